@@ -1,0 +1,20 @@
+// Callback timers that fire on the main thread, from the frame loop. Nothing calls into the game
+// from another thread.
+#pragma once
+
+#include <functional>
+
+#include "util/base/types.h"
+
+namespace platform {
+
+using TimerId = uint64;
+
+// Adds a timer that fires `delayMs` from now and then every `intervalMs` (0: once). Ids are never 0.
+TimerId AddMainThreadTimer(uint32 delayMs, uint32 intervalMs, std::function<void()> callback);
+// Removes a timer; safe from inside a callback (including the timer's own). False for an unknown id.
+bool RemoveMainThreadTimer(TimerId id);
+// Fires every timer that is due now; the frame loop calls it each pass.
+void FireDueMainThreadTimers();
+
+} // namespace platform
