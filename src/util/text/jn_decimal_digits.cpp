@@ -22,8 +22,8 @@ sJNDecimalDigits JNDecimalDigits(double value, int places) {
 
     places = std::clamp(places, 0, kMaxPlaces);
     std::vector<char> text(static_cast<size_t>(kMaxIntegerDigits + places + 8));
-    const auto result =
-        std::to_chars(text.data(), text.data() + text.size(), std::fabs(value), std::chars_format::fixed, places);
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), std::fabs(value),
+                                      std::chars_format::fixed, places);
     if (result.ec != std::errc())
         return out; // cannot happen with the buffer sized above
 

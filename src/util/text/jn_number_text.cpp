@@ -151,7 +151,8 @@ bool JNFtoaEnglishA(double value, char* buffer, int size, int decimals) {
 
     if (k < count) {
         const size_t lastSignificant = digits.find_last_not_of('0');
-        const int significantEnd = lastSignificant == std::string::npos ? 0 : static_cast<int>(lastSignificant) + 1;
+        const int significantEnd =
+            lastSignificant == std::string::npos ? 0 : static_cast<int>(lastSignificant) + 1;
         if (significantEnd > k && decimals > 0) {
             if (!out.Put('.'))
                 return false;

@@ -20,7 +20,9 @@ TEST(JNIntegerText, Atoi64) {
         {"-9223372036854775808", INT64_MIN},
         {"9223372036854775808", INT64_MIN}, // wraps
         {"18446744073709551617", 1},
-        {"\xA0" "7", 0},
+        {"\xA0"
+         "7",
+         0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(JNAtoi64A(c.text), c.value) << c.text;

@@ -47,7 +47,9 @@ TEST(JNNumberText, StrtodEnglishSyntaxAndEnd) {
         {"inf", 0.0, 0},
         {"nan", 0.0, 0},
         {"0x10", 0.0, 1},
-        {"\xA0" "5", 0.0, 0}, // bytes from 0x80 up are not white space
+        {"\xA0"
+         "5",
+         0.0, 0}, // bytes from 0x80 up are not white space
         {"\t\n\v\f\r 9", 9.0, 7},
         {"1e400", std::numeric_limits<double>::infinity(), 5},
         {"-1e400", -std::numeric_limits<double>::infinity(), 6},
@@ -66,8 +68,15 @@ TEST(JNNumberText, StrtodEnglishSyntaxAndEnd) {
 
 TEST(JNNumberText, StrtodEnglishIsCorrectlyRounded) {
     // Summing digit by digit with a running 0.1 scale is off by an ulp for many of these.
-    const char* texts[] = {"0.3", "0.1", "123.456", "2.2250738585072014e-308", "1.7976931348623157e308",
-                           "4.9e-324", "0.000001234", "3.141592653589793", "1234567890123456789012345",
+    const char* texts[] = {"0.3",
+                           "0.1",
+                           "123.456",
+                           "2.2250738585072014e-308",
+                           "1.7976931348623157e308",
+                           "4.9e-324",
+                           "0.000001234",
+                           "3.141592653589793",
+                           "1234567890123456789012345",
                            "100000000000000000000000000000000000000000000000000e-50"};
     for (const char* t : texts)
         EXPECT_EQ(JNAtofEnglishA(t), std::strtod(t, nullptr)) << t;
@@ -75,7 +84,7 @@ TEST(JNNumberText, StrtodEnglishIsCorrectlyRounded) {
 
 TEST(JNNumberText, FtoaEnglishExamples) {
     const FtoaCase cases[] = {
-        {123.456, 32, 2, true, "123.45"}, // cut, not rounded
+        {123.456, 32, 2, true, "123.45"},    // cut, not rounded
         {-0.001234, 32, 2, true, "-0.0012"}, // leading fraction zeros do not count
         {1.5, 32, 0, true, "1"},
         {1e20, 32, 3, true, "100000000000000000000"},
@@ -87,7 +96,11 @@ TEST(JNNumberText, FtoaEnglishExamples) {
         {0.1, 32, 24, true, "0.100000000000000005551115"},
         {1e-70, 32, 5, true, "0"}, // zero at 64 places
         {5e-64, 80, 70, true, "0.0000000000000000000000000000000000000000000000000000000000000005"},
-        {1e300, 400, 2, true, "1000000000000000052504760255204420248704468581108159154915854115511802457988908195786371375080447864043704443832883878176942523235360430575644792184786706982848387200926575803737830233794788090059368953234970799945081119038967640880074652742780142494579258788820056842838115669472196386865459400540160"},
+        {1e300, 400, 2, true,
+         "100000000000000005250476025520442024870446858110815915491585411551180245798890819578637137508044786"
+         "404370444383288387817694252323536043057564479218478670698284838720092657580373783023379478809005936"
+         "895323497079994508111903896764088007465274278014249457925878882005684283811566947219638686545940054"
+         "0160"},
         {std::numeric_limits<double>::infinity(), 32, 2, true, "inf"},
         {-std::numeric_limits<double>::infinity(), 32, 2, true, "-inf"},
         {std::numeric_limits<double>::quiet_NaN(), 32, 2, true, "nan"},

@@ -69,11 +69,11 @@ TEST(JNProcess, SpawnWaitPassesArgumentsVerbatim) {
 TEST(JNProcess, SpawnWaitRefusesMoreThan32Arguments) {
     const char* a = "x";
     // 32 arguments: arg0, "-c", the script and 29 more; the script's $0 is the first of those.
-    EXPECT_EQ(JNSpawnWait("/bin/sh", "sh", "-c", "exit $#", //
+    EXPECT_EQ(JNSpawnWait("/bin/sh", "sh", "-c", "exit $#",                           //
                           a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, //
                           a, a, a, a, a, a, a, a, a, static_cast<const char*>(nullptr)),
               28);
-    EXPECT_EQ(JNSpawnWait("/bin/sh", "sh", "-c", "exit $#", //
+    EXPECT_EQ(JNSpawnWait("/bin/sh", "sh", "-c", "exit $#",                           //
                           a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, //
                           a, a, a, a, a, a, a, a, a, a, static_cast<const char*>(nullptr)),
               -1);
