@@ -73,8 +73,10 @@ void Dispatch(const SDL_Event& e) {
         gEventInputKnown = true;
     }
     SetEventInputState(InputStateOfEvent(e, EventInputState()));
-    if (gEventHandler)
-        gEventHandler(e);
+    // A copy, so that a handler that installs another one keeps running on a live object.
+    const auto handler = gEventHandler;
+    if (handler)
+        handler(e);
 }
 
 } // namespace
