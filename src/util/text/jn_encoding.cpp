@@ -12,8 +12,7 @@
 namespace {
 
 // A byte buffer that lives on the stack up to N bytes and on the heap beyond.
-template <size_t N>
-class cScratchBuffer {
+template <size_t N> class cScratchBuffer {
 public:
     explicit cScratchBuffer(size_t bytes) {
         if (bytes > N) {
@@ -253,7 +252,8 @@ uint32 UTF8ValidPrefixLength(const void* p, uint32 len) {
     return i;
 }
 
-uint32 ConvertStringEncoding(const void* src, uint32 srcLen, int32 srcCP, void* dst, uint32& dstLen, int32 dstCP) {
+uint32 ConvertStringEncoding(const void* src, uint32 srcLen, int32 srcCP, void* dst, uint32& dstLen,
+                             int32 dstCP) {
     if (srcLen == 0)
         return NothingConverted(dstLen);
     srcCP = ResolveCodePage(srcCP);

@@ -44,7 +44,8 @@ int32 JNCodePageFromLocaleName(const char* name);
 // copies and ASCII conversions between any code pages, UTF-8 <-> UTF-16, ISO-8859-1 -> UTF-16 and
 // UTF-8, and pure-ASCII text from any code page. Other non-ASCII conversions convert nothing.
 // Decoding of UTF-8 stops at the first malformed sequence.
-uint32 ConvertStringEncoding(const void* src, uint32 srcLen, int32 srcCP, void* dst, uint32& dstLen, int32 dstCP);
+uint32 ConvertStringEncoding(const void* src, uint32 srcLen, int32 srcCP, void* dst, uint32& dstLen,
+                             int32 dstCP);
 // The same through a temporary UTF-16 buffer; all-or-nothing: returns srcLen when both steps took
 // all their input, else 0 with dstLen 0.
 uint32 ConvertStringEncoding_via_UTF16(const void* src, uint32 srcLen, int32 srcCP, void* dst, uint32& dstLen,

@@ -64,8 +64,9 @@ TEST(JNEncoding, UTF8ToUTF16) {
     EXPECT_EQ(Units(c), u"\u00e9");
 
     // Overlong forms and stray bytes convert nothing.
-    for (const char* bad : {"\xC0\xA9", "\xC1\xBF", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF", "\xF8\x87\xBF\xBF\xBF",
-                            "\xFC\x83\xBF\xBF\xBF\xBF", "\x80", "\xBF", "\xFE", "\xFF", "\xC3\x41"}) {
+    for (const char* bad :
+         {"\xC0\xA9", "\xC1\xBF", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF", "\xF8\x87\xBF\xBF\xBF",
+          "\xFC\x83\xBF\xBF\xBF\xBF", "\x80", "\xBF", "\xFE", "\xFF", "\xC3\x41"}) {
         auto b = Convert(bad, 8, 16);
         EXPECT_EQ(b.result, 0u) << bad;
         EXPECT_TRUE(b.bytes.empty()) << bad;
@@ -209,8 +210,9 @@ TEST(JNEncoding, ViaUTF16IsAllOrNothing) {
     std::string longText(3000, '\xE9');
     std::vector<char> out(6000);
     dstLen = 6000;
-    EXPECT_EQ(ConvertStringEncoding_via_UTF16(longText.data(), 3000, kJNCodePageLatin1, out.data(), dstLen, 8),
-              3000u);
+    EXPECT_EQ(
+        ConvertStringEncoding_via_UTF16(longText.data(), 3000, kJNCodePageLatin1, out.data(), dstLen, 8),
+        3000u);
     EXPECT_EQ(dstLen, 6000u);
 }
 
