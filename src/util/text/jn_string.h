@@ -113,7 +113,8 @@ public:
     bool SplitTokenDelimited(char c, cIKWString& out);
     bool SplitTokenSeparated(char c, cIKWString& out);
 
-    // Trimming (blank and tab) and ASCII case mapping.
+    // Trimming (blank and tab) and case mapping. Only ASCII letters change case; text that is not
+    // valid UTF-8 is cut at its first malformed sequence.
     cJNString& LTrim();
     cJNString& RTrim();
     cJNString& Trim();

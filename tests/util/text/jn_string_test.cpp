@@ -57,6 +57,7 @@ TEST(JNString, SubstringsAndReplace) {
     EXPECT_EQ(t, cJNString("aXYZcd"));
     EXPECT_TRUE(abc.BeginsWith("ab", 2));
     EXPECT_TRUE(abc.EndsWith("", 0));
+    EXPECT_TRUE(abc.BeginsWith(nullptr, 0));
     EXPECT_FALSE(abc.EndsWith("xabc", 4));
 }
 
@@ -220,4 +221,63 @@ TEST(JNStringSprintf, LongOutputMovesToTheHeap) {
     const char* line = "%s [%5d] %-8s %08x %.3f%%";
     EXPECT_EQ(Format(line, "12:00:01", 42, "render", 0xBEEFu, 99.5),
               CFormat(line, "12:00:01", 42, "render", 0xBEEFu, 99.5));
+}
+
+TEST(JNStringCase, OnlyASCIILettersChange) {
+    const struct {
+        const char* in;
+        const char* lower;
+        const char* upper;
+    } table[] = {
+        {"Hello, World 42", "hello, world 42", "HELLO, WORLD 42"},
+        {"caf\xC3\xA9", "caf\xC3\xA9", "CAF\xC3\xA9"},
+        {"\xC3\x80"
+         "B",
+         "\xC3\x80"
+         "b",
+         "\xC3\x80"
+         "B"},
+        // Above U+FFFF, also a character whose low 16 bits would read as a letter (U+10041).
+        {"x\xF0\x9F\x98\x80y", "x\xF0\x9F\x98\x80y", "X\xF0\x9F\x98\x80Y"},
+        {"a\xF0\x90\x81\x81z", "a\xF0\x90\x81\x81z", "A\xF0\x90\x81\x81Z"},
+        {"q\xFD\xBF\xBF\xBF\xBF\xBFq", "q\xFD\xBF\xBF\xBF\xBF\xBFq", "Q\xFD\xBF\xBF\xBF\xBF\xBFQ"},
+        // Invalid UTF-8 is cut at its first malformed sequence.
+        {"AB\xC3(CD", "ab", "AB"},
+        {"Ab\xE9"
+         "cd",
+         "ab", "AB"},
+        {"Ab\xC3\xA9x\xC0\xAFyz", "ab\xC3\xA9x", "AB\xC3\xA9X"},
+        {"Ab\xE2\x82", "ab", "AB"},
+        {"", "", ""},
+    };
+    for (const auto& row : table) {
+        cJNString lower(row.in);
+        EXPECT_EQ(lower.MakeLower().str(), row.lower) << row.in;
+        cJNString upper(row.in);
+        EXPECT_EQ(upper.MakeUpper().str(), row.upper) << row.in;
+    }
+    // NUL bytes and 0x7F are carried through.
+    cJNString inner(std::string("A\x7F\0B\xC3\xA9", 6));
+    EXPECT_EQ(inner.MakeLower().str(), std::string("a\x7F\0b\xC3\xA9", 6));
+
+    EXPECT_EQ(JNToupperWImp('a'), 'A');
+    EXPECT_EQ(JNToupperWImp(0xE9), 0xE9);
+    EXPECT_EQ(JNTolowerWImp(0xC0), 0xC0);
+    EXPECT_EQ(JNTolowerWImp('Z'), 'z');
+    char bytes[] = "mIx\xC3\xA9";
+    EXPECT_STREQ(JNStruprAImp(bytes), "MIX\xC3\xA9");
+    EXPECT_STREQ(JNStrlwrAImp(bytes), "mix\xC3\xA9");
+}
+
+TEST(JNStringCase, CaselessOperationsUseLoweredCopies) {
+    const cJNString cafe("CAF\xC3\xA9 Caf\xC3\xA9");
+    EXPECT_TRUE(cafe.IsEqual("caf\xC3\xA9 CAF\xC3\xA9", kJNStringNPos, false));
+    EXPECT_EQ(cafe.Find("caf\xC3\xA9", 1, false), 6u);
+    EXPECT_EQ(cafe.RFind("CAF", kJNStringNPos, false), 6u);
+    EXPECT_EQ(cafe.CompareTo("CAF\xC3\xA9 CAF\xC3\xA9", kJNStringNPos, false), 0);
+    EXPECT_GT(cafe.CompareTo("CAF\xC3\xA9 CAF\xC3\xA8", kJNStringNPos, false), 0);
+    EXPECT_EQ(cafe.str(), "CAF\xC3\xA9 Caf\xC3\xA9"); // the operands are not changed
+    // Equal lengths, and equal once both are cut at their malformed bytes.
+    EXPECT_TRUE(cJNString("AB\xFF").IsEqual("ab\xFE", 3, false));
+    EXPECT_FALSE(cJNString("AB\xFF").IsEqual("ab\xFE", 3, true));
 }
