@@ -79,19 +79,35 @@ uint32 UTF8ToUTF16(const uint8* src, uint32 srcLen, uint8* dst, uint32& dstLen) 
     uint32 i = 0;
     uint32 o = 0;
     while (i < srcLen && o < cap) {
-        // Runs of ASCII go eight at a time.
-        while (i + 8 <= srcLen && o + 8 <= cap && EightASCII(src + i)) {
-            for (int k = 0; k < 8; ++k)
-                StoreUnit(dst + 2 * (o + k), src[i + k]);
-            i += 8;
-            o += 8;
-        }
-        if (i >= srcLen || o >= cap)
-            break;
         const uint8 b = src[i];
         if (b < 0x80) {
-            StoreUnit(dst + 2 * o++, b);
-            ++i;
+            // Runs of ASCII go eight at a time.
+            if (i + 8 <= srcLen && o + 8 <= cap && EightASCII(src + i)) {
+                for (int k = 0; k < 8; ++k)
+                    StoreUnit(dst + 2 * (o + k), src[i + k]);
+                i += 8;
+                o += 8;
+            } else {
+                StoreUnit(dst + 2 * o++, b);
+                ++i;
+            }
+            continue;
+        }
+        // Two- and three-byte forms inline; the rare longer ones through the general decoder.
+        if (b >= 0xC2 && b <= 0xDF) {
+            if (i + 1 >= srcLen || !IsFollowByte(src[i + 1]))
+                break;
+            StoreUnit(dst + 2 * o++, static_cast<uint16>(((b & 0x1F) << 6) | (src[i + 1] & 0x3F)));
+            i += 2;
+            continue;
+        }
+        if (b >= 0xE0 && b <= 0xEF) {
+            if (i + 2 >= srcLen || !IsFollowByte(src[i + 1]) || !IsFollowByte(src[i + 2]) ||
+                (b == 0xE0 && src[i + 1] < 0xA0))
+                break;
+            StoreUnit(dst + 2 * o++, static_cast<uint16>(((b & 0x0F) << 12) | ((src[i + 1] & 0x3F) << 6) |
+                                                         (src[i + 2] & 0x3F)));
+            i += 3;
             continue;
         }
         uint32 value;
