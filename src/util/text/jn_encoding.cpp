@@ -179,17 +179,19 @@ int32 JNCodePageFromLocaleName(const char* name) {
     return static_cast<int32>(v);
 }
 
-int32 GetCurrentSystemCodePage() {
+int32 JNCodePageFromEnvironment() {
     // The locale is read from the environment, not set: changing the process locale would change
     // how the C library formats and parses numbers everywhere.
-    static const int32 sCodePage = [] {
-        for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-            const char* value = std::getenv(var);
-            if (value && *value)
-                return JNCodePageFromLocaleName(value);
-        }
-        return 0;
-    }();
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(var);
+        if (value && *value)
+            return JNCodePageFromLocaleName(value);
+    }
+    return 0;
+}
+
+int32 GetCurrentSystemCodePage() {
+    static const int32 sCodePage = JNCodePageFromEnvironment();
     return sCodePage;
 }
 

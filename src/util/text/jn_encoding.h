@@ -37,6 +37,8 @@ int32 GetCurrentFrameworkCodePage(); // always UTF-8
 int32 GetCurrentSystemCodePage();
 // The rule above applied to one locale name; null or a name without '.' gives 0.
 int32 JNCodePageFromLocaleName(const char* name);
+// The rule above applied to the environment as it is now (GetCurrentSystemCodePage keeps the first).
+int32 JNCodePageFromEnvironment();
 
 // Converts srcLen source units in srcCP into dst in dstCP. On entry dstLen is the capacity of dst in
 // destination units; on return it is the number of units written. Returns the number of source

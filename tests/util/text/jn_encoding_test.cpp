@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,6 +57,40 @@ TEST(JNEncoding, CodePages) {
     EXPECT_EQ(JNCodePageFromLocaleName("x.99999999999999999999"), 0);
     // Computed once and stable.
     EXPECT_EQ(GetCurrentSystemCodePage(), GetCurrentSystemCodePage());
+}
+
+TEST(JNEncoding, SystemCodePageFromTheEnvironment) {
+    // Saves and restores the three variables around the test.
+    struct sSaved {
+        const char* name;
+        bool set;
+        std::string value;
+    } saved[] = {{"LC_ALL", false, {}}, {"LC_CTYPE", false, {}}, {"LANG", false, {}}};
+    for (auto& v : saved) {
+        if (const char* e = std::getenv(v.name)) {
+            v.set = true;
+            v.value = e;
+        }
+    }
+    setenv("LC_ALL", "", 1);
+    setenv("LC_CTYPE", "ja_JP.932", 1);
+    setenv("LANG", "ko_KR.949", 1);
+    EXPECT_EQ(JNCodePageFromEnvironment(), 932); // an empty variable does not count
+    setenv("LC_ALL", "zh_TW.950", 1);
+    EXPECT_EQ(JNCodePageFromEnvironment(), 950);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    EXPECT_EQ(JNCodePageFromEnvironment(), 949);
+    setenv("LANG", "en_US.UTF-8", 1);
+    EXPECT_EQ(JNCodePageFromEnvironment(), 0);
+    unsetenv("LANG");
+    EXPECT_EQ(JNCodePageFromEnvironment(), 0);
+    for (const auto& v : saved) {
+        if (v.set)
+            setenv(v.name, v.value.c_str(), 1);
+        else
+            unsetenv(v.name);
+    }
 }
 
 TEST(JNEncoding, UTF8ToUTF16) {
