@@ -16,129 +16,63 @@ struct sValues {
     int i = 0;
     unsigned u = 0x1234u;
     double d = 1.0;
+    unsigned k = 0;
     void Next() {
         i = i * 1103515245 + 12345;
         u += 0x9E3779B9u;
         d += 0.37;
+        ++k;
     }
 };
 
 const char* const kWords[] = {"render", "simulation", "network", "caf\xC3\xA9", "audio"};
 
-// ---- Sprintf against snprintf ----
-
-void BM_Sprintf_d(benchmark::State& state) {
-    cJNString s;
-    sValues v;
-    for (auto _ : state) {
-        v.Next();
-        s.Sprintf("%d", v.i);
-        benchmark::DoNotOptimize(s.Data());
-    }
-}
-void BM_snprintf_d(benchmark::State& state) {
-    char buf[1024];
-    sValues v;
-    for (auto _ : state) {
-        v.Next();
-        std::snprintf(buf, sizeof buf, "%d", v.i);
-        benchmark::DoNotOptimize(buf);
-    }
-}
-
-void BM_Sprintf_s(benchmark::State& state) {
-    cJNString s;
-    unsigned k = 0;
-    for (auto _ : state) {
-        s.Sprintf("%s", kWords[k++ % 5]);
-        benchmark::DoNotOptimize(s.Data());
-    }
-}
-void BM_snprintf_s(benchmark::State& state) {
-    char buf[1024];
-    unsigned k = 0;
-    for (auto _ : state) {
-        std::snprintf(buf, sizeof buf, "%s", kWords[k++ % 5]);
-        benchmark::DoNotOptimize(buf);
-    }
-}
-
-void BM_Sprintf_08x(benchmark::State& state) {
-    cJNString s;
-    sValues v;
-    for (auto _ : state) {
-        v.Next();
-        s.Sprintf("%08x", v.u);
-        benchmark::DoNotOptimize(s.Data());
-    }
-}
-void BM_snprintf_08x(benchmark::State& state) {
-    char buf[1024];
-    sValues v;
-    for (auto _ : state) {
-        v.Next();
-        std::snprintf(buf, sizeof buf, "%08x", v.u);
-        benchmark::DoNotOptimize(buf);
-    }
-}
-
-void BM_Sprintf_2f(benchmark::State& state) {
-    cJNString s;
-    sValues v;
-    for (auto _ : state) {
-        v.Next();
-        s.Sprintf("%.2f", v.d);
-        benchmark::DoNotOptimize(s.Data());
-    }
-}
-void BM_snprintf_2f(benchmark::State& state) {
-    char buf[1024];
-    sValues v;
-    for (auto _ : state) {
-        v.Next();
-        std::snprintf(buf, sizeof buf, "%.2f", v.d);
-        benchmark::DoNotOptimize(buf);
-    }
-}
-
 // A log line: time stamp, group, level, message with a few values.
 constexpr const char* kLogLine = "%02d:%02d:%02d [%-10s] %3d: tile %d,%d cost %.2f id %08x %s";
 
-void BM_Sprintf_LogLine(benchmark::State& state) {
+// ---- Sprintf against snprintf: each case formats the same values into a string kept across
+// iterations, or into a char buffer. ----
+
+template <class tFormat> void RunSprintf(benchmark::State& state, tFormat format) {
     cJNString s;
     sValues v;
-    unsigned k = 0;
     for (auto _ : state) {
         v.Next();
-        s.Sprintf(kLogLine, 12, 34, 56, kWords[k % 5], 3, v.i & 255, (v.i >> 8) & 255, v.d, v.u,
-                  "placed road segment");
-        ++k;
+        format(s, v);
         benchmark::DoNotOptimize(s.Data());
     }
 }
-void BM_snprintf_LogLine(benchmark::State& state) {
+
+template <class tFormat> void RunSnprintf(benchmark::State& state, tFormat format) {
     char buf[1024];
     sValues v;
-    unsigned k = 0;
     for (auto _ : state) {
         v.Next();
-        std::snprintf(buf, sizeof buf, kLogLine, 12, 34, 56, kWords[k % 5], 3, v.i & 255, (v.i >> 8) & 255,
-                      v.d, v.u, "placed road segment");
-        ++k;
+        format(buf, sizeof buf, v);
         benchmark::DoNotOptimize(buf);
     }
 }
 
-BENCHMARK(BM_Sprintf_d);
-BENCHMARK(BM_snprintf_d);
-BENCHMARK(BM_Sprintf_s);
-BENCHMARK(BM_snprintf_s);
-BENCHMARK(BM_Sprintf_08x);
-BENCHMARK(BM_snprintf_08x);
-BENCHMARK(BM_Sprintf_2f);
-BENCHMARK(BM_snprintf_2f);
-BENCHMARK(BM_Sprintf_LogLine);
-BENCHMARK(BM_snprintf_LogLine);
+BENCHMARK_CAPTURE(RunSprintf, d, [](cJNString& s, const sValues& v) { s.Sprintf("%d", v.i); });
+BENCHMARK_CAPTURE(RunSnprintf, d,
+                  [](char* b, size_t n, const sValues& v) { std::snprintf(b, n, "%d", v.i); });
+BENCHMARK_CAPTURE(RunSprintf, s, [](cJNString& s, const sValues& v) { s.Sprintf("%s", kWords[v.k % 5]); });
+BENCHMARK_CAPTURE(RunSnprintf, s,
+                  [](char* b, size_t n, const sValues& v) { std::snprintf(b, n, "%s", kWords[v.k % 5]); });
+BENCHMARK_CAPTURE(RunSprintf, 08x, [](cJNString& s, const sValues& v) { s.Sprintf("%08x", v.u); });
+BENCHMARK_CAPTURE(RunSnprintf, 08x,
+                  [](char* b, size_t n, const sValues& v) { std::snprintf(b, n, "%08x", v.u); });
+BENCHMARK_CAPTURE(RunSprintf, 2f, [](cJNString& s, const sValues& v) { s.Sprintf("%.2f", v.d); });
+BENCHMARK_CAPTURE(RunSnprintf, 2f,
+                  [](char* b, size_t n, const sValues& v) { std::snprintf(b, n, "%.2f", v.d); });
+BENCHMARK_CAPTURE(RunSprintf, log_line, [](cJNString& s, const sValues& v) {
+    s.Sprintf(kLogLine, 12, 34, 56, kWords[v.k % 5], 3, v.i & 255, (v.i >> 8) & 255, v.d, v.u,
+              "placed road segment");
+});
+BENCHMARK_CAPTURE(RunSnprintf, log_line, [](char* b, size_t n, const sValues& v) {
+    std::snprintf(b, n, kLogLine, 12, 34, 56, kWords[v.k % 5], 3, v.i & 255, (v.i >> 8) & 255, v.d, v.u,
+                  "placed road segment");
+});
 
 // ---- UTF-8 to UTF-16 ----
 
