@@ -28,14 +28,17 @@ inline void JNFastFree(void* p) noexcept {
 
 // Declares class-level operator new and delete that go through `allocator` (an object with
 // Allocate(size) and Free(p)).
-#define JN_FAST_ALLOCATOR_OPERATORS(allocator)                                                          \
-    static void* operator new(std::size_t size) noexcept { return (allocator).Allocate(size); }        \
-    static void operator delete(void* p) noexcept { (allocator).Free(p); }
+#define JN_FAST_ALLOCATOR_OPERATORS(allocator)                                                               \
+    static void* operator new(std::size_t size) noexcept {                                                   \
+        return (allocator).Allocate(size);                                                                   \
+    }                                                                                                        \
+    static void operator delete(void* p) noexcept {                                                          \
+        (allocator).Free(p);                                                                                 \
+    }
 
 // The allocator of one class T; its element size is sizeof(T). Constant-initialised, so it works
 // even for objects created by other units' static initialisation.
-template <class T>
-class cJNFastAllocator {
+template <class T> class cJNFastAllocator {
 public:
     constexpr cJNFastAllocator() noexcept : mElementSize(static_cast<uint32>(sizeof(T))) {}
     cJNFastAllocator(const cJNFastAllocator&) = delete;
@@ -70,9 +73,10 @@ public:
     static constexpr uint32 kSizeClassCount = 9;
 
     constexpr cJNFastAllocatorGeneral() noexcept
-        : mSizeClasses{cJNFastFixedAllocator(8),   cJNFastFixedAllocator(16),  cJNFastFixedAllocator(32),
-                       cJNFastFixedAllocator(64),  cJNFastFixedAllocator(128), cJNFastFixedAllocator(256),
-                       cJNFastFixedAllocator(512), cJNFastFixedAllocator(1024), cJNFastFixedAllocator(2048)} {}
+        : mSizeClasses{cJNFastFixedAllocator(8),   cJNFastFixedAllocator(16),   cJNFastFixedAllocator(32),
+                       cJNFastFixedAllocator(64),  cJNFastFixedAllocator(128),  cJNFastFixedAllocator(256),
+                       cJNFastFixedAllocator(512), cJNFastFixedAllocator(1024), cJNFastFixedAllocator(2048)} {
+    }
     cJNFastAllocatorGeneral(const cJNFastAllocatorGeneral&) = delete;
     cJNFastAllocatorGeneral& operator=(const cJNFastAllocatorGeneral&) = delete;
 
@@ -95,8 +99,7 @@ protected:
     ~cIKWFastFixedAllocator2() = default;
 };
 
-template <uint32 BlockSize>
-class cJNFastFixedAllocator2 : public cIKWFastFixedAllocator2 {
+template <uint32 BlockSize> class cJNFastFixedAllocator2 : public cIKWFastFixedAllocator2 {
 public:
     void* New() override { return JNFastAllocate(BlockSize, 0); }
     void Delete(void* p) override { JNFastFree(p); }

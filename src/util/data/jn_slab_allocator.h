@@ -13,8 +13,7 @@
 
 #include "util/base/types.h"
 
-template <uint32 GranuleShift, uint32 MaxPieceShift>
-class cJNSlabAllocator {
+template <uint32 GranuleShift, uint32 MaxPieceShift> class cJNSlabAllocator {
 public:
     static constexpr uint32 kGranuleSize = 1u << GranuleShift;
     static constexpr uint32 kBlockGranules = 32;
@@ -98,8 +97,7 @@ void* cJNSlabAllocator<G, M>::Take(typename BlockMap::iterator it, uint32 first,
     return reinterpret_cast<void*>(address + uintptr_t(first) * kGranuleSize);
 }
 
-template <uint32 G, uint32 M>
-void* cJNSlabAllocator<G, M>::Alloc(uint32 size) {
+template <uint32 G, uint32 M> void* cJNSlabAllocator<G, M>::Alloc(uint32 size) {
     if (size == 0 || size > kMaxPieceSize)
         return nullptr;
     const uint32 n = Granules(size);
@@ -127,8 +125,7 @@ void* cJNSlabAllocator<G, M>::Alloc(uint32 size) {
     return Take(inserted.first, 0, n);
 }
 
-template <uint32 G, uint32 M>
-bool cJNSlabAllocator<G, M>::Free(void* p, uint32 size) {
+template <uint32 G, uint32 M> bool cJNSlabAllocator<G, M>::Free(void* p, uint32 size) {
     if (p == nullptr || size == 0 || size > kMaxPieceSize)
         return false;
     const uintptr_t address = reinterpret_cast<uintptr_t>(p);
@@ -166,8 +163,7 @@ bool cJNSlabAllocator<G, M>::Free(void* p, uint32 size) {
     return true;
 }
 
-template <uint32 G, uint32 M>
-void cJNSlabAllocator<G, M>::Clear() {
+template <uint32 G, uint32 M> void cJNSlabAllocator<G, M>::Clear() {
     for (BlockMap* map : {&mPartial, &mFull}) {
         for (auto& [address, entry] : *map) {
             Block block{address, entry.raw};

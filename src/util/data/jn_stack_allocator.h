@@ -6,8 +6,7 @@
 
 // `Unused` is kept for the spelling of existing instances (it is 1 in all of them); it has no
 // effect.
-template <class T, uint32 N, uint32 Unused = 1>
-class cJNStackAllocator {
+template <class T, uint32 N, uint32 Unused = 1> class cJNStackAllocator {
 public:
     static constexpr uint32 kNoCount = 0xFFFFFFFFu;
 

@@ -112,7 +112,8 @@ uint32 cJNDate::Jday(uint32 month, uint32 day, uint32 year) {
     }
     const int64 c = FloorDiv(y, 100);
     const int64 a = y - 100 * c;
-    const int64 number = FloorDiv(146097 * c, 4) + (1461 * a) / 4 + (153 * m + 2) / 5 + day + kDayNumberOffset;
+    const int64 number =
+        FloorDiv(146097 * c, 4) + (1461 * a) / 4 + (153 * m + 2) / 5 + day + kDayNumberOffset;
     // Far-off years whose number does not fit 32 bits have no day number rather than a wrapped one.
     if (number <= 0 || number > 0xFFFFFFFFll)
         return 0;

@@ -42,7 +42,8 @@ uint32 cJNRandomSuper::Hash(int32 t, int32 c) {
 
 void cJNRandomSuper::Seed(uint32 seed) {
     if (seed == kJNRandomSeedFromClock)
-        seed = Hash(static_cast<int32>(JNRandomCalendarSeconds()), static_cast<int32>(JNRandomProcessorTicks()));
+        seed =
+            Hash(static_cast<int32>(JNRandomCalendarSeconds()), static_cast<int32>(JNRandomProcessorTicks()));
     uint32 x = seed | 1u;
     for (uint32 i = 0; i < kN; ++i) {
         mState[i] = (x & 0xFFFF0000u) | ((x * 69069u) >> 16);

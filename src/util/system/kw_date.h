@@ -160,7 +160,9 @@ public:
         return cJNDate::DayWithinMonth(month, day, year);
     }
     uint32 DaysInYear(uint32 year) const override { return cJNDate::DaysInYear(year); }
-    uint32 Jday(uint32 month, uint32 day, uint32 year) const override { return cJNDate::Jday(month, day, year); }
+    uint32 Jday(uint32 month, uint32 day, uint32 year) const override {
+        return cJNDate::Jday(month, day, year);
+    }
     bool LeapYear(uint32 year) const override { return cJNDate::LeapYear(year); }
 
 private:

@@ -67,7 +67,8 @@ TEST(RandomSuper, WeightedChoice) {
 
     const double none[] = {0, 0, 0};
     for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(r.RandomUint32WeightedChoice(3, none), twin.RandomUint32Uniform(3)) << "uniform when all are 0";
+        EXPECT_EQ(r.RandomUint32WeightedChoice(3, none), twin.RandomUint32Uniform(3))
+            << "uniform when all are 0";
 
     const double single[] = {5.0};
     EXPECT_EQ(r.RandomUint32WeightedChoice(1, single), 0u);

@@ -184,7 +184,7 @@ TEST(Random, SavedStateLayoutAndRestore) {
     r.SetState(0x01020304u, 0x05060708u, true, 1.5);
     uint8 bytes[cJNRandom::kStateBytes];
     r.SaveState(bytes);
-    const uint8 expected[cJNRandom::kStateBytes] = {4, 3, 2, 1, 8, 7, 6, 5, 1, 0,
+    const uint8 expected[cJNRandom::kStateBytes] = {4, 3, 2, 1, 8, 7, 6, 5, 1,    0,
                                                     0, 0, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F};
     EXPECT_EQ(std::memcmp(bytes, expected, sizeof bytes), 0);
 
