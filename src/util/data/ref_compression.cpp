@@ -13,6 +13,10 @@ constexpr uint32 kMaxCopyLength = 1028;
 constexpr uint32 kMaxLiteralRun = 112;
 constexpr uint32 kLinkTableSize = 0x20000;
 constexpr uint32 kHeadTableSize = 0x10000;
+// Candidates of one hash value the match search measures at most, newest first. An unbounded walk
+// costs up to a whole window of candidates per position on text and record data for a gain of a
+// few percent; the format and the choice among the candidates walked are unchanged.
+constexpr uint32 kMaxChainDepth = 64;
 
 uint32 HeaderLength(uint16 signature) { return (signature & 0x100) ? 8u : 5u; }
 
@@ -211,13 +215,14 @@ int32 refpack(const uint8* source, int32 length, uint8* destination, int32 windo
     const uint32 n = uint32(length);
     const uint32 maxBack = uint32(std::clamp<int32>(window, 1, kJNRefWindow)) - 1;
 
-    // Small inputs get small tables. Folding hash values together only adds candidates whose
-    // first three bytes differ, which can never be chosen, and a link table at least as long as
-    // the input is never overwritten; so the output is the same as with the full tables.
+    // Small inputs get small tables. Folding hash values together only adds candidates of other
+    // hash values, which the walk passes over without counting them, and a link table at least as
+    // long as the input is never overwritten; so the output is the same as with the full tables.
     const uint32 headSize = std::clamp<uint32>(CeilPow2(n), 256, kHeadTableSize);
     const uint32 linkSize = std::clamp<uint32>(CeilPow2(n), 256, kLinkTableSize);
     const uint32 headMask = headSize - 1;
     const uint32 linkMask = linkSize - 1;
+    const bool folded = headSize < kHeadTableSize;
     std::unique_ptr<int32[]> head(new (std::nothrow) int32[headSize]);
     std::unique_ptr<int32[]> link(new (std::nothrow) int32[linkSize]);
     if (!head || !link)
@@ -245,27 +250,44 @@ int32 refpack(const uint8* source, int32 length, uint8* destination, int32 windo
         if (r >= 3) {
             const uint32 m = std::min(r, kMaxCopyLength);
             const int32 lowest = p > maxBack ? int32(p - maxBack) : 0;
-            int32 c = head[Hash3(s + p) & headMask];
+            const uint32 h = Hash3(s + p);
+            int32 c = head[h & headMask];
+            uint32 depth = kMaxChainDepth;
             while (c >= lowest) {
                 const uint32 cand = uint32(c);
-                // Every longer match also matches at the current best length.
-                if (s[cand + bestLength] == s[p + bestLength]) {
-                    const uint32 len = matchlen(s + p, s + cand, m);
-                    if (len > bestLength) {
-                        const uint32 d = p - cand;
-                        const uint32 cost = (d <= 1024 && len <= 10) ? 2 : (d <= 16384 && len <= 67) ? 3 : 4;
-                        if (len - cost > bestLength - bestCost) {
-                            bestLength = len;
-                            bestCost = cost;
-                            bestDistance = d;
-                            // Nothing can beat a match of the longest allowed length (this also
-                            // keeps the byte test above inside the input).
-                            if (bestLength >= m)
-                                break;
-                        }
-                    }
-                }
                 c = link[cand & linkMask];
+                if (folded && Hash3(s + cand) != h)
+                    continue;
+                if (depth-- == 0)
+                    break;
+                // A candidate is chosen only when it is longer than the best so far and saves
+                // more bytes over its command. A copy at distance d costs at least 2, 3 or 4
+                // command bytes, so the candidate must match every byte up to `need`: test that
+                // one byte before measuring. Distances only grow along the chain, so once even
+                // a longest match cannot pay for a 4-byte command, no later candidate can win.
+                const uint32 d = p - cand;
+                const uint32 minCost = d <= 1024 ? 2 : d <= 16384 ? 3 : 4;
+                const uint32 need = std::max(bestLength, bestLength - bestCost + minCost);
+                if (need >= m) {
+                    if (minCost == 4)
+                        break;
+                    continue;
+                }
+                if (s[cand + need] != s[p + need])
+                    continue;
+                const uint32 len = matchlen(s + p, s + cand, m);
+                if (len <= need)
+                    continue;
+                const uint32 cost = (d <= 1024 && len <= 10) ? 2 : (d <= 16384 && len <= 67) ? 3 : 4;
+                // Signed: a short match with a dear command saves nothing.
+                if (int32(len) - int32(cost) > int32(bestLength) - int32(bestCost)) {
+                    bestLength = len;
+                    bestCost = cost;
+                    bestDistance = d;
+                    // Nothing beats a match of the longest allowed length.
+                    if (bestLength >= m)
+                        break;
+                }
             }
         }
 

@@ -99,6 +99,34 @@ TEST(RefCompression, EncodesKnownStreamsByteForByte) {
     }
 }
 
+TEST(RefCompression, MatchesThePlainAlgorithmOnVariedInputs) {
+    // Small alphabets give long hash chains (so the walk limit matters), mixed stretches give
+    // copies of every command size, and the large inputs run past the 131,072-byte window.
+    constexpr uint32 kDepth = 64; // the encoder's walk limit
+    std::mt19937 rng(21);
+    std::vector<Bytes> inputs;
+    for (int i = 0; i < 120; ++i) {
+        const uint32 alphabet = 1 + rng() % 6;
+        Bytes b(rng() % 400);
+        for (auto& x : b)
+            x = uint8('a' + rng() % alphabet);
+        inputs.push_back(b);
+    }
+    for (size_t n : {5000u, 70000u, 300000u}) {
+        Bytes b(n);
+        for (size_t i = 0; i < n; ++i)
+            b[i] = (i / 3000) % 3 == 0 ? uint8(rng()) : (i / 3000) % 3 == 1 ? uint8('a' + rng() % 3) : uint8(i * 7 % 251);
+        inputs.push_back(b);
+    }
+    for (const auto& input : inputs) {
+        for (bool quick : {false, true}) {
+            const Bytes expected = reftest::PlainEncode(input, quick, kDepth);
+            const Bytes got = Encode(input, quick);
+            ASSERT_TRUE(got == expected) << "size " << input.size() << (quick ? " quick" : " normal");
+        }
+    }
+}
+
 TEST(RefCompression, CopiesStayWithinTheDistancesTheirCostAllows) {
     // A 3-byte repeat just inside and just beyond 1,024 bytes, a 4-byte repeat just inside and
     // beyond 16,384; the filler between has no 3-byte repeats of its own.
