@@ -25,8 +25,8 @@ constexpr int kGrid = 512; // cells on a side
 // Rolling terrain in [0, 1) scaled to `top`, with a little noise of about `noise` units.
 double Terrain(int x, int z, double top, double noise, std::mt19937& rng) {
     std::normal_distribution<double> jitter(0.0, noise);
-    const double h = 0.5 + 0.25 * std::sin(x * 0.021) * std::cos(z * 0.017) + 0.15 * std::sin((x + 2 * z) * 0.053) +
-                     0.05 * std::cos(x * 0.11 - z * 0.07);
+    const double h = 0.5 + 0.25 * std::sin(x * 0.021) * std::cos(z * 0.017) +
+                     0.15 * std::sin((x + 2 * z) * 0.053) + 0.05 * std::cos(x * 0.11 - z * 0.07);
     return std::clamp(h * top + jitter(rng), 0.0, top);
 }
 
@@ -48,10 +48,10 @@ Bytes MakeCorpus(Shape shape) {
             }
         break;
     case kText: {
-        const char* const words[] = {"the",      "city",     "power",   "plant",   "residential", "zone",
-                                     "demand",   "traffic",  "water",   "pipe",    "budget",      "mayor",
-                                     "low",      "medium",   "high",    "density", "commercial",  "office",
-                                     "industry", "pollution", "school", "hospital", "police",     "fire"};
+        const char* const words[] = {"the",      "city",      "power",  "plant",    "residential", "zone",
+                                     "demand",   "traffic",   "water",  "pipe",     "budget",      "mayor",
+                                     "low",      "medium",    "high",   "density",  "commercial",  "office",
+                                     "industry", "pollution", "school", "hospital", "police",      "fire"};
         const char* const endings[] = {".\n", ", ", " ", " ", " ", ": "};
         while (out.size() < 512 * 1024) {
             std::string w = words[rng() % 24];
@@ -131,14 +131,19 @@ void RefEncode(benchmark::State& state, int quick) {
     }
     SetResult(state, in.size(), size_t(n));
 }
-void BM_RefEncode(benchmark::State& state) { RefEncode(state, 0); }
-void BM_RefEncodeQuick(benchmark::State& state) { RefEncode(state, 1); }
+void BM_RefEncode(benchmark::State& state) {
+    RefEncode(state, 0);
+}
+void BM_RefEncodeQuick(benchmark::State& state) {
+    RefEncode(state, 1);
+}
 
 void BM_RefDecode(benchmark::State& state) {
     const Bytes& in = Corpus(int(state.range(0)));
     std::vector<char> stream(in.size() * 15 / 10 + 1024);
     const int quick = 0;
-    const int32 n = encoderef(reinterpret_cast<const char*>(in.data()), int32(in.size()), stream.data(), &quick);
+    const int32 n =
+        encoderef(reinterpret_cast<const char*>(in.data()), int32(in.size()), stream.data(), &quick);
     std::vector<char> out(in.size());
     for (auto _ : state) {
         const uint32 got = decoderef(stream.data(), uint32(n), nullptr, out.data(), uint32(out.size()));
@@ -161,8 +166,12 @@ void Deflate(benchmark::State& state, int level) {
     }
     SetResult(state, in.size(), size_t(n));
 }
-void BM_Deflate1(benchmark::State& state) { Deflate(state, 1); }
-void BM_Deflate6(benchmark::State& state) { Deflate(state, 6); }
+void BM_Deflate1(benchmark::State& state) {
+    Deflate(state, 1);
+}
+void BM_Deflate6(benchmark::State& state) {
+    Deflate(state, 6);
+}
 
 void BM_Inflate(benchmark::State& state) {
     const Bytes& in = Corpus(int(state.range(0)));
@@ -194,8 +203,8 @@ void BM_ZlibCRC32(benchmark::State& state) {
 }
 
 void BM_CRC24Names(benchmark::State& state) {
-    const char* const names[] = {"Terrain_Grid", "residential_low_density_1x1", "PowerPlant.Coal", "UI/Budget",
-                                 "occupant_group_landmark"};
+    const char* const names[] = {"Terrain_Grid", "residential_low_density_1x1", "PowerPlant.Coal",
+                                 "UI/Budget", "occupant_group_landmark"};
     size_t bytes = 0;
     for (const char* n : names)
         bytes += std::strlen(n);

@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::unique_ptr<char[]> out(new char[room + 1]);
             int32 consumed = -1;
             const uint32 got = decoderef(stream, length, &consumed, out.get(), room);
-            if (got != kJNInvalidSize && (got != declared || room < declared || consumed <= 0 ||
-                                          uint32(consumed) > length))
+            if (got != kJNInvalidSize &&
+                (got != declared || room < declared || consumed <= 0 || uint32(consumed) > length))
                 std::abort();
         }
     }

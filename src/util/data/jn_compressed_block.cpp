@@ -13,7 +13,9 @@ uint32 MinimumBlockLength(uint16 signature) {
 
 } // namespace
 
-uint32 JNGetMaxCompressedBlockLength(uint32 n) { return n * 15 / 10 + 1024; }
+uint32 JNGetMaxCompressedBlockLength(uint32 n) {
+    return n * 15 / 10 + 1024;
+}
 
 bool JNCompressBlock(const void* source, uint32 length, uint8* destination, bool quick, uint32& outLength) {
     outLength = 0;
@@ -47,20 +49,23 @@ bool JNDecompressBlock(const uint8* block, uint32 length, void* destination, uin
         return false;
     // The length word bounds the stream; anything after it is not part of the block.
     const uint32 streamLength = load_le32(block) - kLengthWordSize;
-    const uint32 size = decoderef(reinterpret_cast<const char*>(block) + kLengthWordSize, streamLength, nullptr,
-                                  static_cast<char*>(destination), destinationLength);
+    const uint32 size = decoderef(reinterpret_cast<const char*>(block) + kLengthWordSize, streamLength,
+                                  nullptr, static_cast<char*>(destination), destinationLength);
     if (size == kJNInvalidSize)
         return false;
     outLength = size;
     return true;
 }
 
-uint32 JNGetCompressedBlockLength(const uint8* block) { return load_le32(block); }
+uint32 JNGetCompressedBlockLength(const uint8* block) {
+    return load_le32(block);
+}
 
 uint32 JNGetDecompressedBlockLength(const uint8* block) {
     const uint32 word = load_le32(block);
     if (word < kLengthWordSize)
         return 0;
-    const uint32 size = sizeref(reinterpret_cast<const char*>(block) + kLengthWordSize, word - kLengthWordSize);
+    const uint32 size =
+        sizeref(reinterpret_cast<const char*>(block) + kLengthWordSize, word - kLengthWordSize);
     return size == kJNInvalidSize ? 0 : size;
 }

@@ -50,7 +50,9 @@ uint32 cJNFastCompression3::GetMaxLengthRequiredForCompressedData(uint32 n) {
     return JNGetMaxCompressedBlockLength(n);
 }
 
-uint32 cJNFastCompression3::GetLengthOfCompressedData(const uint8* block) { return JNGetCompressedBlockLength(block); }
+uint32 cJNFastCompression3::GetLengthOfCompressedData(const uint8* block) {
+    return JNGetCompressedBlockLength(block);
+}
 
 uint32 cJNFastCompression3::GetLengthOfDecompressedData(const uint8* block) {
     try {
@@ -60,18 +62,24 @@ uint32 cJNFastCompression3::GetLengthOfDecompressedData(const uint8* block) {
     }
 }
 
-bool cJNFastCompression3::GetCompressionVersionString(cIKWString& out) { return out.FromChar("0.90"); }
+bool cJNFastCompression3::GetCompressionVersionString(cIKWString& out) {
+    return out.FromChar("0.90");
+}
 
 bool cJNFastCompression3::ValidateCompressedData(const uint8* block, uint32 length) {
     return JNValidateCompressedBlock(block, length);
 }
 
-int cJNFastCompression3::isref(const char* stream, uint32 length) { return ::isref(stream, length); }
+int cJNFastCompression3::isref(const char* stream, uint32 length) {
+    return ::isref(stream, length);
+}
 
-uint32 cJNFastCompression3::sizeref(const char* stream, uint32 length) { return ::sizeref(stream, length); }
+uint32 cJNFastCompression3::sizeref(const char* stream, uint32 length) {
+    return ::sizeref(stream, length);
+}
 
-uint32 cJNFastCompression3::decoderef(const char* stream, uint32 streamLength, int32* consumed, char* destination,
-                                      uint32 destinationLength) {
+uint32 cJNFastCompression3::decoderef(const char* stream, uint32 streamLength, int32* consumed,
+                                      char* destination, uint32 destinationLength) {
     return ::decoderef(stream, streamLength, consumed, destination, destinationLength);
 }
 

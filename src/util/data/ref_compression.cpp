@@ -18,7 +18,9 @@ constexpr uint32 kHeadTableSize = 0x10000;
 // few percent; the format and the choice among the candidates walked are unchanged.
 constexpr uint32 kMaxChainDepth = 64;
 
-uint32 HeaderLength(uint16 signature) { return (signature & 0x100) ? 8u : 5u; }
+uint32 HeaderLength(uint16 signature) {
+    return (signature & 0x100) ? 8u : 5u;
+}
 
 bool IsRefSignature(uint16 signature) {
     return signature == kJNRefSignature || signature == kJNRefSignatureLong;
@@ -53,7 +55,9 @@ inline void CopyMatch(uint8* out, uint32 distance, uint32 length) {
 // ---------------------------------------------------------------------------------------------
 // Encoding
 
-inline uint32 Hash3(const uint8* s) { return ((uint32(s[0]) << 8) | s[2]) ^ (uint32(s[1]) << 4); }
+inline uint32 Hash3(const uint8* s) {
+    return ((uint32(s[0]) << 8) | s[2]) ^ (uint32(s[1]) << 4);
+}
 
 uint32 CeilPow2(uint32 n) {
     uint32 p = 1;

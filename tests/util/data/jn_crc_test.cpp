@@ -37,7 +37,8 @@ TEST(JNCrc, AgreesWithTheBitwiseDefinition) {
         std::vector<uint8> data(n);
         for (auto& b : data)
             b = uint8(rng());
-        EXPECT_EQ(nJNHash::CRC32(data.data(), uint32(n)), BitwiseCRC(data.data(), n, 0xFFFFFFFF, 0x04C11DB7, 32))
+        EXPECT_EQ(nJNHash::CRC32(data.data(), uint32(n)),
+                  BitwiseCRC(data.data(), n, 0xFFFFFFFF, 0x04C11DB7, 32))
             << n;
         std::string text;
         for (auto b : data)

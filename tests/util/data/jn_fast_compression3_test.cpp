@@ -109,13 +109,13 @@ TEST(FastCompression3, QuickAndNormalModeDecodeToTheSameBytes) {
     // The member coder reads quick mode from bit 0 of the flags; the block matches the stream.
     std::vector<char> stream(input.size() * 2 + 1024);
     const int flags = 3;
-    const int32 n = cJNFastCompression3::encoderef(reinterpret_cast<const char*>(input.data()), int32(input.size()),
-                                                   stream.data(), &flags);
+    const int32 n = cJNFastCompression3::encoderef(reinterpret_cast<const char*>(input.data()),
+                                                   int32(input.size()), stream.data(), &flags);
     ASSERT_GT(n, 0);
     EXPECT_TRUE(Bytes(b.begin() + 4, b.end()) == Bytes(stream.begin(), stream.begin() + n));
     const int even = 2;
-    const int32 m = cJNFastCompression3::encoderef(reinterpret_cast<const char*>(input.data()), int32(input.size()),
-                                                   stream.data(), &even);
+    const int32 m = cJNFastCompression3::encoderef(reinterpret_cast<const char*>(input.data()),
+                                                   int32(input.size()), stream.data(), &even);
     ASSERT_GT(m, 0);
     EXPECT_TRUE(Bytes(a.begin() + 4, a.end()) == Bytes(stream.begin(), stream.begin() + m));
 }
@@ -139,7 +139,8 @@ TEST(FastCompression3, ValidatesOnlyBlocksThatCanHoldAStream) {
         {"trailing bytes", {0x0A, 0, 0, 0, 0x10, 0xFB, 0, 0, 0, 0xFC, 0xEE}, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(cJNFastCompression3::ValidateCompressedData(c.block.data(), uint32(c.block.size())), c.valid)
+        EXPECT_EQ(cJNFastCompression3::ValidateCompressedData(c.block.data(), uint32(c.block.size())),
+                  c.valid)
             << c.name;
     }
     EXPECT_FALSE(cJNFastCompression3::ValidateCompressedData(nullptr, 10));
@@ -177,7 +178,8 @@ TEST(FastCompression3, DecompressReportsCorruptBlocksAsFailures) {
         bad.push_back({delta > 0 ? "declared size too large" : "declared size too small", b});
     }
     // A copy reaching before the start of the output.
-    bad.push_back({"back-reference before start", {0x0D, 0, 0, 0, 0x10, 0xFB, 0, 0, 4, 0x01, 0x05, 'a', 0xFC}});
+    bad.push_back(
+        {"back-reference before start", {0x0D, 0, 0, 0, 0x10, 0xFB, 0, 0, 4, 0x01, 0x05, 'a', 0xFC}});
     // A copy writing past the declared size.
     bad.push_back({"overlong output", {0x0D, 0, 0, 0, 0x10, 0xFB, 0, 0, 3, 0x05, 0x00, 'a', 0xFC}});
 
@@ -196,7 +198,8 @@ TEST(FastCompression3, DecompressReportsCorruptBlocksAsFailures) {
     // The free form also refuses a destination smaller than the declared size.
     uint32 got = 0;
     std::vector<uint8> small(input.size() - 1);
-    EXPECT_FALSE(JNDecompressBlock(good.data(), uint32(good.size()), small.data(), uint32(small.size()), got));
+    EXPECT_FALSE(
+        JNDecompressBlock(good.data(), uint32(good.size()), small.data(), uint32(small.size()), got));
 }
 
 TEST(FastCompression3, RefusesInputTheSizeFieldCannotHold) {

@@ -21,7 +21,8 @@ Bytes Encode(const Bytes& input, bool quick) {
     const ExactBuffer source(input);
     Bytes out(input.size() * 15 / 10 + 1024);
     const int flags = quick ? 1 : 0;
-    const int32 n = encoderef(source.chars(), int32(input.size()), reinterpret_cast<char*>(out.data()), &flags);
+    const int32 n =
+        encoderef(source.chars(), int32(input.size()), reinterpret_cast<char*>(out.data()), &flags);
     EXPECT_GT(n, 0);
     out.resize(size_t(std::max(n, 0)));
     return out;
@@ -42,7 +43,9 @@ bool Decode(const Bytes& stream, Bytes& out, int32* consumed = nullptr) {
     return true;
 }
 
-Bytes Header(uint32 size) { return {0x10, 0xFB, uint8(size >> 16), uint8(size >> 8), uint8(size)}; }
+Bytes Header(uint32 size) {
+    return {0x10, 0xFB, uint8(size >> 16), uint8(size >> 8), uint8(size)};
+}
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -75,15 +78,16 @@ TEST(RefCompression, EncodesKnownStreamsByteForByte) {
         {"abc x4", FromString("abcabcabcabc"), {0x10, 0xFB, 0, 0, 12, 0x1B, 0x02, 'a', 'b', 'c', 0xFC}},
         // Quick mode indexes only the first position of the first copy, so the second copy
         // reaches back to it (distance 1,028) instead of to the last byte.
-        {"2000 equal bytes", twoThousand,
+        {"2000 equal bytes",
+         twoThousand,
          {0x10, 0xFB, 0x00, 0x07, 0xD0, 0xCD, 0x00, 0x00, 0xFF, 0x5A, 0xCC, 0x00, 0x00, 0xC6, 0xFC},
          {0x10, 0xFB, 0x00, 0x07, 0xD0, 0xCD, 0x00, 0x00, 0xFF, 0x5A, 0xCC, 0x04, 0x03, 0xC6, 0xFC}},
         // Seven pending literals: a run of four, the copy carries three.
-        {"7 pending", sevenPending,
+        {"7 pending",
+         sevenPending,
          {0x10, 0xFB, 0, 0, 14, 0xE0, 'a', 'b', 'c', 'd', 0x13, 0x06, 'e', 'f', 'g', 0xFC}},
         // 113 pending literals: a run of 112, the copy carries one.
-        {"113 pending", pending113,
-         Concat({Header(123), {0xFB}, run112, {0x1D, 0x70, 112}, {0xFC}})},
+        {"113 pending", pending113, Concat({Header(123), {0xFB}, run112, {0x1D, 0x70, 112}, {0xFC}})},
     };
     for (const auto& c : cases) {
         for (bool quick : {false, true}) {
@@ -115,7 +119,9 @@ TEST(RefCompression, MatchesThePlainAlgorithmOnVariedInputs) {
     for (size_t n : {5000u, 70000u, 300000u}) {
         Bytes b(n);
         for (size_t i = 0; i < n; ++i)
-            b[i] = (i / 3000) % 3 == 0 ? uint8(rng()) : (i / 3000) % 3 == 1 ? uint8('a' + rng() % 3) : uint8(i * 7 % 251);
+            b[i] = (i / 3000) % 3 == 0   ? uint8(rng())
+                   : (i / 3000) % 3 == 1 ? uint8('a' + rng() % 3)
+                                         : uint8(i * 7 % 251);
         inputs.push_back(b);
     }
     for (const auto& input : inputs) {
@@ -204,7 +210,8 @@ TEST(RefCompression, RoundTripsGeneratedDataInBothModes) {
     }
     {
         Bytes text;
-        const std::string words[] = {"residential ", "commercial ", "industrial ", "zone ", "road ", "power "};
+        const std::string words[] = {"residential ", "commercial ", "industrial ",
+                                     "zone ",        "road ",       "power "};
         std::mt19937 rng(3);
         while (text.size() < 300000) {
             const std::string& w = words[rng() % 6];
@@ -232,7 +239,9 @@ TEST(RefCompression, RoundTripsGeneratedDataInBothModes) {
             if (kind == 0 || mixed.size() < 200) {
                 mixed.push_back(base[rng() % base.size()]);
             } else {
-                const size_t back = 1 + rng() % std::min<size_t>(mixed.size(), kind == 1 ? 1024 : kind == 2 ? 16384 : 140000);
+                const size_t back = 1 + rng() % std::min<size_t>(mixed.size(), kind == 1   ? 1024
+                                                                               : kind == 2 ? 16384
+                                                                                           : 140000);
                 const size_t len = 3 + rng() % (kind == 3 ? 1100 : 70);
                 for (size_t i = 0; i < len; ++i) {
                     const uint8 b = mixed[mixed.size() - back];
@@ -268,9 +277,11 @@ TEST(RefCompression, RoundTripsGeneratedDataInBothModes) {
 TEST(RefCompression, EncoderRefusesWhatTheSizeFieldCannotHold) {
     Bytes big(kJNRefMaxInputLength, 0);
     std::vector<char> out(16);
-    EXPECT_EQ(encoderef(reinterpret_cast<const char*>(big.data()), int32(big.size()), out.data(), nullptr), 0);
+    EXPECT_EQ(encoderef(reinterpret_cast<const char*>(big.data()), int32(big.size()), out.data(), nullptr),
+              0);
     EXPECT_EQ(encoderef(reinterpret_cast<const char*>(big.data()), -1, out.data(), nullptr), 0);
-    EXPECT_EQ(refpack(big.data(), int32(big.size()), reinterpret_cast<uint8*>(out.data()), kJNRefWindow, 0), 0);
+    EXPECT_EQ(refpack(big.data(), int32(big.size()), reinterpret_cast<uint8*>(out.data()), kJNRefWindow, 0),
+              0);
 
     // One byte less is the largest input the field holds.
     Bytes stream(big.size() * 15 / 10 + 1024);
@@ -327,7 +338,8 @@ TEST(RefCompression, DecoderRefusesCorruptStreams) {
         Bytes decoded;
         int32 consumed = -1;
         EXPECT_FALSE(Decode(c.stream, decoded, &consumed));
-        if (sizeref(reinterpret_cast<const char*>(c.stream.data()), uint32(c.stream.size())) != kJNInvalidSize) {
+        if (sizeref(reinterpret_cast<const char*>(c.stream.data()), uint32(c.stream.size())) !=
+            kJNInvalidSize) {
             EXPECT_EQ(consumed, 0);
         }
     }
@@ -343,12 +355,14 @@ TEST(RefCompression, DecoderRefusesEveryTruncationAndASmallDestination) {
     for (size_t cut = 0; cut < stream.size(); ++cut) {
         const ExactBuffer in(Bytes(stream.begin(), stream.begin() + cut));
         std::vector<char> dest(input.size());
-        EXPECT_EQ(decoderef(in.chars(), uint32(cut), nullptr, dest.data(), uint32(dest.size())), kJNInvalidSize)
+        EXPECT_EQ(decoderef(in.chars(), uint32(cut), nullptr, dest.data(), uint32(dest.size())),
+                  kJNInvalidSize)
             << "cut at " << cut;
     }
     const ExactBuffer in(stream);
     std::vector<char> dest(input.size() - 1);
-    EXPECT_EQ(decoderef(in.chars(), uint32(stream.size()), nullptr, dest.data(), uint32(dest.size())), kJNInvalidSize);
+    EXPECT_EQ(decoderef(in.chars(), uint32(stream.size()), nullptr, dest.data(), uint32(dest.size())),
+              kJNInvalidSize);
     EXPECT_EQ(decoderef(nullptr, 10, nullptr, dest.data(), uint32(dest.size())), 0u);
 }
 

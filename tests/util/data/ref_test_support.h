@@ -13,12 +13,15 @@ namespace reftest {
 
 using Bytes = std::vector<uint8>;
 
-inline Bytes FromString(const std::string& s) { return Bytes(s.begin(), s.end()); }
+inline Bytes FromString(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 // A heap block of exactly the data's size, so that a read past its end is caught by the address
 // sanitizer (a vector's spare capacity would hide it).
 struct ExactBuffer {
-    explicit ExactBuffer(const Bytes& data) : size(data.size()), bytes(new uint8[data.size() + (data.empty() ? 1 : 0)]) {
+    explicit ExactBuffer(const Bytes& data)
+        : size(data.size()), bytes(new uint8[data.size() + (data.empty() ? 1 : 0)]) {
         if (!data.empty())
             std::memcpy(bytes.get(), data.data(), data.size());
     }
@@ -106,7 +109,8 @@ inline Bytes PlainEncode(const Bytes& s, bool quick, uint32 maxDepth) {
             const uint32 m = std::min(r, 1028u);
             const int32 lowest = p > 131071 ? int32(p - 131071) : 0;
             uint32 walked = 0;
-            for (int32 c = head[hash(p)]; c >= lowest && walked < maxDepth; c = link[uint32(c) % 131072], ++walked) {
+            for (int32 c = head[hash(p)]; c >= lowest && walked < maxDepth;
+                 c = link[uint32(c) % 131072], ++walked) {
                 if (p + bestLength >= n || s[size_t(c) + bestLength] != s[p + bestLength])
                     continue;
                 uint32 len = 0;
