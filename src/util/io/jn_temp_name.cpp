@@ -10,16 +10,11 @@
 #include <ctime>
 #include <random>
 
+#include "platform/folders.h"
 #include "util/io/jn_path_utils.h"
 #include "util/text/jn_string.h"
 
 namespace {
-
-// Until the platform layer reports a user data directory, there is none and temporary files go to
-// the system's temporary folder.
-void NoUserDataDirectory(cIKWString& out, bool /*create*/) {
-    out.FromChar("");
-}
 
 int64 WallClockSeconds() {
     return static_cast<int64>(std::time(nullptr));
@@ -33,7 +28,7 @@ uint64 SystemRandom() {
     return (static_cast<uint64>(device()) << 32) ^ device();
 }
 
-std::atomic<JNUserDataDirectorySource> gUserDataDirectory{&NoUserDataDirectory};
+std::atomic<JNUserDataDirectorySource> gUserDataDirectory{&VX9GetUserDataDirectory};
 std::atomic<JNTempNameClock> gClock{&WallClockSeconds};
 std::atomic<JNTempNameRandom> gRandom{&SystemRandom};
 
@@ -63,7 +58,7 @@ std::string UniquePart(int64 seconds, uint64 random) {
 } // namespace
 
 void JNSetUserDataDirectorySource(JNUserDataDirectorySource source) {
-    gUserDataDirectory = source ? source : &NoUserDataDirectory;
+    gUserDataDirectory = source ? source : &VX9GetUserDataDirectory;
 }
 
 void JNSetTempNameClock(JNTempNameClock clock) {

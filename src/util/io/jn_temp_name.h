@@ -17,7 +17,8 @@ using JNTempNameClock = int64 (*)();
 // 64 unpredictable bits.
 using JNTempNameRandom = uint64 (*)();
 
-// Null restores the default source.
+// Null restores the default source. The user data directory comes from the platform layer
+// (VX9GetUserDataDirectory) unless replaced.
 void JNSetUserDataDirectorySource(JNUserDataDirectorySource source);
 void JNSetTempNameClock(JNTempNameClock clock);
 void JNSetTempNameRandom(JNTempNameRandom random);

@@ -51,12 +51,28 @@ TEST_F(TempNames, TemporaryFolderIsTempInTheUserDataDirectory) {
     mFolder.WriteFile("plain", "");
     EXPECT_FALSE(cJNFile::GetTempDirectory(folder)) << "the folder cannot be made through a file";
 
-    JNSetUserDataDirectorySource(nullptr);
+    gUserData.clear();
     ASSERT_TRUE(cJNFile::GetTempDirectory(folder));
     EXPECT_FALSE(folder.empty());
     EXPECT_EQ(folder.str().back(), '/');
     EXPECT_TRUE(std::filesystem::is_directory(folder.str()))
         << "the system's folder without a user data directory";
+}
+
+TEST_F(TempNames, ByDefaultTheFolderComesFromThePlatformLayer) {
+    const char* saved = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string savedValue = saved ? saved : "";
+    ASSERT_EQ(setenv("XDG_DOCUMENTS_DIR", (mFolder / "docs").c_str(), 1), 0);
+    JNSetUserDataDirectorySource(nullptr);
+    cJNString folder;
+    const bool ok = cJNFile::GetTempDirectory(folder);
+    if (saved)
+        setenv("XDG_DOCUMENTS_DIR", savedValue.c_str(), 1);
+    else
+        unsetenv("XDG_DOCUMENTS_DIR");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(folder.str(), mFolder / "docs/Veldrane 4/temp/");
+    EXPECT_TRUE(std::filesystem::is_directory(folder.str()));
 }
 
 TEST_F(TempNames, UniqueExclusivePrivateFiles) {
