@@ -75,7 +75,10 @@ std::string NameOf(const std::string& path) {
 
 // A fresh, empty file beside `target` whose name does not match the target's extension.
 bool CreateSibling(const std::string& target, std::string& temporary) {
-    return JNCreateUniqueFile(FolderOf(target), "." + NameOf(target) + ".", ".tmp", temporary);
+    std::string prefix(1, '.');
+    prefix.append(NameOf(target));
+    prefix.push_back('.');
+    return JNCreateUniqueFile(FolderOf(target), prefix, ".tmp", temporary);
 }
 
 void SyncFolderOf(const std::string& path) {

@@ -134,7 +134,7 @@ bool FullpathCore(std::string_view relative, std::string_view base, std::string&
     while (result.size() > 1 && result.back() == '/')
         result.pop_back();
     if (result.empty())
-        result = ".";
+        result.assign(1, '.');
     if (endsInSlash && result.back() != '/')
         result.push_back('/');
     return result.size() <= kJNFullpathMaxLength;
@@ -352,7 +352,7 @@ bool MakeFileNameValid(const cJNString& name, cJNString& out, const cJNString* f
         for (char& c : result)
             c = '_';
         if (result.empty())
-            result = "_";
+            result.assign(1, '_');
     }
     out.FromChar(result.data(), static_cast<uint32>(result.size()));
     return true;
