@@ -1,27 +1,19 @@
 #include "util/text/jn_std.h"
 
+#include "platform/alerts.h"
+
 #include <atomic>
 #include <cstdarg>
-#include <cstdio>
-#include <string>
 
 namespace {
 
-void WriteLineToStderr(const char* text) {
-    std::string line(text);
-    if (line.empty() || line.back() != '\n')
-        line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
-
+// By default the text goes to the platform's alert box and console log; tests replace both.
 int32 DefaultAlert(const char* text) {
-    WriteLineToStderr(text);
-    return 2;
+    return MacDebug::MessageToAlert("%s", text);
 }
 
 void DefaultConsole(const char* text) {
-    WriteLineToStderr(text);
+    MacDebug::MessageToConsole("%s", text);
 }
 
 std::atomic<cJNStd::tAlertOutput> gAlertOutput{&DefaultAlert};

@@ -81,13 +81,15 @@ TEST_F(JNStdTest, VSprintfFormatsAndCutsAt1024Bytes) {
     EXPECT_EQ(custom.last, "n=9");
 }
 
-TEST(JNStd, DefaultOutputWritesToStandardError) {
+TEST(JNStd, DefaultOutputGoesToThePlatformAlertAndConsole) {
     cJNStd::SetOutputs(nullptr, nullptr);
     testing::internal::CaptureStderr();
     cJNStd alert(cJNStd::kOutputAlert, nullptr, 0);
     const int32 choice = alert.FromChar("alert text");
     cJNStd::sInstanceToPreventLinkErrors.FromChar("console text\n");
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(choice, 2);
-    EXPECT_EQ(err, "alert text\nconsole text\n");
+    EXPECT_EQ(choice, 2) << "no alert box can be shown without a display";
+    EXPECT_NE(err.find("alert text\n"), std::string::npos);
+    EXPECT_NE(err.find("console text\n"), std::string::npos);
+    EXPECT_LT(err.find("alert text"), err.find("console text"));
 }
