@@ -223,9 +223,8 @@ uint32 cJNURL::ParseScheme(cJNString& text) {
         static const struct {
             const char* prefix;
             uint32 type;
-        } kSchemes[] = {{"https", kTypeHTTPS}, {"http", kTypeHTTP}, {"file", kTypeFile},
-                        {"ftp", kTypeFTP},     {"mailto", kTypeMailTo}, {"news", kTypeNews},
-                        {"nntp", kTypeNews},   {"irc", kTypeIRC}};
+        } kSchemes[] = {{"https", kTypeHTTPS},   {"http", kTypeHTTP}, {"file", kTypeFile}, {"ftp", kTypeFTP},
+                        {"mailto", kTypeMailTo}, {"news", kTypeNews}, {"nntp", kTypeNews}, {"irc", kTypeIRC}};
         for (const auto& s : kSchemes) {
             if (StartsWith(mScheme.str(), s.prefix)) {
                 mType = s.type;

@@ -17,14 +17,14 @@
 class cJNURL {
 public:
     enum : uint32 {
-        kTypeNone = 0,     // not parsed yet, or no kind recognised
-        kTypeUnknown = 1,  // another scheme, written as a name and a colon
+        kTypeNone = 0,    // not parsed yet, or no kind recognised
+        kTypeUnknown = 1, // another scheme, written as a name and a colon
         kTypeHTTP = 2,
         kTypeHTTPS = 3,
         kTypeFile = 4,
         kTypeFTP = 5,
         kTypeMailTo = 6,
-        kTypeNews = 7,     // news and nntp
+        kTypeNews = 7, // news and nntp
         kTypeIRC = 8,
         kTypeRelative = 9,
     };
@@ -44,9 +44,9 @@ public:
     const cJNString& GetPassword() const;
     const cJNString& GetServer() const; // without "//" and without the port
     const cJNString& GetAbsolutePath() const;
-    const cJNString& GetParameters() const; // begins with ';' when present
-    const cJNString& GetQuery() const;      // begins with '?' when present
-    const cJNString& GetFragment() const;   // begins with '#' when present
+    const cJNString& GetParameters() const;                  // begins with ';' when present
+    const cJNString& GetQuery() const;                       // begins with '?' when present
+    const cJNString& GetFragment() const;                    // begins with '#' when present
     const cJNString& GetFullURL() const { return mFullURL; } // never parses
     // The stored port (0: none given). Does not parse: query another component first.
     uint32 GetPort() const { return mPort; }
