@@ -96,8 +96,8 @@ void FloatToText(double value, cJNString& out) {
 }
 
 // Signed decimal after optional white space and one optional sign; wraps on overflow; stops at the
-// first other byte; 0 without digits.
-int64 ParseInt64(std::string_view s) {
+// first other byte; 0 without digits. `overflow` tells whether the magnitude passed 64 bits.
+int64 ParseInt64(std::string_view s, bool* overflow = nullptr) {
     size_t i = 0;
     while (i < s.size() && IsSpace(s[i]))
         ++i;
@@ -105,8 +105,14 @@ int64 ParseInt64(std::string_view s) {
     if (i < s.size() && (s[i] == '-' || s[i] == '+'))
         negative = s[i++] == '-';
     uint64 value = 0;
-    for (; i < s.size() && IsDigit(s[i]); ++i)
-        value = value * 10 + static_cast<uint64>(s[i] - '0');
+    bool wrapped = false;
+    for (; i < s.size() && IsDigit(s[i]); ++i) {
+        const uint64 digit = static_cast<uint64>(s[i] - '0');
+        wrapped = wrapped || value > (std::numeric_limits<uint64>::max() - digit) / 10;
+        value = value * 10 + digit;
+    }
+    if (overflow)
+        *overflow = wrapped;
     return static_cast<int64>(negative ? 0 - value : value);
 }
 
@@ -474,7 +480,14 @@ bool cJNVariant::ConvertFromString(const cJNString& text, cJNVariant& to) {
             real = ParseEnglishDouble(s);
         } else {
             kind = minus ? Kind::Signed : Kind::Unsigned;
-            integer = static_cast<uint64>(ParseInt64(s));
+            bool overflow = false;
+            integer = static_cast<uint64>(ParseInt64(s, &overflow));
+            // Integer targets keep the low bits of a longer number, but a float target takes its
+            // value: the text of a large float has no point and no exponent and must read back.
+            if (overflow && (target == Type::Float32 || target == Type::Float64)) {
+                kind = Kind::Float;
+                real = ParseEnglishDouble(s);
+            }
         }
     }
 
