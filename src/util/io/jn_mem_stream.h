@@ -46,40 +46,30 @@ private:
         }
         return SetVoid(&value, 1);
     }
+    // The inline writers store the little-endian bytes of the value, or of the value with its bytes
+    // reversed for the other order, so that the compiler emits one store and no branches per value.
     bool Put16(uint16 value) {
-        uint8 bytes[2];
-        uint8* out = mLimit - mCursor >= 2 ? mCursor : bytes;
-        if (mByteSwap)
-            store_le16(out, value);
-        else
-            store_be16(out, value);
-        if (out == bytes)
-            return SetVoid(bytes, 2);
-        mCursor += 2;
+        uint8* p = mCursor;
+        if (mLimit - p < 2) [[unlikely]]
+            return cJNOStream::SetUint16(value);
+        store_le16(p, mByteSwap ? value : __builtin_bswap16(value));
+        mCursor = p + 2;
         return true;
     }
     bool Put32(uint32 value) {
-        uint8 bytes[4];
-        uint8* out = mLimit - mCursor >= 4 ? mCursor : bytes;
-        if (mByteSwap)
-            store_le32(out, value);
-        else
-            store_be32(out, value);
-        if (out == bytes)
-            return SetVoid(bytes, 4);
-        mCursor += 4;
+        uint8* p = mCursor;
+        if (mLimit - p < 4) [[unlikely]]
+            return cJNOStream::SetUint32(value);
+        store_le32(p, mByteSwap ? value : __builtin_bswap32(value));
+        mCursor = p + 4;
         return true;
     }
     bool Put64(uint64 value) {
-        uint8 bytes[8];
-        uint8* out = mLimit - mCursor >= 8 ? mCursor : bytes;
-        if (mByteSwap)
-            store_le64(out, value);
-        else
-            store_be64(out, value);
-        if (out == bytes)
-            return SetVoid(bytes, 8);
-        mCursor += 8;
+        uint8* p = mCursor;
+        if (mLimit - p < 8) [[unlikely]]
+            return cJNOStream::SetUint64(value);
+        store_le64(p, mByteSwap ? value : __builtin_bswap64(value));
+        mCursor = p + 8;
         return true;
     }
     void Fail();
@@ -129,7 +119,8 @@ public:
     bool GetUint16(uint16& value) override {
         if (mEnd - mCursor < 2) [[unlikely]]
             return cJNIStream::GetUint16(value);
-        value = mByteSwap ? load_le16(mCursor) : load_be16(mCursor);
+        const uint16 word = load_le16(mCursor);
+        value = mByteSwap ? word : __builtin_bswap16(word);
         mCursor += 2;
         return true;
     }
@@ -143,7 +134,8 @@ public:
     bool GetUint32(uint32& value) override {
         if (mEnd - mCursor < 4) [[unlikely]]
             return cJNIStream::GetUint32(value);
-        value = mByteSwap ? load_le32(mCursor) : load_be32(mCursor);
+        const uint32 word = load_le32(mCursor);
+        value = mByteSwap ? word : __builtin_bswap32(word);
         mCursor += 4;
         return true;
     }
@@ -157,7 +149,8 @@ public:
     bool GetUint64(uint64& value) override {
         if (mEnd - mCursor < 8) [[unlikely]]
             return cJNIStream::GetUint64(value);
-        value = mByteSwap ? load_le64(mCursor) : load_be64(mCursor);
+        const uint64 word = load_le64(mCursor);
+        value = mByteSwap ? word : __builtin_bswap64(word);
         mCursor += 8;
         return true;
     }
