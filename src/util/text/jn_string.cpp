@@ -205,7 +205,7 @@ uint32 cJNString::Find(const char* s, uint32 pos, bool caseSensitive) const {
 }
 
 uint32 cJNString::Find(const cIKWString& other, uint32 pos, bool caseSensitive) const {
-    return Find(std::string(other.ToChar()).c_str(), pos, caseSensitive);
+    return Find(other.ToChar(), pos, caseSensitive);
 }
 
 uint32 cJNString::RFind(const char* s, uint32 pos, bool caseSensitive) const {
@@ -221,7 +221,7 @@ uint32 cJNString::RFind(const char* s, uint32 pos, bool caseSensitive) const {
 }
 
 uint32 cJNString::RFind(const cIKWString& other, uint32 pos, bool caseSensitive) const {
-    return RFind(std::string(other.ToChar()).c_str(), pos, caseSensitive);
+    return RFind(other.ToChar(), pos, caseSensitive);
 }
 
 cJNString cJNString::Left(uint32 n) const {
@@ -239,12 +239,16 @@ cJNString cJNString::Mid(uint32 pos, uint32 n) const {
 }
 
 bool cJNString::BeginsWith(const char* s, uint32 n) const {
+    if (n == 0)
+        return true;
     if (n > Strlen())
         return false;
     return std::memcmp(mText.data(), s, n) == 0;
 }
 
 bool cJNString::EndsWith(const char* s, uint32 n) const {
+    if (n == 0)
+        return true;
     if (n > Strlen())
         return false;
     return std::memcmp(mText.data() + (Strlen() - n), s, n) == 0;

@@ -113,16 +113,21 @@ public:
     bool SplitTokenDelimited(char c, cIKWString& out);
     bool SplitTokenSeparated(char c, cIKWString& out);
 
-    // Trimming (blank and tab) and ASCII case mapping.
+    // Trimming (blank and tab) and case mapping. Only ASCII letters change case; text that is not
+    // valid UTF-8 is cut at its first malformed sequence.
     cJNString& LTrim();
     cJNString& RTrim();
     cJNString& Trim();
     cJNString& MakeLower();
     cJNString& MakeUpper();
 
-    // Replaces the text with the formatted output. Widths and string precisions count characters.
+    // Replaces the text with the formatted output (the string's own text may be an argument).
+    // printf-like, with these differences: widths and string precisions count characters, not
+    // bytes; the sizes are "h", "l", "ll" and "I64" only; a conversion it does not know (also
+    // "hh", "z", "j", "t", "L") takes no argument, gives an empty field and is then read again as
+    // text; "%.d" means no precision, and the "0" flag stays in force with a precision.
     cIKWString& Sprintf(const char* format, ...) override __attribute__((format(printf, 2, 3)));
-    cJNString& VSprintf(const char* format, va_list args);
+    cJNString& VSprintf(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
     // Conveniences for C++ callers.
     bool empty() const { return mText.empty(); }

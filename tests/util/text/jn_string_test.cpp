@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 #include "util/text/jn_string.h"
 
 TEST(JNString, EqualityComparesLengthsFirst) {
@@ -51,6 +57,7 @@ TEST(JNString, SubstringsAndReplace) {
     EXPECT_EQ(t, cJNString("aXYZcd"));
     EXPECT_TRUE(abc.BeginsWith("ab", 2));
     EXPECT_TRUE(abc.EndsWith("", 0));
+    EXPECT_TRUE(abc.BeginsWith(nullptr, 0));
     EXPECT_FALSE(abc.EndsWith("xabc", 4));
 }
 
@@ -80,4 +87,197 @@ TEST(JNString, WideConversions) {
     cJNString back;
     WideStringToJNString(u"a\u00e9", back);
     EXPECT_EQ(back, cJNString("a?"));
+}
+
+namespace {
+
+// Formats through the va_list worker, so that the test can hand the formatter formats that the
+// compiler's printf check would refuse.
+std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    cJNString s("previous text");
+    s.VSprintf(format, args);
+    va_end(args);
+    return s.str();
+}
+
+std::string CFormat(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    char buf[4096];
+    const int n = std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    return std::string(buf, n);
+}
+
+} // namespace
+
+TEST(JNStringSprintf, Integers) {
+    EXPECT_EQ(Format("%05d", -42), "-0042");
+    EXPECT_EQ(Format("%+d", 5), "+5");
+    EXPECT_EQ(Format("% d|% d", 5, -5), " 5|-5");
+    EXPECT_EQ(Format("%+ d", 5), "+5");
+    EXPECT_EQ(Format("%-05d|", 5), "5    |");
+    EXPECT_EQ(Format("%#08x", 255), "0x0000ff");
+    EXPECT_EQ(Format("%#X %x %o %#o", 0xABCDEFu, 0xABCDEFu, 8u, 8u), "0XABCDEF abcdef 10 010");
+    EXPECT_EQ(Format("%#x", 0u), "0x0"); // the prefix comes with every value
+    EXPECT_EQ(Format("%d %i %u", INT32_MIN, 0, 4294967295u), "-2147483648 0 4294967295");
+    EXPECT_EQ(Format("%lld %llu", -5LL, 18446744073709551615ULL), "-5 18446744073709551615");
+    EXPECT_EQ(Format("%I64d", static_cast<long long>(INT64_MIN)), "-9223372036854775808");
+    EXPECT_EQ(Format("%ld %lu", -7L, 9000000000UL), "-7 9000000000");
+    EXPECT_EQ(Format("%hd %hd %hu %hx", 70000, 0x8000, -1, 0x12345), "4464 -32768 65535 2345");
+    // Width and precision, from the format or the arguments.
+    EXPECT_EQ(Format("%6d|%-6d|", 42, 42), "    42|42    |");
+    EXPECT_EQ(Format("%*d|%*d|", 5, 42, -5, 42), "   42|42|");
+    EXPECT_EQ(Format("%.3d %.3d %.0d", 7, -7, 0), "007 -007 0");
+    EXPECT_EQ(Format("%8.3d|", -7), "    -007|");
+    EXPECT_EQ(Format("%08.3d|", 7), "00000007|"); // the "0" flag stays in force with a precision
+    EXPECT_EQ(Format("%.*d", -1, 7), "7");
+    EXPECT_EQ(Format("%.d", 7), "7"); // "." alone is no precision
+    EXPECT_EQ(Format("%#10.4x|", 0x1Fu), "    0x001f|");
+}
+
+TEST(JNStringSprintf, Floats) {
+    EXPECT_EQ(Format("%f", 3.25), "3.250000");
+    EXPECT_EQ(Format("%.2f", 3.14159), "3.14");
+    EXPECT_EQ(Format("%.*f", 1, 2.25), CFormat("%.1f", 2.25));
+    EXPECT_EQ(Format("%.f", 2.5), "2.500000");
+    EXPECT_EQ(Format("%08.2f", -3.14159), "-0003.14");
+    EXPECT_EQ(Format("%+f %+f", 1.5, 0.0), "+1.500000 +0.000000");
+    EXPECT_EQ(Format("%-8.1f|", -0.5), "-0.5    |");
+    EXPECT_EQ(Format("%e %E", 12345.678, 12345.678), "1.234568e+04 1.234568E+04");
+    EXPECT_EQ(Format("%g %G %g", 0.0001, 1e-10, 100000.0), "0.0001 1E-10 100000");
+    EXPECT_EQ(Format("%#.0f %#g", 3.0, 1.0), "3. 1.00000");
+    EXPECT_EQ(Format("%.1f", 0.05), CFormat("%.1f", 0.05));
+    // Longer than the number buffer.
+    EXPECT_EQ(Format("%f", 1e300), CFormat("%f", 1e300));
+    EXPECT_EQ(Format("%.100f", -1.0 / 3), CFormat("%.100f", -1.0 / 3));
+    EXPECT_EQ(Format("%f", HUGE_VAL), "inf");
+    EXPECT_EQ(Format("%5f", -HUGE_VAL), " -inf");
+}
+
+TEST(JNStringSprintf, TextAndCharacters) {
+    // Widths and precisions count characters, not bytes.
+    EXPECT_EQ(Format("%-4s|", "\xC3\xA9"), "\xC3\xA9   |");
+    EXPECT_EQ(Format("%4s|", "\xE2\x82\xAC"), "   \xE2\x82\xAC|");
+    EXPECT_EQ(Format("%.1s", "\xC3\xA9"
+                             "a"),
+              "\xC3\xA9");
+    EXPECT_EQ(Format("%.2s|", "\xE2\x82\xAC\xE2\x82\xAC"
+                              "x"),
+              "\xE2\x82\xAC\xE2\x82\xAC|");
+    EXPECT_EQ(Format("%.9s|", "ab"), "ab|");
+    EXPECT_EQ(Format("%.0s|", "ab"), "|");
+    EXPECT_EQ(Format("%.1s|", "\xE2\x82"), "\xE2\x82|"); // a cut sequence counts as one character
+    EXPECT_EQ(Format("%05s", "ab"), "000ab");
+    EXPECT_EQ(Format("%+s", "ab"), "ab"); // no sign for text
+    EXPECT_EQ(Format("%c%c", 13, 10), "\r\n");
+    EXPECT_EQ(Format("%3c|%-3c|", 'x', 'y'), "  x|y  |");
+    EXPECT_EQ(Format("a%cb", 0), std::string("a\0b", 3));
+    EXPECT_EQ(Format("%c", 0x141), "A"); // the low 8 bits
+    int dummy = 0;
+    EXPECT_EQ(Format("%p", static_cast<void*>(&dummy)), CFormat("%p", static_cast<void*>(&dummy)));
+    EXPECT_EQ(Format("100%% %-%|"), "100% %|");
+    EXPECT_EQ(Format(""), "");
+}
+
+TEST(JNStringSprintf, UnknownConversionsAreReadAgainAsText) {
+    EXPECT_EQ(Format("%y"), "y");
+    EXPECT_EQ(Format("%5y"), "     y");
+    EXPECT_EQ(Format("ab%"), "ab");
+    EXPECT_EQ(Format("ab%5"), "ab     ");
+    EXPECT_EQ(Format("%S|%C", 1), "S|C");
+    // Sizes other than h, l, ll and I64 are unknown conversions; the argument stays unread.
+    EXPECT_EQ(Format("%zu %d", 9), "zu 9");
+    EXPECT_EQ(Format("%hhd %d", 9), "hd 9");
+    EXPECT_EQ(Format("%I32d %d", 9), "I32d 9");
+    EXPECT_EQ(Format("%5%d", 7), "     7");
+}
+
+TEST(JNStringSprintf, CountAndOwnText) {
+    int n = -1;
+    short h = -1;
+    long long ll = -1;
+    EXPECT_EQ(Format("abc%n%5d%hn|%lln", &n, 1, &h, &ll), "abc    1|");
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(h, 8);
+    EXPECT_EQ(ll, 9);
+
+    cJNString s("abc");
+    s.Sprintf("%s!", s.ToChar());
+    EXPECT_EQ(s, cJNString("abc!"));
+    s.Sprintf("[%s|%s]", s.ToChar(), s.ToChar());
+    EXPECT_EQ(s, cJNString("[abc!|abc!]"));
+}
+
+TEST(JNStringSprintf, LongOutputMovesToTheHeap) {
+    const std::string big(3000, 'x');
+    EXPECT_EQ(Format("<%s>", big.c_str()), "<" + big + ">");
+    EXPECT_EQ(Format("%2000d|", 5), std::string(1999, ' ') + "5|");
+    EXPECT_EQ(Format("%-1500s|%1500s", "a", "b"),
+              "a" + std::string(1499, ' ') + "|" + std::string(1499, ' ') + "b");
+    // A mixed line matches the C library's where the two agree.
+    const char* line = "%s [%5d] %-8s %08x %.3f%%";
+    EXPECT_EQ(Format(line, "12:00:01", 42, "render", 0xBEEFu, 99.5),
+              CFormat(line, "12:00:01", 42, "render", 0xBEEFu, 99.5));
+}
+
+TEST(JNStringCase, OnlyASCIILettersChange) {
+    const struct {
+        const char* in;
+        const char* lower;
+        const char* upper;
+    } table[] = {
+        {"Hello, World 42", "hello, world 42", "HELLO, WORLD 42"},
+        {"caf\xC3\xA9", "caf\xC3\xA9", "CAF\xC3\xA9"},
+        {"\xC3\x80"
+         "B",
+         "\xC3\x80"
+         "b",
+         "\xC3\x80"
+         "B"},
+        // Above U+FFFF, also a character whose low 16 bits would read as a letter (U+10041).
+        {"x\xF0\x9F\x98\x80y", "x\xF0\x9F\x98\x80y", "X\xF0\x9F\x98\x80Y"},
+        {"a\xF0\x90\x81\x81z", "a\xF0\x90\x81\x81z", "A\xF0\x90\x81\x81Z"},
+        {"q\xFD\xBF\xBF\xBF\xBF\xBFq", "q\xFD\xBF\xBF\xBF\xBF\xBFq", "Q\xFD\xBF\xBF\xBF\xBF\xBFQ"},
+        // Invalid UTF-8 is cut at its first malformed sequence.
+        {"AB\xC3(CD", "ab", "AB"},
+        {"Ab\xE9"
+         "cd",
+         "ab", "AB"},
+        {"Ab\xC3\xA9x\xC0\xAFyz", "ab\xC3\xA9x", "AB\xC3\xA9X"},
+        {"Ab\xE2\x82", "ab", "AB"},
+        {"", "", ""},
+    };
+    for (const auto& row : table) {
+        cJNString lower(row.in);
+        EXPECT_EQ(lower.MakeLower().str(), row.lower) << row.in;
+        cJNString upper(row.in);
+        EXPECT_EQ(upper.MakeUpper().str(), row.upper) << row.in;
+    }
+    // NUL bytes and 0x7F are carried through.
+    cJNString inner(std::string("A\x7F\0B\xC3\xA9", 6));
+    EXPECT_EQ(inner.MakeLower().str(), std::string("a\x7F\0b\xC3\xA9", 6));
+
+    EXPECT_EQ(JNToupperWImp('a'), 'A');
+    EXPECT_EQ(JNToupperWImp(0xE9), 0xE9);
+    EXPECT_EQ(JNTolowerWImp(0xC0), 0xC0);
+    EXPECT_EQ(JNTolowerWImp('Z'), 'z');
+    char bytes[] = "mIx\xC3\xA9";
+    EXPECT_STREQ(JNStruprAImp(bytes), "MIX\xC3\xA9");
+    EXPECT_STREQ(JNStrlwrAImp(bytes), "mix\xC3\xA9");
+}
+
+TEST(JNStringCase, CaselessOperationsUseLoweredCopies) {
+    const cJNString cafe("CAF\xC3\xA9 Caf\xC3\xA9");
+    EXPECT_TRUE(cafe.IsEqual("caf\xC3\xA9 CAF\xC3\xA9", kJNStringNPos, false));
+    EXPECT_EQ(cafe.Find("caf\xC3\xA9", 1, false), 6u);
+    EXPECT_EQ(cafe.RFind("CAF", kJNStringNPos, false), 6u);
+    EXPECT_EQ(cafe.CompareTo("CAF\xC3\xA9 CAF\xC3\xA9", kJNStringNPos, false), 0);
+    EXPECT_GT(cafe.CompareTo("CAF\xC3\xA9 CAF\xC3\xA8", kJNStringNPos, false), 0);
+    EXPECT_EQ(cafe.str(), "CAF\xC3\xA9 Caf\xC3\xA9"); // the operands are not changed
+    // Equal lengths, and equal once both are cut at their malformed bytes.
+    EXPECT_TRUE(cJNString("AB\xFF").IsEqual("ab\xFE", 3, false));
+    EXPECT_FALSE(cJNString("AB\xFF").IsEqual("ab\xFE", 3, true));
 }

@@ -1,0 +1,45 @@
+// Debug alerts and the console: messages for the player or developer that do not go through the
+// game's own windows.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "util/base/types.h"
+
+namespace platform {
+
+// Writes the text as one line (a line end is added when it has none) to standard error and, when a
+// console log file is set, appends it there too. True when standard error took it. Any thread.
+bool WriteConsoleLine(std::string_view text);
+
+// Appends console lines to the file at `path` from now on (created when missing); an empty path stops
+// that. False when the file cannot be opened; console lines still go to standard error.
+bool SetConsoleLogFile(const std::string& path);
+
+// Alerts are shown as boxes only while allowed; the shell forbids them in full-screen mode.
+void SetAlertBoxesAllowed(bool allowed);
+
+// True on the process's main thread.
+bool IsMainThread();
+
+// The choices of an alert box, as the alert presenter reports them.
+enum class AlertChoice { kNotShown, kContinue, kIgnore, kQuit };
+// Shows the alert box and reports the choice. Tests replace it; nullptr restores the SDL box.
+using AlertPresenter = AlertChoice (*)(const char* text);
+void SetAlertPresenter(AlertPresenter presenter);
+
+} // namespace platform
+
+namespace MacDebug {
+
+// Formats the message and shows it in a modal alert on the main thread. Returns 0 for Continue and
+// 2 for Ignore; Quit ends the process with exit code 0. The text is always written to the console
+// too. From another thread, while alert boxes are not allowed, without a video driver that can show
+// one, or when the box cannot be shown, the alert only goes to the console and the result is 2.
+int32 MessageToAlert(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Formats the message and writes it as one console line. True when it was written.
+bool MessageToConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+} // namespace MacDebug

@@ -1,0 +1,38 @@
+// The monotonic clocks of the system and the platform sleep.
+//
+// Every "up-time", "microsecond" and "processor cycle" clock reads one monotonic clock; one processor
+// cycle is one nanosecond of it. Tests may replace the clock that the readers below return (the
+// sleep always waits on the real clock).
+#pragma once
+
+#include "util/base/types.h"
+
+namespace platform {
+
+// Nanoseconds of a monotonic clock with an arbitrary origin.
+using MonotonicClockFunction = uint64 (*)();
+
+// The current monotonic time, from the installed clock.
+uint64 MonotonicNanoseconds();
+uint64 MonotonicMicroseconds();
+uint64 MonotonicMilliseconds();
+
+// Installs a replacement clock (tests); nullptr restores the real one. Safe from any thread.
+void SetMonotonicClock(MonotonicClockFunction clock);
+
+// The processor clock rate that cycle counts are measured in: one cycle per nanosecond.
+uint64 ProcessorClockFrequencyHz();
+
+} // namespace platform
+
+// The processor-cycle count: nanoseconds of the monotonic clock × the processor clock rate in
+// cycles per nanosecond (1 here).
+uint64 rdtsc();
+
+namespace MacTools {
+
+// Blocks the calling thread until `ms` milliseconds after the moment of the call, on the real
+// monotonic clock; signals do not shorten the wait.
+void Sleep(uint32 ms);
+
+} // namespace MacTools

@@ -1,0 +1,15 @@
+// The full path of the running program's executable.
+#pragma once
+
+#include "util/base/types.h"
+
+class cIKWString;
+
+// Replaces path with the executable's path; on failure path is left as it was. Returns the length
+// of path afterwards.
+uint32 JNGetCurrentAppPath(cIKWString& path);
+
+// Copies the executable's path and a NUL into buffer when size is greater than its length and
+// returns the length. Otherwise (buffer too small, or no path) returns 0 and, when size allows,
+// leaves the empty string in buffer so that a caller never reads stale bytes as a path.
+uint32 JNGetCurrentAppPath(char* buffer, uint32 size);

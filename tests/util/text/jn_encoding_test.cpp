@@ -1,0 +1,426 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "util/text/jn_encoding.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+struct Converted {
+    uint32 result;
+    std::vector<uint8> bytes; // what was written: dstLen units
+};
+
+// Runs the raw conversion with the given destination capacity in units.
+Converted Convert(const void* src, uint32 srcLen, int32 srcCP, int32 dstCP, uint32 capacity) {
+    std::vector<uint8> buf(size_t(capacity) * 2 + 8, 0xCC);
+    uint32 dstLen = capacity;
+    Converted c;
+    c.result = ConvertStringEncoding(src, srcLen, srcCP, buf.data(), dstLen, dstCP);
+    const size_t unit = dstCP == kJNCodePageUTF16 ? 2 : 1;
+    c.bytes.assign(buf.begin(), buf.begin() + dstLen * unit);
+    return c;
+}
+
+Converted Convert(const std::string& src, int32 srcCP, int32 dstCP, uint32 capacity = 64) {
+    return Convert(src.data(), uint32(src.size()), srcCP, dstCP, capacity);
+}
+
+std::u16string Units(const Converted& c) {
+    std::u16string u(c.bytes.size() / 2, u'\0');
+    std::memcpy(u.data(), c.bytes.data(), c.bytes.size());
+    return u;
+}
+
+std::string Bytes(const Converted& c) {
+    return std::string(c.bytes.begin(), c.bytes.end());
+}
+
+Converted ConvertUnits(const std::u16string& src, int32 dstCP, uint32 capacity = 64) {
+    return Convert(src.data(), uint32(src.size()), kJNCodePageUTF16, dstCP, capacity);
+}
+
+} // namespace
+
+TEST(JNEncoding, CodePages) {
+    EXPECT_EQ(GetCurrentFrameworkCodePage(), 8);
+    EXPECT_EQ(JNCodePageFromLocaleName("en_US.UTF-8"), 0);
+    EXPECT_EQ(JNCodePageFromLocaleName("ja_JP.932"), 932);
+    EXPECT_EQ(JNCodePageFromLocaleName("de_DE.28591@euro"), 28591);
+    EXPECT_EQ(JNCodePageFromLocaleName("C"), 0);
+    EXPECT_EQ(JNCodePageFromLocaleName(""), 0);
+    EXPECT_EQ(JNCodePageFromLocaleName(nullptr), 0);
+    EXPECT_EQ(JNCodePageFromLocaleName("x.99999999999999999999"), 0);
+    // Computed once and stable.
+    EXPECT_EQ(GetCurrentSystemCodePage(), GetCurrentSystemCodePage());
+}
+
+TEST(JNEncoding, SystemCodePageFromTheEnvironment) {
+    // Saves and restores the three variables around the test.
+    struct sSaved {
+        const char* name;
+        bool set;
+        std::string value;
+    } saved[] = {{"LC_ALL", false, {}}, {"LC_CTYPE", false, {}}, {"LANG", false, {}}};
+    for (auto& v : saved) {
+        if (const char* e = std::getenv(v.name)) {
+            v.set = true;
+            v.value = e;
+        }
+    }
+    setenv("LC_ALL", "", 1);
+    setenv("LC_CTYPE", "ja_JP.932", 1);
+    setenv("LANG", "ko_KR.949", 1);
+    EXPECT_EQ(JNCodePageFromEnvironment(), 932); // an empty variable does not count
+    setenv("LC_ALL", "zh_TW.950", 1);
+    EXPECT_EQ(JNCodePageFromEnvironment(), 950);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    EXPECT_EQ(JNCodePageFromEnvironment(), 949);
+    setenv("LANG", "en_US.UTF-8", 1);
+    EXPECT_EQ(JNCodePageFromEnvironment(), 0);
+    unsetenv("LANG");
+    EXPECT_EQ(JNCodePageFromEnvironment(), 0);
+    for (const auto& v : saved) {
+        if (v.set)
+            setenv(v.name, v.value.c_str(), 1);
+        else
+            unsetenv(v.name);
+    }
+}
+
+TEST(JNEncoding, UTF8ToUTF16) {
+    auto c = Convert("\xC3\xA9", 8, 16);
+    EXPECT_EQ(c.result, 2u);
+    EXPECT_EQ(Units(c), u"\u00e9");
+
+    // Overlong forms and stray bytes convert nothing.
+    for (const char* bad :
+         {"\xC0\xA9", "\xC1\xBF", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF", "\xF8\x87\xBF\xBF\xBF",
+          "\xFC\x83\xBF\xBF\xBF\xBF", "\x80", "\xBF", "\xFE", "\xFF", "\xC3\x41"}) {
+        auto b = Convert(bad, 8, 16);
+        EXPECT_EQ(b.result, 0u) << bad;
+        EXPECT_TRUE(b.bytes.empty()) << bad;
+    }
+
+    // Decoding stops before a sequence cut by the end.
+    c = Convert("ab\xE2\x82", 8, 16);
+    EXPECT_EQ(c.result, 2u);
+    EXPECT_EQ(Units(c), u"ab");
+
+    // And before a malformed sequence in the middle; the rest is not looked at.
+    c = Convert("0123456789\xE2\x28\xA1xyz", 8, 16);
+    EXPECT_EQ(c.result, 10u);
+    EXPECT_EQ(Units(c), u"0123456789");
+
+    // Characters above U+FFFF keep their low 16 bits; 5- and 6-byte forms decode the same way.
+    c = Convert("\xF0\x9F\x98\x80", 8, 16);
+    EXPECT_EQ(c.result, 4u);
+    EXPECT_EQ(Units(c), std::u16string(1, char16_t(0xF600)));
+    c = Convert("\xF8\x88\x80\x80\x80", 8, 16); // U+200000
+    EXPECT_EQ(c.result, 5u);
+    EXPECT_EQ(Units(c), std::u16string(1, char16_t(0)));
+    c = Convert("\xFD\xBF\xBF\xBF\xBF\xBF", 8, 16); // 0x7FFFFFFF
+    EXPECT_EQ(c.result, 6u);
+    EXPECT_EQ(Units(c), std::u16string(1, char16_t(0xFFFF)));
+
+    // Stops when the destination is full, also inside an ASCII run.
+    c = Convert("abcdefghijklmnop\xC3\xA9", 8, 16, 10);
+    EXPECT_EQ(c.result, 10u);
+    EXPECT_EQ(Units(c), u"abcdefghij");
+    c = Convert("abcdefghijklmnop\xC3\xA9q", 8, 16, 17);
+    EXPECT_EQ(c.result, 18u);
+    EXPECT_EQ(Units(c), u"abcdefghijklmnop\u00e9");
+}
+
+TEST(JNEncoding, UTF16ToUTF8) {
+    auto c = ConvertUnits(u"A\u00e9\u20ac", 8, 5);
+    EXPECT_EQ(c.result, 2u);
+    EXPECT_EQ(Bytes(c), "A\xC3\xA9");
+    c = ConvertUnits(u"A\u00e9\u20ac", 8, 6);
+    EXPECT_EQ(c.result, 3u);
+    EXPECT_EQ(Bytes(c), "A\xC3\xA9\xE2\x82\xAC");
+    // A lone surrogate is encoded on its own.
+    c = ConvertUnits(std::u16string(1, char16_t(0xD800)), 8);
+    EXPECT_EQ(Bytes(c), "\xED\xA0\x80");
+}
+
+TEST(JNEncoding, RoundTripsEveryUnit) {
+    std::u16string all;
+    for (uint32 u = 1; u <= 0xFFFF; ++u)
+        all += char16_t(u);
+    const uint32 n = uint32(all.size());
+    std::vector<uint8> utf8(size_t(n) * 3);
+    uint32 len8 = uint32(utf8.size());
+    ASSERT_EQ(ConvertStringEncoding(all.data(), n, 16, utf8.data(), len8, 8), n);
+    EXPECT_TRUE(UTF8IsStringValid(utf8.data(), len8));
+    EXPECT_EQ(GetGlyphCountFromString(utf8.data(), len8, 8), n);
+    std::u16string back(n, u'\0');
+    uint32 len16 = n;
+    ASSERT_EQ(ConvertStringEncoding(utf8.data(), len8, 8, back.data(), len16, 16), len8);
+    EXPECT_EQ(len16, n);
+    EXPECT_EQ(back, all);
+}
+
+TEST(JNEncoding, CopiesAndASCII) {
+    // Pure ASCII converts from any code page as a copy; other non-ASCII text converts nothing.
+    auto c = Convert("abc", 1252, 8);
+    EXPECT_EQ(c.result, 3u);
+    EXPECT_EQ(Bytes(c), "abc");
+    c = Convert("ab\xE9", 1252, 8);
+    EXPECT_EQ(c.result, 0u);
+    EXPECT_TRUE(c.bytes.empty());
+    c = Convert("\x82\xA0", 932, 16);
+    EXPECT_EQ(c.result, 0u);
+
+    // UTF-8 to ASCII copies the bytes; UTF-16 to ASCII keeps the low 8 bits.
+    c = Convert("\xC3\xA9", 8, 0);
+    EXPECT_EQ(Bytes(c), "\xC3\xA9");
+    c = ConvertUnits(u"\u20ac", 0);
+    EXPECT_EQ(c.result, 1u);
+    EXPECT_EQ(Bytes(c), "\xAC");
+
+    // Copies are cut at the capacity; ASCII to UTF-16 widens.
+    c = Convert("abcdef", 8, 8, 4);
+    EXPECT_EQ(c.result, 4u);
+    EXPECT_EQ(Bytes(c), "abcd");
+    c = Convert("abc", 0, 16);
+    EXPECT_EQ(Units(c), u"abc");
+    c = ConvertUnits(u"\u00e9x", 16, 1);
+    EXPECT_EQ(c.result, 1u);
+    EXPECT_EQ(Units(c), u"\u00e9");
+
+    // The framework and system code pages resolve.
+    c = Convert("\xC3\xA9", -2, 16);
+    EXPECT_EQ(Units(c), u"\u00e9");
+
+    // Empty source.
+    uint32 dstLen = 10;
+    char dst[10];
+    EXPECT_EQ(ConvertStringEncoding("", 0, 8, dst, dstLen, 16), 0u);
+    EXPECT_EQ(dstLen, 0u);
+}
+
+TEST(JNEncoding, SameBufferCopiesOnlyInPlace) {
+    char buf[8] = "ab\xC3\xA9";
+    uint32 dstLen = 2; // the text is already there: the whole length is reported
+    EXPECT_EQ(ConvertStringEncoding(buf, 4, 8, buf, dstLen, 8), 4u);
+    EXPECT_EQ(dstLen, 4u);
+    dstLen = 8;
+    EXPECT_EQ(ConvertStringEncoding(buf, 4, 8, buf, dstLen, 16), 0u);
+    EXPECT_EQ(dstLen, 0u);
+}
+
+TEST(JNEncoding, Latin1) {
+    auto c = Convert("\xE9", kJNCodePageLatin1, 8);
+    EXPECT_EQ(c.result, 1u);
+    EXPECT_EQ(Bytes(c), "\xC3\xA9");
+    c = Convert("a\xFF\x80", kJNCodePageLatin1, 16);
+    EXPECT_EQ(c.result, 3u);
+    EXPECT_EQ(Units(c), u"a\u00ff\u0080");
+    // A short destination reports what was taken, not the whole source.
+    c = Convert("\xE9\xE8\xE7", kJNCodePageLatin1, 16, 2);
+    EXPECT_EQ(c.result, 2u);
+    EXPECT_EQ(Units(c), u"\u00e9\u00e8");
+    // UTF-8 to Latin-1 is not supported: nothing.
+    c = Convert("\xC3\xA9", 8, kJNCodePageLatin1);
+    EXPECT_EQ(c.result, 0u);
+    EXPECT_TRUE(c.bytes.empty());
+}
+
+TEST(JNEncoding, ViaUTF16IsAllOrNothing) {
+    uint32 dstLen = 8;
+    char dst[8];
+    EXPECT_EQ(ConvertStringEncoding_via_UTF16("\xE9\xE8", 2, kJNCodePageLatin1, dst, dstLen, 8), 2u);
+    EXPECT_EQ(dstLen, 4u);
+    EXPECT_EQ(std::string(dst, 4), "\xC3\xA9\xC3\xA8");
+    dstLen = 3; // the second character does not fit
+    EXPECT_EQ(ConvertStringEncoding_via_UTF16("\xE9\xE8", 2, kJNCodePageLatin1, dst, dstLen, 8), 0u);
+    EXPECT_EQ(dstLen, 0u);
+    // A long source takes the heap path.
+    std::string longText(3000, '\xE9');
+    std::vector<char> out(6000);
+    dstLen = 6000;
+    EXPECT_EQ(
+        ConvertStringEncoding_via_UTF16(longText.data(), 3000, kJNCodePageLatin1, out.data(), dstLen, 8),
+        3000u);
+    EXPECT_EQ(dstLen, 6000u);
+}
+
+TEST(JNEncoding, StringForms) {
+    cJNString out("old");
+    const std::u16string units = u"caf\u00e9";
+    EXPECT_EQ(ConvertStringEncoding(units.data(), 4, 16, out), 4u);
+    EXPECT_EQ(out, cJNString("caf\xC3\xA9"));
+    EXPECT_EQ(ConvertStringEncoding("x\xC3", 2, -2, out), 2u); // framework code page: bytes as they are
+    EXPECT_EQ(out, cJNString("x\xC3"));
+
+    // Reinterpreting Latin-1 bytes, in place.
+    cJNString s("caf\xE9");
+    EXPECT_TRUE(ConvertStringEncoding(s, kJNCodePageLatin1, s));
+    EXPECT_EQ(s, cJNString("caf\xC3\xA9"));
+    cJNString bad("\xE9");
+    cJNString keep("keep");
+    EXPECT_FALSE(ConvertStringEncoding(bad, 16, keep));
+    EXPECT_EQ(keep, cJNString("keep"));
+    EXPECT_FALSE(ConvertStringEncoding(bad, 1252, keep));
+    EXPECT_TRUE(keep.empty());
+    EXPECT_TRUE(ConvertStringEncoding(s, 8, keep));
+    EXPECT_EQ(keep, s);
+
+    // From the framework code page to another.
+    cJNString name("dir/caf\xC3\xA9");
+    cJNString sys;
+    EXPECT_TRUE(ConvertStringEncoding(name, sys, 0));
+    EXPECT_EQ(sys, name); // ASCII target: copied byte for byte
+    EXPECT_FALSE(ConvertStringEncoding(name, sys, kJNCodePageLatin1));
+    EXPECT_TRUE(ConvertStringEncoding(cJNString("plain"), sys, kJNCodePageLatin1));
+    EXPECT_EQ(sys, cJNString("plain"));
+    EXPECT_TRUE(ConvertStringEncoding(name, sys, 16));
+    EXPECT_EQ(sys.Strlen(), 16u); // eight 16-bit units
+
+    // Into a raw buffer.
+    char16_t wide[4];
+    uint32 dstLen = 4;
+    EXPECT_EQ(ConvertStringEncoding(cJNString("\xC3\xA9!"), wide, dstLen, 16), 3u);
+    EXPECT_EQ(dstLen, 2u);
+    EXPECT_EQ(std::u16string(wide, 2), u"\u00e9!");
+    char bytes[4];
+    dstLen = 2;
+    EXPECT_EQ(ConvertStringEncoding(cJNString("abc"), bytes, dstLen, -2), 2u);
+    EXPECT_EQ(dstLen, 2u);
+
+    // Long text (heap scratch).
+    std::string longText;
+    for (int i = 0; i < 300; ++i)
+        longText += "\xC3\xA9";
+    cJNString wideOut;
+    EXPECT_TRUE(ConvertStringEncoding(cJNString(longText), wideOut, 16));
+    cJNString back;
+    EXPECT_EQ(ConvertStringEncoding(wideOut.Data(), wideOut.Strlen() / 2, 16, back), 300u);
+    EXPECT_EQ(back.str(), longText);
+}
+
+TEST(JNEncoding, CharLength) {
+    EXPECT_EQ(GetCharLength("\xE2\x82\xAC", 3, 8), 3u);
+    EXPECT_EQ(GetCharLength("\xE2\x82\xAC", 2, 8), 2u);
+    EXPECT_EQ(GetCharLength("\xC3"
+                            "a",
+                            2, 8),
+              1u);
+    EXPECT_EQ(GetCharLength("\xC3", 1, 8), 1u);
+    EXPECT_EQ(GetCharLength("\xFC\x80\x80\x80\x80\x80", 6, 8), 6u);
+    EXPECT_EQ(GetCharLength("\xFE\x80", 2, 8), 1u);
+    EXPECT_EQ(GetCharLength("\x80\x80", 2, 8), 1u);
+    EXPECT_EQ(GetCharLength("a", 0, 8), 0u);
+    EXPECT_EQ(GetCharLength("\xE9\xE9", 2, 0), 1u);
+    EXPECT_EQ(GetCharLength("\x82\xA0", 2, 932), 2u);
+    EXPECT_EQ(GetCharLength("\x82", 1, 932), 1u);
+    EXPECT_EQ(GetCharLength("\x82\xA0", 2, 936), 1u);
+
+    EXPECT_EQ(GetPreviousCharLength("a\xC3\xA9" + 3, 3, 8), 2u);
+    EXPECT_EQ(GetPreviousCharLength("\x80\x80\x80" + 3, 3, 8), 3u);
+    EXPECT_EQ(GetPreviousCharLength("\xE2\x82\xAC" + 3, 2, 8), 2u);
+    EXPECT_EQ(GetPreviousCharLength("ab" + 2, 2, 8), 1u);
+    EXPECT_EQ(GetPreviousCharLength("ab" + 2, 0, 8), 0u);
+    // Double-byte: the pairing is found from the front of the available range.
+    EXPECT_EQ(GetPreviousCharLength("\x82\x82\x82" + 3, 3, 932), 1u); // lead+trail, then a lone lead
+    EXPECT_EQ(GetPreviousCharLength("a\x82\x82" + 3, 3, 932), 2u);
+    EXPECT_EQ(GetPreviousCharLength("\x82\x82\x82\x82" + 4, 4, 932), 2u);
+}
+
+TEST(JNEncoding, GlyphCounts) {
+    const char* text = "a\xC3\xA9\xE2\x82\xAC";
+    EXPECT_EQ(GetGlyphCountFromString(text, 6, 8), 3u);
+    EXPECT_EQ(LengthFromGlyphCount(text, 2, 8), 3u);
+    EXPECT_EQ(LengthFromGlyphCount(text, 3, 8), 6u);
+    EXPECT_EQ(GetGlyphCountFromString(text, 6, 0), 6u);
+    EXPECT_EQ(GetGlyphCountFromString(text, 0, 8), 0u);
+    EXPECT_EQ(GetGlyphCountFromString("\x82\xA0x\x82", 4, 932), 3u);
+    EXPECT_EQ(LengthFromGlyphCount("\x82\xA0x", 2, 932), 3u);
+    EXPECT_EQ(LengthFromGlyphCount(u"abc", 2, 16), 2u);
+}
+
+TEST(JNEncoding, UTF16Characters) {
+    uint32 len = 10;
+    EXPECT_EQ(GetUTF16Character("abcdefghij", len, 8), u'a');
+    EXPECT_EQ(len, 1u);
+    len = 5;
+    EXPECT_EQ(GetUTF16Character("\xE2\x82\xAC!!", len, 8), 0x20AC);
+    EXPECT_EQ(len, 3u);
+    len = 2;
+    EXPECT_EQ(GetUTF16Character("\xE2\x82", len, 8), 0);
+    EXPECT_EQ(len, 0u);
+    len = 0;
+    EXPECT_EQ(GetUTF16Character("a", len, 8), 0);
+    len = 3;
+    EXPECT_EQ(GetUTF16Character("\xE9xy", len, kJNCodePageLatin1), 0xE9);
+    EXPECT_EQ(len, 1u);
+    const std::u16string units = u"\u20acz";
+    len = 2;
+    EXPECT_EQ(GetUTF16Character(units.data(), len, 16), 0x20AC);
+    EXPECT_EQ(len, 1u);
+
+    const char* text = "x\xC3\xA9";
+    len = 3;
+    EXPECT_EQ(GetPreviousUTF16Character(text + 3, len, 8), 0xE9);
+    EXPECT_EQ(len, 2u);
+    len = 1;
+    EXPECT_EQ(GetPreviousUTF16Character(text + 1, len, 8), u'x');
+    EXPECT_EQ(len, 1u);
+    len = 2;
+    EXPECT_EQ(GetPreviousUTF16Character(units.data() + 2, len, 16), u'z');
+    EXPECT_EQ(len, 1u);
+    len = 2;
+    EXPECT_EQ(GetPreviousUTF16Character(units.data() + 1, len, 16), 0x20AC);
+}
+
+TEST(JNEncoding, LeadAndFollowBytes) {
+    EXPECT_TRUE(MBCSIsLeadByte('\x81', 932));
+    EXPECT_TRUE(MBCSIsLeadByte('\x81', 950));
+    EXPECT_FALSE(MBCSIsLeadByte('\x81', 936));
+    EXPECT_FALSE(MBCSIsLeadByte('\x81', 949));
+    EXPECT_TRUE(MBCSIsLeadByte('\xB0', 949));
+    EXPECT_FALSE(MBCSIsLeadByte('\xA0', 932));
+    EXPECT_EQ(MBCSGetFollowByteCount('\xE0', 932), 1u);
+
+    EXPECT_TRUE(IsLeadByte('\xC0', 8));
+    EXPECT_TRUE(IsLeadByte('\xFD', 8));
+    EXPECT_FALSE(IsLeadByte('\xFE', 8));
+    EXPECT_FALSE(IsLeadByte('\x81', 0));
+    EXPECT_FALSE(IsLeadByte('\x81', 16));
+    EXPECT_TRUE(IsLeadByte('\x81', 932));
+
+    const struct {
+        uint8 byte;
+        uint32 follow;
+    } table[] = {{0x41, 0}, {0xBF, 0}, {0xC1, 0}, {0xC2, 1}, {0xDF, 1}, {0xE0, 2}, {0xEF, 2},
+                 {0xF0, 3}, {0xF7, 3}, {0xF8, 4}, {0xFB, 4}, {0xFC, 5}, {0xFD, 5}, {0xFE, 0}};
+    for (const auto& row : table) {
+        EXPECT_EQ(UTF8GetFollowByteCount(row.byte), row.follow) << int(row.byte);
+        EXPECT_EQ(GetFollowByteCount(char(row.byte), -2), row.follow) << int(row.byte);
+    }
+    EXPECT_EQ(GetFollowByteCount('\xE0', 0), 0u);
+    EXPECT_EQ(GetFollowByteCount('\xE0', 932), 1u);
+}
+
+TEST(JNEncoding, Validity) {
+    EXPECT_TRUE(UTF8IsStringValid("a\xC3\xA9\xF0\x9F\x98\x80", 8));
+    EXPECT_TRUE(UTF8IsStringValid("", 0));
+    EXPECT_FALSE(UTF8IsStringValid("a\xC3", 2));
+    EXPECT_FALSE(UTF8IsStringValid("\xC0\x80", 2));
+    EXPECT_FALSE(UTF8IsStringValid("abcdefgh\x80", 9));
+    EXPECT_TRUE(IsStringValid("abc", 3, 0));
+    EXPECT_FALSE(IsStringValid("ab\x80", 3, 0));
+    EXPECT_TRUE(IsStringValid("\xFF\xFF", 2, 932));
+    const std::u16string ok = u"a\u20ac\ufffd";
+    EXPECT_TRUE(IsStringValid(ok.data(), 3, 16));
+    const char16_t withFFFE[] = {u'a', 0xFFFE};
+    EXPECT_FALSE(UTF16IsStringValid(withFFFE, 2));
+    const char16_t withZero[] = {u'a', 0, u'b'};
+    EXPECT_FALSE(UTF16IsStringValid(withZero, 3));
+}
