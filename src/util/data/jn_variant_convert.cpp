@@ -5,29 +5,23 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <locale.h>
-#include <stdlib.h>
 #include <string>
 #include <string_view>
 
 #include "util/data/jn_variant.h"
+#include "util/text/jn_integer_text.h"
+#include "util/text/jn_number_text.h"
 #include "util/text/jn_string.h"
 
 namespace {
 
 using Type = tagJNVariant;
 
-// Digits kept after the decimal point in the text of a float (leading zeros of a value below 1 are
-// not counted), and the places the value is first rounded to.
+// Digits kept after the decimal point in the text of a float.
 constexpr int kFloatTextDecimals = 24;
-constexpr int kFloatTextPlaces = 64;
 
 bool IsNumericScalar(uint16 type) {
     return type >= Type::Bool && type <= Type::JNChar;
-}
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 bool IsDigit(char c) {
@@ -54,137 +48,13 @@ template <typename T> void IntegerToText(T value, cJNString& out) {
     SetText(out, buffer, result.ptr);
 }
 
-// Fixed-point text, never an exponent: the value rounded to 64 places, then at most 24 digits after
-// the point (beyond the leading zeros of a value below 1), cut rather than rounded, without trailing
-// zeros. The buffer holds the longest double (309 integer digits) in full.
+// Fixed-point text, never an exponent, at most 24 digits after the point (beyond the zeros that
+// lead a value below 1), cut rather than rounded. The buffer holds the longest such text: a sign,
+// 309 integer digits or "0." and 63 zeros, the point, 24 digits and the NUL.
 void FloatToText(double value, cJNString& out) {
-    if (std::isnan(value)) {
-        out.FromChar("nan");
-        return;
-    }
-    if (std::isinf(value)) {
-        out.FromChar(value < 0 ? "-inf" : "inf");
-        return;
-    }
-    char fixed[400];
-    const auto result =
-        std::to_chars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed, kFloatTextPlaces);
-    std::string_view digits(fixed, static_cast<size_t>(result.ptr - fixed));
-    const bool negative = !digits.empty() && digits.front() == '-';
-    if (negative)
-        digits.remove_prefix(1);
-    const size_t point = digits.find('.');
-    const std::string_view whole = digits.substr(0, point);
-    std::string_view fraction =
-        point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
-    const size_t significantEnd = fraction.find_last_not_of('0');
-    fraction = significantEnd == std::string_view::npos ? std::string_view()
-                                                        : fraction.substr(0, significantEnd + 1);
-
-    std::string text;
-    if (negative && (whole != "0" || !fraction.empty()))
-        text += '-';
-    text.append(whole);
-    if (!fraction.empty()) {
-        size_t leadingZeros = 0;
-        if (whole == "0")
-            leadingZeros = fraction.find_first_not_of('0');
-        text += '.';
-        text.append(fraction.substr(0, leadingZeros + kFloatTextDecimals));
-    }
-    out.FromChar(text.c_str(), static_cast<uint32>(text.size()));
-}
-
-// Signed decimal after optional white space and one optional sign; wraps on overflow; stops at the
-// first other byte; 0 without digits. `overflow` tells whether the magnitude passed 64 bits.
-int64 ParseInt64(std::string_view s, bool* overflow = nullptr) {
-    size_t i = 0;
-    while (i < s.size() && IsSpace(s[i]))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
-        negative = s[i++] == '-';
-    uint64 value = 0;
-    bool wrapped = false;
-    for (; i < s.size() && IsDigit(s[i]); ++i) {
-        const uint64 digit = static_cast<uint64>(s[i] - '0');
-        wrapped = wrapped || value > (std::numeric_limits<uint64>::max() - digit) / 10;
-        value = value * 10 + digit;
-    }
-    if (overflow)
-        *overflow = wrapped;
-    return static_cast<int64>(negative ? 0 - value : value);
-}
-
-// At most 16 hexadecimal digits after optional white space and an optional "0x"/"0X"; further
-// digits are ignored; 0 without digits.
-uint64 ParseHex64(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size() && IsSpace(s[i]))
-        ++i;
-    if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X'))
-        i += 2;
-    uint64 value = 0;
-    for (int taken = 0; i < s.size() && taken < 16; ++i, ++taken) {
-        const int digit = HexDigit(s[i]);
-        if (digit < 0)
-            break;
-        value = (value << 4) | static_cast<uint64>(digit);
-    }
-    return value;
-}
-
-locale_t CLocale() {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
-
-// A decimal number with "." as the point: optional white space, one optional sign, digits, an
-// optional fraction, an optional exponent ("e" or "E", optional sign, digits). No "inf", "nan" or
-// hexadecimal forms. The digits found are converted with correct rounding; out-of-range values give
-// infinity or zero.
-double ParseEnglishDouble(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size() && IsSpace(s[i]))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
-        negative = s[i++] == '-';
-    std::string number = negative ? "-" : "";
-    const size_t wholeStart = i;
-    while (i < s.size() && IsDigit(s[i]))
-        ++i;
-    bool anyDigit = i > wholeStart;
-    number.append(anyDigit ? s.substr(wholeStart, i - wholeStart) : std::string_view("0"));
-    number += '.';
-    if (i < s.size() && s[i] == '.') {
-        const size_t fractionStart = ++i;
-        while (i < s.size() && IsDigit(s[i]))
-            ++i;
-        anyDigit = anyDigit || i > fractionStart;
-        number.append(s.substr(fractionStart, i - fractionStart));
-    }
-    if (!anyDigit)
-        return 0.0;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        std::string exponent = "e";
-        if (i < s.size() && (s[i] == '-' || s[i] == '+'))
-            exponent += s[i++];
-        const size_t exponentStart = i;
-        while (i < s.size() && IsDigit(s[i]))
-            ++i;
-        if (i > exponentStart) {
-            exponent.append(s.substr(exponentStart, i - exponentStart));
-            number += exponent;
-        }
-    }
-    const locale_t c = CLocale();
-    if (c)
-        return strtod_l(number.c_str(), nullptr, c);
-    double value = 0.0;
-    std::from_chars(number.data(), number.data() + number.size(), value);
-    return value;
+    char buffer[400];
+    JNFtoaEnglishA(value, buffer, static_cast<int>(sizeof buffer), kFloatTextDecimals);
+    out.FromChar(buffer);
 }
 
 // Truncates toward zero and saturates; NaN gives `nanValue`.
@@ -224,8 +94,7 @@ void ConvertPointerToString(const void* p, cJNString& out) {
 }
 
 void ConvertStringToPointer(const cJNString& text, void*& out) {
-    out = reinterpret_cast<void*>(
-        static_cast<uintptr_t>(ParseHex64(std::string_view(text.Data(), text.Strlen()))));
+    out = reinterpret_cast<void*>(static_cast<uintptr_t>(JNAtoUint64HexA(text.ToChar())));
 }
 
 int64 cJNVariant::ConvertToXInt64(const cJNVariant& from) {
@@ -449,7 +318,7 @@ bool cJNVariant::ConvertFromString(const cJNString& text, cJNVariant& to) {
     } else if (s == "f" || s == "false") {
         integer = 0;
     } else if (s.size() >= 3 && s[0] == '0' && s[1] == 'x' && HexDigit(s[2]) >= 0) {
-        integer = ParseHex64(s);
+        integer = JNAtoUint64HexA(text.ToChar());
     } else {
         // Decide the kind from the characters: a point before the exponent letter, or an exponent
         // letter after a digit, makes a float; otherwise a minus makes it signed. A second point or
@@ -477,16 +346,19 @@ bool cJNVariant::ConvertFromString(const cJNString& text, cJNVariant& to) {
         }
         if (point || exponent) {
             kind = Kind::Float;
-            real = ParseEnglishDouble(s);
+            real = JNAtofEnglishA(text.ToChar());
         } else {
             kind = minus ? Kind::Signed : Kind::Unsigned;
-            bool overflow = false;
-            integer = static_cast<uint64>(ParseInt64(s, &overflow));
-            // Integer targets keep the low bits of a longer number, but a float target takes its
-            // value: the text of a large float has no point and no exponent and must read back.
-            if (overflow && (target == Type::Float32 || target == Type::Float64)) {
-                kind = Kind::Float;
-                real = ParseEnglishDouble(s);
+            integer = static_cast<uint64>(JNAtoi64A(text.ToChar()));
+            // Integer targets keep the low bits of a number too long for 64 bits, but a float target
+            // takes its value: the text of a large float has no point and no exponent and must read
+            // back as that float.
+            if (target == Type::Float32 || target == Type::Float64) {
+                const double value = JNAtofEnglishA(text.ToChar());
+                if (std::fabs(value) >= 18446744073709551616.0) {
+                    kind = Kind::Float;
+                    real = value;
+                }
             }
         }
     }
