@@ -1,47 +1,20 @@
 #include "util/system/language_folders.h"
 
-#include <dirent.h>
-#include <fnmatch.h>
-
 #include <string>
 
+#include "util/io/jn_directory.h"
 #include "util/system/kw_language_manager.h"
 #include "util/system/language_tables.h"
-#include "util/text/jn_encoding.h"
 #include "util/text/jn_string.h"
 
-namespace {
-
-// True when an entry of the folder matches the pattern, letter case ignored.
-bool FolderHolds(const std::string& folder, const char* pattern) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return false;
-    bool found = false;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        if (::fnmatch(pattern, entry->d_name, FNM_CASEFOLD) == 0) {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return found;
-}
-
-} // namespace
-
 bool JNLanguageFolderHasLanguageFiles(const cIKWString& folder) {
-    // File-system calls take the system code page.
-    cJNString path;
-    if (!ConvertStringEncoding(folder, path, kJNCodePageSystem))
-        path.FromChar(folder.Data(), folder.Strlen());
-    std::string dir = path.str();
-    if (dir.empty())
+    std::string path(folder.Data(), folder.Strlen());
+    if (path.empty())
         return false;
-    return FolderHolds(dir, "*.str*") || FolderHolds(dir, "*.dat");
+    if (path.back() != '/')
+        path += '/';
+    return cJNDirectory::DoesAnyEntryExistThatMatchesPattern(cJNString(path + "*.str*")) ||
+           cJNDirectory::DoesAnyEntryExistThatMatchesPattern(cJNString(path + "*.dat"));
 }
 
 uint32 JNFindAndRegisterAllAvailableLanguages(cIKWLanguageManager& manager, const cIKWString& dataDirectory) {
