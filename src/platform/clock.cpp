@@ -38,6 +38,14 @@ uint64 ProcessorClockFrequencyHz() {
     return 1000000000u;
 }
 
+namespace {
+std::atomic<SleepObserverFunction> gSleepObserver{nullptr};
+} // namespace
+
+void SetSleepObserver(SleepObserverFunction observer) {
+    gSleepObserver.store(observer);
+}
+
 } // namespace platform
 
 uint64 rdtsc() {
@@ -48,6 +56,8 @@ uint64 rdtsc() {
 namespace MacTools {
 
 void Sleep(uint32 ms) {
+    if (auto observer = platform::gSleepObserver.load())
+        observer(ms);
     timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += static_cast<time_t>(ms / 1000u);

@@ -20,6 +20,11 @@ uint64 MonotonicMilliseconds();
 // Installs a replacement clock (tests); nullptr restores the real one. Safe from any thread.
 void SetMonotonicClock(MonotonicClockFunction clock);
 
+// Observes every platform sleep before it happens (tests that check how long callers ask to
+// sleep); nullptr removes it. Safe from any thread.
+using SleepObserverFunction = void (*)(uint32 ms);
+void SetSleepObserver(SleepObserverFunction observer);
+
 // The processor clock rate that cycle counts are measured in: one cycle per nanosecond.
 uint64 ProcessorClockFrequencyHz();
 

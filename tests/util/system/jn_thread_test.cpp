@@ -1,6 +1,9 @@
 #include "util/system/jn_thread.h"
 
 #include <gtest/gtest.h>
+#include <vector>
+
+#include "platform/clock.h"
 
 #include <atomic>
 #include <cerrno>
@@ -143,11 +146,16 @@ TEST(JNThread, DestroyingTheObjectLeavesItsThreadRunning) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
+std::vector<uint32> gSleepsAsked;
+
 TEST(JNThread, SleepsCountWholeMilliseconds) {
-    auto start = Clock::now();
+    gSleepsAsked.clear();
+    platform::SetSleepObserver([](uint32 ms) { gSleepsAsked.push_back(ms); });
     cJNThread::SleepCurrentThread(999);
-    EXPECT_LT(MsSince(start), 20) << "999 us truncate to no sleep at all";
-    start = Clock::now();
+    cJNThread::SleepCurrentThread(1999);
+    platform::SetSleepObserver(nullptr);
+    EXPECT_EQ(gSleepsAsked, (std::vector<uint32>{0, 1})) << "microseconds truncate to whole milliseconds";
+    auto start = Clock::now();
     cJNThread::SleepCurrentThread(200000);
     EXPECT_GE(MsSince(start), 200);
     cJNThread thread;

@@ -1,0 +1,227 @@
+// REF block compression against zlib on the shapes of data the game stores, and the CRC-32 of
+// stored blocks against zlib's crc32. Throughput is in input (uncompressed) bytes; the counter
+// "ratio" is uncompressed size / compressed size.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "util/data/jn_crc.h"
+#include "util/data/ref_compression.h"
+
+namespace {
+
+using Bytes = std::vector<uint8>;
+
+enum Shape { kHeight8, kHeight16, kText, kExemplar, kRandom, kShapeCount };
+const char* const kShapeNames[] = {"height8", "height16", "text", "exemplar", "random"};
+
+constexpr int kGrid = 512; // cells on a side
+
+// Rolling terrain in [0, 1) scaled to `top`, with a little noise of about `noise` units.
+double Terrain(int x, int z, double top, double noise, std::mt19937& rng) {
+    std::normal_distribution<double> jitter(0.0, noise);
+    const double h = 0.5 + 0.25 * std::sin(x * 0.021) * std::cos(z * 0.017) +
+                     0.15 * std::sin((x + 2 * z) * 0.053) + 0.05 * std::cos(x * 0.11 - z * 0.07);
+    return std::clamp(h * top + jitter(rng), 0.0, top);
+}
+
+Bytes MakeCorpus(Shape shape) {
+    std::mt19937 rng(1234 + shape);
+    Bytes out;
+    switch (shape) {
+    case kHeight8:
+        for (int z = 0; z < kGrid; ++z)
+            for (int x = 0; x < kGrid; ++x)
+                out.push_back(uint8(Terrain(x, z, 255, 0.6, rng)));
+        break;
+    case kHeight16:
+        for (int z = 0; z < kGrid; ++z)
+            for (int x = 0; x < kGrid; ++x) {
+                const auto h = uint16(Terrain(x, z, 4000, 2.0, rng));
+                out.push_back(uint8(h));
+                out.push_back(uint8(h >> 8));
+            }
+        break;
+    case kText: {
+        const char* const words[] = {"the",      "city",      "power",  "plant",    "residential", "zone",
+                                     "demand",   "traffic",   "water",  "pipe",     "budget",      "mayor",
+                                     "low",      "medium",    "high",   "density",  "commercial",  "office",
+                                     "industry", "pollution", "school", "hospital", "police",      "fire"};
+        const char* const endings[] = {".\n", ", ", " ", " ", " ", ": "};
+        while (out.size() < 512 * 1024) {
+            std::string w = words[rng() % 24];
+            if (rng() % 9 == 0)
+                w[0] = char(std::toupper(static_cast<unsigned char>(w[0])));
+            w += endings[rng() % 6];
+            if (rng() % 17 == 0)
+                w += std::to_string(rng() % 10000) + " ";
+            out.insert(out.end(), w.begin(), w.end());
+        }
+        break;
+    }
+    case kExemplar:
+        // Records of (property id, type, count, values); ids drawn from a few dozen, values mostly
+        // small integers and floats that repeat between exemplars.
+        while (out.size() < 512 * 1024) {
+            const uint32 group = 0x27812800 + uint32(rng() % 8) * 0x10;
+            const int properties = 8 + int(rng() % 24);
+            for (int p = 0; p < properties; ++p) {
+                uint8 rec[24];
+                const uint32 id = group + uint32(rng() % 48) * 0x1000 + 0x21;
+                const uint8 type = uint8(rng() % 3 == 0 ? 0x09 : 0x03);
+                const uint32 count = rng() % 5 == 0 ? 3 : 1;
+                store_le32(rec, id);
+                rec[4] = type;
+                rec[5] = uint8(count > 1 ? 0x80 : 0x00);
+                size_t n = 6;
+                for (uint32 i = 0; i < count; ++i) {
+                    uint32 v;
+                    if (type == 0x09) {
+                        const float f = float(rng() % 40) * 0.25f;
+                        std::memcpy(&v, &f, 4);
+                    } else {
+                        v = rng() % 4 == 0 ? uint32(rng()) : rng() % 100;
+                    }
+                    store_le32(rec + n, v);
+                    n += 4;
+                }
+                out.insert(out.end(), rec, rec + n);
+            }
+        }
+        break;
+    case kRandom:
+        out.resize(512 * 1024);
+        for (auto& b : out)
+            b = uint8(rng());
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+const Bytes& Corpus(int shape) {
+    static std::vector<Bytes> corpora = [] {
+        std::vector<Bytes> all;
+        for (int s = 0; s < kShapeCount; ++s)
+            all.push_back(MakeCorpus(Shape(s)));
+        return all;
+    }();
+    return corpora[size_t(shape)];
+}
+
+void SetResult(benchmark::State& state, size_t input, size_t compressed) {
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(input));
+    state.counters["ratio"] = double(input) / double(compressed);
+    state.SetLabel(kShapeNames[state.range(0)]);
+}
+
+void RefEncode(benchmark::State& state, int quick) {
+    const Bytes& in = Corpus(int(state.range(0)));
+    std::vector<char> out(in.size() * 15 / 10 + 1024);
+    int32 n = 0;
+    for (auto _ : state) {
+        n = encoderef(reinterpret_cast<const char*>(in.data()), int32(in.size()), out.data(), &quick);
+        benchmark::DoNotOptimize(n);
+    }
+    SetResult(state, in.size(), size_t(n));
+}
+void BM_RefEncode(benchmark::State& state) {
+    RefEncode(state, 0);
+}
+void BM_RefEncodeQuick(benchmark::State& state) {
+    RefEncode(state, 1);
+}
+
+void BM_RefDecode(benchmark::State& state) {
+    const Bytes& in = Corpus(int(state.range(0)));
+    std::vector<char> stream(in.size() * 15 / 10 + 1024);
+    const int quick = 0;
+    const int32 n =
+        encoderef(reinterpret_cast<const char*>(in.data()), int32(in.size()), stream.data(), &quick);
+    std::vector<char> out(in.size());
+    for (auto _ : state) {
+        const uint32 got = decoderef(stream.data(), uint32(n), nullptr, out.data(), uint32(out.size()));
+        if (got != in.size())
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetResult(state, in.size(), size_t(n));
+}
+
+void Deflate(benchmark::State& state, int level) {
+    const Bytes& in = Corpus(int(state.range(0)));
+    std::vector<Bytef> out(compressBound(uLong(in.size())));
+    uLongf n = 0;
+    for (auto _ : state) {
+        n = uLongf(out.size());
+        if (compress2(out.data(), &n, in.data(), uLong(in.size()), level) != Z_OK)
+            state.SkipWithError("deflate failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetResult(state, in.size(), size_t(n));
+}
+void BM_Deflate1(benchmark::State& state) {
+    Deflate(state, 1);
+}
+void BM_Deflate6(benchmark::State& state) {
+    Deflate(state, 6);
+}
+
+void BM_Inflate(benchmark::State& state) {
+    const Bytes& in = Corpus(int(state.range(0)));
+    std::vector<Bytef> packed(compressBound(uLong(in.size())));
+    uLongf n = uLongf(packed.size());
+    compress2(packed.data(), &n, in.data(), uLong(in.size()), 6);
+    std::vector<Bytef> out(in.size());
+    for (auto _ : state) {
+        uLongf got = uLongf(out.size());
+        if (uncompress(out.data(), &got, packed.data(), n) != Z_OK || got != in.size())
+            state.SkipWithError("inflate failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetResult(state, in.size(), size_t(n));
+}
+
+void BM_CRC32(benchmark::State& state) {
+    const Bytes& in = Corpus(kRandom);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nJNHash::CRC32(in.data(), uint32(in.size())));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.size()));
+}
+
+void BM_ZlibCRC32(benchmark::State& state) {
+    const Bytes& in = Corpus(kRandom);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc32(0, in.data(), uInt(in.size())));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.size()));
+}
+
+void BM_CRC24Names(benchmark::State& state) {
+    const char* const names[] = {"Terrain_Grid", "residential_low_density_1x1", "PowerPlant.Coal",
+                                 "UI/Budget", "occupant_group_landmark"};
+    size_t bytes = 0;
+    for (const char* n : names)
+        bytes += std::strlen(n);
+    for (auto _ : state)
+        for (const char* n : names)
+            benchmark::DoNotOptimize(nJNHash::CRC24(n, true));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+} // namespace
+
+BENCHMARK(BM_RefEncode)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefEncodeQuick)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Deflate1)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Deflate6)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefDecode)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Inflate)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CRC32);
+BENCHMARK(BM_ZlibCRC32);
+BENCHMARK(BM_CRC24Names);

@@ -1,0 +1,6 @@
+#include "framework/core/kw_framework.h"
+#include "platform/frame_loop.h"
+
+void cKWFramework::Run() {
+    platform::RunFrameLoop([this] { return IsQuitRequested(); }, [this] { OnIdle(); });
+}

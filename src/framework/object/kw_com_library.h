@@ -1,0 +1,51 @@
+// A code library known by its path, with the director that registers its classes once loaded.
+#pragma once
+
+#include "util/text/jn_string.h"
+
+class cIKWCOMDirector;
+
+inline constexpr uint32 kIKWCOMLibraryIID = 0x07d4922e;
+
+class cIKWCOMLibrary : public cIKWUnknown {
+public:
+    virtual bool GetPath(cIKWString& out) const = 0;
+    virtual cIKWCOMDirector* GetDirector() const = 0;
+    virtual void* GetHandle() const = 0;
+    virtual bool IsLoaded() const = 0;
+
+protected:
+    ~cIKWCOMLibrary() = default;
+};
+
+// Owned by the class registry; Release only counts and never destroys.
+class cKWCOMLibrary : public cIKWCOMLibrary {
+public:
+    explicit cKWCOMLibrary(const cIKWString& path) : mPath(path) {}
+    virtual ~cKWCOMLibrary() = default;
+    cKWCOMLibrary(const cKWCOMLibrary&) = delete;
+    cKWCOMLibrary& operator=(const cKWCOMLibrary&) = delete;
+
+    bool QueryInterface(uint32 iid, void** out) override;
+    uint32 AddRef() override { return ++mRefCount; }
+    uint32 Release() override { return mRefCount > 0 ? --mRefCount : 0; }
+
+    bool GetPath(cIKWString& out) const override;
+    cIKWCOMDirector* GetDirector() const override { return mpDirector; }
+    void* GetHandle() const override { return mpHandle; }
+    bool IsLoaded() const override { return mLoaded; }
+
+    // This build loads no code from disk: Load always fails and the library stays unloaded.
+    bool Load();
+    bool Free();
+
+    const cJNString& Path() const { return mPath; }
+    uint32 RefCount() const { return mRefCount; }
+
+private:
+    bool mLoaded = false;
+    uint32 mRefCount = 0;
+    cIKWCOMDirector* mpDirector = nullptr;
+    cJNString mPath;
+    void* mpHandle = nullptr;
+};

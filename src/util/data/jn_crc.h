@@ -1,0 +1,25 @@
+// Table-driven cyclic redundancy checks: CRC-24/OPENPGP for turning names into ids and
+// CRC-32/MPEG-2 for checking stored blocks.
+#pragma once
+
+#include "util/base/types.h"
+
+namespace nJNHash {
+
+// CRC-24/OPENPGP (polynomial 0x864CFB, initial value 0xB704CE, no reflection, no final XOR) of the
+// bytes of the NUL-terminated text, in the low 24 bits. With lowerCase set, the ASCII letters A-Z
+// are hashed as a-z; bytes 0x80 and above are hashed unchanged. A null text hashes as empty.
+uint32 CRC24(const char* text, bool lowerCase);
+
+// CRC-32/MPEG-2 (polynomial 0x04C11DB7, most significant bit first, initial value 0xFFFFFFFF, no
+// reflection, no final XOR) of `length` bytes.
+uint32 CRC32(const uint8* data, uint32 length);
+
+} // namespace nJNHash
+
+// Builds both tables once. A static instance does so at start-up; the hash functions make sure of
+// it too, so hashing during another unit's static initialisation is safe.
+class cJNHashStringCRCInitializer {
+public:
+    cJNHashStringCRCInitializer();
+};

@@ -1,0 +1,360 @@
+#include "util/data/ref_compression.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+// Command limits of the stream format.
+constexpr uint32 kMaxCopyLength = 1028;
+constexpr uint32 kMaxLiteralRun = 112;
+constexpr uint32 kLinkTableSize = 0x20000;
+constexpr uint32 kHeadTableSize = 0x10000;
+// Candidates of one hash value the match search measures at most, newest first. An unbounded walk
+// costs up to a whole window of candidates per position on text and record data for a gain of a
+// few percent; the format and the choice among the candidates walked are unchanged.
+constexpr uint32 kMaxChainDepth = 64;
+
+uint32 HeaderLength(uint16 signature) {
+    return (signature & 0x100) ? 8u : 5u;
+}
+
+bool IsRefSignature(uint16 signature) {
+    return signature == kJNRefSignature || signature == kJNRefSignatureLong;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decoding
+
+// Appends `length` bytes that repeat the output from `distance` bytes back. The bytes come out as
+// a byte-at-a-time forward copy would give them, so a distance shorter than the length repeats
+// the last `distance` bytes.
+inline void CopyMatch(uint8* out, uint32 distance, uint32 length) {
+    const uint8* from = out - distance;
+    if (distance >= length) {
+        std::memcpy(out, from, length);
+    } else if (distance == 1) {
+        std::memset(out, *from, length);
+    } else {
+        // The bytes from `from` to `out` are one period of the pattern; every copied chunk doubles
+        // the stretch that can be copied in one go without overlap.
+        uint32 done = 0;
+        uint32 span = distance;
+        while (done < length) {
+            const uint32 n = std::min(span, length - done);
+            std::memcpy(out + done, from, n);
+            done += n;
+            span += n;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Encoding
+
+inline uint32 Hash3(const uint8* s) {
+    return ((uint32(s[0]) << 8) | s[2]) ^ (uint32(s[1]) << 4);
+}
+
+uint32 CeilPow2(uint32 n) {
+    uint32 p = 1;
+    while (p < n)
+        p <<= 1;
+    return p;
+}
+
+uint8* WriteLiteralRuns(uint8* out, const uint8* literals, uint32& pending) {
+    while (pending > 3) {
+        const uint32 k = std::min(pending & ~3u, kMaxLiteralRun);
+        *out++ = uint8(0xDF + k / 4);
+        std::memcpy(out, literals, k);
+        out += k;
+        literals += k;
+        pending -= k;
+    }
+    return out;
+}
+
+} // namespace
+
+uint32 ggetm(const void* p, int n) {
+    const auto* b = static_cast<const uint8*>(p);
+    uint32 v = 0;
+    for (int i = 0; i < n; ++i)
+        v = (v << 8) | b[i];
+    return v;
+}
+
+void gputm(void* p, uint32 value, int n) {
+    auto* b = static_cast<uint8*>(p);
+    for (int i = 0; i < n; ++i) {
+        const int shift = 8 * (n - 1 - i);
+        b[i] = shift < 32 ? uint8(value >> shift) : 0;
+    }
+}
+
+uint32 matchlen(const uint8* a, const uint8* b, uint32 max) {
+    uint32 n = 0;
+    while (n + 8 <= max) {
+        uint64 x;
+        uint64 y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        const uint64 diff = x ^ y;
+        if (diff != 0) {
+            // Loads are host order: on a little-endian host the first differing byte is the
+            // lowest set byte, on a big-endian one the highest.
+            if constexpr (std::endian::native == std::endian::little)
+                return n + uint32(__builtin_ctzll(diff) / 8);
+            else
+                return n + uint32(__builtin_clzll(diff) / 8);
+        }
+        n += 8;
+    }
+    while (n < max && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+int isref(const char* stream, uint32 length) {
+    if (stream == nullptr || length < 2)
+        return 0;
+    return IsRefSignature(load_be16(stream)) ? 100 : 0;
+}
+
+uint32 sizeref(const char* stream, uint32 length) {
+    if (!isref(stream, length))
+        return kJNInvalidSize;
+    const uint32 header = HeaderLength(load_be16(stream));
+    if (length < header)
+        return kJNInvalidSize;
+    return load_be24(stream + header - 3);
+}
+
+uint32 decoderef(const char* stream, uint32 streamLength, int32* consumed, char* destination,
+                 uint32 destinationLength) {
+    if (consumed != nullptr)
+        *consumed = 0;
+    if (stream == nullptr)
+        return 0;
+    const uint32 size = sizeref(stream, streamLength);
+    if (size == kJNInvalidSize || size > destinationLength || (size > 0 && destination == nullptr))
+        return kJNInvalidSize;
+
+    const auto* const inStart = reinterpret_cast<const uint8*>(stream);
+    const uint8* const inEnd = inStart + streamLength;
+    const uint8* in = inStart + HeaderLength(load_be16(stream));
+    auto* const outStart = reinterpret_cast<uint8*>(destination);
+    uint8* const outEnd = outStart + size;
+    uint8* out = outStart;
+
+    for (;;) {
+        if (in == inEnd)
+            return kJNInvalidSize; // no end command
+        const uint32 b0 = *in;
+        uint32 literals;
+        uint32 length = 0;
+        uint32 distance = 0;
+        bool last = false;
+        if (b0 < 0x80) {
+            if (inEnd - in < 2)
+                return kJNInvalidSize;
+            literals = b0 & 3;
+            length = ((b0 >> 2) & 7) + 3;
+            distance = (((b0 & 0x60) << 3) | in[1]) + 1;
+            in += 2;
+        } else if (b0 < 0xC0) {
+            if (inEnd - in < 3)
+                return kJNInvalidSize;
+            literals = in[1] >> 6;
+            length = (b0 & 0x3F) + 4;
+            distance = (((in[1] & 0x3Fu) << 8) | in[2]) + 1;
+            in += 3;
+        } else if (b0 < 0xE0) {
+            if (inEnd - in < 4)
+                return kJNInvalidSize;
+            literals = b0 & 3;
+            length = (((b0 & 0x0C) << 6) | in[3]) + 5;
+            distance = (((b0 & 0x10) << 12) | (uint32(in[1]) << 8) | in[2]) + 1;
+            in += 4;
+        } else if (b0 < 0xFC) {
+            literals = ((b0 & 0x1F) + 1) * 4;
+            in += 1;
+        } else {
+            literals = b0 & 3;
+            last = true;
+            in += 1;
+        }
+
+        if (literals > 0) {
+            if (uint32(inEnd - in) < literals || uint32(outEnd - out) < literals)
+                return kJNInvalidSize;
+            std::memcpy(out, in, literals);
+            in += literals;
+            out += literals;
+        }
+        if (last)
+            break;
+        if (length > 0) {
+            if (distance > uint32(out - outStart) || length > uint32(outEnd - out))
+                return kJNInvalidSize;
+            CopyMatch(out, distance, length);
+            out += length;
+        }
+    }
+    if (out != outEnd)
+        return kJNInvalidSize; // the stream ended short of its declared size
+    if (consumed != nullptr)
+        *consumed = int32(in - inStart);
+    return size;
+}
+
+int32 refpack(const uint8* source, int32 length, uint8* destination, int32 window, int quick) {
+    if (length < 0 || uint32(length) >= kJNRefMaxInputLength || destination == nullptr ||
+        (length > 0 && source == nullptr))
+        return 0;
+    const uint32 n = uint32(length);
+    const uint32 maxBack = uint32(std::clamp<int32>(window, 1, kJNRefWindow)) - 1;
+
+    // Small inputs get small tables. Folding hash values together only adds candidates of other
+    // hash values, which the walk passes over without counting them, and a link table at least as
+    // long as the input is never overwritten; so the output is the same as with the full tables.
+    const uint32 headSize = std::clamp<uint32>(CeilPow2(n), 256, kHeadTableSize);
+    const uint32 linkSize = std::clamp<uint32>(CeilPow2(n), 256, kLinkTableSize);
+    const uint32 headMask = headSize - 1;
+    const uint32 linkMask = linkSize - 1;
+    const bool folded = headSize < kHeadTableSize;
+    std::unique_ptr<int32[]> head(new (std::nothrow) int32[headSize]);
+    std::unique_ptr<int32[]> link(new (std::nothrow) int32[linkSize]);
+    if (!head || !link)
+        return 0;
+    std::fill_n(head.get(), headSize, -1);
+
+    const uint8* const s = source;
+    uint8* out = destination;
+    uint32 p = 0;
+    uint32 pending = 0;
+
+    auto insert = [&](uint32 q) {
+        const uint32 h = Hash3(s + q) & headMask;
+        link[q & linkMask] = head[h];
+        head[h] = int32(q);
+    };
+
+    while (p < n) {
+        const uint32 r = n - p;
+        uint32 bestLength = 2;
+        uint32 bestCost = 2;
+        uint32 bestDistance = 0;
+
+        // Fewer than three bytes left can never start a match (and have no hash).
+        if (r >= 3) {
+            const uint32 m = std::min(r, kMaxCopyLength);
+            const int32 lowest = p > maxBack ? int32(p - maxBack) : 0;
+            const uint32 h = Hash3(s + p);
+            int32 c = head[h & headMask];
+            uint32 depth = kMaxChainDepth;
+            while (c >= lowest) {
+                const uint32 cand = uint32(c);
+                c = link[cand & linkMask];
+                if (folded && Hash3(s + cand) != h)
+                    continue;
+                if (depth-- == 0)
+                    break;
+                // A candidate is chosen only when it is longer than the best so far and saves
+                // more bytes over its command. A copy at distance d costs at least 2, 3 or 4
+                // command bytes, so the candidate must match every byte up to `need`: test that
+                // one byte before measuring. Distances only grow along the chain, so once even
+                // a longest match cannot pay for a 4-byte command, no later candidate can win.
+                const uint32 d = p - cand;
+                const uint32 minCost = d <= 1024 ? 2 : d <= 16384 ? 3 : 4;
+                const uint32 need = std::max(bestLength, bestLength - bestCost + minCost);
+                if (need >= m) {
+                    if (minCost == 4)
+                        break;
+                    continue;
+                }
+                if (s[cand + need] != s[p + need])
+                    continue;
+                const uint32 len = matchlen(s + p, s + cand, m);
+                if (len <= need)
+                    continue;
+                const uint32 cost = (d <= 1024 && len <= 10) ? 2 : (d <= 16384 && len <= 67) ? 3 : 4;
+                // Signed: a short match with a dear command saves nothing.
+                if (int32(len) - int32(cost) > int32(bestLength) - int32(bestCost)) {
+                    bestLength = len;
+                    bestCost = cost;
+                    bestDistance = d;
+                    // Nothing beats a match of the longest allowed length.
+                    if (bestLength >= m)
+                        break;
+                }
+            }
+        }
+
+        if (bestCost >= bestLength) {
+            if (r >= 3)
+                insert(p);
+            ++pending;
+            ++p;
+            continue;
+        }
+
+        out = WriteLiteralRuns(out, s + p - pending, pending);
+        const uint32 l = bestLength;
+        const uint32 d = bestDistance - 1;
+        switch (bestCost) {
+        case 2:
+            *out++ = uint8(((d >> 8) << 5) | ((l - 3) << 2) | pending);
+            *out++ = uint8(d);
+            break;
+        case 3:
+            *out++ = uint8(0x80 | (l - 4));
+            *out++ = uint8((pending << 6) | (d >> 8));
+            *out++ = uint8(d);
+            break;
+        default:
+            *out++ = uint8(0xC0 | ((d >> 16) << 4) | (((l - 5) >> 8) << 2) | pending);
+            *out++ = uint8(d >> 8);
+            *out++ = uint8(d);
+            *out++ = uint8(l - 5);
+            break;
+        }
+        if (pending > 0) {
+            std::memcpy(out, s + p - pending, pending);
+            out += pending;
+            pending = 0;
+        }
+
+        if (quick) {
+            insert(p);
+        } else {
+            const uint32 stop = std::min(p + l, n - 2); // positions with a full hash
+            for (uint32 q = p; q < stop; ++q)
+                insert(q);
+        }
+        p += l;
+    }
+
+    out = WriteLiteralRuns(out, s + n - pending, pending);
+    *out++ = uint8(0xFC + pending);
+    if (pending > 0) {
+        std::memcpy(out, s + n - pending, pending);
+        out += pending;
+    }
+    return int32(out - destination);
+}
+
+int32 encoderef(const char* source, int32 length, char* destination, const int* flags) {
+    if (length < 0 || uint32(length) >= kJNRefMaxInputLength || destination == nullptr)
+        return 0;
+    const bool quick = flags != nullptr && *flags != 0;
+    store_be16(destination, kJNRefSignature);
+    store_be24(destination + 2, uint32(length));
+    const int32 commands = refpack(reinterpret_cast<const uint8*>(source), length,
+                                   reinterpret_cast<uint8*>(destination) + 5, kJNRefWindow, quick ? 1 : 0);
+    return commands == 0 ? 0 : commands + 5;
+}

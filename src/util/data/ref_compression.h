@@ -1,0 +1,55 @@
+// The REF command stream: an LZ77-family byte stream with a short big-endian header, the form of
+// every compressed record of the packed database files.
+//
+// Stream layout (header numbers big-endian):
+//   0     2  signature 0x10FB (written) or 0x11FB (also read; then a 3-byte field follows, skipped)
+//   2/5   3  uncompressed size, 24 bits
+//   5/8   .. commands, ending with one of 0xFC-0xFF
+//
+// The decoder takes nothing in the stream on trust: every read is bounded by the stream length,
+// every write by the declared size, every back-reference by what has been written, and a stream
+// that does not produce exactly its declared size is refused.
+#pragma once
+
+#include "util/base/types.h"
+
+inline constexpr uint16 kJNRefSignature = 0x10FB;
+inline constexpr uint16 kJNRefSignatureLong = 0x11FB;
+// The size field holds 24 bits: the encoder accepts fewer bytes than this.
+inline constexpr uint32 kJNRefMaxInputLength = 0x1000000;
+// The farthest back a copy can reach; the encoder's window.
+inline constexpr int32 kJNRefWindow = 0x20000;
+
+// Reads n bytes big-endian; only the last four count when n exceeds 4. n <= 0 gives 0.
+uint32 ggetm(const void* p, int n);
+// Writes the low n bytes of value big-endian.
+void gputm(void* p, uint32 value, int n);
+// The number of equal leading bytes of a and b, at most max.
+uint32 matchlen(const uint8* a, const uint8* b, uint32 max);
+
+// 100 when the stream of `length` bytes starts with a REF signature, else 0.
+int isref(const char* stream, uint32 length);
+// The declared uncompressed size of the stream, or kJNInvalidSize when the stream is not a REF
+// stream or is shorter than its header.
+uint32 sizeref(const char* stream, uint32 length);
+
+// Decodes the whole stream of `streamLength` bytes into `destination`, which holds
+// `destinationLength` bytes. Returns the declared uncompressed size and, when `consumed` is not
+// null, stores the number of stream bytes read (header included). Returns kJNInvalidSize and writes
+// 0 to `consumed` when the stream is malformed, runs past its length, reaches before the start of
+// the output, does not produce exactly the declared size, or the destination is too small. A null
+// stream yields 0 and decodes nothing.
+uint32 decoderef(const char* stream, uint32 streamLength, int32* consumed, char* destination,
+                 uint32 destinationLength);
+
+// Encodes `length` bytes of source as a complete stream (header and commands) at destination,
+// which must hold at least length * 15 / 10 + 1024 bytes. Quick mode (fewer table updates, a
+// little less compression) is on when `flags` is not null and *flags is not 0. Returns the
+// stream length, or 0 when the length is negative or not below kJNRefMaxInputLength, or the work
+// tables cannot be allocated.
+int32 encoderef(const char* source, int32 length, char* destination, const int* flags);
+
+// Writes the commands (no header) for the source and returns their length, 0 on failure as for
+// encoderef. `window` is the farthest distance + 1 a copy may reach, at most kJNRefWindow (larger
+// values are clamped); callers pass kJNRefWindow. `quick` non-zero selects quick mode.
+int32 refpack(const uint8* source, int32 length, uint8* destination, int32 window, int quick);

@@ -1,0 +1,370 @@
+#include "util/io/jn_directory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "util/io/jn_path_utils.h"
+
+namespace {
+
+DIR* Handle(const JNFileFindData* data) {
+    return static_cast<DIR*>(data->handle);
+}
+
+bool IsDotName(const char* name) {
+    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+bool EqualsIgnoringCase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+cJNString WithTrailingSlash(const cJNString& path) {
+    cJNString result(path);
+    if (result.empty() || result.str().back() != '/')
+        result += "/";
+    return result;
+}
+
+} // namespace
+
+JNFileFindData* JNFileFindFirst(const cJNString& pattern) {
+    const std::string& text = pattern.str();
+    const size_t slash = text.rfind('/');
+    auto* data = new JNFileFindData;
+    if (slash == std::string::npos) {
+        data->directory = "./";
+        data->pattern = pattern;
+    } else {
+        data->directory = cJNString(text.substr(0, slash + 1));
+        data->pattern = cJNString(text.substr(slash + 1));
+    }
+    std::string folder;
+    DIR* handle = JNPathToSystem(data->directory, folder) ? opendir(folder.c_str()) : nullptr;
+    if (!handle) {
+        delete data;
+        return nullptr;
+    }
+    data->handle = handle;
+    if (!JNFileFindNext(data)) {
+        JNFileFindFinish(data);
+        return nullptr;
+    }
+    return data;
+}
+
+bool JNFileFindNext(JNFileFindData* data) {
+    if (!data || !data->handle)
+        return false;
+    DIR* handle = Handle(data);
+    const char* pattern = data->pattern.ToChar();
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(handle);
+        if (!entry)
+            return false;
+        if (fnmatch(pattern, entry->d_name, FNM_CASEFOLD) != 0)
+            continue;
+        struct stat status;
+        if (fstatat(dirfd(handle), entry->d_name, &status, 0) != 0)
+            continue; // a dangling link or an entry removed meanwhile: not a usable entry
+        data->name = entry->d_name;
+        data->isDirectory = S_ISDIR(status.st_mode);
+        return true;
+    }
+}
+
+void JNFileFindFinish(JNFileFindData* data) {
+    if (!data)
+        return;
+    if (data->handle)
+        closedir(Handle(data));
+    delete data;
+}
+
+bool JNFindPathIgnoringCase(const cJNString& path, cJNString& found) {
+    const std::string& text = path.str();
+    const size_t slash = text.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (name.empty() || name.find('\0') != std::string::npos || folder.find('\0') != std::string::npos)
+        return false;
+    DIR* handle = opendir(folder.empty() ? "." : folder.c_str());
+    if (!handle)
+        return false;
+    std::string best;
+    bool haveBest = false;
+    while (const dirent* entry = readdir(handle)) {
+        if (IsDotName(entry->d_name) || !EqualsIgnoringCase(name, entry->d_name))
+            continue;
+        if (name == entry->d_name) {
+            best = entry->d_name;
+            haveBest = true;
+            break;
+        }
+        // Several names may differ only in case; the choice must not depend on the listing order.
+        if (!haveBest || std::string(entry->d_name) < best) {
+            best = entry->d_name;
+            haveBest = true;
+        }
+    }
+    closedir(handle);
+    if (!haveBest)
+        return false;
+    found = cJNString(folder + best);
+    return true;
+}
+
+cJNDirectory::cJNDirectory(const cJNString& path, bool readNow, bool includeParent, bool includeCurrent)
+    : mPath(path.empty() ? cJNString("/") : WithTrailingSlash(path)), mIncludeParent(includeParent),
+      mIncludeCurrent(includeCurrent) {
+    if (readNow)
+        ReadDirectoryEntries();
+}
+
+cJNDirectoryEntry* cJNDirectory::GetNthEntry(uint32 n) {
+    return n < mEntryCount ? &mEntries[n] : nullptr;
+}
+
+bool cJNDirectory::ReadDirectoryEntries() {
+    mEntries.clear();
+    mEntryCount = 0;
+    JNFileFindData* search = JNFileFindFirst(mPath + mFilter);
+    if (!search)
+        return false;
+    bool sawCurrent = false;
+    bool sawParent = false;
+    do {
+        const char* name = search->name.ToChar();
+        if (search->isDirectory) {
+            if (std::strcmp(name, ".") == 0) {
+                sawCurrent = true;
+                if (!mIncludeCurrent)
+                    continue;
+            } else if (std::strcmp(name, "..") == 0) {
+                sawParent = true;
+                if (!mIncludeParent)
+                    continue;
+            }
+            mEntries.emplace_back(this, search->name, cJNDirectoryEntry::kTypeDirectory);
+        } else {
+            mEntries.emplace_back(this, search->name, cJNDirectoryEntry::kTypeFile);
+        }
+    } while (JNFileFindNext(search));
+    JNFileFindFinish(search);
+
+    const bool allNames = mFilter.str() == SZ_DEFAULT_FILTER;
+    if (mIncludeParent && !sawParent && allNames && !DoesDirectoryListContainEntry(SZ_PARENT_DIR_NAME))
+        mEntries.emplace(mEntries.begin(), this, SZ_PARENT_DIR_NAME, cJNDirectoryEntry::kTypeDirectory);
+    if (mIncludeCurrent && !sawCurrent && allNames && !DoesDirectoryListContainEntry(SZ_CURRENT_DIR_NAME))
+        mEntries.emplace(mEntries.begin(), this, SZ_CURRENT_DIR_NAME, cJNDirectoryEntry::kTypeDirectory);
+    mEntryCount = static_cast<uint32>(mEntries.size());
+    return true;
+}
+
+bool cJNDirectory::ChangeDirectory(const cJNString& path, bool reread) {
+    mPath = WithTrailingSlash(path);
+    if (reread)
+        ReadDirectoryEntries();
+    return true;
+}
+
+void cJNDirectory::SetNewDirectoryEntryFilter(const cJNString& filter, bool reread) {
+    mFilter = filter.empty() ? cJNString(SZ_DEFAULT_FILTER) : filter;
+    if (reread)
+        ReadDirectoryEntries();
+}
+
+bool cJNDirectory::ReadDirectorySpecificEntriesIntoStringList(std::list<cJNString>& out, uint32 flags) {
+    JNFileFindData* search = JNFileFindFirst(mPath + mFilter);
+    if (!search)
+        return false;
+    const bool directories = (flags & kIncludeDirectories) != 0;
+    bool addedCurrent = false;
+    bool addedParent = false;
+    do {
+        const char* name = search->name.ToChar();
+        if (!search->isDirectory) {
+            if (flags & kIncludeFiles)
+                out.push_back(search->name);
+        } else if (std::strcmp(name, ".") == 0) {
+            if (directories && (flags & kIncludeCurrent)) {
+                out.push_back(search->name);
+                addedCurrent = true;
+            }
+        } else if (std::strcmp(name, "..") == 0) {
+            if (directories && (flags & kIncludeParent)) {
+                out.push_back(search->name);
+                addedParent = true;
+            }
+        } else if (directories) {
+            out.push_back(search->name);
+        }
+    } while (JNFileFindNext(search));
+    JNFileFindFinish(search);
+
+    const bool allNames = mFilter.str() == SZ_DEFAULT_FILTER;
+    if ((flags & kIncludeParent) && !addedParent && allNames)
+        out.push_front(cJNString(SZ_PARENT_DIR_NAME));
+    if ((flags & kIncludeCurrent) && !addedCurrent && allNames)
+        out.push_front(cJNString(SZ_CURRENT_DIR_NAME));
+    return true;
+}
+
+bool cJNDirectory::ReadDirectoryFileEntriesIntoStringList(std::list<cJNString>& out) {
+    return ReadDirectorySpecificEntriesIntoStringList(out, kIncludeFiles);
+}
+
+bool cJNDirectory::ReadDirectoryDirectoryEntriesIntoStringList(std::list<cJNString>& out, uint32 flags) {
+    return ReadDirectorySpecificEntriesIntoStringList(out, (flags & (kIncludeCurrent | kIncludeParent)) |
+                                                               kIncludeDirectories);
+}
+
+struct cJNDirectory::FolderId {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderId& other) const { return device == other.device && inode == other.inode; }
+};
+
+bool cJNDirectory::ReadDirectoryFileEntriesIntoStringListRecursive(const cJNString& path,
+                                                                   std::list<cJNString>& out,
+                                                                   bool includeTopLevel) {
+    std::vector<FolderId> visited;
+    CollectRecursive(path, out, includeTopLevel, visited);
+    return true;
+}
+
+bool cJNDirectory::CollectRecursive(const cJNString& path, std::list<cJNString>& out, bool includeFiles,
+                                    std::vector<FolderId>& visited) {
+    // Each folder is entered once: a link back to an ancestor (or any folder reached twice) would
+    // otherwise recurse without end.
+    std::string systemPath;
+    struct stat status;
+    if (!JNPathToSystem(path, systemPath) ||
+        stat(systemPath.empty() ? "/" : systemPath.c_str(), &status) != 0)
+        return false;
+    const FolderId id{status.st_dev, status.st_ino};
+    if (std::find(visited.begin(), visited.end(), id) != visited.end())
+        return false;
+    visited.push_back(id);
+
+    ChangeDirectory(path, true);
+    if (includeFiles) {
+        std::list<cJNString> names;
+        ReadDirectoryFileEntriesIntoStringList(names);
+        const bool needsSlash = path.empty() || path.str().back() != '/';
+        for (const cJNString& name : names) {
+            cJNString full(path);
+            if (needsSlash)
+                full += "/";
+            full += name;
+            out.push_back(std::move(full));
+        }
+    }
+
+    const cJNString savedFilter(mFilter);
+    mFilter = SZ_DEFAULT_FILTER;
+    std::list<cJNString> folders;
+    ReadDirectoryDirectoryEntriesIntoStringList(folders, 0);
+    mFilter = savedFilter;
+
+    for (const cJNString& folder : folders) {
+        cJNString next(path);
+        if (!next.empty() && next.str().back() != '/')
+            next += "/";
+        next += folder;
+        next += "/";
+        CollectRecursive(next, out, true, visited);
+    }
+    return true;
+}
+
+bool cJNDirectory::DoesDirectoryListContainEntry(const cJNString& name) const {
+    for (const cJNDirectoryEntry& entry : mEntries)
+        if (entry.Name() == name)
+            return true;
+    return false;
+}
+
+bool cJNDirectory::DoesDirectoryExist(const cJNString& path) {
+    return DoesAnyEntryExistThatMatchesPattern(WithTrailingSlash(path) + cJNString("*"));
+}
+
+bool cJNDirectory::DoesAnyEntryExistThatMatchesPattern(const cJNString& pattern) {
+    JNFileFindData* search = JNFileFindFirst(pattern);
+    if (!search)
+        return false;
+    JNFileFindFinish(search);
+    return true;
+}
+
+bool cJNDirectory::CreateDirectoryA(const cJNString& path) {
+    if (path.empty())
+        return false;
+    const std::string text = WithTrailingSlash(path).str();
+    if (text.find('\0') != std::string::npos)
+        return false;
+
+    size_t start = 0;
+    // A network share ("\\server\share\") is taken over as it stands.
+    if (text.size() > 2 && text[0] == '\\' && text[1] == '\\' && text[2] != '\\') {
+        const size_t third = text.find('\\', 2);
+        start = third == std::string::npos ? text.size() : third + 1;
+    }
+
+    std::vector<std::string> created;
+    for (size_t i = start; i < text.size(); ++i) {
+        if (text[i] != '/')
+            continue;
+        const std::string prefix = text.substr(0, i + 1);
+        struct stat status;
+        if (stat(prefix.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+            continue;
+        if (mkdir(prefix.c_str(), 0777) == 0) {
+            created.push_back(prefix);
+            continue;
+        }
+        // Another process may have made it in the meantime.
+        if (errno == EEXIST && stat(prefix.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+            continue;
+        const int error = errno;
+        for (auto it = created.rbegin(); it != created.rend(); ++it)
+            rmdir(it->c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+bool cJNDirectory::RemoveDirectoryA(const cJNString& path, bool /*recursive*/) {
+    std::string systemPath;
+    return JNPathToSystem(path, systemPath) && rmdir(systemPath.c_str()) == 0;
+}
+
+bool cJNDirectory::SplitDirectoryPath(const cJNString& path, cJNString& last, cJNString& parent) {
+    cJNString parts[2];
+    int count = 2;
+    if (!SplitDirectory(path, parts, count))
+        return false;
+    last = parts[0];
+    parent = count > 1 ? parts[1] : cJNString();
+    return true;
+}
+
+void cJNDirectory::AlphabetizeEntryList(std::list<cJNString>& list) {
+    list.sort([](const cJNString& a, const cJNString& b) { return a.str() < b.str(); });
+}

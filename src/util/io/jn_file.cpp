@@ -1,0 +1,919 @@
+#include "util/io/jn_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "util/io/jn_directory.h"
+#include "util/io/jn_path_utils.h"
+#include "util/io/jn_temp_name.h"
+
+namespace {
+
+// 0xFFFFFFFF is the failure value of the 32-bit interface, so it is never a position.
+constexpr off_t kMaxPosition = 0xFFFFFFFE;
+
+cJNString Adjusted(const cIKWString& path) {
+    cJNString result(path);
+    JNAdjustPathSeparators(result);
+    return result;
+}
+
+uint32 NormaliseBufferSize(uint32 size) {
+    if (size == 0xFFFFFFFFu)
+        return cJNFile::kDefaultBufferSize;
+    size &= ~1u;
+    if (size == 2)
+        size = 4;
+    return std::min(size, cJNFile::kMaxBufferSize);
+}
+
+// Writes all n bytes, going on after short writes; false with errno set when the system refuses.
+bool WriteAll(int fd, const uint8* data, size_t n, size_t& written) {
+    written = 0;
+    while (written < n) {
+        const ssize_t r = write(fd, data + written, n - written);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (r == 0) {
+            errno = EIO;
+            return false;
+        }
+        written += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+ssize_t ReadSome(int fd, void* buffer, size_t n) {
+    ssize_t r;
+    do {
+        r = read(fd, buffer, n);
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+// The folder part of a system path, with its '/' ("" for a bare name).
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A fresh, empty file beside `target` whose name does not match the target's extension.
+bool CreateSibling(const std::string& target, std::string& temporary) {
+    std::string prefix(1, '.');
+    prefix.append(NameOf(target));
+    prefix.push_back('.');
+    return JNCreateUniqueFile(FolderOf(target), prefix, ".tmp", temporary);
+}
+
+void SyncFolderOf(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// Renames without replacing an existing file.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // The file system cannot rename exclusively; a hard link can.
+    if (link(from.c_str(), to.c_str()) != 0)
+        return false;
+    unlink(from.c_str());
+    return true;
+}
+
+} // namespace
+
+cJNFile::cJNFile() = default;
+
+cJNFile::cJNFile(const cIKWString& path) : mPath(Adjusted(path)) {}
+
+cJNFile::cJNFile(const char* path) {
+    if (path) {
+        mPath = path;
+        JNAdjustPathSeparators(mPath);
+    }
+}
+
+cJNFile::~cJNFile() {
+    if (IsOpen())
+        Close();
+}
+
+bool cJNFile::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWFileIID)
+        *out = static_cast<cIKWFile*>(this);
+    else if (iid == kIKWUnknownIID)
+        *out = static_cast<cIKWUnknown*>(this);
+    else
+        return false;
+    AddRef();
+    return true;
+}
+
+uint32 cJNFile::Release() {
+    if (mRefCount <= 1) {
+        delete this;
+        return 0;
+    }
+    return --mRefCount;
+}
+
+bool cJNFile::Open(int32 access, int32 creation, int32 share) {
+    if (IsOpen())
+        return true;
+    int flags = O_CLOEXEC;
+    if (access == kAccessWrite)
+        flags |= O_WRONLY;
+    else if (access == kAccessReadWrite)
+        flags |= O_RDWR;
+    else
+        flags |= O_RDONLY;
+    switch (creation) {
+    case kCreateNew:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case kCreateAlways:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case kOpenAlways:
+        flags |= O_CREAT;
+        break;
+    case kTruncateExisting:
+        flags |= O_TRUNC;
+        break;
+    default:
+        break;
+    }
+
+    std::string path;
+    if (!JNPathToSystem(mPath, path)) {
+        RecordError(EINVAL);
+        return false;
+    }
+    int fd = open(path.c_str(), flags, 0600);
+    int error = errno;
+    if (fd < 0 && error == ENOENT && creation == kOpenExisting) {
+        cJNString found;
+        if (JNFindPathIgnoringCase(mPath, found)) {
+            fd = open(found.ToChar(), flags, 0600);
+            if (fd >= 0)
+                mPath = found;
+        }
+    }
+    if (fd < 0) {
+        if (error == EEXIST)
+            mLastError = kErrorFileExists;
+        else if (error == EACCES || error == EPERM)
+            mLastError = kErrorAccessDenied;
+        else
+            RecordError(error);
+        return false;
+    }
+    mFd = fd;
+    mAccess = access;
+    mCreation = creation;
+    mShare = share;
+    mPosition = 0;
+    mSystemPosition = 0;
+    mRead.count = 0;
+    mRead.offset = 0;
+    mWrite.count = 0;
+    mWrite.offset = 0;
+    return true;
+}
+
+bool cJNFile::Close() {
+    if (!IsOpen())
+        return false;
+    bool ok = WritePending();
+    mRead.count = 0;
+    mWrite.count = 0;
+    if (close(mFd) != 0) {
+        RecordError(errno);
+        ok = false;
+    }
+    mFd = -1;
+    mAccess = mCreation = mShare = 0;
+    mPosition = 0;
+    mSystemPosition = 0;
+    return ok;
+}
+
+uint32 cJNFile::Report(off_t position) const {
+    return position >= 0 && position <= kMaxPosition ? static_cast<uint32>(position) : kJNInvalidSize;
+}
+
+uint32 cJNFile::Position() const {
+    return IsOpen() ? Report(mPosition) : kJNInvalidSize;
+}
+
+uint32 cJNFile::Length() {
+    if (!IsOpen())
+        return kJNInvalidSize;
+    struct stat status;
+    if (fstat(mFd, &status) != 0) {
+        RecordError(errno);
+        return kJNInvalidSize;
+    }
+    off_t length = status.st_size;
+    if (mWrite.count > 0)
+        length = std::max<off_t>(length, mWrite.offset + mWrite.count);
+    if (length > kMaxPosition) {
+        RecordError(EOVERFLOW);
+        return kJNInvalidSize;
+    }
+    return static_cast<uint32>(length);
+}
+
+void cJNFile::ResyncSystemPosition() {
+    const off_t position = lseek(mFd, 0, SEEK_CUR);
+    if (position >= 0)
+        mSystemPosition = position;
+}
+
+bool cJNFile::MoveDescriptor(off_t position) {
+    if (mSystemPosition == position)
+        return true;
+    if (lseek(mFd, position, SEEK_SET) < 0) {
+        RecordError(errno);
+        ResyncSystemPosition();
+        return false;
+    }
+    mSystemPosition = position;
+    return true;
+}
+
+bool cJNFile::EnsureStorage(Buffer& buffer) {
+    if (buffer.storage && buffer.capacity >= buffer.size)
+        return true;
+    std::unique_ptr<uint8[]> storage(new uint8[buffer.size]);
+    if (buffer.storage && buffer.count > 0)
+        std::memcpy(storage.get(), buffer.storage.get(), buffer.count);
+    buffer.storage = std::move(storage);
+    buffer.capacity = buffer.size;
+    return true;
+}
+
+bool cJNFile::WritePending() {
+    if (mWrite.count == 0)
+        return true;
+    if (!MoveDescriptor(mWrite.offset))
+        return false;
+    size_t written = 0;
+    const bool ok = WriteAll(mFd, mWrite.storage.get(), mWrite.count, written);
+    if (!ok)
+        RecordError(errno);
+    mSystemPosition += static_cast<off_t>(written);
+    mWrite.offset += static_cast<off_t>(written);
+    mWrite.count -= static_cast<uint32>(written);
+    // Bytes the system did not take stay pending; nothing is dropped.
+    if (mWrite.count > 0)
+        std::memmove(mWrite.storage.get(), mWrite.storage.get() + written, mWrite.count);
+    return ok;
+}
+
+uint32 cJNFile::SeekTo(off_t position) {
+    if (position < 0 || position > kMaxPosition) {
+        RecordError(position < 0 ? EINVAL : EOVERFLOW);
+        return kJNInvalidSize;
+    }
+    if (lseek(mFd, position, SEEK_SET) < 0) {
+        RecordError(errno);
+        ResyncSystemPosition();
+        mPosition = mSystemPosition;
+        return kJNInvalidSize;
+    }
+    mPosition = mSystemPosition = position;
+    return static_cast<uint32>(position);
+}
+
+uint32 cJNFile::Seek(int32 offset, int32 origin) {
+    if (!IsOpen())
+        return kJNInvalidSize;
+    if (origin < 0 || origin > 2)
+        return Position();
+    if (!WritePending())
+        return kJNInvalidSize;
+    off_t base = 0;
+    if (origin == 1) {
+        base = mPosition;
+    } else if (origin == 2) {
+        struct stat status;
+        if (fstat(mFd, &status) != 0) {
+            RecordError(errno);
+            return kJNInvalidSize;
+        }
+        base = status.st_size;
+    }
+    return SeekTo(base + offset);
+}
+
+uint32 cJNFile::SeekToPosition(uint32 position) {
+    if (!IsOpen() || !WritePending())
+        return kJNInvalidSize;
+    return SeekTo(static_cast<off_t>(position));
+}
+
+bool cJNFile::SetLength(uint32 length) {
+    if (!IsOpen())
+        return false;
+    mRead.count = 0;
+    if (!WritePending())
+        return false;
+    if (static_cast<off_t>(length) > kMaxPosition) {
+        RecordError(EOVERFLOW);
+        return false;
+    }
+    if (ftruncate(mFd, static_cast<off_t>(length)) != 0) {
+        RecordError(errno);
+        ResyncSystemPosition();
+        mPosition = mSystemPosition;
+        return false;
+    }
+    return SeekTo(static_cast<off_t>(length)) != kJNInvalidSize;
+}
+
+bool cJNFile::Read(void* buffer, uint32 count) {
+    uint32 got = count;
+    return ReadWithCount(buffer, got) && got == count;
+}
+
+bool cJNFile::ReadWithCount(void* buffer, uint32& count) {
+    if (!IsOpen())
+        return false;
+    const uint32 wanted = count;
+    if (wanted == 0)
+        return true;
+    count = 0;
+    if (!WritePending())
+        return false;
+    // Never read past the last position the interface can express.
+    uint32 allowed = wanted;
+    if (mPosition + static_cast<off_t>(wanted) > kMaxPosition)
+        allowed = static_cast<uint32>(kMaxPosition - mPosition);
+    auto* out = static_cast<uint8*>(buffer);
+    uint32 got = 0;
+    bool ok = true;
+
+    if (mRead.size == 0) {
+        if (!MoveDescriptor(mPosition))
+            return false;
+        const ssize_t r = ReadSome(mFd, out, allowed);
+        if (r < 0) {
+            RecordError(errno);
+            ResyncSystemPosition();
+            mPosition = mSystemPosition;
+            return false;
+        }
+        mSystemPosition += r;
+        mPosition = mSystemPosition;
+        got = static_cast<uint32>(r);
+    } else {
+        EnsureStorage(mRead);
+        while (got < allowed) {
+            if (mRead.count > 0 && mPosition >= mRead.offset && mPosition < mRead.offset + mRead.count) {
+                const uint32 inBuffer = static_cast<uint32>(mRead.offset + mRead.count - mPosition);
+                const uint32 n = std::min(inBuffer, allowed - got);
+                std::memcpy(out + got, mRead.storage.get() + (mPosition - mRead.offset), n);
+                got += n;
+                mPosition += n;
+                continue;
+            }
+            mRead.count = 0;
+            if (!MoveDescriptor(mPosition)) {
+                ok = false;
+                break;
+            }
+            const ssize_t r = ReadSome(mFd, mRead.storage.get(), mRead.size);
+            if (r < 0) {
+                RecordError(errno);
+                ResyncSystemPosition();
+                ok = false;
+                break;
+            }
+            mRead.offset = mPosition;
+            mRead.count = static_cast<uint32>(r);
+            mSystemPosition += r;
+            if (r == 0)
+                break; // end of file
+        }
+    }
+    count = got;
+    if (ok && allowed < wanted && got == allowed) {
+        RecordError(EOVERFLOW);
+        return false;
+    }
+    return ok;
+}
+
+bool cJNFile::Write(const void* data, uint32 count) {
+    uint32 taken = count;
+    return WriteWithCount(data, taken) && taken == count;
+}
+
+bool cJNFile::WriteWithCount(const void* data, uint32& count) {
+    if (!IsOpen())
+        return false;
+    const uint32 wanted = count;
+    count = 0;
+    if (wanted == 0)
+        return true;
+    if (mAccess != kAccessWrite && mAccess != kAccessReadWrite) {
+        // Refused now rather than when the buffer is written out, when the caller has moved on.
+        RecordError(EBADF);
+        return false;
+    }
+    if (mPosition + static_cast<off_t>(wanted) > kMaxPosition) {
+        RecordError(EOVERFLOW);
+        return false;
+    }
+    mRead.count = 0;
+    const auto* in = static_cast<const uint8*>(data);
+
+    if (mWrite.size == 0) {
+        if (!WritePending() || !MoveDescriptor(mPosition))
+            return false;
+        size_t written = 0;
+        const bool ok = WriteAll(mFd, in, wanted, written);
+        if (!ok)
+            RecordError(errno);
+        mSystemPosition += static_cast<off_t>(written);
+        mPosition = mSystemPosition;
+        count = static_cast<uint32>(written);
+        return ok;
+    }
+
+    // Pending bytes always end at the logical position; anything else is written out first.
+    if (mWrite.count > 0 && mWrite.offset + mWrite.count != mPosition && !WritePending())
+        return false;
+    EnsureStorage(mWrite);
+    if (mWrite.count == 0)
+        mWrite.offset = mPosition;
+    uint32 taken = 0;
+    bool ok = true;
+    while (taken < wanted) {
+        if (mWrite.count >= mWrite.size && !WritePending()) {
+            ok = false;
+            break;
+        }
+        const uint32 n = std::min(mWrite.size - mWrite.count, wanted - taken);
+        std::memcpy(mWrite.storage.get() + mWrite.count, in + taken, n);
+        mWrite.count += n;
+        taken += n;
+        mPosition += n;
+    }
+    count = taken;
+    return ok;
+}
+
+bool cJNFile::Flush() {
+    return IsOpen() && WritePending();
+}
+
+bool cJNFile::Sync() {
+    if (!Flush())
+        return false;
+    if (fsync(mFd) != 0) {
+        RecordError(errno);
+        return false;
+    }
+    return true;
+}
+
+bool cJNFile::GetBuffering(uint32& readSize, uint32& writeSize) const {
+    readSize = mRead.size;
+    writeSize = mWrite.size;
+    return true;
+}
+
+bool cJNFile::SetBuffering(uint32 readSize, uint32 writeSize) {
+    const uint32 newRead = NormaliseBufferSize(readSize);
+    const uint32 newWrite = NormaliseBufferSize(writeSize);
+    if (newWrite < mWrite.size && IsOpen() && !WritePending())
+        return false;
+    if (newRead < mRead.size)
+        mRead.count = 0;
+    auto follow = [](Buffer& buffer, uint32 size) {
+        buffer.size = size;
+        if (!buffer.storage || buffer.capacity == size)
+            return;
+        if (size == 0) {
+            buffer.storage.reset();
+            buffer.capacity = 0;
+            buffer.count = 0;
+            return;
+        }
+        std::unique_ptr<uint8[]> storage(new uint8[size]);
+        buffer.count = std::min(buffer.count, size);
+        std::memcpy(storage.get(), buffer.storage.get(), buffer.count);
+        buffer.storage = std::move(storage);
+        buffer.capacity = size;
+    };
+    follow(mRead, newRead);
+    follow(mWrite, newWrite);
+    return true;
+}
+
+bool cJNFile::Remove() {
+    if (IsOpen())
+        Close();
+    std::string path;
+    if (!JNPathToSystem(mPath, path) || unlink(path.c_str()) != 0) {
+        RecordError(errno);
+        return false;
+    }
+    return true;
+}
+
+bool cJNFile::Rename(const cIKWString& newPath) {
+    if (IsOpen())
+        Close();
+    const cJNString target = Adjusted(newPath);
+    std::string from;
+    std::string to;
+    if (!JNPathToSystem(mPath, from) || !JNPathToSystem(target, to) ||
+        rename(from.c_str(), to.c_str()) != 0) {
+        RecordError(errno);
+        return false;
+    }
+    mPath = target;
+    return true;
+}
+
+bool cJNFile::Exists() {
+    return FileExists(mPath);
+}
+
+bool cJNFile::Copy(const cIKWString& source, bool overwrite) {
+    if (!Copy(source, mPath, overwrite)) {
+        RecordError(errno);
+        return false;
+    }
+    return true;
+}
+
+bool cJNFile::Copy(const cIKWFile& source, bool overwrite) {
+    return Copy(source.GetPath(), overwrite);
+}
+
+bool cJNFile::GetPath(cIKWString& out) const {
+    return out.Copy(mPath);
+}
+
+bool cJNFile::SetPath(const cIKWString& path) {
+    mPath = Adjusted(path);
+    return true;
+}
+
+bool cJNFile::SetPath(const char* path) {
+    if (!path)
+        return false;
+    mPath = path;
+    JNAdjustPathSeparators(mPath);
+    return true;
+}
+
+bool cJNFile::GetOpenModes(int32& access, int32& creation, int32& share) const {
+    if (!IsOpen())
+        return false;
+    access = mAccess;
+    creation = mCreation;
+    share = mShare;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Static helpers
+
+bool cJNFile::FileCreate(const cIKWString& path, bool truncate) {
+    std::string systemPath;
+    if (!JNPathToSystem(path, systemPath))
+        return false;
+    const int fd = open(systemPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0600);
+    return fd >= 0 && close(fd) == 0;
+}
+
+bool cJNFile::FileExists(const cIKWString& path) {
+    std::string systemPath;
+    struct stat status;
+    return JNPathToSystem(path, systemPath) && stat(systemPath.c_str(), &status) == 0;
+}
+
+bool cJNFile::GetAttribute(const cIKWString& path, int32 bits) {
+    std::string systemPath;
+    struct stat status;
+    if (!JNPathToSystem(path, systemPath) || stat(systemPath.c_str(), &status) != 0)
+        return false;
+    const uint32 wanted = static_cast<uint32>(bits);
+    if (wanted & ~0x101Fu)
+        return false;
+    const mode_t mode = status.st_mode;
+    if ((wanted & 0x0001) && !(mode & S_IRUSR))
+        return false;
+    if ((wanted & 0x0002) && !(mode & S_IWUSR))
+        return false;
+    if ((wanted & 0x0004) && !(mode & S_IXUSR))
+        return false;
+    if ((wanted & 0x0008) && !S_ISDIR(mode))
+        return false;
+    if ((wanted & 0x0010) && !(mode & 0xA000))
+        return false;
+    if ((wanted & 0x1000) && (mode & S_IWUSR))
+        return false;
+    return true;
+}
+
+bool cJNFile::SetAttribute(const cIKWString& path, int32 bits, bool set) {
+    std::string systemPath;
+    struct stat status;
+    if (!JNPathToSystem(path, systemPath) || stat(systemPath.c_str(), &status) != 0)
+        return false;
+    const uint32 wanted = static_cast<uint32>(bits);
+    if (wanted & ~0x1007u)
+        return false;
+    mode_t mode = S_IRUSR;
+    if ((wanted & 0x0001) && !set)
+        mode &= ~S_IRUSR;
+    if ((wanted & 0x0002) && set)
+        mode |= S_IWUSR;
+    if ((wanted & 0x0004) && set)
+        mode |= S_IXUSR;
+    if (wanted & 0x1000) {
+        if (set)
+            mode &= ~S_IWUSR;
+        else
+            mode |= S_IWUSR;
+    }
+    return chmod(systemPath.c_str(), mode) == 0;
+}
+
+int64 cJNFile::GetTime(const cIKWString& path, TimeType type) {
+    std::string systemPath;
+    struct stat status;
+    if (!JNPathToSystem(path, systemPath) || stat(systemPath.c_str(), &status) != 0)
+        return 0;
+    switch (type) {
+    case kTimeStatusChange:
+        return status.st_ctime;
+    case kTimeModification:
+        return status.st_mtime;
+    case kTimeAccess:
+        return status.st_atime;
+    }
+    return 0;
+}
+
+bool cJNFile::IsFileWritable(const cIKWString& path) {
+    std::string systemPath;
+    if (!JNPathToSystem(path, systemPath))
+        return false;
+    if (FileExists(path)) {
+        const int fd = open(systemPath.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        close(fd);
+        return true;
+    }
+    // Exclusive, so a file someone else makes meanwhile is never the one removed again.
+    const int fd = open(systemPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    unlink(systemPath.c_str());
+    return true;
+}
+
+bool cJNFile::Remove(const cIKWString& path) {
+    std::string systemPath;
+    return JNPathToSystem(path, systemPath) && unlink(systemPath.c_str()) == 0;
+}
+
+bool cJNFile::Rename(const cIKWString& oldPath, const cIKWString& newPath) {
+    std::string from;
+    std::string to;
+    return JNPathToSystem(oldPath, from) && JNPathToSystem(newPath, to) &&
+           rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool cJNFile::Copy(const cIKWString& source, const cIKWString& destination, bool overwrite) {
+    if (source.Find(".DS_Store", 0, true) != kJNStringNPos)
+        return true;
+    std::string from;
+    std::string to;
+    if (!JNPathToSystem(source, from) || !JNPathToSystem(destination, to))
+        return false;
+    struct stat destinationStatus;
+    const bool destinationExists = stat(to.c_str(), &destinationStatus) == 0;
+    if (destinationExists && !overwrite) {
+        errno = EEXIST;
+        return false;
+    }
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat sourceStatus;
+    int openError = 0;
+    if (fstat(in, &sourceStatus) != 0)
+        openError = errno;
+    else if (destinationExists && sourceStatus.st_dev == destinationStatus.st_dev &&
+             sourceStatus.st_ino == destinationStatus.st_ino)
+        openError = EINVAL; // a file copied onto itself
+    if (openError != 0) {
+        close(in);
+        errno = openError;
+        return false;
+    }
+    std::string temporary;
+    if (!CreateSibling(to, temporary)) {
+        const int error = errno;
+        close(in);
+        errno = error;
+        return false;
+    }
+    const int out = open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool ok = out >= 0;
+    if (ok) {
+        std::unique_ptr<uint8[]> block(new uint8[kCopyBlockSize]);
+        for (;;) {
+            const ssize_t r = ReadSome(in, block.get(), kCopyBlockSize);
+            if (r <= 0) {
+                ok = r == 0;
+                break;
+            }
+            size_t written = 0;
+            if (!WriteAll(out, block.get(), static_cast<size_t>(r), written)) {
+                ok = false;
+                break;
+            }
+        }
+        ok = ok && fsync(out) == 0;
+        ok = (close(out) == 0) && ok;
+    }
+    int error = errno;
+    close(in);
+    if (ok) {
+        ok = overwrite ? rename(temporary.c_str(), to.c_str()) == 0 : RenameNoReplace(temporary, to);
+        error = errno;
+    }
+    if (!ok) {
+        unlink(temporary.c_str());
+        errno = error;
+    }
+    return ok;
+}
+
+uint32 cJNFile::GetLength(const cIKWString& path) {
+    cJNFile file(path);
+    if (!file.Open(kAccessRead, kOpenExisting, kShareRead))
+        return kJNInvalidSize;
+    return file.Length();
+}
+
+bool cJNFile::GetTempDirectory(cIKWString& out) {
+    out.FromChar("");
+    cJNString folder;
+    JNGetUserDataDirectory(folder, true);
+    if (!folder.empty()) {
+        if (folder.str().back() != '/')
+            folder += "/";
+        folder += "temp/";
+        out.Copy(folder);
+        return cJNDirectory::DoesDirectoryExist(folder) || cJNDirectory::CreateDirectoryA(folder);
+    }
+    // No user data directory: the system's folder for temporary files.
+    const char* system = std::getenv("TMPDIR");
+    cJNString fallback(system && system[0] == '/' ? system : "/tmp");
+    if (fallback.str().back() != '/')
+        fallback += "/";
+    out.Copy(fallback);
+    return true;
+}
+
+bool cJNFile::MakeTempPathName(cIKWString& name, const cIKWString* extension) {
+    cJNString folder;
+    if (!GetTempDirectory(folder))
+        return false;
+    return MakeTempFileName(folder, name, extension);
+}
+
+bool cJNFile::MakeTempFileName(const cIKWString& directory, cIKWString& name, const cIKWString* extension) {
+    std::string folder;
+    std::string prefix;
+    std::string suffix(".tmp");
+    if (!JNPathToSystem(directory, folder) || !JNPathToSystem(name, prefix))
+        return false;
+    if (!folder.empty() && folder.back() != '/')
+        folder.push_back('/');
+    if (prefix.empty())
+        prefix = "JN_";
+    if (extension && !JNPathToSystem(*extension, suffix))
+        return false;
+    std::string path;
+    if (!JNCreateUniqueFile(folder, prefix, suffix, path))
+        return false;
+    name.FromChar(path.data(), static_cast<uint32>(path.size()));
+    return true;
+}
+
+bool cJNFile::MakeReplacementFile(const cIKWString& target, cIKWString& temporaryPath) {
+    std::string to;
+    std::string temporary;
+    if (!JNPathToSystem(target, to) || !CreateSibling(to, temporary))
+        return false;
+    temporaryPath.FromChar(temporary.data(), static_cast<uint32>(temporary.size()));
+    return true;
+}
+
+bool cJNFile::CommitReplacementFile(const cIKWString& temporaryPath, const cIKWString& target) {
+    std::string temporary;
+    std::string to;
+    if (!JNPathToSystem(temporaryPath, temporary))
+        return false;
+    bool ok = JNPathToSystem(target, to);
+    if (ok) {
+        const int fd = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && fsync(fd) == 0;
+        if (fd >= 0)
+            close(fd);
+    }
+    ok = ok && rename(temporary.c_str(), to.c_str()) == 0;
+    if (!ok) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        errno = error;
+        return false;
+    }
+    SyncFolderOf(to);
+    return true;
+}
+
+bool cJNFile::WriteFileAtomically(const cIKWString& target, const void* data, uint32 size) {
+    cJNString temporary;
+    if (!MakeReplacementFile(target, temporary))
+        return false;
+    const int fd = open(temporary.ToChar(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    size_t written = 0;
+    bool ok = fd >= 0 && WriteAll(fd, static_cast<const uint8*>(data), size, written);
+    if (fd >= 0)
+        ok = (close(fd) == 0) && ok;
+    if (!ok) {
+        const int error = errno;
+        unlink(temporary.ToChar());
+        errno = error;
+        return false;
+    }
+    return CommitReplacementFile(temporary, target);
+}
+
+bool cJNFile::GetPathExtension(const cIKWString& path, cIKWString& out) {
+    cJNString extension;
+    Splitpath(cJNString(path), nullptr, nullptr, nullptr, &extension);
+    out.Copy(extension);
+    return !extension.empty();
+}
+
+bool cJNFile::GetPathDirectory(const cIKWString& path, cIKWString& out) {
+    cJNString drive;
+    cJNString directory;
+    Splitpath(cJNString(path), &drive, &directory, nullptr, nullptr);
+    cJNString result = drive + directory;
+    out.Copy(result);
+    return !result.empty();
+}
+
+bool cJNFile::GetPathName(const cIKWString& path, cIKWString& out, bool withExtension) {
+    cJNString name;
+    cJNString extension;
+    Splitpath(cJNString(path), nullptr, nullptr, &name, &extension);
+    if (withExtension)
+        name += extension;
+    out.Copy(name);
+    return !name.empty();
+}
+
+bool cJNFile::GetVolumeName(const cIKWString& /*path*/, cIKWString& out) {
+    out.FromChar("");
+    return true;
+}

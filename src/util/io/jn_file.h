@@ -1,0 +1,218 @@
+// The file interface and the system's buffered file class, with the static helpers that work on
+// paths (existence, attributes, times, removal, renaming, copying, temporary names, path parts).
+//
+// Positions and lengths are unsigned 32-bit; kJNInvalidSize (0xFFFFFFFF) means failure, so the
+// largest usable position is 0xFFFFFFFE. Inside, offsets are 64-bit, and a position that does not
+// fit the 32-bit interface is refused rather than wrapped.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+
+#include "util/text/jn_string.h"
+
+inline constexpr uint32 kIKWFileIID = 0xE0203645;
+
+class cIKWFile : public cIKWUnknown {
+public:
+    // Access modes.
+    enum : int32 { kAccessRead = 1, kAccessWrite = 2, kAccessReadWrite = 3 };
+    // Creation modes.
+    enum : int32 {
+        kCreateNew = 0,        // create; fail when the file exists
+        kCreateAlways = 1,     // create, or truncate an existing file
+        kOpenExisting = 2,     // open an existing file only
+        kOpenAlways = 3,       // open, creating the file when missing
+        kTruncateExisting = 4, // open an existing file and truncate it
+    };
+    // Share modes are stored and reported but have no effect on this platform.
+    enum : int32 { kShareNone = 0, kShareRead = 1, kShareWrite = 2, kShareReadWrite = 3 };
+
+    virtual bool Open(int32 access, int32 creation, int32 share) = 0;
+    virtual bool IsOpen() const = 0;
+    virtual bool Close() = 0;
+    virtual uint32 Position() const = 0;
+    virtual uint32 Length() = 0;
+    virtual bool SetLength(uint32 length) = 0;
+    virtual uint32 SeekToBegin() = 0;
+    virtual uint32 SeekToEnd() = 0;
+    virtual uint32 SeekToRelativePosition(int32 offset) = 0;
+    virtual uint32 SeekToPosition(uint32 position) = 0;
+    // Origin 0 from the start, 1 from the current position, 2 from the end.
+    virtual uint32 Seek(int32 offset, int32 origin) = 0;
+    virtual bool Read(void* buffer, uint32 count) = 0;
+    virtual bool ReadWithCount(void* buffer, uint32& count) = 0;
+    virtual bool Write(const void* data, uint32 count) = 0;
+    virtual bool WriteWithCount(const void* data, uint32& count) = 0;
+    virtual bool Flush() = 0;
+    virtual bool Remove() = 0;
+    virtual bool Rename(const cIKWString& newPath) = 0;
+    virtual bool Exists() = 0;
+    virtual bool Copy(const cIKWString& source, bool overwrite) = 0;
+    virtual bool Copy(const cIKWFile& source, bool overwrite) = 0;
+    virtual bool GetPath(cIKWString& out) const = 0;
+    virtual const cIKWString& GetPath() const = 0;
+    virtual const char* GetPathCStr() const = 0;
+    virtual bool SetPath(const cIKWString& path) = 0;
+    virtual bool SetPath(const char* path) = 0;
+    virtual bool GetOpenModes(int32& access, int32& creation, int32& share) const = 0;
+    virtual bool GetBuffering(uint32& readSize, uint32& writeSize) const = 0;
+    virtual bool SetBuffering(uint32 readSize, uint32 writeSize) = 0;
+
+protected:
+    ~cIKWFile() = default;
+};
+
+class cJNFile : public cIKWFile {
+public:
+    // Last-error values besides the system error numbers.
+    enum : uint32 {
+        kErrorNone = 0x20000000,
+        kErrorFileExists = 0x20000001,
+        kErrorAccessDenied = 0x20000002,
+    };
+    enum TimeType : int32 { kTimeStatusChange = 1, kTimeModification = 2, kTimeAccess = 3 };
+
+    static constexpr uint32 kDefaultBufferSize = 512;
+    static constexpr uint32 kMaxBufferSize = 2048000;
+    static constexpr uint32 kCopyBlockSize = 262144;
+
+    cJNFile();
+    // The path is stored with every '\\' turned into '/'. A null pointer leaves it empty.
+    explicit cJNFile(const cIKWString& path);
+    explicit cJNFile(const char* path);
+    cJNFile(const cJNFile&) = delete;
+    cJNFile& operator=(const cJNFile&) = delete;
+    // Closes an open file, which writes the pending bytes.
+    virtual ~cJNFile();
+
+    bool QueryInterface(uint32 iid, void** out) override;
+    uint32 AddRef() override { return ++mRefCount; }
+    uint32 Release() override;
+
+    // Opens the path. An object that is already open returns true and changes nothing. A file
+    // opened for reading an existing file that is not found under its exact name is looked up again
+    // in its folder with letter case ignored; the path then names the file found.
+    bool Open(int32 access, int32 creation, int32 share) override;
+    bool IsOpen() const override { return mFd >= 0; }
+    // Writes the pending bytes and closes the descriptor. False when not open, or when the final
+    // write or the system's close failed (the file is closed either way).
+    bool Close() override;
+
+    uint32 Position() const override;
+    uint32 Length() override;
+    bool SetLength(uint32 length) override;
+    uint32 SeekToBegin() override { return Seek(0, 0); }
+    uint32 SeekToEnd() override { return Seek(0, 2); }
+    uint32 SeekToRelativePosition(int32 offset) override { return Seek(offset, 1); }
+    // The whole unsigned range up to 0xFFFFFFFE can be reached.
+    uint32 SeekToPosition(uint32 position) override;
+    uint32 Seek(int32 offset, int32 origin) override;
+
+    bool Read(void* buffer, uint32 count) override;
+    // End of file is not a failure: true with a short count.
+    bool ReadWithCount(void* buffer, uint32& count) override;
+    bool Write(const void* data, uint32 count) override;
+    // The count comes back as the number of bytes taken (written or buffered). When the system
+    // refuses bytes, the result is false, the position stays behind the bytes taken, and bytes
+    // already buffered stay pending to be written later.
+    bool WriteWithCount(const void* data, uint32& count) override;
+    // Writes the pending bytes; false when not open or when they could not all be written.
+    bool Flush() override;
+    // Flush, then have the system commit the file's data to the disk.
+    bool Sync();
+
+    bool Remove() override;
+    bool Rename(const cIKWString& newPath) override;
+    bool Exists() override;
+    bool Copy(const cIKWString& source, bool overwrite) override;
+    bool Copy(const cIKWFile& source, bool overwrite) override;
+
+    bool GetPath(cIKWString& out) const override;
+    const cIKWString& GetPath() const override { return mPath; }
+    const char* GetPathCStr() const override { return mPath.ToChar(); }
+    // Replaces the path; an open file stays open on its old path.
+    bool SetPath(const cIKWString& path) override;
+    bool SetPath(const char* path) override;
+    bool GetOpenModes(int32& access, int32& creation, int32& share) const override;
+    bool GetBuffering(uint32& readSize, uint32& writeSize) const override;
+    // 0xFFFFFFFF means 512; other sizes are rounded down to even, 2 becomes 4, at most 2,048,000;
+    // 0 means unbuffered. False (and the old write size kept) when shrinking the write buffer could
+    // not write its pending bytes.
+    bool SetBuffering(uint32 readSize, uint32 writeSize) override;
+
+    // 0x20000000 when nothing failed, 0x20000001 file exists, 0x20000002 access denied, else the
+    // system error number of the last failed call.
+    uint32 GetLastError() const { return mLastError; }
+
+    // Path helpers.
+    static bool FileCreate(const cIKWString& path, bool truncate);
+    static bool FileExists(const cIKWString& path);
+    static bool GetAttribute(const cIKWString& path, int32 bits);
+    static bool SetAttribute(const cIKWString& path, int32 bits, bool set);
+    static int64 GetTime(const cIKWString& path, TimeType type);
+    static bool IsFileWritable(const cIKWString& path);
+    static bool Remove(const cIKWString& path);
+    static bool Rename(const cIKWString& oldPath, const cIKWString& newPath);
+    // Copies into a new file beside the destination and renames it over the destination only once
+    // every byte is written, so a failed copy leaves an existing destination whole. A source whose
+    // path contains ".DS_Store" is skipped with true. Copying a file onto itself fails.
+    static bool Copy(const cIKWString& source, const cIKWString& destination, bool overwrite);
+    static uint32 GetLength(const cIKWString& path);
+
+    // The folder "temp/" of the user data directory, created when missing; without a user data
+    // directory, the system's temporary folder. False when the folder does not exist and cannot be
+    // made (the text is set all the same).
+    static bool GetTempDirectory(cIKWString& out);
+    // On entry `name` holds the wanted prefix ("JN_" when empty); the extension is ".tmp" unless
+    // given. Creates a new empty file with a unique name in the temporary folder and puts its path
+    // into `name`. On failure `name` is unchanged.
+    static bool MakeTempPathName(cIKWString& name, const cIKWString* extension);
+    // The same in the given folder, which must end in '/'.
+    static bool MakeTempFileName(const cIKWString& directory, cIKWString& name, const cIKWString* extension);
+
+    // Replacing a file safely: the new content is written to a fresh file in the same folder
+    // (MakeReplacementFile), then CommitReplacementFile commits it to the disk and renames it over
+    // the target in one step, so readers see either the old or the new file, never a partial one.
+    // On failure the temporary file is removed and the target is left as it was.
+    static bool MakeReplacementFile(const cIKWString& target, cIKWString& temporaryPath);
+    static bool CommitReplacementFile(const cIKWString& temporaryPath, const cIKWString& target);
+    // The whole cycle for content held in memory.
+    static bool WriteFileAtomically(const cIKWString& target, const void* data, uint32 size);
+
+    static bool GetPathExtension(const cIKWString& path, cIKWString& out);
+    static bool GetPathDirectory(const cIKWString& path, cIKWString& out);
+    static bool GetPathName(const cIKWString& path, cIKWString& out, bool withExtension);
+    // No volumes on this platform: empties the text.
+    static bool GetVolumeName(const cIKWString& path, cIKWString& out);
+
+private:
+    struct Buffer {
+        std::unique_ptr<uint8[]> storage;
+        uint32 capacity = 0;              // allocated bytes
+        uint32 size = kDefaultBufferSize; // configured size; 0 = unbuffered
+        off_t offset = 0;                 // file offset of the first byte
+        uint32 count = 0;                 // valid (read) or pending (write) bytes
+    };
+
+    void RecordError(int error) { mLastError = static_cast<uint32>(error); }
+    bool EnsureStorage(Buffer& buffer);
+    bool MoveDescriptor(off_t position);
+    void ResyncSystemPosition();
+    bool WritePending();
+    uint32 SeekTo(off_t position);
+    uint32 Report(off_t position) const;
+
+    cJNString mPath;
+    int mFd = -1;
+    int32 mAccess = 0;
+    int32 mCreation = 0;
+    int32 mShare = 0;
+    uint32 mRefCount = 0;
+    uint32 mLastError = kErrorNone;
+    off_t mPosition = 0;       // where the caller's next read or write takes place
+    off_t mSystemPosition = 0; // where the descriptor stands
+    Buffer mRead;
+    Buffer mWrite;
+};

@@ -1,0 +1,38 @@
+// Unique temporary file names, and the sources they draw on: the user data directory (whose
+// "temp/" folder holds the temporary files), the clock and the random generator. Each source can be
+// replaced, so tests never touch the real home folder and can force name collisions.
+#pragma once
+
+#include <string>
+
+#include "util/base/types.h"
+
+class cIKWString;
+
+// Sets `out` to the user data directory (ending in '/'), creating it when asked; empty when there is
+// none.
+using JNUserDataDirectorySource = void (*)(cIKWString& out, bool create);
+// Seconds since 1970.
+using JNTempNameClock = int64 (*)();
+// 64 unpredictable bits.
+using JNTempNameRandom = uint64 (*)();
+
+// Null restores the default source. The user data directory comes from the platform layer
+// (VX9GetUserDataDirectory) unless replaced.
+void JNSetUserDataDirectorySource(JNUserDataDirectorySource source);
+void JNSetTempNameClock(JNTempNameClock clock);
+void JNSetTempNameRandom(JNTempNameRandom random);
+
+// The user data directory through the current source.
+void JNGetUserDataDirectory(cIKWString& out, bool create);
+
+// The longest prefix a temporary name keeps.
+inline constexpr uint32 kMaxTempFileNamePrefixLength = 244;
+
+// Creates a new, empty file named directory + prefix + a part made of the time in seconds and ten
+// random characters + extension, exclusively and with the permissions 0600, and puts its path into
+// `path`. The prefix is cut (at a character boundary) so the name fits the file system. A name that
+// is taken is retried with another, up to 10,000 times; any other failure ends the attempt. The file
+// stays on disk, which keeps the name reserved.
+bool JNCreateUniqueFile(const std::string& directory, const std::string& prefix, const std::string& extension,
+                        std::string& path);

@@ -1,0 +1,61 @@
+#include "util/data/jn_crc.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Straight bit-at-a-time definitions of both checks, independent of the tables.
+uint32 BitwiseCRC(const uint8* data, size_t n, uint32 init, uint32 poly, int width) {
+    const uint32 top = 1u << (width - 1);
+    const uint32 mask = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+    uint32 crc = init;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= uint32(data[i]) << (width - 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = ((crc & top) ? (crc << 1) ^ poly : crc << 1) & mask;
+    }
+    return crc;
+}
+
+} // namespace
+
+TEST(JNCrc, MatchesThePublishedCheckValues) {
+    EXPECT_EQ(nJNHash::CRC24("123456789", false), 0x21CF02u);
+    EXPECT_EQ(nJNHash::CRC32(reinterpret_cast<const uint8*>("123456789"), 9), 0x0376E6E7u);
+    EXPECT_EQ(nJNHash::CRC24("", false), 0xB704CEu);
+    EXPECT_EQ(nJNHash::CRC24(nullptr, true), 0xB704CEu);
+    EXPECT_EQ(nJNHash::CRC32(nullptr, 0), 0xFFFFFFFFu);
+}
+
+TEST(JNCrc, AgreesWithTheBitwiseDefinition) {
+    std::mt19937 rng(17);
+    for (size_t n : {1u, 2u, 7u, 64u, 1000u, 4099u}) {
+        std::vector<uint8> data(n);
+        for (auto& b : data)
+            b = uint8(rng());
+        EXPECT_EQ(nJNHash::CRC32(data.data(), uint32(n)),
+                  BitwiseCRC(data.data(), n, 0xFFFFFFFF, 0x04C11DB7, 32))
+            << n;
+        std::string text;
+        for (auto b : data)
+            text.push_back(char(b == 0 ? 1 : b));
+        const auto* bytes = reinterpret_cast<const uint8*>(text.data());
+        const uint32 crc24 = nJNHash::CRC24(text.c_str(), false);
+        EXPECT_EQ(crc24, BitwiseCRC(bytes, n, 0xB704CE, 0x864CFB, 24)) << n;
+        EXPECT_EQ(crc24 >> 24, 0u);
+    }
+}
+
+TEST(JNCrc, LowerCaseFoldsOnlyAsciiLetters) {
+    EXPECT_EQ(nJNHash::CRC24("Terrain_Grid-MAP 42", true), nJNHash::CRC24("terrain_grid-map 42", false));
+    EXPECT_NE(nJNHash::CRC24("Terrain", false), nJNHash::CRC24("terrain", false));
+    // UTF-8 "É" and "é" keep their bytes: folding them would be a different name.
+    EXPECT_EQ(nJNHash::CRC24("\xC3\x89t\xC3\xA9", true), nJNHash::CRC24("\xC3\x89t\xC3\xA9", false));
+    EXPECT_NE(nJNHash::CRC24("\xC3\x89", true), nJNHash::CRC24("\xC3\xA9", true));
+    // Characters next to the letter ranges are not letters.
+    EXPECT_EQ(nJNHash::CRC24("@[`{", true), nJNHash::CRC24("@[`{", false));
+}

@@ -1,0 +1,403 @@
+#include "util/data/ref_compression.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "util/data/ref_test_support.h"
+
+using reftest::Bytes;
+using reftest::ExactBuffer;
+using reftest::FromString;
+using reftest::RandomBytes;
+using reftest::ReadCommands;
+
+namespace {
+
+Bytes Encode(const Bytes& input, bool quick) {
+    const ExactBuffer source(input);
+    Bytes out(input.size() * 15 / 10 + 1024);
+    const int flags = quick ? 1 : 0;
+    const int32 n =
+        encoderef(source.chars(), int32(input.size()), reinterpret_cast<char*>(out.data()), &flags);
+    EXPECT_GT(n, 0);
+    out.resize(size_t(std::max(n, 0)));
+    return out;
+}
+
+// Decodes with exactly-sized buffers; returns false when the decoder refuses the stream.
+bool Decode(const Bytes& stream, Bytes& out, int32* consumed = nullptr) {
+    const ExactBuffer in(stream);
+    const uint32 size = sizeref(in.chars(), uint32(stream.size()));
+    if (size == kJNInvalidSize)
+        return false;
+    std::unique_ptr<char[]> dest(new char[size + 1]);
+    const uint32 got = decoderef(in.chars(), uint32(stream.size()), consumed, dest.get(), size);
+    if (got == kJNInvalidSize)
+        return false;
+    EXPECT_EQ(got, size);
+    out.assign(dest.get(), dest.get() + got);
+    return true;
+}
+
+Bytes Header(uint32 size) {
+    return {0x10, 0xFB, uint8(size >> 16), uint8(size >> 8), uint8(size)};
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+} // namespace
+
+TEST(RefCompression, EncodesKnownStreamsByteForByte) {
+    Bytes twoThousand(2000, 0x5A);
+    Bytes sevenPending = FromString("abcdefgabcdefg");
+    Bytes pending113;
+    for (int i = 0; i < 113; ++i)
+        pending113.push_back(uint8(i));
+    for (int i = 0; i < 10; ++i)
+        pending113.push_back(uint8(i));
+    Bytes run112(pending113.begin(), pending113.begin() + 112);
+
+    const struct {
+        const char* name;
+        Bytes input;
+        Bytes stream;
+        Bytes quickStream = {}; // when quick mode picks other matches
+    } cases[] = {
+        {"empty", {}, {0x10, 0xFB, 0, 0, 0, 0xFC}},
+        {"abc", FromString("abc"), {0x10, 0xFB, 0, 0, 3, 0xFF, 'a', 'b', 'c'}},
+        {"aaaa", FromString("aaaa"), {0x10, 0xFB, 0, 0, 4, 0x01, 0x00, 'a', 0xFC}},
+        {"abc x4", FromString("abcabcabcabc"), {0x10, 0xFB, 0, 0, 12, 0x1B, 0x02, 'a', 'b', 'c', 0xFC}},
+        // Quick mode indexes only the first position of the first copy, so the second copy
+        // reaches back to it (distance 1,028) instead of to the last byte.
+        {"2000 equal bytes",
+         twoThousand,
+         {0x10, 0xFB, 0x00, 0x07, 0xD0, 0xCD, 0x00, 0x00, 0xFF, 0x5A, 0xCC, 0x00, 0x00, 0xC6, 0xFC},
+         {0x10, 0xFB, 0x00, 0x07, 0xD0, 0xCD, 0x00, 0x00, 0xFF, 0x5A, 0xCC, 0x04, 0x03, 0xC6, 0xFC}},
+        // Seven pending literals: a run of four, the copy carries three.
+        {"7 pending",
+         sevenPending,
+         {0x10, 0xFB, 0, 0, 14, 0xE0, 'a', 'b', 'c', 'd', 0x13, 0x06, 'e', 'f', 'g', 0xFC}},
+        // 113 pending literals: a run of 112, the copy carries one.
+        {"113 pending", pending113, Concat({Header(123), {0xFB}, run112, {0x1D, 0x70, 112}, {0xFC}})},
+    };
+    for (const auto& c : cases) {
+        for (bool quick : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (quick ? " quick" : " normal"));
+            const Bytes& expected = (quick && !c.quickStream.empty()) ? c.quickStream : c.stream;
+            EXPECT_EQ(Encode(c.input, quick), expected);
+            Bytes decoded;
+            int32 consumed = -1;
+            ASSERT_TRUE(Decode(expected, decoded, &consumed));
+            EXPECT_EQ(decoded, c.input);
+            EXPECT_EQ(consumed, int32(expected.size()));
+        }
+    }
+}
+
+TEST(RefCompression, MatchesThePlainAlgorithmOnVariedInputs) {
+    // Small alphabets give long hash chains (so the walk limit matters), mixed stretches give
+    // copies of every command size, and the large inputs run past the 131,072-byte window.
+    constexpr uint32 kDepth = 64; // the encoder's walk limit
+    std::mt19937 rng(21);
+    std::vector<Bytes> inputs;
+    for (int i = 0; i < 120; ++i) {
+        const uint32 alphabet = 1 + rng() % 6;
+        Bytes b(rng() % 400);
+        for (auto& x : b)
+            x = uint8('a' + rng() % alphabet);
+        inputs.push_back(b);
+    }
+    for (size_t n : {5000u, 70000u, 300000u}) {
+        Bytes b(n);
+        for (size_t i = 0; i < n; ++i)
+            b[i] = (i / 3000) % 3 == 0   ? uint8(rng())
+                   : (i / 3000) % 3 == 1 ? uint8('a' + rng() % 3)
+                                         : uint8(i * 7 % 251);
+        inputs.push_back(b);
+    }
+    for (const auto& input : inputs) {
+        for (bool quick : {false, true}) {
+            const Bytes expected = reftest::PlainEncode(input, quick, kDepth);
+            const Bytes got = Encode(input, quick);
+            ASSERT_TRUE(got == expected) << "size " << input.size() << (quick ? " quick" : " normal");
+        }
+    }
+}
+
+TEST(RefCompression, CopiesStayWithinTheDistancesTheirCostAllows) {
+    // A 3-byte repeat just inside and just beyond 1,024 bytes, a 4-byte repeat just inside and
+    // beyond 16,384; the filler between has no 3-byte repeats of its own.
+    auto withRepeat = [](size_t gap, size_t repeatLength) {
+        Bytes filler;
+        for (size_t i = 0; filler.size() < gap; ++i) {
+            filler.push_back(uint8(0x80 | (i & 0x7F)));
+            filler.push_back(uint8(i >> 7));
+        }
+        filler.resize(gap);
+        Bytes marker = FromString("XYZW");
+        marker.resize(repeatLength);
+        Bytes input = marker;
+        input.insert(input.end(), filler.begin(), filler.end());
+        input.insert(input.end(), marker.begin(), marker.end());
+        return input;
+    };
+    const struct {
+        size_t distance;
+        size_t length;
+        bool copied;
+    } cases[] = {{1024, 3, true}, {1025, 3, false}, {16384, 4, true}, {16385, 4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "distance " << c.distance << " length " << c.length);
+        const Bytes input = withRepeat(c.distance - c.length, c.length);
+        const Bytes stream = Encode(input, false);
+        bool found = false;
+        for (const auto& cmd : ReadCommands(stream))
+            found |= cmd.length == c.length && cmd.distance == c.distance;
+        EXPECT_EQ(found, c.copied);
+        Bytes decoded;
+        ASSERT_TRUE(Decode(stream, decoded));
+        EXPECT_EQ(decoded, input);
+    }
+}
+
+TEST(RefCompression, NeverCopiesFromAWholeWindowBack) {
+    // The same 40 random bytes 131,071 and 131,072 bytes apart: only the nearer one may be used.
+    const Bytes block = RandomBytes(40, 7);
+    const Bytes filler = RandomBytes(131072 - 40, 8);
+    for (size_t gapExtra : {0u, 1u}) {
+        Bytes input = block;
+        input.insert(input.end(), filler.begin(), filler.end() - 1 + gapExtra);
+        input.insert(input.end(), block.begin(), block.end());
+        const size_t distance = input.size() - block.size();
+        const Bytes stream = Encode(input, false);
+        uint32 maxDistance = 0;
+        bool found = false;
+        for (const auto& cmd : ReadCommands(stream)) {
+            maxDistance = std::max(maxDistance, cmd.distance);
+            found |= cmd.distance == distance && cmd.length >= 38;
+        }
+        EXPECT_LE(maxDistance, 131071u);
+        EXPECT_EQ(found, distance <= 131071) << "distance " << distance;
+        Bytes decoded;
+        ASSERT_TRUE(Decode(stream, decoded));
+        EXPECT_EQ(decoded, input);
+    }
+}
+
+TEST(RefCompression, RoundTripsGeneratedDataInBothModes) {
+    std::vector<std::pair<std::string, Bytes>> inputs;
+    inputs.push_back({"empty", {}});
+    inputs.push_back({"one byte", {0x42}});
+    inputs.push_back({"two bytes", {0x42, 0x42}});
+    inputs.push_back({"run 100000", Bytes(100000, 0)});
+    inputs.push_back({"random 70000", RandomBytes(70000, 1)});
+    {
+        // Runs of every length near the command limits, ending exactly at the buffer end.
+        for (size_t runLength : {3u, 4u, 5u, 10u, 11u, 67u, 68u, 1027u, 1028u, 1029u, 1031u, 2056u, 2057u}) {
+            Bytes b = RandomBytes(37, uint32(runLength));
+            b.insert(b.end(), runLength, 0xEE);
+            inputs.push_back({"run at end " + std::to_string(runLength), b});
+        }
+    }
+    {
+        Bytes text;
+        const std::string words[] = {"residential ", "commercial ", "industrial ",
+                                     "zone ",        "road ",       "power "};
+        std::mt19937 rng(3);
+        while (text.size() < 300000) {
+            const std::string& w = words[rng() % 6];
+            text.insert(text.end(), w.begin(), w.end());
+        }
+        inputs.push_back({"text", text});
+    }
+    {
+        Bytes grid;
+        for (int z = 0; z < 256; ++z)
+            for (int x = 0; x < 256; ++x) {
+                const uint16 h = uint16(2000 + 40 * std::sin(x * 0.05) + 30 * std::cos(z * 0.07));
+                grid.push_back(uint8(h));
+                grid.push_back(uint8(h >> 8));
+            }
+        inputs.push_back({"height grid", grid});
+    }
+    {
+        // Many short repeats at every distance class, and periodic data of small periods.
+        Bytes mixed;
+        std::mt19937 rng(5);
+        Bytes base = RandomBytes(200000, 9);
+        while (mixed.size() < 400000) {
+            const uint32 kind = rng() % 4;
+            if (kind == 0 || mixed.size() < 200) {
+                mixed.push_back(base[rng() % base.size()]);
+            } else {
+                const size_t back = 1 + rng() % std::min<size_t>(mixed.size(), kind == 1   ? 1024
+                                                                               : kind == 2 ? 16384
+                                                                                           : 140000);
+                const size_t len = 3 + rng() % (kind == 3 ? 1100 : 70);
+                for (size_t i = 0; i < len; ++i) {
+                    const uint8 b = mixed[mixed.size() - back];
+                    mixed.push_back(b);
+                }
+            }
+        }
+        inputs.push_back({"mixed repeats", mixed});
+    }
+    {
+        Bytes big(4u << 20);
+        std::mt19937 rng(11);
+        for (size_t i = 0; i < big.size(); ++i)
+            big[i] = uint8((i / 4096) % 7 == 0 ? rng() : (i * 31 / 1000) & 0x3F);
+        inputs.push_back({"4 MiB", big});
+    }
+
+    for (const auto& [name, input] : inputs) {
+        const Bytes normal = Encode(input, false);
+        const Bytes quick = Encode(input, true);
+        for (const Bytes* stream : {&normal, &quick}) {
+            SCOPED_TRACE(name + (stream == &quick ? " quick" : " normal"));
+            EXPECT_LE(stream->size(), input.size() * 15 / 10 + 1024);
+            Bytes decoded;
+            int32 consumed = -1;
+            ASSERT_TRUE(Decode(*stream, decoded, &consumed));
+            EXPECT_EQ(consumed, int32(stream->size()));
+            EXPECT_TRUE(decoded == input);
+        }
+    }
+}
+
+TEST(RefCompression, EncoderRefusesWhatTheSizeFieldCannotHold) {
+    Bytes big(kJNRefMaxInputLength, 0);
+    std::vector<char> out(16);
+    EXPECT_EQ(encoderef(reinterpret_cast<const char*>(big.data()), int32(big.size()), out.data(), nullptr),
+              0);
+    EXPECT_EQ(encoderef(reinterpret_cast<const char*>(big.data()), -1, out.data(), nullptr), 0);
+    EXPECT_EQ(refpack(big.data(), int32(big.size()), reinterpret_cast<uint8*>(out.data()), kJNRefWindow, 0),
+              0);
+
+    // One byte less is the largest input the field holds.
+    Bytes stream(big.size() * 15 / 10 + 1024);
+    const int quick = 1;
+    const int32 n = encoderef(reinterpret_cast<const char*>(big.data()), int32(big.size() - 1),
+                              reinterpret_cast<char*>(stream.data()), &quick);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(sizeref(reinterpret_cast<const char*>(stream.data()), uint32(n)), 0xFFFFFFu);
+}
+
+TEST(RefCompression, ReadsTheLongHeaderForm) {
+    // 0x11FB: three bytes after the signature are skipped and the size is at bytes 5-7.
+    const Bytes stream = {0x11, 0xFB, 0xAA, 0xBB, 0xCC, 0x00, 0x00, 0x04, 0x01, 0x00, 'z', 0xFC};
+    EXPECT_EQ(isref(reinterpret_cast<const char*>(stream.data()), uint32(stream.size())), 100);
+    EXPECT_EQ(sizeref(reinterpret_cast<const char*>(stream.data()), uint32(stream.size())), 4u);
+    Bytes decoded;
+    ASSERT_TRUE(Decode(stream, decoded));
+    EXPECT_EQ(decoded, FromString("zzzz"));
+}
+
+TEST(RefCompression, RecognisesOnlyCompleteRefHeaders) {
+    const Bytes ok = {0x10, 0xFB, 0x01, 0x02, 0x03};
+    EXPECT_EQ(isref(reinterpret_cast<const char*>(ok.data()), 2), 100);
+    EXPECT_EQ(isref(reinterpret_cast<const char*>(ok.data()), 1), 0);
+    EXPECT_EQ(isref(nullptr, 5), 0);
+    EXPECT_EQ(sizeref(reinterpret_cast<const char*>(ok.data()), 5), 0x010203u);
+    EXPECT_EQ(sizeref(reinterpret_cast<const char*>(ok.data()), 4), kJNInvalidSize);
+    const Bytes other = {0x12, 0xFB, 0x01, 0x02, 0x03};
+    EXPECT_EQ(isref(reinterpret_cast<const char*>(other.data()), 5), 0);
+    EXPECT_EQ(sizeref(reinterpret_cast<const char*>(other.data()), 5), kJNInvalidSize);
+}
+
+TEST(RefCompression, DecoderRefusesCorruptStreams) {
+    const struct {
+        const char* name;
+        Bytes stream;
+    } cases[] = {
+        {"other signature", {0x10, 0xFA, 0, 0, 1, 0xFD, 'a'}},
+        {"header only", {0x10, 0xFB, 0, 0, 0}},
+        {"no end command", {0x10, 0xFB, 0, 0, 4, 0xE0, 'a', 'b', 'c', 'd'}},
+        {"declared size too large", {0x10, 0xFB, 0, 0, 4, 0xFF, 'a', 'b', 'c'}},
+        {"declared size too small", {0x10, 0xFB, 0, 0, 2, 0xFF, 'a', 'b', 'c'}},
+        {"literals past the stream", {0x10, 0xFB, 0, 0, 3, 0xFF, 'a', 'b'}},
+        {"literal run past the stream", {0x10, 0xFB, 0, 0, 4, 0xE0, 'a', 'b', 'c'}},
+        {"copy before the start", {0x10, 0xFB, 0, 0, 4, 0x01, 0x01, 'a', 0xFC}},
+        {"copy from an empty output", {0x10, 0xFB, 0, 0, 3, 0x00, 0x00, 0xFC}},
+        {"far copy before the start", {0x10, 0xFB, 0, 0, 6, 0xD1, 0xFF, 0xFF, 0x00, 'a', 0xFC}},
+        {"copy past the declared size", {0x10, 0xFB, 0, 0, 3, 0x01, 0x00, 'a', 0xFC}},
+        {"cut command bytes", {0x10, 0xFB, 0, 0, 9, 0xC1, 0x00}},
+        {"ends short of the declared size", {0x10, 0xFB, 0, 0, 5, 0xFC, 'a', 'b', 'c', 'd', 'e'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes decoded;
+        int32 consumed = -1;
+        EXPECT_FALSE(Decode(c.stream, decoded, &consumed));
+        if (sizeref(reinterpret_cast<const char*>(c.stream.data()), uint32(c.stream.size())) !=
+            kJNInvalidSize) {
+            EXPECT_EQ(consumed, 0);
+        }
+    }
+}
+
+TEST(RefCompression, DecoderRefusesEveryTruncationAndASmallDestination) {
+    Bytes input = FromString("the quick brown fox jumps over the lazy dog; the quick brown fox jumps again");
+    const Bytes more = RandomBytes(300, 4);
+    input.insert(input.end(), more.begin(), more.end());
+    input.insert(input.end(), 2000, 'x');
+    const Bytes stream = Encode(input, false);
+
+    for (size_t cut = 0; cut < stream.size(); ++cut) {
+        const ExactBuffer in(Bytes(stream.begin(), stream.begin() + cut));
+        std::vector<char> dest(input.size());
+        EXPECT_EQ(decoderef(in.chars(), uint32(cut), nullptr, dest.data(), uint32(dest.size())),
+                  kJNInvalidSize)
+            << "cut at " << cut;
+    }
+    const ExactBuffer in(stream);
+    std::vector<char> dest(input.size() - 1);
+    EXPECT_EQ(decoderef(in.chars(), uint32(stream.size()), nullptr, dest.data(), uint32(dest.size())),
+              kJNInvalidSize);
+    EXPECT_EQ(decoderef(nullptr, 10, nullptr, dest.data(), uint32(dest.size())), 0u);
+}
+
+TEST(RefCompression, ReportsBytesConsumedWhenDataFollowsTheStream) {
+    Bytes stream = Encode(FromString("hello hello hello"), false);
+    const size_t length = stream.size();
+    stream.push_back(0x99);
+    stream.push_back(0x98);
+    Bytes decoded;
+    int32 consumed = -1;
+    ASSERT_TRUE(Decode(stream, decoded, &consumed));
+    EXPECT_EQ(consumed, int32(length));
+    EXPECT_EQ(decoded, FromString("hello hello hello"));
+}
+
+TEST(RefCompression, ByteHelpers) {
+    const uint8 bytes[] = {0x12, 0x34, 0x56, 0x78, 0x9A};
+    EXPECT_EQ(ggetm(bytes, 2), 0x1234u);
+    EXPECT_EQ(ggetm(bytes, 3), 0x123456u);
+    EXPECT_EQ(ggetm(bytes, 5), 0x3456789Au); // only the last four count
+    EXPECT_EQ(ggetm(bytes, 0), 0u);
+
+    uint8 out[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    gputm(out, 0xAABBCCDD, 3);
+    EXPECT_EQ(Bytes(out, out + 4), (Bytes{0xBB, 0xCC, 0xDD, 0xFF}));
+    gputm(out, 0xAABBCCDD, 6);
+    EXPECT_EQ(Bytes(out, out + 6), (Bytes{0x00, 0x00, 0xAA, 0xBB, 0xCC, 0xDD}));
+
+    const Bytes a = FromString("abcdefghijklmnopqrstuvwxyz0123");
+    Bytes b = a;
+    EXPECT_EQ(matchlen(a.data(), b.data(), uint32(a.size())), uint32(a.size()));
+    EXPECT_EQ(matchlen(a.data(), b.data(), 5), 5u);
+    for (size_t i : {0u, 3u, 7u, 8u, 9u, 17u, 29u}) {
+        b = a;
+        b[i] ^= 1;
+        EXPECT_EQ(matchlen(a.data(), b.data(), uint32(a.size())), uint32(i));
+    }
+}

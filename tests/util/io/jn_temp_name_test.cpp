@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "util/io/io_test_folder.h"
+#include "util/io/jn_file.h"
+#include "util/io/jn_temp_name.h"
+
+namespace {
+
+std::string gUserData;
+
+void TestUserData(cIKWString& out, bool /*create*/) {
+    out.FromChar(gUserData.c_str());
+}
+
+int64 FixedClock() {
+    return 1700000000;
+}
+
+uint64 FixedRandom() {
+    return 42;
+}
+
+// Points the temporary folder at a fresh test folder and puts every source back afterwards.
+class TempNames : public testing::Test {
+protected:
+    void SetUp() override {
+        gUserData = mFolder.Path();
+        JNSetUserDataDirectorySource(&TestUserData);
+    }
+    void TearDown() override {
+        JNSetUserDataDirectorySource(nullptr);
+        JNSetTempNameClock(nullptr);
+        JNSetTempNameRandom(nullptr);
+    }
+    TestFolder mFolder;
+};
+
+TEST_F(TempNames, TemporaryFolderIsTempInTheUserDataDirectory) {
+    cJNString folder;
+    ASSERT_TRUE(cJNFile::GetTempDirectory(folder));
+    EXPECT_EQ(folder.str(), mFolder / "temp/");
+    EXPECT_TRUE(std::filesystem::is_directory(mFolder / "temp")) << "made when missing";
+
+    gUserData = mFolder / "plain";
+    mFolder.WriteFile("plain", "");
+    EXPECT_FALSE(cJNFile::GetTempDirectory(folder)) << "the folder cannot be made through a file";
+
+    gUserData.clear();
+    ASSERT_TRUE(cJNFile::GetTempDirectory(folder));
+    EXPECT_FALSE(folder.empty());
+    EXPECT_EQ(folder.str().back(), '/');
+    EXPECT_TRUE(std::filesystem::is_directory(folder.str()))
+        << "the system's folder without a user data directory";
+}
+
+TEST_F(TempNames, ByDefaultTheFolderComesFromThePlatformLayer) {
+    const char* saved = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string savedValue = saved ? saved : "";
+    ASSERT_EQ(setenv("XDG_DOCUMENTS_DIR", (mFolder / "docs").c_str(), 1), 0);
+    JNSetUserDataDirectorySource(nullptr);
+    cJNString folder;
+    const bool ok = cJNFile::GetTempDirectory(folder);
+    if (saved)
+        setenv("XDG_DOCUMENTS_DIR", savedValue.c_str(), 1);
+    else
+        unsetenv("XDG_DOCUMENTS_DIR");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(folder.str(), mFolder / "docs/Veldrane 4/temp/");
+    EXPECT_TRUE(std::filesystem::is_directory(folder.str()));
+}
+
+TEST_F(TempNames, UniqueExclusivePrivateFiles) {
+    cJNString name;
+    ASSERT_TRUE(cJNFile::MakeTempPathName(name, nullptr));
+    const std::string path = name.str();
+    EXPECT_EQ(path.rfind(mFolder / "temp/JN_", 0), 0u) << path;
+    EXPECT_EQ(path.substr(path.size() - 4), ".tmp");
+    ASSERT_TRUE(std::filesystem::exists(path)) << "the file keeps the name reserved";
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    std::set<std::string> names{path};
+    for (int i = 0; i < 50; ++i) {
+        cJNString next("city_");
+        const cJNString extension(".sc4");
+        ASSERT_TRUE(cJNFile::MakeTempPathName(next, &extension));
+        EXPECT_EQ(next.str().rfind(mFolder / "temp/city_", 0), 0u);
+        EXPECT_EQ(next.str().substr(next.Strlen() - 4), ".sc4");
+        names.insert(next.str());
+    }
+    EXPECT_EQ(names.size(), 51u) << "never the same name twice";
+}
+
+TEST_F(TempNames, TakenNamesAreSkippedAndFailuresLeaveTheNameAlone) {
+    JNSetTempNameClock(&FixedClock);
+    JNSetTempNameRandom(&FixedRandom);
+    cJNString first("p");
+    cJNString second("p");
+    ASSERT_TRUE(cJNFile::MakeTempFileName(cJNString(mFolder.Path()), first, nullptr));
+    ASSERT_TRUE(cJNFile::MakeTempFileName(cJNString(mFolder.Path()), second, nullptr))
+        << "the same first candidate is taken; the next one is tried";
+    EXPECT_NE(first.str(), second.str());
+    EXPECT_NE(first.str().find("1700000000"), std::string::npos);
+    EXPECT_NE(second.str().find("1699999999"), std::string::npos);
+
+    cJNString untouched("keep");
+    EXPECT_FALSE(cJNFile::MakeTempFileName(cJNString(mFolder / "missing/"), untouched, nullptr));
+    EXPECT_EQ(untouched.str(), "keep");
+}
+
+TEST_F(TempNames, LongPrefixesStillGiveAValidName) {
+    cJNString name(std::string(300, 'x'));
+    ASSERT_TRUE(cJNFile::MakeTempFileName(cJNString(mFolder.Path()), name, nullptr));
+    const std::string file = name.str().substr(mFolder.Path().size());
+    EXPECT_LE(file.size(), 255u);
+    EXPECT_EQ(file.rfind(std::string(kMaxTempFileNamePrefixLength - 30, 'x'), 0), 0u);
+    EXPECT_TRUE(std::filesystem::exists(name.str()));
+}
+
+} // namespace
