@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/fake_clock.h"
@@ -183,38 +182,41 @@ TEST(Timer, CycleCountAndRatios) {
 
 namespace {
 
-std::atomic<uint64> gClockReads{0};
+// Each platform sleep is recorded and moves the fake clock by what was asked, as the real sleep
+// moves the real clock.
+FakeMonotonicClock* gSleepClock = nullptr;
+std::vector<uint32> gSleepsAsked;
 
-uint64 CountingRealClock() {
-    ++gClockReads;
-    const auto since = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint64>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
+void ObserveSleep(uint32 ms) {
+    gSleepsAsked.push_back(ms);
+    if (gSleepClock)
+        gSleepClock->AdvanceMs(ms);
 }
 
 } // namespace
 
-// Delay sleeps on the real clock, so these measure real time: only lower bounds, which hold however
-// slow the machine is, and the number of clock reads, which a busy wait would drive into the
-// thousands.
-TEST(Timer, DelaySleepsWithoutSpinning) {
-    platform::SetMonotonicClock(&CountingRealClock);
+TEST(Timer, DelaySleepsTheMissingTimeInWholeMillisecondsWithoutSpinning) {
+    FakeMonotonicClock clock;
+    gSleepClock = &clock;
+    platform::SetSleepObserver(&ObserveSleep);
     struct Case {
         cJNTimer::Units units;
         uint32 n;
-        uint64 atLeastMs;
+        std::vector<uint32> sleeps;
     } cases[] = {
-        {cJNTimer::kMilliseconds, 50, 50}, {cJNTimer::kMilliseconds, 1, 1},
-        {cJNTimer::kMicroseconds, 500, 0}, {cJNTimer::kMicroseconds, 2500, 2},
-        {cJNTimer::kMilliseconds, 0, 0},
+        {cJNTimer::kMilliseconds, 50, {50}},
+        {cJNTimer::kMilliseconds, 1, {1}},
+        {cJNTimer::kMilliseconds, 0, {}},
+        {cJNTimer::kMicroseconds, 500, {1}}, // below a millisecond: one millisecond, not a busy wait
+        {cJNTimer::kMicroseconds, 2500, {3}},
+        {cJNTimer::kMicroseconds, 1000, {1}},
     };
     for (const Case& c : cases) {
         const cJNTimer t(c.units);
-        gClockReads = 0;
-        const auto before = std::chrono::steady_clock::now();
+        gSleepsAsked.clear();
         t.Delay(c.n);
-        const auto waited = std::chrono::steady_clock::now() - before;
-        EXPECT_GE(waited, std::chrono::milliseconds(c.atLeastMs)) << c.units << " " << c.n;
-        EXPECT_LE(gClockReads.load(), 20u) << "Delay must sleep, not poll: " << c.units << " " << c.n;
+        EXPECT_EQ(gSleepsAsked, c.sleeps) << "units " << c.units << ", n " << c.n;
     }
-    platform::SetMonotonicClock(nullptr);
+    platform::SetSleepObserver(nullptr);
+    gSleepClock = nullptr;
 }
