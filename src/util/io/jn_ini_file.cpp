@@ -18,6 +18,8 @@
 
 namespace {
 
+// The line end the system writes into text files.
+constexpr const char* kTextFileNewLineString = "\n";
 constexpr uint32 kLineReadSize = 40;
 constexpr uint32 kOpenRetryMilliseconds = 250;
 constexpr uint32 kOpenRetryCount = 12; // 12 waits of 250 ms: 3 seconds

@@ -21,9 +21,6 @@
 
 class cIKWFile;
 
-// The line end the system writes into text files.
-inline constexpr const char* kTextFileNewLineString = "\n";
-
 class cJNIniFile {
 public:
     using tEnumCallback = void (*)(const cJNString& key, const cJNString& value, void* context);
