@@ -30,8 +30,8 @@ bool cJNAutoMsg2Notification::ForEachType(cIKWMessageTarget2* target, cIKWMessag
     cJNAutoRefCount<cIKWMessageServer2> fetched;
     if (!server) {
         cIKWFrameWork* fw = JNGetFramework();
-        if (!fw || !fw->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID,
-                                         fetched.AsPPVoidParam()))
+        if (!fw ||
+            !fw->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID, fetched.AsPPVoidParam()))
             return false;
         server = fetched;
     }
@@ -56,8 +56,7 @@ void cJNAutoMsg2Notification::AddAllNotifications(cIKWMessageTarget2* target, cI
         mRegistrations.push_back({target, server});
 }
 
-void cJNAutoMsg2Notification::RemoveAllNotifications(cIKWMessageTarget2* target,
-                                                     cIKWMessageServer2* server) {
+void cJNAutoMsg2Notification::RemoveAllNotifications(cIKWMessageTarget2* target, cIKWMessageServer2* server) {
     if (!target)
         return;
     std::erase_if(mRegistrations,

@@ -16,8 +16,7 @@ cJNCriticalSection& MessageHeapLock() {
 
 // Holds `next` with a reference (when not null) before letting go of `held`, so that setting
 // the pointer already held changes no count.
-template <typename T>
-void ReplaceCounted(T*& held, T* next) {
+template <typename T> void ReplaceCounted(T*& held, T* next) {
     if (next == held)
         return;
     if (next)

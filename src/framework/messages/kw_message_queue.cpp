@@ -55,8 +55,7 @@ void cKWMessageQueue::PushFront(const cKWMessage& message) {
     Push(message, true);
 }
 
-template <typename Match>
-bool cKWMessageQueue::RemoveFirst(Match match) {
+template <typename Match> bool cKWMessageQueue::RemoveFirst(Match match) {
     cJNLock lock(mCS);
     auto it = std::find_if(mMessages.begin(), mMessages.end(), match);
     if (it == mMessages.end())
@@ -65,8 +64,7 @@ bool cKWMessageQueue::RemoveFirst(Match match) {
     return true;
 }
 
-template <typename Match>
-bool cKWMessageQueue::RemoveLast(Match match) {
+template <typename Match> bool cKWMessageQueue::RemoveLast(Match match) {
     cJNLock lock(mCS);
     auto it = std::find_if(mMessages.rbegin(), mMessages.rend(), match);
     if (it == mMessages.rend())
@@ -75,8 +73,7 @@ bool cKWMessageQueue::RemoveLast(Match match) {
     return true;
 }
 
-template <typename Match>
-uint32 cKWMessageQueue::RemoveEvery(Match match) {
+template <typename Match> uint32 cKWMessageQueue::RemoveEvery(Match match) {
     cJNLock lock(mCS);
     const auto oldSize = mMessages.size();
     std::erase_if(mMessages, match);
@@ -175,8 +172,7 @@ bool cKWMessageQueue::GetAnywhereMessage(const cKWMessage& message) {
     return RemoveFirstFound(message);
 }
 
-template <typename Get>
-bool cKWMessageQueue::Block(Get get) {
+template <typename Get> bool cKWMessageQueue::Block(Get get) {
     for (;;) {
         const uint64 ticket = mWakeup.Ticket();
         if (get())

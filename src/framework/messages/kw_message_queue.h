@@ -50,14 +50,10 @@ public:
 
 private:
     void Push(const cKWMessage& message, bool atFront);
-    template <typename Match>
-    bool RemoveFirst(Match match);
-    template <typename Match>
-    bool RemoveLast(Match match);
-    template <typename Match>
-    uint32 RemoveEvery(Match match);
-    template <typename Get>
-    bool Block(Get get);
+    template <typename Match> bool RemoveFirst(Match match);
+    template <typename Match> bool RemoveLast(Match match);
+    template <typename Match> uint32 RemoveEvery(Match match);
+    template <typename Get> bool Block(Get get);
 
     cJNCriticalSection mCS;
     std::deque<cKWMessage> mMessages;

@@ -48,8 +48,7 @@ void cKWMessageQueue2::PushFront(cIKWMessage2* message) {
     Push(message, true);
 }
 
-template <typename Match>
-bool cKWMessageQueue2::RemoveFirst(Match match) {
+template <typename Match> bool cKWMessageQueue2::RemoveFirst(Match match) {
     tRef removed;
     cJNLock lock(mCS);
     auto it = std::find_if(mMessages.begin(), mMessages.end(), match);
@@ -60,8 +59,7 @@ bool cKWMessageQueue2::RemoveFirst(Match match) {
     return true;
 }
 
-template <typename Match>
-bool cKWMessageQueue2::RemoveLast(Match match) {
+template <typename Match> bool cKWMessageQueue2::RemoveLast(Match match) {
     tRef removed;
     cJNLock lock(mCS);
     auto it = std::find_if(mMessages.rbegin(), mMessages.rend(), match);
@@ -72,8 +70,7 @@ bool cKWMessageQueue2::RemoveLast(Match match) {
     return true;
 }
 
-template <typename Match>
-uint32 cKWMessageQueue2::RemoveEvery(Match match) {
+template <typename Match> uint32 cKWMessageQueue2::RemoveEvery(Match match) {
     std::deque<tRef> removed;
     cJNLock lock(mCS);
     std::deque<tRef> kept;

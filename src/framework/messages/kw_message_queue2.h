@@ -49,12 +49,9 @@ private:
     using tRef = cJNAutoRefCount<cIKWMessage2>;
 
     void Push(cIKWMessage2* message, bool atFront);
-    template <typename Match>
-    bool RemoveFirst(Match match);
-    template <typename Match>
-    bool RemoveLast(Match match);
-    template <typename Match>
-    uint32 RemoveEvery(Match match);
+    template <typename Match> bool RemoveFirst(Match match);
+    template <typename Match> bool RemoveLast(Match match);
+    template <typename Match> uint32 RemoveEvery(Match match);
 
     cJNCriticalSection mCS;
     std::deque<tRef> mMessages;

@@ -114,7 +114,8 @@ bool cKWMessageServer::OnTick(uint32) {
             break;
     }
     if (mGeneralPosts.GetCount() > 0)
-        mGeneralPosts.DeliverPass([](cIKWMessageTarget* target, cKWMessage& message) { target->DoMessage(message); });
+        mGeneralPosts.DeliverPass(
+            [](cIKWMessageTarget* target, cKWMessage& message) { target->DoMessage(message); });
     return true;
 }
 

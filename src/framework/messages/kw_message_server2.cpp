@@ -14,7 +14,8 @@ constexpr std::size_t kSendTargets = 64;
 } // namespace
 
 cKWMessageServer2::cKWMessageServer2()
-    : cJNSystemService(kKWMessageServer2ServiceID, kKWMessageServer2Priority), mPosted(new cKWMessageQueue2) {}
+    : cJNSystemService(kKWMessageServer2ServiceID, kKWMessageServer2Priority), mPosted(new cKWMessageQueue2) {
+}
 
 cKWMessageServer2::~cKWMessageServer2() {
     // Targets destroyed by this may still call RemoveNotification: the table is empty by then.
@@ -116,8 +117,9 @@ bool cKWMessageServer2::OnTick(uint32) {
             break;
     }
     if (mGeneralPosts.GetCount() > 0)
-        mGeneralPosts.DeliverPass(
-            [](cIKWMessageTarget2* target, cJNAutoRefCount<cIKWMessage2>& message) { target->DoMessage(message); });
+        mGeneralPosts.DeliverPass([](cIKWMessageTarget2* target, cJNAutoRefCount<cIKWMessage2>& message) {
+            target->DoMessage(message);
+        });
     return true;
 }
 

@@ -14,8 +14,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "util/system/jn_critical_section.h"
 
-template <typename T, typename M>
-class tKWGeneralPosts {
+template <typename T, typename M> class tKWGeneralPosts {
 public:
     tKWGeneralPosts() = default;
     tKWGeneralPosts(const tKWGeneralPosts&) = delete;
@@ -42,8 +41,7 @@ public:
     }
 
     // Calls `deliver(target, message)` for each post of the pass, holding no lock meanwhile.
-    template <typename Deliver>
-    void DeliverPass(Deliver&& deliver) {
+    template <typename Deliver> void DeliverPass(Deliver&& deliver) {
         mCS.Lock();
         if (mCountdown <= 0)
             mCountdown = static_cast<int32>(mPosts.size());

@@ -21,8 +21,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "util/system/jn_critical_section.h"
 
-template <typename T>
-class tKWMessageNotificationTable {
+template <typename T> class tKWMessageNotificationTable {
 public:
     using tRef = cJNAutoRefCount<T>;
     using tDropped = std::vector<tRef>;
@@ -52,8 +51,7 @@ public:
     // asking `reissue(add, target, type)` to make each change again (the server passes it to its
     // own AddNotification or RemoveNotification). Changes delayed meanwhile join the same run.
     // Does nothing while the table is in use or a run is already going on.
-    template <typename Reissue>
-    void ApplyDelayed(Reissue&& reissue) {
+    template <typename Reissue> void ApplyDelayed(Reissue&& reissue) {
         {
             cJNLock lock(mCS);
             if (mApplying || mDepth > 0 || mDelayed.empty())
@@ -134,7 +132,8 @@ private:
     // reference the caller already has, which becomes the registration's (or is dropped).
     void AddDirect(T* target, uint32 type, tRef* hold, tDropped& dropped) {
         std::vector<tRef>& list = mTable[type];
-        const bool present = std::any_of(list.begin(), list.end(), [&](const tRef& r) { return r.get() == target; });
+        const bool present =
+            std::any_of(list.begin(), list.end(), [&](const tRef& r) { return r.get() == target; });
         if (present) {
             if (hold)
                 dropped.push_back(std::move(*hold));
@@ -174,8 +173,7 @@ private:
         }
     }
 
-    template <std::size_t N>
-    void AppendTargets(uint32 type, tKWMessageTargetArray<T, N>& out) {
+    template <std::size_t N> void AppendTargets(uint32 type, tKWMessageTargetArray<T, N>& out) {
         auto it = mTable.find(type);
         if (it == mTable.end())
             return;

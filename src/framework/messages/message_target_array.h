@@ -6,8 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-template <typename T, std::size_t N>
-class tKWMessageTargetArray {
+template <typename T, std::size_t N> class tKWMessageTargetArray {
 public:
     tKWMessageTargetArray() = default;
     ~tKWMessageTargetArray() {

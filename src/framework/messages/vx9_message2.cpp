@@ -7,10 +7,12 @@
 
 namespace {
 
-bool DeliverMessage2(bool post, uint32 type, uint32 d1, uint32 d2, uint32 d3, uint32 d4, cIKWUnknown* object) {
+bool DeliverMessage2(bool post, uint32 type, uint32 d1, uint32 d2, uint32 d3, uint32 d4,
+                     cIKWUnknown* object) {
     cIKWFrameWork* fw = JNGetFramework();
     cJNAutoRefCount<cIKWMessageServer2> server;
-    if (!fw || !fw->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID, server.AsPPVoidParam()))
+    if (!fw ||
+        !fw->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID, server.AsPPVoidParam()))
         return false;
     cJNAutoRefCount<cIKWMessage2Standard> message(new cJNMessage2Standard);
     message->SetType(type);

@@ -2,8 +2,8 @@
 
 #include "../core/framework_fixture.h"
 #include "framework/messages/kw_message_server2.h"
-#include "message_test_targets.h"
 #include "framework/messages/vx9_message2.h"
+#include "message_test_targets.h"
 
 using msgtest::FixedTarget2;
 using msgtest::Journal;
