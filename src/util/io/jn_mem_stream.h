@@ -1,0 +1,182 @@
+// Binary streams over memory: cJNMemOStream collects what is written in a growable buffer of its own;
+// cJNMemIStream reads from a block the caller keeps alive for the stream's lifetime.
+//
+// Both replace the fixed-width typed operations with inline versions that store or load the bytes
+// straight into the buffer, so code that holds the concrete type pays no call per value. The bytes
+// are those of the base classes in either byte order.
+#pragma once
+
+#include <bit>
+
+#include "util/io/jn_istream.h"
+#include "util/io/jn_ostream.h"
+
+class cJNMemOStream final : public cJNOStream {
+public:
+    explicit cJNMemOStream(bool byteSwap = true) : cJNOStream(byteSwap) {}
+    ~cJNMemOStream() override;
+
+    bool Flush() override { return true; }
+    // Fails, and puts the stream in error, when memory runs out or the total would pass 4 GiB - 1.
+    bool SetVoid(const void* data, uint32 count) override;
+    bool GetError() const override { return mError; }
+
+    bool SetSint8(int8 value) override { return Put8(static_cast<uint8>(value)); }
+    bool SetUint8(uint8 value) override { return Put8(value); }
+    bool SetSint16(int16 value) override { return Put16(static_cast<uint16>(value)); }
+    bool SetUint16(uint16 value) override { return Put16(value); }
+    bool SetSint32(int32 value) override { return Put32(static_cast<uint32>(value)); }
+    bool SetUint32(uint32 value) override { return Put32(value); }
+    bool SetSint64(int64 value) override { return Put64(static_cast<uint64>(value)); }
+    bool SetUint64(uint64 value) override { return Put64(value); }
+    bool SetFloat32(float value) override { return Put32(std::bit_cast<uint32>(value)); }
+    bool SetFloat64(double value) override { return Put64(std::bit_cast<uint64>(value)); }
+
+    const uint8* GetData() const { return mBegin; }
+    uint32 GetSize() const { return static_cast<uint32>(mCursor - mBegin); }
+    // Forgets what was written and the error; keeps the buffer.
+    void Clear();
+    bool Reserve(uint32 capacity);
+
+private:
+    bool Put8(uint8 value) {
+        if (mLimit - mCursor >= 1) [[likely]] {
+            *mCursor++ = value;
+            return true;
+        }
+        return SetVoid(&value, 1);
+    }
+    // The inline writers store the little-endian bytes of the value, or of the value with its bytes
+    // reversed for the other order, so that the compiler emits one store and no branches per value.
+    bool Put16(uint16 value) {
+        uint8* p = mCursor;
+        if (mLimit - p < 2) [[unlikely]]
+            return cJNOStream::SetUint16(value);
+        store_le16(p, mByteSwap ? value : __builtin_bswap16(value));
+        mCursor = p + 2;
+        return true;
+    }
+    bool Put32(uint32 value) {
+        uint8* p = mCursor;
+        if (mLimit - p < 4) [[unlikely]]
+            return cJNOStream::SetUint32(value);
+        store_le32(p, mByteSwap ? value : __builtin_bswap32(value));
+        mCursor = p + 4;
+        return true;
+    }
+    bool Put64(uint64 value) {
+        uint8* p = mCursor;
+        if (mLimit - p < 8) [[unlikely]]
+            return cJNOStream::SetUint64(value);
+        store_le64(p, mByteSwap ? value : __builtin_bswap64(value));
+        mCursor = p + 8;
+        return true;
+    }
+    void Fail();
+
+    uint8* mBegin = nullptr;
+    uint8* mCursor = nullptr;
+    // End of the room the inline writers may use: the end of the buffer, or the cursor once the
+    // stream is in error, so that every later write takes the checked path and fails.
+    uint8* mLimit = nullptr;
+    uint8* mCapacityEnd = nullptr;
+    bool mError = false;
+};
+
+class cJNMemIStream final : public cJNIStream {
+public:
+    cJNMemIStream(const void* data, uint32 size, bool byteSwap = true);
+
+    // Starts over on another block, clearing the error.
+    void Attach(const void* data, uint32 size);
+
+    // A read or skip past the end consumes nothing, fails and leaves the stream in error; so does
+    // every later one.
+    bool Skip(uint32 count) override;
+    bool GetVoid(void* data, uint32 count) override;
+    uint32 GetAvailable() const override { return static_cast<uint32>(mEnd - mCursor); }
+
+    bool GetSint8(int8& value) override {
+        uint8 byte;
+        if (!GetUint8(byte))
+            return false;
+        value = static_cast<int8>(byte);
+        return true;
+    }
+    bool GetUint8(uint8& value) override {
+        if (mEnd - mCursor < 1) [[unlikely]]
+            return cJNIStream::GetUint8(value);
+        value = *mCursor++;
+        return true;
+    }
+    bool GetSint16(int16& value) override {
+        uint16 bits;
+        if (!GetUint16(bits))
+            return false;
+        value = static_cast<int16>(bits);
+        return true;
+    }
+    bool GetUint16(uint16& value) override {
+        if (mEnd - mCursor < 2) [[unlikely]]
+            return cJNIStream::GetUint16(value);
+        const uint16 word = load_le16(mCursor);
+        value = mByteSwap ? word : __builtin_bswap16(word);
+        mCursor += 2;
+        return true;
+    }
+    bool GetSint32(int32& value) override {
+        uint32 bits;
+        if (!GetUint32(bits))
+            return false;
+        value = static_cast<int32>(bits);
+        return true;
+    }
+    bool GetUint32(uint32& value) override {
+        if (mEnd - mCursor < 4) [[unlikely]]
+            return cJNIStream::GetUint32(value);
+        const uint32 word = load_le32(mCursor);
+        value = mByteSwap ? word : __builtin_bswap32(word);
+        mCursor += 4;
+        return true;
+    }
+    bool GetSint64(int64& value) override {
+        uint64 bits;
+        if (!GetUint64(bits))
+            return false;
+        value = static_cast<int64>(bits);
+        return true;
+    }
+    bool GetUint64(uint64& value) override {
+        if (mEnd - mCursor < 8) [[unlikely]]
+            return cJNIStream::GetUint64(value);
+        const uint64 word = load_le64(mCursor);
+        value = mByteSwap ? word : __builtin_bswap64(word);
+        mCursor += 8;
+        return true;
+    }
+    bool GetFloat32(float& value) override {
+        uint32 bits;
+        if (!GetUint32(bits))
+            return false;
+        value = std::bit_cast<float>(bits);
+        return true;
+    }
+    bool GetFloat64(double& value) override {
+        uint64 bits;
+        if (!GetUint64(bits))
+            return false;
+        value = std::bit_cast<double>(bits);
+        return true;
+    }
+
+    uint32 GetPosition() const { return static_cast<uint32>(mCursor - mBegin); }
+
+protected:
+    void SetError() override;
+
+private:
+    const uint8* mBegin = nullptr;
+    const uint8* mCursor = nullptr;
+    // End of the readable bytes; pulled back to the cursor once the stream is in error.
+    const uint8* mEnd = nullptr;
+};
