@@ -1,0 +1,216 @@
+#include "util/io/jn_text_file.h"
+
+#include <algorithm>
+
+#include "util/text/jn_encoding.h"
+
+namespace {
+
+constexpr uint32 kChunkSize = 128;
+constexpr uint16 kCarriageReturn = 13;
+constexpr uint16 kLineFeed = 10;
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+
+inline bool IsLineEnd(uint16 c) {
+    return c == kCarriageReturn || c == kLineFeed;
+}
+inline bool IsHighSurrogate(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+inline bool IsLowSurrogate(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+void AppendCodePoint(std::string& out, uint32 cp) {
+    if (cp >= 0x10000) {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    }
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+}
+
+// Appends `count` units without surrogates, converted to the framework code page.
+void AppendUnits(std::string& out, const char16_t* units, uint32 count) {
+    if (count == 0)
+        return;
+    const size_t old = out.size();
+    uint32 written = 3 * count; // the most one unit takes
+    out.resize(old + written);
+    const uint32 used = ConvertStringEncoding(units, count, kJNCodePageUTF16, out.data() + old, written,
+                                              kJNCodePageFramework);
+    out.resize(old + written);
+    // Cannot happen with room for three bytes a unit; keep the text honest if it ever does.
+    for (uint32 i = used; i < count; ++i)
+        AppendCodePoint(out, kReplacementCharacter);
+}
+
+} // namespace
+
+void cJNTextFile::SetMaxLineLength(uint32 bytes) {
+    mMaxLineLength = std::max(bytes, kMinMaxLineLength) & ~1u;
+}
+
+bool cJNTextFile::Open(int32 access, int32 creation, int32 share) {
+    if (IsOpen())
+        return true;
+    if (!cJNFile::Open(access, creation, share))
+        return false;
+    ProbeByteOrderMark();
+    return true;
+}
+
+void cJNTextFile::ProbeByteOrderMark() {
+    mCharWidth = 1;
+    mHasByteOrderMark = false;
+    mLittleEndian = false;
+    const uint32 length = Length();
+    uint8 mark[3] = {};
+    if (length != kJNInvalidSize && length >= 2 && Read(mark, 2)) {
+        const uint16 value = load_be16(mark);
+        if (value == 0xFEFF || value == 0xFFFE) {
+            mCharWidth = 2;
+            mHasByteOrderMark = true;
+            mLittleEndian = value == 0xFFFE;
+            return;
+        }
+        if (mark[0] == 0xEF && mark[1] == 0xBB && length >= 3 && Read(mark + 2, 1) && mark[2] == 0xBF) {
+            mHasByteOrderMark = true;
+            return;
+        }
+    }
+    SeekToPosition(0);
+}
+
+uint16 cJNTextFile::Unit(const uint8* p) const {
+    return mLittleEndian ? load_le16(p) : load_be16(p);
+}
+
+bool cJNTextFile::ReadLine(cIKWString& line) {
+    line.FromChar("", 0);
+    if (!IsOpen() && !Open(kAccessRead, kOpenExisting, kShareRead))
+        return false;
+    const uint32 width = mCharWidth == 2 ? 2 : 1;
+    const uint32 length = Length();
+    uint32 position = Position();
+    if (length == kJNInvalidSize || position == kJNInvalidSize || length <= position)
+        return false;
+    mLine8.clear();
+    mLine16.clear();
+    mLastLine.FromChar("", 0);
+
+    auto append = [&](const uint8* bytes, uint32 count) {
+        if (width == 1) {
+            mLine8.append(reinterpret_cast<const char*>(bytes), count);
+        } else {
+            for (uint32 i = 0; i + 1 < count; i += 2)
+                mLine16.push_back(static_cast<char16_t>(Unit(bytes + i)));
+        }
+    };
+
+    uint8 chunk[kChunkSize];
+    uint32 taken = 0; // bytes of the file gathered into this line
+    bool readAny = false;
+    while (position < length) {
+        const uint32 remaining = length - position;
+        if (width == 2 && remaining == 1) {
+            // The last byte of a 16-bit file with an odd length: half a character.
+            if (!Read(chunk, 1))
+                break;
+            readAny = true;
+            mLine16.push_back(kReplacementCharacter);
+            break;
+        }
+        uint32 want = std::min(remaining, kChunkSize);
+        want -= want % width;
+        if (!Read(chunk, want))
+            break;
+        readAny = true;
+
+        uint32 end = want;
+        uint16 first = 0;
+        for (uint32 i = 0; i < want; i += width) {
+            const uint16 c = width == 2 ? Unit(chunk + i) : chunk[i];
+            if (IsLineEnd(c)) {
+                end = i;
+                first = c;
+                break;
+            }
+        }
+
+        const uint32 room = mMaxLineLength - taken;
+        if (end > room) {
+            // The line is longer than one piece may be: hand out what fits and go on from there on
+            // the next call. A surrogate pair stays whole for the next piece.
+            append(chunk, room);
+            uint32 next = position + room;
+            if (width == 2 && mLine16.size() > 1 && IsHighSurrogate(mLine16.back())) {
+                mLine16.pop_back();
+                next -= 2;
+            }
+            SeekToPosition(next);
+            break;
+        }
+        append(chunk, end);
+        taken += end;
+
+        if (end < want) {
+            // A line end. One of the other kind right after it belongs to it.
+            const uint32 after = position + end + width;
+            SeekToPosition(after);
+            uint8 following[2];
+            bool pair = false;
+            if (length - after >= width && Read(following, width)) {
+                const uint16 c = width == 2 ? Unit(following) : following[0];
+                pair = IsLineEnd(c) && c != first;
+            }
+            if (!pair)
+                SeekToPosition(after);
+            break;
+        }
+        position += want;
+    }
+
+    ConvertLine();
+    line.FromChar(mLastLine.Data(), mLastLine.Strlen());
+    return readAny;
+}
+
+void cJNTextFile::ConvertLine() {
+    if (mCharWidth != 2) {
+        CharStringToJNString(mLine8, mLastLine);
+        return;
+    }
+    std::string out;
+    out.reserve(3 * mLine16.size());
+    const char16_t* units = mLine16.data();
+    const uint32 count = static_cast<uint32>(mLine16.size());
+    uint32 run = 0; // start of the units not yet converted
+    for (uint32 i = 0; i < count; ++i) {
+        const char16_t u = units[i];
+        if (!IsHighSurrogate(u) && !IsLowSurrogate(u))
+            continue;
+        AppendUnits(out, units + run, i - run);
+        if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
+            AppendCodePoint(out, 0x10000 + ((uint32(u) - 0xD800) << 10) + (uint32(units[i + 1]) - 0xDC00));
+            ++i;
+        } else {
+            AppendCodePoint(out, kReplacementCharacter);
+        }
+        run = i + 1;
+    }
+    AppendUnits(out, units + run, count - run);
+    CharStringToJNString(out, mLastLine);
+}
+
+bool cJNTextFile::WriteLine(const void* data, uint32 length) {
+    if (!Write(data, length))
+        return false;
+    if (mCharWidth != 2)
+        return Write("\n", 1);
+    const uint8 lineFeed[2] = {static_cast<uint8>(mLittleEndian ? 0x0A : 0x00),
+                               static_cast<uint8>(mLittleEndian ? 0x00 : 0x0A)};
+    return Write(lineFeed, 2);
+}

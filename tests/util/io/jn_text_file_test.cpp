@@ -1,0 +1,247 @@
+#include "util/io/jn_text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "util/io/io_test_folder.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Reads every line of the file; also checks that the end stays the end.
+Lines ReadAll(cJNTextFile& file, size_t limit = 100000) {
+    Lines lines;
+    cJNString line("stale");
+    while (lines.size() < limit && file.ReadLine(line))
+        lines.emplace_back(line.Data(), line.Strlen());
+    EXPECT_EQ(line.Strlen(), 0u) << "the line is emptied at the end";
+    EXPECT_FALSE(file.ReadLine(line)) << "the end stays the end";
+    return lines;
+}
+
+Lines ReadFileLines(const TestFolder& folder, const std::string& content, uint32 maxLine = 0) {
+    folder.WriteFile("t.txt", content);
+    cJNTextFile file((folder / "t.txt").c_str());
+    if (maxLine)
+        file.SetMaxLineLength(maxLine);
+    return ReadAll(file);
+}
+
+std::string Bytes(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes)
+        s.push_back(static_cast<char>(b));
+    return s;
+}
+
+// UTF-16 text of the given units, with its mark, in either byte order.
+std::string Utf16(const std::u16string& units, bool littleEndian) {
+    std::string s = littleEndian ? Bytes({0xFF, 0xFE}) : Bytes({0xFE, 0xFF});
+    for (char16_t u : units) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        s += littleEndian ? std::string{lo, hi} : std::string{hi, lo};
+    }
+    return s;
+}
+
+struct Case {
+    const char* name;
+    std::string content;
+    Lines lines;
+};
+
+TEST(TextFile, ReadsLinesOfEveryKind) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::vector<Case> cases = {
+        {"empty file", "", {}},
+        {"one byte, no mark possible", "z", {"z"}},
+        {"CR LF", "a\r\nb", {"a", "b"}},
+        {"each line end", "a\r\nb\n\rc\r\rd\n\ne\rf\ng", {"a", "b", "c", "", "d", "", "e", "f", "g"}},
+        {"blank first line and trailing end", "\nx\n", {"", "x"}},
+        {"8-bit bytes come back unchanged", "caf\xC3\xA9\n\xE9t\xE9", {"caf\xC3\xA9", "\xE9t\xE9"}},
+        {"UTF-8 mark is skipped", "\xEF\xBB\xBFh\xC3\xA9\r\nx", {"h\xC3\xA9", "x"}},
+        {"bytes like a UTF-8 mark later", "a\n\xEF\xBB\xBF", {"a", "\xEF\xBB\xBF"}},
+        {"UTF-16 big-endian",
+         Utf16(u"a\r\n\u00E9t\u00E9\n\r\u4E2D", false),
+         {"a", "\xC3\xA9t\xC3\xA9", "\xE4\xB8\xAD"}},
+        {"UTF-16 little-endian",
+         Utf16(u"a\r\n\u00E9t\u00E9\n\r\u4E2D", true),
+         {"a", "\xC3\xA9t\xC3\xA9", "\xE4\xB8\xAD"}},
+        {"UTF-16 CR CR and a blank line", Utf16(u"a\r\rb\n\n", true), {"a", "", "b", ""}},
+        {"UTF-16 surrogate pair", Utf16(u"x\U0001F600y", false), {"x\xF0\x9F\x98\x80y"}},
+        {"UTF-16 unpaired surrogates",
+         Utf16(std::u16string{u'a', char16_t(0xD83D), u'b', char16_t(0xDE00)}, true),
+         {"a" + replacement + "b" + replacement}},
+        {"UTF-16 mark alone", Utf16(u"", false), {}},
+        {"UTF-16 mark and a stray byte", Utf16(u"", true) + "A", {replacement}},
+        {"UTF-16 odd last byte ends the line", Utf16(u"ab", false) + "\x01", {"ab" + replacement}},
+        {"UTF-16 odd last byte after a line end", Utf16(u"ab\n", true) + "\x01", {"ab", replacement}},
+        {"UTF-16 CR then a stray byte", Utf16(u"ab\r", false) + "\x01", {"ab", replacement}},
+    };
+    TestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadFileLines(folder, c.content), c.lines);
+    }
+}
+
+TEST(TextFile, ReportsTheMarkAndNeverReturnsIt) {
+    TestFolder folder;
+    struct Expect {
+        std::string content;
+        uint32 width;
+        bool mark;
+        bool little;
+    };
+    const std::vector<Expect> cases = {
+        {"ab\n", 1, false, false},
+        {"\xEF\xBB\xBF"
+         "ab",
+         1, true, false},
+        {Utf16(u"ab", false), 2, true, false},
+        {Utf16(u"ab", true), 2, true, true},
+    };
+    for (const Expect& e : cases) {
+        folder.WriteFile("m.txt", e.content);
+        cJNTextFile file((folder / "m.txt").c_str());
+        EXPECT_EQ(file.CharacterWidth(), 0u);
+        cJNString line;
+        ASSERT_TRUE(file.ReadLine(line)) << "the reader opens the file itself";
+        EXPECT_STREQ(line.ToChar(), "ab");
+        EXPECT_STREQ(file.LastLine().ToChar(), "ab");
+        EXPECT_EQ(file.CharacterWidth(), e.width);
+        EXPECT_EQ(file.HasByteOrderMark(), e.mark);
+        EXPECT_EQ(file.IsLittleEndian(), e.little);
+    }
+}
+
+TEST(TextFile, MissingFileGivesFalseAndAnEmptyLine) {
+    TestFolder folder;
+    cJNTextFile file((folder / "none.txt").c_str());
+    cJNString line("old");
+    EXPECT_FALSE(file.ReadLine(line));
+    EXPECT_EQ(line.Strlen(), 0u);
+    EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(TextFile, OpeningAgainKeepsThePlace) {
+    TestFolder folder;
+    folder.WriteFile("t.txt", Utf16(u"one\ntwo", true));
+    cJNTextFile file((folder / "t.txt").c_str());
+    ASSERT_TRUE(file.Open(cJNFile::kAccessRead, cJNFile::kOpenExisting, cJNFile::kShareRead));
+    cJNString line;
+    ASSERT_TRUE(file.ReadLine(line));
+    EXPECT_STREQ(line.ToChar(), "one");
+    ASSERT_TRUE(file.Open(cJNFile::kAccessRead, cJNFile::kOpenExisting, cJNFile::kShareRead));
+    ASSERT_TRUE(file.ReadLine(line));
+    EXPECT_STREQ(line.ToChar(), "two");
+}
+
+TEST(TextFile, LongLinesAreGatheredOverManyReads) {
+    TestFolder folder;
+    std::string longLine;
+    for (int i = 0; i < 1000; ++i)
+        longLine.push_back(static_cast<char>('a' + i % 26));
+    EXPECT_EQ(ReadFileLines(folder, longLine + "\r\nend"), (Lines{longLine, "end"}));
+
+    std::u16string wide;
+    std::string wideUtf8;
+    for (int i = 0; i < 300; ++i) {
+        wide += u"\u00E9";
+        wideUtf8 += "\xC3\xA9";
+    }
+    EXPECT_EQ(ReadFileLines(folder, Utf16(wide + u"\n", true)), (Lines{wideUtf8}));
+}
+
+TEST(TextFile, LinesBeyondTheLimitComeInPieces) {
+    TestFolder folder;
+    const std::string forty = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
+    EXPECT_EQ(ReadFileLines(folder, forty + "\nx", 16),
+              (Lines{forty.substr(0, 16), forty.substr(16, 16), forty.substr(32), "x"}));
+    // A line that fills the limit exactly is one line, with no empty piece after it.
+    EXPECT_EQ(ReadFileLines(folder, forty.substr(0, 16) + "\r\nx", 16), (Lines{forty.substr(0, 16), "x"}));
+    // A surrogate pair at the cut goes whole into the next piece.
+    EXPECT_EQ(ReadFileLines(folder, Utf16(u"abcdefg\U0001F600hi", false), 16),
+              (Lines{"abcdefg", "\xF0\x9F\x98\x80hi"}));
+
+    cJNTextFile file;
+    file.SetMaxLineLength(3);
+    EXPECT_EQ(file.MaxLineLength(), cJNTextFile::kMinMaxLineLength);
+    file.SetMaxLineLength(101);
+    EXPECT_EQ(file.MaxLineLength(), 100u);
+}
+
+TEST(TextFile, BinaryDataEndsWithoutLoopingOrLosingBytes) {
+    TestFolder folder;
+    std::mt19937 engine(7);
+    for (const bool asUtf16 : {false, true}) {
+        std::string data = asUtf16 ? Utf16(u"", true) : std::string();
+        for (int i = 0; i < 20001; ++i)
+            data.push_back(static_cast<char>(engine() & 0xFF));
+        folder.WriteFile("bin", data);
+        cJNTextFile file((folder / "bin").c_str());
+        file.SetMaxLineLength(64);
+        cJNString line;
+        size_t calls = 0;
+        while (file.ReadLine(line)) {
+            ASSERT_LT(++calls, data.size()) << "each line takes at least one byte";
+            if (!asUtf16) {
+                EXPECT_LE(line.Strlen(), 64u);
+            }
+        }
+        EXPECT_GT(calls, 20001u / 64) << "long stretches came in pieces";
+        EXPECT_EQ(file.Position(), data.size()) << "the whole file was read";
+    }
+}
+
+TEST(TextFile, EightBitPiecesPutBackTogetherAreTheFile) {
+    TestFolder folder;
+    std::string data;
+    std::mt19937 engine(11);
+    for (int i = 0; i < 5000; ++i) {
+        const char c = static_cast<char>(engine() & 0xFF);
+        data.push_back(c == '\r' || c == '\n' ? 'x' : c);
+    }
+    std::string joined;
+    for (const std::string& piece : ReadFileLines(folder, data, 100))
+        joined += piece;
+    EXPECT_EQ(joined, data);
+}
+
+TEST(TextFile, WriteLineEndsLinesInTheFilesOwnForm) {
+    TestFolder folder;
+    const std::string path = folder / "w.txt";
+    {
+        cJNTextFile file(path.c_str());
+        ASSERT_TRUE(file.Open(cJNFile::kAccessWrite, cJNFile::kCreateAlways, cJNFile::kShareRead));
+        EXPECT_TRUE(file.WriteLine("ab", 2));
+        EXPECT_TRUE(file.WriteLine(nullptr, 0));
+        EXPECT_TRUE(file.Close());
+    }
+    EXPECT_EQ(ReadWholeFile(path), "ab\n\n");
+
+    for (const bool little : {false, true}) {
+        folder.WriteFile("u.txt", Utf16(u"a\n", little));
+        cJNTextFile file((folder / "u.txt").c_str());
+        ASSERT_TRUE(file.Open(cJNFile::kAccessReadWrite, cJNFile::kOpenExisting, cJNFile::kShareRead));
+        ASSERT_EQ(file.SeekToEnd(), 6u);
+        const std::string b = little ? Bytes({'b', 0}) : Bytes({0, 'b'});
+        EXPECT_TRUE(file.WriteLine(b.data(), 2));
+        ASSERT_EQ(file.SeekToPosition(2), 2u);
+        EXPECT_EQ(ReadAll(file), (Lines{"a", "b"}));
+        EXPECT_TRUE(file.Close());
+        EXPECT_EQ(ReadWholeFile(folder / "u.txt"), Utf16(u"a\nb\n", little));
+    }
+
+    cJNTextFile closed((folder / "c.txt").c_str());
+    EXPECT_FALSE(closed.WriteLine("x", 1)) << "not open";
+    cJNTextFile readOnly(path.c_str());
+    ASSERT_TRUE(readOnly.Open(cJNFile::kAccessRead, cJNFile::kOpenExisting, cJNFile::kShareRead));
+    EXPECT_FALSE(readOnly.WriteLine("x", 1));
+}
+
+} // namespace
