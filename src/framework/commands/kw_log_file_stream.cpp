@@ -1,0 +1,79 @@
+#include "framework/commands/kw_log_file_stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "util/text/jn_string.h"
+
+namespace nKWLog {
+
+cFileStream::cFileStream(const std::string& systemPath, bool flushEachString, bool append)
+    : cJNOStream(false), mFlushEachString(flushEachString) {
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | (append ? 0 : O_TRUNC);
+    do {
+        mFd = ::open(systemPath.c_str(), flags, 0644);
+    } while (mFd < 0 && errno == EINTR);
+    mError = mFd < 0;
+}
+
+cFileStream::~cFileStream() {
+    if (mFd >= 0) {
+        Flush();
+        ::close(mFd);
+    }
+}
+
+bool cFileStream::WriteAll(const char* data, size_t count) {
+    while (count > 0 && !mError) {
+        const ssize_t written = ::write(mFd, data, count);
+        if (written < 0) {
+            if (errno != EINTR)
+                mError = true;
+            continue;
+        }
+        data += written;
+        count -= static_cast<size_t>(written);
+    }
+    return !mError;
+}
+
+bool cFileStream::SetVoid(const void* data, uint32 count) {
+    if (mError)
+        return false;
+    if (count == 0)
+        return true;
+    if (data == nullptr)
+        return false;
+    if (mBuffer.size() + count > kBufferSize && !Flush())
+        return false;
+    if (count >= kBufferSize)
+        return WriteAll(static_cast<const char*>(data), count);
+    mBuffer.append(static_cast<const char*>(data), count);
+    return true;
+}
+
+bool cFileStream::SetJNCharStr(const char* text) {
+    if (text == nullptr)
+        return !mError;
+    bool ok = SetVoid(text, static_cast<uint32>(std::strlen(text)));
+    if (mFlushEachString)
+        ok = Flush() && ok;
+    return ok;
+}
+
+bool cFileStream::SetKWStr(const cIKWString& text) {
+    return SetJNCharStr(text.ToChar());
+}
+
+bool cFileStream::Flush() {
+    if (mError)
+        return false;
+    const bool ok = WriteAll(mBuffer.data(), mBuffer.size());
+    mBuffer.clear();
+    return ok;
+}
+
+} // namespace nKWLog

@@ -1,0 +1,104 @@
+#include "framework/commands/vx9_create_kw_log.h"
+
+#include <strings.h>
+
+#include <algorithm>
+
+#include "framework/commands/kw_log_back_ends.h"
+#include "framework/commands/kw_log_file_stream.h"
+#include "framework/commands/user_data_path.h"
+#include "framework/core/kw_framework.h"
+#include "framework/object/auto_ref_count.h"
+#include "util/io/jn_file.h"
+#include "util/io/jn_path_utils.h"
+#include "util/text/jn_delimited_text.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A name for the back end that no attached back end has yet.
+cJNString FreeBackEndName(nKWLog::cIService& service, const cJNString& groups) {
+    const nKWLog::tNameSet taken = service.OutputBackEndList();
+    if (taken.count(groups) == 0)
+        return groups;
+    for (uint32 n = 2;; ++n) {
+        cJNString name;
+        name.Sprintf("%s #%u", groups.ToChar(), n);
+        if (taken.count(name) == 0)
+            return name;
+    }
+}
+
+} // namespace
+
+void VX9ApplyKWLogGroupSpecification(nKWLog::cIOutputBackEnd& backEnd, const cJNString& groups) {
+    backEnd.SetOutputLevel(nullptr, 0);
+    cJNString entries[kVX9MaxKWLogGroupEntries];
+    uint32 count = kVX9MaxKWLogGroupEntries;
+    JNParseDelimitedText(groups.ToChar(), groups.Strlen(), ',', entries, count);
+    for (uint32 i = 0; i < count; ++i) {
+        cJNString& entry = entries[i];
+        entry.Trim();
+        if (entry.empty())
+            continue;
+        int32 threshold = nKWLog::kAllLevels;
+        if (IsDigit(entry[0])) {
+            // The leading number, saturated instead of overflowing.
+            int64 value = 0;
+            uint32 digits = 0;
+            while (digits < entry.Strlen() && IsDigit(entry[digits])) {
+                value = std::min<int64>(value * 10 + (entry[digits] - '0'), nKWLog::kAllLevels);
+                ++digits;
+            }
+            threshold = static_cast<int32>(value);
+            entry.Erase(0, digits);
+            entry.Trim();
+        }
+        if (entry.Strlen() > 2 && entry[0] == '"' && entry[entry.Strlen() - 1] == '"') {
+            entry.Erase(entry.Strlen() - 1, 1);
+            entry.Erase(0, 1);
+        }
+        if (entry.empty())
+            continue;
+        if (strcasecmp(entry.ToChar(), "all") == 0)
+            backEnd.SetOutputLevel(nullptr, threshold);
+        else
+            backEnd.SetOutputLevel(entry.ToChar(), threshold);
+    }
+}
+
+bool VX9CreateKWLog(const cJNString& path, const cJNString& groups, bool buffered, bool append) {
+    cIKWFrameWork* fw = JNGetFramework();
+    cJNAutoRefCount<nKWLog::cIService> service;
+    if (fw == nullptr ||
+        !fw->GetSystemService(nKWLog::kServiceID, nKWLog::kIServiceIID, service.AsPPVoidParam()))
+        return false;
+
+    cJNString fullPath;
+    std::string systemPath;
+    if (!VX9GetUserDataFilePath(path, fullPath) || !JNPathToSystem(fullPath, systemPath))
+        return false;
+    const cJNString name = FreeBackEndName(*service, groups);
+
+    // The old file goes away (a link in its place is removed, not followed), so the new log is a
+    // fresh file even when something else still writes to the old one.
+    if (!append)
+        cJNFile::Remove(fullPath);
+    cJNAutoRefCount<nKWLog::cFileStream> stream(new nKWLog::cFileStream(systemPath, !buffered, append));
+    if (stream->GetError())
+        return false;
+
+    cJNAutoRefCount<nKWLog::cDefaultOutputBackEnd> backEnd(
+        new nKWLog::cDefaultOutputBackEnd(name.ToChar(), stream, false));
+    // A buffered log leaves flushing to its stream: blocks go out when the buffer fills and when the
+    // log is closed.
+    backEnd->SetFlushInterval(buffered ? 0 : 1);
+    if (!service->AddOutputBackEnd(name.ToChar(), backEnd))
+        return false;
+    VX9ApplyKWLogGroupSpecification(*backEnd, groups);
+    return true;
+}

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "framework/commands/log_test_support.h"
+
+namespace {
+
+using namespace nKWLog;
+using logtest::LogServiceTest;
+using logtest::RecordingStream;
+
+TEST_F(LogServiceTest, LinesReachEachBackEndAtItsOwnLevels) {
+    Start();
+    RecordingStream* all = Attach("All");
+    RecordingStream* quiet = Attach("Quiet");
+    ASSERT_TRUE(service->SetOutputLevel("Quiet", nullptr, 0));
+    ASSERT_TRUE(service->SetOutputLevel("Quiet", "Render", 3));
+    EXPECT_FALSE(service->SetOutputLevel("Missing", nullptr, 0));
+
+    service->OutputLevel("Render", 2, "draw %d\n", 1);
+    service->OutputLevel("render", 3, "draw %d\n", 2); // the group's threshold, whatever its case
+    service->Output("Sound", "play %s\n", "bell");
+
+    EXPECT_EQ(all->Text(), "Render: draw 1\nrender: draw 2\nSound: play bell\n");
+    EXPECT_EQ(quiet->Text(), "Render: draw 1\n");
+    // Group names are kept as written.
+    EXPECT_EQ(service->GroupList(), (tNameSet{"Render", "Sound", "render"}));
+}
+
+TEST_F(LogServiceTest, ServiceThresholdsReachBackEndsAttachedLater) {
+    Start();
+    service->SetOutputLevel(nullptr, nullptr, 5);
+    service->SetOutputLevel(nullptr, "Net", 1);
+    RecordingStream* later = Attach("Later");
+    cJNAutoRefCount<cIOutputBackEnd> backEnd;
+    ASSERT_TRUE(service->GetOutputBackEnd("Later", backEnd.AsPPTypeParam()));
+    EXPECT_EQ(backEnd->GetOutputLevel("Other"), 5);
+    EXPECT_EQ(backEnd->GetOutputLevel("NET"), 1);
+    service->OutputLevel("Net", 1, "hidden\n");
+    service->OutputLevel("Net", 0, "shown\n");
+    EXPECT_EQ(later->Text(), "Net: shown\n");
+}
+
+TEST_F(LogServiceTest, LevelSwitchesFromTheCommandLine) {
+    struct Case {
+        const char* commandLine;
+        int32 defaultThreshold;
+        const char* group;
+        int32 groupThreshold; // of `group`; the default when the switch set no entry for it
+    };
+    const Case cases[] = {
+        {"game -logLevel:debug", 8, "Render", 8},
+        {"game -filterLevel:none", kAllLevels, "Render", kAllLevels},
+        {"game -filterLevel:all", 0, "Render", 0},
+        {"game -logLevel:none", 0, "Render", 0},
+        {"game -logLevel:7", 8, "Render", 8},
+        // A later token for all groups removes earlier group entries.
+        {"game -logLevel:Render=none:debug", 8, "Render", 8},
+        {"game -logLevel:debug:Render=none", 8, "render", 0},
+        {"game -logLevel:Render=2::Sound=errors", kAllLevels, "Sound", 2},
+        {"game -logLevel:Render=2::Sound=errors", kAllLevels, "Render", 3},
+        // filterLevel applies first, logLevel after it.
+        {"game -logLevel:info -filterLevel:errors", 6, "Render", 6},
+        {"game -filterLevel:Net=warnings -logLevel:Render=warnings", kAllLevels, "Net", 3},
+        {"game -filterLevel:Net=warnings -logLevel:Render=warnings", kAllLevels, "Render", 4},
+        // An unknown text hides every level of 0 or more.
+        {"game -logLevel:loud", -1, "Render", -1},
+        {"game", kAllLevels, "Render", kAllLevels},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        fw->SetCommandLine(cJNCmdLine(c.commandLine));
+        cJNAutoRefCount<cService> log(new cService);
+        ASSERT_TRUE(log->Init());
+        cJNAutoRefCount<RecordingStream> stream(new RecordingStream);
+        cJNAutoRefCount<cIOutputBackEnd> probe;
+        ASSERT_TRUE(log->AddOutputStream("Probe", stream, false, probe.AsPPTypeParam()));
+        EXPECT_EQ(probe->GetOutputLevel("Unnamed"), c.defaultThreshold);
+        EXPECT_EQ(probe->GetOutputLevel(c.group), c.groupThreshold);
+        log->Shutdown();
+    }
+}
+
+TEST_F(LogServiceTest, DebugLevelSwitchShowsLevelsBelowEight) {
+    Start("game -logLevel:debug");
+    RecordingStream* out = Attach("Out");
+    for (int32 level = 0; level < 10; ++level)
+        service->OutputLevel("G", level, "%d", level);
+    EXPECT_EQ(out->Text(), "G: 0G: 1G: 2G: 3G: 4G: 5G: 6G: 7");
+}
+
+TEST_F(LogServiceTest, BackEndNamesAreUniqueUntilRemoved) {
+    Start();
+    Attach("File");
+    cJNAutoRefCount<RecordingStream> stream(new RecordingStream);
+    cJNAutoRefCount<cIOutputBackEnd> refused;
+    // A second back end under a taken name is neither attached nor handed out.
+    EXPECT_FALSE(service->AddOutputStream("File", stream, false, refused.AsPPTypeParam()));
+    EXPECT_EQ(refused.get(), nullptr);
+    EXPECT_TRUE(service->AddOutputStream("file", stream, false, nullptr)); // names are exact-case
+
+    EXPECT_EQ(service->OutputBackEndList(), (tNameSet{"File", "file"}));
+    EXPECT_FALSE(service->RemoveOutputBackEnd("FILE"));
+    EXPECT_TRUE(service->RemoveOutputBackEnd("file"));
+    service->Output("G", "x\n");
+    EXPECT_TRUE(stream->pieces.empty()); // the exact-case one went, not "File"
+    EXPECT_FALSE(service->RemoveOutputBackEnd("file"));
+
+    EXPECT_TRUE(service->RemoveAllOutputBackEnds());
+    EXPECT_TRUE(service->OutputBackEndList().empty());
+    EXPECT_TRUE(service->AddOutputStream("File", stream, false, nullptr));
+}
+
+TEST_F(LogServiceTest, MessagesAreCutAfterFormatting) {
+    Start();
+    RecordingStream* out = Attach("Out");
+    const std::string longText(5000, 'a');
+    service->Output("G", "%s", longText.c_str());
+    EXPECT_EQ(out->Text(), "G: " + std::string(kMaxMessageLength, 'a'));
+
+    // A cut never splits a character.
+    out->pieces.clear();
+    const std::string accents = std::string(kMaxMessageLength - 1, 'b') + "\xC3\xA9";
+    service->Output("G", "%s", accents.c_str());
+    EXPECT_EQ(out->Text(), "G: " + std::string(kMaxMessageLength - 1, 'b'));
+}
+
+TEST_F(LogServiceTest, OutsideTextThroughPercentSIsNotInterpreted) {
+    Start();
+    RecordingStream* out = Attach("Out");
+    const char* hostile = "%n%s%x%p\n";
+    service->Output("Script", "%s", hostile);
+    EXPECT_EQ(out->Text(), "Script: %n%s%x%p\n");
+}
+
+TEST_F(LogServiceTest, IgnoredBeforeInitAndAfterShutdownAndWithNullArguments) {
+    RecordingStream* out = Attach("Out");
+    EXPECT_FALSE(service->Output("G", "early\n"));
+    Start();
+    EXPECT_FALSE(service->Output(nullptr, "x\n"));
+    EXPECT_FALSE(service->OutputLevel("G", 0, nullptr));
+    EXPECT_TRUE(out->pieces.empty());
+    EXPECT_TRUE(service->Shutdown());
+    EXPECT_FALSE(service->Output("G", "late\n"));
+    EXPECT_TRUE(service->OutputBackEndList().empty());
+}
+
+// Writes one line from inside every line it writes.
+class ChattyBackEnd : public cDefaultOutputBackEnd {
+public:
+    ChattyBackEnd(cIService& log, cIKWOStream* stream)
+        : cDefaultOutputBackEnd("Chatty", stream, false), log(log) {}
+    bool Output(const char* group, int32 level, const char* text) override {
+        cDefaultOutputBackEnd::Output(group, level, text);
+        log.Output("Nested", "after %s", group);
+        return true;
+    }
+    cIService& log;
+};
+
+TEST_F(LogServiceTest, LinesFromInsideABackEndFollowOnceAndChainsEndAtDepthThree) {
+    Start();
+    cJNAutoRefCount<RecordingStream> stream(new RecordingStream);
+    cJNAutoRefCount<ChattyBackEnd> chatty(new ChattyBackEnd(*service, stream));
+    ASSERT_TRUE(service->AddOutputBackEnd("Chatty", chatty));
+    RecordingStream* plain = Attach("Plain");
+
+    service->Output("Outer", "1|");
+    const char* expected = "Outer: 1|Nested: after OuterNested: after Nested";
+    EXPECT_EQ(stream->Text(), expected);
+    EXPECT_EQ(plain->Text(), expected); // every back end sees the nested lines, after the outer one
+}
+
+TEST_F(LogServiceTest, LinesFromOtherThreadsWaitForTheMainThreadsTick) {
+    Start();
+    RecordingStream* out = Attach("Out");
+    std::thread worker([this] {
+        for (int i = 0; i < 3; ++i)
+            service->Output("Worker", "%d\n", i);
+    });
+    worker.join();
+    EXPECT_TRUE(out->pieces.empty());
+    EXPECT_EQ(service->GetQueuedLineCount(), 3u);
+
+    fw->OnIdle(); // the framework's tick drains the queue on this (the main) thread
+    EXPECT_EQ(out->Text(), "Worker: 0\nWorker: 1\nWorker: 2\n");
+    EXPECT_EQ(service->GetQueuedLineCount(), 0u);
+    EXPECT_EQ(service->GroupList(), (tNameSet{"Worker"}));
+}
+
+TEST_F(LogServiceTest, FullQueueCountsDroppedLinesAndTheTickReportsThem) {
+    Start();
+    RecordingStream* out = Attach("Out");
+    const uint32 extra = 5;
+    std::thread worker([this] {
+        for (uint32 i = 0; i < cService::kMaxQueuedLines + extra; ++i)
+            service->Output("Worker", "line %u\n", i);
+    });
+    worker.join();
+    EXPECT_EQ(service->GetQueuedLineCount(), cService::kMaxQueuedLines);
+    EXPECT_EQ(service->GetDroppedLineCount(), extra);
+
+    service->OnTick(0);
+    ASSERT_EQ(out->pieces.size(), cService::kMaxQueuedLines + 1);
+    EXPECT_EQ(out->pieces.front(), "Worker: line 0\n");
+    EXPECT_EQ(out->pieces[cService::kMaxQueuedLines - 1], "Worker: line 8191\n");
+    EXPECT_EQ(out->pieces.back(), "Log: 5 lines from other threads were dropped: the log queue was full\n");
+
+    // Reported once; later lines queue again.
+    out->pieces.clear();
+    std::thread again([this] { service->Output("Worker", "more\n"); });
+    again.join();
+    service->OnTick(1);
+    EXPECT_EQ(out->Text(), "Worker: more\n");
+}
+
+TEST_F(LogServiceTest, ShutdownWritesWhatOtherThreadsQueued) {
+    Start();
+    cJNAutoRefCount<RecordingStream> stream(new RecordingStream);
+    ASSERT_TRUE(service->AddOutputStream("Out", stream, false, nullptr));
+    std::thread worker([this] { service->Output("Worker", "last words\n"); });
+    worker.join();
+    EXPECT_TRUE(service->Shutdown());
+    EXPECT_EQ(stream->Text(), "Worker: last words\n");
+}
+
+TEST_F(LogServiceTest, DumpShowsTheServiceThenEachBackEnd) {
+    Start();
+    service->RemoveAllOutputBackEnds(); // without the standard back end
+    service->SetOutputLevel(nullptr, nullptr, 8);
+    service->SetOutputLevel(nullptr, "Net", 0);
+    Attach("File");
+    RecordingStream dump;
+    EXPECT_TRUE(service->DumpOutputLevels(dump));
+    EXPECT_EQ(dump.Text(), "All Backends:\n-------------\n"
+                           "All unspecified groups showing >= debug\n"
+                           "Group 'Net' showing none\n"
+                           "-------------\n"
+                           "Backend File:\n-------------\n"
+                           "All unspecified groups showing >= debug\n"
+                           "Group 'Net' showing none\n"
+                           "-------------\n");
+}
+
+TEST_F(LogServiceTest, FoundThroughTheFrameworkAndAnswersItsFaces) {
+    cJNAutoRefCount<cIService> found;
+    ASSERT_TRUE(fw->GetSystemService(kServiceID, kIServiceIID, found.AsPPVoidParam()));
+    EXPECT_EQ(found.get(), static_cast<cIService*>(service.get()));
+    EXPECT_EQ(service->GetServicePriority(), 8999999);
+    EXPECT_EQ(service->LogLevelFromString("3"), 4);
+    EXPECT_STREQ(service->StringFromFilterLevel(0), "all");
+}
+
+} // namespace

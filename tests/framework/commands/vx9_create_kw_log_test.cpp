@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "framework/commands/log_test_support.h"
+#include "framework/commands/user_data_path.h"
+#include "framework/commands/vx9_create_kw_log.h"
+#include "util/io/io_test_folder.h"
+#include "util/io/jn_temp_name.h"
+
+namespace {
+
+using namespace nKWLog;
+using logtest::RecordingStream;
+
+std::string gUserData;
+
+void TestUserData(cIKWString& out, bool) {
+    out.FromChar(gUserData.c_str());
+}
+
+// A log service in a framework, and a user data folder inside a folder of its own, so that files
+// "outside" the user data folder can be made and watched.
+class CreateKWLogTest : public logtest::LogServiceTest {
+protected:
+    CreateKWLogTest() {
+        gUserData = root / "user/";
+        root.MakeFolder("user");
+        JNSetUserDataDirectorySource(&TestUserData);
+        Start();
+        service->RemoveAllOutputBackEnds();
+    }
+    ~CreateKWLogTest() override { JNSetUserDataDirectorySource(nullptr); }
+
+    std::string UserFile(const std::string& name) const { return gUserData + name; }
+
+    TestFolder root;
+};
+
+TEST(KWLogGroupSpecification, EntriesSetThresholdsInOrder) {
+    struct Case {
+        const char* spec;
+        int32 defaultThreshold;
+        std::vector<std::pair<const char*, int32>> groups;
+    };
+    const Case cases[] = {
+        {"all", kAllLevels, {{"Any", kAllLevels}}},
+        {"3 A, B", 0, {{"A", 3}, {"B", kAllLevels}, {"C", 0}}},
+        // "all" forgets the entries before it ...
+        {"A, 5 all", 5, {{"A", 5}}},
+        // ... and placed first is refined by those after it.
+        {"5 ALL, 2 A", 5, {{"A", 2}, {"B", 5}}},
+        {"4 \"Sim City\", \"Net\"", 0, {{"Sim City", 4}, {"Net", kAllLevels}}},
+        {"7\"Quoted\"", 0, {{"Quoted", 7}}},
+        {"12, , A", 0, {{"A", kAllLevels}}},       // digits only and empty entries are ignored
+        {"99999999999 A", 0, {{"A", kAllLevels}}}, // a huge number saturates
+        {"", 0, {{"A", 0}}},
+        {"a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q", 0, {{"p", kAllLevels}, {"q", 0}}}, // 16 entries at most
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        cJNAutoRefCount<cDefaultOutputBackEnd> backEnd(new cDefaultOutputBackEnd("B", nullptr, false));
+        backEnd->SetOutputLevel("Stale", 9);
+        VX9ApplyKWLogGroupSpecification(*backEnd, cJNString(c.spec));
+        EXPECT_EQ(backEnd->GetOutputLevel("Unnamed"), c.defaultThreshold);
+        EXPECT_EQ(backEnd->GetOutputLevel("Stale"), c.defaultThreshold);
+        for (const auto& [group, threshold] : c.groups)
+            EXPECT_EQ(backEnd->GetOutputLevel(group), threshold) << group;
+    }
+}
+
+TEST_F(CreateKWLogTest, WritesTheNamedGroupsToAFileInTheUserDataFolder) {
+    ASSERT_TRUE(VX9CreateKWLog("Logs.txt", "2 Net, Sim", false, false));
+    service->OutputLevel("Net", 1, "net %d\n", 1);
+    service->OutputLevel("Net", 2, "net %d\n", 2); // at the threshold: hidden
+    service->OutputLevel("Sim", 100, "sim\n");
+    service->Output("Render", "render\n"); // not named: hidden
+    // Unbuffered: every line is on disk as soon as it is written.
+    EXPECT_EQ(ReadWholeFile(UserFile("Logs.txt")), "Net: net 1\nSim: sim\n");
+    EXPECT_EQ(service->OutputBackEndList(), (tNameSet{"2 Net, Sim"}));
+}
+
+TEST_F(CreateKWLogTest, AppendKeepsTheFileAndReplaceEmptiesIt) {
+    root.WriteFile("user/old.txt", "old\n");
+    ASSERT_TRUE(VX9CreateKWLog("old.txt", "A", false, true));
+    service->Output("A", "new\n");
+    EXPECT_EQ(ReadWholeFile(UserFile("old.txt")), "old\nA: new\n");
+
+    ASSERT_TRUE(VX9CreateKWLog("old.txt", "B", false, false));
+    service->Output("B", "fresh\n");
+    EXPECT_EQ(ReadWholeFile(UserFile("old.txt")), "B: fresh\n");
+}
+
+TEST_F(CreateKWLogTest, BufferedLinesReachTheFileWhenTheLogCloses) {
+    EXPECT_FALSE(VX9CreateKWLog("sub/buffered.txt", "all", true, false)); // no such folder yet
+    root.MakeFolder("user/sub");
+    ASSERT_TRUE(VX9CreateKWLog("sub/buffered.txt", "all", true, false));
+    service->Output("G", "one\n");
+    service->Output("G", "two\n");
+    EXPECT_EQ(ReadWholeFile(UserFile("sub/buffered.txt")), "");
+    ASSERT_TRUE(service->RemoveOutputBackEnd("all"));
+    EXPECT_EQ(ReadWholeFile(UserFile("sub/buffered.txt")), "G: one\nG: two\n");
+}
+
+TEST_F(CreateKWLogTest, ASecondLogWithTheSameSpecificationStillWrites) {
+    ASSERT_TRUE(VX9CreateKWLog("first.txt", "all", false, false));
+    ASSERT_TRUE(VX9CreateKWLog("second.txt", "all", false, false));
+    ASSERT_TRUE(VX9CreateKWLog("third.txt", "all", false, false));
+    EXPECT_EQ(service->OutputBackEndList(), (tNameSet{"all", "all #2", "all #3"}));
+    service->Output("G", "x\n");
+    EXPECT_EQ(ReadWholeFile(UserFile("first.txt")), "G: x\n");
+    EXPECT_EQ(ReadWholeFile(UserFile("second.txt")), "G: x\n");
+    EXPECT_EQ(ReadWholeFile(UserFile("third.txt")), "G: x\n");
+}
+
+TEST_F(CreateKWLogTest, HostilePathsAreRefusedAndTouchNothingOutside) {
+    root.WriteFile("victim.txt", "keep\n");
+    const std::string outside = root / "victim.txt";
+    const std::string hostile[] = {
+        outside,
+        "../victim.txt",
+        "a/../../victim.txt",
+        "..\\victim.txt",
+        "./../victim.txt",
+        "/etc/passwd",
+        "",
+        "sub/",
+        ".",
+        "logs\\..\\..\\victim.txt",
+    };
+    for (const std::string& path : hostile) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(VX9CreateKWLog(cJNString(path), "all", false, false));
+        EXPECT_FALSE(VX9CreateKWLog(cJNString(path), "all", false, true));
+    }
+    EXPECT_FALSE(VX9CreateKWLog(cJNString("a\0b", 3), "all", false, false));
+    EXPECT_EQ(ReadWholeFile(outside), "keep\n");
+    EXPECT_TRUE(service->OutputBackEndList().empty());
+
+    // A link inside the user data folder is replaced, not followed, when the log is not appended
+    // to, and refused when it is.
+    ASSERT_EQ(symlink(outside.c_str(), UserFile("link.txt").c_str()), 0);
+    EXPECT_FALSE(VX9CreateKWLog("link.txt", "all", false, true));
+    ASSERT_TRUE(VX9CreateKWLog("link.txt", "all", false, false));
+    service->Output("G", "x\n");
+    EXPECT_EQ(ReadWholeFile(outside), "keep\n");
+    EXPECT_EQ(ReadWholeFile(UserFile("link.txt")), "G: x\n");
+}
+
+TEST_F(CreateKWLogTest, WithoutTheLogServiceNothingIsMade) {
+    ASSERT_TRUE(fw->RemoveSystemService(service));
+    EXPECT_FALSE(VX9CreateKWLog("none.txt", "all", false, false));
+    EXPECT_FALSE(std::filesystem::exists(UserFile("none.txt")));
+}
+
+TEST(UserDataFilePath, ConfinesPathsToTheUserDataFolder) {
+    gUserData = "/home/player/Documents/Veldrane 4/";
+    JNSetUserDataDirectorySource(&TestUserData);
+    struct Case {
+        const char* path;
+        const char* expected; // null: refused
+    };
+    const Case cases[] = {
+        {"log.txt", "/home/player/Documents/Veldrane 4/log.txt"},
+        {"Logs/a.txt", "/home/player/Documents/Veldrane 4/Logs/a.txt"},
+        {"Logs\\a.txt", "/home/player/Documents/Veldrane 4/Logs/a.txt"},
+        {"./Logs//a.txt", "/home/player/Documents/Veldrane 4/Logs/a.txt"},
+        {"/home/player/Documents/Veldrane 4/b.txt", "/home/player/Documents/Veldrane 4/b.txt"},
+        {"/home/player/Documents/Veldrane 4x/b.txt", nullptr},
+        {"/home/player/Documents/Veldrane 4/../b.txt", nullptr},
+        {"/tmp/b.txt", nullptr},
+        {"..", nullptr},
+        {"a/..", nullptr},
+        {"a/", nullptr},
+        {"", nullptr},
+        {"./", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        cJNString out("untouched");
+        EXPECT_EQ(VX9GetUserDataFilePath(cJNString(c.path), out), c.expected != nullptr);
+        EXPECT_EQ(out.str(), c.expected ? c.expected : "untouched");
+    }
+    gUserData.clear();
+    cJNString out;
+    EXPECT_FALSE(VX9GetUserDataFilePath(cJNString("log.txt"), out));
+    JNSetUserDataDirectorySource(nullptr);
+}
+
+} // namespace
