@@ -38,6 +38,8 @@ protected:
 // start-up band. Its owner deletes it; Release only lowers the count.
 class cKWApp : public cJNSystemService, public cIKWApp {
 public:
+    // Also installs the data-directory resolver of the utility library's path objects, which asks
+    // the file-system service (JN::DDir).
     explicit cKWApp(const char* moduleName);
     ~cKWApp() override = default;
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "util/system/jn_time.h"
 #include "util/system/kw_date.h"
 #include "util/text/jn_string.h"
 
@@ -90,6 +91,14 @@ uint32 cJNDate::Set(const char* monthName, uint32 day, uint32 year) {
 
 uint32 cJNDate::SetFromTimeSeconds(uint32 seconds) {
     return mDayNumber = seconds == 0 ? 0 : seconds / 86400 + kDayNumber1901;
+}
+
+uint32 cJNDate::Set(const cJNTime& time) {
+    const int64 seconds = time.GetSeconds();
+    if (seconds >= 0 && seconds <= cJNTime::kMaxStoredSeconds)
+        return SetFromTimeSeconds(static_cast<uint32>(seconds));
+    const int64 day = FloorDiv(seconds, cJNTime::kSecondsPerDay) + kDayNumber1901;
+    return mDayNumber = (day > 0 && day <= 0xFFFFFFFFll) ? static_cast<uint32>(day) : 0u;
 }
 
 bool cJNDate::DayWithinMonth(uint32 month, uint32 day, uint32 year) {

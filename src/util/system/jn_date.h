@@ -8,6 +8,7 @@
 
 class cIKWDate;
 class cJNString;
+class cJNTime;
 class cKWDate;
 
 // Reads today's local date. The default reads the calendar time (time) broken down by
@@ -43,6 +44,9 @@ public:
     uint32 Set(const char* monthName, uint32 day, uint32 year);
     // From a time held as seconds since 1 January 1901 00:00 local time; 0 (no date) for 0.
     uint32 SetFromTimeSeconds(uint32 seconds);
+    // The day of a time (seconds since 1 January 1901 00:00); 0 (no date) for the time 0. Times
+    // beyond the 32-bit range of SetFromTimeSeconds follow the same rule.
+    uint32 Set(const cJNTime& time);
 
     static bool DayWithinMonth(uint32 month, uint32 day, uint32 year);
     static uint32 DaysInYear(uint32 year) { return LeapYear(year) ? 366 : 365; }

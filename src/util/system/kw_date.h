@@ -14,7 +14,7 @@ class cIKWDate : public cIKWUnknown {
 public:
     virtual uint32 Set(uint32 dayOfYear, uint32 year) = 0;
     virtual uint32 Set(uint32 month, uint32 day, uint32 year) = 0;
-    virtual uint32 SetFromTimeSeconds(uint32 seconds) = 0;
+    virtual uint32 Set(const cJNTime& time) = 0;
     virtual uint32 Set(uint32 dayNumber) = 0;
     virtual uint32 Set(const char* monthName, uint32 day, uint32 year) = 0;
     virtual void Copy(const cIKWDate& other) = 0;
@@ -88,7 +88,7 @@ public:
 
     uint32 Set(uint32 dayOfYear, uint32 year) override { return cJNDate::Set(dayOfYear, year); }
     uint32 Set(uint32 month, uint32 day, uint32 year) override { return cJNDate::Set(month, day, year); }
-    uint32 SetFromTimeSeconds(uint32 seconds) override { return cJNDate::SetFromTimeSeconds(seconds); }
+    uint32 Set(const cJNTime& time) override { return cJNDate::Set(time); }
     uint32 Set(uint32 dayNumber) override { return cJNDate::Set(dayNumber); }
     uint32 Set(const char* monthName, uint32 day, uint32 year) override {
         return cJNDate::Set(monthName, day, year);

@@ -92,5 +92,5 @@ private:
     uint32 mRefCount = 0;
     tArguments mArgs;
     cJNString mText;
-    const cJNString mEmpty;
+    const cJNString mEmpty{};
 };

@@ -1,0 +1,169 @@
+#include "util/io/jn_of_stream.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "util/io/jn_file.h"
+#include "util/io/jn_temp_name.h"
+#include "util/text/jn_string.h"
+
+cJNString GetTrueName(const cJNString& name) {
+    if (std::strchr(name.ToChar(), '/') != nullptr)
+        return name;
+    cJNString folder;
+    JNGetUserDataDirectory(folder, true);
+    folder.Append(name);
+    return folder;
+}
+
+cJNOFStream::cJNOFStream(const cIKWString& path, bool binary, bool byteSwap, bool flushEachString,
+                         bool append)
+    : mBinary(binary), mFlushEachString(flushEachString) {
+    Open(path.ToChar(), byteSwap, append);
+}
+
+cJNOFStream::cJNOFStream(const char* path, bool binary, bool byteSwap, bool flushEachString, bool append)
+    : mBinary(binary), mFlushEachString(flushEachString) {
+    Open(path ? path : "", byteSwap, append);
+}
+
+void cJNOFStream::Open(const char* path, bool byteSwap, bool append) {
+    mPath = GetTrueName(cJNString(path)).ToChar();
+    mFile = new std::ofstream;
+    std::ios::openmode mode = std::ios::out | (append ? std::ios::app : std::ios::trunc);
+    if (mBinary)
+        mode |= std::ios::binary;
+
+    const bool replace = !append && !mFlushEachString;
+    if (!replace) {
+        mFile->open(mPath, mode);
+    } else {
+        // Fail as opening the target itself would: a target that is not a regular file or that we
+        // may not write is not replaced behind its back.
+        struct stat target {};
+        const bool exists = stat(mPath.c_str(), &target) == 0;
+        cJNString replacement;
+        if ((!exists || (S_ISREG(target.st_mode) && access(mPath.c_str(), W_OK) == 0)) &&
+            cJNFile::MakeReplacementFile(cJNString(mPath.c_str()), replacement)) {
+            mReplacementPath = replacement.ToChar();
+            // The replaced file keeps its permissions.
+            if (exists)
+                chmod(mReplacementPath.c_str(), target.st_mode & 07777);
+            mFile->open(mReplacementPath, mode);
+            if (!mFile->is_open()) {
+                unlink(mReplacementPath.c_str());
+                mReplacementPath.clear();
+            }
+        }
+    }
+    if (!mFile->is_open())
+        mFile->setstate(std::ios::failbit);
+    Init(byteSwap);
+}
+
+cJNOFStream::~cJNOFStream() {
+    Close();
+    delete mFile;
+}
+
+bool cJNOFStream::Close() {
+    if (mClosed)
+        return mCloseResult;
+    mClosed = true;
+    bool ok = mFile->is_open() && mFile->flush().good();
+    if (mFile->is_open()) {
+        mFile->close();
+        ok = ok && !mFile->fail();
+    }
+    if (!mReplacementPath.empty()) {
+        if (ok)
+            ok =
+                cJNFile::CommitReplacementFile(cJNString(mReplacementPath.c_str()), cJNString(mPath.c_str()));
+        else
+            unlink(mReplacementPath.c_str());
+        mReplacementPath.clear();
+    }
+    if (!ok)
+        mFile->setstate(std::ios::failbit);
+    mCloseResult = ok;
+    return ok;
+}
+
+bool cJNOFStream::SetSint8(int8 value) {
+    return mBinary ? cJNOStream::SetSint8(value) : cJNTextOStream::SetSint8(value);
+}
+
+bool cJNOFStream::SetUint8(uint8 value) {
+    return mBinary ? cJNOStream::SetUint8(value) : cJNTextOStream::SetUint8(value);
+}
+
+bool cJNOFStream::SetSint16(int16 value) {
+    return mBinary ? cJNOStream::SetSint16(value) : cJNTextOStream::SetSint16(value);
+}
+
+bool cJNOFStream::SetUint16(uint16 value) {
+    return mBinary ? cJNOStream::SetUint16(value) : cJNTextOStream::SetUint16(value);
+}
+
+bool cJNOFStream::SetSint32(int32 value) {
+    return mBinary ? cJNOStream::SetSint32(value) : cJNTextOStream::SetSint32(value);
+}
+
+bool cJNOFStream::SetUint32(uint32 value) {
+    return mBinary ? cJNOStream::SetUint32(value) : cJNTextOStream::SetUint32(value);
+}
+
+bool cJNOFStream::SetSint64(int64 value) {
+    return mBinary ? cJNOStream::SetSint64(value) : cJNTextOStream::SetSint64(value);
+}
+
+bool cJNOFStream::SetUint64(uint64 value) {
+    return mBinary ? cJNOStream::SetUint64(value) : cJNTextOStream::SetUint64(value);
+}
+
+bool cJNOFStream::SetFloat32(float value) {
+    return mBinary ? cJNOStream::SetFloat32(value) : cJNTextOStream::SetFloat32(value);
+}
+
+bool cJNOFStream::SetFloat64(double value) {
+    return mBinary ? cJNOStream::SetFloat64(value) : cJNTextOStream::SetFloat64(value);
+}
+
+bool cJNOFStream::SetJNCharStr(const char* text) {
+    const size_t length = text ? std::strlen(text) : 0;
+    bool ok = false;
+    if (mBinary) {
+        ok = length <= 0xFFFFFFFFu && SetVoid(text, static_cast<uint32>(length));
+    } else {
+        if (length > 0 && mFile->good())
+            *mFile << text;
+        ok = mFile->good();
+    }
+    // A line that did not reach the file when a flush was asked for is a failed line.
+    if (mFlushEachString)
+        ok = Flush() && ok;
+    return ok;
+}
+
+bool cJNOFStream::SetKWStr(const cIKWString& text) {
+    return SetJNCharStr(text.ToChar());
+}
+
+bool cJNOFStream::SetVoid(const void* data, uint32 count) {
+    if (count > 0 && mFile->good())
+        mFile->write(static_cast<const char*>(data), static_cast<std::streamsize>(count));
+    return mFile->good();
+}
+
+bool cJNOFStream::GetError() const {
+    return !mFile->good();
+}
+
+bool cJNOFStream::Flush() {
+    if (mFile->good())
+        mFile->flush();
+    return mFile->good();
+}

@@ -1,0 +1,163 @@
+// Test doubles: a serial record over a byte vector in memory, and a segment of such records keyed in
+// a map. Both follow the rules concrete records and segments follow: reads past the end fail without
+// moving the position, writes grow the record, closing hands the record back to its segment.
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "persist/kw_persist_db_segment_base.h"
+#include "persist/kw_persist_db_serial_record_base.h"
+#include "persist/kw_persist_resource_key_list.h"
+#include "persist/kw_persist_resource_key_filter.h"
+#include "util/text/jn_string.h"
+
+class cRamRecord : public cKWPersistDBSerialRecord {
+public:
+    explicit cRamRecord(std::vector<uint8> bytes = {}, bool littleEndian = true,
+                        const cKWPersistResourceKey& key = {}, cIKWPersistDBSegment* segment = nullptr)
+        : cKWPersistDBSerialRecord(key, segment, littleEndian), mBytes(std::move(bytes)) {
+        SetAccessFlags(kKWPersistRecordAccessRead | kKWPersistRecordAccessWrite);
+    }
+
+    bool GetFieldVoid(void* buffer, uint32 n) override {
+        if (mPosition > mBytes.size() || n > mBytes.size() - mPosition)
+            return false;
+        std::memcpy(buffer, mBytes.data() + mPosition, n);
+        mPosition += n;
+        return true;
+    }
+    bool SetFieldVoid(const void* buffer, uint32 n) override {
+        if (mReadOnly)
+            return false;
+        if (mBytes.size() < std::size_t(mPosition) + n)
+            mBytes.resize(std::size_t(mPosition) + n);
+        std::memcpy(mBytes.data() + mPosition, buffer, n);
+        mPosition += n;
+        return true;
+    }
+    uint32 GetSize() override { return static_cast<uint32>(mBytes.size()); }
+    bool SetSize(uint32 size) override {
+        mBytes.resize(size);
+        return true;
+    }
+    uint32 GetPosition() override { return mPosition; }
+    bool SeekAbsolute(uint32 position) override {
+        if (position > mBytes.size())
+            return false;
+        mPosition = position;
+        return true;
+    }
+    bool SeekRelative(int32 delta) override {
+        const int64 target = int64(mPosition) + delta;
+        if (target < 0 || target > int64(mBytes.size()))
+            return false;
+        mPosition = static_cast<uint32>(target);
+        return true;
+    }
+
+    void Finish() { ReleaseSegment(); }
+
+    std::vector<uint8> mBytes;
+    uint32 mPosition = 0;
+    bool mReadOnly = false;
+};
+
+class cRamSegment : public cKWPersistDBSegment {
+public:
+    bool Init() override { return true; }
+    bool Shutdown() override { return true; }
+    bool Open(bool, bool) override { return true; }
+    bool IsOpen() const override { return true; }
+    bool Close() override { return true; }
+    bool Flush() override { return true; }
+    bool GetPath(cIKWString&) const override { return false; }
+    bool SetPath(const cIKWString&) override { return false; }
+    uint32 GetSegmentID() const override { return mId; }
+    bool SetSegmentID(const uint32& id) override {
+        mId = id;
+        return true;
+    }
+    uint32 GetRecordCount(cIKWPersistResourceKeyFilter* filter) override { return GetResourceKeyList(nullptr, filter); }
+    uint32 GetResourceKeyList(cIKWPersistResourceKeyList* list, cIKWPersistResourceKeyFilter* filter) override {
+        uint32 count = 0;
+        for (const auto& [key, bytes] : mRecords) {
+            if (filter && !filter->IsKeyIncluded(key))
+                continue;
+            ++count;
+            if (list)
+                list->Insert(key);
+        }
+        return count;
+    }
+    using cKWPersistDBSegment::GetResourceKeyList;
+    bool Init(uint32 id, const cIKWString*, bool) override { return SetSegmentID(id); }
+
+    std::map<cKWPersistResourceKey, std::vector<uint8>> mRecords;
+    uint32 mId = 0;
+    bool mFailCloses = false;
+    int mCloses = 0;
+    int mAborts = 0;
+    bool* mDestroyedFlag = nullptr;
+
+    ~cRamSegment() override {
+        if (mDestroyedFlag)
+            *mDestroyedFlag = true;
+    }
+
+protected:
+    bool DoTestForRecord(const cKWPersistResourceKey& key) override { return mRecords.count(key) != 0; }
+    uint32 DoGetRecordSize(const cKWPersistResourceKey& key) override {
+        const auto it = mRecords.find(key);
+        return it == mRecords.end() ? kJNInvalidSize : static_cast<uint32>(it->second.size());
+    }
+    bool DoOpenRecord(const cKWPersistResourceKey& key, cIKWPersistDBRecord** out, uint32 mode) override {
+        const auto it = mRecords.find(key);
+        if (it == mRecords.end() || !(mode & (kKWPersistOpenModeRead | kKWPersistOpenModeWrite)))
+            return false;
+        return Hand(new cRamRecord(it->second, true, key, this), out);
+    }
+    bool DoCreateNewRecord(const cKWPersistResourceKey& key, cIKWPersistDBRecord** out) override {
+        return Hand(new cRamRecord({}, true, key, this), out);
+    }
+    bool DoCloseRecord(cIKWPersistDBRecord* record) override {
+        ++mCloses;
+        if (mFailCloses)
+            return false;
+        auto* ram = static_cast<cRamRecord*>(record);
+        mRecords[ram->GetKey()] = ram->mBytes;
+        ram->Finish();
+        return true;
+    }
+    bool DoAbortRecord(cIKWPersistDBRecord* record) override {
+        ++mAborts;
+        static_cast<cRamRecord*>(record)->Finish();
+        return true;
+    }
+    bool DoDeleteRecord(const cKWPersistResourceKey& key) override { return mRecords.erase(key) != 0; }
+    uint32 DoReadRecord(const cKWPersistResourceKey& key, void* buffer, uint32& size) override {
+        const auto it = mRecords.find(key);
+        if (it == mRecords.end())
+            return kJNInvalidSize;
+        if (!buffer) {
+            size = 0;
+            return static_cast<uint32>(it->second.size());
+        }
+        size = std::min<uint32>(size, static_cast<uint32>(it->second.size()));
+        std::memcpy(buffer, it->second.data(), size);
+        return size;
+    }
+    bool DoWriteRecord(const cKWPersistResourceKey& key, const void* buffer, uint32 size) override {
+        const auto* p = static_cast<const uint8*>(buffer);
+        mRecords[key].assign(p, p + size);
+        return true;
+    }
+
+private:
+    static bool Hand(cRamRecord* record, cIKWPersistDBRecord** out) {
+        record->AddRef();
+        *out = record;
+        return true;
+    }
+};

@@ -1,0 +1,408 @@
+#include "util/io/jn_ini_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "io_test_folder.h"
+#include "util/io/jn_file.h"
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+void Collect(const cJNString& key, const cJNString& value, void* context) {
+    static_cast<Pairs*>(context)->emplace_back(key.str(), value.str());
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Mixed line ends, sections that differ only in letter case, a header with blanks and a tail, a
+// "[]" line that ends a section, comments and lines without '='.
+const char* const kSample = "; leading comment\r\n"
+                            "  [Video] trailing text\r\n"
+                            "Width = 640\r"
+                            "\r\n"
+                            "  height=\t480 \n"
+                            "; depth = 16\n"
+                            "a=b=c\n"
+                            "no equals here\n"
+                            "   \n"
+                            "[VIDEO]\n"
+                            "Width = 1024\n"
+                            "[Audio]\n"
+                            "Volume = 7 ; loud\n"
+                            "[]\n"
+                            "Hidden = yes\n"
+                            "[empty value]\n"
+                            "key =\n";
+
+class IniFileTest : public ::testing::Test {
+protected:
+    std::string PathOf(const std::string& name) const { return folder / name; }
+    std::string Write(const std::string& name, const std::string& content) {
+        folder.WriteFile(name, content);
+        return PathOf(name);
+    }
+
+    TestFolder folder;
+};
+
+TEST_F(IniFileTest, ReadsEntriesAsTheFormatDefinesThem) {
+    cJNIniFile ini(cJNString(Write("a.ini", kSample)));
+    struct Case {
+        const char* section;
+        const char* key;
+        bool found;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"video", "WIDTH", true, "640"},       // first of Video/VIDEO wins, case ignored
+        {"Video", "height", true, "480"},      // blanks and tabs around key and value dropped
+        {"Video", "depth", false, ""},         // a commented line is no entry
+        {"Video", "a", true, "b=c"},           // the key ends at the first '='
+        {"Video", "", true, "no equals here"}, // a line without '=' has an empty key
+        {"Audio", "volume", true, "7 ; loud"}, // no end-of-line comments
+        {"Audio", "hidden", false, ""},        // "[]" ends the section though it is no header
+        {"", "hidden", false, ""},             // ... and is no section of its own
+        {"Missing", "width", false, ""},
+    };
+    for (const Case& c : cases) {
+        cJNString value("untouched");
+        EXPECT_EQ(ini.ReadEntry(c.section, c.key, value), c.found) << c.section << "/" << c.key;
+        EXPECT_EQ(value.str(), c.found ? c.value : "untouched") << c.section << "/" << c.key;
+    }
+}
+
+TEST_F(IniFileTest, MissingFileReadsNothingAndEnumeratesNothing) {
+    cJNIniFile ini(cJNString(PathOf("none.ini")));
+    cJNString value;
+    EXPECT_FALSE(ini.ReadEntry("a", "b", value));
+    Pairs pairs;
+    EXPECT_FALSE(ini.EnumSections(&Collect, &pairs));
+    EXPECT_FALSE(ini.EnumEntries("a", &Collect, &pairs));
+    EXPECT_FALSE(ini.SectionExists(cJNString("a")));
+    EXPECT_TRUE(pairs.empty());
+    EXPECT_FALSE(std::filesystem::exists(PathOf("none.ini")));
+}
+
+TEST_F(IniFileTest, EnumeratesSectionsAndEntries) {
+    cJNIniFile ini(cJNString(Write("a.ini", kSample)));
+    Pairs sections;
+    ASSERT_TRUE(ini.EnumSections(&Collect, &sections));
+    EXPECT_EQ(sections, (Pairs{{"Audio", ""}, {"empty value", ""}, {"Video", ""}}));
+
+    Pairs entries;
+    ASSERT_TRUE(ini.EnumEntries("VIDEO", &Collect, &entries));
+    // Keys in the file's letter case; the line without '=' is left out.
+    EXPECT_EQ(entries, (Pairs{{"Width", "640"}, {"height", "480"}, {"a", "b=c"}}));
+
+    Pairs none;
+    ASSERT_TRUE(ini.EnumEntries("empty value", &Collect, &none));
+    EXPECT_TRUE(none.empty()); // an entry with an empty value is not reported
+}
+
+TEST_F(IniFileTest, LineEndsOfEveryKindReadAlike) {
+    for (const char* end : {"\n", "\r", "\r\n", "\n\r\n\n"}) {
+        const std::string e = end;
+        cJNIniFile ini(cJNString(Write("e.ini", "[s]" + e + "a = 1" + e + e + "b = 2" + e)));
+        Pairs entries;
+        ASSERT_TRUE(ini.EnumEntries("s", &Collect, &entries));
+        EXPECT_EQ(entries, (Pairs{{"a", "1"}, {"b", "2"}}));
+    }
+}
+
+TEST_F(IniFileTest, WritingToAMissingFileCreatesHeaderAndEntry) {
+    const std::string path = PathOf("new.ini");
+    cJNIniFile ini(cJNString(path.c_str()));
+    ASSERT_TRUE(ini.WriteEntry("Directories", "Data", "data/"));
+    EXPECT_EQ(ReadWholeFile(path), "[Directories]\nData = data/\n");
+    cJNString value;
+    EXPECT_TRUE(ini.ReadEntry("directories", "data", value));
+    EXPECT_EQ(value.str(), "data/");
+}
+
+TEST_F(IniFileTest, AddingASectionSeparatesItByOneBlankLine) {
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"[a]\nx = 1\n", "[a]\nx = 1\n\n[New]\nk = v\n"},
+        {"[a]\nx = 1", "[a]\nx = 1\n\n[New]\nk = v\n"},
+        {"", "\n\n[New]\nk = v\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Write("s.ini", c.before);
+        cJNIniFile ini(cJNString(path.c_str()));
+        ASSERT_TRUE(ini.WriteEntry("New", "k", "v"));
+        EXPECT_EQ(ReadWholeFile(path), c.after) << "before: " << c.before;
+    }
+}
+
+TEST_F(IniFileTest, EditsChangeOnlyTheirLineAndKeepTheRest) {
+    const std::string before = "; keep me\r\n"
+                               "[One]\r\n"
+                               "Key = old\r\n"
+                               "\r\n"
+                               "\r\n"
+                               "other = 1\r\n"
+                               "\r\n"
+                               "[Two]\r\n"
+                               "last = 2";
+    const std::string path = Write("e.ini", before);
+    cJNIniFile ini(cJNString(path.c_str()));
+
+    // Replacing writes the caller's key case and drops the blank lines after the old line.
+    ASSERT_TRUE(ini.WriteEntry("one", "KEY", "new"));
+    EXPECT_EQ(ReadWholeFile(path), "; keep me\r\n[One]\r\nKEY = new\nother = 1\r\n\r\n[Two]\r\nlast = 2");
+
+    // A new key of a section followed by another goes directly before the next header.
+    ASSERT_TRUE(ini.WriteEntry("One", "added", "3"));
+    EXPECT_EQ(ReadWholeFile(path),
+              "; keep me\r\n[One]\r\nKEY = new\nother = 1\r\n\r\nadded = 3\n[Two]\r\nlast = 2");
+
+    // A new key of the last section goes at the end on a line of its own.
+    ASSERT_TRUE(ini.WriteEntry("Two", "end", "4"));
+    EXPECT_EQ(ReadWholeFile(path),
+              "; keep me\r\n[One]\r\nKEY = new\nother = 1\r\n\r\nadded = 3\n[Two]\r\nlast = 2\nend = 4\n");
+
+    Pairs entries;
+    ASSERT_TRUE(ini.EnumEntries("one", &Collect, &entries));
+    EXPECT_EQ(entries, (Pairs{{"KEY", "new"}, {"other", "1"}, {"added", "3"}}));
+    cJNString value;
+    EXPECT_TRUE(ini.ReadEntry("two", "end", value));
+    EXPECT_EQ(value.str(), "4");
+    // Nothing is left behind beside the file.
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"e.ini"});
+}
+
+TEST_F(IniFileTest, EditsKeepThePermissionsAndALinkToTheFile) {
+    const std::string path = Write("real.ini", "[a]\nx = 1\n");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const std::string link = PathOf("link.ini");
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    cJNIniFile ini(cJNString(link.c_str()));
+    ASSERT_TRUE(ini.WriteEntry("a", "x", "2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadWholeFile(path), "[a]\nx = 2\n");
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST_F(IniFileTest, RefusesTextsThatWouldChangeTheFilesStructure) {
+    const std::string before = "[a]\nx = 1\n";
+    const std::string path = Write("i.ini", before);
+    cJNIniFile ini(cJNString(path.c_str()));
+    struct Case {
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"a", "x", "1\n[evil]\ny = 2"}, // value that starts another section
+        {"a", "x", "1\rz = 3"},         // carriage return is a line end too
+        {"a", "x\ny", "1"},             // key spanning lines
+        {"a\n", "x", "1"},              // section spanning lines
+        {"a]x", "k", "1"},              // would read back as section "a"
+        {"a", "k=v", "1"},              // would read back as key "k"
+        {"a", "[b]", "1"},              // would be a header
+        {"a", "  ;c", "1"},             // would be a comment
+        {"a", " \t", "1"},              // would be an empty key
+        {"", "k", "1"},
+        {"a", "", "1"},
+        {"a", "x", std::string("1\0b", 3)}, // a zero byte would cut the text
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(ini.WriteEntry(cJNString(c.section), cJNString(c.key), cJNString(c.value)))
+            << c.section << "/" << c.key << "/" << c.value;
+    }
+    EXPECT_EQ(ReadWholeFile(path), before);
+    // '[' and ']' inside a value cannot start a line and are kept (addresses like "http://[::1]/").
+    ASSERT_TRUE(ini.WriteEntry("a", "url", "http://[::1]/"));
+    cJNString value;
+    EXPECT_TRUE(ini.ReadEntry("a", "url", value));
+    EXPECT_EQ(value.str(), "http://[::1]/");
+}
+
+// Makes every write past `limit` bytes of a file fail for the length of a scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &mOld);
+        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = mOld;
+        lower.rlim_cur = limit;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lower), 0);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mOldHandler);
+    }
+
+private:
+    rlimit mOld{};
+    void (*mOldHandler)(int) = nullptr;
+};
+
+TEST_F(IniFileTest, AFailedWriteIsReportedAndLeavesTheOldFileWhole) {
+    const std::string before = "[a]\nx = 1\n[b]\ny = 2\n";
+    const std::string path = Write("f.ini", before);
+    cJNIniFile ini(cJNString(path.c_str()));
+    {
+        FileSizeLimit limit(before.size() + 4);
+        EXPECT_FALSE(ini.WriteEntry("a", "x", std::string(200, 'v').c_str()));
+    }
+    EXPECT_EQ(ReadWholeFile(path), before);
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"f.ini"});
+    cJNString value;
+    EXPECT_TRUE(ini.ReadEntry("a", "x", value));
+    EXPECT_EQ(value.str(), "1");
+
+    // A folder that does not exist, and a folder in the file's place.
+    cJNIniFile nowhere(cJNString(PathOf("missing/x.ini").c_str()));
+    EXPECT_FALSE(nowhere.WriteEntry("a", "b", "c"));
+    folder.MakeFolder("dir.ini");
+    cJNIniFile directory(cJNString(PathOf("dir.ini").c_str()));
+    EXPECT_FALSE(directory.WriteEntry("a", "b", "c"));
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf("dir.ini")));
+}
+
+TEST_F(IniFileTest, NumbersAndBinaryData) {
+    const std::string path = PathOf("n.ini");
+    cJNIniFile ini(cJNString(path.c_str()));
+    ASSERT_TRUE(ini.WriteNumber("n", "neg", -42));
+    const unsigned char bytes[] = {0x01, 0xAB};
+    ASSERT_TRUE(ini.WriteBinaryEntry("n", "bin", bytes, 2));
+    EXPECT_EQ(ReadWholeFile(path), "[n]\nneg = -42\nbin = 01AB\n");
+    EXPECT_FALSE(ini.WriteNumber("", "k", 1));
+    EXPECT_FALSE(ini.WriteBinaryEntry("n", "", bytes, 2));
+
+    folder.WriteFile("r.ini", "[n]\nneg=-42\nmixed=12abc\nword=abc\nhuge=99999999999\n"
+                              "low=01ab\nodd=01a\nbad=0g\n");
+    cJNIniFile reader(cJNString(PathOf("r.ini").c_str()));
+    struct NumberCase {
+        const char* key;
+        bool found;
+        int32 number;
+    };
+    for (const NumberCase& c :
+         {NumberCase{"neg", true, -42}, NumberCase{"mixed", true, 12}, NumberCase{"word", false, 0},
+          NumberCase{"huge", false, 0}, NumberCase{"missing", false, 0}}) {
+        int32 number = 0;
+        EXPECT_EQ(reader.ReadNumber("n", c.key, number), c.found) << c.key;
+        EXPECT_EQ(number, c.number) << c.key;
+    }
+
+    unsigned char* data = nullptr;
+    ASSERT_EQ(reader.ReadBinaryEntry("n", "low", &data), 2u);
+    std::unique_ptr<unsigned char[]> owned(data);
+    EXPECT_EQ(data[0], 0x01);
+    EXPECT_EQ(data[1], 0xAB);
+    for (const char* key : {"odd", "bad"}) {
+        unsigned char* none = reinterpret_cast<unsigned char*>(&owned);
+        EXPECT_EQ(reader.ReadBinaryEntry("n", key, &none), 0u) << key;
+        EXPECT_EQ(none, nullptr) << key;
+    }
+    unsigned char* untouched = owned.get();
+    EXPECT_EQ(reader.ReadBinaryEntry("n", "missing", &untouched), 0u);
+    EXPECT_EQ(untouched, owned.get());
+
+    unsigned char buffer[4] = {};
+    EXPECT_EQ(reader.ReadBinaryEntry("n", "low", buffer, 1), 1u); // at most 2 * size digits
+    EXPECT_EQ(buffer[0], 0x01);
+    EXPECT_EQ(reader.ReadBinaryEntry("n", "low", buffer, 4), 2u);
+    EXPECT_EQ(reader.ReadBinaryEntry("n", "odd", buffer, 4), 0u);
+    EXPECT_EQ(reader.ReadBinaryEntry("n", "odd", buffer, 1), 1u); // only "01" is decoded
+    EXPECT_EQ(reader.ReadBinaryEntry("n", "bad", buffer, 4), 0u);
+}
+
+TEST_F(IniFileTest, LeaveOpenFalseClosesTheFileAfterEachOperation) {
+    cJNIniFile ini(cJNString(Write("o.ini", kSample)));
+    EXPECT_TRUE(ini.SectionExists(cJNString("audio")));
+    EXPECT_TRUE(ini.GetFile()->IsOpen());
+    ini.SetLeaveFileOpenBetweenOperations(false);
+    EXPECT_FALSE(ini.GetFile()->IsOpen());
+    EXPECT_TRUE(ini.SectionExists(cJNString("AUDIO")));
+    EXPECT_FALSE(ini.SectionExists(cJNString("nothing")));
+    EXPECT_FALSE(ini.GetFile()->IsOpen());
+    cJNString value;
+    EXPECT_TRUE(ini.ReadEntry("video", "width", value));
+    EXPECT_FALSE(ini.GetFile()->IsOpen());
+    EXPECT_TRUE(ini.WriteEntry("video", "width", "800"));
+    EXPECT_FALSE(ini.GetFile()->IsOpen());
+}
+
+TEST_F(IniFileTest, SeesChangesMadeBehindItsBackAfterClose) {
+    const std::string path = Write("c.ini", "[a]\nx = 1\n");
+    cJNIniFile ini(cJNString(path.c_str()));
+    cJNString value;
+    ASSERT_TRUE(ini.ReadEntry("a", "x", value));
+    // Another writer shortens the file: the stale section position is refused, not read past.
+    folder.WriteFile("c.ini", "");
+    EXPECT_FALSE(ini.ReadEntry("a", "x", value));
+    folder.WriteFile("c.ini", "[b]\ny = 2\n");
+    ini.Close();
+    EXPECT_TRUE(ini.ReadEntry("b", "y", value));
+    EXPECT_EQ(value.str(), "2");
+    // SetFile and SetPath switch files.
+    const std::string other = Write("d.ini", "[z]\nk = v\n");
+    ini.SetPath(cJNString(other.c_str()));
+    ini.SetFile(nullptr);
+    EXPECT_TRUE(ini.SectionExists(cJNString("z")));
+}
+
+std::vector<uint32> gSleeps;
+rlimit gSavedFileLimit{};
+
+void RecordSleepAndLiftLimit(uint32 milliseconds) {
+    gSleeps.push_back(milliseconds);
+    if (gSleeps.size() == 2)
+        setrlimit(RLIMIT_NOFILE, &gSavedFileLimit);
+}
+
+TEST_F(IniFileTest, OpeningIsRetriedOnlyWhileTheFailureMayPass) {
+    const std::string path = Write("r.ini", "[a]\nx = 1\n");
+    gSleeps.clear();
+    cJNIniFile::SetOpenRetrySleep(&RecordSleepAndLiftLimit);
+
+    // A missing file fails at once.
+    cJNIniFile missing(cJNString(PathOf("missing.ini").c_str()));
+    cJNString value;
+    EXPECT_FALSE(missing.ReadEntry("a", "x", value));
+    EXPECT_TRUE(gSleeps.empty());
+
+    // Out of file descriptors: waited out in 250 ms steps until descriptors are free again.
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &gSavedFileLimit), 0);
+    const int probe = dup(0);
+    ASSERT_GE(probe, 0);
+    close(probe);
+    rlimit tight = gSavedFileLimit;
+    tight.rlim_cur = static_cast<rlim_t>(probe);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    cJNIniFile ini(cJNString(path.c_str()));
+    const bool read = ini.ReadEntry("a", "x", value);
+    setrlimit(RLIMIT_NOFILE, &gSavedFileLimit);
+    cJNIniFile::SetOpenRetrySleep(nullptr);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(value.str(), "1");
+    EXPECT_EQ(gSleeps, (std::vector<uint32>{250, 250}));
+}
+
+} // namespace
