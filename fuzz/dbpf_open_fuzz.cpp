@@ -58,10 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         ReadEverything(store);
         const std::vector<cKWDBPFKeyTGI> keys = store.Keys();
-        const std::vector<uint8> record(300, 'r');
-        store.StoreRecord({1, 2, 3}, record.data(), uint32(record.size()), true);
         if (!keys.empty())
             store.DeleteRecord(keys.front());
+        const std::vector<uint8> record(300, 'r');
+        if (!store.StoreRecord({1, 2, 3}, record.data(), uint32(record.size()), true))
+            return 0;
         store.StoreRecord({4, 5, 6}, nullptr, 0, false);
         if (!store.Close())
             return 0;
