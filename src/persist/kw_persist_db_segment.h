@@ -48,7 +48,8 @@ public:
     virtual uint32 GetRecordCount(cIKWPersistResourceKeyFilter* filter) = 0;
     // Inserts every accepted key into the list (null list: counts only); returns the number of
     // accepted keys. The order is the segment's own.
-    virtual uint32 GetResourceKeyList(cIKWPersistResourceKeyList* list, cIKWPersistResourceKeyFilter* filter) = 0;
+    virtual uint32 GetResourceKeyList(cIKWPersistResourceKeyList* list,
+                                      cIKWPersistResourceKeyFilter* filter) = 0;
     // All keys into the list; true when at least one key was listed.
     virtual bool GetResourceKeyList(cIKWPersistResourceKeyList& list) = 0;
     virtual bool TestForRecord(const cKWPersistResourceKey& key) = 0;

@@ -62,7 +62,8 @@ uint32 cKWPersistDBSegment::GetRecordSize(const cKWPersistResourceKey& key) {
     return DoGetRecordSize(key);
 }
 
-bool cKWPersistDBSegment::OpenRecord(const cKWPersistResourceKey& key, cIKWPersistDBRecord** out, uint32 mode) {
+bool cKWPersistDBSegment::OpenRecord(const cKWPersistResourceKey& key, cIKWPersistDBRecord** out,
+                                     uint32 mode) {
     cJNLock lock(mLock);
     return DoOpenRecord(key, out, mode);
 }

@@ -22,7 +22,8 @@ public:
     bool Unlock() override;
 
     // Lists nothing and returns 0; every concrete segment replaces it.
-    uint32 GetResourceKeyList(cIKWPersistResourceKeyList* list, cIKWPersistResourceKeyFilter* filter) override;
+    uint32 GetResourceKeyList(cIKWPersistResourceKeyList* list,
+                              cIKWPersistResourceKeyFilter* filter) override;
     // GetResourceKeyList(&list, null) != 0.
     bool GetResourceKeyList(cIKWPersistResourceKeyList& list) override;
 

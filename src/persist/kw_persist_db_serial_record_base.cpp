@@ -76,8 +76,8 @@ bool ByteCount(uint32 count, uint32 size, uint32& bytes) {
 cKWPersistDBSerialRecord::cKWPersistDBSerialRecord(cIKWPersistDBSegment* segment, bool byteSwap)
     : cKWPersistDBRecord(segment), cJNOStream(byteSwap), cJNIStream(byteSwap) {}
 
-cKWPersistDBSerialRecord::cKWPersistDBSerialRecord(const cKWPersistResourceKey& key, cIKWPersistDBSegment* segment,
-                                                   bool byteSwap)
+cKWPersistDBSerialRecord::cKWPersistDBSerialRecord(const cKWPersistResourceKey& key,
+                                                   cIKWPersistDBSegment* segment, bool byteSwap)
     : cKWPersistDBRecord(key, segment), cJNOStream(byteSwap), cJNIStream(byteSwap) {}
 
 cKWPersistDBSerialRecord::~cKWPersistDBSerialRecord() = default;
@@ -243,10 +243,16 @@ template <typename T> bool cKWPersistDBSerialRecord::WriteArray(const T* values,
 }
 
 #define KW_SERIAL_FIELD_PAIR(Name, T)                                                                        \
-    bool cKWPersistDBSerialRecord::GetField##Name(T& value) { return ReadScalar(value); }                    \
-    bool cKWPersistDBSerialRecord::GetField##Name(T* values, uint32 count) { return ReadArray(values, count); } \
-    bool cKWPersistDBSerialRecord::SetField##Name(T value) { return WriteScalar(value); }                    \
-    bool cKWPersistDBSerialRecord::SetField##Name(const T* values, uint32 count) {                          \
+    bool cKWPersistDBSerialRecord::GetField##Name(T& value) {                                                \
+        return ReadScalar(value);                                                                            \
+    }                                                                                                        \
+    bool cKWPersistDBSerialRecord::GetField##Name(T* values, uint32 count) {                                 \
+        return ReadArray(values, count);                                                                     \
+    }                                                                                                        \
+    bool cKWPersistDBSerialRecord::SetField##Name(T value) {                                                 \
+        return WriteScalar(value);                                                                           \
+    }                                                                                                        \
+    bool cKWPersistDBSerialRecord::SetField##Name(const T* values, uint32 count) {                           \
         return WriteArray(values, count);                                                                    \
     }
 
@@ -645,46 +651,55 @@ bool cKWPersistDBSerialRecord::GetFieldVariant(cIKWVariant** out) {
         break;
     }
     case C::Array | C::Uint8:
-        ok = ReadVariantArray<uint8>(*variant, [](cIKWVariant& v, uint32 n) { return v.RefUint8(nullptr, n); });
+        ok = ReadVariantArray<uint8>(*variant,
+                                     [](cIKWVariant& v, uint32 n) { return v.RefUint8(nullptr, n); });
         break;
     case C::Array | C::Uint16:
-        ok = ReadVariantArray<uint16>(*variant, [](cIKWVariant& v, uint32 n) { return v.RefUint16(nullptr, n); });
+        ok = ReadVariantArray<uint16>(*variant,
+                                      [](cIKWVariant& v, uint32 n) { return v.RefUint16(nullptr, n); });
         break;
     case C::Array | C::Uint32:
-        ok = ReadVariantArray<uint32>(*variant, [](cIKWVariant& v, uint32 n) { return v.RefUint32(nullptr, n); });
+        ok = ReadVariantArray<uint32>(*variant,
+                                      [](cIKWVariant& v, uint32 n) { return v.RefUint32(nullptr, n); });
         break;
     case C::Array | C::Uint64:
-        ok = ReadVariantArray<uint64>(*variant, [](cIKWVariant& v, uint32 n) { return v.RefUint64(nullptr, n); });
+        ok = ReadVariantArray<uint64>(*variant,
+                                      [](cIKWVariant& v, uint32 n) { return v.RefUint64(nullptr, n); });
         break;
     case C::Array | C::Sint8:
-        ok = ReadVariantArray<int8>(*variant, [](cIKWVariant& v, uint32 n) { return v.RefSint8(nullptr, n); });
+        ok =
+            ReadVariantArray<int8>(*variant, [](cIKWVariant& v, uint32 n) { return v.RefSint8(nullptr, n); });
         break;
     case C::Array | C::Sint16:
-        ok = ReadVariantArray<int16>(*variant, [](cIKWVariant& v, uint32 n) { return v.RefSint16(nullptr, n); });
+        ok = ReadVariantArray<int16>(*variant,
+                                     [](cIKWVariant& v, uint32 n) { return v.RefSint16(nullptr, n); });
         break;
     case C::Array | C::Sint32:
-        ok = ReadVariantArray<int32>(*variant, [](cIKWVariant& v, uint32 n) { return v.RefSint32(nullptr, n); });
+        ok = ReadVariantArray<int32>(*variant,
+                                     [](cIKWVariant& v, uint32 n) { return v.RefSint32(nullptr, n); });
         break;
     case C::Array | C::Sint64:
-        ok = ReadVariantArray<int64>(*variant, [](cIKWVariant& v, uint32 n) { return v.RefSint64(nullptr, n); });
+        ok = ReadVariantArray<int64>(*variant,
+                                     [](cIKWVariant& v, uint32 n) { return v.RefSint64(nullptr, n); });
         break;
     case C::Array | C::Float32:
-        ok = ReadVariantArray<float>(*variant, [](cIKWVariant& v, uint32 n) { return v.RefFloat32(nullptr, n); });
+        ok = ReadVariantArray<float>(*variant,
+                                     [](cIKWVariant& v, uint32 n) { return v.RefFloat32(nullptr, n); });
         break;
     case C::Array | C::Float64:
-        ok = ReadVariantArray<double>(*variant, [](cIKWVariant& v, uint32 n) { return v.RefFloat64(nullptr, n); });
+        ok = ReadVariantArray<double>(*variant,
+                                      [](cIKWVariant& v, uint32 n) { return v.RefFloat64(nullptr, n); });
         break;
     case C::Array | C::JNUnicodeChar:
-        ok = ReadVariantArray<char16_t>(*variant,
-                                        [](cIKWVariant& v, uint32 n) { return v.RefJNUnicodeChar(nullptr, n); });
+        ok = ReadVariantArray<char16_t>(
+            *variant, [](cIKWVariant& v, uint32 n) { return v.RefJNUnicodeChar(nullptr, n); });
         break;
     case C::Array | C::Char:
         ok = ReadVariantArray<char>(*variant, [](cIKWVariant& v, uint32 n) { return v.RefChar(nullptr, n); });
         break;
     case C::Array:
-        ok = ReadVariantArray<uint8>(*variant, [](cIKWVariant& v, uint32 n) {
-            return static_cast<uint8*>(v.RefVoid(nullptr, n));
-        });
+        ok = ReadVariantArray<uint8>(
+            *variant, [](cIKWVariant& v, uint32 n) { return static_cast<uint8*>(v.RefVoid(nullptr, n)); });
         break;
     case C::Array | C::Bool: {
         // Stored bytes become true for any non-zero value.

@@ -46,9 +46,10 @@ bool cKWPersistResourceFactory::CreateInstance(cIKWPersistDBRecord& record, uint
     const cKWPersistResourceKey key = record.GetKey();
     cIKWPersistResource* resource = nullptr;
     void** slot = reinterpret_cast<void**>(&resource);
-    const bool made = (creationWord != 0 || creationObject != nullptr)
-                          ? CreateInstance(key.mType, kIKWPersistResourceIID, slot, creationWord, creationObject)
-                          : CreateInstance(key.mType, kIKWPersistResourceIID, slot);
+    const bool made =
+        (creationWord != 0 || creationObject != nullptr)
+            ? CreateInstance(key.mType, kIKWPersistResourceIID, slot, creationWord, creationObject)
+            : CreateInstance(key.mType, kIKWPersistResourceIID, slot);
     if (!made || !resource)
         return false;
     bool ok = false;

@@ -32,9 +32,11 @@ bool cKWPersistResourceKeyList::Insert(const cIKWPersistResourceKeyList& other) 
             mKeys.push_back(mKeys[i]);
         return true;
     }
-    other.EnumKeys([](const cKWPersistResourceKey& key,
-                      void* context) { static_cast<cKWPersistResourceKeyList*>(context)->mKeys.push_back(key); },
-                   this);
+    other.EnumKeys(
+        [](const cKWPersistResourceKey& key, void* context) {
+            static_cast<cKWPersistResourceKeyList*>(context)->mKeys.push_back(key);
+        },
+        this);
     return true;
 }
 

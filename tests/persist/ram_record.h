@@ -9,8 +9,8 @@
 
 #include "persist/kw_persist_db_segment_base.h"
 #include "persist/kw_persist_db_serial_record_base.h"
-#include "persist/kw_persist_resource_key_list.h"
 #include "persist/kw_persist_resource_key_filter.h"
+#include "persist/kw_persist_resource_key_list.h"
 #include "util/text/jn_string.h"
 
 class cRamRecord : public cKWPersistDBSerialRecord {
@@ -79,8 +79,11 @@ public:
         mId = id;
         return true;
     }
-    uint32 GetRecordCount(cIKWPersistResourceKeyFilter* filter) override { return GetResourceKeyList(nullptr, filter); }
-    uint32 GetResourceKeyList(cIKWPersistResourceKeyList* list, cIKWPersistResourceKeyFilter* filter) override {
+    uint32 GetRecordCount(cIKWPersistResourceKeyFilter* filter) override {
+        return GetResourceKeyList(nullptr, filter);
+    }
+    uint32 GetResourceKeyList(cIKWPersistResourceKeyList* list,
+                              cIKWPersistResourceKeyFilter* filter) override {
         uint32 count = 0;
         for (const auto& [key, bytes] : mRecords) {
             if (filter && !filter->IsKeyIncluded(key))

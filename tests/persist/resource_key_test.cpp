@@ -20,7 +20,7 @@ TEST(ResourceKey, OrderAndEqualityTable) {
         bool less, equal;
     };
     const Case cases[] = {
-        {{1, 2, 3}, {1, 3, 0}, true, false},                    // group decides before instance
+        {{1, 2, 3}, {1, 3, 0}, true, false}, // group decides before instance
         {{1, 3, 0}, {1, 2, 3}, false, false},
         {{0x7FFFFFFF, 9, 9}, {0x80000000, 0, 0}, true, false},  // unsigned type
         {{5, 0x7FFFFFFF, 0}, {5, 0x80000000, 0}, true, false},  // unsigned group

@@ -46,10 +46,15 @@ TEST(SerialRecord, ScalarFieldLayouts) {
         {"u32", [](auto& r) { return r.SetFieldUint32(0x11223344); }, {0x44, 0x33, 0x22, 0x11}},
         {"s32", [](auto& r) { return r.SetFieldSint32(-2); }, {0xFE, 0xFF, 0xFF, 0xFF}},
         {"u64", [](auto& r) { return r.SetFieldUint64(0x0102030405060708ull); }, {8, 7, 6, 5, 4, 3, 2, 1}},
-        {"s64", [](auto& r) { return r.SetFieldSint64(-2); }, {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"s64",
+         [](auto& r) { return r.SetFieldSint64(-2); },
+         {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
         {"f32", [](auto& r) { return r.SetFieldFloat32(1.0f); }, {0x00, 0x00, 0x80, 0x3F}},
         {"f64", [](auto& r) { return r.SetFieldFloat64(-2.0); }, {0, 0, 0, 0, 0, 0, 0x00, 0xC0}},
-        {"key", [](auto& r) { return r.SetFieldResKey({0x6534284A, 0x10, 0xFFFFFFFF}); },
+        {"key",
+         [](auto& r) {
+             return r.SetFieldResKey({0x6534284A, 0x10, 0xFFFFFFFF});
+         },
          Cat({U32(0x6534284A), U32(0x10), U32(0xFFFFFFFF)})},
         {"u16[]",
          [](auto& r) {
@@ -92,8 +97,9 @@ TEST(SerialRecord, ScalarAndArrayFieldsReadBack) {
     const double f64[] = {3.5, -0.0, 1e300};
     const int8 s8[] = {-128, 127};
     ASSERT_TRUE(rec->SetFieldUint8(200) && rec->SetFieldSint8(-100) && rec->SetFieldUint16(65535) &&
-                rec->SetFieldSint16(-32768) && rec->SetFieldUint32(0xDEADBEEF) && rec->SetFieldSint32(-123456) &&
-                rec->SetFieldUint64(~0ull) && rec->SetFieldSint64(-(1ll << 40)) && rec->SetFieldFloat32(0.25f) &&
+                rec->SetFieldSint16(-32768) && rec->SetFieldUint32(0xDEADBEEF) &&
+                rec->SetFieldSint32(-123456) && rec->SetFieldUint64(~0ull) &&
+                rec->SetFieldSint64(-(1ll << 40)) && rec->SetFieldFloat32(0.25f) &&
                 rec->SetFieldFloat64(-1.5) && rec->SetFieldSint16(s16, 3) && rec->SetFieldUint32(u32, 3) &&
                 rec->SetFieldFloat64(f64, 3) && rec->SetFieldSint8(s8, 2) && rec->SetFieldResKey({1, 2, 3}));
     ASSERT_TRUE(rec->SeekAbsolute(0));
@@ -288,7 +294,9 @@ TEST(SerialRecordVariant, WrittenLayouts) {
              v.RefBool(a, 3);
          },
          {0x0B, 0x80, 0, 0, 3, 0, 0, 0, 1, 0, 1}},
-        {"byte block", [](cJNVariant& v) { v.RefVoid("xyz", 3); }, {0, 0x80, 0, 0, 3, 0, 0, 0, 'x', 'y', 'z'}},
+        {"byte block",
+         [](cJNVariant& v) { v.RefVoid("xyz", 3); },
+         {0, 0x80, 0, 0, 3, 0, 0, 0, 'x', 'y', 'z'}},
         {"unicode array",
          [](cJNVariant& v) {
              const char16_t a[] = {u'A', u'\x20AC'};
@@ -489,8 +497,8 @@ TEST(SerialRecordStream, WriteFailuresAreReported) {
 
 TEST(SerialRecord, AnswersItsInterfaces) {
     auto rec = Record();
-    const uint32 ids[] = {kIKWPersistDBSerialRecordIID, kIKWOStreamIID, kIKWIStreamIID, kIKWPersistDBRecordIID,
-                          kIKWUnknownIID};
+    const uint32 ids[] = {kIKWPersistDBSerialRecordIID, kIKWOStreamIID, kIKWIStreamIID,
+                          kIKWPersistDBRecordIID, kIKWUnknownIID};
     for (uint32 id : ids) {
         void* face = nullptr;
         ASSERT_TRUE(rec->QueryInterface(id, &face)) << std::hex << id;

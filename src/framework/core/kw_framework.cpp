@@ -1,5 +1,7 @@
 #include "framework/core/kw_framework.h"
 
+#include "framework/core/jn_service_accessors.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,6 +47,7 @@ cKWFramework::cKWFramework() : mCmdLine(std::make_unique<cJNCmdLine>()) {
 }
 
 cKWFramework::~cKWFramework() {
+    JNDropServiceCaches();
     if (mpFrameWork == this)
         mpFrameWork = nullptr;
     if (mpSavedFrameWork == this)
@@ -115,6 +118,11 @@ bool cKWFramework::EraseService(tServiceList& list, cIKWSystemService* service) 
 }
 
 bool cKWFramework::RemoveSystemService(cIKWSystemService* service) {
+    // Cached accessors must not hand the service out once it is gone; they are dropped after the
+    // lock is released.
+    struct cDropCachesOnExit {
+        ~cDropCachesOnExit() { JNDropServiceCaches(); }
+    } dropCaches;
     tServiceRef keep(service); // the last reference goes outside the lock
     cJNLock lock(mCS);
     if (mServiceListCopying || mServiceLookup)
@@ -467,6 +475,8 @@ void cKWFramework::sSetFrameWork(cKWFramework* fw) {
         fw->AddRef();
     }
     cKWFramework* old = mpFrameWork;
+    if (old != fw)
+        JNDropServiceCaches();
     mpFrameWork = fw;
     mpSavedFrameWork = fw;
     if (old && old != fw) {

@@ -55,6 +55,22 @@ void cJNCOMDllDirector::AddCls(uint32 clsid, tInterfaceFactory factory) {
         mClasses.try_emplace(clsid, tFactory{nullptr, factory});
 }
 
+bool cJNCOMDllDirector::ReplaceCls(uint32 clsid, tPlainFactory factory) {
+    auto it = mClasses.find(clsid);
+    if (it == mClasses.end() || factory == nullptr)
+        return false;
+    it->second = tFactory{factory, nullptr};
+    return true;
+}
+
+bool cJNCOMDllDirector::ReplaceCls(uint32 clsid, tInterfaceFactory factory) {
+    auto it = mClasses.find(clsid);
+    if (it == mClasses.end() || factory == nullptr)
+        return false;
+    it->second = tFactory{nullptr, factory};
+    return true;
+}
+
 bool cJNCOMDllDirector::Reaches(const cJNCOMDllDirector* other) const {
     if (other == this)
         return true;

@@ -80,6 +80,14 @@ public:
     // Enters a class; a class id already in this director's table keeps its first factory.
     void AddCls(uint32 clsid, tPlainFactory factory);
     void AddCls(uint32 clsid, tInterfaceFactory factory);
+    // Puts a new factory in place of the one this director's table holds for `clsid`, so a module
+    // can take over a class that was registered before its code existed. The class stays in this
+    // director; false, and nothing changes, when this director's own table does not hold the id or
+    // the factory is null.
+    bool ReplaceCls(uint32 clsid, tPlainFactory factory);
+    bool ReplaceCls(uint32 clsid, tInterfaceFactory factory);
+    // True when this director's own table (not a descendant's) holds the class id.
+    bool HasCls(uint32 clsid) const { return mClasses.count(clsid) != 0; }
 
     // Attaches a child director: it is connected to this director's registry and library path,
     // and its classes are found through this director from then on. Lookups go depth first,

@@ -88,16 +88,13 @@ TEST_F(AccessorTest, AFoundServiceIsCachedWithOneReference) {
     EXPECT_EQ(dir.str(), "/opt/game/");
 }
 
-TEST_F(AccessorTest, ARemovedServiceNeverDanglesAndIsNotHandedOutOnceDropped) {
+TEST_F(AccessorTest, ARemovedServiceIsNotHandedOutAfterwards) {
     FakeBuiltIn* ms = AddFake(nJNServiceIDs::kMessageServer, nJNServiceIDs::kIMessageServer);
     cIKWMessageServer* held = JN::MS();
     ASSERT_EQ(static_cast<void*>(held), ms->Face());
+    // Removing the service drops the accessors' caches with it: the last reference goes and the
+    // next call asks the framework again.
     ASSERT_TRUE(fw->RemoveSystemService(ms));
-    // The cache's reference keeps the service alive while a caller may still use the pointer.
-    EXPECT_EQ(deaths, 0);
-    EXPECT_EQ(ms->GetServiceID(), nJNServiceIDs::kMessageServer);
-    // What the framework does on removal: the cache lets go and the next call asks again.
-    JNDropServiceCaches();
     EXPECT_EQ(deaths, 1);
     EXPECT_EQ(JN::MS(), nullptr);
     FakeBuiltIn* replacement = AddFake(nJNServiceIDs::kMessageServer, nJNServiceIDs::kIMessageServer);

@@ -1,0 +1,165 @@
+#include "framework/messages/kw_message_server2.h"
+
+#include <atomic>
+
+#include "framework/core/kw_framework.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "framework/messages/kw_message_queue2.h"
+
+namespace {
+
+// Room on the stack for the targets of one send; more spill to the heap.
+constexpr std::size_t kSendTargets = 64;
+
+} // namespace
+
+cKWMessageServer2::cKWMessageServer2()
+    : cJNSystemService(kKWMessageServer2ServiceID, kKWMessageServer2Priority), mPosted(new cKWMessageQueue2) {
+}
+
+cKWMessageServer2::~cKWMessageServer2() {
+    // Targets destroyed by this may still call RemoveNotification: the table is empty by then.
+    mNotifications.Clear();
+    mGeneralPosts.Clear();
+    mPosted->RemoveAll();
+}
+
+bool cKWMessageServer2::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWMessageServer2IID) {
+        *out = static_cast<cIKWMessageServer2*>(this);
+        AddRef();
+        return true;
+    }
+    return cJNSystemService::QueryInterface(iid, out);
+}
+
+bool cKWMessageServer2::MessageSend(cIKWMessage2* message) {
+    if (!message)
+        return false;
+    tKWMessageTargetArray<cIKWMessageTarget2, kSendTargets> targets;
+    mNotifications.Gather(message->GetType(), true, true, targets);
+    for (std::size_t i = 0; i < targets.Size(); ++i)
+        targets[i]->DoMessage(message);
+    return true;
+}
+
+bool cKWMessageServer2::MessagePost(cIKWMessage2* message, bool atFront) {
+    if (!message)
+        return false;
+    cJNLock lock(mPostingCS);
+    if (atFront)
+        mPosted->PushFront(message);
+    else
+        mPosted->PushBack(message);
+    return true;
+}
+
+void cKWMessageServer2::ApplyDelayedChanges() {
+    mNotifications.ApplyDelayed([this](bool add, cIKWMessageTarget2* target, uint32 type) {
+        // Through the interface, so that a derived server's versions run.
+        cIKWMessageServer2* self = this;
+        if (add)
+            self->AddNotification(target, type);
+        else
+            self->RemoveNotification(target, type);
+    });
+}
+
+bool cKWMessageServer2::AddNotification(cIKWMessageTarget2* target, uint32 type) {
+    if (!target)
+        return false;
+    if (mNotifications.Change(true, target, type))
+        ApplyDelayedChanges();
+    return true;
+}
+
+bool cKWMessageServer2::RemoveNotification(cIKWMessageTarget2* target, uint32 type) {
+    if (!target)
+        return true;
+    if (mNotifications.Change(false, target, type))
+        ApplyDelayedChanges();
+    return true;
+}
+
+bool cKWMessageServer2::GeneralMessagePostToTarget(cIKWMessage2* message, cIKWMessageTarget2* target) {
+    if (!message || !target)
+        return false;
+    mGeneralPosts.Post(target, cJNAutoRefCount<cIKWMessage2>(message));
+    return true;
+}
+
+bool cKWMessageServer2::CancelGeneralMessagePostsToTarget(cIKWMessageTarget2* target) {
+    mGeneralPosts.Cancel(target);
+    return true;
+}
+
+bool cKWMessageServer2::OnTick(uint32) {
+    uint64 stopMark;
+    {
+        cJNLock lock(mPostingCS);
+        stopMark = mDelivered + mPosted->GetMessageCount();
+    }
+    cIKWMessageServer2* self = this;
+    for (;;) {
+        cJNAutoRefCount<cIKWMessage2> message;
+        bool alwaysClear;
+        uint64 delivered;
+        {
+            cJNLock lock(mPostingCS);
+            if (!mPosted->GetFrontMessage(message.AsPPTypeParam()))
+                break;
+            delivered = ++mDelivered;
+            alwaysClear = mAlwaysClear;
+        }
+        self->MessageSend(message);
+        message = nullptr;
+        if (!alwaysClear && delivered >= stopMark)
+            break;
+    }
+    if (mGeneralPosts.GetCount() > 0)
+        mGeneralPosts.DeliverPass([](cIKWMessageTarget2* target, cJNAutoRefCount<cIKWMessage2>& message) {
+            target->DoMessage(message);
+        });
+    return true;
+}
+
+uint32 cKWMessageServer2::GetMessageQueueSize() {
+    cJNLock lock(mPostingCS);
+    return mPosted->GetMessageCount();
+}
+
+uint64 cKWMessageServer2::GetDeliveredCount() {
+    cJNLock lock(mPostingCS);
+    return mDelivered;
+}
+
+bool cKWMessageServer2::SetAlwaysClearQueueOnTick(bool alwaysClear) {
+    cJNLock lock(mPostingCS);
+    mAlwaysClear = alwaysClear;
+    return true;
+}
+
+bool cKWMessageServer2::CreateMessage(uint32 clsid, uint32 iid, void** out) {
+    if (clsid != kJNMessage2StandardCLSID)
+        return false;
+    cJNAutoRefCount<cIKWMessage2Standard> message(new cJNMessage2Standard);
+    return message->QueryInterface(iid, out);
+}
+
+bool cKWMessageServer2::Init() {
+    cIKWFrameWork* fw = JNGetFramework();
+    return fw ? fw->AddToTick(this) : false;
+}
+
+bool cKWMessageServer2::Shutdown() {
+    cIKWFrameWork* fw = JNGetFramework();
+    return fw ? fw->RemoveFromTick(this) : true;
+}
+
+cIKWUnknown* KWCOM_CreatecKWMessageServer2() {
+    return static_cast<cIKWMessageServer2*>(new cKWMessageServer2);
+}
+
+uint32 KWCOM_cKWMessageServer2CLSID() {
+    return kKWMessageServer2CLSID;
+}

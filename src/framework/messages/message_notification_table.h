@@ -1,0 +1,191 @@
+// The notification table of a message server: for each message type, the targets registered for
+// it in registration order, each pinned by one reference, without duplicates; a type without
+// targets has no entry.
+//
+// Changes asked for while the table is being read or changed further up the same thread (a target
+// answering AddRef by registering, say) cannot be applied on the spot: they are kept, in request
+// order, and applied when the table is next changed or read for a send. A delayed addition holds a
+// reference on its target until it is applied; a delayed removal holds none, so that an object
+// unregistering itself from its destructor is never brought back to life.
+//
+// References the table lets go of are released after its lock is given up, so a target's
+// destructor never runs under the lock and may call the server freely.
+#pragma once
+
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/messages/message_target_array.h"
+#include "framework/object/auto_ref_count.h"
+#include "util/system/jn_critical_section.h"
+
+template <typename T> class tKWMessageNotificationTable {
+public:
+    using tRef = cJNAutoRefCount<T>;
+    using tDropped = std::vector<tRef>;
+
+    tKWMessageNotificationTable() = default;
+    tKWMessageNotificationTable(const tKWMessageNotificationTable&) = delete;
+    tKWMessageNotificationTable& operator=(const tKWMessageNotificationTable&) = delete;
+
+    // Adds or removes one registration. Returns false when the change had to be delayed.
+    bool Change(bool add, T* target, uint32 type) {
+        tDropped dropped; // released once the lock is given up
+        cJNLock lock(mCS);
+        if (mDepth > 0) {
+            mDelayed.push_back({add, target, add ? tRef(target) : tRef(), type});
+            return false;
+        }
+        ++mDepth;
+        if (add)
+            AddDirect(target, type, nullptr, dropped);
+        else
+            RemoveDirect(target, type, dropped);
+        --mDepth;
+        return true;
+    }
+
+    // Applies the delayed changes after a table change, one at a time and without the lock, by
+    // asking `reissue(add, target, type)` to make each change again (the server passes it to its
+    // own AddNotification or RemoveNotification). Changes delayed meanwhile join the same run.
+    // Does nothing while the table is in use or a run is already going on.
+    template <typename Reissue> void ApplyDelayed(Reissue&& reissue) {
+        {
+            cJNLock lock(mCS);
+            if (mApplying || mDepth > 0 || mDelayed.empty())
+                return;
+            mApplying = true;
+        }
+        for (;;) {
+            tDelayed entry;
+            {
+                cJNLock lock(mCS);
+                if (mDelayed.empty()) {
+                    mApplying = false;
+                    return;
+                }
+                entry = std::move(mDelayed.front());
+                mDelayed.pop_front();
+            }
+            reissue(entry.add, entry.target, entry.type);
+        }
+    }
+
+    // Gathers the targets of one send into `out`, each with a reference: first the targets of
+    // `type` (when `withType`), then those of type 0 (when `withEveryMessage` and the type is not
+    // 0 itself). The delayed changes are applied first, so that the send sees them.
+    template <std::size_t N>
+    void Gather(uint32 type, bool withType, bool withEveryMessage, tKWMessageTargetArray<T, N>& out) {
+        tDropped dropped;
+        cJNLock lock(mCS);
+        ApplyDelayedForSend(dropped);
+        ++mDepth;
+        if (withType)
+            AppendTargets(type, out);
+        if (withEveryMessage && type != 0)
+            AppendTargets(0, out);
+        --mDepth;
+    }
+
+    // Empties the table and the delayed list, a type at a time in ascending order, each
+    // registration unlinked before its reference is dropped.
+    void Clear() {
+        tDropped dropped;
+        std::deque<tDelayed> delayed;
+        cJNLock lock(mCS);
+        mDepth = 0;
+        std::vector<uint32> types;
+        types.reserve(mTable.size());
+        for (const auto& entry : mTable)
+            types.push_back(entry.first);
+        std::sort(types.begin(), types.end());
+        for (uint32 type : types) {
+            auto node = mTable.extract(type);
+            for (tRef& ref : node.mapped())
+                dropped.push_back(std::move(ref));
+        }
+        delayed.swap(mDelayed);
+    }
+
+    // The number of targets registered for the type, and of changes waiting.
+    uint32 GetTargetCount(uint32 type) {
+        cJNLock lock(mCS);
+        auto it = mTable.find(type);
+        return it == mTable.end() ? 0 : static_cast<uint32>(it->second.size());
+    }
+    uint32 GetDelayedCount() {
+        cJNLock lock(mCS);
+        return static_cast<uint32>(mDelayed.size());
+    }
+
+private:
+    struct tDelayed {
+        bool add = false;
+        T* target = nullptr;
+        tRef hold; // additions only
+        uint32 type = 0;
+    };
+
+    // Appends the target unless it is already registered for the type. `hold`, when given, is a
+    // reference the caller already has, which becomes the registration's (or is dropped).
+    void AddDirect(T* target, uint32 type, tRef* hold, tDropped& dropped) {
+        std::vector<tRef>& list = mTable[type];
+        const bool present =
+            std::any_of(list.begin(), list.end(), [&](const tRef& r) { return r.get() == target; });
+        if (present) {
+            if (hold)
+                dropped.push_back(std::move(*hold));
+            return;
+        }
+        if (hold)
+            list.push_back(std::move(*hold));
+        else
+            list.emplace_back(target);
+    }
+
+    void RemoveDirect(T* target, uint32 type, tDropped& dropped) {
+        auto it = mTable.find(type);
+        if (it == mTable.end())
+            return;
+        std::vector<tRef>& list = it->second;
+        for (auto r = list.begin(); r != list.end();) {
+            if (r->get() == target) {
+                dropped.push_back(std::move(*r));
+                r = list.erase(r);
+            } else {
+                ++r;
+            }
+        }
+        if (list.empty())
+            mTable.erase(it);
+    }
+
+    void ApplyDelayedForSend(tDropped& dropped) {
+        while (!mDelayed.empty()) {
+            tDelayed entry = std::move(mDelayed.front());
+            mDelayed.pop_front();
+            if (entry.add)
+                AddDirect(entry.target, entry.type, &entry.hold, dropped);
+            else
+                RemoveDirect(entry.target, entry.type, dropped);
+        }
+    }
+
+    template <std::size_t N> void AppendTargets(uint32 type, tKWMessageTargetArray<T, N>& out) {
+        auto it = mTable.find(type);
+        if (it == mTable.end())
+            return;
+        for (const tRef& r : it->second)
+            out.Append(r.get());
+    }
+
+    cJNCriticalSection mCS;
+    // Above 0 while the table is being read or changed.
+    int32 mDepth = 0;
+    // Set while ApplyDelayed runs.
+    bool mApplying = false;
+    std::deque<tDelayed> mDelayed;
+    std::unordered_map<uint32, std::vector<tRef>> mTable;
+};

@@ -1,0 +1,40 @@
+// The resource library's director: exemplars and resource scripts. Besides its classes it starts
+// the exemplar cache, and as a framework hook it has the resource manager make the exemplar and
+// exemplar-cohort resource factories before the application starts.
+#pragma once
+
+#include "framework/object/game_directors.h"
+
+inline constexpr uint32 kKWPersistResourceManagerServiceID = 0x056b906e;
+inline constexpr uint32 kIKWPersistResourceManagerIID = 0x656b8efc;
+inline constexpr uint32 kExemplarResourceType = 0x6534284a;
+inline constexpr uint32 kExemplarCohortResourceType = 0x05342861;
+
+class cVX9ResourceLibCOMDirector : public tFixedIdCOMDirector<kVX9ResourceLibCOMDirectorID> {
+public:
+    // The resource manager's RegisterObjectFactory with no factory object: it makes the factory
+    // from `factoryClassId` itself and files it under `resourceType`. The resource manager's module
+    // installs it; `resourceManager` is the face the framework gave for its resource-manager
+    // interface.
+    using tRegisterObjectFactory = bool (*)(void* resourceManager, uint32 factoryClassId,
+                                            uint32 resourceType);
+    static void SetRegisterObjectFactory(tRegisterObjectFactory registrar);
+
+    // Adds the exemplar cache as a system service (asked of this director's own registry) and
+    // registers this director as a framework hook. Always true.
+    bool OnStart(cIKWCOM* com) override;
+
+    // False when the framework has no resource manager; otherwise registers the exemplar factory
+    // and then the exemplar-cohort factory with it and returns true.
+    bool PreAppInit() override;
+    bool PostAppInit() override;
+    bool PreFrameWorkInit() override { return true; }
+    bool PreAppShutdown() override { return true; }
+    bool PostAppShutdown() override { return true; }
+    bool PostSystemServiceShutdown() override { return true; }
+    bool AbortiveQuit() override { return true; }
+    bool OnInstall() override { return true; }
+
+    // The standard exemplars need no loading step here.
+    void LoadStandardExemplars() {}
+};
