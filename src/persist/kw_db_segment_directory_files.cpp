@@ -107,7 +107,8 @@ bool cKWDBSegmentDirectoryFiles::Init(uint32 segmentId, const cIKWString* path, 
         if (data != std::string::npos) {
             cJNString dataDirectory;
             JN::DDir(dataDirectory);
-            folder = dataDirectory.str() + folder.substr(data + std::char_traits<char>::length(kDataDirectoryToken));
+            folder = dataDirectory.str() +
+                     folder.substr(data + std::char_traits<char>::length(kDataDirectoryToken));
         }
         const std::size_t language = folder.find(kLanguageToken);
         if (language != std::string::npos) {
@@ -447,7 +448,8 @@ bool cKWDBSegmentDirectoryFiles::getFileNameFromKey(const cKWPersistResourceKey&
     return true;
 }
 
-bool cKWDBSegmentDirectoryFiles::createFileNameFromKey(const cKWPersistResourceKey& key, cJNString& fileName) {
+bool cKWDBSegmentDirectoryFiles::createFileNameFromKey(const cKWPersistResourceKey& key,
+                                                       cJNString& fileName) {
     cJNString name;
     cJNString extension;
     if (!getFileNameFromKey(key, name, extension))
@@ -458,8 +460,8 @@ bool cKWDBSegmentDirectoryFiles::createFileNameFromKey(const cKWPersistResourceK
 
 // ---- Records ---------------------------------------------------------------------------------------
 
-bool cKWDBSegmentDirectoryFiles::OpenRecordInternal(const cKWPersistResourceKey& key, cIKWPersistDBRecord** out,
-                                                    uint32 flags) {
+bool cKWDBSegmentDirectoryFiles::OpenRecordInternal(const cKWPersistResourceKey& key,
+                                                    cIKWPersistDBRecord** out, uint32 flags) {
     if (!mInitialised || flags == 0 || !out)
         return false;
     auto entry = mRecords.find(key);
@@ -511,11 +513,13 @@ bool cKWDBSegmentDirectoryFiles::DoOpenRecord(const cKWPersistResourceKey& key, 
     return OpenRecordInternal(key, out, flags);
 }
 
-bool cKWDBSegmentDirectoryFiles::DoOpenRecordForWrite(const cKWPersistResourceKey& key, cIKWPersistDBRecord** out) {
+bool cKWDBSegmentDirectoryFiles::DoOpenRecordForWrite(const cKWPersistResourceKey& key,
+                                                      cIKWPersistDBRecord** out) {
     return OpenRecordInternal(key, out, cIKWPersistDBSDFRecord::kFlagsWrite);
 }
 
-bool cKWDBSegmentDirectoryFiles::DoCreateNewRecord(const cKWPersistResourceKey& key, cIKWPersistDBRecord** out) {
+bool cKWDBSegmentDirectoryFiles::DoCreateNewRecord(const cKWPersistResourceKey& key,
+                                                   cIKWPersistDBRecord** out) {
     return OpenRecordInternal(key, out, cIKWPersistDBSDFRecord::kFlagsCreate);
 }
 
@@ -574,7 +578,8 @@ uint32 cKWDBSegmentDirectoryFiles::DoGetRecordSize(const cKWPersistResourceKey& 
     return cJNFile::GetLength(mPath + entry->second.fileName);
 }
 
-uint32 cKWDBSegmentDirectoryFiles::DoReadRecord(const cKWPersistResourceKey& key, void* buffer, uint32& size) {
+uint32 cKWDBSegmentDirectoryFiles::DoReadRecord(const cKWPersistResourceKey& key, void* buffer,
+                                                uint32& size) {
     const uint32 wanted = size;
     size = 0;
     if (!mInitialised)

@@ -86,7 +86,7 @@ public:
     static constexpr uint32 kMinimumCheckPeriodSeconds = 15;
 
     struct RecordData {
-        cJNString fileName;                     // relative to the folder, with its extension
+        cJNString fileName;                       // relative to the folder, with its extension
         std::vector<cKWDBSDFRecord*> openRecords; // counted, in opening order
     };
 
@@ -138,7 +138,8 @@ public:
     // Also the group id while that is 0.
     bool SetSegmentID(const uint32& id) override;
     uint32 GetRecordCount(cIKWPersistResourceKeyFilter* filter) override;
-    uint32 GetResourceKeyList(cIKWPersistResourceKeyList* list, cIKWPersistResourceKeyFilter* filter) override;
+    uint32 GetResourceKeyList(cIKWPersistResourceKeyList* list,
+                              cIKWPersistResourceKeyFilter* filter) override;
     using cKWPersistDBSegment::GetResourceKeyList;
 
     // A callback of the string registry's category enumeration: when the entry's key (hexadecimal)

@@ -73,8 +73,13 @@ public:
     bool Init(const cKWPersistResourceKey& key, const cIKWString& path, dbsdfFlags flags) override;
     bool CloseInternal() override;
     bool AbortInternal() override;
+    // The stream bases' byte-order set-up stays reachable.
+    using cJNIStream::Init;
+    using cJNOStream::Init;
 
-    cIKWPersistDBRecord* AsIKWPersistDBRecord() override { return cKWPersistDBSerialRecord::AsIKWPersistDBRecord(); }
+    cIKWPersistDBRecord* AsIKWPersistDBRecord() override {
+        return cKWPersistDBSerialRecord::AsIKWPersistDBRecord();
+    }
     // Does nothing; false.
     bool SetSize(uint32 size) override;
     uint32 GetPosition() override;

@@ -12,7 +12,7 @@ uint32 HexValue(const char* digits) {
     uint32 value = 0;
     for (int i = 0; i < 8; ++i) {
         const char c = digits[i];
-        const uint32 digit = (c >= '0' && c <= '9') ? uint32(c - '0')
+        const uint32 digit = (c >= '0' && c <= '9')   ? uint32(c - '0')
                              : (c >= 'a' && c <= 'f') ? uint32(c - 'a' + 10)
                                                       : uint32(c - 'A' + 10);
         value = (value << 4) | digit;

@@ -8,7 +8,8 @@ bool cKWFileNameToResKeyConverterDefault::IsFileNameValid(const cIKWString& file
     return FileNameToKey(fileName, scratch);
 }
 
-bool cKWFileNameToResKeyConverterDefault::FileNameToKey(const cIKWString& fileName, cKWPersistResourceKey& key) {
+bool cKWFileNameToResKeyConverterDefault::FileNameToKey(const cIKWString& fileName,
+                                                        cKWPersistResourceKey& key) {
     const std::string text(fileName.ToChar(), fileName.Strlen());
     const std::size_t dot = text.rfind('.');
     if (!mpSegment || dot == std::string::npos)
@@ -22,7 +23,8 @@ bool cKWFileNameToResKeyConverterDefault::FileNameToKey(const cIKWString& fileNa
     return true;
 }
 
-bool cKWFileNameToResKeyConverterDefault::KeyToFileName(const cKWPersistResourceKey& key, cIKWString& fileName) {
+bool cKWFileNameToResKeyConverterDefault::KeyToFileName(const cKWPersistResourceKey& key,
+                                                        cIKWString& fileName) {
     cJNString extension;
     if (!mpSegment || !mpSegment->ExtensionMap().RESIDToExtension(key.mType, extension))
         return false;

@@ -88,10 +88,10 @@ protected:
 TEST_F(FolderSegment, FileNamesAndKeys) {
     mFolder.WriteFile("0000002A00001234.abc", "a");
     mFolder.WriteFile("0000002Bhello.ABC", "b");
-    mFolder.WriteFile("0000002.abc", "c");        // 7 digits: no key
-    mFolder.WriteFile("0000002C.txt", "d");       // no type for the extension
-    mFolder.WriteFile("0000002b.abc", "e");       // same key as 0000002Bhello.ABC: listed after it
-    mFolder.MakeFolder("0000002D.abc");           // folders are no records
+    mFolder.WriteFile("0000002.abc", "c");  // 7 digits: no key
+    mFolder.WriteFile("0000002C.txt", "d"); // no type for the extension
+    mFolder.WriteFile("0000002b.abc", "e"); // same key as 0000002Bhello.ABC: listed after it
+    mFolder.MakeFolder("0000002D.abc");     // folders are no records
     ASSERT_TRUE(mSegment->Open(true, true));
     EXPECT_EQ(Records(), (std::map<cKWPersistResourceKey, std::string>{
                              {{kT, kGroup, 0x2B}, "0000002Bhello.ABC"},

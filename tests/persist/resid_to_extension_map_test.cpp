@@ -17,13 +17,8 @@ TEST(ExtensionMap, LookupsIgnoreCaseAndOneLeadingDot) {
         uint32 type;
     } cases[] = {
         {"abc", true, 3}, // the walk follows type order, not insertion order
-        {"ABC", true, 3},
-        {".abc", true, 3},
-        {"..abc", false, 0},
-        {"ab", false, 0},
-        {"abcd", false, 0},
-        {"", false, 0},
-        {"XYZ", true, 3},
+        {"ABC", true, 3},   {".abc", true, 3}, {"..abc", false, 0}, {"ab", false, 0},
+        {"abcd", false, 0}, {"", false, 0},    {"XYZ", true, 3},
     };
     for (const Case& c : cases) {
         uint32 type = 0xDEAD;

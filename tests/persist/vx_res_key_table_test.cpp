@@ -10,9 +10,9 @@
 namespace {
 
 const std::vector<uint8> kTwoKeys = {
-    0x02, 0x00, 0x00, 0x00,                                                             // count
-    0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,             // (1, 2, 3)
-    0x04, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00,             // (4, 5, 6)
+    0x02, 0x00, 0x00, 0x00,                                                 // count
+    0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, // (1, 2, 3)
+    0x04, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, // (4, 5, 6)
 };
 
 std::vector<cKWPersistResourceKey> Entries(const cVXResKeyTable& table) {
@@ -44,10 +44,10 @@ TEST(ResKeyTable, WritesTypeGroupInstanceAndReadsBack) {
 
 TEST(ResKeyTable, TruncatedOrOversizedTablesAreRefused) {
     std::vector<std::vector<uint8>> bad = {
-        {},                                                    // no count
-        {0x02, 0x00},                                          // half a count
+        {},                                                       // no count
+        {0x02, 0x00},                                             // half a count
         std::vector<uint8>(kTwoKeys.begin(), kTwoKeys.end() - 1), // last key one byte short
-        {0xFF, 0xFF, 0xFF, 0x7F, 0x01, 0x00, 0x00, 0x00},      // a count no stream of this size holds
+        {0xFF, 0xFF, 0xFF, 0x7F, 0x01, 0x00, 0x00, 0x00},         // a count no stream of this size holds
     };
     for (const auto& bytes : bad) {
         cVXResKeyTable table;
