@@ -1,4 +1,7 @@
 #include "persist/kw_db_segment_directory_files.h"
+#include "framework/object/auto_ref_count.h"
+#include "framework/core/kw_framework.h"
+#include "framework/messages/kw_string_registry.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -305,11 +308,17 @@ void cKWDBSegmentDirectoryFiles::CreateDBSegmentDirectoryFilesCallback(const cIK
 }
 
 bool cKWDBSegmentDirectoryFiles::EnumerateRegistryAssociations() {
-    // The string registry service is not part of this program yet: there are no registry entries
-    // to read, and the associations come from AddExtensionAssociation. Once it exists, its
-    // EnumCategory(kKWCATNAME_cKWPersistDBSegmentDirectoryFiles, CreateDBSegmentDirectoryFilesCallback,
-    // this) goes here and its result is returned.
-    return true;
+    // Extension associations registered in the string registry under this segment's category.
+    // Without a framework or a registry there are no entries, and the associations come from
+    // AddExtensionAssociation alone.
+    cIKWFrameWork* framework = JNGetFrameWork();
+    if (!framework)
+        return true;
+    cJNAutoRefCount<cIKWRegistry> registry;
+    if (!framework->GetSystemService(kKWRegistryServiceID, kIKWRegistryIID, registry.AsPPVoidParam()))
+        return true;
+    return registry->EnumCategory(kKWCATNAME_cKWPersistDBSegmentDirectoryFiles,
+                                  &CreateDBSegmentDirectoryFilesCallback, this);
 }
 
 // ---- Opening and closing ---------------------------------------------------------------------
