@@ -2,6 +2,8 @@
 // fixed file order that decides which file serves a key held by several, and files that cannot be
 // opened reported without affecting the others.
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -309,6 +311,21 @@ TEST_F(MultiPackedFileSegmentTest, FilesThatCannotBeOpenedForWantOfDescriptorsAr
     constexpr uint32 kFiles = 10;
     for (uint32 i = 0; i < kFiles; ++i)
         WritePacked(folder / ("tree/f" + std::to_string(i) + ".dat"), {{cKWPersistResourceKey(1, 1, i), "x"}});
+    // Run the refusal path once while descriptors are plentiful. The undefined-behaviour checker
+    // verifies each new dynamic type of a virtual call by probing memory through a pipe, which it
+    // cannot make once the limit below is reached; with the types seen here first, it does not
+    // need to.
+    {
+        WritePacked(folder / "warm/good.dat", {{cKWPersistResourceKey(2, 2, 2), "y"}});
+        std::ofstream(folder / "warm/bad.dat") << "not a packed file";
+        cKWPersistDBSegmentMultiPackedFiles* warm = Make(folder / "warm");
+        ASSERT_TRUE(warm->Open(true, false));
+        ASSERT_EQ(1u, warm->GetFileFailures().size());
+        warm->Close();
+        warm->Shutdown();
+        warm->Release();
+        mSegment = nullptr;
+    }
     ASSERT_TRUE(platform::SetConsoleLogFile(folder / "console.log"));
 
     cKWPersistDBSegmentMultiPackedFiles* segment = Make(folder / "tree");
