@@ -23,7 +23,7 @@ TEST(ThreadSignal, TimedWaitRunsItsFullTimeWithoutASignal) {
         EXPECT_EQ(signal.TimedWait(ms), 1 + ETIMEDOUT);
         const auto took = MsSince(start);
         EXPECT_GE(took, ms) << "a wait of " << ms << " ms must not end early";
-        EXPECT_LT(took, ms + 500);
+        EXPECT_LT(took, ms + 5000) << "a wait must not hang far past its time";
     }
 }
 

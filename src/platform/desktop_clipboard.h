@@ -1,0 +1,21 @@
+// The desktop's clipboard (text only), for the game's clipboard 0. Without a video subsystem, or on
+// a display-less video driver (dummy, offscreen), there is no desktop clipboard: every call then
+// reports "not available" (false, nothing read or written).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+bool DesktopClipboardAvailable();
+// True when the desktop clipboard holds text (false when it is not available).
+bool DesktopClipboardHasText();
+// Puts UTF-8 text on the desktop clipboard; false when not available or refused. Text with an
+// embedded NUL is refused: the desktop would keep only its first part.
+bool SetDesktopClipboardText(const std::string& text);
+// Reads the desktop's text into `out`. False, with `out` untouched, when not available, when it
+// holds no text, or when the text is longer than `maxBytes`.
+bool GetDesktopClipboardText(std::string& out, std::size_t maxBytes);
+
+} // namespace platform

@@ -1,0 +1,113 @@
+// The command registry and generator notification.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command_test_support.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+using cmdtest::CommandServerTest;
+
+class RecordingGenerator : public cIKWCommandGenerator {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return ++refs; }
+    uint32 Release() override { return refs > 0 ? --refs : 0; }
+    bool Init() override { return true; }
+    bool Shutdown() override { return true; }
+    bool CommandRegistered(uint32 id, const cIKWString& name, const cIKWString&) override {
+        log.push_back("+" + std::to_string(id) + " " + name.ToChar());
+        return true;
+    }
+    bool CommandUnregistered(uint32 id, const cIKWString& name, const cIKWString&) override {
+        log.push_back("-" + std::to_string(id) + " " + name.ToChar());
+        return true;
+    }
+    uint32 refs = 0;
+    std::vector<std::string> log;
+};
+
+TEST_F(CommandServerTest, RegistrationRulesAndLookupByName) {
+    EXPECT_FALSE(server->RegisterCommand(0, "Zero", nullptr));
+    EXPECT_FALSE(server->RegisterCommand(5, nullptr, nullptr));
+    EXPECT_TRUE(server->RegisterCommand(20, "SetSpeed", "speed"));
+    EXPECT_FALSE(server->RegisterCommand(20, "Other", nullptr)); // the first registration stays
+    EXPECT_TRUE(server->RegisterCommand(10, "setspeed", nullptr)); // names need not be unique
+
+    cJNString name, info;
+    ASSERT_TRUE(server->GetCommandInfo(20, name, &info));
+    EXPECT_STREQ(name.ToChar(), "SetSpeed");
+    EXPECT_STREQ(info.ToChar(), "speed");
+    EXPECT_FALSE(server->GetCommandInfo(21, name, nullptr));
+
+    EXPECT_EQ(server->GetCommandID(cJNString("SETSPEED")), 10u); // lowest id, case ignored
+    EXPECT_EQ(server->GetCommandID(cJNString("SetSpee")), 0u);
+    EXPECT_EQ(server->GetCommandIDFromCommandString("  setSpeed \t", kKWCommandTextToNul), 10u);
+    EXPECT_EQ(server->GetCommandIDFromCommandString("SetSpeed 3", kKWCommandTextToNul), 0u);
+    EXPECT_EQ(server->GetCommandIDFromCommandString(nullptr, 0), 0u);
+
+    EXPECT_TRUE(server->RegisterCommandParameterInfo(20, ""));
+    server->GetCommandInfo(20, name, &info);
+    EXPECT_STREQ(info.ToChar(), "speed"); // empty info leaves it
+    EXPECT_FALSE(server->RegisterCommandParameterInfo(99, "x"));
+
+    ivector<uint32> ids{7};
+    server->EnumerateCommands(ids);
+    EXPECT_EQ(ids, (ivector<uint32>{7, 10, 20}));
+}
+
+TEST_F(CommandServerTest, TablesStopAtTheFirstBlankRow) {
+    const cIKWCommandServer::cKWCommandInfo rows[] = {
+        {101, "One", nullptr}, {102, "Two", "x"}, {103, "", nullptr}, {104, "Four", nullptr}};
+    server->RegisterCommands(rows, 4);
+    ivector<uint32> ids;
+    server->EnumerateCommands(ids);
+    EXPECT_EQ(ids, (ivector<uint32>{101, 102}));
+
+    const cIKWCommandServer::cKWCommandInfo gone[] = {{102, nullptr, nullptr}, {0, "End", nullptr}, {101, "One", nullptr}};
+    server->UnregisterCommands(gone, 3);
+    ids.clear();
+    server->EnumerateCommands(ids);
+    EXPECT_EQ(ids, (ivector<uint32>{101}));
+}
+
+TEST_F(CommandServerTest, GeneratorsHearOfCommandsInIdOrder) {
+    for (uint32 id = 10; id >= 1; --id)
+        server->RegisterCommand(id, ("C" + std::to_string(id)).c_str(), nullptr);
+    RecordingGenerator generator;
+    server->RegisterCommandGenerator(&generator);
+    ASSERT_EQ(generator.log.size(), 10u);
+    EXPECT_EQ(generator.log.front(), "+1 C1");
+    EXPECT_EQ(generator.log.back(), "+10 C10");
+    EXPECT_EQ(generator.refs, 1u);
+
+    server->RegisterCommandGenerator(&generator); // once only
+    EXPECT_EQ(generator.log.size(), 10u);
+
+    generator.log.clear();
+    server->RegisterCommand(11, "C11", nullptr);
+    EXPECT_TRUE(server->UnregisterCommand(3));
+    EXPECT_FALSE(server->UnregisterCommand(3));
+    EXPECT_EQ(generator.log, (std::vector<std::string>{"+11 C11", "-3 C3"}));
+
+    server->UnregisterCommandGenerator(&generator);
+    EXPECT_EQ(generator.refs, 0u);
+    server->RegisterCommand(12, "C12", nullptr);
+    EXPECT_EQ(generator.log.size(), 2u);
+}
+
+TEST_F(CommandServerTest, AnswersItsInterfaceIds) {
+    for (uint32 iid : {kIKWCommandServerIID, kIKWCommandServerIID2}) {
+        cJNAutoRefCount<cIKWCommandServer> face;
+        ASSERT_TRUE(server->QueryInterface(iid, face.AsPPVoidParam()));
+        EXPECT_EQ(face.get(), static_cast<cIKWCommandServer*>(server));
+    }
+    cJNAutoRefCount<cIKWCommandServer> viaFramework;
+    ASSERT_TRUE(fw->GetSystemService(kKWCommandServerServiceID, kIKWCommandServerIID, viaFramework.AsPPVoidParam()));
+    EXPECT_EQ(viaFramework.get(), static_cast<cIKWCommandServer*>(server));
+}
+
+} // namespace
