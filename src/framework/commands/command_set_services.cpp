@@ -9,10 +9,18 @@ cKWCommandSetServices& Installed() {
 
 } // namespace
 
-void KWSetCommandSetServices(const cKWCommandSetServices& services) { Installed() = services; }
+void KWSetCommandSetServices(const cKWCommandSetServices& services) {
+    Installed() = services;
+}
 
-void KWClearCommandSetServices() { Installed() = cKWCommandSetServices{}; }
+void KWClearCommandSetServices() {
+    Installed() = cKWCommandSetServices{};
+}
 
-const cKWCommandSetServices& KWGetCommandSetServices() { return Installed(); }
+const cKWCommandSetServices& KWGetCommandSetServices() {
+    return Installed();
+}
 
-bool VX9GetIsInCity() { return Installed().city != nullptr; }
+bool VX9GetIsInCity() {
+    return Installed().city != nullptr;
+}

@@ -52,14 +52,16 @@ public:
     // Builds the window tree of the UI script resource (type 0, group 0x96A006B0, `instance`) under
     // the parent and gives its top window the id; null when it cannot be made. The window belongs
     // to the window manager.
-    virtual cIKWCommandWindow* CreateWindowFromScript(uint32 instance, cIKWCommandWindow* parent, uint32 id) = 0;
+    virtual cIKWCommandWindow* CreateWindowFromScript(uint32 instance, cIKWCommandWindow* parent,
+                                                      uint32 id) = 0;
     virtual void DestroyWindow(cIKWCommandWindow* window) = 0;
     // Runs the window modally (the game keeps running) and returns its modal result.
     virtual int32 DoModalWin(cIKWCommandWindow* window) = 0;
     // Queues the message for the window's DoMessage on a later tick.
     virtual void PostMessageToTarget(cIKWCommandWindow* window, const cKWMessage& message) = 0;
     // Shows a modal message box and returns the chosen button (-1 when it could not be made).
-    virtual int32 KWMsgBox(const cJNString& text, const cJNString& caption, uint32 style, bool flag, uint32 id) = 0;
+    virtual int32 KWMsgBox(const cJNString& text, const cJNString& caption, uint32 style, bool flag,
+                           uint32 id) = 0;
 };
 
 // ---- Synthesised input (canvas, graphic system, platform cursor) ----
@@ -112,14 +114,15 @@ public:
 class cIKWCommandZoneManager {
 public:
     virtual ~cIKWCommandZoneManager() = default;
-    virtual bool PlaceZone(const VX9CellRegion<int32>& region, int32 zoneType, bool f1, bool f2, bool f3, bool f4,
-                           bool f5, int64& cost) = 0;
+    virtual bool PlaceZone(const VX9CellRegion<int32>& region, int32 zoneType, bool f1, bool f2, bool f3,
+                           bool f4, bool f5, int64& cost) = 0;
 };
 
 class cIKWCommandDemolition {
 public:
     virtual ~cIKWCommandDemolition() = default;
-    virtual bool DemolishRegion(const VX9CellRegion<int32>& region, int32 privilege, uint32 effect, int64& cost) = 0;
+    virtual bool DemolishRegion(const VX9CellRegion<int32>& region, int32 privilege, uint32 effect,
+                                int64& cost) = 0;
 };
 
 class cIKWCommandTerrain {
@@ -144,7 +147,8 @@ class cIKWCommandScriptServer {
 public:
     virtual ~cIKWCommandScriptServer() = default;
     // Start a script; the script id, -1 when it could not start.
-    virtual int32 RunScriptString(const cJNString& script, const cJNString& name, const cJNString& arguments) = 0;
+    virtual int32 RunScriptString(const cJNString& script, const cJNString& name,
+                                  const cJNString& arguments) = 0;
     virtual int32 RunScriptFile(const cJNString& path, const cJNString& arguments) = 0;
     virtual int32 GetCurrentRunningScriptID() const = 0;
     virtual void SetScriptAutoYieldEnabled(int32 id, bool enabled) = 0;

@@ -11,13 +11,25 @@ cKWCommandArguments::cKWCommandArguments(cIKWCommandParameterSet& input, cIKWCom
                                          const char* name)
     : mInput(input), mOutput(output), mName(name ? name : "") {}
 
-bool cKWCommandArguments::Has(uint32 i) const { return mInput.GetParameter(i) != nullptr; }
+bool cKWCommandArguments::Has(uint32 i) const {
+    return mInput.GetParameter(i) != nullptr;
+}
 
-int32 cKWCommandArguments::Sint32(uint32 i) const { return Has(i) ? mInput[i].GetValSint32() : 0; }
-uint32 cKWCommandArguments::Uint32(uint32 i) const { return Has(i) ? mInput[i].GetValUint32() : 0; }
-bool cKWCommandArguments::Bool(uint32 i) const { return Has(i) && mInput[i].GetValBool(); }
-float cKWCommandArguments::Float32(uint32 i) const { return Has(i) ? mInput[i].GetValFloat32() : 0.0f; }
-double cKWCommandArguments::Float64(uint32 i) const { return Has(i) ? mInput[i].GetValFloat64() : 0.0; }
+int32 cKWCommandArguments::Sint32(uint32 i) const {
+    return Has(i) ? mInput[i].GetValSint32() : 0;
+}
+uint32 cKWCommandArguments::Uint32(uint32 i) const {
+    return Has(i) ? mInput[i].GetValUint32() : 0;
+}
+bool cKWCommandArguments::Bool(uint32 i) const {
+    return Has(i) && mInput[i].GetValBool();
+}
+float cKWCommandArguments::Float32(uint32 i) const {
+    return Has(i) ? mInput[i].GetValFloat32() : 0.0f;
+}
+double cKWCommandArguments::Float64(uint32 i) const {
+    return Has(i) ? mInput[i].GetValFloat64() : 0.0;
+}
 
 cJNString cKWCommandArguments::String(uint32 i) const {
     cJNString text;
@@ -108,7 +120,9 @@ bool cKWCommandArguments::ReadFloat32(uint32 i, float& out) const {
     return true;
 }
 
-void cKWCommandArguments::SetStatus(int32 status) const { mOutput.SetStatusParameterValue(status); }
+void cKWCommandArguments::SetStatus(int32 status) const {
+    mOutput.SetStatusParameterValue(status);
+}
 
 void cKWCommandArguments::Fail(const char* format, ...) const {
     cJNString text;
@@ -120,14 +134,30 @@ void cKWCommandArguments::Fail(const char* format, ...) const {
     SetStatus(kKWCommandStatusFailed);
 }
 
-void cKWCommandArguments::SetOutput(uint32 i, const cIKWVariant& value) const { mOutput.SetParameter(i, value); }
-void cKWCommandArguments::SetOutputSint32(uint32 i, int32 value) const { SetOutput(i, cJNVariant(value)); }
-void cKWCommandArguments::SetOutputUint32(uint32 i, uint32 value) const { SetOutput(i, cJNVariant(value)); }
-void cKWCommandArguments::SetOutputSint64(uint32 i, int64 value) const { SetOutput(i, cJNVariant(value)); }
-void cKWCommandArguments::SetOutputUint64(uint32 i, uint64 value) const { SetOutput(i, cJNVariant(value)); }
-void cKWCommandArguments::SetOutputFloat32(uint32 i, float value) const { SetOutput(i, cJNVariant(value)); }
-void cKWCommandArguments::SetOutputFloat64(uint32 i, double value) const { SetOutput(i, cJNVariant(value)); }
-void cKWCommandArguments::SetOutputBool(uint32 i, bool value) const { SetOutput(i, cJNVariant(value)); }
+void cKWCommandArguments::SetOutput(uint32 i, const cIKWVariant& value) const {
+    mOutput.SetParameter(i, value);
+}
+void cKWCommandArguments::SetOutputSint32(uint32 i, int32 value) const {
+    SetOutput(i, cJNVariant(value));
+}
+void cKWCommandArguments::SetOutputUint32(uint32 i, uint32 value) const {
+    SetOutput(i, cJNVariant(value));
+}
+void cKWCommandArguments::SetOutputSint64(uint32 i, int64 value) const {
+    SetOutput(i, cJNVariant(value));
+}
+void cKWCommandArguments::SetOutputUint64(uint32 i, uint64 value) const {
+    SetOutput(i, cJNVariant(value));
+}
+void cKWCommandArguments::SetOutputFloat32(uint32 i, float value) const {
+    SetOutput(i, cJNVariant(value));
+}
+void cKWCommandArguments::SetOutputFloat64(uint32 i, double value) const {
+    SetOutput(i, cJNVariant(value));
+}
+void cKWCommandArguments::SetOutputBool(uint32 i, bool value) const {
+    SetOutput(i, cJNVariant(value));
+}
 void cKWCommandArguments::SetOutputString(uint32 i, const cJNString& value) const {
     SetOutput(i, cJNVariant(static_cast<const cIKWString&>(value)));
 }

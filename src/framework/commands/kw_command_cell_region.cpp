@@ -12,7 +12,8 @@ bool ReadRectangle(const cKWCommandArguments& args, uint32 at, VX9Rect<int32>& o
     for (uint32 k = 0; k < 4; ++k)
         if (!args.ReadSint32(at + k, v[k]))
             return false;
-    out = VX9Rect<int32>(std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3]));
+    out = VX9Rect<int32>(std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
+                         std::max(v[1], v[3]));
     return true;
 }
 
@@ -28,8 +29,8 @@ bool Clip(VX9Rect<int32>& r, int32 cellsX, int32 cellsZ) {
 void Mark(VX9CellRegion<int32>& region, const VX9Rect<int32>& r) {
     for (int32 x = r.left; x <= r.right; ++x)
         for (int32 z = r.top; z <= r.bottom; ++z)
-            region.cells.SetValue(static_cast<uint32>(x - region.rect.left), static_cast<uint32>(z - region.rect.top),
-                                  true);
+            region.cells.SetValue(static_cast<uint32>(x - region.rect.left),
+                                  static_cast<uint32>(z - region.rect.top), true);
 }
 
 } // namespace
@@ -46,7 +47,8 @@ bool KWBuildCommandCellRegion(const cKWCommandArguments& args, uint32 first, int
         return false;
     }
     if (!Clip(rect, cellsX, cellsZ)) {
-        error.Sprintf("the rectangle at argument %u lies outside the city (%d x %d cells)", first, cellsX, cellsZ);
+        error.Sprintf("the rectangle at argument %u lies outside the city (%d x %d cells)", first, cellsX,
+                      cellsZ);
         return false;
     }
     VX9CellRegion<int32> built(rect, false);
@@ -58,7 +60,8 @@ bool KWBuildCommandCellRegion(const cKWCommandArguments& args, uint32 first, int
         if (!ReadRectangle(args, at, more))
             break;
         if (!Clip(more, cellsX, cellsZ)) {
-            error.Sprintf("the rectangle at argument %u lies outside the city (%d x %d cells)", at, cellsX, cellsZ);
+            error.Sprintf("the rectangle at argument %u lies outside the city (%d x %d cells)", at, cellsX,
+                          cellsZ);
             return false;
         }
         const VX9Rect<int32> old = built.rect;
@@ -68,9 +71,10 @@ bool KWBuildCommandCellRegion(const cKWCommandArguments& args, uint32 first, int
             VX9CellRegion<int32> grown(joined, false);
             for (int32 x = old.left; x <= old.right; ++x)
                 for (int32 z = old.top; z <= old.bottom; ++z)
-                    if (built.cells.GetValue(static_cast<uint32>(x - old.left), static_cast<uint32>(z - old.top)))
-                        grown.cells.SetValue(static_cast<uint32>(x - joined.left), static_cast<uint32>(z - joined.top),
-                                             true);
+                    if (built.cells.GetValue(static_cast<uint32>(x - old.left),
+                                             static_cast<uint32>(z - old.top)))
+                        grown.cells.SetValue(static_cast<uint32>(x - joined.left),
+                                             static_cast<uint32>(z - joined.top), true);
             built = std::move(grown);
         }
         Mark(built, more);

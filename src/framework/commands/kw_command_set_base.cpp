@@ -23,7 +23,9 @@ uint32 cKWCommandSystemSupport::Release() {
 
 cKWCommandSystemSupport::~cKWCommandSystemSupport() = default;
 
-void cKWCommandSystemSupport::FinalRelease() { delete this; }
+void cKWCommandSystemSupport::FinalRelease() {
+    delete this;
+}
 
 bool cKWCommandSystemSupport::GetCommandParameterSets(cIKWMessage2* message, cIKWCommandParameterSet*& input,
                                                       cIKWCommandParameterSet*& output) {
@@ -64,8 +66,8 @@ void cKWCommandSystemSupport::RegisterCommandTable(cIKWCommandServer* server, co
         server->RegisterCommand(table[i].id, table[i].name, nullptr);
 }
 
-void cKWCommandSystemSupport::UnregisterCommandTable(cIKWCommandServer* server, const cKWCommandSetEntry* table,
-                                                     uint32 count) {
+void cKWCommandSystemSupport::UnregisterCommandTable(cIKWCommandServer* server,
+                                                     const cKWCommandSetEntry* table, uint32 count) {
     if (!server)
         return;
     for (uint32 i = 0; i < count; ++i)
@@ -92,7 +94,9 @@ void ConvertCommandParametersToStringArray(cIKWCommandParameterSet& parameters, 
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 } // namespace
 

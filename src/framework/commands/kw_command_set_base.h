@@ -55,8 +55,10 @@ public:
 
 protected:
     void AddCommandSubscriptions(const cKWCommandSetEntry* table, uint32 count);
-    static void RegisterCommandTable(cIKWCommandServer* server, const cKWCommandSetEntry* table, uint32 count);
-    static void UnregisterCommandTable(cIKWCommandServer* server, const cKWCommandSetEntry* table, uint32 count);
+    static void RegisterCommandTable(cIKWCommandServer* server, const cKWCommandSetEntry* table,
+                                     uint32 count);
+    static void UnregisterCommandTable(cIKWCommandServer* server, const cKWCommandSetEntry* table,
+                                       uint32 count);
     // The name of the command with the id in the table, "" when not there.
     static const char* CommandName(const cKWCommandSetEntry* table, uint32 count, uint32 id);
 

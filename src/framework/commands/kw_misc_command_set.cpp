@@ -60,7 +60,9 @@ const uint32 cKWMiscCommandSystemSupport::kCommandCount = sizeof(kCommands) / si
 
 namespace {
 
-const cKWCommandSetServices& Services() { return KWGetCommandSetServices(); }
+const cKWCommandSetServices& Services() {
+    return KWGetCommandSetServices();
+}
 
 bool NeedApp(cKWCommandArguments& args) {
     if (!Services().app) {
@@ -410,12 +412,12 @@ void cKWMiscCommandSystemSupport::GetDateAndTime(cKWCommandArguments& args) {
     }
     cJNString text;
     if (date)
-        text.Sprintf("%u/%u/%u", static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday),
-                     static_cast<unsigned>(local.tm_year + 1900));
+        text.Sprintf("%u/%u/%u", static_cast<unsigned>(local.tm_mon + 1),
+                     static_cast<unsigned>(local.tm_mday), static_cast<unsigned>(local.tm_year + 1900));
     if (time) {
         cJNString clock;
-        clock.Sprintf("%u:%.2u:%.2u", static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min),
-                      static_cast<unsigned>(local.tm_sec));
+        clock.Sprintf("%u:%.2u:%.2u", static_cast<unsigned>(local.tm_hour),
+                      static_cast<unsigned>(local.tm_min), static_cast<unsigned>(local.tm_sec));
         if (date)
             text += " ";
         text += clock;
@@ -566,8 +568,8 @@ void cKWMiscCommandSystemSupport::TakeSnapshot(cKWCommandArguments& args) {
         args.Fail("the snapshot path \"%s\" is not a file inside the user data folder", path.ToChar());
         return;
     }
-    if (VX9TakeSnapshot(confined, static_cast<int32>(args.Uint32(1)), static_cast<int32>(args.Uint32(2)), width,
-                        height))
+    if (VX9TakeSnapshot(confined, static_cast<int32>(args.Uint32(1)), static_cast<int32>(args.Uint32(2)),
+                        width, height))
         args.SetStatus(kKWCommandStatusDone);
     else
         args.Fail("the snapshot could not be taken");
@@ -604,8 +606,12 @@ void cKWMiscCommandSystemSupport::GetMemInfo(cKWCommandArguments& args) {
     const struct {
         const char* name;
         uint32 value;
-    } figures[] = {{"malloc", malloc},          {"ram", info.resident},         {"disk", info.swapUse},
-                   {"faults", info.pageFaultCount}, {"ram_max", info.peakResident}, {"disk_max", info.peakSwapUse}};
+    } figures[] = {{"malloc", malloc},
+                   {"ram", info.resident},
+                   {"disk", info.swapUse},
+                   {"faults", info.pageFaultCount},
+                   {"ram_max", info.peakResident},
+                   {"disk_max", info.peakSwapUse}};
     if (keyword.empty()) {
         for (uint32 i = 0; i < 6; ++i)
             args.SetOutputUint32(i, figures[i].value);

@@ -20,7 +20,9 @@ const uint32 cKWToolCommandSystemSupport::kCommandCount = sizeof(kCommands) / si
 
 namespace {
 
-const cKWCommandSetServices& Services() { return KWGetCommandSetServices(); }
+const cKWCommandSetServices& Services() {
+    return KWGetCommandSetServices();
+}
 
 constexpr float kCellSize = 16.0f;
 
@@ -45,7 +47,9 @@ bool NeedCity(cKWCommandArguments& args) {
 
 } // namespace
 
-cKWToolCommandSystemSupport::cKWToolCommandSystemSupport() { AddCommandSubscriptions(kCommands, kCommandCount); }
+cKWToolCommandSystemSupport::cKWToolCommandSystemSupport() {
+    AddCommandSubscriptions(kCommands, kCommandCount);
+}
 
 bool cKWToolCommandSystemSupport::Init() {
     if (mInitialised)
@@ -110,8 +114,8 @@ void cKWToolCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args
 }
 
 int32 cKWToolCommandSystemSupport::NetworkTypeFromName(const cJNString& name) {
-    static const char* const kNames[] = {"Road", "Rail",   "Highway", "Street",   "Pipe",
-                                         "PowerLine", "Avenue", "Subway", "LightRail"};
+    static const char* const kNames[] = {"Road",      "Rail",   "Highway", "Street",   "Pipe",
+                                         "PowerLine", "Avenue", "Subway",  "LightRail"};
     for (int32 i = 0; i < static_cast<int32>(sizeof(kNames) / sizeof(kNames[0])); ++i)
         if (name.IsEqual(kNames[i], 0xFFFFFFFF, false))
             return i;
@@ -183,8 +187,8 @@ void cKWToolCommandSystemSupport::PlaceLot(cKWCommandArguments& args) {
     const int32 orientation = args.Is(3, "West") ? 0 : args.Sint32(3);
     args.Bool(5); // read and not used
     VX9Rect<int32> cells;
-    if (Services().city->PlaceLot(id, static_cast<float>(x) * kCellSize, 0.0f, static_cast<float>(z) * kCellSize,
-                                  orientation, args.Bool(4), cells))
+    if (Services().city->PlaceLot(id, static_cast<float>(x) * kCellSize, 0.0f,
+                                  static_cast<float>(z) * kCellSize, orientation, args.Bool(4), cells))
         args.SetStatus(kKWCommandStatusDone);
     else
         args.Fail("the lot could not be placed at cell (%u, %u)", x, z);
@@ -308,8 +312,8 @@ bool cKWToolCommandSystemSupport::ImplementGUIDragOperation(int32 x1, int32 z1, 
     cellCentre(x1, z1, start);
     camera->SetViewTargetPosition(start[0], start[1], start[2]);
     camera->ProjectPointToViewportCoordinates2D(start);
-    server->ExecuteCommandFormatted("KWWinMoveCursorToPosition %d %d 200 true", nullptr, TruncToInt32(start[0]),
-                                    TruncToInt32(start[1]));
+    server->ExecuteCommandFormatted("KWWinMoveCursorToPosition %d %d 200 true", nullptr,
+                                    TruncToInt32(start[0]), TruncToInt32(start[1]));
     server->ExecuteCommand("KWWinGenerateInputEvent cursorKey down left", kKWCommandTextToNul, nullptr);
     float end[3];
     cellCentre(x2, z2, end);

@@ -49,7 +49,9 @@ constexpr uint32 kKeyUp = 6;
 // The largest key code of the virtual-key set.
 constexpr int32 kMaxKeyCode = 255;
 
-const cKWCommandSetServices& Services() { return KWGetCommandSetServices(); }
+const cKWCommandSetServices& Services() {
+    return KWGetCommandSetServices();
+}
 
 void Pause(uint32 ms) {
     if (Services().sleep)
@@ -87,7 +89,8 @@ bool DecodeUTF8(const std::string& text, std::vector<char32_t>& out) {
                 return false;
             c = (c << 6) | (b & 0x3F);
         }
-        if ((n == 2 && c < 0x800) || (n == 3 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF))
+        if ((n == 2 && c < 0x800) || (n == 3 && (c < 0x10000 || c > 0x10FFFF)) ||
+            (c >= 0xD800 && c <= 0xDFFF))
             return false;
         out.push_back(c);
         i += n + 1;
@@ -104,7 +107,8 @@ int32 ParseDecimal(const char* begin, const char* end) {
 
 bool BeginsWithNoCase(const cJNString& text, const char* prefix) {
     const size_t n = std::strlen(prefix);
-    return text.Strlen() >= n && text.Left(static_cast<uint32>(n)).IsEqual(prefix, static_cast<uint32>(n), false);
+    return text.Strlen() >= n &&
+           text.Left(static_cast<uint32>(n)).IsEqual(prefix, static_cast<uint32>(n), false);
 }
 
 } // namespace
@@ -206,7 +210,8 @@ void cKWWinCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args)
         break;
     }
     case kKWWinCommandIsWindowPresent:
-        args.SetStatus(GetWindow(args.Uint32(0), args.Uint32(1)) ? kKWCommandStatusDone : kKWCommandStatusFailed);
+        args.SetStatus(GetWindow(args.Uint32(0), args.Uint32(1)) ? kKWCommandStatusDone
+                                                                 : kKWCommandStatusFailed);
         break;
     case kKWWinCommandWaitForWindow:
         WaitForWindow(args);
@@ -240,7 +245,8 @@ void cKWWinCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args)
         break;
     case kKWWinCommandEnableUserInput: {
         const bool keyboard = args.Is(1, "keyboard") || args.Is(2, "keyboard");
-        const bool cursor = args.Is(1, "cursor") || args.Is(2, "cursor") || args.Is(1, "mouse") || args.Is(2, "mouse");
+        const bool cursor =
+            args.Is(1, "cursor") || args.Is(2, "cursor") || args.Is(1, "mouse") || args.Is(2, "mouse");
         EnableUserInput(args.Bool(0), keyboard, cursor);
         break;
     }
@@ -317,7 +323,8 @@ void cKWWinCommandSystemSupport::WaitForWindow(cKWCommandArguments& args) {
     const uint64 deadline = platform::MonotonicMilliseconds() + kMaxWindowWaitMs;
     for (uint32 looks = 0; !GetWindow(id, parentId); ++looks) {
         if (looks >= kMaxWindowWaitMs / kWindowWaitStepMs || platform::MonotonicMilliseconds() >= deadline) {
-            args.Fail("window 0x%08x (parent 0x%08x) did not appear within %u ms", id, parentId, kMaxWindowWaitMs);
+            args.Fail("window 0x%08x (parent 0x%08x) did not appear within %u ms", id, parentId,
+                      kMaxWindowWaitMs);
             return;
         }
         VX9GameDelay(kWindowWaitStepMs, true);
@@ -387,8 +394,10 @@ void cKWWinCommandSystemSupport::MoveCursorToPosition(int32 x, int32 y, float sp
             if (step >= remaining)
                 break;
             const float ratio = step / remaining;
-            const auto nx = static_cast<int32>(std::trunc(ratio * static_cast<float>(dx) + static_cast<float>(cx)));
-            const auto ny = static_cast<int32>(std::trunc(ratio * static_cast<float>(dy) + static_cast<float>(cy)));
+            const auto nx =
+                static_cast<int32>(std::trunc(ratio * static_cast<float>(dx) + static_cast<float>(cx)));
+            const auto ny =
+                static_cast<int32>(std::trunc(ratio * static_cast<float>(dy) + static_cast<float>(cy)));
             LowLevelSetCursorScreenPosition(nx, ny);
             int32 ax = 0;
             int32 ay = 0;
@@ -438,7 +447,8 @@ void cKWWinCommandSystemSupport::EnableUserInput(bool enable, bool keyboard, boo
     }
 }
 
-cKWWinCommandSystemSupport::InputEventType cKWWinCommandSystemSupport::InputEventTypeFromString(const cJNString& t) {
+cKWWinCommandSystemSupport::InputEventType
+cKWWinCommandSystemSupport::InputEventTypeFromString(const cJNString& t) {
     if (t.IsEqual("key", 3, false))
         return kKey;
     if (t.IsEqual("cursorKey", 9, false))
@@ -519,8 +529,8 @@ void cKWWinCommandSystemSupport::GenerateInputEventCommand(cKWCommandArguments& 
     GenerateInputEvent(type, action, a, b, flags);
 }
 
-void cKWWinCommandSystemSupport::GenerateInputEvent(InputEventType type, InputEventAction action, int32 a, int32 b,
-                                                    uint32 flags) {
+void cKWWinCommandSystemSupport::GenerateInputEvent(InputEventType type, InputEventAction action, int32 a,
+                                                    int32 b, uint32 flags) {
     cIKWCommandInput* input = Services().input;
     if (!input)
         return;
@@ -596,11 +606,11 @@ int32 cKWWinCommandSystemSupport::ConvertKeyStringToValue(cJNString& text) {
     static const struct {
         const char* name;
         int32 code;
-    } kNames[] = {{"numlock", 144}, {"capslock", 20}, {"scrolllock", 145}, {"back", 8},     {"tab", 9},
-                  {"return", 13},   {"enter", 13},    {"pause", 19},       {"break", 3},    {"cancel", 3},
-                  {"esc", 27},      {"space", 32},    {"pageup", 33},      {"pagedown", 34}, {"end", 35},
-                  {"home", 36},     {"left", 37},     {"up", 38},          {"right", 39},   {"down", 40},
-                  {"printscreen", 44}, {"insert", 45}, {"delete", 46},     {"help", 47}};
+    } kNames[] = {{"numlock", 144},    {"capslock", 20}, {"scrolllock", 145}, {"back", 8},      {"tab", 9},
+                  {"return", 13},      {"enter", 13},    {"pause", 19},       {"break", 3},     {"cancel", 3},
+                  {"esc", 27},         {"space", 32},    {"pageup", 33},      {"pagedown", 34}, {"end", 35},
+                  {"home", 36},        {"left", 37},     {"up", 38},          {"right", 39},    {"down", 40},
+                  {"printscreen", 44}, {"insert", 45},   {"delete", 46},      {"help", 47}};
     for (const auto& entry : kNames)
         if (s.find(entry.name) != std::string::npos)
             return entry.code;
@@ -609,9 +619,9 @@ int32 cKWWinCommandSystemSupport::ConvertKeyStringToValue(cJNString& text) {
         char a;
         char b;
         int32 code;
-    } kPunctuation[] = {{'`', '~', 192}, {'-', '_', 189}, {'=', '+', 187}, {'[', '{', 219},
+    } kPunctuation[] = {{'`', '~', 192}, {'-', '_', 189},  {'=', '+', 187}, {'[', '{', 219},
                         {']', '}', 221}, {'\\', '|', 220}, {';', ':', 186}, {'\'', '"', 222},
-                        {',', '<', 188}, {'.', '>', 190}, {'/', '?', 191}};
+                        {',', '<', 188}, {'.', '>', 190},  {'/', '?', 191}};
     for (const auto& entry : kPunctuation)
         if (s[0] == entry.a || s[0] == entry.b)
             return entry.code;

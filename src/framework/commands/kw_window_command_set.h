@@ -34,7 +34,14 @@ inline constexpr uint32 kKWWinUIScriptGroup = 0x96A006B0;
 
 class cKWWinCommandSystemSupport : public cKWCommandSystemSupport {
 public:
-    enum InputEventType : uint32 { kNoEventType = 0, kKey = 1, kCursorKey = 2, kChar = 3, kCursorMove = 4, kCursorWheel = 5 };
+    enum InputEventType : uint32 {
+        kNoEventType = 0,
+        kKey = 1,
+        kCursorKey = 2,
+        kChar = 3,
+        kCursorMove = 4,
+        kCursorWheel = 5
+    };
     enum InputEventAction : uint32 { kNoAction = 0, kStroke = 1, kUp = 2, kDown = 3, kMove = 4 };
     // Modifier flags, the bits of the canvas's key flags.
     static constexpr uint32 kShift = 1;

@@ -211,7 +211,9 @@ public:
         va_end(args);
         return ExecuteCommand(buffer, kKWCommandTextToNul, out);
     }
-    bool ConvertStringToCommand(const char*, uint32, uint32&, cIKWCommandParameterSet**) override { return false; }
+    bool ConvertStringToCommand(const char*, uint32, uint32&, cIKWCommandParameterSet**) override {
+        return false;
+    }
     bool ConvertCommandToString(uint32, cIKWCommandParameterSet*, cIKWString&) override { return false; }
     bool ConvertCommandOutputToString(cIKWCommandParameterSet*, cIKWString&) override { return false; }
 

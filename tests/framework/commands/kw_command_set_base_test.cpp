@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "command_set_test_support.h"
+#include "framework/commands/kw_command_server_service.h"
 #include "framework/commands/kw_misc_command_set.h"
 #include "framework/commands/kw_tool_command_set.h"
 #include "framework/commands/kw_window_command_set.h"
@@ -125,7 +126,8 @@ TEST_F(CommandSetRegistrationTest, EachSetRegistersItsCommandsOnceAndUnregisters
         const char* name;
     } sets[] = {
         {new cKWWinCommandSystemSupport, 14, kKWWinCommandSelectListboxItem, "KWWinSelectListboxItem"},
-        {new cKWToolCommandSystemSupport, 7, kKWToolCommandPlaceNetworkIntersection, "PlaceNetworkIntersection"},
+        {new cKWToolCommandSystemSupport, 7, kKWToolCommandPlaceNetworkIntersection,
+         "PlaceNetworkIntersection"},
         {new cKWMiscCommandSystemSupport, 35, kKWMiscCommandGetPopupModalDialogsEnabled,
          "GetPopupModalDialogsEnabled"},
     };
@@ -175,4 +177,39 @@ TEST_F(CommandSetRegistrationTest, VX9GetIsInCityFollowsTheInstalledCity) {
     services.city = &city;
     KWSetCommandSetServices(services);
     EXPECT_TRUE(VX9GetIsInCity());
+}
+
+// The sets behind the real command server, its string generator and its dispatcher.
+TEST(CommandSetsWithTheCommandServer, CommandTextReachesTheSetsAndStatusesComeBack) {
+    KWClearCommandSetServices();
+    auto* fw = new cKWFramework;
+    cKWFramework::sSetFrameWork(fw);
+    cJNAutoRefCount<cKWMessageServer2> ms2(new cKWMessageServer2);
+    fw->AddSystemService(ms2);
+    cJNAutoRefCount<cKWCommandServer> server(new cKWCommandServer);
+    fw->AddSystemService(server);
+    server->Init();
+    {
+        cJNAutoRefCount<cKWMiscCommandSystemSupport> misc(new cKWMiscCommandSystemSupport);
+        cJNAutoRefCount<cKWToolCommandSystemSupport> tool(new cKWToolCommandSystemSupport);
+        misc->Init();
+        tool->Init();
+        cIKWCommandParameterSet* out = nullptr;
+        ASSERT_TRUE(server->CreateCommandParameterSet(&out));
+        EXPECT_EQ(server->ExecuteCommand("GetRandomInteger 4 4", kKWCommandTextToNul, out), 0);
+        EXPECT_EQ((*out)[0].GetValSint32(), 4);
+        EXPECT_EQ(server->ExecuteCommand("getdirectory Attic", kKWCommandTextToNul, out), 1);
+        EXPECT_EQ(server->ExecuteCommand("Demolish 0 0 3 3", kKWCommandTextToNul, out), 2); // no city
+        EXPECT_EQ(server->ExecuteCommand("WaitForMessage2 0x4444 me", kKWCommandTextToNul, out), 1);
+        // A script sending a message of a command's type is refused.
+        EXPECT_EQ(server->ExecuteCommand("SendMessage 0x2BB48D41 send 1 2", kKWCommandTextToNul, out), 2);
+        out->Release();
+        tool->Shutdown();
+        misc->Shutdown();
+    }
+    server->Shutdown();
+    fw->RemoveSystemService(server);
+    fw->RemoveSystemService(ms2);
+    cKWFramework::sSetFrameWork(nullptr);
+    delete fw;
 }

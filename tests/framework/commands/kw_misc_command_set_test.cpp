@@ -16,10 +16,13 @@ using namespace cmdtest;
 namespace {
 
 std::string gUserData;
-void TestUserData(cIKWString& out, bool) { out.FromChar(gUserData.c_str()); }
+void TestUserData(cIKWString& out, bool) {
+    out.FromChar(gUserData.c_str());
+}
 
 struct FakeScripts : cIKWCommandScriptServer {
-    int32 RunScriptString(const cJNString& script, const cJNString& name, const cJNString& arguments) override {
+    int32 RunScriptString(const cJNString& script, const cJNString& name,
+                          const cJNString& arguments) override {
         runs.push_back("string " + script.str() + "|" + name.str() + "|" + arguments.str());
         return result;
     }
@@ -139,11 +142,12 @@ TEST_F(MiscCommandSetTest, ExecuteScriptRunsFilesInsideTheUserDataFolderWithQuot
     folder.WriteFile("user/scripts/test.lua", "-- test");
     Result r = Exec(*set, kKWMiscCommandExecuteScript, {"scripts/test.lua", "one", "two words", ""});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(scripts.runs, (std::vector<std::string>{"file " + gUserData +
-                                                      "scripts/test.lua|one \"two words\" \"\""}));
+    EXPECT_EQ(scripts.runs,
+              (std::vector<std::string>{"file " + gUserData + "scripts/test.lua|one \"two words\" \"\""}));
     scripts.runs.clear();
     folder.WriteFile("outside.lua", "-- outside");
-    for (const std::string& path : {std::string("../outside.lua"), folder / "outside.lua", std::string("none.lua")})
+    for (const std::string& path :
+         {std::string("../outside.lua"), folder / "outside.lua", std::string("none.lua")})
         EXPECT_EQ(Exec(*set, kKWMiscCommandExecuteScript, {path.c_str()}).status, 2) << path;
     EXPECT_TRUE(scripts.runs.empty());
     // An argument that cannot be passed on whole stops the command.
@@ -175,7 +179,7 @@ TEST_F(MiscCommandSetTest, WaitForMessage2AnswersEveryWaitingNameOnce) {
     EXPECT_EQ(ms2->GetNotificationCount(0x1234), 1u);
     EXPECT_TRUE(VX9SendMessage2(0x1234, 1, 2, 3, 4, nullptr)); // words are never read as pointers
     EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "a"}).status, 0);
-    EXPECT_EQ(ms2->GetNotificationCount(0x1234), 0u); // nobody waits any more
+    EXPECT_EQ(ms2->GetNotificationCount(0x1234), 0u);                                // nobody waits any more
     EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "a"}).status, 1); // a new wait
     EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "b"}).status, 0);
     // A cancel leaves the other name waiting.
@@ -210,7 +214,7 @@ TEST_F(MiscCommandSetTest, RandomNumbersStayInTheirRanges) {
     const int32 top =
         Exec(*set, kKWMiscCommandGetRandomInteger, {"2147483646", "2147483647"}).out->At(0).GetValSint32();
     EXPECT_GE(top, 2147483646);
-    Exec(*set, kKWMiscCommandGetRandomInteger, {"-2147483648", "2147483647"}); // the whole range
+    Exec(*set, kKWMiscCommandGetRandomInteger, {"-2147483648", "2147483647"});    // the whole range
     EXPECT_EQ(Exec(*set, kKWMiscCommandGetRandomNumber, {"inf", "1"}).status, 0); // text "inf" reads as 0
     EXPECT_EQ(Exec(*set, kKWMiscCommandGetRandomNumber, {"1e400", "1"}).status, 2);
 }
@@ -324,10 +328,12 @@ TEST_F(MiscCommandSetTest, CheatsGameDelayAndPause) {
 
     std::vector<std::string> calls;
     platform::GameShellCalls shell;
-    shell.gameDelay = [&](uint32 n, bool inTime) { calls.push_back("delay " + std::to_string(n) + (inTime ? " ms" : " frames")); };
+    shell.gameDelay = [&](uint32 n, bool inTime) {
+        calls.push_back("delay " + std::to_string(n) + (inTime ? " ms" : " frames"));
+    };
     shell.gamePause = [&](bool p, bool d, bool a, bool s, bool c) {
-        calls.push_back(std::string("pause ") + (p ? "1" : "0") + (d ? "D" : "") + (a ? "A" : "") + (s ? "S" : "") +
-                        (c ? "C" : ""));
+        calls.push_back(std::string("pause ") + (p ? "1" : "0") + (d ? "D" : "") + (a ? "A" : "") +
+                        (s ? "S" : "") + (c ? "C" : ""));
     };
     platform::SetGameShellCalls(shell);
     Exec(*set, kKWMiscCommandGameDelay, {"frames", "3"});
@@ -385,7 +391,8 @@ TEST_F(MiscCommandSetTest, ScriptAutoYieldAndOccupantCount) {
     FakeOccupants occupants;
     services.city = &city;
     Install();
-    EXPECT_EQ(Exec(*set, kKWMiscCommandGetOccupantCount, {"cell", "3", "4"}).status, 2); // no occupant manager
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetOccupantCount, {"cell", "3", "4"}).status,
+              2); // no occupant manager
     services.occupants = &occupants;
     Install();
     r = Exec(*set, kKWMiscCommandGetOccupantCount, {"cell", "3", "4"});

@@ -18,8 +18,8 @@ struct FakeTool : cIKWCommandNetworkTool {
     }
     void Shutdown() override { journal.push_back("shutdown"); }
     bool PlaceNetworkOccupants(int32 x1, int32 z1, int32 x2, int32 z2) override {
-        journal.push_back("place " + std::to_string(x1) + "," + std::to_string(z1) + "," + std::to_string(x2) + "," +
-                          std::to_string(z2));
+        journal.push_back("place " + std::to_string(x1) + "," + std::to_string(z1) + "," +
+                          std::to_string(x2) + "," + std::to_string(z2));
         return placeOk;
     }
     bool BeginUITool() override {
@@ -39,7 +39,8 @@ struct FakeCity : cIKWCommandCity {
         return type == 12 || (type >= 0 && type <= 8) ? &tool : nullptr;
     }
     bool HasLotConfiguration(uint32 id) const override { return id == 0x1234; }
-    bool PlaceLot(uint32 id, float x, float y, float z, int32 orientation, bool flag, VX9Rect<int32>&) override {
+    bool PlaceLot(uint32 id, float x, float y, float z, int32 orientation, bool flag,
+                  VX9Rect<int32>&) override {
         lots.push_back({id, x, y, z, orientation, flag});
         return true;
     }
@@ -65,8 +66,8 @@ std::vector<std::string> Cells(const VX9CellRegion<int32>& r) {
 }
 
 struct FakeZones : cIKWCommandZoneManager {
-    bool PlaceZone(const VX9CellRegion<int32>& region, int32 zoneType, bool f1, bool f2, bool f3, bool f4, bool f5,
-                   int64& cost) override {
+    bool PlaceZone(const VX9CellRegion<int32>& region, int32 zoneType, bool f1, bool f2, bool f3, bool f4,
+                   bool f5, int64& cost) override {
         last = region;
         type = zoneType;
         flags = {f1, f2, f3, f4, f5};
@@ -141,9 +142,9 @@ protected:
 
 TEST_F(ToolCommandSetTest, EveryCommandFailsWithoutACity) {
     KWClearCommandSetServices();
-    for (const cKWCommandSetEntry& e :
-         std::vector<cKWCommandSetEntry>(cKWToolCommandSystemSupport::kCommands,
-                                         cKWToolCommandSystemSupport::kCommands + cKWToolCommandSystemSupport::kCommandCount))
+    for (const cKWCommandSetEntry& e : std::vector<cKWCommandSetEntry>(
+             cKWToolCommandSystemSupport::kCommands,
+             cKWToolCommandSystemSupport::kCommands + cKWToolCommandSystemSupport::kCommandCount))
         EXPECT_EQ(Exec(*set, e.id, {"1", "1", "1", "2", "2"}).status, 2) << e.name;
 }
 
@@ -152,11 +153,12 @@ TEST_F(ToolCommandSetTest, PlaceNetworkTakesNamesAndNumbersBelow13) {
         const char* type;
         int32 status;
         int32 requested; // -2: no tool asked for
-    } cases[] = {{"street", 0, 3}, {"LightRail", 0, 8}, {"12", 0, 12}, {"13", 2, -2}, {"-1", 2, -2},
-                 {"lane", 2, -2},  {"9", 2, 9}};
+    } cases[] = {{"street", 0, 3}, {"LightRail", 0, 8}, {"12", 0, 12}, {"13", 2, -2},
+                 {"-1", 2, -2},    {"lane", 2, -2},     {"9", 2, 9}};
     for (const Case& c : cases) {
         city.requestedTypes.clear();
-        EXPECT_EQ(Exec(*set, kKWToolCommandPlaceNetwork, {c.type, "1", "2", "3", "4"}).status, c.status) << c.type;
+        EXPECT_EQ(Exec(*set, kKWToolCommandPlaceNetwork, {c.type, "1", "2", "3", "4"}).status, c.status)
+            << c.type;
         if (c.requested == -2) {
             EXPECT_TRUE(city.requestedTypes.empty()) << c.type;
         } else {
@@ -180,11 +182,11 @@ TEST_F(ToolCommandSetTest, PlaceNetworkThroughTheUserInterfaceDragsWithWindowCom
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(city.tool.journal, (std::vector<std::string>{"init", "ui", "ui end", "shutdown"}));
     // Start (24, 2.24, 40) projected: (48.7, 119.3) -> 48, 119; end (56, ., 72): (112.7, 215.3).
-    EXPECT_EQ(server->texts, (std::vector<std::string>{
-                                 "KWWinEnableUserInput 0 cursor", "KWWinMoveCursorToPosition 48 119 200 true",
-                                 "KWWinGenerateInputEvent cursorKey down left",
-                                 "KWWinMoveCursorToPosition 112 215 200 true",
-                                 "KWWinGenerateInputEvent cursorKey up left", "KWWinEnableUserInput 1 cursor"}));
+    EXPECT_EQ(server->texts,
+              (std::vector<std::string>{
+                  "KWWinEnableUserInput 0 cursor", "KWWinMoveCursorToPosition 48 119 200 true",
+                  "KWWinGenerateInputEvent cursorKey down left", "KWWinMoveCursorToPosition 112 215 200 true",
+                  "KWWinGenerateInputEvent cursorKey up left", "KWWinEnableUserInput 1 cursor"}));
     EXPECT_FLOAT_EQ(camera.x, 24.0f);
     EXPECT_FLOAT_EQ(camera.z, 40.0f);
     // Without the camera the drag cannot be made.
@@ -224,7 +226,9 @@ TEST_F(ToolCommandSetTest, PlaceZoneBuildsTheRegionOfItsRectangles) {
     EXPECT_EQ(Cells(zones.last), (std::vector<std::string>{"2,3", "3,3", "4,3"}));
     EXPECT_EQ(zones.flags, (std::vector<bool>{true, false, true, true, false}));
 
-    EXPECT_EQ(Exec(*set, kKWToolCommandPlaceZone, {"1", "0", "0", "1", "1", "10", "10", "12", "12", "Sim"}).status, 0);
+    EXPECT_EQ(
+        Exec(*set, kKWToolCommandPlaceZone, {"1", "0", "0", "1", "1", "10", "10", "12", "12", "Sim"}).status,
+        0);
     EXPECT_EQ(zones.last.rect, (VX9Rect<int32>(0, 0, 12, 12)));
     EXPECT_EQ(Cells(zones.last).size(), 13u);
     EXPECT_FALSE(zones.flags[2]);
@@ -233,9 +237,10 @@ TEST_F(ToolCommandSetTest, PlaceZoneBuildsTheRegionOfItsRectangles) {
     EXPECT_EQ(Exec(*set, kKWToolCommandPlaceZone, {"1", "4", "3", "2", "3", "6", "6", "6", "7"}).status, 0);
     EXPECT_EQ(Cells(zones.last), (std::vector<std::string>{"2,3", "3,3", "4,3", "6,6", "6,7"}));
     // The list ends at the first group that is not four numbers.
-    EXPECT_EQ(Exec(*set, kKWToolCommandPlaceZone, {"1", "0", "0", "0", "0", "x", "1", "1", "1", "5", "5", "5", "5"})
-                  .status,
-              0);
+    EXPECT_EQ(
+        Exec(*set, kKWToolCommandPlaceZone, {"1", "0", "0", "0", "0", "x", "1", "1", "1", "5", "5", "5", "5"})
+            .status,
+        0);
     EXPECT_EQ(Cells(zones.last), (std::vector<std::string>{"0,0"}));
     zones.result = false;
     EXPECT_EQ(Exec(*set, kKWToolCommandPlaceZone, {"2", "2", "3", "4", "3"}).status, 2);
@@ -243,7 +248,9 @@ TEST_F(ToolCommandSetTest, PlaceZoneBuildsTheRegionOfItsRectangles) {
 
 TEST_F(ToolCommandSetTest, RectanglesAreClippedToTheCityBeforeAnythingIsSized) {
     // A degenerate rectangle from a script would otherwise size a map of billions of cells.
-    EXPECT_EQ(Exec(*set, kKWToolCommandDemolish, {"2147483647", "-2147483648", "-2147483648", "2147483647"}).status, 0);
+    EXPECT_EQ(
+        Exec(*set, kKWToolCommandDemolish, {"2147483647", "-2147483648", "-2147483648", "2147483647"}).status,
+        0);
     EXPECT_EQ(demolition.last.rect, (VX9Rect<int32>(0, 0, 63, 31)));
     EXPECT_EQ(demolition.last.cells.FirstSize(), 64u);
     EXPECT_EQ(demolition.last.cells.SecondSize(), 32u);

@@ -36,14 +36,18 @@ struct FakeWindow : cIKWCommandWindow {
         x += screenX;
         y += screenY;
     }
-    void KWWinMoveTo(int32 x, int32 y) override { journal.push_back("move " + std::to_string(x) + "," + std::to_string(y)); }
+    void KWWinMoveTo(int32 x, int32 y) override {
+        journal.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    }
     void ShowWindow() override { journal.push_back("show"); }
     void HideWindow() override { journal.push_back("hide"); }
     void SetCaption(const cJNString& text) override { journal.push_back("caption " + text.str()); }
     bool IsButton() const override { return kind == 'b'; }
     bool IsListBox() const override { return kind == 'l'; }
     bool IsGrid() const override { return kind == 'g'; }
-    void SetListBoxSelection(int32 index, bool) override { journal.push_back("list " + std::to_string(index)); }
+    void SetListBoxSelection(int32 index, bool) override {
+        journal.push_back("list " + std::to_string(index));
+    }
     bool SetGridSelection(int32 a, int32 b) override {
         journal.push_back("grid " + std::to_string(a) + "," + std::to_string(b));
         return true;
@@ -60,7 +64,8 @@ struct FakeWindow : cIKWCommandWindow {
 
 struct FakeWindowManager : cIKWCommandWindowManager {
     cIKWCommandWindow* GetMainWindow() override { return main.get(); }
-    cIKWCommandWindow* CreateWindowFromScript(uint32 instance, cIKWCommandWindow* parent, uint32 id) override {
+    cIKWCommandWindow* CreateWindowFromScript(uint32 instance, cIKWCommandWindow* parent,
+                                              uint32 id) override {
         journal.push_back("create " + std::to_string(instance) + " id " + std::to_string(id));
         if (instance == 0)
             return nullptr;
@@ -118,7 +123,9 @@ struct FakeInput : cIKWCommandInput {
 
 // A clock that moves only when the set pauses.
 uint64 gFakeNanos = 0;
-uint64 FakeClock() { return gFakeNanos; }
+uint64 FakeClock() {
+    return gFakeNanos;
+}
 
 class WindowCommandSetTest : public CommandSetTest {
 protected:
@@ -329,7 +336,8 @@ TEST_F(WindowCommandSetTest, GenerateInputEventSynthesisesKeysCharactersAndMouse
 }
 
 TEST_F(WindowCommandSetTest, GenerateInputEventRefusesBadKeysAndCharacters) {
-    for (auto args : {std::vector<const char*>{"key", "down", "300"}, {"char", "stroke", "0xd800"},
+    for (auto args : {std::vector<const char*>{"key", "down", "300"},
+                      {"char", "stroke", "0xd800"},
                       {"key", "stroke", "-5"}}) {
         input.events.clear();
         cJNAutoRefCount<ParameterSet> in(new ParameterSet);
@@ -351,9 +359,10 @@ TEST(WindowCommandKeyNames, ConvertKeyStringToValue) {
         const char* name;
         int32 code;
     } cases[] = {
-        {"  home ", 36}, {"f10", 121}, {"F1", 112}, {"0x41", 65}, {"65", 65}, {"", 0}, {"numpad +", 107},
-        {"numpad", 0}, {"numpad 3", 99}, {"[", 219}, {"?", 191}, {"pageup", 33}, {"escape", 27},
-        {"spacebar", 32}, {"a", 65}, {"Z", 90}, {"7", 55}, {"99999999999999", 0}, {"f99", 0}, {"xyz", 0},
+        {"  home ", 36}, {"f10", 121},      {"F1", 112},           {"0x41", 65},     {"65", 65},
+        {"", 0},         {"numpad +", 107}, {"numpad", 0},         {"numpad 3", 99}, {"[", 219},
+        {"?", 191},      {"pageup", 33},    {"escape", 27},        {"spacebar", 32}, {"a", 65},
+        {"Z", 90},       {"7", 55},         {"99999999999999", 0}, {"f99", 0},       {"xyz", 0},
     };
     for (const Case& c : cases) {
         cJNString text(c.name);
