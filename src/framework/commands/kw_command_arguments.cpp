@@ -1,0 +1,163 @@
+#include "framework/commands/kw_command_arguments.h"
+
+#include <cctype>
+#include <cstdarg>
+
+#include "framework/commands/kw_command_server.h"
+#include "framework/commands/kw_command_set_log.h"
+#include "util/data/jn_variant.h"
+
+cKWCommandArguments::cKWCommandArguments(cIKWCommandParameterSet& input, cIKWCommandParameterSet& output,
+                                         const char* name)
+    : mInput(input), mOutput(output), mName(name ? name : "") {}
+
+bool cKWCommandArguments::Has(uint32 i) const {
+    return mInput.GetParameter(i) != nullptr;
+}
+
+int32 cKWCommandArguments::Sint32(uint32 i) const {
+    return Has(i) ? mInput[i].GetValSint32() : 0;
+}
+uint32 cKWCommandArguments::Uint32(uint32 i) const {
+    return Has(i) ? mInput[i].GetValUint32() : 0;
+}
+bool cKWCommandArguments::Bool(uint32 i) const {
+    return Has(i) && mInput[i].GetValBool();
+}
+float cKWCommandArguments::Float32(uint32 i) const {
+    return Has(i) ? mInput[i].GetValFloat32() : 0.0f;
+}
+double cKWCommandArguments::Float64(uint32 i) const {
+    return Has(i) ? mInput[i].GetValFloat64() : 0.0;
+}
+
+cJNString cKWCommandArguments::String(uint32 i) const {
+    cJNString text;
+    if (Has(i))
+        mInput[i].GetValString(text);
+    return text;
+}
+
+bool cKWCommandArguments::Is(uint32 i, const char* word) const {
+    return mInput.CompareParameterString(i, word, false);
+}
+
+bool cKWCommandArguments::Any(const char* word) const {
+    return mInput.CompareParameterString(kKWCommandAnyParameterID, word, false);
+}
+
+bool KWIsCommandNumberText(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        p += 2;
+        if (!std::isxdigit(static_cast<unsigned char>(*p)))
+            return false;
+        while (std::isxdigit(static_cast<unsigned char>(*p)))
+            ++p;
+    } else {
+        if (*p == '-' || *p == '+')
+            ++p;
+        bool digits = false;
+        while (std::isdigit(static_cast<unsigned char>(*p))) {
+            ++p;
+            digits = true;
+        }
+        if (*p == '.') {
+            ++p;
+            while (std::isdigit(static_cast<unsigned char>(*p))) {
+                ++p;
+                digits = true;
+            }
+        }
+        if (!digits)
+            return false;
+        if (*p == 'e' || *p == 'E') {
+            ++p;
+            if (*p == '-' || *p == '+')
+                ++p;
+            if (!std::isdigit(static_cast<unsigned char>(*p)))
+                return false;
+            while (std::isdigit(static_cast<unsigned char>(*p)))
+                ++p;
+        }
+    }
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return *p == 0;
+}
+
+bool cKWCommandArguments::IsNumber(uint32 i) const {
+    cIKWVariant* value = mInput.GetParameter(i);
+    if (!value)
+        return false;
+    const uint16 type = value->GetType();
+    if (type >= tagJNVariant::Bool && type <= tagJNVariant::Float64)
+        return true;
+    cJNString text;
+    return value->GetValString(text) && KWIsCommandNumberText(text.ToChar());
+}
+
+bool cKWCommandArguments::ReadSint32(uint32 i, int32& out) const {
+    if (!IsNumber(i))
+        return false;
+    out = Sint32(i);
+    return true;
+}
+
+bool cKWCommandArguments::ReadUint32(uint32 i, uint32& out) const {
+    if (!IsNumber(i))
+        return false;
+    out = Uint32(i);
+    return true;
+}
+
+bool cKWCommandArguments::ReadFloat32(uint32 i, float& out) const {
+    if (!IsNumber(i))
+        return false;
+    out = Float32(i);
+    return true;
+}
+
+void cKWCommandArguments::SetStatus(int32 status) const {
+    mOutput.SetStatusParameterValue(status);
+}
+
+void cKWCommandArguments::Fail(const char* format, ...) const {
+    cJNString text;
+    va_list args;
+    va_start(args, format);
+    text.VSprintf(format, args);
+    va_end(args);
+    KWCommandSetLog("%s: %s", mName, text.ToChar());
+    SetStatus(kKWCommandStatusFailed);
+}
+
+void cKWCommandArguments::SetOutput(uint32 i, const cIKWVariant& value) const {
+    mOutput.SetParameter(i, value);
+}
+void cKWCommandArguments::SetOutputSint32(uint32 i, int32 value) const {
+    SetOutput(i, cJNVariant(value));
+}
+void cKWCommandArguments::SetOutputUint32(uint32 i, uint32 value) const {
+    SetOutput(i, cJNVariant(value));
+}
+void cKWCommandArguments::SetOutputSint64(uint32 i, int64 value) const {
+    SetOutput(i, cJNVariant(value));
+}
+void cKWCommandArguments::SetOutputUint64(uint32 i, uint64 value) const {
+    SetOutput(i, cJNVariant(value));
+}
+void cKWCommandArguments::SetOutputFloat32(uint32 i, float value) const {
+    SetOutput(i, cJNVariant(value));
+}
+void cKWCommandArguments::SetOutputFloat64(uint32 i, double value) const {
+    SetOutput(i, cJNVariant(value));
+}
+void cKWCommandArguments::SetOutputBool(uint32 i, bool value) const {
+    SetOutput(i, cJNVariant(value));
+}
+void cKWCommandArguments::SetOutputString(uint32 i, const cJNString& value) const {
+    SetOutput(i, cJNVariant(static_cast<const cIKWString&>(value)));
+}

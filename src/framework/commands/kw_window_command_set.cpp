@@ -1,0 +1,679 @@
+#include "framework/commands/kw_window_command_set.h"
+
+#include <cctype>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "framework/commands/command_set_services.h"
+#include "framework/commands/kw_command_arguments.h"
+#include "framework/commands/kw_command_server.h"
+#include "framework/commands/kw_command_set_log.h"
+#include "framework/messages/kw_message.h"
+#include "platform/clock.h"
+#include "platform/game_shell_calls.h"
+#include "util/base/types.h"
+#include "util/text/jn_integer_text.h"
+
+const cKWCommandSetEntry cKWWinCommandSystemSupport::kCommands[] = {
+    {kKWWinCommandMoveCursorToPosition, "KWWinMoveCursorToPosition"},
+    {kKWWinCommandMoveCursorToWindow, "KWWinMoveCursorToWindow"},
+    {kKWWinCommandIsWindowPresent, "KWWinIsWindowPresent"},
+    {kKWWinCommandWaitForWindow, "KWWinWaitForWindow"},
+    {kKWWinCommandCreateWindow, "KWWinCreateWindow"},
+    {kKWWinCommandMoveWindow, "KWWinMoveWindow"},
+    {kKWWinCommandShowWindow, "KWWinShowWindow"},
+    {kKWWinCommandDestroyWindow, "KWWinDestroyWindow"},
+    {kKWWinCommandEnableUserInput, "KWWinEnableUserInput"},
+    {kKWWinCommandGenerateInputEvent, "KWWinGenerateInputEvent"},
+    {kKWWinCommandClickButton, "KWWinClickButton"},
+    {kKWWinCommandSetWindowText, "KWWinSetWindowText"},
+    {kKWWinCommandSelectListboxItem, "KWWinSelectListboxItem"},
+    {kKWWinCommandMessageBox, "KWWinMessageBox"},
+};
+const uint32 cKWWinCommandSystemSupport::kCommandCount = sizeof(kCommands) / sizeof(kCommands[0]);
+
+namespace {
+
+// Events of the synthesised messages.
+constexpr uint32 kMouseLeftDown = 7;
+constexpr uint32 kMouseLeftUp = 10;
+constexpr uint32 kMouseMoved = 13;
+constexpr uint32 kMouseWheel = 14;
+constexpr uint32 kKeyChar = 4;
+constexpr uint32 kKeyDown = 5;
+constexpr uint32 kKeyUp = 6;
+
+// The largest key code of the virtual-key set.
+constexpr int32 kMaxKeyCode = 255;
+
+const cKWCommandSetServices& Services() {
+    return KWGetCommandSetServices();
+}
+
+void Pause(uint32 ms) {
+    if (Services().sleep)
+        Services().sleep(ms);
+    else
+        MacTools::Sleep(ms);
+}
+
+// Decodes strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+bool DecodeUTF8(const std::string& text, std::vector<char32_t>& out) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto b0 = static_cast<unsigned char>(text[i]);
+        uint32 n = 0;
+        char32_t c = 0;
+        if (b0 < 0x80) {
+            c = b0;
+        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+            n = 1;
+            c = b0 & 0x1F;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            n = 2;
+            c = b0 & 0x0F;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            n = 3;
+            c = b0 & 0x07;
+        } else {
+            return false;
+        }
+        if (i + n >= text.size())
+            return false;
+        for (uint32 k = 1; k <= n; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            if ((b & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (b & 0x3F);
+        }
+        if ((n == 2 && c < 0x800) || (n == 3 && (c < 0x10000 || c > 0x10FFFF)) ||
+            (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        out.push_back(c);
+        i += n + 1;
+    }
+    return true;
+}
+
+// A decimal number of the text (digits only), 0 when it does not fit.
+int32 ParseDecimal(const char* begin, const char* end) {
+    int32 value = 0;
+    const auto result = std::from_chars(begin, end, value);
+    return result.ec == std::errc() ? value : 0;
+}
+
+bool BeginsWithNoCase(const cJNString& text, const char* prefix) {
+    const size_t n = std::strlen(prefix);
+    return text.Strlen() >= n &&
+           text.Left(static_cast<uint32>(n)).IsEqual(prefix, static_cast<uint32>(n), false);
+}
+
+} // namespace
+
+cKWWinCommandSystemSupport::cKWWinCommandSystemSupport() : mCursorTimer(cJNTimer::kMilliseconds) {
+    AddCommandSubscriptions(kCommands, kCommandCount);
+}
+
+cKWWinCommandSystemSupport::~cKWWinCommandSystemSupport() = default;
+
+bool cKWWinCommandSystemSupport::Init() {
+    if (mInitialised)
+        return true;
+    mInitialised = true;
+    mSubscriptions.AddAllNotifications(this);
+    if (cIKWCommandServer* server = FetchCommandServer()) {
+        RegisterCommandTable(server, kCommands, kCommandCount);
+        server->Release();
+    }
+    return true;
+}
+
+bool cKWWinCommandSystemSupport::Shutdown() {
+    if (!mInitialised)
+        return true;
+    mInitialised = false;
+    mSubscriptions.RemoveAllNotifications(this);
+    if (cIKWCommandServer* server = FetchCommandServer()) {
+        UnregisterCommandTable(server, kCommands, kCommandCount);
+        server->Release();
+    }
+    return true;
+}
+
+bool cKWWinCommandSystemSupport::DoMessage(cIKWMessage2* message) {
+    cIKWCommandParameterSet* input = nullptr;
+    cIKWCommandParameterSet* output = nullptr;
+    if (!GetCommandParameterSets(message, input, output))
+        return true;
+    const uint32 id = message->GetType();
+    cKWCommandArguments args(*input, *output, CommandName(kCommands, kCommandCount, id));
+    DoCommand(id, args);
+    return true;
+}
+
+cIKWCommandWindow* cKWWinCommandSystemSupport::GetWindow(cIKWCommandParameterSet& arguments) {
+    cKWCommandArguments args(arguments, arguments, "");
+    return GetWindow(args.Uint32(0), args.Uint32(1));
+}
+
+cIKWCommandWindow* cKWWinCommandSystemSupport::GetWindow(uint32 id, uint32 parentId) {
+    cIKWCommandWindowManager* wm = Services().windowManager;
+    cIKWCommandWindow* root = wm ? wm->GetMainWindow() : nullptr;
+    if (!root)
+        return nullptr;
+    if (parentId != 0)
+        root = root->GetChildWindowFromIDRecursive(parentId);
+    return root ? root->GetChildWindowFromIDRecursive(id) : nullptr;
+}
+
+namespace {
+
+// Looks the window up for a command; on failure sets status 2 with the reason.
+cIKWCommandWindow* FindWindowForCommand(cKWWinCommandSystemSupport& set, cKWCommandArguments& args) {
+    cIKWCommandWindowManager* wm = Services().windowManager;
+    if (!wm) {
+        args.Fail("no window manager");
+        return nullptr;
+    }
+    if (!wm->GetMainWindow()) {
+        args.Fail("no main window");
+        return nullptr;
+    }
+    cIKWCommandWindow* window = set.GetWindow(args.Uint32(0), args.Uint32(1));
+    if (!window)
+        args.Fail("window 0x%08x (parent 0x%08x) not found", args.Uint32(0), args.Uint32(1));
+    return window;
+}
+
+} // namespace
+
+void cKWWinCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args) {
+    switch (id) {
+    case kKWWinCommandMoveCursorToPosition:
+        MoveCursorToPosition(args.Sint32(0), args.Sint32(1), args.Float32(2), args.Bool(3), args.Output());
+        break;
+    case kKWWinCommandMoveCursorToWindow: {
+        args.SetStatus(kKWCommandStatusFailed);
+        cIKWCommandWindow* window = FindWindowForCommand(*this, args);
+        if (!window)
+            break;
+        int32 x = window->GetW() / 2;
+        int32 y = window->GetH() / 2;
+        window->WindowToScreenCoordinates(x, y);
+        args.SetStatus(kKWCommandStatusDone);
+        MoveCursorToPosition(x, y, args.Float32(2), args.Bool(3), args.Output());
+        // A move without waiting that has not arrived still counts as done here; only a move that
+        // could not be made at all reports a failure.
+        break;
+    }
+    case kKWWinCommandIsWindowPresent:
+        args.SetStatus(GetWindow(args.Uint32(0), args.Uint32(1)) ? kKWCommandStatusDone
+                                                                 : kKWCommandStatusFailed);
+        break;
+    case kKWWinCommandWaitForWindow:
+        WaitForWindow(args);
+        break;
+    case kKWWinCommandCreateWindow:
+        CreateWindow(args);
+        break;
+    case kKWWinCommandMoveWindow:
+        args.SetStatus(kKWCommandStatusFailed);
+        if (cIKWCommandWindow* window = FindWindowForCommand(*this, args)) {
+            window->KWWinMoveTo(args.Sint32(2), args.Sint32(3));
+            args.SetStatus(kKWCommandStatusDone);
+        }
+        break;
+    case kKWWinCommandShowWindow:
+        args.SetStatus(kKWCommandStatusFailed);
+        if (cIKWCommandWindow* window = FindWindowForCommand(*this, args)) {
+            if (args.Bool(2))
+                window->ShowWindow();
+            else
+                window->HideWindow();
+            args.SetStatus(kKWCommandStatusDone);
+        }
+        break;
+    case kKWWinCommandDestroyWindow:
+        args.SetStatus(kKWCommandStatusFailed);
+        if (cIKWCommandWindow* window = FindWindowForCommand(*this, args)) {
+            Services().windowManager->DestroyWindow(window);
+            args.SetStatus(kKWCommandStatusDone);
+        }
+        break;
+    case kKWWinCommandEnableUserInput: {
+        const bool keyboard = args.Is(1, "keyboard") || args.Is(2, "keyboard");
+        const bool cursor =
+            args.Is(1, "cursor") || args.Is(2, "cursor") || args.Is(1, "mouse") || args.Is(2, "mouse");
+        EnableUserInput(args.Bool(0), keyboard, cursor);
+        break;
+    }
+    case kKWWinCommandGenerateInputEvent:
+        GenerateInputEventCommand(args);
+        break;
+    case kKWWinCommandClickButton: {
+        args.SetStatus(kKWCommandStatusFailed);
+        cIKWCommandWindow* window = FindWindowForCommand(*this, args);
+        if (!window)
+            break;
+        if (!window->IsButton()) {
+            args.Fail("window 0x%08x is not a button", args.Uint32(0));
+            break;
+        }
+        const auto x = static_cast<uintptr_t>(static_cast<intptr_t>(window->GetW() / 2));
+        const auto y = static_cast<uintptr_t>(static_cast<intptr_t>(window->GetH() / 2));
+        Services().windowManager->PostMessageToTarget(window, cKWMessage{kMouseLeftDown, x, y, 0});
+        Services().windowManager->PostMessageToTarget(window, cKWMessage{kMouseLeftUp, x, y, 0});
+        args.SetStatus(kKWCommandStatusDone);
+        break;
+    }
+    case kKWWinCommandSetWindowText:
+        args.SetStatus(kKWCommandStatusFailed);
+        if (cIKWCommandWindow* window = FindWindowForCommand(*this, args)) {
+            window->SetCaption(args.String(2));
+            args.SetStatus(kKWCommandStatusDone);
+        }
+        break;
+    case kKWWinCommandSelectListboxItem: {
+        args.SetStatus(kKWCommandStatusFailed);
+        cIKWCommandWindow* window = FindWindowForCommand(*this, args);
+        if (!window)
+            break;
+        if (window->IsListBox()) {
+            window->SetListBoxSelection(args.Sint32(2), true);
+        } else if (window->IsGrid()) {
+            window->SetGridSelection(args.Sint32(3), args.Sint32(2));
+        } else {
+            args.Fail("window 0x%08x is neither a list box nor a grid", args.Uint32(0));
+            break;
+        }
+        args.SetStatus(kKWCommandStatusDone);
+        break;
+    }
+    case kKWWinCommandMessageBox: {
+        cIKWCommandWindowManager* wm = Services().windowManager;
+        if (!wm) {
+            args.Fail("no window manager");
+            break;
+        }
+        wm->KWMsgBox(args.String(0), args.String(1), args.Uint32(2), args.Bool(3), 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void cKWWinCommandSystemSupport::WaitForWindow(cKWCommandArguments& args) {
+    const uint32 id = args.Uint32(0);
+    const uint32 parentId = args.Uint32(1);
+    if (!Services().windowManager) {
+        args.Fail("no window manager");
+        return;
+    }
+    if (!args.Bool(2)) {
+        if (!GetWindow(id, parentId))
+            args.SetStatus(kKWCommandStatusNotYet);
+        return;
+    }
+    // The game runs on during each pause; the wait ends after a bounded time (on the clock) and a
+    // bounded number of pauses, so that it ends even where the game cannot be run meanwhile.
+    const uint64 deadline = platform::MonotonicMilliseconds() + kMaxWindowWaitMs;
+    for (uint32 looks = 0; !GetWindow(id, parentId); ++looks) {
+        if (looks >= kMaxWindowWaitMs / kWindowWaitStepMs || platform::MonotonicMilliseconds() >= deadline) {
+            args.Fail("window 0x%08x (parent 0x%08x) did not appear within %u ms", id, parentId,
+                      kMaxWindowWaitMs);
+            return;
+        }
+        VX9GameDelay(kWindowWaitStepMs, true);
+    }
+}
+
+void cKWWinCommandSystemSupport::CreateWindow(cKWCommandArguments& args) {
+    const uint32 newId = args.Uint32(0);
+    const uint32 parentId = args.Uint32(1);
+    const uint32 instance = args.Uint32(2);
+    args.SetStatus(kKWCommandStatusFailed);
+    cIKWCommandWindowManager* wm = Services().windowManager;
+    if (!wm) {
+        args.Fail("no window manager");
+        return;
+    }
+    cIKWCommandWindow* parent = wm->GetMainWindow();
+    if (!parent) {
+        args.Fail("no main window");
+        return;
+    }
+    if (parentId != 0) {
+        parent = parent->GetChildWindowFromIDRecursive(parentId);
+        if (!parent) {
+            args.Fail("parent window 0x%08x not found", parentId);
+            return;
+        }
+    }
+    cIKWCommandWindow* window = wm->CreateWindowFromScript(instance, parent, newId);
+    if (!window) {
+        args.Fail("the window of UI script 0x%08x could not be made", instance);
+        return;
+    }
+    int32 result = 0;
+    if (args.Any("Modal")) {
+        result = wm->DoModalWin(window);
+        if (!args.Any("NoDestroy"))
+            wm->DestroyWindow(window);
+    }
+    args.SetOutputSint32(0, result);
+    args.SetStatus(kKWCommandStatusDone);
+}
+
+void cKWWinCommandSystemSupport::MoveCursorToPosition(int32 x, int32 y, float speed, bool wait,
+                                                      cIKWCommandParameterSet& out) {
+    if (!Services().input) {
+        KWCommandSetLog("KWWinMoveCursorToPosition: no input service");
+        out.SetStatusParameterValue(kKWCommandStatusFailed);
+        return;
+    }
+    if (!(speed >= 4.0f)) // also a speed that is not a number
+        speed = 4.0f;
+    if (!mCursorTimer.IsTimerRunning())
+        mCursorTimer.Start();
+    const uint64 deadline = platform::MonotonicMilliseconds() + kMaxCursorMoveMs;
+    float remaining = FLT_MAX;
+    while (remaining > 1.0f) {
+        int32 cx = 0;
+        int32 cy = 0;
+        LowLevelGetCursorScreenPosition(cx, cy);
+        const float step = speed * static_cast<float>(mCursorTimer.GetElapsedTime()) / 1000.0f;
+        if (step >= 2.0f) {
+            mCursorTimer.Restart();
+            const int64 dx = int64(x) - cx;
+            const int64 dy = int64(y) - cy;
+            remaining = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+            if (step >= remaining)
+                break;
+            const float ratio = step / remaining;
+            const auto nx =
+                static_cast<int32>(std::trunc(ratio * static_cast<float>(dx) + static_cast<float>(cx)));
+            const auto ny =
+                static_cast<int32>(std::trunc(ratio * static_cast<float>(dy) + static_cast<float>(cy)));
+            LowLevelSetCursorScreenPosition(nx, ny);
+            int32 ax = 0;
+            int32 ay = 0;
+            LowLevelGetCursorScreenPosition(ax, ay);
+            if (ax == cx && ay == cy) {
+                // The step did not move the cursor (user input is on, or nothing can move it): the
+                // move would never arrive.
+                mCursorTimer.Stop();
+                KWCommandSetLog("KWWinMoveCursorToPosition: the cursor cannot be moved (user input is %s)",
+                                mInputDisableCount > 0 ? "off" : "on");
+                out.SetStatusParameterValue(kKWCommandStatusFailed);
+                return;
+            }
+        }
+        if (!wait) {
+            out.SetStatusParameterValue(kKWCommandStatusNotYet);
+            return;
+        }
+        if (platform::MonotonicMilliseconds() >= deadline) {
+            KWCommandSetLog("KWWinMoveCursorToPosition: the move took longer than %u ms; the cursor goes to "
+                            "its target at once",
+                            kMaxCursorMoveMs);
+            break;
+        }
+        Pause(kCursorStepMs);
+    }
+    LowLevelSetCursorScreenPosition(x, y);
+    mCursorTimer.Stop();
+}
+
+void cKWWinCommandSystemSupport::EnableUserInput(bool enable, bool keyboard, bool cursor) {
+    if (!keyboard && !cursor)
+        return;
+    cIKWCommandInput* input = Services().input;
+    if (!enable) {
+        if (++mInputDisableCount == 1) {
+            if (input)
+                input->EnableCursorEmulation(true);
+            LowLevelShowSystemCursor(false);
+        }
+    } else if (mInputDisableCount > 0) {
+        if (--mInputDisableCount == 0) {
+            if (input)
+                input->EnableCursorEmulation(false);
+            LowLevelShowSystemCursor(true);
+        }
+    }
+}
+
+cKWWinCommandSystemSupport::InputEventType
+cKWWinCommandSystemSupport::InputEventTypeFromString(const cJNString& t) {
+    if (t.IsEqual("key", 3, false))
+        return kKey;
+    if (t.IsEqual("cursorKey", 9, false))
+        return kCursorKey;
+    if (t.IsEqual("char", 4, false))
+        return kChar;
+    if (t.IsEqual("cursorMove", 10, false))
+        return kCursorMove;
+    if (t.IsEqual("cursorWheel", 11, false))
+        return kCursorWheel;
+    return kNoEventType;
+}
+
+cKWWinCommandSystemSupport::InputEventAction
+cKWWinCommandSystemSupport::InputEventActionFromString(const cJNString& t) {
+    if (t.IsEqual("stroke", 6, false))
+        return kStroke;
+    if (t.IsEqual("up", 2, false))
+        return kUp;
+    if (t.IsEqual("down", 4, false))
+        return kDown;
+    if (t.IsEqual("move", 4, false))
+        return kMove;
+    return kNoAction;
+}
+
+void cKWWinCommandSystemSupport::GenerateInputEventCommand(cKWCommandArguments& args) {
+    const InputEventType type = InputEventTypeFromString(args.String(0));
+    const InputEventAction action = InputEventActionFromString(args.String(1));
+    if (type == kNoEventType)
+        return;
+    const bool keyKind = type == kKey || type == kCursorKey || type == kChar;
+
+    int32 a = args.Sint32(2);
+    if (a == 0 && keyKind) {
+        cJNString text = args.String(2);
+        std::vector<char32_t> chars;
+        if (type == kChar && !KWIsCommandNumberText(text.ToChar()) && DecodeUTF8(text.str(), chars) &&
+            chars.size() == 1) {
+            // One character given as itself is typed as that character, whatever its encoding.
+            a = static_cast<int32>(chars[0]);
+        } else {
+            a = ConvertKeyStringToValue(text);
+        }
+    }
+    int32 b = 0;
+    if (keyKind) {
+        cJNString text = args.String(3);
+        b = ConvertKeyStringToValue(text);
+    } else {
+        b = args.Sint32(3);
+    }
+    uint32 flags = 0;
+    for (uint32 i = 4; i <= 6; ++i) {
+        if (!args.Has(i))
+            continue;
+        const cJNString word = args.String(i);
+        if (BeginsWithNoCase(word, "con"))
+            flags |= kControl;
+        else if (BeginsWithNoCase(word, "shi"))
+            flags |= kShift;
+        else if (BeginsWithNoCase(word, "alt"))
+            flags |= kAlt;
+    }
+
+    if (type == kKey && (a < 0 || a > kMaxKeyCode || b < 0 || b > 0x10FFFF)) {
+        args.Fail("key code %d out of range", a < 0 || a > kMaxKeyCode ? a : b);
+        return;
+    }
+    if (type == kChar && (a < 0 || a > 0x10FFFF || (a >= 0xD800 && a <= 0xDFFF))) {
+        args.Fail("%d is not a character", a);
+        return;
+    }
+    if (!Services().input) {
+        args.Fail("no input service");
+        return;
+    }
+    GenerateInputEvent(type, action, a, b, flags);
+}
+
+void cKWWinCommandSystemSupport::GenerateInputEvent(InputEventType type, InputEventAction action, int32 a,
+                                                    int32 b, uint32 flags) {
+    cIKWCommandInput* input = Services().input;
+    if (!input)
+        return;
+    switch (type) {
+    case kKey:
+        if (action == kStroke) {
+            int32 ch = a;
+            if (b != 0)
+                ch = b;
+            else if (!(flags & kShift) && a >= 0 && a <= 255)
+                ch = std::tolower(static_cast<unsigned char>(a));
+            input->SendKeyMessage(kKeyDown, static_cast<uint32>(a), flags, 0);
+            input->SendKeyMessage(kKeyChar, static_cast<uint32>(ch), flags, 0);
+            input->SendKeyMessage(kKeyUp, static_cast<uint32>(a), flags, 0);
+        } else if (action == kUp || action == kDown) {
+            input->SendKeyMessage(action == kUp ? kKeyUp : kKeyDown, static_cast<uint32>(a), flags, 0);
+        }
+        break;
+    case kCursorKey: {
+        int32 x = 0;
+        int32 y = 0;
+        LowLevelGetCursorScreenPosition(x, y);
+        if (action == kStroke) {
+            input->SendMouseMessage(kMouseLeftDown, x, y, flags, 0);
+            input->SendMouseMessage(kMouseLeftUp, x, y, flags, 0);
+        } else if (action == kDown || action == kUp) {
+            input->SendMouseMessage(action == kDown ? kMouseLeftDown : kMouseLeftUp, x, y, flags, 0);
+        }
+        break;
+    }
+    case kChar:
+        // One character message carrying the character's code point.
+        if (a >= 0 && a <= 0x10FFFF && !(a >= 0xD800 && a <= 0xDFFF))
+            input->SendKeyMessage(kKeyChar, static_cast<uint32>(a), flags, 0);
+        break;
+    case kCursorMove:
+        LowLevelSetCursorScreenPosition(a, b);
+        break;
+    case kCursorWheel: {
+        int32 x = 0;
+        int32 y = 0;
+        LowLevelGetCursorScreenPosition(x, y);
+        input->SendMouseMessage(kMouseWheel, x, y, flags, a);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int32 cKWWinCommandSystemSupport::ConvertKeyStringToValue(cJNString& text) {
+    text.Trim();
+    text.MakeLower();
+    const std::string& s = text.str();
+    const char* begin = s.data();
+    const char* end = s.data() + s.size();
+
+    // 1. One letter: the upper-case letter's code; one digit: the digit key's code.
+    if (s.size() == 1 && std::isalpha(static_cast<unsigned char>(s[0])))
+        return s[0] - 32;
+    if (s.size() == 1 && std::isdigit(static_cast<unsigned char>(s[0])))
+        return s[0];
+    // 2. Hexadecimal.
+    if (s.size() >= 2 && s[0] == '0' && s[1] == 'x')
+        return static_cast<int32>(JNAtoUint32HexA(begin));
+    // 3. Decimal.
+    bool allDigits = true;
+    for (char c : s)
+        allDigits = allDigits && std::isdigit(static_cast<unsigned char>(c));
+    if (allDigits)
+        return s.empty() ? 0 : ParseDecimal(begin, end);
+    // 4. Key names, by containment in this order.
+    static const struct {
+        const char* name;
+        int32 code;
+    } kNames[] = {{"numlock", 144},    {"capslock", 20}, {"scrolllock", 145}, {"back", 8},      {"tab", 9},
+                  {"return", 13},      {"enter", 13},    {"pause", 19},       {"break", 3},     {"cancel", 3},
+                  {"esc", 27},         {"space", 32},    {"pageup", 33},      {"pagedown", 34}, {"end", 35},
+                  {"home", 36},        {"left", 37},     {"up", 38},          {"right", 39},    {"down", 40},
+                  {"printscreen", 44}, {"insert", 45},   {"delete", 46},      {"help", 47}};
+    for (const auto& entry : kNames)
+        if (s.find(entry.name) != std::string::npos)
+            return entry.code;
+    // 5. Punctuation keys by their first character.
+    static const struct {
+        char a;
+        char b;
+        int32 code;
+    } kPunctuation[] = {{'`', '~', 192}, {'-', '_', 189},  {'=', '+', 187}, {'[', '{', 219},
+                        {']', '}', 221}, {'\\', '|', 220}, {';', ':', 186}, {'\'', '"', 222},
+                        {',', '<', 188}, {'.', '>', 190},  {'/', '?', 191}};
+    for (const auto& entry : kPunctuation)
+        if (s[0] == entry.a || s[0] == entry.b)
+            return entry.code;
+    // 6. Function keys f1 to f24.
+    if (s.size() >= 2 && s[0] == 'f' && std::isdigit(static_cast<unsigned char>(s[1]))) {
+        cJNString rest(s.c_str() + 1);
+        rest.Trim();
+        const char* r = rest.str().data();
+        int32 n = 0;
+        std::from_chars(r, r + rest.str().size(), n);
+        return n >= 1 && n <= 24 ? n + 111 : 0;
+    }
+    // 7. Numeric-pad keys: digits 96 to 105, operators 106 to 111.
+    const size_t pad = s.find("numpad");
+    if (pad != std::string::npos) {
+        cJNString rest(s.size() > 6 ? s.c_str() + 6 : "");
+        rest.Trim();
+        const std::string& r = rest.str();
+        if (r.empty())
+            return 0;
+        if (std::isdigit(static_cast<unsigned char>(r[0])))
+            return 96 + (r[0] - '0');
+        if (r.find('*') != std::string::npos)
+            return 106;
+        if (r.find('+') != std::string::npos)
+            return 107;
+        if (r.find('-') != std::string::npos)
+            return 109;
+        if (r.find('.') != std::string::npos)
+            return 110;
+        if (r.find('/') != std::string::npos)
+            return 111;
+        return 0;
+    }
+    return 0;
+}
+
+void cKWWinCommandSystemSupport::LowLevelGetCursorScreenPosition(int32& x, int32& y) {
+    x = 0;
+    y = 0;
+    if (cIKWCommandInput* input = Services().input)
+        input->GetLastCursorPosition(x, y);
+}
+
+void cKWWinCommandSystemSupport::LowLevelSetCursorScreenPosition(int32 x, int32 y) {
+    if (mInputDisableCount <= 0)
+        return;
+    if (cIKWCommandInput* input = Services().input)
+        input->SendMouseMessage(kMouseMoved, x, y, 0, 0);
+}
+
+void cKWWinCommandSystemSupport::LowLevelShowSystemCursor(bool show) {
+    if (cIKWCommandInput* input = Services().input)
+        input->ShowSystemCursor(show);
+}

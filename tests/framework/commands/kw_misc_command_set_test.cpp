@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "../../util/io/io_test_folder.h"
+#include "command_set_test_support.h"
+#include "framework/commands/kw_misc_command_set.h"
+#include "framework/messages/vx9_message2.h"
+#include "platform/game_shell_calls.h"
+#include "util/io/jn_temp_name.h"
+
+using namespace cmdtest;
+
+namespace {
+
+std::string gUserData;
+void TestUserData(cIKWString& out, bool) {
+    out.FromChar(gUserData.c_str());
+}
+
+struct FakeScripts : cIKWCommandScriptServer {
+    int32 RunScriptString(const cJNString& script, const cJNString& name,
+                          const cJNString& arguments) override {
+        runs.push_back("string " + script.str() + "|" + name.str() + "|" + arguments.str());
+        return result;
+    }
+    int32 RunScriptFile(const cJNString& path, const cJNString& arguments) override {
+        runs.push_back("file " + path.str() + "|" + arguments.str());
+        return result;
+    }
+    int32 GetCurrentRunningScriptID() const override { return current; }
+    void SetScriptAutoYieldEnabled(int32 id, bool enabled) override {
+        runs.push_back("yield " + std::to_string(id) + (enabled ? " on" : " off"));
+    }
+    int32 result = 7;
+    int32 current = -1;
+    std::vector<std::string> runs;
+};
+
+struct FakeResources : cIKWCommandResources {
+    uint32 GetRecordSize(uint32 type, uint32, uint32) const override {
+        return type == 0xCA63E2A3 ? static_cast<uint32>(script.size()) : 0;
+    }
+    bool ReadRecord(uint32, uint32, uint32, std::string& out) const override {
+        out = script;
+        return true;
+    }
+    std::string script = "print('hi')";
+};
+
+struct FakeCheats : cIKWCommandCheats {
+    bool DoDefaultCheatCodeProcessing(const cJNString& text, uint32& id) override {
+        texts.push_back(text.str());
+        id = text.str() == "moolah 1000" ? 0x11 : 0;
+        return true;
+    }
+    std::vector<std::string> texts;
+};
+
+struct FakeOccupants : cIKWCommandOccupants {
+    uint32 CountOccupants(const std::vector<cJNString>& spec) override {
+        for (const cJNString& s : spec)
+            seen.push_back(s.str());
+        return 17;
+    }
+    std::vector<std::string> seen;
+};
+
+struct FakeApp : cIKWCommandApp {
+    void GetDirectory(eDirectory which, cJNString& out) const override {
+        out = ("/dir/" + std::to_string(int(which)) + "/").c_str();
+    }
+    int32 GetAppState() const override { return -3; }
+    uint32 GetFrameCount() const override { return 1234; }
+    float GetFrameRate() const override { return 29.5f; }
+    bool GetPopupModalDialogsSafe() const override { return true; }
+    bool GetPopupModalDialogsEnabled() const override { return enabled; }
+    void SetPopupModalDialogsEnabled(bool e) override { enabled = e; }
+    bool enabled = false;
+};
+
+struct FakeCity : cIKWCommandCity {
+    int32 GetCellCountX() const override { return 64; }
+    int32 GetCellCountZ() const override { return 64; }
+    cIKWCommandNetworkTool* GetNetworkTool(int32) override { return nullptr; }
+    bool HasLotConfiguration(uint32) const override { return false; }
+    bool PlaceLot(uint32, float, float, float, int32, bool, VX9Rect<int32>&) override { return false; }
+};
+
+// Records the messages of one type that reach it.
+struct Listener : cIKWMessageTarget2, cJNUnknown {
+    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+    bool DoMessage(cIKWMessage2* m) override {
+        void* p = nullptr;
+        if (m->QueryInterface(kIKWMessage2StandardIID, &p)) {
+            auto* s = static_cast<cIKWMessage2Standard*>(p);
+            words.push_back({s->GetData1(), s->GetData2(), s->GetData3(), s->GetData4()});
+            s->Release();
+        }
+        return true;
+    }
+    std::vector<std::vector<uint32>> words;
+};
+
+class MiscCommandSetTest : public CommandSetTest {
+protected:
+    MiscCommandSetTest() {
+        gUserData = folder / "user/";
+        folder.MakeFolder("user");
+        JNSetUserDataDirectorySource(&TestUserData);
+        services.scriptServer = &scripts;
+        services.resources = &resources;
+        services.cheats = &cheats;
+        services.app = &app;
+        KWSetCommandSetServices(services);
+        set = new cKWMiscCommandSystemSupport;
+        set->Init();
+    }
+    ~MiscCommandSetTest() override {
+        set->Shutdown();
+        JNSetUserDataDirectorySource(nullptr);
+        platform::SetGameShellCalls({});
+    }
+    void Install() { KWSetCommandSetServices(services); }
+
+    TestFolder folder;
+    FakeScripts scripts;
+    FakeResources resources;
+    FakeCheats cheats;
+    FakeApp app;
+    cKWCommandSetServices services;
+    cJNAutoRefCount<cKWMiscCommandSystemSupport> set;
+};
+
+} // namespace
+
+TEST_F(MiscCommandSetTest, ExecuteScriptRunsFilesInsideTheUserDataFolderWithQuotedArguments) {
+    folder.WriteFile("user/scripts/test.lua", "-- test");
+    Result r = Exec(*set, kKWMiscCommandExecuteScript, {"scripts/test.lua", "one", "two words", ""});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(scripts.runs,
+              (std::vector<std::string>{"file " + gUserData + "scripts/test.lua|one \"two words\" \"\""}));
+    scripts.runs.clear();
+    folder.WriteFile("outside.lua", "-- outside");
+    for (const std::string& path :
+         {std::string("../outside.lua"), folder / "outside.lua", std::string("none.lua")})
+        EXPECT_EQ(Exec(*set, kKWMiscCommandExecuteScript, {path.c_str()}).status, 2) << path;
+    EXPECT_TRUE(scripts.runs.empty());
+    // An argument that cannot be passed on whole stops the command.
+    EXPECT_EQ(Exec(*set, kKWMiscCommandExecuteScript, {"scripts/test.lua", "odd \" quote"}).status, 2);
+    scripts.result = -1;
+    EXPECT_EQ(Exec(*set, kKWMiscCommandExecuteScript, {"scripts/test.lua"}).status, 2);
+}
+
+TEST_F(MiscCommandSetTest, ExecuteScriptRunsResourceScriptsByKey) {
+    Result r = Exec(*set, kKWMiscCommandExecuteScript, {"0xCA63E2A3", "0x4A5E8EF6", "12", "x", "y z"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(scripts.runs,
+              (std::vector<std::string>{"string print('hi')|0xca63e2a3 0x4a5e8ef6 0x0000000c|x \"y z\""}));
+    EXPECT_EQ(Exec(*set, kKWMiscCommandExecuteScript, {"0x1", "2", "3"}).status, 2); // no such record
+    EXPECT_EQ(Exec(*set, kKWMiscCommandExecuteScript, {"0xCA63E2A3", "group", "3"}).status, 2);
+    services.resources = nullptr;
+    Install();
+    EXPECT_EQ(Exec(*set, kKWMiscCommandExecuteScript, {"0xCA63E2A3", "1", "3"}).status, 2);
+    services.scriptServer = nullptr;
+    Install();
+    folder.WriteFile("user/a.lua", "");
+    EXPECT_EQ(Exec(*set, kKWMiscCommandExecuteScript, {"a.lua"}).status, 2);
+    EXPECT_EQ(scripts.runs.size(), 1u);
+}
+
+TEST_F(MiscCommandSetTest, WaitForMessage2AnswersEveryWaitingNameOnce) {
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "a"}).status, 1);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "b"}).status, 1);
+    EXPECT_EQ(ms2->GetNotificationCount(0x1234), 1u);
+    EXPECT_TRUE(VX9SendMessage2(0x1234, 1, 2, 3, 4, nullptr)); // words are never read as pointers
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "a"}).status, 0);
+    EXPECT_EQ(ms2->GetNotificationCount(0x1234), 0u);                                // nobody waits any more
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "a"}).status, 1); // a new wait
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "b"}).status, 0);
+    // A cancel leaves the other name waiting.
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "c"}).status, 1);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandCancelWaitForMessage2, {"0x1234", "a"}).status, 0);
+    EXPECT_EQ(set->GetWaitTable().at(0x1234).waiting.size(), 1u);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandCancelWaitForMessage2, {"0x1234", "c"}).status, 0);
+    EXPECT_TRUE(set->GetWaitTable().empty());
+    EXPECT_EQ(ms2->GetNotificationCount(0x1234), 0u);
+    // Nobody waits for this type; type 0 and a missing name register nothing.
+    EXPECT_EQ(Exec(*set, kKWMiscCommandCancelWaitForMessage2, {"0x999", "a"}).status, 0);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0", "a"}).status, 0);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x55"}).status, 0);
+    EXPECT_TRUE(set->GetWaitTable().empty());
+    // Shutdown removes the subscriptions of the waits still open.
+    Exec(*set, kKWMiscCommandWaitForMessage2, {"0x77", "z"});
+    set->Shutdown();
+    EXPECT_EQ(ms2->GetNotificationCount(0x77), 0u);
+}
+
+TEST_F(MiscCommandSetTest, RandomNumbersStayInTheirRanges) {
+    for (int i = 0; i < 200; ++i) {
+        const int32 v = Exec(*set, kKWMiscCommandGetRandomInteger, {"1", "6"}).out->At(0).GetValSint32();
+        EXPECT_GE(v, 1);
+        EXPECT_LE(v, 6);
+        const double d = Exec(*set, kKWMiscCommandGetRandomNumber, {"3.0", "1.0"}).out->At(0).GetValFloat64();
+        EXPECT_GE(d, 3.0);
+        EXPECT_LE(d, 4.0);
+    }
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetRandomInteger, {"5", "5"}).out->At(0).GetValSint32(), 5);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetRandomInteger, {"9", "2"}).out->At(0).GetValSint32(), 9);
+    const int32 top =
+        Exec(*set, kKWMiscCommandGetRandomInteger, {"2147483646", "2147483647"}).out->At(0).GetValSint32();
+    EXPECT_GE(top, 2147483646);
+    Exec(*set, kKWMiscCommandGetRandomInteger, {"-2147483648", "2147483647"});    // the whole range
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetRandomNumber, {"inf", "1"}).status, 0); // text "inf" reads as 0
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetRandomNumber, {"1e400", "1"}).status, 2);
+}
+
+TEST_F(MiscCommandSetTest, DateAndTime) {
+    std::tm t{};
+    t.tm_year = 2003 - 1900;
+    t.tm_mon = 6;
+    t.tm_mday = 4;
+    t.tm_hour = 14;
+    t.tm_min = 5;
+    t.tm_sec = 9;
+    t.tm_isdst = -1;
+    const std::time_t when = std::mktime(&t);
+    services.wallClock = [when] { return when; };
+    Install();
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetDateAndTime, {}).out->Text(0), "7/4/2003 14:05:09");
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetDateAndTime, {"time"}).out->Text(0), "14:05:09");
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetDateAndTime, {"DATE"}).out->Text(0), "7/4/2003");
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetDateAndTime, {"date", "time"}).out->Text(0), "7/4/2003 14:05:09");
+}
+
+TEST_F(MiscCommandSetTest, MemInfoFigures) {
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetMemInfo, {}).out->OutputCount(), 6u);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetMemInfo, {"RAM"}).out->OutputCount(), 1u);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetMemInfo, {"swap"}).out->OutputCount(), 0u);
+}
+
+TEST_F(MiscCommandSetTest, PathsAndDirectories) {
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetPathFileName, {"a/b/file.txt", "true"}).out->Text(0), "file");
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetPathFileName, {"a/b/file.txt"}).out->Text(0), "file.txt");
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetPathDirectory, {"a/b/file.txt"}).out->Text(0), "a/b/");
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetPathDirectory, {""}).status, 2);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetPathFileName, {}).status, 2);
+
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetDirectory, {"userdata"}).out->Text(0), "/dir/2/");
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetDirectory, {"Temp"}).out->Text(0), "/dir/9/");
+    EXPECT_FALSE(Exec(*set, kKWMiscCommandGetDirectory, {"Desktop"}).out->Text(0).empty());
+    Result r = Exec(*set, kKWMiscCommandGetDirectory, {"Attic"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out->Text(0), "");
+    EXPECT_TRUE(r.out->values.count(0));
+    services.app = nullptr;
+    Install();
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetDirectory, {"App"}).status, 2);
+}
+
+TEST_F(MiscCommandSetTest, SnapshotsGoToFilesInsideTheUserDataFolder) {
+    std::vector<std::string> taken;
+    platform::GameShellCalls calls;
+    calls.takeSnapshot = [&](const cIKWString& path, int32 a, int32 b, uint32 w, uint32 h) {
+        taken.push_back(std::string(path.ToChar()) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
+                        std::to_string(w) + "x" + std::to_string(h));
+        return true;
+    };
+    platform::SetGameShellCalls(calls);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandTakeSnapshot, {"shots/a.png", "1", "2", "640", "480"}).status, 0);
+    EXPECT_EQ(taken, (std::vector<std::string>{gUserData + "shots/a.png 1 2 640x480"}));
+    for (auto args : {std::vector<const char*>{"../a.png", "0", "0", "640", "480"},
+                      {"/tmp/a.png", "0", "0", "640", "480"},
+                      {"a.png", "0", "0", "0", "480"},
+                      {"", "0", "0", "640", "480"},
+                      {"a.png", "0", "0", "100000", "100000"}}) {
+        cJNAutoRefCount<ParameterSet> in(new ParameterSet);
+        for (uint32 i = 0; i < args.size(); ++i)
+            in->values[i] = cJNVariant(static_cast<const cIKWString&>(cJNString(args[i])));
+        cJNAutoRefCount<ParameterSet> out(new ParameterSet);
+        cJNAutoRefCount<CommandMessage> m(new CommandMessage);
+        m->SetType(kKWMiscCommandTakeSnapshot);
+        m->SetVoid1(static_cast<cIKWCommandParameterSet*>(in.get()));
+        m->SetVoid2(static_cast<cIKWCommandParameterSet*>(out.get()));
+        set->DoMessage(m);
+        EXPECT_EQ(out->Status(), 2) << args[0];
+    }
+    EXPECT_EQ(taken.size(), 1u);
+    platform::SetGameShellCalls({}); // the platform cannot take snapshots: a failure
+    EXPECT_EQ(Exec(*set, kKWMiscCommandTakeSnapshot, {"b.png", "0", "0", "64", "64"}).status, 2);
+}
+
+TEST_F(MiscCommandSetTest, CreateKWLogNeedsAPathAndTheLogService) {
+    EXPECT_EQ(Exec(*set, kKWMiscCommandCreateKWLog, {""}).status, 2);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandCreateKWLog, {"my.log", "all"}).status, 2); // no log service here
+}
+
+TEST_F(MiscCommandSetTest, RegistryCommandsFailWithoutOpeningAnything) {
+    EXPECT_EQ(Exec(*set, kKWMiscCommandReadRegistry, {"key"}).status, 2);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWriteRegistry, {"key", "value"}).status, 2);
+}
+
+TEST_F(MiscCommandSetTest, SendMessageSendsOrPostsNumbersButNeverACommand) {
+    Listener listener;
+    listener.AddRef();
+    ms2->AddNotification(&listener, 0x4321);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandSendMessage, {"0x4321", "send", "1", "2", "3", "4"}).status, 0);
+    EXPECT_EQ(listener.words, (std::vector<std::vector<uint32>>{{1, 2, 3, 4}}));
+    EXPECT_EQ(Exec(*set, kKWMiscCommandSendMessage, {"0x4321", "POST", "5"}).status, 0);
+    EXPECT_EQ(listener.words.size(), 1u);
+    ms2->OnTick(1);
+    EXPECT_EQ(listener.words.size(), 2u);
+    // The type of a registered command: refused, so no command reads script numbers as pointers.
+    EXPECT_EQ(Exec(*set, kKWMiscCommandSendMessage, {"0xABAC067C", "send", "1", "2"}).status, 2);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandSendMessage, {"0", "send"}).status, 2);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandSendMessage, {"type", "send"}).status, 2);
+    ms2->RemoveNotification(&listener, 0x4321);
+}
+
+TEST_F(MiscCommandSetTest, CheatsGameDelayAndPause) {
+    EXPECT_EQ(Exec(*set, kKWMiscCommandExecuteCheat, {"moolah", "1000"}).status, 0);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandExecuteCheat, {"no", "such cheat"}).status, 2);
+    EXPECT_EQ(cheats.texts, (std::vector<std::string>{"moolah 1000", "no \"such cheat\""}));
+
+    std::vector<std::string> calls;
+    platform::GameShellCalls shell;
+    shell.gameDelay = [&](uint32 n, bool inTime) {
+        calls.push_back("delay " + std::to_string(n) + (inTime ? " ms" : " frames"));
+    };
+    shell.gamePause = [&](bool p, bool d, bool a, bool s, bool c) {
+        calls.push_back(std::string("pause ") + (p ? "1" : "0") + (d ? "D" : "") + (a ? "A" : "") +
+                        (s ? "S" : "") + (c ? "C" : ""));
+    };
+    platform::SetGameShellCalls(shell);
+    Exec(*set, kKWMiscCommandGameDelay, {"frames", "3"});
+    Exec(*set, kKWMiscCommandGameDelay, {"time", "250"});
+    Exec(*set, kKWMiscCommandGameDelay, {"40"});
+    Exec(*set, kKWMiscCommandGamePause, {"1", "All"});
+    Exec(*set, kKWMiscCommandGamePause, {"1", "draw"});
+    Exec(*set, kKWMiscCommandGamePause, {"0", "24HourClock", "SimulationClock"});
+    EXPECT_EQ(calls, (std::vector<std::string>{"delay 3 frames", "delay 250 ms", "delay 40 ms", "pause 1DASC",
+                                               "pause 1D", "pause 0SC"}));
+    services.cheats = nullptr;
+    Install();
+    EXPECT_EQ(Exec(*set, kKWMiscCommandExecuteCheat, {"moolah", "1000"}).status, 2);
+}
+
+TEST_F(MiscCommandSetTest, ApplicationFiguresAndSwitches) {
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetAppState, {}).out->At(0).GetValSint32(), -3);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetFrameCount, {}).out->At(0).GetValUint32(), 1234u);
+    EXPECT_FLOAT_EQ(Exec(*set, kKWMiscCommandGetFrameRate, {}).out->At(0).GetValFloat32(), 29.5f);
+    EXPECT_TRUE(Exec(*set, kKWMiscCommandGetPopupModalDialogsSafe, {}).out->At(0).GetValBool());
+    Exec(*set, kKWMiscCommandSetPopupModalDialogsEnabled, {"true"});
+    EXPECT_TRUE(Exec(*set, kKWMiscCommandGetPopupModalDialogsEnabled, {}).out->At(0).GetValBool());
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetTimerTime, {}).out->Type(0), tagJNVariant::Uint64);
+    Exec(*set, kKWMiscCommandSetDebugLevel, {"logging"});
+    EXPECT_EQ(fw->GetDebugLevel(), 1);
+    Exec(*set, kKWMiscCommandSetDebugLevel, {"None"});
+    EXPECT_EQ(fw->GetDebugLevel(), 0);
+    Exec(*set, kKWMiscCommandSetDebugLevel, {});
+    EXPECT_EQ(fw->GetDebugLevel(), 2);
+
+    services.app = nullptr;
+    Install();
+    for (uint32 id : {kKWMiscCommandGetAppState, kKWMiscCommandGetFrameCount, kKWMiscCommandGetFrameRate,
+                      kKWMiscCommandGetPopupModalDialogsSafe, kKWMiscCommandGetPopupModalDialogsEnabled,
+                      kKWMiscCommandSetPopupModalDialogsEnabled}) {
+        Result r = Exec(*set, id, {"1"});
+        EXPECT_EQ(r.status, 2) << std::hex << id;
+        if (id != kKWMiscCommandSetPopupModalDialogsEnabled) {
+            EXPECT_EQ(r.out->At(0).GetValUint32(), 0u) << std::hex << id;
+        }
+    }
+}
+
+TEST_F(MiscCommandSetTest, ScriptAutoYieldAndOccupantCount) {
+    Exec(*set, kKWMiscCommandSetScriptAutoYield, {"4", "true"});
+    EXPECT_EQ(Exec(*set, kKWMiscCommandSetScriptAutoYield, {"-1", "true"}).status, 2); // none running
+    scripts.current = 9;
+    Exec(*set, kKWMiscCommandSetScriptAutoYield, {"-1", "0"});
+    EXPECT_EQ(scripts.runs, (std::vector<std::string>{"yield 4 on", "yield 9 off"}));
+
+    Result r = Exec(*set, kKWMiscCommandGetOccupantCount, {"cell", "3", "4"});
+    EXPECT_EQ(r.status, 2); // no city
+    EXPECT_EQ(r.out->At(0).GetValUint32(), 0u);
+    FakeCity city;
+    FakeOccupants occupants;
+    services.city = &city;
+    Install();
+    EXPECT_EQ(Exec(*set, kKWMiscCommandGetOccupantCount, {"cell", "3", "4"}).status,
+              2); // no occupant manager
+    services.occupants = &occupants;
+    Install();
+    r = Exec(*set, kKWMiscCommandGetOccupantCount, {"cell", "3", "4"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out->At(0).GetValUint32(), 17u);
+    EXPECT_EQ(occupants.seen, (std::vector<std::string>{"cell", "3", "4"}));
+}
