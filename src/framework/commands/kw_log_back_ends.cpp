@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/commands/kw_log_levels.h"
+#include "framework/core/kw_framework.h"
 #include "util/io/jn_null_stream.h"
 
 namespace nKWLog {
@@ -134,7 +135,11 @@ cDefaultOutputBackEnd::cDefaultOutputBackEnd() {
     cJNString name;
     name.Sprintf("BackEnd%u", sDefaultBackEndCount.fetch_add(1));
     mName = name;
-    SetStream(new cJNNullOStream);
+    // The framework's standard output (a null stream until the application installs a real one).
+    if (cKWFramework* framework = cKWFramework::FrameWork())
+        SetStream(framework->StdOut());
+    else
+        SetStream(new cJNNullOStream);
 }
 
 cDefaultOutputBackEnd::cDefaultOutputBackEnd(const char* name, cIKWOStream* stream, bool timestamps)

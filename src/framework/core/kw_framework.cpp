@@ -53,6 +53,7 @@ cKWFramework::~cKWFramework() {
     if (mpSavedFrameWork == this)
         mpSavedFrameWork = nullptr;
     mpExceptionNotification->Release();
+    ReleaseStandardStreams();
     // Let go of the services in the order they would shut down.
     mHooks.clear();
     mIdleList.clear();

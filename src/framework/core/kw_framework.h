@@ -24,6 +24,8 @@ class cIKWApp;
 class cIKWCmdLine;
 class cIKWDebugStream;
 class cIKWExceptionNotification;
+class cIKWIStream;
+class cIKWOStream;
 class cJNCmdLine;
 
 inline constexpr uint32 kIKWFrameWorkIID = 0x65;
@@ -65,6 +67,14 @@ public:
     virtual bool SetDebugStream(cIKWDebugStream* stream) = 0;
     virtual bool SetDebugLevel(int32 level) = 0;
     virtual int32 GetDebugLevel() const = 0;
+    // The standard streams, created as null streams on first use; returned without a reference.
+    virtual cIKWOStream* StdOut() = 0;
+    virtual cIKWOStream* StdErr() = 0;
+    virtual cIKWIStream* StdIn() = 0;
+    // Index 0 standard output, 1 standard error, 2 standard input.
+    virtual bool GetStream(int32 index, uint32 iid, void** out) = 0;
+    // Replaces a standard stream with obj's stream face; null clears the slot.
+    virtual bool SetStream(int32 index, cIKWUnknown* obj) = 0;
     virtual bool SetApplication(cIKWApp* app) = 0;
     virtual cIKWApp* Application() const = 0;
     virtual bool ReportException(const char* text) = 0;
@@ -136,6 +146,13 @@ public:
     bool SetDebugStream(cIKWDebugStream* stream) override;
     bool SetDebugLevel(int32 level) override;
     int32 GetDebugLevel() const override { return mDebugLevel.load(); }
+    cIKWOStream* StdOut() override;
+    cIKWOStream* StdErr() override;
+    cIKWIStream* StdIn() override;
+    bool GetStream(int32 index, uint32 iid, void** out) override;
+    bool SetStream(int32 index, cIKWUnknown* obj) override;
+    // Lets go of the standard streams (destruction).
+    void ReleaseStandardStreams();
 
     bool SetApplication(cIKWApp* app) override;
     cIKWApp* Application() const override;
@@ -238,6 +255,9 @@ private:
     bool mConsoleMode = false;
     cIKWDebugStream* mpDebugStream = nullptr;
     std::atomic<int32> mDebugLevel{2};
+    // Standard output, standard error (each holding one reference), standard input.
+    cIKWOStream* mpStdOut[2] = {nullptr, nullptr};
+    cIKWIStream* mpStdIn = nullptr;
     cIKWExceptionNotification* mpExceptionNotification = nullptr;
     std::atomic<bool> mQuitRequested{false};
     std::atomic<int32> mExitCode{0};
