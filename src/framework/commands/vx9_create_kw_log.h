@@ -2,10 +2,10 @@
 // user data folder attached to the log service as a back end whose group thresholds come from a
 // one-line specification.
 //
-// The specification is at most 16 comma-separated entries, each optionally a decimal threshold
+// A group text is at most 16 comma-separated entries, each optionally a decimal threshold
 // followed by a group name, the name optionally between double quotes: "name" shows every level of
 // the group, "3 name" levels below 3, "all" (any case, with or without a number) sets every group
-// and forgets the entries before it. Groups the specification does not name write nothing.
+// and forgets the entries before it. Groups the text does not name write nothing.
 #pragma once
 
 #include "util/base/types.h"
@@ -22,7 +22,7 @@ inline constexpr uint32 kVX9MaxKWLogGroupEntries = 16;
 // Opens `path` (confined to the user data folder, see VX9GetUserDataFilePath) and attaches it to
 // the log service with the thresholds of `groups`. Without `append` the file is replaced; with
 // `buffered` lines are gathered and written in blocks instead of flushed one by one. The back end
-// is named after the specification; when another back end already has that name, the first free
+// is named after the group text; when another back end already has that name, the first free
 // of "<groups> #2", "<groups> #3" … is used, so that the new log still writes. False, with nothing
 // attached, when there is no log service, the path is refused or the file cannot be opened.
 bool VX9CreateKWLog(const cJNString& path, const cJNString& groups, bool buffered, bool append);
