@@ -63,11 +63,16 @@ bool cJNMessage2Standard::QueryInterface(uint32 iid, void** out) {
 }
 
 uint32 cJNMessage2Standard::Release() {
-    if (mRefCount <= 1) {
-        delete this;
-        return 0;
+    uint32 current = mRefCount.load();
+    for (;;) {
+        // At a count of 0 or 1 the message destroys itself; above that one holder lets go.
+        if (current <= 1) {
+            delete this;
+            return 0;
+        }
+        if (mRefCount.compare_exchange_weak(current, current - 1))
+            return current - 1;
     }
-    return --mRefCount;
 }
 
 bool cJNMessage2Standard::Create(uint32 iid, void** out) const {

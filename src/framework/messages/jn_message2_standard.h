@@ -2,6 +2,7 @@
 // extra object. Most messages of the system are this class or derive from it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 #include "framework/messages/kw_message2.h"
@@ -62,7 +63,7 @@ public:
     bool GetExtra(uint32 iid, void** out) const override;
     bool SetExtra(cIKWSerializable* extra) override;
 
-    uint32 RefCount() const { return mRefCount; }
+    uint32 RefCount() const { return mRefCount.load(); }
 
 private:
     // Presence flags: bit 0 a non-zero type, bits 1 to 4 words 1 to 4, bit 5 the extra object,
@@ -81,7 +82,8 @@ private:
         return true;
     }
 
-    uint32 mRefCount = 0;
+    // Messages travel between threads through the queues, so the count is atomic.
+    std::atomic<uint32> mRefCount{0};
     uint8 mFlags = 0;
     uint32 mType = 0;
     uintptr_t mWords[4] = {0, 0, 0, 0};
