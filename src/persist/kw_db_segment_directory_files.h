@@ -31,7 +31,6 @@ class cJNDirectory;
 class cKWDBSDFRecord;
 
 inline constexpr uint32 kIKWPersistDBSegmentDirectoryFilesIID = 0x856C8CF7;
-inline constexpr uint32 kKWDBSegmentDirectoryFilesCLSID = 0xA079CE1B;
 
 // Categories of the string registry: folder-segment extension associations, resource factory entries
 // and segment entries.

@@ -7,8 +7,6 @@
 #include "persist/kw_persist_resource_key.h"
 
 inline constexpr uint32 kIKWPersistResourceKeyListIID = 0x656B8F12;
-// The class id of cKWPersistResourceKeyList in the object model.
-inline constexpr uint32 kKWPersistResourceKeyListCLSID = 0x656B8F2D;
 
 class cIKWPersistResourceKeyList : public cIKWUnknown {
 public:

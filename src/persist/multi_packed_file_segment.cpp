@@ -5,6 +5,7 @@
 #include <list>
 #include <string>
 
+#include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "persist/kw_persist_db_record.h"
@@ -170,7 +171,7 @@ bool cKWPersistDBSegmentMultiPackedFiles::SetPathFilter(const cIKWString& filter
 }
 
 void cKWPersistDBSegmentMultiPackedFiles::ListPackedFiles(const cJNString& folder, const cJNString& filter,
-                                                         std::vector<cJNString>& out) {
+                                                          std::vector<cJNString>& out) {
     cJNString start(folder);
     if (start.empty() || start.str().back() != '/')
         start += "/";
@@ -353,7 +354,8 @@ bool cKWPersistDBSegmentMultiPackedFiles::DoOpenRecord(const cKWPersistResourceK
     return segment && segment->OpenRecord(key, out, mode);
 }
 
-bool cKWPersistDBSegmentMultiPackedFiles::DoCreateNewRecord(const cKWPersistResourceKey&, cIKWPersistDBRecord**) {
+bool cKWPersistDBSegmentMultiPackedFiles::DoCreateNewRecord(const cKWPersistResourceKey&,
+                                                            cIKWPersistDBRecord**) {
     return false;
 }
 

@@ -21,7 +21,6 @@
 #include "util/text/jn_string.h"
 
 inline constexpr uint32 kIKWDBSegmentMultiPackedFilesIID = 0xE90F85F3;
-inline constexpr uint32 kKWPersistDBSegmentMultiPackedFilesCLSID = 0x090F8619;
 
 class cIKWDBSegmentMultiPackedFiles : public cIKWUnknown {
 public:

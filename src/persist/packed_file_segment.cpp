@@ -7,6 +7,7 @@
 #include "persist/kw_persist_resource_key_filter.h"
 #include "persist/kw_persist_resource_key_list.h"
 #include "persist/packed_file_records.h"
+#include "persist/record_as_file.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_path_utils.h"
 
@@ -168,6 +169,13 @@ bool cKWDBSegmentPackedFile::SetHoleCompactionMinimumRatio(float ratio) {
 bool cKWDBSegmentPackedFile::IsRecordOpen(const cKWPersistResourceKey& key) {
     cJNLock lock(CriticalSection());
     return mOpenRecords.count(key) != 0;
+}
+
+bool cKWDBSegmentPackedFile::GetRecordAsIKWFile(cIKWPersistDBRecord* record, cIKWFile** out) {
+    cJNLock lock(CriticalSection());
+    if (!record || !IsRecordOpen(record->GetKey()))
+        return false;
+    return ::GetRecordAsIKWFile(record, out);
 }
 
 uint32 cKWDBSegmentPackedFile::GetRecordSizeRaw(const cKWPersistResourceKey& key) {

@@ -10,11 +10,11 @@
 #include "persist/dbpf_store.h"
 #include "persist/kw_persist_db_segment_base.h"
 
+class cIKWFile;
 class cKWDBRecordPackedFile;
 class cKWPersistDBSerialRecord;
 
 inline constexpr uint32 kIKWDBSegmentPackedFileIID = 0x286D4A6A;
-inline constexpr uint32 kKWDBSegmentPackedFileCLSID = 0x086D4A89;
 
 class cIKWDBSegmentPackedFile : public cIKWUnknown {
 public:
@@ -32,6 +32,9 @@ public:
     virtual bool SetHoleUseFlags(int32 flags) = 0;
     virtual bool SetHoleCompactionMinimumRatio(float ratio) = 0;
     virtual bool IsRecordOpen(const cKWPersistResourceKey& key) = 0;
+    // Wraps an open record of this segment in a new record-as-file adapter and hands out its file
+    // face with one reference. False when the record is null, closed or not open here.
+    virtual bool GetRecordAsIKWFile(cIKWPersistDBRecord* record, cIKWFile** out) = 0;
     virtual uint32 GetRecordSizeRaw(const cKWPersistResourceKey& key) = 0;
     virtual uint32 ReadRecordRaw(const cKWPersistResourceKey& key, void* buffer, uint32& size) = 0;
     virtual bool WriteRecordRaw(const cKWPersistResourceKey& key, const void* data, uint32 size) = 0;
@@ -113,6 +116,7 @@ public:
     bool SetHoleUseFlags(int32 flags) override;
     bool SetHoleCompactionMinimumRatio(float ratio) override;
     bool IsRecordOpen(const cKWPersistResourceKey& key) override;
+    bool GetRecordAsIKWFile(cIKWPersistDBRecord* record, cIKWFile** out) override;
     uint32 GetRecordSizeRaw(const cKWPersistResourceKey& key) override;
     uint32 ReadRecordRaw(const cKWPersistResourceKey& key, void* buffer, uint32& size) override;
     bool WriteRecordRaw(const cKWPersistResourceKey& key, const void* data, uint32 size) override;

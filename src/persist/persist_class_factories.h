@@ -7,3 +7,9 @@ class cIKWUnknown;
 cIKWUnknown* CreateKWPersistResourceManager();
 cIKWUnknown* CreateKWPersistResourceKeyList();
 cIKWUnknown* CreateJNStringResourceFactory();
+cIKWUnknown* CreateKWDBSegmentPackedFile();
+cIKWUnknown* CreateKWDBSegmentDirectoryFiles();
+cIKWUnknown* CreateKWPersistDBSegmentMultiPackedFiles();
+// An adapter holding no record yet; SetDBSerialRecord gives it one.
+cIKWUnknown* CreateKWDBSerialRecordAsIKWFile();
+cIKWUnknown* CreateVXResKeyTable();

@@ -8,7 +8,6 @@
 #include "util/io/jn_file.h"
 
 inline constexpr uint32 kIKWDBSerialRecordAsIKWFileIID = 0x8A32C0AC;
-inline constexpr uint32 kKWDBSerialRecordAsIKWFileCLSID = 0x0A32C0DA;
 
 class cIKWDBSerialRecordAsIKWFile : public cIKWUnknown {
 public:

@@ -6,11 +6,17 @@
 #include "persist/persist_class_factories.h"
 
 bool VX9RegisterPersistClasses() {
-    cJNCOMDllDirector* director = GetKWResManCOMDirector();
+    cJNCOMDllDirector* resMan = GetKWResManCOMDirector();
     bool all = true;
-    all &= director->ReplaceCls(kKWPersistResourceManagerCLSID, &CreateKWPersistResourceManager);
-    all &= director->ReplaceCls(kKWPersistResourceKeyListCLSID, &CreateKWPersistResourceKeyList);
-    all &= director->ReplaceCls(kJNStringResourceFactoryCLSID, &CreateJNStringResourceFactory);
+    all &= resMan->ReplaceCls(kKWPersistResourceManagerCLSID, &CreateKWPersistResourceManager);
+    all &= resMan->ReplaceCls(kKWPersistResourceKeyListCLSID, &CreateKWPersistResourceKeyList);
+    all &= resMan->ReplaceCls(kJNStringResourceFactoryCLSID, &CreateJNStringResourceFactory);
+    all &= resMan->ReplaceCls(kKWDBSegmentPackedFileCLSID, &CreateKWDBSegmentPackedFile);
+    all &= resMan->ReplaceCls(kKWDBSegmentDirectoryFilesCLSID, &CreateKWDBSegmentDirectoryFiles);
+    all &= resMan->ReplaceCls(kKWPersistDBSegmentMultiPackedFilesCLSID,
+                              &CreateKWPersistDBSegmentMultiPackedFiles);
+    all &= resMan->ReplaceCls(kKWDBSerialRecordAsIKWFileCLSID, &CreateKWDBSerialRecordAsIKWFile);
+    all &= GetVX9ResourceLibCOMDirector()->ReplaceCls(kVXResKeyTableCLSID, &CreateVXResKeyTable);
     cKWPersistResourceManager::InstallDirectorRegistrar();
     return all;
 }

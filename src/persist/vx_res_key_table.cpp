@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "framework/object/game_class_ids.h"
 #include "persist/vx_res_key_enumerator.h"
 #include "util/data/kw_variant.h"
 
@@ -25,6 +26,10 @@ bool cVXResKeyTable::QueryInterface(uint32 iid, void** out) {
         return true;
     }
     return false;
+}
+
+uint32 cVXResKeyTable::GetKWCLSID() const {
+    return kVXResKeyTableCLSID;
 }
 
 bool cVXResKeyTable::Write(cIKWOStream& stream) const {

@@ -14,7 +14,6 @@
 class cIKWVariant;
 class cIVXResKeyEnumerator;
 
-inline constexpr uint32 kVXResKeyTableCLSID = 0x67336285;
 inline constexpr uint32 kIVXResKeyTableIID = 0x273362A2;
 
 class cIVXResKeyTable : public cIKWSerializable {
@@ -60,7 +59,7 @@ public:
     // anything is allocated; a count the stream cannot hold, or any failed read, leaves the table as
     // it was and returns false.
     bool Read(cIKWIStream& stream) override;
-    uint32 GetKWCLSID() const override { return kVXResKeyTableCLSID; }
+    uint32 GetKWCLSID() const override;
 
     bool GetEntry(uint32 index, cKWPersistResourceKey& key) const override;
     bool SetEntry(uint32 index, const cKWPersistResourceKey& key) override;

@@ -9,8 +9,13 @@
 #include "framework/object/vx9_resource_lib_com_director.h"
 #include "persist/jn_string_resource.h"
 #include "persist/jn_string_resource_factory.h"
+#include "persist/kw_db_segment_directory_files.h"
 #include "persist/kw_persist_resource_manager.h"
+#include "persist/multi_packed_file_segment.h"
+#include "persist/packed_file_segment.h"
+#include "persist/record_as_file.h"
 #include "persist/vx9_register_persist_classes.h"
+#include "persist/vx_res_key_table.h"
 
 namespace {
 
@@ -45,7 +50,8 @@ TEST_F(PersistClassesTest, ObjectModelMakesThePersistClassesOnceRegistered) {
     EXPECT_EQ(service->GetServicePriority(), 1000000);
 
     cJNAutoRefCount<cIKWUnknown> list;
-    ASSERT_TRUE(KWCOM()->GetClassObject(kKWPersistResourceKeyListCLSID, kIKWUnknownIID, list.AsPPVoidParam()));
+    ASSERT_TRUE(
+        KWCOM()->GetClassObject(kKWPersistResourceKeyListCLSID, kIKWUnknownIID, list.AsPPVoidParam()));
     void* face = nullptr;
     ASSERT_TRUE(list->QueryInterface(kKeyListInterface, &face));
     static_cast<cIKWUnknown*>(face)->Release();
@@ -54,8 +60,8 @@ TEST_F(PersistClassesTest, ObjectModelMakesThePersistClassesOnceRegistered) {
     ASSERT_TRUE(KWCOM()->GetClassObject(kJNStringResourceFactoryCLSID, kIKWPersistResourceFactoryIID,
                                         factory.AsPPVoidParam()));
     cJNAutoRefCount<cIKWPersistResource> text;
-    ASSERT_TRUE(factory->CreateInstance(kJNStringResourceType, kIKWPersistResourceIID, text.AsPPVoidParam(), 0,
-                                        nullptr));
+    ASSERT_TRUE(factory->CreateInstance(kJNStringResourceType, kIKWPersistResourceIID, text.AsPPVoidParam(),
+                                        0, nullptr));
 }
 
 TEST_F(PersistClassesTest, ResourceLibraryDirectorRegistersFactoriesWithTheFrameworksManager) {
@@ -78,4 +84,51 @@ TEST_F(PersistClassesTest, ResourceLibraryDirectorRegistersFactoriesWithTheFrame
     cJNAutoRefCount<cIKWPersistResourceFactory> found;
     EXPECT_TRUE(manager->FindObjectFactory(kExemplarResourceType, found.AsPPTypeParam()));
     EXPECT_TRUE(manager->FindObjectFactory(kExemplarCohortResourceType, found.AsPPTypeParam()));
+}
+
+TEST_F(PersistClassesTest, ObjectModelMakesTheSegmentsTheAdapterAndTheKeyTable) {
+    ASSERT_TRUE(VX9RegisterPersistClasses());
+    const struct {
+        uint32 clsid;
+        uint32 iid;
+    } rows[] = {
+        {kKWDBSegmentPackedFileCLSID, kIKWDBSegmentPackedFileIID},
+        {kKWDBSegmentDirectoryFilesCLSID, kIKWPersistDBSegmentDirectoryFilesIID},
+        {kKWPersistDBSegmentMultiPackedFilesCLSID, kIKWDBSegmentMultiPackedFilesIID},
+        {kKWDBSerialRecordAsIKWFileCLSID, kIKWFileIID},
+        {kVXResKeyTableCLSID, kIVXResKeyTableIID},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.clsid);
+        cJNAutoRefCount<cIKWUnknown> object;
+        ASSERT_TRUE(KWCOM()->GetClassObject(row.clsid, row.iid, object.AsPPVoidParam()));
+    }
+    // The segments all answer the segment interface too.
+    for (uint32 clsid : {kKWDBSegmentPackedFileCLSID, kKWDBSegmentDirectoryFilesCLSID,
+                         kKWPersistDBSegmentMultiPackedFilesCLSID}) {
+        cJNAutoRefCount<cIKWPersistDBSegment> segment;
+        EXPECT_TRUE(KWCOM()->GetClassObject(clsid, kIKWPersistDBSegmentIID, segment.AsPPVoidParam()))
+            << clsid;
+    }
+}
+
+TEST_F(PersistClassesTest, ResourceManagerDirectorStartAddsTheManagerAsAnIdleService) {
+    ASSERT_TRUE(VX9RegisterPersistClasses());
+    EXPECT_TRUE(GetKWResManCOMDirector()->OnStart(KWCOM()));
+
+    cJNAutoRefCount<cIKWSystemService> service;
+    ASSERT_TRUE(fw->GetSystemService(kKWPersistResourceManagerServiceID, kIKWSystemServiceIID,
+                                     service.AsPPVoidParam()));
+    EXPECT_TRUE(fw->RemoveFromOnIdle(service)) << "the manager was on the idle list";
+    EXPECT_TRUE(fw->RemoveSystemService(service));
+}
+
+TEST_F(PersistClassesTest, ResourceManagerDirectorStartWithoutAManagerClassAddsNothing) {
+    ASSERT_TRUE(GetKWResManCOMDirector()->ReplaceCls(kKWPersistResourceManagerCLSID,
+                                                     []() -> cIKWUnknown* { return nullptr; }));
+    EXPECT_TRUE(GetKWResManCOMDirector()->OnStart(KWCOM()));
+    cJNAutoRefCount<cIKWSystemService> service;
+    EXPECT_FALSE(fw->GetSystemService(kKWPersistResourceManagerServiceID, kIKWSystemServiceIID,
+                                      service.AsPPVoidParam()));
+    EXPECT_TRUE(VX9RegisterPersistClasses()) << "puts the real class back";
 }

@@ -43,7 +43,7 @@ protected:
         if (!mSegment->OpenRecord(key, &record, mode))
             return nullptr;
         cIKWFile* file = nullptr;
-        EXPECT_TRUE(GetRecordAsIKWFile(record, &file));
+        EXPECT_TRUE(mSegment->GetRecordAsIKWFile(record, &file));
         record->Release();
         return file;
     }
@@ -88,8 +88,15 @@ TEST_F(RecordAsFileTest, ReadingAndSeekingARecordOfTheFile) {
         uint32 expected;
     };
     const SeekCase cases[] = {
-        {100, 0, 100}, {-40, 1, 60},   {-1, 2, 999},         {0, 2, kJNInvalidSize}, {-1001, 2, kJNInvalidSize},
-        {-1, 0, kJNInvalidSize},       {5000, 1, kJNInvalidSize}, {10, 7, kJNInvalidSize}, {998, 0, 998},
+        {100, 0, 100},
+        {-40, 1, 60},
+        {-1, 2, 999},
+        {0, 2, kJNInvalidSize},
+        {-1001, 2, kJNInvalidSize},
+        {-1, 0, kJNInvalidSize},
+        {5000, 1, kJNInvalidSize},
+        {10, 7, kJNInvalidSize},
+        {998, 0, 998},
     };
     for (const SeekCase& c : cases) {
         const uint32 before = file->Position();
@@ -239,7 +246,19 @@ TEST_F(RecordAsFileTest, FacesReferencesAndTheLastReleaseClosingTheRecord) {
     ASSERT_TRUE(mSegment->OpenRecord(kSmall, &record, kKWPersistOpenModeRead));
     ASSERT_TRUE(mSegment->CloseRecord(record));
     EXPECT_FALSE(GetRecordAsIKWFile(record, &file));
+    EXPECT_FALSE(mSegment->GetRecordAsIKWFile(record, &file));
     EXPECT_EQ(nullptr, file);
+    record->Release();
+
+    // The segment wraps only records open in it.
+    ASSERT_TRUE(mSegment->OpenRecord(kSmall, &record, kKWPersistOpenModeRead));
+    auto* other = new cKWDBSegmentPackedFile();
+    other->AddRef();
+    EXPECT_FALSE(other->GetRecordAsIKWFile(record, &file));
+    EXPECT_FALSE(mSegment->GetRecordAsIKWFile(nullptr, &file));
+    EXPECT_EQ(nullptr, file);
+    other->Release();
+    ASSERT_TRUE(mSegment->CloseRecord(record));
     record->Release();
 
     cKWDBSerialRecordAsIKWFile empty;

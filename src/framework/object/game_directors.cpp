@@ -69,6 +69,19 @@ bool cKWDrawCOMDirector::OnStart(cIKWCOM* com) {
     return true;
 }
 
+bool cKWResManCOMDirector::OnStart(cIKWCOM* com) {
+    cIKWFrameWork* fw = JNGetFramework();
+    void* out = nullptr;
+    if (com == nullptr || fw == nullptr ||
+        !com->GetClassObject(kKWPersistResourceManagerCLSID, kIKWSystemServiceIID, &out))
+        return true;
+    auto* service = static_cast<cIKWSystemService*>(out);
+    fw->AddSystemService(service);
+    fw->AddToOnIdle(service);
+    service->Release();
+    return true;
+}
+
 bool cKWUIScriptCOMDirector::OnStart(cIKWCOM*) {
     AddSystemServiceFromClass(::KWCOM(), kKWUIScriptServiceCLSID);
     return true;

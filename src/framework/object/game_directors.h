@@ -72,7 +72,13 @@ public:
 
 class cKWGraphicCOMDirector : public tFixedIdCOMDirector<kKWGraphicCOMDirectorID> {};
 class cKWGraphicWin32COMDirector : public tFixedIdCOMDirector<kKWGraphicWin32COMDirectorID> {};
-class cKWResManCOMDirector : public tFixedIdCOMDirector<kKWResManCOMDirectorID> {};
+// Its start makes the resource manager and adds it to the framework as a system service on the
+// idle list. The game's director attaches it without starting it: the application makes and
+// registers the manager itself.
+class cKWResManCOMDirector : public tFixedIdCOMDirector<kKWResManCOMDirectorID> {
+public:
+    bool OnStart(cIKWCOM* com) override;
+};
 class cKWResourceCOMDirectorW32 : public tFixedIdCOMDirector<kKWResourceCOMDirectorW32ID> {};
 class cKWWinCOMDirector : public tFixedIdCOMDirector<kKWWinCOMDirectorID> {};
 class cKWWin32COMDirector : public tFixedIdCOMDirector<kKWWin32COMDirectorID> {};
