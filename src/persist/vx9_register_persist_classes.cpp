@@ -2,21 +2,45 @@
 
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
+#include "persist/jn_string_resource_factory.h"
+#include "persist/kw_db_segment_directory_files.h"
+#include "persist/kw_persist_resource_key_list_impl.h"
 #include "persist/kw_persist_resource_manager_impl.h"
-#include "persist/persist_class_factories.h"
+#include "persist/multi_packed_file_segment.h"
+#include "persist/packed_file_segment.h"
+#include "persist/record_as_file.h"
+#include "persist/vx_res_key_table.h"
+
+namespace {
+
+// The object model's factory for a class: a new object, its reference count still 0, seen through
+// its main interface (the classes derive from cIKWUnknown more than once).
+template <typename tFace, typename tClass> cIKWUnknown* Make() {
+    return static_cast<tFace*>(new tClass);
+}
+
+} // namespace
 
 bool VX9RegisterPersistClasses() {
     cJNCOMDllDirector* resMan = GetKWResManCOMDirector();
     bool all = true;
-    all &= resMan->ReplaceCls(kKWPersistResourceManagerCLSID, &CreateKWPersistResourceManager);
-    all &= resMan->ReplaceCls(kKWPersistResourceKeyListCLSID, &CreateKWPersistResourceKeyList);
-    all &= resMan->ReplaceCls(kJNStringResourceFactoryCLSID, &CreateJNStringResourceFactory);
-    all &= resMan->ReplaceCls(kKWDBSegmentPackedFileCLSID, &CreateKWDBSegmentPackedFile);
-    all &= resMan->ReplaceCls(kKWDBSegmentDirectoryFilesCLSID, &CreateKWDBSegmentDirectoryFiles);
+    all &= resMan->ReplaceCls(kKWPersistResourceManagerCLSID,
+                              &Make<cIKWPersistResourceManager, cKWPersistResourceManager>);
+    all &= resMan->ReplaceCls(kKWPersistResourceKeyListCLSID,
+                              &Make<cIKWPersistResourceKeyList, cKWPersistResourceKeyList>);
+    all &= resMan->ReplaceCls(kJNStringResourceFactoryCLSID,
+                              &Make<cIKWPersistResourceFactory, cJNStringResourceFactory>);
+    all &=
+        resMan->ReplaceCls(kKWDBSegmentPackedFileCLSID, &Make<cIKWPersistDBSegment, cKWDBSegmentPackedFile>);
+    all &= resMan->ReplaceCls(kKWDBSegmentDirectoryFilesCLSID,
+                              &Make<cIKWPersistDBSegment, cKWDBSegmentDirectoryFiles>);
     all &= resMan->ReplaceCls(kKWPersistDBSegmentMultiPackedFilesCLSID,
-                              &CreateKWPersistDBSegmentMultiPackedFiles);
-    all &= resMan->ReplaceCls(kKWDBSerialRecordAsIKWFileCLSID, &CreateKWDBSerialRecordAsIKWFile);
-    all &= GetVX9ResourceLibCOMDirector()->ReplaceCls(kVXResKeyTableCLSID, &CreateVXResKeyTable);
+                              &Make<cIKWPersistDBSegment, cKWPersistDBSegmentMultiPackedFiles>);
+    // The adapter is made holding no record; SetDBSerialRecord gives it one.
+    all &= resMan->ReplaceCls(kKWDBSerialRecordAsIKWFileCLSID,
+                              &Make<cIKWDBSerialRecordAsIKWFile, cKWDBSerialRecordAsIKWFile>);
+    all &= GetVX9ResourceLibCOMDirector()->ReplaceCls(kVXResKeyTableCLSID,
+                                                      &Make<cIVXResKeyTable, cVXResKeyTable>);
     cKWPersistResourceManager::InstallDirectorRegistrar();
     return all;
 }

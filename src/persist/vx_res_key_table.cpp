@@ -15,10 +15,6 @@ constexpr uint32 kReadChunk = 4096;
 
 } // namespace
 
-cVXResKeyTable* cVXResKeyTable::Create() {
-    return new (std::nothrow) cVXResKeyTable();
-}
-
 bool cVXResKeyTable::QueryInterface(uint32 iid, void** out) {
     if (iid == kIKWUnknownIID || iid == kIVXResKeyTableIID || iid == kIKWSerializableIID) {
         *out = static_cast<cIVXResKeyTable*>(this);

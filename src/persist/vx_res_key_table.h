@@ -45,9 +45,6 @@ protected:
 
 class cVXResKeyTable : public cIVXResKeyTable, public cJNRefCount {
 public:
-    // A new table with no reference taken (the creation function of the class director).
-    static cVXResKeyTable* Create();
-
     // Answers kIKWUnknownIID, kIVXResKeyTableIID and kIKWSerializableIID.
     bool QueryInterface(uint32 iid, void** out) override;
     uint32 AddRef() override { return cJNRefCount::AddRef(); }

@@ -92,7 +92,7 @@ TEST(ResKeyTable, EditingOperations) {
     EXPECT_TRUE(table.IsExplicit());
     EXPECT_EQ(table.GetKWCLSID(), 0x67336285u);
 
-    cVXResKeyTable* counted = cVXResKeyTable::Create();
+    auto* counted = new cVXResKeyTable;
     void* face = nullptr;
     ASSERT_TRUE(counted->QueryInterface(kIKWSerializableIID, &face));
     EXPECT_EQ(static_cast<cIKWSerializable*>(face)->GetKWCLSID(), 0x67336285u);
