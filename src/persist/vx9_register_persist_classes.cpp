@@ -23,24 +23,28 @@ template <typename tFace, typename tClass> cIKWUnknown* Make() {
 
 bool VX9RegisterPersistClasses() {
     cJNCOMDllDirector* resMan = GetKWResManCOMDirector();
+    const struct {
+        cJNCOMDllDirector* director;
+        uint32 clsid;
+        cJNCOMDllDirector::tPlainFactory make;
+    } classes[] = {
+        {resMan, kKWPersistResourceManagerCLSID,
+         &Make<cIKWPersistResourceManager, cKWPersistResourceManager>},
+        {resMan, kKWPersistResourceKeyListCLSID,
+         &Make<cIKWPersistResourceKeyList, cKWPersistResourceKeyList>},
+        {resMan, kJNStringResourceFactoryCLSID, &Make<cIKWPersistResourceFactory, cJNStringResourceFactory>},
+        {resMan, kKWDBSegmentPackedFileCLSID, &Make<cIKWPersistDBSegment, cKWDBSegmentPackedFile>},
+        {resMan, kKWDBSegmentDirectoryFilesCLSID, &Make<cIKWPersistDBSegment, cKWDBSegmentDirectoryFiles>},
+        {resMan, kKWPersistDBSegmentMultiPackedFilesCLSID,
+         &Make<cIKWPersistDBSegment, cKWPersistDBSegmentMultiPackedFiles>},
+        // The adapter is made holding no record; SetDBSerialRecord gives it one.
+        {resMan, kKWDBSerialRecordAsIKWFileCLSID,
+         &Make<cIKWDBSerialRecordAsIKWFile, cKWDBSerialRecordAsIKWFile>},
+        {GetVX9ResourceLibCOMDirector(), kVXResKeyTableCLSID, &Make<cIVXResKeyTable, cVXResKeyTable>},
+    };
     bool all = true;
-    all &= resMan->ReplaceCls(kKWPersistResourceManagerCLSID,
-                              &Make<cIKWPersistResourceManager, cKWPersistResourceManager>);
-    all &= resMan->ReplaceCls(kKWPersistResourceKeyListCLSID,
-                              &Make<cIKWPersistResourceKeyList, cKWPersistResourceKeyList>);
-    all &= resMan->ReplaceCls(kJNStringResourceFactoryCLSID,
-                              &Make<cIKWPersistResourceFactory, cJNStringResourceFactory>);
-    all &=
-        resMan->ReplaceCls(kKWDBSegmentPackedFileCLSID, &Make<cIKWPersistDBSegment, cKWDBSegmentPackedFile>);
-    all &= resMan->ReplaceCls(kKWDBSegmentDirectoryFilesCLSID,
-                              &Make<cIKWPersistDBSegment, cKWDBSegmentDirectoryFiles>);
-    all &= resMan->ReplaceCls(kKWPersistDBSegmentMultiPackedFilesCLSID,
-                              &Make<cIKWPersistDBSegment, cKWPersistDBSegmentMultiPackedFiles>);
-    // The adapter is made holding no record; SetDBSerialRecord gives it one.
-    all &= resMan->ReplaceCls(kKWDBSerialRecordAsIKWFileCLSID,
-                              &Make<cIKWDBSerialRecordAsIKWFile, cKWDBSerialRecordAsIKWFile>);
-    all &= GetVX9ResourceLibCOMDirector()->ReplaceCls(kVXResKeyTableCLSID,
-                                                      &Make<cIVXResKeyTable, cVXResKeyTable>);
+    for (const auto& c : classes)
+        all &= c.director->ReplaceCls(c.clsid, c.make);
     cKWPersistResourceManager::InstallDirectorRegistrar();
     return all;
 }
