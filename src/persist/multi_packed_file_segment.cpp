@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <list>
+#include <mutex>
 #include <string>
 
 #include "framework/object/game_class_ids.h"
@@ -12,6 +13,7 @@
 #include "persist/kw_persist_resource_key_list_impl.h"
 #include "persist/packed_file_segment.h"
 #include "platform/alerts.h"
+#include "platform/open_file_limit.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_path_utils.h"
 #include "util/system/jn_critical_section.h"
@@ -189,6 +191,11 @@ bool cKWPersistDBSegmentMultiPackedFiles::Open(bool read, bool write) {
     cIKWPersistResourceKeyList* keys = MakeKeyList();
     if (!keys)
         return false;
+
+    // Every file stays open: let the process hold as many descriptors as it may, also when no
+    // start-up code has raised the limit yet.
+    static std::once_flag raised;
+    std::call_once(raised, [] { platform::RaiseOpenFileLimit(); });
 
     std::vector<cJNString> paths;
     ListPackedFiles(mFolderPath, mFilter, paths);

@@ -314,7 +314,8 @@ TEST_F(MultiPackedFileSegmentTest, FilesThatCannotBeOpenedForWantOfDescriptorsAr
     // Run the refusal path once while descriptors are plentiful. The undefined-behaviour checker
     // verifies each new dynamic type of a virtual call by probing memory through a pipe, which it
     // cannot make once the limit below is reached; with the types seen here first, it does not
-    // need to.
+    // need to. The first open of a multi-file segment in the process also raises the open-file
+    // limit, so the lowered limit below is not raised again.
     {
         WritePacked(folder / "warm/good.dat", {{cKWPersistResourceKey(2, 2, 2), "y"}});
         std::ofstream(folder / "warm/bad.dat") << "not a packed file";
