@@ -2,7 +2,7 @@
 // string records (a temporary file, removed at exit):
 //
 //   cached:   100,000 GetResource calls for keys the cache holds, against std::unordered_map::find
-//             of the same keys;
+//             of the same keys, in the order they were cached and in a random order;
 //   uncached: 100,000 resources read from the packed file through the manager and the string
 //             factory (GetPrivateResource, and GetResource with the cache emptied between
 //             iterations), against plain reads of the same records: the segment's ReadRecordRaw,
@@ -15,10 +15,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -65,7 +67,8 @@ std::string TextOf(const uint8* bytes, uint32 size) {
 
 class cMemRecord : public cKWPersistDBSerialRecord {
 public:
-    cMemRecord(const std::vector<uint8>& bytes, const cKWPersistResourceKey& key, cIKWPersistDBSegment* segment)
+    cMemRecord(const std::vector<uint8>& bytes, const cKWPersistResourceKey& key,
+               cIKWPersistDBSegment* segment)
         : cKWPersistDBSerialRecord(key, segment, true), mBytes(bytes) {
         SetAccessFlags(kKWPersistRecordAccessRead);
     }
@@ -106,7 +109,9 @@ public:
     bool SetPath(const cIKWString&) override { return false; }
     uint32 GetSegmentID() const override { return 1; }
     bool SetSegmentID(const uint32&) override { return true; }
-    uint32 GetRecordCount(cIKWPersistResourceKeyFilter*) override { return static_cast<uint32>(mRecords.size()); }
+    uint32 GetRecordCount(cIKWPersistResourceKeyFilter*) override {
+        return static_cast<uint32>(mRecords.size());
+    }
     uint32 GetResourceKeyList(cIKWPersistResourceKeyList* list, cIKWPersistResourceKeyFilter*) override {
         if (list)
             for (const auto& entry : mRecords)
@@ -164,6 +169,8 @@ struct World {
                                        new cJNStringResourceFactory);
         for (uint32 i = 0; i < kKeys; ++i)
             keys.push_back(KeyOf(i));
+        shuffled = keys;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(12345));
     }
     ~World() {
         manager->Release();
@@ -174,7 +181,8 @@ struct World {
 
     cIKWPersistDBSegment* segment;
     cKWPersistResourceManager* manager;
-    std::vector<cKWPersistResourceKey> keys;
+    std::vector<cKWPersistResourceKey> keys;     // in the order the records were written
+    std::vector<cKWPersistResourceKey> shuffled; // the same keys in a fixed random order
 };
 
 // The packed file, written into a folder of its own under the system's temporary folder; the folder
@@ -288,13 +296,16 @@ uint64 TotalLength() {
 // ---------------------------------------------------------------------------------------------
 // Cached
 
+// Argument 0: keys asked in the order they were cached (and their table entries allocated), which
+// flatters tables whose entries are allocated one by one; 1: in a random order.
 void BM_Cached_GetResource(benchmark::State& state) {
     World& w = ThePackedFile();
     for (const auto& key : w.keys)
         Fetch(w.manager, key)->Release();
+    const std::vector<cKWPersistResourceKey>& keys = state.range(0) ? w.shuffled : w.keys;
     uint64 sum = 0;
     for (auto _ : state) {
-        for (const auto& key : w.keys) {
+        for (const auto& key : keys) {
             cIKWPersistResource* r = Fetch(w.manager, key);
             sum += LengthOf(r);
             r->Release();
@@ -303,7 +314,7 @@ void BM_Cached_GetResource(benchmark::State& state) {
     Count(state, sum, TotalLength());
     w.manager->ForceGarbageCollection();
 }
-BENCHMARK(BM_Cached_GetResource)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cached_GetResource)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Cached_UnorderedMapFind(benchmark::State& state) {
     World& w = ThePackedFile();
@@ -314,13 +325,14 @@ void BM_Cached_UnorderedMapFind(benchmark::State& state) {
         values[i] = cJNString(TextOf(bytes.data(), uint32(bytes.size())).c_str());
         map.emplace(w.keys[i], &values[i]);
     }
+    const std::vector<cKWPersistResourceKey>& keys = state.range(0) ? w.shuffled : w.keys;
     uint64 sum = 0;
     for (auto _ : state)
-        for (const auto& key : w.keys)
+        for (const auto& key : keys)
             sum += map.find(key)->second->str().size();
     Count(state, sum, TotalLength());
 }
-BENCHMARK(BM_Cached_UnorderedMapFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cached_UnorderedMapFind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------
 // Uncached, from the packed file
@@ -381,7 +393,8 @@ void BM_PackedFile_Pread(benchmark::State& state) {
     for (auto _ : state) {
         for (const auto& span : w.spans) {
             uint8 bytes[64];
-            const ssize_t got = ::pread(w.fd, bytes, std::min<uint32>(span.size, sizeof(bytes)), span.position);
+            const ssize_t got =
+                ::pread(w.fd, bytes, std::min<uint32>(span.size, sizeof(bytes)), span.position);
             if (got > 0)
                 sum += TextOf(bytes, uint32(got)).size();
         }

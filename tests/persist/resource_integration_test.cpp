@@ -32,10 +32,10 @@ constexpr uint32 kText = kJNStringResourceType;
 
 // Number keys and where they are stored (value = segment digit * 1000 + instance, so a value names
 // the segment that served it: 1 base.dat, 2 packs/, 3 loose/, 4 city.dat).
-const Key kEverywhere{kNumberType, kGroup, 1}; // base, packs, loose, city: loose wins
+const Key kEverywhere{kNumberType, kGroup, 1};   // base, packs, loose, city: loose wins
 const Key kBaseAndPacks{kNumberType, kGroup, 2}; // base, packs (a.dat and b.dat): packs/b.dat wins
-const Key kBaseAndCity{kNumberType, kGroup, 3}; // base, city: the back segment loses
-const Key kCityOnly{kNumberType, kGroup, 4};    // only the back segment has it
+const Key kBaseAndCity{kNumberType, kGroup, 3};  // base, city: the back segment loses
+const Key kCityOnly{kNumberType, kGroup, 4};     // only the back segment has it
 const Key kPacksSubfolder{kNumberType, kGroup, 5};
 const Key kTextInBase{kText, kGroup, 0x10};
 const Key kTextLoose{kText, kGroup, 0x11};
@@ -83,7 +83,8 @@ protected:
         WritePacked(folder / "packs/a.dat", {{kEverywhere, U32(2001)}, {kBaseAndPacks, U32(2102)}});
         WritePacked(folder / "packs/b.dat", {{kBaseAndPacks, U32(2002)}});
         WritePacked(folder / "packs/sub/c.dat", {{kPacksSubfolder, U32(2005)}});
-        WritePacked(folder / "city.dat", {{kEverywhere, U32(4001)}, {kBaseAndCity, U32(4003)}, {kCityOnly, U32(4004)}});
+        WritePacked(folder / "city.dat",
+                    {{kEverywhere, U32(4001)}, {kBaseAndCity, U32(4003)}, {kCityOnly, U32(4004)}});
         std::filesystem::create_directories(folder / "loose");
         WriteLoose(kEverywhere, U32(3001));
         WriteLoose(kTextLoose, Text8("Hello from a loose file"));
@@ -124,7 +125,8 @@ protected:
     void TearDown() override {
         if (rm)
             rm->Release();
-        for (cIKWPersistDBSegment* segment : std::initializer_list<cIKWPersistDBSegment*>{base, packs, loose, city})
+        for (cIKWPersistDBSegment* segment :
+             std::initializer_list<cIKWPersistDBSegment*>{base, packs, loose, city})
             if (segment) {
                 segment->Shutdown();
                 segment->Release();
@@ -356,7 +358,8 @@ TEST_F(ResourceIntegrationTest, TextRecordsReadAlikeFromAPackedFileAndALooseFile
 
     for (uint32 i = 0; i < std::size(cases); ++i) {
         for (const Key& key : {Key{kText, kGroup, 0x100 + i}, Key{kText, kGroup, 0x200 + i}}) {
-            const std::string where = std::string(cases[i].what) + (key.mInstance < 0x200 ? " (packed)" : " (loose)");
+            const std::string where =
+                std::string(cases[i].what) + (key.mInstance < 0x200 ? " (packed)" : " (loose)");
             cIKWString* text = Text(key);
             if (cases[i].text) {
                 ASSERT_NE(text, nullptr) << where;
