@@ -1,29 +1,74 @@
-// Fetching resources by key through the resource manager: 100,000 cached keys against a plain
-// std::unordered_map lookup, and 100,000 uncached keys read from a segment against a plain read of the
-// same records. The segment is an in-memory one (records in a std::map), so the uncached figures
-// measure the manager's and factory's own work over a fast store, not file access.
+// Fetching resources by key through the resource manager, over a real packed file of 100,000 small
+// string records (a temporary file, removed at exit):
+//
+//   cached:   100,000 GetResource calls for keys the cache holds, against std::unordered_map::find
+//             of the same keys, in the order they were cached and in a random order;
+//   uncached: 100,000 resources read from the packed file through the manager and the string
+//             factory (GetPrivateResource, and GetResource with the cache emptied between
+//             iterations), against plain reads of the same records: the segment's ReadRecordRaw,
+//             and pread of the bytes at offsets looked up beforehand.
+//
+// An in-memory segment (records in a std::map) repeats the uncached pair without file access, so the
+// manager's and factory's own share of an uncached fetch can be told apart from the file's.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <random>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "persist/jn_string_resource.h"
+#include "persist/jn_string_resource_factory.h"
 #include "persist/kw_persist_db_segment_base.h"
 #include "persist/kw_persist_db_serial_record_base.h"
-#include "persist/kw_persist_resource_base.h"
-#include "persist/kw_persist_resource_factory_base.h"
 #include "persist/kw_persist_resource_key_list.h"
 #include "persist/kw_persist_resource_manager_impl.h"
+#include "persist/packed_file_segment.h"
 
 namespace {
 
-constexpr uint32 kType = 0x1234;
 constexpr uint32 kKeys = 100000;
+
+cKWPersistResourceKey KeyOf(uint32 i) {
+    // Spread over groups so keys are not one dense run.
+    return {kJNStringResourceType, i % 97, i * 2654435761u};
+}
+
+// A string record as stored: u32 length (8-bit text), then the text.
+std::vector<uint8> RecordOf(uint32 i) {
+    char text[32];
+    const int n = std::snprintf(text, sizeof(text), "Lot %u, zoned", i);
+    std::vector<uint8> bytes(4 + std::size_t(n), 0);
+    bytes[0] = uint8(n);
+    std::memcpy(bytes.data() + 4, text, std::size_t(n));
+    return bytes;
+}
+
+// The text of a stored record (what the factory makes of it), or empty when it does not fit.
+std::string TextOf(const uint8* bytes, uint32 size) {
+    if (size < 4)
+        return {};
+    const uint32 length = uint32(bytes[0]) | uint32(bytes[1]) << 8 | uint32(bytes[2]) << 16;
+    if (length > size - 4)
+        return {};
+    return std::string(reinterpret_cast<const char*>(bytes + 4), length);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The in-memory segment
 
 class cMemRecord : public cKWPersistDBSerialRecord {
 public:
-    cMemRecord(const std::vector<uint8>& bytes, const cKWPersistResourceKey& key, cIKWPersistDBSegment* segment)
+    cMemRecord(const std::vector<uint8>& bytes, const cKWPersistResourceKey& key,
+               cIKWPersistDBSegment* segment)
         : cKWPersistDBSerialRecord(key, segment, true), mBytes(bytes) {
         SetAccessFlags(kKWPersistRecordAccessRead);
     }
@@ -64,7 +109,9 @@ public:
     bool SetPath(const cIKWString&) override { return false; }
     uint32 GetSegmentID() const override { return 1; }
     bool SetSegmentID(const uint32&) override { return true; }
-    uint32 GetRecordCount(cIKWPersistResourceKeyFilter*) override { return static_cast<uint32>(mRecords.size()); }
+    uint32 GetRecordCount(cIKWPersistResourceKeyFilter*) override {
+        return static_cast<uint32>(mRecords.size());
+    }
     uint32 GetResourceKeyList(cIKWPersistResourceKeyList* list, cIKWPersistResourceKeyFilter*) override {
         if (list)
             for (const auto& entry : mRecords)
@@ -109,60 +156,110 @@ protected:
     bool DoWriteRecord(const cKWPersistResourceKey&, const void*, uint32) override { return false; }
 };
 
-class cNumber : public cKWPersistResource {
-public:
-    uint32 mValue = 0;
-};
+// ---------------------------------------------------------------------------------------------
+// The two worlds
 
-class cNumberFactory : public cKWPersistResourceFactory {
-public:
-    using cKWPersistResourceFactory::CreateInstance;
-    bool CreateInstance(uint32 type, uint32 iid, void** out) override {
-        if (type != kType)
-            return false;
-        auto* r = new cNumber;
-        r->AddRef();
-        const bool ok = r->QueryInterface(iid, out);
-        r->Release();
-        return ok;
-    }
-    bool SerialRead(cIKWPersistResource& resource, cIKWPersistDBSerialRecord& record) override {
-        return record.GetFieldUint32(static_cast<cNumber&>(resource).mValue);
-    }
-    bool SerialWrite(cIKWPersistResource&, cIKWPersistDBSerialRecord&) override { return false; }
-};
-
-cKWPersistResourceKey KeyOf(uint32 i) {
-    // Spread over groups so keys are not one dense run.
-    return {kType, i % 97, i * 2654435761u};
-}
-
+// A manager with the string factory and one segment holding the 100,000 records.
 struct World {
-    World() {
-        segment = new cMemSegment;
-        segment->AddRef();
-        for (uint32 i = 0; i < kKeys; ++i) {
-            const uint32 v = i;
-            segment->mRecords[KeyOf(i)] = {uint8(v), uint8(v >> 8), uint8(v >> 16), uint8(v >> 24)};
-        }
+    explicit World(cIKWPersistDBSegment* segment) : segment(segment) {
         manager = new cKWPersistResourceManager;
         manager->AddRef();
         manager->RegisterDBSegment(*segment);
-        manager->RegisterObjectFactory(1, kType, new cNumberFactory);
+        manager->RegisterObjectFactory(kJNStringResourceFactoryClassID, kJNStringResourceType,
+                                       new cJNStringResourceFactory);
         for (uint32 i = 0; i < kKeys; ++i)
             keys.push_back(KeyOf(i));
+        shuffled = keys;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(12345));
     }
     ~World() {
         manager->Release();
         segment->Release();
     }
-    cMemSegment* segment;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    cIKWPersistDBSegment* segment;
     cKWPersistResourceManager* manager;
-    std::vector<cKWPersistResourceKey> keys;
+    std::vector<cKWPersistResourceKey> keys;     // in the order the records were written
+    std::vector<cKWPersistResourceKey> shuffled; // the same keys in a fixed random order
 };
 
-World& TheWorld() {
-    static World world;
+// The packed file, written into a folder of its own under the system's temporary folder; the folder
+// goes with the object.
+struct PackedFile {
+    PackedFile() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "veldrane_fetch_XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        folder = pattern;
+        path = folder + "/records.dat";
+        segment = new cKWDBSegmentPackedFile;
+        segment->AddRef();
+        const cJNString name(path.c_str());
+        bool ok = segment->Init(1, &name, false) && segment->Open(true, true);
+        for (uint32 i = 0; ok && i < kKeys; ++i) {
+            const std::vector<uint8> bytes = RecordOf(i);
+            ok = segment->WriteRecord(KeyOf(i), bytes.data(), uint32(bytes.size()));
+        }
+        // Reopened for reading, as the game opens its data files.
+        ok = ok && segment->Close() && segment->Open(true, false);
+        if (!ok) {
+            std::fprintf(stderr, "cannot write the packed file %s\n", path.c_str());
+            std::exit(1);
+        }
+    }
+    ~PackedFile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    PackedFile(const PackedFile&) = delete;
+    PackedFile& operator=(const PackedFile&) = delete;
+
+    std::string folder;
+    std::string path;
+    cKWDBSegmentPackedFile* segment = nullptr; // its reference goes to the world
+};
+
+// Destroyed in reverse: the file's descriptor, the manager and the segment (closing the file), then
+// the folder.
+struct PackedFileWorld : PackedFile, World {
+    PackedFileWorld() : World(PackedFile::segment), packed(PackedFile::segment) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            std::perror(path.c_str());
+            std::exit(1);
+        }
+        for (const cKWPersistResourceKey& key : keys)
+            spans.push_back({packed->GetFileStartingOffset() + packed->GetRecordPosition(key),
+                             packed->GetRecordSizeRaw(key)});
+    }
+    ~PackedFileWorld() { ::close(fd); }
+
+    struct Span {
+        uint32 position;
+        uint32 size;
+    };
+    cKWDBSegmentPackedFile* packed;
+    int fd = -1;
+    std::vector<Span> spans;
+};
+
+PackedFileWorld& ThePackedFile() {
+    static PackedFileWorld world;
+    return world;
+}
+
+World& TheMemory() {
+    static World world([] {
+        auto* segment = new cMemSegment;
+        segment->AddRef();
+        for (uint32 i = 0; i < kKeys; ++i)
+            segment->mRecords[KeyOf(i)] = RecordOf(i);
+        return segment;
+    }());
     return world;
 }
 
@@ -172,73 +269,171 @@ cIKWPersistResource* Fetch(cKWPersistResourceManager* manager, const cKWPersistR
     return r;
 }
 
-void BM_GetResourceCached(benchmark::State& state) {
-    World& w = TheWorld();
+cIKWPersistResource* FetchPrivate(cKWPersistResourceManager* manager, const cKWPersistResourceKey& key) {
+    cIKWPersistResource* r = nullptr;
+    manager->GetPrivateResource(key, kIKWPersistResourceIID, reinterpret_cast<void**>(&r), 0, nullptr);
+    return r;
+}
+
+uint64 LengthOf(cIKWPersistResource* r) {
+    return static_cast<cJNStringResource*>(r)->str().size();
+}
+
+// Every fetch must have found its record: the sum of the text lengths read is known.
+void Count(benchmark::State& state, const uint64& sum, uint64 expected) {
+    if (sum != expected * uint64(state.iterations()))
+        state.SkipWithError("a fetch failed or read the wrong record");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kKeys);
+}
+
+uint64 TotalLength() {
+    uint64 total = 0;
+    for (uint32 i = 0; i < kKeys; ++i)
+        total += RecordOf(i).size() - 4;
+    return total;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cached
+
+// Argument 0: keys asked in the order they were cached (and their table entries allocated), which
+// flatters tables whose entries are allocated one by one; 1: in a random order.
+void BM_Cached_GetResource(benchmark::State& state) {
+    World& w = ThePackedFile();
     for (const auto& key : w.keys)
         Fetch(w.manager, key)->Release();
+    const std::vector<cKWPersistResourceKey>& keys = state.range(0) ? w.shuffled : w.keys;
     uint64 sum = 0;
     for (auto _ : state) {
-        for (const auto& key : w.keys) {
+        for (const auto& key : keys) {
             cIKWPersistResource* r = Fetch(w.manager, key);
-            sum += static_cast<cNumber*>(r)->mValue;
+            sum += LengthOf(r);
             r->Release();
         }
     }
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kKeys);
+    Count(state, sum, TotalLength());
     w.manager->ForceGarbageCollection();
 }
-BENCHMARK(BM_GetResourceCached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cached_GetResource)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_UnorderedMapFind(benchmark::State& state) {
-    World& w = TheWorld();
-    std::vector<cNumber> values(kKeys);
-    std::unordered_map<cKWPersistResourceKey, cNumber*> map;
+void BM_Cached_UnorderedMapFind(benchmark::State& state) {
+    World& w = ThePackedFile();
+    std::vector<cJNString> values(kKeys);
+    std::unordered_map<cKWPersistResourceKey, cJNString*> map;
     for (uint32 i = 0; i < kKeys; ++i) {
-        values[i].mValue = i;
+        const std::vector<uint8> bytes = RecordOf(i);
+        values[i] = cJNString(TextOf(bytes.data(), uint32(bytes.size())).c_str());
         map.emplace(w.keys[i], &values[i]);
     }
+    const std::vector<cKWPersistResourceKey>& keys = state.range(0) ? w.shuffled : w.keys;
     uint64 sum = 0;
     for (auto _ : state)
-        for (const auto& key : w.keys)
-            sum += map.find(key)->second->mValue;
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kKeys);
+        for (const auto& key : keys)
+            sum += map.find(key)->second->str().size();
+    Count(state, sum, TotalLength());
 }
-BENCHMARK(BM_UnorderedMapFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cached_UnorderedMapFind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_GetResourceUncached(benchmark::State& state) {
-    World& w = TheWorld();
+// ---------------------------------------------------------------------------------------------
+// Uncached, from the packed file
+
+void BM_PackedFile_GetPrivateResource(benchmark::State& state) {
+    World& w = ThePackedFile();
+    uint64 sum = 0;
+    for (auto _ : state) {
+        for (const auto& key : w.keys) {
+            cIKWPersistResource* r = FetchPrivate(w.manager, key);
+            sum += r ? LengthOf(r) : 0;
+            if (r)
+                r->Release();
+        }
+    }
+    Count(state, sum, TotalLength());
+}
+BENCHMARK(BM_PackedFile_GetPrivateResource)->Unit(benchmark::kMillisecond);
+
+// Each fetch reads and caches; the cache is emptied between iterations, outside the timing.
+void BM_PackedFile_GetResourceUncached(benchmark::State& state) {
+    World& w = ThePackedFile();
+    w.manager->ForceGarbageCollection();
     uint64 sum = 0;
     for (auto _ : state) {
         for (const auto& key : w.keys) {
             cIKWPersistResource* r = Fetch(w.manager, key);
-            sum += static_cast<cNumber*>(r)->mValue;
-            r->Release();
+            sum += r ? LengthOf(r) : 0;
+            if (r)
+                r->Release();
         }
         state.PauseTiming();
         w.manager->ForceGarbageCollection();
         state.ResumeTiming();
     }
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kKeys);
+    Count(state, sum, TotalLength());
 }
-BENCHMARK(BM_GetResourceUncached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackedFile_GetResourceUncached)->Unit(benchmark::kMillisecond);
 
-void BM_SegmentPlainRead(benchmark::State& state) {
-    World& w = TheWorld();
+void BM_PackedFile_ReadRecordRaw(benchmark::State& state) {
+    PackedFileWorld& w = ThePackedFile();
     uint64 sum = 0;
     for (auto _ : state) {
         for (const auto& key : w.keys) {
-            uint8 bytes[4];
+            uint8 bytes[64];
             uint32 size = sizeof(bytes);
-            w.segment->ReadRecord(key, bytes, size);
-            sum += uint32(bytes[0]) | uint32(bytes[1]) << 8 | uint32(bytes[2]) << 16 | uint32(bytes[3]) << 24;
+            if (w.packed->ReadRecordRaw(key, bytes, size) != kJNInvalidSize)
+                sum += TextOf(bytes, size).size();
         }
     }
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kKeys);
+    Count(state, sum, TotalLength());
 }
-BENCHMARK(BM_SegmentPlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackedFile_ReadRecordRaw)->Unit(benchmark::kMillisecond);
+
+void BM_PackedFile_Pread(benchmark::State& state) {
+    PackedFileWorld& w = ThePackedFile();
+    uint64 sum = 0;
+    for (auto _ : state) {
+        for (const auto& span : w.spans) {
+            uint8 bytes[64];
+            const ssize_t got =
+                ::pread(w.fd, bytes, std::min<uint32>(span.size, sizeof(bytes)), span.position);
+            if (got > 0)
+                sum += TextOf(bytes, uint32(got)).size();
+        }
+    }
+    Count(state, sum, TotalLength());
+}
+BENCHMARK(BM_PackedFile_Pread)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------
+// Uncached, from memory
+
+void BM_InMemory_GetPrivateResource(benchmark::State& state) {
+    World& w = TheMemory();
+    uint64 sum = 0;
+    for (auto _ : state) {
+        for (const auto& key : w.keys) {
+            cIKWPersistResource* r = FetchPrivate(w.manager, key);
+            sum += r ? LengthOf(r) : 0;
+            if (r)
+                r->Release();
+        }
+    }
+    Count(state, sum, TotalLength());
+}
+BENCHMARK(BM_InMemory_GetPrivateResource)->Unit(benchmark::kMillisecond);
+
+void BM_InMemory_ReadRecord(benchmark::State& state) {
+    World& w = TheMemory();
+    uint64 sum = 0;
+    for (auto _ : state) {
+        for (const auto& key : w.keys) {
+            uint8 bytes[64];
+            uint32 size = sizeof(bytes);
+            if (w.segment->ReadRecord(key, bytes, size) != kJNInvalidSize)
+                sum += TextOf(bytes, size).size();
+        }
+    }
+    Count(state, sum, TotalLength());
+}
+BENCHMARK(BM_InMemory_ReadRecord)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include "framework/object/auto_ref_count.h"
 #include "persist/jn_string_resource.h"
@@ -357,6 +358,50 @@ TEST_F(ResourceManagerTest, SegmentThatCallsBackWhileAskedDisturbsNoWalk) {
     EXPECT_EQ(rm->GetSegmentByIndex(0), late);
     EXPECT_FALSE(rm->TestDBSegment(*b));
     late->Release();
+}
+
+TEST_F(ResourceManagerTest, StrategyThatChangesTheStrategyListWhileAskedDisturbsNoWalk) {
+    // Asked first, the strategy takes itself out of the list and puts a new one in. The request
+    // finishes on the list it started with (the basic strategy still answers), and the strategy,
+    // whose only other reference was the list's, lives until the request is over.
+    struct cSelfRemoving : cKWPersistCacheStrategyBasic {
+        cKWPersistResourceManager* manager = nullptr;
+        cIKWPersistCacheStrategy* replacement = nullptr;
+        bool* destroyed = nullptr;
+        ~cSelfRemoving() override { *destroyed = true; }
+        bool GetResource(const cKWPersistResourceKey& key, cIKWPersistResource** out) override {
+            if (manager) {
+                cKWPersistResourceManager* m = std::exchange(manager, nullptr);
+                EXPECT_TRUE(m->RemoveCacheStrategy(this));
+                EXPECT_TRUE(m->AddCacheStrategy(replacement));
+                EXPECT_FALSE(*destroyed);
+            }
+            return cKWPersistCacheStrategyBasic::GetResource(key, out);
+        }
+    };
+    cNumberResource* first = Number({kNumberType, 0, 1});
+    ASSERT_NE(first, nullptr);
+
+    bool destroyed = false;
+    auto* replacement = Hold(new cKWPersistCacheStrategyBasic);
+    auto* strategy = new cSelfRemoving;
+    strategy->manager = rm;
+    strategy->replacement = replacement;
+    strategy->destroyed = &destroyed;
+    ASSERT_TRUE(rm->AddCacheStrategy(strategy));
+    cNumberResource* again = Number({kNumberType, 0, 1});
+    EXPECT_EQ(again, first) << "the basic strategy of the walk's list answered";
+    EXPECT_TRUE(destroyed) << "released once the request had let go of the old list";
+    again->Release();
+    first->Release();
+
+    // The new list is in force: the replacement is asked first and caches what is read next.
+    cNumberResource* next = Number({kNumberType, 0, 3});
+    ASSERT_NE(next, nullptr);
+    next->Release();
+    EXPECT_TRUE(replacement->HasCachedResource({kNumberType, 0, 3}));
+    EXPECT_TRUE(rm->RemoveCacheStrategy(replacement));
+    replacement->Release();
 }
 
 TEST_F(ResourceManagerTest, SegmentLockedByAnotherThreadThatCallsTheManagerDoesNotDeadlock) {
