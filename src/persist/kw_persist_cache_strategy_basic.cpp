@@ -1,108 +1,10 @@
 #include "persist/kw_persist_cache_strategy_basic.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "persist/kw_persist_resource.h"
 #include "persist/kw_persist_resource_key_filters.h"
 #include "persist/kw_persist_resource_key_list.h"
-
-// ---------------------------------------------------------------------------------------------
-// The table
-
-uint32 cKWPersistCacheStrategyBasic::cTable::Hash(const cKWPersistResourceKey& key) {
-    // The key's hash mixes all three words, so its low bits are fit to choose the slot.
-    return static_cast<uint32>(std::hash<cKWPersistResourceKey>()(key));
-}
-
-std::size_t cKWPersistCacheStrategyBasic::cTable::Probe(const cKWPersistResourceKey& key, uint32 hash) const {
-    const std::size_t mask = mSlots.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = mSlots[i];
-        // The table is never full, so every run ends in an empty slot.
-        if (!slot.resource || (slot.hash == hash && slot.key == key))
-            return i;
-    }
-}
-
-cIKWPersistResource* const*
-cKWPersistCacheStrategyBasic::cTable::Find(const cKWPersistResourceKey& key) const {
-    if (mCount == 0)
-        return nullptr;
-    const Slot& slot = mSlots[Probe(key, Hash(key))];
-    return slot.resource ? &slot.resource : nullptr;
-}
-
-bool cKWPersistCacheStrategyBasic::cTable::Insert(const cKWPersistResourceKey& key,
-                                                  cIKWPersistResource* resource) {
-    if (!resource)
-        return false;
-    // At most three quarters full after the insertion.
-    if ((mCount + 1) * 4 > mSlots.size() * 3)
-        Grow();
-    const uint32 hash = Hash(key);
-    Slot& slot = mSlots[Probe(key, hash)];
-    if (slot.resource)
-        return false;
-    slot.key = key;
-    slot.hash = hash;
-    slot.resource = resource;
-    ++mCount;
-    return true;
-}
-
-cIKWPersistResource* cKWPersistCacheStrategyBasic::cTable::Erase(const cKWPersistResourceKey& key) {
-    if (mCount == 0)
-        return nullptr;
-    const std::size_t mask = mSlots.size() - 1;
-    std::size_t hole = Probe(key, Hash(key));
-    cIKWPersistResource* const erased = mSlots[hole].resource;
-    if (!erased)
-        return nullptr;
-    // Close the gap: each later entry of the run moves back into the hole, unless its own slot lies
-    // (cyclically) after the hole, up to where it is: moved, it would sit before its own slot, out of
-    // reach of a lookup.
-    for (std::size_t next = (hole + 1) & mask; mSlots[next].resource; next = (next + 1) & mask) {
-        const std::size_t home = mSlots[next].hash & mask;
-        const bool reachable = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
-        if (reachable)
-            continue;
-        mSlots[hole] = mSlots[next];
-        hole = next;
-    }
-    mSlots[hole] = Slot{};
-    --mCount;
-    return erased;
-}
-
-void cKWPersistCacheStrategyBasic::cTable::Clear() {
-    std::vector<Slot>().swap(mSlots);
-    mCount = 0;
-}
-
-void cKWPersistCacheStrategyBasic::cTable::Keys(std::vector<cKWPersistResourceKey>& out) const {
-    out.reserve(out.size() + mCount);
-    for (const Slot& slot : mSlots)
-        if (slot.resource)
-            out.push_back(slot.key);
-}
-
-void cKWPersistCacheStrategyBasic::cTable::Grow() {
-    std::vector<Slot> old(std::max<std::size_t>(16, mSlots.size() * 2));
-    old.swap(mSlots);
-    const std::size_t mask = mSlots.size() - 1;
-    for (const Slot& slot : old) {
-        if (!slot.resource)
-            continue;
-        std::size_t i = slot.hash & mask;
-        while (mSlots[i].resource)
-            i = (i + 1) & mask;
-        mSlots[i] = slot;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// The strategy
 
 cKWPersistCacheStrategyBasic::~cKWPersistCacheStrategyBasic() {
     FlushCache();
@@ -137,14 +39,14 @@ uint32 cKWPersistCacheStrategyBasic::Release() {
 }
 
 bool cKWPersistCacheStrategyBasic::Shutdown() {
-    std::lock_guard lock(mTableLock);
+    cJNLock lock(mTableLock);
     return FlushCache();
 }
 
 bool cKWPersistCacheStrategyBasic::SetKeyFilter(cIKWPersistResourceKeyFilter* filter) {
     cIKWPersistResourceKeyFilter* old = nullptr;
     {
-        std::lock_guard lock(mTableLock);
+        cJNLock lock(mTableLock);
         if (filter == mKeyFilter)
             return true;
         if (filter)
@@ -158,77 +60,77 @@ bool cKWPersistCacheStrategyBasic::SetKeyFilter(cIKWPersistResourceKeyFilter* fi
 }
 
 cIKWPersistResourceKeyFilter* cKWPersistCacheStrategyBasic::GetKeyFilter() {
-    std::lock_guard lock(mTableLock);
+    cJNLock lock(mTableLock);
     return mKeyFilter;
 }
 
 bool cKWPersistCacheStrategyBasic::GetResource(const cKWPersistResourceKey& key, cIKWPersistResource** out) {
     if (!out)
         return false;
-    std::lock_guard lock(mTableLock);
-    cIKWPersistResource* const* found = mTable.Find(key);
-    if (!found)
+    cJNLock lock(mTableLock);
+    const auto it = mTable.find(key);
+    if (it == mTable.end() || !it->second)
         return false;
-    cIKWPersistResource* resource = *found;
-    resource->AddRef();
-    *out = resource;
+    it->second->AddRef();
+    *out = it->second;
     return true;
 }
 
 bool cKWPersistCacheStrategyBasic::CacheResource(const cKWPersistResourceKey& key,
                                                  cIKWPersistResource& resource) {
-    std::lock_guard lock(mTableLock);
-    if (mTable.Find(key))
+    cJNLock lock(mTableLock);
+    const auto [it, inserted] = mTable.try_emplace(key, nullptr);
+    if (!inserted)
         return false;
     resource.AddRef();
     resource.SetKey(key);
-    // Entered after the resource's own calls, so that no slot is held across them.
-    if (!mTable.Insert(key, &resource)) {
-        // The resource's SetKey cached the key itself: that entry stays.
-        resource.Release();
-        return false;
-    }
+    it->second = &resource;
     return true;
 }
 
 bool cKWPersistCacheStrategyBasic::UncacheResource(const cKWPersistResourceKey& key) {
     cIKWPersistResource* dropped = nullptr;
     {
-        std::lock_guard lock(mTableLock);
-        dropped = mTable.Erase(key);
+        cJNLock lock(mTableLock);
+        const auto it = mTable.find(key);
+        if (it == mTable.end())
+            return false;
+        dropped = it->second;
+        mTable.erase(it);
     }
-    if (!dropped)
-        return false;
-    dropped->Release();
+    if (dropped)
+        dropped->Release();
     return true;
 }
 
 bool cKWPersistCacheStrategyBasic::HasCachedResource(const cKWPersistResourceKey& key) {
-    std::lock_guard lock(mTableLock);
-    return mTable.Find(key) != nullptr;
+    cJNLock lock(mTableLock);
+    return mTable.count(key) != 0;
 }
 
 bool cKWPersistCacheStrategyBasic::CanCacheResource(const cKWPersistResourceKey& key) {
-    std::lock_guard lock(mTableLock);
+    cJNLock lock(mTableLock);
     return !mKeyFilter || mKeyFilter->IsKeyIncluded(key);
 }
 
 std::vector<cKWPersistResourceKey> cKWPersistCacheStrategyBasic::SortedKeys() const {
     std::vector<cKWPersistResourceKey> keys;
-    mTable.Keys(keys);
+    keys.reserve(mTable.size());
+    for (const auto& entry : mTable)
+        keys.push_back(entry.first);
     std::sort(keys.begin(), keys.end());
     return keys;
 }
 
 uint32 cKWPersistCacheStrategyBasic::GetCachedResourceList(cIKWPersistResourceKeyList* list,
                                                            cIKWPersistResourceKeyFilter* filter) {
-    std::lock_guard lock(mTableLock);
+    cJNLock lock(mTableLock);
     uint32 count = 0;
     for (const cKWPersistResourceKey& tableKey : SortedKeys()) {
-        cIKWPersistResource* const* found = mTable.Find(tableKey);
-        if (!found)
+        const auto it = mTable.find(tableKey);
+        if (it == mTable.end() || !it->second)
             continue;
-        const cKWPersistResourceKey key = (*found)->GetKey();
+        const cKWPersistResourceKey key = it->second->GetKey();
         if (mKeyFilter && !mKeyFilter->IsKeyIncluded(key))
             continue;
         if (filter && !filter->IsKeyIncluded(key))
@@ -276,13 +178,18 @@ bool cKWPersistCacheStrategyBasic::SetGarbageCollectionActive(bool active) {
 bool cKWPersistCacheStrategyBasic::GarbageCollect() {
     std::vector<cIKWPersistResource*> dropped;
     {
-        std::lock_guard lock(mTableLock);
+        cJNLock lock(mTableLock);
         for (const cKWPersistResourceKey& key : SortedKeys()) {
-            cIKWPersistResource* const* found = mTable.Find(key);
-            // Someone besides the cache holds it: it stays.
-            if (!found || (*found)->GetRefCount() > 1)
+            const auto it = mTable.find(key);
+            if (it == mTable.end())
                 continue;
-            dropped.push_back(mTable.Erase(key));
+            cIKWPersistResource* resource = it->second;
+            // Someone besides the cache holds it: it stays.
+            if (resource && resource->GetRefCount() > 1)
+                continue;
+            mTable.erase(it);
+            if (resource)
+                dropped.push_back(resource);
         }
     }
     // In ascending key order. A resource released here may release other cached resources it held;
@@ -305,10 +212,13 @@ bool cKWPersistCacheStrategyBasic::ForceGarbageCollection() {
 bool cKWPersistCacheStrategyBasic::FlushCache() {
     std::vector<cIKWPersistResource*> dropped;
     {
-        std::lock_guard lock(mTableLock);
-        for (const cKWPersistResourceKey& key : SortedKeys())
-            dropped.push_back(*mTable.Find(key));
-        mTable.Clear();
+        cJNLock lock(mTableLock);
+        for (const cKWPersistResourceKey& key : SortedKeys()) {
+            const auto it = mTable.find(key);
+            if (it->second)
+                dropped.push_back(it->second);
+        }
+        mTable.clear();
     }
     for (cIKWPersistResource* resource : dropped)
         resource->Release();
@@ -316,6 +226,6 @@ bool cKWPersistCacheStrategyBasic::FlushCache() {
 }
 
 uint32 cKWPersistCacheStrategyBasic::GetCachedCount() {
-    std::lock_guard lock(mTableLock);
-    return static_cast<uint32>(mTable.Size());
+    cJNLock lock(mTableLock);
+    return static_cast<uint32>(mTable.size());
 }

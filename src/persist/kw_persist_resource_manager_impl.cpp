@@ -67,13 +67,9 @@ std::shared_ptr<const cKWPersistResourceManager::tSegmentList> cKWPersistResourc
     return mSegments;
 }
 
-std::shared_ptr<const cKWPersistResourceManager::tStrategyList>
-cKWPersistResourceManager::ReplaceStrategies(std::shared_ptr<const tStrategyList> list) {
-    std::shared_ptr<const tStrategyList> old = std::exchange(mStrategies, std::move(list));
-    if (mStrategyWalks == 0)
-        return old;
-    mRetiredStrategies.push_back(std::move(old));
-    return nullptr;
+std::shared_ptr<const cKWPersistResourceManager::tStrategyList> cKWPersistResourceManager::Strategies() {
+    cJNLock lock(mCacheLock);
+    return mStrategies;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -83,27 +79,11 @@ bool cKWPersistResourceManager::GetResource(const cKWPersistResourceKey& key, ui
                                             uint32 creationWord, cIKWUnknown* creationObject) {
     if (!out)
         return false;
-    // Strategy lists replaced during the walk, released after the lock.
-    tStrategyLists retired;
-    std::lock_guard lock(mCacheLock);
+    cJNLock lock(mCacheLock);
     cIKWPersistResource* resource = nullptr;
     {
-        // The hit path is the manager's hottest, so the list is walked without a reference of its
-        // own; the walk count keeps a list that a strategy replaces meanwhile alive.
-        struct Walk {
-            cKWPersistResourceManager& manager;
-            tStrategyLists& retired;
-            Walk(cKWPersistResourceManager& m, tStrategyLists& r) : manager(m), retired(r) {
-                ++manager.mStrategyWalks;
-            }
-            ~Walk() {
-                if (--manager.mStrategyWalks == 0)
-                    retired.swap(manager.mRetiredStrategies);
-            }
-            Walk(const Walk&) = delete;
-            Walk& operator=(const Walk&) = delete;
-        } walk(*this, retired);
-        for (const auto& strategy : *mStrategies)
+        const std::shared_ptr<const tStrategyList> strategies = mStrategies;
+        for (const auto& strategy : *strategies)
             if (strategy->GetResource(key, &resource))
                 break;
     }
@@ -137,7 +117,7 @@ bool cKWPersistResourceManager::GetNewResource(const cKWPersistResourceKey& key,
                                                uint32 creationWord, cIKWUnknown* creationObject) {
     if (!out)
         return false;
-    std::lock_guard lock(mCacheLock);
+    cJNLock lock(mCacheLock);
     cIKWPersistResource* resource = nullptr;
     if (!CreateNewResource(key, kIKWPersistResourceIID, reinterpret_cast<void**>(&resource), creationWord,
                            creationObject) ||
@@ -158,7 +138,7 @@ bool cKWPersistResourceManager::GetNewResource(uint32 type, uint32 iid, void** o
                                                cIKWUnknown* creationObject) {
     if (!out)
         return false;
-    std::lock_guard lock(mCacheLock);
+    cJNLock lock(mCacheLock);
     const cKWPersistResourceKey key(type, GetDefaultGroupID(), GetNewInstanceID());
     return GetNewResource(key, iid, out, creationWord, creationObject);
 }
@@ -167,7 +147,7 @@ bool cKWPersistResourceManager::AddResourceToCache(const cKWPersistResourceKey& 
                                                    cIKWPersistResource* resource) {
     if (!resource)
         return false;
-    std::lock_guard lock(mCacheLock);
+    cJNLock lock(mCacheLock);
     const std::shared_ptr<const tStrategyList> strategies = mStrategies;
     for (const auto& strategy : *strategies) {
         if (strategy->CanCacheResource(key)) {
@@ -247,7 +227,7 @@ bool cKWPersistResourceManager::RegisterResource(const cKWPersistResourceKey& ke
 bool cKWPersistResourceManager::RegisterResource(cIKWPersistResource* resource) {
     if (!resource)
         return false;
-    std::lock_guard lock(mCacheLock);
+    cJNLock lock(mCacheLock);
     const cKWPersistResourceKey key = resource->GetKey();
     if (HasRegisteredResource(key))
         return true;
@@ -255,7 +235,7 @@ bool cKWPersistResourceManager::RegisterResource(cIKWPersistResource* resource) 
 }
 
 bool cKWPersistResourceManager::UnregisterResource(const cKWPersistResourceKey& key) {
-    std::lock_guard lock(mCacheLock);
+    cJNLock lock(mCacheLock);
     const std::shared_ptr<const tStrategyList> strategies = mStrategies;
     for (const auto& strategy : *strategies)
         if (strategy->HasCachedResource(key) && strategy->UncacheResource(key))
@@ -264,7 +244,7 @@ bool cKWPersistResourceManager::UnregisterResource(const cKWPersistResourceKey& 
 }
 
 bool cKWPersistResourceManager::HasRegisteredResource(const cKWPersistResourceKey& key) {
-    std::lock_guard lock(mCacheLock);
+    cJNLock lock(mCacheLock);
     const std::shared_ptr<const tStrategyList> strategies = mStrategies;
     for (const auto& strategy : *strategies)
         if (strategy->HasCachedResource(key))
@@ -327,7 +307,7 @@ bool cKWPersistResourceManager::Save(cIKWPersistResourceKeyList& keys, cIKWPersi
 
 uint32 cKWPersistResourceManager::GetResourceList(cIKWPersistResourceKeyList** out,
                                                   cIKWPersistResourceKeyFilter* filter) {
-    std::lock_guard lock(mCacheLock);
+    cJNLock lock(mCacheLock);
     cIKWPersistResourceKeyList* list = NewKeyList(out);
     uint32 count = 0;
     const std::shared_ptr<const tStrategyList> strategies = mStrategies;
@@ -590,7 +570,7 @@ bool cKWPersistResourceManager::AddCacheStrategy(cIKWPersistCacheStrategy* strat
         return false;
     std::shared_ptr<const tStrategyList> old;
     {
-        std::lock_guard lock(mCacheLock);
+        cJNLock lock(mCacheLock);
         if (std::any_of(mStrategies->begin(), mStrategies->end(),
                         [&](const auto& entry) { return entry.get() == strategy; }))
             return false;
@@ -598,7 +578,7 @@ bool cKWPersistResourceManager::AddCacheStrategy(cIKWPersistCacheStrategy* strat
         list->reserve(mStrategies->size() + 1);
         list->emplace_back(strategy);
         list->insert(list->end(), mStrategies->begin(), mStrategies->end());
-        old = ReplaceStrategies(std::move(list));
+        old = std::exchange(mStrategies, std::move(list));
     }
     return true;
 }
@@ -606,7 +586,7 @@ bool cKWPersistResourceManager::AddCacheStrategy(cIKWPersistCacheStrategy* strat
 bool cKWPersistResourceManager::RemoveCacheStrategy(cIKWPersistCacheStrategy* strategy) {
     std::shared_ptr<const tStrategyList> old;
     {
-        std::lock_guard lock(mCacheLock);
+        cJNLock lock(mCacheLock);
         if (!strategy || std::none_of(mStrategies->begin(), mStrategies->end(),
                                       [&](const auto& entry) { return entry.get() == strategy; }))
             return false;
@@ -614,20 +594,20 @@ bool cKWPersistResourceManager::RemoveCacheStrategy(cIKWPersistCacheStrategy* st
         for (const auto& entry : *mStrategies)
             if (entry.get() != strategy)
                 list->push_back(entry);
-        old = ReplaceStrategies(std::move(list));
+        old = std::exchange(mStrategies, std::move(list));
     }
     return true;
 }
 
 bool cKWPersistResourceManager::IsGarbageCollectionActive() {
-    std::lock_guard lock(mCacheLock);
+    cJNLock lock(mCacheLock);
     const std::shared_ptr<const tStrategyList> strategies = mStrategies;
     return std::any_of(strategies->begin(), strategies->end(),
                        [](const auto& strategy) { return strategy->IsGarbageCollectionActive(); });
 }
 
 bool cKWPersistResourceManager::SetGarbageCollectionActive(bool active) {
-    std::lock_guard lock(mCacheLock);
+    cJNLock lock(mCacheLock);
     const std::shared_ptr<const tStrategyList> strategies = mStrategies;
     for (const auto& strategy : *strategies)
         strategy->SetGarbageCollectionActive(active);
@@ -635,7 +615,7 @@ bool cKWPersistResourceManager::SetGarbageCollectionActive(bool active) {
 }
 
 bool cKWPersistResourceManager::ForceGarbageCollection() {
-    std::lock_guard lock(mCacheLock);
+    cJNLock lock(mCacheLock);
     const std::shared_ptr<const tStrategyList> strategies = mStrategies;
     bool freed = false;
     for (const auto& strategy : *strategies)
@@ -645,7 +625,7 @@ bool cKWPersistResourceManager::ForceGarbageCollection() {
 }
 
 bool cKWPersistResourceManager::OnIdle(uint32 milliseconds) {
-    std::lock_guard lock(mCacheLock);
+    cJNLock lock(mCacheLock);
     const std::shared_ptr<const tStrategyList> strategies = mStrategies;
     bool any = false;
     for (const auto& strategy : *strategies)
@@ -672,11 +652,11 @@ bool cKWPersistResourceManager::Shutdown() {
     std::multimap<uint32, cIKWPersistResourceFactory*> factories;
     std::shared_ptr<const tSegmentList> segments;
     {
-        std::lock_guard cacheLock(mCacheLock);
+        cJNLock cacheLock(mCacheLock);
         const std::shared_ptr<const tStrategyList> current = mStrategies;
         for (const auto& strategy : *current)
             strategy->Shutdown();
-        strategies = ReplaceStrategies(std::make_shared<const tStrategyList>());
+        strategies = std::exchange(mStrategies, std::make_shared<const tStrategyList>());
     }
     {
         cJNLock factoryLock(mFactoryLock);

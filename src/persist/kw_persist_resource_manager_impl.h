@@ -1,23 +1,19 @@
 // cKWPersistResourceManager: the resource manager service (kw_persist_resource_manager.h).
 //
-// Each registry has its own recursive lock: the factory lock guards the factory and type tables, the
-// segment lock the segment list, the cache lock the strategy list, the id lock the instance counter.
-// The cache lock, taken by every request, is a plain recursive mutex (one atomic operation each way);
-// the others are the system's critical sections. GetResource, GetNewResource, RegisterResource,
-// UnregisterResource and OnIdle hold the cache lock for the whole request and take the segment,
-// factory and id locks inside it, so a request is atomic with respect to the cache and two threads
-// asking for one uncached key read it once. Lock order: cache before segment, factory and id; no
-// operation takes the cache lock while holding another of the manager's locks.
+// Each registry has its own recursive critical section: the factory lock guards the factory and type
+// tables, the segment lock the segment list, the cache lock the strategy list, the id lock the
+// instance counter. GetResource, GetNewResource, RegisterResource, UnregisterResource and OnIdle hold
+// the cache lock for the whole request and take the segment, factory and id locks inside it, so a
+// request is atomic with respect to the cache and two threads asking for one uncached key read it
+// once. Lock order: cache before segment, factory and id; no operation takes the cache lock while
+// holding another of the manager's locks.
 //
 // The segment and strategy lists are immutable snapshots, replaced whole under their lock when they
 // change. A walk takes the current snapshot (which holds a reference to every segment or strategy in
 // it) and calls the segments outside the segment lock, so a segment that calls back into the manager
 // while it is asked, even to register or unregister segments, neither deadlocks against the manager's
-// segment lock nor disturbs the walk. GetResource, the hottest path, walks the strategy list it finds
-// under the cache lock without taking a reference to it: only the walking thread can replace the list
-// meanwhile (from inside a strategy), and a list replaced during such a walk is kept until the
-// outermost walk ends. Factories and segments given up by the manager are released after its locks
-// are given back.
+// segment lock nor disturbs the walk. Factories and segments given up by the manager are released
+// after its locks are given back.
 //
 // Factory tables are ordered by id (several entries of one id in registration order), so which
 // factory a type finds and the order of GetFactoryByIndex never depend on hashing.
@@ -25,7 +21,6 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "framework/core/jn_system_service.h"
@@ -130,24 +125,18 @@ public:
 private:
     using tSegmentList = std::vector<cJNAutoRefCount<cIKWPersistDBSegment>>;
     using tStrategyList = std::vector<cJNAutoRefCount<cIKWPersistCacheStrategy>>;
-    using tStrategyLists = std::vector<std::shared_ptr<const tStrategyList>>;
 
     std::shared_ptr<const tSegmentList> Segments();
+    std::shared_ptr<const tStrategyList> Strategies();
     bool RegisterDBSegmentAt(cIKWPersistDBSegment& segment, bool front);
-    // Installs a new strategy list; call with the cache lock held. The list it replaces is handed
-    // back for release after the lock, or kept while a GetResource walk is in progress.
-    std::shared_ptr<const tStrategyList> ReplaceStrategies(std::shared_ptr<const tStrategyList> list);
 
     cJNCriticalSection mFactoryLock;
     std::multimap<uint32, cIKWPersistResourceFactory*> mFactories; // class id -> factory (one reference)
     std::multimap<uint32, uint32> mTypes;                          // resource type -> class id
     cJNCriticalSection mSegmentLock;
     std::shared_ptr<const tSegmentList> mSegments;
-    std::recursive_mutex mCacheLock;
+    cJNCriticalSection mCacheLock;
     std::shared_ptr<const tStrategyList> mStrategies;
-    // Under the cache lock: GetResource walks in progress, and the lists replaced during them.
-    uint32 mStrategyWalks = 0;
-    tStrategyLists mRetiredStrategies;
     cJNCriticalSection mIdLock;
     uint32 mNextInstanceID = kFirstInstanceID;
     uint32 mDefaultGroupID = kDefaultGroupID;

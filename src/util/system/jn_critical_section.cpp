@@ -6,7 +6,8 @@
 
 struct cJNCriticalSection::Impl {
     pthread_mutex_t mutex;
-    // Written only by the holder; read by IsLocked without the lock.
+    // Written only by the holder, so plain loads and stores suffice (no locked read-modify-write on
+    // every entry); atomic because IsLocked and the owner check read them without the lock.
     std::atomic<uint32> count{0};
     // The holder's identity, so that an Unlock by another thread cannot corrupt the count.
     std::atomic<pthread_t> owner{};
@@ -31,20 +32,24 @@ uint32 cJNCriticalSection::Release() {
     return 0;
 }
 
+uint32 cJNCriticalSection::Entered() {
+    mImpl->owner.store(pthread_self(), std::memory_order_relaxed);
+    mImpl->owned.store(true, std::memory_order_relaxed);
+    const uint32 count = mImpl->count.load(std::memory_order_relaxed) + 1;
+    mImpl->count.store(count, std::memory_order_relaxed);
+    return count;
+}
+
 uint32 cJNCriticalSection::Lock() {
     if (pthread_mutex_lock(&mImpl->mutex) != 0)
         return 0;
-    mImpl->owner.store(pthread_self(), std::memory_order_relaxed);
-    mImpl->owned.store(true, std::memory_order_relaxed);
-    return ++mImpl->count;
+    return Entered();
 }
 
 uint32 cJNCriticalSection::TryLock() {
     if (pthread_mutex_trylock(&mImpl->mutex) != 0)
         return 0;
-    mImpl->owner.store(pthread_self(), std::memory_order_relaxed);
-    mImpl->owned.store(true, std::memory_order_relaxed);
-    return ++mImpl->count;
+    return Entered();
 }
 
 uint32 cJNCriticalSection::Unlock() {
@@ -53,12 +58,13 @@ uint32 cJNCriticalSection::Unlock() {
     if (!mImpl->owned.load(std::memory_order_relaxed) ||
         !pthread_equal(mImpl->owner.load(std::memory_order_relaxed), pthread_self()))
         return 0;
-    const uint32 remaining = --mImpl->count;
+    const uint32 remaining = mImpl->count.load(std::memory_order_relaxed) - 1;
+    mImpl->count.store(remaining, std::memory_order_relaxed);
     if (remaining == 0)
         mImpl->owned.store(false, std::memory_order_relaxed);
     if (pthread_mutex_unlock(&mImpl->mutex) != 0) {
         // The platform refused: restore what we changed.
-        ++mImpl->count;
+        mImpl->count.store(remaining + 1, std::memory_order_relaxed);
         mImpl->owned.store(true, std::memory_order_relaxed);
         return 0;
     }

@@ -37,6 +37,9 @@ public:
     bool GetCriticalSectionHandle(void* out) override;
 
 private:
+    // Records the calling thread as the holder of one more level; returns the new count.
+    uint32 Entered();
+
     struct Impl;
     Impl* mImpl;
 };
