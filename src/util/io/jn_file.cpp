@@ -62,6 +62,16 @@ ssize_t ReadSome(int fd, void* buffer, size_t n) {
     return r;
 }
 
+// Reads at a position without moving the descriptor: one system call where a seek and a read would
+// take two.
+ssize_t ReadSomeAt(int fd, void* buffer, size_t n, off_t position) {
+    ssize_t r;
+    do {
+        r = pread(fd, buffer, n, position);
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
 // The folder part of a system path, with its '/' ("" for a bare name).
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -378,17 +388,12 @@ bool cJNFile::ReadWithCount(void* buffer, uint32& count) {
     bool ok = true;
 
     if (mRead.size == 0) {
-        if (!MoveDescriptor(mPosition))
-            return false;
-        const ssize_t r = ReadSome(mFd, out, allowed);
+        const ssize_t r = ReadSomeAt(mFd, out, allowed, mPosition);
         if (r < 0) {
             RecordError(errno);
-            ResyncSystemPosition();
-            mPosition = mSystemPosition;
             return false;
         }
-        mSystemPosition += r;
-        mPosition = mSystemPosition;
+        mPosition += r;
         got = static_cast<uint32>(r);
     } else {
         EnsureStorage(mRead);
@@ -402,20 +407,14 @@ bool cJNFile::ReadWithCount(void* buffer, uint32& count) {
                 continue;
             }
             mRead.count = 0;
-            if (!MoveDescriptor(mPosition)) {
-                ok = false;
-                break;
-            }
-            const ssize_t r = ReadSome(mFd, mRead.storage.get(), mRead.size);
+            const ssize_t r = ReadSomeAt(mFd, mRead.storage.get(), mRead.size, mPosition);
             if (r < 0) {
                 RecordError(errno);
-                ResyncSystemPosition();
                 ok = false;
                 break;
             }
             mRead.offset = mPosition;
             mRead.count = static_cast<uint32>(r);
-            mSystemPosition += r;
             if (r == 0)
                 break; // end of file
         }
