@@ -7,6 +7,7 @@
 // every level below it.
 #pragma once
 
+#include <map>
 #include <set>
 
 #include "framework/object/kw_unknown.h"
@@ -34,6 +35,9 @@ inline constexpr int32 kMaxOutputDepth = 3;
 struct cLessJNString {
     bool operator()(const cJNString& a, const cJNString& b) const { return a.CompareTo(b, false) < 0; }
 };
+
+// A threshold per group name, names compared ignoring case.
+using tGroupThresholds = std::map<cJNString, int32, cLessJNString>;
 
 // Names of back ends and groups, in byte order, case-sensitive.
 using tNameSet = std::set<cJNString>;

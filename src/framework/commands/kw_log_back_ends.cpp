@@ -96,21 +96,10 @@ bool cOutputBackEnd::DumpOutputLevels(cIKWOStream& stream) const {
     cJNString text;
     text += "Backend ";
     text += mName;
-    text += ":\n-------------\nAll unspecified groups showing ";
-    cJNString description;
+    text += ":\n-------------\n";
     {
         cJNLock lock(mCS);
-        DescribeThreshold(mDefaultThreshold, description);
-        text += description;
-        text += "\n";
-        for (const auto& [group, threshold] : mGroupThresholds) {
-            DescribeThreshold(threshold, description);
-            text += "Group '";
-            text += group;
-            text += "' showing ";
-            text += description;
-            text += "\n";
-        }
+        AppendThresholdLines(mDefaultThreshold, mGroupThresholds, text);
     }
     text += "-------------\n";
     return stream.SetJNCharStr(text.ToChar());

@@ -43,7 +43,7 @@ protected:
     // Replaces the stream (a reference is taken; null allowed).
     void SetStream(cIKWOStream* stream);
 
-    std::map<cJNString, int32, cLessJNString> mGroupThresholds;
+    tGroupThresholds mGroupThresholds;
     std::atomic<uint32> mRefCount{0};
     int32 mDefaultThreshold = kAllLevels;
     cIKWOStream* mpStream = nullptr; // one reference

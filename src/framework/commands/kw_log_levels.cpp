@@ -95,4 +95,20 @@ void DescribeThreshold(int32 threshold, cJNString& out) {
     out += StringFromLogLevel(threshold);
 }
 
+void AppendThresholdLines(int32 defaultThreshold, const tGroupThresholds& groups, cJNString& text) {
+    cJNString description;
+    DescribeThreshold(defaultThreshold, description);
+    text += "All unspecified groups showing ";
+    text += description;
+    text += "\n";
+    for (const auto& [group, threshold] : groups) {
+        DescribeThreshold(threshold, description);
+        text += "Group '";
+        text += group;
+        text += "' showing ";
+        text += description;
+        text += "\n";
+    }
+}
+
 } // namespace nKWLog

@@ -3,9 +3,7 @@
 // compared ignoring case; a text that begins with a decimal digit gives its value + 1.
 #pragma once
 
-#include "util/base/types.h"
-
-class cJNString;
+#include "framework/commands/kw_log.h"
 
 namespace nKWLog {
 
@@ -22,5 +20,8 @@ const char* StringFromLogLevel(int32 threshold);
 // A threshold as the level dumps show it: StringFromLogLevel, after ">= " unless it is 0 or
 // 0x7FFFFFFF.
 void DescribeThreshold(int32 threshold, cJNString& out);
+// Appends the threshold lines of a level dump: "All unspecified groups showing " and the default
+// threshold, then "Group '<name>' showing " and its threshold for each group, one line each.
+void AppendThresholdLines(int32 defaultThreshold, const tGroupThresholds& groups, cJNString& text);
 
 } // namespace nKWLog

@@ -351,22 +351,11 @@ const char* cService::StringFromLogLevel(int32 threshold) const {
 }
 
 bool cService::DumpOutputLevels(cIKWOStream& stream) const {
-    cJNString text("All Backends:\n-------------\nAll unspecified groups showing ");
-    cJNString description;
+    cJNString text("All Backends:\n-------------\n");
     std::vector<tBackEndRef> backEnds;
     {
         cJNLock lock(mCS);
-        DescribeThreshold(mDefaultThreshold, description);
-        text += description;
-        text += "\n";
-        for (const auto& [group, threshold] : mGroupThresholds) {
-            DescribeThreshold(threshold, description);
-            text += "Group '";
-            text += group;
-            text += "' showing ";
-            text += description;
-            text += "\n";
-        }
+        AppendThresholdLines(mDefaultThreshold, mGroupThresholds, text);
         backEnds = mBackEnds;
     }
     text += "-------------\n";

@@ -92,7 +92,7 @@ private:
     std::deque<DeferredOutputData> mDeferred;
     std::deque<DeferredOutputData> mQueued;
     std::vector<tBackEndRef> mBackEnds;
-    std::map<cJNString, int32, cLessJNString> mGroupThresholds;
+    tGroupThresholds mGroupThresholds;
     int32 mDefaultThreshold = kAllLevels;
     bool mInitialised = false;
     tNameSet mGroupNames;
