@@ -337,8 +337,8 @@ BENCHMARK(BM_Cached_UnorderedMapFind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisec
 // ---------------------------------------------------------------------------------------------
 // Uncached, from the packed file
 
-void BM_PackedFile_GetPrivateResource(benchmark::State& state) {
-    World& w = ThePackedFile();
+// Every key read afresh through the manager and the factory, never cached.
+void FetchAllPrivate(benchmark::State& state, World& w) {
     uint64 sum = 0;
     for (auto _ : state) {
         for (const auto& key : w.keys) {
@@ -349,6 +349,10 @@ void BM_PackedFile_GetPrivateResource(benchmark::State& state) {
         }
     }
     Count(state, sum, TotalLength());
+}
+
+void BM_PackedFile_GetPrivateResource(benchmark::State& state) {
+    FetchAllPrivate(state, ThePackedFile());
 }
 BENCHMARK(BM_PackedFile_GetPrivateResource)->Unit(benchmark::kMillisecond);
 
@@ -407,17 +411,7 @@ BENCHMARK(BM_PackedFile_Pread)->Unit(benchmark::kMillisecond);
 // Uncached, from memory
 
 void BM_InMemory_GetPrivateResource(benchmark::State& state) {
-    World& w = TheMemory();
-    uint64 sum = 0;
-    for (auto _ : state) {
-        for (const auto& key : w.keys) {
-            cIKWPersistResource* r = FetchPrivate(w.manager, key);
-            sum += r ? LengthOf(r) : 0;
-            if (r)
-                r->Release();
-        }
-    }
-    Count(state, sum, TotalLength());
+    FetchAllPrivate(state, TheMemory());
 }
 BENCHMARK(BM_InMemory_GetPrivateResource)->Unit(benchmark::kMillisecond);
 

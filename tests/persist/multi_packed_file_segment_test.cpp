@@ -3,8 +3,8 @@
 // opened reported without affecting the others.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -21,6 +21,7 @@
 #include "persist/packed_file_segment.h"
 #include "persist_test_folder.h"
 #include "platform/alerts.h"
+#include "write_packed.h"
 
 namespace {
 
@@ -31,21 +32,6 @@ const cKWPersistResourceKey kK2(0x10, 1, 2);
 const cKWPersistResourceKey kK3(0x20, 2, 3);
 const cKWPersistResourceKey kK4(0x20, 2, 4);
 const cKWPersistResourceKey kK5(0x30, 3, 5);
-
-// Writes a packed file holding the records through the packed file segment.
-void WritePacked(const std::string& path, const Records& records) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    auto* segment = new cKWDBSegmentPackedFile();
-    segment->AddRef();
-    const cJNString name(path.c_str());
-    ASSERT_TRUE(segment->Init(1, &name, false));
-    ASSERT_TRUE(segment->Open(true, true)) << path;
-    for (const auto& [key, text] : records)
-        ASSERT_TRUE(segment->WriteRecord(key, text.data(), uint32(text.size())));
-    ASSERT_TRUE(segment->Close());
-    segment->Shutdown();
-    segment->Release();
-}
 
 std::string ReadText(cIKWPersistDBSegment* segment, const cKWPersistResourceKey& key) {
     uint32 size = 0;
@@ -103,7 +89,7 @@ TEST_F(MultiPackedFileSegmentTest, ATreeIsServedAsOneSegmentWithTheLastFileWinni
 
     std::vector<cJNString> listed;
     cKWPersistDBSegmentMultiPackedFiles::ListPackedFiles(cJNString((folder / "tree").c_str()),
-                                                        cJNString("*.dat"), listed);
+                                                         cJNString("*.dat"), listed);
     std::vector<std::string> names;
     for (const cJNString& path : listed)
         names.push_back(path.str());
@@ -246,8 +232,8 @@ TEST_F(MultiPackedFileSegmentTest, DamagedFilesAreRefusedAndReportedWithoutAffec
     EXPECT_FALSE(segment->AllFilesOpened());
     const auto& failures = segment->GetFileFailures();
     ASSERT_EQ(4u, failures.size());
-    const std::vector<std::string> damaged = {folder / "tree/b.dat", folder / "tree/c.dat", folder / "tree/d.dat",
-                                              folder / "tree/sub/f.dat"};
+    const std::vector<std::string> damaged = {folder / "tree/b.dat", folder / "tree/c.dat",
+                                              folder / "tree/d.dat", folder / "tree/sub/f.dat"};
     const std::vector<uint8> log = ReadFileBytes(folder / "console.log");
     const std::string logText(log.begin(), log.end());
     for (size_t i = 0; i < damaged.size(); ++i) {
@@ -310,7 +296,8 @@ int FillDescriptorGaps(std::vector<int>& fillers) {
 TEST_F(MultiPackedFileSegmentTest, FilesThatCannotBeOpenedForWantOfDescriptorsAreReported) {
     constexpr uint32 kFiles = 10;
     for (uint32 i = 0; i < kFiles; ++i)
-        WritePacked(folder / ("tree/f" + std::to_string(i) + ".dat"), {{cKWPersistResourceKey(1, 1, i), "x"}});
+        WritePacked(folder / ("tree/f" + std::to_string(i) + ".dat"),
+                    {{cKWPersistResourceKey(1, 1, i), "x"}});
     // Run the refusal path once while descriptors are plentiful. The undefined-behaviour checker
     // verifies each new dynamic type of a virtual call by probing memory through a pipe, which it
     // cannot make once the limit below is reached; with the types seen here first, it does not
@@ -352,7 +339,8 @@ TEST_F(MultiPackedFileSegmentTest, FilesThatCannotBeOpenedForWantOfDescriptorsAr
     const std::vector<uint8> log = ReadFileBytes(folder / "console.log");
     const std::string logText(log.begin(), log.end());
     for (const auto& failure : failures)
-        EXPECT_NE(std::string::npos, logText.find("\"" + failure.path.str() + "\" was not opened")) << logText;
+        EXPECT_NE(std::string::npos, logText.find("\"" + failure.path.str() + "\" was not opened"))
+            << logText;
     // The files that did open serve their keys.
     EXPECT_TRUE(segment->TestForRecord(cKWPersistResourceKey(1, 1, 0)));
     EXPECT_FALSE(segment->TestForRecord(cKWPersistResourceKey(1, 1, kFiles - 1)));

@@ -22,6 +22,7 @@
 #include "persist/packed_file_segment.h"
 #include "persist/resource_manager_support.h"
 #include "persist_test_folder.h"
+#include "write_packed.h"
 
 using namespace rmtest;
 
@@ -48,20 +49,6 @@ std::vector<uint8> Text8(const std::string& text) {
     std::vector<uint8> bytes = U32(uint32(text.size()));
     bytes.insert(bytes.end(), text.begin(), text.end());
     return bytes;
-}
-
-void WritePacked(const std::string& path, const Records& records) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    auto* segment = new cKWDBSegmentPackedFile();
-    segment->AddRef();
-    const cJNString name(path.c_str());
-    ASSERT_TRUE(segment->Init(1, &name, false));
-    ASSERT_TRUE(segment->Open(true, true)) << path;
-    for (const auto& [key, bytes] : records)
-        ASSERT_TRUE(segment->WriteRecord(key, bytes.data(), uint32(bytes.size())));
-    ASSERT_TRUE(segment->Close());
-    segment->Shutdown();
-    segment->Release();
 }
 
 // The file name the folder segment gives a key of its own group.
