@@ -8,7 +8,12 @@ if(VELDRANE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz targets need clang's coverage instrumentation; with the sanitizers on, the same
+# libraries serve the tests and the fuzz targets.
 if(VELDRANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VELDRANE_FUZZ needs clang")
+  endif()
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -26,6 +31,8 @@ endfunction()
 function(veldrane_library name folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+  # A program's entry point (main.cpp) belongs to its executable, not to the library.
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(NOT sources)
     # A subsystem with headers only so far.
     add_library(${name} INTERFACE)
