@@ -3,6 +3,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "persist/jn_string_resource_factory.h"
+#include "persist/kw_persist_binary_resource_factory.h"
 #include "persist/kw_db_segment_directory_files.h"
 #include "persist/kw_persist_resource_key_list_impl.h"
 #include "persist/kw_persist_resource_manager_impl.h"
@@ -33,6 +34,8 @@ bool VX9RegisterPersistClasses() {
         {resMan, kKWPersistResourceKeyListCLSID,
          &Make<cIKWPersistResourceKeyList, cKWPersistResourceKeyList>},
         {resMan, kJNStringResourceFactoryCLSID, &Make<cIKWPersistResourceFactory, cJNStringResourceFactory>},
+        {resMan, kKWPersistBinaryResourceFactoryCLSID,
+         &Make<cIKWPersistResourceFactory, cKWPersistBinaryResourceFactory>},
         {resMan, kKWDBSegmentPackedFileCLSID, &Make<cIKWPersistDBSegment, cKWDBSegmentPackedFile>},
         {resMan, kKWDBSegmentDirectoryFilesCLSID, &Make<cIKWPersistDBSegment, cKWDBSegmentDirectoryFiles>},
         {resMan, kKWPersistDBSegmentMultiPackedFilesCLSID,
