@@ -10,6 +10,7 @@
 #include "persist/multi_packed_file_segment.h"
 #include "persist/packed_file_segment.h"
 #include "persist/record_as_file.h"
+#include "persist/tokens/qp_token_resource_factory.h"
 #include "persist/vx_res_key_table.h"
 
 namespace {
@@ -36,6 +37,7 @@ bool VX9RegisterPersistClasses() {
         {resMan, kJNStringResourceFactoryCLSID, &Make<cIKWPersistResourceFactory, cJNStringResourceFactory>},
         {resMan, kKWPersistBinaryResourceFactoryCLSID,
          &Make<cIKWPersistResourceFactory, cKWPersistBinaryResourceFactory>},
+        {resMan, kQPTokenResourceFactoryCLSID, &Make<cIKWPersistResourceFactory, cQPTokenResourceFactory>},
         {resMan, kKWDBSegmentPackedFileCLSID, &Make<cIKWPersistDBSegment, cKWDBSegmentPackedFile>},
         {resMan, kKWDBSegmentDirectoryFilesCLSID, &Make<cIKWPersistDBSegment, cKWDBSegmentDirectoryFiles>},
         {resMan, kKWPersistDBSegmentMultiPackedFilesCLSID,
