@@ -1,6 +1,7 @@
 #include "script/lua/lua5_support.h"
 
 #include <cstring>
+#include <string>
 
 #include "util/io/jn_file.h"
 #include "util/text/jn_string.h"
@@ -63,7 +64,7 @@ bool KWLua5ReadScriptFile(const char* path, size_t maximum, cJNString& text, cJN
     }
     const uint32 length = file.Length();
     if (length == 0xFFFFFFFFu || length > maximum) {
-        error.Sprintf("%s is longer than the %zu bytes a script may have", path, maximum);
+        error.Sprintf("%s is longer than the %s bytes a script may have", path, std::to_string(maximum).c_str());
         return false;
     }
     std::string bytes(length, '\0');

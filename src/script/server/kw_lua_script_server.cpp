@@ -525,10 +525,16 @@ bool cKWLuaScriptServer::SetScriptAutoYieldEnabled(int32 id, bool enabled) {
 bool cKWLuaScriptServer::ShouldBreak(LuaThreadData& record) {
     if (record.breakpoints.empty())
         return false;
+    // The script's own line: a script that yielded through coroutine.yield has the native yield
+    // function on top, so the first level of script code is the one that counts.
     cJNString name;
     int32 line = 0;
-    if (!mLua5DebugInfo.GetCurrentScriptNameAndLine(record.thread, 0, name, line))
-        return false;
+    for (int32 level = 0;; ++level) {
+        if (!mLua5DebugInfo.GetCurrentScriptNameAndLine(record.thread, level, name, line))
+            return false;
+        if (cKWLua5DebugInfo::IsScriptNameLocal(name))
+            break;
+    }
     // A disabled breakpoint does not stop the script.
     for (const BreakpointEntry& entry : record.breakpoints)
         if (entry.enabled && entry.line == line && entry.name.IsEqual(name, false))
