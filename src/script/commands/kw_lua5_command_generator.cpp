@@ -1,5 +1,7 @@
 #include "script/commands/kw_lua5_command_generator.h"
 
+#include <unordered_set>
+
 #include "framework/commands/kw_command_parameter_set.h"
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_support.h"
@@ -9,14 +11,26 @@ namespace {
 
 constexpr uint32 kSlotGrowth = 20;
 
+// The generators alive now. A closure's generator upvalue is checked against them before use, so
+// a closure whose upvalues were tampered with cannot make the game use a stray pointer.
+std::unordered_set<const void*>& LiveGenerators() {
+    static std::unordered_set<const void*> live;
+    return live;
+}
+
 cJNAutoRefCount<cIKWCommandParameterSet> NewSet() {
     return cJNAutoRefCount<cIKWCommandParameterSet>(new cKWCommandParameterSet);
 }
 
 } // namespace
 
-cKWLua5CommandGenerator::cKWLua5CommandGenerator() = default;
-cKWLua5CommandGenerator::~cKWLua5CommandGenerator() = default;
+cKWLua5CommandGenerator::cKWLua5CommandGenerator() {
+    LiveGenerators().insert(this);
+}
+
+cKWLua5CommandGenerator::~cKWLua5CommandGenerator() {
+    LiveGenerators().erase(this);
+}
 
 bool cKWLua5CommandGenerator::QueryInterface(uint32 iid, void** out) {
     if (iid == kIKWCommandGeneratorIID || iid == kIKWUnknownIID) {
@@ -142,9 +156,14 @@ bool cKWLua5CommandGenerator::CommandUnregistered(uint32 id, const cIKWString&, 
 }
 
 int cKWLua5CommandGenerator::command_lua_extension(lua_State* L) {
-    auto* generator = static_cast<cKWLua5CommandGenerator*>(lua_touserdata(L, lua_upvalueindex(2)));
+    void* raw = lua_touserdata(L, lua_upvalueindex(2));
     void* thread = lua_touserdata(L, lua_upvalueindex(3));
-    if (KWLua5ThreadOf(L) == nullptr || generator == nullptr || !generator->mServer ||
+    if (raw == nullptr || LiveGenerators().count(raw) == 0) {
+        lua_pushnumber(L, kKWCommandStatusFailed);
+        return 1;
+    }
+    auto* generator = static_cast<cKWLua5CommandGenerator*>(raw);
+    if (KWLua5ThreadOf(L) == nullptr || !generator->mServer ||
         generator->mThread.get() != thread) {
         lua_pushnumber(L, kKWCommandStatusFailed);
         return 1;

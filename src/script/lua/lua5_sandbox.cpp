@@ -156,6 +156,29 @@ void KWLua5ApplySandbox(lua_State* L) {
         lua_pushnil(L);
         lua_rawset(L, LUA_GLOBALSINDEX);
     }
+    // debug keeps its read-only queries. The rest (setupvalue, setlocal, sethook, setmetatable,
+    // getregistry, setfenv …) would let a script swap the upvalues of the game's native closures
+    // or reach their private tables.
+    lua_getglobal(L, "debug");
+    if (lua_istable(L, -1)) {
+        const int debug = lua_gettop(L);
+        lua_newtable(L);
+        const int reduced = lua_gettop(L);
+        for (const char* name : {"traceback", "getinfo", "getlocal"}) {
+            lua_getfield(L, debug, name);
+            lua_setfield(L, reduced, name);
+        }
+        for (const char* name : {"sethook", "gethook", "setlocal", "setupvalue", "getupvalue", "setmetatable",
+                                 "getmetatable", "getregistry", "setfenv", "getfenv", "debug"}) {
+            cJNString shown;
+            shown.Sprintf("debug.%s", name);
+            SetStandIn(L, reduced, name, shown.ToChar());
+        }
+        lua_setglobal(L, "debug");
+    }
+    lua_pop(L, 1);
+    SetStandIn(L, LUA_GLOBALSINDEX, "setlocal", "setlocal");
+
     // Nothing may load native code.
     lua_pushstring(L, "package");
     lua_pushnil(L);

@@ -33,6 +33,9 @@ TEST_F(PluginScriptTest, OutsideFunctionsFailWithAClearErrorAndTheGameGoesOn) {
         {"openfile('/etc/passwd', 'r')", "openfile is not available"},
         {"writeto('/tmp/x')", "writeto is not available"},
         {"loadlib('/tmp/x.so', 'f')", "loadlib is not available"},
+        {"debug.setupvalue(print, 1, 2)", "debug.setupvalue is not available"},
+        {"debug.sethook()", "debug.sethook is not available"},
+        {"debug.getregistry()", "debug.getregistry is not available"},
     };
     for (const auto& c : cases) {
         Reports().clear();
@@ -44,6 +47,7 @@ TEST_F(PluginScriptTest, OutsideFunctionsFailWithAClearErrorAndTheGameGoesOn) {
     EXPECT_EQ(Eval("os.time() > 0"), "true");
     EXPECT_EQ(Eval("strupper('ok') .. getn({1, 2})"), "OK2");
     EXPECT_EQ(Eval("coroutine.id()"), "0");
+    EXPECT_EQ(Eval("type(debug.traceback())"), "string");
 }
 
 class PlayerScriptTest : public luatest::LuaStateTest {};
