@@ -345,7 +345,8 @@ void cVX9MapUtilities::AddRadiusEffectWithCurves(cIVX9SimGrid<uint8>* valueGrid,
                                                  float factor, float maximum, int32 numerator,
                                                  cIVX9SimGrid<uint8>* divisorGrid,
                                                  cIVX9SimGrid<uint16>* weightGrid, float& total) {
-    if (!target || !weightGrid)
+    // Without a radius no tract lies within it; d / radius would be 0 / 0.
+    if (!target || !weightGrid || !(radius > 0.0f))
         return;
     const float w = target->GetTractWidthX();
     if (!(w > 0.0f))

@@ -364,4 +364,11 @@ TEST(MapUtilities, CurveEffectIsShapedWeightedAndCapped) {
             expectedTotal += (x == 4 && z == 5) ? f * 2 * 20 : f * 10;
         }
     EXPECT_NEAR(total, expectedTotal, 1e-3);
+
+    // A radius of 0 changes nothing, even for a centre exactly on a tract's centre.
+    const float before = target.GetTractValue(4, 4);
+    cVX9MapUtilities::AddRadiusEffectWithCurves(nullptr, &target, byValue, 72, 72, 0, distance, 2.0f, 10.0f, 8,
+                                                nullptr, &weight, total);
+    EXPECT_EQ(target.GetTractValue(4, 4), before);
+    EXPECT_NEAR(total, expectedTotal, 1e-3);
 }
