@@ -182,6 +182,7 @@ BENCHMARK(BM_GridWriteClass);
 void BM_FlatArrayWrite(benchmark::State& state) {
     std::vector<uint16> flat(kSide * kSide);
     for (auto _ : state) {
+        benchmark::DoNotOptimize(flat.data());
         for (int32 x = 0; x < kSide; ++x)
             for (int32 z = 0; z < kSide; ++z)
                 flat[size_t(x) * kSide + size_t(z)] = uint16(x + z);

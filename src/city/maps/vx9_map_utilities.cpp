@@ -39,6 +39,11 @@ int64 Saturate(double v) {
     return static_cast<int64>(v);
 }
 int64 RoundEven(float v) {
+    // Below 2^22 in magnitude, adding and taking away 1.5 x 2^23 leaves v rounded to a whole number
+    // with ties to even (the default rounding of every float addition), without a library call.
+    constexpr float kMagic = 12582912.0f;
+    if (std::fabs(v) < 4194304.0f)
+        return static_cast<int64>((v + kMagic) - kMagic);
     return Saturate(std::nearbyint(static_cast<double>(v)));
 }
 
@@ -55,23 +60,32 @@ void RadiusEffect(std::vector<std::vector<T>>& grid, int32 sizeX, int32 sizeZ, i
     const int64 z0 = std::max<int64>(z - r, 0);
     const float slope = (centreValue - edgeValue) / radius;
     const bool lookup = r <= kLookupReach;
-    const auto& table = RadiusTable();
+    // An effect beyond twice the element type's span clamps the same whatever its size.
+    constexpr int64 kSpan = 2 * (int64{std::numeric_limits<T>::max()} - std::numeric_limits<T>::min());
+    auto apply = [&](T& cell, float d) {
+        if (!(d < radius))
+            return;
+        const int64 e = std::clamp<int64>(RoundEven(centreValue - d * slope), -kSpan, kSpan);
+        cell = static_cast<T>(
+            std::clamp<int64>(cell + e, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    };
     for (int64 i = x0; i <= x1; ++i) {
         std::vector<T>& row = grid[static_cast<size_t>(i)];
         const int64 z1 =
             std::min<int64>({z + r, static_cast<int64>(sizeZ) - 1, static_cast<int64>(row.size()) - 1});
         const int64 di = i - x;
-        for (int64 j = z0; j <= z1; ++j) {
-            const int64 dj = j - z;
-            const float d = lookup ? table[(di + kLookupReach) * kLookupSide + (dj + kLookupReach)]
-                                   : static_cast<float>(std::sqrt(static_cast<float>(di * di + dj * dj)));
-            if (!(d < radius))
-                continue;
-            const int64 e = RoundEven(centreValue - d * slope);
-            const int64 sum =
-                std::clamp<int64>(row[static_cast<size_t>(j)] + std::clamp<int64>(e, INT32_MIN, INT32_MAX),
-                                  std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
-            row[static_cast<size_t>(j)] = static_cast<T>(sum);
+        T* cells = row.data();
+        if (lookup) {
+            // The table row of this dx, indexed by dz + 15.
+            const float* distances =
+                &RadiusTable()[static_cast<size_t>((di + kLookupReach) * kLookupSide + kLookupReach)];
+            for (int64 j = z0; j <= z1; ++j)
+                apply(cells[j], distances[j - z]);
+        } else {
+            for (int64 j = z0; j <= z1; ++j) {
+                const int64 dj = j - z;
+                apply(cells[j], std::sqrt(static_cast<float>(di * di + dj * dj)));
+            }
         }
     }
 }
