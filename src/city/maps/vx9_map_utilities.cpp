@@ -182,20 +182,34 @@ void cVX9MapUtilities::FloodFillDistanceSetup(cIVX9SimGrid<uint8>* target, const
     if (!target || !source)
         return;
     auto& rows = *target->GetGridData();
+    const auto& from = *source->GetGridData();
+    // A source tract off the source grid holds nothing.
+    auto holds = [&](int64 sx, int64 sz) {
+        return sx >= 0 && static_cast<size_t>(sx) < from.size() && sz >= 0 &&
+               static_cast<size_t>(sz) < from[static_cast<size_t>(sx)].size() &&
+               from[static_cast<size_t>(sx)][static_cast<size_t>(sz)] == value;
+    };
     const int32 k = target->GetTractShift() - source->GetTractShift();
     for (size_t x = 0; x < rows.size(); ++x) {
-        for (size_t z = 0; z < rows[x].size(); ++z) {
-            const int32 tx = static_cast<int32>(x), tz = static_cast<int32>(z);
+        uint8* row = rows[x].data();
+        const size_t length = rows[x].size();
+        if (k == 0 && x < from.size() && from[x].size() >= length) {
+            const uint8* sourceRow = from[x].data();
+            for (size_t z = 0; z < length; ++z)
+                row[z] = sourceRow[z] == value ? 0 : kUnreached;
+            continue;
+        }
+        for (size_t z = 0; z < length; ++z) {
             bool found = false;
             if (k <= 0) {
-                found = source->GetTractValue(tx >> -k, tz >> -k) == value;
+                found = holds(static_cast<int64>(x) >> -k, static_cast<int64>(z) >> -k);
             } else {
-                const int32 side = 1 << std::min(k, 30);
-                for (int32 i = 0; i < side && !found; ++i)
-                    for (int32 j = 0; j < side && !found; ++j)
-                        found = source->GetTractValue(tx * side + i, tz * side + j) == value;
+                const int64 side = int64{1} << std::min(k, 30);
+                for (int64 i = 0; i < side && !found; ++i)
+                    for (int64 j = 0; j < side && !found; ++j)
+                        found = holds(static_cast<int64>(x) * side + i, static_cast<int64>(z) * side + j);
             }
-            rows[x][z] = found ? 0 : kUnreached;
+            row[z] = found ? 0 : kUnreached;
         }
     }
 }
@@ -208,39 +222,47 @@ void cVX9MapUtilities::FloodFillDistance(cIVX9SimGrid<uint8>* target, const cIVX
     auto& rows = *target->GetGridData();
     const int32 sizeX = static_cast<int32>(rows.size());
     const int32 sizeZ = sizeX ? static_cast<int32>(rows[0].size()) : 0;
-    while (ExpandFastOnePass(rows, sizeX, sizeZ)) {
-    }
+    // Row sweeps give each cell its distance along its row; the column sweeps that follow take the
+    // least of those plus the rows between, which is the four-neighbour distance itself. So the first
+    // pass is already final and a second one would only confirm it.
+    ExpandFastOnePass(rows, sizeX, sizeZ);
 }
 
 int32 cVX9MapUtilities::ExpandFastOnePass(std::vector<std::vector<uint8>>& grid, int32 sizeX, int32 sizeZ) {
     sizeX = std::clamp<int32>(sizeX, 0, static_cast<int32>(grid.size()));
     sizeZ = UsableRowLength(grid, sizeX, sizeZ);
-    bool changed = false;
-    auto relax = [&changed](uint8& cell, uint8 previous) {
-        if (previous < kUnreached && cell > previous + 1) {
-            cell = static_cast<uint8>(previous + 1);
-            changed = true;
-        }
+    // One more than a distance, held at 255 (unreached stays unreached); branch-free so that the
+    // column sweeps vectorise.
+    auto nextOf = [](uint8 v) { return static_cast<uint8>(v + (v != kUnreached)); };
+    uint32 changed = 0;
+    auto relax = [&](uint8& cell, uint8 candidate) {
+        const uint8 lowered = std::min(cell, candidate);
+        changed |= static_cast<uint32>(lowered != cell);
+        cell = lowered;
     };
-    for (int32 i = 0; i < sizeX; ++i) {
+    for (int32 i = 0; i < sizeX && sizeZ > 0; ++i) {
         uint8* row = grid[static_cast<size_t>(i)].data();
-        for (int32 j = 1; j < sizeZ; ++j)
-            relax(row[j], row[j - 1]);
-        for (int32 j = sizeZ - 2; j >= 0; --j)
-            relax(row[j], row[j + 1]);
+        uint8 previous = row[0];
+        for (int32 j = 1; j < sizeZ; ++j) {
+            relax(row[j], nextOf(previous));
+            previous = row[j];
+        }
+        previous = row[sizeZ - 1];
+        for (int32 j = sizeZ - 2; j >= 0; --j) {
+            relax(row[j], nextOf(previous));
+            previous = row[j];
+        }
     }
-    for (int32 i = 1; i < sizeX; ++i) {
+    auto sweepColumns = [&](int32 i, int32 from) {
         uint8* row = grid[static_cast<size_t>(i)].data();
-        const uint8* previous = grid[static_cast<size_t>(i - 1)].data();
+        const uint8* previous = grid[static_cast<size_t>(from)].data();
         for (int32 j = 0; j < sizeZ; ++j)
-            relax(row[j], previous[j]);
-    }
-    for (int32 i = sizeX - 2; i >= 0; --i) {
-        uint8* row = grid[static_cast<size_t>(i)].data();
-        const uint8* previous = grid[static_cast<size_t>(i + 1)].data();
-        for (int32 j = 0; j < sizeZ; ++j)
-            relax(row[j], previous[j]);
-    }
+            relax(row[j], nextOf(previous[j]));
+    };
+    for (int32 i = 1; i < sizeX; ++i)
+        sweepColumns(i, i - 1);
+    for (int32 i = sizeX - 2; i >= 0; --i)
+        sweepColumns(i, i + 1);
     return changed ? 1 : 0;
 }
 
