@@ -188,6 +188,7 @@ TEST(MapUtilities, SimGridDistanceMatchesBreadthFirstSearchAtEveryResolution) {
                 if (source.GetCellValue(x, z) == 9)
                     marks[x / size][z / size] = 1;
         ExpectSameMap(*target.GetGridData(), BfsDistance(marks, 1));
+        EXPECT_EQ(cVX9MapUtilities::ExpandFastOnePass(*target.GetGridData(), n, n), 0) << "already final";
     }
     cVX9MapUtilities::FloodFillDistance(nullptr, &source, 9);
     EXPECT_EQ(cVX9MapUtilities::ExpandFastOnePass(*source.GetGridData(), 0, 0), 0);
