@@ -123,6 +123,7 @@ bool cVX9App::DoMessage(cKWMessage& message) {
 }
 
 bool cVX9App::OnIdle(uint32) {
+    ++mIdleCalls;
     if (mIdleCheckTimer.GetElapsedTime() > 1000) {
         mIdleCheckTimer.Restart();
 

@@ -87,6 +87,11 @@ cVX9App::~cVX9App() {
             *support = nullptr;
         }
     }
+    // Managers left over from a start-up that failed half-way.
+    if (mpCheatCodeManager != nullptr)
+        mpCheatCodeManager->Release();
+    if (mpFeatureManager != nullptr)
+        mpFeatureManager->Release();
     if (gpUserDataApp == this) {
         gpUserDataApp = nullptr;
         JNSetUserDataDirectorySource(nullptr);

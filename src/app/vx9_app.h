@@ -76,6 +76,8 @@ public:
     void GainLoseFocus(bool gained);
     void FullGamePause(bool pause);
     bool IsFullGamePaused() const { return mFullPause; }
+    // How many times the framework's idle list reached the application.
+    uint32 GetIdleCallCount() const { return mIdleCalls; }
     void DoFatalExceptionProcessing();
     // Runs the outside uploader from the application directory; false when it is not there.
     bool LaunchExceptionReportUploader();
@@ -251,4 +253,5 @@ private:
     uint32 mDriverOverride = 0;
     bool mFirstRun = true;
     bool mOnIdleList = false;
+    uint32 mIdleCalls = 0;
 };

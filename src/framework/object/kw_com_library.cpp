@@ -44,10 +44,10 @@ bool cKWCOMLibrary::Load() {
 }
 
 bool cKWCOMLibrary::Free() {
+    // The code stays mapped until the process ends: objects the library made (services the
+    // framework still holds, say) may outlive the registry, and their code must outlive them.
     if (mLoaded) {
         mpDirector = nullptr;
-        if (mpHandle != nullptr)
-            ::dlclose(mpHandle);
         mpHandle = nullptr;
         mLoaded = false;
     }
