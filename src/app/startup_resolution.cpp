@@ -1,18 +1,35 @@
 // The start-up sizes the game accepts, and the standard size that replaces any other.
+#include "app/startup_resolution.h"
+
 #include "app/vx9_app.h"
 #include "framework/core/kw_framework.h"
 #include "util/text/jn_cmd_line.h"
 
+namespace {
+
+bool CustomResolutionSwitchOn() {
+    cIKWFrameWork* fw = JNGetFramework();
+    cIKWCmdLine* cmd = fw != nullptr ? fw->CommandLine() : nullptr;
+    cJNString value;
+    if (cmd == nullptr || !cmd->IsSwitchPresent(cJNString("CustomResolution"), value, true))
+        return false;
+    value.MakeLower();
+    return value == cJNString("on") || value == cJNString("enabled");
+}
+
+} // namespace
+
 bool cVX9App::IsStartupResolutionOK(uint32 width, uint32 height) const {
-    if (cIKWFrameWork* fw = JNGetFramework()) {
-        cJNString value;
-        if (cIKWCmdLine* cmd = fw->CommandLine();
-            cmd != nullptr && cmd->IsSwitchPresent(cJNString("CustomResolution"), value, true)) {
-            value.MakeLower();
-            if (value == cJNString("on") || value == cJNString("enabled"))
-                return true;
-        }
-    }
+    return VX9IsStartupResolutionOK(width, height, CustomResolutionSwitchOn());
+}
+
+void cVX9App::FixStartupResolutionValuesIfNeeded(uint32& width, uint32& height) const {
+    VX9FixStartupResolution(width, height, CustomResolutionSwitchOn());
+}
+
+bool VX9IsStartupResolutionOK(uint32 width, uint32 height, bool customAllowed) {
+    if (customAllowed)
+        return true;
     static constexpr uint32 kPairs[][2] = {{800, 600},   {1024, 768},  {1152, 864},  {1280, 1024},
                                            {1680, 1050}, {1600, 1200}, {1800, 1440}, {2048, 1536}};
     for (const auto& pair : kPairs) {
@@ -22,8 +39,8 @@ bool cVX9App::IsStartupResolutionOK(uint32 width, uint32 height) const {
     return false;
 }
 
-void cVX9App::FixStartupResolutionValuesIfNeeded(uint32& width, uint32& height) const {
-    if (IsStartupResolutionOK(width, height))
+void VX9FixStartupResolution(uint32& width, uint32& height, bool customAllowed) {
+    if (VX9IsStartupResolutionOK(width, height, customAllowed))
         return;
     const uint64 pixels = static_cast<uint64>(width) * height;
     struct tStep {
