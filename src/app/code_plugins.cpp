@@ -75,6 +75,15 @@ uint32 cVX9App::AddCodePlugins(const cJNString& folderIn) {
     cIKWCOM* com = KWCOM();
     cJNString folder = folderIn;
     EnsureTrailingSlash(folder);
+    cJNString pluginFolder;
+    cJNString userPluginFolder;
+    GetPluginDirectory(pluginFolder);
+    GetUserPluginDirectory(userPluginFolder);
+    if (folder != pluginFolder && folder != userPluginFolder) {
+        MacDebug::MessageToConsole("\"%s\" is not a plug-in folder; no code is loaded from it.",
+                                   folder.ToChar());
+        return 0;
+    }
     if (com == nullptr || !cJNDirectory::DoesDirectoryExist(folder))
         return 0;
 
