@@ -1,5 +1,5 @@
 // What the saved-city helpers need of a regional city: the summary of one city that the region view
-// shows without loading the city. The region subsystem provides the class (class id 0x6A037C24,
+// shows without loading the city. The region subsystem provides the class (kVX9RegionalCityCLSID,
 // reached through the object model); its record in a saved city is written and read with the
 // object's serialisable face.
 #pragma once
@@ -9,7 +9,6 @@
 class cIKWString;
 
 inline constexpr uint32 kIVX9RegionalCityIID = 0x69D2BE1D;
-inline constexpr uint32 kVX9RegionalCityClassID = 0x6A037C24;
 
 class cIVX9RegionalCity : public cIKWUnknown {
 public:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "persist/kw_persist_db_segment.h"
@@ -67,7 +68,7 @@ bool VX9ReadRegionalCity(cIKWPersistDBSegment* segment, cIVX9RegionalCity*& out)
         return false;
     cIKWCOM* com = KWCOM();
     cJNAutoRefCount<cIVX9RegionalCity> city;
-    if (!com || !com->GetClassObject(kVX9RegionalCityClassID, kIVX9RegionalCityIID, city.AsPPVoidParam()) || !city)
+    if (!com || !com->GetClassObject(kVX9RegionalCityCLSID, kIVX9RegionalCityIID, city.AsPPVoidParam()) || !city)
         return false; // the region subsystem is not there to read it
     cJNAutoRefCount<cIKWSerializable> serializable;
     if (!city->QueryInterface(kIKWSerializableIID, serializable.AsPPVoidParam()))
@@ -156,9 +157,11 @@ bool VX9WriteRegionalCity(const cIKWString& path, const cIVX9RegionalCity* city)
 
 void VX9CreateSavePathForCity(const cIKWString& folder, const cIKWString& cityName, uint32 serialNumber,
                               cJNString& out) {
-    cJNString name;
-    MakeFileNameValid(cJNString((std::string("City - ") + cityName.Data() + ".vx9").c_str()), name, nullptr);
-    const std::string tidy = TidyBlanks(name.Data());
+    // The city's name made fit for a file name, its blanks tidied so that none ends up before the
+    // extension.
+    cJNString valid;
+    MakeFileNameValid(cJNString(cityName.Data()), valid, nullptr);
+    const std::string tidy = "City - " + TidyBlanks(valid.Data()) + ".vx9";
     const cJNString base(folder.Data());
     ResolvePath(out, cJNString(tidy.c_str()), &base);
     const std::string basePath = out.Data();

@@ -12,6 +12,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
+#include "persist/savegame/vx9_regional_city.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "util/io/kw_stream.h"
 
@@ -21,6 +22,8 @@ inline constexpr uint32 kNodeClassBase = 0x7E570000;
 inline constexpr uint32 kNodeClassCount = 10;
 // A class id that the object model makes, but not as a serialisable object.
 inline constexpr uint32 kPlainClassID = 0x7E57FFFF;
+// The regional city's class id (the catalogue's kVX9RegionalCityCLSID).
+inline constexpr uint32 kRegionalCityClassID = 0x6a037c24;
 
 struct Faults {
     // The Write of the node with this index fails (returns false) or throws.
@@ -115,6 +118,45 @@ public:
 
 class cPlain final : public cJNUnknown {};
 
+// A regional city that stores only its serial number.
+class cRegionalCity final : public cIVX9RegionalCity, public cIKWSerializable {
+public:
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid == kIVX9RegionalCityIID || iid == kIKWUnknownIID)
+            *out = static_cast<cIVX9RegionalCity*>(this);
+        else if (iid == kIKWSerializableIID)
+            *out = static_cast<cIKWSerializable*>(this);
+        else
+            return false;
+        AddRef();
+        return true;
+    }
+    uint32 AddRef() override { return ++refs; }
+    uint32 Release() override {
+        if (refs <= 1) {
+            delete this;
+            return 0;
+        }
+        return --refs;
+    }
+    bool Init() override { return true; }
+    bool Shutdown() override { return true; }
+    uint32 GetCitySerialNumber() const override { return serial; }
+    bool GetCitySaveFilePath(cIKWString&) const override { return false; }
+    uint32 GetKWCLSID() const override { return kRegionalCityClassID; }
+    bool Write(cIKWOStream& stream) const override {
+        stream.SetUint32(serial);
+        if (reference)
+            VX9WriteKWSerializable(stream, static_cast<cIKWSerializable*>(reference));
+        return !stream.GetError();
+    }
+    bool Read(cIKWIStream& stream) override { return stream.GetUint32(serial); }
+
+    uint32 refs = 0;
+    uint32 serial = 0;
+    cNode* reference = nullptr;
+};
+
 template <uint32 N> cIKWUnknown* MakeNode() { return static_cast<cIKWSerializable*>(new cNode(kNodeClassBase + N)); }
 
 template <uint32... N> void AddNodeClasses(cJNCOMDllDirector& director, std::integer_sequence<uint32, N...>) {
@@ -130,6 +172,8 @@ inline void RegisterNodeClasses() {
     static const bool added = [] {
         AddNodeClasses(director, std::make_integer_sequence<uint32, kNodeClassCount>{});
         director.AddCls(kPlainClassID, +[]() -> cIKWUnknown* { return new cPlain; });
+        director.AddCls(kRegionalCityClassID,
+                        +[]() -> cIKWUnknown* { return static_cast<cIVX9RegionalCity*>(new cRegionalCity); });
         return true;
     }();
     (void)added;
