@@ -43,8 +43,10 @@ public:
     // Opens the file for reading, or for reading and writing. A file that is empty or holds no
     // database becomes an empty database when opened writable; read-only, it is refused. A header
     // that is valid but is followed by a bad index, hole or compressed set record is refused in
-    // both modes and the file is not changed. A failed open leaves the store closed, with the
-    // reason in GetLastError.
+    // both modes and the file is not changed. A database that does not start at offset 0 (one
+    // embedded in a larger file, or a start set with SetStartOffset) opens only for reading; asked
+    // for writing, the open fails with kEmbeddedNotWritable and the file is not changed. A failed
+    // open leaves the store closed, with the reason in GetLastError.
     bool Open(bool write);
     bool IsOpen() const { return mOpen; }
     bool IsWritable() const { return mOpen && mWritable; }
