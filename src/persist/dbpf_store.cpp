@@ -767,12 +767,19 @@ bool cKWDBPFStore::CopyInto(cKWDBPFStore& target) {
     return true;
 }
 
+bool cKWDBPFStore::IsCompact() const {
+    return mHoles.Empty() && mPendingFree.empty() && HoleRecordArea().size == 0;
+}
+
 bool cKWDBPFStore::CompactDatabase() {
-    if (mCompacting || !IsWritable() || mStart != 0)
+    if (mCompacting || !mOpen)
+        return false;
+    // Nothing to compact is success in every mode; the refusals are for work that would be done.
+    if (IsCompact())
+        return true;
+    if (!IsWritable() || mStart != 0)
         return false;
     FlagGuard running(mCompacting);
-    if (mHoles.Empty() && mPendingFree.empty() && HoleRecordArea().size == 0)
-        return true;
     if (mIndex.empty())
         return CompactEmptyDatabase();
 

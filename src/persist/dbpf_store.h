@@ -116,8 +116,11 @@ public:
     int32 GetHoleUseFlags() const { return mHoleUseFlags; }
     void SetHoleCompactionMinimumRatio(float ratio) { mCompactionRatio = ratio; }
     bool ShouldCompactDatabase();
+    // True when the database has no free space and no hole record.
+    bool IsCompact() const;
     // Rewrites the database into a new file with no free space and renames it over the old one.
-    // The store stays open; on failure the old file and the store are as they were.
+    // The store stays open; on failure the old file and the store are as they were. A database
+    // that is already compact gives true at once, also when it is read-only.
     bool CompactDatabase();
 
     // Use counts of types and groups. Without counting, the distinct types (groups) of the index
