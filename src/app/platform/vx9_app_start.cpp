@@ -1,6 +1,6 @@
 #include "app/platform/vx9_app_start.h"
 
-#include "app/platform/app_resource_status.h"
+#include "app/vx9_app.h"
 #include "app/platform/application_factory.h"
 #include "app/platform/platform_framework.h"
 #include "app/vx9_game_utilities.h"
