@@ -7,8 +7,10 @@
 #include <string>
 
 #include "app/app_test_folder.h"
+#include "app/qp_hooks.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/kw_framework.h"
+#include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com.h"
@@ -195,4 +197,20 @@ TEST_F(StartedAppTest, TestScriptsAreFoundOnlyInsideTheUserAndScriptFolders) {
         cJNString path(c.name.c_str());
         EXPECT_EQ(app->FindTestScript(path), c.found) << c.name;
     }
+}
+
+TEST_F(StartedAppTest, CachedPointersNameTheRunningServices) {
+    EXPECT_EQ(QP::spVX9, static_cast<cIVX9App*>(app));
+    EXPECT_EQ(QP::spPreferences, app->GetPreferences());
+    EXPECT_NE(QP::spRM, nullptr);
+    EXPECT_NE(QP::spMS, nullptr);
+    EXPECT_NE(QP::spMS2, nullptr);
+    EXPECT_NE(QP::spCommandServer, nullptr);
+    EXPECT_NE(QP::spCCM, nullptr);
+    EXPECT_NE(QP::spFeatureManager, nullptr);
+    EXPECT_EQ(QP::spGS, nullptr) << "no graphic system in this program yet";
+    EXPECT_EQ(QP::spWinVX9App, nullptr);
+    cJNString data("unchanged");
+    QP::DataDirectory(data);
+    EXPECT_EQ(data.str(), folder.DataDirectory()) << "no language folder appended";
 }
