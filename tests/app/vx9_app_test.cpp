@@ -214,3 +214,44 @@ TEST_F(StartedAppTest, CachedPointersNameTheRunningServices) {
     QP::DataDirectory(data);
     EXPECT_EQ(data.str(), folder.DataDirectory()) << "no language folder appended";
 }
+
+namespace {
+
+class CountingTarget : public cIKWMessageTarget2 {
+public:
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != 1 && iid != kIKWMessageTarget2IID)
+            return false;
+        *out = static_cast<cIKWMessageTarget2*>(this);
+        return true;
+    }
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+    bool DoMessage(cIKWMessage2*) override {
+        ++delivered;
+        return true;
+    }
+    int delivered = 0;
+};
+
+} // namespace
+
+TEST_F(StartedAppTest, MessagePumpDeliversQueuedMessagesWithinItsPassLimit) {
+    CountingTarget target;
+    constexpr uint32 kType = 0x7e57beef;
+    ASSERT_NE(QP::spMS2, nullptr);
+    QP::spMS2->AddNotification(&target, kType);
+
+    EXPECT_TRUE(app->RunMessageServer2Pump(0, 10, 5));
+    EXPECT_EQ(target.delivered, 0) << "an empty queue delivers nothing";
+
+    for (int i = 0; i < 3; ++i) {
+        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
+        message->SetType(kType);
+        QP::spMS2->MessagePost(message, false);
+    }
+    EXPECT_TRUE(app->RunMessageServer2Pump(0, 10, 1000));
+    EXPECT_EQ(target.delivered, 3);
+    EXPECT_EQ(QP::spMS2->GetMessageQueueSize(), 0u);
+    QP::spMS2->RemoveNotification(&target, kType);
+}
