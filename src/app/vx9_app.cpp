@@ -30,6 +30,7 @@
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_delimited_text.h"
 #include "util/text/jn_environment.h"
+#include "app/platform/start_up.h"
 
 bool gbAppResourcesInitializedOK = true;
 uint32 gbAppResourceErrorLanguage = 0;
@@ -231,6 +232,10 @@ bool cVX9App::PreFrameWorkInit() {
 
     AddCOMDirectors();
     AddSystemServices();
+
+    // The data folder that start-up found (switch, ini file or beside the program) is the game's.
+    if (cIKWFileSystem* fs = JN::FS(); fs != nullptr && !VX9StartUpDataDirectory().empty())
+        fs->SetDataDirectory(cJNString(VX9StartUpDataDirectory().c_str()));
 
     // Folders from the file-system service.
     if (cIKWFileSystem* fs = JN::FS()) {

@@ -11,7 +11,7 @@
 class ShellTestFolder {
 public:
     ShellTestFolder() {
-        std::string pattern = testing::TempDir() + "vd_app_XXXXXX";
+        std::string pattern = testing::TempDir() + "vd_shell_XXXXXX";
         if (::mkdtemp(pattern.data()))
             mPath = pattern;
         EXPECT_FALSE(mPath.empty()) << "cannot make a temporary folder";
