@@ -10,12 +10,13 @@
 // more or a magnification that is not a positive finite number fail the read.
 #pragma once
 
+#include "framework/object/game_class_ids.h"
+
 #include "framework/core/jn_system_service.h"
 #include "framework/messages/kw_message2.h"
 #include "util/io/kw_stream.h"
 #include "util/system/jn_timer.h"
 
-inline constexpr uint32 kVX924HourClockCLSID = 0xA7E7F929;
 inline constexpr uint32 kIVX924HourClockIID = 0x681BD53A;
 inline constexpr uint32 kVX924HourClockServiceID = 0xA7E7F92A;
 

@@ -9,6 +9,8 @@
 // stream holds before anything is made from them; a duplicate key or a version above 2 fails the read.
 #pragma once
 
+#include "framework/object/game_class_ids.h"
+
 #include <map>
 
 #include "city/history/vx9_data_history.h"
@@ -19,7 +21,6 @@
 
 class cIVX9Simulator;
 
-inline constexpr uint32 kVX9HistoryWarehouseCLSID = 0x89EFA536;
 inline constexpr uint32 kIVX9HistoryWarehouseIID = 0x69F4A803;
 inline constexpr uint32 kVX9MsgRecordHistory = 0x89EFA536;
 inline constexpr uint32 kVX9MsgSetHistoryLength = 0x89EFA537;

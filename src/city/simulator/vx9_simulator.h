@@ -16,6 +16,8 @@
 // registered.
 #pragma once
 
+#include "framework/object/game_class_ids.h"
+
 #include <map>
 #include <unordered_map>
 
@@ -29,7 +31,6 @@
 #include "util/system/jn_timer.h"
 #include "util/text/jn_string.h"
 
-inline constexpr uint32 kVX9SimulatorCLSID = 0x2990C1E5;
 
 class cVX9Simulator final : public cIVX9Simulator,
                             public cIKWSerializable,

@@ -10,7 +10,6 @@
 
 #include "framework/core/framework_fixture.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"
 #include "platform/fake_clock.h"
 
@@ -67,16 +66,25 @@ public:
     std::function<bool(const Received&)> onMessage;
 };
 
+// A new message server 2 (no reference held yet), and the delivery of what was posted to it.
+// They live in the support file: the server's header and the class-id catalogue cannot share a
+// translation unit.
+cIKWMessageServer2* NewMessageServer();
+void DeliverPosted(cIKWMessageServer2* server);
+
 class CityClockTest : public fwtest::FrameworkTest {
 protected:
-    CityClockTest() : server(new cKWMessageServer2), posted(new Recorder) { server->AddNotification(posted, 0); }
+    CityClockTest() : posted(new Recorder) {
+        server = NewMessageServer();
+        server->AddNotification(posted, 0);
+    }
     ~CityClockTest() override { server->RemoveNotification(posted, 0); }
 
     // Delivers what was posted so far to `posted`.
-    void Deliver() { server->OnTick(0); }
+    void Deliver() { DeliverPosted(server); }
 
     FakeMonotonicClock clock;
-    cJNAutoRefCount<cKWMessageServer2> server;
+    cJNAutoRefCount<cIKWMessageServer2> server;
     cJNAutoRefCount<Recorder> posted;
 };
 
