@@ -10,8 +10,6 @@
 // more or a magnification that is not a positive finite number fail the read.
 #pragma once
 
-#include "framework/object/game_class_ids.h"
-
 #include "framework/core/jn_system_service.h"
 #include "framework/messages/kw_message2.h"
 #include "util/io/kw_stream.h"
@@ -121,7 +119,8 @@ public:
     bool DoMessage(cIKWMessage2* message) override;
     bool Write(cIKWOStream& stream) const override;
     bool Read(cIKWIStream& stream) override;
-    uint32 GetKWCLSID() const override { return kVX924HourClockCLSID; }
+    // The class id of the catalogue (city_classes.cpp).
+    uint32 GetKWCLSID() const override;
 
     // Replaces the message server (null: none); Init takes QP::spMS2 when none was set.
     void SetMessageServer(cIKWMessageServer2* server);

@@ -9,8 +9,6 @@
 // stream holds before anything is made from them; a duplicate key or a version above 2 fails the read.
 #pragma once
 
-#include "framework/object/game_class_ids.h"
-
 #include <map>
 
 #include "city/history/vx9_data_history.h"
@@ -59,7 +57,8 @@ public:
     bool DoMessage(cIKWMessage2* message) override;
     bool Write(cIKWOStream& stream) const override;
     bool Read(cIKWIStream& stream) override;
-    uint32 GetKWCLSID() const override { return kVX9HistoryWarehouseCLSID; }
+    // The class id of the catalogue (city_classes.cpp).
+    uint32 GetKWCLSID() const override;
 
     void SetMessageServer(cIKWMessageServer2* server);
     // The yearly thinning of one series, for the simulator's current year and month.

@@ -16,8 +16,6 @@
 // registered.
 #pragma once
 
-#include "framework/object/game_class_ids.h"
-
 #include <map>
 #include <unordered_map>
 
@@ -95,7 +93,8 @@ public:
 
     bool Write(cIKWOStream& stream) const override;
     bool Read(cIKWIStream& stream) override;
-    uint32 GetKWCLSID() const override { return kVX9SimulatorCLSID; }
+    // The class id of the catalogue (city_classes.cpp).
+    uint32 GetKWCLSID() const override;
 
     // A cheat code's text split like a command line (argument 0 is the code). The frame-rate code
     // refuses values of 0 and below; the date code refuses dates that do not exist. True when the
