@@ -133,7 +133,10 @@ TEST_F(CityClockDeterminismTest, AReloadedCityRunsOnExactlyAsOneThatWasNeverSave
     EXPECT_EQ(second.hours->GetTimeOfDay(), straight.hours->GetTimeOfDay());
     const auto& expected = straight.history->Series().at(kPopulationKey).Nodes();
     const auto& actual = second.history->Series().at(kPopulationKey).Nodes();
-    EXPECT_GE(expected.size(), 390u) << "a point a day";
+    // A point a day, with 2000 merged into months by the yearly thinning of January 2001.
+    EXPECT_GE(expected.size(), 60u);
+    EXPECT_EQ(expected.front().day, cJNDate(1, 1, 2000).DayNumber());
+    EXPECT_EQ(expected[1].day, cJNDate(2, 1, 2000).DayNumber());
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         ASSERT_EQ(actual[i].day, expected[i].day) << i;
