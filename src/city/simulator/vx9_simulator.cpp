@@ -518,7 +518,15 @@ bool cVX9Simulator::SimulateIdleTime() {
 }
 
 bool cVX9Simulator::SendAgentMessage(AgentInfo& agent, int32 interval, uint32 data2, uint32 data3) {
-    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+    // Reuse the last message unless an agent kept a reference to it.
+    bool reusable = false;
+    if (mAgentMessage) {
+        reusable = mAgentMessage->AddRef() == 2;
+        mAgentMessage->Release();
+    }
+    if (!reusable)
+        mAgentMessage = new cJNMessage2Standard;
+    cJNAutoRefCount<cIKWMessage2Standard> message(mAgentMessage);
     message->SetType(kVX9MsgSimulatorAgentBase + uint32(interval));
     message->SetData1(mDate.DayNumber());
     message->SetData2(data2);

@@ -158,4 +158,6 @@ private:
     // Continuous agents served since the last time step.
     std::size_t mContinuousServed = 0;
     cJNTimer mTickTimer{cJNTimer::kMilliseconds};
+    // The agent message, reused while no agent keeps it.
+    cJNAutoRefCount<cIKWMessage2Standard> mAgentMessage;
 };
