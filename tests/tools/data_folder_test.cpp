@@ -281,3 +281,19 @@ TEST(DataPacker, RemovesWhatItNoLongerMakes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DataPacker, RefusesGraphicsRulesThatDoNotParse) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("data_folder/Graphics Rules.sgr",
+                  "version 1\nrule fine\nend\nrule broken\n  has dxt\nend\n");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file, "data_folder/Graphics Rules.sgr");
+    EXPECT_NE(errors[0].message.find("5"), std::string::npos) << "the line: " << errors[0].message;
+    EXPECT_NE(errors[0].message.find("dxt"), std::string::npos) << errors[0].message;
+}
+
+} // namespace

@@ -5,14 +5,21 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
+#include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/kw_com_director.h"
 #include "persist/dbpf_store.h"
 #include "persist/kw_persist_resource_manager_impl.h"
 #include "props/exemplar_resource.h"
+#include "props/rules/vx9_config_rule_manager.h"
+#include "props/rules/vx9_register_rules_classes.h"
+#include "props/rules/vx9_render_properties.h"
 #include "props/vx_res_exemplar_factory.h"
 #include "props/vx_res_exemplar_interfaces.h"
 #include "tools/data_packer/source_text.h"
@@ -85,6 +92,18 @@ bool WritePacked(const fs::path& target, const tRecords& records) {
     fs::rename(temporary, target, ec);
     return !ec;
 }
+
+// Render properties that know no names. The renderer's names are not part of the build yet, so a
+// "property" line of the graphics rules cannot be checked and is reported.
+class cNoRenderProperties : public cIVX9RenderProperties, public cJNUnknown {
+public:
+    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+    int BoolPropertyIDFromName(const char*) override { return -1; }
+    int IntPropertyIDFromName(const char*) override { return -1; }
+    int FloatPropertyIDFromName(const char*) override { return -1; }
+};
 
 // ---------------------------------------------------------------------------------------------
 // Exemplars
@@ -393,6 +412,7 @@ public:
 
         QP::spRM = previous;
         mManager->Release();
+        CheckGraphicsRules();
         if (!mErrors.empty())
             return false;
 
@@ -421,6 +441,32 @@ public:
         copy(mSources / "beside_program", besideFolder, kBesidePrefix);
         RemoveStale(dataFolder, besideFolder, made);
         return mErrors.empty();
+    }
+
+    // Parses the graphics rules as the game does; the parser's message names the file and line.
+    void CheckGraphicsRules() {
+        const fs::path folder = mSources / "data_folder";
+        if (!fs::exists(folder / kVX9GraphicsRulesFileName))
+            return;
+        // The file parser is made through the object model, which the framework sets up.
+        std::unique_ptr<cKWFramework> framework;
+        if (!JNGetFramework()) {
+            framework = std::make_unique<cKWFramework>();
+            cKWFramework::sSetFrameWork(framework.get());
+        }
+        JNGetCOMDllDirector()->AddDirector(GetVX9ResourceLibCOMDirector());
+        VX9RegisterRulesClasses();
+        cJNAutoRefCount<cNoRenderProperties> properties(new cNoRenderProperties);
+        cVX9ConfigRuleManager manager;
+        manager.SetDataDirectory(cJNString((folder.string() + "/").c_str()));
+        // No user folder: the options file is optional and not part of the data.
+        manager.SetUserDataDirectory(cJNString((folder.string() + "/.no-user-folder/").c_str()));
+        manager.SetAdapterIds(0, 0);
+        manager.SetRenderProperties(properties);
+        if (!manager.ReadRules())
+            Error(Relative(folder / kVX9GraphicsRulesFileName, mSources), 0, manager.ErrorText().str());
+        if (framework)
+            cKWFramework::sSetFrameWork(nullptr);
     }
 
     // Removes what an earlier run made and this one did not, then records what this run made.
