@@ -3,7 +3,7 @@
 #include "app/platform/app_resource_status.h"
 #include "app/platform/application_factory.h"
 #include "app/platform/platform_framework.h"
-#include "app/resource_error_alert.h"
+#include "app/vx9_game_utilities.h"
 #include "framework/core/kw_app.h"
 #include "util/text/jn_cmd_line.h"
 
