@@ -87,9 +87,16 @@ public:
 
     int32 lanes = 0;
     bool oneWay = false;
-    cStreet* next = nullptr; // not held
-    cCity* city = nullptr;   // not held
+    cStreet* next = nullptr;              // not held
+    cIKWPersistResource2* city = nullptr; // not held
 };
+
+// The street behind a referent, or null when the referent is something else.
+inline cStreet* AsStreet(cIKWPersistSerializableReferent* referent) {
+    return referent != nullptr && referent->GetTypeInfo().clsid == kStreetClass
+               ? static_cast<cStreet*>(referent)
+               : nullptr;
+}
 
 class cBook : public cCounted<cIKWPersistSerializableReferent> {
 public:
@@ -153,9 +160,101 @@ public:
 
 // Builds the graph: city "Elmford" with Main (2 lanes) and Side (1 lane, one way) pointing at each
 // other and at the city, a tag, heights 1 2 3, and a reference to the library's book.
-cJNAutoRefCount<cCity> MakeCity(cLibrary* library);
+// GraphTestDirector() makes the test classes through the object model; attach it once per process.
 
-// The director that makes the test classes through the object model; attach it once per process.
-cJNCOMDllDirector* GraphTestDirector();
+inline bool cStreet::Read(cIKWPersistReader& r) {
+    lanes = r.ReadSint32("lanes");
+    oneWay = r.ReadBool("oneWay");
+    cJNAutoRefCount<cIKWPersistSerializableReferent> n;
+    cJNAutoRefCount<cIKWPersistResource2> c;
+    bool ok = r.ReadObjectRef("next", kIKWPersistSerializableReferentIID, n.AsPPVoidParam()) &&
+              r.ReadObjectRef("city", kIKWPersistResource2IID, c.AsPPVoidParam());
+    // The graph holds them; a street only points.
+    next = AsStreet(n.get());
+    city = c.get();
+    return ok;
+}
+
+inline bool cStreet::Write(cIKWPersistWriter& w) {
+    return w.WriteSint32("lanes", lanes) && w.WriteBool("oneWay", oneWay) && w.WriteObjectRef("next", next) &&
+           w.WriteObjectRef("city", static_cast<cIKWUnknown*>(city));
+}
+
+inline cIKWPersistResource2* cStreet::GetOwningResource() {
+    return city;
+}
+
+inline bool cCity::Read(cIKWPersistReader& r) {
+    bool ok = r.ReadString("name", &name);
+    size = r.ReadFloat32("size");
+    heights.assign(3, 0);
+    ok = r.ReadSint16Array("heights", heights.data(), 3) && ok;
+    // What a reference yields is checked before it is used as a street or a tag.
+    cJNAutoRefCount<cIKWPersistSerializableReferent> m, s;
+    ok = r.ReadObjectRef("main", kIKWPersistSerializableReferentIID, m.AsPPVoidParam()) && ok;
+    ok = r.ReadObjectRef("side", kIKWPersistSerializableReferentIID, s.AsPPVoidParam()) && ok;
+    main = AsStreet(m.get());
+    side = AsStreet(s.get());
+    cJNAutoRefCount<cIKWPersistSerializable2> t;
+    ok = r.ReadObject("tag", kIKWPersistSerializable2IID, t.AsPPVoidParam()) && ok;
+    tag = t != nullptr && t->GetTypeInfo().clsid == kTagClass ? static_cast<cTag*>(t.get()) : nullptr;
+    ok = r.ReadObjectRef("book", kIKWPersistResource2IID, library.AsPPVoidParam()) && ok;
+    cJNAutoRefCount<cIKWPersistSerializable2> none;
+    ok = r.ReadObject("nothing", kIKWPersistSerializable2IID, none.AsPPVoidParam()) && ok;
+    return ok;
+}
+
+inline bool cCity::Write(cIKWPersistWriter& w) {
+    return w.WriteString("name", &name) && w.WriteFloat32("size", size) &&
+           w.WriteSint16Array("heights", heights.data(), static_cast<uint32>(heights.size())) &&
+           w.WriteObjectRef("main", main.get()) && w.WriteObjectRef("side", side.get()) &&
+           w.WriteObject("tag", tag.get()) && w.WriteObjectRef("book", bookRef) &&
+           w.WriteObject("nothing", nullptr);
+}
+
+inline cJNAutoRefCount<cCity> MakeCity(cLibrary* library) {
+    cJNAutoRefCount<cCity> city(new cCity);
+    city->SetKey({0xC1, 0xC2, 0xC3});
+    city->name = "Elmford";
+    city->size = 0.5f;
+    city->heights = {1, 2, 3};
+    city->main = new cStreet;
+    city->side = new cStreet;
+    city->main->lanes = 2;
+    city->side->lanes = 1;
+    city->side->oneWay = true;
+    city->main->next = city->side.get();
+    city->side->next = city->main.get();
+    city->main->city = city.get();
+    city->side->city = city.get();
+    city->tag = new cTag;
+    city->tag->label = "capital";
+    city->bookRef = library->book.get();
+    return city;
+}
+
+namespace detail {
+
+class cGraphTestDirector : public cJNCOMDllDirector {
+public:
+    uint32 GetDirectorID() const override { return kGraphTestDirectorID; }
+};
+
+template <typename tFace, typename tClass> cIKWUnknown* Make() {
+    return static_cast<tFace*>(new tClass);
+}
+
+} // namespace detail
+
+inline cJNCOMDllDirector* GraphTestDirector() {
+    static detail::cGraphTestDirector director;
+    static bool filled = [] {
+        director.AddCls(kStreetClass, &detail::Make<cIKWPersistSerializableReferent, cStreet>);
+        director.AddCls(kTagClass, &detail::Make<cIKWPersistSerializable2, cTag>);
+        return true;
+    }();
+    (void)filled;
+    return &director;
+}
 
 } // namespace graphtest

@@ -116,8 +116,9 @@ TEST_F(PersistGraphTest, BinaryRoundTripRestoresSharedAndCyclicReferences) {
     EXPECT_TRUE(back->side->oneWay);
     EXPECT_EQ(back->main->next, back->side.get()) << "the cycle main -> side -> main is restored";
     EXPECT_EQ(back->side->next, back->main.get());
-    EXPECT_EQ(back->main->city, back.get()) << "shared references to the root come back to the root";
-    EXPECT_EQ(back->side->city, back.get());
+    EXPECT_EQ(back->main->city, static_cast<cIKWPersistResource2*>(back.get()))
+        << "shared references to the root come back to the root";
+    EXPECT_EQ(back->side->city, static_cast<cIKWPersistResource2*>(back.get()));
     ASSERT_NE(back->tag, nullptr);
     EXPECT_EQ(back->tag->label.str(), "capital");
     EXPECT_EQ(back->library.get(), static_cast<cIKWPersistResource2*>(library.get()))
