@@ -10,7 +10,7 @@
 
 namespace {
 
-struct CountingTarget : cIKWMessageTarget2 {
+struct CountingTarget final : cIKWMessageTarget2 {
     bool QueryInterface(uint32, void**) override { return false; }
     uint32 AddRef() override { return ++refs; }
     uint32 Release() override { return refs > 0 ? --refs : 0; }

@@ -33,7 +33,7 @@ TEST_F(FrameworkTest, MainRunsStartupLoopAndShutdownAndReturnsTheQuitCode) {
     AddService(fw, "late", 0x105, -3000000, journal);
     fw->AddToTick(early);
     fw->AddToOnIdle(early);
-    early->onTick = [this](uint32 tick) {
+    early->onTick = [](uint32 tick) {
         if (tick == 9)
             JNGetFramework()->Quit(5);
     };

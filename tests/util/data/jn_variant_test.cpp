@@ -193,7 +193,8 @@ TEST(JNVariant, AssignmentCopiesDeeply) {
     source.RefFloat64()[0] = 9.0;
     EXPECT_EQ(copy.RefFloat64()[0], 1.5);
 
-    copy = copy;
+    cJNVariant& alias = copy;
+    copy = alias;
     EXPECT_EQ(copy.RefFloat64()[1], 2.5);
 
     // Through the interface alone.

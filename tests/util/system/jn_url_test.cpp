@@ -246,7 +246,8 @@ TEST(JNURL, AssignmentCopiesEverything) {
     EXPECT_EQ(a.GetURLType(), 2u);
     cJNURL b;
     b = a;
-    b = b;
+    cJNURL& alias = b;
+    b = alias;
     EXPECT_EQ(b.GetURLType(), 2u);
     EXPECT_EQ(b.GetPort(), 5u);
     EXPECT_STREQ(b.GetPassword().ToChar(), "p");

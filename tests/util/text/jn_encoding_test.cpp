@@ -322,15 +322,15 @@ TEST(JNEncoding, CharLength) {
     EXPECT_EQ(GetCharLength("\x82", 1, 932), 1u);
     EXPECT_EQ(GetCharLength("\x82\xA0", 2, 936), 1u);
 
-    EXPECT_EQ(GetPreviousCharLength("a\xC3\xA9" + 3, 3, 8), 2u);
-    EXPECT_EQ(GetPreviousCharLength("\x80\x80\x80" + 3, 3, 8), 3u);
-    EXPECT_EQ(GetPreviousCharLength("\xE2\x82\xAC" + 3, 2, 8), 2u);
-    EXPECT_EQ(GetPreviousCharLength("ab" + 2, 2, 8), 1u);
-    EXPECT_EQ(GetPreviousCharLength("ab" + 2, 0, 8), 0u);
+    EXPECT_EQ(GetPreviousCharLength(&"a\xC3\xA9"[3], 3, 8), 2u);
+    EXPECT_EQ(GetPreviousCharLength(&"\x80\x80\x80"[3], 3, 8), 3u);
+    EXPECT_EQ(GetPreviousCharLength(&"\xE2\x82\xAC"[3], 2, 8), 2u);
+    EXPECT_EQ(GetPreviousCharLength(&"ab"[2], 2, 8), 1u);
+    EXPECT_EQ(GetPreviousCharLength(&"ab"[2], 0, 8), 0u);
     // Double-byte: the pairing is found from the front of the available range.
-    EXPECT_EQ(GetPreviousCharLength("\x82\x82\x82" + 3, 3, 932), 1u); // lead+trail, then a lone lead
-    EXPECT_EQ(GetPreviousCharLength("a\x82\x82" + 3, 3, 932), 2u);
-    EXPECT_EQ(GetPreviousCharLength("\x82\x82\x82\x82" + 4, 4, 932), 2u);
+    EXPECT_EQ(GetPreviousCharLength(&"\x82\x82\x82"[3], 3, 932), 1u); // lead+trail, then a lone lead
+    EXPECT_EQ(GetPreviousCharLength(&"a\x82\x82"[3], 3, 932), 2u);
+    EXPECT_EQ(GetPreviousCharLength(&"\x82\x82\x82\x82"[4], 4, 932), 2u);
 }
 
 TEST(JNEncoding, GlyphCounts) {

@@ -1,0 +1,1 @@
+local f = function(f) return f(f) end f(f)

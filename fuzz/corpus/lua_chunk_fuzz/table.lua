@@ -1,0 +1,1 @@
+local t = {} for i = 1, 100 do t[i] = strrep("x", i) end return getn(t)

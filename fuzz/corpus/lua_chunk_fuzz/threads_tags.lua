@@ -1,0 +1,1 @@
+c = coroutine.create(function() coroutine.yield(1) end) coroutine.destroy(c) t = settag({}, newtag()) settagmethod(tag(t), "index", function() return 1 end) return t.x

@@ -1,0 +1,76 @@
+// Feeds arbitrary bytes to a sandboxed interpreter state as a script chunk through DoBuffer. Every
+// input must load or be refused, run or fail, and leave the state usable: no crash, no escape of
+// a Lua error, no read or write outside a buffer. Nothing runs forever (an instruction budget
+// ends each run) and nothing grows without bound (the state's allocator has a cap).
+#include <cstdint>
+#include <cstdlib>
+
+#include "script/lua/kw_lua5_state.h"
+#include "script/lua/lua5_support.h"
+
+namespace {
+
+constexpr size_t kMemoryCap = 64u << 20;
+constexpr int kHookEvery = 1000;
+constexpr int kInstructionBudget = 2000000;
+
+struct tBudget {
+    size_t used = 0;
+    int instructions = 0;
+};
+
+tBudget gBudget;
+
+void* CappedAlloc(void* context, void* block, size_t oldSize, size_t newSize) {
+    auto* budget = static_cast<tBudget*>(context);
+    if (newSize == 0) {
+        std::free(block);
+        budget->used -= oldSize;
+        return nullptr;
+    }
+    if (newSize > oldSize && budget->used + (newSize - oldSize) > kMemoryCap)
+        return nullptr;
+    void* fresh = std::realloc(block, newSize);
+    if (fresh)
+        budget->used = budget->used - oldSize + newSize;
+    return fresh;
+}
+
+// Past the budget every count raises, so even a script that catches errors cannot go on.
+void CountHook(lua_State* L, lua_Debug*) {
+    gBudget.instructions += kHookEvery;
+    if (gBudget.instructions > kInstructionBudget)
+        luaL_error(L, "instruction budget spent");
+}
+
+void Quiet(cIKWLua5Thread*, int32, const char*) {}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    gBudget = tBudget();
+    auto* state = new cKWLua5;
+    state->AddRef();
+    state->SetAllocator(&CappedAlloc, &gBudget);
+    state->SetErrorReporter(&Quiet, false);
+    if (!state->Open(kLua5LibAll)) {
+        state->Release();
+        return 0;
+    }
+    cIKWLua5Thread* main = state->AsIKWLua5Thread();
+    lua_State* L = main->GetContext();
+    // The functions that catch errors would let a script outlive its budget; print only writes.
+    main->DoString("pcall = nil xpcall = nil coroutine.resume = nil coroutine.wrap = nil "
+                   "print = function() end _ALERT = nil");
+    lua_sethook(L, &CountHook, LUA_MASKCOUNT, kHookEvery);
+    main->DoBuffer(reinterpret_cast<const char*>(data), size, "=fuzz");
+    main->SetTop(0);
+    // The state is still usable.
+    lua_sethook(L, nullptr, 0, 0);
+    gBudget.instructions = 0;
+    if (main->DoString("__after = 1 + 1") != kLua5StatusOK && gBudget.used < kMemoryCap / 2)
+        std::abort();
+    state->Close();
+    state->Release();
+    return 0;
+}

@@ -1,0 +1,238 @@
+#include "script/commands/kw_lua5_command_generator.h"
+
+#include <unordered_set>
+
+#include "framework/commands/kw_command_parameter_set.h"
+#include "script/lua/lua5_back_pointer.h"
+#include "script/lua/lua5_support.h"
+#include "util/data/jn_variant.h"
+
+namespace {
+
+constexpr uint32 kSlotGrowth = 20;
+
+// The generators alive now. A closure's generator upvalue is checked against them before use, so
+// a closure whose upvalues were tampered with cannot make the game use a stray pointer.
+std::unordered_set<const void*>& LiveGenerators() {
+    static std::unordered_set<const void*> live;
+    return live;
+}
+
+cJNAutoRefCount<cIKWCommandParameterSet> NewSet() {
+    return cJNAutoRefCount<cIKWCommandParameterSet>(new cKWCommandParameterSet);
+}
+
+} // namespace
+
+cKWLua5CommandGenerator::cKWLua5CommandGenerator() {
+    LiveGenerators().insert(this);
+}
+
+cKWLua5CommandGenerator::~cKWLua5CommandGenerator() {
+    LiveGenerators().erase(this);
+}
+
+bool cKWLua5CommandGenerator::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWCommandGeneratorIID || iid == kIKWUnknownIID) {
+        *out = static_cast<cIKWCommandGenerator*>(this);
+    } else if (iid == kIKWLua5CommandGeneratorIID) {
+        *out = static_cast<cIKWLua5CommandGenerator*>(this);
+    } else {
+        return false;
+    }
+    AddRef();
+    return true;
+}
+
+uint32 cKWLua5CommandGenerator::Release() {
+    if (mRefCount <= 1) {
+        delete this;
+        return 0;
+    }
+    return --mRefCount;
+}
+
+bool cKWLua5CommandGenerator::Init(cIKWCommandServer* server, cIKWLua5* state, const char* tableName) {
+    if (tableName == nullptr || *tableName == '\0' || state == nullptr || server == nullptr)
+        return false;
+    cIKWLua5Thread* thread = state->AsIKWLua5Thread();
+    lua_State* L = thread->GetContext();
+    if (L == nullptr)
+        return false;
+    lua_pushstring(L, tableName);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    const int type = lua_type(L, -1);
+    lua_pop(L, 1);
+    if (type != LUA_TTABLE && type != LUA_TNIL)
+        return false;
+    if (type == LUA_TNIL) {
+        lua_pushstring(L, tableName);
+        lua_newtable(L);
+        lua_rawset(L, LUA_GLOBALSINDEX);
+    }
+    mThread = thread;
+    mServer = server;
+    mTableName = tableName;
+    mInput = NewSet();
+    mOutput = NewSet();
+    mSlots.clear();
+    mFreeSlots.clear();
+    mCommandMap.clear();
+    return server->RegisterCommandGenerator(this);
+}
+
+bool cKWLua5CommandGenerator::Shutdown() {
+    bool result = true;
+    if (mServer)
+        result = mServer->UnregisterCommandGenerator(this);
+    mServer = nullptr;
+    mThread = nullptr;
+    mInput = nullptr;
+    mOutput = nullptr;
+    mSlots.clear();
+    mFreeSlots.clear();
+    mCommandMap.clear();
+    return result;
+}
+
+bool cKWLua5CommandGenerator::CommandRegistered(uint32 id, const cIKWString& name, const cIKWString& description) {
+    if (mFreeSlots.empty()) {
+        const uint32 first = static_cast<uint32>(mSlots.size());
+        mSlots.resize(first + kSlotGrowth);
+        // Lowest index first off the back of the list.
+        for (uint32 i = first + kSlotGrowth; i > first; --i)
+            mFreeSlots.push_back(i - 1);
+    }
+    auto known = mCommandMap.find(id);
+    if (known != mCommandMap.end() && known->second < mSlots.size() && mSlots[known->second].id == id)
+        return mSlots[known->second].name.IsEqual(name, true);
+    const uint32 slot = mFreeSlots.back();
+    mFreeSlots.pop_back();
+    mCommandMap[id] = slot;
+    mSlots[slot].id = id;
+    mSlots[slot].name = name;
+    mSlots[slot].description = description;
+
+    if (!mThread || mThread->GetContext() == nullptr)
+        return false;
+    lua_State* L = mThread->GetContext();
+    const int top = lua_gettop(L);
+    lua_pushstring(L, mTableName.ToChar());
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    const bool table = lua_istable(L, -1);
+    if (table) {
+        lua_pushlstring(L, mSlots[slot].name.Data(), mSlots[slot].name.Strlen());
+        lua_pushnumber(L, slot);
+        lua_pushlightuserdata(L, this);
+        lua_pushlightuserdata(L, mThread.get());
+        lua_pushcclosure(L, &command_lua_extension, 3);
+        lua_rawset(L, -3);
+    }
+    lua_settop(L, top);
+    return table;
+}
+
+bool cKWLua5CommandGenerator::CommandUnregistered(uint32 id, const cIKWString&, const cIKWString&) {
+    auto known = mCommandMap.find(id);
+    if (known == mCommandMap.end() || known->second >= mSlots.size() || mSlots[known->second].id != id)
+        return false;
+    const uint32 slot = known->second;
+    mCommandMap.erase(known);
+    mFreeSlots.push_back(slot);
+    if (mThread && mThread->GetContext() != nullptr) {
+        lua_State* L = mThread->GetContext();
+        const int top = lua_gettop(L);
+        lua_pushstring(L, mTableName.ToChar());
+        lua_rawget(L, LUA_GLOBALSINDEX);
+        if (lua_istable(L, -1)) {
+            lua_pushlstring(L, mSlots[slot].name.Data(), mSlots[slot].name.Strlen());
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
+        lua_settop(L, top);
+    }
+    mSlots[slot] = cCommandInfo();
+    return true;
+}
+
+int cKWLua5CommandGenerator::command_lua_extension(lua_State* L) {
+    void* raw = lua_touserdata(L, lua_upvalueindex(2));
+    void* thread = lua_touserdata(L, lua_upvalueindex(3));
+    if (raw == nullptr || LiveGenerators().count(raw) == 0) {
+        lua_pushnumber(L, kKWCommandStatusFailed);
+        return 1;
+    }
+    auto* generator = static_cast<cKWLua5CommandGenerator*>(raw);
+    if (KWLua5ThreadOf(L) == nullptr || !generator->mServer ||
+        generator->mThread.get() != thread) {
+        lua_pushnumber(L, kKWCommandStatusFailed);
+        return 1;
+    }
+    const double slot = lua_tonumber(L, lua_upvalueindex(1));
+    if (!(slot >= 0.0 && slot < static_cast<double>(generator->mSlots.size()))) {
+        lua_pushnumber(L, kKWCommandStatusFailed);
+        return 1;
+    }
+    return generator->Execute(L, static_cast<uint32>(slot));
+}
+
+int cKWLua5CommandGenerator::Execute(lua_State* L, uint32 slot) {
+    // The sets and the server are held for the call: a command may run scripts that re-initialise
+    // or shut down this generator.
+    cJNAutoRefCount<cIKWCommandParameterSet> input = mInput;
+    cJNAutoRefCount<cIKWCommandParameterSet> output = mOutput;
+    cJNAutoRefCount<cIKWCommandServer> server = mServer;
+    cJNAutoRefCount<cIKWCommandGenerator> self(this);
+    const uint32 command = mSlots[slot].id;
+    input->SetParameterCount(0);
+    output->SetParameterCount(0);
+    const int top = lua_gettop(L);
+    cJNVariant value;
+    for (int i = 1; i <= top; ++i) {
+        switch (lua_type(L, i)) {
+        case LUA_TNUMBER:
+            value.SetValFloat64(lua_tonumber(L, i));
+            break;
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* text = lua_tolstring(L, i, &length);
+            value.SetValString(cJNString(text, static_cast<uint32>(length)));
+            break;
+        }
+        case LUA_TBOOLEAN:
+            value.SetValBool(lua_toboolean(L, i) != 0);
+            break;
+        default:
+            value.SetValFloat64(0.0);
+            break;
+        }
+        input->SetParameter(static_cast<uint32>(i - 1), value);
+    }
+    const int32 status = server->ExecuteCommand(command, input, output);
+    lua_settop(L, 0);
+    lua_pushnumber(L, status);
+    int pushed = 1;
+    for (uint32 id = output->GetFirstParameterID(); id != kKWCommandNoParameterID; id = output->GetNextParameterID(id)) {
+        if (id == kKWCommandStatusParameterID)
+            continue;
+        if (!lua_checkstack(L, 2))
+            break;
+        cIKWVariant* parameter = output->GetParameter(id);
+        if (parameter == nullptr) {
+            lua_pushnil(L);
+        } else {
+            const uint16 type = parameter->GetType();
+            if (type == tagJNVariant::Bool) {
+                lua_pushboolean(L, parameter->GetValBool() ? 1 : 0);
+            } else if (type >= 2 && type <= 14) {
+                lua_pushnumber(L, parameter->GetValFloat64());
+            } else {
+                cJNString text;
+                parameter->GetValString(text);
+                lua_pushlstring(L, text.Data(), text.Strlen());
+            }
+        }
+        ++pushed;
+    }
+    return pushed;
+}

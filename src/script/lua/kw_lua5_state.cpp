@@ -1,0 +1,208 @@
+#include "script/lua/kw_lua5_state.h"
+
+#include "platform/alerts.h"
+#include "script/lua/lua5_back_pointer.h"
+#include "script/lua/lua5_compat_lua4.h"
+#include "script/lua/lua5_sandbox.h"
+#include "script/lua/lua5_support.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+void OpenLibrary(lua_State* L, lua_CFunction opener, const char* name) {
+    lua_pushcfunction(L, opener);
+    lua_pushstring(L, name);
+    lua_call(L, 1, 0);
+}
+
+} // namespace
+
+cKWLua5::cKWLua5() = default;
+
+cKWLua5::~cKWLua5() {
+    if (mpMainState)
+        Close();
+}
+
+bool cKWLua5::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWLua5IID) {
+        *out = static_cast<cIKWLua5*>(this);
+        AddRef();
+        return true;
+    }
+    return cKWLua5Thread::QueryInterface(iid, out);
+}
+
+bool cKWLua5::Open(uint32 libraries) {
+    if (mpMainState)
+        return false;
+    lua_State* L = mAllocator ? lua_newstate(mAllocator, mAllocatorContext) : luaL_newstate();
+    if (L == nullptr)
+        return false;
+    mpMainState = L;
+    if (!mRegistry.Init(this, L)) {
+        mpMainState = nullptr;
+        lua_close(L);
+        return false;
+    }
+    // The openers run protected: a state made with a small memory limit fails here cleanly.
+    struct tOpen {
+        uint32 libraries;
+    } open{libraries};
+    auto openAll = [](lua_State* S) -> int {
+        const auto* o = static_cast<const tOpen*>(lua_touserdata(S, 1));
+        OpenLibrary(S, luaopen_base, "");
+        if (o->libraries & kLua5LibIO) {
+            OpenLibrary(S, luaopen_io, LUA_IOLIBNAME);
+            OpenLibrary(S, luaopen_os, LUA_OSLIBNAME);
+        }
+        if (o->libraries & kLua5LibString)
+            OpenLibrary(S, luaopen_string, LUA_STRLIBNAME);
+        if (o->libraries & kLua5LibMath)
+            OpenLibrary(S, luaopen_math, LUA_MATHLIBNAME);
+        if (o->libraries & kLua5LibDebug) {
+            OpenLibrary(S, luaopen_debug, LUA_DBLIBNAME);
+            // The traceback protected calls hand their failures to.
+            lua_getglobal(S, "debug");
+            lua_getfield(S, -1, "traceback");
+            lua_setglobal(S, "_TRACEBACK");
+            lua_pop(S, 1);
+        }
+        if (o->libraries & kLua5LibTable)
+            OpenLibrary(S, luaopen_table, LUA_TABLIBNAME);
+        KWLua5InstallTextOnlyLoaders(S);
+        return 0;
+    };
+    lua_pushcfunction(L, openAll);
+    lua_pushlightuserdata(L, &open);
+    if (lua_pcall(L, 1, 0, 0) != 0) {
+        Close();
+        return false;
+    }
+    if (libraries & kLua5LibCompat4)
+        nsKWLua5CompatWithLua4::OpenLib(this);
+    nsKWLua5ThreadLib::OpenLib(L);
+    if (!mTrusted) {
+        lua_pushcfunction(L, [](lua_State* S) -> int {
+            KWLua5ApplySandbox(S);
+            return 0;
+        });
+        if (lua_pcall(L, 0, 0, 0) != 0) {
+            Close();
+            return false;
+        }
+    }
+    lua_settop(L, 0);
+    return true;
+}
+
+bool cKWLua5::Close() {
+    if (mpMainState == nullptr)
+        return true;
+    lua_State* L = mpMainState;
+    // The registry's references to this object go last, so hold one while it shuts down.
+    AddRef();
+    mRegistry.Shutdown();
+    mpMainState = nullptr;
+    lua_close(L);
+    Release();
+    return true;
+}
+
+int32 cKWLua5::CreateThread(cIKWLua5Thread** out, uint32 flags, uint32 clsid) {
+    if (out)
+        *out = nullptr;
+    if (mpMainState == nullptr || lua_gettop(mpMainState) < 1 || !lua_isfunction(mpMainState, -1))
+        return -1;
+    const int32 id = mRegistry.CreateThread(mpMainState, flags, clsid);
+    if (id >= 0 && out) {
+        *out = mRegistry.GetWrapper(id);
+        if (*out)
+            (*out)->AddRef();
+    }
+    return id;
+}
+
+bool cKWLua5::DestroyThread(int32 id) {
+    return mpMainState != nullptr && mRegistry.DestroyThread(mpMainState, id);
+}
+
+bool cKWLua5::ResumeThread(int32 id, int32 nargs, int32* results) {
+    if (mpMainState == nullptr)
+        return false;
+    lua_State* L = mpMainState;
+    const int top = lua_gettop(L);
+    cIKWLua5Thread* wrapper = mRegistry.GetWrapper(id);
+    if (wrapper)
+        wrapper->AddRef();
+    const int32 status = mRegistry.ResumeThread(L, id, nargs);
+    if (status != kLua5StatusOK && mReporter != nullptr) {
+        const char* message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<unknown description>";
+        mReporter(wrapper, status, message);
+    }
+    if (wrapper)
+        wrapper->Release();
+    const int32 count = lua_gettop(L) - top + nargs;
+    if (results)
+        *results = count;
+    else
+        lua_settop(L, top - nargs);
+    return status == kLua5StatusOK;
+}
+
+cIKWLua5Thread* cKWLua5::GetThread(int32 id) {
+    return mRegistry.GetWrapper(id);
+}
+
+int32 cKWLua5::GetGCCount() {
+    return mpMainState ? lua_gc(mpMainState, LUA_GCCOUNT, 0) : 0;
+}
+
+int32 cKWLua5::GetGCThreshold() {
+    // The incremental collector has no threshold to read; the nearest is what is in use now,
+    // at which the next cycle starts its count.
+    return GetGCCount();
+}
+
+void cKWLua5::SetGCThreshold(int32 kilobytes) {
+    if (mpMainState == nullptr)
+        return;
+    if (kilobytes <= 0)
+        lua_gc(mpMainState, LUA_GCCOLLECT, 0);
+    else
+        lua_gc(mpMainState, LUA_GCSTEP, kilobytes);
+}
+
+void cKWLua5::SetErrorReporter(tLua5ErrorReporter reporter, bool useDefault) {
+    if (reporter == nullptr && useDefault)
+        reporter = &cKWLua5::default_error_reporter;
+    mReporter = reporter;
+}
+
+void cKWLua5::ComposeReport(cIKWLua5Thread* thread, int32 status, const char* message, cIKWString& out) {
+    cJNString text("KWLua5 script error !\n\n");
+    cJNString line;
+    if (thread)
+        line.Sprintf("  Thread ID :\t%i\n", static_cast<int>(thread->GetID()));
+    else
+        line = "  Thread ID :\tUnknown\n";
+    text += line;
+    static constexpr const char* kTypes[] = {"Unknown\n", "Run-time\n", "File-related\n", "Syntax\n", "Allocation\n"};
+    text += " Error Type :\t";
+    text += (status >= 1 && status <= 4) ? kTypes[status] : kTypes[0];
+    const std::string rule(91, '=');
+    text += "\n";
+    text += rule.c_str();
+    text += "\n";
+    text += message ? message : "";
+    text += "\n";
+    text += rule.c_str();
+    text += "\n\n";
+    out = text;
+}
+
+void cKWLua5::default_error_reporter(cIKWLua5Thread* thread, int32 status, const char* message) {
+    cJNString text;
+    ComposeReport(thread, status, message, text);
+    MacDebug::MessageToConsole("%s", text.ToChar());
+}

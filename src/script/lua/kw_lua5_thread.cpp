@@ -1,0 +1,416 @@
+#include "script/lua/kw_lua5_thread.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "script/lua/lua5_back_pointer.h"
+#include "script/lua/lua5_compat_lua4.h"
+#include "script/lua/lua5_support.h"
+#include "script/lua/lua5_thread_lib.h"
+#include "util/text/jn_string.h"
+
+namespace nsIKWLua5 {
+
+cStackPosSaver::cStackPosSaver(cIKWLua5Thread* thread) : mTop(thread ? thread->GetTop() : 0), mThread(thread) {
+    if (mThread)
+        mThread->AddRef();
+}
+
+cStackPosSaver::~cStackPosSaver() {
+    if (mThread) {
+        mThread->SetTop(mTop);
+        mThread->Release();
+    }
+}
+
+} // namespace nsIKWLua5
+
+cKWLua5Thread::~cKWLua5Thread() {
+    if (mpState)
+        mpState->Release();
+}
+
+bool cKWLua5Thread::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWLua5ThreadIID) {
+        *out = static_cast<cIKWLua5Thread*>(this);
+        AddRef();
+        return true;
+    }
+    return cJNUnknown::QueryInterface(iid, out);
+}
+
+bool cKWLua5Thread::OnCreate(cIKWLua5* state, lua_State* thread, int32 id) {
+    if (thread == nullptr)
+        return false;
+    if (state)
+        state->AddRef();
+    if (mpState)
+        mpState->Release();
+    mpState = state;
+    mpLua = thread;
+    mID = id;
+    lua_pushstring(mpLua, "_ALERT");
+    lua_pushcfunction(mpLua, &alert_lua_extension);
+    lua_rawset(mpLua, LUA_GLOBALSINDEX);
+    return true;
+}
+
+bool cKWLua5Thread::OnDestroy() {
+    mpLua = nullptr;
+    if (mpState) {
+        cIKWLua5* state = mpState;
+        mpState = nullptr;
+        state->Release();
+    }
+    mID = -1;
+    return true;
+}
+
+int32 cKWLua5Thread::Pause(int32 count) {
+    return lua_yield(mpLua, count);
+}
+
+bool cKWLua5Thread::IsValid() {
+    return mpLua != nullptr && KWLua5ThreadOf(mpLua) == this && mID != -1;
+}
+
+bool cKWLua5Thread::Destroy() {
+    if (mpLua == nullptr)
+        return false;
+    nsKWLua5ThreadLib::cThreadRegistry* registry = nsKWLua5ThreadLib::RegistryOf(mpLua);
+    return registry != nullptr && registry->DestroyThread(mpLua, mID);
+}
+
+int32 cKWLua5Thread::Status() {
+    if (mpLua == nullptr || mID == -1)
+        return kLua5ThreadInvalid;
+    nsKWLua5ThreadLib::cThreadRegistry* registry = nsKWLua5ThreadLib::RegistryOf(mpLua);
+    return registry ? registry->GetThreadStatus(mID) : kLua5ThreadInvalid;
+}
+
+int32 cKWLua5Thread::GetTop() { return lua_gettop(mpLua); }
+void cKWLua5Thread::SetTop(int32 index) { lua_settop(mpLua, index); }
+void cKWLua5Thread::PushValue(int32 index) { lua_pushvalue(mpLua, index); }
+void cKWLua5Thread::Remove(int32 index) { lua_remove(mpLua, index); }
+void cKWLua5Thread::Insert(int32 index) { lua_insert(mpLua, index); }
+void cKWLua5Thread::Pop(int32 n) { lua_settop(mpLua, -n - 1); }
+void cKWLua5Thread::Replace(int32 index) { lua_replace(mpLua, index); }
+void cKWLua5Thread::Move(lua_State* target, int32 n) { lua_xmove(mpLua, target, n); }
+bool cKWLua5Thread::GrowStack(int32 n) { return lua_checkstack(mpLua, n) != 0; }
+
+int32 cKWLua5Thread::Type(int32 index) { return lua_type(mpLua, index); }
+const char* cKWLua5Thread::TypeName(int32 type) { return lua_typename(mpLua, type); }
+bool cKWLua5Thread::IsNumber(int32 index) { return lua_isnumber(mpLua, index) != 0; }
+bool cKWLua5Thread::IsString(int32 index) { return lua_isstring(mpLua, index) != 0; }
+bool cKWLua5Thread::IsCFunction(int32 index) { return lua_iscfunction(mpLua, index) != 0; }
+bool cKWLua5Thread::IsUserData(int32 index) { return lua_isuserdata(mpLua, index) != 0; }
+bool cKWLua5Thread::Equal(int32 a, int32 b) { return lua_equal(mpLua, a, b) != 0; }
+bool cKWLua5Thread::RawEqual(int32 a, int32 b) { return lua_rawequal(mpLua, a, b) != 0; }
+bool cKWLua5Thread::LessThan(int32 a, int32 b) { return lua_lessthan(mpLua, a, b) != 0; }
+
+uint32 cKWLua5Thread::ToUint32(int32 index) {
+    const double value = lua_tonumber(mpLua, index);
+    if (std::isnan(value) || value >= 4294967296.0)
+        return 0xFFFFFFFFu;
+    if (value < 0.0)
+        return 0;
+    return static_cast<uint32>(value);
+}
+
+int32 cKWLua5Thread::ToSint32(int32 index) {
+    const double value = lua_tonumber(mpLua, index);
+    if (std::isnan(value))
+        return INT32_MIN;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32>(value);
+}
+
+double cKWLua5Thread::ToNumber(int32 index) { return lua_tonumber(mpLua, index); }
+bool cKWLua5Thread::ToBoolean(int32 index) { return lua_toboolean(mpLua, index) != 0; }
+const char* cKWLua5Thread::ToString(int32 index) { return lua_tostring(mpLua, index); }
+size_t cKWLua5Thread::Strlen(int32 index) { return lua_objlen(mpLua, index); }
+tLuaCFunction cKWLua5Thread::ToCFunction(int32 index) { return lua_tocfunction(mpLua, index); }
+void* cKWLua5Thread::ToUserData(int32 index) { return lua_touserdata(mpLua, index); }
+lua_State* cKWLua5Thread::ToThread(int32 index) { return lua_tothread(mpLua, index); }
+
+void cKWLua5Thread::PushNil() { lua_pushnil(mpLua); }
+void cKWLua5Thread::PushNumber(double value) { lua_pushnumber(mpLua, value); }
+void cKWLua5Thread::PushLString(const char* text, size_t length) { lua_pushlstring(mpLua, text, length); }
+void cKWLua5Thread::PushString(const char* text) { lua_pushstring(mpLua, text); }
+void cKWLua5Thread::PushCClosure(tLuaCFunction function, int32 upvalues) {
+    lua_pushcclosure(mpLua, function, upvalues);
+}
+void cKWLua5Thread::PushBoolean(bool value) { lua_pushboolean(mpLua, value ? 1 : 0); }
+void cKWLua5Thread::PushLightUserData(void* pointer) { lua_pushlightuserdata(mpLua, pointer); }
+void* cKWLua5Thread::PushNewUserData(size_t size) { return lua_newuserdata(mpLua, size); }
+void cKWLua5Thread::PushNewTable() { lua_newtable(mpLua); }
+
+void cKWLua5Thread::GetTable(int32 index) { lua_gettable(mpLua, index); }
+void cKWLua5Thread::RawGet(int32 index) { lua_rawget(mpLua, index); }
+void cKWLua5Thread::RawGetI(int32 index, int32 n) { lua_rawgeti(mpLua, index, n); }
+void cKWLua5Thread::GetFunctionEnvironment(int32 index) { lua_getfenv(mpLua, index); }
+int32 cKWLua5Thread::GetMetaTable(int32 index) { return lua_getmetatable(mpLua, index); }
+void cKWLua5Thread::GetRegistryTable() { lua_pushvalue(mpLua, LUA_REGISTRYINDEX); }
+void cKWLua5Thread::GetGlobalTable() { lua_pushvalue(mpLua, LUA_GLOBALSINDEX); }
+void cKWLua5Thread::SetTable(int32 index) { lua_settable(mpLua, index); }
+void cKWLua5Thread::RawSet(int32 index) { lua_rawset(mpLua, index); }
+void cKWLua5Thread::RawSetI(int32 index, int32 n) { lua_rawseti(mpLua, index, n); }
+int32 cKWLua5Thread::SetFunctionEnvironment(int32 index) { return lua_setfenv(mpLua, index); }
+int32 cKWLua5Thread::SetMetaTable(int32 index) { return lua_setmetatable(mpLua, index); }
+
+void cKWLua5Thread::Call(int32 nargs, int32 nresults) { lua_call(mpLua, nargs, nresults); }
+
+void cKWLua5Thread::ReportError(int32 status, const char* message) {
+    if (mpState == nullptr)
+        return;
+    if (tLua5ErrorReporter reporter = mpState->GetErrorReporter())
+        reporter(this, status, message ? message : "(error object is not a string)");
+}
+
+int32 cKWLua5Thread::CallProtected(int32 nargs, int32 nresults, int32 errorFunction, bool popError) {
+    int status;
+    if (errorFunction == 0 && mpState != nullptr && mpState->GetErrorReporter() != nullptr) {
+        const int base = lua_gettop(mpLua) - nargs;
+        lua_pushstring(mpLua, "_TRACEBACK");
+        lua_rawget(mpLua, LUA_GLOBALSINDEX);
+        lua_insert(mpLua, base);
+        status = lua_pcall(mpLua, nargs, nresults, base);
+        lua_remove(mpLua, base);
+    } else {
+        status = lua_pcall(mpLua, nargs, nresults, errorFunction);
+    }
+    const int32 mapped = KWLua5MapStatus(status);
+    if (mapped != kLua5StatusOK) {
+        ReportError(mapped, lua_tostring(mpLua, -1));
+        if (popError)
+            lua_pop(mpLua, 1);
+    }
+    return mapped;
+}
+
+int32 cKWLua5Thread::RunLoaded(int32 status) {
+    if (status == kLua5StatusOK)
+        status = KWLua5MapStatus(lua_pcall(mpLua, 0, LUA_MULTRET, 0));
+    if (status != kLua5StatusOK) {
+        // The message goes to the global "_ALERT", as the interpreter's own do-functions did.
+        lua_getglobal(mpLua, "_ALERT");
+        if (lua_isfunction(mpLua, -1)) {
+            lua_insert(mpLua, -2);
+            const int32 saved = mAlertStatus;
+            mAlertStatus = status;
+            if (lua_pcall(mpLua, 1, 0, 0) != 0)
+                lua_pop(mpLua, 1);
+            mAlertStatus = saved;
+        } else {
+            lua_pop(mpLua, 2);
+        }
+    }
+    return status;
+}
+
+int32 cKWLua5Thread::DoFile(const char* path) {
+    cJNString text;
+    cJNString error;
+    if (!KWLua5ReadScriptFile(path, kKWLua5MaxFileBytes, text, error)) {
+        lua_pushstring(mpLua, error.ToChar());
+        return RunLoaded(kLua5StatusFile);
+    }
+    cJNString chunkName;
+    chunkName.Sprintf("@%s", path);
+    return RunLoaded(KWLua5MapStatus(KWLua5LoadText(mpLua, text.Data(), text.Strlen(), chunkName.ToChar())));
+}
+
+int32 cKWLua5Thread::DoString(const char* text) {
+    if (text == nullptr)
+        text = "";
+    return DoBuffer(text, std::strlen(text), text);
+}
+
+int32 cKWLua5Thread::DoBuffer(const char* bytes, size_t length, const char* chunkName) {
+    return RunLoaded(KWLua5MapStatus(KWLua5LoadText(mpLua, bytes, length, chunkName ? chunkName : "?")));
+}
+
+namespace {
+
+// Passes the caller's reader through, refusing a chunk whose first byte marks it compiled.
+struct tCheckedReader {
+    tLuaReader reader;
+    void* data;
+    bool first = true;
+    bool refused = false;
+};
+
+const char* CheckedRead(lua_State* L, void* context, size_t* size) {
+    auto* checked = static_cast<tCheckedReader*>(context);
+    if (checked->refused) {
+        *size = 0;
+        return nullptr;
+    }
+    const char* piece = checked->reader(L, checked->data, size);
+    if (checked->first && piece != nullptr && *size > 0) {
+        checked->first = false;
+        if (KWLua5IsPrecompiled(piece, *size)) {
+            checked->refused = true;
+            *size = 0;
+            return nullptr;
+        }
+    }
+    return piece;
+}
+
+} // namespace
+
+int32 cKWLua5Thread::Load(tLuaReader reader, void* data, const char* chunkName) {
+    tCheckedReader checked{reader, data};
+    int status = lua_load(mpLua, &CheckedRead, &checked, chunkName ? chunkName : "?");
+    if (checked.refused) {
+        lua_pop(mpLua, 1); // the empty chunk or the message of the cut-off text
+        lua_pushfstring(mpLua, "%s: %s", chunkName && (*chunkName == '=' || *chunkName == '@') ? chunkName + 1 : "[string]",
+                        kKWLua5PrecompiledRefused);
+        status = LUA_ERRSYNTAX;
+    }
+    return KWLua5MapStatus(status);
+}
+
+int32 cKWLua5Thread::LoadFile(const char* path) {
+    cJNString text;
+    cJNString error;
+    int32 status;
+    if (!KWLua5ReadScriptFile(path, kKWLua5MaxFileBytes, text, error)) {
+        lua_pushstring(mpLua, error.ToChar());
+        status = kLua5StatusFile;
+    } else {
+        cJNString chunkName;
+        chunkName.Sprintf("@%s", path);
+        status = KWLua5MapStatus(KWLua5LoadText(mpLua, text.Data(), text.Strlen(), chunkName.ToChar()));
+    }
+    if (status != kLua5StatusOK && lua_isstring(mpLua, -1))
+        ReportError(status, lua_tostring(mpLua, -1));
+    return status;
+}
+
+int32 cKWLua5Thread::LoadStringA(const char* text) {
+    if (text == nullptr)
+        text = "";
+    return LoadBuffer(text, std::strlen(text), text);
+}
+
+int32 cKWLua5Thread::LoadBuffer(const char* bytes, size_t length, const char* chunkName) {
+    const int32 status = KWLua5MapStatus(KWLua5LoadText(mpLua, bytes, length, chunkName ? chunkName : "?"));
+    if (status != kLua5StatusOK && lua_isstring(mpLua, -1))
+        ReportError(status, lua_tostring(mpLua, -1));
+    return status;
+}
+
+void cKWLua5Thread::Error() {
+    lua_error(mpLua);
+    __builtin_unreachable();
+}
+
+int32 cKWLua5Thread::Next(int32 index) { return lua_next(mpLua, index); }
+void cKWLua5Thread::Concat(int32 n) { lua_concat(mpLua, n); }
+
+void cKWLua5Thread::Register(tLuaCFunction function, const char* name) {
+    lua_pushcfunction(mpLua, function);
+    lua_setglobal(mpLua, name);
+}
+
+int32 cKWLua5Thread::GetUpValueIndex(int32 n) { return lua_upvalueindex(n); }
+int32 cKWLua5Thread::Ref() { return luaL_ref(mpLua, LUA_REGISTRYINDEX); }
+void cKWLua5Thread::GetRef(int32 ref) { lua_rawgeti(mpLua, LUA_REGISTRYINDEX, ref); }
+void cKWLua5Thread::Unref(int32 ref) { luaL_unref(mpLua, LUA_REGISTRYINDEX, ref); }
+void cKWLua5Thread::SetGlobal(const char* name) { lua_setglobal(mpLua, name); }
+void cKWLua5Thread::GetGlobal(const char* name) { lua_getglobal(mpLua, name); }
+
+int32 cKWLua5Thread::CallCompat(const char* function, int32 nargs) {
+    lua_getglobal(mpLua, function);
+    lua_insert(mpLua, -nargs - 1);
+    const int32 status = CallProtected(nargs, 1, 0, true);
+    if (status != kLua5StatusOK)
+        lua_pushnil(mpLua);
+    return status;
+}
+
+int32 cKWLua5Thread::Tag(int32 index) {
+    lua_pushvalue(mpLua, index);
+    CallCompat("tag", 1);
+    int32 tag = lua_isnumber(mpLua, -1) ? static_cast<int32>(lua_tonumber(mpLua, -1)) : -1;
+    lua_pop(mpLua, 1);
+    return tag == 0 ? -1 : tag;
+}
+
+void cKWLua5Thread::GetTagMethod(int32 tag, const char* event) {
+    lua_pushnumber(mpLua, tag);
+    lua_pushstring(mpLua, event);
+    CallCompat("gettagmethod", 2);
+}
+
+void cKWLua5Thread::SetTagMethod(int32 tag, const char* event) {
+    // The function is on top; the arguments go beneath it.
+    lua_pushnumber(mpLua, tag);
+    lua_insert(mpLua, -2);
+    lua_pushstring(mpLua, event);
+    lua_insert(mpLua, -2);
+    CallCompat("settagmethod", 3);
+    lua_pop(mpLua, 1);
+}
+
+int32 cKWLua5Thread::NewTag() {
+    CallCompat("newtag", 0);
+    const int32 tag = lua_isnumber(mpLua, -1) ? static_cast<int32>(lua_tonumber(mpLua, -1)) : -1;
+    lua_pop(mpLua, 1);
+    return tag > 0 ? tag : -1;
+}
+
+void cKWLua5Thread::SetTag(int32 tag) {
+    nsKWLua5CompatWithLua4::lua_SetTag(mpLua, tag);
+}
+
+int32 cKWLua5Thread::CopyTagMethods(int32 to, int32 from) {
+    lua_pushnumber(mpLua, to);
+    lua_pushnumber(mpLua, from);
+    CallCompat("copytagmethods", 2);
+    lua_pop(mpLua, 1);
+    return to;
+}
+
+int32 cKWLua5Thread::CloneTag(int32 tag) {
+    const int32 tagNew = NewTag();
+    CopyTagMethods(tagNew, tag);
+    return tagNew;
+}
+
+void cKWLua5Thread::PushUserTag(void* pointer, int32 tag) {
+    nsKWLua5CompatWithLua4::lua_PushUserTag(mpLua, pointer, tag);
+}
+
+void* cKWLua5Thread::ToUserTag(int32 index) {
+    void* block = lua_touserdata(mpLua, index);
+    if (block == nullptr || lua_islightuserdata(mpLua, index) || lua_objlen(mpLua, index) < sizeof(void*))
+        return nullptr;
+    void* pointer;
+    std::memcpy(&pointer, block, sizeof pointer);
+    return pointer;
+}
+
+int cKWLua5Thread::AlertLuaExtension(lua_State* L) {
+    cIKWLua5Thread* wrapper = KWLua5ThreadOf(L);
+    if (wrapper == nullptr || wrapper->GetLua() == nullptr)
+        return 0;
+    tLua5ErrorReporter reporter = wrapper->GetLua()->GetErrorReporter();
+    if (reporter == nullptr || !lua_isstring(L, -1))
+        return 0;
+    // Wrappers of this family carry the status of the failure that raised the alert.
+    int32 status = kLua5StatusRunTime;
+    if (auto* own = dynamic_cast<cKWLua5Thread*>(wrapper))
+        status = own->AlertStatus();
+    reporter(wrapper, status, lua_tostring(L, -1));
+    return 0;
+}
+
+int alert_lua_extension(lua_State* L) {
+    return cKWLua5Thread::AlertLuaExtension(L);
+}

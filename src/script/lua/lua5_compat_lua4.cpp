@@ -1,0 +1,295 @@
+#include "script/lua/lua5_compat_lua4.h"
+
+#include <cstring>
+
+#include "script/lua/kw_lua5.h"
+#include "script/lua/lua5_support.h"
+
+namespace nsKWLua5CompatWithLua4 {
+namespace {
+
+int32 s_last_tag = 0;
+
+// Lua 4 event names and the metamethods they stand for.
+const char* MapEvent(const char* event) {
+    static constexpr struct {
+        const char* lua4;
+        const char* lua5;
+    } kEvents[] = {
+        {"index", "__index"},   {"gettable", "__index"},  {"newindex", "__newindex"},
+        {"settable", "__newindex"}, {"gc", "__gc"},       {"add", "__add"},
+        {"sub", "__sub"},       {"mul", "__mul"},         {"div", "__div"},
+        {"pow", "__pow"},       {"unm", "__unm"},         {"le", "__le"},
+        {"concat", "__concat"}, {"function", "__call"},
+    };
+    if (event == nullptr)
+        return nullptr;
+    for (const auto& e : kEvents)
+        if (std::strcmp(e.lua4, event) == 0)
+            return e.lua5;
+    return nullptr;
+}
+
+int32 TagArg(lua_State* L, int index) {
+    return lua_isnumber(L, index) ? static_cast<int32>(lua_tonumber(L, index)) : 0;
+}
+
+// Pushes the tag map, made on first use.
+void PushTagMap(lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kTagMapKey);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, LUA_REGISTRYINDEX, kTagMapKey);
+    }
+}
+
+// Pushes the tag's metatable, made on first use.
+void PushTagMetaTable(lua_State* L, int32 tag) {
+    PushTagMap(L);
+    lua_rawgeti(L, -1, tag);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushnumber(L, tag);
+        lua_rawseti(L, -2, kTagNumberKey);
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, -3, tag);
+    }
+    lua_remove(L, -2);
+}
+
+int Tag(lua_State* L) {
+    lua_settop(L, 1);
+    if (!lua_getmetatable(L, 1)) {
+        lua_pushnumber(L, -1);
+        return 1;
+    }
+    lua_rawgeti(L, -1, kTagNumberKey);
+    if (!lua_isnumber(L, -1)) {
+        lua_pushnumber(L, -1);
+        return 1;
+    }
+    return 1;
+}
+
+int SetTag(lua_State* L) {
+    lua_settop(L, 2);
+    const int type = lua_type(L, 1);
+    if (type == LUA_TTABLE || type == LUA_TUSERDATA) {
+        PushTagMetaTable(L, TagArg(L, 2));
+        lua_setmetatable(L, 1);
+    }
+    lua_settop(L, 1);
+    return 1;
+}
+
+int SetTagMethod(lua_State* L) {
+    lua_settop(L, 3);
+    const int32 tag = TagArg(L, 1);
+    const char* method = MapEvent(lua_tostring(L, 2));
+    if (method == nullptr)
+        return luaL_error(L, "settagmethod: unknown event '%s'", lua_isstring(L, 2) ? lua_tostring(L, 2) : "?");
+    PushTagMetaTable(L, tag);
+    lua_pushstring(L, method);
+    lua_rawget(L, -2);
+    // Stack: tag, event, f, metatable, old.
+    lua_pushstring(L, method);
+    lua_pushvalue(L, 3);
+    lua_rawset(L, 4);
+    return 1;
+}
+
+int GetTagMethod(lua_State* L) {
+    lua_settop(L, 2);
+    const char* method = lua_isnil(L, 2) ? nullptr : MapEvent(lua_tostring(L, 2));
+    if (method == nullptr) {
+        lua_pushnil(L);
+        return 1;
+    }
+    PushTagMap(L);
+    lua_rawgeti(L, -1, TagArg(L, 1));
+    if (!lua_istable(L, -1)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushstring(L, method);
+    lua_rawget(L, -2);
+    return 1;
+}
+
+int NewTag(lua_State* L) {
+    lua_settop(L, 0);
+    lua_pushnumber(L, ++s_last_tag);
+    return 1;
+}
+
+int CopyTagMethods(lua_State* L) {
+    lua_settop(L, 2);
+    const int32 to = TagArg(L, 1);
+    const int32 from = TagArg(L, 2);
+    PushTagMetaTable(L, from); // 3
+    PushTagMetaTable(L, to);   // 4
+    lua_pushnil(L);
+    while (lua_next(L, 3) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, 4);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_settop(L, 0);
+    lua_pushnumber(L, to);
+    return 1;
+}
+
+int Globals(lua_State* L) {
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    return 1;
+}
+
+// Lua 4's globals over the Lua 5 libraries.
+constexpr const char kCompatScript[] = R"lua(
+local function do_(f, err)
+  if not f then print(err) return end
+  local ok, result = pcall(f)
+  if not ok then print(result) return nil end
+  if result == nil then return true end
+  return result
+end
+function dostring(s) return do_(loadstring(s)) end
+function dofile(s) return do_(loadfile(s)) end
+
+local rawget, type, tgetn = rawget, type, table.getn
+-- Lua 5.0 counted a table by its "n" field when it had one.
+function getn(t)
+  local n = rawget(t, "n")
+  if type(n) == "number" and n >= 0 then return math.floor(n) end
+  return tgetn(t)
+end
+table.getn = getn
+foreach = table.foreach
+foreachi = table.foreachi
+sort = table.sort
+tinsert = table.insert
+tremove = table.remove
+
+getinfo = debug.getinfo
+getlocal = debug.getlocal
+setlocal = debug.setlocal
+function setcallhook() error("`setcallhook' is deprecated") end
+function setlinehook() error("`setlinehook' is deprecated") end
+
+local m = math
+function acos(x) return m.deg(m.acos(x)) end
+function asin(x) return m.deg(m.asin(x)) end
+function atan(x) return m.deg(m.atan(x)) end
+function atan2(y, x) return m.deg(m.atan2(y, x)) end
+function cos(x) return m.cos(m.rad(x)) end
+function sin(x) return m.sin(m.rad(x)) end
+function tan(x) return m.tan(m.rad(x)) end
+abs = m.abs ceil = m.ceil deg = m.deg exp = m.exp floor = m.floor frexp = m.frexp
+ldexp = m.ldexp log = m.log log10 = m.log10 max = m.max min = m.min mod = m.mod or m.fmod
+rad = m.rad random = m.random randomseed = m.randomseed sqrt = m.sqrt
+PI = m.pi
+
+local s = string
+strbyte = s.byte strchar = s.char strfind = s.find format = s.format gsub = s.gsub
+strlen = s.len strlower = s.lower strrep = s.rep strsub = s.sub strupper = s.upper
+
+clock = os.clock date = os.date difftime = os.difftime execute = os.execute exit = os.exit
+getenv = os.getenv remove = os.remove rename = os.rename setlocale = os.setlocale
+time = os.time tmpname = os.tmpname
+
+function getglobal(n) return _G[n] end
+function setglobal(n, v) _G[n] = v end
+
+_STDIN = io.stdin _STDERR = io.stderr _STDOUT = io.stdout
+_INPUT = io.stdin _OUTPUT = io.stdout
+seek = getmetatable(io.stdout).__index.seek
+tmpfile = io.tmpfile closefile = io.close openfile = io.open
+function flush(f) if f then return f:flush() end return _OUTPUT:flush() end
+function readfrom(name)
+  if name == nil then
+    local a, b, c = closefile(_INPUT)
+    _INPUT = _STDIN
+    return a, b, c
+  end
+  local f, e, c = openfile(name, "r")
+  if f then _INPUT = f end
+  return f, e, c
+end
+function writeto(name)
+  if name == nil then
+    local a, b, c = closefile(_OUTPUT)
+    _OUTPUT = _STDOUT
+    return a, b, c
+  end
+  local f, e, c = openfile(name, "w")
+  if f then _OUTPUT = f end
+  return f, e, c
+end
+function appendto(name)
+  local f, e, c = openfile(name, "a")
+  if f then _OUTPUT = f end
+  return f, e, c
+end
+function read(...)
+  local n = select("#", ...)
+  local args = {...}
+  if type(args[1]) == "userdata" then return args[1]:read(unpack(args, 2, n)) end
+  return _INPUT:read(unpack(args, 1, n))
+end
+function write(...)
+  local n = select("#", ...)
+  local args = {...}
+  if type(args[1]) == "userdata" then return args[1]:write(unpack(args, 2, n)) end
+  return _OUTPUT:write(unpack(args, 1, n))
+end
+)lua";
+
+} // namespace
+
+int32 LastTag() {
+    return s_last_tag;
+}
+
+bool OpenLib(cIKWLua5* state) {
+    if (state == nullptr)
+        return false;
+    cIKWLua5Thread* main = state->AsIKWLua5Thread();
+    const int32 top = main->GetTop();
+    const int32 status = main->DoBuffer(kCompatScript, sizeof kCompatScript - 1, "=lua4 compatibility");
+    main->SetTop(top);
+    if (status != kLua5StatusOK)
+        return false;
+    main->Register(&Tag, "tag");
+    main->Register(&SetTag, "settag");
+    main->Register(&SetTagMethod, "settagmethod");
+    main->Register(&GetTagMethod, "gettagmethod");
+    main->Register(&NewTag, "newtag");
+    main->Register(&CopyTagMethods, "copytagmethods");
+    main->Register(&Globals, "globals");
+    return true;
+}
+
+int32 lua_SetTag(lua_State* L, int32 tag) {
+    lua_pushcfunction(L, &SetTag);
+    lua_pushvalue(L, -2);
+    lua_pushnumber(L, tag);
+    const int32 status = KWLua5MapStatus(lua_pcall(L, 2, 0, 0));
+    if (status != kLua5StatusOK)
+        lua_pop(L, 1);
+    return status;
+}
+
+void lua_PushUserTag(lua_State* L, void* pointer, int32 tag) {
+    void* block = lua_newuserdata(L, sizeof(void*));
+    std::memcpy(block, &pointer, sizeof pointer);
+    lua_SetTag(L, tag);
+}
+
+} // namespace nsKWLua5CompatWithLua4

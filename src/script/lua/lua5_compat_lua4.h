@@ -1,0 +1,34 @@
+// Lua 4's surface on Lua 5: numbered tags emulated with one metatable per tag, tag-method event
+// names mapped to metamethod names, and a start-up script that defines Lua 4's global functions
+// (tinsert, strfind, readfrom, sin in degrees …) over the Lua 5 libraries.
+//
+// Tag numbers come from one process-wide counter, 1, 2, 3 …, never reused across states.
+// getn honours a table's "n" field as Lua 5.0 did.
+#pragma once
+
+#include "util/base/types.h"
+
+struct lua_State;
+class cIKWLua5;
+
+namespace nsKWLua5CompatWithLua4 {
+
+// Registry key of the map from tag number to metatable, and the metatable key of its tag number.
+inline constexpr int32 kTagMapKey = 1262289877;
+inline constexpr int32 kTagNumberKey = 187693250;
+
+// Runs the compatibility script on the state's main thread; only when it runs without error are
+// "tag", "settag", "settagmethod", "gettagmethod", "newtag", "copytagmethods" and "globals"
+// registered. A script error goes to "_ALERT".
+bool OpenLib(cIKWLua5* state);
+
+// Calls "settag" (protected) on the value on top of the stack, which stays there; the call's
+// status in the wrapper's numbering.
+int32 lua_SetTag(lua_State* L, int32 tag);
+// Pushes a full userdata holding `pointer` (pointer-sized) and tags it.
+void lua_PushUserTag(lua_State* L, void* pointer, int32 tag);
+
+// The last tag handed out in this process (0 before the first).
+int32 LastTag();
+
+} // namespace nsKWLua5CompatWithLua4

@@ -1,0 +1,77 @@
+#include "script/lua/lua5_support.h"
+
+#include <cstring>
+#include <string>
+
+#include "util/io/jn_file.h"
+#include "util/text/jn_string.h"
+
+int32 KWLua5MapStatus(int luaStatus) {
+    switch (luaStatus) {
+    case 0:
+    case LUA_YIELD:
+        return 0;
+    case LUA_ERRRUN:
+        return 1;
+    case LUA_ERRFILE:
+        return 2;
+    case LUA_ERRSYNTAX:
+        return 3;
+    case LUA_ERRMEM:
+        return 4;
+    default:
+        return 5;
+    }
+}
+
+bool KWLua5InNativeCall(lua_State* L, int fromLevel) {
+    lua_Debug ar;
+    for (int level = fromLevel; lua_getstack(L, level, &ar); ++level) {
+        if (!lua_getinfo(L, "Sn", &ar))
+            return true;
+        if (ar.what != nullptr && std::strcmp(ar.what, "C") == 0)
+            return true;
+        if (ar.namewhat != nullptr &&
+            (std::strcmp(ar.namewhat, "metamethod") == 0 || std::strcmp(ar.namewhat, "for iterator") == 0))
+            return true;
+    }
+    return false;
+}
+
+int KWLua5LoadText(lua_State* L, const char* bytes, size_t length, const char* chunkName) {
+    if (KWLua5IsPrecompiled(bytes, length)) {
+        // The chunk's name as the interpreter shows it: "=name" and "@file" without their mark,
+        // a chunk named by its own text as "[string]".
+        const char* shown = "[string]";
+        if (chunkName && (*chunkName == '=' || *chunkName == '@'))
+            shown = chunkName + 1;
+        lua_pushfstring(L, "%s: %s", shown, kKWLua5PrecompiledRefused);
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbuffer(L, bytes, length, chunkName);
+}
+
+bool KWLua5ReadScriptFile(const char* path, size_t maximum, cJNString& text, cJNString& error) {
+    text.Resize(0);
+    if (path == nullptr || *path == '\0') {
+        error = "cannot open a script file without a name";
+        return false;
+    }
+    cJNFile file(path);
+    if (!file.Open(1, 2, 1)) {
+        error.Sprintf("cannot open %s", path);
+        return false;
+    }
+    const uint32 length = file.Length();
+    if (length == 0xFFFFFFFFu || length > maximum) {
+        error.Sprintf("%s is longer than the %s bytes a script may have", path, std::to_string(maximum).c_str());
+        return false;
+    }
+    std::string bytes(length, '\0');
+    if (length > 0 && !file.Read(bytes.data(), length)) {
+        error.Sprintf("cannot read %s", path);
+        return false;
+    }
+    text = cJNString(bytes);
+    return true;
+}

@@ -1,0 +1,41 @@
+// Helpers of the Lua wrapper's own code that need lua.h; kept out of the wrapper's interfaces so
+// that game code never includes the interpreter's headers.
+#pragma once
+
+#include <cstddef>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include "util/base/types.h"
+
+// Maps an interpreter status to the wrapper's numbering (0 success, 1 run-time, 2 file, 3 syntax,
+// 4 memory, 5 error handler). A yield counts as success.
+int32 KWLua5MapStatus(int luaStatus);
+
+// True when a native function, a metamethod or an iterator call sits between `L`'s running
+// function at `fromLevel` and the start of the thread: a yield from there would cross a C call.
+bool KWLua5InNativeCall(lua_State* L, int fromLevel);
+
+// Compiled chunks start with ESC "Lua"; they are never loaded from any source.
+inline bool KWLua5IsPrecompiled(const char* bytes, size_t length) {
+    return length > 0 && bytes[0] == '\033';
+}
+
+// The message of a refused compiled chunk.
+inline constexpr const char* kKWLua5PrecompiledRefused = "precompiled chunks are not accepted";
+
+// Loads text as a chunk, refusing compiled chunks; the interpreter's status as lua_load gives it.
+// On failure the message is on the stack.
+int KWLua5LoadText(lua_State* L, const char* bytes, size_t length, const char* chunkName);
+
+// Reads a whole script file of at most `maximum` bytes. False, with `error` set, when the file
+// cannot be read or is longer.
+class cJNString;
+bool KWLua5ReadScriptFile(const char* path, size_t maximum, cJNString& text, cJNString& error);
+
+// The longest file the wrapper's file loads accept.
+inline constexpr size_t kKWLua5MaxFileBytes = 16u * 1024u * 1024u;

@@ -1,0 +1,473 @@
+#include "script/registry/vx9_game_data_registry.h"
+
+#include <algorithm>
+
+#include "framework/core/kw_framework.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "framework/messages/kw_message2.h"
+#include "framework/object/auto_ref_count.h"
+#include "util/data/kw_variant.h"
+
+namespace nsIVX9GameDataRegistry {
+
+cIKWUnknown* IdentityOf(cIKWUnknown* object) {
+    if (object == nullptr)
+        return nullptr;
+    void* identity = nullptr;
+    if (!object->QueryInterface(kIKWUnknownIID, &identity))
+        return nullptr;
+    return static_cast<cIKWUnknown*>(identity);
+}
+
+bool GenericValueExchnageFuncFloat32(void* data, cIKWVariant& value, bool set, cIVX9GameDataRegistry*) {
+    auto* field = static_cast<float*>(data);
+    if (!set)
+        return value.SetValFloat32(*field), true;
+    return value.GetValFloat32(*field);
+}
+
+bool GenericValueExchnageFuncUint32(void* data, cIKWVariant& value, bool set, cIVX9GameDataRegistry*) {
+    auto* field = static_cast<uint32*>(data);
+    if (!set)
+        return value.SetValUint32(*field), true;
+    return value.GetValUint32(*field);
+}
+
+bool GenericValueExchnageFuncUint8(void* data, cIKWVariant& value, bool set, cIVX9GameDataRegistry*) {
+    auto* field = static_cast<uint8*>(data);
+    if (!set)
+        return value.SetValUint8(*field), true;
+    return value.GetValUint8(*field);
+}
+
+} // namespace nsIVX9GameDataRegistry
+
+cVX9GameDataRegistry::cVX9GameDataRegistry()
+    : cJNSystemService(kVX9GameDataRegistryServiceID, kVX9GameDataRegistryPriority) {
+    auto root = std::make_unique<cEntry>();
+    root->isNode = true;
+    root->object = new cJNUnknown;
+    root->object->AddRef();
+    root->name = "__root__";
+    mRootID = NewID();
+    mNodeIndex[root->object] = mRootID;
+    mEntries[mRootID] = std::move(root);
+}
+
+cVX9GameDataRegistry::~cVX9GameDataRegistry() {
+    for (auto* target : mTargets)
+        target->Release();
+    for (auto* target : mMessageTargets)
+        target->Release();
+    mTargets.clear();
+    mMessageTargets.clear();
+    if (mRootID != 0)
+        Destroy(mRootID);
+}
+
+bool cVX9GameDataRegistry::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIVX9GameDataRegistryIID) {
+        *out = static_cast<cIVX9GameDataRegistry*>(this);
+        AddRef();
+        return true;
+    }
+    if (iid == kIKWSystemServiceIID) {
+        *out = static_cast<cIKWSystemService*>(this);
+        AddRef();
+        return true;
+    }
+    return cJNSystemService::QueryInterface(iid, out);
+}
+
+bool cVX9GameDataRegistry::Init() {
+    if (cIKWFrameWork* fw = JNGetFramework())
+        fw->AddToTick(this);
+    return true;
+}
+
+bool cVX9GameDataRegistry::Shutdown() {
+    if (cIKWFrameWork* fw = JNGetFramework())
+        fw->RemoveFromTick(this);
+    Notify(kShutdown, 0);
+    cEntry* root = Find(mRootID);
+    if (root) {
+        const std::deque<uint32> children = root->children;
+        root->children.clear();
+        for (uint32 child : children)
+            Destroy(child);
+    }
+    mValueIndex.clear();
+    for (auto it = mNodeIndex.begin(); it != mNodeIndex.end();)
+        it = it->second == mRootID ? std::next(it) : mNodeIndex.erase(it);
+    std::vector<cIVX9GameDataRegistryNotificationTarget*> targets;
+    std::vector<cIKWMessageTarget2*> messageTargets;
+    targets.swap(mTargets);
+    messageTargets.swap(mMessageTargets);
+    for (auto* target : targets)
+        target->Release();
+    for (auto* target : messageTargets)
+        target->Release();
+    return true;
+}
+
+cVX9GameDataRegistry::cEntry* cVX9GameDataRegistry::Find(uint32 id) {
+    if (id == 0)
+        return nullptr;
+    auto it = mEntries.find(id);
+    return it == mEntries.end() ? nullptr : it->second.get();
+}
+
+uint32 cVX9GameDataRegistry::AddChildEntry(cIKWUnknown* object, const char* name, uint32 parent, int32 flags,
+                                           void* context) {
+    if (object == nullptr)
+        return 0;
+    if (const uint32 known = GetEntryID(object))
+        return known;
+    cEntry* parentEntry = Find(parent);
+    if (parentEntry == nullptr || !parentEntry->isNode)
+        return 0;
+    auto entry = std::make_unique<cEntry>();
+    entry->isNode = true;
+    entry->object = object;
+    object->AddRef();
+    entry->name = name ? name : "";
+    entry->parent = parent;
+    entry->flags = flags;
+    entry->context = context;
+    const uint32 id = NewID();
+    mNodeIndex[object] = id;
+    parentEntry->children.push_front(id);
+    mEntries[id] = std::move(entry);
+    Notify(kEntryAdded, id);
+    return id;
+}
+
+uint32 cVX9GameDataRegistry::AddValue(void* data, const char* name, tGameDataExchange exchange, tGameDataCall call,
+                                      uint32 parent, int32 flags, void* context) {
+    if ((data != nullptr && mValueIndex.count(data) != 0) || !IsNodeEntry(parent))
+        return 0;
+    auto entry = std::make_unique<cEntry>();
+    entry->exchange = exchange;
+    entry->call = call;
+    entry->flags = call ? (flags | kGameDataEntryCall) : (flags & ~kGameDataEntryCall);
+    entry->name = name ? name : "";
+    entry->parent = parent;
+    entry->context = context;
+    const uint32 id = NewID();
+    // Without data of its own, the entry is keyed by its id, which is never handed out again.
+    entry->data = data ? data : reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+    if (mValueIndex.count(entry->data) != 0)
+        return 0;
+    mValueIndex[entry->data] = id;
+    Find(parent)->children.push_back(id);
+    mEntries[id] = std::move(entry);
+    Notify(kEntryAdded, id);
+    return id;
+}
+
+uint32 cVX9GameDataRegistry::AddChildEntry(void* data, const char* name, tGameDataExchange exchange, uint32 parent,
+                                           int32 flags, void* context) {
+    return AddValue(data, name, exchange, nullptr, parent, flags, context);
+}
+
+uint32 cVX9GameDataRegistry::AddChildEntry(void* data, const char* name, tGameDataCall call, uint32 parent,
+                                           int32 flags, void* context) {
+    return AddValue(data, name, nullptr, call, parent, flags, context);
+}
+
+uint32 cVX9GameDataRegistry::GetEntryID(cIKWUnknown* object) {
+    if (object == nullptr)
+        return 0;
+    auto it = mNodeIndex.find(object);
+    if (it != mNodeIndex.end())
+        return it->second;
+    cIKWUnknown* identity = nsIVX9GameDataRegistry::IdentityOf(object);
+    if (identity == nullptr)
+        return 0;
+    it = mNodeIndex.find(identity);
+    identity->Release();
+    return it == mNodeIndex.end() ? 0 : it->second;
+}
+
+uint32 cVX9GameDataRegistry::GetEntryID(void* data) {
+    auto it = mValueIndex.find(data);
+    return it == mValueIndex.end() ? 0 : it->second;
+}
+
+cIKWUnknown* cVX9GameDataRegistry::GetNode(uint32 id) {
+    cEntry* entry = Find(id);
+    return entry && entry->isNode ? entry->object : nullptr;
+}
+
+void* cVX9GameDataRegistry::GetValue(uint32 id) {
+    cEntry* entry = Find(id);
+    return entry && !entry->isNode ? entry->data : nullptr;
+}
+
+bool cVX9GameDataRegistry::IsValidEntry(uint32 id) {
+    return Find(id) != nullptr;
+}
+
+bool cVX9GameDataRegistry::IsNodeEntry(uint32 id) {
+    cEntry* entry = Find(id);
+    return entry && entry->isNode;
+}
+
+const cIKWString* cVX9GameDataRegistry::GetEntryName(uint32 id) {
+    cEntry* entry = Find(id);
+    return entry ? &entry->name : nullptr;
+}
+
+bool cVX9GameDataRegistry::DoValueExchange(uint32 id, cIKWVariant& value, bool set) {
+    cEntry* entry = Find(id);
+    if (entry == nullptr || entry->isNode || entry->exchange == nullptr)
+        return false;
+    if (set && (entry->flags & kGameDataEntryReadOnly))
+        return false;
+    return entry->exchange(entry->data, value, set, this);
+}
+
+bool cVX9GameDataRegistry::DoValueCall(uint32 id, cIKWCommandParameterSet* in, cIKWCommandParameterSet* out) {
+    cEntry* entry = Find(id);
+    if (entry == nullptr || entry->isNode || entry->call == nullptr)
+        return false;
+    return entry->call(entry->data, in, out, this);
+}
+
+bool cVX9GameDataRegistry::SetEntryContext(uint32 id, void* context) {
+    cEntry* entry = Find(id);
+    if (entry == nullptr)
+        return false;
+    entry->context = context;
+    return true;
+}
+
+void* cVX9GameDataRegistry::GetEntryContext(uint32 id) {
+    cEntry* entry = Find(id);
+    return entry ? entry->context : nullptr;
+}
+
+bool cVX9GameDataRegistry::CheckEntryFlags(uint32 id, int32 mask) {
+    cEntry* entry = Find(id);
+    return entry && (entry->flags & mask) == mask;
+}
+
+uint32 cVX9GameDataRegistry::GetParentNodeEntry(uint32 id) {
+    cEntry* entry = Find(id);
+    return entry ? entry->parent : 0;
+}
+
+void cVX9GameDataRegistry::CollectPostOrder(uint32 id, std::vector<uint32>& out) {
+    cEntry* entry = Find(id);
+    if (entry == nullptr)
+        return;
+    for (uint32 child : entry->children)
+        CollectPostOrder(child, out);
+    out.push_back(id);
+}
+
+bool cVX9GameDataRegistry::Remove(uint32 id) {
+    if (id == 0 || id == mRootID || Find(id) == nullptr)
+        return false;
+    std::vector<uint32> doomed;
+    CollectPostOrder(id, doomed);
+    for (uint32 each : doomed) {
+        Notify(kEntryRemoved, each);
+        cEntry* entry = Find(each);
+        if (entry == nullptr)
+            continue;
+        if (entry->isNode)
+            mNodeIndex.erase(entry->object);
+        else
+            mValueIndex.erase(entry->data);
+    }
+    if (cEntry* entry = Find(id)) {
+        if (cEntry* parent = Find(entry->parent)) {
+            auto it = std::find(parent->children.begin(), parent->children.end(), id);
+            if (it != parent->children.end())
+                parent->children.erase(it);
+        }
+        Destroy(id);
+    }
+    return true;
+}
+
+void cVX9GameDataRegistry::Destroy(uint32 id) {
+    auto it = mEntries.find(id);
+    if (it == mEntries.end())
+        return;
+    std::unique_ptr<cEntry> entry = std::move(it->second);
+    mEntries.erase(it);
+    for (uint32 child : entry->children)
+        Destroy(child);
+    if (entry->object)
+        entry->object->Release();
+}
+
+bool cVX9GameDataRegistry::RemoveChildEntry(cIKWUnknown* object) {
+    return Remove(GetEntryID(object));
+}
+
+bool cVX9GameDataRegistry::RemoveChildEntry(void* data) {
+    return Remove(GetEntryID(data));
+}
+
+bool cVX9GameDataRegistry::VisitBreadthFirst(uint32 start, tGameDataVisit visit, void* context) {
+    if (start == 0)
+        return true;
+    std::deque<uint32> queue{start};
+    while (!queue.empty()) {
+        const uint32 id = queue.front();
+        queue.pop_front();
+        cEntry* entry = Find(id);
+        if (entry == nullptr)
+            continue;
+        const std::deque<uint32> children = entry->children;
+        if (!visit(id, context))
+            return false;
+        queue.insert(queue.end(), children.begin(), children.end());
+    }
+    return true;
+}
+
+bool cVX9GameDataRegistry::VisitDepthFirst(uint32 start, tGameDataVisit visit, void* context) {
+    if (start == 0)
+        return true;
+    std::vector<uint32> stack{start};
+    while (!stack.empty()) {
+        const uint32 id = stack.back();
+        stack.pop_back();
+        cEntry* entry = Find(id);
+        if (entry == nullptr)
+            continue;
+        const std::deque<uint32> children = entry->children;
+        if (!visit(id, context))
+            return false;
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    return true;
+}
+
+bool cVX9GameDataRegistry::PostOrder(uint32 id, tGameDataVisit visit, void* context) {
+    cEntry* entry = Find(id);
+    if (entry == nullptr)
+        return true;
+    const std::deque<uint32> children = entry->children;
+    for (uint32 child : children)
+        if (!PostOrder(child, visit, context))
+            return false;
+    return visit(id, context);
+}
+
+bool cVX9GameDataRegistry::VisitBreadthFirstReverse(uint32 start, tGameDataVisit visit, void* context) {
+    return start == 0 ? true : PostOrder(start, visit, context);
+}
+
+bool cVX9GameDataRegistry::VisitImmediateChildren(uint32 start, tGameDataVisit visit, void* context) {
+    cEntry* entry = Find(start);
+    if (entry == nullptr || !entry->isNode)
+        return true;
+    const std::deque<uint32> children = entry->children;
+    for (uint32 child : children)
+        if (!visit(child, context))
+            return false;
+    return true;
+}
+
+void cVX9GameDataRegistry::NotifyOne(cIVX9GameDataRegistryNotificationTarget* target, cIKWMessageTarget2* message,
+                                     eNotficationType type, uint32 id) {
+    if (target) {
+        target->OnGameDataRegistryNotification(this, type, id);
+        return;
+    }
+    cJNAutoRefCount<cJNMessage2Standard> note(new cJNMessage2Standard);
+    note->SetType(kMsgGameDataRegistryNotification);
+    note->SetVoid1(static_cast<cIVX9GameDataRegistry*>(this));
+    note->SetData2(static_cast<uint32>(type));
+    note->SetData3(id);
+    message->DoMessage(note);
+}
+
+void cVX9GameDataRegistry::Notify(eNotficationType type, uint32 id) {
+    // Listeners may remove themselves while being told; each is held for its call.
+    const auto targets = mTargets;
+    for (auto* target : targets) {
+        if (std::find(mTargets.begin(), mTargets.end(), target) == mTargets.end())
+            continue;
+        target->AddRef();
+        NotifyOne(target, nullptr, type, id);
+        target->Release();
+    }
+    const auto messageTargets = mMessageTargets;
+    for (auto* target : messageTargets) {
+        if (std::find(mMessageTargets.begin(), mMessageTargets.end(), target) == mMessageTargets.end())
+            continue;
+        target->AddRef();
+        NotifyOne(nullptr, target, type, id);
+        target->Release();
+    }
+}
+
+namespace {
+
+struct tTellOne {
+    cVX9GameDataRegistry* registry;
+    cIVX9GameDataRegistryNotificationTarget* target;
+    cIKWMessageTarget2* message;
+    std::vector<uint32> ids;
+};
+
+bool CollectId(uint32 id, void* context) {
+    static_cast<tTellOne*>(context)->ids.push_back(id);
+    return true;
+}
+
+} // namespace
+
+bool cVX9GameDataRegistry::AddNotificationTarget(cIVX9GameDataRegistryNotificationTarget* target) {
+    if (target == nullptr || std::find(mTargets.begin(), mTargets.end(), target) != mTargets.end())
+        return false;
+    target->AddRef();
+    mTargets.push_back(target);
+    tTellOne tell{this, target, nullptr, {}};
+    VisitDepthFirst(mRootID, &CollectId, &tell);
+    target->AddRef();
+    for (uint32 id : tell.ids)
+        if (IsValidEntry(id))
+            NotifyOne(target, nullptr, kEntryAdded, id);
+    target->Release();
+    return true;
+}
+
+bool cVX9GameDataRegistry::AddNotificationTarget(cIKWMessageTarget2* target) {
+    if (target == nullptr || std::find(mMessageTargets.begin(), mMessageTargets.end(), target) != mMessageTargets.end())
+        return false;
+    target->AddRef();
+    mMessageTargets.push_back(target);
+    tTellOne tell{this, nullptr, target, {}};
+    VisitDepthFirst(mRootID, &CollectId, &tell);
+    target->AddRef();
+    for (uint32 id : tell.ids)
+        if (IsValidEntry(id))
+            NotifyOne(nullptr, target, kEntryAdded, id);
+    target->Release();
+    return true;
+}
+
+bool cVX9GameDataRegistry::RemoveNotificationTarget(cIVX9GameDataRegistryNotificationTarget* target) {
+    auto it = std::find(mTargets.begin(), mTargets.end(), target);
+    if (it == mTargets.end())
+        return false;
+    mTargets.erase(it);
+    target->Release();
+    return true;
+}
+
+bool cVX9GameDataRegistry::RemoveNotificationTarget(cIKWMessageTarget2* target) {
+    auto it = std::find(mMessageTargets.begin(), mMessageTargets.end(), target);
+    if (it == mMessageTargets.end())
+        return false;
+    mMessageTargets.erase(it);
+    target->Release();
+    return true;
+}

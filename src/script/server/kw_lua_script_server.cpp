@@ -1,0 +1,582 @@
+#include "script/server/kw_lua_script_server.h"
+
+#include <cstring>
+
+#include "framework/commands/kw_command_server.h"
+#include "framework/core/kw_framework.h"
+#include "framework/messages/vx9_message2.h"
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+#include "script/commands/kw_lua5_command_generator.h"
+#include "script/lua/kw_lua5_state.h"
+#include "script/lua/lua5_back_pointer.h"
+#include "script/lua/lua5_support.h"
+#include "util/io/jn_file.h"
+#include "util/io/jn_path.h"
+#include "util/text/jn_cmd_line.h"
+
+cKWLua5DebugInfo cKWLuaScriptServer::mLua5DebugInfo;
+
+namespace {
+
+void Post(uint32 type, int32 id, uint32 data2) {
+    VX9PostMessage2(type, static_cast<uint32>(id), data2, 0, 0, nullptr);
+}
+
+cKWLuaScriptServer::LuaThreadData* RecordOf(lua_State* L) {
+    cIKWLua5Thread* wrapper = KWLua5ThreadOf(L);
+    return wrapper ? static_cast<cKWLuaScriptServer::LuaThreadData*>(wrapper->GetUserContext()) : nullptr;
+}
+
+} // namespace
+
+cIKWUnknown* KWCOM_CreatecKWLuaScriptServer() {
+    return static_cast<cIKWLuaScriptServer*>(new cKWLuaScriptServer);
+}
+
+cKWLuaScriptServer::cKWLuaScriptServer() : cJNSystemService(kKWLuaScriptServerServiceID, kKWLuaScriptServerPriority) {}
+
+cKWLuaScriptServer::~cKWLuaScriptServer() = default;
+
+bool cKWLuaScriptServer::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWLuaScriptServerIID || iid == kIKWUnknownIID) {
+        *out = static_cast<cIKWLuaScriptServer*>(this);
+        AddRef();
+        return true;
+    }
+    if (iid == kIKWSystemServiceIID) {
+        *out = static_cast<cIKWSystemService*>(this);
+        AddRef();
+        return true;
+    }
+    return cJNSystemService::QueryInterface(iid, out);
+}
+
+uint32 cKWLuaScriptServer::Release() {
+    if (mRefCount <= 1) {
+        Shutdown();
+        delete this;
+        return 0;
+    }
+    return --mRefCount;
+}
+
+bool cKWLuaScriptServer::Init() {
+    if (!mInitialised) {
+        mInitialised = true;
+        if (!mLua) {
+            cIKWCOM* com = KWCOM();
+            if (com == nullptr || !com->GetClassObject(kVXLuaStateCLSID, kIKWLua5IID, mLua.AsPPVoidParam()))
+                mLua = nullptr;
+            if (mLua) {
+                if (auto* state = dynamic_cast<cKWLua5*>(mLua.get()))
+                    state->SetTrusted(mTrusted);
+                if (!mLua->Open(kLua5LibAll))
+                    mLua = nullptr;
+            }
+        }
+        if (!mLua) {
+            mInitialised = false;
+            return false;
+        }
+        mGenerator = nullptr;
+        cIKWCOM* com = KWCOM();
+        cJNAutoRefCount<cIKWLua5CommandGenerator> generator;
+        cJNAutoRefCount<cIKWCommandServer> commands;
+        cIKWFrameWork* fw = JNGetFramework();
+        if (com && com->GetClassObject(kKWLua5CommandGeneratorCLSID, kIKWLua5CommandGeneratorIID,
+                                       generator.AsPPVoidParam()) &&
+            fw && fw->GetSystemService(kKWCommandServerServiceID, kIKWCommandServerIID, commands.AsPPVoidParam()) &&
+            generator->Init(commands, mLua, "vx9app"))
+            mGenerator = generator;
+        if (!mGenerator) {
+            if (generator)
+                generator->AsIKWCommandGenerator()->Shutdown();
+            mLua->Close();
+            mLua = nullptr;
+            mInitialised = false;
+            return false;
+        }
+        fw->AddToTick(this);
+        cKWCommandSetServices services = KWGetCommandSetServices();
+        services.scriptServer = &mCommandSide;
+        KWSetCommandSetServices(services);
+    }
+    SetUpArgGlobal();
+    return true;
+}
+
+bool cKWLuaScriptServer::Shutdown() {
+    if (!mInitialised)
+        return true;
+    mInitialised = false;
+    if (KWGetCommandSetServices().scriptServer == &mCommandSide) {
+        cKWCommandSetServices services = KWGetCommandSetServices();
+        services.scriptServer = nullptr;
+        KWSetCommandSetServices(services);
+    }
+    if (cIKWFrameWork* fw = JNGetFramework())
+        fw->RemoveFromTick(this);
+    while (!mScripts.empty()) {
+        const int32 id = mScripts.begin()->first;
+        if (mpCurrent == mScripts.begin()->second.get()) {
+            // Cannot free a script while it runs; it goes with the state.
+            mpCurrent = nullptr;
+        }
+        KillScript(id);
+    }
+    if (mGenerator) {
+        mGenerator->AsIKWCommandGenerator()->Shutdown();
+        mGenerator = nullptr;
+    }
+    if (mLua) {
+        mLua->Close();
+        mLua = nullptr;
+    }
+    return true;
+}
+
+void cKWLuaScriptServer::SetUpArgGlobal() {
+    lua_State* L = mLua ? mLua->AsIKWLua5Thread()->GetContext() : nullptr;
+    if (L == nullptr)
+        return;
+    const int top = lua_gettop(L);
+    lua_pushstring(L, "arg");
+    lua_newuserdata(L, sizeof(void*));
+    lua_newtable(L);
+    lua_pushstring(L, "__index");
+    lua_pushcfunction(L, &ScriptArgIndexEventHandler);
+    lua_rawset(L, -3);
+    lua_setmetatable(L, -2);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+    lua_settop(L, top);
+}
+
+int cKWLuaScriptServer::ScriptArgIndexEventHandler(lua_State* L) {
+    cIKWLua5Thread* wrapper = KWLua5ThreadOf(L);
+    if (wrapper == nullptr) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushlightuserdata(L, wrapper);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    return 1;
+}
+
+void cKWLuaScriptServer::SetUpThreadArguments(LuaThreadData& record) {
+    lua_State* L = mLua->AsIKWLua5Thread()->GetContext();
+    const int top = lua_gettop(L);
+    lua_pushlightuserdata(L, record.thread.get());
+    lua_newtable(L);
+    lua_pushlstring(L, record.name.Data(), record.name.Strlen());
+    lua_rawseti(L, -2, 0);
+    cJNCmdLine words(record.arguments.ToChar());
+    int n = 0;
+    for (int32 i = 0; i < words.argc(); ++i) {
+        const char* word = words.argv(i);
+        const char* rest = word;
+        while (*rest == '-' || *rest == '/')
+            ++rest;
+        if (*rest == '\0')
+            continue;
+        ++n;
+        const char* colon = std::strchr(rest, ':');
+        if (colon) {
+            lua_pushlstring(L, rest, static_cast<size_t>(colon - rest));
+            lua_pushstring(L, colon + 1);
+        } else {
+            lua_pushstring(L, rest);
+            lua_pushboolean(L, 1);
+        }
+        lua_rawset(L, -3);
+        lua_pushstring(L, word);
+        lua_rawseti(L, -2, n);
+    }
+    lua_pushstring(L, "count");
+    lua_pushnumber(L, 1 + n);
+    lua_rawset(L, -3);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_settop(L, top);
+}
+
+void cKWLuaScriptServer::LuaYieldHook(lua_State* L, lua_Debug* ar) {
+    LuaThreadData* record = RecordOf(L);
+    if (record == nullptr || !record->autoYield || ar->event != LUA_HOOKLINE)
+        return;
+    if (KWLua5InNativeCall(L, 0))
+        return;
+    if (ar->currentline == record->lastLine)
+        return;
+    record->lastLine = ar->currentline;
+    lua_yield(L, 0);
+}
+
+int32 cKWLuaScriptServer::RunScriptString(const char* text, const char* name, const char* arguments) {
+    if (!mLua || text == nullptr)
+        return -1;
+    auto record = std::make_unique<LuaThreadData>();
+    ++mScriptCounter;
+    record->text = text;
+    record->name = name ? name : "";
+    cIKWLua5Thread* main = mLua->AsIKWLua5Thread();
+    lua_State* L = main->GetContext();
+    const int top = lua_gettop(L);
+    int32 id = -1;
+    if (main->LoadBuffer(record->text.Data(), record->text.Strlen(), record->name.ToChar()) != kLua5StatusOK) {
+        lua_settop(L, top);
+    } else {
+        cJNString title;
+        if (cJNFile::FileExists(record->name)) {
+            const cJNPath path(record->name);
+            const cJNString& file = path.GetFileName();
+            title.Sprintf("Main - \"%s\" - %d", file.ToChar(), static_cast<int>(mScriptCounter));
+        } else {
+            title.Sprintf("Main - \"%s\" - %d", record->name.ToChar(), static_cast<int>(mScriptCounter));
+        }
+        lua_pushstring(L, title.ToChar());
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_GLOBALSINDEX);
+        cIKWLua5Thread* thread = nullptr;
+        id = mLua->CreateThread(&thread, nsKWLua5ThreadLib::kKeep, kKWLua5ThreadCLSID);
+        lua_settop(L, top);
+        if (id >= 0 && mScripts.count(id) == 0) {
+            record->thread = thread;
+            thread->Release();
+            thread->SetUserContext(record.get());
+            mLastCreatedID = id;
+            record->arguments = arguments ? arguments : "";
+            SetUpThreadArguments(*record);
+            record->active = true;
+            lua_sethook(thread->GetContext(), &LuaYieldHook, LUA_MASKLINE, 0);
+            mScripts[id] = std::move(record);
+        } else {
+            if (thread) {
+                mLua->DestroyThread(id);
+                thread->Release();
+            }
+            id = -1;
+        }
+    }
+    if (id < 0)
+        return -1;
+    Post(kMsgLuaScriptStarted, id, 0);
+    return id;
+}
+
+int32 cKWLuaScriptServer::RunScriptFile(const char* path, const char* arguments) {
+    cJNString text;
+    cJNString error;
+    if (!KWLua5ReadScriptFile(path, kKWLuaScriptFileMaxBytes, text, error)) {
+        if (auto* state = dynamic_cast<cKWLua5*>(mLua.get()))
+            state->ReportError(kLua5StatusFile, error.ToChar());
+        return -1;
+    }
+    return RunScriptString(text.ToChar(), path, arguments);
+}
+
+void cKWLuaScriptServer::FreeRecord(int32 id, std::unique_ptr<LuaThreadData> record) {
+    if (record == nullptr)
+        return;
+    if (mLua && record->thread) {
+        lua_State* L = mLua->AsIKWLua5Thread()->GetContext();
+        if (L) {
+            lua_pushlightuserdata(L, record->thread.get());
+            lua_pushnil(L);
+            lua_rawset(L, LUA_REGISTRYINDEX);
+        }
+        record->thread->SetUserContext(nullptr);
+        if (record->thread->IsValid())
+            mLua->DestroyThread(id);
+    }
+    record->thread = nullptr;
+}
+
+bool cKWLuaScriptServer::KillScript(int32 id) {
+    auto it = mScripts.find(id);
+    if (it == mScripts.end())
+        return false;
+    if (it->second.get() == mpCurrent) {
+        it->second->killRequested = true;
+        return true;
+    }
+    std::unique_ptr<LuaThreadData> record = std::move(it->second);
+    mScripts.erase(it);
+    Post(kMsgLuaScriptEnded, id, 0);
+    FreeRecord(id, std::move(record));
+    return true;
+}
+
+cKWLuaScriptServer::LuaThreadData* cKWLuaScriptServer::Find(int32 id) {
+    auto it = mScripts.find(id);
+    return it == mScripts.end() ? nullptr : it->second.get();
+}
+
+int32 cKWLuaScriptServer::PauseScript(int32 id) {
+    if (id == -1) {
+        for (auto& [scriptId, record] : mScripts)
+            PauseScript(scriptId);
+        return 1;
+    }
+    LuaThreadData* record = Find(id);
+    if (record == nullptr)
+        return 0;
+    if (++record->pauseCount == 1)
+        Post(kMsgLuaScriptPauseChanged, id, 1);
+    return record->pauseCount;
+}
+
+int32 cKWLuaScriptServer::ResumeScript(int32 id) {
+    if (id == -1) {
+        for (auto& [scriptId, record] : mScripts)
+            ResumeScript(scriptId);
+        return 1;
+    }
+    LuaThreadData* record = Find(id);
+    if (record == nullptr)
+        return 0;
+    // A resume of a script that is not paused changes nothing: the count never goes below 0.
+    if (record->pauseCount <= 0)
+        return 0;
+    if (--record->pauseCount == 0) {
+        Post(kMsgLuaScriptPauseChanged, id, 0);
+        ++record->resumeCount;
+    }
+    return record->pauseCount;
+}
+
+cIKWLuaScriptServer::BreakpointEntry* cKWLuaScriptServer::FindBreakpoint(LuaThreadData& record, const char* name,
+                                                                          int32 line) {
+    const uint32 length = name ? static_cast<uint32>(std::strlen(name)) : 0;
+    for (BreakpointEntry& entry : record.breakpoints)
+        if (entry.line == line && entry.name.IsEqual(name ? name : "", length, false))
+            return &entry;
+    return nullptr;
+}
+
+bool cKWLuaScriptServer::GetBreakpointExists(int32 id, const char* name, int32 line) {
+    LuaThreadData* record = Find(id);
+    return record != nullptr && FindBreakpoint(*record, name, line) != nullptr;
+}
+
+bool cKWLuaScriptServer::SetBreakpointExists(int32 id, const char* name, int32 line, bool remove) {
+    LuaThreadData* record = Find(id);
+    if (record == nullptr)
+        return false;
+    BreakpointEntry* entry = FindBreakpoint(*record, name, line);
+    bool changed = false;
+    if (remove) {
+        if (entry) {
+            record->breakpoints.erase(record->breakpoints.begin() + (entry - record->breakpoints.data()));
+            changed = true;
+        }
+    } else {
+        if (entry == nullptr) {
+            BreakpointEntry fresh;
+            fresh.scriptID = id;
+            fresh.name = name ? name : "";
+            fresh.line = line;
+            record->breakpoints.push_back(fresh);
+            changed = true;
+        } else if (!entry->enabled) {
+            entry->enabled = true;
+            changed = true;
+        }
+    }
+    if (changed)
+        Post(kMsgLuaScriptBreakpointsChanged, id, 0);
+    return true;
+}
+
+bool cKWLuaScriptServer::ToggleBreakpointExists(int32 id, const char* name, int32 line) {
+    LuaThreadData* record = Find(id);
+    if (record == nullptr)
+        return false;
+    return SetBreakpointExists(id, name, line, FindBreakpoint(*record, name, line) != nullptr);
+}
+
+bool cKWLuaScriptServer::GetBreakpointEnabled(int32 id, const char* name, int32 line) {
+    LuaThreadData* record = Find(id);
+    BreakpointEntry* entry = record ? FindBreakpoint(*record, name, line) : nullptr;
+    return entry != nullptr && entry->enabled;
+}
+
+bool cKWLuaScriptServer::SetBreakpointEnabled(int32 id, const char* name, int32 line, bool enabled) {
+    LuaThreadData* record = Find(id);
+    if (record == nullptr)
+        return false;
+    BreakpointEntry* entry = FindBreakpoint(*record, name, line);
+    bool changed = false;
+    if (entry == nullptr) {
+        BreakpointEntry fresh;
+        fresh.scriptID = id;
+        fresh.name = name ? name : "";
+        fresh.line = line;
+        record->breakpoints.push_back(fresh);
+        entry = &record->breakpoints.back();
+        changed = true;
+    }
+    if (entry->enabled != enabled) {
+        entry->enabled = enabled;
+        changed = true;
+    }
+    if (changed)
+        Post(kMsgLuaScriptBreakpointsChanged, id, 0);
+    return true;
+}
+
+bool cKWLuaScriptServer::GetBreakpointCondition(int32 id, const char* name, int32 line, cIKWString& out) {
+    out.Resize(0);
+    LuaThreadData* record = Find(id);
+    BreakpointEntry* entry = record ? FindBreakpoint(*record, name, line) : nullptr;
+    if (entry == nullptr)
+        return false;
+    out = entry->condition;
+    return true;
+}
+
+bool cKWLuaScriptServer::SetBreakpointCondition(int32 id, const char* name, int32 line, const char* condition) {
+    LuaThreadData* record = Find(id);
+    if (record == nullptr)
+        return false;
+    BreakpointEntry* entry = FindBreakpoint(*record, name, line);
+    bool changed = false;
+    if (entry == nullptr) {
+        BreakpointEntry fresh;
+        fresh.scriptID = id;
+        fresh.name = name ? name : "";
+        fresh.line = line;
+        record->breakpoints.push_back(fresh);
+        entry = &record->breakpoints.back();
+        changed = true;
+    }
+    const cJNString wanted(condition ? condition : "");
+    if (!entry->condition.IsEqual(wanted, true)) {
+        entry->condition = wanted;
+        changed = true;
+    }
+    if (changed)
+        Post(kMsgLuaScriptBreakpointsChanged, id, 0);
+    return true;
+}
+
+bool cKWLuaScriptServer::GetBreakpointEntryList(int32 id, const char* name, std::vector<BreakpointEntry>& out) {
+    out.clear();
+    LuaThreadData* record = Find(id);
+    if (record == nullptr)
+        return false;
+    const uint32 length = name ? static_cast<uint32>(std::strlen(name)) : 0;
+    for (const BreakpointEntry& entry : record->breakpoints)
+        if (entry.name.IsEqual(name ? name : "", length, false))
+            out.push_back(entry);
+    return true;
+}
+
+void cKWLuaScriptServer::EnumerateScriptIDs(std::vector<int32>& out) {
+    for (const auto& entry : mScripts)
+        out.push_back(entry.first);
+}
+
+bool cKWLuaScriptServer::GetScriptInfo(int32 id, cIKWLua5Thread** thread, cIKWString* text, cIKWString* name,
+                                       int32* pauseCount, int32* resumeCount, bool* active) {
+    LuaThreadData* record = Find(id);
+    if (record == nullptr)
+        return false;
+    if (thread) {
+        *thread = record->thread.get();
+        if (*thread)
+            (*thread)->AddRef();
+    }
+    if (text)
+        *text = record->text;
+    if (name)
+        *name = record->name;
+    if (pauseCount)
+        *pauseCount = record->pauseCount;
+    if (resumeCount)
+        *resumeCount = record->resumeCount;
+    if (active)
+        *active = record->active;
+    return true;
+}
+
+int32 cKWLuaScriptServer::GetCurrentRunningScriptID() {
+    return mpCurrent ? mCurrentID : -1;
+}
+
+bool cKWLuaScriptServer::GetScriptAutoYieldEnabled(int32 id) {
+    LuaThreadData* record = Find(id);
+    return record != nullptr && record->autoYield;
+}
+
+bool cKWLuaScriptServer::SetScriptAutoYieldEnabled(int32 id, bool enabled) {
+    LuaThreadData* record = Find(id);
+    if (record == nullptr)
+        return false;
+    record->autoYield = enabled;
+    return true;
+}
+
+bool cKWLuaScriptServer::ShouldBreak(LuaThreadData& record) {
+    if (record.breakpoints.empty())
+        return false;
+    // The script's own line: a script that yielded through coroutine.yield has the native yield
+    // function on top, so the first level of script code is the one that counts.
+    cJNString name;
+    int32 line = 0;
+    for (int32 level = 0;; ++level) {
+        if (!mLua5DebugInfo.GetCurrentScriptNameAndLine(record.thread, level, name, line))
+            return false;
+        if (cKWLua5DebugInfo::IsScriptNameLocal(name))
+            break;
+    }
+    // A disabled breakpoint does not stop the script.
+    for (const BreakpointEntry& entry : record.breakpoints)
+        if (entry.enabled && entry.line == line && entry.name.IsEqual(name, false))
+            return true;
+    return false;
+}
+
+bool cKWLuaScriptServer::OnTick(uint32) {
+    if (++mTickNesting == 1 && mLua) {
+        // The next script is looked up after every resume: a script may start or kill scripts
+        // through commands while it runs.
+        bool first = true;
+        int32 last = 0;
+        while (true) {
+            auto it = first ? mScripts.begin() : mScripts.upper_bound(last);
+            first = false;
+            if (it == mScripts.end())
+                break;
+            const int32 id = it->first;
+            last = id;
+            LuaThreadData* record = it->second.get();
+            if (record->pauseCount > 0 || !record->active)
+                continue;
+            if (record->thread->Status() == kLua5ThreadSuspended && !ShouldBreak(*record)) {
+                mpCurrent = record;
+                mCurrentID = id;
+                mLua->ResumeThread(id, 0, nullptr);
+                mpCurrent = nullptr;
+                mCurrentID = -1;
+            }
+            it = mScripts.find(id);
+            if (it == mScripts.end())
+                continue;
+            const int32 status = record->thread ? record->thread->Status() : kLua5ThreadInvalid;
+            if (status == kLua5ThreadSuspended && !record->killRequested)
+                continue;
+            std::unique_ptr<LuaThreadData> owned = std::move(it->second);
+            mScripts.erase(it);
+            Post(kMsgLuaScriptEnded, id, 0);
+            FreeRecord(id, std::move(owned));
+        }
+    }
+    --mTickNesting;
+    return true;
+}

@@ -1,0 +1,176 @@
+// The Lua script server: runs free-standing scripts (texts, files, start-up and test scripts) as
+// numbered script threads of one shared interpreter state and resumes every runnable script once
+// per framework tick, in script-id order. It owns the state and the command generator that puts
+// every command of the command server into the table "vx9app". Scripts can be paused, resumed
+// and killed, stop at breakpoints, yield at every new source line when asked to, and read their
+// arguments through the global "arg". Changes are announced by posted messages (data 1 the id).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "framework/commands/command_set_services.h"
+#include "framework/core/jn_system_service.h"
+#include "framework/object/auto_ref_count.h"
+#include "script/lua/kw_lua5.h"
+#include "script/server/kw_lua5_debug_info.h"
+#include "util/text/jn_string.h"
+
+class cIKWLua5CommandGenerator;
+
+inline constexpr uint32 kKWLuaScriptServerServiceID = 0x4BD10133;
+inline constexpr int32 kKWLuaScriptServerPriority = -999999;
+inline constexpr uint32 kIKWLuaScriptServerIID = 0x4BD10129;
+inline constexpr uint32 kVXLuaStateCLSID = 0x4B2811AA;
+
+// Messages of the server.
+inline constexpr uint32 kMsgLuaScriptStarted = 0x6BA990D8;
+inline constexpr uint32 kMsgLuaScriptEnded = 0xCBA990D3;
+inline constexpr uint32 kMsgLuaScriptPauseChanged = 0xEBAAF9BE;
+inline constexpr uint32 kMsgLuaScriptBreakpointsChanged = 0x8BD13EE2;
+
+// The longest script file RunScriptFile runs; a longer one is refused.
+inline constexpr uint32 kKWLuaScriptFileMaxBytes = 1000000;
+
+class cIKWLuaScriptServer : public cIKWUnknown {
+public:
+    struct BreakpointEntry {
+        int32 scriptID = -1;
+        cJNString name;
+        int32 line = 0;
+        bool enabled = true;
+        cJNString condition;
+    };
+
+    virtual bool Init() = 0;
+    virtual bool Shutdown() = 0;
+    virtual cIKWLua5* GetLua() = 0;
+    virtual int32 RunScriptString(const char* text, const char* name, const char* arguments) = 0;
+    virtual int32 RunScriptFile(const char* path, const char* arguments) = 0;
+    virtual bool KillScript(int32 id) = 0;
+    virtual int32 PauseScript(int32 id) = 0;
+    virtual int32 ResumeScript(int32 id) = 0;
+    virtual bool GetBreakpointExists(int32 id, const char* name, int32 line) = 0;
+    virtual bool SetBreakpointExists(int32 id, const char* name, int32 line, bool remove) = 0;
+    virtual bool ToggleBreakpointExists(int32 id, const char* name, int32 line) = 0;
+    virtual bool GetBreakpointEnabled(int32 id, const char* name, int32 line) = 0;
+    virtual bool SetBreakpointEnabled(int32 id, const char* name, int32 line, bool enabled) = 0;
+    virtual bool GetBreakpointCondition(int32 id, const char* name, int32 line, cIKWString& out) = 0;
+    virtual bool SetBreakpointCondition(int32 id, const char* name, int32 line, const char* condition) = 0;
+    virtual bool GetBreakpointEntryList(int32 id, const char* name, std::vector<BreakpointEntry>& out) = 0;
+    virtual void EnumerateScriptIDs(std::vector<int32>& out) = 0;
+    virtual bool GetScriptInfo(int32 id, cIKWLua5Thread** thread, cIKWString* text, cIKWString* name,
+                               int32* pauseCount, int32* resumeCount, bool* active) = 0;
+    virtual int32 GetCurrentRunningScriptID() = 0;
+    virtual bool GetScriptAutoYieldEnabled(int32 id) = 0;
+    virtual bool SetScriptAutoYieldEnabled(int32 id, bool enabled) = 0;
+    virtual int32 GetLastCreatedScriptID() = 0;
+
+protected:
+    ~cIKWLuaScriptServer() = default;
+};
+
+class cKWLuaScriptServer : public cIKWLuaScriptServer, public cJNSystemService {
+public:
+    struct LuaThreadData {
+        cJNAutoRefCount<cIKWLua5Thread> thread;
+        cJNString text;
+        cJNString name;
+        cJNString arguments;
+        int32 pauseCount = 0;
+        int32 resumeCount = 0;
+        bool active = false;
+        bool autoYield = false;
+        int32 lastLine = -1;
+        // A kill asked for while the script itself is being resumed; carried out right after.
+        bool killRequested = false;
+        std::vector<BreakpointEntry> breakpoints;
+    };
+
+    cKWLuaScriptServer();
+    ~cKWLuaScriptServer() override;
+
+    bool QueryInterface(uint32 iid, void** out) override;
+    uint32 AddRef() override { return cJNSystemService::AddRef(); }
+    uint32 Release() override;
+
+    bool Init() override;
+    bool Shutdown() override;
+    bool OnTick(uint32 tick) override;
+
+    cIKWLua5* GetLua() override { return mLua.get(); }
+    int32 RunScriptString(const char* text, const char* name, const char* arguments) override;
+    int32 RunScriptFile(const char* path, const char* arguments) override;
+    bool KillScript(int32 id) override;
+    int32 PauseScript(int32 id) override;
+    int32 ResumeScript(int32 id) override;
+    bool GetBreakpointExists(int32 id, const char* name, int32 line) override;
+    bool SetBreakpointExists(int32 id, const char* name, int32 line, bool remove) override;
+    bool ToggleBreakpointExists(int32 id, const char* name, int32 line) override;
+    bool GetBreakpointEnabled(int32 id, const char* name, int32 line) override;
+    bool SetBreakpointEnabled(int32 id, const char* name, int32 line, bool enabled) override;
+    bool GetBreakpointCondition(int32 id, const char* name, int32 line, cIKWString& out) override;
+    bool SetBreakpointCondition(int32 id, const char* name, int32 line, const char* condition) override;
+    bool GetBreakpointEntryList(int32 id, const char* name, std::vector<BreakpointEntry>& out) override;
+    void EnumerateScriptIDs(std::vector<int32>& out) override;
+    bool GetScriptInfo(int32 id, cIKWLua5Thread** thread, cIKWString* text, cIKWString* name, int32* pauseCount,
+                       int32* resumeCount, bool* active) override;
+    int32 GetCurrentRunningScriptID() override;
+    bool GetScriptAutoYieldEnabled(int32 id) override;
+    bool SetScriptAutoYieldEnabled(int32 id, bool enabled) override;
+    int32 GetLastCreatedScriptID() override { return mLastCreatedID; }
+
+    // Whether the scripts of this server may reach outside the game (io, os.execute …). Scripts the
+    // player starts keep them, which is the default; a server that runs scripts from packed files
+    // or plug-in folders is switched off before Init.
+    void SetScriptsTrusted(bool trusted) { mTrusted = trusted; }
+
+    static cKWLua5DebugInfo mLua5DebugInfo;
+
+private:
+    // The script server as the command sets see it ("ExecuteScript", "SetScriptAutoYield"),
+    // installed while the server is initialised.
+    class cCommandSide : public cIKWCommandScriptServer {
+    public:
+        explicit cCommandSide(cKWLuaScriptServer& server) : mServer(server) {}
+        int32 RunScriptString(const cJNString& script, const cJNString& name, const cJNString& arguments) override {
+            return mServer.RunScriptString(script.ToChar(), name.ToChar(), arguments.ToChar());
+        }
+        int32 RunScriptFile(const cJNString& path, const cJNString& arguments) override {
+            return mServer.RunScriptFile(path.ToChar(), arguments.ToChar());
+        }
+        int32 GetCurrentRunningScriptID() const override { return mServer.GetCurrentRunningScriptID(); }
+        void SetScriptAutoYieldEnabled(int32 id, bool enabled) override {
+            mServer.SetScriptAutoYieldEnabled(id, enabled);
+        }
+
+    private:
+        cKWLuaScriptServer& mServer;
+    };
+
+    LuaThreadData* Find(int32 id);
+    BreakpointEntry* FindBreakpoint(LuaThreadData& record, const char* name, int32 line);
+    bool ShouldBreak(LuaThreadData& record);
+    void FreeRecord(int32 id, std::unique_ptr<LuaThreadData> record);
+    void SetUpThreadArguments(LuaThreadData& record);
+    void SetUpArgGlobal();
+
+    static int ScriptArgIndexEventHandler(lua_State* L);
+    static void LuaYieldHook(lua_State* L, lua_Debug* ar);
+
+    bool mInitialised = false;
+    int32 mTickNesting = 0;
+    int32 mScriptCounter = 0;
+    int32 mLastCreatedID = -1;
+    bool mTrusted = true;
+    cJNAutoRefCount<cIKWLua5> mLua;
+    cJNAutoRefCount<cIKWLua5CommandGenerator> mGenerator;
+    std::map<int32, std::unique_ptr<LuaThreadData>> mScripts;
+    LuaThreadData* mpCurrent = nullptr;
+    int32 mCurrentID = -1;
+    cCommandSide mCommandSide{*this};
+};
+
+// The object model's factory.
+cIKWUnknown* KWCOM_CreatecKWLuaScriptServer();

@@ -1,0 +1,338 @@
+#include "script/vx_lua.h"
+
+#include "framework/commands/kw_command_parameter_set.h"
+#include "framework/core/kw_framework.h"
+#include "script/lua/lua5_back_pointer.h"
+#include "script/lua/lua5_support.h"
+#include "util/data/jn_variant.h"
+
+namespace {
+
+void* EntryKey(uint32 id) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+}
+
+uint32 EntryOfKey(const void* key) {
+    return static_cast<uint32>(reinterpret_cast<uintptr_t>(key));
+}
+
+// Pushes the mirror table of the entry (from the Lua registry); nil when it has none.
+void PushEntryTable(lua_State* L, uint32 id) {
+    lua_pushlightuserdata(L, EntryKey(id));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+} // namespace
+
+cVXLua::cVXLua() = default;
+
+cVXLua::~cVXLua() {
+    if (mOpen)
+        Close();
+}
+
+bool cVXLua::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIVXLuaIID) {
+        *out = static_cast<cIVXLua*>(this);
+        AddRef();
+        return true;
+    }
+    return cKWLua5::QueryInterface(iid, out);
+}
+
+cVXLua* cVXLua::FromState(lua_State* L) {
+    cIKWLua5Thread* wrapper = KWLua5ThreadOf(L);
+    return wrapper ? dynamic_cast<cVXLua*>(wrapper->GetLua()) : nullptr;
+}
+
+bool cVXLua::Open(uint32 libraries) {
+    if (mOpen)
+        return true;
+    mOpen = cKWLua5::Open(libraries);
+    mInput = cJNAutoRefCount<cIKWCommandParameterSet>(new cKWCommandParameterSet);
+    mOutput = cJNAutoRefCount<cIKWCommandParameterSet>(new cKWCommandParameterSet);
+    if (!mOpen)
+        return false;
+    if (mRegistryOverride) {
+        mRegistry = mRegistryOverride;
+    } else if (cIKWFrameWork* fw = JNGetFramework()) {
+        fw->GetSystemService(kVX9GameDataRegistryServiceID, kIVX9GameDataRegistryIID, mRegistry.AsPPVoidParam());
+    }
+    if (mRegistry)
+        mRegistry->AddNotificationTarget(static_cast<cIVX9GameDataRegistryNotificationTarget*>(this));
+    return mOpen;
+}
+
+bool cVXLua::Close() {
+    if (!mOpen)
+        return cKWLua5::Close();
+    if (mRegistry) {
+        mRegistry->RemoveNotificationTarget(static_cast<cIVX9GameDataRegistryNotificationTarget*>(this));
+        mRegistry = nullptr;
+    }
+    mOpen = false;
+    cKWLua5::Close();
+    mInput = nullptr;
+    mOutput = nullptr;
+    return true;
+}
+
+void cVXLua::PushEntryKey(lua_State* L, uint32 id) {
+    const cIKWString* name = mRegistry ? mRegistry->GetEntryName(id) : nullptr;
+    if (name && name->Strlen() > 0)
+        lua_pushlstring(L, name->Data(), name->Strlen());
+    else
+        lua_pushlightuserdata(L, EntryKey(id));
+}
+
+namespace {
+
+struct tDropContext {
+    cIVX9GameDataRegistry* registry;
+    lua_State* L;
+};
+
+bool DropNodeTable(uint32 id, void* context) {
+    auto* drop = static_cast<tDropContext*>(context);
+    if (drop->registry->IsNodeEntry(id)) {
+        lua_pushlightuserdata(drop->L, EntryKey(id));
+        lua_pushnil(drop->L);
+        lua_rawset(drop->L, LUA_REGISTRYINDEX);
+    }
+    return true;
+}
+
+} // namespace
+
+void cVXLua::DropNodeTables(uint32 start) {
+    tDropContext drop{mRegistry, GetContext()};
+    mRegistry->VisitBreadthFirst(start, &DropNodeTable, &drop);
+}
+
+void cVXLua::OnGameDataRegistryNotification(cIVX9GameDataRegistry* registry,
+                                            cIVX9GameDataRegistry::eNotficationType type, uint32 id) {
+    lua_State* L = GetContext();
+    if (L == nullptr || registry == nullptr || registry != mRegistry.get())
+        return;
+    const int top = lua_gettop(L);
+    if (!lua_checkstack(L, 8))
+        return;
+    switch (type) {
+    case cIVX9GameDataRegistry::kEntryAdded: {
+        if (id == registry->GetRootNodeEntry()) {
+            lua_newtable(L);
+            lua_pushvalue(L, -1);
+            lua_setglobal(L, kGameDataRootNS);
+            lua_pushlightuserdata(L, EntryKey(id));
+            lua_insert(L, -2);
+            lua_rawset(L, LUA_REGISTRYINDEX);
+            break;
+        }
+        PushEntryTable(L, registry->GetParentNodeEntry(id));
+        if (!lua_istable(L, -1))
+            break;
+        PushEntryKey(L, id);
+        if (registry->IsNodeEntry(id)) {
+            lua_newtable(L);
+            lua_pushstring(L, kGameDataEntryLink);
+            lua_pushlightuserdata(L, EntryKey(id));
+            lua_rawset(L, -3);
+            lua_pushlightuserdata(L, EntryKey(id));
+            lua_pushvalue(L, -2);
+            lua_rawset(L, LUA_REGISTRYINDEX);
+        } else {
+            lua_pushlightuserdata(L, registry);
+            lua_pushlightuserdata(L, EntryKey(id));
+            lua_pushlightuserdata(L, static_cast<cIVXLua*>(this));
+            lua_pushcclosure(L, registry->CheckEntryFlags(id, kGameDataEntryCall) ? &GDRCallExtention
+                                                                                  : &GDRExchangeExtention,
+                             3);
+        }
+        lua_rawset(L, -3);
+        break;
+    }
+    case cIVX9GameDataRegistry::kEntryRemoved: {
+        if (id == registry->GetRootNodeEntry())
+            break;
+        PushEntryTable(L, registry->GetParentNodeEntry(id));
+        if (lua_istable(L, -1)) {
+            PushEntryKey(L, id);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
+        if (registry->IsNodeEntry(id))
+            DropNodeTables(id);
+        break;
+    }
+    case cIVX9GameDataRegistry::kShutdown:
+        lua_pushnil(L);
+        lua_setglobal(L, kGameDataRootNS);
+        DropNodeTables(registry->GetRootNodeEntry());
+        cKWLua5::SetGCThreshold(0);
+        break;
+    default:
+        break;
+    }
+    lua_settop(L, top);
+}
+
+void cVXLua::ToVariant(lua_State* L, int index, cIKWVariant& out) {
+    switch (lua_type(L, index)) {
+    case LUA_TNUMBER:
+        out.SetValFloat64(lua_tonumber(L, index));
+        break;
+    case LUA_TBOOLEAN:
+        out.SetValBool(lua_toboolean(L, index) != 0);
+        break;
+    case LUA_TSTRING: {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, index, &length);
+        out.SetValString(cJNString(text, static_cast<uint32>(length)));
+        break;
+    }
+    case LUA_TTABLE: {
+        lua_pushstring(L, kGameDataEntryLink);
+        lua_rawget(L, index < 0 && index > LUA_REGISTRYINDEX ? index - 1 : index);
+        const uint32 id = lua_islightuserdata(L, -1) ? EntryOfKey(lua_touserdata(L, -1)) : 0;
+        lua_pop(L, 1);
+        cIKWUnknown* node = (mRegistry && id != 0 && mRegistry->IsNodeEntry(id)) ? mRegistry->GetNode(id) : nullptr;
+        out.SetValUnknown(node);
+        break;
+    }
+    case LUA_TNIL:
+    case LUA_TNONE:
+        out.SetValUnknown(nullptr);
+        break;
+    default:
+        out.SetValFloat64(0.0);
+        break;
+    }
+}
+
+void cVXLua::PushVariant(lua_State* L, const cIKWVariant& value) {
+    const uint16 type = value.GetType();
+    if (type == tagJNVariant::Bool) {
+        lua_pushboolean(L, value.GetValBool() ? 1 : 0);
+    } else if (type >= 2 && type <= 14) {
+        lua_pushnumber(L, value.GetValFloat64());
+    } else if (type == 16) {
+        cIKWUnknown* object = value.GetValUnknown();
+        const uint32 id = (object && mRegistry) ? mRegistry->GetEntryID(object) : 0;
+        if (id == 0) {
+            lua_pushnil(L);
+        } else {
+            // The table lives in the registry shared by every thread of the state.
+            PushEntryTable(L, id);
+        }
+    } else {
+        cJNString text;
+        value.GetValString(text);
+        lua_pushlstring(L, text.Data(), text.Strlen());
+    }
+}
+
+int cVXLua::GDRExchangeExtention(lua_State* L) {
+    cVXLua* self = FromState(L);
+    const uint32 id = EntryOfKey(lua_touserdata(L, lua_upvalueindex(2)));
+    const int top = lua_gettop(L);
+    if (self == nullptr || !self->mRegistry || !self->mRegistry->IsValidEntry(id)) {
+        if (top == 0)
+            lua_pushnil(L);
+        return 1;
+    }
+    cJNVariant value;
+    if (top >= 1) {
+        self->ToVariant(L, 1, value);
+        self->mRegistry->DoValueExchange(id, value, true);
+        lua_pushvalue(L, top);
+        return 1;
+    }
+    if (!self->mRegistry->DoValueExchange(id, value, false)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    self->PushVariant(L, value);
+    return 1;
+}
+
+int cVXLua::GDRCallExtention(lua_State* L) {
+    cVXLua* self = FromState(L);
+    const uint32 id = EntryOfKey(lua_touserdata(L, lua_upvalueindex(2)));
+    if (self == nullptr || !self->mRegistry || !self->mRegistry->IsValidEntry(id) || !self->mInput)
+        return 0;
+    // Held for the call: the action may run scripts that use the same sets.
+    cJNAutoRefCount<cIKWCommandParameterSet> input = self->mInput;
+    cJNAutoRefCount<cIKWCommandParameterSet> output = self->mOutput;
+    cJNAutoRefCount<cIVX9GameDataRegistry> registry = self->mRegistry;
+    input->SetParameterCount(0);
+    output->SetParameterCount(0);
+    const int top = lua_gettop(L);
+    cJNVariant value;
+    for (int i = 1; i <= top; ++i) {
+        self->ToVariant(L, i, value);
+        input->SetParameter(static_cast<uint32>(i - 1), value);
+    }
+    registry->DoValueCall(id, input, output);
+    lua_settop(L, 0);
+    int pushed = 0;
+    for (uint32 p = output->GetFirstParameterID(); p != kKWCommandNoParameterID; p = output->GetNextParameterID(p)) {
+        if (p == kKWCommandStatusParameterID)
+            continue;
+        if (!lua_checkstack(L, 2))
+            break;
+        cIKWVariant* parameter = output->GetParameter(p);
+        if (parameter)
+            self->PushVariant(L, *parameter);
+        else
+            lua_pushnil(L);
+        ++pushed;
+    }
+    return pushed;
+}
+
+int32 cVXLua::GetN(int32 index) {
+    lua_State* L = GetContext();
+    if (L == nullptr || !lua_istable(L, index))
+        return 0;
+    const int top = lua_gettop(L);
+    const int absolute = index < 0 && index > LUA_REGISTRYINDEX ? top + 1 + index : index;
+    lua_getglobal(L, "getn");
+    if (!lua_isfunction(L, -1)) {
+        lua_settop(L, top);
+        return 0;
+    }
+    lua_pushvalue(L, absolute);
+    int32 n = 0;
+    if (cKWLua5Thread::CallProtected(1, 1, 0, true) == kLua5StatusOK)
+        n = static_cast<int32>(lua_tonumber(L, -1));
+    lua_settop(L, top);
+    return n;
+}
+
+uint32 cVXLua::ToDataRegistryEntryID(cIVX9GameDataRegistry* registry, int32 index) {
+    lua_State* L = GetContext();
+    if (L == nullptr || !lua_istable(L, index))
+        return 0;
+    const int top = lua_gettop(L);
+    const int absolute = index < 0 && index > LUA_REGISTRYINDEX ? top + 1 + index : index;
+    lua_pushstring(L, kGameDataEntryLink);
+    lua_rawget(L, absolute);
+    const uint32 id = lua_islightuserdata(L, -1) ? EntryOfKey(lua_touserdata(L, -1)) : 0;
+    lua_settop(L, top);
+    cIVX9GameDataRegistry* check = registry ? registry : mRegistry.get();
+    return (id != 0 && check && check->IsValidEntry(id)) ? id : 0;
+}
+
+cIKWUnknown* cVXLua::ToDataRegistryNode(cIVX9GameDataRegistry* registry, int32 index) {
+    if (registry == nullptr)
+        return nullptr;
+    const uint32 id = ToDataRegistryEntryID(registry, index);
+    return id != 0 && registry->IsNodeEntry(id) ? registry->GetNode(id) : nullptr;
+}
+
+void* cVXLua::ToDataRegistryValue(cIVX9GameDataRegistry* registry, int32 index) {
+    if (registry == nullptr)
+        return nullptr;
+    const uint32 id = ToDataRegistryEntryID(registry, index);
+    return id != 0 ? registry->GetValue(id) : nullptr;
+}

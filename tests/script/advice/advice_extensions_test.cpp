@@ -1,0 +1,268 @@
+// The advice and advice-UI script functions: the list and its installation, the failure results
+// while the game services are absent, and the results and effects through a stand-in host.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/advice/advice_script_host.h"
+#include "script/advice/lua_extension_list.h"
+#include "script/vx_lua.h"
+
+namespace {
+
+class Subject : public cIVX9AdviceSubject, public cJNUnknown {
+public:
+    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+    bool HasLocation() override { return hasLocation; }
+    float GetLocationX() override { return 3; }
+    float GetLocationZ() override { return 4; }
+    cIKWUnknown* GetObjectA() override { return object; }
+    uint32 GetData1() override { return 42; }
+    uint32 GetData2() override { return 0; }
+    bool Clone(cIVX9AdviceSubject** out) override {
+        auto* copy = new Subject;
+        copy->hasLocation = hasLocation;
+        copy->AddRef();
+        *out = copy;
+        clones.push_back(copy);
+        return true;
+    }
+    bool hasLocation = true;
+    cIKWUnknown* object = nullptr;
+    std::vector<Subject*> clones;
+};
+
+struct Host : cIVX9AdviceScriptHost {
+    bool GetContextEventID(uint32& id) override {
+        id = eventId;
+        return context;
+    }
+    cIVX9AdviceSubject* GetContextEventSubject() override { return context ? &subject : nullptr; }
+    bool DrawPercentage(double& out) override {
+        if (!context)
+            return false;
+        out = draws[next++ % draws.size()];
+        return true;
+    }
+    int32 GetDataTag(int32 which) override { return which == 0 ? subjectTag : textTag; }
+    void MessageBox(const char* caption, const char*) override { boxes.push_back(caption); }
+    bool GetToday(uint32& day) override {
+        day = 1000;
+        return true;
+    }
+    bool GetHistoryPoint(uint32 record, uint32 day, double& value) override {
+        asked.push_back(day);
+        value = record * 10.0;
+        return true;
+    }
+    bool GetHistoryTrend(uint32, uint32 start, uint32 end, double& slope) override {
+        asked.push_back(start);
+        slope = trend;
+        return true;
+    }
+    bool GetHistoryCount(uint32, uint32 start, uint32 end, uint32& count) override {
+        count = end - start + 1;
+        return true;
+    }
+    bool GetCellWidth(float& width) override {
+        width = 16;
+        return true;
+    }
+    bool GetAltitude(float, float, float& altitude) override {
+        altitude = 270;
+        return true;
+    }
+    bool SetViewTargetPosition(float x, float y, float z) override {
+        target = {x, y, z};
+        return true;
+    }
+    bool HasCivicBuildingSimulator() override { return true; }
+    bool GetConditionalBuildingStatus(uint32 id, uint8& flags, uint16& count, cJNString&) override {
+        if (id != 0x10)
+            return false;
+        flags = 0;
+        count = 6;
+        return true;
+    }
+    bool SendViewMessage(uint32 w0, uint32 w1, uint32 w2, uint32 w3) override {
+        sent.push_back({w0, w1, w2, w3});
+        return true;
+    }
+    bool SendViewFilterMessage(uint32 w0, uint32 w1, uint32 w2, uint32 w3) override {
+        filtered.push_back({w0, w1, w2, w3});
+        return true;
+    }
+
+    bool context = true;
+    uint32 eventId = 0x1234;
+    Subject subject;
+    std::vector<double> draws = {0.0, 25.0, 49.9, 50.0, 75.0, 99.9};
+    size_t next = 0;
+    int32 subjectTag = -1;
+    int32 textTag = -1;
+    std::vector<std::string> boxes;
+    std::vector<uint32> asked;
+    double trend = 0;
+    std::vector<float> target;
+    std::vector<std::vector<uint32>> sent;
+    std::vector<std::vector<uint32>> filtered;
+};
+
+class AdviceExtensionsTest : public ::testing::Test {
+protected:
+    AdviceExtensionsTest() {
+        lua = new cVXLua;
+        lua->AddRef();
+        EXPECT_TRUE(lua->Open(kLua5LibAll));
+        nsAdviceAPI::InstallLUAExtensions(lua, true);
+        EXPECT_EQ(lua->DoString("game = {}"), kLua5StatusOK);
+        nsAdviceAPI::InstallLUAExtensions(lua, false);
+    }
+    ~AdviceExtensionsTest() override {
+        VX9SetAdviceScriptHost(nullptr);
+        lua->Close();
+        lua->Release();
+        for (Subject* s : host.subject.clones)
+            s->Release();
+    }
+
+    void UseHost() {
+        host.subjectTag = lua->NewTag();
+        host.textTag = lua->NewTag();
+        VX9SetAdviceScriptHost(&host);
+    }
+
+    std::string Eval(const char* expression) {
+        const std::string text = "__r = tostring(" + std::string(expression) + ")";
+        if (lua->DoString(text.c_str()) != kLua5StatusOK)
+            return "<error>";
+        lua->GetGlobal("__r");
+        std::string value = lua->ToString(-1) ? lua->ToString(-1) : "?";
+        lua->Pop(1);
+        return value;
+    }
+
+    cVXLua* lua;
+    Host host;
+};
+
+TEST_F(AdviceExtensionsTest, TheListInItsOrder) {
+    const auto& list = nsAdviceAPI::gLUAExtensions();
+    ASSERT_EQ(list.size(), 47u);
+    EXPECT_STREQ(list[0].name, "advice_info");
+    EXPECT_STREQ(list[35].name, "_combine_guids");
+    EXPECT_STREQ(list[37].name, "print");
+    EXPECT_STREQ(list[38].name, "tool_plop_network");
+    EXPECT_STREQ(list[46].name, "window_graph");
+    int globals = 0;
+    for (const auto& entry : list)
+        globals += entry.global ? 1 : 0;
+    EXPECT_EQ(globals, 3);
+    EXPECT_EQ(Eval("type(game.trend_value)"), "function");
+    EXPECT_EQ(Eval("type(game.window_query)"), "function");
+    EXPECT_EQ(Eval("type(_combine_guids)"), "function");
+    EXPECT_EQ(Eval("game._combine_guids"), "nil");
+    EXPECT_EQ(Eval("_tf_ == game.window_graph"), "true") << "the last function bound";
+}
+
+TEST_F(AdviceExtensionsTest, FailureResultsWhileTheGameIsAbsent) {
+    const struct {
+        const char* call;
+        const char* result;
+    } cases[] = {
+        {"game.difficulty_level()", "-1"},
+        {"game.is_tutorial()", "0"},
+        {"game.is_tutorial(7)", "0"},
+        {"game.trend_value(1, 2)", "0"},
+        {"game.trend_slope(1, 2)", "0"},
+        {"game.trend_count(1, 2)", "0"},
+        {"game.random_chance(100)", "nil"},
+        {"game.ordinance_is_on(3)", "nil"},
+        {"game.ordinance_name(3)", "nil"},
+        {"game.ordinance_enact_fee(3)", "0"},
+        {"game.reward_instance_count('0x10')", "0"},
+        {"game.get_reward_building_state(16)", "0"},
+        {"game.advice_subject() ~= nil", "true"},
+        {"game.event_building_distance()", "nil"},
+        {"game.event_disaster_distance()", "nil"},
+        {"game.myvell_local_school_grade(1)", "nil"},
+        {"_combine_guids(2147483648, 0)", "-2147483648"},
+        {"_combine_guids(5)", "-1"},
+        {"_combine_guids(6, 3)", "5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(c.call), c.result) << c.call;
+    // Functions without results do nothing and raise nothing.
+    EXPECT_EQ(lua->DoString("game.ordinance_set_on(1) game.expire_advice() game.retire_advice() "
+                            "game.event_feedback(3) game.nd_cancel({}) game.myvell_dispatch_tool() "
+                            "game.tool_plop_zone(5) game.tool_button(7) game.window_map(1) game.window_query(1)"),
+              kLua5StatusOK);
+}
+
+TEST_F(AdviceExtensionsTest, RandomChanceAgainstTheAdvisorsDraws) {
+    UseHost();
+    std::string zero, hundred, half;
+    for (int i = 0; i < 6; ++i) {
+        zero += Eval("game.random_chance(0)");
+        hundred += Eval("game.random_chance(100)");
+        half += Eval("game.random_chance(50)");
+    }
+    EXPECT_EQ(zero, "nilnilnilnilnilnil");
+    EXPECT_EQ(hundred, "111111");
+    EXPECT_EQ(half, "1nil1nil1nil"); // the calls of 50 draw 49.9 and 99.9 in turn
+    host.context = false;
+    EXPECT_EQ(Eval("game.random_chance(100)"), "nil") << "no context advice";
+}
+
+TEST_F(AdviceExtensionsTest, TrendWindows) {
+    UseHost();
+    EXPECT_EQ(Eval("game.trend_value(3, 2)"), "30");
+    EXPECT_EQ(host.asked.back(), 940u);
+    EXPECT_EQ(Eval("game.trend_count(3, 1)"), "30") << "30 days counted inclusively";
+    EXPECT_EQ(Eval("game.trend_count(3, 0)"), "0") << "the window starts tomorrow";
+    EXPECT_EQ(Eval("game.trend_slope(3, 1)"), "0");
+    host.trend = 1e9;
+    const double steep = std::stod(Eval("game.trend_slope(3, 1)"));
+    EXPECT_GT(steep, 99.0);
+    EXPECT_LT(steep, 100.0);
+    EXPECT_EQ(Eval("game.trend_value('3', 2)"), "0") << "the trend functions want Lua numbers";
+}
+
+TEST_F(AdviceExtensionsTest, SubjectsAndTexts) {
+    UseHost();
+    ASSERT_EQ(lua->DoString("s = game.advice_subject() game.camera_jump(s)"), kLua5StatusOK);
+    EXPECT_EQ(host.target, (std::vector<float>{48, 270, 64}));
+    EXPECT_EQ(Eval("tag(s)"), std::to_string(host.subjectTag));
+    EXPECT_TRUE(host.boxes.empty());
+
+    // A text object is not a subject: the camera stays and the player is told.
+    host.target.clear();
+    lua->PushUserTag(nullptr, host.textTag);
+    lua->SetGlobal("text");
+    ASSERT_EQ(lua->DoString("game.camera_jump(text) game.window_query(text)"), kLua5StatusOK);
+    EXPECT_TRUE(host.target.empty());
+    EXPECT_EQ(host.boxes, std::vector<std::string>{"game.LUAExtension_camera_jump()"});
+
+    EXPECT_EQ(Eval("game.event_building_distance()"), "nil") << "only the own citizen's event";
+    host.eventId = 0xCA4E8986;
+    EXPECT_EQ(Eval("game.event_building_distance()"), "42");
+    host.eventId = 7;
+    EXPECT_EQ(Eval("game.event_disaster_distance()"), "42");
+    EXPECT_EQ(Eval("game.reward_instance_count('10')"), Eval("game.reward_instance_count(16)"));
+    EXPECT_EQ(Eval("game.reward_instance_count(16)"), "6");
+    EXPECT_EQ(Eval("game.get_reward_building_state(17)"), "1");
+}
+
+TEST_F(AdviceExtensionsTest, UserInterfaceCommands) {
+    UseHost();
+    ASSERT_EQ(lua->DoString("game.tool_plop_zone('5') game.tool_plop_zone(5) game.tool_button(1, 2) "
+                            "game.tool_button(0) game.tool_button(7) game.window_map(2) game.window_budget()"),
+              kLua5StatusOK);
+    EXPECT_EQ(host.sent, (std::vector<std::vector<uint32>>{{3, 0x49D993D4, 0x4A2B2466, 5}, {0x6A5BDFCD, 2, 0, 0}}));
+    EXPECT_EQ(host.filtered, (std::vector<std::vector<uint32>>{{3, 0x287259F6, 7, 0}}));
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+// Every command of the command server as a function of "vx9app", with its result values.
+#include <gtest/gtest.h>
+
+#include "../script_server_support.h"
+#include "framework/commands/kw_misc_command_set.h"
+#include "framework/commands/kw_tool_command_set.h"
+#include "framework/commands/kw_window_command_set.h"
+#include "script/commands/kw_lua5_command_generator.h"
+#include "script/lua/kw_lua5_state.h"
+#include "util/data/jn_variant.h"
+
+namespace {
+
+using luatest::ScriptServerTest;
+
+constexpr uint32 kOutputs = 0x7B000001;
+constexpr uint32 kInputs = 0x7B000002;
+
+class LuaCommandGeneratorTest : public ScriptServerTest {
+protected:
+    int32 Run(const char* text) {
+        cIKWLua5Thread* main = scripts->GetLua()->AsIKWLua5Thread();
+        const int32 top = main->GetTop();
+        const int32 status = main->DoString(text);
+        main->SetTop(top);
+        return status;
+    }
+};
+
+TEST_F(LuaCommandGeneratorTest, ResultsAreTheStatusThenTheOutputsInIdOrder) {
+    handler.onCommand = [](uint32, cIKWCommandParameterSet*, cIKWCommandParameterSet* out) {
+        out->SetParameter(0, cJNVariant(int32(5)));
+        cJNVariant text;
+        text.SetValString(cJNString("x"));
+        out->SetParameter(1, text);
+        out->SetParameter(2, cJNVariant(true));
+        out->SetParameter(4, cJNVariant(2.5));
+        out->SetStatusParameterValue(1);
+    };
+    AddCommand(kOutputs, "Outputs");
+    ASSERT_EQ(Run("s, a, b, c, d, e = vx9app.Outputs() n = select('#', vx9app.Outputs())"), kLua5StatusOK);
+    EXPECT_EQ(Global("s"), "1");
+    EXPECT_EQ(Global("a"), "5");
+    EXPECT_EQ(Global("b"), "x");
+    EXPECT_EQ(Global("c"), "true");
+    EXPECT_EQ(Global("d"), "2.5");
+    EXPECT_EQ(Global("n"), "5") << "the status parameter is never returned";
+}
+
+TEST_F(LuaCommandGeneratorTest, ArgumentsBecomeVariants) {
+    std::vector<std::pair<uint16, std::string>> seen;
+    handler.onCommand = [&](uint32, cIKWCommandParameterSet* in, cIKWCommandParameterSet* out) {
+        for (uint32 p = in->GetFirstParameterID(); p != kKWCommandNoParameterID; p = in->GetNextParameterID(p)) {
+            cJNString text;
+            (*in)[p].GetValString(text);
+            seen.emplace_back((*in)[p].GetType(), text.str());
+        }
+        out->SetStatusParameterValue(0);
+    };
+    AddCommand(kInputs, "Inputs");
+    ASSERT_EQ(Run("vx9app.Inputs(3.5, 'word', true, {}, nil, print)"), kLua5StatusOK);
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[0].first, tagJNVariant::Float64);
+    EXPECT_EQ(seen[1], (std::pair<uint16, std::string>{tagJNVariant::Text, "word"}));
+    EXPECT_EQ(seen[2].first, tagJNVariant::Bool);
+    for (int i = 3; i < 6; ++i)
+        EXPECT_EQ(seen[i].first, tagJNVariant::Float64) << "tables, nil and functions pass as 0";
+}
+
+TEST_F(LuaCommandGeneratorTest, CommandsComeAndGoWithTheServer) {
+    AddCommand(kOutputs, "Outputs");
+    EXPECT_EQ(Global("vx9app"), Global("vx9app"));
+    ASSERT_EQ(Run("f = type(vx9app.Outputs)"), kLua5StatusOK);
+    EXPECT_EQ(Global("f"), "function");
+    ASSERT_TRUE(server->UnregisterCommand(kOutputs));
+    ASSERT_EQ(Run("f = type(vx9app.Outputs)"), kLua5StatusOK);
+    EXPECT_EQ(Global("f"), "nil");
+}
+
+TEST_F(LuaCommandGeneratorTest, RegistrationOfAKnownId) {
+    auto* generator = new cKWLua5CommandGenerator;
+    generator->AddRef();
+    auto* state = new cKWLua5;
+    state->AddRef();
+    ASSERT_TRUE(state->Open(kLua5LibAll));
+    ASSERT_TRUE(generator->Init(server, state, "cmds"));
+    EXPECT_TRUE(generator->CommandRegistered(0x7B000010, cJNString("Same"), cJNString("")));
+    EXPECT_TRUE(generator->CommandRegistered(0x7B000010, cJNString("Same"), cJNString("")));
+    EXPECT_FALSE(generator->CommandRegistered(0x7B000010, cJNString("Other"), cJNString("")));
+    EXPECT_FALSE(generator->CommandUnregistered(0x7B000099, cJNString(""), cJNString("")));
+
+    // A closure made before the generator was initialised again runs nothing.
+    EXPECT_EQ(state->AsIKWLua5Thread()->DoString("stale = cmds.Same"), kLua5StatusOK);
+    generator->AsIKWCommandGenerator()->Shutdown();
+    EXPECT_EQ(state->AsIKWLua5Thread()->DoString("r = stale() n = select('#', stale())"), kLua5StatusOK);
+    state->AsIKWLua5Thread()->GetGlobal("r");
+    EXPECT_EQ(state->AsIKWLua5Thread()->ToNumber(-1), 2);
+    state->AsIKWLua5Thread()->Pop(1);
+
+    // A global of the table's name that holds something else refuses the initialisation.
+    EXPECT_EQ(state->AsIKWLua5Thread()->DoString("cmds = 5"), kLua5StatusOK);
+    EXPECT_FALSE(generator->Init(server, state, "cmds"));
+    EXPECT_FALSE(generator->Init(server, state, ""));
+    EXPECT_FALSE(generator->Init(nullptr, state, "x"));
+    state->Close();
+    state->Release();
+    generator->Release();
+}
+
+TEST_F(LuaCommandGeneratorTest, EveryCommandOfTheServerIsAFunction) {
+    cKWMiscCommandSystemSupport misc;
+    cKWToolCommandSystemSupport tools;
+    cKWWinCommandSystemSupport windows;
+    misc.AddRef();
+    tools.AddRef();
+    windows.AddRef();
+    ASSERT_TRUE(misc.Init());
+    ASSERT_TRUE(tools.Init());
+    ASSERT_TRUE(windows.Init());
+    ivector<uint32> ids;
+    server->EnumerateCommands(ids);
+    ASSERT_GT(ids.size(), 30u);
+    lua_State* L = scripts->GetLua()->AsIKWLua5Thread()->GetContext();
+    for (uint32 id : ids) {
+        cJNString name;
+        ASSERT_TRUE(server->GetCommandInfo(id, name, nullptr));
+        std::string check = "ok = type(vx9app['" + name.str() + "']) == 'function'";
+        ASSERT_EQ(Run(check.c_str()), kLua5StatusOK);
+        EXPECT_EQ(Global("ok"), "true") << name.str();
+    }
+    // Commands that need no game service answer with their values.
+    ASSERT_EQ(Run("s1, r = vx9app.GetRandomInteger(4, 4) "
+                  "s2, file = vx9app.GetPathFileName('maps/region/city.sc4') "
+                  "s3 = vx9app.ListCommands()"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("s1"), "0");
+    EXPECT_EQ(Global("r"), "4");
+    EXPECT_EQ(Global("s2"), "0");
+    EXPECT_NE(Global("file"), "nil");
+    EXPECT_EQ(Global("s3"), "0");
+    // One that needs an absent service fails with status 2, and the script goes on.
+    ASSERT_EQ(Run("s4 = vx9app.ExecuteScript('')"), kLua5StatusOK);
+    EXPECT_EQ(Global("s4"), "2");
+    (void)L;
+    windows.Shutdown();
+    tools.Shutdown();
+    misc.Shutdown();
+}
+
+} // namespace

@@ -1,0 +1,279 @@
+// The wrapper on Debian's Lua 5.1: statuses in the wrapper's numbering, pseudo-indices, reports
+// through "_ALERT" and "_TRACEBACK", compiled chunks, conversions and the stack helpers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "../lua_test_support.h"
+#include "script/lua/lua5_back_pointer.h"
+#include "script/lua/lua5_support.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+using luatest::LuaStateTest;
+using luatest::Reports;
+
+class Lua5ConformanceTest : public LuaStateTest {};
+
+TEST_F(Lua5ConformanceTest, StatusCodesAreMappedToTheWrappersNumbering) {
+    const struct {
+        const char* text;
+        int32 status;
+    } cases[] = {
+        {"x = 1", kLua5StatusOK},
+        {"error('boom')", kLua5StatusRunTime},
+        {"local t = nil; t.x = 1", kLua5StatusRunTime},
+        {"x = = 1", kLua5StatusSyntax},
+        {"for", kLua5StatusSyntax},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.text), c.status) << c.text;
+    EXPECT_EQ(main->DoFile("/nonexistent/veldrane/script.lua"), kLua5StatusFile);
+    EXPECT_EQ(main->LoadFile("/nonexistent/veldrane/script.lua"), kLua5StatusFile);
+    main->Pop(1);
+    // The raw mapping, one row per interpreter status.
+    EXPECT_EQ(KWLua5MapStatus(0), 0);
+    EXPECT_EQ(KWLua5MapStatus(LUA_YIELD), 0);
+    EXPECT_EQ(KWLua5MapStatus(LUA_ERRRUN), 1);
+    EXPECT_EQ(KWLua5MapStatus(LUA_ERRFILE), 2);
+    EXPECT_EQ(KWLua5MapStatus(LUA_ERRSYNTAX), 3);
+    EXPECT_EQ(KWLua5MapStatus(LUA_ERRMEM), 4);
+    EXPECT_EQ(KWLua5MapStatus(LUA_ERRERR), 5);
+}
+
+TEST_F(Lua5ConformanceTest, AFailingErrorHandlerGivesStatusFive) {
+    ASSERT_EQ(main->LoadStringA("error('inner')"), kLua5StatusOK);
+    ASSERT_EQ(Run("handler = function() error('handler fails too') end"), kLua5StatusOK);
+    main->GetGlobal("handler");
+    main->Insert(-2);
+    EXPECT_EQ(main->CallProtected(0, 0, main->GetTop() - 1, true), kLua5StatusErrorHandler);
+}
+
+TEST_F(Lua5ConformanceTest, MemoryExhaustionGivesStatusFour) {
+    struct tBudget {
+        size_t used = 0;
+        size_t limit = 256 * 1024;
+    } budget;
+    auto capped = [](void* context, void* block, size_t oldSize, size_t newSize) -> void* {
+        auto* b = static_cast<tBudget*>(context);
+        if (newSize == 0) {
+            std::free(block);
+            b->used -= oldSize;
+            return nullptr;
+        }
+        if (newSize > oldSize && b->used + (newSize - oldSize) > b->limit)
+            return nullptr;
+        void* fresh = std::realloc(block, newSize);
+        if (fresh)
+            b->used = b->used - oldSize + newSize;
+        return fresh;
+    };
+    auto* small = new cKWLua5;
+    small->AddRef();
+    small->SetAllocator(capped, &budget);
+    small->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(small->Open(kLua5LibAll));
+    EXPECT_EQ(small->AsIKWLua5Thread()->DoString("local t = {} for i = 1, 1e7 do t[i] = i end"), kLua5StatusMemory);
+    EXPECT_EQ(small->AsIKWLua5Thread()->DoString("x = 1"), kLua5StatusOK) << "the state survives";
+    small->Close();
+    small->Release();
+}
+
+TEST_F(Lua5ConformanceTest, PseudoIndicesComeFromTheInterpreter) {
+    EXPECT_EQ(main->GetUpValueIndex(1), lua_upvalueindex(1));
+    EXPECT_EQ(main->GetUpValueIndex(3), lua_upvalueindex(3));
+    EXPECT_NE(main->GetUpValueIndex(1), -10002) << "upvalue 1 is not the old literal";
+
+    // A closure reads its upvalues through the wrapper found from the bare state.
+    main->PushString("first");
+    main->PushNumber(2);
+    main->PushCClosure(
+        [](lua_State* L) -> int {
+            cIKWLua5Thread* w = KWLua5ThreadOf(L);
+            w->PushValue(w->GetUpValueIndex(1));
+            w->PushValue(w->GetUpValueIndex(2));
+            w->Concat(2);
+            return 1;
+        },
+        2);
+    main->SetGlobal("joined");
+    EXPECT_EQ(Eval("joined()"), "first2");
+
+    main->GetGlobalTable();
+    main->GetGlobal("_G");
+    EXPECT_TRUE(main->RawEqual(-1, -2));
+    main->Pop(2);
+    main->GetRegistryTable();
+    EXPECT_TRUE(main->IsTable(-1));
+    main->Pop(1);
+}
+
+TEST_F(Lua5ConformanceTest, DoStringReportsThroughAlertWithItsOwnStatus) {
+    EXPECT_EQ(Run("error('run-time trouble')"), kLua5StatusRunTime);
+    EXPECT_EQ(Run("x = = 2"), kLua5StatusSyntax);
+    ASSERT_EQ(Reports().size(), 2u);
+    EXPECT_EQ(Reports()[0].status, kLua5StatusRunTime);
+    EXPECT_NE(Reports()[0].message.find("run-time trouble"), std::string::npos);
+    EXPECT_EQ(Reports()[0].threadId, 0);
+    EXPECT_EQ(Reports()[1].status, kLua5StatusSyntax) << "a syntax error is reported as one";
+
+    // A script's own "_ALERT" receives the message.
+    ASSERT_EQ(Run("function _ALERT(m) seen = m end"), kLua5StatusOK);
+    Reports().clear();
+    EXPECT_EQ(Run("error('to the script', 0)"), kLua5StatusRunTime);
+    EXPECT_EQ(Global("seen"), "to the script");
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(Lua5ConformanceTest, ProtectedCallsReportWithATraceback) {
+    EXPECT_EQ(Eval("_TRACEBACK == debug.traceback"), "true");
+    ASSERT_EQ(Run("function fails() error('deep') end"), kLua5StatusOK);
+    main->GetGlobal("fails");
+    EXPECT_EQ(main->CallProtected(0, 0, 0, true), kLua5StatusRunTime);
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_NE(Reports()[0].message.find("deep"), std::string::npos);
+    EXPECT_NE(Reports()[0].message.find("stack traceback"), std::string::npos);
+    EXPECT_EQ(main->GetTop(), 0) << "the traceback function and the message are gone";
+
+    // Silenced: the given error-function index is used unchanged and nothing is reported.
+    Reports().clear();
+    state->SetErrorReporter(nullptr, false);
+    main->GetGlobal("fails");
+    EXPECT_EQ(main->CallProtected(0, 0, 0, false), kLua5StatusRunTime);
+    EXPECT_EQ(std::string(main->ToString(-1)).find("stack traceback"), std::string::npos);
+    main->Pop(1);
+    EXPECT_TRUE(Reports().empty());
+    state->SetErrorReporter(nullptr, true);
+    EXPECT_EQ(state->GetErrorReporter(), &cKWLua5::default_error_reporter);
+}
+
+TEST_F(Lua5ConformanceTest, LoadFailuresAreReportedAndLeftOnTheStack) {
+    EXPECT_EQ(main->LoadBuffer("x = = 1", 7, "=broken"), kLua5StatusSyntax);
+    EXPECT_TRUE(main->IsString(-1));
+    main->Pop(1);
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(Reports()[0].status, kLua5StatusSyntax);
+    EXPECT_NE(Reports()[0].message.find("broken"), std::string::npos);
+}
+
+TEST_F(Lua5ConformanceTest, CompiledChunksAreRefusedEverywhere) {
+    ASSERT_EQ(Run("bin = string.dump(function() return 42 end)"), kLua5StatusOK);
+    main->GetGlobal("bin");
+    size_t length = 0;
+    const char* raw = lua_tolstring(main->GetContext(), -1, &length);
+    const std::string bytes(raw, length);
+    main->Pop(1);
+    ASSERT_EQ(bytes[0], '\033');
+
+    EXPECT_EQ(main->DoBuffer(bytes.data(), bytes.size(), "=bin"), kLua5StatusSyntax);
+    EXPECT_EQ(main->LoadBuffer(bytes.data(), bytes.size(), "=bin"), kLua5StatusSyntax);
+    EXPECT_NE(std::string(main->ToString(-1)).find("precompiled"), std::string::npos);
+    main->Pop(1);
+    struct tOnce {
+        const std::string* bytes;
+        bool done = false;
+    } once{&bytes};
+    EXPECT_EQ(main->Load(
+                  [](lua_State*, void* data, size_t* size) -> const char* {
+                      auto* o = static_cast<tOnce*>(data);
+                      if (o->done) {
+                          *size = 0;
+                          return nullptr;
+                      }
+                      o->done = true;
+                      *size = o->bytes->size();
+                      return o->bytes->data();
+                  },
+                  &once, "=reader"),
+              kLua5StatusSyntax);
+    main->Pop(1);
+    EXPECT_EQ(Eval("select(2, loadstring(bin, '=bin'))"), "bin: precompiled chunks are not accepted");
+    EXPECT_EQ(Eval("select(2, loadstring(bin))"), "[string]: precompiled chunks are not accepted");
+    EXPECT_EQ(Eval("loadstring(bin)"), "nil");
+    EXPECT_EQ(Eval("loadstring('return 7')()"), "7") << "text still loads";
+    EXPECT_EQ(Eval("load(function() local s = bin; bin = nil; return s end)"), "nil");
+}
+
+TEST_F(Lua5ConformanceTest, NumberConversionsTruncateAndSaturate) {
+    const struct {
+        double value;
+        int32 sint;
+        uint32 uint;
+    } cases[] = {
+        {3.9, 3, 3},
+        {-3.9, -3, 0},
+        {-1.0, -1, 0},
+        {5e9, INT32_MAX, 0xFFFFFFFFu},
+        {-5e9, INT32_MIN, 0},
+        {4294967295.0, INT32_MAX, 0xFFFFFFFFu},
+        {0.0 / 0.0, INT32_MIN, 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases) {
+        main->PushNumber(c.value);
+        EXPECT_EQ(main->ToSint32(-1), c.sint) << c.value;
+        EXPECT_EQ(main->ToUint32(-1), c.uint) << c.value;
+        main->Pop(1);
+    }
+}
+
+TEST_F(Lua5ConformanceTest, StackHelpers) {
+    main->PushNumber(1);
+    main->PushNumber(2);
+    main->PushBoolean(false);
+    main->Pop(0);
+    EXPECT_EQ(main->GetTop(), 3);
+    EXPECT_FALSE(main->IsNoneOrNil(-1)) << "false is neither none nor nil";
+    EXPECT_TRUE(main->IsNoneOrNil(10));
+    EXPECT_TRUE(main->IsNone(10));
+    main->PushNil();
+    EXPECT_TRUE(main->IsNoneOrNil(-1));
+    main->Pop(2);
+    EXPECT_EQ(main->GetTop(), 2);
+    EXPECT_EQ(main->Type(1), kLua5TypeNumber);
+    nsIKWLua5::cStackPosSaver saver(main);
+    main->PushNewTable();
+    main->PushString("x");
+    EXPECT_EQ(main->GetTop(), 4);
+}
+
+TEST_F(Lua5ConformanceTest, StackPosSaverRestoresTheTop) {
+    {
+        nsIKWLua5::cStackPosSaver saver(main);
+        main->PushNumber(1);
+        main->PushNumber(2);
+    }
+    EXPECT_EQ(main->GetTop(), 0);
+}
+
+TEST_F(Lua5ConformanceTest, GarbageCollectorControls) {
+    ASSERT_EQ(Run("garbage = {} for i = 1, 10000 do garbage[i] = {i} end garbage = nil"), kLua5StatusOK);
+    const int32 before = state->GetGCCount();
+    EXPECT_GT(before, 0);
+    state->SetGCThreshold(0);
+    EXPECT_LT(state->GetGCCount(), before);
+}
+
+TEST_F(Lua5ConformanceTest, UserTagsHoldAWholePointer) {
+    int value = 0;
+    const int32 tag = main->NewTag();
+    ASSERT_GT(tag, 0);
+    main->PushUserTag(&value, tag);
+    EXPECT_EQ(lua_objlen(main->GetContext(), -1), sizeof(void*));
+    EXPECT_EQ(main->ToUserTag(-1), &value);
+    EXPECT_EQ(main->Tag(-1), tag);
+    main->Pop(1);
+}
+
+TEST(Lua5ReportTest, DefaultReportText) {
+    cJNString text;
+    cKWLua5::ComposeReport(nullptr, kLua5StatusSyntax, "bad line", text);
+    const std::string rule(91, '=');
+    EXPECT_EQ(std::string(text.ToChar()), "KWLua5 script error !\n\n  Thread ID :\tUnknown\n Error Type :\tSyntax\n\n" +
+                                              rule + "\nbad line\n" + rule + "\n\n");
+    cKWLua5::ComposeReport(nullptr, 5, "", text);
+    EXPECT_NE(std::string(text.ToChar()).find("Unknown\n\n="), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// Lua 4's tags, tag methods and global functions on Lua 5.
+#include <gtest/gtest.h>
+
+#include "../lua_test_support.h"
+#include "script/lua/lua5_compat_lua4.h"
+
+namespace {
+
+class Lua4CompatTest : public luatest::LuaStateTest {};
+
+TEST_F(Lua4CompatTest, TagOfUntaggedValuesIsMinusOne) {
+    EXPECT_EQ(Eval("tag({})"), "-1");
+    EXPECT_EQ(Eval("tag(3)"), "-1");
+    EXPECT_EQ(Eval("tag(nil)"), "-1");
+    EXPECT_EQ(Eval("tag('text')"), "-1");
+}
+
+TEST_F(Lua4CompatTest, SetTagAndTagMethods) {
+    ASSERT_EQ(Run("t = settag({}, 5) f = function() return 'got' end "
+                  "first = settagmethod(5, 'index', f)"),
+              kLua5StatusOK);
+    EXPECT_EQ(Eval("tag(t)"), "5");
+    EXPECT_EQ(Eval("gettagmethod(5, 'gettable') == f"), "true");
+    EXPECT_EQ(Eval("first"), "nil");
+    EXPECT_EQ(Eval("t.anything"), "got") << "the mapped metamethod works";
+
+    ASSERT_EQ(Run("g = function() end a = settagmethod(7, 'add', g) b = settagmethod(7, 'add', g)"), kLua5StatusOK);
+    EXPECT_EQ(Eval("a"), "nil");
+    EXPECT_EQ(Eval("b == g"), "true");
+
+    EXPECT_EQ(Eval("gettagmethod(9, 'add')"), "nil");
+    EXPECT_EQ(Run("assert(debug.getregistry()[1262289877][9] == nil)"), kLua5StatusOK)
+        << "looking makes no metatable";
+    EXPECT_EQ(Eval("tag(settag(3, 9))"), "-1") << "numbers stay untagged";
+    EXPECT_EQ(Run("settagmethod(7, 'nosuchevent', g)"), kLua5StatusRunTime);
+}
+
+TEST_F(Lua4CompatTest, CopiedTagMethodsReachValuesTaggedBeforeAndAfter) {
+    ASSERT_EQ(Run("a = newtag() b = newtag() before = settag({}, a) "
+                  "settagmethod(b, 'index', function() return 'from b' end) "
+                  "r = copytagmethods(a, b) after = settag({}, a)"),
+              kLua5StatusOK);
+    EXPECT_EQ(Eval("r == a"), "true");
+    EXPECT_EQ(Eval("before.x"), "from b");
+    EXPECT_EQ(Eval("after.x"), "from b");
+    EXPECT_EQ(Eval("tag(before) == a"), "true");
+}
+
+TEST_F(Lua4CompatTest, NewTagCountsAcrossStates) {
+    const int32 first = main->NewTag();
+    auto* other = new cKWLua5;
+    other->AddRef();
+    ASSERT_TRUE(other->Open(kLua5LibAll));
+    EXPECT_EQ(other->AsIKWLua5Thread()->NewTag(), first + 1);
+    other->Close();
+    other->Release();
+    EXPECT_EQ(main->NewTag(), first + 2) << "closing a state does not reset the counter";
+    EXPECT_EQ(nsKWLua5CompatWithLua4::LastTag(), first + 2);
+}
+
+TEST_F(Lua4CompatTest, WrapperTagOperations) {
+    const int32 tag = main->NewTag();
+    main->PushCClosure([](lua_State*) -> int { return 0; }, 0);
+    main->SetTagMethod(tag, "gc");
+    main->GetTagMethod(tag, "gc");
+    EXPECT_TRUE(main->IsCFunction(-1));
+    main->Pop(1);
+    const int32 clone = main->CloneTag(tag);
+    EXPECT_EQ(clone, tag + 1);
+    main->GetTagMethod(clone, "gc");
+    EXPECT_TRUE(main->IsCFunction(-1));
+    main->Pop(1);
+    main->PushNewTable();
+    main->SetTag(clone);
+    EXPECT_EQ(main->Tag(-1), clone);
+    main->Pop(1);
+    // An unknown event is reported and the stack is restored.
+    luatest::Reports().clear();
+    main->PushCClosure([](lua_State*) -> int { return 0; }, 0);
+    main->SetTagMethod(tag, "bogus");
+    EXPECT_EQ(main->GetTop(), 0);
+    EXPECT_EQ(luatest::Reports().size(), 1u);
+}
+
+TEST_F(Lua4CompatTest, GetnHonoursTheNField) {
+    EXPECT_EQ(Eval("getn({1, nil, 3, n = 3})"), "3");
+    EXPECT_EQ(Eval("getn({1, 2})"), "2");
+    EXPECT_EQ(Eval("getn({n = 5})"), "5");
+    EXPECT_EQ(Eval("table.getn({n = 4})"), "4");
+    EXPECT_EQ(Eval("getn({})"), "0");
+}
+
+TEST_F(Lua4CompatTest, Lua4GlobalFunctions) {
+    const struct {
+        const char* expression;
+        const char* value;
+    } cases[] = {
+        {"sin(90)", "1"},
+        {"atan(1)", "45"},
+        {"floor(cos(180))", "-1"},
+        {"PI == math.pi", "true"},
+        {"strfind('hello', 'll')", "3"},
+        {"strsub('hello', 2, 3)", "el"},
+        {"strupper('a') .. strlower('B') .. strlen('abc')", "Ab3"},
+        {"format('%d-%s', 4, 'x')", "4-x"},
+        {"mod(7, 3)", "1"},
+        {"pow", "nil"},
+        {"(function() local t = {} tinsert(t, 'a') tinsert(t, 'b') tremove(t, 1) return t[1] end)()", "b"},
+        {"getglobal('PI') == PI", "true"},
+        {"(function() setglobal('fresh', 12) return fresh end)()", "12"},
+        {"globals() == _G", "true"},
+        {"dostring('return 5')", "5"},
+        {"dostring('x = 1')", "true"},
+        {"dostring('error(1)')", "nil"},
+        {"_INPUT == _STDIN", "true"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
+    EXPECT_NE(Run("setlinehook()"), kLua5StatusOK);
+    EXPECT_NE(luatest::Reports().back().message.find("`setlinehook' is deprecated"), std::string::npos);
+}
+
+class Lua4CompatWithoutIoTest : public luatest::LuaStateTest {
+protected:
+    Lua4CompatWithoutIoTest() : LuaStateTest(kLua5LibAll & ~kLua5LibIO, true) {}
+};
+
+TEST_F(Lua4CompatWithoutIoTest, AFailingCompatScriptLeavesTheTagFunctionsUnregistered) {
+    EXPECT_EQ(Eval("tag"), "nil");
+    EXPECT_EQ(Eval("type(strfind)"), "function") << "globals before the failing line stay";
+}
+
+} // namespace

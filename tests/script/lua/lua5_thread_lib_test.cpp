@@ -1,0 +1,196 @@
+// Script threads: ids, parents and children, resume rules, destruction, and the host's side.
+#include <gtest/gtest.h>
+
+#include "../lua_test_support.h"
+#include "script/lua/lua5_thread_lib.h"
+
+namespace {
+
+using nsKWLua5ThreadLib::FlagsFromLetters;
+
+class ScriptThreadTest : public luatest::LuaStateTest {};
+
+TEST_F(ScriptThreadTest, IdsStartAtOneAndAreNeverReused) {
+    ASSERT_EQ(Run("a = coroutine.create(function() end) b = coroutine.create(function() end)"), kLua5StatusOK);
+    EXPECT_EQ(Global("a"), "1");
+    EXPECT_EQ(Global("b"), "2");
+    ASSERT_EQ(Run("ok = coroutine.resume(a) c = coroutine.create(function() end)"), kLua5StatusOK);
+    EXPECT_EQ(Global("ok"), "true");
+    EXPECT_EQ(Eval("coroutine.valid(a)"), "false") << "a finished thread without keep is gone";
+    EXPECT_EQ(Global("c"), "3");
+}
+
+TEST_F(ScriptThreadTest, StatusNames) {
+    EXPECT_EQ(Eval("coroutine.status()"), "running");
+    EXPECT_EQ(Eval("coroutine.status(999)"), "invalid");
+    ASSERT_EQ(Run("t = coroutine.create(function() coroutine.yield(1) end, 'L')"), kLua5StatusOK);
+    EXPECT_EQ(Eval("coroutine.status(t)"), "suspended");
+    ASSERT_EQ(Run("coroutine.resume(t)"), kLua5StatusOK);
+    EXPECT_EQ(Eval("coroutine.status(t)"), "suspended");
+    ASSERT_EQ(Run("coroutine.resume(t)"), kLua5StatusOK);
+    EXPECT_EQ(Eval("coroutine.status(t)"), "dead");
+    EXPECT_EQ(Eval("coroutine.status('x')"), "<error>") << "a non-numeric id raises";
+}
+
+TEST_F(ScriptThreadTest, ResumingFinishedThreads) {
+    ASSERT_EQ(Run("kept = coroutine.create(function() return 1 end, 'L') "
+                  "coroutine.resume(kept) ok, message = coroutine.resume(kept)"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("ok"), "false");
+    EXPECT_EQ(Global("message"), "cannot resume dead coroutine");
+    ASSERT_EQ(Run("gone = coroutine.create(function() return 1 end) "
+                  "coroutine.resume(gone) ok, message = coroutine.resume(gone)"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("message"), "Resuming Lua thread with invalid ID: " + Global("gone") + ".");
+}
+
+TEST_F(ScriptThreadTest, ValuesFlowThroughResumeAndYield) {
+    ASSERT_EQ(Run("t = coroutine.create(function(a, b) local c = coroutine.yield(a + b) return c * 2 end, 'L') "
+                  "ok1, sum = coroutine.resume(t, 2, 3) ok2, double = coroutine.resume(t, 10)"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("sum"), "5");
+    EXPECT_EQ(Global("double"), "20");
+    ASSERT_EQ(Run("w = coroutine.wrap(function(x) while true do x = coroutine.yield(x + 1) end end) "
+                  "r1 = w(1) r2 = w(10)"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("r1"), "2");
+    EXPECT_EQ(Global("r2"), "11");
+    ASSERT_EQ(Run("bad = coroutine.create(function() error('inside', 0) end) ok, m = coroutine.resume(bad)"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("ok"), "false");
+    EXPECT_EQ(Global("m"), "inside");
+}
+
+TEST_F(ScriptThreadTest, ParentResumeRules) {
+    ASSERT_EQ(Run(R"(
+        a = coroutine.create(function()
+            child = coroutine.create(function() coroutine.yield() end, 'RP')
+            coroutine.yield()
+            ownok = coroutine.resume(child)
+        end, 'L')
+        coroutine.resume(a)
+        b = coroutine.create(function() bok, bmsg = coroutine.resume(child) end)
+        coroutine.resume(b)
+        coroutine.resume(a)
+        orphan = coroutine.create(function() end, 'R')
+        ook, omsg = coroutine.resume(orphan)
+    )"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("bok"), "false");
+    EXPECT_EQ(Global("bmsg"), "Lua thread " + Global("child") + " is only resumable by its parent.");
+    EXPECT_EQ(Global("ownok"), "true");
+    EXPECT_EQ(Global("ook"), "false") << "without a parent nobody may resume it";
+    EXPECT_EQ(Eval("coroutine.parent(child)"), Global("a"));
+    EXPECT_EQ(Eval("coroutine.parent(orphan)"), "-1");
+}
+
+TEST_F(ScriptThreadTest, DestroyingAParentDestroysItsChildren) {
+    ASSERT_EQ(Run(R"(
+        p = coroutine.create(function()
+            c1 = coroutine.create(function() coroutine.yield() end, 'P')
+            c2 = coroutine.create(function() coroutine.yield() end, 'P')
+            coroutine.yield()
+        end, 'L')
+        coroutine.resume(p)
+        ok = coroutine.destroy(p)
+    )"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("ok"), "true");
+    EXPECT_EQ(Eval("coroutine.valid(c1) or coroutine.valid(c2) or coroutine.valid(p)"), "false");
+}
+
+TEST_F(ScriptThreadTest, OnlyTheThreadOrItsParentMayDestroyIt) {
+    ASSERT_EQ(Run(R"(
+        p = coroutine.create(function() kid = coroutine.create(function() coroutine.yield() end, 'P') coroutine.yield() end, 'L')
+        coroutine.resume(p)
+        other = coroutine.create(function() ok, msg = coroutine.destroy(kid) end)
+        coroutine.resume(other)
+    )"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("ok"), "false");
+    EXPECT_EQ(Global("msg"), "Lua thread " + Global("kid") + " can only be killed by itlself or its parent.");
+    EXPECT_EQ(Eval("coroutine.valid(kid)"), "true");
+}
+
+TEST_F(ScriptThreadTest, DestroyingItselfNeverContinues) {
+    ASSERT_EQ(Run(R"(
+        steps = 0
+        t = coroutine.create(function() steps = 1 coroutine.destroy() steps = 2 end, 'L')
+        ok, value = coroutine.resume(t)
+    )"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("steps"), "1");
+    EXPECT_EQ(Global("value"), "true");
+    EXPECT_EQ(Eval("coroutine.valid(t)"), "false");
+    EXPECT_EQ(Eval("select(2, coroutine.destroy(0))"), "Destruction of the main Lua thread is disallowed.");
+    EXPECT_EQ(Eval("select(2, coroutine.destroy(77))"), "Bad Lua thread ID: 77");
+}
+
+TEST_F(ScriptThreadTest, CreationArguments) {
+    EXPECT_EQ(Run("coroutine.create(print)"), kLua5StatusRunTime);
+    EXPECT_NE(luatest::Reports().back().message.find("Lua function is expected as the first parameter."),
+              std::string::npos);
+    EXPECT_EQ(FlagsFromLetters("xyz"), 0u);
+    EXPECT_EQ(FlagsFromLetters("Lp"), 0x11u);
+    EXPECT_EQ(FlagsFromLetters("rRl"), 0x101u);
+    EXPECT_EQ(Eval("coroutine.create(function() end, 'L', 2147483648)"), "-1") << "saturates to a class that makes nothing";
+    EXPECT_EQ(Eval("coroutine.class(coroutine.create(function() end, 'L'))"), std::to_string(kKWLua5ThreadCLSID));
+}
+
+TEST_F(ScriptThreadTest, HostCreatesAndResumesThreads) {
+    ASSERT_EQ(main->LoadStringA("local a, b = ... local c = coroutine.yield(a * b) return c + 1"), kLua5StatusOK);
+    cIKWLua5Thread* thread = nullptr;
+    const int32 id = state->CreateThread(&thread, nsKWLua5ThreadLib::kKeep, kKWLua5ThreadCLSID);
+    ASSERT_GT(id, 0);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(thread->GetID(), id);
+    EXPECT_TRUE(thread->IsValid());
+    EXPECT_EQ(thread->Status(), kLua5ThreadSuspended);
+    EXPECT_EQ(state->GetThread(id), thread);
+    EXPECT_EQ(main->GetTop(), 0);
+
+    main->PushNumber(6);
+    main->PushNumber(7);
+    int32 results = -1;
+    EXPECT_TRUE(state->ResumeThread(id, 2, &results)) << "a yield counts as success";
+    EXPECT_EQ(results, 1);
+    EXPECT_EQ(main->ToNumber(-1), 42);
+    main->Pop(1);
+
+    main->PushNumber(1);
+    EXPECT_TRUE(state->ResumeThread(id, 1, nullptr));
+    EXPECT_EQ(main->GetTop(), 0) << "without a result pointer the stack is as before the arguments";
+    EXPECT_EQ(thread->Status(), kLua5ThreadDead);
+
+    EXPECT_FALSE(state->ResumeThread(id, 0, nullptr));
+    EXPECT_TRUE(state->DestroyThread(id));
+    EXPECT_EQ(thread->Status(), kLua5ThreadInvalid);
+    EXPECT_FALSE(thread->IsValid());
+    thread->Release();
+
+    EXPECT_EQ(state->CreateThread(&thread, 0, kKWLua5ThreadCLSID), -1) << "no function on the stack";
+    EXPECT_EQ(thread, nullptr);
+}
+
+TEST_F(ScriptThreadTest, ResumeFailuresAreReportedWithTheThread) {
+    ASSERT_EQ(main->LoadStringA("error('thread trouble', 0)"), kLua5StatusOK);
+    const int32 id = state->CreateThread(nullptr, nsKWLua5ThreadLib::kKeep, kKWLua5ThreadCLSID);
+    luatest::Reports().clear();
+    EXPECT_FALSE(state->ResumeThread(id, 0, nullptr));
+    ASSERT_EQ(luatest::Reports().size(), 1u);
+    EXPECT_EQ(luatest::Reports()[0].threadId, id);
+    EXPECT_EQ(luatest::Reports()[0].status, kLua5StatusRunTime);
+    EXPECT_EQ(luatest::Reports()[0].message, "thread trouble");
+    EXPECT_EQ(main->GetTop(), 0);
+}
+
+TEST_F(ScriptThreadTest, AnUnboundWrapperIsInvalid) {
+    auto* loose = new cKWLua5Thread;
+    loose->AddRef();
+    EXPECT_EQ(loose->Status(), kLua5ThreadInvalid);
+    EXPECT_FALSE(loose->IsValid());
+    EXPECT_FALSE(loose->Destroy());
+    loose->Release();
+}
+
+} // namespace

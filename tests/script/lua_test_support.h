@@ -1,0 +1,40 @@
+// A bare interpreter state for the wrapper's tests, with a reporter that records what it is told.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/lua/kw_lua5_state.h"
+
+namespace luatest {
+
+struct Report {
+    int32 threadId; // -2 for a null thread
+    int32 status;
+    std::string message;
+};
+
+// What the recording reporter was told since the last Clear.
+std::vector<Report>& Reports();
+void RecordingReporter(cIKWLua5Thread* thread, int32 status, const char* message);
+
+// Owns one open state for a test; the reporter records.
+class LuaStateTest : public ::testing::Test {
+protected:
+    explicit LuaStateTest(uint32 libraries = kLua5LibAll, bool trusted = true);
+    ~LuaStateTest() override;
+
+    // Runs text on the main thread; the wrapper's status.
+    int32 Run(const char* text);
+    // The global `name` as tostring gives it.
+    std::string Global(const char* name);
+    // Evaluates an expression and returns its value as text (tostring).
+    std::string Eval(const char* expression);
+
+    cKWLua5* state;
+    cIKWLua5Thread* main;
+};
+
+} // namespace luatest

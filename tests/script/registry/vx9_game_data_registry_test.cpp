@@ -1,0 +1,258 @@
+// The game-data registry: entries, lookups, exchange and call, removal, walks and listeners.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/commands/kw_command_parameter_set.h"
+#include "framework/messages/kw_message2.h"
+#include "script/registry/vx9_game_data_registry.h"
+#include "util/data/jn_variant.h"
+
+namespace {
+
+// Records every notification as "kind:id".
+class Listener : public cIVX9GameDataRegistryNotificationTarget, public cJNUnknown {
+public:
+    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+    void OnGameDataRegistryNotification(cIVX9GameDataRegistry*, cIVX9GameDataRegistry::eNotficationType type,
+                                        uint32 id) override {
+        seen.push_back(std::to_string(int(type)) + ":" + std::to_string(id));
+    }
+    std::vector<std::string> seen;
+};
+
+class MessageListener : public cIKWMessageTarget2, public cJNUnknown {
+public:
+    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+    bool DoMessage(cIKWMessage2* message) override {
+        auto* standard = static_cast<cIKWMessage2Standard*>(message);
+        EXPECT_EQ(message->GetType(), kMsgGameDataRegistryNotification);
+        seen.push_back(std::to_string(standard->GetData2()) + ":" + std::to_string(standard->GetData3()));
+        return true;
+    }
+    std::vector<std::string> seen;
+};
+
+struct Game {
+    float funds = 10.5f;
+    uint32 population = 7;
+    int calls = 0;
+};
+
+bool ReadFunds(void* data, cIKWVariant& value, bool set, cIVX9GameDataRegistry*) {
+    auto* game = static_cast<Game*>(data);
+    if (set)
+        return value.GetValFloat32(game->funds);
+    value.SetValFloat32(game->funds);
+    return true;
+}
+
+bool Act(void* data, cIKWCommandParameterSet* in, cIKWCommandParameterSet* out, cIVX9GameDataRegistry*) {
+    cJNVariant result;
+    result.SetValSint32(int32(in ? in->GetParameterCount() : 0));
+    out->SetParameter(0, result);
+    return true;
+}
+
+bool Collect(uint32 id, void* context) {
+    static_cast<std::vector<uint32>*>(context)->push_back(id);
+    return true;
+}
+
+class GameDataRegistryTest : public ::testing::Test {
+protected:
+    GameDataRegistryTest() {
+        registry = new cVX9GameDataRegistry;
+        registry->AddRef();
+    }
+    ~GameDataRegistryTest() override { registry->Release(); }
+
+    cIKWUnknown* NewObject() {
+        objects.push_back(new cJNUnknown);
+        objects.back()->AddRef();
+        return objects.back();
+    }
+    void TearDown() override {
+        for (cJNUnknown* o : objects)
+            o->Release();
+    }
+
+    std::vector<uint32> Children(uint32 id) {
+        std::vector<uint32> ids;
+        registry->VisitImmediateChildren(id, &Collect, &ids);
+        return ids;
+    }
+
+    cVX9GameDataRegistry* registry;
+    std::vector<cJNUnknown*> objects;
+    Game game;
+};
+
+TEST_F(GameDataRegistryTest, TheRootExistsFromTheStart) {
+    const uint32 root = registry->GetRootNodeEntry();
+    ASSERT_NE(root, 0u);
+    EXPECT_TRUE(registry->IsNodeEntry(root));
+    EXPECT_STREQ(registry->GetEntryName(root)->ToChar(), "__root__");
+    EXPECT_EQ(registry->GetParentNodeEntry(root), 0u);
+    EXPECT_FALSE(registry->RemoveChildEntry(registry->GetNode(root)));
+    EXPECT_EQ(registry->GetEntryName(0), nullptr);
+    EXPECT_EQ(registry->GetServiceID(), kVX9GameDataRegistryServiceID);
+}
+
+TEST_F(GameDataRegistryTest, ChildrenAreNodesNewestFirstThenValuesOldestFirst) {
+    const uint32 root = registry->GetRootNodeEntry();
+    const uint32 n1 = registry->AddChildEntry(NewObject(), "n1", root, 0, nullptr);
+    const uint32 n2 = registry->AddChildEntry(NewObject(), "n2", root, 0, nullptr);
+    const uint32 v1 = registry->AddChildEntry(&game.funds, "v1", &ReadFunds, root, 0, nullptr);
+    const uint32 v2 = registry->AddChildEntry(&game.population, "v2", &nsIVX9GameDataRegistry::GenericValueExchnageFuncUint32,
+                                              root, 0, nullptr);
+    EXPECT_EQ(Children(root), (std::vector<uint32>{n2, n1, v1, v2}));
+    std::vector<uint32> order;
+    registry->VisitBreadthFirst(root, &Collect, &order);
+    EXPECT_EQ(order, (std::vector<uint32>{root, n2, n1, v1, v2}));
+}
+
+TEST_F(GameDataRegistryTest, AddingIsIdempotentForNodesAndRefusedForKnownData) {
+    Listener* listener = new Listener;
+    listener->AddRef();
+    registry->AddNotificationTarget(listener);
+    listener->seen.clear();
+    const uint32 root = registry->GetRootNodeEntry();
+    cIKWUnknown* object = NewObject();
+    const uint32 id = registry->AddChildEntry(object, "a", root, 0, nullptr);
+    EXPECT_EQ(registry->AddChildEntry(object, "again", root, 0, nullptr), id);
+    EXPECT_EQ(listener->seen.size(), 1u);
+    const uint32 value = registry->AddChildEntry(&game, "v", &ReadFunds, root, 0, nullptr);
+    ASSERT_NE(value, 0u);
+    EXPECT_EQ(registry->AddChildEntry(&game, "v", &ReadFunds, root, 0, nullptr), 0u) << "data already used";
+    EXPECT_EQ(registry->AddChildEntry(&game.population, "under value", &ReadFunds, value, 0, nullptr), 0u);
+    EXPECT_EQ(registry->AddChildEntry(NewObject(), "under value", value, 0, nullptr), 0u);
+    // Actions without data of their own are keyed by their ids.
+    const uint32 a1 = registry->AddChildEntry(nullptr, "act", &Act, id, 0, nullptr);
+    const uint32 a2 = registry->AddChildEntry(nullptr, "act", &Act, root, 0, nullptr);
+    EXPECT_NE(a1, 0u);
+    EXPECT_NE(a2, 0u);
+    EXPECT_NE(registry->GetValue(a1), registry->GetValue(a2));
+    EXPECT_TRUE(registry->CheckEntryFlags(a1, kGameDataEntryCall));
+    EXPECT_FALSE(registry->CheckEntryFlags(value, kGameDataEntryCall));
+    registry->RemoveNotificationTarget(listener);
+    listener->Release();
+}
+
+TEST_F(GameDataRegistryTest, ExchangeAndCall) {
+    const uint32 root = registry->GetRootNodeEntry();
+    const uint32 funds = registry->AddChildEntry(&game, "funds", &ReadFunds, root, 0, nullptr);
+    const uint32 pop = registry->AddChildEntry(&game.population, "pop",
+                                               &nsIVX9GameDataRegistry::GenericValueExchnageFuncUint32, root,
+                                               kGameDataEntryReadOnly, nullptr);
+    const uint32 act = registry->AddChildEntry(nullptr, "act", &Act, root, 0, nullptr);
+    cJNVariant value;
+    EXPECT_TRUE(registry->DoValueExchange(funds, value, false));
+    EXPECT_FLOAT_EQ(value.GetValFloat32(), 10.5f);
+    value.SetValFloat64(99.0);
+    EXPECT_TRUE(registry->DoValueExchange(funds, value, true));
+    EXPECT_FLOAT_EQ(game.funds, 99.0f);
+    value.SetValUint32(1);
+    EXPECT_FALSE(registry->DoValueExchange(pop, value, true)) << "read-only";
+    EXPECT_EQ(game.population, 7u);
+    EXPECT_FALSE(registry->DoValueExchange(act, value, false)) << "an action is not exchanged";
+    EXPECT_FALSE(registry->DoValueExchange(root, value, false));
+    cKWCommandParameterSet in, out;
+    in.AddRef();
+    out.AddRef();
+    in.AppendParameter(cJNVariant(1.0));
+    in.AppendParameter(cJNVariant(2.0));
+    EXPECT_TRUE(registry->DoValueCall(act, &in, &out));
+    EXPECT_EQ(out.GetParameter(0)->GetValSint32(), 2);
+    EXPECT_FALSE(registry->DoValueCall(funds, &in, &out));
+    EXPECT_FALSE(registry->DoValueCall(0, &in, &out));
+}
+
+TEST_F(GameDataRegistryTest, RemovingANodeRemovesItsSubtreeChildrenFirst) {
+    Listener* listener = new Listener;
+    listener->AddRef();
+    const uint32 root = registry->GetRootNodeEntry();
+    cIKWUnknown* object = NewObject();
+    const uint32 node = registry->AddChildEntry(object, "node", root, 0, nullptr);
+    const uint32 a = registry->AddChildEntry(&game.funds, "a", &ReadFunds, node, 0, nullptr);
+    const uint32 b = registry->AddChildEntry(&game.population, "b", &ReadFunds, node, 0, nullptr);
+    registry->AddNotificationTarget(listener);
+    listener->seen.clear();
+    EXPECT_TRUE(registry->RemoveChildEntry(object));
+    EXPECT_EQ(listener->seen, (std::vector<std::string>{"2:" + std::to_string(a), "2:" + std::to_string(b),
+                                                        "2:" + std::to_string(node)}));
+    for (uint32 id : {node, a, b})
+        EXPECT_FALSE(registry->IsValidEntry(id));
+    EXPECT_FALSE(registry->RemoveChildEntry(object));
+    // Ids of removed entries are never handed out again.
+    const uint32 fresh = registry->AddChildEntry(&game.funds, "a", &ReadFunds, root, 0, nullptr);
+    EXPECT_GT(fresh, node);
+    EXPECT_GT(fresh, b);
+    registry->RemoveNotificationTarget(listener);
+    listener->Release();
+}
+
+TEST_F(GameDataRegistryTest, ANewListenerLearnsTheTreeRootFirst) {
+    const uint32 root = registry->GetRootNodeEntry();
+    const uint32 n = registry->AddChildEntry(NewObject(), "n", root, 0, nullptr);
+    registry->AddChildEntry(NewObject(), "m", n, 0, nullptr);
+    registry->AddChildEntry(&game.funds, "f", &ReadFunds, n, 0, nullptr);
+    registry->AddChildEntry(&game.population, "p", &ReadFunds, root, 0, nullptr);
+    Listener* listener = new Listener;
+    listener->AddRef();
+    EXPECT_TRUE(registry->AddNotificationTarget(listener));
+    ASSERT_EQ(listener->seen.size(), 5u);
+    EXPECT_EQ(listener->seen[0], "3:" + std::to_string(root));
+    for (const std::string& s : listener->seen)
+        EXPECT_EQ(s.substr(0, 2), "3:");
+    EXPECT_FALSE(registry->AddNotificationTarget(listener));
+
+    MessageListener* messages = new MessageListener;
+    messages->AddRef();
+    EXPECT_TRUE(registry->AddNotificationTarget(messages));
+    EXPECT_EQ(messages->seen, listener->seen);
+
+    // Shutdown: one type-1 notification, the root stays alone.
+    listener->seen.clear();
+    messages->seen.clear();
+    registry->Shutdown();
+    EXPECT_EQ(listener->seen, std::vector<std::string>{"1:0"});
+    EXPECT_EQ(messages->seen, std::vector<std::string>{"1:0"});
+    EXPECT_TRUE(Children(root).empty());
+    EXPECT_FALSE(registry->RemoveNotificationTarget(listener)) << "listeners were let go";
+    listener->Release();
+    messages->Release();
+}
+
+TEST_F(GameDataRegistryTest, HelpersRegisterNodesByIdentityAndTypedFields) {
+    cIKWUnknown* owner = NewObject();
+    using nsIVX9GameDataRegistry::AddNode;
+    const uint32 node = AddNode<cIKWUnknown, cIKWUnknown>(owner, "owner", nullptr, 0, nullptr, registry);
+    ASSERT_NE(node, 0u);
+    EXPECT_EQ(registry->GetParentNodeEntry(node), registry->GetRootNodeEntry());
+    const uint32 pop = nsIVX9GameDataRegistry::AddValue(&game.population, "pop", owner, 0, nullptr, registry);
+    const uint32 funds = nsIVX9GameDataRegistry::AddValue(&game.funds, "funds", owner, 0, nullptr, registry);
+    uint8 level = 3;
+    const uint32 lvl = nsIVX9GameDataRegistry::AddValue(&level, "level", owner, 0, nullptr, registry);
+    cJNVariant value;
+    ASSERT_TRUE(registry->DoValueExchange(pop, value, false));
+    EXPECT_EQ(value.GetValUint32(), 7u);
+    value.SetValFloat64(4.0);
+    EXPECT_TRUE(registry->DoValueExchange(lvl, value, true));
+    EXPECT_EQ(level, 4);
+    ASSERT_TRUE(registry->DoValueExchange(funds, value, false));
+    EXPECT_FLOAT_EQ(value.GetValFloat32(), 10.5f);
+    cIKWUnknown* stranger = NewObject();
+    EXPECT_EQ(nsIVX9GameDataRegistry::AddValue(&game, "x", &ReadFunds, stranger, 0, nullptr, registry), 0u)
+        << "an owner without a node adds nothing";
+    const uint32 orphan = nsIVX9GameDataRegistry::AddNode<cIKWUnknown, cIKWUnknown>(NewObject(), "y", stranger, 0,
+                                                                                      nullptr, registry);
+    EXPECT_EQ(orphan, 0u);
+}
+
+} // namespace

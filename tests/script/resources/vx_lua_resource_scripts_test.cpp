@@ -1,0 +1,160 @@
+// Script resources: loading by key and name, package scripts in the order of their ids, loose
+// overrides, and the two Lua functions of resource scripts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "persist/kw_persist_resource_manager_impl.h"
+#include "persist/ram_record.h"
+#include "script/resources/vx_lua_resource_scripts.h"
+#include "script/vx_lua.h"
+#include "util/data/jn_crc.h"
+
+namespace {
+
+using namespace VXLuaHelp;
+using Key = cKWPersistResourceKey;
+
+constexpr uint32 kGroup = kAdvisorScriptGroup;
+
+Key ScriptKey(const char* name, uint32 group = kGroup) {
+    return Key(kLuaScriptResourceType, group, VX9GetResourceIDFromString(name));
+}
+
+std::vector<uint8> Bytes(const std::string& text) {
+    return std::vector<uint8>(text.begin(), text.end());
+}
+
+// A package script of at least 24 bytes that appends its tag to the global "order".
+std::string Package(const char* id, const char* tag) {
+    return std::string("--#-package:") + id + "\norder = (order or '') .. '" + tag + "'\n";
+}
+
+class ResourceScriptTest : public ::testing::Test {
+protected:
+    ResourceScriptTest() {
+        manager = new cKWPersistResourceManager;
+        manager->AddRef();
+        segment = new cRamSegment;
+        segment->AddRef();
+        segment->mId = 1;
+        manager->RegisterDBSegment(*segment);
+        SetResourceManager(manager);
+        lua = new cVXLua;
+        lua->AddRef();
+        EXPECT_TRUE(lua->Open(kLua5LibAll));
+        lua->Register(&LUAExtension_print, "print");
+        lua->Register(&LUAExtension_dofile_from_resource, "_dofile_from_resource");
+    }
+    ~ResourceScriptTest() override {
+        lua->Close();
+        lua->Release();
+        SetResourceManager(nullptr);
+        ClearResourceOverrides();
+        manager->UnregisterDBSegment(*segment);
+        manager->Release();
+        segment->Release();
+    }
+
+    std::string Global(const char* name) {
+        lua->GetGlobal(name);
+        std::string value = lua->IsNil(-1) ? "nil" : (lua->ToString(-1) ? lua->ToString(-1) : "?");
+        lua->Pop(1);
+        return value;
+    }
+
+    cKWPersistResourceManager* manager;
+    cRamSegment* segment;
+    cVXLua* lua;
+};
+
+TEST_F(ResourceScriptTest, ResourceIdsAreCrc24WithTheTopByteSet) {
+    EXPECT_EQ(VX9GetResourceIDFromString("advice"), nJNHash::CRC24("advice", false) | 0xFF000000u);
+    EXPECT_NE(VX9GetResourceIDFromString("Advice"), VX9GetResourceIDFromString("advice")) << "case counts";
+    EXPECT_EQ(GetLUAScriptResourceType(), 0xCA63E2A3u);
+}
+
+TEST_F(ResourceScriptTest, LoadingByKeyAndByName) {
+    segment->mRecords[ScriptKey("alpha")] = Bytes("alpha = 'ran'");
+    segment->mRecords[ScriptKey("empty")] = {};
+    segment->mRecords[ScriptKey("broken")] = Bytes("x = = 1");
+    segment->mRecords[ScriptKey("compiled")] = Bytes("\033LuaQ garbage");
+    EXPECT_EQ(LoadResourceScript(lua, kGroup, "some/folder/alpha.lua"), 0);
+    EXPECT_EQ(Global("alpha"), "ran");
+    EXPECT_EQ(LoadResourceScript(lua, kGroup, "missing"), 2);
+    EXPECT_EQ(LoadResourceScript(lua, ScriptKey("empty"), "empty"), 0);
+    EXPECT_EQ(LoadResourceScript(lua, kGroup, "broken"), kLua5StatusSyntax);
+    EXPECT_EQ(LoadResourceScript(lua, kGroup, "compiled"), kLua5StatusSyntax);
+}
+
+TEST_F(ResourceScriptTest, PackageHeaders) {
+    const std::string header23 = "--#-package:1\n--3456789";
+    ASSERT_EQ(header23.size(), 23u);
+    EXPECT_EQ(GetPackageID(header23.data(), 23), 0u) << "23 bytes are too few";
+    const std::string header24 = header23 + "0";
+    EXPECT_EQ(GetPackageID(header24.data(), 24), 1u);
+    const std::string plural = "--#-packages:0001\n-- long enough";
+    EXPECT_EQ(GetPackageID(plural.data(), uint32(plural.size())), 0u) << "only the switch 'package' counts";
+    const std::string quoted = "--#-PACKAGE:\"0x0000A001\" # rest";
+    EXPECT_EQ(GetPackageID(quoted.data(), uint32(quoted.size())), 0xA001u);
+    const std::string zero = "--#-package:00000000\n-- more text";
+    EXPECT_EQ(GetPackageID(zero.data(), uint32(zero.size())), 0u);
+    const std::string noMark = "-- -package:00000001\n-- more text";
+    EXPECT_EQ(GetPackageID(noMark.data(), uint32(noMark.size())), 0u);
+}
+
+TEST_F(ResourceScriptTest, PackageScriptsLoadInIdOrderFirstPackageFirst) {
+    segment->mRecords[ScriptKey("b")] = Bytes(Package("00000002", "B"));
+    segment->mRecords[ScriptKey("a")] = Bytes(Package("00000001", "A"));
+    segment->mRecords[ScriptKey("big")] = Bytes(Package("80000000", "N"));
+    segment->mRecords[ScriptKey("c")] = Bytes(Package("00000003", "C"));
+    segment->mRecords[ScriptKey("plain")] = Bytes("order = (order or '') .. 'P' -- no header here at all");
+    segment->mRecords[ScriptKey("fails")] = Bytes(Package("00000004", "F") + "error('no')\n");
+    segment->mRecords[ScriptKey("other", 0x1234)] = Bytes(Package("00000005", "O"));
+    // Two scripts with one id: the one earlier in the key list keeps it.
+    const Key first = std::min(ScriptKey("dupe1"), ScriptKey("dupe2"));
+    const Key second = std::max(ScriptKey("dupe1"), ScriptKey("dupe2"));
+    segment->mRecords[first] = Bytes(Package("00000006", "D1"));
+    segment->mRecords[second] = Bytes(Package("00000006", "D2"));
+
+    EXPECT_EQ(LoadPackageScripts(lua, kGroup, 3), 1) << "only the failing script did not run";
+    EXPECT_EQ(Global("order"), "CNABFD1");
+    lua->GetGlobal(kCurrentGroupGlobal);
+    EXPECT_EQ(lua->ToNumber(-1), double(kGroup));
+    lua->Pop(1);
+}
+
+TEST_F(ResourceScriptTest, LooseFilesReplaceOnlyPackedScripts) {
+    segment->mRecords[ScriptKey("a")] = Bytes("source = 'packed'");
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "veldrane_advisors";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "a.lua") << "source = 'loose'";
+    std::ofstream(folder / "new.lua") << "source = 'new'";
+    std::ofstream(folder / "notes.txt") << "not a script";
+    EXPECT_EQ(UpdateResourcesFromDirectory(kGroup, cJNString(folder.string().c_str())), 1);
+    EXPECT_EQ(LoadResourceScript(lua, kGroup, "a"), 0);
+    EXPECT_EQ(Global("source"), "loose");
+    EXPECT_EQ(LoadResourceScript(lua, kGroup, "new"), 2) << "a loose file adds no script";
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(ResourceScriptTest, ScriptsLoadTheirSiblingsAndPrintNothing) {
+    segment->mRecords[ScriptKey("name")] = Bytes("sibling = 'loaded'");
+    lua->PushNumber(kGroup);
+    lua->SetGlobal(kCurrentGroupGlobal);
+    ASSERT_EQ(lua->DoString("r1 = _dofile_from_resource('x/y/name.lua') r2 = _dofile_from_resource('absent') "
+                            "r3 = _dofile_from_resource(5) r4 = _dofile_from_resource()"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("sibling"), "loaded");
+    EXPECT_EQ(Global("r1"), "0");
+    EXPECT_EQ(Global("r2"), "nil");
+    EXPECT_EQ(Global("r3"), "nil");
+    EXPECT_EQ(Global("r4"), "nil");
+    EXPECT_EQ(lua->DoString("print('a', 1, nil, {})"), kLua5StatusOK);
+    EXPECT_EQ(lua->DoString("print(setmetatable({}, {__tostring = function() return {} end}))"),
+              kLua5StatusRunTime);
+}
+
+} // namespace

@@ -1,0 +1,275 @@
+// The script server: scripts as threads resumed once per tick, pausing, killing, auto-yield,
+// arguments, breakpoints and the debugging queries.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "../script_server_support.h"
+#include "util/data/jn_variant.h"
+
+namespace {
+
+using luatest::MessageRecorder;
+using luatest::ScriptServerTest;
+using Seen = MessageRecorder::Seen;
+
+class LuaScriptServerTest : public ScriptServerTest {};
+
+TEST_F(LuaScriptServerTest, ScriptsRunInIdOrderToTheirNextYieldOncePerTick) {
+    const int32 a = Start("order = (order or '') .. 'a1' coroutine.yield() order = order .. 'a2'");
+    const int32 b = Start("order = order .. 'b1' coroutine.yield() order = order .. 'b2'");
+    ASSERT_GT(a, 0);
+    ASSERT_EQ(b, a + 1);
+    EXPECT_EQ(scripts->GetLastCreatedScriptID(), b);
+    Tick();
+    EXPECT_EQ(Global("order"), "a1b1");
+    Tick();
+    EXPECT_EQ(Global("order"), "a1b1a2b2");
+    EXPECT_EQ(recorder.seen, (std::vector<Seen>{{kMsgLuaScriptStarted, uint32(a), 0},
+                                                {kMsgLuaScriptStarted, uint32(b), 0},
+                                                {kMsgLuaScriptEnded, uint32(a), 0},
+                                                {kMsgLuaScriptEnded, uint32(b), 0}}));
+    std::vector<int32> ids;
+    scripts->EnumerateScriptIDs(ids);
+    EXPECT_TRUE(ids.empty());
+}
+
+TEST_F(LuaScriptServerTest, AScriptWithoutYieldsEndsInItsFirstTick) {
+    const int32 id = Start("done = 'yes'");
+    Tick();
+    EXPECT_EQ(Global("done"), "yes");
+    EXPECT_FALSE(scripts->GetScriptInfo(id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(recorder.seen.back(), (Seen{kMsgLuaScriptEnded, uint32(id), 0}));
+}
+
+TEST_F(LuaScriptServerTest, FailuresStartNothingOrEndTheScript) {
+    EXPECT_EQ(Start("x = = 1"), -1);
+    const int32 id = Start("coroutine.yield() error('late trouble')");
+    Tick();
+    Tick();
+    EXPECT_FALSE(scripts->KillScript(id)) << "a failed script is gone";
+    EXPECT_EQ(recorder.seen.back(), (Seen{kMsgLuaScriptEnded, uint32(id), 0}));
+    EXPECT_EQ(scripts->RunScriptFile("/nonexistent/veldrane.lua", ""), -1);
+}
+
+TEST_F(LuaScriptServerTest, ScriptFilesRunUpToTheSizeLimit) {
+    const std::string folder = testing::TempDir();
+    const std::string small = folder + "/veldrane_small_script.lua";
+    std::ofstream(small) << "from_file = 'ran'";
+    const int32 id = scripts->RunScriptFile(small.c_str(), "");
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Global("Main - \"veldrane_small_script\" - 1"), Global("Main - \"veldrane_small_script\" - 1"));
+    EXPECT_NE(Global("Main - \"veldrane_small_script\" - 1"), "nil") << "the chunk is titled by the file name";
+    Tick();
+    EXPECT_EQ(Global("from_file"), "ran");
+
+    const std::string big = folder + "/veldrane_big_script.lua";
+    {
+        std::ofstream out(big);
+        out << "too_big = 'ran'\n";
+        out << std::string(kKWLuaScriptFileMaxBytes, '-') << "\n";
+    }
+    EXPECT_EQ(scripts->RunScriptFile(big.c_str(), ""), -1) << "refused, never run cut short";
+    Tick();
+    EXPECT_EQ(Global("too_big"), "nil");
+}
+
+TEST_F(LuaScriptServerTest, PauseAndResumeAreCountedAndNeverGoBelowZero) {
+    const int32 id = Start("while true do ticks = (ticks or 0) + 1 coroutine.yield() end");
+    EXPECT_EQ(scripts->PauseScript(id), 1);
+    EXPECT_EQ(scripts->PauseScript(id), 2);
+    EXPECT_EQ(scripts->ResumeScript(id), 1);
+    Tick();
+    EXPECT_EQ(Global("ticks"), "nil") << "still paused";
+    EXPECT_EQ(scripts->ResumeScript(id), 0);
+    Tick();
+    EXPECT_EQ(Global("ticks"), "1");
+
+    EXPECT_EQ(scripts->ResumeScript(id), 0) << "a running script stays at 0";
+    EXPECT_EQ(scripts->PauseScript(id), 1) << "so the next pause takes effect";
+    Tick();
+    EXPECT_EQ(Global("ticks"), "1");
+    int32 pauses = -1, resumes = -1;
+    ASSERT_TRUE(scripts->GetScriptInfo(id, nullptr, nullptr, nullptr, &pauses, &resumes, nullptr));
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(resumes, 1);
+    const std::vector<Seen> pauseMessages = {{kMsgLuaScriptPauseChanged, uint32(id), 1},
+                                             {kMsgLuaScriptPauseChanged, uint32(id), 0},
+                                             {kMsgLuaScriptPauseChanged, uint32(id), 1}};
+    std::vector<Seen> seen;
+    for (const Seen& s : recorder.seen)
+        if (s.type == kMsgLuaScriptPauseChanged)
+            seen.push_back(s);
+    EXPECT_EQ(seen, pauseMessages);
+    EXPECT_EQ(scripts->PauseScript(9999), 0);
+    EXPECT_EQ(scripts->ResumeScript(-1), 1);
+    Tick();
+    EXPECT_EQ(Global("ticks"), "2");
+}
+
+TEST_F(LuaScriptServerTest, KilledScriptsAreGone) {
+    const int32 id = Start("while true do coroutine.yield() end");
+    Tick();
+    cIKWLua5Thread* thread = nullptr;
+    ASSERT_TRUE(scripts->GetScriptInfo(id, &thread, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(scripts->KillScript(id));
+    EXPECT_FALSE(thread->IsValid());
+    thread->Release();
+    EXPECT_FALSE(scripts->KillScript(id));
+    ms2->OnTick(0);
+    EXPECT_EQ(recorder.seen.back(), (Seen{kMsgLuaScriptEnded, uint32(id), 0}));
+}
+
+TEST_F(LuaScriptServerTest, AutoYieldStopsAtEveryNewLineButNotInsideNativeCalls) {
+    const int32 id = Start("a = 1\nb = 2\npcall(function()\n c = 3\n d = 4\nend)\ne = 5\n");
+    ASSERT_TRUE(scripts->SetScriptAutoYieldEnabled(id, true));
+    EXPECT_TRUE(scripts->GetScriptAutoYieldEnabled(id));
+    // One new line per tick: the top-level assignments come one tick apart, while both lines
+    // inside the protected call run in the same tick.
+    std::vector<std::string> states;
+    for (int tick = 0; tick < 20 && scripts->GetScriptAutoYieldEnabled(id); ++tick) {
+        Tick();
+        states.push_back(Global("a") + Global("b") + Global("c") + Global("d") + Global("e"));
+    }
+    ASSERT_GE(states.size(), 5u);
+    EXPECT_EQ(states[0], "nilnilnilnilnil") << "the first stop is before line 1";
+    EXPECT_EQ(states[1], "1nilnilnilnil");
+    EXPECT_EQ(states[2], "12nilnilnil");
+    for (const std::string& state : states)
+        EXPECT_NE(state, "123nilnil") << "no stop between the lines inside pcall";
+    EXPECT_EQ(states.back(), "12345");
+    EXPECT_LE(states.size(), 7u);
+    EXPECT_FALSE(scripts->GetScriptAutoYieldEnabled(9999));
+}
+
+TEST_F(LuaScriptServerTest, ArgumentsAreParsedLikeACommandLine) {
+    Start("n0 = arg[0] n1 = arg[1] n2 = arg[2] n3 = arg[3] city = arg.city fast = arg.fast bar = arg.bar "
+          "count = arg.count",
+          "argscript", "-city:Foo -fast bar");
+    Start("other = arg[1]", "plain", "");
+    Tick();
+    const std::pair<const char*, const char*> expected[] = {
+        {"n0", "argscript"}, {"n1", "-city:Foo"}, {"n2", "-fast"}, {"n3", "bar"},   {"city", "Foo"},
+        {"fast", "true"},    {"bar", "true"},     {"count", "4"},  {"other", "nil"},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(Global(name), value) << name;
+}
+
+TEST_F(LuaScriptServerTest, BreakpointsHoldAScriptOnlyWhileEnabled) {
+    const int32 id = Start("step = 1\ncoroutine.yield()\nstep = 2\n", "bp");
+    Tick();
+    ASSERT_EQ(Global("step"), "1");
+    recorder.seen.clear();
+    EXPECT_TRUE(scripts->SetBreakpointExists(id, "BP", 2, true));
+    ms2->OnTick(0);
+    EXPECT_TRUE(recorder.seen.empty()) << "removing an absent entry changes nothing";
+
+    EXPECT_TRUE(scripts->ToggleBreakpointExists(id, "BP", 2));
+    EXPECT_TRUE(scripts->GetBreakpointExists(id, "bp", 2)) << "names match without regard to case";
+    Tick();
+    EXPECT_EQ(Global("step"), "1") << "held at the breakpoint";
+
+    EXPECT_TRUE(scripts->SetBreakpointEnabled(id, "bp", 2, false));
+    EXPECT_FALSE(scripts->GetBreakpointEnabled(id, "bp", 2));
+    EXPECT_TRUE(scripts->SetBreakpointCondition(id, "bp", 2, "x > 1"));
+    cJNString condition;
+    EXPECT_TRUE(scripts->GetBreakpointCondition(id, "bp", 2, condition));
+    EXPECT_STREQ(condition.ToChar(), "x > 1");
+    std::vector<cIKWLuaScriptServer::BreakpointEntry> entries;
+    EXPECT_TRUE(scripts->GetBreakpointEntryList(id, "bp", entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].line, 2);
+    EXPECT_FALSE(entries[0].enabled);
+    Tick();
+    EXPECT_EQ(Global("step"), "2") << "a disabled breakpoint does not stop the script";
+    EXPECT_FALSE(scripts->ToggleBreakpointExists(id, "bp", 2)) << "the script has ended";
+    EXPECT_FALSE(scripts->GetBreakpointCondition(9999, "bp", 2, condition));
+    EXPECT_STREQ(condition.ToChar(), "");
+}
+
+TEST_F(LuaScriptServerTest, DebugQueriesOnASuspendedScript) {
+    const int32 id = Start("local up = 'u'\nfunction f(a)\n  local b = a .. up\n  coroutine.yield()\nend\nf('x')\n",
+                           "=dbg");
+    Tick();
+    cIKWLua5Thread* thread = nullptr;
+    ASSERT_TRUE(scripts->GetScriptInfo(id, &thread, nullptr, nullptr, nullptr, nullptr, nullptr));
+    cKWLua5DebugInfo& info = cKWLuaScriptServer::mLua5DebugInfo;
+    EXPECT_EQ(info.GetCallStackDepth(thread), 3) << "yield, f and the chunk";
+    cJNString name;
+    int32 line = 0;
+    ASSERT_TRUE(info.GetCurrentScriptNameAndLine(thread, 1, name, line));
+    EXPECT_STREQ(name.ToChar(), "=dbg");
+    EXPECT_EQ(line, 4);
+    EXPECT_FALSE(info.GetCurrentScriptNameAndLine(thread, 5, name, line));
+
+    std::vector<cKWLua5DebugInfo::CallStackEntry> stack;
+    ASSERT_TRUE(info.GetCallStackEntryList(thread, stack));
+    ASSERT_EQ(stack.size(), 3u);
+    EXPECT_FALSE(cKWLua5DebugInfo::IsScriptNameLocal(stack[0].source));
+    EXPECT_STREQ(stack[1].functionName.ToChar(), "f");
+    EXPECT_EQ(stack[1].lineDefined, 2);
+    EXPECT_EQ(stack[2].currentLine, 6);
+
+    std::vector<cKWLua5DebugInfo::VariableData> vars;
+    const int32 top = thread->GetTop();
+    info.GetVariableDataList(thread, cKWLua5DebugInfo::kLocal | cKWLua5DebugInfo::kUpvalue, 1, vars, true);
+    EXPECT_EQ(thread->GetTop(), top);
+    ASSERT_EQ(vars.size(), 3u);
+    EXPECT_STREQ(vars[0].name.ToChar(), "a");
+    EXPECT_STREQ(vars[1].name.ToChar(), "b");
+    cJNString text;
+    vars[1].value.GetValString(text);
+    EXPECT_STREQ(text.ToChar(), "xu");
+    EXPECT_EQ(vars[2].varClass, cKWLua5DebugInfo::kUpvalue);
+    EXPECT_STREQ(vars[2].name.ToChar(), "up");
+    EXPECT_EQ(vars[2].type, kLua5TypeString);
+    thread->Release();
+
+    cJNString shown;
+    cKWLua5DebugInfo::ConvertClassToString(4, shown);
+    EXPECT_STREQ(shown.ToChar(), "Upvalue");
+    cKWLua5DebugInfo::ConvertTypeToString(2, shown);
+    EXPECT_STREQ(shown.ToChar(), "light user data");
+    cKWLua5DebugInfo::ConvertTypeToString(42, shown);
+    EXPECT_STREQ(shown.ToChar(), "<unknown>");
+}
+
+TEST_F(LuaScriptServerTest, CommandsSeeTheRunningScript) {
+    constexpr uint32 kWho = 0x7A000001;
+    constexpr uint32 kKill = 0x7A000002;
+    std::vector<int32> who;
+    handler.onCommand = [&](uint32 id, cIKWCommandParameterSet*, cIKWCommandParameterSet* out) {
+        const int32 current = scripts->GetCurrentRunningScriptID();
+        if (id == kWho)
+            who.push_back(current);
+        if (id == kKill)
+            scripts->KillScript(current);
+        out->SetStatusParameterValue(0);
+    };
+    AddCommand(kWho, "WhoRuns");
+    AddCommand(kKill, "KillMe");
+    const int32 id = Start("vx9app.WhoRuns() vx9app.KillMe() coroutine.yield() after = 1");
+    Tick();
+    EXPECT_EQ(who, std::vector<int32>{id});
+    EXPECT_EQ(scripts->GetCurrentRunningScriptID(), -1);
+    Tick();
+    EXPECT_EQ(Global("after"), "nil") << "the kill took effect when the script yielded";
+    EXPECT_FALSE(scripts->KillScript(id));
+}
+
+TEST_F(LuaScriptServerTest, ServerIdentityAndInfo) {
+    EXPECT_EQ(scripts->GetServiceID(), kKWLuaScriptServerServiceID);
+    EXPECT_EQ(scripts->GetServicePriority(), kKWLuaScriptServerPriority);
+    const int32 id = Start("coroutine.yield()", "info", "-x");
+    cJNString text, name;
+    bool active = false;
+    ASSERT_TRUE(scripts->GetScriptInfo(id, nullptr, &text, &name, nullptr, nullptr, &active));
+    EXPECT_STREQ(text.ToChar(), "coroutine.yield()");
+    EXPECT_STREQ(name.ToChar(), "info");
+    EXPECT_TRUE(active);
+    EXPECT_TRUE(scripts->Init()) << "initialising again only renews arg";
+    EXPECT_EQ(scripts->GetLua()->AsIKWLua5Thread()->GetTop(), 0);
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+// The script object: the registry's tree mirrored under "vx9game", values read, written and called
+// from scripts, and the Lua-4 style helpers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/commands/kw_command_parameter_set.h"
+#include "script/lua/lua5_support.h"
+#include "script/vx_lua.h"
+#include "util/data/jn_variant.h"
+
+namespace {
+
+struct City {
+    double funds = 250.0;
+    std::string lastName;
+    cIKWUnknown* lastObject = reinterpret_cast<cIKWUnknown*>(1);
+};
+
+bool Funds(void* data, cIKWVariant& value, bool set, cIVX9GameDataRegistry*) {
+    auto* city = static_cast<City*>(data);
+    if (set)
+        return value.GetValFloat64(city->funds);
+    value.SetValFloat64(city->funds);
+    return true;
+}
+
+bool Name(void* data, cIKWVariant& value, bool set, cIVX9GameDataRegistry*) {
+    auto* city = reinterpret_cast<City*>(static_cast<char*>(data) - offsetof(City, lastName));
+    if (set) {
+        cJNString text;
+        value.GetValString(text);
+        city->lastName = text.str();
+        return true;
+    }
+    cJNString text(city->lastName.c_str());
+    value.SetValString(text);
+    return true;
+}
+
+City* gCity = nullptr;
+
+bool Describe(void*, cIKWCommandParameterSet* in, cIKWCommandParameterSet* out, cIVX9GameDataRegistry*) {
+    gCity->lastObject = (*in)[0].GetValUnknown();
+    out->SetParameter(0, cJNVariant(int32(in->GetParameterCount())));
+    cJNVariant text;
+    text.SetValString(cJNString("done"));
+    out->SetParameter(1, text);
+    out->SetParameter(3, cJNVariant(true));
+    return true;
+}
+
+class VXLuaTest : public ::testing::Test {
+protected:
+    VXLuaTest() {
+        gCity = &city;
+        registry = new cVX9GameDataRegistry;
+        registry->AddRef();
+        root = registry->GetRootNodeEntry();
+        cityObject = new cJNUnknown;
+        cityObject->AddRef();
+        cityNode = registry->AddChildEntry(cityObject, "city", root, 0, nullptr);
+        registry->AddChildEntry(&city, "funds", &Funds, root, 0, nullptr);
+        registry->AddChildEntry(&city.lastName, "name", &Name, cityNode, 0, nullptr);
+        registry->AddChildEntry(nullptr, "describe", &Describe, cityNode, 0, nullptr);
+        lua = new cVXLua;
+        lua->AddRef();
+        lua->SetGameDataRegistry(registry);
+        EXPECT_TRUE(lua->Open(kLua5LibAll));
+    }
+    ~VXLuaTest() override {
+        lua->Close();
+        lua->Release();
+        registry->Release();
+        cityObject->Release();
+    }
+
+    std::string Eval(const char* expression) {
+        const std::string text = "__r = tostring(" + std::string(expression) + ")";
+        if (lua->DoString(text.c_str()) != kLua5StatusOK)
+            return "<error>";
+        lua->GetGlobal("__r");
+        std::string value = lua->ToString(-1) ? lua->ToString(-1) : "<nil>";
+        lua->Pop(1);
+        return value;
+    }
+
+    City city;
+    cVX9GameDataRegistry* registry;
+    cVXLua* lua;
+    cJNUnknown* cityObject;
+    uint32 root = 0;
+    uint32 cityNode = 0;
+};
+
+TEST_F(VXLuaTest, TheExistingTreeIsMirroredAtOpen) {
+    EXPECT_EQ(Eval("type(vx9game)"), "table");
+    EXPECT_EQ(Eval("type(vx9game.city)"), "table");
+    EXPECT_EQ(Eval("type(vx9game.funds)"), "function");
+    EXPECT_EQ(Eval("type(vx9game.city.describe)"), "function");
+    EXPECT_EQ(Eval("vx9game._e"), "nil") << "the root table has no entry link";
+}
+
+TEST_F(VXLuaTest, ValuesAreReadAndWrittenByCalls) {
+    EXPECT_EQ(Eval("vx9game.funds()"), "250");
+    EXPECT_EQ(Eval("vx9game.funds(1000)"), "1000") << "a write returns its argument";
+    EXPECT_DOUBLE_EQ(city.funds, 1000.0);
+    EXPECT_EQ(Eval("vx9game.city.name('Avenmoor')"), "Avenmoor");
+    EXPECT_EQ(city.lastName, "Avenmoor");
+    EXPECT_EQ(Eval("vx9game.city.name()"), "Avenmoor");
+}
+
+TEST_F(VXLuaTest, CallsPassNodeTablesAsTheirObjects) {
+    // Outputs come in id order; ids with no parameter are not walked.
+    ASSERT_EQ(lua->DoString("n, text, flag, extra = vx9game.city.describe(vx9game.city, 2)"), kLua5StatusOK);
+    EXPECT_EQ(city.lastObject, cityObject);
+    EXPECT_EQ(Eval("n"), "2");
+    EXPECT_EQ(Eval("text"), "done");
+    EXPECT_EQ(Eval("flag"), "true");
+    EXPECT_EQ(Eval("extra"), "nil");
+    ASSERT_EQ(lua->DoString("vx9game.city.describe(vx9game)"), kLua5StatusOK);
+    EXPECT_EQ(city.lastObject, nullptr) << "the root table carries no object";
+}
+
+TEST_F(VXLuaTest, EntriesComeAndGoWhileOpen) {
+    cJNUnknown* extra = new cJNUnknown;
+    extra->AddRef();
+    const uint32 unnamed = registry->AddChildEntry(extra, "", cityNode, 0, nullptr);
+    ASSERT_NE(unnamed, 0u);
+    lua->GetGlobal("vx9game");
+    lua->PushString("city");
+    lua->RawGet(-2);
+    lua_pushlightuserdata(lua->GetContext(), reinterpret_cast<void*>(static_cast<uintptr_t>(unnamed)));
+    lua->RawGet(-2);
+    EXPECT_TRUE(lua->IsTable(-1)) << "an unnamed node is reached by its id";
+    EXPECT_EQ(lua->ToDataRegistryEntryID(registry, -1), unnamed);
+    EXPECT_EQ(lua->ToDataRegistryNode(registry, -1), static_cast<cIKWUnknown*>(extra));
+    lua->SetTop(0);
+
+    ASSERT_EQ(lua->DoString("kept = vx9game.funds"), kLua5StatusOK);
+    registry->RemoveChildEntry(static_cast<void*>(&city));
+    EXPECT_EQ(Eval("vx9game.funds"), "nil");
+    EXPECT_EQ(Eval("kept(5)"), "5") << "a closure of a removed entry returns its argument";
+    EXPECT_EQ(Eval("kept()"), "nil");
+    EXPECT_DOUBLE_EQ(city.funds, 250.0);
+
+    // A new entry never takes the id a stale closure holds.
+    City other;
+    other.funds = 77;
+    registry->AddChildEntry(&other, "funds", &Funds, root, 0, nullptr);
+    EXPECT_EQ(Eval("kept()"), "nil");
+    EXPECT_EQ(Eval("vx9game.funds()"), "77");
+
+    registry->RemoveChildEntry(static_cast<cIKWUnknown*>(extra));
+    extra->Release();
+    registry->Shutdown();
+    EXPECT_EQ(Eval("vx9game"), "nil");
+}
+
+TEST_F(VXLuaTest, GetNAndEntryIds) {
+    ASSERT_EQ(lua->DoString("t = {10, 20, 30}"), kLua5StatusOK);
+    lua->GetGlobal("t");
+    EXPECT_EQ(lua->GetN(-1), 3);
+    lua->PushNumber(4);
+    EXPECT_EQ(lua->GetN(-1), 0);
+    lua->SetTop(0);
+    lua->GetGlobal("vx9game");
+    EXPECT_EQ(lua->ToDataRegistryEntryID(registry, -1), 0u);
+    lua->PushString("city");
+    lua->RawGet(-2);
+    EXPECT_EQ(lua->ToDataRegistryEntryID(registry, -1), cityNode);
+    EXPECT_EQ(lua->ToDataRegistryValue(registry, -1), nullptr);
+    EXPECT_EQ(lua->GetTop(), 2);
+    lua->SetTop(0);
+}
+
+TEST_F(VXLuaTest, ObjectModelFaces) {
+    void* face = nullptr;
+    ASSERT_TRUE(lua->QueryInterface(kIVXLuaIID, &face));
+    EXPECT_EQ(face, static_cast<cIVXLua*>(lua));
+    lua->Release();
+    ASSERT_TRUE(lua->QueryInterface(kIKWLua5IID, &face));
+    lua->Release();
+    EXPECT_EQ(cVXLua::FromState(lua->GetContext()), lua);
+}
+
+} // namespace
