@@ -61,6 +61,8 @@ const char* DBPFErrorText(eDBPFError error) {
         return "invalid compressed record data";
     case eDBPFError::kWriteFailed:
         return "the file could not be written";
+    case eDBPFError::kEmbeddedNotWritable:
+        return "a database embedded in another file opens only for reading";
     }
     return "unknown error";
 }

@@ -50,6 +50,7 @@ enum class eDBPFError : uint32 {
     kCompressedSetInvalid,  // the compressed set lists an impossible size
     kCompressedDataInvalid, // a compressed block is malformed or disagrees with its listed size
     kWriteFailed,           // writing the file failed
+    kEmbeddedNotWritable,   // the database does not start at offset 0 and is opened for writing
 };
 
 // A short English text for the error, for logs and test messages.

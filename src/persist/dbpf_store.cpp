@@ -100,6 +100,8 @@ bool cKWDBPFStore::Open(bool write) {
     if (mOpen || mPath.empty())
         return Fail(eDBPFError::kReadFailed);
     Reset();
+    if (write && mStart != 0)
+        return Fail(eDBPFError::kEmbeddedNotWritable);
     if (!OpenFile(write))
         return Fail(eDBPFError::kReadFailed);
     mOpen = true;
@@ -111,8 +113,13 @@ bool cKWDBPFStore::Open(bool write) {
     if (length == kJNInvalidSize) {
         error = eDBPFError::kReadFailed;
     } else if (length > configuredStart && ReadHeaderRecord(length)) {
+        // Only a database at the start of its file is written. Inside a larger file, what the file
+        // means depends on its length (a damaged header at offset 0 can become valid as the file
+        // grows and hide the embedded database), so a write there could not be read back.
         const uint32 now = FileLength();
-        if (!ReadIndexRecord(now) || !ReadHoleRecord(now) || !ReadCompressedSetRecord())
+        if (write && mStart != 0)
+            error = eDBPFError::kEmbeddedNotWritable;
+        else if (!ReadIndexRecord(now) || !ReadHoleRecord(now) || !ReadCompressedSetRecord())
             error = mLastError;
     } else if (write && (length <= configuredStart || mLastError == eDBPFError::kNotADatabase)) {
         // An empty file, or one that holds no database: it becomes an empty database. A file that
@@ -760,12 +767,19 @@ bool cKWDBPFStore::CopyInto(cKWDBPFStore& target) {
     return true;
 }
 
+bool cKWDBPFStore::IsCompact() const {
+    return mHoles.Empty() && mPendingFree.empty() && HoleRecordArea().size == 0;
+}
+
 bool cKWDBPFStore::CompactDatabase() {
-    if (mCompacting || !IsWritable() || mStart != 0)
+    if (mCompacting || !mOpen)
+        return false;
+    // Nothing to compact is success in every mode; the refusals are for work that would be done.
+    if (IsCompact())
+        return true;
+    if (!IsWritable() || mStart != 0)
         return false;
     FlagGuard running(mCompacting);
-    if (mHoles.Empty() && mPendingFree.empty() && HoleRecordArea().size == 0)
-        return true;
     if (mIndex.empty())
         return CompactEmptyDatabase();
 

@@ -43,8 +43,10 @@ public:
     // Opens the file for reading, or for reading and writing. A file that is empty or holds no
     // database becomes an empty database when opened writable; read-only, it is refused. A header
     // that is valid but is followed by a bad index, hole or compressed set record is refused in
-    // both modes and the file is not changed. A failed open leaves the store closed, with the
-    // reason in GetLastError.
+    // both modes and the file is not changed. A database that does not start at offset 0 (one
+    // embedded in a larger file, or a start set with SetStartOffset) opens only for reading; asked
+    // for writing, the open fails with kEmbeddedNotWritable and the file is not changed. A failed
+    // open leaves the store closed, with the reason in GetLastError.
     bool Open(bool write);
     bool IsOpen() const { return mOpen; }
     bool IsWritable() const { return mOpen && mWritable; }
@@ -114,8 +116,11 @@ public:
     int32 GetHoleUseFlags() const { return mHoleUseFlags; }
     void SetHoleCompactionMinimumRatio(float ratio) { mCompactionRatio = ratio; }
     bool ShouldCompactDatabase();
+    // True when the database has no free space and no hole record.
+    bool IsCompact() const;
     // Rewrites the database into a new file with no free space and renames it over the old one.
-    // The store stays open; on failure the old file and the store are as they were.
+    // The store stays open; on failure the old file and the store are as they were. A database
+    // that is already compact gives true at once, also when it is read-only.
     bool CompactDatabase();
 
     // Use counts of types and groups. Without counting, the distinct types (groups) of the index

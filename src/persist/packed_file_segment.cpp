@@ -305,7 +305,8 @@ uint32 cKWDBSegmentPackedFile::IsDatabaseFile(const cIKWString& path, bool searc
 
 bool cKWDBSegmentPackedFile::CompactDatabase() {
     cJNLock lock(CriticalSection());
-    if (!mOpenRecords.empty())
+    // Open records stand in the way only of a compaction that has something to do.
+    if (!mOpenRecords.empty() && !mStore.IsCompact())
         return false;
     return mStore.CompactDatabase();
 }

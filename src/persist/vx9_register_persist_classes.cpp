@@ -3,12 +3,14 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "persist/jn_string_resource_factory.h"
+#include "persist/kw_persist_binary_resource_factory.h"
 #include "persist/kw_db_segment_directory_files.h"
 #include "persist/kw_persist_resource_key_list_impl.h"
 #include "persist/kw_persist_resource_manager_impl.h"
 #include "persist/multi_packed_file_segment.h"
 #include "persist/packed_file_segment.h"
 #include "persist/record_as_file.h"
+#include "persist/tokens/qp_token_resource_factory.h"
 #include "persist/vx_res_key_table.h"
 
 namespace {
@@ -33,6 +35,9 @@ bool VX9RegisterPersistClasses() {
         {resMan, kKWPersistResourceKeyListCLSID,
          &Make<cIKWPersistResourceKeyList, cKWPersistResourceKeyList>},
         {resMan, kJNStringResourceFactoryCLSID, &Make<cIKWPersistResourceFactory, cJNStringResourceFactory>},
+        {resMan, kKWPersistBinaryResourceFactoryCLSID,
+         &Make<cIKWPersistResourceFactory, cKWPersistBinaryResourceFactory>},
+        {resMan, kQPTokenResourceFactoryCLSID, &Make<cIKWPersistResourceFactory, cQPTokenResourceFactory>},
         {resMan, kKWDBSegmentPackedFileCLSID, &Make<cIKWPersistDBSegment, cKWDBSegmentPackedFile>},
         {resMan, kKWDBSegmentDirectoryFilesCLSID, &Make<cIKWPersistDBSegment, cKWDBSegmentDirectoryFiles>},
         {resMan, kKWPersistDBSegmentMultiPackedFilesCLSID,

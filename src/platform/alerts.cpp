@@ -13,6 +13,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/system_lock.h"
+
 namespace platform {
 namespace {
 
@@ -96,6 +98,10 @@ bool WriteConsoleLine(std::string_view text) {
     std::string line(text);
     if (line.empty() || line.back() != '\n')
         line.push_back('\n');
+    return WriteConsoleText(line);
+}
+
+bool WriteConsoleText(std::string_view line) {
     std::lock_guard<std::mutex> lock(gConsoleMutex);
     const bool written = WriteAll(STDERR_FILENO, line.data(), line.size());
     if (gConsoleLogFd >= 0)
@@ -148,7 +154,13 @@ int32 MessageToAlert(const char* format, ...) {
         platform::WriteConsoleLine("MessageToAlert called while alert boxes are not allowed");
         return 2;
     }
-    switch (platform::gPresenter.load()(text.c_str())) {
+    platform::AlertChoice choice;
+    {
+        // No idle work while the box is up.
+        StLockSystem lock;
+        choice = platform::gPresenter.load()(text.c_str());
+    }
+    switch (choice) {
     case platform::AlertChoice::kContinue:
         return 0;
     case platform::AlertChoice::kIgnore:

@@ -12,6 +12,8 @@ namespace platform {
 // Writes the text as one line (a line end is added when it has none) to standard error and, when a
 // console log file is set, appends it there too. True when standard error took it. Any thread.
 bool WriteConsoleLine(std::string_view text);
+// Writes the text's bytes as they are (no line end added) to the same places. Any thread.
+bool WriteConsoleText(std::string_view text);
 
 // Appends console lines to the file at `path` from now on (created when missing); an empty path stops
 // that. False when the file cannot be opened; console lines still go to standard error.

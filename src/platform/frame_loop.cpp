@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/key_state.h"
 #include "platform/main_thread_timers.h"
+#include "platform/system_lock.h"
 
 namespace platform {
 namespace {
@@ -100,7 +101,9 @@ void RunFrameLoop(const std::function<bool()>& quitRequested, const std::functio
                     MacTools::Sleep(1); // keep the pace of a loop that waits for events
                 }
                 FireDueMainThreadTimers();
-                if (idle)
+                // While the system is locked (a modal alert, the program in the background) events
+                // are still taken, but no idle work runs.
+                if (idle && !MacGlobals::IsSystemLocked())
                     idle();
             }
         } catch (...) {

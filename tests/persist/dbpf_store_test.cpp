@@ -575,4 +575,46 @@ TEST_F(DBPFStoreTest, EmbeddedDatabaseIsFoundAndRead) {
     std::vector<uint8> back;
     ASSERT_TRUE(store.ReadRecord({7, 8, 9}, back));
     EXPECT_EQ(record, back);
+    store.Close();
+
+    // Writing is refused, whether the start is found again or kept from the read, and the file is
+    // left as it was.
+    for (const bool sameStore : {false, true}) {
+        cKWDBPFStore fresh;
+        cKWDBPFStore& writer = sameStore ? store : fresh;
+        EXPECT_FALSE(OpenStore(writer, "host.bin", true));
+        EXPECT_EQ(eDBPFError::kEmbeddedNotWritable, writer.GetLastError());
+        EXPECT_FALSE(writer.IsOpen());
+        EXPECT_EQ(host, Bytes("host.bin"));
+    }
+}
+
+TEST_F(DBPFStoreTest, WritingIsRefusedWhereADamagedHeaderHidesAnEmbeddedDatabase) {
+    // A header at offset 0 that fails only because the file is short, followed by the marker and a
+    // database. Growing the file would make the outer header valid and hide every write made to the
+    // inner database, so the writable open must fail and leave the bytes alone.
+    std::vector<uint8> bytes(kDBPFHeaderSize + kDBPFEmbeddedMarkerSize);
+    store_le32(bytes.data(), kPackedFileHeaderFileIdentifier);
+    store_le32(bytes.data() + 40, 0x1000); // index offset beyond the end
+    std::memcpy(bytes.data() + kDBPFHeaderSize, DBPFEmbeddedMarker(), kDBPFEmbeddedMarkerSize);
+    DBPFTestImage inner;
+    bytes.insert(bytes.end(), inner.Bytes().begin(), inner.Bytes().end());
+    WriteFileBytes(PathOf("shadow.dat"), bytes);
+
+    cKWDBPFStore reader;
+    ASSERT_TRUE(OpenStore(reader, "shadow.dat", false)) << DBPFErrorText(reader.GetLastError());
+    EXPECT_EQ(kDBPFHeaderSize + kDBPFEmbeddedMarkerSize, reader.GetStartOffset());
+    reader.Close();
+
+    cKWDBPFStore writer;
+    EXPECT_FALSE(OpenStore(writer, "shadow.dat", true));
+    EXPECT_EQ(eDBPFError::kEmbeddedNotWritable, writer.GetLastError());
+    EXPECT_EQ(bytes, Bytes("shadow.dat"));
+
+    // A start set by hand is refused for writing before the file is even created.
+    cKWDBPFStore manual;
+    manual.SetStartOffset(64);
+    EXPECT_FALSE(OpenStore(manual, "never.dat", true));
+    EXPECT_EQ(eDBPFError::kEmbeddedNotWritable, manual.GetLastError());
+    EXPECT_FALSE(std::filesystem::exists(PathOf("never.dat")));
 }

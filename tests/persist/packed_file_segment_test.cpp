@@ -337,3 +337,44 @@ TEST_F(PackedFileSegmentTest, ImportAndExportFiles) {
     EXPECT_FALSE(segment->DoReadRecord({9, 9, 9}, cJNString((folder / "out/none.bin").c_str())));
     EXPECT_FALSE(std::filesystem::exists(folder / "out/none.bin"));
 }
+
+TEST_F(PackedFileSegmentTest, CompactionOfACompactDatabaseSucceedsInEveryState) {
+    cKWDBSegmentPackedFile* writer = OpenNew("compact.dat");
+    writer->EnableCompressionForAllRecords(false);
+    const std::vector<uint8> bytes = PatternBytes(200, 4);
+    ASSERT_TRUE(writer->WriteRecord({1, 1, 1}, bytes.data(), 200));
+    ASSERT_TRUE(writer->WriteRecord({1, 1, 2}, bytes.data(), 200));
+    ASSERT_TRUE(writer->Close());
+    const std::vector<uint8> compactFile = ReadFileBytes(folder / "compact.dat");
+
+    // Nothing to compact: true read-only, and true with a record open; the file is not touched.
+    cKWDBSegmentPackedFile* reader = OpenNew("compact.dat", false);
+    EXPECT_TRUE(reader->CompactDatabase());
+    cIKWPersistDBRecord* record = nullptr;
+    ASSERT_TRUE(reader->OpenRecord({1, 1, 1}, &record, kKWPersistOpenModeRead));
+    EXPECT_TRUE(reader->CompactDatabase());
+    EXPECT_TRUE(reader->CloseRecord(&record));
+    ASSERT_TRUE(reader->Close());
+    EXPECT_FALSE(reader->CompactDatabase()) << "a closed segment";
+    EXPECT_EQ(compactFile, ReadFileBytes(folder / "compact.dat"));
+
+    // A hole: now read-only and an open record refuse, and a writable segment compacts.
+    cKWDBSegmentPackedFile* holed = OpenNew("holed.dat");
+    holed->EnableCompressionForAllRecords(false);
+    holed->SetHoleUseFlags(0);
+    ASSERT_TRUE(holed->WriteRecord({1, 1, 1}, bytes.data(), 200));
+    ASSERT_TRUE(holed->WriteRecord({1, 1, 2}, bytes.data(), 200));
+    ASSERT_TRUE(holed->Close());
+    ASSERT_TRUE(holed->Open(true, true));
+    ASSERT_TRUE(holed->DeleteRecord({1, 1, 1}));
+    ASSERT_TRUE(holed->Close());
+    ASSERT_TRUE(holed->Open(true, false));
+    EXPECT_FALSE(holed->CompactDatabase()) << "read-only with a hole";
+    ASSERT_TRUE(holed->Close());
+    ASSERT_TRUE(holed->Open(true, true));
+    ASSERT_TRUE(holed->OpenRecord({1, 1, 2}, &record, kKWPersistOpenModeRead));
+    EXPECT_FALSE(holed->CompactDatabase()) << "a record open with a hole";
+    EXPECT_TRUE(holed->CloseRecord(&record));
+    EXPECT_TRUE(holed->CompactDatabase());
+    EXPECT_EQ(bytes, ReadAll(holed, {1, 1, 2}));
+}

@@ -147,7 +147,8 @@ public:
     virtual cIKWCommandDispatcher* GetCommandDispatcher() const = 0;
     virtual bool SetCommandDispatcher(cIKWCommandDispatcher* dispatcher) = 0;
 
-    // Executions return the command's status; 2 when the command cannot be run.
+    // Executions return the command's status; 2 when the command cannot be sent (no dispatcher, no
+    // message server, text that names no command), and then nothing is written into `output`.
     virtual int32 ExecuteCommand(uint32 id, cIKWCommandParameterSet* input, cIKWCommandParameterSet* output) = 0;
     // Runs a line of command text ("Name arg1 "arg two" …"); `length` may be kKWCommandTextToNul.
     virtual int32 ExecuteCommand(const char* text, uint32 length, cIKWCommandParameterSet* output) = 0;

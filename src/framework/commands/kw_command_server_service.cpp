@@ -187,21 +187,16 @@ bool cKWCommandServer::SetCommandDispatcher(cIKWCommandDispatcher* dispatcher) {
 
 int32 cKWCommandServer::ExecuteCommand(uint32 id, cIKWCommandParameterSet* input, cIKWCommandParameterSet* output) {
     cJNAutoRefCount<cIKWCommandDispatcher> dispatcher(mDispatcher.get());
-    if (!dispatcher) {
-        if (output)
-            output->SetStatusParameterValue(kKWCommandStatusFailed);
+    // Not sent: the caller's output set is left as it was.
+    if (!dispatcher)
         return kKWCommandStatusFailed;
-    }
     return dispatcher->ExecuteCommand(id, input, output);
 }
 
 int32 cKWCommandServer::ExecuteCommand(const char* text, uint32 length, cIKWCommandParameterSet* output) {
     cJNAutoRefCount<cKWStringCommandGenerator> generator(mStringGenerator.get());
-    if (!generator) {
-        if (output)
-            output->SetStatusParameterValue(kKWCommandStatusFailed);
+    if (!generator)
         return kKWCommandStatusFailed;
-    }
     return generator->ExecuteCommand(text, length, output);
 }
 
@@ -219,11 +214,8 @@ int32 cKWCommandServer::ExecuteCommandFormatted(const char* format, cIKWCommandP
     va_end(again);
     va_end(args);
     // Never run a cut command text: a longer one fails whole.
-    if (n < 1 || n > static_cast<int>(kMaxCommandTextLength)) {
-        if (output)
-            output->SetStatusParameterValue(kKWCommandStatusFailed);
+    if (n < 1 || n > static_cast<int>(kMaxCommandTextLength))
         return kKWCommandStatusFailed;
-    }
     return ExecuteCommand(text.data(), static_cast<uint32>(n), output);
 }
 

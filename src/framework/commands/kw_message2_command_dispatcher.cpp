@@ -45,16 +45,6 @@ void cKWMessage2CommandDispatcher::SetMessageServer(cIKWMessageServer2* server) 
     mMessageServer = server;
 }
 
-namespace {
-
-int32 Fail(cIKWCommandParameterSet* output) {
-    if (output)
-        output->SetStatusParameterValue(kKWCommandStatusFailed);
-    return kKWCommandStatusFailed;
-}
-
-} // namespace
-
 int32 cKWMessage2CommandDispatcher::ExecuteCommand(uint32 id, cIKWCommandParameterSet* input,
                                                    cIKWCommandParameterSet* output) {
     // A handler may shut down and release this dispatcher while the command runs.
@@ -63,8 +53,9 @@ int32 cKWMessage2CommandDispatcher::ExecuteCommand(uint32 id, cIKWCommandParamet
         Init();
     // Held for the whole execution: a handler may shut the dispatcher down meanwhile.
     cJNAutoRefCount<cIKWMessageServer2> server(mMessageServer.get());
+    // Not sent: the caller's output set is left as it was.
     if (!server || mDepth >= kMaxNestingDepth)
-        return Fail(output);
+        return kKWCommandStatusFailed;
 
     cJNAutoRefCount<cIKWCommandParameterSet> in(input ? input : new cKWCommandParameterSet);
     cJNAutoRefCount<cIKWCommandParameterSet> out(output ? output : new cKWCommandParameterSet);

@@ -5,7 +5,8 @@
 // Every execution has a message and stand-in parameter sets of its own, so a handler may execute
 // further commands without touching the outer command's sets. A command that no target takes up
 // fails with status 2; one that was handled but set no status is done (0). Executions nest at most
-// kMaxNestingDepth deep; deeper ones fail with status 2.
+// kMaxNestingDepth deep; deeper ones fail with status 2. A command that cannot be sent (no message
+// server, too deep) returns 2 and writes nothing into the caller's output set.
 #pragma once
 
 #include "framework/commands/kw_command_server.h"

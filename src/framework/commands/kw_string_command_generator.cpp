@@ -72,11 +72,9 @@ int32 cKWStringCommandGenerator::ExecuteCommand(const char* text, uint32 length,
     uint32 id = 0;
     cJNAutoRefCount<cIKWCommandParameterSet> input;
     cIKWCommandServer* server = Server();
-    if (!ConvertStringToCommand(text, length, id, input.AsPPTypeParam())) {
-        if (output)
-            output->SetStatusParameterValue(kKWCommandStatusFailed);
+    // Text that is not a command is not sent, and the caller's output set is left as it was.
+    if (!ConvertStringToCommand(text, length, id, input.AsPPTypeParam()))
         return kKWCommandStatusFailed;
-    }
     return server->ExecuteCommand(id, input, output);
 }
 

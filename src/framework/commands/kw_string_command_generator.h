@@ -33,8 +33,8 @@ public:
     // the owner shuts the generator down before it goes, so the two do not keep each other alive.
     void SetCommandServer(cIKWCommandServer* server);
 
-    // Runs a line of text. Returns 2, and sets status 2 in `output` when given, for text that is
-    // not a command (GetLastError tells why); otherwise the command's status.
+    // Runs a line of text. Returns 2 for text that is not a command (GetLastError tells why), and
+    // then writes nothing into `output`; otherwise the command's status.
     virtual int32 ExecuteCommand(const char* text, uint32 length, cIKWCommandParameterSet* output);
     // On success `parameters` receives a new set with one reference for the caller. On failure id is 0,
     // no set is made and GetLastError tells why.

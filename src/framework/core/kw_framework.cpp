@@ -608,6 +608,8 @@ int32 cKWFramework::Main(const cJNCmdLine& cmdLine, bool consoleMode) {
 }
 
 bool cKWFramework::sInit(const cJNCmdLine& cmdLine, bool consoleMode) {
+    // Each start-up begins with a clean result: a failure of an earlier run does not stick.
+    mnReturnCode = 0;
     cKWFramework* fw = mpFrameWork;
     cIKWApp* app = mpApp;
     if (fw == nullptr || app == nullptr) {

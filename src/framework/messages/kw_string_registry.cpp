@@ -1,6 +1,7 @@
 #include "framework/messages/kw_string_registry.h"
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -76,23 +77,19 @@ bool cKWRegistry::Register(const cIKWString& entry) {
 }
 
 bool cKWRegistry::Unregister(const cIKWString& entry) {
+    // Whatever the text names is absent afterwards, so the call succeeds also when nothing matched
+    // (or the text names no entry at all).
     sEntryText parts;
     if (!SplitEntryText(entry, parts))
-        return false;
+        return true;
     auto [it, end] = mEntries.equal_range(parts.category);
-    bool removed = false;
     while (it != end) {
         const auto& [name, value] = it->second;
         const bool match =
             (!parts.hasName || name == parts.name) && (!parts.hasValue || value == parts.value);
-        if (match) {
-            it = mEntries.erase(it);
-            removed = true;
-        } else {
-            ++it;
-        }
+        it = match ? mEntries.erase(it) : std::next(it);
     }
-    return removed;
+    return true;
 }
 
 bool cKWRegistry::Lookup(const char* category, const cIKWString& name, cIKWString& value) {

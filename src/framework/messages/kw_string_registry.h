@@ -26,7 +26,8 @@ public:
     virtual bool Register(const cIKWString& entry) = 0;
     // Removes entries, chosen by the same kind of text: "category://name/value" removes the entries
     // of that category with that name and value, "category://name" those with that name, and
-    // "category://" every entry of the category. True when something was removed.
+    // "category://" every entry of the category. Always true: afterwards no such entry exists,
+    // also when none matched.
     virtual bool Unregister(const cIKWString& entry) = 0;
     // The value of the earliest entry of the category with that name (case-sensitive). False, with
     // `value` untouched, for a null category or when there is no such entry.

@@ -106,6 +106,8 @@ bool cKWCOM::AddLibrary(const cIKWString& path) {
 bool cKWCOM::UpdateClassRegistry(cKWCOMLibrary& library) {
     if (!library.Load())
         return false;
+    if (cIKWCOMDirector* director = library.GetDirector())
+        director->InitializeCOM(this, library.Path());
     cJNLock lock(mpCS);
     mpEnumeratingLibrary = &library;
     if (cIKWCOMDirector* director = library.GetDirector())

@@ -1,5 +1,10 @@
 #include "framework/object/kw_com_library.h"
 
+#include <dlfcn.h>
+
+#include "framework/object/jn_com_dll_director.h"
+#include "platform/alerts.h"
+
 bool cKWCOMLibrary::QueryInterface(uint32 iid, void** out) {
     if (iid != kIKWCOMLibraryIID && iid != kIKWUnknownIID)
         return false;
@@ -16,12 +21,31 @@ bool cKWCOMLibrary::GetPath(cIKWString& out) const {
 bool cKWCOMLibrary::Load() {
     if (mLoaded)
         return true;
-    // No code library can be loaded in this build; the library stays recorded and unloaded.
-    Free();
-    return false;
+    // Symbols stay private to the library, so two plug-ins cannot take over each other's code.
+    void* handle = ::dlopen(mPath.ToChar(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* why = ::dlerror();
+        MacDebug::MessageToConsole("The code library \"%s\" was not loaded: %s", mPath.ToChar(),
+                                   why != nullptr ? why : "unknown error");
+        return false;
+    }
+    auto entry = reinterpret_cast<tKWCOMLibraryEntry>(::dlsym(handle, kKWCOMLibraryEntrySymbol));
+    cIKWCOMDirector* director = entry != nullptr ? entry() : nullptr;
+    if (director == nullptr) {
+        MacDebug::MessageToConsole("The code library \"%s\" has no class director (%s); it was not loaded.",
+                                   mPath.ToChar(), kKWCOMLibraryEntrySymbol);
+        ::dlclose(handle);
+        return false;
+    }
+    mpHandle = handle;
+    mpDirector = director;
+    mLoaded = true;
+    return true;
 }
 
 bool cKWCOMLibrary::Free() {
+    // The code stays mapped until the process ends: objects the library made (services the
+    // framework still holds, say) may outlive the registry, and their code must outlive them.
     if (mLoaded) {
         mpDirector = nullptr;
         mpHandle = nullptr;

@@ -7,6 +7,11 @@ class cIKWCOMDirector;
 
 inline constexpr uint32 kIKWCOMLibraryIID = 0x07d4922e;
 
+// Every code library exports this C function; it returns the library's class director, which lives
+// as long as the library stays loaded.
+inline constexpr const char* kKWCOMLibraryEntrySymbol = "KWGetCOMDllDirector";
+using tKWCOMLibraryEntry = cIKWCOMDirector* (*)();
+
 class cIKWCOMLibrary : public cIKWUnknown {
 public:
     virtual bool GetPath(cIKWString& out) const = 0;
@@ -35,7 +40,8 @@ public:
     void* GetHandle() const override { return mpHandle; }
     bool IsLoaded() const override { return mLoaded; }
 
-    // This build loads no code from disk: Load always fails and the library stays unloaded.
+    // Opens the library (dlopen) and takes its director from the entry function; false, with the
+    // reason on the console, when the file cannot be loaded or has no director.
     bool Load();
     bool Free();
 

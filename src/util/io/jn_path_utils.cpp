@@ -134,7 +134,7 @@ bool FullpathCore(std::string_view relative, std::string_view base, std::string&
     while (result.size() > 1 && result.back() == '/')
         result.pop_back();
     if (result.empty())
-        result.assign(1, '.');
+        result.assign(1, '/');
     if (endsInSlash && result.back() != '/')
         result.push_back('/');
     return result.size() <= kJNFullpathMaxLength;

@@ -39,8 +39,9 @@ bool SplitDirectory(const cJNString& path, cJNString* components, int& count);
 // Makes `relative` absolute against `base` (or the current working directory) and normalises it:
 // "." components disappear and ".." removes the component before it. A ".." above the root stays at
 // the root; one that climbs above the start of a relative result makes the call fail. A relative
-// path that is itself absolute ignores the base. The result keeps a trailing '/' when the combined
-// text had one. Texts of 513 bytes or more fail.
+// path that is itself absolute ignores the base. An empty result (a relative "a/.." or "." with an
+// empty base) becomes "/". The result keeps a trailing '/' when the combined text had one. Texts of
+// 513 bytes or more fail.
 // With a null `out` the char forms return a buffer the caller frees with `free`; otherwise they
 // return `out`, or null when the result needs more than `size` bytes with its terminating zero.
 char* Fullpath(char* out, const char* relative, uint32 size);

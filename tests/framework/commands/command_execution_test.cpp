@@ -181,7 +181,7 @@ TEST_F(CommandExecutionTest, BadTextFailsWithAReason) {
         EXPECT_EQ(server->ExecuteCommand(c.text.data(), static_cast<uint32>(c.text.size()), out),
                   kKWCommandStatusFailed);
         EXPECT_EQ(generator->GetLastError(), c.error) << generator->GetLastErrorText();
-        EXPECT_EQ((*out)[kKWCommandStatusParameterID].GetValSint32(), kKWCommandStatusFailed);
+        EXPECT_EQ(out->GetParameter(kKWCommandStatusParameterID), nullptr) << "not sent: output untouched";
         uint32 id = 123;
         cIKWCommandParameterSet* set = nullptr;
         EXPECT_FALSE(server->ConvertStringToCommand(c.text.data(), static_cast<uint32>(c.text.size()), id, &set));
@@ -247,16 +247,32 @@ TEST_F(CommandExecutionTest, NothingRunsWithoutDispatcherOrAfterShutdown) {
     cJNAutoRefCount<cIKWCommandDispatcher> saved(server->GetCommandDispatcher());
     server->SetCommandDispatcher(nullptr);
     auto out = NewSet();
+    out->SetParameter(7, cJNVariant(int32(70)));
     EXPECT_EQ(server->ExecuteCommand(kEcho, nullptr, out), kKWCommandStatusFailed);
-    EXPECT_EQ((*out)[kKWCommandStatusParameterID].GetValSint32(), kKWCommandStatusFailed);
+    EXPECT_EQ(server->ExecuteCommand("Echo", kKWCommandTextToNul, out), kKWCommandStatusFailed);
+    // Not sent: nothing is written into the caller's set.
+    EXPECT_EQ(out->GetParameter(kKWCommandStatusParameterID), nullptr);
+    EXPECT_EQ(out->GetParameterCount(), 1u);
     server->SetCommandDispatcher(saved);
     EXPECT_EQ(server->ExecuteCommand(kEcho, nullptr, nullptr), kKWCommandStatusDone);
 
     server->Shutdown();
-    EXPECT_EQ(server->ExecuteCommand(kEcho, nullptr, nullptr), kKWCommandStatusFailed);
-    EXPECT_EQ(server->ExecuteCommand("Echo", kKWCommandTextToNul, nullptr), kKWCommandStatusFailed);
+    EXPECT_EQ(server->ExecuteCommand(kEcho, nullptr, out), kKWCommandStatusFailed);
+    EXPECT_EQ(server->ExecuteCommand("Echo", kKWCommandTextToNul, out), kKWCommandStatusFailed);
+    EXPECT_EQ(server->ExecuteCommandFormatted("Echo %d", out, 1), kKWCommandStatusFailed);
+    EXPECT_EQ(out->GetParameter(kKWCommandStatusParameterID), nullptr);
+
     EXPECT_EQ(server->GetCommandID(cJNString("Echo")), 0u);
     EXPECT_EQ(handler.calls, 1);
+}
+
+TEST(CommandDispatcher, WithoutAMessageServerNothingIsSentOrWritten) {
+    ASSERT_EQ(JNGetFramework(), nullptr);
+    cJNAutoRefCount<cKWMessage2CommandDispatcher> lone(new cKWMessage2CommandDispatcher);
+    cJNAutoRefCount<cIKWCommandParameterSet> out(new cKWCommandParameterSet);
+    EXPECT_EQ(lone->ExecuteCommand(kEcho, nullptr, out), kKWCommandStatusFailed);
+    EXPECT_EQ(out->GetParameter(kKWCommandStatusParameterID), nullptr);
+    EXPECT_EQ(out->GetParameterCount(), 0u);
 }
 
 } // namespace

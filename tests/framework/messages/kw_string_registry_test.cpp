@@ -139,7 +139,8 @@ TEST_F(StringRegistry, UnregisterRemovesByEntryNameOrCategory) {
 
     EXPECT_TRUE(registry->Unregister(cJNString("P://a/1")));
     EXPECT_EQ(Enum("P"), (Entries{{"a", "2"}, {"b", "1"}}));
-    EXPECT_FALSE(registry->Unregister(cJNString("P://a/1"))); // already gone
+    EXPECT_TRUE(registry->Unregister(cJNString("P://a/1"))); // already gone: still true
+    EXPECT_EQ(Enum("P"), (Entries{{"a", "2"}, {"b", "1"}}));
 
     EXPECT_TRUE(registry->Unregister(cJNString("P://a")));
     EXPECT_EQ(Enum("P"), (Entries{{"b", "1"}}));
@@ -148,7 +149,8 @@ TEST_F(StringRegistry, UnregisterRemovesByEntryNameOrCategory) {
     EXPECT_TRUE(Enum("P").empty());
     EXPECT_EQ(Enum("Q"), (Entries{{"a", "1"}})); // other categories stay
 
-    EXPECT_FALSE(registry->Unregister(cJNString("no separator")));
+    EXPECT_TRUE(registry->Unregister(cJNString("R://x")));   // an unknown category
+    EXPECT_TRUE(registry->Unregister(cJNString("no separator")));
     EXPECT_EQ(registry->GetEntryCount(), 1u);
 }
 

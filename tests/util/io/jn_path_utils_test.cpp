@@ -135,7 +135,10 @@ TEST(Fullpath, JoinsAndNormalises) {
         {"../../etc", "/base/", "/etc"},        // and cannot climb further
         {"/abs/./file", "/base/", "/abs/file"}, // an absolute path ignores the base
         {"x//y/../z", "/b/", "/b/x//z"},        // repeated separators stay
-        {"x/..", "", "."},
+        {"x/..", "", "/"}, // an empty result becomes the root
+        {".", "", "/"},
+        {"a/./..", "", "/"},
+        {"a/../", "", "/"},
         {"../x", "", nullptr}, // climbs above the start of a relative path
         {"a/../../x", "rel/", "x"},
         {"a/../../../x", "rel/", nullptr},

@@ -1,0 +1,185 @@
+// Exemplar lookups and loading: a property found by id through a three-level chain (exemplar,
+// cohort, parent cohort) against a std::unordered_map lookup of the same ids, and reading 10,000
+// exemplars (binary records, each under a shared cohort) from a packed file through the resource
+// manager.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/core/qp_pointers.h"
+#include "framework/object/auto_ref_count.h"
+#include "persist/kw_persist_db_record.h"
+#include "persist/kw_persist_db_serial_record_base.h"
+#include "persist/kw_persist_resource_manager_impl.h"
+#include "persist/packed_file_segment.h"
+#include "props/exemplar_binary_form.h"
+#include "props/vx_property.h"
+#include "props/vx_res_exemplar.h"
+#include "props/vx_res_exemplar_cohort.h"
+#include "props/vx_res_exemplar_factory.h"
+
+namespace {
+
+using Key = cKWPersistResourceKey;
+constexpr uint32 kIdsPerLevel = 40;
+
+// Ids spread over the 32-bit range, as the game's are.
+uint32 IdOf(uint32 level, uint32 i) {
+    return (level * kIdsPerLevel + i) * 0x9E3779B1u;
+}
+
+struct Chain {
+    Chain() {
+        top->SetKey(Key(kExemplarCohortTypeID, 1, 1));
+        mid->SetKey(Key(kExemplarCohortTypeID, 1, 2));
+        exemplar->SetKey(Key(kExemplarTypeID, 1, 3));
+        mid->SetParent(top.get(), false);
+        exemplar->SetCohort(mid.get(), false);
+        cVXExemplarResource* levels[] = {top.get(), mid.get(), exemplar.get()};
+        for (uint32 level = 0; level < 3; ++level)
+            for (uint32 i = 0; i < kIdsPerLevel; ++i) {
+                levels[level]->AddProperty(IdOf(level, i), level * 1000 + i, false);
+                map[IdOf(level, i)] = level * 1000 + i;
+                ids.push_back(IdOf(level, i));
+            }
+        std::shuffle(ids.begin(), ids.end(), std::mt19937(7));
+    }
+    cJNAutoRefCount<cVXResExemplarCohort> top{new cVXResExemplarCohort}, mid{new cVXResExemplarCohort};
+    cJNAutoRefCount<cVXResExemplar> exemplar{new cVXResExemplar};
+    std::unordered_map<uint32, uint32> map;
+    std::vector<uint32> ids;
+};
+
+void BM_LookupThroughThreeLevels(benchmark::State& state) {
+    Chain chain;
+    const cIVXPropertyHolder& holder = *chain.exemplar->AsIVXPropertyHolder();
+    size_t i = 0;
+    for (auto _ : state) {
+        uint32 value = 0;
+        holder.GetProperty(chain.ids[i], value);
+        benchmark::DoNotOptimize(value);
+        i = (i + 1) % chain.ids.size();
+    }
+}
+BENCHMARK(BM_LookupThroughThreeLevels);
+
+void BM_LookupUnorderedMap(benchmark::State& state) {
+    Chain chain;
+    size_t i = 0;
+    for (auto _ : state) {
+        auto it = chain.map.find(chain.ids[i]);
+        benchmark::DoNotOptimize(it->second);
+        i = (i + 1) % chain.ids.size();
+    }
+}
+BENCHMARK(BM_LookupUnorderedMap);
+
+// A serial record that appends to a byte vector, to make the records of the packed file.
+class VectorRecord : public cKWPersistDBSerialRecord {
+public:
+    VectorRecord() : cKWPersistDBSerialRecord(Key(), nullptr, true) {
+        SetAccessFlags(kKWPersistRecordAccessRead | kKWPersistRecordAccessWrite);
+    }
+    bool GetFieldVoid(void*, uint32) override { return false; }
+    bool SetFieldVoid(const void* buffer, uint32 n) override {
+        const auto* p = static_cast<const uint8*>(buffer);
+        bytes.insert(bytes.end(), p, p + n);
+        return true;
+    }
+    uint32 GetSize() override { return uint32(bytes.size()); }
+    bool SetSize(uint32 size) override {
+        bytes.resize(size);
+        return true;
+    }
+    uint32 GetPosition() override { return uint32(bytes.size()); }
+    bool SeekAbsolute(uint32) override { return false; }
+    bool SeekRelative(int32) override { return false; }
+    std::vector<uint8> bytes;
+};
+
+std::vector<uint8> BinaryOf(cVXExemplarResource& resource) {
+    cJNAutoRefCount<VectorRecord> record(new VectorRecord);
+    VXWriteExemplarBinaryRecord(resource, *record);
+    return record->bytes;
+}
+
+constexpr uint32 kExemplars = 10000;
+
+struct PackedExemplars {
+    PackedExemplars() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "veldrane_exemplars_XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        folder = pattern;
+        const cJNString name((folder + "/exemplars.dat").c_str());
+        segment = new cKWDBSegmentPackedFile;
+        segment->AddRef();
+        bool ok = segment->Init(1, &name, false) && segment->Open(true, true);
+        cJNAutoRefCount<cVXResExemplarCohort> cohort(new cVXResExemplarCohort);
+        cohort->SetKey(Key(kExemplarCohortTypeID, 2, 1));
+        cohort->AddProperty(0x10, 1u, false);
+        std::vector<uint8> bytes = BinaryOf(*cohort);
+        ok = ok && segment->WriteRecord(cohort->GetKey(), bytes.data(), uint32(bytes.size()));
+        for (uint32 n = 0; ok && n < kExemplars; ++n) {
+            cJNAutoRefCount<cVXResExemplar> e(new cVXResExemplar);
+            e->SetKey(Key(kExemplarTypeID, 2, n + 1));
+            e->SetCohort(cohort.get(), false);
+            for (uint32 i = 0; i < 10; ++i)
+                e->AddProperty(0x1000 + i, n + i, false);
+            e->AddProperty(0x20, cJNString("an exemplar of the bench"), false);
+            bytes = BinaryOf(*e);
+            ok = segment->WriteRecord(e->GetKey(), bytes.data(), uint32(bytes.size()));
+            keys.push_back(e->GetKey());
+        }
+        ok = ok && segment->Close() && segment->Open(true, false);
+        if (!ok) {
+            std::fprintf(stderr, "cannot write the packed exemplars\n");
+            std::exit(1);
+        }
+        rm = new cKWPersistResourceManager;
+        rm->AddRef();
+        rm->RegisterObjectFactory(0x453429B3, kExemplarTypeID, new cVXResExemplarFactory);
+        rm->RegisterObjectFactory(0x053429C8, kExemplarCohortTypeID, new cVXResExemplarCohortFactory);
+        rm->RegisterDBSegment(*segment);
+        QP::spRM = rm;
+    }
+    ~PackedExemplars() {
+        QP::spRM = nullptr;
+        rm->UnregisterDBSegment(*segment);
+        rm->Release();
+        segment->Close();
+        segment->Release();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::string folder;
+    cKWDBSegmentPackedFile* segment;
+    cKWPersistResourceManager* rm;
+    std::vector<Key> keys;
+};
+
+void BM_Read10000ExemplarsFromAPackedFile(benchmark::State& state) {
+    PackedExemplars packed;
+    for (auto _ : state) {
+        for (const Key& key : packed.keys) {
+            cJNAutoRefCount<cIVXResExemplar> e;
+            if (!packed.rm->GetPrivateResource(key, kIVXResExemplarIID, e.AsPPVoidParam(), 0, nullptr)) {
+                state.SkipWithError("an exemplar did not read");
+                return;
+            }
+            benchmark::DoNotOptimize(e.get());
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kExemplars);
+}
+BENCHMARK(BM_Read10000ExemplarsFromAPackedFile)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,129 @@
+// The application's side of the preferences: reading and saving the file, the switches that
+// override it, and applying the block to the running program.
+#include "app/command_line_switches.h"
+#include "app/preferences_file.h"
+#include "app/vx9_app.h"
+#include "app/vx9_game_utilities.h"
+#include "app/vx9_preferences.h"
+#include "framework/commands/kw_cheat_code_manager.h"
+#include "framework/core/jn_service_accessors.h"
+#include "framework/core/kw_framework.h"
+#include "framework/core/qp_pointers.h"
+#include "platform/alerts.h"
+#include "util/system/kw_language_manager.h"
+#include "util/text/jn_cmd_line.h"
+
+namespace {
+
+void FixResolution(uint32& width, uint32& height, void* context) {
+    static_cast<const cVX9App*>(context)->FixStartupResolutionValuesIfNeeded(width, height);
+}
+
+} // namespace
+
+bool cVX9App::ReadPreferences() {
+    cJNString path;
+    GetAppPreferencesFilePath(path);
+    std::string why;
+    if (!ReadPreferencesFile(path, *mpPreferences, why)) {
+        MacDebug::MessageToConsole("Preferences: %s (%s); the defaults are used.", why.c_str(),
+                                   path.ToChar());
+        return false;
+    }
+    mFirstRun = false;
+    return true;
+}
+
+bool cVX9App::SavePreferences() {
+    mpPreferences->app.languageId = 1;
+    mpPreferences->app.languageName.fill('\0');
+    mpPreferences->app.inputMethodEnabled = 1;
+    cJNString path;
+    GetAppPreferencesFilePath(path);
+    if (!WritePreferencesFile(path, *mpPreferences)) {
+        MacDebug::MessageToConsole("The preferences could not be saved to \"%s\".", path.ToChar());
+        return false;
+    }
+    return true;
+}
+
+void cVX9App::ReadCommandLine() {
+    cIKWFrameWork* fw = JNGetFramework();
+    cIKWCmdLine* cmd = fw != nullptr ? fw->CommandLine() : nullptr;
+    if (cmd == nullptr)
+        return;
+    tVX9SwitchState state;
+    state.userDataDirectory = mUserDataDirectory;
+    state.dataDirectory = mDataDirectory;
+    ApplyCommandLineSwitches(*cmd, *mpPreferences, state, &FixResolution, this);
+    mDriverOverride = state.driverOverride;
+    mUserDataDirectory = state.userDataDirectory;
+    if (state.hasCPUCount)
+        VX9SetCPUUsageCount(state.cpuCount);
+}
+
+void cVX9App::DoPreferencesChanged(bool atStartup) {
+    VX9Preferences& prefs = *mpPreferences;
+    EnableFullGamePauseOnAppFocusLoss(prefs.app.pauseOnFocusLoss != 0);
+
+    if (atStartup) {
+        prefs.app.languageName.back() = '\0';
+        if (cIKWLanguageManager* lm = JN::LM()) {
+            uint32 chosen = 0;
+            const cJNString name(prefs.app.languageName.data());
+            uint32 id = 0;
+            if (!name.empty()) {
+                if ((lm->GetLanguageIDFromLanguageEnglishName(name, id) ||
+                     lm->GetLanguageIDFromLanguageLocalName(name, id)) &&
+                    lm->CanSwitchToLanguage(id))
+                    chosen = id;
+            } else {
+                uint32 country = 0;
+                if (VX9GetInstalledLanguageAndCountryIDs(id, country) && lm->CanSwitchToLanguage(id))
+                    chosen = id;
+                else if (id = lm->GetCurrentSystemLanguage(); lm->CanSwitchToLanguage(id))
+                    chosen = id;
+                else {
+                    for (id = 1; id <= 44 && chosen == 0; ++id) {
+                        if (lm->CanSwitchToLanguage(id))
+                            chosen = id;
+                    }
+                }
+            }
+            if (chosen != 0) {
+                lm->SetCurrentLanguage(chosen);
+                prefs.app.languageId = chosen;
+            }
+        }
+        // The display is set up through the graphic system, which is not part of this program yet;
+        // the driver choice is still stored.
+        ApplyDriverOverride(prefs, mDriverOverride);
+    }
+
+    // The simulator's tick length follows the CPU share once a city exists.
+
+    if (mpCheatCodeManager != nullptr) {
+        cIKWFrameWork* fw = JNGetFramework();
+        if (cIKWCmdLine* cmd = fw != nullptr ? fw->CommandLine() : nullptr) {
+            // Every argument that names the switch "x" with a value, in command-line order.
+            for (int32 i = 0; i < cmd->argc(); ++i) {
+                cJNCmdLine single;
+                single.InsertArgument(cJNString(cmd->argv(i)), 0);
+                cJNString value;
+                uint32 id = 0;
+                if (single.IsSwitchPresent(cJNString("x"), value, true) && !value.empty())
+                    mpCheatCodeManager->DoDefaultCheatCodeProcessing(value, id);
+            }
+        }
+    }
+}
+
+bool cVX9App::ApplyVideoPreferences(const VX9VideoPreferences&) {
+    // The option groups belong to the graphics configuration rules, which are not part of this
+    // program yet.
+    return false;
+}
+
+bool cVX9App::GetAutoVideoPreferences(VX9VideoPreferences*) {
+    return false;
+}

@@ -1,0 +1,158 @@
+// Code plug-ins: the "*.so" libraries of the two plug-in folders, each switched off by its own ini
+// file ("Admin", "Enabled" = false or 0), handed to the object model, which loads them and makes
+// their classes reachable by class id. Code is loaded only from the two plug-in folders and the
+// game's own folder, and only by a plain file name.
+#include <algorithm>
+#include <list>
+#include <set>
+#include <string>
+
+#include "app/vx9_app.h"
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_library.h"
+#include "platform/alerts.h"
+#include "util/io/jn_directory.h"
+#include "util/io/jn_file.h"
+#include "util/io/jn_ini_file.h"
+
+namespace {
+
+bool LibraryCollector(cIKWCOMLibrary* library, void* context) {
+    cJNString path;
+    if (library != nullptr && library->GetPath(path))
+        static_cast<std::set<std::string>*>(context)->insert(path.str());
+    return true;
+}
+
+// The library's ini file says "Admin" "Enabled" = false (any case) or 0.
+bool IsSwitchedOffByIni(const cJNString& folder, const cJNString& fileName) {
+    cJNString base = fileName;
+    const uint32 dot = base.RFind(".", kJNStringNPos, true);
+    if (dot != kJNStringNPos)
+        base = base.Left(dot);
+    cJNString iniPath = folder;
+    iniPath += base;
+    iniPath += ".ini";
+    if (!cJNFile::FileExists(iniPath))
+        return false;
+    cJNIniFile ini(iniPath);
+    cJNString value;
+    const bool found = ini.ReadEntry(cJNString("Admin"), cJNString("Enabled"), value);
+    ini.Close();
+    if (!found)
+        return false;
+    cJNString lowered = value;
+    lowered.MakeLower();
+    return lowered == cJNString("false") || value == cJNString("0");
+}
+
+// A plain file name: no folder part and no "..".
+bool IsPlainFileName(const cJNString& name) {
+    return !name.empty() && name.Find("/", 0, true) == kJNStringNPos &&
+           name.Find("\\", 0, true) == kJNStringNPos && name.Find("..", 0, true) == kJNStringNPos;
+}
+
+void EnsureTrailingSlash(cJNString& folder) {
+    if (!folder.empty() && folder[folder.Strlen() - 1] != '/')
+        folder += "/";
+}
+
+} // namespace
+
+uint32 cVX9App::AddCodePlugins(const cJNString& folderIn) {
+    if (folderIn.empty()) {
+        uint32 count = 0;
+        cJNString folder;
+        GetPluginDirectory(folder);
+        if (!folder.empty())
+            count += AddCodePlugins(folder);
+        GetUserPluginDirectory(folder);
+        if (!folder.empty())
+            count += AddCodePlugins(folder);
+        return count;
+    }
+    cIKWCOM* com = KWCOM();
+    cJNString folder = folderIn;
+    EnsureTrailingSlash(folder);
+    cJNString pluginFolder;
+    cJNString userPluginFolder;
+    GetPluginDirectory(pluginFolder);
+    GetUserPluginDirectory(userPluginFolder);
+    if (folder != pluginFolder && folder != userPluginFolder) {
+        MacDebug::MessageToConsole("\"%s\" is not a plug-in folder; no code is loaded from it.",
+                                   folder.ToChar());
+        return 0;
+    }
+    if (com == nullptr || !cJNDirectory::DoesDirectoryExist(folder))
+        return 0;
+
+    std::set<std::string> loaded;
+    com->EnumerateLibraries(&LibraryCollector, &loaded);
+
+    cJNDirectory directory(folder);
+    directory.SetNewDirectoryEntryFilter(cJNString("*.so"), false);
+    std::list<cJNString> names;
+    directory.ReadDirectoryFileEntriesIntoStringList(names);
+    // A defined order, whatever the file system lists first.
+    cJNDirectory::AlphabetizeEntryList(names);
+
+    uint32 count = 0;
+    for (const cJNString& name : names) {
+        if (!IsPlainFileName(name))
+            continue;
+        cJNString path = folder;
+        path += name;
+        if (loaded.count(path.str()) != 0)
+            continue;
+        if (IsSwitchedOffByIni(folder, name))
+            continue;
+        // Only libraries that actually loaded count.
+        if (com->AddLibrary(path))
+            ++count;
+    }
+    return count;
+}
+
+bool cVX9App::AddDynamicLibraryByName(const cIKWString& nameIn, cJNString* folderIn, bool ignoreIni) {
+    const cJNString name(nameIn);
+    if (!IsPlainFileName(name)) {
+        MacDebug::MessageToConsole(
+            "The code library name \"%s\" is not a plain file name; it was not loaded.", name.ToChar());
+        return false;
+    }
+    cJNString folder = folderIn != nullptr ? *folderIn : mAppDirectory;
+    EnsureTrailingSlash(folder);
+    cJNString path = folder;
+    path += name;
+    cJNString lowered = name;
+    lowered.MakeLower();
+    if (!lowered.EndsWith(".so", 3))
+        path += ".so";
+    return AddDynamicLibraryByPath(path, ignoreIni);
+}
+
+bool cVX9App::AddDynamicLibraryByPath(const cIKWString& pathIn, bool ignoreIni) {
+    cIKWCOM* com = KWCOM();
+    const cJNString path(pathIn);
+    if (com == nullptr || !cJNFile::FileExists(path))
+        return false;
+    const uint32 slash = path.RFind("/", kJNStringNPos, true);
+    if (slash == kJNStringNPos)
+        return false;
+    const cJNString folder = path.Left(slash + 1);
+    const cJNString name = path.Mid(slash + 1, path.Strlen() - slash - 1);
+    cJNString pluginFolder;
+    cJNString userPluginFolder;
+    GetPluginDirectory(pluginFolder);
+    GetUserPluginDirectory(userPluginFolder);
+    if (!IsPlainFileName(name) || folder.Find("..", 0, true) != kJNStringNPos ||
+        (folder != pluginFolder && folder != userPluginFolder && folder != mAppDirectory)) {
+        MacDebug::MessageToConsole(
+            "The code library \"%s\" is outside the plug-in folders; it was not loaded.", path.ToChar());
+        return false;
+    }
+    if (!ignoreIni && IsSwitchedOffByIni(folder, name))
+        return false;
+    return com->AddLibrary(path);
+}

@@ -1,0 +1,9 @@
+// The one place that names the game's application class: start-up makes the application object
+// through it.
+#pragma once
+
+class cKWApp;
+
+// A new application object titled "Veldrane 4". The caller owns it and deletes it once the
+// framework has let go of it.
+cKWApp* VX9CreateApplication();

@@ -1,0 +1,40 @@
+// The program's entry point: start-up checks and preparation, then the game until the player
+// quits. The exit code is the framework's (0 after a normal quit); a failed start-up exits with 1.
+#include <cstdio>
+
+#include "app/platform/start_up.h"
+#include "app/platform/vx9_app_start.h"
+#include "platform/display.h"
+#include "platform/outside_music_player.h"
+#include "util/text/jn_cmd_line.h"
+#include "util/text/jn_string.h"
+
+int main(int argc, char** argv) {
+    cJNCmdLine arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.InsertArgument(cJNString(argv[i]), arguments.argc());
+
+    cJNString text;
+    switch (Initialize(text, arguments)) {
+    case eVX9StartUp::kFail:
+        platform::StopDisplay();
+        return 1;
+    case eVX9StartUp::kQuit:
+        platform::StopDisplay();
+        return 0;
+    case eVX9StartUp::kStart:
+        break;
+    }
+
+    cJNCmdLine commandLine;
+    MergeCommandLine(text, arguments, commandLine);
+
+    const int32 result = VX9AppStart(commandLine, false);
+
+    if (UsingITunes())
+        iTunesPlayer::Exit();
+    else
+        VAvududExit();
+    platform::StopDisplay();
+    return result;
+}

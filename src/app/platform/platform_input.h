@@ -1,0 +1,49 @@
+// The platform event handler of the running game: turns each platform input event into the calls
+// of the game's canvas (gfx2d/canvas_platform_input.h), keeps the system lock counter in step with
+// the program's focus, and turns a quit of the platform (window close, SIGTERM) into the game's quit
+// request.
+//
+// Rules of the translation:
+// - A click with the Command (GUI) key held is a right click; its release is a right release even
+//   when the key was let go first.
+// - Button presses, moves, wheel turns and paints are refused while the system is locked; a button
+//   release is always delivered, so a drag or capture never stays stuck behind an alert.
+// - Modifier keys reach the canvas as key presses and releases of virtual keys 0x10 (Shift), 0x11
+//   (Control), 0x12 (Alt) and 0x14 (Caps Lock, on each change of its state), once per change;
+//   auto-repeat gives no key messages.
+// - Text arrives as UTF-16 units (a character beyond U+FFFF as its surrogate pair); Return, Enter,
+//   Backspace, Tab and Escape give the characters 13, 13, 8, 9 and 27. With Command held no
+//   characters are sent, so Command shortcuts type nothing.
+// - The wheel word holds delta × 120 in its high 16 bits and the modifier mask's low 16 bits.
+// Without an installed canvas every input event is dropped; the quit still quits.
+#pragma once
+
+#include <functional>
+
+#include "util/base/types.h"
+
+namespace platform {
+struct InputEvent;
+}
+
+class cVX9PlatformInput {
+public:
+    // `requestQuit` carries out a quit of the platform.
+    explicit cVX9PlatformInput(std::function<void()> requestQuit);
+
+    // Handles one event; true when it was consumed (a paint or a quit).
+    bool HandleEvent(const platform::InputEvent& event);
+
+    uint32 LastModifiers() const { return mLastModifiers; }
+
+private:
+    void ModifiersChanged(uint32 modifiers);
+    void SendCharacters(const char* utf8, uint32 length);
+    void SendCharacter(uint32 unit);
+
+    std::function<void()> mRequestQuit;
+    bool mFakeRightButton = false;
+    bool mSystemCursorVisible = false;
+    bool mActive = true;
+    uint32 mLastModifiers = 0;
+};

@@ -1,0 +1,223 @@
+#include "app/platform/start_up.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+#include "app/platform/platform_preference_keys.h"
+#include "platform/alerts.h"
+#include "platform/display.h"
+#include "platform/folders.h"
+#include "platform/input_events.h"
+#include "platform/localized_strings.h"
+#include "platform/open_file_limit.h"
+#include "platform/outside_music_player.h"
+#include "platform/preferences_store.h"
+#include "util/io/jn_ini_file.h"
+#include "util/text/jn_app_path.h"
+#include "util/text/jn_cmd_line.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+std::string gDataDirectory;
+std::function<bool()> gConfigurationDialog;
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string WithSlash(std::string path) {
+    if (!path.empty() && path.back() != '/')
+        path.push_back('/');
+    return path;
+}
+
+// A value for the command-line text: quoted when it holds white space, so it stays one argument.
+std::string CommandLineValue(const std::string& value) {
+    if (value.find_first_of(" \t\n") == std::string::npos)
+        return value;
+    return "\"" + value + "\"";
+}
+
+// The name of a switch argument, lower-cased ("" for an argument that is no switch): the text
+// after the prefix up to ':', or the letter of a one-letter switch with its value attached (-r800x600).
+// -w and -f share the name "screen mode".
+std::string SwitchName(const char* arg) {
+    if (!arg || (arg[0] != '-' && arg[0] != '/' && arg[0] != '\\') || arg[1] == '\0')
+        return {};
+    std::string name;
+    const char* p = arg + 1;
+    if (((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z')) && p[1] >= '0' && p[1] <= '9')
+        name.assign(p, 1);
+    else
+        for (; *p && *p != ':'; ++p)
+            name += *p;
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (name == "w" || name == "f")
+        return "screen mode";
+    return name;
+}
+
+} // namespace
+
+void MergeCommandLine(const cJNString& text, const cJNCmdLine& arguments, cJNCmdLine& out) {
+    out = cJNCmdLine(text.ToChar());
+    for (int32 i = out.argc() - 1; i >= 1; --i) {
+        const std::string name = SwitchName(out.argv(i));
+        if (name.empty())
+            continue;
+        for (int32 j = 0; j < arguments.argc(); ++j) {
+            if (SwitchName(arguments.argv(j)) == name) {
+                out.EraseArgument(i);
+                break;
+            }
+        }
+    }
+    for (int32 i = 0; i < arguments.argc(); ++i)
+        out.InsertArgument(arguments[i], out.argc());
+}
+
+bool FindDataDirectory(const cJNCmdLine& arguments, const std::string& programFolder, std::string& folder) {
+    cJNString value;
+    if (arguments.IsSwitchPresent("DataDir", value, true)) {
+        std::string path = value.str();
+        if (path[0] != '/')
+            path = programFolder + path;
+        folder = WithSlash(path);
+        return IsDirectory(folder);
+    }
+    cJNIniFile ini(cJNString((programFolder + platform::ApplicationName() + ".ini").c_str()));
+    if (ini.ReadEntry("Directories", "Data", value) && !value.empty()) {
+        std::string path = value.str();
+        if (path[0] != '/')
+            path = programFolder + path;
+        if (IsDirectory(path)) {
+            folder = WithSlash(path);
+            return true;
+        }
+    }
+    folder = programFolder + platform::ApplicationName() + " Data/";
+    return IsDirectory(folder);
+}
+
+const std::string& VX9StartUpDataDirectory() {
+    return gDataDirectory;
+}
+
+void SetConfigurationDialog(std::function<bool()> dialog) {
+    gConfigurationDialog = std::move(dialog);
+}
+
+bool InitPreferences() {
+    using namespace MacPreferences;
+    if (GetBoolean(kFirstTimeKey, true)) {
+        PutBoolean(kShowIntroKey, true);
+        PutBoolean(kWindowModeKey, false);
+        PutBoolean(kFullscreenModeKey, true);
+        PutBoolean(kCustomResolutionKey, false);
+        PutInteger(kCustomWidthKey, 1024);
+        PutInteger(kCustomHeightKey, 768);
+        PutBoolean(kUseVertexArray, false);
+        PutBoolean(kShowFps, false);
+        PutBoolean(kUseITunesKey, false);
+        PutBoolean(kITunesShuffleKey, false);
+        PutBoolean(kITunesRepeatKey, true);
+        Synchronize();
+    }
+    bool result = true;
+    const uint32 held = platform::HeldModifiers();
+    const bool askFor = (held & (platform::kModifierOption | platform::kModifierCommand)) != 0;
+    if (gConfigurationDialog && (GetBoolean(kFirstTimeKey, true) || askFor))
+        result = gConfigurationDialog();
+    PutBoolean(kFirstTimeKey, false);
+    Synchronize();
+    return result;
+}
+
+void BuildCommandLine(cJNString& commandLine) {
+    using namespace MacPreferences;
+    cJNString path;
+    JNGetCurrentAppPath(path);
+    commandLine = CommandLineValue(path.empty() ? std::string("/") : path.str()).c_str();
+    // No driver switch here: the driver the preferences file holds (the software fallback after a
+    // failed hardware start among them) is the one the game starts with.
+    char language[256];
+    if (MacTools::GetStringResource("sim-language", language) && language[0] != '\0')
+        commandLine += (" -l:" + CommandLineValue(language)).c_str();
+    if (!GetBoolean(kShowIntroKey, false))
+        commandLine += " -intro:off";
+    if (GetBoolean(kWindowModeKey, false))
+        commandLine += " -w";
+    if (GetBoolean(kFullscreenModeKey, true))
+        commandLine += " -f";
+    if (GetBoolean(kCustomResolutionKey, false)) {
+        cJNString resolution;
+        resolution.Sprintf(" -r%dx%d", GetInteger(kCustomWidthKey, 1024), GetInteger(kCustomHeightKey, 768));
+        commandLine += resolution;
+        commandLine += " -CustomResolution:enabled";
+    }
+}
+
+void FinishInstallation(const std::string& dataFolder) {
+    static const char* const kCities[] = {"Getting Started", "Making Money", "Terraforming"};
+    for (const char* city : kCities) {
+        const std::string base = dataFolder + "Regions/Timbuktu/City - " + city;
+        const std::string temporary = base + " ___.vx9";
+        const std::string final = base + " Tutorial.vx9";
+        if (::access(temporary.c_str(), F_OK) != 0)
+            continue;
+        // rename replaces an existing final file in one step.
+        if (::rename(temporary.c_str(), final.c_str()) != 0)
+            MacDebug::MessageToConsole("The tutorial city %s could not be installed: %s", final.c_str(),
+                                       std::strerror(errno));
+    }
+}
+
+void ReportStartUpFailure(const char* key, const std::string& detail) {
+    std::string text = platform::LocalizedString(key);
+    if (!detail.empty())
+        text += " (" + detail + ")";
+    // An alert needs the display; start it for the message when it is not running yet.
+    std::string ignored;
+    if (platform::DisplayDriverName().empty())
+        platform::StartDisplay(ignored);
+    MacTools::MessageBoxA(text.c_str(), true);
+}
+
+eVX9StartUp Initialize(cJNString& commandLine, const cJNCmdLine& arguments) {
+    std::string data;
+    if (!FindDataDirectory(arguments, platform::ExecutableDirectory(), data)) {
+        ReportStartUpFailure("no-data-folder", data);
+        return eVX9StartUp::kFail;
+    }
+    gDataDirectory = data;
+    platform::SetLocalizedStringsDirectory(data + "Localized/");
+
+    FinishInstallation(data);
+    platform::RaiseOpenFileLimit(); // a failure leaves the limit as it was; start-up goes on
+    ::tzset();
+
+    std::string reason;
+    if (!platform::StartDisplay(reason)) {
+        platform::WriteConsoleLine(platform::LocalizedString("no-display") + " (" + reason + ")");
+        return eVX9StartUp::kFail;
+    }
+    if (!InitPreferences())
+        return eVX9StartUp::kQuit;
+    if (UsingITunes())
+        iTunesPlayer::Init();
+    else
+        VAvududInit();
+    BuildCommandLine(commandLine);
+    platform::FlushPendingEvents();
+    platform::SetSystemCursorVisible(false);
+    return eVX9StartUp::kStart;
+}

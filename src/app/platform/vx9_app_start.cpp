@@ -1,0 +1,28 @@
+#include "app/platform/vx9_app_start.h"
+
+#include "app/platform/app_resource_status.h"
+#include "app/platform/application_factory.h"
+#include "app/platform/platform_framework.h"
+#include "app/vx9_game_utilities.h"
+#include "framework/core/kw_app.h"
+#include "util/text/jn_cmd_line.h"
+
+int32 VX9AppStart(const cJNCmdLine& commandLine, bool consoleMode) {
+    auto* framework = new cVX9PlatformFramework();
+    cKWApp* app = VX9CreateApplication();
+    app->AddRef();
+    cKWFramework::sSetFrameWork(framework);
+    cKWFramework::sSetApplication(app);
+
+    const int32 result = cKWFramework::Main(commandLine, consoleMode);
+
+    if (!gbAppResourcesInitializedOK)
+        VX9DisplayResourceError(gbAppResourceErrorLanguage);
+
+    // The framework has shut every service down; let go of both objects so the process ends clean.
+    cKWFramework::sSetApplication(nullptr);
+    cKWFramework::sSetFrameWork(nullptr);
+    delete framework;
+    delete app;
+    return result;
+}

@@ -1,0 +1,90 @@
+#include "app/preferences_file.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "app/vx9_preferences.h"
+#include "framework/object/auto_ref_count.h"
+#include "persist/packed_file_segment.h"
+#include "util/io/jn_file.h"
+#include "util/io/jn_temp_name.h"
+
+namespace {
+
+constexpr uint32 kRecordSize = 2 + kVX9PreferencesBlockSize;
+
+} // namespace
+
+bool ReadPreferencesFile(const cJNString& path, VX9Preferences& prefs, std::string& why) {
+    if (!cJNFile::FileExists(path)) {
+        why = "there is no preferences file";
+        return false;
+    }
+    cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile());
+    if (!segment->Init()) {
+        why = "the packed file could not be prepared";
+        return false;
+    }
+    bool ok = false;
+    if (!segment->SetPath(path) || !segment->Open(true, false)) {
+        why = "the file is not a packed database file";
+    } else {
+        const uint32 size = segment->GetRecordSize(kVX9PreferencesKey);
+        std::vector<uint8> body(kRecordSize);
+        uint32 got = kRecordSize;
+        if (size == kJNInvalidSize) {
+            why = "the file holds no preferences record";
+        } else if (size < 2) {
+            why = "the preferences record is too short";
+        } else if (segment->ReadRecord(kVX9PreferencesKey, body.data(), got) == kJNInvalidSize || got < 2) {
+            why = "the preferences record could not be read";
+        } else if (load_le16(body.data()) != kVX9PreferencesVersion) {
+            why = "the preferences record has version " + std::to_string(load_le16(body.data())) + ", not 21";
+        } else if (size != kRecordSize || got != kRecordSize) {
+            why = "the preferences block has " + std::to_string(size - 2) + " bytes, not 5940";
+        } else {
+            VX9Preferences scratch;
+            DecodePreferencesBlock(
+                std::span<const uint8, kVX9PreferencesBlockSize>(body.data() + 2, kVX9PreferencesBlockSize),
+                scratch);
+            prefs = scratch;
+            ok = true;
+        }
+        segment->Close();
+    }
+    segment->Shutdown();
+    return ok;
+}
+
+bool WritePreferencesFile(const cJNString& path, const VX9Preferences& prefs) {
+    const std::string& target = path.str();
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string temporary;
+    if (!JNCreateUniqueFile(folder, ".prefs-", ".tmp", temporary))
+        return false;
+    // The packed file starts a new database where none is; the reserved name is freed for it.
+    std::remove(temporary.c_str());
+
+    std::vector<uint8> body(kRecordSize);
+    store_le16(body.data(), kVX9PreferencesVersion);
+    EncodePreferencesBlock(
+        prefs, std::span<uint8, kVX9PreferencesBlockSize>(body.data() + 2, kVX9PreferencesBlockSize));
+
+    bool ok = false;
+    {
+        cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile());
+        if (segment->Init()) {
+            if (segment->SetPath(cJNString(temporary)) && segment->Open(true, true)) {
+                ok = segment->WriteRecord(kVX9PreferencesKey, body.data(), kRecordSize);
+                ok = segment->Close() && ok;
+            }
+            segment->Shutdown();
+        }
+    }
+    if (ok)
+        ok = std::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok)
+        std::remove(temporary.c_str());
+    return ok;
+}

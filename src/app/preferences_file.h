@@ -1,0 +1,20 @@
+// The preferences file "Veldrane 4.cfg": a packed database file holding one record, a 16-bit
+// version word (21, little-endian) followed by the 5,940-byte preferences block.
+#pragma once
+
+#include <string>
+
+#include "persist/kw_persist_resource_key.h"
+
+class cJNString;
+struct VX9Preferences;
+
+inline const cKWPersistResourceKey kVX9PreferencesKey(0xa9dd6e06, 0x49dd6e08, 1);
+
+// Reads the file into `prefs`. Only a whole, current block is taken: a missing or damaged file, a
+// record of another version or size leaves `prefs` unchanged and says why in `why`.
+bool ReadPreferencesFile(const cJNString& path, VX9Preferences& prefs, std::string& why);
+
+// Writes `prefs` to `path` through a temporary file in the same folder that is renamed over the
+// old one only once it is complete, so a failure at any point keeps the previous file.
+bool WritePreferencesFile(const cJNString& path, const VX9Preferences& prefs);

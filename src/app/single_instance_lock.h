@@ -1,0 +1,23 @@
+// The single-instance lock: an advisory lock (flock) on a lock file in the user folder, held for the
+// life of the process. A second copy of the game finds the file locked and stops starting. The lock
+// belongs to the open file, so it goes away with the process however it ends.
+#pragma once
+
+#include <string>
+
+class cVX9SingleInstanceLock {
+public:
+    cVX9SingleInstanceLock() = default;
+    ~cVX9SingleInstanceLock();
+    cVX9SingleInstanceLock(const cVX9SingleInstanceLock&) = delete;
+    cVX9SingleInstanceLock& operator=(const cVX9SingleInstanceLock&) = delete;
+
+    // Takes the lock on `path` without waiting; true when this process holds it (also when it held
+    // it already). False when another process holds it or the file cannot be opened.
+    bool TryLock(const std::string& path);
+    void Unlock();
+    bool IsLocked() const { return mFd >= 0; }
+
+private:
+    int mFd = -1;
+};

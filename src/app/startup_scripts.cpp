@@ -1,0 +1,66 @@
+#include "app/startup_scripts.h"
+
+#include <string>
+
+#include "app/vx9_app.h"
+#include "framework/core/kw_framework.h"
+#include "platform/alerts.h"
+#include "util/text/jn_cmd_line.h"
+
+bool SplitStartupScriptValue(const cJNString& value, cJNString& name, cJNString& arguments) {
+    std::string text = value.str();
+    for (char& c : text) {
+        if (c == '\'')
+            c = '"';
+    }
+    std::string scriptName;
+    std::string rest;
+    bool found = false;
+    if (text.size() > 1 && text.front() == '"') {
+        const size_t close = text.find('"', 1);
+        if (close != std::string::npos) {
+            scriptName = text.substr(1, close - 1);
+            rest = text.substr(close + 1);
+            found = true;
+        }
+    }
+    if (!found) {
+        const size_t blank = text.find(' ');
+        scriptName = text.substr(0, blank);
+        rest = blank == std::string::npos ? std::string() : text.substr(blank + 1);
+    }
+    name = cJNString(scriptName);
+    arguments = cJNString(rest);
+    arguments.Trim();
+    return !name.empty();
+}
+
+void cVX9App::RunStartupScripts() {
+    cIKWFrameWork* fw = JNGetFramework();
+    cIKWCmdLine* cmd = fw != nullptr ? fw->CommandLine() : nullptr;
+    if (cmd == nullptr)
+        return;
+    // Every argument that names the switch "LuaScript" with a value, in command-line order.
+    for (int32 i = 0; i < cmd->argc(); ++i) {
+        cJNCmdLine single;
+        single.InsertArgument(cJNString(cmd->argv(i)), 0);
+        cJNString value;
+        if (!single.IsSwitchPresent(cJNString("LuaScript"), value, false) || value.empty())
+            continue;
+        cJNString name;
+        cJNString arguments;
+        if (!SplitStartupScriptValue(value, name, arguments))
+            continue;
+        cJNString path = name;
+        if (!FindTestScript(path)) {
+            MacDebug::MessageToConsole(
+                "The start-up script \"%s\" was not found in the user data folder or the "
+                "test scripts.",
+                name.ToChar());
+            continue;
+        }
+        // Scripts run through the Lua script server, which is not part of this program yet.
+        MacDebug::MessageToConsole("The start-up script \"%s\" was not run: there is no script server.",
+                                   path.ToChar());
+    }
+}

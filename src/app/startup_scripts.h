@@ -1,0 +1,9 @@
+// The start-up scripts named on the command line with "LuaScript": the value is a script name,
+// optionally quoted (apostrophes count as double quotes), followed by the script's arguments.
+#pragma once
+
+class cJNString;
+
+// Splits a "LuaScript" value into the script name and its argument text; false when no name is
+// left.
+bool SplitStartupScriptValue(const cJNString& value, cJNString& name, cJNString& arguments);

@@ -1,0 +1,450 @@
+#include "app/vx9_app.h"
+
+#include "app/qp_hooks.h"
+#include "app/vx9_feature_manager.h"
+#include "app/vx9_game_utilities.h"
+#include "app/vx9_preferences.h"
+#include "framework/commands/kw_cheat_code_manager.h"
+#include "framework/commands/kw_misc_command_set.h"
+#include "framework/commands/kw_tool_command_set.h"
+#include "framework/commands/kw_window_command_set.h"
+#include "framework/commands/user_data_path.h"
+#include "framework/commands/vx9_create_kw_log.h"
+#include "framework/core/jn_service_accessors.h"
+#include "framework/core/kw_file_system.h"
+#include "framework/core/kw_framework.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/messages/kw_message_server2.h"
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/vx9_resource_lib_com_director.h"
+#include "persist/kw_persist_db_segment.h"
+#include "persist/kw_persist_resource_manager.h"
+#include "platform/alerts.h"
+#include "platform/folders.h"
+#include "util/io/jn_directory.h"
+#include "util/io/jn_file.h"
+#include "util/io/jn_temp_name.h"
+#include "util/io/jn_version.h"
+#include "util/system/jn_thread.h"
+#include "util/system/kw_language_manager.h"
+#include "util/text/jn_cmd_line.h"
+#include "util/text/jn_delimited_text.h"
+#include "util/text/jn_environment.h"
+
+bool gbAppResourcesInitializedOK = true;
+uint32 gbAppResourceErrorLanguage = 0;
+
+namespace {
+
+constexpr uint32 kCheatBackgroundPause = 0x2ab5c431;
+constexpr uint32 kCheatFaultReport = 0x2b60e45b;
+constexpr uint32 kCheatForcedIdle = 0x8b6d4f8d;
+
+// The message-server-2 types the application subscribes to, in order.
+constexpr uint32 kAppMessage2Types[] = {0xfa0c6390, 0x7a104750, kMsgVX9AppTimer, 0x49a780b2, 0xea65224e,
+                                        0xcbb5bb45, 0x8bb5bb46, 0xea8ae29a,      0x26d31ec2};
+constexpr uint32 kLegacyQuitMessage = 0xc7aa61c6;
+
+// The application whose user data folder the utility library's confined paths use.
+cVX9App* gpUserDataApp = nullptr;
+
+void AppUserDataDirectory(cIKWString& out, bool create) {
+    if (gpUserDataApp != nullptr)
+        gpUserDataApp->GetUserDataDirectory(out);
+    else
+        VX9GetUserDataDirectory(out, create);
+}
+
+cIKWCmdLine* FrameworkCommandLine() {
+    cIKWFrameWork* fw = JNGetFramework();
+    return fw != nullptr ? fw->CommandLine() : nullptr;
+}
+
+bool SwitchValue(const char* name, cJNString& value) {
+    cIKWCmdLine* cmd = FrameworkCommandLine();
+    return cmd != nullptr && cmd->IsSwitchPresent(cJNString(name), value, true) && !value.empty();
+}
+
+} // namespace
+
+cVX9App::cVX9App(const char* moduleName)
+    : cKWApp(moduleName), mpPreferences(std::make_unique<VX9Preferences>()) {
+    mPreferenceSaveTimer.Start();
+    mResourceCollectionTimer.Start();
+    mIdleCheckTimer.Start();
+    mUserIdleTimer.Start();
+    mAppTimerMessageTimer.Start();
+    QP::OnAppCreate(this);
+}
+
+cVX9App::~cVX9App() {
+    mInstanceLock.Unlock();
+    for (cKWCommandSystemSupport** support :
+         {&mpMiscCommandSupport, &mpToolCommandSupport, &mpWinCommandSupport}) {
+        if (*support != nullptr) {
+            (*support)->Shutdown();
+            (*support)->Release();
+            *support = nullptr;
+        }
+    }
+    // Managers left over from a start-up that failed half-way.
+    if (mpCheatCodeManager != nullptr)
+        mpCheatCodeManager->Release();
+    if (mpFeatureManager != nullptr)
+        mpFeatureManager->Release();
+    if (gpUserDataApp == this) {
+        gpUserDataApp = nullptr;
+        JNSetUserDataDirectorySource(nullptr);
+    }
+    QP::OnAppDestroy(this);
+}
+
+bool cVX9App::QueryInterface(uint32 iid, void** out) {
+    switch (iid) {
+    case kIKWMessageTargetIID:
+    case kCIVX9AppAltIID:
+        *out = static_cast<cIKWMessageTarget*>(this);
+        break;
+    case kIKWMessageTarget2IID:
+        *out = static_cast<cIKWMessageTarget2*>(this);
+        break;
+    case kIVX9AppIID:
+        *out = static_cast<cIVX9App*>(this);
+        break;
+    default:
+        return cKWApp::QueryInterface(iid, out);
+    }
+    AddRef();
+    return true;
+}
+
+void cVX9App::ApplyDebugLevelSwitch() {
+    cJNString value;
+    if (!SwitchValue("DebugLevel", value))
+        return;
+    value.MakeLower();
+    int32 level = 2;
+    if (value == cJNString("none"))
+        level = 0;
+    else if (value == cJNString("logging"))
+        level = 1;
+    if (cIKWFrameWork* fw = JNGetFramework())
+        fw->SetDebugLevel(level);
+}
+
+void cVX9App::ApplyLogSwitches() {
+    cJNString value;
+    if (SwitchValue("KWLog", value)) {
+        cJNString fields[kVX9MaxKWLogGroupEntries];
+        uint32 count = kVX9MaxKWLogGroupEntries;
+        if (JNParseDelimitedText(value.ToChar(), value.Strlen(), ',', fields, count) && count > 0) {
+            bool append = false;
+            if (fields[count - 1] == cJNString("append")) {
+                --count;
+                append = true;
+            }
+            if (count > 0 && fields[count - 1] == cJNString("buffered"))
+                --count;
+            if (count > 0) {
+                cJNString groups;
+                for (uint32 i = 1; i < count; ++i) {
+                    if (i > 1)
+                        groups += ", ";
+                    groups += fields[i];
+                }
+                // The file is confined to the user data folder; a refused path writes no log.
+                if (!VX9CreateKWLog(fields[0], groups, true, append))
+                    MacDebug::MessageToConsole(
+                        "The log file \"%s\" named by the switch KWLog was not opened.", fields[0].ToChar());
+            }
+        }
+    }
+
+    if (SwitchValue("KWShutdownLog", value)) {
+        cJNString path = value;
+        cJNString prefix;
+        const uint32 comma = value.Find(",", 0, true);
+        if (comma != kJNStringNPos) {
+            path = value.Left(comma);
+            prefix = value.Mid(comma + 1, value.Strlen() - comma - 1);
+        }
+        path.Trim();
+        prefix.Trim();
+        if (!path.empty()) {
+            if (prefix.empty())
+                prefix = "StdOut: ";
+            // A path from the command line may only name a file in the user data folder.
+            cJNString confined;
+            if (!VX9GetUserDataFilePath(path, confined)) {
+                MacDebug::MessageToConsole(
+                    "The shutdown log \"%s\" lies outside the user data folder; it is not used.",
+                    path.ToChar());
+            } else {
+                cJNFile::Remove(confined);
+                JNSetEnvironmentVariable("JNSTD_OUTPUT_FILE_PATH", confined.ToChar());
+                JNSetEnvironmentVariable("JNSTD_OUTPUT_PREFIX", prefix.ToChar());
+            }
+        }
+    }
+}
+
+bool cVX9App::PreFrameWorkInit() {
+    VX9SetupFPU();
+    VX9DisableOSMessageBoxAlerts();
+    ApplyDebugLevelSwitch();
+
+    // Application name and folders from the program's own path.
+    cJNString modulePath;
+    if (cJNVersion().GetModulePath(modulePath)) {
+        const uint32 slash = modulePath.RFind("/", kJNStringNPos, true);
+        if (slash != kJNStringNPos) {
+            mAppDirectory = modulePath.Left(slash + 1);
+            mAppName = modulePath.Mid(slash + 1, modulePath.Strlen() - slash - 1);
+        } else {
+            mAppName = modulePath;
+        }
+        const uint32 dot = mAppName.RFind(".", kJNStringNPos, true);
+        if (dot != kJNStringNPos && dot > 0)
+            mAppName = mAppName.Left(dot);
+    }
+    mDataDirectory = mAppDirectory;
+    VX9GetUserDataDirectory(mUserDataDirectory, true);
+    gpUserDataApp = this;
+    JNSetUserDataDirectorySource(&AppUserDataDirectory);
+
+    ReadPreferences();
+    ReadCommandLine();
+
+    // Single-instance check: a lock file in the user folder, held for the life of the process.
+    cJNString lockPath = mUserDataDirectory;
+    lockPath += "Veldrane 4.lock";
+    cJNString dummy;
+    cIKWCmdLine* cmd = FrameworkCommandLine();
+    const bool allowMultiple = cmd != nullptr && cmd->IsSwitchPresent(cJNString("AllowMultipleInstances"));
+    if (!mInstanceLock.TryLock(lockPath.str()) && !allowMultiple) {
+        if (cmd != nullptr && cmd->IsSwitchPresent(cJNString("Restart"))) {
+            cJNTimer waited(cJNTimer::kSeconds);
+            waited.Start();
+            while (waited.GetElapsedTime() < 30 && !mInstanceLock.TryLock(lockPath.str()))
+                cJNThread::SleepCurrentThread(200000);
+        }
+        if (!mInstanceLock.IsLocked()) {
+            MacDebug::MessageToConsole("Another copy of Veldrane 4 is already running.");
+            return false;
+        }
+    }
+
+    AddCOMDirectors();
+    AddSystemServices();
+
+    // Folders from the file-system service.
+    if (cIKWFileSystem* fs = JN::FS()) {
+        mAppDirectory = fs->AppDirectory();
+        mDataDirectory = fs->DataDirectory();
+        mCDAppDirectory.FromChar("");
+        mCDDataDirectory.FromChar("");
+        if (mPluginDirectory.empty()) {
+            mPluginDirectory = mDataDirectory;
+            mPluginDirectory += "Plugins/";
+        }
+        if (mSkuDirectory.empty()) {
+            mSkuDirectory = mDataDirectory;
+            mSkuDirectory += "Sku_Data/";
+        }
+        if (mUserDataDirectory.empty())
+            VX9GetUserDataDirectory(mUserDataDirectory, true);
+    }
+
+    AddCodePlugins(cJNString());
+    ReplaceServicesFromPlugins();
+
+    ApplyLogSwitches();
+    FindAndRegisterAllAvailableLanguages();
+    DoPreferencesChanged(true);
+    return true;
+}
+
+bool cVX9App::Init() {
+    cIKWFrameWork* fw = JNGetFramework();
+    if (fw == nullptr)
+        return false;
+
+    // The graphic system, its canvas and the window manager belong to subsystems that are not part
+    // of this program yet; without them the game runs without a window.
+    cJNAutoRefCount<cIKWUnknown> graphicSystem;
+    if (!fw->GetSystemService(0xc416025c, 0x0073283c, graphicSystem.AsPPVoidParam()))
+        MacDebug::MessageToConsole("No graphic system: Veldrane 4 starts without a window.");
+
+    cJNAutoRefCount<cIKWMessageServer2> ms2;
+    fw->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID, ms2.AsPPVoidParam());
+    if (ms2)
+        PostVX9AppMessage(kMsgVX9AppPreInit, false);
+
+    if (cIKWMessageServer* ms = JN::MS())
+        ms->AddNotification(this, kLegacyQuitMessage);
+    if (ms2) {
+        for (uint32 type : kAppMessage2Types)
+            ms2->AddNotification(this, type);
+    }
+
+    // Cheat codes.
+    auto* cheats = new cKWCheatCodeManager();
+    cheats->AddRef();
+    mpCheatCodeManager = cheats;
+    mpCheatCodeManager->AddNotification(static_cast<cIKWMessageTarget*>(this), 0);
+    mpCheatCodeManager->RegisterCheatCode(kCheatBackgroundPause, cJNString("XJ"));
+    mpCheatCodeManager->RegisterCheatCode(kCheatFaultReport, cJNString("MakeFaultReport"));
+    mpCheatCodeManager->RegisterCheatCode(kCheatForcedIdle, cJNString("PushQuiet"));
+
+    if (!SetupResources()) {
+        gbAppResourcesInitializedOK = false;
+        cIKWLanguageManager* lm = JN::LM();
+        gbAppResourceErrorLanguage = lm != nullptr ? lm->GetCurrentLanguage() : 0;
+        return false;
+    }
+
+    mpFeatureManager = new cVX9FeatureManager();
+    mpFeatureManager->AddRef();
+    QP::OnAppInit1();
+    mpFeatureManager->Init();
+
+    QP::OnAppInit2();
+    fw->AddToOnIdle(AsIKWSystemService());
+    mOnIdleList = true;
+    PostVX9AppMessage(kMsgVX9AppInited, false);
+    return true;
+}
+
+bool cVX9App::PostFrameWorkInit() {
+    if (mpWinCommandSupport == nullptr) {
+        mpWinCommandSupport = new cKWWinCommandSystemSupport();
+        mpWinCommandSupport->AddRef();
+        mpWinCommandSupport->Init();
+    }
+    if (mpToolCommandSupport == nullptr) {
+        mpToolCommandSupport = new cKWToolCommandSystemSupport();
+        mpToolCommandSupport->AddRef();
+        mpToolCommandSupport->Init();
+    }
+    if (mpMiscCommandSupport == nullptr) {
+        mpMiscCommandSupport = new cKWMiscCommandSystemSupport();
+        mpMiscCommandSupport->AddRef();
+        mpMiscCommandSupport->Init();
+    }
+
+    // The text-command port stays off unless switched on; its listener (web access) is not part of
+    // this program yet.
+    cJNString value;
+    if (SwitchValue("NetCommandGenerator", value)) {
+        value.MakeLower();
+        if (value == cJNString("on") || value == cJNString("enabled"))
+            MacDebug::MessageToConsole("The text-command port is not available in this build.");
+    }
+
+    SetupFolderWatchers();
+    RunStartupScripts();
+    return true;
+}
+
+void cVX9App::SetupFolderWatchers() {
+    for (cJNString* folder : {&mPluginDirectory, &mUserPluginDirectory}) {
+        cJNString path;
+        if (folder == &mPluginDirectory)
+            GetPluginDirectory(path);
+        else
+            GetUserPluginDirectory(path);
+        if (!path.empty() && !cJNDirectory::DoesDirectoryExist(path))
+            cJNDirectory::CreateDirectoryA(path);
+    }
+}
+
+bool cVX9App::PreFrameWorkShutdown() {
+    CloseCity();
+    SavePreferences();
+    for (cKWCommandSystemSupport** support :
+         {&mpWinCommandSupport, &mpToolCommandSupport, &mpMiscCommandSupport}) {
+        if (*support != nullptr) {
+            (*support)->Shutdown();
+            (*support)->Release();
+            *support = nullptr;
+        }
+    }
+    return true;
+}
+
+bool cVX9App::Shutdown() {
+    PostVX9AppMessage(kMsgVX9AppShuttingDown, false);
+    cIKWFrameWork* fw = JNGetFramework();
+    if (fw != nullptr && mOnIdleList) {
+        fw->RemoveFromOnIdle(AsIKWSystemService());
+        mOnIdleList = false;
+    }
+
+    if (mpCheatCodeManager != nullptr) {
+        mpCheatCodeManager->RemoveNotification(static_cast<cIKWMessageTarget*>(this), 0);
+        mpCheatCodeManager->UnregisterCheatCode(kCheatBackgroundPause);
+        mpCheatCodeManager->UnregisterCheatCode(kCheatFaultReport);
+        mpCheatCodeManager->UnregisterCheatCode(kCheatForcedIdle);
+        mpCheatCodeManager->Release();
+        mpCheatCodeManager = nullptr;
+        QP::spCCM = nullptr;
+    }
+
+    // Shutdown callbacks, in registration order, from a copy so that a callback may unregister.
+    const std::vector<tShutdownCallback> callbacks = std::move(mShutdownCallbacks);
+    mShutdownCallbacks.clear();
+    for (const tShutdownCallback& callback : callbacks)
+        callback.first(callback.second);
+
+    if (fw != nullptr) {
+        cJNAutoRefCount<cIKWMessageServer2> ms2;
+        if (fw->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID, ms2.AsPPVoidParam())) {
+            for (uint32 type : kAppMessage2Types)
+                ms2->RemoveNotification(this, type);
+        }
+    }
+    if (cIKWMessageServer* ms = JN::MS())
+        ms->RemoveNotification(this, kLegacyQuitMessage);
+
+    CloseResourceSegments();
+
+    if (mpFeatureManager != nullptr) {
+        mpFeatureManager->Shutdown();
+        mpFeatureManager->Release();
+        mpFeatureManager = nullptr;
+        QP::spFeatureManager = nullptr;
+    }
+    PostVX9AppMessage(kMsgVX9AppShutDown, false);
+    // The preferences record stays: other components may still read it through the cached pointer
+    // until the application goes away, and saving has already happened.
+    return true;
+}
+
+void cVX9App::CloseResourceSegments() {
+    cIKWFrameWork* fw = JNGetFramework();
+    cJNAutoRefCount<cIKWPersistResourceManager> rm;
+    if (fw == nullptr || !fw->GetSystemService(kKWPersistResourceManagerServiceID,
+                                               kIKWPersistResourceManagerIID, rm.AsPPVoidParam()))
+        return;
+    const uint32 count = rm->GetSegmentCount();
+    for (uint32 i = 0; i < count; ++i) {
+        if (cIKWPersistDBSegment* segment = rm->GetSegmentByIndex(i)) {
+            segment->Close();
+            segment->Shutdown();
+        }
+    }
+}
+
+bool cVX9App::RequestQuit(bool, bool) {
+    return Quit();
+}
+
+bool cVX9App::Quit() {
+    mQuitFlag = true;
+    cIKWFrameWork* fw = JNGetFramework();
+    return fw != nullptr && fw->Quit(0);
+}
+
+void cVX9App::GetAppName(cIKWString& out) {
+    out.Copy(mAppName);
+}

@@ -1,0 +1,257 @@
+// The game's application object: the one object the framework runs. Its phases create the
+// class-factory directors and the built-in system services, load code plug-ins, read the player's
+// preferences and switches, register the data folder's packed files with the resource manager, and
+// on quit shut all of that down again and save the preferences. It owns the game-wide managers and
+// answers for every folder the game uses.
+//
+// Managers of subsystems that are not part of this program yet are made through the object model
+// by class id; while their classes cannot be made, the object model says so on the console and the
+// application goes on without them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/single_instance_lock.h"
+#include "app/vx9_app_interface.h"
+#include "framework/core/kw_app.h"
+#include "framework/messages/kw_message.h"
+#include "framework/messages/kw_message2.h"
+#include "util/system/jn_timer.h"
+#include "util/text/jn_string.h"
+
+class cIKWCOMLibrary;
+class cIKWMessage2;
+class cIKWPersistDBSegment;
+class cKWCommandSystemSupport;
+class cVX9TutorialRegistry;
+struct VX9NewCitySpecification;
+
+inline constexpr uint32 kCIVX9AppAltIID = 0xca263481;
+inline constexpr uint32 kIKWWinMessageFilterIID = 0xc6ae7085;
+
+// Application messages.
+inline constexpr uint32 kMsgVX9AppPreInit = 0x28e9397a;
+inline constexpr uint32 kMsgVX9AppInited = 0x28e9397b;
+inline constexpr uint32 kMsgVX9AppShuttingDown = 0x28e9397c;
+inline constexpr uint32 kMsgVX9AppShutDown = 0x28e9397d;
+inline constexpr uint32 kMsgVX9AppTimer = 0xba44eb51;
+inline constexpr uint32 kMsgVX9CodePluginsAdded = 0xa42396c6;
+inline constexpr uint32 kMsgVX9QuitRequest = 0x29a89b05;
+inline constexpr uint32 kMsgVX9PreferencesChanged = 0x231bbf91;
+
+// The text the player sees when resource registration fails; the shell shows it after Main.
+extern bool gbAppResourcesInitializedOK;
+extern uint32 gbAppResourceErrorLanguage;
+
+class cVX9App : public cIKWMessageTarget, public cIKWMessageTarget2, public cIVX9App, public cKWApp {
+public:
+    explicit cVX9App(const char* moduleName);
+    ~cVX9App() override;
+    cVX9App(const cVX9App&) = delete;
+    cVX9App& operator=(const cVX9App&) = delete;
+
+    bool QueryInterface(uint32 iid, void** out) override;
+    uint32 AddRef() override { return cKWApp::AddRef(); }
+    uint32 Release() override { return cKWApp::Release(); }
+
+    // Phases.
+    bool PreFrameWorkInit() override;
+    bool Init() override;
+    bool PostFrameWorkInit() override;
+    bool PreFrameWorkShutdown() override;
+    bool Shutdown() override;
+    bool OnTick(uint32) override { return true; }
+    bool LoadRegistry() override;
+
+    // Messages and idle work.
+    bool DoMessage(cKWMessage& message) override;
+    bool DoMessage(cIKWMessage2* message) override;
+    bool OnIdle(uint32 pass) override;
+    bool RunMessageServerPump(uint32 minRounds, uint32 maxRounds, uint32 maxMilliseconds) override;
+    bool RunMessageServer2Pump(uint32 minRounds, uint32 maxRounds, uint32 maxMilliseconds) override;
+    bool EnableFullGamePauseOnAppFocusLoss(bool enable) override;
+    void GainLoseFocus(bool gained);
+    void FullGamePause(bool pause);
+    bool IsFullGamePaused() const { return mFullPause; }
+    // How many times the framework's idle list reached the application.
+    uint32 GetIdleCallCount() const { return mIdleCalls; }
+    void DoFatalExceptionProcessing();
+    // Runs the outside uploader from the application directory; false when it is not there.
+    bool LaunchExceptionReportUploader();
+    bool PostVX9AppMessage(uint32 type, bool post);
+
+    // City requests: the city's life cycle is not part of this program yet; each answers false.
+    bool RequestNewCity(cJNAutoRefCount<cIVX9RegionalCity>*) override { return false; }
+    bool RequestLoadCity() override { return false; }
+    bool RequestCloseCity(bool) override { return false; }
+    bool RequestSaveCity(bool, bool) override { return false; }
+    // Asks the framework to end the frame loop with exit code 0.
+    bool RequestQuit(bool askToSave, bool force) override;
+    bool RequestQuitFromRegion(bool ask) override { return RequestQuit(ask, false); }
+    bool RequestGoToRegionView(bool) override { return false; }
+    bool LoadCity(const cJNString&, cJNAutoRefCount<cIVX9RegionalCity>*) override { return false; }
+    bool CloseCity() override { return true; }
+    bool SaveCity(bool) override { return false; }
+    bool SaveCity(const cJNString&, bool) override { return false; }
+    bool Quit();
+
+    // Preferences.
+    bool ReadPreferences();
+    bool SavePreferences() override;
+    void ReadCommandLine();
+    void DoPreferencesChanged(bool atStartup);
+    bool ApplyVideoPreferences(const VX9VideoPreferences& video) override;
+    bool GetAutoVideoPreferences(VX9VideoPreferences* video) override;
+    bool GetDebugFunctionalityEnabled() override { return mDebugFunctionality; }
+    bool SetDebugFunctionalityEnabled(bool enable) override {
+        mDebugFunctionality = enable;
+        return true;
+    }
+    bool GetPopupDialogsEnabled() override { return mPopupDialogs; }
+    bool SetPopupDialogsEnabled(bool enable) override {
+        mPopupDialogs = enable;
+        return true;
+    }
+    uint32 GetDriverOverride() const { return mDriverOverride; }
+
+    // State, names, objects.
+    uint32 GetAppState() override { return mAppState; }
+    cIKWWin* GetMainWindow() override { return nullptr; }
+    void GetAppName(cIKWString& out) override;
+    void GetAppIniFileName(cIKWString& out) const override;
+    void GetAppIniFilePath(cIKWString& out) const override;
+    void GetAppPreferencesFileName(cIKWString& out) const override;
+    void GetAppPreferencesFilePath(cIKWString& out) const override;
+    cVX9FeatureManager* GetFeatureManager() override { return mpFeatureManager; }
+    cIKWCheatCodeManager* GetCheatCodeManager() override { return mpCheatCodeManager; }
+    cIVX9Nation* GetNation() override { return nullptr; }
+    cIVX9Region* GetRegion() override { return nullptr; }
+    cIVX9RegionalCity* GetRegionalCity() override { return nullptr; }
+    cIVX9City* GetCity() override { return nullptr; }
+    VX9Preferences* GetPreferences() override { return mpPreferences.get(); }
+    VX9NewCitySpecification* GetNewCitySpecification() override { return nullptr; }
+    cIKWUnknown* GetDebugConsole() override { return nullptr; }
+    cIDravoFactory* GetDravoFactory() override { return nullptr; }
+    cIVXStringDetokenizer* GetStringDetokenizer() override { return nullptr; }
+    cIKWWinLocationSaver* GetWinLocationSaver() override { return nullptr; }
+    cIVX9RenderProperties* GetRenderProperties() override { return nullptr; }
+    cIVX9GlyphTextureManager* GetGlyphTextureManager() override { return nullptr; }
+    cIVXLua* GetLuaInterpreter() override { return nullptr; }
+    cVX9TutorialRegistry* GetTutorialRegistry() override { return nullptr; }
+    bool IsRunFirstTimeAfterInstall() override { return mFirstRun; }
+
+    // Folders.
+    void GetAppDirectory(cIKWString& out) override;
+    void GetCDAppDirectory(cIKWString& out) override;
+    void GetDataDirectory(cIKWString& out, int32 language) override;
+    void GetCDDataDirectory(cIKWString& out, int32 language) override;
+    void GetPluginDirectory(cIKWString& out) override;
+    void GetCDPluginDirectory(cIKWString& out) override;
+    void GetSkuSpecificDirectory(cIKWString& out) override;
+    void GetUserDataDirectory(cIKWString& out) override;
+    void GetUserPluginDirectory(cIKWString& out) override;
+    void GetRegionsDirectory(cIKWString& out) override;
+    void GetMyVellDirectory(cIKWString& out) override;
+    void GetAlbumDirectory(cIKWString& out) override;
+    void GetHTTPCacheDirectory(cIKWString& out) override;
+    void GetTempDirectory(cIKWString& out) override;
+    void GetExceptionReportsDirectory(cIKWString& out) override;
+    void GetTestScriptDirectory(cIKWString& out) override;
+    void FindAndPossiblyFixIniFiles();
+    void FindAndRegisterAllAvailableLanguages();
+    bool FindTestScript(cJNString& path);
+
+    // Plug-ins.
+    uint32 AddCodePlugins(const cJNString& folder);
+    bool AddDynamicLibraryByName(const cIKWString& name, cJNString* folder, bool ignoreIni) override;
+    bool AddDynamicLibraryByPath(const cIKWString& path, bool ignoreIni) override;
+    bool RegisterShutdownCallbackFunction(bool (*function)(void*), void* data) override;
+    bool UnregisterShutdownCallbackFunction(bool (*function)(void*), void* data) override;
+
+    // Services and resources.
+    void AddCOMDirectors();
+    void AddSystemServices();
+    // Puts a code plug-in's class in place of a built-in service it overrides (same class id).
+    uint32 ReplaceServicesFromPlugins();
+    bool SetupResources();
+    static void RegisterDBSegmentCallback(const cJNString& key, const cJNString& value, void* context);
+    static void RegisterDBSegmentDirectoryFilesCallback(const cJNString& key, const cJNString& value,
+                                                        void* context);
+    static void CreateDBSegmentCallback(const cIKWString& key, const cIKWString& value, void* application);
+
+    // Resolution helpers of the start-up switches.
+    bool IsStartupResolutionOK(uint32 width, uint32 height) const;
+    void FixStartupResolutionValuesIfNeeded(uint32& width, uint32& height) const;
+
+    // Where the game's data lives when no ini entry names it; the shell sets it before Main (the
+    // data folder beside the program). Empty keeps the file-system service's own answer.
+    void SetStartupDataDirectory(const cJNString& path) { mStartupDataDirectory = path; }
+
+private:
+    friend struct tVX9AppTestAccess;
+
+    void ApplyDebugLevelSwitch();
+    void ApplyLogSwitches();
+    void RunStartupScripts();
+    void SetupFolderWatchers();
+    void CloseResourceSegments();
+
+    using tShutdownCallback = std::pair<bool (*)(void*), void*>;
+
+    uint32 mAppState = kVX9AppStateNoGame;
+    bool mQuitFlag = false;
+
+    // Application name and folders; every folder ends in '/'.
+    cJNString mAppName;
+    cJNString mAppDirectory;
+    cJNString mCDAppDirectory;
+    cJNString mDataDirectory;
+    cJNString mCDDataDirectory;
+    cJNString mPluginDirectory;
+    cJNString mCDPluginDirectory;
+    cJNString mSkuDirectory;
+    cJNString mUserDataDirectory;
+    cJNString mUserPluginDirectory;
+    cJNString mRegionsDirectory;
+    cJNString mMyVellDirectory;
+    cJNString mAlbumDirectory;
+    cJNString mHTTPCacheDirectory;
+    cJNString mTempDirectory;
+    cJNString mExceptionReportsDirectory;
+    cJNString mTestScriptDirectory;
+    cJNString mStartupDataDirectory;
+    bool mIniFilesChecked = false;
+
+    cVX9FeatureManager* mpFeatureManager = nullptr;
+    cIKWCheatCodeManager* mpCheatCodeManager = nullptr;
+
+    cJNTimer mPreferenceSaveTimer{cJNTimer::kMinutes};
+    uint32 mPreferenceSavePeriod = 30;
+    cJNTimer mResourceCollectionTimer{cJNTimer::kMinutes};
+    uint32 mResourceCollectionPeriod = 5;
+    cJNTimer mIdleCheckTimer{cJNTimer::kMilliseconds};
+    cJNTimer mUserIdleTimer{cJNTimer::kSeconds};
+    cJNTimer mAppTimerMessageTimer{cJNTimer::kSeconds};
+    uint32 mUserIdleThreshold = 30;
+    uint32 mUserIdleRepeatStep = 5;
+
+    std::unique_ptr<VX9Preferences> mpPreferences;
+    std::vector<tShutdownCallback> mShutdownCallbacks;
+    bool mPauseOnFocusLoss = false;
+    bool mFullPause = false;
+
+    cKWCommandSystemSupport* mpWinCommandSupport = nullptr;
+    cKWCommandSystemSupport* mpToolCommandSupport = nullptr;
+    cKWCommandSystemSupport* mpMiscCommandSupport = nullptr;
+
+    cVX9SingleInstanceLock mInstanceLock;
+    bool mDebugFunctionality = false;
+    bool mPopupDialogs = true;
+    uint32 mDriverOverride = 0;
+    bool mFirstRun = true;
+    bool mOnIdleList = false;
+    uint32 mIdleCalls = 0;
+};

@@ -1,0 +1,120 @@
+// cVX9COMSerializer: writes a saved city's objects into one record per class and reads them back
+// into live objects made through the object model, with every reference restored.
+//
+// Formats (little-endian):
+//  - object reference, inside any record: u32 object id (0 = none, nothing follows), u32 class id;
+//  - class record (key: class id, 0x299B2D1B, 0): entries back to back, each u32 entry size (these
+//    12 bytes included), u32 CRC-32/MPEG-2 over the first min(size - 8, 250,000) bytes from the
+//    object id on, u32 object id, then what the object's Write produced;
+//  - index record (key: 0x499B23FE, 0x299B2D1B, 0): u32 version 1, u32 class count n, s32 objects
+//    written, then n pairs of u32 class id and u32 object count, in ascending class id.
+//
+// Saving. Object ids are a counter of the save (1, 2, ...), so no two objects share one. A committed
+// save writes every registered object once, in passes until objects registered while others were
+// being written are written too. Class records are built in memory and reach the file only once
+// every object was written: an object whose Write fails or throws fails the whole save, and nothing
+// of it reaches the file.
+//
+// Loading. Counts and sizes read from the file are checked against the bytes there before anything
+// is made from them. An object is made only through a class the index lists, and only as long as
+// its class has fewer objects than the index announced. Each object is read once, from its own
+// entry (its Read sees no other bytes); one failed class fails the load, while the others are still
+// read. Objects read at once (the load-now flag) find their entry through an index of the class
+// record built in one scan.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/object/auto_ref_count.h"
+#include "persist/savegame/vx9_db_segment_interfaces.h"
+
+class cVX9COMSerializer final : public cIVX9COMSerializer {
+public:
+    static constexpr uint32 kClassRecordGroup = 0x299B2D1B;
+    static constexpr uint32 kIndexRecordType = 0x499B23FE;
+    static constexpr uint32 kIndexVersion = 1;
+    static constexpr uint32 kMaxCRCDataLength = 250000;
+    // A class announcing this many objects or more is refused.
+    static constexpr uint32 kMaxObjectsPerClass = 10000000;
+    // Nested load-now reads deeper than this are left to the class pass.
+    static constexpr uint32 kMaxLoadNowDepth = 64;
+
+    cVX9COMSerializer();
+    ~cVX9COMSerializer();
+    cVX9COMSerializer(const cVX9COMSerializer&) = delete;
+    cVX9COMSerializer& operator=(const cVX9COMSerializer&) = delete;
+
+    bool QueryInterface(uint32 iid, void** out) override;
+    uint32 AddRef() override { return ++mRefCount; }
+    uint32 Release() override;
+
+    // The segment is not held: it owns the serializer and outlives every open of it.
+    bool Open(cIVX9DBSegment* segment, int32 mode) override;
+    bool Close() override;
+    int32 GetMode() override { return mMode; }
+    bool LoadClassObjects() override;
+    bool SaveClassObjects() override;
+    bool WriteKWSerializable(cIKWOStream& stream, cIKWSerializable* object) override;
+    bool ReadKWSerializable(cIKWIStream& stream, cIKWSerializable** out, bool loadNow) override;
+
+    // Objects registered (save) or made (load) in this open.
+    uint32 GetObjectCount() const { return mObjectCount; }
+
+    // CRC of an entry's first bytes after its size and CRC fields (at most kMaxCRCDataLength).
+    static uint32 EntryCRC(const uint8* fromObjectId, uint32 entrySize);
+
+private:
+    using Block = std::shared_ptr<std::vector<uint8>>;
+
+    struct cIDInfo {
+        cJNAutoRefCount<cIKWSerializable> object;
+        bool read = false;
+    };
+    struct cEntrySpan {
+        uint32 begin = 0; // the object's data
+        uint32 end = 0;
+    };
+    struct cClassInfo {
+        uint32 expected = 0;
+        uint32 count = 0;
+        std::unordered_map<uint32, cIDInfo> objects;
+        // Save: ids in registration (ascending) order, and how many of them are written.
+        std::vector<uint32> order;
+        std::size_t written = 0;
+        Block bytes;
+        // Load: the class record and its entries, in file order, up to the first damaged one.
+        bool scanned = false;
+        bool damaged = false;
+        bool failed = false;
+        std::vector<uint32> entryOrder;
+        std::unordered_map<uint32, cEntrySpan> entries;
+    };
+    enum class eRead { kOk, kFalse, kThrew };
+
+    bool IsOpen() const { return mSegment != nullptr && mMode != kVX9SerializerClosed; }
+    void Reset();
+    bool WriteClassPass(uint32 classId, cClassInfo& info, uint32& processed);
+    bool WriteIndex();
+    bool ReadIndex();
+    bool LoadClass(uint32 classId, cClassInfo& info);
+    bool ScanClassRecord(uint32 classId, cClassInfo& info);
+    // The object of the id in the class, made when new; null when it cannot be.
+    cIKWSerializable* Resolve(uint32 classId, cClassInfo& info, uint32 id);
+    eRead ReadObject(cClassInfo& info, uint32 id);
+    bool LoadSingleObject(uint32 classId, uint32 id);
+
+    uint32 mRefCount = 0;
+    std::map<uint32, cClassInfo> mClasses;
+    std::unordered_map<const cIKWSerializable*, uint32> mIds;
+    uint32 mNextId = 1;
+    int32 mMode = kVX9SerializerClosed;
+    uint32 mObjectCount = 0;
+    bool mLoaded = false;
+    bool mSaved = false;
+    bool mSaveFailed = false;
+    uint32 mLoadDepth = 0;
+    cIVX9DBSegment* mSegment = nullptr;
+};

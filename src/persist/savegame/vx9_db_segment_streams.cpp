@@ -1,0 +1,375 @@
+#include "persist/savegame/vx9_db_segment_streams.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/object/auto_ref_count.h"
+#include "persist/kw_persist_db_record.h"
+#include "persist/kw_persist_db_segment.h"
+#include "persist/kw_persist_db_serial_record.h"
+#include "util/data/jn_variant.h"
+#include "util/data/kw_variant.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+template <typename T> void ReleaseAndClear(T*& p) {
+    if (p) {
+        T* old = p;
+        p = nullptr;
+        old->Release();
+    }
+}
+
+template <typename T> void Hold(T*& slot, T* value) {
+    if (value)
+        value->AddRef();
+    ReleaseAndClear(slot);
+    slot = value;
+}
+
+// Closes a record of the segment; on success the reference is released and cleared.
+bool CloseOnSegment(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord*& record) {
+    cIKWPersistDBSegment* persist = segment->AsIKWPersistDBSegment();
+    if (!persist || !persist->CloseRecord(record->AsIKWPersistDBRecord()))
+        return false;
+    ReleaseAndClear(record);
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Input
+
+cVX9DBSegmentIStream::~cVX9DBSegmentIStream() {
+    ReleaseAndClear(mRecord);
+    ReleaseAndClear(mSegment);
+    ReleaseAndClear(mUserData);
+}
+
+bool cVX9DBSegmentIStream::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIVX9DBSegmentIStreamIID || iid == kIKWIStreamIID || iid == kIKWUnknownIID) {
+        *out = static_cast<cIVX9DBSegmentIStream*>(this);
+        AddRef();
+        return true;
+    }
+    return false;
+}
+
+uint32 cVX9DBSegmentIStream::Release() {
+    if (mRefCount <= 1) {
+        delete this;
+        return 0;
+    }
+    return --mRefCount;
+}
+
+template <typename F> bool cVX9DBSegmentIStream::Run(F&& operation) {
+    if (mGood)
+        mGood = mRecord != nullptr && operation(*mRecord);
+    return mGood;
+}
+
+bool cVX9DBSegmentIStream::Skip(uint32 count) {
+    uint8 block[1024];
+    while (mGood && count >= sizeof block) {
+        GetVoid(block, sizeof block);
+        count -= sizeof block;
+    }
+    while (mGood && count > 0) {
+        GetVoid(block, 1);
+        --count;
+    }
+    return mGood;
+}
+
+bool cVX9DBSegmentIStream::GetSint8(int8& v) { return Run([&](auto& r) { return r.GetFieldSint8(v); }); }
+bool cVX9DBSegmentIStream::GetUint8(uint8& v) { return Run([&](auto& r) { return r.GetFieldUint8(v); }); }
+bool cVX9DBSegmentIStream::GetSint16(int16& v) { return Run([&](auto& r) { return r.GetFieldSint16(v); }); }
+bool cVX9DBSegmentIStream::GetUint16(uint16& v) { return Run([&](auto& r) { return r.GetFieldUint16(v); }); }
+bool cVX9DBSegmentIStream::GetSint32(int32& v) { return Run([&](auto& r) { return r.GetFieldSint32(v); }); }
+bool cVX9DBSegmentIStream::GetUint32(uint32& v) { return Run([&](auto& r) { return r.GetFieldUint32(v); }); }
+bool cVX9DBSegmentIStream::GetSint64(int64& v) { return Run([&](auto& r) { return r.GetFieldSint64(v); }); }
+bool cVX9DBSegmentIStream::GetUint64(uint64& v) { return Run([&](auto& r) { return r.GetFieldUint64(v); }); }
+bool cVX9DBSegmentIStream::GetFloat32(float& v) { return Run([&](auto& r) { return r.GetFieldFloat32(v); }); }
+bool cVX9DBSegmentIStream::GetFloat64(double& v) { return Run([&](auto& r) { return r.GetFieldFloat64(v); }); }
+bool cVX9DBSegmentIStream::GetKWStr(cIKWString& text) {
+    return Run([&](auto& r) { return r.GetFieldString(text); });
+}
+bool cVX9DBSegmentIStream::GetVoid(void* data, uint32 count) {
+    return Run([&](auto& r) { return r.GetFieldVoid(data, count); });
+}
+
+// The buffer has room for size + 1 bytes (the stream interface's rule): at most `size` bytes of the
+// text and a terminating zero; after a failed read it holds the empty text.
+bool cVX9DBSegmentIStream::GetJNCharStr(char* buffer, uint32 size) {
+    if (!buffer) {
+        mGood = false;
+        return false;
+    }
+    buffer[0] = '\0';
+    cJNString text;
+    if (!GetKWStr(text))
+        return false;
+    const uint32 taken = std::min(text.Strlen(), size);
+    std::memcpy(buffer, text.Data(), taken);
+    buffer[taken] = '\0';
+    return true;
+}
+
+bool cVX9DBSegmentIStream::GetKWSerializable(cIKWSerializable& object) {
+    if (mGood)
+        mGood = object.Read(*this) && mGood;
+    return mGood;
+}
+
+bool cVX9DBSegmentIStream::SetUserData(cIKWVariant* data) {
+    Hold(mUserData, data);
+    return true;
+}
+
+uint32 cVX9DBSegmentIStream::GetAvailable() const {
+    if (!mRecord)
+        return 0;
+    const uint32 size = mRecord->GetSize();
+    const uint32 position = mRecord->GetPosition();
+    if (size == kJNInvalidSize || position == kJNInvalidSize || position > size)
+        return 0;
+    return size - position;
+}
+
+bool cVX9DBSegmentIStream::CheckCount(uint32 count, uint32 elementSize) {
+    if (mGood && uint64(count) * elementSize > GetAvailable())
+        mGood = false;
+    return mGood;
+}
+
+bool cVX9DBSegmentIStream::Open(cIVX9DBSegment* segment, const cKWPersistResourceKey& key) {
+    if (!Close())
+        return false;
+    if (segment) {
+        Hold(mSegment, segment);
+        cIKWPersistDBSegment* persist = segment->AsIKWPersistDBSegment();
+        cIKWPersistDBRecord* record = nullptr;
+        if (persist && persist->OpenRecord(key, &record, kKWPersistOpenModeRead)) {
+            void* face = nullptr;
+            if (record->QueryInterface(kIKWPersistDBSerialRecordIID, &face))
+                mRecord = static_cast<cIKWPersistDBSerialRecord*>(face);
+            else
+                persist->CloseRecord(record);
+            record->Release();
+        }
+    }
+    mOwnRecord = false;
+    mGood = mRecord != nullptr;
+    return mGood;
+}
+
+bool cVX9DBSegmentIStream::OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record) {
+    if (!Close() || !segment || !record)
+        return mGood = false;
+    Hold(mSegment, segment);
+    Hold(mRecord, record);
+    mOwnRecord = true;
+    return mGood = true;
+}
+
+bool cVX9DBSegmentIStream::Close() {
+    if (mRecord && mSegment) {
+        if (mOwnRecord) {
+            ReleaseAndClear(mRecord);
+        } else if (!CloseOnSegment(mSegment, mRecord)) {
+            mGood = false;
+            return false;
+        }
+        ReleaseAndClear(mSegment);
+        return true;
+    }
+    return mGood;
+}
+
+bool cVX9DBSegmentIStream::ReadKWSerializable(cIKWSerializable** out, bool loadNow) {
+    if (!out)
+        return false;
+    *out = nullptr;
+    if (!IsOpen())
+        return false;
+    if (!mGood)
+        return false;
+    cIVX9COMSerializer* serializer = mSegment->GetCOMSerializer();
+    mGood = serializer && serializer->ReadKWSerializable(*this, out, loadNow) && mGood;
+    return mGood;
+}
+
+bool cVX9DBSegmentIStream::ReadResKey(cKWPersistResourceKey& key) {
+    return Run([&](auto& r) { return r.GetFieldResKey(key); });
+}
+
+bool cVX9DBSegmentIStream::ReadVariant(cIKWVariant& value) {
+    uint32 marker = 0;
+    if (!GetUint32(marker))
+        return false;
+    if (marker == kVX9VariantObjectMarker) {
+        cIKWSerializable* object = nullptr;
+        if (!ReadKWSerializable(&object, false))
+            return false;
+        if (object) {
+            value.SetValUnknown(object);
+            object->Release();
+        }
+        return true;
+    }
+    cIKWVariant* read = nullptr;
+    if (!Run([&](auto& r) { return r.GetFieldVariant(&read); }))
+        return false;
+    value.CopyFrom(*read);
+    read->Release();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output
+
+cVX9DBSegmentOStream::~cVX9DBSegmentOStream() {
+    ReleaseAndClear(mRecord);
+    ReleaseAndClear(mSegment);
+    ReleaseAndClear(mUserData);
+}
+
+bool cVX9DBSegmentOStream::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIVX9DBSegmentOStreamIID || iid == kIKWOStreamIID || iid == kIKWUnknownIID) {
+        *out = static_cast<cIVX9DBSegmentOStream*>(this);
+        AddRef();
+        return true;
+    }
+    return false;
+}
+
+uint32 cVX9DBSegmentOStream::Release() {
+    if (mRefCount <= 1) {
+        delete this;
+        return 0;
+    }
+    return --mRefCount;
+}
+
+template <typename F> bool cVX9DBSegmentOStream::Run(F&& operation) {
+    if (mGood)
+        mGood = mRecord != nullptr && operation(*mRecord);
+    return mGood;
+}
+
+bool cVX9DBSegmentOStream::SetSint8(int8 v) { return Run([&](auto& r) { return r.SetFieldSint8(v); }); }
+bool cVX9DBSegmentOStream::SetUint8(uint8 v) { return Run([&](auto& r) { return r.SetFieldUint8(v); }); }
+bool cVX9DBSegmentOStream::SetSint16(int16 v) { return Run([&](auto& r) { return r.SetFieldSint16(v); }); }
+bool cVX9DBSegmentOStream::SetUint16(uint16 v) { return Run([&](auto& r) { return r.SetFieldUint16(v); }); }
+bool cVX9DBSegmentOStream::SetSint32(int32 v) { return Run([&](auto& r) { return r.SetFieldSint32(v); }); }
+bool cVX9DBSegmentOStream::SetUint32(uint32 v) { return Run([&](auto& r) { return r.SetFieldUint32(v); }); }
+bool cVX9DBSegmentOStream::SetSint64(int64 v) { return Run([&](auto& r) { return r.SetFieldSint64(v); }); }
+bool cVX9DBSegmentOStream::SetUint64(uint64 v) { return Run([&](auto& r) { return r.SetFieldUint64(v); }); }
+bool cVX9DBSegmentOStream::SetFloat32(float v) { return Run([&](auto& r) { return r.SetFieldFloat32(v); }); }
+bool cVX9DBSegmentOStream::SetFloat64(double v) { return Run([&](auto& r) { return r.SetFieldFloat64(v); }); }
+bool cVX9DBSegmentOStream::SetKWStr(const cIKWString& text) {
+    return Run([&](auto& r) { return r.SetFieldString(text); });
+}
+bool cVX9DBSegmentOStream::SetJNCharStr(const char* text) {
+    if (!text) {
+        mGood = false;
+        return false;
+    }
+    return SetKWStr(cJNString(text));
+}
+bool cVX9DBSegmentOStream::SetVoid(const void* data, uint32 count) {
+    return Run([&](auto& r) { return r.SetFieldVoid(data, count); });
+}
+
+bool cVX9DBSegmentOStream::SetKWSerializable(const cIKWSerializable& object) {
+    if (mGood)
+        mGood = object.Write(*this) && mGood;
+    return mGood;
+}
+
+bool cVX9DBSegmentOStream::SetUserData(cIKWVariant* data) {
+    Hold(mUserData, data);
+    return true;
+}
+
+bool cVX9DBSegmentOStream::Open(cIVX9DBSegment* segment, const cKWPersistResourceKey& key, bool fromStart) {
+    if (!Close())
+        return false;
+    mOwnRecord = false;
+    mGood = false;
+    cIKWPersistDBSegment* persist = segment ? segment->AsIKWPersistDBSegment() : nullptr;
+    if (!persist)
+        return false;
+    Hold(mSegment, segment);
+    cIKWPersistDBRecord* record = nullptr;
+    if (!persist->OpenRecord(key, &record, kKWPersistOpenModeWrite) &&
+        !persist->CreateNewRecord(key, &record))
+        record = nullptr;
+    if (record) {
+        void* face = nullptr;
+        if (record->QueryInterface(kIKWPersistDBSerialRecordIID, &face))
+            mRecord = static_cast<cIKWPersistDBSerialRecord*>(face);
+        else
+            persist->CloseRecord(record);
+        record->Release();
+    }
+    if (mRecord && !mRecord->SeekAbsolute(fromStart ? 0 : mRecord->GetSize())) {
+        // A record that cannot be positioned is not written into.
+        CloseOnSegment(mSegment, mRecord);
+        ReleaseAndClear(mRecord);
+    }
+    mGood = mRecord != nullptr;
+    if (!mGood)
+        ReleaseAndClear(mSegment);
+    return mGood;
+}
+
+bool cVX9DBSegmentOStream::OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record) {
+    if (!Close() || !segment || !record)
+        return mGood = false;
+    Hold(mSegment, segment);
+    Hold(mRecord, record);
+    mOwnRecord = true;
+    return mGood = true;
+}
+
+bool cVX9DBSegmentOStream::Close() {
+    if (mRecord && mSegment) {
+        if (mOwnRecord) {
+            ReleaseAndClear(mRecord);
+        } else if (!CloseOnSegment(mSegment, mRecord)) {
+            mGood = false;
+            return false;
+        }
+        ReleaseAndClear(mSegment);
+        return true;
+    }
+    return mGood;
+}
+
+bool cVX9DBSegmentOStream::WriteKWSerializable(cIKWSerializable* object) {
+    if (!IsOpen() || !mGood)
+        return mGood = false;
+    cIVX9COMSerializer* serializer = mSegment->GetCOMSerializer();
+    mGood = serializer && serializer->WriteKWSerializable(*this, object) && mGood;
+    return mGood;
+}
+
+bool cVX9DBSegmentOStream::WriteResKey(const cKWPersistResourceKey& key) {
+    return Run([&](auto& r) { return r.SetFieldResKey(key); });
+}
+
+bool cVX9DBSegmentOStream::WriteVariant(const cIKWVariant& value) {
+    const bool isObject = value.GetType() == tagJNVariant::IKWUnknown;
+    if (!SetUint32(isObject ? kVX9VariantObjectMarker : 0))
+        return false;
+    if (!isObject)
+        return Run([&](auto& r) { return r.SetFieldVariant(&value); });
+    cJNAutoRefCount<cIKWSerializable> serializable;
+    if (value.GetValUnknown(kIKWSerializableIID, serializable.AsPPVoidParam()))
+        return WriteKWSerializable(serializable);
+    return SetUint32(0);
+}

@@ -1,0 +1,123 @@
+// The typed record streams of a saved city: an input and an output stream over one record of a city
+// segment. Beyond the serial record's plain fields they carry object references (resolved and
+// registered through the segment's serializer), resource keys and variants.
+//
+// Variant form on these streams: a u32 marker, 0xA9BEE9AC when the value is an object (an object
+// reference follows), else 0 (the serial record's variant field follows).
+//
+// A stream opened by the segment closes its record on the segment (committing an output record). The
+// serializer also opens streams straight over records of its own (OpenOnRecord), which it does not
+// hand to the segment on close.
+#pragma once
+
+#include "persist/savegame/vx9_db_segment_interfaces.h"
+
+inline constexpr uint32 kVX9VariantObjectMarker = 0xA9BEE9AC;
+
+class cVX9DBSegmentIStream final : public cIVX9DBSegmentIStream {
+public:
+    cVX9DBSegmentIStream() = default;
+    ~cVX9DBSegmentIStream();
+    cVX9DBSegmentIStream(const cVX9DBSegmentIStream&) = delete;
+    cVX9DBSegmentIStream& operator=(const cVX9DBSegmentIStream&) = delete;
+
+    bool QueryInterface(uint32 iid, void** out) override;
+    uint32 AddRef() override { return ++mRefCount; }
+    uint32 Release() override;
+
+    bool Skip(uint32 count) override;
+    bool GetSint8(int8& value) override;
+    bool GetUint8(uint8& value) override;
+    bool GetSint16(int16& value) override;
+    bool GetUint16(uint16& value) override;
+    bool GetSint32(int32& value) override;
+    bool GetUint32(uint32& value) override;
+    bool GetSint64(int64& value) override;
+    bool GetUint64(uint64& value) override;
+    bool GetFloat32(float& value) override;
+    bool GetFloat64(double& value) override;
+    bool GetJNCharStr(char* buffer, uint32 size) override;
+    bool GetKWStr(cIKWString& text) override;
+    bool GetKWSerializable(cIKWSerializable& object) override;
+    bool GetVoid(void* data, uint32 count) override;
+    bool GetError() const override { return !mGood; }
+    bool SetUserData(cIKWVariant* data) override;
+    cIKWVariant* GetUserData() const override { return mUserData; }
+    uint32 GetAvailable() const override;
+    bool CheckCount(uint32 count, uint32 elementSize) override;
+
+    bool Open(cIVX9DBSegment* segment, const cKWPersistResourceKey& key) override;
+    bool Close() override;
+    bool IsOpen() const override { return mRecord && mSegment; }
+    cIKWPersistDBSerialRecord* GetRecord() override { return mRecord; }
+    cIVX9DBSegment* GetSegment() override { return mSegment; }
+    bool ReadKWSerializable(cIKWSerializable** out, bool loadNow) override;
+    bool ReadResKey(cKWPersistResourceKey& key) override;
+    bool ReadVariant(cIKWVariant& value) override;
+
+    // Opens over a record that belongs to the caller; Close releases it without closing it anywhere.
+    bool OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record);
+
+private:
+    template <typename F> bool Run(F&& operation);
+
+    uint32 mRefCount = 0;
+    bool mGood = true;
+    bool mOwnRecord = false;
+    cIKWPersistDBSerialRecord* mRecord = nullptr;
+    cIVX9DBSegment* mSegment = nullptr;
+    cIKWVariant* mUserData = nullptr;
+};
+
+class cVX9DBSegmentOStream final : public cIVX9DBSegmentOStream {
+public:
+    cVX9DBSegmentOStream() = default;
+    ~cVX9DBSegmentOStream();
+    cVX9DBSegmentOStream(const cVX9DBSegmentOStream&) = delete;
+    cVX9DBSegmentOStream& operator=(const cVX9DBSegmentOStream&) = delete;
+
+    bool QueryInterface(uint32 iid, void** out) override;
+    uint32 AddRef() override { return ++mRefCount; }
+    uint32 Release() override;
+
+    // Data reaches the file when the record is closed.
+    bool Flush() override { return true; }
+    bool SetSint8(int8 value) override;
+    bool SetUint8(uint8 value) override;
+    bool SetSint16(int16 value) override;
+    bool SetUint16(uint16 value) override;
+    bool SetSint32(int32 value) override;
+    bool SetUint32(uint32 value) override;
+    bool SetSint64(int64 value) override;
+    bool SetUint64(uint64 value) override;
+    bool SetFloat32(float value) override;
+    bool SetFloat64(double value) override;
+    bool SetJNCharStr(const char* text) override;
+    bool SetKWStr(const cIKWString& text) override;
+    bool SetKWSerializable(const cIKWSerializable& object) override;
+    bool SetVoid(const void* data, uint32 count) override;
+    bool GetError() const override { return !mGood; }
+    bool SetUserData(cIKWVariant* data) override;
+    cIKWVariant* GetUserData() const override { return mUserData; }
+
+    bool Open(cIVX9DBSegment* segment, const cKWPersistResourceKey& key, bool fromStart) override;
+    bool Close() override;
+    bool IsOpen() const override { return mRecord && mSegment; }
+    cIKWPersistDBSerialRecord* GetRecord() override { return mRecord; }
+    cIVX9DBSegment* GetSegment() override { return mSegment; }
+    bool WriteKWSerializable(cIKWSerializable* object) override;
+    bool WriteResKey(const cKWPersistResourceKey& key) override;
+    bool WriteVariant(const cIKWVariant& value) override;
+
+    bool OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record);
+
+private:
+    template <typename F> bool Run(F&& operation);
+
+    uint32 mRefCount = 0;
+    bool mGood = true;
+    bool mOwnRecord = false;
+    cIKWPersistDBSerialRecord* mRecord = nullptr;
+    cIVX9DBSegment* mSegment = nullptr;
+    cIKWVariant* mUserData = nullptr;
+};

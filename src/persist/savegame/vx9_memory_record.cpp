@@ -1,0 +1,68 @@
+#include "persist/savegame/vx9_memory_record.h"
+
+#include <cstring>
+#include <limits>
+
+cVX9MemoryRecord::cVX9MemoryRecord(Block block)
+    : cKWPersistDBSerialRecord(nullptr, true), mBlock(std::move(block)), mWritable(true), mBegin(0),
+      mEnd(static_cast<uint32>(mBlock->size())), mPosition(mEnd) {
+    SetAccessFlags(kKWPersistRecordAccessRead | kKWPersistRecordAccessWrite);
+}
+
+cVX9MemoryRecord::cVX9MemoryRecord(Block block, uint32 begin, uint32 end)
+    : cKWPersistDBSerialRecord(nullptr, true), mBlock(std::move(block)), mWritable(false) {
+    const auto size = static_cast<uint32>(mBlock->size());
+    mEnd = end <= size ? end : size;
+    mBegin = begin <= mEnd ? begin : mEnd;
+    SetAccessFlags(kKWPersistRecordAccessRead);
+}
+
+bool cVX9MemoryRecord::GetFieldVoid(void* buffer, uint32 n) {
+    if (n > GetSize() - mPosition)
+        return false;
+    if (n != 0)
+        std::memcpy(buffer, mBlock->data() + mBegin + mPosition, n);
+    mPosition += n;
+    return true;
+}
+
+bool cVX9MemoryRecord::SetFieldVoid(const void* buffer, uint32 n) {
+    if (!mWritable)
+        return false;
+    const uint64 newEnd = uint64(mPosition) + n;
+    if (newEnd > std::numeric_limits<uint32>::max())
+        return false;
+    if (newEnd > mEnd) {
+        mBlock->resize(static_cast<std::size_t>(newEnd));
+        mEnd = static_cast<uint32>(newEnd);
+    }
+    if (n != 0)
+        std::memcpy(mBlock->data() + mPosition, buffer, n);
+    mPosition = static_cast<uint32>(newEnd);
+    return true;
+}
+
+bool cVX9MemoryRecord::SetSize(uint32 size) {
+    if (!mWritable)
+        return false;
+    mBlock->resize(size);
+    mEnd = size;
+    if (mPosition > size)
+        mPosition = size;
+    return true;
+}
+
+bool cVX9MemoryRecord::SeekAbsolute(uint32 position) {
+    if (position > GetSize())
+        return false;
+    mPosition = position;
+    return true;
+}
+
+bool cVX9MemoryRecord::SeekRelative(int32 delta) {
+    const int64 target = int64(mPosition) + delta;
+    if (target < 0 || target > int64(GetSize()))
+        return false;
+    mPosition = static_cast<uint32>(target);
+    return true;
+}

@@ -1,0 +1,43 @@
+// A serial record held in memory, over a byte block shared with its owner, limited to a window of
+// that block. The object serializer builds each class record in one while a save runs (appending
+// and patching entry headers without going back to the file) and hands every object on load a
+// record over just the bytes of its own entry, so that no object can read into its neighbour's.
+//
+// A writable record starts with an empty window at the block's end and grows the block; a read-only
+// record never changes it. Reads past the window fail without moving the position.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "persist/kw_persist_db_serial_record_base.h"
+
+class cVX9MemoryRecord : public cKWPersistDBSerialRecord {
+public:
+    using Block = std::shared_ptr<std::vector<uint8>>;
+
+    // Writable, over the whole block, positioned at its end.
+    explicit cVX9MemoryRecord(Block block);
+    // Read-only, over bytes [begin, end) of the block, positioned at begin.
+    cVX9MemoryRecord(Block block, uint32 begin, uint32 end);
+
+    bool GetFieldVoid(void* buffer, uint32 n) override;
+    bool SetFieldVoid(const void* buffer, uint32 n) override;
+    uint32 GetSize() override { return mEnd - mBegin; }
+    bool SetSize(uint32 size) override;
+    uint32 GetPosition() override { return mPosition; }
+    bool SeekAbsolute(uint32 position) override;
+    bool SeekRelative(int32 delta) override;
+    using cKWPersistDBSerialRecord::GetFieldVoid;
+    using cKWPersistDBSerialRecord::SetFieldVoid;
+
+    const Block& GetBlock() const { return mBlock; }
+
+private:
+    Block mBlock;
+    bool mWritable;
+    uint32 mBegin;
+    uint32 mEnd;
+    // Relative to mBegin.
+    uint32 mPosition = 0;
+};

@@ -1,0 +1,195 @@
+#include "persist/savegame/vx9_regional_city_record.h"
+
+#include <ctime>
+#include <string>
+
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+#include "persist/kw_persist_db_segment.h"
+#include "persist/packed_file_segment.h"
+#include "persist/savegame/vx9_auto_records.h"
+#include "persist/savegame/vx9_com_serializer.h"
+#include "persist/savegame/vx9_db_segment_interfaces.h"
+#include "persist/savegame/vx9_regional_city.h"
+#include "persist/savegame/vx9_save_game.h"
+#include "util/io/jn_file.h"
+#include "util/io/jn_path_utils.h"
+#include "util/system/jn_random.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+// 31 January 2000, 00:00:00, counted like the local seconds it is subtracted from.
+constexpr int64 kSerialEpoch = 949276800;
+
+// The objects the save of this segment has registered so far.
+uint32 RegisteredObjects(cIKWPersistDBSegment* segment) {
+    cJNAutoRefCount<cIVX9DBSegment> city;
+    if (!segment->QueryInterface(kIVX9DBSegmentIID, city.AsPPVoidParam()) || !city->GetCOMSerializer())
+        return 0;
+    // Saved-city segments always own this serializer.
+    return static_cast<cVX9COMSerializer*>(city->GetCOMSerializer())->GetObjectCount();
+}
+
+// The serial number of the regional city stored in the file; false when there is none that can be read.
+bool ReadSerialOfFile(const cIKWString& path, uint32& serial) {
+    cIVX9RegionalCity* stored = nullptr;
+    if (!VX9ReadRegionalCity(path, stored))
+        return false;
+    serial = stored->GetCitySerialNumber();
+    stored->Shutdown();
+    stored->Release();
+    return true;
+}
+
+// The name with runs of blanks made one and no blanks or tabs at either end.
+std::string TidyBlanks(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        if (c == ' ' && !out.empty() && out.back() == ' ')
+            continue;
+        out += c;
+    }
+    const auto first = out.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const auto last = out.find_last_not_of(" \t");
+    return out.substr(first, last - first + 1);
+}
+
+} // namespace
+
+bool VX9ReadRegionalCity(cIKWPersistDBSegment* segment, cIVX9RegionalCity*& out) {
+    cVX9AutoLoadStream load(segment, kVX9RegionalCityKey.mType, kVX9RegionalCityKey.mGroup,
+                            kVX9RegionalCityKey.mInstance);
+    if (!load.IsOpen())
+        return false;
+    cIKWCOM* com = KWCOM();
+    cJNAutoRefCount<cIVX9RegionalCity> city;
+    if (!com || !com->GetClassObject(kVX9RegionalCityCLSID, kIVX9RegionalCityIID, city.AsPPVoidParam()) || !city)
+        return false; // the region subsystem is not there to read it
+    cJNAutoRefCount<cIKWSerializable> serializable;
+    if (!city->QueryInterface(kIKWSerializableIID, serializable.AsPPVoidParam()))
+        return false;
+    bool read = false;
+    try {
+        read = serializable->Read(*load.GetStream());
+    } catch (...) {
+        read = false;
+    }
+    if (!read)
+        return false;
+    city->AddRef();
+    out = city;
+    out->Init();
+    return true;
+}
+
+bool VX9ReadRegionalCity(const cIKWString& path, cIVX9RegionalCity*& out) {
+    cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, true);
+    if (!segment)
+        return false;
+    const bool read = VX9ReadRegionalCity(segment, out);
+    VX9CloseSaveGame(segment);
+    return read;
+}
+
+bool VX9WriteRegionalCity(cIKWPersistDBSegment* segment, const cIVX9RegionalCity* city) {
+    if (!city)
+        return false;
+    cVX9AutoSaveStream save(segment, kVX9RegionalCityKey.mType, kVX9RegionalCityKey.mGroup,
+                            kVX9RegionalCityKey.mInstance, kVX9RegionalCityRecordVersion);
+    if (!save.IsOpen())
+        return false;
+    cJNAutoRefCount<cIKWSerializable> serializable;
+    if (!const_cast<cIVX9RegionalCity*>(city)->QueryInterface(kIKWSerializableIID, serializable.AsPPVoidParam()))
+        return false;
+    bool written = false;
+    try {
+        written = serializable->Write(*save.GetStream());
+    } catch (...) {
+        written = false;
+    }
+    return written && save.Close();
+}
+
+bool VX9WriteRegionalCity(const cIKWString& path, const cIVX9RegionalCity* city) {
+    if (!city)
+        return false;
+    const cJNString target(path.Data());
+    const bool exists = cJNFile::FileExists(path) && cJNFile::GetLength(path) > 0;
+    bool fileHasObjects = false;
+    if (exists) {
+        // Never turn a file that is not a saved city (or a damaged one) into one.
+        if (cKWDBSegmentPackedFile::IsDatabaseFile(path, false) != 0)
+            return false;
+        cIKWPersistDBSegment* current = VX9OpenSaveGame(path, false, true);
+        if (!current)
+            return false;
+        const bool hasRecord = current->TestForRecord(kVX9RegionalCityKey);
+        fileHasObjects = current->TestForRecord(
+            cKWPersistResourceKey(cVX9COMSerializer::kIndexRecordType, cVX9COMSerializer::kClassRecordGroup, 0));
+        VX9CloseSaveGame(current);
+        uint32 serial = 0;
+        if (hasRecord && (!ReadSerialOfFile(path, serial) || serial != city->GetCitySerialNumber()))
+            return false; // another city's file, or one whose owner cannot be told
+    }
+
+    cJNString temporary;
+    if (!cJNFile::MakeReplacementFile(target, temporary))
+        return false;
+    bool ok = !exists || cJNFile::Copy(target, temporary, true);
+    cIKWPersistDBSegment* segment = ok ? VX9OpenSaveGame(temporary, true, true) : nullptr;
+    ok = segment && VX9WriteRegionalCity(segment, city);
+    // Objects written now would replace the file's own object index.
+    if (ok && fileHasObjects && RegisteredObjects(segment) != 0)
+        ok = false;
+    if (segment)
+        ok = VX9CloseSaveGame(segment) && ok;
+    if (!ok) {
+        cJNFile::Remove(temporary);
+        return false;
+    }
+    return cJNFile::CommitReplacementFile(temporary, target);
+}
+
+void VX9CreateSavePathForCity(const cIKWString& folder, const cIKWString& cityName, uint32 serialNumber,
+                              cJNString& out) {
+    // The city's name made fit for a file name, its blanks tidied so that none ends up before the
+    // extension.
+    cJNString valid;
+    MakeFileNameValid(cJNString(cityName.Data()), valid, nullptr);
+    const std::string tidy = "City - " + TidyBlanks(valid.Data()) + ".vx9";
+    const cJNString base(folder.Data());
+    ResolvePath(out, cJNString(tidy.c_str()), &base);
+    const std::string basePath = out.Data();
+    auto dot = basePath.rfind('.');
+    if (dot == std::string::npos || basePath.find('/', dot) != std::string::npos)
+        dot = basePath.size();
+
+    for (uint32 n = 1; cJNFile::FileExists(out); ) {
+        uint32 serial = 0;
+        if (serialNumber != 0 && ReadSerialOfFile(out, serial) && serial == serialNumber)
+            return; // the city's own file
+        ++n;
+        std::string next = basePath;
+        next.insert(dot, " (" + std::to_string(n) + ")");
+        out = cJNString(next.c_str());
+    }
+}
+
+uint32 VX9MakeCitySerialNumber(int64 localSecondsSinceEpoch, uint32 randomBits) {
+    const auto elapsed = static_cast<uint32>(static_cast<uint64>(localSecondsSinceEpoch - kSerialEpoch));
+    return (elapsed << 4) | (randomBits & 0xF);
+}
+
+uint32 VX9CreateCitySerialNumber() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int64 localSeconds = int64(now) + local.tm_gmtoff;
+    cJNRandom random;
+    return VX9MakeCitySerialNumber(localSeconds, random.RandomUint32Uniform());
+}

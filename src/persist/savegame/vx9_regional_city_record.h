@@ -1,0 +1,40 @@
+// The regional-city record of a saved city (key 0xCA027EDB, 0xCA027EE1, 0: a version word 1, then
+// what the regional city's Write produced), which lets the region view show a city without loading
+// it; the rule that names a city's saved file; and the city serial number that ties a saved file to
+// its tile of the region.
+//
+// Writing the record into another city's file (a neighbour's) is all-or-nothing and refuses files it
+// cannot parse and files whose regional city belongs to another city.
+#pragma once
+
+#include "persist/kw_persist_resource_key.h"
+
+class cIKWPersistDBSegment;
+class cIKWString;
+class cIVX9RegionalCity;
+class cJNString;
+
+inline constexpr cKWPersistResourceKey kVX9RegionalCityKey{0xCA027EDB, 0xCA027EE1, 0};
+inline constexpr uint16 kVX9RegionalCityRecordVersion = 1;
+
+// Makes a regional city through the object model and reads it from the record; on success `out`
+// receives it (initialised, one reference). On failure `out` is unchanged.
+bool VX9ReadRegionalCity(cIKWPersistDBSegment* segment, cIVX9RegionalCity*& out);
+bool VX9ReadRegionalCity(const cIKWString& path, cIVX9RegionalCity*& out);
+bool VX9WriteRegionalCity(cIKWPersistDBSegment* segment, const cIVX9RegionalCity* city);
+// Into the file at the path (made when missing), through a copy renamed over it. Refused when a file
+// there is not a saved city, or holds the regional city of another serial number (or one that cannot
+// be read), or when the city's record would carry object references into a file that has objects.
+bool VX9WriteRegionalCity(const cIKWString& path, const cIVX9RegionalCity* city);
+
+// "City - <name>.vx9" in the folder (which ends in '/'), the name made fit for a file name; when that
+// file exists and is not this city's own (same non-zero serial number), " (2)", " (3)" ... goes
+// before the extension until a free name or the city's own file is found. Files whose owner is
+// unknown (serial number 0, or no readable regional city) are never reused.
+void VX9CreateSavePathForCity(const cIKWString& folder, const cIKWString& cityName, uint32 serialNumber,
+                              cJNString& out);
+
+// Bits 31..4: local seconds since 31 January 2000 00:00:00, modulo 2^28; bits 3..0: random bits.
+uint32 VX9MakeCitySerialNumber(int64 localSecondsSinceEpoch, uint32 randomBits);
+// From the local clock and a random generator seeded from the clock.
+uint32 VX9CreateCitySerialNumber();

@@ -1,0 +1,144 @@
+#include "persist/savegame/vx9_save_game.h"
+
+#include "framework/core/qp_pointers.h"
+#include "framework/object/auto_ref_count.h"
+#include "persist/kw_persist_db_record.h"
+#include "persist/kw_persist_db_serial_record.h"
+#include "persist/kw_persist_resource_manager.h"
+#include "persist/savegame/vx9_db_segment.h"
+#include "util/io/jn_file.h"
+#include "util/text/jn_string.h"
+
+cIKWPersistDBSegment* VX9OpenSaveGame(const cIKWString& path, bool write, bool checkVersion) {
+    auto* segment = new cVX9DBSegment;
+    segment->AddRef();
+    if (!segment->Init()) {
+        segment->Release();
+        return nullptr;
+    }
+    segment->SetPath(path);
+    bool ok = segment->Open(!write, write);
+    if (ok && checkVersion) {
+        const uint32 version = VX9ReadAppLoadSaveVersion(segment);
+        ok = version >= kVX9OldestLoadSaveVersion && version <= kVX9LoadSaveVersion;
+    }
+    if (!ok) {
+        segment->Shutdown();
+        segment->Release();
+        return nullptr;
+    }
+    return segment;
+}
+
+bool VX9CloseSaveGame(cIKWPersistDBSegment* segment) {
+    if (!segment || !segment->IsOpen())
+        return false;
+    const bool closed = segment->Close();
+    segment->Shutdown();
+    segment->Release();
+    return closed;
+}
+
+cIKWPersistDBSegment* VX9BeginSaveGame(const cIKWString& target, cJNString& temporaryPath) {
+    cJNString fresh;
+    if (!cJNFile::MakeReplacementFile(target, fresh))
+        return nullptr;
+    cIKWPersistDBSegment* segment = VX9OpenSaveGame(fresh, true, false);
+    if (!segment) {
+        cJNFile::Remove(fresh);
+        return nullptr;
+    }
+    temporaryPath = fresh;
+    return segment;
+}
+
+bool VX9CommitSaveGame(cIKWPersistDBSegment* segment, const cJNString& temporaryPath, const cIKWString& target) {
+    bool ok = false;
+    if (segment) {
+        ok = segment->IsOpen() && segment->Close();
+        segment->Shutdown();
+        segment->Release();
+    }
+    if (!ok) {
+        cJNFile::Remove(temporaryPath);
+        return false;
+    }
+    return cJNFile::CommitReplacementFile(temporaryPath, target);
+}
+
+bool VX9ReadBinaryRecord(cIKWPersistDBSegment* segment, const cKWPersistResourceKey& key, std::vector<uint8>& out,
+                         uint32 maxSize) {
+    if (!segment)
+        return false;
+    const uint32 size = segment->GetRecordSize(key);
+    if (size == kJNInvalidSize || size > maxSize)
+        return false;
+    std::vector<uint8> bytes(size);
+    uint32 got = size;
+    if (size != 0 && (segment->ReadRecord(key, bytes.data(), got) != size || got != size))
+        return false;
+    out.swap(bytes);
+    return true;
+}
+
+uint32 VX9ReadBinaryRecord(cIKWPersistDBSegment* segment, const cKWPersistResourceKey& key, const cIKWString& path) {
+    std::vector<uint8> bytes;
+    if (!VX9ReadBinaryRecord(segment, key, bytes, kJNInvalidSize - 1))
+        return kJNInvalidSize;
+    const auto size = static_cast<uint32>(bytes.size());
+    return cJNFile::WriteFileAtomically(path, bytes.data(), size) ? size : kJNInvalidSize;
+}
+
+uint32 VX9ReadBinaryRecord(const cKWPersistResourceKey& key, const cIKWString& path) {
+    cJNAutoRefCount<cIKWPersistDBSegment> segment;
+    if (!QP::spRM || !QP::spRM->FindDBSegment(key, segment.AsPPTypeParam()) || !segment)
+        return kJNInvalidSize;
+    return VX9ReadBinaryRecord(segment, key, path);
+}
+
+namespace {
+
+template <typename F>
+bool WithStringRecord(cIKWPersistDBSegment* segment, uint32 group, uint32 instance, uint32 mode, F&& use) {
+    if (!segment)
+        return false;
+    cJNAutoRefCount<cIKWPersistDBRecord> record;
+    if (!segment->OpenRecord(cKWPersistResourceKey(kVX9StringRecordType, group, instance), record.AsPPTypeParam(),
+                             mode) ||
+        !record)
+        return false;
+    cJNAutoRefCount<cIKWPersistDBSerialRecord> serial;
+    const bool ok = record->QueryInterface(kIKWPersistDBSerialRecordIID, serial.AsPPVoidParam()) && use(*serial);
+    const bool closed = record->Close();
+    return ok && closed;
+}
+
+} // namespace
+
+bool VX9ReadStringRecord(cIKWPersistDBSegment* segment, uint32 group, uint32 instance, cIKWString& text) {
+    return WithStringRecord(segment, group, instance, kKWPersistOpenModeRead,
+                            [&](cIKWPersistDBSerialRecord& r) { return r.GetFieldString(text); });
+}
+
+bool VX9WriteStringRecord(cIKWPersistDBSegment* segment, uint32 group, uint32 instance, const cIKWString& text) {
+    return WithStringRecord(segment, group, instance, kKWPersistOpenModeRead | kKWPersistOpenModeWrite,
+                            [&](cIKWPersistDBSerialRecord& r) { return r.SetFieldString(text); });
+}
+
+uint32 VX9ReadAppLoadSaveVersion(cIKWPersistDBSegment* segment) {
+    if (!segment)
+        return 0;
+    uint8 bytes[4] = {};
+    uint32 size = sizeof bytes;
+    if (segment->ReadRecord(kVX9LoadSaveVersionKey, bytes, size) == kJNInvalidSize)
+        return segment->TestForRecord(kVX9LoadSaveVersionKey) ? 0 : kVX9LoadSaveVersion;
+    return load_le32(bytes);
+}
+
+bool VX9WriteAppLoadSaveVersion(cIKWPersistDBSegment* segment) {
+    if (!segment)
+        return false;
+    uint8 bytes[4];
+    store_le32(bytes, kVX9LoadSaveVersion);
+    return segment->WriteRecord(kVX9LoadSaveVersionKey, bytes, sizeof bytes);
+}

@@ -1,0 +1,91 @@
+#include "persist/savegame/vx9_serializable_refs.h"
+
+#include "framework/core/qp_pointers.h"
+#include "framework/object/auto_ref_count.h"
+#include "persist/kw_persist_resource.h"
+#include "persist/kw_persist_resource_manager.h"
+#include "persist/savegame/vx9_db_segment_interfaces.h"
+
+namespace {
+
+template <typename Face> cJNAutoRefCount<Face> AskFor(const cIKWUnknown* object, uint32 iid) {
+    cJNAutoRefCount<Face> face;
+    if (object)
+        const_cast<cIKWUnknown*>(object)->QueryInterface(iid, face.AsPPVoidParam());
+    return face;
+}
+
+} // namespace
+
+bool VX9IsKWSerializable(cIKWUnknown* object) {
+    return object && AskFor<cIKWSerializable>(object, kIKWSerializableIID) != nullptr;
+}
+
+bool VX9WriteKWSerializable(cIVX9DBSegmentOStream& stream, const cIKWUnknown* object) {
+    return stream.WriteKWSerializable(AskFor<cIKWSerializable>(object, kIKWSerializableIID));
+}
+
+bool VX9WriteKWSerializable(cIKWOStream& stream, const cIKWUnknown* object) {
+    auto city = AskFor<cIVX9DBSegmentOStream>(&stream, kIVX9DBSegmentOStreamIID);
+    return city && VX9WriteKWSerializable(*city, object);
+}
+
+bool VX9ReadKWSerializable(cIVX9DBSegmentIStream& stream, uint32 iid, void** out, bool loadNow) {
+    if (!out)
+        return false;
+    *out = nullptr;
+    cJNAutoRefCount<cIKWSerializable> object;
+    if (!stream.ReadKWSerializable(object.AsPPTypeParam(), loadNow))
+        return false;
+    if (!object)
+        return true;
+    return object->QueryInterface(iid, out);
+}
+
+bool VX9ReadKWSerializable(cIKWIStream& stream, uint32 iid, void** out, bool loadNow) {
+    if (!out)
+        return false;
+    *out = nullptr;
+    auto city = AskFor<cIVX9DBSegmentIStream>(&stream, kIVX9DBSegmentIStreamIID);
+    return city && VX9ReadKWSerializable(*city, iid, out, loadNow);
+}
+
+bool VX9WriteKWPersistRef(cIVX9DBSegmentOStream& stream, const cIKWUnknown* object) {
+    auto resource = AskFor<cIKWPersistResource>(object, kIKWPersistResourceIID);
+    if (resource) {
+        stream.SetUint32(resource->GetType());
+        stream.SetUint32(resource->GetGroup());
+        stream.SetUint32(resource->GetInstance());
+        return !stream.GetError();
+    }
+    stream.SetUint32(0);
+    stream.SetUint32(0);
+    stream.SetUint32(0);
+    return false;
+}
+
+bool VX9WriteKWPersistRef(cIKWOStream& stream, const cIKWUnknown* object) {
+    auto city = AskFor<cIVX9DBSegmentOStream>(&stream, kIVX9DBSegmentOStreamIID);
+    return city && VX9WriteKWPersistRef(*city, object);
+}
+
+bool VX9ReadKWPersistRef(cIVX9DBSegmentIStream& stream, uint32 iid, void** out) {
+    if (!out)
+        return false;
+    *out = nullptr;
+    uint32 type = 0, group = 0, instance = 0;
+    stream.GetUint32(type);
+    stream.GetUint32(group);
+    stream.GetUint32(instance);
+    if (stream.GetError() || !QP::spRM)
+        return false;
+    return QP::spRM->GetResource(cKWPersistResourceKey(type, group, instance), iid, out, 0, nullptr);
+}
+
+bool VX9ReadKWPersistRef(cIKWIStream& stream, uint32 iid, void** out) {
+    if (!out)
+        return false;
+    *out = nullptr;
+    auto city = AskFor<cIVX9DBSegmentIStream>(&stream, kIVX9DBSegmentIStreamIID);
+    return city && VX9ReadKWPersistRef(*city, iid, out);
+}

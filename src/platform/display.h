@@ -1,0 +1,22 @@
+// The display the game runs on: SDL's video subsystem, started once at start-up. Without a display
+// (no X or Wayland server, no usable video driver) the program cannot run, and start-up says so.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Starts the video subsystem (and the event queue with it). True when it runs; otherwise false with
+// the reason in `reason`. A driver that shows nothing (dummy, offscreen) counts as no display unless
+// it was asked for by name with SDL_VIDEODRIVER.
+bool StartDisplay(std::string& reason);
+// Stops what StartDisplay started.
+void StopDisplay();
+// The name of the video driver in use ("x11", "wayland", "dummy" ...); empty before StartDisplay.
+std::string DisplayDriverName();
+// Discards every event waiting in the queue.
+void FlushPendingEvents();
+// Shows or hides the platform's own mouse pointer.
+void SetSystemCursorVisible(bool visible);
+
+} // namespace platform

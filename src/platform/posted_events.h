@@ -1,0 +1,26 @@
+// Windows-style messages posted to the program's own event queue. They travel as SDL user events
+// and come back out of the frame loop as input events of kind kWindowsMessage.
+#pragma once
+
+#include "util/base/types.h"
+
+union SDL_Event;
+
+namespace MacTools {
+
+// Posts the message with its two parameters; false, posting nothing, when the queue refuses it or
+// when it is one of the input messages that reach the game through the platform's own input events
+// (0x1c activation, 0x100 and 0x101 key down and up, 0x200 mouse move, 0x201 and 0x202 left button,
+// 0x204 and 0x205 right button, 0x20a wheel). Any thread.
+bool PostWindowsEvent(uint32 message, uint32 wParam, uint32 lParam);
+// Posts any message, without the refusal list.
+bool PostPrivateEvent(uint32 message, uint32 wParam, uint32 lParam);
+
+} // namespace MacTools
+
+namespace platform {
+
+// True, with the three words, when the event is a message posted above.
+bool TakePostedWindowsMessage(const SDL_Event& event, uint32& message, uint32& wParam, uint32& lParam);
+
+} // namespace platform

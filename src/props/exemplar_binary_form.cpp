@@ -1,0 +1,97 @@
+#include "props/exemplar_binary_form.h"
+
+#include "framework/object/auto_ref_count.h"
+#include "persist/kw_persist_db_serial_record.h"
+#include "props/exemplar_record.h"
+#include "props/exemplar_resource.h"
+#include "props/vx_res_exemplar_interfaces.h"
+#include "props/vx_res_property.h"
+
+namespace {
+
+constexpr uint8 kKindValue = 0;
+constexpr uint8 kKindResourceKey = 1;
+// The least an own property takes in the record: its id and its kind byte.
+constexpr uint32 kLeastPropertyBytes = 5;
+
+cKWPersistResourceKey KeyOf(cIVXResExemplarCohort* cohort) {
+    cKWPersistResourceKey key;
+    if (cohort)
+        cohort->GetKey(key);
+    return key;
+}
+
+} // namespace
+
+bool VXReadExemplarBinaryBody(cVXExemplarResource& resource, cIKWPersistDBSerialRecord& record) {
+    cKWPersistResourceKey parentKey;
+    if (!record.GetFieldResKey(parentKey))
+        return false;
+    bool ok = true;
+    cJNAutoRefCount<cIVXResExemplarCohort> parent;
+    if (parentKey != cKWPersistResourceKey())
+        ok = VXFetchParentCohort(parentKey, parent.AsPPTypeParam());
+    if (!resource.SetParentCohort(parent, false))
+        ok = false;
+    resource.RemoveAllProperties(false);
+    if (!ok)
+        return false;
+
+    uint32 count = 0;
+    if (!record.GetFieldUint32(count))
+        return false;
+    const uint32 size = record.GetSize(), position = record.GetPosition();
+    if (position > size || uint64(count) * kLeastPropertyBytes > size - position)
+        return false;
+
+    for (uint32 i = 0; i < count; ++i) {
+        uint32 id = 0;
+        uint8 kind = 0;
+        if (!record.GetFieldUint32(id) || !record.GetFieldUint8(kind))
+            return false;
+        if (kind == kKindResourceKey) {
+            cKWPersistResourceKey key;
+            if (!record.GetFieldResKey(key))
+                return false;
+            cJNAutoRefCount<cIKWPersistResource> target;
+            if (!VXFetchReferencedResource(key, target.AsPPVoidParam()))
+                return false;
+            auto* property = new cVXResProperty(id, key);
+            cJNAutoRefCount<cIVXProperty> held(static_cast<cIVXProperty*>(property));
+            property->SetPropertyValue(target.get());
+            resource.AddProperty(held.get(), false);
+        } else if (kind == kKindValue) {
+            cJNAutoRefCount<cIKWVariant> value;
+            if (!record.GetFieldVariant(value.AsPPTypeParam()) || !value)
+                return false;
+            cJNAutoRefCount<cIVXProperty> property(new cVXProperty(id, *value));
+            resource.AddProperty(property.get(), false);
+        } else {
+            return false;
+        }
+    }
+    resource.GenerateCachedMap(nullptr);
+    resource.CompactProperties();
+    return true;
+}
+
+bool VXWriteExemplarBinaryRecord(cVXExemplarResource& resource, cIKWPersistDBSerialRecord& record) {
+    const char* signature = resource.IsCohort() ? "CQZB1###" : "EQZB1###";
+    if (!record.SetFieldVoid(signature, 8) || !record.SetFieldResKey(KeyOf(resource.Parent())) ||
+        !record.SetFieldUint32(resource.OwnCount()))
+        return false;
+    for (const cVXPropertyHolder::PropertyData& e : resource.OwnTable()) {
+        if (!record.SetFieldUint32(e.id))
+            return false;
+        cJNAutoRefCount<cIVXResProperty> keyed;
+        if (e.property->QueryInterface(kIVXResPropertyIID, keyed.AsPPVoidParam()) && keyed) {
+            if (!record.SetFieldUint8(kKindResourceKey) || !record.SetFieldResKey(keyed->GetPropertyKey()))
+                return false;
+        } else {
+            const cIVXProperty* property = e.property;
+            if (!record.SetFieldUint8(kKindValue) || !record.SetFieldVariant(property->GetPropertyValue()))
+                return false;
+        }
+    }
+    return true;
+}

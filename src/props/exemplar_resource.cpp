@@ -1,0 +1,200 @@
+#include "props/exemplar_resource.h"
+
+#include "framework/core/kw_framework.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "framework/messages/kw_message_server2.h"
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/unknown_list.h"
+#include "props/vx_property.h"
+#include "props/vx_res_exemplar_interfaces.h"
+#include "util/text/jn_string.h"
+
+cVXExemplarResource::~cVXExemplarResource() {
+    Clear(mView);
+    if (mParent)
+        mParent->Release();
+}
+
+cVXExemplarResource* cVXExemplarResource::Of(cIVXResExemplarCohort* cohort) {
+    if (!cohort)
+        return nullptr;
+    return dynamic_cast<cVXExemplarResource*>(cohort->AsIVXPropertyHolder());
+}
+
+bool cVXExemplarResource::HasProperty(uint32 id) const {
+    return Find(mView, id) != nullptr;
+}
+
+cIVXProperty* cVXExemplarResource::GetProperty(uint32 id) const {
+    return Find(mView, id);
+}
+
+bool cVXExemplarResource::GetPropertyList(cIKWUnknownList** out) const {
+    if (!out)
+        return false;
+    auto* list = new cJNUnknownList();
+    list->AddRef();
+    for (const PropertyData& e : mView)
+        list->Push_Front(e.property);
+    *out = list;
+    return true;
+}
+
+bool cVXExemplarResource::AddProperty(cIVXProperty* property, bool notify) {
+    if (!property)
+        return false;
+    Put(mTable, property->GetPropertyID(), property);
+    Put(mView, property->GetPropertyID(), property);
+    if (notify)
+        PostChange();
+    return true;
+}
+
+namespace {
+
+cIVXProperty* ParentProperty(cIVXResExemplarCohort* parent, uint32 id) {
+    return parent ? parent->AsIVXPropertyHolder()->GetProperty(id) : nullptr;
+}
+
+} // namespace
+
+bool cVXExemplarResource::RemoveProperty(uint32 id, bool notify) {
+    if (!FindOwn(id))
+        return false;
+    Erase(mTable, id);
+    if (cIVXProperty* inherited = ParentProperty(mParent, id))
+        Put(mView, id, inherited);
+    else
+        Erase(mView, id);
+    if (notify)
+        PostChange();
+    return true;
+}
+
+bool cVXExemplarResource::RemoveAllProperties(bool notify) {
+    const bool hadOwn = !mTable.empty();
+    tTable own;
+    own.swap(mTable);
+    for (const PropertyData& e : own) {
+        if (cIVXProperty* inherited = ParentProperty(mParent, e.id))
+            Put(mView, e.id, inherited);
+        else
+            Erase(mView, e.id);
+    }
+    Clear(own);
+    if (notify && hadOwn)
+        PostChange();
+    return true;
+}
+
+bool cVXExemplarResource::CompactProperties() {
+    // Iterative, bounded walk up the ancestry; parents are never a cycle (see ChangeParent).
+    cVXExemplarResource* r = this;
+    for (uint32 depth = 0; r && depth <= kMaxAncestry; ++depth) {
+        r->mTable.shrink_to_fit();
+        r->mView.shrink_to_fit();
+        if (!r->mParent)
+            break;
+        cVXExemplarResource* next = Of(r->mParent);
+        if (!next) {
+            r->mParent->CompactProperties();
+            break;
+        }
+        r = next;
+    }
+    return true;
+}
+
+bool cVXExemplarResource::GenerateCachedMap(tTable* target) {
+    tTable& view = target ? *target : mView;
+    Clear(view);
+    view.reserve(mTable.size());
+    if (mParent) {
+        if (cVXExemplarResource* parent = Of(mParent)) {
+            // The parent's view is sorted and unique already.
+            view.reserve(parent->mView.size() + mTable.size());
+            for (const PropertyData& e : parent->mView) {
+                e.property->AddRef();
+                view.push_back(e);
+            }
+        } else {
+            cJNAutoRefCount<cIKWUnknownList> list;
+            if (mParent->AsIVXPropertyHolder()->GetPropertyList(list.AsPPTypeParam()) && list) {
+                for (uint32 i = 0, n = list->Size(); i < n; ++i) {
+                    cJNAutoRefCount<cIVXProperty> p;
+                    if (list->GetElement(i, kIVXPropertyIID, p.AsPPVoidParam()) && p)
+                        Put(view, p->GetPropertyID(), p.get());
+                }
+            }
+        }
+    }
+    for (const PropertyData& e : mTable)
+        Put(view, e.id, e.property);
+    return true;
+}
+
+void cVXExemplarResource::RefreshFromParent(bool notify) {
+    GenerateCachedMap(nullptr);
+    if (notify)
+        PostChange();
+}
+
+bool cVXExemplarResource::WouldMakeCycle(cIVXResExemplarCohort* parent) const {
+    cIVXResExemplarCohort* q = parent;
+    for (uint32 depth = 0; q; ++depth) {
+        if (depth >= kMaxAncestry || Of(q) == this)
+            return true;
+        q = q->GetParent();
+    }
+    return false;
+}
+
+bool cVXExemplarResource::ChangeParent(cIVXResExemplarCohort* parent, bool notify) {
+    if (parent == mParent)
+        return true;
+    if (parent && WouldMakeCycle(parent))
+        return false;
+    if (parent)
+        parent->AddRef();
+    cIVXResExemplarCohort* old = mParent;
+    mParent = parent;
+    if (old)
+        old->Release();
+    GenerateCachedMap(nullptr);
+    if (notify)
+        PostChange();
+    return true;
+}
+
+void cVXExemplarResource::PostChange() {
+    cIKWFrameWork* fw = JNGetFramework();
+    cJNAutoRefCount<cIKWMessageServer2> server;
+    if (!fw ||
+        !fw->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID, server.AsPPVoidParam()))
+        return;
+    cJNAutoRefCount<cIKWMessage2Standard> message(new cJNMessage2Standard);
+    message->SetType(ChangeMessage());
+    message->SetData1(mKey.mGroup);
+    message->SetData2(mKey.mInstance);
+    message->SetExtra(AsMessageExtra());
+    server->MessagePost(message, false);
+}
+
+bool cVXExemplarResource::DebugInstanceTag(cIKWString& text) const {
+    cKWPersistResource::DebugInstanceTag(text);
+    const char* kind = KindTag();
+    text.Append(kind, static_cast<uint32>(std::char_traits<char>::length(kind)));
+    uint32 kindOf = 0;
+    if (GetProperty(0x10, kindOf)) {
+        const char* word = kindOf == 0 ? "(Other)" : "(Unknown)";
+        text.Append(word, static_cast<uint32>(std::char_traits<char>::length(word)));
+    }
+    cJNString name;
+    if (cIVXProperty* p = GetProperty(0x20)) {
+        p->GetPropertyValue()->GetValString(name);
+        cJNString part;
+        part.Sprintf(" '%s'", name.ToChar());
+        text.Append(part);
+    }
+    return true;
+}

@@ -1,0 +1,77 @@
+// What exemplars and cohorts share: a persistent resource with its own property table, a parent
+// cohort, and an inherited view: one sorted table holding every property of the parent's view that
+// the resource does not set itself, plus every own property. Lookups answer from the view, so an
+// inherited value costs one binary search whatever the depth of the ancestry. The view shares the
+// parent's property objects; nothing is copied.
+//
+// A change in a parent does not reach its children by itself: the exemplar cache rebuilds the
+// children when it receives the parent's change message.
+#pragma once
+
+#include "persist/kw_persist_resource_base.h"
+#include "props/vx_property_holder.h"
+
+class cIKWSerializable;
+class cIVXResExemplarCohort;
+
+class cVXExemplarResource : public cKWPersistResource, public cVXPropertyHolder {
+public:
+    // Longest chain of parents followed; a longer one is treated as a cycle.
+    static constexpr uint32 kMaxAncestry = 256;
+
+    cVXExemplarResource() = default;
+    ~cVXExemplarResource() override;
+
+    uint32 AddRef() override { return cKWPersistResource::AddRef(); }
+    uint32 Release() override { return cKWPersistResource::Release(); }
+
+    // From the inherited view.
+    bool HasProperty(uint32 id) const override;
+    bool GetPropertyList(cIKWUnknownList** out) const override;
+    using cVXPropertyHolder::GetProperty;
+    cIVXProperty* GetProperty(uint32 id) const override;
+
+    // The own table, kept in step with the inherited view; notify posts the change message.
+    using cVXPropertyHolder::AddProperty;
+    bool AddProperty(cIVXProperty* property, bool notify) override;
+    // False when the resource does not set the id itself (inherited ids are never removed here).
+    bool RemoveProperty(uint32 id, bool notify) override;
+    // Posts only when notify is set and there was at least one own property.
+    bool RemoveAllProperties(bool notify) override;
+    // Trims both tables, then the ancestry's.
+    bool CompactProperties() override;
+
+    bool IsLocal(uint32 id) const { return FindOwn(id) != nullptr; }
+    virtual bool IsCohort() const = 0;
+    // The cohort of an exemplar or the parent of a cohort; false when it would make a cycle.
+    bool SetParentCohort(cIVXResExemplarCohort* parent, bool notify) { return ChangeParent(parent, notify); }
+    cIVXResExemplarCohort* Parent() const { return mParent; }
+    // Rebuilds `target` (null: the resource's own inherited view) from the parent's view and the
+    // own properties.
+    bool GenerateCachedMap(tTable* target);
+    // Rebuilds the view and posts the change message: what the exemplar cache asks of a child when
+    // its parent changed.
+    void RefreshFromParent(bool notify);
+    const tTable& InheritedView() const { return mView; }
+
+    // The resource tag, then " Exemplar " or " Exemplar Cohort ", "(Other)" or "(Unknown)" from
+    // property 0x10 and the name of property 0x20.
+    bool DebugInstanceTag(cIKWString& text) const;
+
+    // The resource part of another exemplar or cohort of this system; null for a foreign one.
+    static cVXExemplarResource* Of(cIVXResExemplarCohort* cohort);
+
+protected:
+    // Holds the new parent in place of the old one and rebuilds the view; false (and nothing
+    // changed) when this resource is among the new parent's ancestors.
+    bool ChangeParent(cIVXResExemplarCohort* parent, bool notify);
+    bool WouldMakeCycle(cIVXResExemplarCohort* parent) const;
+    void PostChange();
+
+    virtual uint32 ChangeMessage() const = 0;
+    virtual const char* KindTag() const = 0;
+    virtual cIKWSerializable* AsMessageExtra() = 0;
+
+    cIVXResExemplarCohort* mParent = nullptr; // one reference
+    tTable mView;
+};

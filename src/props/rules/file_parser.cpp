@@ -1,0 +1,287 @@
+#include "props/rules/file_parser.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "framework/core/kw_persist_directory_watcher.h"
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+#include "props/rules/argument_splitting.h"
+#include "props/rules/command_parser_interface.h"
+#include "props/rules/parse_error.h"
+#include "util/io/jn_path_utils.h"
+#include "util/io/jn_text_file.h"
+
+namespace nVXRes {
+
+namespace {
+
+// The display name of a file: its path after the last separator.
+cJNString DisplayName(const cJNString& path) {
+    const std::string& s = path.str();
+    size_t at = s.find_last_of(kSeparators);
+    return at == std::string::npos ? path : cJNString(s.substr(at + 1));
+}
+
+// Pops the chain entry that DoParseFile pushed, however it ends.
+struct tChainEntry {
+    std::vector<std::string>& chain;
+    tChainEntry(std::vector<std::string>& c, std::string path) : chain(c) { chain.push_back(std::move(path)); }
+    ~tChainEntry() { chain.pop_back(); }
+};
+
+} // namespace
+
+cFileParser::cFileParser() = default;
+
+cFileParser::~cFileParser() {
+    Shutdown();
+    if (mParser != nullptr) {
+        mParser->Shutdown();
+        mParser->Release();
+        mParser = nullptr;
+    }
+}
+
+bool cFileParser::QueryInterface(uint32 iid, void** out) {
+    if (out == nullptr)
+        return false;
+    if (iid == kIFileParserIID) {
+        *out = static_cast<cIFileParser*>(this);
+        AddRef();
+        return true;
+    }
+    return cJNUnknown::QueryInterface(iid, out);
+}
+
+bool cFileParser::Shutdown() {
+    for (auto& [directory, watcher] : mWatchers) {
+        watcher->Shutdown();
+        watcher->Release();
+    }
+    mWatchers.clear();
+    return true;
+}
+
+void cFileParser::SetParser(cICommandParser* parser) {
+    if (mParser != nullptr)
+        mParser->Shutdown();
+    if (parser != mParser) {
+        if (parser != nullptr)
+            parser->AddRef();
+        cICommandParser* old = mParser;
+        mParser = parser;
+        if (old != nullptr)
+            old->Release();
+    }
+    if (mParser != nullptr)
+        mParser->Init();
+}
+
+void cFileParser::AddInputFilePath(const char* path, uint16 flags) {
+    cInputFileSpec spec;
+    spec.path = path;
+    spec.directory = DirectoryOf(spec.path);
+    spec.required = (flags & kInputFileRequired) != 0;
+    if ((flags & kInputFileWatched) != 0)
+        WatchDirectory(spec.directory);
+    mInputFiles.push_back(std::move(spec));
+    mModified = true;
+}
+
+void cFileParser::WatchDirectory(const cJNString& directory) {
+    if (mWatchers.count(directory) != 0)
+        return;
+    cIKWCOM* com = KWCOM();
+    void* made = nullptr;
+    if (com == nullptr ||
+        !com->GetClassObject(kKWPersistDirectoryWatcherCLSID, kIKWPersistDirectoryWatcherIID, &made))
+        return; // no watcher on this platform: the folder is simply not watched
+    auto* watcher = static_cast<cIKWPersistDirectoryWatcher*>(made);
+    watcher->Init();
+    watcher->SetMessageTarget(this);
+    watcher->WatchDirectory(directory, 24, 1);
+    watcher->Start();
+    mWatchers[directory] = watcher;
+}
+
+bool cFileParser::DoMessage(cIKWMessage2* message) {
+    if (message == nullptr || message->GetType() != kKWPersistDirectoryChangedMessage)
+        return false;
+    mModified = true;
+    return true;
+}
+
+const char* cFileParser::InputFilePath(int i) const {
+    if (i < 0 || i >= NumInputFiles())
+        return nullptr;
+    return mInputFiles[static_cast<size_t>(i)].path.ToChar();
+}
+
+void cFileParser::AddIncludeRoot(const char* directory) {
+    std::error_code ec;
+    std::filesystem::path root = std::filesystem::weakly_canonical(directory, ec);
+    if (ec)
+        return;
+    std::string text = root.string();
+    if (text.empty() || text.back() != '/')
+        text += '/';
+    mIncludeRoots.push_back(std::move(text));
+}
+
+bool cFileParser::InsideIncludeRoots(const std::string& canonicalPath) const {
+    if (mIncludeRoots.empty())
+        return true;
+    return std::any_of(mIncludeRoots.begin(), mIncludeRoots.end(),
+                       [&](const std::string& root) { return canonicalPath.starts_with(root); });
+}
+
+cJNString cFileParser::DirectoryOf(const cJNString& path) {
+    const std::string& s = path.str();
+    size_t at = s.find_last_of(kSeparators);
+    return at == std::string::npos ? cJNString("./") : cJNString(s.substr(0, at + 1));
+}
+
+bool cFileParser::IsRelativePath(const cJNString& path) {
+    const char* s = path.ToChar();
+    if (s[0] == '/' || s[0] == '\\')
+        return false;
+    return !(IsAsciiLetter(s[0]) && s[1] == ':');
+}
+
+bool cFileParser::ParseFiles() { return ParseFiles(0, NumInputFiles()); }
+
+bool cFileParser::ParseFiles(int first, int count) {
+    if (mParser == nullptr || !mParser->ReadyToParse()) {
+        mErrorText = "Not ready to parse";
+        return false;
+    }
+    if (first < 0 || count < 0 || count > NumInputFiles() - first) {
+        mErrorText.Sprintf("Input files %d to %d are not in the list of %d", first, first + count - 1,
+                           NumInputFiles());
+        return false;
+    }
+    mModified = false;
+    mParser->ParseBegin();
+    uint32 total = 0;
+    bool failed = false;
+    for (int i = first; i < first + count; ++i) {
+        const cInputFileSpec& spec = mInputFiles[static_cast<size_t>(i)];
+        try {
+            std::vector<std::string> chain;
+            total += DoParseFile(spec.path, spec.directory, chain);
+        } catch (const cParseError& error) {
+            if (spec.required) {
+                mErrorText = error.Message();
+                failed = true;
+            } else if (error.Code() != kParseErrorOpenFile) {
+                mErrorText = error.Message();
+            }
+        }
+    }
+    if (!failed) {
+        try {
+            mParser->ParseEndSuccess();
+            mErrorText.Sprintf("Successfully parsed %u lines", total);
+        } catch (const cParseError& error) {
+            mErrorText = error.Message();
+            failed = true;
+        }
+    }
+    mParser->ParseEnd();
+    return !failed;
+}
+
+uint32 cFileParser::DoParseFile(const cJNString& path, const cJNString& directory,
+                                std::vector<std::string>& chain) {
+    cJNString systemPath(path);
+    JNAdjustPathSeparators(systemPath);
+    cJNTextFile file(systemPath);
+    // Only regular files: a device or a pipe could block or never end.
+    std::error_code ec;
+    if (!file.Open(cIKWFile::kAccessRead, cIKWFile::kOpenExisting, cIKWFile::kShareRead) ||
+        !std::filesystem::is_regular_file(file.GetPathCStr(), ec))
+        throw cParseError(kParseErrorOpenFile, "Couldn't open file '%s'\n", path.ToChar());
+    std::string canonical = std::filesystem::canonical(file.GetPathCStr(), ec).string();
+    if (ec)
+        canonical = file.GetPathCStr();
+    if (!chain.empty() && !InsideIncludeRoots(canonical))
+        throw cParseError(kParseErrorOpenFile, "Couldn't open file '%s' (outside the allowed folders)\n",
+                          path.ToChar());
+    if (std::find(chain.begin(), chain.end(), canonical) != chain.end())
+        throw cParseError("File '%s' is already being parsed", path.ToChar());
+    tChainEntry entry(chain, canonical);
+
+    cJNString displayName = DisplayName(systemPath);
+    uint32 lines = 0;
+    uint32 lineNumber = 0;
+    bool inComment = false;
+    cJNString line;
+    std::vector<cJNString> args;
+    while (file.ReadLine(line)) {
+        ++lineNumber;
+        ++lines;
+        try {
+            std::string text = line.str();
+            size_t begin = text.find(kBeginCommentToken);
+            if (begin != std::string::npos) {
+                text.resize(begin);
+                inComment = true;
+            }
+            if (inComment) {
+                size_t end = text.find(kEndCommentToken);
+                if (end == std::string::npos)
+                    continue;
+                inComment = false;
+                text.erase(0, end + 2);
+            }
+            cJNString rest(text);
+            SplitIntoArguments(&args, rest);
+            if (!args.empty() && (args[0].IsEqual(kIncludeFileToken, kJNStringNPos, true) ||
+                                  args[0].IsEqual(kSilentIncludeFileToken, kJNStringNPos, true))) {
+                Include(args, directory, chain, lines);
+                continue;
+            }
+            mParser->ParseCommand(rest.ToChar());
+        } catch (const cParseError& error) {
+            throw cParseError(error.Code(), "%s at %s:%u", error.What(), displayName.ToChar(), lineNumber);
+        }
+    }
+    file.Close();
+    return lines;
+}
+
+void cFileParser::Include(const std::vector<cJNString>& args, const cJNString& directory,
+                          std::vector<std::string>& chain, uint32& lines) {
+    if (args.size() != 2)
+        throw cParseError("\"%s\" takes a single argument", args[0].ToChar());
+    if (chain.size() >= kMaxIncludeDepth)
+        throw cParseError("Includes nested deeper than %u files", kMaxIncludeDepth);
+    bool silent = args[0].IsEqual(kSilentIncludeFileToken, kJNStringNPos, true);
+    cJNString name(args[1]);
+    JNAdjustPathSeparators(name);
+    cJNString path;
+    if (IsRelativePath(name)) {
+        path = directory;
+        path.Append(name);
+    } else {
+        path = name;
+    }
+    try {
+        lines += DoParseFile(path, DirectoryOf(path), chain);
+    } catch (const cParseError& error) {
+        if (error.Code() != kParseErrorOpenFile)
+            throw;
+        if (silent)
+            return;
+        throw cParseError(kParseErrorIncludeFile, "%s", error.What());
+    }
+}
+
+} // namespace nVXRes
+
+cIKWUnknown* KWCOM_nVXRes_CreatecFileParser() {
+    return static_cast<nVXRes::cIFileParser*>(new nVXRes::cFileParser);
+}
+
+uint32 KWCOM_nVXRes_cFileParserCLSID() { return nVXRes::kFileParserCLSID; }

@@ -1,0 +1,94 @@
+// The command parser of the graphics rules. Besides the built-in commands it knows "rule" and
+// "partialRule" blocks (conditions on the machine and render property values), "optionGroup"
+// blocks (numbered sets of values the player chooses from) and "vendor" blocks whose "card" lines
+// name the display adapter. It only builds data; the configuration-rule manager evaluates it.
+//
+// Group and option numbers come from files a player may edit, so they are bounded
+// (kMaxOptionGroups, kMaxOptionsPerGroup) instead of sizing lists from any number written.
+#pragma once
+
+#include <vector>
+
+#include "props/rules/command_parser.h"
+#include "props/rules/vx9_config_rule.h"
+
+class cIVX9RenderProperties;
+
+inline constexpr const char kRuleToken[] = "rule";
+inline constexpr const char kPartialRuleToken[] = "partialRule";
+inline constexpr const char kOptionGroupToken[] = "optionGroup";
+inline constexpr const char kVendorToken[] = "vendor";
+inline constexpr const char kPropertyToken[] = "property";
+inline constexpr const char kOptionToken[] = "option";
+inline constexpr const char kHasToken[] = "has";
+inline constexpr const char kHasNoToken[] = "hasNo";
+inline constexpr const char kStringMatchToken[] = "stringMatch";
+inline constexpr const char kStringNotMatchToken[] = "stringNotMatch";
+inline constexpr const char kAtLeastToken[] = "atLeast";
+inline constexpr const char kAtMostToken[] = "atMost";
+inline constexpr const char kOptionGroupOptionToken[] = "option";
+inline constexpr const char kOptionGroupPropertyToken[] = "property";
+inline constexpr const char kCardToken[] = "card";
+
+inline constexpr uint32 kMaxOptionGroups = 1024;
+inline constexpr uint32 kMaxOptionsPerGroup = 1024;
+
+class cVX9RuleParser : public nVXRes::cCommandParser {
+public:
+    cVX9RuleParser();
+    ~cVX9RuleParser() override;
+
+    void RegisterCommands() override;
+    // Base ParseBegin, then takes the render properties and empties the rules and option groups.
+    void ParseBegin() override;
+    // Releases the render properties, then base ParseEnd.
+    void ParseEnd() override;
+
+    // The render properties used for property names; null (the default) takes the application's
+    // (QP::spRenderProperties) at ParseBegin.
+    void SetRenderProperties(cIVX9RenderProperties* properties);
+
+    // Set by the manager before a run.
+    void SetAdapterIds(uint32 vendorId, uint32 deviceId) {
+        mVendorId = vendorId;
+        mDeviceId = deviceId;
+    }
+
+    // Read by the manager after a run.
+    const std::vector<cVX9ConfigRule>& Rules() const { return mRules; }
+    std::vector<cVX9ConfigRule>& Rules() { return mRules; }
+    const std::vector<cVX9OptionGroup>& OptionGroups() const { return mOptionGroups; }
+    std::vector<cVX9OptionGroup>& OptionGroups() { return mOptionGroups; }
+    bool CardMatched() const { return mCardMatched; }
+    const cJNString& VendorName() const { return mVendorName; }
+    const cJNString& CardName() const { return mCardName; }
+
+    // For the commands.
+    void OpenRule(const cJNString* name, bool partial, bool any);
+    void CloseRule();
+    cVX9ConfigRule& InnermostRule();
+    void OpenOptionGroup(uint32 group);
+    void CloseOptionGroup() { mCurrentGroup = -1; }
+    void SelectOption(uint32 option);
+    cVX9PropertySet& CurrentOptionSet();
+    void OpenVendor(const cJNString& name, const std::vector<uint32>& ids);
+    void Card(uint32 deviceId, const cJNString& name);
+    // Adds name = value to the set as a boolean, integer or float render property, whichever the
+    // render properties know the name as; none raises "Unknown render property".
+    void AddOptionToSet(cVX9PropertySet& set, const cJNString& name, const cJNString& value);
+
+private:
+    uint32 mRuleDepth = 0;
+    std::vector<cVX9ConfigRule> mRules;
+    std::vector<uint32> mOpenRules;
+    std::vector<cVX9OptionGroup> mOptionGroups;
+    int mCurrentGroup = -1;
+    uint32 mCurrentOption = 0;
+    cIVX9RenderProperties* mGivenRenderProperties = nullptr; // held
+    cIVX9RenderProperties* mRenderProperties = nullptr;      // held during a parse
+    uint32 mVendorId = 0;
+    uint32 mDeviceId = 0;
+    bool mCardMatched = false;
+    cJNString mVendorName;
+    cJNString mCardName;
+};

@@ -1,0 +1,30 @@
+// Texts shown to the player, loaded from text string resources (type 0x2026960B) in the current
+// language: the copy at group + language id, else the language-neutral copy at the group itself.
+// Tokens are expanded with a detokenizer (the application's by default), and bullets (U+2022)
+// become zero-width spaces (U+200B).
+//
+// A token that nothing resolves leaves its own name in the text; the text is kept, so a line such
+// as "100# of #2" is shown rather than lost.
+#pragma once
+
+#include "util/base/types.h"
+
+class cIKWString;
+class cIVXStringDetokenizer;
+class cIVXPropertyHolder;
+class cJNString;
+class cKWPersistResourceKey;
+
+inline constexpr uint32 kVX9TextStringType = 0x2026960B;
+
+// Loads (0x2026960B, group + language, instance) or the neutral copy into `out` and expands its
+// tokens with `detok`, or with the application's detokenizer when null. False, with `out` emptied,
+// when there is no resource manager or neither copy exists.
+bool VX9LoadString(cIKWString& out, uint32 group, uint32 instance, cIVXStringDetokenizer* detok);
+
+// The text copy of the resource at `key` in the current language, else the neutral copy, without
+// token expansion; false when neither exists. Shared by the loaders of this folder.
+bool VX9FetchLocalisedText(const cKWPersistResourceKey& key, cJNString& out);
+
+// Replaces every bullet by a zero-width space.
+void VX9ReplaceBullets(cJNString& text);

@@ -1,0 +1,111 @@
+// The exemplar cache: a system service that indexes loaded exemplars and cohorts, answers queries
+// over the indexed exemplars, keeps the results of retained queries up to date, and keeps
+// inheritance consistent when cohorts change or go away.
+//
+// It listens on message server 2 for 0x2537D4ED (a database segment was added: its exemplars and
+// cohorts are indexed) and for the cohort change message 0x853D11F1 (the cohort's indexed children
+// rebuild their inherited views and announce their own change, so the change runs down the chain).
+// It posts 0x2537F799 when the set of indexed exemplars changed.
+#pragma once
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "framework/core/jn_system_service.h"
+#include "framework/messages/kw_message2.h"
+#include "framework/object/auto_ref_count.h"
+#include "persist/kw_persist_resource_key.h"
+
+class cIKWUnknownList;
+class cIVXResExemplar;
+class cIVXResExemplarCohort;
+
+inline constexpr uint32 kIVXExemplarCacheIID = 0xA52EA0C8;
+inline constexpr uint32 kVXExemplarCacheServiceID = 0x2533DF21;
+inline constexpr int32 kVXExemplarCachePriority = 999999;
+inline constexpr uint32 kMessageDBSegmentAdded = 0x2537D4ED;
+inline constexpr uint32 kMessageExemplarCacheChanged = 0x2537F799;
+
+// A query over the indexed exemplars, supplied by the caller.
+class cIVXExemplarCacheQueryDef : public cIKWUnknown {
+public:
+    // 0 means no id; a retained query needs one.
+    virtual uint32 GetQueryID() = 0;
+    virtual bool ExemplarMatches(cIVXResExemplar* exemplar) = 0;
+    // The cache keeps the query and its result.
+    virtual bool IsRetained() = 0;
+    // The kept result is refreshed whenever the indexed exemplars change.
+    virtual bool IsAutoUpdated() = 0;
+
+protected:
+    ~cIVXExemplarCacheQueryDef() = default;
+};
+
+class cIVXExemplarCache : public cIKWUnknown {
+public:
+    virtual bool AddExemplar(cIVXResExemplar* exemplar, bool notify) = 0;
+    virtual bool RemoveExemplar(cIVXResExemplar* exemplar, bool notify) = 0;
+    virtual bool AddCohort(cIVXResExemplarCohort* cohort) = 0;
+    virtual bool RemoveCohort(cIVXResExemplarCohort* cohort, bool notify) = 0;
+    // A new list of the matching exemplars, in the order they were indexed.
+    virtual bool PerformQuery(cIVXExemplarCacheQueryDef* query, cIKWUnknownList** out) = 0;
+    virtual bool RegisterRetainedQuery(cIVXExemplarCacheQueryDef* query) = 0;
+    virtual bool UnregisterRetainedQuery(uint32 id) = 0;
+    // Id 0 refreshes every auto-updated retained query.
+    virtual bool PerformRetainedQuery(uint32 id) = 0;
+    // The retained query's own (live) result list, with a reference for the caller.
+    virtual bool GetRetainedQueryResult(uint32 id, cIKWUnknownList** out) = 0;
+
+protected:
+    ~cIVXExemplarCache() = default;
+};
+
+class cVXExemplarCache : public cJNSystemService, public cIVXExemplarCache, public cIKWMessageTarget2 {
+public:
+    cVXExemplarCache();
+    ~cVXExemplarCache() override;
+
+    bool QueryInterface(uint32 iid, void** out) override;
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+
+    bool Init() override;
+    bool Shutdown() override;
+    bool DoMessage(cIKWMessage2* message) override;
+
+    bool AddExemplar(cIVXResExemplar* exemplar, bool notify) override;
+    // Leaves the index untouched when the exemplar is not the one indexed under its key.
+    bool RemoveExemplar(cIVXResExemplar* exemplar, bool notify) override;
+    bool AddCohort(cIVXResExemplarCohort* cohort) override;
+    bool RemoveCohort(cIVXResExemplarCohort* cohort, bool notify) override;
+    bool PerformQuery(cIVXExemplarCacheQueryDef* query, cIKWUnknownList** out) override;
+    bool RegisterRetainedQuery(cIVXExemplarCacheQueryDef* query) override;
+    bool UnregisterRetainedQuery(uint32 id) override;
+    bool PerformRetainedQuery(uint32 id) override;
+    bool GetRetainedQueryResult(uint32 id, cIKWUnknownList** out) override;
+
+    uint32 ExemplarCount() const { return static_cast<uint32>(mExemplars.size()); }
+    uint32 CohortCount() const { return static_cast<uint32>(mCohorts.size()); }
+
+protected:
+    virtual void updateRetainedQueries();
+    virtual void performQuery(cIVXExemplarCacheQueryDef* query, cIKWUnknownList* list);
+    // Indexes the exemplars and cohorts of a newly added database segment.
+    virtual bool processExemplarAdd(uint32 segmentId, bool announce);
+    // The cohort (group, instance) changed: its indexed children rebuild and announce themselves.
+    virtual bool processCohortChange(uint32 group, uint32 instance);
+
+private:
+    struct tRetainedQuery {
+        cJNAutoRefCount<cIVXExemplarCacheQueryDef> query;
+        cJNAutoRefCount<cIKWUnknownList> result;
+    };
+
+    void AnnounceChange();
+
+    std::set<cKWPersistResourceKey> mIndex;
+    std::vector<cJNAutoRefCount<cIVXResExemplar>> mExemplars;
+    std::vector<cJNAutoRefCount<cIVXResExemplarCohort>> mCohorts;
+    std::map<uint32, tRetainedQuery> mRetained;
+};

@@ -1,0 +1,50 @@
+#include "props/vx_property.h"
+
+#include "persist/stream_variants.h"
+#include "util/io/kw_stream.h"
+
+cVXProperty::cVXProperty(uint32 id, const cIKWVariant& value) : mID(id) {
+    CopyFrom(value);
+}
+
+bool cVXProperty::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIVXPropertyIID || iid == kIKWUnknownIID) {
+        *out = static_cast<cIVXProperty*>(this);
+        AddRef();
+        return true;
+    }
+    return cJNVariant::QueryInterface(iid, out);
+}
+
+bool cVXProperty::SetPropertyID(uint32 id) {
+    mID = id;
+    return true;
+}
+
+bool cVXProperty::SetPropertyValue(const cIKWVariant& value) {
+    if (&value == static_cast<const cIKWVariant*>(this))
+        return true;
+    return CopyFrom(value);
+}
+
+bool cVXProperty::Write(cIKWOStream& stream) const {
+    stream.SetUint32(mID);
+    if (VX9StreamCarriesVariants(stream)) {
+        if (!VX9WriteStreamVariant(stream, *this))
+            return false;
+    } else if (GetType() != tagJNVariant::Empty) {
+        return false;
+    }
+    return !stream.GetError();
+}
+
+bool cVXProperty::Read(cIKWIStream& stream) {
+    uint32 id = 0;
+    if (!stream.GetUint32(id))
+        return false;
+    mID = id;
+    Erase();
+    if (VX9StreamCarriesVariants(stream) && !VX9ReadStreamVariant(stream, *this))
+        return false;
+    return !stream.GetError();
+}

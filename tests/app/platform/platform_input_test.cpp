@@ -1,0 +1,208 @@
+#include "app/platform/platform_input.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "app/platform/recording_canvas.h"
+#include "platform/input_events.h"
+#include "platform/system_lock.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// Feeds synthetic SDL events through the platform's translation into the game's handler, as the
+// frame loop does.
+class PlatformInput : public ::testing::Test {
+protected:
+    void TearDown() override {
+        while (MacGlobals::IsSystemLocked())
+            MacGlobals::UnlockSystem();
+    }
+    void Feed(const SDL_Event& e) { mInput.HandleEvent(platform::TranslateEvent(e)); }
+    void Button(Uint32 type, Uint8 button, int x, int y, Uint16 mods) {
+        SDL_SetModState(static_cast<SDL_Keymod>(mods));
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = button;
+        e.button.x = x;
+        e.button.y = y;
+        Feed(e);
+        SDL_SetModState(KMOD_NONE);
+    }
+    void Key(Uint32 type, SDL_Scancode scan, Uint16 mods, Uint8 repeat = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = scan;
+        e.key.keysym.mod = mods;
+        e.key.repeat = repeat;
+        Feed(e);
+    }
+    void Text(const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+        Feed(e);
+    }
+    void Window(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        Feed(e);
+    }
+
+    RecordingCanvas mCanvas;
+    int mQuits = 0;
+    cVX9PlatformInput mInput{[this] { ++mQuits; }};
+};
+
+TEST_F(PlatformInput, ACommandClickIsARightClickUntilItsRelease) {
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20, KMOD_LGUI);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 11, 21, KMOD_NONE); // Command let go before the button
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 12, 22, KMOD_NONE);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 12, 22, KMOD_NONE);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 1, 2, KMOD_NONE);
+    EXPECT_EQ(mCanvas.calls, (Calls{"RDown 10,20 100", "RUp 11,21 0", "LDown 12,22 0", "LUp 12,22 0",
+                                    "LDown 1,2 0"}));
+    EXPECT_EQ(mCanvas.lastX, 1);
+    EXPECT_EQ(mCanvas.lastY, 2);
+}
+
+TEST_F(PlatformInput, TheLockedSystemRefusesInputButAlwaysDeliversButtonReleases) {
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, KMOD_NONE);
+    MacGlobals::LockSystem(); // an alert comes up in the middle of a drag
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 6, 6, KMOD_NONE);
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 7;
+    Feed(move);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 1;
+    Feed(wheel);
+    Window(SDL_WINDOWEVENT_EXPOSED);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 8, 8, KMOD_NONE);
+    EXPECT_EQ(mCanvas.calls, (Calls{"LDown 5,5 0", "LUp 8,8 0"}));
+}
+
+TEST_F(PlatformInput, WheelWordsHoldTheDeltaAndTheModifiers) {
+    struct Case {
+        int notches;
+        Uint16 mods;
+        bool flipped;
+        const char* call;
+    };
+    const Case cases[] = {
+        {1, KMOD_NONE, false, "Wheel 3,4 780000"},     // one notch up: 120 in the high half
+        {-1, KMOD_NONE, false, "Wheel 3,4 ff880000"},  // one notch down: -120
+        {3, KMOD_LSHIFT, false, "Wheel 3,4 1680200"},  // 360, Shift in the low half
+        {1, KMOD_NONE, true, "Wheel 3,4 ff880000"},    // a flipped wheel turns the other way
+        {400, KMOD_NONE, false, "Wheel 3,4 7fff0000"}, // clamped to 16 bits
+    };
+    for (const Case& c : cases) {
+        mCanvas.calls.clear();
+        SDL_SetModState(static_cast<SDL_Keymod>(c.mods));
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = c.notches;
+        e.wheel.direction = c.flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+        e.wheel.mouseX = 3;
+        e.wheel.mouseY = 4;
+        Feed(e);
+        SDL_SetModState(KMOD_NONE);
+        EXPECT_EQ(mCanvas.calls, Calls{c.call}) << c.notches << " notches";
+    }
+}
+
+TEST_F(PlatformInput, ModifierChangesBecomeKeyPressesOncePerChange) {
+    struct Step {
+        Uint32 type;
+        SDL_Scancode scan;
+        Uint16 mods; // the modifiers after the event, as SDL reports them
+        Calls expected;
+    };
+    const Step steps[] = {
+        {SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, {"KeyDown 10 200"}},
+        {SDL_KEYUP, SDL_SCANCODE_LSHIFT, KMOD_NONE, {"KeyUp 10 0"}},
+        {SDL_KEYDOWN, SDL_SCANCODE_CAPSLOCK, KMOD_CAPS, {"KeyDown 14 400"}},
+        {SDL_KEYUP, SDL_SCANCODE_CAPSLOCK, KMOD_CAPS, {}}, // Caps Lock counts its change of state only
+        {SDL_KEYDOWN, SDL_SCANCODE_CAPSLOCK, KMOD_NONE, {"KeyUp 14 0"}},
+        {SDL_KEYDOWN, SDL_SCANCODE_RCTRL, KMOD_RCTRL, {"KeyDown 11 1000"}},
+        {SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_RCTRL | KMOD_LALT, {"KeyDown 12 1800"}},
+        {SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_RCTRL | KMOD_LALT, {"KeyDown 41 1800"}},
+        {SDL_KEYUP, SDL_SCANCODE_A, KMOD_RCTRL | KMOD_LALT, {"KeyUp 41 1800"}},
+        // Both modifiers let go while the window was in the background: the next key brings them up.
+        {SDL_KEYDOWN, SDL_SCANCODE_B, KMOD_NONE, {"KeyUp 11 0", "KeyUp 12 0", "KeyDown 42 0"}},
+        {SDL_KEYDOWN, SDL_SCANCODE_B, KMOD_NONE, {}}, // auto-repeat: no key messages
+        {SDL_KEYUP, SDL_SCANCODE_B, KMOD_NONE, {"KeyUp 42 0"}},
+        {SDL_KEYDOWN, SDL_SCANCODE_LGUI, KMOD_LGUI, {}}, // Command has no key of its own
+    };
+    int index = 0;
+    for (const Step& s : steps) {
+        mCanvas.calls.clear();
+        Key(s.type, s.scan, s.mods, index == 10 ? 1 : 0);
+        EXPECT_EQ(mCanvas.calls, s.expected) << "step " << index;
+        ++index;
+    }
+    EXPECT_EQ(mInput.LastModifiers(), 0x100u);
+}
+
+TEST_F(PlatformInput, TextArrivesAsUtf16UnitsWithSurrogatePairs) {
+    struct Case {
+        const char* utf8;
+        Calls expected;
+    };
+    const Case cases[] = {
+        {"a", {"Char 61 0"}},
+        {"\xc3\xa9", {"Char e9 0"}},                                     // é
+        {"\xe6\x9d\xb1", {"Char 6771 0"}},                               // 東
+        {"\xf0\x9f\x8f\x99", {"Char d83c 0", "Char dfd9 0"}},            // U+1F3D9 as its surrogate pair
+        {"\xf0\x90\x80\x80" "b", {"Char d800 0", "Char dc00 0", "Char 62 0"}}, // U+10000, then b
+        {"\xff" "c", {"Char 63 0"}},                                     // a malformed byte types nothing
+        {"\x03", {"Char d 0"}},                                          // the keypad Enter character
+    };
+    for (const Case& c : cases) {
+        mCanvas.calls.clear();
+        Text(c.utf8);
+        EXPECT_EQ(mCanvas.calls, c.expected) << c.utf8;
+    }
+}
+
+TEST_F(PlatformInput, KeysThatTypeControlCharactersAndCommandShortcuts) {
+    Key(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, KMOD_NONE);
+    Key(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, KMOD_NONE, 1);
+    EXPECT_EQ(mCanvas.calls, (Calls{"KeyDown d 0", "Char d 0", "Char 8 0"})) << "a repeat types again";
+    mCanvas.calls.clear();
+    Key(SDL_KEYDOWN, SDL_SCANCODE_LGUI, KMOD_LGUI);
+    Text("q");
+    Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LGUI);
+    EXPECT_EQ(mCanvas.calls, (Calls{"KeyDown d 100"})) << "with Command held no characters are typed";
+}
+
+TEST_F(PlatformInput, FocusLocksTheSystemOncePerChangeAndPaintsAreConsumed) {
+    Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    Window(SDL_WINDOWEVENT_FOCUS_LOST); // a repeated report locks once
+    EXPECT_TRUE(MacGlobals::IsSystemLocked());
+    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_FALSE(MacGlobals::IsSystemLocked());
+    SDL_Event expose{};
+    expose.type = SDL_WINDOWEVENT;
+    expose.window.event = SDL_WINDOWEVENT_EXPOSED;
+    EXPECT_TRUE(mInput.HandleEvent(platform::TranslateEvent(expose)));
+    EXPECT_EQ(mCanvas.calls, (Calls{"Activate 0", "Activate 0", "Activate 1", "Paint"}));
+}
+
+TEST(PlatformInputWithoutCanvas, EventsAreDroppedButQuitStillQuits) {
+    ASSERT_EQ(gfx2d::GetCanvasPlatformInput(), nullptr);
+    int quits = 0;
+    cVX9PlatformInput input([&] { ++quits; });
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    EXPECT_FALSE(input.HandleEvent(platform::TranslateEvent(e)));
+    e.type = SDL_QUIT;
+    EXPECT_TRUE(input.HandleEvent(platform::TranslateEvent(e)));
+    EXPECT_EQ(quits, 1);
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+// The game program itself, run as a child process: start-up with and without its data folder and a
+// display, the frame loop, and the exit code of a quit.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/platform/app_test_folder.h"
+#include "persist/write_packed.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Child {
+    pid_t pid = -1;
+    std::string errorFile;
+};
+
+// Starts the program with the arguments and exactly these environment variables added to (or, with
+// an empty value, removed from) the test's own; standard error goes to a file.
+Child Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+            const std::string& errorFile) {
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (!env.count(name))
+            envText.push_back(entry);
+    }
+    for (const auto& [name, value] : env)
+        if (!value.empty())
+            envText.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& s : envText)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> argText = {VELDRANE_PROGRAM};
+    argText.insert(argText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argText)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    Child child;
+    child.errorFile = errorFile;
+    if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        child.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+// The exit code, or -1 (after killing it) when the child did not end in time or ended by a signal.
+int Wait(const Child& child, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        const pid_t done = ::waitpid(child.pid, &status, WNOHANG);
+        if (done == child.pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(20ms);
+    }
+    ::kill(child.pid, SIGKILL);
+    ::waitpid(child.pid, &status, 0);
+    return -1;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WaitForFile(const std::string& path, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (std::filesystem::exists(path))
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A small data folder: three packed files and a language folder.
+        for (int i = 0; i < 3; ++i)
+            WritePacked(mFolder / ("data/Part" + std::to_string(i) + ".dat"),
+                        std::map<cKWPersistResourceKey, std::string>{
+                            {cKWPersistResourceKey(0x2026960B, 0x6A231EAA, uint32(i + 1)), "text"}});
+        WritePacked(mFolder / "data/English/Strings.dat",
+                    std::map<cKWPersistResourceKey, std::string>{{cKWPersistResourceKey(1, 2, 3), "x"}});
+        mEnv = {{"XDG_CONFIG_HOME", mFolder / "config"},
+                {"XDG_DOCUMENTS_DIR", mFolder / "documents"},
+                {"SDL_VIDEODRIVER", "dummy"},
+                {"SDL_AUDIODRIVER", "dummy"},
+                {"LANG", "C"},
+                {"LC_ALL", ""},
+                {"LC_MESSAGES", ""}};
+    }
+    std::string Preferences() const { return mFolder / "config/veldrane4/platform.conf"; }
+
+    AppTestFolder mFolder;
+    std::map<std::string, std::string> mEnv;
+};
+
+TEST_F(Program, WithoutItsDataFolderItSaysSoAndExitsNonZero) {
+    const Child child = Start({"-DataDir:" + (mFolder / "no such folder")}, mEnv, mFolder / "stderr.txt");
+    ASSERT_GT(child.pid, 0);
+    const int code = Wait(child, 60s);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1) << "it ends by itself";
+    EXPECT_NE(ReadText(child.errorFile).find("cannot find its game data"), std::string::npos)
+        << ReadText(child.errorFile);
+    EXPECT_FALSE(std::filesystem::exists(Preferences())) << "nothing was started";
+}
+
+TEST_F(Program, WithoutADisplayItSaysSoInOneLineAndExitsNonZero) {
+    auto env = mEnv;
+    env["SDL_VIDEODRIVER"] = "";
+    env["DISPLAY"] = "";
+    env["WAYLAND_DISPLAY"] = "";
+    const Child child = Start({"-DataDir:" + (mFolder / "data")}, env, mFolder / "stderr.txt");
+    ASSERT_GT(child.pid, 0);
+    const int code = Wait(child, 60s);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1) << "it never hangs";
+    EXPECT_NE(ReadText(child.errorFile).find("no display is available"), std::string::npos)
+        << ReadText(child.errorFile);
+}
+
+// Started with its data folder, the program writes its first-run preferences, runs its frame loop,
+// and a window close (SIGTERM arrives as the same quit event) ends it with exit code 0 after a
+// clean shutdown (the checking build also reports leaks as a failure exit).
+TEST_F(Program, StartsRunsAndQuitsWithZeroOnAQuitEvent) {
+    const Child child = Start({"-DataDir:" + (mFolder / "data"), "-intro:on"}, mEnv, mFolder / "stderr.txt");
+    ASSERT_GT(child.pid, 0);
+    ASSERT_TRUE(WaitForFile(Preferences(), 60s)) << ReadText(child.errorFile);
+    std::this_thread::sleep_for(300ms);
+    ::kill(child.pid, SIGTERM);
+    EXPECT_EQ(Wait(child, 60s), 0) << ReadText(child.errorFile);
+    EXPECT_NE(ReadText(Preferences()).find("first-time=0"), std::string::npos);
+}
+
+TEST_F(Program, RunsUnderXvfb) {
+    if (!std::filesystem::exists("/usr/bin/Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    // A display number of our own, from the process id.
+    const std::string display = ":" + std::to_string(100 + ::getpid() % 800);
+    std::vector<std::string> xArgs = {"/usr/bin/Xvfb", display, "-screen", "0", "800x600x24", "-nolisten", "tcp"};
+    std::vector<char*> xArgv;
+    for (auto& s : xArgs)
+        xArgv.push_back(s.data());
+    xArgv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t server = -1;
+    ASSERT_EQ(posix_spawn(&server, xArgv[0], &actions, nullptr, xArgv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+    if (!WaitForFile(socket, 10s)) {
+        ::kill(server, SIGKILL);
+        ::waitpid(server, nullptr, 0);
+        GTEST_SKIP() << "Xvfb did not start";
+    }
+
+    auto env = mEnv;
+    env["SDL_VIDEODRIVER"] = "";
+    env["DISPLAY"] = display;
+    env["ASAN_OPTIONS"] = "detect_leaks=0"; // the X libraries keep caches until exit
+    const Child child = Start({"-DataDir:" + (mFolder / "data")}, env, mFolder / "stderr.txt");
+    ASSERT_GT(child.pid, 0);
+    const bool started = WaitForFile(Preferences(), 60s);
+    std::this_thread::sleep_for(300ms);
+    ::kill(child.pid, SIGTERM);
+    const int code = Wait(child, 60s);
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+    ASSERT_TRUE(started) << ReadText(child.errorFile);
+    EXPECT_EQ(code, 0) << ReadText(child.errorFile);
+}
+
+} // namespace

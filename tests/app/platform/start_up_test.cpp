@@ -1,0 +1,153 @@
+#include "app/platform/start_up.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/platform/app_test_folder.h"
+#include "app/platform/platform_preference_keys.h"
+#include "platform/localized_strings.h"
+#include "platform/preferences_store.h"
+#include "util/text/jn_cmd_line.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+class StartUp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetPreferencesFilePath(mFolder / "platform.conf");
+        platform::SetPlayerLanguageCode("en");
+        platform::SetLocalizedStringsDirectory(mFolder / "Localized");
+    }
+    void TearDown() override {
+        SetConfigurationDialog(nullptr);
+        platform::SetPreferencesFilePath("");
+        platform::SetPlayerLanguageCode("");
+        platform::SetLocalizedStringsDirectory("");
+    }
+    // The switches after the program path.
+    std::string Switches() {
+        cJNString line;
+        BuildCommandLine(line);
+        cJNCmdLine cmd(line.ToChar());
+        std::string out;
+        for (int32 i = 1; i < cmd.argc(); ++i)
+            out += std::string(out.empty() ? "" : " ") + cmd.argv(i);
+        return out;
+    }
+    AppTestFolder mFolder;
+};
+
+TEST_F(StartUp, TheFirstRunWritesItsPreferencesAndTheDialogRunsOnlyThen) {
+    int dialogs = 0;
+    SetConfigurationDialog([&] {
+        ++dialogs;
+        return true;
+    });
+    ASSERT_TRUE(InitPreferences());
+    EXPECT_EQ(dialogs, 1) << "the first run shows the configuration dialog";
+    platform::SetPreferencesFilePath(mFolder / "platform.conf"); // read back from the disk
+    using namespace MacPreferences;
+    EXPECT_FALSE(GetBoolean(kFirstTimeKey, true));
+    EXPECT_TRUE(GetBoolean(kShowIntroKey, false));
+    EXPECT_FALSE(GetBoolean(kWindowModeKey, true));
+    EXPECT_TRUE(GetBoolean(kFullscreenModeKey, false));
+    EXPECT_EQ(GetInteger(kCustomWidthKey, 0), 1024);
+    EXPECT_EQ(GetInteger(kCustomHeightKey, 0), 768);
+    EXPECT_TRUE(GetBoolean(kITunesRepeatKey, false));
+    EXPECT_EQ(GetText(kUse32ZBufferKey, "unset"), "unset") << "not written at the first run";
+
+    PutBoolean(kWindowModeKey, true);
+    ASSERT_TRUE(InitPreferences());
+    EXPECT_EQ(dialogs, 1) << "later runs show it only with Alt or Command held";
+    EXPECT_TRUE(GetBoolean(kWindowModeKey, false)) << "the player's choices are not reset";
+
+    SetConfigurationDialog([] { return false; });
+    PutBoolean(kFirstTimeKey, true);
+    EXPECT_FALSE(InitPreferences()) << "quitting in the dialog ends start-up";
+}
+
+TEST_F(StartUp, TheCommandLineFollowsThePreferences) {
+    using namespace MacPreferences;
+    EXPECT_EQ(Switches(), "-l:English -intro:off -f") << "nothing stored: the readers' defaults";
+
+    PutBoolean(kShowIntroKey, true);
+    PutBoolean(kWindowModeKey, true);
+    PutBoolean(kFullscreenModeKey, false);
+    PutBoolean(kCustomResolutionKey, true);
+    PutInteger(kCustomWidthKey, 1280);
+    PutInteger(kCustomHeightKey, 1024);
+    EXPECT_EQ(Switches(), "-l:English -w -r1280x1024 -CustomResolution:enabled");
+
+    mFolder.Write("Localized/de.strings", "sim-language = German\n");
+    platform::SetLocalizedStringsDirectory(mFolder / "Localized");
+    platform::SetPlayerLanguageCode("de");
+    EXPECT_EQ(Switches().substr(0, 10), "-l:German ");
+
+    cJNString line;
+    BuildCommandLine(line);
+    EXPECT_EQ(line.str().find("-d:"), std::string::npos)
+        << "no driver switch: the driver stored in the preferences file (the software fallback among them) stays";
+}
+
+TEST_F(StartUp, TheProgramsArgumentsHaveTheLastWord) {
+    cJNCmdLine arguments;
+    for (const char* arg : {"-l:French", "-W", "-r800x600", "save file.vx9"})
+        arguments.InsertArgument(cJNString(arg), arguments.argc());
+    cJNCmdLine merged;
+    MergeCommandLine(cJNString("\"/opt/my game/veldrane4\" -l:English -intro:off -f -r1280x1024 "
+                               "-CustomResolution:enabled"),
+                     arguments, merged);
+    std::vector<std::string> args;
+    for (int32 i = 0; i < merged.argc(); ++i)
+        args.push_back(merged.argv(i));
+    EXPECT_EQ(args, (std::vector<std::string>{"/opt/my game/veldrane4", "-intro:off", "-CustomResolution:enabled",
+                                              "-l:French", "-W", "-r800x600", "save file.vx9"}));
+}
+
+TEST_F(StartUp, TheDataFolderComesFromTheSwitchTheIniFileOrBesideTheProgram) {
+    const std::string program = mFolder.path();
+    cJNCmdLine none;
+    std::string found;
+    EXPECT_FALSE(FindDataDirectory(none, program, found)) << "nothing there yet";
+    EXPECT_EQ(found, program + "Veldrane 4 Data/");
+
+    std::filesystem::create_directories(program + "Veldrane 4 Data");
+    ASSERT_TRUE(FindDataDirectory(none, program, found));
+    EXPECT_EQ(found, program + "Veldrane 4 Data/");
+
+    std::filesystem::create_directories(program + "elsewhere/data");
+    mFolder.Write("Veldrane 4.ini", "[Directories]\nData = elsewhere/data\n");
+    ASSERT_TRUE(FindDataDirectory(none, program, found));
+    EXPECT_EQ(found, program + "elsewhere/data/");
+    mFolder.Write("Veldrane 4.ini", "[Directories]\nData = gone\n");
+    ASSERT_TRUE(FindDataDirectory(none, program, found)) << "an ini folder that is gone falls back";
+    EXPECT_EQ(found, program + "Veldrane 4 Data/");
+
+    cJNCmdLine withSwitch;
+    withSwitch.InsertArgument(cJNString(("-DataDir:\"" + program + "elsewhere/data\"").c_str()), 0);
+    ASSERT_TRUE(FindDataDirectory(withSwitch, program, found));
+    EXPECT_EQ(found, program + "elsewhere/data/");
+    cJNCmdLine missing;
+    missing.InsertArgument(cJNString("-DataDir:nowhere"), 0);
+    EXPECT_FALSE(FindDataDirectory(missing, program, found)) << "a folder named on the command line must exist";
+}
+
+TEST_F(StartUp, TutorialCitiesGetTheirFinalNames) {
+    const std::string data = mFolder.path();
+    const std::string folder = "Regions/Timbuktu/";
+    mFolder.Write(folder + "City - Making Money ___.vx9", "new");
+    mFolder.Write(folder + "City - Making Money Tutorial.vx9", "old");
+    mFolder.Write(folder + "City - Terraforming Tutorial.vx9", "kept");
+    FinishInstallation(data);
+    EXPECT_FALSE(std::filesystem::exists(data + folder + "City - Making Money ___.vx9"));
+    std::ifstream in(data + folder + "City - Making Money Tutorial.vx9");
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "new") << "the installed city replaces an older final file";
+    EXPECT_TRUE(std::filesystem::exists(data + folder + "City - Terraforming Tutorial.vx9"));
+    EXPECT_FALSE(std::filesystem::exists(data + folder + "City - Getting Started Tutorial.vx9"));
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#include "app/single_instance_lock.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app_test_folder.h"
+#include "app/vx9_app.h"
+#include "framework/core/kw_framework.h"
+#include "util/text/jn_cmd_line.h"
+
+TEST(SingleInstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
+    AppTestFolder folder;
+    const std::string path = folder.root / "game.lock";
+    cVX9SingleInstanceLock first;
+    cVX9SingleInstanceLock second;
+    ASSERT_TRUE(first.TryLock(path));
+    EXPECT_TRUE(first.TryLock(path)) << "a holder may ask again";
+    EXPECT_FALSE(second.TryLock(path));
+    first.Unlock();
+    EXPECT_TRUE(second.TryLock(path));
+    EXPECT_FALSE(cVX9SingleInstanceLock().TryLock(folder.root / "no/such/folder/game.lock"));
+}
+
+// A second copy of the game finds the lock file held and does not start; with
+// "AllowMultipleInstances" it starts anyway.
+TEST(SingleInstanceLock, SecondCopyOfTheGameDoesNotStart) {
+    AppTestFolder folder;
+    for (const char* name : {"a.dat", "b.dat", "c.dat"})
+        folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
+    std::filesystem::create_directories(folder.UserDirectory());
+    cVX9SingleInstanceLock otherCopy;
+    ASSERT_TRUE(otherCopy.TryLock(folder.UserDirectory() + "Veldrane 4.lock"));
+
+    for (const char* line : {"-AllowMultipleInstances", ""}) {
+        auto* fw = new cKWFramework;
+        cKWFramework::sSetFrameWork(fw);
+        auto* app = new cVX9App("Veldrane 4");
+        app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
+        cKWFramework::sSetApplication(app);
+        const bool started = cKWFramework::sInit(cJNCmdLine(line), false);
+        EXPECT_EQ(started, *line != '\0') << line;
+        cKWFramework::sShutdown();
+        cKWFramework::sSetApplication(nullptr);
+        cKWFramework::sSetFrameWork(nullptr);
+        delete fw;
+        delete app;
+    }
+}

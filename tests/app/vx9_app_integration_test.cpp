@@ -1,0 +1,214 @@
+// The real application object started by the real framework over a small data folder made here:
+// three packed files, a language folder and a plug-in folder with one enabled and one disabled
+// code library. It starts, registers its segments, loads the enabled plug-in only, idles, and on
+// quit shuts every started service down in reverse order and saves the preferences.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/app_test_folder.h"
+#include "app/preferences_file.h"
+#include "app/vx9_app.h"
+#include "app/vx9_game_utilities.h"
+#include "app/vx9_preferences.h"
+#include "framework/core/kw_framework.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_library.h"
+#include "framework/object/vx9_resource_lib_com_director.h"
+#include "persist/kw_persist_db_segment.h"
+#include "persist/kw_persist_resource_manager.h"
+#include "platform/alerts.h"
+#include "util/text/jn_cmd_line.h"
+
+namespace {
+
+std::vector<std::string> gJournal;
+
+extern "C" void NoteInJournal(const char* what) {
+    gJournal.emplace_back(what);
+}
+
+constexpr uint32 kPluginMarkerIID = 0x7e57c0de;
+constexpr uint32 kClipboardServiceID = 0x27ebfffd;
+
+// A service of the test's own that writes its start and stop into the journal; the last one quits
+// the game after a few idle passes.
+class JournalService : public cJNSystemService {
+public:
+    JournalService(const char* name, uint32 id, int32 priority)
+        : cJNSystemService(id, priority), mName(name) {}
+    bool Init() override {
+        gJournal.push_back("init " + mName);
+        return true;
+    }
+    bool Shutdown() override {
+        gJournal.push_back("shutdown " + mName);
+        return true;
+    }
+    bool OnIdle(uint32) override {
+        if (++idles == 6 && QP::spVX9 != nullptr)
+            QP::spVX9->RequestQuit(false, false);
+        return true;
+    }
+    int idles = 0;
+
+private:
+    std::string mName;
+};
+
+// Watches the framework's phases: adds the journal services before the bands start, and looks at
+// the running game once start-up is through.
+class WatchHooks : public cIKWFrameWorkHooks {
+public:
+    explicit WatchHooks(std::string pluginPath) : mPluginPath(std::move(pluginPath)) {}
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != 1 && iid != kIKWFrameWorkHooksIID)
+            return false;
+        *out = static_cast<cIKWFrameWorkHooks*>(this);
+        return true;
+    }
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+
+    bool PreFrameWorkInit() override {
+        // The plug-in is loaded by now; let it write into the same journal.
+        if (void* handle = ::dlopen(mPluginPath.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+            if (auto set = reinterpret_cast<void (*)(void (*)(const char*))>(
+                    ::dlsym(handle, "TestPluginSetJournal")))
+                set(&NoteInJournal);
+            ::dlclose(handle);
+        }
+        cIKWFrameWork* fw = JNGetFramework();
+        fw->AddSystemService(new JournalService("first", 0x7e570101, 9500000));
+        auto* last = new JournalService("last", 0x7e570102, -3500000);
+        fw->AddSystemService(last);
+        fw->AddToOnIdle(last);
+        return true;
+    }
+    bool PreAppInit() override { return true; }
+    bool PostAppInit() override {
+        cIKWFrameWork* fw = JNGetFramework();
+        cJNAutoRefCount<cIKWPersistResourceManager> rm;
+        if (fw->GetSystemService(kKWPersistResourceManagerServiceID, kIKWPersistResourceManagerIID,
+                                 rm.AsPPVoidParam())) {
+            for (uint32 i = 0; i < rm->GetSegmentCount(); ++i) {
+                cJNString path;
+                rm->GetSegmentByIndex(i)->GetPath(path);
+                segments.push_back(path.str());
+            }
+        }
+        KWCOM()->EnumerateLibraries(
+            [](cIKWCOMLibrary* library, void* context) {
+                cJNString path;
+                library->GetPath(path);
+                if (library->IsLoaded())
+                    static_cast<std::vector<std::string>*>(context)->push_back(path.str());
+                return true;
+            },
+            &loadedLibraries);
+        cJNAutoRefCount<cIKWUnknown> clipboard;
+        void* marker = nullptr;
+        if (fw->GetSystemService(kClipboardServiceID, 1, clipboard.AsPPVoidParam()) &&
+            clipboard->QueryInterface(kPluginMarkerIID, &marker)) {
+            clipboardIsPlugin = true;
+            clipboard->Release();
+        }
+        return true;
+    }
+    bool PreAppShutdown() override { return true; }
+    bool PostAppShutdown() override { return true; }
+    bool PostSystemServiceShutdown() override { return true; }
+    bool AbortiveQuit() override { return true; }
+    bool OnInstall() override { return true; }
+
+    std::vector<std::string> segments;
+    std::vector<std::string> loadedLibraries;
+    bool clipboardIsPlugin = false;
+
+private:
+    std::string mPluginPath;
+};
+
+class AppIntegrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gJournal.clear();
+        gbAppResourcesInitializedOK = true;
+        folder.AddPackedFile("b.dat", cKWPersistResourceKey(1, 1, 2), "bee");
+        folder.AddPackedFile("a.dat", cKWPersistResourceKey(1, 1, 1), "ay");
+        folder.AddPackedFile("English/strings.dat", cKWPersistResourceKey(2, 2, 1), "words");
+        const std::string plugins = folder.DataDirectory() + "Plugins/";
+        folder.CopyFile(VD_TEST_PLUGIN_ENABLED, plugins + "Enabled.so");
+        folder.CopyFile(VD_TEST_PLUGIN_DISABLED, plugins + "Disabled.so");
+        folder.AddTextFile(plugins + "Disabled.ini", "[Admin]\nEnabled=False\n");
+    }
+
+    // Runs the game as the shell does; returns Main's result.
+    int32 RunGame(WatchHooks* hooks) {
+        auto* fw = new cKWFramework;
+        cKWFramework::sSetFrameWork(fw);
+        auto* app = new cVX9App("Veldrane 4");
+        app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
+        cKWFramework::sSetApplication(app);
+        if (hooks != nullptr)
+            fw->AddHook(hooks);
+        const int32 result = cKWFramework::Main(cJNCmdLine("-AllowMultipleInstances"), false);
+        idleCalls = app->GetIdleCallCount();
+        cKWFramework::sSetApplication(nullptr);
+        cKWFramework::sSetFrameWork(nullptr);
+        delete fw;
+        delete app;
+        return result;
+    }
+
+    AppTestFolder folder;
+    uint32 idleCalls = 0;
+};
+
+} // namespace
+
+TEST_F(AppIntegrationTest, StartsIdlesAndShutsDownInReverseOrderSavingPreferences) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    WatchHooks hooks(folder.DataDirectory() + "Plugins/Enabled.so");
+
+    ASSERT_EQ(RunGame(&hooks), 0);
+
+    // The segment registered last is searched first: language files, then the data folder's files
+    // in reverse name order.
+    const std::string data = folder.DataDirectory();
+    EXPECT_EQ(hooks.segments, (std::vector<std::string>{data + "English/strings.dat", data + "c.dat",
+                                                        data + "b.dat", data + "a.dat"}));
+    EXPECT_EQ(hooks.loadedLibraries, std::vector<std::string>{data + "Plugins/Enabled.so"});
+    EXPECT_TRUE(hooks.clipboardIsPlugin) << "the plug-in's clipboard class replaces the built-in service";
+    EXPECT_GT(idleCalls, 0u) << "the application is on the framework's idle list";
+
+    // Start-up runs from the highest priority down; shutdown exactly reverses it.
+    const std::vector<std::string> expected = {
+        "init first",    "init plug-in clipboard",     "init last",
+        "shutdown last", "shutdown plug-in clipboard", "shutdown first"};
+    EXPECT_EQ(gJournal, expected);
+
+    // Quitting saved the preferences.
+    VX9Preferences read;
+    read.video.width = 1;
+    std::string why;
+    EXPECT_TRUE(
+        ReadPreferencesFile(cJNString((folder.UserDirectory() + "Veldrane 4.cfg").c_str()), read, why))
+        << why;
+    EXPECT_EQ(read.video.width, 1024u);
+}
+
+TEST_F(AppIntegrationTest, TwoPackedFilesAreNotEnoughToStart) {
+    std::remove((folder.DataDirectory() + "English/strings.dat").c_str());
+    EXPECT_NE(RunGame(nullptr), 0);
+    EXPECT_FALSE(gbAppResourcesInitializedOK);
+    EXPECT_STREQ(
+        VX9ResourceErrorText(gbAppResourceErrorLanguage),
+        "Unable to find game data. This is likely an installation problem or operating system problem.");
+}

@@ -1,0 +1,198 @@
+// The application object between start-up and shutdown: the framework's start-up phases have run
+// over a small data folder, and the test calls the application directly.
+#include "app/vx9_app.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app_test_folder.h"
+#include "app/vx9_preferences.h"
+#include "framework/core/kw_framework.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_library.h"
+#include "util/text/jn_cmd_line.h"
+
+namespace {
+
+class StartedAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"a.dat", "b.dat", "c.dat"})
+            folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
+        fw = new cKWFramework;
+        cKWFramework::sSetFrameWork(fw);
+        app = new cVX9App("Veldrane 4");
+        app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
+        cKWFramework::sSetApplication(app);
+        ASSERT_TRUE(cKWFramework::sInit(cJNCmdLine("-AllowMultipleInstances"), false));
+        cJNString path;
+        app->GetUserPluginDirectory(path);
+        userPlugins = path.str();
+    }
+    void TearDown() override {
+        cKWFramework::sShutdown();
+        cKWFramework::sSetApplication(nullptr);
+        cKWFramework::sSetFrameWork(nullptr);
+        delete fw;
+        delete app;
+    }
+
+    std::vector<std::string> LoadedLibraries() {
+        std::vector<std::string> paths;
+        KWCOM()->EnumerateLibraries(
+            [](cIKWCOMLibrary* library, void* context) {
+                cJNString path;
+                library->GetPath(path);
+                if (library->IsLoaded())
+                    static_cast<std::vector<std::string>*>(context)->push_back(path.str());
+                return true;
+            },
+            &paths);
+        return paths;
+    }
+    void AddPlugin(const std::string& name) { folder.CopyFile(VD_TEST_PLUGIN_DISABLED, userPlugins + name); }
+
+    AppTestFolder folder;
+    cKWFramework* fw = nullptr;
+    cVX9App* app = nullptr;
+    std::string userPlugins;
+};
+
+} // namespace
+
+TEST_F(StartedAppTest, PluginFolderLoadsEnabledLibrariesOnceAndCountsOnlyLoadedOnes) {
+    AddPlugin("Roads.so");
+    AddPlugin("Trees.so");
+    folder.AddTextFile(userPlugins + "Roads.ini", "[Admin]\nEnabled=False\n");
+    folder.AddTextFile(userPlugins + "Broken.so", "not a library");
+
+    EXPECT_EQ(app->AddCodePlugins(cJNString(userPlugins.c_str())), 1u) << "Trees only; Broken fails to load";
+    EXPECT_EQ(LoadedLibraries(), std::vector<std::string>{userPlugins + "Trees.so"});
+    EXPECT_EQ(app->AddCodePlugins(cJNString(userPlugins.c_str())), 0u) << "already loaded";
+
+    // Another folder is not a plug-in folder.
+    const std::string elsewhere = folder.root / "elsewhere/";
+    folder.CopyFile(VD_TEST_PLUGIN_DISABLED, elsewhere + "Evil.so");
+    EXPECT_EQ(app->AddCodePlugins(cJNString(elsewhere.c_str())), 0u);
+    EXPECT_FALSE(app->AddDynamicLibraryByPath(cJNString((elsewhere + "Evil.so").c_str()), true));
+}
+
+TEST_F(StartedAppTest, LibrariesByNameAndPathFollowTheIniAndTheFolderRules) {
+    AddPlugin("Roads.so");
+    AddPlugin("Net.so");
+    AddPlugin("Upper.SO");
+    folder.AddTextFile(userPlugins + "Roads.ini", "[Admin]\nEnabled=FALSE\n");
+    cJNString plugins(userPlugins.c_str());
+    const cJNString roads((userPlugins + "Roads.so").c_str());
+
+    EXPECT_FALSE(app->AddDynamicLibraryByPath(roads, false)) << "switched off by its ini file";
+    EXPECT_TRUE(app->AddDynamicLibraryByPath(roads, true)) << "the ini file ignored";
+    EXPECT_TRUE(app->AddDynamicLibraryByName(cJNString("Net"), &plugins, false)) << "\".so\" appended";
+    EXPECT_TRUE(app->AddDynamicLibraryByName(cJNString("Upper.SO"), &plugins, false))
+        << "extension in any case";
+    EXPECT_FALSE(app->AddDynamicLibraryByName(cJNString("Missing"), &plugins, false));
+    for (const char* name : {"../Net", "sub/Net", ""})
+        EXPECT_FALSE(app->AddDynamicLibraryByName(cJNString(name), &plugins, true)) << name;
+}
+
+TEST_F(StartedAppTest, BackgroundPauseCheatTogglesOrSetsTheOption) {
+    const struct {
+        const char* text;
+        bool expected;
+    } steps[] = {{"XJ", true},        {"XJ", false},     {"XJ ON", true},  {"XJ on", true},
+                 {"XJ maybe", false}, {"XJ off", false}, {"XJ Off", false}};
+    for (const auto& step : steps) {
+        cJNString text(step.text);
+        cKWMessage message{0x230e27ac, 0x2ab5c431, reinterpret_cast<uintptr_t>(&text), 0};
+        EXPECT_TRUE(app->DoMessage(message));
+        EXPECT_EQ(app->GetPreferences()->app.pauseOnFocusLoss != 0, step.expected) << step.text;
+    }
+    cKWMessage unknown{0x230e27ac, 0x12345678, 0, 0};
+    EXPECT_FALSE(app->DoMessage(unknown));
+}
+
+TEST_F(StartedAppTest, FocusLossPausesOnlyWhenTheOptionIsOn) {
+    app->GainLoseFocus(false);
+    EXPECT_FALSE(app->IsFullGamePaused());
+    app->EnableFullGamePauseOnAppFocusLoss(true);
+    app->GainLoseFocus(false);
+    EXPECT_TRUE(app->IsFullGamePaused());
+    app->EnableFullGamePauseOnAppFocusLoss(false);
+    app->GainLoseFocus(true);
+    EXPECT_TRUE(app->IsFullGamePaused()) << "turning the option off does not resume";
+    app->FullGamePause(false);
+    EXPECT_FALSE(app->IsFullGamePaused());
+}
+
+TEST_F(StartedAppTest, ApplicationStateFollowsTheRegionAndCityMessages) {
+    const struct {
+        uint32 type;
+        uint32 state;
+    } steps[] = {{0xcbb5bb45, 1}, {0xea8ae29a, 2}, {0x26d31ec2, 0},
+                 {0xea8ae29a, 2}, {0x8bb5bb46, 0}, {0x12345, 0}};
+    for (const auto& step : steps) {
+        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
+        message->SetType(step.type);
+        EXPECT_TRUE(app->DoMessage(static_cast<cIKWMessage2*>(message.operator->())));
+        EXPECT_EQ(app->GetAppState(), step.state) << std::hex << step.type;
+    }
+}
+
+TEST_F(StartedAppTest, ShutdownCallbacksUnregisterOnePairAtATime) {
+    auto callback = [](void*) { return true; };
+    int data = 0;
+    app->RegisterShutdownCallbackFunction(callback, &data);
+    app->RegisterShutdownCallbackFunction(callback, &data);
+    EXPECT_TRUE(app->UnregisterShutdownCallbackFunction(callback, &data));
+    EXPECT_TRUE(app->UnregisterShutdownCallbackFunction(callback, &data));
+    EXPECT_FALSE(app->UnregisterShutdownCallbackFunction(callback, &data));
+}
+
+TEST_F(StartedAppTest, FoldersComeFromTheDataAndUserFolders) {
+    const std::string data = folder.DataDirectory();
+    const std::string user = folder.UserDirectory();
+    cJNString path;
+    const struct {
+        std::function<void(cJNString&)> get;
+        std::string expected;
+    } cases[] = {
+        {[&](cJNString& p) { app->GetDataDirectory(p, -1); }, data},
+        {[&](cJNString& p) { app->GetDataDirectory(p, 0); }, data + "English/"},
+        {[&](cJNString& p) { app->GetDataDirectory(p, 7); }, data + "English/"},
+        {[&](cJNString& p) { app->GetPluginDirectory(p); }, data + "Plugins/"},
+        {[&](cJNString& p) { app->GetSkuSpecificDirectory(p); }, data + "Sku_Data/"},
+        {[&](cJNString& p) { app->GetTestScriptDirectory(p); }, data + "Scripts/TestScripts/"},
+        {[&](cJNString& p) { app->GetUserDataDirectory(p); }, user},
+        {[&](cJNString& p) { app->GetUserPluginDirectory(p); }, user + "Plugins/"},
+        {[&](cJNString& p) { app->GetRegionsDirectory(p); }, user + "Regions/"},
+        {[&](cJNString& p) { app->GetExceptionReportsDirectory(p); }, user + "Exception Reports/"},
+        {[&](cJNString& p) { app->GetAppPreferencesFilePath(p); }, user + "Veldrane 4.cfg"},
+        {[&](cJNString& p) { app->GetAppIniFilePath(p); }, user + "Veldrane 4.ini"},
+    };
+    for (const auto& c : cases) {
+        c.get(path);
+        EXPECT_EQ(path.str(), c.expected);
+    }
+}
+
+TEST_F(StartedAppTest, TestScriptsAreFoundOnlyInsideTheUserAndScriptFolders) {
+    folder.AddTextFile(folder.UserDirectory() + "mine.lua", "-- a script");
+    folder.AddTextFile(folder.DataDirectory() + "Scripts/TestScripts/suite/smoke.lua", "-- a script");
+    folder.AddTextFile(folder.root / "outside.lua", "-- a script");
+    const struct {
+        std::string name;
+        bool found;
+    } cases[] = {
+        {"mine.lua", true},        {"suite/smoke.lua", true},
+        {"../outside.lua", false}, {folder.root / "outside.lua", false},
+        {"missing.lua", false},
+    };
+    for (const auto& c : cases) {
+        cJNString path(c.name.c_str());
+        EXPECT_EQ(app->FindTestScript(path), c.found) << c.name;
+    }
+}

@@ -1,0 +1,239 @@
+#include "app/vx9_preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "app/app_test_folder.h"
+#include "app/preferences_file.h"
+#include "persist/dbpf_store.h"
+
+namespace {
+
+using tBlock = std::array<uint8, kVX9PreferencesBlockSize>;
+
+tBlock Encode(const VX9Preferences& prefs) {
+    tBlock block{};
+    EncodePreferencesBlock(prefs, block);
+    return block;
+}
+
+// A fixed clock for the packed file's header times, so that two saves can be compared byte by byte.
+class FixedPackedClock {
+public:
+    FixedPackedClock() {
+        cKWDBPFStore::SetClock([]() -> uint32 { return 1234567; });
+    }
+    ~FixedPackedClock() { cKWDBPFStore::SetClock(nullptr); }
+};
+
+// The record as the file stores it: the version word, then the block.
+std::vector<uint8> RecordBytes(uint16 version, const std::vector<uint8>& block) {
+    std::vector<uint8> bytes(2);
+    store_le16(bytes.data(), version);
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    return bytes;
+}
+
+} // namespace
+
+// The defaults land at the offsets of the stored layout, most significant byte first.
+TEST(PreferencesBlock, DefaultsHaveTheStoredLayout) {
+    const tBlock block = Encode(VX9Preferences());
+    struct tCase {
+        uint32 offset;
+        std::vector<uint8> bytes;
+    };
+    const tCase cases[] = {
+        {0, {0, 0, 0, 0}},                      // day/night, grid, padding
+        {4, {1, 0, 0, 0}},                      // sound effects on
+        {8, {0x00, 0x00, 0x04, 0x00}},          // sound volume 1024
+        {12, {0x00, 0x00, 0x03, 0x20}},         // music volume 800
+        {16, {0, 0, 0, 1}},                     // music on
+        {24, {0, 0, 0, 1, 0, 0, 0, 1}},         // unread words 1
+        {44, {1, 1}},                           // song flags
+        {104, {0, 1, 1, 0}},                    // selection mode, audio system, defaults pending
+        {1136, {0x42, 0x48, 0x00, 0x00}},       // CPU share 50.0f
+        {1180, {1}},                            // tip of the day
+        {1192, {0, 0, 0, 1}},                   // language id 1
+        {1260, {1, 1, 0, 1}},                   // edge notice, unread, time display, IME
+        {3836, {0x80, 0, 0, 0, 0x80, 0, 0, 0}}, // region view position not set
+        {3844, {1, 1, 1, 0}},                   // region toggles, padding
+        {3848, {1, 1, 1, 1}},                   // game options
+        {3852, {1, 3, 3, 3, 3, 1, 1, 1, 1, 1, 3, 1, 1}},
+        {3868, {0, 0, 0x04, 0x00, 0, 0, 0x03, 0x00, 0, 0, 0, 0}}, // 1024 x 768, depth 0
+        {3880, {3, 0, 0, 0}},                                     // building load speed
+    };
+    for (const tCase& c : cases) {
+        const std::vector<uint8> actual(block.begin() + c.offset, block.begin() + c.offset + c.bytes.size());
+        EXPECT_EQ(actual, c.bytes) << "offset " << c.offset;
+    }
+}
+
+TEST(PreferencesBlock, EveryFieldSurvivesARoundTrip) {
+    // Fill the whole block with a pattern, read it, write it again: no byte may change, except that
+    // fixed-size names are forced to end in NUL and padding is written as zero.
+    tBlock pattern;
+    for (uint32 i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<uint8>(i * 7 + 3);
+    VX9Preferences prefs;
+    DecodePreferencesBlock(pattern, prefs);
+    const tBlock once = Encode(prefs);
+    VX9Preferences again;
+    DecodePreferencesBlock(once, again);
+    EXPECT_EQ(Encode(again), once);
+
+    EXPECT_EQ(prefs.newCity.lastCityName.back(), '\0');
+    EXPECT_EQ(prefs.newCity.lastMayorName.back(), '\0');
+    EXPECT_EQ(prefs.app.languageName.back(), '\0');
+    EXPECT_EQ(prefs.region.regionName.back(), '\0');
+    EXPECT_EQ(prefs.video.width, load_be32(pattern.data() + 3868));
+    EXPECT_EQ(prefs.app.windowPositions[199].y,
+              static_cast<int32>(load_be32(pattern.data() + 1264 + 199 * 12 + 8)));
+    for (uint32 padding : {2u, 3u, 5u, 107u, 1177u, 1189u, 3847u, 3865u, 3881u})
+        EXPECT_EQ(once[padding], 0) << "padding at " << padding;
+}
+
+TEST(PreferencesBlock, CPUShareGivesTheTickMilliseconds) {
+    const struct {
+        float share;
+        uint32 milliseconds;
+    } cases[] = {
+        // Each step begins at a multiple of 101 / 8 = 12.625.
+        {0.0f, 5},
+        {-20.0f, 5},
+        {12.5f, 5},
+        {12.625f, 10},
+        {25.25f, 15},
+        {37.875f, 20},
+        {50.0f, 20},
+        {50.5f, 30},
+        {63.125f, 45},
+        {75.75f, 60},
+        {88.375f, 80},
+        {100.0f, 80},
+        {1.0e9f, 80},
+        {std::numeric_limits<float>::quiet_NaN(), 5},
+        {-std::numeric_limits<float>::infinity(), 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SimulatorMillisecondsForCPUShare(c.share), c.milliseconds) << "share " << c.share;
+}
+
+class PreferencesFileTest : public ::testing::Test {
+protected:
+    cJNString Path() const { return cJNString(path.c_str()); }
+    std::string ReadBytes() const { return ReadFile(path); }
+
+    AppTestFolder folder;
+    std::string path = folder.root / "Veldrane 4.cfg";
+    FixedPackedClock clock;
+};
+
+TEST_F(PreferencesFileTest, SavedFileReadsBackAndSavesByteIdentical) {
+    VX9Preferences prefs;
+    prefs.video.width = 1600;
+    prefs.simulator.cpuShare = 75.5f;
+    std::snprintf(prefs.newCity.lastCityName.data(), prefs.newCity.lastCityName.size(), "%s", "Port Ellis");
+    prefs.app.windowPositions[3] = {0x1234, -40, 77};
+    ASSERT_TRUE(WritePreferencesFile(Path(), prefs));
+    const std::string first = ReadBytes();
+
+    VX9Preferences read;
+    std::string why;
+    ASSERT_TRUE(ReadPreferencesFile(Path(), read, why)) << why;
+    EXPECT_EQ(read.video.width, 1600u);
+    EXPECT_EQ(read.simulator.cpuShare, 75.5f);
+    EXPECT_STREQ(read.newCity.lastCityName.data(), "Port Ellis");
+    EXPECT_EQ(read.app.windowPositions[3].x, -40);
+
+    ASSERT_TRUE(WritePreferencesFile(Path(), read));
+    EXPECT_EQ(ReadBytes(), first);
+    // No temporary file is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.root.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".prefs-", 0), std::string::npos) << entry.path();
+}
+
+TEST_F(PreferencesFileTest, DamagedFilesLeaveTheDefaults) {
+    VX9Preferences saved;
+    saved.video.width = 1600;
+    ASSERT_TRUE(WritePreferencesFile(Path(), saved));
+    const std::string whole = ReadBytes();
+    const tBlock encoded = Encode(saved);
+    const std::vector<uint8> block(encoded.begin(), encoded.end());
+
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"truncated file", [&] { folder.AddTextFile(path, whole.substr(0, whole.size() / 2)); }},
+        {"empty file", [&] { folder.AddTextFile(path, ""); }},
+        {"text file", [&] { folder.AddTextFile(path, "[Prefs]\nwidth=1600\n"); }},
+        {"version 20",
+         [&] {
+             WritePacked(path, std::map<cKWPersistResourceKey, std::vector<uint8>>{
+                                   {kVX9PreferencesKey, RecordBytes(20, block)}});
+         }},
+        {"short block",
+         [&] {
+             std::vector<uint8> shorter(block.begin(), block.end() - 1);
+             WritePacked(path, std::map<cKWPersistResourceKey, std::vector<uint8>>{
+                                   {kVX9PreferencesKey, RecordBytes(21, shorter)}});
+         }},
+        {"long block",
+         [&] {
+             std::vector<uint8> longer = block;
+             longer.push_back(0);
+             WritePacked(path, std::map<cKWPersistResourceKey, std::vector<uint8>>{
+                                   {kVX9PreferencesKey, RecordBytes(21, longer)}});
+         }},
+        {"version word only",
+         [&] {
+             WritePacked(path, std::map<cKWPersistResourceKey, std::vector<uint8>>{
+                                   {kVX9PreferencesKey, RecordBytes(21, {})}});
+         }},
+        {"other record",
+         [&] {
+             WritePacked(path, std::map<cKWPersistResourceKey, std::vector<uint8>>{
+                                   {cKWPersistResourceKey(1, 2, 3), RecordBytes(21, block)}});
+         }},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(path);
+        c.make();
+        VX9Preferences prefs;
+        std::string why;
+        EXPECT_FALSE(ReadPreferencesFile(Path(), prefs, why)) << c.what;
+        EXPECT_FALSE(why.empty()) << c.what;
+        EXPECT_EQ(prefs.video.width, 1024u) << c.what;
+    }
+}
+
+TEST_F(PreferencesFileTest, UnterminatedNamesEndInNulAfterReading) {
+    tBlock block = Encode(VX9Preferences());
+    for (uint32 offset : {108u, 620u, 1196u, 3772u})
+        std::fill(block.begin() + offset, block.begin() + offset + (offset < 1000 ? 512 : 64), 'A');
+    WritePacked(path,
+                std::map<cKWPersistResourceKey, std::vector<uint8>>{
+                    {kVX9PreferencesKey, RecordBytes(21, std::vector<uint8>(block.begin(), block.end()))}});
+    VX9Preferences prefs;
+    std::string why;
+    ASSERT_TRUE(ReadPreferencesFile(Path(), prefs, why)) << why;
+    EXPECT_EQ(std::strlen(prefs.newCity.lastCityName.data()), 511u);
+    EXPECT_EQ(std::strlen(prefs.newCity.lastMayorName.data()), 511u);
+    EXPECT_EQ(std::strlen(prefs.app.languageName.data()), 63u);
+    EXPECT_EQ(std::strlen(prefs.region.regionName.data()), 63u);
+}
+
+TEST_F(PreferencesFileTest, SavingIntoAMissingFolderFailsAndWritesNothing) {
+    const std::string missing = folder.root / "nowhere/Veldrane 4.cfg";
+    EXPECT_FALSE(WritePreferencesFile(cJNString(missing.c_str()), VX9Preferences()));
+    EXPECT_FALSE(std::filesystem::exists(folder.root / "nowhere"));
+}

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "persist/packed_file_segment.h"
+#include "persist/savegame/savegame_fixture.h"
+#include "persist/savegame/vx9_com_serializer.h"
+#include "util/base/types.h"
+
+using namespace savetest;
+
+namespace {
+
+constexpr cKWPersistResourceKey kIndexKey{cVX9COMSerializer::kIndexRecordType, cVX9COMSerializer::kClassRecordGroup,
+                                          0};
+cKWPersistResourceKey ClassKey(uint32 classIndex) {
+    return cKWPersistResourceKey(kNodeClassBase + classIndex, cVX9COMSerializer::kClassRecordGroup, 0);
+}
+
+// Changes one record of a packed file in place (outside the game's own save path).
+void EditRecord(const cJNString& path, const cKWPersistResourceKey& key,
+                const std::function<void(std::vector<uint8>&)>& edit) {
+    cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
+    ASSERT_TRUE(segment->Init());
+    segment->SetPath(path);
+    ASSERT_TRUE(segment->Open(true, true));
+    const uint32 stored = segment->GetRecordSize(key);
+    std::vector<uint8> bytes(stored == kJNInvalidSize ? 0 : stored);
+    uint32 size = static_cast<uint32>(bytes.size());
+    if (!bytes.empty())
+        ASSERT_EQ(segment->ReadRecord(key, bytes.data(), size), bytes.size());
+    edit(bytes);
+    ASSERT_TRUE(segment->WriteRecord(key, bytes.data(), static_cast<uint32>(bytes.size())));
+    ASSERT_TRUE(segment->Close());
+}
+
+std::vector<uint8> RecordOf(const cJNString& path, const cKWPersistResourceKey& key) {
+    std::vector<uint8> bytes;
+    cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
+    segment->Init();
+    segment->SetPath(path);
+    if (segment->Open(true, false)) {
+        const uint32 size = segment->GetRecordSize(key);
+        if (size != kJNInvalidSize) {
+            bytes.resize(size);
+            uint32 got = size;
+            segment->ReadRecord(key, bytes.data(), got);
+        }
+        segment->Close();
+    }
+    return bytes;
+}
+
+std::vector<uint8> FileBytes(const cJNString& path) {
+    std::ifstream in(path.Data(), std::ios::binary);
+    return std::vector<uint8>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Nodes 0..n-1 of the ten classes in turn. Node i links to the next node (so most nodes are first
+// met while an earlier one is written, and the save runs many passes), to a far node of another
+// class, and every 13th to itself.
+std::vector<cNode*> MakeGraph(SaveGameTest& test, uint32 n, const std::function<cNode*(uint32, uint32, int32)>& make) {
+    std::vector<cNode*> nodes;
+    nodes.reserve(n);
+    for (uint32 i = 0; i < n; ++i)
+        nodes.push_back(make(i % kNodeClassCount, i, int32(i * 2654435761u)));
+    for (uint32 i = 0; i < n; ++i) {
+        if (i + 1 < n)
+            nodes[i]->links.emplace_back(nodes[i + 1]);
+        nodes[i]->links.emplace_back(nodes[(uint64(i) * 7919 + 17) % n]);
+        if (i % 13 == 0)
+            nodes[i]->links.emplace_back(nodes[i]);
+    }
+    (void)test;
+    return nodes;
+}
+
+class COMSerializerTest : public SaveGameTest {
+protected:
+    std::vector<cNode*> Graph(uint32 n) {
+        return MakeGraph(*this, n, [this](uint32 c, uint32 i, int32 v) { return Make(c, i, v); });
+    }
+    ~COMSerializerTest() override {
+        loaded.clear();
+        BreakAllLinks();
+    }
+    LoadResult& Load(const cJNString& path, bool loadNow = false) {
+        loaded.push_back(LoadRoots(path, loadNow));
+        return loaded.back();
+    }
+    std::vector<LoadResult> loaded;
+};
+
+} // namespace
+
+TEST_F(COMSerializerTest, AHundredThousandObjectsOfTenClassesComeBackWithEveryValueAndReference) {
+    constexpr uint32 kCount = 100000;
+    const std::vector<cNode*> nodes = Graph(kCount);
+    const cJNString path = PathOf("City - Big.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0], nodes[kCount / 2], nullptr, nodes[0]}));
+
+    // The index lists the ten classes with ten thousand objects each.
+    const std::vector<uint8> index = RecordOf(path, kIndexKey);
+    ASSERT_EQ(index.size(), 12u + 8 * kNodeClassCount);
+    EXPECT_EQ(load_le32(index.data()), 1u);
+    EXPECT_EQ(load_le32(index.data() + 4), kNodeClassCount);
+    EXPECT_EQ(load_le32(index.data() + 8), kCount);
+    for (uint32 c = 0; c < kNodeClassCount; ++c) {
+        EXPECT_EQ(load_le32(index.data() + 12 + 8 * c), kNodeClassBase + c);
+        EXPECT_EQ(load_le32(index.data() + 16 + 8 * c), kCount / kNodeClassCount);
+    }
+
+    LoadResult& result = Load(path);
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.nodes.size(), 4u);
+    EXPECT_EQ(result.nodes[2], nullptr);
+    EXPECT_EQ(result.nodes[0], result.nodes[3]) << "two references to one object give one object";
+
+    // Walk the loaded graph; every node must be the one object of its index.
+    std::vector<cNode*> byIndex(kCount, nullptr);
+    std::vector<cNode*> todo{result.nodes[0], result.nodes[1]};
+    uint32 seen = 0;
+    while (!todo.empty()) {
+        cNode* node = todo.back();
+        todo.pop_back();
+        ASSERT_LT(node->index, kCount);
+        if (byIndex[node->index]) {
+            ASSERT_EQ(byIndex[node->index], node) << "index " << node->index << " loaded twice";
+            continue;
+        }
+        byIndex[node->index] = node;
+        ++seen;
+        for (const auto& link : node->links)
+            todo.push_back(link);
+    }
+    ASSERT_EQ(seen, kCount);
+    for (uint32 i = 0; i < kCount; ++i) {
+        const cNode& original = *nodes[i];
+        const cNode& copy = *byIndex[i];
+        ASSERT_EQ(copy.classId, original.classId) << i;
+        ASSERT_EQ(copy.value, original.value) << i;
+        ASSERT_EQ(copy.weight, original.weight) << i;
+        ASSERT_EQ(copy.timesRead, 1u) << i;
+        ASSERT_EQ(copy.links.size(), original.links.size()) << i;
+        for (std::size_t l = 0; l < copy.links.size(); ++l)
+            ASSERT_EQ(copy.links[l].get(), byIndex[original.links[l]->index]) << i;
+    }
+    EXPECT_EQ(byIndex[13]->links.back().get(), byIndex[13]) << "a reference to itself";
+}
+
+TEST_F(COMSerializerTest, AWriteThatFailsHalfWayFailsTheSaveAndLeavesThePreviousFileWhole) {
+    const std::vector<cNode*> nodes = Graph(500);
+    const cJNString path = PathOf("City - Kept.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    const std::vector<uint8> before = FileBytes(path);
+
+    for (bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "Write throws" : "Write returns false");
+        nodes[7]->value = 99; // a change that must not reach the file
+        gFaults = Faults{};
+        gFaults.failWriteIndex = 250;
+        gFaults.writeThrows = throws;
+        EXPECT_FALSE(SaveRoots(path, {nodes[0]}));
+        EXPECT_EQ(FileBytes(path), before);
+        std::error_code ignored;
+        uint32 files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path(), ignored))
+            files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 1u) << "the unfinished save is removed";
+    }
+    gFaults = Faults{};
+    LoadResult& result = Load(path);
+    ASSERT_TRUE(result.ok());
+    const cNode* seventh = result.nodes[0];
+    for (int i = 0; i < 7; ++i)
+        seventh = seventh->links[0];
+    ASSERT_EQ(seventh->index, 7u);
+    EXPECT_EQ(seventh->value, int32(7 * 2654435761u)) << "the value of the last good save";
+}
+
+TEST_F(COMSerializerTest, ACRCMismatchFailsTheLoadWhileOtherClassesStillLoad) {
+    const std::vector<cNode*> nodes = Graph(100);
+    const cJNString path = PathOf("City - Damaged.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    // Flip one byte of the data of the third entry of class 4.
+    EditRecord(path, ClassKey(4), [](std::vector<uint8>& bytes) {
+        uint32 at = 0;
+        for (int entry = 0; entry < 2; ++entry)
+            at += load_le32(bytes.data() + at);
+        bytes[at + 13] ^= 0x40;
+    });
+
+    LoadResult& result = Load(path);
+    EXPECT_TRUE(result.opened);
+    EXPECT_FALSE(result.objects) << "a class with a damaged entry fails the load";
+    ASSERT_FALSE(result.nodes.empty());
+    ASSERT_NE(result.nodes[0], nullptr);
+    EXPECT_EQ(result.nodes[0]->index, 0u) << "class 0 still loads";
+    EXPECT_EQ(result.nodes[0]->links[0]->links[0]->links[0]->index, 3u) << "and so does class 3";
+}
+
+TEST_F(COMSerializerTest, AFailedClassFailsTheLoadEvenWhenLaterClassesSucceed) {
+    const std::vector<cNode*> nodes = Graph(60);
+    const cJNString path = PathOf("City - Early.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    for (bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "Read throws" : "Read returns false");
+        gFaults = Faults{};
+        gFaults.failReadClass = kNodeClassBase + 1;
+        gFaults.readThrows = throws;
+        LoadResult& result = Load(path);
+        EXPECT_TRUE(result.opened);
+        EXPECT_FALSE(result.objects);
+        ASSERT_EQ(result.nodes.size(), 1u);
+        const cNode* first = result.nodes[0]->links[0];
+        EXPECT_EQ(first->timesRead, 0u) << "class 1 was not read";
+        EXPECT_TRUE(first->links.empty());
+        const cNode* later = result.nodes[0]->links[1];
+        EXPECT_EQ(later->classId, kNodeClassBase + 7);
+        EXPECT_EQ(later->timesRead, 1u) << "later classes were read all the same";
+        EXPECT_EQ(later->index, 17u);
+    }
+}
+
+TEST_F(COMSerializerTest, ATruncatedFileIsAClearFailureAtEveryLength) {
+    const std::vector<cNode*> nodes = Graph(40);
+    const cJNString path = PathOf("City - Whole.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    const std::vector<uint8> whole = FileBytes(path);
+    const cJNString cut = PathOf("City - Cut.vx9");
+    for (std::size_t length = 0; length < whole.size(); length += 1 + length / 8) {
+        SCOPED_TRACE(length);
+        {
+            std::ofstream out(cut.Data(), std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(whole.data()), std::streamsize(length));
+        }
+        LoadResult& result = Load(cut);
+        EXPECT_FALSE(result.ok());
+    }
+}
+
+TEST_F(COMSerializerTest, AnIndexNamingAClassThatCannotBeMadeFailsTheLoad) {
+    const std::vector<cNode*> nodes = Graph(30);
+    const cJNString path = PathOf("City - Strange.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    const std::vector<uint8> class5 = RecordOf(path, ClassKey(5));
+
+    struct Case {
+        const char* what;
+        uint32 classId;
+    } cases[] = {{"unknown class", 0x0BADC1A5}, {"class without the serialisable face", kPlainClassID}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cJNString copy = PathOf(std::string("City - ") + c.what + ".vx9");
+        std::filesystem::copy_file(path.Data(), copy.Data());
+        // Class 5's record and index entry are put under the other class id.
+        EditRecord(copy, kIndexKey, [&](std::vector<uint8>& bytes) { store_le32(bytes.data() + 12 + 8 * 5, c.classId); });
+        EditRecord(copy, cKWPersistResourceKey(c.classId, cVX9COMSerializer::kClassRecordGroup, 0),
+                   [&](std::vector<uint8>& bytes) { bytes = class5; });
+        LoadResult& result = Load(copy);
+        EXPECT_TRUE(result.opened);
+        EXPECT_FALSE(result.objects);
+    }
+}
+
+TEST_F(COMSerializerTest, AnnouncedCountsBeyondTheRecordAreRefusedBeforeAnythingIsMade) {
+    const std::vector<cNode*> nodes = Graph(20);
+    const cJNString path = PathOf("City - Counts.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8>&)> edit;
+    } cases[] = {
+        {"class count beyond the index", [](std::vector<uint8>& b) { store_le32(b.data() + 4, 0x10000000); }},
+        {"index version 2", [](std::vector<uint8>& b) { store_le32(b.data(), 2); }},
+        {"ten million objects", [](std::vector<uint8>& b) { store_le32(b.data() + 16, 10000000); }},
+        {"more objects than the record holds", [](std::vector<uint8>& b) { store_le32(b.data() + 16, 1000); }},
+        {"one object fewer", [](std::vector<uint8>& b) { store_le32(b.data() + 16, 1); }},
+        {"a class listed twice", [](std::vector<uint8>& b) { store_le32(b.data() + 20, kNodeClassBase); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cJNString copy = PathOf(std::string("City - ") + c.what + ".vx9");
+        std::filesystem::copy_file(path.Data(), copy.Data());
+        EditRecord(copy, kIndexKey, c.edit);
+        LoadResult& result = Load(copy);
+        EXPECT_TRUE(result.opened);
+        EXPECT_FALSE(result.objects);
+    }
+}
+
+TEST_F(COMSerializerTest, ReferencesTakeFourOrEightBytesAndAnObjectIsWrittenOnce) {
+    cNode* node = Make(2, 5, 55);
+    const cJNString path = PathOf("City - Refs.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nullptr, node, node}));
+    const std::vector<uint8> root = RecordOf(path, cKWPersistResourceKey(kRootType, kRootGroup, 0));
+    // Version word, count, null reference, two identical references.
+    ASSERT_EQ(root.size(), 2u + 4 + 4 + 8 + 8);
+    EXPECT_EQ(load_le32(root.data() + 6), 0u);
+    EXPECT_EQ(load_le32(root.data() + 10), 1u) << "the first object of the save has id 1";
+    EXPECT_EQ(load_le32(root.data() + 14), kNodeClassBase + 2);
+    EXPECT_EQ(std::vector<uint8>(root.begin() + 10, root.begin() + 18),
+              std::vector<uint8>(root.begin() + 18, root.end()));
+
+    const std::vector<uint8> record = RecordOf(path, ClassKey(2));
+    ASSERT_EQ(record.size(), load_le32(record.data())) << "one entry";
+    EXPECT_EQ(load_le32(record.data() + 8), 1u);
+    EXPECT_EQ(load_le32(record.data() + 4), cVX9COMSerializer::EntryCRC(record.data() + 8, uint32(record.size())));
+    EXPECT_EQ(load_le32(record.data() + 12), 5u) << "then the object's own data";
+}
+
+TEST_F(COMSerializerTest, ASaveWithoutObjectsLeavesTheFilesObjectsAlone) {
+    const std::vector<cNode*> nodes = Graph(10);
+    const cJNString path = PathOf("City - Alone.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    const std::vector<uint8> index = RecordOf(path, kIndexKey);
+
+    // Open the file writable only to rewrite one record, as the regional-city helpers do.
+    cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, true, true);
+    ASSERT_NE(segment, nullptr);
+    ASSERT_TRUE(VX9WriteStringRecord(segment, 1, 2, cJNString("note")));
+    ASSERT_TRUE(VX9CloseSaveGame(segment));
+    EXPECT_EQ(RecordOf(path, kIndexKey), index);
+    EXPECT_TRUE(Load(path).ok());
+
+    const cJNString empty = PathOf("City - Empty.vx9");
+    ASSERT_TRUE(SaveRoots(empty, {}));
+    EXPECT_TRUE(RecordOf(empty, kIndexKey).empty()) << "no index record";
+}
+
+TEST_F(COMSerializerTest, LoadNowReadsTheObjectAtOnceAndOnlyOnce) {
+    // Node 0 (class 0) refers to nodes of class 9 and 5 that are read at once, and they to others.
+    const std::vector<cNode*> nodes = Graph(50);
+    for (cNode* node : nodes)
+        node->loadLinksNow = true;
+    const cJNString path = PathOf("City - Now.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[49], nodes[0]}));
+    gFaults = Faults{};
+    LoadResult& result = Load(path, true);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(gFaults.reads, 50u) << "fifty objects, fifty reads";
+    EXPECT_EQ(result.nodes[0]->timesRead, 1u);
+    EXPECT_EQ(result.nodes[0]->index, 49u) << "read when the root record met it";
+}
+
+TEST_F(COMSerializerTest, SerializerOpensOnlyOnAnOpenSegmentInALoadOrSaveMode) {
+    cJNAutoRefCount<cVX9COMSerializer> serializer(new cVX9COMSerializer);
+    EXPECT_TRUE(serializer->Close()) << "closing what was never opened";
+    EXPECT_FALSE(serializer->Open(nullptr, kVX9SerializerLoad));
+    EXPECT_FALSE(serializer->LoadClassObjects());
+    cIKWPersistDBSegment* segment = VX9OpenSaveGame(PathOf("City - Modes.vx9"), true, false);
+    ASSERT_NE(segment, nullptr);
+    cJNAutoRefCount<cIVX9DBSegment> city;
+    ASSERT_TRUE(segment->QueryInterface(kIVX9DBSegmentIID, city.AsPPVoidParam()));
+    EXPECT_FALSE(serializer->Open(city, kVX9SerializerClosed));
+    EXPECT_TRUE(serializer->Open(city, kVX9SerializerSave));
+    EXPECT_EQ(serializer->GetMode(), kVX9SerializerSave);
+    EXPECT_FALSE(serializer->LoadClassObjects()) << "a saving serializer loads nothing";
+    EXPECT_TRUE(serializer->Close());
+    EXPECT_EQ(serializer->GetMode(), kVX9SerializerClosed);
+    city = nullptr;
+    EXPECT_TRUE(VX9CloseSaveGame(segment));
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "persist/savegame/savegame_fixture.h"
+#include "persist/savegame/vx9_db_segment.h"
+#include "persist/savegame/vx9_regional_city_record.h"
+
+using namespace savetest;
+
+namespace {
+
+class SaveGameHelpersTest : public SaveGameTest {
+protected:
+    // A saved city of its own whose regional-city record carries the serial number.
+    cJNString SaveCity(const cJNString& path, uint32 serial) {
+        cNode* node = Make(1, 1, 1);
+        EXPECT_TRUE(SaveRoots(path, {node}));
+        cJNAutoRefCount<cRegionalCity> city(new cRegionalCity);
+        city->serial = serial;
+        EXPECT_TRUE(VX9WriteRegionalCity(path, city));
+        return path;
+    }
+    uint32 SerialIn(const cJNString& path) {
+        cIVX9RegionalCity* city = nullptr;
+        if (!VX9ReadRegionalCity(path, city))
+            return 0xFFFFFFFF;
+        const uint32 serial = city->GetCitySerialNumber();
+        city->Release();
+        return serial;
+    }
+    std::vector<uint8> FileBytes(const cJNString& path) {
+        std::ifstream in(path.Data(), std::ios::binary);
+        return std::vector<uint8>(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+} // namespace
+
+TEST_F(SaveGameHelpersTest, OnlyLoadSaveVersions62To65Open) {
+    struct Case {
+        uint32 version;
+        bool opens;
+    } cases[] = {{61, false}, {62, true}, {65, true}, {66, false}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        const cJNString path = PathOf("City - Version " + std::to_string(c.version) + ".vx9");
+        cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, true, false);
+        ASSERT_NE(segment, nullptr);
+        uint8 bytes[4];
+        store_le32(bytes, c.version);
+        ASSERT_TRUE(segment->WriteRecord(kVX9LoadSaveVersionKey, bytes, 4));
+        ASSERT_TRUE(VX9CloseSaveGame(segment));
+        cIKWPersistDBSegment* opened = VX9OpenSaveGame(path, false, true);
+        EXPECT_EQ(opened != nullptr, c.opens);
+        if (opened) {
+            EXPECT_EQ(VX9ReadAppLoadSaveVersion(opened), c.version);
+            EXPECT_TRUE(VX9CloseSaveGame(opened));
+        }
+    }
+    // A file without the record counts as the current version.
+    cIKWPersistDBSegment* fresh = VX9OpenSaveGame(PathOf("City - Fresh.vx9"), true, true);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(VX9ReadAppLoadSaveVersion(fresh), kVX9LoadSaveVersion);
+    EXPECT_TRUE(VX9CloseSaveGame(fresh));
+
+    cJNAutoRefCount<cVX9DBSegment> closed(new cVX9DBSegment);
+    EXPECT_FALSE(VX9CloseSaveGame(closed)) << "not open: the caller keeps its reference";
+}
+
+TEST_F(SaveGameHelpersTest, BinaryAndStringRecordsCopyOutWhole) {
+    cIKWPersistDBSegment* segment = VX9OpenSaveGame(PathOf("City - Records.vx9"), true, false);
+    ASSERT_NE(segment, nullptr);
+    const cKWPersistResourceKey key(1, 2, 3);
+    const std::vector<uint8> bytes = {1, 2, 3, 4, 5};
+    ASSERT_TRUE(segment->WriteRecord(key, bytes.data(), 5));
+    std::vector<uint8> out = {9};
+    EXPECT_FALSE(VX9ReadBinaryRecord(segment, key, out, 4));
+    EXPECT_EQ(out, std::vector<uint8>{9}) << "left as it was";
+    EXPECT_FALSE(VX9ReadBinaryRecord(segment, cKWPersistResourceKey(7, 7, 7), out, 100));
+    EXPECT_TRUE(VX9ReadBinaryRecord(segment, key, out, 5));
+    EXPECT_EQ(out, bytes);
+    const cJNString loose = PathOf("thumbnail.bin");
+    EXPECT_EQ(VX9ReadBinaryRecord(segment, key, loose), 5u);
+    EXPECT_EQ(FileBytes(loose), bytes);
+    const cJNString never = PathOf("never.bin");
+    EXPECT_EQ(VX9ReadBinaryRecord(segment, cKWPersistResourceKey(7, 7, 7), never), kJNInvalidSize);
+    EXPECT_FALSE(cJNFile::FileExists(never));
+
+    cJNString text;
+    EXPECT_TRUE(VX9WriteStringRecord(segment, 4, 5, cJNString("Mayor")));
+    EXPECT_TRUE(VX9ReadStringRecord(segment, 4, 5, text));
+    EXPECT_STREQ(text.Data(), "Mayor");
+    EXPECT_FALSE(VX9ReadStringRecord(segment, 4, 6, text));
+    EXPECT_TRUE(VX9CloseSaveGame(segment));
+}
+
+TEST_F(SaveGameHelpersTest, SerialNumbersKeepTheSecondsAboveFourRandomBits) {
+    constexpr int64 kEpoch = 949276800; // 31 January 2000, 00:00:00
+    EXPECT_EQ(VX9MakeCitySerialNumber(kEpoch, 0), 0u);
+    EXPECT_EQ(VX9MakeCitySerialNumber(kEpoch + 10, 0x13), (10u << 4) | 3u);
+    EXPECT_EQ(VX9MakeCitySerialNumber(kEpoch + (int64(1) << 28) + 5, 0), 5u << 4) << "modulo 2^28 seconds";
+    const uint32 a = VX9CreateCitySerialNumber();
+    const uint32 b = VX9CreateCitySerialNumber();
+    EXPECT_LE((b >> 4) - (a >> 4), 1u);
+}
+
+TEST_F(SaveGameHelpersTest, SavePathsCountUpPastOtherCitiesFilesAndReuseTheCitysOwn) {
+    const cJNString where(folder.Path().c_str());
+    cJNString path;
+    VX9CreateSavePathForCity(where, cJNString("New  Town/ "), 100, path);
+    EXPECT_EQ(std::string(path.Data()), folder.Path() + "City - New Town.vx9") << "no '/', one blank";
+    SaveCity(path, 100);
+    EXPECT_EQ(SerialIn(path), 100u);
+
+    cJNString second;
+    VX9CreateSavePathForCity(where, cJNString("New Town"), 200, second);
+    EXPECT_EQ(std::string(second.Data()), folder.Path() + "City - New Town (2).vx9");
+    SaveCity(second, 200);
+    cJNString third;
+    VX9CreateSavePathForCity(where, cJNString("New Town"), 300, third);
+    EXPECT_EQ(std::string(third.Data()), folder.Path() + "City - New Town (3).vx9");
+
+    cJNString again;
+    VX9CreateSavePathForCity(where, cJNString("New Town"), 200, again);
+    EXPECT_EQ(std::string(again.Data()), std::string(second.Data())) << "the city's own file";
+
+    // A file whose owner is unknown (serial 0) is never written over.
+    SaveCity(third, 0);
+    cJNString fourth;
+    VX9CreateSavePathForCity(where, cJNString("New Town"), 300, fourth);
+    EXPECT_EQ(std::string(fourth.Data()), folder.Path() + "City - New Town (4).vx9");
+}
+
+TEST_F(SaveGameHelpersTest, RegionalCityWritesRefuseFilesTheyCannotParseOrThatBelongToAnotherCity) {
+    cJNAutoRefCount<cRegionalCity> city(new cRegionalCity);
+    city->serial = 77;
+
+    const cJNString notes = PathOf("notes.txt");
+    { std::ofstream(notes.Data()) << "not a saved city"; }
+    EXPECT_FALSE(VX9WriteRegionalCity(notes, city));
+    EXPECT_EQ(FileBytes(notes), std::vector<uint8>({'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e', 'd', ' ', 'c',
+                                                    'i', 't', 'y'}));
+
+    const cJNString other = SaveCity(PathOf("City - Other.vx9"), 55);
+    const std::vector<uint8> before = FileBytes(other);
+    EXPECT_FALSE(VX9WriteRegionalCity(other, city));
+    EXPECT_EQ(FileBytes(other), before);
+
+    // The city's own file: the record is replaced and the city's objects stay loadable.
+    const cJNString own = SaveCity(PathOf("City - Own.vx9"), 77);
+    city->reference = Make(2, 3, 4);
+    EXPECT_FALSE(VX9WriteRegionalCity(own, city)) << "references would replace the file's object index";
+    city->reference = nullptr;
+    EXPECT_TRUE(VX9WriteRegionalCity(own, city));
+    EXPECT_EQ(SerialIn(own), 77u);
+    EXPECT_TRUE(LoadRoots(own).ok());
+
+    // A new file holds only the record.
+    const cJNString fresh = PathOf("City - Fresh.vx9");
+    EXPECT_TRUE(VX9WriteRegionalCity(fresh, city));
+    EXPECT_EQ(SerialIn(fresh), 77u);
+}

@@ -1,0 +1,190 @@
+// Serialisable test objects for saved-city tests and the saved-city fuzz target: nodes of ten class
+// ids that carry a few values and references to other nodes (themselves included), made through
+// the object model by class id like any game object. Knobs make a node's Write fail or throw, or its
+// Read fail or throw, so that faults can be injected at chosen objects.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/jn_com_dll_director.h"
+#include "framework/object/kw_com_director.h"
+#include "persist/savegame/vx9_regional_city.h"
+#include "persist/savegame/vx9_serializable_refs.h"
+#include "util/io/kw_stream.h"
+
+namespace savetest {
+
+inline constexpr uint32 kNodeClassBase = 0x7E570000;
+inline constexpr uint32 kNodeClassCount = 10;
+// A class id that the object model makes, but not as a serialisable object.
+inline constexpr uint32 kPlainClassID = 0x7E57FFFF;
+// The regional city's class id (the catalogue's kVX9RegionalCityCLSID).
+inline constexpr uint32 kRegionalCityClassID = 0x6a037c24;
+
+struct Faults {
+    // The Write of the node with this index fails (returns false) or throws.
+    int64 failWriteIndex = -1;
+    bool writeThrows = false;
+    // Reads of nodes of this class fail or throw.
+    uint32 failReadClass = 0;
+    bool readThrows = false;
+    uint32 reads = 0;
+};
+inline Faults gFaults;
+
+class cNode;
+// Every node alive, so that a test can break the reference cycles of nodes it no longer reaches.
+inline std::set<cNode*>& LiveNodes() {
+    static std::set<cNode*> live;
+    return live;
+}
+
+class cNode final : public cIKWSerializable {
+public:
+    explicit cNode(uint32 classId) : classId(classId) { LiveNodes().insert(this); }
+    ~cNode() { LiveNodes().erase(this); }
+
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid == kIKWSerializableIID || iid == kIKWUnknownIID) {
+            *out = static_cast<cIKWSerializable*>(this);
+            AddRef();
+            return true;
+        }
+        return false;
+    }
+    uint32 AddRef() override { return ++refs; }
+    uint32 Release() override {
+        if (refs <= 1) {
+            delete this;
+            return 0;
+        }
+        return --refs;
+    }
+    uint32 GetKWCLSID() const override { return classId; }
+
+    bool Write(cIKWOStream& stream) const override {
+        if (int64(index) == gFaults.failWriteIndex) {
+            stream.SetUint32(0xDEAD); // half written
+            if (gFaults.writeThrows)
+                throw std::runtime_error("write failed");
+            return false;
+        }
+        stream.SetUint32(index);
+        stream.SetSint32(value);
+        stream.SetFloat64(weight);
+        stream.SetUint32(static_cast<uint32>(links.size()));
+        for (const auto& link : links)
+            VX9WriteKWSerializable(stream, static_cast<cIKWSerializable*>(link));
+        return !stream.GetError();
+    }
+
+    bool Read(cIKWIStream& stream) override {
+        ++gFaults.reads;
+        if (classId == gFaults.failReadClass) {
+            if (gFaults.readThrows)
+                throw std::runtime_error("read failed");
+            return false;
+        }
+        ++timesRead;
+        uint32 count = 0;
+        stream.GetUint32(index);
+        stream.GetSint32(value);
+        stream.GetFloat64(weight);
+        if (!stream.GetUint32(count) || !stream.CheckCount(count, 4))
+            return false;
+        links.clear();
+        for (uint32 i = 0; i < count; ++i) {
+            cJNAutoRefCount<cNode> link;
+            if (!VX9ReadKWSerializable(stream, kIKWSerializableIID, link.AsPPVoidParam(), loadLinksNow))
+                return false;
+            links.push_back(link);
+        }
+        return !stream.GetError();
+    }
+
+    uint32 classId;
+    uint32 refs = 0;
+    uint32 index = 0;
+    int32 value = 0;
+    double weight = 0;
+    uint32 timesRead = 0;
+    bool loadLinksNow = false;
+    std::vector<cJNAutoRefCount<cNode>> links;
+};
+
+class cPlain final : public cJNUnknown {};
+
+// A regional city that stores only its serial number.
+class cRegionalCity final : public cIVX9RegionalCity, public cIKWSerializable {
+public:
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid == kIVX9RegionalCityIID || iid == kIKWUnknownIID)
+            *out = static_cast<cIVX9RegionalCity*>(this);
+        else if (iid == kIKWSerializableIID)
+            *out = static_cast<cIKWSerializable*>(this);
+        else
+            return false;
+        AddRef();
+        return true;
+    }
+    uint32 AddRef() override { return ++refs; }
+    uint32 Release() override {
+        if (refs <= 1) {
+            delete this;
+            return 0;
+        }
+        return --refs;
+    }
+    bool Init() override { return true; }
+    bool Shutdown() override { return true; }
+    uint32 GetCitySerialNumber() const override { return serial; }
+    bool GetCitySaveFilePath(cIKWString&) const override { return false; }
+    uint32 GetKWCLSID() const override { return kRegionalCityClassID; }
+    bool Write(cIKWOStream& stream) const override {
+        stream.SetUint32(serial);
+        if (reference)
+            VX9WriteKWSerializable(stream, static_cast<cIKWSerializable*>(reference));
+        return !stream.GetError();
+    }
+    bool Read(cIKWIStream& stream) override { return stream.GetUint32(serial); }
+
+    uint32 refs = 0;
+    uint32 serial = 0;
+    cNode* reference = nullptr;
+};
+
+template <uint32 N> cIKWUnknown* MakeNode() { return static_cast<cIKWSerializable*>(new cNode(kNodeClassBase + N)); }
+
+template <uint32... N> void AddNodeClasses(cJNCOMDllDirector& director, std::integer_sequence<uint32, N...>) {
+    (director.AddCls(kNodeClassBase + N, &MakeNode<N>), ...);
+}
+
+// Makes the node classes known to the object model (once per process).
+inline void RegisterNodeClasses() {
+    struct cDirector final : cJNCOMDllDirector {
+        uint32 GetDirectorID() const override { return 0x7E57D1EC; }
+    };
+    static cDirector director;
+    static const bool added = [] {
+        AddNodeClasses(director, std::make_integer_sequence<uint32, kNodeClassCount>{});
+        director.AddCls(kPlainClassID, +[]() -> cIKWUnknown* { return new cPlain; });
+        director.AddCls(kRegionalCityClassID,
+                        +[]() -> cIKWUnknown* { return static_cast<cIVX9RegionalCity*>(new cRegionalCity); });
+        return true;
+    }();
+    (void)added;
+    JNGetCOMDllDirector()->AddDirector(&director);
+}
+
+// Clears the links of every node alive, so that reference cycles let go.
+inline void BreakAllLinks() {
+    std::vector<cJNAutoRefCount<cNode>> all(LiveNodes().begin(), LiveNodes().end());
+    for (auto& node : all)
+        node->links.clear();
+}
+
+} // namespace savetest

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "framework/messages/jn_message2_standard.h"
+#include "framework/object/unknown_list.h"
+#include "props/props_world.h"
+#include "props/vx_24bit_rgb_color_customizer.h"
+#include "props/vx_exemplar_cache.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+using namespace propstest;
+
+// Matches exemplars whose property 0x10 holds the wanted value.
+class ValueQuery : public cIVXExemplarCacheQueryDef {
+public:
+    ValueQuery(uint32 id, uint32 wanted, bool retained, bool autoUpdated)
+        : mId(id), mWanted(wanted), mRetained(retained), mAuto(autoUpdated) {}
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return ++refs; }
+    uint32 Release() override { return --refs; }
+    uint32 GetQueryID() override { return mId; }
+    bool ExemplarMatches(cIVXResExemplar* e) override {
+        return U32Of(*e->AsIVXPropertyHolder(), 0x10) == mWanted;
+    }
+    bool IsRetained() override { return mRetained; }
+    bool IsAutoUpdated() override { return mAuto; }
+    uint32 refs = 1;
+
+private:
+    uint32 mId, mWanted;
+    bool mRetained, mAuto;
+};
+
+class ExemplarCache : public PropsWorld {
+protected:
+    ExemplarCache() {
+        cache = new cVXExemplarCache;
+        cache.get()->Init();
+    }
+    ~ExemplarCache() override { cache.get()->Shutdown(); }
+
+    cJNAutoRefCount<cVXResExemplar> Exemplar(uint32 instance, uint32 value) {
+        auto e = NewExemplar(ExemplarKey(instance));
+        e->AddProperty(0x10, value, false);
+        return e;
+    }
+    void Post(uint32 type, uint32 d1, uint32 d2) {
+        cJNAutoRefCount<cIKWMessage2Standard> m(new cJNMessage2Standard);
+        m->SetType(type);
+        m->SetData1(d1);
+        m->SetData2(d2);
+        server->MessagePost(m, false);
+    }
+
+    cJNAutoRefCount<cVXExemplarCache> cache;
+};
+
+TEST_F(ExemplarCache, IndexesEachExemplarOnce) {
+    auto e = Exemplar(1, 5);
+    EXPECT_TRUE(cache->AddExemplar(e.get(), false));
+    EXPECT_FALSE(cache->AddExemplar(e.get(), false));
+    EXPECT_EQ(cache->ExemplarCount(), 1u);
+
+    auto twin = Exemplar(1, 5); // same key, another object
+    EXPECT_FALSE(cache->RemoveExemplar(twin.get(), false));
+    EXPECT_FALSE(cache->AddExemplar(twin.get(), false)) << "the key stays indexed";
+    EXPECT_TRUE(cache->RemoveExemplar(e.get(), true));
+    EXPECT_FALSE(cache->RemoveExemplar(e.get(), false));
+    Deliver();
+    EXPECT_EQ(log.seen, (std::vector<std::tuple<uint32, uint32, uint32>>{{0x2537F799, 0, 0}}));
+}
+
+TEST_F(ExemplarCache, RetainedQueriesFollowChangesButCopiesDoNot) {
+    auto a = Exemplar(1, 5), b = Exemplar(2, 6), c = Exemplar(3, 5);
+    cache->AddExemplar(a.get(), false);
+    cache->AddExemplar(b.get(), false);
+    ValueQuery query(77, 5, true, true);
+    cJNAutoRefCount<cIKWUnknownList> copy;
+    ASSERT_TRUE(cache->PerformQuery(&query, copy.AsPPTypeParam()));
+    cJNAutoRefCount<cIKWUnknownList> again;
+    EXPECT_FALSE(cache->PerformQuery(&query, again.AsPPTypeParam())) << "a retained query is performed once";
+    cJNAutoRefCount<cIKWUnknownList> live;
+    ASSERT_TRUE(cache->GetRetainedQueryResult(77, live.AsPPTypeParam()));
+    EXPECT_EQ(live->Size(), 1u);
+
+    cache->AddExemplar(c.get(), true);
+    EXPECT_EQ(copy->Size(), 1u);
+    EXPECT_EQ(live->Size(), 2u) << "the retained list itself is refreshed";
+
+    ValueQuery plain(0, 6, false, false);
+    cJNAutoRefCount<cIKWUnknownList> now;
+    ASSERT_TRUE(cache->PerformQuery(&plain, now.AsPPTypeParam()));
+    EXPECT_EQ(now->Size(), 1u);
+    EXPECT_TRUE(cache->UnregisterRetainedQuery(77));
+    EXPECT_FALSE(cache->UnregisterRetainedQuery(77));
+    EXPECT_FALSE(cache->PerformRetainedQuery(77));
+    EXPECT_TRUE(cache->PerformRetainedQuery(0));
+}
+
+TEST_F(ExemplarCache, RemovingAMiddleCohortReparentsItsChildren) {
+    auto top = NewCohort(CohortKey(1));
+    top->AddProperty(0x30, 3u, false);
+    auto mid = NewCohort(CohortKey(2));
+    mid->SetParent(top.get(), false);
+    mid->AddProperty(0x20, 2u, false);
+    auto low = NewCohort(CohortKey(4));
+    low->SetParent(mid.get(), false);
+    auto e = Exemplar(3, 1);
+    e->SetCohort(mid.get(), false);
+    for (auto* c : {top.get(), mid.get(), low.get()})
+        cache->AddCohort(c);
+    cache->AddExemplar(e.get(), false);
+
+    EXPECT_TRUE(cache->RemoveCohort(mid.get(), true));
+    EXPECT_FALSE(cache->RemoveCohort(mid.get(), true));
+    EXPECT_EQ(e->GetCohort(), top.get());
+    EXPECT_EQ(low->GetParent(), top.get());
+    EXPECT_EQ(U32Of(*e, 0x30), 3u);
+    EXPECT_FALSE(e->HasProperty(0x20));
+}
+
+TEST_F(ExemplarCache, CohortChangesRunDownTheChainAndStop) {
+    auto top = NewCohort(CohortKey(1));
+    auto mid = NewCohort(CohortKey(2));
+    mid->SetParent(top.get(), false);
+    // A cohort under a parent of the same group and instance (another type) must not repost
+    // forever.
+    auto twin = NewCohort(Key(0x12345678, 0x200, 2));
+    twin->SetParent(mid.get(), false);
+    auto e = Exemplar(3, 1);
+    e->SetCohort(mid.get(), false);
+    cache->AddCohort(top.get());
+    cache->AddCohort(mid.get());
+    cache->AddCohort(twin.get());
+    cache->AddExemplar(e.get(), false);
+
+    top->AddProperty(0x40, 4u, true);
+    EXPECT_FALSE(e->HasProperty(0x40)) << "children follow only through the cache";
+    for (int tick = 0; tick < 10; ++tick)
+        Deliver();
+    EXPECT_EQ(U32Of(*e, 0x40), 4u);
+    EXPECT_EQ(U32Of(*twin, 0x40), 4u);
+    EXPECT_EQ(server->GetMessageQueueSize(), 0u) << "the cascade ended";
+}
+
+TEST_F(ExemplarCache, IndexesTheRecordsOfAnAddedSegment) {
+    auto cohort = NewCohort(CohortKey(1));
+    Store(CohortKey(1), Bytes(*cohort));
+    auto e = Exemplar(2, 1);
+    e->SetCohort(cohort.get(), false);
+    Store(ExemplarKey(2), Bytes(*e));
+    Store(Key(0x1234, 0, 0), {1, 2, 3});
+    Post(0x2537D4ED, 7, 1);
+    Post(0x2537D4ED, 99, 1); // a segment nobody knows
+    Deliver();
+    EXPECT_EQ(cache->ExemplarCount(), 1u);
+    EXPECT_EQ(cache->CohortCount(), 1u);
+    Deliver();
+    EXPECT_EQ(std::count(log.seen.begin(), log.seen.end(), std::make_tuple(0x2537F799u, 0u, 0u)), 1);
+}
+
+TEST(ColorCustomizer, ChecksAndFormatsThreeBytes) {
+    cJNAutoRefCount<cIKWUnknown> made(cVX24BitRGBColorCustomizer::Create());
+    cJNAutoRefCount<cIVXValueChecker> checker;
+    cJNAutoRefCount<cIVXValueFormatter> formatter;
+    ASSERT_TRUE(made->QueryInterface(kIVXValueCheckerIID, checker.AsPPVoidParam()));
+    ASSERT_TRUE(made->QueryInterface(kIVXValueFormatterIID, formatter.AsPPVoidParam()));
+    const uint8 rgb[] = {1, 2, 3, 4};
+    const uint32 words[] = {1, 2, 3};
+    cJNVariant three(rgb, 3, tagJNVariant::Uint8), four(rgb, 4, tagJNVariant::Uint8),
+        wide(words, 3, tagJNVariant::Uint32), one(rgb, 1, tagJNVariant::Uint8);
+    EXPECT_TRUE(checker->ValueIsValid(0, three));
+    EXPECT_FALSE(checker->ValueIsValid(0, four));
+    EXPECT_FALSE(checker->ValueIsValid(0, wide));
+    cJNString text;
+    formatter->GetPropertyValueString(0, three, text);
+    EXPECT_STREQ(text.ToChar(), "Color: R:1 G:2 B:3");
+    formatter->GetPropertyValueString(0, one, text);
+    EXPECT_STREQ(text.ToChar(), "Color: R:1 G:0 B:0") << "never reads past the value";
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "framework/object/unknown_list.h"
+#include "props/props_world.h"
+#include "props/vx_property_help.h"
+
+namespace {
+
+using namespace propstest;
+
+class ExemplarChain : public PropsWorld {
+protected:
+    // exemplar -> cohort -> top, each setting some ids.
+    void SetUp() override {
+        top = NewCohort(CohortKey(1));
+        top->AddProperty(0x10, 1u, false);
+        top->AddProperty(0x20, 100u, false);
+        top->AddProperty(0x30, 300u, false);
+        cohort = NewCohort(CohortKey(2));
+        ASSERT_TRUE(cohort->SetParent(top.get(), false));
+        cohort->AddProperty(0x20, 200u, false);
+        exemplar = NewExemplar(ExemplarKey(3));
+        ASSERT_TRUE(exemplar->SetCohort(cohort.get(), false));
+        exemplar->AddProperty(0x40, 400u, false);
+        Deliver();
+        log.seen.clear();
+    }
+    cJNAutoRefCount<cVXResExemplarCohort> top, cohort;
+    cJNAutoRefCount<cVXResExemplar> exemplar;
+};
+
+TEST_F(ExemplarChain, LooksUpThroughThreeLevelsWithOverrides) {
+    EXPECT_EQ(U32Of(*exemplar, 0x10), 1u) << "set only at the top";
+    EXPECT_EQ(U32Of(*exemplar, 0x20), 200u) << "the nearer cohort wins";
+    EXPECT_EQ(U32Of(*exemplar, 0x40), 400u);
+    EXPECT_TRUE(exemplar->HasProperty(0x30));
+    EXPECT_FALSE(exemplar->IsPropertyLocal(0x30));
+    EXPECT_TRUE(exemplar->IsPropertyLocal(0x40));
+    uint32 viaHelp = 0;
+    EXPECT_TRUE(cVXPropertyHelp::GetPropertyValue(exemplar->AsIVXPropertyHolder(), 0x10, viaHelp));
+    EXPECT_EQ(viaHelp, 1u);
+
+    exemplar->AddProperty(0x20, 5u, false);
+    EXPECT_EQ(U32Of(*exemplar, 0x20), 5u);
+    EXPECT_FALSE(exemplar->RemoveProperty(0x10, true)) << "only inherited";
+    EXPECT_TRUE(exemplar->RemoveProperty(0x20, false));
+    EXPECT_EQ(U32Of(*exemplar, 0x20), 200u) << "removing the override exposes the cohort again";
+    EXPECT_TRUE(exemplar->RemoveAllProperties(false));
+    EXPECT_FALSE(exemplar->HasProperty(0x40));
+    EXPECT_EQ(U32Of(*exemplar, 0x30), 300u);
+}
+
+TEST_F(ExemplarChain, ListsTheWholeViewDescending) {
+    cJNAutoRefCount<cIKWUnknownList> list;
+    ASSERT_TRUE(exemplar->GetPropertyList(list.AsPPTypeParam()));
+    std::vector<uint32> ids;
+    for (uint32 i = 0; i < list->Size(); ++i) {
+        cJNAutoRefCount<cIVXProperty> p;
+        list->GetElement(i, kIVXPropertyIID, p.AsPPVoidParam());
+        ids.push_back(p->GetPropertyID());
+    }
+    EXPECT_EQ(ids, (std::vector<uint32>{0x40, 0x30, 0x20, 0x10}));
+    EXPECT_EQ(exemplar->GetProperty(0x30), top->GetProperty(0x30)) << "shared, not copied";
+}
+
+TEST_F(ExemplarChain, ChangesArePostedOnlyWhenAsked) {
+    exemplar->AddProperty(0x50, 1u, true);
+    exemplar->SetCohort(cohort.get(), true); // the current cohort: nothing happens
+    top->RemoveAllProperties(true);
+    cJNAutoRefCount<cVXResExemplar> bare = NewExemplar(ExemplarKey(9));
+    bare->RemoveAllProperties(true); // nothing of its own: no message
+    EXPECT_TRUE(log.seen.empty()) << "posted, not sent";
+    Deliver();
+    const std::vector<std::tuple<uint32, uint32, uint32>> expected{{kMessageExemplarChanged, 0x100, 3},
+                                                                   {kMessageExemplarCohortChanged, 0x200, 1}};
+    EXPECT_EQ(log.seen, expected);
+}
+
+TEST_F(ExemplarChain, RefusesAParentThatWouldCloseACycle) {
+    EXPECT_FALSE(top->SetParent(cohort.get(), false));
+    EXPECT_FALSE(top->SetParent(top.get(), false));
+    EXPECT_EQ(top->GetParent(), nullptr);
+    EXPECT_TRUE(exemplar->CompactProperties());
+}
+
+TEST_F(ExemplarChain, AnswersItsInterfacesButNotTheBareUnknown) {
+    void* out = nullptr;
+    EXPECT_FALSE(exemplar->QueryInterface(kIKWUnknownIID, &out));
+    ASSERT_TRUE(exemplar->QueryInterface(kIKWPersistResourceIID, &out));
+    static_cast<cIKWPersistResource*>(out)->Release();
+    cJNString tag;
+    exemplar->AddProperty(0x10, 0u, false);
+    exemplar->AddProperty(0x20, cJNString("Tower"), false);
+    exemplar->DebugInstanceTag(tag);
+    EXPECT_STREQ(tag.ToChar(), " Exemplar (Other) 'Tower'");
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "props/props_world.h"
+#include "props/vx_exemplar_property_holder.h"
+#include "props/vx_property_help.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+using namespace propstest;
+using Help = cVXPropertyHelp;
+
+TEST(PropertyHelp, ScalarsConvertButArraysAndTextDoNot) {
+    cVXPropertyHolder h;
+    Help::SetPropertyValue(&h, 1, uint8(200));
+    int32 s32 = 0;
+    EXPECT_TRUE(Help::GetPropertyValue(&h, 1, s32));
+    EXPECT_EQ(s32, 200);
+    double f64 = 0;
+    EXPECT_TRUE(Help::GetPropertyValue(&h, 1, f64));
+    EXPECT_EQ(f64, 200.0);
+
+    Help::SetPropertyValue(&h, 2, std::vector<uint32>{7});
+    uint32 u32 = 99;
+    EXPECT_FALSE(Help::GetPropertyValue(&h, 2, u32)) << "a one-element array is not a scalar";
+    EXPECT_EQ(u32, 99u);
+
+    Help::SetPropertyValue(&h, 3, cJNString("12"));
+    cJNString text;
+    EXPECT_TRUE(Help::GetPropertyValue(&h, 3, text));
+    EXPECT_STREQ(text.ToChar(), "12");
+    EXPECT_FALSE(Help::GetPropertyValue(&h, 1, text)) << "a number is not text";
+    EXPECT_FALSE(Help::GetPropertyValue(&h, 404, u32));
+    EXPECT_FALSE(h.HasProperty(404)) << "getters create nothing";
+}
+
+TEST(PropertyHelp, PercentagesReadNumbersOnly) {
+    cVXPropertyHolder h;
+    Help::SetPropertyValue(&h, 1, uint8(50));
+    Help::SetPropertyValue(&h, 2, 25.0f);
+    Help::SetPropertyValue(&h, 3, true);
+    VX9Percentage p;
+    EXPECT_TRUE(Help::GetPropertyValue(&h, 1, p));
+    EXPECT_FLOAT_EQ(p, 0.5f);
+    EXPECT_TRUE(Help::GetPropertyValue(&h, 2, p));
+    EXPECT_FLOAT_EQ(p, 0.25f);
+    p = kVX9PercentageOneHundred;
+    EXPECT_FALSE(Help::GetPropertyValue(&h, 3, p));
+    EXPECT_EQ(float(p), 1.0f);
+}
+
+TEST(PropertyHelp, VectorsAndKeysCheckTheElementTypeAndCount) {
+    cVXPropertyHolder h;
+    Help::SetPropertyValue(&h, 1, std::vector<uint32>{1, 2, 3, 4});
+    Help::SetPropertyValue(&h, 2, std::vector<uint32>{1, 2});
+    Help::SetPropertyValue(&h, 3, 5u);
+    Help::SetPropertyValue(&h, 4, std::vector<float>{0.5f, 1e-7f});
+
+    cKWPersistResourceKey key;
+    EXPECT_TRUE(Help::GetPropertyValue(&h, 1, key));
+    EXPECT_EQ(key, cKWPersistResourceKey(1, 2, 3));
+    EXPECT_FALSE(Help::GetPropertyValue(&h, 2, key)) << "fewer than three words";
+    EXPECT_FALSE(Help::GetPropertyValue(&h, 4, key)) << "floats are not key words";
+
+    std::vector<uint32> words{9};
+    EXPECT_TRUE(Help::GetPropertyValue(&h, 3, words)) << "a scalar gives an empty vector";
+    EXPECT_TRUE(words.empty());
+    std::vector<float> floats;
+    EXPECT_TRUE(Help::GetPropertyValue(&h, 4, floats));
+    EXPECT_EQ(floats, (std::vector<float>{0.5f, 1e-7f}));
+    EXPECT_EQ(floats.capacity(), 2u);
+    std::vector<uint8> bytes{1};
+    EXPECT_FALSE(Help::GetPropertyValue(&h, 1, bytes)) << "32-bit elements are not bytes";
+    EXPECT_TRUE(bytes.empty());
+    std::vector<int64> wide;
+    Help::SetPropertyValue(&h, 5, std::vector<int64>{-1, 1});
+    EXPECT_TRUE(Help::GetPropertyValue(&h, 5, wide));
+    EXPECT_EQ(wide, (std::vector<int64>{-1, 1}));
+}
+
+class PropertyHelpInherited : public PropsWorld {};
+
+TEST_F(PropertyHelpInherited, SettersChangeTheSharedInheritedProperty) {
+    auto exemplar = NewExemplar(ExemplarKey(1));
+    exemplar->AddProperty(0x20, 1u, false);
+    cVXExemplarPropertyHolder a, b;
+    a.SetDefaultExemplar(exemplar.get());
+    b.SetDefaultExemplar(exemplar.get());
+    Help::SetPropertyValue(&a, 0x20, 2u);
+    EXPECT_FALSE(a.cVXPropertyHolder::HasProperty(0x20)) << "no own property is made";
+    uint32 seen = 0;
+    EXPECT_TRUE(Help::GetPropertyValue(&b, 0x20, seen));
+    EXPECT_EQ(seen, 2u);
+    Help::SetPropertyValue(&a, 0x21, 3u);
+    EXPECT_TRUE(a.cVXPropertyHolder::HasProperty(0x21));
+    EXPECT_FALSE(b.HasProperty(0x21));
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/unknown_list.h"
+#include "persist/stream_variants.h"
+#include "props/props_streams.h"
+#include "props/props_world.h"
+#include "props/vx_exemplar_property_holder.h"
+#include "props/vx_property.h"
+#include "props/vx_property_holder.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+using namespace propstest;
+
+std::vector<uint32> ListIds(const cIVXPropertyHolder& holder) {
+    cJNAutoRefCount<cIKWUnknownList> list;
+    EXPECT_TRUE(holder.GetPropertyList(list.AsPPTypeParam()));
+    std::vector<uint32> ids;
+    for (uint32 i = 0; i < list->Size(); ++i) {
+        cJNAutoRefCount<cIVXProperty> p;
+        list->GetElement(i, kIVXPropertyIID, p.AsPPVoidParam());
+        ids.push_back(p->GetPropertyID());
+    }
+    return ids;
+}
+
+// The number of references held, the caller's own included.
+uint32 Refs(cIKWUnknown* object) {
+    const uint32 n = object->AddRef() - 1;
+    object->Release();
+    return n;
+}
+
+cJNAutoRefCount<cVXProperty> U32Property(uint32 id, uint32 value) {
+    cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
+    p->SetValUint32(value);
+    return p;
+}
+
+TEST(PropertyHolder, ReplacingAnIdKeepsOneEntryAndMovesTheReference) {
+    cVXPropertyHolder holder;
+    auto first = U32Property(5, 1);
+    auto second = U32Property(5, 2);
+    ASSERT_TRUE(holder.AddProperty(first.get(), false));
+    EXPECT_EQ(Refs(static_cast<cIVXProperty*>(first.get())), 2u);
+    ASSERT_TRUE(holder.AddProperty(first.get(), false)) << "the same object again";
+    EXPECT_EQ(Refs(static_cast<cIVXProperty*>(first.get())), 2u);
+    ASSERT_TRUE(holder.AddProperty(second.get(), false));
+    EXPECT_EQ(holder.OwnCount(), 1u);
+    EXPECT_EQ(Refs(static_cast<cIVXProperty*>(first.get())), 1u);
+    EXPECT_EQ(U32Of(holder, 5), 2u);
+}
+
+TEST(PropertyHolder, SortsIdsUnsignedAndListsThemDescending) {
+    cVXPropertyHolder holder;
+    for (uint32 id : {0x80000000u, 3u, 0xFFFFFFFFu, 0x7FFFFFFFu, 1u})
+        holder.AddProperty(id, id ^ 1, false);
+    EXPECT_EQ(ListIds(holder), (std::vector<uint32>{0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 3, 1}));
+    std::vector<uint32> visited;
+    holder.EnumProperties(
+        [](cIVXProperty* p, void* c) { static_cast<std::vector<uint32>*>(c)->push_back(p->GetPropertyID()); },
+        &visited);
+    EXPECT_EQ(visited, (std::vector<uint32>{1, 3, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF}));
+    EXPECT_EQ(U32Of(holder, 0x80000000), 0x80000001u);
+
+    cVXPropertyHolder empty;
+    EXPECT_TRUE(ListIds(empty).empty());
+    EXPECT_FALSE(empty.GetPropertyList(nullptr));
+}
+
+TEST(PropertyHolder, TypedAddersSetInPlaceAndCopiesShareProperties) {
+    cVXPropertyHolder holder;
+    holder.AddProperty(9, 1u, false);
+    cIVXProperty* before = holder.GetProperty(9);
+    cVXPropertyHolder copy(holder);
+    holder.AddProperty(9, 42u, false);
+    EXPECT_EQ(holder.GetProperty(9), before) << "set in place";
+    EXPECT_EQ(U32Of(copy, 9), 42u) << "the copy shares the property object";
+
+    holder.CopyAddProperty(before, false);
+    EXPECT_NE(holder.GetProperty(9), before) << "CopyAddProperty never shares the source";
+    EXPECT_EQ(U32Of(holder, 9), 42u);
+    EXPECT_TRUE(holder.RemoveProperty(9, false));
+    EXPECT_FALSE(holder.RemoveProperty(9, false));
+    EXPECT_FALSE(holder.HasProperty(9));
+}
+
+// A saved-city stream for the tests: a memory stream that answers the saved-city interfaces and
+// carries variants as a u32 tag 0 and the value's bytes through a serial record field.
+class SavedCityStreams : public ::testing::Test {
+protected:
+    static bool WriteVariant(cIKWOStream& s, const cIKWVariant& v) {
+        cJNAutoRefCount<cRamRecord> record(new cRamRecord());
+        if (!record->SetFieldVariant(&v))
+            return false;
+        s.SetUint32(0);
+        s.SetUint32(uint32(record->mBytes.size()));
+        return s.SetVoid(record->mBytes.data(), uint32(record->mBytes.size()));
+    }
+    static bool ReadVariant(cIKWIStream& s, cIKWVariant& v) {
+        uint32 tag = 1, size = 0;
+        if (!s.GetUint32(tag) || tag != 0 || !s.GetUint32(size) || !s.CheckCount(size, 1))
+            return false;
+        std::vector<uint8> bytes(size);
+        if (!s.GetVoid(bytes.data(), size))
+            return false;
+        cJNAutoRefCount<cRamRecord> record(new cRamRecord(bytes));
+        cJNAutoRefCount<cIKWVariant> value;
+        return record->GetFieldVariant(value.AsPPTypeParam()) && v.CopyFrom(*value);
+    }
+    static constexpr tVX9StreamVariantOps kOps{&WriteVariant, &ReadVariant, nullptr};
+    void SetUp() override { VX9SetStreamVariantOps(&kOps); }
+    void TearDown() override { VX9SetStreamVariantOps(nullptr); }
+};
+
+TEST_F(SavedCityStreams, HolderValuesSurviveASavedCityStream) {
+    cVXPropertyHolder holder;
+    holder.AddProperty(2, 7u, false);
+    holder.AddProperty(1, cJNString("text"), false);
+    VecOStream out(true);
+    ASSERT_TRUE(holder.Write(out));
+
+    cVXPropertyHolder back;
+    back.AddProperty(99, 1u, false);
+    VecIStream in(out.bytes, true);
+    ASSERT_TRUE(back.Read(in));
+    EXPECT_EQ(back.OwnCount(), 2u);
+    EXPECT_EQ(U32Of(back, 2), 7u);
+    cJNString text;
+    EXPECT_TRUE(back.GetProperty(1, text));
+    EXPECT_STREQ(text.ToChar(), "text");
+}
+
+TEST_F(SavedCityStreams, AHolderWithValuesFailsOnAStreamThatCannotCarryThem) {
+    cVXPropertyHolder holder;
+    holder.AddProperty(2, 7u, false);
+    VecOStream plain;
+    EXPECT_FALSE(holder.Write(plain)) << "ids alone would lose the values";
+
+    cVXPropertyHolder empty;
+    VecOStream plain2;
+    EXPECT_TRUE(empty.Write(plain2));
+}
+
+TEST(PropertyHolderRecord, RejectsOtherVersionsAndCountsBeyondTheStream) {
+    for (uint16 version : {1, 3}) {
+        VecOStream out;
+        out.SetUint16(version);
+        out.SetUint32(0);
+        cVXPropertyHolder holder;
+        holder.AddProperty(4, 4u, false);
+        VecIStream in(out.bytes);
+        EXPECT_FALSE(holder.Read(in)) << version;
+        EXPECT_EQ(holder.OwnCount(), 1u) << "left as it was";
+    }
+    VecOStream out;
+    out.SetUint16(2);
+    out.SetUint32(0x40000000); // a billion entries in a few bytes
+    out.SetUint32(1);
+    cVXPropertyHolder holder;
+    VecIStream in(out.bytes);
+    EXPECT_FALSE(holder.Read(in));
+}
+
+class ExemplarHolder : public PropsWorld {};
+
+TEST_F(ExemplarHolder, OwnValuesOverrideTheDefaultExemplarUntilRemoved) {
+    auto exemplar = NewExemplar(ExemplarKey(1));
+    exemplar->AddProperty(0x20, 10u, false);
+    exemplar->AddProperty(0x30, 30u, false);
+    cVXExemplarPropertyHolder holder;
+    holder.SetDefaultExemplar(exemplar.get());
+    holder.AddProperty(0x20, 20u, false);
+    EXPECT_EQ(U32Of(holder, 0x20), 20u);
+    EXPECT_EQ(U32Of(holder, 0x30), 30u);
+    EXPECT_EQ(ListIds(holder), (std::vector<uint32>{0x20, 0x30}))
+        << "own first, then what the own table lacks";
+    EXPECT_FALSE(holder.RemoveProperty(0x30, false)) << "inherited properties are not removed here";
+    EXPECT_TRUE(holder.RemoveProperty(0x20, false));
+    EXPECT_EQ(U32Of(holder, 0x20), 10u);
+}
+
+TEST_F(ExemplarHolder, RecordKeyDropsOrKeepsTheDefaultExemplar) {
+    auto stored = NewExemplar(ExemplarKey(5));
+    stored->AddProperty(0x44, 4u, false);
+    Store(ExemplarKey(5), Bytes(*stored));
+
+    auto recordWithKey = [](const Key& key) {
+        VecOStream out;
+        cVXExemplarPropertyHolder empty;
+        out.SetUint16(2);
+        static_cast<const cVXPropertyHolder&>(empty).cVXPropertyHolder::Write(out);
+        out.SetUint32(key.mGroup);
+        out.SetUint32(key.mType);
+        out.SetUint32(key.mInstance);
+        return out.bytes;
+    };
+    cVXExemplarPropertyHolder holder;
+    auto read = [&](const Key& key) {
+        auto bytes = recordWithKey(key);
+        VecIStream in(bytes);
+        return holder.Read(in);
+    };
+    ASSERT_TRUE(read(ExemplarKey(5)));
+    ASSERT_NE(holder.GetDefaultExemplar(), nullptr);
+    EXPECT_EQ(U32Of(holder, 0x44), 4u);
+    ASSERT_TRUE(read(ExemplarKey(6))) << "a missing exemplar is not an error";
+    EXPECT_NE(holder.GetDefaultExemplar(), nullptr) << "and keeps the one there was";
+    ASSERT_TRUE(read(Key()));
+    EXPECT_EQ(holder.GetDefaultExemplar(), nullptr);
+}
+
+} // namespace

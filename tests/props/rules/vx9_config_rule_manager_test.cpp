@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "framework/core/framework_fixture.h"
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/kw_com_director.h"
+#include "props/rules/display_adapter_ids.h"
+#include "props/rules/rules_test_support.h"
+#include "props/rules/vx9_config_rule_manager.h"
+#include "props/rules/vx9_register_rules_classes.h"
+
+using rulestest::FakeRenderProperties;
+using rulestest::ScratchFolder;
+
+namespace {
+
+// The rules a shipped "Graphics Rules.sgr" holds in small: option groups, vendor and card
+// blocks, a rule for a known card and rules for an unknown one and for Mesa's software renderer.
+constexpr const char kRules[] = R"(# Graphics rules
+version 1
+optionGroup 0            # texture detail
+  option 0
+    property textureDetail 1
+  option 1
+    property textureDetail 2
+end
+vendor Nvidia 0x10de
+  card 0x1234 "Test GeForce"
+end
+vendor Intel 0x8086
+  card 0x5917 "UHD 620"
+end
+rule defaults
+  property shadows off
+  option 0 0
+end
+rule knownCard
+  stringMatch cardName "Test GeForce"
+  property shadows on
+  option 0 1
+end
+rule unknownCard
+  stringMatch cardName unknown
+  property antiAlias 0
+end
+rule softwareRenderer
+  stringMatch cardName "llvmpipe*"
+  property lodBias 2
+  rule bigMemory
+    atLeast memory 512
+    option 0 $prefsFirstTime
+  end
+end
+include extra/more.sgr
+)";
+
+class ConfigRuleManagerTest : public fwtest::FrameworkTest {
+protected:
+    ConfigRuleManagerTest() {
+        JNGetCOMDllDirector()->AddDirector(GetVX9ResourceLibCOMDirector());
+        EXPECT_TRUE(VX9RegisterRulesClasses());
+        data.Write("Graphics Rules.sgr", kRules);
+        data.Write("extra/more.sgr", "rule fromInclude\nend\n");
+        user.Write("Graphics Options.sgr", "set playerChoice 1\n");
+        manager.SetDataDirectory(cJNString(data.Path()));
+        manager.SetUserDataDirectory(cJNString(user.Path()));
+        manager.SetRenderProperties(properties);
+    }
+    std::vector<std::string> Fitting(const tVX9MachineInfo& machine) {
+        std::vector<std::string> names;
+        for (uint32 i : manager.FittingRules(machine))
+            names.push_back(manager.Rules()[i].name.str());
+        return names;
+    }
+
+    ScratchFolder data, user;
+    cJNAutoRefCount<FakeRenderProperties> properties{new FakeRenderProperties};
+    cVX9ConfigRuleManager manager;
+};
+
+} // namespace
+
+TEST_F(ConfigRuleManagerTest, AKnownCardChoosesItsRule) {
+    manager.SetAdapterIds(0x10de, 0x1234);
+    ASSERT_TRUE(manager.ReadRules()) << manager.ErrorText().str();
+    EXPECT_TRUE(manager.CardMatched());
+    EXPECT_EQ(manager.AdapterDescription().str(), "Nvidia, Test GeForce");
+    ASSERT_EQ(manager.OptionGroups().size(), 1u);
+    EXPECT_EQ(manager.OptionGroups()[0].options.size(), 2u);
+    tVX9MachineInfo machine;
+    machine.numbers[kVX9ConfigMemory] = 4096;
+    EXPECT_EQ(Fitting(machine), (std::vector<std::string>{"defaults", "knownCard", "fromInclude"}));
+}
+
+TEST_F(ConfigRuleManagerTest, MesaSoftwareRendererChoosesTheUnknownCardRules) {
+    // No PCI ids: a software renderer has none. The GL renderer string stands in for the card.
+    manager.SetAdapterIds(0, 0);
+    manager.SetGLStrings(cJNString("Mesa"), cJNString("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    manager.SetFirstRun(true);
+    ASSERT_TRUE(manager.ReadRules()) << manager.ErrorText().str();
+    const cVX9ConfigRule& big = manager.Rules()[manager.Rules().size() - 2];
+    ASSERT_EQ(big.options.size(), 1u);
+    EXPECT_EQ(big.options[0], std::make_pair(0u, 1u)) << "prefsFirstTime reached the rules";
+    EXPECT_FALSE(manager.CardMatched());
+    EXPECT_EQ(manager.AdapterDescription().str(), ", ");
+    tVX9MachineInfo machine;
+    machine.numbers[kVX9ConfigMemory] = 256;
+    EXPECT_EQ(Fitting(machine), (std::vector<std::string>{"defaults", "softwareRenderer", "fromInclude"}));
+    machine.numbers[kVX9ConfigMemory] = 1024;
+    EXPECT_EQ(Fitting(machine),
+              (std::vector<std::string>{"defaults", "softwareRenderer", "bigMemory", "fromInclude"}));
+
+    // Without any GL string the card is "unknown".
+    manager.SetGLStrings(cJNString(), cJNString());
+    EXPECT_EQ(Fitting(machine), (std::vector<std::string>{"defaults", "unknownCard", "fromInclude"}));
+}
+
+TEST_F(ConfigRuleManagerTest, AFailedRunKeepsThePreviousRules) {
+    manager.SetAdapterIds(0x8086, 0x5917);
+    ASSERT_TRUE(manager.ReadRules());
+    size_t count = manager.Rules().size();
+    data.Write("Graphics Rules.sgr", "rule broken\nproperty nosuch 1\n");
+    EXPECT_FALSE(manager.ReadRules());
+    EXPECT_EQ(manager.ErrorText().str(), "Unknown render property at Graphics Rules.sgr:2");
+    EXPECT_EQ(manager.Rules().size(), count);
+    // Errors in the player's options file are recorded but do not fail the run.
+    data.Write("Graphics Rules.sgr", kRules);
+    user.Write("Graphics Options.sgr", "set playerChoice 1\nbogus\n");
+    EXPECT_TRUE(manager.ReadRules());
+}
+
+TEST_F(ConfigRuleManagerTest, TheOptionsFileCannotIncludeFilesOutsideTheTwoFolders) {
+    ScratchFolder elsewhere;
+    elsewhere.Write("private.txt", "rule leaked\nend\n");
+    user.Write("Graphics Options.sgr", "set playerChoice 1\ninclude " + (elsewhere / "private.txt") + "\n");
+    manager.SetAdapterIds(0, 0);
+    EXPECT_TRUE(manager.ReadRules()) << "the options file is optional";
+    for (const cVX9ConfigRule& rule : manager.Rules())
+        EXPECT_NE(rule.name.str(), "leaked");
+}
+
+TEST(DisplayAdapterIds, ReadFromTheDrmFolder) {
+    ScratchFolder drm;
+    drm.Write("card1/device/vendor", "0x8086\n");
+    drm.Write("card1/device/device", "0x5917\n");
+    drm.Write("card0-HDMI-A-1/device/vendor", "0x1234\n");
+    drm.Write("card0/device/vendor", "garbage\n");
+    drm.Write("card0/device/device", "0x1\n");
+    uint32 vendor = 1, device = 1;
+    EXPECT_TRUE(VX9ReadDisplayAdapterIds(vendor, device, drm.Path().c_str()));
+    EXPECT_EQ(vendor, 0x8086u);
+    EXPECT_EQ(device, 0x5917u);
+    EXPECT_FALSE(VX9ReadDisplayAdapterIds(vendor, device, (drm / "nothing").c_str()));
+    EXPECT_EQ(vendor, 0u);
+    EXPECT_EQ(device, 0u);
+}

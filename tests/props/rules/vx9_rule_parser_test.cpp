@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "framework/object/auto_ref_count.h"
+#include "props/rules/rules_test_support.h"
+#include "props/rules/vx9_rule_parser.h"
+
+using rulestest::FakeRenderProperties;
+
+namespace {
+
+class RuleParserTest : public testing::Test {
+protected:
+    RuleParserTest() {
+        parser->SetRenderProperties(properties);
+        parser->Init();
+        parser->ParseBegin();
+    }
+    std::string Run(const std::vector<std::string>& lines) { return rulestest::Run(*parser, lines); }
+    const std::vector<cVX9ConfigRule>& Rules() const { return parser->Rules(); }
+
+    cJNAutoRefCount<FakeRenderProperties> properties{new FakeRenderProperties};
+    cJNAutoRefCount<cVX9RuleParser> parser{new cVX9RuleParser};
+};
+
+} // namespace
+
+TEST_F(RuleParserTest, UnnamedRulesFollowThePreviousName) {
+    EXPECT_EQ(Run({"rule", "end", "rule", "end", "rule fast", "end", "rule", "end"}), "");
+    ASSERT_EQ(Rules().size(), 4u);
+    EXPECT_EQ(Rules()[0].name.str(), "unknown");
+    EXPECT_EQ(Rules()[1].name.str(), "unknown>");
+    EXPECT_EQ(Rules()[2].name.str(), "fast");
+    EXPECT_EQ(Rules()[3].name.str(), "fast>");
+}
+
+TEST_F(RuleParserTest, SwitchesConditionsAndNesting) {
+    EXPECT_EQ(Run({"partialRule p -any", "end", "rule q -partial", "end",
+                   "rule outer", "has DXT", "hasNo DXT", "has MMX", "atLeast memory 127.9", "atMost screenBPP 32",
+                   "stringMatch cardName '*GeForce*'", "stringNotMatch driverName nv*",
+                   "rule inner", "property shadows on", "property textureDetail 7/2", "property lodBias 0.5",
+                   "option 2 1", "end", "end"}),
+              "");
+    ASSERT_EQ(Rules().size(), 4u);
+    EXPECT_TRUE(Rules()[0].partial);
+    EXPECT_TRUE(Rules()[0].any);
+    EXPECT_TRUE(Rules()[1].partial);
+    EXPECT_FALSE(Rules()[1].any);
+    const cVX9ConfigRule& outer = Rules()[2];
+    EXPECT_EQ(outer.testedFlags, (1u << 1) | (1u << 3));
+    EXPECT_EQ(outer.requiredFlags, 1u << 3) << "DXT tested and not required";
+    ASSERT_EQ(outer.lowerBounds.size(), 1u);
+    EXPECT_EQ(outer.lowerBounds[0].first, kVX9ConfigMemory);
+    EXPECT_EQ(outer.lowerBounds[0].second, 127);
+    EXPECT_EQ(outer.upperBounds[0].second, 32);
+    EXPECT_EQ(outer.mustMatch[0].second.str(), "*GeForce*");
+    EXPECT_EQ(outer.mustNotMatch[0].first, kVX9ConfigDriverName);
+    const cVX9ConfigRule& inner = Rules()[3];
+    EXPECT_EQ(outer.depth, 0u);
+    EXPECT_EQ(inner.depth, 1u);
+    ASSERT_EQ(inner.properties.bools.size(), 1u);
+    EXPECT_EQ(inner.properties.bools[0], std::make_pair(0, true));
+    EXPECT_EQ(inner.properties.ints[0], std::make_pair(0, 4));
+    EXPECT_EQ(inner.properties.floats[0], std::make_pair(0, 0.5f));
+    EXPECT_EQ(inner.options[0], std::make_pair(2u, 1u));
+    EXPECT_TRUE(outer.properties.empty()) << "values go to the innermost rule";
+}
+
+TEST_F(RuleParserTest, ErrorsOfRuleLines) {
+    const struct {
+        std::vector<std::string> lines;
+        const char* error;
+    } cases[] = {
+        {{"rule", "property nosuch 1"}, "Unknown render property"},
+        {{"rule", "has dxt"}, "Unknown enum 'dxt'"},
+        {{"rule", "stringMatch CardName x"}, "Unknown enum 'CardName'"},
+        {{"rule", "atLeast memory"}, "Expecting at least 2 arguments"},
+        {{"rule", "has DXT -now"}, "Unexpected switch: -now"},
+        {{"optionGroup 5000"}, "Option group 5000 is above the limit of 1023"},
+        {{"optionGroup 1", "option 4294967295"}, "Option 4294967295 is above the limit of 1023"},
+        {{"vendor onlyname"}, "Expecting at least 2 arguments"},
+        {{"has DXT"}, "Unknown command 'has'"},
+    };
+    for (const auto& c : cases) {
+        parser->ParseBegin();
+        EXPECT_EQ(Run(c.lines), c.error) << c.lines.back();
+        parser->ParseEnd();
+    }
+}
+
+TEST_F(RuleParserTest, OptionGroupsGrowToTheNumbersNamed) {
+    EXPECT_EQ(Run({"optionGroup 3", "option 2", "property fog off", "end"}), "");
+    ASSERT_EQ(parser->OptionGroups().size(), 4u);
+    EXPECT_TRUE(parser->OptionGroups()[0].options.empty());
+    ASSERT_EQ(parser->OptionGroups()[3].options.size(), 3u);
+    EXPECT_TRUE(parser->OptionGroups()[3].options[0].empty());
+    EXPECT_EQ(parser->OptionGroups()[3].options[2].bools[0], std::make_pair(1, false));
+    // A property before any option line goes to option 0.
+    EXPECT_EQ(Run({"optionGroup 0", "property antiAlias 2", "end"}), "");
+    EXPECT_EQ(parser->OptionGroups()[0].options[0].ints[0], std::make_pair(1, 2));
+}
+
+TEST_F(RuleParserTest, VendorAndCardLinesNameTheAdapter) {
+    parser->SetAdapterIds(0x1003, 0x4C66);
+    parser->ParseBegin();
+    EXPECT_EQ(Run({"vendor Other 0x10de", "card 0x4C66 Wrong", "end",
+                   "vendor X 0x1002 0x1003", "card 0x1111 Z", "card 0x4C66 Y", "end",
+                   "vendor Later 0x1003", "card 0x4C66 Again", "end"}),
+              "");
+    EXPECT_TRUE(parser->CardMatched());
+    EXPECT_EQ(parser->VendorName().str(), "X");
+    EXPECT_EQ(parser->CardName().str(), "Y");
+    parser->ParseBegin();
+    EXPECT_FALSE(parser->CardMatched());
+}
+
+TEST_F(RuleParserTest, VariablesSetBeforeTheRunReachTheRules) {
+    parser->SetVariable("prefsFirstTime", "1");
+    EXPECT_EQ(Run({"rule first", "option 0 $prefsFirstTime", "end"}), "");
+    EXPECT_EQ(Rules()[0].options[0].second, 1u);
+}
+
+TEST(RuleParserWithoutRenderProperties, EveryPropertyIsUnknown) {
+    cJNAutoRefCount<cVX9RuleParser> parser(new cVX9RuleParser);
+    parser->Init();
+    parser->ParseBegin();
+    EXPECT_EQ(rulestest::Run(*parser, {"rule", "property shadows on"}), "Unknown render property");
+    parser->ParseEnd();
+}

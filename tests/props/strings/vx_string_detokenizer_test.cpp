@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "framework/object/auto_ref_count.h"
+#include "props/strings/vx_detokenizer_game_sources.h"
+#include "props/strings/vx_string_detokenizer_default.h"
+
+namespace {
+
+// Game sources for a city named Elmford in 2031 with 12,345 people, while the test runs.
+class GameSourcesScope {
+public:
+    GameSourcesScope() {
+        VXDetokenizerGameSources().cityName = [](cIKWString& out) { return out.FromChar("Elmford"); };
+        VXDetokenizerGameSources().mayorName = [](cIKWString& out) { return out.FromChar("Ann <b>&\"Co\"</b>"); };
+        VXDetokenizerGameSources().simulationYear = [](int64& year) {
+            year = 2031;
+            return true;
+        };
+        VXDetokenizerGameSources().residentialPopulation = [](int64& population) {
+            population = 12345;
+            return true;
+        };
+        VXDetokenizerGameSources().activeRegionName = [](cIKWString&) { return false; }; // no active region
+    }
+    ~GameSourcesScope() { VXDetokenizerGameSources() = tVXDetokenizerGameSources{}; }
+};
+
+class DetokenizerTest : public testing::Test {
+protected:
+    DetokenizerTest() { detok->Init(); }
+    std::pair<std::string, bool> Run(const char* text) {
+        cJNString out;
+        bool ok = detok->Detokenize(cJNString(text), out);
+        return {out.str(), ok};
+    }
+
+    GameSourcesScope sources;
+    cJNAutoRefCount<cVXStringDetokenizerDefault> detok{new cVXStringDetokenizerDefault};
+};
+
+bool ReturnsFalse(const cIKWString&, cIKWString& out, void*) {
+    out.FromChar("junk");
+    return false;
+}
+bool Shout(const cIKWString& token, cIKWString& out, void* context) {
+    ++*static_cast<int*>(context);
+    if (!token.IsEqual("loud", kJNStringNPos, false))
+        return false;
+    out.FromChar("LOUD");
+    return true;
+}
+
+} // namespace
+
+TEST_F(DetokenizerTest, ReplacesTokensByTheRules) {
+    detok->SetTokenReplacementValue(cJNString("T"), cJNString("A&B"));
+    const struct {
+        const char* text;
+        const char* out;
+        bool resolved;
+    } cases[] = {
+        {"no tokens here", "no tokens here", true},
+        {"#City# grows", "Elmford grows", true},
+        {"#city#, #CITY#", "Elmford, Elmford", true},
+        {"# City #", "Elmford", true},
+        {"100##", "100#", true},
+        {"a##b #City#", "a#b Elmford", true},
+        {"#nosuch#", "nosuch", false},
+        {"50# off", "50# off", true},
+        {"100# of #2", "100of2", false},
+        {"#T# & co", "A&B & co", true},
+        {"Year #Year#, #Population# people", "Year 2031, 12345 people", true}, // no language manager: plain digits
+        {"#Region#", "Region", false},
+        {"##City##", "#City#", true},
+        {"", "", true},
+    };
+    for (const auto& c : cases) {
+        auto [out, ok] = Run(c.text);
+        EXPECT_EQ(out, c.out) << c.text;
+        EXPECT_EQ(ok, c.resolved) << c.text;
+    }
+}
+
+TEST_F(DetokenizerTest, CleanModeEscapesOnlyTheReplacements) {
+    detok->SetTokenReplacementValue(cJNString("T"), cJNString("A&B"));
+    detok->SetHTMLCleanMode(true);
+    EXPECT_TRUE(detok->GetHTMLCleanMode());
+    EXPECT_EQ(Run("#T# & co").first, "A&amp;B & co");
+    EXPECT_EQ(Run("<p>#Mayor#</p>").first, "<p>Ann &lt;b&gt;&amp;&quot;Co&quot;&lt;/b&gt;</p>");
+    EXPECT_EQ(Run("#<x>#").first, "&lt;x&gt;") << "an unresolved name is escaped too";
+}
+
+TEST_F(DetokenizerTest, FailedMethodsFallToTheUnknownTokenHandlers) {
+    int calls = 0;
+    detok->SetTokenReplacementMethod(cJNString("loud"), &ReturnsFalse, nullptr);
+    detok->SetTokenReplacementMethod(cJNString("quiet"), &ReturnsFalse, nullptr);
+    EXPECT_TRUE(detok->AddUnknownTokenReplacementMethod(&Shout, &calls, true));
+    EXPECT_TRUE(detok->AddUnknownTokenReplacementMethod(&Shout, &calls, true)) << "added once";
+    EXPECT_EQ(Run("#loud# and #quiet#"), std::make_pair(std::string("LOUD and quiet"), false));
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(detok->AddUnknownTokenReplacementMethod(&Shout, &calls, false));
+    EXPECT_FALSE(detok->AddUnknownTokenReplacementMethod(&Shout, &calls, false));
+    EXPECT_EQ(Run("#loud#"), std::make_pair(std::string("loud"), false));
+}
+
+TEST_F(DetokenizerTest, InAndOutMayBeTheSameString) {
+    cJNString text("#City# #City#");
+    EXPECT_TRUE(detok->Detokenize(text, text));
+    EXPECT_EQ(text.str(), "Elmford Elmford");
+    cJNString plain("plain");
+    EXPECT_TRUE(detok->Detokenize(plain, plain));
+    EXPECT_EQ(plain.str(), "plain");
+}
+
+TEST(DetokenizerWithoutGame, GameTokensStayUnresolved) {
+    cJNAutoRefCount<cVXStringDetokenizerDefault> detok(new cVXStringDetokenizerDefault);
+    detok->Init();
+    cJNString out;
+    EXPECT_FALSE(detok->Detokenize(cJNString("#City#, #Year#"), out));
+    EXPECT_EQ(out.str(), "City, Year");
+    void* face = nullptr;
+    ASSERT_TRUE(detok->QueryInterface(kIVXStringDetokenizerIID, &face));
+    static_cast<cIVXStringDetokenizer*>(face)->Release();
+    EXPECT_FALSE(detok->QueryInterface(0x1234, &face));
+}
+
+TEST(CaseInsensitiveOrder, ShorterNameFirstOnACommonPrefix) {
+    tCaseInsensitiveStringLess less;
+    EXPECT_TRUE(less(cJNString("ab"), cJNString("ABC")));
+    EXPECT_FALSE(less(cJNString("ABC"), cJNString("ab")));
+    EXPECT_FALSE(less(cJNString("City"), cJNString("CITY")));
+    EXPECT_TRUE(less(cJNString("a"), cJNString("B")));
+}
