@@ -31,9 +31,6 @@
 #include "util/text/jn_delimited_text.h"
 #include "util/text/jn_environment.h"
 
-bool gbAppResourcesInitializedOK = true;
-uint32 gbAppResourceErrorLanguage = 0;
-
 namespace {
 
 // The message-server-2 types the application subscribes to, in order.
