@@ -32,9 +32,6 @@
 #include "util/text/jn_environment.h"
 #include "app/platform/start_up.h"
 
-bool gbAppResourcesInitializedOK = true;
-uint32 gbAppResourceErrorLanguage = 0;
-
 namespace {
 
 // The message-server-2 types the application subscribes to, in order.

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/platform/app_resource_status.h"
 #include "app/single_instance_lock.h"
 #include "app/vx9_app_interface.h"
 #include "framework/core/kw_app.h"
@@ -50,9 +51,6 @@ inline constexpr uint32 kVX9CheatBackgroundPause = 0x2ab5c431;
 inline constexpr uint32 kVX9CheatFaultReport = 0x2b60e45b;
 inline constexpr uint32 kVX9CheatForcedIdle = 0x8b6d4f8d;
 
-// The text the player sees when resource registration fails; the shell shows it after Main.
-extern bool gbAppResourcesInitializedOK;
-extern uint32 gbAppResourceErrorLanguage;
 
 class cVX9App : public cIKWMessageTarget, public cIKWMessageTarget2, public cIVX9App, public cKWApp {
 public:

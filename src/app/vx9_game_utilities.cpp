@@ -14,7 +14,6 @@
 #include "persist/kw_persist_resource_key.h"
 #include "persist/kw_persist_resource_manager.h"
 #include "persist/record_as_file.h"
-#include "platform/alerts.h"
 #include "platform/key_state.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
@@ -77,10 +76,6 @@ uint32 FittingPrefixLength(const char* text, uint32 length, uint32 maxBytes) {
 void VX9SetupFPU() {}
 void VX9DisableOSMessageBoxAlerts() {}
 
-int32 VX9OSMessageBoxAlert(const cIKWString& message, const cIKWString& caption) {
-    return MacDebug::MessageToAlert("%s\n\n%s", caption.ToChar(), message.ToChar());
-}
-
 bool VX9GetPopupModalDialogsEnabled() {
     return QP::spVX9 != nullptr && QP::spVX9->GetPopupDialogsEnabled();
 }
@@ -120,12 +115,6 @@ bool cVX9AutoFlushInputMessageQueue::Flush() {
     return true;
 }
 
-void VX9GamePause(bool, bool, bool, bool, bool) {
-    // The graphic system, the animation tick manager, the simulator and the city's clock each
-    // pause through their own service; none of them is part of this program yet, so there is
-    // nothing to pause.
-}
-
 cVX9AutoGamePause::cVX9AutoGamePause(bool graphics, bool animation, bool simulation, bool clock)
     : mGraphics(graphics), mAnimation(animation), mSimulation(simulation), mClock(clock) {
     VX9GamePause(true, mGraphics, mAnimation, mSimulation, mClock);
@@ -136,10 +125,6 @@ cVX9AutoGamePause::~cVX9AutoGamePause() {
 }
 
 void VX9EnableAppSwitching(bool) {}
-
-void VX9GameDelay(uint32, bool) {
-    // The delay runs as a modal window; without the window toolkit there is no frame to wait for.
-}
 
 bool VX9MakeMoneyString(int64 amount, cIKWString& out) {
     cIKWLanguageUtility* utility = CurrentLanguageUtility();
@@ -201,10 +186,6 @@ cIKWUnknown* VX9TakeSnapshot(int32, int32, uint32, uint32) {
     return nullptr;
 }
 
-bool VX9TakeSnapshot(const cIKWString&, int32, int32, uint32, uint32) {
-    return false;
-}
-
 bool VX9GetResourceAsFile(const cKWPersistResourceKey& key, cIKWFile** out, bool forWriting) {
     if (out == nullptr)
         return false;
@@ -255,65 +236,6 @@ int32 VX9SetCPUUsageCount(int32) {
     return 0;
 }
 
-bool VX9PostMessage2(uint32 type, uint32 data1, uint32 data2, uint32 data3, uint32 data4,
-                     cIKWUnknown* object) {
-    return DeliverMessage2(true, type, data1, data2, data3, data4, object, nullptr);
-}
-
-bool VX9SendMessage2(uint32 type, uint32 data1, uint32 data2, uint32 data3, uint32 data4,
-                     cIKWUnknown* object) {
-    return DeliverMessage2(false, type, data1, data2, data3, data4, object, nullptr);
-}
-
 bool VX9SendProgressMessage(uint32 value, const cIKWString& text) {
     return DeliverMessage2(false, kMsgVX9Progress, value, 0, 0, 0, nullptr, &text);
-}
-
-const char* VX9ResourceErrorText(uint32 languageId) {
-    // Kept as UTF-8, which is what the platform alert shows.
-    static const char* const kTexts[21] = {
-        nullptr,
-        nullptr,
-        nullptr,
-        "Données du jeu introuvables. Il s'agit peut-être d'un problème d'installation ou de système "
-        "d'exploitation.",
-        "Es können keine Spieldateien gefunden werden. Dies ist wahrscheinlich ein des System- oder "
-        "Installationsproblem.",
-        "Impossibile trovare i dati del gioco. Probabilmente si tratta di un problema di installazione o del "
-        "sistema operativo.",
-        "No se encuentran los datos del juego. Puede deberse a un problema de la instalación o del sistema "
-        "operativo",
-        "Geen spelgegevens gevonden. Dit probleem houdt waarschijnlijk verband met de installatie of met het "
-        "besturingssysteem.",
-        "Kan ikke finde spil-data. Dette er formentlig et problem med installationen eller operativ "
-        "systemet.",
-        "Kan inte hitta speldata. Felet orsakades antagligen av ett installationsproblem eller ett problem "
-        "med "
-        "operativsystemet.",
-        "Kan ikke finne spilldata. Dette er sannsynligvis et problem med installasjonen eller "
-        "operativsystemet.",
-        "Pelitiedostoja ei löydy. Kyseessä on todennäköisesti joko asennusongelma tai käyttöjärjestelmän "
-        "toimintaan liittyvä ongelma.",
-        nullptr,
-        nullptr,
-        "Não foi possível encontrar os dados do jogo. Provavelmente ocorreu um erro durante a instalação, ou "
-        "com seu sistema operacional.",
-        "ゲームデータを発見できません。インストールもしくはＯＳに問題が発生したようです。",
-        "Nie można odnaleźć zainstalowanej gry. Powodem może być niepoprawna instalacja gry bądź błąd "
-        "systemu "
-        "operacyjnego.",
-        "无法找到游戏档案夹，似乎发生安装问题或作业系统的问题。",
-        "找不到遊戲檔案夾，似乎發生安裝問題或作業系統的問題。",
-        "ไม่พบข้อมูลเกม ปัญหาอาจเกิดจากการติดตั้งไม่ถูกต้อง หรือระบบปฏิบัติการมีปัญหา",
-        "게임 데이터를 찾을 수 없습니다. 설치가 잘못되었거나 OS와 관련된 문제가 있습니다.",
-    };
-    static const char* const kEnglish =
-        "Unable to find game data. This is likely an installation problem or operating system problem.";
-    if (languageId < 21 && kTexts[languageId] != nullptr)
-        return kTexts[languageId];
-    return kEnglish;
-}
-
-void VX9DisplayResourceError(uint32 languageId) {
-    VX9OSMessageBoxAlert(cJNString(VX9ResourceErrorText(languageId)), cJNString("Veldrane 4"));
 }

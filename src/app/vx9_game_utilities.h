@@ -7,6 +7,13 @@
 
 #include <list>
 
+// Helpers that other layers already provide, gathered here: the alerts (app/resource_error_alert.h),
+// messages on message server 2 (framework), the game pause, delay, snapshot and windows from scripts
+// (the platform's game-shell calls) and resource ids from text (script resources).
+#include "app/resource_error_alert.h"
+#include "framework/messages/vx9_message2.h"
+#include "platform/game_shell_calls.h"
+#include "script/resources/vx_lua_resource_scripts.h"
 #include "util/base/types.h"
 #include "util/system/jn_timer.h"
 
@@ -19,8 +26,6 @@ class cKWPersistResourceKey;
 
 void VX9SetupFPU();
 void VX9DisableOSMessageBoxAlerts();
-// Shows `message` in the platform alert with `caption` as its title; the alert's result.
-int32 VX9OSMessageBoxAlert(const cIKWString& message, const cIKWString& caption);
 
 bool VX9GetPopupModalDialogsEnabled();
 void VX9SetPopupModalDialogsEnabled(bool enabled);
@@ -45,10 +50,6 @@ private:
     cJNTimer mTimer{cJNTimer::kMilliseconds};
 };
 
-// Pauses (or resumes) the named parts of the game, each through its service when that exists:
-// graphics, animation, simulation and the city's clock.
-void VX9GamePause(bool pause, bool graphics, bool animation, bool simulation, bool clock);
-
 // Pauses the parts in its constructor and resumes exactly those in its destructor.
 class cVX9AutoGamePause {
 public:
@@ -70,10 +71,6 @@ public:
     cVX9AutoDisableAppSwitching() = default;
 };
 
-// Waits `count` painted frames (or milliseconds with `useTime`) in a modal run; returns at once
-// without a window manager.
-void VX9GameDelay(uint32 count, bool useTime);
-
 // The amount as money text in the current language, currency symbol "§". False without a language
 // manager.
 bool VX9MakeMoneyString(int64 amount, cIKWString& out);
@@ -94,27 +91,12 @@ int32 VX9DoPopupStringListMenu(cIKWWin* parent, int32 x, int32 y, const std::lis
                                cJNString* chosen, uint32 windowId);
 // A snapshot of the view; null without a 3D driver.
 cIKWUnknown* VX9TakeSnapshot(int32 x, int32 y, uint32 width, uint32 height);
-bool VX9TakeSnapshot(const cIKWString& path, int32 x, int32 y, uint32 width, uint32 height);
 
 // Opens the resource's record as a file (one reference for the caller in `out`); the file keeps
 // the record open until it is released. False, and a null `out`, when the record is missing.
 bool VX9GetResourceAsFile(const cKWPersistResourceKey& key, cIKWFile** out, bool forWriting);
-// A resource id from text (VX9GetResourceIDFromString) lives with the resource scripts:
-// script/resources/vx_lua_resource_scripts.h.
 bool VX9GetInstalledLanguageAndCountryIDs(uint32& language, uint32& country);
 int32 VX9SetCPUUsageCount(int32 count);
 
-// Posts (delivered at the server's next tick) or sends (delivered before the call returns) a
-// standard message on message server 2; false without the server.
-bool VX9PostMessage2(uint32 type, uint32 data1, uint32 data2, uint32 data3, uint32 data4,
-                     cIKWUnknown* object);
-bool VX9SendMessage2(uint32 type, uint32 data1, uint32 data2, uint32 data3, uint32 data4,
-                     cIKWUnknown* object);
 inline constexpr uint32 kMsgVX9Progress = 0x4a44667f;
 bool VX9SendProgressMessage(uint32 value, const cIKWString& text);
-
-// The missing-game-data message in the language (English for any id without its own text), as
-// UTF-8.
-const char* VX9ResourceErrorText(uint32 languageId);
-// Shows that message in an alert titled "Veldrane 4".
-void VX9DisplayResourceError(uint32 languageId);

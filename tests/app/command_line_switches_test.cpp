@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/app_test_folder.h"
+#include "app/game_folder.h"
 #include "app/startup_resolution.h"
 #include "app/vx9_preferences.h"
 #include "util/text/jn_cmd_line.h"
@@ -120,7 +120,7 @@ TEST(CommandLineSwitches, EachSwitchSetsItsFieldAndIgnoresBadValues) {
 }
 
 TEST(CommandLineSwitches, UserDirAcceptsOnlyAnExistingFolder) {
-    AppTestFolder folder;
+    GameFolder folder;
     const tOutcome outcome = Apply("-UserDir:" + folder.root.path());
     EXPECT_EQ(outcome.state.userDataDirectory, cJNString((folder.root.path() + "/").c_str()));
 }

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_test_folder.h"
+#include "app/game_folder.h"
 #include "app/vx9_app.h"
 #include "framework/core/kw_framework.h"
 #include "util/text/jn_cmd_line.h"
 
 TEST(SingleInstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
-    AppTestFolder folder;
+    GameFolder folder;
     const std::string path = folder.root / "game.lock";
     cVX9SingleInstanceLock first;
     cVX9SingleInstanceLock second;
@@ -23,7 +23,7 @@ TEST(SingleInstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
 // A second copy of the game finds the lock file held and does not start; with
 // "AllowMultipleInstances" it starts anyway.
 TEST(SingleInstanceLock, SecondCopyOfTheGameDoesNotStart) {
-    AppTestFolder folder;
+    GameFolder folder;
     for (const char* name : {"a.dat", "b.dat", "c.dat"})
         folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
     std::filesystem::create_directories(folder.UserDirectory());

@@ -1,17 +1,17 @@
 // The real application started by the framework's start-up phases (no frame loop) over the data
-// folder of an AppTestFolder, and shut down again when the object goes away.
+// folder of an GameFolder, and shut down again when the object goes away.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "app/app_test_folder.h"
+#include "app/game_folder.h"
 #include "app/vx9_app.h"
 #include "framework/core/kw_framework.h"
 #include "util/text/jn_cmd_line.h"
 
 class StartedApp {
 public:
-    explicit StartedApp(AppTestFolder& folder, const char* commandLine = "-AllowMultipleInstances") {
+    explicit StartedApp(GameFolder& folder, const char* commandLine = "-AllowMultipleInstances") {
         fw = new cKWFramework;
         cKWFramework::sSetFrameWork(fw);
         app = new cVX9App("Veldrane 4");

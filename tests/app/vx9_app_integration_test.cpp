@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_test_folder.h"
+#include "app/game_folder.h"
 #include "app/preferences_file.h"
 #include "app/vx9_app.h"
 #include "app/vx9_game_utilities.h"
@@ -149,7 +149,7 @@ protected:
         folder.AddTextFile(plugins + "Disabled.ini", "[Admin]\nEnabled=False\n");
     }
 
-    // Runs the game as the shell does; returns Main's result.
+    // Runs the game as the shell does; returns the exit code, or -1 when start-up failed.
     int32 RunGame(WatchHooks* hooks) {
         auto* fw = new cKWFramework;
         cKWFramework::sSetFrameWork(fw);
@@ -158,7 +158,15 @@ protected:
         cKWFramework::sSetApplication(app);
         if (hooks != nullptr)
             fw->AddHook(hooks);
-        const int32 result = cKWFramework::Main(cJNCmdLine("-AllowMultipleInstances"), false);
+        // The framework's start-up, its idle entry as the frame loop calls it, and its shutdown:
+        // Main without the platform's event loop, whose timers belong to other tests.
+        int32 result = -1;
+        if (cKWFramework::sInit(cJNCmdLine("-AllowMultipleInstances"), false)) {
+            for (int pass = 0; pass < 10000 && !fw->IsQuitRequested(); ++pass)
+                fw->OnIdle();
+            result = fw->IsQuitRequested() ? fw->GetExitCode() : -2;
+        }
+        cKWFramework::sShutdown();
         idleCalls = app->GetIdleCallCount();
         cKWFramework::sSetApplication(nullptr);
         cKWFramework::sSetFrameWork(nullptr);
@@ -167,7 +175,7 @@ protected:
         return result;
     }
 
-    AppTestFolder folder;
+    GameFolder folder;
     uint32 idleCalls = 0;
 };
 

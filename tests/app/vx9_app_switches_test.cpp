@@ -30,7 +30,7 @@ protected:
         return value != nullptr ? value : "(unset)";
     }
 
-    AppTestFolder folder;
+    GameFolder folder;
 };
 
 } // namespace

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/app_test_folder.h"
+#include "app/game_folder.h"
 #include "app/qp_hooks.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/kw_framework.h"
@@ -58,7 +58,7 @@ protected:
     }
     void AddPlugin(const std::string& name) { folder.CopyFile(VD_TEST_PLUGIN_DISABLED, userPlugins + name); }
 
-    AppTestFolder folder;
+    GameFolder folder;
     cKWFramework* fw = nullptr;
     cVX9App* app = nullptr;
     std::string userPlugins;

@@ -20,7 +20,7 @@ struct tAnswers {
 
 tAnswers StartWithPacks(const std::map<uint32, std::string>& packs,
                         std::initializer_list<uint32> featureIds) {
-    AppTestFolder folder;
+    GameFolder folder;
     std::map<cKWPersistResourceKey, std::string> records{{cKWPersistResourceKey(1, 1, 1), "base"}};
     for (const auto& [pack, ini] : packs)
         records[cKWPersistResourceKey(0, kVX9PackIniGroup, kVX9PackIniInstanceBase + pack)] = ini;

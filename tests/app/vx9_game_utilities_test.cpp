@@ -87,7 +87,7 @@ TEST(GameUtilities, ResourceErrorTextsAreUTF8InEveryLanguage) {
 }
 
 TEST(GameUtilities, ResourceAsFileReadsTheRecordThroughTheResourceManager) {
-    AppTestFolder folder;
+    GameFolder folder;
     folder.AddPackedFile("a.dat", cKWPersistResourceKey(7, 8, 9), "[Features]\n1=on\n");
     folder.AddPackedFile("b.dat", cKWPersistResourceKey(1, 1, 2), "b");
     folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "c");
@@ -108,7 +108,7 @@ TEST(GameUtilities, ResourceAsFileReadsTheRecordThroughTheResourceManager) {
 }
 
 TEST(GameUtilities, MoneyTextUsesTheGameCurrency) {
-    AppTestFolder folder;
+    GameFolder folder;
     for (const char* name : {"a.dat", "b.dat", "c.dat"})
         folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
     StartedApp game(folder);

@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/app_test_folder.h"
+#include "app/game_folder.h"
 #include "app/preferences_file.h"
 #include "persist/dbpf_store.h"
 
@@ -132,7 +132,7 @@ protected:
     cJNString Path() const { return cJNString(path.c_str()); }
     std::string ReadBytes() const { return ReadFile(path); }
 
-    AppTestFolder folder;
+    GameFolder folder;
     std::string path = folder.root / "Veldrane 4.cfg";
     FixedPackedClock clock;
 };

@@ -11,9 +11,9 @@
 #include "persist/write_packed.h"
 #include "platform/test_env.h"
 
-class AppTestFolder {
+class GameFolder {
 public:
-    AppTestFolder() {
+    GameFolder() {
         env.Set("XDG_DOCUMENTS_DIR", root / "docs");
         env.Set("XDG_CONFIG_HOME", root / "config");
         std::filesystem::create_directories(DataDirectory());
