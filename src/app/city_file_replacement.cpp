@@ -1,0 +1,90 @@
+#include "app/city_file_replacement.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/alerts.h"
+
+namespace {
+
+std::atomic<VX9CityFileStepHook> gHook{nullptr};
+
+bool Allowed(eVX9CityFileStep step) {
+    const auto hook = gHook.load();
+    return hook == nullptr || hook(step);
+}
+
+bool Exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+// Makes the renames in the folder durable before the next step relies on them.
+void SyncFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool Rename(eVX9CityFileStep step, const std::string& from, const std::string& to) {
+    if (!Allowed(step) || ::rename(from.c_str(), to.c_str()) != 0)
+        return false;
+    SyncFolderOf(to);
+    return true;
+}
+
+bool Remove(eVX9CityFileStep step, const std::string& path) {
+    return Allowed(step) && (::unlink(path.c_str()) == 0 || errno == ENOENT);
+}
+
+} // namespace
+
+void VX9SetCityFileStepHook(VX9CityFileStepHook hook) {
+    gHook.store(hook);
+}
+
+std::string VX9CityBackupPath(const std::string& path) {
+    return path + "_";
+}
+
+bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, const std::string& previous) {
+    if (temporary.empty() || final.empty() || !Exists(temporary))
+        return false;
+    const std::string backup = VX9CityBackupPath(final);
+    bool ok = true;
+    bool backedUp = false;
+    if (Exists(final)) {
+        ok = (!Exists(backup) || Remove(eVX9CityFileStep::kRemoveOldBackup, backup)) &&
+             Rename(eVX9CityFileStep::kMakeBackup, final, backup);
+        backedUp = ok;
+    }
+    if (ok && Rename(eVX9CityFileStep::kMoveNewFile, temporary, final)) {
+        if (backedUp && !Remove(eVX9CityFileStep::kRemoveBackup, backup))
+            MacDebug::MessageToConsole("The backup %s of a saved city could not be removed", backup.c_str());
+        if (!previous.empty() && previous != final && Exists(previous))
+            ::unlink(previous.c_str());
+        return true;
+    }
+    ::unlink(temporary.c_str());
+    if (backedUp && ::rename(backup.c_str(), final.c_str()) == 0)
+        SyncFolderOf(final);
+    MacDebug::MessageToConsole("The city could not be saved to %s", final.c_str());
+    return false;
+}
+
+bool VX9RecoverCityFile(const std::string& path) {
+    if (Exists(path))
+        return true;
+    const std::string backup = VX9CityBackupPath(path);
+    if (!Exists(backup) || ::rename(backup.c_str(), path.c_str()) != 0)
+        return false;
+    SyncFolderOf(path);
+    return true;
+}

@@ -1,0 +1,34 @@
+// How a saved city's file is replaced by a newly written one, so that at every moment one complete
+// file exists under the city's name or its backup name: the new file is written and flushed under
+// a temporary name in the same folder; the old file takes the backup name (the final name with "_"
+// appended); the temporary file takes the final name; the backup is removed. A failure at any step
+// puts the old file back under the final name and reports the failure. After a crash between the
+// two renames only the backup exists; VX9RecoverCityFile puts it back before the city is loaded.
+#pragma once
+
+#include <string>
+
+// The steps of a replacement, for tests that fail one of them or end the process there.
+enum class eVX9CityFileStep {
+    kRemoveOldBackup, // an earlier backup is removed
+    kMakeBackup,      // the old file takes the backup name
+    kMoveNewFile,     // the temporary file takes the final name
+    kRemoveBackup,    // the backup is removed
+};
+// Called before each step; false makes that step fail. nullptr removes it.
+using VX9CityFileStepHook = bool (*)(eVX9CityFileStep step);
+void VX9SetCityFileStepHook(VX9CityFileStepHook hook);
+
+// The backup name of a saved city's file.
+std::string VX9CityBackupPath(const std::string& path);
+
+// Moves the complete file at `temporary` to `final`, keeping the old file at `final` as a backup
+// until the move is done. When the city was saved under another name before (`previous`, not empty
+// and not `final`), that file is removed once the new one is in place. False, with `final` holding
+// the old file (or no file when there was none) and `temporary` removed, when a step fails.
+bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, const std::string& previous);
+
+// Before a load: when the city's file is missing and its backup exists (a replacement was cut off
+// between its renames), the backup takes the final name again. True when a file is at `path`
+// afterwards.
+bool VX9RecoverCityFile(const std::string& path);

@@ -1,0 +1,158 @@
+#include "app/city_file_replacement.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+#include "persist/packed_file_segment.h"
+#include "persist/write_packed.h"
+#include "platform/test_env.h"
+
+namespace {
+
+const cKWPersistResourceKey kGenerationKey(0x49DD6F4C, 0x49DD6F4E, 1);
+
+void WriteCity(const std::string& path, const std::string& generation) {
+    WritePacked(path, std::map<cKWPersistResourceKey, std::string>{{kGenerationKey, generation}});
+}
+
+// The generation a saved city holds, or "" when it does not open as a packed file with that record.
+std::string LoadCity(const std::string& path) {
+    auto* segment = new cKWDBSegmentPackedFile();
+    segment->AddRef();
+    const cJNString name(path.c_str());
+    std::string out;
+    if (segment->Init(1, &name, false) && segment->Open(true, false)) {
+        char buffer[64];
+        uint32 size = sizeof buffer;
+        if (segment->ReadRecord(kGenerationKey, buffer, size) != kJNInvalidSize)
+            out.assign(buffer, size);
+        segment->Close();
+    }
+    segment->Shutdown();
+    segment->Release();
+    return out;
+}
+
+class CityFileReplacement : public ::testing::Test {
+protected:
+    void TearDown() override { VX9SetCityFileStepHook(nullptr); }
+    std::string Final() const { return mFolder / "City - Springfield.vx9"; }
+    std::string Temporary() const { return mFolder / "JN_12.tmp"; }
+    TempFolder mFolder;
+};
+
+TEST_F(CityFileReplacement, TheNewFileTakesTheNameAndNothingElseIsLeft) {
+    WriteCity(Final(), "old");
+    WriteCity(Temporary(), "new");
+    ASSERT_TRUE(VX9ReplaceCityFile(Temporary(), Final(), Final()));
+    EXPECT_EQ(LoadCity(Final()), "new");
+    EXPECT_FALSE(std::filesystem::exists(Temporary()));
+    EXPECT_FALSE(std::filesystem::exists(VX9CityBackupPath(Final())));
+
+    // A renamed city: the file under its old name goes once the new one is in place.
+    const std::string renamed = mFolder / "City - Shelbyville.vx9";
+    WriteCity(Temporary(), "renamed");
+    ASSERT_TRUE(VX9ReplaceCityFile(Temporary(), renamed, Final()));
+    EXPECT_EQ(LoadCity(renamed), "renamed");
+    EXPECT_FALSE(std::filesystem::exists(Final()));
+
+    // A first save: no old file, no backup.
+    const std::string fresh = mFolder / "City - New.vx9";
+    WriteCity(Temporary(), "first");
+    ASSERT_TRUE(VX9ReplaceCityFile(Temporary(), fresh, ""));
+    EXPECT_EQ(LoadCity(fresh), "first");
+}
+
+// A failure at any step of the replacement leaves the previous save under the city's name.
+TEST_F(CityFileReplacement, AFailedStepKeepsThePreviousSave) {
+    static eVX9CityFileStep failing;
+    for (eVX9CityFileStep step :
+         {eVX9CityFileStep::kRemoveOldBackup, eVX9CityFileStep::kMakeBackup, eVX9CityFileStep::kMoveNewFile}) {
+        failing = step;
+        WriteCity(Final(), "previous");
+        WriteCity(VX9CityBackupPath(Final()), "stale backup");
+        WriteCity(Temporary(), "new");
+        VX9SetCityFileStepHook([](eVX9CityFileStep at) { return at != failing; });
+        EXPECT_FALSE(VX9ReplaceCityFile(Temporary(), Final(), Final())) << int(step);
+        VX9SetCityFileStepHook(nullptr);
+        EXPECT_EQ(LoadCity(Final()), "previous") << "the previous save loads after a failure at step " << int(step);
+        EXPECT_FALSE(std::filesystem::exists(Temporary())) << int(step);
+    }
+    // The backup cannot be removed once the new file is in place: the save still succeeded.
+    failing = eVX9CityFileStep::kRemoveBackup;
+    WriteCity(Temporary(), "new");
+    VX9SetCityFileStepHook([](eVX9CityFileStep at) { return at != failing; });
+    EXPECT_TRUE(VX9ReplaceCityFile(Temporary(), Final(), Final()));
+    EXPECT_EQ(LoadCity(Final()), "new");
+    EXPECT_FALSE(VX9ReplaceCityFile(mFolder / "missing.tmp", Final(), Final())) << "nothing to move";
+    EXPECT_EQ(LoadCity(Final()), "new");
+}
+
+TEST_F(CityFileReplacement, ACrashBetweenTheRenamesLeavesTheBackupThatRecoveryPutsBack) {
+    WriteCity(VX9CityBackupPath(Final()), "previous"); // as after the backup rename, before the move
+    ASSERT_TRUE(VX9RecoverCityFile(Final()));
+    EXPECT_EQ(LoadCity(Final()), "previous");
+    EXPECT_FALSE(VX9RecoverCityFile(mFolder / "City - Nowhere.vx9"));
+}
+
+// A save process killed at random points, again and again: afterwards (with recovery) the city
+// always loads, holding either the previous or the new save. 200 kills by default (a forked checking
+// build takes ~0.15 s a round); VELDRANE_KILL_ITERATIONS=1000 runs the long form.
+int KillIterations() {
+    const char* text = std::getenv("VELDRANE_KILL_ITERATIONS");
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : 200;
+}
+
+TEST_F(CityFileReplacement, ASaveKilledAtRandomPointsNeverLeavesTheCityUnloadable) {
+    WriteCity(Final(), "0");
+    // How long one whole save takes here: the kills fall anywhere from its start to a little after
+    // its end.
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t timed = ::fork();
+    ASSERT_GE(timed, 0);
+    if (timed == 0) {
+        WriteCity(Temporary(), "0");
+        VX9ReplaceCityFile(Temporary(), Final(), Final());
+        ::_exit(0);
+    }
+    ::waitpid(timed, nullptr, 0);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<int64_t> delay(0, whole.count() * 5 / 4);
+    int previous = 0;
+    int newer = 0;
+    const int iterations = KillIterations();
+    for (int i = 1; i <= iterations; ++i) {
+        const std::string generation = std::to_string(i);
+        const std::string before = LoadCity(Final());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            WriteCity(Temporary(), generation);
+            VX9ReplaceCityFile(Temporary(), Final(), Final());
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ASSERT_TRUE(VX9RecoverCityFile(Final())) << "iteration " << i;
+        const std::string after = LoadCity(Final());
+        ASSERT_TRUE(after == before || after == generation)
+            << "iteration " << i << ": held " << before << ", now " << after;
+        (after == generation ? newer : previous)++;
+        std::filesystem::remove(Temporary());
+    }
+    EXPECT_GT(newer, 0) << "some saves completed";
+    EXPECT_GT(previous, 0) << "some saves were cut off";
+}
+
+} // namespace
