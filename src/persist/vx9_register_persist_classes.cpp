@@ -2,6 +2,10 @@
 
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
+#include "persist/graph/kw_persist_ascii_writer.h"
+#include "persist/graph/kw_persist_binary_reader.h"
+#include "persist/graph/kw_persist_binary_writer.h"
+#include "persist/graph/kw_persist_surveyor_writer.h"
 #include "persist/jn_string_resource_factory.h"
 #include "persist/kw_persist_binary_resource_factory.h"
 #include "persist/kw_db_segment_directory_files.h"
@@ -38,6 +42,10 @@ bool VX9RegisterPersistClasses() {
         {resMan, kKWPersistBinaryResourceFactoryCLSID,
          &Make<cIKWPersistResourceFactory, cKWPersistBinaryResourceFactory>},
         {resMan, kQPTokenResourceFactoryCLSID, &Make<cIKWPersistResourceFactory, cQPTokenResourceFactory>},
+        {resMan, kKWPersistSurveyorWriterCLSID, &Make<cIKWPersistSurveyorWriter, cKWPersistSurveyorWriter>},
+        {resMan, kKWPersistBinaryWriterCLSID, &Make<cIKWPersistWriter, cKWPersistBinaryWriter>},
+        {resMan, kKWPersistBinaryReaderCLSID, &Make<cIKWPersistReader, cKWPersistBinaryReader>},
+        {resMan, kKWPersistASCIIWriterCLSID, &Make<cIKWPersistWriter, cKWPersistASCIIWriter>},
         {resMan, kKWDBSegmentPackedFileCLSID, &Make<cIKWPersistDBSegment, cKWDBSegmentPackedFile>},
         {resMan, kKWDBSegmentDirectoryFilesCLSID, &Make<cIKWPersistDBSegment, cKWDBSegmentDirectoryFiles>},
         {resMan, kKWPersistDBSegmentMultiPackedFilesCLSID,

@@ -4,8 +4,8 @@
 #include "framework/object/game_class_ids.h"
 #include "persist/kw_persist_binary_resource.h"
 #include "persist/kw_persist_binary_resource_factory.h"
-#include "persist/ram_record.h"
 #include "persist/kw_persist_resource_manager_impl.h"
+#include "persist/ram_record.h"
 
 namespace {
 
@@ -82,6 +82,8 @@ TEST(BinaryResourceFactory, ServesScriptRecordsThroughTheResourceManager) {
     rm->RegisterObjectFactory(kKWPersistBinaryResourceFactoryCLSID, kKWPersistScriptResourceType,
                               new cKWPersistBinaryResourceFactory);
     cJNAutoRefCount<cIKWPersistBinaryResource> script;
-    ASSERT_TRUE(rm->GetResource(kScriptKey, kIKWPersistBinaryResourceIID, script.AsPPVoidParam(), 0, nullptr));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(script->GetData()), script->GetDataLength()), "return");
+    ASSERT_TRUE(
+        rm->GetResource(kScriptKey, kIKWPersistBinaryResourceIID, script.AsPPVoidParam(), 0, nullptr));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(script->GetData()), script->GetDataLength()),
+              "return");
 }

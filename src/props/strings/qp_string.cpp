@@ -21,7 +21,9 @@ cQPString& cQPString::operator=(const cQPString& other) {
     return *this;
 }
 
-cIKWString& cQPString::operator=(const cIKWString& other) { return cJNString::operator=(other); }
+cIKWString& cQPString::operator=(const cIKWString& other) {
+    return cJNString::operator=(other);
+}
 
 bool cQPString::Load(bool convertTokens, bool htmlClean) {
     cJNString text;

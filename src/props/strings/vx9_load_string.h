@@ -28,3 +28,13 @@ bool VX9FetchLocalisedText(const cKWPersistResourceKey& key, cJNString& out);
 
 // Replaces every bullet by a zero-width space.
 void VX9ReplaceBullets(cJNString& text);
+
+// Reads the property as a resource key (the first three elements of a 32-bit array: type, group,
+// instance) and loads the text string (0x2026960B, key group, key instance), whatever type the key
+// names. False, with `out` untouched, when the holder lacks the property or it is no key.
+bool VX9LoadExemplarString(cIKWString& out, cIVXPropertyHolder* holder, uint32 propertyId,
+                           cIVXStringDetokenizer* detok);
+// The same on the property holder of the exemplar (0x6534284A, group, instance); false, with `out`
+// untouched, when there is no such exemplar.
+bool VX9LoadExemplarString(cIKWString& out, uint32 group, uint32 instance, uint32 propertyId,
+                           cIVXStringDetokenizer* detok);

@@ -62,7 +62,8 @@ bool cVXStringDetokenizer::Detokenize(const cKWPersistResourceKey& key, cIKWStri
     if (QP::spRM == nullptr)
         return false;
     cIKWString* text = nullptr;
-    if (!QP::spRM->GetResource(key, kIKWStringIID, reinterpret_cast<void**>(&text), 0, nullptr) || text == nullptr)
+    if (!QP::spRM->GetResource(key, kIKWStringIID, reinterpret_cast<void**>(&text), 0, nullptr) ||
+        text == nullptr)
         return false;
     cJNString copy(*text);
     text->Release();
@@ -77,11 +78,21 @@ void cVXStringDetokenizer::MakeHTMLClean(cIKWString& text) {
     clean.reserve(n);
     for (uint32 i = 0; i < n; ++i) {
         switch (data[i]) {
-        case '&': clean += "&amp;"; break;
-        case '<': clean += "&lt;"; break;
-        case '>': clean += "&gt;"; break;
-        case '"': clean += "&quot;"; break;
-        default: clean += data[i]; break;
+        case '&':
+            clean += "&amp;";
+            break;
+        case '<':
+            clean += "&lt;";
+            break;
+        case '>':
+            clean += "&gt;";
+            break;
+        case '"':
+            clean += "&quot;";
+            break;
+        default:
+            clean += data[i];
+            break;
         }
     }
     text.FromChar(clean.data(), static_cast<uint32>(clean.size()));

@@ -62,7 +62,8 @@ public:
     bool Init() override { return true; }
     bool Shutdown() override { return true; }
     bool SetTokenReplacementValue(const cIKWString& token, const cIKWString& value) override;
-    bool SetTokenReplacementMethod(const cIKWString& token, tReplacementFunction function, void* context) override;
+    bool SetTokenReplacementMethod(const cIKWString& token, tReplacementFunction function,
+                                   void* context) override;
     bool AddUnknownTokenReplacementMethod(tReplacementFunction function, void* context, bool add) override;
     bool Detokenize(const cIKWString& in, cIKWString& out) override { return PerformDetokenize(in, out); }
     bool Detokenize(const cKWPersistResourceKey& key, cIKWString& out) override;

@@ -16,7 +16,9 @@ using Bytes = std::vector<uint8>;
 
 const cKWPersistTokenDef kSpeed(16, kQPTokenTypeUint32, 2);
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 // Writes a record through `fill` in the given form and returns its bytes.
 template <typename F> Bytes Write(bool text, F&& fill, bool* written = nullptr) {
@@ -54,14 +56,15 @@ TEST(TokenRecord, TheTextFormHasTheExactBytes) {
     });
     EXPECT_EQ(bytes, Text("1TKT\r\nSpeed[ 16, 3, 2 ]= 7, 9, \r\nTK_TKR_End[ 1, 3, 1 ]= 0, "));
     Bytes binary = Write(false, [](cQPTokenRecord& r) { r.SetFieldUint32(kSpeed, 7, 0); });
-    EXPECT_EQ(binary, (Bytes{'1', 'B', 'K', 'T', 16, 0, 0, 0, 3, 0, 2, 0, 7, 0, 0, 0, 0, 0, 0, 0,
-                             1, 0, 0, 0, 3, 0, 1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(binary, (Bytes{'1', 'B', 'K', 'T', 16, 0, 0, 0, 3, 0, 2, 0, 7, 0, 0, 0,
+                             0,   0,   0,   0,   1,  0, 0, 0, 3, 0, 1, 0, 0, 0, 0, 0}));
 }
 
 TEST(TokenRecord, EveryTypeRoundTripsInBothForms) {
     const cKWPersistTokenDef u8(10, kQPTokenTypeUint8, 2), u16(11, kQPTokenTypeUint16, 1),
         s32(13, kQPTokenTypeSint32, 1), f32(14, kQPTokenTypeFloat32, 1), s64(15, kQPTokenTypeSint64, 1),
-        str(17, kQPTokenTypeString, 2), key(18, kQPTokenTypeResKey, 1), big(0x80000001, kQPTokenTypeUint32, 1);
+        str(17, kQPTokenTypeString, 2), key(18, kQPTokenTypeResKey, 1),
+        big(0x80000001, kQPTokenTypeUint32, 1);
     const cKWPersistResourceKey k(0x6534284A, 0xE7E2C2DB, 0xE9590E52);
     auto fill = [&](cQPTokenRecord& r) {
         r.SetFieldUint8(u8, 200, 0);
@@ -132,7 +135,8 @@ TEST(TokenRecord, AccessorsAnswerOnlyTheirOwnType) {
     EXPECT_EQ(u, 0u);
     EXPECT_TRUE(r->SetFieldSint32(s32, -1, 0));
     EXPECT_FALSE(r->GetFieldUint32(s32, u, 0));
-    EXPECT_FALSE(r->GetFieldUint32(cKWPersistTokenDef(21, kQPTokenTypeUint32, 1), u, 0)) << "definition differs";
+    EXPECT_FALSE(r->GetFieldUint32(cKWPersistTokenDef(21, kQPTokenTypeUint32, 1), u, 0))
+        << "definition differs";
     double d = 0;
     EXPECT_FALSE(r->SetFieldFloat64(cKWPersistTokenDef(22, kQPTokenTypeFloat64, 1), 1.5, 0));
     EXPECT_FALSE(r->GetFieldFloat64(cKWPersistTokenDef(22, kQPTokenTypeFloat64, 1), d, 0));
@@ -154,10 +158,12 @@ TEST(TokenRecord, MalformedRecordsFailToReadAndLeaveItEmpty) {
         {"stops before the end marker", Bytes(good.begin(), good.begin() + 20)},
         {"last byte would be read", Bytes(good.begin(), good.end() - 4)},
         {"count 0", {'1', 'B', 'K', 'T', 16, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 3, 0, 1, 0, 0, 0, 0, 0}},
-        {"unknown type", {'1', 'B', 'K', 'T', 16, 0, 0, 0, 77, 0, 1, 0, 0, 1, 0, 0, 0, 3, 0, 1, 0, 0, 0, 0, 0}},
-        {"same definition twice",
-         {'1', 'B', 'K', 'T', 16, 0, 0, 0, 1, 0, 1, 0, 5, 16, 0, 0, 0, 1, 0, 1, 0, 6, 1, 0, 0, 0, 3, 0, 1, 0, 0, 0, 0, 0}},
-        {"count beyond the record", {'1', 'B', 'K', 'T', 16, 0, 0, 0, 7, 0, 0xFF, 0xFF, 1, 0, 0, 0, 3, 0, 1, 0, 0, 0, 0, 0}},
+        {"unknown type",
+         {'1', 'B', 'K', 'T', 16, 0, 0, 0, 77, 0, 1, 0, 0, 1, 0, 0, 0, 3, 0, 1, 0, 0, 0, 0, 0}},
+        {"same definition twice", {'1', 'B', 'K', 'T', 16, 0, 0, 0, 1, 0, 1, 0, 5, 16, 0, 0, 0,
+                                   1,   0,   1,   0,   6,  1, 0, 0, 0, 3, 0, 1, 0, 0,  0, 0, 0}},
+        {"count beyond the record",
+         {'1', 'B', 'K', 'T', 16, 0, 0, 0, 7, 0, 0xFF, 0xFF, 1, 0, 0, 0, 3, 0, 1, 0, 0, 0, 0, 0}},
         {"other cookie", {'X', 'B', 'K', 'T', 1, 0, 0, 0, 3, 0, 1, 0, 0, 0, 0, 0}},
         {"empty", {}},
         {"text without end", Text("1TKT\r\nSpeed[ 16, 3, 2 ]= 7, 9, ")},

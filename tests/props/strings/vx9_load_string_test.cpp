@@ -13,6 +13,9 @@
 #include "props/strings/vx9_load_string.h"
 #include "props/strings/vx_detokenizer_game_sources.h"
 #include "props/strings/vx_string_detokenizer_default.h"
+#include "props/vx_property_help.h"
+#include "props/vx_property_holder.h"
+#include "props/vx_res_exemplar.h"
 
 namespace {
 
@@ -64,7 +67,8 @@ protected:
         rm = new cKWPersistResourceManager;
         segment = new cRamSegment;
         segment->mRecords[{T, 0x100, 1}] = StringRecord("#City# grows \xE2\x80\xA2 #Year#");
-        segment->mRecords[{T, 0x100 + kGerman, 1}] = StringRecord("#Mayor# \xE2\x80\xA2 #Population# \xE2\x80\xA2 #Region#");
+        segment->mRecords[{T, 0x100 + kGerman, 1}] =
+            StringRecord("#Mayor# \xE2\x80\xA2 #Population# \xE2\x80\xA2 #Region#");
         segment->mRecords[{T, 0x200, 1}] = StringRecord("only neutral #T#");
         segment->mRecords[{T, 0x300, 1}] = StringRecord("100# of #2");
         segment->mRecords[{kOtherTextType, 0x400, 1}] = StringRecord("other type");
@@ -176,4 +180,34 @@ TEST_F(LocalisedStringsTest, QPStringRemembersItsKey) {
     copy.SetKey(cKWPersistResourceKey(T, 0x999, 1));
     EXPECT_FALSE(copy.Load(true, false));
     EXPECT_EQ(copy.str(), "");
+}
+
+TEST_F(LocalisedStringsTest, ExemplarStringsComeThroughAKeyProperty) {
+    constexpr uint32 kNameKey = 0x8A416A99, kNotAKey = 0x20;
+    cJNAutoRefCount<cVXResExemplar> exemplar(new cVXResExemplar);
+    exemplar->SetKey(cKWPersistResourceKey(0x6534284A, 0xABC, 0xDEF));
+    // The key's own type is not used: texts are always looked up as text strings.
+    cVXPropertyHelp::SetPropertyValue(exemplar->AsIVXPropertyHolder(), kNameKey,
+                                      std::vector<uint32>{0x1234, 0x200, 1});
+    cVXPropertyHelp::SetPropertyValue(exemplar->AsIVXPropertyHolder(), kNotAKey, uint32(5));
+    cIKWPersistResource* resource = nullptr;
+    ASSERT_TRUE(exemplar->QueryInterface(kIKWPersistResourceIID, reinterpret_cast<void**>(&resource)));
+    ASSERT_TRUE(rm->RegisterResource(resource));
+    resource->Release();
+
+    cJNString out("kept");
+    EXPECT_TRUE(VX9LoadExemplarString(out, exemplar->AsIVXPropertyHolder(), kNameKey, nullptr));
+    EXPECT_EQ(out.str(), "only neutral value");
+    out = cJNString("kept");
+    EXPECT_TRUE(VX9LoadExemplarString(out, 0xABC, 0xDEF, kNameKey, nullptr));
+    EXPECT_EQ(out.str(), "only neutral value");
+
+    out = cJNString("kept");
+    EXPECT_FALSE(VX9LoadExemplarString(out, exemplar->AsIVXPropertyHolder(), 0x999, nullptr))
+        << "no property";
+    EXPECT_FALSE(VX9LoadExemplarString(out, exemplar->AsIVXPropertyHolder(), kNotAKey, nullptr))
+        << "not a key";
+    EXPECT_FALSE(VX9LoadExemplarString(out, 0xABC, 0x777, kNameKey, nullptr)) << "no exemplar";
+    EXPECT_EQ(out.str(), "kept") << "left as it was";
+    rm->UnregisterResource(cKWPersistResourceKey(0x6534284A, 0xABC, 0xDEF));
 }

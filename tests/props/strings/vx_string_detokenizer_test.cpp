@@ -11,7 +11,9 @@ class GameSourcesScope {
 public:
     GameSourcesScope() {
         VXDetokenizerGameSources().cityName = [](cIKWString& out) { return out.FromChar("Elmford"); };
-        VXDetokenizerGameSources().mayorName = [](cIKWString& out) { return out.FromChar("Ann <b>&\"Co\"</b>"); };
+        VXDetokenizerGameSources().mayorName = [](cIKWString& out) {
+            return out.FromChar("Ann <b>&\"Co\"</b>");
+        };
         VXDetokenizerGameSources().simulationYear = [](int64& year) {
             year = 2031;
             return true;
@@ -69,7 +71,8 @@ TEST_F(DetokenizerTest, ReplacesTokensByTheRules) {
         {"50# off", "50# off", true},
         {"100# of #2", "100of2", false},
         {"#T# & co", "A&B & co", true},
-        {"Year #Year#, #Population# people", "Year 2031, 12345 people", true}, // no language manager: plain digits
+        {"Year #Year#, #Population# people", "Year 2031, 12345 people",
+         true}, // no language manager: plain digits
         {"#Region#", "Region", false},
         {"##City##", "#City#", true},
         {"", "", true},
