@@ -2,48 +2,83 @@
 
 #include <atomic>
 
+#include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "util/io/kw_stream.h"
 
 namespace {
 
-std::atomic<const tVX9StreamVariantOps*> gOps{nullptr};
-
-template <typename tStream> bool IsSavedCityStream(tStream& stream, uint32 iid) {
+// The stream's saved-city face with a reference for the caller, or null.
+template <typename tFace, typename tStream> tFace* SavedCityFace(tStream& stream, uint32 iid) {
     void* face = nullptr;
     if (!stream.QueryInterface(iid, &face))
+        return nullptr;
+    return static_cast<tFace*>(face);
+}
+
+bool SavedCityWrite(cIKWOStream& stream, const cIKWVariant& value) {
+    cIVX9DBSegmentOStream* out = SavedCityFace<cIVX9DBSegmentOStream>(stream, kIVX9DBSegmentOStreamIID);
+    if (!out)
         return false;
-    // Every face of an object begins with its cIKWUnknown part.
-    static_cast<cIKWUnknown*>(face)->Release();
+    const bool ok = out->WriteVariant(value);
+    out->Release();
+    return ok;
+}
+
+bool SavedCityRead(cIKWIStream& stream, cIKWVariant& value) {
+    cIVX9DBSegmentIStream* in = SavedCityFace<cIVX9DBSegmentIStream>(stream, kIVX9DBSegmentIStreamIID);
+    if (!in)
+        return false;
+    const bool ok = in->ReadVariant(value);
+    in->Release();
+    return ok;
+}
+
+cIKWPersistDBSegment* SavedCitySegment(cIKWOStream& stream) {
+    cIVX9DBSegmentOStream* out = SavedCityFace<cIVX9DBSegmentOStream>(stream, kIVX9DBSegmentOStreamIID);
+    if (!out)
+        return nullptr;
+    cIVX9DBSegment* segment = out->GetSegment();
+    out->Release();
+    return segment ? segment->AsIKWPersistDBSegment() : nullptr;
+}
+
+constexpr tVX9StreamVariantOps kSavedCityOps{&SavedCityWrite, &SavedCityRead, &SavedCitySegment};
+std::atomic<const tVX9StreamVariantOps*> gOps{&kSavedCityOps};
+
+template <typename tStream> bool IsSavedCityStream(tStream& stream, uint32 iid) {
+    cIKWUnknown* face = SavedCityFace<cIKWUnknown>(stream, iid);
+    if (!face)
+        return false;
+    face->Release();
     return true;
 }
 
 } // namespace
 
 void VX9SetStreamVariantOps(const tVX9StreamVariantOps* ops) {
-    gOps.store(ops);
+    gOps.store(ops ? ops : &kSavedCityOps);
 }
 
 bool VX9StreamCarriesVariants(cIKWOStream& stream) {
-    const tVX9StreamVariantOps* ops = gOps.load();
-    return ops && ops->writeVariant && IsSavedCityStream(stream, kIVX9DBSegmentOStreamIID);
+    return IsSavedCityStream(stream, kIVX9DBSegmentOStreamIID);
 }
 
 bool VX9StreamCarriesVariants(cIKWIStream& stream) {
-    const tVX9StreamVariantOps* ops = gOps.load();
-    return ops && ops->readVariant && IsSavedCityStream(stream, kIVX9DBSegmentIStreamIID);
+    return IsSavedCityStream(stream, kIVX9DBSegmentIStreamIID);
 }
 
 bool VX9WriteStreamVariant(cIKWOStream& stream, const cIKWVariant& value) {
-    return VX9StreamCarriesVariants(stream) && gOps.load()->writeVariant(stream, value);
+    const tVX9StreamVariantOps* ops = gOps.load();
+    return VX9StreamCarriesVariants(stream) && ops->writeVariant && ops->writeVariant(stream, value);
 }
 
 bool VX9ReadStreamVariant(cIKWIStream& stream, cIKWVariant& value) {
-    return VX9StreamCarriesVariants(stream) && gOps.load()->readVariant(stream, value);
+    const tVX9StreamVariantOps* ops = gOps.load();
+    return VX9StreamCarriesVariants(stream) && ops->readVariant && ops->readVariant(stream, value);
 }
 
 cIKWPersistDBSegment* VX9StreamSegment(cIKWOStream& stream) {
     const tVX9StreamVariantOps* ops = gOps.load();
-    if (!ops || !ops->segmentOf || !IsSavedCityStream(stream, kIVX9DBSegmentOStreamIID))
-        return nullptr;
-    return ops->segmentOf(stream);
+    return ops->segmentOf && IsSavedCityStream(stream, kIVX9DBSegmentOStreamIID) ? ops->segmentOf(stream)
+                                                                                 : nullptr;
 }

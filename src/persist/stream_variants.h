@@ -1,9 +1,10 @@
 // Variant values on the saved-city streams.
 //
-// Only the saved-city output and input streams (interface ids 0x6999A8FB and 0x4999A8F5) carry
+// Only the saved-city output and input streams (cIVX9DBSegmentOStream / cIVX9DBSegmentIStream) carry
 // variant values: a u32 tag, 0 and the record's variant field for a plain value, or 0xA9BEE9AC and
-// an object reference. Those streams install the operations here when they are built into the
-// program; until then every stream counts as one that carries no values, and the writers below fail.
+// an object reference. Code that writes values to any stream asks here whether the stream carries
+// them, so that on another stream it can fail instead of dropping the values. The operations are the
+// saved-city streams' own; a test may put others in their place.
 #pragma once
 
 #include "util/base/types.h"
@@ -13,9 +14,6 @@ class cIKWIStream;
 class cIKWVariant;
 class cIKWPersistDBSegment;
 
-inline constexpr uint32 kIVX9DBSegmentOStreamIID = 0x6999A8FB;
-inline constexpr uint32 kIVX9DBSegmentIStreamIID = 0x4999A8F5;
-
 struct tVX9StreamVariantOps {
     bool (*writeVariant)(cIKWOStream& stream, const cIKWVariant& value);
     bool (*readVariant)(cIKWIStream& stream, cIKWVariant& value);
@@ -24,10 +22,10 @@ struct tVX9StreamVariantOps {
     cIKWPersistDBSegment* (*segmentOf)(cIKWOStream& stream);
 };
 
-// Installed once by the saved-city streams; null removes them again.
+// Replaces the operations (for tests); null puts the saved-city streams' own back.
 void VX9SetStreamVariantOps(const tVX9StreamVariantOps* ops);
 
-// True when the stream answers the saved-city stream interface and the operations are installed.
+// True when the stream answers the saved-city stream interface.
 bool VX9StreamCarriesVariants(cIKWOStream& stream);
 bool VX9StreamCarriesVariants(cIKWIStream& stream);
 

@@ -115,13 +115,18 @@ void cVXExemplarPropertyHolder::SaveDefaultExemplar(cIKWOStream& stream) const {
     cKWPersistResourceKey key;
     mDefault->GetKey(key);
     cIKWPersistDBRecord* record = nullptr;
-    if (!segment->OpenRecord(key, &record, 2) || !record)
+    if ((!segment->OpenRecord(key, &record, kKWPersistOpenModeWrite) || !record) &&
+        (!segment->CreateNewRecord(key, &record) || !record))
         return;
     cJNAutoRefCount<cIKWPersistDBSerialRecord> serial;
-    if (record->QueryInterface(kIKWPersistDBSerialRecordIID, serial.AsPPVoidParam()))
+    // An earlier record under the key is replaced whole, not written over in part.
+    if (record->QueryInterface(kIKWPersistDBSerialRecordIID, serial.AsPPVoidParam()) && serial->SetSize(0) &&
+        serial->SeekAbsolute(0))
         VXWriteExemplarBinary(*mDefault, *serial);
     serial = nullptr;
-    segment->CloseRecord(record);
+    // The pointer-to-pointer form releases our reference once the record is closed.
+    if (!segment->CloseRecord(&record))
+        record->Release();
 }
 
 bool cVXExemplarPropertyHolder::Write(cIKWOStream& stream) const {

@@ -213,3 +213,35 @@ TEST_F(ExemplarHolder, RecordKeyDropsOrKeepsTheDefaultExemplar) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace propstest;
+
+cRamSegment* gSavedCitySegment = nullptr;
+
+TEST_F(ExemplarHolder, SavesItsDefaultExemplarIntoTheSavedCityWhenAsked) {
+    static constexpr tVX9StreamVariantOps kOps{
+        nullptr, nullptr, [](cIKWOStream&) -> cIKWPersistDBSegment* { return gSavedCitySegment; }};
+    cJNAutoRefCount<cRamSegment> city(new cRamSegment);
+    gSavedCitySegment = city.get();
+    VX9SetStreamVariantOps(&kOps);
+
+    auto exemplar = NewExemplar(ExemplarKey(8));
+    exemplar->AddProperty(0x44, 4u, false);
+    cVXExemplarPropertyHolder holder;
+    holder.SetDefaultExemplar(exemplar.get());
+    VecOStream plainSave(true);
+    ASSERT_TRUE(holder.Write(plainSave));
+    EXPECT_TRUE(city->mRecords.empty()) << "only when the exemplar asks for it";
+
+    exemplar->AddProperty(kPropertySaveExemplarWithHolder, 1u, false);
+    VecOStream save(true);
+    ASSERT_TRUE(holder.Write(save));
+    ASSERT_EQ(city->mRecords.count(ExemplarKey(8)), 1u);
+    EXPECT_EQ(city->mRecords[ExemplarKey(8)], Bytes(*exemplar)) << "the binary record";
+    VX9SetStreamVariantOps(nullptr);
+    gSavedCitySegment = nullptr;
+}
+
+} // namespace

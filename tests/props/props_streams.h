@@ -1,10 +1,11 @@
 // Byte-vector streams for the property tests; a flag makes them answer the saved-city stream
-// interfaces, so that the holder's value path can be tried without the saved-city subsystem.
+// interfaces; tests that use the flag put their own variant operations in place (VX9SetStreamVariantOps).
 #pragma once
 
 #include <cstring>
 #include <vector>
 
+#include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/stream_variants.h"
 #include "util/io/jn_istream.h"
 #include "util/io/jn_ostream.h"
