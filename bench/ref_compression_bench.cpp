@@ -1,6 +1,6 @@
-// REF block compression against zlib on the shapes of data the game stores, and the CRC-32 of
-// stored blocks against zlib's crc32. Throughput is in input (uncompressed) bytes; the counter
-// "ratio" is uncompressed size / compressed size.
+// REF block compression against zlib on the shapes of data the game stores (the CRC-32 of stored
+// blocks has its own bench). Throughput is in input (uncompressed) bytes; the counter "ratio" is
+// uncompressed size / compressed size.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "util/data/jn_crc.h"
 #include "util/data/ref_compression.h"
 
 namespace {
@@ -188,32 +187,6 @@ void BM_Inflate(benchmark::State& state) {
     SetResult(state, in.size(), size_t(n));
 }
 
-void BM_CRC32(benchmark::State& state) {
-    const Bytes& in = Corpus(kRandom);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(nJNHash::CRC32(in.data(), uint32(in.size())));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.size()));
-}
-
-void BM_ZlibCRC32(benchmark::State& state) {
-    const Bytes& in = Corpus(kRandom);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(crc32(0, in.data(), uInt(in.size())));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.size()));
-}
-
-void BM_CRC24Names(benchmark::State& state) {
-    const char* const names[] = {"Terrain_Grid", "residential_low_density_1x1", "PowerPlant.Coal",
-                                 "UI/Budget", "occupant_group_landmark"};
-    size_t bytes = 0;
-    for (const char* n : names)
-        bytes += std::strlen(n);
-    for (auto _ : state)
-        for (const char* n : names)
-            benchmark::DoNotOptimize(nJNHash::CRC24(n, true));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-}
-
 } // namespace
 
 BENCHMARK(BM_RefEncode)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
@@ -222,6 +195,3 @@ BENCHMARK(BM_Deflate1)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillise
 BENCHMARK(BM_Deflate6)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefDecode)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Inflate)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CRC32);
-BENCHMARK(BM_ZlibCRC32);
-BENCHMARK(BM_CRC24Names);

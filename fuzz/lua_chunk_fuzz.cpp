@@ -65,10 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lua_sethook(L, &CountHook, LUA_MASKCOUNT, kHookEvery);
     main->DoBuffer(reinterpret_cast<const char*>(data), size, "=fuzz");
     main->SetTop(0);
-    // The state is still usable.
+    // The state still runs a chunk (one that touches no global: the input may have given the
+    // globals metamethods of its own).
     lua_sethook(L, nullptr, 0, 0);
     gBudget.instructions = 0;
-    if (main->DoString("__after = 1 + 1") != kLua5StatusOK && gBudget.used < kMemoryCap / 2)
+    if (main->DoString("local x = 1 + 1 return x") != kLua5StatusOK && gBudget.used < kMemoryCap / 2)
         std::abort();
     state->Close();
     state->Release();

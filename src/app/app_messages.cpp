@@ -20,12 +20,8 @@
 
 namespace {
 
-constexpr uint32 kCheatBackgroundPause = 0x2ab5c431;
-constexpr uint32 kCheatFaultReport = 0x2b60e45b;
-constexpr uint32 kCheatForcedIdle = 0x8b6d4f8d;
 constexpr uint32 kMsgCheatCode = 0x230e27ac;
 constexpr uint32 kMsgFolderChanged = 0x87163754;
-constexpr uint32 kLegacyQuitMessage = 0xc7aa61c6;
 
 void ForceResourceCollection() {
     if (QP::spRM != nullptr)
@@ -83,7 +79,7 @@ bool cVX9App::DoMessage(cIKWMessage2* message) {
 
 bool cVX9App::DoMessage(cKWMessage& message) {
     switch (message.type) {
-    case kLegacyQuitMessage:
+    case kMsgVX9LegacyQuit:
         RequestQuit(false, false);
         return true;
     case kMsgFolderChanged:
@@ -96,7 +92,7 @@ bool cVX9App::DoMessage(cKWMessage& message) {
     }
 
     const uint32 cheat = static_cast<uint32>(message.data1);
-    if (cheat == kCheatBackgroundPause) {
+    if (cheat == kVX9CheatBackgroundPause) {
         bool enable = !mPauseOnFocusLoss;
         if (const auto* text = reinterpret_cast<const cIKWString*>(message.data2)) {
             const cJNCmdLine words(text->ToChar());
@@ -113,9 +109,9 @@ bool cVX9App::DoMessage(cKWMessage& message) {
             EnableFullGamePauseOnAppFocusLoss(enable);
         return true;
     }
-    if (cheat == kCheatFaultReport)
+    if (cheat == kVX9CheatFaultReport)
         return true;
-    if (cheat == kCheatForcedIdle) {
+    if (cheat == kVX9CheatForcedIdle) {
         PostTimerMessage(60);
         return true;
     }

@@ -36,8 +36,31 @@ bool OnAppCreate(cIVX9App* app) {
 }
 
 bool OnAppDestroy(cIVX9App* app) {
-    if (spVX9 == app)
-        spVX9 = nullptr;
+    if (spVX9 != app)
+        return true;
+    // The services and managers go with the application; nothing may reach them afterwards.
+    spVX9 = nullptr;
+    spCCM = nullptr;
+    spCommandServer = nullptr;
+    spRenderProperties = nullptr;
+    spGF = nullptr;
+    spPreferences = nullptr;
+    spStringDetokenizer = nullptr;
+    spWinLocationSaver = nullptr;
+    spGlyphTextureManager = nullptr;
+    spLua = nullptr;
+    spGS = nullptr;
+    spGS2 = nullptr;
+    spGDriver = nullptr;
+    spRM = nullptr;
+    spFeatureManager = nullptr;
+    spRDD = nullptr;
+    spSS = nullptr;
+    spMS = nullptr;
+    spMS2 = nullptr;
+    spTextureBindingFactory = nullptr;
+    spWinVX9App = nullptr;
+    spWinVX9AppWin = nullptr;
     return true;
 }
 

@@ -14,7 +14,8 @@ bool OnAppCreate(cIVX9App* app);
 bool OnAppInit1();
 // The application's init, after its window set-up: the game-window pointers.
 bool OnAppInit2();
-// The application's destructor: clears spVX9 when it is `app`, so nothing reaches a dead object.
+// The application's destructor: when `app` is the cached application, clears it and every
+// application and framework pointer, so that nothing reaches a dead object.
 bool OnAppDestroy(cIVX9App* app);
 
 // The application's folders; `out` is left unchanged without an application.

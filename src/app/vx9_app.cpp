@@ -30,20 +30,16 @@
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_delimited_text.h"
 #include "util/text/jn_environment.h"
+#include "app/platform/start_up.h"
 
 bool gbAppResourcesInitializedOK = true;
 uint32 gbAppResourceErrorLanguage = 0;
 
 namespace {
 
-constexpr uint32 kCheatBackgroundPause = 0x2ab5c431;
-constexpr uint32 kCheatFaultReport = 0x2b60e45b;
-constexpr uint32 kCheatForcedIdle = 0x8b6d4f8d;
-
 // The message-server-2 types the application subscribes to, in order.
 constexpr uint32 kAppMessage2Types[] = {0xfa0c6390, 0x7a104750, kMsgVX9AppTimer, 0x49a780b2, 0xea65224e,
                                         0xcbb5bb45, 0x8bb5bb46, 0xea8ae29a,      0x26d31ec2};
-constexpr uint32 kLegacyQuitMessage = 0xc7aa61c6;
 
 // The application whose user data folder the utility library's confined paths use.
 cVX9App* gpUserDataApp = nullptr;
@@ -237,6 +233,10 @@ bool cVX9App::PreFrameWorkInit() {
     AddCOMDirectors();
     AddSystemServices();
 
+    // The data folder that start-up found (switch, ini file or beside the program) is the game's.
+    if (cIKWFileSystem* fs = JN::FS(); fs != nullptr && !VX9StartUpDataDirectory().empty())
+        fs->SetDataDirectory(cJNString(VX9StartUpDataDirectory().c_str()));
+
     // Folders from the file-system service.
     if (cIKWFileSystem* fs = JN::FS()) {
         mAppDirectory = fs->AppDirectory();
@@ -281,7 +281,7 @@ bool cVX9App::Init() {
         PostVX9AppMessage(kMsgVX9AppPreInit, false);
 
     if (cIKWMessageServer* ms = JN::MS())
-        ms->AddNotification(this, kLegacyQuitMessage);
+        ms->AddNotification(this, kMsgVX9LegacyQuit);
     if (ms2) {
         for (uint32 type : kAppMessage2Types)
             ms2->AddNotification(this, type);
@@ -292,9 +292,9 @@ bool cVX9App::Init() {
     cheats->AddRef();
     mpCheatCodeManager = cheats;
     mpCheatCodeManager->AddNotification(static_cast<cIKWMessageTarget*>(this), 0);
-    mpCheatCodeManager->RegisterCheatCode(kCheatBackgroundPause, cJNString("XJ"));
-    mpCheatCodeManager->RegisterCheatCode(kCheatFaultReport, cJNString("MakeFaultReport"));
-    mpCheatCodeManager->RegisterCheatCode(kCheatForcedIdle, cJNString("PushQuiet"));
+    mpCheatCodeManager->RegisterCheatCode(kVX9CheatBackgroundPause, cJNString("XJ"));
+    mpCheatCodeManager->RegisterCheatCode(kVX9CheatFaultReport, cJNString("MakeFaultReport"));
+    mpCheatCodeManager->RegisterCheatCode(kVX9CheatForcedIdle, cJNString("PushQuiet"));
 
     if (!SetupResources()) {
         gbAppResourcesInitializedOK = false;
@@ -382,9 +382,9 @@ bool cVX9App::Shutdown() {
 
     if (mpCheatCodeManager != nullptr) {
         mpCheatCodeManager->RemoveNotification(static_cast<cIKWMessageTarget*>(this), 0);
-        mpCheatCodeManager->UnregisterCheatCode(kCheatBackgroundPause);
-        mpCheatCodeManager->UnregisterCheatCode(kCheatFaultReport);
-        mpCheatCodeManager->UnregisterCheatCode(kCheatForcedIdle);
+        mpCheatCodeManager->UnregisterCheatCode(kVX9CheatBackgroundPause);
+        mpCheatCodeManager->UnregisterCheatCode(kVX9CheatFaultReport);
+        mpCheatCodeManager->UnregisterCheatCode(kVX9CheatForcedIdle);
         mpCheatCodeManager->Release();
         mpCheatCodeManager = nullptr;
         QP::spCCM = nullptr;
@@ -404,7 +404,7 @@ bool cVX9App::Shutdown() {
         }
     }
     if (cIKWMessageServer* ms = JN::MS())
-        ms->RemoveNotification(this, kLegacyQuitMessage);
+        ms->RemoveNotification(this, kMsgVX9LegacyQuit);
 
     CloseResourceSegments();
 

@@ -41,6 +41,14 @@ inline constexpr uint32 kMsgVX9AppTimer = 0xba44eb51;
 inline constexpr uint32 kMsgVX9CodePluginsAdded = 0xa42396c6;
 inline constexpr uint32 kMsgVX9QuitRequest = 0x29a89b05;
 inline constexpr uint32 kMsgVX9PreferencesChanged = 0x231bbf91;
+// The legacy message that asks the application to quit.
+inline constexpr uint32 kMsgVX9LegacyQuit = 0xc7aa61c6;
+
+// The application's cheat codes: background game pause ("XJ"), fault-report test
+// ("MakeFaultReport"), forced idle processing ("PushQuiet").
+inline constexpr uint32 kVX9CheatBackgroundPause = 0x2ab5c431;
+inline constexpr uint32 kVX9CheatFaultReport = 0x2b60e45b;
+inline constexpr uint32 kVX9CheatForcedIdle = 0x8b6d4f8d;
 
 // The text the player sees when resource registration fails; the shell shows it after Main.
 extern bool gbAppResourcesInitializedOK;

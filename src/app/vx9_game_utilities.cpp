@@ -16,7 +16,6 @@
 #include "persist/record_as_file.h"
 #include "platform/alerts.h"
 #include "platform/key_state.h"
-#include "util/data/jn_crc.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 #include "util/system/jn_language_utility.h"
@@ -244,10 +243,6 @@ bool VX9GetResourceAsFile(const cKWPersistResourceKey& key, cIKWFile** out, bool
         rm->CloseDBRecord(key, &record);
     }
     return ok;
-}
-
-uint32 VX9GetResourceIDFromString(const char* text) {
-    return nJNHash::CRC24(text != nullptr ? text : "", false) | 0xff000000u;
 }
 
 bool VX9GetInstalledLanguageAndCountryIDs(uint32& language, uint32& country) {

@@ -99,8 +99,8 @@ bool VX9TakeSnapshot(const cIKWString& path, int32 x, int32 y, uint32 width, uin
 // Opens the resource's record as a file (one reference for the caller in `out`); the file keeps
 // the record open until it is released. False, and a null `out`, when the record is missing.
 bool VX9GetResourceAsFile(const cKWPersistResourceKey& key, cIKWFile** out, bool forWriting);
-// A resource id from text: its CRC-24 with the top byte set.
-uint32 VX9GetResourceIDFromString(const char* text);
+// A resource id from text (VX9GetResourceIDFromString) lives with the resource scripts:
+// script/resources/vx_lua_resource_scripts.h.
 bool VX9GetInstalledLanguageAndCountryIDs(uint32& language, uint32& country);
 int32 VX9SetCPUUsageCount(int32 count);
 

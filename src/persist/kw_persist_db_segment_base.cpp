@@ -1,6 +1,7 @@
 #include "persist/kw_persist_db_segment_base.h"
 
 #include "persist/kw_persist_db_record.h"
+#include "util/data/jn_atomic_add.h"
 
 cKWPersistDBSegment::~cKWPersistDBSegment() = default;
 
@@ -14,19 +15,13 @@ bool cKWPersistDBSegment::QueryInterface(uint32 iid, void** out) {
 }
 
 uint32 cKWPersistDBSegment::AddRef() {
-    cJNLock lock(mLock);
-    return ++mRefCount;
+    return ThreadSafeIncrementReturn(mRefCount, 1);
 }
 
 uint32 cKWPersistDBSegment::Release() {
-    mLock.Lock();
-    if (mRefCount < 2) {
-        mLock.Unlock();
+    const uint32 count = ThreadSafeReleaseReference(mRefCount);
+    if (count == 0)
         FinalRelease();
-        return 0;
-    }
-    const uint32 count = --mRefCount;
-    mLock.Unlock();
     return count;
 }
 

@@ -3,6 +3,8 @@
 // takes the lock and calls the matching protected Do hook that the concrete segment supplies.
 #pragma once
 
+#include <atomic>
+
 #include "persist/kw_persist_db_segment.h"
 #include "util/system/jn_critical_section.h"
 
@@ -14,7 +16,9 @@ public:
 
     // Answers kIKWPersistDBSegmentIID and kIKWUnknownIID with the segment itself.
     bool QueryInterface(uint32 iid, void** out) override;
-    // Under the lock. Release below a count of 2 releases the lock, then runs FinalRelease.
+    // Atomic, without the segment's lock: the resource manager and other holders of their own
+    // locks take and give up segment references, while a thread holding the segment's lock may call
+    // them. Release below a count of 2 runs FinalRelease.
     uint32 AddRef() override;
     uint32 Release() override;
 
@@ -46,8 +50,8 @@ public:
 
     virtual ~cKWPersistDBSegment();
 
-    // The count, read without the lock: only a hint.
-    uint32 GetRefCount() const { return mRefCount; }
+    // The count at this moment: only a hint while other threads hold references.
+    uint32 GetRefCount() const { return mRefCount.load(std::memory_order_acquire); }
 
 protected:
     // Destroys the object; a concrete segment may shut down first.
@@ -66,6 +70,6 @@ protected:
 
     cJNCriticalSection& CriticalSection() { return mLock; }
 
-    uint32 mRefCount = 0;
+    std::atomic<uint32> mRefCount{0};
     cJNCriticalSection mLock;
 };

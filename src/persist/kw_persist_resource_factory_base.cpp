@@ -3,6 +3,7 @@
 #include "persist/kw_persist_db_record.h"
 #include "persist/kw_persist_db_serial_record.h"
 #include "persist/kw_persist_resource.h"
+#include "util/data/jn_atomic_add.h"
 
 cKWPersistResourceFactory::~cKWPersistResourceFactory() = default;
 
@@ -16,19 +17,13 @@ bool cKWPersistResourceFactory::QueryInterface(uint32 iid, void** out) {
 }
 
 uint32 cKWPersistResourceFactory::AddRef() {
-    cJNLock lock(mLock);
-    return ++mRefCount;
+    return ThreadSafeIncrementReturn(mRefCount, 1);
 }
 
 uint32 cKWPersistResourceFactory::Release() {
-    mLock.Lock();
-    if (mRefCount < 2) {
-        mLock.Unlock();
+    const uint32 count = ThreadSafeReleaseReference(mRefCount);
+    if (count == 0)
         delete this;
-        return 0;
-    }
-    const uint32 count = --mRefCount;
-    mLock.Unlock();
     return count;
 }
 

@@ -4,6 +4,8 @@
 // section, so SerialRead and SerialWrite are never entered by two threads at once.
 #pragma once
 
+#include <atomic>
+
 #include "persist/kw_persist_resource_factory.h"
 #include "util/system/jn_critical_section.h"
 
@@ -17,7 +19,9 @@ public:
 
     // Answers kIKWPersistResourceFactoryIID and kIKWUnknownIID.
     bool QueryInterface(uint32 iid, void** out) override;
-    // Under the critical section; Release deletes the factory below a count of 2 and returns 0.
+    // Atomic, without the critical section (the resource manager takes references under its own
+    // locks while a factory may call the manager mid-read); Release deletes the factory below a
+    // count of 2 and returns 0.
     uint32 AddRef() override;
     uint32 Release() override;
 
@@ -42,6 +46,6 @@ public:
     virtual bool SerialWrite(cIKWPersistResource& resource, cIKWPersistDBSerialRecord& record) = 0;
 
 protected:
-    uint32 mRefCount = 0;
+    std::atomic<uint32> mRefCount{0};
     cJNCriticalSection mLock;
 };

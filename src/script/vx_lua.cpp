@@ -121,8 +121,9 @@ void cVXLua::OnGameDataRegistryNotification(cIVX9GameDataRegistry* registry,
     case cIVX9GameDataRegistry::kEntryAdded: {
         if (id == registry->GetRootNodeEntry()) {
             lua_newtable(L);
-            lua_pushvalue(L, -1);
-            lua_setglobal(L, kGameDataRootNS);
+            lua_pushstring(L, kGameDataRootNS);
+            lua_pushvalue(L, -2);
+            lua_rawset(L, LUA_GLOBALSINDEX);
             lua_pushlightuserdata(L, EntryKey(id));
             lua_insert(L, -2);
             lua_rawset(L, LUA_REGISTRYINDEX);
@@ -165,8 +166,9 @@ void cVXLua::OnGameDataRegistryNotification(cIVX9GameDataRegistry* registry,
         break;
     }
     case cIVX9GameDataRegistry::kShutdown:
+        lua_pushstring(L, kGameDataRootNS);
         lua_pushnil(L);
-        lua_setglobal(L, kGameDataRootNS);
+        lua_rawset(L, LUA_GLOBALSINDEX);
         DropNodeTables(registry->GetRootNodeEntry());
         cKWLua5::SetGCThreshold(0);
         break;
@@ -296,7 +298,8 @@ int32 cVXLua::GetN(int32 index) {
         return 0;
     const int top = lua_gettop(L);
     const int absolute = index < 0 && index > LUA_REGISTRYINDEX ? top + 1 + index : index;
-    lua_getglobal(L, "getn");
+    lua_pushstring(L, "getn");
+    lua_rawget(L, LUA_GLOBALSINDEX);
     if (!lua_isfunction(L, -1)) {
         lua_settop(L, top);
         return 0;

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "app/app_test_folder.h"
+#include "app/qp_hooks.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/kw_framework.h"
+#include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com.h"
@@ -195,4 +197,61 @@ TEST_F(StartedAppTest, TestScriptsAreFoundOnlyInsideTheUserAndScriptFolders) {
         cJNString path(c.name.c_str());
         EXPECT_EQ(app->FindTestScript(path), c.found) << c.name;
     }
+}
+
+TEST_F(StartedAppTest, CachedPointersNameTheRunningServices) {
+    EXPECT_EQ(QP::spVX9, static_cast<cIVX9App*>(app));
+    EXPECT_EQ(QP::spPreferences, app->GetPreferences());
+    EXPECT_NE(QP::spRM, nullptr);
+    EXPECT_NE(QP::spMS, nullptr);
+    EXPECT_NE(QP::spMS2, nullptr);
+    EXPECT_NE(QP::spCommandServer, nullptr);
+    EXPECT_NE(QP::spCCM, nullptr);
+    EXPECT_NE(QP::spFeatureManager, nullptr);
+    EXPECT_EQ(QP::spGS, nullptr) << "no graphic system in this program yet";
+    EXPECT_EQ(QP::spWinVX9App, nullptr);
+    cJNString data("unchanged");
+    QP::DataDirectory(data);
+    EXPECT_EQ(data.str(), folder.DataDirectory()) << "no language folder appended";
+}
+
+namespace {
+
+class CountingTarget : public cIKWMessageTarget2 {
+public:
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != 1 && iid != kIKWMessageTarget2IID)
+            return false;
+        *out = static_cast<cIKWMessageTarget2*>(this);
+        return true;
+    }
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+    bool DoMessage(cIKWMessage2*) override {
+        ++delivered;
+        return true;
+    }
+    int delivered = 0;
+};
+
+} // namespace
+
+TEST_F(StartedAppTest, MessagePumpDeliversQueuedMessagesWithinItsPassLimit) {
+    CountingTarget target;
+    constexpr uint32 kType = 0x7e57beef;
+    ASSERT_NE(QP::spMS2, nullptr);
+    QP::spMS2->AddNotification(&target, kType);
+
+    EXPECT_TRUE(app->RunMessageServer2Pump(0, 10, 5));
+    EXPECT_EQ(target.delivered, 0) << "an empty queue delivers nothing";
+
+    for (int i = 0; i < 3; ++i) {
+        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
+        message->SetType(kType);
+        QP::spMS2->MessagePost(message, false);
+    }
+    EXPECT_TRUE(app->RunMessageServer2Pump(0, 10, 1000));
+    EXPECT_EQ(target.delivered, 3);
+    EXPECT_EQ(QP::spMS2->GetMessageQueueSize(), 0u);
+    QP::spMS2->RemoveNotification(&target, kType);
 }

@@ -129,6 +129,28 @@ TEST_F(SegmentFixture, LockIsRecursiveAndHoldsOffOtherThreads) {
     EXPECT_TRUE(done.load());
 }
 
+TEST_F(SegmentFixture, ReferencesAreTakenWithoutTheSegmentsLock) {
+    // Holders of other locks (the resource manager's segment list) take and give up segment
+    // references; if that waited for the segment's lock, a thread holding the segment's lock and
+    // calling into such a holder would close a cycle. With the lock held here, another thread's
+    // AddRef and Release must finish.
+    ASSERT_TRUE(segment->Lock());
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        segment->AddRef();
+        segment->Release();
+        done = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool finished = done.load();
+    ASSERT_TRUE(segment->Unlock());
+    other.join();
+    EXPECT_TRUE(finished) << "AddRef/Release waited for the segment's lock";
+    EXPECT_EQ(segment->GetRefCount(), 1u);
+}
+
 TEST(VariantTypeCodes, TableAndArrayBit) {
     struct Case {
         uint32 type, code;

@@ -2,7 +2,17 @@
 
 #include "script/lua/lua5_support.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace luatest {
+
+std::string TempFolder() {
+    const char* fromBuild = std::getenv("VELDRANE_TEST_TMP");
+    std::string folder = fromBuild && *fromBuild ? fromBuild : testing::TempDir();
+    std::filesystem::create_directories(folder);
+    return folder;
+}
 
 std::vector<Report>& Reports() {
     static std::vector<Report> reports;

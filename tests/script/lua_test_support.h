@@ -16,6 +16,9 @@ struct Report {
     std::string message;
 };
 
+// A folder for the test's files: the build's test folder when CTest names one, else the system's.
+std::string TempFolder();
+
 // What the recording reporter was told since the last Clear.
 std::vector<Report>& Reports();
 void RecordingReporter(cIKWLua5Thread* thread, int32 status, const char* message);

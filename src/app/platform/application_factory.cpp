@@ -1,7 +1,7 @@
 #include "app/platform/application_factory.h"
 
-#include "framework/core/kw_app.h"
+#include "app/vx9_app.h"
 
 cKWApp* VX9CreateApplication() {
-    return new cKWApp("Veldrane 4");
+    return new cVX9App("Veldrane 4");
 }

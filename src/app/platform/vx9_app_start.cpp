@@ -1,14 +1,23 @@
 #include "app/platform/vx9_app_start.h"
 
-#include "app/platform/app_resource_status.h"
 #include "app/platform/application_factory.h"
 #include "app/platform/platform_framework.h"
-#include "app/resource_error_alert.h"
-#include "framework/core/kw_app.h"
+#include "app/vx9_app.h"
+#include "app/vx9_app_interface.h"
+#include "app/vx9_game_utilities.h"
+#include "framework/core/qp_pointers.h"
 #include "util/text/jn_cmd_line.h"
 
 int32 VX9AppStart(const cJNCmdLine& commandLine, bool consoleMode) {
     auto* framework = new cVX9PlatformFramework();
+    // The platform's quit (window close, SIGTERM) asks the application, which may ask "save first?";
+    // before the application exists the framework quits with code 0.
+    framework->SetQuitRequest([framework] {
+        if (QP::spVX9 != nullptr)
+            QP::spVX9->RequestQuitFromRegion(true);
+        else
+            framework->Quit(0);
+    });
     cKWApp* app = VX9CreateApplication();
     app->AddRef();
     cKWFramework::sSetFrameWork(framework);

@@ -3,6 +3,13 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/core/qp_pointers.h"
+#include "framework/object/auto_ref_count.h"
+#include "persist/kw_persist_resource_manager.h"
+#include "props/vx_property.h"
+#include "props/vx_property_holder.h"
+#include "props/vx_res_exemplar_interfaces.h"
+#include "util/data/kw_variant.h"
 #include "util/io/kw_stream.h"
 
 namespace {
@@ -47,6 +54,28 @@ bool cVX9ResponseCurve::SetResponseCurveData(const float* values, uint32 count) 
     for (uint32 i = 0; i + 1 < count; i += 2)
         points.emplace_back(values[i], values[i + 1]);
     return SetResponseCurveData(points);
+}
+
+bool cVX9ResponseCurve::SetResponseCurveData(const cIVXProperty* property) {
+    if (!property)
+        return false;
+    const cIKWVariant* value = property->GetPropertyValue();
+    const bool floats = value && value->GetType() == (tagJNVariant::Array | tagJNVariant::Float32);
+    const float* data = floats ? value->RefFloat32() : nullptr;
+    return SetResponseCurveData(data, data ? value->GetCount() : 0);
+}
+
+bool cVX9ResponseCurve::SetResponseCurveData(const cKWPersistResourceKey& key, uint32 propertyId) {
+    if (!QP::spRM)
+        return false;
+    cJNAutoRefCount<cIVXResExemplar> exemplar;
+    if (!QP::spRM->GetResource(key, kIVXResExemplarIID, exemplar.AsPPVoidParam(), 0, nullptr) || !exemplar)
+        return false;
+    const cIVXPropertyHolder* holder = exemplar->AsIVXPropertyHolder();
+    const cIVXProperty* property = holder ? holder->GetProperty(propertyId) : nullptr;
+    if (!property)
+        return false;
+    return SetResponseCurveData(property);
 }
 
 void cVX9ResponseCurve::GetResponseCurveData(std::vector<VX9Point<float>>& points) const {

@@ -13,6 +13,8 @@
 
 class cIKWIStream;
 class cIKWOStream;
+class cIVXProperty;
+class cKWPersistResourceKey;
 
 class cVX9ResponseCurve {
 public:
@@ -34,6 +36,13 @@ public:
     // The same from a flat array of (input, output) pairs, as tuning properties hold them; an odd
     // last value is ignored.
     bool SetResponseCurveData(const float* values, uint32 count);
+
+    // The same from a tuning property's float array; false for a null property. A value that is not
+    // a float array gives no points (false, and an empty curve).
+    bool SetResponseCurveData(const cIVXProperty* property);
+    // The same from property `propertyId` of the exemplar at `key`, fetched from the resource
+    // manager; false, with the curve unchanged, when the exemplar or the property is missing.
+    bool SetResponseCurveData(const cKWPersistResourceKey& key, uint32 propertyId);
 
     // The kept (input, output) points.
     void GetResponseCurveData(std::vector<VX9Point<float>>& points) const;

@@ -64,6 +64,8 @@ inline constexpr uint32 kVX9RealisticOccupantFilterCLSID = 0x8a7a1c2c;
 inline constexpr uint32 kVX9NetworkOccupantFilterCLSID = 0xeac3a3d2;
 inline constexpr uint32 kVX9ViewLevelOccupantFilterCLSID = 0xaac3c01d;
 inline constexpr uint32 kVX9StringSpecificationOccupantFilterCLSID = 0x0bceb6c2;
+// The group filter's own id, so that a saved group filter comes back as one (with its groups).
+inline constexpr uint32 kVX9OccupantGroupOccupantFilterCLSID = 0xa9c74dca;
 
 // Terrain engine (subsystem 9)
 inline constexpr uint32 kLNDSurfaceWaterCLSID = 0x0b8da7db;

@@ -66,6 +66,7 @@ constexpr tGameClassRow kGameRows[] = {
     {kVX9NetworkOccupantFilterCLSID, "cVX9NetworkOccupantFilter"},
     {kVX9ViewLevelOccupantFilterCLSID, "cVX9ViewLevelOccupantFilter"},
     {kVX9StringSpecificationOccupantFilterCLSID, "cVX9StringSpecificationOccupantFilter"},
+    {kVX9OccupantGroupOccupantFilterCLSID, "cVX9OccupantGroupOccupantFilter"},
     // Terrain engine (subsystem 9)
     {kLNDSurfaceWaterCLSID, "cLNDSurfaceWater"},
     {kLNDTerrainCLSID, "cLNDTerrain"},

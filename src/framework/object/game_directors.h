@@ -44,7 +44,7 @@ public:
     uint32 GetDirectorID() const override { return kID; }
 };
 
-// The game's director: the game's own 190 classes. Its director function attaches the module
+// The game's director: the game's own 191 classes. Its director function attaches the module
 // directors to the root, not to itself.
 class cVX9COMDirector : public tFixedIdCOMDirector<kVX9COMDirectorID> {};
 

@@ -5,6 +5,7 @@
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "persist/kw_persist_db_segment.h"
+#include "persist/kw_persist_db_serial_record.h"
 #include "persist/savegame/vx9_db_segment_streams.h"
 #include "persist/savegame/vx9_memory_record.h"
 #include "util/data/jn_crc.h"
@@ -94,6 +95,7 @@ void cVX9COMSerializer::Reset() {
     mSaved = false;
     mSaveFailed = false;
     mLoadDepth = 0;
+    mReaders.clear();
     mSegment = nullptr;
 }
 
@@ -121,7 +123,7 @@ bool cVX9COMSerializer::WriteKWSerializable(cIKWOStream& stream, cIKWSerializabl
     stream.SetUint32(classId);
     if (isNew) {
         cClassInfo& info = mClasses[classId];
-        info.objects[id].object = object;
+        info.saveObjects.emplace_back(object);
         info.order.push_back(id);
         ++info.count;
         ++mObjectCount;
@@ -158,6 +160,7 @@ bool cVX9COMSerializer::SaveClassObjects() {
 
     cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
     for (auto& [classId, info] : mClasses) {
+        info.saveStream = nullptr;
         if (!persist->WriteRecord(ClassKey(classId), info.bytes->data(), static_cast<uint32>(info.bytes->size()))) {
             mSaveFailed = true;
             return false;
@@ -173,30 +176,34 @@ bool cVX9COMSerializer::SaveClassObjects() {
 
 bool cVX9COMSerializer::WriteClassPass(uint32 classId, cClassInfo& info, uint32& processed) {
     (void)classId;
-    if (!info.bytes)
+    if (!info.saveStream) {
         info.bytes = std::make_shared<std::vector<uint8>>();
-    cJNAutoRefCount<cVX9MemoryRecord> record(new cVX9MemoryRecord(info.bytes));
-    cJNAutoRefCount<cVX9DBSegmentOStream> stream(new cVX9DBSegmentOStream);
-    if (!stream->OpenOnRecord(mSegment, record))
-        return false;
+        cJNAutoRefCount<cVX9MemoryRecord> record(new cVX9MemoryRecord(info.bytes));
+        auto* stream = new cVX9DBSegmentOStream;
+        info.saveStream = stream;
+        if (!stream->OpenOnRecord(mSegment, record))
+            return false;
+    }
+    cIVX9DBSegmentOStream& stream = *info.saveStream;
+    cIKWPersistDBSerialRecord& record = *stream.GetRecord();
 
     while (info.written < info.order.size()) {
         const uint32 id = info.order[info.written];
-        cJNAutoRefCount<cIKWSerializable> object(info.objects[id].object);
-        const uint32 start = record->GetPosition();
+        cJNAutoRefCount<cIKWSerializable> object(info.saveObjects[info.written]);
+        const uint32 start = record.GetPosition();
         const uint8 header[kEntryHeaderSize] = {};
-        if (!record->SetFieldVoid(header, kEntryHeaderSize))
+        if (!record.SetFieldVoid(header, kEntryHeaderSize))
             return false;
         bool written = false;
         try {
-            written = object->Write(*stream);
+            written = object->Write(stream);
         } catch (...) {
             written = false;
         }
-        if (!written || stream->GetError())
+        if (!written || stream.GetError())
             return false;
-        const uint32 end = record->GetPosition();
-        if (end < start + kEntryHeaderSize || !record->SetSize(end))
+        const uint32 end = record.GetPosition();
+        if (end < start + kEntryHeaderSize || (end != record.GetSize() && !record.SetSize(end)))
             return false;
         uint8* entry = info.bytes->data() + start;
         const uint32 size = end - start;
@@ -247,9 +254,9 @@ bool cVX9COMSerializer::LoadClassObjects() {
 }
 
 bool cVX9COMSerializer::ReadIndex() {
+    cIKWPersistDBSegment& persist = *mSegment->AsIKWPersistDBSegment();
     std::vector<uint8> bytes;
-    if (!ReadWholeRecord(*mSegment->AsIKWPersistDBSegment(), IndexKey(), bytes) ||
-        bytes.size() < kIndexHeaderSize)
+    if (!ReadWholeRecord(persist, IndexKey(), bytes) || bytes.size() < kIndexHeaderSize)
         return false;
     if (load_le32(bytes.data()) != kIndexVersion)
         return false;
@@ -258,12 +265,18 @@ bool cVX9COMSerializer::ReadIndex() {
         return false;
     const uint8* p = bytes.data() + kIndexHeaderSize;
     for (uint32 i = 0; i < classCount; ++i, p += 8) {
-        auto [it, isNew] = mClasses.try_emplace(load_le32(p));
+        const uint32 classId = load_le32(p);
+        auto [it, isNew] = mClasses.try_emplace(classId);
         if (!isNew) { // a class listed twice: the index is damaged
             mClasses.clear();
             return false;
         }
-        it->second.expected = load_le32(p + 4);
+        cClassInfo& info = it->second;
+        info.expected = load_le32(p + 4);
+        // Room for the objects the class record can actually hold.
+        const uint32 size = persist.GetRecordSize(ClassKey(classId));
+        if (size != kJNInvalidSize)
+            info.objects.reserve(std::min(info.expected, size / kEntryHeaderSize));
     }
     return true;
 }
@@ -285,7 +298,6 @@ bool cVX9COMSerializer::ScanClassRecord(uint32 classId, cClassInfo& info) {
         return false;
     }
     info.entries.reserve(info.expected);
-    info.entryOrder.reserve(info.expected);
     const uint8* data = info.bytes->data();
     uint32 position = 0;
     for (uint32 i = 0; i < info.expected; ++i) {
@@ -300,11 +312,11 @@ bool cVX9COMSerializer::ScanClassRecord(uint32 classId, cClassInfo& info) {
             break;
         }
         const uint32 id = load_le32(data + position + 8);
-        if (id == 0 || !info.entries.try_emplace(id, cEntrySpan{position + kEntryHeaderSize, position + entrySize}).second) {
+        if (id == 0) {
             info.damaged = true;
             break;
         }
-        info.entryOrder.push_back(id);
+        info.entries.push_back(cEntry{id, position + kEntryHeaderSize, position + entrySize});
         position += entrySize;
     }
     return true;
@@ -327,20 +339,39 @@ cIKWSerializable* cVX9COMSerializer::Resolve(uint32 classId, cClassInfo& info, u
     return slot.object;
 }
 
-cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info, uint32 id) {
-    cIDInfo& slot = info.objects[id];
-    const cEntrySpan span = info.entries[id];
-    slot.read = true;
-    cJNAutoRefCount<cIKWSerializable> object(slot.object);
-    cJNAutoRefCount<cVX9MemoryRecord> record(new cVX9MemoryRecord(info.bytes, span.begin, span.end));
-    cJNAutoRefCount<cVX9DBSegmentIStream> stream(new cVX9DBSegmentIStream);
-    if (!stream->OpenOnRecord(mSegment, record))
+struct cVX9COMSerializer::cReader {
+    cJNAutoRefCount<cVX9MemoryRecord> record;
+    cJNAutoRefCount<cVX9DBSegmentIStream> stream;
+};
+
+cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info, cIKWSerializable* object,
+                                                       const cEntry& entry) {
+    if (mReaders.size() <= mLoadDepth)
+        mReaders.resize(mLoadDepth + 1);
+    if (!mReaders[mLoadDepth])
+        mReaders[mLoadDepth] = std::make_unique<cReader>();
+    // Nested reads may grow the list: keep the reader itself, not the slot.
+    cReader* reader = mReaders[mLoadDepth].get();
+    if (!reader->record)
+        reader->record = new cVX9MemoryRecord(info.bytes, entry.begin, entry.end);
+    else
+        reader->record->SetWindow(info.bytes, entry.begin, entry.end);
+    if (!reader->stream)
+        reader->stream = new cVX9DBSegmentIStream;
+    // Reopening clears the stream's error state and leaves no user data from the previous object.
+    reader->stream->SetUserData(nullptr);
+    if (!reader->stream->OpenOnRecord(mSegment, reader->record))
         return eRead::kFalse;
+    cJNAutoRefCount<cIKWSerializable> hold(object);
+    ++mLoadDepth;
+    eRead result;
     try {
-        return object->Read(*stream) ? eRead::kOk : eRead::kFalse;
+        result = object->Read(*reader->stream) ? eRead::kOk : eRead::kFalse;
     } catch (...) {
-        return eRead::kThrew;
+        result = eRead::kThrew;
     }
+    --mLoadDepth;
+    return result;
 }
 
 bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
@@ -349,15 +380,23 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
     if (!ScanClassRecord(classId, info))
         return false;
     bool ok = !info.damaged && !info.failed;
-    for (std::size_t i = 0; i < info.entryOrder.size(); ++i) {
-        const uint32 id = info.entryOrder[i];
-        if (!Resolve(classId, info, id)) {
+    for (std::size_t i = 0; i < info.entries.size(); ++i) {
+        const cEntry entry = info.entries[i];
+        cIKWSerializable* object = Resolve(classId, info, entry.id);
+        if (!object) {
             ok = false; // the class cannot be made (or is not serialisable): none of it loads
             break;
         }
-        if (info.objects[id].read)
+        cIDInfo& slot = info.objects[entry.id];
+        if (slot.state == eState::kReadInPass) {
+            ok = false; // the record holds the object twice
+            break;
+        }
+        const bool readBefore = slot.state == eState::kReadAtOnce;
+        slot.state = eState::kReadInPass;
+        if (readBefore)
             continue;
-        const eRead result = ReadObject(info, id);
+        const eRead result = ReadObject(info, object, entry);
         if (result == eRead::kThrew) {
             ok = false;
             break;
@@ -368,7 +407,7 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
     if (info.failed || info.count != info.expected)
         ok = false;
     for (const auto& [id, slot] : info.objects) {
-        if (!slot.read) { // referred to, but never filled
+        if (slot.state != eState::kReadInPass) { // referred to, but never filled
             ok = false;
             break;
         }
@@ -378,19 +417,27 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
 
 bool cVX9COMSerializer::LoadSingleObject(uint32 classId, uint32 id) {
     auto it = mClasses.find(classId);
+    // Deep chains of objects read at once are left to the class pass.
     if (it == mClasses.end() || mLoadDepth >= kMaxLoadNowDepth)
         return false;
     cClassInfo& info = it->second;
-    if (info.objects[id].read)
+    cIDInfo& slot = info.objects[id];
+    if (slot.state != eState::kUnread)
         return true;
-    if (!ScanClassRecord(classId, info) || info.entries.find(id) == info.entries.end())
+    if (!ScanClassRecord(classId, info))
         return false;
-    ++mLoadDepth;
-    const eRead result = ReadObject(info, id);
-    --mLoadDepth;
-    if (result == eRead::kThrew)
-        info.failed = true;
-    else if (result == eRead::kFalse)
+    if (info.entryIndex.empty()) {
+        info.entryIndex.reserve(info.entries.size());
+        for (uint32 i = 0; i < info.entries.size(); ++i)
+            info.entryIndex.try_emplace(info.entries[i].id, i);
+    }
+    const auto found = info.entryIndex.find(id);
+    if (found == info.entryIndex.end())
+        return false;
+    slot.state = eState::kReadAtOnce;
+    const cEntry entry = info.entries[found->second];
+    const eRead result = ReadObject(info, slot.object, entry);
+    if (result != eRead::kOk)
         info.failed = true;
     return result == eRead::kOk;
 }

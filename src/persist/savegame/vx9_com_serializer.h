@@ -69,28 +69,35 @@ public:
 private:
     using Block = std::shared_ptr<std::vector<uint8>>;
 
+    enum class eState : uint8 { kUnread, kReadAtOnce, kReadInPass };
     struct cIDInfo {
         cJNAutoRefCount<cIKWSerializable> object;
-        bool read = false;
+        eState state = eState::kUnread;
     };
-    struct cEntrySpan {
+    struct cEntry {
+        uint32 id = 0;
         uint32 begin = 0; // the object's data
         uint32 end = 0;
     };
     struct cClassInfo {
         uint32 expected = 0;
         uint32 count = 0;
+        // Load: the objects by id.
         std::unordered_map<uint32, cIDInfo> objects;
-        // Save: ids in registration (ascending) order, and how many of them are written.
+        // Save: the objects and their ids in registration (ascending id) order, how many of them
+        // are written, and the stream that builds the class record in memory across passes.
+        std::vector<cJNAutoRefCount<cIKWSerializable>> saveObjects;
         std::vector<uint32> order;
         std::size_t written = 0;
+        cJNAutoRefCount<cIVX9DBSegmentOStream> saveStream;
         Block bytes;
         // Load: the class record and its entries, in file order, up to the first damaged one.
         bool scanned = false;
         bool damaged = false;
         bool failed = false;
-        std::vector<uint32> entryOrder;
-        std::unordered_map<uint32, cEntrySpan> entries;
+        std::vector<cEntry> entries;
+        // Entry by object id, made only when an object of the class is read at once.
+        std::unordered_map<uint32, uint32> entryIndex;
     };
     enum class eRead { kOk, kFalse, kThrew };
 
@@ -103,7 +110,7 @@ private:
     bool ScanClassRecord(uint32 classId, cClassInfo& info);
     // The object of the id in the class, made when new; null when it cannot be.
     cIKWSerializable* Resolve(uint32 classId, cClassInfo& info, uint32 id);
-    eRead ReadObject(cClassInfo& info, uint32 id);
+    eRead ReadObject(cClassInfo& info, cIKWSerializable* object, const cEntry& entry);
     bool LoadSingleObject(uint32 classId, uint32 id);
 
     uint32 mRefCount = 0;
@@ -116,5 +123,8 @@ private:
     bool mSaved = false;
     bool mSaveFailed = false;
     uint32 mLoadDepth = 0;
+    // One reader (a record over an entry and a stream over it) per nesting level of reads.
+    struct cReader;
+    std::vector<std::unique_ptr<cReader>> mReaders;
     cIVX9DBSegment* mSegment = nullptr;
 };

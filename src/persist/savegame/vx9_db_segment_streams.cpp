@@ -44,6 +44,8 @@ bool CloseOnSegment(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord*& record)
 
 cVX9DBSegmentIStream::~cVX9DBSegmentIStream() {
     ReleaseAndClear(mRecord);
+    if (mOwnRecord)
+        mSegment = nullptr;
     ReleaseAndClear(mSegment);
     ReleaseAndClear(mUserData);
 }
@@ -169,7 +171,9 @@ bool cVX9DBSegmentIStream::Open(cIVX9DBSegment* segment, const cKWPersistResourc
 bool cVX9DBSegmentIStream::OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record) {
     if (!Close() || !segment || !record)
         return mGood = false;
-    Hold(mSegment, segment);
+    // The serializer's own streams live inside the segment's serializer: they do not hold the
+    // segment, or the two would keep each other alive.
+    mSegment = segment;
     Hold(mRecord, record);
     mOwnRecord = true;
     return mGood = true;
@@ -179,7 +183,11 @@ bool cVX9DBSegmentIStream::Close() {
     if (mRecord && mSegment) {
         if (mOwnRecord) {
             ReleaseAndClear(mRecord);
-        } else if (!CloseOnSegment(mSegment, mRecord)) {
+            mSegment = nullptr;
+            mOwnRecord = false;
+            return true;
+        }
+        if (!CloseOnSegment(mSegment, mRecord)) {
             mGood = false;
             return false;
         }
@@ -233,6 +241,8 @@ bool cVX9DBSegmentIStream::ReadVariant(cIKWVariant& value) {
 
 cVX9DBSegmentOStream::~cVX9DBSegmentOStream() {
     ReleaseAndClear(mRecord);
+    if (mOwnRecord)
+        mSegment = nullptr;
     ReleaseAndClear(mSegment);
     ReleaseAndClear(mUserData);
 }
@@ -330,7 +340,9 @@ bool cVX9DBSegmentOStream::Open(cIVX9DBSegment* segment, const cKWPersistResourc
 bool cVX9DBSegmentOStream::OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record) {
     if (!Close() || !segment || !record)
         return mGood = false;
-    Hold(mSegment, segment);
+    // The serializer's own streams live inside the segment's serializer: they do not hold the
+    // segment, or the two would keep each other alive.
+    mSegment = segment;
     Hold(mRecord, record);
     mOwnRecord = true;
     return mGood = true;
@@ -340,7 +352,11 @@ bool cVX9DBSegmentOStream::Close() {
     if (mRecord && mSegment) {
         if (mOwnRecord) {
             ReleaseAndClear(mRecord);
-        } else if (!CloseOnSegment(mSegment, mRecord)) {
+            mSegment = nullptr;
+            mOwnRecord = false;
+            return true;
+        }
+        if (!CloseOnSegment(mSegment, mRecord)) {
             mGood = false;
             return false;
         }

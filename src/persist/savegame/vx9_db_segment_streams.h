@@ -56,6 +56,7 @@ public:
     bool ReadVariant(cIKWVariant& value) override;
 
     // Opens over a record that belongs to the caller; Close releases it without closing it anywhere.
+    // The segment is not held: the caller keeps it alive while the stream is open.
     bool OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record);
 
 private:

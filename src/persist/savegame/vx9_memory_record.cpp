@@ -17,6 +17,18 @@ cVX9MemoryRecord::cVX9MemoryRecord(Block block, uint32 begin, uint32 end)
     SetAccessFlags(kKWPersistRecordAccessRead);
 }
 
+bool cVX9MemoryRecord::SetWindow(Block block, uint32 begin, uint32 end) {
+    if (mWritable || !block)
+        return false;
+    mBlock = std::move(block);
+    const auto size = static_cast<uint32>(mBlock->size());
+    mEnd = end <= size ? end : size;
+    mBegin = begin <= mEnd ? begin : mEnd;
+    mPosition = 0;
+    ClearError();
+    return true;
+}
+
 bool cVX9MemoryRecord::GetFieldVoid(void* buffer, uint32 n) {
     if (n > GetSize() - mPosition)
         return false;
@@ -32,12 +44,19 @@ bool cVX9MemoryRecord::SetFieldVoid(const void* buffer, uint32 n) {
     const uint64 newEnd = uint64(mPosition) + n;
     if (newEnd > std::numeric_limits<uint32>::max())
         return false;
-    if (newEnd > mEnd) {
-        mBlock->resize(static_cast<std::size_t>(newEnd));
+    const auto* bytes = static_cast<const uint8*>(buffer);
+    if (mPosition == mEnd) {
+        // Appending, the common case: no zero fill before the copy.
+        mBlock->insert(mBlock->end(), bytes, bytes + n);
         mEnd = static_cast<uint32>(newEnd);
+    } else {
+        if (newEnd > mEnd) {
+            mBlock->resize(static_cast<std::size_t>(newEnd));
+            mEnd = static_cast<uint32>(newEnd);
+        }
+        if (n != 0)
+            std::memcpy(mBlock->data() + mPosition, bytes, n);
     }
-    if (n != 0)
-        std::memcpy(mBlock->data() + mPosition, buffer, n);
     mPosition = static_cast<uint32>(newEnd);
     return true;
 }

@@ -32,6 +32,9 @@ public:
     using cKWPersistDBSerialRecord::SetFieldVoid;
 
     const Block& GetBlock() const { return mBlock; }
+    // A read-only record moved to another window (of another block), positioned at its start, its
+    // error state cleared.
+    bool SetWindow(Block block, uint32 begin, uint32 end);
 
 private:
     Block mBlock;

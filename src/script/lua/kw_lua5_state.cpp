@@ -71,6 +71,7 @@ bool cKWLua5::Open(uint32 libraries) {
         if (o->libraries & kLua5LibTable)
             OpenLibrary(S, luaopen_table, LUA_TABLIBNAME);
         KWLua5InstallTextOnlyLoaders(S);
+        KWLua5InstallIndexThunks(S);
         return 0;
     };
     lua_pushcfunction(L, openAll);

@@ -148,14 +148,76 @@ void cKWLua5Thread::PushLightUserData(void* pointer) { lua_pushlightuserdata(mpL
 void* cKWLua5Thread::PushNewUserData(size_t size) { return lua_newuserdata(mpLua, size); }
 void cKWLua5Thread::PushNewTable() { lua_newtable(mpLua); }
 
-void cKWLua5Thread::GetTable(int32 index) { lua_gettable(mpLua, index); }
+namespace {
+
+// The index of the same slot once values are pushed: pseudo-indices and positive ones stay.
+int AbsoluteIndex(lua_State* L, int index) {
+    return (index > 0 || index <= LUA_REGISTRYINDEX) ? index : lua_gettop(L) + 1 + index;
+}
+
+int GetTableThunk(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+
+int SetTableThunk(lua_State* L) {
+    lua_settable(L, 1);
+    return 0;
+}
+
+} // namespace
+
+void KWLua5InstallIndexThunks(lua_State* L) {
+    lua_pushcfunction(L, &GetTableThunk);
+    lua_rawseti(L, LUA_REGISTRYINDEX, kKWLua5GetTableThunkKey);
+    lua_pushcfunction(L, &SetTableThunk);
+    lua_rawseti(L, LUA_REGISTRYINDEX, kKWLua5SetTableThunkKey);
+}
+
+// Indexing runs metamethods, which a script may have made to fail; from game code that is not
+// inside a protected call, such a failure is reported and reads as nil instead of ending the
+// program.
+void cKWLua5Thread::GetTable(int32 index) {
+    const int table = AbsoluteIndex(mpLua, index);
+    lua_rawgeti(mpLua, LUA_REGISTRYINDEX, kKWLua5GetTableThunkKey);
+    if (!lua_isfunction(mpLua, -1)) {
+        lua_pop(mpLua, 1);
+        lua_rawget(mpLua, table);
+        return;
+    }
+    lua_pushvalue(mpLua, table);
+    lua_pushvalue(mpLua, -3);
+    const int status = lua_pcall(mpLua, 2, 1, 0);
+    if (status != 0) {
+        ReportError(KWLua5MapStatus(status), lua_tostring(mpLua, -1));
+        lua_pop(mpLua, 1);
+        lua_pushnil(mpLua);
+    }
+    lua_remove(mpLua, -2);
+}
 void cKWLua5Thread::RawGet(int32 index) { lua_rawget(mpLua, index); }
 void cKWLua5Thread::RawGetI(int32 index, int32 n) { lua_rawgeti(mpLua, index, n); }
 void cKWLua5Thread::GetFunctionEnvironment(int32 index) { lua_getfenv(mpLua, index); }
 int32 cKWLua5Thread::GetMetaTable(int32 index) { return lua_getmetatable(mpLua, index); }
 void cKWLua5Thread::GetRegistryTable() { lua_pushvalue(mpLua, LUA_REGISTRYINDEX); }
 void cKWLua5Thread::GetGlobalTable() { lua_pushvalue(mpLua, LUA_GLOBALSINDEX); }
-void cKWLua5Thread::SetTable(int32 index) { lua_settable(mpLua, index); }
+void cKWLua5Thread::SetTable(int32 index) {
+    const int table = AbsoluteIndex(mpLua, index);
+    lua_rawgeti(mpLua, LUA_REGISTRYINDEX, kKWLua5SetTableThunkKey);
+    if (!lua_isfunction(mpLua, -1)) {
+        lua_pop(mpLua, 1);
+        lua_rawset(mpLua, table);
+        return;
+    }
+    lua_insert(mpLua, -3);
+    lua_pushvalue(mpLua, table);
+    lua_insert(mpLua, -3);
+    const int status = lua_pcall(mpLua, 3, 0, 0);
+    if (status != 0) {
+        ReportError(KWLua5MapStatus(status), lua_tostring(mpLua, -1));
+        lua_pop(mpLua, 1);
+    }
+}
 void cKWLua5Thread::RawSet(int32 index) { lua_rawset(mpLua, index); }
 void cKWLua5Thread::RawSetI(int32 index, int32 n) { lua_rawseti(mpLua, index, n); }
 int32 cKWLua5Thread::SetFunctionEnvironment(int32 index) { return lua_setfenv(mpLua, index); }
@@ -196,7 +258,8 @@ int32 cKWLua5Thread::RunLoaded(int32 status) {
         status = KWLua5MapStatus(lua_pcall(mpLua, 0, LUA_MULTRET, 0));
     if (status != kLua5StatusOK) {
         // The message goes to the global "_ALERT", as the interpreter's own do-functions did.
-        lua_getglobal(mpLua, "_ALERT");
+        lua_pushstring(mpLua, "_ALERT");
+        lua_rawget(mpLua, LUA_GLOBALSINDEX);
         if (lua_isfunction(mpLua, -1)) {
             lua_insert(mpLua, -2);
             const int32 saved = mAlertStatus;
@@ -315,18 +378,27 @@ void cKWLua5Thread::Concat(int32 n) { lua_concat(mpLua, n); }
 
 void cKWLua5Thread::Register(tLuaCFunction function, const char* name) {
     lua_pushcfunction(mpLua, function);
-    lua_setglobal(mpLua, name);
+    SetGlobal(name);
 }
 
 int32 cKWLua5Thread::GetUpValueIndex(int32 n) { return lua_upvalueindex(n); }
 int32 cKWLua5Thread::Ref() { return luaL_ref(mpLua, LUA_REGISTRYINDEX); }
 void cKWLua5Thread::GetRef(int32 ref) { lua_rawgeti(mpLua, LUA_REGISTRYINDEX, ref); }
 void cKWLua5Thread::Unref(int32 ref) { luaL_unref(mpLua, LUA_REGISTRYINDEX, ref); }
-void cKWLua5Thread::SetGlobal(const char* name) { lua_setglobal(mpLua, name); }
-void cKWLua5Thread::GetGlobal(const char* name) { lua_getglobal(mpLua, name); }
+void cKWLua5Thread::SetGlobal(const char* name) {
+    lua_pushstring(mpLua, name);
+    lua_insert(mpLua, -2);
+    SetTable(LUA_GLOBALSINDEX);
+}
+
+void cKWLua5Thread::GetGlobal(const char* name) {
+    lua_pushstring(mpLua, name);
+    GetTable(LUA_GLOBALSINDEX);
+}
 
 int32 cKWLua5Thread::CallCompat(const char* function, int32 nargs) {
-    lua_getglobal(mpLua, function);
+    lua_pushstring(mpLua, function);
+    lua_rawget(mpLua, LUA_GLOBALSINDEX);
     lua_insert(mpLua, -nargs - 1);
     const int32 status = CallProtected(nargs, 1, 0, true);
     if (status != kLua5StatusOK)

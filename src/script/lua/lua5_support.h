@@ -37,5 +37,11 @@ int KWLua5LoadText(lua_State* L, const char* bytes, size_t length, const char* c
 class cJNString;
 bool KWLua5ReadScriptFile(const char* path, size_t maximum, cJNString& text, cJNString& error);
 
+// Lua-registry slots of the two helper functions through which the wrapper indexes tables in
+// protected mode (far above the numbers luaL_ref hands out).
+inline constexpr int kKWLua5GetTableThunkKey = 1262289878;
+inline constexpr int kKWLua5SetTableThunkKey = 1262289879;
+void KWLua5InstallIndexThunks(lua_State* L);
+
 // The longest file the wrapper's file loads accept.
 inline constexpr size_t kKWLua5MaxFileBytes = 16u * 1024u * 1024u;

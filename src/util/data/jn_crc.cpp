@@ -1,49 +1,61 @@
 #include "util/data/jn_crc.h"
 
-#include <atomic>
-#include <mutex>
+#include <array>
 
 namespace {
 
-uint32 gTable24[256];
-uint32 gTable32[256];
-std::atomic<bool> gTablesBuilt{false};
-std::once_flag gBuildOnce;
+// The tables are made by the compiler. kTable32[k][b] is the CRC-32/MPEG-2 register after the byte b
+// followed by k zero bytes, from a register of 0: with sixteen of them, sixteen input bytes fold
+// into the register with sixteen independent look-ups ("slicing by 16").
+constexpr uint32 kSlices = 16;
 
-void BuildTables() {
+using Table32 = std::array<std::array<uint32, 256>, kSlices>;
+
+constexpr std::array<uint32, 256> MakeTable24() {
+    std::array<uint32, 256> table{};
     for (uint32 i = 0; i < 256; ++i) {
-        uint32 crc24 = i << 16;
-        uint32 crc32 = i << 24;
+        uint32 crc = i << 16;
         for (int bit = 0; bit < 8; ++bit) {
-            crc24 <<= 1;
-            if (crc24 & 0x1000000)
-                crc24 ^= 0x1864CFB;
-            crc32 = (crc32 & 0x80000000u) ? (crc32 << 1) ^ 0x04C11DB7u : crc32 << 1;
+            crc <<= 1;
+            if (crc & 0x1000000)
+                crc ^= 0x1864CFB;
         }
-        gTable24[i] = crc24;
-        gTable32[i] = crc32;
+        table[i] = crc;
     }
-    gTablesBuilt.store(true, std::memory_order_release);
+    return table;
 }
 
-inline void EnsureTables() {
-    if (!gTablesBuilt.load(std::memory_order_acquire))
-        cJNHashStringCRCInitializer();
+constexpr Table32 MakeTable32() {
+    Table32 table{};
+    for (uint32 i = 0; i < 256; ++i) {
+        uint32 crc = i << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        table[0][i] = crc;
+    }
+    for (uint32 k = 1; k < kSlices; ++k)
+        for (uint32 i = 0; i < 256; ++i)
+            table[k][i] = (table[k - 1][i] << 8) ^ table[0][table[k - 1][i] >> 24];
+    return table;
 }
 
-const cJNHashStringCRCInitializer sCRCInitializer;
+constexpr std::array<uint32, 256> kTable24 = MakeTable24();
+constexpr Table32 kTable32 = MakeTable32();
+
+// The four bytes of a word, most significant first, each through the table of its distance from
+// the end of the block.
+inline uint32 Fold(uint32 word, uint32 slice) {
+    return kTable32[slice + 3][word >> 24] ^ kTable32[slice + 2][(word >> 16) & 0xFF] ^
+           kTable32[slice + 1][(word >> 8) & 0xFF] ^ kTable32[slice][word & 0xFF];
+}
 
 } // namespace
 
-cJNHashStringCRCInitializer::cJNHashStringCRCInitializer() {
-    if (!gTablesBuilt.load(std::memory_order_acquire))
-        std::call_once(gBuildOnce, BuildTables);
-}
+cJNHashStringCRCInitializer::cJNHashStringCRCInitializer() = default;
 
 namespace nJNHash {
 
 uint32 CRC24(const char* text, bool lowerCase) {
-    EnsureTables();
     uint32 crc = 0xB704CE;
     if (text == nullptr)
         return crc;
@@ -51,16 +63,22 @@ uint32 CRC24(const char* text, bool lowerCase) {
         uint32 b = *p;
         if (lowerCase && b >= 'A' && b <= 'Z')
             b += 'a' - 'A';
-        crc = (crc << 8) ^ gTable24[((crc >> 16) ^ b) & 0xFF];
+        crc = (crc << 8) ^ kTable24[((crc >> 16) ^ b) & 0xFF];
     }
     return crc & 0xFFFFFF;
 }
 
 uint32 CRC32(const uint8* data, uint32 length) {
-    EnsureTables();
     uint32 crc = 0xFFFFFFFFu;
-    for (uint32 i = 0; i < length; ++i)
-        crc = (crc << 8) ^ gTable32[(crc >> 24) ^ data[i]];
+    // The register is most significant bit first, so it meets the input as big-endian words.
+    while (length >= kSlices) {
+        crc = Fold(crc ^ load_be32(data), 12) ^ Fold(load_be32(data + 4), 8) ^ Fold(load_be32(data + 8), 4) ^
+              Fold(load_be32(data + 12), 0);
+        data += kSlices;
+        length -= kSlices;
+    }
+    for (; length != 0; --length)
+        crc = (crc << 8) ^ kTable32[0][(crc >> 24) ^ *data++];
     return crc;
 }
 

@@ -1,5 +1,5 @@
 // Table-driven cyclic redundancy checks: CRC-24/OPENPGP for turning names into ids and
-// CRC-32/MPEG-2 for checking stored blocks.
+// CRC-32/MPEG-2 for checking stored blocks. The tables are built at compile time.
 #pragma once
 
 #include "util/base/types.h"
@@ -12,13 +12,13 @@ namespace nJNHash {
 uint32 CRC24(const char* text, bool lowerCase);
 
 // CRC-32/MPEG-2 (polynomial 0x04C11DB7, most significant bit first, initial value 0xFFFFFFFF, no
-// reflection, no final XOR) of `length` bytes.
+// reflection, no final XOR) of `length` bytes, sixteen bytes per step.
 uint32 CRC32(const uint8* data, uint32 length);
 
 } // namespace nJNHash
 
-// Builds both tables once. A static instance does so at start-up; the hash functions make sure of
-// it too, so hashing during another unit's static initialisation is safe.
+// Kept for callers that make sure of the tables before hashing during static initialisation; the
+// tables are constant data, so there is nothing left for it to do.
 class cJNHashStringCRCInitializer {
 public:
     cJNHashStringCRCInitializer();

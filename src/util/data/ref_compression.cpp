@@ -256,10 +256,18 @@ int32 refpack(const uint8* source, int32 length, uint8* destination, int32 windo
             const int32 lowest = p > maxBack ? int32(p - maxBack) : 0;
             const uint32 h = Hash3(s + p);
             int32 c = head[h & headMask];
+            // The walk is bound by memory latency: ask early for the next position's chain head
+            // and, at every step, for the next candidate's link and bytes.
+            if (r >= 4)
+                __builtin_prefetch(&head[Hash3(s + p + 1) & headMask]);
             uint32 depth = kMaxChainDepth;
             while (c >= lowest) {
                 const uint32 cand = uint32(c);
                 c = link[cand & linkMask];
+                if (c >= 0) {
+                    __builtin_prefetch(&link[uint32(c) & linkMask]);
+                    __builtin_prefetch(s + uint32(c) + bestLength);
+                }
                 if (folded && Hash3(s + cand) != h)
                     continue;
                 if (depth-- == 0)

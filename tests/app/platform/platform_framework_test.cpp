@@ -87,7 +87,7 @@ TEST_F(PlatformFramework, APlatformQuitShutsEveryServiceDownAndReturnsZero) {
     // Forty ticks in, the player closes the window.
     int passes = 0;
     second.mFramework = framework;
-    platform::AddMainThreadTimer(0, 1, [&] {
+    const platform::TimerId timer = platform::AddMainThreadTimer(0, 1, [&] {
         if (++passes == 40) {
             SDL_Event quit{};
             quit.type = SDL_QUIT;
@@ -95,6 +95,7 @@ TEST_F(PlatformFramework, APlatformQuitShutsEveryServiceDownAndReturnsZero) {
         }
     });
     const int32 code = cKWFramework::Main(cJNCmdLine("veldrane4"), false);
+    platform::RemoveMainThreadTimer(timer);
     EXPECT_EQ(code, 0);
     EXPECT_GE(first.ticks, 30) << "the frame loop ticked the services";
     EXPECT_EQ(journal, (Journal{"init first", "init second", "pre-framework shutdown", "shutdown second",

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/platform/app_test_folder.h"
+#include "app/platform/shell_test_folder.h"
 #include "persist/write_packed.h"
 
 extern char** environ;
@@ -117,7 +117,7 @@ protected:
     }
     std::string Preferences() const { return mFolder / "config/veldrane4/platform.conf"; }
 
-    AppTestFolder mFolder;
+    ShellTestFolder mFolder;
     std::map<std::string, std::string> mEnv;
 };
 

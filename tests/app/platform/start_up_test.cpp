@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/platform/app_test_folder.h"
+#include "app/platform/shell_test_folder.h"
 #include "app/platform/platform_preference_keys.h"
 #include "platform/localized_strings.h"
 #include "platform/preferences_store.h"
@@ -36,7 +36,7 @@ protected:
             out += std::string(out.empty() ? "" : " ") + cmd.argv(i);
         return out;
     }
-    AppTestFolder mFolder;
+    ShellTestFolder mFolder;
 };
 
 TEST_F(StartUp, TheFirstRunWritesItsPreferencesAndTheDialogRunsOnlyThen) {

@@ -25,7 +25,7 @@ cJNCOMDllDirector* Tools() {
 
 const std::vector<tExpectedDirector>& ExpectedDirectors() {
     static const std::vector<tExpectedDirector> expected = {
-        {VX9GetCOMDirector, kVX9COMDirectorID, 190},
+        {VX9GetCOMDirector, kVX9COMDirectorID, 191},
         {VX9GetVX9ScriptedWindowCOMDirector, kVX9ScriptedWindowCOMDirectorID, 17},
         {GetVX9GDriversCOMDirector, kVX9GDriversCOMDirectorID, 1},
         {GetFontComDirector, kFontCOMDirectorID, 3},
@@ -108,7 +108,7 @@ TEST(GameClassTables, IdsAreUniqueExceptTheShadowedCandidateList) {
             owners[row.clsid].push_back(table.directorId);
             ++rows;
         }
-    EXPECT_EQ(rows, 190u + 17 + 1 + 3 + 5 + 1 + 2 + 15 + 4 + 30 + 1 + 3 + 25 + 2 + 4 + 30 + 1 + 6 + 10 + 5);
+    EXPECT_EQ(rows, 191u + 17 + 1 + 3 + 5 + 1 + 2 + 15 + 4 + 30 + 1 + 3 + 25 + 2 + 4 + 30 + 1 + 6 + 10 + 5);
     for (const auto& [clsid, directors] : owners) {
         if (clsid == 0x2ac45173) {
             EXPECT_EQ(directors, (std::vector<uint32>{kVX9ScriptedWindowCOMDirectorID, kKWWinCOMDirectorID}));
@@ -142,7 +142,7 @@ TEST(GameClassTables, IdsKeepTheirStoredValues) {
 
     // Per director: the sum and the exclusive or of its class ids, taken from the fixed list.
     const std::map<uint32, std::pair<uint32, uint32>> expected = {
-        {kVX9COMDirectorID, {0x8ac9ca68u, 0xca4333f8u}},
+        {kVX9COMDirectorID, {0x34911832u, 0x63847e32u}}, // with the group filter's 0xa9c74dca
         {kVX9ScriptedWindowCOMDirectorID, {0xa66a89afu, 0x078f95a7u}},
         {kVX9GDriversCOMDirectorID, {0xbadb6906u, 0xbadb6906u}},
         {kKWGraphicCOMDirectorID, {0x63260361u, 0x63260361u}},

@@ -262,7 +262,7 @@ TEST_F(GameDirectorsTest, EveryIdReachesItsDirectorThroughKWCOM) {
         }
     }
     EXPECT_EQ(failed,
-              190 + 17 + 1 + 3 + 5 + 1 + 2 + 15 + 4 + 30 + 1 + 3 + 25 + 2 + 4 + 30 + 1 + 6 + 10 + 5 - 1);
+              191 + 17 + 1 + 3 + 5 + 1 + 2 + 15 + 4 + 30 + 1 + 3 + 25 + 2 + 4 + 30 + 1 + 6 + 10 + 5 - 1);
 }
 
 TEST_F(GameDirectorsTest, FailedAttemptWritesOneConsoleLineNamingTheClassId) {

@@ -266,6 +266,29 @@ TEST_F(Lua5ConformanceTest, UserTagsHoldAWholePointer) {
     main->Pop(1);
 }
 
+TEST_F(Lua5ConformanceTest, FailingMetamethodsNeverEndTheProgram) {
+    ASSERT_EQ(Run("setmetatable(_G, {__index = function(t, k) error('no ' .. k) end, "
+                  "__newindex = function(t, k) error('refused ' .. k) end}) _ALERT = nil"),
+              kLua5StatusOK);
+    // Game code outside any protected call: the failure is reported and reads as nil.
+    Reports().clear();
+    main->GetGlobal("missing");
+    EXPECT_TRUE(main->IsNil(-1));
+    main->Pop(1);
+    main->PushNumber(1);
+    main->SetGlobal("fresh");
+    EXPECT_EQ(main->GetTop(), 0);
+    ASSERT_EQ(Reports().size(), 2u);
+    EXPECT_NE(Reports()[0].message.find("no missing"), std::string::npos);
+    EXPECT_NE(Reports()[1].message.find("refused fresh"), std::string::npos);
+    // A failing chunk still fails cleanly although "_ALERT" is gone and indexing the globals fails.
+    EXPECT_EQ(main->DoString("error('x')"), kLua5StatusRunTime);
+    main->PushNewTable();
+    EXPECT_EQ(main->Tag(-1), -1);
+    main->Pop(1);
+    EXPECT_EQ(main->GetTop(), 0);
+}
+
 TEST(Lua5ReportTest, DefaultReportText) {
     cJNString text;
     cKWLua5::ComposeReport(nullptr, kLua5StatusSyntax, "bad line", text);

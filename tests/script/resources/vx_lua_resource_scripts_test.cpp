@@ -8,6 +8,7 @@
 
 #include "persist/kw_persist_resource_manager_impl.h"
 #include "persist/ram_record.h"
+#include "../lua_test_support.h"
 #include "script/resources/vx_lua_resource_scripts.h"
 #include "script/vx_lua.h"
 #include "util/data/jn_crc.h"
@@ -128,7 +129,7 @@ TEST_F(ResourceScriptTest, PackageScriptsLoadInIdOrderFirstPackageFirst) {
 
 TEST_F(ResourceScriptTest, LooseFilesReplaceOnlyPackedScripts) {
     segment->mRecords[ScriptKey("a")] = Bytes("source = 'packed'");
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "veldrane_advisors";
+    const std::filesystem::path folder = std::filesystem::path(luatest::TempFolder()) / "veldrane_advisors";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "a.lua") << "source = 'loose'";
     std::ofstream(folder / "new.lua") << "source = 'new'";

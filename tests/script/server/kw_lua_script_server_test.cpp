@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "../lua_test_support.h"
 #include "../script_server_support.h"
 #include "util/data/jn_variant.h"
 
@@ -53,7 +54,7 @@ TEST_F(LuaScriptServerTest, FailuresStartNothingOrEndTheScript) {
 }
 
 TEST_F(LuaScriptServerTest, ScriptFilesRunUpToTheSizeLimit) {
-    const std::string folder = testing::TempDir();
+    const std::string folder = luatest::TempFolder();
     const std::string small = folder + "/veldrane_small_script.lua";
     std::ofstream(small) << "from_file = 'ran'";
     const int32 id = scripts->RunScriptFile(small.c_str(), "");

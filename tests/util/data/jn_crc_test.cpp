@@ -33,7 +33,8 @@ TEST(JNCrc, MatchesThePublishedCheckValues) {
 
 TEST(JNCrc, AgreesWithTheBitwiseDefinition) {
     std::mt19937 rng(17);
-    for (size_t n : {1u, 2u, 7u, 64u, 1000u, 4099u}) {
+    // Lengths on both sides of the 16-byte steps, so the block loop and the byte tail both count.
+    for (size_t n : {1u, 2u, 7u, 15u, 16u, 17u, 31u, 32u, 33u, 64u, 1000u, 4099u}) {
         std::vector<uint8> data(n);
         for (auto& b : data)
             b = uint8(rng());
@@ -48,6 +49,17 @@ TEST(JNCrc, AgreesWithTheBitwiseDefinition) {
         EXPECT_EQ(crc24, BitwiseCRC(bytes, n, 0xB704CE, 0x864CFB, 24)) << n;
         EXPECT_EQ(crc24 >> 24, 0u);
     }
+}
+
+TEST(JNCrc, BlocksAtEveryAlignment) {
+    std::vector<uint8> data(300);
+    std::mt19937 rng(5);
+    for (auto& b : data)
+        b = uint8(rng());
+    for (size_t start = 0; start < 16; ++start)
+        EXPECT_EQ(nJNHash::CRC32(data.data() + start, uint32(data.size() - start)),
+                  BitwiseCRC(data.data() + start, data.size() - start, 0xFFFFFFFF, 0x04C11DB7, 32))
+            << start;
 }
 
 TEST(JNCrc, LowerCaseFoldsOnlyAsciiLetters) {

@@ -7,7 +7,20 @@
 
 #include "util/text/jn_string.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define VELDRANE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELDRANE_THREAD_SANITIZER 1
+#endif
+#endif
+
 TEST(JNMutex, IsNotRecursiveAndRefusesStrayUnlocks) {
+#ifdef VELDRANE_THREAD_SANITIZER
+    // Unlocking from a thread that does not hold the mutex is the point of this test, and the
+    // thread checker rightly reports it: the test stays out of that run.
+    GTEST_SKIP() << "misuses the mutex on purpose";
+#endif
     cJNMutex mutex(cJNString("Veldrane 4 Mutex"));
     ASSERT_TRUE(mutex.IsValid());
     EXPECT_TRUE(mutex.TryLock());

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 namespace {
@@ -105,6 +107,7 @@ TEST(JNThread, AThreadThatEndsAtOnceNeverLooksAlive) {
             EXPECT_EQ(thread.Join(0), 0); // odd rounds are left for the next Begin to clean up
         }
     }
+    EXPECT_EQ(thread.Join(0), 0) << "the last round is joined before the test ends";
 }
 
 class Worker : public cIKWThreadStartable {
@@ -140,10 +143,14 @@ TEST(JNThread, DestroyingTheObjectLeavesItsThreadRunning) {
     auto* thread = new cJNThread;
     ASSERT_TRUE(thread->Begin(&WaitAtGate, &gate));
     ASSERT_TRUE(WaitFor([&] { return gate.entered.load(); }));
+    const uint32 tid = gate.idInside.load();
     EXPECT_EQ(thread->Release(), 0u);
     gate.open = true; // the thread now ends on a block that only it still holds
-    // Give it time to finish; the address checker reports any use of freed memory.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Nobody can join it any more, so wait until the kernel has let it go: the test must not end
+    // (and take the gate with it) while the thread runs. The address checker reports any use of
+    // freed memory meanwhile.
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists(task); })) << "the thread ended";
 }
 
 std::vector<uint32> gSleepsAsked;

@@ -8,21 +8,21 @@
 #include <fstream>
 #include <string>
 
-class AppTestFolder {
+class ShellTestFolder {
 public:
-    AppTestFolder() {
-        std::string pattern = testing::TempDir() + "vd_app_XXXXXX";
+    ShellTestFolder() {
+        std::string pattern = testing::TempDir() + "vd_shell_XXXXXX";
         if (::mkdtemp(pattern.data()))
             mPath = pattern;
         EXPECT_FALSE(mPath.empty()) << "cannot make a temporary folder";
     }
-    ~AppTestFolder() {
+    ~ShellTestFolder() {
         std::error_code ignored;
         if (!mPath.empty())
             std::filesystem::remove_all(mPath, ignored);
     }
-    AppTestFolder(const AppTestFolder&) = delete;
-    AppTestFolder& operator=(const AppTestFolder&) = delete;
+    ShellTestFolder(const ShellTestFolder&) = delete;
+    ShellTestFolder& operator=(const ShellTestFolder&) = delete;
 
     // The folder's path, ending in '/'.
     std::string path() const { return mPath + "/"; }

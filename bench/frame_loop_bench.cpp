@@ -1,0 +1,87 @@
+// The cost of one pass of the game's frame loop (wait for an event, translate and dispatch it to
+// the shell's input handler, fire due timers, the framework's idle entry with 40 idle services),
+// against a bare SDL_PollEvent loop.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <utility>
+
+#include "app/platform/platform_input.h"
+#include "framework/core/jn_system_service.h"
+#include "framework/core/kw_framework.h"
+#include "platform/frame_loop.h"
+#include "platform/input_events.h"
+
+namespace {
+
+struct IdleService : cJNSystemService {
+    explicit IdleService(uint32 id) : cJNSystemService(id, 0) {}
+    bool OnTick(uint32 tick) override {
+        sum += tick;
+        return true;
+    }
+    bool OnIdle(uint32 pass) override {
+        sum += pass;
+        return true;
+    }
+    uint64 sum = 0;
+};
+
+// A framework with 40 services, each ticking and on the idle list.
+struct Game {
+    Game() {
+        SDL_InitSubSystem(SDL_INIT_EVENTS);
+        for (uint32 i = 0; i < 40; ++i) {
+            auto* s = new IdleService(0x1000 + i);
+            fw.AddSystemService(s);
+            fw.AddToTick(s);
+            fw.AddToOnIdle(s);
+        }
+        fw.ToggleTick(true);
+        platform::SetInputEventHandler([this](const platform::InputEvent& e) { input.HandleEvent(e); });
+    }
+    ~Game() {
+        platform::SetInputEventHandler(nullptr);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+    void Pass() {
+        bool done = false;
+        platform::RunFrameLoop([&] { return std::exchange(done, true); }, [this] { fw.OnIdle(); });
+    }
+    cKWFramework fw;
+    cVX9PlatformInput input{[] {}};
+};
+
+// The queue is empty: the pass waits its 1 ms for an event, then idles.
+void BM_FrameLoopPassEmptyQueue(benchmark::State& state) {
+    Game game;
+    for (auto _ : state)
+        game.Pass();
+}
+BENCHMARK(BM_FrameLoopPassEmptyQueue)->Unit(benchmark::kMicrosecond);
+
+// One mouse move waits in the queue: no wait, so the pass costs its own work only.
+void BM_FrameLoopPassOneEvent(benchmark::State& state) {
+    Game game;
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SDL_PushEvent(&move);
+        state.ResumeTiming();
+        game.Pass();
+    }
+}
+BENCHMARK(BM_FrameLoopPassOneEvent)->Unit(benchmark::kMicrosecond);
+
+// The reference: polling SDL's empty queue.
+void BM_BareSdlPollEvent(benchmark::State& state) {
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
+    SDL_Event e;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SDL_PollEvent(&e));
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+BENCHMARK(BM_BareSdlPollEvent)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,272 @@
+// Saving and loading a city of 10^4 to 10^6 objects through the object serializer, each object a
+// few fields and two references, against the I/O floor: the same number of bytes written with
+// fwrite, checked with the same CRC-32 and committed to the disk (and read back with fread plus the
+// CRC for loading).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/core/kw_framework.h"
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/jn_com_dll_director.h"
+#include "framework/object/kw_com_director.h"
+#include "persist/kw_persist_db_segment.h"
+#include "persist/packed_file_segment.h"
+#include "persist/savegame/vx9_auto_records.h"
+#include "persist/savegame/vx9_db_segment_interfaces.h"
+#include "persist/savegame/vx9_save_game.h"
+#include "persist/savegame/vx9_serializable_refs.h"
+#include "util/data/jn_crc.h"
+#include "util/io/jn_file.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+constexpr uint32 kClassBase = 0x7E5B0000;
+constexpr uint32 kClasses = 10;
+constexpr uint32 kRootType = 0x7E5BAAAA;
+
+class cBenchObject final : public cIKWSerializable {
+public:
+    explicit cBenchObject(uint32 classId) : mClassId(classId) {}
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != kIKWSerializableIID && iid != kIKWUnknownIID)
+            return false;
+        *out = static_cast<cIKWSerializable*>(this);
+        AddRef();
+        return true;
+    }
+    uint32 AddRef() override { return ++mRefs; }
+    uint32 Release() override {
+        if (mRefs <= 1) {
+            delete this;
+            return 0;
+        }
+        return --mRefs;
+    }
+    uint32 GetKWCLSID() const override { return mClassId; }
+    bool Write(cIKWOStream& s) const override {
+        s.SetUint16(1);
+        s.SetSint32(mValue);
+        s.SetFloat32(mX);
+        s.SetFloat32(mY);
+        s.SetUint32(mFlags);
+        VX9WriteKWSerializable(s, static_cast<const cIKWSerializable*>(mNext));
+        VX9WriteKWSerializable(s, static_cast<const cIKWSerializable*>(mFar));
+        return !s.GetError();
+    }
+    bool Read(cIKWIStream& s) override {
+        uint16 version = 0;
+        s.GetUint16(version);
+        s.GetSint32(mValue);
+        s.GetFloat32(mX);
+        s.GetFloat32(mY);
+        s.GetUint32(mFlags);
+        VX9ReadKWSerializable(s, kIKWSerializableIID, reinterpret_cast<void**>(mNext.AsPPTypeParam()), false);
+        VX9ReadKWSerializable(s, kIKWSerializableIID, reinterpret_cast<void**>(mFar.AsPPTypeParam()), false);
+        return !s.GetError();
+    }
+
+    uint32 mClassId;
+    uint32 mRefs = 0;
+    int32 mValue = 0;
+    float mX = 0, mY = 0;
+    uint32 mFlags = 0;
+    cJNAutoRefCount<cBenchObject> mNext;
+    cJNAutoRefCount<cBenchObject> mFar;
+};
+
+template <uint32 N> cIKWUnknown* Make() { return static_cast<cIKWSerializable*>(new cBenchObject(kClassBase + N)); }
+
+template <uint32... N> void AddClasses(cJNCOMDllDirector& d, std::integer_sequence<uint32, N...>) {
+    (d.AddCls(kClassBase + N, &Make<N>), ...);
+}
+
+void SetUp() {
+    static const bool done = [] {
+        cKWFramework::sSetFrameWork(new cKWFramework);
+        struct cDirector final : cJNCOMDllDirector {
+            uint32 GetDirectorID() const override { return 0x7E5BD1EC; }
+        };
+        static cDirector director;
+        AddClasses(director, std::make_integer_sequence<uint32, kClasses>{});
+        JNGetCOMDllDirector()->AddDirector(&director);
+        return true;
+    }();
+    (void)done;
+}
+
+std::string Folder() {
+    static std::string folder = [] {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/saved_city_bench_XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        return pattern + "/";
+    }();
+    return folder;
+}
+
+// The objects of a city of n objects; the first is the root.
+std::vector<cJNAutoRefCount<cBenchObject>>& City(uint32 n) {
+    static std::map<uint32, std::vector<cJNAutoRefCount<cBenchObject>>> cities;
+    auto& objects = cities[n];
+    if (objects.empty()) {
+        for (uint32 i = 0; i < n; ++i) {
+            objects.emplace_back(new cBenchObject(kClassBase + i % kClasses));
+            objects[i]->mValue = int32(i);
+            objects[i]->mX = float(i) * 0.25f;
+            objects[i]->mFlags = i * 2654435761u;
+        }
+        for (uint32 i = 0; i < n; ++i) {
+            objects[i]->mNext = objects[(i + 1) % n];
+            objects[i]->mFar = objects[(uint64(i) * 7919 + 1) % n];
+        }
+    }
+    return objects;
+}
+
+bool Save(const cJNString& path, cBenchObject* root, bool compress = true) {
+    cJNString temporary;
+    cIKWPersistDBSegment* segment = VX9BeginSaveGame(path, temporary);
+    if (!segment)
+        return false;
+    if (!compress) {
+        cJNAutoRefCount<cIKWDBSegmentPackedFile> packed;
+        segment->QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam());
+        packed->EnableCompressionForAllRecords(false);
+    }
+    VX9WriteAppLoadSaveVersion(segment);
+    {
+        cVX9AutoSaveStream stream(segment, kRootType, 0, 0, 1);
+        VX9WriteKWSerializable(*stream.GetStream(), static_cast<cIKWSerializable*>(root));
+    }
+    return VX9CommitSaveGame(segment, temporary, path);
+}
+
+uint64 FileSize(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    return uint64(size);
+}
+
+// Cities are saved as the game saves them (records compressed) and, to show the serializer's own
+// cost, with compression switched off (range 1 = 0).
+std::string CityPath(uint32 n, bool compress = true) {
+    return Folder() + "City - " + std::to_string(n) + (compress ? "" : " plain") + ".vx9";
+}
+
+void BM_SaveCity(benchmark::State& state) {
+    SetUp();
+    const auto n = static_cast<uint32>(state.range(0));
+    const bool compress = state.range(1) != 0;
+    auto& objects = City(n);
+    const std::string path = CityPath(n, compress);
+    for (auto _ : state) {
+        if (!Save(cJNString(path.c_str()), objects[0], compress))
+            state.SkipWithError("save failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * FileSize(path)));
+    state.counters["objects"] = n;
+}
+BENCHMARK(BM_SaveCity)
+    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LoadCity(benchmark::State& state) {
+    SetUp();
+    const auto n = static_cast<uint32>(state.range(0));
+    const bool compress = state.range(1) != 0;
+    const std::string path = CityPath(n, compress);
+    if (FileSize(path) == 0)
+        Save(cJNString(path.c_str()), City(n)[0], compress);
+    for (auto _ : state) {
+        cIKWPersistDBSegment* segment = VX9OpenSaveGame(cJNString(path.c_str()), false, true);
+        cJNAutoRefCount<cBenchObject> root;
+        {
+            cJNAutoRefCount<cIVX9DBSegment> city;
+            segment->QueryInterface(kIVX9DBSegmentIID, city.AsPPVoidParam());
+            if (!city->LoadClassObjects())
+                state.SkipWithError("load failed");
+            cVX9AutoLoadStream stream(segment, kRootType, 0, 0);
+            VX9ReadKWSerializable(*stream.GetStream(), kIKWSerializableIID,
+                                  reinterpret_cast<void**>(root.AsPPTypeParam()), false);
+        }
+        VX9CloseSaveGame(segment);
+        state.PauseTiming();
+        // Break the ring so that the loaded city lets go.
+        for (cJNAutoRefCount<cBenchObject> o = root; o;) {
+            cJNAutoRefCount<cBenchObject> next = o->mNext;
+            o->mNext = nullptr;
+            o->mFar = nullptr;
+            o = next;
+        }
+        root = nullptr;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * FileSize(path)));
+}
+BENCHMARK(BM_LoadCity)
+    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+
+// The floor: the saved city's byte count (uncompressed) written in pieces of one object's size with fwrite,
+// CRC-checked, flushed and committed to the disk.
+void BM_SaveFloor(benchmark::State& state) {
+    SetUp();
+    const auto n = static_cast<uint32>(state.range(0));
+    const std::string city = CityPath(n, false);
+    if (FileSize(city) == 0)
+        Save(cJNString(city.c_str()), City(n)[0], false);
+    const uint64 size = FileSize(city);
+    const uint32 piece = static_cast<uint32>(size / n);
+    std::vector<uint8> bytes(piece, 0x5A);
+    const std::string path = Folder() + "floor.bin";
+    for (auto _ : state) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        uint32 crc = 0;
+        for (uint64 done = 0; done < size; done += piece) {
+            std::fwrite(bytes.data(), 1, piece, f);
+            crc ^= nJNHash::CRC32(bytes.data(), piece);
+        }
+        std::fflush(f);
+        fsync(fileno(f));
+        std::fclose(f);
+        benchmark::DoNotOptimize(crc);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * size));
+    unlink(path.c_str());
+}
+BENCHMARK(BM_SaveFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadFloor(benchmark::State& state) {
+    SetUp();
+    const auto n = static_cast<uint32>(state.range(0));
+    const std::string city = CityPath(n, false);
+    if (FileSize(city) == 0)
+        Save(cJNString(city.c_str()), City(n)[0], false);
+    const uint64 size = FileSize(city);
+    const uint32 piece = static_cast<uint32>(size / n);
+    std::vector<uint8> bytes(piece);
+    for (auto _ : state) {
+        FILE* f = std::fopen(city.c_str(), "rb");
+        uint32 crc = 0;
+        while (std::fread(bytes.data(), 1, piece, f) == piece)
+            crc ^= nJNHash::CRC32(bytes.data(), piece);
+        std::fclose(f);
+        benchmark::DoNotOptimize(crc);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * size));
+}
+BENCHMARK(BM_LoadFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,75 @@
+// The scheduler's overhead per frame: 100 day agents served through cVX9Simulator (time step, agent
+// sets, one standard message per agent) against calling the same agents' DoMessage directly with
+// one reused message. Each frame is one simulated day.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "city/simulator/vx9_simulator.h"
+#include "framework/core/kw_framework.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "platform/clock.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+uint64 gNow = 1000000000000ull;
+uint64 FakeNow() { return gNow; }
+
+class cCountingAgent final : public cJNUnknown, public cIKWMessageTarget2 {
+public:
+    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+    bool DoMessage(cIKWMessage2* message) override {
+        sum += message->GetType();
+        return true;
+    }
+    uint64 sum = 0;
+};
+
+constexpr int kAgents = 100;
+
+void BM_SchedulerFrame(benchmark::State& state) {
+    static cKWFramework* framework = [] {
+        auto* fw = new cKWFramework;
+        cKWFramework::sSetFrameWork(fw);
+        return fw;
+    }();
+    (void)framework;
+    platform::SetMonotonicClock(&FakeNow);
+    cJNAutoRefCount<cVX9Simulator> sim(new cVX9Simulator);
+    sim->Init();
+    sim->HiddenResume();
+    sim->SetSimSpeed(2);
+    std::vector<cJNAutoRefCount<cCountingAgent>> agents;
+    for (int i = 0; i < kAgents; ++i) {
+        agents.emplace_back(new cCountingAgent);
+        sim->AddAgent(agents.back(), kVX9IntervalDay, cJNString("agent"), 3);
+    }
+    for (auto _ : state) {
+        gNow += 100000000; // 100 ms: one day
+        sim->OnTick(0);
+    }
+    benchmark::DoNotOptimize(agents[0]->sum);
+    state.counters["agents"] = kAgents;
+    sim->Shutdown();
+    platform::SetMonotonicClock(nullptr);
+}
+BENCHMARK(BM_SchedulerFrame);
+
+void BM_DirectCalls(benchmark::State& state) {
+    std::vector<cJNAutoRefCount<cCountingAgent>> agents;
+    for (int i = 0; i < kAgents; ++i)
+        agents.emplace_back(new cCountingAgent);
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+    message->SetType(kVX9MsgSimulatorDay);
+    for (auto _ : state) {
+        for (auto& agent : agents)
+            agent->DoMessage(message);
+    }
+    benchmark::DoNotOptimize(agents[0]->sum);
+}
+BENCHMARK(BM_DirectCalls);
+
+} // namespace

@@ -1,0 +1,1 @@
+setmetatable(_G, {__index = function(t, k) error('no ' .. k) end, __newindex = function() error('no') end}) error('fails with _ALERT gone')

@@ -1,0 +1,27 @@
+#include "city/city_clock_classes.h"
+
+#include "city/clock/vx9_24_hour_clock.h"
+#include "city/history/vx9_history_warehouse.h"
+#include "city/simulator/vx9_simulator.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
+
+uint32 cVX9Simulator::GetKWCLSID() const { return kVX9SimulatorCLSID; }
+uint32 cVX924HourClock::GetKWCLSID() const { return kVX924HourClockCLSID; }
+uint32 cVX9HistoryWarehouse::GetKWCLSID() const { return kVX9HistoryWarehouseCLSID; }
+
+namespace {
+
+cIKWUnknown* MakeSimulator() { return static_cast<cIVX9Simulator*>(new cVX9Simulator); }
+cIKWUnknown* MakeClock() { return static_cast<cIVX924HourClock*>(new cVX924HourClock); }
+cIKWUnknown* MakeHistory() { return static_cast<cIKWMessageTarget2*>(new cVX9HistoryWarehouse); }
+
+} // namespace
+
+bool VX9RegisterCityClockClasses() {
+    cJNCOMDllDirector* director = VX9GetCOMDirector();
+    bool all = director->ReplaceCls(kVX9SimulatorCLSID, &MakeSimulator);
+    all &= director->ReplaceCls(kVX924HourClockCLSID, &MakeClock);
+    all &= director->ReplaceCls(kVX9HistoryWarehouseCLSID, &MakeHistory);
+    return all;
+}

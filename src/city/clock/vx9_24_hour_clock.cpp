@@ -1,0 +1,277 @@
+#include "city/clock/vx9_24_hour_clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "city/simulator/simulator_tuning.h"
+#include "framework/core/kw_framework.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "framework/object/auto_ref_count.h"
+
+namespace {
+
+constexpr uint32 kMinimumStepSeconds = 61;
+constexpr uint32 kMaximumStepSeconds = 1200;
+
+} // namespace
+
+cVX924HourClock::cVX924HourClock() : cJNSystemService(kVX924HourClockServiceID, -2000000) {}
+
+cVX924HourClock::~cVX924HourClock() { SetMessageServer(nullptr); }
+
+bool cVX924HourClock::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIVX924HourClockIID)
+        *out = static_cast<cIVX924HourClock*>(this);
+    else if (iid == kIKWMessageTarget2IID)
+        *out = static_cast<cIKWMessageTarget2*>(this);
+    else if (iid == kIKWSerializableIID)
+        *out = static_cast<cIKWSerializable*>(this);
+    else
+        return cJNSystemService::QueryInterface(iid, out);
+    AddRef();
+    return true;
+}
+
+void cVX924HourClock::SetMessageServer(cIKWMessageServer2* server) {
+    if (server)
+        server->AddRef();
+    if (mMessageServer)
+        mMessageServer->Release();
+    mMessageServer = server;
+    mMessageServerSet = server != nullptr;
+}
+
+bool cVX924HourClock::Init() {
+    if (mInitialised)
+        return true;
+    cJNSystemService::Init();
+    if (!mMessageServerSet && QP::spMS2)
+        SetMessageServer(QP::spMS2);
+    if (cIKWFrameWork* framework = JNGetFramework()) {
+        framework->AddSystemService(this);
+        framework->AddToOnIdle(this);
+    }
+    if (mPauseCount <= 0 && mHiddenPauseCount <= 0)
+        mStepTimer.Restart();
+    ReadSimulatorTunableValues();
+    mInitialised = true;
+    return true;
+}
+
+bool cVX924HourClock::Shutdown() {
+    if (!mInitialised)
+        return true;
+    mStepTimer.Reset();
+    mTimeOfDay = 0;
+    if (cIKWFrameWork* framework = JNGetFramework()) {
+        framework->RemoveFromOnIdle(this);
+        framework->RemoveSystemService(this);
+    }
+    SetMessageServer(nullptr);
+    cJNSystemService::Shutdown();
+    mInitialised = false;
+    return true;
+}
+
+void cVX924HourClock::ReadSimulatorTunableValues() {
+    const cVX9SimulatorTuning tuning = VX9ReadSimulatorTuning();
+    if (tuning.clockMagnification)
+        SetTimeMagnification(*tuning.clockMagnification);
+    if (tuning.nightStartHour && *tuning.nightStartHour < 24)
+        mNightStart = *tuning.nightStartHour;
+    if (tuning.nightEndHour && *tuning.nightEndHour < 24)
+        mNightEnd = *tuning.nightEndHour;
+}
+
+void cVX924HourClock::SetVisualTimeMode(EVisualTimeMode mode) {
+    if (mode == mVisualMode)
+        return;
+    mVisualMode = mode;
+    if (mode == kFollowClock)
+        ChangeVisualTime(mTimeOfDay);
+    else if (mode == kFixedNoon)
+        ChangeVisualTime(43200);
+    else if (mode == kFixedMidnight)
+        ChangeVisualTime(0);
+}
+
+void cVX924HourClock::SetTimePercentage(float percentage) {
+    if (!std::isfinite(percentage) || percentage < 0)
+        percentage = 0;
+    mTimeOfDay = static_cast<uint32>(std::fmod(double(kSecondsPerDay) * percentage, double(kSecondsPerDay)));
+}
+
+void cVX924HourClock::SetHour(uint32 hour) {
+    hour %= 24;
+    if (hour == GetHour())
+        return;
+    mTimeOfDay = hour * 3600;
+    DoHourChanged(hour);
+}
+
+void cVX924HourClock::SetMinute(uint32 minute) { mTimeOfDay = GetHour() * 3600 + (minute % 60) * 60; }
+
+void cVX924HourClock::SetSeconds(uint32 seconds) {
+    mTimeOfDay = GetHour() * 3600 + GetMinute() * 60 + seconds % 60;
+}
+
+uint32 cVX924HourClock::GetEventHour(int32 index) const {
+    return index == 0 ? mNightStart : index == 1 ? mNightEnd : 0;
+}
+
+bool cVX924HourClock::SetTimeMagnification(float magnification) {
+    if (std::isnan(magnification))
+        return false;
+    mMagnification = std::clamp(magnification, mMagnificationMin, mMagnificationMax);
+    return true;
+}
+
+bool cVX924HourClock::SetTimeMagnificationMinMax(float minimum, float maximum) {
+    mMagnificationMin = minimum;
+    mMagnificationMax = std::max(maximum, minimum);
+    return true;
+}
+
+void cVX924HourClock::Pause(bool on) {
+    if (on) {
+        if (++mPauseCount == 1) {
+            if (mHiddenPauseCount <= 0)
+                mStepTimer.Stop();
+            Post(kVX9MsgClockPause, 1, 0);
+        }
+    } else if (mPauseCount > 0 && --mPauseCount == 0) {
+        if (mHiddenPauseCount <= 0)
+            mStepTimer.Start();
+        Post(kVX9MsgClockPause, 0, 0);
+    }
+}
+
+void cVX924HourClock::HiddenPause(bool on) {
+    if (on) {
+        if (++mHiddenPauseCount == 1) {
+            if (mPauseCount <= 0)
+                mStepTimer.Stop();
+            Post(kVX9MsgClockHiddenPause, 1, 0);
+        }
+    } else if (mHiddenPauseCount > 0 && --mHiddenPauseCount == 0) {
+        if (mPauseCount <= 0)
+            mStepTimer.Start();
+        Post(kVX9MsgClockHiddenPause, 0, 0);
+    }
+}
+
+bool cVX924HourClock::IsNightHour(uint32 hour) const {
+    if (hour == 0xFFFFFFFF)
+        hour = GetVisualHour();
+    return (hour + 24 - mNightStart) % 24 < (mNightEnd + 24 - mNightStart) % 24;
+}
+
+void cVX924HourClock::EnableDayNightTransitionNotifications(bool on) {
+    if (on == mDayNightNotifications)
+        return;
+    mDayNightNotifications = on;
+    if (on)
+        Post(kVX9MsgClockDayNight, IsNight() ? 0 : 1, 0);
+}
+
+bool cVX924HourClock::OnIdle(uint32) {
+    if (mPauseCount > 0 || mHiddenPauseCount > 0)
+        return true;
+    uint64 elapsedMs = 0;
+    mStepTimer.GetElapsedTime(elapsedMs);
+    const double advance = double(mMagnification) * double(elapsedMs) * 1e-3;
+    if (advance <= double(kMinimumStepSeconds - 1))
+        return true;
+    const uint32 delta = static_cast<uint32>(std::min(advance, double(kMaximumStepSeconds)));
+    const uint32 oldHour = GetHour();
+    const uint32 oldMinute = GetMinute();
+    mTimeOfDay = (mTimeOfDay + delta) % kSecondsPerDay;
+    if (GetHour() != oldHour)
+        DoHourChanged(GetHour());
+    else if (GetMinute() / 5 != oldMinute / 5)
+        Post(kVX9MsgClockFiveMinutes, GetHour(), GetMinute());
+    if (mVisualMode == kFollowClock)
+        ChangeVisualTime(mTimeOfDay);
+    mStepTimer.Restart();
+    return true;
+}
+
+void cVX924HourClock::DoHourChanged(uint32 newHour) {
+    Post(kVX9MsgClockHour, newHour, 0);
+    Post(kVX9MsgClockFiveMinutes, newHour, 0);
+}
+
+void cVX924HourClock::ChangeVisualTime(uint32 time) {
+    if (time == mVisualTime)
+        return;
+    const uint32 oldHour = GetVisualHour();
+    const uint32 oldMinute = GetVisualMinute();
+    mVisualTime = time;
+    if (GetVisualHour() != oldHour) {
+        Post(kVX9MsgClockVisualHour, GetVisualHour(), 0);
+        Post(kVX9MsgClockVisualFiveMinutes, GetVisualHour(), 0);
+        if (mDayNightNotifications && IsNightHour(oldHour) != IsNightHour(GetVisualHour()))
+            Post(kVX9MsgClockDayNight, IsNightHour(GetVisualHour()) ? 0 : 1, 0);
+    } else if (GetVisualMinute() / 5 != oldMinute / 5) {
+        Post(kVX9MsgClockVisualFiveMinutes, GetVisualHour(), GetVisualMinute());
+    }
+}
+
+void cVX924HourClock::Post(uint32 type, uint32 value2, uint32 value3) {
+    if (!mMessageServer)
+        return;
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+    message->SetType(type);
+    message->SetVoid1(static_cast<cIVX924HourClock*>(this));
+    message->SetIKWUnknown(static_cast<cIVX924HourClock*>(this));
+    message->SetData2(value2);
+    message->SetData3(value3);
+    mMessageServer->MessagePost(message, false);
+}
+
+bool cVX924HourClock::DoMessage(cIKWMessage2*) { return true; }
+
+bool cVX924HourClock::Write(cIKWOStream& stream) const {
+    stream.SetUint16(kStoredVersion);
+    stream.SetSint32(mPauseCount);
+    stream.SetFloat32(mMagnification);
+    stream.SetFloat32(mMagnificationMax);
+    stream.SetUint32(mTimeOfDay);
+    stream.SetUint32(mNightStart);
+    stream.SetUint32(mNightEnd);
+    return !stream.GetError();
+}
+
+bool cVX924HourClock::Read(cIKWIStream& stream) {
+    uint16 version = 0;
+    int32 pause = 0;
+    float magnification = 0, maximum = 0;
+    uint32 time = 0, nightStart = 0, nightEnd = 0;
+    stream.GetUint16(version);
+    stream.GetSint32(pause);
+    stream.GetFloat32(magnification);
+    stream.GetFloat32(maximum);
+    stream.GetUint32(time);
+    if (version < 2) {
+        uint8 units = 0, running = 0;
+        uint64 elapsed = 0;
+        stream.GetUint8(units);
+        stream.GetUint64(elapsed);
+        stream.GetUint8(running);
+    }
+    stream.GetUint32(nightStart);
+    stream.GetUint32(nightEnd);
+    if (stream.GetError() || pause < 0 || time >= kSecondsPerDay || nightStart >= 24 || nightEnd >= 24 ||
+        !std::isfinite(magnification) || magnification <= 0 || !std::isfinite(maximum) || maximum <= 0)
+        return false;
+    mPauseCount = pause;
+    mMagnification = magnification;
+    mMagnificationMax = std::max(maximum, mMagnificationMin);
+    mTimeOfDay = time;
+    mNightStart = nightStart;
+    mNightEnd = nightEnd;
+    if (mVisualMode == kFollowClock)
+        mVisualTime = time;
+    return true;
+}

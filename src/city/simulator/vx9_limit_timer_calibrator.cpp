@@ -1,0 +1,19 @@
+#include "city/simulator/vx9_limit_timer_calibrator.h"
+
+#include "platform/clock.h"
+
+cVX9LimitTimerCalibrator::cVX9LimitTimerCalibrator()
+    : mEstimate(static_cast<float>(1000.0 / double(platform::ProcessorClockFrequencyHz()))) {}
+
+void cVX9LimitTimerCalibrator::Tick() {
+    const uint64 microseconds = platform::MonotonicMicroseconds();
+    const uint64 cycles = rdtsc();
+    if (microseconds - mLastTimerMicroseconds <= 1000000)
+        return;
+    const uint64 deltaCycles = cycles - mLastCycles;
+    const double deltaMs = double(microseconds - mLastTimerMicroseconds) / 1000.0;
+    if (mLastTimerMicroseconds != 0 && deltaCycles > 0)
+        mEstimate = static_cast<float>(0.9 * mEstimate + 0.1 * (deltaMs / double(deltaCycles)));
+    mLastCycles = cycles;
+    mLastTimerMicroseconds = microseconds;
+}

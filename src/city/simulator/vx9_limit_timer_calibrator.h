@@ -1,0 +1,26 @@
+// Keeps an estimate of milliseconds per processor cycle for loops that limit their work by counting
+// processor cycles instead of reading the clock. A processor cycle is a nanosecond of the monotonic
+// clock here, so the estimate settles at 1e-6; it is still measured, once a second, as the loops
+// elsewhere expect.
+#pragma once
+
+#include "util/base/types.h"
+
+class cVX9LimitTimerCalibrator {
+public:
+    cVX9LimitTimerCalibrator();
+    // Takes a sample when more than a second passed since the last one.
+    void Tick();
+    float GetMillisecondsPerCycle() const { return mEstimate; }
+
+private:
+    float mEstimate;
+    uint64 mLastCycles = 0;
+    uint64 mLastTimerMicroseconds = 0;
+};
+
+// The coefficients the work-limited loops use.
+struct cVX9LimitTimer {
+    static inline double sCyclesToMillisecsCoeff = 1e-6;
+    static inline double sMillisecsToCyclesCoeff = 1e6;
+};

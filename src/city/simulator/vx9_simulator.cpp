@@ -1,0 +1,643 @@
+#include "city/simulator/vx9_simulator.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <sstream>
+#include <string>
+
+#include "city/simulator/simulator_tuning.h"
+#include "framework/core/kw_framework.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/messages/jn_message2_standard.h"
+
+namespace {
+
+constexpr int32 kFrameRateWhilePaused = 30;
+constexpr int32 kFrameRates[3] = {30, 20, 15};
+
+bool ParseNumber(const std::string& text, int64& out) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+std::vector<std::string> SplitArguments(const cIKWString& text) {
+    std::istringstream in(std::string(text.Data(), text.Strlen()));
+    std::vector<std::string> arguments;
+    for (std::string word; in >> word;)
+        arguments.push_back(word);
+    return arguments;
+}
+
+bool SameNameIgnoringCase(const cIKWString& a, const cIKWString& b) {
+    if (a.Strlen() != b.Strlen())
+        return false;
+    for (uint32 i = 0; i < a.Strlen(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a.Data()[i])) != std::tolower(static_cast<unsigned char>(b.Data()[i])))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+cVX9Simulator::cVX9Simulator() : cJNSystemService(kVX9SimulatorServiceID, kServicePriority, kServicePriority) {
+    for (int32 i = 0; i < kVX9IntervalCount; ++i)
+        mCursors[i] = mAgents[i].end();
+    cVX9LimitTimer::sCyclesToMillisecsCoeff = mCalibrator.GetMillisecondsPerCycle();
+    cVX9LimitTimer::sMillisecsToCyclesCoeff = 1.0 / cVX9LimitTimer::sCyclesToMillisecsCoeff;
+}
+
+cVX9Simulator::~cVX9Simulator() {
+    RemoveAllAgents();
+    SetMessageServer(nullptr);
+}
+
+bool cVX9Simulator::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIVX9SimulatorIID) {
+        *out = static_cast<cIVX9Simulator*>(this);
+    } else if (iid == kIKWSerializableIID) {
+        *out = static_cast<cIKWSerializable*>(this);
+    } else if (iid == kIKWMessageTarget2IID) {
+        *out = static_cast<cIKWMessageTarget2*>(this);
+    } else {
+        return cJNSystemService::QueryInterface(iid, out);
+    }
+    AddRef();
+    return true;
+}
+
+void cVX9Simulator::SetMessageServer(cIKWMessageServer2* server) {
+    if (server)
+        server->AddRef();
+    if (mMessageServer)
+        mMessageServer->Release();
+    mMessageServer = server;
+    mMessageServerSet = server != nullptr;
+}
+
+void cVX9Simulator::SetDayLengths(uint32 slow, uint32 medium, uint32 fast) {
+    // A day of 0 ms would let the date run as fast as the loop turns.
+    mDayLengths[0] = std::max<uint32>(slow, 1);
+    mDayLengths[1] = std::max<uint32>(medium, 1);
+    mDayLengths[2] = std::max<uint32>(fast, 1);
+    if (mSpeed >= 0 && mSpeed <= 2)
+        mRealTimePeriod = mDayLengths[mSpeed];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+bool cVX9Simulator::Init() {
+    if (mInitialised)
+        return true;
+    mInitialised = true;
+    // A new or loaded city waits until the application reports it fully initialised.
+    mHiddenPauseCount = 1;
+    cJNSystemService::Init();
+    ReadSimulatorTunableValues();
+    if (!mMessageServerSet && QP::spMS2)
+        SetMessageServer(QP::spMS2);
+    if (mMessageServer)
+        mMessageServer->AddNotification(this, kVX9MsgCityInitComplete);
+    for (int32 i = 0; i < kVX9IntervalCount; ++i)
+        mCursors[i] = mAgents[i].end();
+    if (mSpeed == 3)
+        SetSimSpeed(0);
+    else
+        DoSetSimSpeed(mSpeed);
+    mPacingTimer.Restart();
+    mFrameTimer.Restart();
+    if (cIKWFrameWork* framework = JNGetFramework()) {
+        framework->AddSystemService(this);
+        framework->AddToTick(this);
+    }
+    return true;
+}
+
+bool cVX9Simulator::Shutdown() {
+    if (!mInitialised)
+        return true;
+    mInitialised = false;
+    mDate = GetSimStartDate();
+    mSpeed = 3;
+    RemoveAllAgents();
+    if (mMessageServer)
+        mMessageServer->RemoveNotification(this, kVX9MsgCityInitComplete);
+    SetMessageServer(nullptr);
+    if (cIKWFrameWork* framework = JNGetFramework()) {
+        framework->RemoveFromTick(this);
+        framework->RemoveSystemService(this);
+    }
+    cJNSystemService::Shutdown();
+    return true;
+}
+
+void cVX9Simulator::ReadSimulatorTunableValues() {
+    SetDayLengths(5000, 1000, 100);
+    std::fill(std::begin(mTimeDilation), std::end(mTimeDilation), 0.0f);
+    const cVX9SimulatorTuning tuning = VX9ReadSimulatorTuning();
+    if (!tuning.found)
+        return;
+    if (tuning.dayLengths)
+        SetDayLengths((*tuning.dayLengths)[0], (*tuning.dayLengths)[1], (*tuning.dayLengths)[2]);
+    const float defaults[5] = {0.0f, 1.0f, 1.5f, 2.0f, 1.0f};
+    std::copy(std::begin(defaults), std::end(defaults), mTimeDilation);
+    if (tuning.timeDilation)
+        for (std::size_t i = 0; i < 5 && i < tuning.timeDilation->size(); ++i)
+            mTimeDilation[i] = (*tuning.timeDilation)[i];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Date, speed, pauses
+
+void cVX9Simulator::GetSimDate(int32* year, int32* month, int32* dayOfMonth, int32* dayOfYear, int32* weekDay) const {
+    if (year)
+        *year = int32(mDate.Year());
+    if (month)
+        *month = int32(mDate.Month());
+    if (dayOfMonth)
+        *dayOfMonth = int32(mDate.DayOfMonth());
+    if (dayOfYear)
+        *dayOfYear = int32(mDate.DayOfYear());
+    if (weekDay)
+        *weekDay = int32(mDate.WeekDay());
+}
+
+bool cVX9Simulator::SetSimSpeed(int32 speed) {
+    if (!mSpeedChangeEnabled)
+        return false;
+    if (speed != mSpeed)
+        DoSetSimSpeed(speed);
+    return true;
+}
+
+void cVX9Simulator::DoSetSimSpeed(int32 speed) {
+    if (speed < 0 || speed > 2)
+        return;
+    mTargetFrameRate = kFrameRates[speed];
+    mRealTimePeriod = mDayLengths[speed];
+    mSpeed = speed;
+    mPacingTimer.Restart();
+    PostMessageServerMessage(kVX9MsgSimulatorSpeedSet, uint32(speed), 0, 0);
+}
+
+void cVX9Simulator::Pause() {
+    if (++mPauseCount == 1)
+        PostMessageServerMessage(kVX9MsgSimulatorPause, 1, 0, 0);
+}
+
+void cVX9Simulator::Resume() {
+    if (!mSpeedChangeEnabled || mPauseCount <= 0)
+        return;
+    if (--mPauseCount == 0)
+        PostMessageServerMessage(kVX9MsgSimulatorPause, 0, 0, 0);
+}
+
+void cVX9Simulator::HiddenPause() {
+    if (++mHiddenPauseCount == 1)
+        PostMessageServerMessage(kVX9MsgSimulatorHiddenPause, 1, 0, 0);
+}
+
+void cVX9Simulator::HiddenResume() {
+    if (mHiddenPauseCount <= 0)
+        return;
+    if (--mHiddenPauseCount == 0)
+        PostMessageServerMessage(kVX9MsgSimulatorHiddenPause, 0, 0, 0);
+}
+
+void cVX9Simulator::EmergencyPause() {
+    Pause();
+    mSpeedChangeEnabled = false;
+    if (++mEmergencyPauseCount == 1)
+        PostMessageServerMessage(kVX9MsgSimulatorEmergencyPause, 1, 0, 0);
+}
+
+void cVX9Simulator::EmergencyResume() {
+    if (mEmergencyPauseCount <= 0)
+        return;
+    // The speed and the user's resume stay locked while another emergency holds them.
+    if (--mEmergencyPauseCount == 0) {
+        mSpeedChangeEnabled = true;
+        PostMessageServerMessage(kVX9MsgSimulatorEmergencyPause, 0, 0, 0);
+    }
+    if (mPauseCount > 0 && --mPauseCount == 0)
+        PostMessageServerMessage(kVX9MsgSimulatorPause, 0, 0, 0);
+}
+
+float cVX9Simulator::GetAnimationTimeDilation() const {
+    if (IsEmergencyPaused())
+        return mTimeDilation[4];
+    if (IsPaused())
+        return mTimeDilation[0];
+    return mSpeed == 1 ? mTimeDilation[2] : mSpeed == 2 ? mTimeDilation[3] : mTimeDilation[1];
+}
+
+void cVX9Simulator::SetCityEstablished(bool established) {
+    if (established == mCityEstablished)
+        return;
+    mCityEstablished = established;
+    const uint32 bit = established ? kVX9AgentWhenEstablished : kVX9AgentBeforeEstablished;
+    for (auto& set : mAgents)
+        for (auto& [sequence, agent] : set)
+            agent.enabled = (agent.flags & bit) != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Agents
+
+bool cVX9Simulator::AddAgent(cIKWMessageTarget2* target, int32 interval, const cIKWString& name, uint32 flags) {
+    if (!target || interval < 0 || interval >= kVX9IntervalCount)
+        return true;
+    if (mAgentIndex[interval].count(target))
+        return true;
+    const uint64 sequence = mNextAgentSequence++;
+    AgentInfo& agent = mAgents[interval][sequence];
+    agent.target = target;
+    agent.name = cJNString(name.Data());
+    agent.flags = flags;
+    agent.enabled = (flags & (mCityEstablished ? kVX9AgentWhenEstablished : kVX9AgentBeforeEstablished)) != 0;
+    mAgentIndex[interval][target] = sequence;
+    return true;
+}
+
+void cVX9Simulator::AdvanceCursor(int32 interval) {
+    if (mCursors[interval] != mAgents[interval].end()) {
+        mCursors[interval]->second.retries = 0;
+        ++mCursors[interval];
+    }
+}
+
+bool cVX9Simulator::RemoveAgent(cIKWMessageTarget2* target, int32 interval) {
+    if (interval < 0 || interval >= kVX9IntervalCount)
+        return false;
+    const auto found = mAgentIndex[interval].find(target);
+    if (found == mAgentIndex[interval].end())
+        return false;
+    const auto entry = mAgents[interval].find(found->second);
+    if (mCursors[interval] == entry)
+        AdvanceCursor(interval);
+    mAgentIndex[interval].erase(found);
+    // The entry's reference goes last: the target may be destroyed by it.
+    AgentInfo removed = std::move(entry->second);
+    mAgents[interval].erase(entry);
+    return true;
+}
+
+bool cVX9Simulator::RemoveAgent(cIKWMessageTarget2* target) {
+    bool any = false;
+    for (int32 i = 0; i < kVX9IntervalCount; ++i)
+        any = RemoveAgent(target, i) || any;
+    return any;
+}
+
+bool cVX9Simulator::RemoveAllAgents() {
+    for (int32 i = 0; i < kVX9IntervalCount; ++i)
+        RemoveAllAgents(i);
+    return true;
+}
+
+bool cVX9Simulator::RemoveAllAgents(int32 interval) {
+    if (interval < 0 || interval >= kVX9IntervalCount)
+        return true;
+    AgentSet removed;
+    removed.swap(mAgents[interval]);
+    mAgentIndex[interval].clear();
+    mCursors[interval] = mAgents[interval].end();
+    return true;
+}
+
+void cVX9Simulator::EnumerateAgentsByName(std::vector<cJNString>& names) const {
+    names.clear();
+    for (const auto& set : mAgents)
+        for (const auto& entry : set) {
+            const cJNString& name = entry.second.name;
+            if (std::none_of(names.begin(), names.end(), [&](const cJNString& n) { return n == name; }))
+                names.push_back(name);
+        }
+}
+
+bool cVX9Simulator::GetAgentEnabled(const cIKWString& name) const {
+    for (const auto& set : mAgents)
+        for (const auto& [sequence, agent] : set)
+            if (agent.enabled && SameNameIgnoringCase(agent.name, name))
+                return true;
+    return false;
+}
+
+void cVX9Simulator::SetAgentEnabled(const cIKWString& name, bool enabled) {
+    for (auto& set : mAgents)
+        for (auto& [sequence, agent] : set)
+            if (SameNameIgnoringCase(agent.name, name))
+                agent.enabled = enabled;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tick
+
+bool cVX9Simulator::OnTick(uint32) {
+    mCalibrator.Tick();
+    cVX9LimitTimer::sCyclesToMillisecsCoeff = mCalibrator.GetMillisecondsPerCycle();
+    cVX9LimitTimer::sMillisecsToCyclesCoeff = 1.0 / cVX9LimitTimer::sCyclesToMillisecsCoeff;
+
+    const int64 outside = mFrameTimer.GetElapsedTime();
+    mFrameTimer.Restart();
+    const int32 rate = (mPauseCount > 0 || mHiddenPauseCount > 0) ? kFrameRateWhilePaused : mTargetFrameRate;
+    const int64 budget = 1000 / std::max(rate, 1) - outside;
+    mTickBudget = budget <= kMinimumTickBudgetMs ? kMinimumTickBudgetMs : static_cast<uint32>(budget);
+
+    if (mInitialised && !mTickGuard) {
+        struct Guard {
+            bool& flag;
+            ~Guard() { flag = false; }
+        } guard{mTickGuard};
+        mTickGuard = true;
+        mTickTimer.Restart();
+        do {
+            if (mHiddenPauseCount > 0)
+                break;
+            bool worked = false;
+            if (mPauseCount <= 0) {
+                worked = SimulateTimePassage();
+                worked = SimulateAgents() || worked;
+            }
+            SimulateIdleTime();
+            // Nothing moved and nobody was served: the rest of the frame is not spun away.
+            if (!worked)
+                break;
+        } while (BudgetLeft());
+    }
+    mFrameTimer.Restart();
+    return true;
+}
+
+bool cVX9Simulator::SimulateTimePassage() {
+    std::fill(std::begin(mNewInterval), std::end(mNewInterval), false);
+    if (!mAgents[kVX9IntervalBegin].empty())
+        return false;
+    if (!mAgents[kVX9IntervalContinuous].empty() && mContinuousServed < mAgents[kVX9IntervalContinuous].size())
+        return false;
+
+    const bool realTimeUp = mPacingTimer.GetElapsedTime() >= mRealTimePeriod;
+    const cJNDate tomorrow(mDate.DayNumber() + 1);
+    const bool monday = tomorrow.WeekDay() == 1;
+    const bool firstOfMonth = tomorrow.DayOfMonth() == 1;
+    const bool newYear = firstOfMonth && tomorrow.Month() == 1;
+    bool moved = false;
+
+    // Minutes and hours run as fast as their agents allow, until the day has its 24 hours.
+    if (mCounters[kVX9IntervalHour] < 24) {
+        if (PassComplete(kVX9IntervalMinute)) {
+            if (!mAgents[kVX9IntervalMinute].empty()) {
+                mNewInterval[kVX9IntervalMinute] = true;
+                ++mCounters[kVX9IntervalMinute];
+                moved = true;
+            } else {
+                mCounters[kVX9IntervalMinute] = 60;
+            }
+        }
+        if (mCounters[kVX9IntervalMinute] >= 60 && PassComplete(kVX9IntervalHour)) {
+            mCounters[kVX9IntervalMinute] = 0;
+            if (!mAgents[kVX9IntervalHour].empty()) {
+                mNewInterval[kVX9IntervalHour] = true;
+                ++mCounters[kVX9IntervalHour];
+                moved = true;
+            } else {
+                mCounters[kVX9IntervalHour] = 24;
+            }
+        }
+    }
+
+    if (mCounters[kVX9IntervalHour] >= 24 && realTimeUp && PassComplete(kVX9IntervalDay) &&
+        (!monday || PassComplete(kVX9IntervalWeek)) && (!firstOfMonth || PassComplete(kVX9IntervalMonth)) &&
+        (!newYear || PassComplete(kVX9IntervalYear))) {
+        mCounters[kVX9IntervalHour] = 0;
+        mPacingTimer.Restart();
+        mDate = tomorrow;
+        mContinuousServed = 0;
+        const uint32 day = mDate.DayNumber();
+        mNewInterval[kVX9IntervalDay] = true;
+        mCounters[kVX9IntervalDay] = mDate.DayOfYear();
+        PostMessageServerMessage(kVX9MsgSimulatorDay, day, 0, mCounters[kVX9IntervalDay]);
+        if (monday) {
+            mNewInterval[kVX9IntervalWeek] = true;
+            mCounters[kVX9IntervalWeek] = (mDate.DayOfYear() - 1) / 7 + 1;
+            PostMessageServerMessage(kVX9MsgSimulatorWeek, day, 0, mCounters[kVX9IntervalWeek]);
+        }
+        if (firstOfMonth) {
+            mNewInterval[kVX9IntervalMonth] = true;
+            mCounters[kVX9IntervalMonth] = mDate.Month();
+            PostMessageServerMessage(kVX9MsgSimulatorMonth, day, 0, mCounters[kVX9IntervalMonth]);
+        }
+        if (newYear) {
+            mNewInterval[kVX9IntervalYear] = true;
+            mCounters[kVX9IntervalYear] = mDate.Year();
+            PostMessageServerMessage(kVX9MsgSimulatorYear, day, 0, mCounters[kVX9IntervalYear]);
+        }
+        moved = true;
+    }
+    return moved;
+}
+
+void cVX9Simulator::BeginNewInterval(int32 interval) {
+    AgentSet& set = mAgents[interval];
+    if (set.empty())
+        return;
+    for (auto& [sequence, agent] : set)
+        agent.retries = 0;
+    mCursors[interval] = set.begin();
+}
+
+bool cVX9Simulator::SimulateAgents() {
+    for (int32 i = kVX9IntervalMinute; i <= kVX9IntervalYear; ++i)
+        if (mNewInterval[i])
+            BeginNewInterval(i);
+
+    bool served = false;
+    bool continuousRewound = false;
+    int32 interval = kVX9IntervalBegin;
+    while (interval < kVX9IntervalIdle && BudgetLeft()) {
+        AgentSet& set = mAgents[interval];
+        if (mCursors[interval] == set.end()) {
+            const bool rewind = !set.empty() && (interval == kVX9IntervalBegin ||
+                                                 (interval == kVX9IntervalContinuous && !continuousRewound));
+            if (!rewind) {
+                ++interval;
+                continue;
+            }
+            continuousRewound = continuousRewound || interval == kVX9IntervalContinuous;
+            mCursors[interval] = set.begin();
+        }
+        const uint64 sequence = mCursors[interval]->first;
+        AgentInfo& agent = mCursors[interval]->second;
+        if (!agent.enabled) {
+            AdvanceCursor(interval);
+            continue;
+        }
+        cJNAutoRefCount<cIKWMessageTarget2> target(agent.target);
+        const bool done = SendAgentMessage(agent, interval, 0, mCounters[interval]);
+        served = true;
+        // The agent may have added or removed agents (itself included) meanwhile.
+        const auto entry = set.find(sequence);
+        if (interval == kVX9IntervalBegin) {
+            if (entry != set.end())
+                RemoveAgent(entry->second.target, interval);
+            continue;
+        }
+        if (interval == kVX9IntervalContinuous)
+            ++mContinuousServed;
+        if (entry == set.end() || mCursors[interval] != entry)
+            continue;
+        if (done || ++entry->second.retries >= kMaxAgentRetries)
+            AdvanceCursor(interval);
+    }
+    return served;
+}
+
+bool cVX9Simulator::SimulateIdleTime() {
+    AgentSet& set = mAgents[kVX9IntervalIdle];
+    if (mHiddenPauseCount > 0 || set.empty())
+        return false;
+    auto& cursor = mCursors[kVX9IntervalIdle];
+    if (cursor == set.end())
+        cursor = set.begin();
+    const uint32 slice = mTickBudget / 3;
+    bool served = false;
+    while (cursor != set.end() && BudgetLeft()) {
+        const uint64 sequence = cursor->first;
+        AgentInfo& agent = cursor->second;
+        ++cursor;
+        if (!agent.enabled)
+            continue;
+        const uint32 left = mTickBudget - mTickTimer.GetElapsedTime();
+        SendAgentMessage(agent, kVX9IntervalIdle, mPauseCount > 0 ? 1 : 0, std::min(slice, left));
+        served = true;
+        (void)sequence;
+    }
+    return served;
+}
+
+bool cVX9Simulator::SendAgentMessage(AgentInfo& agent, int32 interval, uint32 data2, uint32 data3) {
+    // Reuse the last message unless an agent kept a reference to it.
+    bool reusable = false;
+    if (mAgentMessage) {
+        reusable = mAgentMessage->AddRef() == 2;
+        mAgentMessage->Release();
+    }
+    if (!reusable)
+        mAgentMessage = new cJNMessage2Standard;
+    cJNAutoRefCount<cIKWMessage2Standard> message(mAgentMessage);
+    message->SetType(kVX9MsgSimulatorAgentBase + uint32(interval));
+    message->SetData1(mDate.DayNumber());
+    message->SetData2(data2);
+    message->SetData3(data3);
+    cJNAutoRefCount<cIKWMessageTarget2> target(agent.target);
+    return target->DoMessage(message);
+}
+
+void cVX9Simulator::PostMessageServerMessage(uint32 type, uint32 data1, uint32 data2, uint32 data3) {
+    if (!mMessageServer)
+        return;
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+    message->SetType(type);
+    message->SetData1(data1);
+    message->SetData2(data2);
+    message->SetData3(data3);
+    mMessageServer->MessagePost(message, false);
+}
+
+bool cVX9Simulator::DoMessage(cIKWMessage2* message) {
+    if (message && message->GetType() == kVX9MsgCityInitComplete) {
+        if (mMessageServer)
+            mMessageServer->RemoveNotification(this, kVX9MsgCityInitComplete);
+        HiddenResume();
+    }
+    return true;
+}
+
+bool cVX9Simulator::DoCheatCode(uint32 id, const cIKWString& text) {
+    const std::vector<std::string> arguments = SplitArguments(text);
+    if (id == kCheatSetTargetFrameRate) {
+        int64 rate = 0;
+        if (arguments.size() < 2 || !ParseNumber(arguments[1], rate) || rate <= 0 || rate > 1000)
+            return false;
+        mTargetFrameRate = int32(rate);
+        return true;
+    }
+    if (id == kCheatSetDate) {
+        int64 month = 0, day = 0, year = mDate.Year();
+        if (arguments.size() < 3 || !ParseNumber(arguments[1], month) || !ParseNumber(arguments[2], day) ||
+            (arguments.size() > 3 && !ParseNumber(arguments[3], year)))
+            return false;
+        if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1 || year > 9999 ||
+            !cJNDate::DayWithinMonth(uint32(month), uint32(day), uint32(year)))
+            return false;
+        mDate = cJNDate(uint32(month), uint32(day), uint32(year));
+        SimulateTimePassage();
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+bool cVX9Simulator::Write(cIKWOStream& stream) const {
+    stream.SetUint16(kStoredVersion);
+    stream.SetUint8(mTickGuard ? 1 : 0);
+    stream.SetUint8(mCityEstablished ? 1 : 0);
+    stream.SetSint32(mPauseCount);
+    stream.SetSint32(mSpeed);
+    stream.SetSint32(mSimTime);
+    stream.SetUint32(mTickBudget);
+    for (int32 i = 0; i < kVX9IntervalCount; ++i) {
+        stream.SetUint32(mCounters[i]);
+        stream.SetUint8(mNewInterval[i] ? 1 : 0);
+    }
+    stream.SetUint32(mDate.DayNumber());
+    return !stream.GetError();
+}
+
+bool cVX9Simulator::Read(cIKWIStream& stream) {
+    uint16 version = 0;
+    if (!stream.GetUint16(version) || version > kStoredVersion)
+        return false;
+    uint8 guard = 0, established = 0;
+    int32 pause = 0, speed = 0, simTime = 0;
+    uint32 budget = 0, counters[kVX9IntervalCount] = {}, date = 0;
+    uint8 flags[kVX9IntervalCount] = {};
+    stream.GetUint8(guard);
+    stream.GetUint8(established);
+    stream.GetSint32(pause);
+    stream.GetSint32(speed);
+    stream.GetSint32(simTime);
+    stream.GetUint32(budget);
+    for (int32 i = 0; i < kVX9IntervalCount; ++i) {
+        stream.GetUint32(counters[i]);
+        stream.GetUint8(flags[i]);
+    }
+    if (version < 4) { // an old timer record
+        uint8 units = 0, running = 0;
+        uint64 elapsed = 0;
+        stream.GetUint8(units);
+        stream.GetUint64(elapsed);
+        stream.GetUint8(running);
+    }
+    stream.GetUint32(date);
+    if (stream.GetError() || speed < 0 || speed > 3 || date == 0 || pause < 0)
+        return false;
+    // A file written in the middle of a tick must not keep the loaded city's delivery loop shut.
+    (void)guard;
+    mTickGuard = false;
+    SetCityEstablished(established != 0);
+    mPauseCount = pause;
+    mSpeed = speed;
+    mSimTime = simTime;
+    mTickBudget = std::max(budget, kMinimumTickBudgetMs);
+    for (int32 i = 0; i < kVX9IntervalCount; ++i) {
+        mCounters[i] = counters[i];
+        mNewInterval[i] = flags[i] != 0;
+    }
+    mDate = cJNDate(date);
+    return true;
+}

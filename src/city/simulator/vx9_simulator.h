@@ -1,0 +1,163 @@
+// cVX9Simulator: the clock and scheduler of one city. It owns the simulation date (a new city starts
+// on 1 January 2000), the speed, the user, hidden and emergency pauses and the agents: message
+// targets called once when the simulation begins, continuously, every simulated minute, hour, day,
+// week, month or year, or in idle time. Each frame (OnTick) it advances simulated time and serves
+// agents one message at a time within a budget computed from the target frame rate; an agent answers
+// false to be called again in the same period.
+//
+// Time comes from the platform's monotonic clock (replaceable in tests); a "cycle" is a nanosecond
+// of it. The delivery loop never spins: it returns as soon as an iteration neither moved time nor
+// served an agent, and the frame loop waits for the next frame.
+//
+// Bounds the scheduler keeps so that no agent can stop the date for ever: an agent that keeps
+// answering false is retried up to kMaxAgentRetries times in a period and then passed over until the
+// next period; continuous agents hold the date only until each of them has had a turn since the last
+// time step. Pause counts never go below 0. Agents of one interval are served in the order they were
+// registered.
+#pragma once
+
+#include <map>
+#include <unordered_map>
+
+#include "city/simulator/vx9_limit_timer_calibrator.h"
+#include "city/simulator/vx9_simulator_interface.h"
+#include "framework/core/jn_system_service.h"
+#include "framework/messages/kw_message2.h"
+#include "framework/object/auto_ref_count.h"
+#include "util/io/kw_stream.h"
+#include "util/system/jn_date.h"
+#include "util/system/jn_timer.h"
+#include "util/text/jn_string.h"
+
+
+class cVX9Simulator final : public cIVX9Simulator,
+                            public cIKWSerializable,
+                            public cIKWMessageTarget2,
+                            public cJNSystemService {
+public:
+    static constexpr int32 kServicePriority = -2000000;
+    static constexpr uint16 kStoredVersion = 4;
+    static constexpr uint32 kMaxAgentRetries = 100;
+    static constexpr uint32 kMinimumTickBudgetMs = 15;
+    // Cheat codes handled by DoCheatCode.
+    static constexpr uint32 kCheatSetTargetFrameRate = 0x0AC07E24;
+    static constexpr uint32 kCheatSetDate = 0x8A78BEFF;
+
+    cVX9Simulator();
+    ~cVX9Simulator() override;
+
+    bool QueryInterface(uint32 iid, void** out) override;
+    uint32 AddRef() override { return cJNSystemService::AddRef(); }
+    uint32 Release() override { return cJNSystemService::Release(); }
+
+    bool Init() override;
+    bool Shutdown() override;
+    uint32 GetSimDateNumber() const override { return mDate.DayNumber(); }
+    void GetSimDate(int32* year, int32* month, int32* dayOfMonth, int32* dayOfYear, int32* weekDay) const override;
+    const cJNDate& GetDate() const { return mDate; }
+    static cJNDate GetSimStartDate() { return cJNDate(1, 1, 2000); }
+
+    void Pause() override;
+    void Resume() override;
+    void HiddenPause() override;
+    void HiddenResume() override;
+    void EmergencyPause() override;
+    void EmergencyResume() override;
+    bool IsPaused() const override { return mPauseCount > 0; }
+    bool IsHiddenPaused() const override { return mHiddenPauseCount > 0; }
+    bool IsEmergencyPaused() const override { return mEmergencyPauseCount > 0; }
+    bool IsAnyPaused() const override { return IsPaused() || IsHiddenPaused() || IsEmergencyPaused(); }
+
+    bool AddAgent(cIKWMessageTarget2* target, int32 interval, const cIKWString& name, uint32 flags) override;
+    bool RemoveAgent(cIKWMessageTarget2* target, int32 interval) override;
+    bool RemoveAgent(cIKWMessageTarget2* target) override;
+    bool RemoveAllAgents() override;
+    bool RemoveAllAgents(int32 interval) override;
+    void EnumerateAgentsByName(std::vector<cJNString>& names) const override;
+    bool GetAgentEnabled(const cIKWString& name) const override;
+    void SetAgentEnabled(const cIKWString& name, bool enabled) override;
+
+    int32 GetSimSpeed() const override { return mSpeed; }
+    bool SetSimSpeed(int32 speed) override;
+    int32 GetSimTime() const override { return mSimTime; }
+    void SetSimTime(int32 time) override { mSimTime = time; }
+    void SetMaxMillisecondsPerTick(uint32 ms) override { mTickBudget = ms; }
+    uint32 GetTickBudget() const { return mTickBudget; }
+    int32 GetTargetFrameRate() const { return mTargetFrameRate; }
+    float GetAnimationTimeDilation() const override;
+    void SetCityEstablished(bool established) override;
+
+    // The service's tick: time step and agent delivery within the frame budget.
+    bool OnTick(uint32 tick) override;
+    bool DoMessage(cIKWMessage2* message) override;
+
+    bool Write(cIKWOStream& stream) const override;
+    bool Read(cIKWIStream& stream) override;
+    // The class id of the catalogue (city_classes.cpp).
+    uint32 GetKWCLSID() const override;
+
+    // A cheat code's text split like a command line (argument 0 is the code). The frame-rate code
+    // refuses values of 0 and below; the date code refuses dates that do not exist. True when the
+    // code was applied.
+    bool DoCheatCode(uint32 id, const cIKWString& text);
+
+    // Replaces the message server the date and state messages go to (null: none); Init takes
+    // QP::spMS2 when none was set.
+    void SetMessageServer(cIKWMessageServer2* server);
+    // Day lengths in real milliseconds at speeds 0, 1, 2.
+    void SetDayLengths(uint32 slow, uint32 medium, uint32 fast);
+
+private:
+    struct AgentInfo {
+        cJNAutoRefCount<cIKWMessageTarget2> target;
+        bool enabled = false;
+        cJNString name;
+        uint32 flags = 0;
+        uint32 retries = 0;
+    };
+    using AgentSet = std::map<uint64, AgentInfo>;
+
+    bool SimulateTimePassage();
+    bool SimulateAgents();
+    bool SimulateIdleTime();
+    void BeginNewInterval(int32 interval);
+    bool SendAgentMessage(AgentInfo& agent, int32 interval, uint32 data2, uint32 data3);
+    void PostMessageServerMessage(uint32 type, uint32 data1, uint32 data2, uint32 data3);
+    void DoSetSimSpeed(int32 speed);
+    void ReadSimulatorTunableValues();
+    bool PassComplete(int32 interval) const { return mCursors[interval] == mAgents[interval].end(); }
+    void AdvanceCursor(int32 interval);
+    bool BudgetLeft() const { return mTickTimer.GetElapsedTime() < mTickBudget; }
+
+    bool mInitialised = false;
+    bool mTickGuard = false;
+    bool mCityEstablished = false;
+    int32 mPauseCount = 0;
+    int32 mHiddenPauseCount = 0;
+    int32 mEmergencyPauseCount = 0;
+    int32 mSpeed = 3;
+    int32 mSimTime = 0;
+    bool mSpeedChangeEnabled = true;
+    cJNTimer mPacingTimer{cJNTimer::kMilliseconds};
+    cJNTimer mFrameTimer{cJNTimer::kMilliseconds};
+    uint32 mTickBudget = kMinimumTickBudgetMs;
+    uint32 mRealTimePeriod = 100;
+    int32 mTargetFrameRate = 15;
+    cVX9LimitTimerCalibrator mCalibrator;
+    uint32 mCounters[kVX9IntervalCount] = {};
+    bool mNewInterval[kVX9IntervalCount] = {};
+    cJNDate mDate = GetSimStartDate();
+    cIKWMessageServer2* mMessageServer = nullptr;
+    bool mMessageServerSet = false;
+    uint32 mDayLengths[3] = {5000, 1000, 100};
+    float mTimeDilation[5] = {};
+    AgentSet mAgents[kVX9IntervalCount];
+    std::unordered_map<cIKWMessageTarget2*, uint64> mAgentIndex[kVX9IntervalCount];
+    AgentSet::iterator mCursors[kVX9IntervalCount];
+    uint64 mNextAgentSequence = 1;
+    // Continuous agents served since the last time step.
+    std::size_t mContinuousServed = 0;
+    cJNTimer mTickTimer{cJNTimer::kMilliseconds};
+    // The agent message, reused while no agent keeps it.
+    cJNAutoRefCount<cIKWMessage2Standard> mAgentMessage;
+};

@@ -1,0 +1,71 @@
+#include "occupants/filters/occupant_filter_classes.h"
+
+#include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
+#include "occupants/filters/group_occupant_filters.h"
+#include "occupants/filters/occupant_type_filters.h"
+#include "occupants/filters/view_occupant_filters.h"
+#include "occupants/vx9_occupant.h"
+
+namespace {
+
+template <typename T> cIKWUnknown* Make() {
+    return static_cast<cIVX9OccupantFilter*>(new T);
+}
+
+} // namespace
+
+cIKWUnknown* KWCOM_CreatecVX9OccupantFilter() {
+    return Make<cVX9OccupantFilter>();
+}
+cIKWUnknown* KWCOM_CreatecVX9DefaultOccupantFilter() {
+    return Make<cVX9DefaultOccupantFilter>();
+}
+cIKWUnknown* KWCOM_CreatecVX9OccupantTypeFilter() {
+    return Make<cVX9OccupantTypeFilter>();
+}
+cIKWUnknown* KWCOM_CreatecVX9OccupantTypesFilter() {
+    return Make<cVX9OccupantTypesFilter>();
+}
+cIKWUnknown* KWCOM_CreatecVX9OccupantTypesFilterHashed() {
+    return Make<cVX9OccupantTypesFilterHashed>();
+}
+cIKWUnknown* KWCOM_CreatecVX9RealisticOccupantFilter() {
+    return Make<cVX9RealisticOccupantFilter>();
+}
+cIKWUnknown* KWCOM_CreatecVX9NetworkOccupantFilter() {
+    return Make<cVX9NetworkOccupantFilter>();
+}
+cIKWUnknown* KWCOM_CreatecVX9ViewLevelOccupantFilter() {
+    return Make<cVX9ViewLevelOccupantFilter>();
+}
+cIKWUnknown* KWCOM_CreatecVX9StringSpecificationOccupantFilter() {
+    return Make<cVX9StringSpecificationOccupantFilter>();
+}
+cIKWUnknown* KWCOM_CreatecVX9OccupantGroupOccupantFilter() {
+    return Make<cVX9OccupantGroupOccupantFilter>();
+}
+
+bool VX9RegisterOccupantClasses() {
+    const struct {
+        uint32 clsid;
+        cJNCOMDllDirector::tPlainFactory make;
+    } classes[] = {
+        {kVX9OccupantCLSID, &KWCOM_CreatecVX9Occupant},
+        {kVX9OccupantFilterCLSID, &KWCOM_CreatecVX9OccupantFilter},
+        {kVX9DefaultOccupantFilterCLSID, &KWCOM_CreatecVX9DefaultOccupantFilter},
+        {kVX9OccupantTypeFilterCLSID, &KWCOM_CreatecVX9OccupantTypeFilter},
+        {kVX9OccupantTypesFilterCLSID, &KWCOM_CreatecVX9OccupantTypesFilter},
+        {kVX9OccupantTypesFilterHashedCLSID, &KWCOM_CreatecVX9OccupantTypesFilterHashed},
+        {kVX9RealisticOccupantFilterCLSID, &KWCOM_CreatecVX9RealisticOccupantFilter},
+        {kVX9NetworkOccupantFilterCLSID, &KWCOM_CreatecVX9NetworkOccupantFilter},
+        {kVX9ViewLevelOccupantFilterCLSID, &KWCOM_CreatecVX9ViewLevelOccupantFilter},
+        {kVX9StringSpecificationOccupantFilterCLSID, &KWCOM_CreatecVX9StringSpecificationOccupantFilter},
+        {kVX9OccupantGroupOccupantFilterCLSID, &KWCOM_CreatecVX9OccupantGroupOccupantFilter},
+    };
+    cJNCOMDllDirector* director = VX9GetCOMDirector();
+    bool all = true;
+    for (const auto& c : classes)
+        all &= director->ReplaceCls(c.clsid, c.make);
+    return all;
+}

@@ -1,0 +1,21 @@
+// The object model's makers of the filter classes and their registration with the game's director.
+#pragma once
+
+#include "util/base/types.h"
+
+class cIKWUnknown;
+
+cIKWUnknown* KWCOM_CreatecVX9OccupantFilter();
+cIKWUnknown* KWCOM_CreatecVX9DefaultOccupantFilter();
+cIKWUnknown* KWCOM_CreatecVX9OccupantTypeFilter();
+cIKWUnknown* KWCOM_CreatecVX9OccupantTypesFilter();
+cIKWUnknown* KWCOM_CreatecVX9OccupantTypesFilterHashed();
+cIKWUnknown* KWCOM_CreatecVX9RealisticOccupantFilter();
+cIKWUnknown* KWCOM_CreatecVX9NetworkOccupantFilter();
+cIKWUnknown* KWCOM_CreatecVX9ViewLevelOccupantFilter();
+cIKWUnknown* KWCOM_CreatecVX9StringSpecificationOccupantFilter();
+cIKWUnknown* KWCOM_CreatecVX9OccupantGroupOccupantFilter();
+
+// Registers the occupant base and every filter class with the game's director. Safe to call more
+// than once; true when every class was taken over.
+bool VX9RegisterOccupantClasses();

@@ -1,0 +1,510 @@
+#include "tools/data_packer/data_packer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "framework/core/kw_framework.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/kw_com_director.h"
+#include "persist/dbpf_store.h"
+#include "persist/kw_persist_resource_manager_impl.h"
+#include "props/exemplar_resource.h"
+#include "props/rules/vx9_config_rule_manager.h"
+#include "props/rules/vx9_register_rules_classes.h"
+#include "props/rules/vx9_render_properties.h"
+#include "props/vx_res_exemplar_factory.h"
+#include "props/vx_res_exemplar_interfaces.h"
+#include "tools/data_packer/source_text.h"
+#include "tools/data_packer/vector_record.h"
+#include "util/text/jn_string.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Key = cKWPersistResourceKey;
+using tRecords = std::map<Key, std::vector<uint8>>;
+
+constexpr uint32 kStringType = 0x2026960B;
+constexpr const char* kManifestName = ".packed-files";
+constexpr const char* kBesidePrefix = "beside:";
+
+uint32 FixedClock() {
+    return kVXPackedFileTime;
+}
+
+std::string Relative(const fs::path& path, const fs::path& root) {
+    return path.lexically_relative(root).generic_string();
+}
+
+// Every regular file under `root`, sorted, so that the order never depends on the file system.
+std::vector<fs::path> FilesUnder(const fs::path& root, const std::string& extension = {}) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_directory(root, ec))
+        return files;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file() && (extension.empty() || it->path().extension() == extension))
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Writes the bytes beside the target, then renames them over it.
+bool WriteAtomically(const fs::path& target, const void* data, size_t size) {
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    const fs::path temporary = target.string() + ".packing";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out.write(static_cast<const char*>(data), std::streamsize(size)) || !out.flush())
+            return false;
+    }
+    fs::rename(temporary, target, ec);
+    return !ec;
+}
+
+bool WritePacked(const fs::path& target, const tRecords& records) {
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    const fs::path temporary = target.string() + ".packing";
+    fs::remove(temporary, ec);
+    {
+        cKWDBPFStore store;
+        const cJNString path(temporary.c_str());
+        if (!store.SetPath(path) || !store.Open(true))
+            return false;
+        for (const auto& [key, bytes] : records)
+            if (!store.StoreRecord(cKWDBPFKeyTGI{key.mType, key.mGroup, key.mInstance}, bytes.data(),
+                                   uint32(bytes.size()), false))
+                return false;
+        if (!store.Close())
+            return false;
+    }
+    fs::rename(temporary, target, ec);
+    return !ec;
+}
+
+// Render properties that know no names. The renderer's names are not part of the build yet, so a
+// "property" line of the graphics rules cannot be checked and is reported.
+class cNoRenderProperties : public cIVX9RenderProperties, public cJNUnknown {
+public:
+    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+    int BoolPropertyIDFromName(const char*) override { return -1; }
+    int IntPropertyIDFromName(const char*) override { return -1; }
+    int FloatPropertyIDFromName(const char*) override { return -1; }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Exemplars
+
+struct tExemplarSource {
+    std::string file;
+    Key key;
+    Key parent;
+    bool cohort = false;
+    std::string signature;
+    std::vector<tVXSourceLine> body; // ParentCohort, PropCount and the property lines
+    uint32 parentLine = 0;
+    std::string pack; // the packed file, relative to the data folder
+};
+
+std::string Trimmed(const std::string& s) {
+    const size_t first = s.find_first_not_of(" \t");
+    const size_t last = s.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+}
+
+bool ParseKeyTriple(const std::string& text, Key& key) {
+    std::stringstream in(text);
+    std::string part;
+    uint32 words[3];
+    for (int i = 0; i < 3; ++i)
+        if (!std::getline(in, part, ',') || !VXParseNumber(Trimmed(part), words[i]))
+            return false;
+    if (std::getline(in, part))
+        return false;
+    key = Key(words[0], words[1], words[2]);
+    return true;
+}
+
+class cPacker {
+public:
+    cPacker(const fs::path& sources, std::vector<tVXPackError>& errors)
+        : mSources(sources), mErrors(errors) {}
+
+    void Error(const std::string& file, uint32 line, const std::string& message) {
+        mErrors.push_back({file, line, message});
+    }
+
+    bool LoadExemplar(const fs::path& path, const std::string& pack) {
+        tExemplarSource source;
+        source.file = Relative(path, mSources);
+        source.pack = pack;
+        std::vector<tVXSourceLine> lines;
+        if (!VXReadSourceLines(path.string(), lines)) {
+            Error(source.file, 0, "cannot be read");
+            return false;
+        }
+        std::string name, value;
+        if (lines.empty() || !VXSplitEntry(lines[0].text, name, value) || name != "Resource" ||
+            !ParseKeyTriple(value, source.key)) {
+            Error(source.file, lines.empty() ? 1 : lines[0].number,
+                  "expected Resource=<type>,<group>,<instance> first");
+            return false;
+        }
+        if (lines.size() < 4 || (lines[1].text != "EQZT1###" && lines[1].text != "CQZT1###")) {
+            Error(source.file, lines.size() > 1 ? lines[1].number : lines[0].number,
+                  "expected the signature EQZT1### or CQZT1### after the resource line, then ParentCohort "
+                  "and PropCount");
+            return false;
+        }
+        source.signature = lines[1].text;
+        source.cohort = source.signature[0] == 'C';
+        if (source.key.mType != (source.cohort ? kExemplarCohortTypeID : kExemplarTypeID)) {
+            Error(source.file, lines[0].number,
+                  source.cohort ? "a cohort's type is 0x05342861" : "an exemplar's type is 0x6534284A");
+            return false;
+        }
+        source.body.assign(lines.begin() + 2, lines.end());
+        source.parentLine = source.body[0].number;
+        if (!VXSplitEntry(source.body[0].text, name, value) || value.size() < 6 ||
+            value.rfind("Key:{", 0) != 0 || value.back() != '}' ||
+            !ParseKeyTriple(value.substr(5, value.size() - 6), source.parent)) {
+            Error(source.file, source.body[0].number,
+                  "expected ParentCohort=Key:{<group>,<instance>,<type>}");
+            return false;
+        }
+        // The text form names the parent as group, instance, type.
+        source.parent = Key(source.parent.mInstance, source.parent.mType, source.parent.mGroup);
+        uint32 count = 0;
+        if (!VXSplitEntry(source.body[1].text, name, value) || name != "PropCount" ||
+            !VXParseNumber(value, count)) {
+            Error(source.file, source.body[1].number, "expected PropCount=<number>");
+            return false;
+        }
+        if (count != source.body.size() - 2) {
+            Error(source.file, source.body[1].number,
+                  "PropCount is " + std::to_string(count) + " but " + std::to_string(source.body.size() - 2) +
+                      " property lines follow");
+            return false;
+        }
+        if (mExemplarKeys.count(source.key)) {
+            Error(source.file, lines[0].number, "another source holds the same resource key");
+            return false;
+        }
+        mExemplarKeys.insert(source.key);
+        mExemplars.push_back(std::move(source));
+        return true;
+    }
+
+    // The text record of the source with only its first `properties` property lines.
+    static std::vector<uint8> TextRecord(const tExemplarSource& source, size_t properties) {
+        std::string text = source.signature + "\r\n" + source.body[0].text + "\r\n";
+        char count[32];
+        std::snprintf(count, sizeof count, "PropCount=0x%08x\r\n", unsigned(properties));
+        text += count;
+        for (size_t i = 0; i < properties; ++i)
+            text += source.body[2 + i].text + "\r\n";
+        return std::vector<uint8>(text.begin(), text.end());
+    }
+
+    cJNAutoRefCount<cIKWPersistResource> ReadExemplar(const tExemplarSource& source, size_t properties) {
+        cVXResExemplarFactoryBase& factory = source.cohort
+                                                 ? static_cast<cVXResExemplarFactoryBase&>(*mCohorts)
+                                                 : static_cast<cVXResExemplarFactoryBase&>(*mExemplarFactory);
+        cJNAutoRefCount<cIKWPersistResource> resource;
+        if (!factory.CreateInstance(source.key.mType, kIKWPersistResourceIID, resource.AsPPVoidParam()))
+            return {};
+        resource->SetKey(source.key);
+        cJNAutoRefCount<cVXVectorRecord> record(
+            new cVXVectorRecord(TextRecord(source, properties), source.key));
+        if (!factory.SerialRead(*resource, *record))
+            return {};
+        return resource;
+    }
+
+    // Reads every exemplar source, parents before children, and makes its binary record.
+    void PackExemplars(std::map<std::string, tRecords>& packs) {
+        std::vector<const tExemplarSource*> pending;
+        for (const tExemplarSource& s : mExemplars)
+            pending.push_back(&s);
+        std::set<Key> done;
+        bool progress = true;
+        while (!pending.empty() && progress) {
+            progress = false;
+            for (auto it = pending.begin(); it != pending.end();) {
+                const tExemplarSource& s = **it;
+                if (s.parent != Key() && !done.count(s.parent) && mExemplarKeys.count(s.parent)) {
+                    ++it;
+                    continue;
+                }
+                PackOne(s, packs);
+                done.insert(s.key);
+                it = pending.erase(it);
+                progress = true;
+            }
+        }
+        for (const tExemplarSource* s : pending)
+            Error(s->file, s->parentLine, "the parent cohorts form a cycle");
+    }
+
+    void PackOne(const tExemplarSource& s, std::map<std::string, tRecords>& packs) {
+        const size_t properties = s.body.size() - 2;
+        cJNAutoRefCount<cIKWPersistResource> resource = ReadExemplar(s, properties);
+        if (!resource) {
+            // Find the first line that does not read: the header alone, then one property more
+            // at a time.
+            if (!ReadExemplar(s, 0)) {
+                Error(s.file, s.parentLine, "the parent cohort is not among the sources");
+                return;
+            }
+            size_t bad = 1;
+            while (bad < properties && ReadExemplar(s, bad))
+                ++bad;
+            Error(s.file, s.body[1 + bad].number, "the property line does not parse");
+            return;
+        }
+        cVXResExemplarFactoryBase& factory = s.cohort
+                                                 ? static_cast<cVXResExemplarFactoryBase&>(*mCohorts)
+                                                 : static_cast<cVXResExemplarFactoryBase&>(*mExemplarFactory);
+        factory.SetWriteMode(false);
+        cJNAutoRefCount<cVXVectorRecord> record(new cVXVectorRecord({}, s.key));
+        if (!factory.SerialWrite(*resource, *record)) {
+            Error(s.file, 0, "cannot be written as a binary record");
+            return;
+        }
+        packs[s.pack][s.key] = record->Bytes();
+        // Children read after this one find it in the manager's cache.
+        mManager->RegisterResource(resource.get());
+    }
+
+    // ------------------------------------------------------------------------------------------
+    // Strings
+
+    static bool Unescape(const std::string& in, std::string& out) {
+        for (size_t i = 0; i < in.size(); ++i) {
+            if (in[i] != '\\') {
+                out += in[i];
+                continue;
+            }
+            if (++i >= in.size())
+                return false;
+            switch (in[i]) {
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '#':
+                out += '#';
+                break;
+            default:
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void PackStrings(const fs::path& path, const fs::path& dataFolder,
+                     std::map<std::string, tRecords>& packs) {
+        const std::string file = Relative(path, mSources);
+        std::vector<tVXSourceLine> lines;
+        if (!VXReadSourceLines(path.string(), lines)) {
+            Error(file, 0, "cannot be read");
+            return;
+        }
+        const std::string language = path.stem().string();
+        uint32 languageId = 0;
+        bool neutral = false, haveGroup = false;
+        uint32 group = 0;
+        std::map<Key, std::string> texts;
+        for (const tVXSourceLine& line : lines) {
+            std::string name, value;
+            if (line.text.front() == '[') {
+                if (line.text.back() != ']' ||
+                    !VXParseNumber(line.text.substr(1, line.text.size() - 2), group)) {
+                    Error(file, line.number, "expected [<group>]");
+                    return;
+                }
+                haveGroup = true;
+            } else if (!VXSplitEntry(line.text, name, value)) {
+                Error(file, line.number, "expected <instance>=<text>");
+                return;
+            } else if (!haveGroup && name == "Language") {
+                if (!VXParseNumber(value, languageId) || languageId == 0) {
+                    Error(file, line.number, "expected Language=<language id from 1>");
+                    return;
+                }
+            } else if (!haveGroup && name == "Neutral") {
+                neutral = value == "yes";
+            } else {
+                uint32 instance = 0;
+                std::string text;
+                if (!haveGroup || !VXParseNumber(name, instance)) {
+                    Error(file, line.number, "expected <instance>=<text> inside a [<group>] section");
+                    return;
+                }
+                if (!Unescape(value, text)) {
+                    Error(file, line.number, "unknown escape; the escapes are \\n \\t \\\\ \\#");
+                    return;
+                }
+                if (!texts.emplace(Key(kStringType, group, instance), text).second) {
+                    Error(file, line.number, "the instance appears twice in the group");
+                    return;
+                }
+            }
+        }
+        if (languageId == 0) {
+            Error(file, 1, "the table needs Language=<id>");
+            return;
+        }
+        auto record = [](const std::string& text) {
+            cJNAutoRefCount<cVXVectorRecord> r(new cVXVectorRecord());
+            r->SetFieldString(cJNString(text.c_str(), uint32(text.size())));
+            return r->Bytes();
+        };
+        tRecords& own = packs[language + "/Strings " + language + ".dat"];
+        for (const auto& [key, text] : texts) {
+            own[Key(key.mType, key.mGroup + languageId, key.mInstance)] = record(text);
+            if (neutral)
+                packs["Strings.dat"][key] = record(text);
+        }
+        (void)dataFolder;
+    }
+
+    bool Run(const fs::path& dataFolder, const fs::path& besideFolder) {
+        mManager = new cKWPersistResourceManager;
+        mManager->AddRef();
+        mExemplarFactory = new cVXResExemplarFactory;
+        mCohorts = new cVXResExemplarCohortFactory;
+        mManager->RegisterObjectFactory(0x453429B3, kExemplarTypeID, mExemplarFactory);
+        mManager->RegisterObjectFactory(0x053429C8, kExemplarCohortTypeID, mCohorts);
+        cIKWPersistResourceManager* previous = QP::spRM;
+        QP::spRM = mManager;
+
+        std::map<std::string, tRecords> packs;
+        for (const fs::path& path : FilesUnder(mSources / "exemplars", ".exemplar")) {
+            const fs::path folder = path.parent_path();
+            if (folder.extension() != ".dat") {
+                Error(Relative(path, mSources), 0, "exemplars go into a folder named <packed file>.dat");
+                continue;
+            }
+            LoadExemplar(path, Relative(folder, mSources / "exemplars"));
+        }
+        PackExemplars(packs);
+        for (const fs::path& path : FilesUnder(mSources / "strings", ".strings"))
+            PackStrings(path, dataFolder, packs);
+
+        QP::spRM = previous;
+        mManager->Release();
+        CheckGraphicsRules();
+        if (!mErrors.empty())
+            return false;
+
+        std::vector<std::string> made;
+        cKWDBPFStore::SetClock(&FixedClock);
+        for (const auto& [name, records] : packs) {
+            if (!WritePacked(dataFolder / name, records))
+                Error(name, 0, "the packed file cannot be written");
+            made.push_back(name);
+        }
+        cKWDBPFStore::SetClock(nullptr);
+        auto copy = [&](const fs::path& root, const fs::path& target, const std::string& prefix) {
+            for (const fs::path& path : FilesUnder(root)) {
+                std::ifstream in(path, std::ios::binary);
+                const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+                const std::string relative = Relative(path, root);
+                if (!in.good() && !in.eof())
+                    Error(Relative(path, mSources), 0, "cannot be read");
+                else if (!WriteAtomically(target / relative, bytes.data(), bytes.size()))
+                    Error(Relative(path, mSources), 0, "cannot be copied");
+                made.push_back(prefix + relative);
+            }
+        };
+        copy(mSources / "data_folder", dataFolder, "");
+        copy(mSources / "beside_program", besideFolder, kBesidePrefix);
+        RemoveStale(dataFolder, besideFolder, made);
+        return mErrors.empty();
+    }
+
+    // Parses the graphics rules as the game does; the parser's message names the file and line.
+    void CheckGraphicsRules() {
+        const fs::path folder = mSources / "data_folder";
+        if (!fs::exists(folder / kVX9GraphicsRulesFileName))
+            return;
+        // The file parser is made through the object model, which the framework sets up.
+        std::unique_ptr<cKWFramework> framework;
+        if (!JNGetFramework()) {
+            framework = std::make_unique<cKWFramework>();
+            cKWFramework::sSetFrameWork(framework.get());
+        }
+        JNGetCOMDllDirector()->AddDirector(GetVX9ResourceLibCOMDirector());
+        VX9RegisterRulesClasses();
+        cJNAutoRefCount<cNoRenderProperties> properties(new cNoRenderProperties);
+        cVX9ConfigRuleManager manager;
+        manager.SetDataDirectory(cJNString((folder.string() + "/").c_str()));
+        // No user folder: the options file is optional and not part of the data.
+        manager.SetUserDataDirectory(cJNString((folder.string() + "/.no-user-folder/").c_str()));
+        manager.SetAdapterIds(0, 0);
+        manager.SetRenderProperties(properties);
+        if (!manager.ReadRules())
+            Error(Relative(folder / kVX9GraphicsRulesFileName, mSources), 0, manager.ErrorText().str());
+        if (framework)
+            cKWFramework::sSetFrameWork(nullptr);
+    }
+
+    // Removes what an earlier run made and this one did not, then records what this run made.
+    void RemoveStale(const fs::path& dataFolder, const fs::path& besideFolder,
+                     std::vector<std::string> made) {
+        std::sort(made.begin(), made.end());
+        std::ifstream old(dataFolder / kManifestName);
+        std::string line;
+        std::error_code ec;
+        while (std::getline(old, line)) {
+            if (line.empty() || std::binary_search(made.begin(), made.end(), line))
+                continue;
+            if (line.rfind(kBesidePrefix, 0) == 0)
+                fs::remove(besideFolder / line.substr(std::char_traits<char>::length(kBesidePrefix)), ec);
+            else if (line.find("..") == std::string::npos)
+                fs::remove(dataFolder / line, ec);
+        }
+        std::string manifest;
+        for (const std::string& name : made)
+            manifest += name + "\n";
+        if (!WriteAtomically(dataFolder / kManifestName, manifest.data(), manifest.size()))
+            Error(kManifestName, 0, "cannot be written");
+    }
+
+private:
+    fs::path mSources;
+    std::vector<tVXPackError>& mErrors;
+    std::vector<tExemplarSource> mExemplars;
+    std::set<Key> mExemplarKeys;
+    cKWPersistResourceManager* mManager = nullptr;
+    cVXResExemplarFactory* mExemplarFactory = nullptr;
+    cVXResExemplarCohortFactory* mCohorts = nullptr;
+};
+
+} // namespace
+
+bool VXPackDataFolder(const std::string& sources, const std::string& dataFolder,
+                      const std::string& besideFolder, std::vector<tVXPackError>& errors) {
+    cPacker packer(fs::path(sources), errors);
+    return packer.Run(fs::path(dataFolder), fs::path(besideFolder)) && errors.empty();
+}

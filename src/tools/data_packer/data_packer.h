@@ -1,0 +1,37 @@
+// The packer of the starter data: turns the text sources of the repository's data/ folder into the
+// game's data folder.
+//
+// Sources, all text a person can review:
+//   exemplars/<Name>.dat/*.exemplar   exemplars and cohorts in the exemplar text form, one per file,
+//                                     packed into "<data folder>/<Name>.dat" (binary records)
+//   strings/<Language>.strings        string tables of one language, packed into
+//                                     "<data folder>/<Language>/Strings <Language>.dat"; the default
+//                                     language's table is also packed as the language-neutral copy
+//                                     into "<data folder>/Strings.dat"
+//   data_folder/...                   files copied into the data folder as they are
+//   beside_program/...                files copied beside the program (the data folder's parent)
+//
+// Packing is deterministic: records are written in key order and the packed files' header times
+// come from a fixed clock, so the same sources give byte-identical files. Every file is written
+// beside its target and renamed over it. Files the packer made before and no longer makes are
+// removed (they are listed in the data folder's ".packed-files").
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "util/base/types.h"
+
+struct tVXPackError {
+    std::string file; // the source file, relative to the source folder
+    uint32 line = 0;  // 1-based; 0 when the error is not about one line
+    std::string message;
+};
+
+// The time stamped into every packed file's header (seconds since 1970): 1 January 2026.
+inline constexpr uint32 kVXPackedFileTime = 1767225600;
+
+// Packs `sources` into `dataFolder` and `besideFolder`. False with at least one error when any
+// source does not parse or any file cannot be written; the files already written then stay.
+bool VXPackDataFolder(const std::string& sources, const std::string& dataFolder,
+                      const std::string& besideFolder, std::vector<tVXPackError>& errors);

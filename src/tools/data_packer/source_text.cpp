@@ -1,0 +1,54 @@
+#include "tools/data_packer/source_text.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const size_t last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+} // namespace
+
+bool VXReadSourceLines(const std::string& path, std::vector<tVXSourceLine>& lines) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::string line;
+    uint32 number = 0;
+    while (std::getline(file, line)) {
+        ++number;
+        const std::string text = Trim(line);
+        if (text.empty() || text[0] == '#')
+            continue;
+        lines.push_back({number, text});
+    }
+    return !file.bad();
+}
+
+bool VXSplitEntry(const std::string& line, std::string& name, std::string& value) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos)
+        return false;
+    name = Trim(line.substr(0, equals));
+    value = Trim(line.substr(equals + 1));
+    return true;
+}
+
+bool VXParseNumber(const std::string& text, uint32& value) {
+    int base = 10;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        first += 2;
+    }
+    const auto result = std::from_chars(first, last, value, base);
+    return first != last && result.ec == std::errc() && result.ptr == last;
+}

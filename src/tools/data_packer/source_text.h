@@ -1,0 +1,23 @@
+// Reading the text sources of the data packer: lines with their numbers, comments and blank lines
+// dropped, and "name=value" entries.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "util/base/types.h"
+
+struct tVXSourceLine {
+    uint32 number;    // 1-based line number in the file
+    std::string text; // without the line end and without surrounding blanks
+};
+
+// The lines of a UTF-8 text file, without comment lines (first non-blank character "#") and blank
+// lines. False when the file cannot be read.
+bool VXReadSourceLines(const std::string& path, std::vector<tVXSourceLine>& lines);
+
+// Splits at the first "=": both sides trimmed. False without "=".
+bool VXSplitEntry(const std::string& line, std::string& name, std::string& value);
+
+// A 32-bit number in decimal or with a "0x" prefix, all of the text; false otherwise.
+bool VXParseNumber(const std::string& text, uint32& value);

@@ -1,0 +1,35 @@
+// The real application started by the framework's start-up phases (no frame loop) over the data
+// folder of an AppTestFolder, and shut down again when the object goes away.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/app_test_folder.h"
+#include "app/vx9_app.h"
+#include "framework/core/kw_framework.h"
+#include "util/text/jn_cmd_line.h"
+
+class StartedApp {
+public:
+    explicit StartedApp(AppTestFolder& folder, const char* commandLine = "-AllowMultipleInstances") {
+        fw = new cKWFramework;
+        cKWFramework::sSetFrameWork(fw);
+        app = new cVX9App("Veldrane 4");
+        app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
+        cKWFramework::sSetApplication(app);
+        started = cKWFramework::sInit(cJNCmdLine(commandLine), false);
+    }
+    ~StartedApp() {
+        cKWFramework::sShutdown();
+        cKWFramework::sSetApplication(nullptr);
+        cKWFramework::sSetFrameWork(nullptr);
+        delete fw;
+        delete app;
+    }
+    StartedApp(const StartedApp&) = delete;
+    StartedApp& operator=(const StartedApp&) = delete;
+
+    cKWFramework* fw = nullptr;
+    cVX9App* app = nullptr;
+    bool started = false;
+};

@@ -1,0 +1,119 @@
+// Switches the application itself reads while it starts: debug level, log files, language, cheat
+// texts. Paths from the command line stay inside the user data folder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/preferences_file.h"
+#include "app/started_app.h"
+#include "app/vx9_preferences.h"
+#include "framework/core/jn_service_accessors.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "framework/object/auto_ref_count.h"
+#include "util/system/kw_language_manager.h"
+
+namespace {
+
+class AppSwitchesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"a.dat", "b.dat", "c.dat"})
+            folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
+        folder.env.Unset("JNSTD_OUTPUT_FILE_PATH");
+        folder.env.Unset("JNSTD_OUTPUT_PREFIX");
+    }
+    std::string Line(const std::string& switches) { return "-AllowMultipleInstances " + switches; }
+    static std::string Env(const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr ? value : "(unset)";
+    }
+
+    AppTestFolder folder;
+};
+
+} // namespace
+
+TEST_F(AppSwitchesTest, DebugLevelNamesTheLevel) {
+    const struct {
+        const char* value;
+        int32 level;
+    } cases[] = {{"-DebugLevel:NONE", 0}, {"-DebugLevel:Logging", 1}, {"-DebugLevel:2", 2},
+                 {"-DebugLevel:3", 2},    {"-DebugLevel:", 2},        {"", 2}};
+    for (const auto& c : cases) {
+        StartedApp game(folder, Line(c.value).c_str());
+        ASSERT_TRUE(game.started) << c.value;
+        EXPECT_EQ(JNGetFramework()->GetDebugLevel(), c.level) << c.value;
+    }
+}
+
+TEST_F(AppSwitchesTest, ShutdownLogStaysInTheUserDataFolder) {
+    {
+        StartedApp game(folder, Line("-KWShutdownLog:out.txt").c_str());
+        ASSERT_TRUE(game.started);
+        EXPECT_EQ(Env("JNSTD_OUTPUT_FILE_PATH"), folder.UserDirectory() + "out.txt");
+        EXPECT_EQ(Env("JNSTD_OUTPUT_PREFIX"), "StdOut: ");
+    }
+    folder.env.Unset("JNSTD_OUTPUT_FILE_PATH");
+    const std::string victim = folder.root / "victim.txt";
+    folder.AddTextFile(victim, "keep me");
+    for (const std::string& value : {std::string("../../victim.txt"), victim, std::string(",prefix only")}) {
+        StartedApp game(folder, Line("\"-KWShutdownLog:" + value + "\"").c_str());
+        ASSERT_TRUE(game.started) << value;
+        EXPECT_EQ(Env("JNSTD_OUTPUT_FILE_PATH"), "(unset)") << value;
+    }
+    EXPECT_TRUE(std::filesystem::exists(victim)) << "nothing outside the user folder is deleted";
+}
+
+TEST_F(AppSwitchesTest, LogFileIsMadeInTheUserDataFolderOnly) {
+    {
+        StartedApp game(folder, Line("-KWLog:game.log,alpha,beta,buffered,append").c_str());
+        ASSERT_TRUE(game.started);
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder.UserDirectory() + "game.log"));
+    {
+        StartedApp game(folder, Line("-KWLog:../escape.log,alpha").c_str());
+        ASSERT_TRUE(game.started);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.root / "docs/escape.log"));
+}
+
+TEST_F(AppSwitchesTest, LanguageWithContentIsChosenAndNotSaved) {
+    folder.AddPackedFile("French/strings.dat", cKWPersistResourceKey(2, 2, 1), "mots");
+    folder.AddPackedFile("English/strings.dat", cKWPersistResourceKey(2, 2, 1), "words");
+    uint32 french = 0;
+    {
+        StartedApp game(folder, Line("-l:French").c_str());
+        ASSERT_TRUE(game.started);
+        cIKWLanguageManager* lm = JN::LM();
+        ASSERT_NE(lm, nullptr);
+        ASSERT_TRUE(lm->GetLanguageIDFromLanguageEnglishName(cJNString("French"), french));
+        EXPECT_EQ(lm->GetCurrentLanguage(), french);
+        EXPECT_EQ(game.app->GetPreferences()->app.languageId, french);
+        cJNString data;
+        game.app->GetDataDirectory(data, 0);
+        EXPECT_EQ(data.str(), folder.DataDirectory() + "French/");
+        // A language without content cannot be chosen.
+        uint32 german = 0;
+        ASSERT_TRUE(lm->GetLanguageIDFromLanguageEnglishName(cJNString("German"), german));
+        EXPECT_FALSE(lm->CanSwitchToLanguage(german));
+    }
+    // Saving stores the language as id 1 with no name: the next start chooses again.
+    VX9Preferences saved;
+    std::string why;
+    ASSERT_TRUE(
+        ReadPreferencesFile(cJNString((folder.UserDirectory() + "Veldrane 4.cfg").c_str()), saved, why));
+    EXPECT_EQ(saved.app.languageId, 1u);
+    EXPECT_STREQ(saved.app.languageName.data(), "");
+}
+
+TEST_F(AppSwitchesTest, CheatTextsReachTheCheatManagerWhenPreferencesChange) {
+    StartedApp game(folder, Line("-x:XJ").c_str());
+    ASSERT_TRUE(game.started);
+    EXPECT_EQ(game.app->GetPreferences()->app.pauseOnFocusLoss, 0);
+    cJNAutoRefCount<cJNMessage2Standard> changed(new cJNMessage2Standard());
+    changed->SetType(kMsgVX9PreferencesChanged);
+    game.app->DoMessage(static_cast<cIKWMessage2*>(changed.operator->()));
+    EXPECT_EQ(game.app->GetPreferences()->app.pauseOnFocusLoss, 1) << "the XJ cheat toggled the focus pause";
+}

@@ -1,0 +1,120 @@
+#include "app/vx9_game_utilities.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/started_app.h"
+#include "util/io/jn_file.h"
+#include "util/text/jn_encoding.h"
+#include "util/text/jn_string.h"
+
+TEST(GameUtilities, LimitStringLengthNeverSplitsACharacter) {
+    const struct {
+        const char* text;
+        uint32 max;
+        const char* kept;
+        bool cut;
+    } cases[] = {
+        {"Veldrane", 20, "Veldrane", false},
+        {"Veldrane", 4, "Veld", true},
+        {"caf\xC3\xA9!", 4, "caf", true},
+        {"caf\xC3\xA9!", 5, "caf\xC3\xA9", true},
+        {"", 3, "", false},
+        {"abc", 0, "", true},
+    };
+    for (const auto& c : cases) {
+        cJNString text(c.text);
+        EXPECT_EQ(VX9LimitStringLength(text, c.max), c.cut) << c.text << " " << c.max;
+        EXPECT_STREQ(text.ToChar(), c.kept) << c.text << " " << c.max;
+        cJNString copy;
+        VX9LimitStringLength(cJNString(c.text), copy, c.max);
+        EXPECT_STREQ(copy.ToChar(), c.kept);
+    }
+}
+
+TEST(GameUtilities, SanitizedFileNamesHaveSingleBlanksAndNoFolders) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"New  Town ", "New Town"},
+        {"  Port   Ellis\t", "Port Ellis"},
+        {"a/b", "ab"},
+        {"../../etc/passwd", "....etcpasswd"},
+    };
+    for (const auto& c : cases) {
+        cJNString name(c.in);
+        VX9SanitizeFileName(name, name);
+        EXPECT_EQ(name.Find("/", 0, true), kJNStringNPos) << c.in;
+        EXPECT_EQ(name.Find("  ", 0, true), kJNStringNPos) << c.in;
+        if (std::string(c.in).find('/') == std::string::npos)
+            EXPECT_STREQ(name.ToChar(), c.out) << c.in;
+    }
+}
+
+TEST(GameUtilities, SmallHelpers) {
+    EXPECT_EQ(VX9ZoomAndRotationToIndex(5, 3), 23);
+    for (const char* text : {"", "a", "Residential", "0xFF"})
+        EXPECT_EQ(VX9GetResourceIDFromString(text) >> 24, 0xffu) << text;
+    EXPECT_NE(VX9GetResourceIDFromString("Residential"), VX9GetResourceIDFromString("Commercial"));
+    uint32 language = 9;
+    uint32 country = 9;
+    EXPECT_FALSE(VX9GetInstalledLanguageAndCountryIDs(language, country));
+    EXPECT_EQ(language, 0u);
+    EXPECT_EQ(country, 0u);
+    EXPECT_FALSE(VX9PostMessage2(1, 0, 0, 0, 0, nullptr)) << "no message server without a framework";
+}
+
+// Every text of the missing-game-data alert is shown as UTF-8; ids without a text of their own
+// take the English one.
+TEST(GameUtilities, ResourceErrorTextsAreUTF8InEveryLanguage) {
+    const std::string english =
+        "Unable to find game data. This is likely an installation problem or operating system problem.";
+    for (uint32 id : {0u, 1u, 2u, 12u, 13u, 21u, 99u, 0xffffffffu})
+        EXPECT_EQ(VX9ResourceErrorText(id), english) << id;
+    EXPECT_EQ(std::string(VX9ResourceErrorText(3)).rfind("Données du jeu introuvables.", 0), 0u);
+    EXPECT_EQ(std::string(VX9ResourceErrorText(15)).rfind("ゲームデータ", 0), 0u);
+    for (uint32 id = 0; id <= 20; ++id) {
+        const std::string text = VX9ResourceErrorText(id);
+        uint32 at = 0;
+        while (at < text.size()) {
+            const uint32 step = GetCharLength(text.data() + at, uint32(text.size()) - at, kJNCodePageUTF8);
+            ASSERT_GT(step, 0u) << "language " << id << " at byte " << at;
+            at += step;
+        }
+    }
+}
+
+TEST(GameUtilities, ResourceAsFileReadsTheRecordThroughTheResourceManager) {
+    AppTestFolder folder;
+    folder.AddPackedFile("a.dat", cKWPersistResourceKey(7, 8, 9), "[Features]\n1=on\n");
+    folder.AddPackedFile("b.dat", cKWPersistResourceKey(1, 1, 2), "b");
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "c");
+    StartedApp game(folder);
+    ASSERT_TRUE(game.started);
+
+    cIKWFile* file = nullptr;
+    ASSERT_TRUE(VX9GetResourceAsFile(cKWPersistResourceKey(7, 8, 9), &file, false));
+    ASSERT_NE(file, nullptr);
+    std::string text(file->Length(), '\0');
+    EXPECT_TRUE(file->Read(text.data(), uint32(text.size())));
+    EXPECT_EQ(text, "[Features]\n1=on\n");
+    file->Release();
+
+    file = reinterpret_cast<cIKWFile*>(1);
+    EXPECT_FALSE(VX9GetResourceAsFile(cKWPersistResourceKey(7, 8, 10), &file, false));
+    EXPECT_EQ(file, nullptr);
+}
+
+TEST(GameUtilities, MoneyTextUsesTheGameCurrency) {
+    AppTestFolder folder;
+    for (const char* name : {"a.dat", "b.dat", "c.dat"})
+        folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
+    StartedApp game(folder);
+    ASSERT_TRUE(game.started);
+    cJNString text;
+    ASSERT_TRUE(VX9MakeMoneyString(1234567, text));
+    EXPECT_NE(text.Find("\xC2\xA7", 0, true), kJNStringNPos) << text.ToChar();
+    EXPECT_NE(text.Find("234", 0, true), kJNStringNPos) << text.ToChar();
+}

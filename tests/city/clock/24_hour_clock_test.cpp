@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "city/clock/vx9_24_hour_clock.h"
+#include "city/simulator/city_clock_fixture.h"
+#include "persist/ram_record.h"
+
+using namespace citytest;
+
+namespace {
+
+class HourClockTest : public CityClockTest {
+protected:
+    HourClockTest() : hours(new cVX924HourClock) {
+        hours->SetMessageServer(server);
+        hours->Init();
+    }
+    ~HourClockTest() override { hours->Shutdown(); }
+    void Idle(uint64 ms) {
+        clock.AdvanceMs(ms);
+        hours->OnIdle(0);
+    }
+    cJNAutoRefCount<cVX924HourClock> hours;
+};
+
+} // namespace
+
+TEST_F(HourClockTest, StepsWaitForAMinuteOfGameTimeAndNeverJumpMoreThanTwentyMinutes) {
+    Idle(600); // 60 game seconds: not yet
+    EXPECT_EQ(hours->GetTimeOfDay(), 43200u);
+    Idle(10); // 61
+    EXPECT_EQ(hours->GetTimeOfDay(), 43261u);
+    Idle(60000); // a stalled minute of real time
+    EXPECT_EQ(hours->GetTimeOfDay(), 43261u + 1200u);
+
+    hours->Pause(true);
+    Idle(5000);
+    EXPECT_EQ(hours->GetTimeOfDay(), 44461u) << "paused";
+    hours->Pause(false);
+    hours->Pause(false); // unmatched: nothing
+    EXPECT_FALSE(hours->IsPaused());
+    Idle(700);
+    EXPECT_EQ(hours->GetTimeOfDay(), 44461u + 70u) << "time spent paused is not counted";
+}
+
+TEST_F(HourClockTest, MidnightWrapsAndPostsTheHourAndVisualMessages) {
+    hours->SetHour(23);
+    hours->SetMinute(59);
+    Deliver();
+    posted->received.clear();
+    Idle(1200); // 120 game seconds
+    EXPECT_EQ(hours->GetHour(), 0u);
+    EXPECT_EQ(hours->GetMinute(), 1u);
+    Deliver();
+    std::vector<uint32> types;
+    for (const Received& r : posted->received)
+        types.push_back(r.type);
+    // The view still showed noon: its hour changes too, and day turns to night.
+    EXPECT_EQ(types, (std::vector<uint32>{kVX9MsgClockHour, kVX9MsgClockFiveMinutes, kVX9MsgClockVisualHour,
+                                          kVX9MsgClockVisualFiveMinutes, kVX9MsgClockDayNight}));
+    EXPECT_EQ(posted->received[0].data2, 0u);
+    EXPECT_EQ(posted->received[4].data2, 0u) << "night";
+
+    hours->SetHour(25);
+    EXPECT_EQ(hours->GetTimeOfDay(), 3600u);
+    hours->SetMinute(75);
+    EXPECT_EQ(hours->GetMinute(), 15u);
+    hours->SetHour(1);
+    EXPECT_EQ(hours->GetMinute(), 15u) << "setting the current hour changes nothing";
+}
+
+TEST_F(HourClockTest, NightHoursFollowTheEventHours) {
+    for (uint32 h = 0; h < 24; ++h)
+        EXPECT_EQ(hours->IsNightHour(h), h >= 20 || h < 4) << h;
+    hours->SetVisualTimeMode(cIVX924HourClock::kFixedMidnight);
+    EXPECT_TRUE(hours->IsNight());
+    hours->SetVisualTimeMode(cIVX924HourClock::kFixedNoon);
+    EXPECT_FALSE(hours->IsNight());
+    hours->SetTimeMagnificationMinMax(10, 5);
+    float low = 0, high = 0;
+    hours->GetTimeMagnificationMinMax(low, high);
+    EXPECT_EQ(low, 10.0f);
+    EXPECT_EQ(high, 10.0f);
+}
+
+TEST_F(HourClockTest, StoredValuesAreCheckedOnReading) {
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+    hours->SetHour(7);
+    ASSERT_TRUE(hours->Write(*record->AsIKWOStream()));
+    const std::vector<uint8> good = record->mBytes;
+    cJNAutoRefCount<cVX924HourClock> loaded(new cVX924HourClock);
+    record->SeekAbsolute(0);
+    ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
+    EXPECT_EQ(loaded->GetHour(), 7u);
+
+    struct Case {
+        const char* what;
+        std::size_t at;
+        uint32 value;
+    } cases[] = {{"time of day of a full day", 14, 86400}, {"night start hour 24", 18, 24},
+                 {"negative magnification", 6, 0xBF800000}, {"pause count below 0", 2, 0xFFFFFFFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record->mBytes = good;
+        store_le32(record->mBytes.data() + c.at, c.value);
+        record->SeekAbsolute(0);
+        record->ClearError();
+        cJNAutoRefCount<cVX924HourClock> bad(new cVX924HourClock);
+        EXPECT_FALSE(bad->Read(*record->AsIKWIStream()));
+        EXPECT_EQ(bad->GetTimeOfDay(), 43200u) << "nothing taken";
+    }
+}

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include "city/simulator/vx9_simulator.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "persist/ram_record.h"
+#include "city/simulator/city_clock_fixture.h"
+#include "util/text/jn_string.h"
+
+using namespace citytest;
+
+namespace {
+
+class SimulatorTest : public CityClockTest {
+protected:
+    SimulatorTest() : sim(new cVX9Simulator) {
+        sim->SetMessageServer(server);
+        sim->Init();
+        sim->HiddenResume(); // what the application's "city initialised" message does
+        sim->SetSimSpeed(2); // 100 ms a day
+    }
+    ~SimulatorTest() override { sim->Shutdown(); }
+
+    cJNAutoRefCount<Recorder> Agent(int32 interval, const char* name, std::vector<std::string>* journal = nullptr) {
+        cJNAutoRefCount<Recorder> agent(new Recorder(name, journal));
+        sim->AddAgent(agent, interval, cJNString(name), kVX9AgentBeforeEstablished | kVX9AgentWhenEstablished);
+        return agent;
+    }
+    // One frame after `ms` real milliseconds.
+    void Frame(uint64 ms = 100) {
+        clock.AdvanceMs(ms);
+        sim->OnTick(0);
+    }
+    uint32 Day() const { return sim->GetSimDateNumber() - cJNDate(1, 1, 2000).DayNumber(); }
+
+    cJNAutoRefCount<cVX9Simulator> sim;
+};
+
+} // namespace
+
+TEST_F(SimulatorTest, WithoutAgentsTheDateAdvancesOneDayPerDayLengthAtEachSpeed) {
+    struct Case {
+        int32 speed;
+        uint64 dayMs;
+    } cases[] = {{0, 5000}, {1, 1000}, {2, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        ASSERT_TRUE(sim->SetSimSpeed(c.speed));
+        const uint32 before = Day();
+        Frame(c.dayMs - 1);
+        EXPECT_EQ(Day(), before) << "not a whole day yet";
+        Frame(1);
+        EXPECT_EQ(Day(), before + 1);
+        Frame(c.dayMs);
+        EXPECT_EQ(Day(), before + 2);
+    }
+    EXPECT_TRUE(sim->SetSimSpeed(5)) << "an unknown speed is accepted and ignored";
+    EXPECT_EQ(sim->GetSimSpeed(), 2);
+}
+
+TEST_F(SimulatorTest, ADayAgentAnsweringFalseTwiceIsCalledThreeTimesBeforeTheNextAgent) {
+    std::vector<std::string> journal;
+    auto slow = Agent(kVX9IntervalDay, "slow", &journal);
+    auto next = Agent(kVX9IntervalDay, "next", &journal);
+    int falses = 2;
+    slow->onMessage = [&](const Received&) { return falses-- <= 0; };
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"slow", "slow", "slow", "next"}));
+    EXPECT_EQ(slow->received[0].data3, 2u) << "day of year of 2 January";
+
+    // An agent that is still working holds the next day back.
+    journal.clear();
+    slow->onMessage = [&](const Received&) {
+        clock.AdvanceMs(40); // its work takes the rest of the frame
+        return false;
+    };
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(Day(), 2u);
+    EXPECT_EQ(next->received.size(), 1u);
+    slow->onMessage = nullptr;
+    Frame();
+    EXPECT_GE(next->received.size(), 2u) << "finished at last; the next agent is served";
+    EXPECT_EQ(Day(), 3u) << "and the waiting day begins";
+}
+
+TEST_F(SimulatorTest, AnAgentThatNeverFinishesIsPassedOverAfterItsRetries) {
+    auto stuck = Agent(kVX9IntervalDay, "stuck");
+    stuck->answer = false;
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(Day(), 10u) << "the date goes on";
+    EXPECT_EQ(stuck->received.size(), 10u * cVX9Simulator::kMaxAgentRetries);
+
+    auto continuous = Agent(kVX9IntervalContinuous, "continuous");
+    continuous->onMessage = [&](const Received&) {
+        clock.AdvanceMs(5); // continuous work fills the frame
+        return true;
+    };
+    Frame();
+    Frame();
+    EXPECT_GE(continuous->received.size(), 2u);
+    EXPECT_GE(Day(), 11u) << "continuous agents do not stop the date";
+}
+
+TEST_F(SimulatorTest, WeekMessagesComeOnMondaysAndMonthAndYearMessagesOnTheirFirstDays) {
+    auto week = Agent(kVX9IntervalWeek, "week");
+    auto month = Agent(kVX9IntervalMonth, "month");
+    auto year = Agent(kVX9IntervalYear, "year");
+    for (int i = 0; i < 366; ++i)
+        Frame();
+    Deliver();
+    // 1 January 2000 is a Saturday: the first week message is for Monday 3 January, week 1.
+    ASSERT_FALSE(week->received.empty());
+    EXPECT_EQ(week->received[0].data1, cJNDate(1, 3, 2000).DayNumber());
+    EXPECT_EQ(week->received[0].data3, 1u);
+    EXPECT_EQ(week->received.size(), 53u);
+    EXPECT_EQ(month->received.size(), 12u);
+    EXPECT_EQ(month->received[0].data3, 2u) << "February";
+    ASSERT_EQ(year->received.size(), 1u);
+    EXPECT_EQ(year->received[0].data3, 2001u);
+    EXPECT_EQ(posted->Count(kVX9MsgSimulatorDay), 366u);
+    EXPECT_EQ(posted->Count(kVX9MsgSimulatorWeek), 53u);
+    EXPECT_EQ(posted->Count(kVX9MsgSimulatorYear), 1u);
+}
+
+TEST_F(SimulatorTest, EachPauseStopsWhatItShould) {
+    auto day = Agent(kVX9IntervalDay, "day");
+    auto idle = Agent(kVX9IntervalIdle, "idle");
+
+    sim->Pause();
+    Frame();
+    EXPECT_EQ(Day(), 0u) << "the user pause stops the date";
+    ASSERT_FALSE(idle->received.empty()) << "but not idle time";
+    EXPECT_EQ(idle->received.back().data2, 1u);
+    EXPECT_EQ(sim->GetAnimationTimeDilation(), 0.0f);
+    sim->Resume();
+    sim->Resume(); // unmatched: the count stays at 0
+    EXPECT_FALSE(sim->IsPaused());
+    sim->Pause();
+    EXPECT_TRUE(sim->IsPaused()) << "one pause pauses again";
+    sim->Resume();
+
+    sim->HiddenPause();
+    const std::size_t idleBefore = idle->received.size();
+    Frame();
+    EXPECT_EQ(Day(), 0u);
+    EXPECT_EQ(idle->received.size(), idleBefore) << "the hidden pause stops idle time too";
+    sim->HiddenResume();
+
+    sim->EmergencyPause();
+    EXPECT_FALSE(sim->SetSimSpeed(1));
+    sim->Resume();
+    EXPECT_TRUE(sim->IsPaused()) << "the player cannot resume an emergency";
+    Frame();
+    EXPECT_EQ(Day(), 0u);
+    sim->EmergencyResume();
+    sim->EmergencyResume();
+    EXPECT_FALSE(sim->IsAnyPaused());
+    Frame();
+    EXPECT_EQ(Day(), 1u);
+    Deliver();
+    EXPECT_EQ(posted->Count(kVX9MsgSimulatorEmergencyPause), 2u);
+}
+
+TEST_F(SimulatorTest, ASimulationBeginAgentIsCalledOnceAndHoldsTheDateWhilePending) {
+    auto begin = Agent(kVX9IntervalBegin, "begin");
+    begin->answer = false;
+    sim->HiddenPause();
+    Frame();
+    EXPECT_TRUE(begin->received.empty());
+    sim->HiddenResume();
+    Frame();
+    ASSERT_EQ(begin->received.size(), 1u);
+    EXPECT_EQ(begin->received[0].data1, cJNDate(1, 1, 2000).DayNumber()) << "served before any day passed";
+    Frame();
+    EXPECT_EQ(begin->received.size(), 1u) << "once, whatever it answered";
+    EXPECT_GE(Day(), 1u);
+}
+
+TEST_F(SimulatorTest, TheFrameBudgetHoldsWithinOneAgentMessage) {
+    // Busy agents that each take 3 ms and always have more to do.
+    std::vector<cJNAutoRefCount<Recorder>> agents;
+    for (int i = 0; i < 4; ++i) {
+        agents.push_back(Agent(kVX9IntervalContinuous, "busy"));
+        agents.back()->onMessage = [&](const Received&) {
+            clock.AdvanceMs(3);
+            return true;
+        };
+    }
+    for (uint64 outside : {0u, 20u, 60u}) {
+        SCOPED_TRACE(outside);
+        clock.AdvanceMs(outside);
+        const uint64 start = platform::MonotonicMilliseconds();
+        sim->OnTick(0);
+        const uint64 spent = platform::MonotonicMilliseconds() - start;
+        const uint32 expected = std::max<int64>(1000 / 15 - int64(outside), 15);
+        EXPECT_EQ(sim->GetTickBudget(), expected);
+        EXPECT_GE(spent, expected);
+        EXPECT_LE(spent, expected + 3) << "at most one agent message past the budget";
+    }
+}
+
+TEST_F(SimulatorTest, CheatsRefuseNonsenseAndTheStoredFormComesBack) {
+    EXPECT_FALSE(sim->DoCheatCode(cVX9Simulator::kCheatSetTargetFrameRate, cJNString("RTQ 0")));
+    EXPECT_FALSE(sim->DoCheatCode(cVX9Simulator::kCheatSetTargetFrameRate, cJNString("RTQ -4")));
+    EXPECT_TRUE(sim->DoCheatCode(cVX9Simulator::kCheatSetTargetFrameRate, cJNString("RTQ 40")));
+    EXPECT_EQ(sim->GetTargetFrameRate(), 40);
+    EXPECT_FALSE(sim->DoCheatCode(cVX9Simulator::kCheatSetDate, cJNString("DayMark 2")));
+    EXPECT_FALSE(sim->DoCheatCode(cVX9Simulator::kCheatSetDate, cJNString("DayMark 2 30")));
+    EXPECT_FALSE(sim->DoCheatCode(cVX9Simulator::kCheatSetDate, cJNString("DayMark 13 1 2001")));
+    EXPECT_TRUE(sim->DoCheatCode(cVX9Simulator::kCheatSetDate, cJNString("DayMark 2 29")));
+    EXPECT_EQ(sim->GetSimDateNumber(), cJNDate(2, 29, 2000).DayNumber()) << "the current year";
+
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+    sim->SetSimTime(77);
+    ASSERT_TRUE(sim->Write(*record->AsIKWOStream()));
+    record->mBytes[2] = 1; // a file written in the middle of a tick
+    record->SeekAbsolute(0);
+    cJNAutoRefCount<cVX9Simulator> loaded(new cVX9Simulator);
+    ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
+    EXPECT_EQ(loaded->GetSimDateNumber(), sim->GetSimDateNumber());
+    EXPECT_EQ(loaded->GetSimTime(), 77);
+    loaded->SetMessageServer(server);
+    loaded->Init();
+    loaded->HiddenResume();
+    clock.AdvanceMs(100);
+    loaded->OnTick(0);
+    EXPECT_EQ(loaded->GetSimDateNumber(), sim->GetSimDateNumber() + 1) << "the tick guard was cleared on reading";
+    loaded->Shutdown();
+
+    record->mBytes[8] = 9; // speed 9
+    record->SeekAbsolute(0);
+    cJNAutoRefCount<cVX9Simulator> bad(new cVX9Simulator);
+    EXPECT_FALSE(bad->Read(*record->AsIKWIStream()));
+}

@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+#include "occupants/filters/city_view_queries.h"
+#include "occupants/filters/group_occupant_filters.h"
+#include "occupants/filters/occupant_filter_classes.h"
+#include "occupants/filters/occupant_queries.h"
+#include "occupants/filters/occupant_type_filters.h"
+#include "occupants/filters/view_occupant_filters.h"
+#include "occupants/occupant_box_query.h"
+#include "occupants/occupant_world.h"
+#include "occupants/vx9_occupant.h"
+#include "props/vx_property_help.h"
+#include "util/io/jn_mem_stream.h"
+
+using namespace vx9occupantquery;
+
+namespace {
+
+// An occupant of a chosen type, groups, markers and extra interfaces, at a chosen position.
+class TestOccupant : public cVX9Occupant {
+public:
+    TestOccupant(uint32 type, std::vector<uint32> groups, std::vector<uint32> markers,
+                 std::vector<uint32> flags, std::vector<uint32> iids, float x)
+        : mIids(std::move(iids)), mX(x) {
+        mType = type;
+        if (!groups.empty())
+            cVXPropertyHelp::SetPropertyValue(this, kVX9PropertyOccupantGroups, groups);
+        for (uint32 id : markers)
+            cVXPropertyHelp::SetPropertyValue(this, id, uint32{0});
+        for (uint32 id : flags)
+            cVXPropertyHelp::SetPropertyValue(this, id, true);
+    }
+    bool QueryInterface(uint32 iid, void** out) override {
+        for (uint32 own : mIids)
+            if (own == iid) {
+                *out = static_cast<cIVX9Occupant*>(this);
+                AddRef();
+                return true;
+            }
+        return cVX9Occupant::QueryInterface(iid, out);
+    }
+    void GetPosition(float out[3]) const override {
+        out[0] = mX;
+        out[1] = 0;
+        out[2] = 8;
+    }
+    std::vector<uint32> mIids;
+    float mX;
+};
+
+// The population every filter is tried on: types x groups x markers x interfaces.
+std::vector<cJNAutoRefCount<TestOccupant>> Population() {
+    std::vector<cJNAutoRefCount<TestOccupant>> all;
+    const uint32 types[] = {kVX9OccupantTypeBuilding, kVX9OccupantTypeProp, kVX9OccupantTypeLotBaseTexture,
+                            kVX9OccupantTypeNetwork, kVX9OccupantTypeFlora};
+    const std::vector<uint32> groups[] = {{}, {0x1234}, {0x4217}, {0x5001}, {0x77, 0x1234}};
+    const struct {
+        std::vector<uint32> markers, flags;
+    } props[] = {{{}, {}},
+                 {{kPropertyPlumbingObject}, {}},
+                 {{kPropertySubwayObject}, {}},
+                 {{}, {kPropertyUnderground}},
+                 {{}, {kPropertyUnderground, kPropertyUndergroundPlumbing}},
+                 {{}, {kPropertyUndergroundSubway}}};
+    const std::vector<uint32> iids[] = {{},
+                                        {kIVX9PipeOccupantIID},
+                                        {kIVX9SubwayConnectionOccupantIID},
+                                        {kIVX9UndergroundOccupantIID},
+                                        {kIVX9SignpostOccupantIID},
+                                        {kIVX9LotBaseTextureOccupantIID},
+                                        {kIVX9NetworkOccupantIID}};
+    float x = 0;
+    for (uint32 type : types)
+        for (const auto& g : groups)
+            for (const auto& p : props)
+                for (const auto& i : iids) {
+                    all.emplace_back(new TestOccupant(type, g, p.markers, p.flags, i, x));
+                    x += 16;
+                }
+    return all;
+}
+
+// Lots: an empty lot under every other cell along x. Networks: flags by position.
+bool LotAt(float x, float, uint32& state) {
+    state = (static_cast<int32>(x / 16) % 2) ? kVX9LotStateEmpty : 2;
+    return true;
+}
+bool NetworkFlags(cIVX9Occupant* occupant, uint32& flags) {
+    float p[3];
+    occupant->GetPosition(p);
+    flags = 1u << (static_cast<uint32>(p[0] / 16) % 14);
+    return true;
+}
+
+class OccupantFilters : public occtest::OccupantWorld {
+protected:
+    OccupantFilters() {
+        JNGetCOMDllDirector()->AddDirector(VX9GetCOMDirector());
+        EXPECT_TRUE(VX9RegisterOccupantClasses());
+        VX9SetLotStateAtPosition(&LotAt);
+        VX9SetNetworkFlagsOf(&NetworkFlags);
+    }
+    ~OccupantFilters() override {
+        VX9SetLotStateAtPosition(nullptr);
+        VX9SetNetworkFlagsOf(nullptr);
+    }
+
+    // Indices of the population that the filter includes.
+    std::set<size_t> Selected(cIVX9OccupantFilter& filter) {
+        std::set<size_t> chosen;
+        for (size_t i = 0; i < population.size(); ++i)
+            if (filter.IsOccupantIncluded(population[i].get()))
+                chosen.insert(i);
+        return chosen;
+    }
+
+    // Writes the filter, makes a fresh one of its class through the object model, reads it back
+    // and checks that it selects what the original selected.
+    void ExpectSameAfterReload(cVX9OccupantFilter& filter, const char* what) {
+        SCOPED_TRACE(what);
+        cJNMemOStream out;
+        ASSERT_TRUE(filter.Write(out));
+        cJNAutoRefCount<cIKWSerializable> fresh;
+        ASSERT_TRUE(KWCOM()->GetClassObject(filter.GetKWCLSID(), kIKWSerializableIID, fresh.AsPPVoidParam()));
+        cJNMemIStream in(out.GetData(), out.GetSize());
+        ASSERT_TRUE(fresh->Read(in));
+        EXPECT_EQ(in.GetAvailable(), 0u);
+        cJNAutoRefCount<cIVX9OccupantFilter> back;
+        ASSERT_TRUE(fresh->QueryInterface(kIVX9OccupantFilterIID, back.AsPPVoidParam()));
+        EXPECT_EQ(Selected(*back), Selected(filter));
+    }
+
+    std::vector<cJNAutoRefCount<TestOccupant>> population = Population();
+};
+
+// Holds a filter made on the heap with one reference.
+template <typename T> cJNAutoRefCount<T> Held(T* filter) {
+    return cJNAutoRefCount<T>(filter);
+}
+
+} // namespace
+
+TEST_F(OccupantFilters, EveryKindSelectsTheSameSetAfterAReload) {
+    auto base = Held(new cVX9OccupantFilter);
+    auto def = Held(new cVX9DefaultOccupantFilter);
+    auto type = Held(new cVX9OccupantTypeFilter);
+    type->mType = kVX9OccupantTypeProp;
+    auto types = Held(new cVX9OccupantTypesFilter);
+    types->mTypes = {kVX9OccupantTypeFlora, kVX9OccupantTypeBuilding};
+    auto hashed = Held(new cVX9OccupantTypesFilterHashed);
+    hashed->mTypes = {kVX9OccupantTypeNetwork, kVX9OccupantTypeLotBaseTexture, 0x1};
+    auto realistic = Held(new cVX9RealisticOccupantFilter);
+    auto realisticAll = Held(new cVX9RealisticOccupantFilter);
+    realisticAll->mShowEmptyLotBaseTextures = realisticAll->mShowHiddenGroup =
+        realisticAll->mShowSignsAndTextDecals = true;
+    auto network = Held(new cVX9NetworkOccupantFilter);
+    network->mNetworkMask = 0x40; // the network occupants stand at every 7th place: half have bit 6
+    auto subway = Held(new cVX9ViewLevelOccupantFilter);
+    subway->mViewLevel = kVX9ViewLevelSubway;
+    auto groups = Held(new cVX9OccupantGroupOccupantFilter(std::vector<uint32>{0x1234, 0x5001}));
+    auto spec = Held(new cVX9StringSpecificationOccupantFilter);
+    spec->BuildSpecification(cJNString("Building prop 0x1234 SurfaceLevel"));
+
+    const struct {
+        cVX9OccupantFilter* filter;
+        const char* what;
+        size_t expectedCount;
+    } filters[] = {
+        {base.get(), "base", 1050},
+        {def.get(), "default", 0},
+        {type.get(), "type", 210},
+        {types.get(), "types", 420},
+        {hashed.get(), "hashed", 420},
+        {realistic.get(), "realistic", 0},
+        {realisticAll.get(), "realistic, everything shown", 0},
+        {network.get(), "network", 75},
+        {subway.get(), "subway level", 0},
+        {groups.get(), "groups", 0},
+        {spec.get(), "specification", 0},
+    };
+    // The specification by hand: a building or prop of group 0x1234 on the surface level.
+    for (size_t i = 0; i < population.size(); ++i) {
+        TestOccupant* o = population[i].get();
+        const bool expected =
+            (o->GetType() == kVX9OccupantTypeBuilding || o->GetType() == kVX9OccupantTypeProp) &&
+            o->IsOccupantGroup(0x1234) && VX9GetOccupantViewLevel(o) == kVX9ViewLevelSurface;
+        ASSERT_EQ(spec->IsOccupantIncluded(o), expected) << i;
+    }
+    for (const auto& f : filters) {
+        const std::set<size_t> chosen = Selected(*f.filter);
+        if (f.expectedCount)
+            EXPECT_EQ(chosen.size(), f.expectedCount) << f.what;
+        EXPECT_FALSE(chosen.empty()) << f.what << " selects something";
+        if (f.filter != base.get())
+            EXPECT_LT(chosen.size(), population.size()) << f.what << " leaves something out";
+        ExpectSameAfterReload(*f.filter, f.what);
+    }
+}
+
+TEST_F(OccupantFilters, EmptyListsIncludeAllOrNothingAsEachKindSays) {
+    cVX9OccupantTypesFilter types;
+    cVX9OccupantTypesFilterHashed hashed;
+    cVX9OccupantGroupOccupantFilter groups(0u);
+    cVX9StringSpecificationOccupantFilter spec;
+    EXPECT_EQ(Selected(types).size(), population.size());
+    EXPECT_TRUE(Selected(hashed).empty());
+    EXPECT_TRUE(groups.GetGroupIds().empty()) << "group 0 adds nothing";
+    EXPECT_TRUE(Selected(groups).empty());
+    EXPECT_EQ(Selected(spec).size(), population.size());
+
+    groups.AddGroupId(0);
+    EXPECT_TRUE(groups.GetGroupIds().empty());
+    groups.SetGroupIdVector({0, 5});
+    EXPECT_EQ(groups.GetGroupIds(), (std::vector<uint32>{0, 5})) << "a given vector is kept as it is";
+    EXPECT_FALSE(groups.IsOccupantIncluded(nullptr));
+}
+
+TEST_F(OccupantFilters, ViewLevelsFollowTheirOrderOfSteps) {
+    const struct {
+        std::vector<uint32> groups, markers, flags, iids;
+        uint32 level;
+        const char* why;
+    } rows[] = {
+        {{}, {}, {}, {}, 1, "nothing: surface"},
+        {{}, {kPropertySubwayObject}, {}, {kIVX9PipeOccupantIID}, 2, "subway steps come after the pipe"},
+        {{}, {}, {kPropertyUndergroundPlumbing}, {}, 1, "0xcaa45670 clear wins"},
+        {{}, {}, {kPropertyUnderground, kPropertyUndergroundPlumbing}, {}, 3, "underground plumbing"},
+        {{},
+         {},
+         {kPropertyUnderground, kPropertyUndergroundSubway, kPropertyUndergroundPlumbing},
+         {},
+         2,
+         "subway after plumbing"},
+        {{0x421d}, {}, {}, {}, 2, "a subway group"},
+        {{}, {kPropertyPlumbingObject}, {}, {}, 3, "plumbing marker"},
+        {{}, {}, {}, {kIVX9PipeConnectionOccupantIID}, 3, "pipe connection"},
+    };
+    for (const auto& r : rows) {
+        cJNAutoRefCount<TestOccupant> o(
+            new TestOccupant(kVX9OccupantTypeNetwork, r.groups, r.markers, r.flags, r.iids, 0));
+        EXPECT_EQ(VX9GetOccupantViewLevel(o.get()), r.level) << r.why;
+    }
+}
+
+TEST_F(OccupantFilters, RealisticFilterHidesGroupEmptyLotTexturesAndSigns) {
+    cVX9RealisticOccupantFilter filter;
+    auto at = [](uint32 type, std::vector<uint32> groups, std::vector<uint32> iids, float x) {
+        return cJNAutoRefCount<TestOccupant>(
+            new TestOccupant(type, std::move(groups), {}, {}, std::move(iids), x));
+    };
+    auto hidden = at(kVX9OccupantTypeBuilding, {0x5001}, {}, 0);
+    auto emptyLot = at(kVX9OccupantTypeLotBaseTexture, {}, {kIVX9LotBaseTextureOccupantIID}, 16);
+    auto builtLot = at(kVX9OccupantTypeLotBaseTexture, {}, {kIVX9LotBaseTextureOccupantIID}, 32);
+    auto sign = at(kVX9OccupantTypeProp, {}, {kIVX9SignpostOccupantIID}, 0);
+    auto decal = at(kVX9OccupantTypeProp, {}, {kIVX9TextDecalOccupantIID}, 0);
+    auto plain = at(kVX9OccupantTypeProp, {}, {}, 0);
+    EXPECT_FALSE(filter.IsOccupantIncluded(hidden.get()));
+    EXPECT_FALSE(filter.IsOccupantIncluded(emptyLot.get()));
+    EXPECT_TRUE(filter.IsOccupantIncluded(builtLot.get()));
+    EXPECT_FALSE(filter.IsOccupantIncluded(sign.get()));
+    EXPECT_FALSE(filter.IsOccupantIncluded(decal.get()));
+    EXPECT_TRUE(filter.IsOccupantIncluded(plain.get()));
+    VX9SetLotStateAtPosition(nullptr);
+    EXPECT_TRUE(filter.IsOccupantIncluded(emptyLot.get())) << "no lot found: the texture stays";
+
+    // A version-3 record: two switches, the third takes the second's value; version 2 is refused.
+    const uint8 v3[] = {3, 0, 1, 1, 3, 0, 3, 0};
+    cVX9RealisticOccupantFilter old;
+    cJNMemIStream in(v3, sizeof v3);
+    ASSERT_TRUE(old.Read(in));
+    EXPECT_TRUE(old.mShowEmptyLotBaseTextures && old.mShowHiddenGroup && old.mShowSignsAndTextDecals);
+    const uint8 v3b[] = {3, 0, 1, 0, 3, 0, 3, 0};
+    cJNMemIStream inb(v3b, sizeof v3b);
+    ASSERT_TRUE(old.Read(inb));
+    EXPECT_FALSE(old.mShowSignsAndTextDecals);
+    const uint8 v2[] = {2, 0, 1, 1, 3, 0, 3, 0};
+    cJNMemIStream in2(v2, sizeof v2);
+    EXPECT_FALSE(old.Read(in2));
+}
+
+TEST_F(OccupantFilters, SpecificationWordsBuildTheBoxAndLists) {
+    constexpr float lo = std::numeric_limits<float>::lowest(), hi = std::numeric_limits<float>::max();
+    const struct {
+        std::vector<const char*> words;
+        std::array<float, 6> box;
+        std::vector<uint32> types, groups, levels;
+    } rows[] = {
+        {{}, {lo, lo, lo, hi, hi, hi}, {}, {}, {}},
+        {{"Building", "Prop", "0x1234", "SurfaceLevel"},
+         {lo, lo, lo, hi, hi, hi},
+         {kVX9OccupantTypeBuilding, kVX9OccupantTypeProp},
+         {0x1234},
+         {1}},
+        {{"building", "Propeller", "PowerLine"},
+         {lo, lo, lo, hi, hi, hi},
+         {kVX9OccupantTypeBuilding, kVX9OccupantTypeProp, kVX9OccupantTypePowerLine},
+         {},
+         {}},
+        {{"Rect:0 0 64 64"}, {0, lo, 0, 64, hi, 64}, {}, {}, {}},
+        {{"Rect:5 6"}, {5, lo, 6, 0, hi, 0}, {}, {}, {}},
+        {{"Rect:0 0 64 64", "Position:3 -4"}, {3, lo, -4, 3, hi, -4}, {}, {}, {}},
+        {{"BBox:1 2 3 4 5 6"}, {1, 2, 3, 4, 5, 6}, {}, {}, {}},
+        {{"cell:2 3"}, {32, lo, 48, 32, hi, 48}, {}, {}, {}},
+        {{"CellRect:1 1 x 2"}, {16, lo, 16, 0, hi, 32}, {}, {}, {}},
+        {{"SubwayLevel", "PlumbingLevel", "0xFFFFFFFFF"}, {lo, lo, lo, hi, hi, hi}, {}, {0xFFFFFFFF}, {2, 3}},
+    };
+    for (const auto& r : rows) {
+        std::vector<cJNString> words;
+        for (const char* w : r.words)
+            words.emplace_back(w);
+        cVX9StringSpecificationOccupantFilter spec(words);
+        const std::array<float, 6> box{spec.mMin[0], spec.mMin[1], spec.mMin[2],
+                                       spec.mMax[0], spec.mMax[1], spec.mMax[2]};
+        const std::string what = r.words.empty() ? "(none)" : r.words[0];
+        EXPECT_EQ(box, r.box) << what;
+        EXPECT_EQ(spec.mTypes, r.types) << what;
+        EXPECT_EQ(spec.mGroups, r.groups) << what;
+        EXPECT_EQ(spec.mLevels, r.levels) << what;
+    }
+
+    // Quoted words keep their blanks.
+    cVX9StringSpecificationOccupantFilter quoted;
+    quoted.BuildSpecification(cJNString("Flora \"Rect:1 2 3 4\""));
+    EXPECT_EQ(quoted.mMax[2], 4.0f);
+    EXPECT_EQ(quoted.mTypes, (std::vector<uint32>{kVX9OccupantTypeFlora}));
+
+    // An old record (version 1) holds no specification and leaves it as it was.
+    const uint8 v1[] = {1, 0};
+    cJNMemIStream in(v1, sizeof v1);
+    ASSERT_TRUE(quoted.Read(in));
+    EXPECT_EQ(quoted.mMax[2], 4.0f);
+}
+
+TEST_F(OccupantFilters, BoxQueryGoesToTheOccupantManagerWithTheFilter) {
+    cVX9StringSpecificationOccupantFilter spec;
+    spec.BuildSpecification(cJNString("CellRect:0 0 4 4 Prop"));
+    std::list<cIVX9Occupant*> found;
+    EXPECT_FALSE(spec.GetOccupantsByBBox(found, 10)) << "no occupant manager";
+
+    static std::vector<cJNAutoRefCount<TestOccupant>>* all = nullptr;
+    all = &population;
+    VX9SetOccupantsByBBox([](std::list<cIVX9Occupant*>& out, const float min[3], const float max[3],
+                             cIVX9OccupantFilter* filter, uint32 limit) {
+        for (auto& o : *all) {
+            float p[3];
+            o->GetPosition(p);
+            if (out.size() < limit && p[0] >= min[0] && p[0] <= max[0] &&
+                filter->IsOccupantIncluded(o.get())) {
+                o->AddRef();
+                out.push_back(o.get());
+            }
+        }
+        return true;
+    });
+    EXPECT_TRUE(spec.GetOccupantsByBBox(found, 0xFFFFFFFF));
+    EXPECT_EQ(found.size(), 0u) << "x 0..64 holds occupants 0..4, all buildings";
+    cVX9StringSpecificationOccupantFilter everywhere;
+    everywhere.BuildSpecification(cJNString("Prop"));
+    EXPECT_TRUE(everywhere.GetOccupantsByBBox(found, 0xFFFFFFFF));
+    EXPECT_EQ(found.size(), 210u) << "without area words the box spans the whole city";
+    for (cIVX9Occupant* o : found)
+        o->Release();
+    VX9SetOccupantsByBBox(nullptr);
+}

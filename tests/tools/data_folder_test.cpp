@@ -1,0 +1,299 @@
+// The data folder the build packs from data/: every packed file opens, every record reads through
+// the resource manager, each resource that start-up looks up is there, the graphics rules parse,
+// and packing is deterministic and reports broken sources by file and line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/core/framework_fixture.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/kw_com_director.h"
+#include "persist/jn_string_resource_factory.h"
+#include "persist/kw_persist_resource.h"
+#include "persist/kw_persist_resource_key_list_impl.h"
+#include "persist/kw_persist_resource_manager_impl.h"
+#include "persist/packed_file_segment.h"
+#include "props/rules/rules_test_support.h"
+#include "props/rules/vx9_config_rule_manager.h"
+#include "props/rules/vx9_register_rules_classes.h"
+#include "props/vx_property_help.h"
+#include "props/vx_res_exemplar_factory.h"
+#include "props/vx_res_exemplar_interfaces.h"
+#include "tools/data_packer/data_packer.h"
+#include "util/text/jn_string.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Key = cKWPersistResourceKey;
+
+const fs::path kDataFolder = VELDRANE_DATA_FOLDER;
+const fs::path kSources = VELDRANE_DATA_SOURCES;
+
+std::vector<fs::path> PackedFiles(const fs::path& folder, bool recursive) {
+    std::vector<fs::path> files;
+    if (recursive) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file() && entry.path().extension() == ".dat")
+                files.push_back(entry.path());
+    } else {
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.is_regular_file() && entry.path().extension() == ".dat")
+                files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::map<std::string, std::string> FilesWithBytes(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().lexically_relative(folder).generic_string()] =
+                std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+    return files;
+}
+
+// The resource manager over every packed file of the built data folder, as start-up registers
+// them, with the factories of the resource types the starter data holds.
+class DataFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rm = new cKWPersistResourceManager;
+        rm->AddRef();
+        rm->RegisterObjectFactory(0x453429B3, kExemplarTypeID, new cVXResExemplarFactory);
+        rm->RegisterObjectFactory(0x053429C8, kExemplarCohortTypeID, new cVXResExemplarCohortFactory);
+        rm->RegisterObjectFactory(kJNStringResourceFactoryClassID, 0x2026960B, new cJNStringResourceFactory);
+        QP::spRM = rm;
+        uint32 id = 1;
+        for (const fs::path& path : PackedFiles(kDataFolder, true)) {
+            auto* segment = new cKWDBSegmentPackedFile;
+            segment->AddRef();
+            const cJNString name(path.c_str());
+            ASSERT_TRUE(segment->Init(id++, &name, false)) << path;
+            ASSERT_TRUE(segment->Open(true, false)) << path;
+            ASSERT_TRUE(rm->RegisterDBSegment(*segment));
+            segments.push_back(segment);
+        }
+    }
+    void TearDown() override {
+        QP::spRM = nullptr;
+        for (cKWDBSegmentPackedFile* segment : segments) {
+            rm->UnregisterDBSegment(*segment);
+            segment->Close();
+            segment->Release();
+        }
+        rm->Release();
+    }
+
+    cKWPersistResourceManager* rm = nullptr;
+    std::vector<cKWDBSegmentPackedFile*> segments;
+};
+
+TEST_F(DataFolder, HasWhatStartUpNeedsToRegister) {
+    EXPECT_GE(PackedFiles(kDataFolder, false).size(), 3u) << "SetupResources needs three segments";
+    EXPECT_FALSE(PackedFiles(kDataFolder / "English", false).empty())
+        << "the language folder registers English";
+    EXPECT_TRUE(fs::is_regular_file(kDataFolder / "Graphics Rules.sgr"));
+    EXPECT_TRUE(fs::is_regular_file(kDataFolder / "Sys" / "Resources.ini"));
+    EXPECT_TRUE(fs::is_regular_file(kDataFolder.parent_path() / "Veldrane 4.ini"));
+}
+
+TEST_F(DataFolder, EveryRecordReadsThroughTheResourceManager) {
+    uint32 records = 0;
+    for (cKWDBSegmentPackedFile* segment : segments) {
+        cJNAutoRefCount<cKWPersistResourceKeyList> keys(new cKWPersistResourceKeyList);
+        segment->GetResourceKeyList(*keys);
+        EXPECT_GT(keys->Size(), 0u);
+        for (uint32 i = 0; i < keys->Size(); ++i, ++records) {
+            const Key key = keys->GetKey(i);
+            cJNAutoRefCount<cIKWPersistResource> resource;
+            EXPECT_TRUE(
+                rm->GetPrivateResource(key, kIKWPersistResourceIID, resource.AsPPVoidParam(), 0, nullptr))
+                << std::hex << key.mType << " " << key.mGroup << " " << key.mInstance;
+        }
+    }
+    EXPECT_GT(records, 0u);
+}
+
+TEST_F(DataFolder, HoldsEveryResourceThatStartUpLooksUp) {
+    constexpr uint32 kStrings = 0x2026960B, kTexts = 0x6A231EAA;
+    const struct {
+        Key key;
+        const char* what;
+    } table[] = {
+        {{kExemplarTypeID, 0xE7E2C2DB, 0xE9590E52}, "simulator tuning exemplar"},
+        {{kExemplarTypeID, 0x88CD66E9, 1}, "default retaining wall"},
+        {{kStrings, kTexts, 0x2A56B0BE}, "Abort"},
+        {{kStrings, kTexts, 0x6A56B0BB}, "Cancel"},
+        {{kStrings, kTexts, 0xCA56B0C8}, "Ignore"},
+        {{kStrings, kTexts, 0x8A56B0AF}, "No"},
+        {{kStrings, kTexts, 0x4A56B0B4}, "OK"},
+        {{kStrings, kTexts, 0xAA56B0C3}, "Retry"},
+        {{kStrings, kTexts, 0x0A56B09E}, "Yes"},
+        {{kStrings, kTexts, 0xCA56CE8C}, "load-failed title"},
+        {{kStrings, kTexts, 0x4A56CEA6}, "load-failed text"},
+        {{kStrings, kTexts, 0x2A56CDA8}, "city notice title"},
+        {{kStrings, kTexts, 0x2A56CD9B}, "close confirmation"},
+        {{kStrings, kTexts, 0xAA666AFD}, "save-disabled title"},
+        {{kStrings, kTexts, 0xCA666B15}, "save-disabled text"},
+        {{kStrings, kTexts, 0x4A56CE71}, "save-failed text"},
+        {{kStrings, kTexts, 0x2A56CE36}, "saved text"},
+        {{kStrings, kTexts, 0xAA738C4E}, "default city name"},
+        {{kStrings, kTexts, 0x6A89C0D9}, "pack label"},
+    };
+    for (const auto& row : table) {
+        const uint32 iid = row.key.mType == kStrings ? kIKWStringIID : kIVXResExemplarIID;
+        // Strings: the language-neutral copy and the English one (language id 1).
+        for (uint32 language : {0u, 1u}) {
+            if (language == 1 && row.key.mType != kStrings)
+                continue;
+            const Key key(row.key.mType, row.key.mGroup + language, row.key.mInstance);
+            cJNAutoRefCount<cIKWUnknown> found;
+            EXPECT_TRUE(rm->GetResource(key, iid, found.AsPPVoidParam(), 0, nullptr))
+                << row.what << " " << language;
+            if (row.key.mType == kStrings && found) {
+                auto* text = static_cast<cIKWString*>(static_cast<void*>(found.get()));
+                EXPECT_GT(text->Strlen(), 0u) << row.what;
+                EXPECT_EQ(std::string(text->ToChar()).find('#'), std::string::npos) << "no detokenizer token";
+            }
+        }
+    }
+}
+
+TEST_F(DataFolder, SimulatorTuningAndWallHoldValuesOfTheRightShape) {
+    cJNAutoRefCount<cIVXResExemplar> tuning, wall;
+    ASSERT_TRUE(rm->GetResource(Key(kExemplarTypeID, 0xE7E2C2DB, 0xE9590E52), kIVXResExemplarIID,
+                                tuning.AsPPVoidParam(), 0, nullptr));
+    std::vector<uint32> days;
+    ASSERT_TRUE(cVXPropertyHelp::GetPropertyValue(tuning->AsIVXPropertyHolder(), 0x89590E6D, days));
+    EXPECT_EQ(days.size(), 3u) << "exactly three day lengths, or the scheduler ignores them";
+    std::vector<float> dilation;
+    ASSERT_TRUE(cVXPropertyHelp::GetPropertyValue(tuning->AsIVXPropertyHolder(), 0x89590E6E, dilation));
+    ASSERT_EQ(dilation.size(), 5u);
+    EXPECT_GT(dilation[1], 0.0f) << "animations run at normal speed";
+    float magnification = 0;
+    EXPECT_TRUE(cVXPropertyHelp::GetPropertyValue(tuning->AsIVXPropertyHolder(), 0x897E709F, magnification));
+    uint32 nightStart = 99, nightEnd = 99;
+    EXPECT_TRUE(cVXPropertyHelp::GetPropertyValue(tuning->AsIVXPropertyHolder(), 0x09B73421, nightStart));
+    EXPECT_TRUE(cVXPropertyHelp::GetPropertyValue(tuning->AsIVXPropertyHolder(), 0x09B73422, nightEnd));
+    EXPECT_LT(nightStart, 24u);
+    EXPECT_LT(nightEnd, 24u);
+
+    ASSERT_TRUE(rm->GetResource(Key(kExemplarTypeID, 0x88CD66E9, 1), kIVXResExemplarIID, wall.AsPPVoidParam(),
+                                0, nullptr));
+    std::vector<uint32> textures;
+    ASSERT_TRUE(cVXPropertyHelp::GetPropertyValue(wall->AsIVXPropertyHolder(), 0x295961F2, textures));
+    EXPECT_EQ(textures.size(), 5u);
+    float repeat = 0;
+    EXPECT_TRUE(cVXPropertyHelp::GetPropertyValue(wall->AsIVXPropertyHolder(), 0x295961F3, repeat));
+}
+
+class GraphicsRules : public fwtest::FrameworkTest {};
+
+TEST_F(GraphicsRules, ParseAndGiveTheSoftwareRendererItsRule) {
+    JNGetCOMDllDirector()->AddDirector(GetVX9ResourceLibCOMDirector());
+    ASSERT_TRUE(VX9RegisterRulesClasses());
+    rulestest::ScratchFolder user;
+    cJNAutoRefCount<rulestest::FakeRenderProperties> properties(new rulestest::FakeRenderProperties);
+    cVX9ConfigRuleManager manager;
+    manager.SetDataDirectory(cJNString((kDataFolder.string() + "/").c_str()));
+    manager.SetUserDataDirectory(cJNString(user.Path().c_str()));
+    manager.SetRenderProperties(properties);
+    manager.SetAdapterIds(0, 0);
+    manager.SetGLStrings(cJNString("Mesa"), cJNString("llvmpipe (LLVM 15.0.7, 256 bits)"));
+    ASSERT_TRUE(manager.ReadRules()) << manager.ErrorText().str();
+    std::vector<std::string> fitting;
+    for (uint32 i : manager.FittingRules(tVX9MachineInfo()))
+        fitting.push_back(manager.Rules()[i].name.str());
+    EXPECT_EQ(fitting, (std::vector<std::string>{"Any adapter", "Software renderer"}));
+    EXPECT_EQ(manager.OptionGroups().size(), 1u);
+}
+
+TEST(DataPacker, PacksTheSameBytesEveryTime) {
+    rulestest::ScratchFolder a, b;
+    std::vector<tVXPackError> errors;
+    ASSERT_TRUE(VXPackDataFolder(kSources.string(), a / "data", a.Path(), errors));
+    ASSERT_TRUE(VXPackDataFolder(kSources.string(), b / "data", b.Path(), errors));
+    const auto first = FilesWithBytes(a / "data"), second = FilesWithBytes(b / "data");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first, FilesWithBytes(kDataFolder)) << "the build's folder matches its sources";
+}
+
+TEST(DataPacker, ReportsABrokenSourceByFileAndLine) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("exemplars/Test.dat/broken.exemplar", "# a comment\n"
+                                                        "Resource=0x6534284A,0x1,0x2\n"
+                                                        "EQZT1###\n"
+                                                        "ParentCohort=Key:{0x0,0x0,0x0}\n"
+                                                        "PropCount=0x2\n"
+                                                        "0x10:{\"a\"}=Uint32:0:{1}\n"
+                                                        "\n"
+                                                        "0x11:{\"b\"}=Uint32:2:{1}\n");
+    sources.Write("strings/English.strings", "Language=1\n[0x10]\n0x1=fine\n0x2=bad \\q escape\n");
+    sources.Write("data_folder/kept.txt", "x");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].file, "exemplars/Test.dat/broken.exemplar");
+    EXPECT_EQ(errors[0].line, 8u);
+    EXPECT_EQ(errors[1].file, "strings/English.strings");
+    EXPECT_EQ(errors[1].line, 4u);
+    EXPECT_FALSE(fs::exists(out / "data/Test.dat")) << "nothing is packed from broken sources";
+
+    // A parent that is not among the sources, and a cycle of two cohorts.
+    rulestest::ScratchFolder cyclic, out2;
+    auto cohort = [](uint32 self, uint32 parent) {
+        return "Resource=0x05342861,0x1," + std::to_string(self) + "\nCQZT1###\nParentCohort=Key:{0x1," +
+               std::to_string(parent) + ",0x05342861}\nPropCount=0\n";
+    };
+    cyclic.Write("exemplars/C.dat/a.exemplar", cohort(1, 2));
+    cyclic.Write("exemplars/C.dat/b.exemplar", cohort(2, 1));
+    cyclic.Write("exemplars/C.dat/c.exemplar", cohort(3, 9));
+    errors.clear();
+    EXPECT_FALSE(VXPackDataFolder(cyclic.Path(), out2 / "data", out2.Path(), errors));
+    ASSERT_EQ(errors.size(), 3u);
+    for (const tVXPackError& e : errors)
+        EXPECT_EQ(e.line, 3u) << e.file << ": " << e.message;
+}
+
+TEST(DataPacker, RemovesWhatItNoLongerMakes) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("data_folder/old.txt", "old");
+    sources.Write("data_folder/kept.txt", "kept");
+    std::vector<tVXPackError> errors;
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    std::ofstream(out / "data/Plugins.txt") << "the player's";
+    fs::remove(sources / "data_folder/old.txt");
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    EXPECT_FALSE(fs::exists(out / "data/old.txt"));
+    EXPECT_TRUE(fs::exists(out / "data/kept.txt"));
+    EXPECT_TRUE(fs::exists(out / "data/Plugins.txt")) << "files the packer did not make stay";
+}
+
+} // namespace
+
+namespace {
+
+TEST(DataPacker, RefusesGraphicsRulesThatDoNotParse) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("data_folder/Graphics Rules.sgr",
+                  "version 1\nrule fine\nend\nrule broken\n  has dxt\nend\n");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file, "data_folder/Graphics Rules.sgr");
+    EXPECT_NE(errors[0].message.find("5"), std::string::npos) << "the line: " << errors[0].message;
+    EXPECT_NE(errors[0].message.find("dxt"), std::string::npos) << errors[0].message;
+}
+
+} // namespace
