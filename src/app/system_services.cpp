@@ -21,7 +21,13 @@
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_library.h"
 #include "persist/kw_persist_resource_manager_impl.h"
+#include "city/city_clock_classes.h"
+#include "city/grid/sim_grid_classes.h"
+#include "occupants/filters/occupant_filter_classes.h"
 #include "persist/vx9_register_persist_classes.h"
+#include "props/rules/vx9_register_rules_classes.h"
+#include "props/vx9_register_props_classes.h"
+#include "script/vx9_register_script_classes.h"
 #include "platform/alerts.h"
 #include "util/io/jn_null_stream.h"
 
@@ -154,7 +160,14 @@ bool CollectLibraryClasses(cIKWCOMLibrary* library, void* context) {
 void cVX9App::AddCOMDirectors() {
     cJNCOMDllDirector* root = JNGetCOMDllDirector();
     cIKWCOM* com = KWCOM();
+    // Each built subsystem puts its classes into the directors before they start.
     VX9RegisterPersistClasses();
+    VX9RegisterPropsClasses();
+    VX9RegisterRulesClasses();
+    VX9RegisterScriptClasses();
+    VX9RegisterCityClockClasses();
+    VX9RegisterSimGridClasses();
+    VX9RegisterOccupantClasses();
     cJNCOMDllDirector* directors[] = {
         VX9GetCOMDirector(),
         mpPreferences->audio.audioSystemOn != 0 ? GetVX9AudioCOMDirector() : nullptr,
