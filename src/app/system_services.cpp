@@ -23,6 +23,7 @@
 #include "persist/kw_persist_resource_manager_impl.h"
 #include "persist/vx9_register_persist_classes.h"
 #include "platform/alerts.h"
+#include "props/vx9_register_props_classes.h"
 #include "util/io/jn_null_stream.h"
 
 namespace {
@@ -155,6 +156,7 @@ void cVX9App::AddCOMDirectors() {
     cJNCOMDllDirector* root = JNGetCOMDllDirector();
     cIKWCOM* com = KWCOM();
     VX9RegisterPersistClasses();
+    VX9RegisterPropsClasses();
     cJNCOMDllDirector* directors[] = {
         VX9GetCOMDirector(),
         mpPreferences->audio.audioSystemOn != 0 ? GetVX9AudioCOMDirector() : nullptr,
