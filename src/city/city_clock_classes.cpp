@@ -1,5 +1,6 @@
 #include "city/city_clock_classes.h"
 
+#include "city/city/vx9_city.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/vx9_simulator.h"
@@ -9,12 +10,14 @@
 uint32 cVX9Simulator::GetKWCLSID() const { return kVX9SimulatorCLSID; }
 uint32 cVX924HourClock::GetKWCLSID() const { return kVX924HourClockCLSID; }
 uint32 cVX9HistoryWarehouse::GetKWCLSID() const { return kVX9HistoryWarehouseCLSID; }
+uint32 cVX9City::GetKWCLSID() const { return kVX9CityCLSID; }
 
 namespace {
 
 cIKWUnknown* MakeSimulator() { return static_cast<cIVX9Simulator*>(new cVX9Simulator); }
 cIKWUnknown* MakeClock() { return static_cast<cIVX924HourClock*>(new cVX924HourClock); }
 cIKWUnknown* MakeHistory() { return static_cast<cIKWMessageTarget2*>(new cVX9HistoryWarehouse); }
+cIKWUnknown* MakeCity() { return static_cast<cIVX9City*>(new cVX9City); }
 
 } // namespace
 
@@ -23,5 +26,6 @@ bool VX9RegisterCityClockClasses() {
     bool all = director->ReplaceCls(kVX9SimulatorCLSID, &MakeSimulator);
     all &= director->ReplaceCls(kVX924HourClockCLSID, &MakeClock);
     all &= director->ReplaceCls(kVX9HistoryWarehouseCLSID, &MakeHistory);
+    all &= director->ReplaceCls(kVX9CityCLSID, &MakeCity);
     return all;
 }

@@ -1,0 +1,20 @@
+// The city's side of the cached pointers of namespace QP: the city announces itself when it is
+// made, fills the component pointers once its components exist, clears them at shutdown and
+// forgets itself when it is destroyed.
+#pragma once
+
+class cVX9City;
+
+namespace QP {
+
+// spCity = city.
+void OnCityCreate(cVX9City* city);
+// Every component pointer from the city's components (null for the ones it does not have). Each
+// pointer is the interface pointer the component answered for its interface id.
+void OnCityInit(cVX9City* city);
+// Every component pointer null; spCity stays.
+void OnCityShutdown();
+// spCity null when it is this city.
+void OnCityDestroy(cVX9City* city);
+
+} // namespace QP

@@ -1,0 +1,91 @@
+// cIVX9City: one open city as the rest of the game sees it: its life cycle, identity, world
+// position, geometry and the typed accessors of its components. An accessor returns the stored
+// interface pointer without adding a reference, or null when the component does not exist (its
+// subsystem is absent or its creation failed).
+#pragma once
+
+#include "city/city/vx9_city_components.h"
+#include "framework/object/kw_unknown.h"
+
+class cIKWString;
+class cIKWPersistDBSegment;
+
+inline constexpr uint32 kIVX9CityIID = 0x66BA4DB5;
+
+// Sent at once when the city becomes established or stops being established.
+inline constexpr uint32 kVX9MsgCityEstablished = 0x26D31EC4;
+inline constexpr uint32 kVX9MsgCityNotEstablished = 0x26D31EC5;
+// Posted after the city or mayor name changed.
+inline constexpr uint32 kVX9MsgCityNameChanged = 0x0AB99380;
+inline constexpr uint32 kVX9MsgMayorNameChanged = 0x0AB99381;
+
+class cIVX9City : public cIKWUnknown {
+public:
+    enum DifficultyLevel : uint32 { kDifficultyEasy = 0, kDifficultyMedium = 1, kDifficultyHard = 2 };
+
+    virtual bool Init() = 0;
+    virtual bool Shutdown() = 0;
+
+    virtual uint32 GetCitySerialNumber() const = 0;
+    virtual void SetCitySerialNumber(uint32 serial) = 0;
+    virtual uint32 GetNewOccupantSerialNumber() = 0;
+    virtual bool GetOriginalLanguageAndCountry(int32& language, int32& country) const = 0;
+    virtual bool GetLastLanguageAndCountry(int32& language, int32& country) const = 0;
+    virtual void GetCitySaveFilePath(cIKWString& path) const = 0;
+    virtual void SetCitySaveFilePath(const cIKWString& path) = 0;
+    virtual void GetCityName(cIKWString& name) const = 0;
+    virtual void SetCityName(const cIKWString& name) = 0;
+    virtual bool GetCityNameChanged() const = 0;
+    virtual void SetCityNameChanged(bool changed) = 0;
+    virtual void GetMayorName(cIKWString& name) const = 0;
+    virtual void SetMayorName(const cIKWString& name) = 0;
+    virtual void GetCityDescription(cIKWString& text) const = 0;
+    virtual void SetCityDescription(const cIKWString& text) = 0;
+    virtual uint32 GetBirthDate() const = 0;
+    virtual void SetBirthDate(uint32 dayNumber) = 0;
+    virtual bool GetEstablished() const = 0;
+    virtual void SetEstablished(bool established) = 0;
+    virtual DifficultyLevel GetDifficultyLevel() const = 0;
+    virtual void SetDifficultyLevel(DifficultyLevel level) = 0;
+    virtual void GetWorldPosition(float& longitude, float& latitude) const = 0;
+    virtual void SetWorldPosition(float longitude, float latitude) = 0;
+    virtual float GetWorldBaseElevation() const = 0;
+    virtual void SetWorldBaseElevation(float elevation) = 0;
+    virtual uint32 GetWorldHemisphere() const = 0;
+
+#define VX9_CITY_ACCESSOR_1(accessor, type) virtual type* accessor() const = 0;
+#define VX9_CITY_ACCESSOR_0(accessor, type)
+#define VX9_CITY_ACCESSOR(short_, accessor, public_, type, clsid, iid, init, shutdown, saved) \
+    VX9_CITY_ACCESSOR_##public_(accessor, type)
+    VX9_CITY_COMPONENTS(VX9_CITY_ACCESSOR)
+#undef VX9_CITY_ACCESSOR
+#undef VX9_CITY_ACCESSOR_0
+#undef VX9_CITY_ACCESSOR_1
+
+    virtual uint32 GetCitySizeType() const = 0;
+    virtual bool SetSize(float sizeX, float sizeZ) = 0;
+    virtual float SizeX() const = 0;
+    virtual float SizeZ() const = 0;
+    virtual float CellWidthX() const = 0;
+    virtual float CellWidthZ() const = 0;
+    virtual int32 CellCountX() const = 0;
+    virtual int32 CellCountZ() const = 0;
+    virtual void PositionToCell(float x, float z, int32& cellX, int32& cellZ) const = 0;
+    virtual void CellCornerToPosition(int32 cellX, int32 cellZ, float& x, float& z) const = 0;
+    virtual void CellCenterToPosition(int32 cellX, int32 cellZ, float& x, float& z) const = 0;
+    virtual bool LocationIsInBounds(float x, float z) const = 0;
+    virtual bool CellIsInBounds(int32 cellX, int32 cellZ) const = 0;
+    virtual bool CellCornerIsInBounds(int32 cellX, int32 cellZ) const = 0;
+
+    virtual void ToggleSimulationMode() = 0;
+    virtual bool IsInCityTimeSimulationMode() const = 0;
+    virtual void EnableSave() = 0;
+    virtual void DisableSave() = 0;
+    virtual bool IsSaveDisabled() const = 0;
+    virtual void UIIncreaseLockCount() = 0;
+    virtual void UIDecreaseLockCount() = 0;
+    virtual uint32 UIGetLockCount() const = 0;
+
+protected:
+    ~cIVX9City() = default;
+};

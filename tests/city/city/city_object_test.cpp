@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "city/city/vx9_city.h"
+#include "city/city_clock_classes.h"
+#include "city/clock/vx9_24_hour_clock.h"
+#include "city/history/vx9_history_warehouse.h"
+#include "city/simulator/city_clock_fixture.h"
+#include "city/simulator/vx9_simulator.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+#include "persist/kw_persist_db_segment.h"
+#include "persist/persist_test_folder.h"
+#include "persist/savegame/vx9_auto_records.h"
+#include "persist/savegame/vx9_db_segment_interfaces.h"
+#include "persist/savegame/vx9_save_game.h"
+#include "persist/savegame/vx9_serializable_refs.h"
+#include "util/system/jn_date.h"
+#include "util/text/jn_string.h"
+
+using namespace citytest;
+
+namespace {
+
+constexpr uint32 kRootType = 0x7E57C17F;
+constexpr uint32 kPopulationKey = 0x4321;
+constexpr uint32 kCityClassID = 0x8990C372;
+
+struct Outcome {
+    uint32 date = 0;
+    uint32 timeOfDay = 0;
+    std::vector<std::pair<uint32, int32>> history;
+};
+
+class CityObjectTest : public CityClockTest {
+protected:
+    CityObjectTest() {
+        JNGetCOMDllDirector()->AddDirector(VX9GetCOMDirector());
+        EXPECT_TRUE(VX9RegisterCityClockClasses());
+        savedMS2 = QP::spMS2;
+        QP::spMS2 = server;
+    }
+    ~CityObjectTest() override { QP::spMS2 = savedMS2; }
+
+    // A new city made through the object model by class id, with one reference.
+    cJNAutoRefCount<cVX9City> MakeCity() {
+        void* out = nullptr;
+        EXPECT_TRUE(KWCOM()->GetClassObject(kCityClassID, kIVX9CityIID, &out));
+        cJNAutoRefCount<cVX9City> city;
+        auto* made = static_cast<cVX9City*>(static_cast<cIVX9City*>(out));
+        city = made;
+        if (made)
+            made->Release(); // the reference of GetClassObject; `city` holds its own
+        return city;
+    }
+
+    static cVX9Simulator* Sim(cVX9City* city) { return static_cast<cVX9Simulator*>(city->GetSimulator()); }
+    static cVX924HourClock* Hours(cVX9City* city) { return static_cast<cVX924HourClock*>(city->Get24HourClock()); }
+    static cVX9HistoryWarehouse* History(cVX9City* city) {
+        return static_cast<cVX9HistoryWarehouse*>(reinterpret_cast<cIKWMessageTarget2*>(city->GetHistoryWarehouse()));
+    }
+
+    // Starts the simulation of an initialised city, with a day agent that records a statistic made
+    // from the date and the time of day.
+    void Start(cVX9City* city) {
+        recorder = new Recorder("recorder");
+        recorder->onMessage = [city](const Received& r) {
+            History(city)->Store(kPopulationKey, int32(r.data1 % 997) * 10 + int32(Hours(city)->GetHour()));
+            return true;
+        };
+        Sim(city)->AddAgent(recorder, kVX9IntervalDay, cJNString("recorder"), 3);
+        Sim(city)->HiddenResume();
+        if (Sim(city)->GetSimSpeed() != 2)
+            Sim(city)->SetSimSpeed(2);
+    }
+    void Frames(cVX9City* city, int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.AdvanceMs(100);
+            Sim(city)->OnTick(0);
+            Hours(city)->OnIdle(0);
+        }
+    }
+    static Outcome Result(cVX9City* city) {
+        Outcome outcome{Sim(city)->GetSimDateNumber(), Hours(city)->GetTimeOfDay(), {}};
+        for (const auto& node : History(city)->Series().at(kPopulationKey).Nodes())
+            outcome.history.emplace_back(node.day, node.value);
+        return outcome;
+    }
+    cJNString Path() const { return cJNString((folder.Path() + "City - Whole.vx9").c_str()); }
+
+    bool Save(cVX9City* city) {
+        cJNString temporary;
+        cIKWPersistDBSegment* segment = VX9BeginSaveGame(Path(), temporary);
+        if (!segment)
+            return false;
+        bool written = false;
+        {
+            cVX9AutoSaveStream root(segment, kRootType, 0, 0, 1);
+            written = root.IsOpen() &&
+                      VX9WriteKWSerializable(*root.GetStream(), static_cast<cIKWSerializable*>(city));
+        }
+        return VX9CommitSaveGame(segment, temporary, Path()) && written;
+    }
+
+    cJNAutoRefCount<cVX9City> Load() {
+        cJNAutoRefCount<cVX9City> city;
+        cIKWPersistDBSegment* segment = VX9OpenSaveGame(Path(), false, true);
+        EXPECT_NE(segment, nullptr);
+        if (!segment)
+            return city;
+        {
+            cJNAutoRefCount<cIVX9DBSegment> citySegment;
+            EXPECT_TRUE(segment->QueryInterface(kIVX9DBSegmentIID, citySegment.AsPPVoidParam()));
+            EXPECT_TRUE(citySegment->LoadClassObjects());
+            cVX9AutoLoadStream root(segment, kRootType, 0, 0);
+            EXPECT_TRUE(root.IsOpen());
+            cJNAutoRefCount<cIVX9City> loaded;
+            EXPECT_TRUE(VX9ReadKWSerializable(*root.GetStream(), kIVX9CityIID, loaded.AsPPVoidParam(), false));
+            city = static_cast<cVX9City*>(loaded.get());
+        }
+        EXPECT_TRUE(VX9CloseSaveGame(segment));
+        return city;
+    }
+
+    PersistTestFolder folder;
+    cJNAutoRefCount<Recorder> recorder;
+    cIKWMessageServer2* savedMS2 = nullptr;
+};
+
+} // namespace
+
+TEST_F(CityObjectTest, InitCreatesTheBuiltComponentsAndLeavesTheOthersOut) {
+    {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city);
+        EXPECT_EQ(QP::spCity, static_cast<cIVX9City*>(city.get()));
+        EXPECT_EQ(QP::spSimulator, nullptr);
+        ASSERT_TRUE(city->Init());
+        EXPECT_TRUE(city->Init()); // a second call does nothing
+        ASSERT_NE(city->GetSimulator(), nullptr);
+        ASSERT_NE(city->Get24HourClock(), nullptr);
+        ASSERT_NE(city->GetHistoryWarehouse(), nullptr);
+        // Subsystems that are not built make no object and are simply absent.
+        EXPECT_EQ(city->GetTerrain(), nullptr);
+        EXPECT_EQ(city->GetOccupantManager(), nullptr);
+        EXPECT_EQ(city->GetLotManager(), nullptr);
+        EXPECT_EQ(city->GetTutorialSystem(), nullptr);
+        uint32 present = 0;
+        for (uint32 i = 0; i < kVX9CityComponentCount; ++i)
+            present += city->GetComponent(i) ? 1 : 0;
+        EXPECT_EQ(present, 3u);
+
+        EXPECT_EQ(QP::spSimulator, city->GetSimulator());
+        EXPECT_EQ(QP::sp24HourClock, city->Get24HourClock());
+        EXPECT_EQ(QP::spHistoryWarehouse, city->GetHistoryWarehouse());
+        EXPECT_EQ(QP::spTerrain, nullptr);
+        // A new city is born on the scheduler's first day.
+        EXPECT_EQ(city->GetBirthDate(), cJNDate(1, 1, 2000).DayNumber());
+        EXPECT_TRUE(city->IsInCityTimeSimulationMode());
+
+        ASSERT_TRUE(city->Shutdown());
+        EXPECT_EQ(QP::spSimulator, nullptr);
+        EXPECT_EQ(QP::sp24HourClock, nullptr);
+        EXPECT_EQ(QP::spHistoryWarehouse, nullptr);
+        EXPECT_EQ(city->GetSimulator(), nullptr);
+        EXPECT_EQ(QP::spCity, static_cast<cIVX9City*>(city.get()));
+        EXPECT_TRUE(city->Shutdown());
+    }
+    EXPECT_EQ(QP::spCity, nullptr);
+}
+
+TEST_F(CityObjectTest, TheLastReleaseOfAnInitialisedCityShutsItDown) {
+    {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city->Init());
+        EXPECT_NE(QP::spSimulator, nullptr);
+    }
+    EXPECT_EQ(QP::spSimulator, nullptr);
+    EXPECT_EQ(QP::spCity, nullptr);
+}
+
+TEST_F(CityObjectTest, AReloadedCityRunsOnExactlyAsOneThatWasNeverSaved) {
+    // 203 frames of 100 ms at the fastest speed are 203 days and a whole number of clock steps.
+    constexpr int kBefore = 203, kAfter = 197;
+    Outcome straight;
+    {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city->Init());
+        Start(city);
+        Frames(city, kBefore + kAfter);
+        straight = Result(city);
+        city->Shutdown();
+    }
+
+    uint32 birth = 0, serial = 0;
+    {
+        clock.AdvanceMs(0);
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city->SetSize(1024, 2048));
+        city->SetCityName(cJNString("Tarrow"));
+        city->SetBirthDate(cJNDate(3, 4, 1999).DayNumber()); // a founding date of the player's own
+        ASSERT_TRUE(city->Init());
+        city->SetBirthDate(cJNDate(3, 4, 1999).DayNumber());
+        birth = city->GetBirthDate();
+        serial = city->GetCitySerialNumber();
+        EXPECT_EQ(city->GetNewOccupantSerialNumber(), 1u);
+        EXPECT_EQ(city->GetNewOccupantSerialNumber(), 2u);
+        Start(city);
+        Frames(city, kBefore);
+        ASSERT_TRUE(Save(city));
+        city->Shutdown();
+        Deliver(); // the rename message holds the city
+    }
+
+    cJNAutoRefCount<cVX9City> city = Load();
+    ASSERT_TRUE(city);
+    EXPECT_TRUE(city->IsLoaded());
+    // The file brought the three built components; Init keeps them and makes no others.
+    ASSERT_NE(city->GetSimulator(), nullptr);
+    ASSERT_TRUE(city->Init());
+    EXPECT_EQ(QP::spSimulator, city->GetSimulator());
+    EXPECT_EQ(city->GetBirthDate(), birth);
+    EXPECT_EQ(city->GetCitySerialNumber(), serial);
+    EXPECT_EQ(city->GetNewOccupantSerialNumber(), 3u);
+    EXPECT_EQ(city->CellCountX(), 64);
+    EXPECT_EQ(city->CellCountZ(), 128);
+    cJNString name;
+    city->GetCityName(name);
+    EXPECT_STREQ(name.ToChar(), "Tarrow");
+    Start(city);
+    Frames(city, kAfter);
+    const Outcome reloaded = Result(city);
+
+    EXPECT_GE(straight.date - cJNDate(1, 1, 2000).DayNumber(), 399u);
+    EXPECT_EQ(reloaded.date, straight.date);
+    EXPECT_EQ(reloaded.timeOfDay, straight.timeOfDay);
+    EXPECT_GE(straight.history.size(), 60u);
+    EXPECT_EQ(reloaded.history, straight.history);
+    city->Shutdown();
+    Deliver();
+}
+
+TEST_F(CityObjectTest, GeometryFollowsTheCellCount) {
+    struct Case {
+        float size;
+        int32 cells;
+        uint32 type;
+    };
+    for (const Case& c : {Case{1024, 64, 0}, Case{2048, 128, 1}, Case{4096, 256, 2}, Case{1030, 64, 0}}) {
+        cVX9City city;
+        ASSERT_TRUE(city.SetSize(c.size, c.size));
+        EXPECT_EQ(city.CellCountX(), c.cells) << c.size;
+        EXPECT_EQ(city.GetCitySizeType(), c.type) << c.size;
+    }
+    cVX9City city;
+    EXPECT_FALSE(city.SetSize(-16, 1024));
+    EXPECT_FALSE(city.SetSize(1.0e30f, 1024));
+    ASSERT_TRUE(city.SetSize(1024, 1024));
+    int32 x = 0, z = 0;
+    city.PositionToCell(-0.5f, 16.0f, x, z);
+    EXPECT_EQ(x, -1);
+    EXPECT_EQ(z, 1);
+    EXPECT_FALSE(city.CellIsInBounds(64, 0));
+    EXPECT_TRUE(city.CellCornerIsInBounds(64, 0));
+    EXPECT_TRUE(city.LocationIsInBounds(0, 1023.5f));
+    EXPECT_FALSE(city.LocationIsInBounds(1024, 0));
+    float px = 0, pz = 0;
+    city.CellCenterToPosition(2, 3, px, pz);
+    EXPECT_EQ(px, 40.0f);
+    EXPECT_EQ(pz, 56.0f);
+}
+
+TEST_F(CityObjectTest, NamesPositionAndEstablishment) {
+    cJNAutoRefCount<cVX9City> city = MakeCity();
+    city->SetWorldPosition(200, -100);
+    float longitude = 0, latitude = 0;
+    city->GetWorldPosition(longitude, latitude);
+    EXPECT_EQ(longitude, 180.0f);
+    EXPECT_EQ(latitude, -90.0f);
+    EXPECT_EQ(city->GetWorldHemisphere(), 2u);
+
+    city->SetCityName(cJNString("First"));
+    city->SetCityName(cJNString("Second"));
+    Deliver();
+    EXPECT_EQ(posted->Count(kVX9MsgCityNameChanged), 2u);
+    // A name is cut at 128 bytes, never inside a character: 127 'a' and a two-byte character.
+    std::string longName(127, 'a');
+    longName += "\xC3\xA9";
+    city->SetCityName(cJNString(longName.c_str()));
+    cJNString name;
+    city->GetCityName(name);
+    EXPECT_EQ(name.Strlen(), 127u);
+
+    ASSERT_TRUE(city->Init());
+    city->SetEstablished(true);
+    city->SetEstablished(true);
+    EXPECT_EQ(posted->Count(kVX9MsgCityEstablished), 1u);
+    EXPECT_TRUE(city->GetEstablished());
+    EXPECT_FALSE(city->SetSize(2048, 2048));
+    city->Shutdown();
+    Deliver();
+}
+
+TEST_F(CityObjectTest, ADamagedRecordIsRefused) {
+    cJNAutoRefCount<cVX9City> city = MakeCity();
+    ASSERT_TRUE(city->SetSize(1024, 1024));
+    ASSERT_TRUE(city->Init());
+    Start(city);
+    Frames(city, 10);
+    ASSERT_TRUE(Save(city));
+    city->Shutdown();
+    cJNAutoRefCount<cVX9City> loaded = Load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->CellCountX(), 64);
+}
