@@ -12,6 +12,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_regional_city_record.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "props/vx_property_holder.h"
@@ -386,10 +387,19 @@ bool cVX9City::Read(cIKWIStream& stream) {
         !std::isfinite(world[0]) || !std::isfinite(world[1]) || !std::isfinite(world[2]))
         return false;
 
+    // References travel only on saved-city streams; on any other stream none were written.
+    bool cityStream = false;
+    {
+        void* face = nullptr;
+        if (stream.QueryInterface(kIVX9DBSegmentIStreamIID, &face) && face) {
+            cityStream = true;
+            static_cast<cIKWUnknown*>(face)->Release();
+        }
+    }
     std::array<cIKWUnknown*, kVX9CityComponentCount> read{};
     uint32 count = 0;
     const uint32* order = VX9GetCityComponentOrder(eVX9CityOrder::Saved, count);
-    for (uint32 i = 0; i < count && ok; ++i) {
+    for (uint32 i = 0; i < count && ok && cityStream; ++i) {
         const uint32 component = order[i];
         if (version < VX9GetCityComponentFirstVersion(component))
             continue;
