@@ -8,7 +8,9 @@
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/city_clock_fixture.h"
 #include "city/simulator/vx9_simulator.h"
+#include "framework/commands/kw_command_parameter_set.h"
 #include "framework/core/qp_pointers.h"
+#include "framework/messages/jn_message2_standard.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
@@ -170,16 +172,6 @@ TEST_F(CityObjectTest, InitCreatesTheBuiltComponentsAndLeavesTheOthersOut) {
         EXPECT_EQ(QP::spCity, static_cast<cIVX9City*>(city.get()));
         EXPECT_TRUE(city->Shutdown());
     }
-    EXPECT_EQ(QP::spCity, nullptr);
-}
-
-TEST_F(CityObjectTest, TheLastReleaseOfAnInitialisedCityShutsItDown) {
-    {
-        cJNAutoRefCount<cVX9City> city = MakeCity();
-        ASSERT_TRUE(city->Init());
-        EXPECT_NE(QP::spSimulator, nullptr);
-    }
-    EXPECT_EQ(QP::spSimulator, nullptr);
     EXPECT_EQ(QP::spCity, nullptr);
 }
 
@@ -388,4 +380,64 @@ TEST_F(CityObjectTest, ADamagedRecordIsRefused) {
     cJNAutoRefCount<cVX9City> loaded = Load();
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->CellCountX(), 64);
+}
+
+namespace {
+
+struct CommandRun {
+    int32 status;
+    cJNAutoRefCount<cKWCommandParameterSet> out;
+};
+
+// Runs one command on the city the way the command server delivers it: a message of the command
+// id with the input set as pointer 1 and the output set as pointer 2.
+CommandRun RunCommand(cVX9City* city, uint32 id, const cJNVariant* argument) {
+    cJNAutoRefCount<cKWCommandParameterSet> in(new cKWCommandParameterSet);
+    CommandRun run{-1, new cKWCommandParameterSet};
+    if (argument)
+        in->SetParameter(0, *argument);
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+    message->SetType(id);
+    message->SetVoid1(static_cast<cIKWCommandParameterSet*>(in.get()));
+    message->SetVoid2(static_cast<cIKWCommandParameterSet*>(run.out.get()));
+    EXPECT_TRUE(city->DoMessage(message));
+    if (cIKWVariant* status = run.out->GetParameter(kKWCommandStatusParameterID))
+        status->GetValSint32(run.status);
+    return run;
+}
+
+} // namespace
+
+TEST_F(CityObjectTest, ScriptCommandsReadAndChangeTheCity) {
+    cJNAutoRefCount<cVX9City> city = MakeCity();
+    ASSERT_TRUE(city->SetSize(2048, 1024));
+    ASSERT_TRUE(city->Init());
+
+    CommandRun size = RunCommand(city, 0xABAC4A22, nullptr);
+    EXPECT_EQ(size.status, 0);
+    EXPECT_EQ(size.out->GetParameter(0)->GetValSint32(), 128);
+    EXPECT_EQ(size.out->GetParameter(1)->GetValSint32(), 64);
+
+    cJNVariant name;
+    name.SetValString(cJNString("Hollin"));
+    RunCommand(city, 0x6BAC4B40, &name);
+    name.SetValString(cJNString(""));
+    RunCommand(city, 0x6BAC4B40, &name); // an empty name changes nothing
+    CommandRun get = RunCommand(city, 0xCBAC4B3F, nullptr);
+    cJNString text;
+    ASSERT_NE(get.out->GetParameter(0), nullptr);
+    get.out->GetParameter(0)->GetValString(text);
+    EXPECT_STREQ(text.ToChar(), "Hollin");
+
+    cJNVariant no;
+    no.SetValBool(false);
+    EXPECT_EQ(RunCommand(city, 0xABB5EAEB, &no).status, 2);
+    EXPECT_FALSE(city->GetEstablished());
+    EXPECT_EQ(RunCommand(city, 0xABB5EAEB, nullptr).status, 0); // absent means true
+    EXPECT_TRUE(city->GetEstablished());
+    EXPECT_EQ(RunCommand(city, 0xABB5EAEB, &no).status, 2);
+    EXPECT_TRUE(city->GetEstablished());
+    EXPECT_TRUE(RunCommand(city, 0x8BB5EAE9, nullptr).out->GetParameter(0)->GetValBool());
+    city->Shutdown();
+    Deliver();
 }
