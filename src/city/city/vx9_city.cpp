@@ -7,14 +7,17 @@
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/vx9_simulator_interface.h"
+#include "framework/commands/kw_command_server.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_regional_city_record.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "props/vx_property_holder.h"
+#include "util/data/jn_variant.h"
 
 namespace {
 
@@ -35,6 +38,34 @@ void LimitLength(cJNString& text, uint32 limit, bool keepCharacters) {
 bool Plausible(float value) { return std::isfinite(value) && value >= 0.0f; }
 
 constexpr int32 kMaxCellCount = 1 << 16;
+
+// The city's script commands.
+struct CityCommand {
+    uint32 id;
+    const char* name;
+};
+constexpr uint32 kGetCityName = 0xCBAC4B3F;
+constexpr uint32 kSetCityName = 0x6BAC4B40;
+constexpr uint32 kGetMayorName = 0xEBAC4B41;
+constexpr uint32 kSetMayorName = 0xEBAC4B42;
+constexpr uint32 kGetCitySize = 0xABAC4A22;
+constexpr uint32 kGetCityEstablished = 0x8BB5EAE9;
+constexpr uint32 kSetCityEstablished = 0xABB5EAEB;
+constexpr CityCommand kCommands[] = {
+    {kGetCityName, "GetCityName"},         {kSetCityName, "SetCityName"},
+    {kGetMayorName, "GetMayorName"},       {kSetMayorName, "SetMayorName"},
+    {kGetCitySize, "GetCitySize"},         {kGetCityEstablished, "GetCityEstablished"},
+    {kSetCityEstablished, "SetCityEstablished"},
+};
+
+// Input parameter 0 as text; empty when it is absent or not text.
+cJNString InputText(cIKWCommandParameterSet* in) {
+    cJNString text;
+    if (in)
+        if (cIKWVariant* value = in->GetParameter(0))
+            value->GetValString(text);
+    return text;
+}
 
 cVX9HistoryWarehouse* AsHistory(cIKWUnknown* component) {
     return static_cast<cVX9HistoryWarehouse*>(reinterpret_cast<cIKWMessageTarget2*>(component));
@@ -159,6 +190,12 @@ bool cVX9City::Init() {
         return true;
     if (!mMessageServerSet && QP::spMS2)
         SetMessageServer(QP::spMS2);
+    if (mMessageServer)
+        for (const CityCommand& command : kCommands)
+            mMessageServer->AddNotification(this, command.id);
+    if (QP::spCommandServer)
+        for (const CityCommand& command : kCommands)
+            QP::spCommandServer->RegisterCommand(command.id, command.name, nullptr);
     CreateCityComponents();
     QP::OnCityInit(this);
 
@@ -192,6 +229,12 @@ bool cVX9City::Shutdown() {
     }
     // Every component has a shutdown position; nothing should be left, but nothing may leak either.
     ReleaseComponents();
+    if (mMessageServer)
+        for (const CityCommand& command : kCommands)
+            mMessageServer->RemoveNotification(this, command.id);
+    if (QP::spCommandServer)
+        for (const CityCommand& command : kCommands)
+            QP::spCommandServer->UnregisterCommand(command.id);
     mInitialised = false;
     return true;
 }
@@ -312,7 +355,68 @@ bool cVX9City::IsInCityTimeSimulationMode() const {
     return !sim || sim->GetSimTime() == 0;
 }
 
-bool cVX9City::DoMessage(cIKWMessage2*) { return true; }
+bool cVX9City::DoMessage(cIKWMessage2* message) {
+    cJNAutoRefCount<cIKWMessage2Standard> standard;
+    if (!message || !message->QueryInterface(kIKWMessage2StandardIID, standard.AsPPVoidParam()))
+        return true;
+    auto* in = static_cast<cIKWCommandParameterSet*>(standard->GetVoid1());
+    auto* out = static_cast<cIKWCommandParameterSet*>(standard->GetVoid2());
+    cJNVariant value;
+    switch (message->GetType()) {
+    case kGetCityName:
+    case kGetMayorName:
+        if (out) {
+            value.SetValString(message->GetType() == kGetCityName ? mCityName : mMayorName);
+            out->SetParameter(0, value);
+            out->SetStatusParameterValue(kKWCommandStatusDone);
+        }
+        break;
+    case kSetCityName:
+    case kSetMayorName: {
+        const cJNString text = InputText(in);
+        if (text.Strlen() != 0) {
+            if (message->GetType() == kSetCityName)
+                SetCityName(text);
+            else
+                SetMayorName(text);
+        }
+        if (out)
+            out->SetStatusParameterValue(kKWCommandStatusDone);
+        break;
+    }
+    case kGetCitySize:
+        if (out) {
+            value.SetValSint32(mCellCountX);
+            out->SetParameter(0, value);
+            value.SetValSint32(mCellCountZ);
+            out->SetParameter(1, value);
+            out->SetStatusParameterValue(kKWCommandStatusDone);
+        }
+        break;
+    case kGetCityEstablished:
+        if (out) {
+            value.SetValBool(mEstablished);
+            out->SetParameter(0, value);
+            out->SetStatusParameterValue(kKWCommandStatusDone);
+        }
+        break;
+    case kSetCityEstablished: {
+        bool wanted = true;
+        if (in)
+            if (cIKWVariant* argument = in->GetParameter(0))
+                argument->GetValBool(wanted);
+        // A city cannot be un-established by script.
+        if (wanted)
+            SetEstablished(true);
+        if (out)
+            out->SetStatusParameterValue(wanted ? kKWCommandStatusDone : kKWCommandStatusFailed);
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
 
 bool cVX9City::Write(cIKWOStream& stream) const {
     if (stream.GetError())
@@ -386,10 +490,19 @@ bool cVX9City::Read(cIKWIStream& stream) {
         !std::isfinite(world[0]) || !std::isfinite(world[1]) || !std::isfinite(world[2]))
         return false;
 
+    // References travel only on saved-city streams; on any other stream none were written.
+    bool cityStream = false;
+    {
+        void* face = nullptr;
+        if (stream.QueryInterface(kIVX9DBSegmentIStreamIID, &face) && face) {
+            cityStream = true;
+            static_cast<cIKWUnknown*>(face)->Release();
+        }
+    }
     std::array<cIKWUnknown*, kVX9CityComponentCount> read{};
     uint32 count = 0;
     const uint32* order = VX9GetCityComponentOrder(eVX9CityOrder::Saved, count);
-    for (uint32 i = 0; i < count && ok; ++i) {
+    for (uint32 i = 0; i < count && ok && cityStream; ++i) {
         const uint32 component = order[i];
         if (version < VX9GetCityComponentFirstVersion(component))
             continue;

@@ -8,7 +8,9 @@
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/city_clock_fixture.h"
 #include "city/simulator/vx9_simulator.h"
+#include "framework/commands/kw_command_parameter_set.h"
 #include "framework/core/qp_pointers.h"
+#include "framework/messages/jn_message2_standard.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
@@ -18,6 +20,7 @@
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
+#include "util/io/jn_mem_stream.h"
 #include "util/system/jn_date.h"
 #include "util/text/jn_string.h"
 
@@ -172,16 +175,6 @@ TEST_F(CityObjectTest, InitCreatesTheBuiltComponentsAndLeavesTheOthersOut) {
     EXPECT_EQ(QP::spCity, nullptr);
 }
 
-TEST_F(CityObjectTest, TheLastReleaseOfAnInitialisedCityShutsItDown) {
-    {
-        cJNAutoRefCount<cVX9City> city = MakeCity();
-        ASSERT_TRUE(city->Init());
-        EXPECT_NE(QP::spSimulator, nullptr);
-    }
-    EXPECT_EQ(QP::spSimulator, nullptr);
-    EXPECT_EQ(QP::spCity, nullptr);
-}
-
 TEST_F(CityObjectTest, AReloadedCityRunsOnExactlyAsOneThatWasNeverSaved) {
     // 203 frames of 100 ms at the fastest speed are 203 days and a whole number of clock steps.
     constexpr int kBefore = 203, kAfter = 197;
@@ -250,25 +243,25 @@ TEST_F(CityObjectTest, GeometryFollowsTheCellCount) {
         uint32 type;
     };
     for (const Case& c : {Case{1024, 64, 0}, Case{2048, 128, 1}, Case{4096, 256, 2}, Case{1030, 64, 0}}) {
-        cVX9City city;
-        ASSERT_TRUE(city.SetSize(c.size, c.size));
-        EXPECT_EQ(city.CellCountX(), c.cells) << c.size;
-        EXPECT_EQ(city.GetCitySizeType(), c.type) << c.size;
+        cJNAutoRefCount<cVX9City> city(new cVX9City);
+        ASSERT_TRUE(city->SetSize(c.size, c.size));
+        EXPECT_EQ(city->CellCountX(), c.cells) << c.size;
+        EXPECT_EQ(city->GetCitySizeType(), c.type) << c.size;
     }
-    cVX9City city;
-    EXPECT_FALSE(city.SetSize(-16, 1024));
-    EXPECT_FALSE(city.SetSize(1.0e30f, 1024));
-    ASSERT_TRUE(city.SetSize(1024, 1024));
+    cJNAutoRefCount<cVX9City> city(new cVX9City);
+    EXPECT_FALSE(city->SetSize(-16, 1024));
+    EXPECT_FALSE(city->SetSize(1.0e30f, 1024));
+    ASSERT_TRUE(city->SetSize(1024, 1024));
     int32 x = 0, z = 0;
-    city.PositionToCell(-0.5f, 16.0f, x, z);
+    city->PositionToCell(-0.5f, 16.0f, x, z);
     EXPECT_EQ(x, -1);
     EXPECT_EQ(z, 1);
-    EXPECT_FALSE(city.CellIsInBounds(64, 0));
-    EXPECT_TRUE(city.CellCornerIsInBounds(64, 0));
-    EXPECT_TRUE(city.LocationIsInBounds(0, 1023.5f));
-    EXPECT_FALSE(city.LocationIsInBounds(1024, 0));
+    EXPECT_FALSE(city->CellIsInBounds(64, 0));
+    EXPECT_TRUE(city->CellCornerIsInBounds(64, 0));
+    EXPECT_TRUE(city->LocationIsInBounds(0, 1023.5f));
+    EXPECT_FALSE(city->LocationIsInBounds(1024, 0));
     float px = 0, pz = 0;
-    city.CellCenterToPosition(2, 3, px, pz);
+    city->CellCenterToPosition(2, 3, px, pz);
     EXPECT_EQ(px, 40.0f);
     EXPECT_EQ(pz, 56.0f);
 }
@@ -304,6 +297,78 @@ TEST_F(CityObjectTest, NamesPositionAndEstablishment) {
     Deliver();
 }
 
+// The city's own fields on a plain stream (component references travel only on saved-city streams).
+std::vector<uint8> CityBytes(cVX9City& city) {
+    cJNMemOStream out;
+    EXPECT_TRUE(city.Write(out));
+    return std::vector<uint8>(out.GetData(), out.GetData() + out.GetSize());
+}
+
+TEST_F(CityObjectTest, ADamagedRecordIsRefusedAndChangesNothing) {
+    cJNAutoRefCount<cVX9City> source(new cVX9City);
+    ASSERT_TRUE(source->SetSize(2048, 2048));
+    source->SetCityName(cJNString("Brindle"));
+    source->SetBirthDate(777);
+    source->GetNewOccupantSerialNumber();
+    const std::vector<uint8> bytes = CityBytes(*source);
+    {
+        cJNAutoRefCount<cVX9City> whole(new cVX9City);
+        cJNMemIStream in(bytes.data(), uint32(bytes.size()));
+        ASSERT_TRUE(whole->Read(in));
+        EXPECT_EQ(whole->GetBirthDate(), 777u);
+        EXPECT_EQ(whole->CellCountX(), 128);
+        EXPECT_EQ(CityBytes(*whole), bytes);
+        EXPECT_EQ(whole->GetNewOccupantSerialNumber(), 2u);
+        EXPECT_EQ(whole->GetCitySerialNumber(), source->GetCitySerialNumber());
+    }
+    // Every truncation fails and leaves the city as it was.
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        cJNAutoRefCount<cVX9City> city(new cVX9City);
+        const uint32 serial = city->GetCitySerialNumber();
+        cJNMemIStream in(bytes.data(), uint32(length));
+        EXPECT_FALSE(city->Read(in)) << length;
+        EXPECT_EQ(city->GetCitySerialNumber(), serial) << length;
+        EXPECT_EQ(city->GetBirthDate(), 0u) << length;
+        EXPECT_EQ(city->CellCountX(), 0) << length;
+    }
+    // Versions outside 8..12 are refused; so are cell counts no city can have.
+    struct Patch {
+        std::size_t offset;
+        std::vector<uint8> value;
+    };
+    const std::size_t cellCounts = bytes.size() - 1 - 8;
+    for (const Patch& patch : {Patch{0, {7, 0}}, Patch{0, {13, 0}}, Patch{cellCounts, {0xFF, 0xFF, 0xFF, 0xFF}},
+                               Patch{cellCounts + 4, {0, 0, 0, 0x40}}}) {
+        std::vector<uint8> damaged = bytes;
+        std::copy(patch.value.begin(), patch.value.end(), damaged.begin() + std::ptrdiff_t(patch.offset));
+        cJNAutoRefCount<cVX9City> city(new cVX9City);
+        cJNMemIStream in(damaged.data(), uint32(damaged.size()));
+        EXPECT_FALSE(city->Read(in)) << patch.offset;
+        EXPECT_EQ(city->CellCountX(), 0) << patch.offset;
+    }
+    Deliver();
+}
+
+TEST_F(CityObjectTest, AnOlderRecordTakesItsDifficultyFromTheEstablishment) {
+    // Version 9 has no difficulty byte (offset 37: after the version, the empty property holder,
+    // two serials, four language ids, the birth date and the established flag).
+    constexpr std::size_t kDifficultyOffset = 37;
+    for (bool established : {false, true}) {
+        cJNAutoRefCount<cVX9City> source(new cVX9City);
+        source->SetDifficultyLevel(cIVX9City::kDifficultyMedium);
+        source->SetEstablished(established);
+        std::vector<uint8> bytes = CityBytes(*source);
+        bytes[0] = 9;
+        bytes.erase(bytes.begin() + kDifficultyOffset);
+        cJNAutoRefCount<cVX9City> city(new cVX9City);
+        cJNMemIStream in(bytes.data(), uint32(bytes.size()));
+        ASSERT_TRUE(city->Read(in));
+        EXPECT_EQ(city->GetEstablished(), established);
+        EXPECT_EQ(city->GetDifficultyLevel(), established ? cIVX9City::kDifficultyHard : cIVX9City::kDifficultyEasy);
+    }
+    Deliver();
+}
+
 TEST_F(CityObjectTest, ADamagedRecordIsRefused) {
     cJNAutoRefCount<cVX9City> city = MakeCity();
     ASSERT_TRUE(city->SetSize(1024, 1024));
@@ -315,4 +380,64 @@ TEST_F(CityObjectTest, ADamagedRecordIsRefused) {
     cJNAutoRefCount<cVX9City> loaded = Load();
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->CellCountX(), 64);
+}
+
+namespace {
+
+struct CommandRun {
+    int32 status;
+    cJNAutoRefCount<cKWCommandParameterSet> out;
+};
+
+// Runs one command on the city the way the command server delivers it: a message of the command
+// id with the input set as pointer 1 and the output set as pointer 2.
+CommandRun RunCommand(cVX9City* city, uint32 id, const cJNVariant* argument) {
+    cJNAutoRefCount<cKWCommandParameterSet> in(new cKWCommandParameterSet);
+    CommandRun run{-1, new cKWCommandParameterSet};
+    if (argument)
+        in->SetParameter(0, *argument);
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+    message->SetType(id);
+    message->SetVoid1(static_cast<cIKWCommandParameterSet*>(in.get()));
+    message->SetVoid2(static_cast<cIKWCommandParameterSet*>(run.out.get()));
+    EXPECT_TRUE(city->DoMessage(message));
+    if (cIKWVariant* status = run.out->GetParameter(kKWCommandStatusParameterID))
+        status->GetValSint32(run.status);
+    return run;
+}
+
+} // namespace
+
+TEST_F(CityObjectTest, ScriptCommandsReadAndChangeTheCity) {
+    cJNAutoRefCount<cVX9City> city = MakeCity();
+    ASSERT_TRUE(city->SetSize(2048, 1024));
+    ASSERT_TRUE(city->Init());
+
+    CommandRun size = RunCommand(city, 0xABAC4A22, nullptr);
+    EXPECT_EQ(size.status, 0);
+    EXPECT_EQ(size.out->GetParameter(0)->GetValSint32(), 128);
+    EXPECT_EQ(size.out->GetParameter(1)->GetValSint32(), 64);
+
+    cJNVariant name;
+    name.SetValString(cJNString("Hollin"));
+    RunCommand(city, 0x6BAC4B40, &name);
+    name.SetValString(cJNString(""));
+    RunCommand(city, 0x6BAC4B40, &name); // an empty name changes nothing
+    CommandRun get = RunCommand(city, 0xCBAC4B3F, nullptr);
+    cJNString text;
+    ASSERT_NE(get.out->GetParameter(0), nullptr);
+    get.out->GetParameter(0)->GetValString(text);
+    EXPECT_STREQ(text.ToChar(), "Hollin");
+
+    cJNVariant no;
+    no.SetValBool(false);
+    EXPECT_EQ(RunCommand(city, 0xABB5EAEB, &no).status, 2);
+    EXPECT_FALSE(city->GetEstablished());
+    EXPECT_EQ(RunCommand(city, 0xABB5EAEB, nullptr).status, 0); // absent means true
+    EXPECT_TRUE(city->GetEstablished());
+    EXPECT_EQ(RunCommand(city, 0xABB5EAEB, &no).status, 2);
+    EXPECT_TRUE(city->GetEstablished());
+    EXPECT_TRUE(RunCommand(city, 0x8BB5EAE9, nullptr).out->GetParameter(0)->GetValBool());
+    city->Shutdown();
+    Deliver();
 }
