@@ -8,7 +8,7 @@
 // "CellRect:") set the box its GetOccupantsByBBox asks for; type, hexadecimal group ("0x...") and
 // level words fill three lists, each of which, when not empty, an occupant must match. Without an
 // area word the box spans the whole city. It saves its box and lists (version 2); a version-1 record
-// holds nothing and leaves the specification as it was.
+// holds nothing and leaves the filter's words as they were.
 #pragma once
 
 #include <list>
