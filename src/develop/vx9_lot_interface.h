@@ -1,0 +1,66 @@
+// A lot of the city as the components beside the zoning and lot development see it: its place,
+// size, state, occupancy and wealth, and the configuration whose objects say what stands on it.
+//
+// The lots themselves come with the zoning and development subsystem; until it exists no lot is
+// ever handed out (the lot manager is absent), so everything that asks for a lot finds none.
+#pragma once
+
+#include <vector>
+
+#include "framework/object/kw_unknown.h"
+#include "util/base/types.h"
+
+
+// Lot states.
+enum eVX9LotState : uint32 {
+    kVX9LotStateCreated = 0,
+    kVX9LotStateEmpty = 1,
+    kVX9LotStateConstructing = 2,
+    kVX9LotStateOccupied = 3,
+    kVX9LotStateVacant = 4,
+    kVX9LotStateDestructing = 5,
+    kVX9LotStateDestroyed = 6,
+};
+
+// Object kinds of a lot configuration.
+inline constexpr uint8 kVX9LotObjectKindProp = 1;
+// Object flag: an optional prop, which the lot developer leaves to the prop developer.
+inline constexpr uint8 kVX9LotObjectFlagOptional = 0x01;
+
+// One object of a lot configuration (what this part of the game reads of it).
+struct cVX9LotConfigurationObject {
+    uint8 kind = 0;
+    uint8 flags = 0;
+    // Every prop placed for the object carries this id as its lot tag.
+    uint32 objectId = 0;
+    // Prop types or prop families.
+    std::vector<uint32> candidates;
+};
+
+class cIVX9LotConfiguration : public cIKWUnknown {
+public:
+    // Null when the configuration has no objects.
+    virtual const std::vector<cVX9LotConfigurationObject>* GetLotConfigurationObjectArray() const = 0;
+
+protected:
+    ~cIVX9LotConfiguration() = default;
+};
+
+class cIVX9Lot : public cIKWUnknown {
+public:
+    // The lot's origin cell and its size in cells.
+    virtual void GetLocation(int32& x, int32& z) const = 0;
+    virtual void GetSize(int32& width, int32& depth) const = 0;
+    virtual uint32 GetState() const = 0;
+    virtual bool IsInLivableState() const = 0;
+    virtual uint32 GetBuildingType(bool includeConstruction) const = 0;
+    // 1.0 is full.
+    virtual float GetOccupancy() const = 0;
+    // 1 low, 2 medium, 3 high.
+    virtual uint32 GetOccupantWealth() const = 0;
+    // No reference added; null without one.
+    virtual cIVX9LotConfiguration* GetLotConfiguration() const = 0;
+
+protected:
+    ~cIVX9Lot() = default;
+};
