@@ -22,6 +22,10 @@ enum eVX9LotState : uint32 {
     kVX9LotStateDestroyed = 6,
 };
 
+// Posted by a lot just after its state changed: void pointer 1 = the cIVX9Lot face of a copy of
+// the lot taken at that moment, and the message's object = the same copy (held while queued).
+inline constexpr uint32 kVX9MsgLotStateChanged = 0xE8BDA2E7;
+
 // Object kinds of a lot configuration.
 inline constexpr uint8 kVX9LotObjectKindProp = 1;
 // Object flag: an optional prop, which the lot developer leaves to the prop developer.
