@@ -247,6 +247,7 @@ public:
         streetProps[{x, z}].push_back(prop);
     }
     bool RemovePropA(cIVX9Occupant* occupant) override {
+        removedOccupants.push_back(occupant);
         auto* prop = dynamic_cast<TestProp*>(occupant);
         for (auto& [lot, props] : lotProps)
             if (Take(props, prop))
@@ -254,6 +255,10 @@ public:
         for (auto& [cell, props] : streetProps)
             if (Take(props, prop))
                 return true;
+        // A prop kept by no record here: take it out of the city's occupant manager.
+        cJNAutoRefCount<cIVX9PropOccupant> face;
+        if (occupant && occupant->QueryInterface(kIVX9PropOccupantIID, face.AsPPVoidParam()))
+            face->PlaceInOccupantManager(false);
         return true;
     }
     bool GetStreetProps(ilist<cIVX9Occupant*>& out, int32 x, int32 z) override {
@@ -295,6 +300,7 @@ public:
     std::map<std::pair<int32, int32>, std::vector<TestProp*>> streetProps;
     uint32 created = 0;
     uint32 removed = 0;
+    std::vector<cIVX9Occupant*> removedOccupants;
 
 private:
     bool Take(std::vector<TestProp*>& props, TestProp* prop) {
