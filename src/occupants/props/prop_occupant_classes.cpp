@@ -7,6 +7,7 @@
 #include "occupants/props/vx9_prop_occupant_burnt_building.h"
 #include "occupants/props/vx9_prop_occupant_terrain_decal.h"
 #include "occupants/props/vx9_prop_occupant_visual_effect.h"
+#include "occupants/props/vx9_prop_placement_properties.h"
 
 bool VX9RegisterPropOccupantClasses() {
     const struct {
@@ -18,6 +19,7 @@ bool VX9RegisterPropOccupantClasses() {
         {kVX9PropOccupantVisualEffectCLSID, &KWCOM_CreatecVX9PropOccupantVisualEffect},
         {kVX9PropOccupantAutomataControllerCLSID, &KWCOM_CreatecVX9PropOccupantAutomataController},
         {kVX9PropOccupantBurntBuildingCLSID, &KWCOM_CreatecVX9PropOccupantBurntBuilding},
+        {kVX9PropPlacementPropertiesFactoryCLSID, &KWCOM_CreatecVX9PropPlacementPropertiesFactory},
     };
     cJNCOMDllDirector* director = VX9GetCOMDirector();
     bool all = true;

@@ -14,6 +14,8 @@ cJNFastAllocator<cVX9PropOccupantAutomataController> cVX9PropOccupantAutomataCon
 namespace {
 
 cIVX9AutomataControllerManager* ControllerManager() {
+    if (cIVX9AutomataControllerManager* installed = VX9AutomataControllerManagerSlot())
+        return installed;
     return QP::spCity ? QP::spCity->GetAutomataControllerManager() : nullptr;
 }
 

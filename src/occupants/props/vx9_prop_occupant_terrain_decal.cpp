@@ -248,7 +248,7 @@ bool cVX9PropOccupantTerrainDecal::Write(cIKWOStream& stream) const {
     stream.SetFloat32(mFadeRate);
     stream.SetSint8(mAction);
     stream.SetUint8(mHoldsItself ? 1 : 0);
-    stream.SetUint8(mTicking ? 1 : 0);
+    stream.SetUint8(mTicking || mTickAfterLoad ? 1 : 0); // read as ticking and not yet started counts
     return !stream.GetError();
 }
 
@@ -260,7 +260,7 @@ bool cVX9PropOccupantTerrainDecal::Read(cIKWIStream& stream) {
         return false;
     uint32 overlay = 0;
     cKWPersistResourceKey texture;
-    float values[8] = {};
+    float values[7] = {};
     int8 action = 0;
     uint8 holds = 0, ticking = 0;
     bool ok = stream.GetUint32(overlay) && stream.GetUint32(texture.mType) && stream.GetUint32(texture.mGroup) &&
