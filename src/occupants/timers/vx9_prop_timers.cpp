@@ -306,7 +306,8 @@ bool cVX9PropTimers::OnAnimationTick(uint32 elapsedUs) {
         return true;
     mTickTime = 0;
     const uint32 count = static_cast<uint32>(mNightProps.size());
-    uint32 end = mSwitchProgress + mBatchSize;
+    // A stored batch size may be anything; the sum must not wrap.
+    uint32 end = static_cast<uint32>(std::min<uint64>(uint64(mSwitchProgress) + mBatchSize, 0xFFFFFFFFu));
     const bool night = mPendingSwitch == kSwitchToNight;
     // A switch also ends once every prop is done, so an empty vector does not keep it pending.
     if (end > count || mSwitchProgress >= count) {
