@@ -371,7 +371,10 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
     {
         std::lock_guard<std::recursive_mutex> lock(mLock);
         uint8 old[4], now[4];
-        if (mGrid.empty() || !occupant->AsPropertyHolder() || !HasBox(occupant, old))
+        // Only an occupant filed here: one flagged by another manager would be filed without a
+        // reference held for it.
+        if (mGrid.empty() || !occupant->AsPropertyHolder() || !HasBox(occupant, old) ||
+            FindIn(CellAt(old[0], old[1]), occupant) < 0)
             return false;
         // A box the grid cannot hold is refused; the occupant stays filed where it was.
         if (!ComputeBox(occupant, now))

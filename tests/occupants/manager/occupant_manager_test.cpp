@@ -141,6 +141,8 @@ TEST_F(OccupantManager, RemovalEmptiesEveryCellAndGivesTheReferenceBack) {
     const uint8 box[4] = {64, 64, 64, 64};
     stranger->SetOccupantManagerBBox(box);
     EXPECT_FALSE(manager->RemoveOccupant(stranger.get(), false, 0));
+    EXPECT_FALSE(manager->MoveOccupant(stranger.get(), false));
+    EXPECT_TRUE(Occupied().empty());
     EXPECT_EQ(Held(stranger.get()), 1u);
 }
 
