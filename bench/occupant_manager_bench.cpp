@@ -135,7 +135,8 @@ void BM_FirstOccupantAtPoint(benchmark::State& state) {
     for (auto _ : state) {
         cIVX9Occupant* out = nullptr;
         const auto& p = points[i++ % points.size()];
-        if (world.manager->GetFirstOccupantByPosition(out, p.first, p.second, static_cast<cIVX9OccupantFilter*>(nullptr)))
+        if (world.manager->GetFirstOccupantByPosition(out, p.first, p.second,
+                                                      static_cast<cIVX9OccupantFilter*>(nullptr)))
             out->Release();
     }
 }
