@@ -136,11 +136,19 @@ void cVX9PropDeveloper::SetSeed(uint32 seed) {
 
 void cVX9PropDeveloper::SetMessageServer(cIKWMessageServer2* server) { Hold(mMessageServer, server); }
 
+void cVX9PropDeveloper::ReleaseRequester(cIVX9PropRequester* requester) {
+    // A development in progress still calls the requesters it started with.
+    if (mDeveloping > 0)
+        mDeferredReleases.push_back(requester);
+    else
+        requester->Release();
+}
+
 void cVX9PropDeveloper::ReleaseRequesters() {
     std::vector<cIVX9PropRequester*> held;
     held.swap(mRequesters);
     for (cIVX9PropRequester* requester : held)
-        requester->Release();
+        ReleaseRequester(requester);
 }
 
 void cVX9PropDeveloper::ReleaseManagers() {
@@ -243,7 +251,7 @@ void cVX9PropDeveloper::RemovePropRequester(cIVX9PropRequester* requester) {
     if (it == mRequesters.end())
         return;
     mRequesters.erase(it);
-    requester->Release();
+    ReleaseRequester(requester);
 }
 
 void cVX9PropDeveloper::UpdateAllOptionalProps() {
@@ -274,14 +282,19 @@ void cVX9PropDeveloper::IdleDevelopment() {
 void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
     const VX9Rect<int32> cells(tx * kTractCells, tz * kTractCells, tx * kTractCells + kTractCells - 1,
                                tz * kTractCells + kTractCells - 1);
-    // Requesters may add or remove themselves from inside a call; work on held copies.
-    std::vector<cJNAutoRefCount<cIVX9PropRequester>> requesters(mRequesters.begin(), mRequesters.end());
+    // Requesters may add or remove themselves from inside a call: the development works on the list
+    // it started with, and a requester removed meanwhile is let go of once it ends.
+    ++mDeveloping;
+    const std::vector<cIVX9PropRequester*> requesters = mRequesters;
     const uint32 count = static_cast<uint32>(requesters.size());
     std::vector<uint32> shares(count, 0);
     for (uint32 i = 0; i < count; ++i)
         shares[i] = requesters[i]->GetRequestedShare(cells);
 
-    std::vector<std::vector<PropSlot>> kept(count);
+    // The requesters' kept props in the order they were found, and how many each requester keeps.
+    std::vector<PropSlot> kept;
+    std::vector<uint32> keptOwner;
+    std::vector<uint32> keptCount(count, 0);
     std::vector<PropSlot> open;
     float occupancy = 0.0f;
     uint32 lots = 0;
@@ -352,7 +365,9 @@ void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
                 cIVX9PropRequester* requester = requesters[owner];
                 const uint32 type = prop->GetPropType();
                 if (!requester->UsesCustomPropSelector() || requester->SelectProp({type}, x, z) == type) {
-                    kept[owner].push_back({x, z, objects, static_cast<uint32>(j), prop.Detach()});
+                    kept.push_back({x, z, objects, static_cast<uint32>(j), prop.Detach()});
+                    keptOwner.push_back(owner);
+                    ++keptCount[owner];
                     ++keptHere;
                 } else {
                     mPropManager->RemovePropA(occupant);
@@ -372,22 +387,26 @@ void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
     if (lots > 0) {
         const std::vector<uint32> allocation = VX9AllocateProps(VX9PropTarget(occupancy, lots, total), shares);
         for (uint32 i = 0; i < count; ++i) {
-            std::vector<PropSlot>& mine = kept[i];
-            if (allocation[i] >= mine.size())
+            if (allocation[i] >= keptCount[i])
                 continue;
-            const uint32 k = mGenerator.RandomUint32Uniform(static_cast<uint32>(mine.size()));
-            PropSlot slot = mine[k];
-            mine.erase(mine.begin() + k);
+            // The k-th of requester i's kept props, in the order they were found.
+            uint32 k = mGenerator.RandomUint32Uniform(keptCount[i]);
+            std::size_t at = 0;
+            for (;; ++at)
+                if (keptOwner[at] == i && kept[at].prop && k-- == 0)
+                    break;
+            PropSlot& slot = kept[at];
             if (mPropManager)
                 mPropManager->RemovePropA(slot.prop->AsOccupant());
             slot.prop->Release();
             slot.prop = nullptr;
+            --keptCount[i];
             open.push_back(slot);
         }
         for (uint32 i = 0; i < count; ++i) {
-            if (allocation[i] <= kept[i].size())
+            if (allocation[i] <= keptCount[i])
                 continue;
-            uint32 need = allocation[i] - static_cast<uint32>(kept[i].size());
+            uint32 need = allocation[i] - keptCount[i];
             while (need > 0 && !open.empty()) {
                 const uint32 k = mGenerator.RandomUint32Uniform(static_cast<uint32>(open.size()));
                 if (CreatePropFor(i, requesters[i], open[k]))
@@ -397,10 +416,15 @@ void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
         }
     }
 
-    for (std::vector<PropSlot>& mine : kept)
-        for (PropSlot& slot : mine)
-            if (slot.prop)
-                slot.prop->Release();
+    for (PropSlot& slot : kept)
+        if (slot.prop)
+            slot.prop->Release();
+    if (--mDeveloping == 0) {
+        std::vector<cIVX9PropRequester*> deferred;
+        deferred.swap(mDeferredReleases);
+        for (cIVX9PropRequester* requester : deferred)
+            requester->Release();
+    }
 }
 
 bool cVX9PropDeveloper::CreatePropFor(uint32 index, cIVX9PropRequester* requester, const PropSlot& slot) {

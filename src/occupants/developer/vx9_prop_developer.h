@@ -112,6 +112,7 @@ private:
     void OnLotStateChanged(cIVX9Lot* copy);
     void RemoveOptionalProps(cIVX9Lot* lot);
     void PostLotUpdate(int32 x, int32 z);
+    void ReleaseRequester(cIVX9PropRequester* requester);
     void ReleaseRequesters();
     void ReleaseManagers();
     void Subscribe(bool on);
@@ -130,6 +131,9 @@ private:
     cVX9PropTimers mTimers;
     cIKWMessageServer2* mMessageServer = nullptr;
     cIVX9Simulator* mScheduler = nullptr;
+    // Developments in progress, and the requesters removed meanwhile (released when they end).
+    uint32 mDeveloping = 0;
+    std::vector<cIVX9PropRequester*> mDeferredReleases;
     bool mTicking = false;
 };
 

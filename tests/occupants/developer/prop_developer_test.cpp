@@ -343,3 +343,42 @@ TEST(PropDeveloperRuns, ThinningAndFillingAcrossTractsGiveTheSameCityEveryRun) {
     // The generator decides: another seed gives another layout.
     EXPECT_NE(RunCity(99), first);
 }
+
+TEST_F(PropDeveloperTest, ARequesterThatLeavesDuringADevelopmentIsLetGoOfWhenItEnds) {
+    // A requester that takes itself out of the list the first time it is asked for its share.
+    class Leaving final : public cIVX9PropRequester {
+    public:
+        explicit Leaving(cVX9PropDeveloper* developer) : developer(developer) {}
+        bool QueryInterface(uint32, void**) override { return false; }
+        uint32 AddRef() override { return ++refs; }
+        uint32 Release() override {
+            if (refs <= 1) {
+                *gone = true;
+                delete this;
+                return 0;
+            }
+            return --refs;
+        }
+        uint32 GetRequestedShare(const VX9Rect<int32>&) const override {
+            developer->RemovePropRequester(const_cast<Leaving*>(this));
+            return 5;
+        }
+        uint32 GetRequesterSatisfactionId() const override { return kVX9WealthSatisfactionId; }
+        bool UsesCustomPropSelector() const override { return false; }
+        uint32 SelectProp(const std::vector<uint32>&, int32, int32) const override { return 0; }
+        cVX9PropDeveloper* developer;
+        uint32 refs = 0;
+        bool* gone = nullptr;
+    };
+    TestLot& lot = AddLot(0, 0, 4, 1.0f);
+    developer->Init();
+    bool gone = false;
+    auto* leaving = new Leaving(developer);
+    leaving->gone = &gone;
+    developer->AddPropRequester(leaving);
+    developer->DevelopTract(0, 0);
+    // The development still gave it its share of the four slots, and it was let go of afterwards.
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(developer->Requesters().size(), 1u);
+    EXPECT_EQ(propManager.Count(&lot), 4u);
+}
