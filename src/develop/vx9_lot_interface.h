@@ -10,7 +10,6 @@
 #include "framework/object/kw_unknown.h"
 #include "util/base/types.h"
 
-
 // Lot states.
 enum eVX9LotState : uint32 {
     kVX9LotStateCreated = 0,

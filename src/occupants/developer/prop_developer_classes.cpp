@@ -9,11 +9,17 @@
 namespace {
 
 // The city holds its prop developer under the developer's own interface.
-cIVX9PropDeveloper* AsDeveloper(cIKWUnknown* component) { return reinterpret_cast<cIVX9PropDeveloper*>(component); }
+cIVX9PropDeveloper* AsDeveloper(cIKWUnknown* component) {
+    return reinterpret_cast<cIVX9PropDeveloper*>(component);
+}
 
-bool DeveloperInit(cIKWUnknown* component, const cIVX9City&) { return AsDeveloper(component)->Init(); }
+bool DeveloperInit(cIKWUnknown* component, const cIVX9City&) {
+    return AsDeveloper(component)->Init();
+}
 
-void DeveloperShutdown(cIKWUnknown* component) { AsDeveloper(component)->Shutdown(); }
+void DeveloperShutdown(cIKWUnknown* component) {
+    AsDeveloper(component)->Shutdown();
+}
 
 } // namespace
 

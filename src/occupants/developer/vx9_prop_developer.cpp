@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "city/city/vx9_city_interface.h"
+#include "city/clock/vx9_24_hour_clock.h"
 #include "city/simulator/vx9_simulator_interface.h"
 #include "develop/vx9_lot_developer_interface.h"
 #include "develop/vx9_lot_interface.h"
@@ -19,15 +20,14 @@
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/props/vx9_prop_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant_interface.h"
-#include "occupants/vx9_occupant_interface.h"
 #include "occupants/timers/stored_references.h"
+#include "occupants/vx9_occupant_interface.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
 #include "render/vx9_animation_tick_manager_interface.h"
 #include "render/vx9_lighting_manager_interface.h"
 #include "sim/services/vx9_power_simulator_interface.h"
-#include "city/clock/vx9_24_hour_clock.h"
 #include "terrain/vx9_terrain_interface.h"
 #include "util/system/jn_random_clock.h"
 #include "util/text/jn_string.h"
@@ -39,9 +39,9 @@ constexpr int32 kTractCells = 8;
 
 // The notifications the developer asks message server 2 for, in this order.
 constexpr uint32 kNotifications[] = {
-    kVX9MsgOccupantInserted,    kVX9MsgOccupantRemoved,  kVX9MsgLightingDayBegan,      kVX9MsgLightingNightBegan,
-    kVX9MsgClockFiveMinutes,    kVX9MsgClockDayNight,    kVX9MsgCityInitComplete,      kVX9MsgLotStateChanged,
-    kVX9MsgPowerChanged,        kVX9MsgEffectTrigger,    kVX9MsgPropDeveloperLotUpdate, kVX9MsgTerrainChanged,
+    kVX9MsgOccupantInserted, kVX9MsgOccupantRemoved, kVX9MsgLightingDayBegan,       kVX9MsgLightingNightBegan,
+    kVX9MsgClockFiveMinutes, kVX9MsgClockDayNight,   kVX9MsgCityInitComplete,       kVX9MsgLotStateChanged,
+    kVX9MsgPowerChanged,     kVX9MsgEffectTrigger,   kVX9MsgPropDeveloperLotUpdate, kVX9MsgTerrainChanged,
     kVX9MsgTerrainModified,
 };
 
@@ -127,14 +127,18 @@ uint32 cVX9PropDeveloper::Release() {
     return --mRefCount;
 }
 
-uint32 cVX9PropDeveloper::GetKWCLSID() const { return kVX9PropDeveloperCLSID; }
+uint32 cVX9PropDeveloper::GetKWCLSID() const {
+    return kVX9PropDeveloperCLSID;
+}
 
 void cVX9PropDeveloper::SetSeed(uint32 seed) {
     mGenerator.Seed(seed);
     mTimers.Seed(seed);
 }
 
-void cVX9PropDeveloper::SetMessageServer(cIKWMessageServer2* server) { Hold(mMessageServer, server); }
+void cVX9PropDeveloper::SetMessageServer(cIKWMessageServer2* server) {
+    Hold(mMessageServer, server);
+}
 
 void cVX9PropDeveloper::ReleaseRequester(cIVX9PropRequester* requester) {
     // A development in progress still calls the requesters it started with.
@@ -314,7 +318,8 @@ void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
                     continue;
                 objects = configuration->GetLotConfigurationObjectArray();
             } else {
-                cIVX9NetworkLot* street = mNetworkLotManager ? mNetworkLotManager->GetNetworkLot(x, z) : nullptr;
+                cIVX9NetworkLot* street =
+                    mNetworkLotManager ? mNetworkLotManager->GetNetworkLot(x, z) : nullptr;
                 if (!street)
                     continue;
                 objects = street->GetLotConfigurationObjectArray();
@@ -325,7 +330,8 @@ void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
             // 0: not a candidate slot; 1 open; 2 filled.
             std::vector<uint8> slot(objects->size(), 0);
             for (std::size_t j = 0; j < objects->size(); ++j)
-                if ((*objects)[j].kind == kVX9LotObjectKindProp && ((*objects)[j].flags & kVX9LotObjectFlagOptional))
+                if ((*objects)[j].kind == kVX9LotObjectKindProp &&
+                    ((*objects)[j].flags & kVX9LotObjectFlagOptional))
                     slot[j] = 1;
 
             ilist<cIVX9Occupant*> present;
@@ -358,8 +364,8 @@ void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
                 occupant->QueryInterface(kIVX9PropOccupantIID, prop.AsPPVoidParam());
                 uint32 owner = 0;
                 if (!prop ||
-                    !cVXPropertyHelp::GetPropertyValue(occupant->AsPropertyHolder(), kVX9PropertyPropRequesterIndex,
-                                                       owner) ||
+                    !cVXPropertyHelp::GetPropertyValue(occupant->AsPropertyHolder(),
+                                                       kVX9PropertyPropRequesterIndex, owner) ||
                     owner >= count)
                     continue; // kept, belonging to no requester
                 cIVX9PropRequester* requester = requesters[owner];
@@ -385,7 +391,8 @@ void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
     }
 
     if (lots > 0) {
-        const std::vector<uint32> allocation = VX9AllocateProps(VX9PropTarget(occupancy, lots, total), shares);
+        const std::vector<uint32> allocation =
+            VX9AllocateProps(VX9PropTarget(occupancy, lots, total), shares);
         for (uint32 i = 0; i < count; ++i) {
             if (allocation[i] >= keptCount[i])
                 continue;
@@ -552,13 +559,13 @@ bool cVX9PropDeveloper::DoMessage(cIKWMessage2* message) {
             mTimers.OnNetworkRemoved(OccupantOf(standard));
         break;
     case kVX9MsgPropDeveloperLotUpdate:
-        mTimers.OnLotStateChanged(static_cast<int32>(standard->GetData1()), static_cast<int32>(standard->GetData2()));
+        mTimers.OnLotStateChanged(static_cast<int32>(standard->GetData1()),
+                                  static_cast<int32>(standard->GetData2()));
         break;
     case kVX9MsgPowerChanged:
-        mTimers.OnPowerChanged(VX9Rect<int32>(static_cast<int32>(standard->GetData1()),
-                                              static_cast<int32>(standard->GetData2()),
-                                              static_cast<int32>(standard->GetData3()),
-                                              static_cast<int32>(standard->GetData4())));
+        mTimers.OnPowerChanged(VX9Rect<int32>(
+            static_cast<int32>(standard->GetData1()), static_cast<int32>(standard->GetData2()),
+            static_cast<int32>(standard->GetData3()), static_cast<int32>(standard->GetData4())));
         break;
     case kVX9MsgLightingNightBegan:
         mTimers.BeginSwitch(true);
@@ -681,4 +688,6 @@ bool cVX9PropDeveloper::Read(cIKWIStream& stream) {
     return true;
 }
 
-cIKWUnknown* KWCOM_CreatecVX9PropDeveloper() { return static_cast<cIVX9PropDeveloper*>(new cVX9PropDeveloper); }
+cIKWUnknown* KWCOM_CreatecVX9PropDeveloper() {
+    return static_cast<cIVX9PropDeveloper*>(new cVX9PropDeveloper);
+}

@@ -53,7 +53,9 @@ struct VX9ScanningIterator {
     void Reset();
 };
 
-class cVX9PropDeveloper final : public cIVX9PropDeveloper, public cIKWMessageTarget2, public cIKWSerializable {
+class cVX9PropDeveloper final : public cIVX9PropDeveloper,
+                                public cIKWMessageTarget2,
+                                public cIKWSerializable {
 public:
     static constexpr uint16 kStoredVersion = 5;
     static constexpr uint16 kOldestVersion = 4;

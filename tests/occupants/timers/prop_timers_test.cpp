@@ -75,7 +75,8 @@ TEST_F(PropTimersTest, TimeOfDayWindowsPassMidnightAndWaitForTheClockToMove) {
         hours.SetHour(step.hour);
         hours.SetMinute(step.minute);
         Send(kVX9MsgClockFiveMinutes);
-        EXPECT_EQ(lamp->GetPropTimerState(Mask::kPropTimerTimeOfDay), step.active) << step.hour << ":" << step.minute;
+        EXPECT_EQ(lamp->GetPropTimerState(Mask::kPropTimerTimeOfDay), step.active)
+            << step.hour << ":" << step.minute;
     }
     // The first update always runs (last hour -100); one 0.25 hours later does not.
     hours.SetHour(21);
@@ -235,7 +236,8 @@ TEST_F(PropTimersTest, ARemovedStreetPieceTakesTheLabelsOfItsFirstCellAlong) {
     const float lo[3] = {2 * 16 + 1, 0, 3 * 16 + 1}, hi[3] = {4 * 16 - 1, 1, 3 * 16 + 15};
     piece->SetBoundingBox(lo, hi);
     developer->DoMessage(MakeMessage(kVX9MsgOccupantRemoved, 0, 1, kVX9OccupantTypeNetwork, 0,
-                                     static_cast<cIVX9Occupant*>(piece.get()), static_cast<cIVX9Occupant*>(piece.get())));
+                                     static_cast<cIVX9Occupant*>(piece.get()),
+                                     static_cast<cIVX9Occupant*>(piece.get())));
     Deliver();
     EXPECT_EQ(propManager.removedOccupants, std::vector<cIVX9Occupant*>{label});
     EXPECT_FALSE(label->IsFlagSet(kVX9OccupantFlagInManager));
