@@ -265,3 +265,29 @@ TEST_F(PropTimersTest, TheNightShuffleComesFromTheDevelopersOwnSeededGenerator) 
     twin->Shutdown();
     other->Shutdown();
 }
+
+TEST_F(PropTimersTest, FixedVisualTimesAndTheFinishedCitySwitchAtOnce) {
+    cVX924HourClock hours;
+    hours.AddRef();
+    QP::sp24HourClock = &hours;
+    cVX9PropOccupant* lamp = Place(40, 40, NightChange());
+    // Following the clock, the clock's own day/night message leaves the switching to the light.
+    Send(kVX9MsgClockDayNight, 0, 0);
+    EXPECT_EQ(lamp->GetState(), kVX9PropStateOn);
+    hours.SetVisualTimeMode(cIVX924HourClock::kFixedMidnight);
+    Send(kVX9MsgClockDayNight, 0, 1); // day in fixed midnight: nothing
+    EXPECT_EQ(lamp->GetState(), kVX9PropStateOn);
+    Send(kVX9MsgClockDayNight, 0, 0);
+    EXPECT_EQ(lamp->GetState(), kVX9PropStateOff);
+    EXPECT_FALSE(developer->Timers().IsNight()) << "the night flag stays the light's";
+    hours.SetVisualTimeMode(cIVX924HourClock::kFixedNoon);
+    Send(kVX9MsgClockDayNight, 0, 1);
+    EXPECT_EQ(lamp->GetState(), kVX9PropStateOn);
+
+    // The finished city takes night from the light and switches to it at once.
+    lighting.night = [] { return true; };
+    Send(kVX9MsgCityInitComplete);
+    EXPECT_TRUE(developer->Timers().IsNight());
+    EXPECT_EQ(lamp->GetState(), kVX9PropStateOff);
+    QP::sp24HourClock = nullptr;
+}
