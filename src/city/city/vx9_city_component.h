@@ -39,8 +39,9 @@ protected:
 
 class cIVX9CitySizedComponent : public cIKWUnknown {
 public:
-    // The city's extent in world units (cells are 16 units); called before Init, also for a
-    // component that a saved city brought into being.
+    // The city's extent in world units (cells are 16 units); called right after the city creates
+    // the component, before any Init. A component that a saved city brought into being is not told
+    // (it keeps what its own record holds).
     virtual void SetCitySize(float sizeX, float sizeZ) = 0;
 
 protected:
