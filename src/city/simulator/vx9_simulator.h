@@ -42,6 +42,8 @@ public:
     // Cheat codes handled by DoCheatCode.
     static constexpr uint32 kCheatSetTargetFrameRate = 0x0AC07E24;
     static constexpr uint32 kCheatSetDate = 0x8A78BEFF;
+    // The script command "GetSimulationDate".
+    static constexpr uint32 kGetSimulationDateCommand = 0x8BAC4B43;
 
     cVX9Simulator();
     ~cVX9Simulator() override;
@@ -123,6 +125,10 @@ private:
     void BeginNewInterval(int32 interval);
     bool SendAgentMessage(AgentInfo& agent, int32 interval, uint32 data2, uint32 data3);
     void PostMessageServerMessage(uint32 type, uint32 data1, uint32 data2, uint32 data3);
+    void AnswerSimulationDate(cIKWMessage2* message) const;
+    void RegisterCheatCodes();
+    void UnregisterCheatCodes();
+    bool IsDrivingMode() const;
     void DoSetSimSpeed(int32 speed);
     void ReadSimulatorTunableValues();
     bool PassComplete(int32 interval) const { return mCursors[interval] == mAgents[interval].end(); }
@@ -149,6 +155,8 @@ private:
     cJNDate mDate = GetSimStartDate();
     cIKWMessageServer2* mMessageServer = nullptr;
     bool mMessageServerSet = false;
+    bool mDateCheatRegistered = false;
+    bool mCheatsRegistered = false;
     uint32 mDayLengths[3] = {5000, 1000, 100};
     float mTimeDilation[5] = {};
     AgentSet mAgents[kVX9IntervalCount];
