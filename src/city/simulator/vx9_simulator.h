@@ -16,6 +16,7 @@
 // registered.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 
@@ -108,6 +109,9 @@ public:
     void SetMessageServer(cIKWMessageServer2* server);
     // Day lengths in real milliseconds at speeds 0, 1, 2.
     void SetDayLengths(uint32 slow, uint32 medium, uint32 fast);
+    // Animation speed factors: paused, speed 0, speed 1, speed 2, emergency or driving (the tuning
+    // exemplar sets them at Init).
+    void SetTimeDilationFactors(const float (&factors)[5]) { std::copy(factors, factors + 5, mTimeDilation); }
 
 private:
     struct AgentInfo {
