@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "city/city/vx9_city.h"
+#include "city/city/vx9_city_component.h"
+#include "city/city/vx9_city_host.h"
 #include "city/city_clock_classes.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/history/vx9_history_warehouse.h"
@@ -440,4 +443,181 @@ TEST_F(CityObjectTest, ScriptCommandsReadAndChangeTheCity) {
     EXPECT_TRUE(RunCommand(city, 0x8BB5EAE9, nullptr).out->GetParameter(0)->GetValBool());
     city->Shutdown();
     Deliver();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Components of later subsystems, the city's own records and the thumbnail
+
+namespace {
+
+// What the stand-ins of later components did, in order.
+struct CityFakeWorld {
+    std::vector<std::string> journal;
+    int alive = 0;
+};
+CityFakeWorld* gCityFakes = nullptr;
+
+// A component of a subsystem that is not built yet, answering the city's faces as the real one
+// will: every one starts and stops, the occupant manager is sized, the terrain writes obliteration
+// records. It answers `iid` (the interface the city asks for) with itself.
+class CityFakeComponent final : public cIVX9CityComponent,
+                                public cIVX9CitySizedComponent,
+                                public cIVX9ObliterationSource,
+                                public cIKWSerializable {
+public:
+    CityFakeComponent(const char* name, uint32 clsid, uint32 iid) : mName(name), mClsid(clsid), mIid(iid) {
+        ++gCityFakes->alive;
+    }
+    ~CityFakeComponent() {
+        if (gCityFakes)
+            --gCityFakes->alive;
+    }
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid == mIid || iid == kIKWUnknownIID || iid == kIVX9CityComponentIID)
+            *out = static_cast<cIVX9CityComponent*>(this);
+        else if (iid == kIVX9CitySizedComponentIID && mClsid == 0x098F964D) // the occupant manager
+            *out = static_cast<cIVX9CitySizedComponent*>(this);
+        else if (iid == kIVX9ObliterationSourceIID && mClsid == 0xE98F9525) // the terrain
+            *out = static_cast<cIVX9ObliterationSource*>(this);
+        else if (iid == kIKWSerializableIID)
+            *out = static_cast<cIKWSerializable*>(this);
+        else
+            return false;
+        AddRef();
+        return true;
+    }
+    uint32 AddRef() override { return ++mRefs; }
+    uint32 Release() override {
+        if (--mRefs == 0) {
+            delete this;
+            return 0;
+        }
+        return mRefs;
+    }
+    bool Init() override { return Note("init"); }
+    bool Shutdown() override { return Note("shutdown"); }
+    void SetCitySize(float x, float z) override {
+        Note("size " + std::to_string(int(x)) + "x" + std::to_string(int(z)));
+    }
+    bool SaveObliterated(cIKWPersistDBSegment* segment) override {
+        const uint8 bytes[] = {1, 2, 3};
+        return Note("obliterated") && segment->WriteRecord({0x12345678, mClsid, 0}, bytes, sizeof bytes);
+    }
+    bool Write(cIKWOStream& stream) const override {
+        stream.SetUint16(1);
+        return !stream.GetError();
+    }
+    bool Read(cIKWIStream& stream) override {
+        uint16 version = 0;
+        return stream.GetUint16(version) && version == 1;
+    }
+    uint32 GetKWCLSID() const override { return mClsid; }
+
+private:
+    bool Note(const std::string& what) {
+        if (gCityFakes)
+            gCityFakes->journal.push_back(what + " " + mName);
+        return true;
+    }
+    std::string mName;
+    uint32 mClsid, mIid;
+    uint32 mRefs = 0;
+};
+
+template <uint32 kClsid, uint32 kIid> cIKWUnknown* MakeCityFake() {
+    if (!gCityFakes)
+        return nullptr; // outside the tests that want them, the class makes nothing, as before
+    const char* name = kClsid == 0x098F964D ? "occupants" : kClsid == 0x89C48F47 ? "props" : "terrain";
+    return static_cast<cIVX9CityComponent*>(new CityFakeComponent(name, kClsid, kIid));
+}
+
+// An application host whose answers a test sets.
+class CityTestHost final : public cIVX9CityHost {
+public:
+    bool GetDebugFunctionalityEnabled() override { return false; }
+    cIKWPersistDBSegment* GetObliteratedCitySegment() override { return obliterated; }
+    bool RunMessageServer2Pump(uint32, uint32, uint32) override {
+        ++pumps;
+        return true;
+    }
+    cIKWPersistDBSegment* obliterated = nullptr;
+    int pumps = 0;
+};
+
+class CityComponentTest : public CityObjectTest {
+protected:
+    CityComponentTest() {
+        gCityFakes = &world;
+        cJNCOMDllDirector* director = VX9GetCOMDirector();
+        EXPECT_TRUE(director->ReplaceCls(0x098F964D, &MakeCityFake<0x098F964D, 0xC6BB8334>));
+        EXPECT_TRUE(director->ReplaceCls(0x89C48F47, &MakeCityFake<0x89C48F47, 0xE9A1F4B6>));
+        EXPECT_TRUE(director->ReplaceCls(0xE98F9525, &MakeCityFake<0xE98F9525, 0xC70BD37E>));
+    }
+    ~CityComponentTest() override { gCityFakes = nullptr; }
+
+    CityFakeWorld world;
+};
+
+} // namespace
+
+TEST_F(CityComponentTest, LaterComponentsAreSizedStartedAndStoppedInTheirOrders) {
+    cJNAutoRefCount<cVX9City> city = MakeCity();
+    ASSERT_TRUE(city->SetSize(1024, 2048));
+    ASSERT_TRUE(city->Init());
+    EXPECT_EQ(world.alive, 3);
+    EXPECT_EQ(reinterpret_cast<cIKWUnknown*>(QP::spOccupantManager), city->GetComponent(kVX9CityOccupantManager));
+    EXPECT_NE(QP::spOccupantManager, nullptr);
+    // Sized when made, then started: terrain (3), occupant manager (8), prop developer (21).
+    EXPECT_EQ(world.journal, (std::vector<std::string>{"size 1024x2048 occupants", "init terrain",
+                                                       "init occupants", "init props"}));
+    world.journal.clear();
+
+    cJNString temporary;
+    cIKWPersistDBSegment* segment = VX9BeginSaveGame(Path(), temporary);
+    ASSERT_NE(segment, nullptr);
+    EXPECT_TRUE(city->SaveObliterated(segment));
+    EXPECT_TRUE(segment->TestForRecord({0x12345678, 0xE98F9525, 0})) << "the terrain wrote its records";
+    EXPECT_TRUE(VX9CommitSaveGame(segment, temporary, Path()));
+
+    // Stopped in the shutdown order: prop developer (45), occupant manager (51), terrain (55).
+    city->Shutdown();
+    EXPECT_EQ(world.journal, (std::vector<std::string>{"obliterated terrain", "shutdown props",
+                                                       "shutdown occupants", "shutdown terrain"}));
+    EXPECT_EQ(world.alive, 0);
+    EXPECT_EQ(QP::spOccupantManager, nullptr);
+    Deliver();
+}
+
+TEST_F(CityComponentTest, ACityLetGoOfWhileInitialisedShutsDownAndGoes) {
+    CityTestHost host;
+    VX9SetCityHost(&host);
+    {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city->SetSize(1024, 1024));
+        ASSERT_TRUE(city->Init());
+        EXPECT_FALSE(city->GetEstablished());
+    }
+    // Its subscriptions held no reference on it: the last release shut it down and deleted it,
+    // pumping the message server after the occupant manager and at the end.
+    EXPECT_EQ(world.alive, 0);
+    EXPECT_EQ(QP::spCity, nullptr);
+    EXPECT_EQ(QP::spSimulator, nullptr);
+    EXPECT_EQ(host.pumps, 2);
+    EXPECT_EQ(world.journal.back(), "shutdown terrain");
+
+    // A city rebuilt from an obliterated one starts established, without a message.
+    cJNString temporary;
+    cIKWPersistDBSegment* old = VX9BeginSaveGame(Path(), temporary);
+    ASSERT_NE(old, nullptr);
+    host.obliterated = old;
+    {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city->Init());
+        EXPECT_TRUE(city->GetEstablished());
+        Deliver();
+        EXPECT_EQ(posted->Count(kVX9MsgCityEstablished), 0u);
+    }
+    host.obliterated = nullptr;
+    VX9SetCityHost(nullptr);
+    EXPECT_TRUE(VX9CommitSaveGame(old, temporary, Path()));
 }
