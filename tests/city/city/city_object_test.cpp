@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +15,10 @@
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/city_clock_fixture.h"
 #include "city/simulator/vx9_simulator.h"
+#include "framework/commands/kw_cheat_code_manager.h"
 #include "framework/commands/kw_command_parameter_set.h"
+#include "framework/core/jn_language_manager.h"
+#include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/game_directors.h"
@@ -23,6 +30,7 @@
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
+#include "regions/vx9_region_view_thumbnail.h"
 #include "util/io/jn_mem_stream.h"
 #include "util/system/jn_date.h"
 #include "util/text/jn_string.h"
@@ -97,9 +105,14 @@ protected:
     }
     cJNString Path() const { return cJNString((folder.Path() + "City - Whole.vx9").c_str()); }
 
-    bool Save(cVX9City* city) {
+    // Saves the city as the root object of a new file at `path` (Path() when empty); `extra` may
+    // add records of its own to the file before it is committed.
+    bool Save(cVX9City* city, cJNString path = cJNString(),
+              const std::function<void(cIKWPersistDBSegment*)>& extra = nullptr) {
+        if (path.Strlen() == 0)
+            path = Path();
         cJNString temporary;
-        cIKWPersistDBSegment* segment = VX9BeginSaveGame(Path(), temporary);
+        cIKWPersistDBSegment* segment = VX9BeginSaveGame(path, temporary);
         if (!segment)
             return false;
         bool written = false;
@@ -108,12 +121,16 @@ protected:
             written = root.IsOpen() &&
                       VX9WriteKWSerializable(*root.GetStream(), static_cast<cIKWSerializable*>(city));
         }
-        return VX9CommitSaveGame(segment, temporary, Path()) && written;
+        if (extra)
+            extra(segment);
+        return VX9CommitSaveGame(segment, temporary, path) && written;
     }
 
-    cJNAutoRefCount<cVX9City> Load() {
+    cJNAutoRefCount<cVX9City> Load(cJNString path = cJNString()) {
+        if (path.Strlen() == 0)
+            path = Path();
         cJNAutoRefCount<cVX9City> city;
-        cIKWPersistDBSegment* segment = VX9OpenSaveGame(Path(), false, true);
+        cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, true);
         EXPECT_NE(segment, nullptr);
         if (!segment)
             return city;
@@ -620,4 +637,190 @@ TEST_F(CityComponentTest, ACityLetGoOfWhileInitialisedShutsDownAndGoes) {
     host.obliterated = nullptr;
     VX9SetCityHost(nullptr);
     EXPECT_TRUE(VX9CommitSaveGame(old, temporary, Path()));
+}
+
+namespace {
+
+constexpr uint32 kTestLanguage = 7;
+
+std::string CityNameOf(cVX9City* city, bool mayor = false) {
+    cJNString name;
+    if (mayor)
+        city->GetMayorName(name);
+    else
+        city->GetCityName(name);
+    return name.ToChar();
+}
+
+// The bytes of one record of the saved city at `path`; nullopt when it has none.
+std::optional<std::vector<uint8>> RecordOf(const cJNString& path, const cKWPersistResourceKey& key) {
+    cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, true);
+    if (!segment)
+        return std::nullopt;
+    std::vector<uint8> bytes;
+    const bool found = VX9ReadBinaryRecord(segment, key, bytes, 20000000);
+    VX9CloseSaveGame(segment);
+    return found ? std::optional<std::vector<uint8>>(bytes) : std::nullopt;
+}
+
+} // namespace
+
+TEST_F(CityObjectTest, CheatHistoryRetainedRecordsAndNamesPerLanguageTravelWithTheFile) {
+    cJNAutoRefCount<cKWCheatCodeManager> cheats(new cKWCheatCodeManager);
+    auto* savedCCM = QP::spCCM;
+    QP::spCCM = cheats;
+    cJNAutoRefCount<cJNLanguageManager> languages(new cJNLanguageManager);
+    languages->AddAvailableLanguage(kTestLanguage);
+    ASSERT_TRUE(languages->SetCurrentLanguage(kTestLanguage));
+    JNGetFramework()->AddSystemService(languages);
+
+    const cKWPersistResourceKey kept{0x11111111, kVX9RetainedRecordGroup, 1};
+    const cKWPersistResourceKey keptEmpty{0x22222222, kVX9RetainedRecordGroup, 2};
+    const cKWPersistResourceKey tooLarge{0x33333333, kVX9RetainedRecordGroup, 3};
+    std::vector<uint8> keptBytes(70000);
+    for (std::size_t i = 0; i < keptBytes.size(); ++i)
+        keptBytes[i] = uint8(i * 7 + i / 251);
+    const cJNString second((folder.Path() + "City - Again.vx9").c_str());
+    {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city->SetSize(1024, 1024));
+        ASSERT_TRUE(city->Init());
+        int32 language = 0, country = 0;
+        city->GetOriginalLanguageAndCountry(language, country);
+        EXPECT_EQ(language, int32(kTestLanguage)) << "the language of the game it was founded in";
+        uint32 id = 0;
+        cheats->DoDefaultCheatCodeProcessing(cJNString("NameTheTown \"Salt Marsh\""), id);
+        cheats->DoDefaultCheatCodeProcessing(cJNString("GreetingsBoss Ada"), id);
+        cheats->DoDefaultCheatCodeProcessing(cJNString("NameTheTown"), id); // no name: nothing
+        EXPECT_EQ(CityNameOf(city), "Salt Marsh");
+        EXPECT_EQ(CityNameOf(city, true), "Ada");
+        ASSERT_TRUE(Save(city, Path(), [&](cIKWPersistDBSegment* segment) {
+            const std::vector<uint8> large(cVX9City::kMaxRetainedRecordSize + 1, 0x5A);
+            EXPECT_TRUE(segment->WriteRecord(kept, keptBytes.data(), uint32(keptBytes.size())));
+            EXPECT_TRUE(segment->WriteRecord(keptEmpty, nullptr, 0));
+            EXPECT_TRUE(segment->WriteRecord(tooLarge, large.data(), uint32(large.size())));
+            // The names the player gave in two languages; the game now runs in the first.
+            EXPECT_TRUE(VX9WriteStringRecord(segment, kVX9CityNameStringGroup, kTestLanguage, cJNString("Nordhaven")));
+            EXPECT_TRUE(VX9WriteStringRecord(segment, kVX9MayorNameStringGroup, kTestLanguage, cJNString("Ilse")));
+            EXPECT_TRUE(VX9WriteStringRecord(segment, kVX9CityNameStringGroup, kTestLanguage + 1, cJNString("Nope")));
+        }));
+        EXPECT_EQ(cheats->HasUserUsedCheat(kVX9CheatCodeChangeCityName), 2u) << "saving keeps the history";
+        city->Shutdown();
+        Deliver();
+    }
+    // Another game in between forgot the history; the loaded city brings its own back.
+    cheats->ClearCheatCodeHistory();
+    posted->received.clear();
+    cJNAutoRefCount<cVX9City> loaded = Load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(cheats->HasUserUsedCheat(kVX9CheatCodeChangeCityName), 2u);
+    EXPECT_EQ(cheats->HasUserUsedCheat(kVX9CheatCodeChangeMayorName), 1u);
+    EXPECT_EQ(CityNameOf(loaded), "Nordhaven");
+    EXPECT_EQ(CityNameOf(loaded, true), "Ilse");
+    Deliver();
+    EXPECT_EQ(posted->Count(kVX9MsgCityNameChanged), 1u);
+    ASSERT_EQ(loaded->RetainedRecords().size(), 2u) << "the record beyond the size limit is left out";
+    ASSERT_TRUE(loaded->Init());
+    EXPECT_EQ(cheats->HasUserUsedCheat(kVX9CheatCodeChangeCityName), 2u) << "a loaded city keeps its history";
+
+    ASSERT_TRUE(Save(loaded, second));
+    EXPECT_EQ(RecordOf(second, kept), keptBytes) << "written back byte for byte";
+    EXPECT_EQ(RecordOf(second, keptEmpty), std::vector<uint8>{});
+    EXPECT_FALSE(RecordOf(second, tooLarge).has_value());
+    loaded->Shutdown();
+    loaded = nullptr;
+    Deliver();
+
+    // A new city starts with a clean record.
+    {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city->Init());
+        EXPECT_EQ(cheats->HasUserUsedCheat(kVX9CheatCodeChangeCityName), 0u);
+        city->Shutdown();
+    }
+    JNGetFramework()->RemoveSystemService(languages);
+    QP::spCCM = savedCCM;
+}
+
+namespace {
+
+bool WriteDefaultThumbnail(cIKWPersistDBSegment* segment) {
+    const uint8 picture[] = {'d', 'e', 'f'};
+    return segment->WriteRecord({kVX9ThumbnailImageType, kVX9ThumbnailGroup, 0}, picture, sizeof picture);
+}
+
+} // namespace
+
+TEST_F(CityObjectTest, SavingWritesTheThumbnailOrKeepsTheOneOfTheExistingFile) {
+    cJNAutoRefCount<cVX9City> city = MakeCity();
+    ASSERT_TRUE(city->SetSize(1024, 1024));
+    ASSERT_TRUE(city->Init());
+    const cKWPersistResourceKey keys[] = {{kVX9ThumbnailImageType, kVX9ThumbnailGroup, 0},
+                                          {kVX9StringRecordType, kVX9ThumbnailGroup, 1},
+                                          {kVX9ThumbnailImageType, kVX9ThumbnailGroup, 2},
+                                          {kVX9StringRecordType, kVX9ThumbnailGroup, 3}};
+    // The existing file, with a thumbnail of four records.
+    ASSERT_TRUE(Save(city, Path(), [&](cIKWPersistDBSegment* segment) {
+        for (uint32 i = 0; i < 4; ++i) {
+            const std::vector<uint8> bytes(100 + i, uint8(0xA0 + i));
+            EXPECT_TRUE(segment->WriteRecord(keys[i], bytes.data(), uint32(bytes.size())));
+        }
+    }));
+
+    // The application's save message, keeping the existing thumbnail.
+    const cJNString second((folder.Path() + "City - Kept.vx9").c_str());
+    cJNString path = Path();
+    ASSERT_TRUE(Save(city, second, [&](cIKWPersistDBSegment* segment) {
+        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+        message->SetType(kVX9MsgWriteCityThumbnail);
+        message->SetVoid1(segment);
+        message->SetVoid3(static_cast<cIKWString*>(&path));
+        message->SetData4(1);
+        server->MessageSend(message);
+    }));
+    for (uint32 i = 0; i < 4; ++i)
+        EXPECT_EQ(RecordOf(second, keys[i]), std::vector<uint8>(100 + i, uint8(0xA0 + i))) << i;
+    EXPECT_TRUE(city->IsThumbnailCurrent());
+
+    // A current thumbnail is drawn anew; with no picture to draw, the default is written; with
+    // neither, the save goes on without one.
+    const cJNString third((folder.Path() + "City - Drawn.vx9").c_str());
+    VX9GetRegionViewThumbnailWriters().writeDefault = &WriteDefaultThumbnail;
+    ASSERT_TRUE(Save(city, third, [&](cIKWPersistDBSegment* segment) {
+        EXPECT_TRUE(city->WriteRegionViewThumbnail(segment, path, false));
+    }));
+    EXPECT_EQ(RecordOf(third, keys[0]), (std::vector<uint8>{'d', 'e', 'f'}));
+    EXPECT_FALSE(RecordOf(third, keys[1]).has_value());
+    VX9GetRegionViewThumbnailWriters().writeDefault = nullptr;
+    ASSERT_TRUE(Save(city, third, [&](cIKWPersistDBSegment* segment) {
+        EXPECT_FALSE(city->WriteRegionViewThumbnail(segment, path, false));
+    }));
+    EXPECT_FALSE(RecordOf(third, keys[0]).has_value());
+    city->Shutdown();
+    Deliver();
+}
+
+TEST_F(CityObjectTest, PositionsAndSizesBeyondAnyCityAreHandledSafely) {
+    cJNAutoRefCount<cVX9City> city(new cVX9City);
+    ASSERT_TRUE(city->SetSize(1024, 1024));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float v : {nan, inf, -inf, 1.0e30f, -1.0e30f, 3.0e9f}) {
+        int32 x = 0, z = 0;
+        city->PositionToCell(v, v, x, z);
+        EXPECT_FALSE(city->CellIsInBounds(x, z)) << v;
+        EXPECT_LE(std::abs(int64(x)), int64(1) << 30) << v;
+    }
+    // 4,096 world units (256 cells) is the largest city; a record claiming more is refused.
+    cJNAutoRefCount<cVX9City> large(new cVX9City);
+    EXPECT_TRUE(large->SetSize(4096, 4096));
+    EXPECT_FALSE(large->SetSize(4112, 4096));
+    std::vector<uint8> bytes = CityBytes(*large);
+    const std::size_t cellCountX = bytes.size() - 1 - 8;
+    bytes[cellCountX] = 0x01; // 257 cells
+    bytes[cellCountX + 1] = 0x01;
+    cJNAutoRefCount<cVX9City> read(new cVX9City);
+    cJNMemIStream in(bytes.data(), uint32(bytes.size()));
+    EXPECT_FALSE(read->Read(in));
+    Deliver();
 }
