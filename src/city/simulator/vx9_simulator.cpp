@@ -305,6 +305,7 @@ bool cVX9Simulator::AddAgent(cIKWMessageTarget2* target, int32 interval, const c
         return true;
     const uint64 sequence = mNextAgentSequence++;
     AgentInfo& agent = mAgents[interval][sequence];
+    ++mAgentChanges;
     agent.target = target;
     agent.name = cJNString(name.Data());
     agent.flags = flags;
@@ -330,6 +331,7 @@ bool cVX9Simulator::RemoveAgent(cIKWMessageTarget2* target, int32 interval) {
     if (mCursors[interval] == entry)
         AdvanceCursor(interval);
     mAgentIndex[interval].erase(found);
+    ++mAgentChanges;
     // The entry's reference goes last: the target may be destroyed by it.
     AgentInfo removed = std::move(entry->second);
     mAgents[interval].erase(entry);
@@ -354,6 +356,7 @@ bool cVX9Simulator::RemoveAllAgents(int32 interval) {
         return true;
     AgentSet removed;
     removed.swap(mAgents[interval]);
+    ++mAgentChanges;
     mAgentIndex[interval].clear();
     mCursors[interval] = mAgents[interval].end();
     return true;
@@ -492,12 +495,10 @@ bool cVX9Simulator::SimulateTimePassage() {
 }
 
 void cVX9Simulator::BeginNewInterval(int32 interval) {
+    // Every agent's retry count went back to 0 when the cursor left it, so a new pass starts clean.
     AgentSet& set = mAgents[interval];
-    if (set.empty())
-        return;
-    for (auto& [sequence, agent] : set)
-        agent.retries = 0;
-    mCursors[interval] = set.begin();
+    if (!set.empty())
+        mCursors[interval] = set.begin();
 }
 
 bool cVX9Simulator::SimulateAgents() {
@@ -527,10 +528,12 @@ bool cVX9Simulator::SimulateAgents() {
             continue;
         }
         cJNAutoRefCount<cIKWMessageTarget2> target(agent.target);
+        const uint64 changes = mAgentChanges;
         const bool done = SendAgentMessage(agent, interval, 0, mCounters[interval]);
         served = true;
-        // The agent may have added or removed agents (itself included) meanwhile.
-        const auto entry = set.find(sequence);
+        // The agent may have added or removed agents (itself included) meanwhile; only then is its
+        // entry looked up again.
+        const auto entry = changes == mAgentChanges ? mCursors[interval] : set.find(sequence);
         if (interval == kVX9IntervalBegin) {
             if (entry != set.end())
                 RemoveAgent(entry->second.target, interval);
@@ -562,6 +565,7 @@ bool cVX9Simulator::SimulateIdleTime() {
         if (!agent.enabled)
             continue;
         const uint32 left = mTickBudget - mTickTimer.GetElapsedTime();
+        cJNAutoRefCount<cIKWMessageTarget2> target(agent.target);
         SendAgentMessage(agent, kVX9IntervalIdle, mPauseCount > 0 ? 1 : 0, std::min(slice, left));
         served = true;
         (void)sequence;
@@ -583,8 +587,8 @@ bool cVX9Simulator::SendAgentMessage(AgentInfo& agent, int32 interval, uint32 da
     message->SetData1(mDate.DayNumber());
     message->SetData2(data2);
     message->SetData3(data3);
-    cJNAutoRefCount<cIKWMessageTarget2> target(agent.target);
-    return target->DoMessage(message);
+    // The caller holds the target for the call.
+    return agent.target->DoMessage(message);
 }
 
 void cVX9Simulator::PostMessageServerMessage(uint32 type, uint32 data1, uint32 data2, uint32 data3) {

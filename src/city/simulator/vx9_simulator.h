@@ -167,6 +167,8 @@ private:
     std::unordered_map<cIKWMessageTarget2*, uint64> mAgentIndex[kVX9IntervalCount];
     AgentSet::iterator mCursors[kVX9IntervalCount];
     uint64 mNextAgentSequence = 1;
+    // Counts additions and removals of agents, so delivery can tell whether an agent changed the sets.
+    uint64 mAgentChanges = 0;
     // Continuous agents served since the last time step.
     std::size_t mContinuousServed = 0;
     cJNTimer mTickTimer{cJNTimer::kMilliseconds};

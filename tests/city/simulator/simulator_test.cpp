@@ -365,3 +365,35 @@ TEST_F(SimulatorTest, ScriptsReadTheDateAndCheatsComeThroughTheCheatManager) {
     VX9SetCityHost(nullptr);
     QP::spCCM = savedCCM;
 }
+
+TEST_F(SimulatorTest, AgentsMayAddAndRemoveAgentsWhileTheyAreServed) {
+    std::vector<std::string> journal;
+    auto first = Agent(kVX9IntervalDay, "first", &journal);
+    auto second = Agent(kVX9IntervalDay, "second", &journal);
+    auto third = Agent(kVX9IntervalDay, "third", &journal);
+    cJNAutoRefCount<Recorder> late(new Recorder("late", &journal));
+    // The first removes the second and itself and brings in a new agent; the third goes on.
+    first->onMessage = [&](const Received&) {
+        sim->RemoveAgent(second);
+        sim->RemoveAgent(first, kVX9IntervalDay);
+        sim->AddAgent(late, kVX9IntervalDay, cJNString("late"), 3);
+        return true;
+    };
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"first", "third", "late"}));
+    journal.clear();
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"third", "late"}));
+    EXPECT_FALSE(sim->RemoveAgent(second, kVX9IntervalDay)) << "already gone";
+    EXPECT_FALSE(sim->RemoveAgent(third, 11));
+
+    // Registering a target twice in one interval keeps one entry; in two intervals, two, and
+    // RemoveAgent(target) takes both.
+    sim->AddAgent(third, kVX9IntervalDay, cJNString("third"), 3);
+    sim->AddAgent(third, kVX9IntervalMonth, cJNString("third"), 3);
+    journal.clear();
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"third", "late"}));
+    EXPECT_TRUE(sim->RemoveAgent(third));
+    EXPECT_FALSE(sim->RemoveAgent(third, kVX9IntervalMonth));
+}
