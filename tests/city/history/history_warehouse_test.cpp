@@ -104,7 +104,7 @@ TEST(HistoryWarehouseTest, StoredSeriesComeBackAndBadCountsAreRefused) {
     }
 }
 
-TEST(DataHistoryTest, TheDesignsWorkedExamples) {
+TEST(DataHistoryTest, InterpolatedPointsRangesAndDisposal) {
     cVX9DataHistory two;
     two.Store(100, 10);
     two.Store(110, 20);
