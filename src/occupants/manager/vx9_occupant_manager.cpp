@@ -528,10 +528,11 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
             return fail();
         for (int32 z = 0; z < kCells; ++z) {
             uint32 n = 0;
+            // Nothing is reserved from the count: a stream that cannot tell its length passes the
+            // check, and the references are then read one by one until the stream runs out.
             if (!stream.GetUint32(n) || !stream.CheckCount(n, kReferenceBytes))
                 return fail();
             Cell& cell = grid[static_cast<size_t>(x) * kCells + z];
-            cell.reserve(n);
             for (uint32 i = 0; i < n; ++i) {
                 // Read at once: the checks below need the occupant's own record. A reference that
                 // does not resolve (a class no longer installed) is skipped; references exist only
