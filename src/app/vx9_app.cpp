@@ -1,9 +1,11 @@
 #include "app/vx9_app.h"
 
+#include "app/city_life/vx9_new_city_specification.h"
 #include "app/qp_hooks.h"
 #include "app/vx9_feature_manager.h"
 #include "app/vx9_game_utilities.h"
 #include "app/vx9_preferences.h"
+#include "city/city/vx9_city_interface.h"
 #include "framework/commands/kw_cheat_code_manager.h"
 #include "framework/commands/kw_misc_command_set.h"
 #include "framework/commands/kw_tool_command_set.h"
@@ -61,7 +63,9 @@ bool SwitchValue(const char* name, cJNString& value) {
 } // namespace
 
 cVX9App::cVX9App(const char* moduleName)
-    : cKWApp(moduleName), mpPreferences(std::make_unique<VX9Preferences>()) {
+    : cKWApp(moduleName),
+      mpNewCitySpecification(std::make_unique<VX9NewCitySpecification>()),
+      mpPreferences(std::make_unique<VX9Preferences>()) {
     mPreferenceSaveTimer.Start();
     mResourceCollectionTimer.Start();
     mIdleCheckTimer.Start();
@@ -71,6 +75,13 @@ cVX9App::cVX9App(const char* moduleName)
 }
 
 cVX9App::~cVX9App() {
+    // A city still open when the application goes away is let go of without its messages.
+    UnregisterCityDBSegment();
+    if (mpCity != nullptr) {
+        cIVX9City* city = mpCity;
+        mpCity = nullptr;
+        city->Release();
+    }
     mInstanceLock.Unlock();
     for (cKWCommandSystemSupport** support :
          {&mpMiscCommandSupport, &mpToolCommandSupport, &mpWinCommandSupport}) {
@@ -430,16 +441,6 @@ void cVX9App::CloseResourceSegments() {
             segment->Shutdown();
         }
     }
-}
-
-bool cVX9App::RequestQuit(bool, bool) {
-    return Quit();
-}
-
-bool cVX9App::Quit() {
-    mQuitFlag = true;
-    cIKWFrameWork* fw = JNGetFramework();
-    return fw != nullptr && fw->Quit(0);
 }
 
 void cVX9App::GetAppName(cIKWString& out) {

@@ -5,6 +5,7 @@
 
 #include "framework/object/kw_unknown.h"
 
+class cIKWPersistDBSegment;
 class cIKWString;
 class cJNString;
 class cIKWWin;
@@ -51,6 +52,8 @@ public:
     virtual bool CloseCity() = 0;
     virtual bool SaveCity(bool backup) = 0;
     virtual bool SaveCity(const cJNString& path, bool backup) = 0;
+    // While an obliterated city is rebuilt, the saved snapshot of what its components keep; else null.
+    virtual cIKWPersistDBSegment* GetObliterationSegment() = 0;
 
     // Preferences and options.
     virtual bool SavePreferences() = 0;
