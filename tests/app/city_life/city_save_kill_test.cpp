@@ -1,0 +1,105 @@
+// A save killed with SIGKILL at a random point never leaves the city unloadable: a forked copy of
+// the running game saves the city while the test kills it after a random delay spread over the
+// length of a save; the city's file (or the backup a load puts back) then always loads, holding
+// either the previous save or the new one, and the new one whenever the save was reported done.
+//
+// VELDRANE_KILL_ITERATIONS sets the number of kills (default 1000).
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+#include "app/city_life/city_app_fixture.h"
+
+using namespace citylife;
+
+namespace {
+
+int Iterations() {
+    const char* text = std::getenv("VELDRANE_KILL_ITERATIONS");
+    const int n = text != nullptr ? std::atoi(text) : 0;
+    return n > 0 ? n : 1000;
+}
+
+std::string DescriptionOf(cIVX9City* city) {
+    cJNString text;
+    city->GetCityDescription(text);
+    return text.str();
+}
+
+class CitySaveKill : public CityAppTest {};
+
+TEST_F(CitySaveKill, ASaveKilledAtAnyPointLeavesTheCityLoadable) {
+    ASSERT_NE(MakeCity(), nullptr);
+    app->GetCity()->SetCityDescription(cJNString("save 0"));
+    ASSERT_TRUE(app->SaveCity(false));
+    const cJNString path(CityPath().c_str());
+
+    // How long a save takes here, so that the kills spread over the whole of one.
+    app->GetCity()->SetCityDescription(cJNString("save 0"));
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(app->SaveCity(false));
+    const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
+    const int64 spread = std::max<int64>(saveTime.count() * 6 / 5, 200);
+
+    std::mt19937 random(20261217);
+    // Most of a save's time goes to putting the file on the disk; every other kill lands in its
+    // first tenth, where the records are written, so that each stage is hit often.
+    std::uniform_int_distribution<int64> anywhere(0, spread);
+    std::uniform_int_distribution<int64> early(0, spread / 10);
+    std::string committed = "save 0";
+    int killedBeforeDone = 0;
+    int done = 0;
+    const int iterations = Iterations();
+    for (int i = 1; i <= iterations; ++i) {
+        const std::string next = "save " + std::to_string(i);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            app->GetCity()->SetCityDescription(cJNString(next.c_str()));
+            char mark = 's';
+            (void)!::write(fds[1], &mark, 1);
+            mark = app->SaveCity(false) ? 'd' : 'f';
+            (void)!::write(fds[1], &mark, 1);
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        char mark = 0;
+        ASSERT_EQ(::read(fds[0], &mark, 1), 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(i % 2 != 0 ? early(random) : anywhere(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const bool reported = ::read(fds[0], &mark, 1) == 1 && mark == 'd';
+        ::close(fds[0]);
+        if (reported)
+            ++done;
+        else
+            ++killedBeforeDone;
+
+        ASSERT_TRUE(app->LoadCity(path, nullptr)) << "iteration " << i;
+        const std::string loaded = DescriptionOf(app->GetCity());
+        if (reported)
+            ASSERT_EQ(loaded, next) << "iteration " << i << ": a save reported done is the one that loads";
+        else
+            ASSERT_TRUE(loaded == next || loaded == committed) << "iteration " << i << ": " << loaded;
+        committed = loaded;
+    }
+    // Leftovers of the cut-off saves are gone once the city has loaded again.
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+    RecordProperty("killed", killedBeforeDone);
+    RecordProperty("done", done);
+    EXPECT_GT(killedBeforeDone, 0);
+    EXPECT_GT(done, 0);
+    std::printf("%d kills: %d cut a save off, %d came after it finished (save %lld us)\n", iterations,
+                killedBeforeDone, done, static_cast<long long>(saveTime.count()));
+}
+
+} // namespace
