@@ -367,9 +367,9 @@ void cVX9App::SetupFolderWatchers() {
 }
 
 bool cVX9App::PreFrameWorkShutdown() {
-    // The closed city's last messages (which hold the city) are delivered while their server runs.
-    if (CloseCity())
-        RunMessageServer2Pump(100, 500, 5000);
+    // A closed city's last messages (which hold the city) are delivered while their server runs.
+    CloseCity();
+    RunMessageServer2Pump(100, 500, 5000);
     SavePreferences();
     for (cKWCommandSystemSupport** support :
          {&mpWinCommandSupport, &mpToolCommandSupport, &mpMiscCommandSupport}) {

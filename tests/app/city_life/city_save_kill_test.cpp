@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -39,28 +40,17 @@ TEST_F(CitySaveKill, ASaveKilledAtAnyPointLeavesTheCityLoadable) {
     ASSERT_TRUE(app->SaveCity(false));
     const cJNString path(CityPath().c_str());
 
-    // How long a save takes here, so that the kills spread over the whole of one.
-    app->GetCity()->SetCityDescription(cJNString("save 0"));
-    const auto begin = std::chrono::steady_clock::now();
-    ASSERT_TRUE(app->SaveCity(false));
-    const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
-    const int64 spread = std::max<int64>(saveTime.count() * 6 / 5, 200);
-
-    std::mt19937 random(20261217);
-    // Most of a save's time goes to putting the file on the disk; every other kill lands in its
-    // first tenth, where the records are written, so that each stage is hit often.
-    std::uniform_int_distribution<int64> anywhere(0, spread);
-    std::uniform_int_distribution<int64> early(0, spread / 10);
-    std::string committed = "save 0";
-    int killedBeforeDone = 0;
-    int done = 0;
-    const int iterations = Iterations();
-    for (int i = 1; i <= iterations; ++i) {
-        const std::string next = "save " + std::to_string(i);
+    // Each round forks a copy of the game that saves the city with a new description; the copy says
+    // when the save starts and whether it finished. Killed after `delay` (none: let it finish).
+    struct Round {
+        bool reported = false;
+        std::chrono::microseconds took{0};
+    };
+    auto saveInCopy = [&](const std::string& next, std::optional<std::chrono::microseconds> delay) {
+        Round round;
         int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
+        EXPECT_EQ(::pipe(fds), 0);
         const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(fds[0]);
             app->GetCity()->SetCityDescription(cJNString(next.c_str()));
@@ -72,21 +62,56 @@ TEST_F(CitySaveKill, ASaveKilledAtAnyPointLeavesTheCityLoadable) {
         }
         ::close(fds[1]);
         char mark = 0;
-        ASSERT_EQ(::read(fds[0], &mark, 1), 1);
-        std::this_thread::sleep_for(std::chrono::microseconds(i % 2 != 0 ? early(random) : anywhere(random)));
-        ::kill(child, SIGKILL);
+        EXPECT_EQ(::read(fds[0], &mark, 1), 1);
+        const auto started = std::chrono::steady_clock::now();
+        if (delay) {
+            std::this_thread::sleep_for(*delay);
+            ::kill(child, SIGKILL);
+        }
+        round.reported = ::read(fds[0], &mark, 1) == 1 && mark == 'd';
+        round.took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        const bool reported = ::read(fds[0], &mark, 1) == 1 && mark == 'd';
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
         ::close(fds[0]);
-        if (reported)
+        return round;
+    };
+
+    // How long a save in such a copy takes, so that the kills spread over the whole of one.
+    std::string committed = "save 0";
+    std::chrono::microseconds saveTime{0};
+    for (int i = 0; i < 3; ++i) {
+        const Round round = saveInCopy(committed, std::nullopt);
+        ASSERT_TRUE(round.reported);
+        saveTime = std::max(saveTime, round.took);
+    }
+    const int64 spread = std::max<int64>(saveTime.count() * 6 / 5, 200);
+
+    std::mt19937 random(20261217);
+    // Most of a save's time goes to putting the file on the disk; every other kill lands in its
+    // first tenth, where the records are written, so that each stage is hit often. Every tenth waits
+    // well past a save, which on a busy machine can take much longer than measured.
+    std::uniform_int_distribution<int64> anywhere(0, spread);
+    std::uniform_int_distribution<int64> early(0, spread / 10);
+    int killedBeforeDone = 0;
+    int onlyBackup = 0;
+    int done = 0;
+    const int iterations = Iterations();
+    for (int i = 1; i <= iterations; ++i) {
+        const std::string next = "save " + std::to_string(i);
+        const auto delay = std::chrono::microseconds(i % 10 == 0  ? 4 * spread
+                                                     : i % 2 != 0 ? early(random)
+                                                                  : anywhere(random));
+        const Round round = saveInCopy(next, delay);
+        if (round.reported)
             ++done;
         else
             ++killedBeforeDone;
 
+        if (!std::filesystem::exists(path.str()))
+            ++onlyBackup; // cut off between the two renames
         ASSERT_TRUE(app->LoadCity(path, nullptr)) << "iteration " << i;
         const std::string loaded = DescriptionOf(app->GetCity());
-        if (reported)
+        if (round.reported)
             ASSERT_EQ(loaded, next) << "iteration " << i << ": a save reported done is the one that loads";
         else
             ASSERT_TRUE(loaded == next || loaded == committed) << "iteration " << i << ": " << loaded;
@@ -98,8 +123,8 @@ TEST_F(CitySaveKill, ASaveKilledAtAnyPointLeavesTheCityLoadable) {
     RecordProperty("done", done);
     EXPECT_GT(killedBeforeDone, 0);
     EXPECT_GT(done, 0);
-    std::printf("%d kills: %d cut a save off, %d came after it finished (save %lld us)\n", iterations,
-                killedBeforeDone, done, static_cast<long long>(saveTime.count()));
+    std::printf("%d kills: %d cut a save off (%d between its renames), %d came after it finished (save %lld us)\n",
+                iterations, killedBeforeDone, onlyBackup, done, static_cast<long long>(saveTime.count()));
 }
 
 } // namespace
