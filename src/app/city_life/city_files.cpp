@@ -389,6 +389,8 @@ bool cVX9App::DoCityObliteration() {
         return false;
     }
 
+    cJNString cityName;
+    mpCity->GetCityName(cityName);
     int32 zoom = 0;
     int32 rotation = 0;
     const bool hadView = nVX9UI::GetViewZoomAndRotation(zoom, rotation);
@@ -406,6 +408,12 @@ bool cVX9App::DoCityObliteration() {
         if (rebuilt) {
             mpCity->SetEstablished(false);
             mpCity->SetCitySaveFilePath(cityPath);
+            // Without a region tile to name it, the rebuilt city keeps the name (and so the file)
+            // of the city it replaces.
+            cJNString newName;
+            mpCity->GetCityName(newName);
+            if (newName.Strlen() == 0)
+                mpCity->SetCityName(cityName);
         }
         kept->Close();
         kept->Shutdown();

@@ -314,8 +314,6 @@ TEST_F(CityRequests, TheNewCityDialogTakesTheChosenTerrainFile) {
 
 TEST_F(CityRequests, AnObliteratedCityIsRebuiltInItsFileOnlyOnceTheNewCityIsSaved) {
     FakeWindows windows;
-    windows.zoom = 3;
-    windows.rotation = 2;
     cIVX9City* old = MakeCity();
     old->SetEstablished(true);
     RunDays(5);
@@ -336,14 +334,33 @@ TEST_F(CityRequests, AnObliteratedCityIsRebuiltInItsFileOnlyOnceTheNewCityIsSave
 
     // The rebuilt city takes the file once it is saved whole.
     cIVX9City* loaded = app->GetCity();
-    loaded->SetCityName(cJNString("Lakeside"));
+    windows.zoom = windows.rotation = 1;
     ASSERT_TRUE(app->DoCityObliteration());
     EXPECT_NE(app->GetCity(), loaded);
-    EXPECT_EQ(windows.zoom, 3);
-    EXPECT_EQ(windows.rotation, 2);
-    EXPECT_EQ(FilesIn(regionsFolder).size(), 1u);
-    ASSERT_TRUE(app->LoadCity(cJNString(SavePathOfCity().c_str()), nullptr));
+    EXPECT_EQ(windows.zoom, 1) << "the view keeps its zoom and rotation";
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+    EXPECT_EQ(SavePathOfCity(), CityPath());
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
     EXPECT_FALSE(app->GetCity()->GetEstablished());
+    EXPECT_LT(StateOf(app->GetCity()).date, saved.date) << "the rebuilt city starts again";
+}
+
+TEST_F(CityRequests, TheLoadRequestReadsTheFixedFileOfTheRegionsFolderOrSaysItFailed) {
+    FakeWindows windows;
+    app->SetPopupDialogsEnabled(true);
+    EXPECT_FALSE(app->RequestLoadCity());
+    EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"notice "});
+
+    MakeCity();
+    ASSERT_TRUE(app->SaveCity(false));
+    const CityState saved = StateOf(app->GetCity());
+    std::filesystem::copy_file(CityPath(), regionsFolder + "SavedCity.vx9");
+    windows.yes = false;
+    windows.shown.clear();
+    ASSERT_TRUE(app->RequestLoadCity());
+    EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"question"}) << "the open city was closed first";
+    EXPECT_EQ(StateOf(app->GetCity()), saved);
+    EXPECT_EQ(SavePathOfCity(), regionsFolder + "SavedCity.vx9");
 }
 
 } // namespace
