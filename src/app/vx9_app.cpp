@@ -72,6 +72,7 @@ cVX9App::cVX9App(const char* moduleName)
     mUserIdleTimer.Start();
     mAppTimerMessageTimer.Start();
     QP::OnAppCreate(this);
+    VX9SetCityHost(this);
 }
 
 cVX9App::~cVX9App() {
@@ -82,6 +83,8 @@ cVX9App::~cVX9App() {
         mpCity = nullptr;
         city->Release();
     }
+    if (VX9GetCityHost() == static_cast<cIVX9CityHost*>(this))
+        VX9SetCityHost(nullptr);
     mInstanceLock.Unlock();
     for (cKWCommandSystemSupport** support :
          {&mpMiscCommandSupport, &mpToolCommandSupport, &mpWinCommandSupport}) {

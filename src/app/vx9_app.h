@@ -17,6 +17,7 @@
 #include "app/platform/app_resource_status.h"
 #include "app/single_instance_lock.h"
 #include "app/vx9_app_interface.h"
+#include "city/city/vx9_city_host.h"
 #include "framework/core/kw_app.h"
 #include "framework/messages/kw_message.h"
 #include "framework/messages/kw_message2.h"
@@ -56,7 +57,13 @@ inline constexpr uint32 kVX9CheatFaultReport = 0x2b60e45b;
 inline constexpr uint32 kVX9CheatForcedIdle = 0x8b6d4f8d;
 
 
-class cVX9App : public cIKWMessageTarget, public cIKWMessageTarget2, public cIVX9App, public cKWApp {
+// The application is also the host of the cities it makes (debug functions, the city being rebuilt
+// from an obliterated one, message delivery).
+class cVX9App : public cIKWMessageTarget,
+                public cIKWMessageTarget2,
+                public cIVX9App,
+                public cIVX9CityHost,
+                public cKWApp {
 public:
     explicit cVX9App(const char* moduleName);
     ~cVX9App() override;
@@ -123,6 +130,7 @@ public:
     void UnregisterCityDBSegment();
     bool DoImportTerrainFileRequestor(cJNString& path);
     cIKWPersistDBSegment* GetObliterationSegment() override { return mpObliterationSegment; }
+    cIKWPersistDBSegment* GetObliteratedCitySegment() override { return mpObliterationSegment; }
     // The open city's saved file while it is registered with the resource manager, or null.
     cIKWPersistDBSegment* GetCityDBSegment() const { return mpCityDBSegment; }
     // A city message on message server 2: the city in void 1 and as the message's object.

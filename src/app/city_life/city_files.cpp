@@ -360,9 +360,10 @@ bool cVX9App::SaveCityForObliteration(const cJNString& path) {
         ok = segment->Open(false, true);
     }
     if (ok) {
-        // The snapshot carries the kept data of the components that keep any (terrain, flora); the
-        // city hands them the segment once it offers that. The version record makes it a saved city.
+        // The components that keep anything (terrain, flora) write it; the version record makes
+        // the snapshot a saved city.
         ok = VX9WriteAppLoadSaveVersion(segment);
+        ok = mpCity->SaveObliterated(segment) && ok;
         ok = segment->Close() && ok;
     }
     segment->Shutdown();
@@ -408,12 +409,8 @@ bool cVX9App::DoCityObliteration() {
         if (rebuilt) {
             mpCity->SetEstablished(false);
             mpCity->SetCitySaveFilePath(cityPath);
-            // Without a region tile to name it, the rebuilt city keeps the name (and so the file)
-            // of the city it replaces.
-            cJNString newName;
-            mpCity->GetCityName(newName);
-            if (newName.Strlen() == 0)
-                mpCity->SetCityName(cityName);
+            // The rebuilt city stands on the same tile under the same name, and so keeps the file.
+            mpCity->SetCityName(cityName);
         }
         kept->Close();
         kept->Shutdown();

@@ -55,7 +55,7 @@ TEST_F(CityRequests, WithoutPopUpsANewCitySavesTheOpenOneFirst) {
     const CityState before = StateOf(old);
     ASSERT_TRUE(app->RequestNewCity(nullptr));
     EXPECT_NE(app->GetCity(), nullptr);
-    EXPECT_EQ(StateOf(app->GetCity()).name, "");
+    EXPECT_LT(StateOf(app->GetCity()).date, before.date) << "a new city starts again";
     ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
     EXPECT_EQ(StateOf(app->GetCity()), before);
 }
