@@ -41,7 +41,8 @@ TEST_F(CitySaveKill, ASaveKilledAtAnyPointLeavesTheCityLoadable) {
     const cJNString path(CityPath().c_str());
 
     // Each round forks a copy of the game that saves the city with a new description; the copy says
-    // when the save starts and whether it finished. Killed after `delay` (none: let it finish).
+    // when the save starts and whether it finished. Killed after `delay`; without one, killed once
+    // it has said whether the save finished.
     struct Round {
         bool reported = false;
         std::chrono::microseconds took{0};
@@ -70,6 +71,8 @@ TEST_F(CitySaveKill, ASaveKilledAtAnyPointLeavesTheCityLoadable) {
         }
         round.reported = ::read(fds[0], &mark, 1) == 1 && mark == 'd';
         round.took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+        if (!delay)
+            ::kill(child, SIGKILL);
         int status = 0;
         EXPECT_EQ(::waitpid(child, &status, 0), child);
         ::close(fds[0]);
@@ -88,8 +91,9 @@ TEST_F(CitySaveKill, ASaveKilledAtAnyPointLeavesTheCityLoadable) {
 
     std::mt19937 random(20261217);
     // Most of a save's time goes to putting the file on the disk; every other kill lands in its
-    // first tenth, where the records are written, so that each stage is hit often. Every tenth waits
-    // well past a save, which on a busy machine can take much longer than measured.
+    // first tenth, where the records are written, so that each stage is hit often. Every tenth comes
+    // once the copy reported its save done (a save on a busy machine can take much longer than
+    // measured, so that such rounds are always seen).
     std::uniform_int_distribution<int64> anywhere(0, spread);
     std::uniform_int_distribution<int64> early(0, spread / 10);
     int killedBeforeDone = 0;
@@ -98,9 +102,9 @@ TEST_F(CitySaveKill, ASaveKilledAtAnyPointLeavesTheCityLoadable) {
     const int iterations = Iterations();
     for (int i = 1; i <= iterations; ++i) {
         const std::string next = "save " + std::to_string(i);
-        const auto delay = std::chrono::microseconds(i % 10 == 0  ? 4 * spread
-                                                     : i % 2 != 0 ? early(random)
-                                                                  : anywhere(random));
+        std::optional<std::chrono::microseconds> delay;
+        if (i % 10 != 0)
+            delay = std::chrono::microseconds(i % 2 != 0 ? early(random) : anywhere(random));
         const Round round = saveInCopy(next, delay);
         if (round.reported)
             ++done;
