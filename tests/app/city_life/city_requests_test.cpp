@@ -7,6 +7,7 @@
 #include "app/city_life/city_life_fakes.h"
 #include "app/city_life/vx9_new_city_specification.h"
 #include "framework/core/qp_pointers.h"
+#include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
 #include "persist/savegame/vx9_regional_city_record.h"
 
@@ -343,6 +344,15 @@ TEST_F(CityRequests, AnObliteratedCityIsRebuiltInItsFileOnlyOnceTheNewCityIsSave
     ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
     EXPECT_FALSE(app->GetCity()->GetEstablished());
     EXPECT_LT(StateOf(app->GetCity()).date, saved.date) << "the rebuilt city starts again";
+
+    // The region's obliteration asks for it with its message.
+    cIVX9City* before = app->GetCity();
+    before->AddRef();
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
+    message->SetType(kMsgVX9ObliterateCity);
+    QP::spMS2->MessageSend(message);
+    EXPECT_NE(app->GetCity(), before);
+    before->Release();
 }
 
 TEST_F(CityRequests, TheLoadRequestReadsTheFixedFileOfTheRegionsFolderOrSaysItFailed) {
