@@ -89,7 +89,7 @@ cJNString InputText(cIKWCommandParameterSet* in) {
 }
 
 cVX9HistoryWarehouse* AsHistory(cIKWUnknown* component) {
-    return static_cast<cVX9HistoryWarehouse*>(reinterpret_cast<cIKWMessageTarget2*>(component));
+    return static_cast<cVX9HistoryWarehouse*>(reinterpret_cast<cIVX9HistoryWarehouse*>(component));
 }
 
 // The database segment behind a saved-city stream, or null for any other stream.

@@ -74,7 +74,7 @@ protected:
     static cVX9Simulator* Sim(cVX9City* city) { return static_cast<cVX9Simulator*>(city->GetSimulator()); }
     static cVX924HourClock* Hours(cVX9City* city) { return static_cast<cVX924HourClock*>(city->Get24HourClock()); }
     static cVX9HistoryWarehouse* History(cVX9City* city) {
-        return static_cast<cVX9HistoryWarehouse*>(reinterpret_cast<cIKWMessageTarget2*>(city->GetHistoryWarehouse()));
+        return static_cast<cVX9HistoryWarehouse*>(city->GetHistoryWarehouse());
     }
 
     // Starts the simulation of an initialised city, with a day agent that records a statistic made
@@ -235,6 +235,12 @@ TEST_F(CityObjectTest, AReloadedCityRunsOnExactlyAsOneThatWasNeverSaved) {
     ASSERT_NE(city->GetSimulator(), nullptr);
     ASSERT_TRUE(city->Init());
     EXPECT_EQ(QP::spSimulator, city->GetSimulator());
+    // Other components read the statistics through the cached warehouse.
+    ASSERT_NE(QP::spHistoryWarehouse, nullptr);
+    float count = 0;
+    EXPECT_TRUE(QP::spHistoryWarehouse->GetCount(kPopulationKey, 0, 0xFFFFFFFF, count));
+    EXPECT_GE(count, 60.0f);
+    EXPECT_FALSE(QP::spHistoryWarehouse->GetCount(kPopulationKey + 1, 0, 0xFFFFFFFF, count));
     EXPECT_EQ(city->GetBirthDate(), birth);
     EXPECT_EQ(city->GetCitySerialNumber(), serial);
     EXPECT_EQ(city->GetNewOccupantSerialNumber(), 3u);
