@@ -90,6 +90,10 @@ bool cVX9OccupantManager::QueryInterface(uint32 iid, void** out) {
         *out = static_cast<cIKWSerializable*>(this);
     else if (iid == kIKWMessageTarget2IID)
         *out = static_cast<cIKWMessageTarget2*>(this);
+    else if (iid == kIVX9CityComponentIID)
+        *out = static_cast<cIVX9CityComponent*>(this);
+    else if (iid == kIVX9CitySizedComponentIID)
+        *out = static_cast<cIVX9CitySizedComponent*>(&mSizedFace);
     else
         return false;
     AddRef();
@@ -528,10 +532,11 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
             return fail();
         for (int32 z = 0; z < kCells; ++z) {
             uint32 n = 0;
+            // Nothing is reserved from the count: a stream that cannot tell its length passes the
+            // check, and the references are then read one by one until the stream runs out.
             if (!stream.GetUint32(n) || !stream.CheckCount(n, kReferenceBytes))
                 return fail();
             Cell& cell = grid[static_cast<size_t>(x) * kCells + z];
-            cell.reserve(n);
             for (uint32 i = 0; i < n; ++i) {
                 // Read at once: the checks below need the occupant's own record. A reference that
                 // does not resolve (a class no longer installed) is skipped; references exist only
