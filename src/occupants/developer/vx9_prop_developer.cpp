@@ -112,6 +112,8 @@ bool cVX9PropDeveloper::QueryInterface(uint32 iid, void** out) {
         *out = static_cast<cIKWMessageTarget2*>(this);
     else if (iid == kIKWSerializableIID)
         *out = static_cast<cIKWSerializable*>(this);
+    else if (iid == kIVX9CityComponentIID)
+        *out = static_cast<cIVX9CityComponent*>(this);
     else
         return false;
     AddRef();

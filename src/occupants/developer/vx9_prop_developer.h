@@ -17,6 +17,7 @@
 #include <climits>
 #include <vector>
 
+#include "city/city/vx9_city_component.h"
 #include "framework/messages/kw_message2.h"
 #include "occupants/developer/vx9_prop_developer_interface.h"
 #include "occupants/timers/vx9_prop_timers.h"
@@ -53,9 +54,11 @@ struct VX9ScanningIterator {
     void Reset();
 };
 
+// The city starts and stops its prop developer through the city component face.
 class cVX9PropDeveloper final : public cIVX9PropDeveloper,
                                 public cIKWMessageTarget2,
-                                public cIKWSerializable {
+                                public cIKWSerializable,
+                                public cIVX9CityComponent {
 public:
     static constexpr uint16 kStoredVersion = 5;
     static constexpr uint16 kOldestVersion = 4;
