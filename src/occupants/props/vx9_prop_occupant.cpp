@@ -242,7 +242,12 @@ void cVX9PropOccupant::PlaceDateWindow(uint32 today) {
     DateWindow& w = *mDateWindow;
     uint32 anchor = w.start; // the occurrence anchored in today's year
     uint32 running = 0;
-    for (uint32 occurrence : {anchor, PreviousOccurrence(anchor, w.period)}) {
+    // The latest occurrence on or before today: this year's, one of those that follow it every
+    // `period` days, or the one before this year's.
+    uint32 latest = anchor;
+    if (w.period != 365 && anchor <= today)
+        latest = anchor + (today - anchor) / w.period * w.period;
+    for (uint32 occurrence : {latest, PreviousOccurrence(anchor, w.period)}) {
         if (occurrence != 0 && occurrence <= today && today - occurrence < w.duration) {
             running = occurrence;
             break;
