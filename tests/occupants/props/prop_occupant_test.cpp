@@ -287,6 +287,12 @@ TEST_F(Prop, DateWindowEdges) {
     EXPECT_EQ(later->GetDateWindowEnd(), Day(6, 6, 2002));
     later->Shutdown();
     EXPECT_FALSE(later->HasDateWindow()) << "shutdown drops the window";
+
+    // Months and days out of range are held to the calendar.
+    auto odd = NewProp();
+    odd->SetSimulatorDateRange(365, 1, 255, 255);
+    odd->TickSimulatorDate(cKWDate(Day(6, 3, 2002)));
+    EXPECT_EQ(odd->GetDateWindowStart(), Day(12, 31, 2002));
 }
 
 TEST_F(Prop, PlacementOrientationAndLotTag) {
