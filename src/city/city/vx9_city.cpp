@@ -212,14 +212,12 @@ void cVX9City::CreateCityComponents() {
         void* made = nullptr;
         if (com && com->GetClassObject(info.clsid, info.iid, &made) && made) {
             mComponents[i] = static_cast<cIKWUnknown*>(made);
-            // Subsystems above the city learn of their components through the hooks they installed;
-            // a component that keeps the city's extent otherwise learns it through its face.
-            if (const tVX9CityComponentHooks* hooks = VX9GetCityComponentHooks(info.clsid)) {
+            // A component that keeps the city's extent (the occupant manager) learns it now.
+            if (auto sized = FaceOf<cIVX9CitySizedComponent>(mComponents[i], kIVX9CitySizedComponentIID))
+                sized->SetCitySize(mSizeX, mSizeZ);
+            else if (const tVX9CityComponentHooks* hooks = VX9GetCityComponentHooks(info.clsid))
                 if (hooks->created)
                     hooks->created(mComponents[i], *this);
-            } else if (auto sized = FaceOf<cIVX9CitySizedComponent>(mComponents[i], kIVX9CitySizedComponentIID)) {
-                sized->SetCitySize(mSizeX, mSizeZ);
-            }
         }
         // The lot manager is a face of the zone developer.
         if (i == kVX9CityParkManager && !mComponents[kVX9CityLotManager] && mComponents[kVX9CityZoneDeveloper]) {
@@ -244,13 +242,11 @@ bool cVX9City::InitComponent(uint32 component) {
     case kVX9CityHistoryWarehouse:
         return AsHistory(object)->Init(reinterpret_cast<cIVX9Simulator*>(mComponents[kVX9CitySimulator]));
     default: {
-        // Subsystems above the city start their components through the hooks they installed, the
-        // others through the component face.
-        if (const tVX9CityComponentHooks* hooks = VX9GetCityComponentHooks(VX9GetCityComponentInfo(component).clsid))
-            return hooks->init && hooks->init(object, *this);
         if (auto face = FaceOf<cIVX9CityComponent>(object, kIVX9CityComponentIID))
             return face->Init();
-        return false;
+        // Components without the face start through the hooks their subsystem installed.
+        const tVX9CityComponentHooks* hooks = VX9GetCityComponentHooks(VX9GetCityComponentInfo(component).clsid);
+        return hooks && hooks->init && hooks->init(object, *this);
     }
     }
 }
@@ -270,12 +266,12 @@ void cVX9City::ShutdownComponent(uint32 component) {
         AsHistory(object)->Shutdown();
         break;
     default:
-        if (const tVX9CityComponentHooks* hooks = VX9GetCityComponentHooks(VX9GetCityComponentInfo(component).clsid)) {
+        if (auto face = FaceOf<cIVX9CityComponent>(object, kIVX9CityComponentIID))
+            face->Shutdown();
+        else if (const tVX9CityComponentHooks* hooks =
+                     VX9GetCityComponentHooks(VX9GetCityComponentInfo(component).clsid))
             if (hooks->shutdown)
                 hooks->shutdown(object);
-        } else if (auto face = FaceOf<cIVX9CityComponent>(object, kIVX9CityComponentIID)) {
-            face->Shutdown();
-        }
         break;
     }
 }

@@ -1,5 +1,6 @@
 // cVX9OccupantManager: the city component that files every occupant in a 192 x 192 grid of world
-// cells and answers what stands at a place (see the interface for the coordinate systems).
+// cells and answers what stands at a place (see the interface for the coordinate systems). The city
+// sizes, starts and stops it through its city-component faces.
 //
 // Each cell keeps the entries of the occupants whose manager box covers it, newest first; an entry
 // is the occupant pointer with bit 0 set when the occupant is filed in that one cell only, so that
@@ -23,12 +24,16 @@
 #include <mutex>
 #include <vector>
 
+#include "city/city/vx9_city_component.h"
 #include "framework/messages/kw_message2.h"
 #include "occupants/manager/occupant_hash_set.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "util/io/kw_stream.h"
 
-class cVX9OccupantManager final : public cIVX9OccupantManager, public cIKWSerializable, public cIKWMessageTarget2 {
+class cVX9OccupantManager final : public cIVX9OccupantManager,
+                                  public cIKWSerializable,
+                                  public cIKWMessageTarget2,
+                                  public cIVX9CityComponent {
 public:
     static constexpr uint16 kVersion = 1;
 
@@ -73,7 +78,8 @@ public:
     bool FindOccupant(cIVX9Occupant* occupant, bool searchAll, int32* x, int32* z, bool unused) override;
 
     bool GetFirstOccupantByPosition(cIVX9Occupant*& out, float x, float z, uint32 type) override;
-    bool GetFirstOccupantByPosition(cIVX9Occupant*& out, float x, float z, cIVX9OccupantFilter* filter) override;
+    bool GetFirstOccupantByPosition(cIVX9Occupant*& out, float x, float z,
+                                    cIVX9OccupantFilter* filter) override;
     bool GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z, uint32 type) override;
     bool GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z, cIVX9OccupantFilter* filter) override;
     bool GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out, int32 x, int32 z, uint32 type) override;
@@ -87,18 +93,18 @@ public:
                             uint32 maxCount) override;
     bool GetOccupantsByBBox(tVX9OccupantList& out, const float* min3, const float* max3,
                             cIVX9OccupantFilter* filter, uint32 maxCount) override;
-    bool GetOccupantsByOccupantManagerCells(tVX9OccupantList& out, const int32* min2, const int32* max2, uint32 type,
-                                            uint32 maxCount) override;
+    bool GetOccupantsByOccupantManagerCells(tVX9OccupantList& out, const int32* min2, const int32* max2,
+                                            uint32 type, uint32 maxCount) override;
     bool GetOccupantsByOccupantManagerCells(tVX9OccupantList& out, const int32* min2, const int32* max2,
                                             cIVX9OccupantFilter* filter, uint32 maxCount) override;
-    bool GetOccupantsByStandardCityCells(tVX9OccupantList& out, const int32* min2, const int32* max2, uint32 type,
-                                         uint32 maxCount) override;
+    bool GetOccupantsByStandardCityCells(tVX9OccupantList& out, const int32* min2, const int32* max2,
+                                         uint32 type, uint32 maxCount) override;
     bool GetOccupantsByStandardCityCells(tVX9OccupantList& out, const int32* min2, const int32* max2,
                                          cIVX9OccupantFilter* filter, uint32 maxCount) override;
-    bool IterateOccupantsByBBox(tVX9OccupantIterator callback, void* context, const float* min3, const float* max3,
-                                uint32 type) override;
-    bool IterateOccupantsByBBox(tVX9OccupantIterator callback, void* context, const float* min3, const float* max3,
-                                cIVX9OccupantFilter* filter) override;
+    bool IterateOccupantsByBBox(tVX9OccupantIterator callback, void* context, const float* min3,
+                                const float* max3, uint32 type) override;
+    bool IterateOccupantsByBBox(tVX9OccupantIterator callback, void* context, const float* min3,
+                                const float* max3, cIVX9OccupantFilter* filter) override;
     bool IterateOccupants(tVX9OccupantIterator callback, void* context, const int32* min3, const int32* max3,
                           uint32 type) override;
     bool IterateOccupants(tVX9OccupantIterator callback, void* context, const int32* min3, const int32* max3,
@@ -118,16 +124,33 @@ public:
     uint32 GetOccupantCount() const;
 
 private:
+    // The face through which the city hands over its size (its SetCitySize answers nothing).
+    class SizedFace final : public cIVX9CitySizedComponent {
+    public:
+        explicit SizedFace(cVX9OccupantManager& manager) : mManager(manager) {}
+        bool QueryInterface(uint32 iid, void** out) override { return mManager.QueryInterface(iid, out); }
+        uint32 AddRef() override { return mManager.AddRef(); }
+        uint32 Release() override { return mManager.Release(); }
+        void SetCitySize(float sizeX, float sizeZ) override { mManager.SetCitySize(sizeX, sizeZ); }
+
+    private:
+        cVX9OccupantManager& mManager;
+    };
+
     // One cell's entries, oldest first (the list's front is the vector's back).
     using Cell = std::vector<uintptr_t>;
 
     static uintptr_t Entry(cIVX9Occupant* occupant, bool single) {
         return reinterpret_cast<uintptr_t>(occupant) | (single ? 1u : 0u);
     }
-    static cIVX9Occupant* Decode(uintptr_t entry) { return reinterpret_cast<cIVX9Occupant*>(entry & ~uintptr_t(1)); }
+    static cIVX9Occupant* Decode(uintptr_t entry) {
+        return reinterpret_cast<cIVX9Occupant*>(entry & ~uintptr_t(1));
+    }
     static bool IsSingle(uintptr_t entry) { return (entry & 1u) != 0; }
 
-    Cell& CellAt(int32 x, int32 z) { return mGrid[static_cast<size_t>(x) * kVX9OccupantManagerWorldCells + z]; }
+    Cell& CellAt(int32 x, int32 z) {
+        return mGrid[static_cast<size_t>(x) * kVX9OccupantManagerWorldCells + z];
+    }
     const Cell& CellAt(int32 x, int32 z) const {
         return mGrid[static_cast<size_t>(x) * kVX9OccupantManagerWorldCells + z];
     }
@@ -158,6 +181,7 @@ private:
     std::vector<Cell> mGrid; // 192 x 192 cells, x-major, once made
     cVX9OccupantHashSet mSeen;
     bool mSeenInUse = false;
+    SizedFace mSizedFace{*this};
 };
 
 cIKWUnknown* KWCOM_CreatecVX9OccupantManager();
