@@ -2,6 +2,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/object/game_class_ids.h"
+#include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/flora/vx9_static_flora_data.h"
 #include "sim/environment/vx9_flora_simulator_interface.h"
 

@@ -7,7 +7,6 @@
 class cVX9StaticFloraData;
 
 inline constexpr uint32 kIVX9FloraOccupantIID = 0xC83DD057;
-inline constexpr uint32 kVX9OccupantTypeFlora = 0x74758926;
 
 class cIVX9FloraOccupant : public cIKWUnknown {
 public:

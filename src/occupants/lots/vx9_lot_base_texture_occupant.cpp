@@ -8,6 +8,7 @@
 #include "develop/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/game_class_ids.h"
+#include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/lots/vx9_cell_texture_model.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_placeable_object.h"

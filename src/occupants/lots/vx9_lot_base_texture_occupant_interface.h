@@ -9,7 +9,6 @@
 #include "util/data/jn_geometry.h"
 
 inline constexpr uint32 kIVX9LotBaseTextureOccupantIID = 0x097F6D98;
-inline constexpr uint32 kVX9OccupantTypeLotBaseTexture = 0x497F6D9D;
 
 class cIVX9LotBaseTextureOccupant : public cIKWUnknown {
 public:
