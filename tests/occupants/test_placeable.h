@@ -10,7 +10,7 @@
 
 namespace occtest {
 
-class TestPlaceable : public cIVX93DPlaceableObject {
+class TestPlaceable final : public cIVX93DPlaceableObject {
 public:
     ~TestPlaceable() { RemoveAll(); }
     bool QueryInterface(uint32, void**) override { return false; }
