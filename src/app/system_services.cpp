@@ -23,6 +23,7 @@
 #include "persist/kw_persist_resource_manager_impl.h"
 #include "city/city_clock_classes.h"
 #include "city/grid/sim_grid_classes.h"
+#include "occupants/developer/prop_developer_classes.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "persist/vx9_register_persist_classes.h"
 #include "props/rules/vx9_register_rules_classes.h"
@@ -168,6 +169,7 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterCityClockClasses();
     VX9RegisterSimGridClasses();
     VX9RegisterOccupantClasses();
+    VX9RegisterPropDeveloperClasses();
     cJNCOMDllDirector* directors[] = {
         VX9GetCOMDirector(),
         mpPreferences->audio.audioSystemOn != 0 ? GetVX9AudioCOMDirector() : nullptr,

@@ -29,6 +29,10 @@ inline constexpr uint32 kVX9LotFlagRetainingWall = 0x04; // has a retaining wall
 // The interface id of a lot (lots are stored as object references read back through it).
 inline constexpr uint32 kIVX9LotIID = 0xE818FCED;
 
+// Posted by a lot just after its state changed: void pointer 1 = the cIVX9Lot face of a copy of
+// the lot taken at that moment, and the message's object = the same copy (held while queued).
+inline constexpr uint32 kVX9MsgLotStateChanged = 0xE8BDA2E7;
+
 // Object kinds of a lot configuration.
 inline constexpr uint8 kVX9LotObjectKindProp = 1;
 // Object flag: an optional prop, which the lot developer leaves to the prop developer.

@@ -85,8 +85,8 @@ void cVX9CellTextureModel::SetupVertices(bool positions, bool lighting, cIVX9Ter
             std::fill(h, h + 4, lot->GetAltitude());
             bottom = top = h[0];
         } else {
-            if (terrain)
-                terrain->GetCellCornerAltitudes(static_cast<uint32>(x), static_cast<uint32>(z), h);
+            if (!terrain || !terrain->GetCellCornerAltitudes(static_cast<uint32>(x), static_cast<uint32>(z), h))
+                std::fill(h, h + 4, 0.0f);
             bottom = *std::min_element(h, h + 4);
             top = *std::max_element(h, h + 4);
         }

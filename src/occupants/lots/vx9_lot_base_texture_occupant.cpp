@@ -183,15 +183,20 @@ void cVX9LotBaseTextureOccupant::CalculateBoundingBox(bool* boxChanged) {
         } else {
             // Without a terrain there are no heights: the ground is taken at 0.
             if (const cIVX9Terrain* terrain = QP::spTerrain) {
-                bottom = HUGE_VALF;
-                top = -HUGE_VALF;
+                float low = HUGE_VALF, high = -HUGE_VALF;
                 for (const Entry& e : mEntries)
                     for (int dz = 0; dz < 2; ++dz)
                         for (int dx = 0; dx < 2; ++dx) {
-                            const float a = terrain->GetAltitudeAtVertex(e.x + dx, e.z + dz);
-                            bottom = std::min(bottom, a);
-                            top = std::max(top, a);
+                            float a = 0.0f;
+                            if (terrain->GetAltitudeAtVertex(e.x + dx, e.z + dz, a) && std::isfinite(a)) {
+                                low = std::min(low, a);
+                                high = std::max(high, a);
+                            }
                         }
+                if (low <= high) {
+                    bottom = low;
+                    top = high;
+                }
             }
             if (!(top > bottom))
                 top = bottom + 0.1f;

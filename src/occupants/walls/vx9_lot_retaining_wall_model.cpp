@@ -66,7 +66,9 @@ bool cVX9LotRetainingWallModel::Init(const float boxMin[3], const float boxMax[3
     float lowest = level, highest = level;
     for (int32 x = ax; x <= bx; ++x)
         for (int32 z = az; z <= bz; ++z) {
-            const float ground = terrain->GetAltitudeAtVertex(x, z);
+            float ground = level;
+            if (!terrain->GetAltitudeAtVertex(x, z, ground) || !std::isfinite(ground))
+                ground = level;
             const Post post{x, z, std::min(ground, level), std::max(ground, level)};
             wall |= post.top - post.bottom >= kMinimumWallHeight;
             lowest = std::min(lowest, post.bottom);

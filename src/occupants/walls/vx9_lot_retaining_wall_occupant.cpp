@@ -265,7 +265,9 @@ bool cVX9LotRetainingWallOccupant::GetLotWallEdgeFlags(cIVX9Lot* lot, float alti
         uint32 hash = Mix(2166136261u, pattern);
         for (int32 x = vertices.left; x <= vertices.right; ++x)
             for (int32 z = vertices.top; z <= vertices.bottom; ++z) {
-                const float a = terrain->GetAltitudeAtVertex(x, z);
+                float a = 0.0f;
+                if (!terrain->GetAltitudeAtVertex(x, z, a))
+                    a = altitude;
                 if (std::isfinite(a))
                     top = std::max(top, a);
                 hash = Mix(Mix(Mix(hash, static_cast<uint32>(x)), static_cast<uint32>(z)),
