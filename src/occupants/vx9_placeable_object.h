@@ -7,22 +7,24 @@
 #include "framework/object/kw_unknown.h"
 #include "util/base/types.h"
 
-class cY3DModelInstanceBasic;
-
 class cIVX93DPlaceableObject : public cIKWUnknown {
 public:
-    virtual uint32 GetModelCount() const = 0;
-    // Copies up to `count` models (no references added) into `out`; returns how many were copied.
-    virtual uint32 GetModels(cY3DModelInstanceBasic** out, uint32 count) const = 0;
-    // The object holds one reference to each model it keeps.
-    virtual bool AddModel(cY3DModelInstanceBasic* model) = 0;
-    virtual bool RemoveModel(cY3DModelInstanceBasic* model) = 0;
-    virtual void RemoveAll() = 0;
-    virtual void SetVisibility(bool visible) = 0;
-    // Masks of the four rotations and of the five zoom levels.
-    virtual uint32 GetRotationsCreatedFor() const = 0;
-    virtual void SetRotationsCreatedFor(uint32 mask) = 0;
-    virtual void SetZoomLevelsCreatedFor(uint32 mask) = 0;
+    // The object's model instances (each answers cIKWUnknown; no references added): their number,
+    // and up to `capacity` of them copied into `out`, giving the number copied. An object that
+    // holds no models answers 0.
+    virtual uint32 GetModelCount() const { return 0; }
+    virtual uint32 GetModels(cIKWUnknown** out, uint32 capacity) const { return 0; }
+    // Shows or hides every model of the object.
+    virtual void SetVisibility(bool visible) {}
+    // Adds a model (the object holds one reference to each model it keeps) or takes one out; false
+    // when the object does not keep models or the model was (not) there.
+    virtual bool AddModel(cIKWUnknown* model) { return false; }
+    virtual bool RemoveModel(cIKWUnknown* model) { return false; }
+    virtual void RemoveAll() {}
+    // Masks of the four rotations and of the five zoom levels the models were made for.
+    virtual uint32 GetRotationsCreatedFor() const { return 0; }
+    virtual void SetRotationsCreatedFor(uint32 mask) {}
+    virtual void SetZoomLevelsCreatedFor(uint32 mask) {}
 
 protected:
     ~cIVX93DPlaceableObject() = default;

@@ -15,8 +15,7 @@ inline constexpr uint32 kVX9MsgAnimationTick = 0x86AD10EE;
 
 class cIVX9AnimationTickManager : public cIKWUnknown {
 public:
-    // Registers a target at a priority (the manager holds a reference while it is registered);
-    // false when it cannot.
+    // Registers a target at a priority; false when it cannot.
     virtual bool AddTickableObject(cIKWMessageTarget2* target, uint32 priority) = 0;
     virtual bool RemoveTickableObject(cIKWMessageTarget2* target, uint32 priority) = 0;
 

@@ -1,4 +1,5 @@
-// The city renderer as the occupants reach it: the models it draws and its current zoom level.
+// The city renderer as the occupants reach it: the model instances it draws (any model held in a
+// placeable object) and its current zoom level.
 //
 // The renderer installs itself with VX9SetRenderer when it starts and removes itself (null) when it
 // stops. While there is no renderer VX9GetRenderer answers null: no model is ever inserted, and
@@ -8,15 +9,13 @@
 #include "framework/object/kw_unknown.h"
 #include "util/base/types.h"
 
-class cY3DModelInstanceBasic;
-
 class cIVX93DRender : public cIKWUnknown {
 public:
-    virtual bool IsModelInserted(cY3DModelInstanceBasic* model) const = 0;
-    virtual bool InsertModel(cY3DModelInstanceBasic* model) = 0;
-    virtual bool RemoveModel(cY3DModelInstanceBasic* model) = 0;
-    virtual bool MoveModel(cY3DModelInstanceBasic* model) = 0;
-    virtual bool ChangeModel(cY3DModelInstanceBasic* model, int32 what) = 0;
+    virtual bool IsModelInserted(cIKWUnknown* model) const = 0;
+    virtual bool InsertModel(cIKWUnknown* model) = 0;
+    virtual bool RemoveModel(cIKWUnknown* model) = 0;
+    virtual bool MoveModel(cIKWUnknown* model) = 0;
+    virtual bool ChangeModel(cIKWUnknown* model, int32 what) = 0;
     // 0-4, nearest last.
     virtual int32 GetZoom() const = 0;
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "occupants/vx9_placeable_object.h"
-#include "render/y3d_model_instance.h"
 
 namespace occtest {
 
@@ -21,19 +20,19 @@ public:
         return refs;
     }
     uint32 GetModelCount() const override { return static_cast<uint32>(models.size()); }
-    uint32 GetModels(cY3DModelInstanceBasic** out, uint32 count) const override {
+    uint32 GetModels(cIKWUnknown** out, uint32 count) const override {
         const uint32 n = std::min<uint32>(count, GetModelCount());
         std::copy(models.begin(), models.begin() + n, out);
         return n;
     }
-    bool AddModel(cY3DModelInstanceBasic* model) override {
+    bool AddModel(cIKWUnknown* model) override {
         if (!model || std::find(models.begin(), models.end(), model) != models.end())
             return false;
         model->AddRef();
         models.push_back(model);
         return true;
     }
-    bool RemoveModel(cY3DModelInstanceBasic* model) override {
+    bool RemoveModel(cIKWUnknown* model) override {
         auto it = std::find(models.begin(), models.end(), model);
         if (it == models.end())
             return false;
@@ -42,9 +41,9 @@ public:
         return true;
     }
     void RemoveAll() override {
-        std::vector<cY3DModelInstanceBasic*> old;
+        std::vector<cIKWUnknown*> old;
         old.swap(models);
-        for (cY3DModelInstanceBasic* m : old)
+        for (cIKWUnknown* m : old)
             m->Release();
     }
     void SetVisibility(bool v) override { visible = v; }
@@ -60,7 +59,7 @@ public:
         return p;
     }
 
-    std::vector<cY3DModelInstanceBasic*> models;
+    std::vector<cIKWUnknown*> models;
     bool visible = false;
     uint32 rotations = 0, zooms = 0;
     uint32 refs = 0;

@@ -34,8 +34,8 @@ bool ViewFilterIncludes(cIVX9Occupant* occupant) {
 }
 
 // The models of the placeable object, in its order.
-std::vector<cY3DModelInstanceBasic*> ModelsOf(const cIVX93DPlaceableObject* placeable) {
-    std::vector<cY3DModelInstanceBasic*> models(placeable ? placeable->GetModelCount() : 0);
+std::vector<cIKWUnknown*> ModelsOf(const cIVX93DPlaceableObject* placeable) {
+    std::vector<cIKWUnknown*> models(placeable ? placeable->GetModelCount() : 0);
     if (!models.empty())
         models.resize(placeable->GetModels(models.data(), static_cast<uint32>(models.size())));
     return models;
@@ -243,7 +243,7 @@ void cVX9LotBaseTextureOccupant::LoadModels(bool setVisibility) {
                 break;
             model->AddRef();
             model->Init(e);
-            placeable->AddModel(model);
+            placeable->AddModel(static_cast<cY3DModelInstanceBasic*>(model));
             model->Release();
         }
     }
@@ -258,7 +258,7 @@ void cVX9LotBaseTextureOccupant::UnloadModels() {
 
 // The i-th model belongs to the i-th entry.
 void cVX9LotBaseTextureOccupant::UpdateExistingModels(bool change) {
-    const std::vector<cY3DModelInstanceBasic*> models = ModelsOf(GetPlaceableObject());
+    const std::vector<cIKWUnknown*> models = ModelsOf(GetPlaceableObject());
     cIVX93DRender* renderer = VX9GetRenderer();
     const int32 zoom = renderer ? renderer->GetZoom() : 0;
     const bool shown = IsFlagSet(kVX9OccupantFlagModelsInRenderer);

@@ -470,7 +470,7 @@ bool cVX9LotRetainingWallOccupant::FindRetainingWallModel(cIVX93DPlaceableObject
     model = nullptr;
     if (!placeable)
         return false;
-    cY3DModelInstanceBasic* models[16];
+    cIKWUnknown* models[16];
     const uint32 n = placeable->GetModels(models, 16);
     for (uint32 i = 0; i < n && i < 16; ++i) {
         cVX9LotRetainingWallModel* candidate = nullptr;
