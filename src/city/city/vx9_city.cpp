@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "city/city/city_component_hooks.h"
 #include "city/city/qp_city_hooks.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/history/vx9_history_warehouse.h"
@@ -127,8 +128,12 @@ void cVX9City::CreateCityComponents() {
         if (mComponents[i] || info.clsid == 0)
             continue;
         void* made = nullptr;
-        if (com && com->GetClassObject(info.clsid, info.iid, &made) && made)
+        if (com && com->GetClassObject(info.clsid, info.iid, &made) && made) {
             mComponents[i] = static_cast<cIKWUnknown*>(made);
+            if (const tVX9CityComponentHooks* hooks = VX9GetCityComponentHooks(info.clsid))
+                if (hooks->created)
+                    hooks->created(mComponents[i], *this);
+        }
         // The lot manager is a face of the zone developer.
         if (i == kVX9CityParkManager && !mComponents[kVX9CityLotManager] && mComponents[kVX9CityZoneDeveloper]) {
             void* lots = nullptr;
@@ -151,9 +156,11 @@ bool cVX9City::InitComponent(uint32 component) {
         return reinterpret_cast<cIVX924HourClock*>(object)->Init();
     case kVX9CityHistoryWarehouse:
         return AsHistory(object)->Init(reinterpret_cast<cIVX9Simulator*>(mComponents[kVX9CitySimulator]));
-    default:
-        // The other subsystems are not part of this build; their classes never make an object.
-        return false;
+    default: {
+        // Subsystems above the city start their components through the hooks they installed.
+        const tVX9CityComponentHooks* hooks = VX9GetCityComponentHooks(VX9GetCityComponentInfo(component).clsid);
+        return hooks && hooks->init && hooks->init(object, *this);
+    }
     }
 }
 
@@ -172,6 +179,9 @@ void cVX9City::ShutdownComponent(uint32 component) {
         AsHistory(object)->Shutdown();
         break;
     default:
+        if (const tVX9CityComponentHooks* hooks = VX9GetCityComponentHooks(VX9GetCityComponentInfo(component).clsid))
+            if (hooks->shutdown)
+                hooks->shutdown(object);
         break;
     }
 }

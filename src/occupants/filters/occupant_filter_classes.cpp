@@ -7,6 +7,7 @@
 #include "occupants/filters/view_occupant_filters.h"
 #include "occupants/flora/vx9_flora_occupant.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant.h"
+#include "occupants/manager/occupant_manager_classes.h"
 #include "occupants/vx9_occupant.h"
 #include "occupants/walls/vx9_lot_retaining_wall_occupant.h"
 
@@ -73,5 +74,6 @@ bool VX9RegisterOccupantClasses() {
     bool all = true;
     for (const auto& c : classes)
         all &= director->ReplaceCls(c.clsid, c.make);
+    all &= VX9RegisterOccupantManagerClasses();
     return all;
 }
