@@ -15,8 +15,10 @@ public:
     bool QueryInterface(uint32, void**) override { return false; }
     uint32 AddRef() override { return ++refs; }
     uint32 Release() override {
-        if (--refs == 0 && owned)
+        if (--refs == 0 && owned) {
             delete this;
+            return 0;
+        }
         return refs;
     }
     uint32 GetModelCount() const override { return static_cast<uint32>(models.size()); }
@@ -30,6 +32,7 @@ public:
             return false;
         model->AddRef();
         models.push_back(model);
+        ++added;
         return true;
     }
     bool RemoveModel(cIKWUnknown* model) override {
@@ -62,6 +65,7 @@ public:
     std::vector<cIKWUnknown*> models;
     bool visible = false;
     uint32 rotations = 0, zooms = 0;
+    uint32 added = 0; // models ever added
     uint32 refs = 0;
     bool owned = false;
 };
