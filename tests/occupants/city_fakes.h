@@ -287,7 +287,7 @@ protected:
     CityWorld() : zones(lots, kCityCells) {
         JNGetCOMDllDirector()->AddDirector(VX9GetCOMDirector());
         EXPECT_TRUE(VX9RegisterOccupantClasses());
-        VX9GetCOMDirector()->ReplaceCls(kTestLotCLSID, +[]() -> cIKWUnknown* {
+        VX9GetCOMDirector()->AddCls(kTestLotCLSID, +[]() -> cIKWUnknown* {
             auto* lot = new FakeLot;
             lot->owned = true;
             return static_cast<cIVX9Lot*>(lot);
