@@ -1,6 +1,7 @@
 // Automata controllers as props use them: the city's automata controller manager (reached through
-// the city's GetAutomataControllerManager, null while the city has none) makes a controller from a
-// named template for an owning occupant; a controller spawns and steers automata while active.
+// the city's GetAutomataControllerManager, null while the city has none, or installed directly with
+// VX9SetAutomataControllerManager) makes a controller from a named template for an owning occupant;
+// a controller spawns and steers automata while active.
 #pragma once
 
 #include "framework/object/kw_unknown.h"
@@ -30,3 +31,12 @@ public:
 protected:
     ~cIVX9AutomataControllerManager() = default;
 };
+
+// A manager installed directly (no reference held; null removes it); users fall back to the city's.
+inline cIVX9AutomataControllerManager*& VX9AutomataControllerManagerSlot() {
+    static cIVX9AutomataControllerManager* manager = nullptr;
+    return manager;
+}
+inline void VX9SetAutomataControllerManager(cIVX9AutomataControllerManager* manager) {
+    VX9AutomataControllerManagerSlot() = manager;
+}

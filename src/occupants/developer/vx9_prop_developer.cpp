@@ -20,6 +20,7 @@
 #include "occupants/props/vx9_prop_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant_interface.h"
 #include "occupants/vx9_occupant_interface.h"
+#include "occupants/timers/stored_references.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
@@ -57,15 +58,6 @@ cJNAutoRefCount<cIVX9Occupant> OccupantOf(cIKWMessage2Standard* message) {
     if (cIKWUnknown* object = message->GetIKWUnknown())
         object->QueryInterface(kIVX9OccupantIID, occupant.AsPPVoidParam());
     return occupant;
-}
-
-// Reads one object reference as the interface `iid`. A null reference, or one to an object that
-// does not answer the interface, gives null and true; false only when the stream failed.
-bool ReadReference(cIKWIStream& stream, uint32 iid, void** out) {
-    if (VX9ReadKWSerializable(stream, iid, out, false))
-        return true;
-    *out = nullptr;
-    return !stream.GetError();
 }
 
 } // namespace
@@ -628,14 +620,14 @@ bool cVX9PropDeveloper::Read(cIKWIStream& stream) {
         return false;
     for (uint32 i = 0; i < count; ++i) {
         void* requester = nullptr;
-        if (!ReadReference(stream, kIVX9PropRequesterIID, &requester))
+        if (!VX9ReadStoredReference(stream, kIVX9PropRequesterIID, &requester))
             return false;
         if (requester)
             read.requesters.push_back(static_cast<cIVX9PropRequester*>(requester));
     }
-    if (!ReadReference(stream, kIVX9LotManagerIID, reinterpret_cast<void**>(&read.lots)) ||
-        !ReadReference(stream, kIVX9PropManagerIID, reinterpret_cast<void**>(&read.props)) ||
-        !ReadReference(stream, kIVX9NetworkLotManagerIID, reinterpret_cast<void**>(&read.streets)))
+    if (!VX9ReadStoredReference(stream, kIVX9LotManagerIID, reinterpret_cast<void**>(&read.lots)) ||
+        !VX9ReadStoredReference(stream, kIVX9PropManagerIID, reinterpret_cast<void**>(&read.props)) ||
+        !VX9ReadStoredReference(stream, kIVX9NetworkLotManagerIID, reinterpret_cast<void**>(&read.streets)))
         return false;
     if (!mTimers.Read(stream, version))
         return false;

@@ -520,8 +520,9 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
             Cell& cell = grid[static_cast<size_t>(x) * kCells + z];
             cell.reserve(n);
             for (uint32 i = 0; i < n; ++i) {
+                // Read at once: the checks below need the occupant's own record.
                 void* object = nullptr;
-                if (!VX9ReadKWSerializable(stream, kIVX9OccupantIID, &object, false))
+                if (!VX9ReadKWSerializable(stream, kIVX9OccupantIID, &object, true))
                     return fail();
                 auto* occupant = static_cast<cIVX9Occupant*>(object);
                 if (!occupant)

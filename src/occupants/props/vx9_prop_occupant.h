@@ -51,7 +51,7 @@ public:
     int32 GetOrientation() const override { return mOrientation; }
     bool SetOrientation(int32 orientation) override;
     void SetState(uint32 state) override;
-    uint8 GetState() const override { return mState; }
+    uint8 GetState() const override { return mPropState; }
     void SetTimeOfDayRange(float start, float end) override;
     void GetTimeOfDayRange(float& start, float& end) const override;
     void SetSimulatorDateRange(uint32 period, uint32 duration, uint8 month, uint8 day) override;
@@ -88,6 +88,8 @@ public:
     uint32 GetDateWindowStart() const;
     uint32 GetDateWindowEnd() const;
     bool HasDateWindow() const { return mDateWindow != nullptr; }
+    // Whether the prop was read from a stream (and has not been made anew since).
+    bool WasLoaded() const { return (mState & kStateLoaded) != 0; }
 
     // The index of a type in the shared type table, appending it first when it is new. Index 0
     // holds type 0, the type of a prop that was never given one.
@@ -122,7 +124,7 @@ protected:
     uint8 mTimerBits = 0;
     uint8 mOrientation = 0;
     uint8 mRandomChance = 100;
-    uint8 mState = 0;
+    uint8 mPropState = 0;
     uint8 mUsage = 0;
 };
 

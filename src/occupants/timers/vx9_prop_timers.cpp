@@ -14,6 +14,7 @@
 #include "occupants/props/vx9_prop_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant_interface.h"
 #include "occupants/vx9_occupant_interface.h"
+#include "occupants/timers/stored_references.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
@@ -63,15 +64,6 @@ bool WriteList(cIKWOStream& stream, const std::vector<cIVX9PropOccupant*>& list)
     return ok;
 }
 
-// Reads one object reference as the interface `iid`. A null reference, or one to an object that
-// does not answer the interface, gives null and true; false only when the stream failed.
-bool ReadReference(cIKWIStream& stream, uint32 iid, void** out) {
-    if (VX9ReadKWSerializable(stream, iid, out, false))
-        return true;
-    *out = nullptr;
-    return !stream.GetError();
-}
-
 // Reads a counted list of prop references; references that do not resolve are left out.
 bool ReadList(cIKWIStream& stream, std::vector<cIVX9PropOccupant*>& out) {
     uint32 count = 0;
@@ -79,7 +71,7 @@ bool ReadList(cIKWIStream& stream, std::vector<cIVX9PropOccupant*>& out) {
         return false;
     for (uint32 i = 0; i < count; ++i) {
         void* prop = nullptr;
-        if (!ReadReference(stream, kIVX9PropOccupantIID, &prop))
+        if (!VX9ReadStoredReference(stream, kIVX9PropOccupantIID, &prop))
             return false;
         if (prop)
             out.push_back(static_cast<cIVX9PropOccupant*>(prop));
