@@ -22,7 +22,7 @@ cJNAutoRefCount<cVX9PropOccupant> NewProp() {
     return cJNAutoRefCount<cVX9PropOccupant>(new cVX9PropOccupant);
 }
 
-std::vector<uint8> Saved(const cIKWSerializable& object) {
+std::vector<uint8> PropRecordBytes(const cIKWSerializable& object) {
     cJNMemOStream out;
     EXPECT_TRUE(object.Write(out));
     return std::vector<uint8>(out.GetData(), out.GetData() + out.GetSize());
@@ -423,12 +423,12 @@ TEST_F(Prop, SavedAndReadBackByteForByte) {
     prop->SetPropUsage(4);
     prop->SetLotTag(99);
     prop->SetFlag(kVX9OccupantFlagRubble | kVX9OccupantFlagModelsInRenderer | kVX9OccupantFlagAnimated);
-    const std::vector<uint8> bytes = Saved(*prop);
+    const std::vector<uint8> bytes = PropRecordBytes(*prop);
 
     auto copy = NewProp();
     cJNMemIStream in(bytes.data(), static_cast<uint32>(bytes.size()));
     ASSERT_TRUE(copy->Read(in));
-    EXPECT_EQ(Saved(*copy), bytes);
+    EXPECT_EQ(PropRecordBytes(*copy), bytes);
     EXPECT_EQ(copy->GetPropType(), 0x5555AAAAu);
     EXPECT_EQ(copy->GetPropTimerBitfield(), prop->GetPropTimerBitfield());
     EXPECT_EQ(copy->GetDateWindowStart(), prop->GetDateWindowStart());

@@ -8,10 +8,10 @@
 
 namespace {
 
-const cKWPersistResourceKey kKey(kVX9PropPlacementPropertiesType, 0x10, 0x20);
+const cKWPersistResourceKey kPlacementKey(kVX9PropPlacementPropertiesType, 0x10, 0x20);
 
 // A record of the layout whose bytes count up from `first`.
-std::vector<uint8> Record(uint8 first = 1) {
+std::vector<uint8> PlacementRecord(uint8 first = 1) {
     std::vector<uint8> bytes(cVX9PropPlacementProperties::kRecordSize);
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<uint8>(first + i);
@@ -27,14 +27,14 @@ protected:
         rm->RegisterObjectFactory(0xA83479EA, kVX9PropPlacementPropertiesType, factory);
     }
     cJNAutoRefCount<cVX9PropPlacementProperties> LoadPlacement() {
-        return Load<cVX9PropPlacementProperties>(kKey, kIVX9PropPlacementPropertiesIID);
+        return Load<cVX9PropPlacementProperties>(kPlacementKey, kIVX9PropPlacementPropertiesIID);
     }
     cVX9PropPlacementPropertiesFactory* factory;
 };
 
 TEST_F(PlacementProperties, RecordsAreReadWholeAndWrittenBackByteForByte) {
-    const std::vector<uint8> bytes = Record();
-    Store(kKey, bytes);
+    const std::vector<uint8> bytes = PlacementRecord();
+    Store(kPlacementKey, bytes);
     auto properties = LoadPlacement();
     ASSERT_TRUE(properties);
     EXPECT_EQ(properties->mHeader[1], 2);
@@ -55,15 +55,15 @@ TEST_F(PlacementProperties, RecordsAreReadWholeAndWrittenBackByteForByte) {
 }
 
 TEST_F(PlacementProperties, ShortRecordsAreRefusedAndChangeNothing) {
-    std::vector<uint8> bytes = Record();
+    std::vector<uint8> bytes = PlacementRecord();
     for (size_t n : {size_t(0), size_t(5), bytes.size() - 1}) {
-        Store(kKey, std::vector<uint8>(bytes.begin(), bytes.begin() + static_cast<long>(n)));
+        Store(kPlacementKey, std::vector<uint8>(bytes.begin(), bytes.begin() + static_cast<long>(n)));
         EXPECT_FALSE(LoadPlacement()) << n;
     }
-    Store(kKey, bytes);
+    Store(kPlacementKey, bytes);
     auto properties = LoadPlacement();
     ASSERT_TRUE(properties);
-    std::vector<uint8> other = Record(100);
+    std::vector<uint8> other = PlacementRecord(100);
     other.pop_back();
     cJNAutoRefCount<cRamRecord> shortRecord(new cRamRecord(other));
     EXPECT_FALSE(factory->SerialRead(*properties, *shortRecord));

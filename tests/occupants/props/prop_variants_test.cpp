@@ -34,7 +34,7 @@ public:
     ~CountedDecal() override { ++gDecalsDestroyed; }
 };
 
-std::vector<uint8> Saved(const cIKWSerializable& object) {
+std::vector<uint8> VariantRecordBytes(const cIKWSerializable& object) {
     cJNMemOStream out;
     EXPECT_TRUE(object.Write(out));
     return std::vector<uint8>(out.GetData(), out.GetData() + out.GetSize());
@@ -165,7 +165,7 @@ TEST_F(Decal, TheSelfReferenceOfALoadedDecalIsBalanced) {
     {
         auto decal = Placed(1.0f, Action::kCompletionRemoveProp, 1.0f, 0.0f);
         decal->SetFlag(kVX9OccupantFlagRubble);
-        bytes = Saved(*decal);
+        bytes = VariantRecordBytes(*decal);
         decal->PlaceInOccupantManager(false);
         decal->Shutdown();
     }
@@ -175,7 +175,7 @@ TEST_F(Decal, TheSelfReferenceOfALoadedDecalIsBalanced) {
     // Loaded: the mark brings its reference with it, and the decal ticks again once initialised.
     cJNAutoRefCount<CountedDecal> loaded(new CountedDecal);
     ASSERT_TRUE(ReadInto(*loaded, bytes));
-    EXPECT_EQ(Saved(*loaded), bytes);
+    EXPECT_EQ(VariantRecordBytes(*loaded), bytes);
     EXPECT_TRUE(loaded->HoldsItself());
     EXPECT_TRUE(loaded->IsFlagSet(kVX9OccupantFlagRubble));
     EXPECT_EQ(loaded->AddRef(), 3u) << "the test's, the decal's own, and this one";
@@ -281,10 +281,10 @@ TEST_F(EffectProp, NamedEffectsFollowThePropsPlaceAndTurn) {
 TEST_F(EffectProp, OnlyVersionThreeRecordsAreRead) {
     auto prop = NewEffect();
     prop->SetEffectType("dust");
-    std::vector<uint8> bytes = Saved(*prop);
+    std::vector<uint8> bytes = VariantRecordBytes(*prop);
     auto copy = NewEffect();
     ASSERT_TRUE(ReadInto(*copy, bytes));
-    EXPECT_EQ(Saved(*copy), bytes);
+    EXPECT_EQ(VariantRecordBytes(*copy), bytes);
     copy->Init();
     EXPECT_EQ(effects.last->name, "dust") << "a read effect is made again at Init";
     bytes[0] = 2;
@@ -317,10 +317,10 @@ TEST_F(ControllerProp, TemplatesFollowTheState) {
     // Saved and read back, the controller is made again at Init from the stored template. (Property
     // values travel only in saved cities, so the exemplar name goes first.)
     prop->RemoveProperty(kVX9PropertyExemplarName, false);
-    const std::vector<uint8> bytes = Saved(*prop);
+    const std::vector<uint8> bytes = VariantRecordBytes(*prop);
     cJNAutoRefCount<cVX9PropOccupantAutomataController> copy(new cVX9PropOccupantAutomataController);
     ASSERT_TRUE(ReadInto(*copy, bytes));
-    EXPECT_EQ(Saved(*copy), bytes);
+    EXPECT_EQ(VariantRecordBytes(*copy), bytes);
     copy->Init();
     EXPECT_EQ(controllers.live.size(), 2u);
     prop->Shutdown();
@@ -368,10 +368,10 @@ TEST_F(BurntBuilding, TakesTheBuildingsBoundsAndDrawsOneGroundQuad) {
     EXPECT_FALSE(direct.IsModelInserted(ruin.get()));
 
     // The record keeps the bounds; a loaded ruin builds its quad at Init.
-    const std::vector<uint8> bytes = Saved(*ruin);
+    const std::vector<uint8> bytes = VariantRecordBytes(*ruin);
     cJNAutoRefCount<cVX9PropOccupantBurntBuilding> copy(new cVX9PropOccupantBurntBuilding);
     ASSERT_TRUE(ReadInto(*copy, bytes));
-    EXPECT_EQ(Saved(*copy), bytes);
+    EXPECT_EQ(VariantRecordBytes(*copy), bytes);
     copy->Init();
     ASSERT_NE(copy->GetQuad(), nullptr);
     EXPECT_FLOAT_EQ(copy->GetQuad()->corners[2][2], 96.0f);
@@ -416,7 +416,7 @@ TEST_F(EveryKind, LifeMessagesInOrderAndRecordsWithTheirFlags) {
         ASSERT_TRUE(prop->PlaceInOccupantManager(true));
         occupant->SetVisibility(false, true);
         occupant->SetFlag(kVX9OccupantFlagRubble | kVX9OccupantFlagNetworkProp | kVX9OccupantFlagModelsInRenderer);
-        const std::vector<uint8> bytes = Saved(*stored);
+        const std::vector<uint8> bytes = VariantRecordBytes(*stored);
         EXPECT_TRUE(prop->PlaceInOccupantManager(false));
         occupant->Shutdown();
         EXPECT_EQ(Delivered(), (std::vector<uint32>{kVX9MsgOccupantCreated, kVX9MsgOccupantInserted,
@@ -426,7 +426,7 @@ TEST_F(EveryKind, LifeMessagesInOrderAndRecordsWithTheirFlags) {
         cJNAutoRefCount<cIKWSerializable> copy;
         ASSERT_TRUE(KWCOM()->GetClassObject(clsid, kIKWSerializableIID, copy.AsPPVoidParam()));
         ASSERT_TRUE(ReadInto(*copy, bytes));
-        EXPECT_EQ(Saved(*copy), bytes);
+        EXPECT_EQ(VariantRecordBytes(*copy), bytes);
         cJNAutoRefCount<cIVX9Occupant> back;
         ASSERT_TRUE(copy->QueryInterface(kIVX9OccupantIID, back.AsPPVoidParam()));
         EXPECT_EQ(back->GetFlags(),
