@@ -122,8 +122,8 @@ void cVX9BuildingOccupant::SetName(const cIKWString& name) {
 bool cVX9BuildingOccupant::GetName(cIKWString& name) const {
     if (GetProperty(kVX9PropertyBuildingUserName, name))
         return true;
-    if (VX9LoadExemplarString(name, const_cast<cVX9BuildingOccupant*>(this), kVX9PropertyBuildingLocalisedName,
-                              nullptr))
+    if (VX9LoadExemplarString(name, const_cast<cVX9BuildingOccupant*>(this),
+                              kVX9PropertyBuildingLocalisedName, nullptr))
         return true;
     return GetProperty(kVX9PropertyExemplarName, name);
 }
@@ -138,9 +138,9 @@ bool cVX9BuildingOccupant::Init() {
 void cVX9BuildingOccupant::PostOccupantMessage(uint32 type, uint32 extra) {
     cVX9Occupant::PostOccupantMessage(type, extra);
     if (type == kVX9MsgOccupantInserted || type == kVX9MsgOccupantRemoved)
-        VX9DeliverOccupantMessage(this,
-                                  type == kVX9MsgOccupantInserted ? kVX9MsgBuildingInserted : kVX9MsgBuildingRemoved,
-                                  IsFlagSet(kVX9OccupantFlagVisible), mType, extra, false);
+        VX9DeliverOccupantMessage(
+            this, type == kVX9MsgOccupantInserted ? kVX9MsgBuildingInserted : kVX9MsgBuildingRemoved,
+            IsFlagSet(kVX9OccupantFlagVisible), mType, extra, false);
 }
 
 bool cVX9BuildingOccupant::Write(cIKWOStream& stream) const {

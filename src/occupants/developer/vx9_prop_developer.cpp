@@ -200,10 +200,12 @@ bool cVX9PropDeveloper::Init() {
         mScan.Reset();
     }
 
-    if (cIVX9Simulator* scheduler = QP::spSimulator) {
+    // The scheduler is kept for Shutdown: a closing city clears the cached pointers first.
+    Hold(mScheduler, QP::spSimulator);
+    if (mScheduler) {
         const cJNString name("cVX9PropDeveloper");
-        scheduler->AddAgent(this, kVX9IntervalIdle, name, kVX9AgentWhenEstablished);
-        scheduler->AddAgent(this, kVX9IntervalDay, name, kVX9AgentWhenEstablished);
+        mScheduler->AddAgent(this, kVX9IntervalIdle, name, kVX9AgentWhenEstablished);
+        mScheduler->AddAgent(this, kVX9IntervalDay, name, kVX9AgentWhenEstablished);
     }
     if (!mMessageServer)
         SetMessageServer(QP::spMS2);
@@ -216,8 +218,9 @@ bool cVX9PropDeveloper::Shutdown() {
         return true;
     mInitialised = false;
     mTimers.ReleaseAll();
-    if (QP::spSimulator)
-        QP::spSimulator->RemoveAgent(this);
+    if (mScheduler)
+        mScheduler->RemoveAgent(this);
+    Hold<cIVX9Simulator>(mScheduler, nullptr);
     Subscribe(false);
     mScanState = 0;
     ReleaseManagers();
@@ -387,7 +390,7 @@ void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
             uint32 need = allocation[i] - static_cast<uint32>(kept[i].size());
             while (need > 0 && !open.empty()) {
                 const uint32 k = mGenerator.RandomUint32Uniform(static_cast<uint32>(open.size()));
-                if (CreatePropFor(i, open[k]))
+                if (CreatePropFor(i, requesters[i], open[k]))
                     --need;
                 open.erase(open.begin() + k);
             }
@@ -400,13 +403,12 @@ void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
                 slot.prop->Release();
 }
 
-bool cVX9PropDeveloper::CreatePropFor(uint32 index, const PropSlot& slot) {
-    if (index >= mRequesters.size() || !slot.objects || slot.index >= slot.objects->size() || !mPropManager)
+bool cVX9PropDeveloper::CreatePropFor(uint32 index, cIVX9PropRequester* requester, const PropSlot& slot) {
+    if (!requester || !slot.objects || slot.index >= slot.objects->size() || !mPropManager)
         return false;
     const cVX9LotConfigurationObject& object = (*slot.objects)[slot.index];
     if (object.candidates.empty())
         return false;
-    cJNAutoRefCount<cIVX9PropRequester> requester(mRequesters[index]);
     const uint32 wanted = requester->GetRequesterSatisfactionId();
     std::vector<uint32> candidates;
     std::vector<uint32> members;

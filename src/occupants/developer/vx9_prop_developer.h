@@ -29,6 +29,7 @@ class cIVX9NetworkLotManager;
 class cIVX9PowerSimulator;
 class cIVX9PropManager;
 class cIVX9PropOccupant;
+class cIVX9Simulator;
 struct cVX9LotConfigurationObject;
 
 // Written on every prop the developer creates: the index of the requester it was made for.
@@ -106,7 +107,8 @@ private:
 
     ~cVX9PropDeveloper();
     void IdleDevelopment();
-    bool CreatePropFor(uint32 requester, const PropSlot& slot);
+    // Tries to make a prop for requester `index` in the slot; false when none was made.
+    bool CreatePropFor(uint32 index, cIVX9PropRequester* requester, const PropSlot& slot);
     void OnLotStateChanged(cIVX9Lot* copy);
     void RemoveOptionalProps(cIVX9Lot* lot);
     void PostLotUpdate(int32 x, int32 z);
@@ -127,6 +129,7 @@ private:
     cIVX9NetworkLotManager* mNetworkLotManager = nullptr;
     cVX9PropTimers mTimers;
     cIKWMessageServer2* mMessageServer = nullptr;
+    cIVX9Simulator* mScheduler = nullptr;
     bool mTicking = false;
 };
 

@@ -20,7 +20,8 @@ uint32 cVX9OccupantHashSet::NewNode(uintptr_t value, uint32 next) {
 bool cVX9OccupantHashSet::contains(const cIVX9Occupant* occupant) const {
     const uintptr_t key = Key(occupant);
     if (!mHashed)
-        return std::find(mSmall.begin(), mSmall.begin() + mSizeOrBuckets, key) != mSmall.begin() + mSizeOrBuckets;
+        return std::find(mSmall.begin(), mSmall.begin() + mSizeOrBuckets, key) !=
+               mSmall.begin() + mSizeOrBuckets;
     for (uint32 n = mBuckets[key % mSizeOrBuckets]; n != kNone; n = mNodes[n].next)
         if (mNodes[n].value == key)
             return true;

@@ -56,7 +56,8 @@ inline bool InGrid(int32 x, int32 z) {
 // a cell lies outside the grid: such an occupant cannot be filed.
 inline bool ManagerBoxOf(const float min[3], const float max[3], uint8 box[4]) {
     float x0 = min[0], z0 = min[2], x1 = max[0], z1 = max[2];
-    if (!std::isfinite(x0) || !std::isfinite(z0) || !std::isfinite(x1) || !std::isfinite(z1) || x1 < x0 || z1 < z0)
+    if (!std::isfinite(x0) || !std::isfinite(z0) || !std::isfinite(x1) || !std::isfinite(z1) || x1 < x0 ||
+        z1 < z0)
         return false;
     if (x1 - x0 > 1.0f) {
         x0 += 0.1f;

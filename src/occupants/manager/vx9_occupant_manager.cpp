@@ -9,6 +9,7 @@
 #include "occupants/manager/occupant_manager_cells.h"
 #include "occupants/occupant_box_query.h"
 #include "occupants/vx9_occupant_interface.h"
+#include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 
 using namespace vx9cells;
@@ -199,7 +200,8 @@ void cVX9OccupantManager::GetStandardCityCellCount(int32& x, int32& z) const {
     z = mStandardCellCountZ;
 }
 
-void cVX9OccupantManager::GetOccupantManagerCellBounds(int32& minX, int32& minZ, int32& maxX, int32& maxZ) const {
+void cVX9OccupantManager::GetOccupantManagerCellBounds(int32& minX, int32& minZ, int32& maxX,
+                                                       int32& maxZ) const {
     minX = minZ = kOrigin;
     maxX = kOrigin - 1 + mCellCountX;
     maxZ = kOrigin - 1 + mCellCountZ;
@@ -371,7 +373,10 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
     {
         std::lock_guard<std::recursive_mutex> lock(mLock);
         uint8 old[4], now[4];
-        if (mGrid.empty() || !occupant->AsPropertyHolder() || !HasBox(occupant, old))
+        // Only an occupant filed here: one flagged by another manager would be filed without a
+        // reference held for it.
+        if (mGrid.empty() || !occupant->AsPropertyHolder() || !HasBox(occupant, old) ||
+            FindIn(CellAt(old[0], old[1]), occupant) < 0)
             return false;
         // A box the grid cannot hold is refused; the occupant stays filed where it was.
         if (!ComputeBox(occupant, now))
@@ -501,9 +506,17 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
 
     // The cells are read into a grid of their own and taken over only when the whole record holds
     // together; on any fault every reference obtained is given back.
+    bool cityStream = false;
+    {
+        void* face = nullptr;
+        if (stream.QueryInterface(kIVX9DBSegmentIStreamIID, &face) && face) {
+            cityStream = true;
+            static_cast<cIKWUnknown*>(face)->Release();
+        }
+    }
     std::vector<Cell> grid(rows == 0 ? 0 : static_cast<size_t>(kCells) * kCells);
     std::unordered_map<cIVX9Occupant*, uint32> cellsOf; // each occupant read: cells it was met in
-    std::vector<cIVX9Occupant*> order;                 // the same occupants, in reading order
+    std::vector<cIVX9Occupant*> order;                  // the same occupants, in reading order
     const auto fail = [&]() {
         for (cIVX9Occupant* occupant : order)
             occupant->Release();
@@ -515,18 +528,23 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
             return fail();
         for (int32 z = 0; z < kCells; ++z) {
             uint32 n = 0;
+            // Nothing is reserved from the count: a stream that cannot tell its length passes the
+            // check, and the references are then read one by one until the stream runs out.
             if (!stream.GetUint32(n) || !stream.CheckCount(n, kReferenceBytes))
                 return fail();
             Cell& cell = grid[static_cast<size_t>(x) * kCells + z];
-            cell.reserve(n);
             for (uint32 i = 0; i < n; ++i) {
-                // Read at once: the checks below need the occupant's own record.
+                // Read at once: the checks below need the occupant's own record. A reference that
+                // does not resolve (a class no longer installed) is skipped; references exist only
+                // on saved-city streams.
                 void* object = nullptr;
-                if (!VX9ReadKWSerializable(stream, kIVX9OccupantIID, &object, true))
+                if (!cityStream)
+                    return fail();
+                if (!VX9ReadKWSerializable(stream, kIVX9OccupantIID, &object, true) && stream.GetError())
                     return fail();
                 auto* occupant = static_cast<cIVX9Occupant*>(object);
                 if (!occupant)
-                    continue; // a reference that does not resolve
+                    continue;
                 uint8 box[4];
                 auto [it, first] = cellsOf.emplace(occupant, 0);
                 if (first)
@@ -534,7 +552,8 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
                 else
                     occupant->Release(); // the manager holds one reference however many cells
                 // The occupant's own record says where it is filed; it must be here, once.
-                if (!HasBox(occupant, box) || !InBox(box, static_cast<int32>(x), z) || FindIn(cell, occupant) >= 0)
+                if (!HasBox(occupant, box) || !InBox(box, static_cast<int32>(x), z) ||
+                    FindIn(cell, occupant) >= 0)
                     return fail();
                 ++it->second;
                 cell.push_back(Entry(occupant, IsSingleCell(box)));

@@ -28,7 +28,9 @@
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "util/io/kw_stream.h"
 
-class cVX9OccupantManager final : public cIVX9OccupantManager, public cIKWSerializable, public cIKWMessageTarget2 {
+class cVX9OccupantManager final : public cIVX9OccupantManager,
+                                  public cIKWSerializable,
+                                  public cIKWMessageTarget2 {
 public:
     static constexpr uint16 kVersion = 1;
 
@@ -73,7 +75,8 @@ public:
     bool FindOccupant(cIVX9Occupant* occupant, bool searchAll, int32* x, int32* z, bool unused) override;
 
     bool GetFirstOccupantByPosition(cIVX9Occupant*& out, float x, float z, uint32 type) override;
-    bool GetFirstOccupantByPosition(cIVX9Occupant*& out, float x, float z, cIVX9OccupantFilter* filter) override;
+    bool GetFirstOccupantByPosition(cIVX9Occupant*& out, float x, float z,
+                                    cIVX9OccupantFilter* filter) override;
     bool GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z, uint32 type) override;
     bool GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z, cIVX9OccupantFilter* filter) override;
     bool GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out, int32 x, int32 z, uint32 type) override;
@@ -87,18 +90,18 @@ public:
                             uint32 maxCount) override;
     bool GetOccupantsByBBox(tVX9OccupantList& out, const float* min3, const float* max3,
                             cIVX9OccupantFilter* filter, uint32 maxCount) override;
-    bool GetOccupantsByOccupantManagerCells(tVX9OccupantList& out, const int32* min2, const int32* max2, uint32 type,
-                                            uint32 maxCount) override;
+    bool GetOccupantsByOccupantManagerCells(tVX9OccupantList& out, const int32* min2, const int32* max2,
+                                            uint32 type, uint32 maxCount) override;
     bool GetOccupantsByOccupantManagerCells(tVX9OccupantList& out, const int32* min2, const int32* max2,
                                             cIVX9OccupantFilter* filter, uint32 maxCount) override;
-    bool GetOccupantsByStandardCityCells(tVX9OccupantList& out, const int32* min2, const int32* max2, uint32 type,
-                                         uint32 maxCount) override;
+    bool GetOccupantsByStandardCityCells(tVX9OccupantList& out, const int32* min2, const int32* max2,
+                                         uint32 type, uint32 maxCount) override;
     bool GetOccupantsByStandardCityCells(tVX9OccupantList& out, const int32* min2, const int32* max2,
                                          cIVX9OccupantFilter* filter, uint32 maxCount) override;
-    bool IterateOccupantsByBBox(tVX9OccupantIterator callback, void* context, const float* min3, const float* max3,
-                                uint32 type) override;
-    bool IterateOccupantsByBBox(tVX9OccupantIterator callback, void* context, const float* min3, const float* max3,
-                                cIVX9OccupantFilter* filter) override;
+    bool IterateOccupantsByBBox(tVX9OccupantIterator callback, void* context, const float* min3,
+                                const float* max3, uint32 type) override;
+    bool IterateOccupantsByBBox(tVX9OccupantIterator callback, void* context, const float* min3,
+                                const float* max3, cIVX9OccupantFilter* filter) override;
     bool IterateOccupants(tVX9OccupantIterator callback, void* context, const int32* min3, const int32* max3,
                           uint32 type) override;
     bool IterateOccupants(tVX9OccupantIterator callback, void* context, const int32* min3, const int32* max3,
@@ -124,10 +127,14 @@ private:
     static uintptr_t Entry(cIVX9Occupant* occupant, bool single) {
         return reinterpret_cast<uintptr_t>(occupant) | (single ? 1u : 0u);
     }
-    static cIVX9Occupant* Decode(uintptr_t entry) { return reinterpret_cast<cIVX9Occupant*>(entry & ~uintptr_t(1)); }
+    static cIVX9Occupant* Decode(uintptr_t entry) {
+        return reinterpret_cast<cIVX9Occupant*>(entry & ~uintptr_t(1));
+    }
     static bool IsSingle(uintptr_t entry) { return (entry & 1u) != 0; }
 
-    Cell& CellAt(int32 x, int32 z) { return mGrid[static_cast<size_t>(x) * kVX9OccupantManagerWorldCells + z]; }
+    Cell& CellAt(int32 x, int32 z) {
+        return mGrid[static_cast<size_t>(x) * kVX9OccupantManagerWorldCells + z];
+    }
     const Cell& CellAt(int32 x, int32 z) const {
         return mGrid[static_cast<size_t>(x) * kVX9OccupantManagerWorldCells + z];
     }

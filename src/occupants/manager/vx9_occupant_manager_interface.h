@@ -81,17 +81,18 @@ public:
     // The first occupant, with a reference added. The type forms match the type exactly (type 0
     // finds only occupants whose type id is 0).
     virtual bool GetFirstOccupantByPosition(cIVX9Occupant*& out, float x, float z, uint32 type) = 0;
-    virtual bool GetFirstOccupantByPosition(cIVX9Occupant*& out, float x, float z, cIVX9OccupantFilter* filter) = 0;
+    virtual bool GetFirstOccupantByPosition(cIVX9Occupant*& out, float x, float z,
+                                            cIVX9OccupantFilter* filter) = 0;
     virtual bool GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z, uint32 type) = 0;
     virtual bool GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z, cIVX9OccupantFilter* filter) = 0;
     virtual bool GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out, int32 x, int32 z, uint32 type) = 0;
     virtual bool GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out, int32 x, int32 z,
                                                     cIVX9OccupantFilter* filter) = 0;
     // Null corners: the city's first cell and one past its last.
-    virtual bool GetFirstOccupantByStandardCityCells(cIVX9Occupant*& out, const int32* min2, const int32* max2,
-                                                     uint32 type) = 0;
-    virtual bool GetFirstOccupantByStandardCityCells(cIVX9Occupant*& out, const int32* min2, const int32* max2,
-                                                     cIVX9OccupantFilter* filter) = 0;
+    virtual bool GetFirstOccupantByStandardCityCells(cIVX9Occupant*& out, const int32* min2,
+                                                     const int32* max2, uint32 type) = 0;
+    virtual bool GetFirstOccupantByStandardCityCells(cIVX9Occupant*& out, const int32* min2,
+                                                     const int32* max2, cIVX9OccupantFilter* filter) = 0;
 
     // Lists; type 0 includes every occupant. False when not initialised or `maxCount` is 0.
     virtual bool GetOccupantsByBBox(tVX9OccupantList& out, const float* min3, const float* max3, uint32 type,
@@ -99,10 +100,11 @@ public:
     virtual bool GetOccupantsByBBox(tVX9OccupantList& out, const float* min3, const float* max3,
                                     cIVX9OccupantFilter* filter, uint32 maxCount) = 0;
     // World cells; null corners give the city's area.
-    virtual bool GetOccupantsByOccupantManagerCells(tVX9OccupantList& out, const int32* min2, const int32* max2,
-                                                    uint32 type, uint32 maxCount) = 0;
-    virtual bool GetOccupantsByOccupantManagerCells(tVX9OccupantList& out, const int32* min2, const int32* max2,
-                                                    cIVX9OccupantFilter* filter, uint32 maxCount) = 0;
+    virtual bool GetOccupantsByOccupantManagerCells(tVX9OccupantList& out, const int32* min2,
+                                                    const int32* max2, uint32 type, uint32 maxCount) = 0;
+    virtual bool GetOccupantsByOccupantManagerCells(tVX9OccupantList& out, const int32* min2,
+                                                    const int32* max2, cIVX9OccupantFilter* filter,
+                                                    uint32 maxCount) = 0;
     virtual bool GetOccupantsByStandardCityCells(tVX9OccupantList& out, const int32* min2, const int32* max2,
                                                  uint32 type, uint32 maxCount) = 0;
     virtual bool GetOccupantsByStandardCityCells(tVX9OccupantList& out, const int32* min2, const int32* max2,

@@ -60,7 +60,8 @@ void cVX9OccupantManager::BoxCells(const float* min3, const float* max3, float l
 
 // The box of a rectangle of standard city cells: null corners give the city's first cell and one
 // past its last; the sides are pulled in by 0.1 and the height is unbounded.
-void cVX9OccupantManager::StandardCityCellBox(const int32* min2, const int32* max2, float lo[3], float hi[3]) const {
+void cVX9OccupantManager::StandardCityCellBox(const int32* min2, const int32* max2, float lo[3],
+                                              float hi[3]) const {
     const int32 x0 = min2 ? ClipToCity(min2[0], mStandardCellCountX) : 0;
     const int32 z0 = min2 ? ClipToCity(min2[1], mStandardCellCountZ) : 0;
     const int32 x1 = max2 ? ClipToCity(max2[0], mStandardCellCountX) : mStandardCellCountX;
@@ -73,8 +74,8 @@ void cVX9OccupantManager::StandardCityCellBox(const int32* min2, const int32* ma
     hi[2] = static_cast<float>(z1 + 1) * 16.0f - 0.1f;
 }
 
-bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4], const float* lo, const float* hi,
-                                    cIVX9OccupantFilter* filter, uint32 maxCount) {
+bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4], const float* lo,
+                                    const float* hi, cIVX9OccupantFilter* filter, uint32 maxCount) {
     uint32 appended = 0;
     // True when the list is full.
     const auto consider = [&](cIVX9Occupant* occupant) {
@@ -114,7 +115,8 @@ bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4],
 }
 
 bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, const int32 cells[4],
-                                  const float* lo, const float* hi, cIVX9OccupantFilter* filter, bool holdLock) {
+                                  const float* lo, const float* hi, cIVX9OccupantFilter* filter,
+                                  bool holdLock) {
     std::unique_lock<std::recursive_mutex> whole(mLock, std::defer_lock);
     if (holdLock)
         whole.lock();
@@ -198,7 +200,8 @@ bool cVX9OccupantManager::GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z
     return GetFirstOccupant(out, x, z, &t.filter);
 }
 
-bool cVX9OccupantManager::GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z, cIVX9OccupantFilter* filter) {
+bool cVX9OccupantManager::GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z,
+                                           cIVX9OccupantFilter* filter) {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (!mInitialised || !InGrid(x, z))
         return false;
@@ -214,7 +217,8 @@ bool cVX9OccupantManager::GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z
     return false;
 }
 
-bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out, int32 x, int32 z, uint32 type) {
+bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out, int32 x, int32 z,
+                                                             uint32 type) {
     if (!mInitialised)
         return false;
     TypeFilter t(type);
@@ -254,14 +258,17 @@ bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& ou
 }
 
 bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& out, const int32* min2,
-                                                              const int32* max2, cIVX9OccupantFilter* filter) {
+                                                              const int32* max2,
+                                                              cIVX9OccupantFilter* filter) {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (!mInitialised)
         return false;
     float lo[3], hi[3];
     StandardCityCellBox(min2, max2, lo, hi);
-    const int32 x0 = Clip(vx9cells::PositionToWorldCell(lo[0])), z0 = Clip(vx9cells::PositionToWorldCell(lo[2]));
-    const int32 x1 = Clip(vx9cells::PositionToWorldCell(hi[0])), z1 = Clip(vx9cells::PositionToWorldCell(hi[2]));
+    const int32 x0 = Clip(vx9cells::PositionToWorldCell(lo[0])),
+                z0 = Clip(vx9cells::PositionToWorldCell(lo[2]));
+    const int32 x1 = Clip(vx9cells::PositionToWorldCell(hi[0])),
+                z1 = Clip(vx9cells::PositionToWorldCell(hi[2]));
     for (int32 cx = x0; cx <= x1; ++cx)
         for (int32 cz = z0; cz <= z1; ++cz) {
             const Cell& cell = CellAt(cx, cz);
@@ -299,7 +306,8 @@ bool cVX9OccupantManager::GetOccupantsByBBox(tVX9OccupantList& out, const float*
 }
 
 bool cVX9OccupantManager::GetOccupantsByOccupantManagerCells(tVX9OccupantList& out, const int32* min2,
-                                                             const int32* max2, uint32 type, uint32 maxCount) {
+                                                             const int32* max2, uint32 type,
+                                                             uint32 maxCount) {
     if (!mInitialised)
         return false;
     TypeFilter t(type);
@@ -341,16 +349,17 @@ bool cVX9OccupantManager::GetOccupantsByStandardCityCells(tVX9OccupantList& out,
 
 // ---- iterations ----
 
-bool cVX9OccupantManager::IterateOccupantsByBBox(tVX9OccupantIterator callback, void* context, const float* min3,
-                                                 const float* max3, uint32 type) {
+bool cVX9OccupantManager::IterateOccupantsByBBox(tVX9OccupantIterator callback, void* context,
+                                                 const float* min3, const float* max3, uint32 type) {
     if (!mInitialised)
         return false;
     TypeFilter t(type);
     return IterateOccupantsByBBox(callback, context, min3, max3, type ? &t.filter : nullptr);
 }
 
-bool cVX9OccupantManager::IterateOccupantsByBBox(tVX9OccupantIterator callback, void* context, const float* min3,
-                                                 const float* max3, cIVX9OccupantFilter* filter) {
+bool cVX9OccupantManager::IterateOccupantsByBBox(tVX9OccupantIterator callback, void* context,
+                                                 const float* min3, const float* max3,
+                                                 cIVX9OccupantFilter* filter) {
     if (!mInitialised || !callback || !min3 || !max3)
         return false;
     float lo[3], hi[3];
@@ -392,7 +401,8 @@ bool cVX9OccupantManager::IterateOccupantsByStandardCityCell(tVX9OccupantIterato
 }
 
 bool cVX9OccupantManager::IterateOccupantsByStandardCityCell(tVX9OccupantIterator callback, void* context,
-                                                             const int32* min2, const int32* max2, uint32 type) {
+                                                             const int32* min2, const int32* max2,
+                                                             uint32 type) {
     if (!mInitialised)
         return false;
     TypeFilter t(type);

@@ -103,8 +103,8 @@ protected:
     struct DateWindow {
         uint32 period = 0;
         uint32 duration = 1;
-        uint32 start = 0; // day numbers; 0 until the window is placed on a date
-        uint32 end = 0;
+        uint32 start = 0; // day numbers; 0 until the window is placed on a date, and until then
+        uint32 end = 0;   // `end` keeps the window's month and day (month << 8 | day)
     };
 
     // Calls fn(instance) for every model of the placeable object that answers the animated face.

@@ -252,7 +252,10 @@ void cVX9PropTimers::OnPropRemoved(cIVX9Occupant* occupant) {
     cJNAutoRefCount<cIVX9PropOccupant> prop = PropFace(occupant);
     if (!prop)
         return;
-    TakeOut(mNightProps, prop, true);
+    // Only the lists a prop can be in are searched: cities remove props by the thousand.
+    uint8 nightChange = 0;
+    if (cVXPropertyHelp::GetPropertyValue(holder, kVX9PropertyNightChange, nightChange) && nightChange == 1)
+        TakeOut(mNightProps, prop, true);
     uint32 trigger = 0;
     if (cVXPropertyHelp::GetPropertyValue(holder, kVX9PropertyEffectTrigger, trigger) && trigger != 0) {
         const auto it = mTriggers.find(trigger);
@@ -268,7 +271,8 @@ void cVX9PropTimers::OnPropRemoved(cIVX9Occupant* occupant) {
         TakeOut(mDateProps, prop, false);
     if (Has(holder, kVX9PropertyPowerDependent))
         TakeOut(mPowerProps, prop, false);
-    TakeOut(mSigns, prop, true);
+    if (IsSignOrLabel(prop->GetPropType()))
+        TakeOut(mSigns, prop, true);
 }
 
 void cVX9PropTimers::OnNetworkRemoved(cIVX9Occupant* occupant) {
@@ -306,7 +310,8 @@ bool cVX9PropTimers::OnAnimationTick(uint32 elapsedUs) {
         return true;
     mTickTime = 0;
     const uint32 count = static_cast<uint32>(mNightProps.size());
-    uint32 end = mSwitchProgress + mBatchSize;
+    // A stored batch size may be anything; the sum must not wrap.
+    uint32 end = static_cast<uint32>(std::min<uint64>(uint64(mSwitchProgress) + mBatchSize, 0xFFFFFFFFu));
     const bool night = mPendingSwitch == kSwitchToNight;
     // A switch also ends once every prop is done, so an empty vector does not keep it pending.
     if (end > count || mSwitchProgress >= count) {

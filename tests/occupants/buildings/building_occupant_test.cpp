@@ -53,7 +53,8 @@ TEST_F(BuildingOccupant, NewOccupantsAndTheirGeometry) {
     const float at[3] = {10, 50, 10}, size[3] = {16, 4, 8};
     foundation->SetPosition(at);
     EXPECT_TRUE(foundation->SetSize(size));
-    EXPECT_EQ(Box(foundation.get()), (std::vector<float>{2, 46, 6, 18, 50, 14})) << "it hangs below its position";
+    EXPECT_EQ(Box(foundation.get()), (std::vector<float>{2, 46, 6, 18, 50, 14}))
+        << "it hangs below its position";
     foundation->SetUsage(0x1FF);
     EXPECT_EQ(foundation->GetUsage(), -1) << "the low byte, signed";
 
@@ -90,7 +91,8 @@ TEST_F(BuildingOccupant, LightsAnnounceOnlyAChange) {
 
 TEST_F(BuildingOccupant, NamesComeFromThePlayerThenTheExemplar) {
     auto exemplar = NewExemplar(propstest::ExemplarKey(0x42));
-    cVXPropertyHelp::SetPropertyValue(exemplar->AsIVXPropertyHolder(), kVX9PropertyExemplarName, cJNString("Tower"));
+    cVXPropertyHelp::SetPropertyValue(exemplar->AsIVXPropertyHolder(), kVX9PropertyExemplarName,
+                                      cJNString("Tower"));
     // A localised-name key that names no text: the exemplar's name is next.
     cVXPropertyHelp::SetPropertyValue(exemplar->AsIVXPropertyHolder(), kVX9PropertyBuildingLocalisedName,
                                       std::vector<uint32>{0x2026960B, 0x77, 0x99});
@@ -127,7 +129,9 @@ TEST_F(BuildingOccupant, TypeQuestionsGoToTheDevelopmentSimulator) {
     profile.constructionDays = 12;
     tVX9BuildingTypeSource source;
     source.buildingName = [](uint32 type) -> const cJNString* { return type == 0x5000 ? &kName : nullptr; };
-    source.profile = [](uint32 type) -> const cVX9BuildingProfile* { return type == 0x5000 ? &profile : nullptr; };
+    source.profile = [](uint32 type) -> const cVX9BuildingProfile* {
+        return type == 0x5000 ? &profile : nullptr;
+    };
     VX9SetBuildingTypeSource(&source);
     EXPECT_STREQ(building->GetBuildingName().Data(), "Corner Shop");
     EXPECT_EQ(building->GetBuildingProfile().constructionDays, 12);

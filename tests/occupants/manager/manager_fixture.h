@@ -29,7 +29,8 @@ public:
     float mBox[6] = {};
 };
 
-inline cJNAutoRefCount<BoxOccupant> Make(float x0, float z0, float x1, float z1, uint32 type = kVX9OccupantTypeProp) {
+inline cJNAutoRefCount<BoxOccupant> Make(float x0, float z0, float x1, float z1,
+                                         uint32 type = kVX9OccupantTypeProp) {
     cJNAutoRefCount<BoxOccupant> o(new BoxOccupant(type));
     o->SetBox(x0, z0, x1, z1);
     return o;
@@ -68,7 +69,8 @@ protected:
         manager->ReleaseOccupantList(list);
         return out;
     }
-    std::vector<cIVX9Occupant*> InCells(const int32* lo, const int32* hi, cIVX9OccupantFilter* filter = nullptr) {
+    std::vector<cIVX9Occupant*> InCells(const int32* lo, const int32* hi,
+                                        cIVX9OccupantFilter* filter = nullptr) {
         tVX9OccupantList list;
         manager->GetOccupantsByOccupantManagerCells(list, lo, hi, filter, 0xFFFFFFFF);
         std::vector<cIVX9Occupant*> out(list.begin(), list.end());

@@ -65,11 +65,14 @@ protected:
         QP::spMS2 = server;
     }
 
-    float Quantised(float lo, float hi) { return std::round(std::uniform_real_distribution<float>(lo, hi)(rng) * 8) / 8; }
+    float Quantised(float lo, float hi) {
+        return std::round(std::uniform_real_distribution<float>(lo, hi)(rng) * 8) / 8;
+    }
     void Place(BoxOccupant* o) {
         const int kind = std::uniform_int_distribution<int>(0, 99)(rng);
         const float extent = kind < 5 ? 1.0f : kind < 70 ? 30.0f : kind < 95 ? 200.0f : 700.0f;
-        const float w = std::max(0.125f, Quantised(0.0f, extent)), d = std::max(0.125f, Quantised(0.0f, extent));
+        const float w = std::max(0.125f, Quantised(0.0f, extent)),
+                    d = std::max(0.125f, Quantised(0.0f, extent));
         const float x = Quantised(-4090.0f, 8180.0f - w), z = Quantised(-4090.0f, 8180.0f - d);
         const float y = Quantised(-20.0f, 100.0f);
         o->SetBox(x, z, x + w, z + d, y, y + Quantised(0.125f, 60.0f));
@@ -85,7 +88,8 @@ protected:
             if (!item->filed || !rect->Meets(cells) || (type && item->o->GetType() != type))
                 continue;
             const float* b = item->o->mBox;
-            if (lo && !(b[0] < hi[0] && b[3] > lo[0] && b[1] < hi[1] && b[4] > lo[1] && b[2] < hi[2] && b[5] > lo[2]))
+            if (lo && !(b[0] < hi[0] && b[3] > lo[0] && b[1] < hi[1] && b[4] > lo[1] && b[2] < hi[2] &&
+                        b[5] > lo[2]))
                 continue;
             out.push_back(item->o.get());
         }
@@ -94,8 +98,8 @@ protected:
     }
 
     // Each occupant once, in the order of the first cell the rectangle meets of it.
-    static void ExpectSameSetInCellOrder(std::vector<cIVX9Occupant*> got, std::vector<cIVX9Occupant*> expected,
-                                         const Rect& cells) {
+    static void ExpectSameSetInCellOrder(std::vector<cIVX9Occupant*> got,
+                                         std::vector<cIVX9Occupant*> expected, const Rect& cells) {
         std::pair<int32, int32> last{-1, -1};
         for (cIVX9Occupant* o : got) {
             const Rect r = CellsOf(static_cast<BoxOccupant*>(o)->mBox);
@@ -122,9 +126,11 @@ protected:
             filter.mType = type;
             cIVX9OccupantFilter* f = type ? &filter : nullptr;
             const float side = kSides[q % 4];
-            const float x = Quantised(-4200.0f, 8200.0f), z = Quantised(-4200.0f, 8200.0f), y = Quantised(-30.0f, 90.0f);
+            const float x = Quantised(-4200.0f, 8200.0f), z = Quantised(-4200.0f, 8200.0f),
+                        y = Quantised(-30.0f, 90.0f);
             const float lo[3] = {x, y, z}, hi[3] = {x + side, y + Quantised(1.0f, 80.0f), z + side * 0.75f};
-            const Rect rect{Clip(CellOf(lo[0])), Clip(CellOf(lo[2])), Clip(CellOf(hi[0])), Clip(CellOf(hi[2]))};
+            const Rect rect{Clip(CellOf(lo[0])), Clip(CellOf(lo[2])), Clip(CellOf(hi[0])),
+                            Clip(CellOf(hi[2]))};
 
             // Boxes, by type and by filter, in full and stopped early.
             tVX9OccupantList list;
@@ -133,7 +139,8 @@ protected:
             ExpectSameSetInCellOrder(byBox, Scan(rect, lo, hi, type), rect);
             ASSERT_TRUE(big->GetOccupantsByBBox(list, lo, hi, f, 3));
             const std::vector<cIVX9Occupant*> firstThree = Take(big, list);
-            EXPECT_EQ(firstThree, std::vector<cIVX9Occupant*>(byBox.begin(), byBox.begin() + std::min<size_t>(3, byBox.size())));
+            EXPECT_EQ(firstThree, std::vector<cIVX9Occupant*>(
+                                      byBox.begin(), byBox.begin() + std::min<size_t>(3, byBox.size())));
 
             // The iteration sees exactly the list.
             std::vector<cIVX9Occupant*> visited;
@@ -155,12 +162,15 @@ protected:
             EXPECT_EQ(visited, byCells);
 
             // Standard city cells: the box of the cells, pulled in by 0.1.
-            const int32 s0[2] = {static_cast<int32>(std::max(0.0f, x) / 16), static_cast<int32>(std::max(0.0f, z) / 16)};
-            const int32 s1[2] = {std::min(255, s0[0] + static_cast<int32>(side / 16)), std::min(255, s0[1] + 3)};
+            const int32 s0[2] = {static_cast<int32>(std::max(0.0f, x) / 16),
+                                 static_cast<int32>(std::max(0.0f, z) / 16)};
+            const int32 s1[2] = {std::min(255, s0[0] + static_cast<int32>(side / 16)),
+                                 std::min(255, s0[1] + 3)};
             const int32 sc0[2] = {std::min(s0[0], 255), std::min(s0[1], 255)};
             const float slo[3] = {sc0[0] * 16 + 0.1f, -3.4028235e38f, sc0[1] * 16 + 0.1f};
             const float shi[3] = {(s1[0] + 1) * 16 - 0.1f, 3.4028235e38f, (s1[1] + 1) * 16 - 0.1f};
-            const Rect srect{Clip(CellOf(slo[0])), Clip(CellOf(slo[2])), Clip(CellOf(shi[0])), Clip(CellOf(shi[2]))};
+            const Rect srect{Clip(CellOf(slo[0])), Clip(CellOf(slo[2])), Clip(CellOf(shi[0])),
+                             Clip(CellOf(shi[2]))};
             ASSERT_TRUE(big->GetOccupantsByStandardCityCells(list, sc0, s1, f, 0xFFFFFFFF));
             ExpectSameSetInCellOrder(Take(big, list), Scan(srect, slo, shi, type), srect);
             cIVX9Occupant* out = nullptr;
@@ -187,8 +197,8 @@ protected:
             }
             out = nullptr;
             const bool hit = big->GetFirstOccupantByPosition(out, px, pz, type);
-            EXPECT_EQ(hit, !atPoint.empty() && pointCell.x0 >= 0 && pointCell.x0 <= 191 && pointCell.z0 >= 0 &&
-                               pointCell.z0 <= 191);
+            EXPECT_EQ(hit, !atPoint.empty() && pointCell.x0 >= 0 && pointCell.x0 <= 191 &&
+                               pointCell.z0 >= 0 && pointCell.z0 <= 191);
             if (hit) {
                 EXPECT_NE(std::find(atPoint.begin(), atPoint.end(), out), atPoint.end());
                 out->Release();
@@ -218,7 +228,8 @@ protected:
                 continue;
             ++live;
             const Rect r = rects.back();
-            ASSERT_EQ(BoxOf(item.o.get()), (std::vector<uint8>{uint8(r.x0), uint8(r.z0), uint8(r.x1), uint8(r.z1)}));
+            ASSERT_EQ(BoxOf(item.o.get()),
+                      (std::vector<uint8>{uint8(r.x0), uint8(r.z0), uint8(r.x1), uint8(r.z1)}));
             for (int32 x = r.x0; x <= r.x1; ++x)
                 for (int32 z = r.z0; z <= r.z1; ++z)
                     occupied[x * 192 + z] = 1;
@@ -265,7 +276,8 @@ TEST_F(OccupantManagerRandom, HundredThousandOccupantsAgreeWithAScan) {
                 } else {
                     float* b = item.o->mBox;
                     const float dx = Quantised(-40.0f, 40.0f), dz = Quantised(-40.0f, 40.0f);
-                    if (b[0] + dx > -4090.0f && b[3] + dx < 8180.0f && b[2] + dz > -4090.0f && b[5] + dz < 8180.0f) {
+                    if (b[0] + dx > -4090.0f && b[3] + dx < 8180.0f && b[2] + dz > -4090.0f &&
+                        b[5] + dz < 8180.0f) {
                         b[0] += dx, b[3] += dx, b[2] += dz, b[5] += dz;
                     }
                 }

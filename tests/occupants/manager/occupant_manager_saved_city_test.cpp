@@ -97,7 +97,8 @@ protected:
         bool written = false;
         {
             cVX9AutoSaveStream root(segment, kRootType, 0, 0, 1);
-            written = root.IsOpen() && VX9WriteKWSerializable(*root.GetStream(), static_cast<cIKWSerializable*>(city));
+            written = root.IsOpen() &&
+                      VX9WriteKWSerializable(*root.GetStream(), static_cast<cIKWSerializable*>(city));
         }
         return VX9CommitSaveGame(segment, temporary, Path()) && written;
     }
@@ -141,7 +142,7 @@ TEST_F(OccupantManagerCity, TheCitySizesStartsSavesAndLoadsItsManager) {
         manager->GetOccupantManagerCellCount(x, z);
         EXPECT_EQ(std::make_pair(x, z), std::make_pair(16, 16));
 
-        auto wide = NewBuilding(0x1001, 10, 10, 140, 190); // 3 x 3 cells... pulled in: x 64..66, z 64..66
+        auto wide = NewBuilding(0x1001, 10, 10, 140, 190);  // 3 x 3 cells... pulled in: x 64..66, z 64..66
         auto six = NewBuilding(0x1002, 200, 200, 300, 380); // x 67..68, z 67..69: six cells
         auto small = NewBuilding(0x1003, 20, 20, 40, 40);
         six->SetName(cJNString("Six Cell Tower"));
@@ -152,7 +153,8 @@ TEST_F(OccupantManagerCity, TheCitySizesStartsSavesAndLoadsItsManager) {
         const float position[3] = {500, 30, 500}, size[3] = {32, 8, 16};
         plinth->AsOccupant()->SetPosition(position);
         plinth->SetSize(size);
-        for (cIVX9Occupant* o : {wide->AsOccupant(), six->AsOccupant(), small->AsOccupant(), plinth->AsOccupant()})
+        for (cIVX9Occupant* o :
+             {wide->AsOccupant(), six->AsOccupant(), small->AsOccupant(), plinth->AsOccupant()})
             ASSERT_TRUE(manager->InsertOccupant(o, 0));
         EXPECT_EQ(BoxOf(six.get()), (std::vector<uint8>{67, 67, 68, 69}));
         before = Everything(manager);

@@ -43,7 +43,8 @@ TEST(OccupantManagerCells, ConversionsFollowTheGrid) {
     m.PositionToStandardCityCell(32.0f, -0.5f, x, z);
     EXPECT_EQ(std::make_pair(x, z), std::make_pair(2, -1));
     m.PositionToWorldCell(63.95f, 63.9f, x, z);
-    EXPECT_EQ(std::make_pair(x, z), std::make_pair(65, 64)) << "less than 1/1000 of a cell below counts above";
+    EXPECT_EQ(std::make_pair(x, z), std::make_pair(65, 64))
+        << "less than 1/1000 of a cell below counts above";
     m.PositionToWorldCell(-4096.0f, 8191.0f, x, z);
     EXPECT_EQ(std::make_pair(x, z), std::make_pair(0, 191));
     m.PositionToOccupantManagerCell(0.0f, 127.0f, x, z);
@@ -105,14 +106,18 @@ TEST_F(OccupantManager, InsertionIsRefusedTwiceAndOutsideTheGrid) {
     const struct {
         float x0, z0, x1, z1;
     } outside[] = {
-        {nan, 0, 10, 10},        {0, 0, std::numeric_limits<float>::infinity(), 10},
-        {9000, 0, 9010, 10},     {-5000, 0, -4990, 10},
-        {0, 8100, 10, 8300},     {50, 50, 10, 10}, // inverted
+        {nan, 0, 10, 10},
+        {0, 0, std::numeric_limits<float>::infinity(), 10},
+        {9000, 0, 9010, 10},
+        {-5000, 0, -4990, 10},
+        {0, 8100, 10, 8300},
+        {50, 50, 10, 10}, // inverted
         {-1e30f, -1e30f, 1e30f, 1e30f},
     };
     for (const auto& b : outside) {
         auto bad = Make(b.x0, b.z0, b.x1, b.z1);
-        EXPECT_FALSE(manager->InsertOccupant(bad.get(), 0)) << b.x0 << " " << b.z0 << " " << b.x1 << " " << b.z1;
+        EXPECT_FALSE(manager->InsertOccupant(bad.get(), 0))
+            << b.x0 << " " << b.z0 << " " << b.x1 << " " << b.z1;
         EXPECT_EQ(Held(bad.get()), 1u);
         EXPECT_FALSE(bad->IsFlagSet(kVX9OccupantFlagInManager));
     }
@@ -141,6 +146,8 @@ TEST_F(OccupantManager, RemovalEmptiesEveryCellAndGivesTheReferenceBack) {
     const uint8 box[4] = {64, 64, 64, 64};
     stranger->SetOccupantManagerBBox(box);
     EXPECT_FALSE(manager->RemoveOccupant(stranger.get(), false, 0));
+    EXPECT_FALSE(manager->MoveOccupant(stranger.get(), false));
+    EXPECT_TRUE(Occupied().empty());
     EXPECT_EQ(Held(stranger.get()), 1u);
 }
 
@@ -296,7 +303,8 @@ TEST_F(OccupantManager, ListQueriesEdgeCases) {
     // Standard city cells: (6, 0) is x 96..112, z 0..16.
     const int32 s0[2] = {6, 0}, s1[2] = {6, 0};
     EXPECT_TRUE(manager->GetOccupantsByStandardCityCells(list, s0, s1, 0u, 10));
-    EXPECT_EQ(List(list.begin(), list.end()), (List{small.get()})) << "(6, 0) lies at z 0..16, below the big one";
+    EXPECT_EQ(List(list.begin(), list.end()), (List{small.get()}))
+        << "(6, 0) lies at z 0..16, below the big one";
     manager->ReleaseOccupantList(list);
     const int32 s2[2] = {6, 3}, s3[2] = {7, 3};
     EXPECT_TRUE(manager->GetOccupantsByStandardCityCells(list, s2, s3, 0u, 10));
@@ -338,7 +346,8 @@ TEST_F(OccupantManager, FirstOccupantQueries) {
     EXPECT_FALSE(manager->GetFirstOccupantByStandardCityCell(out, 2, 0, kVX9OccupantTypeProp));
     EXPECT_FALSE(manager->GetFirstOccupantByStandardCityCell(out, 100000, 0, kVX9OccupantTypeProp));
     const int32 c0[2] = {1, 1}, c1[2] = {3, 3};
-    EXPECT_TRUE(manager->GetFirstOccupantByStandardCityCells(out, c0, c1, static_cast<cIVX9OccupantFilter*>(nullptr)));
+    EXPECT_TRUE(manager->GetFirstOccupantByStandardCityCells(out, c0, c1,
+                                                             static_cast<cIVX9OccupantFilter*>(nullptr)));
     EXPECT_EQ(out, zero.get());
     out->Release();
     EXPECT_TRUE(manager->GetFirstOccupantByStandardCityCells(out, nullptr, nullptr, kVX9OccupantTypeProp));

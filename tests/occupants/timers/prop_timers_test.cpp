@@ -243,3 +243,23 @@ TEST_F(PropTimersTest, ARemovedStreetPieceTakesTheLabelsOfItsFirstCellAlong) {
     EXPECT_TRUE(post->IsFlagSet(kVX9OccupantFlagInManager));
     EXPECT_EQ(developer->Timers().SignsAndLabels().size(), 2u);
 }
+
+TEST_F(PropTimersTest, TheNightShuffleComesFromTheDevelopersOwnSeededGenerator) {
+    cJNAutoRefCount<cVX9PropDeveloper> twin(new cVX9PropDeveloper), other(new cVX9PropDeveloper);
+    twin->SetSeed(12345);
+    other->SetSeed(54321);
+    twin->Init();
+    other->Init();
+    std::vector<cIVX9PropOccupant*> placedOrder;
+    for (int i = 0; i < 12; ++i)
+        placedOrder.push_back(Place(16.0f * i + 8, 24, NightChange()));
+    for (cVX9PropDeveloper* d : {developer.get(), twin.get(), other.get()}) {
+        ASSERT_EQ(d->Timers().NightChangeProps(), placedOrder);
+        d->DoMessage(MakeMessage(kVX9MsgLightingNightBegan));
+    }
+    EXPECT_EQ(developer->Timers().NightChangeProps(), twin->Timers().NightChangeProps());
+    EXPECT_NE(developer->Timers().NightChangeProps(), placedOrder);
+    EXPECT_NE(developer->Timers().NightChangeProps(), other->Timers().NightChangeProps());
+    twin->Shutdown();
+    other->Shutdown();
+}

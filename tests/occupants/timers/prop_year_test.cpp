@@ -168,3 +168,16 @@ TEST_F(PropYearTest, TimerBitsNightSwitchingDateAndTriggerWindowsThroughAYear) {
     EXPECT_GT(todChecks, 5000u);
     EXPECT_EQ(todWrong, 0u);
 }
+
+TEST_F(PropYearTest, TheDeveloperLeavesTheSchedulerEvenAfterTheCachedPointersWereCleared) {
+    const auto agents = [this] {
+        std::vector<cJNString> names;
+        sim->EnumerateAgentsByName(names);
+        return std::count_if(names.begin(), names.end(),
+                             [](const cJNString& n) { return std::string(n.Data()) == "cVX9PropDeveloper"; });
+    };
+    EXPECT_GE(agents(), 1);
+    QP::spSimulator = nullptr; // what a closing city does before it stops its components
+    developer->Shutdown();
+    EXPECT_EQ(agents(), 0);
+}
