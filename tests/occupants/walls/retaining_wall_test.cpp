@@ -199,6 +199,33 @@ TEST_F(RetainingWalls, UpdatesRebuildOnlyTheEdgesThatChanged) {
     EXPECT_TRUE(placeable->models.empty());
 }
 
+TEST_F(RetainingWalls, OnlyEdgesWithGroundOffTheLevelGetAModel) {
+    terrain.flat = 100.0f;
+    terrain.vertices[{10, 20}] = 104.0f; // the corner of edges 0 and 3
+    terrain.vertices[{11, 23}] = 99.995f; // too little to hold back on edge 2
+    occtest::FakeLot& lot = AddLot(10, 20, 11, 22, 100.0f, true);
+    ASSERT_TRUE(Wall::AddRetainingWallOccupant(&lot, true));
+    auto wall = WallAt(lot);
+    EXPECT_EQ(wall->GetEdgeFlags(), 0xF);
+    Wall::AddRetainingWallModels(wall.get(), true, false);
+    EXPECT_EQ(ModelEdges(*wall), (std::vector<int32>{0, 3}));
+    EXPECT_EQ(wall->GetEdgeFlags(), 0x9);
+    EXPECT_TRUE(renderer.inserted.empty()) << "not inserted when not asked";
+    cVX9LotRetainingWallModel* model = nullptr;
+    ASSERT_TRUE(Wall::FindRetainingWallModel(wall->GetPlaceableObject(), 3, model));
+    const auto& posts = model->GetWallModel().posts;
+    ASSERT_EQ(posts.size(), 4u) << "vertices (10, 20) to (10, 23)";
+    EXPECT_EQ(posts[0].x, 10);
+    EXPECT_EQ(posts[0].z, 20);
+    EXPECT_EQ(posts[0].bottom, 100.0f);
+    EXPECT_EQ(posts[0].top, 104.0f);
+    float min[3], max[3];
+    model->GetWorldBounds(min, max);
+    EXPECT_EQ(std::vector<float>(min, min + 3), (std::vector<float>{160, 100, 320}));
+    EXPECT_EQ(std::vector<float>(max, max + 3), (std::vector<float>{160, 104, 368}));
+    model->Release();
+}
+
 TEST_F(RetainingWalls, WithoutAnythingToShowThemTheFlagsStillFollowTheEdges) {
     VX9SetPlaceableObjectMaker(nullptr);
     terrain.flat = 0.0f;
