@@ -6,6 +6,7 @@
 #include "develop/vx9_lot_interface.h"
 #include "develop/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
+#include "render/vx9_direct_model_services.h"
 #include "render/vx9_lighting_manager_interface.h"
 #include "render/y3d_texture_binding.h"
 #include "terrain/vx9_terrain_interface.h"
@@ -178,6 +179,11 @@ void cVX9CellTextureModel::DoZoomChange(int32 zoom) {
 void cVX9CellTextureModel::DoRotationChange(int32 rotation) {
     SetupVertices(false, true, nullptr, nullptr);
     mRotation = static_cast<uint8>(rotation);
+}
+
+uint32 cVX9CellTextureModel::GetSortValue() const {
+    cIVX9DirectModelServices* services = VX9GetDirectModelServices();
+    return mBinding && services ? services->GetTextureBindingWord(mBinding) : mEntry.textureId;
 }
 
 void cVX9CellTextureModel::GetWorldBounds(float min[3], float max[3]) const {

@@ -65,7 +65,9 @@ public:
     void DoRotationChange(int32 rotation);
 
     void GetWorldBounds(float min[3], float max[3]) const override;
-    uint32 GetSortValue() const override { return mEntry.textureId; }
+    // The first word of the texture binding (models sharing a texture draw together); the texture id
+    // without a binding.
+    uint32 GetSortValue() const override;
 
     bool IsValid() const { return mValid; }
     const Entry& GetEntry() const { return mEntry; }
