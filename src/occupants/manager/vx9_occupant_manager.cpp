@@ -90,6 +90,10 @@ bool cVX9OccupantManager::QueryInterface(uint32 iid, void** out) {
         *out = static_cast<cIKWSerializable*>(this);
     else if (iid == kIKWMessageTarget2IID)
         *out = static_cast<cIKWMessageTarget2*>(this);
+    else if (iid == kIVX9CityComponentIID)
+        *out = static_cast<cIVX9CityComponent*>(this);
+    else if (iid == kIVX9CitySizedComponentIID)
+        *out = static_cast<cIVX9CitySizedComponent*>(&mSizedFace);
     else
         return false;
     AddRef();

@@ -1,5 +1,6 @@
 // cVX9OccupantManager: the city component that files every occupant in a 192 x 192 grid of world
-// cells and answers what stands at a place (see the interface for the coordinate systems).
+// cells and answers what stands at a place (see the interface for the coordinate systems). The city
+// sizes, starts and stops it through its city-component faces.
 //
 // Each cell keeps the entries of the occupants whose manager box covers it, newest first; an entry
 // is the occupant pointer with bit 0 set when the occupant is filed in that one cell only, so that
@@ -23,6 +24,7 @@
 #include <mutex>
 #include <vector>
 
+#include "city/city/vx9_city_component.h"
 #include "framework/messages/kw_message2.h"
 #include "occupants/manager/occupant_hash_set.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
@@ -30,7 +32,8 @@
 
 class cVX9OccupantManager final : public cIVX9OccupantManager,
                                   public cIKWSerializable,
-                                  public cIKWMessageTarget2 {
+                                  public cIKWMessageTarget2,
+                                  public cIVX9CityComponent {
 public:
     static constexpr uint16 kVersion = 1;
 
@@ -121,6 +124,19 @@ public:
     uint32 GetOccupantCount() const;
 
 private:
+    // The face through which the city hands over its size (its SetCitySize answers nothing).
+    class SizedFace final : public cIVX9CitySizedComponent {
+    public:
+        explicit SizedFace(cVX9OccupantManager& manager) : mManager(manager) {}
+        bool QueryInterface(uint32 iid, void** out) override { return mManager.QueryInterface(iid, out); }
+        uint32 AddRef() override { return mManager.AddRef(); }
+        uint32 Release() override { return mManager.Release(); }
+        void SetCitySize(float sizeX, float sizeZ) override { mManager.SetCitySize(sizeX, sizeZ); }
+
+    private:
+        cVX9OccupantManager& mManager;
+    };
+
     // One cell's entries, oldest first (the list's front is the vector's back).
     using Cell = std::vector<uintptr_t>;
 
@@ -165,6 +181,7 @@ private:
     std::vector<Cell> mGrid; // 192 x 192 cells, x-major, once made
     cVX9OccupantHashSet mSeen;
     bool mSeenInUse = false;
+    SizedFace mSizedFace{*this};
 };
 
 cIKWUnknown* KWCOM_CreatecVX9OccupantManager();
