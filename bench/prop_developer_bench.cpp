@@ -27,15 +27,23 @@ constexpr uint32 kSlots = 6;
 constexpr uint32 kFamily = 0xF000;
 constexpr uint32 kKinds = 8; // satisfaction ids of the share requesters
 
-#define FIXED_LIFETIME                                                                                                 \
-    uint32 AddRef() override { return 2; }                                                                             \
-    uint32 Release() override { return 1; }                                                                           \
-    bool QueryInterface(uint32, void**) override { return false; }
+#define FIXED_LIFETIME                                                                                       \
+    uint32 AddRef() override {                                                                               \
+        return 2;                                                                                            \
+    }                                                                                                        \
+    uint32 Release() override {                                                                              \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    bool QueryInterface(uint32, void**) override {                                                           \
+        return false;                                                                                        \
+    }
 
 class Configuration final : public cIVX9LotConfiguration {
 public:
     FIXED_LIFETIME
-    const std::vector<cVX9LotConfigurationObject>* GetLotConfigurationObjectArray() const override { return &objects; }
+    const std::vector<cVX9LotConfigurationObject>* GetLotConfigurationObjectArray() const override {
+        return &objects;
+    }
     std::vector<cVX9LotConfigurationObject> objects;
 };
 
@@ -138,7 +146,8 @@ public:
         cIVX9PropOccupant* prop = nullptr;
         props->CreateProp(type, prop);
         prop->AsOccupant()->SetLotTag(l->configuration->objects[index].objectId);
-        const float lo[3] = {l->x * 16.0f + 4, 0, l->z * 16.0f + 4}, hi[3] = {l->x * 16.0f + 12, 2, l->z * 16.0f + 12};
+        const float lo[3] = {l->x * 16.0f + 4, 0, l->z * 16.0f + 4},
+                    hi[3] = {l->x * 16.0f + 12, 2, l->z * 16.0f + 12};
         prop->SetBoundingBox(lo, hi);
         props->AddLotProp(lot, prop->AsOccupant());
         return prop;

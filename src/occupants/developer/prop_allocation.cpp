@@ -5,7 +5,8 @@
 uint32 VX9PropTarget(float occupancySum, uint32 countedLots, int32 slotTotal) {
     if (countedLots == 0 || slotTotal <= 0)
         return 0;
-    const float target = std::floor(occupancySum / static_cast<float>(countedLots) * static_cast<float>(slotTotal));
+    const float target =
+        std::floor(occupancySum / static_cast<float>(countedLots) * static_cast<float>(slotTotal));
     if (!(target > 0.0f))
         return 0;
     // Occupancy is a fraction of a full lot; a value past full cannot ask for more than there are

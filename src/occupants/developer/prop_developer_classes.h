@@ -1,6 +1,5 @@
 // The object model's registration of the prop developer and the wealth requester with the game's
-// director, so a city can create its prop developer and a saved city can make both again; the city
-// starts and stops its prop developer through the component hooks installed here.
+// director, so a city can create its prop developer and a saved city can make both again.
 #pragma once
 
 // Safe to call more than once; true when every class was taken over.

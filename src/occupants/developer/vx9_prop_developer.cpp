@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "city/city/vx9_city_interface.h"
+#include "city/clock/vx9_24_hour_clock.h"
 #include "city/simulator/vx9_simulator_interface.h"
 #include "develop/vx9_lot_developer_interface.h"
 #include "develop/vx9_lot_interface.h"
@@ -19,15 +20,14 @@
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/props/vx9_prop_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant_interface.h"
-#include "occupants/vx9_occupant_interface.h"
 #include "occupants/timers/stored_references.h"
+#include "occupants/vx9_occupant_interface.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
 #include "render/vx9_animation_tick_manager_interface.h"
 #include "render/vx9_lighting_manager_interface.h"
 #include "sim/services/vx9_power_simulator_interface.h"
-#include "city/clock/vx9_24_hour_clock.h"
 #include "terrain/vx9_terrain_interface.h"
 #include "util/system/jn_random_clock.h"
 #include "util/text/jn_string.h"
@@ -39,9 +39,9 @@ constexpr int32 kTractCells = 8;
 
 // The notifications the developer asks message server 2 for, in this order.
 constexpr uint32 kNotifications[] = {
-    kVX9MsgOccupantInserted,    kVX9MsgOccupantRemoved,  kVX9MsgLightingDayBegan,      kVX9MsgLightingNightBegan,
-    kVX9MsgClockFiveMinutes,    kVX9MsgClockDayNight,    kVX9MsgCityInitComplete,      kVX9MsgLotStateChanged,
-    kVX9MsgPowerChanged,        kVX9MsgEffectTrigger,    kVX9MsgPropDeveloperLotUpdate, kVX9MsgTerrainChanged,
+    kVX9MsgOccupantInserted, kVX9MsgOccupantRemoved, kVX9MsgLightingDayBegan,       kVX9MsgLightingNightBegan,
+    kVX9MsgClockFiveMinutes, kVX9MsgClockDayNight,   kVX9MsgCityInitComplete,       kVX9MsgLotStateChanged,
+    kVX9MsgPowerChanged,     kVX9MsgEffectTrigger,   kVX9MsgPropDeveloperLotUpdate, kVX9MsgTerrainChanged,
     kVX9MsgTerrainModified,
 };
 
@@ -112,6 +112,8 @@ bool cVX9PropDeveloper::QueryInterface(uint32 iid, void** out) {
         *out = static_cast<cIKWMessageTarget2*>(this);
     else if (iid == kIKWSerializableIID)
         *out = static_cast<cIKWSerializable*>(this);
+    else if (iid == kIVX9CityComponentIID)
+        *out = static_cast<cIVX9CityComponent*>(this);
     else
         return false;
     AddRef();
@@ -127,20 +129,32 @@ uint32 cVX9PropDeveloper::Release() {
     return --mRefCount;
 }
 
-uint32 cVX9PropDeveloper::GetKWCLSID() const { return kVX9PropDeveloperCLSID; }
+uint32 cVX9PropDeveloper::GetKWCLSID() const {
+    return kVX9PropDeveloperCLSID;
+}
 
 void cVX9PropDeveloper::SetSeed(uint32 seed) {
     mGenerator.Seed(seed);
     mTimers.Seed(seed);
 }
 
-void cVX9PropDeveloper::SetMessageServer(cIKWMessageServer2* server) { Hold(mMessageServer, server); }
+void cVX9PropDeveloper::SetMessageServer(cIKWMessageServer2* server) {
+    Hold(mMessageServer, server);
+}
+
+void cVX9PropDeveloper::ReleaseRequester(cIVX9PropRequester* requester) {
+    // A development in progress still calls the requesters it started with.
+    if (mDeveloping > 0)
+        mDeferredReleases.push_back(requester);
+    else
+        requester->Release();
+}
 
 void cVX9PropDeveloper::ReleaseRequesters() {
     std::vector<cIVX9PropRequester*> held;
     held.swap(mRequesters);
     for (cIVX9PropRequester* requester : held)
-        requester->Release();
+        ReleaseRequester(requester);
 }
 
 void cVX9PropDeveloper::ReleaseManagers() {
@@ -243,7 +257,7 @@ void cVX9PropDeveloper::RemovePropRequester(cIVX9PropRequester* requester) {
     if (it == mRequesters.end())
         return;
     mRequesters.erase(it);
-    requester->Release();
+    ReleaseRequester(requester);
 }
 
 void cVX9PropDeveloper::UpdateAllOptionalProps() {
@@ -274,14 +288,19 @@ void cVX9PropDeveloper::IdleDevelopment() {
 void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
     const VX9Rect<int32> cells(tx * kTractCells, tz * kTractCells, tx * kTractCells + kTractCells - 1,
                                tz * kTractCells + kTractCells - 1);
-    // Requesters may add or remove themselves from inside a call; work on held copies.
-    std::vector<cJNAutoRefCount<cIVX9PropRequester>> requesters(mRequesters.begin(), mRequesters.end());
+    // Requesters may add or remove themselves from inside a call: the development works on the list
+    // it started with, and a requester removed meanwhile is let go of once it ends.
+    ++mDeveloping;
+    const std::vector<cIVX9PropRequester*> requesters = mRequesters;
     const uint32 count = static_cast<uint32>(requesters.size());
     std::vector<uint32> shares(count, 0);
     for (uint32 i = 0; i < count; ++i)
         shares[i] = requesters[i]->GetRequestedShare(cells);
 
-    std::vector<std::vector<PropSlot>> kept(count);
+    // The requesters' kept props in the order they were found, and how many each requester keeps.
+    std::vector<PropSlot> kept;
+    std::vector<uint32> keptOwner;
+    std::vector<uint32> keptCount(count, 0);
     std::vector<PropSlot> open;
     float occupancy = 0.0f;
     uint32 lots = 0;
@@ -301,7 +320,8 @@ void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
                     continue;
                 objects = configuration->GetLotConfigurationObjectArray();
             } else {
-                cIVX9NetworkLot* street = mNetworkLotManager ? mNetworkLotManager->GetNetworkLot(x, z) : nullptr;
+                cIVX9NetworkLot* street =
+                    mNetworkLotManager ? mNetworkLotManager->GetNetworkLot(x, z) : nullptr;
                 if (!street)
                     continue;
                 objects = street->GetLotConfigurationObjectArray();
@@ -312,7 +332,8 @@ void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
             // 0: not a candidate slot; 1 open; 2 filled.
             std::vector<uint8> slot(objects->size(), 0);
             for (std::size_t j = 0; j < objects->size(); ++j)
-                if ((*objects)[j].kind == kVX9LotObjectKindProp && ((*objects)[j].flags & kVX9LotObjectFlagOptional))
+                if ((*objects)[j].kind == kVX9LotObjectKindProp &&
+                    ((*objects)[j].flags & kVX9LotObjectFlagOptional))
                     slot[j] = 1;
 
             ilist<cIVX9Occupant*> present;
@@ -345,14 +366,16 @@ void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
                 occupant->QueryInterface(kIVX9PropOccupantIID, prop.AsPPVoidParam());
                 uint32 owner = 0;
                 if (!prop ||
-                    !cVXPropertyHelp::GetPropertyValue(occupant->AsPropertyHolder(), kVX9PropertyPropRequesterIndex,
-                                                       owner) ||
+                    !cVXPropertyHelp::GetPropertyValue(occupant->AsPropertyHolder(),
+                                                       kVX9PropertyPropRequesterIndex, owner) ||
                     owner >= count)
                     continue; // kept, belonging to no requester
                 cIVX9PropRequester* requester = requesters[owner];
                 const uint32 type = prop->GetPropType();
                 if (!requester->UsesCustomPropSelector() || requester->SelectProp({type}, x, z) == type) {
-                    kept[owner].push_back({x, z, objects, static_cast<uint32>(j), prop.Detach()});
+                    kept.push_back({x, z, objects, static_cast<uint32>(j), prop.Detach()});
+                    keptOwner.push_back(owner);
+                    ++keptCount[owner];
                     ++keptHere;
                 } else {
                     mPropManager->RemovePropA(occupant);
@@ -370,24 +393,29 @@ void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
     }
 
     if (lots > 0) {
-        const std::vector<uint32> allocation = VX9AllocateProps(VX9PropTarget(occupancy, lots, total), shares);
+        const std::vector<uint32> allocation =
+            VX9AllocateProps(VX9PropTarget(occupancy, lots, total), shares);
         for (uint32 i = 0; i < count; ++i) {
-            std::vector<PropSlot>& mine = kept[i];
-            if (allocation[i] >= mine.size())
+            if (allocation[i] >= keptCount[i])
                 continue;
-            const uint32 k = mGenerator.RandomUint32Uniform(static_cast<uint32>(mine.size()));
-            PropSlot slot = mine[k];
-            mine.erase(mine.begin() + k);
+            // The k-th of requester i's kept props, in the order they were found.
+            uint32 k = mGenerator.RandomUint32Uniform(keptCount[i]);
+            std::size_t at = 0;
+            for (;; ++at)
+                if (keptOwner[at] == i && kept[at].prop && k-- == 0)
+                    break;
+            PropSlot& slot = kept[at];
             if (mPropManager)
                 mPropManager->RemovePropA(slot.prop->AsOccupant());
             slot.prop->Release();
             slot.prop = nullptr;
+            --keptCount[i];
             open.push_back(slot);
         }
         for (uint32 i = 0; i < count; ++i) {
-            if (allocation[i] <= kept[i].size())
+            if (allocation[i] <= keptCount[i])
                 continue;
-            uint32 need = allocation[i] - static_cast<uint32>(kept[i].size());
+            uint32 need = allocation[i] - keptCount[i];
             while (need > 0 && !open.empty()) {
                 const uint32 k = mGenerator.RandomUint32Uniform(static_cast<uint32>(open.size()));
                 if (CreatePropFor(i, requesters[i], open[k]))
@@ -397,10 +425,15 @@ void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
         }
     }
 
-    for (std::vector<PropSlot>& mine : kept)
-        for (PropSlot& slot : mine)
-            if (slot.prop)
-                slot.prop->Release();
+    for (PropSlot& slot : kept)
+        if (slot.prop)
+            slot.prop->Release();
+    if (--mDeveloping == 0) {
+        std::vector<cIVX9PropRequester*> deferred;
+        deferred.swap(mDeferredReleases);
+        for (cIVX9PropRequester* requester : deferred)
+            requester->Release();
+    }
 }
 
 bool cVX9PropDeveloper::CreatePropFor(uint32 index, cIVX9PropRequester* requester, const PropSlot& slot) {
@@ -528,13 +561,13 @@ bool cVX9PropDeveloper::DoMessage(cIKWMessage2* message) {
             mTimers.OnNetworkRemoved(OccupantOf(standard));
         break;
     case kVX9MsgPropDeveloperLotUpdate:
-        mTimers.OnLotStateChanged(static_cast<int32>(standard->GetData1()), static_cast<int32>(standard->GetData2()));
+        mTimers.OnLotStateChanged(static_cast<int32>(standard->GetData1()),
+                                  static_cast<int32>(standard->GetData2()));
         break;
     case kVX9MsgPowerChanged:
-        mTimers.OnPowerChanged(VX9Rect<int32>(static_cast<int32>(standard->GetData1()),
-                                              static_cast<int32>(standard->GetData2()),
-                                              static_cast<int32>(standard->GetData3()),
-                                              static_cast<int32>(standard->GetData4())));
+        mTimers.OnPowerChanged(VX9Rect<int32>(
+            static_cast<int32>(standard->GetData1()), static_cast<int32>(standard->GetData2()),
+            static_cast<int32>(standard->GetData3()), static_cast<int32>(standard->GetData4())));
         break;
     case kVX9MsgLightingNightBegan:
         mTimers.BeginSwitch(true);
@@ -657,4 +690,6 @@ bool cVX9PropDeveloper::Read(cIKWIStream& stream) {
     return true;
 }
 
-cIKWUnknown* KWCOM_CreatecVX9PropDeveloper() { return static_cast<cIVX9PropDeveloper*>(new cVX9PropDeveloper); }
+cIKWUnknown* KWCOM_CreatecVX9PropDeveloper() {
+    return static_cast<cIVX9PropDeveloper*>(new cVX9PropDeveloper);
+}

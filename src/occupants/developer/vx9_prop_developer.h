@@ -17,6 +17,7 @@
 #include <climits>
 #include <vector>
 
+#include "city/city/vx9_city_component.h"
 #include "framework/messages/kw_message2.h"
 #include "occupants/developer/vx9_prop_developer_interface.h"
 #include "occupants/timers/vx9_prop_timers.h"
@@ -53,7 +54,11 @@ struct VX9ScanningIterator {
     void Reset();
 };
 
-class cVX9PropDeveloper final : public cIVX9PropDeveloper, public cIKWMessageTarget2, public cIKWSerializable {
+// The city starts and stops its prop developer through the city component face.
+class cVX9PropDeveloper final : public cIVX9PropDeveloper,
+                                public cIKWMessageTarget2,
+                                public cIKWSerializable,
+                                public cIVX9CityComponent {
 public:
     static constexpr uint16 kStoredVersion = 5;
     static constexpr uint16 kOldestVersion = 4;
@@ -112,6 +117,7 @@ private:
     void OnLotStateChanged(cIVX9Lot* copy);
     void RemoveOptionalProps(cIVX9Lot* lot);
     void PostLotUpdate(int32 x, int32 z);
+    void ReleaseRequester(cIVX9PropRequester* requester);
     void ReleaseRequesters();
     void ReleaseManagers();
     void Subscribe(bool on);
@@ -130,6 +136,9 @@ private:
     cVX9PropTimers mTimers;
     cIKWMessageServer2* mMessageServer = nullptr;
     cIVX9Simulator* mScheduler = nullptr;
+    // Developments in progress, and the requesters removed meanwhile (released when they end).
+    uint32 mDeveloping = 0;
+    std::vector<cIVX9PropRequester*> mDeferredReleases;
     bool mTicking = false;
 };
 

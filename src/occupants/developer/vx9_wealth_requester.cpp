@@ -28,14 +28,18 @@ uint32 cVX9WealthRequester::Release() {
     return --mRefCount;
 }
 
-uint32 cVX9WealthRequester::GetRequestedShare(const VX9Rect<int32>&) const { return kVX9WealthRequesterShare; }
+uint32 cVX9WealthRequester::GetRequestedShare(const VX9Rect<int32>&) const {
+    return kVX9WealthRequesterShare;
+}
 
 cJNRandomSuper& cVX9WealthRequester::SharedGenerator() {
     static cJNRandomSuper generator(JNRandomCalendarSeconds() ^ 0x4C09C51Fu);
     return generator;
 }
 
-void cVX9WealthRequester::SeedSharedGenerator(uint32 seed) { SharedGenerator().Seed(seed); }
+void cVX9WealthRequester::SeedSharedGenerator(uint32 seed) {
+    SharedGenerator().Seed(seed);
+}
 
 uint32 cVX9WealthRequester::WealthOfCell(int32 cellX, int32 cellZ) {
     if (QP::spLotManager) {
@@ -51,7 +55,8 @@ uint32 cVX9WealthRequester::WealthOfCell(int32 cellX, int32 cellZ) {
     return QP::spNetworkLotManager ? QP::spNetworkLotManager->GetWealthForNetwork(cellX, cellZ) : 0;
 }
 
-uint32 cVX9WealthRequester::SelectProp(const std::vector<uint32>& candidates, int32 cellX, int32 cellZ) const {
+uint32 cVX9WealthRequester::SelectProp(const std::vector<uint32>& candidates, int32 cellX,
+                                       int32 cellZ) const {
     if (candidates.empty() || !QP::spPropManager)
         return 0;
     const uint32 wealth = WealthOfCell(cellX, cellZ);
@@ -67,10 +72,18 @@ uint32 cVX9WealthRequester::SelectProp(const std::vector<uint32>& candidates, in
     return kept[SharedGenerator().RandomUint32Uniform(static_cast<uint32>(kept.size()))];
 }
 
-bool cVX9WealthRequester::Write(cIKWOStream&) const { return true; }
+bool cVX9WealthRequester::Write(cIKWOStream&) const {
+    return true;
+}
 
-bool cVX9WealthRequester::Read(cIKWIStream&) { return true; }
+bool cVX9WealthRequester::Read(cIKWIStream&) {
+    return true;
+}
 
-uint32 cVX9WealthRequester::GetKWCLSID() const { return kVX9WealthRequesterCLSID; }
+uint32 cVX9WealthRequester::GetKWCLSID() const {
+    return kVX9WealthRequesterCLSID;
+}
 
-cIKWUnknown* KWCOM_CreatecVX9WealthRequester() { return static_cast<cIVX9PropRequester*>(new cVX9WealthRequester); }
+cIKWUnknown* KWCOM_CreatecVX9WealthRequester() {
+    return static_cast<cIVX9PropRequester*>(new cVX9WealthRequester);
+}

@@ -13,8 +13,8 @@
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant_interface.h"
-#include "occupants/vx9_occupant_interface.h"
 #include "occupants/timers/stored_references.h"
+#include "occupants/vx9_occupant_interface.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
@@ -49,12 +49,18 @@ bool IsPreview(const cIVXPropertyHolder* holder) {
     return holder && cVXPropertyHelp::GetPropertyValue(holder, kVX9PropertyPreviewMarker, preview) && preview;
 }
 
-bool Has(const cIVXPropertyHolder* holder, uint32 id) { return holder && holder->HasProperty(id); }
+bool Has(const cIVXPropertyHolder* holder, uint32 id) {
+    return holder && holder->HasProperty(id);
+}
 
-bool IsSignOrLabel(uint32 type) { return type == kVX9PropTypeSignpost || type == kVX9PropTypeTextDecal; }
+bool IsSignOrLabel(uint32 type) {
+    return type == kVX9PropTypeSignpost || type == kVX9PropTypeTextDecal;
+}
 
 // The number of stored references a record may still hold (each is at least four bytes).
-bool CountFits(cIKWIStream& stream, uint32 count) { return stream.CheckCount(count, 4); }
+bool CountFits(cIKWIStream& stream, uint32 count) {
+    return stream.CheckCount(count, 4);
+}
 
 bool WriteList(cIKWOStream& stream, const std::vector<cIVX9PropOccupant*>& list) {
     stream.SetUint32(static_cast<uint32>(list.size()));
@@ -91,7 +97,9 @@ void ReleaseProps(std::vector<cIVX9PropOccupant*>& list) {
 
 cVX9PropTimers::cVX9PropTimers() = default;
 
-cVX9PropTimers::~cVX9PropTimers() { ReleaseAll(); }
+cVX9PropTimers::~cVX9PropTimers() {
+    ReleaseAll();
+}
 
 void cVX9PropTimers::SetServices(cIVX9LotManager* lots, cIVX9PropManager* props, cIVX9PowerSimulator* power) {
     mLots = lots;
@@ -99,7 +107,9 @@ void cVX9PropTimers::SetServices(cIVX9LotManager* lots, cIVX9PropManager* props,
     mPower = power;
 }
 
-void cVX9PropTimers::ReleaseList(tPropList& list) { ReleaseProps(list); }
+void cVX9PropTimers::ReleaseList(tPropList& list) {
+    ReleaseProps(list);
+}
 
 bool cVX9PropTimers::TakeOut(tPropList& list, cIVX9PropOccupant* prop, bool keepOrder) {
     const auto it = std::find(list.begin(), list.end(), prop);
@@ -115,7 +125,9 @@ bool cVX9PropTimers::TakeOut(tPropList& list, cIVX9PropOccupant* prop, bool keep
     return true;
 }
 
-void cVX9PropTimers::DropNulls(tPropList& list) { std::erase(list, nullptr); }
+void cVX9PropTimers::DropNulls(tPropList& list) {
+    std::erase(list, nullptr);
+}
 
 bool cVX9PropTimers::CellOf(cIVX9PropOccupant* prop, int32& x, int32& z) const {
     cIVX9Occupant* occupant = prop ? prop->AsOccupant() : nullptr;
@@ -194,8 +206,8 @@ void cVX9PropTimers::OnPropInserted(cIVX9Occupant* occupant) {
 
         std::vector<float> window;
         if (Has(holder, kVX9PropertyTimeOfDayWindow)) {
-            if (cVXPropertyHelp::GetPropertyValue(holder, kVX9PropertyTimeOfDayWindow, window) && window.size() >= 2 &&
-                window[0] != window[1]) {
+            if (cVXPropertyHelp::GetPropertyValue(holder, kVX9PropertyTimeOfDayWindow, window) &&
+                window.size() >= 2 && window[0] != window[1]) {
                 prop->AddRef();
                 mTimeOfDayProps.push_back(prop);
                 prop->SetTimeOfDayRange(window[0], window[1]);
@@ -216,7 +228,8 @@ void cVX9PropTimers::OnPropInserted(cIVX9Occupant* occupant) {
             cVXPropertyHelp::GetPropertyValue(holder, kVX9PropertyDateDuration, duration);
             std::vector<uint8> start;
             uint8 month = 0, day = 0;
-            if (cVXPropertyHelp::GetPropertyValue(holder, kVX9PropertyDateStart, start) && start.size() >= 2) {
+            if (cVXPropertyHelp::GetPropertyValue(holder, kVX9PropertyDateStart, start) &&
+                start.size() >= 2) {
                 month = start[0];
                 day = start[1];
             }
@@ -237,7 +250,8 @@ void cVX9PropTimers::OnPropInserted(cIVX9Occupant* occupant) {
         }
     }
 
-    if (IsSignOrLabel(prop->GetPropType()) && std::find(mSigns.begin(), mSigns.end(), prop.get()) == mSigns.end()) {
+    if (IsSignOrLabel(prop->GetPropType()) &&
+        std::find(mSigns.begin(), mSigns.end(), prop.get()) == mSigns.end()) {
         prop->AddRef();
         mSigns.push_back(prop);
     }
@@ -283,7 +297,8 @@ void cVX9PropTimers::OnNetworkRemoved(cIVX9Occupant* occupant) {
     std::vector<cIVX9PropOccupant*> labels;
     for (cIVX9PropOccupant* sign : mSigns) {
         int32 x = 0, z = 0;
-        if (sign->GetPropType() == kVX9PropTypeTextDecal && CellOf(sign, x, z) && x == cells.left && z == cells.top)
+        if (sign->GetPropType() == kVX9PropTypeTextDecal && CellOf(sign, x, z) && x == cells.left &&
+            z == cells.top)
             labels.push_back(sign);
     }
     // The removal announces itself by a posted message; the label leaves the list when it arrives.
@@ -467,8 +482,8 @@ void cVX9PropTimers::OnTerrainChanged() {
             continue;
         float position[3] = {0, 0, 0};
         occupant->GetPosition(position);
-        const float ground =
-            std::max(terrain->GetAltitude(position[0], position[2]), terrain->GetWaterLevel(position[0], position[2]));
+        const float ground = std::max(terrain->GetAltitude(position[0], position[2]),
+                                      terrain->GetWaterLevel(position[0], position[2]));
         if (std::fabs(position[1] - ground) > 0.01f) {
             position[1] = ground;
             occupant->SetPosition(position);

@@ -7,6 +7,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/ram_record.h"
+#include "platform/fake_clock.h"
 #include "util/system/jn_date.h"
 
 namespace {
@@ -163,7 +164,9 @@ TEST(HistoryWarehouseTest, OldRecordsAndTheNextDayMarkAreRead) {
 TEST(HistoryWarehouseTest, TheYearlyThinningIsSpreadOverTheDays) {
     // 800 unlimited series with two points from before the year 1500 and one of 1999, and one
     // limited series that thinning passes over. The warehouse runs without a scheduler: its
-    // date is 1 January 2000.
+    // date is 1 January 2000. The monotonic clock stands still, so the daily time slice never
+    // cuts a day's share short, however loaded the machine.
+    FakeMonotonicClock clock;
     cJNAutoRefCount<cVX9HistoryWarehouse> warehouse(new cVX9HistoryWarehouse);
     const uint32 recent = Day(6, 1, 1999);
     for (uint32 key = 1; key <= 801; ++key) {

@@ -8,7 +8,8 @@
 namespace devtest {
 
 cJNAutoRefCount<cIKWMessage2Standard> MakeMessage(uint32 type, uint32 d1 = 0, uint32 d2 = 0, uint32 d3 = 0,
-                                                  uint32 d4 = 0, void* void1 = nullptr, cIKWUnknown* object = nullptr);
+                                                  uint32 d4 = 0, void* void1 = nullptr,
+                                                  cIKWUnknown* object = nullptr);
 
 } // namespace devtest
 

@@ -49,7 +49,9 @@ void StopMessageWorld() {
     sServer = nullptr;
 }
 
-cIKWMessageServer2* MessageWorldServer() { return sServer; }
+cIKWMessageServer2* MessageWorldServer() {
+    return sServer;
+}
 
 void DeliverPosted() {
     if (sServer)

@@ -19,9 +19,9 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "network/vx9_network_lot_manager_interface.h"
+#include "occupants/developer/developer_messages.h"
 #include "occupants/developer/vx9_prop_developer.h"
 #include "occupants/developer/vx9_wealth_requester.h"
-#include "occupants/developer/developer_messages.h"
 #include "occupants/props/vx9_prop_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant_interface.h"
 #include "occupants/vx9_occupant.h"
@@ -31,9 +31,13 @@
 namespace devtest {
 
 // Objects owned by the world: references do not decide their lifetime.
-#define DEVTEST_FIXED_LIFETIME                                                                                         \
-    uint32 AddRef() override { return 2; }                                                                             \
-    uint32 Release() override { return 1; }
+#define DEVTEST_FIXED_LIFETIME                                                                               \
+    uint32 AddRef() override {                                                                               \
+        return 2;                                                                                            \
+    }                                                                                                        \
+    uint32 Release() override {                                                                              \
+        return 1;                                                                                            \
+    }
 
 template <typename Face> bool AnswerOnly(Face* self, uint32 iid, uint32 own, void** out) {
     if (iid != own && iid != kIKWUnknownIID)
@@ -160,11 +164,14 @@ public:
 class TestLotManager final : public cIVX9LotManager {
 public:
     DEVTEST_FIXED_LIFETIME
-    bool QueryInterface(uint32 iid, void** out) override { return AnswerOnly(this, iid, kIVX9LotManagerIID, out); }
+    bool QueryInterface(uint32 iid, void** out) override {
+        return AnswerOnly(this, iid, kIVX9LotManagerIID, out);
+    }
     cIVX9Lot* GetLot(int32 x, int32 z, bool atLocationOnly) const override {
         for (const auto& lot : lots)
-            if (atLocationOnly ? (lot->x == x && lot->z == z)
-                               : (x >= lot->x && x < lot->x + lot->width && z >= lot->z && z < lot->z + lot->depth))
+            if (atLocationOnly
+                    ? (lot->x == x && lot->z == z)
+                    : (x >= lot->x && x < lot->x + lot->width && z >= lot->z && z < lot->z + lot->depth))
                 return lot.get();
         return nullptr;
     }
@@ -174,7 +181,9 @@ public:
 class TestZoneManager final : public cIVX9ZoneManager {
 public:
     DEVTEST_FIXED_LIFETIME
-    bool QueryInterface(uint32 iid, void** out) override { return AnswerOnly(this, iid, kIVX9ZoneManagerIID, out); }
+    bool QueryInterface(uint32 iid, void** out) override {
+        return AnswerOnly(this, iid, kIVX9ZoneManagerIID, out);
+    }
     uint32 GetZoneType(int32 x, int32 z) const override {
         const auto it = zones.find({x, z});
         return it == zones.end() ? 1 : it->second;
@@ -185,7 +194,9 @@ public:
 class TestPowerSimulator final : public cIVX9PowerSimulator {
 public:
     DEVTEST_FIXED_LIFETIME
-    bool QueryInterface(uint32 iid, void** out) override { return AnswerOnly(this, iid, kIVX9PowerSimulatorIID, out); }
+    bool QueryInterface(uint32 iid, void** out) override {
+        return AnswerOnly(this, iid, kIVX9PowerSimulatorIID, out);
+    }
     bool IsPowered(int32 x, int32 z) const override { return !unpowered.count({x, z}); }
     std::set<std::pair<int32, int32>> unpowered;
 };
@@ -202,7 +213,9 @@ public:
             for (TestProp* prop : props)
                 prop->cVX9Occupant::Release();
     }
-    bool QueryInterface(uint32 iid, void** out) override { return AnswerOnly(this, iid, kIVX9PropManagerIID, out); }
+    bool QueryInterface(uint32 iid, void** out) override {
+        return AnswerOnly(this, iid, kIVX9PropManagerIID, out);
+    }
     bool Init() override { return true; }
     bool Shutdown() override { return true; }
     bool IsPropTypeValid(uint32 type) override { return profiles.count(type) != 0; }
@@ -283,7 +296,8 @@ public:
             prop->GetPosition(p);
             uint32 tag = 0;
             prop->GetLotTag(tag);
-            layout.emplace_back(int32(p[0] / 16), int32(p[2] / 16), tag, prop->GetPropType(), prop->RequesterIndex());
+            layout.emplace_back(int32(p[0] / 16), int32(p[2] / 16), tag, prop->GetPropType(),
+                                prop->RequesterIndex());
         };
         for (auto& [lot, props] : lotProps)
             std::for_each(props.begin(), props.end(), add);
@@ -329,12 +343,15 @@ class TestLotDeveloper final : public cIVX9LotDeveloper {
 public:
     DEVTEST_FIXED_LIFETIME
     explicit TestLotDeveloper(TestPropManager& props) : mProps(props) {}
-    bool QueryInterface(uint32 iid, void** out) override { return AnswerOnly(this, iid, kIVX9LotDeveloperIID, out); }
+    bool QueryInterface(uint32 iid, void** out) override {
+        return AnswerOnly(this, iid, kIVX9LotDeveloperIID, out);
+    }
     cIVX9PropOccupant* CreateLotProp(cIVX9Lot* lot, uint32 index, uint32 type) override {
         auto* test = static_cast<TestLot*>(lot);
         if (refuse || !test->configuration || index >= test->configuration->objects.size())
             return nullptr;
-        TestProp* prop = MakePlacedProp(mProps, type, test->configuration->objects[index].objectId, test->x, test->z);
+        TestProp* prop =
+            MakePlacedProp(mProps, type, test->configuration->objects[index].objectId, test->x, test->z);
         mProps.AddLotProp(lot, prop);
         return prop;
     }
@@ -389,7 +406,9 @@ private:
 
 // Wealth props: a family of three types per wealth (types 0x100 w + i) and the family id 0xF00 + w.
 inline constexpr uint32 kWealthFamily = 0xF000;
-inline uint32 WealthType(uint32 wealth, uint32 i) { return 0x100 * wealth + i; }
+inline uint32 WealthType(uint32 wealth, uint32 i) {
+    return 0x100 * wealth + i;
+}
 
 // Keeps (type, occupant, data words 2-4) of every message the server delivers.
 struct Seen {
@@ -399,7 +418,9 @@ struct Seen {
 };
 class MessageLog : public cIKWMessageTarget2 {
 public:
-    bool QueryInterface(uint32 iid, void** out) override { return AnswerOnly(this, iid, kIKWMessageTarget2IID, out); }
+    bool QueryInterface(uint32 iid, void** out) override {
+        return AnswerOnly(this, iid, kIKWMessageTarget2IID, out);
+    }
     DEVTEST_FIXED_LIFETIME
     bool DoMessage(cIKWMessage2* message) override {
         auto* m = static_cast<cIKWMessage2Standard*>(message);
@@ -471,9 +492,10 @@ public:
     TestLot& AddLot(int32 x, int32 z, uint32 slots, float occupancy, uint32 wealth = 1, uint32 firstTag = 0) {
         auto configuration = std::make_unique<TestConfiguration>();
         for (uint32 j = 0; j < slots; ++j)
-            configuration->objects.push_back(
-                {kVX9LotObjectKindProp, kVX9LotObjectFlagOptional, (firstTag ? firstTag : 0x1000 * (x * 64 + z + 1)) + j,
-                 {kWealthFamily}});
+            configuration->objects.push_back({kVX9LotObjectKindProp,
+                                              kVX9LotObjectFlagOptional,
+                                              (firstTag ? firstTag : 0x1000 * (x * 64 + z + 1)) + j,
+                                              {kWealthFamily}});
         auto lot = std::make_unique<TestLot>();
         lot->x = x;
         lot->z = z;
@@ -490,8 +512,10 @@ public:
         street->z = z;
         street->wealth = wealth;
         for (uint32 j = 0; j < slots; ++j)
-            street->objects.push_back({kVX9LotObjectKindProp, kVX9LotObjectFlagOptional,
-                                       0x80000 + 0x100 * uint32(x * 64 + z) + j, {kWealthFamily}});
+            street->objects.push_back({kVX9LotObjectKindProp,
+                                       kVX9LotObjectFlagOptional,
+                                       0x80000 + 0x100 * uint32(x * 64 + z) + j,
+                                       {kWealthFamily}});
         networkLots.streets.push_back(std::move(street));
         return *networkLots.streets.back();
     }

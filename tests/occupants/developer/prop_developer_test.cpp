@@ -58,13 +58,13 @@ TEST(PropAllocation, TargetFollowsTheAverageOccupancyOfTheCountedLots) {
         int32 total;
         uint32 target;
     } cases[] = {
-        {0.5f, 1, 10, 5},   // one lot half occupied, ten slots
-        {0.99f, 1, 10, 9},  // floor
-        {1.5f, 3, 10, 5},   // average of three lots
-        {1.0f, 1, 0, 0},    // no slots
-        {1.0f, 1, -3, 0},   // more orphans than slots: nothing, never a negative count
-        {0.75f, 0, 10, 0},  // no counted lot
-        {2.0f, 2, 9, 9},    // full
+        {0.5f, 1, 10, 5},  // one lot half occupied, ten slots
+        {0.99f, 1, 10, 9}, // floor
+        {1.5f, 3, 10, 5},  // average of three lots
+        {1.0f, 1, 0, 0},   // no slots
+        {1.0f, 1, -3, 0},  // more orphans than slots: nothing, never a negative count
+        {0.75f, 0, 10, 0}, // no counted lot
+        {2.0f, 2, 9, 9},   // full
     };
     for (const auto& c : cases)
         EXPECT_EQ(VX9PropTarget(c.occupancy, c.lots, c.total), c.target)
@@ -77,17 +77,17 @@ TEST(PropAllocation, RemainderGoesRoundFromIndexOneSkippingEmptyShares) {
         std::vector<uint32> shares;
         std::vector<uint32> allocation;
     } cases[] = {
-        {7, {3, 2}, {4, 3}},         // q0 = 1, r = 2: requester 1 then requester 0
-        {7, {0, 5}, {0, 7}},         // requester 0 skipped, requester 1 takes both extra units
-        {7, {0, 0}, {0, 0}},         // no shares: nothing for anybody
-        {5, {10}, {5}},              // one requester: the rotation wraps to index 0
-        {23, {10}, {23}},            // q0 = 2, r = 3
-        {4, {1, 1, 1}, {1, 2, 1}},   // q0 = 1, r = 1: index 1 first
-        {5, {1, 1, 1}, {1, 2, 2}},   // r = 2: indices 1 and 2
-        {2, {1, 1, 1}, {0, 1, 1}},   // q0 = 0, r = 2
-        {3, {2, 0, 1}, {2, 0, 1}},   // q0 = 1, r = 0
-        {4, {2, 0, 1}, {2, 0, 2}},   // q0 = 1, r = 1: index 1 (no share) skipped, index 2 takes it
-        {5, {2, 0, 1}, {3, 0, 2}},   // r = 2: index 2, then index 0
+        {7, {3, 2}, {4, 3}},       // q0 = 1, r = 2: requester 1 then requester 0
+        {7, {0, 5}, {0, 7}},       // requester 0 skipped, requester 1 takes both extra units
+        {7, {0, 0}, {0, 0}},       // no shares: nothing for anybody
+        {5, {10}, {5}},            // one requester: the rotation wraps to index 0
+        {23, {10}, {23}},          // q0 = 2, r = 3
+        {4, {1, 1, 1}, {1, 2, 1}}, // q0 = 1, r = 1: index 1 first
+        {5, {1, 1, 1}, {1, 2, 2}}, // r = 2: indices 1 and 2
+        {2, {1, 1, 1}, {0, 1, 1}}, // q0 = 0, r = 2
+        {3, {2, 0, 1}, {2, 0, 1}}, // q0 = 1, r = 0
+        {4, {2, 0, 1}, {2, 0, 2}}, // q0 = 1, r = 1: index 1 (no share) skipped, index 2 takes it
+        {5, {2, 0, 1}, {3, 0, 2}}, // r = 2: index 2, then index 0
         {0, {3, 2}, {0, 0}},
     };
     for (const auto& c : cases)
@@ -219,7 +219,8 @@ TEST_F(PropDeveloperTest, FailedCreationsConsumeTheSlotOnlyForThisDevelopment) {
 TEST_F(PropDeveloperTest, PropsOfAnUnknownRequesterIndexStayAndBelongToNobody) {
     TestLot& lot = AddLot(0, 0, 2, 0.0f, 1, 0x4000);
     TestProp* stranger = MakePlacedProp(propManager, WealthType(1, 0), 0x4000, 0, 0);
-    cVXPropertyHelp::SetPropertyValue(stranger->AsPropertyHolder(), kVX9PropertyPropRequesterIndex, uint32(5));
+    cVXPropertyHelp::SetPropertyValue(stranger->AsPropertyHolder(), kVX9PropertyPropRequesterIndex,
+                                      uint32(5));
     propManager.AddLotProp(&lot, stranger);
     stranger->Release();
     developer->Init();
@@ -235,9 +236,7 @@ TEST_F(PropDeveloperTest, IdleMessagesWalkTheTractsAndStartOverAfterTheLast) {
     developer->AddPropRequester(recorder);
     // 32 x 32 cells: 4 x 4 tracts.
     EXPECT_EQ(developer->ScanState(), 1);
-    const auto idle = [&] {
-        EXPECT_TRUE(developer->DoMessage(MakeMessage(kVX9MsgSimulatorIdle)));
-    };
+    const auto idle = [&] { EXPECT_TRUE(developer->DoMessage(MakeMessage(kVX9MsgSimulatorIdle))); };
     idle();
     EXPECT_TRUE(recorder->asked.empty()); // the first message after Init develops nothing
     idle();
@@ -342,4 +341,43 @@ TEST(PropDeveloperRuns, ThinningAndFillingAcrossTractsGiveTheSameCityEveryRun) {
     EXPECT_EQ(first, second);
     // The generator decides: another seed gives another layout.
     EXPECT_NE(RunCity(99), first);
+}
+
+TEST_F(PropDeveloperTest, ARequesterThatLeavesDuringADevelopmentIsLetGoOfWhenItEnds) {
+    // A requester that takes itself out of the list the first time it is asked for its share.
+    class Leaving final : public cIVX9PropRequester {
+    public:
+        explicit Leaving(cVX9PropDeveloper* developer) : developer(developer) {}
+        bool QueryInterface(uint32, void**) override { return false; }
+        uint32 AddRef() override { return ++refs; }
+        uint32 Release() override {
+            if (refs <= 1) {
+                *gone = true;
+                delete this;
+                return 0;
+            }
+            return --refs;
+        }
+        uint32 GetRequestedShare(const VX9Rect<int32>&) const override {
+            developer->RemovePropRequester(const_cast<Leaving*>(this));
+            return 5;
+        }
+        uint32 GetRequesterSatisfactionId() const override { return kVX9WealthSatisfactionId; }
+        bool UsesCustomPropSelector() const override { return false; }
+        uint32 SelectProp(const std::vector<uint32>&, int32, int32) const override { return 0; }
+        cVX9PropDeveloper* developer;
+        uint32 refs = 0;
+        bool* gone = nullptr;
+    };
+    TestLot& lot = AddLot(0, 0, 4, 1.0f);
+    developer->Init();
+    bool gone = false;
+    auto* leaving = new Leaving(developer);
+    leaving->gone = &gone;
+    developer->AddPropRequester(leaving);
+    developer->DevelopTract(0, 0);
+    // The development still gave it its share of the four slots, and it was let go of afterwards.
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(developer->Requesters().size(), 1u);
+    EXPECT_EQ(propManager.Count(&lot), 4u);
 }

@@ -56,7 +56,8 @@ protected:
         bool written = false;
         {
             cVX9AutoSaveStream root(segment, kRootType, 0, 0, 1);
-            written = root.IsOpen() && VX9WriteKWSerializable(*root.GetStream(), static_cast<cIKWSerializable*>(city));
+            written = root.IsOpen() &&
+                      VX9WriteKWSerializable(*root.GetStream(), static_cast<cIKWSerializable*>(city));
         }
         return VX9CommitSaveGame(segment, temporary, Path()) && written;
     }

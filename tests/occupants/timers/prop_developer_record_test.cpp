@@ -36,14 +36,14 @@ struct Bytes {
 // A developer record without object references: every list empty, the managers null.
 Bytes PlainRecord(uint16 version, uint32 scanStep = 1) {
     Bytes b;
-    b.u16(version).u8(2);                                       // version, scan state
+    b.u16(version).u8(2);                                            // version, scan state
     b.u8(1).u32(3).u32(1).u32(scanStep).u32(0).u32(0).u32(3).u32(3); // the tract scan
-    b.u8(1).u32(0);                                             // wealth requester made, no requesters
-    b.u32(0).u32(0).u32(0);                                     // three null managers
-    b.u32(2).u32(1).u32(3).u32(40).u8(1);                       // switch progress, pending, batch, tick, night
-    b.u32(0).u32(0).u32(0).u32(0).u32(0);                       // night props, triggers, three lists
+    b.u8(1).u32(0);                                                  // wealth requester made, no requesters
+    b.u32(0).u32(0).u32(0);                                          // three null managers
+    b.u32(2).u32(1).u32(3).u32(40).u8(1); // switch progress, pending, batch, tick, night
+    b.u32(0).u32(0).u32(0).u32(0).u32(0); // night props, triggers, three lists
     if (version >= 5)
-        b.u8(0).u32(0);                                         // signs hidden, no signs
+        b.u8(0).u32(0); // signs hidden, no signs
     return b;
 }
 
@@ -121,13 +121,15 @@ TEST_F(PropDeveloperRecordTest, ADeveloperWithPropsOfEveryKindComesBackFromASave
     Save([&](cIKWPersistDBSegment* segment) {
         cVX9AutoSaveStream record(segment, kRecordType, 0, 1, 1);
         ASSERT_TRUE(record.IsOpen());
-        EXPECT_TRUE(VX9WriteKWSerializable(*record.GetStream(), static_cast<cIVX9PropDeveloper*>(developer.get())));
+        EXPECT_TRUE(
+            VX9WriteKWSerializable(*record.GetStream(), static_cast<cIVX9PropDeveloper*>(developer.get())));
     });
     Load([&](cIKWPersistDBSegment* segment) {
         cVX9AutoLoadStream record(segment, kRecordType, 0, 1);
         ASSERT_TRUE(record.IsOpen());
         cJNAutoRefCount<cIVX9PropDeveloper> face;
-        ASSERT_TRUE(VX9ReadKWSerializable(*record.GetStream(), kIVX9PropDeveloperIID, face.AsPPVoidParam(), false));
+        ASSERT_TRUE(
+            VX9ReadKWSerializable(*record.GetStream(), kIVX9PropDeveloperIID, face.AsPPVoidParam(), false));
         ASSERT_TRUE(face);
         auto* loaded = static_cast<cVX9PropDeveloper*>(face.get());
         EXPECT_EQ(loaded->ScanState(), developer->ScanState());
@@ -152,7 +154,8 @@ TEST_F(PropDeveloperRecordTest, ADeveloperWithPropsOfEveryKindComesBackFromASave
         EXPECT_EQ(TypesOf(is.TriggerTable().at(0x44)), (std::vector<uint32>{0x5004, 0x5005}));
         EXPECT_EQ(TypesOf(is.PowerProps()), std::vector<uint32>{0x5006});
         EXPECT_EQ(TypesOf(is.DateProps()), std::vector<uint32>{0x5007});
-        EXPECT_EQ(TypesOf(is.SignsAndLabels()), (std::vector<uint32>{kVX9PropTypeSignpost, kVX9PropTypeTextDecal}));
+        EXPECT_EQ(TypesOf(is.SignsAndLabels()),
+                  (std::vector<uint32>{kVX9PropTypeSignpost, kVX9PropTypeTextDecal}));
         // The loaded props are new objects with their own properties.
         EXPECT_NE(is.NightChangeProps()[0], was.NightChangeProps()[0]);
         loaded->Shutdown();

@@ -75,7 +75,8 @@ TEST_F(PropTimersTest, TimeOfDayWindowsPassMidnightAndWaitForTheClockToMove) {
         hours.SetHour(step.hour);
         hours.SetMinute(step.minute);
         Send(kVX9MsgClockFiveMinutes);
-        EXPECT_EQ(lamp->GetPropTimerState(Mask::kPropTimerTimeOfDay), step.active) << step.hour << ":" << step.minute;
+        EXPECT_EQ(lamp->GetPropTimerState(Mask::kPropTimerTimeOfDay), step.active)
+            << step.hour << ":" << step.minute;
     }
     // The first update always runs (last hour -100); one 0.25 hours later does not.
     hours.SetHour(21);
@@ -235,7 +236,8 @@ TEST_F(PropTimersTest, ARemovedStreetPieceTakesTheLabelsOfItsFirstCellAlong) {
     const float lo[3] = {2 * 16 + 1, 0, 3 * 16 + 1}, hi[3] = {4 * 16 - 1, 1, 3 * 16 + 15};
     piece->SetBoundingBox(lo, hi);
     developer->DoMessage(MakeMessage(kVX9MsgOccupantRemoved, 0, 1, kVX9OccupantTypeNetwork, 0,
-                                     static_cast<cIVX9Occupant*>(piece.get()), static_cast<cIVX9Occupant*>(piece.get())));
+                                     static_cast<cIVX9Occupant*>(piece.get()),
+                                     static_cast<cIVX9Occupant*>(piece.get())));
     Deliver();
     EXPECT_EQ(propManager.removedOccupants, std::vector<cIVX9Occupant*>{label});
     EXPECT_FALSE(label->IsFlagSet(kVX9OccupantFlagInManager));
@@ -262,4 +264,30 @@ TEST_F(PropTimersTest, TheNightShuffleComesFromTheDevelopersOwnSeededGenerator) 
     EXPECT_NE(developer->Timers().NightChangeProps(), other->Timers().NightChangeProps());
     twin->Shutdown();
     other->Shutdown();
+}
+
+TEST_F(PropTimersTest, FixedVisualTimesAndTheFinishedCitySwitchAtOnce) {
+    cVX924HourClock hours;
+    hours.AddRef();
+    QP::sp24HourClock = &hours;
+    cVX9PropOccupant* lamp = Place(40, 40, NightChange());
+    // Following the clock, the clock's own day/night message leaves the switching to the light.
+    Send(kVX9MsgClockDayNight, 0, 0);
+    EXPECT_EQ(lamp->GetState(), kVX9PropStateOn);
+    hours.SetVisualTimeMode(cIVX924HourClock::kFixedMidnight);
+    Send(kVX9MsgClockDayNight, 0, 1); // day in fixed midnight: nothing
+    EXPECT_EQ(lamp->GetState(), kVX9PropStateOn);
+    Send(kVX9MsgClockDayNight, 0, 0);
+    EXPECT_EQ(lamp->GetState(), kVX9PropStateOff);
+    EXPECT_FALSE(developer->Timers().IsNight()) << "the night flag stays the light's";
+    hours.SetVisualTimeMode(cIVX924HourClock::kFixedNoon);
+    Send(kVX9MsgClockDayNight, 0, 1);
+    EXPECT_EQ(lamp->GetState(), kVX9PropStateOn);
+
+    // The finished city takes night from the light and switches to it at once.
+    lighting.night = [] { return true; };
+    Send(kVX9MsgCityInitComplete);
+    EXPECT_TRUE(developer->Timers().IsNight());
+    EXPECT_EQ(lamp->GetState(), kVX9PropStateOff);
+    QP::sp24HourClock = nullptr;
 }

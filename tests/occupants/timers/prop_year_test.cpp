@@ -109,7 +109,8 @@ TEST_F(PropYearTest, TimerBitsNightSwitchingDateAndTriggerWindowsThroughAYear) {
         const uint32 today = sim->GetSimDateNumber();
 
         // Night switching: once a switch has had its eight steps, the lamp shows the light's state.
-        sinceSwitch = developer->Timers().PendingSwitch() != cVX9PropTimers::kSwitchNone ? 0 : sinceSwitch + 1;
+        sinceSwitch =
+            developer->Timers().PendingSwitch() != cVX9PropTimers::kSwitchNone ? 0 : sinceSwitch + 1;
         if (sinceSwitch > 0 && sinceSwitch < 1000) {
             ++settledFrames;
             nightFrames += lastNight ? 1 : 0;
@@ -117,7 +118,7 @@ TEST_F(PropYearTest, TimerBitsNightSwitchingDateAndTriggerWindowsThroughAYear) {
         }
         // Time of day: well inside or outside the window (the developer updates every 0.4 hours).
         const float now = float(hours->GetHour()) + float(hours->GetMinute()) / 60.0f;
-        const bool inside = now > 20.5f || now < 5.5f, outside = now > 6.5f && now < 19.5f;
+        const bool inside = now > 20.5f || now<5.5f, outside = now> 6.5f && now < 19.5f;
         if (inside || outside) {
             ++todChecks;
             todWrong += nightLight->GetPropTimerState(Mask::kPropTimerTimeOfDay) != inside ? 1 : 0;

@@ -8,11 +8,11 @@
 
 #include "city/clock/vx9_24_hour_clock.h"
 #include "occupants/developer/developer_world.h"
+#include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "render/vx9_animation_tick_manager_interface.h"
 #include "render/vx9_lighting_manager_interface.h"
-#include "occupants/filters/vx9_occupant_filter.h"
 #include "terrain/vx9_terrain_interface.h"
 #include "view/vx9_view3d_win_interface.h"
 
@@ -21,7 +21,9 @@ namespace devtest {
 class TestView final : public cIVX9View3DWin {
 public:
     DEVTEST_FIXED_LIFETIME
-    bool QueryInterface(uint32 iid, void** out) override { return AnswerOnly(this, iid, kIVX9View3DWinIID, out); }
+    bool QueryInterface(uint32 iid, void** out) override {
+        return AnswerOnly(this, iid, kIVX9View3DWinIID, out);
+    }
     bool GetGlobalEffectTriggerState(uint32 id) const override {
         const auto it = triggers.find(id);
         return it != triggers.end() && it->second;
@@ -77,7 +79,8 @@ public:
 
     // A real prop of `type` centred on (x, z), with its properties set by `setup`, filed in the
     // occupant manager; the insertion is delivered to the developer.
-    cVX9PropOccupant* Place(float x, float z, const PropSetup& setup = {}, uint32 type = 0x5000, float y = 0.0f) {
+    cVX9PropOccupant* Place(float x, float z, const PropSetup& setup = {}, uint32 type = 0x5000,
+                            float y = 0.0f) {
         cJNAutoRefCount<cVX9PropOccupant> prop(new cVX9PropOccupant);
         prop->SetPropType(type);
         const float lo[3] = {x - 1.0f, y, z - 1.0f}, hi[3] = {x + 1.0f, y + 2.0f, z + 1.0f};
@@ -108,7 +111,9 @@ public:
 };
 
 inline PropSetup NightChange() {
-    return [](cIVXPropertyHolder* h) { cVXPropertyHelp::SetPropertyValue(h, kVX9PropertyNightChange, uint8(1)); };
+    return [](cIVXPropertyHolder* h) {
+        cVXPropertyHelp::SetPropertyValue(h, kVX9PropertyNightChange, uint8(1));
+    };
 }
 inline PropSetup TimeOfDay(float from, float to) {
     return [=](cIVXPropertyHolder* h) {
@@ -116,10 +121,12 @@ inline PropSetup TimeOfDay(float from, float to) {
     };
 }
 inline PropSetup Trigger(uint32 id) {
-    return [=](cIVXPropertyHolder* h) { cVXPropertyHelp::SetPropertyValue(h, kVX9PropertyEffectTrigger, id); };
+    return
+        [=](cIVXPropertyHolder* h) { cVXPropertyHelp::SetPropertyValue(h, kVX9PropertyEffectTrigger, id); };
 }
 inline PropSetup Power() {
-    return [](cIVXPropertyHolder* h) { cVXPropertyHelp::SetPropertyValue(h, kVX9PropertyPowerDependent, true); };
+    return
+        [](cIVXPropertyHolder* h) { cVXPropertyHelp::SetPropertyValue(h, kVX9PropertyPowerDependent, true); };
 }
 inline PropSetup DateWindow(uint32 period, uint32 duration, uint8 month, uint8 day) {
     return [=](cIVXPropertyHolder* h) {
