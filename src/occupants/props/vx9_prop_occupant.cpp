@@ -49,7 +49,7 @@ uint8 Tenths(float hours) {
 // that month (so 29 February falls on 28 February in other years, and "day 0" on the 1st).
 uint32 CalendarDay(uint32 month, uint32 day, uint32 year) {
     month = std::clamp<uint32>(month, 1, 12);
-    day = std::max<uint32>(day, 1);
+    day = std::clamp<uint32>(day, 1, 31);
     while (day > 28 && !cJNDate::DayWithinMonth(month, day, year))
         --day;
     return cJNDate::Jday(month, day, year);
@@ -223,8 +223,8 @@ void cVX9PropOccupant::SetSimulatorDateRange(uint32 period, uint32 duration, uin
     mDateWindow->duration = std::max<uint32>(duration, 1);
     const uint32 today = SimulationDay();
     if (today == 0) {
-        // No simulation date yet: the window is placed on the first day it is ticked, from the
-        // anchor (month, day) kept in the start until then.
+        // No simulation date yet: the window is placed on the first day it is ticked; until then
+        // its end keeps the month and day.
         mDateWindow->start = 0;
         mDateWindow->end = static_cast<uint32>(month) << 8 | day;
         return;
@@ -242,7 +242,12 @@ void cVX9PropOccupant::PlaceDateWindow(uint32 today) {
     DateWindow& w = *mDateWindow;
     uint32 anchor = w.start; // the occurrence anchored in today's year
     uint32 running = 0;
-    for (uint32 occurrence : {anchor, PreviousOccurrence(anchor, w.period)}) {
+    // The latest occurrence on or before today: this year's, one of those that follow it every
+    // `period` days, or the one before this year's.
+    uint32 latest = anchor;
+    if (w.period != 365 && anchor <= today)
+        latest = anchor + (today - anchor) / w.period * w.period;
+    for (uint32 occurrence : {latest, PreviousOccurrence(anchor, w.period)}) {
         if (occurrence != 0 && occurrence <= today && today - occurrence < w.duration) {
             running = occurrence;
             break;

@@ -61,6 +61,7 @@ void cVX9PropOccupantTerrainDecal::SetOpacity(float alpha) {
 void cVX9PropOccupantTerrainDecal::SetOpacityFade(float duration, tCompletionAction action, float from, float to) {
     mFadeValue = from;
     mFadeTarget = to;
+    // A fade of no (or negative) duration ends within the first millisecond.
     mFadeRate = duration > 0.0f ? (to - from) / duration : (to == from ? 0.0f : (to - from) * 1000.0f);
     if (!std::isfinite(mFadeRate))
         mFadeRate = 0.0f;

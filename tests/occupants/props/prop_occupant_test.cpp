@@ -271,6 +271,11 @@ TEST_F(Prop, DateWindowEdges) {
     const std::vector<uint32> days = ActiveDays(*prop, Day(1, 1, 2002), Day(3, 10, 2002));
     const uint32 first = Day(1, 5, 2002);
     EXPECT_EQ(days, (std::vector<uint32>{first, first + 1, first + 30, first + 31, first + 60, first + 61}));
+    // Placed on the second day of a later occurrence, it is running.
+    simulator.day = first + 31;
+    prop->SetSimulatorDateRange(30, 2, 1, 5);
+    EXPECT_TRUE(prop->GetPropTimerState(Mask::kPropTimerDate));
+    EXPECT_EQ(ActiveDays(*prop, first + 31, first + 61), (std::vector<uint32>{first + 31, first + 60, first + 61}));
 
     // Placed before there is a simulation date, a window is placed on the first day it is ticked.
     auto later = NewProp();
@@ -282,6 +287,12 @@ TEST_F(Prop, DateWindowEdges) {
     EXPECT_EQ(later->GetDateWindowEnd(), Day(6, 6, 2002));
     later->Shutdown();
     EXPECT_FALSE(later->HasDateWindow()) << "shutdown drops the window";
+
+    // Months and days out of range are held to the calendar.
+    auto odd = NewProp();
+    odd->SetSimulatorDateRange(365, 1, 255, 255);
+    odd->TickSimulatorDate(cKWDate(Day(6, 3, 2002)));
+    EXPECT_EQ(odd->GetDateWindowStart(), Day(12, 31, 2002));
 }
 
 TEST_F(Prop, PlacementOrientationAndLotTag) {
