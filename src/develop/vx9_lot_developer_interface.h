@@ -16,6 +16,8 @@ public:
     // configuration (position, orientation and lot tag from the object). The new prop with one
     // reference for the caller; null when none was made.
     virtual cIVX9PropOccupant* CreateLotProp(cIVX9Lot* lot, uint32 objectIndex, uint32 propType) = 0;
+    // When true, the ground textures of lots follow the terrain even on levelled lots.
+    virtual bool GetForceEmptyLotBaseTextures() const { return false; }
 
 protected:
     ~cIVX9LotDeveloper() = default;

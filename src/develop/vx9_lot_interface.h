@@ -9,6 +9,7 @@
 
 #include "framework/object/kw_unknown.h"
 #include "util/base/types.h"
+#include "util/data/jn_geometry.h"
 
 // Lot states.
 enum eVX9LotState : uint32 {
@@ -20,6 +21,13 @@ enum eVX9LotState : uint32 {
     kVX9LotStateDestructing = 5,
     kVX9LotStateDestroyed = 6,
 };
+
+// Lot flags.
+inline constexpr uint32 kVX9LotFlagLevelled = 0x01;      // levelled to one altitude
+inline constexpr uint32 kVX9LotFlagRetainingWall = 0x04; // has a retaining wall occupant
+
+// The interface id of a lot (lots are stored as object references read back through it).
+inline constexpr uint32 kIVX9LotIID = 0xE818FCED;
 
 // Posted by a lot just after its state changed: void pointer 1 = the cIVX9Lot face of a copy of
 // the lot taken at that moment, and the message's object = the same copy (held while queued).
@@ -44,6 +52,8 @@ class cIVX9LotConfiguration : public cIKWUnknown {
 public:
     // Null when the configuration has no objects.
     virtual const std::vector<cVX9LotConfigurationObject>* GetLotConfigurationObjectArray() const = 0;
+    // The retaining wall types allowed for lots of this configuration; empty where none is given.
+    virtual void GetRetainingWallIDArray(std::vector<uint32>& out) const { out.clear(); }
 
 protected:
     ~cIVX9LotConfiguration() = default;
@@ -63,6 +73,13 @@ public:
     virtual uint32 GetOccupantWealth() const = 0;
     // No reference added; null without one.
     virtual cIVX9LotConfiguration* GetLotConfiguration() const = 0;
+    // The inclusive cell rectangle (x0, z0, x1, z1); false where the lot cannot tell.
+    virtual bool GetBoundingRect(VX9Rect<int32>& cells) const { return false; }
+    // The altitude a levelled lot is levelled to.
+    virtual float GetAltitude() const { return 0.0f; }
+    // Lot flags (kVX9LotFlag...); 0 (not levelled, no wall) where the lot cannot tell.
+    virtual uint32 GetFlags() const { return 0; }
+    virtual void SetFlags(uint32 flags) {}
 
 protected:
     ~cIVX9Lot() = default;
