@@ -22,7 +22,7 @@ cIKWRealtimeDebugDisplay* spRDD = nullptr;
 cIKWSndSys* spSS = nullptr;
 cIKWMessageServer* spMS = nullptr;
 cIKWMessageServer2* spMS2 = nullptr;
-cIKWTextureBindingFactory* spTextureBindingFactory = nullptr;
+cIY3DTextureBindingFactory* spTextureBindingFactory = nullptr;
 cWinVX9App* spWinVX9App = nullptr;
 cWinVX9App* spWinVX9AppWin = nullptr;
 cIVX9City* spCity = nullptr;
@@ -81,7 +81,7 @@ cIVX9HistoryWarehouse* spHistoryWarehouse = nullptr;
 cIVX9View3DWin* spView3D = nullptr;
 cIKWWin* spView3DWin = nullptr;
 cIVX9ModelMaker* spModelMaker = nullptr;
-cVX93DRender* spRenderer = nullptr;
+cIVX93DRender* spRenderer = nullptr;
 cIVX9ViewUtilities* spViewUtilities = nullptr;
 cIVX9LightingManager* spLightingManager = nullptr;
 

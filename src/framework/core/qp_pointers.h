@@ -30,7 +30,7 @@ class cIKWRealtimeDebugDisplay;
 class cIKWSndSys;
 class cIKWMessageServer;
 class cIKWMessageServer2;
-class cIKWTextureBindingFactory;
+class cIY3DTextureBindingFactory;
 class cWinVX9App;
 
 // City.
@@ -92,7 +92,7 @@ class cIVX9HistoryWarehouse;
 class cIVX9View3DWin;
 class cIKWWin;
 class cIVX9ModelMaker;
-class cVX93DRender;
+class cIVX93DRender;
 class cIVX9ViewUtilities;
 class cIVX9LightingManager;
 
@@ -117,7 +117,7 @@ extern cIKWRealtimeDebugDisplay* spRDD;
 extern cIKWSndSys* spSS;
 extern cIKWMessageServer* spMS;
 extern cIKWMessageServer2* spMS2;
-extern cIKWTextureBindingFactory* spTextureBindingFactory;
+extern cIY3DTextureBindingFactory* spTextureBindingFactory;
 extern cWinVX9App* spWinVX9App;
 extern cWinVX9App* spWinVX9AppWin;
 
@@ -178,7 +178,7 @@ extern cIVX9HistoryWarehouse* spHistoryWarehouse;
 extern cIVX9View3DWin* spView3D;
 extern cIKWWin* spView3DWin;
 extern cIVX9ModelMaker* spModelMaker;
-extern cVX93DRender* spRenderer;
+extern cIVX93DRender* spRenderer;
 extern cIVX9ViewUtilities* spViewUtilities;
 extern cIVX9LightingManager* spLightingManager;
 

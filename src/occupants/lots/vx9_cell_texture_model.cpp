@@ -6,9 +6,8 @@
 #include "develop/vx9_lot_interface.h"
 #include "develop/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "render/vx9_direct_model_services.h"
 #include "render/vx9_lighting_manager_interface.h"
-#include "render/y3d_texture_binding.h"
+#include "model3d/y3d_texture_binding.h"
 #include "terrain/vx9_terrain_interface.h"
 
 cJNFastAllocator<cVX9CellTextureModel> cVX9CellTextureModel::sAllocator;
@@ -135,7 +134,7 @@ bool cVX9CellTextureModel::LoadTextures(int32 zoom) {
         mTextureHasAlpha = false;
         return true;
     }
-    cY3DTextureBindingFactory* factory = VX9GetTextureBindingFactory();
+    cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
     cY3DTextureBinding* binding = nullptr;
     if (factory && !factory->GetBinding(TextureKey(mEntry.textureId, zoom), &binding))
         factory->GetBinding(TextureKey(mEntry.textureId, -1), &binding);
@@ -182,8 +181,8 @@ void cVX9CellTextureModel::DoRotationChange(int32 rotation) {
 }
 
 uint32 cVX9CellTextureModel::GetSortValue() const {
-    cIVX9DirectModelServices* services = VX9GetDirectModelServices();
-    return mBinding && services ? services->GetTextureBindingWord(mBinding) : mEntry.textureId;
+    cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
+    return mBinding && factory ? factory->GetBindingSortValue(mBinding) : mEntry.textureId;
 }
 
 void cVX9CellTextureModel::GetWorldBounds(float min[3], float max[3]) const {

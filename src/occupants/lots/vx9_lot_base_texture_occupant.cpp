@@ -13,7 +13,7 @@
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_placeable_object.h"
 #include "render/vx9_renderer_interface.h"
-#include "render/y3d_texture_binding.h"
+#include "model3d/y3d_texture_binding.h"
 #include "terrain/vx9_terrain_interface.h"
 #include "util/system/jn_random.h"
 #include "view/vx9_view3d_win_interface.h"
@@ -67,7 +67,7 @@ uint32 cVX9LotBaseTextureOccupant::GetFrameCountInLotBaseTexture(uint32 textureI
     auto& counts = FrameCounts();
     if (auto it = counts.find(textureId); it != counts.end())
         return it->second;
-    cY3DTextureBindingFactory* factory = VX9GetTextureBindingFactory();
+    cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
     if (!factory)
         return 1; // nothing to ask yet: not remembered, so the real count is found once there is
     cY3DTextureBinding* binding = nullptr;
@@ -259,7 +259,7 @@ void cVX9LotBaseTextureOccupant::UnloadModels() {
 // The i-th model belongs to the i-th entry.
 void cVX9LotBaseTextureOccupant::UpdateExistingModels(bool change) {
     const std::vector<cIKWUnknown*> models = ModelsOf(GetPlaceableObject());
-    cIVX93DRender* renderer = VX9GetRenderer();
+    cIVX93DRender* renderer = QP::spRenderer;
     const int32 zoom = renderer ? renderer->GetZoom() : 0;
     const bool shown = IsFlagSet(kVX9OccupantFlagModelsInRenderer);
     const bool included = shown && ViewFilterIncludes(this);

@@ -423,7 +423,7 @@ bool cVX9LotRetainingWallOccupant::AddRetainingWallModel(cIVX9Occupant* wallOccu
         wall->SetEdgeFlags(add ? wall->GetEdgeFlags() | bit : wall->GetEdgeFlags() & ~bit);
         return true;
     }
-    cIVX93DRender* renderer = VX9GetRenderer();
+    cIVX93DRender* renderer = QP::spRenderer;
     cVX9LotRetainingWallModel* found = nullptr;
     const bool exists = FindRetainingWallModel(placeable, edge, found);
     if (add) {
