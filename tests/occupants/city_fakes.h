@@ -24,6 +24,7 @@
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "model3d/y3d_texture_binding.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/occupant_world.h"
@@ -34,9 +35,8 @@
 #include "props/vx_exemplar_property_holder.h"
 #include "render/vx9_lighting_manager_interface.h"
 #include "render/vx9_renderer_interface.h"
-#include "model3d/y3d_texture_binding.h"
-#include "sim/environment/vx9_flora_simulator_interface.h"
-#include "terrain/vx9_terrain_interface.h"
+#include "sim/services/vx9_flora_simulator_interface.h"
+#include "terrain/lnd_terrain_interface.h"
 #include "util/io/kw_stream.h"
 
 namespace occtest {
@@ -51,7 +51,7 @@ public:
 };
 
 // Ground heights by vertex; `flat` everywhere else.
-class FakeTerrain : public Static<cIVX9Terrain> {
+class FakeTerrain : public Static<cILNDTerrain> {
 public:
     float GetAltitude(float x, float z) const override { return flat; }
     float GetWaterLevel(float, float) const override { return 0.0f; }

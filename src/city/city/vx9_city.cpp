@@ -29,7 +29,7 @@
 #include "platform/alerts.h"
 #include "props/strings/vx9_load_string.h"
 #include "props/vx_property_holder.h"
-#include "regions/vx9_region_view_thumbnail.h"
+#include "region/vx9_region_view_thumbnail.h"
 #include "util/data/jn_variant.h"
 #include "util/system/kw_language_manager.h"
 #include "util/text/jn_cmd_line.h"

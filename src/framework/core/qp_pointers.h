@@ -35,7 +35,7 @@ class cWinVX9App;
 
 // City.
 class cIVX9City;
-class cIVX9Terrain;
+class cILNDTerrain;
 class cIVX9TerrainMap;
 class cIVX9SurfaceWater;
 class cIVX9DemolitionUtility;
@@ -122,7 +122,7 @@ extern cWinVX9App* spWinVX9App;
 extern cWinVX9App* spWinVX9AppWin;
 
 extern cIVX9City* spCity;
-extern cIVX9Terrain* spTerrain;
+extern cILNDTerrain* spTerrain;
 extern cIVX9TerrainMap* spTerrainMap;
 extern cIVX9SurfaceWater* spSurfaceWater;
 extern cIVX9DemolitionUtility* spDemolition;
@@ -187,6 +187,6 @@ void ClearCityPointers();
 
 inline cIVX9TrafficNetworkMap* TrafficNetworkMap() { return spTrafficNetworkMap; }
 inline cIVX9OccupantManager* OccupantManager() { return spOccupantManager; }
-inline cIVX9Terrain* Terrain() { return spTerrain; }
+inline cILNDTerrain* Terrain() { return spTerrain; }
 
 } // namespace QP

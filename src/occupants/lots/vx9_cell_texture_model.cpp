@@ -6,9 +6,9 @@
 #include "develop/vx9_lot_interface.h"
 #include "develop/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "render/vx9_lighting_manager_interface.h"
 #include "model3d/y3d_texture_binding.h"
-#include "terrain/vx9_terrain_interface.h"
+#include "render/vx9_lighting_manager_interface.h"
+#include "terrain/lnd_terrain_interface.h"
 
 cJNFastAllocator<cVX9CellTextureModel> cVX9CellTextureModel::sAllocator;
 
@@ -68,7 +68,7 @@ void cVX9CellTextureModel::UpdateTextures(int32 zoom, const Entry& entry) {
     UpdateTextureRotation();
 }
 
-void cVX9CellTextureModel::SetupVertices(bool positions, bool lighting, cIVX9Terrain* terrain,
+void cVX9CellTextureModel::SetupVertices(bool positions, bool lighting, cILNDTerrain* terrain,
                                          cIVX9LightingManager* lightingManager) {
     const int32 x = mEntry.x, z = mEntry.z;
     if (positions) {

@@ -22,7 +22,7 @@
 #include "props/vx_property_holder.h"
 #include "props/vx_res_exemplar_interfaces.h"
 #include "render/vx9_renderer_interface.h"
-#include "terrain/vx9_terrain_interface.h"
+#include "terrain/lnd_terrain_interface.h"
 #include "util/system/jn_random.h"
 
 cJNFastAllocator<cVX9LotRetainingWallOccupant> cVX9LotRetainingWallOccupant::sAllocator;
@@ -238,7 +238,7 @@ bool cVX9LotRetainingWallOccupant::GetLotWallEdgeFlags(cIVX9Lot* lot, float alti
     bool result = false;
     const cIVX9ZoneDeveloper* zones = QP::spZoneDeveloper;
     const cIVX9LotManager* lots = QP::spLotManager;
-    const cIVX9Terrain* terrain = QP::spTerrain;
+    const cILNDTerrain* terrain = QP::spTerrain;
     for (int32 e = 0; e < 4; ++e) {
         fingerprints[e] = 0;
         const int32 mask = 1 << e;

@@ -30,7 +30,7 @@
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
-#include "regions/vx9_region_view_thumbnail.h"
+#include "region/vx9_region_view_thumbnail.h"
 #include "util/io/jn_mem_stream.h"
 #include "util/system/jn_date.h"
 #include "util/text/jn_string.h"

@@ -10,7 +10,7 @@
 inline constexpr uint32 kVX9MsgTerrainChanged = 0x278E6003;
 inline constexpr uint32 kVX9MsgTerrainModified = 0x678E6E3A;
 
-class cIVX9Terrain : public cIKWUnknown {
+class cILNDTerrain : public cIKWUnknown {
 public:
     virtual float GetAltitude(float x, float z) const = 0;
     virtual float GetWaterLevel(float x, float z) const = 0;
@@ -23,5 +23,5 @@ public:
     virtual bool GetCellCornerAltitudes(uint32 x, uint32 z, float out[4]) const { return false; }
 
 protected:
-    ~cIVX9Terrain() = default;
+    ~cILNDTerrain() = default;
 };

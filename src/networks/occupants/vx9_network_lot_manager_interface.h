@@ -1,17 +1,20 @@
 // The network lot manager as other components see it: the network lot (street furniture layout)
 // of a cell, the props placed for it, and the wealth of a street. Absent (QP::spNetworkLotManager
-// null) until the network occupants subsystem exists.
+// null) until the network occupants subsystem exists; callers then find no network lot on any cell,
+// so no street prop is placed, and read a street's wealth as 0 (unknown).
 #pragma once
 
 #include <vector>
 
+#include "city/city/vx9_city_components.h"
 #include "framework/object/kw_unknown.h"
 #include "util/base/types.h"
 
 class cIVX9PropOccupant;
 struct cVX9LotConfigurationObject;
 
-inline constexpr uint32 kIVX9NetworkLotManagerIID = 0x89A5BA3F;
+// 0x89A5BA3F, as the city's component table gives it.
+inline constexpr uint32 kIVX9NetworkLotManagerIID = VX9CityComponentIID(kVX9CityNetworkLotManager);
 
 class cIVX9NetworkLot : public cIKWUnknown {
 public:
