@@ -10,6 +10,8 @@
 inline constexpr uint32 kVX9MsgTerrainChanged = 0x278E6003;
 inline constexpr uint32 kVX9MsgTerrainModified = 0x678E6E3A;
 
+class cILNDTerrainView;
+
 class cILNDTerrain : public cIKWUnknown {
 public:
     virtual float GetAltitude(float x, float z) const = 0;
@@ -21,6 +23,8 @@ public:
     // The heights of a cell's four corners in the order (x, z), (x + 1, z), (x, z + 1), (x + 1, z + 1);
     // false where the terrain cannot tell.
     virtual bool GetCellCornerAltitudes(uint32 x, uint32 z, float out[4]) const { return false; }
+    // The terrain's view with its overlay managers (no reference added); null while it has none.
+    virtual cILNDTerrainView* GetView() const { return nullptr; }
 
 protected:
     ~cILNDTerrain() = default;

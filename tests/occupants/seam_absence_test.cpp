@@ -1,5 +1,6 @@
-// What occupants do while the renderer or the model library is absent, or goes away under them: they
-// draw nothing, make nothing they would have to give back, and still give back what they hold.
+// What occupants do while the renderer, the model library or the terrain is absent, or goes away
+// under them: they draw nothing, make nothing they would have to give back, and still give back
+// what they hold.
 #include <gtest/gtest.h>
 
 #include "framework/core/qp_pointers.h"
@@ -8,6 +9,8 @@
 #include "occupants/lots/vx9_lot_base_texture_occupant.h"
 #include "occupants/props/prop_world.h"
 #include "occupants/props/vx9_prop_occupant_burnt_building.h"
+#include "occupants/props/vx9_prop_occupant_terrain_decal.h"
+#include "persist/kw_persist_resource_key.h"
 
 namespace {
 
@@ -58,6 +61,33 @@ TEST_F(AbsentRenderer, ARuinGivesItsBindingsBackAfterTheRendererAndFactoryWent) 
     ruin->Shutdown();
     EXPECT_EQ(direct.bindings, 0) << "bindings are released by themselves, not through the factory";
     EXPECT_FALSE(ruin->IsModelInserted());
+}
+
+// Without a terrain (or with a terrain that has no view yet) a shown decal gets no overlay; it gets
+// one the next time it is shown once the view is there.
+TEST_F(AbsentRenderer, ADecalWithoutTerrainViewHasNoOverlay) {
+    struct NoViewTerrain final : cILNDTerrain {
+        bool QueryInterface(uint32, void**) override { return false; }
+        uint32 AddRef() override { return 1; }
+        uint32 Release() override { return 1; }
+        float GetAltitude(float, float) const override { return 0.0f; }
+        float GetWaterLevel(float, float) const override { return 0.0f; }
+    } noView;
+    cILNDTerrain* const kTerrains[] = {nullptr, &noView};
+    for (cILNDTerrain* absent : kTerrains) {
+        QP::spTerrain = absent;
+        cJNAutoRefCount<cVX9PropOccupantTerrainDecal> decal(new cVX9PropOccupantTerrainDecal);
+        decal->Init();
+        decal->SetDecalTexture(cKWPersistResourceKey(0x7AB50E44, 0x100, 0x55), 8.0f);
+        decal->SetFlag(kVX9OccupantFlagModelsInRenderer);
+        EXPECT_EQ(decal->GetOverlayId(), 0xFFFFFFFFu);
+        QP::spTerrain = &terrain;
+        decal->ClearFlag(kVX9OccupantFlagModelsInRenderer);
+        decal->SetFlag(kVX9OccupantFlagModelsInRenderer);
+        EXPECT_NE(decal->GetOverlayId(), 0xFFFFFFFFu) << "shown again once the view exists";
+        decal->Shutdown();
+        EXPECT_TRUE(terrain.staticDecals.decals.empty() && terrain.dynamicDecals.decals.empty());
+    }
 }
 
 class AbsentModelLibrary : public occtest::CityWorld {

@@ -226,10 +226,14 @@ public:
     uint32 nextId = 100;
 };
 
-class FakeTerrainView : public cILNDTerrainView {
+// A flat terrain at height 0 whose view has a static and a dynamic overlay manager.
+class FakeTerrainView : public cILNDTerrainView, public cILNDTerrain {
 public:
     bool QueryInterface(uint32, void**) override { return false; }
     PROPTEST_STATIC_REFS
+    float GetAltitude(float, float) const override { return 0.0f; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+    cILNDTerrainView* GetView() const override { return const_cast<FakeTerrainView*>(this); }
     cILNDOverlayManager* GetOverlayManager(tOverlayManagerType type) const override {
         return type == kStaticOverlay ? &staticDecals : type == kDynamicOverlay ? &dynamicDecals : nullptr;
     }
@@ -416,7 +420,7 @@ protected:
         ticks = new FakeTickManager;
         ticks->AddRef();
         fw->AddSystemService(ticks);
-        LNDSetTerrainView(&terrain);
+        QP::spTerrain = &terrain;
         QP::spEffectsManager = &effects;
         VX9SetAutomataControllerManager(&controllers);
         QP::spRenderer = &direct;
@@ -428,7 +432,7 @@ protected:
         QP::spRenderer = nullptr;
         VX9SetAutomataControllerManager(nullptr);
         QP::spEffectsManager = nullptr;
-        LNDSetTerrainView(nullptr);
+        QP::spTerrain = nullptr;
         fw->RemoveSystemService(ticks);
         ticks->Release();
         QP::spSimulator = nullptr;
