@@ -38,7 +38,15 @@ public:
     virtual bool GetRegionDirectory(cJNString& folder) = 0;
 };
 
+inline cIVX9RegionSeam*& VX9RegionSeamSlot() {
+    static cIVX9RegionSeam* seam = nullptr;
+    return seam;
+}
 // Installs the region's implementation (not owned); null removes it. Main thread.
-void VX9SetRegionSeam(cIVX9RegionSeam* seam);
+inline void VX9SetRegionSeam(cIVX9RegionSeam* seam) {
+    VX9RegionSeamSlot() = seam;
+}
 // The installed implementation, null while there is no region.
-cIVX9RegionSeam* VX9GetRegionSeam();
+inline cIVX9RegionSeam* VX9GetRegionSeam() {
+    return VX9RegionSeamSlot();
+}
