@@ -1,21 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
+#include <list>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "city/city/vx9_city.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
-#include "occupants/filters/city_view_queries.h"
+#include "network/vx9_network_occupant_interface.h"
+#include "occupants/city_fakes.h"
 #include "occupants/filters/group_occupant_filters.h"
+#include "occupants/filters/occupant_count_command.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/filters/occupant_queries.h"
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/filters/view_occupant_filters.h"
+#include "occupants/manager/manager_fixture.h"
 #include "occupants/occupant_box_query.h"
 #include "occupants/occupant_world.h"
 #include "occupants/vx9_occupant.h"
@@ -26,8 +32,9 @@ using namespace vx9occupantquery;
 
 namespace {
 
-// An occupant of a chosen type, groups, markers and extra interfaces, at a chosen position.
-class TestOccupant : public cVX9Occupant {
+// An occupant of a chosen type, groups, markers and extra interfaces, at a chosen position. As a
+// network piece it carries network type (x / 16) mod 14.
+class TestOccupant : public cVX9Occupant, public cIVX9NetworkOccupant {
 public:
     TestOccupant(uint32 type, std::vector<uint32> groups, std::vector<uint32> markers,
                  std::vector<uint32> flags, std::vector<uint32> iids, float x)
@@ -43,12 +50,18 @@ public:
     bool QueryInterface(uint32 iid, void** out) override {
         for (uint32 own : mIids)
             if (own == iid) {
-                *out = static_cast<cIVX9Occupant*>(this);
+                if (iid == kIVX9NetworkOccupantIID)
+                    *out = static_cast<cIVX9NetworkOccupant*>(this);
+                else
+                    *out = static_cast<cIVX9Occupant*>(this);
                 AddRef();
                 return true;
             }
         return cVX9Occupant::QueryInterface(iid, out);
     }
+    uint32 AddRef() override { return cVX9Occupant::AddRef(); }
+    uint32 Release() override { return cVX9Occupant::Release(); }
+    uint32 GetNetworkFlag() const override { return 1u << (static_cast<uint32>(mX / 16) % 14); }
     void GetPosition(float out[3]) const override {
         out[0] = mX;
         out[1] = 0;
@@ -90,30 +103,35 @@ std::vector<cJNAutoRefCount<TestOccupant>> Population() {
     return all;
 }
 
-// Lots: an empty lot under every other cell along x. Networks: flags by position.
-bool LotAt(float x, float, uint32& state) {
-    state = (static_cast<int32>(x / 16) % 2) ? kVX9LotStateEmpty : 2;
-    return true;
-}
-bool NetworkFlags(cIVX9Occupant* occupant, uint32& flags) {
-    float p[3];
-    occupant->GetPosition(p);
-    flags = 1u << (static_cast<uint32>(p[0] / 16) % 14);
-    return true;
-}
+// The lot manager: an empty lot (no building) on every odd cell along x, a built one on the others.
+class AlternatingLots : public occtest::Static<cIVX9LotManager> {
+public:
+    AlternatingLots() { empty.state = kVX9LotStateEmpty; }
+    cIVX9Lot* GetLot(int32 x, int32, bool) const override {
+        return x % 2 ? const_cast<occtest::FakeLot*>(&empty) : const_cast<occtest::FakeLot*>(&built);
+    }
+    occtest::FakeLot empty, built;
+};
 
+// The city maps positions to cells; the lot manager finds the lots on them.
 class OccupantFilters : public occtest::OccupantWorld {
 protected:
     OccupantFilters() {
         JNGetCOMDllDirector()->AddDirector(VX9GetCOMDirector());
         EXPECT_TRUE(VX9RegisterOccupantClasses());
-        VX9SetLotStateAtPosition(&LotAt);
-        VX9SetNetworkFlagsOf(&NetworkFlags);
+        city = new cVX9City;
+        city->AddRef();
+        QP::spCity = city;
+        QP::spLotManager = &lots;
     }
     ~OccupantFilters() override {
-        VX9SetLotStateAtPosition(nullptr);
-        VX9SetNetworkFlagsOf(nullptr);
+        QP::spLotManager = nullptr;
+        city->Release();
+        QP::spCity = nullptr;
     }
+
+    cVX9City* city = nullptr;
+    AlternatingLots lots;
 
     // Indices of the population that the filter includes.
     std::set<size_t> Selected(cIVX9OccupantFilter& filter) {
@@ -270,8 +288,9 @@ TEST_F(OccupantFilters, RealisticFilterHidesGroupEmptyLotTexturesAndSigns) {
     EXPECT_FALSE(filter.IsOccupantIncluded(sign.get()));
     EXPECT_FALSE(filter.IsOccupantIncluded(decal.get()));
     EXPECT_TRUE(filter.IsOccupantIncluded(plain.get()));
-    VX9SetLotStateAtPosition(nullptr);
+    QP::spLotManager = nullptr;
     EXPECT_TRUE(filter.IsOccupantIncluded(emptyLot.get())) << "no lot found: the texture stays";
+    QP::spLotManager = &lots;
 
     // A version-3 record: two switches, the third takes the second's value; version 2 is refused.
     const uint8 v3[] = {3, 0, 1, 1, 3, 0, 3, 0};
@@ -341,34 +360,98 @@ TEST_F(OccupantFilters, SpecificationWordsBuildTheBoxAndLists) {
     EXPECT_EQ(quoted.mMax[2], 4.0f);
 }
 
-TEST_F(OccupantFilters, BoxQueryGoesToTheOccupantManagerWithTheFilter) {
-    cVX9StringSpecificationOccupantFilter spec;
-    spec.BuildSpecification(cJNString("CellRect:0 0 4 4 Prop"));
-    std::list<cIVX9Occupant*> found;
-    EXPECT_FALSE(spec.GetOccupantsByBBox(found, 10)) << "no occupant manager";
-
-    static std::vector<cJNAutoRefCount<TestOccupant>>* all = nullptr;
-    all = &population;
-    VX9SetOccupantsByBBox([](std::list<cIVX9Occupant*>& out, const float min[3], const float max[3],
-                             cIVX9OccupantFilter* filter, uint32 limit) {
-        for (auto& o : *all) {
-            float p[3];
-            o->GetPosition(p);
-            if (out.size() < limit && p[0] >= min[0] && p[0] <= max[0] &&
-                filter->IsOccupantIncluded(o.get())) {
-                o->AddRef();
-                out.push_back(o.get());
-            }
+// The specification filter's box query through the real occupant manager over a 1024 x 1024 city.
+class SpecificationQueries : public mgrtest::ManagerWorld {
+protected:
+    SpecificationQueries() {
+        const struct {
+            float x0, z0, x1, z1;
+            uint32 type;
+        } placed[] = {
+            {8, 8, 24, 24, kVX9OccupantTypeProp},           // cells (0, 0)-(1, 1)
+            {40, 8, 56, 24, kVX9OccupantTypeBuilding},      // cells (2, 0)-(3, 1)
+            {500, 500, 520, 520, kVX9OccupantTypeProp},     // the middle of the city
+            {1000, 1000, 1016, 1016, kVX9OccupantTypeProp}, // its far corner
+            {1000, 8, 1016, 24, kVX9OccupantTypeFlora},
+        };
+        for (const auto& p : placed) {
+            occupants.push_back(mgrtest::Make(p.x0, p.z0, p.x1, p.z1, p.type));
+            EXPECT_TRUE(manager->InsertOccupant(occupants.back().get(), 0));
         }
-        return true;
-    });
-    EXPECT_TRUE(spec.GetOccupantsByBBox(found, 0xFFFFFFFF));
-    EXPECT_EQ(found.size(), 0u) << "x 0..64 holds occupants 0..4, all buildings";
-    cVX9StringSpecificationOccupantFilter everywhere;
-    everywhere.BuildSpecification(cJNString("Prop"));
-    EXPECT_TRUE(everywhere.GetOccupantsByBBox(found, 0xFFFFFFFF));
-    EXPECT_EQ(found.size(), 210u) << "without area words the box spans the whole city";
-    for (cIVX9Occupant* o : found)
-        o->Release();
-    VX9SetOccupantsByBBox(nullptr);
+    }
+    ~SpecificationQueries() override {
+        for (auto& o : occupants)
+            manager->RemoveOccupant(o.get(), false, 0);
+    }
+
+    // The positions in `occupants` of what the filter's box query finds.
+    std::set<size_t> Found(cVX9StringSpecificationOccupantFilter& filter) {
+        std::list<cIVX9Occupant*> found;
+        EXPECT_TRUE(filter.GetOccupantsByBBox(found, 0xFFFFFFFF));
+        std::set<size_t> at;
+        for (cIVX9Occupant* o : found) {
+            for (size_t i = 0; i < occupants.size(); ++i)
+                if (occupants[i].get() == o)
+                    at.insert(i);
+            o->Release();
+        }
+        EXPECT_EQ(at.size(), found.size()) << "each occupant once";
+        return at;
+    }
+
+    std::vector<cJNAutoRefCount<mgrtest::BoxOccupant>> occupants;
+};
+
+std::vector<cJNString> Words(std::initializer_list<const char*> words) {
+    return {words.begin(), words.end()};
+}
+
+TEST_F(SpecificationQueries, BoxQueriesSelectTheSameOccupantsAfterAReload) {
+    const struct {
+        std::vector<cJNString> words;
+        std::set<size_t> expected;
+        const char* what;
+    } rows[] = {
+        {Words({"Prop"}), {0, 2, 3}, "no area words: props over the whole city"},
+        {{}, {0, 1, 2, 3, 4}, "no words at all: everything"},
+        {Words({"Prop", "CellRect:0 0 4 4"}), {0}, "props in cells 0-4"},
+        {Words({"CellRect:0 0 4 4"}), {0, 1}, "everything in cells 0-4"},
+        {Words({"Rect:0 0 1024 30", "Flora"}), {4}, "flora along the first row of cells"},
+        {Words({"Position:510 510"}), {2}, "a point"},
+        {Words({"BBox:0 20 0 1024 30 1024"}), {}, "above every occupant"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        cVX9StringSpecificationOccupantFilter spec(r.words);
+        EXPECT_EQ(Found(spec), r.expected);
+        EXPECT_EQ(VX9GetOccupantCountCommand()->CountOccupants(r.words), r.expected.size());
+
+        cJNMemOStream out;
+        ASSERT_TRUE(spec.Write(out));
+        cVX9StringSpecificationOccupantFilter back(Words({"Building", "Cell:1 1"}));
+        cJNMemIStream in(out.GetData(), out.GetSize());
+        ASSERT_TRUE(back.Read(in));
+        EXPECT_EQ(in.GetAvailable(), 0u);
+        EXPECT_EQ(Found(back), r.expected);
+    }
+
+    // A damaged record is refused and leaves the filter as it was.
+    cVX9StringSpecificationOccupantFilter spec(Words({"Prop"}));
+    cJNMemOStream out;
+    ASSERT_TRUE(spec.Write(out));
+    for (uint32 size = 0; size < out.GetSize(); ++size) {
+        cVX9StringSpecificationOccupantFilter back(Words({"Flora"}));
+        cJNMemIStream in(out.GetData(), size);
+        EXPECT_FALSE(back.Read(in)) << size;
+        EXPECT_EQ(Found(back), (std::set<size_t>{4})) << size;
+    }
+}
+
+TEST_F(SpecificationQueries, WithoutAnOccupantManagerNothingIsFound) {
+    manager->Shutdown();
+    cVX9StringSpecificationOccupantFilter spec(Words({"Prop"}));
+    std::list<cIVX9Occupant*> found;
+    EXPECT_FALSE(spec.GetOccupantsByBBox(found, 0xFFFFFFFF));
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(VX9GetOccupantCountCommand()->CountOccupants(Words({"Prop"})), 0u);
 }
