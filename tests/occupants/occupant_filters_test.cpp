@@ -225,6 +225,61 @@ TEST_F(OccupantFilters, EveryKindSelectsTheSameSetAfterAReload) {
     }
 }
 
+TEST_F(OccupantFilters, RecordsAreLaidOutByteForByte) {
+    auto base = Held(new cVX9OccupantFilter);
+    auto def = Held(new cVX9DefaultOccupantFilter);
+    auto type = Held(new cVX9OccupantTypeFilter);
+    type->mType = kVX9OccupantTypeProp;
+    auto types = Held(new cVX9OccupantTypesFilter);
+    types->mTypes = {kVX9OccupantTypeFlora};
+    auto hashed = Held(new cVX9OccupantTypesFilterHashed);
+    hashed->mTypes = {2, 1};
+    auto realistic = Held(new cVX9RealisticOccupantFilter);
+    realistic->mShowEmptyLotBaseTextures = realistic->mShowSignsAndTextDecals = true;
+    auto network = Held(new cVX9NetworkOccupantFilter);
+    network->mNetworkMask = 0x40;
+    auto level = Held(new cVX9ViewLevelOccupantFilter);
+    level->mViewLevel = kVX9ViewLevelSubway;
+    auto groups = Held(new cVX9OccupantGroupOccupantFilter(0x5001u));
+    auto spec = Held(new cVX9StringSpecificationOccupantFilter(
+        std::vector<cJNString>{cJNString("Prop"), cJNString("Rect:0 0 64 64")}));
+    const struct {
+        cVX9OccupantFilter* filter;
+        uint32 clsid;
+        std::vector<uint8> bytes;
+    } rows[] = {
+        {base.get(), 0xa9c74dc9, {3, 0}},
+        {def.get(), 0xc9c75eae, {3, 0, 3, 0}},
+        {type.get(), 0xe9c75ed1, {3, 0, 3, 0, 0x1e, 0x82, 0x23, 0xa8}},
+        {types.get(), 0xe9c75ee8, {3, 0, 3, 0, 1, 0, 0, 0, 0x26, 0x89, 0x75, 0x74}},
+        {hashed.get(), 0xaa25cb90, {3, 0, 3, 0, 2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}},
+        {realistic.get(), 0x8a7a1c2c, {4, 0, 1, 0, 1, 3, 0, 3, 0}},
+        {network.get(), 0xeac3a3d2, {1, 0, 0x40, 0, 0, 0}},
+        {level.get(), 0xaac3c01d, {1, 0, 2}},
+        {groups.get(), 0xa9c74dca, {3, 0, 3, 0, 1, 0, 0, 0, 1, 0x50, 0, 0}},
+        {spec.get(),
+         0x0bceb6c2,
+         {2, 0,                                                          // version
+          0, 0, 0, 0, 0xff, 0xff, 0x7f, 0xff, 0, 0, 0, 0,                // (0, lowest, 0)
+          0, 0, 0x80, 0x42, 0xff, 0xff, 0x7f, 0x7f, 0, 0, 0x80, 0x42,    // (64, highest, 64)
+          1, 0, 0, 0, 0x1e, 0x82, 0x23, 0xa8, 0, 0, 0, 0, 0, 0, 0, 0}}, // types, groups, levels
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.filter->GetKWCLSID(), r.clsid);
+        cJNMemOStream out;
+        ASSERT_TRUE(r.filter->Write(out));
+        EXPECT_EQ(std::vector<uint8>(out.GetData(), out.GetData() + out.GetSize()), r.bytes)
+            << std::hex << r.clsid;
+        // Every shorter record is refused.
+        for (uint32 size = 0; size < r.bytes.size(); ++size) {
+            cJNAutoRefCount<cIKWSerializable> fresh;
+            ASSERT_TRUE(KWCOM()->GetClassObject(r.clsid, kIKWSerializableIID, fresh.AsPPVoidParam()));
+            cJNMemIStream in(r.bytes.data(), size);
+            EXPECT_FALSE(fresh->Read(in)) << std::hex << r.clsid << std::dec << " cut at " << size;
+        }
+    }
+}
+
 TEST_F(OccupantFilters, EmptyListsIncludeAllOrNothingAsEachKindSays) {
     cVX9OccupantTypesFilter types;
     cVX9OccupantTypesFilterHashed hashed;
