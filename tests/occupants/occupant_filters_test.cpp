@@ -280,6 +280,39 @@ TEST_F(OccupantFilters, RecordsAreLaidOutByteForByte) {
     }
 }
 
+TEST_F(OccupantFilters, EveryClassHasItsMakerAndClassIdFunctions) {
+    const struct {
+        cIKWUnknown* (*make)();
+        uint32 (*clsid)();
+        uint32 expected;
+    } rows[] = {
+        {&KWCOM_CreatecVX9OccupantFilter, &KWCOM_cVX9OccupantFilterCLSID, 0xa9c74dc9},
+        {&KWCOM_CreatecVX9DefaultOccupantFilter, &KWCOM_cVX9DefaultOccupantFilterCLSID, 0xc9c75eae},
+        {&KWCOM_CreatecVX9OccupantTypeFilter, &KWCOM_cVX9OccupantTypeFilterCLSID, 0xe9c75ed1},
+        {&KWCOM_CreatecVX9OccupantTypesFilter, &KWCOM_cVX9OccupantTypesFilterCLSID, 0xe9c75ee8},
+        {&KWCOM_CreatecVX9OccupantTypesFilterHashed, &KWCOM_cVX9OccupantTypesFilterHashedCLSID, 0xaa25cb90},
+        {&KWCOM_CreatecVX9RealisticOccupantFilter, &KWCOM_cVX9RealisticOccupantFilterCLSID, 0x8a7a1c2c},
+        {&KWCOM_CreatecVX9NetworkOccupantFilter, &KWCOM_cVX9NetworkOccupantFilterCLSID, 0xeac3a3d2},
+        {&KWCOM_CreatecVX9ViewLevelOccupantFilter, &KWCOM_cVX9ViewLevelOccupantFilterCLSID, 0xaac3c01d},
+        {&KWCOM_CreatecVX9StringSpecificationOccupantFilter, &KWCOM_cVX9StringSpecificationOccupantFilterCLSID,
+         0x0bceb6c2},
+        {&KWCOM_CreatecVX9OccupantGroupOccupantFilter, &KWCOM_cVX9OccupantGroupOccupantFilterCLSID, 0xa9c74dca},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.clsid(), r.expected);
+        cIKWUnknown* made = r.make();
+        cJNAutoRefCount<cIKWSerializable> serial;
+        ASSERT_TRUE(made->QueryInterface(kIKWSerializableIID, serial.AsPPVoidParam()));
+        EXPECT_EQ(serial->GetKWCLSID(), r.expected);
+        cJNAutoRefCount<cIVX9OccupantFilter> filter;
+        ASSERT_TRUE(made->QueryInterface(kIVX9OccupantFilterIID, filter.AsPPVoidParam()));
+        void* none = nullptr;
+        EXPECT_FALSE(made->QueryInterface(0x12345678, &none));
+        EXPECT_EQ(made->AddRef(), 3u) << "made with a count of 0; two faces held";
+        made->Release();
+    }
+}
+
 TEST_F(OccupantFilters, EmptyListsIncludeAllOrNothingAsEachKindSays) {
     cVX9OccupantTypesFilter types;
     cVX9OccupantTypesFilterHashed hashed;
