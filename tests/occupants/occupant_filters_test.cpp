@@ -280,6 +280,24 @@ TEST_F(OccupantFilters, RecordsAreLaidOutByteForByte) {
     }
 }
 
+TEST_F(OccupantFilters, AStoredCountBeyondTheRecordIsRefusedBeforeAnythingIsAllocated) {
+    const uint8 huge[] = {3, 0, 3, 0, 0xff, 0xff, 0xff, 0xff, 1, 0, 0, 0};
+    for (uint32 clsid : {0xe9c75ee8u, 0xaa25cb90u, 0xa9c74dcau}) {
+        cJNAutoRefCount<cIKWSerializable> fresh;
+        ASSERT_TRUE(KWCOM()->GetClassObject(clsid, kIKWSerializableIID, fresh.AsPPVoidParam()));
+        cJNMemIStream in(huge, sizeof huge);
+        EXPECT_FALSE(fresh->Read(in)) << std::hex << clsid;
+    }
+    cVX9StringSpecificationOccupantFilter spec(std::vector<cJNString>{cJNString("Prop")});
+    std::vector<uint8> record(2 + 24, 0);
+    record[0] = 2;
+    for (uint8 b : {0xff, 0xff, 0xff, 0x7f})
+        record.push_back(b);
+    cJNMemIStream in(record.data(), static_cast<uint32>(record.size()));
+    EXPECT_FALSE(spec.Read(in));
+    EXPECT_EQ(spec.mTypes, (std::vector<uint32>{kVX9OccupantTypeProp})) << "the filter is left as it was";
+}
+
 TEST_F(OccupantFilters, EveryClassHasItsMakerAndClassIdFunctions) {
     const struct {
         cIKWUnknown* (*make)();
