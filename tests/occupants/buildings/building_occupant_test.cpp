@@ -1,6 +1,9 @@
+// The building and foundation occupants: geometry, orientation, lights, names, their announcements
+// and their stored records.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,26 @@ std::vector<uint8> Stored(const cIKWSerializable& object) {
     cJNMemOStream out;
     EXPECT_TRUE(object.Write(out));
     return std::vector<uint8>(out.GetData(), out.GetData() + out.GetSize());
+}
+
+uint32 F32(float v) {
+    uint32 bits;
+    std::memcpy(&bits, &v, 4);
+    return bits;
+}
+
+// A field of a record: its offset from the record's end, its size (1 or 4 bytes) and its value,
+// little-endian.
+struct Field {
+    size_t fromEnd, size;
+    uint32 value;
+};
+
+void ExpectTail(const std::vector<uint8>& record, std::initializer_list<Field> fields) {
+    for (const Field& f : fields) {
+        const uint8* at = record.data() + record.size() - f.fromEnd;
+        EXPECT_EQ(f.size == 4 ? load_le32(at) : at[0], f.value) << "the field at end - " << f.fromEnd;
+    }
 }
 
 } // namespace
@@ -208,23 +231,16 @@ TEST_F(BuildingOccupant, StoredFormsRoundTripAndRefuseDamage) {
     EXPECT_EQ(own[4], 1);
     EXPECT_EQ(own[29], 3);
 
-    // Each field at its place: (offset from the end of the record, the little-endian bytes).
-    const auto f32 = [](float v) {
-        uint32 bits;
-        std::memcpy(&bits, &v, 4);
-        return bits;
-    };
-    const struct {
-        size_t fromEnd, size;
-        uint32 value;
-    } fields[] = {
-        {34, 4, 0xABCD},  {30, 1, 1},       {29, 4, f32(1)}, {25, 4, f32(2)}, {21, 4, f32(3)},
-        {17, 4, f32(40)}, {13, 4, f32(50)}, {9, 4, f32(60)}, {5, 1, 3},       {4, 4, f32(0.5f)},
-    };
-    for (const auto& f : fields) {
-        const uint8* at = bytes.data() + bytes.size() - f.fromEnd;
-        EXPECT_EQ(f.size == 4 ? load_le32(at) : at[0], f.value) << "field at end - " << f.fromEnd;
-    }
+    ExpectTail(bytes, {{34, 4, 0xABCD},
+                       {30, 1, 1},
+                       {29, 4, F32(1)},
+                       {25, 4, F32(2)},
+                       {21, 4, F32(3)},
+                       {17, 4, F32(40)},
+                       {13, 4, F32(50)},
+                       {9, 4, F32(60)},
+                       {5, 1, 3},
+                       {4, 4, F32(0.5f)}});
 
     cJNAutoRefCount<cVX9BuildingOccupant> back(new cVX9BuildingOccupant);
     cJNMemIStream in(bytes.data(), static_cast<uint32>(bytes.size()));
@@ -264,17 +280,16 @@ TEST_F(BuildingOccupant, StoredFormsRoundTripAndRefuseDamage) {
     const std::vector<uint8> plinth = Stored(*foundation);
     EXPECT_EQ(plinth[0], 2) << "version 2";
     // type, maximum height, position, size, usage, orientation close the record.
-    const struct {
-        size_t fromEnd, size;
-        uint32 value;
-    } plinthFields[] = {
-        {34, 4, 77},      {30, 4, f32(30.5f)}, {26, 4, f32(7)}, {22, 4, f32(8)}, {18, 4, f32(9)},
-        {14, 4, f32(10)}, {10, 4, f32(11)},    {6, 4, f32(12)}, {2, 1, 5},       {1, 1, 1},
-    };
-    for (const auto& f : plinthFields) {
-        const uint8* at = plinth.data() + plinth.size() - f.fromEnd;
-        EXPECT_EQ(f.size == 4 ? load_le32(at) : at[0], f.value) << "field at end - " << f.fromEnd;
-    }
+    ExpectTail(plinth, {{34, 4, 77},
+                        {30, 4, F32(30.5f)},
+                        {26, 4, F32(7)},
+                        {22, 4, F32(8)},
+                        {18, 4, F32(9)},
+                        {14, 4, F32(10)},
+                        {10, 4, F32(11)},
+                        {6, 4, F32(12)},
+                        {2, 1, 5},
+                        {1, 1, 1}});
     cJNAutoRefCount<cVX9FoundationOccupant> copy(new cVX9FoundationOccupant);
     cJNMemIStream plinthIn(plinth.data(), static_cast<uint32>(plinth.size()));
     ASSERT_TRUE(copy->Read(plinthIn));
