@@ -257,6 +257,12 @@ TEST_F(OccupantManager, RemoveOccupantsByFilterAndType) {
     EXPECT_TRUE(manager->RemoveOccupants(&none, true, 0));
     EXPECT_TRUE(Delivered().empty());
     EXPECT_TRUE(manager->RemoveOccupants(kVX9OccupantTypeFlora, false, 5));
+    Deliver();
+    ASSERT_EQ(messages.seen.size(), 2u);
+    EXPECT_EQ(messages.seen[0].occupant, static_cast<void*>(static_cast<cIVX9Occupant*>(b.get())))
+        << "removed in cell order: b's first cell comes first";
+    EXPECT_EQ(messages.seen[1].occupant, static_cast<void*>(static_cast<cIVX9Occupant*>(c.get())));
+    EXPECT_EQ(messages.seen[1].extra, 5u);
     EXPECT_EQ(Delivered(), (std::vector<uint32>{kVX9MsgOccupantRemoved, kVX9MsgOccupantRemoved}));
     EXPECT_EQ(Occupied(), (Cells{{64, 64}}));
     EXPECT_EQ(Held(b.get()), 1u);
