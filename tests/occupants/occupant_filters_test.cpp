@@ -554,7 +554,10 @@ TEST_F(SpecificationQueries, BoxQueriesSelectTheSameOccupantsAfterAReload) {
 }
 
 TEST_F(SpecificationQueries, WithoutAnOccupantManagerNothingIsFound) {
+    EXPECT_EQ(KWGetCommandSetServices().occupants, VX9GetOccupantCountCommand())
+        << "a running manager answers the occupant-count command";
     manager->Shutdown();
+    EXPECT_EQ(KWGetCommandSetServices().occupants, nullptr) << "and takes it away when it stops";
     cVX9StringSpecificationOccupantFilter spec(Words({"Prop"}));
     std::list<cIVX9Occupant*> found;
     EXPECT_FALSE(spec.GetOccupantsByBBox(found, 0xFFFFFFFF));
