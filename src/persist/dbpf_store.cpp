@@ -131,9 +131,12 @@ bool cKWDBPFStore::Open(bool write) {
     } else if (write && (length <= configuredStart || mLastError == eDBPFError::kNotADatabase)) {
         // An empty file, or one that holds no database: it becomes an empty database. A file that
         // is a database but a damaged one is refused instead, so that opening it cannot wipe it.
+        // An empty file held nothing: its new header needs no commit of its own, the first flush
+        // commits it with what it points at. Over a file that held something, it is committed now.
+        const bool wasEmpty = length <= configuredStart;
         mStart = configuredStart;
         Reset();
-        if (!WriteEmptyHeaderRecord())
+        if (!WriteEmptyHeaderRecord(!wasEmpty))
             error = eDBPFError::kWriteFailed;
     } else {
         error = length > configuredStart ? mLastError : eDBPFError::kNotADatabase;
@@ -622,12 +625,12 @@ bool cKWDBPFStore::ShouldCompactDatabase() {
 // ---------------------------------------------------------------------------------------------
 // Flushing
 
-bool cKWDBPFStore::WriteEmptyHeaderRecord() {
+bool cKWDBPFStore::WriteEmptyHeaderRecord(bool commit) {
     mHeader = DBPFMakeEmptyHeader(mNextUserMajor, mNextUserMinor, gClock.load()());
     uint8 bytes[kDBPFHeaderSize];
     DBPFEncodeHeader(mHeader, bytes);
     return WriteFileSpan(bytes, 0, kDBPFHeaderSize) && SetFileLength(mStart + kDBPFHeaderSize) &&
-           mFile->Sync();
+           (!commit || mFile->Sync());
 }
 
 bool cKWDBPFStore::WriteHeaderRecord() {

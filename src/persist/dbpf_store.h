@@ -141,7 +141,7 @@ private:
     bool ReadIndexRecord(uint64 fileLength);
     bool ReadHoleRecord(uint64 fileLength);
     bool ReadCompressedSetRecord();
-    bool WriteEmptyHeaderRecord();
+    bool WriteEmptyHeaderRecord(bool commit);
     bool WriteHeaderRecord();
     bool WriteCompressedSetRecord();
     bool WriteIndexRecord();

@@ -93,7 +93,22 @@ void cVX9COMSerializer::Reset() {
     mLastClass = nullptr;
     mLastClassId = 0;
     mIds.Clear();
+    // Each release touches its object: ask for the ones a few places ahead early.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < dense.size(); ++i) {
+        if (i + kAhead < dense.size())
+            __builtin_prefetch(dense[i + kAhead].object.get(), 1);
+        dense[i].object = nullptr;
+    }
     dense.clear();
+    for (auto& [classId, info] : classes) {
+        auto& objects = info.saveObjects;
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (i + kAhead < objects.size())
+                __builtin_prefetch(objects[i + kAhead].get(), 1);
+            objects[i] = nullptr;
+        }
+    }
     classes.clear();
     mNextId = 1;
     mMode = kVX9SerializerClosed;
@@ -272,10 +287,11 @@ bool cVX9COMSerializer::WriteClassPass(uint32 classId, cClassInfo& info, uint32&
         if (info.written + kAhead < info.saveObjects.size())
             __builtin_prefetch(info.saveObjects[info.written + kAhead].get());
         const uint32 id = info.order[info.written];
-        cJNAutoRefCount<cIKWSerializable> object(info.saveObjects[info.written]);
+        // Held by the list until the serializer closes.
+        cIKWSerializable* object = info.saveObjects[info.written];
         const uint32 start = record.GetPosition();
         const uint8 header[kEntryHeaderSize] = {};
-        if (!record.SetFieldVoid(header, kEntryHeaderSize))
+        if (!info.saveRecord->Put(header, kEntryHeaderSize))
             return false;
         bool written = false;
         try {
