@@ -293,8 +293,12 @@ int32 refpack(const uint8* source, int32 length, uint8* destination, int32 windo
             while (c >= lowest && depth-- != 0) {
                 const uint32 cand = uint32(c);
                 c = link[cand & linkMask];
-                if (c >= lowest)
+                // The walk is bound by memory latency: ask early for the next candidate's link
+                // and bytes.
+                if (c >= lowest) {
+                    __builtin_prefetch(&link[uint32(c) & linkMask]);
                     __builtin_prefetch(s + uint32(c) + bestLength);
+                }
                 // A candidate is chosen only when it is longer than the best so far and saves
                 // more bytes over its command. A copy at distance d costs at least 2, 3 or 4
                 // command bytes, so the candidate must match every byte up to `need`: test that
