@@ -137,13 +137,16 @@ cVX9COMSerializer::cClassInfo* cVX9COMSerializer::FindClass(uint32 classId) {
 
 namespace {
 
-// Objects made one after the other mostly lie one after the other and refer to one another in that
-// order: within a stretch of addresses as large as the table, slots follow the addresses (so such
-// look-ups hit memory already in the cache), and each stretch starts at a scrambled slot.
+// Objects made one after the other mostly lie one after the other and are met in that order: the
+// slots of the addresses of one 4 KiB block follow the addresses (so such look-ups find the table's
+// memory in the cache), and each block's slots start at a multiplicative hash of the block. A run of
+// taken slots is thus at most a block long unless blocks happen to meet, whatever the addresses.
+constexpr uint32 kAddressBlockBits = 8; // in 16-byte steps; the table has at least 2^10 slots
+
 inline std::size_t AddressHash(const void* p, uint32 bits) {
     const uint64 x = uint64(reinterpret_cast<std::uintptr_t>(p)) >> 4;
-    const uint64 mask = (uint64(1) << bits) - 1;
-    return std::size_t((x + (x >> bits) * 0x9E3779B97F4A7C15ull) & mask);
+    const uint64 block = ((x >> kAddressBlockBits) * 0x9E3779B97F4A7C15ull) >> (64 - (bits - kAddressBlockBits));
+    return std::size_t((block << kAddressBlockBits) | (x & ((uint64(1) << kAddressBlockBits) - 1)));
 }
 
 } // namespace
