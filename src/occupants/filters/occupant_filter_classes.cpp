@@ -5,8 +5,11 @@
 #include "occupants/filters/group_occupant_filters.h"
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/filters/view_occupant_filters.h"
+#include "occupants/flora/vx9_flora_occupant.h"
+#include "occupants/lots/vx9_lot_base_texture_occupant.h"
 #include "occupants/manager/occupant_manager_classes.h"
 #include "occupants/vx9_occupant.h"
+#include "occupants/walls/vx9_lot_retaining_wall_occupant.h"
 
 namespace {
 
@@ -53,6 +56,9 @@ bool VX9RegisterOccupantClasses() {
         cJNCOMDllDirector::tPlainFactory make;
     } classes[] = {
         {kVX9OccupantCLSID, &KWCOM_CreatecVX9Occupant},
+        {kVX9FloraOccupantCLSID, &KWCOM_CreatecVX9FloraOccupant},
+        {kVX9LotBaseTextureOccupantCLSID, &KWCOM_CreatecVX9LotBaseTextureOccupant},
+        {kVX9LotRetainingWallOccupantCLSID, &KWCOM_CreatecVX9LotRetainingWallOccupant},
         {kVX9OccupantFilterCLSID, &KWCOM_CreatecVX9OccupantFilter},
         {kVX9DefaultOccupantFilterCLSID, &KWCOM_CreatecVX9DefaultOccupantFilter},
         {kVX9OccupantTypeFilterCLSID, &KWCOM_CreatecVX9OccupantTypeFilter},

@@ -16,6 +16,7 @@ cIKWUnknown* KWCOM_CreatecVX9ViewLevelOccupantFilter();
 cIKWUnknown* KWCOM_CreatecVX9StringSpecificationOccupantFilter();
 cIKWUnknown* KWCOM_CreatecVX9OccupantGroupOccupantFilter();
 
-// Registers the occupant base and every filter class with the game's director. Safe to call more
+// Registers the occupant base, the flora, lot base texture and retaining wall occupants and every
+// filter class with the game's director. Safe to call more
 // than once; true when every class was taken over.
 bool VX9RegisterOccupantClasses();

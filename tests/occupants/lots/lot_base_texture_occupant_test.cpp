@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/game_class_ids.h"
+#include "occupants/city_fakes.h"
+#include "occupants/filters/vx9_occupant_filter.h"
+#include "occupants/lots/vx9_cell_texture_model.h"
+#include "occupants/lots/vx9_lot_base_texture_occupant.h"
+#include "util/io/jn_mem_stream.h"
+#include "util/system/jn_random.h"
+
+namespace {
+
+using Entry = cIVX9LotBaseTextureOccupant::LotBaseTextureSpecification;
+
+Entry E(uint8 x, uint8 z, uint32 texture = 0x100, uint8 alpha = 255, uint8 frame = 0) {
+    Entry e;
+    e.textureId = texture;
+    e.x = x;
+    e.z = z;
+    e.alpha = alpha;
+    e.frame = frame;
+    return e;
+}
+
+class LotTextures : public occtest::CityWorld {
+protected:
+    LotTextures() { cVX9LotBaseTextureOccupant::ClearFrameCounts(); }
+    ~LotTextures() override { cVX9LotBaseTextureOccupant::ClearFrameCounts(); }
+
+    cJNAutoRefCount<cVX9LotBaseTextureOccupant> NewOccupant() {
+        cJNAutoRefCount<cIVX9LotBaseTextureOccupant> face;
+        EXPECT_TRUE(KWCOM()->GetClassObject(kVX9LotBaseTextureOccupantCLSID, kIVX9LotBaseTextureOccupantIID,
+                                            face.AsPPVoidParam()));
+        return static_cast<cVX9LotBaseTextureOccupant*>(face.get());
+    }
+    static void Set(cVX9LotBaseTextureOccupant& o, const std::vector<Entry>& entries, bool* changed = nullptr) {
+        o.SetTextureSpecification(entries.data(), static_cast<uint32>(entries.size()), changed);
+    }
+    // The occupant's cell texture models, in order.
+    static std::vector<cVX9CellTextureModel*> Models(cVX9LotBaseTextureOccupant& o) {
+        std::vector<cVX9CellTextureModel*> out;
+        auto* placeable = static_cast<occtest::TestPlaceable*>(o.GetPlaceableObject());
+        if (placeable)
+            for (cIKWUnknown* m : placeable->models)
+                out.push_back(static_cast<cVX9CellTextureModel*>(static_cast<cY3DModelInstanceBasic*>(m)));
+        return out;
+    }
+    static std::vector<float> Box(cIVX9Occupant& o) {
+        float min[3], max[3];
+        o.GetBoundingBox(min, max);
+        return {min[0], min[1], min[2], max[0], max[1], max[2]};
+    }
+};
+
+TEST_F(LotTextures, TheSameCellsUpdateTheirModelsInPlaceOtherCellsRebuildThem) {
+    const struct {
+        const char* what;
+        std::vector<Entry> next;
+        bool kept;
+    } cases[] = {
+        {"same cells, same order", {E(3, 4, 0x300), E(4, 4, 0x400)}, true},
+        {"same cells, other order", {E(4, 4, 0x400), E(3, 4, 0x300)}, true},
+        {"one cell", {E(3, 4, 0x300)}, false},
+        {"a different cell", {E(3, 4, 0x300), E(5, 4, 0x400)}, false},
+        {"one cell more", {E(3, 4), E(4, 4), E(5, 4)}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto o = NewOccupant();
+        Set(*o, {E(3, 4, 0x100), E(4, 4, 0x200)});
+        o->SetFlag(kVX9OccupantFlagModelsInRenderer); // shown: the models are made
+        auto* placeable = static_cast<occtest::TestPlaceable*>(o->GetPlaceableObject());
+        ASSERT_EQ(placeable, nullptr) << "no placeable object yet: nothing to show";
+        o->LoadModels(true);
+        placeable = static_cast<occtest::TestPlaceable*>(o->GetPlaceableObject());
+        ASSERT_NE(placeable, nullptr);
+        EXPECT_TRUE(placeable->visible);
+        const std::vector<cVX9CellTextureModel*> before = Models(*o);
+        ASSERT_EQ(before.size(), 2u);
+        ASSERT_EQ(placeable->added, 2u);
+
+        Set(*o, c.next);
+        const std::vector<cVX9CellTextureModel*> after = Models(*o);
+        ASSERT_EQ(after.size(), o->GetEntries().size());
+        if (c.kept)
+            EXPECT_EQ(after, before);
+        EXPECT_EQ(placeable->added, c.kept ? 2u : 2u + c.next.size());
+        // Model i always shows entry i.
+        for (size_t i = 0; i < after.size(); ++i)
+            EXPECT_EQ(after[i]->GetEntry(), o->GetEntries()[i]) << i;
+        std::vector<VX9Point<int32>> cells;
+        EXPECT_EQ(o->GetCellCoverage(cells, nullptr), static_cast<int32>(c.next.size()));
+    }
+}
+
+TEST_F(LotTextures, ShowingMakesTheModelsOnceAndMarksThemMadeForEveryRotationAndZoom) {
+    auto o = NewOccupant();
+    Set(*o, {E(1, 1), E(2, 1)});
+    o->GetOrCreatePlaceableObject();
+    o->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    auto* placeable = static_cast<occtest::TestPlaceable*>(o->GetPlaceableObject());
+    EXPECT_EQ(placeable->models.size(), 2u);
+    EXPECT_EQ(placeable->rotations, 0xFu);
+    EXPECT_EQ(placeable->zooms, 0x1Fu);
+    o->ClearFlag(kVX9OccupantFlagModelsInRenderer);
+    o->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    EXPECT_EQ(placeable->models.size(), 2u) << "made once";
+    o->Init();
+    o->Shutdown();
+    EXPECT_TRUE(placeable->models.empty()) << "shutting down drops the models";
+}
+
+TEST_F(LotTextures, RandomFramesComeFromTheTexturesFrameCount) {
+    textures.Add(0x500 + 4, 1); // one frame (found through the zoom-4 record)
+    textures.Add(0x600, 8);     // eight frames (only the plain record)
+    cVX9LotBaseTextureOccupant::Random().Seed(1234);
+    auto o = NewOccupant();
+    std::vector<Entry> entries;
+    for (uint8 i = 0; i < 32; ++i)
+        entries.push_back(E(i, 0, i % 2 ? 0x600 : 0x500, 255, Entry::kRandomFrame));
+    entries.push_back(E(40, 0, 0x999, 255, Entry::kRandomFrame)); // no such texture: one frame
+    entries.push_back(E(41, 0, 0x600, 255, 6));                   // a given frame is kept
+    Set(*o, entries);
+    std::vector<uint8> frames;
+    for (const Entry& e : o->GetEntries())
+        frames.push_back(e.frame);
+    std::set<uint8> multi;
+    for (size_t i = 0; i < 32; ++i) {
+        if (i % 2)
+            multi.insert(frames[i]);
+        else
+            EXPECT_EQ(frames[i], 0) << i;
+    }
+    EXPECT_GT(multi.size(), 2u);
+    EXPECT_LT(*multi.rbegin(), 8);
+    EXPECT_EQ(frames[32], 0);
+    EXPECT_EQ(frames[33], 6);
+
+    // The same seed gives the same frames.
+    cVX9LotBaseTextureOccupant::Random().Seed(1234);
+    auto again = NewOccupant();
+    Set(*again, entries);
+    for (size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(again->GetEntries()[i].frame, frames[i]) << i;
+}
+
+TEST_F(LotTextures, CoverageTellsOpaqueCells) {
+    auto o = NewOccupant();
+    Set(*o, {E(3, 4, 0x100, 128), E(3, 4, 0x200, 255), E(5, 5, 0x100, 200)});
+    bool opaque = false;
+    EXPECT_TRUE(o->IsCellCovered(3, 4, &opaque));
+    EXPECT_TRUE(opaque);
+    EXPECT_TRUE(o->IsCellCovered(5, 5, &opaque));
+    EXPECT_FALSE(opaque);
+    EXPECT_FALSE(o->IsCellCovered(4, 4, &opaque));
+    std::vector<VX9Point<int32>> cells;
+    std::vector<bool> opaques;
+    EXPECT_EQ(o->GetCellCoverage(cells, &opaques), 3);
+    EXPECT_EQ(cells, (std::vector<VX9Point<int32>>{{3, 4}, {3, 4}, {5, 5}}));
+    EXPECT_EQ(opaques, (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(LotTextures, TextureCoordinatesFollowRotationAndMirror) {
+    const struct {
+        uint8 rotation, mirror;
+        float uv[4][2];
+    } cases[] = {
+        {0, 0, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}}, {1, 0, {{0, 1}, {0, 0}, {1, 1}, {1, 0}}},
+        {2, 0, {{1, 1}, {0, 1}, {1, 0}, {0, 0}}}, {3, 0, {{1, 0}, {1, 1}, {0, 0}, {0, 1}}},
+        {1, 1, {{1, 1}, {1, 0}, {0, 1}, {0, 0}}}, {0, 1, {{1, 0}, {0, 0}, {1, 1}, {0, 1}}},
+    };
+    for (const auto& c : cases) {
+        cJNAutoRefCount<cVX9CellTextureModel> model(new cVX9CellTextureModel);
+        Entry e = E(2, 2);
+        e.rotation = c.rotation;
+        e.mirror = c.mirror;
+        model->Init(e);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(model->GetVertex(i).uv[0], c.uv[i][0]) << int(c.rotation) << int(c.mirror) << i;
+            EXPECT_EQ(model->GetVertex(i).uv[1], c.uv[i][1]) << int(c.rotation) << int(c.mirror) << i;
+            EXPECT_EQ(model->GetCornerUV(i)[0], c.uv[i][0]);
+        }
+    }
+}
+
+TEST_F(LotTextures, DrawTypesFollowCombineModeAlphaAndTexture) {
+    textures.Add(0x700, 1, true);  // a texture with alpha
+    textures.Add(0x800, 1, false); // an opaque one
+    const struct {
+        uint32 texture;
+        uint8 alpha, combine;
+        cVX9CellTextureModel::DrawType type;
+    } cases[] = {
+        {0x800, 200, 255, cVX9CellTextureModel::kDrawTranslucent},
+        {0x800, 255, 0, cVX9CellTextureModel::kDrawCombine},
+        {0x800, 255, 255, cVX9CellTextureModel::kDrawOpaque},
+        {0x700, 255, 255, cVX9CellTextureModel::kDrawTranslucent},
+    };
+    for (const auto& c : cases) {
+        cJNAutoRefCount<cVX9CellTextureModel> model(new cVX9CellTextureModel);
+        Entry e = E(1, 1, c.texture, c.alpha);
+        e.combineMode = c.combine;
+        model->Init(e);
+        EXPECT_TRUE(model->LoadTextures(2)) << "falls back to the plain record";
+        EXPECT_NE(model->GetTextureBinding(), nullptr);
+        EXPECT_EQ(model->GetDrawType(), c.type) << c.texture << " " << int(c.alpha) << " " << int(c.combine);
+    }
+    cJNAutoRefCount<cVX9CellTextureModel> missing(new cVX9CellTextureModel);
+    missing->Init(E(1, 1, 0x999));
+    EXPECT_FALSE(missing->LoadTextures(0));
+    EXPECT_EQ(missing->GetTextureBinding(), nullptr);
+}
+
+TEST_F(LotTextures, AFlatLotLiesAtItsLevelOtherCellsFollowTheTerrain) {
+    AddLot(3, 4, 4, 4, 50.0f, true);
+    terrain.vertices[{3, 4}] = 40;
+    terrain.vertices[{4, 5}] = 61;
+    terrain.vertices[{6, 4}] = 70;
+    auto o = NewOccupant();
+    bool changed = false;
+    Set(*o, {E(3, 4), E(4, 4)}, &changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(Box(*o), (std::vector<float>{48.1f, 50.0f, 64.1f, 79.9f, 50.1f, 79.9f}));
+    float centre[3];
+    o->GetPosition(centre);
+    EXPECT_FLOAT_EQ(centre[1], 50.05f);
+    o->LoadModels(false);
+    cVX9CellTextureModel* flat = Models(*o)[0];
+    EXPECT_TRUE(flat->IsFlat());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(flat->GetVertex(i).position[1], 50.0f);
+    float min[3], max[3];
+    flat->GetWorldBounds(min, max);
+    EXPECT_EQ(min[1], 48.0f);
+    EXPECT_EQ(max[1], 52.0f);
+    flat->SetupVertices(false, true, nullptr, nullptr);
+    EXPECT_EQ(flat->GetVertex(0).color[0], 10) << "lit colour on a flat cell";
+    EXPECT_EQ(flat->GetVertex(0).color[3], 255);
+
+    // Beside the lot: the terrain of the cells.
+    auto ground = NewOccupant();
+    Set(*ground, {E(5, 4), E(5, 5)});
+    EXPECT_EQ(Box(*ground), (std::vector<float>{80.1f, 0.0f, 64.1f, 95.9f, 70.0f, 95.9f}));
+    ground->LoadModels(false);
+    cVX9CellTextureModel* slope = Models(*ground)[0];
+    EXPECT_FALSE(slope->IsFlat());
+    EXPECT_EQ(slope->GetVertex(1).position[1], 70.0f) << "corner (6, 4)";
+    slope->GetWorldBounds(min, max);
+    EXPECT_EQ(min[1], -2.0f);
+    EXPECT_EQ(max[1], 72.0f);
+
+    // A change of the terrain under it.
+    terrain.vertices[{6, 4}] = 90;
+    ground->UpdateVertexAltitudes(false, false, &changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(Box(*ground)[4], 90.0f);
+    ground->UpdateVertexAltitudes(true, false, &changed);
+    EXPECT_FALSE(changed);
+}
+
+TEST_F(LotTextures, NoEntriesChangeNothing) {
+    auto o = NewOccupant();
+    Set(*o, {E(3, 4)});
+    const std::vector<float> box = Box(*o);
+    bool changed = true;
+    o->SetTextureSpecification(nullptr, 0, &changed);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(Box(*o), box);
+    EXPECT_EQ(o->GetEntries().size(), 1u);
+}
+
+TEST_F(LotTextures, TheRecordKeepsEveryEntryAndADamagedOneIsRefused) {
+    auto o = NewOccupant();
+    o->SetUsage(-5);
+    Entry odd = E(7, 9, 0xCAFE, 77, 3);
+    odd.rotation = 2;
+    odd.mirror = 1;
+    odd.red = 1;
+    odd.green = 2;
+    odd.blue = 3;
+    odd.combineMode = 4;
+    Set(*o, {E(7, 8), odd});
+    ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
+    cJNMemOStream out;
+    ASSERT_TRUE(o->Write(out));
+    auto back = NewOccupant();
+    cJNMemIStream in(out.GetData(), out.GetSize());
+    ASSERT_TRUE(back->Read(in));
+    EXPECT_EQ(in.GetAvailable(), 0u);
+    EXPECT_EQ(back->GetEntries(), o->GetEntries());
+    EXPECT_EQ(back->GetUsage(), -5);
+    EXPECT_EQ(Box(*back), Box(*o));
+    EXPECT_EQ(back->GetType(), kVX9OccupantTypeLotBaseTexture);
+
+    // Damaged: another version, a count the record cannot hold, a cut record.
+    const std::vector<uint8> bytes(out.GetData(), out.GetData() + out.GetSize());
+    const size_t countAt = bytes.size() - 2 * cVX9LotBaseTextureOccupant::kStoredEntryBytes - 4;
+    auto withCount = [&](uint32 n) {
+        std::vector<uint8> b = bytes;
+        for (int i = 0; i < 4; ++i)
+            b[countAt + i] = static_cast<uint8>(n >> (8 * i));
+        return b;
+    };
+    std::vector<uint8> v1 = bytes;
+    v1[0] = 1;
+    const std::vector<std::vector<uint8>> damaged = {
+        v1, withCount(3), withCount(0xFFFFFFFF), std::vector<uint8>(bytes.begin(), bytes.end() - 1)};
+    for (const auto& record : damaged) {
+        auto fresh = NewOccupant();
+        Set(*fresh, {E(1, 1)});
+        cJNMemIStream damagedIn(record.data(), static_cast<uint32>(record.size()));
+        EXPECT_FALSE(fresh->Read(damagedIn));
+        EXPECT_EQ(fresh->GetEntries().size(), 1u);
+        EXPECT_EQ(fresh->GetEntries()[0].x, 1);
+    }
+    // A shorter count reads fewer entries and leaves bytes over: the record is whole, so it reads.
+    auto one = NewOccupant();
+    const std::vector<uint8> shorter = withCount(1);
+    cJNMemIStream shortIn(shorter.data(), static_cast<uint32>(shorter.size()));
+    EXPECT_TRUE(one->Read(shortIn));
+    EXPECT_EQ(one->GetEntries().size(), 1u);
+    manager->RemoveOccupant(o.get(), true, 0);
+}
+
+} // namespace
