@@ -21,6 +21,11 @@ constexpr uint32 kCopyPieceSize = 16384;
 // The write buffer of a writable file whose buffering was not set: records are written one after
 // the other at the end of the file, and a buffer of this size turns them into few system writes.
 constexpr uint32 kStoreWriteBufferSize = 65536;
+// Reads of at least this many bytes (whole records) go straight into the caller's memory rather
+// than through the file's read buffer piece by piece; below kMaxDirectRead, which one system read
+// always delivers whole.
+constexpr uint32 kDirectReadSize = 65536;
+constexpr uint32 kMaxDirectRead = 0x40000000;
 constexpr uint64 kMaxFilePosition = 0xFFFFFFFEull;
 
 // Clears a flag when the scope ends.
@@ -447,7 +452,17 @@ bool cKWDBPFStore::ReadFileSpan(void* buffer, uint32 offset, uint32 length) {
     // Allocated bytes not written yet read as zeros, as they would from the extended file.
     if (uint64(position) + length > mWrittenLength && !ExtendToLength())
         return false;
-    return MoveTo(position) && mFile->Read(buffer, length);
+    if (!MoveTo(position))
+        return false;
+    uint32 readSize = 0;
+    uint32 writeSize = 0;
+    if (length >= kDirectReadSize && length <= kMaxDirectRead && mFile->GetBuffering(readSize, writeSize) &&
+        readSize != 0 && mFile->SetBuffering(0, writeSize)) {
+        const bool ok = mFile->Read(buffer, length);
+        mFile->SetBuffering(readSize, writeSize);
+        return ok;
+    }
+    return mFile->Read(buffer, length);
 }
 
 bool cKWDBPFStore::ReadFileSpanWithCount(void* buffer, uint32 offset, uint32& length) {
