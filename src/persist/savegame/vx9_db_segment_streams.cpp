@@ -221,6 +221,12 @@ bool cVX9DBSegmentIStream::Open(cIVX9DBSegment* segment, const cKWPersistResourc
 }
 
 bool cVX9DBSegmentIStream::OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record) {
+    // Open on it already (the serializer reads object after object through one record): only the
+    // error state starts afresh.
+    if (record && mMemory == record && mSegment == segment && mOwnRecord) {
+        mGood = true;
+        return true;
+    }
     if (!OpenOnRecord(segment, static_cast<cIKWPersistDBSerialRecord*>(record)))
         return false;
     mMemory = record;

@@ -18,10 +18,11 @@ cVX9MemoryRecord::cVX9MemoryRecord(Block block, uint32 begin, uint32 end)
     SetAccessFlags(kKWPersistRecordAccessRead);
 }
 
-bool cVX9MemoryRecord::SetWindow(Block block, uint32 begin, uint32 end) {
+bool cVX9MemoryRecord::SetWindow(const Block& block, uint32 begin, uint32 end) {
     if (mWritable || !block)
         return false;
-    mBlock = std::move(block);
+    if (mBlock != block)
+        mBlock = block;
     const auto size = static_cast<uint32>(mBlock->size());
     mEnd = end <= size ? end : size;
     mBegin = begin <= mEnd ? begin : mEnd;

@@ -59,7 +59,7 @@ public:
     }
     // A read-only record moved to another window (of another block), positioned at its start, its
     // error state cleared.
-    bool SetWindow(Block block, uint32 begin, uint32 end);
+    bool SetWindow(const Block& block, uint32 begin, uint32 end);
 
 private:
     Block mBlock;
