@@ -10,6 +10,7 @@
 #include "occupants/lots/vx9_lot_base_texture_occupant.h"
 #include "util/io/jn_mem_stream.h"
 #include "util/system/jn_random.h"
+#include "view/vx9_view3d_win_interface.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ protected:
                                             face.AsPPVoidParam()));
         return static_cast<cVX9LotBaseTextureOccupant*>(face.get());
     }
-    static void Set(cVX9LotBaseTextureOccupant& o, const std::vector<Entry>& entries, bool* changed = nullptr) {
+    static void Set(cVX9LotBaseTextureOccupant& o, const std::vector<Entry>& entries,
+                    bool* changed = nullptr) {
         o.SetTextureSpecification(entries.data(), static_cast<uint32>(entries.size()), changed);
     }
     // The occupant's cell texture models, in order.
@@ -94,6 +96,78 @@ TEST_F(LotTextures, TheSameCellsUpdateTheirModelsInPlaceOtherCellsRebuildThem) {
         std::vector<VX9Point<int32>> cells;
         EXPECT_EQ(o->GetCellCoverage(cells, nullptr), static_cast<int32>(c.next.size()));
     }
+}
+
+// The city view's filter, as the occupant asks it.
+class FilterView : public occtest::Static<cIVX9View3DWin> {
+public:
+    bool GetGlobalEffectTriggerState(uint32) const override { return false; }
+    bool IsOccupantInViewFilter(cIVX9Occupant*) const override { return includes; }
+    bool includes = true;
+};
+
+TEST_F(LotTextures, ShownModelsTellTheRendererOfEveryUpdateAsTheViewFilterAllows) {
+    FilterView view;
+    QP::spView3D = &view;
+    auto o = NewOccupant();
+    Set(*o, {E(3, 4, 0x100), E(4, 4, 0x200)});
+    ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
+    o->GetOrCreatePlaceableObject();
+    o->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    const std::vector<cVX9CellTextureModel*> models = Models(*o);
+    ASSERT_EQ(models.size(), 2u);
+    for (cVX9CellTextureModel* m : models)
+        renderer.inserted.insert(static_cast<cY3DModelInstanceBasic*>(m));
+
+    // Entries for the same cells: each model is changed in place.
+    Set(*o, {E(4, 4, 0x201), E(3, 4, 0x101)});
+    EXPECT_EQ(renderer.changes, 2);
+    EXPECT_EQ(renderer.moves, 0);
+    EXPECT_EQ(models[0]->GetEntry().textureId, 0x101u) << "model i shows entry i, which took its cell";
+
+    // Terrain follow-ups move the models: forced, or refiled after the box changed; else nothing.
+    o->UpdateVertexAltitudes(false, true, nullptr);
+    EXPECT_EQ(renderer.moves, 2);
+    o->UpdateVertexAltitudes(true, false, nullptr);
+    EXPECT_EQ(renderer.moves, 2) << "the box did not change";
+    terrain.vertices[{4, 4}] = 30;
+    bool changed = false;
+    o->UpdateVertexAltitudes(false, false, &changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(renderer.moves, 2) << "neither forced nor asked to refile";
+    terrain.vertices[{4, 4}] = 60;
+    o->UpdateVertexAltitudes(true, false, &changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(renderer.moves, 4);
+    float min[3], max[3];
+    models[0]->GetWorldBounds(min, max);
+    EXPECT_EQ(max[1], 62.0f) << "the models follow the terrain too";
+
+    // A view filter that leaves the occupant out takes its models out of the renderer.
+    view.includes = false;
+    Set(*o, {E(3, 4, 0x102), E(4, 4, 0x202)});
+    EXPECT_TRUE(renderer.inserted.empty());
+    EXPECT_EQ(renderer.changes, 2);
+
+    // Models that are not shown are brought up to date without the renderer.
+    view.includes = true;
+    o->ClearFlag(kVX9OccupantFlagModelsInRenderer);
+    Set(*o, {E(3, 4, 0x103), E(4, 4, 0x203)});
+    EXPECT_EQ(renderer.changes, 2);
+    EXPECT_EQ(models[0]->GetEntry().textureId, 0x103u);
+
+    // Rebuilt models take their visibility from the view filter and the shown flag.
+    auto* placeable = static_cast<occtest::TestPlaceable*>(o->GetPlaceableObject());
+    o->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    placeable->visible = false;
+    Set(*o, {E(3, 4), E(5, 4)});
+    EXPECT_TRUE(placeable->visible);
+    view.includes = false;
+    placeable->visible = false;
+    Set(*o, {E(6, 4)});
+    EXPECT_FALSE(placeable->visible) << "left as it was: the filter leaves the occupant out";
+    manager->RemoveOccupant(o.get(), true, 0);
+    QP::spView3D = nullptr;
 }
 
 TEST_F(LotTextures, ShowingMakesTheModelsOnceAndMarksThemMadeForEveryRotationAndZoom) {
@@ -295,8 +369,18 @@ TEST_F(LotTextures, TheRecordKeepsEveryEntryAndADamagedOneIsRefused) {
     EXPECT_EQ(Box(*back), Box(*o));
     EXPECT_EQ(back->GetType(), kVX9OccupantTypeLotBaseTexture);
 
-    // Damaged: another version, a count the record cannot hold, a cut record.
+    // The end of the record: usage, entry count, then per entry the texture id and ten bytes.
     const std::vector<uint8> bytes(out.GetData(), out.GetData() + out.GetSize());
+    const std::vector<uint8> tail{0xFB,                   // usage -5
+                                  0x02, 0x00, 0x00, 0x00, // two entries
+                                  0x00, 0x01, 0x00, 0x00, 7, 8, 0, 0, 255, 255, 255, 255, 255, 0,
+                                  0xFE, 0xCA, 0x00, 0x00, 7, 9, 2, 1, 1,   2,   3,   77,  4,   3};
+    EXPECT_EQ(bytes[0], 2);
+    EXPECT_EQ(bytes[1], 0);
+    ASSERT_GT(bytes.size(), tail.size() + 24);
+    EXPECT_EQ(std::vector<uint8>(bytes.end() - tail.size(), bytes.end()), tail);
+
+    // Damaged: another version, a count the record cannot hold, a cut record.
     const size_t countAt = bytes.size() - 2 * cVX9LotBaseTextureOccupant::kStoredEntryBytes - 4;
     auto withCount = [&](uint32 n) {
         std::vector<uint8> b = bytes;
@@ -306,8 +390,8 @@ TEST_F(LotTextures, TheRecordKeepsEveryEntryAndADamagedOneIsRefused) {
     };
     std::vector<uint8> v1 = bytes;
     v1[0] = 1;
-    const std::vector<std::vector<uint8>> damaged = {
-        v1, withCount(3), withCount(0xFFFFFFFF), std::vector<uint8>(bytes.begin(), bytes.end() - 1)};
+    const std::vector<std::vector<uint8>> damaged = {v1, withCount(3), withCount(0xFFFFFFFF),
+                                                     std::vector<uint8>(bytes.begin(), bytes.end() - 1)};
     for (const auto& record : damaged) {
         auto fresh = NewOccupant();
         Set(*fresh, {E(1, 1)});
