@@ -138,12 +138,7 @@ void cVX9CellTextureModel::SetupVertices(bool positions, bool lighting, cIVX9Ter
         top += 2.0f;
         if (!(top > bottom))
             top = bottom + 0.1f;
-        mBoxMin[0] = x * kCell + 0.1f;
-        mBoxMin[1] = bottom;
-        mBoxMin[2] = z * kCell + 0.1f;
-        mBoxMax[0] = (x + 1) * kCell - 0.1f;
-        mBoxMax[1] = top;
-        mBoxMax[2] = (z + 1) * kCell - 0.1f;
+        VX9LotCellBox(x, z, x, z, bottom, top, mBoxMin, mBoxMax);
     }
     if (lighting && mFlat) {
         if (!lightingManager)

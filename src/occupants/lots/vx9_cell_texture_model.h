@@ -19,6 +19,19 @@ inline constexpr uint32 kIVX9CellTextureModelIID = 0xA9E2831D;
 inline constexpr uint32 kVX9LotTextureType = 0x7AB50E44;
 inline constexpr uint32 kVX9LotTextureGroup = 0x0986135E;
 
+// The box over the city cells (x0, z0)-(x1, z1), 0.1 inside their outer edges, from `bottom` to
+// `top` high.
+inline void VX9LotCellBox(int32 x0, int32 z0, int32 x1, int32 z1, float bottom, float top, float min[3],
+                          float max[3]) {
+    constexpr float kCell = 16.0f;
+    min[0] = x0 * kCell + 0.1f;
+    min[1] = bottom;
+    min[2] = z0 * kCell + 0.1f;
+    max[0] = (x1 + 1) * kCell - 0.1f;
+    max[1] = top;
+    max[2] = (z1 + 1) * kCell - 0.1f;
+}
+
 class cIVX9CellTextureModel : public cIKWUnknown {
 public:
     using Entry = cIVX9LotBaseTextureOccupant::LotBaseTextureSpecification;
