@@ -26,6 +26,13 @@ protected:
         }
         return wall;
     }
+    // A levelled lot (10, 20)-(11, 22) at 100 on flat ground at 0 with its wall filed; the wall.
+    cJNAutoRefCount<Wall> WalledLot(occtest::FakeLot*& lot) {
+        terrain.flat = 0.0f;
+        lot = &AddLot(10, 20, 11, 22, 100.0f, true);
+        EXPECT_TRUE(Wall::AddRetainingWallOccupant(lot, true));
+        return WallAt(*lot);
+    }
     static std::vector<int32> Fingerprints(cIVX9LotRetainingWallOccupant& wall) {
         int32 f[4];
         wall.GetEdgeHashArray(f);
@@ -121,10 +128,8 @@ TEST_F(RetainingWalls, NothingIsFiledWhenNoWallIsNeededOrItsTypeCannotLoad) {
 }
 
 TEST_F(RetainingWalls, WallsWhoseTypeGivesNoTexturesTakeTheDefaultWallExemplars) {
-    terrain.flat = 0.0f;
-    occtest::FakeLot& lot = AddLot(10, 20, 11, 22, 100.0f, true);
-    ASSERT_TRUE(Wall::AddRetainingWallOccupant(&lot, true));
-    auto wall = WallAt(lot);
+    occtest::FakeLot* lot = nullptr;
+    auto wall = WalledLot(lot);
     ASSERT_TRUE(wall);
     const auto modelOfEdge0 = [&](std::vector<uint32>& ids, float& repeat) {
         Wall::AddRetainingWallModels(wall.get(), false, false);
@@ -198,11 +203,10 @@ TEST_F(RetainingWalls, TheFingerprintSeesEveryVertexAndTheNeighbours) {
 }
 
 TEST_F(RetainingWalls, UpdatesRebuildOnlyTheEdgesThatChanged) {
-    terrain.flat = 0.0f;
-    occtest::FakeLot& lot = AddLot(10, 20, 11, 22, 100.0f, true);
-    ASSERT_TRUE(Wall::AddRetainingWallOccupant(&lot, true));
-    auto wall = WallAt(lot);
+    occtest::FakeLot* walled = nullptr;
+    auto wall = WalledLot(walled);
     ASSERT_TRUE(wall);
+    occtest::FakeLot& lot = *walled;
     Wall::AddRetainingWallModels(wall.get(), true, true);
     auto* placeable = static_cast<occtest::TestPlaceable*>(wall->GetPlaceableObject());
     ASSERT_NE(placeable, nullptr);
