@@ -71,17 +71,22 @@ bool VX9ScanningIterator::Next() {
     case 0:
         state = 1;
         return true;
-    default:
-        x += static_cast<int32>(step);
-        if (x > x2) {
-            x = x1;
-            z += static_cast<int32>(step);
-            if (z > z2) {
-                state = 2;
-                return false;
-            }
+    default: {
+        // Worked out wide: a position at the end of the int32 range passes it instead of wrapping.
+        const int64 nextX = int64(x) + step;
+        if (nextX <= x2) {
+            x = static_cast<int32>(nextX);
+            return true;
+        }
+        const int64 nextZ = int64(z) + step;
+        x = x1;
+        z = static_cast<int32>(std::min<int64>(nextZ, INT32_MAX));
+        if (nextZ > z2) {
+            state = 2;
+            return false;
         }
         return true;
+    }
     }
 }
 
@@ -286,6 +291,10 @@ void cVX9PropDeveloper::IdleDevelopment() {
 // ---- Developing a tract ----
 
 void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
+    // A tract whose cells lie beyond the int32 range (a scan read from a damaged record) holds none.
+    constexpr int32 kLastTract = INT32_MAX / kTractCells - 1;
+    if (tx < 0 || tz < 0 || tx > kLastTract || tz > kLastTract)
+        return;
     const VX9Rect<int32> cells(tx * kTractCells, tz * kTractCells, tx * kTractCells + kTractCells - 1,
                                tz * kTractCells + kTractCells - 1);
     // Requesters may add or remove themselves from inside a call: the development works on the list
@@ -547,9 +556,14 @@ bool cVX9PropDeveloper::DoMessage(cIKWMessage2* message) {
     if (!standard)
         return type != kVX9MsgAnimationTick;
     switch (type) {
-    case kVX9MsgLotStateChanged:
-        OnLotStateChanged(static_cast<cIVX9Lot*>(standard->GetVoid1()));
+    case kVX9MsgLotStateChanged: {
+        // The lot posts a copy of itself as the message's object.
+        cJNAutoRefCount<cIVX9Lot> copy;
+        if (cIKWUnknown* object = standard->GetIKWUnknown())
+            object->QueryInterface(kIVX9LotIID, copy.AsPPVoidParam());
+        OnLotStateChanged(copy);
         break;
+    }
     case kVX9MsgOccupantInserted:
         if (standard->GetData3() == kVX9OccupantTypeProp)
             mTimers.OnPropInserted(OccupantOf(standard));

@@ -8,6 +8,7 @@
 #include "framework/core/qp_pointers.h"
 #include "model3d/y3d_texture_binding.h"
 #include "render/vx9_lighting_manager_interface.h"
+#include "render/vx9_renderer_interface.h"
 #include "terrain/lnd_terrain_interface.h"
 
 cJNFastAllocator<cVX9CellTextureModel> cVX9CellTextureModel::sAllocator;
@@ -25,6 +26,34 @@ constexpr float kRotationUV[4][4][2] = {
 };
 
 } // namespace
+
+// Five switches, an integer, a switch, four integers, the alpha reference, two integers.
+const int32 cVX9CellTextureModel::kOpaqueStateArguments[14] = {1, 1, 1, 0, 0, 1, 0, 3, -1, -1, -1, -1, 1, -1};
+const int32 cVX9CellTextureModel::kTranslucentStateArguments[14] = {1, 1, 1, 1, 1, 1, 0,
+                                                                    3, 4, 5, 4, 0, 1, -1};
+const int32 cVX9CellTextureModel::kCombineStateArguments[14] = {1, 0, 1, 0, 1, 1, 0, 1, 4, 5, -1, -1, -1, -1};
+
+cVX9CellTextureModel::RenderStates& cVX9CellTextureModel::States() {
+    static RenderStates states;
+    return states;
+}
+
+bool cVX9CellTextureModel::SetUpRenderStates() {
+    RenderStates& states = States();
+    if (states.setUp)
+        return true;
+    cIVX93DRender* services = QP::spRenderer;
+    if (!services)
+        return false; // tried again by the next model initialised
+    RenderStates packed;
+    if (!services->PackRenderState(kOpaqueStateArguments, packed.opaque) ||
+        !services->PackRenderState(kTranslucentStateArguments, packed.translucent) ||
+        !services->PackRenderState(kCombineStateArguments, packed.combine))
+        return false;
+    packed.setUp = true;
+    states = packed;
+    return true;
+}
 
 cVX9CellTextureModel::~cVX9CellTextureModel() {
     if (mBinding)
@@ -52,12 +81,14 @@ uint32 cVX9CellTextureModel::Release() {
 }
 
 cKWPersistResourceKey cVX9CellTextureModel::TextureKey(uint32 textureId, int32 zoom) {
-    return {kVX9LotTextureType, kVX9LotTextureGroup, zoom < 0 ? textureId : textureId + static_cast<uint32>(zoom)};
+    return {kVX9LotTextureType, kVX9LotTextureGroup,
+            zoom < 0 ? textureId : textureId + static_cast<uint32>(zoom)};
 }
 
 void cVX9CellTextureModel::Init(const Entry& entry) {
     mValid = true;
     mEntry = entry;
+    SetUpRenderStates();
     mProperties = kModelInstanceProperties;
     SetupVertices(true, false, nullptr, nullptr);
 }
@@ -85,7 +116,8 @@ void cVX9CellTextureModel::SetupVertices(bool positions, bool lighting, cILNDTer
             std::fill(h, h + 4, lot->GetAltitude());
             bottom = top = h[0];
         } else {
-            if (!terrain || !terrain->GetCellCornerAltitudes(static_cast<uint32>(x), static_cast<uint32>(z), h))
+            if (!terrain ||
+                !terrain->GetCellCornerAltitudes(static_cast<uint32>(x), static_cast<uint32>(z), h))
                 std::fill(h, h + 4, 0.0f);
             bottom = *std::min_element(h, h + 4);
             top = *std::max_element(h, h + 4);
@@ -106,12 +138,7 @@ void cVX9CellTextureModel::SetupVertices(bool positions, bool lighting, cILNDTer
         top += 2.0f;
         if (!(top > bottom))
             top = bottom + 0.1f;
-        mBoxMin[0] = x * kCell + 0.1f;
-        mBoxMin[1] = bottom;
-        mBoxMin[2] = z * kCell + 0.1f;
-        mBoxMax[0] = (x + 1) * kCell - 0.1f;
-        mBoxMax[1] = top;
-        mBoxMax[2] = (z + 1) * kCell - 0.1f;
+        VX9LotCellBox(x, z, x, z, bottom, top, mBoxMin, mBoxMax);
     }
     if (lighting && mFlat) {
         if (!lightingManager)
@@ -178,6 +205,51 @@ void cVX9CellTextureModel::DoZoomChange(int32 zoom) {
 void cVX9CellTextureModel::DoRotationChange(int32 rotation) {
     SetupVertices(false, true, nullptr, nullptr);
     mRotation = static_cast<uint8>(rotation);
+}
+
+bool cVX9CellTextureModel::PrepareDraw(int32 zoom, int32 rotation, bool pass, bool translucency,
+                                       const float light[3], bool halveMode3, DrawSetup& setup,
+                                       DrawResult& result) {
+    result = kDrawn;
+    setup = DrawSetup{};
+    if (pass)
+        return false;
+    if (zoom != mZoom)
+        DoZoomChange(zoom);
+    if (rotation != mRotation)
+        DoRotationChange(rotation);
+    if (!mBinding)
+        return false;
+    const DrawType type = GetDrawType();
+    if (type != kDrawOpaque && !translucency) {
+        result = kDeferred;
+        return false;
+    }
+    setup.binding = mBinding;
+    cY3DTextureBindingInfo info;
+    cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
+    const uint32 frames = factory && factory->GetBindingInfo(mBinding, &info) ? info.frameCount : 1;
+    setup.frame = mEntry.frame < frames ? mEntry.frame : 0;
+    const RenderStates& states = States();
+    if (type == kDrawCombine) {
+        setup.combine = true;
+        setup.renderState = states.combine;
+        std::copy(states.combiner, states.combiner + 7, setup.combiner);
+        setup.combiner[0] = mEntry.combineMode;
+        const uint8 rgb[3] = {mEntry.red, mEntry.green, mEntry.blue};
+        for (int i = 0; i < 3; ++i)
+            setup.textureColor[i] = rgb[i] * (light ? light[i] : 1.0f) / 255.0f;
+        setup.textureColor[3] = mEntry.alpha / 255.0f;
+        if (mEntry.combineMode == kCombineModeNeedingFallback && halveMode3) {
+            setup.combiner[0] = 1;
+            setup.textureColor[3] *= 0.5f;
+        }
+    } else {
+        setup.renderState = type == kDrawOpaque ? states.opaque : states.translucent;
+    }
+    setup.flat = mFlat;
+    setup.quadAlpha = mEntry.alpha / 255.0f;
+    return true;
 }
 
 uint32 cVX9CellTextureModel::GetSortValue() const {

@@ -22,8 +22,6 @@ cJNFastAllocator<cVX9LotBaseTextureOccupant> cVX9LotBaseTextureOccupant::sAlloca
 
 namespace {
 
-constexpr float kCell = 16.0f;
-
 std::unordered_map<uint32, uint32>& FrameCounts() {
     static std::unordered_map<uint32, uint32> counts;
     return counts;
@@ -115,7 +113,8 @@ bool cVX9LotBaseTextureOccupant::IsCellCovered(int32 x, int32 z, bool* opaque) c
     return covered;
 }
 
-void cVX9LotBaseTextureOccupant::SetTextureSpecification(const Entry* entries, uint32 count, bool* boxChanged) {
+void cVX9LotBaseTextureOccupant::SetTextureSpecification(const Entry* entries, uint32 count,
+                                                         bool* boxChanged) {
     if (boxChanged)
         *boxChanged = false;
     if (count == 0 || !entries)
@@ -201,12 +200,7 @@ void cVX9LotBaseTextureOccupant::CalculateBoundingBox(bool* boxChanged) {
             if (!(top > bottom))
                 top = bottom + 0.1f;
         }
-        min[0] = x0 * kCell + 0.1f;
-        min[1] = bottom;
-        min[2] = z0 * kCell + 0.1f;
-        max[0] = (x1 + 1) * kCell - 0.1f;
-        max[1] = top;
-        max[2] = (z1 + 1) * kCell - 0.1f;
+        VX9LotCellBox(x0, z0, x1, z1, bottom, top, min, max);
     }
     bool changed = false;
     for (int i = 0; i < 3; ++i) {
@@ -300,7 +294,8 @@ void cVX9LotBaseTextureOccupant::GetBoundingBox(float min[3], float max[3]) cons
 }
 
 void cVX9LotBaseTextureOccupant::SetAllFlags(uint32 flags) {
-    const bool showing = (flags & kVX9OccupantFlagModelsInRenderer) && !IsFlagSet(kVX9OccupantFlagModelsInRenderer);
+    const bool showing =
+        (flags & kVX9OccupantFlagModelsInRenderer) && !IsFlagSet(kVX9OccupantFlagModelsInRenderer);
     if (showing) {
         if (cIVX93DPlaceableObject* placeable = GetPlaceableObject()) {
             LoadModels(false);
@@ -325,8 +320,8 @@ bool cVX9LotBaseTextureOccupant::Write(cIKWOStream& stream) const {
     stream.SetUint32(static_cast<uint32>(mEntries.size()));
     for (const Entry& e : mEntries) {
         stream.SetUint32(e.textureId);
-        const uint8 bytes[10] = {e.x,     e.z,   e.rotation, e.mirror,      e.red,
-                                 e.green, e.blue, e.alpha,   e.combineMode, e.frame};
+        const uint8 bytes[10] = {e.x,     e.z,    e.rotation, e.mirror,      e.red,
+                                 e.green, e.blue, e.alpha,    e.combineMode, e.frame};
         for (uint8 b : bytes)
             stream.SetUint8(b);
     }

@@ -325,6 +325,9 @@ bool cVX9PropTimers::OnAnimationTick(uint32 elapsedUs) {
         return true;
     mTickTime = 0;
     const uint32 count = static_cast<uint32>(mNightProps.size());
+    // Props placed after a switch over none began (or a stored batch of 0) still get switched.
+    if (mBatchSize == 0)
+        mBatchSize = (count + 7) / 8;
     // A stored batch size may be anything; the sum must not wrap.
     uint32 end = static_cast<uint32>(std::min<uint64>(uint64(mSwitchProgress) + mBatchSize, 0xFFFFFFFFu));
     const bool night = mPendingSwitch == kSwitchToNight;

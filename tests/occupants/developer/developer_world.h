@@ -136,7 +136,7 @@ public:
 class TestLot final : public cIVX9Lot {
 public:
     DEVTEST_FIXED_LIFETIME
-    bool QueryInterface(uint32 iid, void** out) override { return false; }
+    bool QueryInterface(uint32 iid, void** out) override { return AnswerOnly(this, iid, kIVX9LotIID, out); }
     void GetLocation(int32& ox, int32& oz) const override {
         ox = x;
         oz = z;

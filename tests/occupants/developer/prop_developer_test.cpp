@@ -94,6 +94,40 @@ TEST(PropAllocation, RemainderGoesRoundFromIndexOneSkippingEmptyShares) {
         EXPECT_EQ(VX9AllocateProps(c.target, c.shares), c.allocation) << "target " << c.target;
 }
 
+TEST(PropDeveloperScan, StepsRowByRowAndEndsPastTheLastRowEvenAtTheEdgeOfTheRange) {
+    const struct {
+        const char* what;
+        VX9ScanningIterator scan;
+        std::vector<std::pair<int32, int32>> visits; // the positions stepped to, until there is none
+    } cases[] = {
+        {"two by two from (0, 0)", {0, 0, 0, 1, 0, 0, 1, 1}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+        {"one tract", {0, 0, 0, 1, 0, 0, 0, 0}, {{0, 0}}},
+        {"a stored position at the end of the range",
+         {1, INT32_MAX - 1, INT32_MAX - 1, 1, INT32_MAX - 1, INT32_MAX - 1, INT32_MAX, INT32_MAX},
+         {{INT32_MAX, INT32_MAX - 1}, {INT32_MAX - 1, INT32_MAX}, {INT32_MAX, INT32_MAX}}},
+        {"finished", {2, 0, 0, 1, 0, 0, 3, 3}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VX9ScanningIterator scan = c.scan;
+        std::vector<std::pair<int32, int32>> visits;
+        while (scan.Next() && visits.size() < 10)
+            visits.emplace_back(scan.x, scan.z);
+        EXPECT_EQ(visits, c.visits);
+        EXPECT_EQ(scan.state, 2);
+    }
+    // Resetting starts over at (0, 0), or finishes at once when (0, 0) lies outside.
+    VX9ScanningIterator inside{2, 5, 5, 1, 0, 0, 7, 7};
+    inside.Reset();
+    EXPECT_EQ(inside.state, 0);
+    EXPECT_EQ(inside.x, 0);
+    EXPECT_EQ(inside.z, 0);
+    VX9ScanningIterator outside{1, 5, 5, 1, 1, 0, 7, 7};
+    outside.Reset();
+    EXPECT_EQ(outside.state, 2);
+    EXPECT_FALSE(outside.Next());
+}
+
 // ---- Developing tracts ----
 
 TEST_F(PropDeveloperTest, AHalfOccupiedLotOfTenSlotsGetsFiveWealthMatchedProps) {
@@ -256,6 +290,10 @@ TEST_F(PropDeveloperTest, IdleMessagesWalkTheTractsAndStartOverAfterTheLast) {
     idle();
     EXPECT_EQ(recorder->asked[16].left, 0);
     EXPECT_EQ(recorder->asked[16].top, 0);
+    // Tracts whose cells lie beyond the int32 range (a damaged scan) hold nothing to develop.
+    for (const auto& [tx, tz] : {std::pair{INT32_MAX / 8, 0}, std::pair{0, INT32_MAX}, std::pair{-1, 0}})
+        developer->DevelopTract(tx, tz);
+    EXPECT_EQ(recorder->asked.size(), 17u);
     developer->RemovePropRequester(recorder);
 }
 
@@ -290,7 +328,11 @@ TEST_F(PropDeveloperTest, ALotThatBecomesUnlivableLosesItsOptionalPropsAtOnceAnd
 
     TestLot copy = lot;
     copy.livable = false;
-    auto message = MakeMessage(kVX9MsgLotStateChanged, 0, 0, 0, 0, static_cast<cIVX9Lot*>(&copy));
+    // The lot's copy comes as the message's object (a pointer word alone is not read).
+    auto bare = MakeMessage(kVX9MsgLotStateChanged, 0, 0, 0, 0, static_cast<cIVX9Lot*>(&copy));
+    developer->DoMessage(bare);
+    EXPECT_EQ(propManager.Count(&lot), 4u);
+    auto message = MakeMessage(kVX9MsgLotStateChanged, 0, 0, 0, 0, nullptr, static_cast<cIVX9Lot*>(&copy));
     messages.seen.clear();
     developer->DoMessage(message);
     EXPECT_EQ(propManager.Count(&lot), 1u);

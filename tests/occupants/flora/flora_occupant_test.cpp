@@ -18,7 +18,8 @@ protected:
     // A plant made through the object model by its class id.
     cJNAutoRefCount<cVX9FloraOccupant> NewPlant() {
         cJNAutoRefCount<cIVX9FloraOccupant> face;
-        EXPECT_TRUE(KWCOM()->GetClassObject(kVX9FloraOccupantCLSID, kIVX9FloraOccupantIID, face.AsPPVoidParam()));
+        EXPECT_TRUE(
+            KWCOM()->GetClassObject(kVX9FloraOccupantCLSID, kIVX9FloraOccupantIID, face.AsPPVoidParam()));
         return static_cast<cVX9FloraOccupant*>(face.get());
     }
     std::vector<float> Box(cIVX9Occupant& o) {
@@ -106,8 +107,20 @@ TEST_F(Flora, TheRecordKeepsEveryFieldAndADamagedOneChangesNothing) {
     EXPECT_EQ(tag, 0x55u);
     EXPECT_TRUE(back->IsFlagSet(kVX9OccupantFlagFlora));
 
-    // Version 2, and every cut short of the whole record, are refused with the plant unchanged.
+    // After the version and the occupant base: type, position, dates, state, orientation, lot tag.
     std::vector<uint8> bytes(out.GetData(), out.GetData() + out.GetSize());
+    const std::vector<uint8> tail{0x01, 0xEF, 0xCD, 0xAB, // flora type
+                                  0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x10, 0xC0,
+                                  0x00, 0x00, 0x40, 0x40,                         // 1.5, -2.25, 3
+                                  0x90, 0x23, 0x0B, 0x00, 0x0B, 0x24, 0x0B, 0x00, // 730000, 730123
+                                  0xFD, 0xFE,                                     // -3, 0xFE
+                                  0x55, 0x00, 0x00, 0x00};                        // lot tag
+    ASSERT_GT(bytes.size(), tail.size() + 2);
+    EXPECT_EQ(bytes[0], 3);
+    EXPECT_EQ(bytes[1], 0);
+    EXPECT_EQ(std::vector<uint8>(bytes.end() - tail.size(), bytes.end()), tail);
+
+    // Version 2, and every cut short of the whole record, are refused with the plant unchanged.
     std::vector<uint8> v2 = bytes;
     v2[0] = 2;
     std::vector<std::vector<uint8>> damaged = {v2};

@@ -8,8 +8,10 @@
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/lots/vx9_cell_texture_model.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant.h"
+#include "render/vx9_renderer_interface.h"
 #include "util/io/jn_mem_stream.h"
 #include "util/system/jn_random.h"
+#include "view/vx9_view3d_win_interface.h"
 
 namespace {
 
@@ -36,7 +38,8 @@ protected:
                                             face.AsPPVoidParam()));
         return static_cast<cVX9LotBaseTextureOccupant*>(face.get());
     }
-    static void Set(cVX9LotBaseTextureOccupant& o, const std::vector<Entry>& entries, bool* changed = nullptr) {
+    static void Set(cVX9LotBaseTextureOccupant& o, const std::vector<Entry>& entries,
+                    bool* changed = nullptr) {
         o.SetTextureSpecification(entries.data(), static_cast<uint32>(entries.size()), changed);
     }
     // The occupant's cell texture models, in order.
@@ -94,6 +97,78 @@ TEST_F(LotTextures, TheSameCellsUpdateTheirModelsInPlaceOtherCellsRebuildThem) {
         std::vector<VX9Point<int32>> cells;
         EXPECT_EQ(o->GetCellCoverage(cells, nullptr), static_cast<int32>(c.next.size()));
     }
+}
+
+// The city view's filter, as the occupant asks it.
+class FilterView : public occtest::Static<cIVX9View3DWin> {
+public:
+    bool GetGlobalEffectTriggerState(uint32) const override { return false; }
+    bool IsOccupantInViewFilter(cIVX9Occupant*) const override { return includes; }
+    bool includes = true;
+};
+
+TEST_F(LotTextures, ShownModelsTellTheRendererOfEveryUpdateAsTheViewFilterAllows) {
+    FilterView view;
+    QP::spView3D = &view;
+    auto o = NewOccupant();
+    Set(*o, {E(3, 4, 0x100), E(4, 4, 0x200)});
+    ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
+    o->GetOrCreatePlaceableObject();
+    o->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    const std::vector<cVX9CellTextureModel*> models = Models(*o);
+    ASSERT_EQ(models.size(), 2u);
+    for (cVX9CellTextureModel* m : models)
+        renderer.inserted.insert(static_cast<cY3DModelInstanceBasic*>(m));
+
+    // Entries for the same cells: each model is changed in place.
+    Set(*o, {E(4, 4, 0x201), E(3, 4, 0x101)});
+    EXPECT_EQ(renderer.changes, 2);
+    EXPECT_EQ(renderer.moves, 0);
+    EXPECT_EQ(models[0]->GetEntry().textureId, 0x101u) << "model i shows entry i, which took its cell";
+
+    // Terrain follow-ups move the models: forced, or refiled after the box changed; else nothing.
+    o->UpdateVertexAltitudes(false, true, nullptr);
+    EXPECT_EQ(renderer.moves, 2);
+    o->UpdateVertexAltitudes(true, false, nullptr);
+    EXPECT_EQ(renderer.moves, 2) << "the box did not change";
+    terrain.vertices[{4, 4}] = 30;
+    bool changed = false;
+    o->UpdateVertexAltitudes(false, false, &changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(renderer.moves, 2) << "neither forced nor asked to refile";
+    terrain.vertices[{4, 4}] = 60;
+    o->UpdateVertexAltitudes(true, false, &changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(renderer.moves, 4);
+    float min[3], max[3];
+    models[0]->GetWorldBounds(min, max);
+    EXPECT_EQ(max[1], 62.0f) << "the models follow the terrain too";
+
+    // A view filter that leaves the occupant out takes its models out of the renderer.
+    view.includes = false;
+    Set(*o, {E(3, 4, 0x102), E(4, 4, 0x202)});
+    EXPECT_TRUE(renderer.inserted.empty());
+    EXPECT_EQ(renderer.changes, 2);
+
+    // Models that are not shown are brought up to date without the renderer.
+    view.includes = true;
+    o->ClearFlag(kVX9OccupantFlagModelsInRenderer);
+    Set(*o, {E(3, 4, 0x103), E(4, 4, 0x203)});
+    EXPECT_EQ(renderer.changes, 2);
+    EXPECT_EQ(models[0]->GetEntry().textureId, 0x103u);
+
+    // Rebuilt models take their visibility from the view filter and the shown flag.
+    auto* placeable = static_cast<occtest::TestPlaceable*>(o->GetPlaceableObject());
+    o->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    placeable->visible = false;
+    Set(*o, {E(3, 4), E(5, 4)});
+    EXPECT_TRUE(placeable->visible);
+    view.includes = false;
+    placeable->visible = false;
+    Set(*o, {E(6, 4)});
+    EXPECT_FALSE(placeable->visible) << "left as it was: the filter leaves the occupant out";
+    manager->RemoveOccupant(o.get(), true, 0);
+    QP::spView3D = nullptr;
 }
 
 TEST_F(LotTextures, ShowingMakesTheModelsOnceAndMarksThemMadeForEveryRotationAndZoom) {
@@ -214,6 +289,114 @@ TEST_F(LotTextures, DrawTypesFollowCombineModeAlphaAndTexture) {
     EXPECT_EQ(missing->GetTextureBinding(), nullptr);
 }
 
+// The renderer as far as the cell texture models use it: packing render states.
+class PackingServices : public occtest::FakeRenderer {
+public:
+    bool PackRenderState(const int32 arguments[14], uint64& packed) override {
+        packs.emplace_back(arguments, arguments + 14);
+        packed = 100 + packs.size(); // 101 opaque, 102 translucent, 103 combine
+        return true;
+    }
+    std::vector<std::vector<int32>> packs;
+};
+
+TEST_F(LotTextures, RenderStatesArePackedOnceAndEachDrawTakesItsStateTextureAndColour) {
+    cVX9CellTextureModel::ForgetRenderStates();
+    cJNAutoRefCount<cVX9CellTextureModel> early(new cVX9CellTextureModel);
+    early->Init(E(1, 1));
+    EXPECT_FALSE(cVX9CellTextureModel::GetRenderStates().setUp) << "no services yet: nothing packed";
+
+    PackingServices services;
+    QP::spRenderer = &services;
+    cJNAutoRefCount<cVX9CellTextureModel> first(new cVX9CellTextureModel);
+    first->Init(E(1, 1));
+    cJNAutoRefCount<cVX9CellTextureModel> second(new cVX9CellTextureModel);
+    second->Init(E(2, 1));
+    QP::spRenderer = nullptr;
+    const std::vector<std::vector<int32>> arguments{
+        {1, 1, 1, 0, 0, 1, 0, 3, -1, -1, -1, -1, 1, -1}, // opaque
+        {1, 1, 1, 1, 1, 1, 0, 3, 4, 5, 4, 0, 1, -1},     // translucent
+        {1, 0, 1, 0, 1, 1, 0, 1, 4, 5, -1, -1, -1, -1},  // combine
+    };
+    EXPECT_EQ(services.packs, arguments) << "packed once, for the first model";
+    const auto& states = cVX9CellTextureModel::GetRenderStates();
+    EXPECT_TRUE(states.setUp);
+    EXPECT_EQ(std::vector<uint8>(states.combiner, states.combiner + 7),
+              (std::vector<uint8>{0, 0, 2, 0x21, 1, 0, 3}));
+
+    textures.Add(0x700, 1, true); // with alpha
+    textures.Add(0x800 + 2, 4);   // four frames at zoom 2
+    textures.Add(0x800, 1);       // the plain record
+    const float light[3] = {0.5f, 1.0f, 1.0f};
+    const struct {
+        const char* what;
+        uint32 texture;
+        uint8 alpha, combine, frame;
+        bool pass, translucency, halve;
+        bool draws;
+        cVX9CellTextureModel::DrawResult result;
+        uint64 state;
+        uint8 mode;
+        float textureAlpha;
+        uint32 frameDrawn;
+    } cases[] = {
+        {"opaque", 0x800, 255, 255, 2, false, false, false, true, cVX9CellTextureModel::kDrawn, 101, 0, 1, 2},
+        {"a frame past the count", 0x800, 255, 255, 9, false, false, false, true,
+         cVX9CellTextureModel::kDrawn, 101, 0, 1, 0},
+        {"the other pass", 0x800, 255, 255, 0, true, true, false, false, cVX9CellTextureModel::kDrawn, 0, 0,
+         1, 0},
+        {"no texture", 0x999, 255, 255, 0, false, true, false, false, cVX9CellTextureModel::kDrawn, 0, 0, 1,
+         0},
+        {"translucent, waits", 0x800, 200, 255, 0, false, false, false, false,
+         cVX9CellTextureModel::kDeferred, 0, 0, 1, 0},
+        {"translucent", 0x800, 200, 255, 0, false, true, false, true, cVX9CellTextureModel::kDrawn, 102, 0, 1,
+         0},
+        {"texture alpha", 0x700, 255, 255, 0, false, true, false, true, cVX9CellTextureModel::kDrawn, 102, 0,
+         1, 0},
+        {"combine, waits", 0x800, 255, 0, 0, false, false, false, false, cVX9CellTextureModel::kDeferred, 0,
+         0, 1, 0},
+        {"combine", 0x800, 102, 3, 0, false, true, false, true, cVX9CellTextureModel::kDrawn, 103, 3, 0.4f,
+         0},
+        {"combine 3 on a driver without it", 0x800, 102, 3, 0, false, true, true, true,
+         cVX9CellTextureModel::kDrawn, 103, 1, 0.2f, 0},
+        {"combine 2 on that driver", 0x800, 102, 2, 0, false, true, true, true, cVX9CellTextureModel::kDrawn,
+         103, 2, 0.4f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cJNAutoRefCount<cVX9CellTextureModel> model(new cVX9CellTextureModel);
+        Entry e = E(1, 1, c.texture, c.alpha, c.frame);
+        e.combineMode = c.combine;
+        e.red = 255;
+        e.green = 51;
+        model->Init(e);
+        cVX9CellTextureModel::DrawSetup setup;
+        cVX9CellTextureModel::DrawResult result = cVX9CellTextureModel::kDeferred;
+        EXPECT_EQ(model->PrepareDraw(2, 1, c.pass, c.translucency, light, c.halve, setup, result), c.draws);
+        EXPECT_EQ(result, c.result);
+        if (!c.pass) {
+            EXPECT_EQ(model->GetCurrentZoom(), 2) << "the model follows the view";
+            EXPECT_EQ(model->GetCurrentRotation(), 1);
+        }
+        if (!c.draws)
+            continue;
+        EXPECT_EQ(setup.binding, model->GetTextureBinding());
+        EXPECT_EQ(setup.renderState, c.state);
+        EXPECT_EQ(setup.frame, c.frameDrawn);
+        EXPECT_FLOAT_EQ(setup.quadAlpha, c.alpha / 255.0f);
+        EXPECT_EQ(setup.combine, c.combine != 255);
+        if (setup.combine) {
+            EXPECT_EQ(setup.combiner[0], c.mode);
+            EXPECT_EQ(std::vector<uint8>(setup.combiner + 1, setup.combiner + 7),
+                      (std::vector<uint8>{0, 2, 0x21, 1, 0, 3}));
+            EXPECT_FLOAT_EQ(setup.textureColor[0], 0.5f) << "red x the light";
+            EXPECT_FLOAT_EQ(setup.textureColor[1], 0.2f);
+            EXPECT_FLOAT_EQ(setup.textureColor[3], c.textureAlpha);
+        }
+    }
+    cVX9CellTextureModel::ForgetRenderStates();
+}
+
 TEST_F(LotTextures, AFlatLotLiesAtItsLevelOtherCellsFollowTheTerrain) {
     AddLot(3, 4, 4, 4, 50.0f, true);
     terrain.vertices[{3, 4}] = 40;
@@ -295,8 +478,18 @@ TEST_F(LotTextures, TheRecordKeepsEveryEntryAndADamagedOneIsRefused) {
     EXPECT_EQ(Box(*back), Box(*o));
     EXPECT_EQ(back->GetType(), kVX9OccupantTypeLotBaseTexture);
 
-    // Damaged: another version, a count the record cannot hold, a cut record.
+    // The end of the record: usage, entry count, then per entry the texture id and ten bytes.
     const std::vector<uint8> bytes(out.GetData(), out.GetData() + out.GetSize());
+    const std::vector<uint8> tail{0xFB,                   // usage -5
+                                  0x02, 0x00, 0x00, 0x00, // two entries
+                                  0x00, 0x01, 0x00, 0x00, 7, 8, 0, 0, 255, 255, 255, 255, 255, 0,
+                                  0xFE, 0xCA, 0x00, 0x00, 7, 9, 2, 1, 1,   2,   3,   77,  4,   3};
+    EXPECT_EQ(bytes[0], 2);
+    EXPECT_EQ(bytes[1], 0);
+    ASSERT_GT(bytes.size(), tail.size() + 24);
+    EXPECT_EQ(std::vector<uint8>(bytes.end() - tail.size(), bytes.end()), tail);
+
+    // Damaged: another version, a count the record cannot hold, a cut record.
     const size_t countAt = bytes.size() - 2 * cVX9LotBaseTextureOccupant::kStoredEntryBytes - 4;
     auto withCount = [&](uint32 n) {
         std::vector<uint8> b = bytes;
@@ -306,8 +499,8 @@ TEST_F(LotTextures, TheRecordKeepsEveryEntryAndADamagedOneIsRefused) {
     };
     std::vector<uint8> v1 = bytes;
     v1[0] = 1;
-    const std::vector<std::vector<uint8>> damaged = {
-        v1, withCount(3), withCount(0xFFFFFFFF), std::vector<uint8>(bytes.begin(), bytes.end() - 1)};
+    const std::vector<std::vector<uint8>> damaged = {v1, withCount(3), withCount(0xFFFFFFFF),
+                                                     std::vector<uint8>(bytes.begin(), bytes.end() - 1)};
     for (const auto& record : damaged) {
         auto fresh = NewOccupant();
         Set(*fresh, {E(1, 1)});

@@ -124,6 +124,16 @@ TEST_F(PropTimersTest, NightSwitchingGoesInBatchesOfAnEighth) {
     Send(kVX9MsgLightingNightBegan);
     EXPECT_TRUE(Tick(201));
     EXPECT_FALSE(Tick(201));
+
+    // A lamp placed while a switch begun over no lamps is pending: the switch still comes to an end.
+    Send(kVX9MsgLightingDayBegan);
+    EXPECT_EQ(developer->Timers().BatchSize(), 0u);
+    cVX9PropOccupant* late = Place(8.0f, 8.0f, NightChange());
+    EXPECT_TRUE(Tick(201));
+    EXPECT_TRUE(Tick(201));
+    EXPECT_EQ(developer->Timers().PendingSwitch(), cVX9PropTimers::kSwitchNone);
+    EXPECT_FALSE(Tick(201));
+    Unplace(late);
 }
 
 TEST_F(PropTimersTest, UnpoweredLampsStayDarkAtNightAndPowerChangesFollow) {

@@ -26,6 +26,13 @@ protected:
         }
         return wall;
     }
+    // A levelled lot (10, 20)-(11, 22) at 100 on flat ground at 0 with its wall filed; the wall.
+    cJNAutoRefCount<Wall> WalledLot(occtest::FakeLot*& lot) {
+        terrain.flat = 0.0f;
+        lot = &AddLot(10, 20, 11, 22, 100.0f, true);
+        EXPECT_TRUE(Wall::AddRetainingWallOccupant(lot, true));
+        return WallAt(*lot);
+    }
     static std::vector<int32> Fingerprints(cIVX9LotRetainingWallOccupant& wall) {
         int32 f[4];
         wall.GetEdgeHashArray(f);
@@ -42,9 +49,10 @@ protected:
         std::vector<int32> edges;
         if (auto* placeable = static_cast<occtest::TestPlaceable*>(wall.GetPlaceableObject()))
             for (cIKWUnknown* m : placeable->models)
-                edges.push_back(static_cast<cVX9LotRetainingWallModel*>(static_cast<cY3DModelInstanceBasic*>(m))
-                                    ->GetWallModel()
-                                    .edge);
+                edges.push_back(
+                    static_cast<cVX9LotRetainingWallModel*>(static_cast<cY3DModelInstanceBasic*>(m))
+                        ->GetWallModel()
+                        .edge);
         return edges;
     }
 };
@@ -119,6 +127,43 @@ TEST_F(RetainingWalls, NothingIsFiledWhenNoWallIsNeededOrItsTypeCannotLoad) {
     lot.configuration = nullptr;
 }
 
+TEST_F(RetainingWalls, WallsWhoseTypeGivesNoTexturesTakeTheDefaultWallExemplars) {
+    occtest::FakeLot* lot = nullptr;
+    auto wall = WalledLot(lot);
+    ASSERT_TRUE(wall);
+    const auto modelOfEdge0 = [&](std::vector<uint32>& ids, float& repeat) {
+        Wall::AddRetainingWallModels(wall.get(), false, false);
+        Wall::AddRetainingWallModels(wall.get(), true, false);
+        cVX9LotRetainingWallModel* model = nullptr;
+        ASSERT_TRUE(Wall::FindRetainingWallModel(wall->GetPlaceableObject(), 0, model));
+        ids.assign(model->GetTextureIds(), model->GetTextureIds() + 5);
+        repeat = model->GetRepeatLength();
+        model->Release();
+    };
+    std::vector<uint32> ids;
+    float repeat = 0.0f;
+    modelOfEdge0(ids, repeat);
+    EXPECT_EQ(ids, (std::vector<uint32>{0, 0, 0, 0, 0})) << "no default wall exemplar either";
+    EXPECT_EQ(repeat, kVX9DefaultRetainingWallRepeat);
+
+    // The default wall exemplar (type 0x6534284A, group 0x88CD66E9, instance 1): its first five ids.
+    auto fallback = NewExemplar(cKWPersistResourceKey(0x6534284A, 0x88CD66E9, 1));
+    cVXPropertyHelp::SetPropertyValue(fallback->AsIVXPropertyHolder(), kVX9PropertyRetainingWallTextures,
+                                      std::vector<uint32>{21, 22, 23, 24, 25, 26});
+    cVXPropertyHelp::SetPropertyValue(fallback->AsIVXPropertyHolder(), kVX9PropertyRetainingWallRepeat, 8.0f);
+    Store(cKWPersistResourceKey(0x6534284A, 0x88CD66E9, 1), Bytes(*fallback));
+    modelOfEdge0(ids, repeat);
+    EXPECT_EQ(ids, (std::vector<uint32>{21, 22, 23, 24, 25}));
+    EXPECT_EQ(repeat, 8.0f);
+
+    // Texture ids of the wall's own: both values come from the wall, the repeat length defaulted.
+    cVXPropertyHelp::SetPropertyValue(wall->AsPropertyHolder(), kVX9PropertyRetainingWallTextures,
+                                      std::vector<uint32>{7});
+    modelOfEdge0(ids, repeat);
+    EXPECT_EQ(ids, (std::vector<uint32>{7, 0, 0, 0, 0}));
+    EXPECT_EQ(repeat, kVX9DefaultRetainingWallRepeat);
+}
+
 TEST_F(RetainingWalls, TheFingerprintSeesEveryVertexAndTheNeighbours) {
     terrain.flat = 20.0f;
     occtest::FakeLot& west = AddLot(0, 5, 1, 6, 30.0f, true);  // edge 0 runs from vertex (0, 5)
@@ -158,11 +203,10 @@ TEST_F(RetainingWalls, TheFingerprintSeesEveryVertexAndTheNeighbours) {
 }
 
 TEST_F(RetainingWalls, UpdatesRebuildOnlyTheEdgesThatChanged) {
-    terrain.flat = 0.0f;
-    occtest::FakeLot& lot = AddLot(10, 20, 11, 22, 100.0f, true);
-    ASSERT_TRUE(Wall::AddRetainingWallOccupant(&lot, true));
-    auto wall = WallAt(lot);
+    occtest::FakeLot* walled = nullptr;
+    auto wall = WalledLot(walled);
     ASSERT_TRUE(wall);
+    occtest::FakeLot& lot = *walled;
     Wall::AddRetainingWallModels(wall.get(), true, true);
     auto* placeable = static_cast<occtest::TestPlaceable*>(wall->GetPlaceableObject());
     ASSERT_NE(placeable, nullptr);
@@ -181,7 +225,8 @@ TEST_F(RetainingWalls, UpdatesRebuildOnlyTheEdgesThatChanged) {
     EXPECT_EQ(ModelEdges(*wall), (std::vector<int32>{1, 2, 3, 0}));
     const std::vector<int32> after = Fingerprints(*wall);
     EXPECT_NE(after[0], before[0]);
-    EXPECT_EQ(std::vector<int32>(after.begin() + 1, after.end()), std::vector<int32>(before.begin() + 1, before.end()));
+    EXPECT_EQ(std::vector<int32>(after.begin() + 1, after.end()),
+              std::vector<int32>(before.begin() + 1, before.end()));
     EXPECT_EQ(renderer.inserted.size(), 4u);
 
     // A levelled lot built beside edge 2: that edge loses its wall, for good.
@@ -201,7 +246,7 @@ TEST_F(RetainingWalls, UpdatesRebuildOnlyTheEdgesThatChanged) {
 
 TEST_F(RetainingWalls, OnlyEdgesWithGroundOffTheLevelGetAModel) {
     terrain.flat = 100.0f;
-    terrain.vertices[{10, 20}] = 104.0f; // the corner of edges 0 and 3
+    terrain.vertices[{10, 20}] = 104.0f;  // the corner of edges 0 and 3
     terrain.vertices[{11, 23}] = 99.995f; // too little to hold back on edge 2
     occtest::FakeLot& lot = AddLot(10, 20, 11, 22, 100.0f, true);
     ASSERT_TRUE(Wall::AddRetainingWallOccupant(&lot, true));
