@@ -290,19 +290,17 @@ void cVX9City::Subscribe() {
             QP::spCommandServer->RegisterCommand(command.id, command.name, nullptr);
     if (QP::spCCM) {
         QP::spCCM->AddNotification2(mRelay, 0);
-        QP::spCCM->RegisterCheatCode(kVX9CheatCodeChangeCityName, cJNString("NameTheTown"));
-        QP::spCCM->RegisterCheatCode(kVX9CheatCodeChangeMayorName, cJNString("GreetingsBoss"));
+        mCheatCodes.Register(QP::spCCM, kVX9CheatCodeChangeCityName, "NameTheTown");
+        mCheatCodes.Register(QP::spCCM, kVX9CheatCodeChangeMayorName, "GreetingsBoss");
     }
 }
 
 void cVX9City::Unsubscribe() {
     if (!mRelay)
         return;
-    if (QP::spCCM) {
+    if (QP::spCCM)
         QP::spCCM->RemoveNotification2(mRelay, 0);
-        QP::spCCM->UnregisterCheatCode(kVX9CheatCodeChangeCityName);
-        QP::spCCM->UnregisterCheatCode(kVX9CheatCodeChangeMayorName);
-    }
+    mCheatCodes.UnregisterAll(QP::spCCM);
     if (mMessageServer) {
         for (const CityCommand& command : kCommands)
             mMessageServer->RemoveNotification(mRelay, command.id);

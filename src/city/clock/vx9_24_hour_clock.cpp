@@ -66,9 +66,9 @@ bool cVX924HourClock::Init() {
     }
     if (QP::spCCM && !mCheatsRegistered) {
         mCheatsRegistered = true;
-        QP::spCCM->RegisterCheatCode(kCheatSetHour, cJNString("HourCheckNow"));
+        mCheatCodes.Register(QP::spCCM, kCheatSetHour, "HourCheckNow");
         QP::spCCM->AddNotification2(this, kCheatSetHour);
-        QP::spCCM->RegisterCheatCode(kCheatPauseClock, cJNString("Haltclock"));
+        mCheatCodes.Register(QP::spCCM, kCheatPauseClock, "Haltclock");
         QP::spCCM->AddNotification2(this, kCheatPauseClock);
     }
     if (mPauseCount <= 0 && mHiddenPauseCount <= 0)
@@ -87,10 +87,9 @@ bool cVX924HourClock::Shutdown() {
         mCheatsRegistered = false;
         if (QP::spCCM) {
             QP::spCCM->RemoveNotification2(this, kCheatSetHour);
-            QP::spCCM->UnregisterCheatCode(kCheatSetHour);
             QP::spCCM->RemoveNotification2(this, kCheatPauseClock);
-            QP::spCCM->UnregisterCheatCode(kCheatPauseClock);
         }
+        mCheatCodes.UnregisterAll(QP::spCCM);
     }
     if (cIKWFrameWork* framework = JNGetFramework()) {
         framework->RemoveFromOnIdle(this);
