@@ -207,8 +207,9 @@ bool cVX924HourClock::OnIdle(uint32) {
         return true;
     uint64 elapsedMs = 0;
     mStepTimer.GetElapsedTime(elapsedMs);
-    const double advance = double(mMagnification) * double(elapsedMs) * 1e-3;
-    if (advance <= double(kMinimumStepSeconds - 1))
+    // Whole game seconds: a step needs at least kMinimumStepSeconds of them.
+    const double advance = std::trunc(double(mMagnification) * double(elapsedMs) * 1e-3);
+    if (advance < double(kMinimumStepSeconds))
         return true;
     const uint32 delta = static_cast<uint32>(std::min(advance, double(kMaximumStepSeconds)));
     const uint32 oldHour = GetHour();
