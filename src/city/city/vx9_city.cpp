@@ -194,12 +194,7 @@ uint32 cVX9City::Release() {
 }
 
 void cVX9City::SetMessageServer(cIKWMessageServer2* server) {
-    if (server)
-        server->AddRef();
-    if (mMessageServer)
-        mMessageServer->Release();
-    mMessageServer = server;
-    mMessageServerSet = server != nullptr;
+    VX9HoldMessageServer(mMessageServer, mMessageServerSet, server);
 }
 
 void cVX9City::CreateCityComponents() {

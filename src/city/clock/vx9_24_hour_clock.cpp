@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "city/city/vx9_city_host.h"
 #include "city/simulator/simulator_tuning.h"
 #include "framework/commands/kw_cheat_code_manager.h"
 #include "framework/core/kw_framework.h"
@@ -46,12 +47,7 @@ bool cVX924HourClock::QueryInterface(uint32 iid, void** out) {
 }
 
 void cVX924HourClock::SetMessageServer(cIKWMessageServer2* server) {
-    if (server)
-        server->AddRef();
-    if (mMessageServer)
-        mMessageServer->Release();
-    mMessageServer = server;
-    mMessageServerSet = server != nullptr;
+    VX9HoldMessageServer(mMessageServer, mMessageServerSet, server);
 }
 
 bool cVX924HourClock::Init() {

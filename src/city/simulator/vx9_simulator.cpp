@@ -78,12 +78,7 @@ bool cVX9Simulator::QueryInterface(uint32 iid, void** out) {
 }
 
 void cVX9Simulator::SetMessageServer(cIKWMessageServer2* server) {
-    if (server)
-        server->AddRef();
-    if (mMessageServer)
-        mMessageServer->Release();
-    mMessageServer = server;
-    mMessageServerSet = server != nullptr;
+    VX9HoldMessageServer(mMessageServer, mMessageServerSet, server);
 }
 
 void cVX9Simulator::SetDayLengths(uint32 slow, uint32 medium, uint32 fast) {
