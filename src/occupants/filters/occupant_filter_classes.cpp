@@ -50,6 +50,37 @@ cIKWUnknown* KWCOM_CreatecVX9OccupantGroupOccupantFilter() {
     return Make<cVX9OccupantGroupOccupantFilter>();
 }
 
+uint32 KWCOM_cVX9OccupantFilterCLSID() {
+    return kVX9OccupantFilterCLSID;
+}
+uint32 KWCOM_cVX9DefaultOccupantFilterCLSID() {
+    return kVX9DefaultOccupantFilterCLSID;
+}
+uint32 KWCOM_cVX9OccupantTypeFilterCLSID() {
+    return kVX9OccupantTypeFilterCLSID;
+}
+uint32 KWCOM_cVX9OccupantTypesFilterCLSID() {
+    return kVX9OccupantTypesFilterCLSID;
+}
+uint32 KWCOM_cVX9OccupantTypesFilterHashedCLSID() {
+    return kVX9OccupantTypesFilterHashedCLSID;
+}
+uint32 KWCOM_cVX9RealisticOccupantFilterCLSID() {
+    return kVX9RealisticOccupantFilterCLSID;
+}
+uint32 KWCOM_cVX9NetworkOccupantFilterCLSID() {
+    return kVX9NetworkOccupantFilterCLSID;
+}
+uint32 KWCOM_cVX9ViewLevelOccupantFilterCLSID() {
+    return kVX9ViewLevelOccupantFilterCLSID;
+}
+uint32 KWCOM_cVX9StringSpecificationOccupantFilterCLSID() {
+    return kVX9StringSpecificationOccupantFilterCLSID;
+}
+uint32 KWCOM_cVX9OccupantGroupOccupantFilterCLSID() {
+    return kVX9OccupantGroupOccupantFilterCLSID;
+}
+
 bool VX9RegisterOccupantClasses() {
     const struct {
         uint32 clsid;

@@ -3,22 +3,11 @@
 // the same objects in both.
 #include <gtest/gtest.h>
 
-#include "city/city/vx9_city.h"
-#include "city/city_clock_classes.h"
 #include "city/simulator/vx9_simulator_interface.h"
-#include "framework/object/game_directors.h"
-#include "framework/object/kw_com.h"
-#include "framework/object/kw_com_director.h"
 #include "occupants/developer/prop_developer_classes.h"
-#include "occupants/filters/occupant_filter_classes.h"
+#include "occupants/occupant_saved_city.h"
 #include "occupants/props/prop_occupant_classes.h"
 #include "occupants/timers/timers_world.h"
-#include "persist/kw_persist_db_segment.h"
-#include "persist/persist_test_folder.h"
-#include "persist/savegame/vx9_auto_records.h"
-#include "persist/savegame/vx9_db_segment_interfaces.h"
-#include "persist/savegame/vx9_save_game.h"
-#include "persist/savegame/vx9_serializable_refs.h"
 
 using namespace devtest;
 
@@ -26,58 +15,15 @@ namespace {
 
 constexpr uint32 kRootType = 0x7E57C180;
 
-class PropDeveloperCity : public MessageWorld {
+class PropDeveloperCity : public occtest::SavedCityWorld<MessageWorld> {
 protected:
-    PropDeveloperCity() {
-        JNGetCOMDllDirector()->AddDirector(VX9GetCOMDirector());
-        EXPECT_TRUE(VX9RegisterCityClockClasses());
-        EXPECT_TRUE(VX9RegisterOccupantClasses());
+    PropDeveloperCity() : SavedCityWorld("City - Lamps.vx9", kRootType) {
         EXPECT_TRUE(VX9RegisterPropOccupantClasses());
         EXPECT_TRUE(VX9RegisterPropDeveloperClasses());
     }
 
-    cJNAutoRefCount<cVX9City> NewCity() {
-        void* out = nullptr;
-        EXPECT_TRUE(KWCOM()->GetClassObject(kVX9CityCLSID, kIVX9CityIID, &out));
-        cJNAutoRefCount<cVX9City> city(static_cast<cVX9City*>(static_cast<cIVX9City*>(out)));
-        if (out)
-            static_cast<cIVX9City*>(out)->Release();
-        return city;
-    }
     static cVX9PropDeveloper* Developer(cVX9City* city) {
         return static_cast<cVX9PropDeveloper*>(city->GetPropDeveloper());
-    }
-    cJNString Path() const { return cJNString((folder.Path() + "City - Lamps.vx9").c_str()); }
-    bool Save(cVX9City* city) {
-        cJNString temporary;
-        cIKWPersistDBSegment* segment = VX9BeginSaveGame(Path(), temporary);
-        if (!segment)
-            return false;
-        bool written = false;
-        {
-            cVX9AutoSaveStream root(segment, kRootType, 0, 0, 1);
-            written = root.IsOpen() &&
-                      VX9WriteKWSerializable(*root.GetStream(), static_cast<cIKWSerializable*>(city));
-        }
-        return VX9CommitSaveGame(segment, temporary, Path()) && written;
-    }
-    cJNAutoRefCount<cVX9City> Load() {
-        cJNAutoRefCount<cVX9City> city;
-        cIKWPersistDBSegment* segment = VX9OpenSaveGame(Path(), false, true);
-        if (!segment)
-            return city;
-        {
-            cJNAutoRefCount<cIVX9DBSegment> citySegment;
-            EXPECT_TRUE(segment->QueryInterface(kIVX9DBSegmentIID, citySegment.AsPPVoidParam()));
-            const bool objects = citySegment->LoadClassObjects();
-            cVX9AutoLoadStream root(segment, kRootType, 0, 0);
-            cJNAutoRefCount<cIVX9City> loaded;
-            if (objects && root.IsOpen() &&
-                VX9ReadKWSerializable(*root.GetStream(), kIVX9CityIID, loaded.AsPPVoidParam(), false))
-                city = static_cast<cVX9City*>(loaded.get());
-        }
-        VX9CloseSaveGame(segment);
-        return city;
     }
     cJNAutoRefCount<cVX9PropOccupant> Lamp(float x, float z) {
         cJNAutoRefCount<cVX9PropOccupant> lamp(new cVX9PropOccupant);
@@ -87,8 +33,6 @@ protected:
         NightChange()(lamp->AsPropertyHolder());
         return lamp;
     }
-
-    PersistTestFolder folder;
 };
 
 } // namespace
