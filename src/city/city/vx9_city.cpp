@@ -194,12 +194,7 @@ uint32 cVX9City::Release() {
 }
 
 void cVX9City::SetMessageServer(cIKWMessageServer2* server) {
-    if (server)
-        server->AddRef();
-    if (mMessageServer)
-        mMessageServer->Release();
-    mMessageServer = server;
-    mMessageServerSet = server != nullptr;
+    VX9HoldMessageServer(mMessageServer, mMessageServerSet, server);
 }
 
 void cVX9City::CreateCityComponents() {
@@ -290,19 +285,17 @@ void cVX9City::Subscribe() {
             QP::spCommandServer->RegisterCommand(command.id, command.name, nullptr);
     if (QP::spCCM) {
         QP::spCCM->AddNotification2(mRelay, 0);
-        QP::spCCM->RegisterCheatCode(kVX9CheatCodeChangeCityName, cJNString("NameTheTown"));
-        QP::spCCM->RegisterCheatCode(kVX9CheatCodeChangeMayorName, cJNString("GreetingsBoss"));
+        mCheatCodes.Register(QP::spCCM, kVX9CheatCodeChangeCityName, "NameTheTown");
+        mCheatCodes.Register(QP::spCCM, kVX9CheatCodeChangeMayorName, "GreetingsBoss");
     }
 }
 
 void cVX9City::Unsubscribe() {
     if (!mRelay)
         return;
-    if (QP::spCCM) {
+    if (QP::spCCM)
         QP::spCCM->RemoveNotification2(mRelay, 0);
-        QP::spCCM->UnregisterCheatCode(kVX9CheatCodeChangeCityName);
-        QP::spCCM->UnregisterCheatCode(kVX9CheatCodeChangeMayorName);
-    }
+    mCheatCodes.UnregisterAll(QP::spCCM);
     if (mMessageServer) {
         for (const CityCommand& command : kCommands)
             mMessageServer->RemoveNotification(mRelay, command.id);
