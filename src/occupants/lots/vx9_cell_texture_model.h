@@ -7,7 +7,7 @@
 #pragma once
 
 #include "occupants/lots/vx9_lot_base_texture_occupant_interface.h"
-#include "persist/kw_persist_resource_key.h"
+#include "persist/resources/kw_persist_resource_key.h"
 #include "render/y3d_model_instance.h"
 #include "util/data/jn_fast_allocator.h"
 

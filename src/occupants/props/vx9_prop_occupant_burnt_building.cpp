@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "persist/kw_persist_resource_key.h"
+#include "persist/resources/kw_persist_resource_key.h"
 
 cJNFastAllocator<cVX9PropOccupantBurntBuilding> cVX9PropOccupantBurntBuilding::sAllocator;
 
