@@ -18,7 +18,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"
-#include "persist/kw_persist_resource_manager.h"
+#include "persist/resources/kw_persist_resource_manager.h"
 #include "props/strings/qp_string.h"
 #include "region/vx9_region_seam.h"
 #include "util/io/jn_file.h"
