@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
-#include "persist/packed_file_segment.h"
+#include "persist/packed/packed_file_segment.h"
 #include "util/io/jn_file.h"
 #include "util/text/jn_string.h"
 

@@ -25,13 +25,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "persist/jn_string_resource.h"
-#include "persist/jn_string_resource_factory.h"
-#include "persist/kw_persist_db_segment_base.h"
-#include "persist/kw_persist_db_serial_record_base.h"
-#include "persist/kw_persist_resource_key_list.h"
-#include "persist/kw_persist_resource_manager_impl.h"
-#include "persist/packed_file_segment.h"
+#include "persist/resources/jn_string_resource.h"
+#include "persist/resources/jn_string_resource_factory.h"
+#include "persist/records/kw_persist_db_segment_base.h"
+#include "persist/records/kw_persist_db_serial_record_base.h"
+#include "persist/resources/kw_persist_resource_key_list.h"
+#include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "persist/packed/packed_file_segment.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "framework/core/kw_framework.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
-#include "persist/kw_persist_db_segment.h"
-#include "persist/kw_persist_resource_manager.h"
-#include "persist/packed_file_segment.h"
+#include "persist/records/kw_persist_db_segment.h"
+#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/packed/packed_file_segment.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {

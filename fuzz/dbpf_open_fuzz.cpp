@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "persist/dbpf_store.h"
+#include "persist/packed/dbpf_store.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "persist/graph/kw_persist_binary_reader.h"
 #include "persist/graph/kw_persist_binary_writer.h"
 #include "persist/graph/persist_graph_objects.h"
-#include "persist/kw_persist_resource_manager_impl.h"
+#include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "util/io/jn_mem_stream.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "persist/jn_string_resource.h"
-#include "persist/jn_string_resource_factory.h"
-#include "persist/kw_db_segment_directory_files.h"
-#include "persist/kw_file_name_to_res_key_converter_default.h"
+#include "persist/resources/jn_string_resource.h"
+#include "persist/resources/jn_string_resource_factory.h"
+#include "persist/packed/kw_db_segment_directory_files.h"
+#include "persist/resources/kw_file_name_to_res_key_converter_default.h"
 #include "persist/ram_record.h"
-#include "persist/vx_res_key_table.h"
+#include "persist/resources/vx_res_key_table.h"
 #include "util/io/jn_mem_stream.h"
 #include "framework/object/kw_unknown.h"
 

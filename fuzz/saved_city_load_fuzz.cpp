@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/core/kw_framework.h"
-#include "persist/kw_persist_db_segment.h"
+#include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/test_nodes.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"

@@ -12,7 +12,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"
-#include "persist/kw_persist_resource_manager.h"
+#include "persist/resources/kw_persist_resource_manager.h"
 #include "util/io/jn_file.h"
 #include "util/system/jn_thread.h"
 #include "util/text/jn_cmd_line.h"

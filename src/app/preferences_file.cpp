@@ -5,7 +5,7 @@
 
 #include "app/vx9_preferences.h"
 #include "framework/object/auto_ref_count.h"
-#include "persist/packed_file_segment.h"
+#include "persist/packed/packed_file_segment.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_temp_name.h"
 

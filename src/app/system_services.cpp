@@ -20,7 +20,7 @@
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_library.h"
-#include "persist/kw_persist_resource_manager_impl.h"
+#include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "city/city_clock_classes.h"
 #include "city/grid/sim_grid_classes.h"
 #include "occupants/developer/prop_developer_classes.h"

@@ -1,16 +1,23 @@
 // Automata controllers as props use them: the city's automata controller manager (reached through
-// the city's GetAutomataControllerManager, null while the city has none, or installed directly with
-// VX9SetAutomataControllerManager) makes a controller from a named template for an owning occupant;
-// a controller spawns and steers automata while active.
+// the city's GetAutomataControllerManager) makes a controller from a named template for an owning
+// occupant; a controller spawns and steers automata while active. While the automata subsystem is
+// absent the city has no manager (null): no controller is made, and an automata controller prop
+// holds none and spawns nothing.
+//
+// A manager installed with VX9SetAutomataControllerManager is asked before the city's; nothing in the
+// game installs one (it stands in for the city's own where no city exists).
 #pragma once
 
+#include "city/city/vx9_city_components.h"
 #include "framework/object/kw_unknown.h"
 #include "util/base/types.h"
 
 class cIVX9Occupant;
 class cJNString;
 
-inline constexpr uint32 kIVX9AutomataControllerManagerIID = 0xCA14C9FC;
+// 0xCA14C9FC, as the city's component table gives it.
+inline constexpr uint32 kIVX9AutomataControllerManagerIID =
+    VX9CityComponentIID(kVX9CityAutomataControllerManager);
 
 class cIVX9AutomataController : public cIKWUnknown {
 public:

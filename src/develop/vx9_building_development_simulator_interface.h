@@ -2,12 +2,15 @@
 // absent until the zoning and development subsystem exists, and then no wall type has properties).
 #pragma once
 
+#include "city/city/vx9_city_components.h"
 #include "framework/object/kw_unknown.h"
 #include "util/base/types.h"
 
 class cIVX9LotRetainingWallOccupant;
 
-inline constexpr uint32 kIVX9BuildingDevelopmentSimulatorIID = 0x07813EAE;
+// 0x07813EAE, as the city's component table gives it.
+inline constexpr uint32 kIVX9BuildingDevelopmentSimulatorIID =
+    VX9CityComponentIID(kVX9CityBuildingDevelopmentSimulator);
 
 class cIVX9BuildingDevelopmentSimulator : public cIKWUnknown {
 public:

@@ -1,5 +1,6 @@
 // The lot developer as other components see it: it places the props of a lot's configuration.
-// Absent (QP::spLotDeveloper null) until the zoning and development subsystem exists.
+// Absent (QP::spLotDeveloper null) until the zoning and development subsystem exists; callers then
+// get no lot prop made for any slot, and lot ground textures are not forced to follow the terrain.
 #pragma once
 
 #include "framework/object/kw_unknown.h"

@@ -61,6 +61,9 @@ protected:
 
 class cIVX9Lot : public cIKWUnknown {
 public:
+    // The lot states GetState answers.
+    using HabitationState = eVX9LotState;
+
     // The lot's origin cell and its size in cells.
     virtual void GetLocation(int32& x, int32& z) const = 0;
     virtual void GetSize(int32& width, int32& depth) const = 0;

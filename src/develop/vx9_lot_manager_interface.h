@@ -1,13 +1,16 @@
 // The city's lot manager (a face of the zone developer) as other components see it: the lot on a
-// cell. Absent (QP::spLotManager null) until the zoning and development subsystem exists.
+// cell. Absent (QP::spLotManager null) until the zoning and development subsystem exists; callers
+// then find no lot on any cell.
 #pragma once
 
+#include "city/city/vx9_city_components.h"
 #include "framework/object/kw_unknown.h"
 #include "util/base/types.h"
 
 class cIVX9Lot;
 
-inline constexpr uint32 kIVX9LotManagerIID = 0x681905BD;
+// 0x681905BD, as the city's component table gives it.
+inline constexpr uint32 kIVX9LotManagerIID = VX9CityComponentIID(kVX9CityLotManager);
 
 class cIVX9LotManager : public cIKWUnknown {
 public:

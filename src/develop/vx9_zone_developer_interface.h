@@ -7,13 +7,15 @@
 
 #include <list>
 
+#include "city/city/vx9_city_components.h"
 #include "framework/object/kw_unknown.h"
 #include "util/base/types.h"
 #include "util/data/jn_geometry.h"
 
 class cIVX9Lot;
 
-inline constexpr uint32 kIVX9ZoneDeveloperIID = 0xE818ED2B;
+// 0xE818ED2B, as the city's component table gives it.
+inline constexpr uint32 kIVX9ZoneDeveloperIID = VX9CityComponentIID(kVX9CityZoneDeveloper);
 
 class cIVX9ZoneDeveloper : public cIKWUnknown {
 public:

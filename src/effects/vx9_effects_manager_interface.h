@@ -1,12 +1,15 @@
 // The city's visual effects as props use them: the effects manager (a city component, cached as
-// QP::spEffectsManager, null while the city has none) makes effect instances by name or by id, and
-// an instance is started, stopped and placed by its owner.
+// QP::spEffectsManager) makes effect instances by name or by id, and an instance is started, stopped
+// and placed by its owner. While the effects subsystem is absent the pointer is null: no effect is
+// made, and a visual effect prop holds none and shows nothing.
 #pragma once
 
+#include "city/city/vx9_city_components.h"
 #include "framework/object/kw_unknown.h"
 #include "util/base/types.h"
 
-inline constexpr uint32 kIVX9EffectsManagerIID = 0xC97CF5CD;
+// 0xC97CF5CD, as the city's component table gives it.
+inline constexpr uint32 kIVX9EffectsManagerIID = VX9CityComponentIID(kVX9CityEffectsManager);
 // The group of effects made by id.
 inline constexpr uint32 kVX9EffectIdGroup = 0xAA6DEC65;
 

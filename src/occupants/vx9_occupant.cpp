@@ -9,7 +9,7 @@
 #include "framework/object/game_class_ids.h"
 #include "occupants/occupant_messages.h"
 #include "occupants/vx9_placeable_object.h"
-#include "persist/kw_persist_resource_manager.h"
+#include "persist/resources/kw_persist_resource_manager.h"
 #include "props/vx_property_help.h"
 #include "props/vx_res_exemplar_interfaces.h"
 

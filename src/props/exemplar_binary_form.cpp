@@ -1,7 +1,7 @@
 #include "props/exemplar_binary_form.h"
 
 #include "framework/object/auto_ref_count.h"
-#include "persist/kw_persist_db_serial_record.h"
+#include "persist/records/kw_persist_db_serial_record.h"
 #include "props/exemplar_record.h"
 #include "props/exemplar_resource.h"
 #include "props/vx_res_exemplar_interfaces.h"

@@ -8,7 +8,7 @@
 // children when it receives the parent's change message.
 #pragma once
 
-#include "persist/kw_persist_resource_base.h"
+#include "persist/resources/kw_persist_resource_base.h"
 #include "props/vx_property_holder.h"
 
 class cIKWSerializable;

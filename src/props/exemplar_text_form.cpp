@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
-#include "persist/kw_persist_db_serial_record.h"
+#include "persist/records/kw_persist_db_serial_record.h"
 #include "props/exemplar_resource.h"
 #include "props/vx_res_exemplar_interfaces.h"
 #include "props/vx_res_property.h"

@@ -1,6 +1,6 @@
 #include "props/vx_property.h"
 
-#include "persist/stream_variants.h"
+#include "persist/records/stream_variants.h"
 #include "util/io/kw_stream.h"
 
 cVXProperty::cVXProperty(uint32 id, const cIKWVariant& value) : mID(id) {

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "persist/kw_persist_resource_factory_base.h"
+#include "persist/resources/kw_persist_resource_factory_base.h"
 
 class cJNString;
 

@@ -2,7 +2,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
-#include "persist/kw_persist_resource_manager.h"
+#include "persist/resources/kw_persist_resource_manager.h"
 
 cVXResProperty::cVXResProperty(uint32 id, const cKWPersistResourceKey& key) : cVXProperty(id) {
     mKey = key;

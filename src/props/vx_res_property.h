@@ -3,7 +3,7 @@
 // manager the first time the value is asked for.
 #pragma once
 
-#include "persist/kw_persist_resource_base.h"
+#include "persist/resources/kw_persist_resource_base.h"
 #include "props/vx_property.h"
 
 inline constexpr uint32 kIVXResPropertyIID = 0xE52184AB;

@@ -1,9 +1,12 @@
 // The terrain view's overlays as the occupants use them: decals painted on the terrain, kept by the
-// overlay managers of the terrain view. The terrain view is installed by the city view when it
-// starts; while there is none, LNDGetTerrainView answers null and no decal is drawn.
+// overlay managers of the terrain view. The view belongs to the terrain and is reached through
+// QP::TerrainView(); while the terrain engine is absent (or its view is not made yet) that answers
+// null and no decal is drawn.
 #pragma once
 
+#include "framework/core/qp_pointers.h"
 #include "framework/object/kw_unknown.h"
+#include "terrain/lnd_terrain_interface.h"
 #include "util/base/types.h"
 
 class cKWPersistResourceKey;
@@ -47,14 +50,9 @@ protected:
     ~cILNDTerrainView() = default;
 };
 
-// The installed terrain view (no reference held; null removes it).
-inline cILNDTerrainView*& LNDTerrainViewSlot() {
-    static cILNDTerrainView* view = nullptr;
-    return view;
+namespace QP {
+// The terrain's view (no reference added); null without a terrain or a view.
+inline cILNDTerrainView* TerrainView() {
+    return spTerrain ? spTerrain->GetView() : nullptr;
 }
-inline void LNDSetTerrainView(cILNDTerrainView* view) {
-    LNDTerrainViewSlot() = view;
-}
-inline cILNDTerrainView* LNDGetTerrainView() {
-    return LNDTerrainViewSlot();
-}
+} // namespace QP

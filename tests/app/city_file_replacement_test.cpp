@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-#include "persist/packed_file_segment.h"
+#include "persist/packed/packed_file_segment.h"
 #include "persist/write_packed.h"
 #include "platform/test_env.h"
 

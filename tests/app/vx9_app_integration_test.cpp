@@ -21,8 +21,8 @@
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_library.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
-#include "persist/kw_persist_db_segment.h"
-#include "persist/kw_persist_resource_manager.h"
+#include "persist/records/kw_persist_db_segment.h"
+#include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/alerts.h"
 #include "util/text/jn_cmd_line.h"
 

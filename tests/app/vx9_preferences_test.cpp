@@ -13,7 +13,7 @@
 
 #include "app/game_folder.h"
 #include "app/preferences_file.h"
-#include "persist/dbpf_store.h"
+#include "persist/packed/dbpf_store.h"
 
 namespace {
 

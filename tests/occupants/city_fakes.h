@@ -24,19 +24,19 @@
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "model3d/y3d_texture_binding.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/occupant_world.h"
 #include "occupants/test_placeable.h"
 #include "occupants/vx9_placeable_object.h"
 #include "occupants/walls/vx9_lot_retaining_wall_occupant_interface.h"
-#include "persist/kw_persist_resource_key.h"
+#include "persist/resources/kw_persist_resource_key.h"
 #include "props/vx_exemplar_property_holder.h"
 #include "render/vx9_lighting_manager_interface.h"
 #include "render/vx9_renderer_interface.h"
-#include "render/y3d_texture_binding.h"
-#include "sim/environment/vx9_flora_simulator_interface.h"
-#include "terrain/vx9_terrain_interface.h"
+#include "sim/services/vx9_flora_simulator_interface.h"
+#include "terrain/lnd_terrain_interface.h"
 #include "util/io/kw_stream.h"
 
 namespace occtest {
@@ -51,7 +51,7 @@ public:
 };
 
 // Ground heights by vertex; `flat` everywhere else.
-class FakeTerrain : public Static<cIVX9Terrain> {
+class FakeTerrain : public Static<cILNDTerrain> {
 public:
     float GetAltitude(float x, float z) const override { return flat; }
     float GetWaterLevel(float, float) const override { return 0.0f; }
@@ -229,6 +229,15 @@ public:
         return what == 2;
     }
     int32 GetZoom() const override { return zoom; }
+    // The walls and lot textures insert no direct models and draw nothing themselves.
+    bool IsModelInserted(cIVX9DirectModel*) const override { return false; }
+    bool InsertModel(cIVX9DirectModel*) override { return false; }
+    bool RemoveModel(cIVX9DirectModel*) override { return false; }
+    bool PackRenderState(const int32*, uint64&) override { return false; }
+    int32 GetZoomLevel(const VX9DrawContext*) override { return zoom; }
+    bool DrawGroundQuad(VX9DrawContext*, cY3DTextureBinding*, const VX9GroundQuad&, cIKWUnknown*) override {
+        return false;
+    }
     std::set<cIKWUnknown*> inserted;
     int moves = 0, changes = 0;
     int32 zoom = 0;
@@ -246,7 +255,7 @@ public:
 };
 
 // Texture instances that exist, with their frame counts and alpha.
-class FakeTextures : public cY3DTextureBindingFactory {
+class FakeTextures : public Static<cIY3DTextureBindingFactory> {
 public:
     struct Binding : Static<cY3DTextureBinding> {
         cY3DTextureBindingInfo info;
@@ -262,6 +271,11 @@ public:
     bool GetBindingInfo(const cY3DTextureBinding* binding, cY3DTextureBindingInfo* out) const override {
         *out = static_cast<const Binding*>(binding)->info;
         return true;
+    }
+    // Bindings sort by their frame count and alpha, so that a test can tell them apart.
+    uint32 GetBindingSortValue(const cY3DTextureBinding* binding) const override {
+        const cY3DTextureBindingInfo& info = static_cast<const Binding*>(binding)->info;
+        return info.frameCount * 2 + (info.hasAlpha ? 1 : 0);
     }
     void Add(uint32 instance, uint32 frames, bool alpha = false) {
         textures[instance].info = {frames, alpha};
@@ -303,8 +317,8 @@ protected:
         QP::spBuildingDevelopmentSim = &development;
         QP::spLightingManager = &lighting;
         QP::spFloraSim = &flora;
-        VX9SetRenderer(&renderer);
-        VX9SetTextureBindingFactory(&textures);
+        QP::spRenderer = &renderer;
+        QP::spTextureBindingFactory = &textures;
         VX9SetPlaceableObjectMaker(&TestPlaceable::Make);
     }
     ~CityWorld() override {
@@ -313,8 +327,8 @@ protected:
         manager->Release();
         QP::ClearCityPointers();
         QP::spLightingManager = nullptr;
-        VX9SetRenderer(nullptr);
-        VX9SetTextureBindingFactory(nullptr);
+        QP::spRenderer = nullptr;
+        QP::spTextureBindingFactory = nullptr;
         VX9SetPlaceableObjectMaker(nullptr);
     }
 

@@ -13,7 +13,7 @@
 #include "occupants/flora/vx9_flora_occupant.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant.h"
 #include "occupants/walls/vx9_lot_retaining_wall_occupant.h"
-#include "persist/kw_persist_db_segment.h"
+#include "persist/records/kw_persist_db_segment.h"
 #include "persist/persist_test_folder.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_db_segment.h"

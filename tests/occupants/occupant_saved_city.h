@@ -17,7 +17,7 @@
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "occupants/filters/occupant_filter_classes.h"
-#include "persist/kw_persist_db_segment.h"
+#include "persist/records/kw_persist_db_segment.h"
 #include "persist/persist_test_folder.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"

@@ -7,10 +7,10 @@
 #include <map>
 #include <vector>
 
-#include "persist/kw_persist_db_segment_base.h"
-#include "persist/kw_persist_db_serial_record_base.h"
-#include "persist/kw_persist_resource_key_filter.h"
-#include "persist/kw_persist_resource_key_list.h"
+#include "persist/records/kw_persist_db_segment_base.h"
+#include "persist/records/kw_persist_db_serial_record_base.h"
+#include "persist/resources/kw_persist_resource_key_filter.h"
+#include "persist/resources/kw_persist_resource_key_list.h"
 #include "util/text/jn_string.h"
 
 class cRamRecord : public cKWPersistDBSerialRecord {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "persist/kw_persist_resource_base.h"
-#include "persist/kw_persist_resource_factory_base.h"
+#include "persist/resources/kw_persist_resource_base.h"
+#include "persist/resources/kw_persist_resource_factory_base.h"
 #include "persist/ram_record.h"
 
 namespace rmtest {

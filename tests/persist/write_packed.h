@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "persist/packed_file_segment.h"
+#include "persist/packed/packed_file_segment.h"
 
 template <typename tRecords> void WritePackedRecords(const std::string& path, const tRecords& records) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -2,7 +2,7 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/unknown_list.h"
-#include "persist/stream_variants.h"
+#include "persist/records/stream_variants.h"
 #include "props/props_streams.h"
 #include "props/props_world.h"
 #include "props/vx_exemplar_property_holder.h"

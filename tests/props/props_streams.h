@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "persist/savegame/vx9_db_segment_interfaces.h"
-#include "persist/stream_variants.h"
+#include "persist/records/stream_variants.h"
 #include "util/io/jn_istream.h"
 #include "util/io/jn_ostream.h"
 

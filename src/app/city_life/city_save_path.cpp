@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/seams/vx9_region_seam.h"
 #include "persist/savegame/vx9_regional_city.h"
 #include "persist/savegame/vx9_regional_city_record.h"
+#include "region/vx9_region_seam.h"
 #include "util/text/jn_string.h"
 
 namespace {

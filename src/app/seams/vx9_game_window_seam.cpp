@@ -1,3 +1,5 @@
+// The installed game windows and the calls the game makes of them: each answers "nothing shown"
+// (0, false, nothing drawn) while no windows are installed, and dialogs also while pop-ups are off.
 #include "app/seams/vx9_game_window_seam.h"
 
 #include "app/vx9_game_utilities.h"

@@ -28,7 +28,7 @@
 
 #include "city/city/vx9_city_cheat_codes.h"
 #include "city/city/vx9_city_interface.h"
-#include "persist/kw_persist_resource_key.h"
+#include "persist/resources/kw_persist_resource_key.h"
 #include "framework/messages/kw_message2.h"
 #include "util/io/kw_stream.h"
 #include "util/text/jn_string.h"

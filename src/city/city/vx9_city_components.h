@@ -92,6 +92,17 @@ struct VX9CityComponentInfo {
     uint8 savedOrder;
 };
 
+// The interface id of a component, from the table: the one place each of these ids is written, so
+// that the interfaces of subsystems not built yet take theirs from here.
+constexpr uint32 VX9CityComponentIID(eVX9CityComponent component) {
+    constexpr uint32 kIIDs[] = {
+#define VX9_CITY_IID(short_, accessor, public_, type, clsid, iid, init, shutdown, saved) iid,
+        VX9_CITY_COMPONENTS(VX9_CITY_IID)
+#undef VX9_CITY_IID
+    };
+    return kIIDs[component];
+}
+
 // The rows of the table, indexed by eVX9CityComponent.
 const VX9CityComponentInfo& VX9GetCityComponentInfo(uint32 component);
 // The components in the given order (1-based positions of that column); components without a

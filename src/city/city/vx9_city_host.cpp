@@ -1,3 +1,5 @@
+// The application's host of the city and the answers the city falls back on while there is none:
+// debug functions off, no city being rebuilt, message server 2 pumped directly.
 #include "city/city/vx9_city_host.h"
 
 #include "framework/core/qp_pointers.h"

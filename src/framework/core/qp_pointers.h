@@ -30,12 +30,12 @@ class cIKWRealtimeDebugDisplay;
 class cIKWSndSys;
 class cIKWMessageServer;
 class cIKWMessageServer2;
-class cIKWTextureBindingFactory;
+class cIY3DTextureBindingFactory;
 class cWinVX9App;
 
 // City.
 class cIVX9City;
-class cIVX9Terrain;
+class cILNDTerrain;
 class cIVX9TerrainMap;
 class cIVX9SurfaceWater;
 class cIVX9DemolitionUtility;
@@ -92,7 +92,7 @@ class cIVX9HistoryWarehouse;
 class cIVX9View3DWin;
 class cIKWWin;
 class cIVX9ModelMaker;
-class cVX93DRender;
+class cIVX93DRender;
 class cIVX9ViewUtilities;
 class cIVX9LightingManager;
 
@@ -117,12 +117,12 @@ extern cIKWRealtimeDebugDisplay* spRDD;
 extern cIKWSndSys* spSS;
 extern cIKWMessageServer* spMS;
 extern cIKWMessageServer2* spMS2;
-extern cIKWTextureBindingFactory* spTextureBindingFactory;
+extern cIY3DTextureBindingFactory* spTextureBindingFactory;
 extern cWinVX9App* spWinVX9App;
 extern cWinVX9App* spWinVX9AppWin;
 
 extern cIVX9City* spCity;
-extern cIVX9Terrain* spTerrain;
+extern cILNDTerrain* spTerrain;
 extern cIVX9TerrainMap* spTerrainMap;
 extern cIVX9SurfaceWater* spSurfaceWater;
 extern cIVX9DemolitionUtility* spDemolition;
@@ -178,7 +178,7 @@ extern cIVX9HistoryWarehouse* spHistoryWarehouse;
 extern cIVX9View3DWin* spView3D;
 extern cIKWWin* spView3DWin;
 extern cIVX9ModelMaker* spModelMaker;
-extern cVX93DRender* spRenderer;
+extern cIVX93DRender* spRenderer;
 extern cIVX9ViewUtilities* spViewUtilities;
 extern cIVX9LightingManager* spLightingManager;
 
@@ -187,6 +187,6 @@ void ClearCityPointers();
 
 inline cIVX9TrafficNetworkMap* TrafficNetworkMap() { return spTrafficNetworkMap; }
 inline cIVX9OccupantManager* OccupantManager() { return spOccupantManager; }
-inline cIVX9Terrain* Terrain() { return spTerrain; }
+inline cILNDTerrain* Terrain() { return spTerrain; }
 
 } // namespace QP

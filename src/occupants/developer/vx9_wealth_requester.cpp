@@ -5,7 +5,7 @@
 #include "develop/vx9_zone_manager_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/game_class_ids.h"
-#include "network/vx9_network_lot_manager_interface.h"
+#include "networks/occupants/vx9_network_lot_manager_interface.h"
 #include "occupants/props/vx9_prop_manager_interface.h"
 #include "util/system/jn_random_super.h"
 

@@ -6,7 +6,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
-#include "network/vx9_network_occupant_interface.h"
+#include "networks/occupants/vx9_network_occupant_interface.h"
 #include "occupants/filters/occupant_queries.h"
 #include "occupants/vx9_occupant_interface.h"
 

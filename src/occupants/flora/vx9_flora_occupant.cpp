@@ -4,7 +4,7 @@
 #include "framework/object/game_class_ids.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/flora/vx9_static_flora_data.h"
-#include "sim/environment/vx9_flora_simulator_interface.h"
+#include "sim/services/vx9_flora_simulator_interface.h"
 
 cJNFastAllocator<cVX9FloraOccupant> cVX9FloraOccupant::sAllocator;
 

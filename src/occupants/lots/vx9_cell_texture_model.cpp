@@ -6,10 +6,10 @@
 #include "develop/vx9_lot_interface.h"
 #include "develop/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "render/vx9_direct_model_services.h"
+#include "model3d/y3d_texture_binding.h"
 #include "render/vx9_lighting_manager_interface.h"
-#include "render/y3d_texture_binding.h"
-#include "terrain/vx9_terrain_interface.h"
+#include "render/vx9_renderer_interface.h"
+#include "terrain/lnd_terrain_interface.h"
 
 cJNFastAllocator<cVX9CellTextureModel> cVX9CellTextureModel::sAllocator;
 
@@ -42,7 +42,7 @@ bool cVX9CellTextureModel::SetUpRenderStates() {
     RenderStates& states = States();
     if (states.setUp)
         return true;
-    cIVX9DirectModelServices* services = VX9GetDirectModelServices();
+    cIVX93DRender* services = QP::spRenderer;
     if (!services)
         return false; // tried again by the next model initialised
     RenderStates packed;
@@ -99,7 +99,7 @@ void cVX9CellTextureModel::UpdateTextures(int32 zoom, const Entry& entry) {
     UpdateTextureRotation();
 }
 
-void cVX9CellTextureModel::SetupVertices(bool positions, bool lighting, cIVX9Terrain* terrain,
+void cVX9CellTextureModel::SetupVertices(bool positions, bool lighting, cILNDTerrain* terrain,
                                          cIVX9LightingManager* lightingManager) {
     const int32 x = mEntry.x, z = mEntry.z;
     if (positions) {
@@ -161,7 +161,7 @@ bool cVX9CellTextureModel::LoadTextures(int32 zoom) {
         mTextureHasAlpha = false;
         return true;
     }
-    cY3DTextureBindingFactory* factory = VX9GetTextureBindingFactory();
+    cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
     cY3DTextureBinding* binding = nullptr;
     if (factory && !factory->GetBinding(TextureKey(mEntry.textureId, zoom), &binding))
         factory->GetBinding(TextureKey(mEntry.textureId, -1), &binding);
@@ -227,7 +227,7 @@ bool cVX9CellTextureModel::PrepareDraw(int32 zoom, int32 rotation, bool pass, bo
     }
     setup.binding = mBinding;
     cY3DTextureBindingInfo info;
-    cY3DTextureBindingFactory* factory = VX9GetTextureBindingFactory();
+    cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
     const uint32 frames = factory && factory->GetBindingInfo(mBinding, &info) ? info.frameCount : 1;
     setup.frame = mEntry.frame < frames ? mEntry.frame : 0;
     const RenderStates& states = States();
@@ -253,8 +253,8 @@ bool cVX9CellTextureModel::PrepareDraw(int32 zoom, int32 rotation, bool pass, bo
 }
 
 uint32 cVX9CellTextureModel::GetSortValue() const {
-    cIVX9DirectModelServices* services = VX9GetDirectModelServices();
-    return mBinding && services ? services->GetTextureBindingWord(mBinding) : mEntry.textureId;
+    cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
+    return mBinding && factory ? factory->GetBindingSortValue(mBinding) : mEntry.textureId;
 }
 
 void cVX9CellTextureModel::GetWorldBounds(float min[3], float max[3]) const {

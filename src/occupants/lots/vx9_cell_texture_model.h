@@ -6,12 +6,12 @@
 // (0-4), falling back to the texture id itself.
 #pragma once
 
+#include "model3d/y3d_model_instance.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant_interface.h"
-#include "persist/kw_persist_resource_key.h"
-#include "render/y3d_model_instance.h"
+#include "persist/resources/kw_persist_resource_key.h"
 #include "util/data/jn_fast_allocator.h"
 
-class cIVX9Terrain;
+class cILNDTerrain;
 class cIVX9LightingManager;
 class cY3DTextureBinding;
 
@@ -38,7 +38,7 @@ public:
 
     virtual void UpdateTextures(int32 zoom, const Entry& entry) = 0;
     // Null terrain and lighting take the city's.
-    virtual void SetupVertices(bool positions, bool lighting, cIVX9Terrain* terrain,
+    virtual void SetupVertices(bool positions, bool lighting, cILNDTerrain* terrain,
                                cIVX9LightingManager* lightingManager) = 0;
 
 protected:
@@ -97,7 +97,7 @@ public:
 
     void Init(const Entry& entry);
     void UpdateTextures(int32 zoom, const Entry& entry) override;
-    void SetupVertices(bool positions, bool lighting, cIVX9Terrain* terrain,
+    void SetupVertices(bool positions, bool lighting, cILNDTerrain* terrain,
                        cIVX9LightingManager* lightingManager) override;
     // False when the texture has neither the zoom's record nor the plain one.
     bool LoadTextures(int32 zoom);

@@ -8,13 +8,13 @@
 #include "develop/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/game_class_ids.h"
+#include "model3d/y3d_texture_binding.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/lots/vx9_cell_texture_model.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_placeable_object.h"
 #include "render/vx9_renderer_interface.h"
-#include "render/y3d_texture_binding.h"
-#include "terrain/vx9_terrain_interface.h"
+#include "terrain/lnd_terrain_interface.h"
 #include "util/system/jn_random.h"
 #include "view/vx9_view3d_win_interface.h"
 
@@ -65,7 +65,7 @@ uint32 cVX9LotBaseTextureOccupant::GetFrameCountInLotBaseTexture(uint32 textureI
     auto& counts = FrameCounts();
     if (auto it = counts.find(textureId); it != counts.end())
         return it->second;
-    cY3DTextureBindingFactory* factory = VX9GetTextureBindingFactory();
+    cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
     if (!factory)
         return 1; // nothing to ask yet: not remembered, so the real count is found once there is
     cY3DTextureBinding* binding = nullptr;
@@ -181,7 +181,7 @@ void cVX9LotBaseTextureOccupant::CalculateBoundingBox(bool* boxChanged) {
             top = level + 0.1f;
         } else {
             // Without a terrain there are no heights: the ground is taken at 0.
-            if (const cIVX9Terrain* terrain = QP::spTerrain) {
+            if (const cILNDTerrain* terrain = QP::spTerrain) {
                 float low = HUGE_VALF, high = -HUGE_VALF;
                 for (const Entry& e : mEntries)
                     for (int dz = 0; dz < 2; ++dz)
@@ -253,7 +253,7 @@ void cVX9LotBaseTextureOccupant::UnloadModels() {
 // The i-th model belongs to the i-th entry.
 void cVX9LotBaseTextureOccupant::UpdateExistingModels(bool change) {
     const std::vector<cIKWUnknown*> models = ModelsOf(GetPlaceableObject());
-    cIVX93DRender* renderer = VX9GetRenderer();
+    cIVX93DRender* renderer = QP::spRenderer;
     const int32 zoom = renderer ? renderer->GetZoom() : 0;
     const bool shown = IsFlagSet(kVX9OccupantFlagModelsInRenderer);
     const bool included = shown && ViewFilterIncludes(this);

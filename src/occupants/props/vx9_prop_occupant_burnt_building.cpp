@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "persist/kw_persist_resource_key.h"
+#include "framework/core/qp_pointers.h"
+#include "model3d/y3d_texture_binding.h"
+#include "persist/resources/kw_persist_resource_key.h"
 
 cJNFastAllocator<cVX9PropOccupantBurntBuilding> cVX9PropOccupantBurntBuilding::sAllocator;
 
@@ -53,13 +55,13 @@ void cVX9PropOccupantBurntBuilding::RebuildQuad() {
 }
 
 bool cVX9PropOccupantBurntBuilding::GetSortValue(uint32& value) const {
-    cIVX9DirectModelServices* services = VX9GetDirectModelServices();
-    value = !mBindings.empty() && mBindings[0] && services ? services->GetTextureBindingWord(mBindings[0]) : 0;
+    cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
+    value = !mBindings.empty() && mBindings[0] && factory ? factory->GetBindingSortValue(mBindings[0]) : 0;
     return true;
 }
 
 void cVX9PropOccupantBurntBuilding::Draw(VX9DrawContext* context, bool pass) {
-    cIVX9DirectModelServices* services = VX9GetDirectModelServices();
+    cIVX93DRender* services = QP::spRenderer;
     if (pass || !mQuad || !services)
         return;
     const int32 zoom = services->GetZoomLevel(context);
@@ -71,13 +73,14 @@ void cVX9PropOccupantBurntBuilding::Draw(VX9DrawContext* context, bool pass) {
 bool cVX9PropOccupantBurntBuilding::Init() {
     if (IsInitialized())
         return true;
-    cIVX9DirectModelServices* services = VX9GetDirectModelServices();
+    cIVX93DRender* services = QP::spRenderer;
+    cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
     if (mBindings.empty()) {
         mBindings.assign(kVX9ZoomLevels, nullptr);
         const cKWPersistResourceKey key(kVX9BurntBuildingTextureType, kVX9BurntBuildingTextureGroup,
                                         kVX9BurntBuildingTextureInstance);
         for (cY3DTextureBinding*& binding : mBindings)
-            if (!services || !services->GetTextureBinding(key, &binding))
+            if (!factory || !factory->GetBinding(key, &binding))
                 binding = nullptr;
     }
     if (services)
@@ -91,10 +94,9 @@ bool cVX9PropOccupantBurntBuilding::Init() {
 }
 
 void cVX9PropOccupantBurntBuilding::ReleaseBindings() {
-    cIVX9DirectModelServices* services = VX9GetDirectModelServices();
     for (cY3DTextureBinding* binding : mBindings)
-        if (binding && services)
-            services->ReleaseTextureBinding(binding);
+        if (binding)
+            binding->Release();
     mBindings.clear();
 }
 
@@ -102,8 +104,8 @@ void cVX9PropOccupantBurntBuilding::RemoveFromRenderer() {
     if (!mInserted)
         return;
     mInserted = false;
-    if (cIVX9DirectModelServices* services = VX9GetDirectModelServices())
-        services->RemoveModel(this);
+    if (cIVX93DRender* services = QP::spRenderer)
+        services->RemoveModel(static_cast<cIVX9DirectModel*>(this));
 }
 
 bool cVX9PropOccupantBurntBuilding::Shutdown() {
@@ -119,9 +121,9 @@ bool cVX9PropOccupantBurntBuilding::Shutdown() {
 void cVX9PropOccupantBurntBuilding::SetAllFlags(uint32 flags) {
     const bool show = (flags & kVX9OccupantFlagModelsInRenderer) != 0;
     if (show != IsFlagSet(kVX9OccupantFlagModelsInRenderer)) {
-        cIVX9DirectModelServices* services = VX9GetDirectModelServices();
+        cIVX93DRender* services = QP::spRenderer;
         if (show && !mInserted && services)
-            mInserted = services->InsertModel(this);
+            mInserted = services->InsertModel(static_cast<cIVX9DirectModel*>(this));
         else if (!show)
             RemoveFromRenderer();
     }

@@ -165,7 +165,7 @@ void cVX9PropOccupantTerrainDecal::SetAllFlags(uint32 flags) {
         if (mOverlayManager) {
             mOverlayManager->SetOverlayEnabled(mOverlayId, show);
         } else if (show && mTexture.mInstance != 0 && mSize > 0.0f) {
-            cILNDTerrainView* view = LNDGetTerrainView();
+            cILNDTerrainView* view = QP::TerrainView();
             cILNDOverlayManager* manager =
                 view ? view->GetOverlayManager(std::fabs(mFadeRate) < 0.1f ? cILNDTerrainView::kStaticOverlay
                                                                            : cILNDTerrainView::kDynamicOverlay)

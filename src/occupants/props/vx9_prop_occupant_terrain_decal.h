@@ -13,7 +13,7 @@
 #pragma once
 
 #include "occupants/props/vx9_prop_occupant.h"
-#include "persist/kw_persist_resource_key.h"
+#include "persist/resources/kw_persist_resource_key.h"
 
 class cILNDOverlayManager;
 

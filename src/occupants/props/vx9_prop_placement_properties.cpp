@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "persist/kw_persist_db_serial_record.h"
+#include "persist/records/kw_persist_db_serial_record.h"
 
 namespace {
 

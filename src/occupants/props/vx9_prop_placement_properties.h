@@ -6,8 +6,8 @@
 // twenty u32.
 #pragma once
 
-#include "persist/kw_persist_resource_base.h"
-#include "persist/kw_persist_resource_factory_base.h"
+#include "persist/resources/kw_persist_resource_base.h"
+#include "persist/resources/kw_persist_resource_factory_base.h"
 
 inline constexpr uint32 kVX9PropPlacementPropertiesType = 0xA83479D3;
 // The resource's own face answers the type id.

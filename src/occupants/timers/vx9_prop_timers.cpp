@@ -20,7 +20,7 @@
 #include "props/vx_property_holder.h"
 #include "render/vx9_lighting_manager_interface.h"
 #include "sim/services/vx9_power_simulator_interface.h"
-#include "terrain/vx9_terrain_interface.h"
+#include "terrain/lnd_terrain_interface.h"
 #include "util/io/kw_stream.h"
 #include "util/system/kw_date.h"
 #include "view/vx9_view3d_win_interface.h"
@@ -474,7 +474,7 @@ void cVX9PropTimers::ShowSignsAndLabels(bool visible) {
 }
 
 void cVX9PropTimers::OnTerrainChanged() {
-    cIVX9Terrain* terrain = QP::spTerrain;
+    cILNDTerrain* terrain = QP::spTerrain;
     if (!terrain)
         return;
     for (cIVX9PropOccupant* sign : mSigns) {

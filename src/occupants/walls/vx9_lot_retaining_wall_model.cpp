@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "framework/core/qp_pointers.h"
-#include "terrain/vx9_terrain_interface.h"
+#include "terrain/lnd_terrain_interface.h"
 
 cJNFastAllocator<cVX9LotRetainingWallModel> cVX9LotRetainingWallModel::sAllocator;
 
@@ -41,7 +41,7 @@ bool cVX9LotRetainingWallModel::Init(const float boxMin[3], const float boxMax[3
         return false;
     ok = true;
     mWall.edge = edge;
-    const cIVX9Terrain* terrain = QP::spTerrain;
+    const cILNDTerrain* terrain = QP::spTerrain;
     if (!terrain)
         return false; // no ground to hold back
     // The lot's vertex rectangle: corners on the 16-unit grid.

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "render/y3d_model_instance.h"
+#include "model3d/y3d_model_instance.h"
 #include "util/data/jn_fast_allocator.h"
 
 class cIVX9Occupant;

@@ -16,13 +16,13 @@
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_placeable_object.h"
 #include "occupants/walls/vx9_lot_retaining_wall_model.h"
-#include "persist/kw_persist_resource_manager.h"
+#include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
 #include "props/vx_res_exemplar_interfaces.h"
 #include "render/vx9_renderer_interface.h"
-#include "terrain/vx9_terrain_interface.h"
+#include "terrain/lnd_terrain_interface.h"
 #include "util/system/jn_random.h"
 
 cJNFastAllocator<cVX9LotRetainingWallOccupant> cVX9LotRetainingWallOccupant::sAllocator;
@@ -238,7 +238,7 @@ bool cVX9LotRetainingWallOccupant::GetLotWallEdgeFlags(cIVX9Lot* lot, float alti
     bool result = false;
     const cIVX9ZoneDeveloper* zones = QP::spZoneDeveloper;
     const cIVX9LotManager* lots = QP::spLotManager;
-    const cIVX9Terrain* terrain = QP::spTerrain;
+    const cILNDTerrain* terrain = QP::spTerrain;
     for (int32 e = 0; e < 4; ++e) {
         fingerprints[e] = 0;
         const int32 mask = 1 << e;
@@ -423,7 +423,7 @@ bool cVX9LotRetainingWallOccupant::AddRetainingWallModel(cIVX9Occupant* wallOccu
         wall->SetEdgeFlags(add ? wall->GetEdgeFlags() | bit : wall->GetEdgeFlags() & ~bit);
         return true;
     }
-    cIVX93DRender* renderer = VX9GetRenderer();
+    cIVX93DRender* renderer = QP::spRenderer;
     cVX9LotRetainingWallModel* found = nullptr;
     const bool exists = FindRetainingWallModel(placeable, edge, found);
     if (add) {

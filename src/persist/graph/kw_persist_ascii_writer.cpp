@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "persist/graph/kw_persist_surveyor_writer.h"
-#include "persist/kw_persist_resource.h"
+#include "persist/resources/kw_persist_resource.h"
 #include "util/io/kw_stream.h"
 
 cKWPersistASCIIWriter::cKWPersistASCIIWriter() = default;

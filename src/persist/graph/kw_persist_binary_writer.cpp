@@ -1,7 +1,7 @@
 #include "persist/graph/kw_persist_binary_writer.h"
 
 #include "persist/graph/kw_persist_surveyor_writer.h"
-#include "persist/kw_persist_resource.h"
+#include "persist/resources/kw_persist_resource.h"
 #include "util/io/kw_stream.h"
 
 cKWPersistBinaryWriter::cKWPersistBinaryWriter() = default;

@@ -1,8 +1,8 @@
 #include "persist/savegame/vx9_auto_records.h"
 
-#include "persist/kw_persist_db_record.h"
-#include "persist/kw_persist_db_segment.h"
-#include "persist/kw_persist_db_serial_record.h"
+#include "persist/records/kw_persist_db_record.h"
+#include "persist/records/kw_persist_db_segment.h"
+#include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 
 namespace {

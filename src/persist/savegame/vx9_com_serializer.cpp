@@ -6,8 +6,8 @@
 
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
-#include "persist/kw_persist_db_segment.h"
-#include "persist/kw_persist_db_serial_record.h"
+#include "persist/records/kw_persist_db_segment.h"
+#include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/savegame/vx9_db_segment_streams.h"
 #include "persist/savegame/vx9_memory_record.h"
 #include "util/data/jn_crc.h"

@@ -6,7 +6,7 @@
 // otherwise it saves, and Close commits the registered objects before the file is flushed.
 #pragma once
 
-#include "persist/packed_file_segment.h"
+#include "persist/packed/packed_file_segment.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 
 class cIKWMessageServer2;

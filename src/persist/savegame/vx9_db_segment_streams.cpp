@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "framework/object/auto_ref_count.h"
-#include "persist/kw_persist_db_record.h"
-#include "persist/kw_persist_db_segment.h"
-#include "persist/kw_persist_db_serial_record.h"
+#include "persist/records/kw_persist_db_record.h"
+#include "persist/records/kw_persist_db_segment.h"
+#include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/savegame/vx9_memory_record.h"
 #include "util/data/jn_variant.h"
 #include "util/data/kw_variant.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "persist/kw_persist_db_serial_record_base.h"
+#include "persist/records/kw_persist_db_serial_record_base.h"
 
 class cVX9MemoryRecord : public cKWPersistDBSerialRecord {
 public:

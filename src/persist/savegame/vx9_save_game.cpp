@@ -2,9 +2,9 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
-#include "persist/kw_persist_db_record.h"
-#include "persist/kw_persist_db_serial_record.h"
-#include "persist/kw_persist_resource_manager.h"
+#include "persist/records/kw_persist_db_record.h"
+#include "persist/records/kw_persist_db_serial_record.h"
+#include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_db_segment.h"
 #include "util/io/jn_file.h"
 #include "util/text/jn_string.h"

@@ -2,8 +2,8 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
-#include "persist/kw_persist_resource.h"
-#include "persist/kw_persist_resource_manager.h"
+#include "persist/resources/kw_persist_resource.h"
+#include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
-#include "persist/kw_persist_db_serial_record.h"
-#include "persist/kw_persist_resource.h"
+#include "persist/records/kw_persist_db_serial_record.h"
+#include "persist/resources/kw_persist_resource.h"
 #include "persist/tokens/qp_token_record.h"
 
 bool cQPTokenResourceFactory::CreateInstance(uint32 type, uint32 iid, void** out) {

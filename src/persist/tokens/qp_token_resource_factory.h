@@ -3,7 +3,7 @@
 // serial record and lets the resource read or fill it. No resource class of the game uses it yet.
 #pragma once
 
-#include "persist/kw_persist_resource_factory_base.h"
+#include "persist/resources/kw_persist_resource_factory_base.h"
 
 class cIKWPersistTokenRecord;
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "persist/kw_persist_db_serial_record.h"
-#include "persist/kw_persist_resource_key.h"
+#include "persist/records/kw_persist_db_serial_record.h"
+#include "persist/resources/kw_persist_resource_key.h"
 #include "util/text/jn_number_text.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "framework/core/qp_pointers.h"
-#include "persist/kw_persist_resource_key.h"
-#include "persist/kw_persist_resource_manager.h"
+#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/resources/kw_persist_resource_manager.h"
 
 bool tCaseInsensitiveStringLess::operator()(const cJNString& a, const cJNString& b) const {
     uint32 common = std::min(a.Strlen(), b.Strlen());

@@ -3,10 +3,12 @@
 // unpowered.
 #pragma once
 
+#include "city/city/vx9_city_components.h"
 #include "framework/object/kw_unknown.h"
 #include "util/base/types.h"
 
-inline constexpr uint32 kIVX9PowerSimulatorIID = 0xE9E7BFF5;
+// 0xE9E7BFF5, as the city's component table gives it.
+inline constexpr uint32 kIVX9PowerSimulatorIID = VX9CityComponentIID(kVX9CityPowerSimulator);
 // Posted when cells gained or lost power: data words 1-4 the cell rectangle x1, z1, x2, z2.
 inline constexpr uint32 kVX9MsgPowerChanged = 0x8A07AE00;
 

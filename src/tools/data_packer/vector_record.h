@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "persist/kw_persist_db_record.h"
-#include "persist/kw_persist_db_serial_record_base.h"
+#include "persist/records/kw_persist_db_record.h"
+#include "persist/records/kw_persist_db_serial_record_base.h"
 
 class cVXVectorRecord : public cKWPersistDBSerialRecord {
 public:

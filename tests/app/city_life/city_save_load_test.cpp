@@ -10,7 +10,7 @@
 #include "app/city_life/city_app_fixture.h"
 #include "app/vx9_game_utilities.h"
 #include "framework/core/qp_pointers.h"
-#include "persist/kw_persist_resource_manager.h"
+#include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_save_game.h"
 

@@ -14,7 +14,7 @@
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/occupant_world.h"
-#include "persist/jn_string_resource_factory.h"
+#include "persist/resources/jn_string_resource_factory.h"
 #include "util/io/jn_mem_stream.h"
 #include "util/text/jn_string.h"
 

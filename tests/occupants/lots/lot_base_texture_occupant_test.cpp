@@ -8,7 +8,7 @@
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/lots/vx9_cell_texture_model.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant.h"
-#include "render/vx9_direct_model_services.h"
+#include "render/vx9_renderer_interface.h"
 #include "util/io/jn_mem_stream.h"
 #include "util/system/jn_random.h"
 #include "view/vx9_view3d_win_interface.h"
@@ -289,23 +289,13 @@ TEST_F(LotTextures, DrawTypesFollowCombineModeAlphaAndTexture) {
     EXPECT_EQ(missing->GetTextureBinding(), nullptr);
 }
 
-// The renderer's services as far as the cell texture models use them: packing render states.
-class PackingServices : public cIVX9DirectModelServices {
+// The renderer as far as the cell texture models use it: packing render states.
+class PackingServices : public occtest::FakeRenderer {
 public:
-    bool IsModelInserted(cIVX9DirectModel*) override { return false; }
-    bool InsertModel(cIVX9DirectModel*) override { return false; }
-    bool RemoveModel(cIVX9DirectModel*) override { return false; }
-    bool GetTextureBinding(const cKWPersistResourceKey&, cY3DTextureBinding**) override { return false; }
-    void ReleaseTextureBinding(cY3DTextureBinding*) override {}
-    uint32 GetTextureBindingWord(const cY3DTextureBinding*) override { return 0; }
     bool PackRenderState(const int32 arguments[14], uint64& packed) override {
         packs.emplace_back(arguments, arguments + 14);
         packed = 100 + packs.size(); // 101 opaque, 102 translucent, 103 combine
         return true;
-    }
-    int32 GetZoomLevel(const VX9DrawContext*) override { return 0; }
-    bool DrawGroundQuad(VX9DrawContext*, cY3DTextureBinding*, const VX9GroundQuad&, cIKWUnknown*) override {
-        return false;
     }
     std::vector<std::vector<int32>> packs;
 };
@@ -317,12 +307,12 @@ TEST_F(LotTextures, RenderStatesArePackedOnceAndEachDrawTakesItsStateTextureAndC
     EXPECT_FALSE(cVX9CellTextureModel::GetRenderStates().setUp) << "no services yet: nothing packed";
 
     PackingServices services;
-    VX9SetDirectModelServices(&services);
+    QP::spRenderer = &services;
     cJNAutoRefCount<cVX9CellTextureModel> first(new cVX9CellTextureModel);
     first->Init(E(1, 1));
     cJNAutoRefCount<cVX9CellTextureModel> second(new cVX9CellTextureModel);
     second->Init(E(2, 1));
-    VX9SetDirectModelServices(nullptr);
+    QP::spRenderer = nullptr;
     const std::vector<std::vector<int32>> arguments{
         {1, 1, 1, 0, 0, 1, 0, 3, -1, -1, -1, -1, 1, -1}, // opaque
         {1, 1, 1, 1, 1, 1, 0, 3, 4, 5, 4, 0, 1, -1},     // translucent

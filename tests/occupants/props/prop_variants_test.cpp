@@ -356,7 +356,7 @@ TEST_F(BurntBuilding, TakesTheBuildingsBoundsAndDrawsOneGroundQuad) {
     EXPECT_EQ(sort, 22u) << "the first binding's word";
 
     ruin->SetFlag(kVX9OccupantFlagModelsInRenderer);
-    EXPECT_TRUE(direct.IsModelInserted(ruin.get()));
+    EXPECT_TRUE(direct.IsModelInserted(static_cast<cIVX9DirectModel*>(ruin.get())));
     ruin->Draw(nullptr, true);
     EXPECT_TRUE(direct.drawn.empty()) << "nothing in the translucent pass";
     ruin->Draw(nullptr, false);
@@ -365,7 +365,7 @@ TEST_F(BurntBuilding, TakesTheBuildingsBoundsAndDrawsOneGroundQuad) {
     ruin->Draw(nullptr, false);
     EXPECT_EQ(direct.drawn.size(), 1u) << "no binding for that zoom";
     ruin->ClearFlag(kVX9OccupantFlagModelsInRenderer);
-    EXPECT_FALSE(direct.IsModelInserted(ruin.get()));
+    EXPECT_FALSE(direct.IsModelInserted(static_cast<cIVX9DirectModel*>(ruin.get())));
 
     // The record keeps the bounds; a loaded ruin builds its quad at Init.
     const std::vector<uint8> bytes = VariantRecordBytes(*ruin);

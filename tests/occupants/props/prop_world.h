@@ -1,7 +1,8 @@
 // The prop tests' world: the occupant world with a real occupant manager and 24-hour clock, a
 // simulator whose date the test sets, and stand-ins for what props drive: an animation tick manager
 // that walks its list like the real one, animated models, a terrain view with two overlay managers,
-// an effects manager, an automata controller manager and the direct-model services.
+// an effects manager, an automata controller manager, the renderer's direct models and the texture
+// bindings.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,14 +19,16 @@
 #include "effects/vx9_effects_manager_interface.h"
 #include "framework/core/jn_service_ids.h"
 #include "framework/core/jn_system_service.h"
+#include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
+#include "model3d/y3d_model_instance_animated.h"
+#include "model3d/y3d_texture_binding.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/occupant_world.h"
 #include "occupants/vx9_placeable_object.h"
-#include "persist/kw_persist_resource_key.h"
+#include "persist/resources/kw_persist_resource_key.h"
 #include "render/vx9_animation_tick_manager_interface.h"
-#include "render/vx9_direct_model_services.h"
-#include "render/y3d_model_instance_animated_interface.h"
+#include "render/vx9_renderer_interface.h"
 #include "terrain/lnd_terrain_view_interface.h"
 #include "util/system/jn_date.h"
 #include "util/text/jn_string.h"
@@ -141,12 +144,12 @@ public:
     int changedWhileWalking = 0;
 };
 
-class FakeAnimatedModel final : public cIY3DModelInstanceAnimated {
+class FakeAnimatedModel final : public cY3DModelInstanceAnimated {
 public:
     bool QueryInterface(uint32 iid, void** out) override {
         if (iid != kIY3DModelInstanceAnimatedIID && iid != kIKWUnknownIID)
             return false;
-        *out = static_cast<cIY3DModelInstanceAnimated*>(this);
+        *out = static_cast<cY3DModelInstanceAnimated*>(this);
         AddRef();
         return true;
     }
@@ -223,10 +226,14 @@ public:
     uint32 nextId = 100;
 };
 
-class FakeTerrainView : public cILNDTerrainView {
+// A flat terrain at height 0 whose view has a static and a dynamic overlay manager.
+class FakeTerrainView : public cILNDTerrainView, public cILNDTerrain {
 public:
     bool QueryInterface(uint32, void**) override { return false; }
     PROPTEST_STATIC_REFS
+    float GetAltitude(float, float) const override { return 0.0f; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+    cILNDTerrainView* GetView() const override { return const_cast<FakeTerrainView*>(this); }
     cILNDOverlayManager* GetOverlayManager(tOverlayManagerType type) const override {
         return type == kStaticOverlay ? &staticDecals : type == kDynamicOverlay ? &dynamicDecals : nullptr;
     }
@@ -330,23 +337,51 @@ public:
     std::vector<std::string> made;
 };
 
-class FakeDirectModels : public cIVX9DirectModelServices {
+// The renderer's direct-model side and the texture binding factory in one: the bindings it hands
+// out are five fixed ones whose sort values are 11 to 55, counted while held.
+class FakeDirectModels : public cIVX93DRender, public cIY3DTextureBindingFactory {
 public:
-    bool IsModelInserted(cIVX9DirectModel* m) override { return std::count(models.begin(), models.end(), m) != 0; }
+    struct Binding final : cY3DTextureBinding {
+        bool QueryInterface(uint32, void**) override { return false; }
+        uint32 AddRef() override { return static_cast<uint32>(++*live); }
+        uint32 Release() override { return static_cast<uint32>(--*live); }
+        uint32 word = 0;
+        int* live = nullptr;
+    };
+    FakeDirectModels() {
+        for (int i = 0; i < 5; ++i)
+            bindingObjects[i].word = 11u * static_cast<uint32>(i + 1), bindingObjects[i].live = &bindings;
+    }
+    bool QueryInterface(uint32, void**) override { return false; }
+    PROPTEST_STATIC_REFS
+    // Model instances are not what these tests draw.
+    bool IsModelInserted(cIKWUnknown*) const override { return false; }
+    bool InsertModel(cIKWUnknown*) override { return false; }
+    bool RemoveModel(cIKWUnknown*) override { return false; }
+    bool MoveModel(cIKWUnknown*) override { return false; }
+    bool ChangeModel(cIKWUnknown*, int32) override { return false; }
+    int32 GetZoom() const override { return zoom; }
+    bool IsModelInserted(cIVX9DirectModel* m) const override {
+        return std::count(models.begin(), models.end(), m) != 0;
+    }
     bool InsertModel(cIVX9DirectModel* m) override { return models.push_back(m), true; }
     bool RemoveModel(cIVX9DirectModel* m) override {
         auto it = std::find(models.begin(), models.end(), m);
         return it != models.end() && (models.erase(it), true);
     }
-    bool GetTextureBinding(const cKWPersistResourceKey& key, cY3DTextureBinding** out) override {
+    bool GetBinding(const cKWPersistResourceKey& key, cY3DTextureBinding** out) override {
         asked.push_back(key);
-        *out = reinterpret_cast<cY3DTextureBinding*>(&bindingWords[asked.size() % 5]);
-        ++bindings;
+        Binding* binding = &bindingObjects[asked.size() % 5];
+        binding->AddRef();
+        *out = binding;
         return true;
     }
-    void ReleaseTextureBinding(cY3DTextureBinding*) override { --bindings; }
-    uint32 GetTextureBindingWord(const cY3DTextureBinding* b) override {
-        return *reinterpret_cast<const uint32*>(b);
+    bool GetBindingInfo(const cY3DTextureBinding*, cY3DTextureBindingInfo* out) const override {
+        *out = {};
+        return true;
+    }
+    uint32 GetBindingSortValue(const cY3DTextureBinding* b) const override {
+        return static_cast<const Binding*>(b)->word;
     }
     bool PackRenderState(const int32 arguments[14], uint64& packed) override {
         packed = 0;
@@ -363,7 +398,7 @@ public:
     std::vector<cIVX9DirectModel*> models;
     std::vector<cKWPersistResourceKey> asked;
     int bindings = 0;
-    uint32 bindingWords[5] = {11, 22, 33, 44, 55};
+    Binding bindingObjects[5];
     int32 zoom = 2;
     std::vector<VX9GroundQuad> drawn;
     std::vector<cY3DTextureBinding*> drawnWith;
@@ -385,17 +420,19 @@ protected:
         ticks = new FakeTickManager;
         ticks->AddRef();
         fw->AddSystemService(ticks);
-        LNDSetTerrainView(&terrain);
+        QP::spTerrain = &terrain;
         QP::spEffectsManager = &effects;
         VX9SetAutomataControllerManager(&controllers);
-        VX9SetDirectModelServices(&direct);
+        QP::spRenderer = &direct;
+        QP::spTextureBindingFactory = &direct;
     }
     ~PropWorld() override {
         Deliver();
-        VX9SetDirectModelServices(nullptr);
+        QP::spTextureBindingFactory = nullptr;
+        QP::spRenderer = nullptr;
         VX9SetAutomataControllerManager(nullptr);
         QP::spEffectsManager = nullptr;
-        LNDSetTerrainView(nullptr);
+        QP::spTerrain = nullptr;
         fw->RemoveSystemService(ticks);
         ticks->Release();
         QP::spSimulator = nullptr;

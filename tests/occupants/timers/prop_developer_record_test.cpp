@@ -9,7 +9,7 @@
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/props/prop_occupant_classes.h"
 #include "occupants/timers/timers_world.h"
-#include "persist/kw_persist_db_segment.h"
+#include "persist/records/kw_persist_db_segment.h"
 #include "persist/persist_test_folder.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"

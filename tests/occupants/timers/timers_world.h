@@ -13,7 +13,7 @@
 #include "occupants/props/vx9_prop_occupant.h"
 #include "render/vx9_animation_tick_manager_interface.h"
 #include "render/vx9_lighting_manager_interface.h"
-#include "terrain/vx9_terrain_interface.h"
+#include "terrain/lnd_terrain_interface.h"
 #include "view/vx9_view3d_win_interface.h"
 
 namespace devtest {
@@ -39,7 +39,7 @@ public:
     std::function<bool()> night = [] { return false; };
 };
 
-class TestTerrain final : public cIVX9Terrain {
+class TestTerrain final : public cILNDTerrain {
 public:
     DEVTEST_FIXED_LIFETIME
     bool QueryInterface(uint32 iid, void** out) override { return false; }

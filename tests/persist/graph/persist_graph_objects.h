@@ -12,7 +12,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "persist/graph/kw_persist_graph.h"
-#include "persist/kw_persist_resource_base.h"
+#include "persist/resources/kw_persist_resource_base.h"
 
 namespace graphtest {
 

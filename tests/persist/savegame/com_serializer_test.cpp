@@ -4,7 +4,7 @@
 #include <functional>
 #include <map>
 
-#include "persist/packed_file_segment.h"
+#include "persist/packed/packed_file_segment.h"
 #include "persist/savegame/savegame_fixture.h"
 #include "persist/savegame/vx9_com_serializer.h"
 #include "util/base/types.h"

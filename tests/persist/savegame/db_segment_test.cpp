@@ -4,7 +4,7 @@
 
 #include "framework/messages/kw_message2.h"
 #include "framework/messages/kw_message_server2.h"
-#include "persist/kw_persist_db_serial_record.h"
+#include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/ram_record.h"
 #include "persist/savegame/savegame_fixture.h"
 #include "persist/savegame/vx9_db_segment.h"

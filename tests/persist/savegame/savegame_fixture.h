@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/core/framework_fixture.h"
-#include "persist/kw_persist_db_segment.h"
+#include "persist/records/kw_persist_db_segment.h"
 #include "persist/persist_test_folder.h"
 #include "persist/savegame/test_nodes.h"
 #include "persist/savegame/vx9_auto_records.h"

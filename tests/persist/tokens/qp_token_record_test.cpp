@@ -4,8 +4,8 @@
 #include <string>
 
 #include "framework/object/auto_ref_count.h"
-#include "persist/kw_persist_resource_base.h"
-#include "persist/kw_persist_resource_key.h"
+#include "persist/resources/kw_persist_resource_base.h"
+#include "persist/resources/kw_persist_resource_key.h"
 #include "persist/ram_record.h"
 #include "persist/tokens/qp_token_record.h"
 #include "persist/tokens/qp_token_resource_factory.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "persist/kw_persist_resource_manager_impl.h"
+#include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "persist/ram_record.h"
 #include "../lua_test_support.h"
 #include "script/resources/vx_lua_resource_scripts.h"

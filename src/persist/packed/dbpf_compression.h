@@ -1,0 +1,29 @@
+// How a packed database file compresses and decompresses its records: one compressed block per
+// record, used only when it saves at least a fifth of the bytes.
+#pragma once
+
+#include <vector>
+
+#include "persist/packed/dbpf_format.h"
+
+// Records of fewer bytes are never compressed.
+inline constexpr uint32 kDBPFMinCompressSize = 50;
+// Records of more bytes are never compressed.
+inline constexpr uint32 kDBPFMaxCompressSize = 16000000;
+// Records of more bytes are compressed in the compressor's quick mode.
+inline constexpr uint32 kDBPFQuickCompressSize = 250000;
+// A block is kept only when block length / record size is below this.
+inline constexpr float kDBPFMaxCompressRatio = 0.8f;
+
+// True when a record of `size` bytes under a key of `type` may be compressed at all.
+bool DBPFIsCompressionCandidate(uint32 type, uint32 size);
+
+// Compresses the record into `block`. True when the block is to be stored in place of the record:
+// compression worked and the block is below 0.8 of the record's size. Otherwise `block` is empty.
+bool DBPFCompressRecord(const void* data, uint32 size, std::vector<uint8>& block);
+
+// Decompresses the `storedSize` stored bytes of a record that the compressed set lists with
+// `listedSize` uncompressed bytes into `out`, which holds `capacity` bytes. Fails (outLength 0) when
+// the block is malformed, declares a size other than the listed one, or does not fit.
+eDBPFError DBPFDecompressRecord(const uint8* stored, uint32 storedSize, uint32 listedSize, void* out,
+                                uint32 capacity, uint32& outLength);

@@ -1,0 +1,79 @@
+#include "persist/resources/kw_persist_resource_factory_base.h"
+
+#include "persist/records/kw_persist_db_record.h"
+#include "persist/records/kw_persist_db_serial_record.h"
+#include "persist/resources/kw_persist_resource.h"
+#include "util/data/jn_atomic_add.h"
+
+cKWPersistResourceFactory::~cKWPersistResourceFactory() = default;
+
+bool cKWPersistResourceFactory::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWPersistResourceFactoryIID || iid == kIKWUnknownIID) {
+        *out = static_cast<cIKWPersistResourceFactory*>(this);
+        AddRef();
+        return true;
+    }
+    return false;
+}
+
+uint32 cKWPersistResourceFactory::AddRef() {
+    return ThreadSafeIncrementReturn(mRefCount, 1);
+}
+
+uint32 cKWPersistResourceFactory::Release() {
+    const uint32 count = ThreadSafeReleaseReference(mRefCount);
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+bool cKWPersistResourceFactory::CreateInstance(uint32 type, uint32 iid, void** out, uint32, cIKWUnknown*) {
+    return CreateInstance(type, iid, out);
+}
+
+bool cKWPersistResourceFactory::CreateInstance(cIKWPersistDBRecord& record, uint32 iid, void** out) {
+    return CreateInstance(record, iid, out, 0, nullptr);
+}
+
+bool cKWPersistResourceFactory::CreateInstance(cIKWPersistDBRecord& record, uint32 iid, void** out,
+                                               uint32 creationWord, cIKWUnknown* creationObject) {
+    cJNLock lock(mLock);
+    const cKWPersistResourceKey key = record.GetKey();
+    cIKWPersistResource* resource = nullptr;
+    void** slot = reinterpret_cast<void**>(&resource);
+    const bool made =
+        (creationWord != 0 || creationObject != nullptr)
+            ? CreateInstance(key.mType, kIKWPersistResourceIID, slot, creationWord, creationObject)
+            : CreateInstance(key.mType, kIKWPersistResourceIID, slot);
+    if (!made || !resource)
+        return false;
+    bool ok = false;
+    resource->SetKey(key);
+    if (Read(*resource, record))
+        ok = resource->QueryInterface(iid, out);
+    // A resource that could not be read (or lacks the interface) goes with this last reference.
+    resource->Release();
+    return ok;
+}
+
+bool cKWPersistResourceFactory::Read(cIKWPersistResource& resource, cIKWPersistDBRecord& record) {
+    cJNLock lock(mLock);
+    cIKWPersistDBSerialRecord* serial = nullptr;
+    if (!record.QueryInterface(kIKWPersistDBSerialRecordIID, reinterpret_cast<void**>(&serial)) || !serial)
+        return false;
+    const bool ok = SerialRead(resource, *serial);
+    serial->Release();
+    return ok;
+}
+
+bool cKWPersistResourceFactory::Write(const cIKWPersistResource& resource, cIKWPersistDBRecord& record) {
+    cJNLock lock(mLock);
+    cIKWPersistDBSerialRecord* serial = nullptr;
+    if (!record.QueryInterface(kIKWPersistDBSerialRecordIID, reinterpret_cast<void**>(&serial)) || !serial)
+        return false;
+    // Writing does not change the resource; concrete factories take it through their own
+    // (non-const) interfaces.
+    const bool ok = SerialWrite(const_cast<cIKWPersistResource&>(resource), *serial);
+    serial->Release();
+    return ok;
+}

@@ -1,0 +1,676 @@
+#include "persist/resources/kw_persist_resource_manager_impl.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+#include "persist/resources/kw_persist_cache_strategy_basic.h"
+#include "persist/records/kw_persist_db_record.h"
+#include "persist/resources/kw_persist_resource.h"
+#include "persist/resources/kw_persist_resource_factory.h"
+#include "persist/resources/kw_persist_resource_key_filters.h"
+#include "persist/resources/kw_persist_resource_key_list_impl.h"
+
+namespace {
+
+// Open modes of records the manager opens.
+constexpr uint32 kOpenForReading = kKWPersistOpenModeRead;
+constexpr uint32 kOpenForReadingAndWriting = kKWPersistOpenModeRead | kKWPersistOpenModeWrite;
+
+bool RegisterObjectFactoryForDirector(void* manager, uint32 factoryClassId, uint32 resourceType) {
+    // The director hands over the face the framework gave for the manager's interface id.
+    if (!manager)
+        return false;
+    return static_cast<cIKWPersistResourceManager*>(manager)->RegisterObjectFactory(factoryClassId, resourceType,
+                                                                                   nullptr);
+}
+
+cIKWPersistResourceKeyList* NewKeyList(cIKWPersistResourceKeyList** out) {
+    auto* list = new cKWPersistResourceKeyList;
+    list->AddRef();
+    if (out)
+        *out = list;
+    return list;
+}
+
+} // namespace
+
+void cKWPersistResourceManager::InstallDirectorRegistrar() {
+    cVX9ResourceLibCOMDirector::SetRegisterObjectFactory(&RegisterObjectFactoryForDirector);
+}
+
+cKWPersistResourceManager::cKWPersistResourceManager()
+    : cJNSystemService(kKWPersistResourceManagerServiceID, kKWPersistResourceManagerPriority),
+      mSegments(std::make_shared<const tSegmentList>()) {
+    auto strategies = std::make_shared<tStrategyList>();
+    strategies->emplace_back(new cKWPersistCacheStrategyBasic);
+    mStrategies = std::move(strategies);
+    InstallDirectorRegistrar();
+}
+
+cKWPersistResourceManager::~cKWPersistResourceManager() {
+    Shutdown();
+}
+
+bool cKWPersistResourceManager::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWPersistResourceManagerIID) {
+        *out = static_cast<cIKWPersistResourceManager*>(this);
+        AddRef();
+        return true;
+    }
+    return cJNSystemService::QueryInterface(iid, out);
+}
+
+std::shared_ptr<const cKWPersistResourceManager::tSegmentList> cKWPersistResourceManager::Segments() {
+    cJNLock lock(mSegmentLock);
+    return mSegments;
+}
+
+std::shared_ptr<const cKWPersistResourceManager::tStrategyList> cKWPersistResourceManager::Strategies() {
+    cJNLock lock(mCacheLock);
+    return mStrategies;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resource requests
+
+bool cKWPersistResourceManager::GetResource(const cKWPersistResourceKey& key, uint32 iid, void** out,
+                                            uint32 creationWord, cIKWUnknown* creationObject) {
+    if (!out)
+        return false;
+    cJNLock lock(mCacheLock);
+    cIKWPersistResource* resource = nullptr;
+    {
+        const std::shared_ptr<const tStrategyList> strategies = mStrategies;
+        for (const auto& strategy : *strategies)
+            if (strategy->GetResource(key, &resource))
+                break;
+    }
+    if (!resource &&
+        CreateAndSerialize(key, kIKWPersistResourceIID, reinterpret_cast<void**>(&resource), creationWord,
+                           creationObject))
+        AddResourceToCache(key, resource);
+    if (!resource)
+        return false;
+    // A resource without the asked interface stays cached.
+    const bool ok = resource->QueryInterface(iid, out);
+    resource->Release();
+    return ok;
+}
+
+bool cKWPersistResourceManager::GetPrivateResource(const cKWPersistResourceKey& key, uint32 iid, void** out,
+                                                   uint32 creationWord, cIKWUnknown* creationObject) {
+    if (!out)
+        return false;
+    cIKWPersistResource* resource = nullptr;
+    if (!CreateAndSerialize(key, kIKWPersistResourceIID, reinterpret_cast<void**>(&resource), creationWord,
+                            creationObject) ||
+        !resource)
+        return false;
+    const bool ok = resource->QueryInterface(iid, out);
+    resource->Release();
+    return ok;
+}
+
+bool cKWPersistResourceManager::GetNewResource(const cKWPersistResourceKey& key, uint32 iid, void** out,
+                                               uint32 creationWord, cIKWUnknown* creationObject) {
+    if (!out)
+        return false;
+    cJNLock lock(mCacheLock);
+    cIKWPersistResource* resource = nullptr;
+    if (!CreateNewResource(key, kIKWPersistResourceIID, reinterpret_cast<void**>(&resource), creationWord,
+                           creationObject) ||
+        !resource)
+        return false;
+    resource->SetKey(key);
+    bool ok = false;
+    if (resource->QueryInterface(iid, out)) {
+        // A key cached already keeps its earlier resource; the caller has the new one.
+        AddResourceToCache(key, resource);
+        ok = true;
+    }
+    resource->Release();
+    return ok;
+}
+
+bool cKWPersistResourceManager::GetNewResource(uint32 type, uint32 iid, void** out, uint32 creationWord,
+                                               cIKWUnknown* creationObject) {
+    if (!out)
+        return false;
+    cJNLock lock(mCacheLock);
+    const cKWPersistResourceKey key(type, GetDefaultGroupID(), GetNewInstanceID());
+    return GetNewResource(key, iid, out, creationWord, creationObject);
+}
+
+bool cKWPersistResourceManager::AddResourceToCache(const cKWPersistResourceKey& key,
+                                                   cIKWPersistResource* resource) {
+    if (!resource)
+        return false;
+    cJNLock lock(mCacheLock);
+    const std::shared_ptr<const tStrategyList> strategies = mStrategies;
+    for (const auto& strategy : *strategies) {
+        if (strategy->CanCacheResource(key)) {
+            strategy->CacheResource(key, *resource);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool cKWPersistResourceManager::CreateNewResource(const cKWPersistResourceKey& key, uint32 iid, void** out,
+                                                  uint32 creationWord, cIKWUnknown* creationObject) {
+    cIKWPersistResourceFactory* factory = nullptr;
+    if (!FindObjectFactory(key, &factory))
+        return false;
+    const bool ok = factory->CreateInstance(key.mType, iid, out, creationWord, creationObject);
+    factory->Release();
+    return ok;
+}
+
+bool cKWPersistResourceManager::CreateAndSerialize(const cKWPersistResourceKey& key, uint32 iid, void** out,
+                                                   uint32 creationWord, cIKWUnknown* creationObject) {
+    cIKWPersistResourceFactory* factory = nullptr;
+    if (!FindObjectFactory(key, &factory))
+        return false;
+    cIKWPersistDBSegment* segment = nullptr;
+    bool ok = false;
+    if (FindDBSegment(key, &segment)) {
+        ok = ReadRecord(key, factory, segment, iid, out, creationWord, creationObject);
+        segment->Release();
+    }
+    factory->Release();
+    return ok;
+}
+
+bool cKWPersistResourceManager::ReadRecord(const cKWPersistResourceKey& key, cIKWPersistResourceFactory* factory,
+                                           cIKWPersistDBSegment* segment, uint32 iid, void** out,
+                                           uint32 creationWord, cIKWUnknown* creationObject) {
+    if (!factory || !segment || !out)
+        return false;
+    cIKWPersistDBRecord* record = nullptr;
+    if (!segment->OpenRecord(key, &record, kOpenForReading)) {
+        // A segment that failed but handed out a record anyway gets it back.
+        if (record)
+            segment->AbortRecord(record);
+        return false;
+    }
+    if (!record)
+        return false;
+
+    cIKWPersistResource* resource = nullptr;
+    bool ok = false;
+    if (factory->CreateInstance(*record, kIKWPersistResourceIID, reinterpret_cast<void**>(&resource),
+                                creationWord, creationObject) &&
+        resource) {
+        resource->SetKey(key);
+        ok = resource->QueryInterface(iid, out);
+        if (!segment->CloseRecord(record))
+            segment->AbortRecord(record);
+        resource->Release();
+    } else {
+        // The factory could not make or read the resource: nothing is handed out or cached.
+        segment->AbortRecord(record);
+    }
+    record->Release();
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Caller-made resources
+
+bool cKWPersistResourceManager::RegisterResource(const cKWPersistResourceKey& key, cIKWPersistResource& resource) {
+    resource.SetKey(key);
+    return RegisterResource(&resource);
+}
+
+bool cKWPersistResourceManager::RegisterResource(cIKWPersistResource* resource) {
+    if (!resource)
+        return false;
+    cJNLock lock(mCacheLock);
+    const cKWPersistResourceKey key = resource->GetKey();
+    if (HasRegisteredResource(key))
+        return true;
+    return AddResourceToCache(key, resource);
+}
+
+bool cKWPersistResourceManager::UnregisterResource(const cKWPersistResourceKey& key) {
+    cJNLock lock(mCacheLock);
+    const std::shared_ptr<const tStrategyList> strategies = mStrategies;
+    for (const auto& strategy : *strategies)
+        if (strategy->HasCachedResource(key) && strategy->UncacheResource(key))
+            return true;
+    return false;
+}
+
+bool cKWPersistResourceManager::HasRegisteredResource(const cKWPersistResourceKey& key) {
+    cJNLock lock(mCacheLock);
+    const std::shared_ptr<const tStrategyList> strategies = mStrategies;
+    for (const auto& strategy : *strategies)
+        if (strategy->HasCachedResource(key))
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+bool cKWPersistResourceManager::SaveResource(cIKWPersistResource* resource, const cKWPersistResourceKey& key,
+                                             cIKWPersistDBSegment& segment) {
+    if (!resource)
+        return false;
+    const cKWPersistResourceKey own = resource->GetKey();
+    cIKWPersistDBRecord* record = nullptr;
+    const bool opened = segment.TestForRecord(own) ? segment.OpenRecord(own, &record, kOpenForReadingAndWriting)
+                                                   : segment.CreateNewRecord(key, &record);
+    if (!opened || !record) {
+        if (record)
+            segment.AbortRecord(record);
+        return false;
+    }
+
+    bool committed = false;
+    cIKWPersistResourceFactory* factory = nullptr;
+    if (FindObjectFactory(*resource, &factory)) {
+        committed = factory->Write(*resource, *record) && segment.CloseRecord(record);
+        factory->Release();
+    }
+    // No factory, or the write or the close failed: the segment keeps what it had.
+    if (!committed)
+        segment.AbortRecord(record);
+    record->Release();
+    return committed;
+}
+
+bool cKWPersistResourceManager::Save(const cKWPersistResourceKey& key, cIKWPersistDBSegment& segment) {
+    cIKWPersistResource* resource = nullptr;
+    if (!GetResource(key, kIKWPersistResourceIID, reinterpret_cast<void**>(&resource), 0, nullptr) || !resource)
+        return false;
+    const bool ok = SaveResource(resource, key, segment);
+    resource->Release();
+    return ok;
+}
+
+bool cKWPersistResourceManager::Save(cIKWPersistResourceKeyList& keys, cIKWPersistDBSegment& segment) {
+    bool all = true;
+    // The key is copied: saving may not keep a reference into the list valid.
+    for (uint32 i = 0; i < keys.Size(); ++i) {
+        const cKWPersistResourceKey key = keys.GetKey(i);
+        if (!Save(key, segment))
+            all = false;
+    }
+    return all;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key enumeration
+
+uint32 cKWPersistResourceManager::GetResourceList(cIKWPersistResourceKeyList** out,
+                                                  cIKWPersistResourceKeyFilter* filter) {
+    cJNLock lock(mCacheLock);
+    cIKWPersistResourceKeyList* list = NewKeyList(out);
+    uint32 count = 0;
+    const std::shared_ptr<const tStrategyList> strategies = mStrategies;
+    for (const auto& strategy : *strategies)
+        count += strategy->GetCachedResourceList(list, filter);
+    if (!out)
+        list->Release();
+    return count;
+}
+
+uint32 cKWPersistResourceManager::GetResourceListForType(cIKWPersistResourceKeyList** out, uint32 type) {
+    cJNAutoRefCount<cIKWPersistResourceKeyFilter> filter(new cKWPersistResourceKeyFilterByType(type));
+    return GetResourceList(out, filter);
+}
+
+uint32 cKWPersistResourceManager::GetAvailableResourceList(cIKWPersistResourceKeyList** out,
+                                                           cIKWPersistResourceKeyFilter* filter) {
+    cIKWPersistResourceKeyList* list = NewKeyList(out);
+    uint32 count = 0;
+    const std::shared_ptr<const tSegmentList> segments = Segments();
+    for (const auto& segment : *segments)
+        count += segment->GetResourceKeyList(list, filter);
+    if (!out)
+        list->Release();
+    return count;
+}
+
+uint32 cKWPersistResourceManager::GetAvailableResourceListForType(cIKWPersistResourceKeyList** out,
+                                                                  uint32 type) {
+    cJNAutoRefCount<cIKWPersistResourceKeyFilter> filter(new cKWPersistResourceKeyFilterByType(type));
+    return GetAvailableResourceList(out, filter);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Factories
+
+bool cKWPersistResourceManager::RegisterObjectFactory(uint32 factoryClassId, uint32 type,
+                                                      cIKWPersistResourceFactory* factory) {
+    if (factory) {
+        factory->AddRef();
+    } else {
+        cIKWCOM* com = KWCOM();
+        void* made = nullptr;
+        if (!com || !com->GetClassObject(factoryClassId, kIKWPersistResourceFactoryIID, &made) || !made)
+            return false;
+        factory = static_cast<cIKWPersistResourceFactory*>(made);
+    }
+    cJNLock lock(mFactoryLock);
+    mFactories.emplace(factoryClassId, factory);
+    mTypes.emplace(type, factoryClassId);
+    return true;
+}
+
+bool cKWPersistResourceManager::UnregisterObjectFactory(uint32 factoryClassId) {
+    std::vector<cIKWPersistResourceFactory*> removed;
+    {
+        cJNLock lock(mFactoryLock);
+        const auto [first, last] = mFactories.equal_range(factoryClassId);
+        for (auto it = first; it != last; ++it)
+            removed.push_back(it->second);
+        mFactories.erase(first, last);
+    }
+    // The type table keeps its entries: those types find no factory until the class id comes back.
+    for (cIKWPersistResourceFactory* factory : removed)
+        factory->Release();
+    return !removed.empty();
+}
+
+bool cKWPersistResourceManager::FindObjectFactory(const cIKWPersistResource& resource,
+                                                  cIKWPersistResourceFactory** out) {
+    return FindObjectFactory(resource.GetType(), out);
+}
+
+bool cKWPersistResourceManager::FindObjectFactory(const cKWPersistResourceKey& key,
+                                                  cIKWPersistResourceFactory** out) {
+    return FindObjectFactory(key.mType, out);
+}
+
+bool cKWPersistResourceManager::FindObjectFactory(uint32 type, cIKWPersistResourceFactory** out) {
+    if (!out)
+        return false;
+    cJNLock lock(mFactoryLock);
+    // The first entry registered for the type, then the first factory registered for its class id.
+    const auto typeEntry = mTypes.find(type);
+    if (typeEntry == mTypes.end())
+        return false;
+    const auto factoryEntry = mFactories.find(typeEntry->second);
+    if (factoryEntry == mFactories.end())
+        return false;
+    factoryEntry->second->AddRef();
+    *out = factoryEntry->second;
+    return true;
+}
+
+uint32 cKWPersistResourceManager::GetFactoryCount() {
+    cJNLock lock(mFactoryLock);
+    return static_cast<uint32>(mFactories.size());
+}
+
+cIKWPersistResourceFactory* cKWPersistResourceManager::GetFactoryByIndex(uint32 index) {
+    cJNLock lock(mFactoryLock);
+    if (index >= mFactories.size())
+        return nullptr;
+    return std::next(mFactories.begin(), index)->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Segments
+
+bool cKWPersistResourceManager::RegisterDBSegmentAt(cIKWPersistDBSegment& segment, bool front) {
+    std::shared_ptr<const tSegmentList> old;
+    {
+        cJNLock lock(mSegmentLock);
+        auto list = std::make_shared<tSegmentList>();
+        list->reserve(mSegments->size() + 1);
+        if (front)
+            list->emplace_back(&segment);
+        for (const auto& entry : *mSegments)
+            if (entry.get() != &segment)
+                list->push_back(entry);
+        if (!front)
+            list->emplace_back(&segment);
+        old = std::exchange(mSegments, std::move(list));
+    }
+    // The old list's references go here, outside the lock.
+    return true;
+}
+
+bool cKWPersistResourceManager::RegisterDBSegment(cIKWPersistDBSegment& segment) {
+    return RegisterDBSegmentAt(segment, true);
+}
+
+bool cKWPersistResourceManager::RegisterDBSegmentFront(cIKWPersistDBSegment& segment) {
+    return RegisterDBSegmentAt(segment, true);
+}
+
+bool cKWPersistResourceManager::RegisterDBSegmentBack(cIKWPersistDBSegment& segment) {
+    return RegisterDBSegmentAt(segment, false);
+}
+
+bool cKWPersistResourceManager::UnregisterDBSegment(cIKWPersistDBSegment& segment) {
+    std::shared_ptr<const tSegmentList> old;
+    {
+        cJNLock lock(mSegmentLock);
+        const auto found = std::find_if(mSegments->begin(), mSegments->end(),
+                                        [&](const auto& entry) { return entry.get() == &segment; });
+        if (found == mSegments->end())
+            return false;
+        auto list = std::make_shared<tSegmentList>();
+        list->reserve(mSegments->size() - 1);
+        for (const auto& entry : *mSegments)
+            if (entry.get() != &segment)
+                list->push_back(entry);
+        old = std::exchange(mSegments, std::move(list));
+    }
+    return true;
+}
+
+bool cKWPersistResourceManager::TestDBSegment(cIKWPersistDBSegment& segment) {
+    const std::shared_ptr<const tSegmentList> segments = Segments();
+    return std::any_of(segments->begin(), segments->end(),
+                       [&](const auto& entry) { return entry.get() == &segment; });
+}
+
+bool cKWPersistResourceManager::FindDBSegment(const cKWPersistResourceKey& key, cIKWPersistDBSegment** out) {
+    if (!out)
+        return false;
+    *out = nullptr;
+    const std::shared_ptr<const tSegmentList> segments = Segments();
+    for (const auto& segment : *segments) {
+        if (segment->TestForRecord(key)) {
+            segment->AddRef();
+            *out = segment.get();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool cKWPersistResourceManager::FindDBSegment(uint32 segmentId, cIKWPersistDBSegment** out) {
+    if (!out)
+        return false;
+    *out = nullptr;
+    const std::shared_ptr<const tSegmentList> segments = Segments();
+    for (const auto& segment : *segments) {
+        if (segment->GetSegmentID() == segmentId) {
+            segment->AddRef();
+            *out = segment.get();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool cKWPersistResourceManager::TestForKey(const cKWPersistResourceKey& key) {
+    const std::shared_ptr<const tSegmentList> segments = Segments();
+    return std::any_of(segments->begin(), segments->end(),
+                       [&](const auto& segment) { return segment->TestForRecord(key); });
+}
+
+uint32 cKWPersistResourceManager::GetSegmentCount() {
+    cJNLock lock(mSegmentLock);
+    return static_cast<uint32>(mSegments->size());
+}
+
+cIKWPersistDBSegment* cKWPersistResourceManager::GetSegmentByIndex(uint32 index) {
+    cJNLock lock(mSegmentLock);
+    return index < mSegments->size() ? (*mSegments)[index].get() : nullptr;
+}
+
+uint32 cKWPersistResourceManager::EnumerateDBSegments(cIKWPersistDBSegment** array, uint32& count) {
+    const std::shared_ptr<const tSegmentList> segments = Segments();
+    const uint32 total = static_cast<uint32>(segments->size());
+    if (!array || count == 0)
+        return total;
+    const uint32 copied = std::min(count, total);
+    for (uint32 i = 0; i < copied; ++i) {
+        array[i] = (*segments)[i].get();
+        array[i]->AddRef();
+    }
+    count = copied;
+    return total;
+}
+
+void cKWPersistResourceManager::EnumerateDBSegments(tSegmentCallback callback, void* context) {
+    if (!callback)
+        return;
+    const std::shared_ptr<const tSegmentList> segments = Segments();
+    for (const auto& segment : *segments)
+        if (!callback(segment.get(), context))
+            break;
+}
+
+bool cKWPersistResourceManager::OpenDBRecord(const cKWPersistResourceKey& key, cIKWPersistDBRecord** out,
+                                             bool forWriting) {
+    if (!out)
+        return false;
+    cIKWPersistDBSegment* segment = nullptr;
+    if (!FindDBSegment(key, &segment))
+        return false;
+    const bool ok = segment->OpenRecord(key, out, forWriting ? kOpenForReadingAndWriting : kOpenForReading);
+    segment->Release();
+    return ok;
+}
+
+bool cKWPersistResourceManager::CloseDBRecord(const cKWPersistResourceKey&, cIKWPersistDBRecord** record) {
+    if (!record || !*record)
+        return false;
+    const bool ok = (*record)->Close();
+    (*record)->Release();
+    *record = nullptr;
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Strategies and collection
+
+bool cKWPersistResourceManager::AddCacheStrategy(cIKWPersistCacheStrategy* strategy) {
+    if (!strategy)
+        return false;
+    std::shared_ptr<const tStrategyList> old;
+    {
+        cJNLock lock(mCacheLock);
+        if (std::any_of(mStrategies->begin(), mStrategies->end(),
+                        [&](const auto& entry) { return entry.get() == strategy; }))
+            return false;
+        auto list = std::make_shared<tStrategyList>();
+        list->reserve(mStrategies->size() + 1);
+        list->emplace_back(strategy);
+        list->insert(list->end(), mStrategies->begin(), mStrategies->end());
+        old = std::exchange(mStrategies, std::move(list));
+    }
+    return true;
+}
+
+bool cKWPersistResourceManager::RemoveCacheStrategy(cIKWPersistCacheStrategy* strategy) {
+    std::shared_ptr<const tStrategyList> old;
+    {
+        cJNLock lock(mCacheLock);
+        if (!strategy || std::none_of(mStrategies->begin(), mStrategies->end(),
+                                      [&](const auto& entry) { return entry.get() == strategy; }))
+            return false;
+        auto list = std::make_shared<tStrategyList>();
+        for (const auto& entry : *mStrategies)
+            if (entry.get() != strategy)
+                list->push_back(entry);
+        old = std::exchange(mStrategies, std::move(list));
+    }
+    return true;
+}
+
+bool cKWPersistResourceManager::IsGarbageCollectionActive() {
+    cJNLock lock(mCacheLock);
+    const std::shared_ptr<const tStrategyList> strategies = mStrategies;
+    return std::any_of(strategies->begin(), strategies->end(),
+                       [](const auto& strategy) { return strategy->IsGarbageCollectionActive(); });
+}
+
+bool cKWPersistResourceManager::SetGarbageCollectionActive(bool active) {
+    cJNLock lock(mCacheLock);
+    const std::shared_ptr<const tStrategyList> strategies = mStrategies;
+    for (const auto& strategy : *strategies)
+        strategy->SetGarbageCollectionActive(active);
+    return true;
+}
+
+bool cKWPersistResourceManager::ForceGarbageCollection() {
+    cJNLock lock(mCacheLock);
+    const std::shared_ptr<const tStrategyList> strategies = mStrategies;
+    bool freed = false;
+    for (const auto& strategy : *strategies)
+        if (strategy->ForceGarbageCollection())
+            freed = true;
+    return freed;
+}
+
+bool cKWPersistResourceManager::OnIdle(uint32 milliseconds) {
+    cJNLock lock(mCacheLock);
+    const std::shared_ptr<const tStrategyList> strategies = mStrategies;
+    bool any = false;
+    for (const auto& strategy : *strategies)
+        if (strategy->OnIdle(milliseconds))
+            any = true;
+    return any;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ids and shutdown
+
+uint32 cKWPersistResourceManager::GetNewInstanceID() {
+    cJNLock lock(mIdLock);
+    return mNextInstanceID++;
+}
+
+uint32 cKWPersistResourceManager::GetDefaultGroupID() {
+    cJNLock lock(mIdLock);
+    return mDefaultGroupID;
+}
+
+bool cKWPersistResourceManager::Shutdown() {
+    std::shared_ptr<const tStrategyList> strategies;
+    std::multimap<uint32, cIKWPersistResourceFactory*> factories;
+    std::shared_ptr<const tSegmentList> segments;
+    {
+        cJNLock cacheLock(mCacheLock);
+        const std::shared_ptr<const tStrategyList> current = mStrategies;
+        for (const auto& strategy : *current)
+            strategy->Shutdown();
+        strategies = std::exchange(mStrategies, std::make_shared<const tStrategyList>());
+    }
+    {
+        cJNLock factoryLock(mFactoryLock);
+        factories.swap(mFactories);
+        mTypes.clear();
+    }
+    {
+        cJNLock segmentLock(mSegmentLock);
+        segments = std::exchange(mSegments, std::make_shared<const tSegmentList>());
+    }
+    // Released with no lock of the manager held; segments are released, not closed.
+    strategies.reset();
+    for (const auto& entry : factories)
+        entry.second->Release();
+    segments.reset();
+    return true;
+}

@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "persist/packed/kw_db_segment_directory_files.h"
+#include "persist/packed/kw_dbsdf_record.h"
+#include "persist/resources/kw_file_name_to_res_key_converter_default.h"
+#include "persist/resources/kw_persist_resource_key_list_impl.h"
+#include "platform/fake_clock.h"
+#include "platform/main_thread_timers.h"
+#include "util/data/jn_crc.h"
+#include "util/io/io_test_folder.h"
+
+namespace {
+
+// The default converter leaves reference counting to the class that derives from it.
+class cCountedConverter : public cKWFileNameToResKeyConverterDefault, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+};
+
+constexpr uint32 kT = 0x6534284A;
+constexpr uint32 kGroup = 0x99;
+
+std::set<std::string> FolderEntries(const std::string& path) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+class FolderSegment : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mSegment = new cKWDBSegmentDirectoryFiles();
+        mSegment->AddRef();
+        ASSERT_TRUE(mSegment->Init());
+        ASSERT_TRUE(mSegment->SetPath(cJNString(mFolder.Path())));
+        mSegment->SetDefaultGroupId(kGroup);
+        mSegment->AddExtensionAssociation(kT, cJNString("abc"));
+    }
+    void TearDown() override { mSegment->Release(); }
+
+    std::vector<cKWPersistResourceKey> Keys() {
+        std::vector<cKWPersistResourceKey> keys;
+        for (const auto& [key, name] : Records())
+            keys.push_back(key);
+        return keys;
+    }
+    std::map<cKWPersistResourceKey, std::string> Records() {
+        std::map<cKWPersistResourceKey, std::string> out;
+        const uint32 count = mSegment->EnumerateRecordFiles(nullptr, 0);
+        std::vector<cJNString> names(count);
+        std::vector<cIKWString*> pointers;
+        for (cJNString& n : names)
+            pointers.push_back(&n);
+        EXPECT_EQ(mSegment->EnumerateRecordFiles(pointers.data(), count), count);
+        cKWPersistResourceKeyList list;
+        mSegment->GetResourceKeyList(&list, nullptr);
+        for (uint32 i = 0; i < list.Size(); ++i) {
+            cJNString name;
+            EXPECT_TRUE(mSegment->GetFileNameFromKey(list.GetKey(i), name));
+            out[list.GetKey(i)] = name.str();
+        }
+        EXPECT_EQ(out.size(), count);
+        return out;
+    }
+    std::string ReadAll(const cKWPersistResourceKey& key) {
+        uint32 size = 0;
+        const uint32 length = mSegment->ReadRecord(key, nullptr, size);
+        if (length == kJNInvalidSize)
+            return "<fail>";
+        std::string text(length, '\0');
+        size = length;
+        EXPECT_EQ(mSegment->ReadRecord(key, text.data(), size), length);
+        return text;
+    }
+
+    TestFolder mFolder;
+    cKWDBSegmentDirectoryFiles* mSegment = nullptr;
+};
+
+} // namespace
+
+TEST_F(FolderSegment, FileNamesAndKeys) {
+    mFolder.WriteFile("0000002A00001234.abc", "a");
+    mFolder.WriteFile("0000002Bhello.ABC", "b");
+    mFolder.WriteFile("0000002.abc", "c");  // 7 digits: no key
+    mFolder.WriteFile("0000002C.txt", "d"); // no type for the extension
+    mFolder.WriteFile("0000002b.abc", "e"); // same key as 0000002Bhello.ABC: listed after it
+    mFolder.MakeFolder("0000002D.abc");     // folders are no records
+    ASSERT_TRUE(mSegment->Open(true, true));
+    EXPECT_EQ(Records(), (std::map<cKWPersistResourceKey, std::string>{
+                             {{kT, kGroup, 0x2B}, "0000002Bhello.ABC"},
+                             {{kT, 0x1234, 0x2A}, "0000002A00001234.abc"},
+                         }));
+    EXPECT_EQ(ReadAll({kT, kGroup, 0x2B}), "b");
+
+    struct Case {
+        const char* name;
+        bool atStart, atEnd, text;
+        bool ok;
+        cKWPersistResourceKey key;
+    } cases[] = {
+        {"house0000002A", false, true, false, true, {kT, kGroup, 0x2A}},
+        {"house0000002A00001234", false, true, false, true, {kT, 0x1234, 0x2A}},
+        {"house0000002A", true, false, false, false, {}},
+        {"0000002", true, false, false, false, {}},
+        {"0000002", true, false, true, true, {kT, kGroup, nJNHash::CRC24("0000002", false) | 0xFF000000u}},
+    };
+    for (const Case& c : cases) {
+        mSegment->SetAllowedIDPositions(c.atStart, c.atEnd);
+        mSegment->SetAllowTextAsKey(c.text);
+        cKWPersistResourceKey key;
+        EXPECT_EQ(mSegment->GetKeyFromFileName(cJNString(c.name), cJNString("abc"), key), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(key, c.key) << c.name;
+        }
+    }
+
+    // New records are named from the key: the group only when it is not the segment's.
+    mSegment->SetAllowedIDPositions(true, false);
+    mSegment->SetAllowTextAsKey(false);
+    for (const auto& [key, name] : std::vector<std::pair<cKWPersistResourceKey, std::string>>{
+             {{kT, kGroup, 0x3A}, "0000003a.abc"}, {{kT, 0x1234, 0x3A}, "0000003a00001234.abc"}}) {
+        cIKWPersistDBRecord* record = nullptr;
+        ASSERT_TRUE(mSegment->CreateNewRecord(key, &record));
+        EXPECT_TRUE(mSegment->CloseRecord(&record));
+        EXPECT_TRUE(std::filesystem::exists(mFolder / name)) << name;
+    }
+
+    cCountedConverter converter;
+    cKWPersistResourceKey key;
+    EXPECT_FALSE(converter.FileNameToKey(cJNString("0000002a.abc"), key)); // no segment yet
+    converter.SetDBSegment(mSegment);
+    EXPECT_TRUE(converter.FileNameToKey(cJNString("0000002a00001234.abc"), key));
+    EXPECT_EQ(key, cKWPersistResourceKey(kT, 0x1234, 0x2A));
+    cJNString name;
+    ASSERT_TRUE(converter.KeyToFileName({kT, kGroup, 0x2A}, name));
+    EXPECT_EQ(name.str(), "0000002a.abc");
+    EXPECT_FALSE(converter.IsFileNameValid(cJNString("0000002a")));
+}
+
+TEST_F(FolderSegment, ReadsWritesCreatesAndDeletesRecords) {
+    mFolder.WriteFile("0000002a.abc", "hello");
+    ASSERT_TRUE(mSegment->Open(true, true));
+    const cKWPersistResourceKey key(kT, kGroup, 0x2A);
+    EXPECT_EQ(mSegment->GetRecordSize(key), 5u);
+    EXPECT_EQ(ReadAll(key), "hello");
+    EXPECT_FALSE(mSegment->WriteRecord(key, "x", 1));
+
+    // Readers share a key; a writer waits for them, and readers wait for a writer.
+    cIKWPersistDBRecord* reader = nullptr;
+    cIKWPersistDBRecord* second = nullptr;
+    cIKWPersistDBRecord* writer = nullptr;
+    ASSERT_TRUE(mSegment->OpenRecord(key, &reader, kKWPersistOpenModeRead));
+    ASSERT_TRUE(mSegment->OpenRecord(key, &second, kKWPersistOpenModeRead));
+    EXPECT_FALSE(mSegment->OpenRecord(key, &writer, kKWPersistOpenModeWrite));
+    EXPECT_FALSE(mSegment->DeleteRecord(key));
+    char bytes[5] = {};
+    EXPECT_TRUE(reader->GetFieldVoid(bytes, 5));
+    EXPECT_EQ(std::string(bytes, 5), "hello");
+    EXPECT_FALSE(reader->SetFieldVoid("x", 1));
+    EXPECT_TRUE(mSegment->CloseRecord(&reader));
+    EXPECT_TRUE(second->Close());
+    second->Release();
+
+    // A rewrite reaches the file only when the record is closed.
+    ASSERT_TRUE(mSegment->OpenRecord(key, &writer, kKWPersistOpenModeRead | kKWPersistOpenModeWrite));
+    EXPECT_FALSE(mSegment->OpenRecord(key, &reader, kKWPersistOpenModeRead));
+    EXPECT_TRUE(writer->SetFieldVoid("bye!!!", 6));
+    EXPECT_FALSE(writer->GetFieldVoid(bytes, 1));
+    EXPECT_EQ(mSegment->GetRecordSize(key), 6u);
+    EXPECT_EQ(ReadAll(key), "<fail>");
+    EXPECT_EQ(ReadWholeFile(mFolder / "0000002a.abc"), "hello");
+    EXPECT_TRUE(mSegment->CloseRecord(&writer));
+    EXPECT_EQ(ReadWholeFile(mFolder / "0000002a.abc"), "bye!!!");
+
+    // An aborted rewrite leaves the file as it was.
+    ASSERT_TRUE(mSegment->OpenRecord(key, &writer, kKWPersistOpenModeWrite));
+    EXPECT_TRUE(writer->SetFieldVoid("ruined", 6));
+    EXPECT_TRUE(mSegment->AbortRecord(&writer));
+    EXPECT_EQ(ReadWholeFile(mFolder / "0000002a.abc"), "bye!!!");
+
+    // A creation: an aborted one leaves neither a file nor a record.
+    const cKWPersistResourceKey created(kT, kGroup, 0x7);
+    cIKWPersistDBRecord* record = nullptr;
+    ASSERT_TRUE(mSegment->CreateNewRecord(created, &record));
+    EXPECT_TRUE(mSegment->TestForRecord(created));
+    EXPECT_TRUE(record->SetFieldVoid("new", 3));
+    EXPECT_TRUE(mSegment->AbortRecord(&record));
+    EXPECT_FALSE(mSegment->TestForRecord(created));
+    EXPECT_EQ(FolderEntries(mFolder.Path()), (std::set<std::string>{"0000002a.abc"}));
+
+    ASSERT_TRUE(mSegment->CreateNewRecord(created, &record));
+    auto* serial = dynamic_cast<cIKWPersistDBSerialRecord*>(record);
+    ASSERT_NE(serial, nullptr);
+    EXPECT_TRUE(serial->SetFieldUint32(0x01020304));
+    EXPECT_TRUE(mSegment->CloseRecord(&record));
+    EXPECT_EQ(ReadWholeFile(mFolder / "00000007.abc"), std::string("\x04\x03\x02\x01", 4));
+    EXPECT_FALSE(mSegment->CreateNewRecord(created, &record)); // the file exists now
+
+    // Deleting removes file and record.
+    EXPECT_TRUE(mSegment->DeleteRecord(created));
+    EXPECT_FALSE(mSegment->TestForRecord(created));
+    EXPECT_FALSE(mSegment->DeleteRecord(created));
+    EXPECT_EQ(FolderEntries(mFolder.Path()), (std::set<std::string>{"0000002a.abc"}));
+
+    cKWPersistResourceKey next;
+    ASSERT_TRUE(mSegment->GenerateNewKey(kT, next));
+    EXPECT_EQ(next, cKWPersistResourceKey(kT, kGroup, 1));
+}
+
+TEST_F(FolderSegment, FolderRecordOperations) {
+    mFolder.WriteFile("0000002a.abc", "0123456789");
+    ASSERT_TRUE(mSegment->Open(true, true));
+    const cKWPersistResourceKey key(kT, kGroup, 0x2A);
+    cIKWPersistDBRecord* record = nullptr;
+    ASSERT_TRUE(mSegment->OpenRecord(key, &record, kKWPersistOpenModeRead));
+    auto* file = dynamic_cast<cKWDBSDFRecord*>(record);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->Seek(4, cIKWPersistDBSDFRecord::kSeekBegin));
+    EXPECT_FALSE(file->Seek(11, cIKWPersistDBSDFRecord::kSeekBegin));
+    uint32 position = 0;
+    EXPECT_TRUE(file->Tell(position));
+    EXPECT_EQ(position, 4u);
+    char bytes[16] = {};
+    EXPECT_EQ(file->Read(bytes, 16), 6u);
+    EXPECT_EQ(std::string(bytes, 6), "456789");
+    EXPECT_EQ(file->Write("x", 1), 0u);
+    EXPECT_TRUE(file->SeekAbsolute(0));
+    EXPECT_FALSE(file->GetFieldVoid(bytes, 11)); // past the end: fails without moving
+    EXPECT_EQ(file->GetPosition(), 0u);
+    cIKWString* text = nullptr;
+    ASSERT_TRUE(file->GetName(&text));
+    EXPECT_EQ(std::string(text->ToChar()), "0000002a.abc");
+    text->Release();
+    ASSERT_TRUE(file->GetExtension(&text));
+    EXPECT_EQ(std::string(text->ToChar()), ".abc");
+    text->Release();
+    EXPECT_FALSE(file->SetSize(3));
+    EXPECT_TRUE(mSegment->CloseRecord(&record));
+
+    ASSERT_TRUE(mSegment->OpenRecord(key, &record, kKWPersistOpenModeWrite));
+    file = dynamic_cast<cKWDBSDFRecord*>(record);
+    EXPECT_EQ(file->Read(bytes, 1), 0u);
+    EXPECT_FALSE(file->SeekAbsolute(0));
+    EXPECT_FALSE(file->SeekRelative(0));
+    EXPECT_EQ(file->Write("ab", 2), 2u);
+    EXPECT_TRUE(file->Flush());
+    EXPECT_TRUE(mSegment->CloseRecord(&record));
+    EXPECT_EQ(ReadWholeFile(mFolder / "0000002a.abc"), "ab");
+}
+
+TEST_F(FolderSegment, RecordsNeverLeaveTheFolder) {
+    TestFolder outside;
+    outside.WriteFile("secret.txt", "secret");
+    mFolder.WriteFile("inside.txt", "inside");
+    namespace fs = std::filesystem;
+    fs::create_symlink(outside / "secret.txt", mFolder / "0000002b.abc");
+    fs::create_symlink(mFolder / "inside.txt", mFolder / "0000002c.abc");
+    mFolder.WriteFile("0000002d.abc", "soon a link");
+    ASSERT_TRUE(mSegment->Open(true, true));
+    EXPECT_EQ(Keys(), (std::vector<cKWPersistResourceKey>{{kT, kGroup, 0x2C}, {kT, kGroup, 0x2D}}));
+    EXPECT_EQ(ReadAll({kT, kGroup, 0x2C}), "inside");
+
+    // A file swapped for a link to the outside after listing is not followed.
+    fs::remove(mFolder / "0000002d.abc");
+    fs::create_symlink(outside / "secret.txt", mFolder / "0000002d.abc");
+    const cKWPersistResourceKey swapped(kT, kGroup, 0x2D);
+    cIKWPersistDBRecord* record = nullptr;
+    EXPECT_EQ(ReadAll(swapped), "<fail>");
+    EXPECT_FALSE(mSegment->OpenRecord(swapped, &record, kKWPersistOpenModeRead));
+    EXPECT_FALSE(mSegment->OpenRecord(swapped, &record, kKWPersistOpenModeWrite));
+    EXPECT_FALSE(mSegment->DeleteRecord(swapped));
+    EXPECT_EQ(ReadWholeFile(outside / "secret.txt"), "secret");
+
+    // Extensions that would make a path.
+    for (const char* extension : {"../../escape", "sub/name", "/abs"}) {
+        const uint32 type = 0x100;
+        mSegment->AddExtensionAssociation(type, cJNString(extension));
+        EXPECT_FALSE(mSegment->CreateNewRecord({type, kGroup, 1}, &record)) << extension;
+        mSegment->ExtensionMap().EraseAll();
+        mSegment->AddExtensionAssociation(kT, cJNString("abc"));
+    }
+    EXPECT_EQ(FolderEntries(outside.Path()), (std::set<std::string>{"secret.txt"}));
+}
+
+TEST_F(FolderSegment, ChangeCheckOnTheMainLoopTimer) {
+    FakeMonotonicClock clock;
+    mFolder.WriteFile("00000001.abc", "one");
+    mFolder.WriteFile("00000002.abc", "two");
+    ASSERT_TRUE(mSegment->Open(true, true));
+    mSegment->SetRandomSeed(7);
+    ASSERT_TRUE(mSegment->SetFileChangeDetection(true, 10));
+    EXPECT_EQ(mSegment->GetCheckPeriod(), 15u);
+    EXPECT_TRUE(mSegment->IsCheckTimerRunning());
+
+    cIKWPersistDBRecord* open = nullptr;
+    ASSERT_TRUE(mSegment->OpenRecord({kT, kGroup, 2}, &open, kKWPersistOpenModeRead));
+    mFolder.WriteFile("0000000A.abc", "new");
+    std::filesystem::remove(mFolder / "00000001.abc");
+    std::filesystem::remove(mFolder / "00000002.abc");
+    mFolder.WriteFile("notes.txt", "not a record");
+
+    clock.AdvanceMs(14999);
+    platform::FireDueMainThreadTimers();
+    EXPECT_EQ(Keys(), (std::vector<cKWPersistResourceKey>{{kT, kGroup, 1}, {kT, kGroup, 2}}));
+
+    clock.AdvanceMs(15001); // 30 s: past the latest first check
+    platform::FireDueMainThreadTimers();
+    // The open record stays; the vanished closed one goes; the new file keeps its own name.
+    EXPECT_EQ(Records(), (std::map<cKWPersistResourceKey, std::string>{{{kT, kGroup, 2}, "00000002.abc"},
+                                                                       {{kT, kGroup, 0xA}, "0000000A.abc"}}));
+    EXPECT_TRUE(mSegment->IsCheckTimerRunning());
+    EXPECT_TRUE(mSegment->CloseRecord(&open));
+
+    // A changed file is read as it is now; the last file going empties the segment.
+    mFolder.WriteFile("0000000A.abc", "changed");
+    EXPECT_EQ(ReadAll({kT, kGroup, 0xA}), "changed");
+    std::filesystem::remove(mFolder / "0000000A.abc");
+    clock.AdvanceMs(30000);
+    platform::FireDueMainThreadTimers();
+    EXPECT_EQ(Keys(), std::vector<cKWPersistResourceKey>{});
+
+    // An empty folder still notices a file that appears.
+    mFolder.WriteFile("0000000b.abc", "b");
+    clock.AdvanceMs(30000);
+    platform::FireDueMainThreadTimers();
+    EXPECT_EQ(Keys(), (std::vector<cKWPersistResourceKey>{{kT, kGroup, 0xB}}));
+
+    ASSERT_TRUE(mSegment->SetFileChangeDetection(false, 10));
+    EXPECT_FALSE(mSegment->IsCheckTimerRunning());
+    mFolder.WriteFile("0000000c.abc", "c");
+    clock.AdvanceMs(60000);
+    platform::FireDueMainThreadTimers();
+    EXPECT_EQ(Keys(), (std::vector<cKWPersistResourceKey>{{kT, kGroup, 0xB}}));
+}
+
+TEST(FolderSegmentSetUp, RegistryEntriesAndFailedInit) {
+    auto* segment = new cKWDBSegmentDirectoryFiles();
+    segment->AddRef();
+    segment->SetDefaultGroupId(0x99);
+    cKWDBSegmentDirectoryFiles::CreateDBSegmentDirectoryFilesCallback(
+        cJNString("99"), cJNString(" 6534284A:ABC , 2026960b:txt:filenameasinstanceid,,7:bin"), segment);
+    cKWDBSegmentDirectoryFiles::CreateDBSegmentDirectoryFilesCallback(cJNString("98"), cJNString("1:other"),
+                                                                      segment);
+    uint32 type = 0;
+    EXPECT_TRUE(segment->ExtensionMap().ExtensionToRESID(cJNString("abc"), type));
+    EXPECT_EQ(type, 0x6534284Au);
+    EXPECT_TRUE(segment->ExtensionMap().ExtensionToRESID(cJNString("txt"), type));
+    EXPECT_EQ(type, 0x2026960Bu);
+    EXPECT_TRUE(segment->ExtensionMap().ExtensionToRESID(cJNString("bin"), type));
+    EXPECT_EQ(type, 7u);
+    EXPECT_FALSE(segment->ExtensionMap().ExtensionToRESID(cJNString("other"), type));
+    cKWPersistResourceKey key;
+    EXPECT_TRUE(segment->GetKeyFromFileName(cJNString("readme"), cJNString("txt"), key)); // text as key
+
+    TestFolder folder;
+    const cJNString missing(folder.Path() + "missing\\sub");
+    EXPECT_FALSE(segment->Init(5, &missing, false));
+    EXPECT_FALSE(segment->IsOpen());
+    EXPECT_TRUE(segment->Path().empty());
+    EXPECT_EQ(segment->GetSegmentID(), 0u);
+
+    const cJNString present(folder.Path());
+    ASSERT_TRUE(segment->Init(5, &present, false));
+    EXPECT_TRUE(segment->IsOpen());
+    EXPECT_EQ(segment->GroupId(), 5u);
+    EXPECT_FALSE(segment->SetPath(cJNString("/elsewhere")));
+    void* face = nullptr;
+    ASSERT_TRUE(segment->QueryInterface(kIKWPersistDBSegmentDirectoryFilesIID, &face));
+    EXPECT_EQ(static_cast<cIKWPersistDBSegmentDirectoryFiles*>(face)->AsIDBSegment(),
+              static_cast<cIKWPersistDBSegment*>(segment));
+    segment->Release();
+    segment->Release();
+}

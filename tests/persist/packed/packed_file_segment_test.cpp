@@ -1,0 +1,380 @@
+// The packed file segment and its records: opening, record kinds, reading, writing through records,
+// commits, spilling, copying between segments, import and export.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "persist/dbpf_test_image.h"
+#include "persist/records/kw_persist_db_serial_record.h"
+#include "persist/packed/packed_file_records.h"
+#include "persist/packed/packed_file_segment.h"
+#include "persist/resources/vx_res_filter_fixed_group_and_type_id.h"
+#include "persist/persist_test_folder.h"
+
+namespace {
+
+class PackedFileSegmentTest : public testing::Test {
+protected:
+    void TearDown() override {
+        for (cKWDBSegmentPackedFile* segment : mSegments) {
+            segment->Shutdown();
+            segment->Release();
+        }
+    }
+    cKWDBSegmentPackedFile* Make(const std::string& name) {
+        auto* segment = new cKWDBSegmentPackedFile();
+        segment->AddRef();
+        mSegments.push_back(segment);
+        const cJNString path((folder / name).c_str());
+        EXPECT_TRUE(segment->Init(1, &path, false));
+        return segment;
+    }
+    cKWDBSegmentPackedFile* OpenNew(const std::string& name, bool write = true) {
+        cKWDBSegmentPackedFile* segment = Make(name);
+        EXPECT_TRUE(segment->Open(true, write));
+        return segment;
+    }
+    static std::vector<uint8> ReadAll(cIKWPersistDBSegment* segment, const cKWPersistResourceKey& key) {
+        uint32 size = 0;
+        const uint32 total = segment->ReadRecord(key, nullptr, size);
+        if (total == kJNInvalidSize)
+            return {};
+        std::vector<uint8> bytes(total);
+        size = total;
+        EXPECT_EQ(total, segment->ReadRecord(key, bytes.data(), size));
+        return bytes;
+    }
+
+    PersistTestFolder folder;
+    std::vector<cKWDBSegmentPackedFile*> mSegments;
+};
+
+const cKWPersistResourceKey kKey(0x6534284A, 0x10, 0x99);
+
+cKWDBRecordPackedFile* AsPacked(cIKWPersistDBRecord* record) {
+    cIKWPersistDBSerialRecord* serial = nullptr;
+    if (!record->QueryInterface(kIKWPersistDBSerialRecordIID, reinterpret_cast<void**>(&serial)))
+        return nullptr;
+    serial->Release();
+    return dynamic_cast<cKWDBRecordPackedFile*>(serial);
+}
+
+} // namespace
+
+TEST_F(PackedFileSegmentTest, OpenAndCloseStates) {
+    cKWDBSegmentPackedFile* segment = Make("a.dat");
+    EXPECT_FALSE(segment->Open(false, false));
+    ASSERT_TRUE(segment->Open(true, true));
+    EXPECT_FALSE(segment->Open(true, true)) << "a second open fails";
+    EXPECT_FALSE(segment->SetPath(cJNString("other.dat")));
+    EXPECT_FALSE(segment->SetFileStartingOffset(10));
+    ASSERT_TRUE(segment->Close());
+    EXPECT_FALSE(segment->IsOpen());
+
+    // A database whose index lists a record at offset 40: refused also when writable, the segment
+    // stays closed and the file unchanged.
+    DBPFTestImage image;
+    image.Append(std::vector<uint8>(50, 1));
+    image.AppendIndex({{1, 1, 1, 40, 10}});
+    WriteFileBytes(folder / "bad.dat", image.Bytes());
+    cKWDBSegmentPackedFile* bad = Make("bad.dat");
+    EXPECT_FALSE(bad->Open(true, true));
+    EXPECT_FALSE(bad->IsOpen());
+    EXPECT_EQ(eDBPFError::kIndexEntryOutsideFile, bad->GetLastError());
+    EXPECT_EQ(image.Bytes(), ReadFileBytes(folder / "bad.dat"));
+}
+
+TEST_F(PackedFileSegmentTest, RecordKindsAndSharing) {
+    cKWDBSegmentPackedFile* writer = OpenNew("kinds.dat");
+    writer->EnableCompressionForAllRecords(false);
+    const std::vector<uint8> small = PatternBytes(512, 1);
+    const std::vector<uint8> large = PatternBytes(513, 2);
+    const std::vector<uint8> packed = CompressibleBytes(100, 3);
+    ASSERT_TRUE(writer->WriteRecord({1, 1, 1}, small.data(), 512));
+    ASSERT_TRUE(writer->WriteRecord({1, 1, 2}, large.data(), 513));
+    writer->EnableCompressionForAllRecords(true);
+    ASSERT_TRUE(writer->WriteRecord({1, 1, 3}, packed.data(), 100));
+    ASSERT_TRUE(writer->GetRecordCompressed({1, 1, 3}));
+    ASSERT_TRUE(writer->Close());
+
+    cKWDBSegmentPackedFile* segment = OpenNew("kinds.dat", false);
+    cIKWPersistDBRecord* a = nullptr;
+    cIKWPersistDBRecord* b = nullptr;
+    cIKWPersistDBRecord* c = nullptr;
+    ASSERT_TRUE(segment->OpenRecord({1, 1, 1}, &a, kKWPersistOpenModeRead));
+    ASSERT_TRUE(segment->OpenRecord({1, 1, 2}, &b, kKWPersistOpenModeRead));
+    ASSERT_TRUE(segment->OpenRecord({1, 1, 3}, &c, kKWPersistOpenModeRead));
+    EXPECT_EQ(cKWDBRecordPackedFile::kMemory, AsPacked(a)->GetKind());
+    EXPECT_EQ(cKWDBRecordPackedFile::kReadThrough, AsPacked(b)->GetKind());
+    EXPECT_EQ(cKWDBRecordPackedFile::kMemory, AsPacked(c)->GetKind());
+    EXPECT_EQ(100u, c->GetSize());
+
+    // The read-through record: a position must lie inside; a failed read keeps the position.
+    EXPECT_FALSE(b->SeekAbsolute(513));
+    ASSERT_TRUE(b->SeekAbsolute(512));
+    uint8 two[2];
+    EXPECT_FALSE(b->GetFieldVoid(two, 2));
+    EXPECT_EQ(512u, b->GetPosition());
+    ASSERT_TRUE(b->GetFieldVoid(two, 1));
+    EXPECT_EQ(large[512], two[0]);
+
+    // A second reader of a memory record shares its bytes.
+    cIKWPersistDBRecord* a2 = nullptr;
+    ASSERT_TRUE(segment->OpenRecord({1, 1, 1}, &a2, kKWPersistOpenModeRead));
+    const uint8 mark[3] = {7, 8, 9};
+    ASSERT_TRUE(a->SetFieldVoid(mark, 3));
+    uint8 seen[3];
+    ASSERT_TRUE(a2->GetFieldVoid(seen, 3));
+    EXPECT_EQ(0, std::memcmp(mark, seen, 3));
+    EXPECT_TRUE(segment->IsRecordOpen({1, 1, 1}));
+
+    for (cIKWPersistDBRecord* record : {a, a2, b, c})
+        EXPECT_TRUE(segment->CloseRecord(&record));
+    EXPECT_FALSE(segment->IsRecordOpen({1, 1, 1}));
+}
+
+TEST_F(PackedFileSegmentTest, ReadingIntoBuffers) {
+    cKWDBSegmentPackedFile* segment = OpenNew("read.dat");
+    const std::vector<uint8> plain = PatternBytes(100, 4);
+    const std::vector<uint8> packed = CompressibleBytes(100, 5);
+    ASSERT_TRUE(segment->WriteRecord({2, 2, 1}, plain.data(), 100));
+    ASSERT_TRUE(segment->WriteRecord({2, 2, 2}, packed.data(), 100));
+    uint8 buffer[10];
+    uint32 size = 10;
+    EXPECT_EQ(10u, segment->ReadRecord({2, 2, 1}, buffer, size)) << "a plain record may be read in part";
+    EXPECT_EQ(10u, size);
+    size = 10;
+    EXPECT_EQ(kJNInvalidSize, segment->ReadRecord({2, 2, 2}, buffer, size)) << "a compressed one may not";
+    EXPECT_EQ(0u, size);
+    size = 5;
+    EXPECT_EQ(100u, segment->ReadRecord({2, 2, 2}, nullptr, size));
+    EXPECT_EQ(0u, size);
+    EXPECT_EQ(100u, segment->GetRecordSize({2, 2, 2}));
+    EXPECT_LT(segment->GetRecordSizeRaw({2, 2, 2}), 80u);
+    EXPECT_EQ(packed, ReadAll(segment, {2, 2, 2}));
+    EXPECT_EQ(kJNInvalidSize, segment->GetRecordSize({9, 9, 9}));
+}
+
+TEST_F(PackedFileSegmentTest, WriteRecordsCommitAtCloseAndAbortDiscards) {
+    cKWDBSegmentPackedFile* segment = OpenNew("write.dat");
+    cIKWPersistDBRecord* record = nullptr;
+    ASSERT_TRUE(segment->CreateNewRecord(kKey, &record));
+    EXPECT_TRUE(segment->TestForRecord(kKey)) << "a record being created counts as present";
+    cIKWPersistDBRecord* reader = nullptr;
+    EXPECT_FALSE(segment->OpenRecord(kKey, &reader, kKWPersistOpenModeRead));
+    EXPECT_FALSE(segment->DeleteRecord(kKey));
+    ASSERT_TRUE(record->SeekAbsolute(100));
+    const uint8 tail[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(record->SetFieldVoid(tail, 4));
+    EXPECT_EQ(104u, segment->GetRecordSize(kKey));
+    ASSERT_TRUE(segment->CloseRecord(&record));
+    std::vector<uint8> expected(104, 0);
+    std::copy(tail, tail + 4, expected.begin() + 100);
+    EXPECT_EQ(expected, ReadAll(segment, kKey));
+
+    // Typed fields through the serial face, then aborted: the old bytes stay.
+    ASSERT_TRUE(segment->OpenRecord(kKey, &record, kKWPersistOpenModeRead | kKWPersistOpenModeWrite));
+    cIKWPersistDBSerialRecord* serial = nullptr;
+    ASSERT_TRUE(record->QueryInterface(kIKWPersistDBSerialRecordIID, reinterpret_cast<void**>(&serial)));
+    EXPECT_EQ(104u, record->GetSize());
+    ASSERT_TRUE(serial->SetFieldUint32(0xDEADBEEF));
+    serial->Release();
+    ASSERT_TRUE(segment->AbortRecord(&record));
+    EXPECT_EQ(expected, ReadAll(segment, kKey));
+
+    // Committed, the field is little-endian.
+    ASSERT_TRUE(segment->OpenRecord(kKey, &record, kKWPersistOpenModeWrite));
+    ASSERT_TRUE(record->QueryInterface(kIKWPersistDBSerialRecordIID, reinterpret_cast<void**>(&serial)));
+    ASSERT_TRUE(serial->SetFieldUint32(0xDEADBEEF));
+    serial->Release();
+    EXPECT_TRUE(record->Close());
+    EXPECT_FALSE(record->Close()) << "a record closes once";
+    record->Release();
+    std::vector<uint8> bytes = ReadAll(segment, kKey);
+    ASSERT_EQ(104u, bytes.size());
+    EXPECT_EQ(0xDEADBEEFu, load_le32(bytes.data()));
+
+    // A zero-length record written through a record survives a reopen.
+    ASSERT_TRUE(segment->CreateNewRecord({3, 3, 3}, &record));
+    ASSERT_TRUE(segment->CloseRecord(&record));
+    ASSERT_TRUE(segment->Close());
+    ASSERT_TRUE(segment->Open(true, false));
+    EXPECT_EQ(0u, segment->GetRecordSize({3, 3, 3}));
+    EXPECT_EQ(2u, segment->GetRecordCount(nullptr));
+}
+
+TEST_F(PackedFileSegmentTest, LargeWriteRecordsSpillToATemporaryFile) {
+    cKWDBSegmentPackedFile* segment = OpenNew("spill.dat");
+    segment->EnableCompressionForAllRecords(false);
+    cIKWPersistDBRecord* record = nullptr;
+    ASSERT_TRUE(segment->CreateNewRecord(kKey, &record));
+    auto* writer = static_cast<cKWDBWriteRecordPackedFile*>(AsPacked(record));
+    const std::vector<uint8> bytes = PatternBytes(1999999, 6);
+    ASSERT_TRUE(record->SetFieldVoid(bytes.data(), 1999999));
+    EXPECT_FALSE(writer->IsSpilled());
+    const uint8 last = 0x5A;
+    ASSERT_TRUE(record->SetFieldVoid(&last, 1));
+    EXPECT_TRUE(writer->IsSpilled());
+    EXPECT_EQ(2000000u, record->GetSize());
+    EXPECT_EQ(1u, folder.TempFileCount());
+    ASSERT_TRUE(segment->CloseRecord(&record));
+    EXPECT_EQ(0u, folder.TempFileCount()) << "the temporary file goes at close";
+    std::vector<uint8> expected = bytes;
+    expected.push_back(last);
+    EXPECT_EQ(expected, ReadAll(segment, kKey));
+
+    // Opening an existing record of 3,000,000 bytes for writing spills at once; aborting removes it.
+    std::vector<uint8> big = PatternBytes(3000000, 7);
+    ASSERT_TRUE(segment->WriteRecord({4, 4, 4}, big.data(), 3000000));
+    ASSERT_TRUE(segment->OpenRecord({4, 4, 4}, &record, kKWPersistOpenModeWrite));
+    EXPECT_TRUE(static_cast<cKWDBWriteRecordPackedFile*>(AsPacked(record))->IsSpilled());
+    EXPECT_EQ(3000000u, record->GetSize());
+    ASSERT_TRUE(record->SeekAbsolute(2999990));
+    uint8 end[10];
+    ASSERT_TRUE(record->GetFieldVoid(end, 10));
+    EXPECT_EQ(0, std::memcmp(end, big.data() + 2999990, 10));
+    ASSERT_TRUE(segment->AbortRecord(&record));
+    EXPECT_EQ(0u, folder.TempFileCount());
+}
+
+TEST_F(PackedFileSegmentTest, AFailedLoadIsReportedNotCommittedAsZeros) {
+    cKWDBSegmentPackedFile* segment = OpenNew("short.dat");
+    segment->EnableCompressionForAllRecords(false);
+    const std::vector<uint8> bytes = PatternBytes(5000, 8);
+    ASSERT_TRUE(segment->WriteRecord(kKey, bytes.data(), 5000));
+    ASSERT_TRUE(segment->Flush());
+    // Someone cuts the file behind the segment's back.
+    std::filesystem::resize_file(folder / "short.dat", 200);
+    cIKWPersistDBRecord* record = nullptr;
+    EXPECT_FALSE(segment->OpenRecord(kKey, &record, kKWPersistOpenModeWrite));
+    EXPECT_EQ(nullptr, record);
+    std::vector<uint8> buffer(5000);
+    uint32 size = 5000;
+    EXPECT_EQ(kJNInvalidSize, segment->ReadRecord(kKey, buffer.data(), size));
+    EXPECT_EQ(0u, size);
+}
+
+TEST_F(PackedFileSegmentTest, KeyListsCountsAndCompressionSettings) {
+    cKWDBSegmentPackedFile* segment = OpenNew("keys.dat");
+    segment->EnableCompressionForAllRecords(false);
+    segment->EnableCompressionByGroup(0x20, true);
+    const std::vector<uint8> text = CompressibleBytes(400, 9);
+    ASSERT_TRUE(segment->WriteRecord({0x6534284A, 0x10, 1}, text.data(), 400));
+    ASSERT_TRUE(segment->WriteRecord({0x6534284A, 0x20, 2}, text.data(), 400));
+    ASSERT_TRUE(segment->WriteRecord({0x7777, 0x10, 3}, text.data(), 400));
+    EXPECT_FALSE(segment->GetRecordCompressed({0x6534284A, 0x10, 1}));
+    EXPECT_TRUE(segment->GetRecordCompressed({0x6534284A, 0x20, 2}));
+    ASSERT_TRUE(segment->Flush());
+
+    EXPECT_EQ(3u, segment->GetRecordCount(nullptr)) << "the compressed set record is not counted";
+    EXPECT_EQ(3u, segment->GetResourceKeyList(nullptr, nullptr));
+    cVXResFilterFixedGroupAndTypeId filter(0x6534284A, 0x10);
+    EXPECT_EQ(1u, segment->GetRecordCount(&filter));
+    // Every index entry counts, the compressed set record's too.
+    EXPECT_EQ(3u, segment->GetUsedTypeCount()) << "counted on demand";
+    segment->EnableUsedTypeAndGroupCounting(true);
+    EXPECT_EQ(3u, segment->GetUsedTypeCount());
+    EXPECT_EQ(3u, segment->GetUsedGroupCount());
+    ASSERT_TRUE(segment->DeleteRecord({0x7777, 0x10, 3}));
+    EXPECT_EQ(2u, segment->GetUsedTypeCount()) << "the count follows deletions";
+
+    // A compressed block written raw and marked reads back as its bytes.
+    cKWDBSegmentPackedFile* other = OpenNew("other.dat");
+    std::vector<uint8> block(segment->GetRecordSizeRaw({0x6534284A, 0x20, 2}));
+    uint32 size = uint32(block.size());
+    ASSERT_EQ(size, segment->ReadRecordRaw({0x6534284A, 0x20, 2}, block.data(), size));
+    ASSERT_TRUE(other->WriteRecordRaw(kKey, block.data(), size));
+    ASSERT_TRUE(other->SetRecordCompressed(kKey, true, 400));
+    EXPECT_EQ(text, ReadAll(other, kKey));
+}
+
+TEST_F(PackedFileSegmentTest, CopyingAndMovingRecordsBetweenSegments) {
+    cKWDBSegmentPackedFile* source = OpenNew("source.dat");
+    const std::vector<uint8> text = CompressibleBytes(3000, 10);
+    const std::vector<uint8> noise = PatternBytes(3000, 11);
+    for (uint32 i = 0; i < 20; ++i)
+        ASSERT_TRUE(source->WriteRecord({5, i % 2, i}, i % 3 ? text.data() : noise.data(), 1000 + i));
+    ASSERT_TRUE(source->Flush());
+
+    cKWDBSegmentPackedFile* target = OpenNew("target.dat");
+    target->EnableCompressionForAllRecords(false);
+    EXPECT_EQ(20u, source->CopyDatabaseRecords(target, nullptr, false, true));
+    for (uint32 i = 0; i < 20; ++i) {
+        EXPECT_EQ(ReadAll(source, {5, i % 2, i}), ReadAll(target, {5, i % 2, i}));
+        EXPECT_EQ(source->GetRecordCompressed({5, i % 2, i}), target->GetRecordCompressed({5, i % 2, i}))
+            << "compressed records travel as stored";
+    }
+
+    // Moving the records of group 1 into a file at a path.
+    cVXResFilterFixedGroupAndTypeId odd(5, 1);
+    const cJNString path((folder / "moved.dat").c_str());
+    EXPECT_EQ(10u, source->CopyDatabaseRecords(path, &odd, false, false));
+    EXPECT_EQ(10u, source->GetRecordCount(nullptr));
+    cKWDBSegmentPackedFile* moved = OpenNew("moved.dat", false);
+    EXPECT_EQ(10u, moved->GetRecordCount(nullptr));
+    EXPECT_EQ(ReadAll(target, {5, 1, 3}), ReadAll(moved, {5, 1, 3}));
+
+    // And back from the other segment.
+    cKWDBSegmentPackedFile* back = OpenNew("back.dat");
+    EXPECT_EQ(10u, back->CopyDatabaseRecords(moved, nullptr, true, true));
+    EXPECT_EQ(ReadAll(target, {5, 1, 7}), ReadAll(back, {5, 1, 7}));
+    EXPECT_EQ(kJNInvalidSize,
+              back->CopyDatabaseRecords(cJNString((folder / "none/x.dat").c_str()), nullptr, true, true));
+}
+
+TEST_F(PackedFileSegmentTest, ImportAndExportFiles) {
+    cKWDBSegmentPackedFile* segment = OpenNew("files.dat");
+    const std::vector<uint8> text = CompressibleBytes(40000, 12);
+    WriteFileBytes(folder / "in.bin", text);
+    ASSERT_TRUE(segment->DoWriteRecord(kKey, cJNString((folder / "in.bin").c_str())));
+    EXPECT_TRUE(segment->GetRecordCompressed(kKey));
+    WriteFileBytes(folder / "empty.bin", {});
+    EXPECT_FALSE(segment->DoWriteRecord(kKey, cJNString((folder / "empty.bin").c_str())));
+    EXPECT_EQ(text, ReadAll(segment, kKey)) << "a failed import keeps the old record";
+
+    ASSERT_TRUE(segment->DoReadRecord(kKey, cJNString((folder / "out/sub/record.bin").c_str())));
+    EXPECT_EQ(text, ReadFileBytes(folder / "out/sub/record.bin"));
+    EXPECT_FALSE(segment->DoReadRecord({9, 9, 9}, cJNString((folder / "out/none.bin").c_str())));
+    EXPECT_FALSE(std::filesystem::exists(folder / "out/none.bin"));
+}
+
+TEST_F(PackedFileSegmentTest, CompactionOfACompactDatabaseSucceedsInEveryState) {
+    cKWDBSegmentPackedFile* writer = OpenNew("compact.dat");
+    writer->EnableCompressionForAllRecords(false);
+    const std::vector<uint8> bytes = PatternBytes(200, 4);
+    ASSERT_TRUE(writer->WriteRecord({1, 1, 1}, bytes.data(), 200));
+    ASSERT_TRUE(writer->WriteRecord({1, 1, 2}, bytes.data(), 200));
+    ASSERT_TRUE(writer->Close());
+    const std::vector<uint8> compactFile = ReadFileBytes(folder / "compact.dat");
+
+    // Nothing to compact: true read-only, and true with a record open; the file is not touched.
+    cKWDBSegmentPackedFile* reader = OpenNew("compact.dat", false);
+    EXPECT_TRUE(reader->CompactDatabase());
+    cIKWPersistDBRecord* record = nullptr;
+    ASSERT_TRUE(reader->OpenRecord({1, 1, 1}, &record, kKWPersistOpenModeRead));
+    EXPECT_TRUE(reader->CompactDatabase());
+    EXPECT_TRUE(reader->CloseRecord(&record));
+    ASSERT_TRUE(reader->Close());
+    EXPECT_FALSE(reader->CompactDatabase()) << "a closed segment";
+    EXPECT_EQ(compactFile, ReadFileBytes(folder / "compact.dat"));
+
+    // A hole: now read-only and an open record refuse, and a writable segment compacts.
+    cKWDBSegmentPackedFile* holed = OpenNew("holed.dat");
+    holed->EnableCompressionForAllRecords(false);
+    holed->SetHoleUseFlags(0);
+    ASSERT_TRUE(holed->WriteRecord({1, 1, 1}, bytes.data(), 200));
+    ASSERT_TRUE(holed->WriteRecord({1, 1, 2}, bytes.data(), 200));
+    ASSERT_TRUE(holed->Close());
+    ASSERT_TRUE(holed->Open(true, true));
+    ASSERT_TRUE(holed->DeleteRecord({1, 1, 1}));
+    ASSERT_TRUE(holed->Close());
+    ASSERT_TRUE(holed->Open(true, false));
+    EXPECT_FALSE(holed->CompactDatabase()) << "read-only with a hole";
+    ASSERT_TRUE(holed->Close());
+    ASSERT_TRUE(holed->Open(true, true));
+    ASSERT_TRUE(holed->OpenRecord({1, 1, 2}, &record, kKWPersistOpenModeRead));
+    EXPECT_FALSE(holed->CompactDatabase()) << "a record open with a hole";
+    EXPECT_TRUE(holed->CloseRecord(&record));
+    EXPECT_TRUE(holed->CompactDatabase());
+    EXPECT_EQ(bytes, ReadAll(holed, {1, 1, 2}));
+}

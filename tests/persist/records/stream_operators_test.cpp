@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "framework/object/auto_ref_count.h"
+#include "persist/resources/kw_persist_resource_key.h"
+#include "util/data/jn_geometry.h"
+#include "persist/ram_record.h"
+#include "persist/records/vx9_stream_operators.h"
+#include "util/data/jn_variant.h"
+#include "util/system/jn_date.h"
+#include "util/system/jn_random.h"
+
+namespace {
+
+struct Streams {
+    cJNAutoRefCount<cRamRecord> record{new cRamRecord};
+    cIKWOStream& out() { return *record->AsIKWOStream(); }
+    cIKWIStream& in() { return *record->AsIKWIStream(); }
+    void Rewind() { record->SeekAbsolute(0); }
+};
+
+} // namespace
+
+TEST(StreamOperatorsTest, SharedTypesHaveTheirFixedBytes) {
+    Streams s;
+    s.out() << true << false << cKWPersistResourceKey(0x6534284A, 0x10, 0x1) << cJNRect(-1, 2, 3, 4);
+    EXPECT_EQ(s.record->mBytes, (std::vector<uint8>{1, 0, 0x4A, 0x28, 0x34, 0x65, 0x10, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF,
+                                                    0xFF, 0xFF, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0}));
+    s.record->mBytes[0] = 2;
+    s.Rewind();
+    bool a = false, b = true;
+    cKWPersistResourceKey key;
+    cJNRect rect;
+    s.in() >> a >> b >> key >> rect;
+    EXPECT_TRUE(a) << "any non-zero byte reads true";
+    EXPECT_FALSE(b);
+    EXPECT_EQ(key, cKWPersistResourceKey(0x6534284A, 0x10, 0x1));
+    EXPECT_EQ(rect.left, -1);
+    EXPECT_EQ(rect.bottom, 4);
+}
+
+TEST(StreamOperatorsTest, GridsAndVectorsRoundTripAndRefuseHugeCounts) {
+    Streams s;
+    const std::vector<std::vector<uint8>> grid = {{1, 2}, {3, 4}, {5, 6}};
+    s.out() << grid;
+    EXPECT_EQ(s.record->mBytes, (std::vector<uint8>{3, 0, 0, 0, 2, 0, 0, 0, 1, 2, 3, 4, 5, 6}));
+    s.Rewind();
+    std::vector<std::vector<uint8>> back;
+    s.in() >> back;
+    EXPECT_EQ(back, grid);
+
+    struct Case {
+        uint32 count;
+        bool read;
+    } cases[] = {{999999, true}, {1000000, false}, {3, false /* only 8 bytes follow */}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        Streams v;
+        v.record->mBytes.assign(4 + (c.count == 3 ? 8 : std::size_t(c.count) * 4), 0);
+        store_le32(v.record->mBytes.data(), c.count);
+        std::vector<float> values = {7.0f};
+        v.in() >> values;
+        EXPECT_EQ(values.size(), c.read ? c.count : 1u);
+    }
+}
+
+TEST(StreamOperatorsTest, DatesAndGeneratorsComeBackAndVariantsNeedASavedCityStream) {
+    Streams s;
+    cJNRandom random(1234);
+    random.RandomUint32Uniform();
+    cJNVariant variant(uint32(5));
+    s.out() << cJNDate(3, 14, 2001) << random << variant;
+    EXPECT_EQ(s.record->mBytes.size(), 4u + 20u) << "the variant writes nothing here";
+    s.Rewind();
+    cJNDate date;
+    cJNRandom copy(1);
+    s.in() >> date >> copy;
+    EXPECT_EQ(date.DayNumber(), cJNDate(3, 14, 2001).DayNumber());
+    EXPECT_EQ(copy.RandomUint32Uniform(), random.RandomUint32Uniform());
+}
