@@ -2,6 +2,8 @@
 
 #include "framework/object/kw_com.h"
 
+std::atomic<uint64> cJNCOMDllDirector::sGeneration{1};
+
 bool cJNCOMDllDirector::QueryInterface(uint32 iid, void** out) {
     if (iid == kIKWUnknownIID || iid == kIKWCOMDirectorIID) {
         *out = static_cast<cIKWCOMDirector*>(this);
@@ -46,13 +48,13 @@ void cJNCOMDllDirector::ForgetCOM(cIKWCOM* com) {
 }
 
 void cJNCOMDllDirector::AddCls(uint32 clsid, tPlainFactory factory) {
-    if (factory)
-        mClasses.try_emplace(clsid, tFactory{factory, nullptr});
+    if (factory && mClasses.try_emplace(clsid, tFactory{factory, nullptr}).second)
+        Changed();
 }
 
 void cJNCOMDllDirector::AddCls(uint32 clsid, tInterfaceFactory factory) {
-    if (factory)
-        mClasses.try_emplace(clsid, tFactory{nullptr, factory});
+    if (factory && mClasses.try_emplace(clsid, tFactory{nullptr, factory}).second)
+        Changed();
 }
 
 bool cJNCOMDllDirector::ReplaceCls(uint32 clsid, tPlainFactory factory) {
@@ -60,6 +62,7 @@ bool cJNCOMDllDirector::ReplaceCls(uint32 clsid, tPlainFactory factory) {
     if (it == mClasses.end() || factory == nullptr)
         return false;
     it->second = tFactory{factory, nullptr};
+    Changed();
     return true;
 }
 
@@ -68,6 +71,7 @@ bool cJNCOMDllDirector::ReplaceCls(uint32 clsid, tInterfaceFactory factory) {
     if (it == mClasses.end() || factory == nullptr)
         return false;
     it->second = tFactory{nullptr, factory};
+    Changed();
     return true;
 }
 
@@ -88,6 +92,7 @@ bool cJNCOMDllDirector::AddDirector(cJNCOMDllDirector* child) {
     if (mpCOM)
         child->InitializeCOM(mpCOM, mLibraryPath);
     mChildren.push_back(child);
+    Changed();
     return true;
 }
 
@@ -100,13 +105,13 @@ void cJNCOMDllDirector::CollectLookupOrder(std::vector<cJNCOMDllDirector*>& orde
     order.push_back(this);
 }
 
-bool cJNCOMDllDirector::MakeFromOwnTable(uint32 clsid, uint32 iid, void** out) const {
-    auto it = mClasses.find(clsid);
-    if (it == mClasses.end())
-        return false;
-    if (it->second.withInterface)
-        return it->second.withInterface(iid, out);
-    cIKWUnknown* obj = it->second.plain();
+namespace {
+
+// Makes an object through one factory; false when it makes none or the object lacks the interface.
+template <typename Factory> bool MakeWith(const Factory& factory, uint32 iid, void** out) {
+    if (factory.withInterface)
+        return factory.withInterface(iid, out);
+    cIKWUnknown* obj = factory.plain();
     if (obj == nullptr)
         return false;
     if (obj->QueryInterface(iid, out))
@@ -117,7 +122,50 @@ bool cJNCOMDllDirector::MakeFromOwnTable(uint32 clsid, uint32 iid, void** out) c
     return false;
 }
 
+} // namespace
+
+bool cJNCOMDllDirector::MakeFromOwnTable(uint32 clsid, uint32 iid, void** out) const {
+    auto it = mClasses.find(clsid);
+    if (it == mClasses.end())
+        return false;
+    return MakeWith(it->second, iid, out);
+}
+
+cJNCOMDllDirector::tCachedClass cJNCOMDllDirector::FindCachedClass(uint32 clsid) {
+    std::lock_guard<std::mutex> lock(mCacheLock);
+    const uint64 generation = sGeneration.load(std::memory_order_relaxed);
+    if (generation != mCacheGeneration) {
+        mCache.clear();
+        mCacheGeneration = generation;
+    }
+    auto [it, isNew] = mCache.try_emplace(clsid);
+    if (isNew) {
+        tCachedClass& cached = it->second;
+        std::vector<cJNCOMDllDirector*> order;
+        CollectLookupOrder(order);
+        for (const cJNCOMDllDirector* director : order) {
+            const auto found = director->mClasses.find(clsid);
+            if (found == director->mClasses.end())
+                continue;
+            if (cached.count == kCachedFactories) {
+                cached.overflow = true;
+                break;
+            }
+            cached.factories[cached.count++] = found->second;
+        }
+    }
+    return it->second;
+}
+
 bool cJNCOMDllDirector::GetClassObject(uint32 clsid, uint32 iid, void** out) {
+    // The factories are called with the cache unlocked: one may make further objects itself.
+    const tCachedClass cached = FindCachedClass(clsid);
+    if (!cached.overflow) {
+        for (uint32 i = 0; i < cached.count; ++i)
+            if (MakeWith(cached.factories[i], iid, out))
+                return true;
+        return false;
+    }
     std::vector<cJNCOMDllDirector*> order;
     CollectLookupOrder(order);
     for (cJNCOMDllDirector* director : order)

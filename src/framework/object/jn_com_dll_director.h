@@ -3,7 +3,10 @@
 // lookup asks a director's descendants before its own table.
 #pragma once
 
+#include <atomic>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/core/kw_framework_hooks.h"
@@ -115,6 +118,20 @@ private:
         tInterfaceFactory withInterface = nullptr;
     };
 
+    // The factories a lookup of one class id tries, in lookup order (the class's entries in the
+    // tables of every director reachable from this one). Lookups keep them per class id so that a
+    // class's factories are found once, not once per object made; the cache is dropped whenever
+    // any director's table or any director's children change (sGeneration counts those changes).
+    static constexpr uint32 kCachedFactories = 3;
+    struct tCachedClass {
+        tFactory factories[kCachedFactories];
+        uint32 count = 0;
+        bool overflow = false; // more directors hold the class than fit: look them up each time
+    };
+    static std::atomic<uint64> sGeneration;
+    static void Changed() { sGeneration.fetch_add(1, std::memory_order_relaxed); }
+    tCachedClass FindCachedClass(uint32 clsid);
+
     // Every director reachable from this one, each once, in lookup order.
     void CollectLookupOrder(std::vector<cJNCOMDllDirector*>& order);
     bool Reaches(const cJNCOMDllDirector* other) const;
@@ -124,4 +141,7 @@ private:
     cJNString mLibraryPath;
     std::vector<cJNCOMDllDirector*> mChildren;
     std::map<uint32, tFactory> mClasses;
+    std::mutex mCacheLock;
+    uint64 mCacheGeneration = 0;
+    std::unordered_map<uint32, tCachedClass> mCache;
 };

@@ -151,7 +151,9 @@ inline std::size_t AddressHash(const void* p, uint32 bits) {
 
 } // namespace
 
-uint32 cVX9COMSerializer::cIdTable::FindOrAdd(const cIKWSerializable* object, uint32 next, bool& isNew) {
+template <typename ClassOf>
+uint32 cVX9COMSerializer::cIdTable::FindOrAdd(const cIKWSerializable* object, uint32 next, bool& isNew,
+                                              uint32& classId, ClassOf classOf) {
     isNew = false;
     // At most half full, so that probe runs stay short.
     if ((mCount + 1) * 2 > mSlots.size())
@@ -159,17 +161,37 @@ uint32 cVX9COMSerializer::cIdTable::FindOrAdd(const cIKWSerializable* object, ui
     const std::size_t mask = mSlots.size() - 1;
     for (std::size_t i = AddressHash(object, mBits);; i = (i + 1) & mask) {
         cSlot& slot = mSlots[i];
-        if (slot.object == object)
+        if (slot.object == object) {
+            classId = slot.classId;
             return slot.id;
+        }
         if (slot.object == nullptr) {
             if (next == 0)
                 return 0;
+            classId = classOf();
             slot.object = object;
             slot.id = next;
+            slot.classId = classId;
             ++mCount;
             isNew = true;
             return next;
         }
+    }
+}
+
+bool cVX9COMSerializer::cIdTable::Find(const void* object, uint32& id, uint32& classId) const {
+    if (mSlots.empty() || object == nullptr)
+        return false;
+    const std::size_t mask = mSlots.size() - 1;
+    for (std::size_t i = AddressHash(object, mBits);; i = (i + 1) & mask) {
+        const cSlot& slot = mSlots[i];
+        if (slot.object == object) {
+            id = slot.id;
+            classId = slot.classId;
+            return true;
+        }
+        if (slot.object == nullptr)
+            return false;
     }
 }
 
@@ -203,12 +225,14 @@ bool cVX9COMSerializer::WriteKWSerializable(cIKWOStream& stream, cIKWSerializabl
         return !stream.GetError();
     }
     bool isNew = false;
-    const uint32 id = mIds.FindOrAdd(object, mNextId, isNew);
+    uint32 classId = 0;
+    // The class id is kept with the id: an object referred to again is not asked for it (nor
+    // touched at all, when the reference reaches WriteKnownSerializable).
+    const uint32 id = mIds.FindOrAdd(object, mNextId, isNew, classId, [object] { return object->GetKWCLSID(); });
     if (id == 0) // every id of the save is taken
         return false;
     if (isNew)
         ++mNextId;
-    const uint32 classId = object->GetKWCLSID();
     stream.SetUint32(id);
     stream.SetUint32(classId);
     if (isNew) {
@@ -223,6 +247,18 @@ bool cVX9COMSerializer::WriteKWSerializable(cIKWOStream& stream, cIKWSerializabl
         ++mObjectCount;
     }
     return !stream.GetError();
+}
+
+bool cVX9COMSerializer::WriteKnownSerializable(cIKWOStream& stream, const void* object, bool& written) {
+    if (!IsOpen() || mMode != kVX9SerializerSave)
+        return false;
+    uint32 id = 0, classId = 0;
+    if (!mIds.Find(object, id, classId))
+        return false;
+    stream.SetUint32(id);
+    stream.SetUint32(classId);
+    written = !stream.GetError();
+    return true;
 }
 
 bool cVX9COMSerializer::SaveClassObjects() {

@@ -59,6 +59,7 @@ public:
     bool LoadClassObjects() override;
     bool SaveClassObjects() override;
     bool WriteKWSerializable(cIKWOStream& stream, cIKWSerializable* object) override;
+    bool WriteKnownSerializable(cIKWOStream& stream, const void* object, bool& written) override;
     bool ReadKWSerializable(cIKWIStream& stream, cIKWSerializable** out, bool loadNow) override;
 
     // Objects registered (save) or made (load) in this open.
@@ -80,14 +81,19 @@ private:
     // Object ids by object address while saving: open addressing over a power-of-two table.
     class cIdTable {
     public:
-        // The object's id; a new object gets `next` (isNew set), unless `next` is 0.
-        uint32 FindOrAdd(const cIKWSerializable* object, uint32 next, bool& isNew);
+        // The object's id; a new object gets `next` and `classId` (isNew set), unless `next` is 0.
+        // `classId` is asked for only when the object is new.
+        template <typename ClassOf>
+        uint32 FindOrAdd(const cIKWSerializable* object, uint32 next, bool& isNew, uint32& classId, ClassOf classOf);
+        // The id and class id registered under the address; false when there are none.
+        bool Find(const void* object, uint32& id, uint32& classId) const;
         void Clear();
 
     private:
         struct cSlot {
-            const cIKWSerializable* object = nullptr;
+            const void* object = nullptr;
             uint32 id = 0;
+            uint32 classId = 0;
         };
         void Grow();
         std::vector<cSlot> mSlots;

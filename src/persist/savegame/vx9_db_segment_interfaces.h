@@ -78,6 +78,11 @@ public:
     virtual cIVX9DBSegment* GetSegment() = 0;
     // Writes a reference to the object (null allowed) and registers it for the save.
     virtual bool WriteKWSerializable(cIKWSerializable* object) = 0;
+    // Writes the reference of an object this save registered already, found by the address it was
+    // registered under, without asking the object anything. False, with nothing written, when
+    // the address is not registered or the stream cannot write references this way; `written`
+    // then is untouched. Otherwise `written` tells whether the reference was written.
+    virtual bool WriteKnownSerializable(const void* object, bool& written) = 0;
     virtual bool WriteResKey(const cKWPersistResourceKey& key) = 0;
     virtual bool WriteVariant(const cIKWVariant& value) = 0;
 
@@ -100,6 +105,9 @@ public:
     virtual bool LoadClassObjects() = 0;
     virtual bool SaveClassObjects() = 0;
     virtual bool WriteKWSerializable(cIKWOStream& stream, cIKWSerializable* object) = 0;
+    // As WriteKWSerializable for an object registered under `object` in this save: false, with
+    // nothing written, when none is; else the reference is written and `written` tells success.
+    virtual bool WriteKnownSerializable(cIKWOStream& stream, const void* object, bool& written) = 0;
     virtual bool ReadKWSerializable(cIKWIStream& stream, cIKWSerializable** out, bool loadNow) = 0;
 
 protected:

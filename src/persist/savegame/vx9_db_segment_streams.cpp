@@ -478,6 +478,18 @@ bool cVX9DBSegmentOStream::WriteKWSerializable(cIKWSerializable* object) {
     return mGood;
 }
 
+bool cVX9DBSegmentOStream::WriteKnownSerializable(const void* object, bool& written) {
+    if (!object || !IsOpen() || !mGood)
+        return false;
+    cIVX9COMSerializer* serializer = mSegment->GetCOMSerializer();
+    bool done = false;
+    if (!serializer || !serializer->WriteKnownSerializable(*this, object, done))
+        return false;
+    mGood = done && mGood;
+    written = mGood;
+    return true;
+}
+
 bool cVX9DBSegmentOStream::WriteResKey(const cKWPersistResourceKey& key) {
     return Run([&](auto& r) { return r.SetFieldResKey(key); });
 }

@@ -114,6 +114,7 @@ public:
     cIKWPersistDBSerialRecord* GetRecord() override { return mRecord; }
     cIVX9DBSegment* GetSegment() override { return mSegment; }
     bool WriteKWSerializable(cIKWSerializable* object) override;
+    bool WriteKnownSerializable(const void* object, bool& written) override;
     bool WriteResKey(const cKWPersistResourceKey& key) override;
     bool WriteVariant(const cIKWVariant& value) override;
 

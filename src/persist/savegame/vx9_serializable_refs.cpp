@@ -22,6 +22,11 @@ bool VX9IsKWSerializable(cIKWUnknown* object) {
 }
 
 bool VX9WriteKWSerializable(cIVX9DBSegmentOStream& stream, const cIKWUnknown* object) {
+    // An object this save registered already under the same address is that object (the save holds
+    // it, so no other can live there): its reference is written without asking it anything.
+    bool written = false;
+    if (object && stream.WriteKnownSerializable(object, written))
+        return written;
     return stream.WriteKWSerializable(AskFor<cIKWSerializable>(object, kIKWSerializableIID));
 }
 

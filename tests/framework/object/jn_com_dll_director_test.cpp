@@ -182,3 +182,70 @@ TEST(Director, InitializeComRefusesNullAndConnectsTheWholeTree) {
     EXPECT_EQ(c.KWCOM(), nullptr);
     EXPECT_EQ(late.KWCOM(), nullptr);
 }
+
+namespace {
+
+Director* gNestedRoot = nullptr;
+// A factory that makes a part of its object through the same director while it runs.
+cIKWUnknown* MakeWithPart() {
+    const std::string part = MakerOf(*gNestedRoot, 20);
+    return static_cast<cJNUnknown*>(new Thing(("whole of " + part).c_str()));
+}
+
+} // namespace
+
+// Lookups remember each class's factories; every change to a table or to the tree anywhere below
+// (or above) the director asked must show in the very next lookup.
+TEST(Director, RememberedLookupsFollowEveryChangeOfTablesAndTree) {
+    Director root(1), child(2), grandchild(3), late(4);
+    ASSERT_TRUE(root.AddDirector(&child));
+    root.AddCls(10, MakeByP);
+    EXPECT_EQ(MakerOf(root, 10), "P");
+    EXPECT_EQ(MakerOf(root, 11), "none"); // a miss is remembered too
+
+    child.AddCls(10, MakeByC); // a descendant's entry now wins
+    child.AddCls(11, MakeByC);
+    EXPECT_EQ(MakerOf(root, 10), "C");
+    EXPECT_EQ(MakerOf(root, 11), "C");
+
+    ASSERT_TRUE(child.AddDirector(&grandchild)); // a tree change below
+    grandchild.AddCls(10, MakeByG);
+    EXPECT_EQ(MakerOf(root, 10), "G");
+    EXPECT_EQ(MakerOf(child, 10), "G");
+
+    EXPECT_TRUE(grandchild.ReplaceCls(10, MakeByH));
+    EXPECT_EQ(MakerOf(root, 10), "H");
+    EXPECT_TRUE(grandchild.ReplaceCls(10, MakeNothing)); // a failing factory falls through to the next
+    EXPECT_EQ(MakerOf(root, 10), "C");
+
+    late.AddCls(12, MakeWithInterface);
+    EXPECT_EQ(MakerOf(root, 12), "none");
+    ASSERT_TRUE(root.AddDirector(&late));
+    EXPECT_EQ(MakerOf(root, 12), "interface factory");
+    EXPECT_EQ(MakerOf(late, 10), "none"); // the attached director sees only its own subtree
+}
+
+TEST(Director, ClassHeldByManyDirectorsTriesEachInOrder) {
+    Director root(1), a(2), b(3), c(4), d(5);
+    for (Director* child : {&a, &b, &c, &d})
+        ASSERT_TRUE(root.AddDirector(child));
+    a.AddCls(10, MakeNothing);
+    b.AddCls(10, MakeNothing);
+    c.AddCls(10, MakeNothing);
+    d.AddCls(10, MakeByG);
+    root.AddCls(10, MakeByP);
+    EXPECT_EQ(MakerOf(root, 10), "G");
+    EXPECT_EQ(MakerOf(root, 10), "G");
+    EXPECT_TRUE(d.ReplaceCls(10, MakeNothing));
+    EXPECT_EQ(MakerOf(root, 10), "P");
+}
+
+TEST(Director, FactoryMayMakeObjectsThroughTheSameDirector) {
+    Director root(1);
+    gNestedRoot = &root;
+    root.AddCls(20, MakeByC);
+    root.AddCls(21, MakeWithPart);
+    EXPECT_EQ(MakerOf(root, 21), "whole of C");
+    EXPECT_EQ(MakerOf(root, 21), "whole of C");
+    gNestedRoot = nullptr;
+}
