@@ -6,8 +6,9 @@
 #include <cstddef>
 
 #include "framework/messages/kw_message2.h"
+#include "framework/object/game_class_ids.h"
 
-inline constexpr uint32 kJNMessage2StandardCLSID = 0x46df45e7;
+// kJNMessage2StandardCLSID is in the class-id catalogue, framework/object/game_class_ids.h.
 
 class cJNMessage2Standard : public cIKWMessage2Standard {
 public:

@@ -6,9 +6,10 @@
 #include "framework/core/jn_system_service.h"
 #include "framework/messages/kw_message2.h"
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/game_class_ids.h"
 #include "util/system/jn_critical_section.h"
 
-inline constexpr uint32 kKWMessageQueueManager2CLSID = 0x452294df;
+// kKWMessageQueueManager2CLSID is in the class-id catalogue, framework/object/game_class_ids.h.
 inline constexpr uint32 kKWMessageQueueManager2ServiceID = 0x64fa8434;
 inline constexpr int32 kKWMessageQueueManager2Priority = 5000000;
 
