@@ -68,6 +68,9 @@ bool cVX9App::DoMessage(cIKWMessage2* message) {
     case kMsgVX9QuitRequest:
         Quit();
         break;
+    case kMsgVX9ObliterateCity:
+        DoCityObliteration();
+        break;
     case kMsgVX9PreferencesChanged:
         DoPreferencesChanged(false);
         break;

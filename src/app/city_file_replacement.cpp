@@ -33,6 +33,17 @@ void SyncFolderOf(const std::string& path) {
     }
 }
 
+// Puts the file's content on the disk, so that the renames never expose a file whose data is not
+// written yet.
+bool SyncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 bool Rename(eVX9CityFileStep step, const std::string& from, const std::string& to) {
     if (!Allowed(step) || ::rename(from.c_str(), to.c_str()) != 0)
         return false;
@@ -57,6 +68,11 @@ std::string VX9CityBackupPath(const std::string& path) {
 bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, const std::string& previous) {
     if (temporary.empty() || final.empty() || !Exists(temporary))
         return false;
+    if (!SyncFile(temporary)) {
+        ::unlink(temporary.c_str());
+        MacDebug::MessageToConsole("The city could not be saved to %s", final.c_str());
+        return false;
+    }
     const std::string backup = VX9CityBackupPath(final);
     bool ok = true;
     bool backedUp = false;

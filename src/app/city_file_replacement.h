@@ -1,6 +1,6 @@
 // How a saved city's file is replaced by a newly written one, so that at every moment one complete
 // file exists under the city's name or its backup name: the new file is written and flushed under
-// a temporary name in the same folder; the old file takes the backup name (the final name with "_"
+// a temporary name in the same folder and synced to the disk; the old file takes the backup name (the final name with "_"
 // appended); the temporary file takes the final name; the backup is removed. A failure at any step
 // puts the old file back under the final name and reports the failure. After a crash between the
 // two renames only the backup exists; VX9RecoverCityFile puts it back before the city is loaded.

@@ -24,6 +24,7 @@
 #include "city/city_clock_classes.h"
 #include "city/grid/sim_grid_classes.h"
 #include "occupants/filters/occupant_filter_classes.h"
+#include "occupants/props/prop_occupant_classes.h"
 #include "persist/vx9_register_persist_classes.h"
 #include "props/rules/vx9_register_rules_classes.h"
 #include "props/vx9_register_props_classes.h"
@@ -168,6 +169,7 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterCityClockClasses();
     VX9RegisterSimGridClasses();
     VX9RegisterOccupantClasses();
+    VX9RegisterPropOccupantClasses();
     cJNCOMDllDirector* directors[] = {
         VX9GetCOMDirector(),
         mpPreferences->audio.audioSystemOn != 0 ? GetVX9AudioCOMDirector() : nullptr,

@@ -1,9 +1,11 @@
 #include "app/vx9_app.h"
 
+#include "app/city_life/vx9_new_city_specification.h"
 #include "app/qp_hooks.h"
 #include "app/vx9_feature_manager.h"
 #include "app/vx9_game_utilities.h"
 #include "app/vx9_preferences.h"
+#include "city/city/vx9_city_interface.h"
 #include "framework/commands/kw_cheat_code_manager.h"
 #include "framework/commands/kw_misc_command_set.h"
 #include "framework/commands/kw_tool_command_set.h"
@@ -61,16 +63,28 @@ bool SwitchValue(const char* name, cJNString& value) {
 } // namespace
 
 cVX9App::cVX9App(const char* moduleName)
-    : cKWApp(moduleName), mpPreferences(std::make_unique<VX9Preferences>()) {
+    : cKWApp(moduleName),
+      mpNewCitySpecification(std::make_unique<VX9NewCitySpecification>()),
+      mpPreferences(std::make_unique<VX9Preferences>()) {
     mPreferenceSaveTimer.Start();
     mResourceCollectionTimer.Start();
     mIdleCheckTimer.Start();
     mUserIdleTimer.Start();
     mAppTimerMessageTimer.Start();
     QP::OnAppCreate(this);
+    VX9SetCityHost(this);
 }
 
 cVX9App::~cVX9App() {
+    // A city still open when the application goes away is let go of without its messages.
+    UnregisterCityDBSegment();
+    if (mpCity != nullptr) {
+        cIVX9City* city = mpCity;
+        mpCity = nullptr;
+        city->Release();
+    }
+    if (VX9GetCityHost() == static_cast<cIVX9CityHost*>(this))
+        VX9SetCityHost(nullptr);
     mInstanceLock.Unlock();
     for (cKWCommandSystemSupport** support :
          {&mpMiscCommandSupport, &mpToolCommandSupport, &mpWinCommandSupport}) {
@@ -356,7 +370,9 @@ void cVX9App::SetupFolderWatchers() {
 }
 
 bool cVX9App::PreFrameWorkShutdown() {
+    // A closed city's last messages (which hold the city) are delivered while their server runs.
     CloseCity();
+    RunMessageServer2Pump(100, 500, 5000);
     SavePreferences();
     for (cKWCommandSystemSupport** support :
          {&mpWinCommandSupport, &mpToolCommandSupport, &mpMiscCommandSupport}) {
@@ -430,16 +446,6 @@ void cVX9App::CloseResourceSegments() {
             segment->Shutdown();
         }
     }
-}
-
-bool cVX9App::RequestQuit(bool, bool) {
-    return Quit();
-}
-
-bool cVX9App::Quit() {
-    mQuitFlag = true;
-    cIKWFrameWork* fw = JNGetFramework();
-    return fw != nullptr && fw->Quit(0);
 }
 
 void cVX9App::GetAppName(cIKWString& out) {

@@ -17,6 +17,7 @@
 #include "app/platform/app_resource_status.h"
 #include "app/single_instance_lock.h"
 #include "app/vx9_app_interface.h"
+#include "city/city/vx9_city_host.h"
 #include "framework/core/kw_app.h"
 #include "framework/messages/kw_message.h"
 #include "framework/messages/kw_message2.h"
@@ -24,7 +25,9 @@
 #include "util/text/jn_string.h"
 
 class cIKWCOMLibrary;
+class cIKWIStream;
 class cIKWMessage2;
+class cIKWOStream;
 class cIKWPersistDBSegment;
 class cKWCommandSystemSupport;
 class cVX9TutorialRegistry;
@@ -41,6 +44,8 @@ inline constexpr uint32 kMsgVX9AppShutDown = 0x28e9397d;
 inline constexpr uint32 kMsgVX9AppTimer = 0xba44eb51;
 inline constexpr uint32 kMsgVX9CodePluginsAdded = 0xa42396c6;
 inline constexpr uint32 kMsgVX9QuitRequest = 0x29a89b05;
+// Sent by the region's obliteration when the open city is to be rebuilt from what it keeps.
+inline constexpr uint32 kMsgVX9ObliterateCity = 0xea65224e;
 inline constexpr uint32 kMsgVX9PreferencesChanged = 0x231bbf91;
 // The legacy message that asks the application to quit.
 inline constexpr uint32 kMsgVX9LegacyQuit = 0xc7aa61c6;
@@ -52,7 +57,13 @@ inline constexpr uint32 kVX9CheatFaultReport = 0x2b60e45b;
 inline constexpr uint32 kVX9CheatForcedIdle = 0x8b6d4f8d;
 
 
-class cVX9App : public cIKWMessageTarget, public cIKWMessageTarget2, public cIVX9App, public cKWApp {
+// The application is also the host of the cities it makes (debug functions, the city being rebuilt
+// from an obliterated one, message delivery).
+class cVX9App : public cIKWMessageTarget,
+                public cIKWMessageTarget2,
+                public cIVX9App,
+                public cIVX9CityHost,
+                public cKWApp {
 public:
     explicit cVX9App(const char* moduleName);
     ~cVX9App() override;
@@ -89,20 +100,41 @@ public:
     bool LaunchExceptionReportUploader();
     bool PostVX9AppMessage(uint32 type, bool post);
 
-    // City requests: the city's life cycle is not part of this program yet; each answers false.
-    bool RequestNewCity(cJNAutoRefCount<cIVX9RegionalCity>*) override { return false; }
-    bool RequestLoadCity() override { return false; }
-    bool RequestCloseCity(bool) override { return false; }
-    bool RequestSaveCity(bool, bool) override { return false; }
-    // Asks the framework to end the frame loop with exit code 0.
-    bool RequestQuit(bool askToSave, bool force) override;
-    bool RequestQuitFromRegion(bool ask) override { return RequestQuit(ask, false); }
-    bool RequestGoToRegionView(bool) override { return false; }
-    bool LoadCity(const cJNString&, cJNAutoRefCount<cIVX9RegionalCity>*) override { return false; }
-    bool CloseCity() override { return true; }
-    bool SaveCity(bool) override { return false; }
-    bool SaveCity(const cJNString&, bool) override { return false; }
-    bool Quit();
+    // The city's life cycle (city_life/): the requests ask the player what is needed, then create,
+    // load, save or close the city, go back to the region or quit.
+    bool RequestNewCity(cJNAutoRefCount<cIVX9RegionalCity>* slot) override;
+    bool RequestLoadCity() override;
+    bool RequestCloseCity(bool confirm) override;
+    bool RequestSaveCity(bool notify, bool saveFlag) override;
+    bool RequestQuit(bool confirm, bool save) override;
+    bool RequestQuitFromRegion(bool confirm) override;
+    bool RequestGoToRegionView(bool confirm) override;
+    virtual bool NewCity();
+    bool CloseCity() override;
+    bool PartialCloseCity();
+    virtual bool Quit();
+    bool DoLoadCityUI(cJNString& path);
+    // The new-city dialog's message filter; true when the message was taken.
+    bool DoMessage(cIKWWin* window, cKWMessage& message);
+
+    // Saved cities (city_life/).
+    bool SaveCity(bool saveFlag) override;
+    bool SaveCity(const cJNString& path, bool saveFlag) override;
+    bool LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>* slot) override;
+    bool Write(cIKWOStream& stream, cIKWPersistDBSegment* segment);
+    bool Read(cIKWIStream& stream, cIKWPersistDBSegment* segment);
+    bool DoCityObliteration();
+    bool SaveCityForObliteration(const cJNString& path);
+    void RegisterCityDBSegment(const cJNString& path);
+    void RegisterCityDBSegment(cIKWPersistDBSegment* segment);
+    void UnregisterCityDBSegment();
+    bool DoImportTerrainFileRequestor(cJNString& path);
+    cIKWPersistDBSegment* GetObliterationSegment() override { return mpObliterationSegment; }
+    cIKWPersistDBSegment* GetObliteratedCitySegment() override { return mpObliterationSegment; }
+    // The open city's saved file while it is registered with the resource manager, or null.
+    cIKWPersistDBSegment* GetCityDBSegment() const { return mpCityDBSegment; }
+    // A city message on message server 2: the city in void 1 and as the message's object.
+    bool PostCityMessage(uint32 type, uint32 data2, uint32 data3, bool post);
 
     // Preferences.
     bool ReadPreferences();
@@ -135,10 +167,10 @@ public:
     cIKWCheatCodeManager* GetCheatCodeManager() override { return mpCheatCodeManager; }
     cIVX9Nation* GetNation() override { return nullptr; }
     cIVX9Region* GetRegion() override { return nullptr; }
-    cIVX9RegionalCity* GetRegionalCity() override { return nullptr; }
-    cIVX9City* GetCity() override { return nullptr; }
+    cIVX9RegionalCity* GetRegionalCity() override;
+    cIVX9City* GetCity() override { return mpCity; }
     VX9Preferences* GetPreferences() override { return mpPreferences.get(); }
-    VX9NewCitySpecification* GetNewCitySpecification() override { return nullptr; }
+    VX9NewCitySpecification* GetNewCitySpecification() override { return mpNewCitySpecification.get(); }
     cIKWUnknown* GetDebugConsole() override { return nullptr; }
     cIDravoFactory* GetDravoFactory() override { return nullptr; }
     cIVXStringDetokenizer* GetStringDetokenizer() override { return nullptr; }
@@ -209,6 +241,15 @@ private:
 
     uint32 mAppState = kVX9AppStateNoGame;
     bool mQuitFlag = false;
+
+    // The open city (one reference), the region screen's slot of its tile (not owned), its saved
+    // file while registered (one reference) and, only while an obliterated city is rebuilt, the
+    // snapshot of what it keeps (not owned).
+    cIVX9City* mpCity = nullptr;
+    cJNAutoRefCount<cIVX9RegionalCity>* mpRegionalCitySlot = nullptr;
+    cIKWPersistDBSegment* mpCityDBSegment = nullptr;
+    cIKWPersistDBSegment* mpObliterationSegment = nullptr;
+    std::unique_ptr<VX9NewCitySpecification> mpNewCitySpecification;
 
     // Application name and folders; every folder ends in '/'.
     cJNString mAppName;

@@ -5,6 +5,7 @@
 
 #include "framework/object/kw_unknown.h"
 
+class cIKWPersistDBSegment;
 class cIKWString;
 class cJNString;
 class cIKWWin;
@@ -39,18 +40,21 @@ public:
     virtual bool RunMessageServerPump(uint32 minRounds, uint32 maxRounds, uint32 maxMilliseconds) = 0;
     virtual bool RunMessageServer2Pump(uint32 minRounds, uint32 maxRounds, uint32 maxMilliseconds) = 0;
 
-    // City requests.
+    // City requests: each asks the player what is needed, then acts (see cVX9App).
     virtual bool RequestNewCity(cJNAutoRefCount<cIVX9RegionalCity>* regionalCity) = 0;
     virtual bool RequestLoadCity() = 0;
-    virtual bool RequestCloseCity(bool askToSave) = 0;
-    virtual bool RequestSaveCity(bool askForName, bool saveAs) = 0;
-    virtual bool RequestQuit(bool askToSave, bool force) = 0;
-    virtual bool RequestQuitFromRegion(bool ask) = 0;
-    virtual bool RequestGoToRegionView(bool askToSave) = 0;
+    virtual bool RequestCloseCity(bool confirm) = 0;
+    virtual bool RequestSaveCity(bool notify, bool saveFlag) = 0;
+    virtual bool RequestQuit(bool confirm, bool save) = 0;
+    virtual bool RequestQuitFromRegion(bool confirm) = 0;
+    virtual bool RequestGoToRegionView(bool confirm) = 0;
     virtual bool LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>* regionalCity) = 0;
     virtual bool CloseCity() = 0;
-    virtual bool SaveCity(bool backup) = 0;
-    virtual bool SaveCity(const cJNString& path, bool backup) = 0;
+    // The save flag travels to the save messages' listeners.
+    virtual bool SaveCity(bool saveFlag) = 0;
+    virtual bool SaveCity(const cJNString& path, bool saveFlag) = 0;
+    // While an obliterated city is rebuilt, the saved snapshot of what its components keep; else null.
+    virtual cIKWPersistDBSegment* GetObliterationSegment() = 0;
 
     // Preferences and options.
     virtual bool SavePreferences() = 0;

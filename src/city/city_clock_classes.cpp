@@ -16,7 +16,7 @@ namespace {
 
 cIKWUnknown* MakeSimulator() { return static_cast<cIVX9Simulator*>(new cVX9Simulator); }
 cIKWUnknown* MakeClock() { return static_cast<cIVX924HourClock*>(new cVX924HourClock); }
-cIKWUnknown* MakeHistory() { return static_cast<cIKWMessageTarget2*>(new cVX9HistoryWarehouse); }
+cIKWUnknown* MakeHistory() { return static_cast<cIVX9HistoryWarehouse*>(new cVX9HistoryWarehouse); }
 cIKWUnknown* MakeCity() { return static_cast<cIVX9City*>(new cVX9City); }
 
 } // namespace

@@ -36,3 +36,13 @@ void VX9PostOccupantHighlight(cIVX9Occupant* occupant, uint32 previous, uint32 l
     message->SetData3(level);
     server->MessagePost(message, false);
 }
+
+void VX9PostObjectMessage(uint32 type, cIKWUnknown* object) {
+    cIKWMessageServer2* server = QP::spMS2;
+    if (!server)
+        return;
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+    message->SetType(type);
+    message->SetIKWUnknown(object);
+    server->MessagePost(message, false);
+}

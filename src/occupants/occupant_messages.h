@@ -4,6 +4,7 @@
 
 #include "util/base/types.h"
 
+class cIKWUnknown;
 class cIVX9Occupant;
 
 // The occupant layout: type, first pointer and object = the occupant (the message holds a
@@ -15,3 +16,6 @@ void VX9DeliverOccupantMessage(cIVX9Occupant* occupant, uint32 type, bool visibl
 // The highlight message 0xE6E85114: the occupant, word 2 the previous level, word 3 the new one;
 // posted.
 void VX9PostOccupantHighlight(cIVX9Occupant* occupant, uint32 previous, uint32 level);
+
+// A message of the type whose only content is the object (the message holds a reference); posted.
+void VX9PostObjectMessage(uint32 type, cIKWUnknown* object);

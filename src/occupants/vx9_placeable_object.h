@@ -3,8 +3,18 @@
 #pragma once
 
 #include "framework/object/kw_unknown.h"
+#include "util/base/types.h"
 
 class cIVX93DPlaceableObject : public cIKWUnknown {
+public:
+    // The object's model instances (each answers cIKWUnknown; no references added): their number,
+    // and up to `capacity` of them copied into `out`, giving the number copied. An object that
+    // holds no models answers 0.
+    virtual uint32 GetModelCount() const { return 0; }
+    virtual uint32 GetModels(cIKWUnknown** out, uint32 capacity) const { return 0; }
+    // Shows or hides every model of the object.
+    virtual void SetVisibility(bool visible) {}
+
 protected:
     ~cIVX93DPlaceableObject() = default;
 };

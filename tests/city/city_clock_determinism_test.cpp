@@ -114,7 +114,7 @@ TEST_F(CityClockDeterminismTest, AReloadedCityRunsOnExactlyAsOneThatWasNeverSave
             ASSERT_TRUE(root.IsOpen());
             cJNAutoRefCount<cIVX9Simulator> sim;
             cJNAutoRefCount<cIVX924HourClock> hours;
-            cJNAutoRefCount<cIKWMessageTarget2> history;
+            cJNAutoRefCount<cIVX9HistoryWarehouse> history;
             ASSERT_TRUE(VX9ReadKWSerializable(*root.GetStream(), kIVX9SimulatorIID, sim.AsPPVoidParam(), false));
             ASSERT_TRUE(VX9ReadKWSerializable(*root.GetStream(), kIVX924HourClockIID, hours.AsPPVoidParam(), false));
             ASSERT_TRUE(

@@ -3,21 +3,37 @@
 #include <algorithm>
 #include <cmath>
 
+#include "city/city/city_component_hooks.h"
 #include "city/city/qp_city_hooks.h"
+#include "city/city/vx9_city_component.h"
+#include "city/city/vx9_city_host.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/vx9_simulator_interface.h"
+#include "framework/commands/kw_cheat_code_manager.h"
 #include "framework/commands/kw_command_server.h"
+#include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "persist/kw_persist_db_segment.h"
+#include "persist/kw_persist_db_serial_record.h"
+#include "persist/kw_persist_resource_key_filters.h"
+#include "persist/kw_persist_resource_key_list_impl.h"
+#include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
+#include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_regional_city_record.h"
 #include "persist/savegame/vx9_serializable_refs.h"
+#include "platform/alerts.h"
+#include "props/strings/vx9_load_string.h"
 #include "props/vx_property_holder.h"
+#include "regions/vx9_region_view_thumbnail.h"
 #include "util/data/jn_variant.h"
+#include "util/system/kw_language_manager.h"
+#include "util/text/jn_cmd_line.h"
 
 namespace {
 
@@ -37,7 +53,13 @@ void LimitLength(cJNString& text, uint32 limit, bool keepCharacters) {
 // A stored float that has to be a finite, non-negative quantity.
 bool Plausible(float value) { return std::isfinite(value) && value >= 0.0f; }
 
-constexpr int32 kMaxCellCount = 1 << 16;
+// The localised name of a city that has not been established.
+constexpr uint32 kDefaultCityNameGroup = 0x6A231EAA;
+constexpr uint32 kDefaultCityNameInstance = 0xAA738C4E;
+constexpr uint16 kCheatRecordVersion = 1;
+// Pump limits of the message server at shutdown: rounds before the time limit counts, rounds at
+// most, milliseconds.
+constexpr uint32 kPumpMinRounds = 100, kPumpMaxRounds = 500, kPumpMilliseconds = 5000;
 
 // The city's script commands.
 struct CityCommand {
@@ -68,13 +90,73 @@ cJNString InputText(cIKWCommandParameterSet* in) {
 }
 
 cVX9HistoryWarehouse* AsHistory(cIKWUnknown* component) {
-    return static_cast<cVX9HistoryWarehouse*>(reinterpret_cast<cIKWMessageTarget2*>(component));
+    return static_cast<cVX9HistoryWarehouse*>(reinterpret_cast<cIVX9HistoryWarehouse*>(component));
+}
+
+// The database segment behind a saved-city stream, or null for any other stream.
+template <typename tStream> cIKWPersistDBSegment* SegmentOf(tStream& stream, uint32 iid) {
+    cIKWPersistDBSegment* segment = nullptr;
+    void* face = nullptr;
+    if (stream.QueryInterface(iid, &face) && face) {
+        if (iid == kIVX9DBSegmentIStreamIID) {
+            auto* in = static_cast<cIVX9DBSegmentIStream*>(face);
+            if (cIVX9DBSegment* city = in->GetSegment())
+                segment = city->AsIKWPersistDBSegment();
+            in->Release();
+        } else {
+            auto* out = static_cast<cIVX9DBSegmentOStream*>(face);
+            if (cIVX9DBSegment* city = out->GetSegment())
+                segment = city->AsIKWPersistDBSegment();
+            out->Release();
+        }
+    }
+    return segment;
+}
+
+// A face of a component, with a reference, or null when it does not answer it.
+template <typename tFace> cJNAutoRefCount<tFace> FaceOf(cIKWUnknown* component, uint32 iid) {
+    cJNAutoRefCount<tFace> face;
+    if (component)
+        component->QueryInterface(iid, face.AsPPVoidParam());
+    return face;
 }
 
 } // namespace
 
+// What the message server and the cheat-code manager hold for the city: a target that forwards to
+// the city while it is attached. The city detaches it at Shutdown.
+class cVX9CityRelay final : public cJNUnknown, public cIKWMessageTarget2 {
+public:
+    explicit cVX9CityRelay(cVX9City* city) : mCity(city) {}
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid == kIKWMessageTarget2IID) {
+            *out = static_cast<cIKWMessageTarget2*>(this);
+            AddRef();
+            return true;
+        }
+        return cJNUnknown::QueryInterface(iid, out);
+    }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+    bool DoMessage(cIKWMessage2* message) override {
+        if (!mCity)
+            return true;
+        // The city stays alive while it handles the message.
+        cJNAutoRefCount<cIVX9City> hold(static_cast<cIVX9City*>(mCity));
+        return mCity->DoMessage(message);
+    }
+    void Detach() { mCity = nullptr; }
+
+private:
+    cVX9City* mCity;
+};
+
 cVX9City::cVX9City() : mSerialNumber(VX9CreateCitySerialNumber()), mProperties(new cVXPropertyHolder) {
     mProperties->AddRef();
+    if (cIKWLanguageManager* languages = JN::LM()) {
+        mInitialLanguage = static_cast<int32>(languages->GetCurrentLanguage());
+        mInitialCountry = static_cast<int32>(languages->GetCurrentCountry());
+    }
     mLastLanguage = mInitialLanguage;
     mLastCountry = mInitialCountry;
     QP::OnCityCreate(this);
@@ -82,6 +164,7 @@ cVX9City::cVX9City() : mSerialNumber(VX9CreateCitySerialNumber()), mProperties(n
 
 cVX9City::~cVX9City() {
     Shutdown();
+    Unsubscribe();
     ReleaseComponents();
     QP::OnCityDestroy(this);
     SetMessageServer(nullptr);
@@ -127,8 +210,15 @@ void cVX9City::CreateCityComponents() {
         if (mComponents[i] || info.clsid == 0)
             continue;
         void* made = nullptr;
-        if (com && com->GetClassObject(info.clsid, info.iid, &made) && made)
+        if (com && com->GetClassObject(info.clsid, info.iid, &made) && made) {
             mComponents[i] = static_cast<cIKWUnknown*>(made);
+            // A component that keeps the city's extent (the occupant manager) learns it now.
+            if (auto sized = FaceOf<cIVX9CitySizedComponent>(mComponents[i], kIVX9CitySizedComponentIID))
+                sized->SetCitySize(mSizeX, mSizeZ);
+            else if (const tVX9CityComponentHooks* hooks = VX9GetCityComponentHooks(info.clsid))
+                if (hooks->created)
+                    hooks->created(mComponents[i], *this);
+        }
         // The lot manager is a face of the zone developer.
         if (i == kVX9CityParkManager && !mComponents[kVX9CityLotManager] && mComponents[kVX9CityZoneDeveloper]) {
             void* lots = nullptr;
@@ -151,9 +241,13 @@ bool cVX9City::InitComponent(uint32 component) {
         return reinterpret_cast<cIVX924HourClock*>(object)->Init();
     case kVX9CityHistoryWarehouse:
         return AsHistory(object)->Init(reinterpret_cast<cIVX9Simulator*>(mComponents[kVX9CitySimulator]));
-    default:
-        // The other subsystems are not part of this build; their classes never make an object.
-        return false;
+    default: {
+        if (auto face = FaceOf<cIVX9CityComponent>(object, kIVX9CityComponentIID))
+            return face->Init();
+        // Components without the face start through the hooks their subsystem installed.
+        const tVX9CityComponentHooks* hooks = VX9GetCityComponentHooks(VX9GetCityComponentInfo(component).clsid);
+        return hooks && hooks->init && hooks->init(object, *this);
+    }
     }
 }
 
@@ -172,6 +266,12 @@ void cVX9City::ShutdownComponent(uint32 component) {
         AsHistory(object)->Shutdown();
         break;
     default:
+        if (auto face = FaceOf<cIVX9CityComponent>(object, kIVX9CityComponentIID))
+            face->Shutdown();
+        else if (const tVX9CityComponentHooks* hooks =
+                     VX9GetCityComponentHooks(VX9GetCityComponentInfo(component).clsid))
+            if (hooks->shutdown)
+                hooks->shutdown(object);
         break;
     }
 }
@@ -185,17 +285,54 @@ void cVX9City::ReleaseComponents() {
         }
 }
 
+void cVX9City::Subscribe() {
+    if (!mRelay) {
+        mRelay = new cVX9CityRelay(this);
+        mRelay->AddRef();
+    }
+    if (mMessageServer) {
+        for (const CityCommand& command : kCommands)
+            mMessageServer->AddNotification(mRelay, command.id);
+        mMessageServer->AddNotification(mRelay, kVX9MsgWriteCityThumbnail);
+    }
+    if (QP::spCommandServer)
+        for (const CityCommand& command : kCommands)
+            QP::spCommandServer->RegisterCommand(command.id, command.name, nullptr);
+    if (QP::spCCM) {
+        QP::spCCM->AddNotification2(mRelay, 0);
+        QP::spCCM->RegisterCheatCode(kVX9CheatCodeChangeCityName, cJNString("NameTheTown"));
+        QP::spCCM->RegisterCheatCode(kVX9CheatCodeChangeMayorName, cJNString("GreetingsBoss"));
+    }
+}
+
+void cVX9City::Unsubscribe() {
+    if (!mRelay)
+        return;
+    if (QP::spCCM) {
+        QP::spCCM->RemoveNotification2(mRelay, 0);
+        QP::spCCM->UnregisterCheatCode(kVX9CheatCodeChangeCityName);
+        QP::spCCM->UnregisterCheatCode(kVX9CheatCodeChangeMayorName);
+    }
+    if (mMessageServer) {
+        for (const CityCommand& command : kCommands)
+            mMessageServer->RemoveNotification(mRelay, command.id);
+        mMessageServer->RemoveNotification(mRelay, kVX9MsgWriteCityThumbnail);
+    }
+    if (QP::spCommandServer)
+        for (const CityCommand& command : kCommands)
+            QP::spCommandServer->UnregisterCommand(command.id);
+    mRelay->Detach();
+    cVX9CityRelay* relay = mRelay;
+    mRelay = nullptr;
+    relay->Release();
+}
+
 bool cVX9City::Init() {
     if (mInitialised)
         return true;
     if (!mMessageServerSet && QP::spMS2)
         SetMessageServer(QP::spMS2);
-    if (mMessageServer)
-        for (const CityCommand& command : kCommands)
-            mMessageServer->AddNotification(this, command.id);
-    if (QP::spCommandServer)
-        for (const CityCommand& command : kCommands)
-            QP::spCommandServer->RegisterCommand(command.id, command.name, nullptr);
+    Subscribe();
     CreateCityComponents();
     QP::OnCityInit(this);
 
@@ -207,8 +344,18 @@ bool cVX9City::Init() {
         // before the terrain starts. A loaded city keeps the birth date it was saved with.
         if (component == kVX9CityTerrain && !mLoaded && mComponents[kVX9CitySimulator])
             mBirthDate = reinterpret_cast<cIVX9Simulator*>(mComponents[kVX9CitySimulator])->GetSimDateNumber();
-        InitComponent(component);
+        // A component that could not be made is left out; one that was made is started.
+        if (mComponents[component]) {
+            mStarted[component] = true;
+            InitComponent(component);
+        }
     }
+    // A new city starts with no cheats on its record; a loaded one keeps what its file holds.
+    if (!mLoaded && QP::spCCM)
+        QP::spCCM->ClearCheatCodeHistory();
+    // A city rebuilt from the landscape of an obliterated one was established already.
+    if (VX9CityObliteratedSegment())
+        mEstablished = true;
     mInitialised = true;
     return true;
 }
@@ -221,7 +368,13 @@ bool cVX9City::Shutdown() {
     const uint32* order = VX9GetCityComponentOrder(eVX9CityOrder::Shutdown, count);
     for (uint32 i = 0; i < count; ++i) {
         const uint32 component = order[i];
-        ShutdownComponent(component);
+        if (mStarted[component]) {
+            mStarted[component] = false;
+            ShutdownComponent(component);
+        }
+        // What the occupants posted on their way out is delivered while the manager still exists.
+        if (component == kVX9CityOccupantManager && mComponents[component])
+            VX9CityRunMessageServer2Pump(kPumpMinRounds, kPumpMaxRounds, kPumpMilliseconds);
         if (cIKWUnknown* object = mComponents[component]) {
             mComponents[component] = nullptr;
             object->Release();
@@ -229,12 +382,9 @@ bool cVX9City::Shutdown() {
     }
     // Every component has a shutdown position; nothing should be left, but nothing may leak either.
     ReleaseComponents();
-    if (mMessageServer)
-        for (const CityCommand& command : kCommands)
-            mMessageServer->RemoveNotification(this, command.id);
-    if (QP::spCommandServer)
-        for (const CityCommand& command : kCommands)
-            QP::spCommandServer->UnregisterCommand(command.id);
+    mStarted.fill(false);
+    Unsubscribe();
+    VX9CityRunMessageServer2Pump(kPumpMinRounds, kPumpMaxRounds, kPumpMilliseconds);
     mInitialised = false;
     return true;
 }
@@ -320,9 +470,24 @@ bool cVX9City::SetSize(float sizeX, float sizeZ) {
     return true;
 }
 
+namespace {
+
+// floor(v / 16) as a cell index. Positions beyond any city, and ones that are not numbers, give a
+// cell far outside every city (never an out-of-range conversion), so callers' bounds checks refuse
+// them and small sums of cells do not overflow.
+int32 CellOf(float v) {
+    constexpr double kFar = double(1 << 30);
+    const double cell = std::floor(double(v) * 0.0625);
+    if (std::isnan(cell))
+        return -(1 << 30);
+    return static_cast<int32>(std::clamp(cell, -kFar, kFar));
+}
+
+} // namespace
+
 void cVX9City::PositionToCell(float x, float z, int32& cellX, int32& cellZ) const {
-    cellX = static_cast<int32>(std::floor(x * 0.0625f));
-    cellZ = static_cast<int32>(std::floor(z * 0.0625f));
+    cellX = CellOf(x);
+    cellZ = CellOf(z);
 }
 
 void cVX9City::CellCornerToPosition(int32 cellX, int32 cellZ, float& x, float& z) const {
@@ -359,6 +524,19 @@ bool cVX9City::DoMessage(cIKWMessage2* message) {
     cJNAutoRefCount<cIKWMessage2Standard> standard;
     if (!message || !message->QueryInterface(kIKWMessage2StandardIID, standard.AsPPVoidParam()))
         return true;
+    if (message->GetType() == kKWCheatCodeMessageType) {
+        if (const auto* text = static_cast<const cIKWString*>(standard->GetVoid2()))
+            DoCheatCode(standard->GetData1(), *text);
+        return true;
+    }
+    if (message->GetType() == kVX9MsgWriteCityThumbnail) {
+        cJNString path;
+        if (const auto* given = static_cast<const cIKWString*>(standard->GetVoid3()))
+            path = cJNString(given->Data(), given->Strlen());
+        WriteRegionViewThumbnail(static_cast<cIKWPersistDBSegment*>(standard->GetVoid1()), path,
+                                 standard->GetData4() != 0);
+        return true;
+    }
     auto* in = static_cast<cIKWCommandParameterSet*>(standard->GetVoid1());
     auto* out = static_cast<cIKWCommandParameterSet*>(standard->GetVoid2());
     cJNVariant value;
@@ -418,6 +596,98 @@ bool cVX9City::DoMessage(cIKWMessage2* message) {
     return true;
 }
 
+void cVX9City::DoCheatCode(uint32 id, const cIKWString& text) {
+    if (id != kVX9CheatCodeChangeCityName && id != kVX9CheatCodeChangeMayorName)
+        return;
+    const cJNCmdLine arguments(cJNString(text.Data(), text.Strlen()).ToChar());
+    if (arguments.argc() < 2)
+        return;
+    const cJNString name(arguments.argv(1));
+    if (name.Strlen() == 0)
+        return;
+    if (id == kVX9CheatCodeChangeCityName)
+        SetCityName(name);
+    else
+        SetMayorName(name);
+}
+
+bool cVX9City::SaveObliterated(cIKWPersistDBSegment* segment) {
+    bool all = true;
+    for (uint32 component : {uint32(kVX9CityTerrain), uint32(kVX9CityFloraSimulator)})
+        if (auto source = FaceOf<cIVX9ObliterationSource>(mComponents[component], kIVX9ObliterationSourceIID))
+            all = source->SaveObliterated(segment) && all;
+    return all;
+}
+
+namespace {
+
+// Copies one record from a file's segment into another; false when it is missing or cannot be
+// copied.
+bool CopyRecord(cIKWPersistDBSegment* from, cIKWPersistDBSegment* to, const cKWPersistResourceKey& key) {
+    std::vector<uint8> bytes;
+    return from->TestForRecord(key) &&
+           VX9ReadBinaryRecord(from, key, bytes, cVX9City::kMaxRetainedRecordSize) &&
+           to->WriteRecord(key, bytes.data(), static_cast<uint32>(bytes.size()));
+}
+
+} // namespace
+
+bool cVX9City::WriteRegionViewThumbnail(cIKWPersistDBSegment* segment, const cIKWString& path, bool keepExisting) {
+    if (!segment)
+        return false;
+    if (keepExisting)
+        mThumbnailCurrent = false;
+    bool copied = false;
+    if (!mThumbnailCurrent && path.Strlen() != 0) {
+        if (cIKWPersistDBSegment* existing = VX9OpenSaveGame(path, false, true)) {
+            copied = CopyRecord(existing, segment, {kVX9ThumbnailImageType, kVX9ThumbnailGroup, 0});
+            if (copied) {
+                CopyRecord(existing, segment, {kVX9StringRecordType, kVX9ThumbnailGroup, 1});
+                CopyRecord(existing, segment, {kVX9ThumbnailImageType, kVX9ThumbnailGroup, 2});
+                CopyRecord(existing, segment, {kVX9StringRecordType, kVX9ThumbnailGroup, 3});
+            }
+            VX9CloseSaveGame(existing);
+        }
+    }
+    bool written = copied || VX9WriteCityRegionViewThumbnail(segment) || VX9WriteDefaultCityRegionViewThumbnail(segment);
+    if (!written)
+        MacDebug::MessageToConsole("cVX9City: no region view thumbnail could be copied or drawn for this save");
+    mThumbnailCurrent = true;
+    return written;
+}
+
+bool cVX9City::ReadRetainedRecords(cIKWPersistDBSegment* segment) {
+    mRetained.clear();
+    if (!segment)
+        return true;
+    cJNAutoRefCount<cKWPersistResourceKeyList> keys(new cKWPersistResourceKeyList);
+    cJNAutoRefCount<cKWPersistResourceKeyFilterByGroup> filter(
+        new cKWPersistResourceKeyFilterByGroup(kVX9RetainedRecordGroup));
+    segment->GetResourceKeyList(keys, filter);
+    bool all = true;
+    uint64 total = 0;
+    for (uint32 i = 0; i < keys->Size(); ++i) {
+        RetainedRecordData entry{keys->GetKey(i), {}};
+        if (!VX9ReadBinaryRecord(segment, entry.key, entry.bytes, kMaxRetainedRecordSize) ||
+            total + entry.bytes.size() > kMaxRetainedBytes) {
+            all = false;
+            continue;
+        }
+        total += entry.bytes.size();
+        mRetained.push_back(std::move(entry));
+    }
+    return all;
+}
+
+bool cVX9City::WriteRetainedRecords(cIKWPersistDBSegment* segment) const {
+    if (!segment)
+        return mRetained.empty();
+    bool all = true;
+    for (const RetainedRecordData& entry : mRetained)
+        all = segment->WriteRecord(entry.key, entry.bytes.data(), static_cast<uint32>(entry.bytes.size())) && all;
+    return all;
+}
+
 bool cVX9City::Write(cIKWOStream& stream) const {
     if (stream.GetError())
         return false;
@@ -448,7 +718,30 @@ bool cVX9City::Write(cIKWOStream& stream) const {
     for (uint32 i = 0; i < count; ++i)
         VX9WriteKWSerializable(stream, mComponents[order[i]]);
     stream.SetUint8(mThumbnailCurrent ? 1 : 0);
-    return !stream.GetError();
+    if (stream.GetError())
+        return false;
+
+    // The cheat history goes into the save as it stands. (It is not cleared first: that would
+    // store an empty history and lose the player's record with every save.)
+    bool extras = true;
+    {
+        cVX9AutoSaveRecord record(stream, kVX9CheatCodeRecordKey.mType, kVX9CheatCodeRecordKey.mGroup,
+                                  kVX9CheatCodeRecordKey.mInstance, kCheatRecordVersion);
+        if (record.IsOpen() && QP::spCCM) {
+            uint32 size = 0;
+            QP::spCCM->GetCheatCodeSaveData(nullptr, size);
+            std::vector<char> bytes(size);
+            uint32 got = size;
+            if (size != 0 && !QP::spCCM->GetCheatCodeSaveData(bytes.data(), got))
+                got = 0;
+            extras = record.GetRecord()->SetFieldUint32(got) &&
+                     (got == 0 || record.GetRecord()->SetFieldVoid(bytes.data(), got));
+        }
+        extras = (!record.IsOpen() || record.Close()) && extras;
+    }
+    if (cIKWPersistDBSegment* segment = SegmentOf(stream, kIVX9DBSegmentOStreamIID))
+        extras = WriteRetainedRecords(segment) && extras;
+    return extras && !stream.GetError();
 }
 
 bool cVX9City::Read(cIKWIStream& stream) {
@@ -552,5 +845,41 @@ bool cVX9City::Read(cIKWIStream& stream) {
                 mComponents[i]->Release();
             mComponents[i] = read[i];
         }
+    // A city that was never established shows the localised default name (when there is one).
+    if (!mEstablished) {
+        cJNString name;
+        if (VX9LoadString(name, kDefaultCityNameGroup, kDefaultCityNameInstance, nullptr) && name.Strlen() != 0)
+            mCityName = name;
+    }
+    ReadExtraRecords(stream);
     return true;
+}
+
+void cVX9City::ReadExtraRecords(cIKWIStream& stream) {
+    {
+        cVX9AutoLoadRecord record(stream, kVX9CheatCodeRecordKey.mType, kVX9CheatCodeRecordKey.mGroup,
+                                  kVX9CheatCodeRecordKey.mInstance);
+        uint32 size = 0;
+        if (record.IsOpen() && record.GetVersion() == kCheatRecordVersion && QP::spCCM &&
+            record.GetRecord()->GetFieldUint32(size) && size <= record.GetRecord()->GetSize()) {
+            std::vector<char> bytes(size);
+            // A history that does not hold together is refused by the manager, which keeps its own.
+            if (size == 0 || record.GetRecord()->GetFieldVoid(bytes.data(), size))
+                QP::spCCM->SetCheatCodeSaveData(bytes.data(), size);
+        }
+    }
+    cIKWPersistDBSegment* segment = SegmentOf(stream, kIVX9DBSegmentIStreamIID);
+    if (!segment)
+        return;
+    // The names the player gave in the language now in use.
+    if (cIKWLanguageManager* languages = JN::LM()) {
+        const uint32 language = languages->GetCurrentLanguage();
+        cJNString text;
+        if (VX9ReadStringRecord(segment, kVX9CityNameStringGroup, language, text) && text.Strlen() != 0)
+            SetCityName(text);
+        text = cJNString();
+        if (VX9ReadStringRecord(segment, kVX9MayorNameStringGroup, language, text) && text.Strlen() != 0)
+            SetMayorName(text);
+    }
+    ReadRetainedRecords(segment);
 }

@@ -11,16 +11,44 @@
 // two cell counts, the component references in the saved order (the city detail manager from version
 // 9, the city situation manager from 11, the network manager from 12) and the thumbnail flag (u8).
 // Versions 8 to 12 are read.
+//
+// Beside its record the city keeps further records of the saved city: the cheat-code manager's
+// history (0x89D9B9EE, 0x69D9B9F1, 0; version 1, u32 size, the bytes), every record of group
+// 0xAB85E27D, carried from load to save byte for byte (at most 10,000,000 bytes each and
+// 100,000,000 in all), the city and mayor names per language (string records of groups 0x6AAEE931
+// and 0x6AAEE932 at the language id; read only) and the region view's thumbnail (written on message
+// 0x26C63343).
+//
+// The message server and the cheat-code manager hold a small relay rather than the city, so a city
+// that its owner lets go of while initialised still shuts down and goes.
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "city/city/vx9_city_interface.h"
+#include "persist/kw_persist_resource_key.h"
 #include "framework/messages/kw_message2.h"
 #include "util/io/kw_stream.h"
 #include "util/text/jn_string.h"
 
 class cVXPropertyHolder;
+class cVX9CityRelay;
+
+// The region view's thumbnail records of a saved city.
+inline constexpr uint32 kVX9ThumbnailImageType = 0x8A2482B9;
+inline constexpr uint32 kVX9ThumbnailGroup = 0x4A2482BB;
+// Sent by the application while it saves: pointer 1 the save segment, pointer 3 the save path,
+// data word 4 non-zero to keep the thumbnail of the existing file.
+inline constexpr uint32 kVX9MsgWriteCityThumbnail = 0x26C63343;
+// The city's cheat codes.
+inline constexpr uint32 kVX9CheatCodeChangeCityName = 0xEA73FCC2;
+inline constexpr uint32 kVX9CheatCodeChangeMayorName = 0xEA73FCD8;
+// Records of this group are kept unchanged from load to save.
+inline constexpr uint32 kVX9RetainedRecordGroup = 0xAB85E27D;
+inline constexpr cKWPersistResourceKey kVX9CheatCodeRecordKey{0x89D9B9EE, 0x69D9B9F1, 0};
+inline constexpr uint32 kVX9CityNameStringGroup = 0x6AAEE931;
+inline constexpr uint32 kVX9MayorNameStringGroup = 0x6AAEE932;
 
 class cVX9City final : public cIVX9City, public cIKWMessageTarget2, public cIKWSerializable {
 public:
@@ -28,6 +56,15 @@ public:
     static constexpr uint16 kOldestStoredVersion = 8;
     static constexpr uint32 kNameLimit = 128;
     static constexpr uint32 kDescriptionLimit = 256;
+    // The largest city is 4,096 world units (256 cells) on a side.
+    static constexpr int32 kMaxCellCount = 256;
+    static constexpr uint32 kMaxRetainedRecordSize = 10000000;
+    static constexpr uint64 kMaxRetainedBytes = 100000000;
+
+    struct RetainedRecordData {
+        cKWPersistResourceKey key;
+        std::vector<uint8> bytes;
+    };
 
     cVX9City();
     ~cVX9City();
@@ -41,6 +78,7 @@ public:
     bool Init() override;
     bool Shutdown() override;
     bool IsInitialised() const { return mInitialised; }
+    bool IsThumbnailCurrent() const { return mThumbnailCurrent; }
     bool IsLoaded() const { return mLoaded; }
 
     uint32 GetCitySerialNumber() const override { return mSerialNumber; }
@@ -104,6 +142,7 @@ public:
     void UIIncreaseLockCount() override { ++mUILockCount; }
     void UIDecreaseLockCount() override { mUILockCount -= mUILockCount > 0 ? 1 : 0; }
     uint32 UIGetLockCount() const override { return mUILockCount; }
+    bool SaveObliterated(cIKWPersistDBSegment* segment) override;
 
     bool DoMessage(cIKWMessage2* message) override;
     bool Write(cIKWOStream& stream) const override;
@@ -113,6 +152,18 @@ public:
 
     // Creates, by class id, each component that does not exist yet, in the creation order.
     void CreateCityComponents();
+    // Copies the thumbnail of the file at `path` into the segment (keepExisting, or when the
+    // thumbnail is not current) or writes a new one; false when no thumbnail could be written.
+    bool WriteRegionViewThumbnail(cIKWPersistDBSegment* segment, const cIKWString& path, bool keepExisting);
+    // The records of the retained group in the segment; one that cannot be read (or is too large)
+    // is left out. False when any was left out.
+    bool ReadRetainedRecords(cIKWPersistDBSegment* segment);
+    // Writes every retained record back under its key; false when one could not be written.
+    bool WriteRetainedRecords(cIKWPersistDBSegment* segment) const;
+    const std::vector<RetainedRecordData>& RetainedRecords() const { return mRetained; }
+    // A cheat code reached the city (message 0x230E27AC): the two name codes rename the city or
+    // its mayor with argument 1 of the text.
+    void DoCheatCode(uint32 id, const cIKWString& text);
     cVXPropertyHolder* Properties() const { return mProperties; }
     // Replaces the message server the city's messages go to (null: none); Init takes QP::spMS2 when
     // none was set.
@@ -123,6 +174,9 @@ private:
     void ShutdownComponent(uint32 component);
     void ReleaseComponents();
     void Announce(uint32 type, bool post);
+    void Subscribe();
+    void Unsubscribe();
+    void ReadExtraRecords(cIKWIStream& stream);
 
     uint32 mRefCount = 0;
     bool mInitialised = false;
@@ -162,4 +216,8 @@ private:
     cVXPropertyHolder* mProperties = nullptr;
     cIKWMessageServer2* mMessageServer = nullptr;
     bool mMessageServerSet = false;
+    std::vector<RetainedRecordData> mRetained;
+    // Components whose Init was called, by creation index.
+    std::array<bool, kVX9CityComponentCount> mStarted{};
+    cVX9CityRelay* mRelay = nullptr;
 };

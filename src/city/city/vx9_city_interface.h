@@ -86,6 +86,10 @@ public:
     virtual void UIDecreaseLockCount() = 0;
     virtual uint32 UIGetLockCount() const = 0;
 
+    // Asks the terrain and the flora simulator to write their records for a city reduced to its
+    // landscape into the segment; false when one of them could not.
+    virtual bool SaveObliterated(cIKWPersistDBSegment* segment) = 0;
+
 protected:
     ~cIVX9City() = default;
 };

@@ -1,18 +1,30 @@
 #include "city/clock/vx9_24_hour_clock.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "city/simulator/simulator_tuning.h"
+#include "framework/commands/kw_cheat_code_manager.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
+#include "util/text/jn_cmd_line.h"
+#include "util/text/jn_string.h"
 
 namespace {
 
 constexpr uint32 kMinimumStepSeconds = 61;
 constexpr uint32 kMaximumStepSeconds = 1200;
+
+bool ParseDecimal(const char* text, double& out) {
+    const std::string word(text);
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), out);
+    return error == std::errc() && end == word.data() + word.size() && std::isfinite(out);
+}
 
 } // namespace
 
@@ -52,6 +64,13 @@ bool cVX924HourClock::Init() {
         framework->AddSystemService(this);
         framework->AddToOnIdle(this);
     }
+    if (QP::spCCM && !mCheatsRegistered) {
+        mCheatsRegistered = true;
+        QP::spCCM->RegisterCheatCode(kCheatSetHour, cJNString("HourCheckNow"));
+        QP::spCCM->AddNotification2(this, kCheatSetHour);
+        QP::spCCM->RegisterCheatCode(kCheatPauseClock, cJNString("Haltclock"));
+        QP::spCCM->AddNotification2(this, kCheatPauseClock);
+    }
     if (mPauseCount <= 0 && mHiddenPauseCount <= 0)
         mStepTimer.Restart();
     ReadSimulatorTunableValues();
@@ -64,6 +83,15 @@ bool cVX924HourClock::Shutdown() {
         return true;
     mStepTimer.Reset();
     mTimeOfDay = 0;
+    if (mCheatsRegistered) {
+        mCheatsRegistered = false;
+        if (QP::spCCM) {
+            QP::spCCM->RemoveNotification2(this, kCheatSetHour);
+            QP::spCCM->UnregisterCheatCode(kCheatSetHour);
+            QP::spCCM->RemoveNotification2(this, kCheatPauseClock);
+            QP::spCCM->UnregisterCheatCode(kCheatPauseClock);
+        }
+    }
     if (cIKWFrameWork* framework = JNGetFramework()) {
         framework->RemoveFromOnIdle(this);
         framework->RemoveSystemService(this);
@@ -230,7 +258,40 @@ void cVX924HourClock::Post(uint32 type, uint32 value2, uint32 value3) {
     mMessageServer->MessagePost(message, false);
 }
 
-bool cVX924HourClock::DoMessage(cIKWMessage2*) { return true; }
+bool cVX924HourClock::DoMessage(cIKWMessage2* message) {
+    cJNAutoRefCount<cIKWMessage2Standard> standard;
+    if (message && message->GetType() == kKWCheatCodeMessageType &&
+        message->QueryInterface(kIKWMessage2StandardIID, standard.AsPPVoidParam()) && standard->GetVoid2())
+        DoCheatCode(standard->GetData1(), *static_cast<const cIKWString*>(standard->GetVoid2()));
+    return true;
+}
+
+bool cVX924HourClock::DoCheatCode(uint32 id, const cIKWString& text) {
+    const cJNCmdLine arguments(cJNString(text.Data(), text.Strlen()).ToChar());
+    double number = 0;
+    if (id == kCheatSetHour) {
+        if (arguments.argc() < 2 || !ParseDecimal(arguments.argv(1), number) || number < 0 || number > 1e9)
+            return false;
+        SetHour(static_cast<uint32>(number));
+        return true;
+    }
+    if (id != kCheatPauseClock || arguments.argc() < 2)
+        return false;
+    std::string word(arguments.argv(1));
+    for (char& c : word)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (word == "pause") {
+        Pause(true);
+        return true;
+    }
+    if (word == "resume") {
+        Pause(false);
+        return true;
+    }
+    if (word == "magnify" && arguments.argc() >= 3 && ParseDecimal(arguments.argv(2), number))
+        return SetTimeMagnification(static_cast<float>(number));
+    return false;
+}
 
 bool cVX924HourClock::Write(cIKWOStream& stream) const {
     stream.SetUint16(kStoredVersion);

@@ -69,6 +69,9 @@ class cVX924HourClock final : public cIVX924HourClock,
 public:
     static constexpr uint32 kSecondsPerDay = 86400;
     static constexpr uint16 kStoredVersion = 2;
+    // Cheat codes: "HourCheckNow <hour>", "Haltclock pause|resume|magnify <factor>".
+    static constexpr uint32 kCheatSetHour = 0x281F7858;
+    static constexpr uint32 kCheatPauseClock = 0xC9B73FBB;
 
     cVX924HourClock();
     ~cVX924HourClock() override;
@@ -124,6 +127,8 @@ public:
 
     // Replaces the message server (null: none); Init takes QP::spMS2 when none was set.
     void SetMessageServer(cIKWMessageServer2* server);
+    // A cheat code's text split like a command line (argument 0 is the code); true when applied.
+    bool DoCheatCode(uint32 id, const cIKWString& text);
 
 private:
     void ChangeVisualTime(uint32 time);
@@ -146,4 +151,5 @@ private:
     EVisualTimeMode mVisualMode = kFollowClock;
     cIKWMessageServer2* mMessageServer = nullptr;
     bool mMessageServerSet = false;
+    bool mCheatsRegistered = false;
 };

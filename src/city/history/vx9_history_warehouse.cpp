@@ -20,7 +20,9 @@ cVX9HistoryWarehouse::cVX9HistoryWarehouse() = default;
 cVX9HistoryWarehouse::~cVX9HistoryWarehouse() { SetMessageServer(nullptr); }
 
 bool cVX9HistoryWarehouse::QueryInterface(uint32 iid, void** out) {
-    if (iid == kIVX9HistoryWarehouseIID || iid == kIKWUnknownIID || iid == kIKWMessageTarget2IID)
+    if (iid == kIVX9HistoryWarehouseIID || iid == kIKWUnknownIID)
+        *out = static_cast<cIVX9HistoryWarehouse*>(this);
+    else if (iid == kIKWMessageTarget2IID)
         *out = static_cast<cIKWMessageTarget2*>(this);
     else if (iid == kIKWSerializableIID)
         *out = static_cast<cIKWSerializable*>(this);

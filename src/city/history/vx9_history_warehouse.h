@@ -23,7 +23,31 @@ inline constexpr uint32 kIVX9HistoryWarehouseIID = 0x69F4A803;
 inline constexpr uint32 kVX9MsgRecordHistory = 0x89EFA536;
 inline constexpr uint32 kVX9MsgSetHistoryLength = 0x89EFA537;
 
-class cVX9HistoryWarehouse final : public cIKWMessageTarget2, public cIKWSerializable {
+// The warehouse as other components see it. Dates are day numbers (cJNDate::DayNumber).
+class cIVX9HistoryWarehouse : public cIKWUnknown {
+public:
+    // Init takes the scheduler from QP::spSimulator.
+    virtual bool Init() = 0;
+    virtual bool Shutdown() = 0;
+    // Each query is false, with the outputs unchanged, when the key has no series.
+    virtual bool GetCount(uint32 key, uint32 from, uint32 to, float& count) const = 0;
+    virtual bool GetTrend(uint32 key, uint32 from, uint32 to, float& slope, float& intercept) const = 0;
+    virtual bool GetMinMaxAverage(uint32 key, uint32 from, uint32 to, float& minimum, float& maximum,
+                                  float& average) const = 0;
+    virtual bool GetPoint(uint32 key, uint32 day, float& value) const = 0;
+    // Modes: cVX9DataHistory::eCoalesce (0 month, 1 half year, 2 year, 3 five years).
+    virtual bool Coalesce(uint32 key, uint32 from, uint32 to, int32 mode) = 0;
+    virtual bool Dispose(uint32 key, uint32 from, uint32 to) = 0;
+    virtual bool Dispose(uint32 key) = 0;
+    // Sends the record message at once through the message server (which hands it to the warehouse).
+    virtual void RecordHistoryData(uint32 key, int32 value) = 0;
+    virtual void SetHistoryDataQueueLength(uint32 key, uint32 length) = 0;
+
+protected:
+    ~cIVX9HistoryWarehouse() = default;
+};
+
+class cVX9HistoryWarehouse final : public cIVX9HistoryWarehouse, public cIKWMessageTarget2, public cIKWSerializable {
 public:
     static constexpr uint16 kStoredVersion = 2;
 
@@ -34,21 +58,22 @@ public:
     uint32 AddRef() override { return ++mRefCount; }
     uint32 Release() override;
 
-    // The simulator gives the date of stored values and sends the day and year messages; null
-    // before Init (QP::spSimulator then).
-    bool Init(cIVX9Simulator* simulator = nullptr);
-    bool Shutdown();
+    // The simulator gives the date of stored values and sends the day and year messages (null:
+    // QP::spSimulator).
+    bool Init(cIVX9Simulator* simulator);
+    bool Init() override { return Init(nullptr); }
+    bool Shutdown() override;
 
-    bool GetCount(uint32 key, uint32 from, uint32 to, float& count) const;
-    bool GetTrend(uint32 key, uint32 from, uint32 to, float& slope, float& intercept) const;
-    bool GetMinMaxAverage(uint32 key, uint32 from, uint32 to, float& minimum, float& maximum, float& average) const;
-    bool GetPoint(uint32 key, uint32 day, float& value) const;
-    bool Coalesce(uint32 key, uint32 from, uint32 to, int32 mode);
-    bool Dispose(uint32 key, uint32 from, uint32 to);
-    bool Dispose(uint32 key);
-    // Sends the record message at once through the message server (which hands it to DoMessage).
-    void RecordHistoryData(uint32 key, int32 value);
-    void SetHistoryDataQueueLength(uint32 key, uint32 length) { SetSize(key, length); }
+    bool GetCount(uint32 key, uint32 from, uint32 to, float& count) const override;
+    bool GetTrend(uint32 key, uint32 from, uint32 to, float& slope, float& intercept) const override;
+    bool GetMinMaxAverage(uint32 key, uint32 from, uint32 to, float& minimum, float& maximum,
+                          float& average) const override;
+    bool GetPoint(uint32 key, uint32 day, float& value) const override;
+    bool Coalesce(uint32 key, uint32 from, uint32 to, int32 mode) override;
+    bool Dispose(uint32 key, uint32 from, uint32 to) override;
+    bool Dispose(uint32 key) override;
+    void RecordHistoryData(uint32 key, int32 value) override;
+    void SetHistoryDataQueueLength(uint32 key, uint32 length) override { SetSize(key, length); }
 
     bool Store(uint32 key, int32 value);
     bool SetSize(uint32 key, uint32 length);

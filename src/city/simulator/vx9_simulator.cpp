@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <sstream>
 #include <string>
 
+#include "city/city/vx9_city_component.h"
+#include "city/city/vx9_city_host.h"
 #include "city/simulator/simulator_tuning.h"
+#include "framework/commands/kw_cheat_code_manager.h"
+#include "framework/commands/kw_command_server.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
+#include "util/data/jn_variant.h"
+#include "util/text/jn_cmd_line.h"
 
 namespace {
 
@@ -22,10 +27,10 @@ bool ParseNumber(const std::string& text, int64& out) {
 }
 
 std::vector<std::string> SplitArguments(const cIKWString& text) {
-    std::istringstream in(std::string(text.Data(), text.Strlen()));
+    const cJNCmdLine line(cJNString(text.Data(), text.Strlen()).ToChar());
     std::vector<std::string> arguments;
-    for (std::string word; in >> word;)
-        arguments.push_back(word);
+    for (int32 i = 0; i < line.argc(); ++i)
+        arguments.emplace_back(line.argv(i));
     return arguments;
 }
 
@@ -98,8 +103,12 @@ bool cVX9Simulator::Init() {
     ReadSimulatorTunableValues();
     if (!mMessageServerSet && QP::spMS2)
         SetMessageServer(QP::spMS2);
-    if (mMessageServer)
+    if (mMessageServer) {
         mMessageServer->AddNotification(this, kVX9MsgCityInitComplete);
+        mMessageServer->AddNotification(this, kGetSimulationDateCommand);
+    }
+    if (QP::spCommandServer)
+        QP::spCommandServer->RegisterCommand(kGetSimulationDateCommand, "GetSimulationDate", nullptr);
     for (int32 i = 0; i < kVX9IntervalCount; ++i)
         mCursors[i] = mAgents[i].end();
     if (mSpeed == 3)
@@ -112,19 +121,54 @@ bool cVX9Simulator::Init() {
         framework->AddSystemService(this);
         framework->AddToTick(this);
     }
+    RegisterCheatCodes();
     return true;
+}
+
+void cVX9Simulator::RegisterCheatCodes() {
+    if (!QP::spCCM || mCheatsRegistered)
+        return;
+    mCheatsRegistered = true;
+    QP::spCCM->RegisterCheatCode(kCheatSetTargetFrameRate, cJNString("RTQ"));
+    QP::spCCM->AddNotification2(this, kCheatSetTargetFrameRate);
+    // The date code only while the application has its debug functions on.
+    mDateCheatRegistered = VX9CityDebugFunctionalityEnabled();
+    if (mDateCheatRegistered) {
+        QP::spCCM->RegisterCheatCode(kCheatSetDate, cJNString("DayMark"));
+        QP::spCCM->AddNotification2(this, kCheatSetDate);
+    }
+}
+
+void cVX9Simulator::UnregisterCheatCodes() {
+    if (!mCheatsRegistered)
+        return;
+    mCheatsRegistered = false;
+    if (!QP::spCCM)
+        return;
+    QP::spCCM->RemoveNotification2(this, kCheatSetTargetFrameRate);
+    QP::spCCM->UnregisterCheatCode(kCheatSetTargetFrameRate);
+    if (mDateCheatRegistered) {
+        QP::spCCM->RemoveNotification2(this, kCheatSetDate);
+        QP::spCCM->UnregisterCheatCode(kCheatSetDate);
+        mDateCheatRegistered = false;
+    }
 }
 
 bool cVX9Simulator::Shutdown() {
     if (!mInitialised)
         return true;
     mInitialised = false;
+    UnregisterCheatCodes();
     mDate = GetSimStartDate();
     mSpeed = 3;
     RemoveAllAgents();
-    if (mMessageServer)
+    if (mMessageServer) {
         mMessageServer->RemoveNotification(this, kVX9MsgCityInitComplete);
+        mMessageServer->RemoveNotification(this, kGetSimulationDateCommand);
+    }
     SetMessageServer(nullptr);
+    if (QP::spCommandServer)
+        QP::spCommandServer->UnregisterCommand(kGetSimulationDateCommand);
     if (cIKWFrameWork* framework = JNGetFramework()) {
         framework->RemoveFromTick(this);
         framework->RemoveSystemService(this);
@@ -225,8 +269,16 @@ void cVX9Simulator::EmergencyResume() {
         PostMessageServerMessage(kVX9MsgSimulatorPause, 0, 0, 0);
 }
 
+bool cVX9Simulator::IsDrivingMode() const {
+    // The vehicle manager is held as the interface pointer it answered, an object-model face.
+    auto* vehicles = reinterpret_cast<cIKWUnknown*>(QP::spVehicleManager);
+    cJNAutoRefCount<cIVX9DrivingModeSource> driving;
+    return vehicles && vehicles->QueryInterface(kIVX9DrivingModeSourceIID, driving.AsPPVoidParam()) && driving &&
+           driving->IsDrivingMode();
+}
+
 float cVX9Simulator::GetAnimationTimeDilation() const {
-    if (IsEmergencyPaused())
+    if (IsEmergencyPaused() || IsDrivingMode())
         return mTimeDilation[4];
     if (IsPaused())
         return mTimeDilation[0];
@@ -253,6 +305,7 @@ bool cVX9Simulator::AddAgent(cIKWMessageTarget2* target, int32 interval, const c
         return true;
     const uint64 sequence = mNextAgentSequence++;
     AgentInfo& agent = mAgents[interval][sequence];
+    ++mAgentChanges;
     agent.target = target;
     agent.name = cJNString(name.Data());
     agent.flags = flags;
@@ -278,6 +331,7 @@ bool cVX9Simulator::RemoveAgent(cIKWMessageTarget2* target, int32 interval) {
     if (mCursors[interval] == entry)
         AdvanceCursor(interval);
     mAgentIndex[interval].erase(found);
+    ++mAgentChanges;
     // The entry's reference goes last: the target may be destroyed by it.
     AgentInfo removed = std::move(entry->second);
     mAgents[interval].erase(entry);
@@ -302,6 +356,7 @@ bool cVX9Simulator::RemoveAllAgents(int32 interval) {
         return true;
     AgentSet removed;
     removed.swap(mAgents[interval]);
+    ++mAgentChanges;
     mAgentIndex[interval].clear();
     mCursors[interval] = mAgents[interval].end();
     return true;
@@ -440,12 +495,10 @@ bool cVX9Simulator::SimulateTimePassage() {
 }
 
 void cVX9Simulator::BeginNewInterval(int32 interval) {
+    // Every agent's retry count went back to 0 when the cursor left it, so a new pass starts clean.
     AgentSet& set = mAgents[interval];
-    if (set.empty())
-        return;
-    for (auto& [sequence, agent] : set)
-        agent.retries = 0;
-    mCursors[interval] = set.begin();
+    if (!set.empty())
+        mCursors[interval] = set.begin();
 }
 
 bool cVX9Simulator::SimulateAgents() {
@@ -475,10 +528,12 @@ bool cVX9Simulator::SimulateAgents() {
             continue;
         }
         cJNAutoRefCount<cIKWMessageTarget2> target(agent.target);
+        const uint64 changes = mAgentChanges;
         const bool done = SendAgentMessage(agent, interval, 0, mCounters[interval]);
         served = true;
-        // The agent may have added or removed agents (itself included) meanwhile.
-        const auto entry = set.find(sequence);
+        // The agent may have added or removed agents (itself included) meanwhile; only then is its
+        // entry looked up again.
+        const auto entry = changes == mAgentChanges ? mCursors[interval] : set.find(sequence);
         if (interval == kVX9IntervalBegin) {
             if (entry != set.end())
                 RemoveAgent(entry->second.target, interval);
@@ -510,6 +565,7 @@ bool cVX9Simulator::SimulateIdleTime() {
         if (!agent.enabled)
             continue;
         const uint32 left = mTickBudget - mTickTimer.GetElapsedTime();
+        cJNAutoRefCount<cIKWMessageTarget2> target(agent.target);
         SendAgentMessage(agent, kVX9IntervalIdle, mPauseCount > 0 ? 1 : 0, std::min(slice, left));
         served = true;
         (void)sequence;
@@ -531,8 +587,8 @@ bool cVX9Simulator::SendAgentMessage(AgentInfo& agent, int32 interval, uint32 da
     message->SetData1(mDate.DayNumber());
     message->SetData2(data2);
     message->SetData3(data3);
-    cJNAutoRefCount<cIKWMessageTarget2> target(agent.target);
-    return target->DoMessage(message);
+    // The caller holds the target for the call.
+    return agent.target->DoMessage(message);
 }
 
 void cVX9Simulator::PostMessageServerMessage(uint32 type, uint32 data1, uint32 data2, uint32 data3) {
@@ -547,12 +603,51 @@ void cVX9Simulator::PostMessageServerMessage(uint32 type, uint32 data1, uint32 d
 }
 
 bool cVX9Simulator::DoMessage(cIKWMessage2* message) {
-    if (message && message->GetType() == kVX9MsgCityInitComplete) {
+    if (!message)
+        return true;
+    switch (message->GetType()) {
+    case kVX9MsgCityInitComplete:
         if (mMessageServer)
             mMessageServer->RemoveNotification(this, kVX9MsgCityInitComplete);
         HiddenResume();
+        break;
+    case kGetSimulationDateCommand:
+        AnswerSimulationDate(message);
+        break;
+    case kKWCheatCodeMessageType: {
+        cJNAutoRefCount<cIKWMessage2Standard> standard;
+        if (message->QueryInterface(kIKWMessage2StandardIID, standard.AsPPVoidParam()) && standard->GetVoid2())
+            DoCheatCode(standard->GetData1(), *static_cast<const cIKWString*>(standard->GetVoid2()));
+        break;
+    }
+    default:
+        break;
     }
     return true;
+}
+
+void cVX9Simulator::AnswerSimulationDate(cIKWMessage2* message) const {
+    cJNAutoRefCount<cIKWMessage2Standard> standard;
+    if (!message->QueryInterface(kIKWMessage2StandardIID, standard.AsPPVoidParam()))
+        return;
+    auto* in = static_cast<cIKWCommandParameterSet*>(standard->GetVoid1());
+    auto* out = static_cast<cIKWCommandParameterSet*>(standard->GetVoid2());
+    if (!in || !out)
+        return;
+    static const char* const kWords[] = {"year", "month", "day of month", "day of week", "day of year", "number"};
+    const uint32 values[] = {mDate.Year(), mDate.Month(), mDate.DayOfMonth(), mDate.WeekDay(), mDate.DayOfYear(),
+                             mDate.DayNumber()};
+    for (uint32 index = 0; index < 6 && in->GetParameter(index); ++index) {
+        uint32 word = 0;
+        while (word < 6 && !in->CompareParameterString(index, kWords[word], false))
+            ++word;
+        if (word == 6)
+            break;
+        cJNVariant value;
+        value.SetValUint32(values[word]);
+        out->SetParameter(index, value);
+    }
+    out->SetStatusParameterValue(kKWCommandStatusDone);
 }
 
 bool cVX9Simulator::DoCheatCode(uint32 id, const cIKWString& text) {

@@ -16,6 +16,7 @@
 // registered.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 
@@ -42,6 +43,8 @@ public:
     // Cheat codes handled by DoCheatCode.
     static constexpr uint32 kCheatSetTargetFrameRate = 0x0AC07E24;
     static constexpr uint32 kCheatSetDate = 0x8A78BEFF;
+    // The script command "GetSimulationDate".
+    static constexpr uint32 kGetSimulationDateCommand = 0x8BAC4B43;
 
     cVX9Simulator();
     ~cVX9Simulator() override;
@@ -106,6 +109,9 @@ public:
     void SetMessageServer(cIKWMessageServer2* server);
     // Day lengths in real milliseconds at speeds 0, 1, 2.
     void SetDayLengths(uint32 slow, uint32 medium, uint32 fast);
+    // Animation speed factors: paused, speed 0, speed 1, speed 2, emergency or driving (the tuning
+    // exemplar sets them at Init).
+    void SetTimeDilationFactors(const float (&factors)[5]) { std::copy(factors, factors + 5, mTimeDilation); }
 
 private:
     struct AgentInfo {
@@ -123,6 +129,10 @@ private:
     void BeginNewInterval(int32 interval);
     bool SendAgentMessage(AgentInfo& agent, int32 interval, uint32 data2, uint32 data3);
     void PostMessageServerMessage(uint32 type, uint32 data1, uint32 data2, uint32 data3);
+    void AnswerSimulationDate(cIKWMessage2* message) const;
+    void RegisterCheatCodes();
+    void UnregisterCheatCodes();
+    bool IsDrivingMode() const;
     void DoSetSimSpeed(int32 speed);
     void ReadSimulatorTunableValues();
     bool PassComplete(int32 interval) const { return mCursors[interval] == mAgents[interval].end(); }
@@ -149,12 +159,16 @@ private:
     cJNDate mDate = GetSimStartDate();
     cIKWMessageServer2* mMessageServer = nullptr;
     bool mMessageServerSet = false;
+    bool mDateCheatRegistered = false;
+    bool mCheatsRegistered = false;
     uint32 mDayLengths[3] = {5000, 1000, 100};
     float mTimeDilation[5] = {};
     AgentSet mAgents[kVX9IntervalCount];
     std::unordered_map<cIKWMessageTarget2*, uint64> mAgentIndex[kVX9IntervalCount];
     AgentSet::iterator mCursors[kVX9IntervalCount];
     uint64 mNextAgentSequence = 1;
+    // Counts additions and removals of agents, so delivery can tell whether an agent changed the sets.
+    uint64 mAgentChanges = 0;
     // Continuous agents served since the last time step.
     std::size_t mContinuousServed = 0;
     cJNTimer mTickTimer{cJNTimer::kMilliseconds};

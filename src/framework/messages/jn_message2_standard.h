@@ -8,7 +8,6 @@
 #include "framework/messages/kw_message2.h"
 #include "framework/object/game_class_ids.h"
 
-// kJNMessage2StandardCLSID is in the class-id catalogue, framework/object/game_class_ids.h.
 
 class cJNMessage2Standard : public cIKWMessage2Standard {
 public:

@@ -9,7 +9,6 @@
 #include "framework/object/game_class_ids.h"
 #include "util/system/jn_critical_section.h"
 
-// kKWMessageQueueManager2CLSID is in the class-id catalogue, framework/object/game_class_ids.h.
 inline constexpr uint32 kKWMessageQueueManager2ServiceID = 0x64fa8434;
 inline constexpr int32 kKWMessageQueueManager2Priority = 5000000;
 

@@ -18,7 +18,6 @@
 #include "framework/object/game_class_ids.h"
 #include "util/system/jn_critical_section.h"
 
-// kKWMessageServer2CLSID is in the class-id catalogue, framework/object/game_class_ids.h.
 inline constexpr uint32 kKWMessageServer2ServiceID = 0x04fa845b;
 inline constexpr int32 kKWMessageServer2Priority = 5000000;
 

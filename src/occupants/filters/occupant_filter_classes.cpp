@@ -5,6 +5,7 @@
 #include "occupants/filters/group_occupant_filters.h"
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/filters/view_occupant_filters.h"
+#include "occupants/manager/occupant_manager_classes.h"
 #include "occupants/vx9_occupant.h"
 
 namespace {
@@ -67,5 +68,6 @@ bool VX9RegisterOccupantClasses() {
     bool all = true;
     for (const auto& c : classes)
         all &= director->ReplaceCls(c.clsid, c.make);
+    all &= VX9RegisterOccupantManagerClasses();
     return all;
 }

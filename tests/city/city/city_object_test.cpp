@@ -1,14 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "city/city/vx9_city.h"
+#include "city/city/vx9_city_component.h"
+#include "city/city/vx9_city_host.h"
 #include "city/city_clock_classes.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/city_clock_fixture.h"
 #include "city/simulator/vx9_simulator.h"
+#include "framework/commands/kw_cheat_code_manager.h"
 #include "framework/commands/kw_command_parameter_set.h"
+#include "framework/core/jn_language_manager.h"
+#include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/game_directors.h"
@@ -20,6 +30,7 @@
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
+#include "regions/vx9_region_view_thumbnail.h"
 #include "util/io/jn_mem_stream.h"
 #include "util/system/jn_date.h"
 #include "util/text/jn_string.h"
@@ -63,7 +74,7 @@ protected:
     static cVX9Simulator* Sim(cVX9City* city) { return static_cast<cVX9Simulator*>(city->GetSimulator()); }
     static cVX924HourClock* Hours(cVX9City* city) { return static_cast<cVX924HourClock*>(city->Get24HourClock()); }
     static cVX9HistoryWarehouse* History(cVX9City* city) {
-        return static_cast<cVX9HistoryWarehouse*>(reinterpret_cast<cIKWMessageTarget2*>(city->GetHistoryWarehouse()));
+        return static_cast<cVX9HistoryWarehouse*>(city->GetHistoryWarehouse());
     }
 
     // Starts the simulation of an initialised city, with a day agent that records a statistic made
@@ -94,9 +105,14 @@ protected:
     }
     cJNString Path() const { return cJNString((folder.Path() + "City - Whole.vx9").c_str()); }
 
-    bool Save(cVX9City* city) {
+    // Saves the city as the root object of a new file at `path` (Path() when empty); `extra` may
+    // add records of its own to the file before it is committed.
+    bool Save(cVX9City* city, cJNString path = cJNString(),
+              const std::function<void(cIKWPersistDBSegment*)>& extra = nullptr) {
+        if (path.Strlen() == 0)
+            path = Path();
         cJNString temporary;
-        cIKWPersistDBSegment* segment = VX9BeginSaveGame(Path(), temporary);
+        cIKWPersistDBSegment* segment = VX9BeginSaveGame(path, temporary);
         if (!segment)
             return false;
         bool written = false;
@@ -105,12 +121,16 @@ protected:
             written = root.IsOpen() &&
                       VX9WriteKWSerializable(*root.GetStream(), static_cast<cIKWSerializable*>(city));
         }
-        return VX9CommitSaveGame(segment, temporary, Path()) && written;
+        if (extra)
+            extra(segment);
+        return VX9CommitSaveGame(segment, temporary, path) && written;
     }
 
-    cJNAutoRefCount<cVX9City> Load() {
+    cJNAutoRefCount<cVX9City> Load(cJNString path = cJNString()) {
+        if (path.Strlen() == 0)
+            path = Path();
         cJNAutoRefCount<cVX9City> city;
-        cIKWPersistDBSegment* segment = VX9OpenSaveGame(Path(), false, true);
+        cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, true);
         EXPECT_NE(segment, nullptr);
         if (!segment)
             return city;
@@ -215,6 +235,12 @@ TEST_F(CityObjectTest, AReloadedCityRunsOnExactlyAsOneThatWasNeverSaved) {
     ASSERT_NE(city->GetSimulator(), nullptr);
     ASSERT_TRUE(city->Init());
     EXPECT_EQ(QP::spSimulator, city->GetSimulator());
+    // Other components read the statistics through the cached warehouse.
+    ASSERT_NE(QP::spHistoryWarehouse, nullptr);
+    float count = 0;
+    EXPECT_TRUE(QP::spHistoryWarehouse->GetCount(kPopulationKey, 0, 0xFFFFFFFF, count));
+    EXPECT_GE(count, 60.0f);
+    EXPECT_FALSE(QP::spHistoryWarehouse->GetCount(kPopulationKey + 1, 0, 0xFFFFFFFF, count));
     EXPECT_EQ(city->GetBirthDate(), birth);
     EXPECT_EQ(city->GetCitySerialNumber(), serial);
     EXPECT_EQ(city->GetNewOccupantSerialNumber(), 3u);
@@ -439,5 +465,368 @@ TEST_F(CityObjectTest, ScriptCommandsReadAndChangeTheCity) {
     EXPECT_TRUE(city->GetEstablished());
     EXPECT_TRUE(RunCommand(city, 0x8BB5EAE9, nullptr).out->GetParameter(0)->GetValBool());
     city->Shutdown();
+    Deliver();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Components of later subsystems, the city's own records and the thumbnail
+
+namespace {
+
+// What the stand-ins of later components did, in order.
+struct CityFakeWorld {
+    std::vector<std::string> journal;
+    int alive = 0;
+};
+CityFakeWorld* gCityFakes = nullptr;
+
+// A component of a subsystem that is not built yet, answering the city's faces as the real one
+// will: every one starts and stops, the occupant manager is sized, the terrain writes obliteration
+// records. It answers `iid` (the interface the city asks for) with itself.
+class CityFakeComponent final : public cIVX9CityComponent,
+                                public cIVX9CitySizedComponent,
+                                public cIVX9ObliterationSource,
+                                public cIKWSerializable {
+public:
+    CityFakeComponent(const char* name, uint32 clsid, uint32 iid) : mName(name), mClsid(clsid), mIid(iid) {
+        ++gCityFakes->alive;
+    }
+    ~CityFakeComponent() {
+        if (gCityFakes)
+            --gCityFakes->alive;
+    }
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid == mIid || iid == kIKWUnknownIID || iid == kIVX9CityComponentIID)
+            *out = static_cast<cIVX9CityComponent*>(this);
+        else if (iid == kIVX9CitySizedComponentIID && mClsid == 0x098F964D) // the occupant manager
+            *out = static_cast<cIVX9CitySizedComponent*>(this);
+        else if (iid == kIVX9ObliterationSourceIID && mClsid == 0xE98F9525) // the terrain
+            *out = static_cast<cIVX9ObliterationSource*>(this);
+        else if (iid == kIKWSerializableIID)
+            *out = static_cast<cIKWSerializable*>(this);
+        else
+            return false;
+        AddRef();
+        return true;
+    }
+    uint32 AddRef() override { return ++mRefs; }
+    uint32 Release() override {
+        if (--mRefs == 0) {
+            delete this;
+            return 0;
+        }
+        return mRefs;
+    }
+    bool Init() override { return Note("init"); }
+    bool Shutdown() override { return Note("shutdown"); }
+    void SetCitySize(float x, float z) override {
+        Note("size " + std::to_string(int(x)) + "x" + std::to_string(int(z)));
+    }
+    bool SaveObliterated(cIKWPersistDBSegment* segment) override {
+        const uint8 bytes[] = {1, 2, 3};
+        return Note("obliterated") && segment->WriteRecord({0x12345678, mClsid, 0}, bytes, sizeof bytes);
+    }
+    bool Write(cIKWOStream& stream) const override {
+        stream.SetUint16(1);
+        return !stream.GetError();
+    }
+    bool Read(cIKWIStream& stream) override {
+        uint16 version = 0;
+        return stream.GetUint16(version) && version == 1;
+    }
+    uint32 GetKWCLSID() const override { return mClsid; }
+
+private:
+    bool Note(const std::string& what) {
+        if (gCityFakes)
+            gCityFakes->journal.push_back(what + " " + mName);
+        return true;
+    }
+    std::string mName;
+    uint32 mClsid, mIid;
+    uint32 mRefs = 0;
+};
+
+template <uint32 kClsid, uint32 kIid> cIKWUnknown* MakeCityFake() {
+    if (!gCityFakes)
+        return nullptr; // outside the tests that want them, the class makes nothing, as before
+    const char* name = kClsid == 0x098F964D ? "occupants" : kClsid == 0x89C48F47 ? "props" : "terrain";
+    return static_cast<cIVX9CityComponent*>(new CityFakeComponent(name, kClsid, kIid));
+}
+
+// An application host whose answers a test sets.
+class CityTestHost final : public cIVX9CityHost {
+public:
+    bool GetDebugFunctionalityEnabled() override { return false; }
+    cIKWPersistDBSegment* GetObliteratedCitySegment() override { return obliterated; }
+    bool RunMessageServer2Pump(uint32, uint32, uint32) override {
+        ++pumps;
+        return true;
+    }
+    cIKWPersistDBSegment* obliterated = nullptr;
+    int pumps = 0;
+};
+
+class CityComponentTest : public CityObjectTest {
+protected:
+    CityComponentTest() {
+        gCityFakes = &world;
+        cJNCOMDllDirector* director = VX9GetCOMDirector();
+        EXPECT_TRUE(director->ReplaceCls(0x098F964D, &MakeCityFake<0x098F964D, 0xC6BB8334>));
+        EXPECT_TRUE(director->ReplaceCls(0x89C48F47, &MakeCityFake<0x89C48F47, 0xE9A1F4B6>));
+        EXPECT_TRUE(director->ReplaceCls(0xE98F9525, &MakeCityFake<0xE98F9525, 0xC70BD37E>));
+    }
+    ~CityComponentTest() override { gCityFakes = nullptr; }
+
+    CityFakeWorld world;
+};
+
+} // namespace
+
+TEST_F(CityComponentTest, LaterComponentsAreSizedStartedAndStoppedInTheirOrders) {
+    cJNAutoRefCount<cVX9City> city = MakeCity();
+    ASSERT_TRUE(city->SetSize(1024, 2048));
+    ASSERT_TRUE(city->Init());
+    EXPECT_EQ(world.alive, 3);
+    EXPECT_EQ(reinterpret_cast<cIKWUnknown*>(QP::spOccupantManager), city->GetComponent(kVX9CityOccupantManager));
+    EXPECT_NE(QP::spOccupantManager, nullptr);
+    // Sized when made, then started: terrain (3), occupant manager (8), prop developer (21).
+    EXPECT_EQ(world.journal, (std::vector<std::string>{"size 1024x2048 occupants", "init terrain",
+                                                       "init occupants", "init props"}));
+    world.journal.clear();
+
+    cJNString temporary;
+    cIKWPersistDBSegment* segment = VX9BeginSaveGame(Path(), temporary);
+    ASSERT_NE(segment, nullptr);
+    EXPECT_TRUE(city->SaveObliterated(segment));
+    EXPECT_TRUE(segment->TestForRecord({0x12345678, 0xE98F9525, 0})) << "the terrain wrote its records";
+    EXPECT_TRUE(VX9CommitSaveGame(segment, temporary, Path()));
+
+    // Stopped in the shutdown order: prop developer (45), occupant manager (51), terrain (55).
+    city->Shutdown();
+    EXPECT_EQ(world.journal, (std::vector<std::string>{"obliterated terrain", "shutdown props",
+                                                       "shutdown occupants", "shutdown terrain"}));
+    EXPECT_EQ(world.alive, 0);
+    EXPECT_EQ(QP::spOccupantManager, nullptr);
+    Deliver();
+}
+
+TEST_F(CityComponentTest, ACityLetGoOfWhileInitialisedShutsDownAndGoes) {
+    CityTestHost host;
+    VX9SetCityHost(&host);
+    {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city->SetSize(1024, 1024));
+        ASSERT_TRUE(city->Init());
+        EXPECT_FALSE(city->GetEstablished());
+    }
+    // Its subscriptions held no reference on it: the last release shut it down and deleted it,
+    // pumping the message server after the occupant manager and at the end.
+    EXPECT_EQ(world.alive, 0);
+    EXPECT_EQ(QP::spCity, nullptr);
+    EXPECT_EQ(QP::spSimulator, nullptr);
+    EXPECT_EQ(host.pumps, 2);
+    EXPECT_EQ(world.journal.back(), "shutdown terrain");
+
+    // A city rebuilt from an obliterated one starts established, without a message.
+    cJNString temporary;
+    cIKWPersistDBSegment* old = VX9BeginSaveGame(Path(), temporary);
+    ASSERT_NE(old, nullptr);
+    host.obliterated = old;
+    {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city->Init());
+        EXPECT_TRUE(city->GetEstablished());
+        Deliver();
+        EXPECT_EQ(posted->Count(kVX9MsgCityEstablished), 0u);
+    }
+    host.obliterated = nullptr;
+    VX9SetCityHost(nullptr);
+    EXPECT_TRUE(VX9CommitSaveGame(old, temporary, Path()));
+}
+
+namespace {
+
+constexpr uint32 kTestLanguage = 7;
+
+std::string CityNameOf(cVX9City* city, bool mayor = false) {
+    cJNString name;
+    if (mayor)
+        city->GetMayorName(name);
+    else
+        city->GetCityName(name);
+    return name.ToChar();
+}
+
+// The bytes of one record of the saved city at `path`; nullopt when it has none.
+std::optional<std::vector<uint8>> RecordOf(const cJNString& path, const cKWPersistResourceKey& key) {
+    cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, true);
+    if (!segment)
+        return std::nullopt;
+    std::vector<uint8> bytes;
+    const bool found = VX9ReadBinaryRecord(segment, key, bytes, 20000000);
+    VX9CloseSaveGame(segment);
+    return found ? std::optional<std::vector<uint8>>(bytes) : std::nullopt;
+}
+
+} // namespace
+
+TEST_F(CityObjectTest, CheatHistoryRetainedRecordsAndNamesPerLanguageTravelWithTheFile) {
+    cJNAutoRefCount<cKWCheatCodeManager> cheats(new cKWCheatCodeManager);
+    auto* savedCCM = QP::spCCM;
+    QP::spCCM = cheats;
+    cJNAutoRefCount<cJNLanguageManager> languages(new cJNLanguageManager);
+    languages->AddAvailableLanguage(kTestLanguage);
+    ASSERT_TRUE(languages->SetCurrentLanguage(kTestLanguage));
+    JNGetFramework()->AddSystemService(languages);
+
+    const cKWPersistResourceKey kept{0x11111111, kVX9RetainedRecordGroup, 1};
+    const cKWPersistResourceKey keptEmpty{0x22222222, kVX9RetainedRecordGroup, 2};
+    const cKWPersistResourceKey tooLarge{0x33333333, kVX9RetainedRecordGroup, 3};
+    std::vector<uint8> keptBytes(70000);
+    for (std::size_t i = 0; i < keptBytes.size(); ++i)
+        keptBytes[i] = uint8(i * 7 + i / 251);
+    const cJNString second((folder.Path() + "City - Again.vx9").c_str());
+    {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city->SetSize(1024, 1024));
+        ASSERT_TRUE(city->Init());
+        int32 language = 0, country = 0;
+        city->GetOriginalLanguageAndCountry(language, country);
+        EXPECT_EQ(language, int32(kTestLanguage)) << "the language of the game it was founded in";
+        uint32 id = 0;
+        cheats->DoDefaultCheatCodeProcessing(cJNString("NameTheTown \"Salt Marsh\""), id);
+        cheats->DoDefaultCheatCodeProcessing(cJNString("GreetingsBoss Ada"), id);
+        cheats->DoDefaultCheatCodeProcessing(cJNString("NameTheTown"), id); // no name: nothing
+        EXPECT_EQ(CityNameOf(city), "Salt Marsh");
+        EXPECT_EQ(CityNameOf(city, true), "Ada");
+        ASSERT_TRUE(Save(city, Path(), [&](cIKWPersistDBSegment* segment) {
+            const std::vector<uint8> large(cVX9City::kMaxRetainedRecordSize + 1, 0x5A);
+            EXPECT_TRUE(segment->WriteRecord(kept, keptBytes.data(), uint32(keptBytes.size())));
+            EXPECT_TRUE(segment->WriteRecord(keptEmpty, nullptr, 0));
+            EXPECT_TRUE(segment->WriteRecord(tooLarge, large.data(), uint32(large.size())));
+            // The names the player gave in two languages; the game now runs in the first.
+            EXPECT_TRUE(VX9WriteStringRecord(segment, kVX9CityNameStringGroup, kTestLanguage, cJNString("Nordhaven")));
+            EXPECT_TRUE(VX9WriteStringRecord(segment, kVX9MayorNameStringGroup, kTestLanguage, cJNString("Ilse")));
+            EXPECT_TRUE(VX9WriteStringRecord(segment, kVX9CityNameStringGroup, kTestLanguage + 1, cJNString("Nope")));
+        }));
+        EXPECT_EQ(cheats->HasUserUsedCheat(kVX9CheatCodeChangeCityName), 2u) << "saving keeps the history";
+        city->Shutdown();
+        Deliver();
+    }
+    // Another game in between forgot the history; the loaded city brings its own back.
+    cheats->ClearCheatCodeHistory();
+    posted->received.clear();
+    cJNAutoRefCount<cVX9City> loaded = Load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(cheats->HasUserUsedCheat(kVX9CheatCodeChangeCityName), 2u);
+    EXPECT_EQ(cheats->HasUserUsedCheat(kVX9CheatCodeChangeMayorName), 1u);
+    EXPECT_EQ(CityNameOf(loaded), "Nordhaven");
+    EXPECT_EQ(CityNameOf(loaded, true), "Ilse");
+    Deliver();
+    EXPECT_EQ(posted->Count(kVX9MsgCityNameChanged), 1u);
+    ASSERT_EQ(loaded->RetainedRecords().size(), 2u) << "the record beyond the size limit is left out";
+    ASSERT_TRUE(loaded->Init());
+    EXPECT_EQ(cheats->HasUserUsedCheat(kVX9CheatCodeChangeCityName), 2u) << "a loaded city keeps its history";
+
+    ASSERT_TRUE(Save(loaded, second));
+    EXPECT_EQ(RecordOf(second, kept), keptBytes) << "written back byte for byte";
+    EXPECT_EQ(RecordOf(second, keptEmpty), std::vector<uint8>{});
+    EXPECT_FALSE(RecordOf(second, tooLarge).has_value());
+    loaded->Shutdown();
+    loaded = nullptr;
+    Deliver();
+
+    // A new city starts with a clean record.
+    {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city->Init());
+        EXPECT_EQ(cheats->HasUserUsedCheat(kVX9CheatCodeChangeCityName), 0u);
+        city->Shutdown();
+    }
+    JNGetFramework()->RemoveSystemService(languages);
+    QP::spCCM = savedCCM;
+}
+
+namespace {
+
+bool WriteDefaultThumbnail(cIKWPersistDBSegment* segment) {
+    const uint8 picture[] = {'d', 'e', 'f'};
+    return segment->WriteRecord({kVX9ThumbnailImageType, kVX9ThumbnailGroup, 0}, picture, sizeof picture);
+}
+
+} // namespace
+
+TEST_F(CityObjectTest, SavingWritesTheThumbnailOrKeepsTheOneOfTheExistingFile) {
+    cJNAutoRefCount<cVX9City> city = MakeCity();
+    ASSERT_TRUE(city->SetSize(1024, 1024));
+    ASSERT_TRUE(city->Init());
+    const cKWPersistResourceKey keys[] = {{kVX9ThumbnailImageType, kVX9ThumbnailGroup, 0},
+                                          {kVX9StringRecordType, kVX9ThumbnailGroup, 1},
+                                          {kVX9ThumbnailImageType, kVX9ThumbnailGroup, 2},
+                                          {kVX9StringRecordType, kVX9ThumbnailGroup, 3}};
+    // The existing file, with a thumbnail of four records.
+    ASSERT_TRUE(Save(city, Path(), [&](cIKWPersistDBSegment* segment) {
+        for (uint32 i = 0; i < 4; ++i) {
+            const std::vector<uint8> bytes(100 + i, uint8(0xA0 + i));
+            EXPECT_TRUE(segment->WriteRecord(keys[i], bytes.data(), uint32(bytes.size())));
+        }
+    }));
+
+    // The application's save message, keeping the existing thumbnail.
+    const cJNString second((folder.Path() + "City - Kept.vx9").c_str());
+    cJNString path = Path();
+    ASSERT_TRUE(Save(city, second, [&](cIKWPersistDBSegment* segment) {
+        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+        message->SetType(kVX9MsgWriteCityThumbnail);
+        message->SetVoid1(segment);
+        message->SetVoid3(static_cast<cIKWString*>(&path));
+        message->SetData4(1);
+        server->MessageSend(message);
+    }));
+    for (uint32 i = 0; i < 4; ++i)
+        EXPECT_EQ(RecordOf(second, keys[i]), std::vector<uint8>(100 + i, uint8(0xA0 + i))) << i;
+    EXPECT_TRUE(city->IsThumbnailCurrent());
+
+    // A current thumbnail is drawn anew; with no picture to draw, the default is written; with
+    // neither, the save goes on without one.
+    const cJNString third((folder.Path() + "City - Drawn.vx9").c_str());
+    VX9GetRegionViewThumbnailWriters().writeDefault = &WriteDefaultThumbnail;
+    ASSERT_TRUE(Save(city, third, [&](cIKWPersistDBSegment* segment) {
+        EXPECT_TRUE(city->WriteRegionViewThumbnail(segment, path, false));
+    }));
+    EXPECT_EQ(RecordOf(third, keys[0]), (std::vector<uint8>{'d', 'e', 'f'}));
+    EXPECT_FALSE(RecordOf(third, keys[1]).has_value());
+    VX9GetRegionViewThumbnailWriters().writeDefault = nullptr;
+    ASSERT_TRUE(Save(city, third, [&](cIKWPersistDBSegment* segment) {
+        EXPECT_FALSE(city->WriteRegionViewThumbnail(segment, path, false));
+    }));
+    EXPECT_FALSE(RecordOf(third, keys[0]).has_value());
+    city->Shutdown();
+    Deliver();
+}
+
+TEST_F(CityObjectTest, PositionsAndSizesBeyondAnyCityAreHandledSafely) {
+    cJNAutoRefCount<cVX9City> city(new cVX9City);
+    ASSERT_TRUE(city->SetSize(1024, 1024));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float v : {nan, inf, -inf, 1.0e30f, -1.0e30f, 3.0e9f}) {
+        int32 x = 0, z = 0;
+        city->PositionToCell(v, v, x, z);
+        EXPECT_FALSE(city->CellIsInBounds(x, z)) << v;
+        EXPECT_LE(std::abs(int64(x)), int64(1) << 30) << v;
+    }
+    // 4,096 world units (256 cells) is the largest city; a record claiming more is refused.
+    cJNAutoRefCount<cVX9City> large(new cVX9City);
+    EXPECT_TRUE(large->SetSize(4096, 4096));
+    EXPECT_FALSE(large->SetSize(4112, 4096));
+    std::vector<uint8> bytes = CityBytes(*large);
+    const std::size_t cellCountX = bytes.size() - 1 - 8;
+    bytes[cellCountX] = 0x01; // 257 cells
+    bytes[cellCountX + 1] = 0x01;
+    cJNAutoRefCount<cVX9City> read(new cVX9City);
+    cJNMemIStream in(bytes.data(), uint32(bytes.size()));
+    EXPECT_FALSE(read->Read(in));
     Deliver();
 }

@@ -2,7 +2,10 @@
 
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/simulator/city_clock_fixture.h"
+#include "framework/commands/kw_cheat_code_manager.h"
+#include "framework/core/qp_pointers.h"
 #include "persist/ram_record.h"
+#include "util/text/jn_string.h"
 
 using namespace citytest;
 
@@ -108,4 +111,42 @@ TEST_F(HourClockTest, StoredValuesAreCheckedOnReading) {
         EXPECT_FALSE(bad->Read(*record->AsIKWIStream()));
         EXPECT_EQ(bad->GetTimeOfDay(), 43200u) << "nothing taken";
     }
+}
+
+TEST_F(HourClockTest, HourAndHaltCheatsComeThroughTheCheatManager) {
+    cJNAutoRefCount<cKWCheatCodeManager> cheats(new cKWCheatCodeManager);
+    auto* saved = QP::spCCM;
+    QP::spCCM = cheats;
+    cJNAutoRefCount<cVX924HourClock> clock24(new cVX924HourClock);
+    clock24->SetMessageServer(server);
+    clock24->Init();
+    uint32 id = 0;
+    struct Case {
+        const char* text;
+        uint32 hour;
+        bool paused;
+        float magnification;
+    } cases[] = {
+        {"HourCheckNow 25", 1, false, 100.0f},     // hours past 23 wrap
+        {"HourCheckNow seven", 1, false, 100.0f},  // not a number: nothing
+        {"Haltclock PAUSE", 1, true, 100.0f},      // the word is not case-sensitive
+        {"Haltclock resume", 1, false, 100.0f},
+        {"Haltclock magnify 250", 1, false, 250.0f},
+        {"Haltclock magnify 1e9", 1, false, 2000.0f}, // held to the maximum
+        {"Haltclock magnify", 1, false, 2000.0f},   // without a value: nothing
+        {"Haltclock stop", 1, false, 2000.0f},      // unknown word: nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        cheats->DoDefaultCheatCodeProcessing(cJNString(c.text), id);
+        EXPECT_EQ(clock24->GetHour(), c.hour);
+        EXPECT_EQ(clock24->IsPaused(), c.paused);
+        float magnification = 0;
+        clock24->GetTimeMagnification(magnification);
+        EXPECT_EQ(magnification, c.magnification);
+    }
+    clock24->Shutdown();
+    cheats->DoDefaultCheatCodeProcessing(cJNString("HourCheckNow 5"), id);
+    EXPECT_EQ(clock24->GetHour(), 0u) << "unregistered at Shutdown (which leaves midnight)";
+    QP::spCCM = saved;
 }

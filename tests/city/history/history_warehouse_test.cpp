@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "city/history/vx9_history_warehouse.h"
+#include "city/simulator/vx9_simulator_interface.h"
+#include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/ram_record.h"
+#include "platform/fake_clock.h"
 #include "util/system/jn_date.h"
 
 namespace {
@@ -98,4 +103,104 @@ TEST(HistoryWarehouseTest, StoredSeriesComeBackAndBadCountsAreRefused) {
         cJNAutoRefCount<cVX9HistoryWarehouse> bad(new cVX9HistoryWarehouse);
         EXPECT_FALSE(bad->Read(*record->AsIKWIStream()));
     }
+}
+
+TEST(DataHistoryTest, InterpolatedPointsRangesAndDisposal) {
+    cVX9DataHistory two;
+    two.Store(100, 10);
+    two.Store(110, 20);
+    struct PointCase {
+        uint32 day;
+        double value;
+    } points[] = {{105, 15}, {90, 10}, {120, 20}};
+    for (const PointCase& c : points) {
+        double v = 0;
+        ASSERT_TRUE(two.Point(c.day, v)) << c.day;
+        EXPECT_NEAR(v, c.value, 1e-9) << c.day;
+    }
+    // Between stored days the range takes the interpolated ends: 13 and 17.
+    float low = 0, high = 0, average = 0;
+    ASSERT_TRUE(two.MinMaxAverage(103, 107, low, high, average));
+    EXPECT_FLOAT_EQ(low, 13.0f);
+    EXPECT_FLOAT_EQ(high, 17.0f);
+    EXPECT_FLOAT_EQ(average, 15.0f);
+
+    // At a stored day: the least-squares line through it and its two neighbours.
+    cVX9DataHistory peak;
+    peak.Store(100, 0);
+    peak.Store(101, 10);
+    peak.Store(102, 0);
+    double v = 0;
+    ASSERT_TRUE(peak.Point(101, v));
+    EXPECT_NEAR(v, 10.0 / 3.0, 1e-9);
+    ASSERT_TRUE(peak.Dispose(100, 102));
+    ASSERT_EQ(peak.Nodes().size(), 1u) << "all but the last of the range go";
+    EXPECT_EQ(peak.Nodes()[0].day, 102u);
+    EXPECT_FALSE(peak.Dispose(200, 300)) << "an empty range";
+}
+
+TEST(HistoryWarehouseTest, OldRecordsAndTheNextDayMarkAreRead) {
+    // Version 1, one series of length 100 (read as unlimited), three points: day 500, the mark
+    // (day 501), and day 501 again (its value replaces the previous one).
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+    std::vector<uint8>& b = record->mBytes;
+    const auto word = [&b](uint32 v) {
+        const std::size_t at = b.size();
+        b.resize(at + 4);
+        store_le32(b.data() + at, v);
+    };
+    b = {1, 0};
+    for (uint32 v : {1u, 42u, 100u, 3u, 500u, 5u, 0xCDCDCDCDu, 6u, 501u, 7u})
+        word(v);
+    cJNAutoRefCount<cVX9HistoryWarehouse> loaded(new cVX9HistoryWarehouse);
+    ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
+    const cVX9DataHistory& series = loaded->Series().at(42);
+    EXPECT_EQ(series.GetMaxLength(), 0u);
+    ASSERT_EQ(series.Nodes().size(), 2u);
+    EXPECT_EQ(series.Nodes()[1].day, 501u);
+    EXPECT_EQ(series.Nodes()[1].value, 7);
+}
+
+TEST(HistoryWarehouseTest, TheYearlyThinningIsSpreadOverTheDays) {
+    // 800 unlimited series with two points from before the year 1500 and one of 1999, and one
+    // limited series that thinning passes over. The warehouse runs without a scheduler: its
+    // date is 1 January 2000. The monotonic clock stands still, so the daily time slice never
+    // cuts a day's share short, however loaded the machine.
+    FakeMonotonicClock clock;
+    cJNAutoRefCount<cVX9HistoryWarehouse> warehouse(new cVX9HistoryWarehouse);
+    const uint32 recent = Day(6, 1, 1999);
+    for (uint32 key = 1; key <= 801; ++key) {
+        warehouse->SetSize(key, key == 801 ? 5 : 0);
+        // Points on days of the test's choosing (Store dates them today).
+        auto& series = const_cast<cVX9DataHistory&>(warehouse->Series().at(key));
+        series.Store(10, 1);
+        series.Store(20, 2);
+        series.Store(recent, 3);
+    }
+    const auto thinned = [&] {
+        uint32 n = 0;
+        for (const auto& [key, series] : warehouse->Series())
+            n += series.Nodes().size() == 2 ? 1 : 0;
+        return n;
+    };
+    const auto send = [&](uint32 type) {
+        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+        message->SetType(type);
+        return warehouse->DoMessage(message);
+    };
+    EXPECT_TRUE(send(kVX9MsgSimulatorDay));
+    EXPECT_EQ(thinned(), 0u) << "nothing before the year message";
+    EXPECT_TRUE(send(kVX9MsgSimulatorYear));
+    EXPECT_TRUE(send(kVX9MsgSimulatorDay));
+    EXPECT_EQ(thinned(), 3u) << "800 / 365 + 1 series a day";
+    uint32 days = 1;
+    while (thinned() < 800 && days < 400) {
+        EXPECT_TRUE(send(kVX9MsgSimulatorDay));
+        ++days;
+    }
+    EXPECT_EQ(thinned(), 800u);
+    EXPECT_EQ(days, 267u);
+    EXPECT_EQ(warehouse->Series().at(801).Nodes().size(), 3u) << "a limited series is not thinned";
+    send(kVX9MsgSimulatorDay);
+    EXPECT_EQ(warehouse->Series().at(1).Nodes().front().day, 20u) << "the last point of the disposed range stays";
 }

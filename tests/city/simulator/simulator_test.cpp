@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "city/city/vx9_city_component.h"
+#include "city/city/vx9_city_host.h"
 #include "city/simulator/vx9_simulator.h"
+#include "framework/commands/kw_cheat_code_manager.h"
+#include "framework/commands/kw_command_parameter_set.h"
+#include "framework/core/qp_pointers.h"
+#include "util/data/jn_variant.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "persist/ram_record.h"
 #include "city/simulator/city_clock_fixture.h"
@@ -232,4 +238,162 @@ TEST_F(SimulatorTest, CheatsRefuseNonsenseAndTheStoredFormComesBack) {
     record->SeekAbsolute(0);
     cJNAutoRefCount<cVX9Simulator> bad(new cVX9Simulator);
     EXPECT_FALSE(bad->Read(*record->AsIKWIStream()));
+}
+
+namespace {
+
+// A vehicle manager that says whether the player drives.
+class FakeVehicles final : public cJNUnknown, public cIVX9DrivingModeSource {
+public:
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid == kIVX9DrivingModeSourceIID) {
+            *out = static_cast<cIVX9DrivingModeSource*>(this);
+            AddRef();
+            return true;
+        }
+        return cJNUnknown::QueryInterface(iid, out);
+    }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+    bool IsDrivingMode() const override { return driving; }
+    bool driving = false;
+};
+
+// An application host with its debug functions on.
+class DebugHost final : public cIVX9CityHost {
+public:
+    bool GetDebugFunctionalityEnabled() override { return true; }
+    cIKWPersistDBSegment* GetObliteratedCitySegment() override { return nullptr; }
+    bool RunMessageServer2Pump(uint32, uint32, uint32) override { return true; }
+};
+
+} // namespace
+
+TEST_F(SimulatorTest, SpeedChangesSetTheFrameRateTheDayLengthAndTheAnimationSpeed) {
+    const float factors[5] = {0.0f, 1.0f, 1.5f, 2.0f, 0.75f};
+    sim->SetTimeDilationFactors(factors);
+    struct Case {
+        int32 speed;
+        uint32 budget;
+        float dilation;
+    } cases[] = {{0, 1000 / 30, 1.0f}, {1, 1000 / 20, 1.5f}, {2, 1000 / 15, 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        ASSERT_TRUE(sim->SetSimSpeed(c.speed));
+        Frame(0);
+        EXPECT_EQ(sim->GetTickBudget(), c.budget);
+        EXPECT_EQ(sim->GetAnimationTimeDilation(), c.dilation);
+    }
+    Deliver();
+    ASSERT_GE(posted->Count(kVX9MsgSimulatorSpeedSet), 3u);
+    EXPECT_EQ(posted->received.back().type == kVX9MsgSimulatorSpeedSet ? posted->received.back().data1 : 99u, 2u);
+
+    // Paused, the budget is that of 30 frames a second and animations stop; driving a vehicle
+    // runs them at the emergency factor, as an emergency does.
+    sim->Pause();
+    Frame(0);
+    EXPECT_EQ(sim->GetTickBudget(), 1000u / 30);
+    EXPECT_EQ(sim->GetAnimationTimeDilation(), 0.0f);
+    cJNAutoRefCount<FakeVehicles> vehicles(new FakeVehicles);
+    auto* saved = QP::spVehicleManager;
+    QP::spVehicleManager = reinterpret_cast<decltype(QP::spVehicleManager)>(static_cast<cIKWUnknown*>(
+        static_cast<cIVX9DrivingModeSource*>(vehicles.get())));
+    vehicles->driving = true;
+    EXPECT_EQ(sim->GetAnimationTimeDilation(), 0.75f);
+    vehicles->driving = false;
+    EXPECT_EQ(sim->GetAnimationTimeDilation(), 0.0f);
+    QP::spVehicleManager = saved;
+    sim->Resume();
+    sim->EmergencyPause();
+    EXPECT_EQ(sim->GetAnimationTimeDilation(), 0.75f);
+    sim->EmergencyResume();
+}
+
+TEST_F(SimulatorTest, ScriptsReadTheDateAndCheatsComeThroughTheCheatManager) {
+    Frame(); // 2 January 2000, a Sunday
+    cJNAutoRefCount<cKWCommandParameterSet> in(new cKWCommandParameterSet), out(new cKWCommandParameterSet);
+    for (const char* word : {"Year", "month", "DAY OF MONTH", "day of week", "day of year", "number"}) {
+        cJNVariant value;
+        value.SetValString(cJNString(word));
+        in->AppendParameter(value);
+    }
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+    message->SetType(cVX9Simulator::kGetSimulationDateCommand);
+    message->SetVoid1(static_cast<cIKWCommandParameterSet*>(in.get()));
+    message->SetVoid2(static_cast<cIKWCommandParameterSet*>(out.get()));
+    server->MessageSend(message);
+    const uint32 expected[] = {2000, 1, 2, 7, 2, cJNDate(1, 2, 2000).DayNumber()};
+    for (uint32 i = 0; i < 6; ++i) {
+        uint32 value = 0;
+        ASSERT_NE(out->GetParameter(i), nullptr) << i;
+        EXPECT_TRUE(out->GetParameter(i)->GetValUint32(value));
+        EXPECT_EQ(value, expected[i]) << i;
+    }
+    // A word that names nothing ends the answer there.
+    in->SetParameterCount(0);
+    out->SetParameterCount(0);
+    for (const char* word : {"year", "colour", "month"}) {
+        cJNVariant value;
+        value.SetValString(cJNString(word));
+        in->AppendParameter(value);
+    }
+    server->MessageSend(message);
+    EXPECT_NE(out->GetParameter(0), nullptr);
+    EXPECT_EQ(out->GetParameter(2), nullptr);
+
+    // Cheats typed by the player: the date code exists only with the debug functions on.
+    cJNAutoRefCount<cKWCheatCodeManager> cheats(new cKWCheatCodeManager);
+    auto* savedCCM = QP::spCCM;
+    QP::spCCM = cheats;
+    DebugHost host;
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        VX9SetCityHost(debug ? &host : nullptr);
+        cJNAutoRefCount<cVX9Simulator> other(new cVX9Simulator);
+        other->SetMessageServer(server);
+        other->Init();
+        uint32 id = 0;
+        EXPECT_TRUE(cheats->DoDefaultCheatCodeProcessing(cJNString("RTQ 0"), id));
+        EXPECT_EQ(other->GetTargetFrameRate(), 30) << "a rate of 0 is refused";
+        EXPECT_TRUE(cheats->DoDefaultCheatCodeProcessing(cJNString("RTQ 45"), id));
+        EXPECT_EQ(other->GetTargetFrameRate(), 45);
+        cheats->DoDefaultCheatCodeProcessing(cJNString("DayMark 3 5 2004"), id);
+        EXPECT_EQ(other->GetSimDateNumber(), debug ? cJNDate(3, 5, 2004).DayNumber() : cJNDate(1, 1, 2000).DayNumber());
+        other->Shutdown();
+        EXPECT_FALSE(cheats->DoDefaultCheatCodeProcessing(cJNString("RTQ 45"), id)) << "unregistered at Shutdown";
+    }
+    VX9SetCityHost(nullptr);
+    QP::spCCM = savedCCM;
+}
+
+TEST_F(SimulatorTest, AgentsMayAddAndRemoveAgentsWhileTheyAreServed) {
+    std::vector<std::string> journal;
+    auto first = Agent(kVX9IntervalDay, "first", &journal);
+    auto second = Agent(kVX9IntervalDay, "second", &journal);
+    auto third = Agent(kVX9IntervalDay, "third", &journal);
+    cJNAutoRefCount<Recorder> late(new Recorder("late", &journal));
+    // The first removes the second and itself and brings in a new agent; the third goes on.
+    first->onMessage = [&](const Received&) {
+        sim->RemoveAgent(second);
+        sim->RemoveAgent(first, kVX9IntervalDay);
+        sim->AddAgent(late, kVX9IntervalDay, cJNString("late"), 3);
+        return true;
+    };
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"first", "third", "late"}));
+    journal.clear();
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"third", "late"}));
+    EXPECT_FALSE(sim->RemoveAgent(second, kVX9IntervalDay)) << "already gone";
+    EXPECT_FALSE(sim->RemoveAgent(third, 11));
+
+    // Registering a target twice in one interval keeps one entry; in two intervals, two, and
+    // RemoveAgent(target) takes both.
+    sim->AddAgent(third, kVX9IntervalDay, cJNString("third"), 3);
+    sim->AddAgent(third, kVX9IntervalMonth, cJNString("third"), 3);
+    journal.clear();
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"third", "late"}));
+    EXPECT_TRUE(sim->RemoveAgent(third));
+    EXPECT_FALSE(sim->RemoveAgent(third, kVX9IntervalMonth));
 }

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "framework/core/framework_fixture.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
@@ -267,7 +269,9 @@ TEST_F(GameDirectorsTest, EveryIdReachesItsDirectorThroughKWCOM) {
 
 TEST_F(GameDirectorsTest, FailedAttemptWritesOneConsoleLineNamingTheClassId) {
     const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-    const std::string path = std::string(tmp ? tmp : "/tmp") + "/game_directors_console.log";
+    // One file per process: another test program may run beside this one in the same folder.
+    const std::string path =
+        std::string(tmp ? tmp : "/tmp") + "/game_directors_console_" + std::to_string(getpid()) + ".log";
     std::remove(path.c_str());
     ASSERT_TRUE(platform::SetConsoleLogFile(path));
     void* out = nullptr;

@@ -1,0 +1,209 @@
+// The occupant manager over a full 4096 x 4096 city of 100,000 occupants of mixed sizes: box queries
+// covering 1, 16 and 64 world cells against a scan of every occupant, the first occupant at a
+// point, and the throughput of filing, removing and moving occupants.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <unordered_set>
+#include <vector>
+
+#include "framework/object/auto_ref_count.h"
+#include "occupants/manager/occupant_hash_set.h"
+#include "occupants/manager/vx9_occupant_manager.h"
+#include "occupants/vx9_occupant.h"
+
+namespace {
+
+constexpr int kOccupants = 100000;
+constexpr float kCity = 4096.0f;
+
+class BoxOccupant : public cVX9Occupant {
+public:
+    void GetBoundingBox(float min[3], float max[3]) const override {
+        std::copy(mBox, mBox + 3, min);
+        std::copy(mBox + 3, mBox + 6, max);
+    }
+    float mBox[6] = {};
+};
+
+void Place(BoxOccupant* o, std::mt19937& rng) {
+    std::uniform_int_distribution<int> kind(0, 99);
+    const int k = kind(rng);
+    const float extent = k < 70 ? 16.0f : k < 95 ? 64.0f : 200.0f;
+    std::uniform_real_distribution<float> size(1.0f, extent);
+    const float w = size(rng), d = size(rng);
+    std::uniform_real_distribution<float> x(0.0f, kCity - w), z(0.0f, kCity - d);
+    const float x0 = x(rng), z0 = z(rng);
+    const float box[6] = {x0, 0.0f, z0, x0 + w, 20.0f, z0 + d};
+    std::copy(box, box + 6, o->mBox);
+}
+
+struct World {
+    World() {
+        manager = new cVX9OccupantManager;
+        manager->AddRef();
+        manager->SetCitySize(kCity, kCity);
+        manager->Init();
+        std::mt19937 rng(1);
+        for (int i = 0; i < kOccupants; ++i) {
+            auto* o = new BoxOccupant;
+            o->AddRef();
+            Place(o, rng);
+            manager->InsertOccupant(o, 0);
+            all.push_back(o);
+        }
+    }
+    ~World() {
+        manager->Release();
+        for (BoxOccupant* o : all)
+            o->Release();
+    }
+    cVX9OccupantManager* manager;
+    std::vector<BoxOccupant*> all;
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+// Boxes that cover exactly side x side world cells, at random places in the city.
+std::vector<std::pair<std::array<float, 3>, std::array<float, 3>>> Boxes(int side) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> cell(0, 64 - side);
+    std::vector<std::pair<std::array<float, 3>, std::array<float, 3>>> boxes;
+    for (int i = 0; i < 256; ++i) {
+        const float x = float(cell(rng)) * 64.0f + 0.5f, z = float(cell(rng)) * 64.0f + 0.5f;
+        const float span = float(side) * 64.0f - 1.0f;
+        boxes.push_back({{x, -1.0f, z}, {x + span, 100.0f, z + span}});
+    }
+    return boxes;
+}
+
+void BM_BoxQuery(benchmark::State& state) {
+    World& world = TheWorld();
+    const auto boxes = Boxes(int(state.range(0)));
+    tVX9OccupantList list;
+    size_t i = 0, found = 0;
+    for (auto _ : state) {
+        const auto& b = boxes[i++ % boxes.size()];
+        world.manager->GetOccupantsByBBox(list, b.first.data(), b.second.data(),
+                                          static_cast<cIVX9OccupantFilter*>(nullptr), 0xFFFFFFFF);
+        found += list.size();
+        world.manager->ReleaseOccupantList(list);
+    }
+    state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BoxQuery)->Arg(1)->Arg(4)->Arg(8)->ArgName("cells_per_side");
+
+// The same boxes answered by testing every occupant's bounding box.
+void BM_BoxQuery_ScanAll(benchmark::State& state) {
+    World& world = TheWorld();
+    const auto boxes = Boxes(int(state.range(0)));
+    tVX9OccupantList list;
+    size_t i = 0, found = 0;
+    for (auto _ : state) {
+        const auto& b = boxes[i++ % boxes.size()];
+        for (BoxOccupant* o : world.all) {
+            float mn[3], mx[3];
+            o->GetBoundingBox(mn, mx);
+            if (mn[0] < b.second[0] && mx[0] > b.first[0] && mn[1] < b.second[1] && mx[1] > b.first[1] &&
+                mn[2] < b.second[2] && mx[2] > b.first[2]) {
+                o->AddRef();
+                list.push_back(o);
+            }
+        }
+        found += list.size();
+        for (cIVX9Occupant* o : list)
+            o->Release();
+        list.clear();
+    }
+    state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BoxQuery_ScanAll)->Arg(1)->Arg(4)->Arg(8)->ArgName("cells_per_side");
+
+void BM_FirstOccupantAtPoint(benchmark::State& state) {
+    World& world = TheWorld();
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> at(0.0f, kCity);
+    std::vector<std::pair<float, float>> points(1024);
+    for (auto& p : points)
+        p = {at(rng), at(rng)};
+    size_t i = 0;
+    for (auto _ : state) {
+        cIVX9Occupant* out = nullptr;
+        const auto& p = points[i++ % points.size()];
+        if (world.manager->GetFirstOccupantByPosition(out, p.first, p.second,
+                                                      static_cast<cIVX9OccupantFilter*>(nullptr)))
+            out->Release();
+    }
+}
+BENCHMARK(BM_FirstOccupantAtPoint);
+
+// Filing 10,000 occupants into the full city and taking them out again.
+void BM_InsertRemove(benchmark::State& state) {
+    World& world = TheWorld();
+    std::mt19937 rng(11);
+    std::vector<BoxOccupant*> extra;
+    for (int i = 0; i < 10000; ++i) {
+        auto* o = new BoxOccupant;
+        o->AddRef();
+        Place(o, rng);
+        extra.push_back(o);
+    }
+    for (auto _ : state) {
+        for (BoxOccupant* o : extra)
+            world.manager->InsertOccupant(o, 0);
+        for (BoxOccupant* o : extra)
+            world.manager->RemoveOccupant(o, false, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(extra.size()) * 2);
+    for (BoxOccupant* o : extra)
+        o->Release();
+}
+BENCHMARK(BM_InsertRemove)->Unit(benchmark::kMillisecond);
+
+// Occupants nudged by up to 8 units, as vehicles and moving props are.
+void BM_Move(benchmark::State& state) {
+    World& world = TheWorld();
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<float> step(-8.0f, 8.0f);
+    std::uniform_int_distribution<size_t> pick(0, world.all.size() - 1);
+    for (auto _ : state) {
+        BoxOccupant* o = world.all[pick(rng)];
+        const float dx = std::clamp(step(rng), -o->mBox[0], kCity - o->mBox[3]);
+        const float dz = std::clamp(step(rng), -o->mBox[2], kCity - o->mBox[5]);
+        o->mBox[0] += dx, o->mBox[3] += dx, o->mBox[2] += dz, o->mBox[5] += dz;
+        world.manager->MoveOccupant(o, false);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Move);
+
+// The duplicate set of a query over several cells against the standard library's hash set, for the
+// 40 multi-cell occupants a typical 16-cell query meets.
+void BM_DuplicateSet(benchmark::State& state) {
+    World& world = TheWorld();
+    cVX9OccupantHashSet set;
+    for (auto _ : state) {
+        for (int i = 0; i < 40; ++i)
+            benchmark::DoNotOptimize(set.insert(world.all[size_t(i) * 7]));
+        set.clear();
+    }
+}
+BENCHMARK(BM_DuplicateSet);
+
+void BM_DuplicateSet_StdUnorderedSet(benchmark::State& state) {
+    World& world = TheWorld();
+    std::unordered_set<const cIVX9Occupant*> set;
+    for (auto _ : state) {
+        for (int i = 0; i < 40; ++i)
+            benchmark::DoNotOptimize(set.insert(world.all[size_t(i) * 7]).second);
+        set.clear();
+    }
+}
+BENCHMARK(BM_DuplicateSet_StdUnorderedSet);
+
+} // namespace

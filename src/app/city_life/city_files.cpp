@@ -1,0 +1,455 @@
+// Saving and loading the open city, the city's file as a resource segment, the obliteration that
+// rebuilds a city from what it keeps, and the terrain-image picker of the new-city dialog.
+//
+// A save builds the complete new file under a temporary name beside the city's file, then replaces
+// the old file through a backup (city_file_replacement.h): at every moment one complete file exists
+// under the city's name or its backup name, and a load puts a backup left by a crash back first.
+// Every step of the save counts: a record, the objects, the close and flush of the file, the
+// renames. A failed save leaves the previous file where it was and the city's path unchanged.
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "app/city_file_replacement.h"
+#include "app/city_life/city_life_ids.h"
+#include "app/city_life/city_save_path.h"
+#include "app/seams/vx9_game_window_seam.h"
+#include "app/seams/vx9_region_seam.h"
+#include "app/vx9_app.h"
+#include "app/vx9_game_utilities.h"
+#include "city/city/vx9_city_interface.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "framework/messages/kw_message_server2.h"
+#include "framework/object/auto_ref_count.h"
+#include "persist/kw_persist_db_segment.h"
+#include "persist/kw_persist_resource_manager.h"
+#include "persist/savegame/vx9_auto_records.h"
+#include "persist/savegame/vx9_db_segment.h"
+#include "persist/savegame/vx9_db_segment_interfaces.h"
+#include "persist/savegame/vx9_regional_city_record.h"
+#include "persist/savegame/vx9_save_game.h"
+#include "persist/savegame/vx9_serializable_refs.h"
+#include "platform/alerts.h"
+#include "util/io/jn_file.h"
+#include "util/io/jn_ini_file.h"
+#include "util/io/kw_stream.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+constexpr uint32 kPumpMinRounds = 100;
+constexpr uint32 kPumpMaxRounds = 500;
+constexpr uint32 kPumpMaxMilliseconds = 5000;
+constexpr uint32 kModuleVersionUnknown = 0xFFFFFFFF;
+
+// A save or load message on message server 2.
+void SendFileMessage(uint32 type, cIKWPersistDBSegment* segment, cJNString* path, cJNString* finalPath,
+                     bool saveFlag) {
+    cIKWMessageServer2* server = QP::spMS2;
+    if (server == nullptr)
+        return;
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
+    message->SetType(type);
+    message->SetVoid1(segment);
+    message->SetVoid2(path);
+    if (finalPath != nullptr) {
+        message->SetVoid3(finalPath);
+        message->SetData4(saveFlag ? 1 : 0);
+    }
+    server->MessageSend(message);
+}
+
+void PumpAndCollect() {
+    cJNAutoRefCount<cIVX9App> app(QP::spVX9);
+    if (app) {
+        app->RunMessageServerPump(kPumpMinRounds, kPumpMaxRounds, kPumpMaxMilliseconds);
+        app->RunMessageServer2Pump(kPumpMinRounds, kPumpMaxRounds, kPumpMaxMilliseconds);
+    }
+    if (QP::spRM != nullptr)
+        QP::spRM->ForceGarbageCollection();
+}
+
+// Removes what saves of the file at `path` that were cut off (the process killed) left behind:
+// their temporary files, named "." + the file's name + "." ... ".tmp" in the same folder.
+void RemoveStaleSaveFiles(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return;
+    const std::string prefix = "." + path.substr(slash + 1) + ".";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path.substr(0, slash + 1), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+            name.compare(name.size() - 4, 4, ".tmp") == 0)
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The application record
+
+bool cVX9App::Write(cIKWOStream& stream, cIKWPersistDBSegment* segment) {
+    stream.SetUint16(kVX9AppRecordVersion);
+    if (!VX9WriteKWSerializable(stream, mpCity))
+        return false;
+    if (mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)
+        return VX9WriteRegionalCity(segment, mpRegionalCitySlot->get());
+    return !stream.GetError();
+}
+
+bool cVX9App::Read(cIKWIStream& stream, cIKWPersistDBSegment* segment) {
+    uint16 version = 0;
+    if (!stream.GetUint16(version) || version != kVX9AppRecordVersion)
+        return false;
+    void* read = nullptr;
+    if (!VX9ReadKWSerializable(stream, kIVX9CityIID, &read, false) || read == nullptr)
+        return false;
+    if (mpCity != nullptr)
+        mpCity->Release();
+    mpCity = static_cast<cIVX9City*>(read);
+
+    cIVX9RegionalCity* regional = nullptr;
+    if (VX9ReadRegionalCity(segment, regional) && regional != nullptr) {
+        // Without a slot (a load that no region screen asked for) the record has nowhere to go.
+        if (mpRegionalCitySlot != nullptr) {
+            if (*mpRegionalCitySlot)
+                (*mpRegionalCitySlot)->Shutdown();
+            *mpRegionalCitySlot = regional;
+        }
+        regional->Release();
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The city's file as a resource segment
+
+void cVX9App::RegisterCityDBSegment(const cJNString& path) {
+    if (path.Strlen() == 0)
+        return;
+    cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, false);
+    if (segment == nullptr)
+        return;
+    RegisterCityDBSegment(segment);
+    segment->Release();
+}
+
+void cVX9App::RegisterCityDBSegment(cIKWPersistDBSegment* segment) {
+    if (segment == nullptr || segment == mpCityDBSegment)
+        return;
+    UnregisterCityDBSegment();
+    segment->AddRef();
+    mpCityDBSegment = segment;
+    if (QP::spRM != nullptr)
+        QP::spRM->RegisterDBSegmentBack(*segment);
+}
+
+void cVX9App::UnregisterCityDBSegment() {
+    cIKWPersistDBSegment* segment = mpCityDBSegment;
+    if (segment == nullptr)
+        return;
+    mpCityDBSegment = nullptr;
+    if (QP::spRM != nullptr)
+        QP::spRM->UnregisterDBSegment(*segment);
+    segment->Close();
+    segment->Shutdown();
+    segment->Release();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+bool cVX9App::SaveCity(bool saveFlag) {
+    if (mpCity == nullptr)
+        return false;
+    // A city never saved (empty path) is named from its name in its folder.
+    cJNString path;
+    mpCity->GetCitySaveFilePath(path);
+    return SaveCity(path, saveFlag);
+}
+
+bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
+    cVX9AutoFlushInputMessageQueue flush(1000);
+    cVX9AutoGamePause pause(false, true, true, true);
+    [[maybe_unused]] cVX9AutoDisableAppSwitching noSwitching;
+    if (mpCity == nullptr)
+        return false;
+
+    // Which file: the city's own while its name still leads there, else one named from its name.
+    cJNString name;
+    mpCity->GetCityName(name);
+    cJNString regionsFolder;
+    GetRegionsDirectory(regionsFolder);
+    cJNString folder;
+    VX9CitySaveFolder(previousPath, GetRegionalCity(), regionsFolder, folder);
+    if (folder.Strlen() == 0)
+        return false;
+    std::error_code error;
+    std::filesystem::create_directories(folder.str(), error);
+    cJNString newPath;
+    VX9ChooseCitySavePath(folder, name, mpCity->GetCitySerialNumber(), previousPath, newPath);
+    if (newPath.Strlen() == 0)
+        return false;
+    cJNString oldPath;
+    mpCity->GetCitySaveFilePath(oldPath);
+    mpCity->SetCitySaveFilePath(newPath);
+
+    // The whole new file under a temporary name beside the final one.
+    cJNString temporaryPath;
+    bool saved = cJNFile::MakeReplacementFile(newPath, temporaryPath);
+    if (saved) {
+        cJNString temporaryText(temporaryPath);
+        cJNString finalText(newPath);
+        auto* made = new cVX9DBSegment();
+        cIKWPersistDBSegment* segment = made->AsIKWPersistDBSegment();
+        segment->AddRef();
+        saved = segment->Init();
+        if (saved) {
+            segment->SetPath(temporaryPath);
+            saved = segment->Open(false, true);
+            if (!saved)
+                segment->Shutdown();
+        }
+        if (saved) {
+            SendFileMessage(kVX9MsgSaveBegin, segment, &temporaryText, &finalText, saveFlag);
+            SendFileMessage(kVX9MsgSaveBegun, segment, &temporaryText, &finalText, saveFlag);
+            saved = VX9WriteAppLoadSaveVersion(segment);
+            {
+                cVX9AutoSaveStream module(segment, kVX9ModuleVersionKey.mType, kVX9ModuleVersionKey.mGroup,
+                                          kVX9ModuleVersionKey.mInstance, kVX9ModuleVersionRecordVersion);
+                if (module.IsOpen()) {
+                    for (int part = 0; part < 4; ++part)
+                        module.GetStream()->SetUint32(kModuleVersionUnknown);
+                    saved = module.Close() && saved;
+                } else {
+                    saved = false;
+                }
+            }
+            {
+                cVX9AutoSaveStream record(segment, kVX9AppRecordKey.mType, kVX9AppRecordKey.mGroup,
+                                          kVX9AppRecordKey.mInstance, kVX9AppRecordStreamVersion);
+                bool written = record.IsOpen() && Write(*record.GetStream(), segment);
+                if (written) {
+                    SendFileMessage(kVX9MsgSaveRecordsWritten, segment, &temporaryText, &finalText, saveFlag);
+                    SendFileMessage(kVX9MsgSaveRecordsDone, nullptr, &temporaryText, &finalText, saveFlag);
+                }
+                written = record.Close() && written;
+                saved = saved && written;
+            }
+            cJNAutoRefCount<cIVX9DBSegment> citySegment;
+            if (saved)
+                saved = segment->QueryInterface(kIVX9DBSegmentIID, citySegment.AsPPVoidParam()) &&
+                        citySegment->SaveClassObjects();
+            // Closing writes the index and flushes the file; a close that fails fails the save.
+            saved = segment->Close() && saved;
+            segment->Shutdown();
+        }
+        segment->Release();
+    }
+
+    // The city's previous file is let go of before the files are renamed.
+    UnregisterCityDBSegment();
+    if (saved) {
+        mpCity->SetCityNameChanged(false);
+        const std::string previous = previousPath.str() != newPath.str() ? previousPath.str() : std::string();
+        saved = VX9ReplaceCityFile(temporaryPath.str(), newPath.str(), previous);
+    } else if (temporaryPath.Strlen() != 0) {
+        cJNFile::Remove(temporaryPath);
+    }
+    mpCity->SetCitySaveFilePath(saved ? newPath : oldPath);
+    cJNString registered;
+    mpCity->GetCitySaveFilePath(registered);
+    RegisterCityDBSegment(registered);
+
+    if (saved) {
+        // The neighbours' files carry the current state of their connections and deals. Each is
+        // rewritten through a copy, and only when it is that neighbour's own saved city.
+        if (cIVX9RegionSeam* region = VX9GetRegionSeam()) {
+            tVX9RegionalCityList neighbours;
+            region->GetAdjacentCities(neighbours);
+            for (const auto& neighbour : neighbours) {
+                cJNString path;
+                if (neighbour && neighbour->GetCitySaveFilePath(path) && path.Strlen() != 0 &&
+                    !VX9WriteRegionalCity(path, neighbour.get()))
+                    MacDebug::MessageToConsole("The neighbouring city %s was not updated.", path.ToChar());
+            }
+        }
+    } else {
+        MacDebug::MessageToConsole("The city could not be saved to %s.", newPath.ToChar());
+    }
+    return saved;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>* slot) {
+    if (mpCity != nullptr)
+        CloseCity();
+    mpRegionalCitySlot = slot;
+    bool loaded = false;
+    {
+        cVX9AutoFlushInputMessageQueue flush(1000);
+        // A save cut off between its two renames left only the backup; it is the city's file.
+        VX9RecoverCityFile(path.str());
+        cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, true);
+        if (segment != nullptr) {
+            cJNString pathText(path);
+            SendFileMessage(kVX9MsgLoadBegin, segment, &pathText, nullptr, false);
+            RegisterCityDBSegment(segment);
+            cJNAutoRefCount<cIVX9DBSegment> citySegment;
+            if (segment->QueryInterface(kIVX9DBSegmentIID, citySegment.AsPPVoidParam()) &&
+                citySegment->LoadClassObjects()) {
+                cVX9AutoLoadStream record(segment, kVX9AppRecordKey.mType, kVX9AppRecordKey.mGroup,
+                                          kVX9AppRecordKey.mInstance);
+                if (record.IsOpen() && record.GetVersion() == kVX9AppRecordStreamVersion &&
+                    Read(*record.GetStream(), segment)) {
+                    if (mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)
+                        mpCity->SetCitySerialNumber((*mpRegionalCitySlot)->GetCitySerialNumber());
+                    mpCity->SetCitySaveFilePath(path);
+                    mpCity->SetCityNameChanged(false);
+                    nVX9UI::DestroyCurrentScreen();
+                    nVX9UI::CreateCityScreen();
+                    SendFileMessage(kVX9MsgLoadRead, segment, &pathText, nullptr, false);
+                    SendFileMessage(kVX9MsgLoadDone, segment, &pathText, nullptr, false);
+                    PostCityMessage(kVX9MsgCityPreInit, 0, 0, false);
+                    mpCity->Init();
+                    PostCityMessage(kVX9MsgCityPostInit1, 0, 0, true);
+                    PostCityMessage(kVX9MsgCityInited, 0, 0, true);
+                    PostCityMessage(kVX9MsgCityPostInit2, 0, 0, true);
+                    PostCityMessage(kVX9MsgCityReady, 0, 0, true);
+                    loaded = true;
+                }
+            }
+            if (!loaded) {
+                if (mpCity != nullptr) {
+                    cIVX9City* city = mpCity;
+                    mpCity = nullptr;
+                    city->Release();
+                }
+                UnregisterCityDBSegment();
+            }
+            segment->Release();
+        }
+    }
+    PumpAndCollect();
+    if (loaded)
+        RemoveStaleSaveFiles(path.str());
+    else
+        MacDebug::MessageToConsole("The city %s could not be loaded.", path.ToChar());
+    return loaded;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Obliteration
+
+bool cVX9App::SaveCityForObliteration(const cJNString& path) {
+    cVX9AutoFlushInputMessageQueue flush(1000);
+    cVX9AutoGamePause pause(false, true, true, true);
+    if (mpCity == nullptr)
+        return false;
+    auto* made = new cVX9DBSegment();
+    cIKWPersistDBSegment* segment = made->AsIKWPersistDBSegment();
+    segment->AddRef();
+    bool ok = segment->Init();
+    if (ok) {
+        segment->SetPath(path);
+        ok = segment->Open(false, true);
+    }
+    if (ok) {
+        // The components that keep anything (terrain, flora) write it; the version record makes
+        // the snapshot a saved city.
+        ok = VX9WriteAppLoadSaveVersion(segment);
+        ok = mpCity->SaveObliterated(segment) && ok;
+        ok = segment->Close() && ok;
+    }
+    segment->Shutdown();
+    segment->Release();
+    return ok;
+}
+
+bool cVX9App::DoCityObliteration() {
+    if (mpCity == nullptr)
+        return false;
+    // The snapshot of what the city keeps is made first; without it nothing is touched.
+    cJNString cityPath;
+    mpCity->GetCitySaveFilePath(cityPath);
+    cJNString snapshot;
+    bool made = false;
+    if (cityPath.Strlen() != 0)
+        made = cJNFile::MakeReplacementFile(cityPath, snapshot);
+    else
+        made = cJNFile::MakeTempPathName(snapshot, nullptr);
+    if (!made)
+        return false;
+    if (!SaveCityForObliteration(snapshot)) {
+        cJNFile::Remove(snapshot);
+        return false;
+    }
+
+    cJNString cityName;
+    mpCity->GetCityName(cityName);
+    int32 zoom = 0;
+    int32 rotation = 0;
+    const bool hadView = nVX9UI::GetViewZoomAndRotation(zoom, rotation);
+    mpCity->SetEstablished(false);
+    PartialCloseCity();
+
+    // The rebuilt city replaces the old file only once it is saved whole (SaveCity writes it beside
+    // the old file and renames it over); until then the old file stays as it was.
+    bool rebuilt = false;
+    cIKWPersistDBSegment* kept = VX9OpenSaveGame(snapshot, false, false);
+    if (kept != nullptr) {
+        mpObliterationSegment = kept;
+        rebuilt = NewCity();
+        mpObliterationSegment = nullptr;
+        if (rebuilt) {
+            mpCity->SetEstablished(false);
+            mpCity->SetCitySaveFilePath(cityPath);
+            // The rebuilt city stands on the same tile under the same name, and so keeps the file.
+            mpCity->SetCityName(cityName);
+        }
+        kept->Close();
+        kept->Shutdown();
+        kept->Release();
+    }
+    bool saved = rebuilt && SaveCity(cityPath, false);
+    if (!rebuilt && cityPath.Strlen() != 0) {
+        // The rebuild failed: the old city comes back from its untouched file.
+        LoadCity(cityPath, mpRegionalCitySlot);
+    }
+    if (hadView)
+        nVX9UI::SetViewZoomAndRotation(zoom, rotation);
+    cJNFile::Remove(snapshot);
+    return rebuilt && saved;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The terrain-image picker of the new-city dialog
+
+bool cVX9App::DoImportTerrainFileRequestor(cJNString& path) {
+    static const cJNString kSection("Settings");
+    static const cJNString kEntry("Terrain Load/Save Location");
+    cJNString iniPath;
+    cJNString folder;
+    if (QP::spVX9 != nullptr) {
+        QP::spVX9->GetAppIniFilePath(iniPath);
+        cJNIniFile ini(iniPath);
+        ini.ReadEntry(kSection, kEntry, folder);
+    }
+    cJNString chosen;
+    const uint32 result = nVX9UI::RunTerrainFilePicker(folder, chosen);
+    if (result == 0)
+        return false;
+    if (iniPath.Strlen() != 0) {
+        cJNIniFile ini(iniPath);
+        ini.WriteEntry(kSection, kEntry, folder);
+    }
+    if (chosen.Strlen() == 0)
+        return false;
+    path = chosen;
+    return true;
+}

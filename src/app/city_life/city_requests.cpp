@@ -1,0 +1,353 @@
+// The city requests of the application object: what the region screen, the city view, the menus
+// and the application's own messages ask for (a new city, a load, a save, a close, the region view,
+// a quit). Each asks the player what is needed and then creates, closes or saves the city, and the
+// underlying operations that do not touch the file: NewCity, CloseCity, PartialCloseCity, Quit.
+//
+// Unsaved work is never dropped without the player's say: when pop-ups are disabled nobody can be
+// asked, so a close or a new city saves the city first and keeps it open when that save fails; a
+// quit from the region screen saves an open city first; and a save that fails before a quit or the
+// return to the region stops them (the save-failed notice has told the player).
+#include "app/city_life/city_life_ids.h"
+#include "app/city_life/vx9_new_city_specification.h"
+#include "app/seams/vx9_game_window_seam.h"
+#include "app/seams/vx9_region_seam.h"
+#include "app/vx9_app.h"
+#include "app/vx9_game_utilities.h"
+#include "city/city/vx9_city_interface.h"
+#include "framework/core/kw_framework.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "framework/messages/kw_message_server2.h"
+#include "framework/object/auto_ref_count.h"
+#include "persist/kw_persist_resource_manager.h"
+#include "props/strings/qp_string.h"
+#include "util/io/jn_file.h"
+#include "util/system/jn_keyboard.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+constexpr uint32 kAltKey = 0x12;
+constexpr uint32 kPumpMinRounds = 100;
+constexpr uint32 kPumpMaxRounds = 500;
+constexpr uint32 kPumpMaxMilliseconds = 5000;
+
+cQPString Text(uint32 instance) {
+    return cQPString(kVX9LifeCycleTextGroup, instance, true);
+}
+
+bool AltKeyHeld() {
+    return cJNKeyboard::IsKeyDownNowStatic(kAltKey);
+}
+
+void ForceResourceCollection() {
+    if (QP::spRM != nullptr)
+        QP::spRM->ForceGarbageCollection();
+}
+
+// Message server 2's queue and the older server's, through the application interface.
+void PumpMessages() {
+    cJNAutoRefCount<cIVX9App> app(QP::spVX9);
+    if (!app)
+        return;
+    app->RunMessageServerPump(kPumpMinRounds, kPumpMaxRounds, kPumpMaxMilliseconds);
+    app->RunMessageServer2Pump(kPumpMinRounds, kPumpMaxRounds, kPumpMaxMilliseconds);
+}
+
+// Whether the rectangle (x, y, w, h) touches or overlaps (x0, y0, w0, h0).
+bool Touches(int32 x, int32 y, int32 w, int32 h, int32 x0, int32 y0, int32 w0, int32 h0) {
+    return static_cast<uint32>(x + w - x0) <= static_cast<uint32>(w0 + w) &&
+           static_cast<uint32>(y + h - y0) <= static_cast<uint32>(h0 + h);
+}
+
+} // namespace
+
+bool cVX9App::PostCityMessage(uint32 type, uint32 data2, uint32 data3, bool post) {
+    cIKWMessageServer2* server = QP::spMS2;
+    if (server == nullptr || mpCity == nullptr)
+        return false;
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
+    message->SetType(type);
+    message->SetVoid1(mpCity);
+    message->SetData2(data2);
+    message->SetData3(data3);
+    message->SetIKWUnknown(mpCity);
+    return post ? server->MessagePost(message, false) : server->MessageSend(message);
+}
+
+cIVX9RegionalCity* cVX9App::GetRegionalCity() {
+    return mpRegionalCitySlot != nullptr ? mpRegionalCitySlot->get() : nullptr;
+}
+
+bool cVX9App::RequestNewCity(cJNAutoRefCount<cIVX9RegionalCity>* slot) {
+    if (mpCity != nullptr) {
+        RequestCloseCity(true);
+        if (mpCity != nullptr)
+            return false;
+    }
+    mpRegionalCitySlot = slot;
+    return NewCity();
+}
+
+bool cVX9App::NewCity() {
+    if (mpCity != nullptr)
+        return false;
+    cVX9AutoFlushInputMessageQueue flush(1000);
+    nVX9UI::DestroyCurrentScreen();
+    nVX9UI::CreateCityScreen();
+
+    mpCity = VX9CreateCityObject();
+    if (mpCity == nullptr)
+        return false;
+    if (cIVX9RegionSeam* region = VX9GetRegionSeam();
+        region != nullptr && mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)
+        region->SetupCity(*mpRegionalCitySlot, mpCity);
+
+    PostCityMessage(kVX9MsgCityPreInit, 1, 0, false);
+    mpCity->Init();
+    PostCityMessage(kVX9MsgCityPostInit1, 0, 0, true);
+    PostCityMessage(kVX9MsgCityInited, 1, 0, true);
+    PostCityMessage(kVX9MsgCityPostInit2, 0, 0, true);
+    PostCityMessage(kVX9MsgCityReady, 0, 0, true);
+    PumpMessages();
+    ForceResourceCollection();
+    return true;
+}
+
+bool cVX9App::DoLoadCityUI(cJNString& path) {
+    // No load dialog exists: the load request reads the one fixed file, in the player's Regions
+    // folder rather than wherever the process happens to run.
+    cJNString folder;
+    GetRegionsDirectory(folder);
+    path = folder;
+    path += "SavedCity.vx9";
+    return true;
+}
+
+bool cVX9App::RequestLoadCity() {
+    if (mpCity != nullptr) {
+        RequestCloseCity(true);
+        if (mpCity != nullptr)
+            return false;
+    }
+    cJNString path;
+    bool loaded = false;
+    if (DoLoadCityUI(path))
+        loaded = LoadCity(path, nullptr);
+    if (!loaded)
+        nVX9UI::GenericNotificationDialog(Text(kVX9TextLoadFailedTitle), Text(kVX9TextLoadFailed));
+    return loaded;
+}
+
+bool cVX9App::RequestCloseCity(bool confirm) {
+    cVX9AutoGamePause pause(false, true, true, true);
+    if (mpCity == nullptr)
+        return false;
+    if (confirm) {
+        bool save = false;
+        if (VX9GetPopupModalDialogsEnabled())
+            save = nVX9UI::GenericConfirmationDialog(Text(kVX9TextSaveTitle), Text(kVX9TextCloseQuestion));
+        else
+            // Nobody can be asked: the city is saved (unless it cannot be) before it closes.
+            save = !mpCity->IsSaveDisabled();
+        if (save && !RequestSaveCity(true, AltKeyHeld()))
+            return false;
+    }
+    return CloseCity();
+}
+
+bool cVX9App::RequestSaveCity(bool notify, bool saveFlag) {
+    cVX9AutoGamePause pause(false, true, true, true);
+    if (mpCity == nullptr)
+        return false;
+    if (mpCity->IsSaveDisabled()) {
+        nVX9UI::GenericNotificationDialog(Text(kVX9TextSaveDisabledTitle), Text(kVX9TextSaveDisabled));
+        return false;
+    }
+    // A city never saved has no path yet; SaveCity names its file from the city's name.
+    cJNString path;
+    mpCity->GetCitySaveFilePath(path);
+    const bool saved = SaveCity(path, saveFlag);
+
+    mpCity->GetCitySaveFilePath(path);
+    cJNString fileName;
+    cJNFile::GetPathName(path, fileName, true);
+    if (saved && !notify)
+        return true;
+    cJNString text = Text(saved ? kVX9TextSaved : kVX9TextSaveFailed);
+    text += " (";
+    text += fileName;
+    text += ")";
+    nVX9UI::GenericNotificationDialog(Text(kVX9TextSaveTitle), text);
+    return saved;
+}
+
+namespace {
+
+// Posts the deferred quit to the application itself; Quit runs when it is delivered.
+bool PostQuitRequest(cVX9App& app) {
+    cIKWMessageServer2* server = QP::spMS2;
+    if (server == nullptr)
+        return app.Quit();
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
+    message->SetType(kMsgVX9QuitRequest);
+    return server->GeneralMessagePostToTarget(message, static_cast<cIKWMessageTarget2*>(&app));
+}
+
+} // namespace
+
+bool cVX9App::RequestQuit(bool confirm, bool save) {
+    cVX9AutoGamePause pause(false, true, true, true);
+    if (mpCity != nullptr && mpCity->IsSaveDisabled()) {
+        const uint32 answer = confirm ? nVX9UI::DoScriptedModalDialog(kVX9DialogSaveDisabled, kVX9DialogSaveDisabledWindow)
+                                      : kVX9AnswerLeaveWithoutSaving;
+        if (answer != kVX9AnswerLeaveWithoutSaving)
+            return false;
+        return PostQuitRequest(*this);
+    }
+    const uint32 answer = confirm ? nVX9UI::DoScriptedModalDialog(kVX9DialogSaveBeforeQuit, kVX9DialogWindow)
+                                  : (save ? kVX9AnswerSave : kVX9AnswerDontSave);
+    if (answer == kVX9AnswerSave) {
+        PumpMessages();
+        // A save that fails stops the quit: the player has been told and may quit without saving.
+        if (mpCity != nullptr && !RequestSaveCity(false, AltKeyHeld()))
+            return false;
+    } else if (answer != kVX9AnswerDontSave) {
+        return false;
+    }
+    return PostQuitRequest(*this);
+}
+
+bool cVX9App::RequestQuitFromRegion(bool confirm) {
+    if (confirm) {
+        cVX9AutoGamePause pause(false, true, true, true);
+        if (nVX9UI::DoScriptedModalDialog(kVX9DialogQuitFromRegion, kVX9DialogWindow) == kVX9AnswerCancelQuit)
+            return false;
+    }
+    // The quit closes an open city; it is saved first (the question asked only about quitting).
+    if (mpCity != nullptr && !mpCity->IsSaveDisabled()) {
+        PumpMessages();
+        if (!RequestSaveCity(false, AltKeyHeld()))
+            return false;
+    }
+    return PostQuitRequest(*this);
+}
+
+bool cVX9App::RequestGoToRegionView(bool confirm) {
+    if (confirm) {
+        cVX9AutoGamePause pause(false, true, true, true);
+        if (mpCity != nullptr && mpCity->IsSaveDisabled()) {
+            if (nVX9UI::DoScriptedModalDialog(kVX9DialogSaveDisabled, kVX9DialogSaveDisabledWindow) !=
+                kVX9AnswerLeaveWithoutSaving)
+                return false;
+        } else {
+            const uint32 answer = nVX9UI::DoScriptedModalDialog(kVX9DialogSaveBeforeRegion, kVX9DialogWindow);
+            if (answer == kVX9AnswerSave) {
+                PumpMessages();
+                if (mpCity != nullptr && !RequestSaveCity(false, AltKeyHeld()))
+                    return false;
+            } else if (answer != kVX9AnswerDontSave) {
+                return false;
+            }
+        }
+    }
+    nVX9UI::DrawScreen();
+    nVX9UI::DrawScreen();
+    CloseCity();
+    if (mpCity == nullptr) {
+        nVX9UI::DestroyCurrentScreen();
+        nVX9UI::CreateRegionScreen();
+    }
+    return true;
+}
+
+bool cVX9App::Quit() {
+    if (mQuitFlag)
+        return false;
+    mQuitFlag = true;
+    nVX9UI::DrawScreen();
+    nVX9UI::DrawScreen();
+    CloseCity();
+    nVX9UI::DestroyCurrentScreen();
+    // The closed city's last messages reach their listeners before the services go.
+    PumpMessages();
+    cIKWFrameWork* fw = JNGetFramework();
+    return fw != nullptr && fw->Quit(0);
+}
+
+bool cVX9App::PartialCloseCity() {
+    bool closed = false;
+    if (mpCity != nullptr) {
+        // The pause lasts for the close only: a pause left behind would hold the next city.
+        cVX9AutoGamePause pause(false, true, true, true);
+        PumpMessages();
+        PostCityMessage(kVX9MsgCityShuttingDown, 0, 0, false);
+        mpCity->Shutdown();
+        // The posted message holds its own reference to the city until it is delivered.
+        PostCityMessage(kVX9MsgCityShutDown, 0, 0, true);
+        cIVX9City* city = mpCity;
+        mpCity = nullptr;
+        city->Release();
+        UnregisterCityDBSegment();
+        closed = true;
+    }
+    ForceResourceCollection();
+    return closed;
+}
+
+bool cVX9App::CloseCity() {
+    if (!PartialCloseCity()) {
+        ForceResourceCollection();
+        return false;
+    }
+    cIVX9RegionSeam* region = VX9GetRegionSeam();
+    tVX9RegionalCitySlot* slot = mpRegionalCitySlot;
+    if (region != nullptr && slot != nullptr && *slot) {
+        cJNString savePath;
+        (*slot)->GetCitySaveFilePath(savePath);
+        if (savePath.Strlen() == 0) {
+            // A city never saved leaves no file to reload: its tile goes.
+            region->RemoveCity(slot);
+        } else {
+            // A save rewrote the records of this city and of its neighbours; the region reads them
+            // again from their files.
+            int32 x0 = 0, y0 = 0, w0 = 0, h0 = 0;
+            region->GetCityRectangle(*slot, x0, y0, w0, h0);
+            tVX9RegionalCityList cities;
+            region->GetAllCities(cities);
+            const cIVX9RegionalCity* closed = slot->get();
+            for (const auto& city : cities) {
+                int32 x = 0, y = 0, w = 0, h = 0;
+                if (!city || !region->GetCityRectangle(city, x, y, w, h) || !Touches(x, y, w, h, x0, y0, w0, h0))
+                    continue;
+                tVX9RegionalCitySlot* target = city.get() == closed ? slot : region->GetCity(x, y);
+                if (target != nullptr)
+                    region->ReloadCity(target);
+            }
+        }
+    }
+    // The slot belongs to the region screen; the next city brings its own.
+    mpRegionalCitySlot = nullptr;
+    ForceResourceCollection();
+    return true;
+}
+
+bool cVX9App::DoMessage(cIKWWin* window, cKWMessage& message) {
+    if (window == nullptr || nVX9UI::GetWindowID(window) != kVX9NewCityDialogWindow || message.type != 3 ||
+        message.data1 != kVX9ControlNotification)
+        return false;
+    if (message.data2 == kVX9NewCityImportTerrain) {
+        cJNString path;
+        if (DoImportTerrainFileRequestor(path)) {
+            VX9LimitStringLength(path, kVX9TerrainFilePathSize - 1);
+            const uint32 length = path.Strlen() < kVX9TerrainFilePathSize ? path.Strlen() : kVX9TerrainFilePathSize - 1;
+            char* field = mpNewCitySpecification->terrainFilePath;
+            for (uint32 i = 0; i < length; ++i)
+                field[i] = path.Data()[i];
+            field[length] = '\0';
+        }
+    } else if (message.data2 == kVX9NewCityClose) {
+        nVX9UI::PostWindowMessage(15, window, kVX9NewCityClose);
+    }
+    return true;
+}

@@ -1,0 +1,24 @@
+// Which file a city is saved to. A city is saved as "City - <name>.vx9" (the name made fit for a
+// file name) in its folder: the folder of the file it was last saved to or loaded from; for a city
+// never saved, the folder of its region's tile, else the active region's folder, else the player's
+// Regions folder. A city keeps its file while its name still leads to it, even when the file is one
+// of the numbered names (" (2)") given to a second city of the same name; only a changed name moves
+// the city to a new file.
+#pragma once
+
+#include "util/base/types.h"
+
+class cJNString;
+class cIVX9RegionalCity;
+
+// The folder (ending in '/') a city is saved in; empty when none can be named.
+void VX9CitySaveFolder(const cJNString& previousPath, const cIVX9RegionalCity* regionalCity,
+                       const cJNString& regionsFolder, cJNString& folder);
+
+// The path a city of that name and serial number is saved to, given the file it was saved to last
+// (empty for a city never saved) and the folder from VX9CitySaveFolder.
+void VX9ChooseCitySavePath(const cJNString& folder, const cJNString& cityName, uint32 serialNumber,
+                           const cJNString& previousPath, cJNString& out);
+
+// The path without a copy number (" (2)") before its extension.
+void VX9StripCitySaveCopyNumber(const cJNString& path, cJNString& out);

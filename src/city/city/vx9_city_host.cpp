@@ -1,0 +1,35 @@
+#include "city/city/vx9_city_host.h"
+
+#include "framework/core/qp_pointers.h"
+#include "framework/messages/kw_message2.h"
+#include "util/system/jn_timer.h"
+
+namespace {
+
+cIVX9CityHost* gHost = nullptr;
+
+} // namespace
+
+void VX9SetCityHost(cIVX9CityHost* host) { gHost = host; }
+
+cIVX9CityHost* VX9GetCityHost() { return gHost; }
+
+bool VX9CityDebugFunctionalityEnabled() { return gHost && gHost->GetDebugFunctionalityEnabled(); }
+
+cIKWPersistDBSegment* VX9CityObliteratedSegment() { return gHost ? gHost->GetObliteratedCitySegment() : nullptr; }
+
+bool VX9CityRunMessageServer2Pump(uint32 minRounds, uint32 maxRounds, uint32 maxMilliseconds) {
+    if (gHost)
+        return gHost->RunMessageServer2Pump(minRounds, maxRounds, maxMilliseconds);
+    cIKWMessageServer2* server = QP::spMS2;
+    if (!server)
+        return false;
+    cJNTimer timer(cJNTimer::kMilliseconds);
+    timer.Start();
+    for (uint32 round = 0; round < maxRounds && server->GetMessageQueueSize() != 0; ++round) {
+        server->OnTick(0);
+        if (round >= minRounds && timer.GetElapsedTime() > maxMilliseconds)
+            break;
+    }
+    return true;
+}

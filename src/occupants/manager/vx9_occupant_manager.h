@@ -1,0 +1,188 @@
+// cVX9OccupantManager: the city component that files every occupant in a 192 x 192 grid of world
+// cells and answers what stands at a place (see the interface for the coordinate systems). The city
+// sizes, starts and stops it through its city-component faces.
+//
+// Each cell keeps the entries of the occupants whose manager box covers it, newest first; an entry
+// is the occupant pointer with bit 0 set when the occupant is filed in that one cell only, so that
+// queries over several cells look only the others up in their duplicate set. The manager holds one
+// reference per occupant however many cells it covers; the occupant carries its flag 0x1 (filed)
+// and its manager box.
+//
+// Membership refuses an occupant that the grid cannot hold (a box outside positions -4096..8192, not
+// finite or inverted), and a refused move leaves the occupant filed where it was. Messages, the
+// Shutdown of removed occupants and the release of their references come after the lock is given
+// back; IterateOccupantsByBBox calls back without the lock, on a copy of each cell.
+//
+// Stored form, version 1: u16 version, city size x and z (f32), occupant-manager and standard city
+// cell counts (four s32), u32 row count (192, or 0 before Init), per row u32 cell count (192), per
+// cell u32 occupant count n and n object references in list order. A multi-cell occupant is
+// referenced in each of its cells. Read checks every count and that each occupant lies in exactly
+// the cells of its manager box; anything else refuses the record and leaves the manager empty.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "city/city/vx9_city_component.h"
+#include "framework/messages/kw_message2.h"
+#include "occupants/manager/occupant_hash_set.h"
+#include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "util/io/kw_stream.h"
+
+class cVX9OccupantManager final : public cIVX9OccupantManager,
+                                  public cIKWSerializable,
+                                  public cIKWMessageTarget2,
+                                  public cIVX9CityComponent {
+public:
+    static constexpr uint16 kVersion = 1;
+
+    cVX9OccupantManager();
+    ~cVX9OccupantManager();
+    cVX9OccupantManager(const cVX9OccupantManager&) = delete;
+    cVX9OccupantManager& operator=(const cVX9OccupantManager&) = delete;
+
+    bool QueryInterface(uint32 iid, void** out) override;
+    uint32 AddRef() override;
+    uint32 Release() override;
+
+    bool Init() override;
+    bool Shutdown() override;
+    bool IsInitialized() const { return mInitialised; }
+    bool SetCitySize(float sizeX, float sizeZ) override;
+
+    void GetOccupantManagerCellSizes(float& x, float& z) const override;
+    void GetWorldCellCount(int32& x, int32& z) const override;
+    void GetOccupantManagerCellCount(int32& x, int32& z) const override;
+    void GetOccupantManagerCellBounds(int32& minX, int32& minZ, int32& maxX, int32& maxZ) const override;
+    void GetStandardCityCellCount(int32& x, int32& z) const;
+
+    void WorldCellToOccupantManagerCell(int32 x, int32 z, int32& outX, int32& outZ) const override;
+    void OccupantManagerCellToWorldCell(int32 x, int32 z, int32& outX, int32& outZ) const override;
+    void WorldCellToStandardCityCell(int32 x, int32 z, int32& outX, int32& outZ) const override;
+    void StandardCityCellToWorldCell(int32 x, int32 z, int32& outX, int32& outZ) const override;
+    void WorldCellToPosition(int32 x, int32 z, float& outX, float& outZ) const override;
+    void OccupantManagerCellToPosition(int32 x, int32 z, float& outX, float& outZ) const override;
+    void StandardCityCellToPosition(int32 x, int32 z, float& outX, float& outZ) const override;
+    void PositionToWorldCell(float x, float z, int32& outX, int32& outZ) const override;
+    void PositionToOccupantManagerCell(float x, float z, int32& outX, int32& outZ) const override;
+    void PositionToStandardCityCell(float x, float z, int32& outX, int32& outZ) const override;
+
+    bool InsertOccupant(cIVX9Occupant* occupant, uint32 extra) override;
+    bool RemoveOccupant(cIVX9Occupant* occupant, bool shutDown, uint32 extra) override;
+    bool RemoveOccupants(uint32 type, bool shutDown, uint32 extra) override;
+    bool RemoveOccupants(cIVX9OccupantFilter* filter, bool shutDown, uint32 extra) override;
+    bool MoveOccupant(cIVX9Occupant* occupant, bool notify) override;
+    bool IsCellEmpty(int32 x, int32 z) const override;
+    int32 GetBoundingCells(int32 x, int32 z, int32 cells[][2], int32& count) const override;
+    bool FindOccupant(cIVX9Occupant* occupant, bool searchAll, int32* x, int32* z, bool unused) override;
+
+    bool GetFirstOccupantByPosition(cIVX9Occupant*& out, float x, float z, uint32 type) override;
+    bool GetFirstOccupantByPosition(cIVX9Occupant*& out, float x, float z,
+                                    cIVX9OccupantFilter* filter) override;
+    bool GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z, uint32 type) override;
+    bool GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z, cIVX9OccupantFilter* filter) override;
+    bool GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out, int32 x, int32 z, uint32 type) override;
+    bool GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out, int32 x, int32 z,
+                                            cIVX9OccupantFilter* filter) override;
+    bool GetFirstOccupantByStandardCityCells(cIVX9Occupant*& out, const int32* min2, const int32* max2,
+                                             uint32 type) override;
+    bool GetFirstOccupantByStandardCityCells(cIVX9Occupant*& out, const int32* min2, const int32* max2,
+                                             cIVX9OccupantFilter* filter) override;
+    bool GetOccupantsByBBox(tVX9OccupantList& out, const float* min3, const float* max3, uint32 type,
+                            uint32 maxCount) override;
+    bool GetOccupantsByBBox(tVX9OccupantList& out, const float* min3, const float* max3,
+                            cIVX9OccupantFilter* filter, uint32 maxCount) override;
+    bool GetOccupantsByOccupantManagerCells(tVX9OccupantList& out, const int32* min2, const int32* max2,
+                                            uint32 type, uint32 maxCount) override;
+    bool GetOccupantsByOccupantManagerCells(tVX9OccupantList& out, const int32* min2, const int32* max2,
+                                            cIVX9OccupantFilter* filter, uint32 maxCount) override;
+    bool GetOccupantsByStandardCityCells(tVX9OccupantList& out, const int32* min2, const int32* max2,
+                                         uint32 type, uint32 maxCount) override;
+    bool GetOccupantsByStandardCityCells(tVX9OccupantList& out, const int32* min2, const int32* max2,
+                                         cIVX9OccupantFilter* filter, uint32 maxCount) override;
+    bool IterateOccupantsByBBox(tVX9OccupantIterator callback, void* context, const float* min3,
+                                const float* max3, uint32 type) override;
+    bool IterateOccupantsByBBox(tVX9OccupantIterator callback, void* context, const float* min3,
+                                const float* max3, cIVX9OccupantFilter* filter) override;
+    bool IterateOccupants(tVX9OccupantIterator callback, void* context, const int32* min3, const int32* max3,
+                          uint32 type) override;
+    bool IterateOccupants(tVX9OccupantIterator callback, void* context, const int32* min3, const int32* max3,
+                          cIVX9OccupantFilter* filter) override;
+    bool IterateOccupantsByStandardCityCell(tVX9OccupantIterator callback, void* context, const int32* min2,
+                                            const int32* max2, cIVX9OccupantFilter* filter) override;
+    bool IterateOccupantsByStandardCityCell(tVX9OccupantIterator callback, void* context, const int32* min2,
+                                            const int32* max2, uint32 type) override;
+    bool ReleaseOccupantList(tVX9OccupantList& list) override;
+
+    bool Write(cIKWOStream& stream) const override;
+    bool Read(cIKWIStream& stream) override;
+    uint32 GetKWCLSID() const override;
+    bool DoMessage(cIKWMessage2* message) override;
+
+    // The number of occupants filed (each counted once) and of cells with entries.
+    uint32 GetOccupantCount() const;
+
+private:
+    // The face through which the city hands over its size (its SetCitySize answers nothing).
+    class SizedFace final : public cIVX9CitySizedComponent {
+    public:
+        explicit SizedFace(cVX9OccupantManager& manager) : mManager(manager) {}
+        bool QueryInterface(uint32 iid, void** out) override { return mManager.QueryInterface(iid, out); }
+        uint32 AddRef() override { return mManager.AddRef(); }
+        uint32 Release() override { return mManager.Release(); }
+        void SetCitySize(float sizeX, float sizeZ) override { mManager.SetCitySize(sizeX, sizeZ); }
+
+    private:
+        cVX9OccupantManager& mManager;
+    };
+
+    // One cell's entries, oldest first (the list's front is the vector's back).
+    using Cell = std::vector<uintptr_t>;
+
+    static uintptr_t Entry(cIVX9Occupant* occupant, bool single) {
+        return reinterpret_cast<uintptr_t>(occupant) | (single ? 1u : 0u);
+    }
+    static cIVX9Occupant* Decode(uintptr_t entry) {
+        return reinterpret_cast<cIVX9Occupant*>(entry & ~uintptr_t(1));
+    }
+    static bool IsSingle(uintptr_t entry) { return (entry & 1u) != 0; }
+
+    Cell& CellAt(int32 x, int32 z) {
+        return mGrid[static_cast<size_t>(x) * kVX9OccupantManagerWorldCells + z];
+    }
+    const Cell& CellAt(int32 x, int32 z) const {
+        return mGrid[static_cast<size_t>(x) * kVX9OccupantManagerWorldCells + z];
+    }
+    void MakeGrid();
+    // Takes the occupant's entry out of each cell of the box.
+    void Unfile(cIVX9Occupant* occupant, const uint8 box[4]);
+    // Every filed occupant once, in cell order.
+    void CollectAll(std::vector<cIVX9Occupant*>& out) const;
+    bool RemoveMatching(cIVX9OccupantFilter* filter, bool shutDown, uint32 extra);
+
+    // The corners of a box query (null corners defaulted) and its rectangle of cells, clipped.
+    void BoxCells(const float* min3, const float* max3, float lo[3], float hi[3], int32 cells[4]) const;
+    void StandardCityCellBox(const int32* min2, const int32* max2, float lo[3], float hi[3]) const;
+    bool ListQuery(tVX9OccupantList& out, const int32 cells[4], const float* lo, const float* hi,
+                   cIVX9OccupantFilter* filter, uint32 maxCount);
+    bool Iterate(tVX9OccupantIterator callback, void* context, const int32 cells[4], const float* lo,
+                 const float* hi, cIVX9OccupantFilter* filter, bool holdLock);
+
+    mutable std::recursive_mutex mLock;
+    bool mInitialised = false;
+    uint32 mRefCount = 0;
+    float mCitySizeX = 0.0f;
+    float mCitySizeZ = 0.0f;
+    int32 mCellCountX = 0;
+    int32 mCellCountZ = 0;
+    int32 mStandardCellCountX = 0;
+    int32 mStandardCellCountZ = 0;
+    std::vector<Cell> mGrid; // 192 x 192 cells, x-major, once made
+    cVX9OccupantHashSet mSeen;
+    bool mSeenInUse = false;
+    SizedFace mSizedFace{*this};
+};
+
+cIKWUnknown* KWCOM_CreatecVX9OccupantManager();
+uint32 KWCOM_cVX9OccupantManagerCLSID();

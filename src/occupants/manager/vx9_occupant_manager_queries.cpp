@@ -1,0 +1,418 @@
+// The occupant manager's queries: first occupant at a place, lists over boxes and cell rectangles,
+// and iterations with a callback.
+//
+// The by-type forms test the type with a filter of the call's own, and a list query nested in
+// another (a filter or a callback asking the manager again) gets a duplicate set of its own, so
+// queries never disturb one another's state.
+#include <algorithm>
+#include <mutex>
+
+#include "occupants/filters/occupant_type_filters.h"
+#include "occupants/manager/occupant_manager_cells.h"
+#include "occupants/manager/vx9_occupant_manager.h"
+#include "occupants/vx9_occupant_interface.h"
+
+using namespace vx9cells;
+
+namespace {
+
+constexpr float kFloatMax = 3.4028235e38f;
+constexpr int32 kOrigin = kVX9OccupantManagerOriginCell;
+
+// Strict on every axis: touching boxes do not overlap.
+bool Overlaps(cIVX9Occupant* occupant, const float lo[3], const float hi[3], bool height) {
+    float min[3], max[3];
+    occupant->GetBoundingBox(min, max);
+    return min[0] < hi[0] && max[0] > lo[0] && min[2] < hi[2] && max[2] > lo[2] &&
+           (!height || (min[1] < hi[1] && max[1] > lo[1]));
+}
+
+bool Included(cIVX9OccupantFilter* filter, cIVX9Occupant* occupant) {
+    return !filter || filter->IsOccupantIncluded(occupant);
+}
+
+// A standard city cell clamped into the city's cells.
+int32 ClipToCity(int32 cell, int32 count) {
+    return std::max(0, std::min(cell, count - 1));
+}
+
+// The filter of a by-type call: exactly the type.
+struct TypeFilter {
+    explicit TypeFilter(uint32 type) { filter.mType = type; }
+    cVX9OccupantTypeFilter filter;
+};
+
+} // namespace
+
+// ---- helpers ----
+
+void cVX9OccupantManager::BoxCells(const float* min3, const float* max3, float lo[3], float hi[3],
+                                   int32 cells[4]) const {
+    const float defaultLo[3] = {0.0f, -kFloatMax, 0.0f};
+    const float defaultHi[3] = {mCitySizeX, kFloatMax, mCitySizeZ};
+    std::copy(min3 ? min3 : defaultLo, (min3 ? min3 : defaultLo) + 3, lo);
+    std::copy(max3 ? max3 : defaultHi, (max3 ? max3 : defaultHi) + 3, hi);
+    cells[0] = Clip(vx9cells::PositionToWorldCell(lo[0]));
+    cells[1] = Clip(vx9cells::PositionToWorldCell(lo[2]));
+    cells[2] = Clip(vx9cells::PositionToWorldCell(hi[0]));
+    cells[3] = Clip(vx9cells::PositionToWorldCell(hi[2]));
+}
+
+// The box of a rectangle of standard city cells: null corners give the city's first cell and one
+// past its last; the sides are pulled in by 0.1 and the height is unbounded.
+void cVX9OccupantManager::StandardCityCellBox(const int32* min2, const int32* max2, float lo[3],
+                                              float hi[3]) const {
+    const int32 x0 = min2 ? ClipToCity(min2[0], mStandardCellCountX) : 0;
+    const int32 z0 = min2 ? ClipToCity(min2[1], mStandardCellCountZ) : 0;
+    const int32 x1 = max2 ? ClipToCity(max2[0], mStandardCellCountX) : mStandardCellCountX;
+    const int32 z1 = max2 ? ClipToCity(max2[1], mStandardCellCountZ) : mStandardCellCountZ;
+    lo[0] = static_cast<float>(x0) * 16.0f + 0.1f;
+    lo[1] = -kFloatMax;
+    lo[2] = static_cast<float>(z0) * 16.0f + 0.1f;
+    hi[0] = static_cast<float>(x1 + 1) * 16.0f - 0.1f;
+    hi[1] = kFloatMax;
+    hi[2] = static_cast<float>(z1 + 1) * 16.0f - 0.1f;
+}
+
+bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4], const float* lo,
+                                    const float* hi, cIVX9OccupantFilter* filter, uint32 maxCount) {
+    uint32 appended = 0;
+    // True when the list is full.
+    const auto consider = [&](cIVX9Occupant* occupant) {
+        if ((lo && !Overlaps(occupant, lo, hi, true)) || !Included(filter, occupant))
+            return false;
+        occupant->AddRef();
+        out.push_back(occupant);
+        return ++appended >= maxCount;
+    };
+    if (cells[0] > cells[2] || cells[1] > cells[3])
+        return true;
+    if (cells[0] == cells[2] && cells[1] == cells[3]) {
+        const Cell& cell = CellAt(cells[0], cells[1]);
+        for (size_t i = cell.size(); i-- > 0;)
+            if (consider(Decode(cell[i])))
+                break;
+        return true;
+    }
+    cVX9OccupantHashSet own;
+    const bool nested = mSeenInUse;
+    cVX9OccupantHashSet& seen = nested ? own : mSeen;
+    mSeenInUse = true;
+    bool full = false;
+    for (int32 x = cells[0]; x <= cells[2] && !full; ++x)
+        for (int32 z = cells[1]; z <= cells[3] && !full; ++z) {
+            const Cell& cell = CellAt(x, z);
+            for (size_t i = cell.size(); i-- > 0 && !full;) {
+                const uintptr_t entry = cell[i];
+                if (!IsSingle(entry) && !seen.insert(Decode(entry)))
+                    continue;
+                full = consider(Decode(entry));
+            }
+        }
+    seen.clear();
+    mSeenInUse = nested;
+    return true;
+}
+
+bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, const int32 cells[4],
+                                  const float* lo, const float* hi, cIVX9OccupantFilter* filter,
+                                  bool holdLock) {
+    std::unique_lock<std::recursive_mutex> whole(mLock, std::defer_lock);
+    if (holdLock)
+        whole.lock();
+    const bool single = cells[0] == cells[2] && cells[1] == cells[3];
+    // Occupants of several cells met so far. Each is held until the end, so that one a callback
+    // removes cannot be freed and its address taken by a new occupant that would then be skipped.
+    cVX9OccupantHashSet seen;
+    std::vector<cIVX9Occupant*> seenHeld;
+    std::vector<cIVX9Occupant*> batch;
+    bool stop = false;
+    for (int32 x = cells[0]; x <= cells[2] && !stop; ++x)
+        for (int32 z = cells[1]; z <= cells[3] && !stop; ++z) {
+            batch.clear();
+            {
+                std::lock_guard<std::recursive_mutex> lock(mLock);
+                if (mGrid.empty())
+                    break;
+                const Cell& cell = CellAt(x, z);
+                for (size_t i = cell.size(); i-- > 0;) {
+                    const uintptr_t entry = cell[i];
+                    cIVX9Occupant* occupant = Decode(entry);
+                    if (!single && !IsSingle(entry)) {
+                        if (!seen.insert(occupant))
+                            continue;
+                        occupant->AddRef();
+                        seenHeld.push_back(occupant);
+                    }
+                    if ((lo && !Overlaps(occupant, lo, hi, true)) || !Included(filter, occupant))
+                        continue;
+                    occupant->AddRef();
+                    batch.push_back(occupant);
+                }
+            }
+            // The callbacks see a copy of the cell: they may file, move or remove anything.
+            for (cIVX9Occupant* occupant : batch) {
+                if (!stop)
+                    stop = !callback(occupant, context);
+                occupant->Release();
+            }
+        }
+    for (cIVX9Occupant* occupant : seenHeld)
+        occupant->Release();
+    return true;
+}
+
+// ---- first occupant ----
+
+bool cVX9OccupantManager::GetFirstOccupantByPosition(cIVX9Occupant*& out, float x, float z, uint32 type) {
+    if (!mInitialised)
+        return false;
+    TypeFilter t(type);
+    return GetFirstOccupantByPosition(out, x, z, &t.filter);
+}
+
+bool cVX9OccupantManager::GetFirstOccupantByPosition(cIVX9Occupant*& out, float x, float z,
+                                                     cIVX9OccupantFilter* filter) {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    const int32 cx = vx9cells::PositionToWorldCell(x), cz = vx9cells::PositionToWorldCell(z);
+    if (!mInitialised || !InGrid(cx, cz))
+        return false;
+    const Cell& cell = CellAt(cx, cz);
+    for (size_t i = cell.size(); i-- > 0;) {
+        cIVX9Occupant* occupant = Decode(cell[i]);
+        if (!Included(filter, occupant))
+            continue;
+        float min[3], max[3];
+        occupant->GetBoundingBox(min, max);
+        if (min[0] <= x && x < max[0] && min[2] <= z && z < max[2]) {
+            occupant->AddRef();
+            out = occupant;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool cVX9OccupantManager::GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z, uint32 type) {
+    if (!mInitialised)
+        return false;
+    TypeFilter t(type);
+    return GetFirstOccupant(out, x, z, &t.filter);
+}
+
+bool cVX9OccupantManager::GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z,
+                                           cIVX9OccupantFilter* filter) {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (!mInitialised || !InGrid(x, z))
+        return false;
+    const Cell& cell = CellAt(x, z);
+    for (size_t i = cell.size(); i-- > 0;) {
+        cIVX9Occupant* occupant = Decode(cell[i]);
+        if (Included(filter, occupant)) {
+            occupant->AddRef();
+            out = occupant;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out, int32 x, int32 z,
+                                                             uint32 type) {
+    if (!mInitialised)
+        return false;
+    TypeFilter t(type);
+    return GetFirstOccupantByStandardCityCell(out, x, z, &t.filter);
+}
+
+bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out, int32 x, int32 z,
+                                                             cIVX9OccupantFilter* filter) {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (!mInitialised)
+        return false;
+    const float lo[3] = {static_cast<float>(x) * 16.0f + 0.1f, 0.0f, static_cast<float>(z) * 16.0f + 0.1f};
+    const float hi[3] = {static_cast<float>(x) * 16.0f + 16.0f - 0.1f, 0.0f,
+                         static_cast<float>(z) * 16.0f + 16.0f - 0.1f};
+    // A standard city cell lies inside one world cell.
+    const int32 cx = vx9cells::PositionToWorldCell(lo[0]), cz = vx9cells::PositionToWorldCell(lo[2]);
+    if (!InGrid(cx, cz))
+        return false;
+    const Cell& cell = CellAt(cx, cz);
+    for (size_t i = cell.size(); i-- > 0;) {
+        cIVX9Occupant* occupant = Decode(cell[i]);
+        if (Included(filter, occupant) && Overlaps(occupant, lo, hi, false)) {
+            occupant->AddRef();
+            out = occupant;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& out, const int32* min2,
+                                                              const int32* max2, uint32 type) {
+    if (!mInitialised)
+        return false;
+    TypeFilter t(type);
+    return GetFirstOccupantByStandardCityCells(out, min2, max2, &t.filter);
+}
+
+bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& out, const int32* min2,
+                                                              const int32* max2,
+                                                              cIVX9OccupantFilter* filter) {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (!mInitialised)
+        return false;
+    float lo[3], hi[3];
+    StandardCityCellBox(min2, max2, lo, hi);
+    const int32 x0 = Clip(vx9cells::PositionToWorldCell(lo[0])),
+                z0 = Clip(vx9cells::PositionToWorldCell(lo[2]));
+    const int32 x1 = Clip(vx9cells::PositionToWorldCell(hi[0])),
+                z1 = Clip(vx9cells::PositionToWorldCell(hi[2]));
+    for (int32 cx = x0; cx <= x1; ++cx)
+        for (int32 cz = z0; cz <= z1; ++cz) {
+            const Cell& cell = CellAt(cx, cz);
+            for (size_t i = cell.size(); i-- > 0;) {
+                cIVX9Occupant* occupant = Decode(cell[i]);
+                if (Included(filter, occupant) && Overlaps(occupant, lo, hi, false)) {
+                    occupant->AddRef();
+                    out = occupant;
+                    return true;
+                }
+            }
+        }
+    return false;
+}
+
+// ---- lists ----
+
+bool cVX9OccupantManager::GetOccupantsByBBox(tVX9OccupantList& out, const float* min3, const float* max3,
+                                             uint32 type, uint32 maxCount) {
+    if (!mInitialised)
+        return false;
+    TypeFilter t(type);
+    return GetOccupantsByBBox(out, min3, max3, type ? &t.filter : nullptr, maxCount);
+}
+
+bool cVX9OccupantManager::GetOccupantsByBBox(tVX9OccupantList& out, const float* min3, const float* max3,
+                                             cIVX9OccupantFilter* filter, uint32 maxCount) {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (!mInitialised || maxCount == 0)
+        return false;
+    float lo[3], hi[3];
+    int32 cells[4];
+    BoxCells(min3, max3, lo, hi, cells);
+    return ListQuery(out, cells, lo, hi, filter, maxCount);
+}
+
+bool cVX9OccupantManager::GetOccupantsByOccupantManagerCells(tVX9OccupantList& out, const int32* min2,
+                                                             const int32* max2, uint32 type,
+                                                             uint32 maxCount) {
+    if (!mInitialised)
+        return false;
+    TypeFilter t(type);
+    return GetOccupantsByOccupantManagerCells(out, min2, max2, type ? &t.filter : nullptr, maxCount);
+}
+
+bool cVX9OccupantManager::GetOccupantsByOccupantManagerCells(tVX9OccupantList& out, const int32* min2,
+                                                             const int32* max2, cIVX9OccupantFilter* filter,
+                                                             uint32 maxCount) {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (!mInitialised || maxCount == 0)
+        return false;
+    const int32 cells[4] = {
+        min2 ? Clip(min2[0]) : kOrigin,
+        min2 ? Clip(min2[1]) : kOrigin,
+        max2 ? Clip(max2[0]) : Clip(kOrigin - 1 + mCellCountX),
+        max2 ? Clip(max2[1]) : Clip(kOrigin - 1 + mCellCountZ),
+    };
+    return ListQuery(out, cells, nullptr, nullptr, filter, maxCount);
+}
+
+bool cVX9OccupantManager::GetOccupantsByStandardCityCells(tVX9OccupantList& out, const int32* min2,
+                                                          const int32* max2, uint32 type, uint32 maxCount) {
+    if (!mInitialised)
+        return false;
+    TypeFilter t(type);
+    return GetOccupantsByStandardCityCells(out, min2, max2, type ? &t.filter : nullptr, maxCount);
+}
+
+bool cVX9OccupantManager::GetOccupantsByStandardCityCells(tVX9OccupantList& out, const int32* min2,
+                                                          const int32* max2, cIVX9OccupantFilter* filter,
+                                                          uint32 maxCount) {
+    if (!mInitialised)
+        return false;
+    float lo[3], hi[3];
+    StandardCityCellBox(min2, max2, lo, hi);
+    return GetOccupantsByBBox(out, lo, hi, filter, maxCount);
+}
+
+// ---- iterations ----
+
+bool cVX9OccupantManager::IterateOccupantsByBBox(tVX9OccupantIterator callback, void* context,
+                                                 const float* min3, const float* max3, uint32 type) {
+    if (!mInitialised)
+        return false;
+    TypeFilter t(type);
+    return IterateOccupantsByBBox(callback, context, min3, max3, type ? &t.filter : nullptr);
+}
+
+bool cVX9OccupantManager::IterateOccupantsByBBox(tVX9OccupantIterator callback, void* context,
+                                                 const float* min3, const float* max3,
+                                                 cIVX9OccupantFilter* filter) {
+    if (!mInitialised || !callback || !min3 || !max3)
+        return false;
+    float lo[3], hi[3];
+    int32 cells[4];
+    BoxCells(min3, max3, lo, hi, cells);
+    return Iterate(callback, context, cells, lo, hi, filter, false);
+}
+
+bool cVX9OccupantManager::IterateOccupants(tVX9OccupantIterator callback, void* context, const int32* min3,
+                                           const int32* max3, uint32 type) {
+    if (!mInitialised)
+        return false;
+    TypeFilter t(type);
+    return IterateOccupants(callback, context, min3, max3, type ? &t.filter : nullptr);
+}
+
+bool cVX9OccupantManager::IterateOccupants(tVX9OccupantIterator callback, void* context, const int32* min3,
+                                           const int32* max3, cIVX9OccupantFilter* filter) {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (!mInitialised || !callback)
+        return false;
+    const int32 cells[4] = {
+        min3 ? Clip(min3[0]) : kOrigin,
+        min3 ? Clip(min3[2]) : kOrigin,
+        max3 ? Clip(max3[0]) : Clip(kOrigin - 1 + mCellCountX),
+        max3 ? Clip(max3[2]) : Clip(kOrigin - 1 + mCellCountZ),
+    };
+    return Iterate(callback, context, cells, nullptr, nullptr, filter, true);
+}
+
+bool cVX9OccupantManager::IterateOccupantsByStandardCityCell(tVX9OccupantIterator callback, void* context,
+                                                             const int32* min2, const int32* max2,
+                                                             cIVX9OccupantFilter* filter) {
+    if (!mInitialised)
+        return false;
+    float lo[3], hi[3];
+    StandardCityCellBox(min2, max2, lo, hi);
+    return IterateOccupantsByBBox(callback, context, lo, hi, filter);
+}
+
+bool cVX9OccupantManager::IterateOccupantsByStandardCityCell(tVX9OccupantIterator callback, void* context,
+                                                             const int32* min2, const int32* max2,
+                                                             uint32 type) {
+    if (!mInitialised)
+        return false;
+    TypeFilter t(type);
+    return IterateOccupantsByStandardCityCell(callback, context, min2, max2, type ? &t.filter : nullptr);
+}
+
+bool cVX9OccupantManager::ReleaseOccupantList(tVX9OccupantList& list) {
+    for (cIVX9Occupant* occupant : list)
+        if (occupant)
+            occupant->Release();
+    list.clear();
+    return true;
+}

@@ -1,0 +1,29 @@
+#include "occupants/props/prop_occupant_classes.h"
+
+#include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
+#include "occupants/props/vx9_prop_occupant.h"
+#include "occupants/props/vx9_prop_occupant_automata_controller.h"
+#include "occupants/props/vx9_prop_occupant_burnt_building.h"
+#include "occupants/props/vx9_prop_occupant_terrain_decal.h"
+#include "occupants/props/vx9_prop_occupant_visual_effect.h"
+#include "occupants/props/vx9_prop_placement_properties.h"
+
+bool VX9RegisterPropOccupantClasses() {
+    const struct {
+        uint32 clsid;
+        cJNCOMDllDirector::tPlainFactory make;
+    } classes[] = {
+        {kVX9PropOccupantCLSID, &KWCOM_CreatecVX9PropOccupant},
+        {kVX9PropOccupantTerrainDecalCLSID, &KWCOM_CreatecVX9PropOccupantTerrainDecal},
+        {kVX9PropOccupantVisualEffectCLSID, &KWCOM_CreatecVX9PropOccupantVisualEffect},
+        {kVX9PropOccupantAutomataControllerCLSID, &KWCOM_CreatecVX9PropOccupantAutomataController},
+        {kVX9PropOccupantBurntBuildingCLSID, &KWCOM_CreatecVX9PropOccupantBurntBuilding},
+        {kVX9PropPlacementPropertiesFactoryCLSID, &KWCOM_CreatecVX9PropPlacementPropertiesFactory},
+    };
+    cJNCOMDllDirector* director = VX9GetCOMDirector();
+    bool all = true;
+    for (const auto& c : classes)
+        all &= director->ReplaceCls(c.clsid, c.make);
+    return all;
+}

@@ -1,0 +1,7 @@
+// Registration of the prop occupant classes (the plain prop and its four variants) and of the prop
+// placement properties factory with the game's director, so that saved props and props made by class
+// id come back as their own kind and placement records find their factory.
+#pragma once
+
+// Safe to call more than once; true when every class was taken over.
+bool VX9RegisterPropOccupantClasses();

@@ -1,0 +1,128 @@
+// The real application object run by the platform framework's frame loop under SDL's dummy
+// drivers, as the program runs it: a new city runs for thirty simulated days, is saved, closed,
+// loaded and compared; it runs on, and a quit with save writes the file and ends the game with exit
+// code 0. A fresh start then loads the city as it was at the quit.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/city_life/city_app_fixture.h"
+#include "app/platform/platform_framework.h"
+#include "platform/main_thread_timers.h"
+
+using namespace citylife;
+
+namespace {
+
+class CityLifeProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        AddStartingData(folder);
+    }
+    void TearDown() override {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+
+    // Runs the game through the framework's main routine; `frame` is called once per pass of the
+    // frame loop, after the fake clock moved on by 100 ms. Returns the exit code.
+    int32 RunGame(const std::function<void(cVX9App&)>& frame) {
+        auto* framework = new cVX9PlatformFramework();
+        auto* app = new cVX9App("Veldrane 4");
+        app->AddRef();
+        app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
+        cKWFramework::sSetFrameWork(framework);
+        cKWFramework::sSetApplication(app);
+        const platform::TimerId timer = platform::AddMainThreadTimer(0, 1, [&] {
+            clock.AdvanceMs(100);
+            frame(*app);
+        });
+        const int32 code = cKWFramework::Main(cJNCmdLine("-AllowMultipleInstances"), false);
+        platform::RemoveMainThreadTimer(timer);
+        cKWFramework::sSetApplication(nullptr);
+        cKWFramework::sSetFrameWork(nullptr);
+        delete framework;
+        delete app;
+        return code;
+    }
+
+    FakeMonotonicClock clock;
+    GameFolder folder;
+};
+
+TEST_F(CityLifeProgram, ANewCityRunsIsSavedClosedLoadedAndAQuitWithSaveWritesItAndExitsZero) {
+    enum { kStart, kRunning, kLoaded, kQuitting } stage = kStart;
+    uint32 firstDay = 0;
+    int frames = 0;
+    CityState saved;
+    CityState atQuit;
+    std::string path;
+    bool failed = false;
+
+    const int32 code = RunGame([&](cVX9App& app) {
+        if (++frames > 20000 || failed) {
+            failed = true;
+            app.Quit();
+            return;
+        }
+        cIVX9City* city = app.GetCity();
+        switch (stage) {
+        case kStart:
+            if (!app.NewCity() || (city = app.GetCity()) == nullptr) {
+                failed = true;
+                return;
+            }
+            city->SetCityName(cJNString("Riverton"));
+            city->GetSimulator()->SetSimSpeed(2);
+            firstDay = city->GetSimulator()->GetSimDateNumber();
+            stage = kRunning;
+            break;
+        case kRunning: {
+            if (city->GetSimulator()->GetSimDateNumber() < firstDay + 30)
+                break;
+            saved = StateOf(city);
+            EXPECT_TRUE(app.RequestSaveCity(false, false));
+            cJNString text;
+            city->GetCitySaveFilePath(text);
+            path = text.str();
+            EXPECT_TRUE(app.CloseCity());
+            EXPECT_EQ(app.GetCity(), nullptr);
+            EXPECT_TRUE(app.LoadCity(text, nullptr));
+            EXPECT_EQ(StateOf(app.GetCity()), saved);
+            stage = kLoaded;
+            break;
+        }
+        case kLoaded:
+            if (city == nullptr || city->GetSimulator()->GetSimDateNumber() < saved.date + 5)
+                break;
+            atQuit = StateOf(city);
+            EXPECT_TRUE(app.RequestQuit(false, true));
+            stage = kQuitting;
+            break;
+        case kQuitting:
+            break;
+        }
+    });
+
+    ASSERT_FALSE(failed) << "stage " << stage << " after " << frames << " frames";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(stage, kQuitting);
+    EXPECT_EQ(saved.date, firstDay + 30);
+    EXPECT_GE(atQuit.date, saved.date + 5) << "the loaded city ran on";
+    ASSERT_EQ(path, folder.UserDirectory() + "Regions/City - Riverton.vx9");
+    EXPECT_EQ(FilesIn(folder.UserDirectory() + "Regions"), std::vector<std::string>{"City - Riverton.vx9"});
+
+    // The next start of the game loads the city as it was quit.
+    CityState loaded;
+    const int32 second = RunGame([&](cVX9App& app) {
+        EXPECT_TRUE(app.LoadCity(cJNString(path.c_str()), nullptr));
+        loaded = StateOf(app.GetCity());
+        app.Quit();
+    });
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(loaded, atQuit);
+}
+
+} // namespace

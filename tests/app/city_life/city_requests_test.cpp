@@ -1,0 +1,376 @@
+// The city requests of the real application object: what they ask, what they save, and that
+// unsaved work is never dropped behind the player's back.
+#include <fstream>
+
+#include "app/city_file_replacement.h"
+#include "app/city_life/city_app_fixture.h"
+#include "app/city_life/city_life_fakes.h"
+#include "app/city_life/vx9_new_city_specification.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "framework/messages/kw_message_server2.h"
+#include "persist/savegame/vx9_regional_city_record.h"
+
+using namespace citylife;
+
+namespace {
+
+class CityRequests : public CityAppTest {
+protected:
+    void SetUp() override {
+        CityAppTest::SetUp();
+        RegisterTestRegionalCity();
+    }
+    // Delivers what was posted to the application (the deferred quit among it): a frame.
+    void Deliver() { Run(1); }
+
+};
+
+bool FailMove(eVX9CityFileStep step) {
+    return step != eVX9CityFileStep::kMoveNewFile;
+}
+
+struct FileHook {
+    explicit FileHook(VX9CityFileStepHook hook) { VX9SetCityFileStepHook(hook); }
+    ~FileHook() { VX9SetCityFileStepHook(nullptr); }
+};
+
+TEST_F(CityRequests, WithoutPopUpsACloseSavesTheCityFirstAndKeepsItOpenWhenThatFails) {
+    cIVX9City* city = MakeCity();
+    {
+        FileHook hook(&FailMove);
+        EXPECT_FALSE(app->RequestCloseCity(true));
+    }
+    EXPECT_EQ(app->GetCity(), city) << "the unsaved city stays open";
+    EXPECT_TRUE(FilesIn(regionsFolder).empty());
+
+    ASSERT_TRUE(app->RequestCloseCity(true));
+    EXPECT_EQ(app->GetCity(), nullptr);
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+    EXPECT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+}
+
+TEST_F(CityRequests, WithoutPopUpsANewCitySavesTheOpenOneFirst) {
+    cIVX9City* old = MakeCity();
+    RunDays(3);
+    const CityState before = StateOf(old);
+    ASSERT_TRUE(app->RequestNewCity(nullptr));
+    EXPECT_NE(app->GetCity(), nullptr);
+    EXPECT_LT(StateOf(app->GetCity()).date, before.date) << "a new city starts again";
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    EXPECT_EQ(StateOf(app->GetCity()), before);
+}
+
+TEST_F(CityRequests, TheCloseQuestionSavesOnYesAndClosesWithoutSavingOnNo) {
+    FakeWindows windows;
+    app->SetPopupDialogsEnabled(true);
+    MakeCity();
+    windows.yes = false;
+    ASSERT_TRUE(app->RequestCloseCity(true));
+    EXPECT_TRUE(FilesIn(regionsFolder).empty());
+    EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"question"});
+
+    windows.shown.clear();
+    MakeCity();
+    windows.yes = true;
+    ASSERT_TRUE(app->RequestCloseCity(true));
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+    EXPECT_EQ(windows.Dialogs(), (std::vector<std::string>{"question", "notice  (City - Lakeside.vx9)"}));
+}
+
+TEST_F(CityRequests, ASaveTellsOfFailureAlwaysAndOfSuccessOnlyWhenAsked) {
+    FakeWindows windows;
+    app->SetPopupDialogsEnabled(true);
+    MakeCity();
+    EXPECT_TRUE(app->RequestSaveCity(false, false));
+    EXPECT_TRUE(windows.Dialogs().empty());
+    {
+        FileHook hook(&FailMove);
+        EXPECT_FALSE(app->RequestSaveCity(false, false));
+    }
+    EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"notice  (City - Lakeside.vx9)"});
+
+    // A city whose saving is disabled is not saved; the player is told.
+    windows.shown.clear();
+    app->GetCity()->DisableSave();
+    EXPECT_FALSE(app->RequestSaveCity(true, false));
+    EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"notice "});
+}
+
+TEST_F(CityRequests, QuitWithSaveSavesAndQuitsWithCodeZeroOnce) {
+    MakeCity();
+    RunDays(2);
+    ASSERT_TRUE(app->RequestQuit(false, true));
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+    EXPECT_FALSE(fw->IsQuitRequested()) << "the quit is deferred";
+    Deliver();
+    EXPECT_TRUE(fw->IsQuitRequested());
+    EXPECT_EQ(fw->GetExitCode(), 0);
+    EXPECT_EQ(app->GetCity(), nullptr);
+    EXPECT_FALSE(app->Quit()) << "a second quit does nothing";
+}
+
+TEST_F(CityRequests, QuitWithoutSaveWritesNothing) {
+    MakeCity();
+    ASSERT_TRUE(app->RequestQuit(false, false));
+    Deliver();
+    EXPECT_TRUE(fw->IsQuitRequested());
+    EXPECT_TRUE(FilesIn(regionsFolder).empty());
+}
+
+TEST_F(CityRequests, AFailedSaveStopsTheQuit) {
+    MakeCity();
+    {
+        FileHook hook(&FailMove);
+        EXPECT_FALSE(app->RequestQuit(false, true));
+    }
+    Deliver();
+    EXPECT_FALSE(fw->IsQuitRequested());
+    EXPECT_NE(app->GetCity(), nullptr);
+}
+
+TEST_F(CityRequests, TheQuitQuestionDecides) {
+    FakeWindows windows;
+    app->SetPopupDialogsEnabled(true);
+    struct Case {
+        bool saveDisabled;
+        uint32 answer;
+        bool quits;
+        bool saves;
+    };
+    const Case cases[] = {
+        {false, kVX9AnswerSave, true, true},
+        {false, kVX9AnswerDontSave, true, false},
+        {false, 0, false, false},
+        {true, kVX9AnswerLeaveWithoutSaving, true, false},
+        {true, kVX9AnswerSave, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.saveDisabled << " " << FakeWindows::Hex(c.answer));
+        std::filesystem::remove(CityPath());
+        MakeCity();
+        if (c.saveDisabled)
+            app->GetCity()->DisableSave();
+        windows.answers[c.saveDisabled ? kVX9DialogSaveDisabled : kVX9DialogSaveBeforeQuit] = c.answer;
+        EXPECT_EQ(app->RequestQuit(true, true), c.quits);
+        EXPECT_EQ(std::filesystem::exists(CityPath()), c.saves);
+        // Take back a posted quit before the next case.
+        QP::spMS2->CancelGeneralMessagePostsToTarget(static_cast<cIKWMessageTarget2*>(app));
+        app->CloseCity();
+    }
+}
+
+TEST_F(CityRequests, WithoutPopUpsTheQuitQuestionCancelsButAQuitFromTheRegionSavesTheOpenCity) {
+    MakeCity();
+    EXPECT_FALSE(app->RequestQuit(true, true));
+    EXPECT_FALSE(app->RequestGoToRegionView(true));
+    EXPECT_NE(app->GetCity(), nullptr);
+    EXPECT_TRUE(FilesIn(regionsFolder).empty());
+
+    ASSERT_TRUE(app->RequestQuitFromRegion(true));
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+    Deliver();
+    EXPECT_TRUE(fw->IsQuitRequested());
+}
+
+TEST_F(CityRequests, GoingToTheRegionSavesOnRequestAndShowsTheRegionScreen) {
+    FakeWindows windows;
+    app->SetPopupDialogsEnabled(true);
+    MakeCity();
+    windows.answers[kVX9DialogSaveBeforeRegion] = kVX9AnswerSave;
+    windows.shown.clear();
+    ASSERT_TRUE(app->RequestGoToRegionView(true));
+    EXPECT_EQ(app->GetCity(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(CityPath()));
+    EXPECT_EQ(windows.shown.back(), "region screen");
+}
+
+TEST_F(CityRequests, ARenamedCityMovesToItsNewFileAndTheOldOneGoes) {
+    cIVX9City* city = MakeCity();
+    ASSERT_TRUE(app->SaveCity(false));
+    city->SetCityName(cJNString("Hill/view"));
+    ASSERT_TRUE(app->SaveCity(false));
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Hillview.vx9"});
+    EXPECT_EQ(SavePathOfCity(), CityPath("Hillview"));
+}
+
+TEST_F(CityRequests, ACityBesideAnotherOfTheSameNameKeepsItsNumberedFile) {
+    std::filesystem::create_directories(regionsFolder);
+    std::ofstream(CityPath()) << "another city's file";
+    MakeCity();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(app->SaveCity(false));
+        EXPECT_EQ(SavePathOfCity(), regionsFolder + "City - Lakeside (2).vx9");
+    }
+    EXPECT_EQ(FilesIn(regionsFolder), (std::vector<std::string>{"City - Lakeside (2).vx9", "City - Lakeside.vx9"}));
+}
+
+TEST_F(CityRequests, ClosingReloadsTheTilesTouchingTheCityOrRemovesANeverSavedOne) {
+    FakeRegion region;
+    // The city's tile at (10, 10), 4 x 4 cells, and tiles around it.
+    tVX9RegionalCitySlot* own = region.Add("own", 10, 10, 4, 4, 7, "");
+    region.Add("left edge", 6, 10, 4, 4, 1, "x");
+    region.Add("corner", 14, 14, 2, 2, 2, "x");
+    region.Add("two cells away", 16, 10, 4, 4, 3, "x");
+    region.Add("above, one cell gap", 10, 5, 4, 4, 4, "x");
+    region.Add("below", 11, 14, 1, 1, 5, "x");
+
+    ASSERT_TRUE(app->RequestNewCity(own));
+    EXPECT_EQ(region.journal, std::vector<std::string>{"setup own"});
+    region.journal.clear();
+    ASSERT_TRUE(app->CloseCity());
+    EXPECT_EQ(region.journal, std::vector<std::string>{"remove own"});
+
+    region.journal.clear();
+    AsTest(own->get())->savePath = "somewhere.vx9";
+    ASSERT_TRUE(app->RequestNewCity(own));
+    region.journal.clear();
+    ASSERT_TRUE(app->CloseCity());
+    EXPECT_EQ(region.journal, (std::vector<std::string>{"reload own", "reload left edge", "reload corner", "reload below"}));
+}
+
+TEST_F(CityRequests, ASaveWritesTheRegionalCityAndUpdatesOnlyTheNeighboursOwnFiles) {
+    FakeRegion region;
+    region.directory = regionsFolder + "Plains/";
+    tVX9RegionalCitySlot* own = region.Add("own", 0, 0, 4, 4, 7, "");
+    const std::string plains = regionsFolder + "Plains/";
+    std::filesystem::create_directories(plains);
+    // Neighbours: one with its own saved file, one whose file is something else, one whose file
+    // holds another city, one never saved.
+    auto neighbour = [&](const char* name, uint32 serial, const std::string& path) {
+        tVX9RegionalCitySlot* slot = region.Add(name, 4, 0, 4, 4, serial, path);
+        region.adjacent.push_back(*slot);
+        return AsTest(slot->get());
+    };
+    TestRegionalCity* mine = neighbour("mine", 11, plains + "City - Mine.vx9");
+    TestRegionalCity* text = neighbour("text", 12, plains + "notes.vx9");
+    TestRegionalCity* other = neighbour("other", 13, plains + "City - Other.vx9");
+    neighbour("unsaved", 14, "");
+    ASSERT_TRUE(VX9WriteRegionalCity(cJNString(mine->savePath.c_str()), mine));
+    std::ofstream(text->savePath) << "notes";
+    TestRegionalCity stranger;
+    stranger.AddRef();
+    stranger.serial = 99;
+    ASSERT_TRUE(VX9WriteRegionalCity(cJNString(other->savePath.c_str()), &stranger));
+    mine->note = other->note = "deal made";
+
+    ASSERT_TRUE(app->RequestNewCity(own));
+    app->GetCity()->SetCityName(cJNString("Lakeside"));
+    AsTest(own->get())->note = "own summary";
+    ASSERT_TRUE(app->SaveCity(false));
+    EXPECT_EQ(SavePathOfCity(), plains + "City - Lakeside.vx9") << "a new city is saved in its region's folder";
+
+    auto read = [](const std::string& path) {
+        cIVX9RegionalCity* city = nullptr;
+        std::string note = "(none)";
+        if (VX9ReadRegionalCity(cJNString(path.c_str()), city)) {
+            note = AsTest(city)->note;
+            city->Release();
+        }
+        return note;
+    };
+    EXPECT_EQ(read(SavePathOfCity()), "own summary");
+    EXPECT_EQ(read(mine->savePath), "deal made");
+    EXPECT_EQ(read(other->savePath), "") << "another city's file is left alone";
+    std::ifstream notes(text->savePath);
+    std::string content;
+    std::getline(notes, content);
+    EXPECT_EQ(content, "notes");
+
+    // Loading through the tile's slot puts the file's regional city into it.
+    ASSERT_TRUE(app->CloseCity());
+    tVX9RegionalCitySlot* slot = own;
+    cIVX9RegionalCity* before = slot->get();
+    ASSERT_TRUE(app->LoadCity(cJNString((plains + "City - Lakeside.vx9").c_str()), slot));
+    EXPECT_NE(slot->get(), before);
+    EXPECT_EQ(AsTest(slot->get())->note, "own summary");
+    EXPECT_EQ(app->GetCity()->GetCitySerialNumber(), 7u);
+}
+
+TEST_F(CityRequests, TheNewCityDialogTakesTheChosenTerrainFile) {
+    FakeWindows windows;
+    windows.windowId = kVX9NewCityDialogWindow;
+    windows.pickerResult = 1;
+    windows.pickerFolder = "/pictures/";
+    windows.pickerChoice = "/pictures/" + std::string(600, 'h') + ".png";
+    auto* window = reinterpret_cast<cIKWWin*>(&windows);
+    cKWMessage message{3, kVX9ControlNotification, kVX9NewCityImportTerrain, 0};
+    EXPECT_TRUE(app->DoMessage(window, message));
+    const std::string field = app->GetNewCitySpecification()->terrainFilePath;
+    EXPECT_EQ(field, windows.pickerChoice.substr(0, 511));
+
+    // The picker starts where the player left it last time.
+    windows.pickerChoice.clear();
+    EXPECT_TRUE(app->DoMessage(window, message));
+    EXPECT_EQ(windows.startFolder, "/pictures/");
+    EXPECT_EQ(std::string(app->GetNewCitySpecification()->terrainFilePath), field) << "nothing chosen, nothing changed";
+
+    message.data2 = kVX9NewCityClose;
+    EXPECT_TRUE(app->DoMessage(window, message));
+    EXPECT_EQ(windows.shown.back(), "window message 15 00000020");
+
+    windows.windowId = 1;
+    EXPECT_FALSE(app->DoMessage(window, message)) << "other windows' messages are not taken";
+}
+
+TEST_F(CityRequests, AnObliteratedCityIsRebuiltInItsFileOnlyOnceTheNewCityIsSaved) {
+    FakeWindows windows;
+    cIVX9City* old = MakeCity();
+    old->SetEstablished(true);
+    RunDays(5);
+    ASSERT_TRUE(app->SaveCity(false));
+    const CityState saved = StateOf(old);
+
+    // A rebuild whose save fails leaves the old file as it was.
+    {
+        FileHook hook(&FailMove);
+        EXPECT_FALSE(app->DoCityObliteration());
+    }
+    ASSERT_NE(app->GetCity(), nullptr);
+    EXPECT_NE(app->GetCity(), old);
+    EXPECT_FALSE(app->GetCity()->GetEstablished());
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    EXPECT_EQ(StateOf(app->GetCity()), saved);
+
+    // The rebuilt city takes the file once it is saved whole.
+    cIVX9City* loaded = app->GetCity();
+    windows.zoom = windows.rotation = 1;
+    ASSERT_TRUE(app->DoCityObliteration());
+    EXPECT_NE(app->GetCity(), loaded);
+    EXPECT_EQ(windows.zoom, 1) << "the view keeps its zoom and rotation";
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+    EXPECT_EQ(SavePathOfCity(), CityPath());
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    EXPECT_FALSE(app->GetCity()->GetEstablished());
+    EXPECT_LT(StateOf(app->GetCity()).date, saved.date) << "the rebuilt city starts again";
+
+    // The region's obliteration asks for it with its message.
+    cIVX9City* before = app->GetCity();
+    before->AddRef();
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
+    message->SetType(kMsgVX9ObliterateCity);
+    QP::spMS2->MessageSend(message);
+    EXPECT_NE(app->GetCity(), before);
+    before->Release();
+}
+
+TEST_F(CityRequests, TheLoadRequestReadsTheFixedFileOfTheRegionsFolderOrSaysItFailed) {
+    FakeWindows windows;
+    app->SetPopupDialogsEnabled(true);
+    EXPECT_FALSE(app->RequestLoadCity());
+    EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"notice "});
+
+    MakeCity();
+    ASSERT_TRUE(app->SaveCity(false));
+    const CityState saved = StateOf(app->GetCity());
+    std::filesystem::copy_file(CityPath(), regionsFolder + "SavedCity.vx9");
+    windows.yes = false;
+    windows.shown.clear();
+    ASSERT_TRUE(app->RequestLoadCity());
+    EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"question"}) << "the open city was closed first";
+    EXPECT_EQ(StateOf(app->GetCity()), saved);
+    EXPECT_EQ(SavePathOfCity(), regionsFolder + "SavedCity.vx9");
+}
+
+} // namespace

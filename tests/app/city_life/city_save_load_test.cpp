@@ -1,0 +1,212 @@
+// Saving and loading the open city with the real application object: the round trip keeps the date,
+// the clock and every component; a failure at any step of a save leaves the previous save in place
+// and loadable; a load puts back a backup left between the renames and refuses damaged files.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
+
+#include "app/city_file_replacement.h"
+#include "app/city_life/city_app_fixture.h"
+#include "framework/core/qp_pointers.h"
+#include "persist/kw_persist_resource_manager.h"
+#include "persist/savegame/vx9_auto_records.h"
+#include "persist/savegame/vx9_save_game.h"
+
+using namespace citylife;
+
+namespace {
+
+class CitySaveLoad : public CityAppTest {};
+
+TEST_F(CitySaveLoad, ANeverSavedCityIsSavedUnderItsNameAndLoadsBackWhole) {
+    cIVX9City* city = MakeCity();
+    ASSERT_NE(city, nullptr);
+    city->SetCityDescription(cJNString("by the water"));
+    RunDays(30);
+    const CityState before = StateOf(city);
+    EXPECT_EQ(SavePathOfCity(), "");
+
+    ASSERT_TRUE(app->SaveCity(false));
+    EXPECT_EQ(SavePathOfCity(), CityPath());
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+    ASSERT_NE(app->GetCityDBSegment(), nullptr) << "the saved file is the city's resource segment";
+
+    ASSERT_TRUE(app->CloseCity());
+    EXPECT_EQ(app->GetCity(), nullptr);
+    EXPECT_EQ(app->GetCityDBSegment(), nullptr);
+
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    ASSERT_NE(app->GetCity(), nullptr);
+    EXPECT_EQ(StateOf(app->GetCity()), before);
+    EXPECT_TRUE(AsCity(app->GetCity())->IsInitialised());
+    EXPECT_EQ(SavePathOfCity(), CityPath());
+    EXPECT_NE(app->GetCityDBSegment(), nullptr);
+
+    // The loaded city runs on.
+    RunDays(2);
+    EXPECT_GE(StateOf(app->GetCity()).date, before.date + 2);
+}
+
+// The steps a save can fail at: writing the new file (the file-size limit cuts it off, as a full
+// disk would), removing a stale backup, making the backup, moving the new file into place.
+enum class Step { kWriteTemporary, kRemoveStaleBackup, kMakeBackup, kMoveNewFile };
+
+eVX9CityFileStep gFailingStep;
+bool FailStep(eVX9CityFileStep step) {
+    return step != gFailingStep;
+}
+
+TEST_F(CitySaveLoad, AFailureAtAnyStepOfASaveLeavesThePreviousSaveLoadable) {
+    ASSERT_NE(MakeCity(), nullptr);
+    RunDays(3);
+    ASSERT_TRUE(app->SaveCity(false));
+    const std::string path = CityPath();
+    const CityState previous = StateOf(app->GetCity());
+    const uint64 previousSize = std::filesystem::file_size(path);
+
+    for (Step step : {Step::kWriteTemporary, Step::kRemoveStaleBackup, Step::kMakeBackup, Step::kMoveNewFile}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        RunDays(2);
+        ASSERT_NE(StateOf(app->GetCity()).date, previous.date);
+        bool saved = true;
+        switch (step) {
+        case Step::kWriteTemporary: {
+            rlimit old{};
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            rlimit small = old;
+            small.rlim_cur = previousSize / 2;
+            auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            saved = app->SaveCity(false);
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+            break;
+        }
+        case Step::kRemoveStaleBackup:
+            std::ofstream(VX9CityBackupPath(path)) << "stale";
+            gFailingStep = eVX9CityFileStep::kRemoveOldBackup;
+            break;
+        case Step::kMakeBackup:
+            gFailingStep = eVX9CityFileStep::kMakeBackup;
+            break;
+        case Step::kMoveNewFile:
+            gFailingStep = eVX9CityFileStep::kMoveNewFile;
+            break;
+        }
+        if (step != Step::kWriteTemporary) {
+            VX9SetCityFileStepHook(&FailStep);
+            saved = app->SaveCity(false);
+            VX9SetCityFileStepHook(nullptr);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(SavePathOfCity(), path) << "the city keeps its file";
+        EXPECT_NE(app->GetCityDBSegment(), nullptr) << "the previous file is registered again";
+        std::vector<std::string> expected{"City - Lakeside.vx9"};
+        if (step == Step::kRemoveStaleBackup)
+            expected.push_back("City - Lakeside.vx9_");
+        EXPECT_EQ(FilesIn(regionsFolder), expected) << "no temporary file is left";
+        std::filesystem::remove(VX9CityBackupPath(path));
+
+        // The previous save loads, as it was.
+        ASSERT_TRUE(app->LoadCity(cJNString(path.c_str()), nullptr));
+        EXPECT_EQ(StateOf(app->GetCity()), previous);
+        AsCity(app->GetCity())->GetSimulator()->SetSimSpeed(2);
+        Run(2);
+    }
+
+    // With nothing in the way the next save goes through and replaces the file.
+    RunDays(2);
+    const CityState latest = StateOf(app->GetCity());
+    ASSERT_TRUE(app->SaveCity(false));
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+    ASSERT_TRUE(app->LoadCity(cJNString(path.c_str()), nullptr));
+    EXPECT_EQ(StateOf(app->GetCity()).date, latest.date);
+}
+
+TEST_F(CitySaveLoad, ALoadPutsBackTheBackupOfASaveCutOffBetweenItsRenames) {
+    ASSERT_NE(MakeCity(), nullptr);
+    ASSERT_TRUE(app->SaveCity(false));
+    const CityState saved = StateOf(app->GetCity());
+    ASSERT_TRUE(app->CloseCity());
+    std::filesystem::rename(CityPath(), VX9CityBackupPath(CityPath()));
+
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    EXPECT_EQ(StateOf(app->GetCity()), saved);
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+}
+
+// Rewrites one record of a saved city in place.
+void WriteRecord(const std::string& path, const cKWPersistResourceKey& key, const std::vector<uint8>& bytes) {
+    cIKWPersistDBSegment* segment = VX9OpenSaveGame(cJNString(path.c_str()), true, false);
+    ASSERT_NE(segment, nullptr);
+    segment->WriteRecord(key, bytes.data(), static_cast<uint32>(bytes.size()));
+    EXPECT_TRUE(VX9CloseSaveGame(segment));
+}
+
+TEST_F(CitySaveLoad, DamagedOrForeignFilesDoNotLoadAndLeaveNoCityOpen) {
+    ASSERT_NE(MakeCity(), nullptr);
+    ASSERT_TRUE(app->SaveCity(false));
+    ASSERT_TRUE(app->CloseCity());
+    const std::string good = CityPath();
+    const uint32 segmentsBefore = QP::spRM->GetSegmentCount();
+
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"load-save version 61", [](const std::string& p) { WriteRecord(p, kVX9LoadSaveVersionKey, {61, 0, 0, 0}); }},
+        {"load-save version 66", [](const std::string& p) { WriteRecord(p, kVX9LoadSaveVersionKey, {66, 0, 0, 0}); }},
+        {"application stream version 2",
+         [](const std::string& p) { WriteRecord(p, kVX9AppRecordKey, {2, 0, 2, 0}); }},
+        {"application record version 3",
+         [](const std::string& p) { WriteRecord(p, kVX9AppRecordKey, {1, 0, 3, 0}); }},
+        {"no application record",
+         [](const std::string& p) {
+             cIKWPersistDBSegment* segment = VX9OpenSaveGame(cJNString(p.c_str()), true, false);
+             ASSERT_NE(segment, nullptr);
+             segment->DeleteRecord(kVX9AppRecordKey);
+             VX9CloseSaveGame(segment);
+         }},
+        {"truncated file",
+         [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2); }},
+        {"not a saved city", [](const std::string& p) { std::ofstream(p) << "hello"; }},
+        {"missing file", [](const std::string& p) { std::filesystem::remove(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = regionsFolder + "damaged.vx9";
+        std::filesystem::copy_file(good, path, std::filesystem::copy_options::overwrite_existing);
+        c.damage(path);
+        EXPECT_FALSE(app->LoadCity(cJNString(path.c_str()), nullptr));
+        EXPECT_EQ(app->GetCity(), nullptr);
+        EXPECT_EQ(QP::spCity, nullptr);
+        EXPECT_EQ(app->GetCityDBSegment(), nullptr);
+        EXPECT_EQ(QP::spRM->GetSegmentCount(), segmentsBefore);
+    }
+    // A file without its load-save version record is taken as the current version.
+    const std::string versionless = regionsFolder + "versionless.vx9";
+    std::filesystem::copy_file(good, versionless);
+    {
+        cIKWPersistDBSegment* segment = VX9OpenSaveGame(cJNString(versionless.c_str()), true, false);
+        ASSERT_NE(segment, nullptr);
+        segment->DeleteRecord(kVX9LoadSaveVersionKey);
+        VX9CloseSaveGame(segment);
+    }
+    EXPECT_TRUE(app->LoadCity(cJNString(versionless.c_str()), nullptr));
+}
+
+TEST_F(CitySaveLoad, TheModuleRecordHoldsFourUnknownVersions) {
+    ASSERT_NE(MakeCity(), nullptr);
+    ASSERT_TRUE(app->SaveCity(false));
+    cIKWPersistDBSegment* segment = VX9OpenSaveGame(cJNString(CityPath().c_str()), false, true);
+    ASSERT_NE(segment, nullptr);
+    std::vector<uint8> bytes;
+    EXPECT_TRUE(VX9ReadBinaryRecord(segment, kVX9ModuleVersionKey, bytes, 64));
+    EXPECT_EQ(bytes, (std::vector<uint8>{3, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    VX9CloseSaveGame(segment);
+}
+
+} // namespace

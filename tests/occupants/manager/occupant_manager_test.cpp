@@ -1,0 +1,516 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "occupants/buildings/vx9_building_occupant.h"
+#include "occupants/buildings/vx9_building_occupant_interface.h"
+#include "occupants/filters/occupant_type_filters.h"
+#include "occupants/manager/manager_fixture.h"
+#include "occupants/occupant_box_query.h"
+#include "util/io/jn_mem_stream.h"
+
+using namespace mgrtest;
+
+namespace {
+
+using Cells = std::vector<std::pair<int32, int32>>;
+using List = std::vector<cIVX9Occupant*>;
+
+class OccupantManager : public ManagerWorld {
+protected:
+    // The non-empty cells of the grid.
+    Cells Occupied() const {
+        Cells cells;
+        for (int32 x = 0; x < 192; ++x)
+            for (int32 z = 0; z < 192; ++z)
+                if (!manager->IsCellEmpty(x, z))
+                    cells.emplace_back(x, z);
+        return cells;
+    }
+};
+
+} // namespace
+
+TEST(OccupantManagerCells, ConversionsFollowTheGrid) {
+    cVX9OccupantManager m;
+    int32 x = 0, z = 0;
+    m.StandardCityCellToWorldCell(-1, 5, x, z);
+    EXPECT_EQ(std::make_pair(x, z), std::make_pair(64, 65)) << "the division truncates toward zero";
+    m.WorldCellToStandardCityCell(65, 66, x, z);
+    EXPECT_EQ(std::make_pair(x, z), std::make_pair(4, 8));
+    m.PositionToStandardCityCell(32.0f, -0.5f, x, z);
+    EXPECT_EQ(std::make_pair(x, z), std::make_pair(2, -1));
+    m.PositionToWorldCell(63.95f, 63.9f, x, z);
+    EXPECT_EQ(std::make_pair(x, z), std::make_pair(65, 64))
+        << "less than 1/1000 of a cell below counts above";
+    m.PositionToWorldCell(-4096.0f, 8191.0f, x, z);
+    EXPECT_EQ(std::make_pair(x, z), std::make_pair(0, 191));
+    m.PositionToOccupantManagerCell(0.0f, 127.0f, x, z);
+    EXPECT_EQ(std::make_pair(x, z), std::make_pair(0, 1));
+    m.PositionToWorldCell(std::nanf(""), std::numeric_limits<float>::infinity(), x, z);
+    EXPECT_LT(x, 0) << "NaN lies outside every grid";
+    EXPECT_GT(z, 191);
+    float px = 0, pz = 0;
+    m.WorldCellToPosition(63, 66, px, pz);
+    EXPECT_EQ(std::make_pair(px, pz), std::make_pair(-64.0f, 128.0f));
+    m.StandardCityCellToPosition(3, -2, px, pz);
+    EXPECT_EQ(std::make_pair(px, pz), std::make_pair(48.0f, -32.0f));
+
+    EXPECT_TRUE(m.SetCitySize(1024.0f, 2048.0f));
+    m.GetOccupantManagerCellCount(x, z);
+    EXPECT_EQ(std::make_pair(x, z), std::make_pair(16, 32));
+    m.GetStandardCityCellCount(x, z);
+    EXPECT_EQ(std::make_pair(x, z), std::make_pair(64, 128));
+    int32 b[4];
+    m.GetOccupantManagerCellBounds(b[0], b[1], b[2], b[3]);
+    EXPECT_EQ(std::vector<int32>(b, b + 4), (std::vector<int32>{64, 64, 79, 95}));
+    EXPECT_TRUE(m.Init());
+    EXPECT_FALSE(m.SetCitySize(4096.0f, 4096.0f)) << "the size is fixed once started";
+    m.GetOccupantManagerCellCount(x, z);
+    EXPECT_EQ(x, 16);
+
+    int32 cells[8][2];
+    int32 count = 0;
+    EXPECT_EQ(m.GetBoundingCells(0, 0, cells, count), 3);
+    EXPECT_EQ((Cells{{cells[0][0], cells[0][1]}, {cells[1][0], cells[1][1]}, {cells[2][0], cells[2][1]}}),
+              (Cells{{0, 1}, {1, 0}, {1, 1}}));
+    EXPECT_EQ(m.GetBoundingCells(100, 190, cells, count), 8);
+    EXPECT_EQ(m.GetBoundingCells(191, 100, cells, count), 5);
+}
+
+TEST_F(OccupantManager, TheBoxRuleDecidesTheCells) {
+    auto exact = Make(0, 0, 64, 64);
+    auto wider = Make(0, 200, 64.2f, 210);
+    auto prop = Make(63.5f, 400, 64.5f, 400.5f);
+    for (BoxOccupant* o : {exact.get(), wider.get(), prop.get()})
+        ASSERT_TRUE(manager->InsertOccupant(o, 0));
+    EXPECT_EQ(BoxOf(exact.get()), (std::vector<uint8>{64, 64, 64, 64})) << "pulled in to 0.1..63.9";
+    EXPECT_EQ(BoxOf(wider.get()), (std::vector<uint8>{64, 67, 65, 67}));
+    EXPECT_EQ(BoxOf(prop.get()), (std::vector<uint8>{64, 70, 65, 70})) << "one unit wide: not pulled in";
+    EXPECT_EQ(Occupied(), (Cells{{64, 64}, {64, 67}, {64, 70}, {65, 67}, {65, 70}}));
+    EXPECT_TRUE(exact->IsFlagSet(kVX9OccupantFlagInManager));
+    EXPECT_EQ(manager->GetOccupantCount(), 3u);
+}
+
+TEST_F(OccupantManager, InsertionIsRefusedTwiceAndOutsideTheGrid) {
+    auto o = Make(10, 10, 20, 20);
+    ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
+    EXPECT_EQ(Held(o.get()), 2u) << "the test's and the manager's";
+    EXPECT_FALSE(manager->InsertOccupant(o.get(), 0));
+    EXPECT_EQ(Held(o.get()), 2u);
+    EXPECT_FALSE(manager->InsertOccupant(nullptr, 0));
+
+    const float nan = std::nanf("");
+    const struct {
+        float x0, z0, x1, z1;
+    } outside[] = {
+        {nan, 0, 10, 10},
+        {0, 0, std::numeric_limits<float>::infinity(), 10},
+        {9000, 0, 9010, 10},
+        {-5000, 0, -4990, 10},
+        {0, 8100, 10, 8300},
+        {50, 50, 10, 10}, // inverted
+        {-1e30f, -1e30f, 1e30f, 1e30f},
+    };
+    for (const auto& b : outside) {
+        auto bad = Make(b.x0, b.z0, b.x1, b.z1);
+        EXPECT_FALSE(manager->InsertOccupant(bad.get(), 0))
+            << b.x0 << " " << b.z0 << " " << b.x1 << " " << b.z1;
+        EXPECT_EQ(Held(bad.get()), 1u);
+        EXPECT_FALSE(bad->IsFlagSet(kVX9OccupantFlagInManager));
+    }
+    EXPECT_EQ(Occupied(), (Cells{{64, 64}}));
+    // The grid's own edges still take occupants.
+    auto edge = Make(-4096, -4096, -4090, 8191);
+    EXPECT_TRUE(manager->InsertOccupant(edge.get(), 0));
+    EXPECT_EQ(BoxOf(edge.get()), (std::vector<uint8>{0, 0, 0, 191}));
+}
+
+TEST_F(OccupantManager, RemovalEmptiesEveryCellAndGivesTheReferenceBack) {
+    auto o = Make(60, 60, 70, 70);
+    ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
+    EXPECT_EQ(Occupied(), (Cells{{64, 64}, {64, 65}, {65, 64}, {65, 65}}));
+    EXPECT_TRUE(manager->RemoveOccupant(o.get(), false, 0));
+    EXPECT_TRUE(Occupied().empty());
+    EXPECT_EQ(Held(o.get()), 1u);
+    EXPECT_FALSE(o->IsFlagSet(kVX9OccupantFlagInManager));
+    EXPECT_TRUE(o->IsInitialized()) << "not shut down unless asked";
+    EXPECT_FALSE(manager->RemoveOccupant(o.get(), true, 0));
+    EXPECT_FALSE(o->IsInitialized()) << "the shutdown asked for happens even when nothing was removed";
+
+    // An occupant that says it is filed, but not here, is left alone (its reference is not ours).
+    auto stranger = Make(10, 10, 20, 20);
+    stranger->SetFlag(kVX9OccupantFlagInManager);
+    const uint8 box[4] = {64, 64, 64, 64};
+    stranger->SetOccupantManagerBBox(box);
+    EXPECT_FALSE(manager->RemoveOccupant(stranger.get(), false, 0));
+    EXPECT_FALSE(manager->MoveOccupant(stranger.get(), false));
+    EXPECT_TRUE(Occupied().empty());
+    EXPECT_EQ(Held(stranger.get()), 1u);
+}
+
+TEST_F(OccupantManager, MessagesComeInOrderWithTheExtraValue) {
+    auto prop = Make(10, 10, 20, 20);
+    cJNAutoRefCount<cVX9BuildingOccupant> building(new cVX9BuildingOccupant);
+    const float lo[3] = {100, 0, 100}, hi[3] = {130, 20, 120};
+    building->SetBoundingBox(lo, hi);
+    Delivered();
+    ASSERT_TRUE(manager->InsertOccupant(prop.get(), 7));
+    ASSERT_TRUE(manager->InsertOccupant(building->AsOccupant(), 8));
+    EXPECT_TRUE(manager->MoveOccupant(prop.get(), true));
+    EXPECT_TRUE(manager->MoveOccupant(prop.get(), false));
+    EXPECT_TRUE(manager->RemoveOccupant(prop.get(), true, 9));
+    EXPECT_TRUE(manager->RemoveOccupant(building->AsOccupant(), false, 10));
+    Deliver();
+    std::vector<std::pair<uint32, uint32>> seen;
+    for (const occtest::Seen& s : messages.seen)
+        seen.emplace_back(s.type, s.extra);
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32, uint32>>{
+                        {kVX9MsgOccupantCreated, 0},
+                        {kVX9MsgOccupantInserted, 7},
+                        {kVX9MsgOccupantCreated, 0},
+                        {kVX9MsgOccupantInserted, 8},
+                        {kVX9MsgBuildingInserted, 8},
+                        {kVX9MsgOccupantMoved, 0},
+                        {kVX9MsgOccupantRemoved, 9},
+                        {kVX9MsgOccupantDestroyed, 0},
+                        {kVX9MsgOccupantRemoved, 10},
+                        {kVX9MsgBuildingRemoved, 10},
+                    }));
+    EXPECT_EQ(messages.seen[4].occupant, static_cast<void*>(building->AsOccupant()));
+    EXPECT_EQ(messages.seen[4].occupantType, kVX9OccupantTypeBuilding);
+}
+
+TEST_F(OccupantManager, MovesRefileOnlyWhatChanged) {
+    auto older = Make(130, 10, 140, 20);
+    auto o = Make(10, 10, 20, 20);
+    ASSERT_TRUE(manager->InsertOccupant(older.get(), 0));
+    ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
+    // Within its cell: nothing changes.
+    o->SetBox(30, 30, 40, 40);
+    EXPECT_TRUE(manager->MoveOccupant(o.get(), false));
+    EXPECT_EQ(Occupied(), (Cells{{64, 64}, {66, 64}}));
+    // Growing into the next cells: it comes first in the new cells' lists.
+    o->SetBox(30, 10, 150, 20);
+    EXPECT_TRUE(manager->MoveOccupant(o.get(), false));
+    EXPECT_EQ(BoxOf(o.get()), (std::vector<uint8>{64, 64, 66, 64}));
+    EXPECT_EQ(Occupied(), (Cells{{64, 64}, {65, 64}, {66, 64}}));
+    cIVX9Occupant* first = nullptr;
+    ASSERT_TRUE(manager->GetFirstOccupant(first, 66, 64, static_cast<cIVX9OccupantFilter*>(nullptr)));
+    EXPECT_EQ(first, o.get());
+    first->Release();
+    const float lo[3] = {0, 0, 0}, hi[3] = {200, 50, 50};
+    EXPECT_EQ(InBox(lo, hi), (List{o.get(), older.get()})) << "met first in cell 64, once";
+    // A move the grid cannot hold is refused and the occupant stays where it was filed.
+    o->SetBox(std::nanf(""), 10, 20, 20);
+    EXPECT_FALSE(manager->MoveOccupant(o.get(), true));
+    EXPECT_EQ(BoxOf(o.get()), (std::vector<uint8>{64, 64, 66, 64}));
+    o->SetBox(10, 10, 20, 20);
+    EXPECT_TRUE(manager->MoveOccupant(o.get(), false));
+    EXPECT_EQ(Occupied(), (Cells{{64, 64}, {66, 64}}));
+    EXPECT_EQ(Held(o.get()), 2u);
+    auto unfiled = Make(0, 0, 1, 1);
+    EXPECT_FALSE(manager->MoveOccupant(unfiled.get(), true));
+    EXPECT_FALSE(manager->MoveOccupant(nullptr, true));
+}
+
+TEST_F(OccupantManager, FindOccupantLooksInTheFirstCellOrEverywhere) {
+    auto o = Make(70, 70, 200, 80);
+    ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
+    int32 x = -1, z = -1;
+    EXPECT_TRUE(manager->FindOccupant(o.get(), false, &x, &z, false));
+    EXPECT_EQ(x, -1) << "found in its first cell: the out-values stay";
+    // A box that no longer says where it is filed: only the full search finds it.
+    const uint8 elsewhere[4] = {10, 10, 10, 10};
+    o->SetOccupantManagerBBox(elsewhere);
+    EXPECT_FALSE(manager->FindOccupant(o.get(), false, &x, &z, false));
+    EXPECT_TRUE(manager->FindOccupant(o.get(), true, &x, &z, false));
+    EXPECT_EQ(std::make_pair(x, z), std::make_pair(65, 65));
+    const uint8 back[4] = {65, 65, 67, 65};
+    o->SetOccupantManagerBBox(back);
+    auto other = Make(0, 0, 1, 1);
+    EXPECT_FALSE(manager->FindOccupant(other.get(), true, nullptr, nullptr, false));
+}
+
+TEST_F(OccupantManager, RemoveOccupantsByFilterAndType) {
+    auto a = Make(10, 10, 20, 20, kVX9OccupantTypeProp);
+    auto b = Make(10, 10, 200, 20, kVX9OccupantTypeFlora);
+    auto c = Make(300, 300, 310, 310, kVX9OccupantTypeFlora);
+    for (BoxOccupant* o : {a.get(), b.get(), c.get()})
+        ASSERT_TRUE(manager->InsertOccupant(o, 0));
+    Delivered();
+    cVX9OccupantTypeFilter none;
+    none.mType = 0x12345;
+    EXPECT_TRUE(manager->RemoveOccupants(&none, true, 0));
+    EXPECT_TRUE(Delivered().empty());
+    EXPECT_TRUE(manager->RemoveOccupants(kVX9OccupantTypeFlora, false, 5));
+    EXPECT_EQ(Delivered(), (std::vector<uint32>{kVX9MsgOccupantRemoved, kVX9MsgOccupantRemoved}));
+    EXPECT_EQ(Occupied(), (Cells{{64, 64}}));
+    EXPECT_EQ(Held(b.get()), 1u);
+    EXPECT_EQ(Held(c.get()), 1u);
+    EXPECT_TRUE(b->IsInitialized());
+    EXPECT_TRUE(manager->Shutdown());
+    EXPECT_FALSE(a->IsInitialized()) << "a stopped manager shuts its occupants down";
+    EXPECT_EQ(Held(a.get()), 1u);
+    EXPECT_FALSE(manager->IsInitialized());
+    EXPECT_TRUE(manager->Init());
+}
+
+TEST_F(OccupantManager, ListQueriesEdgeCases) {
+    auto big = Make(40, 40, 100, 100); // four cells
+    auto small = Make(110, 10, 120, 20);
+    ASSERT_TRUE(manager->InsertOccupant(small.get(), 0));
+    ASSERT_TRUE(manager->InsertOccupant(big.get(), 0));
+    const float lo[3] = {0, -1, 0}, hi[3] = {128, 1, 128};
+    tVX9OccupantList list;
+    EXPECT_FALSE(manager->GetOccupantsByBBox(list, lo, hi, static_cast<cIVX9OccupantFilter*>(nullptr), 0));
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(InBox(lo, hi), (List{big.get(), small.get()})) << "once, although filed in four cells";
+    EXPECT_EQ(InBox(lo, hi, nullptr, 1), (List{big.get()}));
+    // Touching is not overlapping, on every axis.
+    const float left[3] = {0, 0, 0}, touch[3] = {40, 5, 128};
+    EXPECT_EQ(InBox(left, touch), (List{}));
+    const float above[3] = {0, 10, 0}, top[3] = {128, 20, 128};
+    EXPECT_EQ(InBox(above, top), (List{}));
+    // Null corners: the city, all heights.
+    EXPECT_EQ(InBox(nullptr, nullptr).size(), 2u);
+    // Type 0 includes everything in the lists.
+    EXPECT_TRUE(manager->GetOccupantsByBBox(list, lo, hi, 0u, 10));
+    EXPECT_EQ(list.size(), 2u);
+    manager->ReleaseOccupantList(list);
+    EXPECT_TRUE(manager->GetOccupantsByBBox(list, lo, hi, kVX9OccupantTypeFlora, 10));
+    EXPECT_TRUE(list.empty());
+    // A list query appends after what the list held.
+    list.push_back(small.get());
+    small->AddRef();
+    EXPECT_TRUE(manager->GetOccupantsByBBox(list, lo, hi, kVX9OccupantTypeProp, 10));
+    EXPECT_EQ(list.size(), 3u);
+    EXPECT_EQ(Held(small.get()), 4u);
+    manager->ReleaseOccupantList(list);
+    EXPECT_EQ(Held(small.get()), 2u);
+
+    // Cell rectangles: null corners give the city, out-of-grid corners are clipped.
+    auto margin = Make(-100, -100, -90, -90);
+    ASSERT_TRUE(manager->InsertOccupant(margin.get(), 0));
+    EXPECT_EQ(InCells(nullptr, nullptr), (List{big.get(), small.get()}));
+    const int32 far0[2] = {-5, -5}, far1[2] = {300, 300};
+    EXPECT_EQ(InCells(far0, far1), (List{margin.get(), big.get(), small.get()}));
+    const int32 one[2] = {65, 65};
+    EXPECT_EQ(InCells(one, one), (List{big.get()}));
+
+    // Standard city cells: (6, 0) is x 96..112, z 0..16.
+    const int32 s0[2] = {6, 0}, s1[2] = {6, 0};
+    EXPECT_TRUE(manager->GetOccupantsByStandardCityCells(list, s0, s1, 0u, 10));
+    EXPECT_EQ(List(list.begin(), list.end()), (List{small.get()}))
+        << "(6, 0) lies at z 0..16, below the big one";
+    manager->ReleaseOccupantList(list);
+    const int32 s2[2] = {6, 3}, s3[2] = {7, 3};
+    EXPECT_TRUE(manager->GetOccupantsByStandardCityCells(list, s2, s3, 0u, 10));
+    EXPECT_EQ(List(list.begin(), list.end()), (List{big.get()}));
+    manager->ReleaseOccupantList(list);
+}
+
+TEST_F(OccupantManager, FirstOccupantQueries) {
+    auto o = Make(10, 10, 20, 20, kVX9OccupantTypeProp);
+    auto zero = Make(30, 30, 40, 40, 0);
+    ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
+    cIVX9Occupant* out = nullptr;
+    auto first = [&](float x, float z) {
+        out = nullptr;
+        const bool found = manager->GetFirstOccupantByPosition(out, x, z, kVX9OccupantTypeProp);
+        if (out)
+            out->Release();
+        return found;
+    };
+    EXPECT_TRUE(first(10, 15)) << "the minimum is inside";
+    EXPECT_FALSE(first(20, 15)) << "the maximum is not";
+    EXPECT_FALSE(first(std::nanf(""), 15));
+    EXPECT_FALSE(first(1e9f, 15)) << "outside the grid: nothing, not a wild cell";
+
+    EXPECT_FALSE(manager->GetFirstOccupant(out, 64, 64, 0u)) << "type 0 finds only type 0";
+    ASSERT_TRUE(manager->InsertOccupant(zero.get(), 0));
+    EXPECT_TRUE(manager->GetFirstOccupant(out, 64, 64, 0u));
+    EXPECT_EQ(out, zero.get());
+    out->Release();
+    EXPECT_TRUE(manager->GetFirstOccupant(out, 64, 64, static_cast<cIVX9OccupantFilter*>(nullptr)));
+    EXPECT_EQ(out, zero.get()) << "newest first";
+    out->Release();
+    EXPECT_FALSE(manager->GetFirstOccupant(out, 192, 0, static_cast<cIVX9OccupantFilter*>(nullptr)));
+    EXPECT_FALSE(manager->GetFirstOccupant(out, -1, 0, static_cast<cIVX9OccupantFilter*>(nullptr)));
+
+    EXPECT_TRUE(manager->GetFirstOccupantByStandardCityCell(out, 0, 0, kVX9OccupantTypeProp));
+    EXPECT_EQ(out, o.get());
+    out->Release();
+    EXPECT_FALSE(manager->GetFirstOccupantByStandardCityCell(out, 2, 0, kVX9OccupantTypeProp));
+    EXPECT_FALSE(manager->GetFirstOccupantByStandardCityCell(out, 100000, 0, kVX9OccupantTypeProp));
+    const int32 c0[2] = {1, 1}, c1[2] = {3, 3};
+    EXPECT_TRUE(manager->GetFirstOccupantByStandardCityCells(out, c0, c1,
+                                                             static_cast<cIVX9OccupantFilter*>(nullptr)));
+    EXPECT_EQ(out, zero.get());
+    out->Release();
+    EXPECT_TRUE(manager->GetFirstOccupantByStandardCityCells(out, nullptr, nullptr, kVX9OccupantTypeProp));
+    EXPECT_EQ(out, o.get());
+    out->Release();
+    EXPECT_EQ(Held(o.get()), 2u);
+}
+
+namespace {
+
+struct Visit {
+    explicit Visit(cVX9OccupantManager* m) : manager(m) {}
+    cVX9OccupantManager* manager = nullptr;
+    std::vector<cIVX9Occupant*> seen;
+    int stopAfter = -1;
+    bool removeGiven = false;
+    std::vector<cJNAutoRefCount<BoxOccupant>>* spawn = nullptr;
+    uint32 nestedType = 0;
+    uint32 nestedFound = 0;
+};
+
+bool Visitor(cIVX9Occupant* occupant, void* context) {
+    auto* v = static_cast<Visit*>(context);
+    v->seen.push_back(occupant);
+    if (v->removeGiven)
+        v->manager->RemoveOccupant(occupant, true, 0);
+    if (v->spawn) {
+        // File a new occupant in a cell the walk has not reached yet, and one behind it.
+        for (float x : {10.0f, 900.0f}) {
+            v->spawn->push_back(Make(x, 500, x + 5, 505));
+            v->manager->InsertOccupant(v->spawn->back().get(), 0);
+        }
+    }
+    if (v->nestedType) {
+        cIVX9Occupant* first = nullptr;
+        if (v->manager->GetFirstOccupant(first, 64, 64, v->nestedType)) {
+            ++v->nestedFound;
+            first->Release();
+        }
+    }
+    return v->stopAfter < 0 || static_cast<int>(v->seen.size()) < v->stopAfter;
+}
+
+} // namespace
+
+TEST_F(OccupantManager, IterationsVisitACopyOfEachCell) {
+    std::vector<cJNAutoRefCount<BoxOccupant>> all;
+    for (int i = 0; i < 6; ++i) {
+        all.push_back(Make(10.0f + 70 * i, 10, 80.0f + 70 * i, 20)); // each in two cells
+        ASSERT_TRUE(manager->InsertOccupant(all.back().get(), 0));
+    }
+    const float lo[3] = {0, -100, 0}, hi[3] = {1000, 100, 30};
+    Visit plain{manager};
+    EXPECT_TRUE(manager->IterateOccupantsByBBox(&Visitor, &plain, lo, hi, 0u));
+    ASSERT_EQ(plain.seen.size(), 6u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(plain.seen[i], all[i].get()) << "cell order, each once";
+
+    // Stopping at the first leaves every reference as it was.
+    Visit stop{manager};
+    stop.stopAfter = 1;
+    EXPECT_TRUE(manager->IterateOccupantsByBBox(&Visitor, &stop, lo, hi, 0u));
+    EXPECT_EQ(stop.seen.size(), 1u);
+    for (auto& o : all)
+        EXPECT_EQ(Held(o.get()), 2u);
+
+    // A callback that removes what it is given, and one that files new occupants, do not disturb
+    // the walk.
+    std::vector<cJNAutoRefCount<BoxOccupant>> spawned;
+    Visit spawn{manager};
+    spawn.spawn = &spawned;
+    const float wide[3] = {0, -100, 0}, wideHi[3] = {1000, 100, 600};
+    EXPECT_TRUE(manager->IterateOccupantsByBBox(&Visitor, &spawn, wide, wideHi, kVX9OccupantTypeProp));
+    EXPECT_GE(spawn.seen.size(), 6u);
+    Visit remove{manager};
+    remove.removeGiven = true;
+    EXPECT_TRUE(manager->IterateOccupantsByBBox(&Visitor, &remove, lo, hi, 0u));
+    EXPECT_EQ(remove.seen.size(), 6u);
+    for (auto& o : all) {
+        EXPECT_EQ(Held(o.get()), 1u);
+        EXPECT_FALSE(o->IsInitialized());
+    }
+
+    // A by-type query inside a by-type iteration does not change what the iteration looks for.
+    std::vector<cJNAutoRefCount<BoxOccupant>> flora;
+    for (int i = 0; i < 3; ++i) {
+        flora.push_back(Make(10.0f + 100 * i, 10, 20.0f + 100 * i, 20, kVX9OccupantTypeFlora));
+        ASSERT_TRUE(manager->InsertOccupant(flora.back().get(), 0));
+    }
+    Visit nested{manager};
+    nested.nestedType = kVX9OccupantTypeProp;
+    EXPECT_TRUE(manager->IterateOccupantsByBBox(&Visitor, &nested, lo, hi, kVX9OccupantTypeFlora));
+    EXPECT_EQ(nested.seen.size(), 3u);
+    EXPECT_EQ(nested.nestedFound, 0u);
+
+    // The whole-lock iteration over cells, and the standard-cell form with null corners, which
+    // reaches one cell past the city on each axis.
+    auto past = Make(1025, 1025, 1030, 1030);
+    auto beyond = Make(1050, 1050, 1060, 1060);
+    ASSERT_TRUE(manager->InsertOccupant(past.get(), 0));
+    ASSERT_TRUE(manager->InsertOccupant(beyond.get(), 0));
+    Visit cells{manager};
+    EXPECT_TRUE(manager->IterateOccupants(&Visitor, &cells, nullptr, nullptr, 0u));
+    EXPECT_EQ(cells.seen.size(), 3u + spawned.size()) << "the city's cells only";
+    Visit city{manager};
+    EXPECT_TRUE(manager->IterateOccupantsByStandardCityCell(&Visitor, &city, nullptr, nullptr,
+                                                            static_cast<cIVX9OccupantFilter*>(nullptr)));
+    EXPECT_NE(std::find(city.seen.begin(), city.seen.end(), past.get()), city.seen.end());
+    EXPECT_EQ(std::find(city.seen.begin(), city.seen.end(), beyond.get()), city.seen.end());
+    EXPECT_FALSE(manager->IterateOccupantsByBBox(&Visitor, &city, nullptr, hi, 0u)) << "both corners needed";
+}
+
+TEST_F(OccupantManager, StoppedManagerAnswersNothing) {
+    cVX9OccupantManager idle;
+    auto o = Make(10, 10, 20, 20);
+    EXPECT_FALSE(idle.InsertOccupant(o.get(), 0)) << "no grid before Init or Read";
+    EXPECT_EQ(Held(o.get()), 1u);
+    tVX9OccupantList list;
+    EXPECT_FALSE(idle.GetOccupantsByBBox(list, nullptr, nullptr, 0u, 10));
+    cIVX9Occupant* out = nullptr;
+    EXPECT_FALSE(idle.GetFirstOccupant(out, 64, 64, 0u));
+    Visit v{&idle};
+    EXPECT_FALSE(idle.IterateOccupants(&Visitor, &v, nullptr, nullptr, 0u));
+    EXPECT_TRUE(idle.IsCellEmpty(64, 64));
+    EXPECT_TRUE(manager->IsCellEmpty(-1, 400));
+}
+
+TEST_F(OccupantManager, TheFiltersBoxQueryReachesTheStartedManager) {
+    auto o = Make(10, 10, 20, 20);
+    ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
+    std::list<cIVX9Occupant*> found;
+    const float lo[3] = {0, -1, 0}, hi[3] = {64, 1, 64};
+    EXPECT_TRUE(VX9GetOccupantsByBBox(found, lo, hi, nullptr, 5));
+    EXPECT_EQ(found.size(), 1u);
+    manager->ReleaseOccupantList(found);
+    manager->Shutdown();
+    EXPECT_FALSE(VX9GetOccupantsByBBox(found, lo, hi, nullptr, 5)) << "a stopped manager uninstalls it";
+    manager->Init();
+}
+
+TEST(OccupantHashSet, StaysSmallThenHashesAndClearsForReuse) {
+    cVX9OccupantHashSet set;
+    std::vector<BoxOccupant*> keys;
+    std::vector<cJNAutoRefCount<BoxOccupant>> held;
+    for (int i = 0; i < 200; ++i) {
+        held.push_back(Make(0, 0, 1, 1));
+        keys.push_back(held.back().get());
+    }
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(set.insert(keys[i]));
+    EXPECT_FALSE(set.hashed());
+    EXPECT_FALSE(set.insert(keys[3]));
+    EXPECT_TRUE(set.insert(keys[16]));
+    EXPECT_TRUE(set.hashed());
+    EXPECT_EQ(set.bucket_count(), 17u);
+    for (int i = 17; i < 200; ++i)
+        EXPECT_TRUE(set.insert(keys[i]));
+    EXPECT_EQ(set.bucket_count(), 143u) << "17, 35, 71, 143: a rehash follows more insertions than buckets";
+    for (int i = 0; i < 200; ++i)
+        EXPECT_FALSE(set.insert(keys[i]));
+    EXPECT_EQ(set.size(), 200u);
+    set.clear();
+    EXPECT_FALSE(set.hashed());
+    EXPECT_FALSE(set.contains(keys[0]));
+    EXPECT_TRUE(set.insert(keys[0]));
+}

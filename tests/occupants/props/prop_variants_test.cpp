@@ -1,0 +1,450 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "framework/object/game_directors.h"
+#include "framework/object/jn_com_dll_director.h"
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+#include "occupants/props/prop_occupant_classes.h"
+#include "occupants/props/prop_world.h"
+#include "occupants/props/vx9_prop_occupant_automata_controller.h"
+#include "occupants/props/vx9_prop_occupant_burnt_building.h"
+#include "occupants/props/vx9_prop_occupant_terrain_decal.h"
+#include "occupants/props/vx9_prop_occupant_visual_effect.h"
+#include "props/vx_property_help.h"
+#include "util/io/jn_mem_stream.h"
+#include "util/text/jn_string.h"
+
+using proptest::FakeController;
+using proptest::FakeOverlayManager;
+using proptest::PropWorld;
+using Action = cIVX9PropOccupantTerrainDecal::tCompletionAction;
+
+namespace {
+
+int gDecalsDestroyed = 0;
+
+// A decal that counts its destruction (it has no allocator of its own, so it also exercises the
+// decal's operator new with a larger request).
+class CountedDecal : public cVX9PropOccupantTerrainDecal {
+public:
+    ~CountedDecal() override { ++gDecalsDestroyed; }
+};
+
+std::vector<uint8> VariantRecordBytes(const cIKWSerializable& object) {
+    cJNMemOStream out;
+    EXPECT_TRUE(object.Write(out));
+    return std::vector<uint8>(out.GetData(), out.GetData() + out.GetSize());
+}
+
+bool ReadInto(cIKWSerializable& object, const std::vector<uint8>& bytes) {
+    cJNMemIStream in(bytes.data(), static_cast<uint32>(bytes.size()));
+    return object.Read(in) && in.GetAvailable() == 0;
+}
+
+void SetString(cIVXPropertyHolder* holder, uint32 id, const char* text) {
+    cVXPropertyHelp::SetPropertyValue(holder, id, cJNString(text));
+}
+
+const cKWPersistResourceKey kTexture(0x7AB50E44, 0x100, 0x55);
+
+} // namespace
+
+class Decal : public PropWorld {
+protected:
+    // A decal of size 8 at (100, 0, 100), filed in the occupant manager, with the given fade.
+    cJNAutoRefCount<CountedDecal> Placed(float duration, Action action, float from, float to) {
+        cJNAutoRefCount<CountedDecal> decal(new CountedDecal);
+        decal->Init();
+        decal->SetDecalTexture(kTexture, 8.0f);
+        const float at[3] = {100, 0, 100};
+        decal->SetPosition(at);
+        decal->SetOpacityFade(duration, action, from, to);
+        EXPECT_TRUE(decal->PlaceInOccupantManager(true));
+        return decal;
+    }
+    // The overlay of a decal in whichever overlay manager holds it.
+    FakeOverlayManager::Decal* OverlayOf(const cVX9PropOccupantTerrainDecal& decal) {
+        for (FakeOverlayManager* m : {&terrain.staticDecals, &terrain.dynamicDecals})
+            if (auto it = m->decals.find(decal.GetOverlayId()); it != m->decals.end())
+                return &it->second;
+        return nullptr;
+    }
+};
+
+TEST_F(Decal, ShownDecalsGetAnOverlayOfTheirFadesKind) {
+    struct Case {
+        float duration;
+        FakeOverlayManager* expected;
+    } cases[] = {{20.0f, &terrain.staticDecals}, {2.0f, &terrain.dynamicDecals}}; // rates 0.05 and 0.5
+    for (const Case& c : cases) {
+        auto decal = Placed(c.duration, Action::kCompletionKeep, 0.0f, 1.0f);
+        EXPECT_EQ(decal->GetOverlayId(), 0xFFFFFFFFu) << "no overlay until the renderer shows it";
+        decal->SetFlag(kVX9OccupantFlagModelsInRenderer);
+        ASSERT_EQ(c.expected->decals.count(decal->GetOverlayId()), 1u) << c.duration;
+        const auto& overlay = c.expected->decals[decal->GetOverlayId()];
+        EXPECT_EQ(overlay.texture, kTexture);
+        EXPECT_FLOAT_EQ(overlay.info.size, 8.0f);
+        EXPECT_FLOAT_EQ(overlay.info.centre[0], 100.0f);
+        decal->ClearFlag(kVX9OccupantFlagModelsInRenderer);
+        EXPECT_FALSE(c.expected->decals[decal->GetOverlayId()].enabled);
+        decal->SetDecalSize(12.0f);
+        EXPECT_FLOAT_EQ(c.expected->decals[decal->GetOverlayId()].info.size, 12.0f);
+        decal->PlaceInOccupantManager(false);
+        decal->Shutdown();
+        EXPECT_TRUE(c.expected->decals.empty()) << "shutdown removes the overlay";
+    }
+
+    // Without a texture instance or a size there is never an overlay.
+    cJNAutoRefCount<CountedDecal> bare(new CountedDecal);
+    bare->Init();
+    bare->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    EXPECT_EQ(bare->GetOverlayId(), 0xFFFFFFFFu);
+    bare->Shutdown();
+}
+
+TEST_F(Decal, AFadeEndsAfterItsDurationAndStopsTicking) {
+    auto decal = Placed(2.0f, Action::kCompletionKeep, 1.0f, 0.0f);
+    EXPECT_FLOAT_EQ(decal->GetFadeRate(), -0.5f);
+    EXPECT_TRUE(ticks->IsRegistered(decal.get()));
+    decal->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    ticks->Tick(1000.0f);
+    EXPECT_NEAR(OverlayOf(*decal)->alpha, 0.5f, 1e-5f);
+    ticks->Tick(999.0f);
+    Deliver();
+    EXPECT_TRUE(ticks->IsRegistered(decal.get())) << "not ended before 2000 ms";
+    ticks->Tick(1.0f);
+    Deliver();
+    EXPECT_FALSE(ticks->IsRegistered(decal.get()));
+    EXPECT_EQ(ticks->changedWhileWalking, 0);
+    EXPECT_FLOAT_EQ(OverlayOf(*decal)->alpha, decal->GetOpacity()) << "the last value applied stays";
+    EXPECT_NEAR(decal->GetOpacity(), 0.0005f, 1e-5f);
+    decal->PlaceInOccupantManager(false);
+    decal->Shutdown();
+}
+
+TEST_F(Decal, CompletionActionOneRemovesTheOverlayButTheDecalStaysFiled) {
+    auto decal = Placed(1.0f, Action::kCompletionRemoveOverlay, 1.0f, 0.0f);
+    decal->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    ticks->Tick(1500.0f);
+    Deliver();
+    EXPECT_TRUE(terrain.dynamicDecals.decals.empty());
+    EXPECT_EQ(decal->GetOverlayId(), 0xFFFFFFFFu);
+    EXPECT_TRUE(decal->IsFlagSet(kVX9OccupantFlagInManager));
+    EXPECT_EQ(ticks->changedWhileWalking, 0);
+    decal->PlaceInOccupantManager(false);
+    decal->Shutdown();
+}
+
+TEST_F(Decal, CompletionActionTwoRemovesTheDecalAfterTheTickWalk) {
+    gDecalsDestroyed = 0;
+    CountedDecal* decal = Placed(1.0f, Action::kCompletionRemoveProp, 1.0f, 0.0f).get();
+    EXPECT_TRUE(decal->HoldsItself());
+    decal->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    Delivered();
+    // The owner let go: the manager's and the decal's own references keep it.
+    ticks->Tick(1500.0f);
+    EXPECT_EQ(ticks->changedWhileWalking, 0);
+    EXPECT_EQ(gDecalsDestroyed, 0) << "nothing is released inside the tick";
+    EXPECT_TRUE(decal->IsFlagSet(kVX9OccupantFlagInManager));
+    // The fade-ended message takes it out of the city; the announcements let it go.
+    EXPECT_EQ(Delivered(), std::vector<uint32>{});
+    EXPECT_EQ(Delivered(), (std::vector<uint32>{kVX9MsgOccupantRemoved, kVX9MsgOccupantDestroyed}));
+    Deliver();
+    EXPECT_EQ(gDecalsDestroyed, 1);
+    EXPECT_TRUE(terrain.dynamicDecals.decals.empty());
+    EXPECT_TRUE(ticks->targets.empty());
+}
+
+TEST_F(Decal, TheSelfReferenceOfALoadedDecalIsBalanced) {
+    gDecalsDestroyed = 0;
+    std::vector<uint8> bytes;
+    {
+        auto decal = Placed(1.0f, Action::kCompletionRemoveProp, 1.0f, 0.0f);
+        decal->SetFlag(kVX9OccupantFlagRubble);
+        bytes = VariantRecordBytes(*decal);
+        decal->PlaceInOccupantManager(false);
+        decal->Shutdown();
+    }
+    Deliver();
+    EXPECT_EQ(gDecalsDestroyed, 1) << "the saved decal's own reference was given back";
+
+    // Loaded: the mark brings its reference with it, and the decal ticks again once initialised.
+    cJNAutoRefCount<CountedDecal> loaded(new CountedDecal);
+    ASSERT_TRUE(ReadInto(*loaded, bytes));
+    EXPECT_EQ(VariantRecordBytes(*loaded), bytes);
+    EXPECT_TRUE(loaded->HoldsItself());
+    EXPECT_TRUE(loaded->IsFlagSet(kVX9OccupantFlagRubble));
+    EXPECT_EQ(loaded->AddRef(), 3u) << "the test's, the decal's own, and this one";
+    loaded->Release();
+    loaded->ClearFlag(kVX9OccupantFlagInManager); // the saved mark of where it was; filed anew here
+    ASSERT_TRUE(loaded->PlaceInOccupantManager(true));
+    EXPECT_TRUE(ticks->IsRegistered(loaded.get()));
+    loaded->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    loaded = nullptr;
+    ticks->Tick(2000.0f);
+    for (int i = 0; i < 3; ++i)
+        Deliver();
+    EXPECT_EQ(gDecalsDestroyed, 2);
+
+    // A loaded decal that is only shut down gives back the same reference.
+    cJNAutoRefCount<CountedDecal> again(new CountedDecal);
+    ASSERT_TRUE(ReadInto(*again, bytes));
+    again->Shutdown();
+    EXPECT_EQ(again->AddRef(), 2u);
+    again->Release();
+    again = nullptr;
+    EXPECT_EQ(gDecalsDestroyed, 3);
+}
+
+class EffectProp : public PropWorld {
+protected:
+    cJNAutoRefCount<cVX9PropOccupantVisualEffect> NewEffect() {
+        return cJNAutoRefCount<cVX9PropOccupantVisualEffect>(new cVX9PropOccupantVisualEffect);
+    }
+    std::vector<std::string> Journal() {
+        std::vector<std::string> j;
+        j.swap(effects.journal);
+        return j;
+    }
+};
+
+TEST_F(EffectProp, PerStateNamesChooseTheEffect) {
+    auto prop = NewEffect();
+    SetString(prop.get(), kVX9PropertyStateEffectNames, "smoke");
+    SetString(prop.get(), kVX9PropertyStateEffectNames + 1, "off");
+    SetString(prop.get(), kVX9PropertyStateEffectNames + 2, "fire");
+    SetString(prop.get(), kVX9PropertyStateEffectNames + 4, "not counted: 3 is missing");
+    prop->Init();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"made smoke"}));
+    float min[3], max[3];
+    prop->GetBoundingBox(min, max);
+    EXPECT_FLOAT_EQ(max[0] - min[0], 16.0f) << "the default size";
+
+    prop->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"start smoke 0"}));
+    prop->SetState(1); // "off": no effect
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"stop smoke 0", "gone smoke"}));
+    EXPECT_EQ(prop->GetEffect(), nullptr);
+    prop->SetState(2);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"made fire", "start fire 0"}));
+    prop->SetState(4); // past the three names: no effect, the name stays
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"stop fire 0", "gone fire"}));
+    EXPECT_STREQ(prop->GetEffectName().ToChar(), "fire");
+    prop->SetState(0);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"made smoke", "start smoke 0"}));
+    prop->ClearFlag(kVX9OccupantFlagModelsInRenderer);
+    prop->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"stop smoke 1", "start smoke 1"}));
+    prop->Shutdown();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"stop smoke 0", "gone smoke"}));
+
+    // Per-state ids; an effect that cannot be made leaves none.
+    auto byId = NewEffect();
+    cVXPropertyHelp::SetPropertyValue(byId.get(), kVX9PropertyStateEffectIds, uint32(7));
+    cVXPropertyHelp::SetPropertyValue(byId.get(), kVX9PropertyStateEffectIds + 1, uint32(5000));
+    byId->Init();
+    byId->SetState(1);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"made #7", "gone #7"}));
+    EXPECT_EQ(byId->GetEffect(), nullptr);
+    EXPECT_TRUE(byId->IsRunning()) << "the next effect made starts";
+    byId->Shutdown();
+}
+
+TEST_F(EffectProp, NamedEffectsFollowThePropsPlaceAndTurn) {
+    auto prop = NewEffect();
+    prop->Init();
+    EXPECT_EQ(prop->GetEffect(), nullptr);
+    prop->SetEffectType("sparks");
+    ASSERT_NE(effects.last, nullptr);
+    const float at[3] = {50, 2, 70};
+    prop->SetPosition(at);
+    prop->SetOrientation(1);
+    const VX9EffectTransform& t = effects.last->transform;
+    EXPECT_FLOAT_EQ(t.translation[0], 50.0f);
+    EXPECT_FLOAT_EQ(t.translation[1], 2.0f);
+    EXPECT_FLOAT_EQ(t.translation[2], 70.0f);
+    EXPECT_NEAR(t.rotation[0][0], 0.0f, 1e-6f);
+    EXPECT_NEAR(t.rotation[0][2], -1.0f, 1e-6f) << "a quarter turn the other way round";
+    EXPECT_FALSE(prop->StopEffect(true)) << "not running yet";
+    EXPECT_TRUE(prop->StartEffect(false));
+    EXPECT_TRUE(prop->StopEffect(true));
+    prop->SetEffectType(uint32(9));
+    EXPECT_EQ(prop->GetEffectName().Strlen(), 0u);
+    EXPECT_EQ(effects.last->name, "#9");
+    prop->Shutdown();
+}
+
+TEST_F(EffectProp, OnlyVersionThreeRecordsAreRead) {
+    auto prop = NewEffect();
+    prop->SetEffectType("dust");
+    std::vector<uint8> bytes = VariantRecordBytes(*prop);
+    auto copy = NewEffect();
+    ASSERT_TRUE(ReadInto(*copy, bytes));
+    EXPECT_EQ(VariantRecordBytes(*copy), bytes);
+    copy->Init();
+    EXPECT_EQ(effects.last->name, "dust") << "a read effect is made again at Init";
+    bytes[0] = 2;
+    EXPECT_FALSE(ReadInto(*NewEffect(), bytes));
+    copy->Shutdown();
+    prop->Shutdown();
+}
+
+class ControllerProp : public PropWorld {};
+
+TEST_F(ControllerProp, TemplatesFollowTheState) {
+    cJNAutoRefCount<cVX9PropOccupantAutomataController> prop(new cVX9PropOccupantAutomataController);
+    SetString(prop.get(), kVX9PropertyExemplarName, "crowd");
+    prop->Init();
+    EXPECT_EQ(controllers.made, std::vector<std::string>{"crowd"});
+    EXPECT_TRUE(prop->IsActive());
+    prop->SetState(2);
+    EXPECT_EQ(controllers.made, (std::vector<std::string>{"crowd", "crowd_2"}));
+    ASSERT_EQ(controllers.live.size(), 1u) << "the old controller left the manager";
+    EXPECT_TRUE(static_cast<FakeController*>(controllers.live[0])->active) << "activity carried over";
+    prop->SetState(0);
+    EXPECT_EQ(controllers.made.back(), "crowd");
+    EXPECT_FALSE(prop->ActivateController(false));
+    EXPECT_FALSE(static_cast<FakeController*>(controllers.live[0])->active);
+    prop->SetControllerTemplate("missing");
+    EXPECT_EQ(prop->GetController(), nullptr);
+    EXPECT_TRUE(controllers.live.empty());
+    prop->SetControllerTemplate("parade");
+
+    // Saved and read back, the controller is made again at Init from the stored template. (Property
+    // values travel only in saved cities, so the exemplar name goes first.)
+    prop->RemoveProperty(kVX9PropertyExemplarName, false);
+    const std::vector<uint8> bytes = VariantRecordBytes(*prop);
+    cJNAutoRefCount<cVX9PropOccupantAutomataController> copy(new cVX9PropOccupantAutomataController);
+    ASSERT_TRUE(ReadInto(*copy, bytes));
+    EXPECT_EQ(VariantRecordBytes(*copy), bytes);
+    copy->Init();
+    EXPECT_EQ(controllers.live.size(), 2u);
+    prop->Shutdown();
+    copy->Shutdown();
+    EXPECT_TRUE(controllers.live.empty());
+}
+
+class BurntBuilding : public PropWorld {};
+
+TEST_F(BurntBuilding, TakesTheBuildingsBoundsAndDrawsOneGroundQuad) {
+    cJNAutoRefCount<cVX9PropOccupant> building(new cVX9PropOccupant);
+    const float bmin[3] = {32, 4, 48}, bmax[3] = {64, 40, 96};
+    building->SetBoundingBox(bmin, bmax);
+
+    cJNAutoRefCount<cVX9PropOccupantBurntBuilding> ruin(new cVX9PropOccupantBurntBuilding);
+    ruin->SetBoundsFromOccupant(building.get());
+    ruin->Init();
+    ASSERT_EQ(direct.asked.size(), 5u);
+    for (const cKWPersistResourceKey& key : direct.asked)
+        EXPECT_EQ(key, cKWPersistResourceKey(0x7AB50E44, 0x1ABE787D, 0xA9F0E710));
+    const VX9GroundQuad* quad = ruin->GetQuad();
+    ASSERT_NE(quad, nullptr);
+    const float expected[4][3] = {{32, 4.1f, 48}, {64, 4.1f, 48}, {64, 4.1f, 96}, {32, 4.1f, 96}};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(quad->corners[i][k], expected[i][k]);
+    EXPECT_FLOAT_EQ(quad->textureOrigin[0], 2.0f);
+    EXPECT_FLOAT_EQ(quad->textureOrigin[2], 3.0f);
+    EXPECT_EQ(quad->depthOffset, 5);
+    EXPECT_NE(quad->renderState, 0u);
+    uint32 sort = 0;
+    EXPECT_TRUE(ruin->GetSortValue(sort));
+    EXPECT_EQ(sort, 22u) << "the first binding's word";
+
+    ruin->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    EXPECT_TRUE(direct.IsModelInserted(ruin.get()));
+    ruin->Draw(nullptr, true);
+    EXPECT_TRUE(direct.drawn.empty()) << "nothing in the translucent pass";
+    ruin->Draw(nullptr, false);
+    ASSERT_EQ(direct.drawn.size(), 1u);
+    direct.zoom = 7;
+    ruin->Draw(nullptr, false);
+    EXPECT_EQ(direct.drawn.size(), 1u) << "no binding for that zoom";
+    ruin->ClearFlag(kVX9OccupantFlagModelsInRenderer);
+    EXPECT_FALSE(direct.IsModelInserted(ruin.get()));
+
+    // The record keeps the bounds; a loaded ruin builds its quad at Init.
+    const std::vector<uint8> bytes = VariantRecordBytes(*ruin);
+    cJNAutoRefCount<cVX9PropOccupantBurntBuilding> copy(new cVX9PropOccupantBurntBuilding);
+    ASSERT_TRUE(ReadInto(*copy, bytes));
+    EXPECT_EQ(VariantRecordBytes(*copy), bytes);
+    copy->Init();
+    ASSERT_NE(copy->GetQuad(), nullptr);
+    EXPECT_FLOAT_EQ(copy->GetQuad()->corners[2][2], 96.0f);
+    copy->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    ruin->Shutdown();
+    copy->Shutdown();
+    EXPECT_EQ(direct.bindings, 0) << "every binding given back";
+    EXPECT_TRUE(direct.models.empty()) << "a ruin shut down is no longer drawn";
+}
+
+// Every kind, made by class id through the object model, announces its life in order and comes back
+// from its record byte for byte with its flags.
+class EveryKind : public PropWorld {
+protected:
+    EveryKind() {
+        JNGetCOMDllDirector()->AddDirector(VX9GetCOMDirector());
+        EXPECT_TRUE(VX9RegisterPropOccupantClasses());
+    }
+};
+
+TEST_F(EveryKind, LifeMessagesInOrderAndRecordsWithTheirFlags) {
+    const uint32 kinds[] = {kVX9PropOccupantCLSID, kVX9PropOccupantTerrainDecalCLSID,
+                            kVX9PropOccupantVisualEffectCLSID, kVX9PropOccupantAutomataControllerCLSID,
+                            kVX9PropOccupantBurntBuildingCLSID};
+    for (uint32 clsid : kinds) {
+        SCOPED_TRACE(clsid);
+        cJNAutoRefCount<cIVX9PropOccupant> prop;
+        ASSERT_TRUE(KWCOM()->GetClassObject(clsid, kIVX9PropOccupantIID, prop.AsPPVoidParam()));
+        cIVX9Occupant* occupant = prop->AsOccupant();
+        EXPECT_EQ(occupant->GetType(), 0xA823821Eu);
+        cJNAutoRefCount<cIKWSerializable> stored;
+        ASSERT_TRUE(occupant->QueryInterface(kIKWSerializableIID, stored.AsPPVoidParam()));
+        EXPECT_EQ(stored->GetKWCLSID(), clsid);
+
+        const float size[3] = {8, 8, 8};
+        prop->SetSize(size);
+        const float at[3] = {200, 0, 300};
+        occupant->SetPosition(at);
+        prop->SetPropType(0x1000 + clsid % 7);
+        prop->SetState(1);
+        Delivered();
+        ASSERT_TRUE(prop->PlaceInOccupantManager(true));
+        occupant->SetVisibility(false, true);
+        occupant->SetFlag(kVX9OccupantFlagRubble | kVX9OccupantFlagNetworkProp | kVX9OccupantFlagModelsInRenderer);
+        const std::vector<uint8> bytes = VariantRecordBytes(*stored);
+        EXPECT_TRUE(prop->PlaceInOccupantManager(false));
+        occupant->Shutdown();
+        EXPECT_EQ(Delivered(), (std::vector<uint32>{kVX9MsgOccupantCreated, kVX9MsgOccupantInserted,
+                                                    kVX9MsgOccupantChanged, kVX9MsgOccupantRemoved,
+                                                    kVX9MsgOccupantDestroyed}));
+
+        cJNAutoRefCount<cIKWSerializable> copy;
+        ASSERT_TRUE(KWCOM()->GetClassObject(clsid, kIKWSerializableIID, copy.AsPPVoidParam()));
+        ASSERT_TRUE(ReadInto(*copy, bytes));
+        EXPECT_EQ(VariantRecordBytes(*copy), bytes);
+        cJNAutoRefCount<cIVX9Occupant> back;
+        ASSERT_TRUE(copy->QueryInterface(kIVX9OccupantIID, back.AsPPVoidParam()));
+        EXPECT_EQ(back->GetFlags(),
+                  kVX9OccupantFlagInManager | kVX9OccupantFlagRubble | kVX9OccupantFlagNetworkProp)
+            << "saved while filed and shown: where it was is kept, the renderer's flag is not";
+        cJNAutoRefCount<cIVX9PropOccupant> backProp;
+        ASSERT_TRUE(copy->QueryInterface(kIVX9PropOccupantIID, backProp.AsPPVoidParam()));
+        EXPECT_EQ(backProp->GetState(), 1);
+        EXPECT_EQ(backProp->GetPropType(), 0x1000 + clsid % 7);
+
+        // Damaged records are refused whole, at every length.
+        for (uint32 n = 0; n + 1 < bytes.size(); n += 3) {
+            cJNAutoRefCount<cIKWSerializable> cut;
+            ASSERT_TRUE(KWCOM()->GetClassObject(clsid, kIKWSerializableIID, cut.AsPPVoidParam()));
+            cJNMemIStream part(bytes.data(), n);
+            EXPECT_FALSE(cut->Read(part)) << n;
+        }
+        back->Shutdown();
+        Deliver();
+    }
+}
