@@ -23,6 +23,7 @@
 #include "persist/kw_persist_resource_manager_impl.h"
 #include "city/city_clock_classes.h"
 #include "city/grid/sim_grid_classes.h"
+#include "occupants/developer/prop_developer_classes.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/props/prop_occupant_classes.h"
 #include "persist/vx9_register_persist_classes.h"
@@ -170,6 +171,7 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterSimGridClasses();
     VX9RegisterOccupantClasses();
     VX9RegisterPropOccupantClasses();
+    VX9RegisterPropDeveloperClasses();
     cJNCOMDllDirector* directors[] = {
         VX9GetCOMDirector(),
         mpPreferences->audio.audioSystemOn != 0 ? GetVX9AudioCOMDirector() : nullptr,

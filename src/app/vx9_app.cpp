@@ -73,6 +73,7 @@ cVX9App::cVX9App(const char* moduleName)
     mAppTimerMessageTimer.Start();
     QP::OnAppCreate(this);
     VX9SetCityHost(this);
+    VX9InstallAppGameShellCalls();
 }
 
 cVX9App::~cVX9App() {

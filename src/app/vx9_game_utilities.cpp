@@ -1,6 +1,12 @@
 #include "app/vx9_game_utilities.h"
 
+#include <utility>
+
 #include "app/vx9_app_interface.h"
+#include "city/city/vx9_city_interface.h"
+#include "city/clock/vx9_24_hour_clock.h"
+#include "city/simulator/vx9_simulator_interface.h"
+#include "framework/core/kw_app.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
@@ -113,6 +119,36 @@ bool cVX9AutoFlushInputMessageQueue::Flush() {
     VX9FlushInputMessageQueue();
     mTimer.Restart();
     return true;
+}
+
+void VX9AppGamePause(bool pause, bool /*graphics*/, bool /*animation*/, bool simulation, bool clock) {
+    cIKWFrameWork* fw = JNGetFramework();
+    if (fw == nullptr)
+        return;
+    // Graphics (service 0xC416025C) and animation (service 0x86AD10EC) belong to the renderer, whose
+    // services this program does not have yet: with no service there is nothing to pause.
+    if (simulation) {
+        cJNAutoRefCount<cIVX9Simulator> simulator;
+        if (fw->GetSystemService(kVX9SimulatorServiceID, kIVX9SimulatorIID, simulator.AsPPVoidParam()) && simulator) {
+            if (pause)
+                simulator->HiddenPause();
+            else
+                simulator->HiddenResume();
+        }
+    }
+    if (clock) {
+        cJNAutoRefCount<cIVX9App> app;
+        if (fw->GetSystemService(kKWAppServiceID, kIVX9AppIID, app.AsPPVoidParam()) && app)
+            if (cIVX9City* city = app->GetCity())
+                if (cIVX924HourClock* hours = city->Get24HourClock())
+                    hours->HiddenPause(pause);
+    }
+}
+
+void VX9InstallAppGameShellCalls() {
+    platform::GameShellCalls calls;
+    calls.gamePause = &VX9AppGamePause;
+    platform::SetGameShellCalls(std::move(calls));
 }
 
 cVX9AutoGamePause::cVX9AutoGamePause(bool graphics, bool animation, bool simulation, bool clock)

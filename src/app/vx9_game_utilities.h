@@ -50,6 +50,16 @@ private:
     cJNTimer mTimer{cJNTimer::kMilliseconds};
 };
 
+// The game pause of the application: for each part whose flag is set, in the order graphics,
+// animation, simulation, clock, the part's service is fetched from the framework and paused or
+// resumed when it exists: the scheduler's hidden pause, and the open city's 24-hour clock's hidden
+// pause. The graphic system and the animation tick manager are reached the same way once they are
+// part of the program; while their services are absent there is nothing to pause there. Pauses are
+// not counted here.
+void VX9AppGamePause(bool pause, bool graphics, bool animation, bool simulation, bool clock);
+// Makes VX9AppGamePause the game's VX9GamePause (the application does it when it is made).
+void VX9InstallAppGameShellCalls();
+
 // Pauses the parts in its constructor and resumes exactly those in its destructor.
 class cVX9AutoGamePause {
 public:

@@ -1,5 +1,7 @@
-// The 3D object through which the renderer shows an occupant. The renderer makes it; until the
-// renderer is built nothing installs a maker, and an occupant asked to create one gets none.
+// The 3D object through which the renderer shows an occupant: the occupant's model instances, its
+// visibility and the rotations and zoom levels its models were made for. The renderer makes it;
+// until the renderer is built nothing installs a maker, and an occupant asked to create one gets
+// none.
 #pragma once
 
 #include "framework/object/kw_unknown.h"
@@ -14,6 +16,15 @@ public:
     virtual uint32 GetModels(cIKWUnknown** out, uint32 capacity) const { return 0; }
     // Shows or hides every model of the object.
     virtual void SetVisibility(bool visible) {}
+    // Adds a model (the object holds one reference to each model it keeps) or takes one out; false
+    // when the object does not keep models or the model was (not) there.
+    virtual bool AddModel(cIKWUnknown* model) { return false; }
+    virtual bool RemoveModel(cIKWUnknown* model) { return false; }
+    virtual void RemoveAll() {}
+    // Masks of the four rotations and of the five zoom levels the models were made for.
+    virtual uint32 GetRotationsCreatedFor() const { return 0; }
+    virtual void SetRotationsCreatedFor(uint32 mask) {}
+    virtual void SetZoomLevelsCreatedFor(uint32 mask) {}
 
 protected:
     ~cIVX93DPlaceableObject() = default;

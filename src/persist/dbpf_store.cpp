@@ -18,6 +18,14 @@ uint32 SystemClock() {
 std::atomic<cKWDBPFStore::Clock> gClock{&SystemClock};
 
 constexpr uint32 kCopyPieceSize = 16384;
+// The write buffer of a writable file whose buffering was not set: records are written one after
+// the other at the end of the file, and a buffer of this size turns them into few system writes.
+constexpr uint32 kStoreWriteBufferSize = 65536;
+// Reads of at least this many bytes (whole records) go straight into the caller's memory rather
+// than through the file's read buffer piece by piece; below kMaxDirectRead, which one system read
+// always delivers whole.
+constexpr uint32 kDirectReadSize = 65536;
+constexpr uint32 kMaxDirectRead = 0x40000000;
 constexpr uint64 kMaxFilePosition = 0xFFFFFFFEull;
 
 // Clears a flag when the scope ends.
@@ -93,6 +101,10 @@ bool cKWDBPFStore::OpenFile(bool write) {
     }
     if (mReadBuffer != kJNInvalidSize || mWriteBuffer != kJNInvalidSize)
         mFile->SetBuffering(mReadBuffer, mWriteBuffer);
+    else if (write)
+        mFile->SetBuffering(mReadBuffer, kStoreWriteBufferSize);
+    mLength = mFile->Length();
+    mWrittenLength = mLength == kJNInvalidSize ? 0 : mLength;
     return true;
 }
 
@@ -124,9 +136,12 @@ bool cKWDBPFStore::Open(bool write) {
     } else if (write && (length <= configuredStart || mLastError == eDBPFError::kNotADatabase)) {
         // An empty file, or one that holds no database: it becomes an empty database. A file that
         // is a database but a damaged one is refused instead, so that opening it cannot wipe it.
+        // An empty file held nothing: its new header needs no commit of its own, the first flush
+        // commits it with what it points at. Over a file that held something, it is committed now.
+        const bool wasEmpty = length <= configuredStart;
         mStart = configuredStart;
         Reset();
-        if (!WriteEmptyHeaderRecord())
+        if (!WriteEmptyHeaderRecord(!wasEmpty))
             error = eDBPFError::kWriteFailed;
     } else {
         error = length > configuredStart ? mLastError : eDBPFError::kNotADatabase;
@@ -135,6 +150,7 @@ bool cKWDBPFStore::Open(bool write) {
     if (error != eDBPFError::kNone) {
         mFile->Close();
         mFile.reset();
+        mLength = kJNInvalidSize;
         Reset();
         mOpen = false;
         mWritable = false;
@@ -159,6 +175,7 @@ bool cKWDBPFStore::Close() {
         const bool closed = mFile->Close();
         ok = ok && (closed || !mWritable);
         mFile.reset();
+        mLength = kJNInvalidSize;
     }
     Reset();
     mOpen = false;
@@ -406,7 +423,24 @@ bool cKWDBPFStore::FilePosition(uint32 offset, uint32 length, uint32& position) 
 }
 
 uint32 cKWDBPFStore::FileLength() {
-    return mFile ? mFile->Length() : kJNInvalidSize;
+    return mFile ? mLength : kJNInvalidSize;
+}
+
+bool cKWDBPFStore::MoveTo(uint32 position) {
+    return mFile->Position() == position || mFile->SeekToPosition(position) == position;
+}
+
+bool cKWDBPFStore::SetFileLength(uint32 length) {
+    if (!mFile->SetLength(length))
+        return false;
+    mLength = mWrittenLength = length;
+    return true;
+}
+
+bool cKWDBPFStore::ExtendToLength() {
+    if (mLength == kJNInvalidSize || mWrittenLength >= mLength)
+        return true;
+    return SetFileLength(mLength);
 }
 
 bool cKWDBPFStore::ReadFileSpan(void* buffer, uint32 offset, uint32 length) {
@@ -415,7 +449,20 @@ bool cKWDBPFStore::ReadFileSpan(void* buffer, uint32 offset, uint32 length) {
         return false;
     if (length == 0)
         return true;
-    return mFile->SeekToPosition(position) == position && mFile->Read(buffer, length);
+    // Allocated bytes not written yet read as zeros, as they would from the extended file.
+    if (uint64(position) + length > mWrittenLength && !ExtendToLength())
+        return false;
+    if (!MoveTo(position))
+        return false;
+    uint32 readSize = 0;
+    uint32 writeSize = 0;
+    if (length >= kDirectReadSize && length <= kMaxDirectRead && mFile->GetBuffering(readSize, writeSize) &&
+        readSize != 0 && mFile->SetBuffering(0, writeSize)) {
+        const bool ok = mFile->Read(buffer, length);
+        mFile->SetBuffering(readSize, writeSize);
+        return ok;
+    }
+    return mFile->Read(buffer, length);
 }
 
 bool cKWDBPFStore::ReadFileSpanWithCount(void* buffer, uint32 offset, uint32& length) {
@@ -424,7 +471,7 @@ bool cKWDBPFStore::ReadFileSpanWithCount(void* buffer, uint32 offset, uint32& le
         length = 0;
         return false;
     }
-    if (mFile->SeekToPosition(position) != position) {
+    if ((uint64(position) + length > mWrittenLength && !ExtendToLength()) || !MoveTo(position)) {
         length = 0;
         return false;
     }
@@ -437,7 +484,13 @@ bool cKWDBPFStore::WriteFileSpan(const void* data, uint32 offset, uint32 length)
         return false;
     if (length == 0)
         return true;
-    return mFile->SeekToPosition(position) == position && mFile->Write(data, length);
+    if (!MoveTo(position) || !mFile->Write(data, length))
+        return false;
+    const uint32 end = position + length;
+    mWrittenLength = std::max(mWrittenLength, end);
+    if (mLength == kJNInvalidSize || mLength < end)
+        mLength = end;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -539,8 +592,8 @@ bool cKWDBPFStore::AllocateSpace(uint32& offset, uint32 size) {
     const uint32 length = FileLength();
     if (length == kJNInvalidSize || length < mStart || uint64(length) + size > kMaxFilePosition)
         return false;
-    if (!mFile->SetLength(length + size))
-        return false;
+    // The file itself is extended when it is flushed (or read past what has been written).
+    mLength = length + size;
     offset = length - mStart;
     return true;
 }
@@ -587,12 +640,12 @@ bool cKWDBPFStore::ShouldCompactDatabase() {
 // ---------------------------------------------------------------------------------------------
 // Flushing
 
-bool cKWDBPFStore::WriteEmptyHeaderRecord() {
+bool cKWDBPFStore::WriteEmptyHeaderRecord(bool commit) {
     mHeader = DBPFMakeEmptyHeader(mNextUserMajor, mNextUserMinor, gClock.load()());
     uint8 bytes[kDBPFHeaderSize];
     DBPFEncodeHeader(mHeader, bytes);
-    return WriteFileSpan(bytes, 0, kDBPFHeaderSize) && mFile->SetLength(mStart + kDBPFHeaderSize) &&
-           mFile->Sync();
+    return WriteFileSpan(bytes, 0, kDBPFHeaderSize) && SetFileLength(mStart + kDBPFHeaderSize) &&
+           (!commit || mFile->Sync());
 }
 
 bool cKWDBPFStore::WriteHeaderRecord() {
@@ -713,7 +766,8 @@ bool cKWDBPFStore::Flush(bool mayCompact) {
     }
     // Data, index and holes reach the disk before the header that points at them.
     const bool ok =
-        WriteIndexRecord() && WriteHoleRecord() && mFile->Sync() && WriteHeaderRecord() && mFile->Sync();
+        WriteIndexRecord() && WriteHoleRecord() && ExtendToLength() && mFile->Sync() && WriteHeaderRecord() &&
+        mFile->Sync();
     if (!ok) {
         mIndexDirty = true;
         mHolesDirty = true;
@@ -732,7 +786,7 @@ bool cKWDBPFStore::CompactEmptyDatabase() {
     mHeader.indexCount = mHeader.indexOffset = mHeader.indexSize = 0;
     mHeader.holeCount = mHeader.holeOffset = mHeader.holeSize = 0;
     // The header that lists nothing goes to the disk before the file is cut.
-    if (!WriteHeaderRecord() || !mFile->Sync() || !mFile->SetLength(mStart + kDBPFHeaderSize))
+    if (!WriteHeaderRecord() || !mFile->Sync() || !SetFileLength(mStart + kDBPFHeaderSize))
         return Fail(eDBPFError::kWriteFailed);
     mHoles.Clear();
     mPendingFree.clear();

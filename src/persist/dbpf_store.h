@@ -141,7 +141,7 @@ private:
     bool ReadIndexRecord(uint64 fileLength);
     bool ReadHoleRecord(uint64 fileLength);
     bool ReadCompressedSetRecord();
-    bool WriteEmptyHeaderRecord();
+    bool WriteEmptyHeaderRecord(bool commit);
     bool WriteHeaderRecord();
     bool WriteCompressedSetRecord();
     bool WriteIndexRecord();
@@ -153,12 +153,25 @@ private:
     void RemoveEntry(const cKWDBPFKeyTGI& key);
     void CountUse(const cKWDBPFKeyTGI& key, bool up);
     bool FilePosition(uint32 offset, uint32 length, uint32& position) const;
+    // Moves the file to `position` unless it stands there already (a seek writes out the file's
+    // buffer).
+    bool MoveTo(uint32 position);
+    // Sets the file's length on disk and the store's to `length`.
+    bool SetFileLength(uint32 length);
+    // Makes the file on disk as long as the store's length.
+    bool ExtendToLength();
     // The areas of the header's index and hole records.
     cKWDBPFRecordDataInfo IndexRecordArea() const;
     cKWDBPFRecordDataInfo HoleRecordArea() const;
 
     cJNString mPath;
     std::unique_ptr<cJNFile> mFile;
+    // The file's length as the store sees it (every allocated byte counted), and how far the file
+    // on disk certainly reaches. Space is allocated at the end without asking the system each time;
+    // the file is extended to the allocated length before a flush commits it, or sooner when a read
+    // reaches past what has been written.
+    uint32 mLength = kJNInvalidSize;
+    uint32 mWrittenLength = 0;
     uint32 mStart = 0;
     uint32 mReadBuffer = kJNInvalidSize;
     uint32 mWriteBuffer = kJNInvalidSize;

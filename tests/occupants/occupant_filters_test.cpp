@@ -1,21 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
+#include <list>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "city/city/vx9_city.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
-#include "occupants/filters/city_view_queries.h"
+#include "network/vx9_network_occupant_interface.h"
+#include "occupants/city_fakes.h"
 #include "occupants/filters/group_occupant_filters.h"
+#include "occupants/filters/occupant_count_command.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/filters/occupant_queries.h"
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/filters/view_occupant_filters.h"
+#include "occupants/manager/manager_fixture.h"
 #include "occupants/occupant_box_query.h"
 #include "occupants/occupant_world.h"
 #include "occupants/vx9_occupant.h"
@@ -26,8 +32,9 @@ using namespace vx9occupantquery;
 
 namespace {
 
-// An occupant of a chosen type, groups, markers and extra interfaces, at a chosen position.
-class TestOccupant : public cVX9Occupant {
+// An occupant of a chosen type, groups, markers and extra interfaces, at a chosen position. As a
+// network piece it carries network type (x / 16) mod 14.
+class TestOccupant : public cVX9Occupant, public cIVX9NetworkOccupant {
 public:
     TestOccupant(uint32 type, std::vector<uint32> groups, std::vector<uint32> markers,
                  std::vector<uint32> flags, std::vector<uint32> iids, float x)
@@ -43,12 +50,18 @@ public:
     bool QueryInterface(uint32 iid, void** out) override {
         for (uint32 own : mIids)
             if (own == iid) {
-                *out = static_cast<cIVX9Occupant*>(this);
+                if (iid == kIVX9NetworkOccupantIID)
+                    *out = static_cast<cIVX9NetworkOccupant*>(this);
+                else
+                    *out = static_cast<cIVX9Occupant*>(this);
                 AddRef();
                 return true;
             }
         return cVX9Occupant::QueryInterface(iid, out);
     }
+    uint32 AddRef() override { return cVX9Occupant::AddRef(); }
+    uint32 Release() override { return cVX9Occupant::Release(); }
+    uint32 GetNetworkFlag() const override { return 1u << (static_cast<uint32>(mX / 16) % 14); }
     void GetPosition(float out[3]) const override {
         out[0] = mX;
         out[1] = 0;
@@ -90,30 +103,35 @@ std::vector<cJNAutoRefCount<TestOccupant>> Population() {
     return all;
 }
 
-// Lots: an empty lot under every other cell along x. Networks: flags by position.
-bool LotAt(float x, float, uint32& state) {
-    state = (static_cast<int32>(x / 16) % 2) ? kVX9LotStateEmpty : 2;
-    return true;
-}
-bool NetworkFlags(cIVX9Occupant* occupant, uint32& flags) {
-    float p[3];
-    occupant->GetPosition(p);
-    flags = 1u << (static_cast<uint32>(p[0] / 16) % 14);
-    return true;
-}
+// The lot manager: an empty lot (no building) on every odd cell along x, a built one on the others.
+class AlternatingLots : public occtest::Static<cIVX9LotManager> {
+public:
+    AlternatingLots() { empty.state = kVX9LotStateEmpty; }
+    cIVX9Lot* GetLot(int32 x, int32, bool) const override {
+        return x % 2 ? const_cast<occtest::FakeLot*>(&empty) : const_cast<occtest::FakeLot*>(&built);
+    }
+    occtest::FakeLot empty, built;
+};
 
+// The city maps positions to cells; the lot manager finds the lots on them.
 class OccupantFilters : public occtest::OccupantWorld {
 protected:
     OccupantFilters() {
         JNGetCOMDllDirector()->AddDirector(VX9GetCOMDirector());
         EXPECT_TRUE(VX9RegisterOccupantClasses());
-        VX9SetLotStateAtPosition(&LotAt);
-        VX9SetNetworkFlagsOf(&NetworkFlags);
+        city = new cVX9City;
+        city->AddRef();
+        QP::spCity = city;
+        QP::spLotManager = &lots;
     }
     ~OccupantFilters() override {
-        VX9SetLotStateAtPosition(nullptr);
-        VX9SetNetworkFlagsOf(nullptr);
+        QP::spLotManager = nullptr;
+        city->Release();
+        QP::spCity = nullptr;
     }
+
+    cVX9City* city = nullptr;
+    AlternatingLots lots;
 
     // Indices of the population that the filter includes.
     std::set<size_t> Selected(cIVX9OccupantFilter& filter) {
@@ -207,6 +225,112 @@ TEST_F(OccupantFilters, EveryKindSelectsTheSameSetAfterAReload) {
     }
 }
 
+TEST_F(OccupantFilters, RecordsAreLaidOutByteForByte) {
+    auto base = Held(new cVX9OccupantFilter);
+    auto def = Held(new cVX9DefaultOccupantFilter);
+    auto type = Held(new cVX9OccupantTypeFilter);
+    type->mType = kVX9OccupantTypeProp;
+    auto types = Held(new cVX9OccupantTypesFilter);
+    types->mTypes = {kVX9OccupantTypeFlora};
+    auto hashed = Held(new cVX9OccupantTypesFilterHashed);
+    hashed->mTypes = {2, 1};
+    auto realistic = Held(new cVX9RealisticOccupantFilter);
+    realistic->mShowEmptyLotBaseTextures = realistic->mShowSignsAndTextDecals = true;
+    auto network = Held(new cVX9NetworkOccupantFilter);
+    network->mNetworkMask = 0x40;
+    auto level = Held(new cVX9ViewLevelOccupantFilter);
+    level->mViewLevel = kVX9ViewLevelSubway;
+    auto groups = Held(new cVX9OccupantGroupOccupantFilter(0x5001u));
+    auto spec = Held(new cVX9StringSpecificationOccupantFilter(
+        std::vector<cJNString>{cJNString("Prop"), cJNString("Rect:0 0 64 64")}));
+    const struct {
+        cVX9OccupantFilter* filter;
+        uint32 clsid;
+        std::vector<uint8> bytes;
+    } rows[] = {
+        {base.get(), 0xa9c74dc9, {3, 0}},
+        {def.get(), 0xc9c75eae, {3, 0, 3, 0}},
+        {type.get(), 0xe9c75ed1, {3, 0, 3, 0, 0x1e, 0x82, 0x23, 0xa8}},
+        {types.get(), 0xe9c75ee8, {3, 0, 3, 0, 1, 0, 0, 0, 0x26, 0x89, 0x75, 0x74}},
+        {hashed.get(), 0xaa25cb90, {3, 0, 3, 0, 2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}},
+        {realistic.get(), 0x8a7a1c2c, {4, 0, 1, 0, 1, 3, 0, 3, 0}},
+        {network.get(), 0xeac3a3d2, {1, 0, 0x40, 0, 0, 0}},
+        {level.get(), 0xaac3c01d, {1, 0, 2}},
+        {groups.get(), 0xa9c74dca, {3, 0, 3, 0, 1, 0, 0, 0, 1, 0x50, 0, 0}},
+        {spec.get(),
+         0x0bceb6c2,
+         {2, 0,                                                          // version
+          0, 0, 0, 0, 0xff, 0xff, 0x7f, 0xff, 0, 0, 0, 0,                // (0, lowest, 0)
+          0, 0, 0x80, 0x42, 0xff, 0xff, 0x7f, 0x7f, 0, 0, 0x80, 0x42,    // (64, highest, 64)
+          1, 0, 0, 0, 0x1e, 0x82, 0x23, 0xa8, 0, 0, 0, 0, 0, 0, 0, 0}}, // types, groups, levels
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.filter->GetKWCLSID(), r.clsid);
+        cJNMemOStream out;
+        ASSERT_TRUE(r.filter->Write(out));
+        EXPECT_EQ(std::vector<uint8>(out.GetData(), out.GetData() + out.GetSize()), r.bytes)
+            << std::hex << r.clsid;
+        // Every shorter record is refused.
+        for (uint32 size = 0; size < r.bytes.size(); ++size) {
+            cJNAutoRefCount<cIKWSerializable> fresh;
+            ASSERT_TRUE(KWCOM()->GetClassObject(r.clsid, kIKWSerializableIID, fresh.AsPPVoidParam()));
+            cJNMemIStream in(r.bytes.data(), size);
+            EXPECT_FALSE(fresh->Read(in)) << std::hex << r.clsid << std::dec << " cut at " << size;
+        }
+    }
+}
+
+TEST_F(OccupantFilters, AStoredCountBeyondTheRecordIsRefusedBeforeAnythingIsAllocated) {
+    const uint8 huge[] = {3, 0, 3, 0, 0xff, 0xff, 0xff, 0xff, 1, 0, 0, 0};
+    for (uint32 clsid : {0xe9c75ee8u, 0xaa25cb90u, 0xa9c74dcau}) {
+        cJNAutoRefCount<cIKWSerializable> fresh;
+        ASSERT_TRUE(KWCOM()->GetClassObject(clsid, kIKWSerializableIID, fresh.AsPPVoidParam()));
+        cJNMemIStream in(huge, sizeof huge);
+        EXPECT_FALSE(fresh->Read(in)) << std::hex << clsid;
+    }
+    cVX9StringSpecificationOccupantFilter spec(std::vector<cJNString>{cJNString("Prop")});
+    std::vector<uint8> record(2 + 24, 0);
+    record[0] = 2;
+    for (uint8 b : {0xff, 0xff, 0xff, 0x7f})
+        record.push_back(b);
+    cJNMemIStream in(record.data(), static_cast<uint32>(record.size()));
+    EXPECT_FALSE(spec.Read(in));
+    EXPECT_EQ(spec.mTypes, (std::vector<uint32>{kVX9OccupantTypeProp})) << "the filter is left as it was";
+}
+
+TEST_F(OccupantFilters, EveryClassHasItsMakerAndClassIdFunctions) {
+    const struct {
+        cIKWUnknown* (*make)();
+        uint32 (*clsid)();
+        uint32 expected;
+    } rows[] = {
+        {&KWCOM_CreatecVX9OccupantFilter, &KWCOM_cVX9OccupantFilterCLSID, 0xa9c74dc9},
+        {&KWCOM_CreatecVX9DefaultOccupantFilter, &KWCOM_cVX9DefaultOccupantFilterCLSID, 0xc9c75eae},
+        {&KWCOM_CreatecVX9OccupantTypeFilter, &KWCOM_cVX9OccupantTypeFilterCLSID, 0xe9c75ed1},
+        {&KWCOM_CreatecVX9OccupantTypesFilter, &KWCOM_cVX9OccupantTypesFilterCLSID, 0xe9c75ee8},
+        {&KWCOM_CreatecVX9OccupantTypesFilterHashed, &KWCOM_cVX9OccupantTypesFilterHashedCLSID, 0xaa25cb90},
+        {&KWCOM_CreatecVX9RealisticOccupantFilter, &KWCOM_cVX9RealisticOccupantFilterCLSID, 0x8a7a1c2c},
+        {&KWCOM_CreatecVX9NetworkOccupantFilter, &KWCOM_cVX9NetworkOccupantFilterCLSID, 0xeac3a3d2},
+        {&KWCOM_CreatecVX9ViewLevelOccupantFilter, &KWCOM_cVX9ViewLevelOccupantFilterCLSID, 0xaac3c01d},
+        {&KWCOM_CreatecVX9StringSpecificationOccupantFilter, &KWCOM_cVX9StringSpecificationOccupantFilterCLSID,
+         0x0bceb6c2},
+        {&KWCOM_CreatecVX9OccupantGroupOccupantFilter, &KWCOM_cVX9OccupantGroupOccupantFilterCLSID, 0xa9c74dca},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.clsid(), r.expected);
+        cIKWUnknown* made = r.make();
+        cJNAutoRefCount<cIKWSerializable> serial;
+        ASSERT_TRUE(made->QueryInterface(kIKWSerializableIID, serial.AsPPVoidParam()));
+        EXPECT_EQ(serial->GetKWCLSID(), r.expected);
+        cJNAutoRefCount<cIVX9OccupantFilter> filter;
+        ASSERT_TRUE(made->QueryInterface(kIVX9OccupantFilterIID, filter.AsPPVoidParam()));
+        void* none = nullptr;
+        EXPECT_FALSE(made->QueryInterface(0x12345678, &none));
+        EXPECT_EQ(made->AddRef(), 3u) << "made with a count of 0; two faces held";
+        made->Release();
+    }
+}
+
 TEST_F(OccupantFilters, EmptyListsIncludeAllOrNothingAsEachKindSays) {
     cVX9OccupantTypesFilter types;
     cVX9OccupantTypesFilterHashed hashed;
@@ -270,8 +394,9 @@ TEST_F(OccupantFilters, RealisticFilterHidesGroupEmptyLotTexturesAndSigns) {
     EXPECT_FALSE(filter.IsOccupantIncluded(sign.get()));
     EXPECT_FALSE(filter.IsOccupantIncluded(decal.get()));
     EXPECT_TRUE(filter.IsOccupantIncluded(plain.get()));
-    VX9SetLotStateAtPosition(nullptr);
+    QP::spLotManager = nullptr;
     EXPECT_TRUE(filter.IsOccupantIncluded(emptyLot.get())) << "no lot found: the texture stays";
+    QP::spLotManager = &lots;
 
     // A version-3 record: two switches, the third takes the second's value; version 2 is refused.
     const uint8 v3[] = {3, 0, 1, 1, 3, 0, 3, 0};
@@ -341,34 +466,101 @@ TEST_F(OccupantFilters, SpecificationWordsBuildTheBoxAndLists) {
     EXPECT_EQ(quoted.mMax[2], 4.0f);
 }
 
-TEST_F(OccupantFilters, BoxQueryGoesToTheOccupantManagerWithTheFilter) {
-    cVX9StringSpecificationOccupantFilter spec;
-    spec.BuildSpecification(cJNString("CellRect:0 0 4 4 Prop"));
-    std::list<cIVX9Occupant*> found;
-    EXPECT_FALSE(spec.GetOccupantsByBBox(found, 10)) << "no occupant manager";
-
-    static std::vector<cJNAutoRefCount<TestOccupant>>* all = nullptr;
-    all = &population;
-    VX9SetOccupantsByBBox([](std::list<cIVX9Occupant*>& out, const float min[3], const float max[3],
-                             cIVX9OccupantFilter* filter, uint32 limit) {
-        for (auto& o : *all) {
-            float p[3];
-            o->GetPosition(p);
-            if (out.size() < limit && p[0] >= min[0] && p[0] <= max[0] &&
-                filter->IsOccupantIncluded(o.get())) {
-                o->AddRef();
-                out.push_back(o.get());
-            }
+// The specification filter's box query through the real occupant manager over a 1024 x 1024 city.
+class SpecificationQueries : public mgrtest::ManagerWorld {
+protected:
+    SpecificationQueries() {
+        const struct {
+            float x0, z0, x1, z1;
+            uint32 type;
+        } placed[] = {
+            {8, 8, 24, 24, kVX9OccupantTypeProp},           // cells (0, 0)-(1, 1)
+            {40, 8, 56, 24, kVX9OccupantTypeBuilding},      // cells (2, 0)-(3, 1)
+            {500, 500, 520, 520, kVX9OccupantTypeProp},     // the middle of the city
+            {1000, 1000, 1016, 1016, kVX9OccupantTypeProp}, // its far corner
+            {1000, 8, 1016, 24, kVX9OccupantTypeFlora},
+        };
+        for (const auto& p : placed) {
+            occupants.push_back(mgrtest::Make(p.x0, p.z0, p.x1, p.z1, p.type));
+            EXPECT_TRUE(manager->InsertOccupant(occupants.back().get(), 0));
         }
-        return true;
-    });
-    EXPECT_TRUE(spec.GetOccupantsByBBox(found, 0xFFFFFFFF));
-    EXPECT_EQ(found.size(), 0u) << "x 0..64 holds occupants 0..4, all buildings";
-    cVX9StringSpecificationOccupantFilter everywhere;
-    everywhere.BuildSpecification(cJNString("Prop"));
-    EXPECT_TRUE(everywhere.GetOccupantsByBBox(found, 0xFFFFFFFF));
-    EXPECT_EQ(found.size(), 210u) << "without area words the box spans the whole city";
-    for (cIVX9Occupant* o : found)
-        o->Release();
-    VX9SetOccupantsByBBox(nullptr);
+    }
+    ~SpecificationQueries() override {
+        for (auto& o : occupants)
+            manager->RemoveOccupant(o.get(), false, 0);
+    }
+
+    // The positions in `occupants` of what the filter's box query finds.
+    std::set<size_t> Found(cVX9StringSpecificationOccupantFilter& filter) {
+        std::list<cIVX9Occupant*> found;
+        EXPECT_TRUE(filter.GetOccupantsByBBox(found, 0xFFFFFFFF));
+        std::set<size_t> at;
+        for (cIVX9Occupant* o : found) {
+            for (size_t i = 0; i < occupants.size(); ++i)
+                if (occupants[i].get() == o)
+                    at.insert(i);
+            o->Release();
+        }
+        EXPECT_EQ(at.size(), found.size()) << "each occupant once";
+        return at;
+    }
+
+    std::vector<cJNAutoRefCount<mgrtest::BoxOccupant>> occupants;
+};
+
+std::vector<cJNString> Words(std::initializer_list<const char*> words) {
+    return {words.begin(), words.end()};
+}
+
+TEST_F(SpecificationQueries, BoxQueriesSelectTheSameOccupantsAfterAReload) {
+    const struct {
+        std::vector<cJNString> words;
+        std::set<size_t> expected;
+        const char* what;
+    } rows[] = {
+        {Words({"Prop"}), {0, 2, 3}, "no area words: props over the whole city"},
+        {{}, {0, 1, 2, 3, 4}, "no words at all: everything"},
+        {Words({"Prop", "CellRect:0 0 4 4"}), {0}, "props in cells 0-4"},
+        {Words({"CellRect:0 0 4 4"}), {0, 1}, "everything in cells 0-4"},
+        {Words({"Rect:0 0 1024 30", "Flora"}), {4}, "flora along the first row of cells"},
+        {Words({"Position:510 510"}), {2}, "a point"},
+        {Words({"BBox:0 20 0 1024 30 1024"}), {}, "above every occupant"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        cVX9StringSpecificationOccupantFilter spec(r.words);
+        EXPECT_EQ(Found(spec), r.expected);
+        EXPECT_EQ(VX9GetOccupantCountCommand()->CountOccupants(r.words), r.expected.size());
+
+        cJNMemOStream out;
+        ASSERT_TRUE(spec.Write(out));
+        cVX9StringSpecificationOccupantFilter back(Words({"Building", "Cell:1 1"}));
+        cJNMemIStream in(out.GetData(), out.GetSize());
+        ASSERT_TRUE(back.Read(in));
+        EXPECT_EQ(in.GetAvailable(), 0u);
+        EXPECT_EQ(Found(back), r.expected);
+    }
+
+    // A damaged record is refused and leaves the filter as it was.
+    cVX9StringSpecificationOccupantFilter spec(Words({"Prop"}));
+    cJNMemOStream out;
+    ASSERT_TRUE(spec.Write(out));
+    for (uint32 size = 0; size < out.GetSize(); ++size) {
+        cVX9StringSpecificationOccupantFilter back(Words({"Flora"}));
+        cJNMemIStream in(out.GetData(), size);
+        EXPECT_FALSE(back.Read(in)) << size;
+        EXPECT_EQ(Found(back), (std::set<size_t>{4})) << size;
+    }
+}
+
+TEST_F(SpecificationQueries, WithoutAnOccupantManagerNothingIsFound) {
+    EXPECT_EQ(KWGetCommandSetServices().occupants, VX9GetOccupantCountCommand())
+        << "a running manager answers the occupant-count command";
+    manager->Shutdown();
+    EXPECT_EQ(KWGetCommandSetServices().occupants, nullptr) << "and takes it away when it stops";
+    cVX9StringSpecificationOccupantFilter spec(Words({"Prop"}));
+    std::list<cIVX9Occupant*> found;
+    EXPECT_FALSE(spec.GetOccupantsByBBox(found, 0xFFFFFFFF));
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(VX9GetOccupantCountCommand()->CountOccupants(Words({"Prop"})), 0u);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "occupants/occupant_world.h"
+#include "occupants/test_placeable.h"
 #include "occupants/vx9_occupant.h"
 #include "occupants/vx9_placeable_object.h"
 #include "props/vx_property_help.h"
@@ -32,15 +33,7 @@ public:
     int setAllFlagsCalls = 0;
 };
 
-class FakePlaceable : public cIVX93DPlaceableObject {
-public:
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return ++refs; }
-    uint32 Release() override { return --refs; }
-    uint32 refs = 0;
-};
-
-FakePlaceable gPlaceable;
+occtest::TestPlaceable gPlaceable;
 
 // A new occupant held by the test.
 cJNAutoRefCount<cVX9Occupant> NewOccupant() {

@@ -194,6 +194,17 @@ bool PostQuitRequest(cVX9App& app) {
     return server->GeneralMessagePostToTarget(message, static_cast<cIKWMessageTarget2*>(&app));
 }
 
+// Acts on the answer to a "save first?" question: "save" saves the open city (after the queued
+// messages have reached it) and goes on only when that worked, "don't save" goes on, anything else
+// cancels. False means stop.
+bool GoOnAfterSaveQuestion(cVX9App& app, uint32 answer) {
+    if (answer == kVX9AnswerSave) {
+        PumpMessages();
+        return app.GetCity() == nullptr || app.RequestSaveCity(false, AltKeyHeld());
+    }
+    return answer == kVX9AnswerDontSave;
+}
+
 } // namespace
 
 bool cVX9App::RequestQuit(bool confirm, bool save) {
@@ -207,14 +218,9 @@ bool cVX9App::RequestQuit(bool confirm, bool save) {
     }
     const uint32 answer = confirm ? nVX9UI::DoScriptedModalDialog(kVX9DialogSaveBeforeQuit, kVX9DialogWindow)
                                   : (save ? kVX9AnswerSave : kVX9AnswerDontSave);
-    if (answer == kVX9AnswerSave) {
-        PumpMessages();
-        // A save that fails stops the quit: the player has been told and may quit without saving.
-        if (mpCity != nullptr && !RequestSaveCity(false, AltKeyHeld()))
-            return false;
-    } else if (answer != kVX9AnswerDontSave) {
+    // A save that fails stops the quit: the player has been told and may quit without saving.
+    if (!GoOnAfterSaveQuestion(*this, answer))
         return false;
-    }
     return PostQuitRequest(*this);
 }
 
@@ -241,14 +247,8 @@ bool cVX9App::RequestGoToRegionView(bool confirm) {
                 kVX9AnswerLeaveWithoutSaving)
                 return false;
         } else {
-            const uint32 answer = nVX9UI::DoScriptedModalDialog(kVX9DialogSaveBeforeRegion, kVX9DialogWindow);
-            if (answer == kVX9AnswerSave) {
-                PumpMessages();
-                if (mpCity != nullptr && !RequestSaveCity(false, AltKeyHeld()))
-                    return false;
-            } else if (answer != kVX9AnswerDontSave) {
+            if (!GoOnAfterSaveQuestion(*this, nVX9UI::DoScriptedModalDialog(kVX9DialogSaveBeforeRegion, kVX9DialogWindow)))
                 return false;
-            }
         }
     }
     nVX9UI::DrawScreen();

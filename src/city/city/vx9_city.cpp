@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "city/city/city_component_hooks.h"
 #include "city/city/qp_city_hooks.h"
 #include "city/city/vx9_city_component.h"
 #include "city/city/vx9_city_host.h"
@@ -195,12 +194,7 @@ uint32 cVX9City::Release() {
 }
 
 void cVX9City::SetMessageServer(cIKWMessageServer2* server) {
-    if (server)
-        server->AddRef();
-    if (mMessageServer)
-        mMessageServer->Release();
-    mMessageServer = server;
-    mMessageServerSet = server != nullptr;
+    VX9HoldMessageServer(mMessageServer, mMessageServerSet, server);
 }
 
 void cVX9City::CreateCityComponents() {
@@ -215,9 +209,6 @@ void cVX9City::CreateCityComponents() {
             // A component that keeps the city's extent (the occupant manager) learns it now.
             if (auto sized = FaceOf<cIVX9CitySizedComponent>(mComponents[i], kIVX9CitySizedComponentIID))
                 sized->SetCitySize(mSizeX, mSizeZ);
-            else if (const tVX9CityComponentHooks* hooks = VX9GetCityComponentHooks(info.clsid))
-                if (hooks->created)
-                    hooks->created(mComponents[i], *this);
         }
         // The lot manager is a face of the zone developer.
         if (i == kVX9CityParkManager && !mComponents[kVX9CityLotManager] && mComponents[kVX9CityZoneDeveloper]) {
@@ -241,13 +232,11 @@ bool cVX9City::InitComponent(uint32 component) {
         return reinterpret_cast<cIVX924HourClock*>(object)->Init();
     case kVX9CityHistoryWarehouse:
         return AsHistory(object)->Init(reinterpret_cast<cIVX9Simulator*>(mComponents[kVX9CitySimulator]));
-    default: {
+    default:
+        // Components of the subsystems above the city start through their component face.
         if (auto face = FaceOf<cIVX9CityComponent>(object, kIVX9CityComponentIID))
             return face->Init();
-        // Components without the face start through the hooks their subsystem installed.
-        const tVX9CityComponentHooks* hooks = VX9GetCityComponentHooks(VX9GetCityComponentInfo(component).clsid);
-        return hooks && hooks->init && hooks->init(object, *this);
-    }
+        return false;
     }
 }
 
@@ -268,10 +257,6 @@ void cVX9City::ShutdownComponent(uint32 component) {
     default:
         if (auto face = FaceOf<cIVX9CityComponent>(object, kIVX9CityComponentIID))
             face->Shutdown();
-        else if (const tVX9CityComponentHooks* hooks =
-                     VX9GetCityComponentHooks(VX9GetCityComponentInfo(component).clsid))
-            if (hooks->shutdown)
-                hooks->shutdown(object);
         break;
     }
 }
@@ -300,19 +285,17 @@ void cVX9City::Subscribe() {
             QP::spCommandServer->RegisterCommand(command.id, command.name, nullptr);
     if (QP::spCCM) {
         QP::spCCM->AddNotification2(mRelay, 0);
-        QP::spCCM->RegisterCheatCode(kVX9CheatCodeChangeCityName, cJNString("NameTheTown"));
-        QP::spCCM->RegisterCheatCode(kVX9CheatCodeChangeMayorName, cJNString("GreetingsBoss"));
+        mCheatCodes.Register(QP::spCCM, kVX9CheatCodeChangeCityName, "NameTheTown");
+        mCheatCodes.Register(QP::spCCM, kVX9CheatCodeChangeMayorName, "GreetingsBoss");
     }
 }
 
 void cVX9City::Unsubscribe() {
     if (!mRelay)
         return;
-    if (QP::spCCM) {
+    if (QP::spCCM)
         QP::spCCM->RemoveNotification2(mRelay, 0);
-        QP::spCCM->UnregisterCheatCode(kVX9CheatCodeChangeCityName);
-        QP::spCCM->UnregisterCheatCode(kVX9CheatCodeChangeMayorName);
-    }
+    mCheatCodes.UnregisterAll(QP::spCCM);
     if (mMessageServer) {
         for (const CityCommand& command : kCommands)
             mMessageServer->RemoveNotification(mRelay, command.id);

@@ -26,6 +26,7 @@
 #include <array>
 #include <vector>
 
+#include "city/city/vx9_city_cheat_codes.h"
 #include "city/city/vx9_city_interface.h"
 #include "persist/kw_persist_resource_key.h"
 #include "framework/messages/kw_message2.h"
@@ -220,4 +221,5 @@ private:
     // Components whose Init was called, by creation index.
     std::array<bool, kVX9CityComponentCount> mStarted{};
     cVX9CityRelay* mRelay = nullptr;
+    cVX9CityCheatCodes mCheatCodes;
 };

@@ -33,3 +33,12 @@ bool VX9CityRunMessageServer2Pump(uint32 minRounds, uint32 maxRounds, uint32 max
     }
     return true;
 }
+
+void VX9HoldMessageServer(cIKWMessageServer2*& held, bool& set, cIKWMessageServer2* server) {
+    if (server)
+        server->AddRef();
+    if (held)
+        held->Release();
+    held = server;
+    set = server != nullptr;
+}

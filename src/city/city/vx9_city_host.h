@@ -31,3 +31,8 @@ cIVX9CityHost* VX9GetCityHost();
 bool VX9CityDebugFunctionalityEnabled();
 cIKWPersistDBSegment* VX9CityObliteratedSegment();
 bool VX9CityRunMessageServer2Pump(uint32 minRounds, uint32 maxRounds, uint32 maxMilliseconds);
+
+class cIKWMessageServer2;
+// Makes `held` the message server a city component posts to (null: none), moving the reference from
+// the old one to the new one; `set` tells Init whether one was chosen before it looks at QP::spMS2.
+void VX9HoldMessageServer(cIKWMessageServer2*& held, bool& set, cIKWMessageServer2* server);

@@ -53,14 +53,63 @@ public:
     virtual void SetWorldBaseElevation(float elevation) = 0;
     virtual uint32 GetWorldHemisphere() const = 0;
 
-#define VX9_CITY_ACCESSOR_1(accessor, type) virtual type* accessor() const = 0;
-#define VX9_CITY_ACCESSOR_0(accessor, type)
-#define VX9_CITY_ACCESSOR(short_, accessor, public_, type, clsid, iid, init, shutdown, saved) \
-    VX9_CITY_ACCESSOR_##public_(accessor, type)
-    VX9_CITY_COMPONENTS(VX9_CITY_ACCESSOR)
-#undef VX9_CITY_ACCESSOR
-#undef VX9_CITY_ACCESSOR_0
-#undef VX9_CITY_ACCESSOR_1
+    // The components, each without a reference (null when it could not be made).
+    virtual cIVX9Demolition* GetDemolitionUtility() const = 0;
+    virtual cIVX9HistoryWarehouse* GetHistoryWarehouse() const = 0;
+    virtual cIVX9LotManager* GetLotManager() const = 0;
+    virtual cIVX9OccupantManager* GetOccupantManager() const = 0;
+    virtual cIVX9PropManager* GetPropManager() const = 0;
+    virtual cIVX9ZoneManager* GetZoneManager() const = 0;
+    virtual cIVX9LotConfigurationManager* GetLotConfigurationManager() const = 0;
+    virtual cIVX9NetworkManager* GetNetworkManager() const = 0;
+    virtual cIVX9DispatchManager* GetDispatchManager() const = 0;
+    virtual cIVX9TrafficNetworkMap* GetTrafficNetwork() const = 0;
+    virtual cIVX9PropDeveloper* GetPropDeveloper() const = 0;
+    virtual cIVX9NetworkLotManager* GetNetworkLotManager() const = 0;
+    virtual cIVX9AutomataManager* GetVehicleManager() const = 0;
+    virtual cIVX9AutomataManager* GetPedestrianManager() const = 0;
+    virtual cIVX9AutomataManager* GetAircraftManager() const = 0;
+    virtual cIVX9AutomataManager* GetWatercraftManager() const = 0;
+    virtual cIVX9AutomataControllerManager* GetAutomataControllerManager() const = 0;
+    virtual cIVX9AutomataScriptSystem* GetAutomataScriptSystem() const = 0;
+    virtual cIVX9CitySituationManager* GetCitySituationManager() const = 0;
+    virtual cIVX9Simulator* GetSimulator() const = 0;
+    virtual cIVX9AuraSimulator* GetAuraSimulator() const = 0;
+    virtual cIVX9BudgetSimulator* GetBudgetSimulator() const = 0;
+    virtual cIVX9BuildingDevelopmentSimulator* GetBuildingDevelopmentSimulator() const = 0;
+    virtual cIVX9CommercialSimulator* GetCommercialSimulator() const = 0;
+    virtual cIVX9CrimeSimulator* GetCrimeSimulator() const = 0;
+    virtual cIVX9DemandSimulator* GetDemandSimulator() const = 0;
+    virtual cIVX9FireProtectionSimulator* GetFireProtectionSimulator() const = 0;
+    virtual cIVX9FlammabilitySimulator* GetFlammabilitySimulator() const = 0;
+    virtual cIVX9FloraSimulator* GetFloraSimulator() const = 0;
+    virtual cIVX9IndustrialSimulator* GetIndustrialSimulator() const = 0;
+    virtual cIVX9LandValueSimulator* GetLandValueSimulator() const = 0;
+    virtual cIVX9NeighborsSimulator* GetNeighborsSimulator() const = 0;
+    virtual cIVX9OrdinanceSimulator* GetOrdinanceSimulator() const = 0;
+    virtual cIVX9PlumbingSimulator* GetPlumbingSimulator() const = 0;
+    virtual cIVX9PoliceSimulator* GetPoliceSimulator() const = 0;
+    virtual cIVX9PollutionSimulator* GetPollutionSimulator() const = 0;
+    virtual cIVX9PowerSimulator* GetPowerSimulator() const = 0;
+    virtual cIVX9ResidentialSimulator* GetResidentialSimulator() const = 0;
+    virtual cIVX9TrafficSimulator* GetTrafficSimulator() const = 0;
+    virtual cIVX9WeatherSimulator* GetWeatherSimulator() const = 0;
+    virtual cIVX9MyVellAgentSimulator* GetMyVellAgentSimulator() const = 0;
+    virtual cIVX9DisasterLayer* GetDisasterLayer() const = 0;
+    virtual cIVX9CivicBuildingSimulator* GetCivicBuildingSimulator() const = 0;
+    virtual cIVX9ParkManager* GetParkManager() const = 0;
+    virtual cIVX9ZoneDeveloper* GetZoneDeveloper() const = 0;
+    virtual cIVX9SeaportDeveloper* GetSeaportDeveloper() const = 0;
+    virtual cIVX9AirportDeveloper* GetAirportDeveloper() const = 0;
+    virtual cIVX9LandfillDeveloper* GetLandfillDeveloper() const = 0;
+    virtual cIVX9LotDeveloper* GetLotDeveloper() const = 0;
+    virtual cIVX9TractDeveloper* GetTractDeveloper() const = 0;
+    virtual cIVX9AdvisorSystem* GetAdvisorSystem() const = 0;
+    virtual cIVX9TutorialSystem* GetTutorialSystem() const = 0;
+    virtual cILNDSurfaceWater* GetSurfaceWater() const = 0;
+    virtual cILNDTerrain* GetTerrain() const = 0;
+    virtual cIVX9EffectsManager* GetEffectsManager() const = 0;
+    virtual cIVX924HourClock* Get24HourClock() const = 0;
 
     virtual uint32 GetCitySizeType() const = 0;
     virtual bool SetSize(float sizeX, float sizeZ) = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "city/city/vx9_city_host.h"
 #include "city/simulator/simulator_tuning.h"
 #include "framework/commands/kw_cheat_code_manager.h"
 #include "framework/core/kw_framework.h"
@@ -46,12 +47,7 @@ bool cVX924HourClock::QueryInterface(uint32 iid, void** out) {
 }
 
 void cVX924HourClock::SetMessageServer(cIKWMessageServer2* server) {
-    if (server)
-        server->AddRef();
-    if (mMessageServer)
-        mMessageServer->Release();
-    mMessageServer = server;
-    mMessageServerSet = server != nullptr;
+    VX9HoldMessageServer(mMessageServer, mMessageServerSet, server);
 }
 
 bool cVX924HourClock::Init() {
@@ -66,9 +62,9 @@ bool cVX924HourClock::Init() {
     }
     if (QP::spCCM && !mCheatsRegistered) {
         mCheatsRegistered = true;
-        QP::spCCM->RegisterCheatCode(kCheatSetHour, cJNString("HourCheckNow"));
+        mCheatCodes.Register(QP::spCCM, kCheatSetHour, "HourCheckNow");
         QP::spCCM->AddNotification2(this, kCheatSetHour);
-        QP::spCCM->RegisterCheatCode(kCheatPauseClock, cJNString("Haltclock"));
+        mCheatCodes.Register(QP::spCCM, kCheatPauseClock, "Haltclock");
         QP::spCCM->AddNotification2(this, kCheatPauseClock);
     }
     if (mPauseCount <= 0 && mHiddenPauseCount <= 0)
@@ -87,10 +83,9 @@ bool cVX924HourClock::Shutdown() {
         mCheatsRegistered = false;
         if (QP::spCCM) {
             QP::spCCM->RemoveNotification2(this, kCheatSetHour);
-            QP::spCCM->UnregisterCheatCode(kCheatSetHour);
             QP::spCCM->RemoveNotification2(this, kCheatPauseClock);
-            QP::spCCM->UnregisterCheatCode(kCheatPauseClock);
         }
+        mCheatCodes.UnregisterAll(QP::spCCM);
     }
     if (cIKWFrameWork* framework = JNGetFramework()) {
         framework->RemoveFromOnIdle(this);
@@ -208,8 +203,9 @@ bool cVX924HourClock::OnIdle(uint32) {
         return true;
     uint64 elapsedMs = 0;
     mStepTimer.GetElapsedTime(elapsedMs);
-    const double advance = double(mMagnification) * double(elapsedMs) * 1e-3;
-    if (advance <= double(kMinimumStepSeconds - 1))
+    // Whole game seconds: a step needs at least kMinimumStepSeconds of them.
+    const double advance = std::trunc(double(mMagnification) * double(elapsedMs) * 1e-3);
+    if (advance < double(kMinimumStepSeconds))
         return true;
     const uint32 delta = static_cast<uint32>(std::min(advance, double(kMaximumStepSeconds)));
     const uint32 oldHour = GetHour();

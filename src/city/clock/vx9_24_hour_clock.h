@@ -10,6 +10,7 @@
 // more or a magnification that is not a positive finite number fail the read.
 #pragma once
 
+#include "city/city/vx9_city_cheat_codes.h"
 #include "framework/core/jn_system_service.h"
 #include "framework/messages/kw_message2.h"
 #include "util/io/kw_stream.h"
@@ -152,4 +153,5 @@ private:
     cIKWMessageServer2* mMessageServer = nullptr;
     bool mMessageServerSet = false;
     bool mCheatsRegistered = false;
+    cVX9CityCheatCodes mCheatCodes;
 };

@@ -1,5 +1,6 @@
 #include "city/history/vx9_history_warehouse.h"
 
+#include "city/city/vx9_city_host.h"
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -41,12 +42,7 @@ uint32 cVX9HistoryWarehouse::Release() {
 }
 
 void cVX9HistoryWarehouse::SetMessageServer(cIKWMessageServer2* server) {
-    if (server)
-        server->AddRef();
-    if (mMessageServer)
-        mMessageServer->Release();
-    mMessageServer = server;
-    mMessageServerSet = server != nullptr;
+    VX9HoldMessageServer(mMessageServer, mMessageServerSet, server);
 }
 
 bool cVX9HistoryWarehouse::Init(cIVX9Simulator* simulator) {

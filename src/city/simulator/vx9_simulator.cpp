@@ -46,7 +46,12 @@ bool SameNameIgnoringCase(const cIKWString& a, const cIKWString& b) {
 
 } // namespace
 
+void cIVX9Simulator::GetSimStartDate(cIKWDate& out) const {
+    out.Set(cJNDate::kDayNumber2000);
+}
+
 cVX9Simulator::cVX9Simulator() : cJNSystemService(kVX9SimulatorServiceID, kServicePriority, kServicePriority) {
+    mDate.AddRef();
     for (int32 i = 0; i < kVX9IntervalCount; ++i)
         mCursors[i] = mAgents[i].end();
     cVX9LimitTimer::sCyclesToMillisecsCoeff = mCalibrator.GetMillisecondsPerCycle();
@@ -73,12 +78,7 @@ bool cVX9Simulator::QueryInterface(uint32 iid, void** out) {
 }
 
 void cVX9Simulator::SetMessageServer(cIKWMessageServer2* server) {
-    if (server)
-        server->AddRef();
-    if (mMessageServer)
-        mMessageServer->Release();
-    mMessageServer = server;
-    mMessageServerSet = server != nullptr;
+    VX9HoldMessageServer(mMessageServer, mMessageServerSet, server);
 }
 
 void cVX9Simulator::SetDayLengths(uint32 slow, uint32 medium, uint32 fast) {
@@ -129,12 +129,12 @@ void cVX9Simulator::RegisterCheatCodes() {
     if (!QP::spCCM || mCheatsRegistered)
         return;
     mCheatsRegistered = true;
-    QP::spCCM->RegisterCheatCode(kCheatSetTargetFrameRate, cJNString("RTQ"));
+    mCheatCodes.Register(QP::spCCM, kCheatSetTargetFrameRate, "RTQ");
     QP::spCCM->AddNotification2(this, kCheatSetTargetFrameRate);
     // The date code only while the application has its debug functions on.
     mDateCheatRegistered = VX9CityDebugFunctionalityEnabled();
     if (mDateCheatRegistered) {
-        QP::spCCM->RegisterCheatCode(kCheatSetDate, cJNString("DayMark"));
+        mCheatCodes.Register(QP::spCCM, kCheatSetDate, "DayMark");
         QP::spCCM->AddNotification2(this, kCheatSetDate);
     }
 }
@@ -146,12 +146,11 @@ void cVX9Simulator::UnregisterCheatCodes() {
     if (!QP::spCCM)
         return;
     QP::spCCM->RemoveNotification2(this, kCheatSetTargetFrameRate);
-    QP::spCCM->UnregisterCheatCode(kCheatSetTargetFrameRate);
     if (mDateCheatRegistered) {
         QP::spCCM->RemoveNotification2(this, kCheatSetDate);
-        QP::spCCM->UnregisterCheatCode(kCheatSetDate);
         mDateCheatRegistered = false;
     }
+    mCheatCodes.UnregisterAll(QP::spCCM);
 }
 
 bool cVX9Simulator::Shutdown() {
@@ -159,7 +158,7 @@ bool cVX9Simulator::Shutdown() {
         return true;
     mInitialised = false;
     UnregisterCheatCodes();
-    mDate = GetSimStartDate();
+    mDate.Set(cJNDate::kDayNumber2000);
     mSpeed = 3;
     RemoveAllAgents();
     if (mMessageServer) {
@@ -468,7 +467,7 @@ bool cVX9Simulator::SimulateTimePassage() {
         (!newYear || PassComplete(kVX9IntervalYear))) {
         mCounters[kVX9IntervalHour] = 0;
         mPacingTimer.Restart();
-        mDate = tomorrow;
+        mDate.Set(tomorrow.DayNumber());
         mContinuousServed = 0;
         const uint32 day = mDate.DayNumber();
         mNewInterval[kVX9IntervalDay] = true;
@@ -667,7 +666,7 @@ bool cVX9Simulator::DoCheatCode(uint32 id, const cIKWString& text) {
         if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1 || year > 9999 ||
             !cJNDate::DayWithinMonth(uint32(month), uint32(day), uint32(year)))
             return false;
-        mDate = cJNDate(uint32(month), uint32(day), uint32(year));
+        mDate.Set(cJNDate::Jday(uint32(month), uint32(day), uint32(year)));
         SimulateTimePassage();
         return true;
     }
@@ -733,6 +732,6 @@ bool cVX9Simulator::Read(cIKWIStream& stream) {
         mCounters[i] = counters[i];
         mNewInterval[i] = flags[i] != 0;
     }
-    mDate = cJNDate(date);
+    mDate.Set(date);
     return true;
 }

@@ -20,6 +20,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "city/city/vx9_city_cheat_codes.h"
 #include "city/simulator/vx9_limit_timer_calibrator.h"
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/core/jn_system_service.h"
@@ -27,6 +28,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "util/io/kw_stream.h"
 #include "util/system/jn_date.h"
+#include "util/system/kw_date.h"
 #include "util/system/jn_timer.h"
 #include "util/text/jn_string.h"
 
@@ -55,16 +57,19 @@ public:
 
     bool Init() override;
     bool Shutdown() override;
-    uint32 GetSimDateNumber() const override { return mDate.DayNumber(); }
+    void GetSimStartDate(cIKWDate& out) const override { out.Set(GetSimStartDateStatic().DayNumber()); }
+    // The live date: callers read it (or copy it) and never release it.
+    cIKWDate* GetSimDate() override { return &mDate; }
     void GetSimDate(int32* year, int32* month, int32* dayOfMonth, int32* dayOfYear, int32* weekDay) const override;
+    uint32 GetSimDateNumber() const override { return mDate.DayNumber(); }
     const cJNDate& GetDate() const { return mDate; }
-    static cJNDate GetSimStartDate() { return cJNDate(1, 1, 2000); }
+    static cJNDate GetSimStartDateStatic() { return cJNDate(1, 1, 2000); }
 
     void Pause() override;
-    void Resume() override;
     void HiddenPause() override;
-    void HiddenResume() override;
     void EmergencyPause() override;
+    void Resume() override;
+    void HiddenResume() override;
     void EmergencyResume() override;
     bool IsPaused() const override { return mPauseCount > 0; }
     bool IsHiddenPaused() const override { return mHiddenPauseCount > 0; }
@@ -156,11 +161,13 @@ private:
     cVX9LimitTimerCalibrator mCalibrator;
     uint32 mCounters[kVX9IntervalCount] = {};
     bool mNewInterval[kVX9IntervalCount] = {};
-    cJNDate mDate = GetSimStartDate();
+    // The simulation date; it holds a reference of its own so that no caller's Release can free it.
+    cKWDate mDate{GetSimStartDateStatic()};
     cIKWMessageServer2* mMessageServer = nullptr;
     bool mMessageServerSet = false;
     bool mDateCheatRegistered = false;
     bool mCheatsRegistered = false;
+    cVX9CityCheatCodes mCheatCodes;
     uint32 mDayLengths[3] = {5000, 1000, 100};
     float mTimeDilation[5] = {};
     AgentSet mAgents[kVX9IntervalCount];

@@ -6,6 +6,7 @@
 
 #include "framework/object/kw_unknown.h"
 
+class cIKWDate;
 class cIKWMessageTarget2;
 class cIKWString;
 class cJNString;
@@ -47,14 +48,19 @@ class cIVX9Simulator : public cIKWUnknown {
 public:
     virtual bool Init() = 0;
     virtual bool Shutdown() = 0;
-    virtual uint32 GetSimDateNumber() const = 0;
+    // The date every new city starts on, 1 January 2000.
+    virtual void GetSimStartDate(cIKWDate& out) const;
+    // The live simulation date object; the scheduler keeps it (no reference is handed out). Null
+    // from an implementation that keeps no date object.
+    virtual cIKWDate* GetSimDate() { return nullptr; }
     // Each non-null pointer receives its part of the date; week day 1 = Monday ... 7 = Sunday.
     virtual void GetSimDate(int32* year, int32* month, int32* dayOfMonth, int32* dayOfYear, int32* weekDay) const = 0;
+    virtual uint32 GetSimDateNumber() const = 0;
     virtual void Pause() = 0;
-    virtual void Resume() = 0;
     virtual void HiddenPause() = 0;
-    virtual void HiddenResume() = 0;
     virtual void EmergencyPause() = 0;
+    virtual void Resume() = 0;
+    virtual void HiddenResume() = 0;
     virtual void EmergencyResume() = 0;
     virtual bool IsPaused() const = 0;
     virtual bool IsHiddenPaused() const = 0;

@@ -1,8 +1,6 @@
 #include "occupants/buildings/vx9_building_occupant.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 
 #include "framework/object/game_class_ids.h"
 #include "occupants/buildings/building_type_source.h"
@@ -13,13 +11,6 @@
 
 namespace {
 
-// The block size recorded for the class when the program starts.
-const std::size_t sBuildingOccupantBlockSize = sizeof(cVX9BuildingOccupant);
-
-int8 ClampOrientation(int32 orientation) {
-    return static_cast<int8>(std::clamp(orientation, 0, 3));
-}
-
 const cJNString& EmptyName() {
     static const cJNString empty;
     return empty;
@@ -27,30 +18,7 @@ const cJNString& EmptyName() {
 
 } // namespace
 
-void* cVX9BuildingOccupant::operator new(std::size_t size) {
-    if (size > sBuildingOccupantBlockSize)
-        throw std::bad_alloc();
-    if (void* block = std::malloc(sBuildingOccupantBlockSize))
-        return block;
-    throw std::bad_alloc();
-}
-
-void cVX9BuildingOccupant::operator delete(void* block) {
-    std::free(block);
-}
-
-cVX9BuildingOccupant::cVX9BuildingOccupant() {
-    mType = kVX9OccupantTypeBuilding;
-}
-
-bool cVX9BuildingOccupant::QueryInterface(uint32 iid, void** out) {
-    if (iid == kIVX9BuildingOccupantIID) {
-        *out = static_cast<cIVX9BuildingOccupant*>(this);
-        AddRef();
-        return true;
-    }
-    return cVX9Occupant::QueryInterface(iid, out);
-}
+cVX9BuildingOccupant::cVX9BuildingOccupant() : tVX9LotOccupant(kVX9OccupantTypeBuilding) {}
 
 void cVX9BuildingOccupant::SetBoundingBox(const float* min3, const float* max3) {
     std::copy(min3, min3 + 3, mMin);
@@ -99,11 +67,6 @@ const cJNString& cVX9BuildingOccupant::GetExemplarName() const {
     return name ? *name : EmptyName();
 }
 
-bool cVX9BuildingOccupant::SetOrientation(int32 orientation) {
-    mOrientation = ClampOrientation(orientation);
-    return true;
-}
-
 bool cVX9BuildingOccupant::SetLit(bool on) {
     if (IsLit() == on)
         return on;
@@ -144,8 +107,7 @@ void cVX9BuildingOccupant::PostOccupantMessage(uint32 type, uint32 extra) {
 }
 
 bool cVX9BuildingOccupant::Write(cIKWOStream& stream) const {
-    stream.SetUint16(kStoredVersion);
-    if (!cVX9Occupant::Write(stream))
+    if (!WriteHead(stream, kStoredVersion))
         return false;
     stream.SetUint32(mBuildingType);
     stream.SetUint8(mLit);
@@ -159,10 +121,7 @@ bool cVX9BuildingOccupant::Write(cIKWOStream& stream) const {
 }
 
 bool cVX9BuildingOccupant::Read(cIKWIStream& stream) {
-    uint16 version = 0;
-    if (!stream.GetUint16(version) || version != kStoredVersion)
-        return false;
-    if (!cVX9Occupant::Read(stream))
+    if (!ReadHead(stream, kStoredVersion))
         return false;
     uint32 type = 0;
     uint8 lit = 0;

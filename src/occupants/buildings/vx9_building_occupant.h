@@ -8,27 +8,17 @@
 // minimum and maximum (three f32 each), orientation s8, completion f32.
 #pragma once
 
-#include <cstddef>
-
 #include "occupants/buildings/vx9_building_occupant_interface.h"
-#include "occupants/vx9_occupant.h"
+#include "occupants/buildings/vx9_lot_occupant.h"
 
-class cVX9BuildingOccupant final : public cIVX9BuildingOccupant, public cVX9Occupant {
+class cVX9BuildingOccupant final
+    : public tVX9LotOccupant<cIVX9BuildingOccupant, kIVX9BuildingOccupantIID, cVX9BuildingOccupant> {
 public:
     static constexpr uint16 kStoredVersion = 2;
 
     cVX9BuildingOccupant();
     ~cVX9BuildingOccupant() override = default;
 
-    // Instances come from blocks of the size recorded for the class.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block);
-
-    bool QueryInterface(uint32 iid, void** out) override;
-    uint32 AddRef() override { return cVX9Occupant::AddRef(); }
-    uint32 Release() override { return cVX9Occupant::Release(); }
-
-    cIVX9Occupant* AsOccupant() override { return this; }
     uint32 GetBuildingType() const override { return mBuildingType; }
     void SetBuildingType(uint32 type) override { mBuildingType = type; }
     int32 GetBuildingAge() const override { return 0; }
@@ -39,8 +29,6 @@ public:
     const BuildingProfile& GetBuildingProfile() const override;
     const cJNString& GetBuildingName() const override;
     const cJNString& GetExemplarName() const override;
-    int32 GetOrientation() const override { return mOrientation; }
-    bool SetOrientation(int32 orientation) override;
     bool IsLit() const override { return (mLit & 1) != 0; }
     bool SetLit(bool on) override;
     void SetName(const cIKWString& name) override;
@@ -63,7 +51,6 @@ private:
     uint32 mBuildingType = 0;
     float mMin[3] = {};
     float mMax[3] = {};
-    int8 mOrientation = 0;
     uint8 mLit = 0; // bit 0: lit
     VX9Percentage mCompletion = kVX9PercentageOneHundred;
 };

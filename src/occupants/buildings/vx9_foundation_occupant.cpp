@@ -1,51 +1,14 @@
 #include "occupants/buildings/vx9_foundation_occupant.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 
 #include "framework/object/game_class_ids.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 
-namespace {
-
-// The block size recorded for the class when the program starts.
-const std::size_t sFoundationOccupantBlockSize = sizeof(cVX9FoundationOccupant);
-
-} // namespace
-
-void* cVX9FoundationOccupant::operator new(std::size_t size) {
-    if (size > sFoundationOccupantBlockSize)
-        throw std::bad_alloc();
-    if (void* block = std::malloc(sFoundationOccupantBlockSize))
-        return block;
-    throw std::bad_alloc();
-}
-
-void cVX9FoundationOccupant::operator delete(void* block) {
-    std::free(block);
-}
-
-cVX9FoundationOccupant::cVX9FoundationOccupant() {
-    mType = kVX9OccupantTypeFoundation;
-}
-
-bool cVX9FoundationOccupant::QueryInterface(uint32 iid, void** out) {
-    if (iid == kIVX9FoundationOccupantIID) {
-        *out = static_cast<cIVX9FoundationOccupant*>(this);
-        AddRef();
-        return true;
-    }
-    return cVX9Occupant::QueryInterface(iid, out);
-}
+cVX9FoundationOccupant::cVX9FoundationOccupant() : tVX9LotOccupant(kVX9OccupantTypeFoundation) {}
 
 bool cVX9FoundationOccupant::SetSize(const float* size3) {
     std::copy(size3, size3 + 3, mSize);
-    return true;
-}
-
-bool cVX9FoundationOccupant::SetOrientation(int32 orientation) {
-    mOrientation = static_cast<int8>(std::clamp(orientation, 0, 3));
     return true;
 }
 
@@ -67,8 +30,7 @@ void cVX9FoundationOccupant::GetBoundingBox(float min[3], float max[3]) const {
 }
 
 bool cVX9FoundationOccupant::Write(cIKWOStream& stream) const {
-    stream.SetUint16(kStoredVersion);
-    if (!cVX9Occupant::Write(stream))
+    if (!WriteHead(stream, kStoredVersion))
         return false;
     stream.SetUint32(mFoundationType);
     stream.SetFloat32(mMaxHeight);
@@ -82,10 +44,8 @@ bool cVX9FoundationOccupant::Write(cIKWOStream& stream) const {
 }
 
 bool cVX9FoundationOccupant::Read(cIKWIStream& stream) {
-    uint16 version = 0;
-    if (!stream.GetUint16(version) || version != kStoredVersion)
-        return false;
-    if (!cVX9Occupant::Read(stream))
+    // A failed occupant record fails the whole read.
+    if (!ReadHead(stream, kStoredVersion))
         return false;
     uint32 type = 0;
     float maxHeight = 0.0f, position[3] = {}, size[3] = {};
@@ -103,7 +63,7 @@ bool cVX9FoundationOccupant::Read(cIKWIStream& stream) {
     std::copy(position, position + 3, mPosition);
     std::copy(size, size + 3, mSize);
     mUsage = usage;
-    mOrientation = static_cast<int8>(std::clamp<int32>(orientation, 0, 3));
+    mOrientation = ClampOrientation(orientation);
     return true;
 }
 

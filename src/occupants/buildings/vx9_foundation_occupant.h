@@ -5,26 +5,17 @@
 // f32, position (three f32), size (three f32), usage s8, orientation s8.
 #pragma once
 
-#include <cstddef>
-
 #include "occupants/buildings/vx9_building_occupant_interface.h"
-#include "occupants/vx9_occupant.h"
+#include "occupants/buildings/vx9_lot_occupant.h"
 
-class cVX9FoundationOccupant final : public cIVX9FoundationOccupant, public cVX9Occupant {
+class cVX9FoundationOccupant final
+    : public tVX9LotOccupant<cIVX9FoundationOccupant, kIVX9FoundationOccupantIID, cVX9FoundationOccupant> {
 public:
     static constexpr uint16 kStoredVersion = 2;
 
     cVX9FoundationOccupant();
     ~cVX9FoundationOccupant() override = default;
 
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block);
-
-    bool QueryInterface(uint32 iid, void** out) override;
-    uint32 AddRef() override { return cVX9Occupant::AddRef(); }
-    uint32 Release() override { return cVX9Occupant::Release(); }
-
-    cIVX9Occupant* AsOccupant() override { return this; }
     uint32 GetFoundationType() const override { return mFoundationType; }
     void SetFoundationType(uint32 type) override { mFoundationType = type; }
     float GetMaxHeight() const override { return mMaxHeight; }
@@ -32,8 +23,6 @@ public:
     bool SetSize(const float* size3) override;
     int32 GetUsage() const override { return mUsage; }
     void SetUsage(int32 usage) override { mUsage = static_cast<int8>(usage & 0xFF); }
-    int32 GetOrientation() const override { return mOrientation; }
-    bool SetOrientation(int32 orientation) override;
 
     bool Write(cIKWOStream& stream) const override;
     // A failed occupant record fails the whole read.
@@ -50,7 +39,6 @@ private:
     float mPosition[3] = {};
     float mSize[3] = {};
     int8 mUsage = 0;
-    int8 mOrientation = 0;
 };
 
 // The object model's maker (class id 0x49C05C8F), seen through the occupant face.

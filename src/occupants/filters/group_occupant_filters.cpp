@@ -15,24 +15,6 @@ constexpr float kLowest = std::numeric_limits<float>::lowest();
 constexpr float kHighest = std::numeric_limits<float>::max();
 constexpr float kCellSize = 16.0f;
 
-bool WriteIds(cIKWOStream& stream, const std::vector<uint32>& ids) {
-    stream.SetUint32(static_cast<uint32>(ids.size()));
-    for (uint32 id : ids)
-        stream.SetUint32(id);
-    return !stream.GetError();
-}
-
-bool ReadIds(cIKWIStream& stream, std::vector<uint32>& ids) {
-    uint32 count = 0;
-    if (!stream.GetUint32(count) || !stream.CheckCount(count, 4))
-        return false;
-    ids.assign(count, 0);
-    for (uint32& id : ids)
-        if (!stream.GetUint32(id))
-            return false;
-    return true;
-}
-
 bool Contains(const std::vector<uint32>& ids, uint32 id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }

@@ -5,8 +5,11 @@
 #include "occupants/filters/group_occupant_filters.h"
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/filters/view_occupant_filters.h"
+#include "occupants/flora/vx9_flora_occupant.h"
+#include "occupants/lots/vx9_lot_base_texture_occupant.h"
 #include "occupants/manager/occupant_manager_classes.h"
 #include "occupants/vx9_occupant.h"
+#include "occupants/walls/vx9_lot_retaining_wall_occupant.h"
 
 namespace {
 
@@ -47,12 +50,46 @@ cIKWUnknown* KWCOM_CreatecVX9OccupantGroupOccupantFilter() {
     return Make<cVX9OccupantGroupOccupantFilter>();
 }
 
+uint32 KWCOM_cVX9OccupantFilterCLSID() {
+    return kVX9OccupantFilterCLSID;
+}
+uint32 KWCOM_cVX9DefaultOccupantFilterCLSID() {
+    return kVX9DefaultOccupantFilterCLSID;
+}
+uint32 KWCOM_cVX9OccupantTypeFilterCLSID() {
+    return kVX9OccupantTypeFilterCLSID;
+}
+uint32 KWCOM_cVX9OccupantTypesFilterCLSID() {
+    return kVX9OccupantTypesFilterCLSID;
+}
+uint32 KWCOM_cVX9OccupantTypesFilterHashedCLSID() {
+    return kVX9OccupantTypesFilterHashedCLSID;
+}
+uint32 KWCOM_cVX9RealisticOccupantFilterCLSID() {
+    return kVX9RealisticOccupantFilterCLSID;
+}
+uint32 KWCOM_cVX9NetworkOccupantFilterCLSID() {
+    return kVX9NetworkOccupantFilterCLSID;
+}
+uint32 KWCOM_cVX9ViewLevelOccupantFilterCLSID() {
+    return kVX9ViewLevelOccupantFilterCLSID;
+}
+uint32 KWCOM_cVX9StringSpecificationOccupantFilterCLSID() {
+    return kVX9StringSpecificationOccupantFilterCLSID;
+}
+uint32 KWCOM_cVX9OccupantGroupOccupantFilterCLSID() {
+    return kVX9OccupantGroupOccupantFilterCLSID;
+}
+
 bool VX9RegisterOccupantClasses() {
     const struct {
         uint32 clsid;
         cJNCOMDllDirector::tPlainFactory make;
     } classes[] = {
         {kVX9OccupantCLSID, &KWCOM_CreatecVX9Occupant},
+        {kVX9FloraOccupantCLSID, &KWCOM_CreatecVX9FloraOccupant},
+        {kVX9LotBaseTextureOccupantCLSID, &KWCOM_CreatecVX9LotBaseTextureOccupant},
+        {kVX9LotRetainingWallOccupantCLSID, &KWCOM_CreatecVX9LotRetainingWallOccupant},
         {kVX9OccupantFilterCLSID, &KWCOM_CreatecVX9OccupantFilter},
         {kVX9DefaultOccupantFilterCLSID, &KWCOM_CreatecVX9DefaultOccupantFilter},
         {kVX9OccupantTypeFilterCLSID, &KWCOM_CreatecVX9OccupantTypeFilter},

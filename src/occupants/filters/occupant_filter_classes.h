@@ -1,4 +1,5 @@
-// The object model's makers of the filter classes and their registration with the game's director.
+// The object model's makers of the filter classes (each a new filter with a reference count of 0),
+// their class ids, and their registration with the game's director.
 #pragma once
 
 #include "util/base/types.h"
@@ -16,6 +17,19 @@ cIKWUnknown* KWCOM_CreatecVX9ViewLevelOccupantFilter();
 cIKWUnknown* KWCOM_CreatecVX9StringSpecificationOccupantFilter();
 cIKWUnknown* KWCOM_CreatecVX9OccupantGroupOccupantFilter();
 
-// Registers the occupant base and every filter class with the game's director. Safe to call more
+// Their class ids.
+uint32 KWCOM_cVX9OccupantFilterCLSID();
+uint32 KWCOM_cVX9DefaultOccupantFilterCLSID();
+uint32 KWCOM_cVX9OccupantTypeFilterCLSID();
+uint32 KWCOM_cVX9OccupantTypesFilterCLSID();
+uint32 KWCOM_cVX9OccupantTypesFilterHashedCLSID();
+uint32 KWCOM_cVX9RealisticOccupantFilterCLSID();
+uint32 KWCOM_cVX9NetworkOccupantFilterCLSID();
+uint32 KWCOM_cVX9ViewLevelOccupantFilterCLSID();
+uint32 KWCOM_cVX9StringSpecificationOccupantFilterCLSID();
+uint32 KWCOM_cVX9OccupantGroupOccupantFilterCLSID();
+
+// Registers the occupant base, the flora, lot base texture and retaining wall occupants and every
+// filter class with the game's director. Safe to call more
 // than once; true when every class was taken over.
 bool VX9RegisterOccupantClasses();

@@ -4,29 +4,6 @@
 
 #include "framework/object/game_class_ids.h"
 
-namespace {
-
-bool WriteList(cIKWOStream& stream, const std::vector<uint32>& types) {
-    stream.SetUint32(static_cast<uint32>(types.size()));
-    for (uint32 type : types)
-        stream.SetUint32(type);
-    return !stream.GetError();
-}
-
-bool ReadList(cIKWIStream& stream, std::vector<uint32>& types) {
-    uint32 count = 0;
-    if (!stream.GetUint32(count) || !stream.CheckCount(count, 4))
-        return false;
-    std::vector<uint32> read(count);
-    for (uint32& type : read)
-        if (!stream.GetUint32(type))
-            return false;
-    types.swap(read);
-    return true;
-}
-
-} // namespace
-
 bool cVX9OccupantTypeFilter::Write(cIKWOStream& stream) const {
     stream.SetUint16(kVersion);
     if (!WriteBase(stream))
@@ -56,12 +33,12 @@ bool cVX9OccupantTypesFilter::IsOccupantTypeIncluded(uint32 type) {
 
 bool cVX9OccupantTypesFilter::Write(cIKWOStream& stream) const {
     stream.SetUint16(kVersion);
-    return WriteBase(stream) && WriteList(stream, mTypes);
+    return WriteBase(stream) && WriteIds(stream, mTypes);
 }
 
 bool cVX9OccupantTypesFilter::Read(cIKWIStream& stream) {
     uint16 version = 0;
-    return stream.GetUint16(version) && version == kVersion && ReadBase(stream) && ReadList(stream, mTypes);
+    return stream.GetUint16(version) && version == kVersion && ReadBase(stream) && ReadIds(stream, mTypes);
 }
 
 uint32 cVX9OccupantTypesFilter::GetKWCLSID() const {
@@ -72,13 +49,13 @@ bool cVX9OccupantTypesFilterHashed::Write(cIKWOStream& stream) const {
     std::vector<uint32> sorted(mTypes.begin(), mTypes.end());
     std::sort(sorted.begin(), sorted.end());
     stream.SetUint16(kVersion);
-    return WriteBase(stream) && WriteList(stream, sorted);
+    return WriteBase(stream) && WriteIds(stream, sorted);
 }
 
 bool cVX9OccupantTypesFilterHashed::Read(cIKWIStream& stream) {
     uint16 version = 0;
     std::vector<uint32> types;
-    if (!stream.GetUint16(version) || version != kVersion || !ReadBase(stream) || !ReadList(stream, types))
+    if (!stream.GetUint16(version) || version != kVersion || !ReadBase(stream) || !ReadIds(stream, types))
         return false;
     mTypes.insert(types.begin(), types.end());
     return true;

@@ -1,11 +1,35 @@
 #include "occupants/filters/view_occupant_filters.h"
 
+#include "city/city/vx9_city_interface.h"
+#include "develop/vx9_lot_interface.h"
+#include "develop/vx9_lot_manager_interface.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
-#include "occupants/filters/city_view_queries.h"
+#include "network/vx9_network_occupant_interface.h"
 #include "occupants/filters/occupant_queries.h"
 #include "occupants/vx9_occupant_interface.h"
 
 using namespace vx9occupantquery;
+
+namespace {
+
+// Whether the occupant stands on a lot without a building: the city gives the cell under its
+// position and the lot manager the lot on that cell. No city, no lot manager or no lot: false.
+bool OnEmptyLot(cIVX9Occupant* occupant) {
+    const cIVX9City* city = QP::spCity;
+    const cIVX9LotManager* lots = QP::spLotManager;
+    if (!city || !lots)
+        return false;
+    float position[3];
+    occupant->GetPosition(position);
+    int32 x = 0, z = 0;
+    city->PositionToCell(position[0], position[2], x, z);
+    const cIVX9Lot* lot = lots->GetLot(x, z, false);
+    return lot && lot->GetState() == kVX9LotStateEmpty;
+}
+
+} // namespace
 
 bool cVX9DefaultOccupantFilter::IsOccupantIncluded(cIVX9Occupant* occupant) {
     if (!occupant || Answers(occupant, kIVX9UndergroundOccupantIID) ||
@@ -41,13 +65,8 @@ bool cVX9RealisticOccupantFilter::IsOccupantIncluded(cIVX9Occupant* occupant) {
         return false;
     const uint32 type = occupant->GetType();
     if (type == kVX9OccupantTypeLotBaseTexture && !mShowEmptyLotBaseTextures &&
-        Answers(occupant, kIVX9LotBaseTextureOccupantIID)) {
-        float position[3];
-        occupant->GetPosition(position);
-        uint32 state = 0;
-        if (VX9LotStateAtPosition(position[0], position[2], state) && state == kVX9LotStateEmpty)
-            return false;
-    }
+        Answers(occupant, kIVX9LotBaseTextureOccupantIID) && OnEmptyLot(occupant))
+        return false;
     if (type == kVX9OccupantTypeProp && !mShowSignsAndTextDecals &&
         (Answers(occupant, kIVX9SignpostOccupantIID) || Answers(occupant, kIVX9TextDecalOccupantIID)))
         return false;
@@ -88,9 +107,9 @@ uint32 cVX9RealisticOccupantFilter::GetKWCLSID() const {
 }
 
 bool cVX9NetworkOccupantFilter::IsOccupantIncluded(cIVX9Occupant* occupant) {
-    uint32 flags = 0;
-    return Answers(occupant, kIVX9NetworkOccupantIID) && VX9NetworkFlagsOf(occupant, flags) &&
-           (flags & mNetworkMask) != 0;
+    cJNAutoRefCount<cIVX9NetworkOccupant> network;
+    return occupant && occupant->QueryInterface(kIVX9NetworkOccupantIID, network.AsPPVoidParam()) && network &&
+           (network->GetNetworkFlag() & mNetworkMask) != 0;
 }
 
 bool cVX9NetworkOccupantFilter::Write(cIKWOStream& stream) const {

@@ -37,6 +37,25 @@ bool cVX9OccupantFilter::ReadBase(cIKWIStream& stream) {
     return stream.GetUint16(version) && version == kVersion && !stream.GetError();
 }
 
+bool cVX9OccupantFilter::WriteIds(cIKWOStream& stream, const std::vector<uint32>& ids) {
+    stream.SetUint32(static_cast<uint32>(ids.size()));
+    for (uint32 id : ids)
+        stream.SetUint32(id);
+    return !stream.GetError();
+}
+
+bool cVX9OccupantFilter::ReadIds(cIKWIStream& stream, std::vector<uint32>& ids) {
+    uint32 count = 0;
+    if (!stream.GetUint32(count) || !stream.CheckCount(count, 4))
+        return false;
+    std::vector<uint32> read(count);
+    for (uint32& id : read)
+        if (!stream.GetUint32(id))
+            return false;
+    ids.swap(read);
+    return true;
+}
+
 bool cVX9OccupantFilter::Write(cIKWOStream& stream) const {
     return WriteBase(stream);
 }

@@ -6,6 +6,8 @@
 // (version 3) after their own version, and their own fields only when that succeeded.
 #pragma once
 
+#include <vector>
+
 #include "util/io/kw_stream.h"
 
 class cIVX9Occupant;
@@ -71,6 +73,10 @@ protected:
     // The base's own form: version 3 and nothing else.
     static bool WriteBase(cIKWOStream& stream);
     static bool ReadBase(cIKWIStream& stream);
+    // A list of u32 values: the count, then the values. Reading checks the count against the
+    // stream before anything is allocated and changes `ids` only when the whole list was read.
+    static bool WriteIds(cIKWOStream& stream, const std::vector<uint32>& ids);
+    static bool ReadIds(cIKWIStream& stream, std::vector<uint32>& ids);
 
 private:
     uint32 mRefCount = 0;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "framework/object/game_class_ids.h"
+#include "occupants/filters/occupant_count_command.h"
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/manager/occupant_manager_cells.h"
 #include "occupants/occupant_box_query.h"
@@ -168,6 +169,11 @@ bool cVX9OccupantManager::Init() {
     }
     ActiveManager() = this;
     VX9SetOccupantsByBBox(&ActiveBoxQuery);
+    // The "GetOccupantCount" text command counts through the box query, so it answers while a
+    // manager runs.
+    cKWCommandSetServices services = KWGetCommandSetServices();
+    services.occupants = VX9GetOccupantCountCommand();
+    KWSetCommandSetServices(services);
     return true;
 }
 
@@ -178,6 +184,11 @@ bool cVX9OccupantManager::Shutdown() {
     if (ActiveManager() == this) {
         VX9SetOccupantsByBBox(nullptr);
         ActiveManager() = nullptr;
+        cKWCommandSetServices services = KWGetCommandSetServices();
+        if (services.occupants == VX9GetOccupantCountCommand()) {
+            services.occupants = nullptr;
+            KWSetCommandSetServices(services);
+        }
     }
     RemoveMatching(nullptr, true, 0);
     mInitialised = false;

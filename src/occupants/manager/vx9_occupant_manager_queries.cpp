@@ -36,6 +36,22 @@ int32 ClipToCity(int32 cell, int32 count) {
     return std::max(0, std::min(cell, count - 1));
 }
 
+// The newest occupant of a cell that the filter includes and `test` accepts, handed out with a
+// reference added.
+template <typename tTest>
+bool FirstIn(const std::vector<uintptr_t>& cell, cIVX9OccupantFilter* filter, tTest test,
+             cIVX9Occupant*& out) {
+    for (size_t i = cell.size(); i-- > 0;) {
+        auto* occupant = reinterpret_cast<cIVX9Occupant*>(cell[i] & ~uintptr_t(1));
+        if (Included(filter, occupant) && test(occupant)) {
+            occupant->AddRef();
+            out = occupant;
+            return true;
+        }
+    }
+    return false;
+}
+
 // The filter of a by-type call: exactly the type.
 struct TypeFilter {
     explicit TypeFilter(uint32 type) { filter.mType = type; }
@@ -177,20 +193,13 @@ bool cVX9OccupantManager::GetFirstOccupantByPosition(cIVX9Occupant*& out, float 
     const int32 cx = vx9cells::PositionToWorldCell(x), cz = vx9cells::PositionToWorldCell(z);
     if (!mInitialised || !InGrid(cx, cz))
         return false;
-    const Cell& cell = CellAt(cx, cz);
-    for (size_t i = cell.size(); i-- > 0;) {
-        cIVX9Occupant* occupant = Decode(cell[i]);
-        if (!Included(filter, occupant))
-            continue;
+    // Half-open: the minimum is inside, the maximum is not; heights are not tested.
+    const auto contains = [x, z](cIVX9Occupant* occupant) {
         float min[3], max[3];
         occupant->GetBoundingBox(min, max);
-        if (min[0] <= x && x < max[0] && min[2] <= z && z < max[2]) {
-            occupant->AddRef();
-            out = occupant;
-            return true;
-        }
-    }
-    return false;
+        return min[0] <= x && x < max[0] && min[2] <= z && z < max[2];
+    };
+    return FirstIn(CellAt(cx, cz), filter, contains, out);
 }
 
 bool cVX9OccupantManager::GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z, uint32 type) {
@@ -205,16 +214,8 @@ bool cVX9OccupantManager::GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (!mInitialised || !InGrid(x, z))
         return false;
-    const Cell& cell = CellAt(x, z);
-    for (size_t i = cell.size(); i-- > 0;) {
-        cIVX9Occupant* occupant = Decode(cell[i]);
-        if (Included(filter, occupant)) {
-            occupant->AddRef();
-            out = occupant;
-            return true;
-        }
-    }
-    return false;
+    return FirstIn(
+        CellAt(x, z), filter, [](cIVX9Occupant*) { return true; }, out);
 }
 
 bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out, int32 x, int32 z,
@@ -235,18 +236,9 @@ bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out
                          static_cast<float>(z) * 16.0f + 16.0f - 0.1f};
     // A standard city cell lies inside one world cell.
     const int32 cx = vx9cells::PositionToWorldCell(lo[0]), cz = vx9cells::PositionToWorldCell(lo[2]);
-    if (!InGrid(cx, cz))
-        return false;
-    const Cell& cell = CellAt(cx, cz);
-    for (size_t i = cell.size(); i-- > 0;) {
-        cIVX9Occupant* occupant = Decode(cell[i]);
-        if (Included(filter, occupant) && Overlaps(occupant, lo, hi, false)) {
-            occupant->AddRef();
-            out = occupant;
-            return true;
-        }
-    }
-    return false;
+    return InGrid(cx, cz) &&
+           FirstIn(
+               CellAt(cx, cz), filter, [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); }, out);
 }
 
 bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& out, const int32* min2,
@@ -269,18 +261,11 @@ bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& ou
                 z0 = Clip(vx9cells::PositionToWorldCell(lo[2]));
     const int32 x1 = Clip(vx9cells::PositionToWorldCell(hi[0])),
                 z1 = Clip(vx9cells::PositionToWorldCell(hi[2]));
+    const auto overlaps = [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); };
     for (int32 cx = x0; cx <= x1; ++cx)
-        for (int32 cz = z0; cz <= z1; ++cz) {
-            const Cell& cell = CellAt(cx, cz);
-            for (size_t i = cell.size(); i-- > 0;) {
-                cIVX9Occupant* occupant = Decode(cell[i]);
-                if (Included(filter, occupant) && Overlaps(occupant, lo, hi, false)) {
-                    occupant->AddRef();
-                    out = occupant;
-                    return true;
-                }
-            }
-        }
+        for (int32 cz = z0; cz <= z1; ++cz)
+            if (FirstIn(CellAt(cx, cz), filter, overlaps, out))
+                return true;
     return false;
 }
 

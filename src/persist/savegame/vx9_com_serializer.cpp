@@ -1,6 +1,8 @@
 #include "persist/savegame/vx9_com_serializer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
@@ -86,7 +88,27 @@ void cVX9COMSerializer::Reset() {
     // Objects may release others as they go; empty the maps before letting go of them.
     std::map<uint32, cClassInfo> classes;
     classes.swap(mClasses);
-    mIds.clear();
+    std::vector<cIDInfo> dense;
+    dense.swap(mDense);
+    mLastClass = nullptr;
+    mLastClassId = 0;
+    mIds.Clear();
+    // Each release touches its object: ask for the ones a few places ahead early.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < dense.size(); ++i) {
+        if (i + kAhead < dense.size())
+            __builtin_prefetch(dense[i + kAhead].object.get(), 1);
+        dense[i].object = nullptr;
+    }
+    dense.clear();
+    for (auto& [classId, info] : classes) {
+        auto& objects = info.saveObjects;
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (i + kAhead < objects.size())
+                __builtin_prefetch(objects[i + kAhead].get(), 1);
+            objects[i] = nullptr;
+        }
+    }
     classes.clear();
     mNextId = 1;
     mMode = kVX9SerializerClosed;
@@ -99,8 +121,79 @@ void cVX9COMSerializer::Reset() {
     mSegment = nullptr;
 }
 
+cVX9COMSerializer::cClassInfo* cVX9COMSerializer::FindClass(uint32 classId) {
+    if (mLastClass && mLastClassId == classId)
+        return mLastClass;
+    const auto it = mClasses.find(classId);
+    if (it == mClasses.end())
+        return nullptr;
+    mLastClassId = classId;
+    mLastClass = &it->second;
+    return mLastClass;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Saving
+
+namespace {
+
+// Objects made one after the other mostly lie one after the other and are met in that order: the
+// slots of the addresses of one 4 KiB block follow the addresses (so such look-ups find the table's
+// memory in the cache), and each block's slots start at a multiplicative hash of the block. A run of
+// taken slots is thus at most a block long unless blocks happen to meet, whatever the addresses.
+constexpr uint32 kAddressBlockBits = 8; // in 16-byte steps; the table has at least 2^10 slots
+
+inline std::size_t AddressHash(const void* p, uint32 bits) {
+    const uint64 x = uint64(reinterpret_cast<std::uintptr_t>(p)) >> 4;
+    const uint64 block = ((x >> kAddressBlockBits) * 0x9E3779B97F4A7C15ull) >> (64 - (bits - kAddressBlockBits));
+    return std::size_t((block << kAddressBlockBits) | (x & ((uint64(1) << kAddressBlockBits) - 1)));
+}
+
+} // namespace
+
+uint32 cVX9COMSerializer::cIdTable::FindOrAdd(const cIKWSerializable* object, uint32 next, bool& isNew) {
+    isNew = false;
+    // At most half full, so that probe runs stay short.
+    if ((mCount + 1) * 2 > mSlots.size())
+        Grow();
+    const std::size_t mask = mSlots.size() - 1;
+    for (std::size_t i = AddressHash(object, mBits);; i = (i + 1) & mask) {
+        cSlot& slot = mSlots[i];
+        if (slot.object == object)
+            return slot.id;
+        if (slot.object == nullptr) {
+            if (next == 0)
+                return 0;
+            slot.object = object;
+            slot.id = next;
+            ++mCount;
+            isNew = true;
+            return next;
+        }
+    }
+}
+
+void cVX9COMSerializer::cIdTable::Grow() {
+    const std::size_t size = std::max<std::size_t>(1024, mSlots.size() * 2);
+    std::vector<cSlot> old(size);
+    old.swap(mSlots);
+    mBits = uint32(std::countr_zero(size));
+    const std::size_t mask = size - 1;
+    for (const cSlot& slot : old) {
+        if (slot.object == nullptr)
+            continue;
+        std::size_t i = AddressHash(slot.object, mBits);
+        while (mSlots[i].object != nullptr)
+            i = (i + 1) & mask;
+        mSlots[i] = slot;
+    }
+}
+
+void cVX9COMSerializer::cIdTable::Clear() {
+    std::vector<cSlot>().swap(mSlots);
+    mCount = 0;
+    mBits = 0;
+}
 
 bool cVX9COMSerializer::WriteKWSerializable(cIKWOStream& stream, cIKWSerializable* object) {
     if (!IsOpen() || mMode != kVX9SerializerSave)
@@ -109,20 +202,21 @@ bool cVX9COMSerializer::WriteKWSerializable(cIKWOStream& stream, cIKWSerializabl
         stream.SetUint32(0);
         return !stream.GetError();
     }
-    auto [it, isNew] = mIds.try_emplace(object, mNextId);
-    if (isNew) {
-        if (mNextId == 0) { // every id of the save is taken
-            mIds.erase(it);
-            return false;
-        }
+    bool isNew = false;
+    const uint32 id = mIds.FindOrAdd(object, mNextId, isNew);
+    if (id == 0) // every id of the save is taken
+        return false;
+    if (isNew)
         ++mNextId;
-    }
-    const uint32 id = it->second;
     const uint32 classId = object->GetKWCLSID();
     stream.SetUint32(id);
     stream.SetUint32(classId);
     if (isNew) {
-        cClassInfo& info = mClasses[classId];
+        if (!mLastClass || mLastClassId != classId) {
+            mLastClass = &mClasses[classId];
+            mLastClassId = classId;
+        }
+        cClassInfo& info = *mLastClass;
         info.saveObjects.emplace_back(object);
         info.order.push_back(id);
         ++info.count;
@@ -161,6 +255,9 @@ bool cVX9COMSerializer::SaveClassObjects() {
     cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
     for (auto& [classId, info] : mClasses) {
         info.saveStream = nullptr;
+        if (info.saveRecord)
+            info.saveRecord->Trim();
+        info.saveRecord = nullptr;
         if (!persist->WriteRecord(ClassKey(classId), info.bytes->data(), static_cast<uint32>(info.bytes->size()))) {
             mSaveFailed = true;
             return false;
@@ -178,21 +275,26 @@ bool cVX9COMSerializer::WriteClassPass(uint32 classId, cClassInfo& info, uint32&
     (void)classId;
     if (!info.saveStream) {
         info.bytes = std::make_shared<std::vector<uint8>>();
-        cJNAutoRefCount<cVX9MemoryRecord> record(new cVX9MemoryRecord(info.bytes));
+        info.saveRecord = new cVX9MemoryRecord(info.bytes);
         auto* stream = new cVX9DBSegmentOStream;
         info.saveStream = stream;
-        if (!stream->OpenOnRecord(mSegment, record))
+        if (!stream->OpenOnRecord(mSegment, info.saveRecord.get()))
             return false;
     }
     cIVX9DBSegmentOStream& stream = *info.saveStream;
     cIKWPersistDBSerialRecord& record = *stream.GetRecord();
 
     while (info.written < info.order.size()) {
+        // Objects lie anywhere in memory: ask for the ones a few places ahead early.
+        constexpr std::size_t kAhead = 8;
+        if (info.written + kAhead < info.saveObjects.size())
+            __builtin_prefetch(info.saveObjects[info.written + kAhead].get());
         const uint32 id = info.order[info.written];
-        cJNAutoRefCount<cIKWSerializable> object(info.saveObjects[info.written]);
+        // Held by the list until the serializer closes.
+        cIKWSerializable* object = info.saveObjects[info.written];
         const uint32 start = record.GetPosition();
         const uint8 header[kEntryHeaderSize] = {};
-        if (!record.SetFieldVoid(header, kEntryHeaderSize))
+        if (!info.saveRecord->Put(header, kEntryHeaderSize))
             return false;
         bool written = false;
         try {
@@ -263,21 +365,26 @@ bool cVX9COMSerializer::ReadIndex() {
     const uint32 classCount = load_le32(bytes.data() + 4);
     if (classCount > (bytes.size() - kIndexHeaderSize) / 8)
         return false;
+    const uint32 written = load_le32(bytes.data() + 8);
     const uint8* p = bytes.data() + kIndexHeaderSize;
+    // How many objects the class records can actually hold.
+    uint64 room = 0;
     for (uint32 i = 0; i < classCount; ++i, p += 8) {
         const uint32 classId = load_le32(p);
         auto [it, isNew] = mClasses.try_emplace(classId);
         if (!isNew) { // a class listed twice: the index is damaged
+            mLastClass = nullptr;
             mClasses.clear();
             return false;
         }
         cClassInfo& info = it->second;
         info.expected = load_le32(p + 4);
-        // Room for the objects the class record can actually hold.
         const uint32 size = persist.GetRecordSize(ClassKey(classId));
         if (size != kJNInvalidSize)
-            info.objects.reserve(std::min(info.expected, size / kEntryHeaderSize));
+            room += std::min(info.expected, size / kEntryHeaderSize);
     }
+    // A save numbers its objects 1 to the count written: those ids are looked up by index.
+    mDense.resize(std::size_t(std::min<uint64>(written, room)) + 1);
     return true;
 }
 
@@ -322,9 +429,32 @@ bool cVX9COMSerializer::ScanClassRecord(uint32 classId, cClassInfo& info) {
     return true;
 }
 
+cVX9COMSerializer::cIDInfo* cVX9COMSerializer::FindSlot(cClassInfo& info, uint32 id, bool create) {
+    if (id < mDense.size()) {
+        cIDInfo& slot = mDense[id];
+        if (slot.owner == &info)
+            return &slot;
+        if (slot.owner == nullptr) {
+            // No class has the id: it is nowhere else either.
+            if (!create)
+                return nullptr;
+            slot.owner = &info;
+            return &slot;
+        }
+        // Another class has the id (a damaged or foreign file): the class keeps its own.
+    }
+    if (!create) {
+        const auto it = info.objects.find(id);
+        return it == info.objects.end() ? nullptr : &it->second;
+    }
+    cIDInfo& slot = info.objects[id];
+    slot.owner = &info;
+    return &slot;
+}
+
 cIKWSerializable* cVX9COMSerializer::Resolve(uint32 classId, cClassInfo& info, uint32 id) {
-    if (auto it = info.objects.find(id); it != info.objects.end())
-        return it->second.object;
+    if (const cIDInfo* slot = FindSlot(info, id, false))
+        return slot->object;
     // No class makes more objects than the index announced for it.
     if (info.count >= info.expected || info.expected >= kMaxObjectsPerClass)
         return nullptr;
@@ -332,11 +462,11 @@ cIKWSerializable* cVX9COMSerializer::Resolve(uint32 classId, cClassInfo& info, u
     cJNAutoRefCount<cIKWSerializable> made;
     if (!com || !com->GetClassObject(classId, kIKWSerializableIID, made.AsPPVoidParam()) || !made)
         return nullptr;
-    cIDInfo& slot = info.objects[id];
-    slot.object = made;
+    cIDInfo* slot = FindSlot(info, id, true);
+    slot->object = made;
     ++info.count;
     ++mObjectCount;
-    return slot.object;
+    return slot->object;
 }
 
 struct cVX9COMSerializer::cReader {
@@ -360,7 +490,7 @@ cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info, cIKWSer
         reader->stream = new cVX9DBSegmentIStream;
     // Reopening clears the stream's error state and leaves no user data from the previous object.
     reader->stream->SetUserData(nullptr);
-    if (!reader->stream->OpenOnRecord(mSegment, reader->record))
+    if (!reader->stream->OpenOnRecord(mSegment, reader->record.get()))
         return eRead::kFalse;
     cJNAutoRefCount<cIKWSerializable> hold(object);
     ++mLoadDepth;
@@ -375,7 +505,7 @@ cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info, cIKWSer
 }
 
 bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
-    if (info.expected == 0 && info.objects.empty())
+    if (info.expected == 0 && info.count == 0)
         return true;
     if (!ScanClassRecord(classId, info))
         return false;
@@ -387,13 +517,14 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
             ok = false; // the class cannot be made (or is not serialisable): none of it loads
             break;
         }
-        cIDInfo& slot = info.objects[entry.id];
+        cIDInfo& slot = *FindSlot(info, entry.id, false);
         if (slot.state == eState::kReadInPass) {
             ok = false; // the record holds the object twice
             break;
         }
         const bool readBefore = slot.state == eState::kReadAtOnce;
         slot.state = eState::kReadInPass;
+        ++info.readInPass;
         if (readBefore)
             continue;
         const eRead result = ReadObject(info, object, entry);
@@ -404,24 +535,22 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
         if (result == eRead::kFalse)
             ok = false;
     }
-    if (info.failed || info.count != info.expected)
+    // Every object made must have been read in the pass: one referred to but never filled fails.
+    if (info.failed || info.count != info.expected || info.readInPass != info.count)
         ok = false;
-    for (const auto& [id, slot] : info.objects) {
-        if (slot.state != eState::kReadInPass) { // referred to, but never filled
-            ok = false;
-            break;
-        }
-    }
     return ok;
 }
 
 bool cVX9COMSerializer::LoadSingleObject(uint32 classId, uint32 id) {
-    auto it = mClasses.find(classId);
+    cClassInfo* known = FindClass(classId);
     // Deep chains of objects read at once are left to the class pass.
-    if (it == mClasses.end() || mLoadDepth >= kMaxLoadNowDepth)
+    if (!known || mLoadDepth >= kMaxLoadNowDepth)
         return false;
-    cClassInfo& info = it->second;
-    cIDInfo& slot = info.objects[id];
+    cClassInfo& info = *known;
+    cIDInfo* held = FindSlot(info, id, false);
+    if (!held || !held->object)
+        return false;
+    cIDInfo& slot = *held;
     if (slot.state != eState::kUnread)
         return true;
     if (!ScanClassRecord(classId, info))
@@ -458,10 +587,10 @@ bool cVX9COMSerializer::ReadKWSerializable(cIKWIStream& stream, cIKWSerializable
         return false;
     if (mMode != kVX9SerializerLoad)
         return false;
-    auto it = mClasses.find(classId);
-    if (it == mClasses.end())
+    cClassInfo* info = FindClass(classId);
+    if (!info)
         return false;
-    cIKWSerializable* object = Resolve(classId, it->second, id);
+    cIKWSerializable* object = Resolve(classId, *info, id);
     if (!object)
         return false;
     object->AddRef();

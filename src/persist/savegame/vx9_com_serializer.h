@@ -30,6 +30,7 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
+#include "persist/savegame/vx9_memory_record.h"
 
 class cVX9COMSerializer final : public cIVX9COMSerializer {
 public:
@@ -70,9 +71,28 @@ private:
     using Block = std::shared_ptr<std::vector<uint8>>;
 
     enum class eState : uint8 { kUnread, kReadAtOnce, kReadInPass };
+    struct cClassInfo;
     struct cIDInfo {
         cJNAutoRefCount<cIKWSerializable> object;
+        cClassInfo* owner = nullptr;
         eState state = eState::kUnread;
+    };
+    // Object ids by object address while saving: open addressing over a power-of-two table.
+    class cIdTable {
+    public:
+        // The object's id; a new object gets `next` (isNew set), unless `next` is 0.
+        uint32 FindOrAdd(const cIKWSerializable* object, uint32 next, bool& isNew);
+        void Clear();
+
+    private:
+        struct cSlot {
+            const cIKWSerializable* object = nullptr;
+            uint32 id = 0;
+        };
+        void Grow();
+        std::vector<cSlot> mSlots;
+        std::size_t mCount = 0;
+        uint32 mBits = 0;
     };
     struct cEntry {
         uint32 id = 0;
@@ -82,14 +102,17 @@ private:
     struct cClassInfo {
         uint32 expected = 0;
         uint32 count = 0;
-        // Load: the objects by id.
+        // Load: the objects of ids that the dense table does not hold for this class, and how many
+        // objects of the class were read in the class pass.
         std::unordered_map<uint32, cIDInfo> objects;
+        uint32 readInPass = 0;
         // Save: the objects and their ids in registration (ascending id) order, how many of them
         // are written, and the stream that builds the class record in memory across passes.
         std::vector<cJNAutoRefCount<cIKWSerializable>> saveObjects;
         std::vector<uint32> order;
         std::size_t written = 0;
         cJNAutoRefCount<cIVX9DBSegmentOStream> saveStream;
+        cJNAutoRefCount<cVX9MemoryRecord> saveRecord;
         Block bytes;
         // Load: the class record and its entries, in file order, up to the first damaged one.
         bool scanned = false;
@@ -110,12 +133,21 @@ private:
     bool ScanClassRecord(uint32 classId, cClassInfo& info);
     // The object of the id in the class, made when new; null when it cannot be.
     cIKWSerializable* Resolve(uint32 classId, cClassInfo& info, uint32 id);
+    // The slot of the id in the class; made when `create` is set, else null when absent.
+    cIDInfo* FindSlot(cClassInfo& info, uint32 id, bool create);
+    cClassInfo* FindClass(uint32 classId);
     eRead ReadObject(cClassInfo& info, cIKWSerializable* object, const cEntry& entry);
     bool LoadSingleObject(uint32 classId, uint32 id);
 
     uint32 mRefCount = 0;
     std::map<uint32, cClassInfo> mClasses;
-    std::unordered_map<const cIKWSerializable*, uint32> mIds;
+    cIdTable mIds;
+    // Load: objects by id for the ids a valid save gives (1 to the objects written), each slot
+    // owned by the first class that names its id.
+    std::vector<cIDInfo> mDense;
+    // The class found last (saves and loads name the same classes over and over).
+    uint32 mLastClassId = 0;
+    cClassInfo* mLastClass = nullptr;
     uint32 mNextId = 1;
     int32 mMode = kVX9SerializerClosed;
     uint32 mObjectCount = 0;

@@ -1,12 +1,14 @@
 #include "persist/savegame/vx9_db_segment_streams.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "framework/object/auto_ref_count.h"
 #include "persist/kw_persist_db_record.h"
 #include "persist/kw_persist_db_segment.h"
 #include "persist/kw_persist_db_serial_record.h"
+#include "persist/savegame/vx9_memory_record.h"
 #include "util/data/jn_variant.h"
 #include "util/data/kw_variant.h"
 #include "util/text/jn_string.h"
@@ -35,6 +37,27 @@ bool CloseOnSegment(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord*& record)
         return false;
     ReleaseAndClear(record);
     return true;
+}
+
+template <std::size_t N> struct UnsignedOf;
+template <> struct UnsignedOf<1> { using Type = uint8; };
+template <> struct UnsignedOf<2> { using Type = uint16; };
+template <> struct UnsignedOf<4> { using Type = uint32; };
+template <> struct UnsignedOf<8> { using Type = uint64; };
+
+// Values are stored least significant byte first, as in every record.
+template <typename T> void EncodeLE(uint8* p, T value) {
+    auto bits = std::bit_cast<typename UnsignedOf<sizeof(T)>::Type>(value);
+    for (std::size_t i = 0; i < sizeof(T); ++i, bits = decltype(bits)(bits >> 4 >> 4))
+        p[i] = uint8(bits);
+}
+
+template <typename T> T DecodeLE(const uint8* p) {
+    using U = typename UnsignedOf<sizeof(T)>::Type;
+    U bits = 0;
+    for (std::size_t i = sizeof(T); i-- > 0;)
+        bits = U(U(bits << 4 << 4) | p[i]);
+    return std::bit_cast<T>(bits);
 }
 
 } // namespace
@@ -73,6 +96,15 @@ template <typename F> bool cVX9DBSegmentIStream::Run(F&& operation) {
     return mGood;
 }
 
+template <typename T> bool cVX9DBSegmentIStream::Take(T& value) {
+    uint8 bytes[sizeof(T)];
+    if (mGood)
+        mGood = mMemory->Get(bytes, sizeof(T));
+    if (mGood)
+        value = DecodeLE<T>(bytes);
+    return mGood;
+}
+
 bool cVX9DBSegmentIStream::Skip(uint32 count) {
     uint8 block[1024];
     while (mGood && count >= sizeof block) {
@@ -86,16 +118,36 @@ bool cVX9DBSegmentIStream::Skip(uint32 count) {
     return mGood;
 }
 
-bool cVX9DBSegmentIStream::GetSint8(int8& v) { return Run([&](auto& r) { return r.GetFieldSint8(v); }); }
-bool cVX9DBSegmentIStream::GetUint8(uint8& v) { return Run([&](auto& r) { return r.GetFieldUint8(v); }); }
-bool cVX9DBSegmentIStream::GetSint16(int16& v) { return Run([&](auto& r) { return r.GetFieldSint16(v); }); }
-bool cVX9DBSegmentIStream::GetUint16(uint16& v) { return Run([&](auto& r) { return r.GetFieldUint16(v); }); }
-bool cVX9DBSegmentIStream::GetSint32(int32& v) { return Run([&](auto& r) { return r.GetFieldSint32(v); }); }
-bool cVX9DBSegmentIStream::GetUint32(uint32& v) { return Run([&](auto& r) { return r.GetFieldUint32(v); }); }
-bool cVX9DBSegmentIStream::GetSint64(int64& v) { return Run([&](auto& r) { return r.GetFieldSint64(v); }); }
-bool cVX9DBSegmentIStream::GetUint64(uint64& v) { return Run([&](auto& r) { return r.GetFieldUint64(v); }); }
-bool cVX9DBSegmentIStream::GetFloat32(float& v) { return Run([&](auto& r) { return r.GetFieldFloat32(v); }); }
-bool cVX9DBSegmentIStream::GetFloat64(double& v) { return Run([&](auto& r) { return r.GetFieldFloat64(v); }); }
+bool cVX9DBSegmentIStream::GetSint8(int8& v) {
+    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldSint8(v); });
+}
+bool cVX9DBSegmentIStream::GetUint8(uint8& v) {
+    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldUint8(v); });
+}
+bool cVX9DBSegmentIStream::GetSint16(int16& v) {
+    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldSint16(v); });
+}
+bool cVX9DBSegmentIStream::GetUint16(uint16& v) {
+    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldUint16(v); });
+}
+bool cVX9DBSegmentIStream::GetSint32(int32& v) {
+    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldSint32(v); });
+}
+bool cVX9DBSegmentIStream::GetUint32(uint32& v) {
+    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldUint32(v); });
+}
+bool cVX9DBSegmentIStream::GetSint64(int64& v) {
+    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldSint64(v); });
+}
+bool cVX9DBSegmentIStream::GetUint64(uint64& v) {
+    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldUint64(v); });
+}
+bool cVX9DBSegmentIStream::GetFloat32(float& v) {
+    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldFloat32(v); });
+}
+bool cVX9DBSegmentIStream::GetFloat64(double& v) {
+    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldFloat64(v); });
+}
 bool cVX9DBSegmentIStream::GetKWStr(cIKWString& text) {
     return Run([&](auto& r) { return r.GetFieldString(text); });
 }
@@ -168,7 +220,21 @@ bool cVX9DBSegmentIStream::Open(cIVX9DBSegment* segment, const cKWPersistResourc
     return mGood;
 }
 
+bool cVX9DBSegmentIStream::OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record) {
+    // Open on it already (the serializer reads object after object through one record): only the
+    // error state starts afresh.
+    if (record && mMemory == record && mSegment == segment && mOwnRecord) {
+        mGood = true;
+        return true;
+    }
+    if (!OpenOnRecord(segment, static_cast<cIKWPersistDBSerialRecord*>(record)))
+        return false;
+    mMemory = record;
+    return true;
+}
+
 bool cVX9DBSegmentIStream::OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record) {
+    mMemory = nullptr;
     if (!Close() || !segment || !record)
         return mGood = false;
     // The serializer's own streams live inside the segment's serializer: they do not hold the
@@ -180,6 +246,7 @@ bool cVX9DBSegmentIStream::OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSe
 }
 
 bool cVX9DBSegmentIStream::Close() {
+    mMemory = nullptr;
     if (mRecord && mSegment) {
         if (mOwnRecord) {
             ReleaseAndClear(mRecord);
@@ -270,16 +337,44 @@ template <typename F> bool cVX9DBSegmentOStream::Run(F&& operation) {
     return mGood;
 }
 
-bool cVX9DBSegmentOStream::SetSint8(int8 v) { return Run([&](auto& r) { return r.SetFieldSint8(v); }); }
-bool cVX9DBSegmentOStream::SetUint8(uint8 v) { return Run([&](auto& r) { return r.SetFieldUint8(v); }); }
-bool cVX9DBSegmentOStream::SetSint16(int16 v) { return Run([&](auto& r) { return r.SetFieldSint16(v); }); }
-bool cVX9DBSegmentOStream::SetUint16(uint16 v) { return Run([&](auto& r) { return r.SetFieldUint16(v); }); }
-bool cVX9DBSegmentOStream::SetSint32(int32 v) { return Run([&](auto& r) { return r.SetFieldSint32(v); }); }
-bool cVX9DBSegmentOStream::SetUint32(uint32 v) { return Run([&](auto& r) { return r.SetFieldUint32(v); }); }
-bool cVX9DBSegmentOStream::SetSint64(int64 v) { return Run([&](auto& r) { return r.SetFieldSint64(v); }); }
-bool cVX9DBSegmentOStream::SetUint64(uint64 v) { return Run([&](auto& r) { return r.SetFieldUint64(v); }); }
-bool cVX9DBSegmentOStream::SetFloat32(float v) { return Run([&](auto& r) { return r.SetFieldFloat32(v); }); }
-bool cVX9DBSegmentOStream::SetFloat64(double v) { return Run([&](auto& r) { return r.SetFieldFloat64(v); }); }
+template <typename T> bool cVX9DBSegmentOStream::Put(T value) {
+    uint8 bytes[sizeof(T)];
+    EncodeLE(bytes, value);
+    if (mGood)
+        mGood = mMemory->Put(bytes, sizeof(T));
+    return mGood;
+}
+
+bool cVX9DBSegmentOStream::SetSint8(int8 v) {
+    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldSint8(v); });
+}
+bool cVX9DBSegmentOStream::SetUint8(uint8 v) {
+    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldUint8(v); });
+}
+bool cVX9DBSegmentOStream::SetSint16(int16 v) {
+    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldSint16(v); });
+}
+bool cVX9DBSegmentOStream::SetUint16(uint16 v) {
+    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldUint16(v); });
+}
+bool cVX9DBSegmentOStream::SetSint32(int32 v) {
+    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldSint32(v); });
+}
+bool cVX9DBSegmentOStream::SetUint32(uint32 v) {
+    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldUint32(v); });
+}
+bool cVX9DBSegmentOStream::SetSint64(int64 v) {
+    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldSint64(v); });
+}
+bool cVX9DBSegmentOStream::SetUint64(uint64 v) {
+    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldUint64(v); });
+}
+bool cVX9DBSegmentOStream::SetFloat32(float v) {
+    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldFloat32(v); });
+}
+bool cVX9DBSegmentOStream::SetFloat64(double v) {
+    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldFloat64(v); });
+}
 bool cVX9DBSegmentOStream::SetKWStr(const cIKWString& text) {
     return Run([&](auto& r) { return r.SetFieldString(text); });
 }
@@ -337,7 +432,15 @@ bool cVX9DBSegmentOStream::Open(cIVX9DBSegment* segment, const cKWPersistResourc
     return mGood;
 }
 
+bool cVX9DBSegmentOStream::OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record) {
+    if (!OpenOnRecord(segment, static_cast<cIKWPersistDBSerialRecord*>(record)))
+        return false;
+    mMemory = record;
+    return true;
+}
+
 bool cVX9DBSegmentOStream::OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record) {
+    mMemory = nullptr;
     if (!Close() || !segment || !record)
         return mGood = false;
     // The serializer's own streams live inside the segment's serializer: they do not hold the
@@ -349,6 +452,7 @@ bool cVX9DBSegmentOStream::OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSe
 }
 
 bool cVX9DBSegmentOStream::Close() {
+    mMemory = nullptr;
     if (mRecord && mSegment) {
         if (mOwnRecord) {
             ReleaseAndClear(mRecord);

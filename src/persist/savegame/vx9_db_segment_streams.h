@@ -14,6 +14,8 @@
 
 inline constexpr uint32 kVX9VariantObjectMarker = 0xA9BEE9AC;
 
+class cVX9MemoryRecord;
+
 class cVX9DBSegmentIStream final : public cIVX9DBSegmentIStream {
 public:
     cVX9DBSegmentIStream() = default;
@@ -56,16 +58,21 @@ public:
     bool ReadVariant(cIKWVariant& value) override;
 
     // Opens over a record that belongs to the caller; Close releases it without closing it anywhere.
-    // The segment is not held: the caller keeps it alive while the stream is open.
+    // The segment is not held: the caller keeps it alive while the stream is open. Over a record
+    // in memory, values are read straight from its bytes.
     bool OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record);
+    bool OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record);
 
 private:
     template <typename F> bool Run(F&& operation);
+    template <typename T> bool Take(T& value);
 
     uint32 mRefCount = 0;
     bool mGood = true;
     bool mOwnRecord = false;
     cIKWPersistDBSerialRecord* mRecord = nullptr;
+    // The same record when it is one in memory.
+    cVX9MemoryRecord* mMemory = nullptr;
     cIVX9DBSegment* mSegment = nullptr;
     cIKWVariant* mUserData = nullptr;
 };
@@ -111,14 +118,18 @@ public:
     bool WriteVariant(const cIKWVariant& value) override;
 
     bool OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record);
+    bool OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record);
 
 private:
     template <typename F> bool Run(F&& operation);
+    template <typename T> bool Put(T value);
 
     uint32 mRefCount = 0;
     bool mGood = true;
     bool mOwnRecord = false;
     cIKWPersistDBSerialRecord* mRecord = nullptr;
+    // The same record when it is one in memory.
+    cVX9MemoryRecord* mMemory = nullptr;
     cIVX9DBSegment* mSegment = nullptr;
     cIKWVariant* mUserData = nullptr;
 };

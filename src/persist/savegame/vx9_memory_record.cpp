@@ -1,5 +1,6 @@
 #include "persist/savegame/vx9_memory_record.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -17,10 +18,11 @@ cVX9MemoryRecord::cVX9MemoryRecord(Block block, uint32 begin, uint32 end)
     SetAccessFlags(kKWPersistRecordAccessRead);
 }
 
-bool cVX9MemoryRecord::SetWindow(Block block, uint32 begin, uint32 end) {
+bool cVX9MemoryRecord::SetWindow(const Block& block, uint32 begin, uint32 end) {
     if (mWritable || !block)
         return false;
-    mBlock = std::move(block);
+    if (mBlock != block)
+        mBlock = block;
     const auto size = static_cast<uint32>(mBlock->size());
     mEnd = end <= size ? end : size;
     mBegin = begin <= mEnd ? begin : mEnd;
@@ -44,28 +46,39 @@ bool cVX9MemoryRecord::SetFieldVoid(const void* buffer, uint32 n) {
     const uint64 newEnd = uint64(mPosition) + n;
     if (newEnd > std::numeric_limits<uint32>::max())
         return false;
-    const auto* bytes = static_cast<const uint8*>(buffer);
-    if (mPosition == mEnd) {
-        // Appending, the common case: no zero fill before the copy.
-        mBlock->insert(mBlock->end(), bytes, bytes + n);
-        mEnd = static_cast<uint32>(newEnd);
-    } else {
-        if (newEnd > mEnd) {
-            mBlock->resize(static_cast<std::size_t>(newEnd));
-            mEnd = static_cast<uint32>(newEnd);
+    if (newEnd > mEnd) {
+        if (newEnd > mBlock->size()) {
+            // Room for this write and as much again as the block holds, so that appending one
+            // value after the other costs a copy per value.
+            const uint64 room = std::min<uint64>(std::max<uint64>(newEnd, 2 * uint64(mBlock->size()) + 256),
+                                                 std::numeric_limits<uint32>::max());
+            mBlock->resize(static_cast<std::size_t>(room));
         }
-        if (n != 0)
-            std::memcpy(mBlock->data() + mPosition, bytes, n);
+        mEnd = static_cast<uint32>(newEnd);
+        mSpare = static_cast<uint32>(mBlock->size() - mEnd);
     }
+    if (n != 0)
+        std::memcpy(mBlock->data() + mPosition, buffer, n);
     mPosition = static_cast<uint32>(newEnd);
     return true;
+}
+
+void cVX9MemoryRecord::Trim() {
+    if (!mWritable)
+        return;
+    mBlock->resize(mEnd);
+    mSpare = 0;
 }
 
 bool cVX9MemoryRecord::SetSize(uint32 size) {
     if (!mWritable)
         return false;
-    mBlock->resize(size);
+    if (size > mBlock->size())
+        mBlock->resize(size);
+    else if (size > mEnd)
+        std::memset(mBlock->data() + mEnd, 0, size - mEnd); // spare room read as new zero bytes
     mEnd = size;
+    mSpare = static_cast<uint32>(mBlock->size() - mEnd);
     if (mPosition > size)
         mPosition = size;
     return true;

@@ -3,10 +3,15 @@
 // and patching entry headers without going back to the file) and hands every object on load a
 // record over just the bytes of its own entry, so that no object can read into its neighbour's.
 //
-// A writable record starts with an empty window at the block's end and grows the block; a read-only
-// record never changes it. Reads past the window fail without moving the position.
+// A writable record starts with an empty window at the block's end and grows the block, keeping
+// spare room at its end (so the block can be longer than the record until Trim); a read-only record
+// never changes it. Reads past the window fail without moving the position.
+//
+// Put and Get are the plain byte copies of SetFieldVoid and GetFieldVoid, for the streams that the
+// serializer opens over its own records (no virtual call per value).
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -32,9 +37,29 @@ public:
     using cKWPersistDBSerialRecord::SetFieldVoid;
 
     const Block& GetBlock() const { return mBlock; }
+    // Cuts a writable record's block to the record's end.
+    void Trim();
+
+    bool Put(const void* buffer, uint32 n) {
+        if (mWritable && mPosition == mEnd && n <= mSpare) {
+            std::memcpy(mBlock->data() + mEnd, buffer, n);
+            mEnd += n;
+            mPosition = mEnd;
+            mSpare -= n;
+            return true;
+        }
+        return SetFieldVoid(buffer, n);
+    }
+    bool Get(void* buffer, uint32 n) {
+        if (n > mEnd - mBegin - mPosition)
+            return false;
+        std::memcpy(buffer, mBlock->data() + mBegin + mPosition, n);
+        mPosition += n;
+        return true;
+    }
     // A read-only record moved to another window (of another block), positioned at its start, its
     // error state cleared.
-    bool SetWindow(Block block, uint32 begin, uint32 end);
+    bool SetWindow(const Block& block, uint32 begin, uint32 end);
 
 private:
     Block mBlock;
@@ -43,4 +68,6 @@ private:
     uint32 mEnd;
     // Relative to mBegin.
     uint32 mPosition = 0;
+    // Writable: bytes of the block past mEnd.
+    uint32 mSpare = 0;
 };

@@ -13,10 +13,20 @@ constexpr uint32 kMaxCopyLength = 1028;
 constexpr uint32 kMaxLiteralRun = 112;
 constexpr uint32 kLinkTableSize = 0x20000;
 constexpr uint32 kHeadTableSize = 0x10000;
-// Candidates of one hash value the match search measures at most, newest first. An unbounded walk
-// costs up to a whole window of candidates per position on text and record data for a gain of a
-// few percent; the format and the choice among the candidates walked are unchanged.
+// Match finding: chains of the positions with the same 4-byte hash, newest first, walked at most
+// this deep; an unbounded walk costs up to a whole window of candidates per position on text and
+// record data for a gain of a few percent. 3-byte copies (which pay only at distances up to 1,024)
+// come from a table of the newest position of each 3-byte hash.
 constexpr uint32 kMaxChainDepth = 64;
+// A match this long ends the search; one of kGoodLength cuts the rest of the walk to a quarter.
+constexpr uint32 kNiceLength = 258;
+constexpr uint32 kGoodLength = 32;
+// After this many positions in a row without a match, chains are walked only kSparseDepth deep
+// and positions are passed over: one more for every 2^kSkipShift further misses, at most kMaxSkip.
+constexpr uint32 kSparseAfter = 64;
+constexpr uint32 kSparseDepth = 4;
+constexpr uint32 kSkipShift = 5;
+constexpr uint32 kMaxSkip = 8;
 
 uint32 HeaderLength(uint16 signature) {
     return (signature & 0x100) ? 8u : 5u;
@@ -55,8 +65,21 @@ inline void CopyMatch(uint8* out, uint32 distance, uint32 length) {
 // ---------------------------------------------------------------------------------------------
 // Encoding
 
-inline uint32 Hash3(const uint8* s) {
-    return ((uint32(s[0]) << 8) | s[2]) ^ (uint32(s[1]) << 4);
+// Multiplicative hashes of the next three and four bytes, `32 - shift` bits wide.
+inline uint32 Hash3(const uint8* s, uint32 shift) {
+    const uint32 v = uint32(s[0]) | (uint32(s[1]) << 8) | (uint32(s[2]) << 16);
+    return (v * 2654435761u) >> shift;
+}
+
+inline uint32 Hash4(const uint8* s, uint32 shift) {
+    uint32 v;
+    std::memcpy(&v, s, 4);
+    return (v * 2654435761u) >> shift;
+}
+
+// Command bytes of a copy of `length` bytes from `distance` back.
+inline uint32 CopyCost(uint32 distance, uint32 length) {
+    return (distance <= 1024 && length <= 10) ? 2 : (distance <= 16384 && length <= 67) ? 3 : 4;
 }
 
 uint32 CeilPow2(uint32 n) {
@@ -219,29 +242,37 @@ int32 refpack(const uint8* source, int32 length, uint8* destination, int32 windo
     const uint32 n = uint32(length);
     const uint32 maxBack = uint32(std::clamp<int32>(window, 1, kJNRefWindow)) - 1;
 
-    // Small inputs get small tables. Folding hash values together only adds candidates of other
-    // hash values, which the walk passes over without counting them, and a link table at least as
-    // long as the input is never overwritten; so the output is the same as with the full tables.
-    const uint32 headSize = std::clamp<uint32>(CeilPow2(n), 256, kHeadTableSize);
+    // Small inputs get small tables.
+    const uint32 tableSize = std::clamp<uint32>(CeilPow2(n), 256, kHeadTableSize);
+    const uint32 hashShift = 32 - uint32(std::countr_zero(tableSize));
     const uint32 linkSize = std::clamp<uint32>(CeilPow2(n), 256, kLinkTableSize);
-    const uint32 headMask = headSize - 1;
     const uint32 linkMask = linkSize - 1;
-    const bool folded = headSize < kHeadTableSize;
-    std::unique_ptr<int32[]> head(new (std::nothrow) int32[headSize]);
+    std::unique_ptr<int32[]> head4(new (std::nothrow) int32[tableSize]);
+    std::unique_ptr<int32[]> head3(new (std::nothrow) int32[tableSize]);
     std::unique_ptr<int32[]> link(new (std::nothrow) int32[linkSize]);
-    if (!head || !link)
+    if (!head4 || !head3 || !link)
         return 0;
-    std::fill_n(head.get(), headSize, -1);
+    std::fill_n(head4.get(), tableSize, -1);
+    std::fill_n(head3.get(), tableSize, -1);
 
     const uint8* const s = source;
     uint8* out = destination;
     uint32 p = 0;
     uint32 pending = 0;
+    // Every position below this one is in the tables.
+    uint32 indexed = 0;
+    // Searches in a row that found nothing.
+    uint32 misses = 0;
 
+    // Positions with four bytes go into the chains, positions with three into the nearest table.
     auto insert = [&](uint32 q) {
-        const uint32 h = Hash3(s + q) & headMask;
-        link[q & linkMask] = head[h];
-        head[h] = int32(q);
+        if (q + 4 <= n) {
+            const uint32 h = Hash4(s + q, hashShift);
+            link[q & linkMask] = head4[h];
+            head4[h] = int32(q);
+        }
+        if (q + 3 <= n)
+            head3[Hash3(s + q, hashShift)] = int32(q);
     };
 
     while (p < n) {
@@ -249,34 +280,30 @@ int32 refpack(const uint8* source, int32 length, uint8* destination, int32 windo
         uint32 bestLength = 2;
         uint32 bestCost = 2;
         uint32 bestDistance = 0;
+        const int32 lowest = p > maxBack ? int32(p - maxBack) : 0;
 
-        // Fewer than three bytes left can never start a match (and have no hash).
-        if (r >= 3) {
+        // Copies of four bytes and more come from the chains. Along a chain distances only grow.
+        if (r >= 4) {
             const uint32 m = std::min(r, kMaxCopyLength);
-            const int32 lowest = p > maxBack ? int32(p - maxBack) : 0;
-            const uint32 h = Hash3(s + p);
-            int32 c = head[h & headMask];
-            // The walk is bound by memory latency: ask early for the next position's chain head
-            // and, at every step, for the next candidate's link and bytes.
-            if (r >= 4)
-                __builtin_prefetch(&head[Hash3(s + p + 1) & headMask]);
-            uint32 depth = kMaxChainDepth;
-            while (c >= lowest) {
+            int32 c = head4[Hash4(s + p, hashShift)];
+            if (r >= 5)
+                __builtin_prefetch(&head4[Hash4(s + p + 1, hashShift)]);
+            // In a stretch that does not compress, a short look is enough.
+            uint32 depth = misses >= kSparseAfter ? kSparseDepth : kMaxChainDepth;
+            while (c >= lowest && depth-- != 0) {
                 const uint32 cand = uint32(c);
                 c = link[cand & linkMask];
-                if (c >= 0) {
+                // The walk is bound by memory latency: ask early for the next candidate's link
+                // and bytes.
+                if (c >= lowest) {
                     __builtin_prefetch(&link[uint32(c) & linkMask]);
                     __builtin_prefetch(s + uint32(c) + bestLength);
                 }
-                if (folded && Hash3(s + cand) != h)
-                    continue;
-                if (depth-- == 0)
-                    break;
                 // A candidate is chosen only when it is longer than the best so far and saves
                 // more bytes over its command. A copy at distance d costs at least 2, 3 or 4
                 // command bytes, so the candidate must match every byte up to `need`: test that
-                // one byte before measuring. Distances only grow along the chain, so once even
-                // a longest match cannot pay for a 4-byte command, no later candidate can win.
+                // one byte before measuring. Once even a longest match cannot pay for a 4-byte
+                // command, no later candidate can win.
                 const uint32 d = p - cand;
                 const uint32 minCost = d <= 1024 ? 2 : d <= 16384 ? 3 : 4;
                 const uint32 need = std::max(bestLength, bestLength - bestCost + minCost);
@@ -290,25 +317,65 @@ int32 refpack(const uint8* source, int32 length, uint8* destination, int32 windo
                 const uint32 len = matchlen(s + p, s + cand, m);
                 if (len <= need)
                     continue;
-                const uint32 cost = (d <= 1024 && len <= 10) ? 2 : (d <= 16384 && len <= 67) ? 3 : 4;
+                const uint32 cost = CopyCost(d, len);
                 // Signed: a short match with a dear command saves nothing.
                 if (int32(len) - int32(cost) > int32(bestLength) - int32(bestCost)) {
                     bestLength = len;
                     bestCost = cost;
                     bestDistance = d;
-                    // Nothing beats a match of the longest allowed length.
-                    if (bestLength >= m)
+                    if (bestLength >= kNiceLength || bestLength >= m)
                         break;
+                    if (bestLength >= kGoodLength && depth > kMaxChainDepth / 4)
+                        depth = kMaxChainDepth / 4;
+                }
+            }
+        }
+        // A 3-byte copy pays only with a 2-byte command: the nearest earlier position with the
+        // same three bytes, when it is near enough. It is taken over what the chains found when it
+        // saves as much and is nearer (as a walk over 3-byte candidates, nearest first, would).
+        if (r >= 3 && bestLength - bestCost < 8) {
+            const int32 c = head3[Hash3(s + p, hashShift)];
+            if (c >= lowest && p - uint32(c) <= 1024 && s[c] == s[p] && s[c + 1] == s[p + 1] &&
+                s[c + 2] == s[p + 2]) {
+                const uint32 d = p - uint32(c);
+                const uint32 len = 3 + matchlen(s + p + 3, s + c + 3, std::min(r, kMaxCopyLength) - 3);
+                const uint32 cost = CopyCost(d, len);
+                if (int32(len) - int32(cost) > int32(bestLength) - int32(bestCost) ||
+                    (len - cost == bestLength - bestCost && d < bestDistance)) {
+                    bestLength = len;
+                    bestCost = cost;
+                    bestDistance = d;
                 }
             }
         }
 
         if (bestCost >= bestLength) {
-            if (r >= 3)
+            if (p >= indexed) {
                 insert(p);
-            ++pending;
-            ++p;
+                indexed = p + 1;
+            }
+            // Deep in a stretch that does not compress, positions are passed over, more of them the
+            // longer the stretch. They are still indexed, so that a later repeat of the stretch is
+            // found wherever its search lands.
+            const uint32 step =
+                misses < kSparseAfter ? 1 : std::min({1 + ((misses - kSparseAfter) >> kSkipShift), kMaxSkip, r});
+            for (uint32 q = p + 1; q < p + step; ++q)
+                insert(q);
+            pending += step;
+            p += step;
+            indexed = std::max(indexed, p);
+            ++misses;
             continue;
+        }
+        misses = 0;
+
+        // The copy may also take over literals before it that match the bytes before its source,
+        // as long as its command grows no dearer.
+        while (pending > 0 && p > bestDistance && bestLength < kMaxCopyLength &&
+               s[p - 1] == s[p - 1 - bestDistance] && CopyCost(bestDistance, bestLength + 1) == bestCost) {
+            --p;
+            --pending;
+            ++bestLength;
         }
 
         out = WriteLiteralRuns(out, s + p - pending, pending);
@@ -337,13 +404,10 @@ int32 refpack(const uint8* source, int32 length, uint8* destination, int32 windo
             pending = 0;
         }
 
-        if (quick) {
-            insert(p);
-        } else {
-            const uint32 stop = std::min(p + l, n - 2); // positions with a full hash
-            for (uint32 q = p; q < stop; ++q)
-                insert(q);
-        }
+        const uint32 stop = quick ? p + 1 : std::min(p + l, n - 2); // positions with three bytes
+        for (uint32 q = std::max(p, indexed); q < stop; ++q)
+            insert(q);
+        indexed = std::max(indexed, stop);
         p += l;
     }
 

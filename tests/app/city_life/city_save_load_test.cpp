@@ -8,6 +8,7 @@
 
 #include "app/city_file_replacement.h"
 #include "app/city_life/city_app_fixture.h"
+#include "app/vx9_game_utilities.h"
 #include "framework/core/qp_pointers.h"
 #include "persist/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_auto_records.h"
@@ -207,6 +208,42 @@ TEST_F(CitySaveLoad, TheModuleRecordHoldsFourUnknownVersions) {
     EXPECT_EQ(bytes, (std::vector<uint8>{3, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     VX9CloseSaveGame(segment);
+}
+
+} // namespace
+
+namespace {
+
+// The application's game pause holds the open city's scheduler and 24-hour clock while a save or a
+// request runs, and lets them go afterwards.
+TEST_F(CitySaveLoad, TheGamePauseHoldsTheSchedulerAndTheClockOfTheOpenCity) {
+    cIVX9City* city = MakeCity();
+    ASSERT_NE(city, nullptr);
+    cIVX9Simulator* sim = city->GetSimulator();
+    cIVX924HourClock* hours = city->Get24HourClock();
+    ASSERT_NE(sim, nullptr);
+    ASSERT_NE(hours, nullptr);
+    ASSERT_FALSE(sim->IsHiddenPaused());
+    {
+        cVX9AutoGamePause pause(false, true, true, true);
+        EXPECT_TRUE(sim->IsHiddenPaused());
+        EXPECT_TRUE(hours->IsHiddenPaused());
+        const uint32 date = sim->GetSimDateNumber();
+        Run(20);
+        EXPECT_EQ(sim->GetSimDateNumber(), date) << "no simulated day passes while the game is paused";
+    }
+    EXPECT_FALSE(sim->IsHiddenPaused());
+    EXPECT_FALSE(hours->IsHiddenPaused());
+    // Only the parts asked for are paused.
+    VX9GamePause(true, false, false, false, true);
+    EXPECT_FALSE(sim->IsHiddenPaused());
+    EXPECT_TRUE(hours->IsHiddenPaused());
+    VX9GamePause(false, false, false, false, true);
+    EXPECT_FALSE(hours->IsHiddenPaused());
+    // A save pauses and resumes the same way.
+    ASSERT_TRUE(app->SaveCity(false));
+    EXPECT_FALSE(sim->IsHiddenPaused());
+    EXPECT_FALSE(hours->IsHiddenPaused());
 }
 
 } // namespace

@@ -30,7 +30,9 @@ protected:
 TEST_F(HourClockTest, StepsWaitForAMinuteOfGameTimeAndNeverJumpMoreThanTwentyMinutes) {
     Idle(600); // 60 game seconds: not yet
     EXPECT_EQ(hours->GetTimeOfDay(), 43200u);
-    Idle(10); // 61
+    Idle(5); // 60.5 game seconds: still only 60 whole ones
+    EXPECT_EQ(hours->GetTimeOfDay(), 43200u);
+    Idle(5); // 61
     EXPECT_EQ(hours->GetTimeOfDay(), 43261u);
     Idle(60000); // a stalled minute of real time
     EXPECT_EQ(hours->GetTimeOfDay(), 43261u + 1200u);

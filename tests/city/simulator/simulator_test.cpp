@@ -397,3 +397,44 @@ TEST_F(SimulatorTest, AgentsMayAddAndRemoveAgentsWhileTheyAreServed) {
     EXPECT_TRUE(sim->RemoveAgent(third));
     EXPECT_FALSE(sim->RemoveAgent(third, kVX9IntervalMonth));
 }
+
+TEST_F(SimulatorTest, TheStartDateAndTheLiveDateObject) {
+    cKWDate start(7, 4, 1999);
+    sim->GetSimStartDate(start);
+    EXPECT_EQ(start.DayNumber(), cJNDate(1, 1, 2000).DayNumber());
+
+    cIKWDate* live = sim->GetSimDate();
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live, sim->GetSimDate()) << "the same object every time";
+    Frame();
+    Frame();
+    EXPECT_EQ(live->DayNumber(), cJNDate(1, 3, 2000).DayNumber()) << "the object follows the date";
+    // A caller that takes and gives back a reference leaves the scheduler's date alone.
+    live->AddRef();
+    live->Release();
+    Frame();
+    EXPECT_EQ(sim->GetSimDate()->DayNumber(), cJNDate(1, 4, 2000).DayNumber());
+    int32 year = 0, weekDay = 0;
+    sim->GetSimDate(&year, nullptr, nullptr, nullptr, &weekDay);
+    EXPECT_EQ(year, 2000);
+    EXPECT_EQ(weekDay, 2) << "4 January 2000 is a Tuesday";
+}
+
+TEST_F(SimulatorTest, AShutdownTakesAwayOnlyTheCheatCodesItsOwnInitAdded) {
+    cJNAutoRefCount<cKWCheatCodeManager> cheats(new cKWCheatCodeManager);
+    auto* savedCCM = QP::spCCM;
+    QP::spCCM = cheats;
+    cJNAutoRefCount<cVX9Simulator> first(new cVX9Simulator), second(new cVX9Simulator);
+    first->SetMessageServer(server);
+    second->SetMessageServer(server);
+    first->Init();
+    second->Init(); // "RTQ" is taken already: the manager refuses the second registration
+    second->Shutdown();
+    uint32 id = 0;
+    EXPECT_TRUE(cheats->DoDefaultCheatCodeProcessing(cJNString("RTQ 45"), id))
+        << "the first scheduler's code outlives the second scheduler";
+    EXPECT_EQ(first->GetTargetFrameRate(), 45);
+    first->Shutdown();
+    EXPECT_FALSE(cheats->DoDefaultCheatCodeProcessing(cJNString("RTQ 40"), id));
+    QP::spCCM = savedCCM;
+}

@@ -1,5 +1,10 @@
+// The building and foundation occupants: geometry, orientation, lights, names, their announcements
+// and their stored records.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
@@ -7,7 +12,9 @@
 #include "occupants/buildings/vx9_building_occupant.h"
 #include "occupants/buildings/vx9_foundation_occupant.h"
 #include "occupants/filters/vx9_occupant_filter.h"
+#include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/occupant_world.h"
+#include "persist/jn_string_resource_factory.h"
 #include "util/io/jn_mem_stream.h"
 #include "util/text/jn_string.h"
 
@@ -31,6 +38,26 @@ std::vector<uint8> Stored(const cIKWSerializable& object) {
     cJNMemOStream out;
     EXPECT_TRUE(object.Write(out));
     return std::vector<uint8>(out.GetData(), out.GetData() + out.GetSize());
+}
+
+uint32 F32(float v) {
+    uint32 bits;
+    std::memcpy(&bits, &v, 4);
+    return bits;
+}
+
+// A field of a record: its offset from the record's end, its size (1 or 4 bytes) and its value,
+// little-endian.
+struct Field {
+    size_t fromEnd, size;
+    uint32 value;
+};
+
+void ExpectTail(const std::vector<uint8>& record, std::initializer_list<Field> fields) {
+    for (const Field& f : fields) {
+        const uint8* at = record.data() + record.size() - f.fromEnd;
+        EXPECT_EQ(f.size == 4 ? load_le32(at) : at[0], f.value) << "the field at end - " << f.fromEnd;
+    }
 }
 
 } // namespace
@@ -118,6 +145,53 @@ TEST_F(BuildingOccupant, NamesComeFromThePlayerThenTheExemplar) {
     EXPECT_FALSE(exemplar->AsIVXPropertyHolder()->HasProperty(kVX9PropertyBuildingUserName));
 }
 
+TEST_F(BuildingOccupant, ALocalisedNameComesBeforeTheExemplarsAndAfterThePlayers) {
+    rm->RegisterObjectFactory(kJNStringResourceFactoryClassID, 0x2026960B, new cJNStringResourceFactory);
+    const std::string text = "Grand Library";
+    std::vector<uint8> record(4);
+    store_le32(record.data(), static_cast<uint32>(text.size()));
+    record.insert(record.end(), text.begin(), text.end());
+    Store(cKWPersistResourceKey(0x2026960B, 0x77, 0x99), record);
+    auto exemplar = NewExemplar(propstest::ExemplarKey(0x43));
+    cVXPropertyHelp::SetPropertyValue(exemplar->AsIVXPropertyHolder(), kVX9PropertyExemplarName,
+                                      cJNString("Library"));
+    cVXPropertyHelp::SetPropertyValue(exemplar->AsIVXPropertyHolder(), kVX9PropertyBuildingLocalisedName,
+                                      std::vector<uint32>{0x2026960B, 0x77, 0x99});
+    building->SetDefaultExemplar(exemplar.get());
+
+    cJNString name;
+    EXPECT_TRUE(building->GetName(name));
+    EXPECT_STREQ(name.Data(), "Grand Library") << "the localised name before the exemplar's";
+    building->SetName(cJNString("Old Stacks"));
+    EXPECT_TRUE(building->GetName(name));
+    EXPECT_STREQ(name.Data(), "Old Stacks") << "the player's name before the localised one";
+}
+
+TEST_F(BuildingOccupant, FilingIsAnnouncedTwiceWithTheOccupantsWords) {
+    cJNAutoRefCount<cVX9OccupantManager> manager(new cVX9OccupantManager);
+    manager->SetCitySize(1024.0f, 1024.0f);
+    manager->Init();
+    const float lo[3] = {10, 0, 10}, hi[3] = {40, 20, 40};
+    building->SetBoundingBox(lo, hi);
+    building->SetFlag(kVX9OccupantFlagVisible);
+    building->Init();
+    Delivered();
+    ASSERT_TRUE(manager->InsertOccupant(building->AsOccupant(), 0x55));
+    ASSERT_TRUE(manager->RemoveOccupant(building->AsOccupant(), false, 0x66));
+    building->SetLit(true);
+    Deliver();
+    void* face = building->AsOccupant();
+    const uint32 type = kVX9OccupantTypeBuilding;
+    EXPECT_EQ(messages.seen, (std::vector<occtest::Seen>{
+                                 {kVX9MsgOccupantInserted, face, 1, type, 0x55},
+                                 {kVX9MsgBuildingInserted, face, 1, type, 0x55},
+                                 {kVX9MsgOccupantRemoved, face, 1, type, 0x66},
+                                 {kVX9MsgBuildingRemoved, face, 1, type, 0x66},
+                                 {kVX9MsgBuildingLitChanged, nullptr, 0, 0, 0},
+                             }));
+    manager->Shutdown();
+}
+
 TEST_F(BuildingOccupant, TypeQuestionsGoToTheDevelopmentSimulator) {
     building->SetBuildingType(0x5000);
     EXPECT_STREQ(building->GetBuildingName().Data(), "") << "no simulator";
@@ -157,6 +231,17 @@ TEST_F(BuildingOccupant, StoredFormsRoundTripAndRefuseDamage) {
     EXPECT_EQ(own[4], 1);
     EXPECT_EQ(own[29], 3);
 
+    ExpectTail(bytes, {{34, 4, 0xABCD},
+                       {30, 1, 1},
+                       {29, 4, F32(1)},
+                       {25, 4, F32(2)},
+                       {21, 4, F32(3)},
+                       {17, 4, F32(40)},
+                       {13, 4, F32(50)},
+                       {9, 4, F32(60)},
+                       {5, 1, 3},
+                       {4, 4, F32(0.5f)}});
+
     cJNAutoRefCount<cVX9BuildingOccupant> back(new cVX9BuildingOccupant);
     cJNMemIStream in(bytes.data(), static_cast<uint32>(bytes.size()));
     ASSERT_TRUE(back->Read(in));
@@ -193,6 +278,18 @@ TEST_F(BuildingOccupant, StoredFormsRoundTripAndRefuseDamage) {
     foundation->SetUsage(5);
     foundation->SetOrientation(1);
     const std::vector<uint8> plinth = Stored(*foundation);
+    EXPECT_EQ(plinth[0], 2) << "version 2";
+    // type, maximum height, position, size, usage, orientation close the record.
+    ExpectTail(plinth, {{34, 4, 77},
+                        {30, 4, F32(30.5f)},
+                        {26, 4, F32(7)},
+                        {22, 4, F32(8)},
+                        {18, 4, F32(9)},
+                        {14, 4, F32(10)},
+                        {10, 4, F32(11)},
+                        {6, 4, F32(12)},
+                        {2, 1, 5},
+                        {1, 1, 1}});
     cJNAutoRefCount<cVX9FoundationOccupant> copy(new cVX9FoundationOccupant);
     cJNMemIStream plinthIn(plinth.data(), static_cast<uint32>(plinth.size()));
     ASSERT_TRUE(copy->Read(plinthIn));

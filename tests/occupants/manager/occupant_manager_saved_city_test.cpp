@@ -4,22 +4,11 @@
 
 #include <vector>
 
-#include "city/city/vx9_city.h"
-#include "city/city_clock_classes.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/game_directors.h"
-#include "framework/object/kw_com.h"
-#include "framework/object/kw_com_director.h"
 #include "occupants/buildings/vx9_building_occupant.h"
 #include "occupants/buildings/vx9_foundation_occupant.h"
-#include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/manager/manager_fixture.h"
-#include "persist/kw_persist_db_segment.h"
-#include "persist/persist_test_folder.h"
-#include "persist/savegame/vx9_auto_records.h"
-#include "persist/savegame/vx9_db_segment_interfaces.h"
-#include "persist/savegame/vx9_save_game.h"
-#include "persist/savegame/vx9_serializable_refs.h"
+#include "occupants/occupant_saved_city.h"
 #include "util/io/jn_mem_stream.h"
 #include "util/text/jn_string.h"
 
@@ -28,7 +17,6 @@ using namespace mgrtest;
 namespace {
 
 constexpr uint32 kRootType = 0x7E57C17F;
-constexpr uint32 kCityClassID = 0x8990C372;
 constexpr uint32 kBuildingClassID = 0xA9BD882D;
 constexpr uint32 kFoundationClassID = 0x49C05C8F;
 
@@ -39,26 +27,10 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
-class OccupantManagerCity : public occtest::OccupantWorld {
+class OccupantManagerCity : public occtest::SavedCityWorld<occtest::OccupantWorld> {
 protected:
-    OccupantManagerCity() {
-        JNGetCOMDllDirector()->AddDirector(VX9GetCOMDirector());
-        EXPECT_TRUE(VX9RegisterCityClockClasses());
-        EXPECT_TRUE(VX9RegisterOccupantClasses());
-    }
+    OccupantManagerCity() : SavedCityWorld("City - Occupants.vx9", kRootType) {}
 
-    template <typename T> cJNAutoRefCount<T> Make(uint32 clsid, uint32 iid) {
-        void* out = nullptr;
-        EXPECT_TRUE(KWCOM()->GetClassObject(clsid, iid, &out));
-        cJNAutoRefCount<T> made(static_cast<T*>(out));
-        if (out)
-            static_cast<T*>(out)->Release(); // the reference of GetClassObject; `made` holds its own
-        return made;
-    }
-    cJNAutoRefCount<cVX9City> NewCity() {
-        cJNAutoRefCount<cIVX9City> made = Make<cIVX9City>(kCityClassID, kIVX9CityIID);
-        return cJNAutoRefCount<cVX9City>(static_cast<cVX9City*>(made.get()));
-    }
     cJNAutoRefCount<cVX9BuildingOccupant> NewBuilding(uint32 type, float x0, float z0, float x1, float z1) {
         auto face = Make<cIVX9BuildingOccupant>(kBuildingClassID, kIVX9BuildingOccupantIID);
         cJNAutoRefCount<cVX9BuildingOccupant> b(static_cast<cVX9BuildingOccupant*>(face.get()));
@@ -87,42 +59,6 @@ protected:
         m->ReleaseOccupantList(list);
         return out;
     }
-
-    cJNString Path() const { return cJNString((folder.Path() + "City - Occupants.vx9").c_str()); }
-    bool Save(cVX9City* city) {
-        cJNString temporary;
-        cIKWPersistDBSegment* segment = VX9BeginSaveGame(Path(), temporary);
-        if (!segment)
-            return false;
-        bool written = false;
-        {
-            cVX9AutoSaveStream root(segment, kRootType, 0, 0, 1);
-            written = root.IsOpen() &&
-                      VX9WriteKWSerializable(*root.GetStream(), static_cast<cIKWSerializable*>(city));
-        }
-        return VX9CommitSaveGame(segment, temporary, Path()) && written;
-    }
-    cJNAutoRefCount<cVX9City> Load() {
-        cJNAutoRefCount<cVX9City> city;
-        cIKWPersistDBSegment* segment = VX9OpenSaveGame(Path(), false, true);
-        if (!segment)
-            return city;
-        {
-            cJNAutoRefCount<cIVX9DBSegment> citySegment;
-            EXPECT_TRUE(segment->QueryInterface(kIVX9DBSegmentIID, citySegment.AsPPVoidParam()));
-            // A class record that fails refuses the whole city.
-            const bool objects = citySegment->LoadClassObjects();
-            cVX9AutoLoadStream root(segment, kRootType, 0, 0);
-            cJNAutoRefCount<cIVX9City> loaded;
-            if (objects && root.IsOpen() &&
-                VX9ReadKWSerializable(*root.GetStream(), kIVX9CityIID, loaded.AsPPVoidParam(), false))
-                city = static_cast<cVX9City*>(loaded.get());
-        }
-        VX9CloseSaveGame(segment);
-        return city;
-    }
-
-    PersistTestFolder folder;
 };
 
 } // namespace

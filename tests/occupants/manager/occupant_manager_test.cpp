@@ -122,6 +122,17 @@ TEST_F(OccupantManager, InsertionIsRefusedTwiceAndOutsideTheGrid) {
         EXPECT_FALSE(bad->IsFlagSet(kVX9OccupantFlagInManager));
     }
     EXPECT_EQ(Occupied(), (Cells{{64, 64}}));
+
+    // An occupant already in the first cell of its box (its filed flag lost) is refused without its
+    // manager box being rewritten or any cell gaining an entry.
+    o->ClearFlag(kVX9OccupantFlagInManager);
+    o->SetBox(10, 10, 100, 20);
+    EXPECT_FALSE(manager->InsertOccupant(o.get(), 0));
+    EXPECT_EQ(BoxOf(o.get()), (std::vector<uint8>{64, 64, 64, 64}));
+    EXPECT_EQ(Occupied(), (Cells{{64, 64}}));
+    EXPECT_EQ(Held(o.get()), 2u);
+    o->SetBox(10, 10, 20, 20);
+    o->SetFlag(kVX9OccupantFlagInManager);
     // The grid's own edges still take occupants.
     auto edge = Make(-4096, -4096, -4090, 8191);
     EXPECT_TRUE(manager->InsertOccupant(edge.get(), 0));
@@ -246,6 +257,12 @@ TEST_F(OccupantManager, RemoveOccupantsByFilterAndType) {
     EXPECT_TRUE(manager->RemoveOccupants(&none, true, 0));
     EXPECT_TRUE(Delivered().empty());
     EXPECT_TRUE(manager->RemoveOccupants(kVX9OccupantTypeFlora, false, 5));
+    Deliver();
+    ASSERT_EQ(messages.seen.size(), 2u);
+    EXPECT_EQ(messages.seen[0].occupant, static_cast<void*>(static_cast<cIVX9Occupant*>(b.get())))
+        << "removed in cell order: b's first cell comes first";
+    EXPECT_EQ(messages.seen[1].occupant, static_cast<void*>(static_cast<cIVX9Occupant*>(c.get())));
+    EXPECT_EQ(messages.seen[1].extra, 5u);
     EXPECT_EQ(Delivered(), (std::vector<uint32>{kVX9MsgOccupantRemoved, kVX9MsgOccupantRemoved}));
     EXPECT_EQ(Occupied(), (Cells{{64, 64}}));
     EXPECT_EQ(Held(b.get()), 1u);

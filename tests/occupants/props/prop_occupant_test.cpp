@@ -436,6 +436,35 @@ TEST_F(Prop, SavedAndReadBackByteForByte) {
     prop->SetFlag(kVX9OccupantFlagRubble | kVX9OccupantFlagModelsInRenderer | kVX9OccupantFlagAnimated);
     const std::vector<uint8> bytes = PropRecordBytes(*prop);
 
+    // The layout: u16 version 6, the occupant record, then the prop's own fields.
+    cJNMemOStream base;
+    ASSERT_TRUE(prop->cVX9Occupant::Write(base));
+    ASSERT_EQ(bytes.size(), 2 + base.GetSize() + 56);
+    EXPECT_EQ(bytes[0], 6);
+    EXPECT_EQ(bytes[1], 0);
+    EXPECT_EQ(std::vector<uint8>(bytes.begin() + 2, bytes.begin() + 2 + base.GetSize()),
+              std::vector<uint8>(base.GetData(), base.GetData() + base.GetSize()));
+    cJNMemOStream own;
+    own.SetUint32(0x5555AAAA);
+    for (float v : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f})
+        own.SetFloat32(v);
+    for (uint8 b : {2, 7, 195, 62, 1}) // orientation, state, time of day 19.5 and 6.2 in tenths, window
+        own.SetUint8(b);
+    own.SetUint32(365);
+    own.SetUint32(4);
+    own.SetUint32(prop->GetDateWindowStart());
+    own.SetUint32(prop->GetDateWindowEnd());
+    own.SetUint8(42);
+    own.SetUint8(4);
+    own.SetUint32(99);
+    own.SetUint8(prop->GetPropTimerBitfield());
+    EXPECT_EQ(std::vector<uint8>(bytes.begin() + 2 + base.GetSize(), bytes.end()),
+              std::vector<uint8>(own.GetData(), own.GetData() + own.GetSize()));
+    // 5 June 2002 lies in the window of 3 to 7 June: active, the next one starts in 2003.
+    EXPECT_TRUE(prop->GetPropTimerState(Mask::kPropTimerDate));
+    EXPECT_EQ(prop->GetDateWindowStart(), Day(6, 3, 2003));
+    EXPECT_EQ(prop->GetDateWindowEnd(), Day(6, 7, 2002));
+
     auto copy = NewProp();
     cJNMemIStream in(bytes.data(), static_cast<uint32>(bytes.size()));
     ASSERT_TRUE(copy->Read(in));

@@ -6,24 +6,13 @@
 #include <set>
 #include <vector>
 
-#include "city/city/vx9_city.h"
-#include "city/city_clock_classes.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/game_directors.h"
-#include "framework/object/kw_com.h"
-#include "framework/object/kw_com_director.h"
-#include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager.h"
+#include "occupants/occupant_saved_city.h"
 #include "occupants/occupant_world.h"
 #include "occupants/props/prop_occupant_classes.h"
 #include "occupants/props/vx9_prop_occupant_terrain_decal.h"
-#include "persist/kw_persist_db_segment.h"
-#include "persist/persist_test_folder.h"
-#include "persist/savegame/vx9_auto_records.h"
-#include "persist/savegame/vx9_db_segment_interfaces.h"
-#include "persist/savegame/vx9_save_game.h"
-#include "persist/savegame/vx9_serializable_refs.h"
 #include "props/vx_property_help.h"
 #include "util/text/jn_string.h"
 
@@ -67,21 +56,10 @@ PropSeen Describe(cIVX9Occupant* occupant) {
     return seen;
 }
 
-class PropCity : public occtest::OccupantWorld {
+class PropCity : public occtest::SavedCityWorld<occtest::OccupantWorld> {
 protected:
-    PropCity() {
-        JNGetCOMDllDirector()->AddDirector(VX9GetCOMDirector());
-        EXPECT_TRUE(VX9RegisterCityClockClasses());
-        EXPECT_TRUE(VX9RegisterOccupantClasses());
+    PropCity() : SavedCityWorld("City - Props.vx9", kPropRootType) {
         EXPECT_TRUE(VX9RegisterPropOccupantClasses());
-    }
-    template <typename T> cJNAutoRefCount<T> Make(uint32 clsid, uint32 iid) {
-        void* out = nullptr;
-        EXPECT_TRUE(KWCOM()->GetClassObject(clsid, iid, &out));
-        cJNAutoRefCount<T> made(static_cast<T*>(out));
-        if (out)
-            static_cast<T*>(out)->Release();
-        return made;
     }
     static std::vector<PropSeen> Everything(cIVX9OccupantManager* m) {
         tVX9OccupantList list;
@@ -91,42 +69,10 @@ protected:
         for (cIVX9Occupant* o : list)
             out.push_back(Describe(o));
         m->ReleaseOccupantList(list);
-        std::sort(out.begin(), out.end(), [](const PropSeen& a, const PropSeen& b) { return a.clsid < b.clsid; });
+        std::sort(out.begin(), out.end(),
+                  [](const PropSeen& a, const PropSeen& b) { return a.clsid < b.clsid; });
         return out;
     }
-    cJNString Path() const { return cJNString((folder.Path() + "City - Props.vx9").c_str()); }
-    bool Save(cVX9City* city) {
-        cJNString temporary;
-        cIKWPersistDBSegment* segment = VX9BeginSaveGame(Path(), temporary);
-        if (!segment)
-            return false;
-        bool written = false;
-        {
-            cVX9AutoSaveStream root(segment, kPropRootType, 0, 0, 1);
-            written = root.IsOpen() && VX9WriteKWSerializable(*root.GetStream(), static_cast<cIKWSerializable*>(city));
-        }
-        return VX9CommitSaveGame(segment, temporary, Path()) && written;
-    }
-    cJNAutoRefCount<cVX9City> Load() {
-        cJNAutoRefCount<cVX9City> city;
-        cIKWPersistDBSegment* segment = VX9OpenSaveGame(Path(), false, true);
-        if (!segment)
-            return city;
-        {
-            cJNAutoRefCount<cIVX9DBSegment> citySegment;
-            EXPECT_TRUE(segment->QueryInterface(kIVX9DBSegmentIID, citySegment.AsPPVoidParam()));
-            const bool objects = citySegment->LoadClassObjects();
-            cVX9AutoLoadStream root(segment, kPropRootType, 0, 0);
-            cJNAutoRefCount<cIVX9City> loaded;
-            if (objects && root.IsOpen() &&
-                VX9ReadKWSerializable(*root.GetStream(), kIVX9CityIID, loaded.AsPPVoidParam(), false))
-                city = static_cast<cVX9City*>(loaded.get());
-        }
-        VX9CloseSaveGame(segment);
-        return city;
-    }
-
-    PersistTestFolder folder;
 };
 
 } // namespace
@@ -137,8 +83,7 @@ TEST_F(PropCity, EveryKindIsSavedAndLoadedWithItsFlagsAndProperties) {
                             kVX9PropOccupantBurntBuildingCLSID};
     std::vector<PropSeen> before;
     {
-        cJNAutoRefCount<cIVX9City> made = Make<cIVX9City>(kVX9CityCLSID, kIVX9CityIID);
-        cJNAutoRefCount<cVX9City> city(static_cast<cVX9City*>(made.get()));
+        cJNAutoRefCount<cVX9City> city = NewCity();
         ASSERT_TRUE(city);
         city->SetSize(1024.0f, 1024.0f);
         ASSERT_TRUE(city->Init());
@@ -178,13 +123,15 @@ TEST_F(PropCity, EveryKindIsSavedAndLoadedWithItsFlagsAndProperties) {
     ASSERT_TRUE(city->Init());
     EXPECT_EQ(Everything(QP::spOccupantManager), before);
     for (const PropSeen& seen : before) {
-        EXPECT_EQ(seen.flags, kVX9OccupantFlagInManager | kVX9OccupantFlagRubble | kVX9OccupantFlagConstructionMarker);
+        EXPECT_EQ(seen.flags,
+                  kVX9OccupantFlagInManager | kVX9OccupantFlagRubble | kVX9OccupantFlagConstructionMarker);
         EXPECT_EQ(seen.groups, std::set<uint32>{0x4217});
         EXPECT_EQ(seen.state, 3);
     }
     // The own property came back too.
     cIVX9Occupant* found = nullptr;
-    ASSERT_TRUE(QP::spOccupantManager->GetFirstOccupantByPosition(found, 40.0f, 300.0f, kVX9OccupantTypeProp));
+    ASSERT_TRUE(
+        QP::spOccupantManager->GetFirstOccupantByPosition(found, 40.0f, 300.0f, kVX9OccupantTypeProp));
     cJNString text;
     EXPECT_TRUE(cVXPropertyHelp::GetPropertyValue(found->AsPropertyHolder(), 0x12345, text));
     EXPECT_STREQ(text.ToChar(), "kept");

@@ -448,3 +448,72 @@ TEST_F(EveryKind, LifeMessagesInOrderAndRecordsWithTheirFlags) {
         Deliver();
     }
 }
+
+// Each variant's record: u16 version 3, the whole prop record, then the variant's own fields.
+TEST_F(EveryKind, VariantRecordsFollowThePropRecord) {
+    cJNAutoRefCount<cVX9PropOccupantTerrainDecal> decal(new cVX9PropOccupantTerrainDecal);
+    decal->Init();
+    decal->SetDecalTexture(kTexture, 32.0f);
+    const float at[3] = {100, 0, 200};
+    decal->SetPosition(at);
+    decal->SetOpacity(0.5f);
+    decal->SetOpacityFade(2.0f, cIVX9PropOccupantTerrainDecal::kCompletionRemoveOverlay, 1.0f, 0.0f);
+    ASSERT_TRUE(decal->IsTicking());
+    cJNMemOStream decalFields;
+    decalFields.SetUint32(0xFFFFFFFF); // no overlay yet
+    for (uint32 v : {kTexture.mType, kTexture.mGroup, kTexture.mInstance})
+        decalFields.SetUint32(v);
+    for (float v : {32.0f, 100.0f, 200.0f, 0.5f, 1.0f, 0.0f, -0.5f}) // size, centre, opacity, fade
+        decalFields.SetFloat32(v);
+    decalFields.SetSint8(1); // completion action
+    decalFields.SetUint8(0); // holds itself
+    decalFields.SetUint8(1); // ticking
+
+    cJNAutoRefCount<cVX9PropOccupantVisualEffect> effect(new cVX9PropOccupantVisualEffect);
+    effect->SetEffectType("dust");
+    cJNMemOStream effectFields;
+    effectFields.SetUint8(0); // running: made, but never started
+    effectFields.SetUint8(1); // first start
+    effectFields.SetJNCharStr("dust");
+    effectFields.SetUint32(0);
+
+    cJNAutoRefCount<cVX9PropOccupantAutomataController> controller(new cVX9PropOccupantAutomataController);
+    controller->SetControllerTemplate("crowd");
+    controller->ActivateController(true);
+    cJNMemOStream controllerFields;
+    controllerFields.SetUint8(1);
+    controllerFields.SetJNCharStr("crowd");
+
+    cJNAutoRefCount<cVX9PropOccupant> building(new cVX9PropOccupant);
+    const float lo[3] = {16, 1, 32}, hi[3] = {48, 20, 80};
+    building->SetBoundingBox(lo, hi);
+    cJNAutoRefCount<cVX9PropOccupantBurntBuilding> ruin(new cVX9PropOccupantBurntBuilding);
+    ruin->SetBoundsFromOccupant(building.get());
+    cJNMemOStream ruinFields;
+    for (float v : {16.0f, 1.0f, 32.0f, 48.0f, 20.0f, 80.0f})
+        ruinFields.SetFloat32(v);
+
+    const struct {
+        cVX9PropOccupant* prop;
+        const cJNMemOStream& own;
+        const char* what;
+    } rows[] = {
+        {decal.get(), decalFields, "terrain decal"},
+        {effect.get(), effectFields, "visual effect"},
+        {controller.get(), controllerFields, "automata controller"},
+        {ruin.get(), ruinFields, "burnt building"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::vector<uint8> bytes = VariantRecordBytes(*static_cast<cIKWSerializable*>(r.prop));
+        cJNMemOStream expected;
+        expected.SetUint16(3);
+        ASSERT_TRUE(r.prop->cVX9PropOccupant::Write(expected));
+        expected.SetVoid(r.own.GetData(), r.own.GetSize());
+        EXPECT_EQ(bytes, std::vector<uint8>(expected.GetData(), expected.GetData() + expected.GetSize()));
+    }
+    decal->Shutdown();
+    effect->Shutdown();
+    controller->Shutdown();
+    ruin->Shutdown();
+}

@@ -150,6 +150,46 @@ TEST_F(COMSerializerTest, AHundredThousandObjectsOfTenClassesComeBackWithEveryVa
     EXPECT_EQ(byIndex[13]->links.back().get(), byIndex[13]) << "a reference to itself";
 }
 
+TEST_F(COMSerializerTest, IdsBeyondTheCountOfObjectsWrittenStillLoad) {
+    // Ids up to the index's count of objects written are looked up by index, others by search: a
+    // file whose count is smaller than its ids (0, or a few) loads the same graph.
+    constexpr uint32 kCount = 2000;
+    const std::vector<cNode*> nodes = Graph(kCount);
+    const cJNString path = PathOf("City - Ids.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    for (uint32 written : {0u, 7u, kCount}) {
+        SCOPED_TRACE(written);
+        const cJNString copy = PathOf("City - Ids " + std::to_string(written) + ".vx9");
+        std::filesystem::copy_file(path.Data(), copy.Data());
+        EditRecord(copy, kIndexKey, [&](std::vector<uint8>& bytes) { store_le32(bytes.data() + 8, written); });
+        LoadResult& result = Load(copy);
+        ASSERT_TRUE(result.ok());
+        ASSERT_EQ(result.nodes.size(), 1u);
+        std::vector<const cNode*> byIndex(kCount, nullptr);
+        std::vector<const cNode*> todo{result.nodes[0]};
+        uint32 seen = 0;
+        while (!todo.empty()) {
+            const cNode* node = todo.back();
+            todo.pop_back();
+            ASSERT_LT(node->index, kCount);
+            if (byIndex[node->index]) {
+                ASSERT_EQ(byIndex[node->index], node) << "index " << node->index << " loaded twice";
+                continue;
+            }
+            byIndex[node->index] = node;
+            ++seen;
+            ASSERT_EQ(node->value, nodes[node->index]->value);
+            ASSERT_EQ(node->links.size(), nodes[node->index]->links.size());
+            for (const auto& link : node->links)
+                todo.push_back(link.get());
+        }
+        EXPECT_EQ(seen, kCount);
+        for (uint32 i = 0; i < kCount; ++i)
+            for (std::size_t l = 0; l < nodes[i]->links.size(); ++l)
+                ASSERT_EQ(byIndex[i]->links[l].get(), byIndex[nodes[i]->links[l]->index]) << i;
+    }
+}
+
 TEST_F(COMSerializerTest, AWriteThatFailsHalfWayFailsTheSaveAndLeavesThePreviousFileWhole) {
     const std::vector<cNode*> nodes = Graph(500);
     const cJNString path = PathOf("City - Kept.vx9");

@@ -103,10 +103,13 @@ TEST(RefCompression, EncodesKnownStreamsByteForByte) {
     }
 }
 
-TEST(RefCompression, MatchesThePlainAlgorithmOnVariedInputs) {
+TEST(RefCompression, CompressesAsWellAsAPlainSearchOnVariedInputs) {
     // Small alphabets give long hash chains (so the walk limit matters), mixed stretches give
-    // copies of every command size, and the large inputs run past the 131,072-byte window.
-    constexpr uint32 kDepth = 64; // the encoder's walk limit
+    // copies of every command size and stretches that do not compress, and the large inputs run
+    // past the 131,072-byte window. The encoder's match finder takes short cuts that a plain
+    // search over every 3-byte candidate does not: its streams decode to the input, none is more
+    // than 5% (and two bytes) longer, and all of them together are at most 0.5% longer.
+    constexpr uint32 kDepth = 64;
     std::mt19937 rng(21);
     std::vector<Bytes> inputs;
     for (int i = 0; i < 120; ++i) {
@@ -124,25 +127,58 @@ TEST(RefCompression, MatchesThePlainAlgorithmOnVariedInputs) {
                                          : uint8(i * 7 % 251);
         inputs.push_back(b);
     }
-    for (const auto& input : inputs) {
-        for (bool quick : {false, true}) {
-            const Bytes expected = reftest::PlainEncode(input, quick, kDepth);
+    for (bool quick : {false, true}) {
+        size_t plainTotal = 0;
+        size_t total = 0;
+        for (const auto& input : inputs) {
+            SCOPED_TRACE(testing::Message() << "size " << input.size() << (quick ? " quick" : " normal"));
+            const Bytes plain = reftest::PlainEncode(input, quick, kDepth);
             const Bytes got = Encode(input, quick);
-            ASSERT_TRUE(got == expected) << "size " << input.size() << (quick ? " quick" : " normal");
+            Bytes decoded;
+            ASSERT_TRUE(Decode(got, decoded));
+            ASSERT_EQ(decoded, input);
+            EXPECT_LE(got.size(), plain.size() * 105 / 100 + 2);
+            plainTotal += plain.size();
+            total += got.size();
+        }
+        EXPECT_LE(total, plainTotal * 1005 / 1000) << (quick ? "quick" : "normal");
+    }
+}
+
+TEST(RefCompression, FindsTheRepeatOfAStretchThatDoesNotCompress) {
+    // 30,000 random bytes twice, a few others between: the encoder searches fewer positions deep
+    // in a stretch that does not compress, yet finds the repeat wherever its searches land, and
+    // its copies take over the literals they pass.
+    const Bytes block = RandomBytes(30000, 3);
+    for (size_t gap : {0u, 1u, 2u, 3u, 5u, 7u, 13u}) {
+        Bytes input = block;
+        const Bytes between = RandomBytes(gap, 4);
+        input.insert(input.end(), between.begin(), between.end());
+        input.insert(input.end(), block.begin(), block.end());
+        for (bool quick : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "gap " << gap << (quick ? " quick" : " normal"));
+            const Bytes stream = Encode(input, quick);
+            Bytes decoded;
+            ASSERT_TRUE(Decode(stream, decoded));
+            EXPECT_TRUE(decoded == input);
+            uint32 copied = 0;
+            for (const auto& cmd : ReadCommands(stream))
+                copied += cmd.distance == block.size() + gap ? cmd.length : 0;
+            EXPECT_GE(copied, block.size() - 8);
         }
     }
 }
 
 TEST(RefCompression, CopiesStayWithinTheDistancesTheirCostAllows) {
     // A 3-byte repeat just inside and just beyond 1,024 bytes, a 4-byte repeat just inside and
-    // beyond 16,384; the filler between has no 3-byte repeats of its own.
+    // beyond 16,384. The filler between repeats a 200-byte block of bytes the marker does not hold,
+    // so that it compresses (the encoder looks harder where data compresses) and none of its
+    // copies reach as far as the marker's.
     auto withRepeat = [](size_t gap, size_t repeatLength) {
+        const Bytes block = RandomBytes(200, 5);
         Bytes filler;
-        for (size_t i = 0; filler.size() < gap; ++i) {
-            filler.push_back(uint8(0x80 | (i & 0x7F)));
-            filler.push_back(uint8(i >> 7));
-        }
-        filler.resize(gap);
+        for (size_t i = 0; i < gap; ++i)
+            filler.push_back(uint8(0x80 | block[i % block.size()]));
         Bytes marker = FromString("XYZW");
         marker.resize(repeatLength);
         Bytes input = marker;

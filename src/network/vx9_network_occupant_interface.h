@@ -1,0 +1,20 @@
+// A network occupant (one piece of road, rail, pipe, power line and the other networks) as other
+// components see it: the network types the piece carries. Network pieces answer this face through
+// QueryInterface; an occupant that does not answer it is no network piece. Nothing answers it until
+// the network occupants subsystem exists.
+#pragma once
+
+#include "framework/object/kw_unknown.h"
+#include "util/base/types.h"
+
+inline constexpr uint32 kIVX9NetworkOccupantIID = 0xA821EF94;
+
+class cIVX9NetworkOccupant : public cIKWUnknown {
+public:
+    // Bit n set for network type n: 0 road, 1 rail, 2 highway, 3 street, 4 pipe, 5 power line,
+    // 6 avenue, 7 subway, 8 light rail, 9 monorail, 10 one-way road, 11 dirt road, 12 ground highway.
+    virtual uint32 GetNetworkFlag() const = 0;
+
+protected:
+    ~cIVX9NetworkOccupant() = default;
+};

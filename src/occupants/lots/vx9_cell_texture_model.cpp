@@ -1,0 +1,265 @@
+#include "occupants/lots/vx9_cell_texture_model.h"
+
+#include <algorithm>
+
+#include "develop/vx9_lot_developer_interface.h"
+#include "develop/vx9_lot_interface.h"
+#include "develop/vx9_lot_manager_interface.h"
+#include "framework/core/qp_pointers.h"
+#include "render/vx9_direct_model_services.h"
+#include "render/vx9_lighting_manager_interface.h"
+#include "render/y3d_texture_binding.h"
+#include "terrain/vx9_terrain_interface.h"
+
+cJNFastAllocator<cVX9CellTextureModel> cVX9CellTextureModel::sAllocator;
+
+namespace {
+
+constexpr float kCell = 16.0f;
+
+// Texture coordinates of vertices 0-3 for rotations 0-3.
+constexpr float kRotationUV[4][4][2] = {
+    {{0, 0}, {1, 0}, {0, 1}, {1, 1}},
+    {{0, 1}, {0, 0}, {1, 1}, {1, 0}},
+    {{1, 1}, {0, 1}, {1, 0}, {0, 0}},
+    {{1, 0}, {1, 1}, {0, 0}, {0, 1}},
+};
+
+} // namespace
+
+// Five switches, an integer, a switch, four integers, the alpha reference, two integers.
+const int32 cVX9CellTextureModel::kOpaqueStateArguments[14] = {1, 1, 1, 0, 0, 1, 0, 3, -1, -1, -1, -1, 1, -1};
+const int32 cVX9CellTextureModel::kTranslucentStateArguments[14] = {1, 1, 1, 1, 1, 1, 0,
+                                                                    3, 4, 5, 4, 0, 1, -1};
+const int32 cVX9CellTextureModel::kCombineStateArguments[14] = {1, 0, 1, 0, 1, 1, 0, 1, 4, 5, -1, -1, -1, -1};
+
+cVX9CellTextureModel::RenderStates& cVX9CellTextureModel::States() {
+    static RenderStates states;
+    return states;
+}
+
+bool cVX9CellTextureModel::SetUpRenderStates() {
+    RenderStates& states = States();
+    if (states.setUp)
+        return true;
+    cIVX9DirectModelServices* services = VX9GetDirectModelServices();
+    if (!services)
+        return false; // tried again by the next model initialised
+    RenderStates packed;
+    if (!services->PackRenderState(kOpaqueStateArguments, packed.opaque) ||
+        !services->PackRenderState(kTranslucentStateArguments, packed.translucent) ||
+        !services->PackRenderState(kCombineStateArguments, packed.combine))
+        return false;
+    packed.setUp = true;
+    states = packed;
+    return true;
+}
+
+cVX9CellTextureModel::~cVX9CellTextureModel() {
+    if (mBinding)
+        mBinding->Release();
+}
+
+bool cVX9CellTextureModel::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIVX9CellTextureModelIID)
+        *out = static_cast<cIVX9CellTextureModel*>(this);
+    else if (iid == kIKWUnknownIID)
+        *out = static_cast<cY3DModelInstanceBasic*>(this);
+    else
+        return false;
+    AddRef();
+    return true;
+}
+
+uint32 cVX9CellTextureModel::Release() {
+    if (mRefCount <= 1) {
+        mRefCount = 0;
+        delete this;
+        return 0;
+    }
+    return --mRefCount;
+}
+
+cKWPersistResourceKey cVX9CellTextureModel::TextureKey(uint32 textureId, int32 zoom) {
+    return {kVX9LotTextureType, kVX9LotTextureGroup,
+            zoom < 0 ? textureId : textureId + static_cast<uint32>(zoom)};
+}
+
+void cVX9CellTextureModel::Init(const Entry& entry) {
+    mValid = true;
+    mEntry = entry;
+    SetUpRenderStates();
+    mProperties = kModelInstanceProperties;
+    SetupVertices(true, false, nullptr, nullptr);
+}
+
+void cVX9CellTextureModel::UpdateTextures(int32 zoom, const Entry& entry) {
+    mEntry = entry;
+    LoadTextures(zoom);
+    UpdateTextureRotation();
+}
+
+void cVX9CellTextureModel::SetupVertices(bool positions, bool lighting, cIVX9Terrain* terrain,
+                                         cIVX9LightingManager* lightingManager) {
+    const int32 x = mEntry.x, z = mEntry.z;
+    if (positions) {
+        if (!terrain)
+            terrain = QP::spTerrain;
+        cIVX9Lot* lot = nullptr;
+        const bool forceEmpty = QP::spLotDeveloper && QP::spLotDeveloper->GetForceEmptyLotBaseTextures();
+        if (!forceEmpty && QP::spLotManager)
+            lot = QP::spLotManager->GetLot(x, z, false);
+        mFlat = lot && (lot->GetFlags() & kVX9LotFlagLevelled);
+        float h[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // no terrain: the ground at 0
+        float bottom = 0.0f, top = 0.0f;
+        if (mFlat) {
+            std::fill(h, h + 4, lot->GetAltitude());
+            bottom = top = h[0];
+        } else {
+            if (!terrain ||
+                !terrain->GetCellCornerAltitudes(static_cast<uint32>(x), static_cast<uint32>(z), h))
+                std::fill(h, h + 4, 0.0f);
+            bottom = *std::min_element(h, h + 4);
+            top = *std::max_element(h, h + 4);
+        }
+        const float corners[4][2] = {{x * kCell, z * kCell},
+                                     {(x + 1) * kCell, z * kCell},
+                                     {x * kCell, (z + 1) * kCell},
+                                     {(x + 1) * kCell, (z + 1) * kCell}};
+        for (int i = 0; i < 4; ++i) {
+            mVertices[i].position[0] = corners[i][0];
+            mVertices[i].position[1] = h[i];
+            mVertices[i].position[2] = corners[i][1];
+            mVertices[i].color[0] = mVertices[i].color[1] = mVertices[i].color[2] = 255;
+            mVertices[i].color[3] = mEntry.alpha;
+        }
+        UpdateTextureRotation();
+        bottom -= 2.0f;
+        top += 2.0f;
+        if (!(top > bottom))
+            top = bottom + 0.1f;
+        VX9LotCellBox(x, z, x, z, bottom, top, mBoxMin, mBoxMax);
+    }
+    if (lighting && mFlat) {
+        if (!lightingManager)
+            lightingManager = QP::spLightingManager;
+        if (lightingManager) {
+            const float up[3] = {0.0f, 1.0f, 0.0f};
+            for (Vertex& v : mVertices) {
+                lightingManager->GetColor(v.position, up, v.color[0], v.color[1], v.color[2]);
+                v.color[3] = mEntry.alpha;
+            }
+        }
+    }
+}
+
+bool cVX9CellTextureModel::LoadTextures(int32 zoom) {
+    if (mEntry.textureId == 0) {
+        if (mBinding)
+            mBinding->Release();
+        mBinding = nullptr;
+        mTextureHasAlpha = false;
+        return true;
+    }
+    cY3DTextureBindingFactory* factory = VX9GetTextureBindingFactory();
+    cY3DTextureBinding* binding = nullptr;
+    if (factory && !factory->GetBinding(TextureKey(mEntry.textureId, zoom), &binding))
+        factory->GetBinding(TextureKey(mEntry.textureId, -1), &binding);
+    if (!binding)
+        return false;
+    if (mBinding)
+        mBinding->Release();
+    mBinding = binding;
+    cY3DTextureBindingInfo info;
+    mTextureHasAlpha = factory->GetBindingInfo(mBinding, &info) && info.hasAlpha;
+    return true;
+}
+
+void cVX9CellTextureModel::UpdateTextureRotation() {
+    if (mEntry.rotation >= 4)
+        return; // not a quarter turn: the coordinates stay as they are
+    for (int i = 0; i < 4; ++i) {
+        float u = kRotationUV[mEntry.rotation][i][0];
+        const float v = kRotationUV[mEntry.rotation][i][1];
+        if (mEntry.mirror)
+            u = 1.0f - u;
+        mVertices[i].uv[0] = mCornerUV[i][0] = u;
+        mVertices[i].uv[1] = mCornerUV[i][1] = v;
+    }
+}
+
+cVX9CellTextureModel::DrawType cVX9CellTextureModel::GetDrawType() const {
+    if (mEntry.combineMode != Entry::kNoCombine)
+        return kDrawCombine;
+    if (mTextureHasAlpha || mEntry.alpha < 255)
+        return kDrawTranslucent;
+    return kDrawOpaque;
+}
+
+void cVX9CellTextureModel::DoZoomChange(int32 zoom) {
+    SetupVertices(mZoom == kUnknown, true, nullptr, nullptr);
+    mZoom = static_cast<uint8>(zoom);
+    LoadTextures(zoom);
+}
+
+void cVX9CellTextureModel::DoRotationChange(int32 rotation) {
+    SetupVertices(false, true, nullptr, nullptr);
+    mRotation = static_cast<uint8>(rotation);
+}
+
+bool cVX9CellTextureModel::PrepareDraw(int32 zoom, int32 rotation, bool pass, bool translucency,
+                                       const float light[3], bool halveMode3, DrawSetup& setup,
+                                       DrawResult& result) {
+    result = kDrawn;
+    setup = DrawSetup{};
+    if (pass)
+        return false;
+    if (zoom != mZoom)
+        DoZoomChange(zoom);
+    if (rotation != mRotation)
+        DoRotationChange(rotation);
+    if (!mBinding)
+        return false;
+    const DrawType type = GetDrawType();
+    if (type != kDrawOpaque && !translucency) {
+        result = kDeferred;
+        return false;
+    }
+    setup.binding = mBinding;
+    cY3DTextureBindingInfo info;
+    cY3DTextureBindingFactory* factory = VX9GetTextureBindingFactory();
+    const uint32 frames = factory && factory->GetBindingInfo(mBinding, &info) ? info.frameCount : 1;
+    setup.frame = mEntry.frame < frames ? mEntry.frame : 0;
+    const RenderStates& states = States();
+    if (type == kDrawCombine) {
+        setup.combine = true;
+        setup.renderState = states.combine;
+        std::copy(states.combiner, states.combiner + 7, setup.combiner);
+        setup.combiner[0] = mEntry.combineMode;
+        const uint8 rgb[3] = {mEntry.red, mEntry.green, mEntry.blue};
+        for (int i = 0; i < 3; ++i)
+            setup.textureColor[i] = rgb[i] * (light ? light[i] : 1.0f) / 255.0f;
+        setup.textureColor[3] = mEntry.alpha / 255.0f;
+        if (mEntry.combineMode == kCombineModeNeedingFallback && halveMode3) {
+            setup.combiner[0] = 1;
+            setup.textureColor[3] *= 0.5f;
+        }
+    } else {
+        setup.renderState = type == kDrawOpaque ? states.opaque : states.translucent;
+    }
+    setup.flat = mFlat;
+    setup.quadAlpha = mEntry.alpha / 255.0f;
+    return true;
+}
+
+uint32 cVX9CellTextureModel::GetSortValue() const {
+    cIVX9DirectModelServices* services = VX9GetDirectModelServices();
+    return mBinding && services ? services->GetTextureBindingWord(mBinding) : mEntry.textureId;
+}
+
+void cVX9CellTextureModel::GetWorldBounds(float min[3], float max[3]) const {
+    for (int i = 0; i < 3; ++i) {
+        min[i] = mBoxMin[i];
+        max[i] = mBoxMax[i];
+    }
+}

@@ -1,0 +1,13 @@
+// Object references in the prop developer's stored record: a reference is read as the interface a
+// list holds, and one that resolves to nothing (a null reference, or an object of another kind) is
+// left out of the list rather than kept as a null entry.
+#pragma once
+
+#include "util/base/types.h"
+
+class cIKWIStream;
+
+// Reads one object reference of a saved-city stream. True with *out = the object under `iid` (one
+// reference) or null when the reference is null or the object does not answer `iid`; false when the
+// stream is not a saved-city stream or failed.
+bool VX9ReadStoredReference(cIKWIStream& stream, uint32 iid, void** out);
