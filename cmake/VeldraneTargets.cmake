@@ -9,13 +9,30 @@ if(VELDRANE_SANITIZE)
 endif()
 
 # The fuzz targets need clang's coverage instrumentation; with the sanitizers on, the same
-# libraries serve the tests and the fuzz targets.
+# libraries serve the tests and the fuzz targets. Only the code a fuzzer explores carries the
+# coverage instrumentation (the libraries and the fuzz targets, see veldrane_fuzz_coverage); the
+# test programs and the benchmarks do without it.
 if(VELDRANE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "VELDRANE_FUZZ needs clang")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+function(veldrane_fuzz_coverage target)
+  if(VELDRANE_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
+# Links with lld where it is there: it links the sanitizer-instrumented programs many times faster
+# than the system linker.
+option(VELDRANE_LLD "Link with lld when it is installed" ON)
+if(VELDRANE_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  find_program(VELDRANE_LLD_PROGRAM NAMES ld.lld)
+  if(VELDRANE_LLD_PROGRAM)
+    add_link_options(-fuse-ld=lld)
+  endif()
 endif()
 
 # Warnings for our own code (third-party headers are included as system headers).
@@ -44,4 +61,5 @@ function(veldrane_library name folder)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   veldrane_warnings(${name})
+  veldrane_fuzz_coverage(${name})
 endfunction()
