@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to a sandboxed interpreter state as a script chunk through DoBuffer. Every
 // input must load or be refused, run or fail, and leave the state usable: no crash, no escape of
 // a Lua error, no read or write outside a buffer. Nothing runs forever (an instruction budget
-// ends each run) and nothing grows without bound (the state's allocator has a cap).
+// ends each run) and nothing grows without bound (the state's allocator caps what is live at once,
+// and also what a run may allocate in all: string concatenation and string.rep do work that the
+// instruction budget never sees, and a loop of them would otherwise churn through gigabytes).
 #include <cstdint>
 #include <cstdlib>
 
@@ -11,11 +13,13 @@
 namespace {
 
 constexpr size_t kMemoryCap = 64u << 20;
+constexpr size_t kAllocationBudget = 256u << 20;
 constexpr int kHookEvery = 1000;
 constexpr int kInstructionBudget = 2000000;
 
 struct tBudget {
     size_t used = 0;
+    size_t allocated = 0;
     int instructions = 0;
 };
 
@@ -28,11 +32,15 @@ void* CappedAlloc(void* context, void* block, size_t oldSize, size_t newSize) {
         budget->used -= oldSize;
         return nullptr;
     }
-    if (newSize > oldSize && budget->used + (newSize - oldSize) > kMemoryCap)
+    if (newSize > oldSize && (budget->used + (newSize - oldSize) > kMemoryCap ||
+                              budget->allocated + (newSize - oldSize) > kAllocationBudget))
         return nullptr;
     void* fresh = std::realloc(block, newSize);
-    if (fresh)
+    if (fresh) {
         budget->used = budget->used - oldSize + newSize;
+        if (newSize > oldSize)
+            budget->allocated += newSize - oldSize;
+    }
     return fresh;
 }
 
@@ -69,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // globals metamethods of its own).
     lua_sethook(L, nullptr, 0, 0);
     gBudget.instructions = 0;
+    gBudget.allocated = 0;
     if (main->DoString("local x = 1 + 1 return x") != kLua5StatusOK && gBudget.used < kMemoryCap / 2)
         std::abort();
     state->Close();
