@@ -45,7 +45,70 @@ if(VELDRANE_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 
 # Libraries compile in units of several sources (see veldrane_library): about 40 % less compile time.
-option(VELDRANE_UNITY "Compile each library in units of eight sources" ON)
+set(VELDRANE_UNITY 8 CACHE STRING "Library sources per compile unit (0 or 1: no units)")
+
+# veldrane_unity_sources(<out-var> <unit-folder> <root> <size> <own-unit-list> <sources>...)
+# Writes compile units of up to <size> sources each into <unit-folder> and sets <out-var> to what
+# the target compiles: the units, and the sources that stay on their own (those whose path below
+# <root> is in <own-unit-list>). The sources go in path order, so the files of a folder share
+# units. A unit includes its files by their path below <root>, which must be on the include path:
+# its text is then the same in every clone of the project, and the compiler cache serves a clone
+# in another folder as well. Files of one unit share one translation unit, so two that define the
+# same name at file scope fail to compile together.
+function(veldrane_unity_sources out unit_dir root size own_unit)
+  if(NOT size MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "Files per compile unit must be a number, not '${size}'")
+  endif()
+  if(size LESS_EQUAL 1)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  set(result "")
+  set(files "")
+  foreach(src ${ARGN})
+    file(RELATIVE_PATH rel "${root}" "${src}")
+    if(rel IN_LIST own_unit)
+      list(APPEND result "${src}")
+    else()
+      list(APPEND files "${rel}")
+    endif()
+  endforeach()
+  list(SORT files)
+  get_filename_component(unit_name "${unit_dir}" NAME)
+  set(written "")
+  list(LENGTH files count)
+  set(index 0)
+  set(part 0)
+  while(index LESS count)
+    set(text "// Compile unit of ${unit_name}, written by cmake/VeldraneTargets.cmake. A name defined\n// twice at file scope fails here: rename one of the two.\n")
+    set(n 0)
+    while(index LESS count AND n LESS size)
+      list(GET files ${index} rel)
+      string(APPEND text "#include \"${rel}\"\n")
+      math(EXPR index "${index} + 1")
+      math(EXPR n "${n} + 1")
+    endwhile()
+    if(n EQUAL 1)
+      # A unit of one file is the file itself.
+      list(APPEND result "${root}/${rel}")
+    else()
+      # Rewritten only when its text changes, so a new configure compiles nothing again.
+      set(unit "${unit_dir}/unit_${part}.cpp")
+      file(CONFIGURE OUTPUT "${unit}" CONTENT "${text}" @ONLY)
+      list(APPEND result "${unit}")
+      list(APPEND written "${unit}")
+    endif()
+    math(EXPR part "${part} + 1")
+  endwhile()
+  # Units of files that have since gone or moved.
+  file(GLOB stale "${unit_dir}/*.cpp")
+  foreach(f ${stale})
+    if(NOT f IN_LIST written)
+      file(REMOVE "${f}")
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
 
 # Warnings for our own code (third-party headers are included as system headers).
 function(veldrane_warnings target)
@@ -69,13 +132,12 @@ function(veldrane_library name folder)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     return()
   endif()
-  add_library(${name} STATIC ${sources})
-  if(VELDRANE_UNITY)
-    # Eight sources to a compile unit, in folder order: the headers they share are compiled once
-    # a unit, not once a file. A name defined at file scope must be unique in its library (or
-    # the file is marked SKIP_UNITY_BUILD_INCLUSION).
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
-  endif()
+  # Compiled in units of VELDRANE_UNITY sources of neighbouring folders: the headers they share are
+  # compiled once a unit, not once a file. A name defined at file scope (in an unnamed namespace or
+  # static) must therefore be unique in its library.
+  veldrane_unity_sources(compiled "${CMAKE_BINARY_DIR}/unity/${name}" "${PROJECT_SOURCE_DIR}/src"
+                         ${VELDRANE_UNITY} "" ${sources})
+  add_library(${name} STATIC ${compiled})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   veldrane_warnings(${name})
