@@ -44,8 +44,8 @@ if(VELDRANE_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   endif()
 endif()
 
-# Libraries compile in units of several sources (see veldrane_library): about 40 % less compile time.
-set(VELDRANE_UNITY 8 CACHE STRING "Library sources per compile unit (0 or 1: no units)")
+# Libraries compile in units of several sources (see veldrane_library): about half the compile time.
+set(VELDRANE_UNITY 16 CACHE STRING "Library sources per compile unit (0 or 1: no units)")
 
 # veldrane_unity_sources(<out-var> <unit-folder> <root> <size> <own-unit-list> <sources>...)
 # Writes compile units of up to <size> sources each into <unit-folder> and sets <out-var> to what
