@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string BenchFolder() {
+std::string LogBenchFolder() {
     static std::string folder = [] {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/kwlog_bench_XXXXXX";
@@ -26,7 +26,7 @@ std::string BenchFolder() {
 }
 
 void BenchUserData(cIKWString& out, bool) {
-    out.FromChar(BenchFolder().c_str());
+    out.FromChar(LogBenchFolder().c_str());
 }
 
 // A framework with a started log service and no back end but the file log of `spec`.
@@ -47,7 +47,7 @@ public:
         mService->Shutdown();
         cKWFramework::sSetFrameWork(nullptr);
         delete mFramework;
-        unlink((BenchFolder() + "bench.log").c_str());
+        unlink((LogBenchFolder() + "bench.log").c_str());
         JNSetUserDataDirectorySource(nullptr);
     }
     nKWLog::cService& Service() { return *mService; }

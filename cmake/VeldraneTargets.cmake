@@ -3,9 +3,18 @@
 # Floating-point results must not change with the optimiser.
 add_compile_options(-ffp-contract=off)
 
+# The undefined-behaviour checks the checking build carries: those AddressSanitizer cannot see
+# (arithmetic, shifts, loads of bool and enum values, array bounds, missing returns, bad float
+# conversions, null arguments). The pointer checks it leaves out (null, alignment, object-size,
+# pointer-overflow, vptr, function) instrument every load, store and member call; AddressSanitizer
+# already stops bad and null dereferences, and together they nearly doubled the compile time.
+set(VELDRANE_UBSAN_CHECKS
+    "signed-integer-overflow,shift,integer-divide-by-zero,float-cast-overflow,bool,enum,bounds,return,unreachable,vla-bound,nonnull-attribute,returns-nonnull-attribute,builtin")
+set(VELDRANE_SANITIZERS "address,${VELDRANE_UBSAN_CHECKS}")
+
 if(VELDRANE_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=${VELDRANE_SANITIZERS} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${VELDRANE_SANITIZERS})
 endif()
 
 # The fuzz targets need clang's coverage instrumentation; with the sanitizers on, the same
@@ -16,8 +25,8 @@ if(VELDRANE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "VELDRANE_FUZZ needs clang")
   endif()
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=${VELDRANE_SANITIZERS} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${VELDRANE_SANITIZERS})
 endif()
 function(veldrane_fuzz_coverage target)
   if(VELDRANE_FUZZ)
@@ -34,6 +43,72 @@ if(VELDRANE_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_link_options(-fuse-ld=lld)
   endif()
 endif()
+
+# Libraries compile in units of several sources (see veldrane_library): about half the compile time.
+set(VELDRANE_UNITY 16 CACHE STRING "Library sources per compile unit (0 or 1: no units)")
+
+# veldrane_unity_sources(<out-var> <unit-folder> <root> <size> <own-unit-list> <sources>...)
+# Writes compile units of up to <size> sources each into <unit-folder> and sets <out-var> to what
+# the target compiles: the units, and the sources that stay on their own (those whose path below
+# <root> is in <own-unit-list>). The sources go in path order, so the files of a folder share
+# units. A unit includes its files by their path below <root>, which must be on the include path:
+# its text is then the same in every clone of the project, and the compiler cache serves a clone
+# in another folder as well. Files of one unit share one translation unit, so two that define the
+# same name at file scope fail to compile together.
+function(veldrane_unity_sources out unit_dir root size own_unit)
+  if(NOT size MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "Files per compile unit must be a number, not '${size}'")
+  endif()
+  if(size LESS_EQUAL 1)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  set(result "")
+  set(files "")
+  foreach(src ${ARGN})
+    file(RELATIVE_PATH rel "${root}" "${src}")
+    if(rel IN_LIST own_unit)
+      list(APPEND result "${src}")
+    else()
+      list(APPEND files "${rel}")
+    endif()
+  endforeach()
+  list(SORT files)
+  get_filename_component(unit_name "${unit_dir}" NAME)
+  set(written "")
+  list(LENGTH files count)
+  set(index 0)
+  set(part 0)
+  while(index LESS count)
+    set(text "// Compile unit of ${unit_name}, written by cmake/VeldraneTargets.cmake. A name defined\n// twice at file scope fails here: rename one of the two.\n")
+    set(n 0)
+    while(index LESS count AND n LESS size)
+      list(GET files ${index} rel)
+      string(APPEND text "#include \"${rel}\"\n")
+      math(EXPR index "${index} + 1")
+      math(EXPR n "${n} + 1")
+    endwhile()
+    if(n EQUAL 1)
+      # A unit of one file is the file itself.
+      list(APPEND result "${root}/${rel}")
+    else()
+      # Rewritten only when its text changes, so a new configure compiles nothing again.
+      set(unit "${unit_dir}/unit_${part}.cpp")
+      file(CONFIGURE OUTPUT "${unit}" CONTENT "${text}" @ONLY)
+      list(APPEND result "${unit}")
+      list(APPEND written "${unit}")
+    endif()
+    math(EXPR part "${part} + 1")
+  endwhile()
+  # Units of files that have since gone or moved.
+  file(GLOB stale "${unit_dir}/*.cpp")
+  foreach(f ${stale})
+    if(NOT f IN_LIST written)
+      file(REMOVE "${f}")
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
 
 # Warnings for our own code (third-party headers are included as system headers).
 function(veldrane_warnings target)
@@ -57,7 +132,12 @@ function(veldrane_library name folder)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     return()
   endif()
-  add_library(${name} STATIC ${sources})
+  # Compiled in units of VELDRANE_UNITY sources of neighbouring folders: the headers they share are
+  # compiled once a unit, not once a file. A name defined at file scope (in an unnamed namespace or
+  # static) must therefore be unique in its library.
+  veldrane_unity_sources(compiled "${CMAKE_BINARY_DIR}/unity/${name}" "${PROJECT_SOURCE_DIR}/src"
+                         ${VELDRANE_UNITY} "" ${sources})
+  add_library(${name} STATIC ${compiled})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   veldrane_warnings(${name})

@@ -3,6 +3,7 @@
 // on focus loss, the message pumps, the shutdown callbacks and the fatal-error uploader.
 #include <algorithm>
 
+#include "app/city_life/city_message_pumps.h"
 #include "app/vx9_app.h"
 #include "app/vx9_game_utilities.h"
 #include "app/vx9_preferences.h"
@@ -22,11 +23,6 @@ namespace {
 
 constexpr uint32 kMsgCheatCode = 0x230e27ac;
 constexpr uint32 kMsgFolderChanged = 0x87163754;
-
-void ForceResourceCollection() {
-    if (QP::spRM != nullptr)
-        QP::spRM->ForceGarbageCollection();
-}
 
 bool PostTimerMessage(uint32 seconds) {
     cIKWMessageServer2* ms2 = QP::spMS2;
@@ -49,7 +45,7 @@ bool cVX9App::DoMessage(cIKWMessage2* message) {
         mUserIdleTimer.Restart();
         break;
     case kMsgVX9AppTimer:
-        ForceResourceCollection();
+        VX9ForceResourceCollection();
         break;
     case 0x49a780b2:
     case 0x0b627ad3:
@@ -151,7 +147,7 @@ bool cVX9App::OnIdle(uint32) {
         }
         if (mResourceCollectionTimer.GetElapsedTime() > mResourceCollectionPeriod) {
             mResourceCollectionTimer.Restart();
-            ForceResourceCollection();
+            VX9ForceResourceCollection();
         }
     }
     if (mFullPause)

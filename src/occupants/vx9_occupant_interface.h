@@ -37,6 +37,8 @@ inline constexpr uint32 kVX9OccupantFlagNetworkProp = 0x80;
 
 // The exemplar property that lists an occupant's groups.
 inline constexpr uint32 kVX9PropertyOccupantGroups = 0xAA1DD396;
+// The exemplar's name (a building's type name; a prop's template name when it names none).
+inline constexpr uint32 kVX9PropertyExemplarName = 0x20;
 
 class cIVX9Occupant : public cIKWUnknown {
 public:

@@ -21,6 +21,7 @@
 #include "occupants/filters/occupant_queries.h"
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/filters/view_occupant_filters.h"
+#include "occupants/lots/vx9_lot_base_texture_occupant_interface.h"
 #include "occupants/manager/manager_fixture.h"
 #include "occupants/occupant_box_query.h"
 #include "occupants/occupant_world.h"

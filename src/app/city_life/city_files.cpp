@@ -12,6 +12,7 @@
 
 #include "app/city_file_replacement.h"
 #include "app/city_life/city_life_ids.h"
+#include "app/city_life/city_message_pumps.h"
 #include "app/city_life/city_save_path.h"
 #include "app/seams/vx9_game_window_seam.h"
 #include "app/vx9_app.h"
@@ -38,9 +39,6 @@
 
 namespace {
 
-constexpr uint32 kPumpMinRounds = 100;
-constexpr uint32 kPumpMaxRounds = 500;
-constexpr uint32 kPumpMaxMilliseconds = 5000;
 constexpr uint32 kModuleVersionUnknown = 0xFFFFFFFF;
 
 // A save or load message on message server 2.
@@ -58,16 +56,6 @@ void SendFileMessage(uint32 type, cIKWPersistDBSegment* segment, cJNString* path
         message->SetData4(saveFlag ? 1 : 0);
     }
     server->MessageSend(message);
-}
-
-void PumpAndCollect() {
-    cJNAutoRefCount<cIVX9App> app(QP::spVX9);
-    if (app) {
-        app->RunMessageServerPump(kPumpMinRounds, kPumpMaxRounds, kPumpMaxMilliseconds);
-        app->RunMessageServer2Pump(kPumpMinRounds, kPumpMaxRounds, kPumpMaxMilliseconds);
-    }
-    if (QP::spRM != nullptr)
-        QP::spRM->ForceGarbageCollection();
 }
 
 // Removes what saves of the file at `path` that were cut off (the process killed) left behind:
@@ -335,7 +323,8 @@ bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>
             segment->Release();
         }
     }
-    PumpAndCollect();
+    VX9PumpCityMessages();
+    VX9ForceResourceCollection();
     if (loaded)
         RemoveStaleSaveFiles(path.str());
     else

@@ -8,6 +8,7 @@
 // quit from the region screen saves an open city first; and a save that fails before a quit or the
 // return to the region stops them (the save-failed notice has told the player).
 #include "app/city_life/city_life_ids.h"
+#include "app/city_life/city_message_pumps.h"
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/seams/vx9_game_window_seam.h"
 #include "app/vx9_app.h"
@@ -28,9 +29,6 @@
 namespace {
 
 constexpr uint32 kAltKey = 0x12;
-constexpr uint32 kPumpMinRounds = 100;
-constexpr uint32 kPumpMaxRounds = 500;
-constexpr uint32 kPumpMaxMilliseconds = 5000;
 
 cQPString Text(uint32 instance) {
     return cQPString(kVX9LifeCycleTextGroup, instance, true);
@@ -38,20 +36,6 @@ cQPString Text(uint32 instance) {
 
 bool AltKeyHeld() {
     return cJNKeyboard::IsKeyDownNowStatic(kAltKey);
-}
-
-void ForceResourceCollection() {
-    if (QP::spRM != nullptr)
-        QP::spRM->ForceGarbageCollection();
-}
-
-// Message server 2's queue and the older server's, through the application interface.
-void PumpMessages() {
-    cJNAutoRefCount<cIVX9App> app(QP::spVX9);
-    if (!app)
-        return;
-    app->RunMessageServerPump(kPumpMinRounds, kPumpMaxRounds, kPumpMaxMilliseconds);
-    app->RunMessageServer2Pump(kPumpMinRounds, kPumpMaxRounds, kPumpMaxMilliseconds);
 }
 
 // Whether the rectangle (x, y, w, h) touches or overlaps (x0, y0, w0, h0).
@@ -109,8 +93,8 @@ bool cVX9App::NewCity() {
     PostCityMessage(kVX9MsgCityInited, 1, 0, true);
     PostCityMessage(kVX9MsgCityPostInit2, 0, 0, true);
     PostCityMessage(kVX9MsgCityReady, 0, 0, true);
-    PumpMessages();
-    ForceResourceCollection();
+    VX9PumpCityMessages();
+    VX9ForceResourceCollection();
     return true;
 }
 
@@ -199,7 +183,7 @@ bool PostQuitRequest(cVX9App& app) {
 // cancels. False means stop.
 bool GoOnAfterSaveQuestion(cVX9App& app, uint32 answer) {
     if (answer == kVX9AnswerSave) {
-        PumpMessages();
+        VX9PumpCityMessages();
         return app.GetCity() == nullptr || app.RequestSaveCity(false, AltKeyHeld());
     }
     return answer == kVX9AnswerDontSave;
@@ -232,7 +216,7 @@ bool cVX9App::RequestQuitFromRegion(bool confirm) {
     }
     // The quit closes an open city; it is saved first (the question asked only about quitting).
     if (mpCity != nullptr && !mpCity->IsSaveDisabled()) {
-        PumpMessages();
+        VX9PumpCityMessages();
         if (!RequestSaveCity(false, AltKeyHeld()))
             return false;
     }
@@ -270,7 +254,7 @@ bool cVX9App::Quit() {
     CloseCity();
     nVX9UI::DestroyCurrentScreen();
     // The closed city's last messages reach their listeners before the services go.
-    PumpMessages();
+    VX9PumpCityMessages();
     cIKWFrameWork* fw = JNGetFramework();
     return fw != nullptr && fw->Quit(0);
 }
@@ -280,7 +264,7 @@ bool cVX9App::PartialCloseCity() {
     if (mpCity != nullptr) {
         // The pause lasts for the close only: a pause left behind would hold the next city.
         cVX9AutoGamePause pause(false, true, true, true);
-        PumpMessages();
+        VX9PumpCityMessages();
         PostCityMessage(kVX9MsgCityShuttingDown, 0, 0, false);
         mpCity->Shutdown();
         // The posted message holds its own reference to the city until it is delivered.
@@ -291,13 +275,13 @@ bool cVX9App::PartialCloseCity() {
         UnregisterCityDBSegment();
         closed = true;
     }
-    ForceResourceCollection();
+    VX9ForceResourceCollection();
     return closed;
 }
 
 bool cVX9App::CloseCity() {
     if (!PartialCloseCity()) {
-        ForceResourceCollection();
+        VX9ForceResourceCollection();
         return false;
     }
     cIVX9RegionSeam* region = VX9GetRegionSeam();
@@ -328,7 +312,7 @@ bool cVX9App::CloseCity() {
     }
     // The slot belongs to the region screen; the next city brings its own.
     mpRegionalCitySlot = nullptr;
-    ForceResourceCollection();
+    VX9ForceResourceCollection();
     return true;
 }
 

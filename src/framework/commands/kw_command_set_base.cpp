@@ -94,7 +94,7 @@ void ConvertCommandParametersToStringArray(cIKWCommandParameterSet& parameters, 
 
 namespace {
 
-bool IsBlank(char c) {
+bool IsArgumentBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
@@ -120,7 +120,7 @@ bool ConvertStringArrayToArgumentString(const std::vector<cJNString>& elements, 
         for (char c : e) {
             if (c == '"') {
                 ++quotes;
-            } else if (IsBlank(c)) {
+            } else if (IsArgumentBlank(c)) {
                 blank = true;
                 // Inside our outer quotes a blank stays in the field while the quotes before it
                 // in the element are even; in a pre-quoted element the first quote opens instead.

@@ -60,12 +60,9 @@ const uint32 cKWMiscCommandSystemSupport::kCommandCount = sizeof(kCommands) / si
 
 namespace {
 
-const cKWCommandSetServices& Services() {
-    return KWGetCommandSetServices();
-}
 
 bool NeedApp(cKWCommandArguments& args) {
-    if (!Services().app) {
+    if (!KWGetCommandSetServices().app) {
         args.Fail("no application object");
         return false;
     }
@@ -200,11 +197,11 @@ void cKWMiscCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args
         break;
     }
     case kKWMiscCommandGetFrameCount:
-        args.SetOutputUint32(0, Services().app ? Services().app->GetFrameCount() : 0u);
+        args.SetOutputUint32(0, KWGetCommandSetServices().app ? KWGetCommandSetServices().app->GetFrameCount() : 0u);
         NeedApp(args);
         break;
     case kKWMiscCommandGetFrameRate:
-        args.SetOutputFloat32(0, Services().app ? Services().app->GetFrameRate() : 0.0f);
+        args.SetOutputFloat32(0, KWGetCommandSetServices().app ? KWGetCommandSetServices().app->GetFrameRate() : 0.0f);
         NeedApp(args);
         break;
     case kKWMiscCommandExecuteCheat:
@@ -279,11 +276,11 @@ void cKWMiscCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args
         SendMessage(args);
         break;
     case kKWMiscCommandGetAppState:
-        args.SetOutputSint32(0, Services().app ? Services().app->GetAppState() : 0);
+        args.SetOutputSint32(0, KWGetCommandSetServices().app ? KWGetCommandSetServices().app->GetAppState() : 0);
         NeedApp(args);
         break;
     case kKWMiscCommandSetScriptAutoYield: {
-        cIKWCommandScriptServer* scripts = Services().scriptServer;
+        cIKWCommandScriptServer* scripts = KWGetCommandSetServices().scriptServer;
         if (!scripts) {
             args.Fail("no script server");
             break;
@@ -299,16 +296,16 @@ void cKWMiscCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args
         break;
     }
     case kKWMiscCommandGetPopupModalDialogsSafe:
-        args.SetOutputBool(0, Services().app && Services().app->GetPopupModalDialogsSafe());
+        args.SetOutputBool(0, KWGetCommandSetServices().app && KWGetCommandSetServices().app->GetPopupModalDialogsSafe());
         NeedApp(args);
         break;
     case kKWMiscCommandGetPopupModalDialogsEnabled:
-        args.SetOutputBool(0, Services().app && Services().app->GetPopupModalDialogsEnabled());
+        args.SetOutputBool(0, KWGetCommandSetServices().app && KWGetCommandSetServices().app->GetPopupModalDialogsEnabled());
         NeedApp(args);
         break;
     case kKWMiscCommandSetPopupModalDialogsEnabled:
         if (NeedApp(args))
-            Services().app->SetPopupModalDialogsEnabled(args.Bool(0));
+            KWGetCommandSetServices().app->SetPopupModalDialogsEnabled(args.Bool(0));
         break;
     case kKWMiscCommandGetOccupantCount: {
         args.SetOutputUint32(0, 0);
@@ -316,13 +313,13 @@ void cKWMiscCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args
             args.Fail("no city is open");
             break;
         }
-        if (!Services().occupants) {
+        if (!KWGetCommandSetServices().occupants) {
             args.Fail("no occupant manager");
             break;
         }
         std::vector<cJNString> specification;
         ConvertCommandParametersToStringArray(args.Input(), 0, specification);
-        args.SetOutputUint32(0, Services().occupants->CountOccupants(specification));
+        args.SetOutputUint32(0, KWGetCommandSetServices().occupants->CountOccupants(specification));
         break;
     }
     case kKWMiscCommandGetMemInfo:
@@ -335,7 +332,7 @@ void cKWMiscCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args
 
 void cKWMiscCommandSystemSupport::ExecuteScript(cKWCommandArguments& args) {
     args.SetStatus(kKWCommandStatusFailed);
-    cIKWCommandScriptServer* scripts = Services().scriptServer;
+    cIKWCommandScriptServer* scripts = KWGetCommandSetServices().scriptServer;
     if (!scripts) {
         args.Fail("no script server");
         return;
@@ -367,7 +364,7 @@ void cKWMiscCommandSystemSupport::ExecuteScript(cKWCommandArguments& args) {
             args.Fail("arguments 0 to 2 must be the type, group and instance of a script resource");
             return;
         }
-        cIKWCommandResources* resources = Services().resources;
+        cIKWCommandResources* resources = KWGetCommandSetServices().resources;
         if (!resources) {
             args.Fail("no resource manager");
             return;
@@ -404,7 +401,7 @@ void cKWMiscCommandSystemSupport::GetDateAndTime(cKWCommandArguments& args) {
     bool time = args.Any("time");
     if (!date && !time)
         date = time = true;
-    const std::time_t now = Services().wallClock ? Services().wallClock() : std::time(nullptr);
+    const std::time_t now = KWGetCommandSetServices().wallClock ? KWGetCommandSetServices().wallClock() : std::time(nullptr);
     std::tm local{};
     if (!localtime_r(&now, &local)) {
         args.Fail("the local time is not available");
@@ -427,7 +424,7 @@ void cKWMiscCommandSystemSupport::GetDateAndTime(cKWCommandArguments& args) {
 
 void cKWMiscCommandSystemSupport::ExecuteCheat(cKWCommandArguments& args) {
     args.SetStatus(kKWCommandStatusFailed);
-    cIKWCommandCheats* cheats = Services().cheats;
+    cIKWCommandCheats* cheats = KWGetCommandSetServices().cheats;
     if (!cheats) {
         args.Fail("no cheat-code manager");
         return;
@@ -521,12 +518,12 @@ void cKWMiscCommandSystemSupport::GetDirectory(cKWCommandArguments& args) {
             if (!args.Is(0, entry.keyword))
                 continue;
             matched = true;
-            if (!Services().app) {
+            if (!KWGetCommandSetServices().app) {
                 args.SetOutputString(0, directory);
                 args.Fail("no application object");
                 return;
             }
-            Services().app->GetDirectory(entry.which, directory);
+            KWGetCommandSetServices().app->GetDirectory(entry.which, directory);
             break;
         }
     }

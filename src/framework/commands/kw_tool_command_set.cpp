@@ -20,9 +20,6 @@ const uint32 cKWToolCommandSystemSupport::kCommandCount = sizeof(kCommands) / si
 
 namespace {
 
-const cKWCommandSetServices& Services() {
-    return KWGetCommandSetServices();
-}
 
 constexpr float kCellSize = 16.0f;
 
@@ -142,7 +139,7 @@ void cKWToolCommandSystemSupport::PlaceNetwork(cKWCommandArguments& args) {
             return;
         }
     }
-    cIKWCommandNetworkTool* tool = Services().city->GetNetworkTool(type);
+    cIKWCommandNetworkTool* tool = KWGetCommandSetServices().city->GetNetworkTool(type);
     if (!tool) {
         args.Fail("no network tool for type %d", type);
         return;
@@ -174,7 +171,7 @@ void cKWToolCommandSystemSupport::PlaceLot(cKWCommandArguments& args) {
     if (!NeedCity(args))
         return;
     const uint32 id = args.Uint32(0);
-    if (id == 0 || !Services().city->HasLotConfiguration(id)) {
+    if (id == 0 || !KWGetCommandSetServices().city->HasLotConfiguration(id)) {
         args.Fail("unknown lot configuration 0x%08x", id);
         return;
     }
@@ -187,7 +184,7 @@ void cKWToolCommandSystemSupport::PlaceLot(cKWCommandArguments& args) {
     const int32 orientation = args.Is(3, "West") ? 0 : args.Sint32(3);
     args.Bool(5); // read and not used
     VX9Rect<int32> cells;
-    if (Services().city->PlaceLot(id, static_cast<float>(x) * kCellSize, 0.0f,
+    if (KWGetCommandSetServices().city->PlaceLot(id, static_cast<float>(x) * kCellSize, 0.0f,
                                   static_cast<float>(z) * kCellSize, orientation, args.Bool(4), cells))
         args.SetStatus(kKWCommandStatusDone);
     else
@@ -199,7 +196,7 @@ void cKWToolCommandSystemSupport::PlaceZoneOrDemolish(uint32 id, cKWCommandArgum
     if (!NeedCity(args))
         return;
     const bool zone = id == kKWToolCommandPlaceZone;
-    if (zone ? !Services().zoneManager : !Services().demolition) {
+    if (zone ? !KWGetCommandSetServices().zoneManager : !KWGetCommandSetServices().demolition) {
         args.Fail(zone ? "no zone manager" : "no demolition service");
         return;
     }
@@ -210,8 +207,8 @@ void cKWToolCommandSystemSupport::PlaceZoneOrDemolish(uint32 id, cKWCommandArgum
     }
     VX9CellRegion<int32> region;
     cJNString error;
-    if (!KWBuildCommandCellRegion(args, zone ? 1 : 0, Services().city->GetCellCountX(),
-                                  Services().city->GetCellCountZ(), region, error)) {
+    if (!KWBuildCommandCellRegion(args, zone ? 1 : 0, KWGetCommandSetServices().city->GetCellCountX(),
+                                  KWGetCommandSetServices().city->GetCellCountZ(), region, error)) {
         args.Fail("%s", error.ToChar());
         return;
     }
@@ -219,14 +216,14 @@ void cKWToolCommandSystemSupport::PlaceZoneOrDemolish(uint32 id, cKWCommandArgum
     int64 cost = 0;
     bool done = false;
     if (zone) {
-        done = Services().zoneManager->PlaceZone(region, zoneType, true, false, f, true, false, cost);
+        done = KWGetCommandSetServices().zoneManager->PlaceZone(region, zoneType, true, false, f, true, false, cost);
     } else {
         uint32 effect = 1;
         if (args.Any("None"))
             effect = 0;
         if (args.Any("Explode"))
             effect = 2;
-        done = Services().demolition->DemolishRegion(region, f ? 1 : 0, effect, cost);
+        done = KWGetCommandSetServices().demolition->DemolishRegion(region, f ? 1 : 0, effect, cost);
     }
     if (done) {
         args.SetOutputSint64(0, cost);
@@ -240,12 +237,12 @@ void cKWToolCommandSystemSupport::GetViewTarget(cKWCommandArguments& args) {
     args.SetStatus(kKWCommandStatusFailed);
     if (!NeedCity(args))
         return;
-    if (!Services().terrain || !Services().camera) {
-        args.Fail(!Services().terrain ? "no terrain" : "no camera control");
+    if (!KWGetCommandSetServices().terrain || !KWGetCommandSetServices().camera) {
+        args.Fail(!KWGetCommandSetServices().terrain ? "no terrain" : "no camera control");
         return;
     }
     float x = 0, y = 0, z = 0;
-    Services().camera->GetViewTargetPosition(x, y, z);
+    KWGetCommandSetServices().camera->GetViewTargetPosition(x, y, z);
     if (args.Is(0, "cell")) {
         args.SetOutputSint32(0, TruncToInt32(x * 0.0625f));
         args.SetOutputSint32(1, TruncToInt32(z * 0.0625f));
@@ -261,8 +258,8 @@ void cKWToolCommandSystemSupport::SetViewTarget(cKWCommandArguments& args) {
     args.SetStatus(kKWCommandStatusFailed);
     if (!NeedCity(args))
         return;
-    cIKWCommandTerrain* terrain = Services().terrain;
-    cIKWCommandCamera* camera = Services().camera;
+    cIKWCommandTerrain* terrain = KWGetCommandSetServices().terrain;
+    cIKWCommandCamera* camera = KWGetCommandSetServices().camera;
     if (!terrain || !camera) {
         args.Fail(!terrain ? "no terrain" : "no camera control");
         return;
@@ -293,8 +290,8 @@ void cKWToolCommandSystemSupport::SetViewTarget(cKWCommandArguments& args) {
 }
 
 bool cKWToolCommandSystemSupport::ImplementGUIDragOperation(int32 x1, int32 z1, int32 x2, int32 z2) {
-    cIKWCommandTerrain* terrain = Services().terrain;
-    cIKWCommandCamera* camera = Services().camera;
+    cIKWCommandTerrain* terrain = KWGetCommandSetServices().terrain;
+    cIKWCommandCamera* camera = KWGetCommandSetServices().camera;
     if (!terrain || !camera)
         return false;
     cIKWCommandServer* server = FetchCommandServer();

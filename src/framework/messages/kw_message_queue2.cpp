@@ -85,7 +85,7 @@ namespace {
 auto SameAs(const cIKWMessage2& message) {
     return [&message](const cJNAutoRefCount<cIKWMessage2>& m) { return *m == message; };
 }
-auto OfType(uint32 type) {
+auto HasType(uint32 type) {
     return [type](const cJNAutoRefCount<cIKWMessage2>& m) { return m->GetType() == type; };
 }
 
@@ -110,13 +110,13 @@ uint32 cKWMessageQueue2::RemoveAllFound(const cIKWMessage2& message) {
     return RemoveEvery(SameAs(message));
 }
 bool cKWMessageQueue2::RemoveFirstFound(uint32 type) {
-    return RemoveFirst(OfType(type));
+    return RemoveFirst(HasType(type));
 }
 bool cKWMessageQueue2::RemoveLastFound(uint32 type) {
-    return RemoveLast(OfType(type));
+    return RemoveLast(HasType(type));
 }
 uint32 cKWMessageQueue2::RemoveAllFound(uint32 type) {
-    return RemoveEvery(OfType(type));
+    return RemoveEvery(HasType(type));
 }
 
 uint32 cKWMessageQueue2::RemoveAll() {
@@ -138,7 +138,7 @@ uint32 cKWMessageQueue2::PeekBackType() {
 
 bool cKWMessageQueue2::PeekAnywhereType(uint32 type) {
     cJNLock lock(mCS);
-    return std::any_of(mMessages.begin(), mMessages.end(), OfType(type));
+    return std::any_of(mMessages.begin(), mMessages.end(), HasType(type));
 }
 
 bool cKWMessageQueue2::PeekFrontMessage(cIKWMessage2** out) {

@@ -8,7 +8,7 @@ namespace {
 
 // Room on the stack for the targets of one send: a send to this many targets allocates nothing.
 // More spill to the heap rather than being left out.
-constexpr std::size_t kSendTargets = 256;
+constexpr std::size_t kServerSendTargets = 256;
 
 } // namespace
 
@@ -33,7 +33,7 @@ bool cKWMessageServer::QueryInterface(uint32 iid, void** out) {
 }
 
 bool cKWMessageServer::MessageSend(const cKWMessage& message) {
-    tKWMessageTargetArray<cIKWMessageTarget, kSendTargets> targets;
+    tKWMessageTargetArray<cIKWMessageTarget, kServerSendTargets> targets;
     mNotifications.Gather(message.type, message.type != 0, false, targets);
     for (std::size_t i = 0; i < targets.Size(); ++i) {
         // Each target gets its own copy: one may change the words it was handed.

@@ -9,7 +9,7 @@
 namespace {
 
 // Room on the stack for the targets of one send; more spill to the heap.
-constexpr std::size_t kSendTargets = 64;
+constexpr std::size_t kServer2SendTargets = 64;
 
 } // namespace
 
@@ -36,7 +36,7 @@ bool cKWMessageServer2::QueryInterface(uint32 iid, void** out) {
 bool cKWMessageServer2::MessageSend(cIKWMessage2* message) {
     if (!message)
         return false;
-    tKWMessageTargetArray<cIKWMessageTarget2, kSendTargets> targets;
+    tKWMessageTargetArray<cIKWMessageTarget2, kServer2SendTargets> targets;
     mNotifications.Gather(message->GetType(), true, true, targets);
     for (std::size_t i = 0; i < targets.Size(); ++i)
         targets[i]->DoMessage(message);

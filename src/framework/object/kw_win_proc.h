@@ -4,7 +4,7 @@
 #include "framework/object/kw_unknown.h"
 
 class cIKWWin;
-class cKWMessage;
+struct cKWMessage;
 
 inline constexpr uint32 kIKWWinProcIID = 0x22e85d8e;
 

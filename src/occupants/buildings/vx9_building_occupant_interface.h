@@ -5,6 +5,7 @@
 
 #include "framework/object/kw_unknown.h"
 #include "occupants/buildings/vx9_building_profile.h"
+#include "occupants/vx9_occupant_interface.h"
 #include "props/vx_property_help.h"
 
 class cIKWString;
@@ -20,10 +21,10 @@ inline constexpr uint32 kVX9MsgBuildingLitChanged = 0x09D8E0B6;
 inline constexpr uint32 kVX9MsgBuildingInserted = 0x8B8B2CED;
 inline constexpr uint32 kVX9MsgBuildingRemoved = 0x8B8B2CEE;
 
-// Building properties: the name the player gave, the key of the localised name, the exemplar name.
+// Building properties: the name the player gave, the key of the localised name (the exemplar's
+// name is kVX9PropertyExemplarName).
 inline constexpr uint32 kVX9PropertyBuildingUserName = 0x899AFBAD;
 inline constexpr uint32 kVX9PropertyBuildingLocalisedName = 0x8A416A99;
-inline constexpr uint32 kVX9PropertyExemplarName = 0x20;
 
 class cIVX9BuildingOccupant : public cIKWUnknown {
 public:

@@ -16,7 +16,6 @@ inline constexpr uint32 kIVX9PipeOccupantIID = 0x49c05b9f;
 inline constexpr uint32 kIVX9PipeConnectionOccupantIID = 0xea0a5acf;
 inline constexpr uint32 kIVX9SubwayOccupantIID = 0xca16374f;
 inline constexpr uint32 kIVX9SubwayConnectionOccupantIID = 0xca15ed6b;
-inline constexpr uint32 kIVX9LotBaseTextureOccupantIID = 0x097f6d98;
 inline constexpr uint32 kIVX9SignpostOccupantIID = 0x4b44fbe2;
 inline constexpr uint32 kIVX9TextDecalOccupantIID = 0x2b3b7d86;
 

@@ -8,6 +8,7 @@
 #include "framework/object/game_class_ids.h"
 #include "networks/occupants/vx9_network_occupant_interface.h"
 #include "occupants/filters/occupant_queries.h"
+#include "occupants/lots/vx9_lot_base_texture_occupant_interface.h"
 #include "occupants/vx9_occupant_interface.h"
 
 using namespace vx9occupantquery;

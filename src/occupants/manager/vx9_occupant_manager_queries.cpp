@@ -17,7 +17,6 @@ using namespace vx9cells;
 namespace {
 
 constexpr float kFloatMax = 3.4028235e38f;
-constexpr int32 kOrigin = kVX9OccupantManagerOriginCell;
 
 // Strict on every axis: touching boxes do not overlap.
 bool Overlaps(cIVX9Occupant* occupant, const float lo[3], const float hi[3], bool height) {
@@ -306,10 +305,10 @@ bool cVX9OccupantManager::GetOccupantsByOccupantManagerCells(tVX9OccupantList& o
     if (!mInitialised || maxCount == 0)
         return false;
     const int32 cells[4] = {
-        min2 ? Clip(min2[0]) : kOrigin,
-        min2 ? Clip(min2[1]) : kOrigin,
-        max2 ? Clip(max2[0]) : Clip(kOrigin - 1 + mCellCountX),
-        max2 ? Clip(max2[1]) : Clip(kOrigin - 1 + mCellCountZ),
+        min2 ? Clip(min2[0]) : kVX9OccupantManagerOriginCell,
+        min2 ? Clip(min2[1]) : kVX9OccupantManagerOriginCell,
+        max2 ? Clip(max2[0]) : Clip(kVX9OccupantManagerOriginCell - 1 + mCellCountX),
+        max2 ? Clip(max2[1]) : Clip(kVX9OccupantManagerOriginCell - 1 + mCellCountZ),
     };
     return ListQuery(out, cells, nullptr, nullptr, filter, maxCount);
 }
@@ -367,10 +366,10 @@ bool cVX9OccupantManager::IterateOccupants(tVX9OccupantIterator callback, void* 
     if (!mInitialised || !callback)
         return false;
     const int32 cells[4] = {
-        min3 ? Clip(min3[0]) : kOrigin,
-        min3 ? Clip(min3[2]) : kOrigin,
-        max3 ? Clip(max3[0]) : Clip(kOrigin - 1 + mCellCountX),
-        max3 ? Clip(max3[2]) : Clip(kOrigin - 1 + mCellCountZ),
+        min3 ? Clip(min3[0]) : kVX9OccupantManagerOriginCell,
+        min3 ? Clip(min3[2]) : kVX9OccupantManagerOriginCell,
+        max3 ? Clip(max3[0]) : Clip(kVX9OccupantManagerOriginCell - 1 + mCellCountX),
+        max3 ? Clip(max3[2]) : Clip(kVX9OccupantManagerOriginCell - 1 + mCellCountZ),
     };
     return Iterate(callback, context, cells, nullptr, nullptr, filter, true);
 }

@@ -11,9 +11,6 @@
 
 class cIVX9AutomataController;
 
-// The exemplar's name, taken as template name when the prop names none.
-inline constexpr uint32 kVX9PropertyExemplarName = 0x20;
-
 class cVX9PropOccupantAutomataController : public cVX9PropOccupant, public cIVX9PropOccupantAutomataController {
 public:
     static constexpr uint16 kVersion = 3;

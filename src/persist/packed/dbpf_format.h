@@ -20,6 +20,8 @@ inline constexpr uint32 kDBPFHoleEntrySize = 8;
 inline constexpr uint32 kDBPFCompressedSetEntrySize = 16;
 // Index and hole counts must stay below this (0x7FFFFFF, not 0x7FFFFFFF).
 inline constexpr uint32 kDBPFMaxEntryCount = 0x7FFFFFF;
+// Records are copied from file to file through a buffer of this size.
+inline constexpr uint32 kDBPFCopyPieceSize = 16384;
 
 inline constexpr uint32 kDBPFMajorVersion = 1;
 inline constexpr uint32 kDBPFMinorVersion = 0;

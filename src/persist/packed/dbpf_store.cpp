@@ -7,6 +7,7 @@
 #include <set>
 
 #include "persist/packed/dbpf_compression.h"
+#include "persist/packed/dbpf_format.h"
 #include "util/data/ref_compression.h"
 
 namespace {
@@ -17,7 +18,6 @@ uint32 SystemClock() {
 
 std::atomic<cKWDBPFStore::Clock> gClock{&SystemClock};
 
-constexpr uint32 kCopyPieceSize = 16384;
 // The write buffer of a writable file whose buffering was not set: records are written one after
 // the other at the end of the file, and a buffer of this size turns them into few system writes.
 constexpr uint32 kStoreWriteBufferSize = 65536;
@@ -797,14 +797,14 @@ bool cKWDBPFStore::CompactEmptyDatabase() {
 }
 
 bool cKWDBPFStore::CopyInto(cKWDBPFStore& target) {
-    std::vector<uint8> piece(kCopyPieceSize);
+    std::vector<uint8> piece(kDBPFCopyPieceSize);
     for (const cKWDBPFIndexRecordTGI& entry : DBPFSortedIndex(mIndex)) {
         if (entry.key == kDBPFCompressedSetKey)
             continue;
         const cKWDBPFRecordDataInfo data = entry.data;
         auto copy = [&](uint32 offset) {
             for (uint32 done = 0; done < data.size;) {
-                const uint32 n = std::min(kCopyPieceSize, data.size - done);
+                const uint32 n = std::min(kDBPFCopyPieceSize, data.size - done);
                 if (!ReadFileSpan(piece.data(), data.offset + done, n) ||
                     !target.WriteFileSpan(piece.data(), offset + done, n))
                     return false;

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <new>
 
+#include "persist/packed/dbpf_format.h"
 #include "persist/packed/packed_file_segment.h"
 #include "util/io/jn_file.h"
 
 namespace {
 
-constexpr uint32 kCopyPieceSize = 16384;
 constexpr uint64 kMaxPosition = 0xFFFFFFFEull;
 // Writes at the end of fewer bytes append without a separate size change.
 constexpr uint32 kSmallAppend = 64;
@@ -196,10 +196,10 @@ bool cKWDBWriteRecordPackedFile::Load(uint32 offset, uint32 size) {
     if (!mpPackedFile)
         return false;
     if (size > kMemoryLimit && Spill()) {
-        std::vector<uint8> piece(kCopyPieceSize);
+        std::vector<uint8> piece(kDBPFCopyPieceSize);
         bool ok = true;
         for (uint32 done = 0; ok && done < size;) {
-            const uint32 n = std::min(kCopyPieceSize, size - done);
+            const uint32 n = std::min(kDBPFCopyPieceSize, size - done);
             ok = mpPackedFile->ReadFileSpan(piece.data(), offset + done, n) && mFile->Write(piece.data(), n);
             done += n;
         }
@@ -328,10 +328,10 @@ bool cKWDBWriteRecordPackedFile::WriteRecordToParent(uint32 offset, uint32 size)
     const uint32 position = mFile->Position();
     if (mFile->SeekToBegin() != 0)
         return false;
-    std::vector<uint8> piece(kCopyPieceSize);
+    std::vector<uint8> piece(kDBPFCopyPieceSize);
     bool ok = true;
     for (uint32 done = 0; ok && done < size;) {
-        const uint32 n = std::min(kCopyPieceSize, size - done);
+        const uint32 n = std::min(kDBPFCopyPieceSize, size - done);
         ok = mFile->Read(piece.data(), n) && mpPackedFile->WriteFileSpan(piece.data(), offset + done, n);
         done += n;
     }

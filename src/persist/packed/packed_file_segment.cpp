@@ -4,6 +4,7 @@
 #include <new>
 
 #include "persist/packed/dbpf_compression.h"
+#include "persist/packed/dbpf_format.h"
 #include "persist/resources/kw_persist_resource_key_filter.h"
 #include "persist/resources/kw_persist_resource_key_list.h"
 #include "persist/packed/packed_file_records.h"
@@ -21,7 +22,6 @@ cKWPersistResourceKey ToKey(const cKWDBPFKeyTGI& key) {
     return {key.type, key.group, key.instance};
 }
 
-constexpr uint32 kCopyPieceSize = 16384;
 constexpr uint32 kExportPieceSize = 1024;
 
 } // namespace
@@ -543,10 +543,10 @@ bool cKWDBSegmentPackedFile::DoWriteRecord(const cKWPersistResourceKey& key, con
         std::vector<uint8> bytes(length);
         return file.Read(bytes.data(), length) && mStore.StoreRecord(tgi, bytes.data(), length, true);
     }
-    std::vector<uint8> piece(kCopyPieceSize);
+    std::vector<uint8> piece(kDBPFCopyPieceSize);
     return mStore.StoreRecordWith(tgi, length, [&](uint32 offset) {
         for (uint32 done = 0; done < length;) {
-            const uint32 n = std::min(kCopyPieceSize, length - done);
+            const uint32 n = std::min(kDBPFCopyPieceSize, length - done);
             if (!file.Read(piece.data(), n) || !mStore.WriteFileSpan(piece.data(), offset + done, n))
                 return false;
             done += n;

@@ -7,7 +7,7 @@
 
 namespace {
 
-template <typename T> void ReleaseAndClear(T*& p) {
+template <typename T> void ReleaseHeld(T*& p) {
     if (p) {
         T* old = p;
         p = nullptr;
@@ -50,11 +50,11 @@ bool CloseSerial(cIKWPersistDBSegment*& segment, cIKWPersistDBSerialRecord*& rec
     if (segment && record) {
         ok = segment->CloseRecord(record->AsIKWPersistDBRecord());
         if (ok)
-            ReleaseAndClear(record);
+            ReleaseHeld(record);
     }
     // A record that could not be closed is let go of all the same: nothing can use it any more.
-    ReleaseAndClear(record);
-    ReleaseAndClear(segment);
+    ReleaseHeld(record);
+    ReleaseHeld(segment);
     return ok;
 }
 
@@ -93,7 +93,7 @@ void cVX9AutoLoadRecord::Close() {
     if (mSegment)
         CloseSerial(mSegment, mRecord);
     else
-        ReleaseAndClear(mRecord);
+        ReleaseHeld(mRecord);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -120,20 +120,20 @@ void cVX9AutoSaveRecord::Open(cIKWPersistDBSegment* segment, const cKWPersistRes
     mSegment = segment;
     mRecord = OpenSerial(*segment, key, kKWPersistOpenModeRead | kKWPersistOpenModeWrite);
     if (!mRecord) {
-        ReleaseAndClear(mSegment);
+        ReleaseHeld(mSegment);
         return;
     }
     if (!mRecord->SetFieldUint16(mVersion)) {
         // Nothing of a record that could not even take its version is committed.
         mSegment->AbortRecord(mRecord->AsIKWPersistDBRecord());
-        ReleaseAndClear(mRecord);
-        ReleaseAndClear(mSegment);
+        ReleaseHeld(mRecord);
+        ReleaseHeld(mSegment);
     }
 }
 
 bool cVX9AutoSaveRecord::Close() {
     if (!mSegment) {
-        ReleaseAndClear(mRecord);
+        ReleaseHeld(mRecord);
         return false;
     }
     return CloseSerial(mSegment, mRecord);
@@ -166,8 +166,8 @@ cVX9AutoLoadStream::cVX9AutoLoadStream(cIKWPersistDBSegment* segment, uint32 typ
 cVX9AutoLoadStream::~cVX9AutoLoadStream() {
     if (IsOpen())
         mSegment->CloseIStream(mStream);
-    ReleaseAndClear(mStream);
-    ReleaseAndClear(mSegment);
+    ReleaseHeld(mStream);
+    ReleaseHeld(mSegment);
 }
 
 cVX9AutoSaveStream::cVX9AutoSaveStream(cIKWPersistDBSegment* segment, uint32 type, uint32 group, uint32 instance,
@@ -194,8 +194,8 @@ cVX9AutoSaveStream::cVX9AutoSaveStream(cIKWPersistDBSegment* segment, uint32 typ
 
 bool cVX9AutoSaveStream::Close() {
     const bool ok = IsOpen() && !mStream->GetError() && mSegment->CloseOStream(mStream);
-    ReleaseAndClear(mStream);
-    ReleaseAndClear(mSegment);
+    ReleaseHeld(mStream);
+    ReleaseHeld(mSegment);
     return ok;
 }
 

@@ -324,7 +324,7 @@ bool VXLuaTableRef::next() {
 }
 
 cTablePropertyReader::cTablePropertyReader(cIVXLua* script, const char* tableName, int32 element)
-    : mSavedTop(script->GetTop()), mElement(element), mScript(script), mTableName(tableName ? tableName : "") {
+    : mSavedTop(script->GetTop()), mScript(script), mTableName(tableName ? tableName : "") {
     script->GetGlobal(mTableName.ToChar());
     if (!script->IsTable(-1))
         return;

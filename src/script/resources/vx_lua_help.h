@@ -98,7 +98,6 @@ public:
 
 private:
     int32 mSavedTop;
-    int32 mElement;
     cIVXLua* mScript;
     bool mValid = false;
     cJNString mTableName;

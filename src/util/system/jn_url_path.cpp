@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::string::size_type kNPos = std::string::npos;
-
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -47,7 +45,7 @@ uint32 cJNURL::CanonicalizePath(cJNString& pathIn) {
 
     // "./" segments go. Only a whole segment counts: "../" stays for the step below, and a name
     // that ends in a dot ("a./b") is a name like any other.
-    for (std::string::size_type p = 0; (p = path.find("./", p)) != kNPos;) {
+    for (std::string::size_type p = 0; (p = path.find("./", p)) != std::string::npos;) {
         if (p == 0 || path[p - 1] == '/')
             path.erase(p, 2);
         else
@@ -60,12 +58,12 @@ uint32 cJNURL::CanonicalizePath(cJNString& pathIn) {
 
     // Each "/../" takes the segment before it along; at the very start there is nothing to climb
     // to, and it just goes.
-    for (std::string::size_type p; (p = path.find("/../")) != kNPos;) {
+    for (std::string::size_type p; (p = path.find("/../")) != std::string::npos;) {
         if (p == 0) {
             path.erase(0, 3);
         } else {
             const auto prev = path.rfind('/', p - 1);
-            const auto start = prev == kNPos ? 0 : prev + 1;
+            const auto start = prev == std::string::npos ? 0 : prev + 1;
             path.erase(start, p + 4 - start);
         }
     }
@@ -76,7 +74,7 @@ uint32 cJNURL::CanonicalizePath(cJNString& pathIn) {
     } else if (path.size() >= 4 && path.compare(path.size() - 3, 3, "/..") == 0) {
         const auto last = path.size() - 3;
         const auto prev = path.rfind('/', last - 1);
-        path.erase(prev == kNPos ? 0 : prev + 1);
+        path.erase(prev == std::string::npos ? 0 : prev + 1);
     }
 
     // What is left of ".." at the start of a relative path would climb above it: it goes too.
@@ -115,13 +113,13 @@ uint32 cJNURL::ConvertPathFromURLToLocalForm(const cJNString& inText, cJNString&
     while (true) {
         const auto ea = in.find('/', a);
         const auto eb = decoded.find('/', b);
-        const std::string seg = decoded.substr(b, eb == kNPos ? kNPos : eb - b);
-        const bool escaped = in.find('%', a) < (ea == kNPos ? in.size() : ea);
+        const std::string seg = decoded.substr(b, eb == std::string::npos ? std::string::npos : eb - b);
+        const bool escaped = in.find('%', a) < (ea == std::string::npos ? in.size() : ea);
         if (escaped && (seg == "." || seg == "..")) {
             out = "";
             return 0;
         }
-        if (ea == kNPos || eb == kNPos)
+        if (ea == std::string::npos || eb == std::string::npos)
             break;
         a = ea + 1;
         b = eb + 1;

@@ -4,7 +4,7 @@
 
 namespace {
 
-bool IsSpace(char c) {
+bool IsAsciiSpace(char c) {
     const auto b = static_cast<unsigned char>(c);
     return b < 0x80 && std::isspace(b);
 }
@@ -31,7 +31,7 @@ bool HasHexPrefix(const char* p) {
 uint64 ReadHex(const char* s, int maxDigits) {
     if (!s)
         return 0;
-    while (IsSpace(*s))
+    while (IsAsciiSpace(*s))
         ++s;
     if (HasHexPrefix(s))
         s += 2;
@@ -43,7 +43,7 @@ uint64 ReadHex(const char* s, int maxDigits) {
 
 // strtoul as it behaves where unsigned long is 32 bits wide.
 uint32 Strtoul32(const char* p, int base) {
-    while (IsSpace(*p))
+    while (IsAsciiSpace(*p))
         ++p;
     bool negative = false;
     if (*p == '-' || *p == '+')
@@ -70,7 +70,7 @@ uint32 Strtoul32(const char* p, int base) {
 int64 JNAtoi64A(const char* s) {
     if (!s)
         return 0;
-    while (IsSpace(*s))
+    while (IsAsciiSpace(*s))
         ++s;
     bool negative = false;
     if (*s == '-' || *s == '+')

@@ -28,21 +28,21 @@ using namespace rmtest;
 
 namespace {
 
-constexpr uint32 kGroup = 1;
+constexpr uint32 kResourceGroup = 1;
 constexpr uint32 kText = kJNStringResourceType;
 
 // Number keys and where they are stored (value = segment digit * 1000 + instance, so a value names
 // the segment that served it: 1 base.dat, 2 packs/, 3 loose/, 4 city.dat).
-const Key kEverywhere{kNumberType, kGroup, 1};   // base, packs, loose, city: loose wins
-const Key kBaseAndPacks{kNumberType, kGroup, 2}; // base, packs (a.dat and b.dat): packs/b.dat wins
-const Key kBaseAndCity{kNumberType, kGroup, 3};  // base, city: the back segment loses
-const Key kCityOnly{kNumberType, kGroup, 4};     // only the back segment has it
-const Key kPacksSubfolder{kNumberType, kGroup, 5};
-const Key kTextInBase{kText, kGroup, 0x10};
-const Key kTextLoose{kText, kGroup, 0x11};
-const Key kNoFactory{0x5151, kGroup, 7}; // in base.dat; no factory makes its type
+const Key kEverywhere{kNumberType, kResourceGroup, 1};   // base, packs, loose, city: loose wins
+const Key kBaseAndPacks{kNumberType, kResourceGroup, 2}; // base, packs (a.dat and b.dat): packs/b.dat wins
+const Key kBaseAndCity{kNumberType, kResourceGroup, 3};  // base, city: the back segment loses
+const Key kCityOnly{kNumberType, kResourceGroup, 4};     // only the back segment has it
+const Key kPacksSubfolder{kNumberType, kResourceGroup, 5};
+const Key kTextInBase{kText, kResourceGroup, 0x10};
+const Key kTextLoose{kText, kResourceGroup, 0x11};
+const Key kNoFactory{0x5151, kResourceGroup, 7}; // in base.dat; no factory makes its type
 
-using Records = std::map<Key, std::vector<uint8>>;
+using PackedRecords = std::map<Key, std::vector<uint8>>;
 
 // A string field as stored: u32 header (length | mark << 24), then the text.
 std::vector<uint8> Text8(const std::string& text) {
@@ -96,7 +96,7 @@ protected:
         ASSERT_TRUE(loose->Init());
         ASSERT_TRUE(loose->SetPath(cJNString((folder / "loose").c_str())));
         ASSERT_TRUE(loose->SetSegmentID(30));
-        loose->SetDefaultGroupId(kGroup);
+        loose->SetDefaultGroupId(kResourceGroup);
         ASSERT_TRUE(loose->AddExtensionAssociation(kNumberType, cJNString("num")));
         ASSERT_TRUE(loose->AddExtensionAssociation(kText, cJNString("txt")));
         ASSERT_TRUE(loose->Open(true, true));
@@ -210,10 +210,10 @@ TEST_F(ResourceIntegrationTest, EachSegmentKindServesTypedResourcesInPriorityOrd
 
     // Unknown keys, and a type no factory makes although base.dat holds it, fail cleanly.
     void* out = nullptr;
-    EXPECT_FALSE(rm->GetResource({kNumberType, kGroup, 99}, kIKWPersistResourceIID, &out, 0, nullptr));
+    EXPECT_FALSE(rm->GetResource({kNumberType, kResourceGroup, 99}, kIKWPersistResourceIID, &out, 0, nullptr));
     EXPECT_TRUE(rm->TestForKey(kNoFactory));
     EXPECT_FALSE(rm->GetResource(kNoFactory, kIKWPersistResourceIID, &out, 0, nullptr));
-    EXPECT_FALSE(rm->GetResource({kText, kGroup, 0x99}, kIKWStringIID, &out, 0, nullptr));
+    EXPECT_FALSE(rm->GetResource({kText, kResourceGroup, 0x99}, kIKWStringIID, &out, 0, nullptr));
     EXPECT_EQ(out, nullptr);
     // A number asked for as a string: false, and it stays cached (the interface is the caller's
     // mistake, not the record's).
@@ -333,10 +333,10 @@ TEST_F(ResourceIntegrationTest, TextRecordsReadAlikeFromAPackedFileAndALooseFile
         {"longer than any allowed string", {0x41, 0x0D, 0x03, 0x00}, nullptr},
         {"empty record", {}, nullptr},
     };
-    Records packed;
+    PackedRecords packed;
     for (uint32 i = 0; i < std::size(cases); ++i) {
-        packed[{kText, kGroup, 0x100 + i}] = cases[i].bytes;
-        WriteLoose({kText, kGroup, 0x200 + i}, cases[i].bytes);
+        packed[{kText, kResourceGroup, 0x100 + i}] = cases[i].bytes;
+        WriteLoose({kText, kResourceGroup, 0x200 + i}, cases[i].bytes);
     }
     WritePacked(folder / "texts.dat", packed);
     cKWDBSegmentPackedFile* texts = OpenPacked(60, folder / "texts.dat");
@@ -344,7 +344,7 @@ TEST_F(ResourceIntegrationTest, TextRecordsReadAlikeFromAPackedFileAndALooseFile
     ASSERT_TRUE(loose->DoFileChangeCheck());
 
     for (uint32 i = 0; i < std::size(cases); ++i) {
-        for (const Key& key : {Key{kText, kGroup, 0x100 + i}, Key{kText, kGroup, 0x200 + i}}) {
+        for (const Key& key : {Key{kText, kResourceGroup, 0x100 + i}, Key{kText, kResourceGroup, 0x200 + i}}) {
             const std::string where =
                 std::string(cases[i].what) + (key.mInstance < 0x200 ? " (packed)" : " (loose)");
             cIKWString* text = Text(key);
@@ -360,9 +360,9 @@ TEST_F(ResourceIntegrationTest, TextRecordsReadAlikeFromAPackedFileAndALooseFile
             }
         }
         // A refused read gives its record back: none stays open in either segment.
-        EXPECT_FALSE(texts->IsRecordOpen({kText, kGroup, 0x100 + i})) << cases[i].what;
+        EXPECT_FALSE(texts->IsRecordOpen({kText, kResourceGroup, 0x100 + i})) << cases[i].what;
         cIKWPersistDBRecord* writer = nullptr;
-        ASSERT_TRUE(loose->OpenRecord({kText, kGroup, 0x200 + i}, &writer, kKWPersistOpenModeWrite))
+        ASSERT_TRUE(loose->OpenRecord({kText, kResourceGroup, 0x200 + i}, &writer, kKWPersistOpenModeWrite))
             << cases[i].what << ": a reader was left open";
         EXPECT_TRUE(loose->AbortRecord(&writer));
     }
@@ -373,7 +373,7 @@ TEST_F(ResourceIntegrationTest, TextRecordsReadAlikeFromAPackedFileAndALooseFile
 
 TEST_F(ResourceIntegrationTest, TheFolderCheckBringsNewChangedAndVanishedFilesToTheManager) {
     // A file that appears is a record only after the segment's next check.
-    const Key fresh{kNumberType, kGroup, 6};
+    const Key fresh{kNumberType, kResourceGroup, 6};
     WriteLoose(fresh, U32(3006));
     EXPECT_FALSE(rm->TestForKey(fresh));
     EXPECT_EQ(Number(fresh), nullptr);
