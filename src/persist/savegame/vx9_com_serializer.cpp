@@ -4,8 +4,6 @@
 #include <bit>
 #include <cstdint>
 
-#include "framework/object/kw_com.h"
-#include "framework/object/kw_com_director.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/savegame/vx9_db_segment_streams.h"
@@ -414,6 +412,8 @@ bool cVX9COMSerializer::ReadIndex() {
             return false;
         }
         cClassInfo& info = it->second;
+        info.maker = cKWClassMaker(classId);
+        info.classId = classId;
         info.expected = load_le32(p + 4);
         const uint32 size = persist.GetRecordSize(ClassKey(classId));
         if (size != kJNInvalidSize)
@@ -494,9 +494,9 @@ cIKWSerializable* cVX9COMSerializer::Resolve(uint32 classId, cClassInfo& info, u
     // No class makes more objects than the index announced for it.
     if (info.count >= info.expected || info.expected >= kMaxObjectsPerClass)
         return nullptr;
-    cIKWCOM* com = KWCOM();
+    (void)classId;
     cJNAutoRefCount<cIKWSerializable> made;
-    if (!com || !com->GetClassObject(classId, kIKWSerializableIID, made.AsPPVoidParam()) || !made)
+    if (!info.maker.Make(kIKWSerializableIID, made.AsPPVoidParam()) || !made)
         return nullptr;
     cIDInfo* slot = FindSlot(info, id, true);
     slot->object = made;
@@ -528,6 +528,8 @@ cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info, cIKWSer
     reader->stream->SetUserData(nullptr);
     if (!reader->stream->OpenOnRecord(mSegment, reader->record.get()))
         return eRead::kFalse;
+    // References on the stream come straight here while this is the segment's serializer.
+    reader->stream->SetOwnSerializer(mSegment->GetCOMSerializer() == this ? this : nullptr);
     cJNAutoRefCount<cIKWSerializable> hold(object);
     ++mLoadDepth;
     eRead result;
@@ -546,7 +548,15 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
     if (!ScanClassRecord(classId, info))
         return false;
     bool ok = !info.damaged && !info.failed;
-    for (std::size_t i = 0; i < info.entries.size(); ++i) {
+    const std::size_t count = info.entries.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // The slots and objects of the entries ahead lie anywhere in memory: ask for the slots
+        // early, and for the objects once their slots are in.
+        constexpr std::size_t kAhead = 8;
+        if (i + 2 * kAhead < count && info.entries[i + 2 * kAhead].id < mDense.size())
+            __builtin_prefetch(&mDense[info.entries[i + 2 * kAhead].id]);
+        if (i + kAhead < count && info.entries[i + kAhead].id < mDense.size())
+            __builtin_prefetch(mDense[info.entries[i + kAhead].id].object.get(), 1);
         const cEntry entry = info.entries[i];
         cIKWSerializable* object = Resolve(classId, info, entry.id);
         if (!object) {
@@ -605,6 +615,21 @@ bool cVX9COMSerializer::LoadSingleObject(uint32 classId, uint32 id) {
     if (result != eRead::kOk)
         info.failed = true;
     return result == eRead::kOk;
+}
+
+bool cVX9COMSerializer::ResolveNewReference(uint32 id, uint32 classId, cIKWSerializable*& object) {
+    object = nullptr;
+    if (!IsOpen())
+        return false;
+    if (id == 0)
+        return true;
+    if (mMode != kVX9SerializerLoad)
+        return false;
+    cClassInfo* info = FindClass(classId);
+    if (!info)
+        return false;
+    object = Resolve(classId, *info, id);
+    return object != nullptr;
 }
 
 bool cVX9COMSerializer::ReadKWSerializable(cIKWIStream& stream, cIKWSerializable** out, bool loadNow) {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/kw_class_maker.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_memory_record.h"
 
@@ -61,6 +62,21 @@ public:
     bool WriteKWSerializable(cIKWOStream& stream, cIKWSerializable* object) override;
     bool WriteKnownSerializable(cIKWOStream& stream, const void* object, bool& written) override;
     bool ReadKWSerializable(cIKWIStream& stream, cIKWSerializable** out, bool loadNow) override;
+
+    // For the serializer's own readers, whose streams read the reference's ids themselves: the
+    // object of a reference read in this load as ReadKWSerializable resolves it (null for id 0),
+    // held by the serializer and not for the caller; false when it cannot be resolved.
+    bool ResolveReference(uint32 id, uint32 classId, cIKWSerializable*& object) {
+        // Most references name an object made already: its slot in the dense table tells.
+        if (id < mDense.size()) {
+            const cIDInfo& slot = mDense[id];
+            if (slot.owner != nullptr && slot.owner->classId == classId && slot.object) {
+                object = slot.object;
+                return true;
+            }
+        }
+        return ResolveNewReference(id, classId, object);
+    }
 
     // Objects registered (save) or made (load) in this open.
     uint32 GetObjectCount() const { return mObjectCount; }
@@ -106,6 +122,9 @@ private:
         uint32 end = 0;
     };
     struct cClassInfo {
+        // Load: makes the class's objects (its factories found once per load, not per object).
+        cKWClassMaker maker;
+        uint32 classId = 0;
         uint32 expected = 0;
         uint32 count = 0;
         // Load: the objects of ids that the dense table does not hold for this class, and how many
@@ -131,6 +150,7 @@ private:
     enum class eRead { kOk, kFalse, kThrew };
 
     bool IsOpen() const { return mSegment != nullptr && mMode != kVX9SerializerClosed; }
+    bool ResolveNewReference(uint32 id, uint32 classId, cIKWSerializable*& object);
     void Reset();
     bool WriteClassPass(uint32 classId, cClassInfo& info, uint32& processed);
     bool WriteIndex();

@@ -1,10 +1,13 @@
 #include "persist/savegame/vx9_serializable_refs.h"
 
+#include <typeinfo>
+
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
+#include "persist/savegame/vx9_db_segment_streams.h"
 
 namespace {
 
@@ -13,6 +16,11 @@ template <typename Face> cJNAutoRefCount<Face> AskFor(const cIKWUnknown* object,
     if (object)
         const_cast<cIKWUnknown*>(object)->QueryInterface(iid, face.AsPPVoidParam());
     return face;
+}
+
+// The city's own input stream, known by its type, with no interface asked for and let go again.
+cVX9DBSegmentIStream* AsCityStream(cIKWIStream& stream) {
+    return typeid(stream) == typeid(cVX9DBSegmentIStream) ? static_cast<cVX9DBSegmentIStream*>(&stream) : nullptr;
 }
 
 } // namespace
@@ -39,6 +47,8 @@ bool VX9ReadKWSerializable(cIVX9DBSegmentIStream& stream, uint32 iid, void** out
     if (!out)
         return false;
     *out = nullptr;
+    if (auto* city = AsCityStream(stream))
+        return city->ReadReference(iid, out, loadNow);
     cJNAutoRefCount<cIKWSerializable> object;
     if (!stream.ReadKWSerializable(object.AsPPTypeParam(), loadNow))
         return false;
@@ -51,6 +61,8 @@ bool VX9ReadKWSerializable(cIKWIStream& stream, uint32 iid, void** out, bool loa
     if (!out)
         return false;
     *out = nullptr;
+    if (auto* city = AsCityStream(stream))
+        return city->ReadReference(iid, out, loadNow);
     auto city = AskFor<cIVX9DBSegmentIStream>(&stream, kIVX9DBSegmentIStreamIID);
     return city && VX9ReadKWSerializable(*city, iid, out, loadNow);
 }
