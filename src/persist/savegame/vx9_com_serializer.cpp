@@ -35,6 +35,8 @@ bool ReadWholeRecord(cIKWPersistDBSegment& segment, const cKWPersistResourceKey&
 
 } // namespace
 
+std::atomic<uint32> cVX9COMSerializer::sObjectsLastSaved{0};
+
 cVX9COMSerializer::cVX9COMSerializer() = default;
 
 cVX9COMSerializer::~cVX9COMSerializer() { Reset(); }
@@ -71,6 +73,9 @@ bool cVX9COMSerializer::Open(cIVX9DBSegment* segment, int32 mode) {
         return false;
     mSegment = segment;
     mMode = mode;
+    // A city is mostly saved again at about the size it had: the id table starts that large.
+    if (mode == kVX9SerializerSave)
+        mIds.Reserve(std::min<uint32>(sObjectsLastSaved.load(std::memory_order_relaxed), kMaxReservedIds));
     return true;
 }
 
@@ -133,21 +138,6 @@ cVX9COMSerializer::cClassInfo* cVX9COMSerializer::FindClass(uint32 classId) {
 // ---------------------------------------------------------------------------------------------
 // Saving
 
-namespace {
-
-// Objects made one after the other mostly lie one after the other and are met in that order: the
-// slots of the addresses of one 4 KiB block follow the addresses (so such look-ups find the table's
-// memory in the cache), and each block's slots start at a multiplicative hash of the block. A run of
-// taken slots is thus at most a block long unless blocks happen to meet, whatever the addresses.
-constexpr uint32 kAddressBlockBits = 8; // in 16-byte steps; the table has at least 2^10 slots
-
-inline std::size_t AddressHash(const void* p, uint32 bits) {
-    const uint64 x = uint64(reinterpret_cast<std::uintptr_t>(p)) >> 4;
-    const uint64 block = ((x >> kAddressBlockBits) * 0x9E3779B97F4A7C15ull) >> (64 - (bits - kAddressBlockBits));
-    return std::size_t((block << kAddressBlockBits) | (x & ((uint64(1) << kAddressBlockBits) - 1)));
-}
-
-} // namespace
 
 template <typename ClassOf>
 uint32 cVX9COMSerializer::cIdTable::FindOrAdd(const cIKWSerializable* object, uint32 next, bool& isNew,
@@ -157,7 +147,7 @@ uint32 cVX9COMSerializer::cIdTable::FindOrAdd(const cIKWSerializable* object, ui
     if ((mCount + 1) * 2 > mSlots.size())
         Grow();
     const std::size_t mask = mSlots.size() - 1;
-    for (std::size_t i = AddressHash(object, mBits);; i = (i + 1) & mask) {
+    for (std::size_t i = Hash(object, mBits);; i = (i + 1) & mask) {
         cSlot& slot = mSlots[i];
         if (slot.object == object) {
             classId = slot.classId;
@@ -177,24 +167,16 @@ uint32 cVX9COMSerializer::cIdTable::FindOrAdd(const cIKWSerializable* object, ui
     }
 }
 
-bool cVX9COMSerializer::cIdTable::Find(const void* object, uint32& id, uint32& classId) const {
-    if (mSlots.empty() || object == nullptr)
-        return false;
-    const std::size_t mask = mSlots.size() - 1;
-    for (std::size_t i = AddressHash(object, mBits);; i = (i + 1) & mask) {
-        const cSlot& slot = mSlots[i];
-        if (slot.object == object) {
-            id = slot.id;
-            classId = slot.classId;
-            return true;
-        }
-        if (slot.object == nullptr)
-            return false;
-    }
+void cVX9COMSerializer::cIdTable::Grow() { Rehash(std::max<std::size_t>(1024, mSlots.size() * 2)); }
+
+void cVX9COMSerializer::cIdTable::Reserve(std::size_t count) {
+    // At most half full (as FindOrAdd keeps it).
+    const std::size_t size = std::bit_ceil(std::max<std::size_t>(1024, 2 * (count + 1)));
+    if (size > mSlots.size())
+        Rehash(size);
 }
 
-void cVX9COMSerializer::cIdTable::Grow() {
-    const std::size_t size = std::max<std::size_t>(1024, mSlots.size() * 2);
+void cVX9COMSerializer::cIdTable::Rehash(std::size_t size) {
     std::vector<cSlot> old(size);
     old.swap(mSlots);
     mBits = uint32(std::countr_zero(size));
@@ -202,7 +184,7 @@ void cVX9COMSerializer::cIdTable::Grow() {
     for (const cSlot& slot : old) {
         if (slot.object == nullptr)
             continue;
-        std::size_t i = AddressHash(slot.object, mBits);
+        std::size_t i = Hash(slot.object, mBits);
         while (mSlots[i].object != nullptr)
             i = (i + 1) & mask;
         mSlots[i] = slot;
@@ -301,6 +283,7 @@ bool cVX9COMSerializer::SaveClassObjects() {
         mSaveFailed = true;
         return false;
     }
+    sObjectsLastSaved.store(mObjectCount, std::memory_order_relaxed);
     mSaved = true;
     return true;
 }
@@ -315,6 +298,10 @@ bool cVX9COMSerializer::WriteClassPass(uint32 classId, cClassInfo& info, uint32&
         if (!stream->OpenOnRecord(mSegment, info.saveRecord.get()))
             return false;
     }
+    // References already registered are written straight from the id table while this is the
+    // segment's serializer.
+    static_cast<cVX9DBSegmentOStream*>(info.saveStream.get())
+        ->SetOwnSerializer(mSegment->GetCOMSerializer() == this ? this : nullptr);
     cIVX9DBSegmentOStream& stream = *info.saveStream;
     cIKWPersistDBSerialRecord& record = *stream.GetRecord();
 

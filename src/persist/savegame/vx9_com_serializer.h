@@ -23,6 +23,8 @@
 // record built in one scan.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -78,6 +80,12 @@ public:
         return ResolveNewReference(id, classId, object);
     }
 
+    // For the serializer's own output streams: the id and class id of an object this save
+    // registered under the address, as WriteKnownSerializable finds them; false when there are none.
+    bool FindRegistered(const void* object, uint32& id, uint32& classId) const {
+        return mMode == kVX9SerializerSave && mSegment != nullptr && mIds.Find(object, id, classId);
+    }
+
     // Objects registered (save) or made (load) in this open.
     uint32 GetObjectCount() const { return mObjectCount; }
 
@@ -101,8 +109,24 @@ private:
         // `classId` is asked for only when the object is new.
         template <typename ClassOf>
         uint32 FindOrAdd(const cIKWSerializable* object, uint32 next, bool& isNew, uint32& classId, ClassOf classOf);
+        // Makes room for `count` objects at once (no regrowing on the way there).
+        void Reserve(std::size_t count);
         // The id and class id registered under the address; false when there are none.
-        bool Find(const void* object, uint32& id, uint32& classId) const;
+        bool Find(const void* object, uint32& id, uint32& classId) const {
+            if (mSlots.empty() || object == nullptr)
+                return false;
+            const std::size_t mask = mSlots.size() - 1;
+            for (std::size_t i = Hash(object, mBits);; i = (i + 1) & mask) {
+                const cSlot& slot = mSlots[i];
+                if (slot.object == object) {
+                    id = slot.id;
+                    classId = slot.classId;
+                    return true;
+                }
+                if (slot.object == nullptr)
+                    return false;
+            }
+        }
         void Clear();
 
     private:
@@ -111,7 +135,19 @@ private:
             uint32 id = 0;
             uint32 classId = 0;
         };
+        // Objects made one after the other mostly lie one after the other and are met in that
+        // order: the slots of the addresses of one 4 KiB block follow the addresses (so such
+        // look-ups find the table's memory in the cache), and each block's slots start at a
+        // multiplicative hash of the block. A run of taken slots is thus at most a block long
+        // unless blocks happen to meet, whatever the addresses.
+        static constexpr uint32 kAddressBlockBits = 8; // in 16-byte steps; at least 2^10 slots
+        static std::size_t Hash(const void* p, uint32 bits) {
+            const uint64 x = uint64(reinterpret_cast<std::uintptr_t>(p)) >> 4;
+            const uint64 block = ((x >> kAddressBlockBits) * 0x9E3779B97F4A7C15ull) >> (64 - (bits - kAddressBlockBits));
+            return std::size_t((block << kAddressBlockBits) | (x & ((uint64(1) << kAddressBlockBits) - 1)));
+        }
         void Grow();
+        void Rehash(std::size_t size);
         std::vector<cSlot> mSlots;
         std::size_t mCount = 0;
         uint32 mBits = 0;
@@ -164,6 +200,11 @@ private:
     cClassInfo* FindClass(uint32 classId);
     eRead ReadObject(cClassInfo& info, cIKWSerializable* object, const cEntry& entry);
     bool LoadSingleObject(uint32 classId, uint32 id);
+
+    // Objects the last committed save of the process wrote: the size the next save's id table
+    // starts at (up to kMaxReservedIds).
+    static constexpr uint32 kMaxReservedIds = 1u << 24;
+    static std::atomic<uint32> sObjectsLastSaved;
 
     uint32 mRefCount = 0;
     std::map<uint32, cClassInfo> mClasses;

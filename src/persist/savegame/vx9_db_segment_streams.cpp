@@ -473,6 +473,7 @@ bool cVX9DBSegmentOStream::OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecor
 
 bool cVX9DBSegmentOStream::OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record) {
     mMemory = nullptr;
+    mOwnSerializer = nullptr;
     if (!Close() || !segment || !record)
         return mGood = false;
     // The serializer's own streams live inside the segment's serializer: they do not hold the
@@ -485,6 +486,7 @@ bool cVX9DBSegmentOStream::OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSe
 
 bool cVX9DBSegmentOStream::Close() {
     mMemory = nullptr;
+    mOwnSerializer = nullptr;
     if (mRecord && mSegment) {
         if (mOwnRecord) {
             ReleaseAndClear(mRecord);
@@ -513,6 +515,15 @@ bool cVX9DBSegmentOStream::WriteKWSerializable(cIKWSerializable* object) {
 bool cVX9DBSegmentOStream::WriteKnownSerializable(const void* object, bool& written) {
     if (!object || !IsOpen() || !mGood)
         return false;
+    if (mOwnSerializer && mMemory) {
+        uint32 id = 0, classId = 0;
+        if (!mOwnSerializer->FindRegistered(object, id, classId))
+            return false;
+        Put(id);
+        Put(classId);
+        written = mGood;
+        return true;
+    }
     cIVX9COMSerializer* serializer = mSegment->GetCOMSerializer();
     bool done = false;
     if (!serializer || !serializer->WriteKnownSerializable(*this, object, done))

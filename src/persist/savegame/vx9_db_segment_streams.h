@@ -129,6 +129,10 @@ public:
 
     bool OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record);
     bool OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record);
+    // The serializer that owns the stream and is the segment's own, set by it after opening the
+    // stream over a record in memory: references it registered already are then written straight
+    // from its id table. Any other open forgets it.
+    void SetOwnSerializer(cVX9COMSerializer* serializer) { mOwnSerializer = serializer; }
 
 private:
     template <typename F> bool Run(F&& operation);
@@ -140,6 +144,7 @@ private:
     cIKWPersistDBSerialRecord* mRecord = nullptr;
     // The same record when it is one in memory.
     cVX9MemoryRecord* mMemory = nullptr;
+    cVX9COMSerializer* mOwnSerializer = nullptr;
     cIVX9DBSegment* mSegment = nullptr;
     cIKWVariant* mUserData = nullptr;
 };

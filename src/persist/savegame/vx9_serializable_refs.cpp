@@ -23,13 +23,12 @@ cVX9DBSegmentIStream* AsCityStream(cIKWIStream& stream) {
     return typeid(stream) == typeid(cVX9DBSegmentIStream) ? static_cast<cVX9DBSegmentIStream*>(&stream) : nullptr;
 }
 
-} // namespace
-
-bool VX9IsKWSerializable(cIKWUnknown* object) {
-    return object && AskFor<cIKWSerializable>(object, kIKWSerializableIID) != nullptr;
+// The same for the output stream: calls on it need no virtual dispatch.
+cVX9DBSegmentOStream* AsCityOStream(cIKWOStream& stream) {
+    return typeid(stream) == typeid(cVX9DBSegmentOStream) ? static_cast<cVX9DBSegmentOStream*>(&stream) : nullptr;
 }
 
-bool VX9WriteKWSerializable(cIVX9DBSegmentOStream& stream, const cIKWUnknown* object) {
+template <typename Stream> bool WriteReference(Stream& stream, const cIKWUnknown* object) {
     // An object this save registered already under the same address is that object (the save holds
     // it, so no other can live there): its reference is written without asking it anything.
     bool written = false;
@@ -38,7 +37,21 @@ bool VX9WriteKWSerializable(cIVX9DBSegmentOStream& stream, const cIKWUnknown* ob
     return stream.WriteKWSerializable(AskFor<cIKWSerializable>(object, kIKWSerializableIID));
 }
 
+} // namespace
+
+bool VX9IsKWSerializable(cIKWUnknown* object) {
+    return object && AskFor<cIKWSerializable>(object, kIKWSerializableIID) != nullptr;
+}
+
+bool VX9WriteKWSerializable(cIVX9DBSegmentOStream& stream, const cIKWUnknown* object) {
+    if (auto* city = AsCityOStream(stream))
+        return WriteReference(*city, object);
+    return WriteReference(stream, object);
+}
+
 bool VX9WriteKWSerializable(cIKWOStream& stream, const cIKWUnknown* object) {
+    if (auto* city = AsCityOStream(stream))
+        return WriteReference(*city, object);
     auto city = AskFor<cIVX9DBSegmentOStream>(&stream, kIVX9DBSegmentOStreamIID);
     return city && VX9WriteKWSerializable(*city, object);
 }
