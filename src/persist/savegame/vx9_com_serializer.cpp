@@ -91,10 +91,9 @@ void cVX9COMSerializer::Reset() {
     // Objects may release others as they go; empty the maps before letting go of them.
     std::map<uint32, cClassInfo> classes;
     classes.swap(mClasses);
-    std::vector<cIDInfo> dense;
+    decltype(mDense) dense;
     dense.swap(mDense);
-    mLastClass = nullptr;
-    mLastClassId = 0;
+    ForgetCachedClasses();
     mIds.Clear();
     // Each release touches its object: ask for the ones a few places ahead early.
     constexpr std::size_t kAhead = 8;
@@ -125,14 +124,14 @@ void cVX9COMSerializer::Reset() {
 }
 
 cVX9COMSerializer::cClassInfo* cVX9COMSerializer::FindClass(uint32 classId) {
-    if (mLastClass && mLastClassId == classId)
-        return mLastClass;
+    cCachedClass& cached = mClassCache[ClassCacheSlot(classId)];
+    if (cached.info && cached.classId == classId)
+        return cached.info;
     const auto it = mClasses.find(classId);
     if (it == mClasses.end())
         return nullptr;
-    mLastClassId = classId;
-    mLastClass = &it->second;
-    return mLastClass;
+    cached = cCachedClass{classId, &it->second};
+    return cached.info;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -177,7 +176,7 @@ void cVX9COMSerializer::cIdTable::Reserve(std::size_t count) {
 }
 
 void cVX9COMSerializer::cIdTable::Rehash(std::size_t size) {
-    std::vector<cSlot> old(size);
+    decltype(mSlots) old(size);
     old.swap(mSlots);
     mBits = uint32(std::countr_zero(size));
     const std::size_t mask = size - 1;
@@ -192,7 +191,7 @@ void cVX9COMSerializer::cIdTable::Rehash(std::size_t size) {
 }
 
 void cVX9COMSerializer::cIdTable::Clear() {
-    std::vector<cSlot>().swap(mSlots);
+    decltype(mSlots)().swap(mSlots);
     mCount = 0;
     mBits = 0;
 }
@@ -216,11 +215,10 @@ bool cVX9COMSerializer::WriteKWSerializable(cIKWOStream& stream, cIKWSerializabl
     stream.SetUint32(id);
     stream.SetUint32(classId);
     if (isNew) {
-        if (!mLastClass || mLastClassId != classId) {
-            mLastClass = &mClasses[classId];
-            mLastClassId = classId;
-        }
-        cClassInfo& info = *mLastClass;
+        cCachedClass& cached = mClassCache[ClassCacheSlot(classId)];
+        if (!cached.info || cached.classId != classId)
+            cached = cCachedClass{classId, &mClasses[classId]};
+        cClassInfo& info = *cached.info;
         info.saveObjects.emplace_back(object);
         info.order.push_back(id);
         ++info.count;
@@ -394,7 +392,7 @@ bool cVX9COMSerializer::ReadIndex() {
         const uint32 classId = load_le32(p);
         auto [it, isNew] = mClasses.try_emplace(classId);
         if (!isNew) { // a class listed twice: the index is damaged
-            mLastClass = nullptr;
+            ForgetCachedClasses();
             mClasses.clear();
             return false;
         }
@@ -475,13 +473,12 @@ cVX9COMSerializer::cIDInfo* cVX9COMSerializer::FindSlot(cClassInfo& info, uint32
     return &slot;
 }
 
-cIKWSerializable* cVX9COMSerializer::Resolve(uint32 classId, cClassInfo& info, uint32 id) {
-    if (const cIDInfo* slot = FindSlot(info, id, false))
-        return slot->object;
+cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveSlot(cClassInfo& info, uint32 id) {
+    if (cIDInfo* slot = FindSlot(info, id, false))
+        return slot;
     // No class makes more objects than the index announced for it.
     if (info.count >= info.expected || info.expected >= kMaxObjectsPerClass)
         return nullptr;
-    (void)classId;
     cJNAutoRefCount<cIKWSerializable> made;
     if (!info.maker.Make(kIKWSerializableIID, made.AsPPVoidParam()) || !made)
         return nullptr;
@@ -489,7 +486,13 @@ cIKWSerializable* cVX9COMSerializer::Resolve(uint32 classId, cClassInfo& info, u
     slot->object = made;
     ++info.count;
     ++mObjectCount;
-    return slot->object;
+    return slot;
+}
+
+cIKWSerializable* cVX9COMSerializer::Resolve(uint32 classId, cClassInfo& info, uint32 id) {
+    (void)classId;
+    const cIDInfo* slot = ResolveSlot(info, id);
+    return slot ? slot->object.get() : nullptr;
 }
 
 struct cVX9COMSerializer::cReader {
@@ -512,7 +515,8 @@ cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info, cIKWSer
     if (!reader->stream)
         reader->stream = new cVX9DBSegmentIStream;
     // Reopening clears the stream's error state and leaves no user data from the previous object.
-    reader->stream->SetUserData(nullptr);
+    if (reader->stream->GetUserData())
+        reader->stream->SetUserData(nullptr);
     if (!reader->stream->OpenOnRecord(mSegment, reader->record.get()))
         return eRead::kFalse;
     // References on the stream come straight here while this is the segment's serializer.
@@ -545,12 +549,13 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
         if (i + kAhead < count && info.entries[i + kAhead].id < mDense.size())
             __builtin_prefetch(mDense[info.entries[i + kAhead].id].object.get(), 1);
         const cEntry entry = info.entries[i];
-        cIKWSerializable* object = Resolve(classId, info, entry.id);
-        if (!object) {
+        cIDInfo* resolved = ResolveSlot(info, entry.id);
+        if (!resolved || !resolved->object) {
             ok = false; // the class cannot be made (or is not serialisable): none of it loads
             break;
         }
-        cIDInfo& slot = *FindSlot(info, entry.id, false);
+        cIDInfo& slot = *resolved;
+        cIKWSerializable* object = slot.object;
         if (slot.state == eState::kReadInPass) {
             ok = false; // the record holds the object twice
             break;

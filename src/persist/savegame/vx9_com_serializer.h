@@ -33,6 +33,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_class_maker.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
+#include "persist/savegame/vx9_huge_page_allocator.h"
 #include "persist/savegame/vx9_memory_record.h"
 
 class cVX9COMSerializer final : public cIVX9COMSerializer {
@@ -148,7 +149,7 @@ private:
         }
         void Grow();
         void Rehash(std::size_t size);
-        std::vector<cSlot> mSlots;
+        std::vector<cSlot, cVX9HugePageAllocator<cSlot>> mSlots;
         std::size_t mCount = 0;
         uint32 mBits = 0;
     };
@@ -195,6 +196,8 @@ private:
     bool ScanClassRecord(uint32 classId, cClassInfo& info);
     // The object of the id in the class, made when new; null when it cannot be.
     cIKWSerializable* Resolve(uint32 classId, cClassInfo& info, uint32 id);
+    // The same, giving the object's slot.
+    cIDInfo* ResolveSlot(cClassInfo& info, uint32 id);
     // The slot of the id in the class; made when `create` is set, else null when absent.
     cIDInfo* FindSlot(cClassInfo& info, uint32 id, bool create);
     cClassInfo* FindClass(uint32 classId);
@@ -211,10 +214,20 @@ private:
     cIdTable mIds;
     // Load: objects by id for the ids a valid save gives (1 to the objects written), each slot
     // owned by the first class that names its id.
-    std::vector<cIDInfo> mDense;
-    // The class found last (saves and loads name the same classes over and over).
-    uint32 mLastClassId = 0;
-    cClassInfo* mLastClass = nullptr;
+    std::vector<cIDInfo, cVX9HugePageAllocator<cIDInfo>> mDense;
+    // Classes found lately, by a hash of the class id (saves and loads name the same few classes
+    // over and over); emptied whenever the class map is.
+    struct cCachedClass {
+        uint32 classId = 0;
+        cClassInfo* info = nullptr;
+    };
+    static constexpr uint32 kClassCacheBits = 4;
+    static uint32 ClassCacheSlot(uint32 classId) { return (classId * 0x9E3779B1u) >> (32 - kClassCacheBits); }
+    void ForgetCachedClasses() {
+        for (cCachedClass& cached : mClassCache)
+            cached = cCachedClass{};
+    }
+    cCachedClass mClassCache[1u << kClassCacheBits];
     uint32 mNextId = 1;
     int32 mMode = kVX9SerializerClosed;
     uint32 mObjectCount = 0;

@@ -221,13 +221,7 @@ bool cVX9DBSegmentIStream::Open(cIVX9DBSegment* segment, const cKWPersistResourc
     return mGood;
 }
 
-bool cVX9DBSegmentIStream::OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record) {
-    // Open on it already (the serializer reads object after object through one record): only the
-    // error state starts afresh.
-    if (record && mMemory == record && mSegment == segment && mOwnRecord) {
-        mGood = true;
-        return true;
-    }
+bool cVX9DBSegmentIStream::OpenOnMemoryRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record) {
     if (!OpenOnRecord(segment, static_cast<cIKWPersistDBSerialRecord*>(record)))
         return false;
     mMemory = record;

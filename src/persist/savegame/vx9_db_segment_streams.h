@@ -62,7 +62,15 @@ public:
     // The segment is not held: the caller keeps it alive while the stream is open. Over a record
     // in memory, values are read straight from its bytes.
     bool OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record);
-    bool OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record);
+    bool OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record) {
+        // Open on it already (the serializer reads object after object through one record): only
+        // the error state starts afresh.
+        if (record && mMemory == record && mSegment == segment && mOwnRecord) {
+            mGood = true;
+            return true;
+        }
+        return OpenOnMemoryRecord(segment, record);
+    }
     // The serializer that owns the stream and is the segment's own, set by it after each
     // OpenOnRecord over a record in memory: references then go to it without asking the segment.
     // Any other open forgets it.
@@ -72,6 +80,7 @@ public:
     bool ReadReference(uint32 iid, void** out, bool loadNow);
 
 private:
+    bool OpenOnMemoryRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record);
     template <typename F> bool Run(F&& operation);
     template <typename T> bool Take(T& value);
 
