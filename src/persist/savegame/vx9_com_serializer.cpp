@@ -137,7 +137,6 @@ cVX9COMSerializer::cClassInfo* cVX9COMSerializer::FindClass(uint32 classId) {
 // ---------------------------------------------------------------------------------------------
 // Saving
 
-
 template <typename ClassOf>
 uint32 cVX9COMSerializer::cIdTable::FindOrAdd(const cIKWSerializable* object, uint32 next, bool& isNew,
                                               uint32& classId, ClassOf classOf) {
@@ -489,8 +488,7 @@ cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveSlot(cClassInfo& info, uin
     return slot;
 }
 
-cIKWSerializable* cVX9COMSerializer::Resolve(uint32 classId, cClassInfo& info, uint32 id) {
-    (void)classId;
+cIKWSerializable* cVX9COMSerializer::Resolve(cClassInfo& info, uint32 id) {
     const cIDInfo* slot = ResolveSlot(info, id);
     return slot ? slot->object.get() : nullptr;
 }
@@ -620,7 +618,7 @@ bool cVX9COMSerializer::ResolveNewReference(uint32 id, uint32 classId, cIKWSeria
     cClassInfo* info = FindClass(classId);
     if (!info)
         return false;
-    object = Resolve(classId, *info, id);
+    object = Resolve(*info, id);
     return object != nullptr;
 }
 
@@ -643,7 +641,7 @@ bool cVX9COMSerializer::ReadKWSerializable(cIKWIStream& stream, cIKWSerializable
     cClassInfo* info = FindClass(classId);
     if (!info)
         return false;
-    cIKWSerializable* object = Resolve(classId, *info, id);
+    cIKWSerializable* object = Resolve(*info, id);
     if (!object)
         return false;
     object->AddRef();

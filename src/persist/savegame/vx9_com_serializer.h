@@ -195,7 +195,7 @@ private:
     bool LoadClass(uint32 classId, cClassInfo& info);
     bool ScanClassRecord(uint32 classId, cClassInfo& info);
     // The object of the id in the class, made when new; null when it cannot be.
-    cIKWSerializable* Resolve(uint32 classId, cClassInfo& info, uint32 id);
+    cIKWSerializable* Resolve(cClassInfo& info, uint32 id);
     // The same, giving the object's slot.
     cIDInfo* ResolveSlot(cClassInfo& info, uint32 id);
     // The slot of the id in the class; made when `create` is set, else null when absent.
