@@ -305,8 +305,12 @@ bool cVX9COMSerializer::WriteClassPass(uint32 classId, cClassInfo& info, uint32&
     while (info.written < info.order.size()) {
         // Objects lie anywhere in memory: ask for the ones a few places ahead early.
         constexpr std::size_t kAhead = 8;
-        if (info.written + kAhead < info.saveObjects.size())
-            __builtin_prefetch(info.saveObjects[info.written + kAhead].get());
+        if (info.written + kAhead < info.saveObjects.size()) {
+            const cIKWSerializable* ahead = info.saveObjects[info.written + kAhead].get();
+            __builtin_prefetch(ahead);
+            // An object mostly refers to objects made next to it, whose ids lie next to its own.
+            mIds.Prefetch(ahead);
+        }
         const uint32 id = info.order[info.written];
         // Held by the list until the serializer closes.
         cIKWSerializable* object = info.saveObjects[info.written];

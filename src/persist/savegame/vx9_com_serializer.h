@@ -112,6 +112,14 @@ private:
         uint32 FindOrAdd(const cIKWSerializable* object, uint32 next, bool& isNew, uint32& classId, ClassOf classOf);
         // Makes room for `count` objects at once (no regrowing on the way there).
         void Reserve(std::size_t count);
+        // Asks for the table's memory around the address's slot (its cache line and the next).
+        void Prefetch(const void* object) const {
+            if (!mSlots.empty()) {
+                const cSlot* slot = &mSlots[Hash(object, mBits)];
+                __builtin_prefetch(slot);
+                __builtin_prefetch(reinterpret_cast<const char*>(slot) + 64);
+            }
+        }
         // The id and class id registered under the address; false when there are none.
         bool Find(const void* object, uint32& id, uint32& classId) const {
             if (mSlots.empty() || object == nullptr)
