@@ -214,7 +214,7 @@ private:
 
     // Objects the last committed save of the process wrote: the size the next save's id table
     // starts at (up to kMaxReservedIds).
-    static constexpr uint32 kMaxReservedIds = 1u << 24;
+    static constexpr uint32 kMaxReservedIds = 1u << 22;
     static std::atomic<uint32> sObjectsLastSaved;
 
     uint32 mRefCount = 0;
