@@ -133,7 +133,7 @@ bool cJNCOMDllDirector::MakeFromOwnTable(uint32 clsid, uint32 iid, void** out) c
 
 cJNCOMDllDirector::tCachedClass cJNCOMDllDirector::FindCachedClass(uint32 clsid) {
     std::lock_guard<std::mutex> lock(mCacheLock);
-    const uint64 generation = sGeneration.load(std::memory_order_relaxed);
+    const uint64 generation = ClassTablesGeneration();
     if (generation != mCacheGeneration) {
         mCache.clear();
         mCacheGeneration = generation;
@@ -157,15 +157,18 @@ cJNCOMDllDirector::tCachedClass cJNCOMDllDirector::FindCachedClass(uint32 clsid)
     return it->second;
 }
 
+bool cJNCOMDllDirector::MakeWithFactories(const tCachedClass& factories, uint32 iid, void** out) {
+    for (uint32 i = 0; i < factories.count; ++i)
+        if (MakeWith(factories.factories[i], iid, out))
+            return true;
+    return false;
+}
+
 bool cJNCOMDllDirector::GetClassObject(uint32 clsid, uint32 iid, void** out) {
     // The factories are called with the cache unlocked: one may make further objects itself.
     const tCachedClass cached = FindCachedClass(clsid);
-    if (!cached.overflow) {
-        for (uint32 i = 0; i < cached.count; ++i)
-            if (MakeWith(cached.factories[i], iid, out))
-                return true;
-        return false;
-    }
+    if (!cached.overflow)
+        return MakeWithFactories(cached, iid, out);
     std::vector<cJNCOMDllDirector*> order;
     CollectLookupOrder(order);
     for (cJNCOMDllDirector* director : order)

@@ -108,11 +108,6 @@ public:
     // `com`; the registry calls it as it goes away.
     void ForgetCOM(cIKWCOM* com);
 
-protected:
-    cIKWCOM* mpCOM = nullptr;
-    cIKWFrameWork* mpFrameWork = nullptr;
-
-private:
     struct tFactory {
         tPlainFactory plain = nullptr;
         tInterfaceFactory withInterface = nullptr;
@@ -121,16 +116,33 @@ private:
     // The factories a lookup of one class id tries, in lookup order (the class's entries in the
     // tables of every director reachable from this one). Lookups keep them per class id so that a
     // class's factories are found once, not once per object made; the cache is dropped whenever
-    // any director's table or any director's children change (sGeneration counts those changes).
+    // any director's table or any director's children change (the class tables' generation counts
+    // those changes).
     static constexpr uint32 kCachedFactories = 3;
     struct tCachedClass {
         tFactory factories[kCachedFactories];
         uint32 count = 0;
         bool overflow = false; // more directors hold the class than fit: look them up each time
     };
-    static std::atomic<uint64> sGeneration;
-    static void Changed() { sGeneration.fetch_add(1, std::memory_order_relaxed); }
+    // The factories a lookup of `clsid` through this director tries, as GetClassObject finds them.
     tCachedClass FindCachedClass(uint32 clsid);
+    // Makes an object through the first of the factories that makes one with the interface; false
+    // when none does. The list must not have overflowed.
+    static bool MakeWithFactories(const tCachedClass& factories, uint32 iid, void** out);
+
+    // A count that moves on whenever any director's table or tree, or the class registry's map of
+    // classes to libraries, changes: what was found about a class under one value holds while the
+    // count keeps it.
+    static uint64 ClassTablesGeneration() { return sGeneration.load(std::memory_order_acquire); }
+    static void ClassTablesChanged() { sGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
+protected:
+    cIKWCOM* mpCOM = nullptr;
+    cIKWFrameWork* mpFrameWork = nullptr;
+
+private:
+    static std::atomic<uint64> sGeneration;
+    static void Changed() { ClassTablesChanged(); }
 
     // Every director reachable from this one, each once, in lookup order.
     void CollectLookupOrder(std::vector<cJNCOMDllDirector*>& order);

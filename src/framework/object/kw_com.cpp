@@ -30,6 +30,7 @@ cKWCOM::cKWCOM() : cJNSystemService(kKWCOMServiceID, kKWCOMServicePriority), mWa
 cKWCOM::~cKWCOM() {
     // Directors are static and outlive the registry: make sure none keeps pointing at it.
     JNGetCOMDllDirector()->ForgetCOM(this);
+    cJNCOMDllDirector::ClassTablesChanged();
 }
 
 bool cKWCOM::QueryInterface(uint32 iid, void** out) {
@@ -47,6 +48,7 @@ bool cKWCOM::RealInit() {
     mpFrameWork = JNGetFramework();
     cKWCOMDirector* root = JNGetCOMDllDirector();
     mpRootDirector = root;
+    cJNCOMDllDirector::ClassTablesChanged();
     cJNString appPath;
     JNGetCurrentAppPath(appPath);
     if (!root->InitializeCOM(this, appPath))
@@ -61,6 +63,7 @@ void cKWCOM::RealShutdown() {
     FreeAllLibraries();
     mpFrameWork = nullptr;
     mInitialised = false;
+    cJNCOMDllDirector::ClassTablesChanged();
 }
 
 bool cKWCOM::GetClassObject(uint32 clsid, uint32 iid, void** out) {
@@ -83,6 +86,17 @@ bool cKWCOM::GetClassObject(uint32 clsid, uint32 iid, void** out) {
     }
     cIKWCOMDirector* root = mpRootDirector ? mpRootDirector : JNGetCOMDllDirector();
     return root->GetClassObject(clsid, iid, out);
+}
+
+bool cKWCOM::RoutesToRootDirector(uint32 clsid) {
+    if (clsid == kKWFrameWorkCLSID)
+        return false;
+    {
+        cJNLock lock(mpCS);
+        if (mClasses.count(clsid) != 0)
+            return false;
+    }
+    return mpRootDirector == nullptr || mpRootDirector == static_cast<cIKWCOMDirector*>(JNGetCOMDllDirector());
 }
 
 bool cKWCOM::AddLibrary(const cIKWString& path) {
@@ -113,6 +127,7 @@ bool cKWCOM::UpdateClassRegistry(cKWCOMLibrary& library) {
     if (cIKWCOMDirector* director = library.GetDirector())
         director->EnumClassObjects(AddEntryCallback, this);
     mpEnumeratingLibrary = nullptr;
+    cJNCOMDllDirector::ClassTablesChanged();
     return true;
 }
 
@@ -134,12 +149,14 @@ void cKWCOM::FreeUnusedLibraries() {
         if (director == nullptr || director->CanUnloadNow())
             library->Free();
     }
+    cJNCOMDllDirector::ClassTablesChanged();
 }
 
 void cKWCOM::FreeAllLibraries() {
     cJNLock lock(mpCS);
     for (auto& [path, library] : mLibraries)
         library->Free();
+    cJNCOMDllDirector::ClassTablesChanged();
 }
 
 uint32 cKWCOM::EnumerateLibraries(cIKWCOMLibrary** array, uint32& count) {

@@ -72,6 +72,10 @@ public:
     void EnumerateLibraries(tLibraryCallback callback, void* context) override;
 
     bool IsInitialised() const { return mInitialised; }
+    // True when GetClassObject passes `clsid` to the root director JNGetCOMDllDirector() gives
+    // (not to a code library's director, nor to the framework): its objects are that director's to
+    // make (cKWClassMaker).
+    bool RoutesToRootDirector(uint32 clsid);
     void SetWallClock(tWallClock clock);
 
     // Seconds from 2 February 1997 00:00 UTC to the given wall-clock time.

@@ -4,8 +4,6 @@
 #include <bit>
 #include <cstdint>
 
-#include "framework/object/kw_com.h"
-#include "framework/object/kw_com_director.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/savegame/vx9_db_segment_streams.h"
@@ -36,6 +34,8 @@ bool ReadWholeRecord(cIKWPersistDBSegment& segment, const cKWPersistResourceKey&
 }
 
 } // namespace
+
+std::atomic<uint32> cVX9COMSerializer::sObjectsLastSaved{0};
 
 cVX9COMSerializer::cVX9COMSerializer() = default;
 
@@ -73,6 +73,9 @@ bool cVX9COMSerializer::Open(cIVX9DBSegment* segment, int32 mode) {
         return false;
     mSegment = segment;
     mMode = mode;
+    // A city is mostly saved again at about the size it had: the id table starts that large.
+    if (mode == kVX9SerializerSave)
+        mIds.Reserve(std::min<uint32>(sObjectsLastSaved.load(std::memory_order_relaxed), kMaxReservedIds));
     return true;
 }
 
@@ -88,10 +91,9 @@ void cVX9COMSerializer::Reset() {
     // Objects may release others as they go; empty the maps before letting go of them.
     std::map<uint32, cClassInfo> classes;
     classes.swap(mClasses);
-    std::vector<cIDInfo> dense;
+    decltype(mDense) dense;
     dense.swap(mDense);
-    mLastClass = nullptr;
-    mLastClassId = 0;
+    ForgetCachedClasses();
     mIds.Clear();
     // Each release touches its object: ask for the ones a few places ahead early.
     constexpr std::size_t kAhead = 8;
@@ -122,34 +124,18 @@ void cVX9COMSerializer::Reset() {
 }
 
 cVX9COMSerializer::cClassInfo* cVX9COMSerializer::FindClass(uint32 classId) {
-    if (mLastClass && mLastClassId == classId)
-        return mLastClass;
+    cCachedClass& cached = mClassCache[ClassCacheSlot(classId)];
+    if (cached.info && cached.classId == classId)
+        return cached.info;
     const auto it = mClasses.find(classId);
     if (it == mClasses.end())
         return nullptr;
-    mLastClassId = classId;
-    mLastClass = &it->second;
-    return mLastClass;
+    cached = cCachedClass{classId, &it->second};
+    return cached.info;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Saving
-
-namespace {
-
-// Objects made one after the other mostly lie one after the other and are met in that order: the
-// slots of the addresses of one 4 KiB block follow the addresses (so such look-ups find the table's
-// memory in the cache), and each block's slots start at a multiplicative hash of the block. A run of
-// taken slots is thus at most a block long unless blocks happen to meet, whatever the addresses.
-constexpr uint32 kAddressBlockBits = 8; // in 16-byte steps; the table has at least 2^10 slots
-
-inline std::size_t AddressHash(const void* p, uint32 bits) {
-    const uint64 x = uint64(reinterpret_cast<std::uintptr_t>(p)) >> 4;
-    const uint64 block = ((x >> kAddressBlockBits) * 0x9E3779B97F4A7C15ull) >> (64 - (bits - kAddressBlockBits));
-    return std::size_t((block << kAddressBlockBits) | (x & ((uint64(1) << kAddressBlockBits) - 1)));
-}
-
-} // namespace
 
 template <typename ClassOf>
 uint32 cVX9COMSerializer::cIdTable::FindOrAdd(const cIKWSerializable* object, uint32 next, bool& isNew,
@@ -159,7 +145,7 @@ uint32 cVX9COMSerializer::cIdTable::FindOrAdd(const cIKWSerializable* object, ui
     if ((mCount + 1) * 2 > mSlots.size())
         Grow();
     const std::size_t mask = mSlots.size() - 1;
-    for (std::size_t i = AddressHash(object, mBits);; i = (i + 1) & mask) {
+    for (std::size_t i = Hash(object, mBits);; i = (i + 1) & mask) {
         cSlot& slot = mSlots[i];
         if (slot.object == object) {
             classId = slot.classId;
@@ -179,32 +165,24 @@ uint32 cVX9COMSerializer::cIdTable::FindOrAdd(const cIKWSerializable* object, ui
     }
 }
 
-bool cVX9COMSerializer::cIdTable::Find(const void* object, uint32& id, uint32& classId) const {
-    if (mSlots.empty() || object == nullptr)
-        return false;
-    const std::size_t mask = mSlots.size() - 1;
-    for (std::size_t i = AddressHash(object, mBits);; i = (i + 1) & mask) {
-        const cSlot& slot = mSlots[i];
-        if (slot.object == object) {
-            id = slot.id;
-            classId = slot.classId;
-            return true;
-        }
-        if (slot.object == nullptr)
-            return false;
-    }
+void cVX9COMSerializer::cIdTable::Grow() { Rehash(std::max<std::size_t>(1024, mSlots.size() * 2)); }
+
+void cVX9COMSerializer::cIdTable::Reserve(std::size_t count) {
+    // At most half full (as FindOrAdd keeps it).
+    const std::size_t size = std::bit_ceil(std::max<std::size_t>(1024, 2 * (count + 1)));
+    if (size > mSlots.size())
+        Rehash(size);
 }
 
-void cVX9COMSerializer::cIdTable::Grow() {
-    const std::size_t size = std::max<std::size_t>(1024, mSlots.size() * 2);
-    std::vector<cSlot> old(size);
+void cVX9COMSerializer::cIdTable::Rehash(std::size_t size) {
+    decltype(mSlots) old(size);
     old.swap(mSlots);
     mBits = uint32(std::countr_zero(size));
     const std::size_t mask = size - 1;
     for (const cSlot& slot : old) {
         if (slot.object == nullptr)
             continue;
-        std::size_t i = AddressHash(slot.object, mBits);
+        std::size_t i = Hash(slot.object, mBits);
         while (mSlots[i].object != nullptr)
             i = (i + 1) & mask;
         mSlots[i] = slot;
@@ -212,7 +190,7 @@ void cVX9COMSerializer::cIdTable::Grow() {
 }
 
 void cVX9COMSerializer::cIdTable::Clear() {
-    std::vector<cSlot>().swap(mSlots);
+    decltype(mSlots)().swap(mSlots);
     mCount = 0;
     mBits = 0;
 }
@@ -236,11 +214,10 @@ bool cVX9COMSerializer::WriteKWSerializable(cIKWOStream& stream, cIKWSerializabl
     stream.SetUint32(id);
     stream.SetUint32(classId);
     if (isNew) {
-        if (!mLastClass || mLastClassId != classId) {
-            mLastClass = &mClasses[classId];
-            mLastClassId = classId;
-        }
-        cClassInfo& info = *mLastClass;
+        cCachedClass& cached = mClassCache[ClassCacheSlot(classId)];
+        if (!cached.info || cached.classId != classId)
+            cached = cCachedClass{classId, &mClasses[classId]};
+        cClassInfo& info = *cached.info;
         info.saveObjects.emplace_back(object);
         info.order.push_back(id);
         ++info.count;
@@ -303,6 +280,7 @@ bool cVX9COMSerializer::SaveClassObjects() {
         mSaveFailed = true;
         return false;
     }
+    sObjectsLastSaved.store(mObjectCount, std::memory_order_relaxed);
     mSaved = true;
     return true;
 }
@@ -317,14 +295,22 @@ bool cVX9COMSerializer::WriteClassPass(uint32 classId, cClassInfo& info, uint32&
         if (!stream->OpenOnRecord(mSegment, info.saveRecord.get()))
             return false;
     }
+    // References already registered are written straight from the id table while this is the
+    // segment's serializer.
+    static_cast<cVX9DBSegmentOStream*>(info.saveStream.get())
+        ->SetOwnSerializer(mSegment->GetCOMSerializer() == this ? this : nullptr);
     cIVX9DBSegmentOStream& stream = *info.saveStream;
     cIKWPersistDBSerialRecord& record = *stream.GetRecord();
 
     while (info.written < info.order.size()) {
         // Objects lie anywhere in memory: ask for the ones a few places ahead early.
         constexpr std::size_t kAhead = 8;
-        if (info.written + kAhead < info.saveObjects.size())
-            __builtin_prefetch(info.saveObjects[info.written + kAhead].get());
+        if (info.written + kAhead < info.saveObjects.size()) {
+            const cIKWSerializable* ahead = info.saveObjects[info.written + kAhead].get();
+            __builtin_prefetch(ahead);
+            // An object mostly refers to objects made next to it, whose ids lie next to its own.
+            mIds.Prefetch(ahead);
+        }
         const uint32 id = info.order[info.written];
         // Held by the list until the serializer closes.
         cIKWSerializable* object = info.saveObjects[info.written];
@@ -409,11 +395,13 @@ bool cVX9COMSerializer::ReadIndex() {
         const uint32 classId = load_le32(p);
         auto [it, isNew] = mClasses.try_emplace(classId);
         if (!isNew) { // a class listed twice: the index is damaged
-            mLastClass = nullptr;
+            ForgetCachedClasses();
             mClasses.clear();
             return false;
         }
         cClassInfo& info = it->second;
+        info.maker = cKWClassMaker(classId);
+        info.classId = classId;
         info.expected = load_le32(p + 4);
         const uint32 size = persist.GetRecordSize(ClassKey(classId));
         if (size != kJNInvalidSize)
@@ -488,21 +476,25 @@ cVX9COMSerializer::cIDInfo* cVX9COMSerializer::FindSlot(cClassInfo& info, uint32
     return &slot;
 }
 
-cIKWSerializable* cVX9COMSerializer::Resolve(uint32 classId, cClassInfo& info, uint32 id) {
-    if (const cIDInfo* slot = FindSlot(info, id, false))
-        return slot->object;
+cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveSlot(cClassInfo& info, uint32 id) {
+    if (cIDInfo* slot = FindSlot(info, id, false))
+        return slot;
     // No class makes more objects than the index announced for it.
     if (info.count >= info.expected || info.expected >= kMaxObjectsPerClass)
         return nullptr;
-    cIKWCOM* com = KWCOM();
     cJNAutoRefCount<cIKWSerializable> made;
-    if (!com || !com->GetClassObject(classId, kIKWSerializableIID, made.AsPPVoidParam()) || !made)
+    if (!info.maker.Make(kIKWSerializableIID, made.AsPPVoidParam()) || !made)
         return nullptr;
     cIDInfo* slot = FindSlot(info, id, true);
     slot->object = made;
     ++info.count;
     ++mObjectCount;
-    return slot->object;
+    return slot;
+}
+
+cIKWSerializable* cVX9COMSerializer::Resolve(cClassInfo& info, uint32 id) {
+    const cIDInfo* slot = ResolveSlot(info, id);
+    return slot ? slot->object.get() : nullptr;
 }
 
 struct cVX9COMSerializer::cReader {
@@ -525,9 +517,12 @@ cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info, cIKWSer
     if (!reader->stream)
         reader->stream = new cVX9DBSegmentIStream;
     // Reopening clears the stream's error state and leaves no user data from the previous object.
-    reader->stream->SetUserData(nullptr);
+    if (reader->stream->GetUserData())
+        reader->stream->SetUserData(nullptr);
     if (!reader->stream->OpenOnRecord(mSegment, reader->record.get()))
         return eRead::kFalse;
+    // References on the stream come straight here while this is the segment's serializer.
+    reader->stream->SetOwnSerializer(mSegment->GetCOMSerializer() == this ? this : nullptr);
     cJNAutoRefCount<cIKWSerializable> hold(object);
     ++mLoadDepth;
     eRead result;
@@ -546,14 +541,23 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
     if (!ScanClassRecord(classId, info))
         return false;
     bool ok = !info.damaged && !info.failed;
-    for (std::size_t i = 0; i < info.entries.size(); ++i) {
+    const std::size_t count = info.entries.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // The slots and objects of the entries ahead lie anywhere in memory: ask for the slots
+        // early, and for the objects once their slots are in.
+        constexpr std::size_t kAhead = 8;
+        if (i + 2 * kAhead < count && info.entries[i + 2 * kAhead].id < mDense.size())
+            __builtin_prefetch(&mDense[info.entries[i + 2 * kAhead].id]);
+        if (i + kAhead < count && info.entries[i + kAhead].id < mDense.size())
+            __builtin_prefetch(mDense[info.entries[i + kAhead].id].object.get(), 1);
         const cEntry entry = info.entries[i];
-        cIKWSerializable* object = Resolve(classId, info, entry.id);
-        if (!object) {
+        cIDInfo* resolved = ResolveSlot(info, entry.id);
+        if (!resolved || !resolved->object) {
             ok = false; // the class cannot be made (or is not serialisable): none of it loads
             break;
         }
-        cIDInfo& slot = *FindSlot(info, entry.id, false);
+        cIDInfo& slot = *resolved;
+        cIKWSerializable* object = slot.object;
         if (slot.state == eState::kReadInPass) {
             ok = false; // the record holds the object twice
             break;
@@ -607,6 +611,21 @@ bool cVX9COMSerializer::LoadSingleObject(uint32 classId, uint32 id) {
     return result == eRead::kOk;
 }
 
+bool cVX9COMSerializer::ResolveNewReference(uint32 id, uint32 classId, cIKWSerializable*& object) {
+    object = nullptr;
+    if (!IsOpen())
+        return false;
+    if (id == 0)
+        return true;
+    if (mMode != kVX9SerializerLoad)
+        return false;
+    cClassInfo* info = FindClass(classId);
+    if (!info)
+        return false;
+    object = Resolve(*info, id);
+    return object != nullptr;
+}
+
 bool cVX9COMSerializer::ReadKWSerializable(cIKWIStream& stream, cIKWSerializable** out, bool loadNow) {
     if (!out)
         return false;
@@ -626,7 +645,7 @@ bool cVX9COMSerializer::ReadKWSerializable(cIKWIStream& stream, cIKWSerializable
     cClassInfo* info = FindClass(classId);
     if (!info)
         return false;
-    cIKWSerializable* object = Resolve(classId, *info, id);
+    cIKWSerializable* object = Resolve(*info, id);
     if (!object)
         return false;
     object->AddRef();

@@ -23,13 +23,17 @@
 // record built in one scan.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/kw_class_maker.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
+#include "persist/savegame/vx9_huge_page_allocator.h"
 #include "persist/savegame/vx9_memory_record.h"
 
 class cVX9COMSerializer final : public cIVX9COMSerializer {
@@ -62,6 +66,27 @@ public:
     bool WriteKnownSerializable(cIKWOStream& stream, const void* object, bool& written) override;
     bool ReadKWSerializable(cIKWIStream& stream, cIKWSerializable** out, bool loadNow) override;
 
+    // For the serializer's own readers, whose streams read the reference's ids themselves: the
+    // object of a reference read in this load as ReadKWSerializable resolves it (null for id 0),
+    // held by the serializer and not for the caller; false when it cannot be resolved.
+    bool ResolveReference(uint32 id, uint32 classId, cIKWSerializable*& object) {
+        // Most references name an object made already: its slot in the dense table tells.
+        if (id < mDense.size()) {
+            const cIDInfo& slot = mDense[id];
+            if (slot.owner != nullptr && slot.owner->classId == classId && slot.object) {
+                object = slot.object;
+                return true;
+            }
+        }
+        return ResolveNewReference(id, classId, object);
+    }
+
+    // For the serializer's own output streams: the id and class id of an object this save
+    // registered under the address, as WriteKnownSerializable finds them; false when there are none.
+    bool FindRegistered(const void* object, uint32& id, uint32& classId) const {
+        return mMode == kVX9SerializerSave && mSegment != nullptr && mIds.Find(object, id, classId);
+    }
+
     // Objects registered (save) or made (load) in this open.
     uint32 GetObjectCount() const { return mObjectCount; }
 
@@ -85,8 +110,32 @@ private:
         // `classId` is asked for only when the object is new.
         template <typename ClassOf>
         uint32 FindOrAdd(const cIKWSerializable* object, uint32 next, bool& isNew, uint32& classId, ClassOf classOf);
+        // Makes room for `count` objects at once (no regrowing on the way there).
+        void Reserve(std::size_t count);
+        // Asks for the table's memory around the address's slot (its cache line and the next).
+        void Prefetch(const void* object) const {
+            if (!mSlots.empty()) {
+                const cSlot* slot = &mSlots[Hash(object, mBits)];
+                __builtin_prefetch(slot);
+                __builtin_prefetch(reinterpret_cast<const char*>(slot) + 64);
+            }
+        }
         // The id and class id registered under the address; false when there are none.
-        bool Find(const void* object, uint32& id, uint32& classId) const;
+        bool Find(const void* object, uint32& id, uint32& classId) const {
+            if (mSlots.empty() || object == nullptr)
+                return false;
+            const std::size_t mask = mSlots.size() - 1;
+            for (std::size_t i = Hash(object, mBits);; i = (i + 1) & mask) {
+                const cSlot& slot = mSlots[i];
+                if (slot.object == object) {
+                    id = slot.id;
+                    classId = slot.classId;
+                    return true;
+                }
+                if (slot.object == nullptr)
+                    return false;
+            }
+        }
         void Clear();
 
     private:
@@ -95,8 +144,20 @@ private:
             uint32 id = 0;
             uint32 classId = 0;
         };
+        // Objects made one after the other mostly lie one after the other and are met in that
+        // order: the slots of the addresses of one 4 KiB block follow the addresses (so such
+        // look-ups find the table's memory in the cache), and each block's slots start at a
+        // multiplicative hash of the block. A run of taken slots is thus at most a block long
+        // unless blocks happen to meet, whatever the addresses.
+        static constexpr uint32 kAddressBlockBits = 8; // in 16-byte steps; at least 2^10 slots
+        static std::size_t Hash(const void* p, uint32 bits) {
+            const uint64 x = uint64(reinterpret_cast<std::uintptr_t>(p)) >> 4;
+            const uint64 block = ((x >> kAddressBlockBits) * 0x9E3779B97F4A7C15ull) >> (64 - (bits - kAddressBlockBits));
+            return std::size_t((block << kAddressBlockBits) | (x & ((uint64(1) << kAddressBlockBits) - 1)));
+        }
         void Grow();
-        std::vector<cSlot> mSlots;
+        void Rehash(std::size_t size);
+        std::vector<cSlot, cVX9HugePageAllocator<cSlot>> mSlots;
         std::size_t mCount = 0;
         uint32 mBits = 0;
     };
@@ -106,6 +167,9 @@ private:
         uint32 end = 0;
     };
     struct cClassInfo {
+        // Load: makes the class's objects (its factories found once per load, not per object).
+        cKWClassMaker maker;
+        uint32 classId = 0;
         uint32 expected = 0;
         uint32 count = 0;
         // Load: the objects of ids that the dense table does not hold for this class, and how many
@@ -131,6 +195,7 @@ private:
     enum class eRead { kOk, kFalse, kThrew };
 
     bool IsOpen() const { return mSegment != nullptr && mMode != kVX9SerializerClosed; }
+    bool ResolveNewReference(uint32 id, uint32 classId, cIKWSerializable*& object);
     void Reset();
     bool WriteClassPass(uint32 classId, cClassInfo& info, uint32& processed);
     bool WriteIndex();
@@ -138,22 +203,39 @@ private:
     bool LoadClass(uint32 classId, cClassInfo& info);
     bool ScanClassRecord(uint32 classId, cClassInfo& info);
     // The object of the id in the class, made when new; null when it cannot be.
-    cIKWSerializable* Resolve(uint32 classId, cClassInfo& info, uint32 id);
+    cIKWSerializable* Resolve(cClassInfo& info, uint32 id);
+    // The same, giving the object's slot.
+    cIDInfo* ResolveSlot(cClassInfo& info, uint32 id);
     // The slot of the id in the class; made when `create` is set, else null when absent.
     cIDInfo* FindSlot(cClassInfo& info, uint32 id, bool create);
     cClassInfo* FindClass(uint32 classId);
     eRead ReadObject(cClassInfo& info, cIKWSerializable* object, const cEntry& entry);
     bool LoadSingleObject(uint32 classId, uint32 id);
 
+    // Objects the last committed save of the process wrote: the size the next save's id table
+    // starts at (up to kMaxReservedIds).
+    static constexpr uint32 kMaxReservedIds = 1u << 22;
+    static std::atomic<uint32> sObjectsLastSaved;
+
     uint32 mRefCount = 0;
     std::map<uint32, cClassInfo> mClasses;
     cIdTable mIds;
     // Load: objects by id for the ids a valid save gives (1 to the objects written), each slot
     // owned by the first class that names its id.
-    std::vector<cIDInfo> mDense;
-    // The class found last (saves and loads name the same classes over and over).
-    uint32 mLastClassId = 0;
-    cClassInfo* mLastClass = nullptr;
+    std::vector<cIDInfo, cVX9HugePageAllocator<cIDInfo>> mDense;
+    // Classes found lately, by a hash of the class id (saves and loads name the same few classes
+    // over and over); emptied whenever the class map is.
+    struct cCachedClass {
+        uint32 classId = 0;
+        cClassInfo* info = nullptr;
+    };
+    static constexpr uint32 kClassCacheBits = 4;
+    static uint32 ClassCacheSlot(uint32 classId) { return (classId * 0x9E3779B1u) >> (32 - kClassCacheBits); }
+    void ForgetCachedClasses() {
+        for (cCachedClass& cached : mClassCache)
+            cached = cCachedClass{};
+    }
+    cCachedClass mClassCache[1u << kClassCacheBits];
     uint32 mNextId = 1;
     int32 mMode = kVX9SerializerClosed;
     uint32 mObjectCount = 0;

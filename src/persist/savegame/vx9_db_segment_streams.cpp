@@ -8,6 +8,7 @@
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/records/kw_persist_db_serial_record.h"
+#include "persist/savegame/vx9_com_serializer.h"
 #include "persist/savegame/vx9_memory_record.h"
 #include "util/data/jn_variant.h"
 #include "util/data/kw_variant.h"
@@ -220,13 +221,7 @@ bool cVX9DBSegmentIStream::Open(cIVX9DBSegment* segment, const cKWPersistResourc
     return mGood;
 }
 
-bool cVX9DBSegmentIStream::OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record) {
-    // Open on it already (the serializer reads object after object through one record): only the
-    // error state starts afresh.
-    if (record && mMemory == record && mSegment == segment && mOwnRecord) {
-        mGood = true;
-        return true;
-    }
+bool cVX9DBSegmentIStream::OpenOnMemoryRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record) {
     if (!OpenOnRecord(segment, static_cast<cIKWPersistDBSerialRecord*>(record)))
         return false;
     mMemory = record;
@@ -235,6 +230,7 @@ bool cVX9DBSegmentIStream::OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecor
 
 bool cVX9DBSegmentIStream::OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record) {
     mMemory = nullptr;
+    mOwnSerializer = nullptr;
     if (!Close() || !segment || !record)
         return mGood = false;
     // The serializer's own streams live inside the segment's serializer: they do not hold the
@@ -247,6 +243,7 @@ bool cVX9DBSegmentIStream::OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSe
 
 bool cVX9DBSegmentIStream::Close() {
     mMemory = nullptr;
+    mOwnSerializer = nullptr;
     if (mRecord && mSegment) {
         if (mOwnRecord) {
             ReleaseAndClear(mRecord);
@@ -275,6 +272,35 @@ bool cVX9DBSegmentIStream::ReadKWSerializable(cIKWSerializable** out, bool loadN
     cIVX9COMSerializer* serializer = mSegment->GetCOMSerializer();
     mGood = serializer && serializer->ReadKWSerializable(*this, out, loadNow) && mGood;
     return mGood;
+}
+
+bool cVX9DBSegmentIStream::ReadReference(uint32 iid, void** out, bool loadNow) {
+    *out = nullptr;
+    cIKWSerializable* object = nullptr;
+    if (mOwnSerializer && mMemory && !loadNow) {
+        // The ids straight from the record, the object straight from the serializer, which holds
+        // it: no reference taken and dropped on the way.
+        if (!mGood)
+            return false;
+        uint32 id = 0;
+        if (!Take(id))
+            return false;
+        if (id != 0) {
+            uint32 classId = 0;
+            if (!Take(classId))
+                return false;
+            if (!mOwnSerializer->ResolveReference(id, classId, object))
+                return mGood = false;
+        }
+        return object == nullptr || object->QueryInterface(iid, out);
+    }
+    if (!ReadKWSerializable(&object, loadNow))
+        return false;
+    if (!object)
+        return true;
+    const bool ok = object->QueryInterface(iid, out);
+    object->Release();
+    return ok;
 }
 
 bool cVX9DBSegmentIStream::ReadResKey(cKWPersistResourceKey& key) {
@@ -441,6 +467,7 @@ bool cVX9DBSegmentOStream::OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecor
 
 bool cVX9DBSegmentOStream::OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record) {
     mMemory = nullptr;
+    mOwnSerializer = nullptr;
     if (!Close() || !segment || !record)
         return mGood = false;
     // The serializer's own streams live inside the segment's serializer: they do not hold the
@@ -453,6 +480,7 @@ bool cVX9DBSegmentOStream::OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSe
 
 bool cVX9DBSegmentOStream::Close() {
     mMemory = nullptr;
+    mOwnSerializer = nullptr;
     if (mRecord && mSegment) {
         if (mOwnRecord) {
             ReleaseAndClear(mRecord);
@@ -481,6 +509,15 @@ bool cVX9DBSegmentOStream::WriteKWSerializable(cIKWSerializable* object) {
 bool cVX9DBSegmentOStream::WriteKnownSerializable(const void* object, bool& written) {
     if (!object || !IsOpen() || !mGood)
         return false;
+    if (mOwnSerializer && mMemory) {
+        uint32 id = 0, classId = 0;
+        if (!mOwnSerializer->FindRegistered(object, id, classId))
+            return false;
+        Put(id);
+        Put(classId);
+        written = mGood;
+        return true;
+    }
     cIVX9COMSerializer* serializer = mSegment->GetCOMSerializer();
     bool done = false;
     if (!serializer || !serializer->WriteKnownSerializable(*this, object, done))

@@ -14,6 +14,7 @@
 
 inline constexpr uint32 kVX9VariantObjectMarker = 0xA9BEE9AC;
 
+class cVX9COMSerializer;
 class cVX9MemoryRecord;
 
 class cVX9DBSegmentIStream final : public cIVX9DBSegmentIStream {
@@ -61,9 +62,25 @@ public:
     // The segment is not held: the caller keeps it alive while the stream is open. Over a record
     // in memory, values are read straight from its bytes.
     bool OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record);
-    bool OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record);
+    bool OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record) {
+        // Open on it already (the serializer reads object after object through one record): only
+        // the error state starts afresh.
+        if (record && mMemory == record && mSegment == segment && mOwnRecord) {
+            mGood = true;
+            return true;
+        }
+        return OpenOnMemoryRecord(segment, record);
+    }
+    // The serializer that owns the stream and is the segment's own, set by it after each
+    // OpenOnRecord over a record in memory: references then go to it without asking the segment.
+    // Any other open forgets it.
+    void SetOwnSerializer(cVX9COMSerializer* serializer) { mOwnSerializer = serializer; }
+    // Reads an object reference as VX9ReadKWSerializable does: on success *out holds the object
+    // under the interface with one reference (null for a null reference); on failure null.
+    bool ReadReference(uint32 iid, void** out, bool loadNow);
 
 private:
+    bool OpenOnMemoryRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record);
     template <typename F> bool Run(F&& operation);
     template <typename T> bool Take(T& value);
 
@@ -73,6 +90,7 @@ private:
     cIKWPersistDBSerialRecord* mRecord = nullptr;
     // The same record when it is one in memory.
     cVX9MemoryRecord* mMemory = nullptr;
+    cVX9COMSerializer* mOwnSerializer = nullptr;
     cIVX9DBSegment* mSegment = nullptr;
     cIKWVariant* mUserData = nullptr;
 };
@@ -120,6 +138,10 @@ public:
 
     bool OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record);
     bool OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record);
+    // The serializer that owns the stream and is the segment's own, set by it after opening the
+    // stream over a record in memory: references it registered already are then written straight
+    // from its id table. Any other open forgets it.
+    void SetOwnSerializer(cVX9COMSerializer* serializer) { mOwnSerializer = serializer; }
 
 private:
     template <typename F> bool Run(F&& operation);
@@ -131,6 +153,7 @@ private:
     cIKWPersistDBSerialRecord* mRecord = nullptr;
     // The same record when it is one in memory.
     cVX9MemoryRecord* mMemory = nullptr;
+    cVX9COMSerializer* mOwnSerializer = nullptr;
     cIVX9DBSegment* mSegment = nullptr;
     cIKWVariant* mUserData = nullptr;
 };

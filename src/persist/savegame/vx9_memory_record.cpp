@@ -7,22 +7,25 @@
 cVX9MemoryRecord::cVX9MemoryRecord(Block block)
     : cKWPersistDBSerialRecord(nullptr, true), mBlock(std::move(block)), mWritable(true), mBegin(0),
       mEnd(static_cast<uint32>(mBlock->size())), mPosition(mEnd) {
+    BlockResized();
     SetAccessFlags(kKWPersistRecordAccessRead | kKWPersistRecordAccessWrite);
 }
 
 cVX9MemoryRecord::cVX9MemoryRecord(Block block, uint32 begin, uint32 end)
     : cKWPersistDBSerialRecord(nullptr, true), mBlock(std::move(block)), mWritable(false) {
+    BlockResized();
     const auto size = static_cast<uint32>(mBlock->size());
     mEnd = end <= size ? end : size;
     mBegin = begin <= mEnd ? begin : mEnd;
     SetAccessFlags(kKWPersistRecordAccessRead);
 }
 
-bool cVX9MemoryRecord::SetWindow(const Block& block, uint32 begin, uint32 end) {
+bool cVX9MemoryRecord::MoveWindow(const Block& block, uint32 begin, uint32 end) {
     if (mWritable || !block)
         return false;
     if (mBlock != block)
         mBlock = block;
+    BlockResized();
     const auto size = static_cast<uint32>(mBlock->size());
     mEnd = end <= size ? end : size;
     mBegin = begin <= mEnd ? begin : mEnd;
@@ -35,7 +38,7 @@ bool cVX9MemoryRecord::GetFieldVoid(void* buffer, uint32 n) {
     if (n > GetSize() - mPosition)
         return false;
     if (n != 0)
-        std::memcpy(buffer, mBlock->data() + mBegin + mPosition, n);
+        std::memcpy(buffer, mData + mBegin + mPosition, n);
     mPosition += n;
     return true;
 }
@@ -53,12 +56,13 @@ bool cVX9MemoryRecord::SetFieldVoid(const void* buffer, uint32 n) {
             const uint64 room = std::min<uint64>(std::max<uint64>(newEnd, 2 * uint64(mBlock->size()) + 256),
                                                  std::numeric_limits<uint32>::max());
             mBlock->resize(static_cast<std::size_t>(room));
+            BlockResized();
         }
         mEnd = static_cast<uint32>(newEnd);
         mSpare = static_cast<uint32>(mBlock->size() - mEnd);
     }
     if (n != 0)
-        std::memcpy(mBlock->data() + mPosition, buffer, n);
+        std::memcpy(mData + mPosition, buffer, n);
     mPosition = static_cast<uint32>(newEnd);
     return true;
 }
@@ -67,16 +71,19 @@ void cVX9MemoryRecord::Trim() {
     if (!mWritable)
         return;
     mBlock->resize(mEnd);
+    BlockResized();
     mSpare = 0;
 }
 
 bool cVX9MemoryRecord::SetSize(uint32 size) {
     if (!mWritable)
         return false;
-    if (size > mBlock->size())
+    if (size > mBlock->size()) {
         mBlock->resize(size);
-    else if (size > mEnd)
-        std::memset(mBlock->data() + mEnd, 0, size - mEnd); // spare room read as new zero bytes
+        BlockResized();
+    } else if (size > mEnd) {
+        std::memset(mData + mEnd, 0, size - mEnd);
+    } // spare room read as new zero bytes
     mEnd = size;
     mSpare = static_cast<uint32>(mBlock->size() - mEnd);
     if (mPosition > size)

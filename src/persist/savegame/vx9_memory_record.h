@@ -5,7 +5,8 @@
 //
 // A writable record starts with an empty window at the block's end and grows the block, keeping
 // spare room at its end (so the block can be longer than the record until Trim); a read-only record
-// never changes it. Reads past the window fail without moving the position.
+// never changes it, and nothing else may resize the block while a record is over it. Reads past the
+// window fail without moving the position.
 //
 // Put and Get are the plain byte copies of SetFieldVoid and GetFieldVoid, for the streams that the
 // serializer opens over its own records (no virtual call per value).
@@ -42,7 +43,7 @@ public:
 
     bool Put(const void* buffer, uint32 n) {
         if (mWritable && mPosition == mEnd && n <= mSpare) {
-            std::memcpy(mBlock->data() + mEnd, buffer, n);
+            std::memcpy(mData + mEnd, buffer, n);
             mEnd += n;
             mPosition = mEnd;
             mSpare -= n;
@@ -53,16 +54,36 @@ public:
     bool Get(void* buffer, uint32 n) {
         if (n > mEnd - mBegin - mPosition)
             return false;
-        std::memcpy(buffer, mBlock->data() + mBegin + mPosition, n);
+        std::memcpy(buffer, mData + mBegin + mPosition, n);
         mPosition += n;
         return true;
     }
     // A read-only record moved to another window (of another block), positioned at its start, its
     // error state cleared.
-    bool SetWindow(const Block& block, uint32 begin, uint32 end);
+    bool SetWindow(const Block& block, uint32 begin, uint32 end) {
+        // Object after object of one class record: only the window moves.
+        if (!mWritable && block && mBlock.get() == block.get() && mData == block->data() &&
+            mBlockSize == block->size() && begin <= end && end <= mBlockSize) {
+            mBegin = begin;
+            mEnd = end;
+            mPosition = 0;
+            ClearError();
+            return true;
+        }
+        return MoveWindow(block, begin, end);
+    }
 
 private:
+    bool MoveWindow(const Block& block, uint32 begin, uint32 end);
+    // Follows the block's storage (and, read-only, its size) whenever the block is resized.
+    void BlockResized() {
+        mData = mBlock->data();
+        mBlockSize = static_cast<uint32>(mBlock->size());
+    }
+
     Block mBlock;
+    uint8* mData = nullptr;
+    uint32 mBlockSize = 0;
     bool mWritable;
     uint32 mBegin;
     uint32 mEnd;

@@ -1,10 +1,13 @@
 #include "persist/savegame/vx9_serializable_refs.h"
 
+#include <typeinfo>
+
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
+#include "persist/savegame/vx9_db_segment_streams.h"
 
 namespace {
 
@@ -15,13 +18,17 @@ template <typename Face> cJNAutoRefCount<Face> AskFor(const cIKWUnknown* object,
     return face;
 }
 
-} // namespace
-
-bool VX9IsKWSerializable(cIKWUnknown* object) {
-    return object && AskFor<cIKWSerializable>(object, kIKWSerializableIID) != nullptr;
+// The city's own input stream, known by its type, with no interface asked for and let go again.
+cVX9DBSegmentIStream* AsCityStream(cIKWIStream& stream) {
+    return typeid(stream) == typeid(cVX9DBSegmentIStream) ? static_cast<cVX9DBSegmentIStream*>(&stream) : nullptr;
 }
 
-bool VX9WriteKWSerializable(cIVX9DBSegmentOStream& stream, const cIKWUnknown* object) {
+// The same for the output stream: calls on it need no virtual dispatch.
+cVX9DBSegmentOStream* AsCityOStream(cIKWOStream& stream) {
+    return typeid(stream) == typeid(cVX9DBSegmentOStream) ? static_cast<cVX9DBSegmentOStream*>(&stream) : nullptr;
+}
+
+template <typename Stream> bool WriteReference(Stream& stream, const cIKWUnknown* object) {
     // An object this save registered already under the same address is that object (the save holds
     // it, so no other can live there): its reference is written without asking it anything.
     bool written = false;
@@ -30,7 +37,21 @@ bool VX9WriteKWSerializable(cIVX9DBSegmentOStream& stream, const cIKWUnknown* ob
     return stream.WriteKWSerializable(AskFor<cIKWSerializable>(object, kIKWSerializableIID));
 }
 
+} // namespace
+
+bool VX9IsKWSerializable(cIKWUnknown* object) {
+    return object && AskFor<cIKWSerializable>(object, kIKWSerializableIID) != nullptr;
+}
+
+bool VX9WriteKWSerializable(cIVX9DBSegmentOStream& stream, const cIKWUnknown* object) {
+    if (auto* city = AsCityOStream(stream))
+        return WriteReference(*city, object);
+    return WriteReference(stream, object);
+}
+
 bool VX9WriteKWSerializable(cIKWOStream& stream, const cIKWUnknown* object) {
+    if (auto* city = AsCityOStream(stream))
+        return WriteReference(*city, object);
     auto city = AskFor<cIVX9DBSegmentOStream>(&stream, kIVX9DBSegmentOStreamIID);
     return city && VX9WriteKWSerializable(*city, object);
 }
@@ -39,6 +60,8 @@ bool VX9ReadKWSerializable(cIVX9DBSegmentIStream& stream, uint32 iid, void** out
     if (!out)
         return false;
     *out = nullptr;
+    if (auto* city = AsCityStream(stream))
+        return city->ReadReference(iid, out, loadNow);
     cJNAutoRefCount<cIKWSerializable> object;
     if (!stream.ReadKWSerializable(object.AsPPTypeParam(), loadNow))
         return false;
@@ -51,6 +74,8 @@ bool VX9ReadKWSerializable(cIKWIStream& stream, uint32 iid, void** out, bool loa
     if (!out)
         return false;
     *out = nullptr;
+    if (auto* city = AsCityStream(stream))
+        return city->ReadReference(iid, out, loadNow);
     auto city = AskFor<cIVX9DBSegmentIStream>(&stream, kIVX9DBSegmentIStreamIID);
     return city && VX9ReadKWSerializable(*city, iid, out, loadNow);
 }

@@ -403,3 +403,29 @@ TEST_F(COMSerializerTest, SerializerOpensOnlyOnAnOpenSegmentInALoadOrSaveMode) {
     city = nullptr;
     EXPECT_TRUE(VX9CloseSaveGame(segment));
 }
+
+TEST_F(COMSerializerTest, AReferenceNamingAnObjectUnderAnotherClassNeverReachesThatObject) {
+    // Node 1 (class 1) refers to node 2 (class 0), made by the time class 1 is read. With the
+    // reference's class id changed to class 1 (the entry's CRC made right again) the id names no
+    // object of class 1, and class 1 cannot make one more than it announced: the load fails.
+    cNode* root = Make(0, 0, 10);
+    cNode* middle = Make(1, 1, 11);
+    cNode* leaf = Make(0, 2, 12);
+    root->links.emplace_back(middle);
+    middle->links.emplace_back(leaf);
+    const cJNString path = PathOf("City - Class Of Reference.vx9");
+    ASSERT_TRUE(SaveRoots(path, {root}));
+    ASSERT_TRUE(Load(path).ok()) << "the file as saved loads";
+
+    EditRecord(path, ClassKey(1), [](std::vector<uint8>& bytes) {
+        ASSERT_GE(bytes.size(), 40u);
+        const uint32 size = load_le32(bytes.data());
+        ASSERT_EQ(size, bytes.size()) << "one entry";
+        constexpr uint32 kReference = 12 + 4 + 4 + 8 + 4; // after the header, index, value, weight, count
+        ASSERT_EQ(load_le32(bytes.data() + kReference + 4), kNodeClassBase + 0);
+        store_le32(bytes.data() + kReference + 4, kNodeClassBase + 1);
+        store_le32(bytes.data() + 4, cVX9COMSerializer::EntryCRC(bytes.data() + 8, size));
+    });
+    LoadResult& result = Load(path);
+    EXPECT_FALSE(result.ok());
+}

@@ -1,0 +1,28 @@
+// Making objects of one class through factories found once (see kw_class_maker.h).
+#include "framework/object/kw_class_maker.h"
+
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+
+bool cKWClassMaker::Make(uint32 iid, void** out) {
+    cIKWCOM* com = KWCOM();
+    if (com == nullptr)
+        return false;
+    // Read before looking: a change while looking shows as a new generation at the next object.
+    const uint64 generation = cJNCOMDllDirector::ClassTablesGeneration();
+    if (com != mCOM || generation != mGeneration) {
+        mCOM = com;
+        mGeneration = generation;
+        auto* registry = dynamic_cast<cKWCOM*>(com);
+        mDirect = false;
+        if (registry != nullptr && registry->RoutesToRootDirector(mClsid)) {
+            // The root director answers GetClassObject with these factories, unless more
+            // directors hold the class than its list takes.
+            mFactories = JNGetCOMDllDirector()->FindCachedClass(mClsid);
+            mDirect = !mFactories.overflow;
+        }
+    }
+    if (!mDirect)
+        return com->GetClassObject(mClsid, iid, out);
+    return cJNCOMDllDirector::MakeWithFactories(mFactories, iid, out);
+}

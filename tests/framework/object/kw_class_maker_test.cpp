@@ -1,0 +1,95 @@
+// Making objects of one class over and over: the same objects GetClassObject makes, and every change
+// of the directors' tables or tree shows at the very next object.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/core/framework_fixture.h"
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/kw_class_maker.h"
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+
+namespace {
+
+constexpr uint32 kPieceIID = 0x7200;
+constexpr uint32 kPieceCLSID = 0x7e57c101;
+constexpr uint32 kLateCLSID = 0x7e57c102;
+constexpr uint32 kMissingCLSID = 0x7e57c1ff;
+
+struct MadePiece : cJNUnknown {
+    explicit MadePiece(const char* maker) : maker(maker) {}
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid == kPieceIID) {
+            *out = this;
+            AddRef();
+            return true;
+        }
+        return cJNUnknown::QueryInterface(iid, out);
+    }
+    std::string maker;
+};
+
+template <const char* Name> cIKWUnknown* MakeMadePiece() {
+    return static_cast<cJNUnknown*>(new MadePiece(Name));
+}
+constexpr char kPieceFirst[] = "first", kPieceSecond[] = "second", kPieceChild[] = "child";
+
+struct PieceDirector : cJNCOMDllDirector {
+    explicit PieceDirector(uint32 id) : id(id) {}
+    uint32 GetDirectorID() const override { return id; }
+    uint32 id;
+};
+
+std::string MadeBy(cKWClassMaker& maker, uint32 iid = kPieceIID) {
+    cJNAutoRefCount<MadePiece> piece;
+    if (!maker.Make(iid, piece.AsPPVoidParam()))
+        return "none";
+    EXPECT_EQ(piece->RefCount(), 1u) << "the caller holds the only reference";
+    return piece->maker;
+}
+
+class ClassMakerTest : public fwtest::FrameworkTest {};
+
+} // namespace
+
+TEST_F(ClassMakerTest, MakesWhatTheRegistryMakesAndFollowsEveryChange) {
+    static PieceDirector module(0x7e57d101), child(0x7e57d102);
+    static const bool attached = [] {
+        module.AddCls(kPieceCLSID, &MakeMadePiece<kPieceFirst>);
+        return JNGetCOMDllDirector()->AddDirector(&module);
+    }();
+    ASSERT_TRUE(attached);
+    ASSERT_NE(KWCOM(), nullptr);
+
+    cKWClassMaker maker(kPieceCLSID);
+    EXPECT_EQ(maker.GetClassID(), kPieceCLSID);
+    EXPECT_EQ(MadeBy(maker), "first");
+    EXPECT_EQ(MadeBy(maker), "first");
+    EXPECT_EQ(MadeBy(maker, 0x7fff), "none") << "an object without the interface is not handed out";
+
+    ASSERT_TRUE(module.ReplaceCls(kPieceCLSID, &MakeMadePiece<kPieceSecond>));
+    EXPECT_EQ(MadeBy(maker), "second") << "a replaced factory is used from the next object on";
+
+    // A child director attached later holds the class too: descendants win.
+    child.AddCls(kPieceCLSID, &MakeMadePiece<kPieceChild>);
+    child.AddCls(kLateCLSID, &MakeMadePiece<kPieceChild>);
+    cKWClassMaker late(kLateCLSID);
+    EXPECT_EQ(MadeBy(late), "none");
+    ASSERT_TRUE(module.AddDirector(&child));
+    EXPECT_EQ(MadeBy(maker), "child");
+    EXPECT_EQ(MadeBy(late), "child") << "a class that was missing is found once it exists";
+
+    cKWClassMaker missing(kMissingCLSID);
+    EXPECT_EQ(MadeBy(missing), "none");
+    cJNAutoRefCount<MadePiece> viaRegistry;
+    EXPECT_FALSE(KWCOM()->GetClassObject(kMissingCLSID, kPieceIID, viaRegistry.AsPPVoidParam()));
+}
+
+TEST_F(ClassMakerTest, ClassesTheRegistryAnswersItselfAreAskedOfIt) {
+    cKWClassMaker framework(kKWFrameWorkCLSID);
+    void* out = nullptr;
+    ASSERT_TRUE(framework.Make(kIKWFrameWorkIID, &out));
+    EXPECT_EQ(out, static_cast<cIKWFrameWork*>(fw));
+    static_cast<cIKWFrameWork*>(out)->Release();
+}
