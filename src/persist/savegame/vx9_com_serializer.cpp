@@ -24,11 +24,12 @@ cKWPersistResourceKey IndexKey() {
 }
 
 // Reads a whole record of the segment; false when it is missing or cannot be read in full.
-bool ReadWholeRecord(cIKWPersistDBSegment& segment, const cKWPersistResourceKey& key, std::vector<uint8>& out) {
+template <typename Bytes>
+bool ReadWholeRecord(cIKWPersistDBSegment& segment, const cKWPersistResourceKey& key, Bytes& out) {
     const uint32 size = segment.GetRecordSize(key);
     if (size == kJNInvalidSize)
         return false;
-    out.assign(size, 0);
+    out.resize(size);
     uint32 got = size;
     return size == 0 || (segment.ReadRecord(key, out.data(), got) == size && got == size);
 }
@@ -288,7 +289,7 @@ bool cVX9COMSerializer::SaveClassObjects() {
 bool cVX9COMSerializer::WriteClassPass(uint32 classId, cClassInfo& info, uint32& processed) {
     (void)classId;
     if (!info.saveStream) {
-        info.bytes = std::make_shared<std::vector<uint8>>();
+        info.bytes = std::make_shared<cVX9RecordBytes>();
         info.saveRecord = new cVX9MemoryRecord(info.bytes);
         auto* stream = new cVX9DBSegmentOStream;
         info.saveStream = stream;
@@ -423,7 +424,7 @@ bool cVX9COMSerializer::ScanClassRecord(uint32 classId, cClassInfo& info) {
     // Every entry takes at least its header: more announced objects than that cannot be there.
     if (size == kJNInvalidSize || uint64(info.expected) * kEntryHeaderSize > size)
         return false;
-    info.bytes = std::make_shared<std::vector<uint8>>();
+    info.bytes = std::make_shared<cVX9RecordBytes>();
     if (!ReadWholeRecord(*persist, ClassKey(classId), *info.bytes)) {
         info.bytes.reset();
         return false;

@@ -94,7 +94,7 @@ public:
     static uint32 EntryCRC(const uint8* fromObjectId, uint32 entrySize);
 
 private:
-    using Block = std::shared_ptr<std::vector<uint8>>;
+    using Block = cVX9MemoryRecord::Block;
 
     enum class eState : uint8 { kUnread, kReadAtOnce, kReadInPass };
     struct cClassInfo;

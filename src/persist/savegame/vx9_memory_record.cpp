@@ -81,9 +81,10 @@ bool cVX9MemoryRecord::SetSize(uint32 size) {
     if (size > mBlock->size()) {
         mBlock->resize(size);
         BlockResized();
-    } else if (size > mEnd) {
+    }
+    // The record's new bytes read as zero (the spare room past its end holds whatever was there).
+    if (size > mEnd)
         std::memset(mData + mEnd, 0, size - mEnd);
-    } // spare room read as new zero bytes
     mEnd = size;
     mSpare = static_cast<uint32>(mBlock->size() - mEnd);
     if (mPosition > size)

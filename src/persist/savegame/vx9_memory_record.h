@@ -14,13 +14,35 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "persist/records/kw_persist_db_serial_record_base.h"
 
+// Bytes that a vector grows by are left as they are, not zeroed: a record's block is written (or
+// read from the file) right after it grows, so zeroing it first only cost a pass over the memory.
+template <typename T> struct cVX9UninitialisedAllocator : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = cVX9UninitialisedAllocator<U>;
+    };
+    cVX9UninitialisedAllocator() = default;
+    template <typename U> cVX9UninitialisedAllocator(const cVX9UninitialisedAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The bytes of a record block.
+using cVX9RecordBytes = std::vector<uint8, cVX9UninitialisedAllocator<uint8>>;
+
 class cVX9MemoryRecord : public cKWPersistDBSerialRecord {
 public:
-    using Block = std::shared_ptr<std::vector<uint8>>;
+    using Block = std::shared_ptr<cVX9RecordBytes>;
 
     // Writable, over the whole block, positioned at its end.
     explicit cVX9MemoryRecord(Block block);
