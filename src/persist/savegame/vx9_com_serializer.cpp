@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <mutex>
+#include <unordered_map>
 
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/records/kw_persist_db_serial_record.h"
@@ -32,6 +34,34 @@ bool ReadWholeRecord(cIKWPersistDBSegment& segment, const cKWPersistResourceKey&
     out.resize(size);
     uint32 got = size;
     return size == 0 || (segment.ReadRecord(key, out.data(), got) == size && got == size);
+}
+
+// The size of each class's record in the last committed save of the process. A city is mostly
+// saved again at about the size it had: the next save builds each record in a block reserved that
+// large (memory not yet written to costs nothing), instead of doubling it as it grows, which copies
+// it over and over into memory new to the process.
+class cRecordSizes {
+public:
+    static constexpr uint32 kMaxReserved = uint32(1) << 30;
+
+    uint32 Get(uint32 classId) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const auto it = mSizes.find(classId);
+        return it == mSizes.end() ? 0 : std::min(it->second, kMaxReserved);
+    }
+    void Set(std::unordered_map<uint32, uint32>&& sizes) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mSizes.swap(sizes);
+    }
+
+private:
+    std::mutex mMutex;
+    std::unordered_map<uint32, uint32> mSizes;
+};
+
+cRecordSizes& RecordSizesLastSaved() {
+    static cRecordSizes sizes;
+    return sizes;
 }
 
 } // namespace
@@ -196,6 +226,25 @@ void cVX9COMSerializer::cIdTable::Clear() {
     mBits = 0;
 }
 
+uint32 cVX9COMSerializer::Register(cIKWSerializable* object, uint32& classId) {
+    bool isNew = false;
+    // The class id is kept with the id: an object referred to again is not asked for it (nor
+    // touched at all, when its reference is resolved from the table).
+    const uint32 id = mIds.FindOrAdd(object, mNextId, isNew, classId, [object] { return object->GetKWCLSID(); });
+    if (id == 0 || !isNew) // id 0: every id of the save is taken
+        return id;
+    ++mNextId;
+    cCachedClass& cached = mClassCache[ClassCacheSlot(classId)];
+    if (!cached.info || cached.classId != classId)
+        cached = cCachedClass{classId, &mClasses[classId]};
+    cClassInfo& info = *cached.info;
+    info.saveObjects.emplace_back(object);
+    info.order.push_back(id);
+    ++info.count;
+    ++mObjectCount;
+    return id;
+}
+
 bool cVX9COMSerializer::WriteKWSerializable(cIKWOStream& stream, cIKWSerializable* object) {
     if (!IsOpen() || mMode != kVX9SerializerSave)
         return false;
@@ -203,27 +252,12 @@ bool cVX9COMSerializer::WriteKWSerializable(cIKWOStream& stream, cIKWSerializabl
         stream.SetUint32(0);
         return !stream.GetError();
     }
-    bool isNew = false;
     uint32 classId = 0;
-    // The class id is kept with the id: an object referred to again is not asked for it (nor
-    // touched at all, when the reference reaches WriteKnownSerializable).
-    const uint32 id = mIds.FindOrAdd(object, mNextId, isNew, classId, [object] { return object->GetKWCLSID(); });
-    if (id == 0) // every id of the save is taken
+    const uint32 id = Register(object, classId);
+    if (id == 0)
         return false;
-    if (isNew)
-        ++mNextId;
     stream.SetUint32(id);
     stream.SetUint32(classId);
-    if (isNew) {
-        cCachedClass& cached = mClassCache[ClassCacheSlot(classId)];
-        if (!cached.info || cached.classId != classId)
-            cached = cCachedClass{classId, &mClasses[classId]};
-        cClassInfo& info = *cached.info;
-        info.saveObjects.emplace_back(object);
-        info.order.push_back(id);
-        ++info.count;
-        ++mObjectCount;
-    }
     return !stream.GetError();
 }
 
@@ -267,78 +301,200 @@ bool cVX9COMSerializer::SaveClassObjects() {
     }
 
     cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
+    std::unordered_map<uint32, uint32> sizes;
     for (auto& [classId, info] : mClasses) {
         info.saveStream = nullptr;
         if (info.saveRecord)
             info.saveRecord->Trim();
         info.saveRecord = nullptr;
-        if (!persist->WriteRecord(ClassKey(classId), info.bytes->data(), static_cast<uint32>(info.bytes->size()))) {
+        const auto size = static_cast<uint32>(info.bytes->size());
+        if (!persist->WriteRecord(ClassKey(classId), info.bytes->data(), size)) {
             mSaveFailed = true;
             return false;
         }
+        sizes.emplace(classId, size);
     }
     if (!WriteIndex()) {
         mSaveFailed = true;
         return false;
     }
     sObjectsLastSaved.store(mObjectCount, std::memory_order_relaxed);
+    RecordSizesLastSaved().Set(std::move(sizes));
     mSaved = true;
     return true;
 }
 
+void cVX9COMSerializer::cPassListener::RecordRewinding() {
+    if (!owner->mResolving && !owner->ResolvePendingReferences())
+        owner->mPendingFailed = true;
+}
+
+void cVX9COMSerializer::MakeNullReference(uint32 position) {
+    store_le32(mPassRecord->GetBlock()->data() + position, 0);
+    mPassRecord->CutOut(position + 4, 4);
+    // Everything after the reference moved up by 4 bytes: the references still pending lie after
+    // it (they were written later, with no seek between), and so do the entries after its own.
+    for (cPendingReference& pending : mPendingReferences) {
+        if (pending.position > position)
+            pending.position -= 4;
+    }
+    for (cPendingEntry& entry : mEntries) {
+        if (entry.start > position)
+            entry.start -= 4;
+        else if (entry.size != 0 && position < entry.start + entry.size)
+            entry.size -= 4;
+    }
+}
+
+bool cVX9COMSerializer::ResolvePendingReferences() {
+    if (mPendingReferences.empty())
+        return true;
+    mResolving = true;
+    bool ok = mPassRecord != nullptr;
+    // The places of the objects in the table lie anywhere in memory, and so do the objects not
+    // registered yet (which are asked for their face and class): ask for the places of the
+    // references a few places ahead early, and, once a place is in, for the object if the table
+    // does not hold it, so that the misses overlap.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t count = mPendingReferences.size();
+    const auto askForObject = [this](cPendingReference& pending) {
+        if (!mIds.Find(pending.object, pending.id, pending.classId))
+            __builtin_prefetch(pending.object);
+    };
+    for (std::size_t i = 0; i < std::min(2 * kAhead, count); ++i)
+        mIds.Prefetch(mPendingReferences[i].object);
+    for (std::size_t i = 0; i < std::min(kAhead, count); ++i)
+        askForObject(mPendingReferences[i]);
+    for (std::size_t i = 0; ok && i < count; ++i) {
+        if (i + 2 * kAhead < count)
+            mIds.Prefetch(mPendingReferences[i + 2 * kAhead].object);
+        if (i + kAhead < count)
+            askForObject(mPendingReferences[i + kAhead]);
+        const cPendingReference pending = mPendingReferences[i];
+        // The stream wrote its 8 bytes there unless it failed (and the save with it).
+        if (pending.position > mPassRecord->Size() || mPassRecord->Size() - pending.position < 8) {
+            ok = false;
+            break;
+        }
+        // Found already, or registered since by a reference before it.
+        uint32 id = pending.id, classId = pending.classId;
+        if (id == 0 && !mIds.Find(pending.object, id, classId)) {
+            // Not registered under this address: its serialisable face is (or is now), unless it
+            // has none, which leaves a null reference.
+            cJNAutoRefCount<cIKWSerializable> face;
+            const_cast<cIKWUnknown*>(pending.object)->QueryInterface(kIKWSerializableIID, face.AsPPVoidParam());
+            if (!face) {
+                MakeNullReference(pending.position);
+                continue;
+            }
+            id = Register(face, classId);
+            if (id == 0) {
+                ok = false;
+                break;
+            }
+        }
+        uint8* at = mPassRecord->GetBlock()->data() + pending.position;
+        store_le32(at, id);
+        store_le32(at + 4, classId);
+    }
+    mPendingReferences.clear();
+    mResolving = false;
+    return ok;
+}
+
+bool cVX9COMSerializer::FinishEntries() {
+    const bool ok = ResolvePendingReferences() && !mPendingFailed;
+    if (ok) {
+        uint8* data = mPassRecord->GetBlock()->data();
+        for (const cPendingEntry& entry : mEntries) {
+            uint8* bytes = data + entry.start;
+            store_le32(bytes, entry.size);
+            store_le32(bytes + 8, entry.id);
+            store_le32(bytes + 4, EntryCRC(bytes + 8, entry.size));
+        }
+    }
+    mEntries.clear();
+    return ok;
+}
+
 bool cVX9COMSerializer::WriteClassPass(uint32 classId, cClassInfo& info, uint32& processed) {
-    (void)classId;
     if (!info.saveStream) {
         info.bytes = std::make_shared<cVX9RecordBytes>();
+        if (const uint32 reserved = RecordSizesLastSaved().Get(classId))
+            info.bytes->reserve(reserved);
         info.saveRecord = new cVX9MemoryRecord(info.bytes);
         auto* stream = new cVX9DBSegmentOStream;
         info.saveStream = stream;
         if (!stream->OpenOnRecord(mSegment, info.saveRecord.get()))
             return false;
     }
-    // References already registered are written straight from the id table while this is the
-    // segment's serializer.
-    static_cast<cVX9DBSegmentOStream*>(info.saveStream.get())
-        ->SetOwnSerializer(mSegment->GetCOMSerializer() == this ? this : nullptr);
-    cIVX9DBSegmentOStream& stream = *info.saveStream;
-    cIKWPersistDBSerialRecord& record = *stream.GetRecord();
+    // References go through this serializer (registered ones straight from its tables, those
+    // written by the class's objects resolved in batches) while it is the segment's serializer.
+    const bool own = mSegment->GetCOMSerializer() == this;
+    static_cast<cVX9DBSegmentOStream*>(info.saveStream.get())->SetOwnSerializer(own ? this : nullptr);
+    mPassListener.owner = this;
+    mPassRecord = own ? info.saveRecord.get() : nullptr;
+    info.saveRecord->SetRewindListener(&mPassListener);
+    const bool written = WriteClassObjects(info, *info.saveStream, processed) && FinishEntries();
+    info.saveRecord->SetRewindListener(nullptr);
+    mPassRecord = nullptr;
+    mPendingReferences.clear();
+    mEntries.clear();
+    mPendingFailed = false;
+    return written;
+}
 
-    while (info.written < info.order.size()) {
+bool cVX9COMSerializer::WriteClassObjects(cClassInfo& info, cIVX9DBSegmentOStream& stream, uint32& processed) {
+    cVX9MemoryRecord& record = *info.saveRecord;
+    // Entries are finished (references resolved, headers filled in) this many at a time.
+    constexpr std::size_t kEntriesAtOnce = 32;
+    for (;;) {
+        if (info.written == info.order.size()) {
+            // Resolving the batch's references may register more objects of the class.
+            if (mEntries.empty())
+                return true;
+            if (!FinishEntries())
+                return false;
+            continue;
+        }
         // Objects lie anywhere in memory: ask for the ones a few places ahead early.
         constexpr std::size_t kAhead = 8;
-        if (info.written + kAhead < info.saveObjects.size()) {
-            const cIKWSerializable* ahead = info.saveObjects[info.written + kAhead].get();
-            __builtin_prefetch(ahead);
-            // An object mostly refers to objects made next to it, whose ids lie next to its own.
-            mIds.Prefetch(ahead);
-        }
+        if (info.written + kAhead < info.saveObjects.size())
+            __builtin_prefetch(info.saveObjects[info.written + kAhead].get());
         const uint32 id = info.order[info.written];
         // Held by the list until the serializer closes.
         cIKWSerializable* object = info.saveObjects[info.written];
-        const uint32 start = record.GetPosition();
+        const uint32 start = record.Position();
         const uint8 header[kEntryHeaderSize] = {};
-        if (!info.saveRecord->Put(header, kEntryHeaderSize))
+        if (start != record.Size() || !record.Put(header, kEntryHeaderSize))
             return false;
+        mEntries.push_back(cPendingEntry{start, 0, id});
         bool written = false;
         try {
             written = object->Write(stream);
         } catch (...) {
             written = false;
         }
-        if (!written || stream.GetError())
+        if (!written || stream.GetError() || mPendingFailed)
             return false;
-        const uint32 end = record.GetPosition();
-        if (end < start + kEntryHeaderSize || (end != record.GetSize() && !record.SetSize(end)))
+        // An object that sought back ends its entry where it stopped writing.
+        if (record.Position() != record.Size()) {
+            if (!ResolvePendingReferences())
+                return false;
+            const uint32 end = record.Position();
+            if (!record.CutOut(end, record.Size() - end))
+                return false;
+        }
+        cPendingEntry& entry = mEntries.back();
+        const uint32 end = record.Position();
+        if (end < entry.start + kEntryHeaderSize)
             return false;
-        uint8* entry = info.bytes->data() + start;
-        const uint32 size = end - start;
-        store_le32(entry, size);
-        store_le32(entry + 8, id);
-        store_le32(entry + 4, EntryCRC(entry + 8, size));
+        entry.size = end - entry.start;
         ++info.written;
         ++processed;
+        if (mEntries.size() >= kEntriesAtOnce && !FinishEntries())
+            return false;
     }
-    return true;
 }
 
 bool cVX9COMSerializer::WriteIndex() {

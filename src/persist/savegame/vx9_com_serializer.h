@@ -15,6 +15,16 @@
 // every object was written: an object whose Write fails or throws fails the whole save, and nothing
 // of it reaches the file.
 //
+// References an object writes into its class's record are resolved a batch of objects later, in
+// the order they were written: the objects they name and their places in the id table are asked
+// for ahead, so that the look-ups of a batch (a miss of the cache each, in a large city) overlap
+// instead of waiting one after the other. Ids are still given in the order references are met, and
+// a named object with no serialisable face still leaves a null reference (4 bytes; the bytes after
+// it move up). Nobody sees a position in the record before its references are resolved: whatever
+// asks the record for its position or size, reads it, seeks in it or resizes it has them resolved
+// first. The objects a batch names must live until the batch ends, as they do while the game is
+// paused for the save and objects' Writes change nothing.
+//
 // Loading. Counts and sizes read from the file are checked against the bytes there before anything
 // is made from them. An object is made only through a class the index lists, and only as long as
 // its class has fewer objects than the index announced. Each object is read once, from its own
@@ -85,6 +95,23 @@ public:
     // registered under the address, as WriteKnownSerializable finds them; false when there are none.
     bool FindRegistered(const void* object, uint32& id, uint32& classId) const {
         return mMode == kVX9SerializerSave && mSegment != nullptr && mIds.Find(object, id, classId);
+    }
+
+    // For the serializer's own output streams: when `record` is the record of the class pass under
+    // way, takes note of a reference to `object` about to be written at its position, and the
+    // stream writes 8 bytes of anything there: the serializer resolves the reference later and
+    // puts the ids there (or a null reference). False (nothing noted) for any other record.
+    bool DeferReference(const cVX9MemoryRecord& record, const cIKWUnknown* object) {
+        if (&record != mPassRecord || object == nullptr || mPendingFailed || mEntries.empty())
+            return false;
+        // An object may write any number of references: a batch holds at most so many (a null
+        // reference moves every later one).
+        if (mPendingReferences.size() >= kMaxPendingReferences && !ResolvePendingReferences()) {
+            mPendingFailed = true;
+            return false;
+        }
+        mPendingReferences.push_back(cPendingReference{record.Position(), object});
+        return true;
     }
 
     // Objects registered (save) or made (load) in this open.
@@ -198,6 +225,17 @@ private:
     bool ResolveNewReference(uint32 id, uint32 classId, cIKWSerializable*& object);
     void Reset();
     bool WriteClassPass(uint32 classId, cClassInfo& info, uint32& processed);
+    bool WriteClassObjects(cClassInfo& info, cIVX9DBSegmentOStream& stream, uint32& processed);
+    // The id of an object's reference, the object registered when new (`isNew`); 0 when every id
+    // of the save is taken.
+    uint32 Register(cIKWSerializable* object, uint32& classId);
+    // Puts the ids of the pending references into the pass's record; false when one cannot be.
+    bool ResolvePendingReferences();
+    // Makes the pending reference at `position` a null reference: 4 bytes, the bytes after it
+    // moved up.
+    void MakeNullReference(uint32 position);
+    // Resolves the pending references and fills in the pending entries' headers.
+    bool FinishEntries();
     bool WriteIndex();
     bool ReadIndex();
     bool LoadClass(uint32 classId, cClassInfo& info);
@@ -236,6 +274,32 @@ private:
             cached = cCachedClass{};
     }
     cCachedClass mClassCache[1u << kClassCacheBits];
+    // Save: the class record the pass under way writes, the references in it still to be resolved
+    // (in the order written, so by position), and its entries whose headers are still to be filled
+    // in (the last one's size is 0 while its object is being written).
+    struct cPendingReference {
+        uint32 position;
+        const cIKWUnknown* object;
+        // The ids once found in the table (0: not yet).
+        uint32 id = 0;
+        uint32 classId = 0;
+    };
+    struct cPendingEntry {
+        uint32 start;
+        uint32 size;
+        uint32 id;
+    };
+    struct cPassListener final : cVX9RecordRewindListener {
+        cVX9COMSerializer* owner = nullptr;
+        void RecordRewinding() override;
+    };
+    static constexpr std::size_t kMaxPendingReferences = 256;
+    cVX9MemoryRecord* mPassRecord = nullptr;
+    std::vector<cPendingReference> mPendingReferences;
+    std::vector<cPendingEntry> mEntries;
+    cPassListener mPassListener;
+    bool mPendingFailed = false;
+    bool mResolving = false;
     uint32 mNextId = 1;
     int32 mMode = kVX9SerializerClosed;
     uint32 mObjectCount = 0;

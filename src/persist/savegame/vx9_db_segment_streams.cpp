@@ -506,6 +506,14 @@ bool cVX9DBSegmentOStream::WriteKWSerializable(cIKWSerializable* object) {
     return mGood;
 }
 
+bool cVX9DBSegmentOStream::WritePassReference(const cIKWUnknown* object, bool& written) {
+    if (!mOwnSerializer || !mMemory || !mGood || !mOwnSerializer->DeferReference(*mMemory, object))
+        return false;
+    Put(uint64(0)); // the serializer puts the ids here
+    written = mGood;
+    return true;
+}
+
 bool cVX9DBSegmentOStream::WriteKnownSerializable(const void* object, bool& written) {
     if (!object || !IsOpen() || !mGood)
         return false;

@@ -138,6 +138,10 @@ public:
 
     bool OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record);
     bool OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record);
+    // A reference to a non-null object written into the record of the serializer's class pass:
+    // 8 bytes now, resolved by the serializer later (see cVX9COMSerializer). False (nothing
+    // written) when this stream does not write such a record.
+    bool WritePassReference(const cIKWUnknown* object, bool& written);
     // The serializer that owns the stream and is the segment's own, set by it after opening the
     // stream over a record in memory: references it registered already are then written straight
     // from its id table. Any other open forgets it.

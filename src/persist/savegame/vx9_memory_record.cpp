@@ -35,7 +35,8 @@ bool cVX9MemoryRecord::MoveWindow(const Block& block, uint32 begin, uint32 end) 
 }
 
 bool cVX9MemoryRecord::GetFieldVoid(void* buffer, uint32 n) {
-    if (n > GetSize() - mPosition)
+    Rewinding();
+    if (n > Size() - mPosition)
         return false;
     if (n != 0)
         std::memcpy(buffer, mData + mBegin + mPosition, n);
@@ -52,9 +53,12 @@ bool cVX9MemoryRecord::SetFieldVoid(const void* buffer, uint32 n) {
     if (newEnd > mEnd) {
         if (newEnd > mBlock->size()) {
             // Room for this write and as much again as the block holds, so that appending one
-            // value after the other costs a copy per value.
-            const uint64 room = std::min<uint64>(std::max<uint64>(newEnd, 2 * uint64(mBlock->size()) + 256),
-                                                 std::numeric_limits<uint32>::max());
+            // value after the other costs a copy per value; room reserved for the block ahead is
+            // taken first (growing within it copies nothing).
+            uint64 room = std::max<uint64>(newEnd, 2 * uint64(mBlock->size()) + 256);
+            if (newEnd <= mBlock->capacity())
+                room = mBlock->capacity();
+            room = std::min<uint64>(room, std::numeric_limits<uint32>::max());
             mBlock->resize(static_cast<std::size_t>(room));
             BlockResized();
         }
@@ -78,6 +82,7 @@ void cVX9MemoryRecord::Trim() {
 bool cVX9MemoryRecord::SetSize(uint32 size) {
     if (!mWritable)
         return false;
+    Rewinding();
     if (size > mBlock->size()) {
         mBlock->resize(size);
         BlockResized();
@@ -92,16 +97,31 @@ bool cVX9MemoryRecord::SetSize(uint32 size) {
     return true;
 }
 
+bool cVX9MemoryRecord::CutOut(uint32 at, uint32 n) {
+    if (!mWritable || at > Size() || n > Size() - at)
+        return false;
+    std::memmove(mData + mBegin + at, mData + mBegin + at + n, Size() - at - n);
+    mEnd -= n;
+    mSpare += n;
+    if (mPosition >= at + n)
+        mPosition -= n;
+    else if (mPosition > at)
+        mPosition = at;
+    return true;
+}
+
 bool cVX9MemoryRecord::SeekAbsolute(uint32 position) {
-    if (position > GetSize())
+    Rewinding();
+    if (position > Size())
         return false;
     mPosition = position;
     return true;
 }
 
 bool cVX9MemoryRecord::SeekRelative(int32 delta) {
+    Rewinding();
     const int64 target = int64(mPosition) + delta;
-    if (target < 0 || target > int64(GetSize()))
+    if (target < 0 || target > int64(Size()))
         return false;
     mPosition = static_cast<uint32>(target);
     return true;

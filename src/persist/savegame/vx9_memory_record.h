@@ -10,6 +10,11 @@
 //
 // Put and Get are the plain byte copies of SetFieldVoid and GetFieldVoid, for the streams that the
 // serializer opens over its own records (no virtual call per value).
+//
+// A writable record can tell a listener before anything but appending happens to it: before it is
+// asked for its position or size, read, positioned or resized. Its owner may then finish bytes it
+// left to be filled in later (which may move the bytes after them), so that nobody sees a position
+// or a byte before they are final.
 #pragma once
 
 #include <cstring>
@@ -37,6 +42,15 @@ template <typename T> struct cVX9UninitialisedAllocator : std::allocator<T> {
     }
 };
 
+// Told before a writable record is asked for its position or size, read, positioned or resized.
+class cVX9RecordRewindListener {
+public:
+    virtual void RecordRewinding() = 0;
+
+protected:
+    ~cVX9RecordRewindListener() = default;
+};
+
 // The bytes of a record block.
 using cVX9RecordBytes = std::vector<uint8, cVX9UninitialisedAllocator<uint8>>;
 
@@ -51,15 +65,29 @@ public:
 
     bool GetFieldVoid(void* buffer, uint32 n) override;
     bool SetFieldVoid(const void* buffer, uint32 n) override;
-    uint32 GetSize() override { return mEnd - mBegin; }
+    uint32 GetSize() override {
+        Rewinding();
+        return mEnd - mBegin;
+    }
     bool SetSize(uint32 size) override;
-    uint32 GetPosition() override { return mPosition; }
+    uint32 GetPosition() override {
+        Rewinding();
+        return mPosition;
+    }
     bool SeekAbsolute(uint32 position) override;
     bool SeekRelative(int32 delta) override;
     using cKWPersistDBSerialRecord::GetFieldVoid;
     using cKWPersistDBSerialRecord::SetFieldVoid;
 
     const Block& GetBlock() const { return mBlock; }
+    // The listener a writable record tells before it is looked at or moved (null: none).
+    void SetRewindListener(cVX9RecordRewindListener* listener) { mListener = listener; }
+    // GetPosition and GetSize for the record's owner: no listener told, no virtual call.
+    uint32 Position() const { return mPosition; }
+    uint32 Size() const { return mEnd - mBegin; }
+    // A writable record without the `n` bytes at `at` (those after them move up; a position past
+    // them moves with them); false when the record does not hold them.
+    bool CutOut(uint32 at, uint32 n);
     // Cuts a writable record's block to the record's end.
     void Trim();
 
@@ -102,6 +130,10 @@ private:
         mData = mBlock->data();
         mBlockSize = static_cast<uint32>(mBlock->size());
     }
+    void Rewinding() {
+        if (mListener)
+            mListener->RecordRewinding();
+    }
 
     Block mBlock;
     uint8* mData = nullptr;
@@ -113,4 +145,5 @@ private:
     uint32 mPosition = 0;
     // Writable: bytes of the block past mEnd.
     uint32 mSpare = 0;
+    cVX9RecordRewindListener* mListener = nullptr;
 };

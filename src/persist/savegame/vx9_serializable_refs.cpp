@@ -1,5 +1,6 @@
 #include "persist/savegame/vx9_serializable_refs.h"
 
+#include <type_traits>
 #include <typeinfo>
 
 #include "framework/core/qp_pointers.h"
@@ -29,9 +30,14 @@ cVX9DBSegmentOStream* AsCityOStream(cIKWOStream& stream) {
 }
 
 template <typename Stream> bool WriteReference(Stream& stream, const cIKWUnknown* object) {
+    bool written = false;
+    // Into the record of a class pass, the serializer resolves the reference a little later.
+    if constexpr (std::is_same_v<Stream, cVX9DBSegmentOStream>) {
+        if (object && stream.WritePassReference(object, written))
+            return written;
+    }
     // An object this save registered already under the same address is that object (the save holds
     // it, so no other can live there): its reference is written without asking it anything.
-    bool written = false;
     if (object && stream.WriteKnownSerializable(object, written))
         return written;
     return stream.WriteKWSerializable(AskFor<cIKWSerializable>(object, kIKWSerializableIID));

@@ -42,4 +42,56 @@ TEST(MemoryRecordTest, AppendedBytesSurviveTheBlockGrowing) {
         ASSERT_EQ((*block)[i], uint8(i * 7)) << i;
 }
 
+// Appending into room reserved for the block ahead keeps it (no copy of the block).
+TEST(MemoryRecordTest, AppendingUsesTheRoomReservedAhead) {
+    auto block = std::make_shared<cVX9RecordBytes>();
+    block->reserve(4096);
+    const uint8* storage = block->data();
+    cJNAutoRefCount<cVX9MemoryRecord> record(new cVX9MemoryRecord(block));
+    const std::vector<uint8> bytes(4000, 0x5A);
+    for (uint32 i = 0; i < 4000; i += 100)
+        ASSERT_TRUE(record->Put(bytes.data() + i, 100));
+    EXPECT_EQ(block->data(), storage);
+    EXPECT_EQ(record->GetSize(), 4000u);
+}
+
+// Cutting bytes out moves the bytes after them up and a position past them with them; the
+// listener hears of every look at the record and every move in it, not of appending.
+TEST(MemoryRecordTest, CutOutMovesTheRestUpAndTheListenerHearsOfLooksAndMoves) {
+    struct cCounter final : cVX9RecordRewindListener {
+        int told = 0;
+        void RecordRewinding() override { ++told; }
+    } counter;
+    auto block = std::make_shared<cVX9RecordBytes>();
+    cJNAutoRefCount<cVX9MemoryRecord> record(new cVX9MemoryRecord(block));
+    record->SetRewindListener(&counter);
+    const uint8 bytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    ASSERT_TRUE(record->Put(bytes, 10));
+    EXPECT_EQ(counter.told, 0) << "appending is not looking";
+
+    ASSERT_TRUE(record->CutOut(2, 3));
+    EXPECT_EQ(record->Size(), 7u);
+    EXPECT_EQ(record->Position(), 7u) << "the position at the end moved up with it";
+    EXPECT_FALSE(record->CutOut(5, 3)) << "beyond the record";
+    EXPECT_EQ(counter.told, 0) << "the owner's own calls tell nobody";
+
+    EXPECT_EQ(record->GetPosition(), 7u);
+    EXPECT_EQ(record->GetSize(), 7u);
+    ASSERT_TRUE(record->SeekAbsolute(1));
+    uint8 read[6] = {};
+    ASSERT_TRUE(record->GetFieldVoid(read, 6));
+    EXPECT_EQ(std::vector<uint8>(read, read + 6), (std::vector<uint8>{1, 5, 6, 7, 8, 9}));
+    ASSERT_TRUE(record->SeekRelative(-3));
+    EXPECT_EQ(counter.told, 5);
+
+    // A position inside the bytes cut out lands where they were.
+    ASSERT_TRUE(record->CutOut(2, 3));
+    EXPECT_EQ(record->Position(), 2u);
+    ASSERT_TRUE(record->SetSize(1));
+    EXPECT_EQ(counter.told, 6);
+    record->SetRewindListener(nullptr);
+    EXPECT_EQ(record->GetSize(), 1u);
+    EXPECT_EQ(counter.told, 6);
+}
+
 } // namespace
