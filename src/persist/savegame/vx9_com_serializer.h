@@ -102,7 +102,10 @@ public:
     // stream writes 8 bytes of anything there: the serializer resolves the reference later and
     // puts the ids there (or a null reference). False (nothing noted) for any other record.
     bool DeferReference(const cVX9MemoryRecord& record, const cIKWUnknown* object) {
-        if (&record != mPassRecord || object == nullptr || mPendingFailed || mEntries.empty())
+        // Only references appended: one written over bytes already there is written at once (a
+        // null reference there leaves the 4 bytes after it as they were).
+        if (&record != mPassRecord || object == nullptr || mPendingFailed || mEntries.empty() ||
+            record.Position() != record.Size())
             return false;
         // An object may write any number of references: a batch holds at most so many (a null
         // reference moves every later one).

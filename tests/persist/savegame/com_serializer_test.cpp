@@ -475,6 +475,13 @@ public:
             return false;
         VX9WriteKWSerializable(stream, plain.get());
         VX9WriteKWSerializable(stream, static_cast<cIKWSerializable*>(other));
+        // A null reference written over 8 bytes already there leaves the last 4 of them.
+        stream.SetUint64(~uint64(0));
+        if (!record->SeekRelative(-8))
+            return false;
+        VX9WriteKWSerializable(stream, plain.get());
+        if (!record->SeekRelative(4))
+            return false;
         stream.SetUint32(static_cast<uint32>(many.size()));
         for (const auto& each : many)
             VX9WriteKWSerializable(stream, each.get());
@@ -492,7 +499,10 @@ public:
                         VX9ReadKWSerializable(stream, kIKWSerializableIID, none3.AsPPVoidParam(), false) &&
                         VX9ReadKWSerializable(stream, kIKWSerializableIID,
                                               reinterpret_cast<void**>(other.AsPPTypeParam()), false);
-        nullsRead = !none1 && !none2 && !none3;
+        cJNAutoRefCount<cIKWSerializable> none4;
+        uint32 left = 0;
+        nullsRead = ok && VX9ReadKWSerializable(stream, kIKWSerializableIID, none4.AsPPVoidParam(), false) &&
+                    stream.GetUint32(left) && left == ~uint32(0) && !none1 && !none2 && !none3 && !none4;
         uint32 count = 0;
         if (!ok || !stream.GetUint32(count) || !stream.CheckCount(count, 4))
             return false;
@@ -594,7 +604,7 @@ TEST_F(COMSerializerTest, ObjectsThatSeekInTheirRecordAndReferToUnserialisableOb
     // Every entry is its object's: index, a frame of 16 bytes, the references, the check word.
     const std::vector<uint8> record =
         RecordOf(path, cKWPersistResourceKey(kFramedClassID, cVX9COMSerializer::kClassRecordGroup, 0));
-    constexpr uint32 kEntrySize = 12 + 4 + 4 + (4 + 8 + 4) + (4 + 8) + 4 + 4;
+    constexpr uint32 kEntrySize = 12 + 4 + 4 + (4 + 8 + 4) + (4 + 8) + 8 + 4 + 4;
     constexpr uint32 kManySize = kMany / 2 * (4 + 8);
     ASSERT_EQ(record.size(), kCount * kEntrySize + kManySize);
     for (uint32 at = 0; at < record.size();) {
