@@ -229,8 +229,8 @@ private:
     void Reset();
     bool WriteClassPass(uint32 classId, cClassInfo& info, uint32& processed);
     bool WriteClassObjects(cClassInfo& info, cIVX9DBSegmentOStream& stream, uint32& processed);
-    // The id of an object's reference, the object registered when new (`isNew`); 0 when every id
-    // of the save is taken.
+    // The id of an object's reference (its class id in `classId`), the object registered when it
+    // is new; 0 when every id of the save is taken.
     uint32 Register(cIKWSerializable* object, uint32& classId);
     // Puts the ids of the pending references into the pass's record; false when one cannot be.
     bool ResolvePendingReferences();
