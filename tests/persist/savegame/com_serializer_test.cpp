@@ -6,6 +6,7 @@
 
 #include "persist/packed/packed_file_segment.h"
 #include "persist/savegame/savegame_fixture.h"
+#include "persist/savegame/slot_nodes.h"
 #include "persist/savegame/vx9_com_serializer.h"
 #include "util/base/types.h"
 
@@ -430,218 +431,58 @@ TEST_F(COMSerializerTest, AReferenceNamingAnObjectUnderAnotherClassNeverReachesT
     EXPECT_FALSE(result.ok());
 }
 
-namespace {
-
-constexpr uint32 kFramedClassID = 0x7E57F4A3;
-
-// An object whose Write frames part of its data with a byte length it patches in afterwards (it
-// asks the record for positions and seeks back), and refers to an object with no serialisable face
-// (a null reference, 4 bytes) inside and after the frame.
-class cFramed final : public cIKWSerializable {
-public:
-    bool QueryInterface(uint32 iid, void** out) override {
-        if (iid != kIKWSerializableIID && iid != kIKWUnknownIID)
-            return false;
-        *out = static_cast<cIKWSerializable*>(this);
-        AddRef();
-        return true;
-    }
-    uint32 AddRef() override { return ++refs; }
-    uint32 Release() override {
-        if (refs <= 1) {
-            delete this;
-            return 0;
-        }
-        return --refs;
-    }
-    uint32 GetKWCLSID() const override { return kFramedClassID; }
-    bool Write(cIKWOStream& stream) const override {
-        cJNAutoRefCount<cIVX9DBSegmentOStream> city;
-        stream.QueryInterface(kIVX9DBSegmentOStreamIID, city.AsPPVoidParam());
-        cIKWPersistDBSerialRecord* record = city ? city->GetRecord() : nullptr;
-        if (!record)
-            return false;
-        stream.SetUint32(index);
-        const uint32 frame = record->GetPosition();
-        stream.SetUint32(0);
-        VX9WriteKWSerializable(stream, plain.get());
-        VX9WriteKWSerializable(stream, static_cast<cIKWSerializable*>(next));
-        VX9WriteKWSerializable(stream, plain.get());
-        const uint32 end = record->GetPosition();
-        if (!record->SeekAbsolute(frame))
-            return false;
-        stream.SetUint32(end - frame - 4);
-        if (!record->SeekAbsolute(end))
-            return false;
-        VX9WriteKWSerializable(stream, plain.get());
-        VX9WriteKWSerializable(stream, static_cast<cIKWSerializable*>(other));
-        // A null reference written over 8 bytes already there leaves the last 4 of them.
-        stream.SetUint64(~uint64(0));
-        if (!record->SeekRelative(-8))
-            return false;
-        VX9WriteKWSerializable(stream, plain.get());
-        if (!record->SeekRelative(4))
-            return false;
-        stream.SetUint32(static_cast<uint32>(many.size()));
-        for (const auto& each : many)
-            VX9WriteKWSerializable(stream, each.get());
-        stream.SetUint32(~index);
-        return !stream.GetError();
-    }
-    bool Read(cIKWIStream& stream) override {
-        cJNAutoRefCount<cIKWSerializable> none1, none2, none3;
-        uint32 check = 0;
-        const bool ok = stream.GetUint32(index) && stream.GetUint32(frameLength) &&
-                        VX9ReadKWSerializable(stream, kIKWSerializableIID, none1.AsPPVoidParam(), false) &&
-                        VX9ReadKWSerializable(stream, kIKWSerializableIID,
-                                              reinterpret_cast<void**>(next.AsPPTypeParam()), false) &&
-                        VX9ReadKWSerializable(stream, kIKWSerializableIID, none2.AsPPVoidParam(), false) &&
-                        VX9ReadKWSerializable(stream, kIKWSerializableIID, none3.AsPPVoidParam(), false) &&
-                        VX9ReadKWSerializable(stream, kIKWSerializableIID,
-                                              reinterpret_cast<void**>(other.AsPPTypeParam()), false);
-        cJNAutoRefCount<cIKWSerializable> none4;
-        uint32 left = 0;
-        nullsRead = ok && VX9ReadKWSerializable(stream, kIKWSerializableIID, none4.AsPPVoidParam(), false) &&
-                    stream.GetUint32(left) && left == ~uint32(0) && !none1 && !none2 && !none3 && !none4;
-        uint32 count = 0;
-        if (!ok || !stream.GetUint32(count) || !stream.CheckCount(count, 4))
-            return false;
-        manyRead.resize(count);
-        for (auto& each : manyRead) {
-            if (!VX9ReadKWSerializable(stream, kIKWSerializableIID, reinterpret_cast<void**>(each.AsPPTypeParam()),
-                                       false))
-                return false;
-        }
-        return stream.GetUint32(check) && check == ~index && stream.GetAvailable() == 0;
-    }
-
-    uint32 refs = 0;
-    uint32 index = 0;
-    uint32 frameLength = 0;
-    bool nullsRead = false;
-    cJNAutoRefCount<cPlain> plain;
-    cJNAutoRefCount<cFramed> next;
-    cJNAutoRefCount<cFramed> other;
-    // Any number of references more, written one after the other.
-    std::vector<cJNAutoRefCount<cIKWUnknown>> many;
-    std::vector<cJNAutoRefCount<cFramed>> manyRead;
-};
-
-void RegisterFramedClass() {
-    struct cDirector final : cJNCOMDllDirector {
-        uint32 GetDirectorID() const override { return 0x7E57F4A4; }
-    };
-    static cDirector director;
-    static const bool added = [] {
-        director.AddCls(
-            kFramedClassID, +[]() -> cIKWUnknown* { return static_cast<cIKWSerializable*>(new cFramed); });
-        return true;
-    }();
-    (void)added;
-    JNGetCOMDllDirector()->AddDirector(&director);
-}
-
-bool SaveFramed(const cJNString& path, cFramed* root) {
-    cJNString temporary;
-    cIKWPersistDBSegment* segment = VX9BeginSaveGame(path, temporary);
-    if (!segment)
-        return false;
-    {
-        cVX9AutoSaveStream stream(segment, kRootType, kRootGroup, 0, 1);
-        VX9WriteKWSerializable(*stream.GetStream(), static_cast<cIKWSerializable*>(root));
-    }
-    return VX9CommitSaveGame(segment, temporary, path);
-}
-
-cJNAutoRefCount<cFramed> LoadFramed(const cJNString& path) {
-    cJNAutoRefCount<cFramed> root;
-    cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, true);
-    if (!segment)
-        return root;
-    {
-        cJNAutoRefCount<cIVX9DBSegment> city;
-        segment->QueryInterface(kIVX9DBSegmentIID, city.AsPPVoidParam());
-        if (city && city->LoadClassObjects()) {
-            cVX9AutoLoadStream stream(segment, kRootType, kRootGroup, 0);
-            VX9ReadKWSerializable(*stream.GetStream(), kIKWSerializableIID,
-                                  reinterpret_cast<void**>(root.AsPPTypeParam()), false);
-        }
-    }
-    VX9CloseSaveGame(segment);
-    return root;
-}
-
-} // namespace
-
 TEST_F(COMSerializerTest, ObjectsThatSeekInTheirRecordAndReferToUnserialisableObjectsComeBackWhole) {
     // Many such objects of one class are written one after the other, so that null references move
     // the bytes of the objects written after them, and frames are measured while references are
-    // still being resolved.
-    RegisterFramedClass();
+    // still being resolved. Each refers to an object without a serialisable face before, between
+    // and after other objects, and writes one reference over bytes already written.
+    RegisterSlotNodeClasses();
     constexpr uint32 kCount = 1000;
     cJNAutoRefCount<cPlain> plain(new cPlain);
-    std::vector<cJNAutoRefCount<cFramed>> framed;
+    std::vector<cJNAutoRefCount<cSlotNode>> nodes;
     for (uint32 i = 0; i < kCount; ++i) {
-        framed.emplace_back(new cFramed);
-        framed[i]->index = i;
-        framed[i]->plain = plain;
+        nodes.emplace_back(new cSlotNode(kSlotNodeClassBase));
+        nodes[i]->index = i;
+        nodes[i]->framed = true;
     }
     for (uint32 i = 0; i < kCount; ++i) {
-        framed[i]->next = framed[(i + 1) % kCount];
-        framed[i]->other = framed[(i * 7 + 3) % kCount];
+        nodes[i]->Add(kSlotPlain, plain);
+        nodes[i]->Add(kSlotPlain, static_cast<cIKWSerializable*>(nodes[(i + 1) % kCount].get()));
+        nodes[i]->Add(kSlotPlain, plain);
+        nodes[i]->Add(kSlotOverwritten, plain);
+        nodes[i]->Add(kSlotPlain, static_cast<cIKWSerializable*>(nodes[(i * 7 + 3) % kCount].get()));
     }
     // One object refers to many more, every other one without a serialisable face.
     constexpr uint32 kMany = 5000;
-    for (uint32 i = 0; i < kMany; ++i) {
-        if (i % 2 == 0)
-            framed[10]->many.emplace_back(plain.get());
-        else
-            framed[10]->many.emplace_back(static_cast<cIKWSerializable*>(framed[(i * 31) % kCount]));
-    }
-    const cJNString path = PathOf("City - Framed.vx9");
-    ASSERT_TRUE(SaveFramed(path, framed[0]));
+    for (uint32 i = 0; i < kMany; ++i)
+        nodes[10]->Add(kSlotPlain, i % 2 == 0 ? static_cast<cIKWUnknown*>(plain.get())
+                                              : static_cast<cIKWSerializable*>(nodes[(i * 31) % kCount].get()));
+    const cJNString path = PathOf("City - Slots.vx9");
+    ASSERT_TRUE(SaveSlotGraph(path, nodes[0]));
 
-    // Every entry is its object's: index, a frame of 16 bytes, the references, the check word.
+    // Every entry is its object's: a header, index, framed, count, frame length, the slots (a kind
+    // byte and a reference each; 4 filler bytes after the null reference written over 8), check.
     const std::vector<uint8> record =
-        RecordOf(path, cKWPersistResourceKey(kFramedClassID, cVX9COMSerializer::kClassRecordGroup, 0));
-    constexpr uint32 kEntrySize = 12 + 4 + 4 + (4 + 8 + 4) + (4 + 8) + 8 + 4 + 4;
-    constexpr uint32 kManySize = kMany / 2 * (4 + 8);
+        RecordOf(path, cKWPersistResourceKey(kSlotNodeClassBase, cVX9COMSerializer::kClassRecordGroup, 0));
+    constexpr uint32 kSlots = (1 + 4) + (1 + 8) + (1 + 4) + (1 + 4 + 4) + (1 + 8);
+    constexpr uint32 kEntrySize = 12 + 4 + 1 + 4 + 4 + kSlots + 4;
+    constexpr uint32 kManySize = kMany / 2 * (1 + 4) + kMany / 2 * (1 + 8);
     ASSERT_EQ(record.size(), kCount * kEntrySize + kManySize);
     for (uint32 at = 0; at < record.size();) {
         const uint32 size = load_le32(record.data() + at);
         ASSERT_TRUE(size == kEntrySize || size == kEntrySize + kManySize) << at;
         ASSERT_EQ(load_le32(record.data() + at + 4), cVX9COMSerializer::EntryCRC(record.data() + at + 8, size))
             << at;
-        ASSERT_EQ(load_le32(record.data() + at + 16), 16u) << "the frame's length, patched in";
-        ASSERT_EQ(load_le32(record.data() + at + 20), 0u) << "a null reference";
+        ASSERT_EQ(load_le32(record.data() + at + 21), size - kEntrySize + kSlots) << "the frame's length, patched in";
+        ASSERT_EQ(load_le32(record.data() + at + 26), 0u) << "a null reference";
         at += size;
     }
 
-    cJNAutoRefCount<cFramed> root = LoadFramed(path);
-    ASSERT_TRUE(root);
-    // Held here, so that the rings can be broken afterwards.
-    std::vector<cJNAutoRefCount<cFramed>> byIndex(kCount);
-    cFramed* node = root;
-    for (uint32 i = 0; i < kCount; ++i, node = node->next) {
-        ASSERT_NE(node, nullptr);
-        ASSERT_EQ(node->index, i);
-        EXPECT_EQ(node->frameLength, 16u);
-        EXPECT_TRUE(node->nullsRead);
-        byIndex[i] = node;
-    }
-    EXPECT_EQ(node, root.get()) << "the ring closes";
-    for (uint32 i = 0; i < kCount; ++i)
-        ASSERT_EQ(byIndex[i]->other.get(), byIndex[(i * 7 + 3) % kCount].get()) << i;
-    const auto& many = byIndex[10]->manyRead;
-    ASSERT_EQ(many.size(), kMany);
-    for (uint32 i = 0; i < kMany; ++i)
-        ASSERT_EQ(many[i].get(), i % 2 == 0 ? nullptr : byIndex[(i * 31) % kCount].get()) << i;
-    for (auto* list : {&byIndex, &framed}) {
-        for (auto& each : *list) {
-            each->next = nullptr;
-            each->other = nullptr;
-            each->many.clear();
-            each->manyRead.clear();
-        }
-    }
+    cJNAutoRefCount<cSlotNode> copy = LoadSlotGraph(path);
+    std::vector<cJNAutoRefCount<cSlotNode>> held;
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(SameSlotGraph(nodes[0], copy, kCount, held));
+    EXPECT_EQ(held.size(), kCount);
+    BreakSlotLinks(nodes);
+    BreakSlotLinks(held);
 }
