@@ -211,6 +211,12 @@ void BM_LoadCity(benchmark::State& state) {
             o = next;
         }
         root = nullptr;
+        // glibc sets small freed blocks aside and merges them only at the next large request,
+        // which would be inside the next timed load: make one here, so that freeing the previous
+        // city is finished before the clock runs again.
+        void* large = std::malloc(64 * 1024);
+        benchmark::DoNotOptimize(large);
+        std::free(large);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations() * FileSize(path)));
