@@ -403,8 +403,8 @@ bool cVX9COMSerializer::ResolvePendingReferences() {
 }
 
 bool cVX9COMSerializer::FinishEntries() {
-    const bool ok = ResolvePendingReferences() && !mPendingFailed;
-    if (ok) {
+    const bool ok = ResolvePendingReferences() && !mPendingFailed && (mEntries.empty() || mPassRecord);
+    if (ok && !mEntries.empty()) {
         uint8* data = mPassRecord->GetBlock()->data();
         for (const cPendingEntry& entry : mEntries) {
             uint8* bytes = data + entry.start;
@@ -433,11 +433,13 @@ bool cVX9COMSerializer::WriteClassPass(uint32 classId, cClassInfo& info, uint32&
     const bool own = mSegment->GetCOMSerializer() == this;
     static_cast<cVX9DBSegmentOStream*>(info.saveStream.get())->SetOwnSerializer(own ? this : nullptr);
     mPassListener.owner = this;
-    mPassRecord = own ? info.saveRecord.get() : nullptr;
+    mPassRecord = info.saveRecord.get();
+    mDeferReferences = own;
     info.saveRecord->SetRewindListener(&mPassListener);
     const bool written = WriteClassObjects(info, *info.saveStream, processed) && FinishEntries();
     info.saveRecord->SetRewindListener(nullptr);
     mPassRecord = nullptr;
+    mDeferReferences = false;
     mPendingReferences.clear();
     mEntries.clear();
     mPendingFailed = false;

@@ -104,7 +104,7 @@ public:
     bool DeferReference(const cVX9MemoryRecord& record, const cIKWUnknown* object) {
         // Only references appended: one written over bytes already there is written at once (a
         // null reference there leaves the 4 bytes after it as they were).
-        if (&record != mPassRecord || object == nullptr || mPendingFailed || mEntries.empty() ||
+        if (!mDeferReferences || &record != mPassRecord || object == nullptr || mPendingFailed || mEntries.empty() ||
             record.Position() != record.Size())
             return false;
         // An object may write any number of references: a batch holds at most so many (a null
@@ -303,6 +303,9 @@ private:
     cPassListener mPassListener;
     bool mPendingFailed = false;
     bool mResolving = false;
+    // Whether references written into the pass's record are resolved in batches (only while this
+    // is the segment's own serializer, which the record's stream asks).
+    bool mDeferReferences = false;
     uint32 mNextId = 1;
     int32 mMode = kVX9SerializerClosed;
     uint32 mObjectCount = 0;

@@ -405,6 +405,37 @@ TEST_F(COMSerializerTest, SerializerOpensOnlyOnAnOpenSegmentInALoadOrSaveMode) {
     EXPECT_TRUE(VX9CloseSaveGame(segment));
 }
 
+TEST_F(COMSerializerTest, ASerializerThatIsNotTheSegmentsOwnSavesItsObjects) {
+    // References it is handed are written at once; its class records are as the segment's own.
+    cNode* node = Make(3, 7, 77);
+    const cJNString path = PathOf("City - Other Serializer.vx9");
+    cJNString temporary;
+    cIKWPersistDBSegment* segment = VX9BeginSaveGame(path, temporary);
+    ASSERT_NE(segment, nullptr);
+    cJNAutoRefCount<cIVX9DBSegment> city;
+    ASSERT_TRUE(segment->QueryInterface(kIVX9DBSegmentIID, city.AsPPVoidParam()));
+    cJNAutoRefCount<cVX9COMSerializer> serializer(new cVX9COMSerializer);
+    ASSERT_TRUE(serializer->Open(city, kVX9SerializerSave));
+    {
+        cVX9AutoSaveStream root(segment, kRootType, kRootGroup, 0, 1);
+        root.GetStream()->SetUint32(1);
+        ASSERT_TRUE(serializer->WriteKWSerializable(*root.GetStream(), node));
+    }
+    EXPECT_TRUE(serializer->SaveClassObjects());
+    EXPECT_TRUE(serializer->Close());
+    city = nullptr;
+    ASSERT_TRUE(VX9CommitSaveGame(segment, temporary, path));
+
+    const std::vector<uint8> record = RecordOf(path, ClassKey(3));
+    ASSERT_GE(record.size(), 12u);
+    ASSERT_EQ(load_le32(record.data()), record.size()) << "one entry";
+    EXPECT_EQ(load_le32(record.data() + 4), cVX9COMSerializer::EntryCRC(record.data() + 8, uint32(record.size())));
+    LoadResult& result = Load(path);
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.nodes.size(), 1u);
+    EXPECT_EQ(result.nodes[0]->value, 77);
+}
+
 TEST_F(COMSerializerTest, AReferenceNamingAnObjectUnderAnotherClassNeverReachesThatObject) {
     // Node 1 (class 1) refers to node 2 (class 0), made by the time class 1 is read. With the
     // reference's class id changed to class 1 (the entry's CRC made right again) the id names no
