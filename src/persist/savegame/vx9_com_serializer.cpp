@@ -799,13 +799,8 @@ bool cVX9COMSerializer::ReadKWSerializable(cIKWIStream& stream, cIKWSerializable
     uint32 classId = 0;
     if (!stream.GetUint32(classId))
         return false;
-    if (mMode != kVX9SerializerLoad)
-        return false;
-    cClassInfo* info = FindClass(classId);
-    if (!info)
-        return false;
-    cIKWSerializable* object = Resolve(*info, id);
-    if (!object)
+    cIKWSerializable* object = nullptr;
+    if (!ResolveReference(id, classId, object) || !object)
         return false;
     object->AddRef();
     *out = object;
