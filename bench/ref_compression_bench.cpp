@@ -1,6 +1,7 @@
 // REF block compression against zlib on the shapes of data the game stores (the CRC-32 of stored
 // blocks has its own bench). Throughput is in input (uncompressed) bytes; the counter "ratio" is
-// uncompressed size / compressed size.
+// uncompressed size / compressed size. The encoder runs on one thread, as zlib does, except in
+// BM_RefEncodeAllThreads (one per processor, as the game encodes; the inputs are two spans long).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -120,21 +121,26 @@ void SetResult(benchmark::State& state, size_t input, size_t compressed) {
     state.SetLabel(kShapeNames[state.range(0)]);
 }
 
-void RefEncode(benchmark::State& state, int quick) {
+void RefEncode(benchmark::State& state, int quick, uint32 threads) {
     const Bytes& in = Corpus(int(state.range(0)));
     std::vector<char> out(in.size() * 15 / 10 + 1024);
     int32 n = 0;
+    JNSetRefEncoderThreads(threads);
     for (auto _ : state) {
         n = encoderef(reinterpret_cast<const char*>(in.data()), int32(in.size()), out.data(), &quick);
         benchmark::DoNotOptimize(n);
     }
+    JNSetRefEncoderThreads(0);
     SetResult(state, in.size(), size_t(n));
 }
 void BM_RefEncode(benchmark::State& state) {
-    RefEncode(state, 0);
+    RefEncode(state, 0, 1);
 }
 void BM_RefEncodeQuick(benchmark::State& state) {
-    RefEncode(state, 1);
+    RefEncode(state, 1, 1);
+}
+void BM_RefEncodeAllThreads(benchmark::State& state) {
+    RefEncode(state, 0, 0);
 }
 
 void BM_RefDecode(benchmark::State& state) {
@@ -191,6 +197,10 @@ void BM_Inflate(benchmark::State& state) {
 
 BENCHMARK(BM_RefEncode)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefEncodeQuick)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefEncodeAllThreads)
+    ->DenseRange(0, kShapeCount - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Deflate1)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Deflate6)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefDecode)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);

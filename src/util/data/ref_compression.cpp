@@ -1,10 +1,15 @@
 #include "util/data/ref_compression.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -235,32 +240,71 @@ uint32 decoderef(const char* stream, uint32 streamLength, int32* consumed, char*
     return size;
 }
 
-int32 refpack(const uint8* source, int32 length, uint8* destination, int32 window, int quick) {
-    if (length < 0 || uint32(length) >= kJNRefMaxInputLength || destination == nullptr ||
-        (length > 0 && source == nullptr))
-        return 0;
-    const uint32 n = uint32(length);
-    const uint32 maxBack = uint32(std::clamp<int32>(window, 1, kJNRefWindow)) - 1;
+namespace {
+
+// The command at `cmd` (not a literal run): its length in bytes and the literals it carries.
+uint32 CommandLength(const uint8* cmd) {
+    return cmd[0] < 0x80 ? 2 : cmd[0] < 0xC0 ? 3 : cmd[0] < 0xE0 ? 4 : 1;
+}
+
+uint32 CommandLiterals(const uint8* cmd) {
+    return (cmd[0] >= 0x80 && cmd[0] < 0xC0) ? uint32(cmd[1] >> 6) : uint32(cmd[0] & 3);
+}
+
+void SetCommandLiterals(uint8* cmd, uint32 literals) {
+    if (cmd[0] >= 0x80 && cmd[0] < 0xC0)
+        cmd[1] = uint8((cmd[1] & 0x3F) | (literals << 6));
+    else
+        cmd[0] = uint8((cmd[0] & ~3u) | literals);
+}
+
+// Room for the commands of a span of n bytes: at worst every byte is a literal (one run command per
+// 112 of them) before the end command; a copy always takes fewer command bytes than it covers.
+uint32 SpanRoom(uint32 n) {
+    return n + n / 8 + 64;
+}
+
+std::atomic<uint32> gEncoderThreads{0};
+
+// The processors this process may run on (fewer than the machine's when its affinity is limited).
+uint32 ProcessorCount() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return uint32(CPU_COUNT(&set));
+    const unsigned count = std::thread::hardware_concurrency();
+    return count == 0 ? 1 : count;
+}
+
+// Writes the commands for bytes [begin, end) of the n source bytes: copies end within the span but
+// may reach back before it (up to maxBack bytes, as the whole stream's would). With `last` the
+// commands end the stream; otherwise the literals after the span's last copy are left out, their
+// count stored in `carry`, for the next span's commands to take up. Returns the number of bytes
+// written, or -1 when the work tables cannot be allocated.
+int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination, uint32 maxBack,
+                 bool quick, bool last, uint32& carry) {
+    carry = 0;
+    const uint32 first = begin > maxBack ? begin - maxBack : 0;
+    const uint32 span = end - first;
 
     // Small inputs get small tables.
-    const uint32 tableSize = std::clamp<uint32>(CeilPow2(n), 256, kHeadTableSize);
+    const uint32 tableSize = std::clamp<uint32>(CeilPow2(span), 256, kHeadTableSize);
     const uint32 hashShift = 32 - uint32(std::countr_zero(tableSize));
-    const uint32 linkSize = std::clamp<uint32>(CeilPow2(n), 256, kLinkTableSize);
+    const uint32 linkSize = std::clamp<uint32>(CeilPow2(span), 256, kLinkTableSize);
     const uint32 linkMask = linkSize - 1;
     std::unique_ptr<int32[]> head4(new (std::nothrow) int32[tableSize]);
     std::unique_ptr<int32[]> head3(new (std::nothrow) int32[tableSize]);
     std::unique_ptr<int32[]> link(new (std::nothrow) int32[linkSize]);
     if (!head4 || !head3 || !link)
-        return 0;
+        return -1;
     std::fill_n(head4.get(), tableSize, -1);
     std::fill_n(head3.get(), tableSize, -1);
 
     const uint8* const s = source;
     uint8* out = destination;
-    uint32 p = 0;
+    uint32 p = begin;
     uint32 pending = 0;
     // Every position below this one is in the tables.
-    uint32 indexed = 0;
+    uint32 indexed = begin;
     // Searches in a row that found nothing.
     uint32 misses = 0;
 
@@ -275,8 +319,12 @@ int32 refpack(const uint8* source, int32 length, uint8* destination, int32 windo
             head3[Hash3(s + q, hashShift)] = int32(q);
     };
 
-    while (p < n) {
-        const uint32 r = n - p;
+    // The bytes before the span that its copies can reach.
+    for (uint32 q = first; q < begin; ++q)
+        insert(q);
+
+    while (p < end) {
+        const uint32 r = end - p;
         uint32 bestLength = 2;
         uint32 bestCost = 2;
         uint32 bestDistance = 0;
@@ -411,14 +459,125 @@ int32 refpack(const uint8* source, int32 length, uint8* destination, int32 windo
         p += l;
     }
 
-    out = WriteLiteralRuns(out, s + n - pending, pending);
+    if (!last) {
+        carry = pending;
+        return out - destination;
+    }
+    out = WriteLiteralRuns(out, s + end - pending, pending);
     *out++ = uint8(0xFC + pending);
     if (pending > 0) {
-        std::memcpy(out, s + n - pending, pending);
+        std::memcpy(out, s + end - pending, pending);
         out += pending;
     }
-    return int32(out - destination);
+    return out - destination;
 }
+
+} // namespace
+
+int32 JNRefPackSpans(const uint8* source, int32 length, uint8* destination, int32 window, int quick,
+                     uint32 spanLength, uint32 threads) {
+    if (length < 0 || uint32(length) >= kJNRefMaxInputLength || destination == nullptr ||
+        (length > 0 && source == nullptr))
+        return 0;
+    const uint32 n = uint32(length);
+    const uint32 maxBack = uint32(std::clamp<int32>(window, 1, kJNRefWindow)) - 1;
+    spanLength = std::max<uint32>(spanLength, 1);
+    uint32 carry = 0;
+    if (n <= spanLength) {
+        const int64 written = EncodeSpan(source, n, 0, n, destination, maxBack, quick != 0, true, carry);
+        return written < 0 ? 0 : int32(written);
+    }
+
+    // Each span is encoded on its own into a buffer of its own, by whichever thread comes to it.
+    struct cSpan {
+        std::vector<uint8> commands;
+        int64 length = -1;
+        uint32 carry = 0;
+    };
+    const uint32 count = (n - 1) / spanLength + 1;
+    std::vector<cSpan> spans;
+    try {
+        spans.resize(count);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    std::atomic<uint32> next{0};
+    const auto work = [&] {
+        for (uint32 i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            const uint32 begin = i * spanLength;
+            const uint32 end = std::min(n, begin + spanLength);
+            cSpan& span = spans[i];
+            try {
+                span.commands.resize(SpanRoom(end - begin));
+            } catch (const std::bad_alloc&) {
+                continue;
+            }
+            span.length = EncodeSpan(source, n, begin, end, span.commands.data(), maxBack, quick != 0, i + 1 == count,
+                                     span.carry);
+        }
+    };
+    std::vector<std::thread> helpers;
+    const uint32 wanted = std::min(count, threads == 0 ? ProcessorCount() : threads);
+    try {
+        helpers.reserve(wanted);
+        for (uint32 t = 1; t < wanted; ++t)
+            helpers.emplace_back(work);
+    } catch (const std::exception&) {
+        // Fewer helpers (or none): the spans left are encoded here.
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+
+    // The spans' commands in order. A span's leading literals follow those the span before left
+    // out: they are written again together, in runs and with the span's first command.
+    uint8* out = destination;
+    for (uint32 i = 0; i < count; ++i) {
+        const cSpan& span = spans[i];
+        if (span.length < 0)
+            return 0;
+        const uint32 begin = i * spanLength;
+        const uint8* cmd = span.commands.data();
+        const uint8* const cmdEnd = cmd + span.length;
+        if (carry > 0) {
+            uint32 runs = 0;
+            while (cmd != cmdEnd && *cmd >= 0xE0 && *cmd < 0xFC) {
+                const uint32 k = ((*cmd & 0x1Fu) + 1) * 4;
+                runs += k;
+                cmd += 1 + k;
+            }
+            if (cmd == cmdEnd) {
+                // A span with no copy wrote nothing (runs are written only before a copy or the
+                // end): all its literals are left out too.
+                if (runs != 0)
+                    return 0;
+                carry += span.carry;
+                continue;
+            }
+            const uint32 own = CommandLiterals(cmd);
+            const uint32 size = CommandLength(cmd);
+            uint32 literals = carry + runs + own;
+            out = WriteLiteralRuns(out, source + begin - carry, literals);
+            std::memcpy(out, cmd, size);
+            SetCommandLiterals(out, literals);
+            out += size;
+            std::memcpy(out, source + begin + runs + own - literals, literals);
+            out += literals;
+            cmd += size + own;
+        }
+        std::memcpy(out, cmd, size_t(cmdEnd - cmd));
+        out += cmdEnd - cmd;
+        carry = span.carry;
+    }
+    return carry == 0 ? int32(out - destination) : 0;
+}
+
+int32 refpack(const uint8* source, int32 length, uint8* destination, int32 window, int quick) {
+    return JNRefPackSpans(source, length, destination, window, quick, kJNRefSpanLength,
+                          gEncoderThreads.load(std::memory_order_relaxed));
+}
+
+void JNSetRefEncoderThreads(uint32 threads) { gEncoderThreads.store(threads, std::memory_order_relaxed); }
 
 int32 encoderef(const char* source, int32 length, char* destination, const int* flags) {
     if (length < 0 || uint32(length) >= kJNRefMaxInputLength || destination == nullptr)

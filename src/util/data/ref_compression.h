@@ -53,3 +53,17 @@ int32 encoderef(const char* source, int32 length, char* destination, const int* 
 // encoderef. `window` is the farthest distance + 1 a copy may reach, at most kJNRefWindow (larger
 // values are clamped); callers pass kJNRefWindow. `quick` non-zero selects quick mode.
 int32 refpack(const uint8* source, int32 length, uint8* destination, int32 window, int quick);
+
+// A source longer than this is encoded in spans of this many bytes, side by side on several
+// threads. A span's copies still reach a whole window back (into the spans before it) but end
+// within it, and its commands are joined to the next span's, so the stream is one stream and does
+// not depend on how many threads made it.
+inline constexpr uint32 kJNRefSpanLength = 0x40000;
+
+// How many threads one encoding may use: 0 (the default) one per processor, 1 only the caller's.
+void JNSetRefEncoderThreads(uint32 threads);
+
+// refpack with spans of `spanLength` bytes (at least 1) on at most `threads` threads (0: one per
+// processor).
+int32 JNRefPackSpans(const uint8* source, int32 length, uint8* destination, int32 window, int quick,
+                     uint32 spanLength, uint32 threads);

@@ -437,3 +437,79 @@ TEST(RefCompression, ByteHelpers) {
         EXPECT_EQ(matchlen(a.data(), b.data(), uint32(a.size())), uint32(i));
     }
 }
+
+namespace {
+
+// The stream of `input` encoded in spans of `spanLength` bytes on `threads` threads, header and all.
+Bytes EncodeInSpans(const Bytes& input, bool quick, uint32 spanLength, uint32 threads) {
+    const ExactBuffer source(input);
+    Bytes out(input.size() * 15 / 10 + 1024);
+    out[0] = 0x10;
+    out[1] = 0xFB;
+    out[2] = uint8(input.size() >> 16);
+    out[3] = uint8(input.size() >> 8);
+    out[4] = uint8(input.size());
+    const int32 n = JNRefPackSpans(reinterpret_cast<const uint8*>(source.chars()), int32(input.size()),
+                                   out.data() + 5, kJNRefWindow, quick ? 1 : 0, spanLength, threads);
+    EXPECT_GT(n, 0);
+    out.resize(size_t(std::max(n, 0)) + 5);
+    return out;
+}
+
+} // namespace
+
+TEST(RefCompression, SpansJoinIntoOneStreamWhateverTheThreads) {
+    // Spans of a few bytes put boundaries everywhere: in literal stretches longer than a span
+    // (whole spans without a copy, their literals joined to the next span's), right after copies,
+    // in runs that a copy would have crossed, and at the very end.
+    std::vector<std::pair<std::string, Bytes>> inputs;
+    inputs.push_back({"random 1000", RandomBytes(1000, 31)});
+    inputs.push_back({"run 2000", Bytes(2000, 0x33)});
+    {
+        Bytes mixed;
+        std::mt19937 rng(17);
+        while (mixed.size() < 3000) {
+            const Bytes piece = RandomBytes(1 + rng() % 300, uint32(rng()));
+            mixed.insert(mixed.end(), piece.begin(), piece.end());
+            const size_t back = 1 + rng() % mixed.size();
+            for (size_t i = 0, len = 3 + rng() % 40; i < len; ++i)
+                mixed.push_back(mixed[mixed.size() - back]);
+        }
+        inputs.push_back({"mixed", mixed});
+    }
+    for (const auto& [name, input] : inputs) {
+        for (uint32 spanLength : {1u, 2u, 3u, 5u, 64u, 1000u}) {
+            for (bool quick : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << name << ", spans of " << spanLength << (quick ? " quick" : ""));
+                const Bytes alone = EncodeInSpans(input, quick, spanLength, 1);
+                EXPECT_LE(alone.size(), input.size() * 15 / 10 + 1024);
+                Bytes decoded;
+                int32 consumed = 0;
+                ASSERT_TRUE(Decode(alone, decoded, &consumed));
+                EXPECT_EQ(consumed, int32(alone.size()));
+                EXPECT_TRUE(decoded == input);
+                EXPECT_TRUE(EncodeInSpans(input, quick, spanLength, 4) == alone);
+            }
+        }
+    }
+}
+
+TEST(RefCompression, SpansCopyFromTheSpansBeforeThem) {
+    // The same 100,000 random bytes twice: the second copy's spans find the first, spans before
+    // their own, and the spans together compress as well as one encoding of the whole (a few bytes
+    // more per boundary).
+    const Bytes block = RandomBytes(100000, 41);
+    Bytes input = block;
+    input.insert(input.end(), block.begin(), block.end());
+    for (bool quick : {false, true}) {
+        SCOPED_TRACE(quick ? "quick" : "normal");
+        const Bytes whole = EncodeInSpans(input, quick, uint32(input.size()), 1);
+        const Bytes spans = EncodeInSpans(input, quick, 16384, 0);
+        EXPECT_LT(spans.size(), block.size() + block.size() / 50);
+        EXPECT_LE(spans.size(), whole.size() + 16 * (input.size() / 16384));
+        Bytes decoded;
+        ASSERT_TRUE(Decode(spans, decoded));
+        EXPECT_TRUE(decoded == input);
+    }
+}
