@@ -1,15 +1,14 @@
 #include "util/data/ref_compression.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
 #include <vector>
+
+#include "util/system/jn_parallel_jobs.h"
 
 namespace {
 
@@ -266,15 +265,6 @@ uint32 SpanRoom(uint32 n) {
 
 std::atomic<uint32> gEncoderThreads{0};
 
-// The processors this process may run on (fewer than the machine's when its affinity is limited).
-uint32 ProcessorCount() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
-        return uint32(CPU_COUNT(&set));
-    const unsigned count = std::thread::hardware_concurrency();
-    return count == 0 ? 1 : count;
-}
-
 // Writes the commands for bytes [begin, end) of the n source bytes: copies end within the span but
 // may reach back before it (up to maxBack bytes, as the whole stream's would). With `last` the
 // commands end the stream; otherwise the literals after the span's last copy are left out, their
@@ -501,33 +491,18 @@ int32 JNRefPackSpans(const uint8* source, int32 length, uint8* destination, int3
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    std::atomic<uint32> next{0};
-    const auto work = [&] {
-        for (uint32 i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-            const uint32 begin = i * spanLength;
-            const uint32 end = std::min(n, begin + spanLength);
-            cSpan& span = spans[i];
-            try {
-                span.commands.resize(SpanRoom(end - begin));
-            } catch (const std::bad_alloc&) {
-                continue;
-            }
-            span.length = EncodeSpan(source, n, begin, end, span.commands.data(), maxBack, quick != 0, i + 1 == count,
-                                     span.carry);
+    JNRunJobs(count, threads, [&](uint32 i) {
+        const uint32 begin = i * spanLength;
+        const uint32 end = std::min(n, begin + spanLength);
+        cSpan& span = spans[i];
+        try {
+            span.commands.resize(SpanRoom(end - begin));
+        } catch (const std::bad_alloc&) {
+            return;
         }
-    };
-    std::vector<std::thread> helpers;
-    const uint32 wanted = std::min(count, threads == 0 ? ProcessorCount() : threads);
-    try {
-        helpers.reserve(wanted);
-        for (uint32 t = 1; t < wanted; ++t)
-            helpers.emplace_back(work);
-    } catch (const std::exception&) {
-        // Fewer helpers (or none): the spans left are encoded here.
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
+        span.length =
+            EncodeSpan(source, n, begin, end, span.commands.data(), maxBack, quick != 0, i + 1 == count, span.carry);
+    });
 
     // The spans' commands in order. A span's leading literals follow those the span before left
     // out: they are written again together, in runs and with the span's first command.

@@ -1,0 +1,18 @@
+// Independent jobs spread over the processors: the caller's thread and, for the time of the call,
+// helper threads take the jobs in order, each the next one not yet taken, and the call returns once
+// every job has run. For work the player waits for (compressing or decompressing large records)
+// that splits into jobs of milliseconds each; starting a helper costs tens of microseconds.
+#pragma once
+
+#include <functional>
+
+#include "util/base/types.h"
+
+// The processors this process may run on (fewer than the machine's when its affinity is limited);
+// at least 1.
+uint32 JNProcessorCount();
+
+// Runs job(0) to job(count - 1) on at most `threads` threads (0: JNProcessorCount()), the caller's
+// among them. Where helpers cannot be started, fewer threads (at the least the caller's) run them
+// all. A job must not throw.
+void JNRunJobs(uint32 count, uint32 threads, const std::function<void(uint32 job)>& job);
