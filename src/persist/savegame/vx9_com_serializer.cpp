@@ -6,11 +6,15 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "persist/packed/dbpf_compression.h"
+#include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/savegame/vx9_db_segment_streams.h"
 #include "persist/savegame/vx9_memory_record.h"
 #include "util/data/jn_crc.h"
+#include "util/data/ref_compression.h"
+#include "util/system/jn_parallel_jobs.h"
 
 namespace {
 
@@ -523,6 +527,7 @@ bool cVX9COMSerializer::LoadClassObjects() {
     mLoaded = true;
     if (!ReadIndex())
         return false;
+    ReadCompressedClassRecords();
 
     bool status = true;
     const auto n = static_cast<uint32>(mClasses.size());
@@ -571,6 +576,68 @@ bool cVX9COMSerializer::ReadIndex() {
     return true;
 }
 
+void cVX9COMSerializer::ReadCompressedClassRecords() {
+    // Decompressing is most of what a large compressed class record costs to load, and each record
+    // is a block of its own: the records are read from the file one after another, then decompressed
+    // side by side, each class taking its record when its turn comes. A record that fails here (or
+    // is not worth a thread) is read in its turn as any other, and fails there the same way.
+    constexpr uint32 kWorthAThread = 64 * 1024;
+    cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
+    cJNAutoRefCount<cIKWDBSegmentPackedFile> packed;
+    if (!persist->QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam()) || !packed)
+        return;
+    struct cJob {
+        cClassInfo* info;
+        uint32 listed;
+        std::vector<uint8> stored;
+        Block bytes;
+    };
+    std::vector<cJob> jobs;
+    for (auto& [classId, info] : mClasses) {
+        const cKWPersistResourceKey key = ClassKey(classId);
+        if (info.expected >= kMaxObjectsPerClass || !packed->GetRecordCompressed(key))
+            continue;
+        const uint32 listed = persist->GetRecordSize(key);
+        if (listed == kJNInvalidSize || listed < kWorthAThread || listed >= kJNRefMaxInputLength ||
+            uint64(info.expected) * kEntryHeaderSize > listed)
+            continue;
+        jobs.push_back(cJob{&info, listed, {}, nullptr});
+    }
+    if (jobs.size() < 2)
+        return;
+    for (cJob& job : jobs) {
+        const cKWPersistResourceKey key = ClassKey(job.info->classId);
+        const uint32 size = packed->GetRecordSizeRaw(key);
+        if (size == kJNInvalidSize || size > job.listed)
+            continue;
+        try {
+            job.stored.resize(size);
+        } catch (const std::bad_alloc&) {
+            continue;
+        }
+        uint32 got = size;
+        if (packed->ReadRecordRaw(key, job.stored.data(), got) != size || got != size)
+            job.stored.clear();
+    }
+    JNRunJobs(uint32(jobs.size()), 0, [&jobs](uint32 i) {
+        cJob& job = jobs[i];
+        if (job.stored.empty())
+            return;
+        try {
+            auto bytes = std::make_shared<cVX9RecordBytes>(job.listed);
+            uint32 length = 0;
+            if (DBPFDecompressRecord(job.stored.data(), uint32(job.stored.size()), job.listed, bytes->data(),
+                                     job.listed, length) == eDBPFError::kNone &&
+                length == job.listed)
+                job.bytes = std::move(bytes);
+        } catch (const std::bad_alloc&) {
+        }
+        std::vector<uint8>().swap(job.stored);
+    });
+    for (cJob& job : jobs)
+        job.info->readAhead = std::move(job.bytes);
+}
+
 bool cVX9COMSerializer::ScanClassRecord(uint32 classId, cClassInfo& info) {
     if (info.scanned)
         return info.bytes != nullptr;
@@ -582,10 +649,15 @@ bool cVX9COMSerializer::ScanClassRecord(uint32 classId, cClassInfo& info) {
     // Every entry takes at least its header: more announced objects than that cannot be there.
     if (size == kJNInvalidSize || uint64(info.expected) * kEntryHeaderSize > size)
         return false;
-    info.bytes = std::make_shared<cVX9RecordBytes>();
-    if (!ReadWholeRecord(*persist, ClassKey(classId), *info.bytes)) {
-        info.bytes.reset();
-        return false;
+    if (info.readAhead && info.readAhead->size() == size) {
+        info.bytes = std::move(info.readAhead);
+    } else {
+        info.readAhead.reset();
+        info.bytes = std::make_shared<cVX9RecordBytes>();
+        if (!ReadWholeRecord(*persist, ClassKey(classId), *info.bytes)) {
+            info.bytes.reset();
+            return false;
+        }
     }
     info.entries.reserve(info.expected);
     const uint8* data = info.bytes->data();

@@ -30,7 +30,8 @@
 // its class has fewer objects than the index announced. Each object is read once, from its own
 // entry (its Read sees no other bytes); one failed class fails the load, while the others are still
 // read. Objects read at once (the load-now flag) find their entry through an index of the class
-// record built in one scan.
+// record built in one scan. Large class records stored compressed are decompressed side by side,
+// before the first class is read.
 #pragma once
 
 #include <atomic>
@@ -214,6 +215,8 @@ private:
         cJNAutoRefCount<cIVX9DBSegmentOStream> saveStream;
         cJNAutoRefCount<cVX9MemoryRecord> saveRecord;
         Block bytes;
+        // Load: the class record decompressed ahead of its turn (see ReadCompressedClassRecords).
+        Block readAhead;
         // Load: the class record and its entries, in file order, up to the first damaged one.
         bool scanned = false;
         bool damaged = false;
@@ -241,6 +244,8 @@ private:
     bool FinishEntries();
     bool WriteIndex();
     bool ReadIndex();
+    // Reads the class records stored compressed and decompresses them side by side.
+    void ReadCompressedClassRecords();
     bool LoadClass(uint32 classId, cClassInfo& info);
     bool ScanClassRecord(uint32 classId, cClassInfo& info);
     // The object of the id in the class, made when new; null when it cannot be.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "persist/packed/packed_file_segment.h"
 #include "persist/savegame/savegame_fixture.h"
@@ -34,6 +35,25 @@ void EditRecord(const cJNString& path, const cKWPersistResourceKey& key,
         ASSERT_EQ(segment->ReadRecord(key, bytes.data(), size), bytes.size());
     edit(bytes);
     ASSERT_TRUE(segment->WriteRecord(key, bytes.data(), static_cast<uint32>(bytes.size())));
+    ASSERT_TRUE(segment->Close());
+}
+
+// Changes the bytes a packed file stores for a compressed record (its compressed block), which
+// stays listed as compressed with its size.
+void EditStoredBlock(const cJNString& path, const cKWPersistResourceKey& key,
+                     const std::function<void(std::vector<uint8>&)>& edit) {
+    cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
+    ASSERT_TRUE(segment->Init());
+    segment->SetPath(path);
+    ASSERT_TRUE(segment->Open(true, true));
+    ASSERT_TRUE(segment->GetRecordCompressed(key));
+    const uint32 listed = segment->GetRecordSize(key);
+    std::vector<uint8> bytes(segment->GetRecordSizeRaw(key));
+    uint32 size = static_cast<uint32>(bytes.size());
+    ASSERT_EQ(segment->ReadRecordRaw(key, bytes.data(), size), bytes.size());
+    edit(bytes);
+    ASSERT_TRUE(segment->WriteRecordRaw(key, bytes.data(), static_cast<uint32>(bytes.size())));
+    ASSERT_TRUE(segment->SetRecordCompressed(key, true, listed));
     ASSERT_TRUE(segment->Close());
 }
 
@@ -240,6 +260,58 @@ TEST_F(COMSerializerTest, ACRCMismatchFailsTheLoadWhileOtherClassesStillLoad) {
     ASSERT_NE(result.nodes[0], nullptr);
     EXPECT_EQ(result.nodes[0]->index, 0u) << "class 0 still loads";
     EXPECT_EQ(result.nodes[0]->links[0]->links[0]->links[0]->index, 3u) << "and so does class 3";
+}
+
+TEST_F(COMSerializerTest, ACompressedClassRecordThatDoesNotDecompressFailsItsClassAlone) {
+    // Class records this large are stored compressed and decompressed side by side on load. Class
+    // 4's block is cut short (its stream runs out) and class 6's has a byte changed in its stream
+    // (it decodes to other bytes, or not at all): each fails its own class, the load says so, and
+    // the other classes are read.
+    constexpr uint32 kCount = 40000;
+    const std::vector<cNode*> nodes = Graph(kCount);
+    const cJNString path = PathOf("City - Packed.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    EditStoredBlock(path, ClassKey(4), [](std::vector<uint8>& bytes) { bytes.resize(bytes.size() - 100); });
+    EditStoredBlock(path, ClassKey(6), [](std::vector<uint8>& bytes) { bytes[bytes.size() / 2] ^= 0x5A; });
+
+    LoadResult& result = Load(path);
+    EXPECT_TRUE(result.opened);
+    EXPECT_FALSE(result.objects);
+    ASSERT_EQ(result.nodes.size(), 1u);
+    // Every object reached from the root, by class: read (with its own value) or not (an unread
+    // object has no index yet).
+    uint32 read[kNodeClassCount] = {}, unread[kNodeClassCount] = {};
+    std::vector<const cNode*> todo{result.nodes[0]};
+    std::set<const cNode*> seen;
+    while (!todo.empty()) {
+        const cNode* node = todo.back();
+        todo.pop_back();
+        if (!seen.insert(node).second)
+            continue;
+        ASSERT_LT(node->index, kCount);
+        const uint32 c = node->classId - kNodeClassBase;
+        ASSERT_LT(c, kNodeClassCount);
+        if (node->timesRead == 0) {
+            ++unread[c];
+            continue;
+        }
+        ++read[c];
+        ASSERT_EQ(node->value, nodes[node->index]->value) << node->index;
+        for (const auto& link : node->links)
+            todo.push_back(link.get());
+    }
+    for (uint32 c = 0; c < kNodeClassCount; ++c) {
+        SCOPED_TRACE(testing::Message() << "class " << c);
+        if (c == 4) {
+            EXPECT_EQ(read[c], 0u);
+            EXPECT_GT(unread[c], 0u);
+        } else if (c == 6) {
+            EXPECT_GT(unread[c], 0u);
+        } else {
+            EXPECT_GT(read[c], 100u);
+            EXPECT_EQ(unread[c], 0u);
+        }
+    }
 }
 
 TEST_F(COMSerializerTest, AFailedClassFailsTheLoadEvenWhenLaterClassesSucceed) {
