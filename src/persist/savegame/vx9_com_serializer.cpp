@@ -595,7 +595,8 @@ void cVX9COMSerializer::ReadCompressedClassRecords() {
     std::vector<cJob> jobs;
     for (auto& [classId, info] : mClasses) {
         const cKWPersistResourceKey key = ClassKey(classId);
-        if (info.expected >= kMaxObjectsPerClass || !packed->GetRecordCompressed(key))
+        // A class announcing no objects is not read at all.
+        if (info.expected == 0 || info.expected >= kMaxObjectsPerClass || !packed->GetRecordCompressed(key))
             continue;
         const uint32 listed = persist->GetRecordSize(key);
         if (listed == kJNInvalidSize || listed < kWorthAThread || listed >= kJNRefMaxInputLength ||
