@@ -271,6 +271,7 @@ TEST_F(COMSerializerTest, ACompressedClassRecordThatDoesNotDecompressFailsItsCla
     const std::vector<cNode*> nodes = Graph(kCount);
     const cJNString path = PathOf("City - Packed.vx9");
     ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    ASSERT_GE(RecordOf(path, ClassKey(4)).size(), 64u * 1024) << "large enough to be decompressed ahead";
     EditStoredBlock(path, ClassKey(4), [](std::vector<uint8>& bytes) { bytes.resize(bytes.size() - 100); });
     EditStoredBlock(path, ClassKey(6), [](std::vector<uint8>& bytes) { bytes[bytes.size() / 2] ^= 0x5A; });
 
