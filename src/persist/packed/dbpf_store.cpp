@@ -103,6 +103,9 @@ bool cKWDBPFStore::OpenFile(bool write) {
         mFile->SetBuffering(mReadBuffer, mWriteBuffer);
     else if (write)
         mFile->SetBuffering(mReadBuffer, kStoreWriteBufferSize);
+    // Whatever is written is synced by the next flush: let the disk start on it at once.
+    if (write)
+        mFile->SetWriteBehind(true);
     mLength = mFile->Length();
     mWrittenLength = mLength == kJNInvalidSize ? 0 : mLength;
     return true;

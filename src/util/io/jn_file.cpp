@@ -228,6 +228,7 @@ bool cJNFile::Close() {
     mAccess = mCreation = mShare = 0;
     mPosition = 0;
     mSystemPosition = 0;
+    mBehindFrom = mBehindTo = 0;
     return ok;
 }
 
@@ -295,6 +296,7 @@ bool cJNFile::WritePending() {
     const bool ok = WriteAll(mFd, mWrite.storage.get(), mWrite.count, written);
     if (!ok)
         RecordError(errno);
+    NoteWritten(mWrite.offset, written);
     mSystemPosition += static_cast<off_t>(written);
     mWrite.offset += static_cast<off_t>(written);
     mWrite.count -= static_cast<uint32>(written);
@@ -458,6 +460,7 @@ bool cJNFile::WriteWithCount(const void* data, uint32& count) {
         const bool ok = WriteAll(mFd, in, wanted, written);
         if (!ok)
             RecordError(errno);
+        NoteWritten(mSystemPosition, written);
         mSystemPosition += static_cast<off_t>(written);
         mPosition = mSystemPosition;
         count = static_cast<uint32>(written);
@@ -491,9 +494,34 @@ bool cJNFile::Flush() {
     return IsOpen() && WritePending();
 }
 
+void cJNFile::SetWriteBehind(bool on) {
+    mWriteBehind = on;
+    mBehindFrom = mBehindTo = 0;
+}
+
+void cJNFile::NoteWritten(off_t offset, size_t count) {
+    if (!mWriteBehind || count == 0)
+        return;
+    // Bytes written elsewhere start a new run; a short run left behind is left to Sync (one
+    // request per MiB written at most).
+    if (offset != mBehindTo)
+        mBehindFrom = offset;
+    mBehindTo = offset + static_cast<off_t>(count);
+    if (mBehindTo - mBehindFrom >= kWriteBehindSize)
+        StartWriteback();
+}
+
+void cJNFile::StartWriteback() {
+    // Only a request to start: Sync still waits for the bytes and reports what failed.
+    if (mBehindTo > mBehindFrom)
+        sync_file_range(mFd, mBehindFrom, mBehindTo - mBehindFrom, SYNC_FILE_RANGE_WRITE);
+    mBehindFrom = mBehindTo;
+}
+
 bool cJNFile::Sync() {
     if (!Flush())
         return false;
+    mBehindFrom = mBehindTo = 0;
     if (fsync(mFd) != 0) {
         RecordError(errno);
         return false;

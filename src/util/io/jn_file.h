@@ -122,6 +122,10 @@ public:
     bool Flush() override;
     // Flush, then have the system commit the file's data to the disk.
     bool Sync();
+    // With write-behind on, bytes that reach the system are handed on to the disk, a MiB or more at
+    // a time, without waiting for them: a file that will be synced anyway then has less left to
+    // write when Sync waits. Off by default; it lasts until switched off, across Close and Open.
+    void SetWriteBehind(bool on);
 
     bool Remove() override;
     bool Rename(const cIKWString& newPath) override;
@@ -201,6 +205,10 @@ private:
     bool MoveDescriptor(off_t position);
     void ResyncSystemPosition();
     bool WritePending();
+    // Write-behind: notes the bytes the system took at `offset`, and starts writing them to the
+    // disk once enough have come together.
+    void NoteWritten(off_t offset, size_t count);
+    void StartWriteback();
     uint32 SeekTo(off_t position);
     uint32 Report(off_t position) const;
 
@@ -215,4 +223,8 @@ private:
     off_t mSystemPosition = 0; // where the descriptor stands
     Buffer mRead;
     Buffer mWrite;
+    static constexpr off_t kWriteBehindSize = off_t(1) << 20;
+    bool mWriteBehind = false;
+    off_t mBehindFrom = 0; // the bytes written and not yet handed to the disk
+    off_t mBehindTo = 0;
 };

@@ -148,6 +148,46 @@ TEST(File, AgreesWithAModelUnderMixedOperations) {
     }
 }
 
+// With write-behind on, bytes handed to the disk early are still where they were written, whether
+// they went through the buffer or straight to the system, were written over later, or were written
+// past the end; it stays on across Close and Open.
+TEST(File, WriteBehindLeavesEveryByteAsWritten) {
+    TestFolder folder;
+    for (const uint32 buffer : {uint32(0), uint32(65536)}) {
+        SCOPED_TRACE(buffer);
+        const std::string path = folder / ("behind" + std::to_string(buffer));
+        cJNFile file(S(path));
+        file.SetWriteBehind(true);
+        ASSERT_TRUE(file.SetBuffering(buffer, buffer));
+        ASSERT_TRUE(file.Open(cJNFile::kAccessReadWrite, cJNFile::kCreateNew, cJNFile::kShareNone));
+        std::string model;
+        const auto write = [&](uint32 at, const std::string& data) {
+            ASSERT_EQ(file.SeekToPosition(at), at);
+            ASSERT_TRUE(file.Write(data.data(), static_cast<uint32>(data.size())));
+            if (model.size() < at + data.size())
+                model.resize(at + data.size(), '\0');
+            model.replace(at, data.size(), data);
+        };
+        // Three MiB in pieces of mixed sizes, then a MiB and a half over the middle of them, then a
+        // few bytes past the end.
+        const std::string pattern = Pattern(70000);
+        std::mt19937 engine(buffer + 1);
+        while (model.size() < (3u << 20))
+            write(static_cast<uint32>(model.size()), pattern.substr(engine() % 1000, engine() % 69000 + 1));
+        const std::string over(3u << 19, 'Z');
+        write(1u << 20, over);
+        write(5u << 20, "past the end");
+        ASSERT_TRUE(file.Sync());
+        ASSERT_TRUE(file.Close());
+        EXPECT_TRUE(ReadWholeFile(path) == model);
+
+        ASSERT_TRUE(file.Open(cJNFile::kAccessReadWrite, cJNFile::kOpenExisting, cJNFile::kShareNone));
+        write(static_cast<uint32>(model.size()), std::string(2u << 20, 'Y'));
+        ASSERT_TRUE(file.Close());
+        EXPECT_TRUE(ReadWholeFile(path) == model);
+    }
+}
+
 TEST(File, OpenModesAndErrors) {
     TestFolder folder;
     folder.WriteFile("exists", "old content");
