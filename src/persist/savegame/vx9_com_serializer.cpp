@@ -1,6 +1,7 @@
 #include "persist/savegame/vx9_com_serializer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <mutex>
@@ -304,13 +305,19 @@ bool cVX9COMSerializer::SaveClassObjects() {
         }
     }
 
-    cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
-    std::unordered_map<uint32, uint32> sizes;
     for (auto& [classId, info] : mClasses) {
         info.saveStream = nullptr;
         if (info.saveRecord)
             info.saveRecord->Trim();
         info.saveRecord = nullptr;
+    }
+    if (!FillInEntryCRCs()) {
+        mSaveFailed = true;
+        return false;
+    }
+    cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
+    std::unordered_map<uint32, uint32> sizes;
+    for (auto& [classId, info] : mClasses) {
         const auto size = static_cast<uint32>(info.bytes->size());
         if (!persist->WriteRecord(ClassKey(classId), info.bytes->data(), size)) {
             mSaveFailed = true;
@@ -414,11 +421,60 @@ bool cVX9COMSerializer::FinishEntries() {
             uint8* bytes = data + entry.start;
             store_le32(bytes, entry.size);
             store_le32(bytes + 8, entry.id);
-            store_le32(bytes + 4, EntryCRC(bytes + 8, entry.size));
         }
+        // Entries once finished never move: whole pieces of them get their CRCs at the end.
+        const cPendingEntry& last = mEntries.back();
+        const uint32 end = last.start + last.size;
+        std::vector<uint32>& pieceEnds = mPassInfo->pieceEnds;
+        const uint32 pieceStart = pieceEnds.empty() ? 0 : pieceEnds.back();
+        if (end - pieceStart >= kCRCPieceSize)
+            pieceEnds.push_back(end);
     }
     mEntries.clear();
     return ok;
+}
+
+bool cVX9COMSerializer::FillInEntryCRCs() {
+    struct cPiece {
+        uint8* data;
+        uint32 begin;
+        uint32 end;
+    };
+    std::vector<cPiece> pieces;
+    uint64 total = 0;
+    for (auto& [classId, info] : mClasses) {
+        if (!info.bytes)
+            continue;
+        uint8* data = info.bytes->data();
+        uint32 begin = 0;
+        for (const uint32 end : info.pieceEnds) {
+            pieces.push_back(cPiece{data, begin, end});
+            begin = end;
+        }
+        const auto size = static_cast<uint32>(info.bytes->size());
+        if (size < begin)
+            return false;
+        if (size > begin)
+            pieces.push_back(cPiece{data, begin, size});
+        total += size;
+    }
+    // A helper thread costs more to start than a small piece takes: one per piece's worth at most.
+    const auto threads = static_cast<uint32>(std::clamp<uint64>(total / kCRCPieceSize, 1, JNProcessorCount()));
+    std::atomic<bool> whole{true};
+    JNRunJobs(static_cast<uint32>(pieces.size()), threads, [&](uint32 i) {
+        const cPiece& piece = pieces[i];
+        for (uint32 position = piece.begin; position < piece.end;) {
+            uint8* bytes = piece.data + position;
+            const uint32 size = piece.end - position < kEntryHeaderSize ? 0 : load_le32(bytes);
+            if (size < kEntryHeaderSize || size > piece.end - position) { // never, while the record is whole
+                whole.store(false, std::memory_order_relaxed);
+                return;
+            }
+            store_le32(bytes + 4, EntryCRC(bytes + 8, size));
+            position += size;
+        }
+    });
+    return whole.load(std::memory_order_relaxed);
 }
 
 bool cVX9COMSerializer::WriteClassPass(uint32 classId, cClassInfo& info, uint32& processed) {
@@ -438,11 +494,14 @@ bool cVX9COMSerializer::WriteClassPass(uint32 classId, cClassInfo& info, uint32&
     static_cast<cVX9DBSegmentOStream*>(info.saveStream.get())->SetOwnSerializer(own ? this : nullptr);
     mPassListener.owner = this;
     mPassRecord = info.saveRecord.get();
+    mPassInfo = &info;
     mDeferReferences = own;
     info.saveRecord->SetRewindListener(&mPassListener);
     const bool written = WriteClassObjects(info, *info.saveStream, processed) && FinishEntries();
     info.saveRecord->SetRewindListener(nullptr);
+    info.saveRecord->SetFloor(0);
     mPassRecord = nullptr;
+    mPassInfo = nullptr;
     mDeferReferences = false;
     mPendingReferences.clear();
     mEntries.clear();
@@ -475,13 +534,15 @@ bool cVX9COMSerializer::WriteClassObjects(cClassInfo& info, cIVX9DBSegmentOStrea
         if (start != record.Size() || !record.Put(header, kEntryHeaderSize))
             return false;
         mEntries.push_back(cPendingEntry{start, 0, id});
+        // The entries before are finished: the object moves only within its own bytes.
+        record.SetFloor(start + kEntryHeaderSize);
         bool written = false;
         try {
             written = object->Write(stream);
         } catch (...) {
             written = false;
         }
-        if (!written || stream.GetError() || mPendingFailed)
+        if (!written || stream.GetError() || record.WentBelowFloor() || mPendingFailed)
             return false;
         // An object that sought back ends its entry where it stopped writing.
         if (record.Position() != record.Size()) {

@@ -215,6 +215,8 @@ private:
         cJNAutoRefCount<cIVX9DBSegmentOStream> saveStream;
         cJNAutoRefCount<cVX9MemoryRecord> saveRecord;
         Block bytes;
+        // Save: where the pieces of finished entries end whose CRCs are filled in at the end.
+        std::vector<uint32> pieceEnds;
         // Load: the class record decompressed ahead of its turn (see ReadCompressedClassRecords).
         Block readAhead;
         // Load: the class record and its entries, in file order, up to the first damaged one.
@@ -240,8 +242,11 @@ private:
     // Makes the pending reference at `position` a null reference: 4 bytes, the bytes after it
     // moved up.
     void MakeNullReference(uint32 position);
-    // Resolves the pending references and fills in the pending entries' headers.
+    // Resolves the pending references and fills in the pending entries' sizes and ids.
     bool FinishEntries();
+    // Fills in the CRCs of the entries of every class record, pieces of records side by side;
+    // false when an entry is not whole.
+    bool FillInEntryCRCs();
     bool WriteIndex();
     bool ReadIndex();
     // Reads the class records stored compressed and decompresses them side by side.
@@ -302,7 +307,10 @@ private:
         void RecordRewinding() override;
     };
     static constexpr std::size_t kMaxPendingReferences = 256;
+    // Entries finished in pieces of about this many bytes get their CRCs on one processor.
+    static constexpr uint32 kCRCPieceSize = 256 * 1024;
     cVX9MemoryRecord* mPassRecord = nullptr;
+    cClassInfo* mPassInfo = nullptr;
     std::vector<cPendingReference> mPendingReferences;
     std::vector<cPendingEntry> mEntries;
     cPassListener mPassListener;

@@ -83,6 +83,10 @@ bool cVX9MemoryRecord::SetSize(uint32 size) {
     if (!mWritable)
         return false;
     Rewinding();
+    if (size < mFloor) {
+        mBelowFloor = true;
+        return false;
+    }
     if (size > mBlock->size()) {
         mBlock->resize(size);
         BlockResized();
@@ -107,6 +111,10 @@ bool cVX9MemoryRecord::CutOut(uint32 at, uint32 n) {
         mPosition -= n;
     else if (mPosition > at)
         mPosition = at;
+    if (mFloor >= at + n)
+        mFloor -= n;
+    else if (mFloor > at)
+        mFloor = at;
     return true;
 }
 
@@ -114,6 +122,10 @@ bool cVX9MemoryRecord::SeekAbsolute(uint32 position) {
     Rewinding();
     if (position > Size())
         return false;
+    if (position < mFloor) {
+        mBelowFloor = true;
+        return false;
+    }
     mPosition = position;
     return true;
 }
@@ -123,6 +135,10 @@ bool cVX9MemoryRecord::SeekRelative(int32 delta) {
     const int64 target = int64(mPosition) + delta;
     if (target < 0 || target > int64(Size()))
         return false;
+    if (target < int64(mFloor)) {
+        mBelowFloor = true;
+        return false;
+    }
     mPosition = static_cast<uint32>(target);
     return true;
 }

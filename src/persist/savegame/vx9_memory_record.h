@@ -90,6 +90,14 @@ public:
     bool CutOut(uint32 at, uint32 n);
     // Cuts a writable record's block to the record's end.
     void Trim();
+    // Keeps a writable record from being positioned or sized below `position` (0: anywhere) by
+    // its seeks and SetSize, which then fail; CutOut moves it with the bytes after it. A refused
+    // request is remembered until the floor is set again.
+    void SetFloor(uint32 position) {
+        mFloor = position;
+        mBelowFloor = false;
+    }
+    bool WentBelowFloor() const { return mBelowFloor; }
 
     bool Put(const void* buffer, uint32 n) {
         if (mWritable && mPosition == mEnd && n <= mSpare) {
@@ -145,5 +153,7 @@ private:
     uint32 mPosition = 0;
     // Writable: bytes of the block past mEnd.
     uint32 mSpare = 0;
+    uint32 mFloor = 0;
+    bool mBelowFloor = false;
     cVX9RecordRewindListener* mListener = nullptr;
 };

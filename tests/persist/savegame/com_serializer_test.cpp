@@ -217,12 +217,13 @@ TEST_F(COMSerializerTest, AWriteThatFailsHalfWayFailsTheSaveAndLeavesThePrevious
     ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
     const std::vector<uint8> before = FileBytes(path);
 
-    for (bool throws : {false, true}) {
-        SCOPED_TRACE(throws ? "Write throws" : "Write returns false");
+    for (eWriteFault fault : {eWriteFault::kFails, eWriteFault::kThrows, eWriteFault::kSeeksBeforeItself,
+                              eWriteFault::kCutsBeforeItself}) {
+        SCOPED_TRACE(int(fault));
         nodes[7]->value = 99; // a change that must not reach the file
         gFaults = Faults{};
         gFaults.failWriteIndex = 250;
-        gFaults.writeThrows = throws;
+        gFaults.writeFault = fault;
         EXPECT_FALSE(SaveRoots(path, {nodes[0]}));
         EXPECT_EQ(FileBytes(path), before);
         std::error_code ignored;

@@ -94,4 +94,43 @@ TEST(MemoryRecordTest, CutOutMovesTheRestUpAndTheListenerHearsOfLooksAndMoves) {
     EXPECT_EQ(counter.told, 6);
 }
 
+// Below its floor a record can be neither positioned nor cut back by seeks or SetSize, and a
+// refusal is remembered; cutting bytes out before the floor moves the floor with the bytes after.
+TEST(MemoryRecordTest, TheFloorRefusesMovesBelowItAndMovesWithCutOut) {
+    auto block = std::make_shared<cVX9RecordBytes>();
+    cJNAutoRefCount<cVX9MemoryRecord> record(new cVX9MemoryRecord(block));
+    const std::vector<uint8> bytes(20, 0x11);
+    ASSERT_TRUE(record->Put(bytes.data(), 20));
+    record->SetFloor(12);
+
+    ASSERT_TRUE(record->SeekAbsolute(12));
+    ASSERT_TRUE(record->SeekRelative(4));
+    ASSERT_TRUE(record->SetSize(12));
+    EXPECT_FALSE(record->WentBelowFloor());
+    EXPECT_FALSE(record->SeekAbsolute(11));
+    EXPECT_TRUE(record->WentBelowFloor());
+    record->SetFloor(12);
+    EXPECT_FALSE(record->WentBelowFloor());
+    EXPECT_FALSE(record->SeekRelative(-1));
+    EXPECT_TRUE(record->WentBelowFloor());
+    record->SetFloor(12);
+    EXPECT_FALSE(record->SetSize(11));
+    EXPECT_TRUE(record->WentBelowFloor());
+    EXPECT_EQ(record->GetSize(), 12u) << "a refused cut changes nothing";
+
+    // Bytes cut out before the floor, and across it.
+    record->SetFloor(12);
+    ASSERT_TRUE(record->CutOut(4, 4));
+    EXPECT_TRUE(record->SeekAbsolute(8)) << "the floor moved up with the bytes after the cut";
+    EXPECT_FALSE(record->SeekAbsolute(7));
+    record->SetFloor(6);
+    ASSERT_TRUE(record->CutOut(4, 4));
+    EXPECT_TRUE(record->SeekAbsolute(4)) << "a floor inside the bytes cut out lands where they were";
+    EXPECT_FALSE(record->SeekAbsolute(3));
+
+    record->SetFloor(0);
+    EXPECT_TRUE(record->SeekAbsolute(0));
+    EXPECT_TRUE(record->SetSize(0));
+}
+
 } // namespace

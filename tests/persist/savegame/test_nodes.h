@@ -1,9 +1,10 @@
 // Serialisable test objects for saved-city tests and the saved-city fuzz target: nodes of ten class
 // ids that carry a few values and references to other nodes (themselves included), made through
-// the object model by class id like any game object. Knobs make a node's Write fail or throw, or its
-// Read fail or throw, so that faults can be injected at chosen objects.
+// the object model by class id like any game object. Knobs make a node's Write fail, throw or write
+// outside its own bytes, or its Read fail or throw, so that faults can be injected at chosen objects.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -12,6 +13,8 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
+#include "persist/records/kw_persist_db_serial_record.h"
+#include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_regional_city.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "util/io/kw_stream.h"
@@ -25,10 +28,15 @@ inline constexpr uint32 kPlainClassID = 0x7E57FFFF;
 // The regional city's class id (the catalogue's kVX9RegionalCityCLSID).
 inline constexpr uint32 kRegionalCityClassID = 0x6a037c24;
 
+// How the Write of the chosen node goes wrong: it returns false or throws half way, or it moves its
+// record's position or size to before its own bytes (the start of the record), writes there, and
+// goes on as if nothing happened.
+enum class eWriteFault { kFails, kThrows, kSeeksBeforeItself, kCutsBeforeItself };
+
 struct Faults {
-    // The Write of the node with this index fails (returns false) or throws.
+    // The Write of the node with this index goes wrong as `writeFault` says.
     int64 failWriteIndex = -1;
-    bool writeThrows = false;
+    eWriteFault writeFault = eWriteFault::kFails;
     // Reads of nodes of this class fail or throw.
     uint32 failReadClass = 0;
     bool readThrows = false;
@@ -68,10 +76,27 @@ public:
 
     bool Write(cIKWOStream& stream) const override {
         if (int64(index) == gFaults.failWriteIndex) {
-            stream.SetUint32(0xDEAD); // half written
-            if (gFaults.writeThrows)
-                throw std::runtime_error("write failed");
-            return false;
+            if (gFaults.writeFault == eWriteFault::kSeeksBeforeItself ||
+                gFaults.writeFault == eWriteFault::kCutsBeforeItself) {
+                cJNAutoRefCount<cIVX9DBSegmentOStream> city;
+                stream.QueryInterface(kIVX9DBSegmentOStreamIID, city.AsPPVoidParam());
+                cIKWPersistDBSerialRecord* record = city ? city->GetRecord() : nullptr;
+                if (record) {
+                    const uint32 end = record->GetSize();
+                    if (gFaults.writeFault == eWriteFault::kSeeksBeforeItself)
+                        record->SeekAbsolute(0);
+                    else
+                        record->SetSize(0);
+                    stream.SetUint32(0xDEAD);
+                    record->SetSize(std::max(end, record->GetSize()));
+                    record->SeekAbsolute(end);
+                }
+            } else {
+                stream.SetUint32(0xDEAD); // half written
+                if (gFaults.writeFault == eWriteFault::kThrows)
+                    throw std::runtime_error("write failed");
+                return false;
+            }
         }
         stream.SetUint32(index);
         stream.SetSint32(value);
