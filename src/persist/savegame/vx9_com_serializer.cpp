@@ -513,6 +513,8 @@ bool cVX9COMSerializer::WriteClassObjects(cClassInfo& info, cIVX9DBSegmentOStrea
     cVX9MemoryRecord& record = *info.saveRecord;
     // Entries are finished (references resolved, headers filled in) this many at a time.
     constexpr std::size_t kEntriesAtOnce = 32;
+    constexpr std::size_t kAhead = 8;
+    std::size_t prefetched = info.written;
     for (;;) {
         if (info.written == info.order.size()) {
             // Resolving the batch's references may register more objects of the class.
@@ -522,10 +524,15 @@ bool cVX9COMSerializer::WriteClassObjects(cClassInfo& info, cIVX9DBSegmentOStrea
                 return false;
             continue;
         }
-        // Objects lie anywhere in memory: ask for the ones a few places ahead early.
-        constexpr std::size_t kAhead = 8;
-        if (info.written + kAhead < info.saveObjects.size())
-            __builtin_prefetch(info.saveObjects[info.written + kAhead].get());
+        // Objects lie anywhere in memory, mostly each in a page of its own: ask for the ones ahead
+        // early, several at once, so that the walks through the page tables overlap too (writing an
+        // object takes more instructions than the processor looks ahead).
+        if (prefetched < info.written + kAhead) {
+            const std::size_t to = std::min(info.written + 2 * kAhead, info.saveObjects.size());
+            for (std::size_t i = std::max(prefetched, info.written); i < to; ++i)
+                __builtin_prefetch(info.saveObjects[i].get());
+            prefetched = to;
+        }
         const uint32 id = info.order[info.written];
         // Held by the list until the serializer closes.
         cIKWSerializable* object = info.saveObjects[info.written];
