@@ -139,7 +139,12 @@ TEST(JNThread, StartableRunsWithItsThreadAndCanEndItEarly) {
 }
 
 TEST(JNThread, DestroyingTheObjectLeavesItsThreadRunning) {
-    Gate gate;
+    // Not on the stack: the test learns that the thread has gone from the system, which the thread
+    // checker cannot see, so later tests must not reuse the gate's memory.
+    static Gate gate;
+    gate.entered = false;
+    gate.open = false;
+    gate.idInside = 0;
     auto* thread = new cJNThread;
     ASSERT_TRUE(thread->Begin(&WaitAtGate, &gate));
     ASSERT_TRUE(WaitFor([&] { return gate.entered.load(); }));
