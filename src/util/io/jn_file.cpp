@@ -507,21 +507,16 @@ void cJNFile::NoteWritten(off_t offset, size_t count) {
     if (offset != mBehindTo)
         mBehindFrom = offset;
     mBehindTo = offset + static_cast<off_t>(count);
-    if (mBehindTo - mBehindFrom >= kWriteBehindSize)
-        StartWriteback();
-}
-
-void cJNFile::StartWriteback() {
-    // Only a request to start: Sync still waits for the bytes and reports what failed.
-    if (mBehindTo > mBehindFrom)
+    if (mBehindTo - mBehindFrom >= kWriteBehindSize) {
+        // Only a request to start: Sync still waits for the bytes and reports what failed.
         sync_file_range(mFd, mBehindFrom, mBehindTo - mBehindFrom, SYNC_FILE_RANGE_WRITE);
-    mBehindFrom = mBehindTo;
+        mBehindFrom = mBehindTo;
+    }
 }
 
 bool cJNFile::Sync() {
     if (!Flush())
         return false;
-    mBehindFrom = mBehindTo = 0;
     if (fsync(mFd) != 0) {
         RecordError(errno);
         return false;

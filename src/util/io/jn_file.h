@@ -208,7 +208,6 @@ private:
     // Write-behind: notes the bytes the system took at `offset`, and starts writing them to the
     // disk once enough have come together.
     void NoteWritten(off_t offset, size_t count);
-    void StartWriteback();
     uint32 SeekTo(off_t position);
     uint32 Report(off_t position) const;
 
