@@ -3,8 +3,8 @@
 
 #include <random>
 
-#include "util/system/jn_random.h"
-#include "util/system/jn_random_super.h"
+#include "util/system/random/jn_random.h"
+#include "util/system/random/jn_random_super.h"
 
 namespace {
 

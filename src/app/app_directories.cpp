@@ -10,7 +10,7 @@
 #include "util/io/jn_file.h"
 #include "util/io/jn_ini_file.h"
 #include "util/io/jn_path_utils.h"
-#include "util/system/kw_language_manager.h"
+#include "util/system/language/kw_language_manager.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "util/io/jn_file.h"
-#include "util/system/jn_thread.h"
+#include "util/system/threads/jn_thread.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_process.h"
 

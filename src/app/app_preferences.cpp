@@ -10,7 +10,7 @@
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "platform/alerts.h"
-#include "util/system/kw_language_manager.h"
+#include "util/system/language/kw_language_manager.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "app/vx9_app.h"
 
 #include "app/city_life/vx9_new_city_specification.h"
+#include "app/platform/start_up.h"
 #include "app/qp_hooks.h"
 #include "app/vx9_feature_manager.h"
 #include "app/vx9_game_utilities.h"
@@ -27,12 +28,11 @@
 #include "util/io/jn_file.h"
 #include "util/io/jn_temp_name.h"
 #include "util/io/jn_version.h"
-#include "util/system/jn_thread.h"
-#include "util/system/kw_language_manager.h"
+#include "util/system/language/kw_language_manager.h"
+#include "util/system/threads/jn_thread.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_delimited_text.h"
 #include "util/text/jn_environment.h"
-#include "app/platform/start_up.h"
 
 namespace {
 

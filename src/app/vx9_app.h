@@ -21,7 +21,7 @@
 #include "framework/core/kw_app.h"
 #include "framework/messages/kw_message.h"
 #include "framework/messages/kw_message2.h"
-#include "util/system/jn_timer.h"
+#include "util/system/time/jn_timer.h"
 #include "util/text/jn_string.h"
 
 class cIKWCOMLibrary;

@@ -15,7 +15,7 @@
 #include "platform/game_shell_calls.h"
 #include "script/resources/vx_lua_resource_scripts.h"
 #include "util/base/types.h"
-#include "util/system/jn_timer.h"
+#include "util/system/time/jn_timer.h"
 
 class cIKWFile;
 class cIKWString;

@@ -12,7 +12,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
-#include "util/system/kw_language_manager.h"
+#include "util/system/language/kw_language_manager.h"
 
 namespace {
 

@@ -23,15 +23,15 @@
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
-#include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_regional_city_record.h"
+#include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "platform/alerts.h"
 #include "props/strings/vx9_load_string.h"
 #include "props/vx_property_holder.h"
 #include "region/vx9_region_view_thumbnail.h"
 #include "util/data/jn_variant.h"
-#include "util/system/kw_language_manager.h"
+#include "util/system/language/kw_language_manager.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {

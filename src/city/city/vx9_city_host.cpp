@@ -4,7 +4,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message2.h"
-#include "util/system/jn_timer.h"
+#include "util/system/time/jn_timer.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "framework/core/jn_system_service.h"
 #include "framework/messages/kw_message2.h"
 #include "util/io/kw_stream.h"
-#include "util/system/jn_timer.h"
+#include "util/system/time/jn_timer.h"
 
 inline constexpr uint32 kIVX924HourClockIID = 0x681BD53A;
 inline constexpr uint32 kVX924HourClockServiceID = 0xA7E7F92A;

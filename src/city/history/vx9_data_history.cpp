@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "util/system/jn_date.h"
+#include "util/system/time/jn_date.h"
 
 void cVX9DataHistory::SetMaxLength(uint32 length) {
     mMaxLength = length;

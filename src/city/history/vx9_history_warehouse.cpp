@@ -5,7 +5,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
-#include "util/system/jn_date.h"
+#include "util/system/time/jn_date.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "framework/messages/kw_message2.h"
 #include "framework/object/kw_unknown.h"
 #include "util/io/kw_stream.h"
-#include "util/system/jn_timer.h"
+#include "util/system/time/jn_timer.h"
 
 class cIVX9Simulator;
 

@@ -27,9 +27,9 @@
 #include "framework/messages/kw_message2.h"
 #include "framework/object/auto_ref_count.h"
 #include "util/io/kw_stream.h"
-#include "util/system/jn_date.h"
-#include "util/system/kw_date.h"
-#include "util/system/jn_timer.h"
+#include "util/system/time/jn_date.h"
+#include "util/system/time/jn_timer.h"
+#include "util/system/time/kw_date.h"
 #include "util/text/jn_string.h"
 
 

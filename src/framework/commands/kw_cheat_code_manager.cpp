@@ -8,7 +8,7 @@
 #include "framework/messages/kw_message.h"
 #include "framework/messages/kw_message2.h"
 #include "framework/object/auto_ref_count.h"
-#include "util/system/jn_date.h"
+#include "util/system/time/jn_date.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "framework/commands/kw_log.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 
 namespace nKWLog {
 

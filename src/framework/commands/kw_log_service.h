@@ -22,7 +22,7 @@
 #include "framework/commands/kw_log.h"
 #include "framework/core/jn_system_service.h"
 #include "framework/object/auto_ref_count.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 
 namespace nKWLog {
 

@@ -16,8 +16,8 @@
 #include "platform/game_shell_calls.h"
 #include "platform/heap.h"
 #include "util/io/jn_file.h"
-#include "util/system/jn_timer.h"
 #include "util/system/process_mem_info.h"
+#include "util/system/time/jn_timer.h"
 
 const cKWCommandSetEntry cKWMiscCommandSystemSupport::kCommands[] = {
     {kKWMiscCommandListCommands, "ListCommands"},

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "framework/commands/kw_command_set_base.h"
-#include "util/system/jn_random.h"
+#include "util/system/random/jn_random.h"
 
 class cKWCommandArguments;
 class cIKWMessageServer2;

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "framework/commands/kw_command_set_base.h"
-#include "util/system/jn_timer.h"
+#include "util/system/time/jn_timer.h"
 
 class cIKWCommandParameterSet;
 class cIKWCommandWindow;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/core/jn_system_service.h"
-#include "util/system/jn_language_manager_base.h"
+#include "util/system/language/jn_language_manager_base.h"
 
 inline constexpr uint32 kJNLanguageManagerServiceID = 0x441E5070;
 inline constexpr int32 kJNLanguageManagerPriority = -3000000;

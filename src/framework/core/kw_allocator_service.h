@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/core/jn_system_service.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 
 inline constexpr uint32 kKWAllocatorServiceID = 0x3ae4bea3;
 inline constexpr int32 kKWAllocatorServicePriority = 9000000;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/core/jn_system_service.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 #include "util/text/jn_string.h"
 
 inline constexpr uint32 kIKWFileSystemIID = 0xe0203660;

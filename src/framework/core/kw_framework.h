@@ -18,7 +18,7 @@
 #include "framework/core/kw_framework_hooks.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 
 class cIKWApp;
 class cIKWCmdLine;

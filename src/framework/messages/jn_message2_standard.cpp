@@ -3,7 +3,7 @@
 #include <new>
 
 #include "util/io/kw_stream.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 #include "util/text/jn_string.h"
 
 namespace {

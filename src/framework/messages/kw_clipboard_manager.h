@@ -6,7 +6,7 @@
 
 #include "framework/core/jn_system_service.h"
 #include "framework/messages/kw_clipboard_manager_clipboard.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 
 inline constexpr uint32 kIKWClipboardManagerIID = 0x07ec0010;
 inline constexpr uint32 kKWClipboardManagerCLSID = 0xc7ec0014;

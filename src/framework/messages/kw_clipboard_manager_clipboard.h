@@ -12,7 +12,7 @@
 #include <string>
 
 #include "framework/messages/kw_clipboard_manager_clipboard_data.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 
 class cIKWString;
 

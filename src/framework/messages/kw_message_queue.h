@@ -6,7 +6,7 @@
 
 #include "framework/messages/kw_message.h"
 #include "framework/messages/message_queue_wakeup.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 
 class cKWMessageQueue : public cIKWMessageQueue {
 public:

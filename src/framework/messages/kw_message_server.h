@@ -8,7 +8,7 @@
 #include "framework/messages/kw_message.h"
 #include "framework/messages/message_general_posts.h"
 #include "framework/messages/message_notification_table.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 
 class cKWMessageQueue;
 

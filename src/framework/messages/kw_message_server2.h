@@ -16,7 +16,7 @@
 #include "framework/messages/message_notification_table.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 
 inline constexpr uint32 kKWMessageServer2ServiceID = 0x04fa845b;
 inline constexpr int32 kKWMessageServer2Priority = 5000000;

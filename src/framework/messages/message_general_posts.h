@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "framework/object/auto_ref_count.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 
 template <typename T, typename M> class tKWGeneralPosts {
 public:

@@ -19,7 +19,7 @@
 
 #include "framework/messages/message_target_array.h"
 #include "framework/object/auto_ref_count.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 
 template <typename T> class tKWMessageNotificationTable {
 public:

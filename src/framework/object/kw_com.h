@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework/core/jn_system_service.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 
 class cIKWCOMDirector;
 class cIKWCOMLibrary;

@@ -29,7 +29,7 @@
 #include "render/vx9_lighting_manager_interface.h"
 #include "sim/services/vx9_power_simulator_interface.h"
 #include "terrain/lnd_terrain_interface.h"
-#include "util/system/jn_random_clock.h"
+#include "util/system/random/jn_random_clock.h"
 #include "util/text/jn_string.h"
 #include "view/vx9_view3d_win_interface.h"
 

@@ -22,7 +22,7 @@
 #include "occupants/developer/vx9_prop_developer_interface.h"
 #include "occupants/timers/vx9_prop_timers.h"
 #include "util/io/kw_stream.h"
-#include "util/system/jn_random_super.h"
+#include "util/system/random/jn_random_super.h"
 
 class cIVX9Lot;
 class cIVX9LotManager;

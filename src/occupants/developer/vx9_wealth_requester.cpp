@@ -7,7 +7,7 @@
 #include "framework/object/game_class_ids.h"
 #include "networks/occupants/vx9_network_lot_manager_interface.h"
 #include "occupants/props/vx9_prop_manager_interface.h"
-#include "util/system/jn_random_super.h"
+#include "util/system/random/jn_random_super.h"
 
 bool cVX9WealthRequester::QueryInterface(uint32 iid, void** out) {
     if (iid == kIKWUnknownIID || iid == kIVX9PropRequesterIID)

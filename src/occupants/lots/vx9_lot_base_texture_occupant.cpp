@@ -15,7 +15,7 @@
 #include "occupants/vx9_placeable_object.h"
 #include "render/vx9_renderer_interface.h"
 #include "terrain/lnd_terrain_interface.h"
-#include "util/system/jn_random.h"
+#include "util/system/random/jn_random.h"
 #include "view/vx9_view3d_win_interface.h"
 
 cJNFastAllocator<cVX9LotBaseTextureOccupant> cVX9LotBaseTextureOccupant::sAllocator;

@@ -18,9 +18,9 @@
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_placeable_object.h"
 #include "render/vx9_animation_tick_manager_interface.h"
-#include "util/system/jn_date.h"
-#include "util/system/jn_random_super.h"
-#include "util/system/kw_date.h"
+#include "util/system/random/jn_random_super.h"
+#include "util/system/time/jn_date.h"
+#include "util/system/time/kw_date.h"
 
 cJNFastAllocator<cVX9PropOccupant> cVX9PropOccupant::sAllocator;
 

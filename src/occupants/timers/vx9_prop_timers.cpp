@@ -22,7 +22,7 @@
 #include "sim/services/vx9_power_simulator_interface.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "util/io/kw_stream.h"
-#include "util/system/kw_date.h"
+#include "util/system/time/kw_date.h"
 #include "view/vx9_view3d_win_interface.h"
 
 namespace {

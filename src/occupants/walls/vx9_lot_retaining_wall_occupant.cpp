@@ -23,7 +23,7 @@
 #include "props/vx_res_exemplar_interfaces.h"
 #include "render/vx9_renderer_interface.h"
 #include "terrain/lnd_terrain_interface.h"
-#include "util/system/jn_random.h"
+#include "util/system/random/jn_random.h"
 
 cJNFastAllocator<cVX9LotRetainingWallOccupant> cVX9LotRetainingWallOccupant::sAllocator;
 

@@ -16,7 +16,7 @@
 #include "util/data/jn_crc.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_file.h"
-#include "util/system/kw_language_manager.h"
+#include "util/system/language/kw_language_manager.h"
 
 namespace {
 

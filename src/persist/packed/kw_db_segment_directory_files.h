@@ -23,8 +23,8 @@
 
 #include "persist/records/kw_persist_db_segment_base.h"
 #include "persist/resources/kw_resid_to_extension_map.h"
-#include "util/system/jn_callback_timer.h"
-#include "util/system/jn_random.h"
+#include "util/system/random/jn_random.h"
+#include "util/system/time/jn_callback_timer.h"
 #include "util/text/jn_string.h"
 
 class cJNDirectory;

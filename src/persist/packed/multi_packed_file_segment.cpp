@@ -9,14 +9,14 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
-#include "persist/packed/packed_file_segment.h"
 #include "platform/alerts.h"
 #include "platform/open_file_limit.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_path_utils.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "persist/records/kw_persist_db_segment.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 
 class cKWPersistDBSegment : public cIKWPersistDBSegment {
 public:

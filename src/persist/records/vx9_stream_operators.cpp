@@ -8,9 +8,9 @@
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "util/data/jn_geometry.h"
 #include "util/io/kw_stream.h"
-#include "util/system/jn_date.h"
-#include "util/system/jn_random.h"
-#include "util/system/jn_timer.h"
+#include "util/system/random/jn_random.h"
+#include "util/system/time/jn_date.h"
+#include "util/system/time/jn_timer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "persist/resources/kw_persist_cache_strategy.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 
 class cKWPersistCacheStrategyBasic : public cIKWPersistCacheStrategy {
 public:

@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "persist/resources/kw_persist_resource_factory.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 
 class cIKWPersistDBSerialRecord;
 

@@ -15,7 +15,7 @@
 #include "persist/savegame/vx9_memory_record.h"
 #include "util/data/jn_crc.h"
 #include "util/data/ref_compression.h"
-#include "util/system/jn_parallel_jobs.h"
+#include "util/system/threads/jn_parallel_jobs.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
-#include "persist/records/kw_persist_db_segment.h"
 #include "persist/packed/packed_file_segment.h"
+#include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_com_serializer.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
@@ -16,7 +16,7 @@
 #include "persist/savegame/vx9_save_game.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
-#include "util/system/jn_random.h"
+#include "util/system/random/jn_random.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "persist/resources/kw_persist_resource_key.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "props/strings/vx_string_detokenizer.h"
-#include "util/system/kw_language_manager.h"
+#include "util/system/language/kw_language_manager.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "props/strings/vx_detokenizer_game_sources.h"
-#include "util/system/jn_language_utility.h"
-#include "util/system/kw_language_manager.h"
+#include "util/system/language/jn_language_utility.h"
+#include "util/system/language/kw_language_manager.h"
 
 tVXDetokenizerGameSources& VXDetokenizerGameSources() {
     static tVXDetokenizerGameSources sources;

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "util/data/jn_fast_allocator.h"
-#include "util/system/jn_critical_section.h"
+#include "util/system/threads/jn_critical_section.h"
 
 class cJNFastAllocatorGeneralThreadSafe {
 public:

@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "util/system/jn_parallel_jobs.h"
+#include "util/system/threads/jn_parallel_jobs.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
-#include "util/system/jn_thread.h"
+#include "util/system/threads/jn_thread.h"
 #include "util/text/jn_hex_data.h"
 
 namespace {

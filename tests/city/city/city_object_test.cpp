@@ -24,15 +24,15 @@
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
-#include "persist/records/kw_persist_db_segment.h"
 #include "persist/persist_test_folder.h"
+#include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "region/vx9_region_view_thumbnail.h"
 #include "util/io/jn_mem_stream.h"
-#include "util/system/jn_date.h"
+#include "util/system/time/jn_date.h"
 #include "util/text/jn_string.h"
 
 using namespace citytest;

@@ -8,7 +8,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "persist/ram_record.h"
 #include "platform/fake_clock.h"
-#include "util/system/jn_date.h"
+#include "util/system/time/jn_date.h"
 
 namespace {
 

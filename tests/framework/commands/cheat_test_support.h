@@ -12,7 +12,7 @@
 #include "framework/commands/kw_cheat_code_manager.h"
 #include "framework/object/auto_ref_count.h"
 #include "util/data/jn_compressed_block.h"
-#include "util/system/jn_date.h"
+#include "util/system/time/jn_date.h"
 
 namespace cheattest {
 

@@ -4,7 +4,7 @@
 
 #include "framework/core/kw_framework.h"
 #include "framework/object/auto_ref_count.h"
-#include "util/system/jn_language_utility.h"
+#include "util/system/language/jn_language_utility.h"
 
 namespace {
 

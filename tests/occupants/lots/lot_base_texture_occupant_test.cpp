@@ -10,7 +10,7 @@
 #include "occupants/lots/vx9_lot_base_texture_occupant.h"
 #include "render/vx9_renderer_interface.h"
 #include "util/io/jn_mem_stream.h"
-#include "util/system/jn_random.h"
+#include "util/system/random/jn_random.h"
 #include "view/vx9_view3d_win_interface.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "occupants/props/vx9_prop_occupant.h"
 #include "props/vx_property_help.h"
 #include "util/io/jn_mem_stream.h"
-#include "util/system/jn_random_super.h"
-#include "util/system/kw_date.h"
+#include "util/system/random/jn_random_super.h"
+#include "util/system/time/kw_date.h"
 
 using proptest::FakeAnimatedModel;
 using proptest::FakePlaceable;

@@ -30,7 +30,7 @@
 #include "render/vx9_animation_tick_manager_interface.h"
 #include "render/vx9_renderer_interface.h"
 #include "terrain/lnd_terrain_view_interface.h"
-#include "util/system/jn_date.h"
+#include "util/system/time/jn_date.h"
 #include "util/text/jn_string.h"
 
 namespace proptest {

@@ -10,7 +10,7 @@
 #include "occupants/timers/timers_world.h"
 #include "platform/fake_clock.h"
 #include "sim/services/vx9_power_simulator_interface.h"
-#include "util/system/jn_date.h"
+#include "util/system/time/jn_date.h"
 
 using namespace devtest;
 
