@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "framework/commands/kw_log_service.h"
-#include "framework/commands/vx9_create_kw_log.h"
+#include "framework/commands/log/kw_log_service.h"
+#include "framework/commands/log/vx9_create_kw_log.h"
 #include "framework/core/kw_framework.h"
 #include "util/io/jn_temp_name.h"
 #include "util/text/jn_cmd_line.h"

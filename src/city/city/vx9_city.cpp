@@ -9,7 +9,7 @@
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/vx9_simulator_interface.h"
-#include "framework/commands/kw_cheat_code_manager.h"
+#include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/commands/kw_command_server.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"

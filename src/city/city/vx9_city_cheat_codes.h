@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "framework/commands/kw_cheat_code_manager.h"
+#include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "util/text/jn_string.h"
 
 class cVX9CityCheatCodes {

@@ -8,7 +8,7 @@
 #include "city/city/vx9_city_component.h"
 #include "city/city/vx9_city_host.h"
 #include "city/simulator/simulator_tuning.h"
-#include "framework/commands/kw_cheat_code_manager.h"
+#include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/commands/kw_command_server.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"

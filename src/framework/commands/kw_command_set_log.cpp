@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "framework/commands/kw_log.h"
+#include "framework/commands/log/kw_log.h"
 #include "framework/core/kw_framework.h"
 #include "platform/alerts.h"
 #include "util/text/jn_string.h"

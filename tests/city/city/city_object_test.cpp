@@ -15,7 +15,7 @@
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/city_clock_fixture.h"
 #include "city/simulator/vx9_simulator.h"
-#include "framework/commands/kw_cheat_code_manager.h"
+#include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/commands/kw_command_parameter_set.h"
 #include "framework/core/jn_language_manager.h"
 #include "framework/core/kw_framework.h"

@@ -2,7 +2,7 @@
 
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/simulator/city_clock_fixture.h"
-#include "framework/commands/kw_cheat_code_manager.h"
+#include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/core/qp_pointers.h"
 #include "persist/ram_record.h"
 #include "util/text/jn_string.h"

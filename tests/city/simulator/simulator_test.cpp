@@ -2,14 +2,14 @@
 
 #include "city/city/vx9_city_component.h"
 #include "city/city/vx9_city_host.h"
+#include "city/simulator/city_clock_fixture.h"
 #include "city/simulator/vx9_simulator.h"
-#include "framework/commands/kw_cheat_code_manager.h"
+#include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/commands/kw_command_parameter_set.h"
 #include "framework/core/qp_pointers.h"
-#include "util/data/jn_variant.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "persist/ram_record.h"
-#include "city/simulator/city_clock_fixture.h"
+#include "util/data/jn_variant.h"
 #include "util/text/jn_string.h"
 
 using namespace citytest;

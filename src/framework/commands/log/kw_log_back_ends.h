@@ -5,7 +5,7 @@
 #include <atomic>
 #include <map>
 
-#include "framework/commands/kw_log.h"
+#include "framework/commands/log/kw_log.h"
 #include "util/system/threads/jn_critical_section.h"
 
 namespace nKWLog {

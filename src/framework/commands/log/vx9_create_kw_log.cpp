@@ -1,11 +1,11 @@
-#include "framework/commands/vx9_create_kw_log.h"
+#include "framework/commands/log/vx9_create_kw_log.h"
 
 #include <strings.h>
 
 #include <algorithm>
 
-#include "framework/commands/kw_log_back_ends.h"
-#include "framework/commands/kw_log_file_stream.h"
+#include "framework/commands/log/kw_log_back_ends.h"
+#include "framework/commands/log/kw_log_file_stream.h"
 #include "framework/commands/user_data_path.h"
 #include "framework/core/kw_framework.h"
 #include "framework/object/auto_ref_count.h"

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/commands/kw_log.h"
+#include "framework/commands/log/kw_log.h"
 #include "framework/core/jn_system_service.h"
 #include "framework/object/auto_ref_count.h"
 #include "util/system/threads/jn_critical_section.h"

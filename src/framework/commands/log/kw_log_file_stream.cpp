@@ -1,4 +1,4 @@
-#include "framework/commands/kw_log_file_stream.h"
+#include "framework/commands/log/kw_log_file_stream.h"
 
 #include <fcntl.h>
 #include <unistd.h>

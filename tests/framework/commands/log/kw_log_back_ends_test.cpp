@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/commands/log_test_support.h"
+#include "framework/commands/log/log_test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "framework/commands/cheat_lock_hash.h"
+#include "framework/commands/cheats/cheat_lock_hash.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

@@ -1,9 +1,9 @@
-#include "framework/commands/kw_cheat_code_manager.h"
+#include "framework/commands/cheats/kw_cheat_code_manager.h"
 
 #include <algorithm>
 #include <openssl/crypto.h>
 
-#include "framework/commands/cheat_lock_hash.h"
+#include "framework/commands/cheats/cheat_lock_hash.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message.h"
 #include "framework/messages/kw_message2.h"

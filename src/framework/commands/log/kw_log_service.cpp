@@ -1,11 +1,11 @@
-#include "framework/commands/kw_log_service.h"
+#include "framework/commands/log/kw_log_service.h"
 
 #include <strings.h>
 
 #include <cstring>
 
-#include "framework/commands/kw_log_back_ends.h"
-#include "framework/commands/kw_log_levels.h"
+#include "framework/commands/log/kw_log_back_ends.h"
+#include "framework/commands/log/kw_log_levels.h"
 #include "framework/core/kw_framework.h"
 #include "util/io/kw_stream.h"
 #include "util/text/jn_cmd_line.h"

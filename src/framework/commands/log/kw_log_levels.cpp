@@ -1,8 +1,8 @@
-#include "framework/commands/kw_log_levels.h"
+#include "framework/commands/log/kw_log_levels.h"
 
 #include <strings.h>
 
-#include "framework/commands/kw_log.h"
+#include "framework/commands/log/kw_log.h"
 #include "util/text/jn_string.h"
 
 namespace nKWLog {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/commands/kw_log_back_ends.h"
-#include "framework/commands/kw_log_service.h"
+#include "framework/commands/log/kw_log_back_ends.h"
+#include "framework/commands/log/kw_log_service.h"
 #include "framework/core/kw_framework.h"
 #include "util/io/jn_ostream.h"
 #include "util/text/jn_cmd_line.h"

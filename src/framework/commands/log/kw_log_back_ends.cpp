@@ -1,10 +1,10 @@
-#include "framework/commands/kw_log_back_ends.h"
+#include "framework/commands/log/kw_log_back_ends.h"
 
 #include <cstring>
 #include <ctime>
 #include <string>
 
-#include "framework/commands/kw_log_levels.h"
+#include "framework/commands/log/kw_log_levels.h"
 #include "framework/core/kw_framework.h"
 #include "util/io/jn_null_stream.h"
 

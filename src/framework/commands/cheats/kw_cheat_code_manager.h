@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "framework/commands/cheat_code_save_data.h"
+#include "framework/commands/cheats/cheat_code_save_data.h"
 #include "framework/core/jn_system_service.h"
 #include "util/text/jn_string.h"
 

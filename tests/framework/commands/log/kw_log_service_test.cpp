@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-#include "framework/commands/log_test_support.h"
+#include "framework/commands/log/log_test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "framework/commands/cheat_code_save_data.h"
+#include "framework/commands/cheats/cheat_code_save_data.h"
 
 #include <cstring>
 

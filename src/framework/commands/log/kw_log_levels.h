@@ -3,7 +3,7 @@
 // compared ignoring case; a text that begins with a decimal digit gives its value + 1.
 #pragma once
 
-#include "framework/commands/kw_log.h"
+#include "framework/commands/log/kw_log.h"
 
 namespace nKWLog {
 

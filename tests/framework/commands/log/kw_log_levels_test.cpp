@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "framework/commands/kw_log.h"
-#include "framework/commands/kw_log_levels.h"
+#include "framework/commands/log/kw_log.h"
+#include "framework/commands/log/kw_log_levels.h"
 #include "util/text/jn_string.h"
 
 namespace {

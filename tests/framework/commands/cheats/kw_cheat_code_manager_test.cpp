@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/commands/cheat_test_support.h"
+#include "framework/commands/cheats/cheat_test_support.h"
 #include "framework/messages/message_test_targets.h"
 
 namespace {

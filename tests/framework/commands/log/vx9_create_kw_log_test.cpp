@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/commands/log_test_support.h"
+#include "framework/commands/log/log_test_support.h"
+#include "framework/commands/log/vx9_create_kw_log.h"
 #include "framework/commands/user_data_path.h"
-#include "framework/commands/vx9_create_kw_log.h"
 #include "util/io/io_test_folder.h"
 #include "util/io/jn_temp_name.h"
 
