@@ -41,32 +41,40 @@ bool ReadWholeRecord(cIKWPersistDBSegment& segment, const cKWPersistResourceKey&
     return size == 0 || (segment.ReadRecord(key, out.data(), got) == size && got == size);
 }
 
-// The size of each class's record in the last committed save of the process. A city is mostly
-// saved again at about the size it had: the next save builds each record in a block reserved that
-// large (memory not yet written to costs nothing), instead of doubling it as it grows, which copies
-// it over and over into memory new to the process.
-class cRecordSizes {
+// The size of each class's record and its object count in the last committed save of the process.
+// A city is mostly saved again at about the size it had: the next save builds each record in a
+// block reserved that large (memory not yet written to costs nothing), and lists each class's
+// objects in lists reserved that long, instead of doubling them as they grow, which copies them
+// over and over into memory new to the process.
+class cClassesLastSaved {
 public:
     static constexpr uint32 kMaxReserved = uint32(1) << 30;
+    struct cClass {
+        uint32 recordSize = 0;
+        uint32 objects = 0;
+    };
 
-    uint32 Get(uint32 classId) {
+    cClass Get(uint32 classId) {
         std::lock_guard<std::mutex> lock(mMutex);
-        const auto it = mSizes.find(classId);
-        return it == mSizes.end() ? 0 : std::min(it->second, kMaxReserved);
+        const auto it = mClasses.find(classId);
+        if (it == mClasses.end())
+            return cClass{};
+        return cClass{std::min(it->second.recordSize, kMaxReserved),
+                      std::min(it->second.objects, cVX9COMSerializer::kMaxObjectsPerClass)};
     }
-    void Set(std::unordered_map<uint32, uint32>&& sizes) {
+    void Set(std::unordered_map<uint32, cClass>&& classes) {
         std::lock_guard<std::mutex> lock(mMutex);
-        mSizes.swap(sizes);
+        mClasses.swap(classes);
     }
 
 private:
     std::mutex mMutex;
-    std::unordered_map<uint32, uint32> mSizes;
+    std::unordered_map<uint32, cClass> mClasses;
 };
 
-cRecordSizes& RecordSizesLastSaved() {
-    static cRecordSizes sizes;
-    return sizes;
+cClassesLastSaved& ClassesLastSaved() {
+    static cClassesLastSaved classes;
+    return classes;
 }
 
 } // namespace
@@ -240,8 +248,17 @@ uint32 cVX9COMSerializer::Register(cIKWSerializable* object, uint32& classId) {
         return id;
     ++mNextId;
     cCachedClass& cached = mClassCache[ClassCacheSlot(classId)];
-    if (!cached.info || cached.classId != classId)
-        cached = cCachedClass{classId, &mClasses[classId]};
+    if (!cached.info || cached.classId != classId) {
+        const auto [it, isNew] = mClasses.try_emplace(classId);
+        cached = cCachedClass{classId, &it->second};
+        // As many objects as the class had when last saved are listed without growing the lists.
+        if (isNew) {
+            if (const uint32 objects = ClassesLastSaved().Get(classId).objects) {
+                it->second.saveObjects.reserve(objects);
+                it->second.order.reserve(objects);
+            }
+        }
+    }
     cClassInfo& info = *cached.info;
     info.saveObjects.emplace_back(object);
     info.order.push_back(id);
@@ -316,21 +333,21 @@ bool cVX9COMSerializer::SaveClassObjects() {
         return false;
     }
     cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
-    std::unordered_map<uint32, uint32> sizes;
+    std::unordered_map<uint32, cClassesLastSaved::cClass> saved;
     for (auto& [classId, info] : mClasses) {
         const auto size = static_cast<uint32>(info.bytes->size());
         if (!persist->WriteRecord(ClassKey(classId), info.bytes->data(), size)) {
             mSaveFailed = true;
             return false;
         }
-        sizes.emplace(classId, size);
+        saved.emplace(classId, cClassesLastSaved::cClass{size, info.count});
     }
     if (!WriteIndex()) {
         mSaveFailed = true;
         return false;
     }
     sObjectsLastSaved.store(mObjectCount, std::memory_order_relaxed);
-    RecordSizesLastSaved().Set(std::move(sizes));
+    ClassesLastSaved().Set(std::move(saved));
     mSaved = true;
     return true;
 }
@@ -480,7 +497,7 @@ bool cVX9COMSerializer::FillInEntryCRCs() {
 bool cVX9COMSerializer::WriteClassPass(uint32 classId, cClassInfo& info, uint32& processed) {
     if (!info.saveStream) {
         info.bytes = std::make_shared<cVX9RecordBytes>();
-        if (const uint32 reserved = RecordSizesLastSaved().Get(classId))
+        if (const uint32 reserved = ClassesLastSaved().Get(classId).recordSize)
             info.bytes->reserve(reserved);
         info.saveRecord = new cVX9MemoryRecord(info.bytes);
         auto* stream = new cVX9DBSegmentOStream;

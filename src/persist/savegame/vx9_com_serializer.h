@@ -44,7 +44,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_class_maker.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
-#include "persist/savegame/vx9_huge_page_allocator.h"
+#include "persist/savegame/vx9_large_blocks.h"
 #include "persist/savegame/vx9_memory_record.h"
 
 class cVX9COMSerializer final : public cIVX9COMSerializer {
@@ -188,7 +188,7 @@ private:
         }
         void Grow();
         void Rehash(std::size_t size);
-        std::vector<cSlot, cVX9HugePageAllocator<cSlot>> mSlots;
+        std::vector<cSlot, cVX9LargeBlockAllocator<cSlot>> mSlots;
         std::size_t mCount = 0;
         uint32 mBits = 0;
     };
@@ -209,8 +209,9 @@ private:
         uint32 readInPass = 0;
         // Save: the objects and their ids in registration (ascending id) order, how many of them
         // are written, and the stream that builds the class record in memory across passes.
-        std::vector<cJNAutoRefCount<cIKWSerializable>> saveObjects;
-        std::vector<uint32> order;
+        std::vector<cJNAutoRefCount<cIKWSerializable>, cVX9LargeBlockAllocator<cJNAutoRefCount<cIKWSerializable>>>
+            saveObjects;
+        std::vector<uint32, cVX9LargeBlockAllocator<uint32>> order;
         std::size_t written = 0;
         cJNAutoRefCount<cIVX9DBSegmentOStream> saveStream;
         cJNAutoRefCount<cVX9MemoryRecord> saveRecord;
@@ -273,7 +274,7 @@ private:
     cIdTable mIds;
     // Load: objects by id for the ids a valid save gives (1 to the objects written), each slot
     // owned by the first class that names its id.
-    std::vector<cIDInfo, cVX9HugePageAllocator<cIDInfo>> mDense;
+    std::vector<cIDInfo, cVX9LargeBlockAllocator<cIDInfo>> mDense;
     // Classes found lately, by a hash of the class id (saves and loads name the same few classes
     // over and over); emptied whenever the class map is.
     struct cCachedClass {

@@ -1,0 +1,119 @@
+#include "persist/savegame/vx9_large_blocks.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kHugePageSize = std::size_t(2) << 20;
+
+std::size_t PageRounded(std::size_t bytes) {
+    static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+struct cBlock {
+    void* at;
+    std::size_t bytes; // page-rounded
+};
+
+// Blocks let go, oldest first.
+struct cSpareBlocks {
+    std::mutex mutex;
+    std::vector<cBlock> blocks;
+    std::size_t bytes = 0;
+};
+
+cSpareBlocks& Spares() {
+    static cSpareBlocks spares;
+    return spares;
+}
+
+} // namespace
+
+void* VX9AllocateLargeBlock(std::size_t bytes) {
+    const std::size_t rounded = PageRounded(bytes);
+    cBlock taken{nullptr, 0};
+    {
+        cSpareBlocks& spares = Spares();
+        std::lock_guard<std::mutex> lock(spares.mutex);
+        // The smallest block that is large enough, unless it is more than twice the size (that
+        // would keep memory nobody uses); of equal ones the last let go, the likeliest to be whole.
+        auto best = spares.blocks.end();
+        for (auto it = spares.blocks.begin(); it != spares.blocks.end(); ++it) {
+            if (it->bytes >= rounded && it->bytes / 2 <= rounded &&
+                (best == spares.blocks.end() || it->bytes <= best->bytes))
+                best = it;
+        }
+        if (best != spares.blocks.end()) {
+            taken = *best;
+            spares.bytes -= best->bytes;
+            spares.blocks.erase(best);
+        }
+    }
+    if (taken.at) {
+        if (taken.bytes > rounded)
+            munmap(static_cast<char*>(taken.at) + rounded, taken.bytes - rounded);
+        return taken.at;
+    }
+    void* block = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    if (rounded >= kHugePageSize)
+        madvise(block, rounded, MADV_HUGEPAGE);
+    return block;
+}
+
+void VX9FreeLargeBlock(void* block, std::size_t bytes) noexcept {
+    if (!block)
+        return;
+    const std::size_t rounded = PageRounded(bytes);
+    if (rounded > kVX9MaxSpareBlockBytes) {
+        munmap(block, rounded);
+        return;
+    }
+    // Kept, but the system may take its memory back without asking.
+    madvise(block, rounded, MADV_FREE);
+    std::vector<cBlock> dropped;
+    {
+        cSpareBlocks& spares = Spares();
+        std::lock_guard<std::mutex> lock(spares.mutex);
+        spares.blocks.push_back(cBlock{block, rounded});
+        spares.bytes += rounded;
+        std::size_t oldest = 0;
+        while (spares.blocks.size() - oldest > kVX9MaxSpareBlocks || spares.bytes > kVX9MaxSpareBlockBytes) {
+            dropped.push_back(spares.blocks[oldest]);
+            spares.bytes -= spares.blocks[oldest].bytes;
+            ++oldest;
+        }
+        spares.blocks.erase(spares.blocks.begin(), spares.blocks.begin() + std::ptrdiff_t(oldest));
+    }
+    for (const cBlock& old : dropped)
+        munmap(old.at, old.bytes);
+}
+
+std::size_t VX9SpareLargeBlocks(std::size_t* bytes) {
+    cSpareBlocks& spares = Spares();
+    std::lock_guard<std::mutex> lock(spares.mutex);
+    if (bytes)
+        *bytes = spares.bytes;
+    return spares.blocks.size();
+}
+
+void VX9FreeSpareLargeBlocks() noexcept {
+    std::vector<cBlock> dropped;
+    {
+        cSpareBlocks& spares = Spares();
+        std::lock_guard<std::mutex> lock(spares.mutex);
+        dropped.swap(spares.blocks);
+        spares.bytes = 0;
+    }
+    for (const cBlock& old : dropped)
+        munmap(old.at, old.bytes);
+}

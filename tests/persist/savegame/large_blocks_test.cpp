@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "persist/savegame/vx9_large_blocks.h"
+
+namespace {
+
+constexpr std::size_t kKiB = 1024;
+constexpr std::size_t kMiB = 1024 * kKiB;
+
+std::size_t SpareBytes() {
+    std::size_t bytes = 0;
+    VX9SpareLargeBlocks(&bytes);
+    return bytes;
+}
+
+// A block let go is kept and handed out again for a request of its size or down to half of it
+// (its tail given back), never for a larger one or one much smaller; it can be written whole.
+TEST(LargeBlocksTest, ABlockLetGoIsHandedOutAgainForAboutItsSize) {
+    VX9FreeSpareLargeBlocks();
+    void* kept = VX9AllocateLargeBlock(kMiB);
+    std::memset(kept, 0x11, kMiB);
+    VX9FreeLargeBlock(kept, kMiB);
+    EXPECT_EQ(VX9SpareLargeBlocks(), 1u);
+    EXPECT_EQ(SpareBytes(), kMiB);
+
+    void* larger = VX9AllocateLargeBlock(kMiB + 1);
+    void* muchSmaller = VX9AllocateLargeBlock(kMiB / 2 - 4 * kKiB);
+    EXPECT_NE(larger, kept);
+    EXPECT_NE(muchSmaller, kept);
+    EXPECT_EQ(VX9SpareLargeBlocks(), 1u);
+
+    void* again = VX9AllocateLargeBlock(600 * kKiB);
+    EXPECT_EQ(again, kept);
+    EXPECT_EQ(VX9SpareLargeBlocks(), 0u);
+    std::memset(again, 0x22, 600 * kKiB);
+    // It comes back at the size it was taken for (the tail past that was given back).
+    VX9FreeLargeBlock(again, 600 * kKiB);
+    EXPECT_EQ(SpareBytes(), 600 * kKiB);
+
+    VX9FreeLargeBlock(larger, kMiB + 1);
+    VX9FreeLargeBlock(muchSmaller, kMiB / 2 - 4 * kKiB);
+    EXPECT_EQ(VX9SpareLargeBlocks(), 3u);
+    VX9FreeSpareLargeBlocks();
+    EXPECT_EQ(VX9SpareLargeBlocks(), 0u);
+    EXPECT_EQ(SpareBytes(), 0u);
+}
+
+// The blocks kept are capped by count and by bytes, the oldest let go first; a block larger than
+// the byte cap is never kept. (The large blocks here are reserved, never touched.)
+TEST(LargeBlocksTest, TheBlocksKeptAreCappedOldestFirst) {
+    VX9FreeSpareLargeBlocks();
+    std::vector<void*> blocks;
+    for (std::size_t i = 0; i < kVX9MaxSpareBlocks + 3; ++i)
+        blocks.push_back(VX9AllocateLargeBlock(kVX9LargeBlockSize));
+    for (void* block : blocks)
+        VX9FreeLargeBlock(block, kVX9LargeBlockSize);
+    EXPECT_EQ(VX9SpareLargeBlocks(), kVX9MaxSpareBlocks);
+    // The newest are the ones kept: handed out again, they are the last ones let go.
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(VX9AllocateLargeBlock(kVX9LargeBlockSize), blocks[blocks.size() - 1 - i]);
+
+    VX9FreeSpareLargeBlocks();
+    const std::size_t big = kVX9MaxSpareBlockBytes / 2 + kMiB;
+    void* first = VX9AllocateLargeBlock(big);
+    void* second = VX9AllocateLargeBlock(big);
+    void* tooBig = VX9AllocateLargeBlock(kVX9MaxSpareBlockBytes + kMiB);
+    VX9FreeLargeBlock(first, big);
+    VX9FreeLargeBlock(second, big);
+    VX9FreeLargeBlock(tooBig, kVX9MaxSpareBlockBytes + kMiB);
+    EXPECT_EQ(VX9SpareLargeBlocks(), 1u);
+    EXPECT_LE(SpareBytes(), kVX9MaxSpareBlockBytes);
+    EXPECT_EQ(VX9AllocateLargeBlock(big), second);
+    VX9FreeLargeBlock(second, big);
+    VX9FreeLargeBlock(blocks[blocks.size() - 1], kVX9LargeBlockSize);
+    VX9FreeLargeBlock(blocks[blocks.size() - 2], kVX9LargeBlockSize);
+    VX9FreeLargeBlock(blocks[blocks.size() - 3], kVX9LargeBlockSize);
+    VX9FreeSpareLargeBlocks();
+}
+
+// Containers over the allocator keep their values as they grow past the large-block size and
+// shrink below it again, and reuse the blocks they let go.
+TEST(LargeBlocksTest, AContainerGrowingAndShrinkingAcrossTheSizeKeepsItsValues) {
+    VX9FreeSpareLargeBlocks();
+    for (int round = 0; round < 2; ++round) {
+        std::vector<uint64_t, cVX9LargeBlockAllocator<uint64_t>> values;
+        for (uint64_t i = 0; i < 300000; ++i)
+            values.push_back(i * 0x9E3779B97F4A7C15ull);
+        values.resize(1000);
+        values.shrink_to_fit();
+        values.resize(200000, 7);
+        for (uint64_t i = 0; i < values.size(); ++i)
+            ASSERT_EQ(values[i], i < 1000 ? i * 0x9E3779B97F4A7C15ull : 7) << "value " << i << " in round " << round;
+    }
+    EXPECT_GT(VX9SpareLargeBlocks(), 0u);
+    VX9FreeSpareLargeBlocks();
+}
+
+} // namespace
