@@ -41,12 +41,13 @@ bool ReadWholeRecord(cIKWPersistDBSegment& segment, const cKWPersistResourceKey&
     return size == 0 || (segment.ReadRecord(key, out.data(), got) == size && got == size);
 }
 
-// The size of each class's record and its object count in the last committed save of the process.
-// A city is mostly saved again at about the size it had: the next save builds each record in a
+// The size of each class's record and its object count in the last city the process saved (and
+// committed) or loaded whole. A city is mostly saved at about the size it had when it was last
+// saved or loaded: the next save builds each record in a
 // block reserved that large (memory not yet written to costs nothing), and lists each class's
 // objects in lists reserved that long, instead of doubling them as they grow, which copies them
 // over and over into memory new to the process.
-class cClassesLastSaved {
+class cClassesLastSeen {
 public:
     static constexpr uint32 kMaxReserved = uint32(1) << 30;
     struct cClass {
@@ -72,14 +73,14 @@ private:
     std::unordered_map<uint32, cClass> mClasses;
 };
 
-cClassesLastSaved& ClassesLastSaved() {
-    static cClassesLastSaved classes;
+cClassesLastSeen& ClassesLastSeen() {
+    static cClassesLastSeen classes;
     return classes;
 }
 
 } // namespace
 
-std::atomic<uint32> cVX9COMSerializer::sObjectsLastSaved{0};
+std::atomic<uint32> cVX9COMSerializer::sObjectsLastSeen{0};
 
 cVX9COMSerializer::cVX9COMSerializer() = default;
 
@@ -119,7 +120,7 @@ bool cVX9COMSerializer::Open(cIVX9DBSegment* segment, int32 mode) {
     mMode = mode;
     // A city is mostly saved again at about the size it had: the id table starts that large.
     if (mode == kVX9SerializerSave)
-        mIds.Reserve(std::min<uint32>(sObjectsLastSaved.load(std::memory_order_relaxed), kMaxReservedIds));
+        mIds.Reserve(std::min<uint32>(sObjectsLastSeen.load(std::memory_order_relaxed), kMaxReservedIds));
     return true;
 }
 
@@ -251,9 +252,9 @@ uint32 cVX9COMSerializer::Register(cIKWSerializable* object, uint32& classId) {
     if (!cached.info || cached.classId != classId) {
         const auto [it, isNew] = mClasses.try_emplace(classId);
         cached = cCachedClass{classId, &it->second};
-        // As many objects as the class had when last saved are listed without growing the lists.
+        // As many objects as the class had when last saved or loaded are listed without growing the lists.
         if (isNew) {
-            if (const uint32 objects = ClassesLastSaved().Get(classId).objects) {
+            if (const uint32 objects = ClassesLastSeen().Get(classId).objects) {
                 it->second.saveObjects.reserve(objects);
                 it->second.order.reserve(objects);
             }
@@ -333,21 +334,21 @@ bool cVX9COMSerializer::SaveClassObjects() {
         return false;
     }
     cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
-    std::unordered_map<uint32, cClassesLastSaved::cClass> saved;
+    std::unordered_map<uint32, cClassesLastSeen::cClass> saved;
     for (auto& [classId, info] : mClasses) {
         const auto size = static_cast<uint32>(info.bytes->size());
         if (!persist->WriteRecord(ClassKey(classId), info.bytes->data(), size)) {
             mSaveFailed = true;
             return false;
         }
-        saved.emplace(classId, cClassesLastSaved::cClass{size, info.count});
+        saved.emplace(classId, cClassesLastSeen::cClass{size, info.count});
     }
     if (!WriteIndex()) {
         mSaveFailed = true;
         return false;
     }
-    sObjectsLastSaved.store(mObjectCount, std::memory_order_relaxed);
-    ClassesLastSaved().Set(std::move(saved));
+    sObjectsLastSeen.store(mObjectCount, std::memory_order_relaxed);
+    ClassesLastSeen().Set(std::move(saved));
     mSaved = true;
     return true;
 }
@@ -497,7 +498,7 @@ bool cVX9COMSerializer::FillInEntryCRCs() {
 bool cVX9COMSerializer::WriteClassPass(uint32 classId, cClassInfo& info, uint32& processed) {
     if (!info.saveStream) {
         info.bytes = std::make_shared<cVX9RecordBytes>();
-        if (const uint32 reserved = ClassesLastSaved().Get(classId).recordSize)
+        if (const uint32 reserved = ClassesLastSeen().Get(classId).recordSize)
             info.bytes->reserve(reserved);
         info.saveRecord = new cVX9MemoryRecord(info.bytes);
         auto* stream = new cVX9DBSegmentOStream;
@@ -622,6 +623,19 @@ bool cVX9COMSerializer::LoadClassObjects() {
             status = false;
         ++k;
         mSegment->SetPercentageCompletion(100.0f * float(k) / float(n));
+    }
+    // A city loaded is mostly saved again before long: its first save starts at the size it has.
+    if (status) {
+        cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
+        std::unordered_map<uint32, cClassesLastSeen::cClass> seen;
+        uint64 objects = 0;
+        for (const auto& [classId, info] : mClasses) {
+            const uint32 size = persist->GetRecordSize(ClassKey(classId));
+            seen.emplace(classId, cClassesLastSeen::cClass{size == kJNInvalidSize ? 0 : size, info.count});
+            objects += info.count;
+        }
+        sObjectsLastSeen.store(uint32(std::min<uint64>(objects, UINT32_MAX)), std::memory_order_relaxed);
+        ClassesLastSeen().Set(std::move(seen));
     }
     return status;
 }

@@ -264,10 +264,10 @@ private:
     eRead ReadObject(cClassInfo& info, cIKWSerializable* object, const cEntry& entry);
     bool LoadSingleObject(uint32 classId, uint32 id);
 
-    // Objects the last committed save of the process wrote: the size the next save's id table
-    // starts at (up to kMaxReservedIds).
+    // Objects in the last city the process saved (and committed) or loaded whole: the size the
+    // next save's id table starts at (up to kMaxReservedIds).
     static constexpr uint32 kMaxReservedIds = 1u << 22;
-    static std::atomic<uint32> sObjectsLastSaved;
+    static std::atomic<uint32> sObjectsLastSeen;
 
     uint32 mRefCount = 0;
     std::map<uint32, cClassInfo> mClasses;
