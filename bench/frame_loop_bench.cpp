@@ -9,8 +9,8 @@
 #include "app/platform/platform_input.h"
 #include "framework/core/jn_system_service.h"
 #include "framework/core/kw_framework.h"
-#include "platform/frame_loop.h"
-#include "platform/input_events.h"
+#include "platform/loop/frame_loop.h"
+#include "platform/input/input_events.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "framework/commands/user_data_path.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_file_system.h"
-#include "platform/folders.h"
+#include "platform/system/folders.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_ini_file.h"

@@ -9,7 +9,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
-#include "platform/alerts.h"
+#include "platform/desktop/alerts.h"
 #include "util/system/language/kw_language_manager.h"
 #include "util/text/jn_cmd_line.h"
 

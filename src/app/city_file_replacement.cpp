@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/alerts.h"
+#include "platform/desktop/alerts.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_library.h"
-#include "platform/alerts.h"
+#include "platform/desktop/alerts.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_ini_file.h"

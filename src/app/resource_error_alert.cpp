@@ -1,6 +1,6 @@
 #include "app/resource_error_alert.h"
 
-#include "platform/localized_strings.h"
+#include "platform/system/localized_strings.h"
 #include "util/text/jn_string.h"
 
 namespace {

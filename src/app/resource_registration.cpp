@@ -20,7 +20,7 @@
 #include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_manager.h"
-#include "platform/folders.h"
+#include "platform/system/folders.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_ini_file.h"

@@ -4,7 +4,7 @@
 
 #include "app/vx9_app.h"
 #include "framework/core/kw_framework.h"
-#include "platform/alerts.h"
+#include "platform/desktop/alerts.h"
 #include "util/text/jn_cmd_line.h"
 
 bool SplitStartupScriptValue(const cJNString& value, cJNString& name, cJNString& arguments) {

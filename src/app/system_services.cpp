@@ -27,7 +27,7 @@
 #include "occupants/props/prop_occupant_classes.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "persist/vx9_register_persist_classes.h"
-#include "platform/alerts.h"
+#include "platform/desktop/alerts.h"
 #include "props/rules/vx9_register_rules_classes.h"
 #include "props/vx9_register_props_classes.h"
 #include "script/vx9_register_script_classes.h"

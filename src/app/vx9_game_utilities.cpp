@@ -20,7 +20,7 @@
 #include "persist/records/record_as_file.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "persist/resources/kw_persist_resource_manager.h"
-#include "platform/key_state.h"
+#include "platform/input/key_state.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 #include "util/system/language/jn_language_utility.h"

@@ -3,7 +3,7 @@
 // event. The 2D graphics system's canvas implements this face and installs itself when it exists;
 // until then no canvas is installed and the run loop drops input events (a quit still quits).
 //
-// Coordinates are the window's; `modifiers` is the platform modifier mask (platform/input_events.h:
+// Coordinates are the window's; `modifiers` is the platform modifier mask (platform/input/input_events.h:
 // 0x100 Command, 0x200 Shift, 0x400 Caps Lock, 0x800 Option, 0x1000 Control). The window handle is
 // always null here. Main thread only.
 #pragma once

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/alerts.h"
+#include "platform/desktop/alerts.h"
 
 namespace platform {
 namespace {

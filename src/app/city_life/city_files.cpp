@@ -30,7 +30,7 @@
 #include "persist/savegame/vx9_regional_city_record.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
-#include "platform/alerts.h"
+#include "platform/desktop/alerts.h"
 #include "region/vx9_region_seam.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_ini_file.h"

@@ -4,8 +4,8 @@
 
 #include "app/platform/start_up.h"
 #include "app/platform/vx9_app_start.h"
-#include "platform/display.h"
-#include "platform/outside_music_player.h"
+#include "platform/desktop/display.h"
+#include "platform/desktop/outside_music_player.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 

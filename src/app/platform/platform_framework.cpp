@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "app/platform/platform_input.h"
-#include "platform/frame_loop.h"
-#include "platform/input_events.h"
+#include "platform/loop/frame_loop.h"
+#include "platform/input/input_events.h"
 
 cVX9PlatformFramework::cVX9PlatformFramework() : mRequestQuit([this] { Quit(0); }) {}
 

@@ -4,7 +4,7 @@
 
 #include "framework/commands/log/kw_log.h"
 #include "framework/core/kw_framework.h"
-#include "platform/alerts.h"
+#include "platform/desktop/alerts.h"
 #include "util/text/jn_string.h"
 
 void KWCommandSetLog(const char* format, ...) {

@@ -12,7 +12,7 @@
 #include "framework/commands/kw_command_server.h"
 #include "framework/commands/kw_command_set_log.h"
 #include "framework/messages/kw_message.h"
-#include "platform/clock.h"
+#include "platform/loop/clock.h"
 #include "platform/game_shell_calls.h"
 #include "util/base/types.h"
 #include "util/text/jn_integer_text.h"

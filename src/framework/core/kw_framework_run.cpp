@@ -1,5 +1,5 @@
 #include "framework/core/kw_framework.h"
-#include "platform/frame_loop.h"
+#include "platform/loop/frame_loop.h"
 
 void cKWFramework::Run() {
     platform::RunFrameLoop([this] { return IsQuitRequested(); }, [this] { OnIdle(); });

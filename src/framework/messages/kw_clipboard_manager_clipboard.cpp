@@ -6,7 +6,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/kw_message.h"
 #include "framework/object/auto_ref_count.h"
-#include "platform/desktop_clipboard.h"
+#include "platform/desktop/desktop_clipboard.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_class_tables.h"
 #include "framework/object/kw_com.h"
-#include "platform/alerts.h"
+#include "platform/desktop/alerts.h"
 
 namespace {
 

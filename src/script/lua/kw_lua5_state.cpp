@@ -1,6 +1,6 @@
 #include "script/lua/kw_lua5_state.h"
 
-#include "platform/alerts.h"
+#include "platform/desktop/alerts.h"
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_compat_lua4.h"
 #include "script/lua/lua5_sandbox.h"

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <random>
 
-#include "platform/folders.h"
+#include "platform/system/folders.h"
 #include "util/io/jn_path_utils.h"
 #include "util/text/jn_string.h"
 

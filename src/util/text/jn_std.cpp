@@ -1,6 +1,6 @@
 #include "util/text/jn_std.h"
 
-#include "platform/alerts.h"
+#include "platform/desktop/alerts.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -9,7 +9,7 @@
 
 #include "app/city_life/city_app_fixture.h"
 #include "app/platform/platform_framework.h"
-#include "platform/main_thread_timers.h"
+#include "platform/loop/main_thread_timers.h"
 
 using namespace citylife;
 

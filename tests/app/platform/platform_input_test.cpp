@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/platform/recording_canvas.h"
-#include "platform/input_events.h"
-#include "platform/system_lock.h"
+#include "platform/input/input_events.h"
+#include "platform/loop/system_lock.h"
 
 namespace {
 

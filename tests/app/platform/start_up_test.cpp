@@ -6,8 +6,8 @@
 
 #include "app/platform/shell_test_folder.h"
 #include "app/platform/platform_preference_keys.h"
-#include "platform/localized_strings.h"
-#include "platform/preferences_store.h"
+#include "platform/system/localized_strings.h"
+#include "platform/system/preferences_store.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 

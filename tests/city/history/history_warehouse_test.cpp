@@ -7,7 +7,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/ram_record.h"
-#include "platform/fake_clock.h"
+#include "platform/loop/fake_clock.h"
 #include "util/system/time/jn_date.h"
 
 namespace {

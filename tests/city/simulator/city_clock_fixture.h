@@ -11,7 +11,7 @@
 #include "framework/core/framework_fixture.h"
 #include "framework/messages/kw_message2.h"
 #include "framework/object/auto_ref_count.h"
-#include "platform/fake_clock.h"
+#include "platform/loop/fake_clock.h"
 
 namespace citytest {
 

@@ -6,7 +6,7 @@
 
 #include "command_set_test_support.h"
 #include "framework/commands/kw_window_command_set.h"
-#include "platform/clock.h"
+#include "platform/loop/clock.h"
 #include "platform/game_shell_calls.h"
 
 using namespace cmdtest;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "../../util/io/io_test_folder.h"
-#include "platform/folders.h"
+#include "platform/system/folders.h"
 
 namespace {
 

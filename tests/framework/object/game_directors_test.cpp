@@ -22,7 +22,7 @@
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
-#include "platform/alerts.h"
+#include "platform/desktop/alerts.h"
 #include "util/data/jn_fast_compression3.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "persist/packed/kw_dbsdf_record.h"
 #include "persist/resources/kw_file_name_to_res_key_converter_default.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
-#include "platform/fake_clock.h"
-#include "platform/main_thread_timers.h"
+#include "platform/loop/fake_clock.h"
+#include "platform/loop/main_thread_timers.h"
 #include "util/data/jn_crc.h"
 #include "util/io/io_test_folder.h"
 

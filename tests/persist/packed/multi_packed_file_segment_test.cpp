@@ -20,7 +20,7 @@
 #include "persist/packed/multi_packed_file_segment.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/persist_test_folder.h"
-#include "platform/alerts.h"
+#include "platform/desktop/alerts.h"
 #include "persist/write_packed.h"
 
 namespace {

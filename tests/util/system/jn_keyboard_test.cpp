@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/key_state.h"
+#include "platform/input/key_state.h"
 #include "util/system/jn_keyboard.h"
 
 TEST(Keyboard, TrackedStateAndModifiers) {

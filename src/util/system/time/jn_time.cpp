@@ -3,7 +3,7 @@
 #include <atomic>
 #include <ctime>
 
-#include "platform/clock.h"
+#include "platform/loop/clock.h"
 
 namespace {
 

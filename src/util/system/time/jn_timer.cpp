@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/clock.h"
+#include "platform/loop/clock.h"
 
 double cJNTimer::sCyclesToNano = 0.0;
 

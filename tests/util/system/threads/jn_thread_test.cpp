@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/loop/clock.h"
 
 #include <atomic>
 #include <cerrno>

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/object/kw_unknown.h"
-#include "platform/fake_clock.h"
-#include "platform/main_thread_timers.h"
+#include "platform/loop/fake_clock.h"
+#include "platform/loop/main_thread_timers.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_clock.h"
+#include "platform/loop/fake_clock.h"
 #include "util/system/time/jn_date.h"
 #include "util/system/time/kw_date.h"
 

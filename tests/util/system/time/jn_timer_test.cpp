@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/fake_clock.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/fake_clock.h"
 
 namespace {
 

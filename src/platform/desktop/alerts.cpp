@@ -1,0 +1,186 @@
+#include "platform/desktop/alerts.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "platform/loop/system_lock.h"
+
+namespace platform {
+namespace {
+
+std::mutex gConsoleMutex;
+int gConsoleLogFd = -1;
+std::atomic<bool> gAlertBoxesAllowed{true};
+
+std::string FormatV(const char* format, va_list args) {
+    if (!format)
+        return {};
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n <= 0)
+        return {};
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// A video driver that can put a box on a screen: none for the drivers that draw nowhere.
+bool HaveDisplayableVideoDriver() {
+    const char* driver =
+        SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetCurrentVideoDriver() : SDL_getenv("SDL_VIDEODRIVER");
+    if (!driver)
+        return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+    return std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0 &&
+           std::strcmp(driver, "evdev") != 0;
+}
+
+AlertChoice ShowSdlAlertBox(const char* text) {
+    if (!HaveDisplayableVideoDriver())
+        return AlertChoice::kNotShown;
+    enum { kContinueId = 1, kIgnoreId = 2, kQuitId = 3 };
+    // SDL lays the buttons out in reverse order of this array.
+    const SDL_MessageBoxButtonData buttons[] = {
+        {0, kQuitId, "Quit"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kIgnoreId, "Ignore"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kContinueId, "Continue"},
+    };
+    SDL_MessageBoxData data{};
+    data.flags = SDL_MESSAGEBOX_WARNING;
+    data.title = "Veldrane 4";
+    data.message = text;
+    data.numbuttons = 3;
+    data.buttons = buttons;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0)
+        return AlertChoice::kNotShown;
+    switch (pressed) {
+    case kIgnoreId:
+        return AlertChoice::kIgnore;
+    case kQuitId:
+        return AlertChoice::kQuit;
+    default:
+        return AlertChoice::kContinue; // Continue, or the box was closed
+    }
+}
+
+std::atomic<AlertPresenter> gPresenter{&ShowSdlAlertBox};
+
+} // namespace
+
+bool WriteConsoleLine(std::string_view text) {
+    std::string line(text);
+    if (line.empty() || line.back() != '\n')
+        line.push_back('\n');
+    return WriteConsoleText(line);
+}
+
+bool WriteConsoleText(std::string_view line) {
+    std::lock_guard<std::mutex> lock(gConsoleMutex);
+    const bool written = WriteAll(STDERR_FILENO, line.data(), line.size());
+    if (gConsoleLogFd >= 0)
+        WriteAll(gConsoleLogFd, line.data(), line.size());
+    return written;
+}
+
+bool SetConsoleLogFile(const std::string& path) {
+    int fd = -1;
+    if (!path.empty()) {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+    }
+    std::lock_guard<std::mutex> lock(gConsoleMutex);
+    if (gConsoleLogFd >= 0)
+        ::close(gConsoleLogFd);
+    gConsoleLogFd = fd;
+    return true;
+}
+
+void SetAlertBoxesAllowed(bool allowed) {
+    gAlertBoxesAllowed.store(allowed);
+}
+
+bool IsMainThread() {
+    return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid();
+}
+
+void SetAlertPresenter(AlertPresenter presenter) {
+    gPresenter.store(presenter ? presenter : &ShowSdlAlertBox);
+}
+
+} // namespace platform
+
+namespace MacDebug {
+
+int32 MessageToAlert(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = platform::FormatV(format, args);
+    va_end(args);
+
+    platform::WriteConsoleLine(text);
+    if (!platform::IsMainThread()) {
+        platform::WriteConsoleLine("MessageToAlert called from a secondary thread");
+        return 2;
+    }
+    if (!platform::gAlertBoxesAllowed.load()) {
+        platform::WriteConsoleLine("MessageToAlert called while alert boxes are not allowed");
+        return 2;
+    }
+    platform::AlertChoice choice;
+    {
+        // No idle work while the box is up.
+        StLockSystem lock;
+        choice = platform::gPresenter.load()(text.c_str());
+    }
+    switch (choice) {
+    case platform::AlertChoice::kContinue:
+        return 0;
+    case platform::AlertChoice::kIgnore:
+        return 2;
+    case platform::AlertChoice::kQuit:
+        platform::WriteConsoleLine("Quit chosen in an alert: ending the program");
+        std::exit(0);
+    case platform::AlertChoice::kNotShown:
+        break;
+    }
+    platform::WriteConsoleLine("MessageToAlert could not show the alert box");
+    return 2;
+}
+
+bool MessageToConsole(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = platform::FormatV(format, args);
+    va_end(args);
+    return platform::WriteConsoleLine(text);
+}
+
+} // namespace MacDebug

@@ -1,0 +1,164 @@
+#include "platform/input/input_events.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <utility>
+
+#include "platform/loop/frame_loop.h"
+#include "platform/input/posted_events.h"
+#include "platform/input/virtual_keys.h"
+
+namespace platform {
+namespace {
+
+int32 ButtonNumber(uint8 sdlButton) {
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+        return 1;
+    case SDL_BUTTON_RIGHT:
+        return 2;
+    case SDL_BUTTON_MIDDLE:
+        return 3;
+    default:
+        return sdlButton; // the side buttons keep SDL's numbers 4 and 5
+    }
+}
+
+bool IsModifierScanCode(SDL_Scancode scan) {
+    return (scan >= SDL_SCANCODE_LCTRL && scan <= SDL_SCANCODE_RGUI) || scan == SDL_SCANCODE_CAPSLOCK;
+}
+
+// Fills the window facts of the event's window: whether the point lies inside it, full screen,
+// focus. Without such a window the defaults stand.
+void AddWindowFacts(uint32 windowId, InputEvent& out) {
+    SDL_Window* window = windowId != 0 ? SDL_GetWindowFromID(windowId) : nullptr;
+    if (!window)
+        return;
+    const uint32 flags = SDL_GetWindowFlags(window);
+    out.fullScreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+    out.windowFocused = (flags & (SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_MOUSE_FOCUS)) != 0;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    out.inDisplay = out.x >= 0 && out.y >= 0 && out.x < w && out.y < h;
+}
+
+uint32 CurrentModifiers() {
+    return ModifierMaskFromSdl(SDL_GetModState());
+}
+
+std::function<void(const InputEvent&)> gInputHandler;
+
+} // namespace
+
+uint32 ModifierMaskFromSdl(uint32 mods) {
+    uint32 mask = 0;
+    if (mods & KMOD_GUI)
+        mask |= kModifierCommand;
+    if (mods & KMOD_SHIFT)
+        mask |= kModifierShift;
+    if (mods & KMOD_CAPS)
+        mask |= kModifierCapsLock;
+    if (mods & KMOD_ALT)
+        mask |= kModifierOption;
+    if (mods & KMOD_CTRL)
+        mask |= kModifierControl;
+    if (mods & KMOD_NUM)
+        mask |= kModifierNumLock;
+    return mask;
+}
+
+uint32 HeldModifiers() {
+    return CurrentModifiers();
+}
+
+InputEvent TranslateEvent(const SDL_Event& e) {
+    InputEvent out;
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID)
+            break;
+        out.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputKind::kMouseDown : InputKind::kMouseUp;
+        out.button = ButtonNumber(e.button.button);
+        out.x = e.button.x;
+        out.y = e.button.y;
+        out.modifiers = CurrentModifiers();
+        AddWindowFacts(e.button.windowID, out);
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID)
+            break;
+        out.kind = InputKind::kMouseMoved;
+        out.x = e.motion.x;
+        out.y = e.motion.y;
+        out.modifiers = CurrentModifiers();
+        AddWindowFacts(e.motion.windowID, out);
+        break;
+    case SDL_MOUSEWHEEL:
+        if (e.wheel.y == 0)
+            break; // a sideways turn: the game has no horizontal wheel
+        out.kind = InputKind::kMouseWheel;
+        out.wheelNotches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        out.x = e.wheel.mouseX;
+        out.y = e.wheel.mouseY;
+        out.modifiers = CurrentModifiers();
+        AddWindowFacts(e.wheel.windowID, out);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        out.kind = e.type == SDL_KEYUP ? InputKind::kKeyUp
+                   : e.key.repeat != 0 ? InputKind::kKeyRepeat
+                                       : InputKind::kKeyDown;
+        out.scanCode = static_cast<uint32>(e.key.keysym.scancode);
+        out.virtualKey = MacScanCodeToPCVirtual(out.scanCode);
+        out.modifiers = ModifierMaskFromSdl(e.key.keysym.mod);
+        out.modifierKey = IsModifierScanCode(e.key.keysym.scancode);
+        AddWindowFacts(e.key.windowID, out);
+        break;
+    case SDL_TEXTINPUT:
+        out.kind = InputKind::kText;
+        out.text.assign(e.text.text, ::strnlen(e.text.text, sizeof e.text.text));
+        out.modifiers = CurrentModifiers();
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out.kind = InputKind::kActivated;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            out.kind = InputKind::kDeactivated;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            out.kind = InputKind::kExposed;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_QUIT:
+        out.kind = InputKind::kQuit;
+        break;
+    default:
+        if (TakePostedWindowsMessage(e, out.message, out.wParam, out.lParam))
+            out.kind = InputKind::kWindowsMessage;
+        break;
+    }
+    return out;
+}
+
+void SetInputEventHandler(std::function<void(const InputEvent&)> handler) {
+    gInputHandler = std::move(handler);
+    if (!gInputHandler) {
+        SetEventHandler(nullptr);
+        return;
+    }
+    SetEventHandler([](const SDL_Event& e) {
+        const auto handler = gInputHandler;
+        if (handler)
+            handler(TranslateEvent(e));
+    });
+}
+
+} // namespace platform

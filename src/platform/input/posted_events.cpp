@@ -1,0 +1,63 @@
+#include "platform/input/posted_events.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace {
+
+// The user event type of posted messages, registered with SDL on first use.
+uint32 PostedEventType() {
+    static const uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
+
+} // namespace
+
+namespace MacTools {
+
+bool PostWindowsEvent(uint32 message, uint32 wParam, uint32 lParam) {
+    switch (message) {
+    case 0x1c:
+    case 0x100:
+    case 0x101:
+    case 0x200:
+    case 0x201:
+    case 0x202:
+    case 0x204:
+    case 0x205:
+    case 0x20a:
+        return false;
+    default:
+        return PostPrivateEvent(message, wParam, lParam);
+    }
+}
+
+bool PostPrivateEvent(uint32 message, uint32 wParam, uint32 lParam) {
+    const uint32 type = PostedEventType();
+    if (type == static_cast<uint32>(-1) || SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return false;
+    SDL_Event e{};
+    e.type = type;
+    e.user.code = static_cast<Sint32>(message);
+    e.user.data1 = reinterpret_cast<void*>(static_cast<uintptr_t>(wParam));
+    e.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(lParam));
+    return SDL_PushEvent(&e) == 1;
+}
+
+} // namespace MacTools
+
+namespace platform {
+
+bool TakePostedWindowsMessage(const SDL_Event& e, uint32& message, uint32& wParam, uint32& lParam) {
+    const uint32 type = PostedEventType();
+    if (type == static_cast<uint32>(-1) || e.type != type)
+        return false;
+    message = static_cast<uint32>(e.user.code);
+    wParam = static_cast<uint32>(reinterpret_cast<uintptr_t>(e.user.data1));
+    lParam = static_cast<uint32>(reinterpret_cast<uintptr_t>(e.user.data2));
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,161 @@
+#include "platform/system/folders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "util/text/jn_string.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kApplicationName = "Veldrane 4";
+constexpr const char* kDataFolderName = "Veldrane 4 Data/";
+constexpr const char* kUserFolderName = "Veldrane 4/";
+constexpr const char* kPreferencesFolderName = "veldrane4/";
+
+std::string WithSlash(std::string path) {
+    if (!path.empty() && path.back() != '/')
+        path.push_back('/');
+    return path;
+}
+
+// An environment variable that names an absolute path; empty otherwise (a relative path would
+// depend on the working folder).
+std::string AbsolutePathFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || value[0] != '/')
+        return {};
+    return value;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+const char* ApplicationName() {
+    return kApplicationName;
+}
+
+std::string ExecutablePath() {
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0)
+            return {};
+        if (static_cast<size_t>(n) < buffer.size())
+            return std::string(buffer.data(), static_cast<size_t>(n));
+        if (buffer.size() >= 65536)
+            return {};
+        buffer.resize(buffer.size() * 2); // the path may have been cut: read again with more room
+    }
+}
+
+std::string ExecutableDirectory() {
+    const std::string path = ExecutablePath();
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string ApplicationPath() {
+    return ExecutableDirectory() + kApplicationName;
+}
+
+std::string DataDirectory() {
+    return ExecutableDirectory() + kDataFolderName;
+}
+
+std::string HomeDirectory() {
+    std::string home = AbsolutePathFromEnvironment("HOME");
+    if (!home.empty())
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return {};
+}
+
+std::string DocumentsDirectory() {
+    std::string documents = AbsolutePathFromEnvironment("XDG_DOCUMENTS_DIR");
+    if (!documents.empty())
+        return WithSlash(documents);
+    const std::string home = HomeDirectory();
+    return home.empty() ? std::string() : WithSlash(home) + "Documents/";
+}
+
+std::string UserDataDirectory(bool create) {
+    const std::string documents = DocumentsDirectory();
+    if (documents.empty())
+        return DataDirectory();
+    const std::string folder = documents + kUserFolderName;
+    if (create && !MakeDirectories(folder, 0777))
+        return DataDirectory();
+    return folder;
+}
+
+std::string DesktopDirectory() {
+    std::string desktop = AbsolutePathFromEnvironment("XDG_DESKTOP_DIR");
+    if (desktop.empty()) {
+        const std::string home = HomeDirectory();
+        if (!home.empty())
+            desktop = WithSlash(home) + "Desktop";
+    }
+    return IsDirectory(desktop) ? WithSlash(desktop) : DataDirectory();
+}
+
+std::string PreferencesDirectory(bool create) {
+    std::string config = AbsolutePathFromEnvironment("XDG_CONFIG_HOME");
+    if (config.empty()) {
+        const std::string home = HomeDirectory();
+        if (home.empty())
+            return {};
+        config = WithSlash(home) + ".config";
+    }
+    const std::string folder = WithSlash(config) + kPreferencesFolderName;
+    if (create && !MakeDirectories(folder, 0700))
+        return {};
+    return folder;
+}
+
+bool MakeDirectories(const std::string& path, unsigned mode) {
+    if (path.empty())
+        return false;
+    // Each prefix ending before a '/' and the whole path, in order.
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string part = end == std::string::npos ? path : path.substr(0, end);
+        if (!part.empty() && !IsDirectory(part) && ::mkdir(part.c_str(), static_cast<mode_t>(mode)) != 0 &&
+            errno != EEXIST)
+            return false;
+        if (end == std::string::npos || end + 1 >= path.size())
+            break;
+    }
+    return IsDirectory(path);
+}
+
+} // namespace platform
+
+namespace {
+
+void SetText(cIKWString& out, const std::string& text) {
+    out.FromChar(text.c_str(), static_cast<uint32>(text.size()));
+}
+
+} // namespace
+
+void VX9GetUserDataDirectory(cIKWString& out, bool create) {
+    SetText(out, platform::UserDataDirectory(create));
+}
+
+void VX9GetDesktopDirectory(cIKWString& out) {
+    SetText(out, platform::DesktopDirectory());
+}

@@ -1,0 +1,397 @@
+#include "platform/system/preferences_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/desktop/alerts.h"
+#include "platform/system/folders.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kFileName = "platform.conf";
+constexpr off_t kMaxFileBytes = 1 << 20;
+
+struct Store {
+    std::mutex mutex;
+    std::map<std::string, std::string> values;
+    bool loaded = false;
+    bool dirty = false;
+    std::string pathOverride;
+};
+
+Store& TheStore() {
+    static Store store;
+    return store;
+}
+
+std::atomic<PreferencesWriteObserver> gWriteObserver{nullptr};
+
+void Observe(int step) {
+    if (auto observer = gWriteObserver.load())
+        observer(step);
+}
+
+std::string Escape(const std::string& text, bool isKey) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '=':
+            out += isKey ? "\\=" : "=";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Splits one stored line at its first unescaped '=' and undoes the escapes. False for a line
+// without '=' or with an empty key.
+bool ParseLine(const std::string& line, std::string& key, std::string& value) {
+    key.clear();
+    value.clear();
+    std::string* out = &key;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\\' && i + 1 < line.size()) {
+            const char n = line[++i];
+            *out += n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+        } else if (c == '=' && out == &key) {
+            out = &value;
+        } else {
+            *out += c;
+        }
+    }
+    return out == &value && !key.empty();
+}
+
+std::string CurrentPath(const Store& store) {
+    if (!store.pathOverride.empty())
+        return store.pathOverride;
+    const std::string folder = PreferencesDirectory(false);
+    return folder.empty() ? std::string() : folder + kFileName;
+}
+
+// Reads the file once; the caller holds the lock.
+void LoadLocked(Store& store) {
+    if (store.loaded)
+        return;
+    store.loaded = true;
+    const std::string path = CurrentPath(store);
+    if (path.empty())
+        return;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return; // no file yet: every key has its default
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
+        ::close(fd);
+        MacDebug::MessageToConsole("The preferences file %s is not a file of at most 1 MiB; its values are ignored",
+                                   path.c_str());
+        return;
+    }
+    std::string text(static_cast<size_t>(st.st_size), '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    size_t start = 0;
+    std::string key, value;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (ParseLine(line, key, value))
+            store.values.emplace(key, value); // the first line of a key wins
+    }
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// Writes the whole store to a new file in the same folder and renames it over the old one.
+bool WriteLocked(Store& store) {
+    const std::string path = CurrentPath(store);
+    if (path.empty())
+        return false;
+    if (store.pathOverride.empty() && PreferencesDirectory(true).empty())
+        return false;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    std::string temp = folder + "/.platform.conf.XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, 0600);
+
+    std::string text = "# Veldrane 4 platform preferences\n";
+    for (const auto& [key, value] : store.values)
+        text += Escape(key, true) + "=" + Escape(value, false) + "\n";
+
+    const size_t half = text.size() / 2;
+    bool ok = WriteAll(fd, text.data(), half);
+    if (ok) {
+        Observe(1);
+        ok = WriteAll(fd, text.data() + half, text.size() - half);
+    }
+    if (ok) {
+        Observe(2);
+        ok = ::fsync(fd) == 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (ok) {
+        Observe(3);
+        ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    }
+    if (!ok) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        MacDebug::MessageToConsole("The preferences could not be saved to %s: %s", path.c_str(),
+                                   std::strerror(error));
+        return false;
+    }
+    // Make the rename itself durable.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string PreferencesFilePath() {
+    Store& store = TheStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    return CurrentPath(store);
+}
+
+void SetPreferencesFilePath(const std::string& path) {
+    Store& store = TheStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.pathOverride = path;
+    store.values.clear();
+    store.loaded = false;
+    store.dirty = false;
+}
+
+void ResetPreferencesStore() {
+    Store& store = TheStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.values.clear();
+    store.loaded = false;
+    store.dirty = false;
+}
+
+void SetPreferencesWriteObserver(PreferencesWriteObserver observer) {
+    gWriteObserver.store(observer);
+}
+
+} // namespace platform
+
+namespace MacPreferences {
+namespace {
+
+using platform::TheStore;
+
+bool Lookup(const char* key, std::string& value) {
+    if (!key)
+        return false;
+    auto& store = TheStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    platform::LoadLocked(store);
+    const auto it = store.values.find(key);
+    if (it == store.values.end())
+        return false;
+    value = it->second;
+    return true;
+}
+
+void Store(const char* key, std::string value) {
+    if (!key || !*key)
+        return;
+    auto& store = TheStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    platform::LoadLocked(store);
+    auto [it, added] = store.values.try_emplace(key, value);
+    if (!added) {
+        if (it->second == value)
+            return;
+        it->second = std::move(value);
+    }
+    store.dirty = true;
+}
+
+void CopyInto(const char* text, char* buffer, uint32 size) {
+    const size_t n = std::strlen(text);
+    if (n < size)
+        std::memcpy(buffer, text, n + 1);
+    else if (size > 0)
+        buffer[0] = '\0';
+}
+
+} // namespace
+
+void GetString(const char* key, char* buffer, uint32 size, const char* defaultValue) {
+    if (!buffer || size == 0)
+        return;
+    std::string value;
+    if (Lookup(key, value) && value.size() < size && value.find('\0') == std::string::npos) {
+        std::memcpy(buffer, value.c_str(), value.size() + 1);
+        return;
+    }
+    CopyInto(defaultValue ? defaultValue : "", buffer, size);
+}
+
+void PutString(const char* key, const char* value) {
+    Store(key, value ? value : "");
+}
+
+std::string GetText(const char* key, const char* defaultValue) {
+    std::string value;
+    if (Lookup(key, value))
+        return value;
+    return defaultValue ? defaultValue : "";
+}
+
+int32 GetInteger(const char* key, int32 defaultValue) {
+    char text[256];
+    GetString(key, text, sizeof text, "");
+    if (text[0] == '\0')
+        return defaultValue;
+    // The leading decimal number as atoi reads it: blanks, a sign, digits; 0 when there are none.
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    int64 value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > int64{INT32_MAX} + 1)
+            value = int64{INT32_MAX} + 1;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT32_MAX)
+        value = INT32_MAX;
+    return static_cast<int32>(value);
+}
+
+void PutInteger(const char* key, int32 value) {
+    char text[16];
+    const auto r = std::to_chars(text, text + sizeof text, value);
+    Store(key, std::string(text, r.ptr));
+}
+
+float GetFloat(const char* key, float defaultValue) {
+    char text[256];
+    GetString(key, text, sizeof text, "");
+    if (text[0] == '\0')
+        return defaultValue;
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p == '+')
+        ++p;
+    float value = 0;
+    const auto r = std::from_chars(p, text + std::strlen(text), value);
+    return r.ec == std::errc() ? value : 0.0f;
+}
+
+void PutFloat(const char* key, float value) {
+    char text[64];
+    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    Store(key, r.ec == std::errc() ? std::string(text, r.ptr) : std::string("0.000000"));
+}
+
+bool GetBoolean(const char* key, bool defaultValue) {
+    return GetInteger(key, defaultValue ? 1 : 0) != 0;
+}
+
+void PutBoolean(const char* key, bool value) {
+    PutInteger(key, value ? 1 : 0);
+}
+
+void GetRect(const char* key, Rect& rect) {
+    const std::string k = key ? key : "";
+    rect.x = GetFloat((k + ".origin.x").c_str(), 0);
+    rect.y = GetFloat((k + ".origin.y").c_str(), 0);
+    rect.width = GetFloat((k + ".size.width").c_str(), 0);
+    rect.height = GetFloat((k + ".size.height").c_str(), 0);
+}
+
+void PutRect(const char* key, const Rect& rect) {
+    const std::string k = key ? key : "";
+    PutFloat((k + ".origin.x").c_str(), rect.x);
+    PutFloat((k + ".origin.y").c_str(), rect.y);
+    PutFloat((k + ".size.width").c_str(), rect.width);
+    PutFloat((k + ".size.height").c_str(), rect.height);
+}
+
+void Remove(const char* key) {
+    if (!key)
+        return;
+    auto& store = TheStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    platform::LoadLocked(store);
+    if (store.values.erase(key) > 0)
+        store.dirty = true;
+}
+
+bool Synchronize() {
+    auto& store = TheStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    platform::LoadLocked(store);
+    if (!store.dirty)
+        return true;
+    if (!platform::WriteLocked(store))
+        return false;
+    store.dirty = false;
+    return true;
+}
+
+} // namespace MacPreferences

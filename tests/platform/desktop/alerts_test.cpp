@@ -1,0 +1,95 @@
+#include "platform/desktop/alerts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "platform/test_env.h"
+
+namespace {
+
+int gPresented = 0;
+platform::AlertChoice gAnswer = platform::AlertChoice::kContinue;
+
+platform::AlertChoice FakePresenter(const char* text) {
+    ++gPresented;
+    return gAnswer;
+}
+
+class Alerts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(platform::SetConsoleLogFile(mFolder / "console.log"));
+        gPresented = 0;
+        platform::SetAlertPresenter(&FakePresenter);
+    }
+    void TearDown() override {
+        platform::SetConsoleLogFile("");
+        platform::SetAlertPresenter(nullptr);
+        platform::SetAlertBoxesAllowed(true);
+    }
+    std::string Log() const { return ReadFile(mFolder / "console.log"); }
+
+    TempFolder mFolder;
+};
+
+TEST_F(Alerts, ConsoleLinesAreFormattedAndEndInOneLineEnd) {
+    EXPECT_TRUE(MacDebug::MessageToConsole("%s (%s at line %d)\n", "bad", "file.cpp", 12));
+    EXPECT_TRUE(MacDebug::MessageToConsole("%s", "100% plain"));
+    std::thread([] { MacDebug::MessageToConsole("from a worker %u", 7u); }).join();
+    EXPECT_EQ(Log(), "bad (file.cpp at line 12)\n100% plain\nfrom a worker 7\n");
+
+    platform::SetConsoleLogFile("");
+    MacDebug::MessageToConsole("not in the file");
+    EXPECT_EQ(Log().find("not in the file"), std::string::npos);
+    EXPECT_FALSE(platform::SetConsoleLogFile(mFolder / "missing/folder/console.log"));
+}
+
+TEST_F(Alerts, ChoicesOfTheBoxOnTheMainThread) {
+    ASSERT_TRUE(platform::IsMainThread());
+    gAnswer = platform::AlertChoice::kContinue;
+    EXPECT_EQ(MacDebug::MessageToAlert("Problem %d", 1), 0);
+    gAnswer = platform::AlertChoice::kIgnore;
+    EXPECT_EQ(MacDebug::MessageToAlert("Problem %d", 2), 2);
+    gAnswer = platform::AlertChoice::kNotShown;
+    EXPECT_EQ(MacDebug::MessageToAlert("Problem %d", 3), 2);
+    EXPECT_EQ(gPresented, 3);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Problem 1\n"), std::string::npos) << "every alert also goes to the console";
+    EXPECT_NE(log.find("Problem 3\n"), std::string::npos);
+}
+
+TEST_F(Alerts, NoBoxOffTheMainThreadOrWhileForbidden) {
+    int32 fromWorker = -1;
+    bool workerIsMain = true;
+    std::thread([&] {
+        workerIsMain = platform::IsMainThread();
+        fromWorker = MacDebug::MessageToAlert("worker trouble");
+    }).join();
+    EXPECT_FALSE(workerIsMain);
+    EXPECT_EQ(fromWorker, 2);
+
+    platform::SetAlertBoxesAllowed(false);
+    EXPECT_EQ(MacDebug::MessageToAlert("full screen trouble"), 2);
+    EXPECT_EQ(gPresented, 0);
+    const std::string log = Log();
+    EXPECT_NE(log.find("worker trouble\n"), std::string::npos);
+    EXPECT_NE(log.find("full screen trouble\n"), std::string::npos);
+}
+
+TEST_F(Alerts, TheRealBoxIsNotShownWithoutADisplayableDriver) {
+    ScopedEnvironment env;
+    env.Set("SDL_VIDEODRIVER", "dummy");
+    platform::SetAlertPresenter(nullptr);
+    EXPECT_EQ(MacDebug::MessageToAlert("no screen"), 2);
+    EXPECT_NE(Log().find("could not show"), std::string::npos);
+}
+
+TEST_F(Alerts, QuitEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    gAnswer = platform::AlertChoice::kQuit;
+    EXPECT_EXIT(MacDebug::MessageToAlert("fatal"), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -1,0 +1,23 @@
+// A monotonic clock that tests move by hand.
+#pragma once
+
+#include <atomic>
+
+#include "platform/loop/clock.h"
+
+class FakeMonotonicClock {
+public:
+    FakeMonotonicClock() {
+        sNowNs = 1000000000000ull; // an arbitrary origin far from 0
+        platform::SetMonotonicClock(&Now);
+    }
+    ~FakeMonotonicClock() { platform::SetMonotonicClock(nullptr); }
+    FakeMonotonicClock(const FakeMonotonicClock&) = delete;
+    FakeMonotonicClock& operator=(const FakeMonotonicClock&) = delete;
+
+    void AdvanceMs(uint64 ms) { sNowNs += ms * 1000000ull; }
+
+private:
+    static uint64 Now() { return sNowNs.load(); }
+    static inline std::atomic<uint64> sNowNs{0};
+};

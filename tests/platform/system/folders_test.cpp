@@ -1,0 +1,84 @@
+#include "platform/system/folders.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/test_env.h"
+
+namespace {
+
+bool IsDir(const std::string& path) {
+    return std::filesystem::is_directory(path);
+}
+
+class Folders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mEnv.Set("HOME", mHome.path());
+        mEnv.Unset("XDG_DOCUMENTS_DIR");
+        mEnv.Unset("XDG_DESKTOP_DIR");
+        mEnv.Unset("XDG_CONFIG_HOME");
+    }
+    TempFolder mHome;
+    ScopedEnvironment mEnv;
+};
+
+TEST_F(Folders, ProgramFoldersComeFromTheExecutable) {
+    const std::string exe = platform::ExecutablePath();
+    ASSERT_FALSE(exe.empty());
+    EXPECT_EQ(exe.substr(exe.rfind('/') + 1), "platform_tests");
+    const std::string dir = platform::ExecutableDirectory();
+    EXPECT_EQ(exe.compare(0, dir.size(), dir), 0);
+    EXPECT_EQ(dir.back(), '/');
+    EXPECT_EQ(platform::DataDirectory(), dir + "Veldrane 4 Data/");
+    EXPECT_EQ(platform::ApplicationPath(), dir + "Veldrane 4");
+    EXPECT_STREQ(platform::ApplicationName(), "Veldrane 4");
+}
+
+TEST_F(Folders, UserDataFolderFollowsDocumentsAndIsMadeOnRequest) {
+    const std::string home = mHome.path() + "/";
+    EXPECT_EQ(platform::DocumentsDirectory(), home + "Documents/");
+    EXPECT_EQ(platform::UserDataDirectory(false), home + "Documents/Veldrane 4/");
+    EXPECT_FALSE(IsDir(home + "Documents")) << "asking without create makes nothing";
+
+    EXPECT_EQ(platform::UserDataDirectory(true), home + "Documents/Veldrane 4/");
+    EXPECT_TRUE(IsDir(home + "Documents/Veldrane 4")) << "made with its missing parent";
+    EXPECT_EQ(platform::UserDataDirectory(true), home + "Documents/Veldrane 4/") << "an existing one is kept";
+
+    mEnv.Set("XDG_DOCUMENTS_DIR", mHome / "Papers");
+    EXPECT_EQ(platform::UserDataDirectory(false), home + "Papers/Veldrane 4/");
+    mEnv.Set("XDG_DOCUMENTS_DIR", "relative/Papers");
+    EXPECT_EQ(platform::DocumentsDirectory(), home + "Documents/") << "a relative setting is not used";
+}
+
+TEST_F(Folders, UserDataFolderFallsBackToTheDataFolderWhenItCannotBeMade) {
+    std::ofstream(mHome / "blocker") << "a file where a folder should be";
+    mEnv.Set("XDG_DOCUMENTS_DIR", mHome / "blocker");
+    EXPECT_EQ(platform::UserDataDirectory(false), mHome / "blocker/Veldrane 4/");
+    EXPECT_EQ(platform::UserDataDirectory(true), platform::DataDirectory());
+}
+
+TEST_F(Folders, DesktopIsUsedOnlyWhenItExists) {
+    EXPECT_EQ(platform::DesktopDirectory(), platform::DataDirectory());
+    std::filesystem::create_directory(mHome / "Desktop");
+    EXPECT_EQ(platform::DesktopDirectory(), mHome / "Desktop/");
+    mEnv.Set("XDG_DESKTOP_DIR", mHome / "Bureau");
+    EXPECT_EQ(platform::DesktopDirectory(), platform::DataDirectory()) << "the named desktop is missing";
+    std::filesystem::create_directory(mHome / "Bureau");
+    EXPECT_EQ(platform::DesktopDirectory(), mHome / "Bureau/");
+}
+
+TEST_F(Folders, PreferencesFolderIsPrivateToTheUser) {
+    EXPECT_EQ(platform::PreferencesDirectory(false), mHome / ".config/veldrane4/");
+    mEnv.Set("XDG_CONFIG_HOME", mHome / "cfg");
+    const std::string prefs = platform::PreferencesDirectory(true);
+    EXPECT_EQ(prefs, mHome / "cfg/veldrane4/");
+    struct stat st {};
+    ASSERT_EQ(::stat(prefs.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u) << "no access for group or others";
+}
+
+} // namespace

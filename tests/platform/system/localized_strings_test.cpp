@@ -1,0 +1,61 @@
+#include "platform/system/localized_strings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/test_env.h"
+
+namespace {
+
+class LocalizedStrings : public ::testing::Test {
+protected:
+    void SetUp() override { platform::SetLocalizedStringsDirectory(mFolder.path()); }
+    void TearDown() override {
+        platform::SetLocalizedStringsDirectory("");
+        platform::SetPlayerLanguageCode("");
+    }
+    void Write(const std::string& code, const std::string& text) {
+        std::ofstream(mFolder / (code + ".strings"), std::ios::binary) << text;
+        platform::SetLocalizedStringsDirectory(mFolder.path()); // read again
+    }
+    TempFolder mFolder;
+};
+
+TEST_F(LocalizedStrings, TheLanguageFileWinsThenEnglishThenTheBuiltInTextThenTheKey) {
+    Write("de", "# German\nsim-language = German\nonly-de=nur deutsch\n  bad line\n=x\n");
+    Write("en", "only-en = English only\n");
+    platform::SetPlayerLanguageCode("de");
+    EXPECT_EQ(platform::LocalizedString("sim-language"), "German");
+    EXPECT_EQ(platform::LocalizedString("only-en"), "English only");
+    EXPECT_NE(platform::LocalizedString("no-data-folder").find("Veldrane 4 Data"), std::string::npos);
+    EXPECT_EQ(platform::LocalizedString("unknown-key"), "unknown-key");
+    platform::SetPlayerLanguageCode("fr");
+    EXPECT_EQ(platform::LocalizedString("sim-language"), "English") << "no French file: the built-in text";
+}
+
+TEST_F(LocalizedStrings, TheLanguageCodeComesFromTheEnvironment) {
+    ScopedEnvironment env;
+    env.Unset("LC_ALL");
+    env.Unset("LC_MESSAGES");
+    const std::pair<const char*, const char*> cases[] = {
+        {"de_DE.UTF-8", "de"}, {"fr", "fr"}, {"pt_BR", "pt"}, {"C", "en"}, {"POSIX", "en"}, {"", "en"}, {"x", "en"}};
+    for (const auto& [lang, code] : cases) {
+        env.Set("LANG", lang);
+        EXPECT_EQ(platform::PlayerLanguageCode(), code) << lang;
+    }
+    env.Set("LC_ALL", "it_IT.UTF-8");
+    EXPECT_EQ(platform::PlayerLanguageCode(), "it") << "LC_ALL comes first";
+}
+
+TEST_F(LocalizedStrings, StringResourcesFitTheirBuffer) {
+    Write("en", "short = fits\nlong = " + std::string(300, 'x') + "\n");
+    platform::SetPlayerLanguageCode("en");
+    char text[256];
+    ASSERT_TRUE(MacTools::GetStringResource("short", text));
+    EXPECT_STREQ(text, "fits");
+    EXPECT_FALSE(MacTools::GetStringResource("long", text));
+    EXPECT_STREQ(text, "");
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+#include "platform/system/preferences_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <fstream>
+
+#include "platform/test_env.h"
+
+namespace {
+
+class PreferencesStore : public ::testing::Test {
+protected:
+    void SetUp() override { platform::SetPreferencesFilePath(mFolder / "platform.conf"); }
+    void TearDown() override {
+        platform::SetPreferencesWriteObserver(nullptr);
+        platform::SetPreferencesFilePath("");
+    }
+    std::string File() const { return mFolder / "platform.conf"; }
+    // Forgets the values in memory so the next read comes from the file.
+    void Reload() { platform::SetPreferencesFilePath(File()); }
+
+    TempFolder mFolder;
+};
+
+TEST_F(PreferencesStore, ReadersFollowTheTextRules) {
+    using namespace MacPreferences;
+    PutString("abc", "abc");
+    PutString("empty", "");
+    PutString("zero", "0");
+    PutString("two", "2");
+    PutString("lead", "  -42xyz");
+    PutString("huge", "99999999999");
+    PutString("float", "2.5e1");
+    EXPECT_EQ(GetInteger("abc", 7), 0) << "a text without a number reads as 0, not as the default";
+    EXPECT_EQ(GetInteger("missing", 7), 7);
+    EXPECT_EQ(GetInteger("empty", 7), 7) << "an empty value gives the default";
+    EXPECT_EQ(GetInteger("lead", 7), -42);
+    EXPECT_EQ(GetInteger("huge", 7), INT32_MAX) << "clamped to 32 bits";
+    EXPECT_TRUE(GetBoolean("missing", true));
+    EXPECT_FALSE(GetBoolean("zero", true));
+    EXPECT_TRUE(GetBoolean("two", false));
+    EXPECT_FLOAT_EQ(GetFloat("float", 1), 25.0f);
+    EXPECT_FLOAT_EQ(GetFloat("abc", 1), 0.0f);
+
+    PutFloat("rate", 60);
+    EXPECT_EQ(GetText("rate", nullptr), "60.000000");
+    EXPECT_FLOAT_EQ(GetFloat("rate", 0), 60.0f);
+
+    PutFloat("r.origin.x", 12.5f);
+    Rect rect{1, 2, 3, 4};
+    GetRect("r", rect);
+    EXPECT_FLOAT_EQ(rect.x, 12.5f);
+    EXPECT_EQ(rect.y, 0.0f);
+    EXPECT_EQ(rect.width, 0.0f);
+    EXPECT_EQ(rect.height, 0.0f);
+
+    char small[4];
+    PutString("long", "toolong");
+    GetString("long", small, sizeof small, "ab");
+    EXPECT_STREQ(small, "ab") << "a value that does not fit gives the default";
+    GetString("long", small, sizeof small, "toolong too");
+    EXPECT_STREQ(small, "") << "a default that does not fit either gives an empty text";
+}
+
+TEST_F(PreferencesStore, EveryTypeSurvivesTheFileExactly) {
+    using namespace MacPreferences;
+    const std::string awkward = "a=b\\c\nline two\r\n#not a comment=";
+    PutString("text", awkward.c_str());
+    PutString("key=with\\odd\nchars", "value");
+    PutString("utf8", "Zürich 東京 🏙");
+    PutInteger("min", INT32_MIN);
+    PutInteger("max", INT32_MAX);
+    PutFloat("float", -1234.5678f);
+    PutBoolean("yes", true);
+    PutBoolean("no", false);
+    PutRect("window", Rect{10.25f, -20.5f, 1024, 768});
+    ASSERT_TRUE(Synchronize());
+
+    Reload();
+    EXPECT_EQ(GetText("text", nullptr), awkward);
+    EXPECT_EQ(GetText("key=with\\odd\nchars", nullptr), "value");
+    EXPECT_EQ(GetText("utf8", nullptr), "Zürich 東京 🏙");
+    EXPECT_EQ(GetInteger("min", 0), INT32_MIN);
+    EXPECT_EQ(GetInteger("max", 0), INT32_MAX);
+    EXPECT_FLOAT_EQ(GetFloat("float", 0), -1234.5678f);
+    EXPECT_TRUE(GetBoolean("yes", false));
+    EXPECT_FALSE(GetBoolean("no", true));
+    Rect rect;
+    GetRect("window", rect);
+    EXPECT_FLOAT_EQ(rect.x, 10.25f);
+    EXPECT_FLOAT_EQ(rect.y, -20.5f);
+    EXPECT_FLOAT_EQ(rect.width, 1024.0f);
+    EXPECT_FLOAT_EQ(rect.height, 768.0f);
+}
+
+TEST_F(PreferencesStore, DamagedOrHugeFilesAreReadSafely) {
+    {
+        std::ofstream out(File(), std::ios::binary);
+        out << "no equals sign\n=no key\ngood=1\n\\\n" << std::string("\0\xff\xfe", 3) << "=x\nbad\\";
+    }
+    Reload();
+    EXPECT_EQ(MacPreferences::GetInteger("good", 0), 1) << "the readable lines survive the bad ones";
+
+    {
+        std::ofstream out(File(), std::ios::binary | std::ios::trunc);
+        out << "big=1\n" << std::string(2 << 20, 'x');
+    }
+    Reload();
+    EXPECT_EQ(MacPreferences::GetInteger("big", 5), 5) << "a file above 1 MiB is not read";
+}
+
+// A process that dies while it writes the file leaves the previous file whole: the new content goes
+// to a temporary file that only a complete, flushed write renames over the old one.
+TEST_F(PreferencesStore, ACrashInTheMiddleOfAWriteKeepsTheOldFile) {
+    using namespace MacPreferences;
+    PutString("generation", "old");
+    for (int i = 0; i < 200; ++i)
+        PutInteger(("key" + std::to_string(i)).c_str(), i);
+    ASSERT_TRUE(Synchronize());
+    const std::string before = ReadFile(File());
+
+    for (int step = 1; step <= 3; ++step) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            static int crashAt;
+            crashAt = step;
+            platform::SetPreferencesWriteObserver([](int at) {
+                if (at == crashAt)
+                    ::_exit(42); // the process ends here, mid-write
+            });
+            PutString("generation", "new");
+            Synchronize();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 42) << "the child ended at step " << step;
+        EXPECT_EQ(ReadFile(File()), before) << "the old file is whole after a crash at step " << step;
+        Reload();
+        EXPECT_EQ(GetText("generation", nullptr), "old");
+        EXPECT_EQ(GetInteger("key199", -1), 199);
+    }
+    PutString("generation", "new");
+    ASSERT_TRUE(Synchronize());
+    Reload();
+    EXPECT_EQ(GetText("generation", nullptr), "new");
+}
+
+TEST_F(PreferencesStore, AFailedWriteReportsFailureAndKeepsTheChangesPending) {
+    platform::SetPreferencesFilePath(mFolder / "missing-folder/platform.conf");
+    MacPreferences::PutInteger("x", 3);
+    EXPECT_FALSE(MacPreferences::Synchronize());
+    EXPECT_EQ(MacPreferences::GetInteger("x", 0), 3);
+}
+
+} // namespace
