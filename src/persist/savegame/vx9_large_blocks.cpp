@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -35,10 +36,8 @@ cSpareBlocks& Spares() {
     return spares;
 }
 
-} // namespace
-
-void* VX9AllocateLargeBlock(std::size_t bytes) {
-    const std::size_t rounded = PageRounded(bytes);
+// A spare block for `rounded` bytes (its tail past them given back), or null.
+void* TakeSpareBlock(std::size_t rounded) {
     cBlock taken{nullptr, 0};
     {
         cSpareBlocks& spares = Spares();
@@ -51,23 +50,50 @@ void* VX9AllocateLargeBlock(std::size_t bytes) {
                 (best == spares.blocks.end() || it->bytes <= best->bytes))
                 best = it;
         }
-        if (best != spares.blocks.end()) {
-            taken = *best;
-            spares.bytes -= best->bytes;
-            spares.blocks.erase(best);
-        }
+        if (best == spares.blocks.end())
+            return nullptr;
+        taken = *best;
+        spares.bytes -= best->bytes;
+        spares.blocks.erase(best);
     }
-    if (taken.at) {
-        if (taken.bytes > rounded)
-            munmap(static_cast<char*>(taken.at) + rounded, taken.bytes - rounded);
-        return taken.at;
-    }
+    if (taken.bytes > rounded)
+        munmap(static_cast<char*>(taken.at) + rounded, taken.bytes - rounded);
+    return taken.at;
+}
+
+void AdviseHugePages(void* block, std::size_t rounded) {
+    if (rounded >= kHugePageSize)
+        madvise(block, rounded, MADV_HUGEPAGE);
+}
+
+} // namespace
+
+void* VX9AllocateLargeBlock(std::size_t bytes) {
+    const std::size_t rounded = PageRounded(bytes);
+    if (void* spare = TakeSpareBlock(rounded))
+        return spare;
     void* block = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         throw std::bad_alloc();
-    if (rounded >= kHugePageSize)
-        madvise(block, rounded, MADV_HUGEPAGE);
+    AdviseHugePages(block, rounded);
     return block;
+}
+
+void* VX9GrowLargeBlock(void* block, std::size_t bytes, std::size_t newBytes, std::size_t keep) {
+    const std::size_t rounded = PageRounded(bytes);
+    const std::size_t newRounded = PageRounded(newBytes);
+    if (newRounded <= rounded)
+        return block;
+    if (void* spare = TakeSpareBlock(newRounded)) {
+        std::memcpy(spare, block, std::min(keep, bytes));
+        VX9FreeLargeBlock(block, bytes);
+        return spare;
+    }
+    void* moved = mremap(block, rounded, newRounded, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED)
+        throw std::bad_alloc();
+    AdviseHugePages(moved, newRounded);
+    return moved;
 }
 
 void VX9FreeLargeBlock(void* block, std::size_t bytes) noexcept {

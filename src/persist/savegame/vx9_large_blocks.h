@@ -19,7 +19,12 @@ inline constexpr std::size_t kVX9MaxSpareBlockBytes = std::size_t(256) << 20;
 // A block of at least `bytes`, its contents unspecified; throws std::bad_alloc when there is none.
 // Any size works, but a block is at least a page of its own: meant for kVX9LargeBlockSize or more.
 void* VX9AllocateLargeBlock(std::size_t bytes);
-// Lets go of a block VX9AllocateLargeBlock gave for `bytes`.
+// A block of at least `newBytes` holding the first `keep` bytes of `block` (given for `bytes`, less
+// than `newBytes`), which is let go of unless it is the block returned; throws std::bad_alloc when
+// there is none, `block` then kept as it was. A spare block that fits is taken (the bytes copied);
+// otherwise the block's pages move to a place with room for the rest, none of them copied.
+void* VX9GrowLargeBlock(void* block, std::size_t bytes, std::size_t newBytes, std::size_t keep);
+// Lets go of a block VX9AllocateLargeBlock or VX9GrowLargeBlock gave for `bytes`.
 void VX9FreeLargeBlock(void* block, std::size_t bytes) noexcept;
 // The blocks kept for later, and their bytes in all.
 std::size_t VX9SpareLargeBlocks(std::size_t* bytes = nullptr);

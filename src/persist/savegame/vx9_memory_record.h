@@ -19,43 +19,9 @@
 
 #include <cstring>
 #include <memory>
-#include <new>
-#include <type_traits>
-#include <utility>
-#include <vector>
 
 #include "persist/records/kw_persist_db_serial_record_base.h"
-#include "persist/savegame/vx9_large_blocks.h"
-
-// Bytes that a vector grows by are left as they are, not zeroed: a record's block is written (or
-// read from the file) right after it grows, so zeroing it first only cost a pass over the memory.
-// Blocks of kVX9LargeBlockSize or more are large blocks, kept for the next save or load once let go.
-template <typename T> struct cVX9UninitialisedAllocator : std::allocator<T> {
-    template <typename U> struct rebind {
-        using other = cVX9UninitialisedAllocator<U>;
-    };
-    cVX9UninitialisedAllocator() = default;
-    template <typename U> cVX9UninitialisedAllocator(const cVX9UninitialisedAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) {
-        if (n > std::size_t(-1) / sizeof(T))
-            throw std::bad_array_new_length();
-        if (n * sizeof(T) < kVX9LargeBlockSize)
-            return std::allocator<T>::allocate(n);
-        return static_cast<T*>(VX9AllocateLargeBlock(n * sizeof(T)));
-    }
-    void deallocate(T* p, std::size_t n) noexcept {
-        if (n * sizeof(T) < kVX9LargeBlockSize)
-            std::allocator<T>::deallocate(p, n);
-        else
-            VX9FreeLargeBlock(p, n * sizeof(T));
-    }
-    template <typename U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
+#include "persist/savegame/vx9_record_bytes.h"
 
 // Told before a writable record is asked for its position or size, read, positioned or resized.
 class cVX9RecordRewindListener {
@@ -65,9 +31,6 @@ public:
 protected:
     ~cVX9RecordRewindListener() = default;
 };
-
-// The bytes of a record block.
-using cVX9RecordBytes = std::vector<uint8, cVX9UninitialisedAllocator<uint8>>;
 
 class cVX9MemoryRecord : public cKWPersistDBSerialRecord {
 public:

@@ -99,4 +99,31 @@ TEST(LargeBlocksTest, AContainerGrowingAndShrinkingAcrossTheSizeKeepsItsValues) 
     VX9FreeSpareLargeBlocks();
 }
 
+// A block grown keeps the bytes asked to be kept: moved to a spare block that fits when there is one
+// (the old block then kept in its place), else enlarged without one.
+TEST(LargeBlocksTest, AGrownBlockKeepsItsBytes) {
+    VX9FreeSpareLargeBlocks();
+    for (const bool spare : {false, true}) {
+        void* block = VX9AllocateLargeBlock(kMiB);
+        for (std::size_t i = 0; i < kMiB; ++i)
+            static_cast<uint8_t*>(block)[i] = uint8_t(i * 13 + 1);
+        void* ready = nullptr;
+        if (spare) {
+            ready = VX9AllocateLargeBlock(3 * kMiB);
+            VX9FreeLargeBlock(ready, 3 * kMiB);
+        }
+        const std::size_t keep = kMiB - 100;
+        void* grown = VX9GrowLargeBlock(block, kMiB, 3 * kMiB, keep);
+        if (spare) {
+            EXPECT_EQ(grown, ready);
+            EXPECT_EQ(VX9SpareLargeBlocks(), 1u); // the old block
+        }
+        for (std::size_t i = 0; i < keep; ++i)
+            ASSERT_EQ(static_cast<uint8_t*>(grown)[i], uint8_t(i * 13 + 1)) << "byte " << i << (spare ? " with" : " without") << " a spare";
+        std::memset(grown, 0x33, 3 * kMiB);
+        VX9FreeLargeBlock(grown, 3 * kMiB);
+        VX9FreeSpareLargeBlocks();
+    }
+}
+
 } // namespace
