@@ -43,10 +43,9 @@ bool ReadWholeRecord(cIKWPersistDBSegment& segment, const cKWPersistResourceKey&
 
 // The size of each class's record and its object count in the last city the process saved (and
 // committed) or loaded whole. A city is mostly saved at about the size it had when it was last
-// saved or loaded: the next save builds each record in a
-// block reserved that large (memory not yet written to costs nothing), and lists each class's
-// objects in lists reserved that long, instead of doubling them as they grow, which copies them
-// over and over into memory new to the process.
+// saved or loaded: the next save builds each record in a block reserved that large (memory not yet
+// written to costs nothing), and lists each class's objects in lists reserved that long, instead of
+// doubling them as they grow, which copies them over and over into memory new to the process.
 class cClassesLastSeen {
 public:
     static constexpr uint32 kMaxReserved = uint32(1) << 30;
@@ -252,7 +251,8 @@ uint32 cVX9COMSerializer::Register(cIKWSerializable* object, uint32& classId) {
     if (!cached.info || cached.classId != classId) {
         const auto [it, isNew] = mClasses.try_emplace(classId);
         cached = cCachedClass{classId, &it->second};
-        // As many objects as the class had when last saved or loaded are listed without growing the lists.
+        // As many objects as the class had when last saved or loaded are listed without growing
+        // the lists.
         if (isNew) {
             if (const uint32 objects = ClassesLastSeen().Get(classId).objects) {
                 it->second.saveObjects.reserve(objects);

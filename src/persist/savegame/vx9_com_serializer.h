@@ -209,7 +209,8 @@ private:
         uint32 readInPass = 0;
         // Save: the objects and their ids in registration (ascending id) order, how many of them
         // are written, and the stream that builds the class record in memory across passes.
-        std::vector<cJNAutoRefCount<cIKWSerializable>, cVX9LargeBlockAllocator<cJNAutoRefCount<cIKWSerializable>>>
+        std::vector<cJNAutoRefCount<cIKWSerializable>,
+                    cVX9LargeBlockAllocator<cJNAutoRefCount<cIKWSerializable>>>
             saveObjects;
         std::vector<uint32, cVX9LargeBlockAllocator<uint32>> order;
         std::size_t written = 0;

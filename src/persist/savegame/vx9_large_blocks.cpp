@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -24,8 +25,10 @@ struct cBlock {
     std::size_t bytes; // page-rounded
 };
 
-// Blocks let go, oldest first.
+// Blocks let go, oldest first. Room for one more than are kept is there from the start, so that
+// letting go of a block never needs memory.
 struct cSpareBlocks {
+    cSpareBlocks() { blocks.reserve(kVX9MaxSpareBlocks + 1); }
     std::mutex mutex;
     std::vector<cBlock> blocks;
     std::size_t bytes = 0;
@@ -106,7 +109,8 @@ void VX9FreeLargeBlock(void* block, std::size_t bytes) noexcept {
     }
     // Kept, but the system may take its memory back without asking.
     madvise(block, rounded, MADV_FREE);
-    std::vector<cBlock> dropped;
+    std::array<cBlock, kVX9MaxSpareBlocks + 1> dropped;
+    std::size_t droppedCount = 0;
     {
         cSpareBlocks& spares = Spares();
         std::lock_guard<std::mutex> lock(spares.mutex);
@@ -114,14 +118,14 @@ void VX9FreeLargeBlock(void* block, std::size_t bytes) noexcept {
         spares.bytes += rounded;
         std::size_t oldest = 0;
         while (spares.blocks.size() - oldest > kVX9MaxSpareBlocks || spares.bytes > kVX9MaxSpareBlockBytes) {
-            dropped.push_back(spares.blocks[oldest]);
+            dropped[droppedCount++] = spares.blocks[oldest];
             spares.bytes -= spares.blocks[oldest].bytes;
             ++oldest;
         }
         spares.blocks.erase(spares.blocks.begin(), spares.blocks.begin() + std::ptrdiff_t(oldest));
     }
-    for (const cBlock& old : dropped)
-        munmap(old.at, old.bytes);
+    for (std::size_t i = 0; i < droppedCount; ++i)
+        munmap(dropped[i].at, dropped[i].bytes);
 }
 
 std::size_t VX9SpareLargeBlocks(std::size_t* bytes) {
@@ -133,13 +137,10 @@ std::size_t VX9SpareLargeBlocks(std::size_t* bytes) {
 }
 
 void VX9FreeSpareLargeBlocks() noexcept {
-    std::vector<cBlock> dropped;
-    {
-        cSpareBlocks& spares = Spares();
-        std::lock_guard<std::mutex> lock(spares.mutex);
-        dropped.swap(spares.blocks);
-        spares.bytes = 0;
-    }
-    for (const cBlock& old : dropped)
+    cSpareBlocks& spares = Spares();
+    std::lock_guard<std::mutex> lock(spares.mutex);
+    for (const cBlock& old : spares.blocks)
         munmap(old.at, old.bytes);
+    spares.blocks.clear();
+    spares.bytes = 0;
 }

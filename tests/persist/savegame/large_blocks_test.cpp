@@ -93,7 +93,8 @@ TEST(LargeBlocksTest, AContainerGrowingAndShrinkingAcrossTheSizeKeepsItsValues) 
         values.shrink_to_fit();
         values.resize(200000, 7);
         for (uint64_t i = 0; i < values.size(); ++i)
-            ASSERT_EQ(values[i], i < 1000 ? i * 0x9E3779B97F4A7C15ull : 7) << "value " << i << " in round " << round;
+            ASSERT_EQ(values[i], i < 1000 ? i * 0x9E3779B97F4A7C15ull : 7)
+                << "value " << i << " in round " << round;
     }
     EXPECT_GT(VX9SpareLargeBlocks(), 0u);
     VX9FreeSpareLargeBlocks();
@@ -119,7 +120,8 @@ TEST(LargeBlocksTest, AGrownBlockKeepsItsBytes) {
             EXPECT_EQ(VX9SpareLargeBlocks(), 1u); // the old block
         }
         for (std::size_t i = 0; i < keep; ++i)
-            ASSERT_EQ(static_cast<uint8_t*>(grown)[i], uint8_t(i * 13 + 1)) << "byte " << i << (spare ? " with" : " without") << " a spare";
+            ASSERT_EQ(static_cast<uint8_t*>(grown)[i], uint8_t(i * 13 + 1))
+                << "byte " << i << (spare ? " with" : " without") << " a spare";
         std::memset(grown, 0x33, 3 * kMiB);
         VX9FreeLargeBlock(grown, 3 * kMiB);
         VX9FreeSpareLargeBlocks();

@@ -34,7 +34,8 @@ TEST(RecordBytesTest, BytesAreKeptWhileTheBlockGrowsPastTheLargeBlockSize) {
         }
         ASSERT_EQ(block.size(), written);
         for (std::size_t i = 0; i < written; ++i)
-            ASSERT_EQ(block[i], PatternByte(i)) << "byte " << i << (spares ? " with" : " without") << " spares";
+            ASSERT_EQ(block[i], PatternByte(i))
+                << "byte " << i << (spares ? " with" : " without") << " spares";
     }
     VX9FreeSpareLargeBlocks();
 }
