@@ -10,7 +10,7 @@ namespace platform {
 
 // Runs until `quitRequested()` returns true. Each pass waits up to 1 ms for one platform event and
 // dispatches it to the installed event handler, fires the main-thread timers that are due, then calls
-// `idle()` unless the system is locked (platform/system_lock.h). An exception that escapes a pass is
+// `idle()` unless the system is locked (platform/loop/system_lock.h). An exception that escapes a pass is
 // caught and dropped. Runs on the main thread.
 void RunFrameLoop(const std::function<bool()>& quitRequested, const std::function<void()>& idle);
 
