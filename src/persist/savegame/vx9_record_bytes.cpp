@@ -27,15 +27,12 @@ void cVX9RecordBytes::resize(std::size_t size) {
 
 void cVX9RecordBytes::Reallocate(std::size_t capacity) {
     uint8* data = nullptr;
-    if (capacity < kVX9LargeBlockSize) {
-        data = static_cast<uint8*>(std::malloc(capacity));
+    if (mCapacity >= kVX9LargeBlockSize) {
+        data = static_cast<uint8*>(VX9GrowLargeBlock(mData, mCapacity, capacity, mSize));
+    } else if (capacity < kVX9LargeBlockSize) {
+        data = static_cast<uint8*>(std::realloc(mData, capacity));
         if (!data)
             throw std::bad_alloc();
-        if (mSize != 0)
-            std::memcpy(data, mData, mSize);
-        std::free(mData);
-    } else if (mCapacity >= kVX9LargeBlockSize) {
-        data = static_cast<uint8*>(VX9GrowLargeBlock(mData, mCapacity, capacity, mSize));
     } else {
         data = static_cast<uint8*>(VX9AllocateLargeBlock(capacity));
         if (mSize != 0)
