@@ -767,10 +767,11 @@ bool cKWDBPFStore::Flush(bool mayCompact) {
         if (!mOpen)
             return Fail(eDBPFError::kWriteFailed);
     }
-    // Data, index and holes reach the disk before the header that points at them.
+    // Data, index and holes reach the disk before the header that points at them (a replacement
+    // file reaches it whole at its commit).
+    const auto sync = [this] { return mReplacementFile || mFile->Sync(); };
     const bool ok =
-        WriteIndexRecord() && WriteHoleRecord() && ExtendToLength() && mFile->Sync() && WriteHeaderRecord() &&
-        mFile->Sync();
+        WriteIndexRecord() && WriteHoleRecord() && ExtendToLength() && sync() && WriteHeaderRecord() && sync();
     if (!ok) {
         mIndexDirty = true;
         mHolesDirty = true;
@@ -848,6 +849,7 @@ bool cKWDBPFStore::CompactDatabase() {
         target.SetPath(temporary);
         target.SetNextUserVersion(mNextUserMajor, mNextUserMinor);
         target.SetHoleUseFlags(0);
+        target.SetReplacementFile(true);
         bool ok = target.Open(true);
         if (ok) {
             // The new file keeps what the header says of the database besides its layout.

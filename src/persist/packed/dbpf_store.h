@@ -11,6 +11,10 @@
 //    then writes the header that points at them (and commits again).
 // A crash at any moment therefore leaves the old or the new state whole. Compaction writes a
 // complete new file beside the old one and renames it over it.
+//
+// A file written beside its target and renamed over it once whole (see SetReplacementFile) is read
+// by nobody before the rename, which syncs it whole first: its flushes write the header with the
+// rest and wait for the disk only once, at that commit.
 #pragma once
 
 #include <functional>
@@ -55,6 +59,11 @@ public:
     // Writes the compressed set, index and hole records and the header, in an order that keeps the
     // file valid at every step. Compacts first when that is allowed, worthwhile and `mayCompact`.
     bool Flush(bool mayCompact);
+    // Whether the file is a new one that cJNFile::CommitReplacementFile syncs and renames into
+    // place once closed: its flushes then leave syncing to that commit. A store over any other
+    // file must keep this off (the default), or a crash could leave a header pointing at data
+    // that never reached the disk.
+    void SetReplacementFile(bool on) { mReplacementFile = on; }
     eDBPFError GetLastError() const { return mLastError; }
 
     // The header as read at open (or as made for a new file).
@@ -199,6 +208,7 @@ private:
     cKWDBPFCompressedSet mCompressed;
     bool mCompressedDirty = false;
     bool mCompressAll = true;
+    bool mReplacementFile = false;
     std::unordered_set<uint32> mCompressedTypes;
     std::unordered_set<uint32> mCompressedGroups;
 

@@ -147,6 +147,11 @@ public:
         return mStore.GetFreeSpaceMetrics(count, total);
     }
 
+    // Whether the segment's file is a new one that cJNFile::CommitReplacementFile syncs and renames
+    // over its target once the segment is closed: flushes then leave waiting for the disk to that
+    // commit. Off by default; see cKWDBPFStore::SetReplacementFile.
+    void SetReplacementFile(bool on) { mStore.SetReplacementFile(on); }
+
     // Exports one record to a file (written beside it and renamed into place).
     bool DoReadRecord(const cKWPersistResourceKey& key, const cIKWString& path);
     // Imports a whole file as a record.

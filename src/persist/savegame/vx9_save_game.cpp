@@ -9,7 +9,9 @@
 #include "util/io/jn_file.h"
 #include "util/text/jn_string.h"
 
-cIKWPersistDBSegment* VX9OpenSaveGame(const cIKWString& path, bool write, bool checkVersion) {
+namespace {
+
+cIKWPersistDBSegment* OpenSaveGame(const cIKWString& path, bool write, bool checkVersion, bool replacement) {
     auto* segment = new cVX9DBSegment;
     segment->AddRef();
     if (!segment->Init()) {
@@ -17,6 +19,7 @@ cIKWPersistDBSegment* VX9OpenSaveGame(const cIKWString& path, bool write, bool c
         return nullptr;
     }
     segment->SetPath(path);
+    segment->SetReplacementFile(replacement);
     bool ok = segment->Open(!write, write);
     if (ok && checkVersion) {
         const uint32 version = VX9ReadAppLoadSaveVersion(segment);
@@ -28,6 +31,12 @@ cIKWPersistDBSegment* VX9OpenSaveGame(const cIKWString& path, bool write, bool c
         return nullptr;
     }
     return segment;
+}
+
+} // namespace
+
+cIKWPersistDBSegment* VX9OpenSaveGame(const cIKWString& path, bool write, bool checkVersion) {
+    return OpenSaveGame(path, write, checkVersion, false);
 }
 
 bool VX9CloseSaveGame(cIKWPersistDBSegment* segment) {
@@ -43,7 +52,8 @@ cIKWPersistDBSegment* VX9BeginSaveGame(const cIKWString& target, cJNString& temp
     cJNString fresh;
     if (!cJNFile::MakeReplacementFile(target, fresh))
         return nullptr;
-    cIKWPersistDBSegment* segment = VX9OpenSaveGame(fresh, true, false);
+    // Nobody reads the new file before the commit, which syncs it whole before renaming it.
+    cIKWPersistDBSegment* segment = OpenSaveGame(fresh, true, false, true);
     if (!segment) {
         cJNFile::Remove(fresh);
         return nullptr;

@@ -3,7 +3,8 @@
 //
 // A save never writes over the player's file in place: VX9BeginSaveGame opens a fresh file beside
 // the target, and VX9CommitSaveGame renames it over the target only when every record and every
-// object of the save was written and the file flushed. A failed save leaves the previous file whole.
+// object of the save was written and the file synced to the disk whole. A failed save leaves the
+// previous file whole.
 #pragma once
 
 #include <vector>

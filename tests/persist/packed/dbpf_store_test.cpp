@@ -60,6 +60,17 @@ TEST_F(DBPFStoreTest, NewDatabaseWithOneRecordHasTheExactLayout) {
         ASSERT_TRUE(store.Close());
     }
     const std::vector<uint8> bytes = Bytes("one.dat");
+    // A file written to replace another once synced whole is written the same (only its syncing
+    // is left to the commit).
+    {
+        cKWDBPFStore store;
+        store.SetReplacementFile(true);
+        ASSERT_TRUE(OpenStore(store, "replacement.dat", true));
+        ASSERT_TRUE(store.StoreRecord(kKey, record.data(), 100, true));
+        ASSERT_TRUE(store.Flush(true));
+        ASSERT_TRUE(store.Close());
+    }
+    EXPECT_EQ(bytes, Bytes("replacement.dat"));
     ASSERT_EQ(216u, bytes.size());
     const uint32 header[15] = {0x46504244, 1, 0, 0, 0, 0, kNow, kNow, 7, 1, 196, 20, 0, 0, 0};
     for (uint32 i = 0; i < 15; ++i)
