@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::size_t kHugePageSize = std::size_t(2) << 20;
+constexpr std::size_t kAdviseFreeSize = std::size_t(1) << 20;
 
 std::size_t PageRounded(std::size_t bytes) {
     static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -107,8 +108,11 @@ void VX9FreeLargeBlock(void* block, std::size_t bytes) noexcept {
         munmap(block, rounded);
         return;
     }
-    // Kept, but the system may take its memory back without asking.
-    madvise(block, rounded, MADV_FREE);
+    // Kept; the system may take back the memory of a large one without asking. (Telling it so costs
+    // a call and a flush of the address translations: more than the few pages of a small block are
+    // worth.)
+    if (rounded >= kAdviseFreeSize)
+        madvise(block, rounded, MADV_FREE);
     std::array<cBlock, kVX9MaxSpareBlocks + 1> dropped;
     std::size_t droppedCount = 0;
     {

@@ -3,17 +3,20 @@
 // Memory new to the process costs the most to touch the first time (the system clears it, and a
 // virtual machine's host may have to find it too), and a city is saved and loaded again and again
 // at about the same size: blocks let go are kept for the blocks asked for next, at most
-// kVX9MaxSpareBlocks of them and kVX9MaxSpareBlockBytes in all. The system may take back the memory
-// of a block kept this way whenever it runs short (its contents are then lost, not its addresses).
-// A block of 2 MiB or more may be backed with huge pages (a hint the system is free to ignore), so
-// that looking it up at random places misses the address translation caches less.
+// kVX9MaxSpareBlocks of them and kVX9MaxSpareBlockBytes in all. (The heap would give most of them
+// back to the system at the end of each save, only to fault them in again at the next.) The system
+// may take back the memory of a block of 1 MiB or more kept this way whenever it runs short (its
+// contents are then lost, not its addresses); smaller ones are kept as they are, as the heap keeps
+// what it does not give back. A block of 2 MiB or more may be backed with huge pages (a hint the
+// system is free to ignore), so that looking it up at random places misses the address translation
+// caches less.
 #pragma once
 
 #include <cstddef>
 #include <new>
 
-inline constexpr std::size_t kVX9LargeBlockSize = std::size_t(1) << 20;
-inline constexpr std::size_t kVX9MaxSpareBlocks = 64;
+inline constexpr std::size_t kVX9LargeBlockSize = std::size_t(1) << 14;
+inline constexpr std::size_t kVX9MaxSpareBlocks = 256;
 inline constexpr std::size_t kVX9MaxSpareBlockBytes = std::size_t(256) << 20;
 
 // A block of at least `bytes`, its contents unspecified; throws std::bad_alloc when there is none.
