@@ -2,6 +2,9 @@
 // few fields and two references, against the I/O floor: the same number of bytes written with
 // fwrite, checked with the same CRC-32 and committed to the disk (and read back with fread plus the
 // CRC for loading).
+//
+// Times and speeds are the wall clock's: a save waits for the disk, as the floor does, and spreads
+// its CRCs over helper threads; the calling thread's processor time shows neither.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -180,7 +183,8 @@ void BM_SaveCity(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveCity)
     ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_LoadCity(benchmark::State& state) {
     SetUp();
@@ -223,7 +227,8 @@ void BM_LoadCity(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCity)
     ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The floor: the saved city's byte count (uncompressed) written in pieces of one object's size with fwrite,
 // CRC-checked, flushed and committed to the disk.
@@ -252,7 +257,7 @@ void BM_SaveFloor(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * size));
     unlink(path.c_str());
 }
-BENCHMARK(BM_SaveFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadFloor(benchmark::State& state) {
     SetUp();
@@ -273,6 +278,6 @@ void BM_LoadFloor(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations() * size));
 }
-BENCHMARK(BM_LoadFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
