@@ -197,6 +197,8 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
         saved = segment->Init();
         if (saved) {
             segment->SetPath(temporaryPath);
+            // Nobody reads the new file before VX9ReplaceCityFile syncs it whole and renames it.
+            made->SetReplacementFile(true);
             saved = segment->Open(false, true);
             if (!saved)
                 segment->Shutdown();
