@@ -59,10 +59,10 @@ public:
     // Writes the compressed set, index and hole records and the header, in an order that keeps the
     // file valid at every step. Compacts first when that is allowed, worthwhile and `mayCompact`.
     bool Flush(bool mayCompact);
-    // Whether the file is a new one that cJNFile::CommitReplacementFile syncs and renames into
-    // place once closed: its flushes then leave syncing to that commit. A store over any other
-    // file must keep this off (the default), or a crash could leave a header pointing at data
-    // that never reached the disk.
+    // Whether the file is a new one that its owner syncs whole and renames into place once it is
+    // closed (as cJNFile::CommitReplacementFile does): its flushes then leave syncing to that
+    // commit. A store over any other file must keep this off (the default), or a crash could leave
+    // a header pointing at data that never reached the disk.
     void SetReplacementFile(bool on) { mReplacementFile = on; }
     eDBPFError GetLastError() const { return mLastError; }
 

@@ -147,9 +147,10 @@ public:
         return mStore.GetFreeSpaceMetrics(count, total);
     }
 
-    // Whether the segment's file is a new one that cJNFile::CommitReplacementFile syncs and renames
-    // over its target once the segment is closed: flushes then leave waiting for the disk to that
-    // commit. Off by default; see cKWDBPFStore::SetReplacementFile.
+    // Whether the segment's file is a new one that its owner syncs whole and renames over its
+    // target once the segment is closed (as cJNFile::CommitReplacementFile does): flushes then
+    // leave waiting for the disk to that commit. Off by default; see
+    // cKWDBPFStore::SetReplacementFile.
     void SetReplacementFile(bool on) { mStore.SetReplacementFile(on); }
 
     // Exports one record to a file (written beside it and renamed into place).
