@@ -30,6 +30,14 @@ cKWPersistResourceKey IndexKey() {
     return cKWPersistResourceKey(cVX9COMSerializer::kIndexRecordType, cVX9COMSerializer::kClassRecordGroup, 0);
 }
 
+// Asks for an object's first 64 bytes (the pointer to its class's functions and its first fields),
+// which lie across two cache lines unless the object starts on one (the heap aligns to 16 bytes).
+template <int kForWriting> void PrefetchObjectStart(const void* object) {
+    const auto* at = static_cast<const char*>(object);
+    __builtin_prefetch(at, kForWriting);
+    __builtin_prefetch(at + 63, kForWriting);
+}
+
 // Reads a whole record of the segment; false when it is missing or cannot be read in full.
 template <typename Bytes>
 bool ReadWholeRecord(cIKWPersistDBSegment& segment, const cKWPersistResourceKey& key, Bytes& out) {
@@ -548,7 +556,7 @@ bool cVX9COMSerializer::WriteClassObjects(cClassInfo& info, cIVX9DBSegmentOStrea
         if (prefetched < info.written + kAhead) {
             const std::size_t to = std::min(info.written + 2 * kAhead, info.saveObjects.size());
             for (std::size_t i = std::max(prefetched, info.written); i < to; ++i)
-                __builtin_prefetch(info.saveObjects[i].get());
+                PrefetchObjectStart<0>(info.saveObjects[i].get());
             prefetched = to;
         }
         const uint32 id = info.order[info.written];
@@ -880,7 +888,7 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
         if (i + 2 * kAhead < count && info.entries[i + 2 * kAhead].id < mDense.size())
             __builtin_prefetch(&mDense[info.entries[i + 2 * kAhead].id]);
         if (i + kAhead < count && info.entries[i + kAhead].id < mDense.size())
-            __builtin_prefetch(mDense[info.entries[i + kAhead].id].object.get(), 1);
+            PrefetchObjectStart<1>(mDense[info.entries[i + kAhead].id].object.get());
         const cEntry entry = info.entries[i];
         cIDInfo* resolved = ResolveSlot(info, entry.id);
         if (!resolved || !resolved->object) {
