@@ -32,10 +32,11 @@ cKWPersistResourceKey IndexKey() {
 
 // Asks for an object's first 64 bytes (the pointer to its class's functions and its first fields),
 // which lie across two cache lines unless the object starts on one (the heap aligns to 16 bytes).
+// The object may be null (a slot not filled yet): the second address is reckoned as a number.
 template <int kForWriting> void PrefetchObjectStart(const void* object) {
-    const auto* at = static_cast<const char*>(object);
-    __builtin_prefetch(at, kForWriting);
-    __builtin_prefetch(at + 63, kForWriting);
+    const auto at = reinterpret_cast<std::uintptr_t>(object);
+    __builtin_prefetch(object, kForWriting);
+    __builtin_prefetch(reinterpret_cast<const void*>(at + 63), kForWriting);
 }
 
 // Reads a whole record of the segment; false when it is missing or cannot be read in full.
