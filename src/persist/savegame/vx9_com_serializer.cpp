@@ -882,14 +882,35 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
         return false;
     bool ok = !info.damaged && !info.failed;
     const std::size_t count = info.entries.size();
+    const uint8* data = info.bytes->data();
+    // The ids an entry names where the last object read had its references; anything else found
+    // there (an entry of another layout) only asks for memory that is not needed.
+    const auto forEachNamedId = [&](const cEntry& entry, auto&& named) {
+        for (uint32 k = 0; k < info.referenceCount; ++k) {
+            const uint32 offset = info.referenceOffsets[k];
+            if (offset <= entry.end - entry.begin && entry.end - entry.begin - offset >= 8) {
+                const uint32 id = load_le32(data + entry.begin + offset);
+                if (id != 0 && id < mDense.size())
+                    named(mDense[id]);
+            }
+        }
+    };
     for (std::size_t i = 0; i < count; ++i) {
-        // The slots and objects of the entries ahead lie anywhere in memory: ask for the slots
-        // early, and for the objects once their slots are in.
+        // The slots and objects of the entries ahead, and those of the objects they refer to, lie
+        // anywhere in memory: ask for the slots early, and for the objects once their slots are in.
         constexpr std::size_t kAhead = 8;
-        if (i + 2 * kAhead < count && info.entries[i + 2 * kAhead].id < mDense.size())
-            __builtin_prefetch(&mDense[info.entries[i + 2 * kAhead].id]);
-        if (i + kAhead < count && info.entries[i + kAhead].id < mDense.size())
-            PrefetchObjectStart<1>(mDense[info.entries[i + kAhead].id].object.get());
+        if (i + 2 * kAhead < count) {
+            const cEntry& ahead = info.entries[i + 2 * kAhead];
+            if (ahead.id < mDense.size())
+                __builtin_prefetch(&mDense[ahead.id]);
+            forEachNamedId(ahead, [](const cIDInfo& slot) { __builtin_prefetch(&slot); });
+        }
+        if (i + kAhead < count) {
+            const cEntry& ahead = info.entries[i + kAhead];
+            if (ahead.id < mDense.size())
+                PrefetchObjectStart<1>(mDense[ahead.id].object.get());
+            forEachNamedId(ahead, [](const cIDInfo& slot) { PrefetchObjectStart<1>(slot.object.get()); });
+        }
         const cEntry entry = info.entries[i];
         cIDInfo* resolved = ResolveSlot(info, entry.id);
         if (!resolved || !resolved->object) {
@@ -907,7 +928,10 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
         ++info.readInPass;
         if (readBefore)
             continue;
+        mNotedCount = 0;
         const eRead result = ReadObject(info, object, entry);
+        std::copy_n(mNoted, mNotedCount, info.referenceOffsets);
+        info.referenceCount = mNotedCount;
         if (result == eRead::kThrew) {
             ok = false;
             break;

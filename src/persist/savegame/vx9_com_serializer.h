@@ -31,7 +31,10 @@
 // entry (its Read sees no other bytes); one failed class fails the load, while the others are still
 // read. Objects read at once (the load-now flag) find their entry through an index of the class
 // record built in one scan. Large class records stored compressed are decompressed side by side,
-// before the first class is read.
+// before the first class is read. The objects a class pass reads, and those their references name,
+// lie anywhere in memory: the pass asks for them a few entries ahead, finding the ids an entry
+// names where the class's last object read had its references (a hint only: bytes there that are
+// no reference make it ask for memory it does not need, and nothing else).
 #pragma once
 
 #include <atomic>
@@ -92,6 +95,13 @@ public:
         return ResolveNewReference(id, classId, object);
     }
 
+    // For the serializer's own readers: the object being read has a reference `offset` bytes into
+    // its data. Noted for the objects of a class pass (not for those read at once inside them).
+    void NoteReferenceAt(uint32 offset) {
+        if (mLoadDepth == 1 && mNotedCount < kLearnedReferences)
+            mNoted[mNotedCount++] = offset;
+    }
+
     // For the serializer's own output streams: the id and class id of an object this save
     // registered under the address, as WriteKnownSerializable finds them; false when there are none.
     bool FindRegistered(const void* object, uint32& id, uint32& classId) const {
@@ -128,6 +138,7 @@ private:
     using Block = cVX9MemoryRecord::Block;
 
     enum class eState : uint8 { kUnread, kReadAtOnce, kReadInPass };
+    static constexpr uint32 kLearnedReferences = 4;
     struct cClassInfo;
     struct cIDInfo {
         cJNAutoRefCount<cIKWSerializable> object;
@@ -228,6 +239,11 @@ private:
         std::vector<cEntry> entries;
         // Entry by object id, made only when an object of the class is read at once.
         std::unordered_map<uint32, uint32> entryIndex;
+        // Load: where the last object the class pass read had its first references (offsets into
+        // its data). The objects of a class mostly write the same fields in the same order: the
+        // entries ahead are looked at there for the ids they name (see LoadClass).
+        uint32 referenceOffsets[kLearnedReferences] = {};
+        uint32 referenceCount = 0;
     };
     enum class eRead { kOk, kFalse, kThrew };
 
@@ -328,6 +344,9 @@ private:
     bool mSaved = false;
     bool mSaveFailed = false;
     uint32 mLoadDepth = 0;
+    // Load: the offsets of the references of the object the class pass is reading (the first few).
+    uint32 mNoted[kLearnedReferences] = {};
+    uint32 mNotedCount = 0;
     // One reader (a record over an entry and a stream over it) per nesting level of reads.
     struct cReader;
     std::vector<std::unique_ptr<cReader>> mReaders;

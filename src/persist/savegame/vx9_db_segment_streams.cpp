@@ -282,9 +282,11 @@ bool cVX9DBSegmentIStream::ReadReference(uint32 iid, void** out, bool loadNow) {
         // it: no reference taken and dropped on the way.
         if (!mGood)
             return false;
+        const uint32 at = mMemory->Position();
         uint32 id = 0;
         if (!Take(id))
             return false;
+        mOwnSerializer->NoteReferenceAt(at);
         if (id != 0) {
             uint32 classId = 0;
             if (!Take(classId))

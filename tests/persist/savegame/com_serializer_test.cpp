@@ -591,3 +591,47 @@ TEST_F(COMSerializerTest, ObjectsThatSeekInTheirRecordAndReferToUnserialisableOb
     BreakSlotLinks(nodes);
     BreakSlotLinks(held);
 }
+
+TEST_F(COMSerializerTest, ObjectsOfOneClassLaidOutApartComeBackWhole) {
+    // The objects of one class take turns: one with null references over filler first and its
+    // references further on, one with no references at all (a short entry), one whose references
+    // come first; so each entry's references lie elsewhere than the one before's, and where the
+    // one before had references an entry may hold filler, other fields or nothing.
+    RegisterSlotNodeClasses();
+    constexpr uint32 kCount = 3000;
+    cJNAutoRefCount<cPlain> plain(new cPlain);
+    std::vector<cJNAutoRefCount<cSlotNode>> nodes;
+    for (uint32 i = 0; i < kCount; ++i) {
+        nodes.emplace_back(new cSlotNode(kSlotNodeClassBase + 1));
+        nodes[i]->index = i;
+    }
+    const auto node = [&](uint32 i) { return static_cast<cIKWSerializable*>(nodes[i % kCount].get()); };
+    for (uint32 i = 0; i < kCount; ++i) {
+        switch (i % 3) {
+        case 0:
+            for (uint32 k = 0; k < 6; ++k)
+                nodes[i]->Add(kSlotOverwritten, plain);
+            nodes[i]->Add(kSlotPlain, node(i + 2));
+            nodes[i]->Add(kSlotPlain, node(i * 7919 + 5));
+            break;
+        case 1:
+            nodes[i]->framed = true;
+            break;
+        default:
+            nodes[i]->Add(kSlotPlain, node(i + 1));
+            nodes[i]->Add(kSlotPlain, node(i + 2));
+            nodes[i]->Add(kSlotPlain, nullptr);
+            nodes[i]->Add(kSlotOverwritten, node(i * 104729 + 11));
+            break;
+        }
+    }
+    const cJNString path = PathOf("City - Layouts.vx9");
+    ASSERT_TRUE(SaveSlotGraph(path, nodes[0]));
+    cJNAutoRefCount<cSlotNode> copy = LoadSlotGraph(path);
+    std::vector<cJNAutoRefCount<cSlotNode>> held;
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(SameSlotGraph(nodes[0], copy, kCount, held));
+    EXPECT_EQ(held.size(), kCount);
+    BreakSlotLinks(nodes);
+    BreakSlotLinks(held);
+}
