@@ -192,13 +192,15 @@ cVX9COMSerializer::cClassInfo* cVX9COMSerializer::FindClass(uint32 classId) {
 
 template <typename ClassOf>
 uint32 cVX9COMSerializer::cIdTable::FindOrAdd(const cIKWSerializable* object, uint32 next, bool& isNew,
-                                              uint32& classId, ClassOf classOf) {
+                                              uint32& classId, ClassOf classOf, std::size_t slot) {
     isNew = false;
     // At most half full, so that probe runs stay short.
-    if ((mCount + 1) * 2 > mSlots.size())
+    if ((mCount + 1) * 2 > mSlots.size()) {
         Grow();
+        slot = kNoSlot;
+    }
     const std::size_t mask = mSlots.size() - 1;
-    for (std::size_t i = Hash(object, mBits);; i = (i + 1) & mask) {
+    for (std::size_t i = slot == kNoSlot ? Hash(object, mBits) : slot;; i = (i + 1) & mask) {
         cSlot& slot = mSlots[i];
         if (slot.object == object) {
             classId = slot.classId;
@@ -248,11 +250,12 @@ void cVX9COMSerializer::cIdTable::Clear() {
     mBits = 0;
 }
 
-uint32 cVX9COMSerializer::Register(cIKWSerializable* object, uint32& classId) {
+uint32 cVX9COMSerializer::Register(cIKWSerializable* object, uint32& classId, std::size_t slot) {
     bool isNew = false;
     // The class id is kept with the id: an object referred to again is not asked for it (nor
     // touched at all, when its reference is resolved from the table).
-    const uint32 id = mIds.FindOrAdd(object, mNextId, isNew, classId, [object] { return object->GetKWCLSID(); });
+    const uint32 id =
+        mIds.FindOrAdd(object, mNextId, isNew, classId, [object] { return object->GetKWCLSID(); }, slot);
     if (id == 0 || !isNew) // id 0: every id of the save is taken
         return id;
     ++mNextId;
@@ -393,19 +396,26 @@ bool cVX9COMSerializer::ResolvePendingReferences() {
     // registered yet (which are asked for their face and class): ask for the places of the
     // references a few places ahead early, and, once a place is in, for the object if the table
     // does not hold it, so that the misses overlap.
+    // Each reference's place is reckoned once: the table makes room for every object the batch
+    // may register first, so that it does not grow (and move every place) on the way.
     constexpr std::size_t kAhead = 8;
     const std::size_t count = mPendingReferences.size();
+    mIds.Reserve(mIds.Count() + count);
+    const auto askForPlace = [this](cPendingReference& pending) {
+        pending.slot = mIds.SlotOf(pending.object);
+        mIds.Prefetch(pending.slot);
+    };
     const auto askForObject = [this](cPendingReference& pending) {
-        if (!mIds.Find(pending.object, pending.id, pending.classId))
+        if (!mIds.Find(pending.object, pending.slot, pending.id, pending.classId))
             __builtin_prefetch(pending.object);
     };
     for (std::size_t i = 0; i < std::min(2 * kAhead, count); ++i)
-        mIds.Prefetch(mPendingReferences[i].object);
+        askForPlace(mPendingReferences[i]);
     for (std::size_t i = 0; i < std::min(kAhead, count); ++i)
         askForObject(mPendingReferences[i]);
     for (std::size_t i = 0; ok && i < count; ++i) {
         if (i + 2 * kAhead < count)
-            mIds.Prefetch(mPendingReferences[i + 2 * kAhead].object);
+            askForPlace(mPendingReferences[i + 2 * kAhead]);
         if (i + kAhead < count)
             askForObject(mPendingReferences[i + kAhead]);
         const cPendingReference pending = mPendingReferences[i];
@@ -416,7 +426,7 @@ bool cVX9COMSerializer::ResolvePendingReferences() {
         }
         // Found already, or registered since by a reference before it.
         uint32 id = pending.id, classId = pending.classId;
-        if (id == 0 && !mIds.Find(pending.object, id, classId)) {
+        if (id == 0 && !mIds.Find(pending.object, pending.slot, id, classId)) {
             // Not registered under this address: its serialisable face is (or is now), unless it
             // has none, which leaves a null reference.
             cJNAutoRefCount<cIKWSerializable> face;
@@ -425,7 +435,7 @@ bool cVX9COMSerializer::ResolvePendingReferences() {
                 MakeNullReference(pending.position);
                 continue;
             }
-            id = Register(face, classId);
+            id = Register(face, classId, face.get() == pending.object ? pending.slot : cIdTable::kNoSlot);
             if (id == 0) {
                 ok = false;
                 break;
@@ -524,7 +534,8 @@ bool cVX9COMSerializer::WriteClassPass(uint32 classId, cClassInfo& info, uint32&
     mPassInfo = &info;
     mDeferReferences = own;
     info.saveRecord->SetRewindListener(&mPassListener);
-    const bool written = WriteClassObjects(info, *info.saveStream, processed) && FinishEntries();
+    const bool written =
+        WriteClassObjects(info, static_cast<cVX9DBSegmentOStream&>(*info.saveStream), processed) && FinishEntries();
     info.saveRecord->SetRewindListener(nullptr);
     info.saveRecord->SetFloor(0);
     mPassRecord = nullptr;
@@ -536,7 +547,7 @@ bool cVX9COMSerializer::WriteClassPass(uint32 classId, cClassInfo& info, uint32&
     return written;
 }
 
-bool cVX9COMSerializer::WriteClassObjects(cClassInfo& info, cIVX9DBSegmentOStream& stream, uint32& processed) {
+bool cVX9COMSerializer::WriteClassObjects(cClassInfo& info, cVX9DBSegmentOStream& stream, uint32& processed) {
     cVX9MemoryRecord& record = *info.saveRecord;
     // Entries are finished (references resolved, headers filled in) this many at a time.
     constexpr std::size_t kEntriesAtOnce = 32;

@@ -50,6 +50,8 @@
 #include "persist/savegame/vx9_large_blocks.h"
 #include "persist/savegame/vx9_memory_record.h"
 
+class cVX9DBSegmentOStream;
+
 class cVX9COMSerializer final : public cIVX9COMSerializer {
 public:
     static constexpr uint32 kClassRecordGroup = 0x299B2D1B;
@@ -120,12 +122,11 @@ public:
             return false;
         // An object may write any number of references: a batch holds at most so many (a null
         // reference moves every later one).
-        if (mPendingReferences.size() >= kMaxPendingReferences && !ResolvePendingReferences()) {
+        if (mPendingReferences.full() && !ResolvePendingReferences()) {
             mPendingFailed = true;
             return false;
         }
-        mPendingReferences.push_back(cPendingReference{record.Position(), object});
-        return true;
+        return mPendingReferences.push_back(cPendingReference{record.Position(), object});
     }
 
     // Objects registered (save) or made (load) in this open.
@@ -149,25 +150,35 @@ private:
     class cIdTable {
     public:
         // The object's id; a new object gets `next` and `classId` (isNew set), unless `next` is 0.
-        // `classId` is asked for only when the object is new.
+        // `classId` is asked for only when the object is new. `slot` is where the address's
+        // look-up starts (SlotOf), when known.
         template <typename ClassOf>
-        uint32 FindOrAdd(const cIKWSerializable* object, uint32 next, bool& isNew, uint32& classId, ClassOf classOf);
+        uint32 FindOrAdd(const cIKWSerializable* object, uint32 next, bool& isNew, uint32& classId, ClassOf classOf,
+                         std::size_t slot = kNoSlot);
+        static constexpr std::size_t kNoSlot = ~std::size_t(0);
+        // Where the look-up of the address starts; it stays so until the table grows, which it
+        // does not before it holds more objects than it was last made room for (Reserve).
+        std::size_t SlotOf(const void* object) const { return mSlots.empty() ? kNoSlot : Hash(object, mBits); }
+        std::size_t Count() const { return mCount; }
         // Makes room for `count` objects at once (no regrowing on the way there).
         void Reserve(std::size_t count);
-        // Asks for the table's memory around the address's slot (its cache line and the next).
-        void Prefetch(const void* object) const {
-            if (!mSlots.empty()) {
-                const cSlot* slot = &mSlots[Hash(object, mBits)];
-                __builtin_prefetch(slot);
-                __builtin_prefetch(reinterpret_cast<const char*>(slot) + 64);
+        // Asks for the table's memory around a slot (its cache line and the next).
+        void Prefetch(std::size_t slot) const {
+            if (slot != kNoSlot) {
+                __builtin_prefetch(&mSlots[slot]);
+                __builtin_prefetch(reinterpret_cast<const char*>(&mSlots[slot]) + 64);
             }
         }
         // The id and class id registered under the address; false when there are none.
         bool Find(const void* object, uint32& id, uint32& classId) const {
-            if (mSlots.empty() || object == nullptr)
+            return Find(object, SlotOf(object), id, classId);
+        }
+        // The same, the look-up starting at `slot` (the address's SlotOf).
+        bool Find(const void* object, std::size_t slot, uint32& id, uint32& classId) const {
+            if (slot == kNoSlot || object == nullptr)
                 return false;
             const std::size_t mask = mSlots.size() - 1;
-            for (std::size_t i = Hash(object, mBits);; i = (i + 1) & mask) {
+            for (std::size_t i = slot;; i = (i + 1) & mask) {
                 const cSlot& slot = mSlots[i];
                 if (slot.object == object) {
                     id = slot.id;
@@ -251,10 +262,11 @@ private:
     bool ResolveNewReference(uint32 id, uint32 classId, cIKWSerializable*& object);
     void Reset();
     bool WriteClassPass(uint32 classId, cClassInfo& info, uint32& processed);
-    bool WriteClassObjects(cClassInfo& info, cIVX9DBSegmentOStream& stream, uint32& processed);
+    bool WriteClassObjects(cClassInfo& info, cVX9DBSegmentOStream& stream, uint32& processed);
     // The id of an object's reference (its class id in `classId`), the object registered when it
-    // is new; 0 when every id of the save is taken.
-    uint32 Register(cIKWSerializable* object, uint32& classId);
+    // is new; 0 when every id of the save is taken. `slot` is where its look-up in the id table
+    // starts, when known.
+    uint32 Register(cIKWSerializable* object, uint32& classId, std::size_t slot = cIdTable::kNoSlot);
     // Puts the ids of the pending references into the pass's record; false when one cannot be.
     bool ResolvePendingReferences();
     // Makes the pending reference at `position` a null reference: 4 bytes, the bytes after it
@@ -311,6 +323,8 @@ private:
     struct cPendingReference {
         uint32 position;
         const cIKWUnknown* object;
+        // Where the object's look-up in the table starts, once asked for.
+        std::size_t slot = cIdTable::kNoSlot;
         // The ids once found in the table (0: not yet).
         uint32 id = 0;
         uint32 classId = 0;
@@ -325,11 +339,33 @@ private:
         void RecordRewinding() override;
     };
     static constexpr std::size_t kMaxPendingReferences = 256;
+    // The references of a batch, in a list that never grows (a full batch is resolved first).
+    class cPendingReferences {
+    public:
+        bool empty() const { return mCount == 0; }
+        bool full() const { return mCount == kMaxPendingReferences; }
+        std::size_t size() const { return mCount; }
+        void clear() { mCount = 0; }
+        // False when full.
+        bool push_back(const cPendingReference& pending) {
+            if (full())
+                return false;
+            mItems[mCount++] = pending;
+            return true;
+        }
+        cPendingReference& operator[](std::size_t i) { return mItems[i]; }
+        cPendingReference* begin() { return mItems; }
+        cPendingReference* end() { return mItems + mCount; }
+
+    private:
+        cPendingReference mItems[kMaxPendingReferences];
+        std::size_t mCount = 0;
+    };
     // Entries finished in pieces of about this many bytes get their CRCs on one processor.
     static constexpr uint32 kCRCPieceSize = 256 * 1024;
     cVX9MemoryRecord* mPassRecord = nullptr;
     cClassInfo* mPassInfo = nullptr;
-    std::vector<cPendingReference> mPendingReferences;
+    cPendingReferences mPendingReferences;
     std::vector<cPendingEntry> mEntries;
     cPassListener mPassListener;
     bool mPendingFailed = false;
