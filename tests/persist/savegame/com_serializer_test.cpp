@@ -98,6 +98,28 @@ std::vector<cNode*> MakeGraph(SaveGameTest& test, uint32 n, const std::function<
     return nodes;
 }
 
+// `count` slot nodes of the class, numbered in order.
+std::vector<cJNAutoRefCount<cSlotNode>> MakeSlotNodes(uint32 classId, uint32 count) {
+    std::vector<cJNAutoRefCount<cSlotNode>> nodes;
+    for (uint32 i = 0; i < count; ++i) {
+        nodes.emplace_back(new cSlotNode(classId));
+        nodes[i]->index = i;
+    }
+    return nodes;
+}
+
+// Loads the city saved from nodes[0] and checks that it is the same graph, every node reached once;
+// then empties the slots of both graphs.
+void ExpectSlotGraphLoads(const cJNString& path, std::vector<cJNAutoRefCount<cSlotNode>>& nodes) {
+    cJNAutoRefCount<cSlotNode> copy = LoadSlotGraph(path);
+    std::vector<cJNAutoRefCount<cSlotNode>> held;
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(SameSlotGraph(nodes[0], copy, static_cast<uint32>(nodes.size()), held));
+    EXPECT_EQ(held.size(), nodes.size());
+    BreakSlotLinks(nodes);
+    BreakSlotLinks(held);
+}
+
 class COMSerializerTest : public SaveGameTest {
 protected:
     std::vector<cNode*> Graph(uint32 n) {
@@ -544,13 +566,9 @@ TEST_F(COMSerializerTest, ObjectsThatSeekInTheirRecordAndReferToUnserialisableOb
     RegisterSlotNodeClasses();
     constexpr uint32 kCount = 1000;
     cJNAutoRefCount<cPlain> plain(new cPlain);
-    std::vector<cJNAutoRefCount<cSlotNode>> nodes;
+    std::vector<cJNAutoRefCount<cSlotNode>> nodes = MakeSlotNodes(kSlotNodeClassBase, kCount);
     for (uint32 i = 0; i < kCount; ++i) {
-        nodes.emplace_back(new cSlotNode(kSlotNodeClassBase));
-        nodes[i]->index = i;
         nodes[i]->framed = true;
-    }
-    for (uint32 i = 0; i < kCount; ++i) {
         nodes[i]->Add(kSlotPlain, plain);
         nodes[i]->Add(kSlotPlain, static_cast<cIKWSerializable*>(nodes[(i + 1) % kCount].get()));
         nodes[i]->Add(kSlotPlain, plain);
@@ -582,14 +600,7 @@ TEST_F(COMSerializerTest, ObjectsThatSeekInTheirRecordAndReferToUnserialisableOb
         ASSERT_EQ(load_le32(record.data() + at + 26), 0u) << "a null reference";
         at += size;
     }
-
-    cJNAutoRefCount<cSlotNode> copy = LoadSlotGraph(path);
-    std::vector<cJNAutoRefCount<cSlotNode>> held;
-    ASSERT_TRUE(copy);
-    EXPECT_TRUE(SameSlotGraph(nodes[0], copy, kCount, held));
-    EXPECT_EQ(held.size(), kCount);
-    BreakSlotLinks(nodes);
-    BreakSlotLinks(held);
+    ExpectSlotGraphLoads(path, nodes);
 }
 
 TEST_F(COMSerializerTest, ObjectsOfOneClassLaidOutApartComeBackWhole) {
@@ -600,11 +611,7 @@ TEST_F(COMSerializerTest, ObjectsOfOneClassLaidOutApartComeBackWhole) {
     RegisterSlotNodeClasses();
     constexpr uint32 kCount = 3000;
     cJNAutoRefCount<cPlain> plain(new cPlain);
-    std::vector<cJNAutoRefCount<cSlotNode>> nodes;
-    for (uint32 i = 0; i < kCount; ++i) {
-        nodes.emplace_back(new cSlotNode(kSlotNodeClassBase + 1));
-        nodes[i]->index = i;
-    }
+    std::vector<cJNAutoRefCount<cSlotNode>> nodes = MakeSlotNodes(kSlotNodeClassBase + 1, kCount);
     const auto node = [&](uint32 i) { return static_cast<cIKWSerializable*>(nodes[i % kCount].get()); };
     for (uint32 i = 0; i < kCount; ++i) {
         switch (i % 3) {
@@ -627,11 +634,5 @@ TEST_F(COMSerializerTest, ObjectsOfOneClassLaidOutApartComeBackWhole) {
     }
     const cJNString path = PathOf("City - Layouts.vx9");
     ASSERT_TRUE(SaveSlotGraph(path, nodes[0]));
-    cJNAutoRefCount<cSlotNode> copy = LoadSlotGraph(path);
-    std::vector<cJNAutoRefCount<cSlotNode>> held;
-    ASSERT_TRUE(copy);
-    EXPECT_TRUE(SameSlotGraph(nodes[0], copy, kCount, held));
-    EXPECT_EQ(held.size(), kCount);
-    BreakSlotLinks(nodes);
-    BreakSlotLinks(held);
+    ExpectSlotGraphLoads(path, nodes);
 }
