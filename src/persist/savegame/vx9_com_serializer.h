@@ -129,6 +129,18 @@ public:
         return mPendingReferences.push_back(cPendingReference{record.Position(), object});
     }
 
+    // DeferReference in the plain case, for the serializer's own output streams: `record` is the
+    // pass's, appending with room for 8 more bytes, and the batch has room for one more
+    // reference. Notes the reference and appends 8 bytes for it; false (nothing done) otherwise.
+    bool DeferAppendedReference(cVX9MemoryRecord& record, const cIKWUnknown* object) {
+        if (!mDeferReferences || &record != mPassRecord || object == nullptr || mPendingFailed || mEntries.empty() ||
+            mPendingReferences.full() || record.AppendRoom() < 8)
+            return false;
+        mPendingReferences.push_back(cPendingReference{record.Position(), object});
+        static constexpr uint8 kIdsLater[8] = {};
+        return record.Put(kIdsLater, 8);
+    }
+
     // Objects registered (save) or made (load) in this open.
     uint32 GetObjectCount() const { return mObjectCount; }
 

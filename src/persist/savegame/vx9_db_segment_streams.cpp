@@ -366,6 +366,16 @@ template <typename F> bool cVX9DBSegmentOStream::Run(F&& operation) {
 }
 
 template <typename T> bool cVX9DBSegmentOStream::Put(T value) {
+    if (mGood && mMemory->AppendRoom() >= sizeof(T)) {
+        uint8 bytes[sizeof(T)];
+        EncodeLE(bytes, value);
+        std::memcpy(mMemory->Append(sizeof(T)), bytes, sizeof(T));
+        return true;
+    }
+    return PutSlowly(value);
+}
+
+template <typename T> bool cVX9DBSegmentOStream::PutSlowly(T value) {
     uint8 bytes[sizeof(T)];
     EncodeLE(bytes, value);
     if (mGood)
@@ -509,6 +519,14 @@ bool cVX9DBSegmentOStream::WriteKWSerializable(cIKWSerializable* object) {
 }
 
 bool cVX9DBSegmentOStream::WritePassReference(const cIKWUnknown* object, bool& written) {
+    if (mOwnSerializer && mMemory && mGood && mOwnSerializer->DeferAppendedReference(*mMemory, object)) {
+        written = true;
+        return true;
+    }
+    return DeferPassReference(object, written);
+}
+
+bool cVX9DBSegmentOStream::DeferPassReference(const cIKWUnknown* object, bool& written) {
     if (!mOwnSerializer || !mMemory || !mGood || !mOwnSerializer->DeferReference(*mMemory, object))
         return false;
     Put(uint64(0)); // the serializer puts the ids here

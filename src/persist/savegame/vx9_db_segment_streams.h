@@ -149,7 +149,11 @@ public:
 
 private:
     template <typename F> bool Run(F&& operation);
+    // Into the record in memory (mMemory).
     template <typename T> bool Put(T value);
+    template <typename T> [[gnu::noinline]] bool PutSlowly(T value);
+    // WritePassReference when the reference is not the plain case (a full batch, a record to grow).
+    [[gnu::noinline]] bool DeferPassReference(const cIKWUnknown* object, bool& written);
 
     uint32 mRefCount = 0;
     bool mGood = true;

@@ -8,6 +8,7 @@ cVX9MemoryRecord::cVX9MemoryRecord(Block block)
     : cKWPersistDBSerialRecord(nullptr, true), mBlock(std::move(block)), mWritable(true), mBegin(0),
       mEnd(static_cast<uint32>(mBlock->size())), mPosition(mEnd) {
     BlockResized();
+    UpdateAppendRoom();
     SetAccessFlags(kKWPersistRecordAccessRead | kKWPersistRecordAccessWrite);
 }
 
@@ -63,11 +64,11 @@ bool cVX9MemoryRecord::SetFieldVoid(const void* buffer, uint32 n) {
             BlockResized();
         }
         mEnd = static_cast<uint32>(newEnd);
-        mSpare = static_cast<uint32>(mBlock->size() - mEnd);
     }
     if (n != 0)
         std::memcpy(mData + mPosition, buffer, n);
     mPosition = static_cast<uint32>(newEnd);
+    UpdateAppendRoom();
     return true;
 }
 
@@ -76,7 +77,7 @@ void cVX9MemoryRecord::Trim() {
         return;
     mBlock->resize(mEnd);
     BlockResized();
-    mSpare = 0;
+    UpdateAppendRoom();
 }
 
 bool cVX9MemoryRecord::SetSize(uint32 size) {
@@ -95,9 +96,9 @@ bool cVX9MemoryRecord::SetSize(uint32 size) {
     if (size > mEnd)
         std::memset(mData + mEnd, 0, size - mEnd);
     mEnd = size;
-    mSpare = static_cast<uint32>(mBlock->size() - mEnd);
     if (mPosition > size)
         mPosition = size;
+    UpdateAppendRoom();
     return true;
 }
 
@@ -106,11 +107,11 @@ bool cVX9MemoryRecord::CutOut(uint32 at, uint32 n) {
         return false;
     std::memmove(mData + mBegin + at, mData + mBegin + at + n, Size() - at - n);
     mEnd -= n;
-    mSpare += n;
     if (mPosition >= at + n)
         mPosition -= n;
     else if (mPosition > at)
         mPosition = at;
+    UpdateAppendRoom();
     if (mFloor >= at + n)
         mFloor -= n;
     else if (mFloor > at)
@@ -127,6 +128,7 @@ bool cVX9MemoryRecord::SeekAbsolute(uint32 position) {
         return false;
     }
     mPosition = position;
+    UpdateAppendRoom();
     return true;
 }
 
@@ -140,5 +142,6 @@ bool cVX9MemoryRecord::SeekRelative(int32 delta) {
         return false;
     }
     mPosition = static_cast<uint32>(target);
+    UpdateAppendRoom();
     return true;
 }

@@ -63,6 +63,9 @@ public:
     // GetPosition and GetSize for the record's owner: no listener told, no virtual call.
     uint32 Position() const { return mPosition; }
     uint32 Size() const { return mEnd - mBegin; }
+    // How many bytes Put appends at once, without growing the block: 0 unless writable and
+    // positioned at the end.
+    uint32 AppendRoom() const { return mAppendRoom; }
     // A writable record without the `n` bytes at `at` (those after them move up; a position past
     // them moves with them); false when the record does not hold them.
     bool CutOut(uint32 at, uint32 n);
@@ -78,14 +81,20 @@ public:
     bool WentBelowFloor() const { return mBelowFloor; }
 
     bool Put(const void* buffer, uint32 n) {
-        if (mWritable && mPosition == mEnd && n <= mSpare) {
-            std::memcpy(mData + mEnd, buffer, n);
-            mEnd += n;
-            mPosition = mEnd;
-            mSpare -= n;
+        if (n != 0 && n <= mAppendRoom) {
+            std::memcpy(Append(n), buffer, n);
             return true;
         }
         return SetFieldVoid(buffer, n);
+    }
+    // Appends `n` bytes, from 1 to AppendRoom(), for the caller to fill in, and returns where they
+    // lie.
+    uint8* Append(uint32 n) {
+        uint8* at = mData + mEnd;
+        mEnd += n;
+        mPosition = mEnd;
+        mAppendRoom -= n;
+        return at;
     }
     bool Get(void* buffer, uint32 n) {
         if (n > mEnd - mBegin - mPosition)
@@ -116,6 +125,8 @@ private:
         mData = mBlock->data();
         mBlockSize = static_cast<uint32>(mBlock->size());
     }
+    // After anything that may move the position, the end or the block.
+    void UpdateAppendRoom() { mAppendRoom = mWritable && mPosition == mEnd ? mBlockSize - mEnd : 0; }
     void Rewinding() {
         if (mListener)
             mListener->RecordRewinding();
@@ -129,8 +140,9 @@ private:
     uint32 mEnd;
     // Relative to mBegin.
     uint32 mPosition = 0;
-    // Writable: bytes of the block past mEnd.
-    uint32 mSpare = 0;
+    // What Put appends without growing the block or looking at anything else: writable and
+    // positioned at the end, the bytes of the block past mEnd; otherwise 0.
+    uint32 mAppendRoom = 0;
     uint32 mFloor = 0;
     bool mBelowFloor = false;
     cVX9RecordRewindListener* mListener = nullptr;

@@ -1,6 +1,5 @@
 #include "persist/savegame/vx9_serializable_refs.h"
 
-#include <type_traits>
 #include <typeinfo>
 
 #include "framework/core/qp_pointers.h"
@@ -31,16 +30,30 @@ cVX9DBSegmentOStream* AsCityOStream(cIKWOStream& stream) {
 
 template <typename Stream> bool WriteReference(Stream& stream, const cIKWUnknown* object) {
     bool written = false;
-    // Into the record of a class pass, the serializer resolves the reference a little later.
-    if constexpr (std::is_same_v<Stream, cVX9DBSegmentOStream>) {
-        if (object && stream.WritePassReference(object, written))
-            return written;
-    }
     // An object this save registered already under the same address is that object (the save holds
     // it, so no other can live there): its reference is written without asking it anything.
     if (object && stream.WriteKnownSerializable(object, written))
         return written;
     return stream.WriteKWSerializable(AskFor<cIKWSerializable>(object, kIKWSerializableIID));
+}
+
+// Into the record of a class pass, the serializer resolves the reference a little later; any
+// other reference is written at once (kept apart, so that the common case needs no frame).
+[[gnu::noinline]] bool WriteCityReference(cVX9DBSegmentOStream& stream, const cIKWUnknown* object) {
+    return WriteReference(stream, object);
+}
+
+bool WriteCityReferenceInPass(cVX9DBSegmentOStream& stream, const cIKWUnknown* object) {
+    bool written = false;
+    if (object && stream.WritePassReference(object, written))
+        return written;
+    return WriteCityReference(stream, object);
+}
+
+// Another stream: through its city stream face, when it has one.
+[[gnu::noinline]] bool WriteThroughCityFace(cIKWOStream& stream, const cIKWUnknown* object) {
+    auto city = AskFor<cIVX9DBSegmentOStream>(&stream, kIVX9DBSegmentOStreamIID);
+    return city && VX9WriteKWSerializable(*city, object);
 }
 
 } // namespace
@@ -51,15 +64,14 @@ bool VX9IsKWSerializable(cIKWUnknown* object) {
 
 bool VX9WriteKWSerializable(cIVX9DBSegmentOStream& stream, const cIKWUnknown* object) {
     if (auto* city = AsCityOStream(stream))
-        return WriteReference(*city, object);
+        return WriteCityReferenceInPass(*city, object);
     return WriteReference(stream, object);
 }
 
 bool VX9WriteKWSerializable(cIKWOStream& stream, const cIKWUnknown* object) {
     if (auto* city = AsCityOStream(stream))
-        return WriteReference(*city, object);
-    auto city = AskFor<cIVX9DBSegmentOStream>(&stream, kIVX9DBSegmentOStreamIID);
-    return city && VX9WriteKWSerializable(*city, object);
+        return WriteCityReferenceInPass(*city, object);
+    return WriteThroughCityFace(stream, object);
 }
 
 bool VX9ReadKWSerializable(cIVX9DBSegmentIStream& stream, uint32 iid, void** out, bool loadNow) {

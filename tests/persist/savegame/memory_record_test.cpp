@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
@@ -131,6 +133,59 @@ TEST(MemoryRecordTest, TheFloorRefusesMovesBelowItAndMovesWithCutOut) {
     record->SetFloor(0);
     EXPECT_TRUE(record->SeekAbsolute(0));
     EXPECT_TRUE(record->SetSize(0));
+}
+
+// Whatever moved the position or the end before (seeks, cuts, SetSize, Trim, writes over bytes
+// already there), the next Put writes at the position, as a plain vector with a position does.
+TEST(MemoryRecordTest, PutWritesAtThePositionWhateverMovedItBefore) {
+    std::mt19937 random(7);
+    auto block = std::make_shared<cVX9RecordBytes>();
+    cJNAutoRefCount<cVX9MemoryRecord> record(new cVX9MemoryRecord(block));
+    std::vector<uint8> model;
+    uint32 position = 0;
+    uint8 next = 1;
+    for (int step = 0; step < 4000; ++step) {
+        const auto size = static_cast<uint32>(model.size());
+        const uint32 pick = random() % 7;
+        if (pick <= 2) { // Put, two times in three of these appending when at the end
+            const uint32 n = random() % (pick == 0 ? 40 : 5);
+            std::vector<uint8> bytes(n);
+            for (uint8& b : bytes)
+                b = next++;
+            ASSERT_TRUE(record->Put(bytes.data(), n));
+            if (position + n > model.size())
+                model.resize(position + n);
+            std::copy(bytes.begin(), bytes.end(), model.begin() + position);
+            position += n;
+        } else if (pick == 3) { // anywhere, half the time back to the end
+            const uint32 to = random() % 2 ? uint32(random() % (size + 1)) : size;
+            if (random() % 2)
+                ASSERT_TRUE(record->SeekAbsolute(to));
+            else
+                ASSERT_TRUE(record->SeekRelative(int32(to) - int32(position)));
+            position = to;
+        } else if (pick == 4) {
+            const uint32 newSize = random() % (size + 20);
+            ASSERT_TRUE(record->SetSize(newSize));
+            model.resize(newSize, 0);
+            position = std::min(position, newSize);
+        } else if (pick == 5 && size > 0) {
+            const uint32 at = random() % size;
+            const uint32 n = random() % (size - at + 1);
+            ASSERT_TRUE(record->CutOut(at, n));
+            model.erase(model.begin() + at, model.begin() + at + n);
+            position = position >= at + n ? position - n : std::min(position, at);
+        } else if (pick == 6) {
+            record->Trim();
+            ASSERT_EQ(block->size(), model.size());
+        }
+        ASSERT_EQ(record->Position(), position) << "step " << step;
+        ASSERT_EQ(record->Size(), model.size()) << "step " << step;
+        ASSERT_TRUE(std::equal(model.begin(), model.end(), block->data())) << "step " << step;
+        ASSERT_LE(record->AppendRoom(), block->size() - model.size());
+        if (position != model.size())
+            ASSERT_EQ(record->AppendRoom(), 0u) << "step " << step;
+    }
 }
 
 } // namespace
