@@ -250,7 +250,8 @@ void cVX9COMSerializer::cIdTable::Clear() {
     mBits = 0;
 }
 
-uint32 cVX9COMSerializer::Register(cIKWSerializable* object, uint32& classId, std::size_t slot) {
+uint32 cVX9COMSerializer::Register(cIKWSerializable* object, uint32& classId, std::size_t slot,
+                                   cJNAutoRefCount<cIKWSerializable>* reference) {
     bool isNew = false;
     // The class id is kept with the id: an object referred to again is not asked for it (nor
     // touched at all, when its reference is resolved from the table).
@@ -273,7 +274,10 @@ uint32 cVX9COMSerializer::Register(cIKWSerializable* object, uint32& classId, st
         }
     }
     cClassInfo& info = *cached.info;
-    info.saveObjects.emplace_back(object);
+    if (reference)
+        info.saveObjects.push_back(std::move(*reference));
+    else
+        info.saveObjects.emplace_back(object);
     info.order.push_back(id);
     ++info.count;
     ++mObjectCount;
@@ -413,6 +417,9 @@ bool cVX9COMSerializer::ResolvePendingReferences() {
         askForPlace(mPendingReferences[i]);
     for (std::size_t i = 0; i < std::min(kAhead, count); ++i)
         askForObject(mPendingReferences[i]);
+    // Only a null reference changes the record on the way (it cuts 4 bytes out of it).
+    uint8* data = ok ? mPassRecord->GetBlock()->data() : nullptr;
+    uint32 size = ok ? mPassRecord->Size() : 0;
     for (std::size_t i = 0; ok && i < count; ++i) {
         if (i + 2 * kAhead < count)
             askForPlace(mPendingReferences[i + 2 * kAhead]);
@@ -420,7 +427,7 @@ bool cVX9COMSerializer::ResolvePendingReferences() {
             askForObject(mPendingReferences[i + kAhead]);
         const cPendingReference pending = mPendingReferences[i];
         // The stream wrote its 8 bytes there unless it failed (and the save with it).
-        if (pending.position > mPassRecord->Size() || mPassRecord->Size() - pending.position < 8) {
+        if (pending.position > size || size - pending.position < 8) {
             ok = false;
             break;
         }
@@ -433,15 +440,17 @@ bool cVX9COMSerializer::ResolvePendingReferences() {
             const_cast<cIKWUnknown*>(pending.object)->QueryInterface(kIKWSerializableIID, face.AsPPVoidParam());
             if (!face) {
                 MakeNullReference(pending.position);
+                data = mPassRecord->GetBlock()->data();
+                size = mPassRecord->Size();
                 continue;
             }
-            id = Register(face, classId, face.get() == pending.object ? pending.slot : cIdTable::kNoSlot);
+            id = Register(face, classId, face.get() == pending.object ? pending.slot : cIdTable::kNoSlot, &face);
             if (id == 0) {
                 ok = false;
                 break;
             }
         }
-        uint8* at = mPassRecord->GetBlock()->data() + pending.position;
+        uint8* at = data + pending.position;
         store_le32(at, id);
         store_le32(at + 4, classId);
     }

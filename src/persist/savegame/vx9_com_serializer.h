@@ -277,8 +277,10 @@ private:
     bool WriteClassObjects(cClassInfo& info, cVX9DBSegmentOStream& stream, uint32& processed);
     // The id of an object's reference (its class id in `classId`), the object registered when it
     // is new; 0 when every id of the save is taken. `slot` is where its look-up in the id table
-    // starts, when known.
-    uint32 Register(cIKWSerializable* object, uint32& classId, std::size_t slot = cIdTable::kNoSlot);
+    // starts, when known. `reference`, when given, is the caller's reference to the object: the
+    // save keeps it (and leaves it empty) when the object is new, instead of taking one of its own.
+    uint32 Register(cIKWSerializable* object, uint32& classId, std::size_t slot = cIdTable::kNoSlot,
+                    cJNAutoRefCount<cIKWSerializable>* reference = nullptr);
     // Puts the ids of the pending references into the pass's record; false when one cannot be.
     bool ResolvePendingReferences();
     // Makes the pending reference at `position` a null reference: 4 bytes, the bytes after it
