@@ -375,6 +375,20 @@ template <typename T> bool cVX9DBSegmentOStream::Put(T value) {
     return PutSlowly(value);
 }
 
+template <typename T, typename F> bool cVX9DBSegmentOStream::Set(T value, F field) {
+    if (mMemory && mGood && mMemory->AppendRoom() >= sizeof(T)) {
+        uint8 bytes[sizeof(T)];
+        EncodeLE(bytes, value);
+        std::memcpy(mMemory->Append(sizeof(T)), bytes, sizeof(T));
+        return true;
+    }
+    return SetSlowly(value, field);
+}
+
+template <typename T, typename F> bool cVX9DBSegmentOStream::SetSlowly(T value, F field) {
+    return mMemory ? PutSlowly(value) : Run([&](cIKWPersistDBSerialRecord& r) { return field(r, value); });
+}
+
 template <typename T> bool cVX9DBSegmentOStream::PutSlowly(T value) {
     uint8 bytes[sizeof(T)];
     EncodeLE(bytes, value);
@@ -384,34 +398,34 @@ template <typename T> bool cVX9DBSegmentOStream::PutSlowly(T value) {
 }
 
 bool cVX9DBSegmentOStream::SetSint8(int8 v) {
-    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldSint8(v); });
+    return Set(v, [](cIKWPersistDBSerialRecord& r, int8 x) { return r.SetFieldSint8(x); });
 }
 bool cVX9DBSegmentOStream::SetUint8(uint8 v) {
-    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldUint8(v); });
+    return Set(v, [](cIKWPersistDBSerialRecord& r, uint8 x) { return r.SetFieldUint8(x); });
 }
 bool cVX9DBSegmentOStream::SetSint16(int16 v) {
-    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldSint16(v); });
+    return Set(v, [](cIKWPersistDBSerialRecord& r, int16 x) { return r.SetFieldSint16(x); });
 }
 bool cVX9DBSegmentOStream::SetUint16(uint16 v) {
-    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldUint16(v); });
+    return Set(v, [](cIKWPersistDBSerialRecord& r, uint16 x) { return r.SetFieldUint16(x); });
 }
 bool cVX9DBSegmentOStream::SetSint32(int32 v) {
-    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldSint32(v); });
+    return Set(v, [](cIKWPersistDBSerialRecord& r, int32 x) { return r.SetFieldSint32(x); });
 }
 bool cVX9DBSegmentOStream::SetUint32(uint32 v) {
-    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldUint32(v); });
+    return Set(v, [](cIKWPersistDBSerialRecord& r, uint32 x) { return r.SetFieldUint32(x); });
 }
 bool cVX9DBSegmentOStream::SetSint64(int64 v) {
-    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldSint64(v); });
+    return Set(v, [](cIKWPersistDBSerialRecord& r, int64 x) { return r.SetFieldSint64(x); });
 }
 bool cVX9DBSegmentOStream::SetUint64(uint64 v) {
-    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldUint64(v); });
+    return Set(v, [](cIKWPersistDBSerialRecord& r, uint64 x) { return r.SetFieldUint64(x); });
 }
 bool cVX9DBSegmentOStream::SetFloat32(float v) {
-    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldFloat32(v); });
+    return Set(v, [](cIKWPersistDBSerialRecord& r, float x) { return r.SetFieldFloat32(x); });
 }
 bool cVX9DBSegmentOStream::SetFloat64(double v) {
-    return mMemory ? Put(v) : Run([&](auto& r) { return r.SetFieldFloat64(v); });
+    return Set(v, [](cIKWPersistDBSerialRecord& r, double x) { return r.SetFieldFloat64(x); });
 }
 bool cVX9DBSegmentOStream::SetKWStr(const cIKWString& text) {
     return Run([&](auto& r) { return r.SetFieldString(text); });
@@ -518,20 +532,17 @@ bool cVX9DBSegmentOStream::WriteKWSerializable(cIKWSerializable* object) {
     return mGood;
 }
 
-bool cVX9DBSegmentOStream::WritePassReference(const cIKWUnknown* object, bool& written) {
-    if (mOwnSerializer && mMemory && mGood && mOwnSerializer->DeferAppendedReference(*mMemory, object)) {
-        written = true;
-        return true;
-    }
-    return DeferPassReference(object, written);
+cVX9DBSegmentOStream::ePassReference cVX9DBSegmentOStream::WritePassReference(const cIKWUnknown* object) {
+    if (mOwnSerializer && mMemory && mGood && mOwnSerializer->DeferAppendedReference(*mMemory, object))
+        return ePassReference::kWritten;
+    return DeferPassReference(object);
 }
 
-bool cVX9DBSegmentOStream::DeferPassReference(const cIKWUnknown* object, bool& written) {
+cVX9DBSegmentOStream::ePassReference cVX9DBSegmentOStream::DeferPassReference(const cIKWUnknown* object) {
     if (!mOwnSerializer || !mMemory || !mGood || !mOwnSerializer->DeferReference(*mMemory, object))
-        return false;
+        return ePassReference::kNotInPass;
     Put(uint64(0)); // the serializer puts the ids here
-    written = mGood;
-    return true;
+    return mGood ? ePassReference::kWritten : ePassReference::kFailed;
 }
 
 bool cVX9DBSegmentOStream::WriteKnownSerializable(const void* object, bool& written) {

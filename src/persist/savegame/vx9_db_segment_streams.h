@@ -139,9 +139,10 @@ public:
     bool OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record);
     bool OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record);
     // A reference to a non-null object written into the record of the serializer's class pass:
-    // 8 bytes now, resolved by the serializer later (see cVX9COMSerializer). False (nothing
+    // 8 bytes now, resolved by the serializer later (see cVX9COMSerializer). kNotInPass (nothing
     // written) when this stream does not write such a record.
-    bool WritePassReference(const cIKWUnknown* object, bool& written);
+    enum class ePassReference : uint8 { kNotInPass, kWritten, kFailed };
+    ePassReference WritePassReference(const cIKWUnknown* object);
     // The serializer that owns the stream and is the segment's own, set by it after opening the
     // stream over a record in memory: references it registered already are then written straight
     // from its id table. Any other open forgets it.
@@ -152,8 +153,12 @@ private:
     // Into the record in memory (mMemory).
     template <typename T> bool Put(T value);
     template <typename T> [[gnu::noinline]] bool PutSlowly(T value);
+    // A value for a setter: appended straight to the record in memory when it has room, else
+    // through Put or the record's own setter `field` (called with the record and the value).
+    template <typename T, typename F> bool Set(T value, F field);
+    template <typename T, typename F> [[gnu::noinline]] bool SetSlowly(T value, F field);
     // WritePassReference when the reference is not the plain case (a full batch, a record to grow).
-    [[gnu::noinline]] bool DeferPassReference(const cIKWUnknown* object, bool& written);
+    [[gnu::noinline]] ePassReference DeferPassReference(const cIKWUnknown* object);
 
     uint32 mRefCount = 0;
     bool mGood = true;

@@ -44,9 +44,10 @@ template <typename Stream> bool WriteReference(Stream& stream, const cIKWUnknown
 }
 
 bool WriteCityReferenceInPass(cVX9DBSegmentOStream& stream, const cIKWUnknown* object) {
-    bool written = false;
-    if (object && stream.WritePassReference(object, written))
-        return written;
+    using ePassReference = cVX9DBSegmentOStream::ePassReference;
+    const ePassReference pass = object ? stream.WritePassReference(object) : ePassReference::kNotInPass;
+    if (pass != ePassReference::kNotInPass)
+        return pass == ePassReference::kWritten;
     return WriteCityReference(stream, object);
 }
 
