@@ -174,11 +174,13 @@ private:
         std::size_t Count() const { return mCount; }
         // Makes room for `count` objects at once (no regrowing on the way there).
         void Reserve(std::size_t count);
-        // Asks for the table's memory around a slot (its cache line and the next).
+        // Asks for the table's memory at a slot: its cache line, and the next one when the slot
+        // ends its line (a look-up that does not find the object there goes on to the next slot).
         void Prefetch(std::size_t slot) const {
             if (slot != kNoSlot) {
                 __builtin_prefetch(&mSlots[slot]);
-                __builtin_prefetch(reinterpret_cast<const char*>(&mSlots[slot]) + 64);
+                if ((slot + 1) % kSlotsPerLine == 0)
+                    __builtin_prefetch(&mSlots[slot] + 1);
             }
         }
         // The id and class id registered under the address; false when there are none.
@@ -209,6 +211,7 @@ private:
             uint32 id = 0;
             uint32 classId = 0;
         };
+        static constexpr std::size_t kSlotsPerLine = 64 / sizeof(cSlot);
         // Objects made one after the other mostly lie one after the other and are met in that
         // order: the slots of the addresses of one 4 KiB block follow the addresses (so such
         // look-ups find the table's memory in the cache), and each block's slots start at a
