@@ -846,7 +846,7 @@ cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveSlot(cClassInfo& info, uin
     if (!info.maker.Make(kIKWSerializableIID, made.AsPPVoidParam()) || !made)
         return nullptr;
     cIDInfo* slot = FindSlot(info, id, true);
-    slot->object = made;
+    slot->object = std::move(made);
     ++info.count;
     ++mObjectCount;
     return slot;

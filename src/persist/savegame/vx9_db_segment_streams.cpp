@@ -97,6 +97,18 @@ template <typename F> bool cVX9DBSegmentIStream::Run(F&& operation) {
     return mGood;
 }
 
+template <typename T, typename F> bool cVX9DBSegmentIStream::Get(T& value, F field) {
+    if (mMemory && mGood && mMemory->Remaining() >= sizeof(T)) {
+        value = DecodeLE<T>(mMemory->Consume(sizeof(T)));
+        return true;
+    }
+    return GetSlowly(value, field);
+}
+
+template <typename T, typename F> bool cVX9DBSegmentIStream::GetSlowly(T& value, F field) {
+    return mMemory ? Take(value) : Run([&](cIKWPersistDBSerialRecord& r) { return field(r, value); });
+}
+
 template <typename T> bool cVX9DBSegmentIStream::Take(T& value) {
     uint8 bytes[sizeof(T)];
     if (mGood)
@@ -120,34 +132,34 @@ bool cVX9DBSegmentIStream::Skip(uint32 count) {
 }
 
 bool cVX9DBSegmentIStream::GetSint8(int8& v) {
-    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldSint8(v); });
+    return Get(v, [](cIKWPersistDBSerialRecord& r, int8& x) { return r.GetFieldSint8(x); });
 }
 bool cVX9DBSegmentIStream::GetUint8(uint8& v) {
-    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldUint8(v); });
+    return Get(v, [](cIKWPersistDBSerialRecord& r, uint8& x) { return r.GetFieldUint8(x); });
 }
 bool cVX9DBSegmentIStream::GetSint16(int16& v) {
-    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldSint16(v); });
+    return Get(v, [](cIKWPersistDBSerialRecord& r, int16& x) { return r.GetFieldSint16(x); });
 }
 bool cVX9DBSegmentIStream::GetUint16(uint16& v) {
-    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldUint16(v); });
+    return Get(v, [](cIKWPersistDBSerialRecord& r, uint16& x) { return r.GetFieldUint16(x); });
 }
 bool cVX9DBSegmentIStream::GetSint32(int32& v) {
-    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldSint32(v); });
+    return Get(v, [](cIKWPersistDBSerialRecord& r, int32& x) { return r.GetFieldSint32(x); });
 }
 bool cVX9DBSegmentIStream::GetUint32(uint32& v) {
-    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldUint32(v); });
+    return Get(v, [](cIKWPersistDBSerialRecord& r, uint32& x) { return r.GetFieldUint32(x); });
 }
 bool cVX9DBSegmentIStream::GetSint64(int64& v) {
-    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldSint64(v); });
+    return Get(v, [](cIKWPersistDBSerialRecord& r, int64& x) { return r.GetFieldSint64(x); });
 }
 bool cVX9DBSegmentIStream::GetUint64(uint64& v) {
-    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldUint64(v); });
+    return Get(v, [](cIKWPersistDBSerialRecord& r, uint64& x) { return r.GetFieldUint64(x); });
 }
 bool cVX9DBSegmentIStream::GetFloat32(float& v) {
-    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldFloat32(v); });
+    return Get(v, [](cIKWPersistDBSerialRecord& r, float& x) { return r.GetFieldFloat32(x); });
 }
 bool cVX9DBSegmentIStream::GetFloat64(double& v) {
-    return mMemory ? Take(v) : Run([&](auto& r) { return r.GetFieldFloat64(v); });
+    return Get(v, [](cIKWPersistDBSerialRecord& r, double& x) { return r.GetFieldFloat64(x); });
 }
 bool cVX9DBSegmentIStream::GetKWStr(cIKWString& text) {
     return Run([&](auto& r) { return r.GetFieldString(text); });
@@ -282,16 +294,19 @@ bool cVX9DBSegmentIStream::ReadReference(uint32 iid, void** out, bool loadNow) {
         // it: no reference taken and dropped on the way.
         if (!mGood)
             return false;
-        const uint32 at = mMemory->Position();
-        uint32 id = 0;
-        if (!Take(id))
-            return false;
-        mOwnSerializer->NoteReferenceAt(at);
+        cVX9MemoryRecord& record = *mMemory;
+        cVX9COMSerializer& serializer = *mOwnSerializer;
+        const uint32 at = record.Position();
+        const uint32 left = record.Remaining();
+        if (left < 4)
+            return mGood = false;
+        const auto id = DecodeLE<uint32>(record.Consume(4));
+        serializer.NoteReferenceAt(at);
         if (id != 0) {
-            uint32 classId = 0;
-            if (!Take(classId))
-                return false;
-            if (!mOwnSerializer->ResolveReference(id, classId, object))
+            if (left < 8)
+                return mGood = false;
+            const auto classId = DecodeLE<uint32>(record.Consume(4));
+            if (!serializer.ResolveReference(id, classId, object))
                 return mGood = false;
         }
         return object == nullptr || object->QueryInterface(iid, out);

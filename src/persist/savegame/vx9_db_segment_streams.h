@@ -83,6 +83,10 @@ private:
     bool OpenOnMemoryRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record);
     template <typename F> bool Run(F&& operation);
     template <typename T> bool Take(T& value);
+    // A value for a getter: read straight from the record in memory when it holds enough, else
+    // through Take or the record's own getter `field` (called with the record and the value).
+    template <typename T, typename F> bool Get(T& value, F field);
+    template <typename T, typename F> [[gnu::noinline]] bool GetSlowly(T& value, F field);
 
     uint32 mRefCount = 0;
     bool mGood = true;

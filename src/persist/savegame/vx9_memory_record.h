@@ -96,6 +96,14 @@ public:
         mAppendRoom -= n;
         return at;
     }
+    // Bytes left to read after the position.
+    uint32 Remaining() const { return mEnd - mBegin - mPosition; }
+    // Moves the position past `n` bytes, at most Remaining(), and returns where they lie.
+    const uint8* Consume(uint32 n) {
+        const uint8* at = mData + mBegin + mPosition;
+        mPosition += n;
+        return at;
+    }
     bool Get(void* buffer, uint32 n) {
         if (n > mEnd - mBegin - mPosition)
             return false;

@@ -57,6 +57,12 @@ bool WriteCityReferenceInPass(cVX9DBSegmentOStream& stream, const cIKWUnknown* o
     return city && VX9WriteKWSerializable(*city, object);
 }
 
+// Another stream: through its city stream face, when it has one.
+[[gnu::noinline]] bool ReadThroughCityFace(cIKWIStream& stream, uint32 iid, void** out, bool loadNow) {
+    auto city = AskFor<cIVX9DBSegmentIStream>(&stream, kIVX9DBSegmentIStreamIID);
+    return city && VX9ReadKWSerializable(*city, iid, out, loadNow);
+}
+
 } // namespace
 
 bool VX9IsKWSerializable(cIKWUnknown* object) {
@@ -95,8 +101,7 @@ bool VX9ReadKWSerializable(cIKWIStream& stream, uint32 iid, void** out, bool loa
     *out = nullptr;
     if (auto* city = AsCityStream(stream))
         return city->ReadReference(iid, out, loadNow);
-    auto city = AskFor<cIVX9DBSegmentIStream>(&stream, kIVX9DBSegmentIStreamIID);
-    return city && VX9ReadKWSerializable(*city, iid, out, loadNow);
+    return ReadThroughCityFace(stream, iid, out, loadNow);
 }
 
 bool VX9WriteKWPersistRef(cIVX9DBSegmentOStream& stream, const cIKWUnknown* object) {

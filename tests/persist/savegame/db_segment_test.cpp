@@ -9,6 +9,7 @@
 #include "persist/savegame/savegame_fixture.h"
 #include "persist/savegame/vx9_db_segment.h"
 #include "persist/savegame/vx9_db_segment_streams.h"
+#include "persist/savegame/vx9_memory_record.h"
 #include "util/data/jn_variant.h"
 
 using namespace savetest;
@@ -114,6 +115,51 @@ TEST_F(DBSegmentTest, OutputStreamsAppendOrStartOverAndInputStreamsStayInErrorOn
     EXPECT_STREQ(text, "");
     EXPECT_TRUE(segment->CloseIStream(in));
     EXPECT_FALSE(in->IsOpen());
+    EXPECT_TRUE(segment->Close());
+}
+
+// Over a record in memory, values are appended at the end or written over the bytes at the
+// position after a seek back, and reads stop at the record's end, leaving the value alone.
+TEST_F(DBSegmentTest, StreamsOverARecordInMemoryWriteAtThePositionAndReadUpToTheEnd) {
+    cJNAutoRefCount<cVX9DBSegment> segment = Open("City - Memory streams.vx9", true);
+    auto block = std::make_shared<cVX9RecordBytes>();
+    cJNAutoRefCount<cVX9MemoryRecord> record(new cVX9MemoryRecord(block));
+    cJNAutoRefCount<cVX9DBSegmentOStream> out(new cVX9DBSegmentOStream);
+    ASSERT_TRUE(out->OpenOnRecord(segment, record.get()));
+    EXPECT_TRUE(out->SetUint32(0x11223344));
+    EXPECT_TRUE(out->SetUint16(0x5566));
+    EXPECT_TRUE(out->SetFloat64(0.5));
+    ASSERT_TRUE(record->SeekAbsolute(2));
+    EXPECT_TRUE(out->SetUint16(0xAABB)) << "over the upper half of the first value";
+    EXPECT_TRUE(out->SetUint8(0x77)) << "over the first byte of the second";
+    ASSERT_TRUE(record->SeekAbsolute(record->Size()));
+    EXPECT_TRUE(out->SetSint8(-1));
+    EXPECT_FALSE(out->GetError());
+    EXPECT_TRUE(out->Close());
+    record->Trim();
+    std::vector<uint8> expected = {0x44, 0x33, 0xBB, 0xAA, 0x77, 0x55};
+    double half = 0.5;
+    uint8 halfBytes[8];
+    std::memcpy(halfBytes, &half, 8); // little-endian, as on every machine the game runs on
+    expected.insert(expected.end(), halfBytes, halfBytes + 8);
+    expected.push_back(0xFF);
+    EXPECT_EQ(std::vector<uint8>(block->data(), block->data() + block->size()), expected);
+
+    cJNAutoRefCount<cVX9MemoryRecord> window(new cVX9MemoryRecord(block, 2, 9));
+    cJNAutoRefCount<cVX9DBSegmentIStream> in(new cVX9DBSegmentIStream);
+    ASSERT_TRUE(in->OpenOnRecord(segment, window.get()));
+    uint32 word = 0;
+    EXPECT_TRUE(in->GetUint32(word));
+    EXPECT_EQ(word, 0x5577AABBu);
+    uint32 tooMuch = 7;
+    EXPECT_FALSE(in->GetUint32(tooMuch)) << "three bytes are left in the window";
+    EXPECT_EQ(tooMuch, 7u);
+    EXPECT_TRUE(in->GetError());
+    uint8 byte = 9;
+    EXPECT_FALSE(in->GetUint8(byte)) << "a stream in error reads nothing more";
+    EXPECT_EQ(byte, 9);
+    ASSERT_TRUE(in->OpenOnRecord(segment, window.get()));
+    EXPECT_FALSE(in->GetError()) << "opening again starts afresh";
     EXPECT_TRUE(segment->Close());
 }
 
