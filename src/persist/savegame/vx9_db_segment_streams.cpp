@@ -380,24 +380,21 @@ template <typename F> bool cVX9DBSegmentOStream::Run(F&& operation) {
     return mGood;
 }
 
+template <typename T> bool cVX9DBSegmentOStream::AppendStraight(T value) {
+    if (!mGood || mMemory->AppendRoom() < sizeof(T))
+        return false;
+    uint8 bytes[sizeof(T)];
+    EncodeLE(bytes, value);
+    std::memcpy(mMemory->Append(sizeof(T)), bytes, sizeof(T));
+    return true;
+}
+
 template <typename T> bool cVX9DBSegmentOStream::Put(T value) {
-    if (mGood && mMemory->AppendRoom() >= sizeof(T)) {
-        uint8 bytes[sizeof(T)];
-        EncodeLE(bytes, value);
-        std::memcpy(mMemory->Append(sizeof(T)), bytes, sizeof(T));
-        return true;
-    }
-    return PutSlowly(value);
+    return AppendStraight(value) || PutSlowly(value);
 }
 
 template <typename T, typename F> bool cVX9DBSegmentOStream::Set(T value, F field) {
-    if (mMemory && mGood && mMemory->AppendRoom() >= sizeof(T)) {
-        uint8 bytes[sizeof(T)];
-        EncodeLE(bytes, value);
-        std::memcpy(mMemory->Append(sizeof(T)), bytes, sizeof(T));
-        return true;
-    }
-    return SetSlowly(value, field);
+    return (mMemory && AppendStraight(value)) || SetSlowly(value, field);
 }
 
 template <typename T, typename F> bool cVX9DBSegmentOStream::SetSlowly(T value, F field) {

@@ -154,7 +154,9 @@ public:
 
 private:
     template <typename F> bool Run(F&& operation);
-    // Into the record in memory (mMemory).
+    // Into the record in memory (mMemory): AppendStraight when it is good and has room for the
+    // value at its end (false, nothing done, otherwise), Put whatever the case.
+    template <typename T> bool AppendStraight(T value);
     template <typename T> bool Put(T value);
     template <typename T> [[gnu::noinline]] bool PutSlowly(T value);
     // A value for a setter: appended straight to the record in memory when it has room, else
