@@ -105,10 +105,9 @@ public:
         return at;
     }
     bool Get(void* buffer, uint32 n) {
-        if (n > mEnd - mBegin - mPosition)
+        if (n > Remaining())
             return false;
-        std::memcpy(buffer, mData + mBegin + mPosition, n);
-        mPosition += n;
+        std::memcpy(buffer, Consume(n), n);
         return true;
     }
     // A read-only record moved to another window (of another block), positioned at its start, its
