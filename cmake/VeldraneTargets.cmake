@@ -118,13 +118,17 @@ function(veldrane_warnings target)
   endif()
 endfunction()
 
-# veldrane_library(<name> <folder> [DEPS <targets>...])
-# One static library per subsystem, made of every .cpp below <folder>.
+# veldrane_library(<name> <folder> [EXCLUDE <subfolders>...] [DEPS <targets>...])
+# One static library per subsystem, made of every .cpp below <folder>, less those below the
+# subfolders named by EXCLUDE (paths relative to <folder>: a later library of their own).
 function(veldrane_library name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp")
   # A program's entry point (main.cpp) belongs to its executable, not to the library.
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  foreach(sub ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${folder}/${sub}/")
+  endforeach()
   if(NOT sources)
     # A subsystem with headers only so far.
     add_library(${name} INTERFACE)
