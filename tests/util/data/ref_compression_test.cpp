@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "util/data/jn_crc.h"
 #include "util/data/ref_test_support.h"
 
 using reftest::Bytes;
@@ -102,6 +103,72 @@ TEST(RefCompression, EncodesKnownStreamsByteForByte) {
             EXPECT_EQ(decoded, c.input);
             EXPECT_EQ(consumed, int32(expected.size()));
         }
+    }
+}
+
+TEST(RefCompression, EncoderOutputStaysAsItWas) {
+    // Saved cities and packed files written before must come out of a new save byte for byte: the
+    // streams of these inputs are pinned by their length and CRC-32, in both modes, single spans
+    // and several (over 256 KiB), as one thread and several make them.
+    auto records = [](size_t n, uint32 seed) {
+        // Entries like a saved city's class record: a header, a few fields, references.
+        std::mt19937 rng(seed);
+        Bytes b;
+        for (uint32 id = 1; b.size() < n; ++id) {
+            uint8 e[46] = {46};
+            store_le32(e + 4, uint32(rng()));
+            store_le32(e + 8, id);
+            e[12] = 1;
+            store_le32(e + 14, id * 3);
+            store_le32(e + 18, uint32(rng() % 4 == 0 ? rng() : id / 8));
+            store_le32(e + 26, id * 2654435761u);
+            store_le32(e + 30, id + 1);
+            store_le32(e + 34, 0x7E5B0000 + (id + 1) % 10);
+            store_le32(e + 38, uint32(rng() % 100000));
+            store_le32(e + 42, 0x7E5B0000 + rng() % 10);
+            b.insert(b.end(), e, e + 46);
+        }
+        b.resize(n);
+        return b;
+    };
+    auto text = [](size_t n) {
+        const std::string words[] = {"residential ", "commercial ", "industrial ",
+                                     "zone ",        "road ",       "power "};
+        std::mt19937 rng(3);
+        Bytes b;
+        while (b.size() < n) {
+            const std::string& w = words[rng() % 6];
+            b.insert(b.end(), w.begin(), w.end());
+            if (rng() % 7 == 0)
+                b.push_back(uint8('0' + rng() % 10));
+        }
+        b.resize(n);
+        return b;
+    };
+    const struct {
+        const char* name;
+        Bytes input;
+        uint32 length[2]; // normal, quick
+        uint32 crc[2];
+    } cases[] = {
+        {"records 46000", records(46000, 1), {27487, 27883}, {0x3013A287, 0xDBD0EDB5}},
+        {"records 700000", records(700000, 2), {414735, 418700}, {0x521506E8, 0x82698013}},
+        {"text 300000", text(300000), {44759, 45885}, {0xF0F93F63, 0x97BAF28C}},
+        {"random 70000", RandomBytes(70000, 12), {70631, 70631}, {0xDFEFEDF7, 0xDFEFEDF7}},
+        {"text 1000", text(1000), {246, 267}, {0xAF877940, 0x7D1FAED9}},
+    };
+    for (const auto& c : cases) {
+        for (const uint32 threads : {1u, 0u}) {
+            JNSetRefEncoderThreads(threads);
+            for (const bool quick : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << (quick ? " quick" : " normal") << ", threads " << threads);
+                const Bytes stream = Encode(c.input, quick);
+                EXPECT_EQ(stream.size(), c.length[quick]);
+                EXPECT_EQ(nJNHash::CRC32(stream.data(), uint32(stream.size())), c.crc[quick]);
+            }
+        }
+        JNSetRefEncoderThreads(0);
     }
 }
 
