@@ -65,7 +65,8 @@ public:
         const uint32 left = uint32(mBytes.size()) - mPosition;
         if (count > left)
             count = left;
-        std::memcpy(buffer, mBytes.data() + mPosition, count);
+        if (count > 0)
+            std::memcpy(buffer, mBytes.data() + mPosition, count);
         mPosition += count;
         return true;
     }
@@ -83,7 +84,8 @@ public:
             count = mPosition >= mWriteLimit ? 0 : uint32(mWriteLimit - mPosition);
         if (mBytes.size() < size_t(mPosition) + count)
             mBytes.resize(size_t(mPosition) + count);
-        std::memcpy(mBytes.data() + mPosition, data, count);
+        if (count > 0)
+            std::memcpy(mBytes.data() + mPosition, data, count);
         mPosition += count;
         return !full;
     }

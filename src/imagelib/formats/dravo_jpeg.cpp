@@ -414,7 +414,6 @@ bool Encode(GSTREAM stream, const GINFO* info, const uint8* pixels, int32 rowByt
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     const int64 dpi = DravoClampedInt(double(info->dotsPerInch), 0, 65535);
-    cinfo.write_JFIF_header = TRUE;
     cinfo.density_unit = dpi == 0 ? 0 : 1;
     cinfo.X_density = cinfo.Y_density = UINT16(dpi == 0 ? 1 : dpi);
     jpeg_start_compress(&cinfo, TRUE);
