@@ -54,19 +54,19 @@ bool ReadCapped(const std::string& path, std::string& text, bool& larger) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
-    text.resize(kMaxStringsFileBytes + 1);
-    size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    char chunk[16384];
+    while (text.size() <= kMaxStringsFileBytes) {
+        const size_t want = std::min(sizeof chunk, kMaxStringsFileBytes + 1 - text.size());
+        const ssize_t n = ::read(fd, chunk, want);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        got += static_cast<size_t>(n);
+        text.append(chunk, static_cast<size_t>(n));
     }
     ::close(fd);
-    larger = got > kMaxStringsFileBytes;
-    text.resize(std::min(got, kMaxStringsFileBytes));
+    larger = text.size() > kMaxStringsFileBytes;
+    text.resize(std::min(text.size(), kMaxStringsFileBytes));
     if (larger) {
         // The line the cap cuts through is dropped with the rest.
         const size_t end = text.rfind('\n');
