@@ -137,22 +137,24 @@ TransferFormat ColorTransfer(uint32 bits) {
     return {GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2};
 }
 
-// The raster position for pixel writes at the window point (x, y).
-void SetRasterPosition(GLint x, GLint y, const GLint viewport[4]) {
+// The raster position for pixel writes at the window point (x, y) of a frame `width` x `height`.
+// The viewport and matrices it changes are put back by the caller's attribute pop.
+void SetRasterPosition(GLint x, GLint y, GLint width, GLint height) {
     const sGLFunctions& gl = GL();
     if (MacOpenGL::IsWindowPosSupported() && gl.WindowPos2i) {
         gl.WindowPos2i(x, y);
         return;
     }
+    gl.Viewport(0, 0, width, height);
     gl.MatrixMode(GL_PROJECTION);
     gl.PushMatrix();
     gl.LoadIdentity();
-    gl.Ortho(viewport[0], viewport[2], viewport[1], viewport[3], -1.0, 1.0);
+    gl.Ortho(0, width, 0, height, -1.0, 1.0);
     gl.MatrixMode(GL_MODELVIEW);
     gl.PushMatrix();
     gl.LoadIdentity();
     gl.Color4f(1, 1, 1, 1);
-    gl.RasterPos3f(float(x), float(y), 1.0f);
+    gl.RasterPos3f(float(x), float(y), 0.0f);
     gl.PopMatrix();
     gl.MatrixMode(GL_PROJECTION);
     gl.PopMatrix();
@@ -424,10 +426,7 @@ uint32 CDirectDrawSurface7::Blt(const cJNRect* destRect, IDirectDrawSurface7* so
         return kD3DOk;
     auto* source = static_cast<CDirectDrawSurface7*>(sourceSurface);
     const sGLFunctions& gl = GL();
-    GLint viewport[4] = {};
-    gl.GetIntegerv(GL_VIEWPORT, viewport);
     gl.PushAttrib(kCopyAttributes);
-    SetRasterPosition(destRect->left, viewport[3] - destRect->bottom, viewport);
     gl.Color4f(1, 1, 1, 1);
     gl.ActiveTexture(GL_TEXTURE1);
     gl.Disable(GL_TEXTURE_2D);
@@ -498,10 +497,14 @@ bool CDirectDrawSurface7::BltThroughMemory(CDirectDrawSurface7* source, const cJ
         } else {
             gl.DepthMask(0);
         }
-        if (intoFrame)
+        // Window coordinates count rows from the bottom of the frame, which has the copy's size.
+        if (intoFrame) {
+            SetRasterPosition(frameRect.left, height - frameRect.top - h, width, height);
             gl.DrawPixels(w, h, transfer.format, transfer.type, address);
-        else
+        }
+        else {
             gl.ReadPixels(frameRect.left, height - frameRect.top - h, w, h, transfer.format, transfer.type, address);
+        }
         gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
     }

@@ -1,9 +1,15 @@
 #include "platform/desktop/gl_window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/driver_allocations.h"
 
 namespace platform {
 namespace {
@@ -32,6 +38,28 @@ int32 BitsOf(Uint32 format) {
                                                                                                 : SDL_BITSPERPIXEL(format));
 }
 
+// Keeps the OpenGL driver's libraries loaded until the process ends. Unloading them when the video
+// subsystem stops gains nothing (the next start loads them again) and leaves their caches behind
+// unreachable.
+void KeepDriverLibrariesLoaded() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "GL") || std::strstr(name, "mesa") || std::strstr(name, "dri") ||
+                         std::strstr(name, "gallium") || std::strstr(name, "glapi") || std::strstr(name, "LLVM")))
+                static_cast<std::vector<std::string>*>(data)->push_back(name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names)
+        dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 // Sets the attributes the window's visual and the context are chosen by.
 void SetContextAttributes(int32 depthBits) {
     SDL_GL_ResetAttributes();
@@ -46,6 +74,7 @@ void SetContextAttributes(int32 depthBits) {
 }
 
 bool MakeWindow(int32 depthBits, std::string& error) {
+    const DriverAllocations driverCaches;
     if (gState.context) {
         SDL_GL_DeleteContext(gState.context);
         gState.context = nullptr;
@@ -232,6 +261,7 @@ bool CreateGLContext(int32 depthBits, GLContextInfo& info, std::string& error) {
         return false;
     }
     DestroyGLContext();
+    const DriverAllocations driverCaches;
     const int32 tries[] = {depthBits, 24, 16};
     std::string reason;
     for (int32 depth : tries) {
@@ -248,6 +278,7 @@ bool CreateGLContext(int32 depthBits, GLContextInfo& info, std::string& error) {
             DestroyGLContext();
             continue;
         }
+        KeepDriverLibrariesLoaded();
         int value = 0;
         info.depthBits = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &value) == 0 ? value : 0;
         info.stencilBits = SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &value) == 0 ? value : 0;
@@ -284,12 +315,14 @@ void SwapGLBuffers() {
 }
 
 void* GLProcAddress(const char* name) {
+    const DriverAllocations driverCaches;
     return gState.context ? SDL_GL_GetProcAddress(name) : nullptr;
 }
 
 bool ProbeGLStrings(std::string& vendor, std::string& renderer, std::string& version) {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
         return false;
+    const DriverAllocations driverCaches;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     if (!gState.context) {
