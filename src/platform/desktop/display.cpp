@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/desktop/driver_allocations.h"
+
 namespace platform {
 
 bool StartDisplay(std::string& reason) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
         return true;
+    const DriverAllocations driverCaches;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* error = SDL_GetError();
         reason = error && *error ? error : "the video subsystem did not start";
