@@ -8,8 +8,8 @@
 #include "framework/object/game_class_ids.h"
 #include "gfx2d/buffer/buffer_clip.h"
 #include "gfx2d/buffer/native_color.h"
-#include "gfx2d/buffer/pixel_blitter.h"
 #include "gfx2d/buffer/screen_format_seam.h"
+#include "softrender/rect_converters.h"
 
 namespace {
 
@@ -347,29 +347,47 @@ bool cKWBuffer::BltNoClip(cIKWBuffer* source, const cJNRect& sourceRect, const c
     if (!layouts && (sourceType != mColorType || sourceBytes != mBytesPerPixel))
         return false;
 
+    uint32 key = 0;
+    const bool keyed = source->GetTransparentColor(key);
+    key &= GetColorMaskForBufferType(sourceType.type);
+    if (layouts) {
+        nKWDrawSoftRender::cBltInfo info;
+        info.colorKey = key;
+        info.hasColorKey = keyed;
+        const nKWDrawSoftRender::tRectConvFn convert =
+            keyed ? nKWDrawSoftRender::GetPixelBlitterColorKey(mColorType, sourceType)
+                  : nKWDrawSoftRender::GetPixelBlitter(mColorType, sourceType);
+        if (source == static_cast<cIKWBuffer*>(this)) {
+            // Within one buffer: the source is read whole before anything is written.
+            const cKWBufferSurfaceDesc surface{mPixels, int32(mStride), uint32(mArea.right), uint32(mArea.bottom),
+                                               mColorType.type, mBytesPerPixel};
+            nKWDrawSoftRender::BltRectWithin(convert, width, height, surface, uint32(sourceRect.left),
+                                             uint32(sourceRect.top), uint32(destRect.left), uint32(destRect.top), info);
+            return true;
+        }
+        const cKWBufferSurfaceDesc dst{mPixels + size_t(destRect.top) * mStride +
+                                           size_t(destRect.left) * mBytesPerPixel,
+                                       int32(mStride), width, height, mColorType.type, mBytesPerPixel};
+        const int32 sourceStride = source->GetColorSurfaceStride();
+        const cKWBufferSurfaceDesc src{sourceBits + int64(sourceRect.top) * sourceStride +
+                                           size_t(sourceRect.left) * sourceBytes,
+                                       sourceStride, width, height, sourceType.type, sourceBytes};
+        convert(width, height, dst, src, info);
+        return true;
+    }
     cKWBufferSurfaceDesc dst{mPixels + size_t(destRect.top) * mStride + size_t(destRect.left) * mBytesPerPixel,
                              int32(mStride), width, height, mColorType.type, mBytesPerPixel};
     const int32 sourceStride = source->GetColorSurfaceStride();
     cKWBufferSurfaceDesc src{sourceBits + int64(sourceRect.top) * sourceStride + size_t(sourceRect.left) * sourceBytes,
                              sourceStride, width, height, sourceType.type, sourceBytes};
-    // Within one buffer, a destination below the source on overlapping rows is copied bottom-up,
-    // so that no source row is overwritten before it is read.
+    // Within one buffer, a destination below the source on overlapping rows is copied bottom-up
+    // (memmove takes care of sideways overlap within a row).
     if (source == static_cast<cIKWBuffer*>(this) && destRect.top > sourceRect.top &&
         destRect.top < sourceRect.bottom) {
         dst.colorSurfaceBits += int64(height - 1) * dst.colorSurfaceStride;
         src.colorSurfaceBits += int64(height - 1) * src.colorSurfaceStride;
         dst.colorSurfaceStride = -dst.colorSurfaceStride;
         src.colorSurfaceStride = -src.colorSurfaceStride;
-    }
-
-    uint32 key = 0;
-    const bool keyed = source->GetTransparentColor(key);
-    key &= GetColorMaskForBufferType(sourceType.type);
-    if (layouts) {
-        const gfx2d::tPixelBlitter blit = keyed ? gfx2d::GetPixelBlitterColorKey(mColorType, sourceType)
-                                                : gfx2d::GetPixelBlitter(mColorType, sourceType);
-        blit(width, height, dst, src, key);
-        return true;
     }
     // Same type without a layout (8-bit, or an odd pixel size): copy pixels as they are.
     uint8* d = dst.colorSurfaceBits;

@@ -216,9 +216,10 @@ bool cKWDrawContextAsBuffer::DrawLine(int32 x1, int32 y1, int32 x2, int32 y2, in
     if (thickness < 2) {
         c->Line(x1, y1, x2, y2);
     } else {
-        // A thick line keeps to the right of or below the given one, as the plain buffer's does.
+        // A thick line keeps to the right of or below the given one, as the plain buffer's does:
+        // through the pixel centres, moved across by half the extra thickness.
         const float h = (float(thickness) - 1.0f) * 0.5f;
-        float points[4] = {float(x1), float(y1), float(x2), float(y2)};
+        float points[4] = {float(x1) + 0.5f, float(y1) + 0.5f, float(x2) + 0.5f, float(y2) + 0.5f};
         if (std::abs(int64(y2) - y1) > std::abs(int64(x2) - x1)) {
             points[0] += h;
             points[2] += h;
