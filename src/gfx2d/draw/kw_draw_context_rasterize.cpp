@@ -28,6 +28,13 @@ constexpr float kKappa = 0.5522848f;
 } // namespace
 
 void cKWDrawContext::AddSpan(int32 y, int32 xBegin, int32 xEnd) {
+    // Long lists go to the engine in batches that stay in the cache; the engine draws spans in
+    // order, so the pixels are the same as from one list.
+    constexpr size_t kBatchWords = 2 * 4096;
+    if (mSpans.size() >= kBatchWords) {
+        FlushSpans();
+        mSpans.clear();
+    }
     mSpans.push_back((uint32(y) << 16) | (uint32(xBegin) & 0xFFFF));
     mSpans.push_back((uint32(y) << 16) | (uint32(xEnd) & 0xFFFF));
 }
@@ -271,10 +278,17 @@ void cKWDrawContext::RasterizeLineFixedPt(int32 x1In, int32 y1In, int32 x2In, in
             return;
         majorEnd = std::min(majorEnd, major + (2 * D * std::abs(minorLast - minor) + error) / (2 * d));
     }
+    // One span per pixel, except that a run of pixels along one row (a flat line) shares a span.
+    const size_t firstWord = mSpans.size();
     while (major <= majorEnd) {
         const int64 x = yMajor ? minor : major, y = yMajor ? major : minor;
-        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
-            AddSpan(int32(y), int32(x), int32(x) + 1);
+        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
+            const uint32 begin = (uint32(y) << 16) | uint32(x);
+            if (!yMajor && mSpans.size() > firstWord && mSpans.back() == begin)
+                ++mSpans.back();
+            else
+                AddSpan(int32(y), int32(x), int32(x) + 1);
+        }
         advance();
     }
 }
