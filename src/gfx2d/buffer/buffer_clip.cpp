@@ -29,7 +29,8 @@ int32 Intercept(int32 a, int32 b, int32 e, int32 c, int32 d) {
 
 namespace gfx2d {
 
-bool GenericBufferClip(cIKWBuffer* dest, cJNRect& src, cJNRect& dst, const cJNRect* clip, cIKWBuffer* source) {
+bool GenericBufferClip(cIKWBuffer* dest, cJNRect& src, cJNRect& dst, const cJNRect* clip,
+                       cIKWBuffer* source) {
     cJNRect area;
     dest->GetBufferArea(area);
     if (dst.right > area.right) {
@@ -177,7 +178,8 @@ bool GenericBufferClipStretch(cIKWBuffer* dest, cJNRect& src, cJNRect& dst, cons
     return true;
 }
 
-bool ClipLineToRect(int32& x1, int32& y1, int32& x2, int32& y2, int32 left, int32 top, int32 right, int32 bottom) {
+bool ClipLineToRect(int32& x1, int32& y1, int32& x2, int32& y2, int32 left, int32 top, int32 right,
+                    int32 bottom) {
     int32 ax = x1, ay = y1, bx = x2, by = y2;
     uint32 codeA = Code(ax, ay, left, top, right, bottom);
     uint32 codeB = Code(bx, by, left, top, right, bottom);

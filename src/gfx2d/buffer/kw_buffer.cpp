@@ -20,13 +20,15 @@ uint32 LoadPixel(const uint8* p, uint32 bytes) {
         std::memcpy(&v, p, 2);
         return v;
     }
-    case 3: return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16);
+    case 3:
+        return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16);
     case 4: {
         uint32 v;
         std::memcpy(&v, p, 4);
         return v;
     }
-    default: return *p;
+    default:
+        return *p;
     }
 }
 
@@ -42,8 +44,12 @@ void StorePixel(uint8* p, uint32 bytes, uint32 v) {
         p[1] = uint8(v >> 8);
         p[2] = uint8(v >> 16);
         break;
-    case 4: std::memcpy(p, &v, 4); break;
-    default: *p = uint8(v); break;
+    case 4:
+        std::memcpy(p, &v, 4);
+        break;
+    default:
+        *p = uint8(v);
+        break;
     }
 }
 
@@ -191,7 +197,9 @@ void cKWBuffer::FillNoClip(uint32 color, const cJNRect& rect) {
     uint8* row = mPixels + size_t(rect.top) * mStride + size_t(rect.left) * mBytesPerPixel;
     for (int32 y = rect.top; y < rect.bottom; ++y, row += mStride) {
         switch (mBytesPerPixel) {
-        case 1: std::memset(row, int(uint8(color)), width); break;
+        case 1:
+            std::memset(row, int(uint8(color)), width);
+            break;
         case 2: {
             const uint16 v = uint16(color);
             for (uint32 x = 0; x < width; ++x)
@@ -321,7 +329,8 @@ uint32 cKWBuffer::OutCode(int32 x, int32 y, int32 left, int32 top, int32 right, 
     return code;
 }
 
-bool cKWBuffer::Blt(cIKWBuffer* source, const cJNRect& sourceRect, const cJNRect& destRect, const cJNRect* clip) {
+bool cKWBuffer::Blt(cIKWBuffer* source, const cJNRect& sourceRect, const cJNRect& destRect,
+                    const cJNRect* clip) {
     if (source == nullptr)
         return false;
     cJNRect src = sourceRect;
@@ -359,27 +368,47 @@ bool cKWBuffer::BltNoClip(cIKWBuffer* source, const cJNRect& sourceRect, const c
                   : nKWDrawSoftRender::GetPixelBlitter(mColorType, sourceType);
         if (source == static_cast<cIKWBuffer*>(this)) {
             // Within one buffer: the source is read whole before anything is written.
-            const cKWBufferSurfaceDesc surface{mPixels, int32(mStride), uint32(mArea.right), uint32(mArea.bottom),
-                                               mColorType.type, mBytesPerPixel};
+            const cKWBufferSurfaceDesc surface{
+                mPixels,         int32(mStride), uint32(mArea.right), uint32(mArea.bottom),
+                mColorType.type, mBytesPerPixel};
             nKWDrawSoftRender::BltRectWithin(convert, width, height, surface, uint32(sourceRect.left),
-                                             uint32(sourceRect.top), uint32(destRect.left), uint32(destRect.top), info);
+                                             uint32(sourceRect.top), uint32(destRect.left),
+                                             uint32(destRect.top), info);
             return true;
         }
         const cKWBufferSurfaceDesc dst{mPixels + size_t(destRect.top) * mStride +
                                            size_t(destRect.left) * mBytesPerPixel,
-                                       int32(mStride), width, height, mColorType.type, mBytesPerPixel};
+                                       int32(mStride),
+                                       width,
+                                       height,
+                                       mColorType.type,
+                                       mBytesPerPixel};
         const int32 sourceStride = source->GetColorSurfaceStride();
         const cKWBufferSurfaceDesc src{sourceBits + int64(sourceRect.top) * sourceStride +
                                            size_t(sourceRect.left) * sourceBytes,
-                                       sourceStride, width, height, sourceType.type, sourceBytes};
+                                       sourceStride,
+                                       width,
+                                       height,
+                                       sourceType.type,
+                                       sourceBytes};
         convert(width, height, dst, src, info);
         return true;
     }
-    cKWBufferSurfaceDesc dst{mPixels + size_t(destRect.top) * mStride + size_t(destRect.left) * mBytesPerPixel,
-                             int32(mStride), width, height, mColorType.type, mBytesPerPixel};
+    cKWBufferSurfaceDesc dst{mPixels + size_t(destRect.top) * mStride +
+                                 size_t(destRect.left) * mBytesPerPixel,
+                             int32(mStride),
+                             width,
+                             height,
+                             mColorType.type,
+                             mBytesPerPixel};
     const int32 sourceStride = source->GetColorSurfaceStride();
-    cKWBufferSurfaceDesc src{sourceBits + int64(sourceRect.top) * sourceStride + size_t(sourceRect.left) * sourceBytes,
-                             sourceStride, width, height, sourceType.type, sourceBytes};
+    cKWBufferSurfaceDesc src{sourceBits + int64(sourceRect.top) * sourceStride +
+                                 size_t(sourceRect.left) * sourceBytes,
+                             sourceStride,
+                             width,
+                             height,
+                             sourceType.type,
+                             sourceBytes};
     // Within one buffer, a destination below the source on overlapping rows is copied bottom-up
     // (memmove takes care of sideways overlap within a row).
     if (source == static_cast<cIKWBuffer*>(this) && destRect.top > sourceRect.top &&
@@ -457,11 +486,20 @@ void DrawAngledLineNoClip(uint8* pixels, int32 stride, int32 x1, int32 y1, int32
 void cKWBuffer::DrawAngledLine(int32 x1, int32 y1, int32 x2, int32 y2, uint32 color, uint32 thickness) {
     if (thickness == 1) {
         switch (mBytesPerPixel) {
-        case 1: DrawAngledLineNoClip<1>(mPixels, int32(mStride), x1, y1, x2, y2, color); break;
-        case 2: DrawAngledLineNoClip<2>(mPixels, int32(mStride), x1, y1, x2, y2, color); break;
-        case 3: DrawAngledLineNoClip<3>(mPixels, int32(mStride), x1, y1, x2, y2, color); break;
-        case 4: DrawAngledLineNoClip<4>(mPixels, int32(mStride), x1, y1, x2, y2, color); break;
-        default: break;
+        case 1:
+            DrawAngledLineNoClip<1>(mPixels, int32(mStride), x1, y1, x2, y2, color);
+            break;
+        case 2:
+            DrawAngledLineNoClip<2>(mPixels, int32(mStride), x1, y1, x2, y2, color);
+            break;
+        case 3:
+            DrawAngledLineNoClip<3>(mPixels, int32(mStride), x1, y1, x2, y2, color);
+            break;
+        case 4:
+            DrawAngledLineNoClip<4>(mPixels, int32(mStride), x1, y1, x2, y2, color);
+            break;
+        default:
+            break;
         }
         return;
     }

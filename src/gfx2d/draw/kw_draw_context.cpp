@@ -175,7 +175,8 @@ void cKWDrawContext::SetColor(uint32 index, uint32 color) {
         return;
     mColors[index] = color;
     if (mpTarget)
-        mNativeColors[index] = mpTarget->ConvertRGBValueToNative(uint8(color >> 16), uint8(color >> 8), uint8(color));
+        mNativeColors[index] =
+            mpTarget->ConvertRGBValueToNative(uint8(color >> 16), uint8(color >> 8), uint8(color));
     if (mpEngine)
         mpEngine->SetColorTable(0, kColorCount, mColors);
 }
@@ -230,8 +231,9 @@ void cKWDrawContext::ClearBlt() {
 }
 
 void cKWDrawContext::SetBlt(cIKWUnknown* source, float x, float y, float scaleX, float scaleY) {
-    mBltSource = mpEngine ? mpEngine->SetBltSource(source, x + mOriginX, y + mOriginY, scaleX, scaleY, mBltRect)
-                          : false;
+    mBltSource = mpEngine
+                     ? mpEngine->SetBltSource(source, x + mOriginX, y + mOriginY, scaleX, scaleY, mBltRect)
+                     : false;
     RecomputeClipRect();
 }
 
@@ -291,12 +293,13 @@ void cKWDrawContext::Blt(cIKWBuffer* image, const cJNRect& source, const cJNRect
     ClearBlt();
 }
 
-void cKWDrawContext::BltTiled(cIKWBuffer* image, const cJNRect& tile, const cJNRect& destination, int32 offsetX,
-                              int32 offsetY) {
+void cKWDrawContext::BltTiled(cIKWBuffer* image, const cJNRect& tile, const cJNRect& destination,
+                              int32 offsetX, int32 offsetY) {
     if (tile.left >= tile.right || tile.top >= tile.bottom || destination.left >= destination.right ||
         destination.top >= destination.bottom)
         return;
-    SetBlt(image, float(destination.left) + float(offsetX), float(destination.top) + float(offsetY), 1.0f, 1.0f);
+    SetBlt(image, float(destination.left) + float(offsetX), float(destination.top) + float(offsetY), 1.0f,
+           1.0f);
     SetBltTiling(tile);
     Fill(destination);
     ClearBltTiling();
@@ -351,27 +354,62 @@ void cKWDrawContext::Direct(eDrawingOp op, const float* points, int32 count) {
         answer = cIKWDrawContextEngine::kTessellate;
     if (answer == cIKWDrawContextEngine::kTessellate) {
         switch (op) {
-        case kDrawPoint: TesselateDrawPoint(points, count); break;
-        case kDrawLine: TesselateLine(points, count); break;
-        case kDrawCubicBezier: TesselateCubicBezier(points, count); break;
-        case kFillRect: TesselateFillRect(points, count); break;
-        case kDrawEllipse: TesselateEllipse(points, count); break;
-        case kFillEllipse: TesselateFillEllipse(points, count); break;
-        case kFillTri: break; // nothing simpler than a triangle
-        case kFillQuad: TesselateFillQuad(points, count); break;
-        case kFillPolygon: TesselateFillPolygon(points, count); break;
+        case kDrawPoint:
+            TesselateDrawPoint(points, count);
+            break;
+        case kDrawLine:
+            TesselateLine(points, count);
+            break;
+        case kDrawCubicBezier:
+            TesselateCubicBezier(points, count);
+            break;
+        case kFillRect:
+            TesselateFillRect(points, count);
+            break;
+        case kDrawEllipse:
+            TesselateEllipse(points, count);
+            break;
+        case kFillEllipse:
+            TesselateFillEllipse(points, count);
+            break;
+        case kFillTri:
+            break; // nothing simpler than a triangle
+        case kFillQuad:
+            TesselateFillQuad(points, count);
+            break;
+        case kFillPolygon:
+            TesselateFillPolygon(points, count);
+            break;
         }
     } else if (answer == cIKWDrawContextEngine::kRasterize) {
         switch (op) {
-        case kDrawPoint: RasterizeDrawPoint(points, count); break;
-        case kDrawLine: RasterizeLine(points, count); break;
-        case kDrawCubicBezier: RasterizeCubicBezier(points, count); break;
-        case kFillRect: RasterizeFillRect(points, count); break;
-        case kDrawEllipse: RasterizeEllipse(points, count); break;
-        case kFillEllipse: RasterizeFillEllipse(points, count); break;
-        case kFillTri: RasterizeConvex(points, count, 3); break;
-        case kFillQuad: RasterizeConvex(points, count, 4); break;
-        case kFillPolygon: RasterizeConvex(points, count, count); break;
+        case kDrawPoint:
+            RasterizeDrawPoint(points, count);
+            break;
+        case kDrawLine:
+            RasterizeLine(points, count);
+            break;
+        case kDrawCubicBezier:
+            RasterizeCubicBezier(points, count);
+            break;
+        case kFillRect:
+            RasterizeFillRect(points, count);
+            break;
+        case kDrawEllipse:
+            RasterizeEllipse(points, count);
+            break;
+        case kFillEllipse:
+            RasterizeFillEllipse(points, count);
+            break;
+        case kFillTri:
+            RasterizeConvex(points, count, 3);
+            break;
+        case kFillQuad:
+            RasterizeConvex(points, count, 4);
+            break;
+        case kFillPolygon:
+            RasterizeConvex(points, count, count);
+            break;
         }
     }
 }

@@ -155,19 +155,22 @@ uint32 cKWDrawContextAsBuffer::GetPixel(int32 x, int32 y) {
     const uint8* p = mSurface.colorSurfaceBits + int64(y) * mSurface.colorSurfaceStride +
                      size_t(x) * mSurface.bytesPerPixel;
     switch (mSurface.bytesPerPixel) {
-    case 1: return p[0];
+    case 1:
+        return p[0];
     case 2: {
         uint16 v;
         std::memcpy(&v, p, 2);
         return v;
     }
-    case 3: return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16);
+    case 3:
+        return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16);
     case 4: {
         uint32 v;
         std::memcpy(&v, p, 4);
         return v;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

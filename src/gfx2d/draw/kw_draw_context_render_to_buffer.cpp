@@ -54,8 +54,12 @@ bool cKWDrawContextRenderToBuffer::Init(cIKWUnknown* target) {
         return false;
     }
     mpTarget = buffer;
-    mSurface = cKWBufferSurfaceDesc{buffer->GetColorSurfaceBits(), buffer->GetColorSurfaceStride(), buffer->Width(),
-                                    buffer->Height(), type.type, buffer->GetBytesPerPixel()};
+    mSurface = cKWBufferSurfaceDesc{buffer->GetColorSurfaceBits(),
+                                    buffer->GetColorSurfaceStride(),
+                                    buffer->Width(),
+                                    buffer->Height(),
+                                    type.type,
+                                    buffer->GetBytesPerPixel()};
     mTiling = false;
     mLocked = true;
     return true;
@@ -93,8 +97,8 @@ void cKWDrawContextRenderToBuffer::SetColorTable(int32 first, int32 count, const
         if (at < 0 || at >= 4)
             continue;
         mColors[at] = colors[i];
-        mNativeColors[at] = mpTarget ? mpTarget->ConvertRGBValueToNative(uint8(colors[i] >> 16),
-                                                                           uint8(colors[i] >> 8), uint8(colors[i]))
+        mNativeColors[at] = mpTarget ? mpTarget->ConvertRGBValueToNative(
+                                           uint8(colors[i] >> 16), uint8(colors[i] >> 8), uint8(colors[i]))
                                      : 0;
     }
 }
@@ -108,8 +112,9 @@ void cKWDrawContextRenderToBuffer::SetGradientTransform(const float m[3][4], flo
     for (int i = 0; i < 4; ++i) {
         const int32 stepX = Round16(double(m[1][i]) * kScale);
         const int32 stepY = Round16(double(m[2][i]) * kScale);
-        const double start = double(float(double(gfx2d::FloorToInt64(double(m[0][i]) * kScale + 0.5)) + 0x8000)) -
-                             (double(x) * stepX + double(y) * stepY);
+        const double start =
+            double(float(double(gfx2d::FloorToInt64(double(m[0][i]) * kScale + 0.5)) + 0x8000)) -
+            (double(x) * stepX + double(y) * stepY);
         mGradient.start[i] = gfx2d::TruncToInt(start);
         mGradient.deltaX[i] = stepX;
         mGradient.deltaY[i] = stepY;
@@ -117,8 +122,8 @@ void cKWDrawContextRenderToBuffer::SetGradientTransform(const float m[3][4], flo
     mGradientOn = true;
 }
 
-bool cKWDrawContextRenderToBuffer::SetBltSource(cIKWUnknown* source, float x, float y, float scaleX, float scaleY,
-                                                cJNRect& placed) {
+bool cKWDrawContextRenderToBuffer::SetBltSource(cIKWUnknown* source, float x, float y, float scaleX,
+                                                float scaleY, cJNRect& placed) {
     ReleaseSource();
     if (source == nullptr)
         return false;
@@ -138,7 +143,8 @@ bool cKWDrawContextRenderToBuffer::SetBltSource(cIKWUnknown* source, float x, fl
         mSourceX = gfx2d::FloorToInt(double(x) + 0.5);
         mSourceY = gfx2d::FloorToInt(double(y) + 0.5);
         mStretched = false;
-        placed = cJNRect(area.left + mSourceX, area.top + mSourceY, area.right + mSourceX, area.bottom + mSourceY);
+        placed =
+            cJNRect(area.left + mSourceX, area.top + mSourceY, area.right + mSourceX, area.bottom + mSourceY);
     } else {
         mSourceX = gfx2d::FloorToInt(double(mInverseX) * x + 0.5);
         mSourceY = gfx2d::FloorToInt(double(mInverseY) * y + 0.5);
@@ -182,8 +188,11 @@ int32 cKWDrawContextRenderToBuffer::Draw(cIKWDrawContext::eDrawingOp op, const f
         for (int32 i = 0; i + 4 <= count; i += 4)
             FillAntialiasedPolygon(points + 2 * i, 4);
         return kDrawn;
-    case cIKWDrawContext::kFillPolygon: FillAntialiasedPolygon(points, count); return kDrawn;
-    default: return kTessellate;
+    case cIKWDrawContext::kFillPolygon:
+        FillAntialiasedPolygon(points, count);
+        return kDrawn;
+    default:
+        return kTessellate;
     }
 }
 
@@ -212,8 +221,12 @@ void cKWDrawContextRenderToBuffer::DrawImageSpans(const uint32* spans, int32 cou
     const uint32 kind = SourceFormatCodeForColorType(type.type);
     if (kind == kSourceFormatCount || !mpSource->Lock(cIKWBuffer::kLockRead))
         return;
-    cKWBufferSurfaceDesc source{mpSource->GetColorSurfaceBits(), mpSource->GetColorSurfaceStride(),
-                                mpSource->Width(), mpSource->Height(), type.type, mpSource->GetBytesPerPixel()};
+    cKWBufferSurfaceDesc source{mpSource->GetColorSurfaceBits(),
+                                mpSource->GetColorSurfaceStride(),
+                                mpSource->Width(),
+                                mpSource->Height(),
+                                type.type,
+                                mpSource->GetBytesPerPixel()};
     cBltInfo info;
     info.srcFormat = kind;
     info.color = mColors[0];
@@ -228,13 +241,15 @@ void cKWDrawContextRenderToBuffer::DrawImageSpans(const uint32* spans, int32 cou
     if (mTiling) {
         // The tile, cut to the image; it repeats over every span.
         const cJNRect tile(std::max(mTile.left, 0), std::max(mTile.top, 0),
-                           std::min(mTile.right, int32(source.width)), std::min(mTile.bottom, int32(source.height)));
+                           std::min(mTile.right, int32(source.width)),
+                           std::min(mTile.bottom, int32(source.height)));
         if (source.colorSurfaceBits == nullptr || tile.left >= tile.right || tile.top >= tile.bottom) {
             mpSource->Unlock(cIKWBuffer::kLockRead);
             return;
         }
         const uint32 w = uint32(tile.Width()), h = uint32(tile.Height());
-        source.colorSurfaceBits += int64(tile.top) * source.colorSurfaceStride + int64(tile.left) * source.bytesPerPixel;
+        source.colorSurfaceBits +=
+            int64(tile.top) * source.colorSurfaceStride + int64(tile.left) * source.bytesPerPixel;
         source.width = w;
         source.height = h;
         info.startX = ((0x7FFFFFFFu / w) * w - uint32(mSourceX)) % w;
@@ -248,7 +263,8 @@ void cKWDrawContextRenderToBuffer::DrawImageSpans(const uint32* spans, int32 cou
         info.startY = uint32((mInverseY >> 1) - mSourceY);
         mode += kBltModeStretch;
     } else if (source.colorSurfaceBits != nullptr) {
-        source.colorSurfaceBits -= int64(mSourceX) * source.bytesPerPixel + int64(mSourceY) * source.colorSurfaceStride;
+        source.colorSurfaceBits -=
+            int64(mSourceX) * source.bytesPerPixel + int64(mSourceY) * source.colorSurfaceStride;
     }
     if (source.colorSurfaceBits == nullptr) {
         mpSource->Unlock(cIKWBuffer::kLockRead);
@@ -284,7 +300,9 @@ void cKWDrawContextRenderToBuffer::FillAntialiasedPolygon(const float* points, i
         maxY = std::max(maxY, scaled[size_t(2 * i + 1)]);
     }
     // The box in sub-pixels, then in pixels, held inside the clip (and so inside +-2^27).
-    const auto sub = [](float v) { return int32(std::clamp<int64>(gfx2d::CeilToInt(double(v) - 0.5), -(1 << 30), 1 << 30)); };
+    const auto sub = [](float v) {
+        return int32(std::clamp<int64>(gfx2d::CeilToInt(double(v) - 0.5), -(1 << 30), 1 << 30));
+    };
     const int32 x0 = sub(minX), x1 = sub(maxX), y0 = sub(minY), y1 = sub(maxY);
     const int32 left = std::max(x0 >> 3, mClip.left), right = std::min((x1 + 7) >> 3, mClip.right);
     const int32 top = std::max(y0 >> 3, mClip.top), bottom = std::min((y1 + 7) >> 3, mClip.bottom);

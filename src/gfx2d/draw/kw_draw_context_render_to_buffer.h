@@ -35,7 +35,8 @@ public:
     void SetAntialiasing(bool antialias) override { mAntialias = antialias; }
     void SetLineThickness(float) override {}
     void SetGradientTransform(const float m[3][4], float x, float y) override;
-    bool SetBltSource(cIKWUnknown* source, float x, float y, float scaleX, float scaleY, cJNRect& placed) override;
+    bool SetBltSource(cIKWUnknown* source, float x, float y, float scaleX, float scaleY,
+                      cJNRect& placed) override;
     void ClearBltTiling() override { mTiling = false; }
     void SetBltTiling(const cJNRect& tile) override {
         mTile = tile;

@@ -82,7 +82,8 @@ TEST(KWBufferBlit, ConvertsBetweenEveryPairOfLayouts) {
         for (uint32 d = 4; d <= 9; ++d) {
             auto src = MakeBuffer(5, 1, MakeColorType(s));
             for (int32 i = 0; i < 5; ++i)
-                src->SetPixel(i, 0, src->ConvertRGBValueToNative(colours[i][0], colours[i][1], colours[i][2]));
+                src->SetPixel(i, 0,
+                              src->ConvertRGBValueToNative(colours[i][0], colours[i][1], colours[i][2]));
             auto dst = MakeBuffer(5, 1, MakeColorType(d));
             ASSERT_TRUE(dst->Blt(src, cJNRect(0, 0, 5, 1), cJNRect(0, 0, 0, 0), nullptr));
             for (int32 i = 0; i < 5; ++i) {

@@ -83,7 +83,8 @@ TEST_F(AsBuffer, BlitsAndOtherInterfacesReachTheWrappedBuffer) {
     Make(9);
     cJNAutoRefCount<cIKWBufferShader> shader;
     ASSERT_TRUE(object->QueryInterface(kIKWBufferShaderIID, shader.AsPPVoidParam()));
-    EXPECT_EQ(static_cast<void*>(shader.get()), static_cast<void*>(static_cast<cIKWBufferShader*>(buffer.get())));
+    EXPECT_EQ(static_cast<void*>(shader.get()),
+              static_cast<void*>(static_cast<cIKWBufferShader*>(buffer.get())));
     cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
     image->Init(4, 4, MakeColorType(9));
     image->Fill(0xFF0000FF, nullptr);

@@ -29,7 +29,9 @@ protected:
         EXPECT_NE(context->GetEngine(), nullptr);
         return b;
     }
-    cKWDrawContextRenderToBuffer* Engine() { return static_cast<cKWDrawContextRenderToBuffer*>(context->GetEngine()); }
+    cKWDrawContextRenderToBuffer* Engine() {
+        return static_cast<cKWDrawContextRenderToBuffer*>(context->GetEngine());
+    }
 
     cKWDrawSystem* system;
     cJNAutoRefCount<cKWDrawContext> context;
@@ -64,7 +66,7 @@ TEST_F(SoftwareEngine, InitFailsForTargetsWithoutASpanRenderer) {
     ASSERT_TRUE(odd->Init(4, 4, cKWBufferColorType(cKWBufferColorType::kColorTypeNone, 24)));
     context->SetTarget(odd);
     EXPECT_EQ(context->GetEngine(), nullptr); // dropped: it must not draw
-    context->Fill(cJNRect(0, 0, 4, 4));      // and nothing crashes
+    context->Fill(cJNRect(0, 0, 4, 4));       // and nothing crashes
     EXPECT_FALSE(odd->IsLocked());
     auto b = Target(9);
     EXPECT_TRUE(b->IsLocked()); // the engine keeps its target locked
@@ -86,8 +88,8 @@ TEST_F(SoftwareEngine, GradientsFollowTheirTransform) {
     const float ramp[3][4] = {{0, 1, 0, 1}, {0, 0, 1.0f / 16, 0}, {0, -1.0f / 16, 0, 0}};
     context->SetGradientTransform(ramp, 0, 0);
     context->Fill(cJNRect(0, 0, 16, 16));
-    EXPECT_EQ(b->GetPixel(8, 0), 0xFF80FF00u);  // (0x8000 + 8 x 1044480) >> 16 = 128
-    EXPECT_EQ(b->GetPixel(0, 8), 0xFF008000u);  // (0xFF8000 - 8 x 1044480) >> 16 = 128
+    EXPECT_EQ(b->GetPixel(8, 0), 0xFF80FF00u); // (0x8000 + 8 x 1044480) >> 16 = 128
+    EXPECT_EQ(b->GetPixel(0, 8), 0xFF008000u); // (0xFF8000 - 8 x 1044480) >> 16 = 128
     const auto& g = Engine()->GetGradient();
     EXPECT_EQ(g.deltaX[2], 1044480);
     EXPECT_EQ(g.start[2], 0x8000);
@@ -106,7 +108,8 @@ TEST_F(SoftwareEngine, AntialiasedPolygonsCoverBy8x8Samples) {
         const uint32 white = Native(b, 0xFFFFFFFF);
         for (int32 y = 9; y <= 12; ++y)
             for (int32 x = 9; x <= 12; ++x)
-                EXPECT_EQ(b->GetPixel(x, y), (x >= 10 && x < 12 && y >= 10 && y < 12) ? white : 0u) << x << "," << y;
+                EXPECT_EQ(b->GetPixel(x, y), (x >= 10 && x < 12 && y >= 10 && y < 12) ? white : 0u)
+                    << x << "," << y;
         // Half a pixel to the right: columns 10 and 12 half covered, 11 whole.
         b->Fill(0, nullptr);
         const float moved[8] = {10.5f, 10, 12.5f, 10, 12.5f, 12, 10.5f, 12};
@@ -201,7 +204,7 @@ TEST_F(SoftwareEngine, ImageKeysIgnoreAlphaAndEightBitImagesHaveNone) {
     for (int shift : {0, 8, 16})
         EXPECT_GE((laid >> shift) & 0xFF, 0xFCu) << std::hex << laid;
     EXPECT_EQ(b->GetPixel(1, 1), 0xFF123456u); // coverage 0 leaves the pixel
-    context->SetAlphaBlend(-1); // off
+    context->SetAlphaBlend(-1);                // off
     context->SetBltModulate(false);
 }
 

@@ -68,7 +68,8 @@ TEST_F(Tessellate, EllipseOutlinesAreOnePixelRings) {
     ASSERT_EQ(polygons.size(), 2u);
     EXPECT_EQ(polygons[0].points.size(), 2u * 4u * 2u); // r = 2: k = 2, 8 corners
     EXPECT_EQ(Of(Op::kFillTri).size(), 6u + 6u);
-    EXPECT_FLOAT_EQ(polygons[1].points[polygons[1].points.size() - 2], 12.0f); // the last corner, at angle -2pi: cx + rx
+    EXPECT_FLOAT_EQ(polygons[1].points[polygons[1].points.size() - 2],
+                    12.0f); // the last corner, at angle -2pi: cx + rx
 }
 
 TEST_F(Tessellate, CurvesAreSixteenLineQuadsAndTrianglesAreNotBrokenUp) {
