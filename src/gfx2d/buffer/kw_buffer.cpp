@@ -175,7 +175,7 @@ uint32 cKWBuffer::GetMemoryUsage() {
 
 bool cKWBuffer::Fill(uint32 color, const cJNRect& rect, const cJNRect* clip) {
     cJNRect dst = rect;
-    cJNRect src(0, 0, rect.Width(), rect.Height());
+    cJNRect src = rect; // stands for nothing: a fill has no source
     if (!gfx2d::GenericBufferClip(this, src, dst, clip))
         return false;
     if (mPixels)
@@ -334,8 +334,11 @@ bool cKWBuffer::Blt(cIKWBuffer* source, const cJNRect& sourceRect, const cJNRect
     if (source == nullptr)
         return false;
     cJNRect src = sourceRect;
-    cJNRect dst(destRect.left, destRect.top, destRect.left + sourceRect.Width(),
-                destRect.top + sourceRect.Height());
+    const auto far = [](int32 from, int32 a, int32 b) {
+        return int32(std::clamp<int64>(int64(from) + (int64(b) - a), INT32_MIN, INT32_MAX));
+    };
+    cJNRect dst(destRect.left, destRect.top, far(destRect.left, sourceRect.left, sourceRect.right),
+                far(destRect.top, sourceRect.top, sourceRect.bottom));
     if (!GenericBufferClip(src, dst, clip, source))
         return false;
     return BltNoClip(source, src, dst);
@@ -436,7 +439,8 @@ bool cKWBuffer::BltNoClip(cIKWBuffer* source, const cJNRect& sourceRect, const c
 }
 
 bool cKWBuffer::DrawLine(int32 x1, int32 y1, int32 x2, int32 y2, int32 color, uint32 thickness) {
-    const int32 t = int32(thickness);
+    // Thicker than any buffer is as thick as the largest one.
+    const int32 t = int32(std::min<uint32>(thickness, kMaxSide));
     if (!gfx2d::ClipLineToRect(x1, y1, x2, y2, 0, 0, mArea.right - t, mArea.bottom - t))
         return true; // nothing inside: nothing to draw
     if (y1 == y2) {
@@ -504,7 +508,8 @@ void cKWBuffer::DrawAngledLine(int32 x1, int32 y1, int32 x2, int32 y2, uint32 co
         return;
     }
     // Thick lines: a t x t block per point, growing in the direction of travel, at every pixel size.
-    const int32 t = int32(thickness);
+    // Thicker than any buffer is as thick as the largest one.
+    const int32 t = int32(std::min<uint32>(thickness, kMaxSide));
     const int32 dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
     const int32 sx = x1 > x2 ? -1 : 1, sy = y1 > y2 ? -1 : 1;
     const bool xMajor = dx >= dy;

@@ -59,8 +59,11 @@ void cKWDrawContext::ClipReset() {
 }
 
 void cKWDrawContext::Clip(const cJNRect& rect) {
-    const int32 ox = gfx2d::TruncToInt(mOriginX), oy = gfx2d::TruncToInt(mOriginY);
-    const cJNRect moved(rect.left + ox, rect.top + oy, rect.right + ox, rect.bottom + oy);
+    const int64 ox = gfx2d::TruncToInt(mOriginX), oy = gfx2d::TruncToInt(mOriginY);
+    const auto move = [](int32 v, int64 by) {
+        return int32(std::clamp<int64>(v + by, INT32_MIN, INT32_MAX));
+    };
+    const cJNRect moved(move(rect.left, ox), move(rect.top, oy), move(rect.right, ox), move(rect.bottom, oy));
     mClip = Intersect(moved, mClip);
     RecomputeClipRect();
 }

@@ -127,4 +127,21 @@ TEST(KWBufferBlit, TypesWithoutALayoutCopyOnlyToTheirOwnType) {
     EXPECT_FALSE(c->Blt(none, cJNRect(0, 0, 4, 2), cJNRect(0, 0, 0, 0), nullptr));
 }
 
+TEST(KWBufferBlit, RectanglesAtTheEndsOfTheRangeAreClippedWithoutOverflow) {
+    auto src = Patterned(4, 4);
+    auto dst = MakeBuffer(8, 8, MakeColorType(9));
+    EXPECT_TRUE(dst->Fill(0xFF010203, cJNRect(-2000000000, -2000000000, 2000000000, 2000000000), nullptr));
+    EXPECT_EQ(dst->GetPixel(7, 7), 0xFF010203u);
+    // The destination pixels map to source pixels far left of and above the source: nothing.
+    EXPECT_FALSE(
+        dst->Blt(src, cJNRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), cJNRect(0, 0, 0, 0), nullptr));
+    // Starting inside, the same huge rectangle copies what there is.
+    EXPECT_TRUE(dst->Blt(src, cJNRect(1, 1, INT32_MAX, INT32_MAX), cJNRect(0, 0, 0, 0), nullptr));
+    EXPECT_EQ(dst->GetPixel(2, 2), Pattern(3, 3));
+    EXPECT_EQ(dst->GetPixel(3, 3), 0xFF010203u);
+    EXPECT_FALSE(dst->Blt(src, cJNRect(0, 0, 4, 4), cJNRect(INT32_MAX, INT32_MAX, 0, 0), nullptr));
+    EXPECT_FALSE(dst->Blt(src, cJNRect(0, 0, 4, 4), cJNRect(INT32_MIN, INT32_MIN, 0, 0), nullptr));
+    EXPECT_TRUE(dst->DrawLine(0, 0, 7, 3, 1, 0xFFFFFFFF)); // thicker than any buffer
+}
+
 } // namespace
