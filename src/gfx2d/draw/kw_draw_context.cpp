@@ -287,8 +287,10 @@ void cKWDrawContext::Blt(cIKWBuffer* image, const cJNRect& source, const cJNRect
     if (source.left >= source.right || source.top >= source.bottom || destination.left >= destination.right ||
         destination.top >= destination.bottom)
         return;
-    const float scaleX = float(destination.Width()) / float(source.Width());
-    const float scaleY = float(destination.Height()) / float(source.Height());
+    const float scaleX =
+        float(int64(destination.right) - destination.left) / float(int64(source.right) - source.left);
+    const float scaleY =
+        float(int64(destination.bottom) - destination.top) / float(int64(source.bottom) - source.top);
     SetBlt(image, float(destination.left) - float(source.left) * scaleX,
            float(destination.top) - float(source.top) * scaleY, scaleX, scaleY);
     ClearBltTiling();

@@ -1,5 +1,6 @@
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -246,8 +247,11 @@ bool cKWDrawContextAsBuffer::Blt(cIKWBuffer* image, const cJNRect& sourceRect, c
     if (clip)
         c->Clip(*clip);
     SetBltShader(image);
-    const cJNRect source(sourceRect.left, sourceRect.top, sourceRect.left + destRect.Width(),
-                         sourceRect.top + destRect.Height());
+    const auto far = [](int32 from, int32 a, int32 b) {
+        return int32(std::clamp<int64>(int64(from) + (int64(b) - a), INT32_MIN, INT32_MAX));
+    };
+    const cJNRect source(sourceRect.left, sourceRect.top, far(sourceRect.left, destRect.left, destRect.right),
+                         far(sourceRect.top, destRect.top, destRect.bottom));
     c->Blt(image, source, destRect);
     c->PopTransform();
     c->Flush();
