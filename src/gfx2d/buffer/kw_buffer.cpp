@@ -8,8 +8,8 @@
 #include "framework/object/game_class_ids.h"
 #include "gfx2d/buffer/buffer_clip.h"
 #include "gfx2d/buffer/native_color.h"
-#include "gfx2d/buffer/pixel_blitter.h"
 #include "gfx2d/buffer/screen_format_seam.h"
+#include "softrender/rect_converters.h"
 
 namespace {
 
@@ -366,9 +366,22 @@ bool cKWBuffer::BltNoClip(cIKWBuffer* source, const cJNRect& sourceRect, const c
     const bool keyed = source->GetTransparentColor(key);
     key &= GetColorMaskForBufferType(sourceType.type);
     if (layouts) {
-        const gfx2d::tPixelBlitter blit = keyed ? gfx2d::GetPixelBlitterColorKey(mColorType, sourceType)
-                                                : gfx2d::GetPixelBlitter(mColorType, sourceType);
-        blit(width, height, dst, src, key);
+        nKWDrawSoftRender::cBltInfo info;
+        info.colorKey = key;
+        info.hasColorKey = keyed;
+        const nKWDrawSoftRender::tRectConvFn convert =
+            keyed ? nKWDrawSoftRender::GetPixelBlitterColorKey(mColorType, sourceType)
+                  : nKWDrawSoftRender::GetPixelBlitter(mColorType, sourceType);
+        if (source == static_cast<cIKWBuffer*>(this)) {
+            // Overlap in any direction (a move to the right on the same rows included).
+            const cKWBufferSurfaceDesc whole{mPixels, int32(mStride), Width(), Height(), mColorType.type,
+                                             mBytesPerPixel};
+            nKWDrawSoftRender::BltRectWithin(convert, width, height, whole, uint32(sourceRect.left),
+                                             uint32(sourceRect.top), uint32(destRect.left), uint32(destRect.top),
+                                             info);
+        } else {
+            convert(width, height, dst, src, info);
+        }
         return true;
     }
     // Same type without a layout (8-bit, or an odd pixel size): copy pixels as they are.
