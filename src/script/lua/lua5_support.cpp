@@ -72,6 +72,12 @@ bool KWLua5ReadScriptFile(const char* path, size_t maximum, cJNString& text, cJN
         error.Sprintf("cannot read %s", path);
         return false;
     }
+    // A first line that starts with '#' (a "#!" line of a script made executable) is not Lua: it is
+    // left out, its line end kept, so that the lines that follow keep their numbers.
+    if (!bytes.empty() && bytes[0] == '#') {
+        const size_t end = bytes.find('\n');
+        bytes.erase(0, end == std::string::npos ? bytes.size() : end);
+    }
     text = cJNString(bytes);
     return true;
 }

@@ -33,7 +33,7 @@ inline constexpr const char* kKWLua5PrecompiledRefused = "precompiled chunks are
 int KWLua5LoadText(lua_State* L, const char* bytes, size_t length, const char* chunkName);
 
 // Reads a whole script file of at most `maximum` bytes. False, with `error` set, when the file
-// cannot be read or is longer.
+// cannot be read or is longer. A first line that starts with '#' is left out (its line end stays).
 class cJNString;
 bool KWLua5ReadScriptFile(const char* path, size_t maximum, cJNString& text, cJNString& error);
 

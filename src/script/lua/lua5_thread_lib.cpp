@@ -419,6 +419,12 @@ int32 cThreadRegistry::ResumeThread(lua_State* caller, int32 id, int32 n) {
     record = Find(id);
     if (record != nullptr)
         record->flags &= ~kRunning;
+    // A failed thread keeps the frame it failed in (its arguments and locals beneath the message);
+    // the caller gets the message alone.
+    if (raw != 0 && raw != LUA_YIELD && lua_gettop(co) > 1) {
+        lua_replace(co, 1);
+        lua_settop(co, 1);
+    }
     const int moved = lua_gettop(co);
     if (!lua_checkstack(caller, moved + LUA_MINSTACK)) {
         lua_settop(co, 0);

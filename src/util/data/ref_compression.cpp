@@ -1,6 +1,7 @@
 #include "util/data/ref_compression.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -42,10 +43,151 @@ bool IsRefSignature(uint16 signature) {
 
 // ---------------------------------------------------------------------------------------------
 // Decoding
+//
+// Most of a stream is decoded by a fast loop that trusts nothing but checks each command once, as
+// a whole. While at least kFastInputSlack stream bytes are left, a command and its literals lie
+// within the stream. A command is taken there only when its literals and its copy, plus kWideCopy
+// bytes, fit in the output and its copy starts within the output. Bytes then move in chunks of
+// kWideCopy, which may write past the command's last byte, never past the output's end: the
+// commands that follow write those bytes again, properly. A command that fails the test (the end
+// command, one near either end, or a bad one) goes to the checked step, which tests every field on
+// its own and tells every error; then the fast loop goes on.
+//
+// Decoding waits mostly on finding where the next command starts: that takes one load of the
+// command's first bytes and one look-up in a table of steps, and nothing else waits for it.
 
-// Appends `length` bytes that repeat the output from `distance` bytes back. The bytes come out as
-// a byte-at-a-time forward copy would give them, so a distance shorter than the length repeats
-// the last `distance` bytes.
+constexpr uint32 kWideCopy = 16;
+// The most a command and the literal chunks the fast loop reads can take: a literal run of 112 bytes
+// after its one command byte; a copy command's 4 bytes and one chunk of literals are fewer.
+constexpr uint32 kFastInputSlack = 1 + kMaxLiteralRun;
+static_assert(4 + kWideCopy <= kFastInputSlack && kMaxLiteralRun % kWideCopy == 0);
+
+// The four bytes at p as one big-endian word, in one load.
+inline uint32 LoadCommandWord(const uint8* p) {
+    uint32 w;
+    std::memcpy(&w, p, 4);
+    if constexpr (std::endian::native == std::endian::little)
+        w = __builtin_bswap32(w);
+    return w;
+}
+
+inline void CopyWide(uint8* to, const uint8* from) {
+    uint8 chunk[kWideCopy];
+    std::memcpy(chunk, from, kWideCopy);
+    std::memcpy(to, chunk, kWideCopy);
+}
+
+// What a command's first byte, with the top two bits of the next (the literal count of a 3-byte copy
+// command), says of it: its size and literal count, and how its copy length and distance are put
+// together from its first four bytes, read as one big-endian word w:
+//   length   = lengthBase + (w & lengthMask)
+//   distance = distanceBase + ((w >> distanceShift) & distanceMask)
+// Forms are indexed by w >> 22. A literal run has length 0 and a distance of kWideCopy, so that the
+// fast loop's copy step, which moves a chunk whatever the length, reads bytes already written and
+// writes only past them. The end command has a length no output holds, so the fast loop leaves it to
+// the checked step.
+struct cCommandForm {
+    uint32 distanceBase = 0;
+    uint32 distanceMask = 0;
+    uint32 lengthBase = 0;
+    uint8 lengthMask = 0;
+    uint8 distanceShift = 0;
+    uint8 size = 1;
+    uint8 literals = 0;
+};
+
+constexpr cCommandForm MakeCommandForm(uint32 index) {
+    const uint32 b0 = index >> 2;
+    cCommandForm f;
+    if (b0 < 0x80) {
+        f.size = 2;
+        f.literals = uint8(b0 & 3);
+        f.lengthBase = ((b0 >> 2) & 7) + 3;
+        f.distanceBase = ((b0 & 0x60) << 3) + 1;
+        f.distanceShift = 16;
+        f.distanceMask = 0xFF;
+    } else if (b0 < 0xC0) {
+        f.size = 3;
+        f.literals = uint8(index & 3);
+        f.lengthBase = (b0 & 0x3F) + 4;
+        f.distanceBase = 1;
+        f.distanceShift = 8;
+        f.distanceMask = 0x3FFF;
+    } else if (b0 < 0xE0) {
+        f.size = 4;
+        f.literals = uint8(b0 & 3);
+        f.lengthBase = ((b0 & 0x0C) << 6) + 5;
+        f.lengthMask = 0xFF;
+        f.distanceBase = ((b0 & 0x10) << 12) + 1;
+        f.distanceShift = 8;
+        f.distanceMask = 0xFFFF;
+    } else if (b0 < 0xFC) {
+        f.literals = uint8(((b0 & 0x1F) + 1) * 4);
+        f.distanceBase = kWideCopy;
+    } else {
+        f.literals = uint8(b0 & 3);
+        f.lengthBase = kJNRefMaxInputLength;
+    }
+    return f;
+}
+
+constexpr auto kCommandForms = [] {
+    std::array<cCommandForm, 1024> forms{};
+    for (uint32 i = 0; i < 1024; ++i)
+        forms[i] = MakeCommandForm(i);
+    return forms;
+}();
+
+// The bytes from one command to the next (command and literals), indexed by the command's first two
+// bytes as they lie in memory (b0 | b1 << 8), less the bits that do not count (b1's low six): the
+// look-up waits for one load and one mask, and the entries used lie in a few cache lines.
+constexpr uint32 kStepIndexMask = 0xC0FF;
+constexpr auto kCommandSteps = [] {
+    std::array<uint8, kStepIndexMask + 1> steps{};
+    for (uint32 i = 0; i <= kStepIndexMask; ++i) {
+        const cCommandForm& form = kCommandForms[((i & 0xFF) << 2) | (i >> 14)];
+        steps[i] = uint8(form.size + form.literals);
+    }
+    return steps;
+}();
+
+inline uint32 StepIndex(const uint8* command) {
+    return (uint32(command[0]) | (uint32(command[1]) << 8)) & kStepIndexMask;
+}
+
+// For a distance below kWideCopy: the smallest multiple of it that is at least kWideCopy. Bytes
+// that far back hold the same pattern, and a chunk copied from there does not overlap its target.
+constexpr auto kNearStep = [] {
+    std::array<uint8, kWideCopy> steps{};
+    for (uint32 d = 1; d < kWideCopy; ++d)
+        steps[d] = uint8((kWideCopy + d - 1) / d * d);
+    return steps;
+}();
+
+// Appends `length` bytes that repeat the output from `distance` (at least 1) bytes back, as a
+// byte-at-a-time forward copy would, in chunks: up to kWideCopy - 1 bytes past the copy are written
+// too, and kWideCopy when the length is 0. The fast loop makes the common copy, one chunk from at
+// least a chunk back, itself.
+void CopyMatchWide(uint8* out, uint32 distance, uint32 length) {
+    if (distance >= kWideCopy) {
+        // Every chunk reads only bytes written before it.
+        const uint8* from = out - distance;
+        for (uint32 done = 0; done < std::max(length, kWideCopy); done += kWideCopy)
+            CopyWide(out + done, from + done);
+        return;
+    }
+    // The first chunk byte by byte, the rest from whole periods back.
+    const uint8* from = out - distance;
+    for (uint32 i = 0; i < kWideCopy; ++i)
+        out[i] = from[i];
+    const uint32 step = kNearStep[distance];
+    for (uint32 done = kWideCopy; done < length; done += kWideCopy)
+        CopyWide(out + done, out + done - step);
+}
+
+// Appends `length` bytes that repeat the output from `distance` bytes back, writing nothing past
+// them. The bytes come out as a byte-at-a-time forward copy would give them, so a distance shorter
+// than the length repeats the last `distance` bytes.
 inline void CopyMatch(uint8* out, uint32 distance, uint32 length) {
     const uint8* from = out - distance;
     if (distance >= length) {
@@ -64,6 +206,67 @@ inline void CopyMatch(uint8* out, uint32 distance, uint32 length) {
             span += n;
         }
     }
+}
+
+enum class eStep { kMore, kEnd, kBad };
+
+// Decodes the command at `in` with every field checked on its own, writing nothing past the
+// declared size.
+eStep DecodeCommandChecked(const uint8*& in, const uint8* inEnd, uint8*& out, uint8* outStart,
+                           uint8* outEnd) {
+    if (in == inEnd)
+        return eStep::kBad; // no end command
+    const uint32 b0 = *in;
+    uint32 literals;
+    uint32 length = 0;
+    uint32 distance = 0;
+    bool last = false;
+    if (b0 < 0x80) {
+        if (inEnd - in < 2)
+            return eStep::kBad;
+        literals = b0 & 3;
+        length = ((b0 >> 2) & 7) + 3;
+        distance = (((b0 & 0x60) << 3) | in[1]) + 1;
+        in += 2;
+    } else if (b0 < 0xC0) {
+        if (inEnd - in < 3)
+            return eStep::kBad;
+        literals = in[1] >> 6;
+        length = (b0 & 0x3F) + 4;
+        distance = (((in[1] & 0x3Fu) << 8) | in[2]) + 1;
+        in += 3;
+    } else if (b0 < 0xE0) {
+        if (inEnd - in < 4)
+            return eStep::kBad;
+        literals = b0 & 3;
+        length = (((b0 & 0x0C) << 6) | in[3]) + 5;
+        distance = (((b0 & 0x10) << 12) | (uint32(in[1]) << 8) | in[2]) + 1;
+        in += 4;
+    } else if (b0 < 0xFC) {
+        literals = ((b0 & 0x1F) + 1) * 4;
+        in += 1;
+    } else {
+        literals = b0 & 3;
+        last = true;
+        in += 1;
+    }
+
+    if (literals > 0) {
+        if (uint32(inEnd - in) < literals || uint32(outEnd - out) < literals)
+            return eStep::kBad;
+        std::memcpy(out, in, literals);
+        in += literals;
+        out += literals;
+    }
+    if (last)
+        return eStep::kEnd;
+    if (length > 0) {
+        if (distance > uint32(out - outStart) || length > uint32(outEnd - out))
+            return eStep::kBad;
+        CopyMatch(out, distance, length);
+        out += length;
+    }
+    return eStep::kMore;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,59 +381,41 @@ uint32 decoderef(const char* stream, uint32 streamLength, int32* consumed, char*
     uint8* const outEnd = outStart + size;
     uint8* out = outStart;
 
+    // The fast loop runs while at least kFastInputSlack stream bytes are left.
+    const uint8* const inFastEnd =
+        streamLength - uint32(in - inStart) >= kFastInputSlack ? inEnd - (kFastInputSlack - 1) : in;
+    // Commands whose literals and copy end by this point leave room for the chunks written past them.
+    uint8* const outFastEnd = size >= kWideCopy ? outEnd - kWideCopy : outStart;
     for (;;) {
-        if (in == inEnd)
-            return kJNInvalidSize; // no end command
-        const uint32 b0 = *in;
-        uint32 literals;
-        uint32 length = 0;
-        uint32 distance = 0;
-        bool last = false;
-        if (b0 < 0x80) {
-            if (inEnd - in < 2)
-                return kJNInvalidSize;
-            literals = b0 & 3;
-            length = ((b0 >> 2) & 7) + 3;
-            distance = (((b0 & 0x60) << 3) | in[1]) + 1;
-            in += 2;
-        } else if (b0 < 0xC0) {
-            if (inEnd - in < 3)
-                return kJNInvalidSize;
-            literals = in[1] >> 6;
-            length = (b0 & 0x3F) + 4;
-            distance = (((in[1] & 0x3Fu) << 8) | in[2]) + 1;
-            in += 3;
-        } else if (b0 < 0xE0) {
-            if (inEnd - in < 4)
-                return kJNInvalidSize;
-            literals = b0 & 3;
-            length = (((b0 & 0x0C) << 6) | in[3]) + 5;
-            distance = (((b0 & 0x10) << 12) | (uint32(in[1]) << 8) | in[2]) + 1;
-            in += 4;
-        } else if (b0 < 0xFC) {
-            literals = ((b0 & 0x1F) + 1) * 4;
-            in += 1;
-        } else {
-            literals = b0 & 3;
-            last = true;
-            in += 1;
-        }
-
-        if (literals > 0) {
-            if (uint32(inEnd - in) < literals || uint32(outEnd - out) < literals)
-                return kJNInvalidSize;
-            std::memcpy(out, in, literals);
-            in += literals;
+        while (in < inFastEnd) {
+            const uint32 w = LoadCommandWord(in);
+            const uint32 index = w >> 22;
+            const cCommandForm& form = kCommandForms[index];
+            const uint32 literals = form.literals;
+            const uint32 length = form.lengthBase + (w & form.lengthMask);
+            const uint32 distance = form.distanceBase + ((w >> form.distanceShift) & form.distanceMask);
+            if ((outFastEnd - out < ptrdiff_t(literals + length)) |
+                (size_t(out - outStart) + literals < distance))
+                break;
+            const uint8* const from = in + form.size;
+            in += kCommandSteps[StepIndex(in)];
+            CopyWide(out, from);
+            if (literals > kWideCopy) [[unlikely]] {
+                for (uint32 done = kWideCopy; done < literals; done += kWideCopy)
+                    CopyWide(out + done, from + done);
+            }
             out += literals;
-        }
-        if (last)
-            break;
-        if (length > 0) {
-            if (distance > uint32(out - outStart) || length > uint32(outEnd - out))
-                return kJNInvalidSize;
-            CopyMatch(out, distance, length);
+            if ((distance < kWideCopy) | (length > kWideCopy)) [[unlikely]]
+                CopyMatchWide(out, distance, length);
+            else
+                CopyWide(out, out - distance);
             out += length;
         }
+        const eStep step = DecodeCommandChecked(in, inEnd, out, outStart, outEnd);
+        if (step == eStep::kEnd)
+            break;
+        if (step == eStep::kBad)
+            return kJNInvalidSize;
     }
     if (out != outEnd)
         return kJNInvalidSize; // the stream ended short of its declared size

@@ -2,6 +2,7 @@
 // through "_ALERT" and "_TRACEBACK", compiled chunks, conversions and the stack helpers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -156,6 +157,36 @@ TEST_F(Lua5ConformanceTest, LoadFailuresAreReportedAndLeftOnTheStack) {
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0].status, kLua5StatusSyntax);
     EXPECT_NE(Reports()[0].message.find("broken"), std::string::npos);
+}
+
+TEST_F(Lua5ConformanceTest, FileLoadsSkipAFirstLineThatStartsWithAHash) {
+    const std::string folder = luatest::TempFolder();
+    const std::string hashed = folder + "/veldrane_hashed.lua";
+    const std::string only = folder + "/veldrane_hash_only.lua";
+    {
+        std::FILE* f = std::fopen(hashed.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("#!/usr/bin/env lua5.1 -- not Lua\nhashed = (hashed or 0) + 1\nerror('on line three')\n", f);
+        std::fclose(f);
+        f = std::fopen(only.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("# nothing but a comment line", f);
+        std::fclose(f);
+    }
+    // DoFile runs the rest; the line numbers are the file's own.
+    Reports().clear();
+    EXPECT_EQ(main->DoFile(hashed.c_str()), kLua5StatusRunTime);
+    EXPECT_EQ(Global("hashed"), "1");
+    ASSERT_FALSE(Reports().empty());
+    EXPECT_NE(Reports().back().message.find(":3: on line three"), std::string::npos) << Reports().back().message;
+    EXPECT_EQ(main->DoFile(only.c_str()), kLua5StatusOK);
+
+    EXPECT_EQ(main->LoadFile(hashed.c_str()), kLua5StatusOK);
+    main->Pop(1);
+    const std::string viaLua = "pcall(dofile, '" + hashed + "') kind = type(loadfile('" + only + "'))";
+    ASSERT_EQ(Run(viaLua.c_str()), kLua5StatusOK);
+    EXPECT_EQ(Global("kind"), "function");
+    EXPECT_EQ(Global("hashed"), "2") << "the script's own dofile skips the line too";
 }
 
 TEST_F(Lua5ConformanceTest, CompiledChunksAreRefusedEverywhere) {

@@ -184,6 +184,30 @@ TEST_F(ScriptThreadTest, ResumeFailuresAreReportedWithTheThread) {
     EXPECT_EQ(main->GetTop(), 0);
 }
 
+TEST_F(ScriptThreadTest, AFailedThreadHandsBackOnlyItsMessage) {
+    // The failed thread's own stack (its arguments and locals) stays behind: the caller gets the
+    // message alone, from the host and from Lua alike.
+    ASSERT_EQ(main->LoadStringA("local a, b = ... local c = a + b error('failed at ' .. c, 0)"), kLua5StatusOK);
+    const int32 id = state->CreateThread(nullptr, nsKWLua5ThreadLib::kKeep, kKWLua5ThreadCLSID);
+    main->PushNumber(1);
+    main->PushNumber(2);
+    int32 results = -1;
+    EXPECT_FALSE(state->ResumeThread(id, 2, &results));
+    EXPECT_EQ(results, 1);
+    ASSERT_EQ(main->GetTop(), 1);
+    EXPECT_STREQ(main->ToString(-1), "failed at 3");
+    main->Pop(1);
+    EXPECT_EQ(state->GetThread(id)->Status(), kLua5ThreadDead);
+
+    ASSERT_EQ(Run("local id = coroutine.create(function(x) local y = x * 2 error('no ' .. y, 0) end)\n"
+                  "count = select('#', coroutine.resume(id, 4))\n"
+                  "local f = function(x) local y = x error('wrapped', 0) end\n"
+                  "wrapped = select('#', coroutine.wrap(f)(5)) .. ' ' .. coroutine.wrap(f)(5)"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("count"), "2") << "false and the message";
+    EXPECT_EQ(Global("wrapped"), "1 wrapped");
+}
+
 TEST_F(ScriptThreadTest, AnUnboundWrapperIsInvalid) {
     auto* loose = new cKWLua5Thread;
     loose->AddRef();
