@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "gfx2d/buffer/buffer_extra.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 
 namespace gfx2d {
@@ -85,7 +86,14 @@ template <class Keep> void SetRegion(const PixelTarget& t, int32 cx, int32 cy, i
 bool JNDrawDrawCircle(cIKWBuffer* buffer, int32 x1, int32 y1, int32 x2, int32 y2, uint32 color,
                       uint32 thickness) {
     (void)y2;
-    if (buffer == nullptr || x2 < x1)
+    if (buffer == nullptr)
+        return false;
+    if (x2 >= x1 && uint32((x2 - x1) / 2) <= thickness) {
+        // Thickness reaching the radius: the filled disc of the square.
+        FillEllipse(buffer, x1, y1, x2, int32(int64(y1) + (int64(x2) - x1)), color);
+        return true;
+    }
+    if (x2 < x1)
         return false;
     const int64 bottom = int64(y1) + (int64(x2) - x1);
     for (int64 v : {int64(x1), int64(y1), int64(x2), bottom})
@@ -103,30 +111,6 @@ bool JNDrawDrawCircle(cIKWBuffer* buffer, int32 x1, int32 y1, int32 x2, int32 y2
                         int32(buffer->Height()),
                         ReduceToPixel(color, bytes)};
 
-    if (uint32(r) <= thickness) {
-        // A filled disc whose edge is the one-pixel outline: each row up to the outline's outermost
-        // column in that row.
-        std::vector<int32> extent(size_t(r) + 1, 0);
-        extent[0] = r;
-        int32 x = 0, y = r, d = 1 - r, dE = 3, dSE = 5 - 2 * r;
-        while (x < y) {
-            ++x;
-            if (d < 0) {
-                d += dE, dE += 2, dSE += 2;
-            } else {
-                d += dSE, dE += 2, dSE += 4, --y;
-            }
-            extent[size_t(y)] = std::max(extent[size_t(y)], x);
-            extent[size_t(x)] = std::max(extent[size_t(x)], y);
-        }
-        const int32 y0 = std::max(cy - r, 0), y1 = std::min(cy + r, t.height - 1);
-        for (int32 row = y0; row <= y1; ++row) {
-            const int32 e = extent[size_t(std::abs(row - cy))];
-            for (int32 col = std::max(cx - e, 0); col <= std::min(cx + e, t.width - 1); ++col)
-                t.Set(col, row);
-        }
-        return true;
-    }
     if (thickness == 0)
         return false;
 

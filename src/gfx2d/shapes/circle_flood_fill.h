@@ -1,6 +1,7 @@
-// Two rasterisers that write straight into a buffer's pixel memory: circle outlines, rings and
-// discs by the midpoint walk, and the scanline flood fill of a 4-connected region. Neither locks
-// the buffer nor moves its change counter.
+// Two rasterisers that write straight into a buffer's pixel memory: circle outlines and rings by the
+// midpoint walk (a circle whose thickness reaches its radius is the buffer helpers' filled
+// ellipse), and the scanline flood fill of a 4-connected region. Neither locks the buffer nor
+// moves its change counter.
 //
 // Pixels are stored reduced to the buffer's pixel width (low 8, 16, 24 or 32 bits of the colour).
 // The flood fill keeps its pending segments in a queue of fixed size and marks the pixels it has
@@ -17,7 +18,7 @@ namespace gfx2d {
 
 // A circle in the square whose top-left corner is (x1, y1) and width x2 − x1 (y2 is not used):
 // an outline of the given thickness, or a filled disc when the thickness reaches the radius.
-// False for thickness 0, x2 < x1, or corners beyond ±4096.
+// False for thickness 0, x2 < x1, or (outlines) corners beyond ±4096.
 bool JNDrawDrawCircle(cIKWBuffer* buffer, int32 x1, int32 y1, int32 x2, int32 y2, uint32 color,
                       uint32 thickness);
 

@@ -14,10 +14,10 @@ using namespace gfx2d;
 
 namespace {
 
-using Buffer = cJNAutoRefCount<cKWBuffer>;
+using HeldAlphaBuffer = cJNAutoRefCount<cKWBuffer>;
 
-Buffer MakeAlphaBuffer(uint32 w, uint32 h, uint32 type) {
-    Buffer b(new cKWBuffer);
+HeldAlphaBuffer MakeAlphaBuffer(uint32 w, uint32 h, uint32 type) {
+    HeldAlphaBuffer b(new cKWBuffer);
     EXPECT_TRUE(b->Init(w, h, MakeColorType(type)));
     b->Fill(0, nullptr);
     return b;
@@ -157,7 +157,7 @@ TEST_F(AlphaBlitSystem, RefusalsAndDestinationsWithoutALayout) {
     EXPECT_EQ(dst->GetPixel(0, 0), 0u);
     EXPECT_EQ(dst->GetPixel(1, 0), Expected(5, 0xFFFF, 0, 31));
     // A buffer without pixels cannot be locked.
-    Buffer none(new cKWBuffer);
+    HeldAlphaBuffer none(new cKWBuffer);
     EXPECT_FALSE(AlphaBltNoClip(src, none, map, cJNRect(0, 0, 1, 1), cJNPoint(0, 0)));
     // A map smaller than the source rectangle: nothing is read past it.
     auto small = MakeAlphaBuffer(2, 2, 2);

@@ -14,10 +14,10 @@ using namespace gfx2d;
 
 namespace {
 
-using Buffer = cJNAutoRefCount<cKWBuffer>;
+using HeldLineBuffer = cJNAutoRefCount<cKWBuffer>;
 
-Buffer LineBuffer(uint32 w, uint32 h, uint32 type) {
-    Buffer b(new cKWBuffer);
+HeldLineBuffer LineBuffer(uint32 w, uint32 h, uint32 type) {
+    HeldLineBuffer b(new cKWBuffer);
     EXPECT_TRUE(b->Init(w, h, MakeColorType(type)));
     b->Fill(0, nullptr);
     return b;
