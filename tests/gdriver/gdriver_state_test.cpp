@@ -90,7 +90,7 @@ TEST_F(DriverState, ClearsStayInsideTheViewportAndScissor) {
     driver->SetViewport();
     EXPECT_EQ(gl().Named("Viewport").back().args, (std::vector<double>{0, 0, 1024, 768}));
     EXPECT_EQ(gl().CountWith("Disable", GL_SCISSOR_TEST), 1u);
-    EXPECT_EQ(driver->GetViewport(), cJNRect(0, 0, 1024, 768));
+    EXPECT_EQ(driver->GetViewport(), sGDRect(0, 0, 1024, 768));
 }
 
 TEST_F(DriverState, ColourChannelsBecomeBytesRoundedAndClamped) {

@@ -659,7 +659,7 @@ void cGDriver::SetViewport(uint32 x, uint32 y, uint32 width, uint32 height) {
     gl.Enable(GL_SCISSOR_TEST);
 }
 
-cJNRect cGDriver::GetViewport() {
+sGDRect cGDriver::GetViewport() {
     if (!mDeviceReady || mDeviceLost)
         return {};
     GLint v[4] = {};
