@@ -23,6 +23,7 @@
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_library.h"
 #include "gfx2d/kw_draw_classes.h"
+#include "gfx2d/system/graphic_classes.h"
 #include "gdriver/gdriver_classes.h"
 #include "occupants/developer/prop_developer_classes.h"
 #include "occupants/filters/occupant_filter_classes.h"
@@ -175,6 +176,7 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterPropOccupantClasses();
     VX9RegisterPropDeveloperClasses();
     KWRegisterDrawClasses();
+    KWRegisterGraphicClasses();
     VX9RegisterGDriverClasses();
     cJNCOMDllDirector* directors[] = {
         VX9GetCOMDirector(),
