@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/preferences_file.h"
@@ -116,4 +117,29 @@ TEST_F(AppSwitchesTest, CheatTextsReachTheCheatManagerWhenPreferencesChange) {
     changed->SetType(kMsgVX9PreferencesChanged);
     game.app->DoMessage(static_cast<cIKWMessage2*>(changed.operator->()));
     EXPECT_EQ(game.app->GetPreferences()->app.pauseOnFocusLoss, 1) << "the XJ cheat toggled the focus pause";
+}
+
+TEST_F(AppSwitchesTest, StartupScriptsRunThroughTheScriptServerAsThePlayersOwn) {
+    // Two scripts in command-line order, one with a quoted name and arguments; the player's scripts
+    // reach files, which no other script of the server could.
+    const std::string first = folder.root / "first.txt";
+    const std::string second = folder.root / "second.txt";
+    folder.AddTextFile(folder.UserDirectory() + "start one.lua",
+                       "local f = io.open('" + first + "', 'w') f:write(arg.city .. ' ' .. arg[2]) f:close()\n");
+    folder.AddTextFile(folder.UserDirectory() + "two.lua",
+                       "#!/usr/bin/env veldrane\nlocal f = io.open('" + second + "', 'a') f:write('two') f:close()\n");
+    {
+        StartedApp game(folder,
+                        Line("\"-LuaScript:'start one.lua' -city:Fairhaven fast\" -LuaScript:missing.lua -LuaScript:two.lua")
+                            .c_str());
+        ASSERT_TRUE(game.started);
+        game.fw->OnTick(0);
+        game.fw->OnTick(0);
+    }
+    std::string text;
+    std::getline(std::ifstream(first), text);
+    EXPECT_EQ(text, "Fairhaven fast");
+    text.clear();
+    std::getline(std::ifstream(second), text);
+    EXPECT_EQ(text, "two") << "ran once";
 }
