@@ -13,6 +13,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
+#include "script/lua/lua5_limits.h"
 #include "util/system/language/kw_language_manager.h"
 
 namespace {
@@ -142,4 +143,29 @@ TEST_F(AppSwitchesTest, StartupScriptsRunThroughTheScriptServerAsThePlayersOwn) 
     text.clear();
     std::getline(std::ifstream(second), text);
     EXPECT_EQ(text, "two") << "ran once";
+}
+
+TEST_F(AppSwitchesTest, ScriptLimitsAreSettingsOfTheIniFile) {
+    const tKWLua5Limits defaults = KWLua5DefaultLimits();
+    const struct {
+        const char* ini;
+        uint64 instructions;
+        uint64 memory;
+    } cases[] = {
+        {"[Scripts]\nInstructionBudget=5000\nMemoryLimitMB=32\n", 5000, uint64(32) << 20},
+        {"[Scripts]\nInstructionBudget=0\n", 0, defaults.memoryBytes},
+        {"[Scripts]\nInstructionBudget=-5\nMemoryLimitMB=lots\n", defaults.instructions, defaults.memoryBytes},
+        {"[Scripts]\nInstructionBudget=99999999999999999999\n", defaults.instructions, defaults.memoryBytes},
+        {"[Other]\nInstructionBudget=7\n", defaults.instructions, defaults.memoryBytes},
+    };
+    for (const auto& c : cases) {
+        folder.AddTextFile(folder.UserDirectory() + "Veldrane 4.ini", c.ini);
+        {
+            StartedApp game(folder);
+            ASSERT_TRUE(game.started);
+            EXPECT_EQ(KWLua5DefaultLimits().instructions, c.instructions) << c.ini;
+            EXPECT_EQ(KWLua5DefaultLimits().memoryBytes, c.memory) << c.ini;
+        }
+        KWLua5SetDefaultLimits(defaults);
+    }
 }
