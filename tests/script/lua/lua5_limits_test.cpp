@@ -65,8 +65,7 @@ TEST_F(ScriptLimitsTest, PatternSearchesThatBacktrackForeverStop) {
     const char* searches[] = {
         "string.find(string.rep('a', 40), string.rep('a*', 12) .. 'b')",
         "string.match(string.rep('a', 40), string.rep('a-', 12) .. 'b')",
-        "for x in string.gmatch(string.rep('a', 40), string.rep('a?', 20) .. string.rep('a', 20) .. 'b') do "
-        "end",
+        "for x in string.gmatch(string.rep('a', 40), string.rep('a*', 12) .. 'b') do end",
         "string.gsub(string.rep('a', 40), string.rep('.*', 12) .. 'b', 'x')",
         "strfind(string.rep('a', 40), string.rep('a*', 12) .. 'b')",
     };
