@@ -124,6 +124,7 @@ bool cKWDravoFactory::LoadFromFile(const cIKWString& path, cIKWBuffer* buffer, i
     file->AddRef();
     bool result = false;
     if (file->Open(cIKWFile::kAccessRead, cIKWFile::kOpenExisting, cIKWFile::kShareRead)) {
+        file->SetBuffering(kDravoFileBuffering, 0);
         result = LoadFromFile(file, kDravoFormatByExtensionThenProbe, buffer, colorType);
         if (file->IsOpen())
             file->Close();
@@ -382,6 +383,7 @@ bool cKWDravoFactory::SaveToFile(const cIKWString& path, cIKWBuffer* buffer, con
     file->AddRef();
     bool result = false;
     if (file->Open(cIKWFile::kAccessWrite, cIKWFile::kCreateAlways, cIKWFile::kShareRead)) {
+        file->SetBuffering(0, kDravoFileBuffering);
         result = SaveToFile(file, kDravoFormatByExtension, buffer, area, quality);
     } else {
         DravoFail(kFactoryName, "the file cannot be opened for writing");

@@ -32,6 +32,9 @@ class cIKWString;
 class cKWPersistResourceKey;
 
 inline constexpr uint32 kIKWDravoFactoryIID = 0x02FFBB60;
+// The buffering of the files the factory opens itself: whole rows, chunks and blocks reach the
+// modules with few system calls.
+inline constexpr uint32 kDravoFileBuffering = 65536;
 // The resource type the factory serves: image-buffer resources.
 inline constexpr uint32 kKWImageBufferResourceType = 0x856DDBAC;
 
