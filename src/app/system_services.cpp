@@ -24,6 +24,7 @@
 #include "framework/object/kw_com_library.h"
 #include "gfx2d/images/image_resource_classes.h"
 #include "gfx2d/kw_draw_classes.h"
+#include "gdriver/gdriver_classes.h"
 #include "imagelib/factory/dravo_classes.h"
 #include "occupants/developer/prop_developer_classes.h"
 #include "occupants/filters/occupant_filter_classes.h"
@@ -178,6 +179,7 @@ void cVX9App::AddCOMDirectors() {
     KWRegisterDrawClasses();
     KWRegisterImageResourceClasses();
     KWRegisterDravoClasses();
+    VX9RegisterGDriverClasses();
     cJNCOMDllDirector* directors[] = {
         VX9GetCOMDirector(),
         mpPreferences->audio.audioSystemOn != 0 ? GetVX9AudioCOMDirector() : nullptr,

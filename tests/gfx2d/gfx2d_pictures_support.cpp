@@ -143,7 +143,8 @@ bool ReadPng(const std::string& path, Picture& picture) {
     picture.pixels.assign(size_t(width) * height, 0);
     for (uint32 y = 0; y < height; ++y)
         for (uint32 x = 0; x < width; ++x) {
-            const auto* q = reinterpret_cast<const uint8*>(raw.data() + y * (1 + 4 * size_t(width)) + 1 + 4 * x);
+            const auto* q =
+                reinterpret_cast<const uint8*>(raw.data() + y * (1 + 4 * size_t(width)) + 1 + 4 * x);
             picture.pixels[size_t(y) * width + x] =
                 (uint32(q[3]) << 24) | (uint32(q[0]) << 16) | (uint32(q[1]) << 8) | q[2];
         }
@@ -157,7 +158,8 @@ std::string DataPath(const std::string& name) {
         std::error_code ignored;
         for (std::filesystem::path start : {std::filesystem::read_symlink("/proc/self/exe", ignored),
                                             std::filesystem::absolute(__FILE__, ignored)})
-            for (std::filesystem::path at = start; !at.empty() && at != at.parent_path(); at = at.parent_path())
+            for (std::filesystem::path at = start; !at.empty() && at != at.parent_path();
+                 at = at.parent_path())
                 if (std::filesystem::is_directory(at / "tests" / "data" / "gfx2d", ignored))
                     return at / "tests" / "data" / "gfx2d";
         return std::filesystem::path("tests/data/gfx2d");
@@ -180,8 +182,8 @@ std::string CompareWithExpected(const Picture& actual, const std::string& name) 
         return "";
     const std::string written = OutputPath(name);
     WritePng(written, actual);
-    return (read ? "picture differs from " : "no expected picture ") + DataPath(name) + "; actual written to " +
-           written;
+    return (read ? "picture differs from " : "no expected picture ") + DataPath(name) +
+           "; actual written to " + written;
 }
 
 } // namespace gfx2dtest

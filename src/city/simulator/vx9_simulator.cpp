@@ -259,13 +259,15 @@ void cVX9Simulator::EmergencyPause() {
 void cVX9Simulator::EmergencyResume() {
     if (mEmergencyPauseCount <= 0)
         return;
-    // The speed and the user's resume stay locked while another emergency holds them.
-    if (--mEmergencyPauseCount == 0) {
+    // The speed and the user's resume stay locked while another emergency holds them. The pause
+    // taken with the emergency is resumed first, then the emergency's end is posted.
+    const bool last = --mEmergencyPauseCount == 0;
+    if (last)
         mSpeedChangeEnabled = true;
-        PostMessageServerMessage(kVX9MsgSimulatorEmergencyPause, 0, 0, 0);
-    }
     if (mPauseCount > 0 && --mPauseCount == 0)
         PostMessageServerMessage(kVX9MsgSimulatorPause, 0, 0, 0);
+    if (last)
+        PostMessageServerMessage(kVX9MsgSimulatorEmergencyPause, 0, 0, 0);
 }
 
 bool cVX9Simulator::IsDrivingMode() const {

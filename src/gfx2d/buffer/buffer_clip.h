@@ -23,6 +23,7 @@ bool GenericBufferClipStretch(cIKWBuffer* dest, cJNRect& src, cJNRect& dst, cons
 
 // Clips the segment to the rectangle whose four limits are all inside (inclusive). False, with the
 // ends unchanged, when nothing is left.
-bool ClipLineToRect(int32& x1, int32& y1, int32& x2, int32& y2, int32 left, int32 top, int32 right, int32 bottom);
+bool ClipLineToRect(int32& x1, int32& y1, int32& x2, int32& y2, int32 left, int32 top, int32 right,
+                    int32 bottom);
 
 } // namespace gfx2d

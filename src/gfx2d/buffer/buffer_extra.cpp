@@ -75,7 +75,8 @@ bool ConvertBufferFromFormatToFormat(cIKWBuffer* b, cKWBufferColorType::eColorTy
     return true;
 }
 
-bool DrawRaisedRect(cIKWBuffer* b, const cJNRect& r, uint8 red, uint8 green, uint8 blue, bool raised, bool fill) {
+bool DrawRaisedRect(cIKWBuffer* b, const cJNRect& r, uint8 red, uint8 green, uint8 blue, bool raised,
+                    bool fill) {
     const int d = raised ? 56 : -56;
     const auto shift = [](uint8 c, int by) { return uint8(std::clamp(int(c) + by, 0, 255)); };
     const uint32 base = b->ConvertRGBValueToNative(red, green, blue);

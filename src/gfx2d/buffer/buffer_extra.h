@@ -17,7 +17,8 @@ bool ConvertBufferFromFormatToFormat(cIKWBuffer* b, cKWBufferColorType::eColorTy
 
 // A frame lit on its top and left edges and shaded on the right and bottom (the other way round
 // when sunken), optionally filled with the base colour. False when a fill or line failed.
-bool DrawRaisedRect(cIKWBuffer* b, const cJNRect& r, uint8 red, uint8 green, uint8 blue, bool raised, bool fill);
+bool DrawRaisedRect(cIKWBuffer* b, const cJNRect& r, uint8 red, uint8 green, uint8 blue, bool raised,
+                    bool fill);
 
 // Four lines of the given thickness inside r; false at the first line that failed.
 bool DrawRectangleOutline(cIKWBuffer* b, const cJNRect& r, uint32 color, uint32 thickness);

@@ -8,8 +8,8 @@
 #include "framework/object/game_class_ids.h"
 #include "gfx2d/buffer/buffer_clip.h"
 #include "gfx2d/buffer/native_color.h"
-#include "gfx2d/buffer/pixel_blitter.h"
 #include "gfx2d/buffer/screen_format_seam.h"
+#include "softrender/rect_converters.h"
 
 namespace {
 
@@ -20,13 +20,15 @@ uint32 LoadPixel(const uint8* p, uint32 bytes) {
         std::memcpy(&v, p, 2);
         return v;
     }
-    case 3: return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16);
+    case 3:
+        return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16);
     case 4: {
         uint32 v;
         std::memcpy(&v, p, 4);
         return v;
     }
-    default: return *p;
+    default:
+        return *p;
     }
 }
 
@@ -42,8 +44,12 @@ void StorePixel(uint8* p, uint32 bytes, uint32 v) {
         p[1] = uint8(v >> 8);
         p[2] = uint8(v >> 16);
         break;
-    case 4: std::memcpy(p, &v, 4); break;
-    default: *p = uint8(v); break;
+    case 4:
+        std::memcpy(p, &v, 4);
+        break;
+    default:
+        *p = uint8(v);
+        break;
     }
 }
 
@@ -169,7 +175,7 @@ uint32 cKWBuffer::GetMemoryUsage() {
 
 bool cKWBuffer::Fill(uint32 color, const cJNRect& rect, const cJNRect* clip) {
     cJNRect dst = rect;
-    cJNRect src(0, 0, rect.Width(), rect.Height());
+    cJNRect src = rect; // stands for nothing: a fill has no source
     if (!gfx2d::GenericBufferClip(this, src, dst, clip))
         return false;
     if (mPixels)
@@ -191,7 +197,9 @@ void cKWBuffer::FillNoClip(uint32 color, const cJNRect& rect) {
     uint8* row = mPixels + size_t(rect.top) * mStride + size_t(rect.left) * mBytesPerPixel;
     for (int32 y = rect.top; y < rect.bottom; ++y, row += mStride) {
         switch (mBytesPerPixel) {
-        case 1: std::memset(row, int(uint8(color)), width); break;
+        case 1:
+            std::memset(row, int(uint8(color)), width);
+            break;
         case 2: {
             const uint16 v = uint16(color);
             for (uint32 x = 0; x < width; ++x)
@@ -321,12 +329,16 @@ uint32 cKWBuffer::OutCode(int32 x, int32 y, int32 left, int32 top, int32 right, 
     return code;
 }
 
-bool cKWBuffer::Blt(cIKWBuffer* source, const cJNRect& sourceRect, const cJNRect& destRect, const cJNRect* clip) {
+bool cKWBuffer::Blt(cIKWBuffer* source, const cJNRect& sourceRect, const cJNRect& destRect,
+                    const cJNRect* clip) {
     if (source == nullptr)
         return false;
     cJNRect src = sourceRect;
-    cJNRect dst(destRect.left, destRect.top, destRect.left + sourceRect.Width(),
-                destRect.top + sourceRect.Height());
+    const auto far = [](int32 from, int32 a, int32 b) {
+        return int32(std::clamp<int64>(int64(from) + (int64(b) - a), INT32_MIN, INT32_MAX));
+    };
+    cJNRect dst(destRect.left, destRect.top, far(destRect.left, sourceRect.left, sourceRect.right),
+                far(destRect.top, sourceRect.top, sourceRect.bottom));
     if (!GenericBufferClip(src, dst, clip, source))
         return false;
     return BltNoClip(source, src, dst);
@@ -347,29 +359,67 @@ bool cKWBuffer::BltNoClip(cIKWBuffer* source, const cJNRect& sourceRect, const c
     if (!layouts && (sourceType != mColorType || sourceBytes != mBytesPerPixel))
         return false;
 
-    cKWBufferSurfaceDesc dst{mPixels + size_t(destRect.top) * mStride + size_t(destRect.left) * mBytesPerPixel,
-                             int32(mStride), width, height, mColorType.type, mBytesPerPixel};
+    uint32 key = 0;
+    const bool keyed = source->GetTransparentColor(key);
+    key &= GetColorMaskForBufferType(sourceType.type);
+    if (layouts) {
+        nKWDrawSoftRender::cBltInfo info;
+        info.colorKey = key;
+        info.hasColorKey = keyed;
+        const nKWDrawSoftRender::tRectConvFn convert =
+            keyed ? nKWDrawSoftRender::GetPixelBlitterColorKey(mColorType, sourceType)
+                  : nKWDrawSoftRender::GetPixelBlitter(mColorType, sourceType);
+        if (source == static_cast<cIKWBuffer*>(this)) {
+            // Within one buffer: the source is read whole before anything is written.
+            const cKWBufferSurfaceDesc surface{
+                mPixels,         int32(mStride), uint32(mArea.right), uint32(mArea.bottom),
+                mColorType.type, mBytesPerPixel};
+            nKWDrawSoftRender::BltRectWithin(convert, width, height, surface, uint32(sourceRect.left),
+                                             uint32(sourceRect.top), uint32(destRect.left),
+                                             uint32(destRect.top), info);
+            return true;
+        }
+        const cKWBufferSurfaceDesc dst{mPixels + size_t(destRect.top) * mStride +
+                                           size_t(destRect.left) * mBytesPerPixel,
+                                       int32(mStride),
+                                       width,
+                                       height,
+                                       mColorType.type,
+                                       mBytesPerPixel};
+        const int32 sourceStride = source->GetColorSurfaceStride();
+        const cKWBufferSurfaceDesc src{sourceBits + int64(sourceRect.top) * sourceStride +
+                                           size_t(sourceRect.left) * sourceBytes,
+                                       sourceStride,
+                                       width,
+                                       height,
+                                       sourceType.type,
+                                       sourceBytes};
+        convert(width, height, dst, src, info);
+        return true;
+    }
+    cKWBufferSurfaceDesc dst{mPixels + size_t(destRect.top) * mStride +
+                                 size_t(destRect.left) * mBytesPerPixel,
+                             int32(mStride),
+                             width,
+                             height,
+                             mColorType.type,
+                             mBytesPerPixel};
     const int32 sourceStride = source->GetColorSurfaceStride();
-    cKWBufferSurfaceDesc src{sourceBits + int64(sourceRect.top) * sourceStride + size_t(sourceRect.left) * sourceBytes,
-                             sourceStride, width, height, sourceType.type, sourceBytes};
-    // Within one buffer, a destination below the source on overlapping rows is copied bottom-up,
-    // so that no source row is overwritten before it is read.
+    cKWBufferSurfaceDesc src{sourceBits + int64(sourceRect.top) * sourceStride +
+                                 size_t(sourceRect.left) * sourceBytes,
+                             sourceStride,
+                             width,
+                             height,
+                             sourceType.type,
+                             sourceBytes};
+    // Within one buffer, a destination below the source on overlapping rows is copied bottom-up
+    // (memmove takes care of sideways overlap within a row).
     if (source == static_cast<cIKWBuffer*>(this) && destRect.top > sourceRect.top &&
         destRect.top < sourceRect.bottom) {
         dst.colorSurfaceBits += int64(height - 1) * dst.colorSurfaceStride;
         src.colorSurfaceBits += int64(height - 1) * src.colorSurfaceStride;
         dst.colorSurfaceStride = -dst.colorSurfaceStride;
         src.colorSurfaceStride = -src.colorSurfaceStride;
-    }
-
-    uint32 key = 0;
-    const bool keyed = source->GetTransparentColor(key);
-    key &= GetColorMaskForBufferType(sourceType.type);
-    if (layouts) {
-        const gfx2d::tPixelBlitter blit = keyed ? gfx2d::GetPixelBlitterColorKey(mColorType, sourceType)
-                                                : gfx2d::GetPixelBlitter(mColorType, sourceType);
-        blit(width, height, dst, src, key);
-        return true;
     }
     // Same type without a layout (8-bit, or an odd pixel size): copy pixels as they are.
     uint8* d = dst.colorSurfaceBits;
@@ -389,7 +439,8 @@ bool cKWBuffer::BltNoClip(cIKWBuffer* source, const cJNRect& sourceRect, const c
 }
 
 bool cKWBuffer::DrawLine(int32 x1, int32 y1, int32 x2, int32 y2, int32 color, uint32 thickness) {
-    const int32 t = int32(thickness);
+    // Thicker than any buffer is as thick as the largest one.
+    const int32 t = int32(std::min<uint32>(thickness, kMaxSide));
     if (!gfx2d::ClipLineToRect(x1, y1, x2, y2, 0, 0, mArea.right - t, mArea.bottom - t))
         return true; // nothing inside: nothing to draw
     if (y1 == y2) {
@@ -439,16 +490,26 @@ void DrawAngledLineNoClip(uint8* pixels, int32 stride, int32 x1, int32 y1, int32
 void cKWBuffer::DrawAngledLine(int32 x1, int32 y1, int32 x2, int32 y2, uint32 color, uint32 thickness) {
     if (thickness == 1) {
         switch (mBytesPerPixel) {
-        case 1: DrawAngledLineNoClip<1>(mPixels, int32(mStride), x1, y1, x2, y2, color); break;
-        case 2: DrawAngledLineNoClip<2>(mPixels, int32(mStride), x1, y1, x2, y2, color); break;
-        case 3: DrawAngledLineNoClip<3>(mPixels, int32(mStride), x1, y1, x2, y2, color); break;
-        case 4: DrawAngledLineNoClip<4>(mPixels, int32(mStride), x1, y1, x2, y2, color); break;
-        default: break;
+        case 1:
+            DrawAngledLineNoClip<1>(mPixels, int32(mStride), x1, y1, x2, y2, color);
+            break;
+        case 2:
+            DrawAngledLineNoClip<2>(mPixels, int32(mStride), x1, y1, x2, y2, color);
+            break;
+        case 3:
+            DrawAngledLineNoClip<3>(mPixels, int32(mStride), x1, y1, x2, y2, color);
+            break;
+        case 4:
+            DrawAngledLineNoClip<4>(mPixels, int32(mStride), x1, y1, x2, y2, color);
+            break;
+        default:
+            break;
         }
         return;
     }
     // Thick lines: a t x t block per point, growing in the direction of travel, at every pixel size.
-    const int32 t = int32(thickness);
+    // Thicker than any buffer is as thick as the largest one.
+    const int32 t = int32(std::min<uint32>(thickness, kMaxSide));
     const int32 dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
     const int32 sx = x1 > x2 ? -1 : 1, sy = y1 > y2 ? -1 : 1;
     const bool xMajor = dx >= dy;

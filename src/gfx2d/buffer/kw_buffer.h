@@ -54,7 +54,8 @@ public:
     bool GetTransparentColor(uint32& color) override;
     bool RemoveTransparency() override;
     bool DrawLine(int32 x1, int32 y1, int32 x2, int32 y2, int32 color, uint32 thickness) override;
-    bool Blt(cIKWBuffer* source, const cJNRect& sourceRect, const cJNRect& destRect, const cJNRect* clip) override;
+    bool Blt(cIKWBuffer* source, const cJNRect& sourceRect, const cJNRect& destRect,
+             const cJNRect* clip) override;
     uint32 ConvertRGBValueToNative(uint8 r, uint8 g, uint8 b) override;
     bool ConvertNativeValueToRGB(uint32 value, uint8& r, uint8& g, uint8& b) override;
     uint32 ConvertRGBAValueToNative(uint8 r, uint8 g, uint8 b, uint8 a) override;

@@ -72,7 +72,8 @@ public:
     virtual uint32 GetBytesPerPixel() = 0;
     // Fills are clipped to the area and to `clip` (may be null); false when nothing is left.
     virtual bool Fill(uint32 color, const cJNRect& rect, const cJNRect* clip) = 0;
-    virtual bool Fill(uint32 color, int32 left, int32 top, int32 right, int32 bottom, const cJNRect* clip) = 0;
+    virtual bool Fill(uint32 color, int32 left, int32 top, int32 right, int32 bottom,
+                      const cJNRect* clip) = 0;
     virtual bool Fill(uint32 color, const cJNRect* clip) = 0;
     // A point outside the area reads 0 and writes nothing.
     virtual uint32 GetPixel(int32 x, int32 y) = 0;

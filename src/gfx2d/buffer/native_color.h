@@ -14,12 +14,17 @@ namespace gfx2d {
 constexpr uint32 RGBToNative(uint32 type, uint8 r, uint8 g, uint8 b) {
     switch (type) {
     case 4:
-    case 6: return 0x8000u | (uint32(r >> 3) << 10) | (uint32(g >> 3) << 5) | uint32(b >> 3);
-    case 5: return (uint32(r >> 3) << 11) | (uint32(g >> 2) << 5) | uint32(b >> 3);
-    case 7: return 0xF000u | (uint32(r >> 4) << 8) | (uint32(g >> 4) << 4) | uint32(b >> 4);
+    case 6:
+        return 0x8000u | (uint32(r >> 3) << 10) | (uint32(g >> 3) << 5) | uint32(b >> 3);
+    case 5:
+        return (uint32(r >> 3) << 11) | (uint32(g >> 2) << 5) | uint32(b >> 3);
+    case 7:
+        return 0xF000u | (uint32(r >> 4) << 8) | (uint32(g >> 4) << 4) | uint32(b >> 4);
     case 8:
-    case 9: return 0xFF000000u | (uint32(r) << 16) | (uint32(g) << 8) | b;
-    default: return 0;
+    case 9:
+        return 0xFF000000u | (uint32(r) << 16) | (uint32(g) << 8) | b;
+    default:
+        return 0;
     }
 }
 
@@ -27,18 +32,29 @@ constexpr uint32 RGBToNative(uint32 type, uint8 r, uint8 g, uint8 b) {
 constexpr uint32 RGBAToNative(uint32 type, uint8 r, uint8 g, uint8 b, uint8 a) {
     switch (type) {
     case 4:
-    case 6: return (uint32(a >> 7) << 15) | (uint32(r >> 3) << 10) | (uint32(g >> 3) << 5) | uint32(b >> 3);
-    case 5: return RGBToNative(5, r, g, b);
-    case 7: return (uint32(a >> 4) << 12) | (uint32(r >> 4) << 8) | (uint32(g >> 4) << 4) | uint32(b >> 4);
+    case 6:
+        return (uint32(a >> 7) << 15) | (uint32(r >> 3) << 10) | (uint32(g >> 3) << 5) | uint32(b >> 3);
+    case 5:
+        return RGBToNative(5, r, g, b);
+    case 7:
+        return (uint32(a >> 4) << 12) | (uint32(r >> 4) << 8) | (uint32(g >> 4) << 4) | uint32(b >> 4);
     case 8:
-    case 9: return (uint32(a) << 24) | (uint32(r) << 16) | (uint32(g) << 8) | b;
-    default: return 0;
+    case 9:
+        return (uint32(a) << 24) | (uint32(r) << 16) | (uint32(g) << 8) | b;
+    default:
+        return 0;
     }
 }
 
-constexpr uint8 Widen5(uint32 c) { return uint8((c << 3) | (c >> 2)); }
-constexpr uint8 Widen6(uint32 c) { return uint8((c << 2) | (c >> 4)); }
-constexpr uint8 Widen4(uint32 c) { return uint8((c << 4) | c); }
+constexpr uint8 Widen5(uint32 c) {
+    return uint8((c << 3) | (c >> 2));
+}
+constexpr uint8 Widen6(uint32 c) {
+    return uint8((c << 2) | (c >> 4));
+}
+constexpr uint8 Widen4(uint32 c) {
+    return uint8((c << 4) | c);
+}
 
 // Channels of a native value; false (outputs untouched) for a type without a layout. Alpha: the
 // 1-bit alpha gives 0 or 255, 565 always 255, the 4-bit alpha times 16 with 15 giving 255, the
@@ -73,7 +89,8 @@ constexpr bool NativeToRGBA(uint32 type, uint32 v, uint8& r, uint8& g, uint8& b,
         b = uint8(v);
         a = uint8(v >> 24);
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 

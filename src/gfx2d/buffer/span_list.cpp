@@ -12,6 +12,15 @@ int16 Column(int64 fixed) {
     return int16(std::clamp<int64>(fixed >> 16, INT16_MIN, INT16_MAX));
 }
 
+// 16.16 edge positions are held within +-2^60: far past any column a span can name, and far from
+// overflow when stepped.
+constexpr int64 kFar = int64(1) << 60;
+
+int64 Stepped(int64 x, int64 step, int64 rows) {
+    const __int128 moved = __int128(x) + __int128(step) * rows;
+    return int64(std::clamp<__int128>(moved, -kFar, kFar));
+}
+
 } // namespace
 
 void cJNSpanList::SetEllipse(float x1, float y1, float x2, float y2) {
@@ -74,13 +83,15 @@ void cJNSpanList::RasterizeSimplePolygon(const sPolygonPoint* p, int32 n) {
         int32 end = 0;
     };
     // Sets an edge from corner a to corner b up for row y.
-    const auto setUp = [](Edge& e, const sPolygonPoint& a, const sPolygonPoint& b, int32 y) {
+    const auto setUp = [](Edge& e, const sPolygonPoint& a, const sPolygonPoint& b, int64 y) {
         const double slope = (double(b.x) - a.x) / (double(b.y) - a.y);
-        e.x = gfx2d::FloorToInt64(65536.0 * (slope * (double(y) - a.y) + a.x) + 0.5) + 0xFFFF;
-        e.step = gfx2d::FloorToInt64(65536.0 * slope + 0.5);
+        e.x = std::clamp<int64>(gfx2d::FloorToInt64(65536.0 * (slope * (double(y) - a.y) + a.x) + 0.5), -kFar,
+                                kFar) +
+              0xFFFF;
+        e.step = std::clamp<int64>(gfx2d::FloorToInt64(65536.0 * slope + 0.5), -kFar, kFar);
         e.end = b.iy;
     };
-    int32 y = p[0].iy;
+    int64 y = p[0].iy; // 64 bits: rows run one past the last 32-bit row
     Edge left, right;
     left.end = right.end = y;
     int32 li = 0, ri = n; // the right chain walks p[n - 1], p[n - 2], ...
@@ -112,17 +123,17 @@ void cJNSpanList::RasterizeSimplePolygon(const sPolygonPoint* p, int32 n) {
             return;
         if (y < mTop) {
             // Step over the rows above the window in one go: k steps of an edge are k additions.
-            const int32 k = std::min({mTop, left.end, right.end}) - y;
-            left.x += left.step * k;
-            right.x += right.step * k;
+            const int64 k = std::min<int64>({mTop, left.end, right.end}) - y;
+            left.x = Stepped(left.x, left.step, k);
+            right.x = Stepped(right.x, right.step, k);
             y += k;
             continue;
         }
         // The chains meet the rows from either side, whichever way round the corners are listed.
         const int16 a = Column(left.x), b = Column(right.x);
-        mSpans.push_back({y, std::min(a, b), std::max(a, b)});
-        left.x += left.step;
-        right.x += right.step;
+        mSpans.push_back({int32(y), std::min(a, b), std::max(a, b)});
+        left.x = Stepped(left.x, left.step, 1);
+        right.x = Stepped(right.x, right.step, 1);
         ++y;
     }
 }

@@ -33,12 +33,24 @@ void HSBSectors(float x, float S, float V, uint8& r, uint8& g, uint8& b) {
     const float t = V * (1.0f - S * (1.0f - f));
     float R, G, B;
     switch (i) {
-    case 0: R = V, G = t, B = p; break;
-    case 1: R = q, G = V, B = p; break;
-    case 2: R = p, G = V, B = t; break;
-    case 3: R = p, G = q, B = V; break;
-    case 4: R = t, G = p, B = V; break;
-    default: R = V, G = p, B = q; break;
+    case 0:
+        R = V, G = t, B = p;
+        break;
+    case 1:
+        R = q, G = V, B = p;
+        break;
+    case 2:
+        R = p, G = V, B = t;
+        break;
+    case 3:
+        R = p, G = q, B = V;
+        break;
+    case 4:
+        R = t, G = p, B = V;
+        break;
+    default:
+        R = V, G = p, B = q;
+        break;
     }
     r = ToByte(255.0f * R);
     g = ToByte(255.0f * G);

@@ -20,7 +20,8 @@ uint32 ReadPixel(const uint8* p, uint32 bytes) {
         std::memcpy(&v, p, 2);
         return v;
     }
-    case 3: return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16);
+    case 3:
+        return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16);
     default: {
         uint32 v;
         std::memcpy(&v, p, 4);
@@ -41,14 +42,16 @@ void WritePixel(uint8* p, uint32 bytes, uint32 v) {
         p[1] = uint8(v >> 8);
         p[2] = uint8(v >> 16);
         break;
-    default: std::memcpy(p, &v, 4); break;
+    default:
+        std::memcpy(p, &v, 4);
+        break;
     }
 }
 
 // One row for a fixed pair of pixel sizes, so the compiler unrolls it without a size test per pixel.
 template <uint32 kSrc, uint32 kDst>
-void ConvertRows(const cJNRGBColorConverter& c, uint8* dst, int32 dstStride, const uint8* src, int32 srcStride,
-                 uint32 width, uint32 height) {
+void ConvertRows(const cJNRGBColorConverter& c, uint8* dst, int32 dstStride, const uint8* src,
+                 int32 srcStride, uint32 width, uint32 height) {
     for (uint32 y = 0; y < height; ++y) {
         const uint8* s = src;
         uint8* d = dst;
@@ -63,13 +66,27 @@ void ConvertRows(const cJNRGBColorConverter& c, uint8* dst, int32 dstStride, con
 
 cJNRGBColorConverter::Format::Format(const cKWBufferColorType& colorType) {
     switch (colorType.type) {
-    case 4: *this = Format(16, 0, 0x7C00, 0x03E0, 0x001F); break;
-    case 5: *this = Format(16, 0, 0xF800, 0x07E0, 0x001F); break;
-    case 6: *this = Format(16, 0x8000, 0x7C00, 0x03E0, 0x001F); break;
-    case 7: *this = Format(16, 0xF000, 0x0F00, 0x00F0, 0x000F); break;
-    case 8: *this = Format(32, 0, 0x00FF0000, 0x0000FF00, 0x000000FF); break;
-    case 9: *this = Format(32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF); break;
-    default: *this = Format(); break;
+    case 4:
+        *this = Format(16, 0, 0x7C00, 0x03E0, 0x001F);
+        break;
+    case 5:
+        *this = Format(16, 0, 0xF800, 0x07E0, 0x001F);
+        break;
+    case 6:
+        *this = Format(16, 0x8000, 0x7C00, 0x03E0, 0x001F);
+        break;
+    case 7:
+        *this = Format(16, 0xF000, 0x0F00, 0x00F0, 0x000F);
+        break;
+    case 8:
+        *this = Format(32, 0, 0x00FF0000, 0x0000FF00, 0x000000FF);
+        break;
+    case 9:
+        *this = Format(32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF);
+        break;
+    default:
+        *this = Format();
+        break;
     }
 }
 
@@ -91,7 +108,8 @@ void cJNRGBColorConverter::SetFormats(const Format& destination, const Format& s
             const uint32 x = v << (8 * k);
             uint32 entry = 0;
             for (int c = 0; c < 4; ++c)
-                entry += ((((x & sourceMasks[c]) >> sourceShift[c]) * scale[c]) >> destShift[c]) & destMasks[c];
+                entry +=
+                    ((((x & sourceMasks[c]) >> sourceShift[c]) * scale[c]) >> destShift[c]) & destMasks[c];
             mTables[k][v] = entry + (k == 0 ? constant : 0);
         }
     }
@@ -105,16 +123,30 @@ void cJNRGBColorConverter::Convert(void* dstVoid, int32 dstStride, const void* s
     const auto* src = static_cast<const uint8*>(srcVoid);
     const auto pick = [&]<uint32 kSrc>() {
         switch (mDestinationBytes) {
-        case 2: ConvertRows<kSrc, 2>(*this, dst, dstStride, src, srcStride, width, height); break;
-        case 3: ConvertRows<kSrc, 3>(*this, dst, dstStride, src, srcStride, width, height); break;
-        case 4: ConvertRows<kSrc, 4>(*this, dst, dstStride, src, srcStride, width, height); break;
-        default: break;
+        case 2:
+            ConvertRows<kSrc, 2>(*this, dst, dstStride, src, srcStride, width, height);
+            break;
+        case 3:
+            ConvertRows<kSrc, 3>(*this, dst, dstStride, src, srcStride, width, height);
+            break;
+        case 4:
+            ConvertRows<kSrc, 4>(*this, dst, dstStride, src, srcStride, width, height);
+            break;
+        default:
+            break;
         }
     };
     switch (mSourceBytes) {
-    case 2: pick.template operator()<2>(); break;
-    case 3: pick.template operator()<3>(); break;
-    case 4: pick.template operator()<4>(); break;
-    default: break;
+    case 2:
+        pick.template operator()<2>();
+        break;
+    case 3:
+        pick.template operator()<3>();
+        break;
+    case 4:
+        pick.template operator()<4>();
+        break;
+    default:
+        break;
     }
 }

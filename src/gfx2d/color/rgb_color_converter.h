@@ -33,12 +33,13 @@ public:
 
     // Converts `height` rows of `width` pixels; strides in bytes, negative for bottom-up rows.
     // Pixel sizes other than 2, 3 and 4 bytes on either side convert nothing.
-    void Convert(void* dst, int32 dstStride, const void* src, int32 srcStride, uint32 width, uint32 height) const;
+    void Convert(void* dst, int32 dstStride, const void* src, int32 srcStride, uint32 width,
+                 uint32 height) const;
 
     // One source pixel value (read little-endian from its bytes) as a destination value.
     uint32 ConvertPixel(uint32 source) const {
-        return mTables[0][source & 0xFF] + mTables[1][(source >> 8) & 0xFF] + mTables[2][(source >> 16) & 0xFF] +
-               mTables[3][source >> 24];
+        return mTables[0][source & 0xFF] + mTables[1][(source >> 8) & 0xFF] +
+               mTables[2][(source >> 16) & 0xFF] + mTables[3][source >> 24];
     }
 
     uint32 SourceBytesPerPixel() const { return mSourceBytes; }

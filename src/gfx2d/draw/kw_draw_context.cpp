@@ -59,8 +59,11 @@ void cKWDrawContext::ClipReset() {
 }
 
 void cKWDrawContext::Clip(const cJNRect& rect) {
-    const int32 ox = gfx2d::TruncToInt(mOriginX), oy = gfx2d::TruncToInt(mOriginY);
-    const cJNRect moved(rect.left + ox, rect.top + oy, rect.right + ox, rect.bottom + oy);
+    const int64 ox = gfx2d::TruncToInt(mOriginX), oy = gfx2d::TruncToInt(mOriginY);
+    const auto move = [](int32 v, int64 by) {
+        return int32(std::clamp<int64>(v + by, INT32_MIN, INT32_MAX));
+    };
+    const cJNRect moved(move(rect.left, ox), move(rect.top, oy), move(rect.right, ox), move(rect.bottom, oy));
     mClip = Intersect(moved, mClip);
     RecomputeClipRect();
 }
@@ -175,7 +178,8 @@ void cKWDrawContext::SetColor(uint32 index, uint32 color) {
         return;
     mColors[index] = color;
     if (mpTarget)
-        mNativeColors[index] = mpTarget->ConvertRGBValueToNative(uint8(color >> 16), uint8(color >> 8), uint8(color));
+        mNativeColors[index] =
+            mpTarget->ConvertRGBValueToNative(uint8(color >> 16), uint8(color >> 8), uint8(color));
     if (mpEngine)
         mpEngine->SetColorTable(0, kColorCount, mColors);
 }
@@ -230,8 +234,9 @@ void cKWDrawContext::ClearBlt() {
 }
 
 void cKWDrawContext::SetBlt(cIKWUnknown* source, float x, float y, float scaleX, float scaleY) {
-    mBltSource = mpEngine ? mpEngine->SetBltSource(source, x + mOriginX, y + mOriginY, scaleX, scaleY, mBltRect)
-                          : false;
+    mBltSource = mpEngine
+                     ? mpEngine->SetBltSource(source, x + mOriginX, y + mOriginY, scaleX, scaleY, mBltRect)
+                     : false;
     RecomputeClipRect();
 }
 
@@ -282,8 +287,10 @@ void cKWDrawContext::Blt(cIKWBuffer* image, const cJNRect& source, const cJNRect
     if (source.left >= source.right || source.top >= source.bottom || destination.left >= destination.right ||
         destination.top >= destination.bottom)
         return;
-    const float scaleX = float(destination.Width()) / float(source.Width());
-    const float scaleY = float(destination.Height()) / float(source.Height());
+    const float scaleX =
+        float(int64(destination.right) - destination.left) / float(int64(source.right) - source.left);
+    const float scaleY =
+        float(int64(destination.bottom) - destination.top) / float(int64(source.bottom) - source.top);
     SetBlt(image, float(destination.left) - float(source.left) * scaleX,
            float(destination.top) - float(source.top) * scaleY, scaleX, scaleY);
     ClearBltTiling();
@@ -291,12 +298,13 @@ void cKWDrawContext::Blt(cIKWBuffer* image, const cJNRect& source, const cJNRect
     ClearBlt();
 }
 
-void cKWDrawContext::BltTiled(cIKWBuffer* image, const cJNRect& tile, const cJNRect& destination, int32 offsetX,
-                              int32 offsetY) {
+void cKWDrawContext::BltTiled(cIKWBuffer* image, const cJNRect& tile, const cJNRect& destination,
+                              int32 offsetX, int32 offsetY) {
     if (tile.left >= tile.right || tile.top >= tile.bottom || destination.left >= destination.right ||
         destination.top >= destination.bottom)
         return;
-    SetBlt(image, float(destination.left) + float(offsetX), float(destination.top) + float(offsetY), 1.0f, 1.0f);
+    SetBlt(image, float(destination.left) + float(offsetX), float(destination.top) + float(offsetY), 1.0f,
+           1.0f);
     SetBltTiling(tile);
     Fill(destination);
     ClearBltTiling();
@@ -351,27 +359,62 @@ void cKWDrawContext::Direct(eDrawingOp op, const float* points, int32 count) {
         answer = cIKWDrawContextEngine::kTessellate;
     if (answer == cIKWDrawContextEngine::kTessellate) {
         switch (op) {
-        case kDrawPoint: TesselateDrawPoint(points, count); break;
-        case kDrawLine: TesselateLine(points, count); break;
-        case kDrawCubicBezier: TesselateCubicBezier(points, count); break;
-        case kFillRect: TesselateFillRect(points, count); break;
-        case kDrawEllipse: TesselateEllipse(points, count); break;
-        case kFillEllipse: TesselateFillEllipse(points, count); break;
-        case kFillTri: break; // nothing simpler than a triangle
-        case kFillQuad: TesselateFillQuad(points, count); break;
-        case kFillPolygon: TesselateFillPolygon(points, count); break;
+        case kDrawPoint:
+            TesselateDrawPoint(points, count);
+            break;
+        case kDrawLine:
+            TesselateLine(points, count);
+            break;
+        case kDrawCubicBezier:
+            TesselateCubicBezier(points, count);
+            break;
+        case kFillRect:
+            TesselateFillRect(points, count);
+            break;
+        case kDrawEllipse:
+            TesselateEllipse(points, count);
+            break;
+        case kFillEllipse:
+            TesselateFillEllipse(points, count);
+            break;
+        case kFillTri:
+            break; // nothing simpler than a triangle
+        case kFillQuad:
+            TesselateFillQuad(points, count);
+            break;
+        case kFillPolygon:
+            TesselateFillPolygon(points, count);
+            break;
         }
     } else if (answer == cIKWDrawContextEngine::kRasterize) {
         switch (op) {
-        case kDrawPoint: RasterizeDrawPoint(points, count); break;
-        case kDrawLine: RasterizeLine(points, count); break;
-        case kDrawCubicBezier: RasterizeCubicBezier(points, count); break;
-        case kFillRect: RasterizeFillRect(points, count); break;
-        case kDrawEllipse: RasterizeEllipse(points, count); break;
-        case kFillEllipse: RasterizeFillEllipse(points, count); break;
-        case kFillTri: RasterizeConvex(points, count, 3); break;
-        case kFillQuad: RasterizeConvex(points, count, 4); break;
-        case kFillPolygon: RasterizeConvex(points, count, count); break;
+        case kDrawPoint:
+            RasterizeDrawPoint(points, count);
+            break;
+        case kDrawLine:
+            RasterizeLine(points, count);
+            break;
+        case kDrawCubicBezier:
+            RasterizeCubicBezier(points, count);
+            break;
+        case kFillRect:
+            RasterizeFillRect(points, count);
+            break;
+        case kDrawEllipse:
+            RasterizeEllipse(points, count);
+            break;
+        case kFillEllipse:
+            RasterizeFillEllipse(points, count);
+            break;
+        case kFillTri:
+            RasterizeConvex(points, count, 3);
+            break;
+        case kFillQuad:
+            RasterizeConvex(points, count, 4);
+            break;
+        case kFillPolygon:
+            RasterizeConvex(points, count, count);
+            break;
         }
     }
 }

@@ -150,7 +150,6 @@ private:
     std::vector<float> mTessellation[2];
     uint32 mCurrent = 0;
     std::vector<uint32> mSpans;
-
 };
 
 cIKWUnknown* KWCOM_CreatecKWDrawContext();

@@ -1,5 +1,6 @@
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -155,19 +156,22 @@ uint32 cKWDrawContextAsBuffer::GetPixel(int32 x, int32 y) {
     const uint8* p = mSurface.colorSurfaceBits + int64(y) * mSurface.colorSurfaceStride +
                      size_t(x) * mSurface.bytesPerPixel;
     switch (mSurface.bytesPerPixel) {
-    case 1: return p[0];
+    case 1:
+        return p[0];
     case 2: {
         uint16 v;
         std::memcpy(&v, p, 2);
         return v;
     }
-    case 3: return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16);
+    case 3:
+        return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16);
     case 4: {
         uint32 v;
         std::memcpy(&v, p, 4);
         return v;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -216,9 +220,10 @@ bool cKWDrawContextAsBuffer::DrawLine(int32 x1, int32 y1, int32 x2, int32 y2, in
     if (thickness < 2) {
         c->Line(x1, y1, x2, y2);
     } else {
-        // A thick line keeps to the right of or below the given one, as the plain buffer's does.
+        // A thick line keeps to the right of or below the given one, as the plain buffer's does:
+        // through the pixel centres, moved across by half the extra thickness.
         const float h = (float(thickness) - 1.0f) * 0.5f;
-        float points[4] = {float(x1), float(y1), float(x2), float(y2)};
+        float points[4] = {float(x1) + 0.5f, float(y1) + 0.5f, float(x2) + 0.5f, float(y2) + 0.5f};
         if (std::abs(int64(y2) - y1) > std::abs(int64(x2) - x1)) {
             points[0] += h;
             points[2] += h;
@@ -242,8 +247,11 @@ bool cKWDrawContextAsBuffer::Blt(cIKWBuffer* image, const cJNRect& sourceRect, c
     if (clip)
         c->Clip(*clip);
     SetBltShader(image);
-    const cJNRect source(sourceRect.left, sourceRect.top, sourceRect.left + destRect.Width(),
-                         sourceRect.top + destRect.Height());
+    const auto far = [](int32 from, int32 a, int32 b) {
+        return int32(std::clamp<int64>(int64(from) + (int64(b) - a), INT32_MIN, INT32_MAX));
+    };
+    const cJNRect source(sourceRect.left, sourceRect.top, far(sourceRect.left, destRect.left, destRect.right),
+                         far(sourceRect.top, destRect.top, destRect.bottom));
     c->Blt(image, source, destRect);
     c->PopTransform();
     c->Flush();

@@ -31,15 +31,15 @@ public:
     // Every operation takes an array of (x, y) float pairs; primitives follow each other without
     // separators, and leftover points of an incomplete primitive are dropped.
     enum eDrawingOp : uint32 {
-        kDrawPoint = 0,        // 1 point: a point, normally a pixel centre
-        kDrawLine = 1,         // 2 points: one segment (a list of separate segments)
-        kDrawCubicBezier = 2,  // 4 points: start, two controls, end
-        kFillRect = 3,         // 2 points: (left, top), (right, bottom)
-        kDrawEllipse = 4,      // 2 points: opposite corners of the bounding box; outline
-        kFillEllipse = 5,      // 2 points: the same, filled
-        kFillTri = 6,          // 3 points
-        kFillQuad = 7,         // 4 points of a convex quadrilateral, in order round it
-        kFillPolygon = 8,      // all points: one convex polygon, in order round it
+        kDrawPoint = 0,       // 1 point: a point, normally a pixel centre
+        kDrawLine = 1,        // 2 points: one segment (a list of separate segments)
+        kDrawCubicBezier = 2, // 4 points: start, two controls, end
+        kFillRect = 3,        // 2 points: (left, top), (right, bottom)
+        kDrawEllipse = 4,     // 2 points: opposite corners of the bounding box; outline
+        kFillEllipse = 5,     // 2 points: the same, filled
+        kFillTri = 6,         // 3 points
+        kFillQuad = 7,        // 4 points of a convex quadrilateral, in order round it
+        kFillPolygon = 8,     // all points: one convex polygon, in order round it
     };
 
     virtual void PushTransform() = 0;

@@ -20,7 +20,8 @@ namespace {
 // 24.8 fixed point of a coordinate, held within +-2^30 (four million pixels) so that the line
 // arithmetic below stays far from overflow.
 int32 Fixed(float v) {
-    return int32(std::clamp<int64>(gfx2d::FloorToInt64(double(v) * 256.0 + 0.5), -(int64(1) << 30), int64(1) << 30));
+    return int32(
+        std::clamp<int64>(gfx2d::FloorToInt64(double(v) * 256.0 + 0.5), -(int64(1) << 30), int64(1) << 30));
 }
 
 constexpr float kKappa = 0.5522848f;
@@ -28,6 +29,13 @@ constexpr float kKappa = 0.5522848f;
 } // namespace
 
 void cKWDrawContext::AddSpan(int32 y, int32 xBegin, int32 xEnd) {
+    // Long lists go to the engine in batches that stay in the cache; the engine draws spans in
+    // order, so the pixels are the same as from one list.
+    constexpr size_t kBatchWords = 2 * 4096;
+    if (mSpans.size() >= kBatchWords) {
+        FlushSpans();
+        mSpans.clear();
+    }
     mSpans.push_back((uint32(y) << 16) | (uint32(xBegin) & 0xFFFF));
     mSpans.push_back((uint32(y) << 16) | (uint32(xEnd) & 0xFFFF));
 }
@@ -50,7 +58,8 @@ void cKWDrawContext::RasterizeDrawPoint(const float* points, int32 count) {
 void cKWDrawContext::RasterizeEllipse(const float* points, int32 count) {
     std::vector<float> curves;
     for (int32 e = 0; e + 1 < count; e += 2) {
-        const float x1 = points[2 * e], y1 = points[2 * e + 1], x2 = points[2 * e + 2], y2 = points[2 * e + 3];
+        const float x1 = points[2 * e], y1 = points[2 * e + 1], x2 = points[2 * e + 2],
+                    y2 = points[2 * e + 3];
         const float cx = (x1 + x2) * 0.5f, cy = (y1 + y2) * 0.5f;
         const float rx = std::fabs(x1 - x2) * 0.5f, ry = std::fabs(y1 - y2) * 0.5f;
         const float kx = kKappa * rx, ky = kKappa * ry;
@@ -81,8 +90,10 @@ void cKWDrawContext::RasterizeFillEllipse(const float* points, int32 count) {
     mSpans.clear();
     const cJNRect& clip = mEngineClip;
     for (int32 e = 0; e + 1 < count; e += 2) {
-        const float xmin = std::min(points[2 * e], points[2 * e + 2]), xmax = std::max(points[2 * e], points[2 * e + 2]);
-        const float ymin = std::min(points[2 * e + 1], points[2 * e + 3]), ymax = std::max(points[2 * e + 1], points[2 * e + 3]);
+        const float xmin = std::min(points[2 * e], points[2 * e + 2]),
+                    xmax = std::max(points[2 * e], points[2 * e + 2]);
+        const float ymin = std::min(points[2 * e + 1], points[2 * e + 3]),
+                    ymax = std::max(points[2 * e + 1], points[2 * e + 3]);
         const int32 top = std::max(gfx2d::CeilToInt(double(ymin) - 0.5), clip.top);
         const int32 bottom = std::min(gfx2d::CeilToInt(double(ymax) - 0.5), clip.bottom);
         const float ry = (ymax - ymin) / 2, rx = (xmax - xmin) / 2;
@@ -118,7 +129,8 @@ void cKWDrawContext::RasterizeConvex(const float* points, int32 count, int32 per
                 continue;
             if (span.y >= clip.bottom)
                 break;
-            const int32 xb = std::max<int32>(span.xBegin, clip.left), xe = std::min<int32>(span.xEnd, clip.right);
+            const int32 xb = std::max<int32>(span.xBegin, clip.left),
+                        xe = std::min<int32>(span.xEnd, clip.right);
             if (xb < xe)
                 AddSpan(span.y, xb, xe);
         }
@@ -191,7 +203,8 @@ void cKWDrawContext::RasterizeLineFixedPt(int32 x1In, int32 y1In, int32 x2In, in
     // Major and minor coordinates of both ends, and the clip on each axis.
     int64 ma1 = yMajor ? y1 : x1, mi1 = yMajor ? x1 : y1;
     int64 ma2 = yMajor ? y2 : x2, mi2 = yMajor ? x2 : y2;
-    const int64 majorFirst = yMajor ? clip.top : clip.left, majorLast = (yMajor ? clip.bottom : clip.right) - 1;
+    const int64 majorFirst = yMajor ? clip.top : clip.left,
+                majorLast = (yMajor ? clip.bottom : clip.right) - 1;
     const int64 minorLow = yMajor ? clip.left : clip.top, minorHigh = (yMajor ? clip.right : clip.bottom) - 1;
 
     // The diamond rule, judged in the direction the segment was given.
@@ -271,10 +284,17 @@ void cKWDrawContext::RasterizeLineFixedPt(int32 x1In, int32 y1In, int32 x2In, in
             return;
         majorEnd = std::min(majorEnd, major + (2 * D * std::abs(minorLast - minor) + error) / (2 * d));
     }
+    // One span per pixel, except that a run of pixels along one row (a flat line) shares a span.
+    const size_t firstWord = mSpans.size();
     while (major <= majorEnd) {
         const int64 x = yMajor ? minor : major, y = yMajor ? major : minor;
-        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
-            AddSpan(int32(y), int32(x), int32(x) + 1);
+        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
+            const uint32 begin = (uint32(y) << 16) | uint32(x);
+            if (!yMajor && mSpans.size() > firstWord && mSpans.back() == begin)
+                ++mSpans.back();
+            else
+                AddSpan(int32(y), int32(x), int32(x) + 1);
+        }
         advance();
     }
 }

@@ -107,7 +107,8 @@ void cKWDrawContext::TesselateEllipse(const float* points, int32 count) {
     std::vector<float>& out = Output();
     out.clear();
     for (int32 e = 0; e + 1 < count; e += 2) {
-        const float x1 = points[2 * e], y1 = points[2 * e + 1], x2 = points[2 * e + 2], y2 = points[2 * e + 3];
+        const float x1 = points[2 * e], y1 = points[2 * e + 1], x2 = points[2 * e + 2],
+                    y2 = points[2 * e + 3];
         const float cx = (x1 + x2) * 0.5f, cy = (y1 + y2) * 0.5f;
         const float rx = std::fabs(x1 - x2) * 0.5f, ry = std::fabs(y1 - y2) * 0.5f;
         const float r = std::max(rx, ry);
@@ -154,7 +155,8 @@ void cKWDrawContext::TesselateFillRect(const float* points, int32 count) {
 
 void cKWDrawContext::TesselateFillEllipse(const float* points, int32 count) {
     for (int32 e = 0; e + 1 < count; e += 2) {
-        const float x1 = points[2 * e], y1 = points[2 * e + 1], x2 = points[2 * e + 2], y2 = points[2 * e + 3];
+        const float x1 = points[2 * e], y1 = points[2 * e + 1], x2 = points[2 * e + 2],
+                    y2 = points[2 * e + 3];
         const float cx = (x1 + x2) * 0.5f, cy = (y1 + y2) * 0.5f;
         const float rx = std::fabs(x1 - x2) * 0.5f, ry = std::fabs(y1 - y2) * 0.5f;
         const float r = std::max(rx, ry);

@@ -66,7 +66,8 @@ bool cKWDrawSystem::CreatePrivateBuffer(cIKWBuffer** out, int32 width, int32 hei
     // The buffer the graphic system would make: the object model's buffer class.
     cJNAutoRefCount<cIKWBuffer> buffer;
     cIKWCOM* com = KWCOM();
-    if (com == nullptr || !com->GetClassObject(kKWBufferCLSID, kIKWBufferIID, buffer.AsPPVoidParam()) || !buffer)
+    if (com == nullptr || !com->GetClassObject(kKWBufferCLSID, kIKWBufferIID, buffer.AsPPVoidParam()) ||
+        !buffer)
         return false;
     if (!buffer->Init(uint32(width), uint32(height), MakeColorType(type)))
         return false;

@@ -50,14 +50,25 @@ bool FindBitCounts(uint32 format, uint32 type, uint32& first, uint32& second, ui
     if (type == 0 || type == 1) {
         switch (format) {
         case 0:
-        case 2: found = set(8, 8, 8, 0); break;
+        case 2:
+            found = set(8, 8, 8, 0);
+            break;
         case 1:
-        case 3: found = set(8, 8, 8, 8); break;
-        case 7: found = set(5, 5, 6, 0); break;
-        case 8: found = set(5, 5, 5, 1); break;
+        case 3:
+            found = set(8, 8, 8, 8);
+            break;
+        case 7:
+            found = set(5, 5, 6, 0);
+            break;
+        case 8:
+            found = set(5, 5, 5, 1);
+            break;
         case 9:
-        case 10: found = set(5, 5, 6, 4); break;
-        default: break;
+        case 10:
+            found = set(5, 5, 6, 4);
+            break;
+        default:
+            break;
         }
     } else if (type == 10 && (format == 1 || format == 3)) {
         found = set(5, 5, 5, 1);
@@ -103,8 +114,8 @@ void ConvertColorKeyToAlphaStridedTwin16(const void* src, int32 srcStride, void*
     }
 }
 
-void ConvertColorKeyToAlphaStrided32(const void* src, int32 srcStride, void* dst, int32 dstStride, uint32 width,
-                                     uint32 height, uint32 key, uint32 mask) {
+void ConvertColorKeyToAlphaStrided32(const void* src, int32 srcStride, void* dst, int32 dstStride,
+                                     uint32 width, uint32 height, uint32 key, uint32 mask) {
     const uint32 maskedKey = key & mask;
     for (uint32 y = height; y-- > 0;) {
         const uint8* s = static_cast<const uint8*>(src) + int64(y) * srcStride;
@@ -120,7 +131,8 @@ namespace {
 
 using tBltFunc = void (*)(const void*, int32, void*, int32, uint32, uint32, uint32, uint32);
 // Scalar worker, vector worker: this build has no vector form, so both entries are scalar.
-constexpr tBltFunc pfBltFunc16[2] = {&ConvertColorKeyToAlphaStridedTwin16, &ConvertColorKeyToAlphaStridedTwin16};
+constexpr tBltFunc pfBltFunc16[2] = {&ConvertColorKeyToAlphaStridedTwin16,
+                                     &ConvertColorKeyToAlphaStridedTwin16};
 constexpr tBltFunc pfBltFunc32[2] = {&ConvertColorKeyToAlphaStrided32, &ConvertColorKeyToAlphaStrided32};
 constexpr int kWorker = 0;
 
@@ -236,8 +248,8 @@ void ForEachBlock(void* dst, int32 dstStride, const void* src, int32 srcStride, 
 
 } // namespace
 
-void TintTexture_DXT1(void* dst, int32 dstStride, const void* src, int32 srcStride, uint32 width, uint32 height,
-                      uint32 tint) {
+void TintTexture_DXT1(void* dst, int32 dstStride, const void* src, int32 srcStride, uint32 width,
+                      uint32 height, uint32 tint) {
     ForEachBlock(dst, dstStride, src, srcStride, width, height, 8, [tint](uint8* d, const uint8* s) {
         const uint16 c0 = LoadLE16(s), c1 = LoadLE16(s + 2);
         uint32 indices = LoadLE32(s + 4);
@@ -378,7 +390,8 @@ void DecodeDXT(void* dst, int32 dstStride, const void* src, uint32 blocksAcross,
             for (uint32 y = 0; y < 4; ++y, row += dstStride)
                 for (uint32 x = 0; x < 4; ++x) {
                     const uint32 i = 4 * y + x;
-                    const uint32 value = palette[(indices >> (2 * i)) & 3] + ExplicitAlpha((alphas >> (4 * i)) & 0xF, layout);
+                    const uint32 value =
+                        palette[(indices >> (2 * i)) & 3] + ExplicitAlpha((alphas >> (4 * i)) & 0xF, layout);
                     Store<T>(row + sizeof(T) * x, T(value));
                 }
         }

@@ -32,8 +32,8 @@ void BltColorkeyToAlpha_ARGB8888(void* dst, int32 dstStride, const void* src, in
 // one takes the mask repeated in both halves of the word.
 void ConvertColorKeyToAlphaStridedTwin16(const void* src, int32 srcStride, void* dst, int32 dstStride,
                                          uint32 width, uint32 height, uint32 key, uint32 mask);
-void ConvertColorKeyToAlphaStrided32(const void* src, int32 srcStride, void* dst, int32 dstStride, uint32 width,
-                                     uint32 height, uint32 key, uint32 mask);
+void ConvertColorKeyToAlphaStrided32(const void* src, int32 srcStride, void* dst, int32 dstStride,
+                                     uint32 width, uint32 height, uint32 key, uint32 mask);
 
 // Multiply every texel by the tint colour (ARGB8888). Destination and source may be the same
 // memory. The compressed forms take pixel sizes that are multiples of 4 and change only the two
@@ -46,8 +46,8 @@ void TintTexture_ARGB4444(void* dst, int32 dstStride, const void* src, int32 src
                           uint32 height, uint32 tint);
 void TintTexture_ARGB1555(void* dst, int32 dstStride, const void* src, int32 srcStride, uint32 width,
                           uint32 height, uint32 tint);
-void TintTexture_DXT1(void* dst, int32 dstStride, const void* src, int32 srcStride, uint32 width, uint32 height,
-                      uint32 tint);
+void TintTexture_DXT1(void* dst, int32 dstStride, const void* src, int32 srcStride, uint32 width,
+                      uint32 height, uint32 tint);
 void TintTexture_DXT2345(void* dst, int32 dstStride, const void* src, int32 srcStride, uint32 width,
                          uint32 height, uint32 tint);
 

@@ -491,3 +491,20 @@ TEST_F(SimulatorTest, AShutdownTakesAwayOnlyTheCheatCodesItsOwnInitAdded) {
     EXPECT_FALSE(cheats->DoDefaultCheatCodeProcessing(cJNString("RTQ 40"), id));
     QP::spCCM = savedCCM;
 }
+
+// The end of an emergency resumes the player's pause first, then reports the emergency over, so a
+// listener that sees the emergency end finds the simulation already running.
+TEST_F(SimulatorTest, EmergencyResumePostsTheResumeBeforeTheEmergencyEnd) {
+    sim->EmergencyPause();
+    Deliver();
+    posted->received.clear();
+    sim->EmergencyResume();
+    Deliver();
+    std::vector<std::pair<uint32, uint32>> messages;
+    for (const Received& r : posted->received)
+        if (r.type == kVX9MsgSimulatorPause || r.type == kVX9MsgSimulatorEmergencyPause)
+            messages.emplace_back(r.type, r.data1);
+    EXPECT_EQ(messages, (std::vector<std::pair<uint32, uint32>>{{kVX9MsgSimulatorPause, 0},
+                                                                 {kVX9MsgSimulatorEmergencyPause, 0}}));
+    EXPECT_FALSE(sim->IsAnyPaused());
+}

@@ -80,12 +80,11 @@ TEST(BufferClip, LinesClipToInclusiveRectangles) {
         int32 ox1, oy1, ox2, oy2;
     };
     const Case cases[] = {
-        {-10, 5, 20, 5, true, 0, 5, 9, 5},    // right and bottom limits are inside
+        {-10, 5, 20, 5, true, 0, 5, 9, 5},     // right and bottom limits are inside
         {-10, 0, -1, 9, false, -10, 0, -1, 9}, // wholly left: unchanged
         {2, 2, 7, 7, true, 2, 2, 7, 7},        // wholly inside
         {-5, -5, 14, 14, true, 0, 0, 9, 9},    // through two corners
-        {5, -20, 5, 30, true, 5, 0, 5, 9},
-        {-4, 12, 12, -4, true, 0, 8, 8, 0},
+        {5, -20, 5, 30, true, 5, 0, 5, 9},     {-4, 12, 12, -4, true, 0, 8, 8, 0},
         {20, 0, 30, 9, false, 20, 0, 30, 9},
     };
     for (const Case& c : cases) {

@@ -82,7 +82,8 @@ TEST(KWBufferBlit, ConvertsBetweenEveryPairOfLayouts) {
         for (uint32 d = 4; d <= 9; ++d) {
             auto src = MakeBuffer(5, 1, MakeColorType(s));
             for (int32 i = 0; i < 5; ++i)
-                src->SetPixel(i, 0, src->ConvertRGBValueToNative(colours[i][0], colours[i][1], colours[i][2]));
+                src->SetPixel(i, 0,
+                              src->ConvertRGBValueToNative(colours[i][0], colours[i][1], colours[i][2]));
             auto dst = MakeBuffer(5, 1, MakeColorType(d));
             ASSERT_TRUE(dst->Blt(src, cJNRect(0, 0, 5, 1), cJNRect(0, 0, 0, 0), nullptr));
             for (int32 i = 0; i < 5; ++i) {
@@ -124,6 +125,23 @@ TEST(KWBufferBlit, TypesWithoutALayoutCopyOnlyToTheirOwnType) {
     // A source without pixels copies nothing and says so.
     cJNAutoRefCount<cKWBuffer> none(new cKWBuffer);
     EXPECT_FALSE(c->Blt(none, cJNRect(0, 0, 4, 2), cJNRect(0, 0, 0, 0), nullptr));
+}
+
+TEST(KWBufferBlit, RectanglesAtTheEndsOfTheRangeAreClippedWithoutOverflow) {
+    auto src = Patterned(4, 4);
+    auto dst = MakeBuffer(8, 8, MakeColorType(9));
+    EXPECT_TRUE(dst->Fill(0xFF010203, cJNRect(-2000000000, -2000000000, 2000000000, 2000000000), nullptr));
+    EXPECT_EQ(dst->GetPixel(7, 7), 0xFF010203u);
+    // The destination pixels map to source pixels far left of and above the source: nothing.
+    EXPECT_FALSE(
+        dst->Blt(src, cJNRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), cJNRect(0, 0, 0, 0), nullptr));
+    // Starting inside, the same huge rectangle copies what there is.
+    EXPECT_TRUE(dst->Blt(src, cJNRect(1, 1, INT32_MAX, INT32_MAX), cJNRect(0, 0, 0, 0), nullptr));
+    EXPECT_EQ(dst->GetPixel(2, 2), Pattern(3, 3));
+    EXPECT_EQ(dst->GetPixel(3, 3), 0xFF010203u);
+    EXPECT_FALSE(dst->Blt(src, cJNRect(0, 0, 4, 4), cJNRect(INT32_MAX, INT32_MAX, 0, 0), nullptr));
+    EXPECT_FALSE(dst->Blt(src, cJNRect(0, 0, 4, 4), cJNRect(INT32_MIN, INT32_MIN, 0, 0), nullptr));
+    EXPECT_TRUE(dst->DrawLine(0, 0, 7, 3, 1, 0xFFFFFFFF)); // thicker than any buffer
 }
 
 } // namespace

@@ -40,12 +40,14 @@ TEST(KWBufferLine, StraightLinesAreFillsAndDiagonalsBresenham) {
 
         b = Blank(16, 16, type);
         EXPECT_TRUE(b->DrawLine(0, 0, 9, 3, 1, 1));
-        EXPECT_EQ(SetPixels(b), (Pixels{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 3}, {9, 3}}));
+        EXPECT_EQ(SetPixels(b),
+                  (Pixels{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 3}, {9, 3}}));
 
         // The same line drawn the other way, and a steep one.
         b = Blank(16, 16, type);
         EXPECT_TRUE(b->DrawLine(3, 9, 0, 0, 1, 1));
-        EXPECT_EQ(SetPixels(b), (Pixels{{3, 9}, {3, 8}, {2, 7}, {2, 6}, {2, 5}, {1, 4}, {1, 3}, {1, 2}, {0, 1}, {0, 0}}));
+        EXPECT_EQ(SetPixels(b),
+                  (Pixels{{3, 9}, {3, 8}, {2, 7}, {2, 6}, {2, 5}, {1, 4}, {1, 3}, {1, 2}, {0, 1}, {0, 0}}));
 
         b = Blank(16, 16, type);
         EXPECT_TRUE(b->DrawLine(-20, -5, -3, -40, 1, 1)); // wholly outside

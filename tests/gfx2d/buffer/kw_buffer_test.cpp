@@ -65,7 +65,8 @@ TEST(KWBuffer, ScreenTypesResolveFromTheGraphicSystem) {
         {{[](uint32& w) { return (w = ((24u * 4) << 24) | 0x02000000), true; }, nullptr},
          CT(CT::kColorTypeARGB8888, 32)},
         {{[](uint32& w) { return (w = (16u * 4) << 24), true; }, nullptr}, CT(CT::kColorTypeARGB4444, 16)},
-        {{nullptr, [](CT& t) { return (t = CT(CT::kColorTypeRGB555, 16)), true; }}, CT(CT::kColorTypeRGB555, 16)},
+        {{nullptr, [](CT& t) { return (t = CT(CT::kColorTypeRGB555, 16)), true; }},
+         CT(CT::kColorTypeRGB555, 16)},
     };
     for (const Case& c : cases) {
         ScreenFormat screen(c.source);
@@ -111,7 +112,8 @@ TEST(KWBuffer, FillsClipAndWriteEveryPixelSize) {
     EXPECT_EQ(b->GetChangeCounter(), counter + 1);
     for (int32 y = 0; y < 4; ++y)
         for (int32 x = 0; x < 6; ++x)
-            EXPECT_EQ(b->GetPixel(x, y), (x >= 1 && x < 4 && y >= 1 && y < 3) ? 0xF800u : 0u) << x << "," << y;
+            EXPECT_EQ(b->GetPixel(x, y), (x >= 1 && x < 4 && y >= 1 && y < 3) ? 0xF800u : 0u)
+                << x << "," << y;
 
     // 8, 24 and 32 bits: the low bits of the colour, three bytes low first for 24.
     for (uint32 bits : {8u, 24u, 32u}) {
@@ -148,12 +150,18 @@ TEST(KWBuffer, ConversionsFollowEachLayout) {
         uint32 rgb, rgba;
     };
     const Case cases[] = {
-        {4, 255, 255, 255, 255, 0xFFFF, 0xFFFF},         {5, 255, 255, 255, 255, 0xFFFF, 0xFFFF},
-        {6, 255, 255, 255, 255, 0xFFFF, 0xFFFF},         {7, 255, 255, 255, 255, 0xFFFF, 0xFFFF},
-        {8, 255, 255, 255, 255, 0xFFFFFFFF, 0xFFFFFFFF}, {9, 255, 255, 255, 255, 0xFFFFFFFF, 0xFFFFFFFF},
-        {4, 0, 0, 0, 0, 0x8000, 0x0000},                 {6, 0, 0, 0, 127, 0x8000, 0x0000},
-        {5, 0, 0, 0, 0, 0x0000, 0x0000},                 {7, 0x12, 0x34, 0x56, 0x78, 0xF135, 0x7135},
-        {8, 1, 2, 3, 4, 0xFF010203, 0x04010203},         {2, 255, 255, 255, 255, 0, 0},
+        {4, 255, 255, 255, 255, 0xFFFF, 0xFFFF},
+        {5, 255, 255, 255, 255, 0xFFFF, 0xFFFF},
+        {6, 255, 255, 255, 255, 0xFFFF, 0xFFFF},
+        {7, 255, 255, 255, 255, 0xFFFF, 0xFFFF},
+        {8, 255, 255, 255, 255, 0xFFFFFFFF, 0xFFFFFFFF},
+        {9, 255, 255, 255, 255, 0xFFFFFFFF, 0xFFFFFFFF},
+        {4, 0, 0, 0, 0, 0x8000, 0x0000},
+        {6, 0, 0, 0, 127, 0x8000, 0x0000},
+        {5, 0, 0, 0, 0, 0x0000, 0x0000},
+        {7, 0x12, 0x34, 0x56, 0x78, 0xF135, 0x7135},
+        {8, 1, 2, 3, 4, 0xFF010203, 0x04010203},
+        {2, 255, 255, 255, 255, 0, 0},
     };
     for (const Case& c : cases) {
         auto b = NewBuffer(1, 1, c.type);
@@ -165,8 +173,12 @@ TEST(KWBuffer, ConversionsFollowEachLayout) {
         uint8 r, g, b, a;
     };
     const Back backs[] = {
-        {4, 0x7C00, 255, 0, 0, 0},   {6, 0x8000, 0, 0, 0, 255},     {5, 0x07E0, 0, 255, 0, 255},
-        {5, 0x8410, 132, 130, 132, 255}, {7, 0x8F00, 255, 0, 0, 128}, {7, 0xF00F, 0, 0, 255, 255},
+        {4, 0x7C00, 255, 0, 0, 0},
+        {6, 0x8000, 0, 0, 0, 255},
+        {5, 0x07E0, 0, 255, 0, 255},
+        {5, 0x8410, 132, 130, 132, 255},
+        {7, 0x8F00, 255, 0, 0, 128},
+        {7, 0xF00F, 0, 0, 255, 255},
         {8, 0x7F102030, 0x10, 0x20, 0x30, 0x7F},
     };
     for (const Back& c : backs) {
@@ -208,7 +220,7 @@ TEST(KWBuffer, ColourKeyComparesOnlyColourBitsAndTellsTheCache) {
     uint32 key = 0xDEAD;
     EXPECT_FALSE(b->GetTransparentColor(key));
     EXPECT_EQ(key, 0xDEADu);
-    b->SetPixel(1, 1, 0x001F);             // alpha bit clear
+    b->SetPixel(1, 1, 0x001F);                 // alpha bit clear
     EXPECT_FALSE(b->IsPixelTransparent(1, 1)); // key off
     EXPECT_TRUE(b->SetTransparency(0x801F));
     EXPECT_EQ(cache->invalidated, 1);

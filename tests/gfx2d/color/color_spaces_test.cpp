@@ -15,7 +15,7 @@ TEST(ColorSpaces, PrimariesAndSecondariesHaveTheirByteHues) {
         uint8 r, g, b;
         int hsbHue, hlsHue;
     };
-    const Case cases[] = {{255, 0, 0, 0, 0},       {255, 255, 0, 42, 42},  {0, 255, 0, 85, 85},
+    const Case cases[] = {{255, 0, 0, 0, 0},       {255, 255, 0, 42, 42}, {0, 255, 0, 85, 85},
                           {0, 255, 255, 127, 128}, {0, 0, 255, 170, 170}, {255, 0, 255, 212, 214}};
     for (const Case& c : cases) {
         uint8 h, s, v, l, s2;

@@ -32,11 +32,13 @@ TEST(RGBColorConverter, MasksGiveTheExpectedPixels) {
         uint32 in, out;
     };
     const Case cases[] = {
-        {k8888, k565, 0xFFFF, 0xFFFFFFFF}, {k8888, k565, 0x0000, 0xFF000000}, {k8888, k565, 0xF800, 0xFFFF0000},
-        {k8888, k565, 0x07E0, 0xFF00FF00}, {k8888, k565, 0x8410, 0xFF848284}, {k8888, k565, 0x7BEF, 0xFF7B7D7B},
-        {k565, k8888, 0xFF808080, 0x8410}, {k565, k8888, 0x12345678, 0x32AF},
-        {k1555, k888, 0xFFFFFF, 0xFFFF},   {k1555, k888, 0x808080, 0xC210},   {k1555, k888, 0x000000, 0x8000},
-        {k1555, k888, 0xFF0000, 0xFC00},   {k4444, k8888, 0x80808080, 0x8888}, {k4444, k8888, 0x7F7F7F7F, 0x7777},
+        {k8888, k565, 0xFFFF, 0xFFFFFFFF},  {k8888, k565, 0x0000, 0xFF000000},
+        {k8888, k565, 0xF800, 0xFFFF0000},  {k8888, k565, 0x07E0, 0xFF00FF00},
+        {k8888, k565, 0x8410, 0xFF848284},  {k8888, k565, 0x7BEF, 0xFF7B7D7B},
+        {k565, k8888, 0xFF808080, 0x8410},  {k565, k8888, 0x12345678, 0x32AF},
+        {k1555, k888, 0xFFFFFF, 0xFFFF},    {k1555, k888, 0x808080, 0xC210},
+        {k1555, k888, 0x000000, 0x8000},    {k1555, k888, 0xFF0000, 0xFC00},
+        {k4444, k8888, 0x80808080, 0x8888}, {k4444, k8888, 0x7F7F7F7F, 0x7777},
         {k888, k4444, 0x0F00, 0xFF0000},
     };
     for (const Case& c : cases)

@@ -18,7 +18,8 @@ TEST_F(DrawContext, SetTargetMakesAnEngineAndHandsItTheState) {
     EXPECT_EQ(e.colorTable[2], 0xFF102030u);
     EXPECT_EQ(context->GetCanvasArea(), cJNRect(0, 0, 16, 16));
     EXPECT_EQ(context->GetClipRect(), cJNRect(0, 0, 16, 16));
-    EXPECT_EQ(e.calls, (std::vector<std::string>{"alpha 0", "modulate off", "antialias off", "thickness 2.400000"}));
+    EXPECT_EQ(e.calls,
+              (std::vector<std::string>{"alpha 0", "modulate off", "antialias off", "thickness 2.400000"}));
     // A new target shuts the old engine down; the same target changes nothing.
     context->SetTarget(target);
     EXPECT_EQ(factory->asked, 1);
@@ -89,8 +90,9 @@ TEST_F(DrawContext, StateSettersPassChangesOnlyAndPopStateGoesThroughThem) {
     context->SetAlphaBlend(128);
     context->SetAlphaBlend(128);
     context->PopState();
-    EXPECT_EQ(e.calls, (std::vector<std::string>{"thickness 0.000000", "thickness 2.400000", "thickness 2.500000",
-                                                 "antialias on", "alpha 128", "antialias off", "alpha 0"}));
+    EXPECT_EQ(e.calls,
+              (std::vector<std::string>{"thickness 0.000000", "thickness 2.400000", "thickness 2.500000",
+                                        "antialias on", "alpha 128", "antialias off", "alpha 0"}));
     EXPECT_FALSE(context->GetState().antialiasing);
 }
 

@@ -42,8 +42,16 @@ TEST_F(DrawSystem, FactoriesAreAskedNewestFirst) {
     ASSERT_TRUE(system->CreateEngine(static_cast<cIKWBuffer*>(target.get()), &engine));
     EXPECT_EQ(factory->asked, 1);
     engine->Release();
+    // With both refusing, the software factory, last in the list, takes any buffer.
     factory->accept = false;
-    EXPECT_FALSE(system->CreateEngine(static_cast<cIKWBuffer*>(target.get()), &engine));
+    engine = nullptr;
+    ASSERT_TRUE(system->CreateEngine(static_cast<cIKWBuffer*>(target.get()), &engine));
+    EXPECT_EQ(factory->asked, 2);
+    EXPECT_TRUE(engine->Init(static_cast<cIKWBuffer*>(target.get())));
+    engine->Shutdown();
+    engine->Release();
+    // Nothing takes an object that is not a buffer.
+    EXPECT_FALSE(system->CreateEngine(newest.get(), &engine));
 }
 
 TEST_F(DrawSystem, CachesUnusedForFiveTicksGiveTheirCopiesUp) {

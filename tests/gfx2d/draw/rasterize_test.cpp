@@ -55,8 +55,10 @@ TEST_F(Rasterize, LinesInEveryOctantStepTheNearestCentre) {
                 const float dx = float(sx * (steep ? 2 : 6)), dy = float(sy * (steep ? 6 : 2));
                 Pixels expected;
                 for (int32 k = 0; k < 6; ++k)
-                    expected.insert(steep ? Pixel{8 + sx * minorAt[k], 8 + sy * k} : Pixel{8 + sx * k, 8 + sy * minorAt[k]});
-                EXPECT_EQ(Line(8.5f, 8.5f, 8.5f + dx, 8.5f + dy), expected) << sx << "," << sy << "," << steep;
+                    expected.insert(steep ? Pixel{8 + sx * minorAt[k], 8 + sy * k}
+                                          : Pixel{8 + sx * k, 8 + sy * minorAt[k]});
+                EXPECT_EQ(Line(8.5f, 8.5f, 8.5f + dx, 8.5f + dy), expected)
+                    << sx << "," << sy << "," << steep;
                 EXPECT_EQ(e.PixelCounts().size(), 6u);
             }
 }
@@ -73,7 +75,8 @@ TEST_F(Rasterize, ClippingOnlyRemovesPixelsOutsideTheClip) {
         const Pixels clipped = Line(x1, y1, x2, y2);
         Pixels expected;
         for (const Pixel& p : whole)
-            if (p.first >= clip.left && p.first < clip.right && p.second >= clip.top && p.second < clip.bottom)
+            if (p.first >= clip.left && p.first < clip.right && p.second >= clip.top &&
+                p.second < clip.bottom)
                 expected.insert(p);
         ASSERT_EQ(clipped, expected) << x1 << "," << y1 << " " << x2 << "," << y2;
         for (const auto& [p, n] : e.PixelCounts())
@@ -172,6 +175,25 @@ TEST_F(Rasterize, PolygonSpansMatchTheRulesAndSharedEdgesAreDrawnOnce) {
     const float shared[6] = {3.0f, 3.0f, 3.0f, 3.0f, 3.2f, 3.3f}; // one row after rounding
     context->Draw(Op::kFillTri, shared, 3);
     EXPECT_TRUE(e.spanLists.empty());
+}
+
+TEST_F(Rasterize, FilledEllipsesMatchTheirGoldenSpans) {
+    // Box (0, 0)-(6, 4): rows 0 to 3 about the centre (2.5, 1.5) in pixel-centre terms, half widths
+    // 1.5 sqrt(4 - dy^2): spans [ceil(2.5 - w), ceil(2.5 + w)).
+    e.Forget();
+    const float box[4] = {6, 4, 0, 0}; // corners in either order
+    context->Draw(Op::kFillEllipse, box, 2);
+    ASSERT_EQ(e.spanLists.size(), 1u);
+    const std::vector<uint32> golden = {0u << 16 | 1, 0u << 16 | 5, 1u << 16 | 0, 1u << 16 | 6,
+                                        2u << 16 | 0, 2u << 16 | 6, 3u << 16 | 1, 3u << 16 | 5};
+    EXPECT_EQ(e.spanLists[0], golden);
+    // Clipped on the left: the spans start at the clip.
+    context->ClipAbsolute(cJNRect(2, 0, 16, 16));
+    e.Forget();
+    context->Draw(Op::kFillEllipse, box, 2);
+    ASSERT_EQ(e.spanLists.size(), 1u);
+    EXPECT_EQ(e.spanLists[0][0], (0u << 16) | 2);
+    EXPECT_EQ(e.spanLists[0][2], (1u << 16) | 2);
 }
 
 TEST_F(Rasterize, ThickLinesBecomeQuadsOfTheirWidth) {

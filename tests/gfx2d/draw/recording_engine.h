@@ -82,7 +82,8 @@ public:
                 for (uint32 x = spans[2 * i] & 0xFFFF; x < (spans[2 * i + 1] & 0xFFFF); ++x)
                     paint->SetPixel(int32(x), int32(spans[2 * i] >> 16),
                                     paint->ConvertRGBValueToNative(uint8(colorTable[0] >> 16),
-                                                                   uint8(colorTable[0] >> 8), uint8(colorTable[0])));
+                                                                   uint8(colorTable[0] >> 8),
+                                                                   uint8(colorTable[0])));
     }
 
     // Every pixel of every span list, counted.
