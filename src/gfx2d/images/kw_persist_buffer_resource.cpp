@@ -104,7 +104,10 @@ bool cKWPersistBufferResource::LoadFromFile(const cIKWString& path, uint32, cKWB
         try {
             image.assign(size_t(imageSize), 0);
             if (info.compression == 1) {
-                std::vector<uint8> packed(size_t(imageSize) * 2);
+                // Up to twice the image, but never more than the file holds after the offset.
+                const uint32 length = file.Length();
+                const uint64 held = length != kJNInvalidSize && length > offset ? length - offset : 0;
+                std::vector<uint8> packed(size_t(std::min<uint64>(imageSize * 2, held)));
                 uint32 read = uint32(packed.size());
                 ok = file.SeekToPosition(offset) == offset && file.ReadWithCount(packed.data(), read) && read > 0;
                 if (ok)
@@ -205,7 +208,7 @@ bool cKWPersistBufferResource::LoadTGAFromRecord(cIKWPersistDBSerialRecord& reco
                 return false;
         } else {
             std::vector<uint8> packed(RecordRemaining(record));
-            if (!record.GetFieldVoid(packed.data(), uint32(packed.size())))
+            if (packed.empty() || !record.GetFieldVoid(packed.data(), uint32(packed.size())))
                 return false;
             size_t in = 0;
             uint64 out = 0;
