@@ -1,8 +1,14 @@
 // The scheduler's overhead per frame: 100 day agents served through cVX9Simulator (time step, agent
 // sets, one standard message per agent) against calling the same agents' DoMessage directly with
 // one reused message. Each frame is one simulated day.
+//
+// The scheduler reads the clock before every agent message. BM_SchedulerFrame uses a clock that
+// only advances between frames (a load and a call per reading); BM_SchedulerFrameRealClock reads
+// the system's monotonic clock, moved on by a day between frames, so it shows what those readings
+// cost on the machine at hand.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "city/simulator/vx9_simulator.h"
@@ -15,6 +21,10 @@ namespace {
 
 uint64 gNow = 1000000000000ull;
 uint64 FakeNow() { return gNow; }
+uint64 RealNowPlusDays() {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return uint64(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count()) + gNow;
+}
 
 class cCountingAgent final : public cJNUnknown, public cIKWMessageTarget2 {
 public:
@@ -30,14 +40,14 @@ public:
 
 constexpr int kAgents = 100;
 
-void BM_SchedulerFrame(benchmark::State& state) {
+void SchedulerFrames(benchmark::State& state, platform::MonotonicClockFunction clock) {
     static cKWFramework* framework = [] {
         auto* fw = new cKWFramework;
         cKWFramework::sSetFrameWork(fw);
         return fw;
     }();
     (void)framework;
-    platform::SetMonotonicClock(&FakeNow);
+    platform::SetMonotonicClock(clock);
     cJNAutoRefCount<cVX9Simulator> sim(new cVX9Simulator);
     sim->Init();
     sim->HiddenResume();
@@ -51,12 +61,24 @@ void BM_SchedulerFrame(benchmark::State& state) {
         gNow += 100000000; // 100 ms: one day
         sim->OnTick(0);
     }
-    benchmark::DoNotOptimize(agents[0]->sum);
+    // Every agent had its day message in every frame.
+    for (const auto& agent : agents)
+        if (agent->sum != uint64(state.iterations()) * kVX9MsgSimulatorDay)
+            state.SkipWithError("an agent missed a day");
     state.counters["agents"] = kAgents;
     sim->Shutdown();
     platform::SetMonotonicClock(nullptr);
 }
+
+void BM_SchedulerFrame(benchmark::State& state) {
+    SchedulerFrames(state, &FakeNow);
+}
 BENCHMARK(BM_SchedulerFrame);
+
+void BM_SchedulerFrameRealClock(benchmark::State& state) {
+    SchedulerFrames(state, &RealNowPlusDays);
+}
+BENCHMARK(BM_SchedulerFrameRealClock);
 
 void BM_DirectCalls(benchmark::State& state) {
     std::vector<cJNAutoRefCount<cCountingAgent>> agents;

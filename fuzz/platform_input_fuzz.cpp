@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -62,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MacPreferences::PutBoolean("first-time", false);
         MacPreferences::Synchronize();
         platform::SetPreferencesFilePath("");
+        // A file the store could not read whole was kept beside the new one.
+        std::remove((TempFile() + ".unreadable").c_str());
     }
     // The same bytes as one text event and as one key event.
     static NullCanvas canvas;

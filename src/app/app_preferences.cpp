@@ -5,11 +5,14 @@
 #include "app/vx9_app.h"
 #include "app/vx9_game_utilities.h"
 #include "app/vx9_preferences.h"
+#include "city/city/vx9_city_interface.h"
+#include "city/simulator/vx9_simulator_interface.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "platform/desktop/alerts.h"
+#include "platform/system/file_set_aside.h"
 #include "util/system/language/kw_language_manager.h"
 #include "util/text/jn_cmd_line.h"
 
@@ -25,11 +28,15 @@ bool cVX9App::ReadPreferences() {
     cJNString path;
     GetAppPreferencesFilePath(path);
     std::string why;
-    if (!ReadPreferencesFile(path, *mpPreferences, why)) {
+    bool missing = false;
+    if (!ReadPreferencesFile(path, *mpPreferences, why, &missing)) {
         MacDebug::MessageToConsole("Preferences: %s (%s); the defaults are used.", why.c_str(),
                                    path.ToChar());
+        // The player's file is kept, not overwritten by the next save.
+        mUnreadablePreferences = missing ? std::string() : why;
         return false;
     }
+    mUnreadablePreferences.clear();
     mFirstRun = false;
     return true;
 }
@@ -40,6 +47,12 @@ bool cVX9App::SavePreferences() {
     mpPreferences->app.inputMethodEnabled = 1;
     cJNString path;
     GetAppPreferencesFilePath(path);
+    if (!mUnreadablePreferences.empty()) {
+        std::string keptAs;
+        if (!platform::SetFileAside(path.str(), "preferences file", mUnreadablePreferences, keptAs))
+            return false;
+        mUnreadablePreferences.clear();
+    }
     if (!WritePreferencesFile(path, *mpPreferences)) {
         MacDebug::MessageToConsole("The preferences could not be saved to \"%s\".", path.ToChar());
         return false;
@@ -101,6 +114,10 @@ void cVX9App::DoPreferencesChanged(bool atStartup) {
     }
 
     // The simulator's tick length follows the CPU share once a city exists.
+    if (mpCity != nullptr) {
+        if (cIVX9Simulator* simulator = mpCity->GetSimulator())
+            simulator->SetMaxMillisecondsPerTick(SimulatorMillisecondsForCPUShare(prefs.simulator.cpuShare));
+    }
 
     if (mpCheatCodeManager != nullptr) {
         cIKWFrameWork* fw = JNGetFramework();

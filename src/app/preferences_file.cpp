@@ -1,5 +1,8 @@
 #include "app/preferences_file.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "persist/packed/packed_file_segment.h"
 #include "util/io/jn_file.h"
+#include "util/data/ref_compression.h"
 #include "util/io/jn_temp_name.h"
 
 namespace {
@@ -15,9 +19,18 @@ constexpr uint32 kRecordSize = 2 + kVX9PreferencesBlockSize;
 
 } // namespace
 
-bool ReadPreferencesFile(const cJNString& path, VX9Preferences& prefs, std::string& why) {
-    if (!cJNFile::FileExists(path)) {
+bool ReadPreferencesFile(const cJNString& path, VX9Preferences& prefs, std::string& why, bool* missing) {
+    if (missing != nullptr)
+        *missing = false;
+    struct stat st {};
+    if (::lstat(path.ToChar(), &st) != 0 && errno == ENOENT) {
+        if (missing != nullptr)
+            *missing = true;
         why = "there is no preferences file";
+        return false;
+    }
+    if (!cJNFile::FileExists(path)) {
+        why = "the preferences path is not a file";
         return false;
     }
     cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile());
@@ -30,8 +43,12 @@ bool ReadPreferencesFile(const cJNString& path, VX9Preferences& prefs, std::stri
         why = "the file is not a packed database file";
     } else {
         const uint32 size = segment->GetRecordSize(kVX9PreferencesKey);
-        std::vector<uint8> body(kRecordSize);
-        uint32 got = kRecordSize;
+        // Bytes after the block are ignored: a plain record is read only as far as the block goes;
+        // a compressed one unpacks whole (its size is bounded by the compression format).
+        const bool compressed = size != kJNInvalidSize && segment->GetRecordCompressed(kVX9PreferencesKey);
+        std::vector<uint8> body(compressed && size > kRecordSize && size < kJNRefMaxInputLength ? size
+                                                                                              : kRecordSize);
+        uint32 got = uint32(body.size());
         if (size == kJNInvalidSize) {
             why = "the file holds no preferences record";
         } else if (size < 2) {
@@ -40,7 +57,7 @@ bool ReadPreferencesFile(const cJNString& path, VX9Preferences& prefs, std::stri
             why = "the preferences record could not be read";
         } else if (load_le16(body.data()) != kVX9PreferencesVersion) {
             why = "the preferences record has version " + std::to_string(load_le16(body.data())) + ", not 21";
-        } else if (size != kRecordSize || got != kRecordSize) {
+        } else if (size < kRecordSize || got < kRecordSize) {
             why = "the preferences block has " + std::to_string(size - 2) + " bytes, not 5940";
         } else {
             VX9Preferences scratch;

@@ -4,9 +4,14 @@
 // only), the data folder's packed files, the current language's, the SKU tree, the data plug-in
 // folder's files and tree, the user plug-in folder's files and tree. Then the built-in resource
 // factories. Start-up needs at least three segments.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <list>
 #include <vector>
 
+#include "app/resource_error_alert.h"
 #include "app/resource_registration.h"
 #include "app/vx9_app.h"
 #include "framework/core/jn_service_accessors.h"
@@ -20,6 +25,8 @@
 #include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "platform/desktop/alerts.h"
+#include "platform/desktop/display.h"
 #include "platform/system/folders.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_file.h"
@@ -86,6 +93,20 @@ bool HasDatExtension(const cJNString& path) {
            lowered.Mid(dot, lowered.Strlen() - dot) == cJNString(".dat");
 }
 
+// Why a packed file did not open: the store's reason, and the system's when the file itself could not
+// be opened or read.
+std::string OpenFailureText(cIKWPersistDBSegment& segment, const cJNString& path) {
+    std::string text = "the file was refused";
+    cJNAutoRefCount<cIKWDBSegmentPackedFile> packed;
+    if (segment.QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam())) {
+        if (auto* concrete = dynamic_cast<cKWDBSegmentPackedFile*>(packed.get()))
+            text = DBPFErrorText(concrete->GetLastError());
+    }
+    if (::access(path.ToChar(), R_OK) != 0)
+        text += std::string(" (") + std::strerror(errno) + ")";
+    return text;
+}
+
 void ListPackedFiles(const cJNString& folder, std::list<cJNString>& names) {
     cJNDirectory directory(folder);
     directory.SetNewDirectoryEntryFilter(cJNString("*.dat"), false);
@@ -94,21 +115,47 @@ void ListPackedFiles(const cJNString& folder, std::list<cJNString>& names) {
     cJNDirectory::AlphabetizeEntryList(names);
 }
 
+// One alert for the damaged data files, once a display exists (the console has each of them).
+void ReportDamagedDataFiles(const std::string& list) {
+    if (platform::DisplayDriverName().empty())
+        return;
+    const std::string text = "Some of the game's data files are damaged and cannot be used. Reinstalling "
+                             "the game should repair them." +
+                             list;
+    VX9OSMessageBoxAlert(cJNString(text.c_str()), cJNString("Veldrane 4"));
+}
+
 } // namespace
 
 // Opens `path` as a read-only packed file (or, with multiFile, the folder tree as a multi-file
 // segment) and registers it. False when it cannot be made, is not a packed database or does not open.
-bool SetupPackedFileSegment(const cJNString& path, bool multiFile, bool checkIsDatabase) {
+bool SetupPackedFileSegment(const cJNString& path, bool multiFile, bool checkIsDatabase, std::string* why) {
     cJNAutoRefCount<cIKWPersistDBSegment> segment;
     if (!KWCOM()->GetClassObject(multiFile ? kMultiPackedFilesCLSID : kPackedFileCLSID,
-                                 kIKWPersistDBSegmentIID, segment.AsPPVoidParam()))
+                                 kIKWPersistDBSegmentIID, segment.AsPPVoidParam())) {
+        if (why != nullptr)
+            *why = "no packed-file segment can be made";
         return false;
-    if (checkIsDatabase && cKWDBSegmentPackedFile::IsDatabaseFile(path, true) == 0)
+    }
+    // IsDatabaseFile gives where the database starts in the file (0 for a plain packed file), or
+    // kJNInvalidSize when the file holds none.
+    if (checkIsDatabase && cKWDBSegmentPackedFile::IsDatabaseFile(path, true) == kJNInvalidSize) {
+        if (why != nullptr)
+            *why = "not a packed database file";
         return false;
+    }
     bool registered = false;
-    if (segment->Init() && segment->SetPath(path) && segment->Open(true, false)) {
-        cJNAutoRefCount<cIKWPersistResourceManager> rm = FetchResourceManager();
-        registered = rm && rm->RegisterDBSegment(*segment);
+    if (segment->Init() && segment->SetPath(path)) {
+        if (segment->Open(true, false)) {
+            cJNAutoRefCount<cIKWPersistResourceManager> rm = FetchResourceManager();
+            registered = rm && rm->RegisterDBSegment(*segment);
+            if (!registered && why != nullptr)
+                *why = "the resource manager did not take it";
+        } else if (why != nullptr) {
+            *why = OpenFailureText(*segment, path);
+        }
+    } else if (why != nullptr) {
+        *why = "the segment could not be set up";
     }
     if (!registered) {
         if (segment->IsOpen())
@@ -125,7 +172,10 @@ bool cVX9App::SetupResources() {
             registry->EnumCategory(kSegmentCategory, &CreateDBSegmentCallback, this);
     }
 
+    // A game data file that does not open is reported, naming the file and what is wrong with it:
+    // one console line each, then one alert for all of them. Start-up then goes on with what did open.
     cJNString folder;
+    std::string damaged;
     for (int32 language : {-1, 0}) {
         GetDataDirectory(folder, language);
         std::list<cJNString> names;
@@ -133,9 +183,16 @@ bool cVX9App::SetupResources() {
         for (const cJNString& name : names) {
             cJNString path = folder;
             path += name;
-            SetupPackedFileSegment(path, false, false);
+            std::string why;
+            if (!SetupPackedFileSegment(path, false, false, &why)) {
+                MacDebug::MessageToConsole("The game data file \"%s\" cannot be used: %s.", path.ToChar(),
+                                           why.c_str());
+                damaged += "\n" + path.str() + ": " + why;
+            }
         }
     }
+    if (!damaged.empty())
+        ReportDamagedDataFiles(damaged);
 
     GetSkuSpecificDirectory(folder);
     SetupPackedFileSegment(folder, true, false);

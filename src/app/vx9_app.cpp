@@ -1,5 +1,7 @@
 #include "app/vx9_app.h"
 
+#include "app/advice_game_host.h"
+#include "app/app_command_services.h"
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/platform/start_up.h"
 #include "app/qp_hooks.h"
@@ -78,6 +80,9 @@ cVX9App::cVX9App(const char* moduleName)
 }
 
 cVX9App::~cVX9App() {
+    mpCommandServices.reset();
+    if (mpAdviceHost)
+        mpAdviceHost->Remove();
     // A city still open when the application goes away is let go of without its messages.
     UnregisterCityDBSegment();
     if (mpCity != nullptr) {
@@ -286,10 +291,10 @@ bool cVX9App::Init() {
         return false;
 
     // The graphic system, its canvas and the window manager belong to subsystems that are not part
-    // of this program yet; without them the game runs without a window.
+    // of this program yet; without them the platform's run loop opens the screen through the 3D driver.
     cJNAutoRefCount<cIKWUnknown> graphicSystem;
     if (!fw->GetSystemService(0xc416025c, 0x0073283c, graphicSystem.AsPPVoidParam()))
-        MacDebug::MessageToConsole("No graphic system: Veldrane 4 starts without a window.");
+        MacDebug::MessageToConsole("No graphic system: the screen shows no windows yet.");
 
     cJNAutoRefCount<cIKWMessageServer2> ms2;
     fw->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID, ms2.AsPPVoidParam());
@@ -325,6 +330,10 @@ bool cVX9App::Init() {
     mpFeatureManager->Init();
 
     QP::OnAppInit2();
+    mpCommandServices = std::make_unique<cVX9AppCommandServices>(*this);
+    mpCommandServices->Install();
+    mpAdviceHost = std::make_unique<cVX9AdviceGameHost>();
+    mpAdviceHost->Install();
     fw->AddToOnIdle(AsIKWSystemService());
     mOnIdleList = true;
     PostVX9AppMessage(kMsgVX9AppInited, false);
@@ -398,6 +407,11 @@ bool cVX9App::Shutdown() {
         mOnIdleList = false;
     }
 
+    mpCommandServices.reset();
+    if (mpAdviceHost) {
+        mpAdviceHost->Remove();
+        mpAdviceHost.reset();
+    }
     if (mpCheatCodeManager != nullptr) {
         mpCheatCodeManager->RemoveNotification(static_cast<cIKWMessageTarget*>(this), 0);
         mpCheatCodeManager->UnregisterCheatCode(kVX9CheatBackgroundPause);

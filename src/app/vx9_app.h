@@ -24,6 +24,8 @@
 #include "util/system/time/jn_timer.h"
 #include "util/text/jn_string.h"
 
+class cVX9AdviceGameHost;
+class cVX9AppCommandServices;
 class cIKWCOMLibrary;
 class cIKWIStream;
 class cIKWMessage2;
@@ -299,6 +301,13 @@ private:
     bool mPopupDialogs = true;
     uint32 mDriverOverride = 0;
     bool mFirstRun = true;
+    // Why the preferences file that was there could not be read (empty when it was read or is
+    // missing); the next save sets that file aside first.
+    std::string mUnreadablePreferences;
     bool mOnIdleList = false;
     uint32 mIdleCalls = 0;
+    // The application's side of the text commands and of the advice script functions, installed
+    // by Init while it runs.
+    std::unique_ptr<cVX9AppCommandServices> mpCommandServices;
+    std::unique_ptr<cVX9AdviceGameHost> mpAdviceHost;
 };

@@ -220,3 +220,67 @@ TEST_F(AppIntegrationTest, TwoPackedFilesAreNotEnoughToStart) {
         VX9ResourceErrorText(gbAppResourceErrorLanguage),
         "Unable to find game data. This is likely an installation problem or operating system problem.");
 }
+
+// A preferences file the game cannot read is not overwritten by the save at quit: it is set aside
+// under a name beside it, and the new file holds the settings the game ran with.
+TEST_F(AppIntegrationTest, AnUnreadablePreferencesFileIsKeptAsideWhenTheGameSaves) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    const std::string path = folder.UserDirectory() + "Veldrane 4.cfg";
+    const std::string damaged = "DBPF but not really a preferences file";
+    folder.AddTextFile(path, damaged);
+    WatchHooks quitSoon(folder.DataDirectory() + "Plugins/Enabled.so");
+
+    ASSERT_EQ(RunGame(&quitSoon), 0);
+
+    EXPECT_EQ(ReadFile(path + ".unreadable"), damaged);
+    VX9Preferences read;
+    std::string why;
+    EXPECT_TRUE(ReadPreferencesFile(cJNString(path.c_str()), read, why)) << why;
+}
+
+// A data file that does not open is named on the console with what is wrong with it; start-up goes
+// on with the files that did open (three are enough here).
+TEST_F(AppIntegrationTest, DamagedDataFilesAreReportedByNameAndStartUpGoesOn) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    const std::string data = folder.DataDirectory();
+    folder.AddPackedFile("Simulation.dat", cKWPersistResourceKey(1, 1, 4), std::string(400, 's'));
+    const std::string simulation = ReadFile(data + "Simulation.dat");
+    folder.AddTextFile(data + "Simulation.dat", simulation.substr(0, simulation.size() - 30));
+    folder.AddPackedFile("Strings.dat", cKWPersistResourceKey(1, 1, 5), "words");
+    std::string strings = ReadFile(data + "Strings.dat");
+    strings[40] = '\xf0'; // the index offset, far beyond the file's end
+    strings[43] = '\x7f';
+    folder.AddTextFile(data + "Strings.dat", strings);
+
+    const std::string console = folder.root / "console.txt";
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    WatchHooks quitSoon(folder.DataDirectory() + "Plugins/Enabled.so");
+    const int32 code = RunGame(&quitSoon);
+    platform::SetConsoleLogFile("");
+
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(gbAppResourcesInitializedOK);
+    const std::string text = ReadFile(console);
+    for (const char* name : {"Simulation.dat", "Strings.dat"}) {
+        const size_t at = text.find(data + name);
+        ASSERT_NE(at, std::string::npos) << name << " is named:\n" << text;
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        EXPECT_NE(line.find("outside the file"), std::string::npos) << line;
+    }
+}
+
+// A packed file in a plug-in folder becomes a segment of its own whatever its name ends in; a file
+// there that holds no packed database becomes none.
+TEST_F(AppIntegrationTest, PackedFilesOfAnyNameInAPlugInFolderBecomeSegments) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    folder.AddPackedFile("Plugins/Houses/Extra.pkg", cKWPersistResourceKey(3, 3, 1), "plug-in");
+    const std::string data = folder.DataDirectory();
+    folder.AddTextFile(data + "Plugins/Houses/readme.txt", "not a packed file");
+    WatchHooks hooks(data + "Plugins/Enabled.so");
+
+    ASSERT_EQ(RunGame(&hooks), 0);
+    ASSERT_FALSE(hooks.segments.empty());
+    EXPECT_EQ(hooks.segments.front(), data + "Plugins/Houses/Extra.pkg") << "searched before the data folder";
+    EXPECT_EQ(std::count(hooks.segments.begin(), hooks.segments.end(), data + "Plugins/Houses/readme.txt"), 0);
+    EXPECT_EQ(hooks.segments.size(), 5u);
+}

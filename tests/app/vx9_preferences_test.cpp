@@ -187,13 +187,6 @@ TEST_F(PreferencesFileTest, DamagedFilesLeaveTheDefaults) {
              WritePacked(path, std::map<cKWPersistResourceKey, std::vector<uint8>>{
                                    {kVX9PreferencesKey, RecordBytes(21, shorter)}});
          }},
-        {"long block",
-         [&] {
-             std::vector<uint8> longer = block;
-             longer.push_back(0);
-             WritePacked(path, std::map<cKWPersistResourceKey, std::vector<uint8>>{
-                                   {kVX9PreferencesKey, RecordBytes(21, longer)}});
-         }},
         {"version word only",
          [&] {
              WritePacked(path, std::map<cKWPersistResourceKey, std::vector<uint8>>{
@@ -213,6 +206,27 @@ TEST_F(PreferencesFileTest, DamagedFilesLeaveTheDefaults) {
         EXPECT_FALSE(ReadPreferencesFile(Path(), prefs, why)) << c.what;
         EXPECT_FALSE(why.empty()) << c.what;
         EXPECT_EQ(prefs.video.width, 1024u) << c.what;
+    }
+}
+
+// A record that carries bytes after the block (a later version of the game may add some) gives the
+// block and ignores the rest.
+TEST_F(PreferencesFileTest, BytesAfterTheBlockAreIgnored) {
+    VX9Preferences saved;
+    saved.video.width = 1600;
+    saved.simulator.cpuShare = 12.5f;
+    const tBlock encoded = Encode(saved);
+    for (size_t extra : {size_t(1), size_t(100000)}) {
+        std::vector<uint8> longer(encoded.begin(), encoded.end());
+        longer.resize(longer.size() + extra, 0xA5);
+        std::filesystem::remove(path);
+        WritePacked(path, std::map<cKWPersistResourceKey, std::vector<uint8>>{
+                              {kVX9PreferencesKey, RecordBytes(21, longer)}});
+        VX9Preferences read;
+        std::string why;
+        ASSERT_TRUE(ReadPreferencesFile(Path(), read, why)) << extra << " bytes after the block: " << why;
+        EXPECT_EQ(read.video.width, 1600u);
+        EXPECT_EQ(read.simulator.cpuShare, 12.5f);
     }
 }
 

@@ -2,6 +2,7 @@
 // the resource manager, each resource that start-up looks up is there, the graphics rules parse,
 // and packing is deterministic and reports broken sources by file and line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -227,6 +228,27 @@ TEST(DataPacker, PacksTheSameBytesEveryTime) {
     const auto first = FilesWithBytes(a / "data"), second = FilesWithBytes(b / "data");
     EXPECT_EQ(first, second);
     EXPECT_EQ(first, FilesWithBytes(kDataFolder)) << "the build's folder matches its sources";
+}
+
+// Every file the packer writes is readable by every user of the installation (rw-r--r--), whatever
+// the packing user's umask.
+TEST(DataPacker, WritesWorldReadableFiles) {
+    rulestest::ScratchFolder a;
+    std::vector<tVXPackError> errors;
+    const mode_t old = ::umask(077);
+    const bool packed = VXPackDataFolder(kSources.string(), a / "data", a.Path(), errors);
+    ::umask(old);
+    ASSERT_TRUE(packed);
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(a.Path())) {
+        if (!entry.is_regular_file())
+            continue;
+        ++files;
+        EXPECT_EQ(entry.status().permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read)
+            << entry.path();
+    }
+    EXPECT_GT(files, 3u);
 }
 
 TEST(DataPacker, ReportsABrokenSourceByFileAndLine) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/app_command_services.h"
 #include "app/city_file_replacement.h"
 #include "app/city_life/city_life_ids.h"
 #include "app/city_life/city_message_pumps.h"
@@ -307,6 +308,8 @@ bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>
                     SendFileMessage(kVX9MsgLoadDone, segment, &pathText, nullptr, false);
                     PostCityMessage(kVX9MsgCityPreInit, 0, 0, false);
                     mpCity->Init();
+                    if (mpCommandServices)
+                        mpCommandServices->SetCity(mpCity);
                     PostCityMessage(kVX9MsgCityPostInit1, 0, 0, true);
                     PostCityMessage(kVX9MsgCityInited, 0, 0, true);
                     PostCityMessage(kVX9MsgCityPostInit2, 0, 0, true);

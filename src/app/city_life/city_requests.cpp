@@ -7,6 +7,7 @@
 // asked, so a close or a new city saves the city first and keeps it open when that save fails; a
 // quit from the region screen saves an open city first; and a save that fails before a quit or the
 // return to the region stops them (the save-failed notice has told the player).
+#include "app/app_command_services.h"
 #include "app/city_life/city_life_ids.h"
 #include "app/city_life/city_message_pumps.h"
 #include "app/city_life/vx9_new_city_specification.h"
@@ -89,6 +90,8 @@ bool cVX9App::NewCity() {
 
     PostCityMessage(kVX9MsgCityPreInit, 1, 0, false);
     mpCity->Init();
+    if (mpCommandServices)
+        mpCommandServices->SetCity(mpCity);
     PostCityMessage(kVX9MsgCityPostInit1, 0, 0, true);
     PostCityMessage(kVX9MsgCityInited, 1, 0, true);
     PostCityMessage(kVX9MsgCityPostInit2, 0, 0, true);
@@ -266,6 +269,8 @@ bool cVX9App::PartialCloseCity() {
         cVX9AutoGamePause pause(false, true, true, true);
         VX9PumpCityMessages();
         PostCityMessage(kVX9MsgCityShuttingDown, 0, 0, false);
+        if (mpCommandServices)
+            mpCommandServices->SetCity(nullptr);
         mpCity->Shutdown();
         // The posted message holds its own reference to the city until it is delivered.
         PostCityMessage(kVX9MsgCityShutDown, 0, 0, true);

@@ -112,6 +112,10 @@ const std::string& VX9StartUpDataDirectory() {
     return gDataDirectory;
 }
 
+void VX9SetStartUpDataDirectory(const std::string& folder) {
+    gDataDirectory = folder;
+}
+
 void SetConfigurationDialog(std::function<bool()> dialog) {
     gConfigurationDialog = std::move(dialog);
 }
@@ -217,7 +221,12 @@ eVX9StartUp Initialize(cJNString& commandLine, const cJNCmdLine& arguments) {
     else
         VAvududInit();
     BuildCommandLine(commandLine);
-    platform::FlushPendingEvents();
+    // A quit (window close, SIGTERM) that came during start-up is kept, not flushed with the rest:
+    // the game ends here, before the framework starts, as the player asked.
+    if (platform::FlushPendingEvents()) {
+        platform::WriteConsoleLine("Veldrane 4 was asked to quit while it started; it ends now.");
+        return eVX9StartUp::kQuit;
+    }
     platform::SetSystemCursorVisible(false);
     return eVX9StartUp::kStart;
 }

@@ -11,7 +11,7 @@ class cJNString;
 
 enum class eVX9StartUp {
     kStart, // the game may start
-    kQuit,  // the player chose to quit (exit code 0)
+    kQuit,  // the player chose to quit, or a quit (SIGTERM) came during start-up (exit code 0)
     kFail,  // a check failed; its message has been shown (non-zero exit code)
 };
 
@@ -28,6 +28,8 @@ bool FindDataDirectory(const cJNCmdLine& arguments, const std::string& programFo
 
 // The data folder Initialize found (empty before).
 const std::string& VX9StartUpDataDirectory();
+// Replaces it (an empty folder: none found; tests that run Initialize put it back).
+void VX9SetStartUpDataDirectory(const std::string& folder);
 
 // The first-run platform preferences; the configuration dialog on the first run or with Alt or GUI
 // held (when a dialog is installed). False when the player chose to quit in the dialog.

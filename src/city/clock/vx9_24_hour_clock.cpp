@@ -328,7 +328,7 @@ bool cVX924HourClock::Read(cIKWIStream& stream) {
     mTimeOfDay = time;
     mNightStart = nightStart;
     mNightEnd = nightEnd;
-    if (mVisualMode == kFollowClock)
-        mVisualTime = time;
+    // The visual time is not stored: it stays where it is (noon on a new clock) and follows the loaded
+    // time at the first step, posting its messages then.
     return true;
 }

@@ -6,8 +6,9 @@ cVX9LimitTimerCalibrator::cVX9LimitTimerCalibrator()
     : mEstimate(static_cast<float>(1000.0 / double(platform::ProcessorClockFrequencyHz()))) {}
 
 void cVX9LimitTimerCalibrator::Tick() {
-    const uint64 microseconds = platform::MonotonicMicroseconds();
+    // Both counts come from the one monotonic clock (a cycle is a nanosecond of it): one reading.
     const uint64 cycles = rdtsc();
+    const uint64 microseconds = cycles / (platform::ProcessorClockFrequencyHz() / 1000000u);
     if (microseconds - mLastTimerMicroseconds <= 1000000)
         return;
     const uint64 deltaCycles = cycles - mLastCycles;

@@ -259,13 +259,15 @@ void cVX9Simulator::EmergencyPause() {
 void cVX9Simulator::EmergencyResume() {
     if (mEmergencyPauseCount <= 0)
         return;
-    // The speed and the user's resume stay locked while another emergency holds them.
-    if (--mEmergencyPauseCount == 0) {
+    // The speed and the user's resume stay locked while another emergency holds them. The pause
+    // taken with the emergency is resumed first, then the emergency's end is posted.
+    const bool last = --mEmergencyPauseCount == 0;
+    if (last)
         mSpeedChangeEnabled = true;
-        PostMessageServerMessage(kVX9MsgSimulatorEmergencyPause, 0, 0, 0);
-    }
     if (mPauseCount > 0 && --mPauseCount == 0)
         PostMessageServerMessage(kVX9MsgSimulatorPause, 0, 0, 0);
+    if (last)
+        PostMessageServerMessage(kVX9MsgSimulatorEmergencyPause, 0, 0, 0);
 }
 
 bool cVX9Simulator::IsDrivingMode() const {
@@ -290,7 +292,7 @@ void cVX9Simulator::SetCityEstablished(bool established) {
     mCityEstablished = established;
     const uint32 bit = established ? kVX9AgentWhenEstablished : kVX9AgentBeforeEstablished;
     for (auto& set : mAgents)
-        for (auto& [sequence, agent] : set)
+        for (AgentInfo& agent : set)
             agent.enabled = (agent.flags & bit) != 0;
 }
 
@@ -302,20 +304,20 @@ bool cVX9Simulator::AddAgent(cIKWMessageTarget2* target, int32 interval, const c
         return true;
     if (mAgentIndex[interval].count(target))
         return true;
-    const uint64 sequence = mNextAgentSequence++;
-    AgentInfo& agent = mAgents[interval][sequence];
+    AgentInfo& agent = mAgents[interval].emplace_back();
+    agent.sequence = mNextAgentSequence++;
     ++mAgentChanges;
     agent.target = target;
     agent.name = cJNString(name.Data());
     agent.flags = flags;
     agent.enabled = (flags & (mCityEstablished ? kVX9AgentWhenEstablished : kVX9AgentBeforeEstablished)) != 0;
-    mAgentIndex[interval][target] = sequence;
+    mAgentIndex[interval][target] = std::prev(mAgents[interval].end());
     return true;
 }
 
 void cVX9Simulator::AdvanceCursor(int32 interval) {
     if (mCursors[interval] != mAgents[interval].end()) {
-        mCursors[interval]->second.retries = 0;
+        mCursors[interval]->retries = 0;
         ++mCursors[interval];
     }
 }
@@ -326,15 +328,30 @@ bool cVX9Simulator::RemoveAgent(cIKWMessageTarget2* target, int32 interval) {
     const auto found = mAgentIndex[interval].find(target);
     if (found == mAgentIndex[interval].end())
         return false;
-    const auto entry = mAgents[interval].find(found->second);
+    const auto entry = found->second;
     if (mCursors[interval] == entry)
         AdvanceCursor(interval);
     mAgentIndex[interval].erase(found);
     ++mAgentChanges;
     // The entry's reference goes last: the target may be destroyed by it.
-    AgentInfo removed = std::move(entry->second);
+    cJNAutoRefCount<cIKWMessageTarget2> held = std::move(entry->target);
     mAgents[interval].erase(entry);
+    DropTarget(std::move(held));
     return true;
+}
+
+void cVX9Simulator::DropTarget(cJNAutoRefCount<cIKWMessageTarget2>&& target) {
+    if (mTickGuard)
+        mDroppedTargets.push_back(std::move(target));
+    else
+        target = nullptr;
+}
+
+void cVX9Simulator::ReleaseDroppedTargets() {
+    // A release may remove more agents (a target shutting others down); those are dropped at once,
+    // as the guard is clear by now.
+    std::vector<cJNAutoRefCount<cIKWMessageTarget2>> dropped;
+    dropped.swap(mDroppedTargets);
 }
 
 bool cVX9Simulator::RemoveAgent(cIKWMessageTarget2* target) {
@@ -358,14 +375,16 @@ bool cVX9Simulator::RemoveAllAgents(int32 interval) {
     ++mAgentChanges;
     mAgentIndex[interval].clear();
     mCursors[interval] = mAgents[interval].end();
+    for (AgentInfo& agent : removed)
+        DropTarget(std::move(agent.target));
     return true;
 }
 
 void cVX9Simulator::EnumerateAgentsByName(std::vector<cJNString>& names) const {
     names.clear();
     for (const auto& set : mAgents)
-        for (const auto& entry : set) {
-            const cJNString& name = entry.second.name;
+        for (const AgentInfo& agent : set) {
+            const cJNString& name = agent.name;
             if (std::none_of(names.begin(), names.end(), [&](const cJNString& n) { return n == name; }))
                 names.push_back(name);
         }
@@ -373,7 +392,7 @@ void cVX9Simulator::EnumerateAgentsByName(std::vector<cJNString>& names) const {
 
 bool cVX9Simulator::GetAgentEnabled(const cIKWString& name) const {
     for (const auto& set : mAgents)
-        for (const auto& [sequence, agent] : set)
+        for (const AgentInfo& agent : set)
             if (agent.enabled && SameNameIgnoringCase(agent.name, name))
                 return true;
     return false;
@@ -381,7 +400,7 @@ bool cVX9Simulator::GetAgentEnabled(const cIKWString& name) const {
 
 void cVX9Simulator::SetAgentEnabled(const cIKWString& name, bool enabled) {
     for (auto& set : mAgents)
-        for (auto& [sequence, agent] : set)
+        for (AgentInfo& agent : set)
             if (SameNameIgnoringCase(agent.name, name))
                 agent.enabled = enabled;
 }
@@ -391,8 +410,14 @@ void cVX9Simulator::SetAgentEnabled(const cIKWString& name, bool enabled) {
 
 bool cVX9Simulator::OnTick(uint32) {
     mCalibrator.Tick();
-    cVX9LimitTimer::sCyclesToMillisecsCoeff = mCalibrator.GetMillisecondsPerCycle();
-    cVX9LimitTimer::sMillisecsToCyclesCoeff = 1.0 / cVX9LimitTimer::sCyclesToMillisecsCoeff;
+    // The estimate moves once a second at most: its reciprocal is worked out only then.
+    const double coefficient = mCalibrator.GetMillisecondsPerCycle();
+    if (coefficient != mCoefficient) {
+        mCoefficient = coefficient;
+        mReciprocal = 1.0 / coefficient;
+    }
+    cVX9LimitTimer::sCyclesToMillisecsCoeff = mCoefficient;
+    cVX9LimitTimer::sMillisecsToCyclesCoeff = mReciprocal;
 
     const int64 outside = mFrameTimer.GetElapsedTime();
     mFrameTimer.Restart();
@@ -402,9 +427,12 @@ bool cVX9Simulator::OnTick(uint32) {
 
     if (mInitialised && !mTickGuard) {
         struct Guard {
-            bool& flag;
-            ~Guard() { flag = false; }
-        } guard{mTickGuard};
+            cVX9Simulator& simulator;
+            ~Guard() {
+                simulator.mTickGuard = false;
+                simulator.ReleaseDroppedTargets();
+            }
+        } guard{*this};
         mTickGuard = true;
         mTickTimer.Restart();
         do {
@@ -432,11 +460,6 @@ bool cVX9Simulator::SimulateTimePassage() {
     if (!mAgents[kVX9IntervalContinuous].empty() && mContinuousServed < mAgents[kVX9IntervalContinuous].size())
         return false;
 
-    const bool realTimeUp = mPacingTimer.GetElapsedTime() >= mRealTimePeriod;
-    const cJNDate tomorrow(mDate.DayNumber() + 1);
-    const bool monday = tomorrow.WeekDay() == 1;
-    const bool firstOfMonth = tomorrow.DayOfMonth() == 1;
-    const bool newYear = firstOfMonth && tomorrow.Month() == 1;
     bool moved = false;
 
     // Minutes and hours run as fast as their agents allow, until the day has its 24 hours.
@@ -462,31 +485,43 @@ bool cVX9Simulator::SimulateTimePassage() {
         }
     }
 
-    if (mCounters[kVX9IntervalHour] >= 24 && realTimeUp && PassComplete(kVX9IntervalDay) &&
-        (!monday || PassComplete(kVX9IntervalWeek)) && (!firstOfMonth || PassComplete(kVX9IntervalMonth)) &&
+    // Tomorrow's calendar is worked out only once the day may begin.
+    if (mCounters[kVX9IntervalHour] < 24 || !PassComplete(kVX9IntervalDay) ||
+        mPacingTimer.GetElapsedTime() < mRealTimePeriod)
+        return moved;
+    // One calendar conversion gives every fact of tomorrow the step needs.
+    const cJNDate tomorrow(mDate.DayNumber() + 1);
+    uint32 month = 0, dayOfMonth = 0, year = 0;
+    tomorrow.Mdy(month, dayOfMonth, year);
+    const bool monday = tomorrow.WeekDay() == 1;
+    const bool firstOfMonth = dayOfMonth == 1;
+    const bool newYear = firstOfMonth && month == 1;
+    if ((!monday || PassComplete(kVX9IntervalWeek)) && (!firstOfMonth || PassComplete(kVX9IntervalMonth)) &&
         (!newYear || PassComplete(kVX9IntervalYear))) {
         mCounters[kVX9IntervalHour] = 0;
         mPacingTimer.Restart();
         mDate.Set(tomorrow.DayNumber());
         mContinuousServed = 0;
         const uint32 day = mDate.DayNumber();
+        // The day before 1 January counts as day 0 of the year (also for year 0).
+        const uint32 dayOfYear = day - (cJNDate::Jday(1, 1, year) - 1);
         mNewInterval[kVX9IntervalDay] = true;
-        mCounters[kVX9IntervalDay] = mDate.DayOfYear();
-        PostMessageServerMessage(kVX9MsgSimulatorDay, day, 0, mCounters[kVX9IntervalDay]);
+        mCounters[kVX9IntervalDay] = dayOfYear;
+        PostMessageServerMessage(kVX9MsgSimulatorDay, day, 0, dayOfYear);
         if (monday) {
             mNewInterval[kVX9IntervalWeek] = true;
-            mCounters[kVX9IntervalWeek] = (mDate.DayOfYear() - 1) / 7 + 1;
+            mCounters[kVX9IntervalWeek] = (dayOfYear - 1) / 7 + 1;
             PostMessageServerMessage(kVX9MsgSimulatorWeek, day, 0, mCounters[kVX9IntervalWeek]);
         }
         if (firstOfMonth) {
             mNewInterval[kVX9IntervalMonth] = true;
-            mCounters[kVX9IntervalMonth] = mDate.Month();
-            PostMessageServerMessage(kVX9MsgSimulatorMonth, day, 0, mCounters[kVX9IntervalMonth]);
+            mCounters[kVX9IntervalMonth] = month;
+            PostMessageServerMessage(kVX9MsgSimulatorMonth, day, 0, month);
         }
         if (newYear) {
             mNewInterval[kVX9IntervalYear] = true;
-            mCounters[kVX9IntervalYear] = mDate.Year();
-            PostMessageServerMessage(kVX9MsgSimulatorYear, day, 0, mCounters[kVX9IntervalYear]);
+            mCounters[kVX9IntervalYear] = year;
+            PostMessageServerMessage(kVX9MsgSimulatorYear, day, 0, year);
         }
         moved = true;
     }
@@ -505,47 +540,97 @@ bool cVX9Simulator::SimulateAgents() {
         if (mNewInterval[i])
             BeginNewInterval(i);
 
+    // The clock is read before each message; passing over empty sets and disabled agents costs no
+    // time worth measuring.
     bool served = false;
     bool continuousRewound = false;
-    int32 interval = kVX9IntervalBegin;
-    while (interval < kVX9IntervalIdle && BudgetLeft()) {
+    for (int32 interval = kVX9IntervalBegin; interval < kVX9IntervalIdle; ++interval) {
+        if (interval >= kVX9IntervalMinute) {
+            if (!ServePass(interval, served))
+                return served;
+            continue;
+        }
         AgentSet& set = mAgents[interval];
-        if (mCursors[interval] == set.end()) {
-            const bool rewind = !set.empty() && (interval == kVX9IntervalBegin ||
-                                                 (interval == kVX9IntervalContinuous && !continuousRewound));
-            if (!rewind) {
-                ++interval;
+        for (;;) {
+            if (mCursors[interval] == set.end()) {
+                const bool rewind = !set.empty() && (interval == kVX9IntervalBegin || !continuousRewound);
+                if (!rewind)
+                    break;
+                continuousRewound = continuousRewound || interval == kVX9IntervalContinuous;
+                mCursors[interval] = set.begin();
+            }
+            AgentInfo& agent = *mCursors[interval];
+            if (!agent.enabled) {
+                AdvanceCursor(interval);
                 continue;
             }
-            continuousRewound = continuousRewound || interval == kVX9IntervalContinuous;
-            mCursors[interval] = set.begin();
-        }
-        const uint64 sequence = mCursors[interval]->first;
-        AgentInfo& agent = mCursors[interval]->second;
-        if (!agent.enabled) {
-            AdvanceCursor(interval);
-            continue;
-        }
-        cJNAutoRefCount<cIKWMessageTarget2> target(agent.target);
-        const uint64 changes = mAgentChanges;
-        const bool done = SendAgentMessage(agent, interval, 0, mCounters[interval]);
-        served = true;
-        // The agent may have added or removed agents (itself included) meanwhile; only then is its
-        // entry looked up again.
-        const auto entry = changes == mAgentChanges ? mCursors[interval] : set.find(sequence);
-        if (interval == kVX9IntervalBegin) {
-            if (entry != set.end())
-                RemoveAgent(entry->second.target, interval);
-            continue;
-        }
-        if (interval == kVX9IntervalContinuous)
+            if (!BudgetLeft())
+                return served;
+            bool done = false;
+            const auto entry = Serve(agent, interval, done);
+            served = true;
+            if (interval == kVX9IntervalBegin) {
+                if (entry != set.end())
+                    RemoveAgent(entry->target, interval);
+                continue;
+            }
             ++mContinuousServed;
-        if (entry == set.end() || mCursors[interval] != entry)
-            continue;
-        if (done || ++entry->second.retries >= kMaxAgentRetries)
-            AdvanceCursor(interval);
+            if (entry == set.end() || mCursors[interval] != entry)
+                continue;
+            if (done || entry->retries + 1 >= kMaxAgentRetries)
+                AdvanceCursor(interval);
+            else
+                ++entry->retries;
+        }
     }
     return served;
+}
+
+cVX9Simulator::AgentSet::iterator cVX9Simulator::Serve(AgentInfo& agent, int32 interval, bool& done) {
+    // An agent removed during its own message keeps its target until the tick ends.
+    const uint64 sequence = agent.sequence;
+    cIKWMessageTarget2* const target = agent.target.get();
+    const uint64 changes = mAgentChanges;
+    done = SendAgentMessage(agent, interval, 0, mCounters[interval]);
+    // The agent may have added or removed agents (itself included) meanwhile; only then is its
+    // entry looked up again. Its target is held until the tick ends, so its address cannot belong
+    // to a newcomer.
+    if (changes == mAgentChanges)
+        return mCursors[interval];
+    const auto found = mAgentIndex[interval].find(target);
+    return found != mAgentIndex[interval].end() && found->second->sequence == sequence ? found->second
+                                                                                          : mAgents[interval].end();
+}
+
+bool cVX9Simulator::ServePass(int32 interval, bool& served) {
+    // The cursor is kept in `at` as well: only a change to the agent sets (counted in
+    // mAgentChanges) moves the stored cursor behind the loop's back.
+    AgentSet& set = mAgents[interval];
+    const auto end = set.end();
+    auto at = mCursors[interval];
+    while (at != end) {
+        if (at->enabled) {
+            if (!BudgetLeft())
+                return false;
+            const uint64 changes = mAgentChanges;
+            bool done = false;
+            const auto entry = Serve(*at, interval, done);
+            served = true;
+            if (changes != mAgentChanges) {
+                at = mCursors[interval];
+                if (entry == end || at != entry)
+                    continue;
+            }
+            // A period's agent answering false is called again, up to its retries.
+            if (!done && at->retries + 1 < kMaxAgentRetries) {
+                ++at->retries;
+                continue;
+            }
+        }
+        at->retries = 0;
+        mCursors[interval] = ++at;
+    }
+    return true;
 }
 
 bool cVX9Simulator::SimulateIdleTime() {
@@ -558,35 +643,29 @@ bool cVX9Simulator::SimulateIdleTime() {
     const uint32 slice = mTickBudget / 3;
     bool served = false;
     while (cursor != set.end() && BudgetLeft()) {
-        const uint64 sequence = cursor->first;
-        AgentInfo& agent = cursor->second;
+        AgentInfo& agent = *cursor;
         ++cursor;
         if (!agent.enabled)
             continue;
         const uint32 left = mTickBudget - mTickTimer.GetElapsedTime();
-        cJNAutoRefCount<cIKWMessageTarget2> target(agent.target);
         SendAgentMessage(agent, kVX9IntervalIdle, mPauseCount > 0 ? 1 : 0, std::min(slice, left));
         served = true;
-        (void)sequence;
     }
     return served;
 }
 
 bool cVX9Simulator::SendAgentMessage(AgentInfo& agent, int32 interval, uint32 data2, uint32 data3) {
-    // Reuse the last message unless an agent kept a reference to it.
-    bool reusable = false;
-    if (mAgentMessage) {
-        reusable = mAgentMessage->AddRef() == 2;
-        mAgentMessage->Release();
-    }
-    if (!reusable)
+    // Reuse the last message unless an agent kept a reference to it. Only this function replaces
+    // it, and the tick guard keeps it from running inside an agent's call, so the scheduler's own
+    // reference holds the message for the call.
+    if (!mAgentMessage || mAgentMessage->RefCount() != 1)
         mAgentMessage = new cJNMessage2Standard;
-    cJNAutoRefCount<cIKWMessage2Standard> message(mAgentMessage);
-    message->SetType(kVX9MsgSimulatorAgentBase + uint32(interval));
-    message->SetData1(mDate.DayNumber());
-    message->SetData2(data2);
-    message->SetData3(data3);
-    // The caller holds the target for the call.
+    cJNMessage2Standard* message = mAgentMessage.get();
+    message->cJNMessage2Standard::SetType(kVX9MsgSimulatorAgentBase + uint32(interval));
+    message->cJNMessage2Standard::SetData1(mDate.DayNumber());
+    message->cJNMessage2Standard::SetData2(data2);
+    message->cJNMessage2Standard::SetData3(data3);
+    // The entry's target outlives the call: a removal during a tick keeps it until the tick ends.
     return agent.target->DoMessage(message);
 }
 

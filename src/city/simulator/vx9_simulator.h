@@ -17,15 +17,18 @@
 #pragma once
 
 #include <algorithm>
-#include <map>
+#include <list>
 #include <unordered_map>
+#include <vector>
 
 #include "city/city/vx9_city_cheat_codes.h"
 #include "city/simulator/vx9_limit_timer_calibrator.h"
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/core/jn_system_service.h"
+#include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message2.h"
 #include "framework/object/auto_ref_count.h"
+#include "platform/loop/clock.h"
 #include "util/io/kw_stream.h"
 #include "util/system/time/jn_date.h"
 #include "util/system/time/jn_timer.h"
@@ -42,6 +45,7 @@ public:
     static constexpr uint16 kStoredVersion = 4;
     static constexpr uint32 kMaxAgentRetries = 100;
     static constexpr uint32 kMinimumTickBudgetMs = 15;
+    static constexpr uint64 kNanosecondsPerMs = 1000000;
     // Cheat codes handled by DoCheatCode.
     static constexpr uint32 kCheatSetTargetFrameRate = 0x0AC07E24;
     static constexpr uint32 kCheatSetDate = 0x8A78BEFF;
@@ -120,18 +124,25 @@ public:
 
 private:
     struct AgentInfo {
+        uint64 sequence = 0; // registration order, never reused
         cJNAutoRefCount<cIKWMessageTarget2> target;
         bool enabled = false;
         cJNString name;
         uint32 flags = 0;
         uint32 retries = 0;
     };
-    using AgentSet = std::map<uint64, AgentInfo>;
+    // In registration order: a new agent always goes last, so the list is ordered by sequence.
+    using AgentSet = std::list<AgentInfo>;
 
     bool SimulateTimePassage();
     bool SimulateAgents();
     bool SimulateIdleTime();
     void BeginNewInterval(int32 interval);
+    // Sends the interval's message to the agent at the cursor; answers the agent's entry as it is
+    // after the call (the set's end when the call removed it) and in `done` the agent's answer.
+    AgentSet::iterator Serve(AgentInfo& agent, int32 interval, bool& done);
+    // Serves a minute to year pass from its cursor; false when the budget ran out first.
+    bool ServePass(int32 interval, bool& served);
     bool SendAgentMessage(AgentInfo& agent, int32 interval, uint32 data2, uint32 data3);
     void PostMessageServerMessage(uint32 type, uint32 data1, uint32 data2, uint32 data3);
     void AnswerSimulationDate(cIKWMessage2* message) const;
@@ -142,7 +153,16 @@ private:
     void ReadSimulatorTunableValues();
     bool PassComplete(int32 interval) const { return mCursors[interval] == mAgents[interval].end(); }
     void AdvanceCursor(int32 interval);
-    bool BudgetLeft() const { return mTickTimer.GetElapsedTime() < mTickBudget; }
+    // The tick timer's elapsed milliseconds below the budget, read as one comparison of the clock
+    // against the budget's end (the budget may change during the tick).
+    bool BudgetLeft() const {
+        return platform::MonotonicNanoseconds() < (mTickTimer.StartedAtMs() + mTickBudget) * kNanosecondsPerMs;
+    }
+    // Lets go of an agent's target: at once outside a tick; during one, at its end, so that an
+    // agent removed while it is served (or while the loop still points at it) outlives its call
+    // without the loop holding a reference of its own for every message.
+    void DropTarget(cJNAutoRefCount<cIKWMessageTarget2>&& target);
+    void ReleaseDroppedTargets();
 
     bool mInitialised = false;
     bool mTickGuard = false;
@@ -159,6 +179,9 @@ private:
     uint32 mRealTimePeriod = 100;
     int32 mTargetFrameRate = 15;
     cVX9LimitTimerCalibrator mCalibrator;
+    // The calibrator's last estimate and its reciprocal, as handed to the limit timer.
+    double mCoefficient = 0.0;
+    double mReciprocal = 0.0;
     uint32 mCounters[kVX9IntervalCount] = {};
     bool mNewInterval[kVX9IntervalCount] = {};
     // The simulation date; it holds a reference of its own so that no caller's Release can free it.
@@ -171,7 +194,7 @@ private:
     uint32 mDayLengths[3] = {5000, 1000, 100};
     float mTimeDilation[5] = {};
     AgentSet mAgents[kVX9IntervalCount];
-    std::unordered_map<cIKWMessageTarget2*, uint64> mAgentIndex[kVX9IntervalCount];
+    std::unordered_map<cIKWMessageTarget2*, AgentSet::iterator> mAgentIndex[kVX9IntervalCount];
     AgentSet::iterator mCursors[kVX9IntervalCount];
     uint64 mNextAgentSequence = 1;
     // Counts additions and removals of agents, so delivery can tell whether an agent changed the sets.
@@ -180,5 +203,7 @@ private:
     std::size_t mContinuousServed = 0;
     cJNTimer mTickTimer{cJNTimer::kMilliseconds};
     // The agent message, reused while no agent keeps it.
-    cJNAutoRefCount<cIKWMessage2Standard> mAgentMessage;
+    cJNAutoRefCount<cJNMessage2Standard> mAgentMessage;
+    // Targets of agents removed during the current tick, released when it ends.
+    std::vector<cJNAutoRefCount<cIKWMessageTarget2>> mDroppedTargets;
 };

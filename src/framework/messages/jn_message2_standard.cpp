@@ -87,15 +87,6 @@ bool cJNMessage2Standard::Create(uint32 iid, void** out) const {
     return true;
 }
 
-bool cJNMessage2Standard::SetType(uint32 type) {
-    mType = type;
-    if (type != 0)
-        mFlags = static_cast<uint8>(mFlags | kHasType);
-    else
-        mFlags = static_cast<uint8>(mFlags & ~kHasType);
-    return true;
-}
-
 bool cJNMessage2Standard::GetString(uint32 iid, void** out) const {
     if (!GetHasString() || !mpString)
         return false;

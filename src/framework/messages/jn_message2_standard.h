@@ -28,7 +28,11 @@ public:
 
     bool Create(uint32 iid, void** out) const override;
     uint32 GetType() const override { return mType; }
-    bool SetType(uint32 type) override;
+    bool SetType(uint32 type) override {
+        mType = type;
+        mFlags = static_cast<uint8>(type != 0 ? mFlags | kHasType : mFlags & ~kHasType);
+        return true;
+    }
     bool operator==(const cIKWMessage2& other) const override { return mType == other.GetType(); }
     bool operator<(const cIKWMessage2& other) const override { return mType < other.GetType(); }
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "util/data/jn_compressed_block.h"
+#include "util/data/ref_compression.h"
 
 bool DBPFIsCompressionCandidate(uint32 type, uint32 size) {
     return size >= kDBPFMinCompressSize && size <= kDBPFMaxCompressSize && type != kDBPFCompressedSetType;
@@ -26,6 +27,48 @@ bool DBPFCompressRecord(const void* data, uint32 size, std::vector<uint8>& block
     }
     block.resize(length);
     return true;
+}
+
+void DBPFCompressRecords(cDBPFRecordToCompress* records, uint32 count) {
+    // A block is a length word and a stream (see JNCompressBlock); the streams are made together.
+    constexpr uint32 kLengthWordSize = 4;
+    std::vector<cJNRefStream> streams;
+    std::vector<uint32> owners;
+    try {
+        for (uint32 i = 0; i < count; ++i) {
+            cDBPFRecordToCompress& record = records[i];
+            record.block.reset();
+            record.stored = 0;
+            if (record.size == 0 || record.size > kDBPFMaxCompressSize || record.size >= kJNRefMaxInputLength)
+                continue;
+            record.block.reset(new (std::nothrow) uint8[JNGetMaxCompressedBlockLength(record.size)]);
+            if (!record.block)
+                continue;
+            cJNRefStream stream;
+            stream.source = static_cast<const char*>(record.data);
+            stream.length = int32(record.size);
+            stream.destination = reinterpret_cast<char*>(record.block.get()) + kLengthWordSize;
+            stream.quick = record.size > kDBPFQuickCompressSize;
+            streams.push_back(stream);
+            owners.push_back(i);
+        }
+    } catch (const std::bad_alloc&) {
+        for (uint32 i = 0; i < count; ++i)
+            records[i].block.reset();
+        return;
+    }
+    JNEncodeRefStreams(streams.data(), uint32(streams.size()));
+    for (size_t k = 0; k < streams.size(); ++k) {
+        cDBPFRecordToCompress& record = records[owners[k]];
+        const int32 stream = streams[k].streamLength;
+        const uint32 length = stream <= 0 ? 0 : uint32(stream) + kLengthWordSize;
+        if (length == 0 || !(float(length) / float(record.size) < kDBPFMaxCompressRatio)) {
+            record.block.reset();
+            continue;
+        }
+        store_le32(record.block.get(), length);
+        record.stored = length;
+    }
 }
 
 eDBPFError DBPFDecompressRecord(const uint8* stored, uint32 storedSize, uint32 listedSize, void* out,

@@ -2,6 +2,7 @@
 // record, used only when it saves at least a fifth of the bytes.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "persist/packed/dbpf_format.h"
@@ -21,6 +22,19 @@ bool DBPFIsCompressionCandidate(uint32 type, uint32 size);
 // Compresses the record into `block`. True when the block is to be stored in place of the record:
 // compression worked and the block is below 0.8 of the record's size. Otherwise `block` is empty.
 bool DBPFCompressRecord(const void* data, uint32 size, std::vector<uint8>& block);
+
+// A record for DBPFCompressRecords, and the block made for it: `stored` bytes at `block` when the
+// block is to be stored in place of the record, else no block.
+struct cDBPFRecordToCompress {
+    const void* data = nullptr;
+    uint32 size = 0;
+    std::unique_ptr<uint8[]> block;
+    uint32 stored = 0;
+};
+
+// Compresses the records side by side on the processors, each into the same block, kept or not, as
+// DBPFCompressRecord would make it alone.
+void DBPFCompressRecords(cDBPFRecordToCompress* records, uint32 count);
 
 // Decompresses the `storedSize` stored bytes of a record that the compressed set lists with
 // `listedSize` uncompressed bytes into `out`, which holds `capacity` bytes. Fails (outLength 0) when

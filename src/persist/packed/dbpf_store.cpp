@@ -571,6 +571,45 @@ bool cKWDBPFStore::StoreRecord(const cKWDBPFKeyTGI& key, const void* data, uint3
     return true;
 }
 
+bool cKWDBPFStore::StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* data, const uint32* sizes,
+                                uint32 count) {
+    // Records are compressed in waves of about this many bytes, each wave stored and its blocks let
+    // go before the next: enough spans to keep every processor busy, and memory the next wave can
+    // use again instead of memory new to the process.
+    constexpr uint64 kWaveBytes = uint64(8) << 20;
+    std::vector<cDBPFRecordToCompress> records;
+    try {
+        records.resize(count);
+    } catch (const std::bad_alloc&) {
+        return Fail(eDBPFError::kWriteFailed);
+    }
+    for (uint32 first = 0; first < count;) {
+        uint32 last = first;
+        for (uint64 wave = 0; last < count && wave < kWaveBytes; ++last) {
+            if (!ShouldRecordBeCompressed(keys[last], sizes[last]))
+                continue;
+            records[last].data = data[last];
+            records[last].size = sizes[last];
+            wave += sizes[last];
+        }
+        DBPFCompressRecords(records.data() + first, last - first);
+        for (uint32 i = first; i < last; ++i) {
+            cDBPFRecordToCompress& record = records[i];
+            const bool packed = record.stored != 0;
+            const void* bytes = packed ? static_cast<const void*>(record.block.get()) : data[i];
+            const uint32 stored = packed ? record.stored : sizes[i];
+            const auto write = [&](uint32 offset) { return WriteFileSpan(bytes, offset, stored); };
+            if (!StoreRecordWith(keys[i], stored, write))
+                return false;
+            if (packed)
+                SetRecordCompressed(keys[i], true, sizes[i]);
+            record.block.reset();
+        }
+        first = last;
+    }
+    return true;
+}
+
 bool cKWDBPFStore::DeleteRecord(const cKWDBPFKeyTGI& key) {
     if (!IsWritable() || mIndex.count(key) == 0)
         return false;

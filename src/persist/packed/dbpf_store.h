@@ -111,6 +111,10 @@ public:
     // old record of the key, if any, stays whole until the new bytes are written; a failed store
     // leaves it in place.
     bool StoreRecord(const cKWDBPFKeyTGI& key, const void* data, uint32 size, bool compress);
+    // Stores the records in order, each as StoreRecord with compression asked would (the same bytes
+    // in the same places), but compresses those the policy compresses side by side first. Stops at
+    // the first record that fails (those before it are stored) and returns false.
+    bool StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* data, const uint32* sizes, uint32 count);
     // The same, for bytes that `write` puts into the file itself: it is called with the offset of
     // `size` allocated bytes and returns whether it wrote them all.
     bool StoreRecordWith(const cKWDBPFKeyTGI& key, uint32 size,

@@ -525,6 +525,25 @@ bool cKWDBSegmentPackedFile::DoWriteRecord(const cKWPersistResourceKey& key, con
     return mStore.StoreRecord(ToTGI(key), buffer, size, true);
 }
 
+bool cKWDBSegmentPackedFile::WriteRecords(const cKWPersistResourceKey* keys, const void* const* data,
+                                          const uint32* sizes, uint32 count) {
+    cJNLock lock(CriticalSection());
+    // The records up to the first one WriteRecord would refuse.
+    uint32 writable = 0;
+    while (writable < count && mOpenRecords.count(keys[writable]) == 0 &&
+           (sizes[writable] == 0 || data[writable] != nullptr))
+        ++writable;
+    std::vector<cKWDBPFKeyTGI> tgis;
+    try {
+        tgis.reserve(writable);
+        for (uint32 i = 0; i < writable; ++i)
+            tgis.push_back(ToTGI(keys[i]));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return mStore.StoreRecords(tgis.data(), data, sizes, writable) && writable == count;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Importing and exporting files
 

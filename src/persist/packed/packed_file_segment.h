@@ -120,6 +120,11 @@ public:
     uint32 GetRecordSizeRaw(const cKWPersistResourceKey& key) override;
     uint32 ReadRecordRaw(const cKWPersistResourceKey& key, void* buffer, uint32& size) override;
     bool WriteRecordRaw(const cKWPersistResourceKey& key, const void* data, uint32 size) override;
+    // Writes the records in order, as WriteRecord would one after another (the same bytes in the same
+    // places), but compresses those it compresses side by side first. Stops at the first record that
+    // cannot be written (those before it are) and returns false.
+    bool WriteRecords(const cKWPersistResourceKey* keys, const void* const* data, const uint32* sizes,
+                      uint32 count);
     uint32 GetRecordPosition(const cKWPersistResourceKey& key) override;
     uint32 GetUsedTypeCount() override;
     uint32 GetUsedGroupCount() override;

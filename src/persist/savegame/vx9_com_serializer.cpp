@@ -349,16 +349,13 @@ bool cVX9COMSerializer::SaveClassObjects() {
         mSaveFailed = true;
         return false;
     }
-    cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
-    std::unordered_map<uint32, cClassesLastSeen::cClass> saved;
-    for (auto& [classId, info] : mClasses) {
-        const auto size = static_cast<uint32>(info.bytes->size());
-        if (!persist->WriteRecord(ClassKey(classId), info.bytes->data(), size)) {
-            mSaveFailed = true;
-            return false;
-        }
-        saved.emplace(classId, cClassesLastSeen::cClass{size, info.count});
+    if (!WriteClassRecords()) {
+        mSaveFailed = true;
+        return false;
     }
+    std::unordered_map<uint32, cClassesLastSeen::cClass> saved;
+    for (auto& [classId, info] : mClasses)
+        saved.emplace(classId, cClassesLastSeen::cClass{static_cast<uint32>(info.bytes->size()), info.count});
     if (!WriteIndex()) {
         mSaveFailed = true;
         return false;
@@ -616,6 +613,31 @@ bool cVX9COMSerializer::WriteClassObjects(cClassInfo& info, cVX9DBSegmentOStream
         if (mEntries.size() >= kEntriesAtOnce && !FinishEntries())
             return false;
     }
+}
+
+bool cVX9COMSerializer::WriteClassRecords() {
+    cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
+    // A packed file compresses the records side by side (most of a save's time when it compresses),
+    // writing the same bytes as one record after another would.
+    cJNAutoRefCount<cIKWDBSegmentPackedFile> packed;
+    if (persist->QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam()) && packed) {
+        if (auto* file = dynamic_cast<cKWDBSegmentPackedFile*>(packed.get())) {
+            std::vector<cKWPersistResourceKey> keys;
+            std::vector<const void*> data;
+            std::vector<uint32> sizes;
+            for (auto& [classId, info] : mClasses) {
+                keys.push_back(ClassKey(classId));
+                data.push_back(info.bytes->data());
+                sizes.push_back(static_cast<uint32>(info.bytes->size()));
+            }
+            return file->WriteRecords(keys.data(), data.data(), sizes.data(), static_cast<uint32>(keys.size()));
+        }
+    }
+    for (auto& [classId, info] : mClasses) {
+        if (!persist->WriteRecord(ClassKey(classId), info.bytes->data(), static_cast<uint32>(info.bytes->size())))
+            return false;
+    }
+    return true;
 }
 
 bool cVX9COMSerializer::WriteIndex() {

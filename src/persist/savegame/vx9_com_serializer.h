@@ -294,6 +294,8 @@ private:
     // Fills in the CRCs of the entries of every class record, pieces of records side by side;
     // false when an entry is not whole.
     bool FillInEntryCRCs();
+    // Writes every class's record, in class order.
+    bool WriteClassRecords();
     bool WriteIndex();
     bool ReadIndex();
     // Reads the class records stored compressed and decompresses them side by side.

@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/desktop/driver_allocations.h"
+
 namespace platform {
 
 bool StartDisplay(std::string& reason) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
         return true;
+    const DriverAllocations driverCaches;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* error = SDL_GetError();
         reason = error && *error ? error : "the video subsystem did not start";
@@ -39,11 +42,14 @@ std::string DisplayDriverName() {
     return name ? name : "";
 }
 
-void FlushPendingEvents() {
-    if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    }
+bool FlushPendingEvents() {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return false;
+    // Pumping also turns a termination signal that arrived since the last pump into a quit event.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_QUIT - 1);
+    SDL_FlushEvents(SDL_QUIT + 1, SDL_LASTEVENT);
+    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
 void SetSystemCursorVisible(bool visible) {

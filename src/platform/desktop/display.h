@@ -14,8 +14,9 @@ bool StartDisplay(std::string& reason);
 void StopDisplay();
 // The name of the video driver in use ("x11", "wayland", "dummy" ...); empty before StartDisplay.
 std::string DisplayDriverName();
-// Discards every event waiting in the queue.
-void FlushPendingEvents();
+// Discards every event waiting in the queue but a quit (a window close, SIGINT or SIGTERM), which
+// stays queued. True when such a quit is waiting.
+bool FlushPendingEvents();
 // Shows or hides the platform's own mouse pointer.
 void SetSystemCursorVisible(bool visible);
 

@@ -14,13 +14,11 @@ uint64 SteadyNanoseconds() {
     return static_cast<uint64>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
 }
 
-std::atomic<MonotonicClockFunction> gClock{&SteadyNanoseconds};
-
 } // namespace
 
-uint64 MonotonicNanoseconds() {
-    return gClock.load(std::memory_order_acquire)();
-}
+namespace detail {
+std::atomic<MonotonicClockFunction> gMonotonicClock{&SteadyNanoseconds};
+} // namespace detail
 
 uint64 MonotonicMicroseconds() {
     return MonotonicNanoseconds() / 1000u;
@@ -31,7 +29,7 @@ uint64 MonotonicMilliseconds() {
 }
 
 void SetMonotonicClock(MonotonicClockFunction clock) {
-    gClock.store(clock ? clock : &SteadyNanoseconds, std::memory_order_release);
+    detail::gMonotonicClock.store(clock ? clock : &SteadyNanoseconds, std::memory_order_release);
 }
 
 uint64 ProcessorClockFrequencyHz() {

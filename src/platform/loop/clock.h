@@ -5,6 +5,8 @@
 // sleep always waits on the real clock).
 #pragma once
 
+#include <atomic>
+
 #include "util/base/types.h"
 
 namespace platform {
@@ -12,8 +14,15 @@ namespace platform {
 // Nanoseconds of a monotonic clock with an arbitrary origin.
 using MonotonicClockFunction = uint64 (*)();
 
+namespace detail {
+// The installed clock; read inline, so that loops that check a deadline often pay one call only.
+extern std::atomic<MonotonicClockFunction> gMonotonicClock;
+} // namespace detail
+
 // The current monotonic time, from the installed clock.
-uint64 MonotonicNanoseconds();
+inline uint64 MonotonicNanoseconds() {
+    return detail::gMonotonicClock.load(std::memory_order_acquire)();
+}
 uint64 MonotonicMicroseconds();
 uint64 MonotonicMilliseconds();
 

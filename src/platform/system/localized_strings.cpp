@@ -1,10 +1,13 @@
 #include "platform/system/localized_strings.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -24,6 +27,7 @@ const std::map<std::string, std::string>& BuiltInStrings() {
         {"no-data-folder", "Veldrane 4 cannot find its game data (the folder \"Veldrane 4 Data\" beside the "
                            "program). Reinstall the game, or give the folder with -DataDir:<folder>."},
         {"no-display", "Veldrane 4 cannot start: no display is available"},
+        {"no-window", "Veldrane 4 cannot start: it could not open its window"},
         {"sim-language", "English"},
         {"pick-a-playlist", "Choose a playlist:"},
     };
@@ -43,36 +47,72 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+// Reads at most the cap (and one byte more, to tell a file that is larger): never more, whatever the
+// file is (one endless line, a device, a pipe). False when it cannot be opened.
+bool ReadCapped(const std::string& path, std::string& text, bool& larger) {
+    text.clear();
+    larger = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    char chunk[16384];
+    while (text.size() <= kMaxStringsFileBytes) {
+        const size_t want = std::min(sizeof chunk, kMaxStringsFileBytes + 1 - text.size());
+        const ssize_t n = ::read(fd, chunk, want);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    larger = text.size() > kMaxStringsFileBytes;
+    text.resize(std::min(text.size(), kMaxStringsFileBytes));
+    if (larger) {
+        // The line the cap cuts through is dropped with the rest.
+        const size_t end = text.rfind('\n');
+        text.resize(end == std::string::npos ? 0 : end + 1);
+    }
+    return true;
+}
+
 const std::map<std::string, std::string>& LoadLocked(const std::string& code) {
     auto it = gLoaded.find(code);
     if (it != gLoaded.end())
         return it->second;
     std::map<std::string, std::string>& table = gLoaded[code];
     const std::string folder = gFolder.empty() ? DataDirectory() + "Localized/" : gFolder;
-    std::ifstream in(folder + code + ".strings", std::ios::binary);
-    std::string line;
-    size_t total = 0;
-    while (in && std::getline(in, line)) {
-        total += line.size() + 1;
-        if (total > kMaxStringsFileBytes) {
-            MacDebug::MessageToConsole("The strings file for \"%s\" is larger than 256 KiB; the rest is ignored",
-                                       code.c_str());
-            break;
-        }
-        const std::string text = Trim(line);
-        if (text.empty() || text[0] == '#')
-            continue;
-        const size_t eq = text.find('=');
-        if (eq == std::string::npos)
-            continue;
-        const std::string key = Trim(text.substr(0, eq));
-        if (!key.empty())
-            table.emplace(key, Trim(text.substr(eq + 1)));
-    }
+    std::string text;
+    bool larger = false;
+    if (!ReadCapped(folder + code + ".strings", text, larger))
+        return table;
+    if (larger)
+        MacDebug::MessageToConsole("The strings file for \"%s\" is larger than 256 KiB; the rest is ignored",
+                                   code.c_str());
+    ParseLocalizedStrings(text, table);
     return table;
 }
 
 } // namespace
+
+void ParseLocalizedStrings(std::string_view text, std::map<std::string, std::string>& table) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string line = Trim(std::string(text.substr(start, end - start)));
+        start = end + 1;
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = Trim(line.substr(0, eq));
+        if (!key.empty())
+            table.emplace(key, Trim(line.substr(eq + 1)));
+    }
+}
 
 void SetLocalizedStringsDirectory(const std::string& folder) {
     std::lock_guard<std::mutex> lock(gMutex);

@@ -3,9 +3,13 @@
 // per language by the file "<strings folder>/<language code>.strings" (UTF-8 lines "key = value",
 // '#' starts a comment), where the strings folder is "Localized/" of the data folder and the language
 // code is the player's (from LC_ALL, LC_MESSAGES or LANG: "de_DE.UTF-8" gives "de"; "en" otherwise).
+// At most 256 KiB of a file is read; the line that limit cuts through and everything after it are
+// ignored.
 #pragma once
 
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "util/base/types.h"
 
@@ -20,6 +24,11 @@ void SetPlayerLanguageCode(const std::string& code);
 // The localised text for the key: the language's file, else the English file, else the built-in
 // table, else the key itself.
 std::string LocalizedString(const std::string& key);
+
+// Adds the "key = value" lines of a strings file's text to `table` (blanks around key and value
+// trimmed; blank lines, '#' comments, lines without '=' or with an empty key skipped; the first line
+// of a key wins).
+void ParseLocalizedStrings(std::string_view text, std::map<std::string, std::string>& table);
 
 } // namespace platform
 

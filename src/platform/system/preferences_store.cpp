@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/desktop/alerts.h"
+#include "platform/system/file_set_aside.h"
 #include "platform/system/folders.h"
 
 namespace platform {
@@ -27,6 +28,9 @@ struct Store {
     bool loaded = false;
     bool dirty = false;
     std::string pathOverride;
+    // Why the file that is there could not be read (empty when it was read or is missing): it is set
+    // aside before the first write replaces it.
+    std::string unreadable;
 };
 
 Store& TheStore() {
@@ -100,12 +104,19 @@ void LoadLocked(Store& store) {
     const std::string path = CurrentPath(store);
     if (path.empty())
         return;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno != ENOENT) {
+            store.unreadable = std::strerror(errno);
+            MacDebug::MessageToConsole("The preferences file %s cannot be opened (%s); its values are ignored",
+                                       path.c_str(), store.unreadable.c_str());
+        }
         return; // no file yet: every key has its default
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
         ::close(fd);
+        store.unreadable = "not a file of at most 1 MiB";
         MacDebug::MessageToConsole("The preferences file %s is not a file of at most 1 MiB; its values are ignored",
                                    path.c_str());
         return;
@@ -116,7 +127,14 @@ void LoadLocked(Store& store) {
         const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0) {
+            store.unreadable = std::strerror(errno);
+            MacDebug::MessageToConsole("The preferences file %s cannot be read (%s); its values are ignored",
+                                       path.c_str(), store.unreadable.c_str());
+            ::close(fd);
+            return;
+        }
+        if (n == 0)
             break;
         got += static_cast<size_t>(n);
     }
@@ -134,6 +152,8 @@ void LoadLocked(Store& store) {
             continue;
         if (ParseLine(line, key, value))
             store.values.emplace(key, value); // the first line of a key wins
+        else
+            store.unreadable = "it has lines that cannot be read"; // kept whole for the player
     }
 }
 
@@ -182,6 +202,15 @@ bool WriteLocked(Store& store) {
     ok = ::close(fd) == 0 && ok;
     if (ok) {
         Observe(3);
+        // A file that was there but could not be read is kept for the player, never replaced.
+        std::string keptAs;
+        if (!store.unreadable.empty()) {
+            if (!SetFileAside(path, "platform preferences file", store.unreadable, keptAs)) {
+                ::unlink(temp.c_str()); // SetFileAside has said why
+                return false;
+            }
+            store.unreadable.clear();
+        }
         ok = ::rename(temp.c_str(), path.c_str()) == 0;
     }
     if (!ok) {
@@ -215,6 +244,7 @@ void SetPreferencesFilePath(const std::string& path) {
     store.values.clear();
     store.loaded = false;
     store.dirty = false;
+    store.unreadable.clear();
 }
 
 void ResetPreferencesStore() {
@@ -223,6 +253,7 @@ void ResetPreferencesStore() {
     store.values.clear();
     store.loaded = false;
     store.dirty = false;
+    store.unreadable.clear();
 }
 
 void SetPreferencesWriteObserver(PreferencesWriteObserver observer) {

@@ -58,6 +58,22 @@ std::vector<fs::path> FilesUnder(const fs::path& root, const std::string& extens
     return files;
 }
 
+// Installed game data is readable by every user of the machine, whoever packed it: rw-r--r--,
+// whatever the packing user's umask or the packed-file store's own (private) creation mode.
+constexpr fs::perms kDataFilePermissions = fs::perms::owner_read | fs::perms::owner_write |
+                                           fs::perms::group_read | fs::perms::others_read;
+
+// Gives the finished temporary file its final permissions and renames it over the target.
+bool Publish(const fs::path& temporary, const fs::path& target) {
+    std::error_code ec;
+    fs::permissions(temporary, kDataFilePermissions, fs::perm_options::replace, ec);
+    if (!ec)
+        fs::rename(temporary, target, ec);
+    if (ec)
+        fs::remove(temporary, ec);
+    return !ec;
+}
+
 // Writes the bytes beside the target, then renames them over it.
 bool WriteAtomically(const fs::path& target, const void* data, size_t size) {
     std::error_code ec;
@@ -68,8 +84,7 @@ bool WriteAtomically(const fs::path& target, const void* data, size_t size) {
         if (!out.write(static_cast<const char*>(data), std::streamsize(size)) || !out.flush())
             return false;
     }
-    fs::rename(temporary, target, ec);
-    return !ec;
+    return Publish(temporary, target);
 }
 
 bool WritePacked(const fs::path& target, const tRecords& records) {
@@ -89,8 +104,7 @@ bool WritePacked(const fs::path& target, const tRecords& records) {
         if (!store.Close())
             return false;
     }
-    fs::rename(temporary, target, ec);
-    return !ec;
+    return Publish(temporary, target);
 }
 
 // Render properties that know no names. The renderer's names are not part of the build yet, so a

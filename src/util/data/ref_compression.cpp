@@ -1,10 +1,12 @@
 #include "util/data/ref_compression.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -42,10 +44,151 @@ bool IsRefSignature(uint16 signature) {
 
 // ---------------------------------------------------------------------------------------------
 // Decoding
+//
+// Most of a stream is decoded by a fast loop that trusts nothing but checks each command once, as
+// a whole. While at least kFastInputSlack stream bytes are left, a command and its literals lie
+// within the stream. A command is taken there only when its literals and its copy, plus kWideCopy
+// bytes, fit in the output and its copy starts within the output. Bytes then move in chunks of
+// kWideCopy, which may write past the command's last byte, never past the output's end: the
+// commands that follow write those bytes again, properly. A command that fails the test (the end
+// command, one near either end, or a bad one) goes to the checked step, which tests every field on
+// its own and tells every error; then the fast loop goes on.
+//
+// Decoding waits mostly on finding where the next command starts: that takes one load of the
+// command's first bytes and one look-up in a table of steps, and nothing else waits for it.
 
-// Appends `length` bytes that repeat the output from `distance` bytes back. The bytes come out as
-// a byte-at-a-time forward copy would give them, so a distance shorter than the length repeats
-// the last `distance` bytes.
+constexpr uint32 kWideCopy = 16;
+// The most a command and the literal chunks the fast loop reads can take: a literal run of 112 bytes
+// after its one command byte; a copy command's 4 bytes and one chunk of literals are fewer.
+constexpr uint32 kFastInputSlack = 1 + kMaxLiteralRun;
+static_assert(4 + kWideCopy <= kFastInputSlack && kMaxLiteralRun % kWideCopy == 0);
+
+// The four bytes at p as one big-endian word, in one load.
+inline uint32 LoadCommandWord(const uint8* p) {
+    uint32 w;
+    std::memcpy(&w, p, 4);
+    if constexpr (std::endian::native == std::endian::little)
+        w = __builtin_bswap32(w);
+    return w;
+}
+
+inline void CopyWide(uint8* to, const uint8* from) {
+    uint8 chunk[kWideCopy];
+    std::memcpy(chunk, from, kWideCopy);
+    std::memcpy(to, chunk, kWideCopy);
+}
+
+// What a command's first byte, with the top two bits of the next (the literal count of a 3-byte copy
+// command), says of it: its size and literal count, and how its copy length and distance are put
+// together from its first four bytes, read as one big-endian word w:
+//   length   = lengthBase + (w & lengthMask)
+//   distance = distanceBase + ((w >> distanceShift) & distanceMask)
+// Forms are indexed by w >> 22. A literal run has length 0 and a distance of kWideCopy, so that the
+// fast loop's copy step, which moves a chunk whatever the length, reads bytes already written and
+// writes only past them. The end command has a length no output holds, so the fast loop leaves it to
+// the checked step.
+struct cCommandForm {
+    uint32 distanceBase = 0;
+    uint32 distanceMask = 0;
+    uint32 lengthBase = 0;
+    uint8 lengthMask = 0;
+    uint8 distanceShift = 0;
+    uint8 size = 1;
+    uint8 literals = 0;
+};
+
+constexpr cCommandForm MakeCommandForm(uint32 index) {
+    const uint32 b0 = index >> 2;
+    cCommandForm f;
+    if (b0 < 0x80) {
+        f.size = 2;
+        f.literals = uint8(b0 & 3);
+        f.lengthBase = ((b0 >> 2) & 7) + 3;
+        f.distanceBase = ((b0 & 0x60) << 3) + 1;
+        f.distanceShift = 16;
+        f.distanceMask = 0xFF;
+    } else if (b0 < 0xC0) {
+        f.size = 3;
+        f.literals = uint8(index & 3);
+        f.lengthBase = (b0 & 0x3F) + 4;
+        f.distanceBase = 1;
+        f.distanceShift = 8;
+        f.distanceMask = 0x3FFF;
+    } else if (b0 < 0xE0) {
+        f.size = 4;
+        f.literals = uint8(b0 & 3);
+        f.lengthBase = ((b0 & 0x0C) << 6) + 5;
+        f.lengthMask = 0xFF;
+        f.distanceBase = ((b0 & 0x10) << 12) + 1;
+        f.distanceShift = 8;
+        f.distanceMask = 0xFFFF;
+    } else if (b0 < 0xFC) {
+        f.literals = uint8(((b0 & 0x1F) + 1) * 4);
+        f.distanceBase = kWideCopy;
+    } else {
+        f.literals = uint8(b0 & 3);
+        f.lengthBase = kJNRefMaxInputLength;
+    }
+    return f;
+}
+
+constexpr auto kCommandForms = [] {
+    std::array<cCommandForm, 1024> forms{};
+    for (uint32 i = 0; i < 1024; ++i)
+        forms[i] = MakeCommandForm(i);
+    return forms;
+}();
+
+// The bytes from one command to the next (command and literals), indexed by the command's first two
+// bytes as they lie in memory (b0 | b1 << 8), less the bits that do not count (b1's low six): the
+// look-up waits for one load and one mask, and the entries used lie in a few cache lines.
+constexpr uint32 kStepIndexMask = 0xC0FF;
+constexpr auto kCommandSteps = [] {
+    std::array<uint8, kStepIndexMask + 1> steps{};
+    for (uint32 i = 0; i <= kStepIndexMask; ++i) {
+        const cCommandForm& form = kCommandForms[((i & 0xFF) << 2) | (i >> 14)];
+        steps[i] = uint8(form.size + form.literals);
+    }
+    return steps;
+}();
+
+inline uint32 StepIndex(const uint8* command) {
+    return (uint32(command[0]) | (uint32(command[1]) << 8)) & kStepIndexMask;
+}
+
+// For a distance below kWideCopy: the smallest multiple of it that is at least kWideCopy. Bytes
+// that far back hold the same pattern, and a chunk copied from there does not overlap its target.
+constexpr auto kNearStep = [] {
+    std::array<uint8, kWideCopy> steps{};
+    for (uint32 d = 1; d < kWideCopy; ++d)
+        steps[d] = uint8((kWideCopy + d - 1) / d * d);
+    return steps;
+}();
+
+// Appends `length` bytes that repeat the output from `distance` (at least 1) bytes back, as a
+// byte-at-a-time forward copy would, in chunks: up to kWideCopy - 1 bytes past the copy are written
+// too, and kWideCopy when the length is 0. The fast loop makes the common copy, one chunk from at
+// least a chunk back, itself.
+void CopyMatchWide(uint8* out, uint32 distance, uint32 length) {
+    if (distance >= kWideCopy) {
+        // Every chunk reads only bytes written before it.
+        const uint8* from = out - distance;
+        for (uint32 done = 0; done < std::max(length, kWideCopy); done += kWideCopy)
+            CopyWide(out + done, from + done);
+        return;
+    }
+    // The first chunk byte by byte, the rest from whole periods back.
+    const uint8* from = out - distance;
+    for (uint32 i = 0; i < kWideCopy; ++i)
+        out[i] = from[i];
+    const uint32 step = kNearStep[distance];
+    for (uint32 done = kWideCopy; done < length; done += kWideCopy)
+        CopyWide(out + done, out + done - step);
+}
+
+// Appends `length` bytes that repeat the output from `distance` bytes back, writing nothing past
+// them. The bytes come out as a byte-at-a-time forward copy would give them, so a distance shorter
+// than the length repeats the last `distance` bytes.
 inline void CopyMatch(uint8* out, uint32 distance, uint32 length) {
     const uint8* from = out - distance;
     if (distance >= length) {
@@ -64,6 +207,67 @@ inline void CopyMatch(uint8* out, uint32 distance, uint32 length) {
             span += n;
         }
     }
+}
+
+enum class eStep { kMore, kEnd, kBad };
+
+// Decodes the command at `in` with every field checked on its own, writing nothing past the
+// declared size.
+eStep DecodeCommandChecked(const uint8*& in, const uint8* inEnd, uint8*& out, uint8* outStart,
+                           uint8* outEnd) {
+    if (in == inEnd)
+        return eStep::kBad; // no end command
+    const uint32 b0 = *in;
+    uint32 literals;
+    uint32 length = 0;
+    uint32 distance = 0;
+    bool last = false;
+    if (b0 < 0x80) {
+        if (inEnd - in < 2)
+            return eStep::kBad;
+        literals = b0 & 3;
+        length = ((b0 >> 2) & 7) + 3;
+        distance = (((b0 & 0x60) << 3) | in[1]) + 1;
+        in += 2;
+    } else if (b0 < 0xC0) {
+        if (inEnd - in < 3)
+            return eStep::kBad;
+        literals = in[1] >> 6;
+        length = (b0 & 0x3F) + 4;
+        distance = (((in[1] & 0x3Fu) << 8) | in[2]) + 1;
+        in += 3;
+    } else if (b0 < 0xE0) {
+        if (inEnd - in < 4)
+            return eStep::kBad;
+        literals = b0 & 3;
+        length = (((b0 & 0x0C) << 6) | in[3]) + 5;
+        distance = (((b0 & 0x10) << 12) | (uint32(in[1]) << 8) | in[2]) + 1;
+        in += 4;
+    } else if (b0 < 0xFC) {
+        literals = ((b0 & 0x1F) + 1) * 4;
+        in += 1;
+    } else {
+        literals = b0 & 3;
+        last = true;
+        in += 1;
+    }
+
+    if (literals > 0) {
+        if (uint32(inEnd - in) < literals || uint32(outEnd - out) < literals)
+            return eStep::kBad;
+        std::memcpy(out, in, literals);
+        in += literals;
+        out += literals;
+    }
+    if (last)
+        return eStep::kEnd;
+    if (length > 0) {
+        if (distance > uint32(out - outStart) || length > uint32(outEnd - out))
+            return eStep::kBad;
+        CopyMatch(out, distance, length);
+        out += length;
+    }
+    return eStep::kMore;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,59 +382,41 @@ uint32 decoderef(const char* stream, uint32 streamLength, int32* consumed, char*
     uint8* const outEnd = outStart + size;
     uint8* out = outStart;
 
+    // The fast loop runs while at least kFastInputSlack stream bytes are left.
+    const uint8* const inFastEnd =
+        streamLength - uint32(in - inStart) >= kFastInputSlack ? inEnd - (kFastInputSlack - 1) : in;
+    // Commands whose literals and copy end by this point leave room for the chunks written past them.
+    uint8* const outFastEnd = size >= kWideCopy ? outEnd - kWideCopy : outStart;
     for (;;) {
-        if (in == inEnd)
-            return kJNInvalidSize; // no end command
-        const uint32 b0 = *in;
-        uint32 literals;
-        uint32 length = 0;
-        uint32 distance = 0;
-        bool last = false;
-        if (b0 < 0x80) {
-            if (inEnd - in < 2)
-                return kJNInvalidSize;
-            literals = b0 & 3;
-            length = ((b0 >> 2) & 7) + 3;
-            distance = (((b0 & 0x60) << 3) | in[1]) + 1;
-            in += 2;
-        } else if (b0 < 0xC0) {
-            if (inEnd - in < 3)
-                return kJNInvalidSize;
-            literals = in[1] >> 6;
-            length = (b0 & 0x3F) + 4;
-            distance = (((in[1] & 0x3Fu) << 8) | in[2]) + 1;
-            in += 3;
-        } else if (b0 < 0xE0) {
-            if (inEnd - in < 4)
-                return kJNInvalidSize;
-            literals = b0 & 3;
-            length = (((b0 & 0x0C) << 6) | in[3]) + 5;
-            distance = (((b0 & 0x10) << 12) | (uint32(in[1]) << 8) | in[2]) + 1;
-            in += 4;
-        } else if (b0 < 0xFC) {
-            literals = ((b0 & 0x1F) + 1) * 4;
-            in += 1;
-        } else {
-            literals = b0 & 3;
-            last = true;
-            in += 1;
-        }
-
-        if (literals > 0) {
-            if (uint32(inEnd - in) < literals || uint32(outEnd - out) < literals)
-                return kJNInvalidSize;
-            std::memcpy(out, in, literals);
-            in += literals;
+        while (in < inFastEnd) {
+            const uint32 w = LoadCommandWord(in);
+            const uint32 index = w >> 22;
+            const cCommandForm& form = kCommandForms[index];
+            const uint32 literals = form.literals;
+            const uint32 length = form.lengthBase + (w & form.lengthMask);
+            const uint32 distance = form.distanceBase + ((w >> form.distanceShift) & form.distanceMask);
+            if ((outFastEnd - out < ptrdiff_t(literals + length)) |
+                (size_t(out - outStart) + literals < distance))
+                break;
+            const uint8* const from = in + form.size;
+            in += kCommandSteps[StepIndex(in)];
+            CopyWide(out, from);
+            if (literals > kWideCopy) [[unlikely]] {
+                for (uint32 done = kWideCopy; done < literals; done += kWideCopy)
+                    CopyWide(out + done, from + done);
+            }
             out += literals;
-        }
-        if (last)
-            break;
-        if (length > 0) {
-            if (distance > uint32(out - outStart) || length > uint32(outEnd - out))
-                return kJNInvalidSize;
-            CopyMatch(out, distance, length);
+            if ((distance < kWideCopy) | (length > kWideCopy)) [[unlikely]]
+                CopyMatchWide(out, distance, length);
+            else
+                CopyWide(out, out - distance);
             out += length;
         }
+        const eStep step = DecodeCommandChecked(in, inEnd, out, outStart, outEnd);
+        if (step == eStep::kEnd)
+            break;
+        if (step == eStep::kBad)
+            return kJNInvalidSize;
     }
     if (out != outEnd)
         return kJNInvalidSize; // the stream ended short of its declared size
@@ -265,6 +451,73 @@ uint32 SpanRoom(uint32 n) {
 
 std::atomic<uint32> gEncoderThreads{0};
 
+// The encoder's work tables, kept between encodings. Memory the process has not used before costs
+// far more the first time it is touched than the encoding of a small record takes, and clearing
+// the head tables for each one costs several times its bytes: instead, positions are stored with an
+// offset, `base`, that grows with every encoding, and an entry below the base (one that an earlier
+// encoding left) reads as empty. Only when the offset would run out are the tables cleared.
+struct cEncoderTables {
+    uint32 base = 0;
+    std::unique_ptr<uint32[]> head4;
+    std::unique_ptr<uint32[]> head3;
+    std::unique_ptr<uint32[]> link;
+
+    // Ready for positions below n; false when the tables cannot be allocated.
+    bool Prepare(uint32 n) {
+        if (!head4) {
+            head4.reset(new (std::nothrow) uint32[kHeadTableSize]);
+            head3.reset(new (std::nothrow) uint32[kHeadTableSize]);
+            link.reset(new (std::nothrow) uint32[kLinkTableSize]);
+            if (!head4 || !head3 || !link)
+                return false;
+            base = kMaxBase;
+        }
+        if (kMaxBase - base < n) {
+            std::fill_n(head4.get(), kHeadTableSize, 0);
+            std::fill_n(head3.get(), kHeadTableSize, 0);
+            base = 1;
+        }
+        return true;
+    }
+    // Stored entries stay below this, so that an entry less the base, read as an int32, is negative
+    // for an earlier encoding's entries and the position for this one's.
+    static constexpr uint32 kMaxBase = 0x7FFFFFFF;
+};
+
+// Tables let go, up to one set for each processor.
+class cEncoderTablePool {
+public:
+    std::unique_ptr<cEncoderTables> Take() {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (!mFree.empty()) {
+                std::unique_ptr<cEncoderTables> tables = std::move(mFree.back());
+                mFree.pop_back();
+                return tables;
+            }
+        }
+        return std::unique_ptr<cEncoderTables>(new (std::nothrow) cEncoderTables);
+    }
+    void Give(std::unique_ptr<cEncoderTables> tables) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mFree.size() < JNProcessorCount()) {
+            try {
+                mFree.push_back(std::move(tables));
+            } catch (const std::bad_alloc&) {
+            }
+        }
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<std::unique_ptr<cEncoderTables>> mFree;
+};
+
+cEncoderTablePool& EncoderTablePool() {
+    static cEncoderTablePool pool;
+    return pool;
+}
+
 // Writes the commands for bytes [begin, end) of the n source bytes: copies end within the span but
 // may reach back before it (up to maxBack bytes, as the whole stream's would). With `last` the
 // commands end the stream; otherwise the literals after the span's last copy are left out, their
@@ -276,18 +529,24 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
     const uint32 first = begin > maxBack ? begin - maxBack : 0;
     const uint32 span = end - first;
 
-    // Small inputs get small tables.
+    // Small inputs use the start of the tables (a narrower hash).
     const uint32 tableSize = std::clamp<uint32>(CeilPow2(span), 256, kHeadTableSize);
     const uint32 hashShift = 32 - uint32(std::countr_zero(tableSize));
     const uint32 linkSize = std::clamp<uint32>(CeilPow2(span), 256, kLinkTableSize);
     const uint32 linkMask = linkSize - 1;
-    std::unique_ptr<int32[]> head4(new (std::nothrow) int32[tableSize]);
-    std::unique_ptr<int32[]> head3(new (std::nothrow) int32[tableSize]);
-    std::unique_ptr<int32[]> link(new (std::nothrow) int32[linkSize]);
-    if (!head4 || !head3 || !link)
+    std::unique_ptr<cEncoderTables> tables = EncoderTablePool().Take();
+    if (!tables || !tables->Prepare(n))
         return -1;
-    std::fill_n(head4.get(), tableSize, -1);
-    std::fill_n(head3.get(), tableSize, -1);
+    struct cGiveBack {
+        std::unique_ptr<cEncoderTables>& tables;
+        ~cGiveBack() { EncoderTablePool().Give(std::move(tables)); }
+    } giveBack{tables};
+    const uint32 base = tables->base;
+    uint32* const head4 = tables->head4.get();
+    uint32* const head3 = tables->head3.get();
+    uint32* const link = tables->link.get();
+    // The positions of this encoding come after every earlier one's.
+    tables->base += n;
 
     const uint8* const s = source;
     uint8* out = destination;
@@ -303,10 +562,10 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
         if (q + 4 <= n) {
             const uint32 h = Hash4(s + q, hashShift);
             link[q & linkMask] = head4[h];
-            head4[h] = int32(q);
+            head4[h] = base + q;
         }
         if (q + 3 <= n)
-            head3[Hash3(s + q, hashShift)] = int32(q);
+            head3[Hash3(s + q, hashShift)] = base + q;
     };
 
     // The bytes before the span that its copies can reach.
@@ -323,14 +582,14 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
         // Copies of four bytes and more come from the chains. Along a chain distances only grow.
         if (r >= 4) {
             const uint32 m = std::min(r, kMaxCopyLength);
-            int32 c = head4[Hash4(s + p, hashShift)];
+            int32 c = int32(head4[Hash4(s + p, hashShift)] - base);
             if (r >= 5)
                 __builtin_prefetch(&head4[Hash4(s + p + 1, hashShift)]);
             // In a stretch that does not compress, a short look is enough.
             uint32 depth = misses >= kSparseAfter ? kSparseDepth : kMaxChainDepth;
             while (c >= lowest && depth-- != 0) {
                 const uint32 cand = uint32(c);
-                c = link[cand & linkMask];
+                c = int32(link[cand & linkMask] - base);
                 // The walk is bound by memory latency: ask early for the next candidate's link
                 // and bytes.
                 if (c >= lowest) {
@@ -372,7 +631,7 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
         // same three bytes, when it is near enough. It is taken over what the chains found when it
         // saves as much and is nearer (as a walk over 3-byte candidates, nearest first, would).
         if (r >= 3 && bestLength - bestCost < 8) {
-            const int32 c = head3[Hash3(s + p, hashShift)];
+            const int32 c = int32(head3[Hash3(s + p, hashShift)] - base);
             if (c >= lowest && p - uint32(c) <= 1024 && s[c] == s[p] && s[c + 1] == s[p + 1] &&
                 s[c + 2] == s[p + 2]) {
                 const uint32 d = p - uint32(c);
@@ -464,87 +723,173 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
 
 } // namespace
 
+namespace {
+
+// One source's commands made in spans: each span is encoded on its own, into a buffer of its own, by
+// whichever thread comes to it, and the spans' commands are then joined in order. A source of one
+// span is encoded straight into the destination.
+class cSpanEncoding {
+public:
+    // False when the span list cannot be allocated.
+    bool Plan(const uint8* source, uint32 n, uint8* destination, uint32 maxBack, bool quick,
+              uint32 spanLength) {
+        mSource = source;
+        mN = n;
+        mDestination = destination;
+        mMaxBack = maxBack;
+        mQuick = quick;
+        mSpanLength = std::max<uint32>(spanLength, 1);
+        mCount = n <= mSpanLength ? 1 : (n - 1) / mSpanLength + 1;
+        if (mCount == 1)
+            return true;
+        try {
+            mSpans.resize(mCount);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
+    uint32 Count() const { return mCount; }
+
+    void Encode(uint32 i) {
+        uint32 carry = 0;
+        if (mCount == 1) {
+            mWhole = EncodeSpan(mSource, mN, 0, mN, mDestination, mMaxBack, mQuick, true, carry);
+            return;
+        }
+        const uint32 begin = i * mSpanLength;
+        const uint32 end = std::min(mN, begin + mSpanLength);
+        cSpan& span = mSpans[i];
+        span.commands.reset(new (std::nothrow) uint8[SpanRoom(end - begin)]);
+        if (!span.commands)
+            return;
+        span.length = EncodeSpan(mSource, mN, begin, end, span.commands.get(), mMaxBack, mQuick,
+                                 i + 1 == mCount, span.carry);
+    }
+
+    // The length of the commands at the destination, 0 on failure.
+    int32 Join() {
+        if (mCount == 1)
+            return mWhole < 0 ? 0 : int32(mWhole);
+        // A span's leading literals follow those the span before left out: they are written again
+        // together, in runs and with the span's first command.
+        uint8* out = mDestination;
+        uint32 carry = 0;
+        for (uint32 i = 0; i < mCount; ++i) {
+            cSpan& span = mSpans[i];
+            if (span.length < 0)
+                return 0;
+            const uint32 begin = i * mSpanLength;
+            const uint8* cmd = span.commands.get();
+            const uint8* const cmdEnd = cmd + span.length;
+            if (carry > 0) {
+                uint32 runs = 0;
+                while (cmd != cmdEnd && *cmd >= 0xE0 && *cmd < 0xFC) {
+                    const uint32 k = ((*cmd & 0x1Fu) + 1) * 4;
+                    runs += k;
+                    cmd += 1 + k;
+                }
+                if (cmd == cmdEnd) {
+                    // A span with no copy wrote nothing (runs are written only before a copy or the
+                    // end): all its literals are left out too.
+                    if (runs != 0)
+                        return 0;
+                    carry += span.carry;
+                    span.commands.reset();
+                    continue;
+                }
+                const uint32 own = CommandLiterals(cmd);
+                const uint32 size = CommandLength(cmd);
+                uint32 literals = carry + runs + own;
+                out = WriteLiteralRuns(out, mSource + begin - carry, literals);
+                std::memcpy(out, cmd, size);
+                SetCommandLiterals(out, literals);
+                out += size;
+                std::memcpy(out, mSource + begin + runs + own - literals, literals);
+                out += literals;
+                cmd += size + own;
+            }
+            std::memcpy(out, cmd, size_t(cmdEnd - cmd));
+            out += cmdEnd - cmd;
+            carry = span.carry;
+            span.commands.reset();
+        }
+        return carry == 0 ? int32(out - mDestination) : 0;
+    }
+
+private:
+    struct cSpan {
+        std::unique_ptr<uint8[]> commands;
+        int64 length = -1;
+        uint32 carry = 0;
+    };
+
+    const uint8* mSource = nullptr;
+    uint32 mN = 0;
+    uint8* mDestination = nullptr;
+    uint32 mMaxBack = 0;
+    bool mQuick = false;
+    uint32 mSpanLength = 1;
+    uint32 mCount = 0;
+    int64 mWhole = -1;
+    std::vector<cSpan> mSpans;
+};
+
+} // namespace
+
 int32 JNRefPackSpans(const uint8* source, int32 length, uint8* destination, int32 window, int quick,
                      uint32 spanLength, uint32 threads) {
     if (length < 0 || uint32(length) >= kJNRefMaxInputLength || destination == nullptr ||
         (length > 0 && source == nullptr))
         return 0;
-    const uint32 n = uint32(length);
     const uint32 maxBack = uint32(std::clamp<int32>(window, 1, kJNRefWindow)) - 1;
-    spanLength = std::max<uint32>(spanLength, 1);
-    uint32 carry = 0;
-    if (n <= spanLength) {
-        const int64 written = EncodeSpan(source, n, 0, n, destination, maxBack, quick != 0, true, carry);
-        return written < 0 ? 0 : int32(written);
-    }
-
-    // Each span is encoded on its own into a buffer of its own, by whichever thread comes to it.
-    struct cSpan {
-        std::vector<uint8> commands;
-        int64 length = -1;
-        uint32 carry = 0;
-    };
-    const uint32 count = (n - 1) / spanLength + 1;
-    std::vector<cSpan> spans;
-    try {
-        spans.resize(count);
-    } catch (const std::bad_alloc&) {
+    cSpanEncoding encoding;
+    if (!encoding.Plan(source, uint32(length), destination, maxBack, quick != 0, spanLength))
         return 0;
-    }
-    JNRunJobs(count, threads, [&](uint32 i) {
-        const uint32 begin = i * spanLength;
-        const uint32 end = std::min(n, begin + spanLength);
-        cSpan& span = spans[i];
-        try {
-            span.commands.resize(SpanRoom(end - begin));
-        } catch (const std::bad_alloc&) {
-            return;
-        }
-        span.length =
-            EncodeSpan(source, n, begin, end, span.commands.data(), maxBack, quick != 0, i + 1 == count, span.carry);
-    });
+    if (encoding.Count() == 1)
+        encoding.Encode(0);
+    else
+        JNRunJobs(encoding.Count(), threads, [&](uint32 i) { encoding.Encode(i); });
+    return encoding.Join();
+}
 
-    // The spans' commands in order. A span's leading literals follow those the span before left
-    // out: they are written again together, in runs and with the span's first command.
-    uint8* out = destination;
-    for (uint32 i = 0; i < count; ++i) {
-        const cSpan& span = spans[i];
-        if (span.length < 0)
-            return 0;
-        const uint32 begin = i * spanLength;
-        const uint8* cmd = span.commands.data();
-        const uint8* const cmdEnd = cmd + span.length;
-        if (carry > 0) {
-            uint32 runs = 0;
-            while (cmd != cmdEnd && *cmd >= 0xE0 && *cmd < 0xFC) {
-                const uint32 k = ((*cmd & 0x1Fu) + 1) * 4;
-                runs += k;
-                cmd += 1 + k;
-            }
-            if (cmd == cmdEnd) {
-                // A span with no copy wrote nothing (runs are written only before a copy or the
-                // end): all its literals are left out too.
-                if (runs != 0)
-                    return 0;
-                carry += span.carry;
+void JNEncodeRefStreams(cJNRefStream* streams, uint32 count) {
+    // Every span of every stream is a job; a stream's jobs follow each other, so the streams come
+    // out about in order.
+    std::vector<cSpanEncoding> encodings;
+    std::vector<std::pair<uint32, uint32>> jobs; // stream, span
+    try {
+        encodings.resize(count);
+        for (uint32 k = 0; k < count; ++k) {
+            cJNRefStream& stream = streams[k];
+            stream.streamLength = 0;
+            if (stream.length < 0 || uint32(stream.length) >= kJNRefMaxInputLength ||
+                stream.destination == nullptr || (stream.length > 0 && stream.source == nullptr))
                 continue;
-            }
-            const uint32 own = CommandLiterals(cmd);
-            const uint32 size = CommandLength(cmd);
-            uint32 literals = carry + runs + own;
-            out = WriteLiteralRuns(out, source + begin - carry, literals);
-            std::memcpy(out, cmd, size);
-            SetCommandLiterals(out, literals);
-            out += size;
-            std::memcpy(out, source + begin + runs + own - literals, literals);
-            out += literals;
-            cmd += size + own;
+            if (!encodings[k].Plan(reinterpret_cast<const uint8*>(stream.source), uint32(stream.length),
+                                   reinterpret_cast<uint8*>(stream.destination) + 5, uint32(kJNRefWindow) - 1,
+                                   stream.quick, kJNRefSpanLength))
+                continue;
+            for (uint32 i = 0; i < encodings[k].Count(); ++i)
+                jobs.emplace_back(k, i);
         }
-        std::memcpy(out, cmd, size_t(cmdEnd - cmd));
-        out += cmdEnd - cmd;
-        carry = span.carry;
+    } catch (const std::bad_alloc&) {
+        return;
     }
-    return carry == 0 ? int32(out - destination) : 0;
+    JNRunJobs(uint32(jobs.size()), gEncoderThreads.load(std::memory_order_relaxed),
+              [&](uint32 j) { encodings[jobs[j].first].Encode(jobs[j].second); });
+    for (uint32 k = 0; k < count; ++k) {
+        cJNRefStream& stream = streams[k];
+        if (encodings[k].Count() == 0)
+            continue;
+        const int32 commands = encodings[k].Join();
+        if (commands == 0)
+            continue;
+        store_be16(stream.destination, kJNRefSignature);
+        store_be24(stream.destination + 2, uint32(stream.length));
+        stream.streamLength = commands + 5;
+    }
 }
 
 int32 refpack(const uint8* source, int32 length, uint8* destination, int32 window, int quick) {

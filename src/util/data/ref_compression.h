@@ -63,6 +63,22 @@ inline constexpr uint32 kJNRefSpanLength = 0x40000;
 // How many threads one encoding may use: 0 (the default) one per processor, 1 only the caller's.
 void JNSetRefEncoderThreads(uint32 threads);
 
+// A source to encode as a whole stream (header and commands), as encoderef would: `destination`
+// holds at least length * 15 / 10 + 1024 bytes; `streamLength` receives the stream's length, 0 on
+// failure.
+struct cJNRefStream {
+    const char* source = nullptr;
+    int32 length = 0;
+    char* destination = nullptr;
+    bool quick = false;
+    int32 streamLength = 0;
+};
+
+// Encodes the sources side by side, each into the same bytes as encoderef: the spans of all of them
+// are the jobs of one run over the threads JNSetRefEncoderThreads allows, so that many small sources
+// and a few large ones alike keep every processor busy.
+void JNEncodeRefStreams(cJNRefStream* streams, uint32 count);
+
 // refpack with spans of `spanLength` bytes (at least 1) on at most `threads` threads (0: one per
 // processor).
 int32 JNRefPackSpans(const uint8* source, int32 length, uint8* destination, int32 window, int quick,

@@ -1,11 +1,15 @@
 #include "app/platform/start_up.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 
 #include "app/platform/shell_test_folder.h"
 #include "app/platform/platform_preference_keys.h"
+#include "platform/desktop/display.h"
+#include "platform/test_env.h"
 #include "platform/system/localized_strings.h"
 #include "platform/system/preferences_store.h"
 #include "util/text/jn_cmd_line.h"
@@ -21,6 +25,8 @@ protected:
         platform::SetLocalizedStringsDirectory(mFolder / "Localized");
     }
     void TearDown() override {
+        // The data folder that Initialize found would be the next started game's.
+        VX9SetStartUpDataDirectory("");
         SetConfigurationDialog(nullptr);
         platform::SetPreferencesFilePath("");
         platform::SetPlayerLanguageCode("");
@@ -132,6 +138,39 @@ TEST_F(StartUp, TheDataFolderComesFromTheSwitchTheIniFileOrBesideTheProgram) {
     cJNCmdLine missing;
     missing.InsertArgument(cJNString("-DataDir:nowhere"), 0);
     EXPECT_FALSE(FindDataDirectory(missing, program, found)) << "a folder named on the command line must exist";
+}
+
+// A SIGTERM (or a window close) that arrives while the game starts is not flushed away with the
+// other pending events: start-up ends with a quit at once, and no second signal is needed.
+TEST_F(StartUp, ATerminationDuringStartUpEndsIt) {
+    ScopedEnvironment env;
+    env.Set("SDL_VIDEODRIVER", "dummy");
+    std::filesystem::create_directories(mFolder / "data");
+    cJNCmdLine arguments;
+    arguments.InsertArgument(cJNString(("-DataDir:" + (mFolder / "data")).c_str()), 0);
+
+    bool raised = false;
+    SetConfigurationDialog([&] {
+        // The display layer turns SIGTERM into a quit event; without its handler the signal would end
+        // the test program, so raise it only when the handler is there.
+        struct sigaction current {};
+        if (::sigaction(SIGTERM, nullptr, &current) == 0 && current.sa_handler != SIG_DFL &&
+            current.sa_handler != SIG_IGN)
+            raised = ::raise(SIGTERM) == 0;
+        return true;
+    });
+    cJNString commandLine;
+    const eVX9StartUp result = Initialize(commandLine, arguments);
+    SDL_FlushEvent(SDL_QUIT);
+    platform::StopDisplay();
+    ASSERT_TRUE(raised) << "the display layer handles SIGTERM";
+    EXPECT_EQ(result, eVX9StartUp::kQuit);
+
+    // Without a quit, start-up goes on.
+    platform::SetPreferencesFilePath(mFolder / "platform.conf");
+    EXPECT_EQ(Initialize(commandLine, arguments), eVX9StartUp::kStart);
+    platform::StopDisplay();
+    EXPECT_EQ(VX9StartUpDataDirectory(), mFolder / "data/");
 }
 
 TEST_F(StartUp, TutorialCitiesGetTheirFinalNames) {

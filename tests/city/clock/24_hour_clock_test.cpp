@@ -115,6 +115,32 @@ TEST_F(HourClockTest, StoredValuesAreCheckedOnReading) {
     }
 }
 
+// The visual time is not stored: a loaded clock shows noon until it steps (or its mode says
+// otherwise), so a city saved at 01:00 does not start dark, and fixing the view at midnight then
+// turns day into night with its message.
+TEST_F(HourClockTest, ALoadedClockShowsNoonUntilItSteps) {
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+    hours->SetHour(1);
+    ASSERT_TRUE(hours->Write(*record->AsIKWOStream()));
+    store_le32(record->mBytes.data() + 18, 22); // night from 22:00
+    store_le32(record->mBytes.data() + 22, 6);  // to 06:00
+    cJNAutoRefCount<cVX924HourClock> loaded(new cVX924HourClock);
+    loaded->SetMessageServer(server);
+    record->SeekAbsolute(0);
+    ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
+    EXPECT_EQ(loaded->GetHour(), 1u);
+    EXPECT_EQ(loaded->GetVisualHour(), 12u);
+    EXPECT_FALSE(loaded->IsNight());
+
+    Deliver();
+    posted->received.clear();
+    loaded->SetVisualTimeMode(cIVX924HourClock::kFixedMidnight);
+    Deliver();
+    ASSERT_EQ(posted->Count(kVX9MsgClockDayNight), 1u);
+    EXPECT_EQ(posted->received.back().type, kVX9MsgClockDayNight);
+    EXPECT_EQ(posted->received.back().data2, 0u) << "night";
+}
+
 TEST_F(HourClockTest, HourAndHaltCheatsComeThroughTheCheatManager) {
     cJNAutoRefCount<cKWCheatCodeManager> cheats(new cKWCheatCodeManager);
     auto* saved = QP::spCCM;

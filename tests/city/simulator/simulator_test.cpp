@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "city/city/vx9_city_component.h"
 #include "city/city/vx9_city_host.h"
 #include "city/simulator/city_clock_fixture.h"
@@ -398,6 +400,57 @@ TEST_F(SimulatorTest, AgentsMayAddAndRemoveAgentsWhileTheyAreServed) {
     EXPECT_FALSE(sim->RemoveAgent(third, kVX9IntervalMonth));
 }
 
+TEST_F(SimulatorTest, RemovedAgentsLiveUntilTheTickEndsAndKeptMessagesAreNotReused) {
+    // Held by the scheduler alone; it removes itself, then goes on using its own members (the
+    // callback object below is one of them). The token goes with the agent.
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> alive = token;
+    bool aliveAfterRemoval = false;
+    {
+        cJNAutoRefCount<Recorder> agent = Agent(kVX9IntervalDay, "self-removing");
+        Recorder* raw = agent.get();
+        raw->onMessage = [this, raw, &alive, &aliveAfterRemoval, token](const Received&) {
+            EXPECT_TRUE(sim->RemoveAgent(raw));
+            aliveAfterRemoval = !alive.expired() && *token == 0;
+            return true;
+        };
+        token.reset();
+    }
+    ASSERT_FALSE(alive.expired()) << "the scheduler holds the agent";
+    Frame();
+    EXPECT_TRUE(aliveAfterRemoval);
+    EXPECT_TRUE(alive.expired()) << "released once the tick is over";
+
+    // An agent that keeps the message it was sent finds it as it was; the next agent gets another.
+    struct Keeper final : cJNUnknown, cIKWMessageTarget2 {
+        bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
+        uint32 AddRef() override { return cJNUnknown::AddRef(); }
+        uint32 Release() override { return cJNUnknown::Release(); }
+        bool DoMessage(cIKWMessage2* message) override {
+            if (!kept)
+                kept = message;
+            else
+                after = message;
+            return true;
+        }
+        cJNAutoRefCount<cIKWMessage2> kept;
+        cIKWMessage2* after = nullptr;
+    };
+    cJNAutoRefCount<Keeper> keeper(new Keeper);
+    auto next = Agent(kVX9IntervalDay, "next");
+    sim->AddAgent(keeper, kVX9IntervalDay, cJNString("keeper"), 3);
+    Frame();
+    ASSERT_TRUE(keeper->kept);
+    const uint32 day = sim->GetSimDateNumber();
+    Frame();
+    EXPECT_NE(keeper->after, keeper->kept.get()) << "a message an agent keeps is not sent again";
+    cJNAutoRefCount<cIKWMessage2Standard> standard;
+    ASSERT_TRUE(keeper->kept->QueryInterface(kIKWMessage2StandardIID, standard.AsPPVoidParam()));
+    EXPECT_EQ(standard->GetType(), kVX9MsgSimulatorAgentBase + kVX9IntervalDay);
+    EXPECT_EQ(standard->GetData1(), day) << "the kept message still tells its own day";
+    EXPECT_EQ(next->Count(kVX9MsgSimulatorAgentBase + kVX9IntervalDay), 2u);
+}
+
 TEST_F(SimulatorTest, TheStartDateAndTheLiveDateObject) {
     cKWDate start(7, 4, 1999);
     sim->GetSimStartDate(start);
@@ -437,4 +490,21 @@ TEST_F(SimulatorTest, AShutdownTakesAwayOnlyTheCheatCodesItsOwnInitAdded) {
     first->Shutdown();
     EXPECT_FALSE(cheats->DoDefaultCheatCodeProcessing(cJNString("RTQ 40"), id));
     QP::spCCM = savedCCM;
+}
+
+// The end of an emergency resumes the player's pause first, then reports the emergency over, so a
+// listener that sees the emergency end finds the simulation already running.
+TEST_F(SimulatorTest, EmergencyResumePostsTheResumeBeforeTheEmergencyEnd) {
+    sim->EmergencyPause();
+    Deliver();
+    posted->received.clear();
+    sim->EmergencyResume();
+    Deliver();
+    std::vector<std::pair<uint32, uint32>> messages;
+    for (const Received& r : posted->received)
+        if (r.type == kVX9MsgSimulatorPause || r.type == kVX9MsgSimulatorEmergencyPause)
+            messages.emplace_back(r.type, r.data1);
+    EXPECT_EQ(messages, (std::vector<std::pair<uint32, uint32>>{{kVX9MsgSimulatorPause, 0},
+                                                                 {kVX9MsgSimulatorEmergencyPause, 0}}));
+    EXPECT_FALSE(sim->IsAnyPaused());
 }

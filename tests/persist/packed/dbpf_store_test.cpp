@@ -629,3 +629,61 @@ TEST_F(DBPFStoreTest, WritingIsRefusedWhereADamagedHeaderHidesAnEmbeddedDatabase
     EXPECT_EQ(eDBPFError::kEmbeddedNotWritable, manual.GetLastError());
     EXPECT_FALSE(std::filesystem::exists(PathOf("never.dat")));
 }
+
+TEST_F(DBPFStoreTest, RecordsStoredTogetherAreTheFileOneAtATimeMakes) {
+    // Records compressed side by side are written exactly as one StoreRecord after another writes
+    // them: the same blocks (one span and several, normal and quick mode), the same records left
+    // plain (too small, not worth it, compression not switched on for their group), in the same places,
+    // over a file that already holds records (holes reused).
+    auto repeating = [](size_t n, uint32 seed) {
+        std::vector<uint8> bytes = PatternBytes(2000, seed);
+        bytes.resize(n);
+        for (size_t i = 2000; i < n; ++i)
+            bytes[i] = uint8(bytes[i - 2000] + (i % 97 == 0 ? 1 : 0));
+        return bytes;
+    };
+    const std::vector<std::vector<uint8>> records = {
+        repeating(46000, 1), PatternBytes(30, 2), PatternBytes(5000, 3),      repeating(700000, 4),
+        repeating(120, 5),   repeating(9000, 6),  repeating(300000, 7), {},
+    };
+    std::vector<cKWDBPFKeyTGI> keys;
+    for (uint32 i = 0; i < records.size(); ++i)
+        keys.push_back({0x10u + i, i == 5 ? 0x23u : 0x22u, i});
+    auto write = [&](const std::string& name, bool together) {
+        cKWDBPFStore store;
+        ASSERT_TRUE(OpenStore(store, name, true));
+        ASSERT_TRUE(store.StoreRecord(keys[0], records[1].data(), 30, true));
+        ASSERT_TRUE(store.StoreRecord(keys[3], records[5].data(), 9000, true));
+        ASSERT_TRUE(store.Flush(false));
+        store.EnableCompressionForAllRecords(false);
+        store.EnableCompressionByGroup(0x22, true);
+        if (together) {
+            std::vector<const void*> data;
+            std::vector<uint32> sizes;
+            for (const auto& r : records) {
+                data.push_back(r.data());
+                sizes.push_back(uint32(r.size()));
+            }
+            ASSERT_TRUE(store.StoreRecords(keys.data(), data.data(), sizes.data(), uint32(keys.size())));
+        } else {
+            for (size_t i = 0; i < records.size(); ++i)
+                ASSERT_TRUE(store.StoreRecord(keys[i], records[i].data(), uint32(records[i].size()), true));
+        }
+        for (size_t i = 0; i < records.size(); ++i) {
+            std::vector<uint8> back;
+            ASSERT_TRUE(store.ReadRecord(keys[i], back));
+            EXPECT_TRUE(back == records[i]) << "record " << i;
+        }
+        ASSERT_TRUE(store.Close());
+    };
+    write("alone.dat", false);
+    write("together.dat", true);
+    const std::vector<uint8> alone = Bytes("alone.dat");
+    EXPECT_TRUE(alone == Bytes("together.dat"));
+    // Both kinds of block and plain records are there.
+    cKWDBPFStore store;
+    ASSERT_TRUE(OpenStore(store, "together.dat", false));
+    const bool compressed[] = {true, false, false, true, false, false, true, false};
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(store.IsCompressed(keys[i]), compressed[i]) << "record " << i;
+}

@@ -1,7 +1,10 @@
 #include "platform/system/localized_strings.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/test_env.h"
@@ -56,6 +59,41 @@ TEST_F(LocalizedStrings, StringResourcesFitTheirBuffer) {
     EXPECT_STREQ(text, "fits");
     EXPECT_FALSE(MacTools::GetStringResource("long", text));
     EXPECT_STREQ(text, "");
+}
+
+} // namespace
+
+namespace {
+
+// Only the first 256 KiB of a strings file are read, whatever the file: the lines before the limit
+// count, the one it cuts through and the rest do not, and a file with no line end at all (here an
+// endless one) is read no further than the limit. Run in a child process so an unbounded read fails
+// the test instead of taking the machine's memory.
+TEST_F(LocalizedStrings, OnlyTheFirst256KiBOfAFileAreRead) {
+    std::string text = "first = kept\n";
+    while (text.size() < 256 * 1024 - 20)
+        text += "# padding padding padding padding padding padding padding padding\n";
+    text += "cut = " + std::string(100, 'x') + "\nafter = dropped\n";
+    Write("en", text);
+    platform::SetPlayerLanguageCode("en");
+    EXPECT_EQ(platform::LocalizedString("first"), "kept");
+    EXPECT_EQ(platform::LocalizedString("cut"), "cut");
+    EXPECT_EQ(platform::LocalizedString("after"), "after");
+
+    std::filesystem::create_symlink("/dev/zero", mFolder / "xx.strings");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(3);
+        platform::SetLocalizedStringsDirectory(mFolder.path());
+        platform::SetPlayerLanguageCode("xx");
+        ::_exit(platform::LocalizedString("sim-language") == "English" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the endless file was read past the limit (signal "
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace

@@ -113,6 +113,35 @@ TEST_F(PreferencesStore, DamagedOrHugeFilesAreReadSafely) {
     EXPECT_EQ(MacPreferences::GetInteger("big", 5), 5) << "a file above 1 MiB is not read";
 }
 
+// A file the store could not read is the player's: the first write keeps it beside the new one
+// (never replacing an earlier kept file) instead of overwriting it.
+TEST_F(PreferencesStore, AnUnreadableFileIsSetAsideBeforeTheFirstWrite) {
+    const std::string huge = "big=1\n" + std::string(2 << 20, 'x');
+    for (int round = 1; round <= 2; ++round) {
+        std::ofstream(File(), std::ios::binary | std::ios::trunc) << huge;
+        Reload();
+        MacPreferences::PutInteger("round", round);
+        ASSERT_TRUE(MacPreferences::Synchronize());
+        const std::string kept = File() + (round == 1 ? ".unreadable" : ".unreadable-2");
+        EXPECT_TRUE(ReadFile(kept) == huge) << "round " << round << ": the unreadable file is kept as " << kept;
+        Reload();
+        EXPECT_EQ(MacPreferences::GetInteger("round", 0), round) << "the new file is in place";
+    }
+    // A readable file is replaced as always, with nothing set aside.
+    MacPreferences::PutInteger("round", 3);
+    ASSERT_TRUE(MacPreferences::Synchronize());
+    EXPECT_FALSE(std::ifstream(File() + ".unreadable-3").good());
+
+    // A file with lines the store cannot read gives what it can, and is kept whole too.
+    const std::string damaged = "good=1\nno equals sign\n";
+    std::ofstream(File(), std::ios::binary | std::ios::trunc) << damaged;
+    Reload();
+    EXPECT_EQ(MacPreferences::GetInteger("good", 0), 1);
+    MacPreferences::PutInteger("round", 4);
+    ASSERT_TRUE(MacPreferences::Synchronize());
+    EXPECT_EQ(ReadFile(File() + ".unreadable-3"), damaged);
+}
+
 // A process that dies while it writes the file leaves the previous file whole: the new content goes
 // to a temporary file that only a complete, flushed write renames over the old one.
 TEST_F(PreferencesStore, ACrashInTheMiddleOfAWriteKeepsTheOldFile) {

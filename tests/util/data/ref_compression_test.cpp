@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "util/data/jn_crc.h"
 #include "util/data/ref_test_support.h"
 
 using reftest::Bytes;
@@ -100,6 +103,72 @@ TEST(RefCompression, EncodesKnownStreamsByteForByte) {
             EXPECT_EQ(decoded, c.input);
             EXPECT_EQ(consumed, int32(expected.size()));
         }
+    }
+}
+
+TEST(RefCompression, EncoderOutputStaysAsItWas) {
+    // Saved cities and packed files written before must come out of a new save byte for byte: the
+    // streams of these inputs are pinned by their length and CRC-32, in both modes, single spans
+    // and several (over 256 KiB), as one thread and several make them.
+    auto records = [](size_t n, uint32 seed) {
+        // Entries like a saved city's class record: a header, a few fields, references.
+        std::mt19937 rng(seed);
+        Bytes b;
+        for (uint32 id = 1; b.size() < n; ++id) {
+            uint8 e[46] = {46};
+            store_le32(e + 4, uint32(rng()));
+            store_le32(e + 8, id);
+            e[12] = 1;
+            store_le32(e + 14, id * 3);
+            store_le32(e + 18, uint32(rng() % 4 == 0 ? rng() : id / 8));
+            store_le32(e + 26, id * 2654435761u);
+            store_le32(e + 30, id + 1);
+            store_le32(e + 34, 0x7E5B0000 + (id + 1) % 10);
+            store_le32(e + 38, uint32(rng() % 100000));
+            store_le32(e + 42, 0x7E5B0000 + rng() % 10);
+            b.insert(b.end(), e, e + 46);
+        }
+        b.resize(n);
+        return b;
+    };
+    auto text = [](size_t n) {
+        const std::string words[] = {"residential ", "commercial ", "industrial ",
+                                     "zone ",        "road ",       "power "};
+        std::mt19937 rng(3);
+        Bytes b;
+        while (b.size() < n) {
+            const std::string& w = words[rng() % 6];
+            b.insert(b.end(), w.begin(), w.end());
+            if (rng() % 7 == 0)
+                b.push_back(uint8('0' + rng() % 10));
+        }
+        b.resize(n);
+        return b;
+    };
+    const struct {
+        const char* name;
+        Bytes input;
+        uint32 length[2]; // normal, quick
+        uint32 crc[2];
+    } cases[] = {
+        {"records 46000", records(46000, 1), {27487, 27883}, {0x3013A287, 0xDBD0EDB5}},
+        {"records 700000", records(700000, 2), {414735, 418700}, {0x521506E8, 0x82698013}},
+        {"text 300000", text(300000), {44759, 45885}, {0xF0F93F63, 0x97BAF28C}},
+        {"random 70000", RandomBytes(70000, 12), {70631, 70631}, {0xDFEFEDF7, 0xDFEFEDF7}},
+        {"text 1000", text(1000), {246, 267}, {0xAF877940, 0x7D1FAED9}},
+    };
+    for (const auto& c : cases) {
+        for (const uint32 threads : {1u, 0u}) {
+            JNSetRefEncoderThreads(threads);
+            for (const bool quick : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << (quick ? " quick" : " normal") << ", threads " << threads);
+                const Bytes stream = Encode(c.input, quick);
+                EXPECT_EQ(stream.size(), c.length[quick]);
+                EXPECT_EQ(nJNHash::CRC32(stream.data(), uint32(stream.size())), c.crc[quick]);
+            }
+        }
+        JNSetRefEncoderThreads(0);
     }
 }
 
@@ -402,6 +471,191 @@ TEST(RefCompression, DecoderRefusesEveryTruncationAndASmallDestination) {
     EXPECT_EQ(decoderef(nullptr, 10, nullptr, dest.data(), uint32(dest.size())), 0u);
 }
 
+namespace {
+
+// Decodes a byte at a time, testing every bound on its own: the decoder must agree with it on every
+// stream, good or bad. Empty when the stream is refused.
+std::optional<Bytes> PlainDecode(const Bytes& stream, int32& consumed) {
+    consumed = 0;
+    const size_t size = sizeref(reinterpret_cast<const char*>(stream.data()), uint32(stream.size()));
+    if (size == kJNInvalidSize)
+        return std::nullopt;
+    Bytes out;
+    out.reserve(size);
+    size_t i = stream[1] == 0xFB && (stream[0] & 1) ? 8 : 5;
+    auto literal = [&](size_t n) {
+        for (; n > 0; --n) {
+            if (i >= stream.size() || out.size() >= size)
+                return false;
+            out.push_back(stream[i++]);
+        }
+        return true;
+    };
+    for (;;) {
+        if (i >= stream.size())
+            return std::nullopt;
+        const uint32 b0 = stream[i];
+        const size_t bytes = b0 < 0x80 ? 2 : b0 < 0xC0 ? 3 : b0 < 0xE0 ? 4 : 1;
+        if (stream.size() - i < bytes)
+            return std::nullopt;
+        const uint8* p = stream.data() + i;
+        reftest::RefCommand c;
+        if (b0 < 0x80)
+            c = {b0 & 3, ((b0 >> 2) & 7) + 3, (((b0 & 0x60) << 3) | p[1]) + 1, 2, false};
+        else if (b0 < 0xC0)
+            c = {uint32(p[1] >> 6), (b0 & 0x3F) + 4, (((p[1] & 0x3Fu) << 8) | p[2]) + 1, 3, false};
+        else if (b0 < 0xE0)
+            c = {b0 & 3, (((b0 & 0x0C) << 6) | p[3]) + 5,
+                 (((b0 & 0x10) << 12) | (uint32(p[1]) << 8) | p[2]) + 1, 4, false};
+        else
+            c = {b0 < 0xFC ? ((b0 & 0x1F) + 1) * 4 : b0 & 3, 0, 0, 1, b0 >= 0xFC};
+        i += bytes;
+        if (!literal(c.literals))
+            return std::nullopt;
+        if (c.end)
+            break;
+        for (uint32 k = 0; k < c.length; ++k) {
+            if (c.distance > out.size() || out.size() >= size)
+                return std::nullopt;
+            out.push_back(out[out.size() - c.distance]);
+        }
+    }
+    if (out.size() != size)
+        return std::nullopt;
+    consumed = int32(i);
+    return out;
+}
+
+// A well-formed stream of random commands of every form: copies of every length class from every
+// distance class, many of them overlapping (a distance shorter than the length, down to 1), 0 to 3
+// literals each, and literal runs of 4 to 112 bytes.
+Bytes RandomCommandStream(std::mt19937& rng, size_t commands) {
+    Bytes body;
+    size_t produced = 0;
+    auto literals = [&](uint32 n) {
+        for (uint32 k = 0; k < n; ++k)
+            body.push_back(uint8(rng()));
+        produced += n;
+    };
+    for (size_t c = 0; c < commands; ++c) {
+        const uint32 kind = rng() % 8;
+        if (kind == 0 || produced < 4) {
+            const uint32 n = 4 * (1 + rng() % 28);
+            body.push_back(uint8(0xDF + n / 4));
+            literals(n);
+            continue;
+        }
+        const uint32 lits = rng() % 4;
+        const size_t reach = produced + lits;
+        // Near distances are the ones that overlap.
+        const uint32 far = kind <= 3 ? 1024u : kind <= 5 ? 16384u : 131072u;
+        uint32 distance = uint32(1 + (rng() % 2 ? rng() % 40 : rng() % far));
+        distance = uint32(std::min<size_t>(distance, reach));
+        uint32 length;
+        if (distance <= 1024 && rng() % 3 == 0) {
+            length = 3 + rng() % 8;
+            const uint32 d = distance - 1;
+            body.push_back(uint8(((d >> 8) << 5) | ((length - 3) << 2) | lits));
+            body.push_back(uint8(d));
+        } else if (distance <= 16384 && rng() % 2 == 0) {
+            length = 4 + rng() % 64;
+            const uint32 d = distance - 1;
+            body.push_back(uint8(0x80 | (length - 4)));
+            body.push_back(uint8((lits << 6) | (d >> 8)));
+            body.push_back(uint8(d));
+        } else {
+            length = 5 + (rng() % 4 == 0 ? rng() % 1024 : rng() % 40);
+            const uint32 d = distance - 1;
+            body.push_back(uint8(0xC0 | ((d >> 16) << 4) | (((length - 5) >> 8) << 2) | lits));
+            body.push_back(uint8(d >> 8));
+            body.push_back(uint8(d));
+            body.push_back(uint8(length - 5));
+        }
+        literals(lits);
+        produced += length;
+    }
+    const uint32 last = rng() % 4;
+    body.push_back(uint8(0xFC + last));
+    literals(last);
+    return Concat({Header(uint32(produced)), body});
+}
+
+} // namespace
+
+TEST(RefCompression, DecoderAgreesWithAPlainDecoderOnRandomAndDamagedStreams) {
+    // Streams of a few commands (decoded by the checked step alone) to thousands (mostly by the fast
+    // loop, which copies in chunks). Each good stream is decoded into a destination with bytes to
+    // spare: nothing past the declared size may change. Then bytes of it are changed, the stream is
+    // cut, or its declared size moved, and the decoder must refuse or accept as the plain decoder
+    // does, with the same bytes and the same count of bytes read.
+    std::mt19937 rng(77);
+    // Decodes into a destination with bytes to spare, which must keep their value.
+    auto decodeWithRoom = [](const Bytes& stream, Bytes& out, int32& consumed) {
+        const ExactBuffer in(stream);
+        const uint32 size = sizeref(in.chars(), uint32(stream.size()));
+        Bytes dest(size_t(size == kJNInvalidSize ? 0 : size) + 64, 0xA5);
+        const uint32 got = decoderef(in.chars(), uint32(stream.size()), &consumed,
+                                     reinterpret_cast<char*>(dest.data()), uint32(dest.size()));
+        const size_t written = size == kJNInvalidSize ? 0 : size;
+        EXPECT_TRUE(
+            std::all_of(dest.begin() + ptrdiff_t(written), dest.end(), [](uint8 b) { return b == 0xA5; }));
+        out.assign(dest.begin(), dest.begin() + ptrdiff_t(written));
+        return got != kJNInvalidSize;
+    };
+    for (int round = 0; round < 120; ++round) {
+        const size_t commands = round % 4 == 0 ? rng() % 8 : 1 + rng() % 600;
+        Bytes stream = RandomCommandStream(rng, commands);
+        // Bytes after the end command are not read: the fast loop then runs up to the output's end.
+        if (round % 2 == 1) {
+            const Bytes more = RandomBytes(rng() % 300, uint32(rng()));
+            stream.insert(stream.end(), more.begin(), more.end());
+        }
+        SCOPED_TRACE(testing::Message() << "round " << round << ", " << stream.size() << " bytes");
+        int32 plainConsumed = 0;
+        const std::optional<Bytes> plain = PlainDecode(stream, plainConsumed);
+        ASSERT_TRUE(plain.has_value());
+        {
+            Bytes got;
+            int32 consumed = -1;
+            ASSERT_TRUE(decodeWithRoom(stream, got, consumed));
+            EXPECT_TRUE(got == *plain);
+            EXPECT_EQ(consumed, plainConsumed);
+        }
+        for (int damage = 0; damage < 8; ++damage) {
+            Bytes bad = stream;
+            switch (damage % 4) {
+            case 0:
+            case 1:
+                for (int k = 0; k < 1 + damage; ++k)
+                    bad[5 + rng() % (bad.size() - 5)] = uint8(rng());
+                break;
+            case 2:
+                bad.resize(5 + rng() % (bad.size() - 5));
+                break;
+            default: {
+                const uint32 size = uint32(plain->size()) + (rng() % 2 ? 1 : uint32(-1));
+                bad[2] = uint8(size >> 16);
+                bad[3] = uint8(size >> 8);
+                bad[4] = uint8(size);
+                break;
+            }
+            }
+            int32 expectedConsumed = 0;
+            const std::optional<Bytes> expected = PlainDecode(bad, expectedConsumed);
+            for (const bool room : {false, true}) {
+                Bytes got;
+                int32 consumed = -1;
+                const bool accepted = room ? decodeWithRoom(bad, got, consumed) : Decode(bad, got, &consumed);
+                ASSERT_EQ(accepted, expected.has_value()) << "damage " << damage;
+                if (accepted) {
+                    EXPECT_TRUE(got == *expected);
+                    EXPECT_EQ(consumed, expectedConsumed);
+                }
+            }
+        }
+    }
+}
+
 TEST(RefCompression, ReportsBytesConsumedWhenDataFollowsTheStream) {
     Bytes stream = Encode(FromString("hello hello hello"), false);
     const size_t length = stream.size();
@@ -493,6 +747,51 @@ TEST(RefCompression, SpansJoinIntoOneStreamWhateverTheThreads) {
             }
         }
     }
+}
+
+TEST(RefCompression, StreamsEncodedSideBySideAreEncoderefsStreams) {
+    // Sources of one span and of several, empty, in both modes, with refusals among them (too long,
+    // no destination): each stream is the one encoderef makes, whatever the threads.
+    std::vector<Bytes> inputs = {RandomBytes(5000, 51), {}, Bytes(600000, 0x21), RandomBytes(300, 52)};
+    {
+        Bytes mixed = RandomBytes(90000, 53);
+        for (size_t i = 0; i < 600000; ++i)
+            mixed.push_back(mixed[mixed.size() - 1 - (i * 7919) % 80000]);
+        inputs.push_back(mixed);
+    }
+    for (const uint32 threads : {1u, 3u, 0u}) {
+        JNSetRefEncoderThreads(threads);
+        std::vector<Bytes> out;
+        std::vector<cJNRefStream> streams;
+        for (size_t k = 0; k < inputs.size(); ++k) {
+            out.emplace_back(inputs[k].size() * 15 / 10 + 1024);
+            cJNRefStream stream;
+            stream.source = reinterpret_cast<const char*>(inputs[k].data());
+            stream.length = int32(inputs[k].size());
+            stream.destination = reinterpret_cast<char*>(out[k].data());
+            stream.quick = k % 2 == 1;
+            streams.push_back(stream);
+        }
+        cJNRefStream tooLong;
+        tooLong.source = reinterpret_cast<const char*>(inputs[0].data());
+        tooLong.length = int32(kJNRefMaxInputLength);
+        tooLong.destination = reinterpret_cast<char*>(out[0].data());
+        tooLong.streamLength = -5;
+        cJNRefStream nowhere;
+        nowhere.source = tooLong.source;
+        nowhere.length = 100;
+        streams.insert(streams.begin() + 2, {tooLong, nowhere});
+        JNEncodeRefStreams(streams.data(), uint32(streams.size()));
+        EXPECT_EQ(streams[2].streamLength, 0);
+        EXPECT_EQ(streams[3].streamLength, 0);
+        streams.erase(streams.begin() + 2, streams.begin() + 4);
+        for (size_t k = 0; k < inputs.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "source " << k << ", threads " << threads);
+            out[k].resize(size_t(std::max(streams[k].streamLength, 0)));
+            EXPECT_TRUE(out[k] == Encode(inputs[k], streams[k].quick));
+        }
+    }
+    JNSetRefEncoderThreads(0);
 }
 
 TEST(RefCompression, SpansCopyFromTheSpansBeforeThem) {

@@ -27,6 +27,9 @@ public:
     void SetUnits(Units units);
 
     bool IsTimerRunning() const { return mRunning; }
+    // The clock in whole milliseconds at the last start (0 before the first): a caller that checks a
+    // restarted timer against a limit very often compares the clock with StartedAtMs() + limit.
+    uint64 StartedAtMs() const { return mStartMs; }
     // Starts a run now; a timer that already runs loses the time since its previous start. The time
     // of earlier runs stays.
     void Start();

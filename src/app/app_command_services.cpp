@@ -1,0 +1,190 @@
+#include "app/app_command_services.h"
+
+#include <vector>
+
+#include "app/vx9_app.h"
+#include "app/vx9_game_utilities.h"
+#include "city/city/vx9_city_interface.h"
+#include "framework/commands/cheats/kw_cheat_code_manager.h"
+#include "framework/commands/command_set_services.h"
+#include "framework/core/kw_framework.h"
+#include "framework/object/auto_ref_count.h"
+#include "persist/records/kw_persist_db_segment.h"
+#include "persist/resources/kw_persist_resource_manager.h"
+
+namespace {
+
+class cAppSide final : public cIKWCommandApp {
+public:
+    explicit cAppSide(cVX9App& app) : mApp(app) {}
+
+    void GetDirectory(eDirectory which, cJNString& out) const override {
+        out.FromChar("");
+        switch (which) {
+        case kApp:
+            mApp.GetAppDirectory(out);
+            break;
+        case kData:
+            mApp.GetDataDirectory(out, -1);
+            break;
+        case kUserData:
+            mApp.GetUserDataDirectory(out);
+            break;
+        case kPlugin:
+            mApp.GetPluginDirectory(out);
+            break;
+        case kUserPlugin:
+            mApp.GetUserPluginDirectory(out);
+            break;
+        case kRegions:
+            mApp.GetRegionsDirectory(out);
+            break;
+        case kMyVell:
+            mApp.GetMyVellDirectory(out);
+            break;
+        case kAlbum:
+            mApp.GetAlbumDirectory(out);
+            break;
+        case kTestScripts:
+            mApp.GetTestScriptDirectory(out);
+            break;
+        case kTemp:
+            mApp.GetTempDirectory(out);
+            break;
+        }
+    }
+    int32 GetAppState() const override { return static_cast<int32>(mApp.GetAppState()); }
+    // The frame counter and rate are the game window's; without it both are 0.
+    uint32 GetFrameCount() const override { return 0; }
+    float GetFrameRate() const override { return 0.0f; }
+    bool GetPopupModalDialogsSafe() const override { return VX9GetPopupModalDialogsSafe(); }
+    bool GetPopupModalDialogsEnabled() const override { return mApp.GetPopupDialogsEnabled(); }
+    void SetPopupModalDialogsEnabled(bool enabled) override { mApp.SetPopupDialogsEnabled(enabled); }
+
+private:
+    cVX9App& mApp;
+};
+
+// The records as the resource manager finds them: the first segment that holds the key.
+class cResourcesSide final : public cIKWCommandResources {
+public:
+    uint32 GetRecordSize(uint32 type, uint32 group, uint32 instance) const override {
+        cJNAutoRefCount<cIKWPersistDBSegment> segment = Find(type, group, instance);
+        if (!segment)
+            return 0;
+        const uint32 size = segment->GetRecordSize(cKWPersistResourceKey(type, group, instance));
+        return size == kJNInvalidSize ? 0 : size;
+    }
+    bool ReadRecord(uint32 type, uint32 group, uint32 instance, std::string& out) const override {
+        out.clear();
+        const cKWPersistResourceKey key(type, group, instance);
+        cJNAutoRefCount<cIKWPersistDBSegment> segment = Find(type, group, instance);
+        if (!segment)
+            return false;
+        const uint32 size = segment->GetRecordSize(key);
+        if (size == kJNInvalidSize)
+            return false;
+        out.resize(size);
+        uint32 got = size;
+        if (size != 0 && (segment->ReadRecord(key, out.data(), got) == kJNInvalidSize || got != size)) {
+            out.clear();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static cJNAutoRefCount<cIKWPersistDBSegment> Find(uint32 type, uint32 group, uint32 instance) {
+        cJNAutoRefCount<cIKWPersistDBSegment> segment;
+        cJNAutoRefCount<cIKWPersistResourceManager> rm;
+        cIKWFrameWork* fw = JNGetFramework();
+        if (fw != nullptr && fw->GetSystemService(kKWPersistResourceManagerServiceID,
+                                                  kIKWPersistResourceManagerIID, rm.AsPPVoidParam()))
+            rm->FindDBSegment(cKWPersistResourceKey(type, group, instance), segment.AsPPTypeParam());
+        return segment;
+    }
+};
+
+class cCheatsSide final : public cIKWCommandCheats {
+public:
+    explicit cCheatsSide(cVX9App& app) : mApp(app) {}
+    bool DoDefaultCheatCodeProcessing(const cJNString& text, uint32& id) override {
+        id = 0;
+        cIKWCheatCodeManager* cheats = mApp.GetCheatCodeManager();
+        return cheats != nullptr && cheats->DoDefaultCheatCodeProcessing(text, id);
+    }
+
+private:
+    cVX9App& mApp;
+};
+
+class cCitySide final : public cIKWCommandCity {
+public:
+    int32 GetCellCountX() const override { return mCity != nullptr ? mCity->CellCountX() : 0; }
+    int32 GetCellCountZ() const override { return mCity != nullptr ? mCity->CellCountZ() : 0; }
+    cIKWCommandNetworkTool* GetNetworkTool(int32) override { return nullptr; }
+    bool HasLotConfiguration(uint32) const override { return false; }
+    bool PlaceLot(uint32, float, float, float, int32, bool, VX9Rect<int32>&) override { return false; }
+
+    cIVX9City* mCity = nullptr;
+};
+
+} // namespace
+
+struct cVX9AppCommandServices::Sides {
+    explicit Sides(cVX9App& app) : appSide(app), cheats(app) {}
+    cAppSide appSide;
+    cResourcesSide resources;
+    cCheatsSide cheats;
+    cCitySide city;
+};
+
+cVX9AppCommandServices::cVX9AppCommandServices(cVX9App& app) : mSides(std::make_unique<Sides>(app)) {}
+
+cVX9AppCommandServices::~cVX9AppCommandServices() {
+    Remove();
+}
+
+void cVX9AppCommandServices::Install() {
+    cKWCommandSetServices services = KWGetCommandSetServices();
+    services.app = &mSides->appSide;
+    services.resources = &mSides->resources;
+    services.cheats = &mSides->cheats;
+    KWSetCommandSetServices(services);
+}
+
+void cVX9AppCommandServices::Remove() {
+    cKWCommandSetServices services = KWGetCommandSetServices();
+    bool changed = false;
+    if (services.app == &mSides->appSide) {
+        services.app = nullptr;
+        changed = true;
+    }
+    if (services.resources == &mSides->resources) {
+        services.resources = nullptr;
+        changed = true;
+    }
+    if (services.cheats == &mSides->cheats) {
+        services.cheats = nullptr;
+        changed = true;
+    }
+    if (services.city == &mSides->city) {
+        services.city = nullptr;
+        changed = true;
+    }
+    mSides->city.mCity = nullptr;
+    if (changed)
+        KWSetCommandSetServices(services);
+}
+
+void cVX9AppCommandServices::SetCity(cIVX9City* city) {
+    cKWCommandSetServices services = KWGetCommandSetServices();
+    mSides->city.mCity = city;
+    if (city != nullptr)
+        services.city = &mSides->city;
+    else if (services.city == &mSides->city)
+        services.city = nullptr;
+    else
+        return;
+    KWSetCommandSetServices(services);
+}

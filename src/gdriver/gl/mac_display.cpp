@@ -1,0 +1,280 @@
+#include "gdriver/gl/mac_display.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gdriver/gl/gl_functions.h"
+#include "gdriver/gl/screen_backend.h"
+#include "platform/system/folders.h"
+#include "platform/system/preferences_store.h"
+
+namespace MacDisplay {
+namespace {
+
+constexpr const char* kDisplayIndexKey = "display.index";
+constexpr const char* kDisplayRectKey = "display.rect";
+constexpr const char* kDisplayRememberKey = "display.remember";
+constexpr const char* kDisplayFrequencyKey = "display.frequency";
+constexpr const char* kUse32ZBufferKey = "32-bit-z-buffer";
+constexpr uint32 kDefaultVideoMemory = 0x1000000;
+
+// The sizes a window can always have when they fit on the display, whatever modes the display
+// lists (a virtual or offscreen display may list only its own size, or none).
+constexpr Resolution kWindowSizes[] = {{800, 600, 0}, {1024, 768, 0}, {1280, 1024, 0}, {1600, 1200, 0}};
+
+struct State {
+    int32 displayIndex = 0;
+    MacPreferences::Rect displayRect;
+    bool rememberDisplay = false;
+    bool inWindowMode = true;
+    bool enableSwap = true;
+    uint32 swapCount = 0;
+    int32 currentDepth = 0;
+    std::vector<Resolution> resolutions;
+    OpaqueContextRef* screenContext = nullptr;
+    bool initialized = false;
+    std::string lastError;
+};
+
+State gState;
+
+void AddResolution(const Resolution& r) {
+    for (const Resolution& listed : gState.resolutions)
+        if (listed.width == r.width && listed.height == r.height && listed.bitsPerPixel == r.bitsPerPixel)
+            return;
+    gState.resolutions.push_back(r);
+}
+
+int32 InitDisplayInfo() {
+    cIScreenBackend& screen = ScreenBackend();
+    gState.resolutions.clear();
+    platform::DisplayMode desktop;
+    const bool haveDesktop = screen.GetDesktopMode(gState.displayIndex, desktop) && desktop.width > 0;
+    const int32 depth = haveDesktop && desktop.bitsPerPixel >= 16 ? desktop.bitsPerPixel : 32;
+    for (const platform::DisplayMode& mode : screen.GetDisplayModes(gState.displayIndex)) {
+        if (mode.width < 800 || mode.height < 600 || mode.bitsPerPixel < 16)
+            continue;
+        AddResolution({mode.width, mode.height, mode.bitsPerPixel});
+    }
+    for (const Resolution& size : kWindowSizes) {
+        if (haveDesktop && (size.width > desktop.width || size.height > desktop.height))
+            continue;
+        AddResolution({size.width, size.height, depth});
+    }
+    return gState.resolutions.empty() ? kStatusNoModes : 0;
+}
+
+} // namespace
+
+void OpaqueContextRef::Sync() {
+    if (GL().Finish)
+        GL().Finish();
+    if ((gState.swapCount & 1) != 0 && swapAllowed)
+        SwapContext(this);
+}
+
+int32 Initialize() {
+    cIScreenBackend& screen = ScreenBackend();
+    gState.displayIndex = MacPreferences::GetInteger(kDisplayIndexKey, 0);
+    MacPreferences::GetRect(kDisplayRectKey, gState.displayRect);
+    gState.rememberDisplay = MacPreferences::GetBoolean(kDisplayRememberKey, false);
+    // The stored display when it is still there; else the first.
+    if (gState.displayIndex < 0 || gState.displayIndex >= screen.DisplayCount()) {
+        gState.displayIndex = 0;
+        gState.rememberDisplay = false;
+    }
+    platform::DisplayBounds bounds;
+    if (screen.GetDisplayBounds(gState.displayIndex, bounds))
+        gState.displayRect = {float(bounds.x), float(bounds.y), float(bounds.width), float(bounds.height)};
+    MacPreferences::PutInteger(kDisplayIndexKey, gState.displayIndex);
+    MacPreferences::PutRect(kDisplayRectKey, gState.displayRect);
+    MacPreferences::PutBoolean(kDisplayRememberKey, gState.rememberDisplay);
+    MacPreferences::Synchronize();
+    if (const int32 status = InitDisplayInfo(); status != 0)
+        return status;
+    gState.initialized = true;
+    return 0;
+}
+
+bool IsInitialized() {
+    return gState.initialized;
+}
+
+void Reset() {
+    if (gState.screenContext)
+        ReleaseContext(gState.screenContext);
+    ScreenBackend().DestroyMainWindow();
+    gState = State{};
+}
+
+int32 SetupDisplay(bool windowMode, int32 width, int32 height) {
+    if (!gState.initialized)
+        return kStatusNotInitialized;
+    gState.inWindowMode = windowMode;
+    const int32 refresh = MacPreferences::GetInteger(kDisplayFrequencyKey, 0);
+    if (!ScreenBackend().CreateMainWindow(platform::ApplicationName(), gState.displayIndex, width, height,
+                                          !windowMode, refresh, gState.lastError))
+        return kStatusNoWindow;
+    return 0;
+}
+
+void ReleaseDisplay() {
+    if (!gState.initialized)
+        return;
+    gState.inWindowMode = true;
+    ScreenBackend().DestroyMainWindow();
+}
+
+bool HasMainWindow() {
+    return ScreenBackend().HasMainWindow();
+}
+
+bool IsWindowMode() {
+    return gState.inWindowMode;
+}
+
+int32 GetDisplayIndex() {
+    return gState.displayIndex;
+}
+
+bool GetWindowRect(int32& left, int32& top, int32& right, int32& bottom) {
+    platform::DisplayBounds rect;
+    if (!ScreenBackend().GetMainWindowRect(rect))
+        return false;
+    left = rect.x;
+    top = rect.y;
+    right = rect.x + rect.width;
+    bottom = rect.y + rect.height;
+    return true;
+}
+
+bool GetClientRect(int32& width, int32& height) {
+    platform::DisplayBounds rect;
+    if (!ScreenBackend().GetMainWindowRect(rect))
+        return false;
+    width = rect.width;
+    height = rect.height;
+    return true;
+}
+
+const std::string& LastError() {
+    return gState.lastError;
+}
+
+void GetCurrentMode(int32& width, int32& height, int32& depth) {
+    cIScreenBackend& screen = ScreenBackend();
+    platform::DisplayBounds rect;
+    if (screen.GetMainWindowRect(rect)) {
+        width = std::max(rect.width, 800);
+        height = std::max(rect.height, 600);
+    } else {
+        platform::DisplayMode desktop;
+        screen.GetDesktopMode(gState.displayIndex, desktop);
+        width = desktop.width;
+        height = desktop.height;
+    }
+    if (gState.currentDepth == 0) {
+        platform::DisplayMode desktop;
+        gState.currentDepth =
+            screen.GetDesktopMode(gState.displayIndex, desktop) && desktop.bitsPerPixel >= 16 ? desktop.bitsPerPixel : 32;
+    }
+    depth = gState.currentDepth;
+}
+
+void SetMode(int32 width, int32 height, int32 depth) {
+    cIScreenBackend& screen = ScreenBackend();
+    const bool shown = screen.IsMainWindowShown();
+    platform::DisplayBounds rect;
+    if (shown && screen.GetMainWindowRect(rect) && rect.width == width && rect.height == height)
+        return; // the depth is not compared
+    screen.SetMainWindowSize(width, height);
+    gState.currentDepth = depth;
+    if (shown || gState.inWindowMode)
+        screen.ShowMainWindow();
+}
+
+int32 GetNumModes() {
+    return int32(gState.resolutions.size());
+}
+
+bool GetNthMode(int32 n, int32& width, int32& height, int32& depth) {
+    if (n < 0 || n >= GetNumModes())
+        return false;
+    const Resolution& r = gState.resolutions[size_t(n)];
+    width = r.width;
+    height = r.height;
+    depth = r.bitsPerPixel;
+    return true;
+}
+
+OpaqueContextRef* CreateScreenContext(int32 depthBits, bool& hasAuxBuffer) {
+    // Without an auxiliary buffer (never offered here) the deepest depth buffer is asked for.
+    const int32 depth = MacPreferences::GetBoolean(kUse32ZBufferKey, false) ? 32 : std::max(depthBits, 32);
+    platform::GLContextInfo info;
+    if (!ScreenBackend().CreateGLContext(depth, info, gState.lastError)) {
+        hasAuxBuffer = false;
+        return nullptr;
+    }
+    auto* context = new OpaqueContextRef;
+    context->swapAllowed = 1;
+    context->hasAuxBuffer = info.auxBuffers > 0;
+    context->depthBits = info.depthBits;
+    context->stencilBits = info.stencilBits;
+    hasAuxBuffer = context->hasAuxBuffer;
+    gState.screenContext = context;
+    return context;
+}
+
+void ReleaseContext(OpaqueContextRef*& context) {
+    if (!context)
+        return;
+    if (context == gState.screenContext)
+        gState.screenContext = nullptr;
+    ScreenBackend().DestroyGLContext();
+    delete context;
+    context = nullptr;
+}
+
+void SwapContext(OpaqueContextRef* context) {
+    if (!context || !gState.enableSwap)
+        return;
+    ScreenBackend().SwapGLBuffers();
+    ++gState.swapCount;
+}
+
+void SetSwapEnable(bool enable) {
+    gState.enableSwap = enable;
+}
+
+uint32 SwapCount() {
+    return gState.swapCount;
+}
+
+void GetVideoMemoryInfo(uint32& total, uint32& free) {
+    total = kDefaultVideoMemory;
+    free = kDefaultVideoMemory;
+    const sGLFunctions& gl = GL();
+    if (!gState.screenContext || !gl.GetString || !gl.GetIntegerv)
+        return;
+    const auto* extensions = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
+    if (!extensions)
+        return;
+    // Kilobytes, from the two vendor queries that report memory.
+    if (std::strstr(extensions, "GL_NVX_gpu_memory_info")) {
+        GLint dedicated = 0;
+        GLint available = 0;
+        gl.GetIntegerv(0x9047, &dedicated);
+        gl.GetIntegerv(0x9049, &available);
+        if (dedicated > 0) {
+            total = uint32(std::min<int64>(int64(dedicated) * 1024, 0xffffffff));
+            free = uint32(std::min<int64>(int64(available) * 1024, 0xffffffff));
+        }
+    } else if (std::strstr(extensions, "GL_ATI_meminfo")) {
+        GLint texture[4] = {};
+        gl.GetIntegerv(0x87fc, texture);
+        if (texture[0] > 0)
+            total = free = uint32(std::min<int64>(int64(texture[0]) * 1024, 0xffffffff));
+    }
+}
+
+} // namespace MacDisplay

@@ -1,0 +1,83 @@
+// The display the game runs on: which display, its usable video modes, the main window and the
+// screen context OpenGL draws into. Start-up calls Initialize once; the driver's video-mode code
+// opens and releases the window around a mode (SetupDisplay, ReleaseDisplay) and the OpenGL start-up
+// makes, swaps and releases the screen context through it.
+//
+// The display's choice lives in the platform preferences: "display.index", "display.rect",
+// "display.remember" and "display.frequency" (refresh rate in hertz); "32-bit-z-buffer" asks for a
+// 32-bit depth buffer. Statuses are 0 for success and negative numbers for failures.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "util/base/types.h"
+
+namespace MacDisplay {
+
+inline constexpr int32 kStatusNotInitialized = -50;
+inline constexpr int32 kStatusCancelled = -128;
+inline constexpr int32 kStatusNoWindow = -192;
+inline constexpr int32 kStatusNoModes = -4960;
+
+struct Resolution {
+    int32 width = 0;
+    int32 height = 0;
+    int32 bitsPerPixel = 0;
+};
+
+// The screen context: the GL context of the main window.
+struct OpaqueContextRef {
+    uint32 rendererId = 0;
+    uint8 swapAllowed = 0;
+    bool hasAuxBuffer = false;
+    int32 depthBits = 0;
+    int32 stencilBits = 0;
+    // Waits for GL to finish, then makes the number of swaps even.
+    void Sync();
+};
+
+// Chooses the display (the stored one when it is still there, else the first), writes the choice
+// back and lists the display's modes. 0, or kStatusNoModes when the display lists no usable mode.
+int32 Initialize();
+bool IsInitialized();
+// Forgets everything Initialize found (tests).
+void Reset();
+
+// Makes the main window for a mode: in a window or full screen, width x height, hidden until the
+// mode is set. 0; kStatusNotInitialized before Initialize; kStatusNoWindow when no window could be
+// made (the reason is kept, see LastError).
+int32 SetupDisplay(bool windowMode, int32 width, int32 height);
+// Destroys the main window.
+void ReleaseDisplay();
+bool HasMainWindow();
+bool IsWindowMode();
+int32 GetDisplayIndex();
+// The main window's rectangle on the desktop and its client rectangle (0, 0, width, height).
+bool GetWindowRect(int32& left, int32& top, int32& right, int32& bottom);
+bool GetClientRect(int32& width, int32& height);
+// The reason the last window or context could not be made.
+const std::string& LastError();
+
+// With a main window, its size raised to at least 800 x 600; else the display's size. The depth is
+// the display's, taken the first time it is asked for.
+void GetCurrentMode(int32& width, int32& height, int32& depth);
+// Sizes the main window for the mode and shows it (in window mode, or when it was shown before).
+void SetMode(int32 width, int32 height, int32 depth);
+int32 GetNumModes();
+bool GetNthMode(int32 n, int32& width, int32& height, int32& depth);
+
+// The GL context of the main window with a depth buffer of `depthBits` (32 when the preference
+// "32-bit-z-buffer" is on); null when none can be made. It becomes the screen context.
+OpaqueContextRef* CreateScreenContext(int32 depthBits, bool& hasAuxBuffer);
+// Releases the context and sets the reference to null.
+void ReleaseContext(OpaqueContextRef*& context);
+// Presents the back buffer, unless swaps are switched off.
+void SwapContext(OpaqueContextRef* context);
+// Off while something else owns the screen (a movie); swaps are skipped.
+void SetSwapEnable(bool enable);
+uint32 SwapCount();
+// Video and texture memory in bytes, 16 MB each when the GL does not say.
+void GetVideoMemoryInfo(uint32& total, uint32& free);
+
+} // namespace MacDisplay

@@ -1,0 +1,68 @@
+// Bringing OpenGL up for the driver's device and answering capability questions for the whole 3D
+// layer: the context (through the display, gdriver/gl/mac_display.h), the GL entry points, the
+// extension flags, the frame-buffer copy method, the front, depth and back surfaces, the texture
+// formats the device offers, and the device itself. The rest of the layer asks here which paths to
+// take and how a pixel format maps to a GL texture format.
+//
+// Frame-buffer copy methods: 0 and 1 copy through an auxiliary colour buffer (never offered by the
+// contexts of this platform), 2 through the surface's memory (glReadPixels, glDrawPixels), 3 through
+// frame-buffer objects that stay on the GPU (glBlitFramebuffer). The fastest that works is chosen by
+// timing when the device is made.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <vector>
+
+#include "gdriver/gl/d3d7_interfaces.h"
+#include "util/base/types.h"
+
+class CDirect3DDevice7;
+
+namespace MacOpenGL {
+
+inline constexpr uint32 kCopyThroughMemory = 2;
+inline constexpr uint32 kCopyThroughFramebuffers = 3;
+
+// Internal format, external format and type, as glTexImage2D takes them.
+struct OpenGLTextureFormat {
+    GLenum internalFormat = GL_RGBA;
+    GLenum externalFormat = GL_RGBA;
+    GLenum type = GL_UNSIGNED_BYTE;
+    // Bytes per texel of the external format; 0 when the format is not one the layer reads.
+    uint32 GetExternalFormatPixelSizeInBytes() const;
+};
+
+// Makes the context and the device: returns 0, or kEFail when no context could be made (the GL
+// entry points missing counts as no context). The out objects each hold one reference.
+uint32 InitializeOpenGL(bool fullScreen, uint32 width, uint32 height, uint32 bitsPerPixel, uint32 depthBits,
+                        IDirectDraw7* directDraw, IDirect3DDevice7** device, IDirectDrawSurface7** primary,
+                        IDirectDrawSurface7** depthSurface, IDirectDrawSurface7** backSurface);
+// Releases the four (null ones are skipped, each is set to null) and then the context.
+void ShutdownOpenGL(IDirect3DDevice7*& device, IDirectDrawSurface7*& primary, IDirectDrawSurface7*& depthSurface,
+                    IDirectDrawSurface7*& backSurface);
+// Presents the frame.
+void Flip();
+
+void SetDeviceID(uint32 vendorId, uint32 deviceId, bool fastCard);
+uint32 VendorID();
+uint32 DeviceID();
+bool IsATICard();
+// The fast-card paths of the layer are never taken.
+bool IsFastATICard();
+bool IsTextureLODSupported();
+bool IsWindowPosSupported();
+uint32 GetFrameBufferBltTransferMethod();
+// Tests set the method the copies take.
+void SetFrameBufferBltTransferMethod(uint32 method);
+// The vertex-array-range path needs extensions no context of this platform has: always false.
+bool IsVertexArraySupported();
+// Whether `name` occurs in the extension text.
+bool IsExtensionSupported(const char* extensions, const char* name);
+
+OpenGLTextureFormat GetOpenGLFormat(const sDDPixelFormat& format);
+sDDPixelFormat CreateTextureFormat(GLenum glInternalFormat);
+// The formats a device of that colour depth offers, in the order it lists them.
+std::vector<sDDPixelFormat> TextureFormats(uint32 bitsPerPixel, bool compression);
+
+} // namespace MacOpenGL

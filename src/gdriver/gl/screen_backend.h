@@ -1,0 +1,43 @@
+// What the driver's display needs of the platform: the displays and their modes, the main window,
+// its OpenGL context, buffer swaps and GL entry points. The platform layer (platform/desktop/
+// gl_window.h) answers by default; the driver's unit tests install a backend that makes no window and
+// hands out recording GL functions, so the whole driver runs without a display.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/desktop/gl_window.h"
+#include "util/base/types.h"
+
+class cIScreenBackend {
+public:
+    virtual ~cIScreenBackend() = default;
+
+    virtual int32 DisplayCount() = 0;
+    virtual bool GetDisplayBounds(int32 display, platform::DisplayBounds& bounds) = 0;
+    virtual std::vector<platform::DisplayMode> GetDisplayModes(int32 display) = 0;
+    virtual bool GetDesktopMode(int32 display, platform::DisplayMode& mode) = 0;
+
+    virtual bool CreateMainWindow(const std::string& title, int32 display, int32 width, int32 height,
+                                  bool fullScreen, int32 refreshRate, std::string& error) = 0;
+    virtual void DestroyMainWindow() = 0;
+    virtual bool HasMainWindow() = 0;
+    virtual void SetMainWindowSize(int32 width, int32 height) = 0;
+    virtual bool GetMainWindowRect(platform::DisplayBounds& rect) = 0;
+    virtual void ShowMainWindow() = 0;
+    virtual bool IsMainWindowShown() = 0;
+
+    virtual bool CreateGLContext(int32 depthBits, platform::GLContextInfo& info, std::string& error) = 0;
+    virtual void DestroyGLContext() = 0;
+    virtual void SwapGLBuffers() = 0;
+    virtual void* GLProcAddress(const char* name) = 0;
+    // The vendor, renderer and version texts of the GL that the game's window gets: from the current
+    // context when there is one, else from a short-lived hidden one. False when no context can be made.
+    virtual bool ProbeGLStrings(std::string& vendor, std::string& renderer, std::string& version) = 0;
+};
+
+// The backend in use.
+cIScreenBackend& ScreenBackend();
+// Installs a backend (not owned; it must outlive its use); null goes back to the platform's.
+void SetScreenBackend(cIScreenBackend* backend);

@@ -1,0 +1,248 @@
+#include "gfx2d/blit/frame_blits.h"
+
+#include <algorithm>
+
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/draw/kw_draw_context_as_buffer.h"
+#include "gfx2d/draw/kw_draw_context_interface.h"
+
+namespace gfx2d {
+
+namespace {
+
+constexpr uint32 kReadLock = 0x800;
+
+cJNRect Intersect(const cJNRect& a, const cJNRect& b) {
+    return cJNRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                   std::min(a.bottom, b.bottom));
+}
+bool Empty(const cJNRect& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
+cJNRect AreaOf(cIKWBuffer* b) {
+    return cJNRect(0, 0, int32(b->Width()), int32(b->Height()));
+}
+
+// The nine pieces of a frame over destRect, in drawing order, each with its cell and whether it
+// is tiled; pieces that are empty (edges and centre of a small frame) are left out.
+template <class Draw>
+void ForEachFramePiece(const cJNRect& cell, const cJNRect& d, bool fillCentre, Draw draw) {
+    const int32 w = cell.Width(), h = cell.Height();
+    auto cellAt = [&](int32 i, int32 j) {
+        return cJNRect(cell.left + i * w, cell.top + j * h, cell.left + (i + 1) * w, cell.top + (j + 1) * h);
+    };
+    draw(cellAt(0, 0), cJNRect(d.left, d.top, d.left + w, d.top + h), false);
+    if (d.left + w < d.right - w)
+        draw(cellAt(1, 0), cJNRect(d.left + w, d.top, d.right - w, d.top + h), true);
+    draw(cellAt(2, 0), cJNRect(d.right - w, d.top, d.right, d.top + h), false);
+    if (d.top + h < d.bottom - h)
+        draw(cellAt(0, 1), cJNRect(d.left, d.top + h, d.left + w, d.bottom - h), true);
+    if (fillCentre && d.left + w < d.right - w && d.top + h < d.bottom - h)
+        draw(cellAt(1, 1), cJNRect(d.left + w, d.top + h, d.right - w, d.bottom - h), true);
+    if (d.top + h < d.bottom - h)
+        draw(cellAt(2, 1), cJNRect(d.right - w, d.top + h, d.right, d.bottom - h), true);
+    draw(cellAt(0, 2), cJNRect(d.left, d.bottom - h, d.left + w, d.bottom), false);
+    if (d.left + w < d.right - w)
+        draw(cellAt(1, 2), cJNRect(d.left + w, d.bottom - h, d.right - w, d.bottom), true);
+    draw(cellAt(2, 2), cJNRect(d.right - w, d.bottom - h, d.right, d.bottom), false);
+}
+
+// The draw context behind a buffer that is one, with a reference the caller releases.
+cIKWDrawContextAsBuffer* ContextBuffer(cIKWBuffer* dest) {
+    void* out = nullptr;
+    if (!dest->QueryInterface(kIKWDrawContextAsBufferIID, &out))
+        return nullptr;
+    return static_cast<cIKWDrawContextAsBuffer*>(out);
+}
+
+// The greatest multiple of step at or below v (step > 0).
+int32 FloorTo(int64 v, int32 step) {
+    const int64 q = v >= 0 ? v / step : -((-v + step - 1) / step);
+    return int32(q * step);
+}
+
+uint8 Clamp255(int32 v) {
+    return uint8(std::clamp(v, 0, 255));
+}
+
+} // namespace
+
+bool JNDrawBltEdge(cIKWBuffer* dest, cIKWBuffer* source, const cJNRect& cell, const cJNRect& destRect,
+                   bool fillCentre) {
+    if (dest == nullptr || source == nullptr)
+        return true;
+    ForEachFramePiece(cell, destRect, fillCentre, [&](const cJNRect& from, const cJNRect& to, bool tiled) {
+        if (tiled)
+            JNDrawBltTiled(dest, source, from, to, 0, 0, nullptr);
+        else
+            dest->Blt(source, from, to, nullptr);
+    });
+    return true;
+}
+
+void JNDrawBltEdge(cIKWDrawContext* dest, cIKWBuffer* source, const cJNRect& cell, const cJNRect& destRect,
+                   bool fillCentre) {
+    if (dest == nullptr || source == nullptr)
+        return;
+    dest->PushState();
+    uint32 color = 0xFFFFFFFF;
+    void* out = nullptr;
+    if (source->QueryInterface(kIKWBufferShaderIID, &out)) {
+        auto* shader = static_cast<cIKWBufferShader*>(out);
+        uint8 r, g, b, a;
+        if (shader->GetShadeColor(r, g, b, a))
+            color = uint32(a) << 24 | uint32(r) << 16 | uint32(g) << 8 | b;
+        shader->Release();
+    }
+    dest->SetColor(color);
+    ForEachFramePiece(cell, destRect, fillCentre, [&](const cJNRect& from, const cJNRect& to, bool tiled) {
+        if (tiled)
+            dest->BltTiled(source, from, to, 0, 0);
+        else
+            dest->Blt(source, from, to);
+    });
+    dest->PopState();
+}
+
+bool JNDrawBltTiled(cIKWBuffer* dest, cIKWBuffer* source, const cJNRect& tile, const cJNRect& target,
+                    int32 offsetX, int32 offsetY, const cJNRect* clip) {
+    if (dest == nullptr || source == nullptr)
+        return false;
+    const int32 w = tile.Width(), h = tile.Height();
+    if (w < 1 || h < 1)
+        return false;
+    if (w == 1 && h == 1) {
+        // One pixel: a fill of its colour.
+        if (tile.left < 0 || tile.top < 0 || tile.left >= int32(source->Width()) ||
+            tile.top >= int32(source->Height()))
+            return false;
+        if (source->IsPixelTransparent(tile.left, tile.top))
+            return true;
+        uint8 r = 0, g = 0, b = 0;
+        source->ConvertNativeValueToRGB(source->GetPixel(tile.left, tile.top), r, g, b);
+        return dest->Fill(dest->ConvertRGBValueToNative(r, g, b), target, clip);
+    }
+    if (cIKWDrawContextAsBuffer* asBuffer = ContextBuffer(dest)) {
+        cIKWDrawContext* context = asBuffer->GetContext();
+        asBuffer->SetBltShader(source);
+        context->PushTransform();
+        if (clip)
+            context->Clip(*clip);
+        context->BltTiled(source, tile, target, offsetX, offsetY);
+        context->PopTransform();
+        context->Flush();
+        asBuffer->Release();
+        return true;
+    }
+    int32 ox = offsetX % w, oy = offsetY % h;
+    if (ox > 0)
+        ox -= w;
+    if (oy > 0)
+        oy -= h;
+    cJNRect region = Intersect(target, AreaOf(dest));
+    if (clip)
+        region = Intersect(region, *clip);
+    if (Empty(region))
+        return true;
+    const int64 gridX = int64(target.left) + ox, gridY = int64(target.top) + oy;
+    const int32 firstX = int32(gridX + FloorTo(int64(region.left) - gridX, w));
+    const int32 firstY = int32(gridY + FloorTo(int64(region.top) - gridY, h));
+    for (int32 y = firstY; y < region.bottom; y += h)
+        for (int32 x = firstX; x < region.right; x += w) {
+            const cJNRect piece = Intersect(cJNRect(x, y, x + w, y + h), region);
+            const cJNRect from(tile.left + (piece.left - x), tile.top + (piece.top - y),
+                               tile.left + (piece.right - x), tile.top + (piece.bottom - y));
+            dest->Blt(source, from, piece, nullptr);
+        }
+    return true;
+}
+
+bool JNDrawBltStretch(cIKWBuffer* dest, cIKWBuffer* source, const cJNRect& from, const cJNRect& to,
+                      const cJNRect* clip) {
+    if (dest == nullptr || source == nullptr)
+        return false;
+    if (cIKWDrawContextAsBuffer* asBuffer = ContextBuffer(dest)) {
+        cIKWDrawContext* context = asBuffer->GetContext();
+        asBuffer->SetBltShader(source);
+        context->PushTransform();
+        if (clip)
+            context->Clip(*clip);
+        context->Blt(source, from, to);
+        context->PopTransform();
+        context->Flush();
+        asBuffer->Release();
+        return true;
+    }
+    if (from.Width() < 1 || from.Height() < 1 || to.Width() < 1 || to.Height() < 1)
+        return false;
+    const cJNRect sourceArea = AreaOf(source);
+    if (from.left < 0 || from.top < 0 || from.right > sourceArea.right || from.bottom > sourceArea.bottom)
+        return false;
+    const uint32 sx = uint32(from.Width()) * 65536u / uint32(to.Width());
+    const uint32 sy = uint32(from.Height()) * 65536u / uint32(to.Height());
+    cJNRect region = Intersect(to, AreaOf(dest));
+    if (clip)
+        region = Intersect(region, *clip);
+    if (Empty(region))
+        return true;
+    if (!source->Lock(kReadLock))
+        return true;
+    uint32 fy = uint32(from.top) * 65536u + sy * uint32(region.top - to.top) + sy / 2;
+    for (int32 y = region.top; y < region.bottom; ++y, fy += sy) {
+        uint32 fx = uint32(from.left) * 65536u + sx * uint32(region.left - to.left) + sx / 2;
+        const int32 row = std::min(int32(fy >> 16), from.bottom - 1);
+        for (int32 x = region.left; x < region.right; ++x, fx += sx) {
+            const int32 column = std::min(int32(fx >> 16), from.right - 1);
+            uint8 r = 0, g = 0, b = 0, a = 0;
+            source->ConvertNativeValueToRGBA(source->GetPixel(column, row), r, g, b, a);
+            dest->SetPixel(x, y, dest->ConvertRGBAValueToNative(r, g, b, a));
+        }
+    }
+    source->Unlock(kReadLock);
+    return true;
+}
+
+void JNDrawRaisedRect(cIKWDrawContext* context, const cJNRect& rect, uint32 color, bool raised, bool unused) {
+    JNDrawRaisedRect(context, rect, uint8(color >> 16), uint8(color >> 8), uint8(color), raised, unused);
+}
+
+void JNDrawRaisedRect(cIKWDrawContext* context, const cJNRect& rect, uint8 red, uint8 green, uint8 blue,
+                      bool raised, bool) {
+    if (context == nullptr)
+        return;
+    const int32 k = raised ? 56 : -56;
+    auto shifted = [&](int32 by) {
+        return 0xFF000000u | uint32(Clamp255(red + by)) << 16 | uint32(Clamp255(green + by)) << 8 |
+               Clamp255(blue + by);
+    };
+    context->SetColor(0xFF000000u | uint32(red) << 16 | uint32(green) << 8 | blue);
+    context->Fill(rect);
+    JNDraw3DRectangleOutline(context, rect, shifted(k), shifted(-k));
+}
+
+void JNDrawRectangleOutline(cIKWDrawContext* context, const cJNRect& r, uint32 color, uint32 width) {
+    if (context == nullptr)
+        return;
+    const int32 w = int32(width);
+    context->PushState();
+    context->SetLineThickness(float(width));
+    context->SetColor(color);
+    context->Fill(cJNRect(r.left, r.top, r.right + 1, r.top + w));
+    context->Fill(cJNRect(r.left, r.top + w, r.left + w, r.bottom + 1 - w));
+    context->Fill(cJNRect(r.right + 1 - w, r.top + w, r.right + 1, r.bottom + 1 - w));
+    context->Fill(cJNRect(r.left, r.bottom + 1 - w, r.right + 1, r.bottom + 1));
+    context->PopState();
+}
+
+void JNDraw3DRectangleOutline(cIKWDrawContext* context, const cJNRect& r, uint32 light, uint32 dark) {
+    if (context == nullptr)
+        return;
+    context->SetColor(light);
+    context->Fill(cJNRect(r.left, r.top, r.right, r.top + 1));
+    context->Fill(cJNRect(r.left, r.top, r.left + 1, r.bottom));
+    context->SetColor(dark);
+    context->Fill(cJNRect(r.left + 1, r.bottom - 1, r.right, r.bottom));
+    context->Fill(cJNRect(r.right - 1, r.top + 1, r.right, r.bottom));
+}
+
+} // namespace gfx2d

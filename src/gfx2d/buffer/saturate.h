@@ -1,0 +1,46 @@
+// Float to integer conversions that saturate instead of overflowing: drawing coordinates come
+// from callers and scripts and may be huge or not numbers at all. NaN converts to 0.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "util/base/types.h"
+
+namespace gfx2d {
+
+inline int64 FloorToInt64(double v) {
+    if (!(v == v))
+        return 0;
+    const double f = std::floor(v);
+    if (f >= 9.0e18)
+        return INT64_C(9000000000000000000);
+    if (f <= -9.0e18)
+        return -INT64_C(9000000000000000000);
+    return int64(f);
+}
+
+inline int32 ClampToInt32(double v) {
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return int32(v);
+}
+
+inline int32 CeilToInt(double v) {
+    return ClampToInt32(std::ceil(v));
+}
+
+inline int32 FloorToInt(double v) {
+    return ClampToInt32(std::floor(v));
+}
+
+// Truncation toward zero.
+inline int32 TruncToInt(double v) {
+    return ClampToInt32(std::trunc(v));
+}
+
+} // namespace gfx2d

@@ -1,0 +1,112 @@
+#include "gfx2d/draw/kw_draw_system.h"
+
+#include "framework/core/kw_framework.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/draw/kw_draw_context.h"
+#include "gfx2d/draw/kw_draw_context_as_buffer.h"
+#include "gfx2d/draw/software_engine_factory.h"
+
+cKWDrawSystem::cKWDrawSystem() : cJNSystemService(kKWDrawSystemServiceID, kKWDrawSystemPriority) {}
+
+cKWDrawSystem::~cKWDrawSystem() {
+    std::lock_guard guard(mCacheLock);
+    mCaches.clear();
+    mFactories.clear();
+}
+
+bool cKWDrawSystem::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWDrawSystemIID) {
+        *out = static_cast<cIKWDrawSystem*>(this);
+        AddRef();
+        return true;
+    }
+    return cJNSystemService::QueryInterface(iid, out);
+}
+
+bool cKWDrawSystem::Init() {
+    if (cIKWDrawContextEngineFactory* software = gfx2d::NewSoftwareEngineFactory())
+        mFactories.emplace_back(software);
+    if (cIKWFrameWork* fw = JNGetFramework())
+        fw->AddToTick(this);
+    return true;
+}
+
+bool cKWDrawSystem::Shutdown() {
+    if (cIKWFrameWork* fw = JNGetFramework())
+        fw->RemoveFromTick(this);
+    return true;
+}
+
+bool cKWDrawSystem::OnTick(uint32) {
+    if (mClock % kCacheAge == 0)
+        FlushOldBufferCaches(kCacheAge);
+    ++mClock;
+    return true;
+}
+
+void cKWDrawSystem::AddEngine(cIKWDrawContextEngineFactory* factory) {
+    if (factory)
+        mFactories.emplace_front(factory);
+}
+
+bool cKWDrawSystem::CreateEngine(cIKWUnknown* target, cIKWDrawContextEngine** engine) {
+    for (const auto& factory : mFactories)
+        if (factory->CreateEngine(target, engine))
+            return true;
+    return false;
+}
+
+bool cKWDrawSystem::CreatePrivateBuffer(cIKWBuffer** out, int32 width, int32 height,
+                                        cKWBufferColorType::eColorType type) {
+    if (out == nullptr || width <= 0 || height <= 0)
+        return false;
+    // The buffer the graphic system would make: the object model's buffer class.
+    cJNAutoRefCount<cIKWBuffer> buffer;
+    cIKWCOM* com = KWCOM();
+    if (com == nullptr || !com->GetClassObject(kKWBufferCLSID, kIKWBufferIID, buffer.AsPPVoidParam()) ||
+        !buffer)
+        return false;
+    if (!buffer->Init(uint32(width), uint32(height), MakeColorType(type)))
+        return false;
+    cJNAutoRefCount<cKWDrawContextAsBuffer> asBuffer(new cKWDrawContextAsBuffer);
+    cJNAutoRefCount<cKWDrawContext> context(new cKWDrawContext);
+    context->SetTarget(buffer);
+    asBuffer->Init(context, buffer);
+    *out = asBuffer->AsIKWBuffer();
+    (*out)->AddRef();
+    return true;
+}
+
+void cKWDrawSystem::RegisterBufferCache(cIKWBufferHardwareCache* cache) {
+    std::lock_guard guard(mCacheLock);
+    mCaches.push_front(cache);
+}
+
+void cKWDrawSystem::UnregisterBufferCache(cIKWBufferHardwareCache* cache) {
+    std::lock_guard guard(mCacheLock);
+    for (auto it = mCaches.begin(); it != mCaches.end(); ++it)
+        if (*it == cache) {
+            mCaches.erase(it);
+            return;
+        }
+}
+
+void cKWDrawSystem::FlushOldBufferCaches(uint32 age) {
+    std::lock_guard guard(mCacheLock);
+    for (cIKWBufferHardwareCache* cache : mCaches)
+        if (cache->IsAllocated() && mClock - cache->GetLastAccess() >= age)
+            cache->ShutdownCache();
+}
+
+void cKWDrawSystem::FlushBufferCaches() {
+    std::lock_guard guard(mCacheLock);
+    for (cIKWBufferHardwareCache* cache : mCaches)
+        cache->ShutdownCache();
+}
+
+cIKWUnknown* KWCOM_CreatecKWDrawSystem() {
+    return static_cast<cIKWSystemService*>(new cKWDrawSystem);
+}

@@ -1,0 +1,49 @@
+// The draw system service: the engine factories (the newest asked first, the software factory
+// last), the registry of hardware buffer caches with the tick clock that ages them, and private
+// buffers drawn through their own draw context.
+//
+// It starts just before the graphic system, whose screen buffer adds the hardware engine factory
+// to it while the graphic system starts.
+#pragma once
+
+#include <list>
+#include <mutex>
+
+#include "framework/core/jn_system_service.h"
+#include "framework/object/auto_ref_count.h"
+#include "gfx2d/draw/kw_draw_system_interface.h"
+
+class cKWDrawSystem : public cIKWDrawSystem, public cJNSystemService {
+public:
+    // Caches not used for this many ticks give their hardware copies up, every this many ticks.
+    static constexpr uint32 kCacheAge = 5;
+
+    cKWDrawSystem();
+    ~cKWDrawSystem() override;
+
+    bool QueryInterface(uint32 iid, void** out) override;
+    uint32 AddRef() override { return cJNSystemService::AddRef(); }
+    uint32 Release() override { return cJNSystemService::Release(); }
+
+    bool Init() override;
+    bool Shutdown() override;
+    bool OnTick(uint32 tick) override;
+
+    void AddEngine(cIKWDrawContextEngineFactory* factory) override;
+    bool CreateEngine(cIKWUnknown* target, cIKWDrawContextEngine** engine) override;
+    bool CreatePrivateBuffer(cIKWBuffer** buffer, int32 width, int32 height,
+                             cKWBufferColorType::eColorType type) override;
+    void RegisterBufferCache(cIKWBufferHardwareCache* cache) override;
+    void UnregisterBufferCache(cIKWBufferHardwareCache* cache) override;
+    void FlushOldBufferCaches(uint32 age) override;
+    void FlushBufferCaches() override;
+    uint32 GetBufferCacheClock() override { return mClock; }
+
+private:
+    std::list<cJNAutoRefCount<cIKWDrawContextEngineFactory>> mFactories;
+    std::list<cIKWBufferHardwareCache*> mCaches; // no references held
+    uint32 mClock = 0;
+    std::recursive_mutex mCacheLock;
+};
+
+cIKWUnknown* KWCOM_CreatecKWDrawSystem();

@@ -1,0 +1,30 @@
+// The video and OpenGL drivers keep caches (their configuration, entry-point stubs, the display
+// connection) until the process ends and never free them. In a leak-checking build, what they
+// allocate while a scope of this kind is open is not counted as a leak; elsewhere the scope does
+// nothing.
+#pragma once
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define VD_IGNORE_DRIVER_CACHES 1
+#endif
+#endif
+
+namespace platform {
+
+class DriverAllocations {
+public:
+#ifdef VD_IGNORE_DRIVER_CACHES
+    DriverAllocations() { __lsan_disable(); }
+    ~DriverAllocations() { __lsan_enable(); }
+#else
+    // Not trivial, so that a scope object is not taken for an unused variable.
+    DriverAllocations() {}
+    ~DriverAllocations() {}
+#endif
+    DriverAllocations(const DriverAllocations&) = delete;
+    DriverAllocations& operator=(const DriverAllocations&) = delete;
+};
+
+} // namespace platform

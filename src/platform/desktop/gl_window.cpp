@@ -1,0 +1,364 @@
+#include "platform/desktop/gl_window.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/driver_allocations.h"
+
+namespace platform {
+namespace {
+
+struct WindowState {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::string title;
+    int32 display = 0;
+    int32 width = 0;
+    int32 height = 0;
+    bool fullScreen = false;
+    int32 refreshRate = 0;
+    int32 windowDepthBits = -1; // the depth size the window's visual was chosen with
+    bool shown = false;         // a window made again for another visual is shown again
+};
+
+WindowState gState;
+
+constexpr int kGLContextProfileMask = 0x9126;
+constexpr int kGLContextCompatibilityBit = 0x2;
+constexpr unsigned kGLVersion = 0x1F02;
+constexpr unsigned kGLAuxBuffers = 0x0C00;
+
+int32 BitsOf(Uint32 format) {
+    return static_cast<int32>(SDL_BITSPERPIXEL(format) == 24 && SDL_BYTESPERPIXEL(format) == 4 ? 32
+                                                                                                : SDL_BITSPERPIXEL(format));
+}
+
+// Keeps the OpenGL driver's libraries loaded until the process ends. Unloading them when the video
+// subsystem stops gains nothing (the next start loads them again) and leaves their caches behind
+// unreachable.
+void KeepDriverLibrariesLoaded() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "GL") || std::strstr(name, "mesa") || std::strstr(name, "dri") ||
+                         std::strstr(name, "gallium") || std::strstr(name, "glapi") || std::strstr(name, "LLVM")))
+                static_cast<std::vector<std::string>*>(data)->push_back(name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names)
+        dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+// Sets the attributes the window's visual and the context are chosen by.
+void SetContextAttributes(int32 depthBits) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+}
+
+bool MakeWindow(int32 depthBits, std::string& error) {
+    const DriverAllocations driverCaches;
+    if (gState.context) {
+        SDL_GL_DeleteContext(gState.context);
+        gState.context = nullptr;
+    }
+    if (gState.window) {
+        SDL_DestroyWindow(gState.window);
+        gState.window = nullptr;
+    }
+    SetContextAttributes(depthBits);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (gState.fullScreen)
+        flags |= SDL_WINDOW_FULLSCREEN;
+    const int position = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(gState.display));
+    gState.window =
+        SDL_CreateWindow(gState.title.c_str(), position, position, gState.width, gState.height, flags);
+    if (!gState.window) {
+        error = SDL_GetError();
+        return false;
+    }
+    gState.windowDepthBits = depthBits;
+    if (gState.shown)
+        SDL_ShowWindow(gState.window);
+    if (gState.fullScreen) {
+        SDL_DisplayMode wanted{};
+        wanted.w = gState.width;
+        wanted.h = gState.height;
+        wanted.refresh_rate = gState.refreshRate;
+        SDL_DisplayMode closest{};
+        bool set = SDL_GetClosestDisplayMode(gState.display, &wanted, &closest) != nullptr &&
+                   SDL_SetWindowDisplayMode(gState.window, &closest) == 0;
+        if (!set && gState.refreshRate != 0) {
+            // A stored refresh rate the display refuses: any rate of that size.
+            wanted.refresh_rate = 0;
+            set = SDL_GetClosestDisplayMode(gState.display, &wanted, &closest) != nullptr &&
+                  SDL_SetWindowDisplayMode(gState.window, &closest) == 0;
+        }
+        if (!set) {
+            error = "the display has no mode of " + std::to_string(gState.width) + " x " +
+                    std::to_string(gState.height);
+            SDL_DestroyWindow(gState.window);
+            gState.window = nullptr;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The "major.minor" at the start of the GL version text, as major * 10 + minor; 0 when unreadable.
+int32 ContextVersion() {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* text = getString ? reinterpret_cast<const char*>(getString(kGLVersion)) : nullptr;
+    int major = 0;
+    int minor = 0;
+    if (!text || std::sscanf(text, "%d.%d", &major, &minor) != 2)
+        return 0;
+    return major * 10 + minor;
+}
+
+bool IsCompatibilityContext(int32 version) {
+    if (version < 32)
+        return true; // before 3.2 every context has the fixed-function pipeline
+    using GetIntegerv = void (*)(unsigned, int*);
+    auto getIntegerv = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
+    int mask = 0;
+    if (getIntegerv)
+        getIntegerv(kGLContextProfileMask, &mask);
+    return (mask & kGLContextCompatibilityBit) != 0;
+}
+
+} // namespace
+
+int32 DisplayCount() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return 0;
+    const int count = SDL_GetNumVideoDisplays();
+    return count > 0 ? count : 0;
+}
+
+bool GetDisplayBounds(int32 display, DisplayBounds& bounds) {
+    SDL_Rect rect;
+    if (display < 0 || display >= DisplayCount() || SDL_GetDisplayBounds(display, &rect) != 0)
+        return false;
+    bounds = {rect.x, rect.y, rect.w, rect.h};
+    return true;
+}
+
+std::vector<DisplayMode> GetDisplayModes(int32 display) {
+    std::vector<DisplayMode> modes;
+    if (display < 0 || display >= DisplayCount())
+        return modes;
+    const int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(display, i, &mode) == 0)
+            modes.push_back({mode.w, mode.h, BitsOf(mode.format), mode.refresh_rate});
+    }
+    return modes;
+}
+
+bool GetDesktopMode(int32 display, DisplayMode& mode) {
+    SDL_DisplayMode desktop;
+    if (display < 0 || display >= DisplayCount() || SDL_GetDesktopDisplayMode(display, &desktop) != 0)
+        return false;
+    mode = {desktop.w, desktop.h, BitsOf(desktop.format), desktop.refresh_rate};
+    return true;
+}
+
+bool CreateMainWindow(const std::string& title, int32 display, int32 width, int32 height, bool fullScreen,
+                      int32 refreshRate, std::string& error) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        error = "the display is not started";
+        return false;
+    }
+    if (width <= 0 || height <= 0) {
+        error = "the window would be empty";
+        return false;
+    }
+    gState.title = title;
+    gState.display = display >= 0 && display < DisplayCount() ? display : 0;
+    gState.width = width;
+    gState.height = height;
+    gState.fullScreen = fullScreen;
+    gState.refreshRate = refreshRate;
+    gState.shown = false;
+    return MakeWindow(24, error);
+}
+
+void DestroyMainWindow() {
+    DestroyGLContext();
+    if (gState.window) {
+        SDL_DestroyWindow(gState.window);
+        gState.window = nullptr;
+    }
+    gState.windowDepthBits = -1;
+    gState.shown = false;
+}
+
+bool HasMainWindow() {
+    return gState.window != nullptr;
+}
+
+void SetMainWindowSize(int32 width, int32 height) {
+    if (!gState.window || width <= 0 || height <= 0)
+        return;
+    gState.width = width;
+    gState.height = height;
+    SDL_SetWindowSize(gState.window, width, height);
+    const int position = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(gState.display));
+    SDL_SetWindowPosition(gState.window, position, position);
+}
+
+bool GetMainWindowSize(int32& width, int32& height) {
+    if (!gState.window)
+        return false;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(gState.window, &w, &h);
+    width = w;
+    height = h;
+    return true;
+}
+
+bool GetMainWindowRect(DisplayBounds& rect) {
+    if (!gState.window)
+        return false;
+    SDL_GetWindowPosition(gState.window, &rect.x, &rect.y);
+    SDL_GetWindowSize(gState.window, &rect.width, &rect.height);
+    return true;
+}
+
+void ShowMainWindow() {
+    if (!gState.window)
+        return;
+    gState.shown = true;
+    SDL_ShowWindow(gState.window);
+}
+
+bool IsMainWindowShown() {
+    return gState.window && (SDL_GetWindowFlags(gState.window) & SDL_WINDOW_SHOWN) != 0;
+}
+
+std::string MainWindowTitle() {
+    return gState.window ? SDL_GetWindowTitle(gState.window) : "";
+}
+
+bool CreateGLContext(int32 depthBits, GLContextInfo& info, std::string& error) {
+    if (!gState.window) {
+        error = "there is no window to draw into";
+        return false;
+    }
+    DestroyGLContext();
+    const DriverAllocations driverCaches;
+    const int32 tries[] = {depthBits, 24, 16};
+    std::string reason;
+    for (int32 depth : tries) {
+        if (depth != gState.windowDepthBits && !MakeWindow(depth, reason))
+            continue;
+        gState.context = SDL_GL_CreateContext(gState.window);
+        if (!gState.context) {
+            reason = SDL_GetError();
+            continue;
+        }
+        const int32 version = ContextVersion();
+        if (version < 21 || !IsCompatibilityContext(version)) {
+            reason = "the OpenGL driver offers no OpenGL 2.1 compatibility context";
+            DestroyGLContext();
+            continue;
+        }
+        KeepDriverLibrariesLoaded();
+        int value = 0;
+        info.depthBits = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &value) == 0 ? value : 0;
+        info.stencilBits = SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &value) == 0 ? value : 0;
+        info.doubleBuffered = SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &value) == 0 && value != 0;
+        using GetIntegerv = void (*)(unsigned, int*);
+        auto getIntegerv = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
+        int aux = 0;
+        if (getIntegerv)
+            getIntegerv(kGLAuxBuffers, &aux);
+        info.auxBuffers = aux;
+        // Swaps wait for the display's refresh when it can; a frame is not drawn faster than shown.
+        SDL_GL_SetSwapInterval(1);
+        return true;
+    }
+    error = reason.empty() ? "no OpenGL context could be made" : reason;
+    return false;
+}
+
+void DestroyGLContext() {
+    if (!gState.context)
+        return;
+    SDL_GL_MakeCurrent(gState.window, nullptr);
+    SDL_GL_DeleteContext(gState.context);
+    gState.context = nullptr;
+}
+
+bool HasGLContext() {
+    return gState.context != nullptr;
+}
+
+void SwapGLBuffers() {
+    if (gState.window && gState.context)
+        SDL_GL_SwapWindow(gState.window);
+}
+
+void* GLProcAddress(const char* name) {
+    const DriverAllocations driverCaches;
+    return gState.context ? SDL_GL_GetProcAddress(name) : nullptr;
+}
+
+bool ProbeGLStrings(std::string& vendor, std::string& renderer, std::string& version) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return false;
+    const DriverAllocations driverCaches;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    if (!gState.context) {
+        SetContextAttributes(24);
+        window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        context = window ? SDL_GL_CreateContext(window) : nullptr;
+        if (!context) {
+            if (window)
+                SDL_DestroyWindow(window);
+            return false;
+        }
+    }
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    auto text = [getString](unsigned name) {
+        const unsigned char* value = getString ? getString(name) : nullptr;
+        return std::string(value ? reinterpret_cast<const char*>(value) : "");
+    };
+    vendor = text(0x1F00);
+    renderer = text(0x1F01);
+    version = text(kGLVersion);
+    if (context) {
+        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(window);
+        if (gState.window && gState.windowDepthBits >= 0)
+            SetContextAttributes(gState.windowDepthBits);
+    }
+    return !renderer.empty();
+}
+
+} // namespace platform

@@ -1,0 +1,82 @@
+// The game's one window and its OpenGL context: displays and their modes, the main window (in a
+// window or full screen), an OpenGL 2.1 compatibility context on it, buffer swaps and the GL entry
+// points. The 3D driver builds its display and device on these calls; nothing else makes windows.
+//
+// Without a display server the offscreen video driver (SDL_VIDEODRIVER=offscreen, Mesa's EGL) gives
+// the same window and context without showing anything, which is what the drawing tests use.
+// Every call runs on the main thread, after StartDisplay (platform/desktop/display.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "util/base/types.h"
+
+namespace platform {
+
+struct DisplayMode {
+    int32 width = 0;
+    int32 height = 0;
+    int32 bitsPerPixel = 0;
+    int32 refreshRate = 0; // hertz; 0 when unknown
+};
+
+struct DisplayBounds {
+    int32 x = 0;
+    int32 y = 0;
+    int32 width = 0;
+    int32 height = 0;
+};
+
+// Displays the video driver knows (0 before StartDisplay or on failure).
+int32 DisplayCount();
+// The display's bounds on the desktop; false for a display that does not exist.
+bool GetDisplayBounds(int32 display, DisplayBounds& bounds);
+// The display's modes, in the video driver's order (largest first).
+std::vector<DisplayMode> GetDisplayModes(int32 display);
+// The display's current (desktop) mode; false when it cannot be read.
+bool GetDesktopMode(int32 display, DisplayMode& mode);
+
+// Creates the main window, hidden, centred on the display, `width` x `height` pixels, ready for an
+// OpenGL context; full screen takes the display mode of that size (refresh rate `refreshRate`, 0 for
+// any). Replaces an earlier main window. False with the reason in `error` when no window can be made.
+bool CreateMainWindow(const std::string& title, int32 display, int32 width, int32 height, bool fullScreen,
+                      int32 refreshRate, std::string& error);
+// Destroys the main window (and the context on it); nothing without one.
+void DestroyMainWindow();
+bool HasMainWindow();
+// Gives the main window another client size and centres it on its display again.
+void SetMainWindowSize(int32 width, int32 height);
+// The main window's client size in pixels; false without a window.
+bool GetMainWindowSize(int32& width, int32& height);
+// The window's position on the desktop and its client size.
+bool GetMainWindowRect(DisplayBounds& rect);
+void ShowMainWindow();
+bool IsMainWindowShown();
+// The main window's title ("" without a window).
+std::string MainWindowTitle();
+
+// What the context got of what was asked.
+struct GLContextInfo {
+    int32 depthBits = 0;
+    int32 stencilBits = 0;
+    int32 auxBuffers = 0;
+    bool doubleBuffered = false;
+};
+
+// Creates an OpenGL 2.1 compatibility context on the main window, double buffered, with a depth
+// buffer of `depthBits` (24 and then 16 are tried when that is refused), and makes it current.
+// False with the reason in `error`; a context made before is released first.
+bool CreateGLContext(int32 depthBits, GLContextInfo& info, std::string& error);
+// Releases the context; nothing without one.
+void DestroyGLContext();
+bool HasGLContext();
+// Presents the back buffer of the main window.
+void SwapGLBuffers();
+// The address of a GL entry point of the current context, or null.
+void* GLProcAddress(const char* name);
+// The GL_VENDOR, GL_RENDERER and GL_VERSION texts: of the current context when there is one, else of a
+// hidden one-pixel window's context made and released for the question. False when none can be made.
+bool ProbeGLStrings(std::string& vendor, std::string& renderer, std::string& version);
+
+} // namespace platform

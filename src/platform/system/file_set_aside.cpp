@@ -1,0 +1,58 @@
+#include "platform/system/file_set_aside.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/desktop/alerts.h"
+
+namespace platform {
+namespace {
+
+// rename without replacing an existing target: the kernel's no-replace rename where the file system
+// has it, else a test first (the folder is the player's own, so nothing races with us there).
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+} // namespace
+
+bool SetFileAside(const std::string& path, const std::string& what, const std::string& why,
+                  std::string& keptAs) {
+    keptAs.clear();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+        return true;
+    int error = 0;
+    for (int n = 1; n <= 100; ++n) {
+        const std::string candidate = path + ".unreadable" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (RenameNoReplace(path, candidate)) {
+            keptAs = candidate;
+            MacDebug::MessageToConsole("The %s %s could not be read (%s); it is kept as %s.", what.c_str(),
+                                       path.c_str(), why.c_str(), candidate.c_str());
+            return true;
+        }
+        error = errno;
+        if (error != EEXIST && error != ENOTEMPTY)
+            break;
+    }
+    MacDebug::MessageToConsole("The %s %s could not be read (%s) and could not be kept aside (%s); it is "
+                               "left as it is and not replaced.",
+                               what.c_str(), path.c_str(), why.c_str(), std::strerror(error));
+    return false;
+}
+
+} // namespace platform

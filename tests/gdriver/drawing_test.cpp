@@ -1,0 +1,209 @@
+// The driver drawing for real: Mesa's OpenGL through SDL's offscreen video driver (EGL, no display),
+// a scene of lit, coloured, textured and depth-tested primitives read back with glReadPixels and
+// compared with its expected picture, and colour and depth copies of the frame buffer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gdriver/driver/gdriver.h"
+#include "gdriver/driver_fixture.h"
+#include "gdriver/gl/gl_functions.h"
+#include "gdriver/gl/mac_display.h"
+#include "gdriver/gl/mac_opengl.h"
+#include "gdriver/gl/screen_backend.h"
+#include "gdriver/png_file.h"
+#include "platform/desktop/display.h"
+#include "platform/system/preferences_store.h"
+
+namespace {
+
+constexpr uint32 kSide = 64;
+
+// Colours as the vertices hold them: bytes red, green, blue, alpha.
+constexpr uint32 RGBA(uint32 r, uint32 g, uint32 b, uint32 a = 255) {
+    return r | g << 8 | b << 16 | a << 24;
+}
+
+class OffscreenDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string reason;
+        ASSERT_TRUE(platform::StartDisplay(reason)) << "SDL's offscreen video driver (Mesa EGL): " << reason;
+        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+        platform::SetPreferencesFilePath(std::string(tmp ? tmp : "/tmp") + "/gdriver_drawing.conf");
+        platform::ResetPreferencesStore();
+        SetScreenBackend(nullptr);
+        MacDisplay::Reset();
+        driver = nKGLDX7::KWCOM_CreatecKGLDriverDX7();
+        driver->AddRef();
+        driver->Init();
+        const int32 mode = FindMode(*driver, 800, 600, false);
+        ASSERT_GE(mode, 0);
+        ASSERT_TRUE(driver->SetVideoMode(mode, nullptr, false, true)) << MacDisplay::LastError();
+        ASSERT_EQ(driver->GetError(), kGDErrorNone);
+    }
+    void TearDown() override {
+        if (driver) {
+            driver->Shutdown();
+            driver->Release();
+        }
+        MacDisplay::Reset();
+        MacOpenGL::SetFrameBufferBltTransferMethod(MacOpenGL::kCopyThroughMemory);
+        platform::SetPreferencesFilePath("");
+        platform::StopDisplay();
+    }
+
+    // Pixel space of a 64 x 64 viewport in the bottom left corner: x right, y down, depth = z.
+    void Prepare() {
+        static constexpr float kOrtho[16] = {2.0f / kSide, 0, 0, 0, 0, -2.0f / kSide, 0, 0, 0, 0, 2, 0, -1, 1, -1, 1};
+        driver->SetViewport(0, 0, kSide, kSide);
+        driver->MatrixMode(kGDMatrixProjection);
+        driver->LoadMatrix(kOrtho);
+        driver->MatrixMode(kGDMatrixModelView);
+        driver->LoadIdentity();
+    }
+
+    void Quad(float x0, float y0, float x1, float y1, float z, uint32 color) {
+        const sVF_V3F_C4UB v[4] = {{x0, y0, z, color}, {x1, y0, z, color}, {x1, y1, z, color}, {x0, y1, z, color}};
+        driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v);
+        driver->DrawArrays(kGDPrimQuads, 0, 4);
+        driver->ColorMask(true); // draws the queue while the vertices are alive
+    }
+
+    void DrawScene() {
+        Prepare();
+        driver->ClearColor(0.1f, 0.1f, 0.3f, 1.0f);
+        driver->ClearDepth(1.0);
+        driver->Clear(kGDClearColor | kGDClearDepth);
+        driver->Enable(kGDStateDepthTest);
+        driver->DepthFunc(kGDTestLessEqual);
+        driver->DepthMask(true);
+
+        // A grey wall at the back.
+        Quad(4, 4, 60, 60, 0.8f, RGBA(128, 128, 128));
+        // A smooth-shaded triangle in front of it.
+        const sVF_V3F_C4UB triangle[3] = {
+            {8, 56, 0.5f, RGBA(255, 0, 0)}, {32, 8, 0.5f, RGBA(0, 255, 0)}, {56, 56, 0.5f, RGBA(0, 0, 255)}};
+        driver->ShadeModel(kGDShadeSmooth);
+        driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, triangle);
+        driver->DrawArrays(kGDPrimTriangleList, 0, 3);
+
+        // A textured quad, nearer still, with a 4 x 4 checker modulated by white.
+        const uint32 texels[16] = {0xffffffff, 0xffff8000, 0xffffffff, 0xffff8000, 0xffff8000, 0xffffffff,
+                                   0xffff8000, 0xffffffff, 0xffffffff, 0xffff8000, 0xffffffff, 0xffff8000,
+                                   0xffff8000, 0xffffffff, 0xffff8000, 0xffffffff};
+        const uint32 texture = driver->CreateTexture(kGDInternalRGBA8, 4, 4, 1, kGDTextureHintNone);
+        ASSERT_TRUE(driver->LoadTextureLevel(texture, 0, 0, 0, 4, 4, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, texels));
+        driver->TexStage(0);
+        driver->BindTexture(kGDTexture2D, texture);
+        driver->TexParameter(kGDTexture2D, kGDTexParamMagFilter, kGDTexNearest);
+        driver->TexParameter(kGDTexture2D, kGDTexParamMinFilter, kGDTexNearest);
+        driver->TexEnv(kGDTextureEnv, kGDTextureEnvMode, kGDTexEnvModulate);
+        driver->Enable(kGDStateTexturing);
+        const uint32 white = RGBA(255, 255, 255);
+        const sVF_V3F_C4UB_T2F textured[4] = {{36, 30, 0.3f, white, 0, 0},
+                                              {60, 30, 0.3f, white, 1, 0},
+                                              {60, 54, 0.3f, white, 1, 1},
+                                              {36, 54, 0.3f, white, 0, 1}};
+        driver->InterleavedArrays(kGDVertexFormatV3F_C4UB_T2F, 0, textured);
+        driver->DrawArrays(kGDPrimQuads, 0, 4);
+        driver->Disable(kGDStateTexturing);
+
+        // A lit quad: lighting through the ambient term scales white to (0.5, 0.5, 1).
+        driver->ColorMultiplier(0.5f, 0.5f, 1.0f);
+        Quad(6, 6, 22, 22, 0.2f, white);
+        cIKWGDriverLightingExtension* lighting = nullptr;
+        ASSERT_TRUE(driver->QueryInterface(kIKWGDriverLightingExtensionIID, reinterpret_cast<void**>(&lighting)));
+        lighting->EnableLighting(false);
+        lighting->Release();
+
+        // A yellow quad far back, drawn last: it shows only where nothing nearer was drawn.
+        Quad(0, 40, 24, 64, 0.9f, RGBA(255, 255, 0));
+        driver->ColorMask(true);
+        driver->DeleteTextures(1, &texture);
+    }
+
+    // The 64 x 64 viewport, rows top first.
+    RGBAImage ReadBack() {
+        RGBAImage image;
+        image.width = image.height = kSide;
+        image.pixels.resize(size_t(kSide) * kSide * 4);
+        std::vector<uint8> rows(image.pixels.size());
+        GL().ReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        for (uint32 y = 0; y < kSide; ++y)
+            std::copy_n(rows.data() + size_t(kSide - 1 - y) * kSide * 4, kSide * 4,
+                        image.pixels.data() + size_t(y) * kSide * 4);
+        return image;
+    }
+
+    cIKWGDriver* driver = nullptr;
+};
+
+TEST_F(OffscreenDriver, DrawsALitColouredTexturedDepthTestedScene) {
+    DrawScene();
+    const RGBAImage picture = ReadBack();
+    // A few pixels whose colour the arithmetic fixes, then the whole picture within a tight tolerance.
+    auto at = [&](uint32 x, uint32 y) {
+        const uint8* p = picture.At(x, y);
+        return RGBA(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_EQ(at(1, 1), RGBA(26, 26, 77)) << "clear colour";
+    EXPECT_EQ(at(30, 5), RGBA(128, 128, 128)) << "the wall";
+    EXPECT_EQ(at(10, 10), RGBA(128, 128, 255)) << "the lit quad";
+    EXPECT_EQ(at(37, 31), RGBA(255, 255, 255)) << "the checker's white texel";
+    EXPECT_EQ(at(43, 31), RGBA(255, 128, 0)) << "the checker's orange texel";
+    EXPECT_EQ(at(1, 63), RGBA(255, 255, 0)) << "the far quad where nothing is nearer";
+    EXPECT_EQ(at(10, 50), RGBA(128, 128, 128)) << "the far quad hidden behind the wall";
+    const std::string mismatch = MatchExpectedPicture("gdriver/driver_scene", picture, 2);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+TEST_F(OffscreenDriver, ColourAndDepthCopiesRoundTripByEitherMethod) {
+    for (const uint32 method : {MacOpenGL::kCopyThroughMemory, MacOpenGL::kCopyThroughFramebuffers}) {
+        SCOPED_TRACE(method);
+        MacOpenGL::SetFrameBufferBltTransferMethod(method);
+        DrawScene();
+        const RGBAImage before = ReadBack();
+        cIKWGBufferRegionExtension* regions = nullptr;
+        ASSERT_TRUE(driver->QueryInterface(kIKWGBufferRegionExtensionIID, reinterpret_cast<void**>(&regions)));
+        const uint32 color = regions->NewBufferRegion(cIKWGBufferRegionExtension::kColor);
+        const uint32 depth = regions->NewBufferRegion(cIKWGBufferRegionExtension::kDepth);
+        ASSERT_NE(color, 0u);
+        ASSERT_NE(depth, 0u);
+        // The viewport sits in the bottom left corner of 800 x 600: rows 536 to 599 counted from the top.
+        const int32 top = 600 - int32(kSide);
+        ASSERT_TRUE(regions->ReadBufferRegion(color, 0, top, kSide, kSide, 0, top));
+        ASSERT_TRUE(regions->ReadBufferRegion(depth, 0, top, kSide, kSide, 0, top));
+
+        driver->ClearColor(0, 0, 0, 1);
+        driver->ClearDepth(1.0);
+        driver->Clear(kGDClearColor | kGDClearDepth);
+        EXPECT_NE(CompareImages(before, ReadBack(), 0).pixelsOver, 0u) << "the clear changed the picture";
+
+        ASSERT_TRUE(regions->DrawBufferRegion(color, 0, top, kSide, kSide, 0, top));
+        ASSERT_TRUE(regions->DrawBufferRegion(depth, 0, top, kSide, kSide, 0, top));
+        EXPECT_EQ(CompareImages(before, ReadBack(), 0).pixelsOver, 0u) << "colour comes back exactly";
+
+        // A red quad at depth 0.6 over everything: it shows where the restored depth is farther (the
+        // wall at 0.8) and not where it is nearer (the triangle at 0.5).
+        Prepare();
+        driver->Enable(kGDStateDepthTest);
+        driver->DepthFunc(kGDTestLess);
+        Quad(0, 0, 64, 64, 0.6f, RGBA(255, 0, 0));
+        const RGBAImage after = ReadBack();
+        const uint8* wall = after.At(30, 5);
+        const uint8* triangle = after.At(32, 40);
+        EXPECT_EQ(RGBA(wall[0], wall[1], wall[2]), RGBA(255, 0, 0));
+        EXPECT_EQ(RGBA(triangle[0], triangle[1], triangle[2]), RGBA(before.At(32, 40)[0], before.At(32, 40)[1],
+                                                                     before.At(32, 40)[2]));
+        EXPECT_TRUE(regions->DeleteBufferRegion(color));
+        EXPECT_TRUE(regions->DeleteBufferRegion(depth));
+        regions->Release();
+        driver->Flush();
+    }
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+// Reading and writing the drawing tests' pictures: 8-bit RGBA PNG files, rows top first.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "util/base/types.h"
+
+struct RGBAImage {
+    uint32 width = 0;
+    uint32 height = 0;
+    std::vector<uint8> pixels; // four bytes a pixel: red, green, blue, alpha
+
+    const uint8* At(uint32 x, uint32 y) const { return pixels.data() + (size_t(y) * width + x) * 4; }
+};
+
+// False when the file cannot be read or is no PNG; any PNG is turned into 8-bit RGBA.
+bool ReadPNG(const std::string& path, RGBAImage& image);
+bool WritePNG(const std::string& path, const RGBAImage& image);
+
+// The largest difference of any channel between the two, and how many pixels differ by more than
+// `tolerance`. Pictures of different sizes differ everywhere.
+struct ImageDifference {
+    uint32 largest = 0;
+    uint32 pixelsOver = 0;
+};
+ImageDifference CompareImages(const RGBAImage& a, const RGBAImage& b, uint32 tolerance);
+
+// Compares `actual` with the expected picture tests/data/<name>.png. On a difference (or without the
+// expected file) the actual picture is written to the test's scratch folder as <name>.actual.png
+// and the message names both files. Empty when they match.
+std::string MatchExpectedPicture(const std::string& name, const RGBAImage& actual, uint32 tolerance);

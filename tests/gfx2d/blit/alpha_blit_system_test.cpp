@@ -1,0 +1,230 @@
+// The alpha-blit system: its tables, and each blit on 5-5-5, 5-6-5 and 32-bit destinations against
+// the per-channel rules, with keys, clipping, maps and refusals.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "framework/object/auto_ref_count.h"
+#include "gfx2d/blit/alpha_blit_system.h"
+#include "gfx2d/buffer/kw_buffer.h"
+
+using namespace gfx2d;
+
+namespace {
+
+using HeldAlphaBuffer = cJNAutoRefCount<cKWBuffer>;
+
+HeldAlphaBuffer MakeAlphaBuffer(uint32 w, uint32 h, uint32 type) {
+    HeldAlphaBuffer b(new cKWBuffer);
+    EXPECT_TRUE(b->Init(w, h, MakeColorType(type)));
+    b->Fill(0, nullptr);
+    return b;
+}
+
+void Randomise(cIKWBuffer* b, std::mt19937& rng, uint32 mask) {
+    for (int32 y = 0; y < int32(b->Height()); ++y)
+        for (int32 x = 0; x < int32(b->Width()); ++x)
+            b->SetPixel(x, y, rng() & mask);
+}
+
+class AlphaBlitSystem : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(InitAlphaSystem(MakeColorType(5))); }
+};
+
+TEST(AlphaTables, AsTheRulesBuildThem) {
+    auto t = std::make_unique<cAlphaTables>();
+    ASSERT_TRUE(BuildAlphaTables(MakeColorType(5), *t));
+    auto blend = [&](uint32 s, uint32 d, uint32 z) { return t->blendTable5Bit[s * 1024 + d * 32 + z]; };
+    EXPECT_EQ(blend(31, 0, 31), 30);
+    EXPECT_EQ(blend(0, 31, 31), 0);
+    for (uint32 s : {0u, 7u, 31u})
+        for (uint32 d : {0u, 12u, 31u})
+            EXPECT_EQ(blend(s, d, 0), d);
+    EXPECT_EQ(t->shadeTable5Bit[31 * 32 + 0], 7);
+    EXPECT_EQ(t->shadeTable5Bit[20 * 32 + 31], 31);
+    for (uint32 c = 0; c < 32; ++c) {
+        EXPECT_EQ(t->shadeTable5Bit[c * 32 + 15], c);
+        EXPECT_EQ(t->shadeTable5Bit[c * 32 + 16], c);
+    }
+    EXPECT_EQ(t->shadeAlphaModificationTable[0 * 32 + 31], 0);
+    EXPECT_EQ(t->shadeAlphaModificationTable[0 * 32 + 16], 8);
+    EXPECT_EQ(t->shadeAlphaModificationTable[0 * 32 + 0], 15);
+    EXPECT_EQ(t->shadeAlphaModificationTable[31 * 32 + 16], 23);
+    EXPECT_EQ(t->defaultBrightTable[0xFFFF], 0xFFFF);
+    EXPECT_EQ(t->defaultBrightTable[0x0841], 0x1082);
+    EXPECT_EQ(t->defaultShadowTable[0xFFFF], 0x7BEF);
+    ASSERT_TRUE(BuildAlphaTables(MakeColorType(4), *t));
+    EXPECT_EQ(t->defaultShadowTable[0x7FFF], 0x3DEF);
+    EXPECT_EQ(t->defaultShadowTable[0xFFFF], 0x3DEF);
+    EXPECT_FALSE(BuildAlphaTables(MakeColorType(9), *t));
+    EXPECT_EQ(t->defaultShadowTable[0x7FFF], 0);
+    EXPECT_EQ(t->blendTable5Bit[31 * 1024 + 31], 30); // the blend table does not depend on the type
+}
+
+TEST_F(AlphaBlitSystem, TheFirstInitialisationDecides) {
+    const uint16 bright = AlphaTables().defaultBrightTable[0x0841];
+    EXPECT_TRUE(InitAlphaSystem(MakeColorType(9)));
+    EXPECT_EQ(AlphaTables().defaultBrightTable[0x0841], bright);
+    EXPECT_EQ(GetAlphaLevelCount(), 32u);
+}
+
+// The expected pixel of a blend at level z in each layout (an ARGB1555 keeps its alpha bit, a
+// 32-bit pixel its alpha byte).
+uint32 Expected(uint32 type, uint32 s, uint32 d, uint32 z) {
+    auto mix = [z](uint32 a, uint32 b) { return (32 * b + z * a - z * b) >> 5; };
+    if (type == 8 || type == 9) {
+        uint32 out = d & 0xFF000000;
+        for (uint32 sh : {0u, 8u, 16u})
+            out |= mix((s >> sh) & 255, (d >> sh) & 255) << sh;
+        return out;
+    }
+    if (type == 5)
+        return mix(s >> 11, d >> 11) << 11 | mix((s >> 6) & 31, (d >> 6) & 31) << 6 | mix(s & 31, d & 31);
+    return (type == 6 ? d & 0x8000 : 0) | mix((s >> 10) & 31, (d >> 10) & 31) << 10 |
+           mix((s >> 5) & 31, (d >> 5) & 31) << 5 | mix(s & 31, d & 31);
+}
+
+TEST_F(AlphaBlitSystem, AlphaBltBlendsEachPixelByItsMapLevelInEveryLayout) {
+    std::mt19937 rng(140);
+    for (uint32 type : {4u, 5u, 6u, 9u}) {
+        const uint32 mask = type == 9 ? 0xFFFFFFFF : 0xFFFF;
+        auto src = MakeAlphaBuffer(8, 6, type), dst = MakeAlphaBuffer(10, 8, type),
+             map = MakeAlphaBuffer(8, 6, 2);
+        Randomise(src, rng, mask);
+        Randomise(dst, rng, mask);
+        Randomise(map, rng, 31);
+        const uint32 key = src->GetPixel(3, 2);
+        src->SetTransparency(key);
+        std::vector<uint32> before;
+        for (int32 y = 0; y < 8; ++y)
+            for (int32 x = 0; x < 10; ++x)
+                before.push_back(dst->GetPixel(x, y));
+        ASSERT_TRUE(AlphaBlt(src, dst, map, cJNRect(1, 1, 7, 5), cJNPoint(2, 3), nullptr));
+        for (int32 y = 0; y < 8; ++y)
+            for (int32 x = 0; x < 10; ++x) {
+                const int32 sx = x - 2 + 1, sy = y - 3 + 1;
+                const uint32 d = before[size_t(y * 10 + x)];
+                uint32 want = d;
+                if (sx >= 1 && sx < 7 && sy >= 1 && sy < 5 && src->GetPixel(sx, sy) != key)
+                    want = Expected(type, src->GetPixel(sx, sy), d, map->GetPixel(sx, sy));
+                ASSERT_EQ(dst->GetPixel(x, y), want) << "type " << type << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(AlphaBlitSystem, ConstantSelfAndHalfAlphaBlits) {
+    auto src = MakeAlphaBuffer(2, 1, 5), dst = MakeAlphaBuffer(2, 1, 5), map = MakeAlphaBuffer(2, 1, 2);
+    src->SetPixel(0, 0, 0xFFFF);
+    src->SetPixel(1, 0, 0xF810); // blue 16
+    ASSERT_TRUE(AlphaBltConstAlpha(src, dst, 0.5f, cJNRect(0, 0, 2, 1), cJNPoint(0, 0), nullptr));
+    EXPECT_EQ(dst->GetPixel(0, 0), Expected(5, 0xFFFF, 0, 16));
+    dst->Fill(0, nullptr);
+    ASSERT_TRUE(AlphaBltSelfAlpha(src, dst, cJNRect(0, 0, 2, 1), cJNPoint(0, 0), nullptr));
+    EXPECT_EQ(dst->GetPixel(0, 0), Expected(5, 0xFFFF, 0, 31));
+    EXPECT_EQ(dst->GetPixel(1, 0), Expected(5, 0xF810, 0, 16));
+    map->SetPixel(0, 0, 8);
+    map->SetPixel(1, 0, 0);
+    dst->Fill(0x1234, nullptr);
+    ASSERT_TRUE(AlphaBltConstSource(0xFFFF, dst, map, cJNRect(0, 0, 2, 1), cJNPoint(0, 0), nullptr));
+    EXPECT_EQ(dst->GetPixel(0, 0), Expected(5, 0xFFFF, 0x1234, 8));
+    EXPECT_EQ(dst->GetPixel(1, 0), Expected(5, 0xFFFF, 0x1234, 0));
+    // Half and half of the source and the colour; the key still holds.
+    src->SetTransparency(0xF810);
+    dst->Fill(0x1234, nullptr);
+    ASSERT_TRUE(AlphaBltHalfAlphaVariableSource1ConstSource2(src, dst, 0x0000, cJNRect(0, 0, 2, 1),
+                                                             cJNPoint(0, 0), nullptr));
+    EXPECT_EQ(dst->GetPixel(0, 0), (15u << 11) | (15u << 6) | 15u);
+    EXPECT_EQ(dst->GetPixel(1, 0), 0x1234u);
+}
+
+TEST_F(AlphaBlitSystem, RefusalsAndDestinationsWithoutALayout) {
+    auto src = MakeAlphaBuffer(4, 4, 5), map = MakeAlphaBuffer(4, 4, 2);
+    src->Fill(0xFFFF, nullptr);
+    map->Fill(31, nullptr);
+    for (uint32 type : {7u, 2u}) {
+        auto dst = MakeAlphaBuffer(4, 4, type);
+        EXPECT_TRUE(AlphaBlt(src, dst, map, cJNRect(0, 0, 4, 4), cJNPoint(0, 0), nullptr));
+        EXPECT_EQ(dst->GetPixel(1, 1), 0u) << type;
+    }
+    auto dst = MakeAlphaBuffer(4, 4, 5);
+    EXPECT_FALSE(AlphaBlt(src, dst, map, cJNRect(0, 0, 4, 4), cJNPoint(4, 0), nullptr)); // clipped away
+    // A point left of the buffer shifts the source and the map.
+    map->SetPixel(2, 0, 0);
+    ASSERT_TRUE(AlphaBlt(src, dst, map, cJNRect(0, 0, 4, 1), cJNPoint(-2, 0), nullptr));
+    EXPECT_EQ(dst->GetPixel(0, 0), 0u);
+    EXPECT_EQ(dst->GetPixel(1, 0), Expected(5, 0xFFFF, 0, 31));
+    // A buffer without pixels cannot be locked.
+    HeldAlphaBuffer none(new cKWBuffer);
+    EXPECT_FALSE(AlphaBltNoClip(src, none, map, cJNRect(0, 0, 1, 1), cJNPoint(0, 0)));
+    // A map smaller than the source rectangle: nothing is read past it.
+    auto small = MakeAlphaBuffer(2, 2, 2);
+    dst->Fill(0, nullptr);
+    EXPECT_TRUE(AlphaBltNoClip(src, dst, small, cJNRect(0, 0, 4, 4), cJNPoint(0, 0)));
+    EXPECT_EQ(dst->GetPixel(0, 0), 0u);
+}
+
+TEST_F(AlphaBlitSystem, ShadeBlitsScaleEachChannelByTheMapValue) {
+    for (uint32 type : {5u, 9u}) {
+        auto dst = MakeAlphaBuffer(4, 1, type), map = MakeAlphaBuffer(4, 1, 2);
+        const uint32 grey = type == 5 ? (20u << 11) | (20u << 6) | 20u : 0x80A0A0A0;
+        dst->Fill(grey, nullptr);
+        const uint8 values[4] = {15, 0, 31, 24};
+        for (int32 i = 0; i < 4; ++i)
+            map->SetPixel(i, 0, values[i]);
+        ASSERT_TRUE(ShadeBlt(dst, map, cJNRect(0, 0, 4, 1), cJNPoint(0, 0), nullptr));
+        EXPECT_EQ(dst->GetPixel(0, 0), grey); // neutral
+        if (type == 5) {
+            EXPECT_EQ(dst->GetPixel(1, 0), (5u << 11) | (5u << 6) | 5u);    // 20 × 0.25
+            EXPECT_EQ(dst->GetPixel(2, 0), (31u << 11) | (31u << 6) | 31u); // clamped
+        } else {
+            EXPECT_EQ(dst->GetPixel(1, 0), 0x80282828u); // 160 × 0.25, alpha kept
+            EXPECT_EQ(dst->GetPixel(3, 0), 0x80FFFFFFu); // 160 × 2 clamped
+        }
+        // A constant alpha of 0 makes every value neutral.
+        dst->Fill(grey, nullptr);
+        ASSERT_TRUE(
+            ShadeBltWithAdditionalAlpha(dst, map, 0.0f, cJNRect(0, 0, 4, 1), cJNPoint(0, 0), nullptr));
+        for (int32 i = 0; i < 4; ++i)
+            EXPECT_EQ(dst->GetPixel(i, 0), grey);
+    }
+}
+
+TEST_F(AlphaBlitSystem, DoublingShadeBlitsDrawTwoByTwoBlocks) {
+    auto dst = MakeAlphaBuffer(8, 8, 5), map = MakeAlphaBuffer(2, 2, 2);
+    const uint32 grey = (20u << 11) | (20u << 6) | 20u;
+    dst->Fill(grey, nullptr);
+    map->SetPixel(0, 0, 0);
+    map->SetPixel(1, 0, 15);
+    map->SetPixel(0, 1, 15);
+    map->SetPixel(1, 1, 0);
+    // 7 × 6 after clipping works on 6 × 6; as wide as the source draws nothing.
+    EXPECT_TRUE(ShadeBltStretch(dst, map, cJNRect(0, 0, 2, 2), cJNRect(0, 0, 2, 2), nullptr));
+    EXPECT_EQ(dst->GetPixel(0, 0), grey);
+    ASSERT_TRUE(ShadeBltStretch(dst, map, cJNRect(0, 0, 2, 2), cJNRect(1, 1, 5, 5), nullptr));
+    const uint32 dark = (5u << 11) | (5u << 6) | 5u;
+    const char* rows[] = {"........", ".##.....", ".##.....", "...##...", "...##...", "........"};
+    for (int32 y = 0; y < 6; ++y)
+        for (int32 x = 0; x < 8; ++x)
+            EXPECT_EQ(dst->GetPixel(x, y), rows[y][x] == '#' ? dark : grey) << x << "," << y;
+}
+
+TEST_F(AlphaBlitSystem, MaskBlitsSwapPixelsForTheirShadowOrBrightVariant) {
+    auto mask = MakeAlphaBuffer(2, 1, 2);
+    mask->SetPixel(0, 0, 1);
+    auto d565 = MakeAlphaBuffer(2, 1, 5);
+    d565->Fill(0x0841, nullptr);
+    ASSERT_TRUE(BrightBlitConstAlpha(d565, mask, cJNRect(0, 0, 2, 1), cJNPoint(0, 0), nullptr));
+    EXPECT_EQ(d565->GetPixel(0, 0), 0x1082u);
+    EXPECT_EQ(d565->GetPixel(1, 0), 0x0841u);
+    auto d32 = MakeAlphaBuffer(2, 1, 9);
+    d32->Fill(0x80FF4020, nullptr);
+    ASSERT_TRUE(ShadowBlitConstAlpha(d32, mask, cJNRect(0, 0, 2, 1), cJNPoint(0, 0), nullptr));
+    EXPECT_EQ(d32->GetPixel(0, 0), 0x807F2010u);
+    ASSERT_TRUE(BrightBlitConstAlpha(d32, mask, cJNRect(0, 0, 2, 1), cJNPoint(0, 0), nullptr));
+    EXPECT_EQ(d32->GetPixel(0, 0), 0x80FE4020u);
+}
+
+} // namespace

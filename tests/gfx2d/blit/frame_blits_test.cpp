@@ -1,0 +1,173 @@
+// Frame, tiled and stretched blits on buffers, and bevelled rectangles and outlines through a draw
+// context: exact pixels of small fixtures, tile grids that clipping does not move, refusals.
+#include <gtest/gtest.h>
+
+#include "framework/object/auto_ref_count.h"
+#include "gfx2d/blit/frame_blits.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/draw/recording_engine.h"
+#include "gfx2d/gfx2d_pictures.h"
+
+using namespace gfx2d;
+
+namespace {
+
+using HeldFrameBuffer = cJNAutoRefCount<cKWBuffer>;
+
+HeldFrameBuffer FrameBuffer(uint32 w, uint32 h) {
+    HeldFrameBuffer b(new cKWBuffer);
+    EXPECT_TRUE(b->Init(w, h, MakeColorType(9)));
+    b->Fill(0, nullptr);
+    return b;
+}
+
+// Pixel (lx, ly) of cell (i, j): the cell in red and green, the place in blue.
+uint32 CellPixel(int32 i, int32 j, int32 lx, int32 ly) {
+    const uint32 cell = uint32(j * 3 + i + 1);
+    return 0xFF000000u | (cell * 28) << 16 | (255 - cell * 20) << 8 | uint32(ly * 4 + lx) * 16;
+}
+
+// A 3 × 3 grid of 4 × 4 cells; each pixel names its cell and its place in the cell.
+HeldFrameBuffer NineCells() {
+    auto b = FrameBuffer(12, 12);
+    for (int32 y = 0; y < 12; ++y)
+        for (int32 x = 0; x < 12; ++x)
+            b->SetPixel(x, y, CellPixel(x / 4, y / 4, x % 4, y % 4));
+    return b;
+}
+
+TEST(JNDrawBltEdge, CornersEdgesAndCentre) {
+    auto cells = NineCells();
+    auto d = FrameBuffer(14, 10);
+    ASSERT_TRUE(JNDrawBltEdge(d, cells, cJNRect(0, 0, 4, 4), cJNRect(0, 0, 14, 10), true));
+    for (int32 y = 0; y < 10; ++y)
+        for (int32 x = 0; x < 14; ++x) {
+            const int32 i = x < 4 ? 0 : x < 10 ? 1 : 2, j = y < 4 ? 0 : y < 6 ? 1 : 2;
+            const int32 lx = i == 2 ? x - 10 : (x - (i == 0 ? 0 : 4)) % 4;
+            const int32 ly = j == 2 ? y - 6 : (y - (j == 0 ? 0 : 4)) % 4;
+            EXPECT_EQ(d->GetPixel(x, y), CellPixel(i, j, lx, ly)) << x << "," << y;
+        }
+    gfx2dtest::WritePng(gfx2dtest::OutputPath("frame_blit.png"), gfx2dtest::PictureOf(d));
+    // Without the centre, it stays as it was.
+    auto open = FrameBuffer(10, 10);
+    ASSERT_TRUE(JNDrawBltEdge(open, cells, cJNRect(0, 0, 4, 4), cJNRect(0, 0, 10, 10), false));
+    EXPECT_EQ(open->GetPixel(4, 4), 0u);
+    EXPECT_EQ(open->GetPixel(5, 0), CellPixel(1, 0, 1, 0));
+    EXPECT_EQ(open->GetPixel(6, 6), CellPixel(2, 2, 0, 0));
+    // Smaller than two cells: the corners overlap, later ones on top; no edge or centre.
+    auto small = FrameBuffer(6, 6);
+    ASSERT_TRUE(JNDrawBltEdge(small, cells, cJNRect(0, 0, 4, 4), cJNRect(0, 0, 6, 6), true));
+    EXPECT_EQ(small->GetPixel(0, 0), CellPixel(0, 0, 0, 0));
+    EXPECT_EQ(small->GetPixel(5, 0), CellPixel(2, 0, 3, 0));
+    EXPECT_EQ(small->GetPixel(0, 5), CellPixel(0, 2, 0, 3));
+    EXPECT_EQ(small->GetPixel(3, 3), CellPixel(2, 2, 1, 1));
+}
+
+// Into a 1 × 1 buffer every piece is clipped to its one pixel; the last corner drawn wins, and the
+// tiled and stretched blits show the pixel their grid or sampling puts there.
+TEST(JNDrawBltEdge, OnePixelBuffers) {
+    auto cells = NineCells();
+    auto one = FrameBuffer(1, 1);
+    ASSERT_TRUE(JNDrawBltEdge(one, cells, cJNRect(0, 0, 4, 4), cJNRect(0, 0, 1, 1), true));
+    EXPECT_EQ(one->GetPixel(0, 0), CellPixel(2, 2, 3, 3));
+    ASSERT_TRUE(JNDrawBltTiled(one, cells, cJNRect(0, 0, 4, 4), cJNRect(-6, -5, 10, 10), 0, 0, nullptr));
+    EXPECT_EQ(one->GetPixel(0, 0), CellPixel(0, 0, 2, 1));
+    ASSERT_TRUE(JNDrawBltStretch(one, cells, cJNRect(0, 0, 12, 12), cJNRect(0, 0, 1, 1), nullptr));
+    EXPECT_EQ(one->GetPixel(0, 0), CellPixel(1, 1, 2, 2)); // the centre sample (6, 6)
+}
+
+// A 10-pixel tile whose pixel x is x + 1, tiled along row 0.
+std::vector<uint32> TiledRow(int32 targetLeft, int32 offset, const cJNRect* clip, int32 width = 40) {
+    auto tile = FrameBuffer(10, 1);
+    for (int32 x = 0; x < 10; ++x)
+        tile->SetPixel(x, 0, uint32(x + 1));
+    auto d = FrameBuffer(uint32(width), 1);
+    EXPECT_TRUE(JNDrawBltTiled(d, tile, cJNRect(0, 0, 10, 1), cJNRect(targetLeft, 0, targetLeft + 100, 1),
+                               offset, 0, clip));
+    std::vector<uint32> row;
+    for (int32 x = 0; x < width; ++x)
+        row.push_back(d->GetPixel(x, 0));
+    return row;
+}
+
+TEST(JNDrawBltTiled, TheGridStaysPutWhateverTheOffsetOrClip) {
+    // Offsets 3, −3 and 10: the tiles start 7, 3 and 0 pixels left of the target.
+    EXPECT_EQ(TiledRow(5, 3, nullptr)[5], 8u);
+    EXPECT_EQ(TiledRow(5, -3, nullptr)[5], 4u);
+    EXPECT_EQ(TiledRow(5, 10, nullptr)[5], 1u);
+    // A target starting at −15: column 0 of the buffer shows tile column 5.
+    const auto left = TiledRow(-15, 0, nullptr);
+    for (int32 x = 0; x < 40; ++x)
+        EXPECT_EQ(left[size_t(x)], uint32((x + 5) % 10 + 1)) << x;
+    // A clip starting 15 pixels into the target: tile columns 5 to 9 at the clip's edge.
+    const cJNRect clip(20, 0, 40, 1);
+    const auto clipped = TiledRow(5, 0, &clip);
+    for (int32 x = 0; x < 40; ++x)
+        EXPECT_EQ(clipped[size_t(x)], x < 20 ? 0u : uint32((x - 5) % 10 + 1)) << x;
+}
+
+TEST(JNDrawBltTiled, OnePixelTilesAreFills) {
+    auto source = FrameBuffer(2, 1);
+    source->SetPixel(0, 0, 0xFF00FF00);
+    source->SetPixel(1, 0, 0xFFFF00FF);
+    source->SetTransparency(0xFFFF00FF);
+    auto d = FrameBuffer(4, 4);
+    ASSERT_TRUE(JNDrawBltTiled(d, source, cJNRect(0, 0, 1, 1), cJNRect(1, 1, 3, 3), 0, 0, nullptr));
+    EXPECT_EQ(d->GetPixel(2, 2), 0xFF00FF00u);
+    EXPECT_EQ(d->GetPixel(3, 3), 0u);
+    EXPECT_TRUE(JNDrawBltTiled(d, source, cJNRect(1, 0, 2, 1), cJNRect(0, 0, 4, 4), 0, 0, nullptr));
+    EXPECT_EQ(d->GetPixel(0, 0), 0u); // the key colour draws nothing
+    EXPECT_FALSE(JNDrawBltTiled(d, source, cJNRect(5, 0, 6, 1), cJNRect(0, 0, 4, 4), 0, 0, nullptr));
+    EXPECT_FALSE(JNDrawBltTiled(d, source, cJNRect(0, 0, 0, 1), cJNRect(0, 0, 4, 4), 0, 0, nullptr));
+}
+
+TEST(JNDrawBltStretch, SamplesAtPixelCentres) {
+    auto src = FrameBuffer(4, 4);
+    for (int32 y = 0; y < 4; ++y)
+        for (int32 x = 0; x < 4; ++x)
+            src->SetPixel(x, y, 0xFF000000u | uint32(y * 4 + x));
+    auto up = FrameBuffer(4, 4);
+    ASSERT_TRUE(JNDrawBltStretch(up, src, cJNRect(0, 0, 2, 2), cJNRect(0, 0, 4, 4), nullptr));
+    for (int32 y = 0; y < 4; ++y)
+        for (int32 x = 0; x < 4; ++x)
+            EXPECT_EQ(up->GetPixel(x, y), 0xFF000000u | uint32((y / 2) * 4 + x / 2));
+    auto down = FrameBuffer(2, 2);
+    ASSERT_TRUE(JNDrawBltStretch(down, src, cJNRect(0, 0, 4, 4), cJNRect(0, 0, 2, 2), nullptr));
+    EXPECT_EQ(down->GetPixel(0, 0), 0xFF000005u); // (1, 1)
+    EXPECT_EQ(down->GetPixel(1, 0), 0xFF000007u); // (3, 1)
+    EXPECT_EQ(down->GetPixel(0, 1), 0xFF00000Du); // (1, 3)
+    EXPECT_EQ(down->GetPixel(1, 1), 0xFF00000Fu); // (3, 3)
+    EXPECT_FALSE(JNDrawBltStretch(down, src, cJNRect(0, 0, 0, 4), cJNRect(0, 0, 2, 2), nullptr));
+    EXPECT_FALSE(JNDrawBltStretch(down, src, cJNRect(2, 2, 6, 6), cJNRect(0, 0, 2, 2), nullptr));
+    const cJNRect away(10, 10, 20, 20);
+    EXPECT_TRUE(JNDrawBltStretch(down, src, cJNRect(0, 0, 4, 4), cJNRect(0, 0, 2, 2), &away));
+}
+
+class FrameRectangles : public gfx2dtest::DrawWorld {};
+
+TEST_F(FrameRectangles, BevelsAndOutlinesThroughADrawContext) {
+    gfx2dtest::RecordingEngine& e = Attach();
+    e.paint = target;
+    JNDrawRaisedRect(context, cJNRect(2, 2, 8, 6), 0x00FA641E, true, false);
+    const uint32 face = 0xFFFA641E, light = 0xFFFF9C56, dark = 0xFFC22C00;
+    for (int32 y = 2; y < 6; ++y)
+        for (int32 x = 2; x < 8; ++x) {
+            const uint32 want = (y == 2 || x == 2) ? light : (y == 5 || x == 7) ? dark : face;
+            EXPECT_EQ(target->GetPixel(x, y), want) << x << "," << y;
+        }
+    // Sunken swaps the two.
+    JNDrawRaisedRect(context, cJNRect(2, 2, 8, 6), 250, 100, 30, false, true);
+    EXPECT_EQ(target->GetPixel(2, 2), dark);
+    EXPECT_EQ(target->GetPixel(7, 5), light);
+
+    target->Fill(0, nullptr);
+    JNDrawRectangleOutline(context, cJNRect(2, 8, 12, 13), 0xFF0000FF, 1);
+    for (int32 y = 6; y < 16; ++y)
+        for (int32 x = 0; x < 16; ++x) {
+            const bool edge =
+                ((y == 8 || y == 13) && x >= 2 && x <= 12) || ((x == 2 || x == 12) && y > 8 && y < 13);
+            EXPECT_EQ(target->GetPixel(x, y), edge ? 0xFF0000FFu : 0u) << x << "," << y;
+        }
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "framework/object/auto_ref_count.h"
+#include "gfx2d/buffer/kw_buffer.h"
+
+namespace {
+
+using Pixels = std::set<std::pair<int32, int32>>;
+
+Pixels SetPixels(cKWBuffer* b) {
+    Pixels out;
+    for (int32 y = 0; y < int32(b->Height()); ++y)
+        for (int32 x = 0; x < int32(b->Width()); ++x)
+            if (b->GetPixel(x, y) != 0)
+                out.insert({x, y});
+    return out;
+}
+
+cJNAutoRefCount<cKWBuffer> Blank(uint32 w, uint32 h, uint32 type) {
+    cJNAutoRefCount<cKWBuffer> b(new cKWBuffer);
+    EXPECT_TRUE(b->Init(w, h, MakeColorType(type)));
+    return b;
+}
+
+TEST(KWBufferLine, StraightLinesAreFillsAndDiagonalsBresenham) {
+    for (uint32 type : {5u, 9u}) {
+        auto b = Blank(16, 16, type);
+        EXPECT_TRUE(b->DrawLine(0, 0, 0, 0, 1, 1));
+        EXPECT_EQ(SetPixels(b), (Pixels{{0, 0}}));
+
+        b = Blank(100, 8, type);
+        EXPECT_TRUE(b->DrawLine(-10, 5, 200, 5, 1, 1));
+        Pixels row;
+        for (int32 x = 0; x < 100; ++x)
+            row.insert({x, 5});
+        EXPECT_EQ(SetPixels(b), row);
+
+        b = Blank(16, 16, type);
+        EXPECT_TRUE(b->DrawLine(0, 0, 9, 3, 1, 1));
+        EXPECT_EQ(SetPixels(b),
+                  (Pixels{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 3}, {9, 3}}));
+
+        // The same line drawn the other way, and a steep one.
+        b = Blank(16, 16, type);
+        EXPECT_TRUE(b->DrawLine(3, 9, 0, 0, 1, 1));
+        EXPECT_EQ(SetPixels(b),
+                  (Pixels{{3, 9}, {3, 8}, {2, 7}, {2, 6}, {2, 5}, {1, 4}, {1, 3}, {1, 2}, {0, 1}, {0, 0}}));
+
+        b = Blank(16, 16, type);
+        EXPECT_TRUE(b->DrawLine(-20, -5, -3, -40, 1, 1)); // wholly outside
+        EXPECT_TRUE(SetPixels(b).empty());
+    }
+}
+
+TEST(KWBufferLine, ThickLinesGrowRightAndDownAtEveryPixelSize) {
+    for (uint32 type : {2u, 5u, 9u}) {
+        auto b = Blank(16, 16, type);
+        EXPECT_TRUE(b->DrawLine(2, 3, 6, 3, 1, 2)); // horizontal, 2 thick: rows 3 and 4
+        Pixels expected;
+        for (int32 x = 2; x <= 6; ++x)
+            expected.insert({x, 3}), expected.insert({x, 4});
+        EXPECT_EQ(SetPixels(b), expected) << type;
+
+        b = Blank(16, 16, type);
+        EXPECT_TRUE(b->DrawLine(1, 1, 3, 3, 1, 2)); // diagonal: a 2 x 2 block per point
+        expected.clear();
+        for (int32 i = 1; i <= 3; ++i)
+            for (int32 dy = 0; dy < 2; ++dy)
+                for (int32 dx = 0; dx < 2; ++dx)
+                    expected.insert({i + dx, i + dy});
+        EXPECT_EQ(SetPixels(b), expected) << type;
+
+        b = Blank(16, 16, type);
+        EXPECT_TRUE(b->DrawLine(3, 1, 1, 3, 1, 2)); // going left: blocks grow leftwards
+        expected.clear();
+        for (int32 i = 0; i <= 2; ++i)
+            for (int32 dy = 0; dy < 2; ++dy)
+                for (int32 dx = 0; dx < 2; ++dx)
+                    expected.insert({3 - i - dx, 1 + i + dy});
+        EXPECT_EQ(SetPixels(b), expected) << type;
+    }
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "gfx2d/color/color_spaces.h"
+
+namespace {
+
+using namespace gfx2d;
+using Triple = std::tuple<int, int, int>;
+
+TEST(ColorSpaces, PrimariesAndSecondariesHaveTheirByteHues) {
+    struct Case {
+        uint8 r, g, b;
+        int hsbHue, hlsHue;
+    };
+    const Case cases[] = {{255, 0, 0, 0, 0},       {255, 255, 0, 42, 42}, {0, 255, 0, 85, 85},
+                          {0, 255, 255, 127, 128}, {0, 0, 255, 170, 170}, {255, 0, 255, 212, 214}};
+    for (const Case& c : cases) {
+        uint8 h, s, v, l, s2;
+        RGBToHSB(c.r, c.g, c.b, h, s, v);
+        EXPECT_EQ(Triple(h, s, v), Triple(c.hsbHue, 255, 255));
+        RGBToHLS(c.r, c.g, c.b, h, l, s2);
+        EXPECT_EQ(Triple(h, l, s2), Triple(c.hlsHue, 127, 255));
+    }
+}
+
+TEST(ColorSpaces, GreysHaveNoHueOrSaturation) {
+    for (int grey : {0, 1, 128, 255}) {
+        uint8 h, s, v, l;
+        RGBToHSB(uint8(grey), uint8(grey), uint8(grey), h, s, v);
+        EXPECT_EQ(Triple(h, s, v), Triple(0, 0, grey));
+        float fh, fs, fv, fl;
+        RGBToHSB(uint8(grey), uint8(grey), uint8(grey), fh, fs, fv);
+        EXPECT_EQ(fh, 0.0f);
+        EXPECT_EQ(fs, 0.0f);
+        EXPECT_EQ(fv, float(grey));
+        RGBToHLS(uint8(grey), uint8(grey), uint8(grey), h, l, s);
+        EXPECT_EQ(Triple(h, l, s), Triple(0, grey, 0));
+        RGBToHLS(uint8(grey), uint8(grey), uint8(grey), fh, fl, fs);
+        EXPECT_FLOAT_EQ(fl, float(grey / 255.0));
+        EXPECT_EQ(fs, 0.0f);
+    }
+}
+
+TEST(ColorSpaces, BackToRgb) {
+    uint8 r, g, b;
+    HSBToRGB(uint8(77), uint8(0), uint8(99), r, g, b); // no saturation: the brightness byte
+    EXPECT_EQ(Triple(r, g, b), Triple(99, 99, 99));
+    HSBToRGB(120.0f, 0.0f, 0.5f, r, g, b);
+    EXPECT_EQ(Triple(r, g, b), Triple(127, 127, 127));
+    uint8 r0, g0, b0;
+    HSBToRGB(360.0f, 1.0f, 1.0f, r, g, b);
+    HSBToRGB(0.0f, 1.0f, 1.0f, r0, g0, b0);
+    EXPECT_EQ(Triple(r, g, b), Triple(r0, g0, b0));
+    EXPECT_EQ(Triple(r, g, b), Triple(255, 0, 0));
+    HSBToRGB(120.0f, 1.0f, 1.0f, r, g, b);
+    EXPECT_EQ(Triple(r, g, b), Triple(0, 255, 0));
+    HSBToRGB(uint8(170), uint8(255), uint8(255), r, g, b); // sector 3.98: blue with a trace of green
+    EXPECT_EQ(Triple(r, g, b), Triple(0, 3, 255));
+
+    HLSToRGB(uint8(50), uint8(77), uint8(0), r, g, b);
+    EXPECT_EQ(Triple(r, g, b), Triple(77, 77, 77));
+    uint8 h, l, s;
+    RGBToHLS(255, 255, 255, h, l, s);
+    EXPECT_EQ(Triple(h, l, s), Triple(0, 255, 0));
+    HLSToRGB(h, l, s, r, g, b);
+    EXPECT_EQ(Triple(r, g, b), Triple(255, 255, 255));
+    HLSToRGB(0.0f, 0.5f, 1.0f, r, g, b);
+    EXPECT_EQ(Triple(r, g, b), Triple(255, 0, 0));
+    HLSToRGB(240.0f, 0.5f, 0.0005f, r, g, b); // below the float grey threshold
+    EXPECT_EQ(Triple(r, g, b), Triple(127, 127, 127));
+}
+
+TEST(ColorSpaces, ComplementsRoundTripAndBlackSaturates) {
+    for (int r = 0; r < 256; r += 15)
+        for (int g = 0; g < 256; g += 17)
+            for (int b = 0; b < 256; b += 51) {
+                uint8 c, y, m, k, rr, gg, bb;
+                RGBToCYM(uint8(r), uint8(g), uint8(b), c, y, m);
+                CYMToRGB(c, y, m, rr, gg, bb);
+                EXPECT_EQ(Triple(rr, gg, bb), Triple(r, g, b));
+                RGBToCYMK(uint8(r), uint8(g), uint8(b), c, y, m, k);
+                EXPECT_EQ(std::min({c, y, m}), 0);
+                CYMKToRGB(c, y, m, k, rr, gg, bb);
+                EXPECT_EQ(Triple(rr, gg, bb), Triple(r, g, b));
+            }
+    uint8 r, g, b;
+    CYMKToRGB(200, 0, 0, 100, r, g, b); // more ink than white: black, not a wrapped 211
+    EXPECT_EQ(Triple(r, g, b), Triple(0, 155, 155));
+}
+
+TEST(ColorSpaces, ByteHsbRoundTripStaysClose) {
+    for (int r = 0; r < 256; r += 51)
+        for (int g = 0; g < 256; g += 51)
+            for (int b = 0; b < 256; b += 51) {
+                uint8 h, s, v, rr, gg, bb;
+                RGBToHSB(uint8(r), uint8(g), uint8(b), h, s, v);
+                // The byte hue of RGBToHSB runs 255 to the turn, HSBToRGB reads 256: map it over.
+                // Two truncated hue steps (about 2.8 degrees) move a channel by at most 12.
+                HSBToRGB(uint8(h * 256 / 255), s, v, rr, gg, bb);
+                EXPECT_NEAR(rr, r, 12);
+                EXPECT_NEAR(gg, g, 12);
+                EXPECT_NEAR(bb, b, 12);
+            }
+}
+
+} // namespace

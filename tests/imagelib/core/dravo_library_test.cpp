@@ -1,0 +1,160 @@
+// The format table, the choice of a module by extension and by probing, the host callbacks and the
+// checks the dispatch makes before a module sees a frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "imagelib/dravo_test_support.h"
+
+namespace {
+
+using dravotest::Frame;
+
+struct ExtensionCase {
+    const char* text;
+    int32 row;
+    int32 slot;
+};
+
+TEST(DravoLibraryTest, TheTableHas48ModulesAndOutOfRangeSelectionsFallToTheNullRow) {
+    EXPECT_EQ(DRAVO_modulecount(), 48);
+    for (int32 index : {48, 49, -1, 1000}) {
+        DRAVO_setmodule(3);
+        DRAVO_setmodule(index);
+        EXPECT_EQ(DRAVO_getmodule(), 0) << index;
+    }
+    DRAVO_setmodule(0);
+    GMODULEDESC* desc = DRAVO_about();
+    ASSERT_NE(desc, nullptr);
+    EXPECT_EQ(std::memcmp(desc->code, "NULL", 4), 0);
+    EXPECT_EQ(desc->flags, 0x00080000u);
+    EXPECT_STREQ(desc->longName, "Not Dravo");
+    gfree(desc);
+}
+
+TEST(DravoLibraryTest, EachModuleDescribesItself) {
+    struct Row {
+        int32 row;
+        const char code[4];
+        uint32 flags;
+        int32 quality;
+        const char* firstExtension;
+        const char* longName;
+    };
+    const Row rows[] = {
+        {2, {'J', 'P', 'E', 'G'}, 0xD7CD0000, 80, ".jpg", "JPeg"},
+        {3, {'G', 'N', 'P', '\0'}, 0xD7C50000, 100, ".png", "Portable Network Graphics"},
+        {4, {'.', 'B', 'M', 'P'}, 0xD7C90000, 100, ".bmp", "Windows BMP"},
+        {5, {'.', 'T', 'G', 'A'}, 0xD7C90000, 100, ".tga", "Targa"},
+        {6, {'.', 'G', 'I', 'F'}, 0xD72D8040, 100, ".gif", "Compuserve GIF"},
+    };
+    for (const Row& r : rows) {
+        DRAVO_setmodule(r.row);
+        GMODULEDESC* desc = DRAVO_about();
+        ASSERT_NE(desc, nullptr) << r.row;
+        EXPECT_EQ(std::memcmp(desc->code, r.code, 4), 0) << r.row;
+        EXPECT_EQ(desc->size, 256u);
+        EXPECT_EQ(desc->version, 345);
+        EXPECT_EQ(desc->flags, r.flags) << r.row;
+        EXPECT_EQ(desc->defaultQuality, r.quality) << r.row;
+        EXPECT_STREQ(desc->extensions[0], r.firstExtension) << r.row;
+        EXPECT_STREQ(desc->longName, r.longName) << r.row;
+        gfree(desc);
+    }
+}
+
+TEST(DravoLibraryTest, ExtensionsChooseTheirModule) {
+    const ExtensionCase cases[] = {
+        {".JPG", kDravoFormatJPEG, 0},  {"jfif", kDravoFormatJPEG, 2}, {".vst", kDravoFormatTGA, 3},
+        {"-png", kDravoFormatPNG, 0},   {"+Gif", kDravoFormatGIF, 0},  {".bmp?x=1", kDravoFormatBMP, 0},
+        {".xyz", 0, -1},                {". png", 0, -1},              {"", 0, -1},
+        {".fsh", 0, -1}, // shape files have no module yet
+    };
+    for (const ExtensionCase& c : cases) {
+        DRAVO_setmodule(4);
+        int32 slot = -1;
+        EXPECT_EQ(DRAVO_findbyextension(c.text, &slot), c.row) << c.text;
+        EXPECT_EQ(DRAVO_getmodule(), c.row) << c.text;
+        EXPECT_EQ(slot, c.slot) << c.text;
+    }
+}
+
+TEST(DravoLibraryTest, ProbingPicksTheBestScoreAndChecksTheName) {
+    const Frame picture = dravotest::Pattern32(4, 3, false);
+    const std::vector<uint8> bmp = dravotest::Encode(kDravoFormatBMP, picture);
+    ASSERT_FALSE(bmp.empty());
+    cMemoryFile file(bmp, cIKWFile::kAccessRead);
+    EXPECT_EQ(DRAVO_gopenstream("picture.bmp", &file), 1);
+    EXPECT_EQ(DRAVO_getmodule(), kDravoFormatBMP);
+    // A name whose extension is not the module's costs 10 points, but BMP still scores highest.
+    EXPECT_EQ(DRAVO_gopenstream("picture.dat", &file), 1);
+    EXPECT_EQ(DRAVO_getmodule(), kDravoFormatBMP);
+
+    // Bytes no module recognises choose nothing; the null row's name scores only by name.
+    cMemoryFile noise(std::vector<uint8>(64, 0x11), cIKWFile::kAccessRead);
+    EXPECT_EQ(DRAVO_gopenstream("noise.bin", &noise), 0);
+    EXPECT_EQ(DRAVO_getmodule(), 0);
+}
+
+TEST(DravoLibraryTest, StreamsAreNeverOpenedByName) {
+    EXPECT_EQ(gopen("/etc/passwd"), nullptr);
+    char name[1024] = "";
+    EXPECT_EQ(DRAVO_gopenfile("picture", name), nullptr);
+    DRAVO_setmodule(5);
+    EXPECT_EQ(DRAVO_loadfile("picture.bmp", 0), nullptr);
+    EXPECT_EQ(DRAVO_getmodule(), 5) << "the loader restores the module it found";
+}
+
+TEST(DravoLibraryTest, HostCallbacksReportShortAndRefusedTransfers) {
+    cMemoryFile file({1, 2, 3, 4, 5}, cIKWFile::kAccessReadWrite);
+    uint8 buffer[8] = {};
+    EXPECT_EQ(gread(&file, buffer, -1), 0);
+    EXPECT_EQ(gread(&file, buffer, 8), 5);
+    EXPECT_EQ(gtell(&file), 5);
+    EXPECT_EQ(gseek(&file, 6), 0) << "a position past a short stream";
+    EXPECT_EQ(gseek(&file, int64(1) << 33), 0) << "a position the file interface cannot reach";
+    EXPECT_EQ(gseek(&file, 2), 1);
+    EXPECT_EQ(gwrite(&file, buffer, -3), 0);
+    file.SetWriteLimit(4);
+    EXPECT_EQ(gwrite(&file, buffer, 3), 2);
+    EXPECT_EQ(glen(&file), 5);
+    EXPECT_EQ(glen(nullptr), -1);
+    EXPECT_EQ(galloc(0), nullptr);
+    EXPECT_EQ(galloc(-5), nullptr);
+}
+
+TEST(DravoLibraryTest, ReadAndWriteRefuseFramesTheirRowsCannotHold) {
+    const Frame picture = dravotest::Pattern32(8, 2, false);
+    const std::vector<uint8> bmp = dravotest::Encode(kDravoFormatBMP, picture);
+    cMemoryFile file(bmp, cIKWFile::kAccessRead);
+    DRAVO_setmodule(kDravoFormatBMP);
+    GINSTANCE* instance = nullptr;
+    ASSERT_EQ(DRAVO_open(&instance, &file, nullptr, 1), 1);
+    GINFO* info = DRAVO_info(instance, 0);
+    ASSERT_NE(info, nullptr);
+    std::vector<uint8> pixels(64 * 4);
+    EXPECT_EQ(DRAVO_read(instance, info, pixels.data(), 31), 0) << "rows shorter than 8 pixels";
+    EXPECT_NE(std::string(DRAVO_lasterror()).find("shorter"), std::string::npos) << DRAVO_lasterror();
+    info->bitsPerPixel = 16;
+    EXPECT_EQ(DRAVO_read(instance, info, pixels.data(), 64), 0);
+    info->bitsPerPixel = 32;
+    info->width = 9;
+    EXPECT_EQ(DRAVO_read(instance, info, pixels.data(), 64), 0) << "a description of another picture";
+    EXPECT_NE(std::string(DRAVO_lasterror()).find("does not match"), std::string::npos) << DRAVO_lasterror();
+    info->width = 8;
+    EXPECT_EQ(DRAVO_read(instance, info, pixels.data(), 32), 1);
+    gfree(info);
+    EXPECT_EQ(DRAVO_close(instance), 1);
+}
+
+TEST(DravoLibraryTest, SizeLimitsAreExplained) {
+    EXPECT_TRUE(DravoCheckFrameSize("T", 16384, 4096));
+    EXPECT_FALSE(DravoCheckFrameSize("T", 16385, 1));
+    EXPECT_NE(std::string(DRAVO_lasterror()).find("16384 pixels a side"), std::string::npos);
+    EXPECT_FALSE(DravoCheckFrameSize("T", 16384, 16384));
+    EXPECT_NE(std::string(DRAVO_lasterror()).find("256 MiB"), std::string::npos);
+    EXPECT_FALSE(DravoCheckFrameSize("T", 0, 5));
+    EXPECT_TRUE(DravoCheckFrameSize("T", 8192, 8192));
+}
+
+} // namespace

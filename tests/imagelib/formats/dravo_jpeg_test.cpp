@@ -1,0 +1,226 @@
+// The JPEG module: written frames read back within a stated PSNR; the four-channel form keeps its
+// four samples; CMYK files and files starting with other markers decode; damaged and empty streams
+// fail with libjpeg's reason.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+#include "imagelib/dravo_test_support.h"
+#include "imagelib/formats/dravo_jpeg.h"
+
+namespace {
+
+using dravotest::Frame;
+
+// A smooth picture, the kind JPEG is made for.
+Frame Smooth(int32 width, int32 height, bool alpha) {
+    Frame f = dravotest::Pattern32(width, height, alpha);
+    for (int32 y = 0; y < height; ++y)
+        for (int32 x = 0; x < width; ++x) {
+            auto* p = reinterpret_cast<ARGB*>(f.pixels.data() + size_t(y) * f.rowBytes) + x;
+            *p = ARGB{uint8(alpha ? 40 + x * 2 : 255), uint8(x * 3), uint8(y * 3), uint8(128 + (x - y))};
+        }
+    f.info.packing = 1;
+    f.info.quality = 90;
+    return f;
+}
+
+// PSNR in dB over the colour channels (and alpha when asked) of two frames of one size.
+double Psnr(const Frame& a, const Frame& b, bool withAlpha) {
+    double sum = 0;
+    int64 count = 0;
+    for (int32 y = 0; y < a.info.height; ++y)
+        for (int32 x = 0; x < a.info.width; ++x) {
+            const ARGB p = a.Colour(x, y), q = b.Colour(x, y);
+            const int d[4] = {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a};
+            for (int c = 0; c < (withAlpha ? 4 : 3); ++c) {
+                sum += d[c] * d[c];
+                ++count;
+            }
+        }
+    const double mse = sum / double(count);
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The quantisation values of the first DQT table (8-bit precision).
+std::vector<uint8> FirstQuantTable(const std::vector<uint8>& jpeg) {
+    for (size_t i = 2; i + 4 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDB)
+            return std::vector<uint8>(jpeg.begin() + long(i) + 5, jpeg.begin() + long(i) + 5 + 64);
+    return {};
+}
+
+// A CMYK JPEG of one flat colour made with libjpeg directly.
+std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = 8;
+    cinfo.image_height = 8;
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    uint8 row[32];
+    for (int x = 0; x < 8; ++x) {
+        row[x * 4] = c;
+        row[x * 4 + 1] = m;
+        row[x * 4 + 2] = y;
+        row[x * 4 + 3] = k;
+    }
+    while (cinfo.next_scanline < 8) {
+        JSAMPROW r = row;
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8> out(buffer, buffer + size);
+    free(buffer);
+    return out;
+}
+
+TEST(DravoJPEGTest, WrittenFramesReadBackWithinTheStatedLoss) {
+    // Quality 90 on smooth pictures keeps every form above 38 dB.
+    constexpr double kMinimumPsnr = 38.0;
+    const Frame rgb = Smooth(64, 48, false);
+    Frame grey = dravotest::Pattern8(40, 30, 256);
+    for (int32 i = 0; i < 256; ++i)
+        grey.info.palette[i] = ARGB{255, uint8(i), uint8(i), uint8(i)};
+    for (int32 y = 0; y < 30; ++y)
+        for (int32 x = 0; x < 40; ++x)
+            grey.pixels[size_t(y) * 40 + x] = uint8(x * 5 + y);
+    grey.info.packing = 1;
+    grey.info.quality = 90;
+    Frame fourChannel = Smooth(32, 32, true);
+    fourChannel.info.formatFlags = 1;
+    struct Case {
+        const char* name;
+        const Frame& frame;
+        int32 bits;
+        uint32 flags;
+        bool alpha;
+    };
+    const Case cases[] = {{"RGB", rgb, 32, 0, false}, {"grey", grey, 8, 0, false}, {"four-channel", fourChannel, 32, 1, true}};
+    for (const Case& c : cases) {
+        std::string why;
+        const std::vector<uint8> bytes = dravotest::Encode(kDravoFormatJPEG, c.frame, &why);
+        ASSERT_FALSE(bytes.empty()) << c.name << ": " << why;
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, bytes, back, &why)) << c.name << ": " << why;
+        EXPECT_EQ(back.info.bitsPerPixel, c.bits) << c.name;
+        EXPECT_EQ(back.info.formatFlags, c.flags) << c.name;
+        EXPECT_EQ(back.info.quality, 70) << c.name;
+        const double psnr = Psnr(back, c.frame, c.alpha);
+        EXPECT_GE(psnr, kMinimumPsnr) << c.name;
+        std::printf("JPEG round trip, %s, quality 90: %.1f dB\n", c.name, psnr);
+    }
+}
+
+TEST(DravoJPEGTest, AFrameWithoutPackingIsWrittenAtQuality100) {
+    Frame f = Smooth(16, 16, false);
+    f.info.quality = 10;
+    f.info.packing = 0;
+    const std::vector<uint8> q100 = FirstQuantTable(dravotest::Encode(kDravoFormatJPEG, f));
+    ASSERT_EQ(q100.size(), 64u);
+    EXPECT_EQ(std::count(q100.begin(), q100.end(), 1), 64);
+    f.info.packing = 1;
+    const std::vector<uint8> q10 = FirstQuantTable(dravotest::Encode(kDravoFormatJPEG, f));
+    ASSERT_EQ(q10.size(), 64u);
+    EXPECT_GT(q10[0], 20);
+}
+
+TEST(DravoJPEGTest, ResolutionTravelsInTheJfifHeader) {
+    Frame f = Smooth(8, 8, false);
+    f.info.dotsPerInch = 150.0f;
+    Frame back;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, dravotest::Encode(kDravoFormatJPEG, f), back));
+    EXPECT_EQ(back.info.dotsPerInch, 150.0f);
+    f.info.dotsPerInch = 0.0f;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, dravotest::Encode(kDravoFormatJPEG, f), back));
+    EXPECT_EQ(back.info.dotsPerInch, 0.0f);
+}
+
+TEST(DravoJPEGTest, ProbingAcceptsAStartOfImageFollowedByAnyMarker) {
+    struct Case {
+        std::vector<uint8> bytes;
+        int32 score;
+    };
+    const Case cases[] = {{{0xFF, 0xD8, 0xFF, 0xE0}, 100}, {{0xFF, 0xD8, 0xFF, 0xED}, 100},
+                          {{0xFF, 0xD8, 0xFF, 0xDB}, 100}, {{0xFF, 0xD8, 0xFF, 0xE2}, 100},
+                          {{0xFF, 0xD8, 0xFF, 0xFF}, 0},   {{0x89, 'P', 'N', 'G'}, 0},
+                          {{0xFF, 0xD8}, 0}};
+    DRAVO_setmodule(kDravoFormatJPEG);
+    for (const Case& c : cases) {
+        cMemoryFile file(c.bytes, cIKWFile::kAccessRead);
+        EXPECT_EQ(DRAVO_is(&file), c.score) << int(c.bytes.back());
+    }
+}
+
+TEST(DravoJPEGTest, OtherFilesDecode) {
+    Frame f;
+    std::string why;
+    // CMYK: red = 255 - min(255, C + K).
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, CmykJpeg(100, 0, 20, 200), f, &why)) << why;
+    EXPECT_EQ(f.info.bitsPerPixel, 32);
+    EXPECT_EQ(f.At(3, 3).r, 0);
+    EXPECT_NEAR(f.At(3, 3).g, 55, 2);
+    EXPECT_NEAR(f.At(3, 3).b, 35, 2);
+
+    // A short APP13 marker is skipped without effect; a file starting with its tables decodes.
+    Frame rgb = Smooth(16, 16, false);
+    std::vector<uint8> plain = dravotest::Encode(kDravoFormatJPEG, rgb);
+    std::vector<uint8> marked = plain;
+    const uint8 app13[] = {0xFF, 0xED, 0x00, 0x07, 'V', 'O', 'D', 'I', 'V'};
+    marked.insert(marked.begin() + 2, std::begin(app13), std::end(app13));
+    Frame a, b;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, plain, a, &why)) << why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, marked, b, &why)) << why;
+    EXPECT_EQ(b.info.formatFlags, 0u);
+    EXPECT_EQ(dravotest::FirstDifference(a, b), "");
+    // Drop the JFIF header: the stream then starts with its quantisation tables.
+    std::vector<uint8> bare = plain;
+    ASSERT_EQ(bare[3], 0xE0);
+    const size_t app0 = size_t(bare[4]) << 8 | bare[5];
+    bare.erase(bare.begin() + 2, bare.begin() + 4 + long(app0));
+    ASSERT_EQ(bare[3], 0xDB);
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, bare, b, &why)) << why;
+    EXPECT_EQ(dravotest::FirstDifference(a, b), "");
+
+    // A stream cut short is a warning: the picture ends with libjpeg's filling.
+    std::vector<uint8> cut = dravotest::Encode(kDravoFormatJPEG, Smooth(64, 64, false));
+    cut.resize(cut.size() * 2 / 3);
+    EXPECT_TRUE(dravotest::Decode(kDravoFormatJPEG, cut, b, &why)) << why;
+}
+
+TEST(DravoJPEGTest, EmptyDamagedAndRefusedStreamsFail) {
+    Frame f;
+    std::string why;
+    EXPECT_FALSE(dravotest::Decode(kDravoFormatJPEG, {}, f, &why));
+    EXPECT_NE(why.find("JPEG: "), std::string::npos) << why;
+    std::vector<uint8> garbage = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x03, 0x08};
+    garbage.resize(200, 0x41);
+    EXPECT_FALSE(dravotest::Decode(kDravoFormatJPEG, garbage, f, &why));
+    EXPECT_NE(why.find("JPEG: "), std::string::npos) << why;
+
+    const Frame big = Smooth(64, 64, false);
+    cMemoryFile file({}, cIKWFile::kAccessWrite);
+    file.SetWriteLimit(1000);
+    DRAVO_setmodule(kDravoFormatJPEG);
+    GINSTANCE* instance = nullptr;
+    ASSERT_EQ(DRAVO_wopen(&instance, &file, nullptr, 1), 1);
+    EXPECT_EQ(DRAVO_write(instance, &big.info, big.pixels.data(), big.rowBytes), 0);
+    EXPECT_NE(std::string(DRAVO_lasterror()).find("write"), std::string::npos) << DRAVO_lasterror();
+    EXPECT_EQ(DRAVO_wclose(instance), 1);
+}
+
+} // namespace
