@@ -1,7 +1,10 @@
 // The main thread's frame loop: the heart of the running program.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+
+#include "util/base/types.h"
 
 // The platform's event record; only code of the platform layer looks inside it.
 union SDL_Event;
@@ -13,6 +16,19 @@ namespace platform {
 // `idle()` unless the system is locked (platform/loop/system_lock.h). An exception that escapes a pass is
 // caught and dropped. Runs on the main thread.
 void RunFrameLoop(const std::function<bool()>& quitRequested, const std::function<void()>& idle);
+
+// What one pass of a nested event loop found.
+enum class NestedLoopPass {
+    kNothing,    // no event arrived within the wait
+    kDispatched, // an event went to the installed handler
+    kPosted,     // a message posted with MacTools::PostWindowsEvent(Wide) was taken, not dispatched
+};
+
+// One pass of an event loop nested in a handler (a modal dialog's): waits up to `timeoutMs` for one
+// platform event and takes it. A posted message is handed back through the three words; any other
+// event goes to the installed handler exactly as RunFrameLoop dispatches it, so input, paint and
+// quit keep flowing. Then the main-thread timers that are due fire. Main thread.
+NestedLoopPass RunNestedLoopPass(uint32 timeoutMs, uint32& message, uintptr_t& word1, uintptr_t& word2);
 
 // Installs the handler that receives each event the loop takes (an empty function: events are
 // dropped). Before the handler runs, the modifiers and mouse buttons of the event are recorded for
