@@ -79,13 +79,15 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
         return result;
     }
 
-    KWSetFocus(window);
+    // Shown before it takes the focus: a hidden window hands the focus on to its notification
+    // target, and the dialog would start without the keyboard.
     if (mModalReleasesCapture && mpCapture != nullptr && mpCapture != window)
         KWSetCapture(nullptr);
     if (mModalShows)
         window->ShowWindow();
     if (mModalToFront)
         window->PullToFront();
+    KWSetFocus(window);
     Hold(mpModal, window);
     window->SetFlag(cIKWWin::kWinFlagModal, true);
 
