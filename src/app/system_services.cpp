@@ -22,9 +22,11 @@
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_library.h"
+#include "gfx2d/images/image_resource_classes.h"
 #include "gfx2d/kw_draw_classes.h"
 #include "gfx2d/system/graphic_classes.h"
 #include "gdriver/gdriver_classes.h"
+#include "imagelib/factory/dravo_classes.h"
 #include "occupants/developer/prop_developer_classes.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/props/prop_occupant_classes.h"
@@ -177,6 +179,8 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterPropDeveloperClasses();
     KWRegisterDrawClasses();
     KWRegisterGraphicClasses();
+    KWRegisterImageResourceClasses();
+    KWRegisterDravoClasses();
     VX9RegisterGDriverClasses();
     cJNCOMDllDirector* directors[] = {
         VX9GetCOMDirector(),

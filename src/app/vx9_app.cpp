@@ -5,6 +5,7 @@
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/platform/start_up.h"
 #include "app/qp_hooks.h"
+#include "app/script_limit_settings.h"
 #include "app/vx9_feature_manager.h"
 #include "app/vx9_game_utilities.h"
 #include "app/vx9_preferences.h"
@@ -277,6 +278,9 @@ bool cVX9App::PreFrameWorkInit() {
     ReplaceServicesFromPlugins();
 
     ApplyLogSwitches();
+    cJNString iniPath;
+    GetAppIniFilePath(iniPath);
+    VX9ApplyScriptLimitSettings(iniPath);
     FindAndRegisterAllAvailableLanguages();
     DoPreferencesChanged(true);
     return true;

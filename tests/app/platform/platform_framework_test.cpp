@@ -84,11 +84,13 @@ TEST_F(PlatformFramework, APlatformQuitShutsEveryServiceDownAndReturnsZero) {
     cKWFramework::sSetFrameWork(framework);
     cKWFramework::sSetApplication(&app);
 
-    // Forty ticks in, the player closes the window.
-    int passes = 0;
+    // Five ticks in, the player closes the window (the loop paces its ticks to the frame rate, so
+    // the test waits for the ticks themselves, not for a time).
+    bool closed = false;
     second.mFramework = framework;
     const platform::TimerId timer = platform::AddMainThreadTimer(0, 1, [&] {
-        if (++passes == 40) {
+        if (!closed && first.ticks >= 5) {
+            closed = true;
             SDL_Event quit{};
             quit.type = SDL_QUIT;
             SDL_PushEvent(&quit);
@@ -97,7 +99,7 @@ TEST_F(PlatformFramework, APlatformQuitShutsEveryServiceDownAndReturnsZero) {
     const int32 code = cKWFramework::Main(cJNCmdLine("veldrane4"), false);
     platform::RemoveMainThreadTimer(timer);
     EXPECT_EQ(code, 0);
-    EXPECT_GE(first.ticks, 30) << "the frame loop ticked the services";
+    EXPECT_GE(first.ticks, 5) << "the frame loop ticked the services";
     EXPECT_EQ(journal, (Journal{"init first", "init second", "pre-framework shutdown", "shutdown second",
                                 "shutdown first"}));
 
