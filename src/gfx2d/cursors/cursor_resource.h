@@ -1,7 +1,7 @@
 // Cursor resources (type kJNCursorResourceType) for the resource manager, and their factory (class
 // kJNCursorResourceFactoryCLSID). A resource holds one cursor. Cursors are not read from resource
 // records this way: the game's cursor records are loaded by the cursor holder
-// (gfx2d/cursors/qp_cursor.h), so reading a resource from a record reports failure.
+// (gfx2d/holders/qp_cursor.h), so reading a resource from a record reports failure.
 #pragma once
 
 #include "persist/resources/kw_persist_resource_base.h"

@@ -11,7 +11,7 @@
 #include "gfx2d/cursors/cursor_resource.h"
 #include "gfx2d/cursors/jn_cursor.h"
 #include "gfx2d/cursors/platform_cursor_flag.h"
-#include "gfx2d/cursors/qp_cursor.h"
+#include "gfx2d/holders/qp_cursor.h"
 #include "gfx2d/system/graphic_world.h"
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"

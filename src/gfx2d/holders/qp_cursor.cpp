@@ -1,4 +1,4 @@
-#include "gfx2d/cursors/qp_cursor.h"
+#include "gfx2d/holders/qp_cursor.h"
 
 #include <vector>
 
