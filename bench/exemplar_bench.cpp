@@ -34,13 +34,13 @@ uint32 IdOf(uint32 level, uint32 i) {
     return (level * kIdsPerLevel + i) * 0x9E3779B1u;
 }
 
+// Each level sets 40 ids of its own; the levels are linked once filled (as a load links a record to
+// its loaded parent), so the exemplar's view holds all 120.
 struct Chain {
     Chain() {
         top->SetKey(Key(kExemplarCohortTypeID, 1, 1));
         mid->SetKey(Key(kExemplarCohortTypeID, 1, 2));
         exemplar->SetKey(Key(kExemplarTypeID, 1, 3));
-        mid->SetParent(top.get(), false);
-        exemplar->SetCohort(mid.get(), false);
         cVXExemplarResource* levels[] = {top.get(), mid.get(), exemplar.get()};
         for (uint32 level = 0; level < 3; ++level)
             for (uint32 i = 0; i < kIdsPerLevel; ++i) {
@@ -48,6 +48,8 @@ struct Chain {
                 map[IdOf(level, i)] = level * 1000 + i;
                 ids.push_back(IdOf(level, i));
             }
+        mid->SetParent(top.get(), false);
+        exemplar->SetCohort(mid.get(), false);
         std::shuffle(ids.begin(), ids.end(), std::mt19937(7));
     }
     cJNAutoRefCount<cVXResExemplarCohort> top{new cVXResExemplarCohort}, mid{new cVXResExemplarCohort};
@@ -59,6 +61,13 @@ struct Chain {
 void BM_LookupThroughThreeLevels(benchmark::State& state) {
     Chain chain;
     const cIVXPropertyHolder& holder = *chain.exemplar->AsIVXPropertyHolder();
+    for (uint32 id : chain.ids) {
+        uint32 value = 0;
+        if (!holder.GetProperty(id, value) || value != chain.map[id]) {
+            state.SkipWithError("the chain does not answer every id");
+            return;
+        }
+    }
     size_t i = 0;
     for (auto _ : state) {
         uint32 value = 0;

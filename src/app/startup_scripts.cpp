@@ -4,7 +4,9 @@
 
 #include "app/vx9_app.h"
 #include "framework/core/kw_framework.h"
+#include "framework/object/auto_ref_count.h"
 #include "platform/desktop/alerts.h"
+#include "script/server/kw_lua_script_server.h"
 #include "util/text/jn_cmd_line.h"
 
 bool SplitStartupScriptValue(const cJNString& value, cJNString& name, cJNString& arguments) {
@@ -40,6 +42,8 @@ void cVX9App::RunStartupScripts() {
     cIKWCmdLine* cmd = fw != nullptr ? fw->CommandLine() : nullptr;
     if (cmd == nullptr)
         return;
+    cJNAutoRefCount<cIKWLuaScriptServer> scripts;
+    fw->GetSystemService(kKWLuaScriptServerServiceID, kIKWLuaScriptServerIID, scripts.AsPPVoidParam());
     // Every argument that names the switch "LuaScript" with a value, in command-line order.
     for (int32 i = 0; i < cmd->argc(); ++i) {
         cJNCmdLine single;
@@ -59,8 +63,11 @@ void cVX9App::RunStartupScripts() {
                 name.ToChar());
             continue;
         }
-        // Scripts run through the Lua script server, which is not part of this program yet.
-        MacDebug::MessageToConsole("The start-up script \"%s\" was not run: there is no script server.",
-                                   path.ToChar());
+        // The player named the script: it runs with the libraries that reach outside the game.
+        if (!scripts)
+            MacDebug::MessageToConsole("The start-up script \"%s\" was not run: there is no script server.",
+                                       path.ToChar());
+        else if (scripts->RunPlayerScriptFile(path.ToChar(), arguments.ToChar()) < 0)
+            MacDebug::MessageToConsole("The start-up script \"%s\" could not be started.", path.ToChar());
     }
 }

@@ -22,7 +22,10 @@
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_library.h"
+#include "gfx2d/images/image_resource_classes.h"
 #include "gfx2d/kw_draw_classes.h"
+#include "gdriver/gdriver_classes.h"
+#include "imagelib/factory/dravo_classes.h"
 #include "occupants/developer/prop_developer_classes.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/props/prop_occupant_classes.h"
@@ -174,6 +177,9 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterPropOccupantClasses();
     VX9RegisterPropDeveloperClasses();
     KWRegisterDrawClasses();
+    KWRegisterImageResourceClasses();
+    KWRegisterDravoClasses();
+    VX9RegisterGDriverClasses();
     cJNCOMDllDirector* directors[] = {
         VX9GetCOMDirector(),
         mpPreferences->audio.audioSystemOn != 0 ? GetVX9AudioCOMDirector() : nullptr,

@@ -5,6 +5,7 @@
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/platform/start_up.h"
 #include "app/qp_hooks.h"
+#include "app/script_limit_settings.h"
 #include "app/vx9_feature_manager.h"
 #include "app/vx9_game_utilities.h"
 #include "app/vx9_preferences.h"
@@ -276,6 +277,9 @@ bool cVX9App::PreFrameWorkInit() {
     ReplaceServicesFromPlugins();
 
     ApplyLogSwitches();
+    cJNString iniPath;
+    GetAppIniFilePath(iniPath);
+    VX9ApplyScriptLimitSettings(iniPath);
     FindAndRegisterAllAvailableLanguages();
     DoPreferencesChanged(true);
     return true;
@@ -287,10 +291,10 @@ bool cVX9App::Init() {
         return false;
 
     // The graphic system, its canvas and the window manager belong to subsystems that are not part
-    // of this program yet; without them the game runs without a window.
+    // of this program yet; without them the platform's run loop opens the screen through the 3D driver.
     cJNAutoRefCount<cIKWUnknown> graphicSystem;
     if (!fw->GetSystemService(0xc416025c, 0x0073283c, graphicSystem.AsPPVoidParam()))
-        MacDebug::MessageToConsole("No graphic system: Veldrane 4 starts without a window.");
+        MacDebug::MessageToConsole("No graphic system: the screen shows no windows yet.");
 
     cJNAutoRefCount<cIKWMessageServer2> ms2;
     fw->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID, ms2.AsPPVoidParam());

@@ -16,7 +16,6 @@
 #include "framework/object/kw_unknown.h"
 #include "gdriver/kw_gdriver_types.h"
 #include "util/base/types.h"
-#include "util/data/jn_geometry.h"
 
 inline constexpr uint32 kIKWGDriverIID = 0xa4554849;
 
@@ -171,7 +170,7 @@ public:
     // The rectangle, with the scissor test on it.
     virtual void SetViewport(uint32 x, uint32 y, uint32 width, uint32 height) = 0;
     // The viewport as (x, y, x + width, y + height).
-    virtual cJNRect GetViewport() = 0;
+    virtual sGDRect GetViewport() = 0;
 
     // The driver description: newline-separated lines (driver, version, card, ids).
     virtual const char* GetDriverInfo() = 0;

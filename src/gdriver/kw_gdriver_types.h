@@ -9,6 +9,20 @@
 
 #include "util/base/types.h"
 
+// A rectangle: left, top, right, bottom (right and bottom outside it).
+struct sGDRect {
+    int32 left = 0;
+    int32 top = 0;
+    int32 right = 0;
+    int32 bottom = 0;
+
+    constexpr sGDRect() = default;
+    constexpr sGDRect(int32 l, int32 t, int32 r, int32 b) : left(l), top(t), right(r), bottom(b) {}
+    constexpr int32 Width() const { return right - left; }
+    constexpr int32 Height() const { return bottom - top; }
+    friend constexpr bool operator==(const sGDRect&, const sGDRect&) = default;
+};
+
 // ---- Drawing ----
 
 enum eGDPrimType : uint32 {

@@ -1,5 +1,7 @@
 #include "props/exemplar_resource.h"
 
+#include <algorithm>
+
 #include "framework/core/kw_framework.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
@@ -22,11 +24,41 @@ cVXExemplarResource* cVXExemplarResource::Of(cIVXResExemplarCohort* cohort) {
 }
 
 bool cVXExemplarResource::HasProperty(uint32 id) const {
-    return Find(mView, id) != nullptr;
+    return mViewIndex.Find(mView, id) != nullptr;
 }
 
 cIVXProperty* cVXExemplarResource::GetProperty(uint32 id) const {
-    return Find(mView, id);
+    return mViewIndex.Find(mView, id);
+}
+
+bool cVXExemplarResource::GetProperty(uint32 id, uint32& value) const {
+    cIVXProperty* p = mViewIndex.Find(mView, id);
+    return p && p->GetPropertyValue()->GetValUint32(value);
+}
+
+bool cVXExemplarResource::GetProperty(uint32 id, cIKWString& value) const {
+    cIVXProperty* p = mViewIndex.Find(mView, id);
+    return p && p->GetPropertyValue()->GetValString(value);
+}
+
+bool cVXExemplarResource::GetProperty(uint32 id, uint32 iid, void** out) const {
+    cIVXProperty* p = mViewIndex.Find(mView, id);
+    return p && p->GetPropertyValue()->GetValUnknown(iid, out);
+}
+
+bool cVXExemplarResource::GetProperty(uint32 id, void* buffer, uint32& size) const {
+    cIVXProperty* p = mViewIndex.Find(mView, id);
+    return p && p->GetPropertyValue()->GetValVoid(buffer, size);
+}
+
+void cVXExemplarResource::PutInView(uint32 id, cIVXProperty* property) {
+    const std::size_t before = mView.size();
+    Put(mView, id, property);
+    if (mView.size() == before)
+        return; // replaced in place
+    const auto at = std::lower_bound(mView.begin(), mView.end(), id,
+                                     [](const PropertyData& e, uint32 v) { return e.id < v; });
+    mViewIndex.Inserted(mView, static_cast<std::size_t>(at - mView.begin()));
 }
 
 bool cVXExemplarResource::GetPropertyList(cIKWUnknownList** out) const {
@@ -44,7 +76,7 @@ bool cVXExemplarResource::AddProperty(cIVXProperty* property, bool notify) {
     if (!property)
         return false;
     Put(mTable, property->GetPropertyID(), property);
-    Put(mView, property->GetPropertyID(), property);
+    PutInView(property->GetPropertyID(), property);
     if (notify)
         PostChange();
     return true;
@@ -66,6 +98,7 @@ bool cVXExemplarResource::RemoveProperty(uint32 id, bool notify) {
         Put(mView, id, inherited);
     else
         Erase(mView, id);
+    mViewIndex.Rebuild(mView);
     if (notify)
         PostChange();
     return true;
@@ -81,6 +114,7 @@ bool cVXExemplarResource::RemoveAllProperties(bool notify) {
         else
             Erase(mView, e.id);
     }
+    mViewIndex.Rebuild(mView);
     Clear(own);
     if (notify && hadOwn)
         PostChange();
@@ -93,6 +127,7 @@ bool cVXExemplarResource::CompactProperties() {
     for (uint32 depth = 0; r && depth <= kMaxAncestry; ++depth) {
         r->mTable.shrink_to_fit();
         r->mView.shrink_to_fit();
+        r->mViewIndex.ShrinkToFit();
         if (!r->mParent)
             break;
         cVXExemplarResource* next = Of(r->mParent);
@@ -130,6 +165,8 @@ bool cVXExemplarResource::GenerateCachedMap(tTable* target) {
     }
     for (const PropertyData& e : mTable)
         Put(view, e.id, e.property);
+    if (&view == &mView)
+        mViewIndex.Rebuild(mView);
     return true;
 }
 

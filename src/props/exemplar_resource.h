@@ -1,14 +1,16 @@
 // What exemplars and cohorts share: a persistent resource with its own property table, a parent
 // cohort, and an inherited view: one sorted table holding every property of the parent's view that
 // the resource does not set itself, plus every own property. Lookups answer from the view, so an
-// inherited value costs one binary search whatever the depth of the ancestry. The view shares the
-// parent's property objects; nothing is copied.
+// inherited value costs one look-up whatever the depth of the ancestry; a hash index over the view
+// (kept in step with it) finds an id with one probe in most cases. The view shares the parent's
+// property objects; nothing is copied.
 //
 // A change in a parent does not reach its children by itself: the exemplar cache rebuilds the
 // children when it receives the parent's change message.
 #pragma once
 
 #include "persist/resources/kw_persist_resource_base.h"
+#include "props/property_view_index.h"
 #include "props/vx_property_holder.h"
 
 class cIKWSerializable;
@@ -28,8 +30,12 @@ public:
     // From the inherited view.
     bool HasProperty(uint32 id) const override;
     bool GetPropertyList(cIKWUnknownList** out) const override;
-    using cVXPropertyHolder::GetProperty;
     cIVXProperty* GetProperty(uint32 id) const override;
+    // The typed reads look the id up in the view directly.
+    bool GetProperty(uint32 id, uint32& value) const override;
+    bool GetProperty(uint32 id, cIKWString& value) const override;
+    bool GetProperty(uint32 id, uint32 iid, void** out) const override;
+    bool GetProperty(uint32 id, void* buffer, uint32& size) const override;
 
     // The own table, kept in step with the inherited view; notify posts the change message.
     using cVXPropertyHolder::AddProperty;
@@ -72,6 +78,10 @@ protected:
     virtual const char* KindTag() const = 0;
     virtual cIKWSerializable* AsMessageExtra() = 0;
 
+    // Puts the entry into the view and keeps the index in step.
+    void PutInView(uint32 id, cIVXProperty* property);
+
     cIVXResExemplarCohort* mParent = nullptr; // one reference
     tTable mView;
+    cVXPropertyViewIndex mViewIndex; // over mView
 };

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/preferences_file.h"
@@ -12,6 +13,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
+#include "script/lua/lua5_limits.h"
 #include "util/system/language/kw_language_manager.h"
 
 namespace {
@@ -116,4 +118,54 @@ TEST_F(AppSwitchesTest, CheatTextsReachTheCheatManagerWhenPreferencesChange) {
     changed->SetType(kMsgVX9PreferencesChanged);
     game.app->DoMessage(static_cast<cIKWMessage2*>(changed.operator->()));
     EXPECT_EQ(game.app->GetPreferences()->app.pauseOnFocusLoss, 1) << "the XJ cheat toggled the focus pause";
+}
+
+TEST_F(AppSwitchesTest, StartupScriptsRunThroughTheScriptServerAsThePlayersOwn) {
+    // Two scripts in command-line order, one with a quoted name and arguments; the player's scripts
+    // reach files, which no other script of the server could.
+    const std::string first = folder.root / "first.txt";
+    const std::string second = folder.root / "second.txt";
+    folder.AddTextFile(folder.UserDirectory() + "start one.lua",
+                       "local f = io.open('" + first + "', 'w') f:write(arg.city .. ' ' .. arg[2]) f:close()\n");
+    folder.AddTextFile(folder.UserDirectory() + "two.lua",
+                       "#!/usr/bin/env veldrane\nlocal f = io.open('" + second + "', 'a') f:write('two') f:close()\n");
+    {
+        StartedApp game(folder,
+                        Line("\"-LuaScript:'start one.lua' -city:Fairhaven fast\" -LuaScript:missing.lua -LuaScript:two.lua")
+                            .c_str());
+        ASSERT_TRUE(game.started);
+        game.fw->OnTick(0);
+        game.fw->OnTick(0);
+    }
+    std::string text;
+    std::getline(std::ifstream(first), text);
+    EXPECT_EQ(text, "Fairhaven fast");
+    text.clear();
+    std::getline(std::ifstream(second), text);
+    EXPECT_EQ(text, "two") << "ran once";
+}
+
+TEST_F(AppSwitchesTest, ScriptLimitsAreSettingsOfTheIniFile) {
+    const tKWLua5Limits defaults = KWLua5DefaultLimits();
+    const struct {
+        const char* ini;
+        uint64 instructions;
+        uint64 memory;
+    } cases[] = {
+        {"[Scripts]\nInstructionBudget=5000\nMemoryLimitMB=32\n", 5000, uint64(32) << 20},
+        {"[Scripts]\nInstructionBudget=0\n", 0, defaults.memoryBytes},
+        {"[Scripts]\nInstructionBudget=-5\nMemoryLimitMB=lots\n", defaults.instructions, defaults.memoryBytes},
+        {"[Scripts]\nInstructionBudget=99999999999999999999\n", defaults.instructions, defaults.memoryBytes},
+        {"[Other]\nInstructionBudget=7\n", defaults.instructions, defaults.memoryBytes},
+    };
+    for (const auto& c : cases) {
+        folder.AddTextFile(folder.UserDirectory() + "Veldrane 4.ini", c.ini);
+        {
+            StartedApp game(folder);
+            ASSERT_TRUE(game.started);
+            EXPECT_EQ(KWLua5DefaultLimits().instructions, c.instructions) << c.ini;
+            EXPECT_EQ(KWLua5DefaultLimits().memoryBytes, c.memory) << c.ini;
+        }
+        KWLua5SetDefaultLimits(defaults);
+    }
 }

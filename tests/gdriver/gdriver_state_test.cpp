@@ -1,6 +1,8 @@
+// The driver's state calls as they reach GL, on the recording GL.
 #include <gtest/gtest.h>
 
 #include "gdriver/driver_fixture.h"
+#include "gdriver/gl/gl_device.h"
 
 namespace {
 
@@ -17,6 +19,156 @@ TEST_F(DriverState, ARepeatedStateReachesGLOnce) {
     EXPECT_EQ(gl().CountWith("Enable", GL_BLEND), 1u);
     driver->Disable(kGDStateBlending);
     EXPECT_EQ(gl().CountWith("Disable", GL_BLEND), 1u);
+    driver->BlendFunc(kGDBlendSrcAlpha, kGDBlendOneMinusSrcAlpha);
+    driver->BlendFunc(kGDBlendSrcAlpha, kGDBlendOneMinusSrcAlpha);
+    ASSERT_EQ(gl().Count("BlendFunc"), 2u) << "source and destination, each once";
+    EXPECT_EQ(gl().Named("BlendFunc")[1].Arg(0), GL_SRC_ALPHA);
+    EXPECT_EQ(gl().Named("BlendFunc")[1].Arg(1), GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// Which material the vertex colours feed, by the two material-source states.
+TEST_F(DriverState, VertexColoursFeedTheMaterialsTheyAreSwitchedOnFor) {
+    struct Case {
+        bool ambient, diffuse;
+        double mode; // the last glColorMaterial mode, or 0 for none
+        bool enabled;
+    };
+    const Case cases[] = {
+        {false, true, GL_DIFFUSE, true},
+        {true, false, GL_AMBIENT, true},
+        {true, true, GL_AMBIENT_AND_DIFFUSE, true},
+        {false, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ambient << c.diffuse);
+        driver->EnableVertexColors(!c.ambient, !c.diffuse); // both change from here
+        gl().Clear();
+        driver->EnableVertexColors(c.ambient, c.diffuse);
+        const auto modes = gl().Named("ColorMaterial");
+        if (c.mode != 0) {
+            ASSERT_FALSE(modes.empty());
+            EXPECT_EQ(modes.back().Arg(1), c.mode);
+        }
+        // The last switch of colour-material tracking.
+        bool enabled = false;
+        for (const GLCall& call : gl().calls)
+            if ((call.name == "Enable" || call.name == "Disable") && call.Arg(0) == GL_COLOR_MATERIAL)
+                enabled = call.name == "Enable";
+        EXPECT_EQ(enabled, c.enabled);
+    }
+    // An alpha multiplier of 1 gives the diffuse material back to the vertex colours.
+    driver->EnableVertexColors(true, true);
+    driver->AlphaMultiplier(0.5f);
+    gl().Clear();
+    driver->AlphaMultiplier(1.0f);
+    ASSERT_FALSE(gl().Named("ColorMaterial").empty());
+    EXPECT_EQ(gl().Named("ColorMaterial").back().Arg(1), GL_AMBIENT_AND_DIFFUSE);
+}
+
+TEST_F(DriverState, ClearsStayInsideTheViewportAndScissor) {
+    driver->SetViewport(10, 20, 30, 40);
+    driver->ClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+    driver->Clear(kGDClearColor | kGDClearDepth);
+    const size_t scissor = gl().Find("Scissor");
+    const size_t clear = gl().Find("Clear");
+    ASSERT_NE(scissor, std::string::npos);
+    ASSERT_NE(clear, std::string::npos);
+    EXPECT_LT(scissor, clear);
+    const GLCall& box = gl().calls[scissor];
+    EXPECT_EQ(box.args, (std::vector<double>{10, 20, 30, 40}));
+    EXPECT_EQ(gl().CountWith("Enable", GL_SCISSOR_TEST), 1u);
+    EXPECT_EQ(gl().CountWith("Disable", GL_SCISSOR_TEST), 0u) << "the clear keeps the scissor";
+    EXPECT_EQ(gl().calls[clear].Arg(0), GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The clear's own masks are put back by the attribute pop; 1, 0.5, 0 is stored as 0xFFFF8000.
+    EXPECT_LT(gl().Find("PushAttrib"), clear);
+    EXPECT_GT(gl().Find("PopAttrib"), clear);
+    const GLCall color = gl().Named("ClearColor").back();
+    EXPECT_FLOAT_EQ(float(color.Arg(1)), 128.0f / 255.0f);
+
+    // The whole target again, without the scissor.
+    gl().Clear();
+    driver->SetViewport();
+    EXPECT_EQ(gl().Named("Viewport").back().args, (std::vector<double>{0, 0, 1024, 768}));
+    EXPECT_EQ(gl().CountWith("Disable", GL_SCISSOR_TEST), 1u);
+    EXPECT_EQ(driver->GetViewport(), sGDRect(0, 0, 1024, 768));
+}
+
+TEST_F(DriverState, ColourChannelsBecomeBytesRoundedAndClamped) {
+    struct Case {
+        float value;
+        uint32 byte;
+    };
+    const Case cases[] = {{0.0f, 0}, {0.5f, 128}, {1.0f, 255}, {0.25f, 64}, {1.5f, 255}, {-0.1f, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(nKGLDX7::ColorToByte(c.value), c.byte) << c.value;
+    EXPECT_EQ(nKGLDX7::PackColor(1.0f, 0.5f, 0.0f, 1.0f), 0xffff8000u);
+}
+
+TEST_F(DriverState, RefusedCallsSetTheirErrorOnceAndChangeNoState) {
+    driver->StencilFunc(kGDTestLess, 1, 0xff); // this device has no stencil buffer
+    EXPECT_EQ(gl().Count("StencilFunc"), 0u);
+    EXPECT_EQ(driver->GetError(), kGDErrorResource);
+    EXPECT_EQ(driver->GetError(), kGDErrorNone);
+    driver->TexStage(5);
+    EXPECT_EQ(driver->GetError(), kGDErrorBadValue);
+    driver->BindTexture(eGDTextureTarget(1), 0);
+    EXPECT_EQ(driver->GetError(), kGDErrorFailed);
+    driver->TexStageCoord(eGDTexCoordSource(9));
+    EXPECT_EQ(driver->GetError(), kGDErrorBadValue);
+    EXPECT_FALSE(driver->BitBlt(0, 0, 1, 1, kGDTexFormatBGRA, kGDTypeUnsignedByte, nullptr, false, nullptr));
+    EXPECT_EQ(driver->GetError(), kGDErrorResource);
+    // A refusal is not wiped by a later successful call before GetError reads it.
+    driver->TexStage(9);
+    driver->Disable(kGDStateBlending);
+    EXPECT_EQ(driver->GetError(), kGDErrorBadValue);
+    // A matrix mode other than model-view or projection loads nothing.
+    driver->MatrixMode(eGDMatrixTarget(2));
+    driver->LoadIdentity();
+    driver->InterleavedArrays(kGDVertexFormatV3F, 0, nullptr);
+    EXPECT_EQ(gl().Count("LoadMatrixf"), 0u);
+}
+
+TEST_F(DriverState, FogModesAndZBiasReachGL) {
+    driver->Fog(kGDFogMode, kGDFogExp2);
+    EXPECT_EQ(gl().Named("Fogi").back().Arg(1), GL_EXP2);
+    const float color[4] = {1, 0, 0, 1};
+    driver->Fog(kGDFogColor, color);
+    EXPECT_EQ(gl().Named("Fogfv").back().floats, (std::vector<float>{1, 0, 0, 1}));
+    driver->PolygonOffset(4);
+    EXPECT_EQ(gl().CountWith("Enable", GL_POLYGON_OFFSET_FILL), 1u);
+    ASSERT_EQ(gl().Count("PolygonOffset"), 1u);
+    EXPECT_LT(gl().Named("PolygonOffset")[0].Arg(1), 0.0) << "towards the viewer";
+    driver->PolygonOffset(0);
+    EXPECT_EQ(gl().CountWith("Disable", GL_POLYGON_OFFSET_FILL), 1u);
+}
+
+TEST_F(DriverState, TextureFiltersMapToTheirGLFilters) {
+    // Direct3D minification and mip filters as the texture stage sends them.
+    IDirect3DDevice7* device = impl()->Device();
+    struct Case {
+        uint32 min, mip;
+        double gl;
+    };
+    // Each case changes at least one of the two from the one before (the device starts at point, none).
+    const Case cases[] = {
+        {kD3DTFGLinear, kD3DTFPNone, GL_LINEAR},
+        {kD3DTFGLinear, kD3DTFPPoint, GL_LINEAR_MIPMAP_NEAREST},
+        {kD3DTFGPoint, kD3DTFPLinear, GL_NEAREST_MIPMAP_LINEAR},
+        {kD3DTFGLinear, kD3DTFPLinear, GL_LINEAR_MIPMAP_LINEAR},
+        {kD3DTFGPoint, kD3DTFPPoint, GL_NEAREST_MIPMAP_NEAREST},
+        {kD3DTFGPoint, kD3DTFPNone, GL_NEAREST},
+    };
+    for (const Case& c : cases) {
+        device->SetTextureStageState(0, kTSSMinFilter, c.min);
+        device->SetTextureStageState(0, kTSSMipFilter, c.mip);
+        ASSERT_FALSE(gl().Named("TexParameteri").empty());
+        EXPECT_EQ(gl().Named("TexParameteri").back().Arg(2), c.gl) << c.min << " " << c.mip;
+    }
+    // Clamping is to the edge texels; wrapping repeats.
+    device->SetTextureStageState(0, kTSSAddress, kD3DTADDRESSClamp);
+    EXPECT_EQ(gl().Named("TexParameteri").back().Arg(2), GL_CLAMP_TO_EDGE);
+    device->SetTextureStageState(0, kTSSAddress, kD3DTADDRESSWrap);
+    EXPECT_EQ(gl().Named("TexParameteri").back().Arg(2), GL_REPEAT);
 }
 
 } // namespace

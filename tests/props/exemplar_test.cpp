@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <vector>
+
 #include "framework/object/unknown_list.h"
 #include "props/props_world.h"
 #include "props/vx_property_help.h"
@@ -48,6 +52,61 @@ TEST_F(ExemplarChain, LooksUpThroughThreeLevelsWithOverrides) {
     EXPECT_TRUE(exemplar->RemoveAllProperties(false));
     EXPECT_FALSE(exemplar->HasProperty(0x40));
     EXPECT_EQ(U32Of(*exemplar, 0x30), 300u);
+}
+
+TEST_F(ExemplarChain, LargeViewsAnswerLikeTheirTablesThroughEveryChange) {
+    // Views past the size at which they are indexed, changed by every path that changes a view:
+    // own properties added and replaced one by one, removed, all removed, a parent's change
+    // refreshed into the child, a new parent. After each step every id (present or not, some
+    // with the same low bits) answers what the own tables and the ancestry say.
+    std::mt19937 rng(5);
+    std::vector<uint32> ids;
+    for (uint32 i = 0; i < 300; ++i)
+        ids.push_back(i < 100 ? i * 0x10000u + 0x50 : rng());
+    std::map<uint32, uint32> own, inherited; // the exemplar's own values; the cohort chain's
+    inherited = {{0x10, 1u}, {0x20, 200u}, {0x30, 300u}};
+    own = {{0x40, 400u}};
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (uint32 id : ids) {
+            uint32 value = 0;
+            const bool found = exemplar->AsIVXPropertyHolder()->GetProperty(id, value);
+            const auto o = own.find(id);
+            const auto in = inherited.find(id);
+            const bool expected = o != own.end() || in != inherited.end();
+            ASSERT_EQ(found, expected) << std::hex << id;
+            if (expected)
+                ASSERT_EQ(value, o != own.end() ? o->second : in->second) << std::hex << id;
+            ASSERT_EQ(exemplar->HasProperty(id), expected);
+        }
+    };
+    std::uniform_int_distribution<std::size_t> pick(0, ids.size() - 1);
+    for (uint32 n = 0; n < 250; ++n) {
+        const uint32 id = ids[pick(rng)];
+        exemplar->AddProperty(id, n, false);
+        own[id] = n;
+        if (n % 25 == 0)
+            check("adding");
+    }
+    check("added");
+    for (uint32 n = 0; n < 60; ++n) {
+        const uint32 id = ids[pick(rng)];
+        EXPECT_EQ(exemplar->RemoveProperty(id, false), own.erase(id) == 1);
+    }
+    check("removed");
+    for (uint32 n = 0; n < 40; ++n) {
+        const uint32 id = ids[n];
+        cohort->AddProperty(id, 7000 + n, false);
+        inherited[id] = 7000 + n;
+    }
+    exemplar->RefreshFromParent(false); // what the cache does on the cohort's change message
+    check("the cohort changed");
+    ASSERT_TRUE(exemplar->SetCohort(top.get(), false));
+    inherited = {{0x10, 1u}, {0x20, 100u}, {0x30, 300u}};
+    check("a new parent");
+    EXPECT_TRUE(exemplar->RemoveAllProperties(false));
+    own.clear();
+    check("all removed");
 }
 
 TEST_F(ExemplarChain, ListsTheWholeViewDescending) {

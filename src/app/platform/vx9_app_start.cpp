@@ -2,6 +2,7 @@
 
 #include "app/platform/application_factory.h"
 #include "app/platform/platform_framework.h"
+#include "app/platform/platform_screen.h"
 #include "app/vx9_app.h"
 #include "app/vx9_app_interface.h"
 #include "app/vx9_game_utilities.h"
@@ -10,6 +11,8 @@
 
 int32 VX9AppStart(const cJNCmdLine& commandLine, bool consoleMode) {
     auto* framework = new cVX9PlatformFramework();
+    cVX9PlatformScreen screen;
+    framework->SetScreen(&screen);
     // The platform's quit (window close, SIGTERM) asks the application, which may ask "save first?";
     // before the application exists the framework quits with code 0.
     framework->SetQuitRequest([framework] {

@@ -22,7 +22,7 @@ public:
             *out = nullptr;
         return kD3DOk;
     }
-    uint32 Clear(uint32, const cJNRect*, uint32, uint32, float, uint32) override { return kD3DOk; }
+    uint32 Clear(uint32, const sGDRect*, uint32, uint32, float, uint32) override { return kD3DOk; }
     uint32 SetTransform(uint32, const float*) override { return kD3DOk; }
     uint32 SetViewport(const sD3DViewport7*) override { return kD3DOk; }
     uint32 GetViewport(sD3DViewport7*) override { return kD3DOk; }

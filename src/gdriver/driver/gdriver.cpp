@@ -197,8 +197,11 @@ void cGDriver::ApplyTextureState() {
 
 void cGDriver::QueueDraw(eGDPrimType type, uint32 count, const uint8* vertices, uint32 indexCount,
                          const uint16* indices) {
-    RecordResult(mPrimitives->Queue(mVertexFormat, LookupPrimitiveType(type), mStride, count, vertices, indexCount,
-                                    indices));
+    // Strips, fans and quads arrive here as indexed triangle lists.
+    const bool converted = type == kGDPrimTriangleStrip || type == kGDPrimTriangleFan || type == kGDPrimQuads ||
+                           type == kGDPrimQuadStrip;
+    RecordResult(mPrimitives->Queue(mVertexFormat, converted ? uint32(kD3DTriangleList) : LookupPrimitiveType(type),
+                                    mStride, count, vertices, indexCount, indices));
 }
 
 void cGDriver::DrawArrays(eGDPrimType type, int32 first, int32 count) {
@@ -656,7 +659,7 @@ void cGDriver::SetViewport(uint32 x, uint32 y, uint32 width, uint32 height) {
     gl.Enable(GL_SCISSOR_TEST);
 }
 
-cJNRect cGDriver::GetViewport() {
+sGDRect cGDriver::GetViewport() {
     if (!mDeviceReady || mDeviceLost)
         return {};
     GLint v[4] = {};

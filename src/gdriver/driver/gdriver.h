@@ -144,7 +144,7 @@ public:
                                  bool, const void*, uint32) override;
     void SetViewport() override;
     void SetViewport(uint32 x, uint32 y, uint32 width, uint32 height) override;
-    cJNRect GetViewport() override;
+    sGDRect GetViewport() override;
     const char* GetDriverInfo() override { return mDriverInfo.c_str(); }
     uint32 GetKWCLSID() override;
     bool Init() override;
@@ -237,8 +237,8 @@ private:
     uint32 mModeCount = 0;
     sGDModeD3D mCurrentMode;
     bool mHasWindow = false;
-    cJNRect mWindowRect;
-    cJNRect mViewportRect;
+    sGDRect mWindowRect;
+    sGDRect mViewportRect;
     std::string mDriverInfo = kDriverInfoPrefix;
 
     uint32 mError = 0;

@@ -81,8 +81,8 @@ bool cGDriver::ReadBufferRegion(uint32 handle, int32 x, int32 y, int32 w, int32 
     IDirectDrawSurface7* source = region.type == kColor ? mRenderTarget : region.type == kDepth ? mZBuffer : mOtherSurface;
     if (!region.surface || !source)
         return false;
-    const cJNRect into(x, y, x + w, y + h);
-    const cJNRect from(dx, dy, dx + w, dy + h);
+    const sGDRect into(x, y, x + w, y + h);
+    const sGDRect from(dx, dy, dx + w, dy + h);
     return region.surface->Blt(&into, source, &from, 0x1000000) == kD3DOk;
 }
 
@@ -99,8 +99,8 @@ bool cGDriver::DrawBufferRegion(uint32 handle, int32 x, int32 y, int32 w, int32 
     IDirectDrawSurface7* target = region.type == kColor ? mRenderTarget : region.type == kDepth ? mZBuffer : mOtherSurface;
     if (!region.surface || !target || !mZBuffer)
         return false;
-    const cJNRect into(dx, dy, dx + w, dy + h);
-    const cJNRect from(x, y, x + w, y + h);
+    const sGDRect into(dx, dy, dx + w, dy + h);
+    const sGDRect from(x, y, x + w, y + h);
     return target->Blt(&into, region.surface, &from, 0x1000000) == kD3DOk;
 }
 

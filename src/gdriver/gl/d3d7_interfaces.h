@@ -5,8 +5,8 @@
 #pragma once
 
 #include "gdriver/gl/d3d7_types.h"
+#include "gdriver/kw_gdriver_types.h"
 #include "util/base/types.h"
-#include "util/data/jn_geometry.h"
 
 class IDirect3D7;
 class IDirect3DDevice7;
@@ -17,7 +17,7 @@ public:
     virtual uint32 AddRef() = 0;
     virtual uint32 Release() = 0;
     // Copies `sourceRect` of `source` to `destRect` of this surface (colour or depth, by the kinds).
-    virtual uint32 Blt(const cJNRect* destRect, IDirectDrawSurface7* source, const cJNRect* sourceRect,
+    virtual uint32 Blt(const sGDRect* destRect, IDirectDrawSurface7* source, const sGDRect* sourceRect,
                        uint32 flags) = 0;
     // Presents the back buffer.
     virtual uint32 Flip(IDirectDrawSurface7* target, uint32 flags) = 0;
@@ -26,8 +26,8 @@ public:
     virtual uint32 GetPixelFormat(sDDPixelFormat* format) = 0;
     virtual uint32 GetSurfaceDesc(sDDSurfaceDesc* desc) = 0;
     virtual uint32 IsLost() = 0;
-    virtual uint32 Lock(const cJNRect* rect, sDDSurfaceDesc* desc, uint32 flags) = 0;
-    virtual uint32 Unlock(const cJNRect* rect) = 0;
+    virtual uint32 Lock(const sGDRect* rect, sDDSurfaceDesc* desc, uint32 flags) = 0;
+    virtual uint32 Unlock(const sGDRect* rect) = 0;
     virtual uint32 Restore() = 0;
     // One block of private data per surface.
     virtual uint32 SetPrivateData(const void* data, uint32 size) = 0;
@@ -94,7 +94,7 @@ public:
     virtual uint32 EndScene() = 0;
     virtual uint32 GetRenderTarget(IDirectDrawSurface7** out) = 0;
     // The whole target is cleared whatever rectangles are given.
-    virtual uint32 Clear(uint32 count, const cJNRect* rects, uint32 flags, uint32 color, float z,
+    virtual uint32 Clear(uint32 count, const sGDRect* rects, uint32 flags, uint32 color, float z,
                          uint32 stencil) = 0;
     virtual uint32 SetTransform(uint32 type, const float* matrix) = 0;
     virtual uint32 SetViewport(const sD3DViewport7* viewport) = 0;

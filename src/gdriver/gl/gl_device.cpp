@@ -287,7 +287,7 @@ uint32 CDirect3DDevice7::GetRenderTarget(IDirectDrawSurface7** out) {
     return kD3DOk;
 }
 
-uint32 CDirect3DDevice7::Clear(uint32, const cJNRect*, uint32 flags, uint32 color, float z, uint32 stencil) {
+uint32 CDirect3DDevice7::Clear(uint32, const sGDRect*, uint32 flags, uint32 color, float z, uint32 stencil) {
     const sGLFunctions& gl = GL();
     gl.PushAttrib(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     GLbitfield mask = 0;

@@ -101,7 +101,7 @@ public:
     uint32 BeginScene() override { return kD3DOk; }
     uint32 EndScene() override { return kD3DOk; }
     uint32 GetRenderTarget(IDirectDrawSurface7** out) override;
-    uint32 Clear(uint32 count, const cJNRect* rects, uint32 flags, uint32 color, float z, uint32 stencil) override;
+    uint32 Clear(uint32 count, const sGDRect* rects, uint32 flags, uint32 color, float z, uint32 stencil) override;
     uint32 SetTransform(uint32 type, const float* matrix) override;
     uint32 SetViewport(const sD3DViewport7* viewport) override;
     uint32 GetViewport(sD3DViewport7* viewport) override;

@@ -302,7 +302,7 @@ uint32 CDirectDrawSurface7::GetSurfaceDesc(sDDSurfaceDesc* desc) {
     return kD3DOk;
 }
 
-void CDirectDrawSurface7::DescribeLevel(const cJNRect* rect, sDDSurfaceDesc& desc, uint32& levelWidth,
+void CDirectDrawSurface7::DescribeLevel(const sGDRect* rect, sDDSurfaceDesc& desc, uint32& levelWidth,
                                         uint32& levelHeight) const {
     desc = mDesc;
     desc.flags |= kDDSDSurfacePointer;
@@ -337,7 +337,7 @@ void CDirectDrawSurface7::DescribeLevel(const cJNRect* rect, sDDSurfaceDesc& des
     desc.surface = mImage.data ? mImage.data + offset + rectOffset : nullptr;
 }
 
-uint32 CDirectDrawSurface7::Lock(const cJNRect* rect, sDDSurfaceDesc* desc, uint32) {
+uint32 CDirectDrawSurface7::Lock(const sGDRect* rect, sDDSurfaceDesc* desc, uint32) {
     if (mKind == eSurfaceKind::kTexture) {
         OpenGLTextureState state;
         GetOpenGLTextureObjectData(state, this);
@@ -360,14 +360,14 @@ uint32 CDirectDrawSurface7::Lock(const cJNRect* rect, sDDSurfaceDesc* desc, uint
     return kD3DOk;
 }
 
-void CDirectDrawSurface7::ReadBackBuffer(const cJNRect* rect, const sDDSurfaceDesc& desc, uint32 levelWidth,
+void CDirectDrawSurface7::ReadBackBuffer(const sGDRect* rect, const sDDSurfaceDesc& desc, uint32 levelWidth,
                                          uint32 levelHeight) {
     const sGLFunctions& gl = GL();
     const MacOpenGL::OpenGLTextureFormat format = MacOpenGL::GetOpenGLFormat(mDesc.pixelFormat);
     const uint32 bytes = format.GetExternalFormatPixelSizeInBytes();
     if (bytes == 0)
         return;
-    const cJNRect region = rect ? *rect : cJNRect(0, 0, int32(levelWidth), int32(levelHeight));
+    const sGDRect region = rect ? *rect : sGDRect(0, 0, int32(levelWidth), int32(levelHeight));
     gl.PixelStorei(GL_PACK_ROW_LENGTH, GLint(levelWidth));
     StartPixelOneToOneState(2);
     gl.ReadPixels(region.left, GLint(levelHeight) - region.bottom, region.Width(), region.Height(),
@@ -388,7 +388,7 @@ void CDirectDrawSurface7::ReadBackBuffer(const cJNRect* rect, const sDDSurfaceDe
     }
 }
 
-uint32 CDirectDrawSurface7::Unlock(const cJNRect*) {
+uint32 CDirectDrawSurface7::Unlock(const sGDRect*) {
     mLevel = 0;
     return kD3DOk;
 }
@@ -420,8 +420,8 @@ uint32 CDirectDrawSurface7::FreePrivateData() {
     return kD3DOk;
 }
 
-uint32 CDirectDrawSurface7::Blt(const cJNRect* destRect, IDirectDrawSurface7* sourceSurface,
-                                const cJNRect* sourceRect, uint32) {
+uint32 CDirectDrawSurface7::Blt(const sGDRect* destRect, IDirectDrawSurface7* sourceSurface,
+                                const sGDRect* sourceRect, uint32) {
     if (!destRect || !sourceRect || !sourceSurface)
         return kD3DOk;
     auto* source = static_cast<CDirectDrawSurface7*>(sourceSurface);
@@ -451,8 +451,8 @@ uint32 CDirectDrawSurface7::Blt(const cJNRect* destRect, IDirectDrawSurface7* so
     return kD3DOk;
 }
 
-bool CDirectDrawSurface7::BltThroughMemory(CDirectDrawSurface7* source, const cJNRect& destRect,
-                                           const cJNRect& sourceRect) {
+bool CDirectDrawSurface7::BltThroughMemory(CDirectDrawSurface7* source, const sGDRect& destRect,
+                                           const sGDRect& sourceRect) {
     CDirectDrawSurface7* copy = nullptr;
     switch (mKind) {
     case eSurfaceKind::kBack:
@@ -471,8 +471,8 @@ bool CDirectDrawSurface7::BltThroughMemory(CDirectDrawSurface7* source, const cJ
     const TransferFormat transfer =
         depth ? TransferFormat{GL_DEPTH_COMPONENT, GL_FLOAT, 4} : ColorTransfer(GetPixelSizeInBits(desc.pixelFormat));
     // The copy's memory side and the frame-buffer side must both lie inside the copy.
-    const cJNRect& memoryRect = intoFrame ? sourceRect : destRect;
-    const cJNRect& frameRect = intoFrame ? destRect : sourceRect;
+    const sGDRect& memoryRect = intoFrame ? sourceRect : destRect;
+    const sGDRect& frameRect = intoFrame ? destRect : sourceRect;
     const int32 w = std::min(memoryRect.Width(), frameRect.Width());
     const int32 h = std::min(memoryRect.Height(), frameRect.Height());
     const int32 width = int32(desc.width);
@@ -512,8 +512,8 @@ bool CDirectDrawSurface7::BltThroughMemory(CDirectDrawSurface7* source, const cJ
     return inside && sized;
 }
 
-bool CDirectDrawSurface7::BltThroughFramebuffer(CDirectDrawSurface7* source, const cJNRect& destRect,
-                                                const cJNRect& sourceRect) {
+bool CDirectDrawSurface7::BltThroughFramebuffer(CDirectDrawSurface7* source, const sGDRect& destRect,
+                                                const sGDRect& sourceRect) {
     const sGLFunctions& gl = GL();
     CDirectDrawSurface7* copy = nullptr;
     switch (mKind) {

@@ -36,14 +36,14 @@ public:
 
     uint32 AddRef() override { return ++mRefCount; }
     uint32 Release() override;
-    uint32 Blt(const cJNRect* destRect, IDirectDrawSurface7* source, const cJNRect* sourceRect, uint32 flags) override;
+    uint32 Blt(const sGDRect* destRect, IDirectDrawSurface7* source, const sGDRect* sourceRect, uint32 flags) override;
     uint32 Flip(IDirectDrawSurface7* target, uint32 flags) override;
     uint32 GetAttachedSurface(uint32 caps, IDirectDrawSurface7** out) override;
     uint32 GetPixelFormat(sDDPixelFormat* format) override;
     uint32 GetSurfaceDesc(sDDSurfaceDesc* desc) override;
     uint32 IsLost() override { return kD3DOk; }
-    uint32 Lock(const cJNRect* rect, sDDSurfaceDesc* desc, uint32 flags) override;
-    uint32 Unlock(const cJNRect* rect) override;
+    uint32 Lock(const sGDRect* rect, sDDSurfaceDesc* desc, uint32 flags) override;
+    uint32 Unlock(const sGDRect* rect) override;
     uint32 Restore() override { return kD3DOk; }
     uint32 SetPrivateData(const void* data, uint32 size) override;
     uint32 GetPrivateData(void* data, uint32* size) override;
@@ -56,10 +56,10 @@ public:
 private:
     ~CDirectDrawSurface7();
     // The level's description as Lock hands it out (no frame-buffer read).
-    void DescribeLevel(const cJNRect* rect, sDDSurfaceDesc& desc, uint32& levelWidth, uint32& levelHeight) const;
-    void ReadBackBuffer(const cJNRect* rect, const sDDSurfaceDesc& desc, uint32 levelWidth, uint32 levelHeight);
-    bool BltThroughMemory(CDirectDrawSurface7* source, const cJNRect& destRect, const cJNRect& sourceRect);
-    bool BltThroughFramebuffer(CDirectDrawSurface7* source, const cJNRect& destRect, const cJNRect& sourceRect);
+    void DescribeLevel(const sGDRect* rect, sDDSurfaceDesc& desc, uint32& levelWidth, uint32& levelHeight) const;
+    void ReadBackBuffer(const sGDRect* rect, const sDDSurfaceDesc& desc, uint32 levelWidth, uint32 levelHeight);
+    bool BltThroughMemory(CDirectDrawSurface7* source, const sGDRect& destRect, const sGDRect& sourceRect);
+    bool BltThroughFramebuffer(CDirectDrawSurface7* source, const sGDRect& destRect, const sGDRect& sourceRect);
 
     struct Block {
         uint32 size = 0;

@@ -71,7 +71,7 @@ bool FramebufferCopiesWork(IDirectDraw7* directDraw, uint32 width, uint32 height
         frameDesc.caps = kDDSCaps3DDevice | (depth ? kDDSCapsZBuffer : kDDSCapsBackBuffer);
         IDirectDrawSurface7* frame = nullptr;
         directDraw->CreateSurface(&frameDesc, &frame);
-        const cJNRect rect(0, 0, 4, 4);
+        const sGDRect rect(0, 0, 4, 4);
         if (frame) {
             copy->Blt(&rect, frame, &rect, 0);
             frame->Blt(&rect, copy, &rect, 0);
@@ -107,7 +107,7 @@ uint32 ChooseCopyMethod(IDirectDraw7* directDraw, uint32 width, uint32 height) {
         sDDSurfaceDesc frameDesc = desc;
         frameDesc.caps = kDDSCaps3DDevice | kDDSCapsZBuffer;
         directDraw->CreateSurface(&frameDesc, &frame);
-        const cJNRect rect(0, 0, int32(width), int32(height));
+        const sGDRect rect(0, 0, int32(width), int32(height));
         if (copy && frame)
             times[m] = BestTime(3, [&] {
                 copy->Blt(&rect, frame, &rect, 0);

@@ -257,11 +257,29 @@ void cKWDrawContextRenderToBuffer::DrawImageSpans(const uint32* spans, int32 cou
         mode += kBltModeTiled;
         limit = cJNRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
     } else if (mStretched) {
+        const int64 startX = int64(mInverseX >> 1) - mSourceX, startY = int64(mInverseY >> 1) - mSourceY;
         info.stepX = uint32(mInverseX);
         info.stepY = uint32(mInverseY);
-        info.startX = uint32((mInverseX >> 1) - mSourceX);
-        info.startY = uint32((mInverseY >> 1) - mSourceY);
+        info.startX = uint32(startX);
+        info.startY = uint32(startY);
         mode += kBltModeStretch;
+        // The rounded steps may carry the first or last placed pixel a fraction past the image:
+        // keep to the pixels that sample inside it.
+        const auto within = [](int32& low, int32& high, int64 start, int64 step, uint32 size) {
+            const int64 end = int64(size) << 16; // samples in [0, end)
+            if (step <= 0) {
+                if (start < 0 || start >= end)
+                    high = low;
+                return;
+            }
+            const auto floorDiv = [](int64 a, int64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+            const int64 first = -floorDiv(start, step); // smallest X with X * step + start >= 0
+            const int64 last = floorDiv(end - 1 - start, step);
+            low = int32(std::clamp<int64>(std::max<int64>(low, first), INT32_MIN, INT32_MAX));
+            high = int32(std::clamp<int64>(std::min<int64>(high, last + 1), INT32_MIN, INT32_MAX));
+        };
+        within(limit.left, limit.right, startX, mInverseX, source.width);
+        within(limit.top, limit.bottom, startY, mInverseY, source.height);
     } else if (source.colorSurfaceBits != nullptr) {
         source.colorSurfaceBits -=
             int64(mSourceX) * source.bytesPerPixel + int64(mSourceY) * source.colorSurfaceStride;

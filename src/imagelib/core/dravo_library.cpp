@@ -178,7 +178,6 @@ int32 DRAVO_read(GINSTANCE* instance, GINFO* info, void* pixels, int32 rowBytes)
 }
 
 int32 DRAVO_close(GINSTANCE* instance) {
-    DravoClearError();
     if (instance == nullptr)
         return 0;
     return Current().close(instance) != 0 ? 1 : 0;
@@ -200,7 +199,6 @@ int32 DRAVO_write(GINSTANCE* instance, const GINFO* info, const void* pixels, in
 }
 
 int32 DRAVO_wclose(GINSTANCE* instance) {
-    DravoClearError();
     if (instance == nullptr)
         return 0;
     return Current().wclose(instance) != 0 ? 1 : 0;

@@ -6,8 +6,9 @@
 // one process-wide current row that every dispatch function calls through, so choosing a row and
 // calling through it must happen under one lock (the framework's reader and writer hold it).
 //
-// The dispatch functions forget the last failure's reason before they call the module; after a
-// failed call DRAVO_lasterror says why when the module gave a reason.
+// The dispatch functions forget the last failure's reason before they call the module (close and
+// wclose, which end every read and write, keep it); after a failed call DRAVO_lasterror says why
+// when the module gave a reason.
 #pragma once
 
 #include "imagelib/core/dravo_types.h"

@@ -674,7 +674,7 @@ int32 Write(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 ro
         // Without a palette of its own the frame's indexes are grey levels.
         const bool ramp = info->paletteCount == 0;
         for (int32 i = 0; i < writtenPalette; ++i) {
-            const uint8 level = uint8(i * 255 / (writtenPalette - 1));
+            const uint8 level = writtenPalette > 1 ? uint8(i * 255 / (writtenPalette - 1)) : 0;
             const ARGB e = ramp ? ARGB{255, level, level, level} : info->palette[i];
             palette[i * 4] = e.b;
             palette[i * 4 + 1] = e.g;

@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -422,9 +423,91 @@ int32 BitsFor(int32 count) {
     return bits;
 }
 
+// A 32-bit frame as an 8-bit one: its own colours when there are at most 256 of them (pixels
+// whose alpha is below 64 sharing one transparent entry), else the nearest of a 6 x 7 x 6 colour
+// cube. Returns false when memory runs out.
+bool ToIndexed(const GINFO& info, const uint8* pixels, int32 rowBytes, GINFO& indexed, std::vector<uint8>& out) {
+    indexed = info;
+    indexed.bitsPerPixel = 8;
+    indexed.storedBits = 8;
+    indexed.paletteCount = 0;
+    indexed.alphaBits = 0;
+    const int32 w = info.width;
+    const int32 h = info.height;
+    out.assign(size_t(w) * size_t(h), 0);
+    auto argb = [&](int32 x, int32 y) {
+        const uint8* p = pixels + int64(y) * rowBytes + int64(x) * 4;
+        return (uint32(p[0]) << 24) | (uint32(p[1]) << 16) | (uint32(p[2]) << 8) | p[3];
+    };
+    const bool keyed = info.alphaBits > 0;
+    // First pass: the frame's own colours, if few enough.
+    std::vector<uint32> colours;
+    bool few = true;
+    for (int32 y = 0; y < h && few; ++y)
+        for (int32 x = 0; x < w && few; ++x) {
+            uint32 v = argb(x, y);
+            v = keyed && (v >> 24) < 64 ? 0 : (v | 0xFF000000u);
+            if (std::find(colours.begin(), colours.end(), v) == colours.end()) {
+                if (colours.size() == 256)
+                    few = false;
+                else
+                    colours.push_back(v);
+            }
+        }
+    if (few) {
+        std::sort(colours.begin(), colours.end());
+        for (size_t i = 0; i < colours.size(); ++i) {
+            const uint32 v = colours[i];
+            indexed.palette[i] = ARGB{uint8(v >> 24), uint8(v >> 16), uint8(v >> 8), uint8(v)};
+            if ((v >> 24) == 0)
+                indexed.alphaBits = 1;
+        }
+        indexed.paletteCount = int32(colours.size());
+        for (int32 y = 0; y < h; ++y)
+            for (int32 x = 0; x < w; ++x) {
+                uint32 v = argb(x, y);
+                v = keyed && (v >> 24) < 64 ? 0 : (v | 0xFF000000u);
+                out[size_t(y) * w + x] = uint8(std::lower_bound(colours.begin(), colours.end(), v) - colours.begin());
+            }
+        return true;
+    }
+    // The cube: 6 reds, 7 greens, 6 blues (252 entries), then the transparent entry.
+    for (int32 r = 0; r < 6; ++r)
+        for (int32 g = 0; g < 7; ++g)
+            for (int32 b = 0; b < 6; ++b)
+                indexed.palette[(r * 7 + g) * 6 + b] = ARGB{255, uint8(r * 51), uint8(g * 255 / 6), uint8(b * 51)};
+    indexed.paletteCount = keyed ? 253 : 252;
+    if (keyed) {
+        indexed.palette[252] = ARGB{0, 0, 0, 0};
+        indexed.alphaBits = 1;
+    }
+    for (int32 y = 0; y < h; ++y)
+        for (int32 x = 0; x < w; ++x) {
+            const uint32 v = argb(x, y);
+            uint8 index = 252;
+            if (!keyed || (v >> 24) >= 64) {
+                const uint32 r = (((v >> 16) & 0xFF) * 5 + 127) / 255;
+                const uint32 g = (((v >> 8) & 0xFF) * 6 + 127) / 255;
+                const uint32 b = ((v & 0xFF) * 5 + 127) / 255;
+                index = uint8((r * 7 + g) * 6 + b);
+            }
+            out[size_t(y) * w + x] = index;
+        }
+    return true;
+}
+
+int32 WriteIndexed(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 rowBytes);
+
 int32 Write(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 rowBytes) {
-    if (info->bitsPerPixel != 8)
-        return DravoFail(kModule, "only 8-bit frames can be written");
+    if (info->bitsPerPixel == 8)
+        return WriteIndexed(instance, info, pixels, rowBytes);
+    GINFO indexed;
+    std::vector<uint8> rows;
+    ToIndexed(*info, static_cast<const uint8*>(pixels), rowBytes, indexed, rows);
+    return WriteIndexed(instance, &indexed, rows.data(), indexed.width);
+}
+
+int32 WriteIndexed(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 rowBytes) {
     auto* writer = static_cast<Writer*>(instance->moduleData);
     GifFileType* gif = writer->gif;
     GSTREAM stream = instance->stream;

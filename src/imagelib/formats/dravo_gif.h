@@ -9,6 +9,8 @@
 // (local colour tables, changing transparency) the composed frame is delivered as 32-bit ARGB.
 //
 // Written frames whose palette differs from the first frame's carry it as a local colour table.
+// 32-bit frames are written with their own colours when they have at most 256 (pixels of alpha
+// below 64 sharing one transparent colour), else with the nearest colours of a 6 x 7 x 6 cube.
 #pragma once
 
 #include "imagelib/core/dravo_types.h"

@@ -16,6 +16,12 @@ namespace dravo_png {
 constexpr char kModule[] = "PNG";
 constexpr double kInchesPerMetre = 0.03937008;
 constexpr uint8 kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// The most an ancillary chunk may take in memory, and the most libpng is given in one block (its
+// rows and chunk buffers; the image itself goes straight into the caller's rows). libpng only
+// warns about a chunk over the first limit and then asks for memory for it anyway, clearing what it
+// gets, so the second limit is what keeps a chunk that claims a gigabyte from costing one.
+constexpr png_alloc_size_t kPngChunkMostBytes = png_alloc_size_t(8) << 20;
+constexpr png_alloc_size_t kPngMostAllocation = png_alloc_size_t(16) << 20;
 
 const tDravoModuleFacts kFacts = {{'G', 'N', 'P', '\0'},
                                   0xD7C50000,
@@ -43,7 +49,7 @@ void ErrorFn(png_structp png, png_const_charp message) {
 void WarningFn(png_structp, png_const_charp) {}
 
 png_voidp MallocFn(png_structp, png_alloc_size_t size) {
-    return galloc(int64(size));
+    return size <= kPngMostAllocation ? galloc(int64(size)) : nullptr;
 }
 
 void FreeFn(png_structp, png_voidp pointer) {
@@ -71,6 +77,9 @@ png_structp NewReader(GSTREAM stream) {
         return nullptr;
     png_set_read_fn(png, stream, &ReadData);
     png_set_user_limits(png, uint32(kDravoMaxSide), uint32(kDravoMaxSide));
+    // Ancillary chunks (profiles, text, suggested palettes) are read whole into memory, which
+    // libpng clears first: a chunk that claims a gigabyte must not cost one.
+    png_set_chunk_malloc_max(png, kPngChunkMostBytes);
     return png;
 }
 

@@ -39,14 +39,14 @@ uint32 cKWPersistCacheStrategyBasic::Release() {
 }
 
 bool cKWPersistCacheStrategyBasic::Shutdown() {
-    cJNLock lock(mTableLock);
+    cJNLock lock(mLock);
     return FlushCache();
 }
 
 bool cKWPersistCacheStrategyBasic::SetKeyFilter(cIKWPersistResourceKeyFilter* filter) {
     cIKWPersistResourceKeyFilter* old = nullptr;
     {
-        cJNLock lock(mTableLock);
+        cJNLock lock(mLock);
         if (filter == mKeyFilter)
             return true;
         if (filter)
@@ -60,43 +60,44 @@ bool cKWPersistCacheStrategyBasic::SetKeyFilter(cIKWPersistResourceKeyFilter* fi
 }
 
 cIKWPersistResourceKeyFilter* cKWPersistCacheStrategyBasic::GetKeyFilter() {
-    cJNLock lock(mTableLock);
+    cJNLock lock(mLock);
     return mKeyFilter;
 }
 
 bool cKWPersistCacheStrategyBasic::GetResource(const cKWPersistResourceKey& key, cIKWPersistResource** out) {
     if (!out)
         return false;
-    cJNLock lock(mTableLock);
-    const auto it = mTable.find(key);
-    if (it == mTable.end() || !it->second)
+    cJNLock lock(mLock);
+    // The resource is asked for while its key is checked: a cached fetch then waits for one of the
+    // two, not for both in turn.
+    cIKWPersistResource* const* found =
+        mTable.find(key, [](cIKWPersistResource* resource) { __builtin_prefetch(resource); });
+    if (!found || !*found)
         return false;
-    it->second->AddRef();
-    *out = it->second;
+    (*found)->AddRef();
+    *out = *found;
     return true;
 }
 
 bool cKWPersistCacheStrategyBasic::CacheResource(const cKWPersistResourceKey& key,
                                                  cIKWPersistResource& resource) {
-    cJNLock lock(mTableLock);
-    const auto [it, inserted] = mTable.try_emplace(key, nullptr);
-    if (!inserted)
+    cJNLock lock(mLock);
+    if (!mTable.insert(key, &resource).second)
         return false;
     resource.AddRef();
     resource.SetKey(key);
-    it->second = &resource;
     return true;
 }
 
 bool cKWPersistCacheStrategyBasic::UncacheResource(const cKWPersistResourceKey& key) {
     cIKWPersistResource* dropped = nullptr;
     {
-        cJNLock lock(mTableLock);
-        const auto it = mTable.find(key);
-        if (it == mTable.end())
+        cJNLock lock(mLock);
+        cIKWPersistResource* const* found = mTable.find(key);
+        if (!found)
             return false;
-        dropped = it->second;
-        mTable.erase(it);
+        dropped = *found;
+        mTable.erase(key);
     }
     if (dropped)
         dropped->Release();
@@ -104,33 +105,32 @@ bool cKWPersistCacheStrategyBasic::UncacheResource(const cKWPersistResourceKey& 
 }
 
 bool cKWPersistCacheStrategyBasic::HasCachedResource(const cKWPersistResourceKey& key) {
-    cJNLock lock(mTableLock);
-    return mTable.count(key) != 0;
+    cJNLock lock(mLock);
+    return mTable.contains(key);
 }
 
 bool cKWPersistCacheStrategyBasic::CanCacheResource(const cKWPersistResourceKey& key) {
-    cJNLock lock(mTableLock);
+    cJNLock lock(mLock);
     return !mKeyFilter || mKeyFilter->IsKeyIncluded(key);
 }
 
 std::vector<cKWPersistResourceKey> cKWPersistCacheStrategyBasic::SortedKeys() const {
     std::vector<cKWPersistResourceKey> keys;
     keys.reserve(mTable.size());
-    for (const auto& entry : mTable)
-        keys.push_back(entry.first);
+    mTable.ForEach([&](const cKWPersistResourceKey& key, cIKWPersistResource*) { keys.push_back(key); });
     std::sort(keys.begin(), keys.end());
     return keys;
 }
 
 uint32 cKWPersistCacheStrategyBasic::GetCachedResourceList(cIKWPersistResourceKeyList* list,
                                                            cIKWPersistResourceKeyFilter* filter) {
-    cJNLock lock(mTableLock);
+    cJNLock lock(mLock);
     uint32 count = 0;
     for (const cKWPersistResourceKey& tableKey : SortedKeys()) {
-        const auto it = mTable.find(tableKey);
-        if (it == mTable.end() || !it->second)
+        cIKWPersistResource* const* found = mTable.find(tableKey);
+        if (!found || !*found)
             continue;
-        const cKWPersistResourceKey key = it->second->GetKey();
+        const cKWPersistResourceKey key = (*found)->GetKey();
         if (mKeyFilter && !mKeyFilter->IsKeyIncluded(key))
             continue;
         if (filter && !filter->IsKeyIncluded(key))
@@ -178,16 +178,16 @@ bool cKWPersistCacheStrategyBasic::SetGarbageCollectionActive(bool active) {
 bool cKWPersistCacheStrategyBasic::GarbageCollect() {
     std::vector<cIKWPersistResource*> dropped;
     {
-        cJNLock lock(mTableLock);
+        cJNLock lock(mLock);
         for (const cKWPersistResourceKey& key : SortedKeys()) {
-            const auto it = mTable.find(key);
-            if (it == mTable.end())
+            cIKWPersistResource* const* found = mTable.find(key);
+            if (!found)
                 continue;
-            cIKWPersistResource* resource = it->second;
+            cIKWPersistResource* resource = *found;
             // Someone besides the cache holds it: it stays.
             if (resource && resource->GetRefCount() > 1)
                 continue;
-            mTable.erase(it);
+            mTable.erase(key);
             if (resource)
                 dropped.push_back(resource);
         }
@@ -212,11 +212,11 @@ bool cKWPersistCacheStrategyBasic::ForceGarbageCollection() {
 bool cKWPersistCacheStrategyBasic::FlushCache() {
     std::vector<cIKWPersistResource*> dropped;
     {
-        cJNLock lock(mTableLock);
+        cJNLock lock(mLock);
         for (const cKWPersistResourceKey& key : SortedKeys()) {
-            const auto it = mTable.find(key);
-            if (it->second)
-                dropped.push_back(it->second);
+            cIKWPersistResource* const* found = mTable.find(key);
+            if (*found)
+                dropped.push_back(*found);
         }
         mTable.clear();
     }
@@ -226,6 +226,6 @@ bool cKWPersistCacheStrategyBasic::FlushCache() {
 }
 
 uint32 cKWPersistCacheStrategyBasic::GetCachedCount() {
-    cJNLock lock(mTableLock);
+    cJNLock lock(mLock);
     return static_cast<uint32>(mTable.size());
 }

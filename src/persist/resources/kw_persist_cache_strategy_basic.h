@@ -1,16 +1,17 @@
 // cKWPersistCacheStrategyBasic: the resource manager's own cache. It keeps every accepted resource
 // until a collection pass finds that only the cache still holds it.
 //
-// Lookups hash the whole key. Every walk over the table (listing, collection, flushing) visits the
+// Lookups hash the whole key into an open table of (key, resource) slots, so a cached fetch touches
+// the table once. Every walk over the table (listing, collection, flushing) visits the
 // keys in ascending key order, so what is listed and the order in which resources are dropped never
 // depend on the hash table. Resources are released after they have left the table and with the
 // table lock given back, so a resource whose destruction calls into the cache cannot disturb a walk.
 #pragma once
 
-#include <unordered_map>
 #include <vector>
 
 #include "persist/resources/kw_persist_cache_strategy.h"
+#include "util/data/open_hash_map.h"
 #include "util/system/threads/jn_critical_section.h"
 
 class cKWPersistCacheStrategyBasic : public cIKWPersistCacheStrategy {
@@ -21,6 +22,10 @@ public:
     static constexpr int kForcedPasses = 8;
 
     cKWPersistCacheStrategyBasic() = default;
+    // A strategy that its owner only ever calls with `ownerLock` held guards its table with that
+    // lock: taking it again on the holding thread is only a count, so the owner's look-ups pay for
+    // one lock. The lock must outlive the strategy.
+    explicit cKWPersistCacheStrategyBasic(cIKWCriticalSection& ownerLock) : mLock(&ownerLock) {}
     cKWPersistCacheStrategyBasic(const cKWPersistCacheStrategyBasic&) = delete;
     cKWPersistCacheStrategyBasic& operator=(const cKWPersistCacheStrategyBasic&) = delete;
 
@@ -64,7 +69,8 @@ private:
     std::vector<cKWPersistResourceKey> SortedKeys() const;
 
     cJNCriticalSection mTableLock;
-    std::unordered_map<cKWPersistResourceKey, cIKWPersistResource*> mTable;
+    cIKWCriticalSection* mLock = &mTableLock; // guards the table and the key filter
+    cJNOpenHashMap<cKWPersistResourceKey, cIKWPersistResource*> mTable;
     cJNCriticalSection mCountLock;
     int32 mIdleCounter = 0;
     bool mCollectionActive = false;

@@ -44,7 +44,9 @@ cKWPersistResourceManager::cKWPersistResourceManager()
     : cJNSystemService(kKWPersistResourceManagerServiceID, kKWPersistResourceManagerPriority),
       mSegments(std::make_shared<const tSegmentList>()) {
     auto strategies = std::make_shared<tStrategyList>();
-    strategies->emplace_back(new cKWPersistCacheStrategyBasic);
+    // The manager calls its own strategy only under the cache lock, so the strategy guards its table
+    // with that lock.
+    strategies->emplace_back(new cKWPersistCacheStrategyBasic(mCacheLock));
     mStrategies = std::move(strategies);
     InstallDirectorRegistrar();
 }
@@ -67,6 +69,11 @@ std::shared_ptr<const cKWPersistResourceManager::tSegmentList> cKWPersistResourc
     return mSegments;
 }
 
+void cKWPersistResourceManager::RetireStrategies(const std::shared_ptr<const tStrategyList>& old) {
+    if (mStrategyWalks > 0)
+        mRetiredStrategies.push_back(old);
+}
+
 std::shared_ptr<const cKWPersistResourceManager::tStrategyList> cKWPersistResourceManager::Strategies() {
     cJNLock lock(mCacheLock);
     return mStrategies;
@@ -82,8 +89,17 @@ bool cKWPersistResourceManager::GetResource(const cKWPersistResourceKey& key, ui
     cJNLock lock(mCacheLock);
     cIKWPersistResource* resource = nullptr;
     {
-        const std::shared_ptr<const tStrategyList> strategies = mStrategies;
-        for (const auto& strategy : *strategies)
+        // The list is walked in place: a strategy that replaces it meanwhile retires the old one
+        // until the walk is over (see RetireStrategies).
+        struct Walk {
+            cKWPersistResourceManager& manager;
+            explicit Walk(cKWPersistResourceManager& m) : manager(m) { ++manager.mStrategyWalks; }
+            ~Walk() {
+                if (--manager.mStrategyWalks == 0 && !manager.mRetiredStrategies.empty())
+                    manager.mRetiredStrategies.clear();
+            }
+        } walk(*this);
+        for (const auto& strategy : *mStrategies)
             if (strategy->GetResource(key, &resource))
                 break;
     }
@@ -93,6 +109,12 @@ bool cKWPersistResourceManager::GetResource(const cKWPersistResourceKey& key, ui
         AddResourceToCache(key, resource);
     if (!resource)
         return false;
+    // The cache holds resource faces: asked for that face, the caller takes over the reference the
+    // look-up added.
+    if (iid == kIKWPersistResourceIID) {
+        *out = resource;
+        return true;
+    }
     // A resource without the asked interface stays cached.
     const bool ok = resource->QueryInterface(iid, out);
     resource->Release();
@@ -579,6 +601,7 @@ bool cKWPersistResourceManager::AddCacheStrategy(cIKWPersistCacheStrategy* strat
         list->emplace_back(strategy);
         list->insert(list->end(), mStrategies->begin(), mStrategies->end());
         old = std::exchange(mStrategies, std::move(list));
+        RetireStrategies(old);
     }
     return true;
 }
@@ -595,6 +618,7 @@ bool cKWPersistResourceManager::RemoveCacheStrategy(cIKWPersistCacheStrategy* st
             if (entry.get() != strategy)
                 list->push_back(entry);
         old = std::exchange(mStrategies, std::move(list));
+        RetireStrategies(old);
     }
     return true;
 }
@@ -657,6 +681,7 @@ bool cKWPersistResourceManager::Shutdown() {
         for (const auto& strategy : *current)
             strategy->Shutdown();
         strategies = std::exchange(mStrategies, std::make_shared<const tStrategyList>());
+        RetireStrategies(strategies);
     }
     {
         cJNLock factoryLock(mFactoryLock);

@@ -128,6 +128,10 @@ private:
 
     std::shared_ptr<const tSegmentList> Segments();
     std::shared_ptr<const tStrategyList> Strategies();
+    // Called with the cache lock held when the strategy list was replaced: while GetResource walks
+    // the list in place (a strategy changing the list from inside its look-up), the old list and
+    // its strategies are kept until the walk ends.
+    void RetireStrategies(const std::shared_ptr<const tStrategyList>& old);
     bool RegisterDBSegmentAt(cIKWPersistDBSegment& segment, bool front);
 
     cJNCriticalSection mFactoryLock;
@@ -137,6 +141,8 @@ private:
     std::shared_ptr<const tSegmentList> mSegments;
     cJNCriticalSection mCacheLock;
     std::shared_ptr<const tStrategyList> mStrategies;
+    uint32 mStrategyWalks = 0; // walks of mStrategies in place, under the cache lock
+    std::vector<std::shared_ptr<const tStrategyList>> mRetiredStrategies;
     cJNCriticalSection mIdLock;
     uint32 mNextInstanceID = kFirstInstanceID;
     uint32 mDefaultGroupID = kDefaultGroupID;

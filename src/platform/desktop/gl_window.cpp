@@ -24,6 +24,7 @@ struct WindowState {
     bool fullScreen = false;
     int32 refreshRate = 0;
     int32 windowDepthBits = -1; // the depth size the window's visual was chosen with
+    bool shown = false;         // a window made again for another visual is shown again
 };
 
 WindowState gState;
@@ -95,6 +96,8 @@ bool MakeWindow(int32 depthBits, std::string& error) {
         return false;
     }
     gState.windowDepthBits = depthBits;
+    if (gState.shown)
+        SDL_ShowWindow(gState.window);
     if (gState.fullScreen) {
         SDL_DisplayMode wanted{};
         wanted.w = gState.width;
@@ -197,6 +200,7 @@ bool CreateMainWindow(const std::string& title, int32 display, int32 width, int3
     gState.height = height;
     gState.fullScreen = fullScreen;
     gState.refreshRate = refreshRate;
+    gState.shown = false;
     return MakeWindow(24, error);
 }
 
@@ -207,6 +211,7 @@ void DestroyMainWindow() {
         gState.window = nullptr;
     }
     gState.windowDepthBits = -1;
+    gState.shown = false;
 }
 
 bool HasMainWindow() {
@@ -243,8 +248,10 @@ bool GetMainWindowRect(DisplayBounds& rect) {
 }
 
 void ShowMainWindow() {
-    if (gState.window)
-        SDL_ShowWindow(gState.window);
+    if (!gState.window)
+        return;
+    gState.shown = true;
+    SDL_ShowWindow(gState.window);
 }
 
 bool IsMainWindowShown() {

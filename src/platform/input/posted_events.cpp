@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/loop/frame_loop.h"
+
 namespace {
 
 // The user event type of posted messages, registered with SDL on first use.
@@ -43,7 +45,11 @@ bool PostPrivateEvent(uint32 message, uint32 wParam, uint32 lParam) {
     e.user.code = static_cast<Sint32>(message);
     e.user.data1 = reinterpret_cast<void*>(static_cast<uintptr_t>(wParam));
     e.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(lParam));
-    return SDL_PushEvent(&e) == 1;
+    if (SDL_PushEvent(&e) != 1)
+        return false;
+    // A loop asleep on its own (with no window SDL cannot wake it) takes the event at once.
+    platform::WakeFrameLoop();
+    return true;
 }
 
 } // namespace MacTools

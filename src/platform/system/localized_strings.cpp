@@ -27,6 +27,7 @@ const std::map<std::string, std::string>& BuiltInStrings() {
         {"no-data-folder", "Veldrane 4 cannot find its game data (the folder \"Veldrane 4 Data\" beside the "
                            "program). Reinstall the game, or give the folder with -DataDir:<folder>."},
         {"no-display", "Veldrane 4 cannot start: no display is available"},
+        {"no-window", "Veldrane 4 cannot start: it could not open its window"},
         {"sim-language", "English"},
         {"pick-a-playlist", "Choose a playlist:"},
     };

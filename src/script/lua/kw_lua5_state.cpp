@@ -36,7 +36,7 @@ bool cKWLua5::QueryInterface(uint32 iid, void** out) {
 bool cKWLua5::Open(uint32 libraries) {
     if (mpMainState)
         return false;
-    lua_State* L = mAllocator ? lua_newstate(mAllocator, mAllocatorContext) : luaL_newstate();
+    lua_State* L = lua_newstate(&cKWLua5Guard::Allocate, &mGuard);
     if (L == nullptr)
         return false;
     mpMainState = L;
@@ -92,8 +92,33 @@ bool cKWLua5::Open(uint32 libraries) {
             Close();
             return false;
         }
+        // Script threads take the budget over from the main thread when they are made.
+        cKWLua5Guard::SetBudgeted(L, true);
     }
     lua_settop(L, 0);
+    return true;
+}
+
+bool cKWLua5::SetThreadTrusted(int32 id) {
+    lua_State* co = mRegistry.GetThreadContext(id);
+    if (co == nullptr || id == 0)
+        return false;
+    lua_Debug ar;
+    if (lua_status(co) != 0 || lua_getstack(co, 0, &ar) || lua_gettop(co) != 1 || !lua_isfunction(co, 1) ||
+        lua_iscfunction(co, 1))
+        return false;
+    if (mTrusted)
+        return true;
+    if (!lua_checkstack(co, 3) || !KWLua5PushPlayerEnvironment(co))
+        return false;
+    // The chunk and the thread (whose globals later loads and new threads take) both get it.
+    lua_pushvalue(co, -1);
+    lua_setfenv(co, 1);
+    lua_pushthread(co);
+    lua_insert(co, -2);
+    lua_setfenv(co, -2);
+    lua_settop(co, 1);
+    cKWLua5Guard::SetBudgeted(co, false);
     return true;
 }
 

@@ -4,12 +4,17 @@
 // routes every script error to one replaceable reporter.
 //
 // Scripts from packed files and plug-in folders are not to reach outside the game: a state is
-// sandboxed unless its owner trusts it before Open, and a sandboxed state has no io, no file
-// loading and no process or file functions of os (calling one is a clear Lua error). Compiled
-// chunks are refused in every state.
+// sandboxed unless its owner trusts it before Open (lua5_sandbox.h says what a sandboxed state
+// lacks). In a sandboxed state the player's own scripts can still be given the full libraries, one
+// script thread at a time (SetThreadTrusted). Compiled chunks are refused in every state.
+//
+// Every state is held to limits (lua5_limits.h): a memory cap on what it holds while scripts run,
+// and, on the threads of a sandboxed state other than the player's, an instruction budget per call
+// or resume from the game.
 #pragma once
 
 #include "script/lua/kw_lua5_thread.h"
+#include "script/lua/lua5_limits.h"
 #include "script/lua/lua5_thread_lib.h"
 
 class cKWLua5 : public cKWLua5Thread, public cIKWLua5 {
@@ -39,13 +44,22 @@ public:
     void SetTrusted(bool trusted) { mTrusted = trusted; }
     bool IsTrusted() const { return mTrusted; }
 
-    // Lets the state be made with a custom allocator (for limits); null uses Lua's own. Takes
-    // effect at the next Open.
-    using tAllocator = void* (*)(void* context, void* block, size_t oldSize, size_t newSize);
-    void SetAllocator(tAllocator allocator, void* context) {
-        mAllocator = allocator;
-        mAllocatorContext = context;
-    }
+    // The allocator beneath the state's accounting (tests that count or fail allocations); null
+    // uses the C library's. Takes effect at the next Open.
+    using tAllocator = cKWLua5Guard::tAllocator;
+    void SetAllocator(tAllocator allocator, void* context) { mGuard.SetBaseAllocator(allocator, context); }
+
+    // The limits of this state: the defaults when it was made, until changed. The memory cap holds
+    // from the next call on, the budget from the next outermost call.
+    void SetLimits(const tKWLua5Limits& limits) { mGuard.SetLimits(limits); }
+    const tKWLua5Limits& GetLimits() const { return mGuard.Limits(); }
+    // The bytes the state holds now.
+    uint64 GetMemoryInUse() const { return mGuard.Used(); }
+
+    // Gives a script thread that has not started yet the player's environment (the full
+    // libraries) and frees it from the instruction budget. True in a state that is trusted as a
+    // whole; false for an unknown or started thread.
+    bool SetThreadTrusted(int32 id);
 
     nsKWLua5ThreadLib::cThreadRegistry& Registry() { return mRegistry; }
     bool IsOpen() const { return mpMainState != nullptr; }
@@ -60,6 +74,5 @@ private:
     tLua5ErrorReporter mReporter = &cKWLua5::default_error_reporter;
     lua_State* mpMainState = nullptr;
     bool mTrusted = false;
-    tAllocator mAllocator = nullptr;
-    void* mAllocatorContext = nullptr;
+    cKWLua5Guard mGuard;
 };

@@ -1,10 +1,13 @@
 #include "script/lua/kw_lua5_thread.h"
 
+#include "script/lua/kw_lua5_state.h"
+
 #include <cmath>
 #include <cstring>
 
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_compat_lua4.h"
+#include "script/lua/lua5_limits.h"
 #include "script/lua/lua5_support.h"
 #include "script/lua/lua5_thread_lib.h"
 #include "util/text/jn_string.h"
@@ -47,7 +50,9 @@ bool cKWLua5Thread::OnCreate(cIKWLua5* state, lua_State* thread, int32 id) {
     if (mpState)
         mpState->Release();
     mpState = state;
+    mpOwnState = dynamic_cast<cKWLua5*>(state);
     mpLua = thread;
+    mpGuard = cKWLua5Guard::Of(thread);
     mID = id;
     lua_pushstring(mpLua, "_ALERT");
     lua_pushcfunction(mpLua, &alert_lua_extension);
@@ -57,9 +62,11 @@ bool cKWLua5Thread::OnCreate(cIKWLua5* state, lua_State* thread, int32 id) {
 
 bool cKWLua5Thread::OnDestroy() {
     mpLua = nullptr;
+    mpGuard = nullptr;
     if (mpState) {
         cIKWLua5* state = mpState;
         mpState = nullptr;
+        mpOwnState = nullptr;
         state->Release();
     }
     mID = -1;
@@ -165,6 +172,28 @@ int SetTableThunk(lua_State* L) {
     return 0;
 }
 
+// The error function of CallProtected: hands the message to the global "_TRACEBACK" as the error
+// happens. Kept in the registry, so that a call looks nothing up by name; its own frame is left
+// out of the debug library's traceback. Once the budget is spent a script's own handler is passed
+// by (cKWLua5Guard::GuardedHandler says why).
+int TracebackProxy(lua_State* L) {
+    lua_settop(L, 1);
+    lua_pushliteral(L, "_TRACEBACK");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (lua_iscfunction(L, 2)) {
+        lua_insert(L, 1);
+        lua_pushnumber(L, 2);
+        lua_call(L, 2, 1);
+        return 1;
+    }
+    if (!lua_isfunction(L, 2))
+        return luaL_error(L, "_TRACEBACK is not a function");
+    lua_pushcclosure(L, &cKWLua5Guard::GuardedHandler, 1);
+    lua_insert(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
 } // namespace
 
 void KWLua5InstallIndexThunks(lua_State* L) {
@@ -172,13 +201,29 @@ void KWLua5InstallIndexThunks(lua_State* L) {
     lua_rawseti(L, LUA_REGISTRYINDEX, kKWLua5GetTableThunkKey);
     lua_pushcfunction(L, &SetTableThunk);
     lua_rawseti(L, LUA_REGISTRYINDEX, kKWLua5SetTableThunkKey);
+    lua_pushcfunction(L, &TracebackProxy);
+    lua_rawseti(L, LUA_REGISTRYINDEX, kKWLua5TracebackProxyKey);
 }
 
-// Indexing runs metamethods, which a script may have made to fail; from game code that is not
-// inside a protected call, such a failure is reported and reads as nil instead of ending the
-// program.
+// Indexing runs metamethods, which a script may have made to fail or never end; from game code
+// that is not inside a protected call, such a failure is reported and reads as nil instead of
+// ending the program, and the call is held to the state's limits. A table that holds the key, or
+// has no metatable, is read raw: no metamethod could run.
 void cKWLua5Thread::GetTable(int32 index) {
     const int table = AbsoluteIndex(mpLua, index);
+    if (lua_type(mpLua, table) == LUA_TTABLE) {
+        lua_pushvalue(mpLua, -1);
+        lua_rawget(mpLua, table);
+        if (!lua_isnil(mpLua, -1) || !lua_getmetatable(mpLua, table)) {
+            lua_remove(mpLua, -2);
+            return;
+        }
+        lua_pop(mpLua, 2);
+    }
+    GetTableProtected(table);
+}
+
+void cKWLua5Thread::GetTableProtected(int table) {
     lua_rawgeti(mpLua, LUA_REGISTRYINDEX, kKWLua5GetTableThunkKey);
     if (!lua_isfunction(mpLua, -1)) {
         lua_pop(mpLua, 1);
@@ -187,8 +232,14 @@ void cKWLua5Thread::GetTable(int32 index) {
     }
     lua_pushvalue(mpLua, table);
     lua_pushvalue(mpLua, -3);
-    const int status = lua_pcall(mpLua, 2, 1, 0);
+    int status;
+    {
+        cKWLua5Guard::cCall call(mpGuard, mpLua);
+        status = lua_pcall(mpLua, 2, 1, 0);
+    }
     if (status != 0) {
+        if (mpGuard)
+            mpGuard->ExplainFailure(mpLua, status);
         ReportError(KWLua5MapStatus(status), lua_tostring(mpLua, -1));
         lua_pop(mpLua, 1);
         lua_pushnil(mpLua);
@@ -203,6 +254,17 @@ void cKWLua5Thread::GetRegistryTable() { lua_pushvalue(mpLua, LUA_REGISTRYINDEX)
 void cKWLua5Thread::GetGlobalTable() { lua_pushvalue(mpLua, LUA_GLOBALSINDEX); }
 void cKWLua5Thread::SetTable(int32 index) {
     const int table = AbsoluteIndex(mpLua, index);
+    // A table without a metatable takes a valid key raw: no metamethod could run.
+    if (lua_type(mpLua, table) == LUA_TTABLE) {
+        const bool plain = !lua_getmetatable(mpLua, table);
+        if (!plain)
+            lua_pop(mpLua, 1);
+        const int key = lua_type(mpLua, -2);
+        if (plain && key != LUA_TNIL && !(key == LUA_TNUMBER && std::isnan(lua_tonumber(mpLua, -2)))) {
+            lua_rawset(mpLua, table);
+            return;
+        }
+    }
     lua_rawgeti(mpLua, LUA_REGISTRYINDEX, kKWLua5SetTableThunkKey);
     if (!lua_isfunction(mpLua, -1)) {
         lua_pop(mpLua, 1);
@@ -212,8 +274,14 @@ void cKWLua5Thread::SetTable(int32 index) {
     lua_insert(mpLua, -3);
     lua_pushvalue(mpLua, table);
     lua_insert(mpLua, -3);
-    const int status = lua_pcall(mpLua, 3, 0, 0);
+    int status;
+    {
+        cKWLua5Guard::cCall call(mpGuard, mpLua);
+        status = lua_pcall(mpLua, 3, 0, 0);
+    }
     if (status != 0) {
+        if (mpGuard)
+            mpGuard->ExplainFailure(mpLua, status);
         ReportError(KWLua5MapStatus(status), lua_tostring(mpLua, -1));
         lua_pop(mpLua, 1);
     }
@@ -233,29 +301,58 @@ void cKWLua5Thread::ReportError(int32 status, const char* message) {
 }
 
 int32 cKWLua5Thread::CallProtected(int32 nargs, int32 nresults, int32 errorFunction, bool popError) {
+    lua_State* L = mpLua;
     int status;
-    if (errorFunction == 0 && mpState != nullptr && mpState->GetErrorReporter() != nullptr) {
-        const int base = lua_gettop(mpLua) - nargs;
-        lua_pushstring(mpLua, "_TRACEBACK");
-        lua_rawget(mpLua, LUA_GLOBALSINDEX);
-        lua_insert(mpLua, base);
-        status = lua_pcall(mpLua, nargs, nresults, base);
-        lua_remove(mpLua, base);
+    const bool reporting = mpOwnState != nullptr ? mpOwnState->cKWLua5::GetErrorReporter() != nullptr
+                                                 : mpState != nullptr && mpState->GetErrorReporter() != nullptr;
+    if (errorFunction == 0 && reporting) {
+        // The global "_TRACEBACK", through its proxy, becomes the error function, beneath the
+        // called one. Positions count from the top: the stack's size need not be asked.
+        const int below = -(nargs + 2);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, kKWLua5TracebackProxyKey);
+        lua_insert(L, below);
+        if (nresults == LUA_MULTRET) {
+            const int base = lua_gettop(L) - nargs - 1;
+            {
+                cKWLua5Guard::cCall call(mpGuard, mpLua);
+                status = lua_pcall(L, nargs, nresults, base);
+            }
+            lua_remove(L, base);
+        } else {
+            {
+                cKWLua5Guard::cCall call(mpGuard, mpLua);
+                status = lua_pcall(L, nargs, nresults, below);
+            }
+            lua_remove(L, status == 0 ? -(nresults + 1) : -2);
+        }
     } else {
-        status = lua_pcall(mpLua, nargs, nresults, errorFunction);
+        cKWLua5Guard::cCall call(mpGuard, mpLua);
+        status = lua_pcall(L, nargs, nresults, errorFunction);
     }
+    return status == 0 ? kLua5StatusOK : CallFailed(status, popError);
+}
+
+int32 cKWLua5Thread::CallFailed(int status, bool popError) {
+    if (mpGuard)
+        mpGuard->ExplainFailure(mpLua, status);
     const int32 mapped = KWLua5MapStatus(status);
-    if (mapped != kLua5StatusOK) {
-        ReportError(mapped, lua_tostring(mpLua, -1));
-        if (popError)
-            lua_pop(mpLua, 1);
-    }
+    ReportError(mapped, lua_tostring(mpLua, -1));
+    if (popError)
+        lua_pop(mpLua, 1);
     return mapped;
 }
 
 int32 cKWLua5Thread::RunLoaded(int32 status) {
-    if (status == kLua5StatusOK)
-        status = KWLua5MapStatus(lua_pcall(mpLua, 0, LUA_MULTRET, 0));
+    if (status == kLua5StatusOK) {
+        int raw;
+        {
+            cKWLua5Guard::cCall call(mpGuard, mpLua);
+            raw = lua_pcall(mpLua, 0, LUA_MULTRET, 0);
+        }
+        if (raw != 0 && mpGuard)
+            mpGuard->ExplainFailure(mpLua, raw);
+        status = KWLua5MapStatus(raw);
+    }
     if (status != kLua5StatusOK) {
         // The message goes to the global "_ALERT", as the interpreter's own do-functions did.
         lua_pushstring(mpLua, "_ALERT");
@@ -392,8 +489,14 @@ void cKWLua5Thread::SetGlobal(const char* name) {
 }
 
 void cKWLua5Thread::GetGlobal(const char* name) {
+    // Globals without a metatable run no metamethod: the interpreter's own lookup will do.
+    if (!lua_getmetatable(mpLua, LUA_GLOBALSINDEX)) {
+        lua_getfield(mpLua, LUA_GLOBALSINDEX, name);
+        return;
+    }
+    lua_pop(mpLua, 1);
     lua_pushstring(mpLua, name);
-    GetTable(LUA_GLOBALSINDEX);
+    GetTableProtected(LUA_GLOBALSINDEX);
 }
 
 int32 cKWLua5Thread::CallCompat(const char* function, int32 nargs) {

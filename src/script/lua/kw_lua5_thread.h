@@ -6,6 +6,9 @@
 
 #include "script/lua/kw_lua5.h"
 
+class cKWLua5;
+class cKWLua5Guard;
+
 class cKWLua5Thread : public cIKWLua5Thread, public cJNUnknown {
 public:
     cKWLua5Thread() = default;
@@ -132,12 +135,21 @@ private:
     // Loads and runs a chunk with all results; a failure goes to "_ALERT" and its message is
     // popped. Both steps are protected.
     int32 RunLoaded(int32 status);
+    // The end of a protected call that failed with the interpreter's status: explained, reported,
+    // the message popped when asked; the wrapper's status.
+    [[gnu::cold, gnu::noinline]] int32 CallFailed(int status, bool popError);
+    // GetTable through the protected helper: the key is on top, `table` an absolute index.
+    [[gnu::noinline]] void GetTableProtected(int table);
     // Calls a compatibility function by name with `nargs` arguments on top of the stack,
     // protected, with one result left on the stack (nil on failure).
     int32 CallCompat(const char* function, int32 nargs);
 
     int32 mID = -1;
     lua_State* mpLua = nullptr;
+    // The state's limits, when the state was made with them.
+    cKWLua5Guard* mpGuard = nullptr;
+    // The owning state when it is one of this family (its reporter is read without a virtual call).
+    cKWLua5* mpOwnState = nullptr;
     cIKWLua5* mpState = nullptr;
     void* mpUserContext = nullptr;
     int32 mAlertStatus = kLua5StatusRunTime;

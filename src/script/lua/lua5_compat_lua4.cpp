@@ -151,18 +151,10 @@ int Globals(lua_State* L) {
     return 1;
 }
 
-// Lua 4's globals over the Lua 5 libraries.
+// Lua 4's globals over the Lua 5 libraries, in two parts: what stays inside the game, and the
+// functions that reach outside it (files, the process, the debug hooks), which a sandboxed state
+// keeps only in the environment of the player's own scripts (RunOutsideFunctions).
 constexpr const char kCompatScript[] = R"lua(
-local function do_(f, err)
-  if not f then print(err) return end
-  local ok, result = pcall(f)
-  if not ok then print(result) return nil end
-  if result == nil then return true end
-  return result
-end
-function dostring(s) return do_(loadstring(s)) end
-function dofile(s) return do_(loadfile(s)) end
-
 local rawget, type, tgetn = rawget, type, table.getn
 -- Lua 5.0 counted a table by its "n" field when it had one.
 function getn(t)
@@ -176,12 +168,6 @@ foreachi = table.foreachi
 sort = table.sort
 tinsert = table.insert
 tremove = table.remove
-
-getinfo = debug.getinfo
-getlocal = debug.getlocal
-setlocal = debug.setlocal
-function setcallhook() error("`setcallhook' is deprecated") end
-function setlinehook() error("`setlinehook' is deprecated") end
 
 local m = math
 function acos(x) return m.deg(m.acos(x)) end
@@ -200,12 +186,30 @@ local s = string
 strbyte = s.byte strchar = s.char strfind = s.find format = s.format gsub = s.gsub
 strlen = s.len strlower = s.lower strrep = s.rep strsub = s.sub strupper = s.upper
 
+function getglobal(n) return _G[n] end
+function setglobal(n, v) _G[n] = v end
+)lua";
+
+constexpr const char kOutsideScript[] = R"lua(
+local function do_(f, err)
+  if not f then print(err) return end
+  local ok, result = pcall(f)
+  if not ok then print(result) return nil end
+  if result == nil then return true end
+  return result
+end
+function dostring(s) return do_(loadstring(s)) end
+function dofile(s) return do_(loadfile(s)) end
+
+getinfo = debug.getinfo
+getlocal = debug.getlocal
+setlocal = debug.setlocal
+function setcallhook() error("`setcallhook' is deprecated") end
+function setlinehook() error("`setlinehook' is deprecated") end
+
 clock = os.clock date = os.date difftime = os.difftime execute = os.execute exit = os.exit
 getenv = os.getenv remove = os.remove rename = os.rename setlocale = os.setlocale
 time = os.time tmpname = os.tmpname
-
-function getglobal(n) return _G[n] end
-function setglobal(n, v) _G[n] = v end
 
 _STDIN = io.stdin _STDERR = io.stderr _STDOUT = io.stdout
 _INPUT = io.stdin _OUTPUT = io.stdout
@@ -262,7 +266,9 @@ bool OpenLib(cIKWLua5* state) {
         return false;
     cIKWLua5Thread* main = state->AsIKWLua5Thread();
     const int32 top = main->GetTop();
-    const int32 status = main->DoBuffer(kCompatScript, sizeof kCompatScript - 1, "=lua4 compatibility");
+    int32 status = main->DoBuffer(kCompatScript, sizeof kCompatScript - 1, "=lua4 compatibility");
+    if (status == kLua5StatusOK)
+        status = main->DoBuffer(kOutsideScript, sizeof kOutsideScript - 1, "=lua4 compatibility");
     main->SetTop(top);
     if (status != kLua5StatusOK)
         return false;
@@ -273,6 +279,21 @@ bool OpenLib(cIKWLua5* state) {
     main->Register(&NewTag, "newtag");
     main->Register(&CopyTagMethods, "copytagmethods");
     main->Register(&Globals, "globals");
+    return true;
+}
+
+bool RunOutsideFunctions(lua_State* L, int environment) {
+    const int table = environment > 0 || environment <= LUA_REGISTRYINDEX ? environment : lua_gettop(L) + 1 + environment;
+    if (luaL_loadbuffer(L, kOutsideScript, sizeof kOutsideScript - 1, "=lua4 compatibility") != 0) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushvalue(L, table);
+    lua_setfenv(L, -2);
+    if (lua_pcall(L, 0, 0, 0) != 0) {
+        lua_pop(L, 1);
+        return false;
+    }
     return true;
 }
 

@@ -22,6 +22,11 @@ inline constexpr int32 kTagNumberKey = 187693250;
 // registered. A script error goes to "_ALERT".
 bool OpenLib(cIKWLua5* state);
 
+// Runs the part of the compatibility script that reaches outside the game (dofile, dostring,
+// readfrom, writeto, execute, getenv …) with the table at `environment` as its globals, so that
+// those functions live there; false when it fails.
+bool RunOutsideFunctions(lua_State* L, int environment);
+
 // Calls "settag" (protected) on the value on top of the stack, which stays there; the call's
 // status in the wrapper's numbering.
 int32 lua_SetTag(lua_State* L, int32 tag);

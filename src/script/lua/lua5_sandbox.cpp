@@ -1,17 +1,86 @@
 #include "script/lua/lua5_sandbox.h"
 
+#include <cstring>
+
+#include "script/lua/lua5_compat_lua4.h"
+#include "script/lua/lua5_limits.h"
+#include "script/lua/lua5_patterns.h"
 #include "script/lua/lua5_support.h"
 #include "util/text/jn_string.h"
 
 namespace {
+
+constexpr const char* kNotAvailable = "is not available to scripts from packed files or plug-in folders";
+
+// The longest string string.rep makes at once.
+constexpr size_t kMostRepeated = size_t(1) << 30;
+
+// True when the value at `index` is the player's environment.
+bool IsPlayerEnvironment(lua_State* L, int index) {
+    if (!lua_istable(L, index))
+        return false;
+    const int value = index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(L) + 1 + index;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kKWLua5PlayerEnvironmentKey);
+    const bool same = lua_rawequal(L, -1, value) != 0;
+    lua_pop(L, 1);
+    return same;
+}
+
+// Pushes the environment a chunk loaded for the function calling this native one gets: that
+// function's own when it is a Lua function; otherwise, in a sandboxed state, the sandboxed
+// globals; in any other state, the thread's globals.
+void PushCallersEnvironment(lua_State* L) {
+    lua_Debug ar;
+    if (lua_getstack(L, 1, &ar) && lua_getinfo(L, "f", &ar)) {
+        if (!lua_iscfunction(L, -1)) {
+            lua_getfenv(L, -1);
+            lua_remove(L, -2);
+            return;
+        }
+        lua_pop(L, 1);
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kKWLua5SandboxGlobalsKey);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+    }
+}
+
+// In a sandboxed state, gives the chunk on top the caller's environment (see
+// PushCallersEnvironment); in any other state a chunk keeps the thread's globals.
+void BindChunk(lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kKWLua5PlayerEnvironmentKey);
+    const bool sandboxed = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!sandboxed)
+        return;
+    PushCallersEnvironment(L);
+    lua_setfenv(L, -2);
+}
+
+bool CallerIsPlayer(lua_State* L) {
+    lua_Debug ar;
+    if (!lua_getstack(L, 1, &ar) || !lua_getinfo(L, "f", &ar))
+        return false;
+    bool player = false;
+    if (!lua_iscfunction(L, -1)) {
+        lua_getfenv(L, -1);
+        player = IsPlayerEnvironment(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return player;
+}
 
 // loadstring(text [, name]) that refuses compiled chunks.
 int TextOnlyLoadString(lua_State* L) {
     size_t length = 0;
     const char* text = luaL_checklstring(L, 1, &length);
     const char* name = luaL_optstring(L, 2, text);
-    if (KWLua5LoadText(L, text, length, name) == 0)
+    if (KWLua5LoadText(L, text, length, name) == 0) {
+        BindChunk(L);
         return 1;
+    }
     lua_pushnil(L);
     lua_insert(L, -2);
     return 2;
@@ -45,8 +114,10 @@ int TextOnlyLoad(lua_State* L) {
     luaL_pushresult(&buffer);
     size_t length = 0;
     const char* text = lua_tolstring(L, -1, &length);
-    if (KWLua5LoadText(L, text, length, name) == 0)
+    if (KWLua5LoadText(L, text, length, name) == 0) {
+        BindChunk(L);
         return 1;
+    }
     lua_pushnil(L);
     lua_insert(L, -2);
     return 2;
@@ -62,6 +133,8 @@ int LoadFileChunk(lua_State* L, const char* path) {
     lua_pushfstring(L, "@%s", path);
     const int status = KWLua5LoadText(L, text.Data(), text.Strlen(), lua_tostring(L, -1));
     lua_remove(L, -2);
+    if (status == 0)
+        BindChunk(L);
     return status;
 }
 
@@ -85,15 +158,13 @@ int TextOnlyDoFile(lua_State* L) {
 
 // Stands for a function a sandboxed script may not use; its upvalue is the function's name.
 int NotAvailable(lua_State* L) {
-    return luaL_error(L, "%s is not available to scripts from packed files or plug-in folders",
-                      lua_tostring(L, lua_upvalueindex(1)));
+    return luaL_error(L, "%s %s", lua_tostring(L, lua_upvalueindex(1)), kNotAvailable);
 }
 
 // __index of the stand-in io table: every field is a function that is not available.
 int NotAvailableField(lua_State* L) {
     const char* key = lua_tostring(L, 2);
-    return luaL_error(L, "io.%s is not available to scripts from packed files or plug-in folders",
-                      key ? key : "?");
+    return luaL_error(L, "io.%s %s", key ? key : "?", kNotAvailable);
 }
 
 void SetStandIn(lua_State* L, int table, const char* field, const char* shownName) {
@@ -109,6 +180,200 @@ void SetGlobalFunction(lua_State* L, const char* name, lua_CFunction function) {
     lua_rawset(L, LUA_GLOBALSINDEX);
 }
 
+// Calls the original function (upvalue 1) with every argument; all its results.
+int CallOriginal(lua_State* L) {
+    const int n = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, n, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// getfenv and setfenv count levels from the function that calls them; called from here, the
+// original counts this function too.
+void ShiftLevelArgument(lua_State* L) {
+    if (lua_gettop(L) == 0) {
+        lua_pushnumber(L, 2);
+    } else if (lua_type(L, 1) == LUA_TNUMBER && lua_tonumber(L, 1) > 0) {
+        lua_pushnumber(L, lua_tonumber(L, 1) + 1);
+        lua_replace(L, 1);
+    }
+}
+
+int GuardedGetfenv(lua_State* L) {
+    ShiftLevelArgument(L);
+    lua_settop(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 1, 1);
+    if (IsPlayerEnvironment(L, -1) && !CallerIsPlayer(L))
+        return luaL_error(L, "getfenv of a command-line script's function %s", kNotAvailable);
+    return 1;
+}
+
+int GuardedSetfenv(lua_State* L) {
+    luaL_checktype(L, 2, LUA_TTABLE);
+    ShiftLevelArgument(L);
+    lua_settop(L, 2);
+    if (!CallerIsPlayer(L)) {
+        // The environment it has now (upvalue 2 is the original getfenv).
+        lua_pushvalue(L, lua_upvalueindex(2));
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 1);
+        if (IsPlayerEnvironment(L, -1) || IsPlayerEnvironment(L, 2))
+            return luaL_error(L, "setfenv of a command-line script's function %s", kNotAvailable);
+        lua_pop(L, 1);
+    }
+    return CallOriginal(L);
+}
+
+// Only a script's own tables show their metatables: those of userdata and of tags are the game's.
+int GuardedGetmetatable(lua_State* L) {
+    luaL_checkany(L, 1);
+    lua_settop(L, 1);
+    if (!lua_istable(L, 1) || !lua_getmetatable(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_rawgeti(L, -1, nsKWLua5CompatWithLua4::kTagNumberKey);
+    const bool tagged = !lua_isnil(L, -1);
+    lua_settop(L, 1);
+    if (tagged) {
+        lua_pushnil(L);
+        return 1;
+    }
+    return CallOriginal(L);
+}
+
+int GuardedSettag(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TUSERDATA)
+        return luaL_error(L, "settag of a userdata %s", kNotAvailable);
+    return CallOriginal(L);
+}
+
+int GuardedSettagmethod(lua_State* L) {
+    if (lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "gc") == 0)
+        return luaL_error(L, "the \"gc\" tag method %s", kNotAvailable);
+    return CallOriginal(L);
+}
+
+// xpcall(f, handler) with the handler behind the guard's (see cKWLua5Guard::GuardedHandler).
+int GuardedXpcall(lua_State* L) {
+    luaL_checkany(L, 2);
+    lua_settop(L, 2);
+    lua_pushvalue(L, 2);
+    lua_pushcclosure(L, &cKWLua5Guard::GuardedHandler, 1);
+    lua_replace(L, 2);
+    return CallOriginal(L);
+}
+
+int GuardedCollectgarbage(lua_State* L) {
+    const char* option = luaL_optstring(L, 1, "collect");
+    for (const char* allowed : {"collect", "count", "step"})
+        if (std::strcmp(option, allowed) == 0)
+            return CallOriginal(L);
+    return luaL_error(L, "collectgarbage(\"%s\") %s", option, kNotAvailable);
+}
+
+int SafeRep(lua_State* L) {
+    size_t length = 0;
+    luaL_checklstring(L, 1, &length);
+    const lua_Number count = luaL_checknumber(L, 2);
+    if (length == 0 || !(count >= 1)) {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    if (count > static_cast<lua_Number>(kMostRepeated / length))
+        return luaL_error(L, "string.rep would make a string longer than %d bytes",
+                          static_cast<int>(kMostRepeated));
+    // One call per copy, then the buffer's pieces joined.
+    cKWLua5Guard::Charge(L, static_cast<uint64>(count) * (1 + length / kKWLua5BytesPerInstruction));
+    return CallOriginal(L);
+}
+
+// table.insert and table.remove with a position move the elements after it one by one.
+int ChargedShift(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TTABLE)
+        cKWLua5Guard::Charge(L, lua_objlen(L, 1));
+    return CallOriginal(L);
+}
+
+// Replaces field `name` of the table at `table` with `wrapper` over its present value (upvalue
+// 1), and every global that held the same function (the Lua-4 aliases) with the same closure.
+void Wrap(lua_State* L, int table, const char* name, lua_CFunction wrapper,
+          const char* const* aliases = nullptr) {
+    lua_getfield(L, table, name);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    const int original = lua_gettop(L);
+    lua_pushvalue(L, original);
+    lua_pushcclosure(L, wrapper, 1);
+    const int wrapped = lua_gettop(L);
+    lua_pushvalue(L, wrapped);
+    lua_setfield(L, table, name);
+    for (const char* const* alias = aliases; alias && *alias; ++alias) {
+        lua_pushstring(L, *alias);
+        lua_rawget(L, LUA_GLOBALSINDEX);
+        const bool same = lua_rawequal(L, -1, original) != 0;
+        lua_pop(L, 1);
+        if (same) {
+            lua_pushstring(L, *alias);
+            lua_pushvalue(L, wrapped);
+            lua_rawset(L, LUA_GLOBALSINDEX);
+        }
+    }
+    lua_settop(L, original - 1);
+}
+
+void WrapGlobal(lua_State* L, const char* name, lua_CFunction wrapper) {
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushcclosure(L, wrapper, 1);
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+}
+
+// Everything of the globals that the player's environment holds itself.
+constexpr const char* kPlayerOnly[] = {
+    "io",      "os",           "debug",          "dofile",  "loadfile",   "loadlib",
+    "package", "require",      "newproxy",       "getfenv", "setfenv",    "getmetatable",
+    "settag",  "settagmethod", "collectgarbage", "_ALERT",  "_TRACEBACK",
+};
+
+// The environment of the player's scripts: the libraries as they are now, the Lua-4 functions that
+// reach outside bound to it, every other name read from the globals.
+void MakePlayerEnvironment(lua_State* L) {
+    lua_newtable(L);
+    const int env = lua_gettop(L);
+    for (const char* name : kPlayerOnly) {
+        lua_pushstring(L, name);
+        lua_rawget(L, LUA_GLOBALSINDEX);
+        lua_setfield(L, env, name);
+    }
+    lua_pushvalue(L, env);
+    lua_setfield(L, env, "_G");
+    // Only when the Lua-4 globals are there (a state opened without them has none to bind).
+    lua_getglobal(L, "readfrom");
+    const bool compat = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    if (compat)
+        nsKWLua5CompatWithLua4::RunOutsideFunctions(L, env);
+    lua_newtable(L);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, env);
+    lua_rawseti(L, LUA_REGISTRYINDEX, kKWLua5PlayerEnvironmentKey);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_rawseti(L, LUA_REGISTRYINDEX, kKWLua5SandboxGlobalsKey);
+}
+
 } // namespace
 
 void KWLua5InstallTextOnlyLoaders(lua_State* L) {
@@ -118,7 +383,17 @@ void KWLua5InstallTextOnlyLoaders(lua_State* L) {
     SetGlobalFunction(L, "dofile", &TextOnlyDoFile);
 }
 
+bool KWLua5PushPlayerEnvironment(lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kKWLua5PlayerEnvironmentKey);
+    if (lua_istable(L, -1))
+        return true;
+    lua_pop(L, 1);
+    return false;
+}
+
 void KWLua5ApplySandbox(lua_State* L) {
+    MakePlayerEnvironment(L);
+
     // io: an empty table whose every field fails with the field's name.
     lua_pushstring(L, "io");
     lua_newtable(L);
@@ -132,26 +407,37 @@ void KWLua5ApplySandbox(lua_State* L) {
     lua_setmetatable(L, -2);
     lua_rawset(L, LUA_GLOBALSINDEX);
 
+    // os: a copy whose process, file, environment and locale functions are stand-ins (the
+    // player's environment keeps the original table).
     lua_getglobal(L, "os");
     if (lua_istable(L, -1)) {
+        const int original = lua_gettop(L);
+        lua_newtable(L);
         const int os = lua_gettop(L);
-        for (const char* name : {"execute", "exit", "remove", "rename", "tmpname"}) {
+        lua_pushnil(L);
+        while (lua_next(L, original) != 0) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, os);
+        }
+        for (const char* name : {"execute", "exit", "remove", "rename", "tmpname", "getenv", "setlocale"}) {
             cJNString shown;
             shown.Sprintf("os.%s", name);
             SetStandIn(L, os, name, shown.ToChar());
         }
+        lua_setglobal(L, "os");
     }
     lua_pop(L, 1);
 
     // Globals: file loading, the Lua-4 forms of the process and file functions, and library loading.
     static constexpr const char* kGlobals[] = {
-        "dofile",   "loadfile", "loadlib",  "execute", "exit",     "remove",   "rename",
-        "tmpname",  "openfile", "closefile", "readfrom", "writeto", "appendto", "read",
-        "write",    "flush",    "seek",     "tmpfile",
+        "dofile", "loadfile",  "loadlib",  "execute",   "exit",     "remove",   "rename",   "tmpname",
+        "getenv", "setlocale", "openfile", "closefile", "readfrom", "writeto",  "appendto", "read",
+        "write",  "flush",     "seek",     "tmpfile",   "setlocal", "newproxy",
     };
     for (const char* name : kGlobals)
         SetStandIn(L, LUA_GLOBALSINDEX, name, name);
-    for (const char* name : {"_STDIN", "_STDOUT", "_STDERR", "_INPUT", "_OUTPUT"}) {
+    for (const char* name : {"_STDIN", "_STDOUT", "_STDERR", "_INPUT", "_OUTPUT", "package", "require"}) {
         lua_pushstring(L, name);
         lua_pushnil(L);
         lua_rawset(L, LUA_GLOBALSINDEX);
@@ -177,13 +463,45 @@ void KWLua5ApplySandbox(lua_State* L) {
         lua_setglobal(L, "debug");
     }
     lua_pop(L, 1);
-    SetStandIn(L, LUA_GLOBALSINDEX, "setlocal", "setlocal");
 
-    // Nothing may load native code.
-    lua_pushstring(L, "package");
-    lua_pushnil(L);
-    lua_rawset(L, LUA_GLOBALSINDEX);
-    lua_pushstring(L, "require");
-    lua_pushnil(L);
-    lua_rawset(L, LUA_GLOBALSINDEX);
+    // The guarded base and tag functions.
+    lua_pushstring(L, "getfenv");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    const int getfenv = lua_gettop(L);
+    WrapGlobal(L, "getfenv", &GuardedGetfenv);
+    lua_pushstring(L, "setfenv");
+    lua_pushstring(L, "setfenv");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (lua_isfunction(L, -1)) {
+        lua_pushvalue(L, getfenv);
+        lua_pushcclosure(L, &GuardedSetfenv, 2);
+        lua_rawset(L, LUA_GLOBALSINDEX);
+    } else {
+        lua_pop(L, 2);
+    }
+    lua_settop(L, getfenv - 1);
+    WrapGlobal(L, "getmetatable", &GuardedGetmetatable);
+    WrapGlobal(L, "settag", &GuardedSettag);
+    WrapGlobal(L, "settagmethod", &GuardedSettagmethod);
+    WrapGlobal(L, "collectgarbage", &GuardedCollectgarbage);
+    WrapGlobal(L, "xpcall", &GuardedXpcall);
+
+    // Library functions whose work the budget would not see.
+    lua_getglobal(L, "string");
+    if (lua_istable(L, -1)) {
+        const int string = lua_gettop(L);
+        static constexpr const char* kRep[] = {"strrep", nullptr};
+        Wrap(L, string, "rep", &SafeRep, kRep);
+        KWLua5InstallBoundedPatterns(L);
+    }
+    lua_pop(L, 1);
+    lua_getglobal(L, "table");
+    if (lua_istable(L, -1)) {
+        const int table = lua_gettop(L);
+        static constexpr const char* kInsert[] = {"tinsert", nullptr};
+        static constexpr const char* kRemove[] = {"tremove", nullptr};
+        Wrap(L, table, "insert", &ChargedShift, kInsert);
+        Wrap(L, table, "remove", &ChargedShift, kRemove);
+    }
+    lua_pop(L, 1);
 }

@@ -1,15 +1,45 @@
 // What a state's scripts may reach. Every state loads text only: the base library's loadstring,
-// load, loadfile and dofile refuse compiled chunks. A sandboxed state (scripts from packed files
-// and plug-in folders) also has no io library, no file loading, only the read-only queries of the
-// debug library (traceback, getinfo, getlocal), and none of os.execute, os.exit, os.remove,
-// os.rename and os.tmpname, nor the Lua-4 globals that stand for them; each of those
-// names raises a Lua error that says the function is not available, so a script that tries one
-// fails with a clear message and the game goes on.
+// load, loadfile and dofile refuse compiled chunks.
+//
+// A sandboxed state (the default: scripts from packed files and plug-in folders) keeps nothing
+// in its globals that reaches outside the game, and every such name raises a Lua error that says
+// the function is not available, so a script that tries one fails with a clear message and the
+// game goes on. Taken away:
+// - io (every field), and the Lua-4 file globals openfile, closefile, readfrom, writeto,
+//   appendto, read, write, flush, seek, tmpfile and the _STDIN … _OUTPUT handles;
+// - os.execute, os.exit, os.remove, os.rename, os.tmpname, os.getenv (the environment may hold
+//   secrets) and os.setlocale (the whole program's number text depends on the C locale), and
+//   their Lua-4 globals; the clock and date functions stay;
+// - dofile and loadfile (files anywhere), loadlib, package and require (native code);
+// - of debug everything but traceback, getinfo and getlocal (sethook, setupvalue, getregistry,
+//   setmetatable … reach the game's native closures and private tables), and the Lua-4 setlocal;
+// - newproxy, and every way to give a userdata a "__gc" method (settag of a userdata, the "gc"
+//   tag method, the metatables of userdata and of tags through getmetatable): the interpreter runs
+//   "__gc" methods with hooks off, where no budget could stop them;
+// - collectgarbage's "stop", "restart", "setpause" and "setstepmul", which would change the
+//   collector for every script of the state;
+// - getfenv and setfenv of the player's environment (below);
+// - an xpcall handler that would run after the budget is spent (the interpreter runs a handler of
+//   an error raised by a hook with every hook off).
+// string.rep refuses results past 1 GiB at once and is quick for an empty string; the pattern
+// functions count their steps against the instruction budget (lua5_patterns.h); table.insert and
+// table.remove charge the elements they are about to move (lua5_limits.h).
+//
+// The player's own scripts (those started from the command line) run in the same state, in an
+// environment that holds the full libraries, the Lua-4 file and process functions bound to it, and
+// reads every other name from the shared globals. Their own globals stay in that environment.
+// loadstring and load give a chunk the environment of the function that called them, so code of a
+// sandboxed script that runs on a player's thread (a metamethod, a callback) loads sandboxed
+// chunks.
 #pragma once
 
 struct lua_State;
 
 // Replaces the loaders of the base library with text-only ones.
 void KWLua5InstallTextOnlyLoaders(lua_State* L);
-// Takes away everything that reaches outside the game.
+// Keeps the full libraries in the player's environment, then takes from the globals everything
+// that reaches outside the game. Runs inside a protected call.
 void KWLua5ApplySandbox(lua_State* L);
+// Pushes the environment of the player's scripts; false, with nothing pushed, in a state that is
+// not sandboxed.
+bool KWLua5PushPlayerEnvironment(lua_State* L);

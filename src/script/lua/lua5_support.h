@@ -41,7 +41,13 @@ bool KWLua5ReadScriptFile(const char* path, size_t maximum, cJNString& text, cJN
 // protected mode (far above the numbers luaL_ref hands out).
 inline constexpr int kKWLua5GetTableThunkKey = 1262289878;
 inline constexpr int kKWLua5SetTableThunkKey = 1262289879;
+// Lua-registry slot of the error function of protected calls, which calls the global "_TRACEBACK".
+inline constexpr int kKWLua5TracebackProxyKey = 1262289882;
 void KWLua5InstallIndexThunks(lua_State* L);
+// Lua-registry slots of a sandboxed state's environment of the player's scripts and of its
+// sandboxed globals.
+inline constexpr int kKWLua5PlayerEnvironmentKey = 1262289880;
+inline constexpr int kKWLua5SandboxGlobalsKey = 1262289881;
 
 // The longest file the wrapper's file loads accept.
 inline constexpr size_t kKWLua5MaxFileBytes = 16u * 1024u * 1024u;

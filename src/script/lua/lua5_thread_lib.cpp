@@ -6,6 +6,7 @@
 #include "framework/object/kw_com_director.h"
 #include "script/lua/kw_lua5_thread.h"
 #include "script/lua/lua5_back_pointer.h"
+#include "script/lua/lua5_limits.h"
 #include "script/lua/lua5_support.h"
 
 namespace nsKWLua5ThreadLib {
@@ -414,16 +415,25 @@ int32 cThreadRegistry::ResumeThread(lua_State* caller, int32 id, int32 n) {
     }
     lua_xmove(caller, co, n);
     record->flags |= kRunning;
-    const int raw = lua_resume(co, n);
+    cKWLua5Guard* guard = cKWLua5Guard::Of(co);
+    int raw;
+    {
+        cKWLua5Guard::cCall call(guard, co);
+        raw = lua_resume(co, n);
+    }
     const int32 status = KWLua5MapStatus(raw);
     record = Find(id);
     if (record != nullptr)
         record->flags &= ~kRunning;
-    // A failed thread keeps the frame it failed in (its arguments and locals beneath the message);
-    // the caller gets the message alone.
-    if (raw != 0 && raw != LUA_YIELD && lua_gettop(co) > 1) {
-        lua_replace(co, 1);
-        lua_settop(co, 1);
+    if (raw != 0 && raw != LUA_YIELD) {
+        if (guard && lua_gettop(co) > 0)
+            guard->ExplainFailure(co, raw);
+        // A failed thread keeps the frame it failed in (its arguments and locals beneath the
+        // message); the caller gets the message alone.
+        if (lua_gettop(co) > 1) {
+            lua_replace(co, 1);
+            lua_settop(co, 1);
+        }
     }
     const int moved = lua_gettop(co);
     if (!lua_checkstack(caller, moved + LUA_MINSTACK)) {

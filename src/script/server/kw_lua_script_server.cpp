@@ -10,6 +10,7 @@
 #include "script/commands/kw_lua5_command_generator.h"
 #include "script/lua/kw_lua5_state.h"
 #include "script/lua/lua5_back_pointer.h"
+#include "script/lua/lua5_sandbox.h"
 #include "script/lua/lua5_support.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path.h"
@@ -68,12 +69,8 @@ bool cKWLuaScriptServer::Init() {
             cIKWCOM* com = KWCOM();
             if (com == nullptr || !com->GetClassObject(kVXLuaStateCLSID, kIKWLua5IID, mLua.AsPPVoidParam()))
                 mLua = nullptr;
-            if (mLua) {
-                if (auto* state = dynamic_cast<cKWLua5*>(mLua.get()))
-                    state->SetTrusted(mTrusted);
-                if (!mLua->Open(kLua5LibAll))
-                    mLua = nullptr;
-            }
+            if (mLua && !mLua->Open(kLua5LibAll))
+                mLua = nullptr;
         }
         if (!mLua) {
             mInitialised = false;
@@ -206,6 +203,10 @@ void cKWLuaScriptServer::SetUpThreadArguments(LuaThreadData& record) {
 }
 
 void cKWLuaScriptServer::LuaYieldHook(lua_State* L, lua_Debug* ar) {
+    if (ar->event == LUA_HOOKCOUNT) {
+        cKWLua5Guard::CountHook(L, ar);
+        return;
+    }
     LuaThreadData* record = RecordOf(L);
     if (record == nullptr || !record->autoYield || ar->event != LUA_HOOKLINE)
         return;
@@ -218,6 +219,10 @@ void cKWLuaScriptServer::LuaYieldHook(lua_State* L, lua_Debug* ar) {
 }
 
 int32 cKWLuaScriptServer::RunScriptString(const char* text, const char* name, const char* arguments) {
+    return StartScript(text, name, arguments, false);
+}
+
+int32 cKWLuaScriptServer::StartScript(const char* text, const char* name, const char* arguments, bool player) {
     if (!mLua || text == nullptr)
         return -1;
     auto record = std::make_unique<LuaThreadData>();
@@ -239,12 +244,25 @@ int32 cKWLuaScriptServer::RunScriptString(const char* text, const char* name, co
         } else {
             title.Sprintf("Main - \"%s\" - %d", record->name.ToChar(), static_cast<int>(mScriptCounter));
         }
+        // A player's chunk is titled in the player's environment: the sandboxed scripts must not
+        // find it, nor run it again.
+        if (!player || !KWLua5PushPlayerEnvironment(L))
+            lua_pushvalue(L, LUA_GLOBALSINDEX);
         lua_pushstring(L, title.ToChar());
-        lua_pushvalue(L, -2);
-        lua_rawset(L, LUA_GLOBALSINDEX);
+        lua_pushvalue(L, -3);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
         cIKWLua5Thread* thread = nullptr;
         id = mLua->CreateThread(&thread, nsKWLua5ThreadLib::kKeep, kKWLua5ThreadCLSID);
         lua_settop(L, top);
+        auto* state = dynamic_cast<cKWLua5*>(mLua.get());
+        if (id >= 0 && player && (state == nullptr || !state->SetThreadTrusted(id))) {
+            // A player's script that cannot have its libraries does not run without them.
+            thread->Release();
+            mLua->DestroyThread(id);
+            id = -1;
+            thread = nullptr;
+        }
         if (id >= 0 && mScripts.count(id) == 0) {
             record->thread = thread;
             thread->Release();
@@ -253,7 +271,10 @@ int32 cKWLuaScriptServer::RunScriptString(const char* text, const char* name, co
             record->arguments = arguments ? arguments : "";
             SetUpThreadArguments(*record);
             record->active = true;
-            lua_sethook(thread->GetContext(), &LuaYieldHook, LUA_MASKLINE, 0);
+            // The line hook for auto-yield; count events (the budget, which the thread took over
+            // from the main thread unless it is the player's) pass through it.
+            lua_State* co = thread->GetContext();
+            lua_sethook(co, &LuaYieldHook, LUA_MASKLINE | (lua_gethookmask(co) & LUA_MASKCOUNT), kKWLua5HookEvery);
             mScripts[id] = std::move(record);
         } else {
             if (thread) {
@@ -278,6 +299,17 @@ int32 cKWLuaScriptServer::RunScriptFile(const char* path, const char* arguments)
         return -1;
     }
     return RunScriptString(text.ToChar(), path, arguments);
+}
+
+int32 cKWLuaScriptServer::RunPlayerScriptFile(const char* path, const char* arguments) {
+    cJNString text;
+    cJNString error;
+    if (!KWLua5ReadScriptFile(path, kKWLuaScriptFileMaxBytes, text, error)) {
+        if (auto* state = dynamic_cast<cKWLua5*>(mLua.get()))
+            state->ReportError(kLua5StatusFile, error.ToChar());
+        return -1;
+    }
+    return StartScript(text.ToChar(), path, arguments, true);
 }
 
 void cKWLuaScriptServer::FreeRecord(int32 id, std::unique_ptr<LuaThreadData> record) {

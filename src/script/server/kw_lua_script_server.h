@@ -4,6 +4,10 @@
 // every command of the command server into the table "vx9app". Scripts can be paused, resumed
 // and killed, stop at breakpoints, yield at every new source line when asked to, and read their
 // arguments through the global "arg". Changes are announced by posted messages (data 1 the id).
+//
+// The state is sandboxed: scripts reach the game through "vx9app" and "vx9game", not the files or
+// the process, and each resume is held to the state's instruction budget and memory cap. Only the
+// scripts the player names on the command line (RunPlayerScriptFile) keep the full libraries.
 #pragma once
 
 #include <map>
@@ -66,6 +70,10 @@ public:
     virtual bool GetScriptAutoYieldEnabled(int32 id) = 0;
     virtual bool SetScriptAutoYieldEnabled(int32 id, bool enabled) = 0;
     virtual int32 GetLastCreatedScriptID() = 0;
+    // Runs a script file the player named when starting the game (at most 1,000,000 bytes): unlike
+    // every other script of the server it keeps the libraries that reach outside the game and has
+    // no instruction budget. The script id, -1 when it could not start.
+    virtual int32 RunPlayerScriptFile(const char* path, const char* arguments) = 0;
 
 protected:
     ~cIKWLuaScriptServer() = default;
@@ -120,11 +128,7 @@ public:
     bool GetScriptAutoYieldEnabled(int32 id) override;
     bool SetScriptAutoYieldEnabled(int32 id, bool enabled) override;
     int32 GetLastCreatedScriptID() override { return mLastCreatedID; }
-
-    // Whether the scripts of this server may reach outside the game (io, os.execute …). Scripts the
-    // player starts keep them, which is the default; a server that runs scripts from packed files
-    // or plug-in folders is switched off before Init.
-    void SetScriptsTrusted(bool trusted) { mTrusted = trusted; }
+    int32 RunPlayerScriptFile(const char* path, const char* arguments) override;
 
     static cKWLua5DebugInfo mLua5DebugInfo;
 
@@ -155,6 +159,8 @@ private:
     void FreeRecord(int32 id, std::unique_ptr<LuaThreadData> record);
     void SetUpThreadArguments(LuaThreadData& record);
     void SetUpArgGlobal();
+    // RunScriptString and RunPlayerScriptFile: a player's script gets the player's environment.
+    int32 StartScript(const char* text, const char* name, const char* arguments, bool player);
 
     static int ScriptArgIndexEventHandler(lua_State* L);
     static void LuaYieldHook(lua_State* L, lua_Debug* ar);
@@ -163,7 +169,6 @@ private:
     int32 mTickNesting = 0;
     int32 mScriptCounter = 0;
     int32 mLastCreatedID = -1;
-    bool mTrusted = true;
     cJNAutoRefCount<cIKWLua5> mLua;
     cJNAutoRefCount<cIKWLua5CommandGenerator> mGenerator;
     std::map<int32, std::unique_ptr<LuaThreadData>> mScripts;

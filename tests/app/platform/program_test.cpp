@@ -146,11 +146,28 @@ TEST_F(Program, WithoutADisplayItSaysSoInOneLineAndExitsNonZero) {
         << ReadText(child.errorFile);
 }
 
-// Started with its data folder, the program writes its first-run preferences, runs its frame loop,
-// and a window close (SIGTERM arrives as the same quit event) ends it with exit code 0 after a
-// clean shutdown (the checking build also reports leaks as a failure exit).
+// Without an OpenGL context (SDL's dummy video driver has none) the program cannot open its window:
+// one message says what is missing, and it ends with a non-zero code.
+TEST_F(Program, WithoutOpenGLItSaysWhatIsMissingAndExitsNonZero) {
+    const Child child = Start({"-DataDir:" + (mFolder / "data")}, mEnv, mFolder / "stderr.txt");
+    ASSERT_GT(child.pid, 0);
+    const int code = Wait(child, 60s);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1) << "it never hangs";
+    const std::string text = ReadText(child.errorFile);
+    EXPECT_NE(text.find("could not open its window (a window with an OpenGL 2.1 compatibility context"),
+              std::string::npos)
+        << text;
+}
+
+// Started with its data folder, the program writes its first-run preferences, opens its window
+// (SDL's offscreen driver: Mesa without a display), runs its frame loop, and a window close
+// (SIGTERM arrives as the same quit event) ends it with exit code 0 after a clean shutdown (the
+// checking build also reports leaks as a failure exit).
 TEST_F(Program, StartsRunsAndQuitsWithZeroOnAQuitEvent) {
-    const Child child = Start({"-DataDir:" + (mFolder / "data"), "-intro:on"}, mEnv, mFolder / "stderr.txt");
+    auto env = mEnv;
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    const Child child = Start({"-DataDir:" + (mFolder / "data"), "-intro:on", "-w"}, env, mFolder / "stderr.txt");
     ASSERT_GT(child.pid, 0);
     ASSERT_TRUE(WaitForFile(Preferences(), 60s)) << ReadText(child.errorFile);
     std::this_thread::sleep_for(300ms);
@@ -186,15 +203,36 @@ TEST_F(Program, RunsUnderXvfb) {
     env["SDL_VIDEODRIVER"] = "";
     env["DISPLAY"] = display;
     env["ASAN_OPTIONS"] = "detect_leaks=0"; // the X libraries keep caches until exit
-    const Child child = Start({"-DataDir:" + (mFolder / "data")}, env, mFolder / "stderr.txt");
+    const Child child = Start({"-DataDir:" + (mFolder / "data"), "-w"}, env, mFolder / "stderr.txt");
     ASSERT_GT(child.pid, 0);
     const bool started = WaitForFile(Preferences(), 60s);
-    std::this_thread::sleep_for(300ms);
+    // The window is there under the game's name (asked of the X server by xwininfo when installed).
+    bool window = !std::filesystem::exists("/usr/bin/xwininfo");
+    for (int i = 0; i < 300 && !window; ++i) {
+        std::vector<std::string> qArgs = {"/usr/bin/xwininfo", "-display", display, "-name", "Veldrane 4"};
+        std::vector<char*> qArgv;
+        for (auto& a : qArgs)
+            qArgv.push_back(a.data());
+        qArgv.push_back(nullptr);
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        pid_t query = -1;
+        int status = 1;
+        if (posix_spawn(&query, qArgv[0], &quiet, nullptr, qArgv.data(), environ) == 0)
+            ::waitpid(query, &status, 0);
+        posix_spawn_file_actions_destroy(&quiet);
+        window = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!window)
+            std::this_thread::sleep_for(100ms);
+    }
     ::kill(child.pid, SIGTERM);
     const int code = Wait(child, 60s);
     ::kill(server, SIGTERM);
     ::waitpid(server, nullptr, 0);
     ASSERT_TRUE(started) << ReadText(child.errorFile);
+    EXPECT_TRUE(window) << "no window named \"Veldrane 4\"";
     EXPECT_EQ(code, 0) << ReadText(child.errorFile);
 }
 

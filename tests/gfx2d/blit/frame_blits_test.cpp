@@ -63,6 +63,19 @@ TEST(JNDrawBltEdge, CornersEdgesAndCentre) {
     EXPECT_EQ(small->GetPixel(3, 3), CellPixel(2, 2, 1, 1));
 }
 
+// Into a 1 × 1 buffer every piece is clipped to its one pixel; the last corner drawn wins, and the
+// tiled and stretched blits show the pixel their grid or sampling puts there.
+TEST(JNDrawBltEdge, OnePixelBuffers) {
+    auto cells = NineCells();
+    auto one = FrameBuffer(1, 1);
+    ASSERT_TRUE(JNDrawBltEdge(one, cells, cJNRect(0, 0, 4, 4), cJNRect(0, 0, 1, 1), true));
+    EXPECT_EQ(one->GetPixel(0, 0), CellPixel(2, 2, 3, 3));
+    ASSERT_TRUE(JNDrawBltTiled(one, cells, cJNRect(0, 0, 4, 4), cJNRect(-6, -5, 10, 10), 0, 0, nullptr));
+    EXPECT_EQ(one->GetPixel(0, 0), CellPixel(0, 0, 2, 1));
+    ASSERT_TRUE(JNDrawBltStretch(one, cells, cJNRect(0, 0, 12, 12), cJNRect(0, 0, 1, 1), nullptr));
+    EXPECT_EQ(one->GetPixel(0, 0), CellPixel(1, 1, 2, 2)); // the centre sample (6, 6)
+}
+
 // A 10-pixel tile whose pixel x is x + 1, tiled along row 0.
 std::vector<uint32> TiledRow(int32 targetLeft, int32 offset, const cJNRect* clip, int32 width = 40) {
     auto tile = FrameBuffer(10, 1);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "gfx2d/draw/kw_draw_context_render_to_buffer.h"
 #include "gfx2d/draw/recording_engine.h"
 #include "gfx2d/gfx2d_pictures.h"
@@ -179,6 +181,49 @@ TEST_F(SoftwareEngine, ImagesArePlacedStretchedAndTiled) {
     EXPECT_EQ(b->GetPixel(0, 0), ImagePixel(2, 2));
     EXPECT_EQ(b->GetPixel(2, 2), ImagePixel(2, 2));
     EXPECT_EQ(CompareWithExpected(PictureOf(b), "engine_images_16x16.png"), "");
+}
+
+TEST_F(SoftwareEngine, StretchedImagesSampleOnlyInsideTheImage) {
+    // Any scale and place: every pixel drawn is one of the image's (a sample past the image's
+    // last pixel would also be caught reading past its memory).
+    auto b = Target(9, 64, 64);
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    image->Init(5, 3, MakeColorType(9));
+    const auto colour = [](uint32 x, uint32 y) { return 0xFF000001u | (x * 40) << 16 | (y * 60) << 8; };
+    for (uint32 y = 0; y < 3; ++y)
+        for (uint32 x = 0; x < 5; ++x)
+            image->SetPixel(int32(x), int32(y), colour(x, y));
+    // A place and scale where the rounded steps carry the last placed column and row a fraction
+    // past the image: those pixels are left out rather than read from beyond it.
+    b->Fill(0xFF000000, nullptr);
+    context->SetBlt(static_cast<cIKWBuffer*>(image.get()), 3.4835737f, 13.681135f, 5.0033045f, 8.9398699f);
+    EXPECT_EQ(context->GetBltRect(), cJNRect(3, 14, 29, 41));
+    context->Fill(cJNRect(0, 0, 64, 64));
+    context->ClearBlt();
+    EXPECT_EQ(b->GetPixel(27, 20), colour(4, 0));
+    EXPECT_EQ(b->GetPixel(28, 20), 0xFF000000u);
+    EXPECT_EQ(b->GetPixel(10, 39), colour(1, 2));
+    EXPECT_EQ(b->GetPixel(10, 40), 0xFF000000u);
+
+    std::mt19937 random(123);
+    std::uniform_real_distribution<float> at(-20.0f, 60.0f), scale(0.2f, 9.0f);
+    for (int i = 0; i < 600; ++i) {
+        b->Fill(0xFF000000, nullptr);
+        context->SetBlt(static_cast<cIKWBuffer*>(image.get()), at(random), at(random), scale(random),
+                        scale(random));
+        context->Fill(cJNRect(0, 0, 64, 64));
+        context->ClearBlt();
+        for (int32 py = 0; py < 64; ++py)
+            for (int32 px = 0; px < 64; ++px) {
+                const uint32 v = b->GetPixel(px, py);
+                if (v == 0xFF000000)
+                    continue;
+                const uint32 column = ((v >> 16) & 0xFF) / 40, row = ((v >> 8) & 0xFF) / 60;
+                ASSERT_EQ(v, colour(column, row)) << i;
+                ASSERT_LT(column, 5u);
+                ASSERT_LT(row, 3u);
+            }
+    }
 }
 
 TEST_F(SoftwareEngine, ImageKeysIgnoreAlphaAndEightBitImagesHaveNone) {

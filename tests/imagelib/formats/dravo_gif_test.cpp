@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <gif_lib.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "imagelib/dravo_test_support.h"
@@ -250,9 +252,31 @@ TEST(DravoGIFTest, OtherStampsAndDamagedStreamsAreRefused) {
         EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
     }
 
+}
+
+TEST(DravoGIFTest, ThirtyTwoBitFramesAreWrittenWithTheirColoursOrTheNearestOfACube) {
+    // Few colours, one of them see-through: exact.
+    Frame few = dravotest::Pattern32(4, 2, true);
+    const uint8 colours[4][4] = {{255, 10, 20, 30}, {255, 200, 0, 9}, {0, 1, 2, 3}, {40, 9, 9, 9}};
+    for (size_t i = 0; i < 8; ++i)
+        std::memcpy(&few.pixels[i * 4], colours[i % 4], 4);
     std::string why;
-    EXPECT_TRUE(dravotest::Encode(kDravoFormatGIF, dravotest::Pattern32(2, 2, false), &why).empty());
-    EXPECT_NE(why.find("8-bit"), std::string::npos) << why;
+    Frame back;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatGIF, dravotest::Encode(kDravoFormatGIF, few, &why), back, &why)) << why;
+    EXPECT_EQ(dravotest::Describe(back.Colour(0, 0)), "FF0A141E");
+    EXPECT_EQ(dravotest::Describe(back.Colour(1, 1)), "FFC80009");
+    EXPECT_EQ(back.Colour(2, 0).a, 0);
+    EXPECT_EQ(back.Colour(3, 1).a, 0);
+    // Many colours: each channel within half a step of the cube.
+    const Frame many = dravotest::Pattern32(40, 30, false);
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatGIF, dravotest::Encode(kDravoFormatGIF, many, &why), back, &why)) << why;
+    for (int32 y = 0; y < 30; ++y)
+        for (int32 x = 0; x < 40; ++x) {
+            const ARGB want = many.At(x, y), got = back.Colour(x, y);
+            ASSERT_LE(std::abs(want.r - got.r), 26) << x << ", " << y;
+            ASSERT_LE(std::abs(want.g - got.g), 22) << x << ", " << y;
+            ASSERT_LE(std::abs(want.b - got.b), 26) << x << ", " << y;
+        }
 }
 
 } // namespace

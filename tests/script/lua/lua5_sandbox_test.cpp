@@ -36,7 +36,17 @@ TEST_F(PluginScriptTest, OutsideFunctionsFailWithAClearErrorAndTheGameGoesOn) {
         {"debug.setupvalue(print, 1, 2)", "debug.setupvalue is not available"},
         {"debug.sethook()", "debug.sethook is not available"},
         {"debug.getregistry()", "debug.getregistry is not available"},
+        {"os.getenv('HOME')", "os.getenv is not available"},
+        {"os.setlocale('C')", "os.setlocale is not available"},
+        {"getenv('HOME')", "getenv is not available"},
+        {"newproxy(true)", "newproxy is not available"},
+        {"collectgarbage('stop')", "collectgarbage(\"stop\") is not available"},
+        {"settagmethod(newtag(), 'gc', print)", "the \"gc\" tag method is not available"},
+        {"settag(game_object, newtag())", "settag of a userdata is not available"},
     };
+    static int object = 0;
+    main->PushUserTag(&object, main->NewTag());
+    main->SetGlobal("game_object");
     for (const auto& c : cases) {
         Reports().clear();
         EXPECT_EQ(Run(c.script), kLua5StatusRunTime) << c.script;
@@ -48,6 +58,22 @@ TEST_F(PluginScriptTest, OutsideFunctionsFailWithAClearErrorAndTheGameGoesOn) {
     EXPECT_EQ(Eval("strupper('ok') .. getn({1, 2})"), "OK2");
     EXPECT_EQ(Eval("coroutine.id()"), "0");
     EXPECT_EQ(Eval("type(debug.traceback())"), "string");
+    EXPECT_EQ(Eval("collectgarbage('count') > 0"), "true");
+    EXPECT_EQ(Eval("os.date('%Y', 0) ~= nil"), "true");
+    // The metatables of the game's userdata and of tags stay out of reach; a script's own do not.
+    EXPECT_EQ(Eval("getmetatable(game_object)"), "nil");
+    EXPECT_EQ(Eval("getmetatable(settag({}, tag(game_object)))"), "nil");
+    EXPECT_EQ(Eval("tag(game_object) > 0"), "true");
+    EXPECT_EQ(Eval("(function() local m = {} return getmetatable(setmetatable({}, m)) == m end)()"), "true");
+    EXPECT_EQ(Eval("string.rep('ab', 3) .. strrep('c', 2)"), "abababcc");
+    EXPECT_EQ(Eval("select(2, string.find('hello', 'l+'))"), "4");
+}
+
+TEST_F(PluginScriptTest, LoadedChunksCannotReachThePlayersEnvironment) {
+    // Without a player's thread there is no way to it at all.
+    EXPECT_EQ(Eval("getfenv(0) == _G and getfenv(1) == _G and getfenv(print) == _G"), "true");
+    EXPECT_EQ(Eval("loadstring('return io')() == io"), "true");
+    EXPECT_EQ(Run("setfenv(1, {})"), kLua5StatusOK) << "a script may still change its own environment";
 }
 
 class PlayerScriptTest : public luatest::LuaStateTest {};

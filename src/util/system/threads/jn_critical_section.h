@@ -37,7 +37,7 @@ public:
     bool GetCriticalSectionHandle(void* out) override;
 
 private:
-    // Records the calling thread as the holder of one more level; returns the new count.
+    // Records the calling thread as the holder, one level deep, once it has taken the mutex; returns 1.
     uint32 Entered();
 
     struct Impl;

@@ -1,0 +1,594 @@
+#include "imagelib/factory/kw_dravo_factory.h"
+
+#include <cstring>
+
+#include "framework/core/kw_framework.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+#include "framework/object/vx9_resource_lib_com_director.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/images/kw_persist_buffer_resource.h"
+#include "imagelib/core/dravo_frame.h"
+#include "imagelib/core/dravo_host.h"
+#include "imagelib/core/dravo_library.h"
+#include "imagelib/factory/dravo_pixel_copy.h"
+#include "imagelib/factory/kw_dravo_reader.h"
+#include "imagelib/factory/kw_dravo_writer.h"
+#include "persist/records/kw_persist_db_record.h"
+#include "persist/records/kw_persist_db_segment.h"
+#include "persist/records/kw_persist_db_serial_record.h"
+#include "persist/records/record_as_file.h"
+#include "persist/resources/kw_persist_resource_manager.h"
+#include "util/io/jn_file.h"
+
+namespace {
+
+constexpr char kFactoryName[] = "image factory";
+constexpr uint32 kFactoryLockLoad = cIKWBuffer::kLockWrite | cIKWBuffer::kLockLoad;
+constexpr uint32 kFactoryLockConvert = cIKWBuffer::kLockWrite | cIKWBuffer::kLockEngine;
+
+// The resource manager, with one reference for the caller; null when the framework has none.
+cIKWPersistResourceManager* FactoryResourceManager() {
+    cIKWFrameWork* fw = JNGetFramework();
+    void* out = nullptr;
+    if (fw == nullptr || !fw->GetSystemService(kKWPersistResourceManagerServiceID, kIKWPersistResourceManagerIID, &out))
+        return nullptr;
+    return static_cast<cIKWPersistResourceManager*>(out);
+}
+
+// Hands the record's serial face to `use`, then closes (if the file view has not closed it yet)
+// and releases the record. With `mustClose` a close that fails fails the whole: what was written
+// did not reach the segment.
+template <typename tUse> bool FactoryWithSerialRecord(cIKWPersistDBRecord* record, bool mustClose, tUse use) {
+    void* out = nullptr;
+    bool result = false;
+    if (record->QueryInterface(kIKWPersistDBSerialRecordIID, &out)) {
+        auto* serial = static_cast<cIKWPersistDBSerialRecord*>(out);
+        result = use(serial);
+        serial->Release();
+    } else {
+        DravoFail(kFactoryName, "the record cannot be read or written field by field");
+    }
+    const bool closed = record->GetAccessFlags() == 0 || record->Close();
+    record->Release();
+    if (mustClose && result && !closed)
+        return DravoFail(kFactoryName, "the record could not be finished") != 0;
+    return result;
+}
+
+// The area of the buffer a save takes: the given one clipped to the buffer.
+cJNRect FactoryClippedArea(cIKWBuffer* buffer, const cJNRect& area) {
+    cJNRect r = area;
+    r.left = r.left < 0 ? 0 : r.left;
+    r.top = r.top < 0 ? 0 : r.top;
+    r.right = r.right > int32(buffer->Width()) ? int32(buffer->Width()) : r.right;
+    r.bottom = r.bottom > int32(buffer->Height()) ? int32(buffer->Height()) : r.bottom;
+    return r;
+}
+
+} // namespace
+
+cIKWUnknown* CreateDravoFactory() {
+    return static_cast<cIKWDravoFactory*>(new cKWDravoFactory);
+}
+
+cIKWUnknown* CreateDravoReader() {
+    return new cKWDravoReader;
+}
+
+cIKWUnknown* CreateDravoWriter() {
+    return new cKWDravoWriter;
+}
+
+cKWBufferColorType cKWDravoFactory::ColorTypeOf(int32 colorType) {
+    uint32 bits = 0;
+    if (colorType == 2)
+        bits = 8;
+    else if (colorType >= 3 && colorType <= 7)
+        bits = 16;
+    else if (colorType == 8 || colorType == 9)
+        bits = 32;
+    return cKWBufferColorType(static_cast<cKWBufferColorType::eColorType>(uint32(colorType)), bits);
+}
+
+bool cKWDravoFactory::QueryInterface(uint32 iid, void** out) {
+    if (out == nullptr)
+        return false;
+    if (iid == kIKWUnknownIID || iid == kIKWDravoFactoryIID) {
+        *out = static_cast<cIKWDravoFactory*>(this);
+        AddRef();
+        return true;
+    }
+    return cKWPersistResourceFactory::QueryInterface(iid, out);
+}
+
+bool cKWDravoFactory::CreateBuffer(cIKWBuffer** out) {
+    void* made = nullptr;
+    cIKWCOM* com = KWCOM();
+    if (com != nullptr && com->GetClassObject(kKWBufferCLSID, kIKWBufferIID, &made)) {
+        *out = static_cast<cIKWBuffer*>(made);
+        return true;
+    }
+    // The drawing classes are not registered: the plain buffer, as the graphic system makes it.
+    auto* buffer = new cKWBuffer;
+    buffer->AddRef();
+    *out = buffer;
+    return true;
+}
+
+// --- Loading --------------------------------------------------------------------------------------
+
+bool cKWDravoFactory::LoadFromFile(const cIKWString& path, cIKWBuffer* buffer, int32 colorType) {
+    auto* file = new cJNFile(path);
+    file->AddRef();
+    bool result = false;
+    if (file->Open(cIKWFile::kAccessRead, cIKWFile::kOpenExisting, cIKWFile::kShareRead)) {
+        file->SetBuffering(kDravoFileBuffering, 0);
+        result = LoadFromFile(file, kDravoFormatByExtensionThenProbe, buffer, colorType);
+        if (file->IsOpen())
+            file->Close();
+    } else {
+        DravoFail(kFactoryName, "the file cannot be opened for reading");
+    }
+    file->Release();
+    return result;
+}
+
+bool cKWDravoFactory::LoadFromFile(cIKWFile* file, uint32 format, cIKWBuffer* buffer, int32 colorType) {
+    void* made = nullptr;
+    cIKWCOM* com = KWCOM();
+    cIKWDravoReader* reader = nullptr;
+    if (com != nullptr && com->GetClassObject(kKWDravoReaderCLSID, kIKWDravoReaderIID, &made))
+        reader = static_cast<cIKWDravoReader*>(made);
+    else
+        (reader = new cKWDravoReader)->AddRef();
+    if (!reader->SetInput(file)) {
+        reader->Release();
+        return false;
+    }
+    return LoadWithReader(reader, format, buffer, colorType);
+}
+
+bool cKWDravoFactory::LoadFromSerialRecord(cIKWPersistDBSerialRecord* record, uint32 format, cIKWBuffer* buffer,
+                                           int32 colorType) {
+    // The record stays open: it is its owner's to close.
+    cIKWDBSerialRecordAsIKWFile* adaptor = DravoRecordAdaptor(record);
+    if (adaptor == nullptr)
+        return DravoFail(kFactoryName, "the record cannot be read as a file") != 0;
+    const bool result = LoadFromFile(adaptor->AsIKWFile(), format, buffer, colorType);
+    adaptor->SetDBSerialRecord(nullptr);
+    adaptor->Release();
+    return result;
+}
+
+bool cKWDravoFactory::LoadFromResource(const cKWPersistResourceKey& key, uint32 format, cIKWBuffer* buffer,
+                                       int32 colorType) {
+    cIKWPersistResourceManager* manager = FactoryResourceManager();
+    if (manager == nullptr)
+        return DravoFail(kFactoryName, "there is no resource manager") != 0;
+    cIKWPersistDBRecord* record = nullptr;
+    const bool opened = manager->OpenDBRecord(key, &record, false);
+    manager->Release();
+    if (!opened || record == nullptr)
+        return DravoFail(kFactoryName, "no record holds the resource") != 0;
+    return FactoryWithSerialRecord(record, false, [&](cIKWPersistDBSerialRecord* serial) {
+        return LoadFromSerialRecord(serial, format, buffer, colorType);
+    });
+}
+
+bool cKWDravoFactory::LoadFromFile(const cIKWString& path, cIKWBuffer** buffer, int32 colorType) {
+    if (buffer == nullptr)
+        return false;
+    *buffer = nullptr;
+    cIKWBuffer* made = nullptr;
+    if (!CreateBuffer(&made))
+        return DravoFail(kFactoryName, "no pixel buffer can be made") != 0;
+    if (!LoadFromFile(path, made, colorType)) {
+        made->Release();
+        return false;
+    }
+    *buffer = made;
+    return true;
+}
+
+bool cKWDravoFactory::CreateFromFile(cIKWFile* file, uint32 format, cIKWBuffer** buffer, int32 colorType) {
+    if (buffer == nullptr)
+        return false;
+    *buffer = nullptr;
+    cIKWBuffer* made = nullptr;
+    if (!CreateBuffer(&made))
+        return DravoFail(kFactoryName, "no pixel buffer can be made") != 0;
+    if (!LoadFromFile(file, format, made, colorType)) {
+        made->Release();
+        return false;
+    }
+    *buffer = made;
+    return true;
+}
+
+bool cKWDravoFactory::CreateFromResource(const cKWPersistResourceKey& key, uint32 format, cIKWBuffer** buffer,
+                                         int32 colorType) {
+    if (buffer == nullptr)
+        return false;
+    *buffer = nullptr;
+    cIKWBuffer* made = nullptr;
+    if (!CreateBuffer(&made))
+        return DravoFail(kFactoryName, "no pixel buffer can be made") != 0;
+    if (!LoadFromResource(key, format, made, colorType)) {
+        made->Release();
+        return false;
+    }
+    *buffer = made;
+    return true;
+}
+
+bool cKWDravoFactory::CreateFromSerialRecord(cIKWPersistDBSerialRecord* record, uint32 format, cIKWBuffer** buffer,
+                                             int32 colorType) {
+    if (buffer == nullptr)
+        return false;
+    *buffer = nullptr;
+    cIKWBuffer* made = nullptr;
+    if (!CreateBuffer(&made))
+        return DravoFail(kFactoryName, "no pixel buffer can be made") != 0;
+    if (!LoadFromSerialRecord(record, format, made, colorType)) {
+        made->Release();
+        return false;
+    }
+    *buffer = made;
+    return true;
+}
+
+bool cKWDravoFactory::LoadWithReader(cIKWDravoReader* reader, uint32 format, cIKWBuffer* buffer, int32 colorType) {
+    if (reader == nullptr || buffer == nullptr) {
+        if (reader != nullptr)
+            reader->Release();
+        return DravoFail(kFactoryName, "no buffer to load into") != 0;
+    }
+    uint32 frames = 0;
+    cKWDravoInfo* info = nullptr;
+    if (reader->BeginRead(format, frames) && frames > 0)
+        info = reader->GetFrameInfo(0);
+    if (info == nullptr) {
+        reader->EndRead();
+        reader->SetInput(static_cast<cIKWFile*>(nullptr));
+        reader->Release();
+        return false;
+    }
+    bool result = false;
+    const int64 rowBytes = DravoRowBytes(*info);
+    if ((info->bitsPerPixel == 8 || info->bitsPerPixel == 32) &&
+        DravoCheckFrameSize(kFactoryName, info->width, info->height)) {
+        mPixelScratch.resize(size_t(rowBytes * info->height));
+        if (reader->GetFramePixels(info, mPixelScratch.data(), uint32(rowBytes))) {
+            if (buffer->IsReady())
+                buffer->Shutdown();
+            if (!buffer->Init(uint32(info->width), uint32(info->height), ColorTypeOf(colorType))) {
+                DravoFail(kFactoryName, "the buffer cannot take the picture in colour type", colorType);
+            } else if (buffer->Lock(kFactoryLockLoad)) {
+                result = TranslateFrame(buffer, *info, mPixelScratch.data());
+                buffer->Unlock(kFactoryLockLoad);
+            }
+        }
+    } else if (info->bitsPerPixel != 8 && info->bitsPerPixel != 32) {
+        DravoFail(kFactoryName, "frames of this depth cannot be loaded", info->bitsPerPixel);
+    }
+    reader->FreeGInfo(info);
+    reader->EndRead();
+    // The file stays open for whoever gave it.
+    reader->SetInput(static_cast<cIKWFile*>(nullptr));
+    reader->Release();
+    return result;
+}
+
+bool cKWDravoFactory::TranslateFrame(cIKWBuffer* buffer, const GINFO& info, const uint8* pixels) {
+    const uint32 type = buffer->GetColorType().type;
+    const int32 width = info.width;
+    const int32 height = info.height;
+    if (!buffer->Lock(kFactoryLockConvert))
+        return DravoFail(kFactoryName, "the buffer cannot be locked") != 0;
+    uint8* bits = buffer->GetColorSurfaceBits();
+    const int32 stride = buffer->GetColorSurfaceStride();
+    bool ok = bits != nullptr;
+    if (ok && info.bitsPerPixel == 32) {
+        const int64 srcRow = int64(width) * 4;
+        if (type == cKWBufferColorType::kColorTypeARGB4444 && mDitherEnabled && mDefaultFlags == 1) {
+            DravoDitherToARGB4444(pixels, int32(srcRow), bits, stride, width, height, mDitherErrors);
+        } else {
+            for (int32 y = 0; y < height && ok; ++y) {
+                const uint8* src = pixels + y * srcRow;
+                uint8* dst = bits + int64(y) * stride;
+                switch (type) {
+                case cKWBufferColorType::kColorTypeARGB4444:
+                    PixelCopy32_16_8888_ARGB4444(src, reinterpret_cast<uint16*>(dst), width);
+                    break;
+                case cKWBufferColorType::kColorTypeXRGB8888:
+                case cKWBufferColorType::kColorTypeARGB8888:
+                    PixelCopy32_32_8888_8888(src, reinterpret_cast<uint32*>(dst), width);
+                    break;
+                case cKWBufferColorType::kColorTypeRGB565:
+                    PixelCopy32_16_8888_565(src, reinterpret_cast<uint16*>(dst), width);
+                    break;
+                case cKWBufferColorType::kColorTypeARGB1555:
+                    PixelCopy32_16_8888_1555(src, reinterpret_cast<uint16*>(dst), width);
+                    break;
+                case cKWBufferColorType::kColorTypeRGB555:
+                    PixelCopy32_16_8888_555(src, reinterpret_cast<uint16*>(dst), width);
+                    break;
+                case cKWBufferColorType::kColorType8Bit: PixelCopy32_8_8888_Grey(src, dst, width); break;
+                default: ok = DravoFail(kFactoryName, "no conversion into the buffer's colour type", type) != 0; break;
+                }
+            }
+        }
+    } else if (ok) {
+        // Palette colours are converted once each, the first time their index occurs.
+        uint32 table[256];
+        bool known[256] = {};
+        const uint32 bitsPerPixel = buffer->GetBitsPerPixel();
+        auto native = [&](uint8 index) {
+            if (!known[index]) {
+                const ARGB& c = info.palette[index];
+                uint32 v = 0;
+                switch (type) {
+                case cKWBufferColorType::kColorTypeRGB565:
+                    v = (c.b >> 3) | ((c.g >> 2) << 5) | ((c.r >> 3) << 11);
+                    break;
+                case cKWBufferColorType::kColorTypeRGB555:
+                    v = (c.b >> 3) | ((c.g >> 3) << 5) | ((c.r >> 3) << 10) | 0x8000;
+                    break;
+                case cKWBufferColorType::kColorTypeARGB1555:
+                    v = (c.b >> 3) | ((c.g >> 3) << 5) | ((c.r >> 3) << 10) | ((c.a >> 7) << 15);
+                    break;
+                case cKWBufferColorType::kColorTypeARGB4444:
+                    v = (c.b >> 4) | (c.g & 0xF0) | ((c.r >> 4) << 8) | ((c.a >> 4) << 12);
+                    break;
+                case cKWBufferColorType::kColorTypeXRGB8888:
+                    v = 0xFF000000u | (uint32(c.r) << 16) | (uint32(c.g) << 8) | c.b;
+                    break;
+                case cKWBufferColorType::kColorTypeARGB8888:
+                    v = (uint32(c.a) << 24) | (uint32(c.r) << 16) | (uint32(c.g) << 8) | c.b;
+                    break;
+                case cKWBufferColorType::kColorType8Bit: v = DravoGreyLevel(c.r, c.g, c.b); break;
+                default: v = 0xFFFF; break;
+                }
+                table[index] = v;
+                known[index] = true;
+            }
+            return table[index];
+        };
+        if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 32)
+            ok = DravoFail(kFactoryName, "no conversion into a buffer of this depth", bitsPerPixel) != 0;
+        for (int32 y = 0; y < height && ok; ++y) {
+            const uint8* src = pixels + int64(y) * width;
+            uint8* dst = bits + int64(y) * stride;
+            for (int32 x = 0; x < width; ++x) {
+                const uint32 v = native(src[x]);
+                if (bitsPerPixel == 8)
+                    dst[x] = uint8(v);
+                else if (bitsPerPixel == 16)
+                    reinterpret_cast<uint16*>(dst)[x] = uint16(v);
+                else
+                    reinterpret_cast<uint32*>(dst)[x] = v;
+            }
+        }
+    }
+    buffer->Unlock(kFactoryLockConvert);
+    return ok;
+}
+
+// --- Saving ---------------------------------------------------------------------------------------
+
+bool cKWDravoFactory::SaveToFile(const cIKWString& path, cIKWBuffer* buffer, const cJNRect& area, uint32 quality) {
+    auto* file = new cJNFile(path);
+    file->AddRef();
+    bool result = false;
+    if (file->Open(cIKWFile::kAccessWrite, cIKWFile::kCreateAlways, cIKWFile::kShareRead)) {
+        file->SetBuffering(0, kDravoFileBuffering);
+        result = SaveToFile(file, kDravoFormatByExtension, buffer, area, quality);
+    } else {
+        DravoFail(kFactoryName, "the file cannot be opened for writing");
+    }
+    file->Release();
+    return result;
+}
+
+bool cKWDravoFactory::SaveToFile(const cIKWString& path, cIKWBuffer* buffer, uint32 quality) {
+    if (buffer == nullptr)
+        return false;
+    return SaveToFile(path, buffer, *buffer->GetBufferArea(), quality);
+}
+
+bool cKWDravoFactory::SaveToFile(cIKWFile* file, uint32 format, cIKWBuffer* buffer, const cJNRect& area,
+                                 uint32 quality) {
+    return SaveThroughWriter(file, true, format, buffer, area, quality);
+}
+
+bool cKWDravoFactory::SaveThroughWriter(cIKWFile* file, bool closeFile, uint32 format, cIKWBuffer* buffer,
+                                        const cJNRect& area, uint32 quality) {
+    void* made = nullptr;
+    cIKWCOM* com = KWCOM();
+    cIKWDravoWriter* writer = nullptr;
+    if (com != nullptr && com->GetClassObject(kKWDravoWriterCLSID, kIKWDravoWriterIID, &made))
+        writer = static_cast<cIKWDravoWriter*>(made);
+    else
+        (writer = new cKWDravoWriter)->AddRef();
+    if (!writer->SetOutput(file)) {
+        writer->Release();
+        return false;
+    }
+    bool result = SaveWithWriter(writer, format, buffer, area, quality);
+    // The file is closed here rather than by the writer's last release, so that a file that cannot
+    // be finished (bytes that do not reach the disk) fails the save.
+    writer->SetOutput(static_cast<cIKWFile*>(nullptr));
+    writer->Release();
+    if (closeFile && file->IsOpen() && !file->Close() && result)
+        result = DravoFail(kFactoryName, "the file could not be finished") != 0;
+    return result;
+}
+
+bool cKWDravoFactory::SaveToFile(cIKWFile* file, uint32 format, cIKWBuffer* buffer, uint32 quality) {
+    if (buffer == nullptr)
+        return false;
+    return SaveToFile(file, format, buffer, *buffer->GetBufferArea(), quality);
+}
+
+bool cKWDravoFactory::SaveToSerialRecord(cIKWPersistDBSerialRecord* record, uint32 format, cIKWBuffer* buffer,
+                                         const cJNRect& area, uint32 quality) {
+    // The record stays open: its owner closes it and so commits what was written.
+    cIKWDBSerialRecordAsIKWFile* adaptor = DravoRecordAdaptor(record);
+    if (adaptor == nullptr)
+        return DravoFail(kFactoryName, "the record cannot be written as a file") != 0;
+    const bool result = SaveThroughWriter(adaptor->AsIKWFile(), false, format, buffer, area, quality);
+    adaptor->SetDBSerialRecord(nullptr);
+    adaptor->Release();
+    return result;
+}
+
+bool cKWDravoFactory::SaveToSerialRecord(cIKWPersistDBSerialRecord* record, uint32 format, cIKWBuffer* buffer,
+                                         uint32 quality) {
+    if (buffer == nullptr)
+        return false;
+    return SaveToSerialRecord(record, format, buffer, *buffer->GetBufferArea(), quality);
+}
+
+bool cKWDravoFactory::SaveToResource(const cKWPersistResourceKey& key, cIKWPersistDBSegment* segment, uint32 format,
+                                     cIKWBuffer* buffer, const cJNRect& area, uint32 quality) {
+    cIKWPersistDBRecord* record = nullptr;
+    bool opened = false;
+    if (segment != nullptr) {
+        // A segment that does not make missing records when they are opened for writing makes them
+        // on request.
+        opened = segment->OpenRecord(key, &record, kKWPersistOpenModeWrite) ||
+                 segment->CreateNewRecord(key, &record);
+    } else {
+        cIKWPersistResourceManager* manager = FactoryResourceManager();
+        if (manager == nullptr)
+            return DravoFail(kFactoryName, "there is no resource manager") != 0;
+        opened = manager->OpenDBRecord(key, &record, true);
+        manager->Release();
+    }
+    if (!opened || record == nullptr)
+        return DravoFail(kFactoryName, "the record cannot be opened for writing") != 0;
+    return FactoryWithSerialRecord(record, true, [&](cIKWPersistDBSerialRecord* serial) {
+        return SaveToSerialRecord(serial, format, buffer, area, quality);
+    });
+}
+
+bool cKWDravoFactory::SaveToResource(const cKWPersistResourceKey& key, cIKWPersistDBSegment* segment, uint32 format,
+                                     cIKWBuffer* buffer, uint32 quality) {
+    if (buffer == nullptr)
+        return false;
+    return SaveToResource(key, segment, format, buffer, *buffer->GetBufferArea(), quality);
+}
+
+bool cKWDravoFactory::SaveWithWriter(cIKWDravoWriter* writer, uint32 format, cIKWBuffer* buffer, const cJNRect& area,
+                                     uint32 quality) {
+    bool result = false;
+    if (buffer == nullptr || !buffer->IsReady()) {
+        DravoFail(kFactoryName, "no picture to save");
+    } else if (writer->BeginWrite(format, 1)) {
+        const cJNRect clipped = FactoryClippedArea(buffer, area);
+        const int32 width = clipped.right - clipped.left;
+        const int32 height = clipped.bottom - clipped.top;
+        if (width <= 0 || height <= 0) {
+            DravoFail(kFactoryName, "the area to save lies outside the buffer");
+        } else {
+            GINFO info{};
+            info.size = kDravoInfoSize;
+            info.version = kDravoFactoryVersion;
+            info.width = width;
+            info.height = height;
+            info.bitsPerPixel = 32;
+            info.storedBits = 32;
+            info.alphaBits = BufferHasAlpha(buffer, false) ? 8 : 0;
+            info.redBits = info.greenBits = info.blueBits = 8;
+            info.storedSize = width * height * 4;
+            info.quality = int32(quality > 100 ? 100 : quality);
+            mPixelScratch.assign(size_t(width) * size_t(height) * 4, 0);
+            if (TranslateArea(buffer, clipped, mPixelScratch.data()))
+                result = writer->PutFramePixels(&info, mPixelScratch.data(), uint32(width) * 4);
+        }
+        // A file the module cannot finish is not saved.
+        const bool finished = writer->EndWrite();
+        result = result && finished;
+    }
+    return result;
+}
+
+bool cKWDravoFactory::TranslateArea(cIKWBuffer* buffer, const cJNRect& area, uint8* pixels) {
+    if (!buffer->Lock(kFactoryLockConvert))
+        return DravoFail(kFactoryName, "the buffer cannot be locked") != 0;
+    const uint32 type = buffer->GetColorType().type;
+    const uint8* bits = buffer->GetColorSurfaceBits();
+    const int32 stride = buffer->GetColorSurfaceStride();
+    const int32 bytes = int32(buffer->GetBitsPerPixel() / 8);
+    const int32 width = area.right - area.left;
+    bool ok = bits != nullptr;
+    for (int32 y = 0; y < area.bottom - area.top && ok; ++y) {
+        const uint8* src = bits + int64(area.top + y) * stride + int64(area.left) * bytes;
+        uint8* dst = pixels + int64(y) * width * 4;
+        const auto* src16 = reinterpret_cast<const uint16*>(src);
+        switch (type) {
+        case cKWBufferColorType::kColorTypeARGB4444: PixelCopy16_32_ARGB4444_8888(src16, dst, width); break;
+        case cKWBufferColorType::kColorTypeRGB565: PixelCopy16_32_565_8888(src16, dst, width); break;
+        case cKWBufferColorType::kColorTypeARGB1555: PixelCopy16_32_1555_8888(src16, dst, width); break;
+        case cKWBufferColorType::kColorTypeRGB555: PixelCopy16_32_555_8888(src16, dst, width); break;
+        case cKWBufferColorType::kColorTypeXRGB8888:
+        case cKWBufferColorType::kColorTypeARGB8888:
+            PixelCopy32_32_8888_ARGB(reinterpret_cast<const uint32*>(src), dst, width);
+            break;
+        default: ok = DravoFail(kFactoryName, "no conversion out of the buffer's colour type", type) != 0; break;
+        }
+    }
+    buffer->Unlock(kFactoryLockConvert);
+    return ok;
+}
+
+// --- The resource factory -------------------------------------------------------------------------
+
+bool cKWDravoFactory::CreateInstance(uint32 type, uint32 iid, void** out) {
+    return CreateInstance(type, iid, out, mDefaultFlags, nullptr);
+}
+
+bool cKWDravoFactory::CreateInstance(uint32 type, uint32 iid, void** out, uint32 creationWord, cIKWUnknown*) {
+    if (type != kKWImageBufferResourceType || out == nullptr)
+        return false;
+    auto* resource = new cKWPersistBufferResource(ColorTypeOf(int32(creationWord & 0xFFFF)));
+    resource->AddRef();
+    const bool answered = resource->QueryInterface(iid, out);
+    resource->Release();
+    return answered;
+}
+
+bool cKWDravoFactory::SerialRead(cIKWPersistResource& resource, cIKWPersistDBSerialRecord& record) {
+    if (resource.GetType() != kKWImageBufferResourceType)
+        return false;
+    void* out = nullptr;
+    if (!resource.QueryInterface(kIKWPersistBufferResourceIID, &out))
+        return false;
+    auto* image = static_cast<cIKWPersistBufferResource*>(out);
+    cIKWBuffer* buffer = image->GetBuffer();
+    const cKWBufferColorType colorType = image->GetColorType();
+    image->Release();
+    if (buffer == nullptr)
+        return DravoFail(kFactoryName, "the resource has no buffer") != 0;
+    const bool result = LoadFromSerialRecord(&record, kDravoFormatProbe, buffer, int32(colorType.type));
+    buffer->Release();
+    return result;
+}
+
+bool cKWDravoFactory::SerialWrite(cIKWPersistResource& resource, cIKWPersistDBSerialRecord& record) {
+    if (resource.GetType() != kKWImageBufferResourceType)
+        return false;
+    void* out = nullptr;
+    if (!resource.QueryInterface(kIKWPersistBufferResourceIID, &out))
+        return false;
+    auto* image = static_cast<cIKWPersistBufferResource*>(out);
+    cIKWBuffer* buffer = image->GetBuffer();
+    image->Release();
+    if (buffer == nullptr)
+        return DravoFail(kFactoryName, "the resource has no buffer") != 0;
+    const bool result = SaveToSerialRecord(&record, kDravoFormatBMP, buffer, 100);
+    buffer->Release();
+    return result;
+}

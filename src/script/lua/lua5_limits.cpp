@@ -1,0 +1,147 @@
+#include "script/lua/lua5_limits.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "script/lua/lua5_support.h"
+
+namespace {
+
+tKWLua5Limits& Defaults() {
+    static tKWLua5Limits limits;
+    return limits;
+}
+
+} // namespace
+
+const tKWLua5Limits& KWLua5DefaultLimits() {
+    return Defaults();
+}
+
+void KWLua5SetDefaultLimits(const tKWLua5Limits& limits) {
+    Defaults() = limits;
+}
+
+cKWLua5Guard::cKWLua5Guard() : mLimits(KWLua5DefaultLimits()) {}
+
+void* cKWLua5Guard::Allocate(void* context, void* block, size_t oldSize, size_t newSize) {
+    auto* guard = static_cast<cKWLua5Guard*>(context);
+    if (newSize == 0) {
+        if (guard->mBase)
+            guard->mBase(guard->mBaseContext, block, oldSize, 0);
+        else
+            std::free(block);
+        guard->mUsed -= oldSize;
+        return nullptr;
+    }
+    if (newSize > oldSize && guard->mDepth > 0) {
+        const uint64 growth = newSize - oldSize;
+        if (guard->mLimits.memoryBytes != 0 && guard->mUsed + growth > guard->mLimits.memoryBytes) {
+            guard->mCapReached = true;
+            return nullptr;
+        }
+        guard->mLeft -= static_cast<int64>(growth / kKWLua5BytesPerInstruction);
+        if (guard->mLeft < 0 && !guard->mSpent && guard->mLimits.instructions != 0 &&
+            IsBudgeted(guard->mCallThread)) {
+            // Only this allocation fails: the error that follows needs memory of its own, and the
+            // hooks raise the budget's error from here on.
+            guard->mSpent = true;
+            guard->mSpentAllocating = true;
+            return nullptr;
+        }
+    }
+    void* fresh = guard->mBase ? guard->mBase(guard->mBaseContext, block, oldSize, newSize)
+                               : std::realloc(block, newSize);
+    if (fresh != nullptr)
+        guard->mUsed = guard->mUsed - oldSize + newSize;
+    return fresh;
+}
+
+cKWLua5Guard* cKWLua5Guard::Of(lua_State* L) {
+    void* context = nullptr;
+    return lua_getallocf(L, &context) == &Allocate ? static_cast<cKWLua5Guard*>(context) : nullptr;
+}
+
+void cKWLua5Guard::SetBudgeted(lua_State* L, bool budgeted) {
+    lua_Hook hook = lua_gethook(L);
+    int mask = lua_gethookmask(L);
+    if (budgeted) {
+        lua_sethook(L, hook ? hook : &CountHook, mask | LUA_MASKCOUNT, kKWLua5HookEvery);
+    } else {
+        mask &= ~LUA_MASKCOUNT;
+        lua_sethook(L, mask ? hook : nullptr, mask, 0);
+    }
+}
+
+bool cKWLua5Guard::IsBudgeted(lua_State* L) {
+    return (lua_gethookmask(L) & LUA_MASKCOUNT) != 0;
+}
+
+void cKWLua5Guard::CountHook(lua_State* L, lua_Debug*) {
+    cKWLua5Guard* guard = Of(L);
+    if (guard == nullptr)
+        return;
+    // After the budget was spent the hook comes at every instruction; a new call puts it back.
+    const int count = lua_gethookcount(L);
+    if (count != kKWLua5HookEvery)
+        lua_sethook(L, lua_gethook(L), lua_gethookmask(L), kKWLua5HookEvery);
+    if (guard->mDepth == 0 || guard->mLimits.instructions == 0)
+        return;
+    if (!guard->mSpent) {
+        guard->mLeft -= count;
+        if (guard->mLeft >= 0)
+            return;
+        guard->mSpent = true;
+    }
+    guard->RaiseSpent(L);
+}
+
+void cKWLua5Guard::Charge(lua_State* L, uint64 units) {
+    cKWLua5Guard* guard = Of(L);
+    if (guard == nullptr || guard->mDepth == 0 || guard->mLimits.instructions == 0)
+        return;
+    guard->mLeft -= static_cast<int64>(units < uint64(kMostLeft) ? units : uint64(kMostLeft));
+    if (IsBudgeted(L) && (guard->mSpent || guard->mLeft < 0)) {
+        guard->mSpent = true;
+        guard->RaiseSpent(L);
+    }
+}
+
+int cKWLua5Guard::GuardedHandler(lua_State* L) {
+    cKWLua5Guard* guard = Of(L);
+    if (guard != nullptr && guard->mSpent)
+        return 1;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+void cKWLua5Guard::RaiseSpent(lua_State* L) {
+    // Every instruction from here on raises again, until the outermost call has ended.
+    lua_sethook(L, lua_gethook(L), lua_gethookmask(L), 1);
+    char text[96];
+    std::snprintf(text, sizeof text, "the script ran past its budget of %llu instructions in one call",
+                  static_cast<unsigned long long>(mLimits.instructions));
+    luaL_error(L, "%s", text);
+    __builtin_unreachable();
+}
+
+void cKWLua5Guard::ExplainFailure(lua_State* L, int raw) {
+    if (raw != LUA_ERRMEM || mDepth != 0 || !(mCapReached || mSpentAllocating))
+        return;
+    char text[128];
+    if (mCapReached)
+        std::snprintf(text, sizeof text, "the script went past the memory cap of %llu bytes",
+                      static_cast<unsigned long long>(mLimits.memoryBytes));
+    else
+        std::snprintf(
+            text, sizeof text,
+            "the script ran past its budget of %llu instructions in one call (allocating %llu bytes "
+            "counts as one)",
+            static_cast<unsigned long long>(mLimits.instructions),
+            static_cast<unsigned long long>(kKWLua5BytesPerInstruction));
+    lua_pushstring(L, text);
+    if (lua_gettop(L) >= 2)
+        lua_replace(L, -2);
+}

@@ -1,0 +1,132 @@
+// What one call from the game into a state's scripts may spend, and the guard that holds a state to
+// it. Scripts from packed files and plug-in folders are outside input: a loop that never ends or a
+// string that doubles until the machine runs dry must end that script with a clear error while the
+// game goes on.
+//
+// Two limits, both settings with defaults (KWLua5SetDefaultLimits; a state takes the defaults when
+// it is made, SetLimits changes them):
+// - an instruction budget per call or resume from the game (a count hook on the threads that carry
+//   it; the player's own scripts carry none). Past the budget every hook raises the error again,
+//   so a script that catches errors with pcall cannot go on; the call ends with status 1.
+//   Allocating counts too, one instruction for every kKWLua5BytesPerInstruction bytes: the
+//   allocation that spends the budget fails (status 4, the message names the budget), since a
+//   few large concatenations run few instructions. The library functions whose work grows with
+//   their input without running instructions or allocating (pattern searches, table shifts,
+//   string.rep) charge that work before they do it.
+// - a memory cap on what the state holds while scripts run: an allocation past it fails, so the
+//   call ends with status 4 and the message says that the cap was reached. Outside a call (the
+//   game's own pushes, closing the state) nothing is refused, since no protected call would catch
+//   the failure there.
+//
+// The budget starts afresh with each outermost call or resume, so a script thread that yields
+// and is resumed on the next frame gets a new budget each time; calls nested inside one (a command
+// that runs a script from within a script) share it.
+#pragma once
+
+#include <cstddef>
+
+#include "util/base/types.h"
+
+struct lua_State;
+struct lua_Debug;
+
+struct tKWLua5Limits {
+    // Instructions per call or resume; 0 sets no budget.
+    uint64 instructions = 10000000;
+    // Bytes the state may hold while its scripts run; 0 sets no cap.
+    uint64 memoryBytes = uint64(256) << 20;
+};
+
+const tKWLua5Limits& KWLua5DefaultLimits();
+void KWLua5SetDefaultLimits(const tKWLua5Limits& limits);
+
+// How many instructions run between two looks at the budget, and how many allocated bytes count
+// as one instruction.
+inline constexpr int kKWLua5HookEvery = 1000;
+inline constexpr uint64 kKWLua5BytesPerInstruction = 32;
+
+class cKWLua5Guard {
+public:
+    using tAllocator = void* (*)(void* context, void* block, size_t oldSize, size_t newSize);
+
+    cKWLua5Guard();
+
+    void SetLimits(const tKWLua5Limits& limits) { mLimits = limits; }
+    const tKWLua5Limits& Limits() const { return mLimits; }
+    // The allocator beneath the guard's accounting; null uses the C library's.
+    void SetBaseAllocator(tAllocator allocator, void* context) {
+        mBase = allocator;
+        mBaseContext = context;
+    }
+    // The bytes the state holds now.
+    uint64 Used() const { return mUsed; }
+
+    // The allocator a state is made with (its context is the guard).
+    static void* Allocate(void* guard, void* block, size_t oldSize, size_t newSize);
+    // The guard of a state made with Allocate; null for any other state.
+    static cKWLua5Guard* Of(lua_State* L);
+
+    // Gives a thread the budget (a count hook, kept beside any other hook it has) or takes it away.
+    static void SetBudgeted(lua_State* L, bool budgeted);
+    static bool IsBudgeted(lua_State* L);
+    // The count hook. A thread that has a hook of its own for other events passes count events here.
+    static void CountHook(lua_State* L, lua_Debug* ar);
+    // Charges `units` instructions of work a library function is about to do; raises the budget's
+    // error at once when that spends it on a budgeted thread.
+    static void Charge(lua_State* L, uint64 units);
+
+    // An error handler over the function in upvalue 1 (xpcall's handler, a "_TRACEBACK" a script
+    // set): once the budget is spent it hands the message back unchanged. The interpreter runs the
+    // handler of an error raised by a hook with every hook off, so a handler that never ended
+    // would hang the game.
+    static int GuardedHandler(lua_State* L);
+
+    // One protected call or resume from the game: the outermost starts the budget afresh, and the
+    // memory cap holds inside.
+    class cCall {
+    public:
+        // `L` is the thread the call runs on: when it carries the budget, so do the call's
+        // allocations.
+        cCall(cKWLua5Guard* guard, lua_State* L) : mGuard(guard) {
+            if (mGuard && mGuard->mDepth++ == 0)
+                mGuard->Begin(L);
+        }
+        ~cCall() {
+            if (mGuard)
+                --mGuard->mDepth;
+        }
+        cCall(const cCall&) = delete;
+        cCall& operator=(const cCall&) = delete;
+
+    private:
+        cKWLua5Guard* mGuard;
+    };
+
+    // After a call that failed with the interpreter's status `raw` and left its message on top of
+    // L: when the memory cap refused an allocation, the message says so.
+    void ExplainFailure(lua_State* L, int raw);
+
+private:
+    void Begin(lua_State* L) {
+        const uint64 budget = mLimits.instructions;
+        mLeft = budget < uint64(kMostLeft) ? static_cast<int64>(budget) : kMostLeft;
+        mSpent = false;
+        mCallThread = L;
+        mSpentAllocating = false;
+        mCapReached = false;
+    }
+    static constexpr int64 kMostLeft = int64(1) << 62;
+    [[noreturn]] void RaiseSpent(lua_State* L);
+
+    tKWLua5Limits mLimits;
+    tAllocator mBase = nullptr;
+    void* mBaseContext = nullptr;
+    uint64 mUsed = 0;
+    int64 mLeft = 0;
+    int32 mDepth = 0;
+    bool mSpent = false;
+    // The thread of the outermost call, alive while it runs.
+    lua_State* mCallThread = nullptr;
+    bool mSpentAllocating = false;
+    bool mCapReached = false;
+};

@@ -1,0 +1,154 @@
+// How the driver's draws become GL draws: strips, fans and quads as indexed triangle lists, merged
+// batches, splitting at state changes, and draws larger than the vertex buffer.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+#include "gdriver/driver/index_generators.h"
+#include "gdriver/driver/primitive_manager.h"
+#include "gdriver/driver_fixture.h"
+
+namespace {
+
+using namespace nKGLDX7;
+
+std::vector<uint16> Generated(void (*generate)(uint32, uint16*), uint32 vertices, uint32 count) {
+    std::vector<uint16> out(count + 4, 0xeeee);
+    generate(vertices, out.data());
+    for (uint32 i = count; i < out.size(); ++i)
+        EXPECT_EQ(out[i], 0xeeee) << "written past the counted space at " << i;
+    out.resize(count);
+    return out;
+}
+
+TEST(IndexGenerators, StripsFansAndQuadsBecomeTriangleLists) {
+    using V = std::vector<uint16>;
+    EXPECT_EQ(Generated(GenerateIndexedTriListForQuads, 4, QuadIndexCount(4)), (V{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(Generated(GenerateIndexedTriListForQuadStrip, 6, QuadStripIndexCount(6)),
+              (V{0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4}));
+    EXPECT_EQ(Generated(GenerateIndexedTriListForTriangleStrip, 5, StripIndexCount(5)),
+              (V{0, 1, 2, 2, 1, 3, 2, 3, 4}));
+    EXPECT_EQ(Generated(GenerateIndexedTriListForTriangleFan, 5, StripIndexCount(5)), (V{0, 1, 2, 0, 2, 3, 0, 3, 4}));
+    // Counts that are no whole primitives give only whole ones, never more than counted.
+    EXPECT_EQ(Generated(GenerateIndexedTriListForQuads, 6, QuadIndexCount(6)).size(), 6u);
+    EXPECT_EQ(Generated(GenerateIndexedTriListForQuadStrip, 5, QuadStripIndexCount(5)).size(), 6u);
+    EXPECT_EQ(StripIndexCount(2), 0u);
+}
+
+TEST(IndexGenerators, IndexedFormsReportTheirRangeAndRebase) {
+    const uint16 quad[] = {0, 5, 6, 1};
+    uint32 lowest = 0, highest = 0;
+    MinMaxIndex(4u, quad, lowest, highest);
+    EXPECT_EQ(lowest, 0u);
+    EXPECT_EQ(highest, 6u);
+    const uint32 wide[] = {70004, 70001, 70002, 70003};
+    MinMaxIndex(4u, wide, lowest, highest);
+    EXPECT_EQ(lowest, 70001u);
+    uint16 out[6];
+    GenerateIndexedTriListForIndexedQuads(4u, wide, lowest, out);
+    EXPECT_EQ(std::vector<uint16>(out, out + 6), (std::vector<uint16>{3, 0, 1, 3, 1, 2}));
+    const uint8 strip[] = {3, 4, 5, 6};
+    GenerateIndexedTriListForIndexedTriangleStrip(4u, strip, 3, out);
+    EXPECT_EQ(std::vector<uint16>(out, out + 6), (std::vector<uint16>{0, 1, 2, 2, 1, 3}));
+}
+
+using Batches = RecordedDriver;
+
+std::vector<sVF_V3F_C4UB> Vertices(uint32 count) {
+    std::vector<sVF_V3F_C4UB> v(count);
+    for (uint32 i = 0; i < count; ++i)
+        v[i] = {float(i), float(i % 7), 0.5f, 0xff00ff00u};
+    return v;
+}
+
+TEST_F(Batches, ConsecutiveListsAreDrawnAsOneDraw) {
+    const auto v = Vertices(12);
+    const uint16 indices[] = {0, 1, 2, 2, 1, 3};
+    driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v.data());
+    driver->DrawElements(kGDPrimTriangleList, 6, kGDTypeUnsignedShort, indices);
+    driver->DrawElements(kGDPrimTriangleList, 6, kGDTypeUnsignedShort, indices);
+    // Two strips become one indexed list; the second one's indices follow its own vertices.
+    driver->DrawArrays(kGDPrimTriangleStrip, 0, 4);
+    driver->DrawArrays(kGDPrimTriangleStrip, 4, 4);
+    driver->Flush();
+    const auto draws = gl().Named("DrawElements");
+    ASSERT_EQ(draws.size(), 1u) << "all four draws merge into one triangle list";
+    EXPECT_EQ(draws[0].Arg(0), GL_TRIANGLES);
+    EXPECT_EQ(draws[0].Arg(1), 6 + 6 + 6 + 6);
+    EXPECT_EQ(gl().Count("DrawArrays"), 0u);
+}
+
+TEST_F(Batches, AStateChangeOrAnotherKindStartsANewDraw) {
+    const auto v = Vertices(8);
+    driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v.data());
+    driver->DrawArrays(kGDPrimTriangleList, 0, 3);
+    driver->DepthFunc(kGDTestAlways); // flushes
+    driver->DrawArrays(kGDPrimTriangleList, 3, 3);
+    driver->DrawArrays(kGDPrimLineStrip, 0, 4); // never merged
+    driver->DrawArrays(kGDPrimLineStrip, 4, 4);
+    const uint16 indices[] = {0, 1, 2};
+    driver->DrawElements(kGDPrimTriangleList, 3, kGDTypeUnsignedShort, indices);
+    driver->DrawArrays(kGDPrimTriangleList, 0, 3); // not indexed after indexed: a new draw
+    driver->Flush();
+    // Draws come out in order: list, list, strip, strip, indexed list, list.
+    std::vector<std::string> kinds;
+    for (const GLCall& call : gl().calls)
+        if (call.name == "DrawArrays" || call.name == "DrawElements")
+            kinds.push_back(call.name + (call.Arg(0) == GL_LINE_STRIP ? " strip" : ""));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"DrawArrays", "DrawArrays", "DrawArrays strip", "DrawArrays strip",
+                                               "DrawElements", "DrawArrays"}));
+    EXPECT_LT(gl().Find("DrawArrays"), gl().Find("DepthFunc")) << "the queue is drawn before the state changes";
+}
+
+TEST_F(Batches, DrawsLargerThanTheBufferGoInWholeParts) {
+    const auto v = Vertices(9000);
+    driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v.data());
+    driver->DrawArrays(kGDPrimTriangleList, 0, 9000);
+    EXPECT_EQ(driver->GetError(), kGDErrorNone);
+    driver->Flush();
+    const auto draws = gl().Named("DrawArrays");
+    uint32 vertices = 0;
+    for (const GLCall& d : draws) {
+        EXPECT_EQ(uint32(d.Arg(2)) % 3, 0u) << "whole triangles";
+        vertices += uint32(d.Arg(2));
+    }
+    EXPECT_EQ(vertices, 9000u);
+    // A fan cannot be cut: refused with an error, nothing drawn.
+    gl().Clear();
+    driver->DrawArrays(kGDPrimTriangleFan, 0, 9000);
+    EXPECT_EQ(driver->GetError(), kGDErrorResource);
+    driver->Flush();
+    EXPECT_EQ(gl().Count("DrawElements"), 0u);
+}
+
+TEST_F(Batches, WideFormatsDrawTheirPositionColourAndTexturePairs) {
+    // Position, normal, colour, one texture pair: 36 bytes, wider than the buffer's layout.
+    struct Wide {
+        float x, y, z, nx, ny, nz;
+        uint32 color;
+        float u, v;
+    };
+    const Wide w[3] = {{1, 2, 3, 0, 0, 1, 0x11223344, 0.25f, 0.75f},
+                       {4, 5, 6, 0, 0, 1, 0x55667788, 0.5f, 0.5f},
+                       {7, 8, 9, 0, 0, 1, 0x99aabbcc, 1, 0}};
+    sVF_V3F_C4UB_2T2F out[3];
+    ASSERT_TRUE(cPrimitiveManager::CopyToVertexBuffer(kGDVertexFormatV3F_N3F_C4UB_T2F, sizeof(Wide), 3, w, out));
+    EXPECT_EQ(out[1].x, 4.0f);
+    EXPECT_EQ(out[1].z, 6.0f);
+    EXPECT_EQ(out[1].color, 0x55667788u);
+    EXPECT_EQ(out[0].u0, 0.25f);
+    EXPECT_EQ(out[0].v0, 0.75f);
+    EXPECT_EQ(out[2].u1, 0.0f);
+    // Without colour, opaque white.
+    const sVF_V3F_T2F plain[1] = {{1, 2, 3, 4, 5}};
+    ASSERT_TRUE(cPrimitiveManager::CopyToVertexBuffer(kGDVertexFormatV3F_T2F, 20, 1, plain, out));
+    EXPECT_EQ(out[0].color, 0xffffffffu);
+    EXPECT_EQ(out[0].u0, 4.0f);
+    driver->InterleavedArrays(kGDVertexFormatV3F_N3F_C4UB_T2F, 0, w);
+    driver->DrawArrays(kGDPrimTriangleList, 0, 3);
+    driver->Flush();
+    EXPECT_EQ(gl().Count("DrawArrays"), 1u);
+}
+
+} // namespace

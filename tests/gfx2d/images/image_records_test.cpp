@@ -1,0 +1,427 @@
+// Image buffer records (versions 0, 1 and 2 and the bitmap form) and the bitmap and Targa image
+// resources: round trips whatever the buffer's stride, the write-version stack, RLE8 and Targa
+// packets cut at the picture's end, error diffusion into ARGB4444, and damaged records refused.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/buffer/screen_format_seam.h"
+#include "gfx2d/images/image_buffer_record.h"
+#include "gfx2d/images/kw_buffer_resource.h"
+#include "gfx2d/images/kw_buffer_resource_factory.h"
+#include "gfx2d/images/kw_persist_buffer_resource.h"
+#include "gfx2d/images/kw_persist_buffer_resource_factory.h"
+#include "persist/ram_record.h"
+#include "util/data/ref_compression.h"
+
+namespace {
+
+template <typename T> struct Ref {
+    T* p;
+    explicit Ref(T* object) : p(object) { p->AddRef(); }
+    ~Ref() { p->Release(); }
+    Ref(const Ref&) = delete;
+    T* operator->() const { return p; }
+    T* get() const { return p; }
+};
+
+void Put16(std::vector<uint8>& v, uint32 x) {
+    v.push_back(uint8(x));
+    v.push_back(uint8(x >> 8));
+}
+void Put32(std::vector<uint8>& v, uint32 x) {
+    Put16(v, x & 0xFFFF);
+    Put16(v, x >> 16);
+}
+
+// A buffer of the type with a pattern in it.
+cKWBuffer* Patterned(uint32 width, uint32 height, uint32 type, uint32 bits) {
+    auto* buffer = new cKWBuffer;
+    EXPECT_TRUE(buffer->Init(width, height, cKWBufferColorType(static_cast<cKWBufferColorType::eColorType>(type), bits)));
+    for (uint32 y = 0; y < height; ++y)
+        for (uint32 x = 0; x < width; ++x)
+            buffer->SetPixel(int32(x), int32(y), (x * 0x1357 + y * 0x2468 + 0x11) * 0x10001u);
+    return buffer;
+}
+
+std::string Differ(cIKWBuffer* a, cIKWBuffer* b) {
+    if (a->Width() != b->Width() || a->Height() != b->Height() || a->GetColorType() != b->GetColorType())
+        return "size or type";
+    for (uint32 y = 0; y < a->Height(); ++y)
+        for (uint32 x = 0; x < a->Width(); ++x)
+            if (a->GetPixel(int32(x), int32(y)) != b->GetPixel(int32(x), int32(y)))
+                return std::to_string(x) + ", " + std::to_string(y);
+    return "";
+}
+
+// Loads the bytes through an image buffer resource.
+bool LoadRecord(const std::vector<uint8>& bytes, cKWBufferColorType type, cIKWBuffer** out) {
+    Ref<cKWBufferResource> resource(new cKWBufferResource);
+    Ref<cRamRecord> record(new cRamRecord(bytes));
+    return resource->LoadFromSerialRecord(record.get(), type) && resource->GetBuffer(out);
+}
+
+// A bitmap held whole: headers, palette, rows.
+std::vector<uint8> Bitmap(int32 width, int32 height, uint32 bits, uint32 compression, const std::vector<uint8>& palette,
+                          const std::vector<uint8>& rows, uint32 colorsUsed = 0) {
+    std::vector<uint8> v{'B', 'M'};
+    Put32(v, uint32(54 + palette.size() + rows.size()));
+    Put32(v, 0);
+    Put32(v, uint32(54 + palette.size()));
+    Put32(v, 40);
+    Put32(v, uint32(width));
+    Put32(v, uint32(height));
+    Put16(v, 1);
+    Put16(v, bits);
+    Put32(v, compression);
+    Put32(v, compression == 1 ? uint32(rows.size()) : 0);
+    Put32(v, 0);
+    Put32(v, 0);
+    Put32(v, colorsUsed);
+    Put32(v, 0);
+    v.insert(v.end(), palette.begin(), palette.end());
+    v.insert(v.end(), rows.begin(), rows.end());
+    return v;
+}
+
+std::vector<uint8> Palette(int32 count) {
+    std::vector<uint8> p;
+    for (int32 i = 0; i < count; ++i)
+        p.insert(p.end(), {uint8(i * 9), uint8(i * 5), uint8(255 - i), 0});
+    return p;
+}
+
+TEST(ImageBufferRecordTest, Version2RoundTripsWhateverTheStride) {
+    const struct {
+        uint32 width, type, bits;
+    } cases[] = {{3, 5, 16}, {4, 5, 16}, {5, 9, 32}, {7, 2, 8}, {1, 7, 16}};
+    for (const auto& c : cases) {
+        Ref<cKWBuffer> source(Patterned(c.width, 6, c.type, c.bits));
+        Ref<cRamRecord> record(new cRamRecord);
+        Ref<cKWBufferResource> resource(new cKWBufferResource);
+        resource->SetBuffer(source.get());
+        ASSERT_TRUE(resource->SaveToSerialRecord(record.get(), kKWBufferResourceWriteVersion2));
+        EXPECT_EQ(load_le32(record->mBytes.data()), 2u);
+        cIKWBuffer* back = nullptr;
+        ASSERT_TRUE(LoadRecord(record->mBytes, cKWBufferColorType(), &back)) << c.width << " " << c.type;
+        EXPECT_EQ(Differ(source.get(), back), "") << c.width << " " << c.type;
+        back->Release();
+    }
+}
+
+TEST(ImageBufferRecordTest, Version1FromAPaddedBufferLoadsBackIdentically) {
+    Ref<cKWBuffer> source(Patterned(3, 5, 4, 16));
+    ASSERT_GT(source->GetColorSurfaceStride(), 6) << "rows are padded";
+    Ref<cKWPersistBufferResourceFactory> factory(new cKWPersistBufferResourceFactory);
+    Ref<cRamRecord> record(new cRamRecord);
+    ASSERT_TRUE(factory->SaveToSerialRecord(source.get(), record.get(), false));
+    EXPECT_EQ(load_le32(record->mBytes.data()), 1u);
+    EXPECT_EQ(record->mBytes.size(), 20u + 3 * 2 * 5);
+    record->SeekAbsolute(0);
+    cIKWBuffer* back = nullptr;
+    ASSERT_TRUE(factory->LoadFromSerialRecord(&back, record.get(), 0));
+    EXPECT_EQ(Differ(source.get(), back), "");
+    back->Release();
+}
+
+TEST(ImageBufferRecordTest, Version0TakesTheLowBitsOfEachWordInTheRequestedType) {
+    std::vector<uint8> v;
+    Put32(v, kKWBufferResourceType);
+    Put32(v, 2);
+    Put32(v, 1);
+    Put32(v, 0xABCD1234);
+    Put32(v, 0x0000FFFF);
+    cIKWBuffer* back = nullptr;
+    ASSERT_TRUE(LoadRecord(v, cKWBufferColorType(cKWBufferColorType::kColorTypeRGB565, 16), &back));
+    EXPECT_EQ(back->GetPixel(0, 0), 0x1234u);
+    EXPECT_EQ(back->GetPixel(1, 0), 0xFFFFu);
+    back->Release();
+    // The image resources' own version 0 is marked with their type and loads as the 16-bit default.
+    std::vector<uint8> own;
+    Put32(own, kKWPersistBufferResourceType);
+    Put32(own, 1);
+    Put32(own, 1);
+    Put32(own, 0x00F800);
+    Ref<cKWPersistBufferResourceFactory> factory(new cKWPersistBufferResourceFactory);
+    Ref<cRamRecord> record(new cRamRecord(own));
+    ASSERT_TRUE(factory->LoadFromSerialRecord(&back, record.get(), 0));
+    EXPECT_EQ(back->GetPixel(0, 0), 0xF800u);
+    back->Release();
+}
+
+TEST(ImageBufferRecordTest, TheBitmapFormLoadsUncompressedPictures) {
+    // 4 bits, odd width 3: exactly three pixels per row, bottom row stored first.
+    const std::vector<uint8> rows = {0x12, 0x30, 0, 0, 0x45, 0x60, 0, 0};
+    cIKWBuffer* back = nullptr;
+    ASSERT_TRUE(LoadRecord(Bitmap(3, 2, 4, 0, Palette(16), rows), cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32), &back) == false)
+        << "4-bit sources go only into 16-bit buffers";
+    ASSERT_TRUE(LoadRecord(Bitmap(3, 2, 4, 0, Palette(16), rows), cKWBufferColorType(cKWBufferColorType::kColorTypeRGB565, 16), &back));
+    const uint32 expected[2][3] = {{4, 5, 6}, {1, 2, 3}}; // top row first
+    for (int32 y = 0; y < 2; ++y)
+        for (int32 x = 0; x < 3; ++x) {
+            const uint32 i = expected[y][x];
+            EXPECT_EQ(back->GetPixel(x, y), back->ConvertRGBValueToNative(uint8(255 - i), uint8(i * 5), uint8(i * 9)));
+        }
+    back->Release();
+    // 8 bits into an 8-bit buffer copies the indexes; into a 32-bit buffer fails.
+    const std::vector<uint8> rows8 = {7, 8, 0, 0};
+    ASSERT_TRUE(LoadRecord(Bitmap(2, 1, 8, 0, Palette(256), rows8), cKWBufferColorType(cKWBufferColorType::kColorType8Bit, 8), &back));
+    EXPECT_EQ(back->GetPixel(1, 0), 8u);
+    back->Release();
+    EXPECT_FALSE(LoadRecord(Bitmap(2, 1, 8, 0, Palette(256), rows8), cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32), &back));
+    // A run-length bitmap is not an image buffer record.
+    EXPECT_FALSE(LoadRecord(Bitmap(2, 1, 8, 1, Palette(256), {2, 7, 0, 1}), cKWBufferColorType(cKWBufferColorType::kColorType8Bit, 8), &back));
+}
+
+TEST(ImageBufferRecordTest, TheWriteVersionStackChoosesTheSavedForm) {
+    Ref<cKWBufferResourceFactory> factory(new cKWBufferResourceFactory);
+    EXPECT_FALSE(factory->PopWriteVersion());
+    EXPECT_EQ(factory->GetWriteVersion(), 2u);
+    Ref<cKWBuffer> source(Patterned(5, 3, 5, 16));
+    ASSERT_TRUE(factory->PushWriteVersion(kKWBufferResourceWriteBitmap24));
+    Ref<cRamRecord> bitmap(new cRamRecord);
+    ASSERT_TRUE(factory->SaveToSerialRecord(source.get(), bitmap.get()));
+    ASSERT_EQ(bitmap->mBytes[0], 'B');
+    EXPECT_EQ(bitmap->mBytes.size(), 54u + 16 * 3);
+    // Read back through the bitmap path: the same channels in every pixel.
+    cIKWBuffer* back = nullptr;
+    ASSERT_TRUE(LoadRecord(bitmap->mBytes, source->GetColorType(), &back));
+    EXPECT_EQ(Differ(source.get(), back), "");
+    back->Release();
+    EXPECT_TRUE(factory->PopWriteVersion());
+    Ref<cRamRecord> plain(new cRamRecord);
+    ASSERT_TRUE(factory->SaveToSerialRecord(source.get(), plain.get()));
+    EXPECT_EQ(load_le32(plain->mBytes.data()), 2u);
+    // Other write versions and 24-bit saves of 32-bit buffers fail without writing.
+    factory->PushWriteVersion(7);
+    Ref<cRamRecord> none(new cRamRecord);
+    EXPECT_FALSE(factory->SaveToSerialRecord(source.get(), none.get()));
+    EXPECT_TRUE(none->mBytes.empty());
+    factory->PopWriteVersion();
+    factory->PushWriteVersion(kKWBufferResourceWriteBitmap24);
+    Ref<cKWBuffer> wide(Patterned(2, 2, 9, 32));
+    EXPECT_FALSE(factory->SaveToSerialRecord(wide.get(), none.get()));
+}
+
+TEST(ImageBufferRecordTest, DamagedRecordsAreRefused) {
+    // A version 2 record of 2 x 2 RGB565 pixels whose REF stream claims more than the picture.
+    std::vector<uint8> pixels(2 * 2 * 2 * 4, 0x5A);
+    std::vector<uint8> stream(pixels.size() * 2 + 1024);
+    const int32 length = encoderef(reinterpret_cast<const char*>(pixels.data()), int32(pixels.size()),
+                                   reinterpret_cast<char*>(stream.data()), nullptr);
+    ASSERT_GT(length, 0);
+    auto version2 = [&](uint32 width, uint32 height, uint32 claimedS) {
+        std::vector<uint8> v;
+        Put32(v, 2);
+        Put32(v, claimedS);
+        Put32(v, width);
+        Put32(v, height);
+        Put32(v, 5);
+        Put32(v, uint32(length) + 4);
+        v.insert(v.end(), stream.begin(), stream.begin() + length);
+        return v;
+    };
+    std::vector<uint8> version1;
+    Put32(version1, 1);
+    Put32(version1, 7);
+    Put32(version1, 2);
+    Put32(version1, 2);
+    Put32(version1, 5);
+    version1.resize(version1.size() + 8, 0);
+    std::vector<uint8> huge;
+    Put32(huge, 1);
+    Put32(huge, 0);
+    Put32(huge, 20000);
+    Put32(huge, 1);
+    Put32(huge, 9);
+    std::vector<uint8> giantV0;
+    Put32(giantV0, kKWBufferResourceType);
+    Put32(giantV0, 4096);
+    Put32(giantV0, 4096);
+    std::vector<uint8> version3;
+    Put32(version3, 3);
+    Put32(version3, 0);
+    const struct {
+        const char* name;
+        std::vector<uint8> bytes;
+    } cases[] = {
+        {"a REF stream that unpacks to more than the picture", version2(2, 2, uint32(length) + 4)},
+        {"a stated size past the record", version2(2, 2, 100000)},
+        {"a stated size below 4", version2(2, 2, 3)},
+        {"a version 1 size that is not the picture's", version1},
+        {"20000 pixels wide", huge},
+        {"a version 0 picture larger than the record", giantV0},
+        {"version 3", version3},
+        {"no header", {1, 0}},
+    };
+    for (const auto& c : cases) {
+        cIKWBuffer* back = nullptr;
+        EXPECT_FALSE(LoadRecord(c.bytes, cKWBufferColorType(), &back)) << c.name;
+    }
+}
+
+// --- Bitmap and Targa image resources ----------------------------------------------------------
+
+struct TgaSpec {
+    uint8 type = 2;
+    uint16 width = 0, height = 0;
+    uint8 depth = 24, descriptor = 0;
+    std::vector<uint8> pixels;
+};
+
+std::vector<uint8> Targa(const TgaSpec& s) {
+    std::vector<uint8> v{0, 0, s.type, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Put16(v, s.width);
+    Put16(v, s.height);
+    v.push_back(s.depth);
+    v.push_back(s.descriptor);
+    v.insert(v.end(), s.pixels.begin(), s.pixels.end());
+    return v;
+}
+
+cIKWBuffer* LoadImageRecord(const std::vector<uint8>& bytes, cKWBufferColorType type) {
+    Ref<cKWPersistBufferResource> resource(new cKWPersistBufferResource(type));
+    Ref<cRamRecord> record(new cRamRecord(bytes));
+    return resource->LoadFromRecord(*record.get(), 0) ? resource->GetBuffer() : nullptr;
+}
+
+// The screen answers ARGB4444, so the unspecified type resolves to it.
+class ImageResourceTest : public testing::Test {
+protected:
+    ImageResourceTest() {
+        gfx2d::SetScreenFormatSource({nullptr, [](cKWBufferColorType& type) {
+                                          type = cKWBufferColorType(cKWBufferColorType::kColorTypeARGB4444, 16);
+                                          return true;
+                                      }});
+    }
+    ~ImageResourceTest() override { gfx2d::SetScreenFormatSource({}); }
+};
+
+TEST_F(ImageResourceTest, TrueColourPicturesOfTheUnspecifiedTypeAreDiffusedIntoARGB4444) {
+    const cKWBufferColorType unspecified(cKWBufferColorType::kColorTypeUnspecified, 0);
+    for (const uint8 level : {uint8(0x80), uint8(0x88)}) {
+        std::vector<uint8> rows;
+        for (int32 y = 0; y < 8; ++y)
+            for (int32 x = 0; x < 12; ++x)
+                rows.insert(rows.end(), {level, level, level});
+        cIKWBuffer* dithered = LoadImageRecord(Bitmap(12, 8, 24, 0, {}, rows), unspecified);
+        ASSERT_NE(dithered, nullptr);
+        ASSERT_EQ(dithered->GetColorType().type, cKWBufferColorType::kColorTypeARGB4444);
+        cIKWBuffer* plain =
+            LoadImageRecord(Bitmap(12, 8, 24, 0, {}, rows), cKWBufferColorType(cKWBufferColorType::kColorTypeARGB4444, 16));
+        ASSERT_NE(plain, nullptr);
+        std::set<uint32> seen, plainSeen;
+        for (int32 y = 0; y < 8; ++y)
+            for (int32 x = 0; x < 12; ++x) {
+                seen.insert(dithered->GetPixel(x, y));
+                plainSeen.insert(plain->GetPixel(x, y));
+            }
+        if (level == 0x80)
+            EXPECT_EQ(seen, (std::set<uint32>{0xF888}));
+        else
+            EXPECT_EQ(seen, (std::set<uint32>{0xF888, 0xF999}));
+        EXPECT_EQ(plainSeen, (std::set<uint32>{0xF888})) << "an explicit ARGB4444 resource is not diffused";
+        dithered->Release();
+        plain->Release();
+    }
+}
+
+TEST_F(ImageResourceTest, TargaRecordsLoadInEveryRowOrderAndPacketsStopAtThePicturesEnd) {
+    const cKWBufferColorType argb(cKWBufferColorType::kColorTypeARGB8888, 32);
+    TgaSpec bottomUp{.width = 2, .height = 2, .depth = 32, .descriptor = 8};
+    bottomUp.pixels = {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 128, 10, 11, 12, 0};
+    TgaSpec topDown = bottomUp;
+    topDown.descriptor = 0x28;
+    topDown.pixels = {7, 8, 9, 128, 10, 11, 12, 0, 1, 2, 3, 255, 4, 5, 6, 255};
+    cIKWBuffer* a = LoadImageRecord(Targa(bottomUp), argb);
+    cIKWBuffer* b = LoadImageRecord(Targa(topDown), argb);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Differ(a, b), "");
+    EXPECT_EQ(a->GetPixel(0, 0), 0x80090807u);
+    EXPECT_EQ(a->GetPixel(1, 1), 0xFF060504u);
+    a->Release();
+    b->Release();
+
+    // Run-length: a run of 128 in a 3-pixel picture is cut; a raw packet longer than the data too.
+    TgaSpec packed{.type = 10, .width = 3, .height = 1, .depth = 24};
+    packed.pixels = {0xFF, 1, 2, 3};
+    cIKWBuffer* c = LoadImageRecord(Targa(packed), argb);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetPixel(2, 0), 0xFF030201u);
+    c->Release();
+    packed.pixels = {0x7F, 1, 2, 3, 4, 5, 6};
+    c = LoadImageRecord(Targa(packed), argb);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetPixel(1, 0), 0xFF060504u);
+    c->Release();
+
+    // Colour-mapped and other depths are refused.
+    TgaSpec mapped{.type = 1, .width = 1, .height = 1, .depth = 8, .pixels = {0}};
+    EXPECT_EQ(LoadImageRecord(Targa(mapped), argb), nullptr);
+    TgaSpec eight{.width = 1, .height = 1, .depth = 8, .pixels = {0}};
+    EXPECT_EQ(LoadImageRecord(Targa(eight), argb), nullptr);
+}
+
+TEST_F(ImageResourceTest, BitmapRecordsAndFilesDecodeRunLengthWithDeltas) {
+    const cKWBufferColorType grey(cKWBufferColorType::kColorType8Bit, 8);
+    // 4 x 2: a run of 2, a delta of (1, 1), a run of 1, end of bitmap.
+    const std::vector<uint8> rle = {2, 9, 0, 2, 1, 1, 1, 7, 0, 1};
+    cIKWBuffer* f = LoadImageRecord(Bitmap(4, 2, 8, 1, Palette(256), rle), grey);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetPixel(0, 1), 9u);
+    EXPECT_EQ(f->GetPixel(1, 1), 9u);
+    EXPECT_EQ(f->GetPixel(2, 1), 0u);
+    EXPECT_EQ(f->GetPixel(3, 0), 7u);
+    f->Release();
+    // A run past the end of the image block is cut there.
+    f = LoadImageRecord(Bitmap(4, 1, 8, 1, Palette(256), {255, 3, 0, 1}), grey);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetPixel(3, 0), 3u);
+    f->Release();
+    // The same bitmap as a file on disk; an 8-bit file into a 32-bit buffer takes the palette.
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    const std::string path = (std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "image_resource.bmp").string();
+    const std::vector<uint8> file = Bitmap(4, 2, 8, 1, Palette(256), rle);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    Ref<cKWPersistBufferResourceFactory> factory(new cKWPersistBufferResourceFactory);
+    cIKWBuffer* loaded = nullptr;
+    ASSERT_TRUE(factory->LoadFromFile(cJNString(path.c_str()), &loaded, 0,
+                                      cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32), 0));
+    EXPECT_EQ(loaded->GetPixel(3, 0), 0xFFF8233Fu); // palette entry 7: blue 63, green 35, red 248
+    loaded->Release();
+    EXPECT_FALSE(factory->LoadFromFile(cJNString((path + ".missing").c_str()), &loaded, 0, grey, 0));
+    EXPECT_EQ(loaded, nullptr);
+}
+
+TEST_F(ImageResourceTest, SerialReadKeepsTheResourcesBufferObject) {
+    Ref<cKWPersistBufferResourceFactory> factory(new cKWPersistBufferResourceFactory);
+    void* made = nullptr;
+    ASSERT_TRUE(factory->CreateInstance(kKWPersistBufferResourceType, kIKWPersistBufferResourceIID, &made, 9, nullptr));
+    auto* resource = static_cast<cIKWPersistBufferResource*>(made);
+    EXPECT_EQ(resource->GetColorType(), cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32));
+    cIKWBuffer* before = resource->GetBuffer();
+    ASSERT_TRUE(before->Init(1, 1, cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32)));
+    void* face = nullptr;
+    ASSERT_TRUE(resource->QueryInterface(kIKWPersistResourceIID, &face));
+    auto* asResource = static_cast<cIKWPersistResource*>(face);
+    asResource->SetType(kKWPersistBufferResourceType);
+    TgaSpec picture{.width = 3, .height = 2, .depth = 24, .pixels = std::vector<uint8>(18, 0x40)};
+    Ref<cRamRecord> record(new cRamRecord(Targa(picture)));
+    ASSERT_TRUE(factory->SerialRead(*asResource, *record.get()));
+    cIKWBuffer* after = resource->GetBuffer();
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(after->Width(), 3u);
+    EXPECT_EQ(after->GetPixel(2, 1), 0xFF404040u);
+    EXPECT_FALSE(factory->SerialWrite(*asResource, *record.get()));
+    after->Release();
+    before->Release();
+    asResource->Release();
+    resource->Release();
+}
+
+} // namespace

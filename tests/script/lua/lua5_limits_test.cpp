@@ -1,0 +1,261 @@
+// A sandboxed state's instruction budget and every state's memory cap: scripts that never end or
+// grow without bound fail with a clear error, the state goes on, and the budget is per call.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "../lua_test_support.h"
+#include "script/lua/lua5_support.h"
+
+namespace {
+
+using luatest::Reports;
+
+constexpr uint64 kBudget = 200000;
+constexpr uint64 kCap = uint64(16) << 20;
+
+class ScriptLimitsTest : public luatest::LuaStateTest {
+protected:
+    ScriptLimitsTest() : LuaStateTest(kLua5LibAll, false) {
+        tKWLua5Limits limits;
+        limits.instructions = kBudget;
+        limits.memoryBytes = kCap;
+        state->SetLimits(limits);
+    }
+
+    std::string LastReport() { return Reports().empty() ? std::string() : Reports().back().message; }
+};
+
+TEST_F(ScriptLimitsTest, ScriptsThatNeverEndStopAtTheBudgetAndTheStateGoesOn) {
+    const struct {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"a loop", "while true do end"},
+        {"a loop that catches its errors", "while true do pcall(function() while true do end end) end"},
+        {"an error handler that loops",
+         "while true do xpcall(function() while true do end end, function() while true do end end) end"},
+        {"fresh threads",
+         "while true do coroutine.resume(coroutine.create(function() for i = 1, 1e9 do end end)) end"},
+        {"a wrapped thread",
+         "local w = coroutine.wrap(function() while true do end end) while true do w() end"},
+        {"big strings", "while true do local s = string.rep('x', 4000000) end"},
+        {"big strings caught", "while true do pcall(string.rep, 'x', 4000000) end"},
+        {"shifting a table", "local t = {} for i = 1, 1e7 do table.insert(t, 1, i) end"},
+        {"searching",
+         "local s = string.rep('a', 200000) while true do s:find(string.rep('a', 1000) .. 'b') end"},
+        {"a metamethod", "setmetatable(_G, {__index = function() while true do end end}) local x = y"},
+    };
+    for (const auto& c : cases) {
+        Reports().clear();
+        const auto start = std::chrono::steady_clock::now();
+        // Status 1, or 4 when an allocation was what spent the budget; the message says which.
+        const int32 status = Run(c.script);
+        EXPECT_TRUE(status == kLua5StatusRunTime || status == kLua5StatusMemory) << c.name << ": " << status;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
+        EXPECT_NE(LastReport().find("budget of 200000 instructions"), std::string::npos)
+            << c.name << ": " << LastReport();
+        Run("setmetatable(_G, nil)");
+        EXPECT_EQ(Eval("1 + 1"), "2") << c.name << ": the state still runs";
+    }
+    EXPECT_EQ(Eval("string.rep('', 1e15) == ''"), "true") << "an empty string repeated takes no time";
+}
+
+TEST_F(ScriptLimitsTest, PatternSearchesThatBacktrackForeverStop) {
+    const char* searches[] = {
+        "string.find(string.rep('a', 40), string.rep('a*', 12) .. 'b')",
+        "string.match(string.rep('a', 40), string.rep('a-', 12) .. 'b')",
+        "for x in string.gmatch(string.rep('a', 40), string.rep('a*', 12) .. 'b') do end",
+        "string.gsub(string.rep('a', 40), string.rep('.*', 12) .. 'b', 'x')",
+        "strfind(string.rep('a', 40), string.rep('a*', 12) .. 'b')",
+    };
+    for (const char* search : searches) {
+        Reports().clear();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run(search), kLua5StatusRunTime) << search;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << search;
+        EXPECT_NE(LastReport().find("budget"), std::string::npos) << LastReport();
+    }
+    // Deep nesting is refused instead of overflowing the stack.
+    EXPECT_EQ(Run("string.find(string.rep('a', 300), string.rep('a?', 300))"), kLua5StatusRunTime);
+    EXPECT_NE(LastReport().find("pattern too complex"), std::string::npos) << LastReport();
+}
+
+TEST_F(ScriptLimitsTest, PatternFunctionsKeepTheInterpretersResults) {
+    const struct {
+        const char* expression;
+        const char* result;
+    } cases[] = {
+        {"table.concat({string.find('hello world', 'o w')}, ',')", "5,7"},
+        {"table.concat({string.find('hello', 'l+')}, ',')", "3,4"},
+        {"table.concat({string.find('a.b', '.', 1, true)}, ',')", "2,2"},
+        {"table.concat({string.find('key = value', '(%w+)%s*=%s*(%w+)')}, ',')", "1,11,key,value"},
+        {"string.find('abc', 'x') == nil", "true"},
+        {"table.concat({string.find('abc', '()b()')}, ',')", "2,2,2,3"},
+        {"string.match('  trim me  ', '^%s*(.-)%s*$')", "trim me"},
+        {"string.match('x = (a(b)c) y', '%b()')", "(a(b)c)"},
+        {"string.match('THE (quick) fox', '%f[%a]%a+')", "THE"},
+        {"string.match('hello hello', '(h%a+) %1')", "hello"},
+        {"string.match('2024-01-31', '(%d+)-(%d+)-(%d+)')", "2024"},
+        {"string.match('abc', '^(b)')", "nil"},
+        {"string.match('abc', 'c$')", "c"},
+        {"string.match('a$b', 'a$b')", "a$b"},
+        {"string.match('[x]', '[%[]')", "["},
+        {"string.match('z-a', '[a-c]')", "a"},
+        {"string.match('hello', '.-l', 2)", "el"},
+        {"string.match('hello', 'l', -2)", "l"},
+        {"(function() local t = {} for w in string.gmatch('one two  three', '%a+') do t[#t+1] = w end return "
+         "table.concat(t, '|') end)()",
+         "one|two|three"},
+        {"(function() local t = {} for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do t[#t+1] = k .. v "
+         "end return table.concat(t) end)()",
+         "a1b2"},
+        {"(function() local n = 0 for _ in string.gmatch('abc', '') do n = n + 1 end return n end)()", "4"},
+        {"table.concat({string.gsub('hello world', 'o', '0')}, ',')", "hell0 w0rld,2"},
+        {"(string.gsub('hello world', '(%w+)', '<%1>'))", "<hello> <world>"},
+        {"(string.gsub('abc', '', '-'))", "-a-b-c-"},
+        {"(string.gsub('hello', 'l', {l = 'L'}))", "heLLo"},
+        {"(string.gsub('$x $y', '%$(%w+)', function(k) if k == 'x' then return 'X' end end))", "X $y"},
+        {"(string.gsub('abc', '%w', '%0%0'))", "aabbcc"},
+        {"table.concat({string.gsub('aaa', 'a', 'b', 2)}, ',')", "bba,2"},
+        {"(string.gsub('  x', '^%s+', ''))", "x"},
+        {"select(2, pcall(string.gsub, 'x', 'x', true))",
+         "bad argument #3 to '?' (string/function/table expected)"},
+        {"select(2, pcall(string.find, 'x', '%'))", "malformed pattern (ends with '%')"},
+        {"select(2, pcall(string.find, 'x', '[a'))", "malformed pattern (missing ']')"},
+        {"select(2, pcall(string.find, 'x', '(x'))", "unfinished capture"},
+        {"select(2, pcall(string.find, 'x', '.)'))", "invalid pattern capture"},
+        {"string.find('x)', 'x)')", "1"},
+        {"select(2, pcall(string.find, 'x', '%1'))", "invalid capture index"},
+        {"select(2, pcall(string.gsub, 'x', 'x', '%2'))", "invalid capture index"},
+        {"('x=1'):match('(%w)=(%d)')", "x"},
+        {"strfind('abc', 'b')", "2"},
+        {"(gsub('abc', 'b', 'B'))", "aBc"},
+    };
+    // The same in a state of the player's, where the interpreter's own functions answer.
+    auto* stock = new cKWLua5;
+    stock->AddRef();
+    stock->SetTrusted(true);
+    stock->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(stock->Open(kLua5LibAll));
+    cIKWLua5Thread* other = stock->AsIKWLua5Thread();
+    for (const auto& c : cases) {
+        EXPECT_EQ(Eval(c.expression), c.result) << c.expression;
+        const std::string text = std::string("__eval = tostring(") + c.expression + ")";
+        ASSERT_EQ(other->DoString(text.c_str()), kLua5StatusOK) << c.expression;
+        other->GetGlobal("__eval");
+        EXPECT_STREQ(other->ToString(-1), c.result) << c.expression << " in the interpreter's own";
+        other->Pop(1);
+    }
+    stock->Close();
+    stock->Release();
+}
+
+TEST_F(ScriptLimitsTest, TheBudgetIsPerCallOrResumeNotPerLifetime) {
+    // Each call spends about half the budget; many calls in a row all finish.
+    ASSERT_EQ(Run("function half() local n = 0 for i = 1, 30000 do n = n + i end return n end"),
+              kLua5StatusOK);
+    for (int i = 0; i < 10; ++i) {
+        main->GetGlobal("half");
+        EXPECT_EQ(main->CallProtected(0, 1, 0, true), kLua5StatusOK) << i;
+        main->Pop(1);
+    }
+    // A thread resumed once a frame gets the whole budget at each resume.
+    ASSERT_EQ(main->LoadStringA(
+                  "while true do local n = 0 for i = 1, 30000 do n = n + i end coroutine.yield(n) end"),
+              kLua5StatusOK);
+    const int32 id = state->CreateThread(nullptr, 0, kKWLua5ThreadCLSID);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(state->ResumeThread(id, 0, nullptr)) << i;
+    // Past it, the thread fails and is gone; the next call has its budget again.
+    ASSERT_EQ(main->LoadStringA("coroutine.yield() while true do end"), kLua5StatusOK);
+    const int32 looping = state->CreateThread(nullptr, 0, kKWLua5ThreadCLSID);
+    EXPECT_TRUE(state->ResumeThread(looping, 0, nullptr));
+    EXPECT_FALSE(state->ResumeThread(looping, 0, nullptr));
+    EXPECT_NE(LastReport().find("budget"), std::string::npos) << LastReport();
+    EXPECT_EQ(state->GetThread(looping), nullptr);
+    main->GetGlobal("half");
+    EXPECT_EQ(main->CallProtected(0, 1, 0, true), kLua5StatusOK);
+    main->Pop(1);
+}
+
+TEST_F(ScriptLimitsTest, AllocatingCountsAgainstTheBudget) {
+    // Few instructions, much copying: the allocation that spends the budget fails.
+    for (const char* script :
+         {"local s = string.rep('x', 1000000) while true do local t = s .. s end",
+          "local s = string.rep('x', 1000000) while true do pcall(function() local t = s .. s end) end"}) {
+        Reports().clear();
+        const int32 status = Run(script);
+        EXPECT_TRUE(status == kLua5StatusMemory || status == kLua5StatusRunTime) << script << ": " << status;
+        EXPECT_NE(LastReport().find("budget of 200000 instructions"), std::string::npos) << LastReport();
+        EXPECT_EQ(Eval("1 + 1"), "2");
+    }
+}
+
+TEST_F(ScriptLimitsTest, ScriptsPastTheMemoryCapFailWithStatusFour) {
+    tKWLua5Limits limits;
+    limits.instructions = 0;
+    limits.memoryBytes = kCap;
+    state->SetLimits(limits);
+    const char* growing[] = {
+        "local s = 'x' while true do s = s .. s end",
+        "local t = {} for i = 1, 1e8 do t[i] = i end",
+        "local t = {} while true do t[#t + 1] = {} end",
+    };
+    for (const char* script : growing) {
+        Reports().clear();
+        EXPECT_EQ(Run(script), kLua5StatusMemory) << script;
+        ASSERT_FALSE(Reports().empty());
+        EXPECT_EQ(Reports().back().status, kLua5StatusMemory);
+        EXPECT_NE(LastReport().find("memory cap of 16777216 bytes"), std::string::npos) << LastReport();
+        state->SetGCThreshold(0);
+        EXPECT_LT(state->GetMemoryInUse(), kCap / 2) << "what the script held is freed";
+        EXPECT_EQ(Eval("#string.rep('y', 1000)"), "1000") << "the state still runs";
+    }
+    // Through a protected call and a resume as well.
+    ASSERT_EQ(main->LoadStringA("local s = 'x' while true do s = s .. s end"), kLua5StatusOK);
+    EXPECT_EQ(main->CallProtected(0, 0, 0, true), kLua5StatusMemory);
+    ASSERT_EQ(main->LoadStringA("local s = 'x' while true do s = s .. s end"), kLua5StatusOK);
+    const int32 id = state->CreateThread(nullptr, 0, kKWLua5ThreadCLSID);
+    Reports().clear();
+    EXPECT_FALSE(state->ResumeThread(id, 0, nullptr));
+    ASSERT_FALSE(Reports().empty());
+    EXPECT_EQ(Reports().back().status, kLua5StatusMemory);
+    EXPECT_NE(LastReport().find("memory cap"), std::string::npos) << LastReport();
+}
+
+TEST_F(ScriptLimitsTest, LimitsAreSettingsWithDefaults) {
+    const tKWLua5Limits defaults = KWLua5DefaultLimits();
+    EXPECT_GT(defaults.instructions, 0u);
+    EXPECT_GT(defaults.memoryBytes, 0u);
+    tKWLua5Limits changed;
+    changed.instructions = 1234;
+    changed.memoryBytes = 5678;
+    KWLua5SetDefaultLimits(changed);
+    auto* made = new cKWLua5;
+    made->AddRef();
+    EXPECT_EQ(made->GetLimits().instructions, 1234u);
+    EXPECT_EQ(made->GetLimits().memoryBytes, 5678u);
+    made->Release();
+    KWLua5SetDefaultLimits(defaults);
+
+    // No budget at all: a long loop finishes.
+    tKWLua5Limits none;
+    none.instructions = 0;
+    none.memoryBytes = kCap;
+    state->SetLimits(none);
+    EXPECT_EQ(Run("for i = 1, 1000000 do end"), kLua5StatusOK);
+}
+
+class PlayerStateLimitsTest : public luatest::LuaStateTest {};
+
+TEST_F(PlayerStateLimitsTest, ThePlayersOwnStateHasNoBudgetButTheMemoryCap) {
+    tKWLua5Limits limits;
+    limits.instructions = 1000;
+    limits.memoryBytes = kCap;
+    state->SetLimits(limits);
+    EXPECT_EQ(Run("for i = 1, 100000 do end"), kLua5StatusOK);
+    EXPECT_EQ(Run("local s = 'x' while true do s = s .. s end"), kLua5StatusMemory);
+}
+
+} // namespace
