@@ -52,6 +52,14 @@ bool FlushPendingEvents() {
     return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
+bool FlushInputEvents() {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return false;
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    return true;
+}
+
 void SetSystemCursorVisible(bool visible) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
         SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);

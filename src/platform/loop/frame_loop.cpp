@@ -13,6 +13,7 @@
 #include "platform/desktop/alerts.h"
 #include "platform/loop/clock.h"
 #include "platform/input/key_state.h"
+#include "platform/input/posted_events.h"
 #include "platform/loop/main_thread_timers.h"
 #include "platform/loop/system_lock.h"
 
@@ -209,6 +210,25 @@ void WakeFrameLoop() {
             SDL_PushEvent(&e);
         }
     }
+}
+
+NestedLoopPass RunNestedLoopPass(uint32 timeoutMs, uint32& message, uintptr_t& word1, uintptr_t& word2) {
+    NestedLoopPass pass = NestedLoopPass::kNothing;
+    SDL_Event event;
+    if (EnsureEventsStarted()) {
+        if (SDL_WaitEventTimeout(&event, int(timeoutMs)) != 0) {
+            if (TakePostedWindowsMessageWide(event, message, word1, word2)) {
+                pass = NestedLoopPass::kPosted;
+            } else {
+                Dispatch(event);
+                pass = NestedLoopPass::kDispatched;
+            }
+        }
+    } else {
+        MacTools::Sleep(timeoutMs);
+    }
+    FireDueMainThreadTimers();
+    return pass;
 }
 
 void RunFrameLoop(const std::function<bool()>& quitRequested, const std::function<void()>& idle) {

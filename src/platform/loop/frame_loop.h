@@ -1,6 +1,7 @@
 // The main thread's frame loop: the heart of the running program.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "util/base/types.h"
@@ -29,6 +30,19 @@ uint32 GetFrameRate();
 // Ends the loop's current wait early, so that it looks again at its events, timers and frame (for
 // work handed to the main thread from elsewhere). Any thread; nothing when the loop is not waiting.
 void WakeFrameLoop();
+
+// What one pass of a nested event loop found.
+enum class NestedLoopPass {
+    kNothing,    // no event arrived within the wait
+    kDispatched, // an event went to the installed handler
+    kPosted,     // a message posted with MacTools::PostWindowsEvent(Wide) was taken, not dispatched
+};
+
+// One pass of an event loop nested in a handler (a modal dialog's): waits up to `timeoutMs` for one
+// platform event and takes it. A posted message is handed back through the three words; any other
+// event goes to the installed handler exactly as RunFrameLoop dispatches it, so input, paint and
+// quit keep flowing. Then the main-thread timers that are due fire. Main thread.
+NestedLoopPass RunNestedLoopPass(uint32 timeoutMs, uint32& message, uintptr_t& word1, uintptr_t& word2);
 
 // Installs the handler that receives each event the loop takes (an empty function: events are
 // dropped). Before the handler runs, the modifiers and mouse buttons of the event are recorded for
