@@ -22,7 +22,10 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/kw_com.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
+#include "imagelib/factory/kw_dravo_factory.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/desktop/alerts.h"
@@ -92,6 +95,12 @@ cVX9App::~cVX9App() {
     }
     if (VX9GetCityHost() == static_cast<cIVX9CityHost*>(this))
         VX9SetCityHost(nullptr);
+    if (mpDravoFactory != nullptr) {
+        if (QP::spGF == mpDravoFactory)
+            QP::spGF = nullptr;
+        mpDravoFactory->Release();
+        mpDravoFactory = nullptr;
+    }
     mInstanceLock.Unlock();
     for (cKWCommandSystemSupport** support :
          {&mpMiscCommandSupport, &mpToolCommandSupport, &mpWinCommandSupport}) {
@@ -316,6 +325,15 @@ bool cVX9App::Init() {
     mpCheatCodeManager->RegisterCheatCode(kVX9CheatFaultReport, cJNString("MakeFaultReport"));
     mpCheatCodeManager->RegisterCheatCode(kVX9CheatForcedIdle, cJNString("PushQuiet"));
 
+    // The image load and save factory: snapshots, thumbnails and pictures named by path go through it.
+    if (mpDravoFactory == nullptr) {
+        void* factory = nullptr;
+        if (KWCOM()->GetClassObject(kKWDravoFactoryCLSID, kIKWDravoFactoryIID, &factory) && factory != nullptr)
+            mpDravoFactory = static_cast<cIKWDravoFactory*>(factory);
+        else
+            MacDebug::MessageToConsole("No image factory: pictures cannot be loaded or saved.");
+    }
+
     if (!SetupResources()) {
         gbAppResourcesInitializedOK = false;
         cIKWLanguageManager* lm = JN::LM();
@@ -426,6 +444,12 @@ bool cVX9App::Shutdown() {
     mShutdownCallbacks.clear();
     for (const tShutdownCallback& callback : callbacks)
         callback.first(callback.second);
+
+    if (mpDravoFactory != nullptr) {
+        mpDravoFactory->Release();
+        mpDravoFactory = nullptr;
+        QP::spGF = nullptr;
+    }
 
     if (fw != nullptr) {
         cJNAutoRefCount<cIKWMessageServer2> ms2;

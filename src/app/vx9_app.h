@@ -174,7 +174,7 @@ public:
     VX9Preferences* GetPreferences() override { return mpPreferences.get(); }
     VX9NewCitySpecification* GetNewCitySpecification() override { return mpNewCitySpecification.get(); }
     cIKWUnknown* GetDebugConsole() override { return nullptr; }
-    cIDravoFactory* GetDravoFactory() override { return nullptr; }
+    cIKWDravoFactory* GetDravoFactory() override { return mpDravoFactory; }
     cIVXStringDetokenizer* GetStringDetokenizer() override { return nullptr; }
     cIKWWinLocationSaver* GetWinLocationSaver() override { return nullptr; }
     cIVX9RenderProperties* GetRenderProperties() override { return nullptr; }
@@ -284,6 +284,8 @@ private:
 
     cVX9FeatureManager* mpFeatureManager = nullptr;
     cIKWCheatCodeManager* mpCheatCodeManager = nullptr;
+    // The image load and save factory, made at Init, one reference.
+    cIKWDravoFactory* mpDravoFactory = nullptr;
 
     cJNTimer mPreferenceSaveTimer{cJNTimer::kMinutes};
     uint32 mPreferenceSavePeriod = 30;
