@@ -24,6 +24,7 @@
 #include "framework/object/kw_com_library.h"
 #include "gfx2d/images/image_resource_classes.h"
 #include "gfx2d/kw_draw_classes.h"
+#include "gfx2d/system/graphic_classes.h"
 #include "gdriver/gdriver_classes.h"
 #include "imagelib/factory/dravo_classes.h"
 #include "occupants/developer/prop_developer_classes.h"
@@ -178,6 +179,7 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterPropOccupantClasses();
     VX9RegisterPropDeveloperClasses();
     KWRegisterDrawClasses();
+    KWRegisterGraphicClasses();
     KWRegisterImageResourceClasses();
     KWRegisterDravoClasses();
     VX9RegisterGDriverClasses();

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/loop/frame_loop.h"
+
 namespace {
 
 // The user event type of posted messages, registered with SDL on first use.
@@ -40,7 +42,11 @@ bool PushPosted(uint32 message, uintptr_t word1, uintptr_t word2) {
     e.user.code = static_cast<Sint32>(message);
     e.user.data1 = reinterpret_cast<void*>(word1);
     e.user.data2 = reinterpret_cast<void*>(word2);
-    return SDL_PushEvent(&e) == 1;
+    if (SDL_PushEvent(&e) != 1)
+        return false;
+    // A loop asleep on its own (with no window SDL cannot wake it) takes the event at once.
+    platform::WakeFrameLoop();
+    return true;
 }
 
 } // namespace

@@ -11,11 +11,25 @@ union SDL_Event;
 
 namespace platform {
 
-// Runs until `quitRequested()` returns true. Each pass waits up to 1 ms for one platform event and
-// dispatches it to the installed event handler, fires the main-thread timers that are due, then calls
-// `idle()` unless the system is locked (platform/loop/system_lock.h). An exception that escapes a pass is
-// caught and dropped. Runs on the main thread.
+// Runs until `quitRequested()` returns true. Each pass takes one platform event and dispatches it to
+// the installed event handler, fires the main-thread timers that are due, then, once a frame is due,
+// calls `idle()` unless the system is locked (platform/loop/system_lock.h). When no event is waiting,
+// the pass waits for one, but only until the next frame or the next timer is due: an idle game
+// sleeps there instead of polling, and an event that arrives is taken at once. An exception that
+// escapes a pass is caught and dropped. Runs on the main thread.
 void RunFrameLoop(const std::function<bool()>& quitRequested, const std::function<void()>& idle);
+
+// The frame rate the loop paces idle() to: a frame starts at most this many times a second, and
+// the next one is due a frame's length after the start of the last (at once when idle() took
+// longer). 0 drops the pacing: every pass waits at most 1 ms for an event and calls idle(). The
+// default is kDefaultFrameRate. Any thread.
+inline constexpr uint32 kDefaultFrameRate = 30;
+void SetFrameRate(uint32 framesPerSecond);
+uint32 GetFrameRate();
+
+// Ends the loop's current wait early, so that it looks again at its events, timers and frame (for
+// work handed to the main thread from elsewhere). Any thread; nothing when the loop is not waiting.
+void WakeFrameLoop();
 
 // What one pass of a nested event loop found.
 enum class NestedLoopPass {
