@@ -283,8 +283,11 @@ bool cKWWinMgr::ProcessPostedMessages() {
         tPostedMessage posted;
         {
             cJNLock lock(mPostedLock);
-            if (mPosted.empty())
+            if (mPosted.empty()) {
+                // A nested call took the rest: the next tick starts a round of its own.
+                gPostedCountdown = 0;
                 break;
+            }
             posted = mPosted.front();
             mPosted.pop_front();
         }
