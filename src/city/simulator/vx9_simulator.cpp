@@ -596,8 +596,9 @@ cVX9Simulator::AgentSet::iterator cVX9Simulator::Serve(AgentInfo& agent, int32 i
     if (changes == mAgentChanges)
         return mCursors[interval];
     const auto found = mAgentIndex[interval].find(target);
-    return found != mAgentIndex[interval].end() && found->second->sequence == sequence ? found->second
-                                                                                          : mAgents[interval].end();
+    return found != mAgentIndex[interval].end() && found->second->sequence == sequence
+               ? found->second
+               : mAgents[interval].end();
 }
 
 bool cVX9Simulator::ServePass(int32 interval, bool& served) {

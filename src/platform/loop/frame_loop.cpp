@@ -36,7 +36,8 @@ std::atomic<bool> gWaitingInSdl{false};
 
 // The user event type that only ends a wait, registered with SDL on first use.
 uint32 WakeEventType() {
-    static const uint32 type = SDL_WasInit(SDL_INIT_EVENTS) != 0 ? SDL_RegisterEvents(1) : static_cast<uint32>(-1);
+    static const uint32 type =
+        SDL_WasInit(SDL_INIT_EVENTS) != 0 ? SDL_RegisterEvents(1) : static_cast<uint32>(-1);
     return type;
 }
 
@@ -94,7 +95,8 @@ bool WaitForEvent(SDL_Event& event, bool haveEvents, uint64 ns) {
     const int wake = WakeFd();
     if (wake >= 0) {
         pollfd p{wake, POLLIN, 0};
-        const timespec timeout{static_cast<time_t>(ns / kFrameNsPerSecond), static_cast<long>(ns % kFrameNsPerSecond)};
+        const timespec timeout{static_cast<time_t>(ns / kFrameNsPerSecond),
+                               static_cast<long>(ns % kFrameNsPerSecond)};
         // A signal ends the wait too: the next pass looks at once at what it brought.
         if (::ppoll(&p, 1, &timeout, nullptr) > 0) {
             uint64 count = 0;
