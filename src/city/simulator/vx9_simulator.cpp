@@ -607,14 +607,17 @@ bool cVX9Simulator::ServePass(int32 interval, bool& served) {
     AgentSet& set = mAgents[interval];
     const auto end = set.end();
     auto at = mCursors[interval];
+    bool any = false, budgetLeft = true;
     while (at != end) {
         if (at->enabled) {
-            if (!BudgetLeft())
-                return false;
+            if (!BudgetLeft()) {
+                budgetLeft = false;
+                break;
+            }
             const uint64 changes = mAgentChanges;
             bool done = false;
             const auto entry = Serve(*at, interval, done);
-            served = true;
+            any = true;
             if (changes != mAgentChanges) {
                 at = mCursors[interval];
                 if (entry == end || at != entry)
@@ -629,7 +632,8 @@ bool cVX9Simulator::ServePass(int32 interval, bool& served) {
         at->retries = 0;
         mCursors[interval] = ++at;
     }
-    return true;
+    served = served || any;
+    return budgetLeft;
 }
 
 bool cVX9Simulator::SimulateIdleTime() {
