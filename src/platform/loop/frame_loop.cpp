@@ -100,7 +100,7 @@ bool WaitForEvent(SDL_Event& event, bool haveEvents, uint64 ns) {
         // A signal ends the wait too: the next pass looks at once at what it brought.
         if (::ppoll(&p, 1, &timeout, nullptr) > 0) {
             uint64 count = 0;
-            [[maybe_unused]] const ssize_t read = ::read(wake, &count, sizeof(count));
+            [[maybe_unused]] const ssize_t drained = ::read(wake, &count, sizeof(count));
         }
     } else {
         MacTools::Sleep(static_cast<uint32>(std::min<uint64>(ms, 1))); // no counter: a short nap
