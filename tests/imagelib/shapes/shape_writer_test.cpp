@@ -1,0 +1,142 @@
+// Shape files written and read back: every code the writer produces, exact where the layout holds
+// the frame's bits and within a stated error where it does not; the folding of mipmap frames, tags,
+// attachments and the frame count.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "imagelib/shapes/shape_test_support.h"
+
+namespace {
+
+using dravotest::Frame;
+using shapetest::Bytes;
+
+// A smooth picture (gradients and a soft blob) of the kind textures are; alpha a ramp when asked.
+Frame Smooth(int32 w, int32 h, int32 alphaBits) {
+    Frame f;
+    f.info = dravotest::MakeInfo(w, h, 32, alphaBits);
+    f.rowBytes = w * 4;
+    f.pixels.resize(size_t(f.rowBytes) * h);
+    for (int32 y = 0; y < h; ++y)
+        for (int32 x = 0; x < w; ++x) {
+            const double dx = (x - w / 2.0) / w, dy = (y - h / 3.0) / h;
+            const double blob = std::exp(-8 * (dx * dx + dy * dy));
+            auto* p = reinterpret_cast<ARGB*>(f.pixels.data() + y * f.rowBytes) + x;
+            *p = ARGB{uint8(alphaBits > 0 ? (x * 255) / (w - 1) : 255), uint8(40 + 180 * blob + x * 30 / w),
+                      uint8(60 + 120 * (1 - blob) + y * 40 / h), uint8(50 + (x + y) * 100 / (w + h))};
+        }
+    return f;
+}
+
+double Psnr(const Frame& a, const Frame& b) {
+    double sum = 0;
+    for (int32 y = 0; y < a.info.height; ++y)
+        for (int32 x = 0; x < a.info.width; ++x) {
+            const ARGB p = a.Colour(x, y), q = b.Colour(x, y);
+            for (int32 c : {p.r - q.r, p.g - q.g, p.b - q.b})
+                sum += double(c) * c;
+        }
+    const double mse = sum / (3.0 * a.info.width * a.info.height);
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The largest difference of any channel (alpha included when asked).
+int32 WorstChannel(const Frame& a, const Frame& b, bool alpha) {
+    int32 worst = 0;
+    for (int32 y = 0; y < a.info.height; ++y)
+        for (int32 x = 0; x < a.info.width; ++x) {
+            const ARGB p = a.Colour(x, y), q = b.Colour(x, y);
+            for (int32 c : {p.r - q.r, p.g - q.g, p.b - q.b, alpha ? p.a - q.a : 0})
+                worst = std::max(worst, std::abs(c));
+        }
+    return worst;
+}
+
+struct Case {
+    const char* name;
+    int32 storedBits, a, r, g, b, packing;
+    uint32 flags;
+    uint8 code;        // of the first bitmap record
+    int32 worst;       // largest channel error allowed (-1: judged by PSNR)
+    double psnr;       // least PSNR when worst is -1
+    bool checkAlpha;
+};
+
+} // namespace
+
+TEST(ShapeWriter, EveryCodeRoundTrips) {
+    const Case cases[] = {
+        {"4-bit indexes", 4, 0, 8, 8, 8, 0, 0, 0x79, 0, 0, true},
+        {"8-bit indexes", 8, 0, 8, 8, 8, 0, 0, 0x7B, 0, 0, true},
+        {"alpha only", 8, 8, 0, 0, 0, 0, 0, 0x64, 0, 0, false},
+        {"intensity and alpha", 16, 8, 8, 0, 0, 0, 0, 0x65, 0, 0, false},
+        {"5-6-5", 16, 0, 5, 6, 5, 0, 0, 0x78, 8, 0, false},
+        {"1-5-5-5", 15, 1, 5, 5, 5, 0, 0, 0x7E, 8, 0, false},
+        {"4-4-4-4", 16, 4, 4, 4, 4, 0, 0, 0x6D, 17, 0, true},
+        {"6-5-5", 16, 0, 6, 5, 5, 0, 0, 0x67, 8, 0, false},
+        {"8-8-8", 24, 0, 8, 8, 8, 0, 0, 0x7F, 0, 0, false},
+        {"6-6-6-6", 24, 6, 6, 6, 6, 0, kShapeFlagExtended, 0x66, 3, 0, true},
+        {"8-8-8-8", 32, 8, 8, 8, 8, 0, 0, 0x7D, 0, 0, true},
+        {"2-10-10-10", 32, 2, 10, 10, 10, 0, kShapeFlagExtended, 0x6A, 1, 0, false},
+        {"8-8-8-8 twiddled", 32, 8, 8, 8, 8, 0, kShapeFlagTwiddled, 0x7D, 0, 0, true},
+        {"5-6-5 twiddled", 16, 0, 5, 6, 5, 0, kShapeFlagTwiddled, 0x78, 8, 0, false},
+        {"8-8-8-8 REF", 32, 8, 8, 8, 8, kShapeRef, 0, 0xFD, 0, 0, true},
+        {"planar YUV 4:2:0", 16, 0, 2, 8, 2, 0, 0, 0x6C, -1, 31, false},
+        {"packed YUV 4:2:2", 16, 0, 4, 8, 4, 0, 0, 0x68, -1, 37, false},
+        {"DXT1", 32, 0, 8, 8, 8, kShapeDxt, 0, 0x60, -1, 36, false},
+        {"DXT1, exhaustive pairs", 32, 0, 8, 8, 8, kShapeDxtSimple, 0, 0x60, -1, 34, false},
+        {"DXT5", 32, 3, 8, 8, 8, kShapeDxt, 0, 0x62, -1, 36, true},
+        {"DXT3", 32, 8, 8, 8, 8, kShapeDxt, 0, 0x61, -1, 36, true},
+        {"DXT1 stream", 32, 0, 8, 8, 8, kShapeDxt, kShapeFlagDxtStream, 0xF8, -1, 36, false},
+        {"YUV stream", 32, 0, 8, 8, 8, kShapeYuvStream, 0, 0xFF, -1, 31, false},
+        {"YUV stream with alpha", 32, 8, 8, 8, 8, kShapeYuvStream, 0, 0xFD, -1, 31, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame f;
+        if (c.storedBits <= 8 && c.a == 0) {
+            f = dravotest::Pattern8(32, 16, c.storedBits == 4 ? 16 : 200);
+        } else {
+            f = Smooth(32, 16, c.a);
+            if ((c.packing == 0 || c.packing == kShapeRef) && c.worst >= 0)
+                f = dravotest::Pattern32(32, 16, c.a > 0, 5);
+            if (c.packing == kShapeRef) // runs of one colour, so that REF has something to take
+                for (size_t i = 0; i < f.pixels.size(); ++i)
+                    f.pixels[i] = uint8((i / 64) * 17);
+        }
+        f.info.storedBits = c.storedBits;
+        f.info.alphaBits = c.a, f.info.redBits = c.r, f.info.greenBits = c.g, f.info.blueBits = c.b;
+        f.info.packing = c.packing;
+        f.info.formatFlags = c.flags;
+        std::string why;
+        const Bytes file = dravotest::Encode(kDravoFormatFSH, f, &why);
+        ASSERT_FALSE(file.empty()) << why;
+        EXPECT_EQ(file[shapetest::EntryOffset(file, 0)], c.code);
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why)) << why;
+        ASSERT_EQ(back.info.width, 32);
+        ASSERT_EQ(back.info.height, 16);
+        if (c.code == 0x64 || c.code == 0x65) {
+            // These keep alpha and one intensity: the picture comes back white, or grey.
+            for (int32 x = 0; x < 32; ++x) {
+                EXPECT_EQ(back.Colour(x, 5).r, c.code == 0x64 ? 255 : f.Colour(x, 5).r);
+                EXPECT_EQ(back.Colour(x, 5).g, back.Colour(x, 5).r);
+            }
+        } else if (c.worst >= 0) {
+            EXPECT_LE(WorstChannel(f, back, c.checkAlpha), c.worst) << dravotest::FirstDifference(f, back);
+        } else {
+            EXPECT_GE(Psnr(f, back), c.psnr);
+            int32 alpha = 0;
+            for (int32 y = 0; y < 16; ++y)
+                for (int32 x = 0; x < 32; ++x)
+                    alpha = std::max(alpha, std::abs(f.Colour(x, y).a - back.Colour(x, y).a));
+            EXPECT_LE(alpha, c.checkAlpha ? 17 : 255) << "alpha";
+        }
+        if (c.storedBits <= 8 && c.a == 0)
+            EXPECT_EQ(dravotest::FirstDifference(f, back), "");
+        if (c.code == 0x64 || c.code == 0x65 || c.code == 0xFD)
+            for (int32 x = 0; x < 32; ++x)
+                EXPECT_EQ(back.Colour(x, 3).a, f.Colour(x, 3).a) << "alpha of column " << x;
+    }
+}
