@@ -3,7 +3,9 @@
 // attachments and the frame count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "imagelib/shapes/shape_test_support.h"
 
@@ -139,4 +141,86 @@ TEST(ShapeWriter, EveryCodeRoundTrips) {
             for (int32 x = 0; x < 32; ++x)
                 EXPECT_EQ(back.Colour(x, 3).a, f.Colour(x, 3).a) << "alpha of column " << x;
     }
+}
+
+namespace {
+
+Frame Named(const char* name, int32 side, uint32 flags = 0) {
+    Frame f = dravotest::Pattern32(side, side, false, uint32(side));
+    f.info.storedBits = 32;
+    std::snprintf(f.info.name, sizeof f.info.name, "%s", name);
+    f.info.formatFlags = flags;
+    return f;
+}
+
+std::string Tag(const Bytes& file, int32 entry) {
+    return std::string(reinterpret_cast<const char*>(file.data()) + 16 + 8 * entry, 4);
+}
+
+} // namespace
+
+TEST(ShapeWriter, MipmapFramesFoldIntoTheirBase) {
+    const Frame base = Named("abcd", 64), one = Named("abcd_mm01", 32), two = Named("abcd_mm02", 16);
+    const Bytes file = dravotest::EncodeFrames(kDravoFormatFSH, {&base, &one, &two});
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file[8], 1) << "one shape";
+    EXPECT_EQ(Tag(file, 0), "abcd");
+    const uint32 at = shapetest::EntryOffset(file, 0);
+    EXPECT_EQ(file[at + 15] >> 4, 2) << "two levels after the first";
+    EXPECT_EQ(at % 16, 0u) << "pixels on a 16-byte boundary";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), 4), "SHPI");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()) + 12, 4), "G353");
+    EXPECT_EQ(uint32(file[4] | file[5] << 8 | file[6] << 16), file.size());
+    // Read back, the levels are frames again, each with its own pixels and name.
+    ASSERT_EQ(shapetest::FrameCount(file), 3);
+    for (const auto& [frame, source] : {std::pair<int32, const Frame*>{0, &base}, {1, &one}, {2, &two}}) {
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, nullptr, frame));
+        EXPECT_STREQ(back.info.name, source->info.name);
+        EXPECT_EQ(dravotest::FirstDifference(*source, back), "") << "frame " << frame;
+    }
+
+    // The first frame's flag keeps them apart.
+    const Frame apart = Named("abcd", 64, kShapeFlagKeepMipmapFrames);
+    const Bytes three = dravotest::EncodeFrames(kDravoFormatFSH, {&apart, &one, &two});
+    ASSERT_EQ(three[8], 3);
+    EXPECT_EQ(Tag(three, 0), "abcd");
+    EXPECT_EQ(Tag(three, 1), "mm01");
+    EXPECT_EQ(Tag(three, 2), "mm02");
+
+    // A frame whose name only looks like a level, at a size that is no next level, stays a shape.
+    const Frame same = Named("comm1", 64);
+    const Bytes kept = dravotest::EncodeFrames(kDravoFormatFSH, {&base, &same});
+    EXPECT_EQ(kept[8], 2);
+    EXPECT_EQ(shapetest::FrameCount(kept), 2);
+}
+
+TEST(ShapeWriter, TagsAttachmentsAndTheFrameCount) {
+    // No name: the frame's index as four digits; the name record is then left out.
+    Frame f = dravotest::Pattern32(4, 4, false);
+    f.info.storedBits = 32;
+    f.info.hotSpotCount = 2;
+    f.info.hotSpots[1][0] = -5;
+    std::snprintf(f.info.comment, sizeof f.info.comment, "made by a test");
+    f.info.formatFlags = kShapeFlagBinText;
+    const Bytes file = dravotest::Encode(kDravoFormatFSH, f);
+    EXPECT_EQ(Tag(file, 0), "0000");
+    FSHINFO info{};
+    ASSERT_TRUE(shapetest::Describe(file, 0, info));
+    EXPECT_STREQ(info.base.name, "0000");
+    EXPECT_STREQ(info.base.comment, "made by a test");
+    EXPECT_EQ(info.base.hotSpotCount, 2);
+    EXPECT_EQ(info.base.hotSpots[1][0], -5);
+    EXPECT_NE(info.base.formatFlags & kShapeFlagBinText, 0u);
+    EXPECT_NE(std::search(file.begin(), file.end(), kShapeBinText, kShapeBinText + 20), file.end());
+
+    // More frames than announced are refused.
+    cMemoryFile out({}, cIKWFile::kAccessWrite);
+    DRAVO_setmodule(kDravoFormatFSH);
+    GINSTANCE* instance = nullptr;
+    ASSERT_EQ(DRAVO_wopen(&instance, &out, nullptr, 1), 1);
+    EXPECT_EQ(DRAVO_write(instance, &f.info, f.pixels.data(), f.rowBytes), 1);
+    EXPECT_EQ(DRAVO_write(instance, &f.info, f.pixels.data(), f.rowBytes), 0);
+    EXPECT_EQ(DRAVO_wclose(instance), 1);
+    EXPECT_EQ(shapetest::FrameCount(out.Bytes()), 1);
 }
