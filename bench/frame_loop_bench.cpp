@@ -1,9 +1,12 @@
-// The cost of one pass of the game's frame loop (wait for an event, translate and dispatch it to
-// the shell's input handler, fire due timers, the framework's idle entry with 40 idle services),
-// against a bare SDL_PollEvent loop.
+// The cost of one pass of the game's frame loop (take an event, translate and dispatch it to the
+// shell's input handler, fire due timers, the framework's idle entry with 40 idle services),
+// against a bare SDL_PollEvent loop; and the share of a core that an idle game's loop takes, paced
+// to its frame rate against the unpaced loop that waits at most 1 ms per pass and idles every pass.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <utility>
 
 #include "app/platform/platform_input.h"
@@ -13,6 +16,12 @@
 #include "platform/input/input_events.h"
 
 namespace {
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 struct IdleService : cJNSystemService {
     explicit IdleService(uint32 id) : cJNSystemService(id, 0) {}
@@ -52,7 +61,7 @@ struct Game {
     cVX9PlatformInput input{[] {}};
 };
 
-// The queue is empty: the pass waits its 1 ms for an event, then idles.
+// The queue is empty and a frame is due: the pass idles at once.
 void BM_FrameLoopPassEmptyQueue(benchmark::State& state) {
     Game game;
     for (auto _ : state)
@@ -73,6 +82,25 @@ void BM_FrameLoopPassOneEvent(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameLoopPassOneEvent)->Unit(benchmark::kMicrosecond);
+
+// Argument: the frame rate (0: unpaced). Each iteration runs the idle loop for one second of wall
+// time; the counter is the processor time the thread took, in percent of that second.
+void BM_IdleLoopShareOfACore(benchmark::State& state) {
+    Game game;
+    platform::SetFrameRate(uint32(state.range(0)));
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuSeconds();
+        platform::RunFrameLoop([&] { return std::chrono::steady_clock::now() - start >= std::chrono::seconds(1); },
+                               [&] { game.fw.OnIdle(); });
+        cpu += ThreadCpuSeconds() - cpuStart;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    platform::SetFrameRate(platform::kDefaultFrameRate);
+    state.counters["core_percent"] = 100 * cpu / wall;
+}
+BENCHMARK(BM_IdleLoopShareOfACore)->Arg(0)->Arg(30)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The reference: polling SDL's empty queue.
 void BM_BareSdlPollEvent(benchmark::State& state) {

@@ -259,6 +259,7 @@ bool cVX9App::PreFrameWorkInit() {
 
     AddCOMDirectors();
     AddSystemServices();
+    SetUpGraphicSystem();
 
     // The data folder that start-up found (switch, ini file or beside the program) is the game's.
     if (cIKWFileSystem* fs = JN::FS(); fs != nullptr && !VX9StartUpDataDirectory().empty())
@@ -299,11 +300,9 @@ bool cVX9App::Init() {
     if (fw == nullptr)
         return false;
 
-    // The graphic system, its canvas and the window manager belong to subsystems that are not part
-    // of this program yet; without them the platform's run loop opens the screen through the 3D driver.
-    cJNAutoRefCount<cIKWUnknown> graphicSystem;
-    if (!fw->GetSystemService(0xc416025c, 0x0073283c, graphicSystem.AsPPVoidParam()))
-        MacDebug::MessageToConsole("No graphic system: the screen shows no windows yet.");
+    // The game's window is the graphic system's canvas; without it the game cannot run.
+    if (!InitGraphics())
+        return false;
 
     cJNAutoRefCount<cIKWMessageServer2> ms2;
     fw->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID, ms2.AsPPVoidParam());

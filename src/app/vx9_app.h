@@ -222,6 +222,14 @@ public:
                                                         void* context);
     static void CreateDBSegmentCallback(const cIKWString& key, const cIKWString& value, void* application);
 
+    // The graphic system's side of start-up (app_video.cpp): its settings before the services start,
+    // the display handed to it from the video preferences, and the driver and video options once it
+    // runs. False from InitGraphics when the game's window could not be opened; the player has been
+    // told what is missing.
+    void SetUpGraphicSystem();
+    void SetUpDisplay(VX9Preferences& prefs);
+    bool InitGraphics();
+
     // Resolution helpers of the start-up switches.
     bool IsStartupResolutionOK(uint32 width, uint32 height) const;
     void FixStartupResolutionValuesIfNeeded(uint32& width, uint32& height) const;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/game_folder.h"
+#include "app/offscreen_display.h"
 #include "app/qp_hooks.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/kw_framework.h"
@@ -16,6 +17,7 @@
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_library.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "util/text/jn_cmd_line.h"
@@ -60,6 +62,7 @@ protected:
     }
     void AddPlugin(const std::string& name) { folder.CopyFile(VD_TEST_PLUGIN_DISABLED, userPlugins + name); }
 
+    OffscreenDisplay display; // the game's window opens on it
     GameFolder folder;
     cKWFramework* fw = nullptr;
     cVX9App* app = nullptr;
@@ -210,7 +213,10 @@ TEST_F(StartedAppTest, CachedPointersNameTheRunningServices) {
     EXPECT_NE(QP::spCommandServer, nullptr);
     EXPECT_NE(QP::spCCM, nullptr);
     EXPECT_NE(QP::spFeatureManager, nullptr);
-    EXPECT_EQ(QP::spGS, nullptr) << "no graphic system in this program yet";
+    EXPECT_NE(QP::spGS, nullptr);
+    ASSERT_NE(QP::spGS2, nullptr);
+    EXPECT_EQ(QP::spGDriver, QP::spGS2->GetGDriver());
+    EXPECT_NE(QP::spGDriver, nullptr);
     EXPECT_EQ(QP::spWinVX9App, nullptr);
     EXPECT_NE(QP::spGF, nullptr);
     EXPECT_EQ(QP::spGF, app->GetDravoFactory());

@@ -189,8 +189,8 @@ void SetMode(int32 width, int32 height, int32 depth) {
         return; // the depth is not compared
     screen.SetMainWindowSize(width, height);
     gState.currentDepth = depth;
-    if (shown || gState.inWindowMode)
-        screen.ShowMainWindow();
+    // Full screen too: here the full-screen picture is the window's.
+    screen.ShowMainWindow();
 }
 
 int32 GetNumModes() {

@@ -62,7 +62,7 @@ const std::string& LastError();
 // With a main window, its size raised to at least 800 x 600; else the display's size. The depth is
 // the display's, taken the first time it is asked for.
 void GetCurrentMode(int32& width, int32& height, int32& depth);
-// Sizes the main window for the mode and shows it (in window mode, or when it was shown before).
+// Sizes the main window for the mode and shows it.
 void SetMode(int32 width, int32 height, int32 depth);
 int32 GetNumModes();
 bool GetNthMode(int32 n, int32& width, int32& height, int32& depth);

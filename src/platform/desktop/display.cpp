@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/desktop/cursors.h"
 #include "platform/desktop/driver_allocations.h"
 
 namespace platform {
@@ -33,6 +34,7 @@ bool StartDisplay(std::string& reason) {
 }
 
 void StopDisplay() {
+    ReleaseSystemCursors();
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -50,6 +52,14 @@ bool FlushPendingEvents() {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_QUIT - 1);
     SDL_FlushEvents(SDL_QUIT + 1, SDL_LASTEVENT);
     return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+}
+
+bool FlushInputEvents() {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return false;
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    return true;
 }
 
 void SetSystemCursorVisible(bool visible) {

@@ -17,6 +17,8 @@ std::string DisplayDriverName();
 // Discards every event waiting in the queue but a quit (a window close, SIGINT or SIGTERM), which
 // stays queued. True when such a quit is waiting.
 bool FlushPendingEvents();
+// Discards the keyboard, mouse and text events waiting in the queue; false without an event queue.
+bool FlushInputEvents();
 // Shows or hides the platform's own mouse pointer.
 void SetSystemCursorVisible(bool visible);
 

@@ -258,6 +258,13 @@ bool IsMainWindowShown() {
     return gState.window && (SDL_GetWindowFlags(gState.window) & SDL_WINDOW_SHOWN) != 0;
 }
 
+bool WarpMouseInMainWindow(int32 x, int32 y) {
+    if (!gState.window)
+        return false;
+    SDL_WarpMouseInWindow(gState.window, x, y);
+    return true;
+}
+
 std::string MainWindowTitle() {
     return gState.window ? SDL_GetWindowTitle(gState.window) : "";
 }

@@ -53,6 +53,8 @@ bool GetMainWindowSize(int32& width, int32& height);
 bool GetMainWindowRect(DisplayBounds& rect);
 void ShowMainWindow();
 bool IsMainWindowShown();
+// Moves the mouse pointer to (x, y) of the main window's client area; false without a window.
+bool WarpMouseInMainWindow(int32 x, int32 y);
 // The main window's title ("" without a window).
 std::string MainWindowTitle();
 

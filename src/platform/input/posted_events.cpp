@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/loop/frame_loop.h"
+
 namespace {
 
 // The user event type of posted messages, registered with SDL on first use.
@@ -13,11 +15,8 @@ uint32 PostedEventType() {
     return type;
 }
 
-} // namespace
-
-namespace MacTools {
-
-bool PostWindowsEvent(uint32 message, uint32 wParam, uint32 lParam) {
+// The input messages that reach the game through the platform's own input events.
+bool IsInputMessage(uint32 message) {
     switch (message) {
     case 0x1c:
     case 0x100:
@@ -28,22 +27,42 @@ bool PostWindowsEvent(uint32 message, uint32 wParam, uint32 lParam) {
     case 0x204:
     case 0x205:
     case 0x20a:
-        return false;
+        return true;
     default:
-        return PostPrivateEvent(message, wParam, lParam);
+        return false;
     }
 }
 
-bool PostPrivateEvent(uint32 message, uint32 wParam, uint32 lParam) {
+bool PushPosted(uint32 message, uintptr_t word1, uintptr_t word2) {
     const uint32 type = PostedEventType();
     if (type == static_cast<uint32>(-1) || SDL_WasInit(SDL_INIT_EVENTS) == 0)
         return false;
     SDL_Event e{};
     e.type = type;
     e.user.code = static_cast<Sint32>(message);
-    e.user.data1 = reinterpret_cast<void*>(static_cast<uintptr_t>(wParam));
-    e.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(lParam));
-    return SDL_PushEvent(&e) == 1;
+    e.user.data1 = reinterpret_cast<void*>(word1);
+    e.user.data2 = reinterpret_cast<void*>(word2);
+    if (SDL_PushEvent(&e) != 1)
+        return false;
+    // A loop asleep on its own (with no window SDL cannot wake it) takes the event at once.
+    platform::WakeFrameLoop();
+    return true;
+}
+
+} // namespace
+
+namespace MacTools {
+
+bool PostWindowsEvent(uint32 message, uint32 wParam, uint32 lParam) {
+    return !IsInputMessage(message) && PushPosted(message, wParam, lParam);
+}
+
+bool PostPrivateEvent(uint32 message, uint32 wParam, uint32 lParam) {
+    return PushPosted(message, wParam, lParam);
+}
+
+bool PostWindowsEventWide(uint32 message, uintptr_t word1, uintptr_t word2) {
+    return !IsInputMessage(message) && PushPosted(message, word1, word2);
 }
 
 } // namespace MacTools
@@ -51,12 +70,22 @@ bool PostPrivateEvent(uint32 message, uint32 wParam, uint32 lParam) {
 namespace platform {
 
 bool TakePostedWindowsMessage(const SDL_Event& e, uint32& message, uint32& wParam, uint32& lParam) {
+    uintptr_t word1 = 0;
+    uintptr_t word2 = 0;
+    if (!TakePostedWindowsMessageWide(e, message, word1, word2))
+        return false;
+    wParam = static_cast<uint32>(word1);
+    lParam = static_cast<uint32>(word2);
+    return true;
+}
+
+bool TakePostedWindowsMessageWide(const SDL_Event& e, uint32& message, uintptr_t& word1, uintptr_t& word2) {
     const uint32 type = PostedEventType();
     if (type == static_cast<uint32>(-1) || e.type != type)
         return false;
     message = static_cast<uint32>(e.user.code);
-    wParam = static_cast<uint32>(reinterpret_cast<uintptr_t>(e.user.data1));
-    lParam = static_cast<uint32>(reinterpret_cast<uintptr_t>(e.user.data2));
+    word1 = reinterpret_cast<uintptr_t>(e.user.data1);
+    word2 = reinterpret_cast<uintptr_t>(e.user.data2);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // and come back out of the frame loop as input events of kind kWindowsMessage.
 #pragma once
 
+#include <cstdint>
+
 #include "util/base/types.h"
 
 union SDL_Event;
@@ -15,6 +17,8 @@ namespace MacTools {
 bool PostWindowsEvent(uint32 message, uint32 wParam, uint32 lParam);
 // Posts any message, without the refusal list.
 bool PostPrivateEvent(uint32 message, uint32 wParam, uint32 lParam);
+// PostWindowsEvent with pointer-wide words, for messages whose words name objects of this process.
+bool PostWindowsEventWide(uint32 message, uintptr_t word1, uintptr_t word2);
 
 } // namespace MacTools
 
@@ -22,5 +26,7 @@ namespace platform {
 
 // True, with the three words, when the event is a message posted above.
 bool TakePostedWindowsMessage(const SDL_Event& event, uint32& message, uint32& wParam, uint32& lParam);
+// The same with the words whole.
+bool TakePostedWindowsMessageWide(const SDL_Event& event, uint32& message, uintptr_t& word1, uintptr_t& word2);
 
 } // namespace platform

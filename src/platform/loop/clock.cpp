@@ -44,6 +44,10 @@ void SetSleepObserver(SleepObserverFunction observer) {
     gSleepObserver.store(observer);
 }
 
+SleepObserverFunction detail::CurrentSleepObserver() {
+    return gSleepObserver.load();
+}
+
 } // namespace platform
 
 uint64 rdtsc() {

@@ -34,6 +34,11 @@ void SetMonotonicClock(MonotonicClockFunction clock);
 using SleepObserverFunction = void (*)(uint32 ms);
 void SetSleepObserver(SleepObserverFunction observer);
 
+namespace detail {
+// The installed sleep observer (null: none), for the platform's other waits.
+SleepObserverFunction CurrentSleepObserver();
+} // namespace detail
+
 // The processor clock rate that cycle counts are measured in: one cycle per nanosecond.
 uint64 ProcessorClockFrequencyHz();
 

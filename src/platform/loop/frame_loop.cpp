@@ -1,20 +1,112 @@
 #include "platform/loop/frame_loop.h"
 
 #include <SDL.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <ctime>
 #include <utility>
 
 #include "platform/desktop/alerts.h"
 #include "platform/loop/clock.h"
 #include "platform/input/key_state.h"
+#include "platform/input/posted_events.h"
+#include "platform/input/text_editing.h"
 #include "platform/loop/main_thread_timers.h"
 #include "platform/loop/system_lock.h"
 
 namespace platform {
 namespace {
 
+constexpr uint64 kFrameNsPerSecond = 1000000000u;
+constexpr uint64 kFrameNsPerMs = 1000000u;
+// Without pacing a pass waits this long for an event, as the loop always did.
+constexpr uint64 kUnpacedWaitNs = kFrameNsPerMs;
+
 std::function<void(const SDL_Event&)> gEventHandler;
 bool gEventInputKnown = false;
+std::atomic<uint32> gFrameRate{kDefaultFrameRate};
+// The window whose events the loop last saw: SDL can sleep until input only while one exists.
+uint32 gWindowId = 0;
+// An event counter that WakeFrameLoop bumps; the loop sleeps on it when SDL cannot wait itself.
+std::atomic<int> gWakeFd{-1};
+// True while the loop waits inside SDL, which wakes for a pushed event.
+std::atomic<bool> gWaitingInSdl{false};
+
+// The user event type that only ends a wait, registered with SDL on first use.
+uint32 WakeEventType() {
+    static const uint32 type = SDL_WasInit(SDL_INIT_EVENTS) != 0 ? SDL_RegisterEvents(1) : static_cast<uint32>(-1);
+    return type;
+}
+
+int WakeFd() {
+    int fd = gWakeFd.load();
+    if (fd < 0) {
+        fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        int expected = -1;
+        if (fd >= 0 && !gWakeFd.compare_exchange_strong(expected, fd)) {
+            ::close(fd);
+            fd = expected;
+        }
+    }
+    return fd;
+}
+
+// The nanoseconds to wait: until the next frame or the next timer, whichever comes first.
+uint64 WaitNs(uint64 nextFrame) {
+    uint64 until = nextFrame;
+    uint64 timer = 0;
+    if (NextMainThreadTimerDue(timer) && timer < until)
+        until = timer;
+    const uint64 now = MonotonicNanoseconds();
+    return until > now ? until - now : 0;
+}
+
+// SDL sleeps until input or a pushed event only while a window exists; without one its wait polls
+// every millisecond, so the loop then sleeps on its own wake counter instead.
+bool SdlCanWait() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return false;
+    if (gWindowId != 0 && SDL_GetWindowFromID(gWindowId))
+        return true;
+    SDL_Window* window = SDL_GetKeyboardFocus();
+    if (!window)
+        window = SDL_GetMouseFocus();
+    gWindowId = window ? SDL_GetWindowID(window) : 0;
+    return window != nullptr;
+}
+
+// Waits up to `ns` for an event (none waiting when called); true with the event taken.
+bool WaitForEvent(SDL_Event& event, bool haveEvents, uint64 ns) {
+    if (ns == 0)
+        return false;
+    // Whole milliseconds, rounded up: a wait that ends early only makes another pass that waits.
+    const uint64 ms = (ns + kFrameNsPerMs - 1) / kFrameNsPerMs;
+    if (auto observer = detail::CurrentSleepObserver())
+        observer(static_cast<uint32>(std::min<uint64>(ms, 0xFFFFFFFFu)));
+    if (haveEvents && SdlCanWait()) {
+        gWaitingInSdl.store(true);
+        const int got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<uint64>(ms, 0x7FFFFFFF)));
+        gWaitingInSdl.store(false);
+        return got != 0;
+    }
+    const int wake = WakeFd();
+    if (wake >= 0) {
+        pollfd p{wake, POLLIN, 0};
+        const timespec timeout{static_cast<time_t>(ns / kFrameNsPerSecond), static_cast<long>(ns % kFrameNsPerSecond)};
+        // A signal ends the wait too: the next pass looks at once at what it brought.
+        if (::ppoll(&p, 1, &timeout, nullptr) > 0) {
+            uint64 count = 0;
+            [[maybe_unused]] const ssize_t read = ::read(wake, &count, sizeof(count));
+        }
+    } else {
+        MacTools::Sleep(static_cast<uint32>(std::min<uint64>(ms, 1))); // no counter: a short nap
+    }
+    return haveEvents && SDL_PollEvent(&event) != 0;
+}
 
 // Starts SDL's event queue the first time the loop runs; no window is made here. False when SDL
 // cannot give us events.
@@ -68,12 +160,22 @@ InputState InputStateOfEvent(const SDL_Event& e, InputState s) {
     return s;
 }
 
+// A window event tells which window the loop can wait on; a window that is gone no longer counts.
+void NoteWindow(const SDL_Event& e) {
+    if (e.type == SDL_WINDOWEVENT)
+        gWindowId = e.window.windowID;
+}
+
 void Dispatch(const SDL_Event& e) {
+    NoteWindow(e);
+    if (e.type == WakeEventType())
+        return; // only there to end a wait
     if (!gEventInputKnown) {
         SetEventInputState(LiveInputState());
         gEventInputKnown = true;
     }
     SetEventInputState(InputStateOfEvent(e, EventInputState()));
+    DeliverTextEditing(e);
     // A copy, so that a handler that installs another one keeps running on a live object.
     const auto handler = gEventHandler;
     if (handler)
@@ -86,25 +188,76 @@ void SetEventHandler(std::function<void(const SDL_Event&)> handler) {
     gEventHandler = std::move(handler);
 }
 
+void SetFrameRate(uint32 framesPerSecond) {
+    gFrameRate.store(framesPerSecond);
+}
+
+uint32 GetFrameRate() {
+    return gFrameRate.load();
+}
+
+void WakeFrameLoop() {
+    const int wake = gWakeFd.load();
+    if (wake >= 0) {
+        const uint64 one = 1;
+        // A full counter already wakes the loop: a failed write loses nothing.
+        [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof(one));
+    }
+    // SDL's own wait wakes for an event pushed from another thread.
+    if (gWaitingInSdl.load()) {
+        const uint32 type = WakeEventType();
+        if (type != static_cast<uint32>(-1)) {
+            SDL_Event e{};
+            e.type = type;
+            SDL_PushEvent(&e);
+        }
+    }
+}
+
+NestedLoopPass RunNestedLoopPass(uint32 timeoutMs, uint32& message, uintptr_t& word1, uintptr_t& word2) {
+    NestedLoopPass pass = NestedLoopPass::kNothing;
+    SDL_Event event;
+    if (EnsureEventsStarted()) {
+        if (SDL_WaitEventTimeout(&event, int(timeoutMs)) != 0) {
+            if (TakePostedWindowsMessageWide(event, message, word1, word2)) {
+                pass = NestedLoopPass::kPosted;
+            } else {
+                Dispatch(event);
+                pass = NestedLoopPass::kDispatched;
+            }
+        }
+    } else {
+        MacTools::Sleep(timeoutMs);
+    }
+    FireDueMainThreadTimers();
+    return pass;
+}
+
 void RunFrameLoop(const std::function<bool()>& quitRequested, const std::function<void()>& idle) {
     const bool haveEvents = EnsureEventsStarted();
+    WakeEventType(); // registered before any other thread may want to push one
+    uint64 nextFrame = MonotonicNanoseconds();
     for (;;) {
         bool quit = false;
         try {
             quit = quitRequested();
             if (!quit) {
+                const uint32 rate = gFrameRate.load();
                 SDL_Event event;
-                if (haveEvents) {
-                    if (SDL_WaitEventTimeout(&event, 1) != 0)
-                        Dispatch(event);
-                } else {
-                    MacTools::Sleep(1); // keep the pace of a loop that waits for events
-                }
+                bool got = haveEvents && SDL_PollEvent(&event) != 0;
+                if (!got)
+                    got = WaitForEvent(event, haveEvents, rate == 0 ? kUnpacedWaitNs : WaitNs(nextFrame));
+                if (got)
+                    Dispatch(event);
                 FireDueMainThreadTimers();
-                // While the system is locked (a modal alert, the program in the background) events
-                // are still taken, but no idle work runs.
-                if (idle && !MacGlobals::IsSystemLocked())
-                    idle();
+                const uint64 now = MonotonicNanoseconds();
+                if (rate == 0 || now >= nextFrame) {
+                    nextFrame = now + (rate == 0 ? 0 : kFrameNsPerSecond / rate);
+                    // While the system is locked (a modal alert, the program in the background)
+                    // events are still taken, but no idle work runs; the frame passes all the same.
+                    if (idle && !MacGlobals::IsSystemLocked())
+                        idle();
+                }
             }
         } catch (...) {
             // One failing pass must not end the program: drop it and go on with the next.

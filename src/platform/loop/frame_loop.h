@@ -1,18 +1,48 @@
 // The main thread's frame loop: the heart of the running program.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+
+#include "util/base/types.h"
 
 // The platform's event record; only code of the platform layer looks inside it.
 union SDL_Event;
 
 namespace platform {
 
-// Runs until `quitRequested()` returns true. Each pass waits up to 1 ms for one platform event and
-// dispatches it to the installed event handler, fires the main-thread timers that are due, then calls
-// `idle()` unless the system is locked (platform/loop/system_lock.h). An exception that escapes a pass is
-// caught and dropped. Runs on the main thread.
+// Runs until `quitRequested()` returns true. Each pass takes one platform event and dispatches it to
+// the installed event handler, fires the main-thread timers that are due, then, once a frame is due,
+// calls `idle()` unless the system is locked (platform/loop/system_lock.h). When no event is waiting,
+// the pass waits for one, but only until the next frame or the next timer is due: an idle game
+// sleeps there instead of polling, and an event that arrives is taken at once. An exception that
+// escapes a pass is caught and dropped. Runs on the main thread.
 void RunFrameLoop(const std::function<bool()>& quitRequested, const std::function<void()>& idle);
+
+// The frame rate the loop paces idle() to: a frame starts at most this many times a second, and
+// the next one is due a frame's length after the start of the last (at once when idle() took
+// longer). 0 drops the pacing: every pass waits at most 1 ms for an event and calls idle(). The
+// default is kDefaultFrameRate. Any thread.
+inline constexpr uint32 kDefaultFrameRate = 30;
+void SetFrameRate(uint32 framesPerSecond);
+uint32 GetFrameRate();
+
+// Ends the loop's current wait early, so that it looks again at its events, timers and frame (for
+// work handed to the main thread from elsewhere). Any thread; nothing when the loop is not waiting.
+void WakeFrameLoop();
+
+// What one pass of a nested event loop found.
+enum class NestedLoopPass {
+    kNothing,    // no event arrived within the wait
+    kDispatched, // an event went to the installed handler
+    kPosted,     // a message posted with MacTools::PostWindowsEvent(Wide) was taken, not dispatched
+};
+
+// One pass of an event loop nested in a handler (a modal dialog's): waits up to `timeoutMs` for one
+// platform event and takes it. A posted message is handed back through the three words; any other
+// event goes to the installed handler exactly as RunFrameLoop dispatches it, so input, paint and
+// quit keep flowing. Then the main-thread timers that are due fire. Main thread.
+NestedLoopPass RunNestedLoopPass(uint32 timeoutMs, uint32& message, uintptr_t& word1, uintptr_t& word2);
 
 // Installs the handler that receives each event the loop takes (an empty function: events are
 // dropped). Before the handler runs, the modifiers and mouse buttons of the event are recorded for

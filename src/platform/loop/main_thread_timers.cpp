@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/loop/clock.h"
+#include "platform/loop/frame_loop.h"
 
 namespace platform {
 namespace {
@@ -41,11 +42,25 @@ TimerId AddMainThreadTimer(uint32 delayMs, uint32 intervalMs, std::function<void
     auto shared = std::make_shared<std::function<void()>>(std::move(callback));
     const uint64 due = MonotonicNanoseconds() + delayMs * kNsPerMs;
     TimerQueue& q = Queue();
-    std::lock_guard<std::mutex> lock(q.mutex);
-    const TimerId id = q.nextId++;
-    q.timers.emplace(id, Timer{due, intervalMs * kNsPerMs, std::move(shared)});
-    q.byDue.emplace(due, id);
+    TimerId id = 0;
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        id = q.nextId++;
+        q.timers.emplace(id, Timer{due, intervalMs * kNsPerMs, std::move(shared)});
+        q.byDue.emplace(due, id);
+    }
+    // The loop may be waiting for a later moment than this timer's.
+    WakeFrameLoop();
     return id;
+}
+
+bool NextMainThreadTimerDue(uint64& dueNs) {
+    TimerQueue& q = Queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (q.byDue.empty())
+        return false;
+    dueNs = q.byDue.begin()->first;
+    return true;
 }
 
 bool RemoveMainThreadTimer(TimerId id) {

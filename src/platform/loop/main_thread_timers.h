@@ -11,10 +11,13 @@ namespace platform {
 using TimerId = uint64;
 
 // Adds a timer that fires `delayMs` from now and then every `intervalMs` (0: once). Ids are never 0.
+// Any thread may add one: the frame loop, if it is waiting, wakes to wait afresh.
 TimerId AddMainThreadTimer(uint32 delayMs, uint32 intervalMs, std::function<void()> callback);
 // Removes a timer; safe from inside a callback (including the timer's own). False for an unknown id.
 bool RemoveMainThreadTimer(TimerId id);
 // Fires every timer that is due now; the frame loop calls it each pass.
 void FireDueMainThreadTimers();
+// The monotonic time (nanoseconds) at which the next timer falls due; false when there is none.
+bool NextMainThreadTimerDue(uint64& dueNs);
 
 } // namespace platform

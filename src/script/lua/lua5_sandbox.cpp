@@ -4,6 +4,7 @@
 
 #include "script/lua/lua5_compat_lua4.h"
 #include "script/lua/lua5_limits.h"
+#include "script/lua/lua5_patterns.h"
 #include "script/lua/lua5_support.h"
 #include "util/text/jn_string.h"
 
@@ -13,8 +14,6 @@ constexpr const char* kNotAvailable = "is not available to scripts from packed f
 
 // The longest string string.rep makes at once.
 constexpr size_t kMostRepeated = size_t(1) << 30;
-// Characters compared per instruction charged by the pattern searches.
-constexpr uint64 kComparisonsPerInstruction = 8;
 
 // True when the value at `index` is the player's environment.
 bool IsPlayerEnvironment(lua_State* L, int index) {
@@ -292,20 +291,6 @@ int SafeRep(lua_State* L) {
     return CallOriginal(L);
 }
 
-// The pattern searches compare up to every character of the subject with every one of the
-// pattern; that is charged before the search runs.
-int ChargedSearch(lua_State* L) {
-    size_t subject = 0;
-    size_t pattern = 1;
-    if (lua_type(L, 1) == LUA_TSTRING)
-        lua_tolstring(L, 1, &subject);
-    if (lua_type(L, 2) == LUA_TSTRING)
-        lua_tolstring(L, 2, &pattern);
-    const uint64 comparisons = uint64(subject + 1) * uint64(pattern > 0 ? pattern : 1);
-    cKWLua5Guard::Charge(L, comparisons / kComparisonsPerInstruction);
-    return CallOriginal(L);
-}
-
 // table.insert and table.remove with a position move the elements after it one by one.
 int ChargedShift(lua_State* L) {
     if (lua_type(L, 1) == LUA_TTABLE)
@@ -506,14 +491,8 @@ void KWLua5ApplySandbox(lua_State* L) {
     if (lua_istable(L, -1)) {
         const int string = lua_gettop(L);
         static constexpr const char* kRep[] = {"strrep", nullptr};
-        static constexpr const char* kFind[] = {"strfind", nullptr};
-        static constexpr const char* kGsub[] = {"gsub", nullptr};
         Wrap(L, string, "rep", &SafeRep, kRep);
-        Wrap(L, string, "find", &ChargedSearch, kFind);
-        Wrap(L, string, "match", &ChargedSearch);
-        Wrap(L, string, "gmatch", &ChargedSearch);
-        Wrap(L, string, "gfind", &ChargedSearch);
-        Wrap(L, string, "gsub", &ChargedSearch, kGsub);
+        KWLua5InstallBoundedPatterns(L);
     }
     lua_pop(L, 1);
     lua_getglobal(L, "table");

@@ -18,10 +18,12 @@
 //   "__gc" methods with hooks off, where no budget could stop them;
 // - collectgarbage's "stop", "restart", "setpause" and "setstepmul", which would change the
 //   collector for every script of the state;
-// - getfenv and setfenv of the player's environment (below).
+// - getfenv and setfenv of the player's environment (below);
+// - an xpcall handler that would run after the budget is spent (the interpreter runs a handler of
+//   an error raised by a hook with every hook off).
 // string.rep refuses results past 1 GiB at once and is quick for an empty string; the pattern
-// searches (find, match, gmatch, gsub) and table.insert and table.remove charge the work they are
-// about to do to the instruction budget (lua5_limits.h).
+// functions count their steps against the instruction budget (lua5_patterns.h); table.insert and
+// table.remove charge the elements they are about to move (lua5_limits.h).
 //
 // The player's own scripts (those started from the command line) run in the same state, in an
 // environment that holds the full libraries, the Lua-4 file and process functions bound to it, and

@@ -15,6 +15,7 @@
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "persist/packed/dbpf_store.h"
+#include "tools/data_packer/font_records.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "props/exemplar_resource.h"
 #include "props/rules/vx9_config_rule_manager.h"
@@ -427,6 +428,8 @@ public:
         QP::spRM = previous;
         mManager->Release();
         CheckGraphicsRules();
+        std::vector<tVXFontRecord> fonts;
+        VXMakeFontRecords(mSources, fonts, mErrors);
         if (!mErrors.empty())
             return false;
 
@@ -451,6 +454,11 @@ public:
                 made.push_back(prefix + relative);
             }
         };
+        for (const tVXFontRecord& font : fonts) {
+            if (!WriteAtomically(dataFolder / font.name, font.bytes.data(), font.bytes.size()))
+                Error(font.name, 0, "the font record cannot be written");
+            made.push_back(font.name);
+        }
         copy(mSources / "data_folder", dataFolder, "");
         copy(mSources / "beside_program", besideFolder, kBesidePrefix);
         RemoveStale(dataFolder, besideFolder, made);

@@ -8,6 +8,7 @@
 //                                     "<data folder>/<Language>/Strings <Language>.dat"; the default
 //                                     language's table is also packed as the language-neutral copy
 //                                     into "<data folder>/Strings.dat"
+//   fonts/*.fonts                     font files wrapped into font records "Fonts/<name>.qzf"
 //   data_folder/...                   files copied into the data folder as they are
 //   beside_program/...                files copied beside the program (the data folder's parent)
 //

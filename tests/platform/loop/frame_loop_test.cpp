@@ -3,24 +3,42 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/loop/fake_clock.h"
 #include "platform/input/key_state.h"
+#include "platform/input/posted_events.h"
 #include "platform/loop/main_thread_timers.h"
 
 namespace {
 
+// Unpaced unless a test sets a frame rate: every pass idles, as these tests count passes.
 class FrameLoop : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        platform::SetFrameRate(0);
+    }
     void TearDown() override {
+        platform::SetFrameRate(platform::kDefaultFrameRate);
+        platform::SetSleepObserver(nullptr);
         platform::SetEventHandler(nullptr);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         SDL_QuitSubSystem(SDL_INIT_EVENTS);
     }
 };
+
+// The waits the loop asks for; each moves the fake clock on by the time asked, as a real wait would.
+std::vector<uint32> gWaits;
+FakeMonotonicClock* gClock = nullptr;
+void WaitOnTheFakeClock(uint32 ms) {
+    gWaits.push_back(ms);
+    gClock->AdvanceMs(ms);
+}
 
 TEST_F(FrameLoop, QuitsWhenAskedAndSurvivesAThrowingIdle) {
     int passes = 0;
@@ -85,6 +103,59 @@ TEST_F(FrameLoop, DispatchesEventsWithTheirModifiersRecordedForGetKeyState) {
     platform::RunFrameLoop([&] { return passes == 10; }, [&] { ++passes; });
     EXPECT_EQ(seen, "key shift=1 caps=1;button right=1 shift=1;")
         << "a mouse event keeps the modifiers of the key event before it";
+}
+
+TEST_F(FrameLoop, APacedLoopSleepsUntilTheNextFrameOrTimerAndIdlesOncePerFrame) {
+    FakeMonotonicClock clock;
+    gClock = &clock;
+    gWaits.clear();
+    platform::SetSleepObserver(&WaitOnTheFakeClock);
+    platform::SetFrameRate(50); // 20 ms frames
+    const uint64 start = platform::MonotonicMilliseconds();
+    std::string log;
+    const auto at = [&] { return std::to_string(platform::MonotonicMilliseconds() - start); };
+    platform::AddMainThreadTimer(5, 0, [&] { log += "T" + at() + " "; });
+    int idles = 0, passes = 0;
+    platform::RunFrameLoop(
+        [&] {
+            ++passes;
+            return idles == 3;
+        },
+        [&] {
+            ++idles;
+            log += "I" + at() + " ";
+        });
+    EXPECT_EQ(log, "I0 T5 I20 I40 ");
+    EXPECT_EQ(gWaits, (std::vector<uint32>{5, 15, 20})) << "it waits for the timer, then for the frame";
+    EXPECT_EQ(passes, 5) << "no pass without a wait or something to do";
+}
+
+TEST_F(FrameLoop, WorkFromAnotherThreadEndsTheWaitAtOnce) {
+    platform::SetFrameRate(1); // a frame a second: the loop would sleep for most of it
+    const auto start = std::chrono::steady_clock::now();
+    double postedAfterMs = -1, timerAfterMs = -1;
+    const auto since = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    platform::SetEventHandler([&](const SDL_Event& e) {
+        uint32 message = 0, w = 0, l = 0;
+        if (platform::TakePostedWindowsMessage(e, message, w, l) && message == 0x7001)
+            postedAfterMs = since();
+    });
+    std::thread helper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        MacTools::PostPrivateEvent(0x7001, 0, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        platform::AddMainThreadTimer(10, 0, [&] { timerAfterMs = since(); });
+    });
+    int idles = 0;
+    platform::RunFrameLoop([&] { return timerAfterMs >= 0 || since() > 5000; }, [&] { ++idles; });
+    helper.join();
+    EXPECT_GE(postedAfterMs, 20);
+    EXPECT_LT(postedAfterMs, 500) << "a posted event is taken when it comes, not at the next frame";
+    EXPECT_GE(timerAfterMs, 50);
+    EXPECT_LT(timerAfterMs, 500) << "a timer added elsewhere fires when due, not at the next frame";
+    EXPECT_EQ(idles, 1) << "only the first frame was due";
 }
 
 } // namespace

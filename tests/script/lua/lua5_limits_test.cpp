@@ -61,6 +61,96 @@ TEST_F(ScriptLimitsTest, ScriptsThatNeverEndStopAtTheBudgetAndTheStateGoesOn) {
     EXPECT_EQ(Eval("string.rep('', 1e15) == ''"), "true") << "an empty string repeated takes no time";
 }
 
+TEST_F(ScriptLimitsTest, PatternSearchesThatBacktrackForeverStop) {
+    const char* searches[] = {
+        "string.find(string.rep('a', 40), string.rep('a*', 12) .. 'b')",
+        "string.match(string.rep('a', 40), string.rep('a-', 12) .. 'b')",
+        "for x in string.gmatch(string.rep('a', 40), string.rep('a*', 12) .. 'b') do end",
+        "string.gsub(string.rep('a', 40), string.rep('.*', 12) .. 'b', 'x')",
+        "strfind(string.rep('a', 40), string.rep('a*', 12) .. 'b')",
+    };
+    for (const char* search : searches) {
+        Reports().clear();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run(search), kLua5StatusRunTime) << search;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << search;
+        EXPECT_NE(LastReport().find("budget"), std::string::npos) << LastReport();
+    }
+    // Deep nesting is refused instead of overflowing the stack.
+    EXPECT_EQ(Run("string.find(string.rep('a', 300), string.rep('a?', 300))"), kLua5StatusRunTime);
+    EXPECT_NE(LastReport().find("pattern too complex"), std::string::npos) << LastReport();
+}
+
+TEST_F(ScriptLimitsTest, PatternFunctionsKeepTheInterpretersResults) {
+    const struct {
+        const char* expression;
+        const char* result;
+    } cases[] = {
+        {"table.concat({string.find('hello world', 'o w')}, ',')", "5,7"},
+        {"table.concat({string.find('hello', 'l+')}, ',')", "3,4"},
+        {"table.concat({string.find('a.b', '.', 1, true)}, ',')", "2,2"},
+        {"table.concat({string.find('key = value', '(%w+)%s*=%s*(%w+)')}, ',')", "1,11,key,value"},
+        {"string.find('abc', 'x') == nil", "true"},
+        {"table.concat({string.find('abc', '()b()')}, ',')", "2,2,2,3"},
+        {"string.match('  trim me  ', '^%s*(.-)%s*$')", "trim me"},
+        {"string.match('x = (a(b)c) y', '%b()')", "(a(b)c)"},
+        {"string.match('THE (quick) fox', '%f[%a]%a+')", "THE"},
+        {"string.match('hello hello', '(h%a+) %1')", "hello"},
+        {"string.match('2024-01-31', '(%d+)-(%d+)-(%d+)')", "2024"},
+        {"string.match('abc', '^(b)')", "nil"},
+        {"string.match('abc', 'c$')", "c"},
+        {"string.match('a$b', 'a$b')", "a$b"},
+        {"string.match('[x]', '[%[]')", "["},
+        {"string.match('z-a', '[a-c]')", "a"},
+        {"string.match('hello', '.-l', 2)", "el"},
+        {"string.match('hello', 'l', -2)", "l"},
+        {"(function() local t = {} for w in string.gmatch('one two  three', '%a+') do t[#t+1] = w end return "
+         "table.concat(t, '|') end)()",
+         "one|two|three"},
+        {"(function() local t = {} for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do t[#t+1] = k .. v "
+         "end return table.concat(t) end)()",
+         "a1b2"},
+        {"(function() local n = 0 for _ in string.gmatch('abc', '') do n = n + 1 end return n end)()", "4"},
+        {"table.concat({string.gsub('hello world', 'o', '0')}, ',')", "hell0 w0rld,2"},
+        {"(string.gsub('hello world', '(%w+)', '<%1>'))", "<hello> <world>"},
+        {"(string.gsub('abc', '', '-'))", "-a-b-c-"},
+        {"(string.gsub('hello', 'l', {l = 'L'}))", "heLLo"},
+        {"(string.gsub('$x $y', '%$(%w+)', function(k) if k == 'x' then return 'X' end end))", "X $y"},
+        {"(string.gsub('abc', '%w', '%0%0'))", "aabbcc"},
+        {"table.concat({string.gsub('aaa', 'a', 'b', 2)}, ',')", "bba,2"},
+        {"(string.gsub('  x', '^%s+', ''))", "x"},
+        {"select(2, pcall(string.gsub, 'x', 'x', true))",
+         "bad argument #3 to '?' (string/function/table expected)"},
+        {"select(2, pcall(string.find, 'x', '%'))", "malformed pattern (ends with '%')"},
+        {"select(2, pcall(string.find, 'x', '[a'))", "malformed pattern (missing ']')"},
+        {"select(2, pcall(string.find, 'x', '(x'))", "unfinished capture"},
+        {"select(2, pcall(string.find, 'x', '.)'))", "invalid pattern capture"},
+        {"string.find('x)', 'x)')", "1"},
+        {"select(2, pcall(string.find, 'x', '%1'))", "invalid capture index"},
+        {"select(2, pcall(string.gsub, 'x', 'x', '%2'))", "invalid capture index"},
+        {"('x=1'):match('(%w)=(%d)')", "x"},
+        {"strfind('abc', 'b')", "2"},
+        {"(gsub('abc', 'b', 'B'))", "aBc"},
+    };
+    // The same in a state of the player's, where the interpreter's own functions answer.
+    auto* stock = new cKWLua5;
+    stock->AddRef();
+    stock->SetTrusted(true);
+    stock->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(stock->Open(kLua5LibAll));
+    cIKWLua5Thread* other = stock->AsIKWLua5Thread();
+    for (const auto& c : cases) {
+        EXPECT_EQ(Eval(c.expression), c.result) << c.expression;
+        const std::string text = std::string("__eval = tostring(") + c.expression + ")";
+        ASSERT_EQ(other->DoString(text.c_str()), kLua5StatusOK) << c.expression;
+        other->GetGlobal("__eval");
+        EXPECT_STREQ(other->ToString(-1), c.result) << c.expression << " in the interpreter's own";
+        other->Pop(1);
+    }
+    stock->Close();
+    stock->Release();
+}
+
 TEST_F(ScriptLimitsTest, TheBudgetIsPerCallOrResumeNotPerLifetime) {
     // Each call spends about half the budget; many calls in a row all finish.
     ASSERT_EQ(Run("function half() local n = 0 for i = 1, 30000 do n = n + i end return n end"),

@@ -1,0 +1,440 @@
+#include "ui/base/manager/kw_win_mgr.h"
+
+#include <algorithm>
+
+#include "framework/core/kw_framework.h"
+#include "framework/object/auto_ref_count.h"
+#include "ui/base/host/win_cursors.h"
+#include "ui/base/host/win_event_queue.h"
+#include "ui/base/host/win_graphics.h"
+#include "ui/base/win/kw_win.h"
+
+namespace {
+
+// A nested DestroyCondemnedWindows answers false at once.
+int32 gDestroyCondemnedDepth = 0;
+// How many posted records the current round of ProcessPostedMessages still handles; a nested call
+// (from a delivered message) continues the same round.
+int32 gPostedCountdown = 0;
+
+} // namespace
+
+cKWWinMgr::cKWWinMgr() : cJNSystemService(kKWWinMgrServiceID, kKWWinMgrPriority, kKWWinMgrTickPriority) {}
+
+cKWWinMgr::~cKWWinMgr() {
+    Shutdown();
+    for (cIKWWinMessageFilter* filter : mKeyFilters)
+        filter->Release();
+}
+
+bool cKWWinMgr::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWWinMgrIID) {
+        *out = static_cast<cIKWWinMgr*>(this);
+        AddRef();
+        return true;
+    }
+    return cJNSystemService::QueryInterface(iid, out);
+}
+
+void cKWWinMgr::Hold(cIKWWin*& slot, cIKWWin* window) {
+    if (window != nullptr)
+        window->AddRef();
+    cIKWWin* old = slot;
+    slot = window;
+    if (old != nullptr)
+        old->Release();
+}
+
+// ---- Life cycle ----
+
+bool cKWWinMgr::Init() {
+    if (mInitialised)
+        return true;
+    mInitialised = true;
+    auto* main = new cKWWin(this, &mKeyboard);
+    Hold(mpMain, main);
+    SizeMainWindowToCanvas(main);
+    main->Init();
+    mpFramework = JNGetFramework();
+    if (mpFramework != nullptr)
+        mpFramework->AddToTick(this);
+    mpCursorManager = nKWWinHost::MakeCursorManager();
+    return true;
+}
+
+bool cKWWinMgr::Shutdown() {
+    if (!mInitialised)
+        return true;
+    mInitialised = false;
+    cJNAutoRefCount<cIKWWin> capture(mpCapture), modal(mpModal), mouse(mpMouse), main(mpMain), focus(mpFocus);
+    Hold(mpCapture, nullptr);
+    Hold(mpModal, nullptr);
+    Hold(mpMouse, nullptr);
+    if (main)
+        main->Shutdown();
+    Hold(mpMain, nullptr);
+    nKWWinHost::ReleaseCursorManager(mpCursorManager);
+    mpCursorManager = nullptr;
+    Hold(mpFocus, nullptr);
+    if (mpFramework != nullptr)
+        mpFramework->RemoveFromTick(this);
+    return true;
+}
+
+bool cKWWinMgr::OnTick(uint32) {
+    ProcessPostedMessages();
+    return true;
+}
+
+// ---- The main window ----
+
+void cKWWinMgr::SizeMainWindowToCanvas(cIKWWin* window) {
+    cJNRect canvas;
+    if (window != nullptr && nKWWinHost::Graphics().GetCanvasArea(canvas))
+        window->SetArea(0, 0, canvas.Width(), canvas.Height());
+}
+
+bool cKWWinMgr::SetMainWin(cIKWWin* window) {
+    if (window == mpMain)
+        return true;
+    if (mInitialised) {
+        KWSetFocus(nullptr);
+        KWReleaseCapture(mpCapture);
+    }
+    Hold(mpMain, window);
+    if (mInitialised && window != nullptr) {
+        SizeMainWindowToCanvas(window);
+        window->Init();
+        KWSetFocus(window);
+    }
+    return true;
+}
+
+bool cKWWinMgr::GetMainWinAs(uint32 iid, void** out) {
+    return mpMain != nullptr && mpMain->QueryInterface(iid, out);
+}
+
+cIKWCanvas* cKWWinMgr::GetCanvas() {
+    return nKWWinHost::Graphics().GetCanvas();
+}
+
+// ---- Live windows ----
+
+bool cKWWinMgr::AddWindowToValidList(cIKWWin* window) {
+    if (window == nullptr || mValid.count(window) != 0)
+        return false;
+    if (window->GetInstanceID() == 0)
+        window->SetInstanceID(mNextInstanceID++);
+    mValid.insert(window);
+    return true;
+}
+
+bool cKWWinMgr::RemoveWindowFromValidList(cIKWWin* window) {
+    // A window that goes takes its waiting destruction and modal end code with it.
+    auto condemned = std::find(mCondemned.begin(), mCondemned.end(), window);
+    if (condemned != mCondemned.end())
+        mCondemned.erase(condemned);
+    mDeferredEndModal.erase(window);
+    std::erase(mPlotStrategy, window);
+    return mValid.erase(window) != 0;
+}
+
+bool cKWWinMgr::IsWindowValid(cIKWWin* window) {
+    return window != nullptr && mValid.count(window) != 0;
+}
+
+bool cKWWinMgr::CleanUpWindowReferences(cIKWWin* window) {
+    const auto inside = [window](cIKWWin* held) {
+        return held == window || held->IsWinInParentChain(window);
+    };
+    if (IsWindowValid(mpCapture) && inside(mpCapture))
+        KWReleaseCapture(mpCapture);
+    if (IsWindowValid(mpFocus)) {
+        if (inside(mpFocus)) {
+            cIKWWin* target = IsWindowValid(window) ? window->GetNotificationTarget() : nullptr;
+            KWSetFocus(IsWindowValid(target) ? target : mpMain);
+        }
+    } else {
+        KWSetFocus(mpMain);
+    }
+    if (mpMouse != nullptr && (!IsWindowValid(mpMouse) || inside(mpMouse)))
+        Hold(mpMouse, nullptr);
+    return true;
+}
+
+// ---- Destruction ----
+
+bool cKWWinMgr::DestroyWindow(cIKWWin* window) {
+    if (mBusyCount > 0 || cKWWin::IsBusyBranch(window)) {
+        if (!IsWindowOrParentInCondemnedList(window)) {
+            mCondemned.push_back(window);
+            cKWWin::SetCondemnedWaiting(true);
+        }
+        return true;
+    }
+    return DestroyWindowAbsolute(window);
+}
+
+bool cKWWinMgr::DestroyWindowAbsolute(cIKWWin* window) {
+    CleanUpWindowReferences(window);
+    if (!IsWindowValid(window))
+        return false;
+    cIKWWin* parent = window->GetParentWin();
+    if (IsWindowValid(parent))
+        return parent->ChildDeleteAbsolute(window);
+    window->AddRef();
+    window->Shutdown();
+    window->Release();
+    return true;
+}
+
+bool cKWWinMgr::DestroyCondemnedWindows() {
+    if (gDestroyCondemnedDepth > 0)
+        return false;
+    ++gDestroyCondemnedDepth;
+    // Destructions made while these run (a window's shutdown may close others) are taken too.
+    while (mBusyCount < 1 && cKWWin::BusyWindows().empty() && !mCondemned.empty()) {
+        std::vector<cIKWWin*> condemned;
+        condemned.swap(mCondemned);
+        for (cIKWWin* window : condemned) {
+            if (IsWindowValid(window))
+                DestroyWindowAbsolute(window);
+        }
+    }
+    cKWWin::SetCondemnedWaiting(!mCondemned.empty());
+    --gDestroyCondemnedDepth;
+    return true;
+}
+
+bool cKWWinMgr::IsWindowOrParentInCondemnedList(cIKWWin* window) {
+    for (cIKWWin* condemned : mCondemned) {
+        if (condemned == window || (IsWindowValid(window) && window->IsWinInParentChain(condemned)))
+            return true;
+    }
+    return false;
+}
+
+int32 cKWWinMgr::IncrementBusyCount() {
+    return ++mBusyCount;
+}
+
+int32 cKWWinMgr::DecrementBusyCount() {
+    if (mBusyCount <= 0) {
+        mBusyCount = 0;
+        return 0;
+    }
+    if (--mBusyCount == 0)
+        DestroyCondemnedWindows();
+    return mBusyCount;
+}
+
+// ---- Sending and posting ----
+
+bool cKWWinMgr::SendMessageToTarget(cIKWWin* window, cKWMessage& message) {
+    return IsWindowValid(window) && window->DoMessage(message);
+}
+
+bool cKWWinMgr::SendMessageToTarget(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) {
+    cKWMessage message{kind, d1, d2, d3};
+    return SendMessageToTarget(window, message);
+}
+
+bool cKWWinMgr::PostMessageToTarget(cIKWWin* window, const cKWMessage& message) {
+    cJNLock lock(mPostedLock);
+    mPosted.push_back({window, message});
+    return true;
+}
+
+bool cKWWinMgr::PostMessageToTarget(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) {
+    return PostMessageToTarget(window, cKWMessage{kind, d1, d2, d3});
+}
+
+size_t cKWWinMgr::GetPostedMessageCount() {
+    cJNLock lock(mPostedLock);
+    return mPosted.size();
+}
+
+void cKWWinMgr::Broadcast(const cKWMessage& message) {
+    // Every live window once, in the order they were made; windows made by a handler meanwhile
+    // wait for the next broadcast, and windows destroyed meanwhile are passed over.
+    std::vector<cIKWWin*> windows(mValid.begin(), mValid.end());
+    std::sort(windows.begin(), windows.end(),
+              [](cIKWWin* a, cIKWWin* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    IncrementBusyCount();
+    for (cIKWWin* window : windows) {
+        if (!IsWindowValid(window))
+            continue;
+        cKWMessage copy = message;
+        window->DoMessage(copy);
+    }
+    DecrementBusyCount();
+}
+
+bool cKWWinMgr::ProcessPostedMessages() {
+    if (gPostedCountdown <= 0) {
+        cJNLock lock(mPostedLock);
+        gPostedCountdown = int32(mPosted.size());
+    }
+    while (gPostedCountdown-- > 0) {
+        tPostedMessage posted;
+        {
+            cJNLock lock(mPostedLock);
+            if (mPosted.empty())
+                break;
+            posted = mPosted.front();
+            mPosted.pop_front();
+        }
+        if (posted.target == nullptr) {
+            Broadcast(posted.message);
+        } else if (IsWindowValid(posted.target)) {
+            posted.target->DoMessage(posted.message);
+        }
+    }
+    return true;
+}
+
+// ---- Focus, capture and the mouse window ----
+
+cIKWWin* cKWWinMgr::KWSetFocus(cIKWWin* window) {
+    if (window == mpFocus || !IsWindowValid(window) || !window->GetFlag(cIKWWin::kWinFlagAcceptFocus))
+        return mpFocus;
+    cJNAutoRefCount<cIKWWin> old(mpFocus);
+    if (old)
+        SendMessageToTarget(old, nKWWinMsg::kKillFocus, nKWWinMsg::Word(window), 0, 0);
+    Hold(mpFocus, window);
+    SendMessageToTarget(window, nKWWinMsg::kSetFocus, nKWWinMsg::Word(old.get()), 0, 0);
+    return mpFocus;
+}
+
+bool cKWWinMgr::KWSetCapture(cIKWWin* window) {
+    if (window == mpCapture || (mpCapture != nullptr && !mCaptureTakeOver))
+        return true;
+    cJNAutoRefCount<cIKWWin> old(mpCapture);
+    Hold(mpCapture, window);
+    cJNAutoRefCount<cIKWWin> next(window);
+    const uintptr_t oldWord = nKWWinMsg::Word(old.get());
+    const uintptr_t newWord = nKWWinMsg::Word(window);
+    if (old)
+        SendMessageToTarget(old, nKWWinMsg::kCaptureChanged, oldWord, newWord, 0);
+    if (window != nullptr)
+        SendMessageToTarget(window, nKWWinMsg::kCaptureChanged, oldWord, newWord, 0);
+    return true;
+}
+
+bool cKWWinMgr::KWReleaseCapture(cIKWWin* window) {
+    if (window == nullptr || window != mpCapture)
+        return false;
+    KWSetCapture(nullptr);
+    // The window under the pointer hears of the change with the next real move: the platform queue
+    // does not take synthetic input.
+    KWWinMsgPost_Mouse(nKWWinMsg::kMouseMove, mLastMouseX, mLastMouseY, mLastMouseFlags);
+    return true;
+}
+
+bool cKWWinMgr::SetCurrentMouseWin(cIKWWin* window) {
+    if (window == mpMouse)
+        return false;
+    cIKWWin* next = IsWindowValid(window) ? window : nullptr;
+    cJNAutoRefCount<cIKWWin> held(next);
+    if (mpMouse != nullptr && !IsWindowValid(mpMouse))
+        Hold(mpMouse, nullptr);
+    cJNAutoRefCount<cIKWWin> previous(mpMouse);
+    if (previous)
+        SendMessageToTarget(previous, nKWWinMsg::kMouseExit, nKWWinMsg::Word(next), 0, 0);
+    if (next != nullptr)
+        SendMessageToTarget(next, nKWWinMsg::kMouseEnter, nKWWinMsg::Word(previous.get()), 0, 0);
+    Hold(mpMouse, next);
+    return true;
+}
+
+// ---- Cursor ----
+
+bool cKWWinMgr::KWShowCursor(bool show) {
+    return nKWWinHost::Graphics().ShowCursor(show);
+}
+
+bool cKWWinMgr::GetCursorScreenPosition(int32& x, int32& y) {
+    x = mLastMouseX;
+    y = mLastMouseY;
+    return true;
+}
+
+bool cKWWinMgr::GetCursorRelativePosition(cIKWWin* window, int32& x, int32& y) {
+    x = mLastMouseX;
+    y = mLastMouseY;
+    if (!IsWindowValid(window))
+        return false;
+    window->ScreenToWindowCoordinates(x, y);
+    return true;
+}
+
+bool cKWWinMgr::SetCursorPosition(int32 x, int32 y) {
+    mLastMouseX = x;
+    mLastMouseY = y;
+    return nKWWinHost::EventQueue().WarpCursor(x, y);
+}
+
+// ---- Painting and canvas events ----
+
+bool cKWWinMgr::Plot() {
+    if (!mPlottingAllowed)
+        return false;
+    mPlotStrategy.clear();
+    mPlotting = true;
+    if (AppendToPlotStrategy(mpMain))
+        ExecutePlotStrategy();
+    mPlotting = false;
+    return true;
+}
+
+bool cKWWinMgr::AppendToPlotStrategy(cIKWWin* window) {
+    if (window == nullptr || !mPlotting)
+        return false;
+    mPlotStrategy.push_back(window);
+    return true;
+}
+
+bool cKWWinMgr::ExecutePlotStrategy() {
+    if (!mPlotting)
+        return false;
+    while (!mPlotStrategy.empty()) {
+        cIKWWin* window = mPlotStrategy.front();
+        mPlotStrategy.pop_front();
+        if (IsWindowValid(window))
+            window->Plot();
+    }
+    return true;
+}
+
+bool cKWWinMgr::InvalidateAllWindows() {
+    for (cIKWWin* window : mValid)
+        window->InvalidateSelf();
+    return true;
+}
+
+cIKWWin* cKWWinMgr::GetWindowFromPoint(int32 x, int32 y) {
+    return mpMain != nullptr ? mpMain->GetChildWindowFromPoint(x, y) : nullptr;
+}
+
+bool cKWWinMgr::OnCanvasEvent(uint32 event) {
+    switch (event) {
+    case kCanvasSized:
+    case kCanvasSized2:
+    case kCanvasRestored:
+        SizeMainWindowToCanvas(mpMain);
+        break;
+    case kCanvasActivated:
+        PostMessageToTarget(nullptr, nKWWinMsg::kActivation, 1, 0, 0);
+        break;
+    case kCanvasDeactivated:
+        KWSetCapture(nullptr);
+        PostMessageToTarget(nullptr, nKWWinMsg::kActivation, 0, 0, 0);
+        break;
+    case kCanvasPaint:
+        Plot();
+        break;
+    default:
+        break;
+    }
+    return true;
+}

@@ -1,0 +1,187 @@
+// cKWWinMgr, the window manager service (ui/base/manager/kw_win_mgr_interface.h): the main window,
+// the set of live windows, focus, capture, the window under the mouse, the modal window, the
+// posted-message queue, deferred destruction, key filters and the plot strategy.
+//
+// Its members are spread over kw_win_mgr.cpp (life cycle, windows, destruction, messages, focus,
+// capture, painting, canvas events), kw_win_mgr_input.cpp (mouse and key routing, key filters,
+// synthetic input) and kw_win_mgr_modal.cpp (modal loops and the message box).
+//
+// Destruction waits while the window, or a window inside it, is handling a message or being walked
+// (cKWWin::IsBusyBranch), and while a broadcast runs (the busy count): such windows are condemned
+// and destroyed when the outermost dispatch returns. Platform work goes through the seams of
+// ui/base/host/ (the graphic system and canvas, the event queue, the clock).
+#pragma once
+
+#include <deque>
+#include <map>
+#include <unordered_set>
+#include <vector>
+
+#include "framework/core/jn_system_service.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/base/win/kw_win_interface.h"
+#include "util/system/jn_keyboard.h"
+#include "util/system/threads/jn_critical_section.h"
+
+class cIKWFrameWork;
+
+class cKWWinMgr : public cJNSystemService, public cIKWWinMgr {
+public:
+    // The event numbers of canvas messages (cIKWCanvasMessage::EventType).
+    enum eCanvasEvent : uint32 {
+        kCanvasSized = 0,
+        kCanvasActivated = 2,
+        kCanvasDeactivated = 3,
+        kCanvasPaint = 4,
+        kCanvasSized2 = 5,
+        kCanvasRestored = 7,
+    };
+    // The platform message number that carries the end of a modal loop.
+    static constexpr uint32 kEndModalMessageNumber = 0x700;
+
+    cKWWinMgr();
+    ~cKWWinMgr() override;
+    cKWWinMgr(const cKWWinMgr&) = delete;
+    cKWWinMgr& operator=(const cKWWinMgr&) = delete;
+
+    // kIKWWinMgrIID; everything else as a system service.
+    bool QueryInterface(uint32 iid, void** out) override;
+    uint32 AddRef() override { return cJNSystemService::AddRef(); }
+    uint32 Release() override { return cJNSystemService::Release(); }
+
+    // The service: Init makes the main window (sized to the canvas when there is one) and puts the
+    // manager on the framework's tick list; OnTick delivers the posted messages.
+    bool Init() override;
+    bool Shutdown() override;
+    bool OnTick(uint32 tick) override;
+
+    cIKWWin* GetMainWindow() override { return mpMain; }
+    bool SetMainWin(cIKWWin* window) override;
+    bool GetMainWinAs(uint32 iid, void** out) override;
+
+    bool Plot() override;
+    bool AppendToPlotStrategy(cIKWWin* window) override;
+    bool ExecutePlotStrategy() override;
+
+    bool KWWinMsgPost(uint32 kind, uintptr_t d1, uintptr_t d2) override;
+    bool KWWinMsgPost_Mouse(uint32 kind, int32 x, int32 y, uint32 flags) override;
+    bool KWWinMsgPost_Keyboard(uint32 kind, uint32 key, uint32 flags) override;
+
+    bool SendMessageToTarget(cIKWWin* window, cKWMessage& message) override;
+    bool SendMessageToTarget(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) override;
+    // Any thread.
+    bool PostMessageToTarget(cIKWWin* window, const cKWMessage& message) override;
+    bool PostMessageToTarget(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) override;
+    bool ProcessPostedMessages() override;
+
+    bool ProcessMouseMessage(cKWMessage& message) override;
+    bool ProcessKeyboardMessage(cKWMessage& message) override;
+    bool FlushInputMessageQueue() override;
+
+    bool AddWindowToValidList(cIKWWin* window) override;
+    bool RemoveWindowFromValidList(cIKWWin* window) override;
+    bool CleanUpWindowReferences(cIKWWin* window) override;
+    bool DestroyWindow(cIKWWin* window) override;
+    bool IsWindowValid(cIKWWin* window) override;
+    cIKWWin* GetWindowFromPoint(int32 x, int32 y) override;
+    bool SetCurrentMouseWin(cIKWWin* window) override;
+    cIKWCanvas* GetCanvas() override;
+
+    cIKWWin* KWGetCapture() override { return mpCapture; }
+    bool KWSetCapture(cIKWWin* window) override;
+    bool KWReleaseCapture(cIKWWin* window) override;
+    bool KWShowCursor(bool show) override;
+    cIKWCursorManager* GetCursorManager() override { return mpCursorManager; }
+    bool GetCursorScreenPosition(int32& x, int32& y) override;
+    bool GetCursorRelativePosition(cIKWWin* window, int32& x, int32& y) override;
+    bool SetCursorPosition(int32 x, int32 y) override;
+
+    cIKWWin* KWGetFocus() override { return mpFocus; }
+    cIKWWin* KWSetFocus(cIKWWin* window) override;
+    cIKWKeyboard* GetKeyboard() override { return &mKeyboard; }
+    bool KWRegisterKeyFilter(cIKWWinMessageFilter* filter) override;
+    bool KWUnregisterKeyFilter(cIKWWinMessageFilter* filter) override;
+
+    uint32 DoModalWin(cIKWWin* window) override;
+    bool IsModal() override { return mModalNestCount != 0; }
+    uint32 GetModalNestCount() override { return mModalNestCount; }
+    uint32 KWMsgBox(const cIKWString& text, const cIKWString& caption, uint32 style, bool, uint32) override;
+    bool SetKWMsgBoxCMDID(uint32, uint32, bool) override { return false; }
+    bool GetKWMsgBoxCMDID(uint32&, uint32&, bool&) override { return false; }
+
+    bool DebugIsFocusGadgetVisible() override { return false; }
+    void DebugSetFocusGadgetVisible(bool) override {}
+    bool DebugIsCaptureGadgetVisible() override { return false; }
+    void DebugSetCaptureGadgetVisible(bool) override {}
+    bool DebugIsInvalidateGadgetVisible() override { return false; }
+    void DebugSetInvalidateGadgetVisible(bool) override {}
+    void DebugDumpWindowList() override {}
+
+    bool EndModal(cIKWWin* window, uint32 code) override;
+    bool DestroyCondemnedWindows() override;
+
+    bool InvalidateAllWindows();
+    bool DestroyWindowAbsolute(cIKWWin* window);
+    bool IsWindowOrParentInCondemnedList(cIKWWin* window);
+    int32 IncrementBusyCount();
+    int32 DecrementBusyCount();
+    bool RunKeyFilters(cKWMessage& message);
+    void AddDeferredEndModal(cIKWWin* window, uint32 code);
+    // One modal window's event loop: waits (1 ms at a time) and dispatches platform events until
+    // the end of `window`'s loop arrives, and runs the framework's idle pass after each wait.
+    uint32 ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework);
+
+    // A canvas event (eCanvasEvent): size changes resize the main window, activation is posted to
+    // every window, a paint plots the tree. True.
+    bool OnCanvasEvent(uint32 event);
+
+    size_t GetPostedMessageCount();
+    size_t GetCondemnedCount() const { return mCondemned.size(); }
+    size_t GetValidWindowCount() const { return mValid.size(); }
+
+private:
+    struct tPostedMessage {
+        cIKWWin* target;
+        cKWMessage message;
+    };
+
+    // Replaces a held window slot, keeping one reference.
+    static void Hold(cIKWWin*& slot, cIKWWin* window);
+    void SizeMainWindowToCanvas(cIKWWin* window);
+    void Broadcast(const cKWMessage& message);
+    bool ProcessKeyNotification(cKWMessage& note, const std::vector<cIKWWin*>& chain);
+
+    cJNCriticalSection mPostedLock;
+    std::deque<tPostedMessage> mPosted;
+    bool mInitialised = false;
+    cIKWWin* mpCapture = nullptr;
+    cIKWWin* mpFocus = nullptr;
+    cIKWWin* mpModal = nullptr;
+    cIKWWin* mpMouse = nullptr;
+    cIKWWin* mpMain = nullptr;
+    std::unordered_set<cIKWWin*> mValid;
+    cIKWFrameWork* mpFramework = nullptr;
+    cJNKeyboard mKeyboard;
+    cIKWCursorManager* mpCursorManager = nullptr;
+    int32 mLastMouseX = 0;
+    int32 mLastMouseY = 0;
+    uint32 mLastMouseFlags = 0;
+    uint32 mModalNestCount = 0;
+    bool mPlottingAllowed = true;
+    std::deque<cIKWWin*> mPlotStrategy;
+    bool mPlotting = false;
+    int32 mBusyCount = 0;
+    std::vector<cIKWWin*> mCondemned;
+    uint32 mNextInstanceID = 1;
+    std::map<cIKWWin*, uint32> mDeferredEndModal;
+    std::vector<cIKWWinMessageFilter*> mKeyFilters;
+
+    // Options, fixed at construction.
+    bool mCaptureTakeOver = true;
+    bool mTrackMouseOutsideModal = false;
+    bool mModalReleasesCapture = true;
+    bool mModalShows = true;
+    bool mModalToFront = true;
+    bool mModalAlwaysLeavesParent = false;
+    bool mModalLeavesGivenParent = true;
+};

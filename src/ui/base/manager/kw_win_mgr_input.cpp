@@ -1,0 +1,195 @@
+// The input side of the window manager: mouse messages go to the capture window, else into the
+// modal window, else down the tree from the main window; a key message goes to the focus window
+// (or the main window) alone, with a key-about-to-be-delivered notification (kind 26) before it
+// and a key-not-handled notification (kind 27) after an unhandled key, which the key filters and
+// the target's ancestors see. Synthetic input goes to the platform's event queue.
+#include <algorithm>
+
+#include "framework/object/auto_ref_count.h"
+#include "ui/base/host/win_event_queue.h"
+#include "ui/base/manager/kw_win_mgr.h"
+
+namespace {
+
+// The platform message number of a toolkit kind; 0 for a kind without one.
+uint32 PlatformMessageNumber(uint32 kind) {
+    switch (kind) {
+    case nKWWinMsg::kKeyDown: return 0x100;
+    case nKWWinMsg::kKeyUp: return 0x101;
+    case nKWWinMsg::kMouseDownL: return 0x201;
+    case nKWWinMsg::kMouseDownR: return 0x204;
+    case nKWWinMsg::kMouseUpL: return 0x202;
+    case nKWWinMsg::kMouseUpR: return 0x205;
+    case nKWWinMsg::kMouseMove: return 0x200;
+    case nKWWinMsg::kMouseWheel: return 0x20a;
+    case nKWWinMsg::kEndModal: return cKWWinMgr::kEndModalMessageNumber;
+    case nKWWinMsg::kActivation: return 0x1c;
+    default: return 0;
+    }
+}
+
+// Key flags of the toolkit as the platform's mouse-message flags.
+uint32 PlatformMouseFlags(uint32 flags) {
+    uint32 out = 0;
+    if (flags & nKWWinMsg::kFlagShift)
+        out |= 0x4;
+    if (flags & nKWWinMsg::kFlagControl)
+        out |= 0x8;
+    if (flags & nKWWinMsg::kFlagLeftButton)
+        out |= 0x1;
+    if (flags & nKWWinMsg::kFlagRightButton)
+        out |= 0x2;
+    if (flags & nKWWinMsg::kFlagMiddleButton)
+        out |= 0x10;
+    return out;
+}
+
+void ToWindowCoordinates(cIKWWin* window, cKWMessage& message) {
+    int32 x = int32(message.data1);
+    int32 y = int32(message.data2);
+    window->ScreenToWindowCoordinates(x, y);
+    message.data1 = nKWWinMsg::Word(x);
+    message.data2 = nKWWinMsg::Word(y);
+}
+
+} // namespace
+
+bool cKWWinMgr::ProcessMouseMessage(cKWMessage& message) {
+    using namespace nKWWinMsg;
+    const int32 x = int32(message.data1);
+    const int32 y = int32(message.data2);
+    mLastMouseX = x;
+    mLastMouseY = y;
+    mLastMouseFlags = MouseFlags(message);
+
+    if (mpCapture != nullptr) {
+        cJNAutoRefCount<cIKWWin> capture(mpCapture);
+        if (message.type == kMouseMove) {
+            ToWindowCoordinates(capture, message);
+            SetCurrentMouseWin(capture);
+            return capture->DoMessage(message);
+        }
+        if (!capture->IsEnabled()) {
+            SetCurrentMouseWin(mpMain != nullptr ? mpMain->GetChildWindowFromPoint(x, y) : nullptr);
+            return false;
+        }
+        ToWindowCoordinates(capture, message);
+        if (message.type == kMouseDownL || message.type == kMouseDownR) {
+            capture->PullToFront();
+            KWSetFocus(capture);
+        }
+        SetCurrentMouseWin(capture);
+        return capture->DoMessage(message);
+    }
+
+    if (mpModal != nullptr) {
+        cJNAutoRefCount<cIKWWin> modal(mpModal);
+        const bool inside = modal->IsVisible() && modal->IsPointInWindowScreenCoordinates(x, y);
+        if (inside && (message.type == kMouseMove || modal->IsEnabled()))
+            return modal->ProcessCursorMessage(message);
+        if (mTrackMouseOutsideModal && mpMain != nullptr)
+            SetCurrentMouseWin(mpMain->GetChildWindowFromPoint(x, y));
+        return false;
+    }
+
+    if (mpMain == nullptr)
+        return false;
+    cJNAutoRefCount<cIKWWin> main(mpMain);
+    return main->ProcessCursorMessage(message);
+}
+
+bool cKWWinMgr::ProcessKeyNotification(cKWMessage& note, const std::vector<cIKWWin*>& chain) {
+    for (cIKWWin* window : chain) {
+        if (IsWindowValid(window) && window->DoMessage(note))
+            return true;
+    }
+    return false;
+}
+
+bool cKWWinMgr::ProcessKeyboardMessage(cKWMessage& message) {
+    using namespace nKWWinMsg;
+    if (message.type == kKeyDown)
+        mKeyboard.ProcessKeyDown(uint32(message.data1));
+    else if (message.type == kKeyUp)
+        mKeyboard.ProcessKeyUp(uint32(message.data1));
+
+    cIKWWin* target = nullptr;
+    if (IsWindowValid(mpFocus) && mpFocus->IsEnabled())
+        target = mpFocus;
+    else if (IsWindowValid(mpMain) && mpMain->IsEnabled())
+        target = mpMain;
+    if (target == nullptr)
+        return false;
+
+    // The target and its ancestors are held for the whole climb: a handler may close any of them.
+    std::vector<cJNAutoRefCount<cIKWWin>> held;
+    std::vector<cIKWWin*> chain;
+    for (cIKWWin* w = target; w != nullptr; w = w->GetParentWin()) {
+        held.emplace_back(w);
+        chain.push_back(w);
+    }
+    cKWMessage note{kKeyPreview, Word(target), message.type, Word(&message)};
+    if (RunKeyFilters(note))
+        return true;
+    if (ProcessKeyNotification(note, chain))
+        return true;
+    if (IsWindowValid(target) && target->DoMessage(message))
+        return true;
+
+    // The unhandled key climbs to the modal window when the target lies inside it, else to the root.
+    note.type = kKeyNotHandled;
+    if (mpModal != nullptr) {
+        auto modal = std::find(chain.begin(), chain.end(), mpModal);
+        if (modal != chain.end())
+            chain.erase(modal + 1, chain.end());
+    }
+    if (ProcessKeyNotification(note, chain))
+        return true;
+    return RunKeyFilters(note);
+}
+
+bool cKWWinMgr::KWRegisterKeyFilter(cIKWWinMessageFilter* filter) {
+    if (filter == nullptr || std::find(mKeyFilters.begin(), mKeyFilters.end(), filter) != mKeyFilters.end())
+        return false;
+    filter->AddRef();
+    mKeyFilters.push_back(filter);
+    return true;
+}
+
+bool cKWWinMgr::KWUnregisterKeyFilter(cIKWWinMessageFilter* filter) {
+    auto it = std::find(mKeyFilters.begin(), mKeyFilters.end(), filter);
+    if (it == mKeyFilters.end())
+        return false;
+    mKeyFilters.erase(it);
+    filter->Release();
+    return true;
+}
+
+bool cKWWinMgr::RunKeyFilters(cKWMessage& message) {
+    // A filter may unregister itself or others while it runs: the pass walks a held copy.
+    std::vector<cJNAutoRefCount<cIKWWinMessageFilter>> filters(mKeyFilters.begin(), mKeyFilters.end());
+    for (auto& filter : filters) {
+        if (filter->DoMessage(nullptr, message))
+            return true;
+    }
+    return false;
+}
+
+bool cKWWinMgr::KWWinMsgPost(uint32 kind, uintptr_t d1, uintptr_t d2) {
+    uintptr_t word1 = d1;
+    if (kind >= nKWWinMsg::kMouseDownL && kind <= nKWWinMsg::kMouseWheel)
+        word1 = PlatformMouseFlags(uint32(d1));
+    return nKWWinHost::EventQueue().PostSystemMessage(PlatformMessageNumber(kind), word1, d2);
+}
+
+bool cKWWinMgr::KWWinMsgPost_Mouse(uint32 kind, int32 x, int32 y, uint32 flags) {
+    return KWWinMsgPost(kind, flags, (uint32(y) << 16) | (uint32(x) & 0xffff));
+}
+
+bool cKWWinMgr::KWWinMsgPost_Keyboard(uint32 kind, uint32 key, uint32 flags) {
+    return KWWinMsgPost(kind, key, flags);
+}
+
+bool cKWWinMgr::FlushInputMessageQueue() {
+    return nKWWinHost::EventQueue().FlushInputMessageQueue();
+}

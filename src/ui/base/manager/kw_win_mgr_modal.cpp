@@ -1,0 +1,139 @@
+// Modal windows: DoModalWin runs a window with an event loop of its own until EndModal gives its
+// result, while the game keeps running (events are dispatched and the framework idles after each
+// wait) and mouse input reaches only the modal window. Loops nest: the end of an outer loop posted
+// while an inner one runs is kept and posted again as soon as the inner loop returns, so nested
+// loops end inside out.
+#include "framework/core/jn_service_accessors.h"
+#include "framework/core/kw_framework.h"
+#include "framework/messages/kw_message.h"
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+#include "ui/base/controls/kw_win_msg_box_interface.h"
+#include "ui/base/host/win_event_queue.h"
+#include "ui/base/manager/kw_win_mgr.h"
+
+namespace {
+
+constexpr uint32 kModalBeginMessage = 0x62ba7b42;
+constexpr uint32 kModalEndMessage = 0x62ba7b43;
+
+bool QuitRequested(cIKWFrameWork* framework) {
+    cKWFramework* fw = cKWFramework::FrameWork();
+    return framework != nullptr && fw != nullptr && static_cast<cIKWFrameWork*>(fw) == framework &&
+           fw->IsQuitRequested();
+}
+
+} // namespace
+
+bool cKWWinMgr::EndModal(cIKWWin* window, uint32 code) {
+    return KWWinMsgPost(nKWWinMsg::kEndModal, nKWWinMsg::Word(window), code);
+}
+
+void cKWWinMgr::AddDeferredEndModal(cIKWWin* window, uint32 code) {
+    mDeferredEndModal[window] = code;
+}
+
+uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
+    cIKWWinEventQueue& queue = nKWWinHost::EventQueue();
+    for (;;) {
+        cIKWWinEventQueue::tPosted posted;
+        if (queue.WaitAndDispatch(1, posted) == cIKWWinEventQueue::eWait::kPosted &&
+            posted.number == kEndModalMessageNumber) {
+            auto* ended = reinterpret_cast<cIKWWin*>(posted.word1);
+            const uint32 code = uint32(posted.word2);
+            if (ended == window)
+                return code;
+            AddDeferredEndModal(ended, code);
+        }
+        // Other posted messages mean nothing to a modal loop and are dropped.
+        if (framework != nullptr)
+            framework->OnIdle();
+        // A quit of the program ends every modal loop, so that the program can shut down.
+        if (QuitRequested(framework))
+            return kKWModalFailed;
+    }
+}
+
+uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
+    if (!IsWindowValid(window))
+        return kKWModalFailed;
+    const bool validParent = IsWindowValid(window->GetParentWin());
+    if (!validParent && !IsWindowValid(mpMain))
+        return kKWModalFailed;
+    cIKWMessageServer* server = JN::MS();
+    if (server == nullptr)
+        return kKWModalFailed;
+
+    cJNAutoRefCount<cIKWWin> rememberedFocus(mpFocus);
+    cJNAutoRefCount<cIKWWin> rememberedModal(mpModal);
+    cJNAutoRefCount<cIKWWin> held(window);
+    const auto inside = [&](cIKWWin* w) {
+        return w == window || w->IsWinInParentChain(window);
+    };
+
+    server->MessageSend(cKWMessage{kModalBeginMessage, window->GetID(), nKWWinMsg::Word(window), mModalNestCount});
+    uint32 result = kKWModalFailed;
+    if (window->GetParentWin() == nullptr && !mpMain->ChildAdd(window)) {
+        server->MessageSend(cKWMessage{kModalEndMessage, window->GetID(), nKWWinMsg::Word(window), mModalNestCount});
+        return result;
+    }
+
+    // Shown before it takes the focus: a hidden window hands the focus on to its notification
+    // target, and the dialog would start without the keyboard.
+    if (mModalReleasesCapture && mpCapture != nullptr && mpCapture != window)
+        KWSetCapture(nullptr);
+    if (mModalShows)
+        window->ShowWindow();
+    if (mModalToFront)
+        window->PullToFront();
+    KWSetFocus(window);
+    Hold(mpModal, window);
+    window->SetFlag(cIKWWin::kWinFlagModal, true);
+
+    ++mModalNestCount;
+    result = ModalMessageLoop(window, mpFramework);
+    --mModalNestCount;
+
+    window->SetFlag(cIKWWin::kWinFlagModal, false);
+    Hold(mpModal, IsWindowValid(rememberedModal) ? rememberedModal.get() : nullptr);
+    if (rememberedModal) {
+        auto deferred = mDeferredEndModal.find(rememberedModal);
+        if (deferred != mDeferredEndModal.end()) {
+            const uint32 code = deferred->second;
+            mDeferredEndModal.erase(deferred);
+            EndModal(rememberedModal, code);
+        }
+    }
+    if (mModalAlwaysLeavesParent || (!validParent && mModalLeavesGivenParent)) {
+        if (cIKWWin* parent = window->GetParentWin(); IsWindowValid(parent))
+            parent->ChildRemove(window);
+    }
+
+    if (IsWindowValid(rememberedFocus) && !inside(rememberedFocus))
+        KWSetFocus(rememberedFocus);
+    else if (IsWindowValid(mpModal) && !inside(mpModal))
+        KWSetFocus(mpModal);
+    else if (IsWindowValid(mpFocus) && inside(mpFocus))
+        KWSetFocus(nullptr);
+    if (mpFramework != nullptr)
+        mpFramework->OnIdle();
+
+    server->MessageSend(cKWMessage{kModalEndMessage, window->GetID(), nKWWinMsg::Word(window), mModalNestCount});
+    return result;
+}
+
+uint32 cKWWinMgr::KWMsgBox(const cIKWString& text, const cIKWString& caption, uint32 style, bool, uint32) {
+    cJNAutoRefCount<cIKWWinMsgBox> box;
+    cIKWCOM* com = KWCOM();
+    if (com == nullptr || !com->GetClassObject(kKWWinMsgBoxClassID, kIKWWinMsgBoxIID, box.AsPPVoidParam()) || !box)
+        return kKWMsgBoxFailed;
+    if (!box->CreateDlg(text, caption, style))
+        return kKWMsgBoxFailed;
+    cJNAutoRefCount<cIKWWin> window(box->AsIKWWin());
+    if (!window)
+        return kKWMsgBoxFailed;
+    const uint32 result = DoModalWin(window);
+    window->Shutdown();
+    return result;
+}

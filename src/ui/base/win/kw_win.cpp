@@ -1,0 +1,577 @@
+#include "ui/base/win/kw_win.h"
+
+#include "framework/core/jn_service_accessors.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "ui/base/host/win_cursors.h"
+#include "ui/base/host/win_graphics.h"
+#include "ui/base/keys/kw_win_key_accelerator_interface.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
+#include "util/data/kw_variant.h"
+
+std::vector<cKWWin*> cKWWin::sBusyWindows;
+bool cKWWin::sCondemnedWaiting = false;
+
+// ---- Life cycle ----
+
+cKWWin::cKWWin() : mpWinMgr(JN::WM()), mpChildren(new cKWWinChildList) {
+    RegisterWithManager();
+    if (mpWinMgr != nullptr)
+        mpKeyboard = mpWinMgr->GetKeyboard();
+}
+
+cKWWin::cKWWin(cIKWWinMgr* manager, cIKWKeyboard* keyboard)
+    : mpWinMgr(manager), mpKeyboard(keyboard), mpChildren(new cKWWinChildList) {
+    RegisterWithManager();
+}
+
+void cKWWin::RegisterWithManager() {
+    if (mpWinMgr != nullptr)
+        mpWinMgr->AddWindowToValidList(this);
+}
+
+cKWWin::~cKWWin() {
+    ChildDeleteAll();
+    // Children whose destruction waited (a broadcast was running) still go with their parent.
+    while (!mpChildren->children.empty()) {
+        cIKWWin* child = mpChildren->children.front();
+        if (!ChildDeleteAbsolute(child) && !ChildRemove(child))
+            break;
+    }
+    cKWWin::Shutdown();
+    if (mpWinMgr != nullptr) {
+        mpWinMgr->CleanUpWindowReferences(this);
+        mpWinMgr->RemoveWindowFromValidList(this);
+    }
+    // Whatever is left (a child the loop above could not detach) is released with the record.
+    cKWWinChildList* list = mpChildren;
+    list->retired = true;
+    if (list->readers == 0) {
+        for (cIKWWin* child : list->children)
+            child->Release();
+        delete list;
+    }
+    for (cIKWWinMessageFilter* filter : mFilters)
+        filter->Release();
+    for (auto& [id, value] : mParams)
+        value->Release();
+    if (mpAccelerator != nullptr)
+        mpAccelerator->Release();
+    if (mpPrivateBuffer != nullptr)
+        mpPrivateBuffer->Release();
+}
+
+bool cKWWin::QueryInterface(uint32 iid, void** out) {
+    switch (iid) {
+    case kIKWUnknownIID:
+    case kIKWWinIID:
+        *out = static_cast<cIKWWin*>(this);
+        break;
+    case kIKWMessageTargetIID:
+        *out = static_cast<cIKWMessageTarget*>(this);
+        break;
+    default:
+        return false;
+    }
+    AddRef();
+    return true;
+}
+
+uint32 cKWWin::AddRef() {
+    return ++mRefCount;
+}
+
+uint32 cKWWin::Release() {
+    if (mRefCount <= 1) {
+        delete this;
+        return 0;
+    }
+    return --mRefCount;
+}
+
+bool cKWWin::Init() {
+    if ((mFlags & kWinFlagInit) != 0)
+        return true;
+    mFlags |= kWinFlagInit;
+    if ((mFlags & kWinFlagPBuff) != 0 && IsVisible())
+        PrivateBuffer(true);
+    SetBufferToDrawToRecursive();
+    return true;
+}
+
+bool cKWWin::Shutdown() {
+    if ((mFlags & kWinFlagInit) == 0)
+        return true;
+    mFlags &= ~uint32(kWinFlagInit);
+    SetKeyboardAccelerator(nullptr);
+    for (cIKWWinMessageFilter* filter : mFilters)
+        filter->Release();
+    mFilters.clear();
+    mPendingFilterRemovals.clear();
+    HideWindow();
+    ChildDeleteAll();
+    PrivateBuffer(false);
+    // Values are released after the map is emptied, so a value's destructor sees a consistent map.
+    std::map<uint32, cIKWVariant*> params;
+    params.swap(mParams);
+    for (auto& [id, value] : params)
+        value->Release();
+    return true;
+}
+
+bool cKWWin::SetWindowManager(cIKWWinMgr* manager) {
+    mpWinMgr = manager;
+    return true;
+}
+
+bool cKWWin::SetKeyboard(cIKWKeyboard* keyboard) {
+    mpKeyboard = keyboard;
+    return keyboard != nullptr;
+}
+
+cIKWWin* cKWWin::GetMainWindow() {
+    return mpWinMgr != nullptr ? mpWinMgr->GetMainWindow() : nullptr;
+}
+
+// ---- Busy windows ----
+
+cKWWin::cBusyScope::cBusyScope(cKWWin* window) : mpWindow(window), mEntryCount(window->mRefCount) {
+    ++window->mRefCount;
+    sBusyWindows.push_back(window);
+}
+
+cKWWin::cBusyScope::~cBusyScope() {
+    sBusyWindows.pop_back();
+    // The outermost dispatch is over: destructions that waited for it happen now, while this scope's
+    // reference still keeps the window alive.
+    if (sBusyWindows.empty() && sCondemnedWaiting && mpWindow->mpWinMgr != nullptr)
+        mpWindow->mpWinMgr->DestroyCondemnedWindows();
+    // Everyone who held the window let go of it meanwhile: it goes now.
+    if (--mpWindow->mRefCount == 0 && mEntryCount > 0)
+        delete mpWindow;
+}
+
+bool cKWWin::IsBusyBranch(cIKWWin* window) {
+    if (window == nullptr)
+        return false;
+    for (cKWWin* busy : sBusyWindows) {
+        if (busy == window || busy->IsWinInParentChain(window))
+            return true;
+    }
+    return false;
+}
+
+// ---- Messages ----
+
+bool cKWWin::DoMessage(cKWMessage& message) {
+    cBusyScope busy(this);
+    if (!mFilters.empty() && run_message_filters(message))
+        return true;
+    return dispatch_message(message);
+}
+
+bool cKWWin::run_message_filters(cKWMessage& message) {
+    const bool wasRunning = mFilterPassRunning;
+    mFilterPassRunning = true;
+    bool consumed = false;
+    // By index: a filter may add filters (appended, and offered the message too); removals during
+    // the pass wait, so every entry stays where it is.
+    for (size_t i = 0; i < mFilters.size() && !consumed; ++i)
+        consumed = mFilters[i]->DoMessage(this, message);
+    mFilterPassRunning = wasRunning;
+    return consumed;
+}
+
+void cKWWin::apply_pending_filter_removals() {
+    std::vector<cIKWWinMessageFilter*> pending;
+    pending.swap(mPendingFilterRemovals);
+    for (cIKWWinMessageFilter* filter : pending) {
+        for (auto it = mFilters.begin(); it != mFilters.end(); ++it) {
+            if (*it == filter) {
+                mFilters.erase(it);
+                filter->Release();
+                break;
+            }
+        }
+    }
+}
+
+bool cKWWin::dispatch_message(cKWMessage& m) {
+    using namespace nKWWinMsg;
+    switch (m.type) {
+    case kChildDelete:
+        return KWOnChildDelete(reinterpret_cast<cIKWWin*>(m.data1), m.data2);
+    case kCommand:
+        return KWOnCommand(uint32(m.data1), m.data2);
+    case kCharacter:
+        return KWOnCharacter(char(m.data1 & 0xff));
+    case kKeyDown:
+    case kKeyUp: {
+        const bool handled = m.type == kKeyDown ? KWOnKeyDown(uint32(m.data1), uint32(m.data2))
+                                                : KWOnKeyUp(uint32(m.data1), uint32(m.data2));
+        if (handled || mpAccelerator == nullptr)
+            return handled;
+        return AccelerateKeyboardMsg(m);
+    }
+    case kMouseDownL:
+        return KWOnMouseDownL(MouseX(m), MouseY(m), MouseFlags(m));
+    case kMouseDownR:
+        return KWOnMouseDownR(MouseX(m), MouseY(m), MouseFlags(m));
+    case kMouseUpL:
+        return KWOnMouseUpL(MouseX(m), MouseY(m), MouseFlags(m));
+    case kMouseUpR:
+        return KWOnMouseUpR(MouseX(m), MouseY(m), MouseFlags(m));
+    case kMouseMove:
+        return KWOnMouseMove(MouseX(m), MouseY(m), MouseFlags(m));
+    case kMouseWheel:
+        return KWOnMouseWheel(int32(m.data1), int32(m.data2), MouseFlags(m), int16(uint16(m.data3 & 0xffff)));
+    case kKillFocus:
+        return KWOnKillFocus(reinterpret_cast<cIKWWin*>(m.data1));
+    case kSetFocus:
+        return KWOnSetFocus(reinterpret_cast<cIKWWin*>(m.data1));
+    case kCaptureChanged:
+        return KWOnCaptureChanged(reinterpret_cast<cIKWWin*>(m.data1), reinterpret_cast<cIKWWin*>(m.data2));
+    case kMouseEnter:
+        return KWOnMouseEnter(reinterpret_cast<cIKWWin*>(m.data1));
+    case kMouseExit:
+        return KWOnMouseExit(reinterpret_cast<cIKWWin*>(m.data1));
+    default:
+        return false;
+    }
+}
+
+bool cKWWin::KWOnSetFocus(cIKWWin*) {
+    if (!IsVisible())
+        SetFocusTo(mpNotificationTarget);
+    return false;
+}
+
+bool cKWWin::KWOnChildDelete(cIKWWin* child, uintptr_t) {
+    return ChildDelete(child);
+}
+
+bool cKWWin::SendMsg(cIKWWin* window, cKWMessage& message) {
+    return IsWindowValid(window) && window->DoMessage(message);
+}
+
+bool cKWWin::SendMsg(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) {
+    cKWMessage message{kind, d1, d2, d3};
+    return SendMsg(window, message);
+}
+
+bool cKWWin::PostMsg(cIKWWin* window, const cKWMessage& message) {
+    return mpWinMgr != nullptr && mpWinMgr->PostMessageToTarget(window, message);
+}
+
+bool cKWWin::PostMsg(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) {
+    return PostMsg(window, cKWMessage{kind, d1, d2, d3});
+}
+
+// ---- Requests to the window manager ----
+
+cIKWWin* cKWWin::SetFocus() {
+    return mpWinMgr != nullptr ? mpWinMgr->KWSetFocus(this) : nullptr;
+}
+
+bool cKWWin::SetFocusTo(cIKWWin* window) {
+    if (!IsWindowValid(window))
+        return false;
+    mpWinMgr->KWSetFocus(window);
+    return true;
+}
+
+cIKWWin* cKWWin::GetFocus() {
+    return mpWinMgr != nullptr ? mpWinMgr->KWGetFocus() : nullptr;
+}
+
+bool cKWWin::KWSetCapture() {
+    return mpWinMgr != nullptr && mpWinMgr->KWSetCapture(this);
+}
+
+bool cKWWin::KWReleaseCapture() {
+    return mpWinMgr != nullptr && mpWinMgr->KWReleaseCapture(this);
+}
+
+bool cKWWin::KWAmCapturing() {
+    return mpWinMgr != nullptr && mpWinMgr->KWGetCapture() == this;
+}
+
+bool cKWWin::IsWindowValid(cIKWWin* window) {
+    return window != nullptr && mpWinMgr != nullptr && mpWinMgr->IsWindowValid(window);
+}
+
+cIKWCursorManager* cKWWin::GetCursorManager() {
+    return mpWinMgr != nullptr ? mpWinMgr->GetCursorManager() : nullptr;
+}
+
+// ---- Flags ----
+
+bool cKWWin::SetInstanceID(uint32 id) {
+    mInstanceID = id;
+    return true;
+}
+
+uint32 cKWWin::SetFlag(uint32 flag, bool on) {
+    if (on)
+        mFlags |= flag;
+    else
+        mFlags &= ~flag;
+    switch (flag) {
+    case kWinFlagVisible:
+        if ((mFlags & kWinFlagPBuff) != 0)
+            PrivateBuffer(on);
+        else
+            child_private_buffers(on);
+        if (!on && GetFocus() == this)
+            SetFocusTo(mpNotificationTarget);
+        if (mpParent != nullptr)
+            mpParent->InvalidateSelfAndParents();
+        mFlags &= ~uint32(kWinFlagPBuffPainted);
+        break;
+    case kWinFlagEnabled:
+        if (!on) {
+            if (KWAmCapturing())
+                KWReleaseCapture();
+            if (GetFocus() == this)
+                SetFocusTo(mpNotificationTarget);
+        }
+        break;
+    case kWinFlagFade:
+        if (on) {
+            set_fade_state(0, mFadeInPeriod);
+        } else {
+            // A fade that is switched off ends opaque; left alone, the buffer would keep the alpha
+            // of the moment and the window would stay half drawn.
+            mFlags |= kWinFlagFade;
+            set_fade_state(255, 0);
+            mFlags &= ~uint32(kWinFlagFade);
+        }
+        break;
+    case kWinFlagPBuff:
+        PrivateBuffer(on && IsVisible());
+        break;
+    case kWinFlagPBuffTrans:
+        if ((mFlags & kWinFlagPBuff) != 0) {
+            set_private_buffer_transparency(on);
+            InvalidateSelfAndParents();
+        }
+        break;
+    case kWinFlagDelayedPlot:
+        SetBufferToDrawToRecursive();
+        SetAreaToDrawToRecursive();
+        break;
+    default:
+        break;
+    }
+    return mFlags;
+}
+
+void cKWWin::ShowWindow() {
+    if (IsVisible())
+        return;
+    SetFlag(kWinFlagVisible, true);
+    if ((mFlags & kWinFlagFade) != 0)
+        set_fade_state(0, mFadeInPeriod);
+}
+
+void cKWWin::HideWindow() {
+    if (!IsVisible())
+        return;
+    SetFlag(kWinFlagVisible, false);
+    if ((mFlags & kWinFlagFade) != 0)
+        set_fade_state(255, 0);
+}
+
+// ---- Caption and keys ----
+
+bool cKWWin::SetCaption(const cIKWString& caption) {
+    mCaption = caption;
+    return true;
+}
+
+bool cKWWin::SetKeyboardAccelerator(cIKWWinKeyAccelerator* accelerator) {
+    if (accelerator == mpAccelerator)
+        return true;
+    if (accelerator != nullptr)
+        accelerator->AddRef();
+    cIKWWinKeyAccelerator* old = mpAccelerator;
+    mpAccelerator = accelerator;
+    if (old != nullptr)
+        old->Release();
+    return true;
+}
+
+bool cKWWin::AccelerateKeyboardMsg(cKWMessage& message) {
+    return mpAccelerator != nullptr && mpAccelerator->ProcessAccelerator(message);
+}
+
+uint32 cKWWin::MakeKeyEquivalent(uint32 key, uint32 modifiers) {
+    return (modifiers << 16) | (key & 0xffff);
+}
+
+bool cKWWin::CheckKeyEquivalent(uint32 key, uint32 modifiers) {
+    return MakeKeyEquivalent(key, modifiers) == mKeyEquivalent;
+}
+
+// ---- Cursor ----
+
+bool cKWWin::SetCursor(cIKWCursor* cursor, bool now) {
+    mpCursor = cursor;
+    if (now)
+        UpdateCursor();
+    return true;
+}
+
+bool cKWWin::UpdateCursor() {
+    cIKWCursorManager* manager = GetCursorManager();
+    if (mpCursor == nullptr)
+        mpCursor = nKWWinHost::GetCursor(manager, nKWWinHost::kArrowCursorID);
+    return mpCursor != nullptr && nKWWinHost::SetCursor(manager, mpCursor);
+}
+
+// ---- Parameters and filters ----
+
+bool cKWWin::GetParam(uint32 id, cIKWVariant** out) {
+    auto it = mParams.find(id);
+    if (it == mParams.end())
+        return false;
+    it->second->AddRef();
+    *out = it->second;
+    return true;
+}
+
+bool cKWWin::SetParam(uint32 id, cIKWVariant* value) {
+    if (value != nullptr)
+        value->AddRef();
+    cIKWVariant* old = nullptr;
+    auto it = mParams.find(id);
+    if (it != mParams.end()) {
+        old = it->second;
+        mParams.erase(it);
+    }
+    if (value != nullptr)
+        mParams.emplace(id, value);
+    if (old != nullptr)
+        old->Release();
+    return true;
+}
+
+bool cKWWin::EnumParams(tEnumParamsFunc callback, void* data) {
+    if (callback == nullptr)
+        return false;
+    // A callback may change the parameters: walk a held copy.
+    std::vector<std::pair<uint32, cIKWVariant*>> params(mParams.begin(), mParams.end());
+    for (auto& [id, value] : params)
+        value->AddRef();
+    bool result = true;
+    for (auto& [id, value] : params) {
+        if (result && !callback(this, id, value, data))
+            result = false;
+        value->Release();
+    }
+    return result;
+}
+
+bool cKWWin::AddMessageFilter(cIKWWinMessageFilter* filter) {
+    if (filter == nullptr)
+        return false;
+    filter->AddRef();
+    mFilters.push_back(filter);
+    return true;
+}
+
+bool cKWWin::RemoveMessageFilter(cIKWWinMessageFilter* filter) {
+    auto it = mFilters.begin();
+    while (it != mFilters.end() && *it != filter)
+        ++it;
+    if (it == mFilters.end())
+        return false;
+    if (mFilterPassRunning) {
+        mPendingFilterRemovals.push_back(filter);
+        return true;
+    }
+    mFilters.erase(it);
+    filter->Release();
+    return true;
+}
+
+// ---- Colours ----
+
+bool cKWWin::ConvertRGBToNative(uint8 r, uint8 g, uint8 b, uint32& native) {
+    if (mpBufferToDrawTo != nullptr) {
+        native = mpBufferToDrawTo->ConvertRGBValueToNative(r, g, b);
+        return true;
+    }
+    return nKWWinHost::Graphics().ConvertRGBValueToNative(native, r, g, b);
+}
+
+bool cKWWin::ConvertNativeToRGB(uint32 native, uint8& r, uint8& g, uint8& b) {
+    if (mpBufferToDrawTo != nullptr)
+        return mpBufferToDrawTo->ConvertNativeValueToRGB(native, r, g, b);
+    return nKWWinHost::Graphics().ConvertNativeValueToRGB(native, r, g, b);
+}
+
+uint32 cKWWin::GetFillColor(uint8& r, uint8& g, uint8& b) {
+    r = uint8(mFillColor >> 16);
+    g = uint8(mFillColor >> 8);
+    b = uint8(mFillColor);
+    return mFillColor;
+}
+
+void cKWWin::SetFillColor(uint8 r, uint8 g, uint8 b) {
+    mFillColor = (uint32(r) << 16) | (uint32(g) << 8) | b;
+}
+
+uint32 cKWWin::GetFillColor() {
+    uint32 native = 0;
+    if (!nKWWinHost::Graphics().ConvertRGBValueToNative(native, uint8(mFillColor >> 16), uint8(mFillColor >> 8),
+                                                         uint8(mFillColor)))
+        return 0;
+    return native;
+}
+
+void cKWWin::SetFillColor(uint32 native) {
+    uint8 r = 0;
+    uint8 g = 0;
+    uint8 b = 0;
+    if (!nKWWinHost::Graphics().ConvertNativeValueToRGB(native, r, g, b))
+        r = g = b = 0;
+    SetFillColor(r, g, b);
+}
+
+bool cKWWin::GetFillColor(cJNColor& color) {
+    color = cJNColor(mFillColor);
+    return true;
+}
+
+bool cKWWin::SetFillColor(cJNColor color) {
+    mFillColor = color.value;
+    return true;
+}
+
+uint32 cKWWin::MakeFillColor(uint8 r, uint8 g, uint8 b) {
+    uint32 native = 0;
+    return ConvertRGBToNative(r, g, b, native) ? native : 0;
+}
+
+uint32 cKWWin::ConvertPackedRGBToNative(uint32 rgb) {
+    return MakeFillColor(uint8(rgb >> 16), uint8(rgb >> 8), uint8(rgb));
+}
+
+uint32 cKWWin::ConvertNativeToPackedRGB(uint32 native) {
+    uint8 r = 0;
+    uint8 g = 0;
+    uint8 b = 0;
+    if (!ConvertNativeToRGB(native, r, g, b))
+        r = g = b = 0;
+    return 0xff000000u | (uint32(r) << 16) | (uint32(g) << 8) | b;
+}
+
+void cKWWin::SetFadeEffectPeriod(int32 in, int32 out) {
+    mFadeInPeriod = in;
+    mFadeOutPeriod = out;
+}
+
+void cKWWin::GetFadeEffectPeriod(int32& in, int32& out) {
+    in = mFadeInPeriod;
+    out = mFadeOutPeriod;
+}

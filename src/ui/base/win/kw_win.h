@@ -1,0 +1,344 @@
+// cKWWin, the base window: the class every window, control and game panel of the toolkit derives
+// from, implementing cIKWWin (ui/base/win/kw_win_interface.h). Windows are made with `new` (or by
+// class id through the object model), configured, then attached with the parent's ChildAdd, which
+// calls Init; the parent holds one reference to each child and the last Release destroys.
+//
+// The child list is a shared record with a reader count: whoever iterates the children takes a
+// read lock, and a writer that finds readers copies the list first (copy-on-write), so handlers may
+// add, remove and reorder the children of the window being iterated without disturbing the walk.
+//
+// A window that is handling a message (or being iterated for painting or for the mouse) is "busy":
+// it is kept alive until it returns, and its destruction through the window manager waits until
+// then (the window is condemned and destroyed after the dispatch), so a handler may close its own
+// window.
+//
+// The members are spread over kw_win.cpp (life cycle, messages, flags, parameters, colours),
+// kw_win_tree.cpp (children, z-order, lookups, mouse delivery), kw_win_geometry.cpp (areas and
+// coordinates) and kw_win_paint.cpp (painting, private buffers, fades).
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "ui/base/win/kw_win_interface.h"
+#include "util/text/jn_string.h"
+
+class cIKWWinMgr;
+
+// The child list record, shared between the window and the readers iterating it. Each record holds
+// one reference to every child it lists; the list order is the z-order, front-most first.
+struct cKWWinChildList {
+    std::vector<cIKWWin*> children;
+    uint32 readers = 0;
+    // The window no longer uses this record; the last reader frees it.
+    bool retired = false;
+};
+
+class cKWWin : public cIKWWin {
+public:
+    // Parameter ids of the fade state (painting).
+    static constexpr uint32 kParamFadeStartAlpha = 0xe6e998fb;
+    static constexpr uint32 kParamFadeStartTime = 0xe6e998fc;
+    static constexpr uint32 kParamFadePeriod = 0xe6e998fd;
+    static constexpr uint32 kParamFadeWindow = 0xe6e998fe;
+    // The control manager's colour id of the transparent colour of private buffers.
+    static constexpr uint32 kTransparentColorID = 0x08963f6c;
+
+    // Takes the window manager from JN::WM() and registers with it (which gives the instance id).
+    cKWWin();
+    // Takes both from the caller and registers with `manager` (the manager's main window).
+    cKWWin(cIKWWinMgr* manager, cIKWKeyboard* keyboard);
+    // Deletes the children, shuts down, has the manager drop every reference to the window and
+    // leaves the manager's set of live windows.
+    virtual ~cKWWin();
+    cKWWin(const cKWWin&) = delete;
+    cKWWin& operator=(const cKWWin&) = delete;
+
+    // 1, kIKWWinIID and kIKWMessageTargetIID.
+    bool QueryInterface(uint32 iid, void** out) override;
+    uint32 AddRef() override;
+    // Destroys the window at a count of 0 or 1.
+    uint32 Release() override;
+    bool DoMessage(cKWMessage& message) override;
+    bool Init() override;
+    bool Shutdown() override;
+
+    cIKWWinMgr* GetWindowManager() override { return mpWinMgr; }
+    bool SetWindowManager(cIKWWinMgr* manager) override;
+    cIKWKeyboard* GetKeyboard() override { return mpKeyboard; }
+    bool SetKeyboard(cIKWKeyboard* keyboard) override;
+    cIKWWin* GetMainWindow() override;
+
+    cIKWWin* GetParentWin() override { return mpParent; }
+    bool SetParentWin(cIKWWin* parent) override;
+    uint32 GetChildCount() override { return uint32(mpChildren->children.size()); }
+    bool ChildAdd(cIKWWin* child) override;
+    bool ChildRemove(cIKWWin* child) override;
+    bool ChildDelete(cIKWWin* child) override;
+    bool ChildDeleteAbsolute(cIKWWin* child) override;
+    bool ChildDeleteAll() override;
+    bool ChildExists(cIKWWin* child) override;
+    bool ChildExists(uint32 id) override;
+    bool IsWinInParentChain(cIKWWin* window) override;
+    bool IsWinInChildChain(cIKWWin* window) override;
+
+    bool PullToFront() override;
+    bool SendToBack() override;
+    bool ChildToFront(cIKWWin* child) override;
+    bool ChildToFront(uint32 id) override;
+    bool ChildToBack(cIKWWin* child) override;
+    bool ChildStepFront(cIKWWin* child) override;
+    bool ChildStepBack(cIKWWin* child) override;
+    bool MoveRelativeTo(cIKWWin* other, bool before) override;
+    bool ChildMoveRelative(cIKWWin* child, cIKWWin* other, bool before) override;
+    bool EnumChildren(uint32 iid, tEnumChildrenFunc callback, void* data) override;
+    bool SortChildren(tLessFunc less, void* data, bool all) override;
+
+    cIKWWin* GetChildWindowFromID(uint32 id) override;
+    cIKWWin* GetChildWindowFromIDRecursive(uint32 id) override;
+    bool GetChildAs(uint32 id, uint32 iid, void** out) override;
+    bool GetChildAsRecursive(uint32 id, uint32 iid, void** out) override;
+    cIKWWin* GetWindowFromPoint(int32 x, int32 y) override;
+    cIKWWin* GetChildWindowFromPoint(int32 x, int32 y) override;
+    cIKWWin* GetChildWindowFromCursorPoint(int32 x, int32 y) override;
+
+    int32 GetW() override { return mArea.Width(); }
+    int32 GetH() override { return mArea.Height(); }
+    int32 GetL() override { return mArea.left; }
+    int32 GetT() override { return mArea.top; }
+    int32 GetR() override { return mArea.right; }
+    int32 GetB() override { return mArea.bottom; }
+    const cJNRect* GetArea() override { return &mArea; }
+    void GetArea(cJNRect& area) override { area = mArea; }
+    const cJNRect* GetAreaAbsolute() override { return &mAreaAbsolute; }
+    void GetAreaAbsolute(cJNRect& area) override { area = mAreaAbsolute; }
+    bool SetW(int32 width) override;
+    bool SetH(int32 height) override;
+    bool SetSize(int32 width, int32 height) override;
+    bool SetArea(int32 left, int32 top, int32 right, int32 bottom) override;
+    bool SetArea(const cJNRect& area) override;
+    bool KWWinMoveTo(int32 x, int32 y) override;
+    bool KWWinOffset(int32 dx, int32 dy) override;
+    bool FitRectToWindow(cJNRect& rect, int32 margin) override;
+    void ScreenToWindowCoordinates(int32& x, int32& y) override;
+    void WindowToScreenCoordinates(int32& x, int32& y) override;
+    bool WindowToWindowCoordinates(cIKWWin* other, int32& x, int32& y) override;
+    bool IsPointInWindowScreenCoordinates(int32 x, int32 y) override;
+
+    uint32 GetID() override { return mID; }
+    void SetID(uint32 id) override { mID = id; }
+    uint32 GetInstanceID() override { return mInstanceID; }
+    bool SetInstanceID(uint32 id) override;
+    bool GetFlag(uint32 flag) override { return (mFlags & flag) != 0; }
+    uint32 SetFlag(uint32 flag, bool on) override;
+    void ShowWindow() override;
+    void HideWindow() override;
+    bool IsVisible() override { return (mFlags & kWinFlagVisible) != 0; }
+    bool IsEnabled() override { return (mFlags & kWinFlagEnabled) != 0; }
+
+    cIKWString* GetCaption() override { return &mCaption; }
+    bool SetCaption(const cIKWString& caption) override;
+    cIKWWinKeyAccelerator* GetKeyboardAccelerator() override { return mpAccelerator; }
+    bool SetKeyboardAccelerator(cIKWWinKeyAccelerator* accelerator) override;
+    bool AccelerateKeyboardMsg(cKWMessage& message) override;
+    uint32 GetKeyEquivalent() override { return mKeyEquivalent; }
+    void SetKeyEquivalent(uint32 equivalent) override { mKeyEquivalent = equivalent; }
+    bool CheckKeyEquivalent(uint32 key, uint32 modifiers) override;
+    uint32 MakeKeyEquivalent(uint32 key, uint32 modifiers) override;
+    cIKWWin* IsChildKeyEquivalent(uint32 key, uint32 modifiers) override;
+
+    bool ProcessCursorMessage(cKWMessage& message) override;
+    bool UpdateCursor() override;
+    bool SetCursor(cIKWCursor* cursor, bool now) override;
+    void SetNotificationTarget(cIKWWin* target) override { mpNotificationTarget = target; }
+    cIKWWin* GetNotificationTarget() override { return mpNotificationTarget; }
+
+    bool KWPaint() override { return true; }
+    bool Plot() override;
+    void CalcAbsoluteArea() override;
+    void InvalidateSelf() override { mInvalid = true; }
+    void InvalidateSelfAndParents() override;
+    cIKWDrawContext* GetDrawContext() override { return mpDrawContext; }
+    cIKWBuffer* GetBufferToDrawTo() override { return mpBufferToDrawTo; }
+    bool SetBufferToDrawTo() override;
+    bool SetBufferToDrawToRecursive() override;
+    bool SetAreaToDrawTo() override;
+    bool SetAreaToDrawToRecursive() override;
+    const cJNRect* GetAreaToDrawTo() override { return &mAreaToDrawTo; }
+    bool PrivateBuffer(bool on) override;
+    cIKWBuffer* GetPrivateBuffer() override { return mpPrivateBuffer; }
+
+    uint32 GetFillColor(uint8& r, uint8& g, uint8& b) override;
+    void SetFillColor(uint8 r, uint8 g, uint8 b) override;
+    uint32 GetFillColor() override;
+    void SetFillColor(uint32 native) override;
+    bool GetFillColor(cJNColor& color) override;
+    bool SetFillColor(cJNColor color) override;
+    uint32 MakeFillColor(uint8 r, uint8 g, uint8 b) override;
+    void SetFadeEffectPeriod(int32 in, int32 out) override;
+    void GetFadeEffectPeriod(int32& in, int32& out) override;
+    void SetShadeColor(cJNColor color) override { mShadeColor = color; }
+    void GetShadeColor(cJNColor& color) override { color = mShadeColor; }
+
+    bool GetParam(uint32 id, cIKWVariant** out) override;
+    bool SetParam(uint32 id, cIKWVariant* value) override;
+    bool EnumParams(tEnumParamsFunc callback, void* data) override;
+    bool AddMessageFilter(cIKWWinMessageFilter* filter) override;
+    bool RemoveMessageFilter(cIKWWinMessageFilter* filter) override;
+
+    bool SetSize(const cJNPoint& size) override;
+    bool CenterWindowInRect(const cJNRect* rect) override;
+    bool CenterWindowInRect(const cJNRect& rect) override;
+    bool IsPointInWindowWindowCoordinates(int32 x, int32 y) override;
+    bool IsPointInWindowParentCoordinates(int32 x, int32 y) override;
+
+    bool PlotComposite() override;
+    bool PlotPresent() override;
+    void SetFillColorRGB(uint32 rgb) override { mFillColor = rgb; }
+    uint32 GetFillColorRGB() override { return mFillColor; }
+    uint32 ConvertPackedRGBToNative(uint32 rgb) override;
+    uint32 ConvertNativeToPackedRGB(uint32 native) override;
+
+    bool KWOnCharacter(char) override { return false; }
+    bool KWOnKeyDown(uint32, uint32) override { return false; }
+    bool KWOnKeyUp(uint32, uint32) override { return false; }
+    bool KWOnSetFocus(cIKWWin* previous) override;
+    bool KWOnKillFocus(cIKWWin*) override { return false; }
+    bool KWOnMouseDownL(int32, int32, uint32) override { return false; }
+    bool KWOnMouseDownR(int32, int32, uint32) override { return false; }
+    bool KWOnMouseUpL(int32, int32, uint32) override { return false; }
+    bool KWOnMouseUpR(int32, int32, uint32) override { return false; }
+    bool KWOnMouseMove(int32, int32, uint32) override { return false; }
+    bool KWOnMouseWheel(int32, int32, uint32, int32) override { return false; }
+    bool KWOnCaptureChanged(cIKWWin*, cIKWWin*) override { return false; }
+    bool KWOnMouseEnter(cIKWWin*) override { return false; }
+    bool KWOnMouseExit(cIKWWin*) override { return false; }
+    bool KWOnCommand(uint32, uintptr_t) override { return false; }
+
+    bool SendMsg(cIKWWin* window, cKWMessage& message) override;
+    bool SendMsg(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) override;
+    bool PostMsg(cIKWWin* window, const cKWMessage& message) override;
+    bool PostMsg(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) override;
+
+    // Requests forwarded to the window manager.
+    cIKWWin* SetFocus();
+    bool SetFocusTo(cIKWWin* window);
+    cIKWWin* GetFocus();
+    bool KWSetCapture();
+    bool KWReleaseCapture();
+    bool KWAmCapturing();
+    bool IsWindowValid(cIKWWin* window);
+    cIKWCursorManager* GetCursorManager();
+    bool KWOnChildDelete(cIKWWin* child, uintptr_t word);
+
+    // Stored by windows that drag themselves.
+    void set_mouse_down_offset(int32 x, int32 y) {
+        mMouseDownOffsetX = x;
+        mMouseDownOffsetY = y;
+    }
+
+    // The windows now handling a message or being walked, innermost last (main thread).
+    static const std::vector<cKWWin*>& BusyWindows() { return sBusyWindows; }
+    // Whether `window` or one of its descendants is busy.
+    static bool IsBusyBranch(cIKWWin* window);
+    // Set by the window manager while windows wait in its condemned list.
+    static void SetCondemnedWaiting(bool waiting) { sCondemnedWaiting = waiting; }
+
+    // The child list's read lock (see the file comment).
+    cKWWinChildList* lock_child_list_read();
+    static void unlock_child_list_read(cKWWinChildList* list);
+    cKWWinChildList* lock_child_list_write();
+
+protected:
+    // Keeps a window alive and marked busy for a scope.
+    class cBusyScope {
+    public:
+        explicit cBusyScope(cKWWin* window);
+        ~cBusyScope();
+        cBusyScope(const cBusyScope&) = delete;
+        cBusyScope& operator=(const cBusyScope&) = delete;
+
+    private:
+        cKWWin* mpWindow;
+        uint32 mEntryCount;
+    };
+
+    // A read lock released at the end of a scope.
+    class cChildReadLock {
+    public:
+        explicit cChildReadLock(cKWWin* window) : mpList(window->lock_child_list_read()) {}
+        ~cChildReadLock() { unlock_child_list_read(mpList); }
+        cChildReadLock(const cChildReadLock&) = delete;
+        cChildReadLock& operator=(const cChildReadLock&) = delete;
+        const std::vector<cIKWWin*>& Children() const { return mpList->children; }
+
+    private:
+        cKWWinChildList* mpList;
+    };
+
+    bool child_add_absolute(cIKWWin* child);
+    bool child_remove_absolute(cIKWWin* child);
+    // Offers the message to the filters in list order; true when one consumed it.
+    bool run_message_filters(cKWMessage& message);
+    void apply_pending_filter_removals();
+    bool dispatch_message(cKWMessage& message);
+
+    // Painting (kw_win_paint.cpp).
+    virtual bool is_point_transparent(int32 x, int32 y);
+    virtual bool create_private_buffer(int32 width, int32 height);
+    bool child_private_buffers(bool on);
+    bool fill_private_buffer_with_transparent_color();
+    bool set_private_buffer_transparency(bool on);
+    void recalc_blt_area();
+    void fade_advance();
+    void set_fade_state(uint8 alpha, int32 period);
+    bool fade_in_progress();
+    void InvalidateAllParents();
+    static bool add_delayedplot_windows(cIKWWin* parent, uint32 id, void* child, void* manager);
+    bool AnyAncestorHidden();
+    void ReleasePrivateBuffer();
+
+    // The colour source for conversions: the buffer the window draws to, else the graphic system.
+    bool ConvertRGBToNative(uint8 r, uint8 g, uint8 b, uint32& native);
+    bool ConvertNativeToRGB(uint32 native, uint8& r, uint8& g, uint8& b);
+
+    cIKWWinMgr* mpWinMgr = nullptr;
+    cIKWKeyboard* mpKeyboard = nullptr;
+    uint32 mRefCount = 0;
+    uint32 mID = 0;
+    cJNRect mAreaAbsolute;
+    cJNRect mAreaToDrawTo;
+    cJNRect mPlacement;
+    cKWWinChildList* mpChildren;
+    cIKWWin* mpParent = nullptr;
+    cIKWWin* mpNotificationTarget = nullptr;
+    cJNString mCaption;
+    cIKWBuffer* mpPrivateBuffer = nullptr;
+    cIKWBuffer* mpBufferToDrawTo = nullptr;
+    cIKWDrawContext* mpDrawContext = nullptr;
+    bool mInvalid = true;
+    bool mDrawsIntoWindowBuffer = false;
+    cIKWCursor* mpCursor = nullptr;
+    cIKWWinKeyAccelerator* mpAccelerator = nullptr;
+    std::map<uint32, cIKWVariant*> mParams;
+    std::vector<cIKWWinMessageFilter*> mFilters;
+    std::vector<cIKWWinMessageFilter*> mPendingFilterRemovals;
+    bool mFilterPassRunning = false;
+    int32 mFadeInPeriod = 500;
+    int32 mFadeOutPeriod = 500;
+    uint32 mKeyEquivalent = 0;
+    int32 mMouseDownOffsetX = 0;
+    int32 mMouseDownOffsetY = 0;
+    cJNRect mArea;
+    cJNRect mBltArea;
+    uint32 mFlags = kWinFlagsDefault;
+    uint32 mInstanceID = 0;
+    cJNColor mShadeColor{0xffffffff};
+    uint32 mFillColor = 0;
+
+private:
+    void RegisterWithManager();
+
+    static std::vector<cKWWin*> sBusyWindows;
+    static bool sCondemnedWaiting;
+};

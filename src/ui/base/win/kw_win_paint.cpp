@@ -1,0 +1,508 @@
+// The painting side of cKWWin: choosing the buffer a window draws into, composing a window and its
+// children (KWPaint through the target's draw context), presenting a private buffer into the
+// parent's target, private buffers themselves, and fades.
+//
+// A window draws into its own private buffer, else into the nearest buffered ancestor's, else into
+// the screen's draw buffer. A buffered window with a parent repaints only when invalidated and is
+// otherwise presented unchanged; windows without a buffer repaint whenever their parent composites.
+// Delayed-plot windows, and the siblings in front of them that overlap them, wait in the window
+// manager's plot strategy and are drawn after the normal pass.
+#include <algorithm>
+#include <cmath>
+
+#include "framework/core/jn_sys_serv_ptr.h"
+#include "framework/object/auto_ref_count.h"
+#include "gfx2d/draw/kw_draw_context_as_buffer.h"
+#include "gfx2d/draw/kw_draw_system_interface.h"
+#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/base/host/win_clock.h"
+#include "ui/base/host/win_graphics.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/base/win/kw_fade_tmp_win.h"
+#include "ui/base/win/kw_win.h"
+#include "util/data/jn_variant.h"
+
+namespace {
+
+bool Overlaps(const cJNRect& a, const cJNRect& b) {
+    return a.right > b.left && a.left < b.right && a.bottom > b.top && a.top < b.bottom;
+}
+
+cIKWDrawContext* ContextOf(cIKWBuffer* target) {
+    if (target == nullptr)
+        return nullptr;
+    cJNAutoRefCount<cIKWDrawContextAsBuffer> asBuffer;
+    if (!target->QueryInterface(kIKWDrawContextAsBufferIID, asBuffer.AsPPVoidParam()))
+        return nullptr;
+    return asBuffer->GetContext();
+}
+
+void SetBufferShade(cIKWBuffer* buffer, uint8 alpha) {
+    if (buffer == nullptr)
+        return;
+    cJNAutoRefCount<cIKWBufferShader> shader;
+    if (buffer->QueryInterface(kIKWBufferShaderIID, shader.AsPPVoidParam()))
+        shader->SetShadeColor(255, 255, 255, alpha);
+}
+
+bool ReadParam(cIKWWin* window, uint32 id, cJNAutoRefCount<cIKWVariant>& out) {
+    return window->GetParam(id, out.AsPPTypeParam());
+}
+
+} // namespace
+
+// ---- Targets and areas ----
+
+bool cKWWin::SetBufferToDrawTo() {
+    cIKWBuffer* target = mpPrivateBuffer;
+    mDrawsIntoWindowBuffer = true;
+    if (target == nullptr) {
+        for (cIKWWin* p = mpParent; p != nullptr; p = p->GetParentWin()) {
+            if (p->GetPrivateBuffer() != nullptr) {
+                target = p->GetPrivateBuffer();
+                break;
+            }
+            if ((mFlags & kWinFlagDelayedPlot) != 0)
+                break;
+        }
+    }
+    if (target == nullptr) {
+        target = nKWWinHost::Graphics().ActiveDrawBuffer();
+        mDrawsIntoWindowBuffer = false;
+    }
+    mpBufferToDrawTo = target;
+    mpDrawContext = ContextOf(target);
+    SetAreaToDrawToRecursive();
+    return true;
+}
+
+bool cKWWin::SetBufferToDrawToRecursive() {
+    SetBufferToDrawTo();
+    cChildReadLock lock(this);
+    for (cIKWWin* child : lock.Children())
+        child->SetBufferToDrawToRecursive();
+    return true;
+}
+
+void cKWWin::recalc_blt_area() {
+    mBltArea = mArea;
+    for (cIKWWin* p = mpParent; p != nullptr && p->GetPrivateBuffer() == nullptr; p = p->GetParentWin()) {
+        const cJNRect* a = p->GetArea();
+        mBltArea.left += a->left;
+        mBltArea.top += a->top;
+        mBltArea.right += a->left;
+        mBltArea.bottom += a->top;
+    }
+}
+
+bool cKWWin::SetAreaToDrawTo() {
+    const int32 width = mArea.Width();
+    const int32 height = mArea.Height();
+    if (mpPrivateBuffer != nullptr) {
+        mAreaToDrawTo = cJNRect(0, 0, width, height);
+        recalc_blt_area();
+        mPlacement = mAreaToDrawTo;
+        return true;
+    }
+    // The draw system always exists once the game runs; its targets are drawn in window-local
+    // coordinates with the placement as the origin.
+    nJNSysServ::tDrawSystem drawSystem;
+    if (drawSystem) {
+        mAreaToDrawTo = cJNRect(0, 0, width, height);
+    } else if ((mFlags & kWinFlagDelayedPlot) != 0) {
+        mAreaToDrawTo = mAreaAbsolute;
+    } else {
+        mAreaToDrawTo = mArea;
+        for (cIKWWin* p = mpParent; p != nullptr && p->GetPrivateBuffer() == nullptr; p = p->GetParentWin()) {
+            mAreaToDrawTo.left += p->GetL();
+            mAreaToDrawTo.top += p->GetT();
+            mAreaToDrawTo.right += p->GetL();
+            mAreaToDrawTo.bottom += p->GetT();
+        }
+    }
+    mPlacement = mAreaToDrawTo;
+    int32 dx = 0;
+    int32 dy = 0;
+    for (cIKWWin* q = this; q != nullptr && q->GetPrivateBuffer() == nullptr; q = q->GetParentWin()) {
+        if (q->GetFlag(kWinFlagDelayedPlot)) {
+            dx += q->GetAreaAbsolute()->left;
+            dy += q->GetAreaAbsolute()->top;
+            break;
+        }
+        dx += q->GetL();
+        dy += q->GetT();
+    }
+    mPlacement.left += dx;
+    mPlacement.top += dy;
+    mPlacement.right += dx;
+    mPlacement.bottom += dy;
+    return true;
+}
+
+bool cKWWin::SetAreaToDrawToRecursive() {
+    SetAreaToDrawTo();
+    cChildReadLock lock(this);
+    for (cIKWWin* child : lock.Children())
+        child->SetAreaToDrawToRecursive();
+    return true;
+}
+
+// ---- Invalidation ----
+
+void cKWWin::InvalidateSelfAndParents() {
+    InvalidateSelf();
+    if ((mFlags & kWinFlagDelayedPlot) == 0)
+        InvalidateAllParents();
+}
+
+void cKWWin::InvalidateAllParents() {
+    for (cIKWWin* p = mpParent; p != nullptr; p = p->GetParentWin()) {
+        p->InvalidateSelf();
+        if (p->GetFlag(kWinFlagDelayedPlot))
+            break;
+    }
+}
+
+// ---- Plotting ----
+
+bool cKWWin::Plot() {
+    bool result = PlotComposite();
+    if (result)
+        result = PlotPresent();
+    if (!mDrawsIntoWindowBuffer && mpWinMgr != nullptr)
+        mpWinMgr->ExecutePlotStrategy();
+    return result;
+}
+
+bool cKWWin::PlotComposite() {
+    cBusyScope busy(this);
+    const bool fades = (mFlags & kWinFlagFade) != 0;
+    if (!IsVisible() && !(fades && fade_in_progress()))
+        return false;
+    if (fades)
+        fade_advance();
+
+    // The paint message goes to the filters only; a filter that takes it keeps the window (and its
+    // children) from being painted this time.
+    cKWMessage paint{nKWWinMsg::kPaint, 0, 0, 0};
+    const bool nested = mFilterPassRunning;
+    const bool consumed = !mFilters.empty() && run_message_filters(paint);
+    if (!nested)
+        apply_pending_filter_removals();
+    if (consumed)
+        return true;
+
+    if (!mInvalid) {
+        EnumChildren(kIKWWinIID, &add_delayedplot_windows, mpWinMgr);
+        return true;
+    }
+
+    if (mpPrivateBuffer != nullptr) {
+        if (mpParent != nullptr)
+            mInvalid = false;
+        if ((mFlags & kWinFlagPBuffTrans) != 0 && (mFlags & kWinFlagPBuffErase) != 0)
+            fill_private_buffer_with_transparent_color();
+    }
+
+    cJNAutoRefCount<cIKWDrawContext> context(mpDrawContext);
+    if (context) {
+        context->PushTransform();
+        context->OffsetAbsolute(cJNPoint(mPlacement.left, mPlacement.top));
+        // The window is clipped to its own rectangle of the target.
+        context->ClipReset();
+        context->ClipAbsolute(mPlacement);
+        context->PushState();
+        context->ResetToDefaultState();
+        const bool blend = (mFlags & kWinFlagAlphaBlend) != 0 && mpPrivateBuffer == nullptr;
+        context->SetAlphaBlend(blend ? 1 : 0);
+        context->SetBltModulate(blend);
+        const bool shade = (mFlags & kWinFlagShade) != 0 && mpPrivateBuffer == nullptr;
+        context->SetColor(shade ? mShadeColor.value : 0xffffffffu);
+        context->Resume();
+    }
+    KWPaint();
+    if (mpPrivateBuffer != nullptr)
+        mFlags |= kWinFlagPBuffPainted;
+    if (context) {
+        context->Suspend();
+        context->PopState();
+        context->PopTransform();
+    }
+
+    cChildReadLock lock(this);
+    const auto& children = lock.Children();
+    if ((mFlags & kWinFlagDelayedPlot) != 0) {
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            (*it)->SetFlag(kWinFlagPlotQueued, true);
+            if (mpWinMgr != nullptr)
+                mpWinMgr->AppendToPlotStrategy(*it);
+        }
+        return true;
+    }
+    std::vector<cJNRect> deferred;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        cIKWWin* child = *it;
+        if (!child->IsVisible())
+            continue;
+        const cJNRect& area = *child->GetAreaAbsolute();
+        const bool defer = child->GetFlag(kWinFlagDelayedPlot) ||
+                           std::any_of(deferred.begin(), deferred.end(),
+                                       [&](const cJNRect& r) { return Overlaps(area, r); });
+        if (defer) {
+            child->SetFlag(kWinFlagPlotQueued, true);
+            if (mpWinMgr != nullptr)
+                mpWinMgr->AppendToPlotStrategy(child);
+            deferred.push_back(area);
+        } else {
+            child->Plot();
+        }
+    }
+    return true;
+}
+
+bool cKWWin::add_delayedplot_windows(cIKWWin*, uint32, void* object, void* manager) {
+    auto* child = static_cast<cIKWWin*>(object);
+    if (!child->IsVisible())
+        return true;
+    if (!child->GetFlag(kWinFlagDelayedPlot)) {
+        child->EnumChildren(kIKWWinIID, &add_delayedplot_windows, manager);
+        return true;
+    }
+    child->SetFlag(kWinFlagPlotQueued, true);
+    if (manager != nullptr)
+        static_cast<cIKWWinMgr*>(manager)->AppendToPlotStrategy(child);
+    return true;
+}
+
+bool cKWWin::PlotPresent() {
+    if (mpPrivateBuffer == nullptr)
+        return true;
+    cJNRect destination = mBltArea;
+    cIKWBuffer* target = nullptr;
+    if ((mFlags & kWinFlagPlotQueued) != 0 && mpParent != nullptr) {
+        target = nKWWinHost::Graphics().ActiveDrawBuffer();
+        destination = mAreaAbsolute;
+        mFlags &= ~uint32(kWinFlagPlotQueued);
+    } else if (mpParent != nullptr && mpParent->GetBufferToDrawTo() != nullptr) {
+        target = mpParent->GetBufferToDrawTo();
+    } else {
+        target = nKWWinHost::Graphics().ActiveDrawBuffer();
+    }
+    if (target == nullptr)
+        return true;
+
+    cJNAutoRefCount<cIKWDrawContextAsBuffer> asBuffer;
+    if (target->QueryInterface(kIKWDrawContextAsBufferIID, asBuffer.AsPPVoidParam())) {
+        cIKWDrawContext* context = asBuffer->LockContext();
+        if (context != nullptr) {
+            context->ClipReset();
+            context->OffsetAbsolute(cJNPoint(0, 0));
+            context->PushState();
+            const bool blend = (mFlags & kWinFlagAlphaBlend) != 0;
+            context->SetAlphaBlend(blend ? 1 : 0);
+            context->SetBltModulate(blend);
+            const bool shade = (mFlags & kWinFlagShade) != 0;
+            uint32 color = shade ? mShadeColor.value : 0xffffffffu;
+            cJNAutoRefCount<cIKWBufferShader> shader;
+            uint8 r = 0, g = 0, b = 0, a = 0;
+            if (mpPrivateBuffer->QueryInterface(kIKWBufferShaderIID, shader.AsPPVoidParam()) &&
+                shader->GetShadeColor(r, g, b, a)) {
+                color = shade ? (uint32(a) << 24) | (mShadeColor.value & 0x00ffffffu)
+                              : (uint32(a) << 24) | (uint32(r) << 16) | (uint32(g) << 8) | b;
+            }
+            context->SetColor(color);
+            context->Blt(mpPrivateBuffer, mAreaToDrawTo, destination);
+            context->PopState();
+        }
+        asBuffer->UnlockContext();
+        return true;
+    }
+    if (target->Lock(cIKWBuffer::kLockWrite | cIKWBuffer::kLockConvert)) {
+        target->Blt(mpPrivateBuffer, mAreaToDrawTo, destination, nullptr);
+        target->Unlock(cIKWBuffer::kLockWrite | cIKWBuffer::kLockConvert);
+    }
+    return true;
+}
+
+// ---- Private buffers ----
+
+bool cKWWin::AnyAncestorHidden() {
+    for (cIKWWin* p = mpParent; p != nullptr; p = p->GetParentWin()) {
+        if (!p->IsVisible())
+            return true;
+    }
+    return false;
+}
+
+void cKWWin::ReleasePrivateBuffer() {
+    cIKWBuffer* buffer = mpPrivateBuffer;
+    mpPrivateBuffer = nullptr;
+    if (buffer != nullptr)
+        buffer->Release();
+}
+
+bool cKWWin::PrivateBuffer(bool on) {
+    if (on && AnyAncestorHidden())
+        on = false;
+    bool result = true;
+    if (on) {
+        mFlags |= kWinFlagPBuff;
+        const bool fits = mpPrivateBuffer != nullptr && int32(mpPrivateBuffer->Width()) == GetW() &&
+                          int32(mpPrivateBuffer->Height()) == GetH();
+        if (!fits) {
+            if (create_private_buffer(GetW(), GetH())) {
+                set_private_buffer_transparency(true);
+                SetArea(mArea);
+            } else {
+                result = false;
+            }
+        }
+    } else if (mpPrivateBuffer != nullptr) {
+        bool fadedOut = false;
+        if (mpPrivateBuffer->IsReady() && (mFlags & kWinFlagFade) != 0 && (mFlags & kWinFlagPBuffPainted) != 0) {
+            mFlags &= ~uint32(kWinFlagPBuffPainted);
+            cJNAutoRefCount<cIKWVariant> marker;
+            if (!ReadParam(this, kParamFadeWindow, marker) && !AnyAncestorHidden()) {
+                auto* fade = new cKWFadeTmpWin(mpWinMgr, mpKeyboard);
+                fade->SetFlag(kWinFlagAlphaBlend, true);
+                fadedOut = fade->StealBuffer(this);
+                if (!fadedOut && fade->GetParentWin() == nullptr)
+                    fade->Release();
+            }
+        }
+        if (!fadedOut && mpPrivateBuffer->IsReady())
+            mpPrivateBuffer->Shutdown();
+        ReleasePrivateBuffer();
+    }
+    SetBufferToDrawToRecursive();
+    child_private_buffers(IsVisible());
+    InvalidateSelfAndParents();
+    return result;
+}
+
+bool cKWWin::child_private_buffers(bool on) {
+    bool all = true;
+    cChildReadLock lock(this);
+    for (cIKWWin* child : lock.Children()) {
+        auto* win = static_cast<cKWWin*>(child);
+        if (!child->GetFlag(kWinFlagPBuff)) {
+            all &= win->child_private_buffers(on);
+        } else if (on) {
+            if (child->IsVisible())
+                all &= child->PrivateBuffer(true);
+            else
+                win->child_private_buffers(false);
+        } else {
+            child->PrivateBuffer(false);
+        }
+        if (on)
+            child->KWWinMoveTo(child->GetL(), child->GetT());
+    }
+    return all;
+}
+
+bool cKWWin::create_private_buffer(int32 width, int32 height) {
+    if (width < 1 && height < 1) {
+        ReleasePrivateBuffer();
+        return false;
+    }
+    nJNSysServ::tDrawSystem drawSystem;
+    if (drawSystem) {
+        if (mpPrivateBuffer != nullptr) {
+            mpPrivateBuffer->Shutdown();
+            ReleasePrivateBuffer();
+        }
+        return drawSystem->CreatePrivateBuffer(&mpPrivateBuffer, width, height,
+                                               cKWBufferColorType::kColorTypeUnspecified);
+    }
+    if (mpPrivateBuffer == nullptr) {
+        if (!nKWWinHost::Graphics().CreateBuffer(&mpPrivateBuffer) || mpPrivateBuffer == nullptr)
+            return false;
+    } else {
+        mpPrivateBuffer->Shutdown();
+    }
+    if (width < 1 || height < 1 ||
+        !mpPrivateBuffer->Init(uint32(width), uint32(height), MakeColorType(cKWBufferColorType::kColorTypeUnspecified))) {
+        ReleasePrivateBuffer();
+        return false;
+    }
+    return true;
+}
+
+bool cKWWin::set_private_buffer_transparency(bool on) {
+    if (mpPrivateBuffer == nullptr)
+        return false;
+    if (!on)
+        return mpPrivateBuffer->RemoveTransparency();
+    nJNSysServ::tWinCtrlMgr controls;
+    if (!controls)
+        return false;
+    mpPrivateBuffer->SetTransparency(controls->DefaultColor(kTransparentColorID));
+    return true;
+}
+
+bool cKWWin::fill_private_buffer_with_transparent_color() {
+    if (mpPrivateBuffer == nullptr || !mpPrivateBuffer->Lock(cIKWBuffer::kLockWrite | cIKWBuffer::kLockFill))
+        return false;
+    uint32 color = 0;
+    if (mpPrivateBuffer->GetTransparentColor(color))
+        mpPrivateBuffer->Fill(color, mAreaToDrawTo, nullptr);
+    mpPrivateBuffer->Unlock(cIKWBuffer::kLockWrite | cIKWBuffer::kLockFill);
+    return true;
+}
+
+bool cKWWin::is_point_transparent(int32 x, int32 y) {
+    if (mpPrivateBuffer == nullptr || !mpPrivateBuffer->GetTransparency())
+        return false;
+    if (!mpPrivateBuffer->Lock(cIKWBuffer::kLockRead))
+        return false;
+    const bool transparent = mpPrivateBuffer->IsPixelTransparent(x, y);
+    mpPrivateBuffer->Unlock(cIKWBuffer::kLockRead);
+    return transparent;
+}
+
+// ---- Fades ----
+
+void cKWWin::set_fade_state(uint8 alpha, int32 period) {
+    if ((mFlags & kWinFlagFade) == 0 || (mFlags & kWinFlagPBuff) == 0)
+        return;
+    cJNAutoRefCount<cJNVariant> start(new cJNVariant(alpha));
+    cJNAutoRefCount<cJNVariant> time(new cJNVariant(nKWWinHost::NowMilliseconds()));
+    cJNAutoRefCount<cJNVariant> length(new cJNVariant(period));
+    SetParam(kParamFadeStartAlpha, start);
+    SetParam(kParamFadeStartTime, time);
+    SetParam(kParamFadePeriod, length);
+    SetBufferShade(mpPrivateBuffer, alpha);
+}
+
+bool cKWWin::fade_in_progress() {
+    if ((mFlags & kWinFlagFade) == 0 || (mFlags & kWinFlagPBuff) == 0)
+        return false;
+    cJNAutoRefCount<cIKWVariant> period;
+    return ReadParam(this, kParamFadePeriod, period) && period->GetValSint32() != 0;
+}
+
+void cKWWin::fade_advance() {
+    if ((mFlags & kWinFlagFade) == 0 || (mFlags & kWinFlagPBuff) == 0)
+        return;
+    cJNAutoRefCount<cIKWVariant> periodValue;
+    cJNAutoRefCount<cIKWVariant> startAlpha;
+    cJNAutoRefCount<cIKWVariant> startTime;
+    if (!ReadParam(this, kParamFadePeriod, periodValue) || !ReadParam(this, kParamFadeStartAlpha, startAlpha) ||
+        !ReadParam(this, kParamFadeStartTime, startTime))
+        return;
+    const int32 period = periodValue->GetValSint32();
+    if (period == 0)
+        return;
+    const uint32 elapsed = nKWWinHost::NowMilliseconds() - startTime->GetValUint32();
+    const double alpha = double(startAlpha->GetValUint8()) + 255.0 * double(elapsed) / double(period);
+    uint8 shown = 0;
+    if (alpha >= 0.0 && alpha < 256.0) {
+        shown = uint8(alpha);
+    } else {
+        cJNAutoRefCount<cJNVariant> over(new cJNVariant(int32(0)));
+        SetParam(kParamFadePeriod, over);
+        shown = alpha >= 0.0 ? 255 : 0;
+    }
+    SetBufferShade(mpPrivateBuffer, shown);
+}

@@ -1,0 +1,208 @@
+// The window manager: focus and capture hand-over, the window under the mouse, posted messages and
+// broadcasts, and destruction that waits for a dispatch or a broadcast to end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "ui/fakes/toolkit_world.h"
+
+namespace {
+
+using namespace uitest;
+
+class WinMgr : public ToolkitWorld {
+protected:
+    bool Said(const std::string& line) const { return std::find(journal.begin(), journal.end(), line) != journal.end(); }
+    size_t Count(const std::string& line) const { return size_t(std::count(journal.begin(), journal.end(), line)); }
+};
+
+TEST_F(WinMgr, FocusMovesWithKillAndSetMessagesAndOnlyToWindowsThatAcceptIt) {
+    ProbeWin* a = Add("a", {0, 0, 10, 10});
+    ProbeWin* b = Add("b", {0, 0, 10, 10});
+    ProbeWin* deaf = Add("deaf", {0, 0, 10, 10});
+    deaf->SetFlag(cIKWWin::kWinFlagAcceptFocus, false);
+    EXPECT_EQ(manager->KWSetFocus(a), a);
+    ClearJournal();
+    EXPECT_EQ(manager->KWSetFocus(b), b);
+    EXPECT_EQ(journal, (WinJournal{"a blur to b", "b focus from a"}));
+    ClearJournal();
+    EXPECT_EQ(manager->KWSetFocus(nullptr), b);
+    EXPECT_EQ(manager->KWSetFocus(deaf), b);
+    EXPECT_EQ(manager->KWSetFocus(b), b);
+    EXPECT_TRUE(journal.empty()) << "no change, no message";
+
+    // Hiding or disabling the focus window passes the focus to its notification target.
+    ProbeWin* field = Add("field", {0, 0, 5, 5}, a);
+    manager->KWSetFocus(field);
+    field->HideWindow();
+    EXPECT_EQ(manager->KWGetFocus(), a);
+    field->ShowWindow();
+    manager->KWSetFocus(field);
+    field->SetFlag(cIKWWin::kWinFlagEnabled, false);
+    EXPECT_EQ(manager->KWGetFocus(), a);
+}
+
+TEST_F(WinMgr, DestroyingAParentOfTheFocusMovesTheFocusToItsTargetOrTheMainWindow) {
+    ProbeWin* owner = Add("owner", {0, 0, 10, 10});
+    ProbeWin* dialog = Add("dialog", {0, 0, 10, 10});
+    ProbeWin* field = Add("field", {0, 0, 5, 5}, dialog);
+    dialog->SetNotificationTarget(owner);
+    manager->KWSetFocus(field);
+    Main()->ChildDelete(dialog);
+    EXPECT_EQ(manager->KWGetFocus(), owner);
+    EXPECT_TRUE(Said("field dies"));
+
+    ProbeWin* lone = Add("lone", {0, 0, 5, 5});
+    lone->SetNotificationTarget(nullptr);
+    manager->KWSetFocus(lone);
+    Main()->ChildDelete(lone);
+    EXPECT_EQ(manager->KWGetFocus(), Main());
+}
+
+TEST_F(WinMgr, CaptureHandOverTellsTheOldWindowThenTheNewAndReleasingPostsARefusedMove) {
+    ProbeWin* a = Add("a", {0, 0, 10, 10});
+    ProbeWin* b = Add("b", {0, 0, 10, 10});
+    EXPECT_TRUE(manager->KWSetCapture(a));
+    EXPECT_EQ(journal, (WinJournal{"a capture none>a"}));
+    ClearJournal();
+    EXPECT_TRUE(manager->KWSetCapture(b));
+    EXPECT_EQ(journal, (WinJournal{"a capture a>b", "b capture a>b"}));
+    EXPECT_TRUE(manager->KWSetCapture(b)) << "nothing to change is still true";
+
+    EXPECT_FALSE(manager->KWReleaseCapture(a)) << "a does not hold it";
+    ClearJournal();
+    EXPECT_TRUE(manager->KWReleaseCapture(b));
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    EXPECT_EQ(journal, (WinJournal{"b capture b>none"}));
+    ASSERT_EQ(queue.posts.size(), 1u);
+    EXPECT_EQ(queue.posts[0].number, 0x200u) << "the synthetic move is refused by the queue";
+    EXPECT_EQ(queue.Pending(), 0u);
+
+    // Removing the capture window from the tree ends the capture.
+    b->KWSetCapture();
+    Main()->ChildRemove(b);
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+}
+
+TEST_F(WinMgr, TheMouseWindowGetsEnterAndTheOldOneLeave) {
+    ProbeWin* a = Add("a", {0, 0, 10, 10});
+    ProbeWin* b = Add("b", {20, 0, 30, 10});
+    EXPECT_TRUE(manager->SetCurrentMouseWin(a));
+    EXPECT_FALSE(manager->SetCurrentMouseWin(a));
+    ClearJournal();
+    EXPECT_TRUE(manager->SetCurrentMouseWin(b));
+    EXPECT_EQ(journal, (WinJournal{"a exit to b", "b enter from a"}));
+    Main()->ChildDelete(b);
+    ClearJournal();
+    EXPECT_TRUE(manager->SetCurrentMouseWin(a)) << "the dead mouse window was forgotten";
+    EXPECT_EQ(journal, (WinJournal{"a enter from none"}));
+}
+
+TEST_F(WinMgr, PostedMessagesWaitForTheTickAndSkipWindowsThatWentMeanwhile) {
+    ProbeWin* a = Add("a", {0, 0, 10, 10});
+    ProbeWin* gone = Add("gone", {0, 0, 10, 10});
+    EXPECT_TRUE(a->PostMsg(a, nKWWinMsg::kCommand, 1, 0, 0));
+    EXPECT_TRUE(a->PostMsg(gone, nKWWinMsg::kCommand, 2, 0, 0));
+    Main()->ChildDelete(gone);
+    // A message posted while a posted one is handled waits for the next tick.
+    bool posted = false;
+    a->onMessage = [&posted](ProbeWin& self) {
+        if (!posted)
+            self.PostMsg(&self, nKWWinMsg::kCommand, 3, 0, 0);
+        posted = true;
+    };
+    ClearJournal();
+    manager->OnTick(0);
+    EXPECT_EQ(journal, (WinJournal{"a command 1"}));
+    ClearJournal();
+    manager->OnTick(0);
+    EXPECT_EQ(journal, (WinJournal{"a command 3"}));
+    EXPECT_EQ(manager->GetPostedMessageCount(), 0u);
+}
+
+TEST_F(WinMgr, ABroadcastReachesEveryLiveWindowOnceAndDestructionWaitsForItsEnd) {
+    ProbeWin* a = Add("a", {0, 0, 10, 10});
+    ProbeWin* b = Add("b", {0, 0, 10, 10});
+    // a closes b while the broadcast runs; b still gets its message, then goes.
+    bool once = false;
+    a->onMessage = [&](ProbeWin&) {
+        if (std::exchange(once, true))
+            return;
+        Main()->ChildDelete(b);
+        EXPECT_EQ(manager->GetCondemnedCount(), 1u);
+        Main()->ChildDelete(b); // condemned twice: one entry
+        EXPECT_EQ(manager->GetCondemnedCount(), 1u);
+        // A window made by a handler waits for the next broadcast.
+        Add("late", {0, 0, 1, 1});
+    };
+    manager->PostMessageToTarget(nullptr, nKWWinMsg::kCommand, 5, 0, 0);
+    ClearJournal();
+    manager->OnTick(0);
+    EXPECT_EQ(journal, (WinJournal{"a command 5", "b command 5", "b dies"}));
+    EXPECT_EQ(manager->GetCondemnedCount(), 0u);
+}
+
+TEST_F(WinMgr, AWindowClosedByItsOwnHandlerIsDestroyedAfterTheHandlerReturns) {
+    ProbeWin* dialog = Add("dialog", {0, 0, 20, 20});
+    ProbeWin* button = Add("button", {0, 0, 5, 5}, dialog);
+    bool aliveInHandler = false;
+    button->onMessage = [&](ProbeWin& self) {
+        // The button closes its own dialog, then goes on using itself.
+        Main()->ChildDelete(dialog);
+        aliveInHandler = manager->IsWindowValid(&self) && self.GetParentWin() == dialog &&
+                         self.GetFlag(cIKWWin::kWinFlagInit);
+        self.SetCaption(cJNString("still here"));
+        // Condemning a child of a condemned window adds nothing.
+        dialog->ChildDelete(&self);
+        EXPECT_EQ(manager->GetCondemnedCount(), 1u);
+    };
+    ClearJournal();
+    EXPECT_TRUE(button->SendMsg(button, nKWWinMsg::kCommand, 9, 0, 0));
+    EXPECT_TRUE(aliveInHandler);
+    EXPECT_EQ(journal, (WinJournal{"button command 9", "dialog dies", "button dies"}))
+        << "the dialog goes first; the button, held by its own dispatch, last";
+    EXPECT_EQ(Main()->GetChildCount(), 0u);
+}
+
+TEST_F(WinMgr, AWindowReleasedByItsOwnHandlerLivesUntilTheHandlerReturns) {
+    ProbeWin* w = Add("w", {0, 0, 5, 5});
+    bool survived = false;
+    w->onMessage = [&](ProbeWin& self) {
+        Main()->ChildRemove(&self); // the parent's reference was the only one
+        survived = std::find(journal.begin(), journal.end(), "w dies") == journal.end();
+        self.SetID(4);
+    };
+    w->SendMsg(w, nKWWinMsg::kCommand, 1, 0, 0);
+    EXPECT_TRUE(survived);
+    EXPECT_TRUE(Said("w dies"));
+}
+
+TEST_F(WinMgr, ShutdownLetsGoOfEveryWindow) {
+    ProbeWin* a = Add("a", {0, 0, 10, 10});
+    Add("b", {0, 0, 10, 10}, a);
+    manager->KWSetFocus(a);
+    manager->KWSetCapture(a);
+    manager->SetCurrentMouseWin(a);
+    manager->Shutdown();
+    EXPECT_TRUE(Said("a dies"));
+    EXPECT_TRUE(Said("b dies"));
+    EXPECT_EQ(manager->GetMainWindow(), nullptr);
+    EXPECT_EQ(manager->GetValidWindowCount(), 0u);
+}
+
+TEST_F(WinMgr, CanvasEventsResizeTheMainWindowPostActivationAndPaint) {
+    screen.canvas = cJNRect(0, 0, 30, 20);
+    manager->OnCanvasEvent(cKWWinMgr::kCanvasRestored);
+    EXPECT_EQ(*Main()->GetArea(), cJNRect(0, 0, 30, 20));
+    ProbeWin* a = Add("a", {0, 0, 5, 5});
+    a->KWSetCapture();
+    manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    EXPECT_EQ(manager->GetPostedMessageCount(), 1u);
+    ClearJournal();
+    manager->OnCanvasEvent(cKWWinMgr::kCanvasPaint);
+    EXPECT_EQ(journal, (WinJournal{"a paint"}));
+}
+
+} // namespace

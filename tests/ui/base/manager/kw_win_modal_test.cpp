@@ -1,0 +1,140 @@
+// Modal loops on a scripted event queue: results, nesting with ends that arrive out of order, the
+// window given a parent for the loop, input kept inside the modal window, and failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ui/fakes/toolkit_world.h"
+
+namespace {
+
+using namespace uitest;
+using namespace nKWWinMsg;
+
+// Notes the modal begin and end messages of the legacy message server.
+class ModalNotes : public cIKWMessageTarget, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cKWMessage& m) override {
+        notes.push_back((m.type == 0x62ba7b42 ? "begin " : "end ") + std::to_string(m.data1) + " nest " +
+                        std::to_string(m.data3));
+        return true;
+    }
+    std::vector<std::string> notes;
+};
+
+class WinModal : public ToolkitWorld {
+protected:
+    WinModal() {
+        notes = new ModalNotes;
+        messages->AddNotification(notes, 0x62ba7b42);
+        messages->AddNotification(notes, 0x62ba7b43);
+    }
+    ~WinModal() override {
+        messages->RemoveNotification(notes, 0x62ba7b42);
+        messages->RemoveNotification(notes, 0x62ba7b43);
+    }
+    cJNAutoRefCount<ModalNotes> notes;
+};
+
+TEST_F(WinModal, ALoopRunsTheGameUntilItsEndArrivesAndAnswersTheCode) {
+    ProbeWin* owner = Add("owner", {0, 0, 10, 10});
+    ProbeWin* dialog = Add("dialog", {20, 20, 40, 40}, nullptr, 5);
+    dialog->HideWindow();
+    manager->KWSetFocus(owner);
+    bool modalSeen = false;
+    queue.Then([&] {
+        modalSeen = manager->IsModal() && manager->GetModalNestCount() == 1 &&
+                    dialog->GetFlag(cIKWWin::kWinFlagModal) && dialog->IsVisible() &&
+                    manager->KWGetFocus() == dialog && Main()->GetChildWindowFromID(5) == dialog;
+        // Posted window messages keep flowing: the framework idles after every wait.
+        dialog->PostMsg(dialog, kCommand, 77, 0, 0);
+    });
+    queue.Then([&] { manager->EndModal(dialog, 42); });
+    EXPECT_EQ(manager->DoModalWin(dialog), 42u);
+    EXPECT_TRUE(modalSeen);
+    EXPECT_FALSE(manager->IsModal());
+    EXPECT_FALSE(dialog->GetFlag(cIKWWin::kWinFlagModal));
+    EXPECT_EQ(manager->KWGetFocus(), owner) << "the focus goes back";
+    EXPECT_EQ(dialog->GetParentWin(), Main()) << "a window that had a parent keeps it";
+    EXPECT_EQ(notes->notes, (std::vector<std::string>{"begin 5 nest 0", "end 5 nest 0"}));
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "dialog command 77"), journal.end());
+    ASSERT_FALSE(queue.posts.empty());
+    EXPECT_EQ(queue.posts.back().number, cKWWinMgr::kEndModalMessageNumber);
+    EXPECT_EQ(queue.posts.back().word1, Word(dialog)) << "the window travels whole";
+}
+
+TEST_F(WinModal, EndingAnOuterLoopWhileAnInnerRunsEndsThemInOrder) {
+    ProbeWin* outer = Add("outer", {0, 0, 30, 30});
+    ProbeWin* inner = Add("inner", {5, 5, 25, 25}, outer);
+    std::vector<std::string> order;
+    queue.Then([&] {
+        // The outer dialog opens an inner one; its loop runs inside this event.
+        queue.Then([&] {
+            manager->EndModal(outer, 7); // arrives first, while the inner loop runs
+            manager->EndModal(inner, 3);
+        });
+        const uint32 code = manager->DoModalWin(inner);
+        order.push_back("inner " + std::to_string(code) + " nest " + std::to_string(manager->GetModalNestCount()));
+    });
+    const uint32 code = manager->DoModalWin(outer);
+    order.push_back("outer " + std::to_string(code) + " nest " + std::to_string(manager->GetModalNestCount()));
+    EXPECT_EQ(order, (std::vector<std::string>{"inner 3 nest 1", "outer 7 nest 0"}));
+    EXPECT_EQ(queue.Pending(), 0u);
+}
+
+TEST_F(WinModal, AWindowWithoutAParentBelongsToTheMainWindowForTheLoopOnly) {
+    auto* box = new ProbeWin(journal, "box", 8);
+    box->SetArea(cJNRect(0, 0, 10, 10));
+    box->AddRef();
+    bool childOfMain = false;
+    queue.Then([&] {
+        childOfMain = box->GetParentWin() == Main();
+        manager->EndModal(box, 1);
+    });
+    EXPECT_EQ(manager->DoModalWin(box), 1u);
+    EXPECT_TRUE(childOfMain);
+    EXPECT_EQ(box->GetParentWin(), nullptr);
+    EXPECT_EQ(Main()->GetChildCount(), 0u);
+    box->Release();
+}
+
+TEST_F(WinModal, OnlyTheModalWindowHearsTheMouse) {
+    ProbeWin* behind = Add("behind", {0, 0, 64, 48});
+    ProbeWin* dialog = Add("dialog", {20, 20, 40, 40});
+    manager->KWSetFocus(behind);
+    bool pressedOutside = true;
+    bool pressedInside = false;
+    queue.Then([&] {
+        ClearJournal();
+        cKWMessage outside{kMouseDownL, Word(5), Word(5), 0};
+        pressedOutside = manager->ProcessMouseMessage(outside);
+        cKWMessage inside{kMouseDownL, Word(25), Word(26), 0};
+        pressedInside = manager->ProcessMouseMessage(inside);
+        manager->EndModal(dialog, 0);
+    });
+    manager->DoModalWin(dialog);
+    EXPECT_FALSE(pressedOutside);
+    EXPECT_TRUE(pressedInside);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "behind downL 5,5"), 0);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "dialog downL 5,6"), journal.end());
+}
+
+TEST_F(WinModal, ALoopThatCannotRunFailsWithoutSideEffectsAndAQuitEndsARunningOne) {
+    EXPECT_EQ(manager->DoModalWin(nullptr), kKWModalFailed);
+    ProbeWin* dead = Add("dead", {0, 0, 1, 1});
+    Main()->ChildDelete(dead);
+    EXPECT_EQ(manager->DoModalWin(dead), kKWModalFailed);
+    EXPECT_TRUE(notes->notes.empty());
+    EXPECT_EQ(manager->KWMsgBox(cJNString("text"), cJNString("caption"), 0, false, 0), kKWMsgBoxFailed)
+        << "no message box class yet";
+
+    ProbeWin* dialog = Add("dialog", {0, 0, 10, 10});
+    queue.Then([&] { fw->Quit(3); });
+    EXPECT_EQ(manager->DoModalWin(dialog), kKWModalFailed);
+    EXPECT_FALSE(manager->IsModal());
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+// The world a window toolkit test runs in: a framework with the legacy message server, the draw
+// system and the window manager started; the screen in memory (memory_screen.h), a scripted event
+// queue and a clock that stands still. Control tests build on it and add what they need.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "framework/core/jn_service_accessors.h"
+#include "framework/core/kw_framework.h"
+#include "framework/messages/kw_message_server.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/kw_com_director.h"
+#include "gfx2d/draw/kw_draw_system.h"
+#include "gfx2d/kw_draw_classes.h"
+#include "ui/base/manager/kw_win_mgr.h"
+#include "ui/base/win/kw_win.h"
+#include "ui/fakes/fake_clock.h"
+#include "ui/fakes/memory_screen.h"
+#include "ui/fakes/probe_win.h"
+#include "ui/fakes/scripted_event_queue.h"
+
+namespace uitest {
+
+class ToolkitWorld : public ::testing::Test {
+protected:
+    static constexpr int32 kScreenWidth = 64;
+    static constexpr int32 kScreenHeight = 48;
+
+    ToolkitWorld() : screen(kScreenWidth, kScreenHeight) {
+        fw = new cKWFramework;
+        cKWFramework::sSetFrameWork(fw);
+        messages = new cKWMessageServer;
+        fw->AddSystemService(messages);
+        messages->Init();
+        JNGetCOMDllDirector()->AddDirector(GetKWDrawCOMDllDirector());
+        KWRegisterDrawClasses();
+        void* drawSystem = nullptr;
+        if (fw->GetSystemService(kKWDrawSystemServiceID, kIKWSystemServiceIID, &drawSystem)) {
+            draw = static_cast<cIKWSystemService*>(drawSystem);
+            draw->Init();
+        }
+        manager = new cKWWinMgr;
+        fw->AddSystemService(manager);
+        manager->Init();
+    }
+    ~ToolkitWorld() override {
+        manager->Shutdown();
+        fw->RemoveSystemService(manager);
+        if (draw != nullptr) {
+            draw->Shutdown();
+            draw->Release();
+        }
+        messages->Shutdown();
+        fw->RemoveSystemService(messages);
+        cKWFramework::sSetFrameWork(nullptr);
+        delete fw;
+        JNDropServiceCaches();
+    }
+
+    cIKWWin* Main() { return manager->GetMainWindow(); }
+    // A probe window at (l, t, r, b) of its parent, added to `parent` (the main window by default).
+    ProbeWin* Add(const std::string& name, cJNRect area, cIKWWin* parent = nullptr, uint32 id = 0) {
+        auto* w = new ProbeWin(journal, name, id);
+        w->SetArea(area);
+        EXPECT_TRUE((parent != nullptr ? parent : Main())->ChildAdd(w)) << name;
+        return w;
+    }
+    void ClearJournal() { journal.clear(); }
+
+    WinJournal journal; // outlives every window: they die in the destructor above it
+
+    MemoryScreen screen;
+    ScriptedEventQueue queue;
+    FakeClock clock;
+    cKWFramework* fw = nullptr;
+    cKWMessageServer* messages = nullptr;
+    cKWWinMgr* manager = nullptr;
+    cIKWSystemService* draw = nullptr; // the draw system, started
+};
+
+} // namespace uitest

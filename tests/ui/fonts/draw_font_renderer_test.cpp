@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include "gfx2d/draw/kw_draw_context.h"
+#include "gfx2d/draw/kw_draw_context_as_buffer.h"
+#include "gfx2d/draw/kw_draw_context_render_to_buffer.h"
+#include "gfx2d/draw/kw_draw_system.h"
+#include "ui/fonts/font_fixture.h"
+#include "ui/fonts/kw_draw_font_renderer.h"
+
+namespace {
+
+using namespace fonttest;
+using Glyph = cIKWFontRenderer::sGlyphInfo;
+
+// The software engine as an engine that draws through the 3D driver sees it: it draws, but gives
+// no pixel access, so the draw font renderer draws from its glyph page.
+class NoPixelsEngine : public cIKWDrawContextEngine, public cJNRefCount {
+public:
+    NoPixelsEngine() : inner(new cKWDrawContextRenderToBuffer) {}
+    bool QueryInterface(uint32 iid, void** out) override { return inner->QueryInterface(iid, out); }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool Init(cIKWUnknown* target) override { return inner->Init(target); }
+    void Shutdown() override { inner->Shutdown(); }
+    void GetCanvasArea(cJNRect& area) override { inner->GetCanvasArea(area); }
+    void SetClipRect(const cJNRect& clip) override { inner->SetClipRect(clip); }
+    void SetColorTable(int32 first, int32 count, const uint32* colors) override {
+        inner->SetColorTable(first, count, colors);
+    }
+    void SetAlphaBlend(int32 alpha) override { inner->SetAlphaBlend(alpha); }
+    void SetBltModulate(bool modulate) override { inner->SetBltModulate(modulate); }
+    void SetAntialiasing(bool antialias) override { inner->SetAntialiasing(antialias); }
+    void SetLineThickness(float t) override { inner->SetLineThickness(t); }
+    void SetGradientTransform(const float m[3][4], float x, float y) override {
+        inner->SetGradientTransform(m, x, y);
+    }
+    bool SetBltSource(cIKWUnknown* source, float x, float y, float sx, float sy, cJNRect& placed) override {
+        return inner->SetBltSource(source, x, y, sx, sy, placed);
+    }
+    void ClearBltTiling() override { inner->ClearBltTiling(); }
+    void SetBltTiling(const cJNRect& tile) override { inner->SetBltTiling(tile); }
+    void Flush() override { inner->Flush(); }
+    void Suspend() override { inner->Suspend(); }
+    void Resume() override { inner->Resume(); }
+    bool LockTarget(cKWBufferSurfaceDesc&, bool) override { return false; }
+    void UnlockTarget() override {}
+    int32 Draw(cIKWDrawContext::eDrawingOp op, const float* points, int32 count) override {
+        return inner->Draw(op, points, count);
+    }
+    void DrawPreclippedSpanList(const uint32* spans, int32 count) override {
+        inner->DrawPreclippedSpanList(spans, count);
+    }
+
+    cJNAutoRefCount<cKWDrawContextRenderToBuffer> inner;
+};
+
+class NoPixelsFactory : public cIKWDrawContextEngineFactory, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool CreateEngine(cIKWUnknown*, cIKWDrawContextEngine** engine) override {
+        if (!on)
+            return false;
+        *engine = new NoPixelsEngine;
+        (*engine)->AddRef();
+        return true;
+    }
+    bool on = true;
+};
+
+} // namespace
+
+namespace fonttest {
+
+// A framework with a draw system, a 32-bit target seen through a draw context as a buffer, and
+// the choice of the software engine or one without pixel access.
+class DrawTarget : public fwtest::FrameworkTest {
+protected:
+    DrawTarget() : screen(cKWBufferColorType::kColorTypeARGB8888) {
+        system = new cKWDrawSystem;
+        fw->AddSystemService(system);
+        system->Init();
+        system->AddEngine(factory);
+    }
+    ~DrawTarget() override {
+        target = nullptr;
+        context = nullptr;
+        system->Shutdown();
+    }
+    void Make(bool pixels, uint32 w, uint32 h, uint32 fill) {
+        factory->on = !pixels;
+        buffer = MakeBuffer(9, w, h, fill);
+        context = new cKWDrawContext;
+        target = new cKWDrawContextAsBuffer;
+        target->Init(context, buffer);
+    }
+    cIKWBuffer* Surface() { return target->AsIKWBuffer(); }
+
+    ScreenType screen;
+    cKWDrawSystem* system;
+    cJNAutoRefCount<NoPixelsFactory> factory{new NoPixelsFactory};
+    cJNAutoRefCount<cKWBuffer> buffer;
+    cJNAutoRefCount<cKWDrawContext> context;
+    cJNAutoRefCount<cKWDrawContextAsBuffer> target;
+};
+
+} // namespace fonttest
+
+namespace {
+
+using fonttest::DrawTarget;
+
+uint8 gSolid[64 * 64];
+
+Glyph Box(uint32 code, int32 x, int32 y, uint32 w, uint32 h) {
+    std::fill_n(gSolid, sizeof gSolid, 255);
+    Glyph g;
+    g.dest = cJNRect(x, y, x + int32(w), y + int32(h));
+    g.source = gSolid;
+    g.stride = 64;
+    g.width = w;
+    g.height = h;
+    g.code = code;
+    return g;
+}
+
+class DrawFontRenderer : public DrawTarget {
+protected:
+    bool Draw(const std::vector<Glyph>& glyphs, cIKWFont* font = nullptr) {
+        const uint32 white = 0xFFFFFFFF;
+        if (!renderer->DrawBegin(font ? font : Font(), Surface(), cIKWFontRenderer::kRenderAlpha))
+            return false;
+        renderer->DrawChars(font ? font : Font(), Surface(), glyphs.data(), uint32(glyphs.size()),
+                            cIKWFontRenderer::kRenderAlpha, &white, nullptr);
+        return renderer->DrawEnd(font ? font : Font(), Surface(), cIKWFontRenderer::kRenderAlpha);
+    }
+    cIKWFont* Font() { return reinterpret_cast<cIKWFont*>(&fontA); }
+    cIKWFont* Other() { return reinterpret_cast<cIKWFont*>(&fontB); }
+    cJNPoint At(uint32 code, cIKWFont* font = nullptr) {
+        cKWDrawFontRenderer::cCachedGlyphImgInfo where;
+        if (!renderer->FindCachedGlyph(font ? font : Font(), code, cIKWFontRenderer::kRenderAlpha, where))
+            return cJNPoint(-1, -1);
+        return cJNPoint(int32(where.x), int32(where.y));
+    }
+
+    int fontA = 0, fontB = 0; // identities only: the renderer never calls the font
+    cJNAutoRefCount<cKWDrawFontRenderer> renderer{new cKWDrawFontRenderer};
+};
+
+TEST_F(DrawFontRenderer, GlyphsAreShelfPackedIntoThePage) {
+    Make(false, 64, 64, 0xFF000000);
+    std::vector<Glyph> glyphs;
+    for (uint32 i = 0; i < 26; ++i)
+        glyphs.push_back(Box(100 + i, 0, 0, 10, 20));
+    ASSERT_TRUE(Draw(glyphs));
+    ASSERT_NE(renderer->GetPage(), nullptr);
+    EXPECT_EQ(renderer->GetPage()->Width(), 256u);
+    EXPECT_EQ(renderer->GetPage()->GetColorType().type, cKWBufferColorType::kColorTypeARGB4444);
+    for (uint32 i = 0; i < 25; ++i)
+        EXPECT_EQ(At(100 + i), cJNPoint(int32(10 * i), 0));
+    EXPECT_EQ(At(125), cJNPoint(0, 20));
+    // Drawing the same glyphs again places nothing new.
+    const uint32 x = renderer->CursorX(), y = renderer->CursorY();
+    ASSERT_TRUE(Draw(glyphs));
+    EXPECT_EQ(renderer->CursorX(), x);
+    EXPECT_EQ(renderer->CursorY(), y);
+    EXPECT_EQ(renderer->CachedGlyphCount(Font()), 26u);
+}
+
+TEST_F(DrawFontRenderer, AFullPageIsEmptiedOnlyWhenNothingElseCanBeDrawn) {
+    Make(false, 64, 64, 0xFF000000);
+    renderer->SetGlyphCacheDimensionsHint(30, 40);
+    std::vector<Glyph> six;
+    for (uint32 i = 0; i < 6; ++i)
+        six.push_back(Box(100 + i, 0, 0, 10, 20));
+    ASSERT_TRUE(Draw(six));
+    EXPECT_EQ(At(105), cJNPoint(20, 20));
+    // One glyph too many: cached glyphs first, then the page is emptied for the new one.
+    std::vector<Glyph> seven = six;
+    seven.push_back(Box(200, 0, 0, 10, 20));
+    ASSERT_TRUE(Draw(seven));
+    EXPECT_NE(At(200), cJNPoint(-1, -1));
+    // A glyph larger than the page is not drawn, and drawing ends.
+    ASSERT_TRUE(Draw({Box(300, 0, 0, 40, 10)}));
+    EXPECT_EQ(At(300), cJNPoint(-1, -1));
+    // Alone after a flush, a new glyph goes to the corner.
+    renderer->SetGlyphCacheDimensionsHint(30, 40);
+    ASSERT_TRUE(Draw({Box(201, 0, 0, 10, 20)}));
+    EXPECT_EQ(At(201), cJNPoint(0, 0));
+}
+
+TEST_F(DrawFontRenderer, ShutdownForgetsOneFontAndAFlushForgetsAll) {
+    Make(false, 64, 64, 0xFF000000);
+    ASSERT_TRUE(Draw({Box(100, 0, 0, 10, 20)}, Font()));
+    ASSERT_TRUE(Draw({Box(100, 0, 0, 10, 20)}, Other()));
+    EXPECT_EQ(At(100, Other()), cJNPoint(10, 0)); // the same code of another font is another glyph
+    renderer->Shutdown(Font());
+    EXPECT_EQ(renderer->CachedGlyphCount(Font()), 0u);
+    EXPECT_EQ(renderer->CachedGlyphCount(Other()), 1u);
+    renderer->SetGlyphCacheDimensionsHint(256, 256);
+    EXPECT_EQ(renderer->CachedGlyphCount(Other()), 0u);
+}
+
+TEST_F(DrawFontRenderer, CoverageBecomesAlphaOnWhite) {
+    Make(false, 64, 64, 0xFF000000);
+    renderer->SetGlyphCacheDimensionsHint(256, 256);
+    EXPECT_EQ(renderer->CoverageTable()[0x7F], 0x7FFFu);
+    EXPECT_EQ(renderer->CoverageTable()[0xFF], 0xFFFFu);
+    EXPECT_EQ(renderer->CoverageTable()[0x0F], 0x0FFFu);
+    static uint8 ramp[4] = {0x00, 0x7F, 0x80, 0xFF};
+    Glyph g = Box(100, 0, 0, 4, 1);
+    g.source = ramp;
+    ASSERT_TRUE(Draw({g}));
+    cIKWBuffer* page = renderer->GetPage();
+    EXPECT_EQ(page->GetPixel(0, 0), 0x0FFFu);
+    EXPECT_EQ(page->GetPixel(1, 0), 0x7FFFu);
+    EXPECT_EQ(page->GetPixel(2, 0), 0x8FFFu);
+    EXPECT_EQ(page->GetPixel(3, 0), 0xFFFFu);
+    // Drawn from the page onto black: white scaled by the page's 4-bit alpha, as the software
+    // renderer's modulated blend rounds it.
+    EXPECT_EQ(buffer->GetPixel(0, 0), 0xFF000000u);
+    const uint8 expected[4] = {0x00, 0x77, 0x88, 0xFF};
+    for (int32 x = 0; x < 4; ++x) {
+        uint8 r = 0, gr = 0, b = 0;
+        buffer->ConvertNativeValueToRGB(buffer->GetPixel(x, 0), r, gr, b);
+        EXPECT_NEAR(r, expected[x], 4) << x;
+        EXPECT_EQ(r, gr);
+        EXPECT_EQ(r, b);
+    }
+}
+
+TEST_F(DrawFontRenderer, SoftwareTargetsGoToTheBufferRendererMovedByTheOrigin) {
+    Make(true, 64, 64, 0xFF000000);
+    ASSERT_NE(target->GetContext(), nullptr);
+    target->GetContext()->OffsetAbsolute(cJNPoint(5, 3));
+    std::vector<Glyph> glyphs = {Box('A', 0, 0, 2, 2)};
+    const std::vector<Glyph> before = glyphs;
+    ASSERT_TRUE(Draw(glyphs));
+    EXPECT_EQ(renderer->GetPage(), nullptr); // no page was needed
+    // Full coverage keeps 1/256 of the target: (255 x 255 + 0 x 1 + 128) / 256 = 254.
+    EXPECT_EQ(buffer->GetPixel(5, 3), 0xFFFEFEFEu);
+    EXPECT_EQ(buffer->GetPixel(6, 4), 0xFFFEFEFEu);
+    EXPECT_EQ(buffer->GetPixel(7, 3), 0xFF000000u);
+    EXPECT_EQ(buffer->GetPixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(glyphs[0].dest, before[0].dest); // the caller's list is left as it was
+    EXPECT_FALSE(buffer->IsLocked() && !context->IsTargetAttached());
+}
+
+} // namespace
+
+namespace {
+
+const char kSpecimen[] = "Veldrane grows along the ferry road: rails, parks & bridge tolls (\xC2\xA7"
+                         "12) for Zo\xC3\xAB.";
+
+// A paragraph in two faces and three sizes, black and blue, left-aligned and centred (one of them
+// underlined), drawn through one draw font renderer.
+void DrawSpecimen(cIKWBuffer* surface) {
+    cJNAutoRefCount<cKWDrawFontRenderer> renderer(new cKWDrawFontRenderer);
+    const std::string faces[2] = {fonttest::Sans(), fonttest::Serif()};
+    const uint32 sizes[3] = {11, 14, 20};
+    const int32 tops[4] = {4, 64, 144, 300};
+    for (int column = 0; column < 2; ++column)
+        for (int row = 0; row < 3; ++row) {
+            auto font = fonttest::MakeFont(faces[column], sizes[row], cIKWFont::kAntialiasBlend,
+                                           row == 1 && column == 1 ? cIKWFont::kStyleUnderline : 0);
+            font->SetRenderer(renderer);
+            font->SetFontColor(row == 2 ? 0xFF1F4E8C : 0xFF000000, cIKWFont::kNoBackground);
+            const cJNRect box(6 + 180 * column, tops[row], 174 + 180 * column, tops[row + 1] - 4);
+            ASSERT_TRUE(font->DrawTextParagraph(surface, box, kSpecimen, uint32(sizeof kSpecimen - 1),
+                                                row == 1 ? cIKWFont::kAlignCentre : cIKWFont::kAlignLeft,
+                                                cIKWFont::kFontColor, cIKWFont::kNoBackground, nullptr,
+                                                nullptr));
+            font->SetRenderer(nullptr);
+        }
+}
+
+using FontPicture = DrawTarget;
+
+TEST_F(FontPicture, AParagraphInTwoFacesAndThreeSizesThroughTheSoftwareEngine) {
+    Make(true, 360, 300, 0xFFFFFFFF);
+    DrawSpecimen(Surface());
+    EXPECT_EQ(fonttest::CompareWithExpected(fonttest::PictureOf(buffer), "paragraph_software_engine.png"),
+              "");
+}
+
+TEST_F(FontPicture, AParagraphInTwoFacesAndThreeSizesFromTheGlyphPage) {
+    Make(false, 360, 300, 0xFFFFFFFF);
+    DrawSpecimen(Surface());
+    EXPECT_EQ(fonttest::CompareWithExpected(fonttest::PictureOf(buffer), "paragraph_glyph_page.png"), "");
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ui/fonts/font_fixture.h"
+#include "ui/fonts/kw_buffer_font_renderer.h"
+#include "ui/fonts/kw_font_sys.h"
+
+namespace {
+
+using namespace fonttest;
+namespace fs = std::filesystem;
+
+// A folder of font files copied from the system's DejaVu fonts under names of our choosing.
+class FontSys : public ::testing::Test {
+protected:
+    FontSys() {
+        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+        folder = fs::path(tmp ? tmp : ".") / "font_sys" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        system = new cKWFontSys;
+        system->Init();
+    }
+    cJNString Add(const std::string& from, const std::string& as) {
+        fs::copy_file(DejaVu(from), folder / as);
+        return cJNString((folder / as).string().c_str());
+    }
+    cJNString Path(const std::string& name) const { return cJNString((folder / name).string().c_str()); }
+    cJNString Family(cIKWFont* font) {
+        cJNString name;
+        font->GetName(name);
+        return name;
+    }
+    cJNString File(cIKWFont* font) {
+        cJNString path;
+        font->GetFilePath(path);
+        return path;
+    }
+
+    fs::path folder;
+    cJNAutoRefCount<cKWFontSys> system;
+};
+
+TEST_F(FontSys, RegisteringReadsFamilyStyleAndPitchOnce) {
+    EXPECT_TRUE(system->AddFont(Add("DejaVuSans-Bold.ttf", "b.ttf")));
+    EXPECT_FALSE(system->AddFont(Path("b.ttf")));       // already registered
+    EXPECT_FALSE(system->AddFont(Path("missing.ttf"))); // no file
+    fs::path junk = folder / "junk.ttf";
+    std::FILE* f = std::fopen(junk.c_str(), "wb");
+    std::fputs("not a font", f);
+    std::fclose(f);
+    EXPECT_FALSE(system->AddFont(cJNString(junk.c_str())));
+    cIKWFontSys::FontInfo info[4];
+    ASSERT_EQ(system->EnumerateFontInfo(nullptr, 0), 1u);
+    ASSERT_EQ(system->EnumerateFontInfo(info, 4), 1u);
+    EXPECT_STREQ(info[0].name, "DejaVu Sans");
+    EXPECT_EQ(info[0].style, cIKWFont::kStyleBold);
+    EXPECT_EQ(info[0].type, cIKWFont::kPitchProportional);
+    EXPECT_EQ(system->EnumerateManagedFonts(nullptr, 0), 0u); // registering makes no font
+}
+
+TEST_F(FontSys, AFolderIsReadWithOrWithoutItsTrailingSlash) {
+    Add("DejaVuSans.ttf", "a.ttf");
+    Add("DejaVuSerif.ttf", "b.TTF");
+    Add("DejaVuSansMono.ttf", "c.otf"); // the extension decides nothing but the listing
+    Add("DejaVuSans-Bold.ttf", "d.txt");
+    EXPECT_EQ(system->AddAllFontsFromDirectory(cJNString(folder.c_str())), 3u);
+    cJNAutoRefCount<cKWFontSys> again(new cKWFontSys);
+    EXPECT_EQ(again->AddAllFontsFromDirectory(cJNString((folder.string() + "/").c_str())), 3u);
+    EXPECT_EQ(again->AddAllFontsFromDirectory(cJNString("")), 0u);
+}
+
+TEST_F(FontSys, FacesAreScoredByNameThenStyle) {
+    const std::vector<cJNString> names = {"dejavu serif", "dejavu sans"};
+    cKWFontSys::FontFixedInfo sans{{}, "DejaVu Sans", "dejavu sans", 0, 1};
+    cKWFontSys::FontFixedInfo serif{{}, "DejaVu Serif", "dejavu serif", 0, 1};
+    cKWFontSys::FontFixedInfo other{{}, "Other", "other", 0, 1};
+    cKWFontSys::FontFixedInfo italic{{}, "Other", "other", cIKWFont::kStyleItalic, 1};
+    EXPECT_EQ(cKWFontSys::ScoreEntry(serif, names, 0, 0), 0u);
+    EXPECT_EQ(cKWFontSys::ScoreEntry(sans, names, 0, 0), 2u);
+    EXPECT_EQ(cKWFontSys::ScoreEntry(other, names, 0, 0), 32u);
+    EXPECT_EQ(cKWFontSys::ScoreEntry(italic, names, 0, cIKWFont::kStyleBold), 48u); // has a bit not asked
+    EXPECT_EQ(cKWFontSys::ScoreEntry(other, names, 0, cIKWFont::kStyleBold), 40u);  // lacks one asked
+    EXPECT_EQ(cKWFontSys::ScoreEntry(other, names, 0, cIKWFont::kStyleUnderline),
+              32u);                                         // object bits don't count
+    EXPECT_EQ(cKWFontSys::ScoreEntry(other, {}, 2, 0), 4u); // no names: the pitch type decides
+    EXPECT_EQ(cKWFontSys::ScoreEntry(other, {}, 1, 0), 0u);
+}
+
+TEST_F(FontSys, AcquiringPicksTheBestFaceAndAnyFaceRatherThanNone) {
+    EXPECT_EQ(system->FontAcquire(cJNString("dejavu sans"), 0, 12, 0, true), nullptr); // nothing registered
+    system->AddFont(Add("DejaVuSans.ttf", "1.ttf"));
+    system->AddFont(Add("DejaVuSans-Bold.ttf", "2.ttf"));
+    system->AddFont(Add("DejaVuSerif.ttf", "3.ttf"));
+    system->AddFont(Add("DejaVuSansMono.ttf", "4.ttf"));
+    cJNAutoRefCount<cIKWFont> bold;
+    bold = system->FontAcquire(cJNString("DejaVu Sans"), 0, 14, cIKWFont::kStyleBold, false);
+    bold->Release();
+    EXPECT_EQ(File(bold).str(), Path("2.ttf").str());
+    EXPECT_EQ(bold->GetSize(), 14u);
+    cIKWFont* serif = system->FontAcquire(cJNString("Arial, DejaVu Serif"), 0, 14, 0, false);
+    EXPECT_EQ(File(serif).str(), Path("3.ttf").str());
+    serif->Release();
+    // No face of the name: the best style, the first by path on a tie.
+    cIKWFont* any = system->FontAcquire(cJNString("Helvetica"), 0, 14, 0, false);
+    EXPECT_EQ(File(any).str(), Path("1.ttf").str());
+    any->Release();
+    cIKWFont* fixed = system->FontAcquire(cJNString(""), cIKWFont::kPitchFixed, 14, 0, false);
+    EXPECT_EQ(File(fixed).str(), Path("4.ttf").str());
+    fixed->Release();
+    EXPECT_EQ(system->FontAcquire(cJNString("DejaVu Sans"), 0, 0, 0, false), nullptr); // size 0
+}
+
+TEST_F(FontSys, AliasesStandInForMissingFamiliesOnly) {
+    system->AddFont(Add("DejaVuSans.ttf", "1.ttf"));
+    system->AddFont(Add("DejaVuSerif.ttf", "2.ttf"));
+    system->AddSubstitution(cJNString("DejaVu Serif"), cJNString("Times"));
+    system->AddSubstitution(cJNString("DejaVu Serif"), cJNString("Georgia"));
+    system->AddSubstitution(cJNString("DejaVu Serif"), cJNString("DejaVu Sans"));
+    cIKWFont* times = system->FontAcquire(cJNString("TIMES"), 0, 12, 0, false);
+    EXPECT_EQ(Family(times).str(), "DejaVu Serif");
+    times->Release();
+    cIKWFont* sans = system->FontAcquire(cJNString("DejaVu Sans"), 0, 12, 0, false); // registered itself
+    EXPECT_EQ(Family(sans).str(), "DejaVu Sans");
+    sans->Release();
+    cJNString a, b, c;
+    cIKWString* out[10] = {&a, &b, &c, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    EXPECT_EQ(system->EnumerateFontSubstitutions(cJNString("DejaVu Serif"), out, 10), 3u);
+    EXPECT_EQ(b.str(), "Georgia");
+    EXPECT_EQ(system->EnumerateFontSubstitutions(cJNString("Nothing"), out, 10), 0u);
+    cJNString alias;
+    EXPECT_TRUE(system->IsSubstitutionAvailable(cJNString("DejaVu Serif"), alias));
+    EXPECT_EQ(alias.str(), "DejaVu Sans");
+    EXPECT_TRUE(system->IsFontAvailable(cJNString("dejavu SERIF"), 0, 0));
+    EXPECT_FALSE(system->IsFontAvailable(cJNString("DejaVu Serif"), 0, cIKWFont::kStyleBold));
+}
+
+TEST_F(FontSys, SharedFontsAreOneObjectPerFileSizeAndStyle) {
+    system->AddFont(Add("DejaVuSans.ttf", "1.ttf"));
+    cIKWFont* a = system->FontAcquire(cJNString("DejaVu Sans"), 0, 12, 0, true);
+    cIKWFont* b = system->FontAcquire(cJNString("DejaVu Sans"), 0, 12, 0, true);
+    cIKWFont* c = system->FontAcquire(cJNString("DejaVu Sans"), 0, 13, 0, true);
+    cIKWFont* d = system->FontAcquire(cJNString("DejaVu Sans"), 0, 12, cIKWFont::kStyleUnderline, true);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_NE(a, d);
+    EXPECT_EQ(system->EnumerateManagedFonts(nullptr, 0), 3u);
+    cIKWFont* fonts[2] = {};
+    EXPECT_EQ(system->EnumerateManagedFonts(fonts, 2), 2u);
+    EXPECT_EQ(system->FontRelease(a), 2u);
+    EXPECT_EQ(system->FontRelease(b), 0u); // destroyed, gone from the table
+    EXPECT_EQ(system->EnumerateManagedFonts(nullptr, 0), 2u);
+    EXPECT_EQ(system->FontRelease(a), 0u); // not held any more: nothing happens
+    // A private font is the caller's alone.
+    cIKWFont* own = system->FontAcquire(cJNString("DejaVu Sans"), 0, 12, 0, false);
+    EXPECT_EQ(system->EnumerateManagedFonts(nullptr, 0), 2u);
+    EXPECT_EQ(system->FontRelease(own), 0u);
+    EXPECT_EQ(own->Release(), 0u);
+    system->FontRelease(c);
+    system->FontRelease(d);
+    EXPECT_EQ(system->EnumerateManagedFonts(nullptr, 0), 0u);
+}
+
+TEST_F(FontSys, UnantialiasedRangesOverrideTheDefaultMode) {
+    system->AddFont(Add("DejaVuSans.ttf", "1.ttf"));
+    system->SetDefaultFontAntialiasing(3);
+    system->SetDefaultUnantialiasedSizeRange(9, 11, nullptr);
+    const cJNString family("DejaVu Sans");
+    system->SetDefaultUnantialiasedSizeRange(20, 22, &family);
+    system->SetDefaultUnantialiasedSizeRange(30, 40, &family); // a range exists: kept
+    auto mode = [&](uint32 size) {
+        cIKWFont* f = system->FontAcquire(family, 0, size, 0, false);
+        const int32 m = f->GetAntialiasing();
+        f->Release();
+        return m;
+    };
+    EXPECT_EQ(mode(8), 3);
+    EXPECT_EQ(mode(9), 1);
+    EXPECT_EQ(mode(11), 1);
+    EXPECT_EQ(mode(12), 3);
+    EXPECT_EQ(mode(21), 1);
+    EXPECT_EQ(mode(35), 3);
+    system->SetDefaultUnantialiasedSizeRange(12, 10, &family); // min >= max removes it
+    EXPECT_EQ(mode(21), 3);
+}
+
+TEST_F(FontSys, DefaultsReachEveryNewFont) {
+    system->AddFont(Add("DejaVuSans.ttf", "1.ttf"));
+    system->SetDefaultCodePage(16);
+    cIKWFont* font = system->FontAcquire(cJNString("DejaVu Sans"), 0, 12, 0, false);
+    int32 cp = 0;
+    font->GetCodePage(cp);
+    EXPECT_EQ(cp, 16);
+    EXPECT_NE(font->GetRenderer(), nullptr); // its own buffer renderer
+    font->Release();
+    cIKWFont* coloured = system->FontAcquire(0, 12, 0, 0xFF123456, false);
+    EXPECT_EQ(coloured->GetFontColor(), 0xFF123456u);
+    EXPECT_EQ(coloured->GetFontBackgroundColor(), cIKWFont::kNoBackground);
+    coloured->Release();
+}
+
+TEST_F(FontSys, RemovingByNameReleasesTheFamilysFonts) {
+    system->AddFont(Add("DejaVuSans.ttf", "1.ttf"));
+    system->AddFont(Add("DejaVuSerif.ttf", "2.ttf"));
+    cIKWFont* shared = system->FontAcquire(cJNString("DejaVu Serif"), 0, 12, 0, true);
+    shared->AddRef();
+    EXPECT_TRUE(system->RemoveFontByName(cJNString("dejavu serif")));
+    EXPECT_EQ(system->EnumerateFontInfo(nullptr, 0), 1u);
+    EXPECT_FALSE(system->IsFontAvailable(cJNString("DejaVu Serif"), 0, 0));
+    EXPECT_EQ(Family(shared).str(), "DejaVu Serif"); // a user's font lives on
+    shared->Release();
+    EXPECT_EQ(shared->Release(), 0u);
+    EXPECT_FALSE(system->RemoveFontByName(cJNString("nothing")));
+    EXPECT_FALSE(system->RemoveFontByFile(Path("1.ttf")));
+}
+
+TEST_F(FontSys, TheServiceAnswersItsFaces) {
+    void* out = nullptr;
+    ASSERT_TRUE(system->QueryInterface(kIKWFontSysIID, &out));
+    static_cast<cIKWFontSys*>(out)->Release();
+    ASSERT_TRUE(system->QueryInterface(kIKWSystemServiceIID, &out));
+    auto* service = static_cast<cIKWSystemService*>(out);
+    EXPECT_EQ(service->GetServiceID(), kKWFontSysServiceID);
+    EXPECT_EQ(service->GetServicePriority(), 900000);
+    EXPECT_TRUE(service->IsServiceRunning());
+    EXPECT_FALSE(service->OnIdle(0));
+    service->Release();
+}
+
+} // namespace
