@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 8 || !IDEC_is(data))
         return 0;
-    const int32 w = 16 * (1 + data[2] % 8), h = 16 * (1 + data[3] % 8);
+    // The header's own size when it is small, else a small one (which the decoder then refuses).
+    const int32 w = 16 * (data[2] % 9 == 0 ? 1 : data[2] % 9), h = 16 * (data[3] % 9 == 0 ? 1 : data[3] % 9);
     std::vector<ARGB> out(size_t(w) * h);
     IDEC_decode(out.data(), int64(w) * 4, data, int64(size), w, h);
     IDEC_decode(out.data(), int64(w) * 4, data, int64(size), w - 5, h - 3);

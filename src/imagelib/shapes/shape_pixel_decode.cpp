@@ -261,7 +261,9 @@ bool SHPRReadPixels(const uint8* record, int64 recordBytes, int32 packing, void*
         return false;
     const uint8* data = record + kShapeRecordHeaderSize;
     const int64 dataBytes = recordBytes - kShapeRecordHeaderSize;
-    const bool isIndex = IsIndexCode(code);
+    // DXT and YUV streams always give colours, whatever format the code kept from before.
+    const bool stream = packing == kShapeYuvStream || (packing == kShapeDxt && (h.code & 0x80) != 0);
+    const bool isIndex = IsIndexCode(code) && !stream;
     if (indexes != isIndex)
         return DravoFail(kModule, "the frame's pixels are not of the bitmap's kind") != 0;
 

@@ -701,6 +701,9 @@ FSHINFO* SHPRMakeInfo(ShapeList& list, int32 frame) {
                 info.formatFlags |= kShapeMetalFlags[i];
     }
 
+    // DXT and YUV streams always give colours, whatever format the code kept from before.
+    if (bpp <= 8 && (e.packing == kShapeYuvStream || (e.packing == kShapeDxt && (h.code & 0x80) != 0)))
+        bpp = 32;
     if (bpp <= 8) {
         if (bpp == 0)
             bpp = 8;

@@ -276,6 +276,12 @@ TEST(ShapeReader, DamagedFilesAreReadAsFarAsTheyHoldOrRefused) {
     fntf.resize(48, 0);
     EXPECT_EQ(shapetest::FrameCount(fntf), 1);
 
+    // A packed bitmap whose code was palettised before it became a DXT stream gives colours.
+    const Bytes dxtStream = {0x18, 0xFB, 0, 0, 64, 0, 0, 0, 0x00, 0xF8, 0, 0, 0, 0, 0, 0};
+    const Frame packed = Read(File({{"s", {shapetest::Bitmap(0xFB, 4, 4, dxtStream)}}}));
+    EXPECT_EQ(packed.info.bitsPerPixel, 32);
+    EXPECT_TRUE(dravotest::SameARGB(packed.Colour(3, 3), ARGB{255, 255, 0, 0}));
+
     // Asking for a frame that is not there.
     cMemoryFile stream(good, cIKWFile::kAccessRead);
     DRAVO_setmodule(kDravoFormatFSH);
