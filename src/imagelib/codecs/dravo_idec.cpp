@@ -84,23 +84,24 @@ bool Decode(cBitReader& in, const tLookup& t, tIdecCode& out) {
 }
 
 // ---- inverse transform (Chen-Wang) ----
+// Worked in 64 bits: damaged coefficients cannot overflow, and sound ones give the 32-bit results.
 
 constexpr int32 W1 = 2841, W2 = 2676, W3 = 2408, W5 = 1609, W6 = 1108, W7 = 565;
 
-inline int32 Clip256(int32 v) {
-    return v < -256 ? -256 : v > 255 ? 255 : v;
+inline int32 Clip256(int64 v) {
+    return int32(v < -256 ? -256 : v > 255 ? 255 : v);
 }
 
 void IdctRow(int32* b) {
-    int32 x1 = b[4] << 11, x2 = b[6], x3 = b[2], x4 = b[1], x5 = b[7], x6 = b[5], x7 = b[3];
+    int64 x1 = int64(b[4]) << 11, x2 = b[6], x3 = b[2], x4 = b[1], x5 = b[7], x6 = b[5], x7 = b[3];
     if ((x1 | x2 | x3 | x4 | x5 | x6 | x7) == 0) {
-        const int32 v = b[0] << 3;
+        const int32 v = b[0] * 8;
         for (int i = 0; i < 8; ++i)
             b[i] = v;
         return;
     }
-    int32 x0 = (b[0] << 11) + 128;
-    int32 x8 = W7 * (x4 + x5);
+    int64 x0 = (int64(b[0]) << 11) + 128;
+    int64 x8 = W7 * (x4 + x5);
     x4 = x8 + (W1 - W7) * x4;
     x5 = x8 - (W1 + W7) * x5;
     x8 = W3 * (x6 + x7);
@@ -121,27 +122,27 @@ void IdctRow(int32* b) {
     x0 -= x2;
     x2 = (181 * (x4 + x5) + 128) >> 8;
     x4 = (181 * (x4 - x5) + 128) >> 8;
-    b[0] = (x7 + x1) >> 8;
-    b[1] = (x3 + x2) >> 8;
-    b[2] = (x0 + x4) >> 8;
-    b[3] = (x8 + x6) >> 8;
-    b[4] = (x8 - x6) >> 8;
-    b[5] = (x0 - x4) >> 8;
-    b[6] = (x3 - x2) >> 8;
-    b[7] = (x7 - x1) >> 8;
+    b[0] = int32((x7 + x1) >> 8);
+    b[1] = int32((x3 + x2) >> 8);
+    b[2] = int32((x0 + x4) >> 8);
+    b[3] = int32((x8 + x6) >> 8);
+    b[4] = int32((x8 - x6) >> 8);
+    b[5] = int32((x0 - x4) >> 8);
+    b[6] = int32((x3 - x2) >> 8);
+    b[7] = int32((x7 - x1) >> 8);
 }
 
 void IdctColumn(int32* b) {
-    int32 x1 = b[8 * 4] << 8, x2 = b[8 * 6], x3 = b[8 * 2], x4 = b[8 * 1], x5 = b[8 * 7], x6 = b[8 * 5],
+    int64 x1 = int64(b[8 * 4]) << 8, x2 = b[8 * 6], x3 = b[8 * 2], x4 = b[8 * 1], x5 = b[8 * 7], x6 = b[8 * 5],
           x7 = b[8 * 3];
     if ((x1 | x2 | x3 | x4 | x5 | x6 | x7) == 0) {
-        const int32 v = Clip256((b[0] + 32) >> 6);
+        const int32 v = Clip256((int64(b[0]) + 32) >> 6);
         for (int i = 0; i < 8; ++i)
             b[8 * i] = v;
         return;
     }
-    int32 x0 = (b[0] << 8) + 8192;
-    int32 x8 = W7 * (x4 + x5) + 4;
+    int64 x0 = (int64(b[0]) << 8) + 8192;
+    int64 x8 = W7 * (x4 + x5) + 4;
     x4 = (x8 + (W1 - W7) * x4) >> 3;
     x5 = (x8 - (W1 + W7) * x5) >> 3;
     x8 = W3 * (x6 + x7) + 4;
@@ -192,7 +193,7 @@ bool DecodeBlock(cBitReader& in, bool chroma, int32& predictor, int32 scale, int
         diff = (v >> (size - 1)) != 0 ? v : v - (1 << size) + 1;
     }
     predictor += diff;
-    if (predictor < -2048 || predictor > 2047)
+    if (predictor < -256 || predictor > 255) // no 8-bit sample has such a mean
         return false;
     block[0] = predictor * 8;
     int32 position = 0;
