@@ -402,10 +402,8 @@ bool SHPWWriteBytes(ShapeList& list, std::vector<uint8>& file) {
         const bool large = !e.bitmap.empty() && int64(e.bitmap.size()) > kShapeLargeBitmap && records.size() > 1;
         const int64 p = int64(file.size());
         int64 pad = 0;
-        if (!large) {
-            while (((p + pad + (packed ? 24 : 16)) & (packed ? 15 : mask)) != 0)
-                ++pad;
-        }
+        while (((p + pad + (packed && !large ? 24 : 16)) & (packed && !large ? 15 : mask)) != 0)
+            ++pad;
         Pad(file, pad, kPadding);
         const int64 at = int64(file.size());
         uint8* dir = file.data() + kShapeHeaderSize + 8 * int64(s) * (doubled ? 2 : 1);

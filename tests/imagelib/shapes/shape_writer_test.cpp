@@ -224,3 +224,20 @@ TEST(ShapeWriter, TagsAttachmentsAndTheFrameCount) {
     EXPECT_EQ(DRAVO_wclose(instance), 1);
     EXPECT_EQ(shapetest::FrameCount(out.Bytes()), 1);
 }
+
+TEST(ShapeWriter, LargeBitmapsComeAfterTheirAttachments) {
+    // Over 8 MiB of pixels: the name first, then padding, then the bitmap on a 16-byte boundary.
+    Frame f = Named("huge", 1536);
+    const Bytes file = dravotest::Encode(kDravoFormatFSH, f);
+    ASSERT_FALSE(file.empty());
+    const uint32 at = shapetest::EntryOffset(file, 0);
+    EXPECT_EQ(file[at], 0x70) << "the chain starts with the name";
+    const uint32 next = file[at + 1] | file[at + 2] << 8 | file[at + 3] << 16;
+    EXPECT_EQ(file[at + next], 0x7D);
+    EXPECT_EQ((at + next + 16) % 16, 0u);
+    Frame back;
+    std::string why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why)) << why;
+    EXPECT_STREQ(back.info.name, "huge");
+    EXPECT_EQ(dravotest::FirstDifference(f, back), "");
+}
