@@ -6,6 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <vector>
 
@@ -16,6 +19,8 @@
 #include "imagelib/core/dravo_library.h"
 #include "imagelib/memory_file.h"
 #include "imagelib/shapes/shape_format.h"
+#include "imagelib/shapes/shape_writer.h"
+#include "util/io/jn_file.h"
 
 namespace {
 
@@ -150,8 +155,9 @@ void BM_EncodePrincipalAxis(benchmark::State& s) {
 BENCHMARK(BM_EncodeExhaustivePairs)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePrincipalAxis)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// A 2048 x 2048 8888 shape file read through the module from memory: open, info, read.
-void BM_ShapeRead8888(benchmark::State& state) {
+// A 2048 x 2048 8888 shape file read through the module: open, info, read; from memory (the
+// goal's figure), or from a file in the temporary folder (the system's page cache copy included).
+void ShapeRead8888(benchmark::State& state, bool fromDisk) {
     constexpr int32 side = 2048;
     const std::vector<ARGB> picture = Texture(kPhoto, side);
     GINFO info{};
@@ -160,15 +166,19 @@ void BM_ShapeRead8888(benchmark::State& state) {
     info.bitsPerPixel = 32;
     info.storedBits = 32;
     info.alphaBits = info.redBits = info.greenBits = info.blueBits = 8;
-    cMemoryFile written({}, cIKWFile::kAccessWrite);
-    DRAVO_setmodule(kDravoFormatFSH);
-    GINSTANCE* writer = nullptr;
-    DRAVO_wopen(&writer, &written, nullptr, 1);
-    DRAVO_write(writer, &info, picture.data(), side * 4);
-    DRAVO_wclose(writer);
-    const std::vector<uint8> file = written.Bytes();
+    ShapeList list(1);
+    SHPWSetFrame(list, &info, picture.data(), side * 4, 0);
+    std::vector<uint8> file;
+    SHPWWriteBytes(list, file);
+    const std::string path = (std::filesystem::temp_directory_path() / "bench-8888.fsh").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     std::vector<ARGB> out(picture.size());
-    cMemoryFile stream(file, cIKWFile::kAccessRead);
+    cJNFile onDisk(path.c_str());
+    onDisk.AddRef();
+    onDisk.Open(cIKWFile::kAccessRead, cIKWFile::kOpenExisting, cIKWFile::kShareRead);
+    cMemoryFile inMemory(file, cIKWFile::kAccessRead);
+    cIKWFile& stream = fromDisk ? static_cast<cIKWFile&>(onDisk) : inMemory;
+    DRAVO_setmodule(kDravoFormatFSH);
     for (auto _ : state) {
         GINSTANCE* instance = nullptr;
         if (DRAVO_open(&instance, &stream, nullptr, 0) != 1) {
@@ -176,12 +186,27 @@ void BM_ShapeRead8888(benchmark::State& state) {
             break;
         }
         GINFO* frame = DRAVO_info(instance, 0);
-        DRAVO_read(instance, frame, out.data(), side * 4);
+        const int32 read = frame != nullptr ? DRAVO_read(instance, frame, out.data(), side * 4) : 0;
         gfree(frame);
         DRAVO_close(instance);
+        if (read != 1) {
+            state.SkipWithError("the frame was not read");
+            break;
+        }
     }
+    if (std::memcmp(out.data(), picture.data(), out.size() * 4) != 0)
+        state.SkipWithError("the frame read is not the picture written");
+    onDisk.Close();
+    std::filesystem::remove(path);
     state.SetBytesProcessed(state.iterations() * int64(file.size()));
 }
-BENCHMARK(BM_ShapeRead8888)->Unit(benchmark::kMillisecond);
+void BM_ShapeRead8888FromMemory(benchmark::State& state) {
+    ShapeRead8888(state, false);
+}
+void BM_ShapeRead8888FromFile(benchmark::State& state) {
+    ShapeRead8888(state, true);
+}
+BENCHMARK(BM_ShapeRead8888FromMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapeRead8888FromFile)->Unit(benchmark::kMillisecond);
 
 } // namespace

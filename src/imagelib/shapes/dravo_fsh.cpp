@@ -82,14 +82,14 @@ int32 Read(GINSTANCE* instance, GINFO* info, void* pixels, int32 rowBytes) {
     if (frame < 0 || frame >= int32(list->size()))
         return DravoFail(kModule, "no such frame", frame);
     const GShapeInfo& e = (*list)[size_t(frame)];
-    if (e.bitmap.size() < 16)
+    if (e.BitmapSize() < 16)
         return DravoFail(kModule, "the frame has no bitmap", frame);
-    const int32 width = int32(ggeti(e.bitmap.data() + 4, 2)), height = int32(ggeti(e.bitmap.data() + 6, 2));
+    const int32 width = int32(ggeti(e.Bitmap() + 4, 2)), height = int32(ggeti(e.Bitmap() + 6, 2));
     const bool indexes = info->bitsPerPixel == 8;
     if (!DravoFrameMatches(kModule, info, width, height, info->bitsPerPixel))
         return 0;
     try {
-        return SHPRReadPixels(e.bitmap.data(), int64(e.bitmap.size()), e.packing, pixels, rowBytes, indexes) ? 1 : 0;
+        return SHPRReadPixels(e.Bitmap(), e.BitmapSize(), e.packing, pixels, rowBytes, indexes) ? 1 : 0;
     } catch (const std::bad_alloc&) {
         return DravoFail(kModule, "out of memory decoding a frame");
     }

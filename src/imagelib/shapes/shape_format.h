@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "imagelib/core/dravo_types.h"
@@ -96,9 +97,15 @@ static_assert(offsetof(FSHINFO, alignment) == 11400);
 bool ShapeIsFshInfo(const GINFO* info);
 
 // One shape, or after mipmap expansion one frame. Records are own copies; empty means absent.
+// A plain bitmap just read may instead be a view into the file's bytes (`file`), which the entry
+// keeps alive; Bitmap() and BitmapSize() see either, and OwnBitmap() makes the view a copy before
+// the bitmap is changed.
 struct GShapeInfo {
     char tag[4] = {' ', ' ', ' ', ' '};
     std::vector<uint8> bitmap;
+    std::shared_ptr<const std::vector<uint8>> file;
+    int64 bitmapAt = 0;
+    int64 bitmapBytes = 0;
     char secondTag[4] = {' ', ' ', ' ', ' '};
     std::vector<uint8> palette;
     std::vector<uint8> hotSpots;
@@ -111,6 +118,16 @@ struct GShapeInfo {
     int32 packing = kShapePlain;
     int64 sizeRead = 0;
     int32 alignment = 0; // writer: the frame's alignment mask, 0 for the standard
+
+    const uint8* Bitmap() const { return file ? file->data() + bitmapAt : bitmap.data(); }
+    int64 BitmapSize() const { return file ? bitmapBytes : int64(bitmap.size()); }
+    bool HasBitmap() const { return BitmapSize() > 0; }
+    void OwnBitmap() {
+        if (file) {
+            bitmap.assign(Bitmap(), Bitmap() + bitmapBytes);
+            file.reset();
+        }
+    }
 };
 using ShapeList = std::vector<GShapeInfo>;
 

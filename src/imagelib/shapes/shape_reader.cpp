@@ -17,10 +17,13 @@ namespace shape_reader {
 constexpr char kModule[] = "FSH";
 // No shape file larger than this is read.
 constexpr int64 kMaxFileBytes = int64(512) << 20;
+// A thread keeps the buffer of the last file read when it is no larger than this.
+constexpr int64 kKeptFileBytes = int64(64) << 20;
 
 struct tFile {
     const uint8* bytes;
     int64 length;
+    std::shared_ptr<const std::vector<uint8>> owner;
     bool Holds(int64 position, int64 count) const {
         return position >= 0 && count >= 0 && position <= length && count <= length - position;
     }
@@ -97,7 +100,10 @@ bool CopyBitmap(const tFile& f, int64 pos, GShapeInfo& e) {
     }
     if (plain > avail)
         return DravoFail(kModule, "a bitmap's pixels run past the end of the file", pos) != 0;
-    e.bitmap.assign(rec, rec + kShapeRecordHeaderSize + plain);
+    // Plain pixels are read where they lie in the file's bytes, not copied.
+    e.file = f.owner;
+    e.bitmapAt = pos;
+    e.bitmapBytes = kShapeRecordHeaderSize + plain;
     return true;
 }
 
@@ -192,16 +198,17 @@ bool ReadChain(const tFile& f, int64 start, int64 sharedPalette, GShapeInfo& e) 
     }
     if (!any)
         return false;
-    for (const std::vector<uint8>* r : {&e.bitmap, &e.palette, &e.hotSpots, &e.comment, &e.name, &e.animation,
-                                        &e.texturePage, &e.metalBin})
+    e.sizeRead = e.BitmapSize();
+    for (const std::vector<uint8>* r : {&e.palette, &e.hotSpots, &e.comment, &e.name, &e.animation, &e.texturePage,
+                                        &e.metalBin})
         e.sizeRead += int64(r->size());
     if (e.palette.empty() && sharedPalette >= 0) {
         const int64 bytes = AttachmentBytes(f, sharedPalette, kShapePalette);
         if (bytes >= kShapeRecordHeaderSize)
             e.palette.assign(f.bytes + sharedPalette, f.bytes + sharedPalette + bytes);
     }
-    if (!e.bitmap.empty()) {
-        if (e.palette.empty() && (e.bitmap[0] & 0x7F) != 0x64)
+    if (e.HasBitmap()) {
+        if (e.palette.empty() && (e.Bitmap()[0] & 0x7F) != 0x64)
             e.flags |= kShapeFlagNoOwnPalette;
     } else {
         // A palette alone becomes a picture of its entries: 8-bit, one row, pixels 0 .. n - 1.
@@ -228,10 +235,10 @@ uint32 MetalFlags(const GShapeInfo& e) {
 
 // Bits per pixel of a bitmap for cube-map piece sizes: the code's, or 8 / 4 for DXT pixels.
 int32 CubeBpp(const GShapeInfo& e) {
-    const uint8 code = e.bitmap[0] & 0x7F;
+    const uint8 code = e.Bitmap()[0] & 0x7F;
     if (e.packing == kShapeDxt) {
-        if ((e.bitmap[0] & 0x80) != 0)
-            return DXT_blockbytes(e.bitmap.data() + kShapeRecordHeaderSize) == 16 ? 8 : 4;
+        if ((e.Bitmap()[0] & 0x80) != 0)
+            return DXT_blockbytes(e.Bitmap() + kShapeRecordHeaderSize) == 16 ? 8 : 4;
         return ShapeDxtBlockBytes(code) == 16 ? 8 : 4;
     }
     return SHPRGetBpp(code);
@@ -241,12 +248,13 @@ int32 CubeBpp(const GShapeInfo& e) {
 // with its six faces one below the other). DXT pieces are whole blocks, so levels whose faces
 // are not whole blocks are dropped from a DXT cube map.
 void UnorderCubemap(GShapeInfo& e) {
-    if (e.bitmap.empty() || e.packing == kShapeYuvStream || (MetalFlags(e) & 4) == 0)
+    if (!e.HasBitmap() || e.packing == kShapeYuvStream || (MetalFlags(e) & 4) == 0)
         return;
-    tShapeBitmapHeader h = ShapeReadBitmapHeader(e.bitmap.data());
+    tShapeBitmapHeader h = ShapeReadBitmapHeader(e.Bitmap());
     int32 levels = SHPRGetMipmapLevels(h);
     if (levels < 2)
         return;
+    e.OwnBitmap();
     const bool dxt = e.packing == kShapeDxt;
     const int64 base = kShapeRecordHeaderSize + (dxt && (h.code & 0x80) != 0 ? kDXTHeaderSize : 0);
     const int32 bpp = CubeBpp(e);
@@ -288,18 +296,19 @@ void UnorderCubemap(GShapeInfo& e) {
 void ExpandMipmaps(ShapeList& list) {
     int64 frames = 0;
     for (const GShapeInfo& e : list)
-        frames += e.packing == kShapeYuvStream ? 1 : SHPRGetMipmapLevels(ShapeReadBitmapHeader(e.bitmap.data()));
+        frames += e.packing == kShapeYuvStream ? 1 : SHPRGetMipmapLevels(ShapeReadBitmapHeader(e.Bitmap()));
     if (frames == int64(list.size()))
         return;
     ShapeList out;
     out.reserve(size_t(frames));
     for (GShapeInfo& e : list) {
-        const tShapeBitmapHeader h = ShapeReadBitmapHeader(e.bitmap.data());
+        const tShapeBitmapHeader h = ShapeReadBitmapHeader(e.Bitmap());
         const int32 levels = e.packing == kShapeYuvStream ? 1 : SHPRGetMipmapLevels(h);
         if (levels == 1) {
             out.push_back(std::move(e));
             continue;
         }
+        e.OwnBitmap();
         const bool stream = e.packing == kShapeDxt && (h.code & 0x80) != 0;
         const uint8* streamHeader = e.bitmap.data() + kShapeRecordHeaderSize;
         int64 from = kShapeRecordHeaderSize + (stream ? kDXTHeaderSize : 0);
@@ -560,9 +569,9 @@ void DirectBits(uint8 code, int32 bpp, const GShapeInfo& e, GINFO& info) {
         r = g = b = c;
         a = bpp - 3 * c;
     }
-    const bool stream = (e.bitmap[0] & 0x80) != 0 && e.packing == kShapeDxt;
+    const bool stream = (e.Bitmap()[0] & 0x80) != 0 && e.packing == kShapeDxt;
     if (code == 0x61 || code == 0x62 || (bpp == 32 && e.packing == kShapeDxt)) {
-        const bool dxt3 = code == 0x61 || (stream && DXT_isdxt3(e.bitmap.data() + kShapeRecordHeaderSize));
+        const bool dxt3 = code == 0x61 || (stream && DXT_isdxt3(e.Bitmap() + kShapeRecordHeaderSize));
         a = dxt3 ? 4 : 3, r = 5, g = 6, b = 5;
     } else if (code == 0x60 || code == 0x1E || (bpp == 16 && e.packing == kShapeDxt)) {
         a = 1, r = 5, g = 6, b = 5;
@@ -583,12 +592,13 @@ void CopyText(char* field, size_t room, const uint8* text, int64 available) {
 
 } // namespace shape_reader
 
-bool SHPRReadBytes(const uint8* bytes, int64 length, ShapeList& list) {
+bool SHPRReadBytes(std::shared_ptr<const std::vector<uint8>> file, int64 length, ShapeList& list) {
     using namespace shape_reader;
     list.clear();
-    if (bytes == nullptr || length < kShapeHeaderSize)
+    if (file == nullptr || length < kShapeHeaderSize || length > int64(file->size()))
         return DravoFail(kModule, "the file is shorter than its header") != 0;
-    const tFile f{bytes, length};
+    const uint8* bytes = file->data();
+    const tFile f{bytes, length, std::move(file)};
     bool ok;
     if (std::memcmp(bytes, kShapeContainerMagic, 4) == 0)
         ok = ReadContainer(f, list);
@@ -616,10 +626,21 @@ bool SHPRReadFile(GSTREAM stream, ShapeList& list) {
         return DravoFail(kModule, "the file is shorter than its header") != 0;
     if (length > kMaxFileBytes)
         return DravoFail(kModule, "the file is too large to be a shape file", length) != 0;
-    std::vector<uint8> bytes(static_cast<size_t>(length));
-    if (!gseek(stream, 0) || !greadall(stream, bytes.data(), length))
+    // The file's bytes are read into a buffer the thread keeps for the next file once nothing
+    // looks into it any more, so that loading one shape file after another allocates nothing.
+    static thread_local std::shared_ptr<std::vector<uint8>> spare;
+    std::shared_ptr<std::vector<uint8>> bytes;
+    if (spare != nullptr && spare.use_count() == 1 && length <= kKeptFileBytes)
+        bytes = spare;
+    else
+        bytes = std::make_shared<std::vector<uint8>>();
+    if (int64(bytes->size()) < length)
+        bytes->resize(size_t(length));
+    if (length <= kKeptFileBytes)
+        spare = bytes;
+    if (!gseek(stream, 0) || !greadall(stream, bytes->data(), length))
         return DravoFail(kModule, "the file cannot be read whole") != 0;
-    return SHPRReadBytes(bytes.data(), length, list);
+    return SHPRReadBytes(std::move(bytes), length, list);
 }
 
 FSHINFO* SHPRMakeInfo(ShapeList& list, int32 frame) {
@@ -627,7 +648,7 @@ FSHINFO* SHPRMakeInfo(ShapeList& list, int32 frame) {
     if (frame < 0 || frame >= int32(list.size()))
         return nullptr;
     GShapeInfo& e = list[size_t(frame)];
-    if (e.bitmap.size() < size_t(kShapeRecordHeaderSize))
+    if (e.BitmapSize() < kShapeRecordHeaderSize)
         return nullptr;
     if (!e.hotSpots.empty() && ggeti(e.hotSpots.data() + 4, 4) > uint32(kDravoMaxHotSpots)) {
         DravoFail(kModule, "a shape has more than 1,024 hot spots");
@@ -638,7 +659,7 @@ FSHINFO* SHPRMakeInfo(ShapeList& list, int32 frame) {
         return nullptr;
     std::memset(out, 0, sizeof(FSHINFO));
     GINFO& info = out->base;
-    const tShapeBitmapHeader h = ShapeReadBitmapHeader(e.bitmap.data());
+    const tShapeBitmapHeader h = ShapeReadBitmapHeader(e.Bitmap());
     const uint8 code = h.code & 0x7F;
     int32 bpp = SHPRGetBpp(code);
     e.flags |= (h.xWord & 0x8000 ? kShapeFlagHeaderBit15 : 0) | (h.xWord & 0x4000 ? kShapeFlagHeaderBit14 : 0) |

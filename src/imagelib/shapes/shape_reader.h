@@ -16,8 +16,9 @@
 // Reads the shape file (or the "FNTF" container form) from the stream into `list`. False when
 // the file cannot be read or holds no readable shape.
 bool SHPRReadFile(GSTREAM stream, ShapeList& list);
-// The same over bytes already in memory.
-bool SHPRReadBytes(const uint8* file, int64 length, ShapeList& list);
+// The same over the first `length` bytes of a file already in memory, which plain bitmaps of the
+// list may go on looking into.
+bool SHPRReadBytes(std::shared_ptr<const std::vector<uint8>> file, int64 length, ShapeList& list);
 
 // A new frame description (11,404 bytes, allocated with galloc) of frame `frame` of the list;
 // null when the frame has no bitmap, memory runs out or its hot spots are more than 1,024.
