@@ -47,21 +47,33 @@ Fit Search(const RGBBlock& k, const int32* order, int32 last, bool clip) {
     int32 bounds[5];
     bounds[0] = 0;
     bounds[last + 1] = n;
+    // Prefix sums of the shares and the weighted colours along the order, so that every split is
+    // scored from its run totals alone.
+    double mass[17];
+    Vec moment[17];
+    mass[0] = 0;
+    moment[0] = Vec{};
+    for (int32 i = 0; i < n; ++i) {
+        const int32 c = order[i];
+        mass[i + 1] = mass[i] + k.share[c];
+        for (int32 ch = 0; ch < 3; ++ch)
+            moment[i + 1][ch] = moment[i][ch] + k.share[c] * k.centred[c][ch];
+    }
     const auto evaluate = [&]() {
         double s = 0, kk = 0;
         Vec q{};
         int32 nonEmpty = 0;
-        for (int32 p = 0; p <= last; ++p) {
+        for (int32 p = 1; p <= last; ++p) {
+            const int32 from = bounds[p], to = bounds[p + 1];
+            const double m = mass[to] - mass[from];
+            s += m * p;
+            kk += m * p * p;
+            for (int32 ch = 0; ch < 3; ++ch)
+                q[ch] += p * (moment[to][ch] - moment[from][ch]);
+        }
+        for (int32 p = 0; p <= last; ++p)
             if (bounds[p + 1] > bounds[p])
                 ++nonEmpty;
-            for (int32 i = bounds[p]; i < bounds[p + 1]; ++i) {
-                const int32 c = order[i];
-                s += k.share[c] * p;
-                kk += k.share[c] * p * p;
-                for (int32 ch = 0; ch < 3; ++ch)
-                    q[ch] += p * k.share[c] * k.centred[c][ch];
-            }
-        }
         const double den = kk - s * s;
         if (den <= 1e-12)
             return;
