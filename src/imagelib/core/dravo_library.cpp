@@ -10,6 +10,7 @@
 #include "imagelib/formats/dravo_jpeg.h"
 #include "imagelib/formats/dravo_png.h"
 #include "imagelib/formats/dravo_tga.h"
+#include "imagelib/shapes/dravo_fsh.h"
 
 namespace {
 
@@ -47,11 +48,10 @@ int32 NullWClose(GINSTANCE*) {
 
 constexpr GMODULE kEndOfTable = {};
 
-// Row 1 belongs to shape files; until their module is built it is the NULL module.
 #define DRAVO_NULL_ROWS_8 &kDravoNullModule, &kDravoNullModule, &kDravoNullModule, &kDravoNullModule, \
     &kDravoNullModule, &kDravoNullModule, &kDravoNullModule, &kDravoNullModule
 const GMODULE* const gfunctions[kDravoTableRows] = {
-    &kDravoNullModule, &kDravoNullModule, &kDravoJPEGModule, &kDravoPNGModule, &kDravoBMPModule,
+    &kDravoNullModule, &kDravoFSHModule, &kDravoJPEGModule, &kDravoPNGModule, &kDravoBMPModule,
     &kDravoTGAModule,  &kDravoGIFModule,
     // rows 7 to 47: spare
     DRAVO_NULL_ROWS_8, DRAVO_NULL_ROWS_8, DRAVO_NULL_ROWS_8, DRAVO_NULL_ROWS_8, DRAVO_NULL_ROWS_8,

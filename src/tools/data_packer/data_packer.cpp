@@ -16,6 +16,7 @@
 #include "framework/object/kw_com_director.h"
 #include "persist/packed/dbpf_store.h"
 #include "tools/data_packer/font_records.h"
+#include "tools/data_packer/shape_files.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "props/exemplar_resource.h"
 #include "props/rules/vx9_config_rule_manager.h"
@@ -430,6 +431,8 @@ public:
         CheckGraphicsRules();
         std::vector<tVXFontRecord> fonts;
         VXMakeFontRecords(mSources, fonts, mErrors);
+        std::vector<tVXShapeFile> shapes;
+        VXMakeShapeFiles(mSources, shapes, mErrors);
         if (!mErrors.empty())
             return false;
 
@@ -458,6 +461,11 @@ public:
             if (!WriteAtomically(dataFolder / font.name, font.bytes.data(), font.bytes.size()))
                 Error(font.name, 0, "the font record cannot be written");
             made.push_back(font.name);
+        }
+        for (const tVXShapeFile& shape : shapes) {
+            if (!WriteAtomically(dataFolder / shape.name, shape.bytes.data(), shape.bytes.size()))
+                Error(shape.name, 0, "the shape file cannot be written");
+            made.push_back(shape.name);
         }
         copy(mSources / "data_folder", dataFolder, "");
         copy(mSources / "beside_program", besideFolder, kBesidePrefix);

@@ -9,6 +9,8 @@
 //                                     language's table is also packed as the language-neutral copy
 //                                     into "<data folder>/Strings.dat"
 //   fonts/*.fonts                     font files wrapped into font records "Fonts/<name>.qzf"
+//   shapes/<path>.fsh/*.png           PNG pictures packed as the frames of the shape file
+//                                     "<data folder>/<path>.fsh" (see shape_files.h)
 //   data_folder/...                   files copied into the data folder as they are
 //   beside_program/...                files copied beside the program (the data folder's parent)
 //

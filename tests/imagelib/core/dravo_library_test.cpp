@@ -68,7 +68,7 @@ TEST(DravoLibraryTest, ExtensionsChooseTheirModule) {
         {".JPG", kDravoFormatJPEG, 0},  {"jfif", kDravoFormatJPEG, 2}, {".vst", kDravoFormatTGA, 3},
         {"-png", kDravoFormatPNG, 0},   {"+Gif", kDravoFormatGIF, 0},  {".bmp?x=1", kDravoFormatBMP, 0},
         {".xyz", 0, -1},                {". png", 0, -1},              {"", 0, -1},
-        {".fsh", 0, -1}, // shape files have no module yet
+        {".FSH", kDravoFormatFSH, 0},
     };
     for (const ExtensionCase& c : cases) {
         DRAVO_setmodule(4);

@@ -1,0 +1,142 @@
+// The two DXT encoders: block forms the format fixes (one colour, two colours, transparency, byte
+// order of the big-endian kind, DXT3 and DXT5 alpha), and pictures encoded and decoded back by the
+// game's block decoder within a stated error.
+#include "imagelib/codecs/dravo_dxt_encoders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "imagelib/codecs/dravo_dxt.h"
+
+namespace {
+
+using Bytes = std::vector<uint8>;
+
+std::vector<ARGB> Block(std::initializer_list<ARGB> first, ARGB rest) {
+    std::vector<ARGB> b(16, rest);
+    size_t i = 0;
+    for (const ARGB& p : first)
+        b[i++] = p;
+    return b;
+}
+
+uint16 Word(const uint8* p) {
+    return uint16(p[0] | p[1] << 8);
+}
+
+std::vector<ARGB> DecodeStream(const Bytes& stream) {
+    std::vector<ARGB> out(stream.size() * 16);
+    EXPECT_GT(DXT_decode(out.data(), int64(out.size()) * 4, stream.data(), int64(stream.size())), 0u);
+    return out;
+}
+
+Bytes Axis(const std::vector<ARGB>& blocks, uint32 flags) {
+    Bytes out(size_t(DXT_streambytes(int64(blocks.size() / 16), flags)));
+    out.resize(size_t(S3TC_writestream(out.data(), blocks.data(), int64(blocks.size()) * 4, flags)));
+    return out;
+}
+
+} // namespace
+
+TEST(DravoDxtEncoders, ExhaustivePairBlocks) {
+    uint8 out[8];
+    const ARGB red{255, 255, 0, 0}, blue{255, 0, 0, 255}, black{255, 0, 0, 0}, clear{10, 0, 255, 0};
+    // One colour: it is c0, c1 is 0, every code 0; black gives c0 = c1 = 0 (three colours, black).
+    CompressBlock(Block({}, red).data(), out, 4, 4, 4, false);
+    EXPECT_EQ(Word(out), 0xF800);
+    EXPECT_EQ(Word(out + 2), 0);
+    EXPECT_EQ(out[4] | out[5] | out[6] | out[7], 0);
+    CompressBlock(Block({}, black).data(), out, 4, 4, 4, false);
+    EXPECT_EQ(Word(out) | Word(out + 2), 0);
+    // Two colours: four-colour order (larger c0); with a transparent pixel, three-colour order.
+    CompressBlock(Block({blue}, red).data(), out, 4, 4, 4, false);
+    EXPECT_EQ(Word(out), 0xF800);
+    EXPECT_EQ(Word(out + 2), 0x001F);
+    EXPECT_EQ(out[4] & 3, 1);
+    CompressBlock(Block({clear}, red).data(), out, 4, 4, 4, false);
+    EXPECT_LE(Word(out), Word(out + 2));
+    // Codes 0, 1, 2, 3 along a row: 0xE4, or 0x1B in the big-endian kind, end points high byte first.
+    const ARGB white{255, 255, 255, 255}, dark{255, 0, 0, 0};
+    const ARGB near{255, 170, 170, 170}, far{255, 85, 85, 85};
+    for (bool big : {false, true}) {
+        CompressBlock(Block({white, dark, near, far}, white).data(), out, 4, 4, 4, big);
+        EXPECT_EQ(out[4], big ? 0x1B : 0xE4) << big;
+        EXPECT_EQ(big ? out[0] << 8 | out[1] : Word(out), 0xFFFF);
+    }
+    // Edge blocks take part only with their pixels inside.
+    CompressBlock(Block({blue}, red).data(), out, 4, 1, 1, false);
+    EXPECT_EQ(Word(out), 0x001F);
+
+    // The stream: header, then 8 bytes a block.
+    const std::vector<ARGB> picture = Block({white, dark, near, far}, white);
+    Bytes stream(size_t(DXT_streambytes(1, 0)));
+    EXPECT_EQ(DXT_writestream(stream.data(), picture.data(), 64, 0), 16);
+    EXPECT_EQ(stream[0] << 8 | stream[1], 0x18FB);
+    const std::vector<ARGB> back = DecodeStream(stream);
+    EXPECT_EQ(back[2].r, 170);
+}
+
+TEST(DravoDxtEncoders, PrincipalAxisBlocks) {
+    const ARGB grey{255, 100, 150, 200};
+    // One colour comes back within the grid's reach.
+    std::vector<ARGB> back = DecodeStream(Axis(Block({}, grey), 0));
+    EXPECT_NEAR(back[5].r, 100, 4);
+    EXPECT_NEAR(back[5].g, 150, 2);
+    EXPECT_NEAR(back[5].b, 200, 4);
+    // One-bit alpha: pixels of alpha 64 or less are transparent black, the block three-colour.
+    const Bytes oneBit = Axis(Block({ARGB{64, 9, 9, 9}, ARGB{0, 200, 0, 0}}, grey), kDXTEncodeOneBitAlpha);
+    EXPECT_LE(Word(oneBit.data() + 8), Word(oneBit.data() + 10));
+    EXPECT_EQ(oneBit[12] & 0x0F, 0x0F) << "codes 3";
+    back = DecodeStream(oneBit);
+    EXPECT_EQ(back[0].a, 0);
+    EXPECT_EQ(back[2].a, 255);
+    // DXT3: alpha 255 gives nibble 15, alpha 8 gives (120 + 128) / 255 = 0.
+    const Bytes dxt3 = Axis(Block({ARGB{8, 1, 2, 3}}, ARGB{255, 1, 2, 3}), kDXTEncodeDXT3);
+    EXPECT_EQ(dxt3[0] << 8 | dxt3[1], 0x1AFB);
+    EXPECT_EQ(dxt3[8] & 0xF, 0);
+    EXPECT_EQ(dxt3[8] >> 4, 15);
+    // DXT5: alphas of only 0 and 255 are exact (the six-value mode's fixed entries or the ends).
+    std::vector<ARGB> binary(16);
+    for (int i = 0; i < 16; ++i)
+        binary[size_t(i)] = ARGB{uint8(i % 3 == 0 ? 0 : 255), 50, 60, 70};
+    back = DecodeStream(Axis(binary, kDXTEncodeDXT5 | kDXTEncodeKeepZero | kDXTEncodeKeep255));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(back[size_t(i)].a, binary[size_t(i)].a);
+    // A ramp of alpha is fitted within a level of the eight-value mode.
+    std::vector<ARGB> ramp(16);
+    for (int i = 0; i < 16; ++i)
+        ramp[size_t(i)] = ARGB{uint8(40 + i * 10), 50, 60, 70};
+    back = DecodeStream(Axis(ramp, kDXTEncodeDXT5));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(back[size_t(i)].a, ramp[size_t(i)].a, 11);
+    // The big-endian kind stores its end points high byte first.
+    const Bytes big = Axis(Block({}, ARGB{255, 255, 0, 0}), kDXTEncodeBigEndian);
+    EXPECT_EQ(big[0] << 8 | big[1], 0x28FB);
+    EXPECT_EQ(big[8] << 8 | big[9], 0xF800);
+}
+
+TEST(DravoDxtEncoders, PicturesComeBackClose) {
+    // Gradients and edges in 16 blocks; both encoders within a fair error, the fitted one no worse.
+    std::vector<ARGB> blocks(16 * 16);
+    for (int b = 0; b < 16; ++b)
+        for (int i = 0; i < 16; ++i) {
+            const int x = (b % 4) * 4 + i % 4, y = (b / 4) * 4 + i / 4;
+            blocks[size_t(b * 16 + i)] = ARGB{255, uint8(x * 16), uint8(y > x ? 200 : 40), uint8((x + y) * 8)};
+        }
+    const auto rms = [&](const Bytes& stream) {
+        const std::vector<ARGB> back = DecodeStream(stream);
+        double sum = 0;
+        for (size_t i = 0; i < blocks.size(); ++i)
+            for (int d : {back[i].r - blocks[i].r, back[i].g - blocks[i].g, back[i].b - blocks[i].b})
+                sum += d * d;
+        return std::sqrt(sum / (3.0 * blocks.size()));
+    };
+    Bytes pairs(size_t(DXT_streambytes(16, 0)));
+    DXT_writestream(pairs.data(), blocks.data(), int64(blocks.size()) * 4, 0);
+    const double exhaustive = rms(pairs), fitted = rms(Axis(blocks, 0));
+    EXPECT_LT(exhaustive, 10);
+    EXPECT_LT(fitted, 10);
+    EXPECT_LE(fitted, exhaustive * 1.06);
+}

@@ -1,0 +1,298 @@
+// Shape files read: the pixel layouts of the format's table, twiddled order, planar YUV, palettes
+// (own, shared, made up, invalid), mipmap levels and cube maps as frames, and damaged files that
+// are refused or read only as far as they hold.
+#include <gtest/gtest.h>
+
+#include "imagelib/shapes/shape_test_support.h"
+#include "imagelib/shapes/yuv_planes.h"
+
+namespace {
+
+using dravotest::Frame;
+using shapetest::Bytes;
+using shapetest::File;
+
+Frame Read(const Bytes& file, int32 frame = 0) {
+    Frame f;
+    std::string why;
+    EXPECT_TRUE(dravotest::Decode(kDravoFormatFSH, file, f, &why, frame)) << why;
+    return f;
+}
+
+ARGB ReadOne(uint8 code, const Bytes& pixel) {
+    const Frame f = Read(File({{"one", {shapetest::Bitmap(code, 1, 1, pixel)}}}));
+    return f.pixels.empty() ? ARGB{1, 2, 3, 4} : f.Colour(0, 0);
+}
+
+} // namespace
+
+TEST(ShapeReader, DirectLayoutsFollowTheTable) {
+    const struct {
+        uint8 code;
+        Bytes stored;
+        ARGB expected;
+    } cases[] = {
+        {0x78, {0x00, 0x00}, {0, 0, 0, 0}},          // 5-6-5 zero is transparent
+        {0x78, {0x01, 0x00}, {255, 0, 0, 8}},        // blue 1 of 31 widens to 8
+        {0x7E, {0xFF, 0x7F}, {0, 255, 255, 255}},    // 1-5-5-5 without its alpha bit
+        {0x7E, {0x00, 0x80}, {255, 0, 0, 0}},
+        {0x6D, {0x5A, 0xF3}, {255, 51, 85, 170}},    // 4-4-4-4: v x 17
+        {0x67, {0x1F, 0xFC}, {255, 255, 0, 255}},    // 6-5-5: red in bits 15-10
+        {0x65, {0x40, 0x80}, {128, 64, 64, 64}},     // intensity, then alpha
+        {0x7F, {1, 2, 3}, {255, 3, 2, 1}},           // blue, green, red
+        {0x66, {0x3F, 0x00, 0xFC}, {255, 0, 0, 255}}, // 6-6-6-6: alpha 23-18, blue 5-0
+        {0x7D, {1, 2, 3, 4}, {4, 3, 2, 1}},
+        {0x6A, {0xFF, 0x03, 0x00, 0x40}, {85, 0, 0, 255}}, // 2-10-10-10
+        {0x03, {0x1F, 0x80}, {255, 255, 0, 0}},      // blue 14-10, red 4-0
+        {0x42, {0x1F, 0x80}, {128, 255, 0, 0}},      // bit 15 gives alpha 128
+        {0x42, {0x1F, 0x00}, {255, 255, 0, 0}},
+        {0x13, {0x80, 0x40}, {128, 64, 64, 64}},     // big-endian: alpha, intensity
+        {0x14, {0xF8, 0x00}, {255, 255, 0, 0}},      // big-endian 5-6-5
+        {0x15, {0xFC, 0x00}, {255, 255, 0, 0}},      // opaque 5-5-5
+        {0x15, {0x7F, 0x0F}, {255, 255, 0, 255}},    // alpha 3 bits, then 4-4-4
+        {0x5A, {0x80, 0x1F}, {255, 0, 0, 255}},      // big-endian 1-5-5-5
+        {0x5C, {0xF0, 0x0F}, {255, 0, 0, 255}},      // big-endian 4-4-4-4
+        {0x04, {1, 2, 3}, {255, 1, 2, 3}},           // red, green, blue
+        {0x05, {1, 2, 3, 4}, {4, 1, 2, 3}},
+        {0x16, {1, 2, 3, 4}, {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        const ARGB got = ReadOne(c.code, c.stored);
+        EXPECT_TRUE(dravotest::SameARGB(got, c.expected))
+            << std::hex << int(c.code) << ": " << dravotest::Describe(got) << " not " << dravotest::Describe(c.expected);
+    }
+}
+
+TEST(ShapeReader, IndexLayoutsAndTwiddledOrder) {
+    // 4-bit: 79 takes the even column from the low nibble, 7A from the high one; 44 is one bit.
+    EXPECT_EQ(Read(File({{"a", {shapetest::Bitmap(0x79, 2, 1, {0x21})}}})).Index(0, 0), 1);
+    EXPECT_EQ(Read(File({{"a", {shapetest::Bitmap(0x7A, 2, 1, {0x21})}}})).Index(0, 0), 2);
+    const Frame bits = Read(File({{"a", {shapetest::Bitmap(0x44, 8, 1, {0xA0})}}}));
+    EXPECT_EQ(bits.Index(0, 0), 1);
+    EXPECT_EQ(bits.Index(1, 0), 0);
+    EXPECT_EQ(bits.Index(2, 0), 1);
+    EXPECT_EQ(bits.info.paletteCount, 2);
+
+    // A twiddled 4 x 2 bitmap stored 0 .. 7 delivers the rows 0 1 4 5 and 2 3 6 7.
+    const Frame t = Read(File({{"t", {shapetest::Bitmap(0x7B, 4, 2, {0, 1, 2, 3, 4, 5, 6, 7}, 0x2000)}}}));
+    const uint8 rows[2][4] = {{0, 1, 4, 5}, {2, 3, 6, 7}};
+    for (int32 y = 0; y < 2; ++y)
+        for (int32 x = 0; x < 4; ++x)
+            EXPECT_EQ(t.Index(x, y), rows[y][x]);
+    // With bit 12 it is never twiddled.
+    EXPECT_EQ(Read(File({{"t", {shapetest::Bitmap(0x7B, 4, 2, {0, 1, 2, 3, 4, 5, 6, 7}, 0x3000)}}})).Index(0, 1), 4);
+
+    // And the writer stores a twiddled 4 x 2 frame of indexes 0 .. 7 as 0 1 4 5 2 3 6 7.
+    Frame f = dravotest::Pattern8(4, 2, 8);
+    for (int32 i = 0; i < 8; ++i)
+        f.pixels[size_t(i)] = uint8(i);
+    f.info.formatFlags = kShapeFlagTwiddled;
+    const Bytes file = dravotest::Encode(kDravoFormatFSH, f);
+    const uint32 at = shapetest::EntryOffset(file, 0);
+    EXPECT_EQ(Bytes(file.begin() + at + 16, file.begin() + at + 24), (Bytes{0, 1, 4, 5, 2, 3, 6, 7}));
+    EXPECT_EQ(file[at + 13] & 0x20, 0x20);
+    // A frame that is no power of two wide is written in image order, and says so.
+    Frame wide = dravotest::Pattern32(100, 64, false);
+    wide.info.formatFlags = kShapeFlagTwiddled;
+    const Bytes plain = dravotest::Encode(kDravoFormatFSH, wide);
+    EXPECT_EQ(plain[shapetest::EntryOffset(plain, 0) + 13] & 0x20, 0);
+    EXPECT_EQ(dravotest::FirstDifference(wide, Read(plain)), "");
+}
+
+TEST(ShapeReader, PlanarYuvAndItsSamples) {
+    // Luma 16 with neutral chroma is black, 235 white, in every pixel of the 2 x 2 group.
+    for (const auto& [luma, grey] : {std::pair<uint8, uint8>{16, 0}, {235, 255}}) {
+        const Frame f = Read(File({{"y", {shapetest::Bitmap(0x6C, 2, 2, {luma, luma, luma, luma, 128, 128})}}}));
+        EXPECT_TRUE(dravotest::SameARGB(f.Colour(1, 1), ARGB{255, grey, grey, grey})) << dravotest::Describe(f.Colour(1, 1));
+    }
+    const struct {
+        int32 value, step, expected;
+    } quant[] = {{7, 4, 8}, {6, 4, 8}, {5, 4, 4}, {-6, 4, -8}, {0, 4, 0}, {13, 1, 13}, {-13, 1, -13}};
+    for (const auto& q : quant)
+        EXPECT_EQ(YUMQuant(q.value, q.step), q.expected) << q.value << " by " << q.step;
+    int32 yuv[3];
+    const int32 white[3] = {255, 255, 255}, black[3] = {0, 0, 0};
+    rgbtoyum(white, yuv);
+    EXPECT_EQ(yuv[0], 255);
+    EXPECT_EQ(yuv[1], 128);
+    EXPECT_EQ(yuv[2], 128);
+    rgbtoyum(black, yuv);
+    EXPECT_EQ(yuv[0], 0);
+    EXPECT_EQ(yuv[1], 128);
+    EXPECT_EQ(yuv[2], 128);
+    // One red pixel among three black ones: the black weigh nothing, the chroma is the red's.
+    const ARGB red{255, 255, 0, 0}, none{255, 0, 0, 0};
+    uint8 cb, cr, redCr;
+    CbEncode(&cb, &red, &none, &none, &none, 1);
+    CrEncode(&cr, &red, &none, &none, &none, 1);
+    CrEncode(&redCr, &red, &red, &red, &red, 1);
+    EXPECT_EQ(cr, redCr);
+    EXPECT_EQ(cr, 255);
+    EXPECT_LT(cb, 128);
+    // A group too dark to weigh stores neutral chroma, not the green that 0 would show.
+    CbEncode(&cb, &none, &none, &none, &none, 1);
+    EXPECT_EQ(cb, 128);
+}
+
+TEST(ShapeReader, PalettesOwnSharedMadeUpAndInvalid) {
+    Bytes entries;
+    for (int32 i = 0; i < 256; ++i)
+        entries.insert(entries.end(), {uint8(i), uint8(i), uint8(i == 255 ? 0 : 200)});
+    entries[255 * 3] = 0, entries[255 * 3 + 1] = 0;
+    const Bytes pixels = {0, 255};
+    // 256 entries of code 24 whose last entry is black: that entry is transparent.
+    FSHINFO info{};
+    ASSERT_TRUE(shapetest::Describe(
+        File({{"p", {shapetest::Bitmap(0x7B, 2, 1, pixels), shapetest::Palette(0x24, 256, entries)}}}), 0, info));
+    EXPECT_EQ(info.base.palette[255].a, 0);
+    EXPECT_EQ(info.base.palette[1].a, 255);
+    EXPECT_EQ(info.base.alphaBits, 1);
+    // Fewer entries: all opaque.
+    ASSERT_TRUE(shapetest::Describe(
+        File({{"p", {shapetest::Bitmap(0x7B, 2, 1, pixels),
+                     shapetest::Palette(0x24, 255, Bytes(entries.begin(), entries.begin() + 765))}}}),
+        0, info));
+    EXPECT_EQ(info.base.paletteCount, 255);
+    EXPECT_EQ(info.base.palette[254].a, 255);
+    // A first index past the end is invalid: 2^bpp entries from index 0.
+    ASSERT_TRUE(shapetest::Describe(
+        File({{"p", {shapetest::Bitmap(0x79, 2, 1, {0x10}), shapetest::Palette(0x24, 4, Bytes(48, 9), 14)}}}), 0,
+        info));
+    EXPECT_EQ(info.base.firstPalette, 0);
+    EXPECT_EQ(info.base.paletteCount, 16);
+    // No palette at all: a grey ramp; the alpha code: white with alpha equal to the value.
+    ASSERT_TRUE(shapetest::Describe(File({{"g", {shapetest::Bitmap(0x7B, 1, 1, {7})}}}), 0, info));
+    EXPECT_TRUE(dravotest::SameARGB(info.base.palette[7], ARGB{255, 7, 7, 7}));
+    EXPECT_EQ(info.base.formatFlags & kShapeFlagNoOwnPalette, uint32(kShapeFlagNoOwnPalette));
+    ASSERT_TRUE(shapetest::Describe(File({{"a", {shapetest::Bitmap(0x64, 1, 1, {7})}}}), 0, info));
+    EXPECT_TRUE(dravotest::SameARGB(info.base.palette[7], ARGB{7, 255, 255, 255}));
+
+    // A "!" palette serves the shapes without their own, and is a shape itself; a second palette
+    // in one chain is ignored.
+    const Bytes red = {255, 0, 0, 255, 0, 0};
+    const Bytes blue = {0, 0, 255, 0, 0, 255};
+    const Bytes file = File({{"own", {shapetest::Bitmap(0x7B, 1, 1, {1}), shapetest::Palette(0x24, 2, blue),
+                                      shapetest::Palette(0x24, 2, red)}},
+                             {"none", {shapetest::Bitmap(0x7B, 1, 1, {1})}},
+                             {"!pal", {shapetest::Palette(0x24, 2, red)}}});
+    EXPECT_EQ(shapetest::FrameCount(file), 3);
+    EXPECT_TRUE(dravotest::SameARGB(Read(file, 0).Colour(0, 0), ARGB{255, 0, 0, 255}));
+    EXPECT_TRUE(dravotest::SameARGB(Read(file, 1).Colour(0, 0), ARGB{255, 255, 0, 0}));
+    const Frame palette = Read(file, 2); // the palette alone: a row of its entries
+    EXPECT_EQ(palette.info.width, 2);
+    EXPECT_EQ(palette.info.formatFlags & kShapeFlagNoBitmap, uint32(kShapeFlagNoBitmap));
+}
+
+TEST(ShapeReader, MipmapLevelsBecomeFrames) {
+    // 64 x 64 with six more levels down to 1 x 1.
+    Bytes pixels;
+    for (int32 side = 64; side >= 1; side /= 2)
+        pixels.insert(pixels.end(), size_t(side * side), uint8(side));
+    const Bytes file = File({{"abcd", {shapetest::Bitmap(0x7B, 64, 64, pixels, 0, 6 << 12)}}});
+    ASSERT_EQ(shapetest::FrameCount(file), 7);
+    for (int32 level = 1; level <= 6; ++level) {
+        FSHINFO info{};
+        ASSERT_TRUE(shapetest::Describe(file, level, info));
+        char name[16];
+        std::snprintf(name, sizeof name, "abcd_mm%02d", level);
+        EXPECT_STREQ(info.base.name, name);
+        EXPECT_EQ(info.base.width, 64 >> level);
+        EXPECT_EQ(Read(file, level).Index(0, 0), 64 >> level) << "level " << level << " reads its own pixels";
+    }
+    // Seven levels after a 64-pixel width (or the count 15) mean one level.
+    EXPECT_EQ(shapetest::FrameCount(File({{"abcd", {shapetest::Bitmap(0x7B, 64, 64, pixels, 0, 7 << 12)}}})), 1);
+    EXPECT_EQ(shapetest::FrameCount(File({{"abcd", {shapetest::Bitmap(0x7B, 64, 64, pixels, 0, 15u << 12)}}})), 1);
+}
+
+TEST(ShapeReader, CubeMapsComeInLevelOrder) {
+    // Faces of 8 x 8 with four levels, stored face by face; each face's pixels hold its number.
+    Bytes pixels;
+    for (int32 face = 0; face < 6; ++face)
+        for (int32 side = 8; side >= 1; side /= 2)
+            pixels.insert(pixels.end(), size_t(side * side), uint8(face * 16 + side));
+    const Bytes file = File({{"cube", {shapetest::Bitmap(0x7B, 8, 48, pixels, 0, 3 << 12), shapetest::Metal(4)}}});
+    ASSERT_EQ(shapetest::FrameCount(file), 4);
+    const int32 sizes[4][2] = {{8, 48}, {4, 24}, {2, 12}, {1, 6}};
+    for (int32 level = 0; level < 4; ++level) {
+        const Frame f = Read(file, level);
+        EXPECT_EQ(f.info.width, sizes[level][0]);
+        EXPECT_EQ(f.info.height, sizes[level][1]);
+        const int32 side = 8 >> level;
+        for (int32 face = 0; face < 6; ++face)
+            EXPECT_EQ(f.Index(side - 1, face * side + side - 1), face * 16 + side) << "level " << level << " face " << face;
+    }
+    FSHINFO info{};
+    ASSERT_TRUE(shapetest::Describe(file, 0, info));
+    EXPECT_NE(info.base.formatFlags & kShapeFlagCubeMap, 0u);
+}
+
+TEST(ShapeReader, DamagedFilesAreReadAsFarAsTheyHoldOrRefused) {
+    const Bytes good = File({{"a", {shapetest::Bitmap(0x7B, 2, 1, {1, 2}), shapetest::Name("alpha")}}});
+    ASSERT_EQ(shapetest::FrameCount(good), 1);
+    std::string why;
+
+    // A chain that comes back to a record it passed is refused.
+    Bytes loop = File({{"a", {shapetest::Bitmap(0x7B, 2, 1, {1, 2}), shapetest::Name("alpha"), shapetest::Name("b")}}});
+    const uint32 at = shapetest::EntryOffset(loop, 0);
+    const uint32 third = at + 32 + 16;
+    const int32 back = -int32(third - at - 32); // the third record links back to the second
+    loop[third + 1] = uint8(back), loop[third + 2] = uint8(back >> 8), loop[third + 3] = uint8(back >> 16);
+    EXPECT_EQ(shapetest::FrameCount(loop, &why), 0);
+    EXPECT_NE(why.find("comes back"), std::string::npos) << why;
+
+    // A link past the end keeps what was read.
+    Bytes past = good;
+    past[at + 1] = 0xF0, past[at + 2] = 0xFF, past[at + 3] = 0x0F;
+    EXPECT_EQ(shapetest::FrameCount(past), 1);
+
+    // An entry pointing outside the file is skipped; a directory longer than the file refused.
+    Bytes outside = File({{"a", {shapetest::Bitmap(0x7B, 2, 1, {1, 2})}}, {"b", {shapetest::Bitmap(0x7B, 1, 1, {3})}}});
+    outside[16 + 12] = 0xFF, outside[16 + 13] = 0xFF;
+    EXPECT_EQ(shapetest::FrameCount(outside), 1);
+    Bytes directory = good;
+    directory[8] = 0xFF, directory[9] = 0xFF;
+    EXPECT_EQ(shapetest::FrameCount(directory, &why), 0);
+    EXPECT_NE(why.find("directory"), std::string::npos) << why;
+
+    // A bitmap whose pixels (or levels) run past the end of the file is dropped.
+    const Bytes cut = File({{"a", {shapetest::Bitmap(0x7D, 64, 64, Bytes(100, 1))}}});
+    EXPECT_EQ(shapetest::FrameCount(cut, &why), 0);
+    EXPECT_NE(why.find("past the end"), std::string::npos) << why;
+    const Bytes dxt = File({{"a", {shapetest::Bitmap(0x60, 8, 8, Bytes(24, 1))}}});
+    EXPECT_EQ(shapetest::FrameCount(dxt), 0) << "four blocks need 32 bytes";
+    EXPECT_EQ(shapetest::FrameCount(Bytes(good.begin(), good.begin() + 12)), 0);
+
+    // A container whose block sizes stop short ends the walk without looping.
+    Bytes container = {'F', 'N', 'T', 'F', 8, 0, 0, 0};
+    container.insert(container.end(), {'S', 'H', 'P', 'I', 0, 0, 0, 0});
+    container.resize(64, 0);
+    EXPECT_EQ(shapetest::FrameCount(container), 0);
+    Bytes nested = {'S', 'H', 'P', 'I', 32, 0, 0, 0};
+    const Bytes bitmap = shapetest::Bitmap(0x7B, 2, 1, {1, 2});
+    nested.insert(nested.end(), bitmap.begin(), bitmap.end());
+    nested.resize(32, 0);
+    Bytes fntf = {'F', 'N', 'T', 'F', 8, 0, 0, 0};
+    fntf.insert(fntf.end(), nested.begin(), nested.end());
+    fntf.resize(48, 0);
+    EXPECT_EQ(shapetest::FrameCount(fntf), 1);
+
+    // A packed bitmap whose code was palettised before it became a DXT stream gives colours.
+    const Bytes dxtStream = {0x18, 0xFB, 0, 0, 64, 0, 0, 0, 0x00, 0xF8, 0, 0, 0, 0, 0, 0};
+    const Frame packed = Read(File({{"s", {shapetest::Bitmap(0xFB, 4, 4, dxtStream)}}}));
+    EXPECT_EQ(packed.info.bitsPerPixel, 32);
+    EXPECT_TRUE(dravotest::SameARGB(packed.Colour(3, 3), ARGB{255, 255, 0, 0}));
+
+    // Asking for a frame that is not there.
+    cMemoryFile stream(good, cIKWFile::kAccessRead);
+    DRAVO_setmodule(kDravoFormatFSH);
+    GINSTANCE* instance = nullptr;
+    ASSERT_EQ(DRAVO_open(&instance, &stream, nullptr, 0), 1);
+    EXPECT_EQ(DRAVO_info(instance, 1), nullptr);
+    GINFO* info = DRAVO_info(instance, 0);
+    ASSERT_NE(info, nullptr);
+    Bytes pixels(2);
+    info->frame = -1;
+    EXPECT_EQ(DRAVO_read(instance, info, pixels.data(), 2), 0);
+    gfree(info);
+    DRAVO_close(instance);
+}

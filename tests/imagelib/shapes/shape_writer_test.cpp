@@ -1,0 +1,243 @@
+// Shape files written and read back: every code the writer produces, exact where the layout holds
+// the frame's bits and within a stated error where it does not; the folding of mipmap frames, tags,
+// attachments and the frame count.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "imagelib/shapes/shape_test_support.h"
+
+namespace {
+
+using dravotest::Frame;
+using shapetest::Bytes;
+
+// A smooth picture (gradients and a soft blob) of the kind textures are; alpha a ramp when asked.
+Frame Smooth(int32 w, int32 h, int32 alphaBits) {
+    Frame f;
+    f.info = dravotest::MakeInfo(w, h, 32, alphaBits);
+    f.rowBytes = w * 4;
+    f.pixels.resize(size_t(f.rowBytes) * h);
+    for (int32 y = 0; y < h; ++y)
+        for (int32 x = 0; x < w; ++x) {
+            const double dx = (x - w / 2.0) / w, dy = (y - h / 3.0) / h;
+            const double blob = std::exp(-8 * (dx * dx + dy * dy));
+            auto* p = reinterpret_cast<ARGB*>(f.pixels.data() + y * f.rowBytes) + x;
+            *p = ARGB{uint8(alphaBits > 0 ? (x * 255) / (w - 1) : 255), uint8(40 + 180 * blob + x * 30 / w),
+                      uint8(60 + 120 * (1 - blob) + y * 40 / h), uint8(50 + (x + y) * 100 / (w + h))};
+        }
+    return f;
+}
+
+double Psnr(const Frame& a, const Frame& b) {
+    double sum = 0;
+    for (int32 y = 0; y < a.info.height; ++y)
+        for (int32 x = 0; x < a.info.width; ++x) {
+            const ARGB p = a.Colour(x, y), q = b.Colour(x, y);
+            for (int32 c : {p.r - q.r, p.g - q.g, p.b - q.b})
+                sum += double(c) * c;
+        }
+    const double mse = sum / (3.0 * a.info.width * a.info.height);
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The largest difference of any channel (alpha included when asked).
+int32 WorstChannel(const Frame& a, const Frame& b, bool alpha) {
+    int32 worst = 0;
+    for (int32 y = 0; y < a.info.height; ++y)
+        for (int32 x = 0; x < a.info.width; ++x) {
+            const ARGB p = a.Colour(x, y), q = b.Colour(x, y);
+            for (int32 c : {p.r - q.r, p.g - q.g, p.b - q.b, alpha ? p.a - q.a : 0})
+                worst = std::max(worst, std::abs(c));
+        }
+    return worst;
+}
+
+struct Case {
+    const char* name;
+    int32 storedBits, a, r, g, b, packing;
+    uint32 flags;
+    uint8 code;        // of the first bitmap record
+    int32 worst;       // largest channel error allowed (-1: judged by PSNR)
+    double psnr;       // least PSNR when worst is -1
+    bool checkAlpha;
+};
+
+} // namespace
+
+TEST(ShapeWriter, EveryCodeRoundTrips) {
+    const Case cases[] = {
+        {"4-bit indexes", 4, 0, 8, 8, 8, 0, 0, 0x79, 0, 0, true},
+        {"8-bit indexes", 8, 0, 8, 8, 8, 0, 0, 0x7B, 0, 0, true},
+        {"alpha only", 8, 8, 0, 0, 0, 0, 0, 0x64, 0, 0, false},
+        {"intensity and alpha", 16, 8, 8, 0, 0, 0, 0, 0x65, 0, 0, false},
+        {"5-6-5", 16, 0, 5, 6, 5, 0, 0, 0x78, 8, 0, false},
+        {"1-5-5-5", 15, 1, 5, 5, 5, 0, 0, 0x7E, 8, 0, false},
+        {"4-4-4-4", 16, 4, 4, 4, 4, 0, 0, 0x6D, 17, 0, true},
+        {"6-5-5", 16, 0, 6, 5, 5, 0, 0, 0x67, 8, 0, false},
+        {"8-8-8", 24, 0, 8, 8, 8, 0, 0, 0x7F, 0, 0, false},
+        {"6-6-6-6", 24, 6, 6, 6, 6, 0, kShapeFlagExtended, 0x66, 3, 0, true},
+        {"8-8-8-8", 32, 8, 8, 8, 8, 0, 0, 0x7D, 0, 0, true},
+        {"2-10-10-10", 32, 2, 10, 10, 10, 0, kShapeFlagExtended, 0x6A, 1, 0, false},
+        {"8-8-8-8 twiddled", 32, 8, 8, 8, 8, 0, kShapeFlagTwiddled, 0x7D, 0, 0, true},
+        {"5-6-5 twiddled", 16, 0, 5, 6, 5, 0, kShapeFlagTwiddled, 0x78, 8, 0, false},
+        {"8-8-8-8 REF", 32, 8, 8, 8, 8, kShapeRef, 0, 0xFD, 0, 0, true},
+        {"planar YUV 4:2:0", 16, 0, 2, 8, 2, 0, 0, 0x6C, -1, 31, false},
+        {"packed YUV 4:2:2", 16, 0, 4, 8, 4, 0, 0, 0x68, -1, 37, false},
+        {"DXT1", 32, 0, 8, 8, 8, kShapeDxt, 0, 0x60, -1, 36, false},
+        {"DXT1, exhaustive pairs", 32, 0, 8, 8, 8, kShapeDxtSimple, 0, 0x60, -1, 34, false},
+        {"DXT5", 32, 3, 8, 8, 8, kShapeDxt, 0, 0x62, -1, 36, true},
+        {"DXT3", 32, 8, 8, 8, 8, kShapeDxt, 0, 0x61, -1, 36, true},
+        {"DXT1 stream", 32, 0, 8, 8, 8, kShapeDxt, kShapeFlagDxtStream, 0xF8, -1, 36, false},
+        {"YUV stream", 32, 0, 8, 8, 8, kShapeYuvStream, 0, 0xFF, -1, 31, false},
+        {"YUV stream with alpha", 32, 8, 8, 8, 8, kShapeYuvStream, 0, 0xFD, -1, 31, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame f;
+        if (c.storedBits <= 8 && c.a == 0) {
+            f = dravotest::Pattern8(32, 16, c.storedBits == 4 ? 16 : 200);
+        } else {
+            f = Smooth(32, 16, c.a);
+            if ((c.packing == 0 || c.packing == kShapeRef) && c.worst >= 0)
+                f = dravotest::Pattern32(32, 16, c.a > 0, 5);
+            if (c.packing == kShapeRef) // runs of one colour, so that REF has something to take
+                for (size_t i = 0; i < f.pixels.size(); ++i)
+                    f.pixels[i] = uint8((i / 64) * 17);
+        }
+        f.info.storedBits = c.storedBits;
+        f.info.alphaBits = c.a, f.info.redBits = c.r, f.info.greenBits = c.g, f.info.blueBits = c.b;
+        f.info.packing = c.packing;
+        f.info.formatFlags = c.flags;
+        std::string why;
+        const Bytes file = dravotest::Encode(kDravoFormatFSH, f, &why);
+        ASSERT_FALSE(file.empty()) << why;
+        EXPECT_EQ(file[shapetest::EntryOffset(file, 0)], c.code);
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why)) << why;
+        ASSERT_EQ(back.info.width, 32);
+        ASSERT_EQ(back.info.height, 16);
+        if (c.code == 0x64 || c.code == 0x65) {
+            // These keep alpha and one intensity: the picture comes back white, or grey.
+            for (int32 x = 0; x < 32; ++x) {
+                EXPECT_EQ(back.Colour(x, 5).r, c.code == 0x64 ? 255 : f.Colour(x, 5).r);
+                EXPECT_EQ(back.Colour(x, 5).g, back.Colour(x, 5).r);
+            }
+        } else if (c.worst >= 0) {
+            EXPECT_LE(WorstChannel(f, back, c.checkAlpha), c.worst) << dravotest::FirstDifference(f, back);
+        } else {
+            EXPECT_GE(Psnr(f, back), c.psnr);
+            int32 alpha = 0;
+            for (int32 y = 0; y < 16; ++y)
+                for (int32 x = 0; x < 32; ++x)
+                    alpha = std::max(alpha, std::abs(f.Colour(x, y).a - back.Colour(x, y).a));
+            EXPECT_LE(alpha, c.checkAlpha ? 17 : 255) << "alpha";
+        }
+        if (c.storedBits <= 8 && c.a == 0)
+            EXPECT_EQ(dravotest::FirstDifference(f, back), "");
+        if (c.code == 0x64 || c.code == 0x65 || c.code == 0xFD)
+            for (int32 x = 0; x < 32; ++x)
+                EXPECT_EQ(back.Colour(x, 3).a, f.Colour(x, 3).a) << "alpha of column " << x;
+    }
+}
+
+namespace {
+
+Frame Named(const char* name, int32 side, uint32 flags = 0) {
+    Frame f = dravotest::Pattern32(side, side, false, uint32(side));
+    f.info.storedBits = 32;
+    std::snprintf(f.info.name, sizeof f.info.name, "%s", name);
+    f.info.formatFlags = flags;
+    return f;
+}
+
+std::string Tag(const Bytes& file, int32 entry) {
+    return std::string(reinterpret_cast<const char*>(file.data()) + 16 + 8 * entry, 4);
+}
+
+} // namespace
+
+TEST(ShapeWriter, MipmapFramesFoldIntoTheirBase) {
+    const Frame base = Named("abcd", 64), one = Named("abcd_mm01", 32), two = Named("abcd_mm02", 16);
+    const Bytes file = dravotest::EncodeFrames(kDravoFormatFSH, {&base, &one, &two});
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file[8], 1) << "one shape";
+    EXPECT_EQ(Tag(file, 0), "abcd");
+    const uint32 at = shapetest::EntryOffset(file, 0);
+    EXPECT_EQ(file[at + 15] >> 4, 2) << "two levels after the first";
+    EXPECT_EQ(at % 16, 0u) << "pixels on a 16-byte boundary";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), 4), "SHPI");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()) + 12, 4), "G353");
+    EXPECT_EQ(uint32(file[4] | file[5] << 8 | file[6] << 16), file.size());
+    // Read back, the levels are frames again, each with its own pixels and name.
+    ASSERT_EQ(shapetest::FrameCount(file), 3);
+    for (const auto& [frame, source] : {std::pair<int32, const Frame*>{0, &base}, {1, &one}, {2, &two}}) {
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, nullptr, frame));
+        EXPECT_STREQ(back.info.name, source->info.name);
+        EXPECT_EQ(dravotest::FirstDifference(*source, back), "") << "frame " << frame;
+    }
+
+    // The first frame's flag keeps them apart.
+    const Frame apart = Named("abcd", 64, kShapeFlagKeepMipmapFrames);
+    const Bytes three = dravotest::EncodeFrames(kDravoFormatFSH, {&apart, &one, &two});
+    ASSERT_EQ(three[8], 3);
+    EXPECT_EQ(Tag(three, 0), "abcd");
+    EXPECT_EQ(Tag(three, 1), "mm01");
+    EXPECT_EQ(Tag(three, 2), "mm02");
+
+    // A frame whose name only looks like a level, at a size that is no next level, stays a shape.
+    const Frame same = Named("comm1", 64);
+    const Bytes kept = dravotest::EncodeFrames(kDravoFormatFSH, {&base, &same});
+    EXPECT_EQ(kept[8], 2);
+    EXPECT_EQ(shapetest::FrameCount(kept), 2);
+}
+
+TEST(ShapeWriter, TagsAttachmentsAndTheFrameCount) {
+    // No name: the frame's index as four digits; the name record is then left out.
+    Frame f = dravotest::Pattern32(4, 4, false);
+    f.info.storedBits = 32;
+    f.info.hotSpotCount = 2;
+    f.info.hotSpots[1][0] = -5;
+    std::snprintf(f.info.comment, sizeof f.info.comment, "made by a test");
+    f.info.formatFlags = kShapeFlagBinText;
+    const Bytes file = dravotest::Encode(kDravoFormatFSH, f);
+    EXPECT_EQ(Tag(file, 0), "0000");
+    FSHINFO info{};
+    ASSERT_TRUE(shapetest::Describe(file, 0, info));
+    EXPECT_STREQ(info.base.name, "0000");
+    EXPECT_STREQ(info.base.comment, "made by a test");
+    EXPECT_EQ(info.base.hotSpotCount, 2);
+    EXPECT_EQ(info.base.hotSpots[1][0], -5);
+    EXPECT_NE(info.base.formatFlags & kShapeFlagBinText, 0u);
+    EXPECT_NE(std::search(file.begin(), file.end(), kShapeBinText, kShapeBinText + 20), file.end());
+
+    // More frames than announced are refused.
+    cMemoryFile out({}, cIKWFile::kAccessWrite);
+    DRAVO_setmodule(kDravoFormatFSH);
+    GINSTANCE* instance = nullptr;
+    ASSERT_EQ(DRAVO_wopen(&instance, &out, nullptr, 1), 1);
+    EXPECT_EQ(DRAVO_write(instance, &f.info, f.pixels.data(), f.rowBytes), 1);
+    EXPECT_EQ(DRAVO_write(instance, &f.info, f.pixels.data(), f.rowBytes), 0);
+    EXPECT_EQ(DRAVO_wclose(instance), 1);
+    EXPECT_EQ(shapetest::FrameCount(out.Bytes()), 1);
+}
+
+TEST(ShapeWriter, LargeBitmapsComeAfterTheirAttachments) {
+    // Over 8 MiB of pixels: the name first, then padding, then the bitmap on a 16-byte boundary.
+    Frame f = Named("huge", 1536);
+    const Bytes file = dravotest::Encode(kDravoFormatFSH, f);
+    ASSERT_FALSE(file.empty());
+    const uint32 at = shapetest::EntryOffset(file, 0);
+    EXPECT_EQ(file[at], 0x70) << "the chain starts with the name";
+    const uint32 next = file[at + 1] | file[at + 2] << 8 | file[at + 3] << 16;
+    EXPECT_EQ(file[at + next], 0x7D);
+    EXPECT_EQ((at + next + 16) % 16, 0u);
+    Frame back;
+    std::string why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why)) << why;
+    EXPECT_STREQ(back.info.name, "huge");
+    EXPECT_EQ(dravotest::FirstDifference(f, back), "");
+}
