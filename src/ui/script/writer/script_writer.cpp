@@ -79,7 +79,12 @@ void TagNativeColorQuad(cJNString& text, const char* key, uint32 a, uint32 b, ui
 }
 
 void TagInt(cJNString& text, const char* key, int32 value) {
-    Append(text, "%s=%d ", key, value);
+    // A bare "-5" reads back as text, not as a number: a negative value is written as the number
+    // of its 32 bits, which the signed readers take as the same value.
+    if (value < 0)
+        Append(text, "%s=0x%08x ", key, uint32(value));
+    else
+        Append(text, "%s=%d ", key, value);
 }
 
 void TagHex(cJNString& text, const char* key, uint32 value) {
@@ -155,17 +160,17 @@ bool GetKWWinImage(cIKWWin* window, uint32& group, uint32& instance, uint32 n) {
     return nKWScriptProps::GetGroupInstanceParam(window, nKWScriptParam::kImageBase + n, group, instance);
 }
 
-bool GetKWWinFont(cIKWWin* window, cJNString& out, uint32 n) {
+bool GetKWWinFont(cIKWWin* window, cJNString& out, uint32 n, bool& isName) {
+    isName = false;
     cIKWVariant* value = nullptr;
     if (window == nullptr || !window->GetParam(nKWScriptParam::kFontBase + n, &value) || value == nullptr)
         return false;
     bool ok = true;
     if (value->GetType() == tagJNVariant::Uint32) {
-        const uint32 id = value->GetValUint32();
-        if (!nKWScriptLook::FontMappingName(id, out))
-            out.Sprintf("%d", int32(id));
+        out.Sprintf("%u", value->GetValUint32());
     } else if (value->GetType() == tagJNVariant::Text) {
         value->GetValString(out);
+        isName = true;
     } else {
         ok = false;
     }
@@ -174,8 +179,6 @@ bool GetKWWinFont(cIKWWin* window, cJNString& out, uint32 n) {
 }
 
 bool GetKWWinFont(uint32 fontId, cJNString& out) {
-    if (nKWScriptLook::FontMappingName(fontId, out))
-        return true;
     if (fontId == kDefaultFontID)
         return false;
     out.Sprintf("0x%08x", fontId);

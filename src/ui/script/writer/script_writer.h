@@ -54,9 +54,13 @@ void EncodeFlags(cJNString& text, uint32 value, uint32 reference, const tFlagTag
 
 // Parameter readers (the reader stores these parameters).
 bool GetKWWinImage(cIKWWin* window, uint32& group, uint32& instance, uint32 n);
-// The window's n-th font as its mapping name, its number, or the name the script gave.
-bool GetKWWinFont(cIKWWin* window, cJNString& out, uint32 n);
-// A font id's mapping name, else "0x%08x"; false (nothing) for the default font 0x68963c4c.
+// Fonts are written as the reader applies them: a font key given as a number sets the control's
+// font, one given as a name is only recorded. So a font number is written as a number (not as the
+// name the control manager maps it to, which would read back as a name and leave the font unset),
+// and a name as the name.
+// The window's n-th font: its number in decimal, or the name the script gave (`isName` tells).
+bool GetKWWinFont(cIKWWin* window, cJNString& out, uint32 n, bool& isName);
+// A font id as "0x%08x"; false (nothing) for the default font 0x68963c4c.
 bool GetKWWinFont(uint32 fontId, cJNString& out);
 
 // The whole tag; false when it cannot be written so that it reads back.

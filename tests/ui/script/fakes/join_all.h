@@ -1,0 +1,22 @@
+// The fake controls joined to the scripts, as each control's own code joins itself.
+#pragma once
+
+#include "ui/script/fakes/fake_controls.h"
+#include "ui/script/vocabularies/bitmap_vocabulary.h"
+#include "ui/script/vocabularies/button_vocabulary.h"
+#include "ui/script/vocabularies/flat_rect_vocabulary.h"
+#include "ui/script/vocabularies/slider_vocabulary.h"
+#include "ui/script/vocabularies/text_vocabulary.h"
+
+namespace uiscripttest {
+
+inline void JoinFakeControls() {
+    JoinKWWinFlatRectScript<FakeFlatRect>();
+    JoinKWWinTextScript<FakeText>();
+    JoinKWWinBtnScript<FakeButton>();
+    JoinKWWinBMPScript<FakeBitmap>();
+    JoinKWWinSliderScript<FakeSlider>();
+    JoinKWWinScrollbarScript<FakeScrollbar>();
+}
+
+} // namespace uiscripttest
