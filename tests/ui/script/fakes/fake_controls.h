@@ -7,6 +7,7 @@
 // answers false, as the controls do for unset values.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -225,8 +226,14 @@ public:
     bool SetStyle(uint32 s, cIKWBuffer* image, const cJNRect* rect) {
         Note("SetStyle", s, image, rect);
         style = s;
+        imageArea = rect != nullptr ? *rect : cJNRect();
         return true;
     }
+    bool GetImageArea(cJNRect& r) {
+        r = imageArea;
+        return true;
+    }
+    cJNRect imageArea;
     uint32 GetStyle() { return style; }
     bool SetCaptionStyle(uint32 s) {
         Note("SetCaptionStyle", s);
@@ -401,6 +408,615 @@ public:
     int32 GetValue() { return value; }
     int32 minimum = 0, maximum = 0, page = 1, line = 1, lines = 0, pages = 0, value = 0;
     uint32 orientation = 1;
+};
+
+class FakeTextEdit : public FakeControl {
+public:
+    FakeTextEdit() : FakeControl(nKWScriptClasses::kITextEdit) {}
+    uint32 GetFlags() { return flags; }
+    bool SetFlags(uint32 f) {
+        Note("SetFlags", f);
+        flags = f;
+        return true;
+    }
+    bool SetFontStyle(uint32 id) {
+        Note("SetFontStyle", id);
+        fontStyle = id;
+        return true;
+    }
+    uint32 GetFontStyle() { return fontStyle; }
+    bool SetFontColor(uint32 i, uint32 c) {
+        Note("SetFontColor", i, c);
+        colors[i] = c;
+        return true;
+    }
+    bool GetFontColor(uint32 i, uint32& c) {
+        auto it = colors.find(i);
+        return it != colors.end() && (c = it->second, true);
+    }
+    bool SetCaretColor(uint32 c) {
+        Note("SetCaretColor", c);
+        caret = c;
+        return true;
+    }
+    bool GetCaretColor(uint32& c) { return caret && (c = *caret, true); }
+    bool SetHighlightFillColor(uint32 c) {
+        Note("SetHighlightFillColor", c);
+        highlight = c;
+        return true;
+    }
+    uint32 GetHighlightFillColor() { return highlight; }
+    bool SetOutlineUse(bool use, uint32 c) {
+        Note("SetOutlineUse", use, c);
+        outlineUse = use;
+        outlineColor = c;
+        return true;
+    }
+    bool GetOutlineUse(bool& use, uint32& c) {
+        use = outlineUse;
+        c = outlineColor;
+        return true;
+    }
+    bool SetMaximumTextToAllow(uint32 n) {
+        Note("SetMaximumTextToAllow", n);
+        maxText = n;
+        return true;
+    }
+    uint32 GetMaximumTextToAllow() { return maxText; }
+    bool SetTextGutterX(int32 x) {
+        Note("SetTextGutterX", x);
+        gutterX = x;
+        return true;
+    }
+    bool SetTextGutterY(int32 y) {
+        Note("SetTextGutterY", y);
+        gutterY = y;
+        return true;
+    }
+    int32 GetTextGutterX() { return gutterX; }
+    int32 GetTextGutterY() { return gutterY; }
+    bool SetInsertMode(bool on) {
+        Note("SetInsertMode", on);
+        insertMode = on;
+        return true;
+    }
+    bool GetInsertMode() { return insertMode; }
+    bool SetInsertionIndex(uint32 i) {
+        Note("SetInsertionIndex", i);
+        insertIndex = i;
+        return true;
+    }
+    bool GetInsertionIndex(uint32& i) { return insertIndex && (i = *insertIndex, true); }
+    bool SetInsertionLineAndColumn(int32 l, int32 c) {
+        Note("SetInsertionLineAndColumn", l, c);
+        return true;
+    }
+    bool GetInsertionLineAndColumn(int32&, int32&) { return false; }
+    bool SetCaretPeriod(uint32 p) {
+        Note("SetCaretPeriod", p);
+        period = p;
+        return true;
+    }
+    bool GetCaretPeriod(uint32& p) { return period && (p = *period, true); }
+    bool SetMaxUndoLevelCount(uint32 n) {
+        Note("SetMaxUndoLevelCount", n);
+        maxUndo = n;
+        return true;
+    }
+    uint32 GetMaxUndoLevelCount() { return maxUndo; }
+    bool SetScrollBarImageHorizontal(cIKWBuffer* b, const cJNRect& r) {
+        Note("SetScrollBarImageHorizontal", b, r);
+        hImage = r;
+        return true;
+    }
+    bool SetScrollBarImageVertical(cIKWBuffer* b, const cJNRect& r) {
+        Note("SetScrollBarImageVertical", b, r);
+        vImage = r;
+        return true;
+    }
+    bool GetScrollBarImageHorizontal(cJNRect& r) { return hImage && (r = *hImage, true); }
+    bool GetScrollBarImageVertical(cJNRect& r) { return vImage && (r = *vImage, true); }
+    bool SetText(const cIKWString& t, bool notify) {
+        Note("SetText", t, notify);
+        text = cJNString(t.Data(), t.Strlen());
+        return true;
+    }
+    bool GetText(cJNString& t) {
+        t = text;
+        return true;
+    }
+    bool ResizeWindowForExactLineHeights() {
+        Note("ResizeWindowForExactLineHeights");
+        return true;
+    }
+    uint32 flags = 0x1c3, fontStyle = 0x68963c4c, highlight = 0, outlineColor = 0, maxText = 0, maxUndo = 10;
+    int32 gutterX = 0, gutterY = 0;
+    bool outlineUse = false, insertMode = true;
+    std::map<uint32, uint32> colors;
+    std::optional<uint32> caret, insertIndex, period;
+    std::optional<cJNRect> hImage, vImage;
+    cJNString text;
+};
+
+// The lines and look of a list, shared by the list box and combo fakes.
+class FakeListBase : public FakeControl {
+public:
+    using FakeControl::FakeControl;
+    bool SetFont(cIKWFont* f) {
+        Note("SetFont", f);
+        return true;
+    }
+    bool SetFontColor(uint32 i, uint32 c) {
+        Note("SetFontColor", i, c);
+        colors[i] = c;
+        return true;
+    }
+    bool GetFontColor(uint32 i, uint32& c) {
+        auto it = colors.find(i);
+        return it != colors.end() && (c = it->second, true);
+    }
+    bool SetHighlightColor(uint32 c) {
+        Note("SetHighlightColor", c);
+        highlight = c;
+        return true;
+    }
+    bool GetHighlightColor(uint32& c) { return highlight && (c = *highlight, true); }
+    bool SetTextGutters(int8 x, int8 y) {
+        Note("SetTextGutters", x, y);
+        gutters = {x, y};
+        return true;
+    }
+    bool GetTextGutters(int32& x, int32& y) {
+        return gutters && (x = gutters->first, y = gutters->second, true);
+    }
+    bool InsertString(const cIKWString& s, int32 position, uint32 id = 0) {
+        Note("InsertString", s, position);
+        lines.emplace_back(s.Data(), s.Strlen());
+        return true;
+    }
+    bool GetStringFromIndex(int32 i, cJNString& out) {
+        if (i < 0 || size_t(i) >= lines.size())
+            return false;
+        out = lines[size_t(i)];
+        return true;
+    }
+    bool SetSelection(int32 i, bool notify) {
+        Note("SetSelection", i, notify);
+        selection = i;
+        return true;
+    }
+    int32 GetSelection() { return selection; }
+    std::map<uint32, uint32> colors;
+    std::optional<uint32> highlight;
+    std::optional<std::pair<int32, int32>> gutters;
+    std::vector<cJNString> lines;
+    int32 selection = -1;
+};
+
+class FakeListBox : public FakeListBase {
+public:
+    FakeListBox() : FakeListBase(nKWScriptClasses::kIListBox) {}
+    bool EnableScrollBar(bool v, bool h) {
+        Note("EnableScrollBar", v, h);
+        bars = {v, h};
+        return true;
+    }
+    bool AreScrollBarsEnabled(bool& v, bool& h) {
+        v = bars.first;
+        h = bars.second;
+        return true;
+    }
+    bool SetOutlineDrawing(bool on) {
+        Note("SetOutlineDrawing", on);
+        outline = on;
+        return true;
+    }
+    bool GetOutlineDrawing() { return outline; }
+    bool SetOutlineColors(uint32 a, uint32 b) {
+        Note("SetOutlineColors", a, b);
+        outlineColors = {a, b};
+        return true;
+    }
+    bool GetOutlineColors(uint32& a, uint32& b) {
+        return outlineColors && (a = outlineColors->first, b = outlineColors->second, true);
+    }
+    bool SetDrawSunkenRect(bool on) {
+        Note("SetDrawSunkenRect", on);
+        sunken = on;
+        return true;
+    }
+    bool GetDrawSunkenRect() { return sunken; }
+    bool SetScrollbarGutters(int8 x, int8 y) {
+        Note("SetScrollbarGutters", x, y);
+        barGutters = {x, y};
+        return true;
+    }
+    bool GetScrollbarGutters(int32& x, int32& y) {
+        return barGutters && (x = barGutters->first, y = barGutters->second, true);
+    }
+    bool SetDrop(bool on) {
+        Note("SetDrop", on);
+        drop = on;
+        return true;
+    }
+    bool GetDrop() { return drop; }
+    bool SetShouldSort() {
+        Note("SetShouldSort");
+        sort = true;
+        return true;
+    }
+    bool GetShouldSort() { return sort; }
+    bool Sort() {
+        Note("Sort");
+        std::sort(lines.begin(), lines.end());
+        return true;
+    }
+    uint32 GetLineCount() { return uint32(lines.size()); }
+    bool PutIndexInView(int32 i) {
+        Note("PutIndexInView", i);
+        return true;
+    }
+    bool SetIndexOfTopLine(int32 i) {
+        Note("SetIndexOfTopLine", i);
+        return true;
+    }
+    bool ResizeWindowForExactLineHeights() {
+        Note("ResizeWindowForExactLineHeights");
+        return true;
+    }
+    bool ResizeBoxToFitContents() {
+        Note("ResizeBoxToFitContents");
+        return true;
+    }
+    bool ResizeBoxToFitContentsHorizontal() {
+        Note("ResizeBoxToFitContentsHorizontal");
+        return true;
+    }
+    std::pair<bool, bool> bars{true, false};
+    bool outline = false, sunken = false, drop = false, sort = false;
+    std::optional<std::pair<uint32, uint32>> outlineColors;
+    std::optional<std::pair<int32, int32>> barGutters;
+};
+
+class FakeCombo : public FakeListBase {
+public:
+    FakeCombo() : FakeListBase(nKWScriptClasses::kICombo) {}
+    bool SetComboDownArrow(cIKWBuffer* b, const cJNRect* r) {
+        Note("SetComboDownArrow", b, r);
+        arrow = r != nullptr ? *r : cJNRect();
+        return true;
+    }
+    bool GetComboDownArrow(cIKWBuffer*& b, cJNRect& r) {
+        b = nullptr;
+        return arrow && (r = *arrow, true);
+    }
+    bool SetBtnGutter(int8 g) {
+        Note("SetBtnGutter", g);
+        gutter = g;
+        return true;
+    }
+    bool GetBtnGutter(int32& g) { return gutter && (g = *gutter, true); }
+    bool SetDropDownOutlineColor(uint32 c) {
+        Note("SetDropDownOutlineColor", c);
+        outline = c;
+        return true;
+    }
+    bool GetDropDownOutlineColor(uint32& c) { return outline && (c = *outline, true); }
+    bool SetComboDownColor(uint32 c) {
+        Note("SetComboDownColor", c);
+        down = c;
+        return true;
+    }
+    bool GetComboDownColor(uint32& c) { return down && (c = *down, true); }
+    bool SetEditable(bool on) {
+        Note("SetEditable", on);
+        editable = on;
+        return true;
+    }
+    bool GetEditable() { return editable; }
+    std::optional<cJNRect> arrow;
+    std::optional<int32> gutter;
+    std::optional<uint32> outline, down;
+    bool editable = false;
+};
+
+class FakeLineInput : public FakeControl {
+public:
+    FakeLineInput() : FakeControl(nKWScriptClasses::kILineInput) {}
+    bool SetFont(cIKWFont* f) {
+        Note("SetFont", f);
+        return true;
+    }
+    bool SetFontColor(uint32 i, uint32 c) {
+        Note("SetFontColor", i, c);
+        colors[i] = c;
+        return true;
+    }
+    bool GetFontColor(uint32 i, uint32& c) {
+        auto it = colors.find(i);
+        return it != colors.end() && (c = it->second, true);
+    }
+    bool SetOutlineColor(uint32 i, uint32 c) {
+        Note("SetOutlineColor", i, c);
+        outline[i] = c;
+        return true;
+    }
+    bool GetOutlineColor(uint32 i, uint32& c) {
+        auto it = outline.find(i);
+        return it != outline.end() && (c = it->second, true);
+    }
+    bool SetHighlightFillColor(uint32 c) {
+        Note("SetHighlightFillColor", c);
+        fill = c;
+        return true;
+    }
+    bool GetHighlightFillColor(uint32& c) { return fill && (c = *fill, true); }
+    bool SetHighlightFillAlpha(float a) {
+        Note("SetHighlightFillAlpha", a);
+        alpha = a;
+        return true;
+    }
+    float GetHighlightFillAlpha() { return alpha; }
+    bool SetFilled(bool on) {
+        Note("SetFilled", on);
+        filled = on;
+        return true;
+    }
+    bool IsFilled() { return filled; }
+    bool SetOutlineType(uint32 t) {
+        Note("SetOutlineType", t);
+        type = t;
+        return true;
+    }
+    uint32 GetOutlineType() { return type; }
+    bool SetGutters(int8 a, int8 b, int8 c, int8 d) {
+        Note("SetGutters", a, b, c, d);
+        gutters[0] = a;
+        gutters[1] = b;
+        gutters[2] = c;
+        gutters[3] = d;
+        return true;
+    }
+    bool GetGutters(int32& a, int32& b, int32& c, int32& d) {
+        a = gutters[0];
+        b = gutters[1];
+        c = gutters[2];
+        d = gutters[3];
+        return true;
+    }
+    bool SetCursorLoc(uint32 l) {
+        Note("SetCursorLoc", l);
+        return true;
+    }
+    bool GetCursorLoc(uint32&) { return false; }
+    bool SetEditable(bool on) {
+        Note("SetEditable", on);
+        editable = on;
+        return true;
+    }
+    bool IsEditable() { return editable; }
+    bool SetCharacterLimit(uint32 n) {
+        Note("SetCharacterLimit", n);
+        limit = n;
+        return true;
+    }
+    bool GetCharacterLimit(uint32& n) { return limit && (n = *limit, true); }
+    bool SetSelection(uint32 start, uint32 count) {
+        Note("SetSelection", start, count);
+        selection = {start, start + count};
+        return true;
+    }
+    bool GetSelection(uint32& start, uint32& end) {
+        return selection && (start = selection->first, end = selection->second, true);
+    }
+    std::map<uint32, uint32> colors, outline;
+    std::optional<uint32> fill, limit;
+    float alpha = 0.0f;
+    bool filled = false, editable = true;
+    uint32 type = 1;
+    int32 gutters[4] = {};
+    std::optional<std::pair<uint32, uint32>> selection;
+};
+
+class FakeOptGrp : public FakeControl {
+public:
+    FakeOptGrp() : FakeControl(nKWScriptClasses::kIOptGrp) {}
+    bool SetOptGrpFlag(uint32 f, bool on) {
+        Note("SetOptGrpFlag", f, on);
+        flags.Set(f, on);
+        return true;
+    }
+    bool GetOptGrpFlag(uint32 f) { return flags.Get(f); }
+    bool SetGutters(uint8 a, uint8 b) {
+        Note("SetGutters", a, b);
+        gutters = {a, b};
+        return true;
+    }
+    bool GetGutters(int32& a, int32& b) {
+        a = gutters.first;
+        b = gutters.second;
+        return true;
+    }
+    bool SetLabelFont(cIKWFont* f) {
+        Note("SetLabelFont", f);
+        return true;
+    }
+    bool SetBtnFont(cIKWFont* f) {
+        Note("SetBtnFont", f);
+        return true;
+    }
+    bool SetFontColor(uint32 i, uint32 c) {
+        Note("SetFontColor", i, c);
+        colors[i] = c;
+        return true;
+    }
+    bool GetFontColor(uint32 i, uint32& c) {
+        auto it = colors.find(i);
+        return it != colors.end() && (c = it->second, true);
+    }
+    bool SetBackBMP(cIKWBuffer* b) {
+        Note("SetBackBMP", b);
+        return true;
+    }
+    bool SetOutlineColors(uint32 a, uint32 b, uint32 c, uint32 d) {
+        Note("SetOutlineColors", a, b, c, d);
+        outline = {a, b, c, d};
+        return true;
+    }
+    bool GetOutlineColors(uint32& a, uint32& b, uint32& c, uint32& d) {
+        if (outline.empty())
+            return false;
+        a = outline[0];
+        b = outline[1];
+        c = outline[2];
+        d = outline[3];
+        return true;
+    }
+    bool SetAutoFillType(int32 t, int32 size) {
+        Note("SetAutoFillType", t, size);
+        fill = {t, size};
+        return true;
+    }
+    bool GetAutoFillType(int32& t, int32& size) {
+        return fill && (t = fill->first, size = fill->second, true);
+    }
+    bool OptBtnAdd(uint32 id, const cIKWString& caption, uint32 third, cIKWBuffer* image,
+                   const cJNRect* rect) {
+        Note("OptBtnAdd", id, caption, third, image, rect);
+        auto* button = new FakeButton;
+        button->SetID(id);
+        button->SetCaption(caption);
+        button->SetStyle(4, image, rect);
+        button->calls.clear();
+        return ChildAdd(button);
+    }
+    FakeButton* GetOptBtn(uint32 id) {
+        cIKWWin* child = GetChildWindowFromID(id);
+        auto* button = dynamic_cast<FakeButton*>(child);
+        if (button != nullptr)
+            button->AddRef();
+        return button;
+    }
+    bool OptBtnMoveTo(uint32 id, int32 x, int32 y) {
+        Note("OptBtnMoveTo", id, x, y);
+        cIKWWin* child = GetChildWindowFromID(id);
+        return child != nullptr && child->KWWinMoveTo(x, y);
+    }
+    bool OptBtnSize(uint32 id, int32 w, int32 h) {
+        Note("OptBtnSize", id, w, h);
+        cIKWWin* child = GetChildWindowFromID(id);
+        return child != nullptr && child->SetSize(w, h);
+    }
+    bool SetValue(int32 v) {
+        Note("SetValue", v);
+        value = v;
+        return true;
+    }
+    int32 GetValue() { return value; }
+    bool AutoSize() {
+        Note("AutoSize");
+        return true;
+    }
+    FakeFlags flags;
+    std::pair<int32, int32> gutters{0, 0};
+    std::map<uint32, uint32> colors;
+    std::vector<uint32> outline;
+    std::optional<std::pair<int32, int32>> fill;
+    int32 value = 0;
+};
+
+class FakeSpinner : public FakeControl {
+public:
+    FakeSpinner() : FakeControl(nKWScriptClasses::kISpinner) {}
+    bool SetSpinnerType(uint32 t) {
+        Note("SetSpinnerType", t);
+        type = t;
+        return true;
+    }
+    bool GetSpinnerType(uint32& t) { return type && (t = *type, true); }
+    bool SetSpinnerFlag(uint32 f, bool on) {
+        Note("SetSpinnerFlag", f, on);
+        flags.Set(f, on);
+        return true;
+    }
+    bool GetSpinnerFlag(uint32 f) { return flags.Get(f); }
+    bool SetFont(cIKWFont* f) {
+        Note("SetFont", f);
+        return true;
+    }
+    bool SetFontColor(uint32 i, uint32 c) {
+        Note("SetFontColor", i, c);
+        colors[i] = c;
+        return true;
+    }
+    bool GetFontColor(uint32 i, uint32& c) {
+        auto it = colors.find(i);
+        return it != colors.end() && (c = it->second, true);
+    }
+    bool SetImage(cIKWBuffer* b, const cJNRect* r) {
+        Note("SetImage", b, r);
+        return true;
+    }
+    bool SetTextAlignment(uint32 a) {
+        Note("SetTextAlignment", a);
+        align = a;
+        return true;
+    }
+    bool GetTextAlignment(uint32& a) { return align && (a = *align, true); }
+    bool SetGutters(uint8 a, uint8 b) {
+        Note("SetGutters", a, b);
+        gutters = {a, b};
+        return true;
+    }
+    bool GetGutters(int32& a, int32& b) {
+        a = gutters.first;
+        b = gutters.second;
+        return true;
+    }
+    bool SetOutlineColors(uint32 l, uint32 t, uint32 r, uint32 b) {
+        Note("SetOutlineColors", l, t, r, b);
+        outline[0] = l;
+        outline[1] = t;
+        outline[2] = r;
+        outline[3] = b;
+        return true;
+    }
+    bool GetOutlineColors(uint32& l, uint32& t, uint32& r, uint32& b) {
+        l = outline[0];
+        t = outline[1];
+        r = outline[2];
+        b = outline[3];
+        return true;
+    }
+    bool SetMinMax(int32 a, int32 b) {
+        Note("SetMinMax", a, b);
+        minimum = a;
+        maximum = b;
+        return true;
+    }
+    bool GetMinMax(int32& a, int32& b) {
+        a = minimum;
+        b = maximum;
+        return true;
+    }
+    bool SetStepSize(int32 s) {
+        Note("SetStepSize", s);
+        step = s;
+        return true;
+    }
+    int32 GetStepSize() { return step; }
+    bool SetValue(int32 v) {
+        Note("SetValue", v);
+        value = v < minimum ? minimum : v > maximum ? maximum : v;
+        return true;
+    }
+    int32 GetValue() { return value; }
+    std::optional<uint32> type, align;
+    FakeFlags flags;
+    std::map<uint32, uint32> colors;
+    std::pair<int32, int32> gutters{0, 0};
+    uint32 outline[4] = {};
+    int32 minimum = 0, maximum = 100, step = 1, value = 0;
 };
 
 } // namespace uiscripttest

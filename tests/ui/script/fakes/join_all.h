@@ -5,7 +5,12 @@
 #include "ui/script/vocabularies/bitmap_vocabulary.h"
 #include "ui/script/vocabularies/button_vocabulary.h"
 #include "ui/script/vocabularies/flat_rect_vocabulary.h"
+#include "ui/script/vocabularies/line_input_vocabulary.h"
+#include "ui/script/vocabularies/list_box_vocabulary.h"
+#include "ui/script/vocabularies/option_group_vocabulary.h"
 #include "ui/script/vocabularies/slider_vocabulary.h"
+#include "ui/script/vocabularies/spinner_vocabulary.h"
+#include "ui/script/vocabularies/text_edit_vocabulary.h"
 #include "ui/script/vocabularies/text_vocabulary.h"
 
 namespace uiscripttest {
@@ -17,6 +22,12 @@ inline void JoinFakeControls() {
     JoinKWWinBMPScript<FakeBitmap>();
     JoinKWWinSliderScript<FakeSlider>();
     JoinKWWinScrollbarScript<FakeScrollbar>();
+    JoinKWWinTextEditScript<FakeTextEdit>();
+    JoinKWWinListBoxScript<FakeListBox>();
+    JoinKWWinComboScript<FakeCombo>();
+    JoinKWWinLineInputScript<FakeLineInput>();
+    JoinKWWinOptGrpScript<FakeOptGrp, FakeButton>();
+    JoinKWWinSpinnerScript<FakeSpinner>();
 }
 
 } // namespace uiscripttest

@@ -51,6 +51,12 @@ protected:
         TestClasses().AddCls(kBMPClass, &MakeFake<FakeBitmap>);
         TestClasses().AddCls(kSliderClass, &MakeFake<FakeSlider>);
         TestClasses().AddCls(kScrollbarClass, &MakeFake<FakeScrollbar>);
+        TestClasses().AddCls(kTextEditClass, &MakeFake<FakeTextEdit>);
+        TestClasses().AddCls(kListBoxClass, &MakeFake<FakeListBox>);
+        TestClasses().AddCls(kComboClass, &MakeFake<FakeCombo>);
+        TestClasses().AddCls(kLineInputClass, &MakeFake<FakeLineInput>);
+        TestClasses().AddCls(kOptGrpClass, &MakeFake<FakeOptGrp>);
+        TestClasses().AddCls(kSpinnerClass, &MakeFake<FakeSpinner>);
         JoinFakeControls();
     }
 
