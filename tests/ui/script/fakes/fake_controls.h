@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/object/kw_win_proc.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/base/win/kw_win.h"
 #include "ui/script/legacy/script_classes.h"
@@ -1017,6 +1018,157 @@ public:
     std::pair<int32, int32> gutters{0, 0};
     uint32 outline[4] = {};
     int32 minimum = 0, maximum = 100, step = 1, value = 0;
+};
+
+class FakeOutline : public FakeControl {
+public:
+    FakeOutline() : FakeControl(nKWScriptClasses::kIOutline) {}
+    bool SetFlags(uint32 f) {
+        Note("SetFlags", f);
+        flags = f;
+        return true;
+    }
+    uint32 GetFlags() { return flags; }
+    bool SetColor(uint32 i, uint8 r, uint8 g, uint8 b) {
+        Note("SetColor", i, r, g, b);
+        nKWScriptLook::NativeColor(r, g, b, colors[i & 3]);
+        return true;
+    }
+    uint32 GetColor(uint32 i) { return colors[i & 3]; }
+    bool SetShapePoly(int32 count, const cJNPoint* p, bool a, bool b) {
+        std::string list;
+        for (int32 i = 0; i < count; ++i)
+            list += "(" + Arg(p[i].x) + "," + Arg(p[i].y) + ")";
+        Note("SetShapePoly", count, a, b);
+        calls.back() += list;
+        points.assign(p, p + count);
+        return true;
+    }
+    int32 GetPolyCount() { return int32(points.size()); }
+    bool GetShapePoly(cJNPoint* out, int32 count) {
+        for (int32 i = 0; i < count && size_t(i) < points.size(); ++i)
+            out[i] = points[size_t(i)];
+        return true;
+    }
+    uint32 flags = 0;
+    uint32 colors[4] = {};
+    std::vector<cJNPoint> points;
+};
+
+class FakeTextTicker : public FakeControl {
+public:
+    FakeTextTicker() : FakeControl(nKWScriptClasses::kITextTicker) {}
+    bool SetSpeed(uint32 s) {
+        Note("SetSpeed", s);
+        speed = s;
+        return true;
+    }
+    uint32 GetSpeed() { return speed; }
+    bool SetFrequency(uint32 f) {
+        Note("SetFrequency", f);
+        frequency = f;
+        return true;
+    }
+    uint32 GetFrequency() { return frequency; }
+    bool SetFont(cIKWFont* f) {
+        Note("SetFont", f);
+        return true;
+    }
+    bool AddMessage(cIKWString* text, uint32 fore, uint32 back, uint32 flags, void* data) {
+        Note("AddMessage", *text, fore, back, flags);
+        return true;
+    }
+    uint32 speed = 2, frequency = 50;
+};
+
+class FakeGen : public FakeControl {
+public:
+    FakeGen() : FakeControl(nKWScriptClasses::kIGen) {}
+    ~FakeGen() override {
+        if (proc != nullptr)
+            proc->Release();
+    }
+    bool SetWinGenFlag(uint32 f, bool on) {
+        Note("SetWinGenFlag", f, on);
+        flags.Set(f, on);
+        return true;
+    }
+    bool GetWinGenFlag(uint32 f) { return flags.Get(f); }
+    bool SetUserData(uint32 d) {
+        Note("SetUserData", d);
+        userData = d;
+        return true;
+    }
+    uint32 GetUserData() { return userData; }
+    bool SetBackgroundBitmap(uint32 type, cIKWBuffer* b) {
+        Note("SetBackgroundBitmap", type, b);
+        bltType = type;
+        return true;
+    }
+    bool GetBackgroundBitmap(uint32& type, cIKWBuffer*& b) {
+        b = nullptr;
+        return bltType && (type = *bltType, true);
+    }
+    bool SetGutters(uint8 a, uint8 b) {
+        Note("SetGutters", a, b);
+        gutters = {a, b};
+        return true;
+    }
+    bool GetGutters(int32& a, int32& b) {
+        a = gutters.first;
+        b = gutters.second;
+        return true;
+    }
+    bool SetWinProc(cIKWWinProc* p) {
+        calls.push_back(p == testProc ? "SetWinProc(the service's)" : "SetWinProc(a new one)");
+        if (p != nullptr)
+            p->AddRef();
+        if (proc != nullptr)
+            proc->Release();
+        proc = p;
+        return true;
+    }
+    bool AddColorBar(uint32 id, uint32 a, uint32 b, const cJNRect& r) {
+        Note("AddColorBar", id, a, b, r);
+        return true;
+    }
+    bool AddDividerH(uint32 a, int32 b) {
+        Note("AddDividerH", a, b);
+        return true;
+    }
+    FakeFlags flags;
+    uint32 userData = 0;
+    std::optional<uint32> bltType;
+    std::pair<int32, int32> gutters{0, 0};
+    cIKWWinProc* proc = nullptr;
+    static inline cIKWWinProc* testProc = nullptr;
+};
+
+class FakeFolders : public FakeControl {
+public:
+    FakeFolders() : FakeControl(nKWScriptClasses::kIFolders) {}
+    bool SetFont(cIKWFont* f) {
+        Note("SetFont", f);
+        return true;
+    }
+    bool SetOutlineBmp(cIKWBuffer* b) {
+        Note("SetOutlineBmp", b);
+        return true;
+    }
+    bool DeleteAllFolders() {
+        Note("DeleteAllFolders");
+        folders.clear();
+        return true;
+    }
+    bool AddFolder(const cIKWString& name, uint32 value) {
+        Note("AddFolder", name, value);
+        folders.emplace_back(name.Data(), name.Strlen());
+        return true;
+    }
+    bool GetFolderByIndex(uint32 i, cJNString& name) {
+        return i < folders.size() && (name = folders[i], true);
+    }
+    std::vector<cJNString> folders;
 };
 
 } // namespace uiscripttest

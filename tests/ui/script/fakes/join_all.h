@@ -5,9 +5,12 @@
 #include "ui/script/vocabularies/bitmap_vocabulary.h"
 #include "ui/script/vocabularies/button_vocabulary.h"
 #include "ui/script/vocabularies/flat_rect_vocabulary.h"
+#include "ui/script/vocabularies/folders_vocabulary.h"
+#include "ui/script/vocabularies/generic_window_vocabulary.h"
 #include "ui/script/vocabularies/line_input_vocabulary.h"
 #include "ui/script/vocabularies/list_box_vocabulary.h"
 #include "ui/script/vocabularies/option_group_vocabulary.h"
+#include "ui/script/vocabularies/outline_vocabulary.h"
 #include "ui/script/vocabularies/slider_vocabulary.h"
 #include "ui/script/vocabularies/spinner_vocabulary.h"
 #include "ui/script/vocabularies/text_edit_vocabulary.h"
@@ -28,6 +31,10 @@ inline void JoinFakeControls() {
     JoinKWWinLineInputScript<FakeLineInput>();
     JoinKWWinOptGrpScript<FakeOptGrp, FakeButton>();
     JoinKWWinSpinnerScript<FakeSpinner>();
+    JoinKWWinOutlineScript<FakeOutline>();
+    JoinKWWinTextTickerScript<FakeTextTicker>();
+    JoinPQ3WinGenScript<FakeGen>();
+    JoinKWWinFoldersScript<FakeFolders>();
 }
 
 } // namespace uiscripttest

@@ -57,6 +57,10 @@ protected:
         TestClasses().AddCls(kLineInputClass, &MakeFake<FakeLineInput>);
         TestClasses().AddCls(kOptGrpClass, &MakeFake<FakeOptGrp>);
         TestClasses().AddCls(kSpinnerClass, &MakeFake<FakeSpinner>);
+        TestClasses().AddCls(kOutlineClass, &MakeFake<FakeOutline>);
+        TestClasses().AddCls(kTextTickerClass, &MakeFake<FakeTextTicker>);
+        TestClasses().AddCls(kGenClass, &MakeFake<FakeGen>);
+        TestClasses().AddCls(kFoldersClass, &MakeFake<FakeFolders>);
         JoinFakeControls();
     }
 
