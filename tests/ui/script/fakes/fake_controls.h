@@ -1171,4 +1171,458 @@ public:
     std::vector<cJNString> folders;
 };
 
+class FakeFileBrowser : public FakeControl {
+public:
+    FakeFileBrowser() : FakeControl(nKWScriptClasses::kIFileBrowser) {}
+    bool SetDefaultDirectoryLocation(const cIKWString& p) {
+        Note("SetDefaultDirectoryLocation", p);
+        path = cJNString(p.Data(), p.Strlen());
+        return true;
+    }
+    bool GetDefaultDirectoryLocation(cJNString& p) {
+        p = path;
+        return true;
+    }
+    bool SetDefaultSelection(uint32 type, const cIKWString& name, const cIKWString& ext) {
+        Note("SetDefaultSelection", type, name, ext);
+        selection = {type, cJNString(name.Data(), name.Strlen()) + cJNString("|") +
+                               cJNString(ext.Data(), ext.Strlen())};
+        return true;
+    }
+    bool GetDefaultSelection(uint32& type, cJNString& name, cJNString& ext) {
+        if (!selection)
+            return false;
+        type = selection->first;
+        cJNString both = selection->second;
+        name = both.SplitToken("|");
+        ext = both;
+        return true;
+    }
+    bool GetFileSort(uint32& a, uint32& b) {
+        a = sorts[0];
+        b = sorts[1];
+        return true;
+    }
+    bool SetFileSort(uint32 a, uint32 b) {
+        Note("SetFileSort", a, b);
+        sorts[0] = a;
+        sorts[1] = b;
+        return true;
+    }
+    bool SetDirectorySort(uint32 d) {
+        Note("SetDirectorySort", d);
+        directorySort = d;
+        return true;
+    }
+    uint32 GetDirectorySort() { return directorySort; }
+    bool GetFileListLayout(uint32& a, uint32& b, uint32& c) {
+        a = columns[0];
+        b = columns[1];
+        c = columns[2];
+        return true;
+    }
+    bool SetFileListLayout(uint32 a, uint32 b, uint32 c) {
+        Note("SetFileListLayout", a, b, c);
+        columns[0] = a;
+        columns[1] = b;
+        columns[2] = c;
+        return true;
+    }
+    bool SetNameFieldFont(cIKWFont* f) { return Font(0, f); }
+    bool SetTypeFieldFont(cIKWFont* f) { return Font(1, f); }
+    bool SetDriveFieldFont(cIKWFont* f) { return Font(2, f); }
+    bool SetNameFieldColors(uint32 i, uint32 c) { return Color(0, i, c); }
+    bool SetTypeFieldColors(uint32 i, uint32 c) { return Color(1, i, c); }
+    bool SetDriveFieldColors(uint32 i, uint32 c) { return Color(2, i, c); }
+    uint32 GetNameFieldColors(uint32 i) { return fieldColors[0][i % 6]; }
+    uint32 GetTypeFieldColors(uint32 i) { return fieldColors[1][i % 6]; }
+    uint32 GetDriveFieldColors(uint32 i) { return fieldColors[2][i % 6]; }
+    bool SetNameFieldAlignment(uint32 a) { return Align(0, a); }
+    bool SetTypeFieldAlignment(uint32 a) { return Align(1, a); }
+    bool SetDriveFieldAlignment(uint32 a) { return Align(2, a); }
+    uint32 GetNameFieldAlignment() { return aligns[0]; }
+    uint32 GetTypeFieldAlignment() { return aligns[1]; }
+    uint32 GetDriveFieldAlignment() { return aligns[2]; }
+    bool SetIconColumnWidth(uint32 w) {
+        Note("SetIconColumnWidth", w);
+        iconWidth = w;
+        return true;
+    }
+    uint32 GetIconColumnWidth() { return iconWidth; }
+    bool SetTypeColumnWidth(uint32 w) {
+        Note("SetTypeColumnWidth", w);
+        typeWidth = w;
+        return true;
+    }
+    uint32 GetTypeColumnWidth() { return typeWidth; }
+    bool SetRowHeight(uint32 h) {
+        Note("SetRowHeight", h);
+        rowHeight = h;
+        return true;
+    }
+    uint32 GetRowHeight() { return rowHeight; }
+    bool GetLineGrid(bool& on, uint32& c) {
+        on = lineGrid.first;
+        c = lineGrid.second;
+        return true;
+    }
+    bool SetLineGrid(bool on, uint32 c) {
+        Note("SetLineGrid", on, c);
+        lineGrid = {on, c};
+        return true;
+    }
+    bool GetColumnGrid(bool& on, uint32& c) {
+        on = columnGrid.first;
+        c = columnGrid.second;
+        return true;
+    }
+    bool SetColumnGrid(bool on, uint32 c) {
+        Note("SetColumnGrid", on, c);
+        columnGrid = {on, c};
+        return true;
+    }
+    bool GetHighlightColor(uint32& f, uint32& b) {
+        f = highlight.first;
+        b = highlight.second;
+        return true;
+    }
+    bool SetHighlightColor(uint32 f, uint32 b) {
+        Note("SetHighlightColor", f, b);
+        highlight = {f, b};
+        return true;
+    }
+    bool SetParentDirectoryText(const cIKWString& t) {
+        Note("SetParentDirectoryText", t);
+        backText = cJNString(t.Data(), t.Strlen());
+        return true;
+    }
+    bool GetParentDirectoryText(cJNString& t) {
+        t = backText;
+        return true;
+    }
+    bool SetDriveListSize(uint32 n) {
+        Note("SetDriveListSize", n);
+        driveListSize = n;
+        return true;
+    }
+    uint32 GetDriveListSize() { return driveListSize; }
+    bool SetBackgroundColor(uint32 c) {
+        Note("SetBackgroundColor", c);
+        background = c;
+        return true;
+    }
+    uint32 GetBackgroundColor() { return background; }
+    bool SetBackgroundTransparent(bool on) {
+        Note("SetBackgroundTransparent", on);
+        transparent = on;
+        return true;
+    }
+    bool GetBackgroundTransparent() { return transparent; }
+    bool SetOutlineUse(bool on) {
+        Note("SetOutlineUse", on);
+        outline = on;
+        return true;
+    }
+    bool GetOutlineUse() { return outline; }
+    bool SetBackgroundImage(cIKWBuffer* b) {
+        Note("SetBackgroundImage", b);
+        return true;
+    }
+    bool AddFilter(const cIKWString& pattern, cIKWBuffer* icon, int32 value, uint32 set) {
+        Note("AddFilter", pattern, icon, value, set);
+        filters.emplace_back(cJNString(pattern.Data(), pattern.Strlen()), value);
+        return true;
+    }
+    bool GetFilter(uint32 i, cJNString& pattern, cIKWBuffer*& icon, int32& value, uint32 set) {
+        if (i >= filters.size())
+            return false;
+        pattern = filters[i].first;
+        icon = nullptr;
+        value = filters[i].second;
+        return true;
+    }
+    bool Font(uint32 field, cIKWFont* f) {
+        Note("SetFieldFont", field, f);
+        return true;
+    }
+    bool Color(uint32 field, uint32 i, uint32 c) {
+        Note("SetFieldColors", field, i, c);
+        fieldColors[field][i % 6] = c;
+        return true;
+    }
+    bool Align(uint32 field, uint32 a) {
+        Note("SetFieldAlignment", field, a);
+        aligns[field] = a;
+        return true;
+    }
+    cJNString path, backText;
+    std::optional<std::pair<uint32, cJNString>> selection;
+    uint32 sorts[2] = {0, 2}, directorySort = 0, columns[3] = {0, 5, 1};
+    uint32 fieldColors[3][6] = {}, aligns[3] = {1, 1, 1};
+    uint32 iconWidth = 20, typeWidth = 20, rowHeight = 16, driveListSize = 5, background = 0;
+    std::pair<bool, uint32> lineGrid{false, 0}, columnGrid{false, 0}, highlight{0, 0};
+    bool transparent = false, outline = true;
+    std::vector<std::pair<cJNString, int32>> filters;
+};
+
+class FakeTreeView : public FakeControl {
+public:
+    struct Node {
+        std::string text;
+        int32 parent = -1, position = -3;
+        int32 icons[4] = {0, 1, 2, 3};
+        uint32 colors[4] = {};
+        cIKWFont* font = nullptr;
+        bool expanded = false, selected = false;
+    };
+    FakeTreeView() : FakeControl(nKWScriptClasses::kITreeView) { nodes[0] = Node(); }
+    bool SetTVFlag(uint32 f, bool on) {
+        Note("SetTVFlag", f, on);
+        flags.Set(f, on);
+        return true;
+    }
+    bool GetTVFlag(uint32 f) { return flags.Get(f); }
+    bool SetIconGutter(uint32 v) {
+        Note("SetIconGutter", v);
+        iconGutter = v;
+        return true;
+    }
+    uint32 GetIconGutter() { return iconGutter; }
+    bool SetRowHeight(uint32 v) {
+        Note("SetRowHeight", v);
+        rowHeight = v;
+        return true;
+    }
+    uint32 GetRowHeight() { return rowHeight; }
+    bool SetMinMaxBoxSize(uint32 v) {
+        Note("SetMinMaxBoxSize", v);
+        boxSize = v;
+        return true;
+    }
+    uint32 GetMinMaxBoxSize() { return boxSize; }
+    bool SetBackgroundColor(uint32 c) {
+        Note("SetBackgroundColor", c);
+        background = c;
+        return true;
+    }
+    uint32 GetBackgroundColor() { return background; }
+    bool SetHighlightColor(uint32 c) {
+        Note("SetHighlightColor", c);
+        highlight = c;
+        return true;
+    }
+    uint32 GetHighlightColor() { return highlight; }
+    int32 AddImage(cIKWBuffer* b, const cJNRect& r) {
+        Note("AddImage", b, r);
+        images.push_back(r);
+        return int32(images.size() - 1);
+    }
+    bool GetImage(int32 i, cJNRect& r) {
+        if (i < 0 || size_t(i) >= images.size())
+            return false;
+        r = images[size_t(i)];
+        return true;
+    }
+    bool SetNodeText(int32 id, const cIKWString& t) {
+        Note("SetNodeText", id, t);
+        nodes[id].text.assign(t.Data(), t.Strlen());
+        return true;
+    }
+    bool GetNodeText(int32 id, cJNString& t) {
+        t = cJNString(nodes[id].text);
+        return true;
+    }
+    bool SetNodeIcon(int32 id, int32 slot, int32 icon) {
+        Note("SetNodeIcon", id, slot, icon);
+        nodes[id].icons[slot & 3] = icon;
+        return true;
+    }
+    int32 GetNodeIcon(int32 id, int32 slot) { return nodes[id].icons[slot & 3]; }
+    bool SetNodeTextColor(int32 id, uint32 slot, uint32 c) {
+        Note("SetNodeTextColor", id, slot, c);
+        nodes[id].colors[slot & 3] = c;
+        return true;
+    }
+    uint32 GetNodeTextColor(int32 id, uint32 slot) { return nodes[id].colors[slot & 3]; }
+    bool SetNodeFont(int32 id, cIKWFont* f) {
+        Note("SetNodeFont", id, f);
+        nodes[id].font = f;
+        return true;
+    }
+    bool SetNodeExpanded(int32 id, bool on) {
+        Note("SetNodeExpanded", id, on);
+        nodes[id].expanded = on;
+        return true;
+    }
+    bool GetNodeExpanded(int32 id) { return nodes[id].expanded; }
+    bool AddSelection(int32 id, bool notify) {
+        Note("AddSelection", id, notify);
+        nodes[id].selected = true;
+        return true;
+    }
+    bool IsNodeSelected(int32 id) { return nodes[id].selected; }
+    bool SetLineProperties(uint32 c, uint32 w) {
+        Note("SetLineProperties", c, w);
+        return true;
+    }
+    int32 InsertNode(int32 parent, int32 position, const cIKWString& t, void*) {
+        const int32 id = int32(nodes.size());
+        Note("InsertNode", parent, position, t);
+        Node& n = nodes[id];
+        n.parent = parent;
+        n.position = position;
+        n.text.assign(t.Data(), t.Strlen());
+        return id;
+    }
+    int32 GetNodeParent(int32 id) { return nodes[id].parent; }
+    int32 GetNodeInsertAfter(int32 id) { return nodes[id].position; }
+    FakeFlags flags;
+    uint32 iconGutter = 2, rowHeight = 16, boxSize = 9, background = 0, highlight = 0;
+    std::vector<cJNRect> images;
+    std::map<int32, Node> nodes;
+};
+
+class FakeGrid : public FakeControl {
+public:
+    struct CellFormat {
+        cIKWFont* font = nullptr;
+        uint32 colors[6] = {0x40000000, 0x40000000, 0x40000000, 0x40000000, 0x40000000, 0x40000000};
+        int8 wrapping = -1;
+        uint8 hAlign = 0, vAlign = 0, borderStyle = 0;
+        uint32 borderColor = 0x40000000;
+    };
+    FakeGrid() : FakeControl(nKWScriptClasses::kIGrid) {}
+    bool SetDefaultFontColor(uint32 c, uint32 i) {
+        Note("SetDefaultFontColor", c, i);
+        fontColor = c;
+        return true;
+    }
+    bool GetDefaultFontColor(uint32& c, uint32) {
+        c = fontColor;
+        return true;
+    }
+    bool SetDefaultFont(cIKWFont* f) {
+        Note("SetDefaultFont", f);
+        return true;
+    }
+    bool SetDefaultTextAlignment(int32 a) {
+        Note("SetDefaultTextAlignment", a);
+        align = a;
+        return true;
+    }
+    int32 GetDefaultTextAlignment() { return align; }
+    bool SetDefaultTextWrapping(bool on) {
+        Note("SetDefaultTextWrapping", on);
+        wrapping = on;
+        return true;
+    }
+    bool GetDefaultTextWrapping() { return wrapping; }
+    bool SetGutters(int32 a, int32 b, int32 c, int32 d) {
+        Note("SetGutters", a, b, c, d);
+        gutters[0] = a;
+        gutters[1] = b;
+        gutters[2] = c;
+        gutters[3] = d;
+        return true;
+    }
+    bool GetGutters(int32& a, int32& b, int32& c, int32& d) {
+        a = gutters[0];
+        b = gutters[1];
+        c = gutters[2];
+        d = gutters[3];
+        return true;
+    }
+    bool SetSelectionRules(int32 r, int32 m) {
+        Note("SetSelectionRules", r, m);
+        rule = r;
+        maxSel = m;
+        return true;
+    }
+    bool GetSelectionRules(int32& r, int32& m) {
+        r = rule;
+        m = maxSel;
+        return true;
+    }
+    bool SetOutlineUse(bool on, uint32 c) {
+        Note("SetOutlineUse", on, c);
+        outlineColor = c;
+        return true;
+    }
+    uint32 GetOutlineColor() { return outlineColor; }
+    bool SetDefaultColumnWidth(int32 w) {
+        Note("SetDefaultColumnWidth", w);
+        columnWidth = w;
+        return true;
+    }
+    int32 GetDefaultColumnWidth() { return columnWidth; }
+    bool SetDefaultRowHeight(int32 h) {
+        Note("SetDefaultRowHeight", h);
+        rowHeight = h;
+        return true;
+    }
+    int32 GetDefaultRowHeight() { return rowHeight; }
+    bool EnableHeaders(bool c, bool r) {
+        Note("EnableHeaders", c, r);
+        return true;
+    }
+    bool SetHeaderSizes(int32 c, int32 r) {
+        Note("SetHeaderSizes", c, r);
+        headers = {c, r};
+        return true;
+    }
+    bool GetHeaderSizes(int32& c, int32& r) {
+        c = headers.first;
+        r = headers.second;
+        return true;
+    }
+    using cKWWin::SetFlag;
+    bool SetFlag(uint32 f) {
+        Note("SetFlag", f);
+        flags |= f;
+        return true;
+    }
+    bool ClearFlag(uint32 f) {
+        Note("ClearFlag", f);
+        flags &= ~f;
+        return true;
+    }
+    bool IsFlagSet(uint32 f) { return (flags & f) != 0; }
+    bool SetGridColors(uint32 c, uint32 r) {
+        Note("SetGridColors", c, r);
+        gridColors = {c, r};
+        return true;
+    }
+    bool GetGridColors(uint32& c, uint32& r) {
+        c = gridColors.first;
+        r = gridColors.second;
+        return true;
+    }
+    bool SetCellTextValue(int32 c, int32 r, const char* t, uint32 n, int32 one, bool flag) {
+        Note("SetCellTextValue", c, r, cJNString(t, n), one, flag);
+        return true;
+    }
+    bool SetCellBitmap(int32 c, int32 r, cIKWBuffer* b, int32 one) {
+        Note("SetCellBitmap", c, r, b, one);
+        return true;
+    }
+    bool SetCellFormat(int32 c, int32 r, const CellFormat& f) {
+        Note("SetCellFormat", c, r, f.font, f.colors[0], f.wrapping, f.hAlign, f.vAlign, f.borderStyle,
+             f.borderColor);
+        return true;
+    }
+    bool SetColumnWidth(int32 first, int32 count, int32 w) {
+        Note("SetColumnWidth", first, count, w);
+        return true;
+    }
+    bool SetRowHeight(int32 first, int32 count, int32 h) {
+        Note("SetRowHeight", first, count, h);
+        return true;
+    }
+    uint32 fontColor = 0, outlineColor = 0, flags = 0x19bff;
+    int32 align = 0, gutters[4] = {}, rule = 2, maxSel = 1, columnWidth = 100, rowHeight = 20;
+    bool wrapping = false;
+    std::pair<int32, int32> headers{0, 0};
+    std::pair<uint32, uint32> gridColors{0, 0};
+};
+
 } // namespace uiscripttest

@@ -4,9 +4,11 @@
 #include "ui/script/fakes/fake_controls.h"
 #include "ui/script/vocabularies/bitmap_vocabulary.h"
 #include "ui/script/vocabularies/button_vocabulary.h"
+#include "ui/script/vocabularies/file_browser_vocabulary.h"
 #include "ui/script/vocabularies/flat_rect_vocabulary.h"
 #include "ui/script/vocabularies/folders_vocabulary.h"
 #include "ui/script/vocabularies/generic_window_vocabulary.h"
+#include "ui/script/vocabularies/grid_vocabulary.h"
 #include "ui/script/vocabularies/line_input_vocabulary.h"
 #include "ui/script/vocabularies/list_box_vocabulary.h"
 #include "ui/script/vocabularies/option_group_vocabulary.h"
@@ -15,6 +17,7 @@
 #include "ui/script/vocabularies/spinner_vocabulary.h"
 #include "ui/script/vocabularies/text_edit_vocabulary.h"
 #include "ui/script/vocabularies/text_vocabulary.h"
+#include "ui/script/vocabularies/tree_view_vocabulary.h"
 
 namespace uiscripttest {
 
@@ -35,6 +38,9 @@ inline void JoinFakeControls() {
     JoinKWWinTextTickerScript<FakeTextTicker>();
     JoinPQ3WinGenScript<FakeGen>();
     JoinKWWinFoldersScript<FakeFolders>();
+    JoinKWWinFileBrowserScript<FakeFileBrowser>();
+    JoinKWWinTreeViewScript<FakeTreeView>();
+    JoinKWWinGridScript<FakeGrid>();
 }
 
 } // namespace uiscripttest

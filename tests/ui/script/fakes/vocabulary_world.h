@@ -61,6 +61,9 @@ protected:
         TestClasses().AddCls(kTextTickerClass, &MakeFake<FakeTextTicker>);
         TestClasses().AddCls(kGenClass, &MakeFake<FakeGen>);
         TestClasses().AddCls(kFoldersClass, &MakeFake<FakeFolders>);
+        TestClasses().AddCls(kFileBrowserClass, &MakeFake<FakeFileBrowser>);
+        TestClasses().AddCls(kTreeViewClass, &MakeFake<FakeTreeView>);
+        TestClasses().AddCls(kGridClass, &MakeFake<FakeGrid>);
         JoinFakeControls();
     }
 
