@@ -24,6 +24,7 @@
 #include "framework/object/kw_com_library.h"
 #include "gfx2d/images/image_resource_classes.h"
 #include "gfx2d/kw_draw_classes.h"
+#include "gfx2d/system/graphic_classes.h"
 #include "gdriver/gdriver_classes.h"
 #include "imagelib/factory/dravo_classes.h"
 #include "occupants/developer/prop_developer_classes.h"
@@ -34,6 +35,7 @@
 #include "platform/desktop/alerts.h"
 #include "props/rules/vx9_register_rules_classes.h"
 #include "props/vx9_register_props_classes.h"
+#include "ui/base/kw_win_classes.h"
 #include "script/vx9_register_script_classes.h"
 #include "util/io/jn_null_stream.h"
 
@@ -177,9 +179,11 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterPropOccupantClasses();
     VX9RegisterPropDeveloperClasses();
     KWRegisterDrawClasses();
+    KWRegisterGraphicClasses();
     KWRegisterImageResourceClasses();
     KWRegisterDravoClasses();
     VX9RegisterGDriverClasses();
+    KWRegisterWinClasses();
     cJNCOMDllDirector* directors[] = {
         VX9GetCOMDirector(),
         mpPreferences->audio.audioSystemOn != 0 ? GetVX9AudioCOMDirector() : nullptr,
