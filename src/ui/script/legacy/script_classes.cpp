@@ -56,6 +56,7 @@ std::map<uint32, tJoined>& Joined() {
 }
 
 cKWScriptVocab* gpControlVocab = nullptr;
+uint32 gControlVocabHolders = 0;
 tKWScriptWinProcSetter gWinProcSetter = nullptr;
 
 } // namespace
@@ -126,20 +127,24 @@ void BuildControlVocabulary(cKWScriptVocab& vocab) {
         builder(vocab);
 }
 
+// The holders are counted here, not through the vocabulary's own count: an interpreter that has
+// the vocabulary pushed holds references of its own and may let go of it last.
 cKWScriptVocab* AcquireControlVocabulary() {
     if (gpControlVocab == nullptr) {
         gpControlVocab = new cKWScriptVocab;
+        gpControlVocab->AddRef();
         BuildControlVocabulary(*gpControlVocab);
     }
-    gpControlVocab->AddRef();
+    ++gControlVocabHolders;
     return gpControlVocab;
 }
 
 void ReleaseControlVocabulary() {
-    if (gpControlVocab == nullptr)
+    if (gpControlVocab == nullptr || gControlVocabHolders == 0 || --gControlVocabHolders != 0)
         return;
-    if (gpControlVocab->Release() == 0)
-        gpControlVocab = nullptr;
+    cKWScriptVocab* vocab = gpControlVocab;
+    gpControlVocab = nullptr;
+    vocab->Release();
 }
 
 } // namespace nKWScriptClasses

@@ -83,8 +83,9 @@ tKWScriptWinProcSetter FindWinProcSetter();
 tKWScriptInterpreter FindInterpreter(uint32 iid);
 tKWScriptWriter FindWriter(uint32 iid);
 
-// The shared control vocabulary, built by the first holder and forgotten when the last lets go.
-// Acquire adds a reference for the caller.
+// The shared control vocabulary, built by the first holder and forgotten when the last lets go (an
+// interpreter that still has it pushed keeps its own reference). Each Acquire is matched by one
+// Release; the vocabulary is the holders' for as long as they hold it (no reference is handed out).
 cKWScriptVocab* AcquireControlVocabulary();
 void ReleaseControlVocabulary();
 // Fills `vocab` with every class's words in the builders' order (the first registration of a word

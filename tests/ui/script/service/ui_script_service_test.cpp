@@ -50,6 +50,16 @@ TEST_F(UIScriptServiceTest, AFailedRunLeavesNoWindowBehind) {
     EXPECT_NE(Child(Main(), 7), nullptr);
 }
 
+TEST_F(UIScriptServiceTest, AWindowTagLeftBrokenDoesNotSpoilTheNextRuns) {
+    // The control of the broken tag goes before the interpreter lets go of its vocabulary.
+    for (const char* broken : {"<LEGACY id=5=6>", "<LEGACY clsid=KWWinCustom id=5 =>", "<LEGACY id"}) {
+        Run(broken);
+        auto set = Run("<LEGACY clsid=KWWinCustom id=8 winflag_visible=no>");
+        ASSERT_NE(set.get(), nullptr) << broken;
+        EXPECT_FALSE(set->GetByIDAsIKWWin(8)->IsVisible()) << broken;
+    }
+}
+
 TEST_F(UIScriptServiceTest, NestingDeeperThanTheBoundFailsTheRun) {
     const uint32 before = Main()->GetChildCount();
     std::string deep;
