@@ -36,6 +36,7 @@
 #include "props/rules/vx9_register_rules_classes.h"
 #include "props/vx9_register_props_classes.h"
 #include "ui/base/kw_win_classes.h"
+#include "ui/script/ui_script_classes.h"
 #include "script/vx9_register_script_classes.h"
 #include "util/io/jn_null_stream.h"
 
@@ -169,6 +170,7 @@ void cVX9App::AddCOMDirectors() {
     cJNCOMDllDirector* root = JNGetCOMDllDirector();
     cIKWCOM* com = KWCOM();
     // Each built subsystem puts its classes into the directors before they start.
+    KWRegisterUIScriptClasses();
     VX9RegisterPersistClasses();
     VX9RegisterPropsClasses();
     VX9RegisterRulesClasses();
