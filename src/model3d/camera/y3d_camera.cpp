@@ -188,7 +188,7 @@ void cY3DCamera::UpdateProjection() {
 }
 
 bool cY3DCamera::Project(const cY3DVector3& world, cY3DVector3& out) {
-    const cY3DVector3 v = ViewXform().TransformPoint(world);
+    const cY3DVector3 v = ViewXform().Transformed(world);
     cY3DVector4 p;
     p = v;
     const cY3DVector4 c = ProjectionMatrix() * p;

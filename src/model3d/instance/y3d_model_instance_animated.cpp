@@ -73,11 +73,11 @@ int32 cY3DModelInstanceAnimated::SetOrientation(const cY3DVector3& dir, const cY
 }
 
 void cY3DModelInstanceAnimated::ModelPointToWorldPoint(cY3DVector3& p) const {
-    p = mTransform.TransformPoint(static_cast<const cY3DVector3&>(p));
+    mTransform.TransformPoint(p);
 }
 
 void cY3DModelInstanceAnimated::ModelPointToWorldPoint(float* p) const {
-    const cY3DVector3 w = mTransform.TransformPoint(cY3DVector3(p[0], p[1], p[2]));
+    const cY3DVector3 w = mTransform.Transformed(cY3DVector3(p[0], p[1], p[2]));
     p[0] = w.x, p[1] = w.y, p[2] = w.z;
 }
 

@@ -10,6 +10,8 @@
 // compute all three parts whatever the flags say.
 #pragma once
 
+#include <cstddef>
+
 #include "model3d/math/y3d_matrix.h"
 
 class cY3DTransform {
@@ -98,9 +100,25 @@ public:
         Bump();
     }
 
-    // p = scale·(rotation·p) + translation.
-    cY3DVector3 TransformPoint(const cY3DVector3& p) const { return (mRotation * p) * mScale + mTranslation; }
-    void TransformPoint(cY3DVector3& p) const { p = TransformPoint(static_cast<const cY3DVector3&>(p)); }
+    // scale·(rotation·p) + translation.
+    cY3DVector3 Transformed(const cY3DVector3& p) const { return (mRotation * p) * mScale + mTranslation; }
+    // The same, in place.
+    void TransformPoint(cY3DVector3& p) const { p = Transformed(p); }
+    // Carries `count` points through the transform, in[i] to out[i] (the two may be the same
+    // array). The parts are held in locals for the whole run, so that the compiler need not read
+    // them again after every store.
+    void TransformPoints(const cY3DVector3* in, cY3DVector3* out, size_t count) const {
+        const float m00 = mRotation.m[0].x, m01 = mRotation.m[0].y, m02 = mRotation.m[0].z;
+        const float m10 = mRotation.m[1].x, m11 = mRotation.m[1].y, m12 = mRotation.m[1].z;
+        const float m20 = mRotation.m[2].x, m21 = mRotation.m[2].y, m22 = mRotation.m[2].z;
+        const float s = mScale, tx = mTranslation.x, ty = mTranslation.y, tz = mTranslation.z;
+        for (size_t i = 0; i < count; ++i) {
+            const float x = in[i].x, y = in[i].y, z = in[i].z;
+            out[i].x = (m00 * x + m01 * y + m02 * z) * s + tx;
+            out[i].y = (m10 * x + m11 * y + m12 * z) * s + ty;
+            out[i].z = (m20 * x + m21 * y + m22 * z) * s + tz;
+        }
+    }
     // rotation·v, without scale or translation.
     cY3DVector3 TransformVector(const cY3DVector3& v) const { return mRotation * v; }
 

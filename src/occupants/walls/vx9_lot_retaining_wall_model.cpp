@@ -9,9 +9,12 @@
 cJNFastAllocator<cVX9LotRetainingWallModel> cVX9LotRetainingWallModel::sAllocator;
 
 bool cVX9LotRetainingWallModel::QueryInterface(uint32 iid, void** out) {
-    if (iid != kIVX9LotRetainingWallModelIID && iid != kIKWUnknownIID && iid != kIY3DModelInstanceIID)
+    if (iid == kIVX9LotRetainingWallModelIID)
+        *out = this;
+    else if (iid == kIKWUnknownIID || iid == kIY3DModelInstanceIID)
+        *out = static_cast<cIY3DModelInstance*>(this);
+    else
         return false;
-    *out = static_cast<cIKWUnknown*>(static_cast<cIY3DModelInstance*>(this));
     AddRef();
     return true;
 }

@@ -127,7 +127,7 @@ TEST(Y3DTransform, CompositionAppliesTheRightOperandFirst) {
     const cY3DTransform b = Placed(Mx(0.4f), {1, 2, 3}, 0.5f);
     const cY3DVector3 p(0.3f, -1.5f, 2.0f);
     const cY3DTransform ab = a * b;
-    ExpectNear(ab.TransformPoint(p), a.TransformPoint(b.TransformPoint(p)));
+    ExpectNear(ab.Transformed(p), a.Transformed(b.Transformed(p)));
     EXPECT_EQ(ab.GetFlags(), 7);
 
     // Flags are ORed: a translation-only b on a scale-only a.
@@ -136,7 +136,7 @@ TEST(Y3DTransform, CompositionAppliesTheRightOperandFirst) {
     cY3DTransform move;
     move.SetTranslation({1, 0, 0});
     EXPECT_EQ((scale * move).GetFlags(), cY3DTransform::kScale | cY3DTransform::kTranslation);
-    ExpectNear((scale * move).TransformPoint({1, 1, 1}), {6, 3, 3});
+    ExpectNear((scale * move).Transformed({1, 1, 1}), {6, 3, 3});
 
     // An identity on either side gives the other operand exactly.
     const cY3DTransform identity;
@@ -163,6 +163,19 @@ TEST(Y3DTransform, CompositionAppliesTheRightOperandFirst) {
         d *= small;
     EXPECT_EQ(d.GetCounter(), 0) << "1 + 255 bumps wrap to 0";
     ExpectNear(d.GetTranslation(), {255 * 0.0015f, 0, 0}, 1e-4f);
+}
+
+TEST(Y3DTransform, ARunOfPointsGetsTheSameArithmeticAsOnePoint) {
+    const cY3DTransform t = Placed(Mx(0.4f) * Mz(-1.3f), {16, -2, 48}, 1.75f);
+    std::vector<cY3DVector3> points;
+    for (int i = 0; i < 37; ++i)
+        points.push_back({i * 0.37f - 5, float(i % 7), 100.0f / (i + 1)});
+    std::vector<cY3DVector3> out(points.size());
+    t.TransformPoints(points.data(), out.data(), points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        EXPECT_EQ(out[i], t.Transformed(points[i])) << i;
+    t.TransformPoints(points.data(), points.data(), points.size());
+    EXPECT_EQ(points, out) << "in place";
 }
 
 TEST(Y3DBoundingBox, EmptinessGrowthAndTransformedBoxes) {
