@@ -1,10 +1,18 @@
 // The occupant manager over a full 4096 x 4096 city of 100,000 occupants of mixed sizes: box queries
 // covering 1, 16 and 64 world cells against a scan of every occupant, the first occupant at a
 // point, and the throughput of filing, removing and moving occupants.
+//
+// At scale (BM_Scale_*, cities of 10^4, 10^5 and 10^6 occupants of the same mix, so each world cell
+// holds 100 times as many at the top as at the bottom): filing the whole city into an empty manager,
+// moving occupants (each in turn, in a random order), filing 10,000 more and taking them out again
+// in a random order, and box queries over 4 x 4 world cells, whose cost is given per occupant found.
+// Each should cost the same per occupant (or per result) at every size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <memory>
 #include <random>
 #include <unordered_set>
 #include <vector>
@@ -181,6 +189,151 @@ void BM_Move(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Move);
+
+// ---------------------------------------------------------------------------------------------
+// At scale
+
+struct ScaledWorld {
+    explicit ScaledWorld(int count) {
+        manager = new cVX9OccupantManager;
+        manager->AddRef();
+        manager->SetCitySize(kCity, kCity);
+        manager->Init();
+        std::mt19937 rng{uint32(count)};
+        for (int i = 0; i < count; ++i) {
+            auto* o = new BoxOccupant;
+            o->AddRef();
+            Place(o, rng);
+            manager->InsertOccupant(o, 0);
+            all.push_back(o);
+        }
+        movers = all;
+        std::shuffle(movers.begin(), movers.end(), rng);
+    }
+    ~ScaledWorld() {
+        manager->Release();
+        for (BoxOccupant* o : all)
+            o->Release();
+    }
+    cVX9OccupantManager* manager;
+    std::vector<BoxOccupant*> all;
+    std::vector<BoxOccupant*> movers; // the same occupants in a random order
+};
+
+ScaledWorld& WorldOf(int count) {
+    static std::map<int, std::unique_ptr<ScaledWorld>> worlds;
+    auto& world = worlds[count];
+    if (!world)
+        world = std::make_unique<ScaledWorld>(count);
+    return *world;
+}
+
+std::vector<BoxOccupant*> NewOccupants(int count, uint32 seed) {
+    std::mt19937 rng(seed);
+    std::vector<BoxOccupant*> made;
+    for (int i = 0; i < count; ++i) {
+        auto* o = new BoxOccupant;
+        o->AddRef();
+        Place(o, rng);
+        made.push_back(o);
+    }
+    return made;
+}
+
+// Every occupant of a city filed into an empty manager; the manager goes outside the timing.
+void BM_Scale_Fill(benchmark::State& state) {
+    const std::vector<BoxOccupant*> occupants = NewOccupants(int(state.range(0)), 21);
+    for (auto _ : state) {
+        auto* manager = new cVX9OccupantManager;
+        manager->AddRef();
+        manager->SetCitySize(kCity, kCity);
+        manager->Init();
+        for (BoxOccupant* o : occupants)
+            manager->InsertOccupant(o, 0);
+        state.PauseTiming();
+        if (manager->GetOccupantCount() != occupants.size())
+            state.SkipWithError("an occupant was not filed");
+        manager->Release();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    for (BoxOccupant* o : occupants)
+        o->Release();
+}
+BENCHMARK(BM_Scale_Fill)->Arg(10000)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale_Fill)->Arg(100000)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale_Fill)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_Scale_Move(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<float> step(-8.0f, 8.0f);
+    size_t next = 0;
+    for (auto _ : state) {
+        BoxOccupant* o = world.movers[next++ % world.movers.size()];
+        const float dx = std::clamp(step(rng), -o->mBox[0], kCity - o->mBox[3]);
+        const float dz = std::clamp(step(rng), -o->mBox[2], kCity - o->mBox[5]);
+        o->mBox[0] += dx, o->mBox[3] += dx, o->mBox[2] += dz, o->mBox[5] += dz;
+        world.manager->MoveOccupant(o, false);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Scale_Move)->Arg(10000)->Arg(100000)->Arg(1000000);
+
+// The floor under every per-occupant figure above: an occupant of the city, in the same random
+// order, asked for its bounding box (what the manager does at least once per occupant it files,
+// moves or tests). In a large city this alone leaves the processor's caches.
+void BM_Scale_TouchOccupant(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    size_t next = 0;
+    float sum = 0;
+    for (auto _ : state) {
+        const cIVX9Occupant* o = world.movers[next++ % world.movers.size()];
+        float mn[3], mx[3];
+        o->GetBoundingBox(mn, mx);
+        sum += mn[0] + mx[2];
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Scale_TouchOccupant)->Arg(10000)->Arg(100000)->Arg(1000000);
+
+// 10,000 occupants filed into the city and taken out again; an item is one of the two.
+void BM_Scale_InsertRemove(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    const std::vector<BoxOccupant*> extra = NewOccupants(10000, 11);
+    std::vector<BoxOccupant*> leaving = extra;
+    std::shuffle(leaving.begin(), leaving.end(), std::mt19937(5));
+    for (auto _ : state) {
+        for (BoxOccupant* o : extra)
+            world.manager->InsertOccupant(o, 0);
+        for (BoxOccupant* o : leaving)
+            world.manager->RemoveOccupant(o, false, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(extra.size()) * 2);
+    for (BoxOccupant* o : extra)
+        o->Release();
+}
+BENCHMARK(BM_Scale_InsertRemove)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Box queries over 4 x 4 world cells at random places; an item is one occupant found.
+void BM_Scale_BoxQuery(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    const auto boxes = Boxes(4);
+    tVX9OccupantList list;
+    size_t i = 0;
+    int64_t found = 0;
+    for (auto _ : state) {
+        const auto& b = boxes[i++ % boxes.size()];
+        world.manager->GetOccupantsByBBox(list, b.first.data(), b.second.data(),
+                                          static_cast<cIVX9OccupantFilter*>(nullptr), 0xFFFFFFFF);
+        found += int64_t(list.size());
+        world.manager->ReleaseOccupantList(list);
+    }
+    state.SetItemsProcessed(found);
+    state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_Scale_BoxQuery)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 // The duplicate set of a query over several cells against the standard library's hash set, for the
 // 40 multi-cell occupants a typical 16-cell query meets.

@@ -108,9 +108,8 @@ void cVX9App::DoPreferencesChanged(bool atStartup) {
                 prefs.app.languageId = chosen;
             }
         }
-        // The display is set up through the graphic system, which is not part of this program yet;
-        // the driver choice is still stored.
         ApplyDriverOverride(prefs, mDriverOverride);
+        SetUpDisplay(prefs);
     }
 
     // The simulator's tick length follows the CPU share once a city exists.
@@ -133,14 +132,4 @@ void cVX9App::DoPreferencesChanged(bool atStartup) {
             }
         }
     }
-}
-
-bool cVX9App::ApplyVideoPreferences(const VX9VideoPreferences&) {
-    // The option groups belong to the graphics configuration rules, which are not part of this
-    // program yet.
-    return false;
-}
-
-bool cVX9App::GetAutoVideoPreferences(VX9VideoPreferences*) {
-    return false;
 }

@@ -8,6 +8,7 @@
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
 
 namespace {
 
@@ -79,10 +80,10 @@ bool OnAppInit1() {
     spLua = spVX9->GetLuaInterpreter();
     spGS = nullptr;
     FetchService(0xc416025c, 0x0073283c, spGS);
-    // The graphic system's second face and its driver come with the graphic system, which is not
-    // part of this program yet.
     spGS2 = nullptr;
     spGDriver = nullptr;
+    if (FetchService(0xc416025c, 0xc47b747c, spGS2))
+        spGDriver = spGS2->GetGDriver();
     FetchService(kKWPersistResourceManagerServiceID, kIKWPersistResourceManagerIID, spRM);
     if (cVX9FeatureManager* features = spVX9->GetFeatureManager())
         spFeatureManager = features;

@@ -24,6 +24,7 @@
 #include "framework/object/kw_com_library.h"
 #include "gfx2d/images/image_resource_classes.h"
 #include "gfx2d/kw_draw_classes.h"
+#include "gfx2d/system/graphic_classes.h"
 #include "gdriver/gdriver_classes.h"
 #include "imagelib/factory/dravo_classes.h"
 #include "model3d/model3d_classes.h"
@@ -35,6 +36,7 @@
 #include "platform/desktop/alerts.h"
 #include "props/rules/vx9_register_rules_classes.h"
 #include "props/vx9_register_props_classes.h"
+#include "ui/base/kw_win_classes.h"
 #include "script/vx9_register_script_classes.h"
 #include "util/io/jn_null_stream.h"
 
@@ -178,10 +180,12 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterPropOccupantClasses();
     VX9RegisterPropDeveloperClasses();
     KWRegisterDrawClasses();
+    KWRegisterGraphicClasses();
     KWRegisterImageResourceClasses();
     KWRegisterDravoClasses();
     VX9RegisterGDriverClasses();
     VX9RegisterModel3DClasses();
+    KWRegisterWinClasses();
     cJNCOMDllDirector* directors[] = {
         VX9GetCOMDirector(),
         mpPreferences->audio.audioSystemOn != 0 ? GetVX9AudioCOMDirector() : nullptr,

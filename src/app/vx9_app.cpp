@@ -22,7 +22,10 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/kw_com.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
+#include "imagelib/factory/kw_dravo_factory.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/desktop/alerts.h"
@@ -92,6 +95,12 @@ cVX9App::~cVX9App() {
     }
     if (VX9GetCityHost() == static_cast<cIVX9CityHost*>(this))
         VX9SetCityHost(nullptr);
+    if (mpDravoFactory != nullptr) {
+        if (QP::spGF == mpDravoFactory)
+            QP::spGF = nullptr;
+        mpDravoFactory->Release();
+        mpDravoFactory = nullptr;
+    }
     mInstanceLock.Unlock();
     for (cKWCommandSystemSupport** support :
          {&mpMiscCommandSupport, &mpToolCommandSupport, &mpWinCommandSupport}) {
@@ -250,6 +259,7 @@ bool cVX9App::PreFrameWorkInit() {
 
     AddCOMDirectors();
     AddSystemServices();
+    SetUpGraphicSystem();
 
     // The data folder that start-up found (switch, ini file or beside the program) is the game's.
     if (cIKWFileSystem* fs = JN::FS(); fs != nullptr && !VX9StartUpDataDirectory().empty())
@@ -290,11 +300,9 @@ bool cVX9App::Init() {
     if (fw == nullptr)
         return false;
 
-    // The graphic system, its canvas and the window manager belong to subsystems that are not part
-    // of this program yet; without them the platform's run loop opens the screen through the 3D driver.
-    cJNAutoRefCount<cIKWUnknown> graphicSystem;
-    if (!fw->GetSystemService(0xc416025c, 0x0073283c, graphicSystem.AsPPVoidParam()))
-        MacDebug::MessageToConsole("No graphic system: the screen shows no windows yet.");
+    // The game's window is the graphic system's canvas; without it the game cannot run.
+    if (!InitGraphics())
+        return false;
 
     cJNAutoRefCount<cIKWMessageServer2> ms2;
     fw->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID, ms2.AsPPVoidParam());
@@ -316,6 +324,15 @@ bool cVX9App::Init() {
     mpCheatCodeManager->RegisterCheatCode(kVX9CheatBackgroundPause, cJNString("XJ"));
     mpCheatCodeManager->RegisterCheatCode(kVX9CheatFaultReport, cJNString("MakeFaultReport"));
     mpCheatCodeManager->RegisterCheatCode(kVX9CheatForcedIdle, cJNString("PushQuiet"));
+
+    // The image load and save factory: snapshots, thumbnails and pictures named by path go through it.
+    if (mpDravoFactory == nullptr) {
+        void* factory = nullptr;
+        if (KWCOM()->GetClassObject(kKWDravoFactoryCLSID, kIKWDravoFactoryIID, &factory) && factory != nullptr)
+            mpDravoFactory = static_cast<cIKWDravoFactory*>(factory);
+        else
+            MacDebug::MessageToConsole("No image factory: pictures cannot be loaded or saved.");
+    }
 
     if (!SetupResources()) {
         gbAppResourcesInitializedOK = false;
@@ -427,6 +444,12 @@ bool cVX9App::Shutdown() {
     mShutdownCallbacks.clear();
     for (const tShutdownCallback& callback : callbacks)
         callback.first(callback.second);
+
+    if (mpDravoFactory != nullptr) {
+        mpDravoFactory->Release();
+        mpDravoFactory = nullptr;
+        QP::spGF = nullptr;
+    }
 
     if (fw != nullptr) {
         cJNAutoRefCount<cIKWMessageServer2> ms2;

@@ -174,7 +174,7 @@ public:
     VX9Preferences* GetPreferences() override { return mpPreferences.get(); }
     VX9NewCitySpecification* GetNewCitySpecification() override { return mpNewCitySpecification.get(); }
     cIKWUnknown* GetDebugConsole() override { return nullptr; }
-    cIDravoFactory* GetDravoFactory() override { return nullptr; }
+    cIKWDravoFactory* GetDravoFactory() override { return mpDravoFactory; }
     cIVXStringDetokenizer* GetStringDetokenizer() override { return nullptr; }
     cIKWWinLocationSaver* GetWinLocationSaver() override { return nullptr; }
     cIVX9RenderProperties* GetRenderProperties() override { return nullptr; }
@@ -221,6 +221,14 @@ public:
     static void RegisterDBSegmentDirectoryFilesCallback(const cJNString& key, const cJNString& value,
                                                         void* context);
     static void CreateDBSegmentCallback(const cIKWString& key, const cIKWString& value, void* application);
+
+    // The graphic system's side of start-up (app_video.cpp): its settings before the services start,
+    // the display handed to it from the video preferences, and the driver and video options once it
+    // runs. False from InitGraphics when the game's window could not be opened; the player has been
+    // told what is missing.
+    void SetUpGraphicSystem();
+    void SetUpDisplay(VX9Preferences& prefs);
+    bool InitGraphics();
 
     // Resolution helpers of the start-up switches.
     bool IsStartupResolutionOK(uint32 width, uint32 height) const;
@@ -276,6 +284,8 @@ private:
 
     cVX9FeatureManager* mpFeatureManager = nullptr;
     cIKWCheatCodeManager* mpCheatCodeManager = nullptr;
+    // The image load and save factory, made at Init, one reference.
+    cIKWDravoFactory* mpDravoFactory = nullptr;
 
     cJNTimer mPreferenceSaveTimer{cJNTimer::kMinutes};
     uint32 mPreferenceSavePeriod = 30;

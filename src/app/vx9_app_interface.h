@@ -15,7 +15,7 @@ class cIVX9Region;
 class cIVX9RegionalCity;
 class cIVX9City;
 class cIVX9RenderProperties;
-class cIDravoFactory;
+class cIKWDravoFactory;
 class cIVXStringDetokenizer;
 class cIKWWinLocationSaver;
 class cIVX9GlyphTextureManager;
@@ -85,7 +85,7 @@ public:
     virtual VX9Preferences* GetPreferences() = 0;
     virtual VX9NewCitySpecification* GetNewCitySpecification() = 0;
     virtual cIKWUnknown* GetDebugConsole() = 0;
-    virtual cIDravoFactory* GetDravoFactory() = 0;
+    virtual cIKWDravoFactory* GetDravoFactory() = 0;
     virtual cIVXStringDetokenizer* GetStringDetokenizer() = 0;
     virtual cIKWWinLocationSaver* GetWinLocationSaver() = 0;
     virtual cIVX9RenderProperties* GetRenderProperties() = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game_folder.h"
+#include "app/offscreen_display.h"
 #include "app/vx9_app.h"
 #include "framework/core/kw_framework.h"
 #include "util/text/jn_cmd_line.h"
@@ -23,6 +24,7 @@ TEST(SingleInstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
 // A second copy of the game finds the lock file held and does not start; with
 // "AllowMultipleInstances" it starts anyway.
 TEST(SingleInstanceLock, SecondCopyOfTheGameDoesNotStart) {
+    OffscreenDisplay display;
     GameFolder folder;
     for (const char* name : {"a.dat", "b.dat", "c.dat"})
         folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);

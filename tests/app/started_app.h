@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "app/game_folder.h"
+#include "app/offscreen_display.h"
 #include "app/vx9_app.h"
 #include "framework/core/kw_framework.h"
 #include "util/text/jn_cmd_line.h"
 
+// The game's window opens on the offscreen display.
 class StartedApp {
 public:
     explicit StartedApp(GameFolder& folder, const char* commandLine = "-AllowMultipleInstances") {
@@ -29,6 +31,7 @@ public:
     StartedApp(const StartedApp&) = delete;
     StartedApp& operator=(const StartedApp&) = delete;
 
+    OffscreenDisplay display; // made first, gone last
     cKWFramework* fw = nullptr;
     cVX9App* app = nullptr;
     bool started = false;

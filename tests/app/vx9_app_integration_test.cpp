@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/game_folder.h"
+#include "app/offscreen_display.h"
 #include "app/preferences_file.h"
 #include "app/vx9_app.h"
 #include "app/vx9_game_utilities.h"
@@ -175,6 +176,7 @@ protected:
         return result;
     }
 
+    OffscreenDisplay display; // the game's window opens on it
     GameFolder folder;
     uint32 idleCalls = 0;
 };

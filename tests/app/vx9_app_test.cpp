@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/game_folder.h"
+#include "app/offscreen_display.h"
 #include "app/qp_hooks.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/kw_framework.h"
@@ -16,6 +17,10 @@
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_library.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
+#include "gfx2d/system/kw_screen_buffer_interface.h"
+#include "imagelib/factory/kw_dravo_factory.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {
@@ -58,6 +63,7 @@ protected:
     }
     void AddPlugin(const std::string& name) { folder.CopyFile(VD_TEST_PLUGIN_DISABLED, userPlugins + name); }
 
+    OffscreenDisplay display; // the game's window opens on it
     GameFolder folder;
     cKWFramework* fw = nullptr;
     cVX9App* app = nullptr;
@@ -208,11 +214,40 @@ TEST_F(StartedAppTest, CachedPointersNameTheRunningServices) {
     EXPECT_NE(QP::spCommandServer, nullptr);
     EXPECT_NE(QP::spCCM, nullptr);
     EXPECT_NE(QP::spFeatureManager, nullptr);
-    EXPECT_EQ(QP::spGS, nullptr) << "no graphic system in this program yet";
+    EXPECT_NE(QP::spGS, nullptr);
+    ASSERT_NE(QP::spGS2, nullptr);
+    EXPECT_EQ(QP::spGDriver, QP::spGS2->GetGDriver());
+    EXPECT_NE(QP::spGDriver, nullptr);
+    // The screen is drawn through a draw context whose engine draws through the driver.
+    ASSERT_NE(QP::spGS->ScreenBuffer(), nullptr);
+    EXPECT_NE(QP::spGS->ActiveDrawBuffer(), QP::spGS->ScreenBuffer()->AsIKWBuffer());
     EXPECT_EQ(QP::spWinVX9App, nullptr);
+    EXPECT_NE(QP::spGF, nullptr);
+    EXPECT_EQ(QP::spGF, app->GetDravoFactory());
     cJNString data("unchanged");
     QP::DataDirectory(data);
     EXPECT_EQ(data.str(), folder.DataDirectory()) << "no language folder appended";
+}
+
+TEST_F(StartedAppTest, ImageFactorySavesAndLoadsPicturesByPath) {
+    ASSERT_NE(QP::spGF, nullptr);
+    cJNString userData;
+    app->GetUserDataDirectory(userData);
+    const cJNString path((userData.str() + "factory-check.png").c_str());
+
+    auto* saved = new cKWBuffer;
+    saved->AddRef();
+    ASSERT_TRUE(saved->Init(3, 2, cKWDravoFactory::ColorTypeOf(9)));
+    saved->SetPixel(2, 1, saved->ConvertRGBAValueToNative(200, 40, 10, 255));
+    EXPECT_TRUE(QP::spGF->SaveToFile(path, saved, 100));
+    saved->Release();
+
+    cIKWBuffer* loaded = nullptr;
+    ASSERT_TRUE(QP::spGF->LoadFromFile(path, &loaded, 9));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Width(), 3u);
+    EXPECT_EQ(loaded->GetPixel(2, 1), 0xFFC8280Au);
+    loaded->Release();
 }
 
 namespace {

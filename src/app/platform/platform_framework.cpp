@@ -3,10 +3,8 @@
 #include <utility>
 
 #include "app/platform/platform_input.h"
-#include "app/platform/platform_screen.h"
-#include "app/platform/start_up.h"
-#include "platform/loop/frame_loop.h"
 #include "platform/input/input_events.h"
+#include "platform/loop/frame_loop.h"
 
 cVX9PlatformFramework::cVX9PlatformFramework() : mRequestQuit([this] { Quit(0); }) {}
 
@@ -15,26 +13,13 @@ void cVX9PlatformFramework::SetQuitRequest(std::function<void()> requestQuit) {
 }
 
 void cVX9PlatformFramework::Run() {
-    std::string missing;
-    if (mScreen && !mScreen->Open(missing)) {
-        ReportStartUpFailure("no-window", missing);
-        Quit(1);
-        return;
-    }
     cVX9PlatformInput input([this] {
         const auto request = mRequestQuit;
         request();
     });
     platform::SetInputEventHandler([&input](const platform::InputEvent& e) { input.HandleEvent(e); });
-    platform::RunFrameLoop([this] { return IsQuitRequested(); },
-                           [this] {
-                               OnIdle();
-                               if (mScreen)
-                                   mScreen->Tick();
-                           });
+    platform::RunFrameLoop([this] { return IsQuitRequested(); }, [this] { OnIdle(); });
     platform::SetInputEventHandler(nullptr);
     if (IsTickEnabled())
         OnIdle();
-    if (mScreen)
-        mScreen->Close();
 }

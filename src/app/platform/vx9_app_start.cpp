@@ -2,7 +2,6 @@
 
 #include "app/platform/application_factory.h"
 #include "app/platform/platform_framework.h"
-#include "app/platform/platform_screen.h"
 #include "app/vx9_app.h"
 #include "app/vx9_app_interface.h"
 #include "app/vx9_game_utilities.h"
@@ -11,8 +10,6 @@
 
 int32 VX9AppStart(const cJNCmdLine& commandLine, bool consoleMode) {
     auto* framework = new cVX9PlatformFramework();
-    cVX9PlatformScreen screen;
-    framework->SetScreen(&screen);
     // The platform's quit (window close, SIGTERM) asks the application, which may ask "save first?";
     // before the application exists the framework quits with code 0.
     framework->SetQuitRequest([framework] {
@@ -26,7 +23,10 @@ int32 VX9AppStart(const cJNCmdLine& commandLine, bool consoleMode) {
     cKWFramework::sSetFrameWork(framework);
     cKWFramework::sSetApplication(app);
 
-    const int32 result = cKWFramework::Main(commandLine, consoleMode);
+    int32 result = cKWFramework::Main(commandLine, consoleMode);
+    // A start-up that failed (no window, no resources) ends the program with 1.
+    if (result < 0)
+        result = 1;
 
     if (!gbAppResourcesInitializedOK)
         VX9DisplayResourceError(gbAppResourceErrorLanguage);

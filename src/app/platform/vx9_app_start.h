@@ -7,5 +7,5 @@
 class cJNCmdLine;
 
 // Runs the game until the player quits; returns the framework's exit code (the code given to the
-// quit, -1 when start-up failed).
+// quit, 1 when start-up failed).
 int32 VX9AppStart(const cJNCmdLine& commandLine, bool consoleMode);

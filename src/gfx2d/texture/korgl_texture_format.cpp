@@ -1,6 +1,9 @@
 #include "gfx2d/texture/korgl_texture_format.h"
 
 #include <cstring>
+#include <type_traits>
+
+#include "gfx2d/texture/dxt_block_decoder.h"
 
 namespace nJNKorGL {
 namespace {
@@ -304,95 +307,62 @@ void expand_2(uint16* dst, int32 dstStride, uint32 indices, const uint16 palette
 
 namespace {
 
-// An output layout: per channel (alpha, red, green, blue) its shift and width, and the mix
-// weights (near, far, rounding, shift) of the four-colour entries.
-struct tOutLayout {
-    uint32 shift[4];
-    uint32 bits[4];
-    uint32 nearWeight, farWeight, round, mixShift;
-};
-
-constexpr tOutLayout k8888{{24, 16, 8, 0}, {8, 8, 8, 8}, 171, 85, 128, 8};
-constexpr tOutLayout k1555{{15, 10, 5, 0}, {1, 5, 5, 5}, 21, 11, 16, 5};
-constexpr tOutLayout k4444{{12, 8, 4, 0}, {4, 4, 4, 4}, 11, 5, 8, 4};
-
-// A 565 endpoint in the output layout with the given alpha (all ones or none).
-uint32 WidenEndpoint(uint16 c, const tOutLayout& layout, bool opaque) {
-    const uint32 r5 = (c >> 11) & 0x1F, g6 = (c >> 5) & 0x3F, b5 = c & 0x1F;
-    uint32 r, g, b;
-    if (layout.bits[1] == 8) {
-        r = (r5 << 3) | (r5 >> 2);
-        g = (g6 << 2) | (g6 >> 4);
-        b = (b5 << 3) | (b5 >> 2);
-    } else if (layout.bits[1] == 5) {
-        r = r5;
-        g = g6 >> 1;
-        b = b5;
-    } else {
-        r = r5 >> 1;
-        g = g6 >> 2;
-        b = b5 >> 1;
-    }
-    const uint32 a = opaque ? (1u << layout.bits[0]) - 1 : 0;
-    return (a << layout.shift[0]) | (r << layout.shift[1]) | (g << layout.shift[2]) | (b << layout.shift[3]);
+// The DXT blocks are expanded by the game's one block decoder (gfx2d/texture/dxt_block_decoder.h);
+// the 16-bit outputs narrow its 0xAARRGGBB palette entries by keeping each channel's top bits.
+uint16 Narrow1555(uint32 p) {
+    return uint16(((p >> 16) & 0x8000) | ((p >> 9) & 0x7C00) | ((p >> 6) & 0x03E0) | ((p >> 3) & 0x001F));
 }
 
-uint32 Channel(uint32 p, const tOutLayout& layout, int c) {
-    return (p >> layout.shift[c]) & ((1u << layout.bits[c]) - 1);
+uint16 Narrow4444(uint32 p) {
+    return uint16(((p >> 16) & 0xF000) | ((p >> 12) & 0x0F00) | ((p >> 8) & 0x00F0) | ((p >> 4) & 0x000F));
 }
 
-void BuildPalette(uint16 c0, uint16 c1, const tOutLayout& layout, bool opaque, uint32 palette[4]) {
-    palette[0] = WidenEndpoint(c0, layout, opaque);
-    palette[1] = WidenEndpoint(c1, layout, opaque);
-    palette[2] = palette[3] = 0;
-    for (int c = 0; c < 4; ++c) {
-        const uint32 a = Channel(palette[0], layout, c), b = Channel(palette[1], layout, c);
-        if (c0 > c1) {
-            palette[2] |= ((layout.nearWeight * a + layout.farWeight * b + layout.round) >> layout.mixShift)
-                          << layout.shift[c];
-            palette[3] |= ((layout.nearWeight * b + layout.farWeight * a + layout.round) >> layout.mixShift)
-                          << layout.shift[c];
-        } else {
-            palette[2] |= ((a + b + 1) >> 1) << layout.shift[c];
-        }
-    }
+enum class eOut { k8888, k1555, k4444 };
+
+template <eOut kOut> uint32 NarrowTo(uint32 p) {
+    if constexpr (kOut == eOut::k1555)
+        return Narrow1555(p);
+    else if constexpr (kOut == eOut::k4444)
+        return Narrow4444(p);
+    else
+        return p;
 }
 
-// The alpha of a 4-bit DXT3 alpha in the output layout.
-uint32 ExplicitAlpha(uint32 a, const tOutLayout& layout) {
-    if (layout.bits[0] == 8)
-        return (a * 0x11) << 24;
-    if (layout.bits[0] == 4)
-        return a << 12;
-    return a >= 8 ? 0x8000u : 0;
-}
-
-template <typename T>
+template <eOut kOut>
 void DecodeDXT(void* dst, int32 dstStride, const void* src, uint32 blocksAcross, uint32 blocksDown,
-               uint32 srcStrideInBlocks, const tOutLayout& layout, bool dxt3) {
+               uint32 srcStrideInBlocks, bool dxt3) {
     const uint32 blockBytes = dxt3 ? 16 : 8;
+    using T = std::conditional_t<kOut == eOut::k8888, uint32, uint16>;
     for (uint32 by = 0; by < blocksDown; ++by) {
         const uint8* s = static_cast<const uint8*>(src) + size_t(by) * srcStrideInBlocks * blockBytes;
         uint8* rowBase = static_cast<uint8*>(dst) + int64(by) * 4 * dstStride;
         for (uint32 bx = 0; bx < blocksAcross; ++bx, s += blockBytes) {
-            const uint8* colour = dxt3 ? s + 8 : s;
-            uint32 palette[4];
-            BuildPalette(LoadLE16(colour), LoadLE16(colour + 2), layout, !dxt3, palette);
-            const uint32 indices = LoadLE32(colour + 4);
-            T* out = reinterpret_cast<T*>(rowBase + bx * 4 * sizeof(T));
-            if (!dxt3) {
-                const T narrow[4] = {T(palette[0]), T(palette[1]), T(palette[2]), T(palette[3])};
-                expand_2(out, dstStride, indices, narrow);
+            uint8* out = rowBase + bx * 4 * sizeof(T);
+            if constexpr (kOut == eOut::k8888) {
+                if (dxt3)
+                    DxtDecodeDxt3Block(s, 0, out, dstStride);
+                else
+                    DxtDecodeDxt1Block(s, 0, out, dstStride);
                 continue;
             }
+            uint32 palette[4];
+            DxtColourPalette(dxt3 ? s + 8 : s, dxt3 ? 0 : kDxtThreeColourMode, palette);
+            const uint32 indices = LoadLE32((dxt3 ? s + 8 : s) + 4);
+            if (!dxt3) {
+                const T narrow[4] = {T(NarrowTo<kOut>(palette[0])), T(NarrowTo<kOut>(palette[1])),
+                                     T(NarrowTo<kOut>(palette[2])), T(NarrowTo<kOut>(palette[3]))};
+                expand_2(reinterpret_cast<T*>(out), dstStride, indices, narrow);
+                continue;
+            }
+            // DXT3: the colour without its alpha, then each pixel's own alpha on top.
             const uint64 alphas = uint64(LoadLE32(s)) | (uint64(LoadLE32(s + 4)) << 32);
-            auto* row = reinterpret_cast<uint8*>(out);
+            auto* row = out;
             for (uint32 y = 0; y < 4; ++y, row += dstStride)
                 for (uint32 x = 0; x < 4; ++x) {
                     const uint32 i = 4 * y + x;
-                    const uint32 value =
-                        palette[(indices >> (2 * i)) & 3] + ExplicitAlpha((alphas >> (4 * i)) & 0xF, layout);
-                    Store<T>(row + sizeof(T) * x, T(value));
+                    const uint32 alpha = uint32((alphas >> (4 * i)) & 0xF) * 17;
+                    const uint32 colour = (palette[(indices >> (2 * i)) & 3] & 0x00FFFFFF) | (alpha << 24);
+                    Store<T>(row + sizeof(T) * x, T(NarrowTo<kOut>(colour)));
                 }
         }
     }
@@ -402,32 +372,32 @@ void DecodeDXT(void* dst, int32 dstStride, const void* src, uint32 blocksAcross,
 
 void ConvertTextureDXT1ToARGB1555(void* dst, int32 dstStride, const void* src, uint32 blocksAcross,
                                   uint32 blocksDown, uint32 srcStrideInBlocks) {
-    DecodeDXT<uint16>(dst, dstStride, src, blocksAcross, blocksDown, srcStrideInBlocks, k1555, false);
+    DecodeDXT<eOut::k1555>(dst, dstStride, src, blocksAcross, blocksDown, srcStrideInBlocks, false);
 }
 
 void ConvertTextureDXT1ToARGB4444(void* dst, int32 dstStride, const void* src, uint32 blocksAcross,
                                   uint32 blocksDown, uint32 srcStrideInBlocks) {
-    DecodeDXT<uint16>(dst, dstStride, src, blocksAcross, blocksDown, srcStrideInBlocks, k4444, false);
+    DecodeDXT<eOut::k4444>(dst, dstStride, src, blocksAcross, blocksDown, srcStrideInBlocks, false);
 }
 
 void ConvertTextureDXT1ToARGB8888(void* dst, int32 dstStride, const void* src, uint32 blocksAcross,
                                   uint32 blocksDown, uint32 srcStrideInBlocks) {
-    DecodeDXT<uint32>(dst, dstStride, src, blocksAcross, blocksDown, srcStrideInBlocks, k8888, false);
+    DecodeDXT<eOut::k8888>(dst, dstStride, src, blocksAcross, blocksDown, srcStrideInBlocks, false);
 }
 
 void ConvertTextureDXT3ToARGB1555(void* dst, int32 dstStride, const void* src, uint32 blocksAcross,
                                   uint32 blocksDown, uint32 srcStrideInBlocks) {
-    DecodeDXT<uint16>(dst, dstStride, src, blocksAcross, blocksDown, srcStrideInBlocks, k1555, true);
+    DecodeDXT<eOut::k1555>(dst, dstStride, src, blocksAcross, blocksDown, srcStrideInBlocks, true);
 }
 
 void ConvertTextureDXT3ToARGB4444(void* dst, int32 dstStride, const void* src, uint32 blocksAcross,
                                   uint32 blocksDown, uint32 srcStrideInBlocks) {
-    DecodeDXT<uint16>(dst, dstStride, src, blocksAcross, blocksDown, srcStrideInBlocks, k4444, true);
+    DecodeDXT<eOut::k4444>(dst, dstStride, src, blocksAcross, blocksDown, srcStrideInBlocks, true);
 }
 
 void ConvertTextureDXT3ToARGB8888(void* dst, int32 dstStride, const void* src, uint32 blocksAcross,
                                   uint32 blocksDown, uint32 srcStrideInBlocks) {
-    DecodeDXT<uint32>(dst, dstStride, src, blocksAcross, blocksDown, srcStrideInBlocks, k8888, true);
+    DecodeDXT<eOut::k8888>(dst, dstStride, src, blocksAcross, blocksDown, srcStrideInBlocks, true);
 }
 
 } // namespace nJNKorGL

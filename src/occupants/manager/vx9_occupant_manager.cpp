@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "framework/object/game_class_ids.h"
 #include "occupants/filters/occupant_count_command.h"
@@ -12,6 +11,7 @@
 #include "occupants/vx9_occupant_interface.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_serializable_refs.h"
+#include "util/data/open_hash_map.h"
 
 using namespace vx9cells;
 
@@ -51,14 +51,12 @@ bool InBox(const uint8 box[4], int32 x, int32 z) {
     return x >= box[0] && x <= box[2] && z >= box[1] && z <= box[3];
 }
 
-// The position of the occupant's entry in a cell, or -1.
-ptrdiff_t FindIn(const std::vector<uintptr_t>& cell, const cIVX9Occupant* occupant) {
-    const uintptr_t key = reinterpret_cast<uintptr_t>(occupant);
-    for (size_t i = cell.size(); i-- > 0;)
-        if ((cell[i] & ~uintptr_t(1)) == key)
-            return static_cast<ptrdiff_t>(i);
-    return -1;
+bool SameBox(const uint8 a[4], const uint8 b[4]) {
+    return std::equal(a, a + 4, b);
 }
+
+// Holes a cell may keep before it is closed up, whatever its size.
+constexpr uint32 kHolesKept = 8;
 
 } // namespace
 
@@ -70,6 +68,7 @@ cVX9OccupantManager::~cVX9OccupantManager() {
     std::vector<cIVX9Occupant*> held;
     CollectAll(held);
     mGrid.clear();
+    mRecords.Clear();
     for (cIVX9Occupant* occupant : held)
         occupant->Release();
     if (ActiveManager() == this)
@@ -79,9 +78,11 @@ cVX9OccupantManager::~cVX9OccupantManager() {
 void cVX9OccupantManager::CollectAll(std::vector<cIVX9Occupant*>& out) const {
     cVX9OccupantHashSet seen;
     for (const Cell& cell : mGrid)
-        for (size_t i = cell.size(); i-- > 0;)
-            if (IsSingle(cell[i]) || seen.insert(Decode(cell[i])))
-                out.push_back(Decode(cell[i]));
+        for (size_t i = cell.entries.size(); i-- > 0;) {
+            const uintptr_t entry = cell.entries[i];
+            if (entry && (IsSingle(entry) || seen.insert(Decode(entry))))
+                out.push_back(Decode(entry));
+        }
 }
 
 bool cVX9OccupantManager::QueryInterface(uint32 iid, void** out) {
@@ -274,6 +275,85 @@ void cVX9OccupantManager::PositionToStandardCityCell(float x, float z, int32& ou
 
 // ---- membership ----
 
+uint32 cVX9OccupantManager::PlacePool::Take(uint32 length) {
+    if (length < freeRuns.size() && !freeRuns[length].empty()) {
+        const uint32 start = freeRuns[length].back();
+        freeRuns[length].pop_back();
+        return start;
+    }
+    const uint32 start = static_cast<uint32>(places.size());
+    places.resize(places.size() + length);
+    return start;
+}
+
+void cVX9OccupantManager::PlacePool::Give(uint32 start, uint32 length) {
+    if (length >= freeRuns.size())
+        freeRuns.resize(length + 1);
+    freeRuns[length].push_back(start);
+}
+
+void cVX9OccupantManager::TakePlaces(Record& record, PlacePool& pool) {
+    const uint32 area = record.Area();
+    record.places = area > 1 ? pool.Take(area) : 0;
+}
+
+void cVX9OccupantManager::GivePlaces(const Record& record, PlacePool& pool) {
+    const uint32 area = record.Area();
+    if (area > 1)
+        pool.Give(record.places, area);
+}
+
+void cVX9OccupantManager::File(cIVX9Occupant* occupant, const uint8 box[4]) {
+    Record& record = mRecords.Insert(occupant);
+    std::copy(box, box + 4, record.box);
+    TakePlaces(record, mPlacePool);
+    const uintptr_t entry = Entry(occupant, IsSingleCell(box));
+    for (int32 x = box[0]; x <= box[2]; ++x)
+        for (int32 z = box[1]; z <= box[3]; ++z) {
+            Cell& cell = CellAt(x, z);
+            PlaceIn(record, x, z) = static_cast<uint32>(cell.entries.size());
+            cell.entries.push_back(entry);
+        }
+}
+
+void cVX9OccupantManager::MakeHole(int32 x, int32 z, uint32 place) {
+    Cell& cell = CellAt(x, z);
+    cell.entries[place] = 0;
+    ++cell.holes;
+    if (cell.Empty()) {
+        // The last entry went: the cell holds nothing again (a large list gives its memory back).
+        if (cell.entries.capacity() > 64)
+            std::vector<uintptr_t>().swap(cell.entries);
+        else
+            cell.entries.clear();
+        cell.holes = 0;
+    } else if (cell.holes > kHolesKept && cell.holes > cell.Live()) {
+        CloseUp(x, z);
+    }
+}
+
+void cVX9OccupantManager::CloseUp(int32 x, int32 z) {
+    Cell& cell = CellAt(x, z);
+    uint32 to = 0;
+    for (const uintptr_t entry : cell.entries) {
+        if (!entry)
+            continue;
+        PlaceIn(*mRecords.Find(Decode(entry)), x, z) = to;
+        cell.entries[to++] = entry;
+    }
+    cell.entries.resize(to);
+    cell.holes = 0;
+}
+
+void cVX9OccupantManager::Unfile(Record& record) {
+    // Closing a cell up finds other records, which leaves this one where it is.
+    for (int32 x = record.box[0]; x <= record.box[2]; ++x)
+        for (int32 z = record.box[1]; z <= record.box[3]; ++z)
+            MakeHole(x, z, PlaceIn(record, x, z));
+    GivePlaces(record, mPlacePool);
+    mRecords.Erase(record.occupant);
+}
+
 bool cVX9OccupantManager::InsertOccupant(cIVX9Occupant* occupant, uint32 extra) {
     if (!occupant || occupant->IsFlagSet(kVX9OccupantFlagInManager))
         return false;
@@ -283,13 +363,11 @@ bool cVX9OccupantManager::InsertOccupant(cIVX9Occupant* occupant, uint32 extra) 
         occupant->AddRef();
         occupant->Init();
         uint8 box[4];
+        // An occupant filed here already (its flag cleared by someone else) is not filed twice.
         if (!mGrid.empty() && occupant->AsPropertyHolder() && ComputeBox(occupant, box) &&
-            FindIn(CellAt(box[0], box[1]), occupant) < 0) {
+            !mRecords.Find(occupant)) {
             occupant->SetOccupantManagerBBox(box);
-            const uintptr_t entry = Entry(occupant, IsSingleCell(box));
-            for (int32 x = box[0]; x <= box[2]; ++x)
-                for (int32 z = box[1]; z <= box[3]; ++z)
-                    CellAt(x, z).push_back(entry);
+            File(occupant, box);
             filed = true;
         }
     }
@@ -302,16 +380,6 @@ bool cVX9OccupantManager::InsertOccupant(cIVX9Occupant* occupant, uint32 extra) 
     return true;
 }
 
-void cVX9OccupantManager::Unfile(cIVX9Occupant* occupant, const uint8 box[4]) {
-    for (int32 x = box[0]; x <= box[2]; ++x)
-        for (int32 z = box[1]; z <= box[3]; ++z) {
-            Cell& cell = CellAt(x, z);
-            const ptrdiff_t at = FindIn(cell, occupant);
-            if (at >= 0)
-                cell.erase(cell.begin() + at);
-        }
-}
-
 bool cVX9OccupantManager::RemoveOccupant(cIVX9Occupant* occupant, bool shutDown, uint32 extra) {
     if (!occupant)
         return false;
@@ -320,9 +388,9 @@ bool cVX9OccupantManager::RemoveOccupant(cIVX9Occupant* occupant, bool shutDown,
     if (occupant->IsFlagSet(kVX9OccupantFlagInManager)) {
         std::lock_guard<std::recursive_mutex> lock(mLock);
         uint8 box[4];
-        if (!mGrid.empty() && occupant->AsPropertyHolder() && HasBox(occupant, box) &&
-            FindIn(CellAt(box[0], box[1]), occupant) >= 0) {
-            Unfile(occupant, box);
+        Record* record = mGrid.empty() ? nullptr : mRecords.Find(occupant);
+        if (record && occupant->AsPropertyHolder() && HasBox(occupant, box)) {
+            Unfile(*record);
             removed = true;
         }
     }
@@ -354,20 +422,22 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
         std::vector<cIVX9Occupant*> matches;
         for (int32 x = 0; x < kCells && !mGrid.empty(); ++x)
             for (int32 z = 0; z < kCells; ++z) {
-                Cell& cell = CellAt(x, z);
-                if (cell.empty())
+                const Cell& cell = CellAt(x, z);
+                if (cell.Empty())
                     continue;
                 matches.clear();
-                for (size_t i = cell.size(); i-- > 0;) {
-                    cIVX9Occupant* occupant = Decode(cell[i]);
-                    if (!filter || filter->IsOccupantIncluded(occupant))
-                        matches.push_back(occupant);
+                for (size_t i = cell.entries.size(); i-- > 0;) {
+                    const uintptr_t entry = cell.entries[i];
+                    if (entry && (!filter || filter->IsOccupantIncluded(Decode(entry))))
+                        matches.push_back(Decode(entry));
                 }
                 for (cIVX9Occupant* occupant : matches) {
                     uint8 box[4];
-                    if (!occupant->AsPropertyHolder() || !HasBox(occupant, box) || !InBox(box, x, z))
+                    Record* record = mRecords.Find(occupant);
+                    if (!record || !occupant->AsPropertyHolder() || !HasBox(occupant, box) ||
+                        !InBox(record->box, x, z))
                         continue;
-                    Unfile(occupant, box);
+                    Unfile(*record);
                     occupant->ClearFlag(kVX9OccupantFlagInManager);
                     removed.push_back(occupant);
                 }
@@ -387,39 +457,60 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
         return false;
     {
         std::lock_guard<std::recursive_mutex> lock(mLock);
-        uint8 old[4], now[4];
+        uint8 stored[4], now[4];
         // Only an occupant filed here: one flagged by another manager would be filed without a
         // reference held for it.
-        if (mGrid.empty() || !occupant->AsPropertyHolder() || !HasBox(occupant, old) ||
-            FindIn(CellAt(old[0], old[1]), occupant) < 0)
+        Record* found = mGrid.empty() ? nullptr : mRecords.Find(occupant);
+        if (!found || !occupant->AsPropertyHolder() || !HasBox(occupant, stored))
             return false;
         // A box the grid cannot hold is refused; the occupant stays filed where it was.
         if (!ComputeBox(occupant, now))
             return false;
-        if (!std::equal(old, old + 4, now)) {
+        // Closing a cell up finds other records and leaves this one where it is.
+        Record& record = *found;
+        if (!SameBox(record.box, now)) {
             occupant->SetOccupantManagerBBox(now);
+            uint8 old[4];
+            std::copy(record.box, record.box + 4, old);
             const uintptr_t oldEntry = Entry(occupant, IsSingleCell(old));
             const uintptr_t newEntry = Entry(occupant, IsSingleCell(now));
+            // The new places, gathered while the old ones are read.
+            const uint32 depth = now[3] - now[1] + 1u;
+            const uint32 area = (now[2] - now[0] + 1u) * depth;
+            uint32 scratch[16];
+            std::vector<uint32> large(area > 16 ? area : 0);
+            uint32* places = area > 16 ? large.data() : scratch;
+            const auto placeOf = [&](int32 x, int32 z) -> uint32& {
+                return places[static_cast<size_t>(x - now[0]) * depth + (z - now[1])];
+            };
+            // Cells of both boxes keep the entry's place (its tag rewritten when it changed); the
+            // cells left get a hole, the cells entered the entry last.
             for (int32 x = old[0]; x <= old[2]; ++x)
-                for (int32 z = old[1]; z <= old[3]; ++z)
+                for (int32 z = old[1]; z <= old[3]; ++z) {
+                    const uint32 place = PlaceIn(record, x, z);
                     if (!InBox(now, x, z)) {
-                        Cell& cell = CellAt(x, z);
-                        const ptrdiff_t at = FindIn(cell, occupant);
-                        if (at >= 0)
-                            cell.erase(cell.begin() + at);
+                        MakeHole(x, z, place);
+                    } else {
+                        placeOf(x, z) = place;
+                        if (oldEntry != newEntry)
+                            CellAt(x, z).entries[place] = newEntry;
                     }
+                }
             for (int32 x = now[0]; x <= now[2]; ++x)
                 for (int32 z = now[1]; z <= now[3]; ++z)
-                    if (!InBox(old, x, z))
-                        CellAt(x, z).push_back(newEntry);
-            if (oldEntry != newEntry)
-                for (int32 x = std::max(old[0], now[0]); x <= std::min(old[2], now[2]); ++x)
-                    for (int32 z = std::max(old[1], now[1]); z <= std::min(old[3], now[3]); ++z) {
+                    if (!InBox(old, x, z)) {
                         Cell& cell = CellAt(x, z);
-                        const ptrdiff_t at = FindIn(cell, occupant);
-                        if (at >= 0)
-                            cell[static_cast<size_t>(at)] = newEntry;
+                        placeOf(x, z) = static_cast<uint32>(cell.entries.size());
+                        cell.entries.push_back(newEntry);
                     }
+            // The record takes the new box and room for its places (the old room first given back,
+            // so a move that keeps the box's size takes the same run again).
+            GivePlaces(record, mPlacePool);
+            std::copy(now, now + 4, record.box);
+            TakePlaces(record, mPlacePool);
+            for (int32 x = now[0]; x <= now[2]; ++x)
+                for (int32 z = now[1]; z <= now[3]; ++z)
+                    PlaceIn(record, x, z) = placeOf(x, z);
         }
     }
     if (notify)
@@ -428,7 +519,7 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
 }
 
 bool cVX9OccupantManager::IsCellEmpty(int32 x, int32 z) const {
-    return !InGrid(x, z) || mGrid.empty() || CellAt(x, z).empty();
+    return !InGrid(x, z) || mGrid.empty() || CellAt(x, z).Empty();
 }
 
 int32 cVX9OccupantManager::GetBoundingCells(int32 x, int32 z, int32 cells[][2], int32& count) const {
@@ -448,29 +539,28 @@ bool cVX9OccupantManager::FindOccupant(cIVX9Occupant* occupant, bool searchAll, 
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (!occupant || mGrid.empty())
         return false;
+    // The occupant lies in the cells of its record's box and nowhere else.
+    const Record* record = mRecords.Find(occupant);
+    if (!record)
+        return false;
+    const uint8* filed = record->box;
     uint8 box[4];
     if ((HasBox(occupant, box) || (occupant->AsPropertyHolder() && ComputeBox(occupant, box))) &&
-        FindIn(CellAt(box[0], box[1]), occupant) >= 0)
+        InBox(filed, box[0], box[1]))
         return true;
     if (!searchAll)
         return false;
-    for (int32 cx = 0; cx < kCells; ++cx)
-        for (int32 cz = 0; cz < kCells; ++cz)
-            if (FindIn(CellAt(cx, cz), occupant) >= 0) {
-                if (x)
-                    *x = cx;
-                if (z)
-                    *z = cz;
-                return true;
-            }
-    return false;
+    // The first cell that holds it, x-major, is its box's minimum corner.
+    if (x)
+        *x = filed[0];
+    if (z)
+        *z = filed[1];
+    return true;
 }
 
 uint32 cVX9OccupantManager::GetOccupantCount() const {
     std::lock_guard<std::recursive_mutex> lock(mLock);
-    std::vector<cIVX9Occupant*> all;
-    CollectAll(all);
-    return static_cast<uint32>(all.size());
+    return static_cast<uint32>(mRecords.size());
 }
 
 // ---- saving and loading ----
@@ -489,9 +579,10 @@ bool cVX9OccupantManager::Write(cIKWOStream& stream) const {
         stream.SetUint32(kCells);
         for (int32 z = 0; z < kCells; ++z) {
             const Cell& cell = CellAt(static_cast<int32>(x), z);
-            stream.SetUint32(static_cast<uint32>(cell.size()));
-            for (size_t i = cell.size(); i-- > 0;)
-                VX9WriteKWSerializable(stream, Decode(cell[i]));
+            stream.SetUint32(cell.Live());
+            for (size_t i = cell.entries.size(); i-- > 0;)
+                if (cell.entries[i])
+                    VX9WriteKWSerializable(stream, Decode(cell.entries[i]));
         }
     }
     return !stream.GetError();
@@ -530,11 +621,17 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
         }
     }
     std::vector<Cell> grid(rows == 0 ? 0 : static_cast<size_t>(kCells) * kCells);
-    std::unordered_map<cIVX9Occupant*, uint32> cellsOf; // each occupant read: cells it was met in
-    std::vector<cIVX9Occupant*> order;                  // the same occupants, in reading order
+    // Each occupant read, in reading order, with the cells it was met in and the last of them.
+    struct Met {
+        cIVX9Occupant* occupant;
+        uint32 cells;
+        uint32 lastCell;
+    };
+    std::vector<Met> met;
+    cJNOpenHashMap<const cIVX9Occupant*, uint32> metAt; // occupant -> its place in `met`
     const auto fail = [&]() {
-        for (cIVX9Occupant* occupant : order)
-            occupant->Release();
+        for (const Met& m : met)
+            m.occupant->Release();
         return false;
     };
     for (uint32 x = 0; x < rows; ++x) {
@@ -561,28 +658,39 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
                 if (!occupant)
                     continue;
                 uint8 box[4];
-                auto [it, first] = cellsOf.emplace(occupant, 0);
+                const auto [at, first] = metAt.insert(occupant, static_cast<uint32>(met.size()));
                 if (first)
-                    order.push_back(occupant);
+                    met.push_back({occupant, 0, 0xFFFFFFFFu});
                 else
                     occupant->Release(); // the manager holds one reference however many cells
+                Met& m = met[*at];
                 // The occupant's own record says where it is filed; it must be here, once.
-                if (!HasBox(occupant, box) || !InBox(box, static_cast<int32>(x), z) ||
-                    FindIn(cell, occupant) >= 0)
+                const uint32 here = x * uint32(kCells) + uint32(z);
+                if (!HasBox(occupant, box) || !InBox(box, static_cast<int32>(x), z) || m.lastCell == here)
                     return fail();
-                ++it->second;
-                cell.push_back(Entry(occupant, IsSingleCell(box)));
+                m.lastCell = here;
+                ++m.cells;
+                cell.entries.push_back(Entry(occupant, IsSingleCell(box)));
             }
-            std::reverse(cell.begin(), cell.end()); // stored newest first; kept oldest first
+            std::reverse(cell.entries.begin(), cell.entries.end()); // stored newest first; kept oldest first
         }
     }
-    for (cIVX9Occupant* occupant : order) {
-        uint8 box[4];
-        occupant->GetOccupantManagerBBox(box);
-        const uint32 area = uint32(box[2] - box[0] + 1) * uint32(box[3] - box[1] + 1);
-        if (cellsOf[occupant] != area)
+    cVX9OccupantRecords records;
+    PlacePool pool;
+    for (const Met& m : met) {
+        Record& record = records.Insert(m.occupant);
+        m.occupant->GetOccupantManagerBBox(record.box);
+        if (m.cells != record.Area())
             return fail();
+        TakePlaces(record, pool);
     }
+    for (uint32 x = 0; x < rows; ++x)
+        for (int32 z = 0; z < kCells; ++z) {
+            Cell& cell = grid[static_cast<size_t>(x) * kCells + z];
+            for (size_t i = 0; i < cell.entries.size(); ++i)
+                PlaceIn(*records.Find(Decode(cell.entries[i])), pool, static_cast<int32>(x), z) =
+                    static_cast<uint32>(i);
+        }
     if (stream.GetError())
         return fail();
 
@@ -599,8 +707,10 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
     mStandardCellCountX = counts[2];
     mStandardCellCountZ = counts[3];
     mGrid = std::move(grid);
-    for (cIVX9Occupant* occupant : order)
-        occupant->SetFlag(kVX9OccupantFlagInManager);
+    mRecords = std::move(records);
+    mPlacePool = std::move(pool);
+    for (const Met& m : met)
+        m.occupant->SetFlag(kVX9OccupantFlagInManager);
     return true;
 }
 

@@ -8,6 +8,14 @@
 // reference per occupant however many cells it covers; the occupant carries its flag 0x1 (filed)
 // and its manager box.
 //
+// So that filing, moving and removing cost the same in a crowded city as in an empty one, the
+// manager keeps a record of each filed occupant (found through a hash table by its address: the
+// table is only ever asked, never walked) with the box it is filed under and the place of its entry
+// in each cell of that box. A removal leaves a hole (an entry of 0) where the entry was, so no other
+// entry moves; a cell whose holes outnumber its entries is closed up, and the records of the
+// entries that moved are told their new places. Walks over a cell skip the holes, so every list
+// keeps its order.
+//
 // Membership refuses an occupant that the grid cannot hold (a box outside positions -4096..8192, not
 // finite or inverted), and a refused move leaves the occupant filed where it was. Messages, the
 // Shutdown of removed occupants and the release of their references come after the lock is given
@@ -27,6 +35,7 @@
 #include "city/city/vx9_city_component.h"
 #include "framework/messages/kw_message2.h"
 #include "occupants/manager/occupant_hash_set.h"
+#include "occupants/manager/occupant_records.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "util/io/kw_stream.h"
 
@@ -137,8 +146,30 @@ private:
         cVX9OccupantManager& mManager;
     };
 
-    // One cell's entries, oldest first (the list's front is the vector's back).
-    using Cell = std::vector<uintptr_t>;
+    // One cell's entries, oldest first (the list's front is the vector's back); an entry of 0 is a
+    // hole left by a removal.
+    struct Cell {
+        std::vector<uintptr_t> entries;
+        uint32 holes = 0;
+        bool Empty() const { return entries.size() == holes; }
+        uint32 Live() const { return static_cast<uint32>(entries.size()) - holes; }
+    };
+    using Record = cVX9OccupantRecord;
+    // The places of the records of several cells, in runs, with the free runs by length.
+    struct PlacePool {
+        std::vector<uint32> places;
+        std::vector<std::vector<uint32>> freeRuns; // [length]: starts of free runs of that length
+        uint32 Take(uint32 length);
+        void Give(uint32 start, uint32 length);
+    };
+    // The place of the record's entry in cell (x, z) of its box.
+    static uint32& PlaceIn(Record& record, PlacePool& pool, int32 x, int32 z) {
+        if (record.IsSingleCell())
+            return record.places;
+        return pool.places[record.places + static_cast<size_t>(x - record.box[0]) * (record.box[3] - record.box[1] + 1u) +
+                           (z - record.box[1])];
+    }
+    uint32& PlaceIn(Record& record, int32 x, int32 z) { return PlaceIn(record, mPlacePool, x, z); }
 
     static uintptr_t Entry(cIVX9Occupant* occupant, bool single) {
         return reinterpret_cast<uintptr_t>(occupant) | (single ? 1u : 0u);
@@ -155,8 +186,16 @@ private:
         return mGrid[static_cast<size_t>(x) * kVX9OccupantManagerWorldCells + z];
     }
     void MakeGrid();
-    // Takes the occupant's entry out of each cell of the box.
-    void Unfile(cIVX9Occupant* occupant, const uint8 box[4]);
+    // A record for the occupant, filed in every cell of the box (the entries go last in each list).
+    void File(cIVX9Occupant* occupant, const uint8 box[4]);
+    // Takes the occupant's entries out of their cells and drops its record.
+    void Unfile(Record& record);
+    // Leaves a hole at the entry's place and closes the cell up when holes outnumber entries.
+    void MakeHole(int32 x, int32 z, uint32 place);
+    void CloseUp(int32 x, int32 z);
+    // Gives a record room for the places of its box, or gives its room back.
+    static void TakePlaces(Record& record, PlacePool& pool);
+    static void GivePlaces(const Record& record, PlacePool& pool);
     // Every filed occupant once, in cell order.
     void CollectAll(std::vector<cIVX9Occupant*>& out) const;
     bool RemoveMatching(cIVX9OccupantFilter* filter, bool shutDown, uint32 extra);
@@ -179,6 +218,8 @@ private:
     int32 mStandardCellCountX = 0;
     int32 mStandardCellCountZ = 0;
     std::vector<Cell> mGrid; // 192 x 192 cells, x-major, once made
+    cVX9OccupantRecords mRecords;
+    PlacePool mPlacePool;
     cVX9OccupantHashSet mSeen;
     bool mSeenInUse = false;
     SizedFace mSizedFace{*this};

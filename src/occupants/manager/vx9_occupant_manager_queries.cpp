@@ -26,6 +26,17 @@ bool Overlaps(cIVX9Occupant* occupant, const float lo[3], const float hi[3], boo
            (!height || (min[1] < hi[1] && max[1] > lo[1]));
 }
 
+// Walks go from a cell's newest entry down; the occupant kAhead entries further on is asked for
+// while the ones before it are tested, so that in a large city, whose occupants lie far apart in
+// memory, the walk does not wait for each in turn.
+constexpr size_t kAhead = 8;
+template <typename tEntries> void AskAhead(const tEntries& entries, size_t i) {
+    if (i >= kAhead) {
+        if (const uintptr_t entry = entries[i - kAhead])
+            __builtin_prefetch(reinterpret_cast<const void*>(entry & ~uintptr_t(1)));
+    }
+}
+
 bool Included(cIVX9OccupantFilter* filter, cIVX9Occupant* occupant) {
     return !filter || filter->IsOccupantIncluded(occupant);
 }
@@ -35,13 +46,15 @@ int32 ClipToCity(int32 cell, int32 count) {
     return std::max(0, std::min(cell, count - 1));
 }
 
-// The newest occupant of a cell that the filter includes and `test` accepts, handed out with a
-// reference added.
-template <typename tTest>
-bool FirstIn(const std::vector<uintptr_t>& cell, cIVX9OccupantFilter* filter, tTest test,
-             cIVX9Occupant*& out) {
-    for (size_t i = cell.size(); i-- > 0;) {
-        auto* occupant = reinterpret_cast<cIVX9Occupant*>(cell[i] & ~uintptr_t(1));
+// The newest occupant of a cell (its entries, holes of 0 among them) that the filter includes and
+// `test` accepts, handed out with a reference added.
+template <typename tEntries, typename tTest>
+bool FirstIn(const tEntries& entries, cIVX9OccupantFilter* filter, tTest test, cIVX9Occupant*& out) {
+    for (size_t i = entries.size(); i-- > 0;) {
+        AskAhead(entries, i);
+        if (!entries[i])
+            continue;
+        auto* occupant = reinterpret_cast<cIVX9Occupant*>(entries[i] & ~uintptr_t(1));
         if (Included(filter, occupant) && test(occupant)) {
             occupant->AddRef();
             out = occupant;
@@ -104,9 +117,11 @@ bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4],
         return true;
     if (cells[0] == cells[2] && cells[1] == cells[3]) {
         const Cell& cell = CellAt(cells[0], cells[1]);
-        for (size_t i = cell.size(); i-- > 0;)
-            if (consider(Decode(cell[i])))
+        for (size_t i = cell.entries.size(); i-- > 0;) {
+            AskAhead(cell.entries, i);
+            if (cell.entries[i] && consider(Decode(cell.entries[i])))
                 break;
+        }
         return true;
     }
     cVX9OccupantHashSet own;
@@ -117,9 +132,10 @@ bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4],
     for (int32 x = cells[0]; x <= cells[2] && !full; ++x)
         for (int32 z = cells[1]; z <= cells[3] && !full; ++z) {
             const Cell& cell = CellAt(x, z);
-            for (size_t i = cell.size(); i-- > 0 && !full;) {
-                const uintptr_t entry = cell[i];
-                if (!IsSingle(entry) && !seen.insert(Decode(entry)))
+            for (size_t i = cell.entries.size(); i-- > 0 && !full;) {
+                AskAhead(cell.entries, i);
+                const uintptr_t entry = cell.entries[i];
+                if (!entry || (!IsSingle(entry) && !seen.insert(Decode(entry))))
                     continue;
                 full = consider(Decode(entry));
             }
@@ -150,8 +166,11 @@ bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, 
                 if (mGrid.empty())
                     break;
                 const Cell& cell = CellAt(x, z);
-                for (size_t i = cell.size(); i-- > 0;) {
-                    const uintptr_t entry = cell[i];
+                for (size_t i = cell.entries.size(); i-- > 0;) {
+                    AskAhead(cell.entries, i);
+                    const uintptr_t entry = cell.entries[i];
+                    if (!entry)
+                        continue;
                     cIVX9Occupant* occupant = Decode(entry);
                     if (!single && !IsSingle(entry)) {
                         if (!seen.insert(occupant))
@@ -198,7 +217,7 @@ bool cVX9OccupantManager::GetFirstOccupantByPosition(cIVX9Occupant*& out, float 
         occupant->GetBoundingBox(min, max);
         return min[0] <= x && x < max[0] && min[2] <= z && z < max[2];
     };
-    return FirstIn(CellAt(cx, cz), filter, contains, out);
+    return FirstIn(CellAt(cx, cz).entries, filter, contains, out);
 }
 
 bool cVX9OccupantManager::GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z, uint32 type) {
@@ -214,7 +233,7 @@ bool cVX9OccupantManager::GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z
     if (!mInitialised || !InGrid(x, z))
         return false;
     return FirstIn(
-        CellAt(x, z), filter, [](cIVX9Occupant*) { return true; }, out);
+        CellAt(x, z).entries, filter, [](cIVX9Occupant*) { return true; }, out);
 }
 
 bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out, int32 x, int32 z,
@@ -237,7 +256,7 @@ bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out
     const int32 cx = vx9cells::PositionToWorldCell(lo[0]), cz = vx9cells::PositionToWorldCell(lo[2]);
     return InGrid(cx, cz) &&
            FirstIn(
-               CellAt(cx, cz), filter, [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); }, out);
+               CellAt(cx, cz).entries, filter, [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); }, out);
 }
 
 bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& out, const int32* min2,
@@ -263,7 +282,7 @@ bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& ou
     const auto overlaps = [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); };
     for (int32 cx = x0; cx <= x1; ++cx)
         for (int32 cz = z0; cz <= z1; ++cz)
-            if (FirstIn(CellAt(cx, cz), filter, overlaps, out))
+            if (FirstIn(CellAt(cx, cz).entries, filter, overlaps, out))
                 return true;
     return false;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/desktop/cursors.h"
 #include "platform/desktop/driver_allocations.h"
 
 namespace platform {
@@ -33,6 +34,7 @@ bool StartDisplay(std::string& reason) {
 }
 
 void StopDisplay() {
+    ReleaseSystemCursors();
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

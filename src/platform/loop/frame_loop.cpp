@@ -14,6 +14,7 @@
 #include "platform/loop/clock.h"
 #include "platform/input/key_state.h"
 #include "platform/input/posted_events.h"
+#include "platform/input/text_editing.h"
 #include "platform/loop/main_thread_timers.h"
 #include "platform/loop/system_lock.h"
 
@@ -174,6 +175,7 @@ void Dispatch(const SDL_Event& e) {
         gEventInputKnown = true;
     }
     SetEventInputState(InputStateOfEvent(e, EventInputState()));
+    DeliverTextEditing(e);
     // A copy, so that a handler that installs another one keeps running on a live object.
     const auto handler = gEventHandler;
     if (handler)

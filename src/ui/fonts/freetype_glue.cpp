@@ -163,7 +163,6 @@ FT_Error OpenFace(const char* path, FT_Long index, cFace& face) {
     const size_t got = std::fread(head, 1, sizeof head, file);
     auto* holder = new tStreamHolder;
     holder->file = file;
-    holder->stream.pathname.pointer = const_cast<char*>(path);
     const uint64 total = uint64(info.st_size);
     if (const FT_Error bad = Describe(*holder, head, got == sizeof head ? total : got)) {
         CloseStream(&holder->stream);

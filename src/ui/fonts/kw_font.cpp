@@ -140,9 +140,11 @@ bool cKWFont::SetSize(uint32 size) {
     }
     const FT_Long top = FT_MulFix(box.yMax, face->size->metrics.y_scale);
     const FT_Long bottom = FT_MulFix(box.yMin, face->size->metrics.y_scale);
-    mAscent = int32(top / 64);
+    mAscent = int32(std::clamp<FT_Long>(top / 64, -(1 << 20), 1 << 20));
     const FT_Long cell = (bottom / 64 < 0 ? (top - bottom) / 64 : top / 64) - 1;
-    mCellHeight = uint32(std::clamp<FT_Long>(cell, 1, 0x7FFF));
+    // A damaged font can claim any box: no cell is taller than the largest glyph image kept.
+    mCellHeight =
+        uint32(std::clamp<FT_Long>(cell, 1, FT_Long(std::min<uint32>(kMaxGlyphSide, 8 * mSize + 64))));
     return true;
 }
 

@@ -29,8 +29,9 @@ public:
     // The font's default size; sizes above kMaxSize are taken as kMaxSize.
     static constexpr uint32 kDefaultSize = 16;
     static constexpr uint32 kMaxSize = 2048;
-    // A glyph image wider or taller than this is not made (the glyph shows as a hollow square);
-    // transforms up to a thousandfold could otherwise ask for images of gigabytes.
+    // A glyph image wider or taller than this, or than MaxGlyphSide() for the font's size and
+    // scale, is not made (the glyph shows as a hollow square): transforms up to a thousandfold,
+    // or a damaged font, could otherwise ask for images of gigabytes. Cells are no taller either.
     static constexpr uint32 kMaxGlyphSide = 4096;
     // A glyph strip does not grow past this many bytes by more than the glyph that needs it.
     static constexpr uint64 kStripGrowthBudget = 16u * 1024 * 1024;
@@ -208,6 +209,8 @@ protected:
     int32 UnitAdvance(uint16 unit);
     int32 UnitsWidth(const uint16* units, uint32 count);
     uint32 FitUnits(const tUnits& text, uint32 width, WordWrapMode mode);
+    static constexpr uint32 kFitStart = 256; // source units converted first when fitting a line
+    static constexpr uint32 kFitMargin = 4;  // units at the end of a start that may still change
     uint32 CountLines(const tUnits& text, uint32 width);
     uint32 WidthOfLines(const tUnits& text, uint32 height);
     uint32 CharsToFit(const tUnits& text, uint32 width, int32* usedWidth);
@@ -228,6 +231,7 @@ protected:
     // Empties both caches and tells the renderer its copies of the images are stale.
     void ClearCaches();
     void RebuildAntialiasingTable();
+    uint32 MaxGlyphSide() const;
     void ApplyTransform();
 
     uint32 mRefCount = 0;
@@ -258,6 +262,7 @@ protected:
     cIKWFontRenderer* mpRenderer = nullptr;
     std::array<tConversion, kSlotCount> mConversions;
     cCodePageDecoder mDecoder;
+    uint32 mFitReach = 0; // units the last FitUnits read
     uint32 mDefaultCharacter = kDefaultCharacter;
     uint32 mDefaultGlyphIndex = 0;
     nKWFontGlue::cFace mFace;

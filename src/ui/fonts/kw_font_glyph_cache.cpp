@@ -20,6 +20,13 @@ int16 ToInt16(int64 value) {
 
 } // namespace
 
+uint32 cKWFont::MaxGlyphSide() const {
+    // Eight times the size (scaled) holds every glyph of a sound font, whatever its script; a
+    // damaged font can ask for images of any size, and drawing them would take a long time.
+    const float scale = std::max(mScaleX, mScaleY);
+    return uint32(std::min(float(kMaxGlyphSide), 8.0f * float(mSize) * scale + 64.0f));
+}
+
 cKWFont::CachedBitmapData* cKWFont::GetAppropriateCachedBitmapData() {
     return mAntialiasing == kAntialiasNone ? &mMonochromeCache : &mAntialiasedCache;
 }
@@ -52,7 +59,7 @@ const cKWFont::CachedBitmapDataDetail* cKWFont::AddCharData(uint32 code, CachedB
             // An image too large to keep is never made.
             FT_BBox box;
             FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
-            if (int64(box.xMax) - box.xMin > kMaxGlyphSide || int64(box.yMax) - box.yMin > kMaxGlyphSide)
+            if (int64(box.xMax) - box.xMin > MaxGlyphSide() || int64(box.yMax) - box.yMin > MaxGlyphSide())
                 usable = false;
             else
                 FT_Glyph_To_Bitmap(
@@ -73,7 +80,8 @@ const cKWFont::CachedBitmapDataDetail* cKWFont::AddCharData(uint32 code, CachedB
                 levels = 2;
             else if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.num_grays != 256)
                 usable = width == 0 || rows == 0; // only 1-bit and 8-bit coverage is understood
-            if (width > kMaxGlyphSide || rows > kMaxGlyphSide || (bits == nullptr && width != 0 && rows != 0))
+            if (width > MaxGlyphSide() || rows > MaxGlyphSide() ||
+                (bits == nullptr && width != 0 && rows != 0))
                 usable = false;
             if (usable && width != 0 && rows != 0) {
                 record.xOffset = ToInt16(image->left);

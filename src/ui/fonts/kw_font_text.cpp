@@ -180,6 +180,7 @@ int32 cKWFont::GetStringVisibleWidth(const void* text, uint32 length, uint32& vi
 uint32 cKWFont::FitUnits(const tUnits& text, uint32 width, WordWrapMode mode) {
     const uint16* u = text.units;
     const uint32 count = text.count;
+    mFitReach = count;
     if (width == 0 || count == 0)
         return 0;
     if (!mInitialised)
@@ -187,12 +188,18 @@ uint32 cKWFont::FitUnits(const tUnits& text, uint32 width, WordWrapMode mode) {
     const int64 limit = width;
     uint32 taken = 0;
     int64 takenWidth = 0;
+    // How far the units were read: a caller that gave only the start of a text knows from it
+    // whether the answer could change with more of the text.
+    auto reach = [this](uint32 end) { mFitReach = std::max(mFitReach, end); };
+    mFitReach = 0;
     while (taken < count) {
+        reach(taken + 1);
         if (IsLineBreakUnit(u[taken])) {
             ++taken;
             return taken; // the line break belongs to the line it ends
         }
         const uint32 word = std::max<uint32>(UTF16GetWord(u + taken, count - taken), 1);
+        reach(taken + word + 1);
         int64 full = 0, visible = 0;
         for (uint32 i = 0; i < word; ++i) {
             full += UnitAdvance(u[taken + i]);
@@ -212,6 +219,7 @@ uint32 cKWFont::FitUnits(const tUnits& text, uint32 width, WordWrapMode mode) {
             // NUL or the end.
             while (taken < count) {
                 const uint32 word = std::max<uint32>(UTF16GetWord(u + taken, count - taken), 1);
+                reach(taken + word + 1);
                 taken += word;
                 if (IsSpaceUnit(u[taken - 1]) || IsLineBreakUnit(u[taken - 1]))
                     break;
@@ -223,6 +231,7 @@ uint32 cKWFont::FitUnits(const tUnits& text, uint32 width, WordWrapMode mode) {
             int64 prefix = 0;
             while (taken < count) {
                 const uint32 group = GroupLength(u + taken, count - taken);
+                reach(taken + group + 1);
                 int64 step = 0;
                 for (uint32 i = 0; i < group; ++i)
                     step += UnitAdvance(u[taken + i]);
@@ -238,6 +247,7 @@ uint32 cKWFont::FitUnits(const tUnits& text, uint32 width, WordWrapMode mode) {
                 ++taken;
         }
     }
+    reach(taken + 1);
     if (taken > 1 && taken < count && !IsSpaceUnit(u[taken - 1]) && IsSpaceUnit(u[taken]))
         ++taken;
     return taken;
@@ -249,11 +259,20 @@ uint32 cKWFont::CalculateWordsToFitInWidth(const void* text, uint32 length, uint
         *usedWidth = 0;
     if (width == 0 || length == 0 || text == nullptr)
         return 0;
-    const tUnits t = Convert(text, length, kSlotFitWords);
-    const uint32 taken = FitUnits(t, width, mode);
-    if (usedWidth)
-        *usedWidth = UnitsWidth(t.units, taken);
-    return t.SourceLength(taken);
+    // Only the start of the text is converted, more while the line could reach past it, so
+    // fitting line after line through this call costs time in proportion to the text.
+    for (uint64 start = kFitStart;; start *= 4) {
+        const bool whole = start >= length;
+        const tUnits t = Convert(text, whole ? length : uint32(start), kSlotFitWords);
+        const uint32 taken = FitUnits(t, width, mode);
+        // A character cut by the end of the start, and Thai forms that look at the next unit,
+        // touch the last units only.
+        if (!whole && uint64(mFitReach) + kFitMargin > t.count)
+            continue;
+        if (usedWidth)
+            *usedWidth = UnitsWidth(t.units, taken);
+        return t.SourceLength(taken);
+    }
 }
 
 uint32 cKWFont::CharsToFit(const tUnits& text, uint32 width, int32* usedWidth) {

@@ -34,12 +34,17 @@ constexpr uint32 kSparseDepth = 4;
 constexpr uint32 kSkipShift = 5;
 constexpr uint32 kMaxSkip = 8;
 
+// Bit 15 widens the size field (and the skipped field) from 3 to 4 bytes.
+uint32 SizeFieldLength(uint16 signature) {
+    return (signature & 0x8000) ? 4u : 3u;
+}
+
 uint32 HeaderLength(uint16 signature) {
-    return (signature & 0x100) ? 8u : 5u;
+    return 2 + SizeFieldLength(signature) * ((signature & 0x100) ? 2u : 1u);
 }
 
 bool IsRefSignature(uint16 signature) {
-    return signature == kJNRefSignature || signature == kJNRefSignatureLong;
+    return (signature & 0x7FFF) == kJNRefSignature || (signature & 0x7FFF) == kJNRefSignatureLong;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -362,7 +367,8 @@ uint32 sizeref(const char* stream, uint32 length) {
     const uint32 header = HeaderLength(load_be16(stream));
     if (length < header)
         return kJNInvalidSize;
-    return load_be24(stream + header - 3);
+    const uint16 signature = load_be16(stream);
+    return SizeFieldLength(signature) == 4 ? load_be32(stream + header - 4) : load_be24(stream + header - 3);
 }
 
 uint32 decoderef(const char* stream, uint32 streamLength, int32* consumed, char* destination,

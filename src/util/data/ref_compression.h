@@ -2,8 +2,9 @@
 // every compressed record of the packed database files.
 //
 // Stream layout (header numbers big-endian):
-//   0     2  signature 0x10FB (written) or 0x11FB (also read; then a 3-byte field follows, skipped)
-//   2/5   3  uncompressed size, 24 bits
+//   0     2  signature 0x10FB (written) or 0x11FB (also read; then a 3-byte field follows, skipped);
+//            0x90FB and 0x91FB (read) widen both fields to 4 bytes
+//   2/5   3  uncompressed size, 24 bits (4 bytes, 32 bits, with bit 15 of the signature)
 //   5/8   .. commands, ending with one of 0xFC-0xFF
 //
 // The decoder takes nothing in the stream on trust: every read is bounded by the stream length,
@@ -15,6 +16,8 @@
 
 inline constexpr uint16 kJNRefSignature = 0x10FB;
 inline constexpr uint16 kJNRefSignatureLong = 0x11FB;
+// Bit 15 of a signature: the size fields are 4 bytes wide (read only).
+inline constexpr uint16 kJNRefSignatureWide = 0x8000;
 // The size field holds 24 bits: the encoder accepts fewer bytes than this.
 inline constexpr uint32 kJNRefMaxInputLength = 0x1000000;
 // The farthest back a copy can reach; the encoder's window.

@@ -11,6 +11,7 @@
 
 #include "app/city_life/city_life_ids.h"
 #include "app/game_folder.h"
+#include "app/offscreen_display.h"
 #include "app/vx9_app.h"
 #include "city/city/vx9_city.h"
 #include "city/clock/vx9_24_hour_clock.h"
@@ -148,6 +149,7 @@ protected:
     }
 
     FakeMonotonicClock clock;
+    OffscreenDisplay display; // the game's window opens on it
     GameFolder folder;
     cKWFramework* fw = nullptr;
     cVX9App* app = nullptr;

@@ -49,6 +49,7 @@ protected:
     }
 
     FakeMonotonicClock clock;
+    OffscreenDisplay display; // the game's window opens on it
     GameFolder folder;
 };
 

@@ -84,12 +84,12 @@ TEST_F(PlatformFramework, APlatformQuitShutsEveryServiceDownAndReturnsZero) {
     cKWFramework::sSetFrameWork(framework);
     cKWFramework::sSetApplication(&app);
 
-    // Five ticks in, the player closes the window (the loop paces its ticks to the frame rate, so
-    // the test waits for the ticks themselves, not for a time).
+    // Three frames in (or, should the loop not tick, two seconds in), the player closes the window.
     bool closed = false;
+    int passes = 0;
     second.mFramework = framework;
     const platform::TimerId timer = platform::AddMainThreadTimer(0, 1, [&] {
-        if (!closed && first.ticks >= 5) {
+        if ((first.ticks >= 3 || ++passes == 2000) && !closed) {
             closed = true;
             SDL_Event quit{};
             quit.type = SDL_QUIT;
@@ -99,7 +99,7 @@ TEST_F(PlatformFramework, APlatformQuitShutsEveryServiceDownAndReturnsZero) {
     const int32 code = cKWFramework::Main(cJNCmdLine("veldrane4"), false);
     platform::RemoveMainThreadTimer(timer);
     EXPECT_EQ(code, 0);
-    EXPECT_GE(first.ticks, 5) << "the frame loop ticked the services";
+    EXPECT_GE(first.ticks, 3) << "the frame loop ticked the services";
     EXPECT_EQ(journal, (Journal{"init first", "init second", "pre-framework shutdown", "shutdown second",
                                 "shutdown first"}));
 

@@ -111,7 +111,7 @@ TEST(KorGLTextureFormat, Dxt1DecodesFourAndThreeColourBlocks) {
     // Three colours and transparent: c0 <= c1.
     const auto three = Dxt1(0x0000, 0xF800, 0b11100100);
     const auto t = Decode8888(three.data());
-    EXPECT_EQ(t[2], 0xFF800000u); // the average rounded up
+    EXPECT_EQ(t[2], 0xFF7F0000u); // the average rounded down, as the encoders fit it
     EXPECT_EQ(t[3], 0x00000000u); // transparent black
     uint16 p1555[16] = {};
     ConvertTextureDXT1ToARGB1555(p1555, 8, three.data(), 1, 1, 1);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "occupants/buildings/vx9_building_occupant.h"
@@ -225,6 +226,72 @@ TEST_F(OccupantManager, MovesRefileOnlyWhatChanged) {
     auto unfiled = Make(0, 0, 1, 1);
     EXPECT_FALSE(manager->MoveOccupant(unfiled.get(), true));
     EXPECT_FALSE(manager->MoveOccupant(nullptr, true));
+}
+
+TEST_F(OccupantManager, CrowdedCellsKeepTheirOrderThroughRemovalsMovesAndReinsertions) {
+    // One cell filled, then most of it removed in a random order (so that it is closed up more than
+    // once), some moved out and back (they come back newest) and some filed anew; every step the
+    // cell lists newest first exactly what a plain list says, and so do its neighbour and a box
+    // over both.
+    std::mt19937 rng(3);
+    std::vector<cJNAutoRefCount<BoxOccupant>> all;
+    std::vector<cIVX9Occupant*> model; // newest first
+    size_t away = 0;                   // filed in another cell for a while
+    const int32 cell[2] = {64, 64}, both[2] = {65, 64};
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(InCells(cell, cell), model);
+        EXPECT_EQ(manager->GetOccupantCount(), model.size() + away + 1);
+    };
+    auto neighbour = Make(70, 10, 130, 20); // cells 65 and 66: a multi-cell entry beside the crowd
+    ASSERT_TRUE(manager->InsertOccupant(neighbour.get(), 0));
+    for (int i = 0; i < 60; ++i) {
+        all.push_back(Make(float(i % 60), 1, float(i % 60) + 1, 2));
+        ASSERT_TRUE(manager->InsertOccupant(all.back().get(), 0));
+        model.insert(model.begin(), all.back().get());
+    }
+    check("filled");
+    std::vector<size_t> order(all.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    for (size_t k = 0; k < 45; ++k) {
+        cIVX9Occupant* o = all[order[k]].get();
+        ASSERT_TRUE(manager->RemoveOccupant(o, false, 0));
+        model.erase(std::find(model.begin(), model.end(), o));
+        if (k % 9 == 0)
+            check("removing");
+    }
+    check("removed");
+    for (size_t k = 45; k < 50; ++k) {
+        BoxOccupant* o = all[order[k]].get();
+        o->SetBox(200, 1, 201, 2); // to cell 67
+        ASSERT_TRUE(manager->MoveOccupant(o, false));
+        model.erase(std::find(model.begin(), model.end(), o));
+        ++away;
+    }
+    check("moved out");
+    for (size_t k = 45; k < 50; ++k) {
+        BoxOccupant* o = all[order[k]].get();
+        o->SetBox(5, 1, 70, 2); // back, now over cells 64 and 65
+        ASSERT_TRUE(manager->MoveOccupant(o, false));
+        model.insert(model.begin(), o);
+        --away;
+    }
+    check("moved back");
+    for (size_t k = 0; k < 3; ++k) {
+        ASSERT_TRUE(manager->InsertOccupant(all[order[k]].get(), 0));
+        model.insert(model.begin(), all[order[k]].get());
+    }
+    check("filed again");
+    // A box over both cells lists each occupant once, in cell order, newest first within a cell.
+    std::vector<cIVX9Occupant*> expected = model;
+    expected.push_back(neighbour.get());
+    EXPECT_EQ(InCells(cell, both), expected);
+    for (auto& o : all)
+        manager->RemoveOccupant(o.get(), false, 0);
+    EXPECT_TRUE(manager->IsCellEmpty(64, 64));
+    EXPECT_FALSE(manager->IsCellEmpty(65, 64));
 }
 
 TEST_F(OccupantManager, FindOccupantLooksInTheFirstCellOrEverywhere) {

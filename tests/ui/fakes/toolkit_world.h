@@ -34,6 +34,11 @@ protected:
         messages->Init();
         JNGetCOMDllDirector()->AddDirector(GetKWDrawCOMDllDirector());
         KWRegisterDrawClasses();
+        void* drawSystem = nullptr;
+        if (fw->GetSystemService(kKWDrawSystemServiceID, kIKWSystemServiceIID, &drawSystem)) {
+            draw = static_cast<cIKWSystemService*>(drawSystem);
+            draw->Init();
+        }
         manager = new cKWWinMgr;
         fw->AddSystemService(manager);
         manager->Init();
@@ -41,6 +46,10 @@ protected:
     ~ToolkitWorld() override {
         manager->Shutdown();
         fw->RemoveSystemService(manager);
+        if (draw != nullptr) {
+            draw->Shutdown();
+            draw->Release();
+        }
         messages->Shutdown();
         fw->RemoveSystemService(messages);
         cKWFramework::sSetFrameWork(nullptr);
@@ -66,6 +75,7 @@ protected:
     cKWFramework* fw = nullptr;
     cKWMessageServer* messages = nullptr;
     cKWWinMgr* manager = nullptr;
+    cIKWSystemService* draw = nullptr; // the draw system, started
 };
 
 } // namespace uitest

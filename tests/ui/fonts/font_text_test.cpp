@@ -120,6 +120,31 @@ TEST(FontText, FittingWordsFollowsTheWrapModes) {
     EXPECT_EQ(font->CalculateNumberOfLines("", 0, 10), 0u);
 }
 
+TEST(FontText, LinesFittedOneByOneInALongTextAreTheLinesCounted) {
+    auto font = MakeFont(Sans(), 12);
+    std::string text;
+    for (int i = 0; text.size() < 6000; ++i)
+        text += i % 40 == 39 ? "\n" : (i % 7 ? "zoning\xC3\xA9 " : "budget ");
+    text.insert(3000, std::string(1500, 'x')); // one word far longer than a line
+    for (uint32 width : {1u, 90u, 400u}) {
+        uint32 lines = 0;
+        for (uint32 at = 0; at < text.size(); ++lines) {
+            const uint32 n = font->CalculateWordsToFitInWidth(text.data() + at, uint32(text.size() - at),
+                                                              width, nullptr, cIKWFont::kWrapCharacters);
+            ASSERT_GT(n, 0u);
+            ASSERT_LE(n, text.size() - at);
+            ASSERT_NE(uint8(text[at + n - 1]) & 0xC0, 0xC0u) << "a line ends inside a character";
+            at += n;
+        }
+        EXPECT_EQ(lines, font->CalculateNumberOfLines(text.data(), uint32(text.size()), width)) << width;
+    }
+    // Taken whole, the long word runs to its end.
+    const std::string word = "go " + std::string(1500, 'x') + " on";
+    EXPECT_EQ(font->CalculateWordsToFitInWidth(word.data() + 3, uint32(word.size() - 3), 50, nullptr,
+                                               cIKWFont::kWrapWholeWord),
+              1501u);
+}
+
 TEST(FontText, VisibleWidthDropsTrailingBlanksInEveryCodePage) {
     auto font = MakeFont(Sans(), 16);
     const int32 two = font->GetStringWidth("ab", 2);

@@ -405,6 +405,16 @@ TEST(RefCompression, ReadsTheLongHeaderForm) {
     Bytes decoded;
     ASSERT_TRUE(Decode(stream, decoded));
     EXPECT_EQ(decoded, FromString("zzzz"));
+
+    // Bit 15 widens both fields to four bytes: 0x90FB has its size at bytes 2-5, 0x91FB at 6-9.
+    const Bytes wide = {0x90, 0xFB, 0x00, 0x00, 0x00, 0x04, 0x01, 0x00, 'z', 0xFC};
+    EXPECT_EQ(sizeref(reinterpret_cast<const char*>(wide.data()), uint32(wide.size())), 4u);
+    ASSERT_TRUE(Decode(wide, decoded));
+    EXPECT_EQ(decoded, FromString("zzzz"));
+    const Bytes wideLong = {0x91, 0xFB, 0xAA, 0xBB, 0xCC, 0xDD, 0x00, 0x00, 0x00, 0x04, 0x01, 0x00, 'z', 0xFC};
+    EXPECT_EQ(sizeref(reinterpret_cast<const char*>(wideLong.data()), 9), kJNInvalidSize) << "header cut short";
+    ASSERT_TRUE(Decode(wideLong, decoded));
+    EXPECT_EQ(decoded, FromString("zzzz"));
 }
 
 TEST(RefCompression, RecognisesOnlyCompleteRefHeaders) {
@@ -482,7 +492,7 @@ std::optional<Bytes> PlainDecode(const Bytes& stream, int32& consumed) {
         return std::nullopt;
     Bytes out;
     out.reserve(size);
-    size_t i = stream[1] == 0xFB && (stream[0] & 1) ? 8 : 5;
+    size_t i = 2 + ((stream[0] & 0x80) ? 4 : 3) * ((stream[0] & 1) ? 2 : 1);
     auto literal = [&](size_t n) {
         for (; n > 0; --n) {
             if (i >= stream.size() || out.size() >= size)

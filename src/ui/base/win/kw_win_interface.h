@@ -26,6 +26,7 @@
 
 class cIKWBuffer;
 class cIKWCursor;
+class cIKWCursorManager;
 class cIKWDrawContext;
 class cIKWKeyboard;
 class cIKWString;

@@ -1,0 +1,241 @@
+// The application's side of the graphic system: the settings it gets before the services start
+// (cursor mode, page flipping, the game's resolution, the display from the video preferences, the
+// driver to prefer), the check that its canvas opened the game's window, the keeping in step of the
+// stored driver choice with the driver that started, and the video options handed to the graphics
+// configuration rules.
+#include <memory>
+#include <string>
+
+#include "app/command_line_switches.h"
+#include "app/platform/driver_reconcile.h"
+#include "app/platform/start_up.h"
+#include "app/vx9_app.h"
+#include "app/vx9_preferences.h"
+#include "framework/core/kw_framework.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/messages/vx9_message2.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+#include "gdriver/gl/mac_display.h"
+#include "gdriver/kw_gdriver.h"
+#include "gfx2d/system/kw_canvas_interface.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
+#include "platform/desktop/alerts.h"
+#include "props/rules/vx9_config_rule_manager_interface.h"
+#include "util/text/jn_cmd_line.h"
+
+namespace {
+
+// Sent through message server 2 once the video preferences have been handed to the rules.
+constexpr uint32 kMsgVX9VideoPreferencesApplied = 0xc9f775bb;
+
+template <class T> cJNAutoRefCount<T> Service(uint32 serviceId, uint32 iid) {
+    cJNAutoRefCount<T> found;
+    if (cIKWFrameWork* fw = JNGetFramework())
+        fw->GetSystemService(serviceId, iid, found.AsPPVoidParam());
+    return found;
+}
+
+// The graphic system's drivers as the driver reconcile step sees them.
+class cGraphicSystemDrivers : public cIVX9DriverList {
+public:
+    explicit cGraphicSystemDrivers(cIKWGraphicSystem2& gs2) : mGS2(gs2) {}
+    int32 GetDriverCount() override { return int32(mGS2.GetGDriverCount()); }
+    int32 GetCurrentDriver() override {
+        for (uint32 i = 0; i < mGS2.GetGDriverCount(); ++i)
+            if (mGS2.GetGDriverByIndex(i) == mGS2.GetGDriver())
+                return int32(i);
+        return -1;
+    }
+    bool IsHardwareAccelerated(int32 index) override {
+        cIKWGDriver* driver = index >= 0 ? mGS2.GetGDriverByIndex(uint32(index)) : nullptr;
+        sGDMode mode;
+        return driver && driver->GetVideoModeInfo(mode) && mode.hardwareAccelerated != 0;
+    }
+    bool MakeCurrent(int32 index) override {
+        cIKWGDriver* driver = index >= 0 ? mGS2.GetGDriverByIndex(uint32(index)) : nullptr;
+        if (driver == nullptr || !mGS2.SetGDriver(driver))
+            return false;
+        QP::spGDriver = mGS2.GetGDriver();
+        return true;
+    }
+
+private:
+    cIKWGraphicSystem2& mGS2;
+};
+
+// The rules' object when a class offers it, else null. Asked once: the object model says on the
+// console when it has no such class.
+cJNAutoRefCount<cIVX9ConfigRuleManager> ConfigRules() {
+    static bool absent = false;
+    cJNAutoRefCount<cIVX9ConfigRuleManager> rules;
+    if (cIKWCOM* com = KWCOM(); com && !absent)
+        absent = !com->GetClassObject(kVX9ConfigRuleManagerCLSID, kIVX9ConfigRuleManagerIID,
+                                      rules.AsPPVoidParam());
+    return rules;
+}
+
+} // namespace
+
+void cVX9App::SetUpGraphicSystem() {
+    auto gs = Service<cIKWGraphicSystem>(kKWGraphicSystemServiceID, kIKWGraphicSystemIID);
+    auto gs2 = Service<cIKWGraphicSystem2>(kKWGraphicSystemServiceID, kIKWGraphicSystem2IID);
+    if (gs2) {
+        gs2->DisableScreenBuffer();
+        // "cursormode": on, yes, enabled or empty: the game draws the cursor; blit: it does not, and
+        // the frame is not flipped; anything else: the platform shows it.
+        bool emulate = false;
+        cJNString value;
+        cIKWFrameWork* fw = JNGetFramework();
+        cIKWCmdLine* cmd = fw ? fw->CommandLine() : nullptr;
+        if (cmd && cmd->IsSwitchPresent(cJNString("cursormode"), value, true)) {
+            const char* text = value.ToChar();
+            if (value.empty() || value == cJNString("on") || text[0] == 'y' || text[0] == 'e')
+                emulate = true;
+            else if (value == cJNString("blit") || text[0] == 'b') {
+                if (gs2->IsPageFlippingEnabled())
+                    gs2->EnablePageFlipping(false);
+            }
+        }
+        gs2->EnableCursorEmulation(emulate);
+    }
+    if (gs) {
+        const cKWDisplayMetrics screen = gs->GetScreenMetrics();
+        gs->PreInitSetDesiredGameResolution(cKWDisplayMetrics{1024, 768, screen.bitsPerPixel, {}});
+    }
+}
+
+void cVX9App::SetUpDisplay(VX9Preferences& prefs) {
+    auto gs = Service<cIKWGraphicSystem>(kKWGraphicSystemServiceID, kIKWGraphicSystemIID);
+    if (!gs)
+        return;
+    VX9VideoPreferences& video = prefs.video;
+    const cKWDisplayMetrics screen = gs->GetScreenMetrics();
+    if (screen.bitsPerPixel != 16 && screen.bitsPerPixel != 32 && screen.bitsPerPixel != 24)
+        video.fullScreen = 1;
+    if (video.fullScreen == 0 && (screen.width < video.width || screen.height < video.height))
+        video.fullScreen = 1;
+    const uint32 depth = video.fullScreen != 0 && video.depth != 0 ? video.depth : screen.bitsPerPixel;
+    gs->PreInitSetDesiredGameResolution(cKWDisplayMetrics{video.width, video.height, depth, {}});
+    gs->PreInitSetWindowedMode(video.fullScreen == 0);
+
+    auto gs2 = Service<cIKWGraphicSystem2>(kKWGraphicSystemServiceID, kIKWGraphicSystem2IID);
+    if (!gs2)
+        return;
+    if (mDriverOverride != 0)
+        gs2->SetDefaultDriverClassID(mDriverOverride);
+    else if (video.softwareHardware == kVX9DriverSoftware)
+        gs2->SetDefaultDriverClassID(kVX9SoftwareDriverCLSID);
+    else if (video.softwareHardware == kVX9DriverHardware)
+        gs2->SetDefaultDriverClassID(kVX9HardwareDriverCLSID);
+}
+
+bool cVX9App::InitGraphics() {
+    auto gs = Service<cIKWGraphicSystem>(kKWGraphicSystemServiceID, kIKWGraphicSystemIID);
+    cIKWCanvas* canvas = gs ? gs->GetCanvas() : nullptr;
+    VX9Preferences& prefs = *mpPreferences;
+    if (canvas == nullptr || !canvas->IsInitialized()) {
+        // The next start tries again with the recommended settings.
+        prefs.video.softwareHardware = kVX9DriverSoftware;
+        prefs.video.autoConfigPending = 1;
+        SavePreferences();
+        auto gs2 = Service<cIKWGraphicSystem2>(kKWGraphicSystemServiceID, kIKWGraphicSystem2IID);
+        std::string missing;
+        if (!gs || !gs2 || gs2->GetGDriver() == nullptr)
+            missing = "the 3D driver";
+        else if (!MacDisplay::LastError().empty())
+            missing = "a window with an OpenGL 2.1 compatibility context: " + MacDisplay::LastError();
+        else {
+            const cKWDisplayMetrics game = gs->GetGameMetrics();
+            missing = "a display mode of " + std::to_string(game.width) + " x " + std::to_string(game.height);
+        }
+        ReportStartUpFailure("no-window", missing);
+        return false;
+    }
+
+    auto gs2 = Service<cIKWGraphicSystem2>(kKWGraphicSystemServiceID, kIKWGraphicSystem2IID);
+    if (gs2) {
+        cGraphicSystemDrivers drivers(*gs2);
+        VX9DriverSetting setting{prefs.video.softwareHardware, false};
+        UpdateSelectedDriver(&drivers, setting);
+        prefs.video.softwareHardware = setting.driver;
+        if (setting.applyRecommendedSettings)
+            prefs.video.autoConfigPending = 1;
+        QP::spGDriver = gs2->GetGDriver();
+    }
+
+    cJNAutoRefCount<cIVX9ConfigRuleManager> rules = ConfigRules();
+    if (rules) {
+        rules->Init(GetRenderProperties());
+        rules->SetOptionsFromConfiguration();
+    }
+    if (prefs.video.autoConfigPending != 0) {
+        GetAutoVideoPreferences(&prefs.video);
+        const cKWDisplayMetrics game = gs->GetGameMetrics();
+        prefs.video.width = game.width;
+        prefs.video.height = game.height;
+        prefs.video.depth = gs->GetScreenMetrics().bitsPerPixel;
+        prefs.view.dayNightMode = rules && rules->GetOptionGroupAutoSetting(13) == 1 ? 0 : 1;
+        prefs.video.autoConfigPending = 0;
+        SavePreferences();
+    }
+    ApplyVideoPreferences(prefs.video);
+    // Without render properties the UI is drawn translucent.
+    if (gs2)
+        gs2->SetForceNoTranslucency(false, 0.0f);
+    return true;
+}
+
+bool cVX9App::ApplyVideoPreferences(const VX9VideoPreferences& video) {
+    cJNAutoRefCount<cIVX9ConfigRuleManager> rules = ConfigRules();
+    if (rules) {
+        const struct {
+            uint32 group;
+            uint8 setting;
+        } settings[] = {{0, video.visualEffects},
+                        {1, video.carsVells},
+                        {2, video.shadows},
+                        {3, video.textureQuality},
+                        {6, video.softwareHardware},
+                        {4, video.atmosphericEffects},
+                        {5, video.waterEffects},
+                        {8, video.translucentUI},
+                        {7, video.cursor},
+                        {9, video.graphicDetail},
+                        {10, video.variableSpeedAutomata},
+                        {15, video.buildingLoadSpeed}};
+        for (const auto& s : settings)
+            rules->ApplyOptionGroupSetting(s.group, s.setting);
+    }
+    VX9SendMessage2(kMsgVX9VideoPreferencesApplied, 0, 0, 0, 0, nullptr);
+    return rules != nullptr;
+}
+
+bool cVX9App::GetAutoVideoPreferences(VX9VideoPreferences* video) {
+    cJNAutoRefCount<cIVX9ConfigRuleManager> rules = ConfigRules();
+    if (video == nullptr || !rules)
+        return false;
+    const auto get = [&](uint32 group) { return uint8(rules->GetOptionGroupAutoSetting(group)); };
+    video->visualEffects = get(0);
+    video->carsVells = get(1);
+    video->shadows = get(2);
+    video->textureQuality = get(3);
+    video->atmosphericEffects = get(4);
+    video->waterEffects = get(5);
+    video->softwareHardware = get(6);
+    video->cursor = get(7);
+    video->translucentUI = get(8);
+    video->graphicDetail = get(9);
+    video->variableSpeedAutomata = get(10);
+    video->buildingLoadSpeed = get(15);
+    video->fullScreen = 1;
+    static constexpr uint32 kSizes[4][2] = {{800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
+    if (const uint32 size = rules->GetOptionGroupAutoSetting(11); size < 4) {
+        video->width = kSizes[size][0];
+        video->height = kSizes[size][1];
+    }
+    if (const uint32 depth = rules->GetOptionGroupAutoSetting(12); depth < 2)
+        video->depth = depth == 0 ? 16 : 32;
+    return true;
+}

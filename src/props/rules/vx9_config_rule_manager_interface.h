@@ -1,0 +1,24 @@
+// The graphics configuration rules as the application's video settings reach them: an object made
+// through the object model (class kVX9ConfigRuleManagerCLSID) asked for this face. It applies one
+// setting of an option group (0 to 15) and recommends a setting for a group from the machine's
+// rules. Until a class offers the face, the object model makes none and the video settings are
+// stored without being applied to the renderer.
+#pragma once
+
+#include "framework/object/kw_unknown.h"
+
+class cIVX9RenderProperties;
+
+inline constexpr uint32 kIVX9ConfigRuleManagerIID = 0x0a1d8284;
+
+class cIVX9ConfigRuleManager : public cIKWUnknown {
+public:
+    virtual bool Init(cIVX9RenderProperties* properties) = 0;
+    // Chooses every option group's setting from the rules that fit the machine.
+    virtual bool SetOptionsFromConfiguration() = 0;
+    virtual bool ApplyOptionGroupSetting(uint32 group, uint32 setting) = 0;
+    virtual uint32 GetOptionGroupAutoSetting(uint32 group) = 0;
+
+protected:
+    ~cIVX9ConfigRuleManager() = default;
+};

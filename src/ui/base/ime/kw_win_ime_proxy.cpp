@@ -1,0 +1,250 @@
+#include "ui/base/ime/kw_win_ime_proxy.h"
+
+#include "framework/core/jn_service_accessors.h"
+#include "framework/core/jn_sys_serv_ptr.h"
+#include "framework/core/kw_framework.h"
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+#include "ui/base/controls/control_faces.h"
+#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/base/ime/kw_win_ime_server.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/base/win/kw_win_interface.h"
+#include "ui/fonts/kw_font_interface.h"
+#include "ui/fonts/kw_font_sys_interface.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+constexpr uint32 kProxyMessages[] = {nKWIMEMsg::kCompositionStart, nKWIMEMsg::kCompositionEnd,
+                                     nKWIMEMsg::kCandidatesOpen, nKWIMEMsg::kCandidatesClose};
+constexpr uint32 kSystemFontID = 0x68963c4c;
+constexpr uint32 kIMEFontSize = 18;
+
+template <class T> void HoldInSlot(T*& slot, T* value) {
+    if (value != nullptr)
+        value->AddRef();
+    T* old = slot;
+    slot = value;
+    if (old != nullptr)
+        old->Release();
+}
+
+} // namespace
+
+cKWWinIMEProxy::cKWWinIMEProxy() : cJNSystemService(kKWWinIMEProxyServiceID, -999999) {}
+
+cKWWinIMEProxy::~cKWWinIMEProxy() {
+    Shutdown();
+    HoldInSlot<cIKWFont>(mpCompositionFont, nullptr);
+    HoldInSlot<cIKWFont>(mpCandidateFont, nullptr);
+    HoldInSlot<cIKWWin>(mpCompositionWin, nullptr);
+    HoldInSlot<cIKWWin>(mpCandidateWin, nullptr);
+}
+
+bool cKWWinIMEProxy::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWWinIMEProxyIID || iid == kIKWUnknownIID) {
+        *out = static_cast<cIKWWinIMEProxy*>(this);
+    } else if (iid == kIKWMessageTargetIID) {
+        *out = static_cast<cIKWMessageTarget*>(this);
+    } else {
+        return cJNSystemService::QueryInterface(iid, out);
+    }
+    AddRef();
+    return true;
+}
+
+uint32 cKWWinIMEProxy::Release() {
+    if (mRefCount < 2) {
+        Shutdown();
+        delete this;
+        return 0;
+    }
+    return --mRefCount;
+}
+
+bool cKWWinIMEProxy::Init() {
+    if (mInitialised)
+        return true;
+    mInitialised = true;
+    mpMessages = JN::MS();
+    if (mpMessages != nullptr)
+        mpMessages->AddRef();
+    cIKWFrameWork* fw = JNGetFramework();
+    void* out = nullptr;
+    if (fw != nullptr && fw->GetSystemService(kKWWinIMEServerServiceID, kIKWWinIMEServerIID, &out)) {
+        mpServer = static_cast<cIKWWinIMEServer*>(out);
+        mpServer->SetEnabled(true);
+    }
+    if (fw != nullptr && fw->GetSystemService(kKWWinMgrServiceID, kIKWWinMgrIID, &out))
+        mpWinMgr = static_cast<cIKWWinMgr*>(out);
+    if (mpMessages != nullptr) {
+        for (uint32 kind : kProxyMessages)
+            mpMessages->AddNotification(this, kind);
+    }
+    if (mpServer != nullptr && mpServer->IsIMEAvailable() && fw != nullptr)
+        mTicked = fw->AddToTick(this);
+    return true;
+}
+
+bool cKWWinIMEProxy::Shutdown() {
+    if (!mInitialised)
+        return true;
+    mInitialised = false;
+    cIKWFrameWork* fw = JNGetFramework();
+    if (mTicked && fw != nullptr)
+        fw->RemoveFromTick(this);
+    mTicked = false;
+    if (mpMessages != nullptr) {
+        for (uint32 kind : kProxyMessages)
+            mpMessages->RemoveNotification(this, kind);
+        mpMessages->Release();
+        mpMessages = nullptr;
+    }
+    if (mpServer != nullptr) {
+        mpServer->SetEnabled(false);
+        mpServer->Release();
+        mpServer = nullptr;
+    }
+    if (mpWinMgr != nullptr)
+        mpWinMgr->Release();
+    mpWinMgr = nullptr;
+    mpLastFocus = nullptr;
+    HoldInSlot<cIKWFont>(mpCompositionFont, nullptr);
+    HoldInSlot<cIKWFont>(mpCandidateFont, nullptr);
+    return true;
+}
+
+bool cKWWinIMEProxy::DoMessage(cKWMessage& message) {
+    switch (message.type) {
+    case nKWIMEMsg::kCompositionStart:
+        if (mCompositionEnabled && mpCompositionWin == nullptr)
+            StartWindow(true);
+        break;
+    case nKWIMEMsg::kCompositionEnd:
+        EndWindow(mpCompositionWin);
+        break;
+    case nKWIMEMsg::kCandidatesOpen:
+        if (mCandidateEnabled && mpCandidateWin == nullptr)
+            StartWindow(false);
+        break;
+    case nKWIMEMsg::kCandidatesClose:
+        EndWindow(mpCandidateWin);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void cKWWinIMEProxy::StartWindow(bool composition) {
+    cIKWWin* main = mpWinMgr != nullptr ? mpWinMgr->GetMainWindow() : nullptr;
+    cIKWCOM* com = KWCOM();
+    if (main == nullptr || com == nullptr)
+        return;
+    const uint32 clsid = composition ? kKWWinIMECompositionClassID : kKWWinIMECandidateListClassID;
+    const uint32 iid = composition ? kIKWWinIMECompositionIID : kIKWWinIMECandidateListIID;
+    cJNAutoRefCount<cIKWUnknown> object;
+    if (!com->GetClassObject(clsid, iid, object.AsPPVoidParam()) || !object)
+        return; // the window class is not in the system: nothing is shown
+    cJNAutoRefCount<cIKWWin> window;
+    if (!object->QueryInterface(kIKWWinIID, window.AsPPVoidParam()))
+        return;
+    FillInFonts();
+    // The windows take their font through their text-edit and grid faces when they exist.
+    cJNAutoRefCount<cIKWWinTextEdit> edit;
+    if (composition && window->QueryInterface(nKWControlIDs::kITextEdit, edit.AsPPVoidParam()))
+        edit->SetFont(mpCompositionFont);
+    if (!main->ChildAdd(window))
+        return;
+    window->PullToFront();
+    if (composition && mCaretX != kNoCaret)
+        window->KWWinMoveTo(mCaretX, mCaretY);
+    window->SetFlag(cIKWWin::kWinFlagSortable, false);
+    HoldInSlot<cIKWWin>(composition ? mpCompositionWin : mpCandidateWin, window);
+}
+
+void cKWWinIMEProxy::EndWindow(cIKWWin*& window) {
+    if (window == nullptr)
+        return;
+    if (mpWinMgr != nullptr)
+        mpWinMgr->DestroyWindow(window);
+    HoldInSlot<cIKWWin>(window, nullptr);
+}
+
+void cKWWinIMEProxy::FillInFonts() {
+    if (mpCompositionFont != nullptr && mpCandidateFont != nullptr)
+        return;
+    nJNSysServ::tFontSys fonts;
+    nJNSysServ::tWinCtrlMgr controls;
+    if (!fonts || !controls)
+        return;
+    cIKWFont* system = controls->SystemFont(kSystemFontID);
+    cJNString name;
+    if (system == nullptr || !system->GetName(name))
+        return;
+    for (cIKWFont** slot : {&mpCompositionFont, &mpCandidateFont}) {
+        if (*slot == nullptr)
+            *slot = fonts->FontAcquire(name, 0, kIMEFontSize, 0, true);
+    }
+}
+
+bool cKWWinIMEProxy::SetCompositionWinEnabled(bool enabled) {
+    mCompositionEnabled = enabled;
+    return true;
+}
+
+bool cKWWinIMEProxy::SetCandidateListWinEnabled(bool enabled) {
+    mCandidateEnabled = enabled;
+    return true;
+}
+
+bool cKWWinIMEProxy::SetCompositionFont(cIKWFont* font) {
+    HoldInSlot(mpCompositionFont, font);
+    return true;
+}
+
+bool cKWWinIMEProxy::SetCandidateListFont(cIKWFont* font) {
+    HoldInSlot(mpCandidateFont, font);
+    return true;
+}
+
+bool cKWWinIMEProxy::OnTick(uint32) {
+    ++mTicks;
+    if (mTicks % 4 != 0 || mpWinMgr == nullptr || mpServer == nullptr)
+        return true;
+    cIKWWin* focus = mpWinMgr->KWGetFocus();
+    if (focus == mpLastFocus && mTicks % 8 != 0)
+        return true;
+    mpLastFocus = focus;
+    CheckFocus();
+    return true;
+}
+
+void cKWWinIMEProxy::CheckFocus() {
+    cIKWWin* focus = mpLastFocus;
+    mCaretX = mCaretY = kNoCaret;
+    bool active = mTextEntryPreset;
+    if (!active && focus != nullptr && mpWinMgr->IsWindowValid(focus)) {
+        for (uint32 iid : {nKWControlIDs::kITextEdit, kIKWWinIMECompositionIID, kIKWWinIMECandidateListIID}) {
+            cJNAutoRefCount<cIKWUnknown> face;
+            if (focus->QueryInterface(iid, face.AsPPVoidParam())) {
+                active = true;
+                break;
+            }
+        }
+    }
+    if (!active && mpMessages != nullptr) {
+        cKWMessage query{nKWIMEMsg::kTextEntryQuery, 0, 2, 2};
+        mpMessages->MessageSend(query);
+        if (query.data1 != 0) {
+            active = true;
+            mCaretX = int32(query.data2);
+            mCaretY = int32(query.data3);
+        }
+    }
+    mTextEntry = active;
+    if (!active && mpServer->GetCompositionEnabled())
+        mpServer->SetCompositionEnabled(false);
+}

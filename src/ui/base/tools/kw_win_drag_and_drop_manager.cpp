@@ -1,0 +1,435 @@
+#include "ui/base/tools/kw_win_drag_and_drop_manager.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/draw/kw_draw_context_interface.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
+
+namespace {
+
+constexpr int32 kDragThreshold = 3;
+constexpr uint32 kBufferClassID = 0xc470d325;
+constexpr uint32 kEscapeKey = 27;
+
+template <class T> void Take(T*& slot, T* value) {
+    if (value != nullptr)
+        value->AddRef();
+    T* old = slot;
+    slot = value;
+    if (old != nullptr)
+        old->Release();
+}
+
+} // namespace
+
+// ---- The drag record ----
+
+cIKWWinDragAndDropManager::DragData::DragData(const DragData& other) {
+    *this = other;
+}
+
+cIKWWinDragAndDropManager::DragData& cIKWWinDragAndDropManager::DragData::operator=(const DragData& other) {
+    if (this == &other)
+        return *this;
+    type = other.type;
+    value = other.value;
+    Take(source, other.source);
+    gripX = other.gripX;
+    gripY = other.gripY;
+    Take(destination, other.destination);
+    lastX = other.lastX;
+    lastY = other.lastY;
+    Take(image, other.image);
+    Take(alternate, other.alternate);
+    imageChoice = other.imageChoice;
+    pending = other.pending;
+    button = other.button;
+    return *this;
+}
+
+void cIKWWinDragAndDropManager::DragData::Clear() {
+    type = 0;
+    Take<cIKWWin>(source, nullptr);
+    Take<cIKWWin>(destination, nullptr);
+    Take<cIKWBuffer>(image, nullptr);
+    Take<cIKWBuffer>(alternate, nullptr);
+}
+
+// ---- The service ----
+
+cKWWinDragAndDropManager::cKWWinDragAndDropManager()
+    : cJNSystemService(kKWWinDragAndDropManagerServiceID, 1249999, 1249999) {}
+
+cKWWinDragAndDropManager::~cKWWinDragAndDropManager() {
+    Shutdown();
+}
+
+bool cKWWinDragAndDropManager::QueryInterface(uint32 iid, void** out) {
+    switch (iid) {
+    case kIKWWinDragAndDropManagerIID:
+        *out = static_cast<cIKWWinDragAndDropManager*>(this);
+        break;
+    case kIKWWinMessageFilterIID:
+        *out = static_cast<cIKWWinMessageFilter*>(this);
+        break;
+    case kIKWWinIID:
+        *out = static_cast<cIKWWin*>(this);
+        break;
+    case kIKWMessageTargetIID:
+        *out = static_cast<cIKWMessageTarget*>(this);
+        break;
+    case kIKWSystemServiceIID:
+        *out = static_cast<cIKWSystemService*>(this);
+        break;
+    case kIKWUnknownIID:
+        *out = static_cast<cIKWSystemService*>(this);
+        break;
+    default:
+        return false;
+    }
+    AddRef();
+    return true;
+}
+
+bool cKWWinDragAndDropManager::Init() {
+    if (!mInitialised) {
+        mInitialised = true;
+        mpDrag = new DragData;
+        mFlags |= kWinFlagPBuffErase | kWinFlagPBuffTrans | kWinFlagAlphaBlend;
+    }
+    return cKWWin::Init();
+}
+
+bool cKWWinDragAndDropManager::Shutdown() {
+    if (!mInitialised)
+        return false;
+    mInitialised = false;
+    delete mpDrag;
+    mpDrag = nullptr;
+    std::vector<cIKWWin*> proxies;
+    proxies.swap(mProxies);
+    for (cIKWWin* proxy : proxies) {
+        if (IsWindowValid(proxy))
+            proxy->RemoveMessageFilter(this);
+        proxy->Release();
+    }
+    return cKWWin::Shutdown();
+}
+
+// ---- Starting and ending ----
+
+bool cKWWinDragAndDropManager::CreateDragData(DragData* drag, uint32 type, cJNVariant& value, cIKWWin* source,
+                                              uint32 button, int32 gripX, int32 gripY, cIKWBuffer* image,
+                                              cIKWBuffer* alternate) {
+    if (drag == nullptr)
+        return false;
+    drag->Clear();
+    drag->type = type;
+    drag->value = value;
+    Take(drag->source, source);
+    drag->button = button;
+    drag->gripX = gripX;
+    drag->gripY = gripY;
+    Take(drag->image, image);
+    Take(drag->alternate, alternate);
+    drag->lastX = drag->lastY = 0;
+    drag->imageChoice = 0;
+    drag->pending = false;
+    return true;
+}
+
+bool cKWWinDragAndDropManager::SetDragData(DragData* drag) {
+    if (mpDrag == nullptr || drag == nullptr)
+        return false;
+    *mpDrag = *drag;
+    return true;
+}
+
+bool cKWWinDragAndDropManager::StartDrag(DragData* drag, bool pending) {
+    if (!mInitialised)
+        return false;
+    if (IsDragging())
+        CancelDrag();
+    if (drag == nullptr || drag->type == 0)
+        return true;
+    *mpDrag = *drag;
+    mpDrag->pending = pending;
+    if (!pending)
+        AddWindow();
+    return true;
+}
+
+bool cKWWinDragAndDropManager::CancelDrag() {
+    if (!mInitialised)
+        return false;
+    if (IsDragging()) {
+        if (!mpDrag->pending)
+            Announce(nKWDragMsg::kCancel);
+        mpDrag->Clear();
+    }
+    if (KWAmCapturing())
+        KWReleaseCapture();
+    return true;
+}
+
+bool cKWWinDragAndDropManager::Drop() {
+    if (!mInitialised)
+        return false;
+    Announce(nKWDragMsg::kDrop);
+    mpDrag->Clear();
+    return true;
+}
+
+void cKWWinDragAndDropManager::Announce(uint32 kind) {
+    // The record may change while the messages go out: they carry a pointer to the manager's own.
+    cIKWWin* targets[2] = {mpDrag->destination, mpDrag->source};
+    cJNAutoRefCount<cIKWWin> held[2] = {targets[0], targets[1]};
+    for (cIKWWin* target : targets) {
+        if (target == nullptr || !IsWindowValid(target))
+            continue;
+        cJNAutoRefCount<cIKWMessageTarget> face;
+        if (!target->QueryInterface(kIKWMessageTargetIID, face.AsPPVoidParam()))
+            continue;
+        cKWMessage message{kind, nKWWinMsg::Word(mpDrag), nKWWinMsg::Word(mpDrag->lastX),
+                           nKWWinMsg::Word(mpDrag->lastY)};
+        face->DoMessage(message);
+    }
+}
+
+// ---- Proxies ----
+
+bool cKWWinDragAndDropManager::AddDropSourceProxy(cIKWWin* window, bool add) {
+    if (window == nullptr)
+        return false;
+    auto it = std::find(mProxies.begin(), mProxies.end(), window);
+    if (add) {
+        if (it != mProxies.end())
+            return true;
+        window->AddMessageFilter(this);
+        window->AddRef();
+        mProxies.push_back(window);
+        return false;
+    }
+    if (it == mProxies.end())
+        return true;
+    mProxies.erase(it);
+    window->RemoveMessageFilter(this);
+    window->Release();
+    return true;
+}
+
+bool cKWWinDragAndDropManager::AddDropSourceProxy(uint32 id, cIKWWin* root, bool add) {
+    if (root == nullptr)
+        root = GetMainWindow();
+    cIKWWin* window = root != nullptr ? root->GetChildWindowFromIDRecursive(id) : nullptr;
+    return window != nullptr && AddDropSourceProxy(window, add);
+}
+
+bool cKWWinDragAndDropManager::DoMessage(cIKWWin* window, cKWMessage& message) {
+    if (std::find(mProxies.begin(), mProxies.end(), window) == mProxies.end())
+        return false;
+    switch (message.type) {
+    case nKWWinMsg::kMouseDownL: {
+        // The drag's value names its source window.
+        cJNVariant value(static_cast<cIKWUnknown*>(window));
+        DragData drag;
+        CreateDragData(&drag, nKWDragMsg::kProxyDrag, value, window, nKWDragMsg::kLeftButton,
+                       nKWWinMsg::MouseX(message), nKWWinMsg::MouseY(message), nullptr, nullptr);
+        StartDrag(&drag, true);
+        break;
+    }
+    case nKWWinMsg::kMouseMove:
+        if (IsDragging())
+            KWSetCapture();
+        break;
+    case nKWWinMsg::kMouseUpL:
+        CancelDrag();
+        break;
+    case nKWWinMsg::kKeyDown:
+        if (IsDragging())
+            CancelDrag();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+// ---- The drag window ----
+
+void cKWWinDragAndDropManager::AddWindow() {
+    cIKWWin* main = GetMainWindow();
+    if (main == nullptr || mpParent == main)
+        return;
+    int32 x = mpDrag->gripX;
+    int32 y = mpDrag->gripY;
+    if (mpDrag->source != nullptr)
+        mpDrag->source->WindowToWindowCoordinates(main, x, y);
+    const int32 width = mpDrag->image != nullptr ? int32(mpDrag->image->Width()) : 16;
+    const int32 height = mpDrag->image != nullptr ? int32(mpDrag->image->Height()) : 16;
+    SetArea(x, y, x + width, y + height);
+    main->ChildAdd(this);
+}
+
+void cKWWinDragAndDropManager::CaptureDragImage() {
+    cIKWWin* source = mpDrag->source;
+    if (source == nullptr || (mpDrag->image != nullptr && mpDrag->alternate != nullptr))
+        return;
+    cIKWBuffer* picture = source->GetPrivateBuffer();
+    if (picture != nullptr) {
+        cJNAutoRefCount<cIKWBuffer> copy;
+        cIKWCOM* com = KWCOM();
+        if (com != nullptr && com->GetClassObject(kBufferClassID, kIKWBufferIID, copy.AsPPVoidParam()) && copy &&
+            copy->Init(picture->Width(), picture->Height(), MakeColorType(cKWBufferColorType::kColorTypeARGB8888))) {
+            uint32 transparent = 0;
+            copy->GetTransparentColor(transparent);
+            copy->Fill(transparent, nullptr);
+            cJNRect area;
+            picture->GetBufferArea(area);
+            copy->Blt(picture, area, area, nullptr);
+            Take<cIKWBuffer>(mpDrag->image, copy);
+            Take<cIKWBuffer>(mpDrag->alternate, copy);
+            SetSize(int32(copy->Width()), int32(copy->Height()));
+        }
+    }
+    source->SetFlag(kWinFlagPBuff, mSourceHadPBuff);
+}
+
+bool cKWWinDragAndDropManager::KWOnMouseMove(int32 x, int32 y, uint32) {
+    if (!IsDragging()) {
+        CancelDrag();
+        return true;
+    }
+    if (mpDrag->pending) {
+        cIKWWin* source = mpDrag->source;
+        if (source == nullptr) {
+            mpDrag->pending = false;
+            return true;
+        }
+        int32 sx = x;
+        int32 sy = y;
+        WindowToWindowCoordinates(source, sx, sy);
+        // The drag shows once the pointer is more than 3 pixels from where the source was pressed.
+        if (std::abs(sx - mpDrag->gripX) <= kDragThreshold && std::abs(sy - mpDrag->gripY) <= kDragThreshold)
+            return true;
+        mpDrag->pending = false;
+        Announce(nKWDragMsg::kShown);
+        mSourceHadPBuff = source->GetFlag(kWinFlagPBuff);
+        source->SetFlag(kWinFlagPBuff, true);
+        AddWindow();
+        SetFocus();
+        return true;
+    }
+
+    CaptureDragImage();
+    const int32 dx = x - mpDrag->gripX;
+    const int32 dy = y - mpDrag->gripY;
+    if (dx != 0 || dy != 0)
+        KWWinOffset(dx, dy);
+    mpDrag->lastX = x;
+    mpDrag->lastY = y;
+    cIKWWin* old = mpDrag->destination;
+    cJNAutoRefCount<cIKWWin> oldHeld(old);
+    Take<cIKWWin>(mpDrag->destination, nullptr);
+    for (cIKWWin* p = mpDrag->source != nullptr ? mpDrag->source->GetParentWin() : nullptr;
+         p != nullptr && mpDrag->destination == nullptr; p = p->GetParentWin())
+        p->EnumChildren(kIKWWinIID, &SetDestWinForDragAndDropManager, this);
+    cIKWWin* now = mpDrag->destination;
+    if (old != nullptr && old != now) {
+        // The leave message goes to the window left, whatever the destination is now.
+        cJNAutoRefCount<cIKWWin> current(now);
+        Take<cIKWWin>(mpDrag->destination, old);
+        Announce(nKWDragMsg::kLeave);
+        Take<cIKWWin>(mpDrag->destination, current.get());
+    }
+    if (now != old && now != nullptr)
+        Announce(nKWDragMsg::kEnter);
+    if (mpDrag->source != nullptr)
+        Announce(nKWDragMsg::kMove);
+    return true;
+}
+
+bool cKWWinDragAndDropManager::SetDestWinForDragAndDropManager(cIKWWin*, uint32, void* child, void* data) {
+    auto* self = static_cast<cKWWinDragAndDropManager*>(data);
+    auto* window = static_cast<cIKWWin*>(child);
+    int32 x = 0;
+    int32 y = 0;
+    if (self->mpWinMgr != nullptr)
+        self->mpWinMgr->GetCursorScreenPosition(x, y);
+    if (window == self->mpDrag->source || window == static_cast<cIKWWin*>(self) || !window->IsVisible() ||
+        !window->GetFlag(kWinFlagAcceptFocus) || window->GetFlag(kWinFlagIgnoreMouse) ||
+        !window->IsPointInWindowScreenCoordinates(x, y))
+        return true;
+    Take<cIKWWin>(self->mpDrag->destination, window);
+    window->EnumChildren(kIKWWinIID, &SetDestWinForDragAndDropManager, data);
+    return true;
+}
+
+bool cKWWinDragAndDropManager::KWPaint() {
+    if (!IsDragging()) {
+        if (mpParent != nullptr)
+            mpParent->ChildRemove(this);
+        return true;
+    }
+    cIKWBuffer* image = mpDrag->imageChoice == 1 ? mpDrag->alternate : mpDrag->image;
+    cIKWDrawContext* context = GetDrawContext();
+    if (image != nullptr && context != nullptr) {
+        cJNRect area;
+        image->GetBufferArea(area);
+        context->Blt(image, area, cJNRect(0, 0, area.Width(), area.Height()));
+    }
+    return true;
+}
+
+bool cKWWinDragAndDropManager::KWOnMouseUpL(int32, int32, uint32) {
+    if (IsDragging() && mpDrag->button == nKWDragMsg::kLeftButton) {
+        if (mpDrag->pending)
+            CancelDrag();
+        else
+            Drop();
+    }
+    return true;
+}
+
+bool cKWWinDragAndDropManager::KWOnMouseUpR(int32, int32, uint32) {
+    if (IsDragging() && mpDrag->button == nKWDragMsg::kRightButton) {
+        if (mpDrag->pending)
+            CancelDrag();
+        else
+            Drop();
+    }
+    return true;
+}
+
+bool cKWWinDragAndDropManager::KWOnMouseDownL(int32, int32, uint32) {
+    if (IsDragging())
+        CancelDrag();
+    return true;
+}
+
+bool cKWWinDragAndDropManager::KWOnMouseDownR(int32, int32, uint32) {
+    if (IsDragging())
+        CancelDrag();
+    return true;
+}
+
+bool cKWWinDragAndDropManager::KWOnKeyDown(uint32 key, uint32) {
+    if (key == kEscapeKey && IsDragging())
+        CancelDrag();
+    return true;
+}
+
+bool cKWWinDragAndDropManager::KWOnCaptureChanged(cIKWWin*, cIKWWin* next) {
+    if (IsDragging() && next != static_cast<cIKWWin*>(this))
+        CancelDrag();
+    return true;
+}
+
+cIKWUnknown* KWCOM_CreatecKWWinDragAndDropManager() {
+    return static_cast<cIKWSystemService*>(new cKWWinDragAndDropManager);
+}

@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/system/graphic_world.h"
+#include "gfx2d/system/kw_screen_buffer.h"
+
+namespace {
+
+using namespace gfx2dtest;
+
+class GraphicSystem : public GraphicWorld {
+protected:
+    // An ini file with these lines, used by the next start.
+    void Ini(const std::string& text) {
+        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+        const std::string path = std::string(tmp ? tmp : "/tmp") + "/KWGraphic2_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
+        std::ofstream(path) << text;
+        gs->SetDriverSettingsIniFilePath(path.c_str());
+    }
+};
+
+TEST_F(GraphicSystem, DriversComeFromTheIniOrTheBuiltInListAndAnyLoadedDriverIsBetterThanNone) {
+    struct Case {
+        const char* ini; // null: no ini file
+        bool softwareRegistered;
+        uint32 defaultId;
+        uint32 chosen; // 0: start-up fails
+        uint32 loaded;
+    };
+    const Case cases[] = {
+        // The built-in list: only the hardware driver's class exists.
+        {nullptr, false, 0, kKWHardwareDriverID, 1},
+        // Ids that name no class, lines without a comma or hex digits add nothing.
+        {"[Graphics Drivers]\nA = x.dll, C4554841\nB = nothing\nC = y.dll, zz\nD = z.dll,  BADB6906\n", false,
+         0, kKWHardwareDriverID, 1},
+        // The ini's current driver is not loaded, nor is the software one: the loaded one is used.
+        {"[Current Graphics Driver]\nDriver = 7ACA35C6\n", false, 0, kKWHardwareDriverID, 1},
+        {"[Current Graphics Driver]\nDriver = 7ACA35C6\n", true, 0, kKWSoftwareDriverID, 2},
+        {"[Current Graphics Driver]\nDriver = BADB6906\n", true, 0, kKWHardwareDriverID, 2},
+        // A default id that names a loaded driver wins over the ini.
+        {"[Current Graphics Driver]\nDriver = BADB6906\n", true, kKWSoftwareDriverID, kKWSoftwareDriverID, 2},
+        // A section of drivers that loads none.
+        {"[Graphics Drivers]\nA = x.dll, 12345678\n", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini ? c.ini : "(no ini)");
+        gs->Shutdown();
+        DriverClasses::SoftwareToo() = c.softwareRegistered;
+        if (c.ini)
+            Ini(c.ini);
+        else
+            gs->SetDriverSettingsIniFilePath("");
+        gs->SetDefaultDriverClassID(c.defaultId);
+        gs->PreInitSetWindowedMode(true);
+        gs->PreInitSetDesiredGameResolution(cKWDisplayMetrics{800, 600, 32, {}});
+        EXPECT_EQ(gs->Init(), c.chosen != 0);
+        EXPECT_EQ(gs->GetGDriverCount(), c.loaded);
+        if (c.chosen != 0) {
+            ASSERT_NE(gs->GetGDriver(), nullptr);
+            EXPECT_EQ(gs->GetGDriver()->GetKWCLSID(), c.chosen);
+            EXPECT_EQ(gs->GetGDriverByID(c.chosen), gs->GetGDriver());
+        } else {
+            EXPECT_EQ(gs->GetGDriver(), nullptr);
+        }
+        EXPECT_EQ(gs->GetGDriverByIndex(c.loaded), nullptr);
+    }
+}
+
+TEST_F(GraphicSystem, ADriverWhoseStartFailsIsNotLoaded) {
+    DriverClasses::Setup() = [](RecordingDriver& d) { d.failInit = true; };
+    gs->SetDriverSettingsIniFilePath("");
+    EXPECT_FALSE(gs->Init());
+    EXPECT_EQ(gs->GetGDriverCount(), 0u);
+}
+
+TEST_F(GraphicSystem, DepthScoresAndTheDowngradeLadder) {
+    const struct {
+        uint32 a, b;
+        int32 score;
+    } scores[] = {{32, 32, 5}, {24, 32, 4}, {32, 24, 4}, {16, 32, 2},
+                  {32, 16, 2}, {24, 16, 1}, {8, 16, 0},  {8, 8, 5}};
+    for (const auto& s : scores)
+        EXPECT_EQ(cKWGraphicSystem::IsCompatibleScreenBPP(s.a, s.b), s.score) << s.a << " " << s.b;
+
+    struct Case {
+        std::vector<std::tuple<uint32, uint32, uint32>> fullScreenModes;
+        cKWDisplayMetrics wanted, result;
+        bool found;
+    };
+    const Case cases[] = {
+        // 1024 x 768 x 32, then 1024 x 768 x 16, 800 x 600 x 32 and 800 x 600 x 16.
+        {{{800, 600, 16}}, {1024, 768, 32, {}}, {800, 600, 16, {}}, true},
+        // A driver with deep modes only still finds the smaller screen at the wanted depth; 24 and 32
+        // bits count as one depth.
+        {{{800, 600, 24}, {640, 480, 24}}, {1280, 1024, 32, {}}, {800, 600, 32, {}}, true},
+        {{{1024, 768, 32}}, {1024, 768, 32, {}}, {1024, 768, 32, {}}, true},
+        // Nothing fits: the wanted metrics stay as they were.
+        {{{4000, 3000, 32}}, {1024, 768, 32, {}}, {1024, 768, 32, {}}, false},
+    };
+    for (const Case& c : cases) {
+        gs->Shutdown();
+        DriverClasses::Setup() = [&](RecordingDriver& d) {
+            d.modes.clear();
+            for (const auto& [w, h, bits] : c.fullScreenModes) {
+                sGDMode mode;
+                mode.width = w;
+                mode.height = h;
+                mode.bitsPerPixel = bits;
+                mode.fullScreen = 1;
+                d.modes.push_back(mode);
+            }
+        };
+        gs->PreInitSetWindowedMode(false);
+        gs->PreInitSetDesiredGameResolution(c.wanted);
+        gs->Init(); // full screen: the ladder runs at the start
+        cKWDisplayMetrics m = c.wanted;
+        EXPECT_EQ(gs->DowngradeToAvailableScreenSetting(m, 0), c.found) << c.wanted.width;
+        EXPECT_EQ(std::tie(m.width, m.height, m.bitsPerPixel),
+                  std::tie(c.result.width, c.result.height, c.result.bitsPerPixel));
+        EXPECT_EQ(gs->IsScreenSettingAvailable(c.result, 0), c.found);
+        EXPECT_FALSE(gs->IsScreenSettingAvailable(c.result, 0x12345678)) << "no such driver";
+    }
+}
+
+TEST_F(GraphicSystem, StartOpensTheWindowModeAndSetsTheScreenUp) {
+    ASSERT_TRUE(Start(800, 600, true));
+    EXPECT_TRUE(gs->IsInitialised());
+    EXPECT_FALSE(gs->IsFullScreenMode());
+    EXPECT_TRUE(canvas->IsInitialized());
+    EXPECT_EQ(gs->CanvasState(), 0);
+    // The canvas opened the windowed 800 x 600 mode (index 3 of the recording driver).
+    EXPECT_EQ(driver().Calls("SetVideoMode"), std::vector<std::string>{"SetVideoMode 3"});
+    EXPECT_EQ(gs->CanvasRect(), cJNRect(0, 0, 800, 600));
+    // A 32-bit mode: depth 32 in the top six bits of the first byte, bits 1 and 23 for a deep
+    // mode, no bit 0 while the listed mode has no masks yet; the mode's masks after it opened.
+    cKWGPixelFormatDesc format;
+    gs->GetScreenPixelFormat(format);
+    EXPECT_EQ(format.words[0], 0x82800000u);
+    EXPECT_EQ(format.words[2], 0x00FF0000u);
+    EXPECT_EQ(gs->GetScreenColorType(), cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32));
+    // Buffers of the screen's type are made 32-bit from now on.
+    cJNAutoRefCount<cIKWBuffer> buffer;
+    ASSERT_TRUE(gs->CreateBuffer(buffer.AsPPTypeParam()));
+    ASSERT_TRUE(buffer->Init(4, 4, cKWBufferColorType(cKWBufferColorType::kColorTypeDefault16, 16)));
+    EXPECT_EQ(buffer->GetColorType().type, cKWBufferColorType::kColorTypeARGB8888);
+    ASSERT_NE(gs->ScreenBuffer(), nullptr);
+    EXPECT_EQ(gs->ScreenBuffer()->GetBufferWidthInPixels(), 800u);
+    EXPECT_NE(gs->ActiveDrawBuffer(), gs->ScreenBuffer()->AsIKWBuffer()) << "a draw context over the screen";
+
+    // Shutting the canvas down gives the window up.
+    driver().Forget();
+    canvas->Shutdown();
+    EXPECT_EQ(driver().Calls("SetVideoMode"), std::vector<std::string>{"SetVideoMode -1"});
+    EXPECT_EQ(gs->CanvasState(), 2);
+}
+
+TEST_F(GraphicSystem, NoModeOfTheGameSizeFailsTheStartAndAWindowTooLargeForNothingStaysWindowed) {
+    gs->PreInitSetDesiredGameResolution(cKWDisplayMetrics{1000, 700, 32, {}});
+    gs->PreInitSetWindowedMode(true);
+    EXPECT_FALSE(gs->Init());
+    EXPECT_FALSE(gs->IsInitialised());
+}
+
+TEST_F(GraphicSystem, TheFrameIsPresentedOnlyWhenSomethingChanged) {
+    ASSERT_TRUE(Start());
+    RecordingDriver& d = driver();
+    d.Forget();
+    ASSERT_TRUE(gs->Draw()); // the window just opened: one present, then the background for the next
+    EXPECT_EQ(d.flushes, 1);
+    EXPECT_EQ(d.Calls("Clear"), (std::vector<std::string>{"ClearColor", "ClearDepth", "Clear 20480"}));
+    for (int i = 0; i < 5; ++i)
+        gs->Draw();
+    EXPECT_EQ(d.flushes, 1) << "an unchanged screen is not presented again";
+
+    gs->LazyFlush(); // something drew
+    gs->Draw();
+    EXPECT_EQ(d.flushes, 2);
+    canvas->OnPaint(nullptr, nullptr); // the platform exposed the window
+    gs->Draw();
+    EXPECT_EQ(d.flushes, 3);
+    canvas->OnActivate(nullptr, 1, nullptr, 0);
+    gs->Draw();
+    EXPECT_EQ(d.flushes, 4);
+
+    EXPECT_EQ(gs->PauseDraw(), 1);
+    gs->LazyFlush();
+    EXPECT_FALSE(gs->Draw());
+    EXPECT_EQ(d.flushes, 4);
+    EXPECT_EQ(gs->UnpauseDraw(), 0);
+    gs->Draw();
+    EXPECT_EQ(d.flushes, 5);
+
+    // A device that is lost presents nothing, and the frame stays due.
+    d.deviceReady = false;
+    gs->LazyFlush();
+    gs->Draw();
+    EXPECT_EQ(d.flushes, 5);
+}
+
+TEST_F(GraphicSystem, UIRenderingModeSetsTheStatesInOrderWithAPixelMatrix) {
+    ASSERT_TRUE(Start());
+    RecordingDriver& d = driver();
+    d.Forget();
+    gs->SetUIRenderingMode();
+    const std::vector<std::string> expected = {
+        "TexStage 1",    "Disable 5",          "TexStage 0",      "Enable 5",        "TexStageMatrix",
+        "TexStageCoord", "Disable 2",          "Disable 1",       "Disable 0",       "Disable 4",
+        "Disable 3",     "Disable 6",          "AlphaMultiplier", "ColorMultiplier", "DepthMask",
+        "ColorMask",     "EnableVertexColors", "PolygonOffset",   "SetViewport",     "MatrixMode 1",
+        "LoadMatrix",    "MatrixMode 0",       "LoadIdentity"};
+    EXPECT_EQ(d.calls, expected);
+    const std::vector<float> ortho = {2.0f / 800, 0, 0, 0, 0, -2.0f / 600, 0, 0, 0, 0, 0, 0, -1, 1, 0.5f, 1};
+    EXPECT_EQ(d.matrix, ortho);
+    d.deviceReady = false;
+    d.Forget();
+    gs->SetUIRenderingMode();
+    EXPECT_TRUE(d.calls.empty()) << "nothing while the device is lost";
+}
+
+TEST_F(GraphicSystem, CursorCountsAndTheSoftwareCursorIsDrawnWhereThePointerIs) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(gs->ShowCursor(false), 1);
+    EXPECT_EQ(gs->ShowCursor(false), 2);
+    EXPECT_EQ(gs->ShowCursor(true), 1);
+    EXPECT_EQ(gs->ShowCursor(true), 0);
+    EXPECT_TRUE(gs->DoesSystemHaveCursorSupport());
+    gs->EnableCursorEmulation(true);
+    EXPECT_FALSE(gs->DoesSystemHaveCursorSupport());
+
+    cJNAutoRefCount<cKWBuffer> cursor(new cKWBuffer);
+    ASSERT_TRUE(cursor->Init(32, 32, cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32)));
+    gs->SetCursorBuffer(cursor, 5, 7);
+    gs->Draw();
+    RecordingDriver& d = driver();
+    d.Forget();
+    canvas->SetLastCursorPosition(100, 200);
+    gs->Draw();
+    // Drawn through the screen's draw context: one quad of 32 x 32 at the pointer less the click
+    // point, then the frame presented.
+    ASSERT_EQ(d.vertices.size(), 4u);
+    EXPECT_EQ(d.vertices[0].x, 95.0f);
+    EXPECT_EQ(d.vertices[0].y, 193.0f);
+    EXPECT_EQ(d.vertices[2].x, 127.0f);
+    EXPECT_EQ(d.vertices[2].y, 225.0f);
+    EXPECT_EQ(d.flushes, 1);
+    d.Forget();
+    gs->Draw();
+    EXPECT_TRUE(d.vertices.empty()) << "a cursor that did not move is not drawn again";
+    gs->ShowCursor(false);
+    canvas->SetLastCursorPosition(10, 10);
+    gs->Draw();
+    EXPECT_TRUE(d.vertices.empty()) << "a hidden cursor is not drawn";
+}
+
+TEST_F(GraphicSystem, BuffersReachTheScreenAsTexturedQuads) {
+    ASSERT_TRUE(Start());
+    RecordingDriver& d = driver();
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    ASSERT_TRUE(image->Init(64, 32, cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32)));
+
+    d.Forget();
+    ASSERT_TRUE(gs->RenderBufferToScreen(image, cJNRect(10, 0, 30, 20), cJNRect(100, 50, 120, 70)));
+    // One 64 x 32 texture holds the image; the quad covers the source part at texel corners.
+    EXPECT_EQ(d.Calls("CreateTexture"), std::vector<std::string>{"CreateTexture 4 64x32 1 1"});
+    EXPECT_EQ(d.Calls("LoadTextureLevel").size(), 1u);
+    EXPECT_EQ(d.Calls("DrawElements"), std::vector<std::string>{"DrawElements 0 6 3"});
+    ASSERT_EQ(d.vertices.size(), 6u);
+    EXPECT_EQ(d.vertices[0].x, 100.0f);
+    EXPECT_EQ(d.vertices[2].x, 120.0f);
+    EXPECT_EQ(d.vertices[2].y, 70.0f);
+    EXPECT_FLOAT_EQ(d.vertices[0].u, 10.0f / 64);
+    EXPECT_FLOAT_EQ(d.vertices[2].u, 30.0f / 64);
+    EXPECT_EQ(d.vertices[0].color, 0xFFFFFFFFu);
+    EXPECT_FALSE(d.Calls("TexEnv 0").empty());
+    EXPECT_FALSE(d.Calls("Enable 4").empty()) << "ARGB blends";
+
+    // Stretched: the texture rectangle is pulled in by half a texel; a shade colour tints.
+    d.Forget();
+    ASSERT_TRUE(image->SetShadeColor(10, 20, 30, 255));
+    ASSERT_TRUE(gs->RenderBufferToScreen(image, cJNRect(0, 0, 40, 20), cJNRect(0, 0, 80, 40)));
+    EXPECT_TRUE(d.Calls("LoadTextureLevel").empty()) << "the pixels did not change";
+    ASSERT_EQ(d.vertices.size(), 6u);
+    EXPECT_FLOAT_EQ(d.vertices[0].u, 0.5f / 64);
+    EXPECT_FLOAT_EQ(d.vertices[2].u, 39.5f / 64);
+    EXPECT_EQ(d.vertices[2].x, 80.0f);
+    const uint8 shade[4] = {10, 20, 30, 255};
+    uint32 tint;
+    std::memcpy(&tint, shade, 4);
+    EXPECT_EQ(d.vertices[0].color, tint);
+    EXPECT_EQ(d.Calls("TexEnv"), (std::vector<std::string>{"TexEnv 1", "TexEnv 0"}));
+    EXPECT_EQ(d.Calls("TexParameter 1"), std::vector<std::string>{"TexParameter 1 1"})
+        << "linear when stretched";
+
+    // Buffers the driver cannot texture from.
+    cJNAutoRefCount<cKWBuffer> gray(new cKWBuffer);
+    ASSERT_TRUE(gray->Init(4, 4, cKWBufferColorType(cKWBufferColorType::kColorType8Bit, 8)));
+    EXPECT_FALSE(gs->RenderBufferToScreen(gray, cJNRect(0, 0, 4, 4), cJNRect(0, 0, 4, 4)));
+    d.deviceReady = false;
+    EXPECT_FALSE(gs->RenderBufferToScreen(image, cJNRect(0, 0, 4, 4), cJNRect(0, 0, 4, 4)));
+}
+
+TEST_F(GraphicSystem, ModeSwitchAndDriverInformation) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(gs->GetDriverCount(), 1u);
+    EXPECT_FALSE(gs->SwitchToMode(0, driver().CountVideoModes())) << "a mode index past the end";
+    EXPECT_FALSE(gs->SwitchToMode(1, 0)) << "no second driver";
+    cJNString first, second;
+    ASSERT_TRUE(gs->GetVideoDriverInfo(first, second, 0));
+    EXPECT_EQ(first.str(), "line two");
+    EXPECT_EQ(second.str(), "line three");
+    EXPECT_FALSE(gs->GetVideoDriverInfo(first, second, 1));
+    EXPECT_TRUE(gs->IsModeAvailable(0, 0, 0, 0));
+    EXPECT_FALSE(gs->IsModeAvailable(1, 0, 0, 0));
+    // The switch takes the driver out and puts it back at 1024 x 768, where the canvas opens the
+    // window again.
+    EXPECT_TRUE(gs->SwitchToMode(0, 0));
+    EXPECT_EQ(gs->CanvasRect(), cJNRect(0, 0, 1024, 768));
+    EXPECT_TRUE(canvas->IsInitialized());
+    float rate = 1.0f;
+    gs->GetRefreshRate(rate);
+    EXPECT_EQ(rate, 0.0f);
+    EXPECT_EQ(gs->VideoMemoryTotal(2), 16u << 20);
+    EXPECT_EQ(gs->VideoMemoryFree(1), 0u);
+}
+
+} // namespace

@@ -1,0 +1,335 @@
+// The window control manager: its look tables and default colours, the makers that dress a control
+// with the default look, and making controls by kind through creators and the built-in table.
+// Stand-in controls, made through the object model under the standard controls' class ids, note
+// every call the manager makes on them.
+#include <gtest/gtest.h>
+
+#include "framework/object/jn_com_dll_director.h"
+#include "framework/object/kw_com_director.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "ui/base/controls/control_faces.h"
+#include "ui/base/controls/kw_win_ctrl_mgr.h"
+#include "ui/fakes/fixed_font.h"
+#include "ui/fakes/toolkit_world.h"
+
+namespace {
+
+using namespace uitest;
+namespace ids = nKWControlIDs;
+
+std::vector<std::string>& Calls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+std::string Hex(uint32 v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", v);
+    return text;
+}
+
+// One stand-in for every standard control: it answers the window, the face of its kind and (for a
+// scroll bar) the slider face, and notes each face call.
+class FakeControl : public cKWWin,
+                    public cIKWWinBtn,
+                    public cIKWWinText,
+                    public cIKWWinOptGrp,
+                    public cIKWWinBMP,
+                    public cIKWWinSlider,
+                    public cIKWWinScrollbar,
+                    public cIKWWinSpinner,
+                    public cIKWWinLineInput,
+                    public cIKWWinListBox,
+                    public cIKWWinGen,
+                    public cIKWWinTextEdit {
+public:
+    FakeControl(uint32 face, uint32 second = 0) : mFace(face), mSecond(second) {}
+    ~FakeControl() override { Calls().push_back("dies " + Hex(mFace)); }
+
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != mFace && iid != mSecond)
+            return cKWWin::QueryInterface(iid, out);
+        switch (iid) {
+        case ids::kIButton: *out = static_cast<cIKWWinBtn*>(this); break;
+        case ids::kIText: *out = static_cast<cIKWWinText*>(this); break;
+        case ids::kIOptGrp: *out = static_cast<cIKWWinOptGrp*>(this); break;
+        case ids::kIBMP: *out = static_cast<cIKWWinBMP*>(this); break;
+        case ids::kISlider: *out = static_cast<cIKWWinSlider*>(this); break;
+        case ids::kIScrollbar: *out = static_cast<cIKWWinScrollbar*>(this); break;
+        case ids::kISpinner: *out = static_cast<cIKWWinSpinner*>(this); break;
+        case ids::kILineInput: *out = static_cast<cIKWWinLineInput*>(this); break;
+        case ids::kIListBox: *out = static_cast<cIKWWinListBox*>(this); break;
+        case ids::kIGen: *out = static_cast<cIKWWinGen*>(this); break;
+        case ids::kITextEdit: *out = static_cast<cIKWWinTextEdit*>(this); break;
+        default: return false;
+        }
+        cKWWin::AddRef();
+        return true;
+    }
+    uint32 AddRef() override { return cKWWin::AddRef(); }
+    uint32 Release() override { return cKWWin::Release(); }
+    cIKWWin* AsIKWWin() override { return this; }
+
+    bool Note(const std::string& call) {
+        Calls().push_back(call);
+        return true;
+    }
+    using cKWWin::SetFlag;
+    bool SetFont(cIKWFont* font) override { return Note("SetFont " + FontName(font)); }
+    bool SetStyle(uint32 style, cIKWBuffer* image, const cJNRect* rect) override {
+        return Note("SetStyle " + std::to_string(style) + (image ? " image" : " none") +
+                    (rect ? " " + std::to_string(rect->Width()) + "x" + std::to_string(rect->Height()) : ""));
+    }
+    bool SetFontColor(uint32 index, uint32 color) override {
+        return Note("SetFontColor " + std::to_string(index) + " " + Hex(color));
+    }
+    bool SetCaptionStyle(uint32 style) override { return Note("SetCaptionStyle " + std::to_string(style)); }
+    bool SetGutters(uint8 x, uint8 y) override { return Note("SetGutters " + std::to_string(x) + "," + std::to_string(y)); }
+    bool SetBtnFlag(uint32, bool) override { return true; }
+    bool ToggleOn() override { return Note("ToggleOn"); }
+    bool ToggleOff() override { return Note("ToggleOff"); }
+    bool IsOn() override { return false; }
+    bool SetTextColor(uint32 color) override { return Note("SetTextColor " + Hex(color)); }
+    bool SetAlignment(uint32 a) override { return Note("SetAlignment " + std::to_string(a)); }
+    bool SetBackgroundOpaque(bool on) override { return Note(std::string("SetBackgroundOpaque ") + (on ? "1" : "0")); }
+    bool SetWinTextFlag(uint32, bool) override { return Note("SetWinTextFlag"); }
+    bool FitWindowToText(bool, bool) override { return Note("FitWindowToText"); }
+    bool SetOptGrpFlag(uint32 f, bool on) override { return Note("SetOptGrpFlag " + std::to_string(f) + (on ? " on" : " off")); }
+    bool SetOutlineColors(uint32 a, uint32 b, uint32 c, uint32 d) override {
+        return Note("SetOutlineColors " + Hex(a) + " " + Hex(b) + " " + Hex(c) + " " + Hex(d));
+    }
+    bool SetAutoFillType(int32 t, int32 length) override {
+        return Note("SetAutoFillType " + std::to_string(t) + " " + std::to_string(length));
+    }
+    bool SetBMP(cIKWBuffer* b) override { return Note(std::string("SetBMP ") + (b ? "image" : "none")); }
+    bool SetDirection(uint32 d) override { return Note("SetDirection " + std::to_string(d)); }
+    bool SetImage(cIKWBuffer* b, const cJNRect*) override { return Note(std::string("SetImage ") + (b ? "image" : "none")); }
+    bool SetMinimumValue(int32 v) override { return Note("SetMinimumValue " + std::to_string(v)); }
+    bool SetMaximumValue(int32 v) override { return Note("SetMaximumValue " + std::to_string(v)); }
+    bool SetValue(int32 v) override { return Note("SetValue " + std::to_string(v)); }
+    int32 GetValue() const override { return 0; }
+    bool SetMinMax(int32 a, int32 b) override { return Note("SetMinMax " + std::to_string(a) + " " + std::to_string(b)); }
+    bool SetStepSize(int32 s) override { return Note("SetStepSize " + std::to_string(s)); }
+    bool SetSpinnerType(uint32 t) override { return Note("SetSpinnerType " + std::to_string(t)); }
+    bool SetEditable(bool e) override { return Note(std::string("SetEditable ") + (e ? "1" : "0")); }
+    bool SetOutlineType(uint32 t) override { return Note("SetOutlineType " + std::to_string(t)); }
+    bool SetOutlineColor(uint32 i, uint32 c) override { return Note("SetOutlineColor " + std::to_string(i) + " " + Hex(c)); }
+    bool SetHighlightColor(uint32 c) override { return Note("SetHighlightColor " + Hex(c)); }
+    bool SetHighlightFillAlpha(float) override { return Note("SetHighlightFillAlpha"); }
+    bool SetOutlineDrawing(bool) override { return Note("SetOutlineDrawing"); }
+    bool SetDrawSunkenRect(bool) override { return Note("SetDrawSunkenRect"); }
+    bool SetOutlineColors(uint32 a, uint32 b) override { return Note("SetOutlineColors " + Hex(a) + " " + Hex(b)); }
+    bool SetFlag(uint32 f) override { return Note("SetFlag " + Hex(f)); }
+    bool ClearFlag(uint32 f) override { return Note("ClearFlag " + Hex(f)); }
+    bool SetHighlightFillColor(uint32 c) override { return Note("SetHighlightFillColor " + Hex(c)); }
+    bool SetFontColor(uint32 c) override { return Note("SetFontColor " + Hex(c)); }
+    bool SetCaretColor(uint32 c) override { return Note("SetCaretColor " + Hex(c)); }
+    bool SetOutlineUse(bool, uint32 c) override { return Note("SetOutlineUse " + Hex(c)); }
+    bool SetText(const cIKWString& t, bool) override { return Note(std::string("SetText ") + t.ToChar()); }
+    bool ResizeWindowForExactLineHeights() override { return Note("ResizeWindowForExactLineHeights"); }
+
+private:
+    static std::string FontName(cIKWFont* font) {
+        cJNString name("none");
+        if (font != nullptr)
+            font->GetName(name);
+        return name.ToChar();
+    }
+    uint32 mFace;
+    uint32 mSecond;
+};
+
+template <uint32 tFace, uint32 tSecond = 0> cIKWUnknown* MakeFake() {
+    return static_cast<cIKWWinBtn*>(new FakeControl(tFace, tSecond));
+}
+
+// The stand-ins' director, attached to the root once for the test program.
+class FakeControlDirector : public cJNCOMDllDirector {
+public:
+    FakeControlDirector() {
+        AddCls(ids::kButtonClass, &MakeFake<ids::kIButton>);
+        AddCls(ids::kTextClass, &MakeFake<ids::kIText>);
+        AddCls(ids::kOptGrpClass, &MakeFake<ids::kIOptGrp>);
+        AddCls(ids::kBMPClass, &MakeFake<ids::kIBMP>);
+        AddCls(ids::kSliderClass, &MakeFake<ids::kISlider>);
+        AddCls(ids::kScrollbarClass, &MakeFake<ids::kIScrollbar, ids::kISlider>);
+        AddCls(ids::kSpinnerClass, &MakeFake<ids::kISpinner>);
+        AddCls(ids::kLineInputClass, &MakeFake<ids::kILineInput>);
+        AddCls(ids::kListBoxClass, &MakeFake<ids::kIListBox>);
+        AddCls(ids::kGenClass, &MakeFake<ids::kIGen>);
+        AddCls(ids::kTextEditClass, &MakeFake<ids::kITextEdit>);
+    }
+    uint32 GetDirectorID() const override { return 0x7e57c0de; }
+};
+
+class ControlManager : public ToolkitWorld {
+protected:
+    ControlManager() {
+        static FakeControlDirector director;
+        JNGetCOMDllDirector()->AddDirector(&director);
+        controls = new cKWWinCtrlMgr;
+        controls->Init();
+        Calls().clear();
+    }
+    ~ControlManager() override { Calls().clear(); }
+
+    cJNAutoRefCount<cKWWinCtrlMgr> controls;
+};
+
+TEST_F(ControlManager, InitInstallsTheTwentyTwoColoursAndTheTablesHoldOneReferenceEach) {
+    uint8 r = 0, g = 0, b = 0;
+    EXPECT_TRUE(controls->DefaultColor(0x48963f84, r, g, b));
+    EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{128, 128, 64})) << "not 128, 128, 0";
+    EXPECT_EQ(controls->DefaultColor(0x28963fbc), 0xffffffffu);
+    EXPECT_EQ(controls->DefaultColor(0x08963fb9), 0xffa0a0a0u);
+    EXPECT_EQ(controls->DefaultColor(0x08963fb7), 0u) << "the text colour is nobody's default";
+    EXPECT_FALSE(controls->DefaultColor(0x08963fb7, r, g, b));
+    EXPECT_TRUE(controls->SetDefaultColor(0x1234, 0xff102030u));
+    EXPECT_EQ(controls->DefaultColor(0x1234), 0xff102030u);
+    screen.present = false;
+    EXPECT_EQ(controls->DefaultColor(0x1234), 0u) << "no graphic system";
+    EXPECT_TRUE(controls->SetDefaultColor(0x1234, 0xff102030u));
+    EXPECT_TRUE(controls->DefaultColor(0x1234, r, g, b));
+    EXPECT_EQ(r + g + b, 0) << "stored black";
+    screen.present = true;
+
+    cJNAutoRefCount<FixedFont> font(new FixedFont);
+    EXPECT_EQ(controls->SystemFont(0x68963c4c), nullptr);
+    controls->SetSystemFont(0x68963c4c, font);
+    controls->SetSystemFont(0x68963c4c, font);
+    EXPECT_EQ(font->RefCount(), 2u) << "the holder and one table entry";
+    EXPECT_EQ(controls->SystemFont(0x68963c4c), font);
+    controls->SetSystemFont(0x68963c4c, nullptr);
+    EXPECT_EQ(font->RefCount(), 1u);
+    EXPECT_EQ(controls->SystemFont(0x68963c4c), nullptr);
+
+    cJNAutoRefCount<cJNString> arta(new cJNString("Arta")), other(new cJNString("arta"));
+    controls->SetFontMapping(7, arta);
+    controls->SetFontMapping(3, other);
+    EXPECT_EQ(controls->GetFontMappingID(cJNString("Arta")), 7u);
+    EXPECT_EQ(controls->GetFontMappingID(cJNString("Art")), 0u);
+    controls->SetDefaultText(1, arta);
+    EXPECT_EQ(controls->DefaultText(1), arta);
+    EXPECT_EQ(controls->GetDoubleClickTimeMilliseconds(), 750u);
+
+    controls->Shutdown();
+    EXPECT_EQ(arta->AddRef(), 2u) << "only the holder is left";
+    arta->Release();
+    EXPECT_EQ(controls->DefaultColor(0x28963fbc), 0u);
+    controls->Init();
+    EXPECT_EQ(controls->DefaultColor(0x28963fbc), 0xffffffffu) << "a second Init starts from the 22 colours";
+    EXPECT_EQ(controls->GetSystemSndVol(), 0) << "no sound manager";
+}
+
+TEST_F(ControlManager, MakersDressTheirControlWithTheDefaultLook) {
+    cJNAutoRefCount<FixedFont> font(new FixedFont(8, 16, 12, "ButtonFont"));
+    controls->SetSystemFont(0x68963c54, font);
+    cIKWWinBtn* button = controls->CreateButton(9, cJNString("OK"), nullptr, nullptr, 0x1004f);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SetFont ButtonFont", "SetStyle 2 none"}))
+        << "no bitmap 0xe8963ef1 installed: no image";
+    cIKWWin* window = button->AsIKWWin();
+    EXPECT_EQ(window->GetID(), 9u);
+    EXPECT_STREQ(window->GetCaption()->ToChar(), "OK");
+    EXPECT_EQ(window->GetFillColorRGB(), 0xc0c0c0u);
+    EXPECT_EQ(window->GetKeyEquivalent(), 0x1004fu);
+    button->Release();
+
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    image->Init(4, 3, MakeColorType(9));
+    controls->SetSystemBMP(0xe8963ef1, image);
+    Calls().clear();
+    controls->CreateCheckBox(1, cJNString(""), nullptr, nullptr, 0)->Release();
+    EXPECT_EQ(Calls()[1], "SetStyle 4 image");
+
+    Calls().clear();
+    cIKWWinOptGrp* group = controls->CreateOptGrp(2, cJNString("Pick"), nullptr);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(Calls().back(), "SetAutoFillType 0 128") << "without a rectangle, a length of 128";
+    EXPECT_EQ(Calls()[3], "SetOutlineColors ff404040 ff404040 ffc0c0c0 ff404040");
+    group->Release();
+
+    Calls().clear();
+    cIKWWinScrollbar* bar = controls->CreateScrollbar(3, 2, 0, 50, 10);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SetDirection 2", "SetImage none", "SetMinimumValue 0",
+                                                 "SetMaximumValue 50", "SetValue 10"}));
+    EXPECT_EQ(bar->AsIKWWin()->GetID(), 3u);
+    bar->Release();
+
+    Calls().clear();
+    cIKWWinText* label = controls->CreateLabel(4, cJNString("Name"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(Calls()[0], "SetFont none");
+    EXPECT_EQ(Calls()[1], "SetTextColor 0");
+    label->Release();
+}
+
+TEST_F(ControlManager, CreatorsComeFirstMostRecentFirstAndTheTableMakesTheRest) {
+    class Creator : public cIKWCtrlCreator, public cJNRefCount {
+    public:
+        Creator(std::string name, bool takesAll) : name(std::move(name)), takesAll(takesAll) {}
+        bool QueryInterface(uint32 iid, void** out) override {
+            if (iid != kIKWCtrlCreatorIID)
+                return false;
+            *out = static_cast<cIKWCtrlCreator*>(this);
+            AddRef();
+            return true;
+        }
+        uint32 AddRef() override { return cJNRefCount::AddRef(); }
+        uint32 Release() override { return cJNRefCount::Release(); }
+        bool Reserved() override { return false; }
+        bool Init() override { return Calls().push_back(name + " init"), true; }
+        bool Shutdown() override { return Calls().push_back(name + " shutdown"), true; }
+        bool CreateCtrl(uint32, uint32, void**) override {
+            Calls().push_back(name + " asked");
+            return takesAll;
+        }
+        std::string name;
+        bool takesAll;
+    };
+    cJNAutoRefCount<Creator> first(new Creator("first", false));
+    cJNAutoRefCount<Creator> greedy(new Creator("greedy", true));
+    EXPECT_FALSE(controls->RegisterCtrlCreator(nullptr));
+    EXPECT_TRUE(controls->RegisterCtrlCreator(first));
+    EXPECT_TRUE(controls->RegisterCtrlCreator(greedy));
+    EXPECT_TRUE(controls->RegisterCtrlCreator(first)) << "again: moves to the front";
+    EXPECT_EQ(controls->GetCreatorCount(), 2u);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"first init", "greedy init", "first shutdown", "first init"}));
+    Calls().clear();
+    void* out = nullptr;
+    EXPECT_TRUE(controls->CreateCtrl(0x28963e36, ids::kIListBox, &out));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"first asked", "greedy asked"})) << "the table is never reached";
+
+    EXPECT_TRUE(controls->RemoveCtrlCreator(greedy));
+    EXPECT_FALSE(controls->RemoveCtrlCreator(greedy));
+    Calls().clear();
+    ASSERT_TRUE(controls->CreateCtrl(0x28963e36, ids::kIListBox, &out));
+    auto* list = static_cast<cIKWWinListBox*>(out);
+    EXPECT_EQ(Calls().back(), "SetOutlineColors ff404040 ffc0c0c0");
+    EXPECT_EQ(list->AsIKWWin()->GetFillColorRGB(), 0xffffffu);
+    list->Release();
+
+    Calls().clear();
+    EXPECT_FALSE(controls->CreateDefaultCtrl(0x28963e36, ids::kIButton, &out)) << "a list box is no button";
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"dies " + Hex(ids::kIListBox)})) << "nothing is left alive";
+    EXPECT_FALSE(controls->CreateDefaultCtrl(0x12345678, ids::kIButton, &out));
+
+    cJNAutoRefCount<FixedFont> font(new FixedFont(8, 10));
+    controls->SetSystemFont(0x68963c4c, font);
+    Calls().clear();
+    ASSERT_TRUE(controls->CreateCtrl(0x68963e45, ids::kITextEdit, &out)) << "the one-line edit through CreateCtrl";
+    auto* edit = static_cast<cIKWWinTextEdit*>(out);
+    EXPECT_EQ(*edit->AsIKWWin()->GetArea(), cJNRect(0, 0, 16, 15));
+    EXPECT_EQ(Calls().back(), "ResizeWindowForExactLineHeights");
+    edit->Release();
+
+    Calls().clear();
+    ASSERT_TRUE(controls->CreateCtrl(0xa8963e4b, ids::kIButton, &out));
+    EXPECT_EQ(Calls().back(), "SetStyle 4 none 128x10") << "no option image: 128 by the font's height";
+    static_cast<cIKWWinBtn*>(out)->Release();
+    controls->Shutdown();
+    EXPECT_EQ(controls->GetCreatorCount(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// The input-method server fed with compositions as the platform reports them, and the proxy that
+// shows the composition window (a stand-in class) on the server's messages and watches the focus.
+#include <gtest/gtest.h>
+
+#include "framework/object/jn_com_dll_director.h"
+#include "framework/object/kw_com_director.h"
+#include "ui/base/ime/kw_win_ime_proxy.h"
+#include "ui/base/ime/kw_win_ime_server.h"
+#include "ui/fakes/toolkit_world.h"
+
+namespace {
+
+using namespace uitest;
+
+int& CompositionWindowsMade() {
+    static int made = 0;
+    return made;
+}
+
+// The composition window's class, so the proxy has something to show.
+class FakeComposition : public cKWWin {
+public:
+    FakeComposition() { ++CompositionWindowsMade(); }
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid == kIKWWinIMECompositionIID)
+            iid = kIKWWinIID;
+        return cKWWin::QueryInterface(iid, out);
+    }
+};
+
+cIKWUnknown* MakeFakeComposition() {
+    return static_cast<cIKWWin*>(new FakeComposition);
+}
+
+class CompositionDirector : public cJNCOMDllDirector {
+public:
+    CompositionDirector() { AddCls(kKWWinIMECompositionClassID, &MakeFakeComposition); }
+    uint32 GetDirectorID() const override { return 0x7e57c0df; }
+};
+
+// Notes the server's messages.
+class IMEListener : public cIKWMessageTarget, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cKWMessage& m) override {
+        std::string line = m.type == nKWIMEMsg::kCompositionStart     ? "start"
+                           : m.type == nKWIMEMsg::kCompositionEnd     ? "end"
+                           : m.type == nKWIMEMsg::kCompositionChanged ? "changed"
+                                                                      : "caret";
+        if (m.data1 != 0) {
+            const auto* record = reinterpret_cast<const cKWIMECompositionStringData*>(m.data1);
+            line += " " + std::to_string(record->length) + "@" + std::to_string(record->caret);
+            if (record->text != nullptr)
+                line += " " + std::to_string(uint32(record->text[0]));
+        }
+        heard.push_back(line);
+        return true;
+    }
+    std::vector<std::string> heard;
+};
+
+class IME : public ToolkitWorld {
+protected:
+    IME() {
+        static CompositionDirector director;
+        JNGetCOMDllDirector()->AddDirector(&director);
+        server = new cKWWinIMEServer;
+        fw->AddSystemService(server);
+        server->Init();
+        listener = new IMEListener;
+        for (uint32 kind : {nKWIMEMsg::kCompositionStart, nKWIMEMsg::kCompositionEnd,
+                            nKWIMEMsg::kCompositionChanged, nKWIMEMsg::kCompositionCaret})
+            messages->AddNotification(listener, kind);
+        CompositionWindowsMade() = 0;
+    }
+    ~IME() override {
+        for (uint32 kind : {nKWIMEMsg::kCompositionStart, nKWIMEMsg::kCompositionEnd,
+                            nKWIMEMsg::kCompositionChanged, nKWIMEMsg::kCompositionCaret})
+            messages->RemoveNotification(listener, kind);
+        server->Shutdown();
+        fw->RemoveSystemService(server);
+    }
+    cKWWinIMEServer* server;
+    cJNAutoRefCount<IMEListener> listener;
+};
+
+TEST_F(IME, CompositionsStartChangeAndEndWithTheirMessages) {
+    server->OnComposition("", 0);
+    EXPECT_TRUE(listener->heard.empty()) << "an empty composition ends nothing when none runs";
+    server->OnComposition("\xe3\x81\x8b", 1); // か
+    EXPECT_TRUE(server->GetCompositionActive());
+    server->OnComposition("\xe3\x81\x8b\xe3\x81\xaa", 7); // かな, the cursor beyond the text
+    const cKWIMECompositionStringData* record = server->GetCompositionStringData();
+    ASSERT_NE(record->text, nullptr);
+    EXPECT_EQ(record->length, 2u);
+    EXPECT_EQ(record->text[1], u'\u306a');
+    EXPECT_EQ(record->caret, 2u) << "held inside the text";
+    EXPECT_EQ(record->attributes[1], 0);
+    server->OnComposition("", 0);
+    EXPECT_FALSE(server->GetCompositionActive());
+    EXPECT_EQ(server->GetCompositionStringData()->text, nullptr);
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"start", "changed 1@1 12363", "caret 1@1 12363",
+                                                         "changed 2@2 12363", "caret 2@2 12363", "end"}));
+    EXPECT_EQ(server->GetCandidateListData()->count, 0u) << "the platform shows no candidates";
+    EXPECT_FALSE(server->SetCandidateListSelection(0));
+
+    server->SetEnabled(false);
+    listener->heard.clear();
+    server->OnComposition("x", 1);
+    EXPECT_TRUE(listener->heard.empty()) << "a disabled server hears nothing";
+}
+
+TEST_F(IME, TheProxyShowsOneCompositionWindowWhileACompositionRuns) {
+    cJNAutoRefCount<cKWWinIMEProxy> proxy(new cKWWinIMEProxy);
+    proxy->Init();
+    server->OnComposition("a", 1);
+    cIKWWin* shown = proxy->GetCompositionWin();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetParentWin(), Main());
+    EXPECT_FALSE(shown->GetFlag(cIKWWin::kWinFlagSortable));
+    cKWMessage again{nKWIMEMsg::kCompositionStart, 0, 0, 0};
+    proxy->DoMessage(again);
+    EXPECT_EQ(CompositionWindowsMade(), 1) << "a second start does nothing";
+    server->OnComposition("", 0);
+    EXPECT_EQ(proxy->GetCompositionWin(), nullptr);
+    EXPECT_EQ(Main()->GetChildCount(), 0u);
+    cKWMessage end{nKWIMEMsg::kCompositionEnd, 0, 0, 0};
+    EXPECT_TRUE(proxy->DoMessage(end)) << "an end without a window does nothing";
+
+    proxy->SetCompositionWinEnabled(false);
+    server->OnComposition("b", 1);
+    EXPECT_EQ(proxy->GetCompositionWin(), nullptr);
+    server->OnComposition("", 0);
+
+    cKWMessage candidates{nKWIMEMsg::kCandidatesOpen, 0, 0, 0};
+    proxy->DoMessage(candidates);
+    EXPECT_EQ(proxy->GetCandidateListWin(), nullptr) << "no candidate-list class: nothing shown";
+    proxy->Shutdown();
+}
+
+TEST_F(IME, TheProxyLooksAtTheFocusEveryFourthTickAndAtAnUnchangedOneEveryEighth) {
+    cJNAutoRefCount<cKWWinIMEProxy> proxy(new cKWWinIMEProxy);
+    proxy->Init();
+    ProbeWin* field = Add("field", {0, 0, 5, 5});
+    manager->KWSetFocus(field);
+    proxy->SetTextEntryPreset(true);
+    for (int i = 0; i < 3; ++i)
+        proxy->OnTick(0);
+    EXPECT_FALSE(proxy->IsTextEntryActive()) << "ticks 1 to 3 look at nothing";
+    proxy->OnTick(0);
+    EXPECT_TRUE(proxy->IsTextEntryActive()) << "tick 4";
+    proxy->SetTextEntryPreset(false);
+    for (int i = 0; i < 3; ++i)
+        proxy->OnTick(0);
+    EXPECT_TRUE(proxy->IsTextEntryActive());
+    proxy->OnTick(0);
+    EXPECT_FALSE(proxy->IsTextEntryActive()) << "tick 8: the same focus is looked at again";
+    EXPECT_EQ(proxy->GetCaretX(), cKWWinIMEProxy::kNoCaret);
+    proxy->Shutdown();
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+// The window-tree utilities, drag and drop between windows, and the window classes made by class id.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
+#include "ui/base/controls/control_faces.h"
+#include "ui/base/keys/kw_win_key_accelerator_interface.h"
+#include "ui/base/kw_win_classes.h"
+#include "ui/base/tools/kw_win_drag_and_drop_manager.h"
+#include "ui/base/tools/kw_win_utils.h"
+#include "ui/fakes/toolkit_world.h"
+
+namespace {
+
+using namespace uitest;
+using namespace nKWWinMsg;
+
+// A toggle button that is only a window with a button face.
+class ToggleWin : public ProbeWin, public cIKWWinBtn {
+public:
+    using ProbeWin::ProbeWin;
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != nKWControlIDs::kIButton)
+            return ProbeWin::QueryInterface(iid, out);
+        *out = static_cast<cIKWWinBtn*>(this);
+        ProbeWin::AddRef();
+        return true;
+    }
+    uint32 AddRef() override { return ProbeWin::AddRef(); }
+    uint32 Release() override { return ProbeWin::Release(); }
+    cIKWWin* AsIKWWin() override { return this; }
+    bool SetFont(cIKWFont*) override { return true; }
+    bool SetStyle(uint32, cIKWBuffer*, const cJNRect*) override { return true; }
+    bool SetFontColor(uint32, uint32) override { return true; }
+    bool SetCaptionStyle(uint32) override { return true; }
+    bool SetGutters(uint8, uint8) override { return true; }
+    bool SetBtnFlag(uint32, bool) override { return true; }
+    bool ToggleOn() override { return on = true; }
+    bool ToggleOff() override { return !(on = false); }
+    bool IsOn() override { return on; }
+    bool on = false;
+};
+
+class WinTools : public ToolkitWorld {};
+
+TEST_F(WinTools, UtilitiesFindByIdDepthFirstAndAnswerFalseForWhatIsNotThere) {
+    ProbeWin* dialog = Add("dialog", {0, 0, 40, 40}, nullptr, 1);
+    ProbeWin* box = Add("box", {0, 0, 20, 20}, dialog, 2);
+    ProbeWin* deep = Add("deep", {0, 0, 5, 5}, box, 5);
+    ProbeWin* shallow = Add("shallow", {0, 0, 5, 5}, dialog, 5); // in front of box
+    EXPECT_TRUE(nsKWWinUtils::SetWindowCaption(dialog, 5, cJNString("found")));
+    EXPECT_STREQ(shallow->GetCaption()->ToChar(), "found") << "front-most child's subtree first";
+    EXPECT_STREQ(deep->GetCaption()->ToChar(), "");
+
+    dialog->InvalidateSelf();
+    Main()->PlotComposite();
+    EXPECT_TRUE(nsKWWinUtils::SetWindowVisible(dialog, 5, true, true)) << "already visible";
+    EXPECT_TRUE(nsKWWinUtils::SetWindowVisible(dialog, 2, false, true));
+    EXPECT_FALSE(nsKWWinUtils::GetWindowVisible(dialog, 2));
+    EXPECT_FALSE(nsKWWinUtils::SetWindowVisible(dialog, 99, false, true));
+    EXPECT_TRUE(nsKWWinUtils::SetWindowEnabled(dialog, 1, false));
+    EXPECT_FALSE(dialog->IsEnabled());
+
+    ProbeWin* listener = Add("listener", {0, 0, 1, 1});
+    EXPECT_TRUE(nsKWWinUtils::SetWindowNotificationTargetRecursive(dialog, listener));
+    EXPECT_EQ(deep->GetNotificationTarget(), listener);
+    EXPECT_EQ(shallow->GetNotificationTarget(), listener);
+    EXPECT_NE(dialog->GetNotificationTarget(), listener) << "not the window itself";
+    EXPECT_TRUE(nsKWWinUtils::SetWindowNotificationTargetRecursive(dialog, 2, dialog));
+    EXPECT_EQ(deep->GetNotificationTarget(), dialog);
+    EXPECT_EQ(box->GetNotificationTarget(), listener);
+
+    void* out = nullptr;
+    EXPECT_TRUE(nsKWWinUtils::FindSiblingAs(box, 5, kIKWWinIID, &out));
+    EXPECT_EQ(out, static_cast<cIKWWin*>(shallow));
+    shallow->Release();
+    EXPECT_FALSE(nsKWWinUtils::FindSiblingAs(Main(), 5, kIKWWinIID, &out)) << "no parent";
+}
+
+TEST_F(WinTools, ButtonStatesByIdAndExclusiveRanges) {
+    auto* panel = Add("panel", {0, 0, 40, 40});
+    std::vector<ToggleWin*> buttons;
+    for (uint32 id = 10; id < 13; ++id) {
+        auto* b = new ToggleWin(journal, "b" + std::to_string(id), id);
+        panel->ChildAdd(b);
+        buttons.push_back(b);
+    }
+    Add("label", {0, 0, 1, 1}, panel, 20);
+    EXPECT_TRUE(nsKWWinUtils::ExcludeButtonByRange(panel, 10, 3, 11));
+    EXPECT_EQ((std::vector<bool>{buttons[0]->on, buttons[1]->on, buttons[2]->on}),
+              (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(nsKWWinUtils::GetButtonToggleState(panel, 11));
+    nsKWWinUtils::ExcludeButtonByRange(panel, 10, 3, 99);
+    EXPECT_FALSE(buttons[1]->on) << "a selection outside the range turns every button off";
+    EXPECT_FALSE(nsKWWinUtils::SetButtonToggleState(panel, 20, true)) << "a label is no button";
+    EXPECT_FALSE(nsKWWinUtils::GetButtonToggleState(panel, 20));
+    EXPECT_FALSE(nsKWWinUtils::SetEditText(panel, 10, cJNString("x"))) << "a button is no text edit";
+    EXPECT_FALSE(nsKWWinUtils::SetSpinnerValue(panel, 10, 3));
+}
+
+class DragAndDrop : public ToolkitWorld {
+protected:
+    DragAndDrop() {
+        drags = new cKWWinDragAndDropManager;
+        drags->Init();
+        source = Add("source", {0, 0, 10, 10});
+        target = Add("target", {30, 0, 50, 20});
+        deaf = Add("deaf", {30, 25, 50, 40});
+        deaf->SetFlag(cIKWWin::kWinFlagAcceptFocus, false);
+        inside = Add("inside", {6, 6, 9, 9}, source);
+        EXPECT_FALSE(drags->AddDropSourceProxy(source, true)) << "new to the list";
+        EXPECT_TRUE(drags->AddDropSourceProxy(source, true));
+    }
+    ~DragAndDrop() override { drags->Shutdown(); }
+
+    bool Mouse(uint32 kind, int32 x, int32 y) {
+        cKWMessage m{kind, Word(x), Word(y), 0};
+        return manager->ProcessMouseMessage(m);
+    }
+    // The drag messages the windows heard (through DragEar filters).
+    std::vector<std::string> heard;
+
+    cJNAutoRefCount<cKWWinDragAndDropManager> drags;
+    ProbeWin* source;
+    ProbeWin* target;
+    ProbeWin* deaf;
+    ProbeWin* inside;
+};
+
+// Notes the drag messages a window receives.
+class DragEar : public cIKWWinMessageFilter, public cJNRefCount {
+public:
+    DragEar(std::vector<std::string>& heard, std::string name) : mHeard(heard), mName(std::move(name)) {}
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cIKWWin*, cKWMessage& m) override {
+        const char* what = nullptr;
+        switch (m.type) {
+        case nKWDragMsg::kShown: what = "shown"; break;
+        case nKWDragMsg::kEnter: what = "enter"; break;
+        case nKWDragMsg::kLeave: what = "leave"; break;
+        case nKWDragMsg::kMove: what = "move"; break;
+        case nKWDragMsg::kDrop: what = "drop"; break;
+        case nKWDragMsg::kCancel: what = "cancel"; break;
+        default: return false;
+        }
+        mHeard.push_back(mName + " " + what);
+        return true;
+    }
+
+private:
+    std::vector<std::string>& mHeard;
+    std::string mName;
+};
+
+TEST_F(DragAndDrop, PressAndReleaseWithoutMovingArmsAndCancelsSilently) {
+    cJNAutoRefCount<DragEar> ear(new DragEar(heard, "source"));
+    source->AddMessageFilter(ear);
+    Mouse(kMouseDownL, 5, 5);
+    EXPECT_TRUE(drags->IsDragging());
+    EXPECT_TRUE(drags->GetDragData()->pending);
+    Mouse(kMouseUpL, 5, 5);
+    EXPECT_FALSE(drags->IsDragging());
+    EXPECT_TRUE(heard.empty());
+
+    Mouse(kMouseDownL, 5, 5);
+    cKWMessage key{kKeyDown, 'A', 0, 1};
+    source->DoMessage(key);
+    EXPECT_FALSE(drags->IsDragging()) << "any key on the proxy cancels an armed drag";
+}
+
+TEST_F(DragAndDrop, AVisibleDragFindsDestinationsAndDropsOnRelease) {
+    cJNAutoRefCount<DragEar> sourceEar(new DragEar(heard, "source"));
+    cJNAutoRefCount<DragEar> targetEar(new DragEar(heard, "target"));
+    source->AddMessageFilter(sourceEar);
+    target->AddMessageFilter(targetEar);
+    Mouse(kMouseDownL, 2, 2);
+    Mouse(kMouseMove, 4, 3); // the proxy's move gives the drag window the capture
+    EXPECT_EQ(manager->KWGetCapture(), static_cast<cIKWWin*>(drags.get()));
+    EXPECT_TRUE(drags->GetDragData()->pending) << "not 3 pixels yet";
+    Mouse(kMouseMove, 7, 2);
+    EXPECT_FALSE(drags->GetDragData()->pending);
+    EXPECT_EQ(heard, (std::vector<std::string>{"source shown"}));
+    EXPECT_EQ(drags->GetParentWin(), Main()) << "the drag window floats over the tree";
+
+    heard.clear();
+    Mouse(kMouseMove, 8, 8); // over the source itself: no destination
+    EXPECT_EQ(drags->GetDragData()->destination, nullptr);
+    Mouse(kMouseMove, 35, 30); // over a window that takes no focus
+    EXPECT_EQ(drags->GetDragData()->destination, nullptr);
+    Mouse(kMouseMove, 40, 10);
+    EXPECT_EQ(drags->GetDragData()->destination, target);
+    EXPECT_EQ(heard, (std::vector<std::string>{"source move", "source move", "target enter", "source enter",
+                                               "target move", "source move"}));
+    heard.clear();
+    Mouse(kMouseUpR, 40, 10);
+    EXPECT_TRUE(drags->IsDragging()) << "a right release ends only a right-button drag";
+    Mouse(kMouseUpL, 40, 10);
+    EXPECT_FALSE(drags->IsDragging());
+    EXPECT_EQ(heard, (std::vector<std::string>{"target drop", "source drop"}));
+    manager->Plot(); // the drag window leaves at its first paint after the drag
+    EXPECT_EQ(drags->GetParentWin(), nullptr);
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+}
+
+TEST_F(DragAndDrop, ClassesComeOutOfTheWindowDirector) {
+    JNGetCOMDllDirector()->AddDirector(GetKWWinCOMDllDirector());
+    ASSERT_TRUE(KWRegisterWinClasses());
+    cIKWCOM* com = KWCOM();
+    void* out = nullptr;
+    ASSERT_TRUE(com->GetClassObject(kKWWinCLSID, kIKWWinIID, &out));
+    cJNAutoRefCount<cIKWWin> plain(static_cast<cIKWWin*>(out));
+    plain->Release();
+    EXPECT_TRUE(plain->IsVisible() && plain->IsEnabled());
+    EXPECT_EQ(plain->GetParentWin(), nullptr);
+    EXPECT_TRUE(manager->IsWindowValid(plain));
+
+    ASSERT_TRUE(com->GetClassObject(kKWWinDragAndDropManagerCLSID, kIKWWinDragAndDropManagerIID, &out));
+    auto* made = static_cast<cIKWWinDragAndDropManager*>(out);
+    void* asWindow = nullptr;
+    void* asService = nullptr;
+    ASSERT_TRUE(made->QueryInterface(kIKWWinIID, &asWindow));
+    ASSERT_TRUE(made->QueryInterface(kIKWSystemServiceIID, &asService));
+    auto* object = dynamic_cast<cKWWinDragAndDropManager*>(made);
+    EXPECT_EQ(static_cast<cIKWWin*>(asWindow), static_cast<cIKWWin*>(object));
+    EXPECT_EQ(static_cast<cIKWSystemService*>(asService), static_cast<cIKWSystemService*>(object));
+    static_cast<cIKWWin*>(asWindow)->Release();
+    static_cast<cIKWSystemService*>(asService)->Release();
+    made->Release();
+
+    ASSERT_TRUE(com->GetClassObject(kKWWinMgrCLSID, kIKWWinMgrIID, &out)) << "through the platform child director";
+    static_cast<cIKWWinMgr*>(out)->Release();
+    EXPECT_TRUE(GetKWWin32COMDllDirector()->HasCls(kKWWinMgrCLSID));
+    EXPECT_TRUE(com->GetClassObject(kJNWinKeyAcceleratorCLSID, kIKWWinKeyAcceleratorIID, &out));
+    static_cast<cIKWWinKeyAccelerator*>(out)->Release();
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+// Painting on the memory screen: what repaints when, windows clipped to themselves, private buffers
+// presented where their windows stand, delayed plots and the siblings deferred behind them, the
+// paint message to filters, and fades on the fake clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/draw/kw_draw_context_interface.h"
+#include "ui/base/win/kw_fade_tmp_win.h"
+#include "ui/fakes/toolkit_world.h"
+
+namespace {
+
+using namespace uitest;
+
+// Fills the window's own rectangle, and more when asked, in its fill colour.
+void FillSelf(ProbeWin& self, int32 spill = 0) {
+    cIKWDrawContext* context = self.GetDrawContext();
+    if (context == nullptr)
+        return;
+    context->SetColor(0xff000000u | self.GetFillColorRGB());
+    cJNRect r = *self.GetAreaToDrawTo();
+    context->Fill(cJNRect(r.left - spill, r.top - spill, r.right + spill, r.bottom + spill));
+}
+
+class WinPaint : public ToolkitWorld {
+protected:
+    ProbeWin* Filled(const std::string& name, cJNRect area, uint32 rgb, cIKWWin* parent = nullptr) {
+        ProbeWin* w = Add(name, area, parent);
+        w->SetFillColorRGB(rgb);
+        w->onPaint = [](ProbeWin& self) { FillSelf(self); };
+        return w;
+    }
+    std::vector<std::string> Painted() const {
+        std::vector<std::string> names;
+        for (const std::string& line : journal) {
+            if (line.size() > 6 && line.compare(line.size() - 6, 6, " paint") == 0)
+                names.push_back(line.substr(0, line.size() - 6));
+        }
+        return names;
+    }
+    uint8 ShadeAlpha(cIKWBuffer* buffer) {
+        void* out = nullptr;
+        if (buffer == nullptr || !buffer->QueryInterface(kIKWBufferShaderIID, &out))
+            return 0;
+        auto* shader = static_cast<cIKWBufferShader*>(out);
+        uint8 r = 0, g = 0, b = 0, a = 0;
+        // Opaque white is stored as "no shade colour".
+        if (!shader->GetShadeColor(r, g, b, a))
+            a = 255;
+        shader->Release();
+        return a;
+    }
+};
+
+TEST_F(WinPaint, FillsLandOnTheScreenClippedToEachWindow) {
+    ProbeWin* panel = Filled("panel", {10, 10, 40, 30}, 0x0000ff);
+    ProbeWin* child = Filled("child", {5, 5, 15, 12}, 0xff0000, panel);
+    child->onPaint = [](ProbeWin& self) { FillSelf(self, 100); }; // tries to paint everywhere
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(0, 0), 0xff000000u);
+    EXPECT_EQ(screen.Pixel(10, 10), 0xff0000ffu);
+    EXPECT_EQ(screen.Pixel(15, 15), 0xffff0000u);
+    EXPECT_EQ(screen.Pixel(24, 21), 0xffff0000u);
+    EXPECT_EQ(screen.Pixel(25, 21), 0xff0000ffu) << "the child stops at its own edge";
+    EXPECT_EQ(screen.Pixel(39, 29), 0xff0000ffu);
+    EXPECT_EQ(screen.Pixel(40, 30), 0xff000000u);
+}
+
+TEST_F(WinPaint, BufferedWindowsRepaintOnlyWhenInvalidAndArePresentedWhereTheyStand) {
+    Filled("plain", {0, 0, 10, 10}, 0x00ff00);
+    ProbeWin* buffered = Filled("buffered", {20, 20, 30, 28}, 0xffff00);
+    ProbeWin* inside = Filled("inside", {2, 2, 4, 4}, 0xff00ff, buffered);
+    buffered->SetFlag(cIKWWin::kWinFlagPBuff, true);
+    ASSERT_NE(buffered->GetPrivateBuffer(), nullptr);
+    EXPECT_EQ(inside->GetBufferToDrawTo(), buffered->GetPrivateBuffer()) << "the child draws into it";
+
+    manager->Plot();
+    EXPECT_EQ(Painted(), (std::vector<std::string>{"plain", "buffered", "inside"})) << "back-most first";
+    EXPECT_EQ(screen.Pixel(21, 21), 0xffffff00u);
+    EXPECT_EQ(screen.Pixel(22, 22), 0xffff00ffu) << "the child, through the parent's buffer";
+    EXPECT_EQ(screen.Pixel(5, 5), 0xff00ff00u);
+
+    ClearJournal();
+    screen.Clear(0xff000000);
+    manager->Plot();
+    EXPECT_EQ(Painted(), (std::vector<std::string>{"plain"})) << "the valid buffer is presented unchanged";
+    EXPECT_EQ(screen.Pixel(22, 22), 0xffff00ffu);
+
+    ClearJournal();
+    inside->InvalidateSelfAndParents();
+    manager->Plot();
+    EXPECT_EQ(Painted(), (std::vector<std::string>{"plain", "buffered", "inside"}));
+
+    // A resize makes the buffer again at the new size; the same size keeps it.
+    cIKWBuffer* before = buffered->GetPrivateBuffer();
+    buffered->KWWinMoveTo(30, 20);
+    EXPECT_EQ(buffered->GetPrivateBuffer(), before);
+    buffered->SetSize(12, 8);
+    EXPECT_EQ(buffered->GetPrivateBuffer()->Width(), 12u);
+}
+
+TEST_F(WinPaint, ASiblingInFrontOfADelayedWindowWaitsAndIsDrawnAfterIt) {
+    // Front to back: front (overlaps the delayed one), apart, delayed.
+    ProbeWin* delayed = Filled("delayed", {0, 0, 20, 20}, 0x0000ff);
+    Filled("apart", {40, 0, 50, 10}, 0x00ff00);
+    ProbeWin* front = Filled("front", {10, 10, 30, 30}, 0xff0000);
+    delayed->SetFlag(cIKWWin::kWinFlagDelayedPlot, true);
+    manager->Plot();
+    EXPECT_EQ(Painted(), (std::vector<std::string>{"apart", "delayed", "front"}));
+    EXPECT_EQ(screen.Pixel(15, 15), 0xffff0000u) << "front stays in front";
+    EXPECT_EQ(screen.Pixel(5, 5), 0xff0000ffu);
+    EXPECT_FALSE(front->GetFlag(cIKWWin::kWinFlagPlotQueued) && front->GetPrivateBuffer() != nullptr);
+
+}
+
+TEST_F(WinPaint, InvalidationClimbsNoFurtherThanADelayedWindow) {
+    ProbeWin* panel = Filled("panel", {0, 0, 40, 40}, 0x0000ff);
+    panel->SetFlag(cIKWWin::kWinFlagPBuff, true);
+    ProbeWin* delayed = Filled("delayed", {0, 0, 10, 10}, 0x00ff00, panel);
+    delayed->SetFlag(cIKWWin::kWinFlagDelayedPlot, true);
+    ProbeWin* inner = Filled("inner", {1, 1, 3, 3}, 0xff0000, delayed);
+    manager->Plot();
+    ClearJournal();
+    inner->InvalidateSelfAndParents();
+    manager->Plot();
+    EXPECT_EQ(Painted(), (std::vector<std::string>{"delayed", "inner"}))
+        << "the panel stays valid; its delayed child is plotted on its own";
+}
+
+TEST_F(WinPaint, AFilterThatTakesThePaintMessageKeepsTheWindowAndItsChildrenUnpainted) {
+    struct PaintTaker : cIKWWinMessageFilter, cJNRefCount {
+        bool QueryInterface(uint32, void**) override { return false; }
+        uint32 AddRef() override { return cJNRefCount::AddRef(); }
+        uint32 Release() override { return cJNRefCount::Release(); }
+        bool DoMessage(cIKWWin* w, cKWMessage& m) override {
+            if (m.type == nKWWinMsg::kPaint)
+                w->RemoveMessageFilter(this); // waits for the next composite
+            return m.type == nKWWinMsg::kPaint;
+        }
+    };
+    ProbeWin* panel = Filled("panel", {0, 0, 20, 20}, 0x0000ff);
+    Filled("child", {1, 1, 5, 5}, 0xff0000, panel);
+    cJNAutoRefCount<PaintTaker> filter(new PaintTaker);
+    panel->AddMessageFilter(filter);
+    manager->Plot();
+    EXPECT_TRUE(Painted().empty());
+    manager->Plot();
+    EXPECT_EQ(Painted(), (std::vector<std::string>{"panel", "child"})) << "removed at the first composite";
+}
+
+TEST_F(WinPaint, AFadedWindowFadesInOnTheClockAndLeavesAFadeWindowWhenHidden) {
+    ProbeWin* dialog = Filled("dialog", {10, 10, 30, 30}, 0xffffff);
+    dialog->SetFlag(cIKWWin::kWinFlagAlphaBlend, true);
+    dialog->SetFlag(cIKWWin::kWinFlagPBuff, true);
+    dialog->HideWindow();
+    dialog->SetFlag(cIKWWin::kWinFlagFade, true);
+    dialog->SetFadeEffectPeriod(400, 200);
+
+    dialog->ShowWindow();
+    ASSERT_NE(dialog->GetPrivateBuffer(), nullptr);
+    manager->Plot();
+    EXPECT_EQ(ShadeAlpha(dialog->GetPrivateBuffer()), 0);
+    EXPECT_EQ(screen.Pixel(20, 20), 0xff000000u) << "fully transparent at the start";
+    clock.Advance(200);
+    screen.Clear(0xff000000);
+    manager->Plot();
+    EXPECT_EQ(ShadeAlpha(dialog->GetPrivateBuffer()), 127);
+    const uint32 half = screen.Pixel(20, 20);
+    EXPECT_GT(half & 0xff, 0x70u);
+    EXPECT_LT(half & 0xff, 0x90u);
+    clock.Advance(300);
+    screen.Clear(0xff000000);
+    manager->Plot();
+    EXPECT_EQ(ShadeAlpha(dialog->GetPrivateBuffer()), 255);
+    EXPECT_GE(screen.Pixel(20, 20) & 0xff, 0xf8u) << "opaque, within the blender's rounding";
+
+    // Hidden: a fade window takes the picture and fades it out over 200 ms, then goes.
+    dialog->HideWindow();
+    EXPECT_EQ(dialog->GetPrivateBuffer(), nullptr);
+    ASSERT_EQ(Main()->GetChildCount(), 2u);
+    auto* fade = dynamic_cast<cKWFadeTmpWin*>(static_cast<cKWWin*>(Main()->GetChildWindowFromPoint(20, 20)));
+    ASSERT_NE(fade, nullptr);
+    EXPECT_TRUE(fade->GetFlag(cIKWWin::kWinFlagIgnoreMouse));
+    clock.Advance(100);
+    screen.Clear(0xff000000);
+    manager->Plot();
+    EXPECT_EQ(ShadeAlpha(fade->GetPrivateBuffer()), 127);
+    clock.Advance(150);
+    manager->Plot(); // the fade ends here
+    manager->Plot(); // and the window goes at the next plot
+    EXPECT_EQ(Main()->GetChildCount(), 1u);
+
+    // Hiding a fade window never makes another; hiding one whose parent is hidden makes none.
+    ProbeWin* holder = Add("holder", {0, 0, 40, 40});
+    ProbeWin* inner = Filled("inner", {0, 0, 10, 10}, 0xffffff, holder);
+    inner->SetFlag(cIKWWin::kWinFlagPBuff, true);
+    inner->SetFlag(cIKWWin::kWinFlagFade, true);
+    manager->Plot();
+    holder->HideWindow();
+    EXPECT_EQ(holder->GetChildCount(), 1u);
+}
+
+TEST_F(WinPaint, PointTestsSkipTransparentPixelsOfMouseTransparentWindows) {
+    ProbeWin* picture = Filled("picture", {0, 0, 10, 10}, 0x00ff00);
+    picture->onPaint = [](ProbeWin& self) {
+        cIKWDrawContext* context = self.GetDrawContext();
+        context->SetColor(0xffff00ffu); // the transparent colour below
+        context->Fill(cJNRect(0, 0, 10, 10));
+        context->SetColor(0xff00ff00u);
+        context->Fill(cJNRect(0, 0, 5, 10));
+    };
+    picture->SetFlag(cIKWWin::kWinFlagPBuff, true);
+    picture->GetPrivateBuffer()->SetTransparency(0xffff00ffu);
+    picture->SetFlag(cIKWWin::kWinFlagMouseTrans, true);
+    manager->Plot();
+    EXPECT_TRUE(picture->IsPointInWindowScreenCoordinates(2, 2));
+    EXPECT_FALSE(picture->IsPointInWindowScreenCoordinates(7, 2));
+    EXPECT_EQ(Main()->GetChildWindowFromPoint(7, 2), Main());
+}
+
+} // namespace
