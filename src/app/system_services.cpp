@@ -27,6 +27,7 @@
 #include "gfx2d/system/graphic_classes.h"
 #include "gdriver/gdriver_classes.h"
 #include "imagelib/factory/dravo_classes.h"
+#include "model3d/model3d_classes.h"
 #include "occupants/developer/prop_developer_classes.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/props/prop_occupant_classes.h"
@@ -185,6 +186,7 @@ void cVX9App::AddCOMDirectors() {
     KWRegisterImageResourceClasses();
     KWRegisterDravoClasses();
     VX9RegisterGDriverClasses();
+    VX9RegisterModel3DClasses();
     KWRegisterWinClasses();
     cJNCOMDllDirector* directors[] = {
         VX9GetCOMDirector(),
