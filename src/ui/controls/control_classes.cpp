@@ -1,0 +1,24 @@
+#include "ui/controls/control_classes.h"
+
+#include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
+#include "ui/controls/flat_rect.h"
+#include "ui/controls/scroll_bar.h"
+#include "ui/controls/slider.h"
+
+namespace {
+
+// A new control, its count still 0, seen as the window the object model starts from.
+template <typename tClass> cIKWUnknown* Make() {
+    return static_cast<cIKWWin*>(new tClass);
+}
+
+} // namespace
+
+bool KWRegisterControlClasses() {
+    cJNCOMDllDirector* windows = GetKWWinCOMDllDirector();
+    bool all = windows->ReplaceCls(kKWWinFlatRectCLSID, &Make<cKWWinFlatRect>);
+    all &= windows->ReplaceCls(kKWWinSliderCLSID, &Make<cKWWinSlider>);
+    all &= windows->ReplaceCls(kKWWinScrollbarCLSID, &Make<cKWWinScrollbar>);
+    return all;
+}
