@@ -3,6 +3,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "ui/controls/flat_rect.h"
+#include "ui/controls/list_box.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/slider.h"
 
@@ -20,5 +21,6 @@ bool KWRegisterControlClasses() {
     bool all = windows->ReplaceCls(kKWWinFlatRectCLSID, &Make<cKWWinFlatRect>);
     all &= windows->ReplaceCls(kKWWinSliderCLSID, &Make<cKWWinSlider>);
     all &= windows->ReplaceCls(kKWWinScrollbarCLSID, &Make<cKWWinScrollbar>);
+    all &= windows->ReplaceCls(kKWWinListBoxCLSID, &Make<cKWWinListBox>);
     return all;
 }
