@@ -6,6 +6,7 @@
 #include "ui/controls/list_box.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/slider.h"
+#include "ui/controls/text/text_edit.h"
 
 namespace {
 
@@ -22,5 +23,6 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinSliderCLSID, &Make<cKWWinSlider>);
     all &= windows->ReplaceCls(kKWWinScrollbarCLSID, &Make<cKWWinScrollbar>);
     all &= windows->ReplaceCls(kKWWinListBoxCLSID, &Make<cKWWinListBox>);
+    all &= windows->ReplaceCls(kKWWinTextEditCLSID, &Make<cKWWinTextEdit>);
     return all;
 }

@@ -6,6 +6,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/controls/control_refs.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/fonts/kw_font_interface.h"
@@ -14,28 +15,20 @@
 
 namespace {
 
-constexpr uint32 kSystemFont = 0x68963c4c;
-constexpr uint32 kFillColor = 0x28963fa8;
-constexpr uint32 kFirstOutlineColor = 0xa8963fad;
-constexpr uint32 kSecondOutlineColor = 0x08963faf;
-constexpr uint32 kDisabledTextColor = 0x08963fb9;
-constexpr uint32 kSelectedTextColor = 0x28963fbc;
-constexpr uint32 kHighlightColor = 0x88963fb4;
-constexpr uint32 kPopupBackground = 0xe8963ee5;
-
-template <class T> void Exchange(T*& held, T* next) {
-    if (next != nullptr)
-        next->AddRef();
-    if (held != nullptr)
-        held->Release();
-    held = next;
-}
+constexpr uint32 kListSystemFont = 0x68963c4c;
+constexpr uint32 kListFillColor = 0x28963fa8;
+constexpr uint32 kListFirstOutline = 0xa8963fad;
+constexpr uint32 kListSecondOutline = 0x08963faf;
+constexpr uint32 kListDisabledText = 0x08963fb9;
+constexpr uint32 kListSelectedText = 0x28963fbc;
+constexpr uint32 kListHighlight = 0x88963fb4;
+constexpr uint32 kListPopupBackground = 0xe8963ee5;
 
 } // namespace
 
 cKWWinListBox::cKWWinListBox(bool drop) : mDrop(drop) {
     if (cIKWWinCtrlMgr* wcm = JN::WCM())
-        SetFillColor(wcm->DefaultColor(kFillColor));
+        SetFillColor(wcm->DefaultColor(kListFillColor));
     if (drop)
         SetOutlineDrawing(true);
     else
@@ -408,17 +401,17 @@ bool cKWWinListBox::ResizeWindowForExactLineHeights() {
 }
 
 bool cKWWinListBox::SetLineItemBackgroundBuffer(cIKWBuffer* buffer) {
-    Exchange(mpLineBackground, buffer);
+    nKWControls::ExchangeRef(mpLineBackground, buffer);
     return true;
 }
 
 bool cKWWinListBox::SetPopupBackgroundBuffer(cIKWBuffer* buffer) {
-    Exchange(mpPopupBackground, buffer);
+    nKWControls::ExchangeRef(mpPopupBackground, buffer);
     return true;
 }
 
 bool cKWWinListBox::SetFont(cIKWFont* font) {
-    Exchange(mpFont, font);
+    nKWControls::ExchangeRef(mpFont, font);
     return CalculateAllMetrics();
 }
 
@@ -549,7 +542,7 @@ cIKWWinScrollbarControl* cKWWinListBox::get_scrollbar_v() {
 }
 
 bool cKWWinListBox::SetScrollBarImageVertical(cIKWBuffer* image, const cJNRect& rect) {
-    Exchange(mpBarImage, image);
+    nKWControls::ExchangeRef(mpBarImage, image);
     mBarImageRect = rect;
     cIKWWinScrollbarControl* bar = get_scrollbar_v();
     if (bar != nullptr && image != nullptr) {
@@ -651,7 +644,7 @@ bool cKWWinListBox::ResizeBoxToFitContentsHorizontal() {
     mResizeHorizontally = true;
     if (!mIndex.empty() && mpFont == nullptr)
         if (cIKWWinCtrlMgr* wcm = JN::WCM())
-            SetFont(wcm->SystemFont(kSystemFont));
+            SetFont(wcm->SystemFont(kListSystemFont));
     int32 widest = 1;
     if (mpFont != nullptr) {
         for (const cListEntry& e : mEntries) {
@@ -685,17 +678,17 @@ bool cKWWinListBox::Init() {
         return true;
     if (cIKWWinCtrlMgr* wcm = JN::WCM()) {
         if (mpFont == nullptr)
-            SetFont(wcm->SystemFont(kSystemFont));
+            SetFont(wcm->SystemFont(kListSystemFont));
         if (mOutlineColors[0] == kUnset)
-            mOutlineColors[0] = ConvertNativeToPackedRGB(wcm->DefaultColor(kFirstOutlineColor));
+            mOutlineColors[0] = ConvertNativeToPackedRGB(wcm->DefaultColor(kListFirstOutline));
         if (mOutlineColors[1] == kUnset)
-            mOutlineColors[1] = ConvertNativeToPackedRGB(wcm->DefaultColor(kSecondOutlineColor));
+            mOutlineColors[1] = ConvertNativeToPackedRGB(wcm->DefaultColor(kListSecondOutline));
         if (mFontColors[1] == kUnset)
-            SetFontColor(1, wcm->DefaultColor(kDisabledTextColor));
+            SetFontColor(1, wcm->DefaultColor(kListDisabledText));
         if (mFontColors[2] == kUnset)
-            SetFontColor(2, wcm->DefaultColor(kSelectedTextColor));
+            SetFontColor(2, wcm->DefaultColor(kListSelectedText));
         if (mHighlightColor == kUnset)
-            SetHighlightColor(wcm->DefaultColor(kHighlightColor));
+            SetHighlightColor(wcm->DefaultColor(kListHighlight));
     }
     if (mDrop) {
         CalculateAllMetrics();
@@ -708,7 +701,7 @@ bool cKWWinListBox::Init() {
         KWSetCapture();
         if (mpPopupBackground == nullptr)
             if (cIKWWinCtrlMgr* wcm = JN::WCM())
-                SetPopupBackgroundBuffer(wcm->SystemBMP(kPopupBackground));
+                SetPopupBackgroundBuffer(wcm->SystemBMP(kListPopupBackground));
     }
     SetScrollBarSizes();
     SetScrollBarValue();
@@ -718,10 +711,10 @@ bool cKWWinListBox::Init() {
 
 bool cKWWinListBox::Shutdown() {
     HideWindow();
-    Exchange(mpPopupBackground, static_cast<cIKWBuffer*>(nullptr));
-    Exchange(mpLineBackground, static_cast<cIKWBuffer*>(nullptr));
-    Exchange(mpFont, static_cast<cIKWFont*>(nullptr));
-    Exchange(mpBarImage, static_cast<cIKWBuffer*>(nullptr));
+    nKWControls::DropRef(mpPopupBackground);
+    nKWControls::DropRef(mpLineBackground);
+    nKWControls::DropRef(mpFont);
+    nKWControls::DropRef(mpBarImage);
     return cKWWin::Shutdown();
 }
 

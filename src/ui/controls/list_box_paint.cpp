@@ -9,6 +9,7 @@
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/controls/control_refs.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/list_box.h"
@@ -17,12 +18,12 @@
 
 namespace {
 
-constexpr uint32 kKeyReturn = 13;
-constexpr uint32 kKeyEscape = 27;
-constexpr uint32 kKeyPageUp = 33;
-constexpr uint32 kKeyPageDown = 34;
-constexpr uint32 kKeyUp = 38;
-constexpr uint32 kKeyDown = 40;
+constexpr uint32 kListKeyReturn = 13;
+constexpr uint32 kListKeyEscape = 27;
+constexpr uint32 kListKeyPageUp = 33;
+constexpr uint32 kListKeyPageDown = 34;
+constexpr uint32 kListKeyUp = 38;
+constexpr uint32 kListKeyDown = 40;
 
 int32 HexDigit(char c) {
     if (c >= '0' && c <= '9')
@@ -146,29 +147,29 @@ bool cKWWinListBox::KWOnKeyDown(uint32 key, uint32 flags) {
         return true;
     };
     switch (key) {
-    case kKeyReturn:
+    case kListKeyReturn:
         SetSelection(mSelection, true);
         if (mDrop) {
             end_dialog(uint32(mSelection));
             return true;
         }
         return emit(kDoubleClick);
-    case kKeyEscape:
+    case kListKeyEscape:
         if (mDrop) {
             end_dialog(0xffffffffu);
             return true;
         }
         break;
-    case kKeyPageUp:
+    case kListKeyPageUp:
         ScrollPageUp();
         return notifyIfChanged();
-    case kKeyPageDown:
+    case kListKeyPageDown:
         ScrollPageDown();
         return notifyIfChanged();
-    case kKeyUp:
+    case kListKeyUp:
         MoveLineUp();
         return notifyIfChanged();
-    case kKeyDown:
+    case kListKeyDown:
         MoveLineDown();
         return notifyIfChanged();
     default:
