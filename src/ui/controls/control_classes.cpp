@@ -3,6 +3,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "ui/controls/flat_rect.h"
+#include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/slider.h"
@@ -24,5 +25,6 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinScrollbarCLSID, &Make<cKWWinScrollbar>);
     all &= windows->ReplaceCls(kKWWinListBoxCLSID, &Make<cKWWinListBox>);
     all &= windows->ReplaceCls(kKWWinTextEditCLSID, &Make<cKWWinTextEdit>);
+    all &= windows->ReplaceCls(kKWWinGenCLSID, &Make<cKWWinGen>);
     return all;
 }
