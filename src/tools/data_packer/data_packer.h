@@ -9,6 +9,8 @@
 //                                     language's table is also packed as the language-neutral copy
 //                                     into "<data folder>/Strings.dat"
 //   fonts/*.fonts                     font files wrapped into font records "Fonts/<name>.qzf"
+//   skin/*.skin                       the control skin's bitmaps, drawn from their description and
+//                                     packed as PNG image resources into "<data folder>/Skin.dat"
 //   data_folder/...                   files copied into the data folder as they are
 //   beside_program/...                files copied beside the program (the data folder's parent)
 //
