@@ -1,4 +1,5 @@
 #include "util/system/threads/jn_parallel_jobs.h"
+#include "util/system/threads/jn_worker_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -48,4 +49,24 @@ TEST(ParallelJobs, JobsShareTheThreadsAskedForAndTheCallersIsOne) {
     EXPECT_EQ(threads.size(), 3u);
     EXPECT_EQ(threads.count(std::this_thread::get_id()), 1u);
     EXPECT_GE(JNProcessorCount(), 1u);
+}
+
+TEST(ParallelJobs, RunsInsideJobsFinishWhenEveryWorkerIsBusyAndWorkersAreKept) {
+    // Every job of the outer run starts a run of its own: with the workers all taken by the outer
+    // run, the inner runs do their jobs on their callers' threads instead of waiting for a worker.
+    constexpr uint32 kOuter = 32, kInner = 50;
+    std::unique_ptr<std::atomic<uint32>[]> runs(new std::atomic<uint32>[kOuter * kInner]);
+    for (uint32 i = 0; i < kOuter * kInner; ++i)
+        runs[i] = 0;
+    JNRunJobs(kOuter, 0, [&](uint32 outer) {
+        JNRunJobs(kInner, 0, [&](uint32 inner) { runs[outer * kInner + inner]++; });
+    });
+    for (uint32 i = 0; i < kOuter * kInner; ++i)
+        ASSERT_EQ(runs[i].load(), 1u) << "job " << i;
+    // The workers stay for the next run, never more than one per processor but the caller's.
+    const uint32 workers = JNWorkerCount();
+    EXPECT_LE(workers, JNProcessorCount() - 1);
+    JNRunJobs(100, 0, [](uint32) {});
+    EXPECT_LE(JNWorkerCount(), JNProcessorCount() - 1);
+    EXPECT_GE(JNWorkerCount(), workers);
 }
