@@ -1,9 +1,12 @@
 #include "util/system/threads/jn_worker_pool.h"
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "util/system/threads/jn_parallel_jobs.h"
@@ -66,14 +69,25 @@ private:
 };
 
 // Never destroyed: its workers wait for tasks until the process ends, and nothing at exit has to
-// wait for them or outlive them.
-cWorkerPool& Pool() {
-    static cWorkerPool* pool = new cWorkerPool;
-    return *pool;
+// wait for them or outlive them. A child made by fork has none of its parent's threads, and its
+// copy of the pool's lock and wake-up state is its parent's, waiters included: the child starts
+// with a pool of its own (the copy is left as it is). Null when there is no memory for one.
+cWorkerPool*& PoolSlot() {
+    static cWorkerPool* pool = [] {
+        pthread_atfork(nullptr, nullptr, [] { PoolSlot() = new (std::nothrow) cWorkerPool; });
+        return new (std::nothrow) cWorkerPool;
+    }();
+    return pool;
 }
 
 } // namespace
 
-bool JNRunOnWorker(std::function<void()> task) { return Pool().Run(std::move(task)); }
+bool JNRunOnWorker(std::function<void()> task) {
+    cWorkerPool* pool = PoolSlot();
+    return pool && pool->Run(std::move(task));
+}
 
-uint32 JNWorkerCount() { return Pool().Workers(); }
+uint32 JNWorkerCount() {
+    cWorkerPool* pool = PoolSlot();
+    return pool ? pool->Workers() : 0;
+}

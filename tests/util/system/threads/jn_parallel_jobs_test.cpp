@@ -1,7 +1,11 @@
 #include "util/system/threads/jn_parallel_jobs.h"
+#include "util/system/threads/jn_background_jobs.h"
 #include "util/system/threads/jn_worker_pool.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -69,4 +73,42 @@ TEST(ParallelJobs, RunsInsideJobsFinishWhenEveryWorkerIsBusyAndWorkersAreKept) {
     JNRunJobs(100, 0, [](uint32) {});
     EXPECT_LE(JNWorkerCount(), JNProcessorCount() - 1);
     EXPECT_GE(JNWorkerCount(), workers);
+}
+
+TEST(ParallelJobs, AChildMadeByForkRunsJobsOfItsOwn) {
+    // The parent's workers are started and waiting when it forks; the child has none of them, and
+    // its jobs run all the same (on workers of its own, or on its own thread).
+    JNRunJobs(16, 0, [](uint32) {});
+    ASSERT_GT(JNWorkerCount(), 0u);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::atomic<uint32> runs{0};
+        JNRunJobs(64, 0, [&](uint32) { runs++; });
+        if (runs.load() != 64)
+            _exit(1);
+        // A job handed off starts on a worker while the child waits for it to start.
+        std::atomic<bool> started{false};
+        cJNBackgroundJobs jobs(1);
+        const std::size_t job = jobs.Add([&] { started = true; });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!started.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        const bool onWorker = started.load();
+        jobs.Wait(job);
+        _exit(onWorker ? 0 : 2);
+    }
+    // A child stuck on its parent's threads is a failure, not a hang.
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the child did not finish its jobs";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
