@@ -639,6 +639,12 @@ uint32 CDirect3DDevice7::SetTextureStageState(uint32 stageIndex, uint32 type, ui
     return kD3DOk;
 }
 
+uint32 CDirect3DDevice7::GetTextureStageState(uint32 stageIndex, uint32 type, uint32* value) {
+    if (value)
+        *value = stageIndex < 2 && type < kTSSCount ? mStages[stageIndex].state[type] : 0;
+    return kD3DOk;
+}
+
 uint32 CDirect3DDevice7::SetTexture(uint32 stageIndex, IDirectDrawSurface7* surface) {
     if (stageIndex >= 2)
         return kD3DOk;
