@@ -14,6 +14,7 @@
 #include "gdriver/gl/mac_opengl.h"
 #include "gdriver/gl/screen_backend.h"
 #include "gdriver/png_file.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "platform/desktop/display.h"
 #include "platform/system/preferences_store.h"
 
@@ -204,6 +205,40 @@ TEST_F(OffscreenDriver, ColourAndDepthCopiesRoundTripByEitherMethod) {
         regions->Release();
         driver->Flush();
     }
+}
+
+TEST_F(OffscreenDriver, TheSnapshotCopiesTheColourBufferIntoA32BitBuffer) {
+    DrawScene();
+    const RGBAImage frame = ReadBack();
+    cIKWGSnapshotExtension* snapshot = nullptr;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGSnapshotExtensionIID, reinterpret_cast<void**>(&snapshot)));
+    // Ten columns left of the frame: the buffer is the rectangle's size, the frame's columns 0 to 89
+    // land in its first 90 columns, and the rest stays opaque black. The viewport is the frame's
+    // bottom left 64 x 64 (rows 536 to 599 from the top).
+    const int32 top = 600 - int32(kSide);
+    cIKWBuffer* buffer = snapshot->CopyColorBuffer(-10, top, 100, 50, nullptr);
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(buffer->Width(), 100u);
+    ASSERT_EQ(buffer->Height(), 50u);
+    ASSERT_EQ(buffer->GetBitsPerPixel(), 32u);
+    for (int32 y = 0; y < 50; ++y) {
+        for (int32 x = 0; x < 100; ++x) {
+            uint32 want = 0xff000000;
+            if (x < int32(kSide)) {
+                const uint8* p = frame.At(uint32(x), uint32(y));
+                want = 0xff000000u | uint32(p[0]) << 16 | uint32(p[1]) << 8 | p[2];
+            } else if (x < 90) {
+                continue; // the frame outside the viewport holds whatever was there
+            }
+            ASSERT_EQ(buffer->GetPixel(x, y), want) << x << "," << y;
+        }
+    }
+    // A buffer of the caller's, larger than the rectangle: the rectangle grows to it.
+    EXPECT_EQ(snapshot->CopyColorBuffer(0, top, 10, 10, buffer), buffer);
+    EXPECT_EQ(buffer->GetPixel(30, 5), 0xff808080u) << "the wall";
+    EXPECT_EQ(buffer->GetPixel(10, 10), 0xff8080ffu) << "the lit quad";
+    buffer->Release();
+    snapshot->Release();
 }
 
 } // namespace
