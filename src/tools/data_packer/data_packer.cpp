@@ -120,6 +120,18 @@ public:
     int BoolPropertyIDFromName(const char*) override { return -1; }
     int IntPropertyIDFromName(const char*) override { return -1; }
     int FloatPropertyIDFromName(const char*) override { return -1; }
+    uint32 NumBoolProperties() const override { return 0; }
+    uint32 NumIntProperties() const override { return 0; }
+    uint32 NumFloatProperties() const override { return 0; }
+    bool BoolValue(uint32) const override { return false; }
+    int32 IntValue(uint32) const override { return 0; }
+    float FloatValue(uint32) const override { return 0.0f; }
+    void SetBoolValue(uint32, bool) override {}
+    void SetIntValue(uint32, int32) override {}
+    void SetFloatValue(uint32, float) override {}
+    const char* NameFromBoolPropertyID(uint32) const override { return ""; }
+    const char* NameFromIntPropertyID(uint32) const override { return ""; }
+    const char* NameFromFloatPropertyID(uint32) const override { return ""; }
 };
 
 // ---------------------------------------------------------------------------------------------
