@@ -21,7 +21,7 @@
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "persist/packed/packed_file_segment.h"
 #include "props/rules/rules_test_support.h"
-#include "props/rules/vx9_config_rule_manager.h"
+#include "props/rules/vx9_graphics_rules_reader.h"
 #include "props/rules/vx9_register_rules_classes.h"
 #include "props/vx_property_help.h"
 #include "props/vx_res_exemplar_factory.h"
@@ -210,7 +210,7 @@ TEST_F(GraphicsRules, ParseAndGiveTheSoftwareRendererItsRule) {
     ASSERT_TRUE(VX9RegisterRulesClasses());
     rulestest::ScratchFolder user;
     cJNAutoRefCount<rulestest::FakeRenderProperties> properties(new rulestest::FakeRenderProperties);
-    cVX9ConfigRuleManager manager;
+    cVX9GraphicsRulesReader manager;
     manager.SetDataDirectory(cJNString((kDataFolder.string() + "/").c_str()));
     manager.SetUserDataDirectory(cJNString(user.Path().c_str()));
     manager.SetRenderProperties(properties);
@@ -221,7 +221,7 @@ TEST_F(GraphicsRules, ParseAndGiveTheSoftwareRendererItsRule) {
     for (uint32 i : manager.FittingRules(tVX9MachineInfo()))
         fitting.push_back(manager.Rules()[i].name.str());
     EXPECT_EQ(fitting, (std::vector<std::string>{"Any adapter", "Software renderer"}));
-    EXPECT_EQ(manager.OptionGroups().size(), 1u);
+    EXPECT_EQ(manager.OptionGroups().size(), 10u) << "groups 0 to 9";
 }
 
 TEST(DataPacker, PacksTheSameBytesEveryTime) {

@@ -236,7 +236,13 @@ uint32 cFileParser::DoParseFile(const cJNString& path, const cJNString& director
                 text.erase(0, end + 2);
             }
             cJNString rest(text);
-            SplitIntoArguments(&args, rest);
+            // A line that does not split is no include: the parser meets the same error, and sees
+            // the line it came from.
+            try {
+                SplitIntoArguments(&args, rest);
+            } catch (const cParseError&) {
+                args.clear();
+            }
             if (!args.empty() && (args[0].IsEqual(kIncludeFileToken, kJNStringNPos, true) ||
                                   args[0].IsEqual(kSilentIncludeFileToken, kJNStringNPos, true))) {
                 Include(args, directory, chain, lines);
@@ -244,7 +250,10 @@ uint32 cFileParser::DoParseFile(const cJNString& path, const cJNString& director
             }
             mParser->ParseCommand(rest.ToChar());
         } catch (const cParseError& error) {
-            throw cParseError(error.Code(), "%s at %s:%u", error.What(), displayName.ToChar(), lineNumber);
+            cParseError located(error.Code(), "%s at %s:%u", error.What(), displayName.ToChar(), lineNumber);
+            if (!mLineErrorHandler)
+                throw located;
+            mLineErrorHandler(located.What());
         }
     }
     file.Close();

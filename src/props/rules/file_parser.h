@@ -2,7 +2,9 @@
 // comments ("#<" ... "#>") are removed, "include" and "sinclude" lines are replaced by the lines
 // of the named file, and every other line goes to the parser's ParseCommand. A parse error becomes
 // a message with the file name and line number (" at name:line", innermost file first), kept as
-// the error text; errors never leave ParseFiles.
+// the error text; errors never leave ParseFiles. By default the first failing line ends its file;
+// with a line-error handler set, the handler gets that message and the file goes on with its next
+// line (a missing required file still fails the run).
 //
 // Includes come from files that players and plug-ins edit, so they are bounded: a relative name is
 // taken against the including file's folder (backslashes read as '/', letter case retried), an
@@ -10,6 +12,7 @@
 // when include roots are set, an included file must lie inside one of them.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,6 +58,10 @@ public:
     // Confines included files to these folders (and their subfolders). With none set, an include
     // may name any readable file. The top-level input files are not affected.
     virtual void AddIncludeRoot(const char* directory) = 0;
+    // With a handler, a line that fails is reported to it (the message ends " at name:line") and
+    // parsing goes on with the next line; an empty handler restores stopping at the first failure.
+    using tLineErrorHandler = std::function<void(const char* message)>;
+    virtual void SetLineErrorHandler(tLineErrorHandler handler) = 0;
 
 protected:
     ~cIFileParser() = default;
@@ -100,6 +107,7 @@ public:
     bool DoMessage(cIKWMessage2* message) override;
 
     void AddIncludeRoot(const char* directory) override;
+    void SetLineErrorHandler(tLineErrorHandler handler) override { mLineErrorHandler = std::move(handler); }
 
     // The folder part of a path ("./" when it has none) and whether a path is relative.
     static cJNString DirectoryOf(const cJNString& path);
@@ -118,6 +126,7 @@ private:
     bool mModified = false;
     std::map<cJNString, cIKWPersistDirectoryWatcher*> mWatchers;
     std::vector<std::string> mIncludeRoots; // canonical, each ending in '/'
+    tLineErrorHandler mLineErrorHandler;
 };
 
 } // namespace nVXRes

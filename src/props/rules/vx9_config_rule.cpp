@@ -18,3 +18,21 @@ const nVXRes::cEnumParseInfo kParseConfigNumbers[] = {
     {"screenHeight", 4}, {"screenBPP", 5},   {"videoMemory", 6},   {"textureMemory", 7},
     {"textureStages", 8}, {"bogoFPS", 9},    {"bogoMPPS", 10},     {nullptr, 0},
 };
+
+void VX9DropBrokenRules(std::vector<cVX9ConfigRule>& rules, std::vector<cJNString>* removed) {
+    std::vector<cVX9ConfigRule> kept;
+    kept.reserve(rules.size());
+    for (size_t i = 0; i < rules.size();) {
+        if (!rules[i].broken) {
+            kept.push_back(std::move(rules[i]));
+            ++i;
+            continue;
+        }
+        const uint32 depth = rules[i].depth;
+        if (removed)
+            removed->push_back(rules[i].name);
+        for (++i; i < rules.size() && rules[i].depth > depth; ++i) {
+        }
+    }
+    rules = std::move(kept);
+}

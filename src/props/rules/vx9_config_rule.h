@@ -84,4 +84,9 @@ struct cVX9ConfigRule {
     std::vector<std::pair<tVX9ConfigNumbers, int>> upperBounds;
     cVX9PropertySet properties;
     std::vector<std::pair<uint32, uint32>> options; // (group, option)
+    bool broken = false; // a line of the rule failed to parse
 };
+
+// Removes the rules marked broken together with the rules nested in them (which cannot be judged
+// without their enclosing rule); the names of the removed rules are appended to `removed`.
+void VX9DropBrokenRules(std::vector<cVX9ConfigRule>& rules, std::vector<cJNString>* removed);

@@ -1,6 +1,7 @@
 #include "props/rules/vx9_rule_parser.h"
 
 #include <cmath>
+#include <string>
 
 #include "framework/core/qp_pointers.h"
 #include "props/rules/parse_error.h"
@@ -119,13 +120,18 @@ public:
     }
 
     void Parse(tArgs& args, cVX9RuleParser* parser) override {
+        // The block opens before the line is read, so that a rule whose own line fails still has
+        // its block: its lines stay inside it and its "end" closes it.
+        StartBlock(parser);
+        parser->OpenRule(nullptr, mPartial, false);
         std::vector<int> at;
         nVXRes::FindNonSwitchIndices(&at, args, 0);
         std::vector<int> unused;
-        bool partial = nVXRes::FindSwitchArgumentIndices(&unused, args, "partial", 0) || mPartial;
-        bool any = nVXRes::FindSwitchArgumentIndices(&unused, args, "any", 0);
-        StartBlock(parser);
-        parser->OpenRule(at.empty() ? nullptr : &Arg(args, at, 0), partial, any);
+        cVX9ConfigRule& rule = parser->InnermostRule();
+        rule.partial = nVXRes::FindSwitchArgumentIndices(&unused, args, "partial", 0) || mPartial;
+        rule.any = nVXRes::FindSwitchArgumentIndices(&unused, args, "any", 0);
+        if (!at.empty())
+            rule.name = Arg(args, at, 0);
     }
     void EndBlock(cVX9RuleParser* parser) override { parser->CloseRule(); }
 
@@ -216,7 +222,9 @@ cVX9RuleParser::~cVX9RuleParser() {
 
 void cVX9RuleParser::RegisterCommands() {
     cCommandParser::RegisterCommands();
-    RegisterCommand(kRuleToken, new cRuleCommand(false));
+    auto* rule = new cRuleCommand(false);
+    mRuleBlock = rule;
+    RegisterCommand(kRuleToken, rule);
     RegisterCommand(kPartialRuleToken, new cRuleCommand(true));
     RegisterCommand(kOptionGroupToken, new cOptionGroupCommand);
     RegisterCommand(kVendorToken, new cVendorCommand);
@@ -320,8 +328,39 @@ cVX9PropertySet& cVX9RuleParser::CurrentOptionSet() {
     return options[mCurrentOption];
 }
 
+void cVX9RuleParser::ParseCommand(const char* line) {
+    const size_t rulesBefore = mRules.size();
+    try {
+        cCommandParser::ParseCommand(line);
+    } catch (const cParseError&) {
+        // A rule line that failed before its block opened (a quote left open, an unknown variable)
+        // still opens one, so that its lines and its "end" stay inside it instead of landing in
+        // the enclosing rule or at the top.
+        if (mRules.size() == rulesBefore && mRuleBlock != nullptr && OpensRule(line)) {
+            mRuleBlock->StartBlock(this);
+            const cJNString name("unreadable rule");
+            OpenRule(&name, false, false);
+        }
+        // The rule being read cannot be trusted any more.
+        if (!mOpenRules.empty())
+            mRules[mOpenRules.back()].broken = true;
+        throw;
+    }
+}
+
+bool cVX9RuleParser::OpensRule(const char* line) {
+    const char* p = line ? line : "";
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    const char* end = p;
+    while (*end && *end != ' ' && *end != '\t' && *end != '#')
+        ++end;
+    const std::string word(p, end);
+    return word == kRuleToken || word == kPartialRuleToken;
+}
+
 void cVX9RuleParser::OpenVendor(const cJNString& name, const std::vector<uint32>& ids) {
-    if (mCardMatched)
+    if (mCardMatched || !mHaveAdapterIds)
         return;
     mVendorName.Resize(0);
     for (uint32 id : ids) {

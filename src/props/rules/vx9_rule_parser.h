@@ -48,11 +48,21 @@ public:
     // (QP::spRenderProperties) at ParseBegin.
     void SetRenderProperties(cIVX9RenderProperties* properties);
 
-    // Set by the manager before a run.
+    // Set by the manager before a run. Without ids (NoAdapterIds) no vendor block can match.
     void SetAdapterIds(uint32 vendorId, uint32 deviceId) {
+        mHaveAdapterIds = true;
         mVendorId = vendorId;
         mDeviceId = deviceId;
     }
+    void NoAdapterIds() {
+        mHaveAdapterIds = false;
+        mVendorId = 0;
+        mDeviceId = 0;
+    }
+    // A failing line marks the rule it lies in broken (cVX9ConfigRule::broken), then fails as usual.
+    void ParseCommand(const char* line) override;
+    // Whether the line's first word is "rule" or "partialRule".
+    static bool OpensRule(const char* line);
 
     // Read by the manager after a run.
     const std::vector<cVX9ConfigRule>& Rules() const { return mRules; }
@@ -78,6 +88,7 @@ public:
     void AddOptionToSet(cVX9PropertySet& set, const cJNString& name, const cJNString& value);
 
 private:
+    nVXRes::cBlockCommand* mRuleBlock = nullptr; // the "rule" command, owned by the parser
     uint32 mRuleDepth = 0;
     std::vector<cVX9ConfigRule> mRules;
     std::vector<uint32> mOpenRules;
@@ -86,6 +97,7 @@ private:
     uint32 mCurrentOption = 0;
     cIVX9RenderProperties* mGivenRenderProperties = nullptr; // held
     cIVX9RenderProperties* mRenderProperties = nullptr;      // held during a parse
+    bool mHaveAdapterIds = true;
     uint32 mVendorId = 0;
     uint32 mDeviceId = 0;
     bool mCardMatched = false;

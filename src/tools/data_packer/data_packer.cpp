@@ -20,7 +20,7 @@
 #include "tools/data_packer/skin_painter.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "props/exemplar_resource.h"
-#include "props/rules/vx9_config_rule_manager.h"
+#include "props/rules/vx9_graphics_rules_reader.h"
 #include "props/rules/vx9_register_rules_classes.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_res_exemplar_factory.h"
@@ -516,7 +516,7 @@ public:
         JNGetCOMDllDirector()->AddDirector(GetVX9ResourceLibCOMDirector());
         VX9RegisterRulesClasses();
         cJNAutoRefCount<cNoRenderProperties> properties(new cNoRenderProperties);
-        cVX9ConfigRuleManager manager;
+        cVX9GraphicsRulesReader manager;
         manager.SetDataDirectory(cJNString((folder.string() + "/").c_str()));
         // No user folder: the options file is optional and not part of the data.
         manager.SetUserDataDirectory(cJNString((folder.string() + "/.no-user-folder/").c_str()));

@@ -1,4 +1,4 @@
-#include "props/rules/vx9_config_rule_manager.h"
+#include "props/rules/vx9_graphics_rules_reader.h"
 
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
@@ -10,25 +10,33 @@
 #include "props/rules/vx9_rule_parser.h"
 #include "util/io/jn_path_utils.h"
 
-cVX9ConfigRuleManager::cVX9ConfigRuleManager() = default;
+cVX9GraphicsRulesReader::cVX9GraphicsRulesReader() = default;
 
-cVX9ConfigRuleManager::~cVX9ConfigRuleManager() {
+cVX9GraphicsRulesReader::~cVX9GraphicsRulesReader() {
     if (mRenderProperties != nullptr)
         mRenderProperties->Release();
 }
 
-void cVX9ConfigRuleManager::SetAdapterIds(uint32 vendorId, uint32 deviceId) {
+void cVX9GraphicsRulesReader::SetNoAdapterIds() {
     mAdapterIdsSet = true;
+    mNoAdapterIds = true;
+    mVendorId = 0;
+    mDeviceId = 0;
+}
+
+void cVX9GraphicsRulesReader::SetAdapterIds(uint32 vendorId, uint32 deviceId) {
+    mAdapterIdsSet = true;
+    mNoAdapterIds = false;
     mVendorId = vendorId;
     mDeviceId = deviceId;
 }
 
-void cVX9ConfigRuleManager::SetGLStrings(const cJNString& vendor, const cJNString& renderer) {
+void cVX9GraphicsRulesReader::SetGLStrings(const cJNString& vendor, const cJNString& renderer) {
     mGLVendor = vendor;
     mGLRenderer = renderer;
 }
 
-void cVX9ConfigRuleManager::SetRenderProperties(cIVX9RenderProperties* properties) {
+void cVX9GraphicsRulesReader::SetRenderProperties(cIVX9RenderProperties* properties) {
     if (properties != nullptr)
         properties->AddRef();
     if (mRenderProperties != nullptr)
@@ -36,7 +44,7 @@ void cVX9ConfigRuleManager::SetRenderProperties(cIVX9RenderProperties* propertie
     mRenderProperties = properties;
 }
 
-bool cVX9ConfigRuleManager::ReadRules() {
+bool cVX9GraphicsRulesReader::ReadRules() {
     cIKWCOM* com = KWCOM();
     cJNAutoRefCount<nVXRes::cIFileParser> fileParser;
     if (com == nullptr ||
@@ -48,7 +56,14 @@ bool cVX9ConfigRuleManager::ReadRules() {
     if (!mAdapterIdsSet)
         VX9ReadDisplayAdapterIds(mVendorId, mDeviceId);
     cJNAutoRefCount<cVX9RuleParser> parser(new cVX9RuleParser);
-    parser->SetAdapterIds(mVendorId, mDeviceId);
+    if (mNoAdapterIds)
+        parser->NoAdapterIds();
+    else
+        parser->SetAdapterIds(mVendorId, mDeviceId);
+    mSkippedLines.clear();
+    mDroppedRules.clear();
+    if (mSkipBrokenLines)
+        fileParser->SetLineErrorHandler([this](const char* message) { mSkippedLines.emplace_back(message); });
     parser->SetRenderProperties(mRenderProperties);
     fileParser->SetParser(parser.get());
 
@@ -66,17 +81,19 @@ bool cVX9ConfigRuleManager::ReadRules() {
     mErrorText = fileParser->ErrorString();
     if (ok) {
         mRules = std::move(parser->Rules());
+        VX9DropBrokenRules(mRules, &mDroppedRules);
         mOptionGroups = std::move(parser->OptionGroups());
         mCardMatched = parser->CardMatched();
         mCardName = parser->CardName();
         mAdapterDescription.Sprintf("%s, %s", parser->VendorName().ToChar(), parser->CardName().ToChar());
     }
+    fileParser->SetLineErrorHandler(nullptr);
     fileParser->SetParser(nullptr);
     fileParser->Shutdown();
     return ok;
 }
 
-tVX9MachineInfo cVX9ConfigRuleManager::SeenMachine(const tVX9MachineInfo& machine) const {
+tVX9MachineInfo cVX9GraphicsRulesReader::SeenMachine(const tVX9MachineInfo& machine) const {
     tVX9MachineInfo seen = machine;
     cJNString& card = seen.strings[kVX9ConfigCardName];
     if (mCardMatched)
@@ -90,7 +107,7 @@ tVX9MachineInfo cVX9ConfigRuleManager::SeenMachine(const tVX9MachineInfo& machin
     return seen;
 }
 
-bool cVX9ConfigRuleManager::RuleFits(const cVX9ConfigRule& rule, const tVX9MachineInfo& seen) const {
+bool cVX9GraphicsRulesReader::RuleFits(const cVX9ConfigRule& rule, const tVX9MachineInfo& seen) const {
     uint32 conditions = 0;
     uint32 met = 0;
     auto count = [&](bool holds) {
@@ -115,7 +132,7 @@ bool cVX9ConfigRuleManager::RuleFits(const cVX9ConfigRule& rule, const tVX9Machi
     return rule.any ? met > 0 : met == conditions;
 }
 
-std::vector<uint32> cVX9ConfigRuleManager::FittingRules(const tVX9MachineInfo& machine) const {
+std::vector<uint32> cVX9GraphicsRulesReader::FittingRules(const tVX9MachineInfo& machine) const {
     tVX9MachineInfo seen = SeenMachine(machine);
     std::vector<uint32> fitting;
     std::vector<bool> enclosingFits; // by depth: whether the open rule at that depth fits

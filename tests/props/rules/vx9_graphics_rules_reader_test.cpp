@@ -6,7 +6,7 @@
 #include "framework/object/kw_com_director.h"
 #include "props/rules/display_adapter_ids.h"
 #include "props/rules/rules_test_support.h"
-#include "props/rules/vx9_config_rule_manager.h"
+#include "props/rules/vx9_graphics_rules_reader.h"
 #include "props/rules/vx9_register_rules_classes.h"
 
 using rulestest::FakeRenderProperties;
@@ -54,9 +54,9 @@ end
 include extra/more.sgr
 )";
 
-class ConfigRuleManagerTest : public fwtest::FrameworkTest {
+class GraphicsRulesReaderTest : public fwtest::FrameworkTest {
 protected:
-    ConfigRuleManagerTest() {
+    GraphicsRulesReaderTest() {
         JNGetCOMDllDirector()->AddDirector(GetVX9ResourceLibCOMDirector());
         EXPECT_TRUE(VX9RegisterRulesClasses());
         data.Write("Graphics Rules.sgr", kRules);
@@ -75,12 +75,12 @@ protected:
 
     ScratchFolder data, user;
     cJNAutoRefCount<FakeRenderProperties> properties{new FakeRenderProperties};
-    cVX9ConfigRuleManager manager;
+    cVX9GraphicsRulesReader manager;
 };
 
 } // namespace
 
-TEST_F(ConfigRuleManagerTest, AKnownCardChoosesItsRule) {
+TEST_F(GraphicsRulesReaderTest, AKnownCardChoosesItsRule) {
     manager.SetAdapterIds(0x10de, 0x1234);
     ASSERT_TRUE(manager.ReadRules()) << manager.ErrorText().str();
     EXPECT_TRUE(manager.CardMatched());
@@ -92,7 +92,7 @@ TEST_F(ConfigRuleManagerTest, AKnownCardChoosesItsRule) {
     EXPECT_EQ(Fitting(machine), (std::vector<std::string>{"defaults", "knownCard", "fromInclude"}));
 }
 
-TEST_F(ConfigRuleManagerTest, MesaSoftwareRendererChoosesTheUnknownCardRules) {
+TEST_F(GraphicsRulesReaderTest, MesaSoftwareRendererChoosesTheUnknownCardRules) {
     // No PCI ids: a software renderer has none. The GL renderer string stands in for the card.
     manager.SetAdapterIds(0, 0);
     manager.SetGLStrings(cJNString("Mesa"), cJNString("llvmpipe (LLVM 15.0.6, 256 bits)"));
@@ -115,7 +115,7 @@ TEST_F(ConfigRuleManagerTest, MesaSoftwareRendererChoosesTheUnknownCardRules) {
     EXPECT_EQ(Fitting(machine), (std::vector<std::string>{"defaults", "unknownCard", "fromInclude"}));
 }
 
-TEST_F(ConfigRuleManagerTest, AFailedRunKeepsThePreviousRules) {
+TEST_F(GraphicsRulesReaderTest, AFailedRunKeepsThePreviousRules) {
     manager.SetAdapterIds(0x8086, 0x5917);
     ASSERT_TRUE(manager.ReadRules());
     size_t count = manager.Rules().size();
@@ -129,7 +129,58 @@ TEST_F(ConfigRuleManagerTest, AFailedRunKeepsThePreviousRules) {
     EXPECT_TRUE(manager.ReadRules());
 }
 
-TEST_F(ConfigRuleManagerTest, TheOptionsFileCannotIncludeFilesOutsideTheTwoFolders) {
+TEST_F(GraphicsRulesReaderTest, SkippingBrokenLinesDropsOnlyTheirRules) {
+    // A bad property in a rule, a rule line that does not split (its nested rule goes with it), a
+    // bad line outside any rule, and good rules around them.
+    data.Write("Graphics Rules.sgr", R"(version 1
+rule first
+  property shadows on
+end
+rule badProperty
+  property nosuch 1
+  property shadows off
+end
+rule "badLine
+  rule nestedInBad
+  end
+end
+nosuchcommand
+rule outer
+  rule badNested
+    atLeast nosuchnumber 3
+  end
+  rule goodNested
+  end
+end
+rule last
+end
+)");
+    manager.SetAdapterIds(0, 0);
+    manager.SetSkipBrokenLines(true);
+    ASSERT_TRUE(manager.ReadRules()) << manager.ErrorText().str();
+    std::vector<std::string> names;
+    for (const cVX9ConfigRule& rule : manager.Rules())
+        names.push_back(rule.name.str() + ":" + std::to_string(rule.depth));
+    EXPECT_EQ(names, (std::vector<std::string>{"first:0", "outer:0", "goodNested:1", "last:0"}));
+    std::vector<std::string> dropped;
+    for (const cJNString& name : manager.DroppedRules())
+        dropped.push_back(name.str());
+    EXPECT_EQ(dropped, (std::vector<std::string>{"badProperty", "unreadable rule", "badNested"}));
+    std::vector<std::string> lines;
+    for (const cJNString& line : manager.SkippedLines())
+        lines.push_back(line.str());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Unknown render property at Graphics Rules.sgr:6");
+    EXPECT_NE(lines[1].find("Graphics Rules.sgr:9"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("Graphics Rules.sgr:13"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("Graphics Rules.sgr:16"), std::string::npos) << lines[3];
+
+    // Without skipping, the first bad line ends the required file and the run fails.
+    manager.SetSkipBrokenLines(false);
+    EXPECT_FALSE(manager.ReadRules());
+}
+
+TEST_F(GraphicsRulesReaderTest, TheOptionsFileCannotIncludeFilesOutsideTheTwoFolders) {
     ScratchFolder elsewhere;
     elsewhere.Write("private.txt", "rule leaked\nend\n");
     user.Write("Graphics Options.sgr", "set playerChoice 1\ninclude " + (elsewhere / "private.txt") + "\n");
