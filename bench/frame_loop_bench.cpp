@@ -92,8 +92,9 @@ void BM_IdleLoopShareOfACore(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ThreadCpuSeconds();
-        platform::RunFrameLoop([&] { return std::chrono::steady_clock::now() - start >= std::chrono::seconds(1); },
-                               [&] { game.fw.OnIdle(); });
+        platform::RunFrameLoop(
+            [&] { return std::chrono::steady_clock::now() - start >= std::chrono::seconds(1); },
+            [&] { game.fw.OnIdle(); });
         cpu += ThreadCpuSeconds() - cpuStart;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr uint32 kRecords = 100000;
 
-std::string Folder() {
+std::string PackedWriteBenchFolder() {
     static std::string folder = [] {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/packed_write_bench_XXXXXX";
@@ -52,7 +52,7 @@ uint64 TotalBytes() {
 }
 
 void BM_PackedFileWrite(benchmark::State& state) {
-    const std::string path = Folder() + "records.dat";
+    const std::string path = PackedWriteBenchFolder() + "records.dat";
     std::vector<uint8> data(16384, 0xA5);
     for (auto _ : state) {
         unlink(path.c_str());
@@ -75,7 +75,7 @@ void BM_PackedFileWrite(benchmark::State& state) {
 BENCHMARK(BM_PackedFileWrite)->Unit(benchmark::kMillisecond);
 
 void BM_PlainWrites(benchmark::State& state) {
-    const std::string path = Folder() + "plain.bin";
+    const std::string path = PackedWriteBenchFolder() + "plain.bin";
     std::vector<uint8> data(16384, 0xA5);
     for (auto _ : state) {
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

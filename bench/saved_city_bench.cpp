@@ -104,7 +104,7 @@ void SetUp() {
     (void)done;
 }
 
-std::string Folder() {
+std::string SavedCityBenchFolder() {
     static std::string folder = [] {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/saved_city_bench_XXXXXX";
@@ -165,7 +165,7 @@ uint64 FileSize(const std::string& path) {
 // Cities are saved as the game saves them (records compressed) and, to show the serializer's own
 // cost, with compression switched off (range 1 = 0).
 std::string CityPath(uint32 n, bool compress = true) {
-    return Folder() + "City - " + std::to_string(n) + (compress ? "" : " plain") + ".vx9";
+    return SavedCityBenchFolder() + "City - " + std::to_string(n) + (compress ? "" : " plain") + ".vx9";
 }
 
 void BM_SaveCity(benchmark::State& state) {
@@ -241,7 +241,7 @@ void BM_SaveFloor(benchmark::State& state) {
     const uint64 size = FileSize(city);
     const uint32 piece = static_cast<uint32>(size / n);
     std::vector<uint8> bytes(piece, 0x5A);
-    const std::string path = Folder() + "floor.bin";
+    const std::string path = SavedCityBenchFolder() + "floor.bin";
     for (auto _ : state) {
         FILE* f = std::fopen(path.c_str(), "wb");
         uint32 crc = 0;

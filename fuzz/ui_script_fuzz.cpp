@@ -2,12 +2,24 @@
 // the callbacks: one begin and one end per run; a tag's properties come between its begin and its
 // end, its end just before its compiled form with the same id; every value handed over is alive and
 // of a type the interpreter makes; the run leaves the interpreter idle with its base vocabulary.
-// Then the same text once more, with a control vocabulary pushed for the window tags.
+// Then the same text once more, with a control vocabulary pushed for the window tags. Last, the UI
+// script service builds it into windows: a run that fails leaves no window behind, a set let go
+// takes its windows down, and every window the writer can write reads back as one window.
 #include <cstdint>
 #include <cstdlib>
 
+#include "framework/core/jn_service_accessors.h"
+#include "framework/core/kw_framework.h"
+#include "framework/messages/kw_message_server.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/kw_com_director.h"
+#include "gfx2d/kw_draw_classes.h"
+#include "ui/base/manager/kw_win_mgr.h"
+#include "ui/script/service/kw_ui_script_service.h"
 #include "ui/script/terp/kw_script_terp.h"
 #include "ui/script/terp/kw_script_vocab.h"
+#include "ui/script/ui_script_classes.h"
+#include "ui/script/writer/script_writer.h"
 #include "util/data/jn_variant.h"
 
 namespace {
@@ -125,6 +137,55 @@ void RunOnce(const uint8_t* data, size_t size, bool withControlWords) {
     control->Release();
 }
 
+// The framework, window manager and script service, made once for the whole run.
+struct World {
+    World() {
+        fw = new cKWFramework;
+        cKWFramework::sSetFrameWork(fw);
+        auto* messages = new cKWMessageServer;
+        fw->AddSystemService(messages);
+        messages->Init();
+        JNGetCOMDllDirector()->AddDirector(GetKWDrawCOMDllDirector());
+        KWRegisterDrawClasses();
+        KWRegisterUIScriptClasses();
+        JNGetCOMDllDirector()->AddDirector(GetKWScriptCOMDirector());
+        JNGetCOMDllDirector()->AddDirector(GetKWUIScriptCOMDirector());
+        manager = new cKWWinMgr;
+        fw->AddSystemService(manager);
+        manager->Init();
+        service = new cKWUIScriptService;
+        fw->AddSystemService(service);
+        service->Init();
+    }
+    cKWFramework* fw;
+    cKWWinMgr* manager;
+    cKWUIScriptService* service;
+};
+
+void Build(const uint8_t* data, size_t size) {
+    static World world;
+    cIKWWin* main = world.manager->GetMainWindow();
+    const uint32 before = main->GetChildCount();
+    const cJNString text(reinterpret_cast<const char*>(data), uint32(size));
+    cIKWScriptableControlSet* set = world.service->ExecuteScriptString(text);
+    CheckingTarget::Check(world.service->ParentDepth() == 0);
+    if (set == nullptr) {
+        CheckingTarget::Check(main->GetChildCount() == before);
+        return;
+    }
+    for (uint32 i = 0; i < set->GetSize() && i < 8; ++i) {
+        cIKWWin* window = set->GetByIndexAsIKWWin(i);
+        cJNString fragment;
+        if (window == nullptr || !nKWScriptWriter::UnscriptIKWWin(window, fragment))
+            continue;
+        cIKWScriptableControlSet* again = world.service->ExecuteScriptString(fragment);
+        CheckingTarget::Check(again != nullptr && again->GetSize() == 1);
+        again->Release();
+    }
+    set->Release();
+    CheckingTarget::Check(main->GetChildCount() == before);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -132,5 +193,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     RunOnce(data, size, false);
     RunOnce(data, size, true);
+    Build(data, size);
     return 0;
 }

@@ -27,6 +27,7 @@
 #include "gfx2d/system/graphic_classes.h"
 #include "gdriver/gdriver_classes.h"
 #include "imagelib/factory/dravo_classes.h"
+#include "model3d/model3d_classes.h"
 #include "occupants/developer/prop_developer_classes.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/props/prop_occupant_classes.h"
@@ -36,6 +37,7 @@
 #include "props/rules/vx9_register_rules_classes.h"
 #include "props/vx9_register_props_classes.h"
 #include "ui/base/kw_win_classes.h"
+#include "ui/script/ui_script_classes.h"
 #include "script/vx9_register_script_classes.h"
 #include "util/io/jn_null_stream.h"
 
@@ -169,6 +171,7 @@ void cVX9App::AddCOMDirectors() {
     cJNCOMDllDirector* root = JNGetCOMDllDirector();
     cIKWCOM* com = KWCOM();
     // Each built subsystem puts its classes into the directors before they start.
+    KWRegisterUIScriptClasses();
     VX9RegisterPersistClasses();
     VX9RegisterPropsClasses();
     VX9RegisterRulesClasses();
@@ -183,6 +186,7 @@ void cVX9App::AddCOMDirectors() {
     KWRegisterImageResourceClasses();
     KWRegisterDravoClasses();
     VX9RegisterGDriverClasses();
+    VX9RegisterModel3DClasses();
     KWRegisterWinClasses();
     cJNCOMDllDirector* directors[] = {
         VX9GetCOMDirector(),

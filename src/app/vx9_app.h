@@ -36,7 +36,6 @@ class cVX9TutorialRegistry;
 struct VX9NewCitySpecification;
 
 inline constexpr uint32 kCIVX9AppAltIID = 0xca263481;
-inline constexpr uint32 kIKWWinMessageFilterIID = 0xc6ae7085;
 
 // Application messages.
 inline constexpr uint32 kMsgVX9AppPreInit = 0x28e9397a;

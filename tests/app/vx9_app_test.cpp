@@ -17,8 +17,9 @@
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_library.h"
-#include "gfx2d/system/kw_graphic_system_interface.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
+#include "gfx2d/system/kw_screen_buffer_interface.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "util/text/jn_cmd_line.h"
 
@@ -217,6 +218,9 @@ TEST_F(StartedAppTest, CachedPointersNameTheRunningServices) {
     ASSERT_NE(QP::spGS2, nullptr);
     EXPECT_EQ(QP::spGDriver, QP::spGS2->GetGDriver());
     EXPECT_NE(QP::spGDriver, nullptr);
+    // The screen is drawn through a draw context whose engine draws through the driver.
+    ASSERT_NE(QP::spGS->ScreenBuffer(), nullptr);
+    EXPECT_NE(QP::spGS->ActiveDrawBuffer(), QP::spGS->ScreenBuffer()->AsIKWBuffer());
     EXPECT_EQ(QP::spWinVX9App, nullptr);
     EXPECT_NE(QP::spGF, nullptr);
     EXPECT_EQ(QP::spGF, app->GetDravoFactory());

@@ -14,6 +14,7 @@
 #include "gdriver/gl/mac_opengl.h"
 #include "gdriver/gl/screen_backend.h"
 #include "gdriver/png_file.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "platform/desktop/display.h"
 #include "platform/system/preferences_store.h"
 
@@ -204,6 +205,166 @@ TEST_F(OffscreenDriver, ColourAndDepthCopiesRoundTripByEitherMethod) {
         regions->Release();
         driver->Flush();
     }
+}
+
+TEST_F(OffscreenDriver, TheSnapshotCopiesTheColourBufferIntoA32BitBuffer) {
+    DrawScene();
+    const RGBAImage frame = ReadBack();
+    cIKWGSnapshotExtension* snapshot = nullptr;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGSnapshotExtensionIID, reinterpret_cast<void**>(&snapshot)));
+    // Ten columns left of the frame: the buffer is the rectangle's size, the frame's columns 0 to 89
+    // land in its first 90 columns, and the rest stays opaque black. The viewport is the frame's
+    // bottom left 64 x 64 (rows 536 to 599 from the top).
+    const int32 top = 600 - int32(kSide);
+    cIKWBuffer* buffer = snapshot->CopyColorBuffer(-10, top, 100, 50, nullptr);
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(buffer->Width(), 100u);
+    ASSERT_EQ(buffer->Height(), 50u);
+    ASSERT_EQ(buffer->GetBitsPerPixel(), 32u);
+    for (int32 y = 0; y < 50; ++y) {
+        for (int32 x = 0; x < 100; ++x) {
+            uint32 want = 0xff000000;
+            if (x < int32(kSide)) {
+                const uint8* p = frame.At(uint32(x), uint32(y));
+                want = 0xff000000u | uint32(p[0]) << 16 | uint32(p[1]) << 8 | p[2];
+            } else if (x < 90) {
+                continue; // the frame outside the viewport holds whatever was there
+            }
+            ASSERT_EQ(buffer->GetPixel(x, y), want) << x << "," << y;
+        }
+    }
+    // A buffer of the caller's, larger than the rectangle: the rectangle grows to it.
+    EXPECT_EQ(snapshot->CopyColorBuffer(0, top, 10, 10, buffer), buffer);
+    EXPECT_EQ(buffer->GetPixel(30, 5), 0xff808080u) << "the wall";
+    EXPECT_EQ(buffer->GetPixel(10, 10), 0xff8080ffu) << "the lit quad";
+    buffer->Release();
+    snapshot->Release();
+}
+
+// Two textures on two stages, the alpha test, linear fog and coordinates generated from positions,
+// each in its own part of the viewport:
+//   top left      a 4 x 4 checker (white, orange) on stage 0 times a 2 x 2 light map (grey left,
+//                 white right) on stage 1;
+//   top right     a 2 x 2 texture of opaque red and transparent green, alpha test "greater than 0.5";
+//   middle band   white, fogged linearly towards blue from the left edge (distance 0) to the right (1);
+//   bottom band   the checker placed by the vertices' positions through a texture matrix of 1/16.
+TEST_F(OffscreenDriver, DrawsTwoStagesAlphaTestFogAndGeneratedCoordinates) {
+    Prepare();
+    driver->ClearColor(0, 0, 0, 1);
+    driver->ClearDepth(1.0);
+    driver->Clear(kGDClearColor | kGDClearDepth);
+    driver->Disable(kGDStateDepthTest);
+    const uint32 white = RGBA(255, 255, 255);
+    auto texture = [&](uint32 side, const uint32* texels) {
+        const uint32 id = driver->CreateTexture(kGDInternalRGBA8, side, side, 1, kGDTextureHintNone);
+        EXPECT_TRUE(driver->LoadTextureLevel(id, 0, 0, 0, side, side, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, texels));
+        return id;
+    };
+    auto bind = [&](uint32 stage, uint32 id, eGDTextureEnvModeParam mode) {
+        driver->TexStage(stage);
+        driver->BindTexture(kGDTexture2D, id);
+        driver->TexParameter(kGDTexture2D, kGDTexParamMagFilter, kGDTexNearest);
+        driver->TexParameter(kGDTexture2D, kGDTexParamMinFilter, kGDTexNearest);
+        driver->TexEnv(kGDTextureEnv, kGDTextureEnvMode, mode);
+        driver->Enable(kGDStateTexturing);
+    };
+    const uint32 W = 0xffffffff, O = 0xffff8000;
+    const uint32 checkerTexels[16] = {W, O, W, O, O, W, O, W, W, O, W, O, O, W, O, W};
+    const uint32 checker = texture(4, checkerTexels);
+    const uint32 lightTexels[4] = {0xff808080, 0xffffffff, 0xff808080, 0xffffffff};
+    const uint32 light = texture(2, lightTexels);
+    const uint32 cutTexels[4] = {0xffff0000, 0x0000ff00, 0x0000ff00, 0xffff0000};
+    const uint32 cut = texture(2, cutTexels);
+
+    // Two stages.
+    bind(0, checker, kGDTexEnvModulate);
+    bind(1, light, kGDTexEnvModulate);
+    const sVF_V3F_C4UB_2T2F two[4] = {{0, 0, 0.5f, white, 0, 0, 0, 0},
+                                      {32, 0, 0.5f, white, 1, 0, 1, 0},
+                                      {32, 32, 0.5f, white, 1, 1, 1, 1},
+                                      {0, 32, 0.5f, white, 0, 1, 0, 1}};
+    driver->InterleavedArrays(kGDVertexFormatV3F_C4UB_2T2F, 0, two);
+    driver->DrawArrays(kGDPrimQuads, 0, 4);
+    driver->ColorMask(true);
+    driver->TexStage(1);
+    driver->Disable(kGDStateTexturing);
+
+    // The alpha test.
+    bind(0, cut, kGDTexEnvReplace);
+    driver->AlphaFunc(kGDTestGreater, 0.5f);
+    driver->Enable(kGDStateAlphaTest);
+    const sVF_V3F_C4UB_T2F cutQuad[4] = {
+        {32, 0, 0.5f, white, 0, 0}, {64, 0, 0.5f, white, 1, 0}, {64, 32, 0.5f, white, 1, 1}, {32, 32, 0.5f, white, 0, 1}};
+    driver->InterleavedArrays(kGDVertexFormatV3F_C4UB_T2F, 0, cutQuad);
+    driver->DrawArrays(kGDPrimQuads, 0, 4);
+    driver->ColorMask(true);
+    driver->Disable(kGDStateAlphaTest);
+    driver->Disable(kGDStateTexturing);
+
+    // Fog: the band lies at eye depths 0 (left) to 1 (right), in front of the viewer (z below 0), so
+    // its projection maps z from 0 to -1 onto the depth range.
+    static constexpr float kOrthoFacingAway[16] = {2.0f / kSide, 0, 0, 0, 0, -2.0f / kSide, 0, 0, 0, 0, -2, 0, -1, 1, -1, 1};
+    driver->MatrixMode(kGDMatrixProjection);
+    driver->LoadMatrix(kOrthoFacingAway);
+    driver->MatrixMode(kGDMatrixModelView);
+    const float fogStart = 0.0f, fogEnd = 1.0f, blue[4] = {0, 0, 1, 1};
+    driver->Fog(kGDFogMode, kGDFogLinear);
+    driver->Fog(kGDFogStart, &fogStart);
+    driver->Fog(kGDFogEnd, &fogEnd);
+    driver->Fog(kGDFogColor, blue);
+    driver->Enable(kGDStateFog);
+    const sVF_V3F_C4UB fogQuad[4] = {{0, 32, 0, white}, {64, 32, -1, white}, {64, 48, -1, white}, {0, 48, 0, white}};
+    driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, fogQuad);
+    driver->DrawArrays(kGDPrimQuads, 0, 4);
+    driver->ColorMask(true);
+    driver->Disable(kGDStateFog);
+    Prepare();
+
+    // Coordinates from the camera-space position: s = x / 16, t = y / 16.
+    bind(0, checker, kGDTexEnvReplace);
+    driver->TexStageCoord(eGDTexCoordSource(16));
+    const float sixteenth[16] = {1.0f / 16, 0, 0, 0, 0, 1.0f / 16, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    driver->TexStageMatrix(sixteenth, 0, 2, eGDTexMatFlags(0));
+    Quad(0, 48, 64, 64, 0.5f, white);
+    driver->TexStageCoord(eGDTexCoordSource(0));
+    driver->TexStageMatrix(nullptr, 0, 2, eGDTexMatFlags(0));
+    driver->Disable(kGDStateTexturing);
+    driver->ColorMask(true);
+
+    const RGBAImage picture = ReadBack();
+    auto at = [&](uint32 x, uint32 y) {
+        const uint8* p = picture.At(x, y);
+        return RGBA(p[0], p[1], p[2], p[3]);
+    };
+    // Two stages: the checker's texels are 8 pixels, the light map's 16.
+    EXPECT_EQ(at(4, 4), RGBA(128, 128, 128)) << "white under grey";
+    EXPECT_EQ(at(12, 4), RGBA(128, 64, 0)) << "orange under grey";
+    EXPECT_EQ(at(20, 4), RGBA(255, 255, 255)) << "white under white";
+    EXPECT_EQ(at(28, 4), RGBA(255, 128, 0)) << "orange under white";
+    EXPECT_EQ(at(12, 12), RGBA(128, 128, 128));
+    // The alpha test keeps the opaque red texels only.
+    EXPECT_EQ(at(40, 8), RGBA(255, 0, 0));
+    EXPECT_EQ(at(56, 8), RGBA(0, 0, 0)) << "transparent: the clear colour";
+    EXPECT_EQ(at(40, 24), RGBA(0, 0, 0));
+    EXPECT_EQ(at(56, 24), RGBA(255, 0, 0));
+    // Fog: the fog factor falls from 1 to 0 across the band.
+    for (const uint32 x : {2u, 16u, 32u, 48u, 61u}) {
+        const float f = 1.0f - (float(x) + 0.5f) / float(kSide);
+        const uint8* p = picture.At(x, 40);
+        EXPECT_NEAR(p[0], 255.0f * f, 3.0f) << "fogged red at " << x;
+        EXPECT_NEAR(p[1], 255.0f * f, 3.0f) << "fogged green at " << x;
+        EXPECT_EQ(p[2], 255) << x;
+    }
+    // Generated coordinates: texel (x / 4 mod 4, y / 4 mod 4), white where their sum is even.
+    for (uint32 y = 48; y < 64; y += 3)
+        for (uint32 x = 0; x < 64; x += 5) {
+            const bool even = ((x / 4) + (y / 4)) % 2 == 0;
+            EXPECT_EQ(at(x, y), even ? RGBA(255, 255, 255) : RGBA(255, 128, 0)) << x << "," << y;
+        }
+    const std::string mismatch = MatchExpectedPicture("gdriver/driver_stages_scene", picture, 2);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+    const uint32 textures[3] = {checker, light, cut};
+    driver->DeleteTextures(3, textures);
 }
 
 } // namespace

@@ -32,6 +32,9 @@ public:
     size_t Find(const std::string& name, size_t from = 0) const;
 
     std::vector<GLCall> calls;
+    // Every call since Install, whatever Clear dropped (only the calls made through the generic
+    // recorder: the texture environment, enables, parameters and matrices among them).
+    std::vector<GLCall> history;
     GLint viewport[4] = {0, 0, 0, 0};
     GLuint nextName = 1;
     std::string vendor = "Recording";

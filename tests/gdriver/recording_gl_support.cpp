@@ -59,6 +59,7 @@ struct Recorder<R (*)(A...), Name> {
         if (count)
             (CaptureFloats(args, count, call.floats), ...);
         gl.calls.push_back(call);
+        gl.history.push_back(call);
         return Answer<R>(call.name, call.args);
     }
 };
@@ -146,6 +147,7 @@ RecordingGL& RecordingGL::Get() {
 void RecordingGL::Install() {
     SetGLFunctions(MakeTable());
     calls.clear();
+    history.clear();
 }
 
 size_t RecordingGL::Count(const std::string& name) const {

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "gdriver/driver/texture_manager.h"
 #include "gdriver/driver_fixture.h"
 
 namespace {
@@ -56,58 +55,6 @@ TEST_F(VideoModes, NoWindowIsADisplayErrorAndNoMode) {
     EXPECT_EQ(mode.index, -1);
     EXPECT_EQ(driver->SetVideoMode(99, nullptr, false, true), false);
     EXPECT_EQ(driver->GetError(), kGDErrorBadValue);
-}
-
-TEST(TextureFormatChoice, TheNearestDeviceFormatWins) {
-    using namespace nKGLDX7;
-    auto format = [](uint32 index) {
-        const cTextureFormatTemplate& t = kTextureFormatTemplates[index];
-        cDXTextureFormatInfo f;
-        f.bitsPerPixel = t.bits;
-        f.alphaMask = t.alpha;
-        f.redMask = t.red;
-        f.greenMask = t.green;
-        f.blueMask = t.blue;
-        f.colorBits = uint32(__builtin_popcount(t.red | t.green | t.blue));
-        f.alphaBits = uint32(__builtin_popcount(t.alpha));
-        f.formatIndex = index;
-        return f;
-    };
-    // RGB 5-6-5, XRGB 1-5-5-5, ARGB 1-5-5-5, ARGB 4-4-4-4, in that order.
-    const std::vector<cDXTextureFormatInfo> device = {format(3), format(4), format(5), format(7)};
-    cDXTextureFormatInfo table[kGDInternalFormatCount];
-    Init_PopulateInternalFormatTable(device, table);
-    EXPECT_EQ(table[kGDInternalRGB16].formatIndex, 3u);
-    EXPECT_EQ(table[kGDInternalRGB5A1].formatIndex, 5u);
-    EXPECT_EQ(table[kGDInternalRGBA4].formatIndex, 7u);
-    EXPECT_EQ(table[kGDInternalRGBA8].formatIndex, 7u) << "the closest alpha below 8 beats no alpha";
-    EXPECT_EQ(table[kGDInternalDXT1].formatIndex, 5u) << "without DXT, as 1-5-5-5";
-}
-
-TEST(TexelConversion, ChannelsNarrowByTheirTopBitsAndWidenByRepeatingThem) {
-    using namespace nKGLDX7;
-    struct Case {
-        uint32 source, dest;
-        uint32 in, out;
-    };
-    const Case cases[] = {
-        {kSource4444ARGB, 5, 0xf5a3, 0xaaa6},      {kSource1555ARGB, 1, 0x7fff, 0x00ffffff},
-        {kSource1555ARGB, 1, 0x8000, 0xff000000}, {kSource565RGB, 1, 0xffff, 0xffffffff},
-        {kSource565RGB, 1, 0x0000, 0xff000000},   {kSource8888ARGB, 5, 0x80ff7f00, 0xfde0},
-        {kSource8888ARGB, 7, 0x80ff7f00, 0x8f70},
-    };
-    for (const Case& c : cases) {
-        const tTexelConverter convert = FindTextureConverter(c.source, c.dest);
-        ASSERT_NE(convert, nullptr);
-        uint32 out = 0;
-        convert(&out, &c.in, 4, 4, 1, 1);
-        EXPECT_EQ(out, c.out) << std::hex << c.in;
-    }
-    const uint8 rgb[3] = {0x10, 0x20, 0x30};
-    uint32 out = 0;
-    FindTextureConverter(kSource888RGB, 1)(&out, rgb, 4, 3, 1, 1);
-    EXPECT_EQ(out, 0xff302010u);
-    EXPECT_EQ(FindTextureConverter(kSource8888ARGB, 6), nullptr);
 }
 
 } // namespace

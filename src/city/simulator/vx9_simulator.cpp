@@ -598,8 +598,9 @@ cVX9Simulator::AgentSet::iterator cVX9Simulator::Serve(AgentInfo& agent, int32 i
     if (changes == mAgentChanges)
         return mCursors[interval];
     const auto found = mAgentIndex[interval].find(target);
-    return found != mAgentIndex[interval].end() && found->second->sequence == sequence ? found->second
-                                                                                          : mAgents[interval].end();
+    return found != mAgentIndex[interval].end() && found->second->sequence == sequence
+               ? found->second
+               : mAgents[interval].end();
 }
 
 bool cVX9Simulator::ServePass(int32 interval, bool& served) {
@@ -608,14 +609,17 @@ bool cVX9Simulator::ServePass(int32 interval, bool& served) {
     AgentSet& set = mAgents[interval];
     const auto end = set.end();
     auto at = mCursors[interval];
+    bool any = false, budgetLeft = true;
     while (at != end) {
         if (at->enabled) {
-            if (!BudgetLeft())
-                return false;
+            if (!BudgetLeft()) {
+                budgetLeft = false;
+                break;
+            }
             const uint64 changes = mAgentChanges;
             bool done = false;
             const auto entry = Serve(*at, interval, done);
-            served = true;
+            any = true;
             if (changes != mAgentChanges) {
                 at = mCursors[interval];
                 if (entry == end || at != entry)
@@ -630,7 +634,8 @@ bool cVX9Simulator::ServePass(int32 interval, bool& served) {
         at->retries = 0;
         mCursors[interval] = ++at;
     }
-    return true;
+    served = served || any;
+    return budgetLeft;
 }
 
 bool cVX9Simulator::SimulateIdleTime() {

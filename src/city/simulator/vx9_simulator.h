@@ -156,7 +156,8 @@ private:
     // The tick timer's elapsed milliseconds below the budget, read as one comparison of the clock
     // against the budget's end (the budget may change during the tick).
     bool BudgetLeft() const {
-        return platform::MonotonicNanoseconds() < (mTickTimer.StartedAtMs() + mTickBudget) * kNanosecondsPerMs;
+        return platform::MonotonicNanoseconds() <
+               (mTickTimer.StartedAtMs() + mTickBudget) * kNanosecondsPerMs;
     }
     // Lets go of an agent's target: at once outside a tick; during one, at its end, so that an
     // agent removed while it is served (or while the loop still points at it) outlives its call

@@ -283,6 +283,10 @@ private:
         int32 height = 0;
     };
     std::vector<sRegion> mRegions;
+    // The snapshot's probe of the render target: made once per driver.
+    bool mRenderTargetProbed = false;
+    bool mRenderTargetLockable = false;
+    bool LockRenderTarget(sDDSurfaceDesc& desc);
 
     MessagePoster mPostMessage;
 };

@@ -13,170 +13,7 @@ constexpr uint32 kMaxTextureSide = 4096;
 constexpr uint32 kWantedColorBits[kGDInternalFormatCount] = {16, 24, 16, 16, 32, 16, 16, 16};
 constexpr uint32 kWantedAlphaBits[kGDInternalFormatCount] = {0, 0, 4, 1, 8, 1, 4, 4};
 
-struct ARGB {
-    uint32 a, r, g, b;
-};
-
-uint32 Widen4(uint32 x) {
-    return x * 17;
-}
-uint32 Widen5(uint32 x) {
-    return (x << 3) | (x >> 2);
-}
-uint32 Widen6(uint32 x) {
-    return (x << 2) | (x >> 4);
-}
-
-// One source texel as four 8-bit channels, widening by repeating the top bits.
-template <uint32 S>
-ARGB Decode(const uint8* p) {
-    uint32 w = 0;
-    if constexpr (S <= kSource8888ABGR) {
-        std::memcpy(&w, p, 4);
-    } else if constexpr (S >= kSource4444ARGB) {
-        uint16 h;
-        std::memcpy(&h, p, 2);
-        w = h;
-    }
-    if constexpr (S == kSource8888ARGB)
-        return {w >> 24, (w >> 16) & 255, (w >> 8) & 255, w & 255};
-    else if constexpr (S == kSource8888ABGR)
-        return {w >> 24, w & 255, (w >> 8) & 255, (w >> 16) & 255};
-    else if constexpr (S == kSource888RGB)
-        return {255, p[2], p[1], p[0]};
-    else if constexpr (S == kSource888BGR)
-        return {255, p[0], p[1], p[2]};
-    else if constexpr (S == kSource4444ARGB)
-        return {Widen4(w >> 12), Widen4((w >> 8) & 15), Widen4((w >> 4) & 15), Widen4(w & 15)};
-    else if constexpr (S == kSource4444ABGR)
-        return {Widen4(w >> 12), Widen4(w & 15), Widen4((w >> 4) & 15), Widen4((w >> 8) & 15)};
-    else if constexpr (S == kSource1555ARGB)
-        return {(w >> 15) ? 255u : 0u, Widen5((w >> 10) & 31), Widen5((w >> 5) & 31), Widen5(w & 31)};
-    else if constexpr (S == kSource1555ABGR)
-        return {(w >> 15) ? 255u : 0u, Widen5(w & 31), Widen5((w >> 5) & 31), Widen5((w >> 10) & 31)};
-    else if constexpr (S == kSource565RGB)
-        return {255, Widen5(w >> 11), Widen6((w >> 5) & 63), Widen5(w & 31)};
-    else
-        return {255, Widen5(w & 31), Widen6((w >> 5) & 63), Widen5(w >> 11)};
-}
-
-constexpr uint32 SourceBytes(uint32 s) {
-    return s <= kSource8888ABGR ? 4 : s <= kSource888BGR ? 3 : 2;
-}
-
-constexpr uint32 DestBytes(uint32 d) {
-    return d == 0 ? 3 : d <= 2 ? 4 : 2;
-}
-
-// One destination texel from four 8-bit channels, keeping the top bits.
-template <uint32 D>
-void Encode(const ARGB& c, uint8* p) {
-    if constexpr (D == 0) {
-        p[0] = uint8(c.b);
-        p[1] = uint8(c.g);
-        p[2] = uint8(c.r);
-    } else if constexpr (D == 1 || D == 2) {
-        const uint32 w = c.a << 24 | c.r << 16 | c.g << 8 | c.b;
-        std::memcpy(p, &w, 4);
-    } else {
-        uint16 h = 0;
-        if constexpr (D == 3)
-            h = uint16((c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3));
-        else if constexpr (D == 4 || D == 5)
-            h = uint16((c.a >> 7) << 15 | (c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3));
-        else
-            h = uint16((c.a >> 4) << 12 | (c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4));
-        std::memcpy(p, &h, 2);
-    }
-}
-
-template <uint32 S, uint32 D>
-void Convert(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height) {
-    for (int32 row = height - 1; row >= 0; --row) {
-        const auto* in = static_cast<const uint8*>(source) + ptrdiff_t(row) * sourcePitch;
-        auto* out = static_cast<uint8*>(dest) + ptrdiff_t(row) * destPitch;
-        for (int32 i = 0; i < width; ++i, in += SourceBytes(S), out += DestBytes(D))
-            Encode<D>(Decode<S>(in), out);
-    }
-}
-
-// Compressed blocks copied as they are: `width` bytes of one row.
-void CopyBytes(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height) {
-    for (int32 row = 0; row < height; ++row)
-        std::memcpy(static_cast<uint8*>(dest) + ptrdiff_t(row) * destPitch,
-                    static_cast<const uint8*>(source) + ptrdiff_t(row) * sourcePitch, size_t(width));
-}
-
-template <uint32 S>
-tTexelConverter FromSource(uint32 dest) {
-    switch (dest) {
-    case 0: return &Convert<S, 0>;
-    case 1: return &Convert<S, 1>;
-    case 2: return &Convert<S, 2>;
-    case 3: return &Convert<S, 3>;
-    case 4: return &Convert<S, 4>;
-    case 5: return &Convert<S, 5>;
-    case 7: return &Convert<S, 7>;
-    default: return nullptr;
-    }
-}
-
 } // namespace
-
-bool TranslateGDFormatToSourceFormat(eGDTextureFormat format, eGDType type, eSupportedSourceFormat* out) {
-    eSupportedSourceFormat s;
-    if (type == kGDTypeByte || type == kGDTypeUnsignedByte) {
-        switch (format) {
-        case kGDTexFormatRGB: s = kSource888BGR; break;
-        case kGDTexFormatRGBA: s = kSource8888ABGR; break;
-        case kGDTexFormatBGR: s = kSource888RGB; break;
-        case kGDTexFormatBGRA: s = kSource8888ARGB; break;
-        case kGDTexFormatDXT1:
-        case kGDTexFormatDXT1A: s = kSourceDXT1; break;
-        case kGDTexFormatDXT3: s = kSourceDXT3; break;
-        case kGDTexFormatDXT5: s = kSourceDXT5; break;
-        default: return false;
-        }
-    } else if (type == kGDTypeUnsignedShort1555Rev && (format == kGDTexFormatRGBA || format == kGDTexFormatBGRA)) {
-        s = format == kGDTexFormatRGBA ? kSource1555ABGR : kSource1555ARGB;
-    } else if (type == kGDTypeUnsignedShort4444Rev && (format == kGDTexFormatRGBA || format == kGDTexFormatBGRA)) {
-        s = format == kGDTexFormatRGBA ? kSource4444ABGR : kSource4444ARGB;
-    } else if (type == kGDTypeUnsignedShort565Rev && (format == kGDTexFormatRGB || format == kGDTexFormatBGR)) {
-        s = format == kGDTexFormatRGB ? kSource565BGR : kSource565RGB;
-    } else {
-        return false;
-    }
-    if (out)
-        *out = s;
-    return true;
-}
-
-uint32 GetSourceFormatNumBits(uint32 source) {
-    static constexpr uint32 kBits[kSourceFormatCount] = {32, 32, 24, 24, 16, 16, 16, 16, 16, 16, 4, 0, 8, 0, 8};
-    return source < kSourceFormatCount ? kBits[source] : 0;
-}
-
-tTexelConverter FindTextureConverter(uint32 source, uint32 dest) {
-    switch (source) {
-    case kSource8888ARGB: return FromSource<kSource8888ARGB>(dest);
-    case kSource8888ABGR: return FromSource<kSource8888ABGR>(dest);
-    case kSource888RGB: return FromSource<kSource888RGB>(dest);
-    case kSource888BGR: return FromSource<kSource888BGR>(dest);
-    case kSource4444ARGB: return FromSource<kSource4444ARGB>(dest);
-    case kSource4444ABGR: return FromSource<kSource4444ABGR>(dest);
-    case kSource1555ARGB: return FromSource<kSource1555ARGB>(dest);
-    case kSource1555ABGR: return FromSource<kSource1555ABGR>(dest);
-    case kSource565RGB: return FromSource<kSource565RGB>(dest);
-    case kSource565BGR: return FromSource<kSource565BGR>(dest);
-    // Compressed texels only go into a surface of the same compression.
-    case kSourceDXT1: return dest == 9 ? &CopyBytes : nullptr;
-    case kSourceDXT3: return dest == 11 ? &CopyBytes : nullptr;
-    case kSourceDXT2:
-    case kSourceDXT4:
-    case kSourceDXT5: return dest >= 10 && dest <= 13 ? &CopyBytes : nullptr;
-    default: return nullptr;
-    }
-}
 
 void Init_PopulateInternalFormatTable(const std::vector<cDXTextureFormatInfo>& formats,
                                       cDXTextureFormatInfo table[kGDInternalFormatCount]) {
@@ -233,6 +70,17 @@ void Init_PopulateInternalFormatTable(const std::vector<cDXTextureFormatInfo>& f
     }
 }
 
+void Init_PopulateFormatConversionTable(uint32 source, const cDXTextureFormatInfo table[kGDInternalFormatCount],
+                                        tTexelConverter row[kGDInternalFormatCount]) {
+    for (uint32 i = 0; i < kGDInternalFormatCount; ++i)
+        row[i] = IsDeviceFormat(table[i]) ? Init_FindTextureConverter(source, table[i].formatIndex) : nullptr;
+}
+
+uint32 FullMipChainLength(uint32 width, uint32 height) {
+    const uint32 side = std::max<uint32>(std::max(width, height), 1);
+    return uint32(std::bit_width(side));
+}
+
 // ---- The manager ----
 
 cTextureManager::~cTextureManager() {
@@ -248,6 +96,8 @@ void cTextureManager::Init(IDirectDraw7* directDraw, IDirect3DDevice7* device,
     mDevice = device;
     mDevice->AddRef();
     Init_PopulateInternalFormatTable(formats, mFormats);
+    for (uint32 source = 0; source < kSourceFormatCount; ++source)
+        Init_PopulateFormatConversionTable(source, mFormats, mConverters[source]);
     CreateDefaultTextures();
 }
 
@@ -374,10 +224,14 @@ const cDXTextureFormatInfo& cTextureManager::ChooseBestTextureFormat(eGDInternal
     return mFormats[format < kGDInternalFormatCount ? format : 0];
 }
 
+tTexelConverter cTextureManager::GetConverter(eSupportedSourceFormat source, eGDInternalTextureFormat format) const {
+    return source < kSourceFormatCount && format < kGDInternalFormatCount ? mConverters[source][format] : nullptr;
+}
+
 bool cTextureManager::CreateD3DTexture(const cDXTextureFormatInfo& format, eGDTextureHintFlags hints, uint32 width,
                                        uint32 height, uint32 levels, IDirectDrawSurface7** out) {
     *out = nullptr;
-    if (!mDirectDraw || (format.bitsPerPixel == 0 && format.fourCC == 0))
+    if (!mDirectDraw || !IsDeviceFormat(format))
         return false;
     sDDSurfaceDesc desc;
     desc.flags = kDDSDCaps | kDDSDHeight | kDDSDWidth | kDDSDPixelFormat | kDDSDMipMapCount;
@@ -405,7 +259,7 @@ bool cTextureManager::CreateTexture(uint32 handle, eGDTextureHintFlags hints, eG
     h.hints = hints;
     h.width = width;
     h.height = height;
-    h.levels = levels;
+    h.levels = std::min(std::max<uint32>(levels, 1), FullMipChainLength(width, height));
     h.internalFormat = format;
     if (h.surface) {
         h.surface->Release();
@@ -413,7 +267,7 @@ bool cTextureManager::CreateTexture(uint32 handle, eGDTextureHintFlags hints, eG
     }
     if (!mDevice)
         return true; // the surface is made when the device is
-    return CreateD3DTexture(ChooseBestTextureFormat(format), hints, width, height, levels, &h.surface);
+    return CreateD3DTexture(ChooseBestTextureFormat(format), hints, width, height, h.levels, &h.surface);
 }
 
 bool cTextureManager::LoadTextureLevel(uint32 handle, uint32 level, uint32 x, uint32 y, uint32 width, uint32 height,
@@ -426,8 +280,7 @@ bool cTextureManager::LoadTextureLevel(uint32 handle, uint32 level, uint32 x, ui
     eSupportedSourceFormat source;
     if (!TranslateGDFormatToSourceFormat(format, type, &source))
         return false;
-    const cDXTextureFormatInfo& device = ChooseBestTextureFormat(h.internalFormat);
-    const tTexelConverter converter = FindTextureConverter(source, device.formatIndex);
+    const tTexelConverter converter = GetConverter(source, h.internalFormat);
     if (!converter)
         return false;
     // The rectangle must lie in the level, and the caller's rows must hold it.
@@ -435,6 +288,12 @@ bool cTextureManager::LoadTextureLevel(uint32 handle, uint32 level, uint32 x, ui
     const uint32 levelHeight = std::max<uint32>(h.height >> level, 1);
     if (width == 0 || height == 0 || uint64(x) + width > levelWidth || uint64(y) + height > levelHeight ||
         (rowLength != 0 && rowLength < width))
+        return false;
+    const bool blocks = IsCompressedSource(source);
+    // DXT texels come in 4 x 4 blocks: a rectangle starts on a block corner and ends on one or on the
+    // level's edge.
+    if (blocks && (x % 4 != 0 || y % 4 != 0 || (width % 4 != 0 && x + width != levelWidth) ||
+                   (height % 4 != 0 && y + height != levelHeight)))
         return false;
     const int32 sourcePitch = int32((uint64(rowLength ? rowLength : width) * GetSourceFormatNumBits(source)) / 8);
 
@@ -453,15 +312,21 @@ bool cTextureManager::LoadTextureLevel(uint32 handle, uint32 level, uint32 x, ui
     }
     bool ok = true;
     if (desc.flags & kDDSDLinearSize) {
-        // Compressed levels are loaded whole.
-        if (x != 0 || y != 0 || width != levelWidth || height != levelHeight)
+        // Compressed levels are loaded whole, as the blocks they are.
+        const uint32 bytes = ((levelWidth + 3) / 4) * ((levelHeight + 3) / 4) * GetSourceBlockBytes(source);
+        if (x != 0 || y != 0 || width != levelWidth || height != levelHeight || bytes != desc.pitch)
             ok = false;
         else
             converter(desc.surface, data, int32(desc.pitch), int32(desc.pitch), int32(desc.pitch), 1);
     } else {
         const uint32 bits = desc.pixelFormat.bitCount;
-        auto* target = static_cast<uint8*>(desc.surface) + size_t(y) * desc.pitch + size_t(x) * bits / 8;
-        converter(target, data, int32(desc.pitch), sourcePitch, int32(width), int32(height));
+        // The surface's own level size bounds the write, whatever the record says.
+        if (uint64(x) + width > desc.width || uint64(y) + height > desc.height) {
+            ok = false;
+        } else {
+            auto* target = static_cast<uint8*>(desc.surface) + size_t(y) * desc.pitch + size_t(x) * bits / 8;
+            converter(target, data, int32(desc.pitch), sourcePitch, int32(width), int32(height));
+        }
     }
     surface->Unlock(nullptr);
     return ok;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/object/kw_unknown.h"
+#include "gdriver/driver/texel_conversion.h"
 #include "gdriver/gl/d3d7_interfaces.h"
 #include "gdriver/kw_gdriver_types.h"
 #include "util/base/types.h"
@@ -38,40 +39,19 @@ inline constexpr cTextureFormatTemplate kTextureFormatTemplates[9] = {
     {16, 0, 0xf00, 0xf0, 0xf},               {16, 0xf000, 0xf00, 0xf0, 0xf},
     {16, 0xff, 0, 0, 0}};
 
-// Caller texel layouts (source formats).
-enum eSupportedSourceFormat : uint32 {
-    kSource8888ARGB = 0,
-    kSource8888ABGR = 1,
-    kSource888RGB = 2, // bytes B, G, R
-    kSource888BGR = 3, // bytes R, G, B
-    kSource4444ARGB = 4,
-    kSource4444ABGR = 5,
-    kSource1555ARGB = 6,
-    kSource1555ABGR = 7,
-    kSource565RGB = 8,
-    kSource565BGR = 9,
-    kSourceDXT1 = 10,
-    kSourceDXT2 = 11,
-    kSourceDXT3 = 12,
-    kSourceDXT4 = 13,
-    kSourceDXT5 = 14,
-    kSourceFormatCount = 15,
-};
-
-// (format, type) of the interface to a source format; false for a pair the driver refuses.
-bool TranslateGDFormatToSourceFormat(eGDTextureFormat format, eGDType type, eSupportedSourceFormat* out);
-uint32 GetSourceFormatNumBits(uint32 source);
-
-// Converts a rectangle of source texels into destination texels: (dest, source, dest pitch, source
-// pitch, width, height); pitches in bytes.
-using tTexelConverter = void (*)(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width,
-                                 int32 height);
-// The converter from a source format into a destination format index (0-13); null when none.
-tTexelConverter FindTextureConverter(uint32 source, uint32 destFormatIndex);
-
 // For each internal format 0-7, the device format it is stored in (all zero when none fits).
 void Init_PopulateInternalFormatTable(const std::vector<cDXTextureFormatInfo>& formats,
                                       cDXTextureFormatInfo table[kGDInternalFormatCount]);
+// True when the entry names a device format (an entry of the table above may be all zero).
+inline bool IsDeviceFormat(const cDXTextureFormatInfo& format) {
+    return format.bitsPerPixel != 0 || format.fourCC != 0;
+}
+// One row of the conversion table: for each internal format, the converter from `source` into the
+// device format chosen for it; null where there is none.
+void Init_PopulateFormatConversionTable(uint32 source, const cDXTextureFormatInfo table[kGDInternalFormatCount],
+                                        tTexelConverter row[kGDInternalFormatCount]);
+// Levels of a full mip chain of a texture of that size: 1 + log2 of the longer side.
+uint32 FullMipChainLength(uint32 width, uint32 height);
 
 struct cTextureInfo {
     eGDTextureParam magFilter = kGDTexNearest;
@@ -115,14 +95,20 @@ public:
     void SetPriority(uint32 handle, float priority);
     bool SetTextureParam(uint32 handle, eGDTextureParamType type, eGDTextureParam value);
     bool GetTextureParams(uint32 handle, cTextureInfo* out) const;
-    // False unless the handle is valid and 1 <= width, height <= 4096.
+    // False unless the handle is valid and 1 <= width, height <= 4096. A level count of 0 means 1,
+    // and one longer than the full mip chain is cut to it.
     bool CreateTexture(uint32 handle, eGDTextureHintFlags hints, eGDInternalTextureFormat format, uint32 width,
                        uint32 height, uint32 levels);
     // Converts a rectangle of caller texels into the level. False for a texture without a surface, a
-    // level it lacks, a layout the driver refuses or cannot convert, or a rectangle outside the level.
+    // level it lacks, a layout the driver refuses or cannot convert, a rectangle outside the level,
+    // a row length shorter than the rectangle, and DXT texels that are not whole blocks (a rectangle
+    // of DXT texels starts on a block corner and ends on one or on the level's edge; a compressed
+    // level is loaded whole). The caller's data holds `height` rows of `rowLength` (else `width`)
+    // texels, or the rectangle's blocks row after row.
     bool LoadTextureLevel(uint32 handle, uint32 level, uint32 x, uint32 y, uint32 width, uint32 height,
                           eGDTextureFormat format, eGDType type, uint32 rowLength, const void* data);
     const cDXTextureFormatInfo& ChooseBestTextureFormat(eGDInternalTextureFormat format) const;
+    tTexelConverter GetConverter(eSupportedSourceFormat source, eGDInternalTextureFormat format) const;
 
 private:
     ~cTextureManager() override;
@@ -133,6 +119,7 @@ private:
     IDirectDraw7* mDirectDraw = nullptr;
     IDirect3DDevice7* mDevice = nullptr;
     cDXTextureFormatInfo mFormats[kGDInternalFormatCount];
+    tTexelConverter mConverters[kSourceFormatCount][kGDInternalFormatCount] = {};
     std::vector<cTexHandle> mHandles;
     std::vector<uint32> mFree;
 };

@@ -1,5 +1,7 @@
 #include "gdriver/gl/gl_device.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "gdriver/gl/gl_functions.h"
@@ -637,6 +639,12 @@ uint32 CDirect3DDevice7::SetTextureStageState(uint32 stageIndex, uint32 type, ui
     return kD3DOk;
 }
 
+uint32 CDirect3DDevice7::GetTextureStageState(uint32 stageIndex, uint32 type, uint32* value) {
+    if (value)
+        *value = stageIndex < 2 && type < kTSSCount ? mStages[stageIndex].state[type] : 0;
+    return kD3DOk;
+}
+
 uint32 CDirect3DDevice7::SetTexture(uint32 stageIndex, IDirectDrawSurface7* surface) {
     if (stageIndex >= 2)
         return kD3DOk;
@@ -689,7 +697,10 @@ void CDirect3DDevice7::UploadTexture(CTextureStage& stage, OpenGLTextureState& s
     const bool compressed = IsCompressed(format.internalFormat);
     const uint32 pixelSize = format.GetExternalFormatPixelSizeInBytes();
     // Every level the surface holds, so a mip-mapping filter always finds a complete texture.
-    const uint32 levels = (desc.flags & kDDSDMipMapCount) != 0 && desc.mipMapCount > 0 ? desc.mipMapCount : 1;
+    // (never more than the chain down to 1 x 1 that the surface's memory holds).
+    const uint32 chain = uint32(std::bit_width(std::max<uint32>(std::max(desc.width, desc.height), 1)));
+    const uint32 levels = std::min(
+        (desc.flags & kDDSDMipMapCount) != 0 && desc.mipMapCount > 0 ? desc.mipMapCount : 1, chain);
     const auto* data = static_cast<const uint8*>(desc.surface);
     if (data && (compressed || pixelSize != 0)) {
         uint32 w = desc.width;

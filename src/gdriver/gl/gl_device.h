@@ -119,7 +119,8 @@ public:
     uint32 SetTexture(uint32 stage, IDirectDrawSurface7* surface) override;
     uint32 GetTexture(uint32, IDirectDrawSurface7**) override { return kD3DOk; }
     uint32 SetTextureStageState(uint32 stage, uint32 type, uint32 value) override;
-    uint32 GetTextureStageState(uint32, uint32, uint32*) override { return kD3DOk; }
+    // The last value given for the state (the shadow); units 2 and above answer 0.
+    uint32 GetTextureStageState(uint32 stage, uint32 type, uint32* value) override;
 
     // Selects the (client) active unit through its shadow and answers the unit.
     CTextureStage& SetTextureStage(uint32 unit);

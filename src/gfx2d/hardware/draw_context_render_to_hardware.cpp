@@ -434,7 +434,10 @@ void cKWDrawContextRenderToHardware::DrawTriangleBlt(float ox, float oy, const c
             };
             const cJNRect placed(at(f.image.left, mScaleX, ox), at(f.image.top, mScaleY, oy),
                                  at(f.image.right, mScaleX, ox), at(f.image.bottom, mScaleY, oy));
-            SetClipRect(IntersectRects(placed, limit));
+            const cJNRect pass = IntersectRects(placed, limit);
+            if (IsEmpty(pass))
+                continue;
+            SetClipRect(pass);
             UpdateTransform();
             HWDrawTriangleList(mVertices.data(), int32(mVertices.size()));
         }

@@ -63,8 +63,8 @@ cVX9CellTextureModel::~cVX9CellTextureModel() {
 bool cVX9CellTextureModel::QueryInterface(uint32 iid, void** out) {
     if (iid == kIVX9CellTextureModelIID)
         *out = static_cast<cIVX9CellTextureModel*>(this);
-    else if (iid == kIKWUnknownIID)
-        *out = static_cast<cY3DModelInstanceBasic*>(this);
+    else if (iid == kIKWUnknownIID || iid == kIY3DModelInstanceIID)
+        *out = static_cast<cIY3DModelInstance*>(this);
     else
         return false;
     AddRef();
@@ -255,6 +255,10 @@ bool cVX9CellTextureModel::PrepareDraw(int32 zoom, int32 rotation, bool pass, bo
 uint32 cVX9CellTextureModel::GetSortValue() const {
     cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
     return mBinding && factory ? factory->GetBindingSortValue(mBinding) : mEntry.textureId;
+}
+
+void cVX9CellTextureModel::GetWorldBounds(cY3DBoundingBox& box) const {
+    box = cY3DBoundingBox(mBoxMin[0], mBoxMin[1], mBoxMin[2], mBoxMax[0], mBoxMax[1], mBoxMax[2]);
 }
 
 void cVX9CellTextureModel::GetWorldBounds(float min[3], float max[3]) const {

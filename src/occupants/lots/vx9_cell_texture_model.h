@@ -6,7 +6,7 @@
 // (0-4), falling back to the texture id itself.
 #pragma once
 
-#include "model3d/y3d_model_instance.h"
+#include "model3d/instance/y3d_model_instance_basic.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant_interface.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "util/data/jn_fast_allocator.h"
@@ -120,10 +120,12 @@ public:
     // Forgets the packed states (the renderer's services were replaced); the next Init packs anew.
     static void ForgetRenderStates() { States() = RenderStates{}; }
 
-    void GetWorldBounds(float min[3], float max[3]) const override;
+    void GetWorldBounds(cY3DBoundingBox& box) const override;
+    void GetWorldBounds(float min[3], float max[3]) const;
     // The first word of the texture binding (models sharing a texture draw together); the texture id
     // without a binding.
-    uint32 GetSortValue() const override;
+    void GetSortValue(uint32& value) const override { value = GetSortValue(); }
+    uint32 GetSortValue() const;
 
     bool IsValid() const { return mValid; }
     const Entry& GetEntry() const { return mEntry; }

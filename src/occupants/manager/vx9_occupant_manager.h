@@ -166,7 +166,8 @@ private:
     static uint32& PlaceIn(Record& record, PlacePool& pool, int32 x, int32 z) {
         if (record.IsSingleCell())
             return record.places;
-        return pool.places[record.places + static_cast<size_t>(x - record.box[0]) * (record.box[3] - record.box[1] + 1u) +
+        return pool.places[record.places +
+                           static_cast<size_t>(x - record.box[0]) * (record.box[3] - record.box[1] + 1u) +
                            (z - record.box[1])];
     }
     uint32& PlaceIn(Record& record, int32 x, int32 z) { return PlaceIn(record, mPlacePool, x, z); }

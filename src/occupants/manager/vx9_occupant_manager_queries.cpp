@@ -254,9 +254,9 @@ bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out
                          static_cast<float>(z) * 16.0f + 16.0f - 0.1f};
     // A standard city cell lies inside one world cell.
     const int32 cx = vx9cells::PositionToWorldCell(lo[0]), cz = vx9cells::PositionToWorldCell(lo[2]);
-    return InGrid(cx, cz) &&
-           FirstIn(
-               CellAt(cx, cz).entries, filter, [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); }, out);
+    return InGrid(cx, cz) && FirstIn(
+                                 CellAt(cx, cz).entries, filter,
+                                 [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); }, out);
 }
 
 bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& out, const int32* min2,

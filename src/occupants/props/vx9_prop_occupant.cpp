@@ -13,7 +13,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
-#include "model3d/y3d_model_instance_animated.h"
+#include "model3d/instance/y3d_model_instance_animated_interface.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_placeable_object.h"
@@ -152,7 +152,7 @@ void cVX9PropOccupant::ChangeState(uint32 state) {
     }
     if (HasProperty(kVX9PropertyStateIsAnimationFrame)) {
         const auto frame = static_cast<int32>(mPropState);
-        ForEachAnimatedModel([frame](cY3DModelInstanceAnimated* model) { model->SetFrame(frame); });
+        ForEachAnimatedModel([frame](cIY3DModelInstanceAnimated* model) { model->SetFrame(frame); });
     }
 }
 
@@ -174,7 +174,7 @@ template <class Fn> void cVX9PropOccupant::ForEachAnimatedModel(Fn fn) {
     for (uint32 i = 0; i < count; ++i) {
         if (!models[i])
             continue;
-        cJNAutoRefCount<cY3DModelInstanceAnimated> animated;
+        cJNAutoRefCount<cIY3DModelInstanceAnimated> animated;
         if (models[i]->QueryInterface(kIY3DModelInstanceAnimatedIID, animated.AsPPVoidParam()) && animated)
             fn(animated.get());
     }
@@ -357,7 +357,7 @@ bool cVX9PropOccupant::DoMessage(cIKWMessage2* message) {
     const float dt = elapsedMs * dilation;
     if (!(dt > 0.0f) || !std::isfinite(dt))
         return true;
-    ForEachAnimatedModel([dt](cY3DModelInstanceAnimated* model) { model->DoAutoFrameUpdate(dt); });
+    ForEachAnimatedModel([dt](cIY3DModelInstanceAnimated* model) { model->DoAutoFrameUpdate(dt); });
     return true;
 }
 

@@ -9,9 +9,12 @@
 cJNFastAllocator<cVX9LotRetainingWallModel> cVX9LotRetainingWallModel::sAllocator;
 
 bool cVX9LotRetainingWallModel::QueryInterface(uint32 iid, void** out) {
-    if (iid != kIVX9LotRetainingWallModelIID && iid != kIKWUnknownIID)
+    if (iid == kIVX9LotRetainingWallModelIID)
+        *out = this;
+    else if (iid == kIKWUnknownIID || iid == kIY3DModelInstanceIID)
+        *out = static_cast<cIY3DModelInstance*>(this);
+    else
         return false;
-    *out = this;
     AddRef();
     return true;
 }
@@ -84,6 +87,10 @@ bool cVX9LotRetainingWallModel::Init(const float boxMin[3], const float boxMax[3
     if (!wall)
         mWall.posts.clear();
     return wall;
+}
+
+void cVX9LotRetainingWallModel::GetWorldBounds(cY3DBoundingBox& box) const {
+    box = cY3DBoundingBox(mMin[0], mMin[1], mMin[2], mMax[0], mMax[1], mMax[2]);
 }
 
 void cVX9LotRetainingWallModel::GetWorldBounds(float min[3], float max[3]) const {

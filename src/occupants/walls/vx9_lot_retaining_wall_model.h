@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "model3d/y3d_model_instance.h"
+#include "model3d/instance/y3d_model_instance_basic.h"
 #include "util/data/jn_fast_allocator.h"
 
 class cIVX9Occupant;
@@ -42,14 +42,15 @@ public:
     // whether the edge yields a wall (some vertex along it lies off the lot's level).
     bool Init(const float boxMin[3], const float boxMax[3], int32 edge, bool& ok);
     const WallModel& GetWallModel() const { return mWall; }
-    // Not held: the owner holds the model.
-    void SetOwner(cIVX9Occupant* owner) { mOwner = owner; }
-    cIVX9Occupant* GetOwner() const { return mOwner; }
+    // The wall occupant the model stands for; not held (the occupant holds the model).
+    void SetWallOccupant(cIVX9Occupant* owner) { mWallOccupant = owner; }
+    cIVX9Occupant* GetWallOccupant() const { return mWallOccupant; }
     const uint32* GetTextureIds() const { return mTextureIds; }
     float GetRepeatLength() const { return mRepeatLength; }
 
-    void GetWorldBounds(float min[3], float max[3]) const override;
-    uint32 GetSortValue() const override { return mTextureIds[0]; }
+    void GetWorldBounds(cY3DBoundingBox& box) const override;
+    void GetWorldBounds(float min[3], float max[3]) const;
+    void GetSortValue(uint32& value) const override { value = mTextureIds[0]; }
 
     JN_FAST_ALLOCATOR_OPERATORS(sAllocator)
 
@@ -64,5 +65,5 @@ private:
     WallModel mWall;
     float mMin[3] = {1.0f, 1.0f, 1.0f};
     float mMax[3] = {0.0f, 0.0f, 0.0f};
-    cIVX9Occupant* mOwner = nullptr;
+    cIVX9Occupant* mWallOccupant = nullptr;
 };

@@ -444,7 +444,7 @@ bool cVX9LotRetainingWallOccupant::AddRetainingWallModel(cIVX9Occupant* wallOccu
         wallOccupant->GetBoundingBox(min, max);
         bool ok = false;
         if (model->Init(min, max, edge, ok) && ok) {
-            model->SetOwner(wallOccupant);
+            model->SetWallOccupant(wallOccupant);
             placeable->AddModel(model.get());
             if (insert && renderer && !renderer->IsModelInserted(model.get()))
                 renderer->InsertModel(model.get());
@@ -458,7 +458,7 @@ bool cVX9LotRetainingWallOccupant::AddRetainingWallModel(cIVX9Occupant* wallOccu
         if (renderer && renderer->IsModelInserted(found))
             renderer->RemoveModel(found);
         placeable->RemoveModel(found);
-        found->SetOwner(nullptr);
+        found->SetWallOccupant(nullptr);
         found->Release();
     }
     wall->SetEdgeFlags(wall->GetEdgeFlags() & ~bit);

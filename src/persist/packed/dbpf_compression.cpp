@@ -1,9 +1,49 @@
 #include "persist/packed/dbpf_compression.h"
 
+#include <cstdlib>
 #include <new>
 
+#include "persist/savegame/vx9_large_blocks.h"
 #include "util/data/jn_compressed_block.h"
-#include "util/data/ref_compression.h"
+
+cDBPFBlockMemory& cDBPFBlockMemory::operator=(cDBPFBlockMemory&& other) noexcept {
+    if (this != &other) {
+        reset();
+        mData = other.mData;
+        mSize = other.mSize;
+        other.mData = nullptr;
+        other.mSize = 0;
+    }
+    return *this;
+}
+
+bool cDBPFBlockMemory::Allocate(std::size_t size) {
+    reset();
+    if (size == 0)
+        return false;
+    if (size < kVX9LargeBlockSize) {
+        mData = static_cast<uint8*>(std::malloc(size));
+    } else {
+        try {
+            mData = static_cast<uint8*>(VX9AllocateLargeBlock(size));
+        } catch (const std::bad_alloc&) {
+            mData = nullptr;
+        }
+    }
+    if (!mData)
+        return false;
+    mSize = size;
+    return true;
+}
+
+void cDBPFBlockMemory::reset() {
+    if (mData && mSize < kVX9LargeBlockSize)
+        std::free(mData);
+    else if (mData)
+        VX9FreeLargeBlock(mData, mSize);
+    mData = nullptr;
+    mSize = 0;
+}
 
 bool DBPFIsCompressionCandidate(uint32 type, uint32 size) {
     return size >= kDBPFMinCompressSize && size <= kDBPFMaxCompressSize && type != kDBPFCompressedSetType;
@@ -20,7 +60,7 @@ bool DBPFCompressRecord(const void* data, uint32 size, std::vector<uint8>& block
         return false;
     }
     uint32 length = 0;
-    if (!JNCompressBlock(data, size, block.data(), size > kDBPFQuickCompressSize, length) || length == 0 ||
+    if (!JNCompressBlock(data, size, block.data(), DBPFIsQuickCompression(size), length) || length == 0 ||
         !(float(length) / float(size) < kDBPFMaxCompressRatio)) {
         block.clear();
         return false;
@@ -41,14 +81,14 @@ void DBPFCompressRecords(cDBPFRecordToCompress* records, uint32 count) {
             record.stored = 0;
             if (record.size == 0 || record.size > kDBPFMaxCompressSize || record.size >= kJNRefMaxInputLength)
                 continue;
-            record.block.reset(new (std::nothrow) uint8[JNGetMaxCompressedBlockLength(record.size)]);
-            if (!record.block)
+            if (!record.block.Allocate(JNGetMaxCompressedBlockLength(record.size)))
                 continue;
             cJNRefStream stream;
             stream.source = static_cast<const char*>(record.data);
             stream.length = int32(record.size);
             stream.destination = reinterpret_cast<char*>(record.block.get()) + kLengthWordSize;
-            stream.quick = record.size > kDBPFQuickCompressSize;
+            stream.quick = DBPFIsQuickCompression(record.size);
+            stream.ahead = record.ahead;
             streams.push_back(stream);
             owners.push_back(i);
         }

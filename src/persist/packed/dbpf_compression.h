@@ -2,10 +2,12 @@
 // record, used only when it saves at least a fifth of the bytes.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
 #include "persist/packed/dbpf_format.h"
+#include "util/data/ref_compression.h"
 
 // Records of fewer bytes are never compressed.
 inline constexpr uint32 kDBPFMinCompressSize = 50;
@@ -18,17 +20,47 @@ inline constexpr float kDBPFMaxCompressRatio = 0.8f;
 
 // True when a record of `size` bytes under a key of `type` may be compressed at all.
 bool DBPFIsCompressionCandidate(uint32 type, uint32 size);
+// Whether a record of `size` bytes is compressed in the compressor's quick mode.
+inline bool DBPFIsQuickCompression(uint32 size) { return size > kDBPFQuickCompressSize; }
 
 // Compresses the record into `block`. True when the block is to be stored in place of the record:
 // compression worked and the block is below 0.8 of the record's size. Otherwise `block` is empty.
 bool DBPFCompressRecord(const void* data, uint32 size, std::vector<uint8>& block);
 
+// Memory for a compressed block, in the large blocks kept between saves (see vx9_large_blocks.h):
+// a large city's blocks take tens of megabytes at each save, which memory new to the process would
+// make the system fault in page by page each time.
+class cDBPFBlockMemory {
+public:
+    cDBPFBlockMemory() = default;
+    ~cDBPFBlockMemory() { reset(); }
+    cDBPFBlockMemory(const cDBPFBlockMemory&) = delete;
+    cDBPFBlockMemory& operator=(const cDBPFBlockMemory&) = delete;
+    cDBPFBlockMemory(cDBPFBlockMemory&& other) noexcept : mData(other.mData), mSize(other.mSize) {
+        other.mData = nullptr;
+        other.mSize = 0;
+    }
+    cDBPFBlockMemory& operator=(cDBPFBlockMemory&& other) noexcept;
+
+    // `size` bytes, their values unspecified; false (none) when there is no memory.
+    bool Allocate(std::size_t size);
+    void reset();
+    uint8* get() const { return mData; }
+    explicit operator bool() const { return mData != nullptr; }
+
+private:
+    uint8* mData = nullptr;
+    std::size_t mSize = 0;
+};
+
 // A record for DBPFCompressRecords, and the block made for it: `stored` bytes at `block` when the
-// block is to be stored in place of the record, else no block.
+// block is to be stored in place of the record, else no block. `ahead`, when set, holds spans of the
+// record encoded ahead from its bytes (in the mode DBPFIsQuickCompression gives for its size).
 struct cDBPFRecordToCompress {
     const void* data = nullptr;
     uint32 size = 0;
-    std::unique_ptr<uint8[]> block;
+    cJNRefSpansAhead* ahead = nullptr;
+    cDBPFBlockMemory block;
     uint32 stored = 0;
 };
 

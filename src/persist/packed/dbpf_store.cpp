@@ -21,10 +21,9 @@ std::atomic<cKWDBPFStore::Clock> gClock{&SystemClock};
 // The write buffer of a writable file whose buffering was not set: records are written one after
 // the other at the end of the file, and a buffer of this size turns them into few system writes.
 constexpr uint32 kStoreWriteBufferSize = 65536;
-// Reads of at least this many bytes (whole records) go straight into the caller's memory rather
-// than through the file's read buffer piece by piece; below kMaxDirectRead, which one system read
-// always delivers whole.
-constexpr uint32 kDirectReadSize = 65536;
+// Reads longer than the file's read buffer (whole records, mostly) go straight into the caller's
+// memory rather than through the buffer piece by piece, which takes a system read per buffer's
+// worth; below kMaxDirectRead, which one system read always delivers whole.
 constexpr uint32 kMaxDirectRead = 0x40000000;
 constexpr uint64 kMaxFilePosition = 0xFFFFFFFEull;
 
@@ -459,8 +458,8 @@ bool cKWDBPFStore::ReadFileSpan(void* buffer, uint32 offset, uint32 length) {
         return false;
     uint32 readSize = 0;
     uint32 writeSize = 0;
-    if (length >= kDirectReadSize && length <= kMaxDirectRead && mFile->GetBuffering(readSize, writeSize) &&
-        readSize != 0 && mFile->SetBuffering(0, writeSize)) {
+    if (length <= kMaxDirectRead && mFile->GetBuffering(readSize, writeSize) && readSize != 0 &&
+        length > readSize && mFile->SetBuffering(0, writeSize)) {
         const bool ok = mFile->Read(buffer, length);
         mFile->SetBuffering(readSize, writeSize);
         return ok;
@@ -572,7 +571,7 @@ bool cKWDBPFStore::StoreRecord(const cKWDBPFKeyTGI& key, const void* data, uint3
 }
 
 bool cKWDBPFStore::StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* data, const uint32* sizes,
-                                uint32 count) {
+                                uint32 count, cJNRefSpansAhead* const* ahead) {
     // Records are compressed in waves of about this many bytes, each wave stored and its blocks let
     // go before the next: enough spans to keep every processor busy, and memory the next wave can
     // use again instead of memory new to the process.
@@ -590,6 +589,7 @@ bool cKWDBPFStore::StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* da
                 continue;
             records[last].data = data[last];
             records[last].size = sizes[last];
+            records[last].ahead = ahead ? ahead[last] : nullptr;
             wave += sizes[last];
         }
         DBPFCompressRecords(records.data() + first, last - first);

@@ -27,6 +27,8 @@
 #include "persist/packed/dbpf_index.h"
 #include "util/io/jn_file.h"
 
+class cJNRefSpansAhead;
+
 class cKWDBPFStore {
 public:
     // Hole-use flag bits.
@@ -113,8 +115,10 @@ public:
     bool StoreRecord(const cKWDBPFKeyTGI& key, const void* data, uint32 size, bool compress);
     // Stores the records in order, each as StoreRecord with compression asked would (the same bytes
     // in the same places), but compresses those the policy compresses side by side first. Stops at
-    // the first record that fails (those before it are stored) and returns false.
-    bool StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* data, const uint32* sizes, uint32 count);
+    // the first record that fails (those before it are stored) and returns false. `ahead`, when not
+    // null, gives for each record the spans of it encoded ahead, or null (see cJNRefSpansAhead).
+    bool StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* data, const uint32* sizes, uint32 count,
+                      cJNRefSpansAhead* const* ahead = nullptr);
     // The same, for bytes that `write` puts into the file itself: it is called with the offset of
     // `size` allocated bytes and returns whether it wrote them all.
     bool StoreRecordWith(const cKWDBPFKeyTGI& key, uint32 size,

@@ -525,8 +525,13 @@ bool cKWDBSegmentPackedFile::DoWriteRecord(const cKWPersistResourceKey& key, con
     return mStore.StoreRecord(ToTGI(key), buffer, size, true);
 }
 
+bool cKWDBSegmentPackedFile::WouldCompressRecord(const cKWPersistResourceKey& key, uint32 size) {
+    cJNLock lock(CriticalSection());
+    return mStore.IsWritable() && mStore.ShouldRecordBeCompressed(ToTGI(key), size);
+}
+
 bool cKWDBSegmentPackedFile::WriteRecords(const cKWPersistResourceKey* keys, const void* const* data,
-                                          const uint32* sizes, uint32 count) {
+                                          const uint32* sizes, uint32 count, cJNRefSpansAhead* const* ahead) {
     cJNLock lock(CriticalSection());
     // The records up to the first one WriteRecord would refuse.
     uint32 writable = 0;
@@ -541,7 +546,7 @@ bool cKWDBSegmentPackedFile::WriteRecords(const cKWPersistResourceKey* keys, con
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return mStore.StoreRecords(tgis.data(), data, sizes, writable) && writable == count;
+    return mStore.StoreRecords(tgis.data(), data, sizes, writable, ahead) && writable == count;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -122,9 +122,13 @@ public:
     bool WriteRecordRaw(const cKWPersistResourceKey& key, const void* data, uint32 size) override;
     // Writes the records in order, as WriteRecord would one after another (the same bytes in the same
     // places), but compresses those it compresses side by side first. Stops at the first record that
-    // cannot be written (those before it are) and returns false.
+    // cannot be written (those before it are) and returns false. `ahead`, when not null, gives for
+    // each record the spans of it encoded ahead, or null (see cJNRefSpansAhead).
     bool WriteRecords(const cKWPersistResourceKey* keys, const void* const* data, const uint32* sizes,
-                      uint32 count);
+                      uint32 count, cJNRefSpansAhead* const* ahead = nullptr);
+    // Whether WriteRecord would compress a record of `size` bytes under the key (when the block is
+    // small enough).
+    bool WouldCompressRecord(const cKWPersistResourceKey& key, uint32 size);
     uint32 GetRecordPosition(const cKWPersistResourceKey& key) override;
     uint32 GetUsedTypeCount() override;
     uint32 GetUsedGroupCount() override;

@@ -141,6 +141,8 @@ bool cVX9COMSerializer::Close() {
 }
 
 void cVX9COMSerializer::Reset() {
+    // Jobs still under way work on the classes: they finish first.
+    FinishHandedOffWork();
     // Objects may release others as they go; empty the maps before letting go of them.
     std::map<uint32, cClassInfo> classes;
     classes.swap(mClasses);
@@ -263,6 +265,7 @@ uint32 cVX9COMSerializer::Register(cIKWSerializable* object, uint32& classId, st
     cCachedClass& cached = mClassCache[ClassCacheSlot(classId)];
     if (!cached.info || cached.classId != classId) {
         const auto [it, isNew] = mClasses.try_emplace(classId);
+        it->second.classId = classId;
         cached = cCachedClass{classId, &it->second};
         // As many objects as the class had when last saved or loaded are listed without growing
         // the lists.
@@ -339,6 +342,7 @@ bool cVX9COMSerializer::SaveClassObjects() {
         }
     }
 
+    FinishHandedOffWork();
     for (auto& [classId, info] : mClasses) {
         info.saveStream = nullptr;
         if (info.saveRecord)
@@ -470,11 +474,133 @@ bool cVX9COMSerializer::FinishEntries() {
         const uint32 end = last.start + last.size;
         std::vector<uint32>& pieceEnds = mPassInfo->pieceEnds;
         const uint32 pieceStart = pieceEnds.empty() ? 0 : pieceEnds.back();
-        if (end - pieceStart >= kCRCPieceSize)
+        if (end - pieceStart >= kCRCPieceSize) {
             pieceEnds.push_back(end);
+            HandOffPiece(*mPassInfo, pieceStart, end);
+        }
     }
     mEntries.clear();
     return ok;
+}
+
+bool cVX9COMSerializer::FillInPieceCRCs(uint8* data, uint32 begin, uint32 end) {
+    for (uint32 position = begin; position < end;) {
+        uint8* bytes = data + position;
+        const uint32 size = end - position < kEntryHeaderSize ? 0 : load_le32(bytes);
+        if (size < kEntryHeaderSize || size > end - position) // never, while the record is whole
+            return false;
+        store_le32(bytes + 4, EntryCRC(bytes + 8, size));
+        position += size;
+    }
+    return true;
+}
+
+// The work a save does on a class record while later objects are still written: the CRCs of its
+// pieces of finished entries, then the spans whose bytes those pieces make final, compressed as the
+// whole record will be. Finished entries never change or move within the record; the record's bytes
+// move to other memory only after this work is done (see cMoveListener).
+struct cVX9COMSerializer::cClassInfo::cAhead {
+    cJNRefSpansAhead spans;
+    // Whether the file will compress the record (when it is not too large by then).
+    bool compress = false;
+    std::mutex mutex;
+    // Every entry before this has its CRC; pieces done past it, by where they begin.
+    uint32 crcEnd = 0;
+    std::map<uint32, uint32> done;
+    // The spans before this one are handed off.
+    uint32 nextSpan = 0;
+    bool broken = false;
+};
+
+void cVX9COMSerializer::HandOffPiece(cClassInfo& info, uint32 begin, uint32 end) {
+    if (!info.ahead) {
+        // Only when there is a processor to spare.
+        if (info.aheadRefused || JNProcessorCount() < 2)
+            return;
+        info.aheadRefused = true;
+        try {
+            info.ahead = std::make_unique<cClassInfo::cAhead>();
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        info.aheadRefused = false;
+        // Spans are compressed ahead only for a record the file will compress, in quick mode (it
+        // is large by the time a span can be).
+        cJNAutoRefCount<cIKWDBSegmentPackedFile> packed;
+        if (mSegment->AsIKWPersistDBSegment()->QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam()) &&
+            packed) {
+            auto* file = dynamic_cast<cKWDBSegmentPackedFile*>(packed.get());
+            info.ahead->compress = file && file->WouldCompressRecord(ClassKey(info.classId), kDBPFQuickCompressSize + 1);
+        }
+        mMoveListener.owner = this;
+        info.bytes->SetMoveListener(&mMoveListener);
+    }
+    // Handed off in order: every piece before this one was.
+    if (info.piecesHandedOff + 1 != info.pieceEnds.size())
+        return;
+    cClassInfo::cAhead* const ahead = info.ahead.get();
+    uint8* const data = info.bytes->data();
+    const auto encode = [ahead, data](uint32 known, uint32 index) {
+        ahead->spans.Encode(data, known, index, true);
+    };
+    try {
+        cJNBackgroundJobs* const jobs = &BackgroundJobs();
+        jobs->Add([ahead, data, begin, end, jobs, encode] {
+            const bool whole = FillInPieceCRCs(data, begin, end);
+            uint32 known = 0, first = 0, last = 0;
+            {
+                std::lock_guard<std::mutex> lock(ahead->mutex);
+                if (!whole)
+                    ahead->broken = true;
+                if (ahead->broken)
+                    return;
+                try {
+                    ahead->done.emplace(begin, end);
+                } catch (const std::bad_alloc&) {
+                    // The CRCs are in; only the spans wait for the end of the save.
+                    ahead->compress = false;
+                }
+                for (auto it = ahead->done.find(ahead->crcEnd); it != ahead->done.end();
+                     it = ahead->done.find(ahead->crcEnd)) {
+                    ahead->crcEnd = it->second;
+                    ahead->done.erase(it);
+                }
+                // A record grown past what the file compresses is stored as it is.
+                if (!ahead->compress || ahead->crcEnd > kDBPFMaxCompressSize)
+                    return;
+                known = ahead->crcEnd;
+                first = ahead->nextSpan;
+                while (cJNRefSpansAhead::Needs(ahead->nextSpan) <= known)
+                    ++ahead->nextSpan;
+                last = ahead->nextSpan;
+            }
+            // A span that cannot be handed off is compressed with the rest of the record at the end.
+            for (uint32 index = first; index < last; ++index) {
+                try {
+                    jobs->Add([encode, known, index] { encode(known, index); });
+                } catch (const std::bad_alloc&) {
+                }
+            }
+        });
+    } catch (const std::bad_alloc&) {
+        return; // its CRCs are filled in at the end
+    }
+    ++info.piecesHandedOff;
+}
+
+void cVX9COMSerializer::cMoveListener::BytesMoving() {
+    if (owner->mJobs)
+        owner->mJobs->WaitAll();
+}
+
+void cVX9COMSerializer::FinishHandedOffWork() {
+    if (mJobs)
+        mJobs->WaitAll();
+    mJobs.reset();
+    for (auto& [classId, info] : mClasses) {
+        if (info.ahead && info.bytes)
+            info.bytes->SetMoveListener(nullptr);
+    }
 }
 
 bool cVX9COMSerializer::FillInEntryCRCs() {
@@ -488,34 +614,32 @@ bool cVX9COMSerializer::FillInEntryCRCs() {
     for (auto& [classId, info] : mClasses) {
         if (!info.bytes)
             continue;
+        if (info.ahead && info.ahead->broken)
+            return false;
         uint8* data = info.bytes->data();
-        uint32 begin = 0;
-        for (const uint32 end : info.pieceEnds) {
+        // Pieces handed off have their CRCs already.
+        uint32 begin = info.piecesHandedOff == 0 ? 0 : info.pieceEnds[info.piecesHandedOff - 1];
+        for (std::size_t k = info.piecesHandedOff; k < info.pieceEnds.size(); ++k) {
+            const uint32 end = info.pieceEnds[k];
             pieces.push_back(cPiece{data, begin, end});
+            total += end - begin;
             begin = end;
         }
         const auto size = static_cast<uint32>(info.bytes->size());
         if (size < begin)
             return false;
-        if (size > begin)
+        if (size > begin) {
             pieces.push_back(cPiece{data, begin, size});
-        total += size;
+            total += size - begin;
+        }
     }
     // A helper thread costs more to start than a small piece takes: one per piece's worth at most.
-    const auto threads = static_cast<uint32>(std::clamp<uint64>(total / kCRCPieceSize, 1, JNProcessorCount()));
+    const auto threads = static_cast<uint32>(std::clamp<uint64>(total / kCRCBytesPerThread, 1, JNProcessorCount()));
     std::atomic<bool> whole{true};
     JNRunJobs(static_cast<uint32>(pieces.size()), threads, [&](uint32 i) {
         const cPiece& piece = pieces[i];
-        for (uint32 position = piece.begin; position < piece.end;) {
-            uint8* bytes = piece.data + position;
-            const uint32 size = piece.end - position < kEntryHeaderSize ? 0 : load_le32(bytes);
-            if (size < kEntryHeaderSize || size > piece.end - position) { // never, while the record is whole
-                whole.store(false, std::memory_order_relaxed);
-                return;
-            }
-            store_le32(bytes + 4, EntryCRC(bytes + 8, size));
-            position += size;
-        }
+        if (!FillInPieceCRCs(piece.data, piece.begin, piece.end))
+            whole.store(false, std::memory_order_relaxed);
     });
     return whole.load(std::memory_order_relaxed);
 }
@@ -625,12 +749,15 @@ bool cVX9COMSerializer::WriteClassRecords() {
             std::vector<cKWPersistResourceKey> keys;
             std::vector<const void*> data;
             std::vector<uint32> sizes;
+            std::vector<cJNRefSpansAhead*> ahead;
             for (auto& [classId, info] : mClasses) {
                 keys.push_back(ClassKey(classId));
                 data.push_back(info.bytes->data());
                 sizes.push_back(static_cast<uint32>(info.bytes->size()));
+                ahead.push_back(info.ahead ? &info.ahead->spans : nullptr);
             }
-            return file->WriteRecords(keys.data(), data.data(), sizes.data(), static_cast<uint32>(keys.size()));
+            return file->WriteRecords(keys.data(), data.data(), sizes.data(), static_cast<uint32>(keys.size()),
+                                      ahead.data());
         }
     }
     for (auto& [classId, info] : mClasses) {
@@ -664,7 +791,7 @@ bool cVX9COMSerializer::LoadClassObjects() {
     mLoaded = true;
     if (!ReadIndex())
         return false;
-    ReadCompressedClassRecords();
+    ReadClassRecordsAhead();
 
     bool status = true;
     const auto n = static_cast<uint32>(mClasses.size());
@@ -675,6 +802,7 @@ bool cVX9COMSerializer::LoadClassObjects() {
         ++k;
         mSegment->SetPercentageCompletion(100.0f * float(k) / float(n));
     }
+    FinishHandedOffWork();
     // A city loaded is mostly saved again before long: its first save starts at the size it has.
     if (status) {
         cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
@@ -726,90 +854,74 @@ bool cVX9COMSerializer::ReadIndex() {
     return true;
 }
 
-void cVX9COMSerializer::ReadCompressedClassRecords() {
-    // Decompressing is most of what a large compressed class record costs to load, and each record
-    // is a block of its own: the records are read from the file one after another, then decompressed
-    // side by side, each class taking its record when its turn comes. A record that fails here (or
-    // is not worth a thread) is read in its turn as any other, and fails there the same way.
-    constexpr uint32 kWorthAThread = 64 * 1024;
+void cVX9COMSerializer::ReadClassRecordsAhead() {
+    // Reading a large class record, decompressing it and checking its entries' CRCs is most of
+    // what the record costs to load apart from its objects, and needs nothing but the record: each
+    // record is handed to a helper thread to be read (the segment takes one read at a time),
+    // decompressed and scanned, while the classes before it are read into objects. Each class
+    // waits for its own record when its turn comes. A record that is not worth a job (or fails
+    // there) is read in its turn as any other, and fails there the same way.
+    constexpr uint32 kWorthAJob = 16 * 1024;
     cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
     cJNAutoRefCount<cIKWDBSegmentPackedFile> packed;
-    if (!persist->QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam()) || !packed)
-        return;
-    struct cJob {
-        cClassInfo* info;
-        uint32 listed;
-        std::vector<uint8> stored;
-        Block bytes;
-    };
-    std::vector<cJob> jobs;
+    if (!persist->QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam()))
+        packed = nullptr;
     for (auto& [classId, info] : mClasses) {
         const cKWPersistResourceKey key = ClassKey(classId);
         // A class announcing no objects is not read at all.
-        if (info.expected == 0 || info.expected >= kMaxObjectsPerClass || !packed->GetRecordCompressed(key))
+        if (info.expected == 0 || info.expected >= kMaxObjectsPerClass)
             continue;
         const uint32 listed = persist->GetRecordSize(key);
-        if (listed == kJNInvalidSize || listed < kWorthAThread || listed >= kJNRefMaxInputLength ||
-            uint64(info.expected) * kEntryHeaderSize > listed)
+        if (listed == kJNInvalidSize || listed < kWorthAJob || uint64(info.expected) * kEntryHeaderSize > listed)
             continue;
-        jobs.push_back(cJob{&info, listed, {}, nullptr});
-    }
-    if (jobs.size() < 2)
-        return;
-    for (cJob& job : jobs) {
-        const cKWPersistResourceKey key = ClassKey(job.info->classId);
-        const uint32 size = packed->GetRecordSizeRaw(key);
-        if (size == kJNInvalidSize || size > job.listed)
-            continue;
+        // Memory is asked for here, not on the helpers: the process's heap and its spare blocks
+        // have it at hand, while a helper's heap may be new to it.
+        cClassInfo* const owner = &info;
         try {
-            job.stored.resize(size);
+            info.entries.reserve(info.expected);
+            auto bytes = std::make_shared<cVX9RecordBytes>(listed);
+            if (packed && packed->GetRecordCompressed(key)) {
+                const uint32 size = packed->GetRecordSizeRaw(key);
+                if (listed >= kJNRefMaxInputLength || size == kJNInvalidSize || size > listed)
+                    continue;
+                auto stored = std::make_shared<cVX9RecordBytes>(size);
+                cIKWDBSegmentPackedFile* const file = packed.get();
+                info.readJob = BackgroundJobs().Add(
+                    [owner, file, key, stored = std::move(stored), bytes = std::move(bytes), listed]() mutable {
+                        uint32 got = uint32(stored->size());
+                        uint32 length = 0;
+                        if (file->ReadRecordRaw(key, stored->data(), got) != stored->size() || got != stored->size() ||
+                            DBPFDecompressRecord(stored->data(), got, listed, bytes->data(), listed, length) !=
+                                eDBPFError::kNone ||
+                            length != listed)
+                            return;
+                        stored.reset();
+                        owner->bytes = std::move(bytes);
+                        ScanEntries(*owner);
+                    });
+            } else {
+                info.readJob = BackgroundJobs().Add([owner, persist, key, bytes = std::move(bytes), listed]() mutable {
+                    uint32 got = listed;
+                    if (persist->ReadRecord(key, bytes->data(), got) != listed || got != listed)
+                        return;
+                    owner->bytes = std::move(bytes);
+                    ScanEntries(*owner);
+                });
+            }
         } catch (const std::bad_alloc&) {
-            continue;
+            info.bytes.reset();
         }
-        uint32 got = size;
-        if (packed->ReadRecordRaw(key, job.stored.data(), got) != size || got != size)
-            job.stored.clear();
     }
-    JNRunJobs(uint32(jobs.size()), 0, [&jobs](uint32 i) {
-        cJob& job = jobs[i];
-        if (job.stored.empty())
-            return;
-        try {
-            auto bytes = std::make_shared<cVX9RecordBytes>(job.listed);
-            uint32 length = 0;
-            if (DBPFDecompressRecord(job.stored.data(), uint32(job.stored.size()), job.listed, bytes->data(),
-                                     job.listed, length) == eDBPFError::kNone &&
-                length == job.listed)
-                job.bytes = std::move(bytes);
-        } catch (const std::bad_alloc&) {
-        }
-        std::vector<uint8>().swap(job.stored);
-    });
-    for (cJob& job : jobs)
-        job.info->readAhead = std::move(job.bytes);
 }
 
-bool cVX9COMSerializer::ScanClassRecord(uint32 classId, cClassInfo& info) {
-    if (info.scanned)
-        return info.bytes != nullptr;
-    info.scanned = true;
-    if (info.expected >= kMaxObjectsPerClass)
-        return false;
-    cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
-    const uint32 size = persist->GetRecordSize(ClassKey(classId));
-    // Every entry takes at least its header: more announced objects than that cannot be there.
-    if (size == kJNInvalidSize || uint64(info.expected) * kEntryHeaderSize > size)
-        return false;
-    if (info.readAhead && info.readAhead->size() == size) {
-        info.bytes = std::move(info.readAhead);
-    } else {
-        info.readAhead.reset();
-        info.bytes = std::make_shared<cVX9RecordBytes>();
-        if (!ReadWholeRecord(*persist, ClassKey(classId), *info.bytes)) {
-            info.bytes.reset();
-            return false;
-        }
-    }
+cJNBackgroundJobs& cVX9COMSerializer::BackgroundJobs() {
+    if (!mJobs)
+        mJobs = std::make_unique<cJNBackgroundJobs>();
+    return *mJobs;
+}
+
+void cVX9COMSerializer::ScanEntries(cClassInfo& info) {
+    const uint32 size = static_cast<uint32>(info.bytes->size());
     info.entries.reserve(info.expected);
     const uint8* data = info.bytes->data();
     uint32 position = 0;
@@ -832,6 +944,37 @@ bool cVX9COMSerializer::ScanClassRecord(uint32 classId, cClassInfo& info) {
         info.entries.push_back(cEntry{id, position + kEntryHeaderSize, position + entrySize});
         position += entrySize;
     }
+    info.scanned = true;
+}
+
+bool cVX9COMSerializer::ScanClassRecord(uint32 classId, cClassInfo& info) {
+    if (info.readJob != kNoJob) {
+        mJobs->Wait(info.readJob);
+        info.readJob = kNoJob;
+        // Read ahead, the record is the one the segment lists, and scanned; otherwise it is read
+        // now as if nothing had been done.
+        if (!info.scanned) {
+            info.bytes.reset();
+            info.entries.clear();
+            info.damaged = false;
+        }
+    }
+    if (info.scanned)
+        return info.bytes != nullptr;
+    info.scanned = true;
+    if (info.expected >= kMaxObjectsPerClass)
+        return false;
+    cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
+    const uint32 size = persist->GetRecordSize(ClassKey(classId));
+    // Every entry takes at least its header: more announced objects than that cannot be there.
+    if (size == kJNInvalidSize || uint64(info.expected) * kEntryHeaderSize > size)
+        return false;
+    info.bytes = std::make_shared<cVX9RecordBytes>();
+    if (!ReadWholeRecord(*persist, ClassKey(classId), *info.bytes)) {
+        info.bytes.reset();
+        return false;
+    }
+    ScanEntries(info);
     return true;
 }
 

@@ -30,8 +30,9 @@
 // its class has fewer objects than the index announced. Each object is read once, from its own
 // entry (its Read sees no other bytes); one failed class fails the load, while the others are still
 // read. Objects read at once (the load-now flag) find their entry through an index of the class
-// record built in one scan. Large class records stored compressed are decompressed side by side,
-// before the first class is read. The objects a class pass reads, and those their references name,
+// record built in one scan. Large class records are read from the file before the first class is
+// read, and each is decompressed and scanned on a helper thread while the classes before it are
+// read into objects. The objects a class pass reads, and those their references name,
 // lie anywhere in memory: the pass asks for them a few entries ahead, finding the ids an entry
 // names where the class's last object read had its references (a hint only: bytes there that are
 // no reference make it ask for memory it does not need, and nothing else).
@@ -49,6 +50,7 @@
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_large_blocks.h"
 #include "persist/savegame/vx9_memory_record.h"
+#include "util/system/threads/jn_background_jobs.h"
 
 class cVX9DBSegmentOStream;
 
@@ -152,6 +154,7 @@ private:
 
     enum class eState : uint8 { kUnread, kReadAtOnce, kReadInPass };
     static constexpr uint32 kLearnedReferences = 4;
+    static constexpr std::size_t kNoJob = ~std::size_t(0);
     struct cClassInfo;
     struct cIDInfo {
         cJNAutoRefCount<cIKWSerializable> object;
@@ -254,10 +257,17 @@ private:
         cJNAutoRefCount<cIVX9DBSegmentOStream> saveStream;
         cJNAutoRefCount<cVX9MemoryRecord> saveRecord;
         Block bytes;
-        // Save: where the pieces of finished entries end whose CRCs are filled in at the end.
+        // Save: where the pieces of finished entries end, whose CRCs are filled in on helper threads
+        // as they finish (the first piecesHandedOff of them) or else at the end; and the work done
+        // on the record while later objects are written, null when there is none (see HandOffPiece).
         std::vector<uint32> pieceEnds;
-        // Load: the class record decompressed ahead of its turn (see ReadCompressedClassRecords).
-        Block readAhead;
+        std::size_t piecesHandedOff = 0;
+        struct cAhead;
+        std::unique_ptr<cAhead> ahead;
+        bool aheadRefused = false;
+        // Load: the job that reads the class record ahead of its turn (see ReadClassRecordsAhead);
+        // until it is waited for, the fields below are the job's.
+        std::size_t readJob = kNoJob;
         // Load: the class record and its entries, in file order, up to the first damaged one.
         bool scanned = false;
         bool damaged = false;
@@ -291,17 +301,33 @@ private:
     void MakeNullReference(uint32 position);
     // Resolves the pending references and fills in the pending entries' sizes and ids.
     bool FinishEntries();
-    // Fills in the CRCs of the entries of every class record, pieces of records side by side;
-    // false when an entry is not whole.
+    // Fills in the CRCs of the entries of every class record not filled in yet, pieces of records
+    // side by side; false when an entry is not whole.
     bool FillInEntryCRCs();
+    // Fills in the CRCs of the entries in bytes [begin, end) of a record; false when an entry there
+    // is not whole.
+    static bool FillInPieceCRCs(uint8* data, uint32 begin, uint32 end);
+    // Hands a piece of finished entries of a class record that is to be compressed to a helper
+    // thread, which fills in its CRCs and then compresses the record's spans whose bytes are all
+    // final, while the save goes on writing objects.
+    void HandOffPiece(cClassInfo& info, uint32 begin, uint32 end);
+    // The work handed off finishes; every class record's bytes may move again.
+    void FinishHandedOffWork();
     // Writes every class's record, in class order.
     bool WriteClassRecords();
     bool WriteIndex();
     bool ReadIndex();
-    // Reads the class records stored compressed and decompresses them side by side.
-    void ReadCompressedClassRecords();
+    // Reads the large class records and hands each to a helper thread to be decompressed and scanned
+    // while the classes before it are read.
+    void ReadClassRecordsAhead();
+    // The helper threads of this open, started when first asked for.
+    cJNBackgroundJobs& BackgroundJobs();
     bool LoadClass(uint32 classId, cClassInfo& info);
+    // The class record's bytes and entries (damaged set at the first entry that is not whole); false
+    // when the record cannot be read.
     bool ScanClassRecord(uint32 classId, cClassInfo& info);
+    // Finds the entries of the class record in its bytes and marks it scanned; on any thread.
+    static void ScanEntries(cClassInfo& info);
     // The object of the id in the class, made when new; null when it cannot be.
     cIKWSerializable* Resolve(cClassInfo& info, uint32 id);
     // The same, giving the object's slot.
@@ -380,8 +406,16 @@ private:
         cPendingReference mItems[kMaxPendingReferences];
         std::size_t mCount = 0;
     };
-    // Entries finished in pieces of about this many bytes get their CRCs on one processor.
-    static constexpr uint32 kCRCPieceSize = 256 * 1024;
+    // Entries finished in pieces of about this many bytes get their CRCs on one processor, and a
+    // processor more is worth it for about kCRCBytesPerThread of them.
+    static constexpr uint32 kCRCPieceSize = 64 * 1024;
+    static constexpr uint32 kCRCBytesPerThread = 256 * 1024;
+    // Waits for the work handed off before a class record's bytes move.
+    struct cMoveListener final : cVX9RecordBytesMoveListener {
+        cVX9COMSerializer* owner = nullptr;
+        void BytesMoving() override;
+    };
+    cMoveListener mMoveListener;
     cVX9MemoryRecord* mPassRecord = nullptr;
     cClassInfo* mPassInfo = nullptr;
     cPendingReferences mPendingReferences;
@@ -405,5 +439,7 @@ private:
     // One reader (a record over an entry and a stream over it) per nesting level of reads.
     struct cReader;
     std::vector<std::unique_ptr<cReader>> mReaders;
+    // Helper threads for work handed off while the open goes on; every job has run once it is null.
+    std::unique_ptr<cJNBackgroundJobs> mJobs;
     cIVX9DBSegment* mSegment = nullptr;
 };

@@ -14,7 +14,8 @@
 namespace {
 
 constexpr std::size_t kHugePageSize = std::size_t(2) << 20;
-constexpr std::size_t kAdviseFreeSize = std::size_t(1) << 20;
+// Spare blocks this large are offered back to the system (see VX9FreeLargeBlock).
+constexpr std::size_t kAdviseFreeSize = kHugePageSize;
 
 std::size_t PageRounded(std::size_t bytes) {
     static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -70,16 +71,36 @@ void AdviseHugePages(void* block, std::size_t rounded) {
         madvise(block, rounded, MADV_HUGEPAGE);
 }
 
+// A new mapping of `rounded` bytes (page-rounded), or MAP_FAILED. One of a huge page or more starts
+// on a huge page's boundary, so that all of it, not just the huge pages that happen to lie within
+// it, can be backed with them.
+void* MapBlock(std::size_t rounded) {
+    if (rounded < kHugePageSize)
+        return mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const std::size_t mapped = rounded + kHugePageSize;
+    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return MAP_FAILED;
+    const auto at = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t start = (at + kHugePageSize - 1) & ~std::uintptr_t(kHugePageSize - 1);
+    if (start > at)
+        munmap(raw, start - at);
+    if (at + mapped > start + rounded)
+        munmap(reinterpret_cast<void*>(start + rounded), at + mapped - (start + rounded));
+    void* block = reinterpret_cast<void*>(start);
+    AdviseHugePages(block, rounded);
+    return block;
+}
+
 } // namespace
 
 void* VX9AllocateLargeBlock(std::size_t bytes) {
     const std::size_t rounded = PageRounded(bytes);
     if (void* spare = TakeSpareBlock(rounded))
         return spare;
-    void* block = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* block = MapBlock(rounded);
     if (block == MAP_FAILED)
         throw std::bad_alloc();
-    AdviseHugePages(block, rounded);
     return block;
 }
 
@@ -93,9 +114,15 @@ void* VX9GrowLargeBlock(void* block, std::size_t bytes, std::size_t newBytes, st
         VX9FreeLargeBlock(block, bytes);
         return spare;
     }
-    void* moved = mremap(block, rounded, newRounded, MREMAP_MAYMOVE);
-    if (moved == MAP_FAILED)
+    // The pages move into a place of the new size (on a huge page's boundary when that large).
+    void* target = MapBlock(newRounded);
+    if (target == MAP_FAILED)
         throw std::bad_alloc();
+    void* moved = mremap(block, rounded, newRounded, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+    if (moved == MAP_FAILED) {
+        munmap(target, newRounded);
+        throw std::bad_alloc();
+    }
     AdviseHugePages(moved, newRounded);
     return moved;
 }

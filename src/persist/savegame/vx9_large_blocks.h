@@ -4,12 +4,13 @@
 // virtual machine's host may have to find it too), and a city is saved and loaded again and again
 // at about the same size: blocks let go are kept for the blocks asked for next, at most
 // kVX9MaxSpareBlocks of them and kVX9MaxSpareBlockBytes in all. (The heap would give most of them
-// back to the system at the end of each save, only to fault them in again at the next.) The system
-// may take back the memory of a block of 1 MiB or more kept this way whenever it runs short (its
+// back to the system at the end of each save, only to fault them in again at the next.) A block of
+// 2 MiB or more starts on a 2 MiB boundary and may be backed with huge pages (a hint the system is
+// free to ignore), so that touching it for the first time takes one fault per 2 MiB instead of one
+// per 4 KiB page, and looking it up at random places misses the address translation caches less.
+// The system may take back the memory of such a block kept for later whenever it runs short (its
 // contents are then lost, not its addresses); smaller ones are kept as they are, as the heap keeps
-// what it does not give back. A block of 2 MiB or more may be backed with huge pages (a hint the
-// system is free to ignore), so that looking it up at random places misses the address translation
-// caches less.
+// what it does not give back (offered back, their 4 KiB pages would each fault again when touched).
 #pragma once
 
 #include <cstddef>

@@ -26,6 +26,8 @@ void cVX9RecordBytes::resize(std::size_t size) {
 }
 
 void cVX9RecordBytes::Reallocate(std::size_t capacity) {
+    if (mMoveListener && mCapacity != 0)
+        mMoveListener->BytesMoving();
     uint8* data = nullptr;
     if (mCapacity >= kVX9LargeBlockSize) {
         data = static_cast<uint8*>(VX9GrowLargeBlock(mData, mCapacity, capacity, mSize));

@@ -5,11 +5,24 @@
 // kVX9LargeBlockSize or more are large blocks, kept for the next save or load once let go, and grow
 // without being copied: their pages move to a larger place (a spare block that fits is taken
 // instead, and the bytes copied, as its memory is the process's already).
+//
+// Whoever lets other threads read the bytes while the block may still grow is told before they
+// move (see SetMoveListener), and lets those readers finish first.
 #pragma once
 
 #include <cstddef>
 
 #include "util/base/types.h"
+
+// Told before a block's bytes move to other memory (it grows past its capacity), while they are still
+// where they were.
+class cVX9RecordBytesMoveListener {
+public:
+    virtual void BytesMoving() = 0;
+
+protected:
+    ~cVX9RecordBytesMoveListener() = default;
+};
 
 class cVX9RecordBytes {
 public:
@@ -33,6 +46,8 @@ public:
     // `size` bytes: those up to the old size kept, those past it unspecified; growing past the
     // capacity at least doubles it, shrinking keeps it. Throws std::bad_alloc.
     void resize(std::size_t size);
+    // The listener told before the bytes move (null: none).
+    void SetMoveListener(cVX9RecordBytesMoveListener* listener) { mMoveListener = listener; }
 
 private:
     void Reallocate(std::size_t capacity);
@@ -40,4 +55,5 @@ private:
     uint8* mData = nullptr;
     std::size_t mSize = 0;
     std::size_t mCapacity = 0;
+    cVX9RecordBytesMoveListener* mMoveListener = nullptr;
 };

@@ -38,7 +38,8 @@ std::atomic<bool> gWaitingInSdl{false};
 
 // The user event type that only ends a wait, registered with SDL on first use.
 uint32 WakeEventType() {
-    static const uint32 type = SDL_WasInit(SDL_INIT_EVENTS) != 0 ? SDL_RegisterEvents(1) : static_cast<uint32>(-1);
+    static const uint32 type =
+        SDL_WasInit(SDL_INIT_EVENTS) != 0 ? SDL_RegisterEvents(1) : static_cast<uint32>(-1);
     return type;
 }
 
@@ -96,11 +97,12 @@ bool WaitForEvent(SDL_Event& event, bool haveEvents, uint64 ns) {
     const int wake = WakeFd();
     if (wake >= 0) {
         pollfd p{wake, POLLIN, 0};
-        const timespec timeout{static_cast<time_t>(ns / kFrameNsPerSecond), static_cast<long>(ns % kFrameNsPerSecond)};
+        const timespec timeout{static_cast<time_t>(ns / kFrameNsPerSecond),
+                               static_cast<long>(ns % kFrameNsPerSecond)};
         // A signal ends the wait too: the next pass looks at once at what it brought.
         if (::ppoll(&p, 1, &timeout, nullptr) > 0) {
             uint64 count = 0;
-            [[maybe_unused]] const ssize_t read = ::read(wake, &count, sizeof(count));
+            [[maybe_unused]] const ssize_t drained = ::read(wake, &count, sizeof(count));
         }
     } else {
         MacTools::Sleep(static_cast<uint32>(std::min<uint64>(ms, 1))); // no counter: a short nap

@@ -17,6 +17,7 @@
 #include "persist/packed/dbpf_store.h"
 #include "tools/data_packer/font_records.h"
 #include "tools/data_packer/shape_files.h"
+#include "tools/data_packer/skin_painter.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "props/exemplar_resource.h"
 #include "props/rules/vx9_config_rule_manager.h"
@@ -119,6 +120,18 @@ public:
     int BoolPropertyIDFromName(const char*) override { return -1; }
     int IntPropertyIDFromName(const char*) override { return -1; }
     int FloatPropertyIDFromName(const char*) override { return -1; }
+    uint32 NumBoolProperties() const override { return 0; }
+    uint32 NumIntProperties() const override { return 0; }
+    uint32 NumFloatProperties() const override { return 0; }
+    bool BoolValue(uint32) const override { return false; }
+    int32 IntValue(uint32) const override { return 0; }
+    float FloatValue(uint32) const override { return 0.0f; }
+    void SetBoolValue(uint32, bool) override {}
+    void SetIntValue(uint32, int32) override {}
+    void SetFloatValue(uint32, float) override {}
+    const char* NameFromBoolPropertyID(uint32) const override { return ""; }
+    const char* NameFromIntPropertyID(uint32) const override { return ""; }
+    const char* NameFromFloatPropertyID(uint32) const override { return ""; }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -425,6 +438,7 @@ public:
         PackExemplars(packs);
         for (const fs::path& path : FilesUnder(mSources / "strings", ".strings"))
             PackStrings(path, dataFolder, packs);
+        PackSkin(packs);
 
         QP::spRM = previous;
         mManager->Release();
@@ -471,6 +485,21 @@ public:
         copy(mSources / "beside_program", besideFolder, kBesidePrefix);
         RemoveStale(dataFolder, besideFolder, made);
         return mErrors.empty();
+    }
+
+    // The starter control skin: every bitmap of the descriptions as a PNG image resource.
+    void PackSkin(std::map<std::string, tRecords>& packs) {
+        std::vector<tVXSkinBitmap> bitmaps;
+        for (const fs::path& path : FilesUnder(mSources / "skin", ".skin"))
+            VXPaintSkin(path, Relative(path, mSources), bitmaps, mErrors);
+        for (const tVXSkinBitmap& bitmap : bitmaps) {
+            std::vector<uint8> png;
+            if (!VXEncodeSkinPng(bitmap, png)) {
+                Error("skin", 0, "the bitmap " + bitmap.name + " cannot be encoded");
+                continue;
+            }
+            packs["Skin.dat"][Key(kVXSkinImageType, kVXSkinImageGroup, bitmap.instance)] = std::move(png);
+        }
     }
 
     // Parses the graphics rules as the game does; the parser's message names the file and line.

@@ -11,6 +11,8 @@
 //   fonts/*.fonts                     font files wrapped into font records "Fonts/<name>.qzf"
 //   shapes/<path>.fsh/*.png           PNG pictures packed as the frames of the shape file
 //                                     "<data folder>/<path>.fsh" (see shape_files.h)
+//   skin/*.skin                       the control skin's bitmaps, drawn from their description and
+//                                     packed as PNG image resources into "<data folder>/Skin.dat"
 //   data_folder/...                   files copied into the data folder as they are
 //   beside_program/...                files copied beside the program (the data folder's parent)
 //

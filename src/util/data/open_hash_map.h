@@ -25,8 +25,7 @@
 
 #include "util/base/types.h"
 
-template <typename tKey, typename tValue, typename tHash = std::hash<tKey>>
-class cJNOpenHashMap {
+template <typename tKey, typename tValue, typename tHash = std::hash<tKey>> class cJNOpenHashMap {
     static_assert(std::is_trivially_copyable_v<tKey> && std::is_trivially_copyable_v<tValue>,
                   "entries are moved by copying their bytes");
 
@@ -48,7 +47,9 @@ public:
         return at == kNone ? nullptr : &mIndex[at].value;
     }
     const tValue* find(const tKey& key) const { return const_cast<cJNOpenHashMap*>(this)->find(key); }
-    bool contains(const tKey& key) const { return SlotOf(key, [](const tValue&) {}) != kNone; }
+    bool contains(const tKey& key) const {
+        return SlotOf(key, [](const tValue&) {}) != kNone;
+    }
 
     // Adds the entry when the key is new; answers the stored value and whether it was added (an
     // existing entry keeps its value).
@@ -119,7 +120,9 @@ private:
     static constexpr std::size_t kNone = ~std::size_t(0);
     static constexpr std::size_t kFirstSize = 16;
 
-    static uint64 Spread(const tKey& key) { return static_cast<uint64>(tHash{}(key)) * 0x9E3779B97F4A7C15ull; }
+    static uint64 Spread(const tKey& key) {
+        return static_cast<uint64>(tHash{}(key)) * 0x9E3779B97F4A7C15ull;
+    }
 
     // The index slot that holds the key, or kNone.
     template <typename tCandidate> std::size_t SlotOf(const tKey& key, tCandidate&& candidate) const {
@@ -143,7 +146,8 @@ private:
     // after the hole, so every key stays reachable from its home slot.
     void RemoveSlot(std::size_t hole) {
         for (std::size_t next = (hole + 1) & mMask; mIndex[next].entry != kFree; next = (next + 1) & mMask) {
-            const std::size_t home = static_cast<std::size_t>(Spread(mKeys[mIndex[next].entry].key) >> mShift);
+            const std::size_t home =
+                static_cast<std::size_t>(Spread(mKeys[mIndex[next].entry].key) >> mShift);
             if (((next - home) & mMask) >= ((next - hole) & mMask)) {
                 mIndex[hole] = mIndex[next];
                 mKeys[mIndex[hole].entry].slot = static_cast<uint32>(hole);

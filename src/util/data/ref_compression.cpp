@@ -731,6 +731,14 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
 
 namespace {
 
+// The commands of one span, apart from the rest of the stream (see cSpanEncoding::Join).
+struct cEncodedSpan {
+    std::unique_ptr<uint8[]> commands;
+    int64 length = -1;
+    uint32 carry = 0;
+    bool quick = false;
+};
+
 // One source's commands made in spans: each span is encoded on its own, into a buffer of its own, by
 // whichever thread comes to it, and the spans' commands are then joined in order. A source of one
 // span is encoded straight into the destination.
@@ -766,12 +774,25 @@ public:
         }
         const uint32 begin = i * mSpanLength;
         const uint32 end = std::min(mN, begin + mSpanLength);
-        cSpan& span = mSpans[i];
+        cEncodedSpan& span = mSpans[i];
         span.commands.reset(new (std::nothrow) uint8[SpanRoom(end - begin)]);
         if (!span.commands)
             return;
         span.length = EncodeSpan(mSource, mN, begin, end, span.commands.get(), mMaxBack, mQuick,
                                  i + 1 == mCount, span.carry);
+    }
+
+    // Takes over span i encoded ahead, when it is what Encode(i) would make: the same mode, the
+    // whole window and the standard span length, and a span that is not the source's last, whose
+    // bytes (and the 3 after them) the source holds. False (the span left alone) otherwise.
+    bool Adopt(uint32 i, cEncodedSpan& ahead) {
+        if (mCount < 2 || i + 1 >= mCount || ahead.length < 0 || ahead.quick != mQuick ||
+            mMaxBack != uint32(kJNRefWindow) - 1 || mSpanLength != kJNRefSpanLength ||
+            uint64(mN) < cJNRefSpansAhead::Needs(i))
+            return false;
+        mSpans[i] = std::move(ahead);
+        ahead = cEncodedSpan{};
+        return true;
     }
 
     // The length of the commands at the destination, 0 on failure.
@@ -783,7 +804,7 @@ public:
         uint8* out = mDestination;
         uint32 carry = 0;
         for (uint32 i = 0; i < mCount; ++i) {
-            cSpan& span = mSpans[i];
+            cEncodedSpan& span = mSpans[i];
             if (span.length < 0)
                 return 0;
             const uint32 begin = i * mSpanLength;
@@ -825,12 +846,6 @@ public:
     }
 
 private:
-    struct cSpan {
-        std::unique_ptr<uint8[]> commands;
-        int64 length = -1;
-        uint32 carry = 0;
-    };
-
     const uint8* mSource = nullptr;
     uint32 mN = 0;
     uint8* mDestination = nullptr;
@@ -839,10 +854,44 @@ private:
     uint32 mSpanLength = 1;
     uint32 mCount = 0;
     int64 mWhole = -1;
-    std::vector<cSpan> mSpans;
+    std::vector<cEncodedSpan> mSpans;
 };
 
 } // namespace
+
+// Room for every span a source can have.
+struct cJNRefSpansAhead::cSpans {
+    static constexpr uint32 kMaxSpans = kJNRefMaxInputLength / kJNRefSpanLength;
+    cEncodedSpan spans[kMaxSpans];
+    std::atomic<uint32> count{0};
+};
+
+cJNRefSpansAhead::cJNRefSpansAhead() : mSpans(new (std::nothrow) cSpans) {}
+
+cJNRefSpansAhead::~cJNRefSpansAhead() = default;
+
+bool cJNRefSpansAhead::Encode(const uint8* source, uint32 known, uint32 index, bool quick) {
+    if (!mSpans || index >= cSpans::kMaxSpans || known < Needs(index) || known >= kJNRefMaxInputLength ||
+        source == nullptr)
+        return false;
+    cEncodedSpan span;
+    const uint32 begin = index * kJNRefSpanLength;
+    span.commands.reset(new (std::nothrow) uint8[SpanRoom(kJNRefSpanLength)]);
+    if (!span.commands)
+        return false;
+    span.quick = quick;
+    // The known bytes stand for the whole source: the span reads none past them, and with 3 or more
+    // after its end, it indexes and matches as it would in the whole.
+    span.length = EncodeSpan(source, known, begin, begin + kJNRefSpanLength, span.commands.get(),
+                             uint32(kJNRefWindow) - 1, quick, false, span.carry);
+    if (span.length < 0)
+        return false;
+    mSpans->spans[index] = std::move(span);
+    mSpans->count.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+uint32 cJNRefSpansAhead::Count() const { return mSpans ? mSpans->count.load(std::memory_order_relaxed) : 0; }
 
 int32 JNRefPackSpans(const uint8* source, int32 length, uint8* destination, int32 window, int quick,
                      uint32 spanLength, uint32 threads) {
@@ -877,8 +926,12 @@ void JNEncodeRefStreams(cJNRefStream* streams, uint32 count) {
                                    reinterpret_cast<uint8*>(stream.destination) + 5, uint32(kJNRefWindow) - 1,
                                    stream.quick, kJNRefSpanLength))
                 continue;
-            for (uint32 i = 0; i < encodings[k].Count(); ++i)
+            cJNRefSpansAhead::cSpans* ahead = stream.ahead ? stream.ahead->mSpans.get() : nullptr;
+            for (uint32 i = 0; i < encodings[k].Count(); ++i) {
+                if (ahead && i < cJNRefSpansAhead::cSpans::kMaxSpans && encodings[k].Adopt(i, ahead->spans[i]))
+                    continue;
                 jobs.emplace_back(k, i);
+            }
         }
     } catch (const std::bad_alloc&) {
         return;

@@ -12,6 +12,8 @@
 // that does not produce exactly its declared size is refused.
 #pragma once
 
+#include <memory>
+
 #include "util/base/types.h"
 
 inline constexpr uint16 kJNRefSignature = 0x10FB;
@@ -66,15 +68,46 @@ inline constexpr uint32 kJNRefSpanLength = 0x40000;
 // How many threads one encoding may use: 0 (the default) one per processor, 1 only the caller's.
 void JNSetRefEncoderThreads(uint32 threads);
 
+// Spans of one source encoded ahead of the rest, while later bytes of the source are still being
+// written: a span's commands depend only on the bytes it reads (its own, the window before it and
+// the 3 after it), so once those are final the span can be encoded, and the whole stream made later
+// (JNEncodeRefStreams) takes the span's commands as they are. The stream's bytes are those it would
+// have without them.
+class cJNRefSpansAhead {
+public:
+    cJNRefSpansAhead();
+    ~cJNRefSpansAhead();
+    cJNRefSpansAhead(const cJNRefSpansAhead&) = delete;
+    cJNRefSpansAhead& operator=(const cJNRefSpansAhead&) = delete;
+
+    // How many of the source's first bytes must be final, and the source must hold, to encode span
+    // `index` ahead (it is then not the source's last).
+    static uint32 Needs(uint32 index) { return (index + 1) * kJNRefSpanLength + 3; }
+    // Encodes span `index` of the source whose first `known` bytes are final, in quick mode or not
+    // (as the whole stream will be). False, with nothing kept, when `known` is short of Needs(index)
+    // or there is no memory for the commands or the encoder's tables. Different spans may be encoded
+    // at once on different threads.
+    bool Encode(const uint8* source, uint32 known, uint32 index, bool quick);
+    // Spans encoded so far.
+    uint32 Count() const;
+
+private:
+    friend void JNEncodeRefStreams(struct cJNRefStream* streams, uint32 count);
+    struct cSpans;
+    std::unique_ptr<cSpans> mSpans;
+};
+
 // A source to encode as a whole stream (header and commands), as encoderef would: `destination`
 // holds at least length * 15 / 10 + 1024 bytes; `streamLength` receives the stream's length, 0 on
-// failure.
+// failure. `ahead`, when set, holds spans of the source encoded ahead, with the same `quick`, from
+// the bytes the source now has; the stream takes them over (they are gone from it afterwards).
 struct cJNRefStream {
     const char* source = nullptr;
     int32 length = 0;
     char* destination = nullptr;
     bool quick = false;
     int32 streamLength = 0;
+    cJNRefSpansAhead* ahead = nullptr;
 };
 
 // Encodes the sources side by side, each into the same bytes as encoderef: the spans of all of them

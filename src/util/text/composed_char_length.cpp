@@ -9,7 +9,7 @@
 namespace {
 
 // UTF-16 text need not be aligned for uint16 access.
-uint16 LoadUnit(const uint8* p) {
+uint16 LoadTextUnit(const uint8* p) {
     uint16 u;
     std::memcpy(&u, p, sizeof u);
     return u;
@@ -30,7 +30,7 @@ uint32 GetComposedCharLength(const void* p, uint32 len, int32 cp) {
         uint16 units[4];
         const uint32 n = std::min<uint32>(len, 4);
         for (uint32 i = 0; i < n; ++i)
-            units[i] = LoadUnit(s + 2 * i);
+            units[i] = LoadTextUnit(s + 2 * i);
         return UTF16IsThaiChar(units[0]) ? UTF16ThaiCharGroupLength(units, n) : 1;
     }
     if (cp == kJNCodePageUTF8) {
@@ -52,12 +52,12 @@ uint32 GetPreviousComposedCharLength(const void* p, uint32 len, int32 cp) {
         return 0;
     const auto* end = static_cast<const uint8*>(p);
     if (cp == kJNCodePageUTF16) {
-        if (LoadUnit(end - 2) < 0x80)
+        if (LoadTextUnit(end - 2) < 0x80)
             return 1;
         // Step back over the marks and the first unit that is not one, the base they stand on.
         uint32 n = 0;
         while (n < len) {
-            const uint16 u = LoadUnit(end - 2 * (n + 1));
+            const uint16 u = LoadTextUnit(end - 2 * (n + 1));
             ++n;
             if (!UTF16IsThaiDecorationChar(u))
                 break;

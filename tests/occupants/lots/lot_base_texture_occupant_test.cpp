@@ -48,7 +48,7 @@ protected:
         auto* placeable = static_cast<occtest::TestPlaceable*>(o.GetPlaceableObject());
         if (placeable)
             for (cIKWUnknown* m : placeable->models)
-                out.push_back(static_cast<cVX9CellTextureModel*>(static_cast<cY3DModelInstanceBasic*>(m)));
+                out.push_back(dynamic_cast<cVX9CellTextureModel*>(m));
         return out;
     }
     static std::vector<float> Box(cIVX9Occupant& o) {

@@ -21,7 +21,8 @@
 #include "framework/core/jn_system_service.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "model3d/y3d_model_instance_animated.h"
+#include "model3d/instance/y3d_model_instance_animated_interface.h"
+#include "model3d/instance/y3d_model_instance_basic.h"
 #include "model3d/y3d_texture_binding.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/occupant_world.h"
@@ -144,20 +145,52 @@ public:
     int changedWhileWalking = 0;
 };
 
-class FakeAnimatedModel final : public cY3DModelInstanceAnimated {
+class FakeAnimatedModel final : public cY3DModelInstanceBasic, public cIY3DModelInstanceAnimated {
 public:
     bool QueryInterface(uint32 iid, void** out) override {
-        if (iid != kIY3DModelInstanceAnimatedIID && iid != kIKWUnknownIID)
+        if (iid == kIY3DModelInstanceAnimatedIID)
+            *out = static_cast<cIY3DModelInstanceAnimated*>(this);
+        else if (iid == kIKWUnknownIID)
+            *out = static_cast<cIKWUnknown*>(static_cast<cIY3DModelInstance*>(this));
+        else
             return false;
-        *out = static_cast<cY3DModelInstanceAnimated*>(this);
         AddRef();
         return true;
     }
     PROPTEST_STATIC_REFS
-    void SetFrame(int32 f) override { frame = f; }
-    void DoAutoFrameUpdate(float ms) override { elapsed += ms; }
+    int32 SetFrame(int32 f) override {
+        frame = f;
+        return 2;
+    }
+    int32 DoAutoFrameUpdate(float ms) override {
+        elapsed += ms;
+        return 2;
+    }
     int32 frame = -1;
     float elapsed = 0.0f;
+
+    // The rest of the animated face is not used by props.
+    void GetWorldBounds(cY3DBoundingBox& box) const override { box = {}; }
+    void GetSortValue(uint32& value) const override { value = 0; }
+    cIY3DModelInstance* AsModelInstance() override { return this; }
+    int32 SetPosition(const cY3DVector3&) override { return 0; }
+    int32 SetOrientation(const cY3DVector3&) override { return 0; }
+    int32 SetOrientation(const cY3DVector3&, const cY3DVector3&) override { return 0; }
+    void ModelPointToWorldPoint(cY3DVector3&) const override {}
+    void ModelPointToWorldPoint(float*) const override {}
+    void ModelVectorToWorldVector(cY3DVector3&) const override {}
+    void ModelVectorToWorldVector(float*) const override {}
+    int32 SetZoomAndRotation(int32, int32) override { return 0; }
+    int32 SetFrameset(int32) override { return 0; }
+    int32 GetFrame() const override { return frame; }
+    int32 GetFrameCount() const override { return 0; }
+    int32 IncrementFrame() override { return 0; }
+    int32 SetAutoFrameRate(float) override { return 0; }
+    int32 SetPlayMode(int32) override { return 0; }
+    const cY3DAnimInfo* GetAnimInfo() const override { return nullptr; }
+    int32 SetOpacity(bool, float) override { return 0; }
+    int32 SetHighlight(int32) override { return 0; }
+    int32 SetSelfIlluminated(bool) override { return 0; }
 };
 
 // A model that is not animated.

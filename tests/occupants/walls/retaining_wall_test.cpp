@@ -50,7 +50,7 @@ protected:
         if (auto* placeable = static_cast<occtest::TestPlaceable*>(wall.GetPlaceableObject()))
             for (cIKWUnknown* m : placeable->models)
                 edges.push_back(
-                    static_cast<cVX9LotRetainingWallModel*>(static_cast<cY3DModelInstanceBasic*>(m))
+                    dynamic_cast<cVX9LotRetainingWallModel*>(m)
                         ->GetWallModel()
                         .edge);
         return edges;
@@ -115,7 +115,7 @@ TEST_F(RetainingWalls, NothingIsFiledWhenNoWallIsNeededOrItsTypeCannotLoad) {
     EXPECT_EQ(std::vector<uint32>(model->GetTextureIds(), model->GetTextureIds() + 5),
               (std::vector<uint32>{11, 12, 0, 0, 0}));
     EXPECT_EQ(model->GetRepeatLength(), kVX9DefaultRetainingWallRepeat);
-    EXPECT_EQ(model->GetOwner(), static_cast<cIVX9Occupant*>(wall.get()));
+    EXPECT_EQ(model->GetWallOccupant(), static_cast<cIVX9Occupant*>(wall.get()));
     model->Release();
 
     // No occupant manager: nothing is made.

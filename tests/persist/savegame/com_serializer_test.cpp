@@ -4,7 +4,9 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 
+#include "persist/packed/dbpf_compression.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/savegame/savegame_fixture.h"
 #include "persist/savegame/slot_nodes.h"
@@ -265,24 +267,68 @@ TEST_F(COMSerializerTest, AWriteThatFailsHalfWayFailsTheSaveAndLeavesThePrevious
 }
 
 TEST_F(COMSerializerTest, ACRCMismatchFailsTheLoadWhileOtherClassesStillLoad) {
-    const std::vector<cNode*> nodes = Graph(100);
-    const cJNString path = PathOf("City - Damaged.vx9");
-    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
-    // Flip one byte of the data of the third entry of class 4.
-    EditRecord(path, ClassKey(4), [](std::vector<uint8>& bytes) {
-        uint32 at = 0;
-        for (int entry = 0; entry < 2; ++entry)
-            at += load_le32(bytes.data() + at);
-        bytes[at + 13] ^= 0x40;
-    });
+    // Small class records are scanned in their turn; larger ones on helper threads, ahead of it.
+    for (const uint32 count : {100u, 6000u}) {
+        SCOPED_TRACE(testing::Message() << count << " objects");
+        const std::vector<cNode*> nodes = Graph(count);
+        const cJNString path = PathOf("City - Damaged " + std::to_string(count) + ".vx9");
+        ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+        // Flip one byte of the data of the third entry of class 4.
+        EditRecord(path, ClassKey(4), [](std::vector<uint8>& bytes) {
+            uint32 at = 0;
+            for (int entry = 0; entry < 2; ++entry)
+                at += load_le32(bytes.data() + at);
+            bytes[at + 13] ^= 0x40;
+        });
+        if (count > 100)
+            ASSERT_GE(RecordOf(path, ClassKey(4)).size(), 16u * 1024) << "large enough to be scanned ahead";
 
-    LoadResult& result = Load(path);
-    EXPECT_TRUE(result.opened);
-    EXPECT_FALSE(result.objects) << "a class with a damaged entry fails the load";
-    ASSERT_FALSE(result.nodes.empty());
-    ASSERT_NE(result.nodes[0], nullptr);
-    EXPECT_EQ(result.nodes[0]->index, 0u) << "class 0 still loads";
-    EXPECT_EQ(result.nodes[0]->links[0]->links[0]->links[0]->index, 3u) << "and so does class 3";
+        LoadResult& result = Load(path);
+        EXPECT_TRUE(result.opened);
+        EXPECT_FALSE(result.objects) << "a class with a damaged entry fails the load";
+        ASSERT_FALSE(result.nodes.empty());
+        ASSERT_NE(result.nodes[0], nullptr);
+        EXPECT_EQ(result.nodes[0]->index, 0u) << "class 0 still loads";
+        EXPECT_EQ(result.nodes[0]->links[0]->links[0]->links[0]->index, 3u) << "and so does class 3";
+    }
+}
+
+TEST_F(COMSerializerTest, ACompressedClassRecordIsStoredAsItsBytesCompressAlone) {
+    // Each node of class 0 refers to a hundred others: its record runs over several of the
+    // compressor's spans, which are compressed while later objects are still being written (and the
+    // record moves as it grows, in a process that saved no such record before). Every record is
+    // stored as the one-at-a-time compressor makes its bytes, and the city loads back.
+    constexpr uint32 kCount = 20000;
+    const std::vector<cNode*> nodes = Graph(kCount);
+    for (uint32 i = 0; i < kCount; i += kNodeClassCount) {
+        for (uint32 k = 0; k < 100; ++k)
+            nodes[i]->links.emplace_back(nodes[(uint64(i) * 31 + uint64(k) * 7919) % kCount]);
+    }
+    const cJNString path = PathOf("City - Spans.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+
+    cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
+    ASSERT_TRUE(segment->Init());
+    segment->SetPath(path);
+    ASSERT_TRUE(segment->Open(true, false));
+    for (uint32 c = 0; c < kNodeClassCount; ++c) {
+        SCOPED_TRACE(testing::Message() << "class " << c);
+        const cKWPersistResourceKey key = ClassKey(c);
+        std::vector<uint8> record(segment->GetRecordSize(key));
+        uint32 size = static_cast<uint32>(record.size());
+        ASSERT_EQ(segment->ReadRecord(key, record.data(), size), record.size());
+        if (c == 0)
+            ASSERT_GT(record.size(), 5 * kJNRefSpanLength);
+        std::vector<uint8> expected;
+        ASSERT_TRUE(DBPFCompressRecord(record.data(), size, expected));
+        ASSERT_TRUE(segment->GetRecordCompressed(key));
+        std::vector<uint8> stored(segment->GetRecordSizeRaw(key));
+        uint32 storedSize = static_cast<uint32>(stored.size());
+        ASSERT_EQ(segment->ReadRecordRaw(key, stored.data(), storedSize), stored.size());
+        EXPECT_TRUE(stored == expected);
+    }
+    ASSERT_TRUE(segment->Close());
+    EXPECT_TRUE(Load(path).ok());
 }
 
 TEST_F(COMSerializerTest, ACompressedClassRecordThatDoesNotDecompressFailsItsClassAlone) {

@@ -128,4 +128,31 @@ TEST(LargeBlocksTest, AGrownBlockKeepsItsBytes) {
     }
 }
 
+// Blocks of 2 MiB or more start on a 2 MiB boundary (so that huge pages can back all of them), also
+// once grown with no spare block to take; the bytes are kept.
+TEST(LargeBlocksTest, BlocksOfAHugePageOrMoreStartOnItsBoundary) {
+    VX9FreeSpareLargeBlocks();
+    constexpr std::uintptr_t kHugePage = 2 * kMiB;
+    for (const std::size_t bytes : {2 * kMiB, 5 * kMiB + 123}) {
+        void* block = VX9AllocateLargeBlock(bytes);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kHugePage, 0u) << bytes;
+        std::memset(block, 0x5C, bytes);
+        void* grown = VX9GrowLargeBlock(block, bytes, 3 * bytes, bytes);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(grown) % kHugePage, 0u) << bytes;
+        for (std::size_t i = 0; i < bytes; i += 4093)
+            ASSERT_EQ(static_cast<uint8_t*>(grown)[i], 0x5C) << "byte " << i;
+        std::memset(grown, 0x5D, 3 * bytes);
+        VX9FreeLargeBlock(grown, 3 * bytes);
+        VX9FreeSpareLargeBlocks();
+    }
+    // A smaller block grown past the size moves there too.
+    void* small = VX9AllocateLargeBlock(kMiB);
+    std::memset(small, 0x5E, kMiB);
+    void* grown = VX9GrowLargeBlock(small, kMiB, 4 * kMiB, kMiB);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(grown) % kHugePage, 0u);
+    EXPECT_EQ(static_cast<uint8_t*>(grown)[kMiB - 1], 0x5E);
+    VX9FreeLargeBlock(grown, 4 * kMiB);
+    VX9FreeSpareLargeBlocks();
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 
 #include "persist/savegame/vx9_large_blocks.h"
@@ -58,6 +59,46 @@ TEST(RecordBytesTest, ReservedRoomIsUsedInPlace) {
     EXPECT_EQ(made.size(), 5000u);
     EXPECT_FALSE(made.empty());
     EXPECT_TRUE(cVX9RecordBytes().empty());
+    VX9FreeSpareLargeBlocks();
+}
+
+// The listener hears of every move before it happens, while the bytes are still where they were
+// (readers on other threads finish there first); growing within the room reserved, and shrinking,
+// move nothing.
+TEST(RecordBytesTest, AMoveIsToldBeforeTheBytesLeave) {
+    struct cListener final : cVX9RecordBytesMoveListener {
+        cVX9RecordBytes* block = nullptr;
+        const uint8* at = nullptr;
+        std::size_t moves = 0;
+        bool bytesStillThere = true;
+        void BytesMoving() override {
+            ++moves;
+            at = block->data();
+            for (std::size_t i = 0; at && i < block->size(); ++i)
+                bytesStillThere = bytesStillThere && at[i] == PatternByte(i);
+        }
+    };
+    VX9FreeSpareLargeBlocks();
+    cVX9RecordBytes block;
+    cListener listener;
+    listener.block = &block;
+    block.SetMoveListener(&listener);
+    block.reserve(3 * kVX9LargeBlockSize);
+    EXPECT_EQ(listener.moves, 0u) << "no bytes to move yet";
+    std::size_t written = 0;
+    for (std::size_t size : {std::size_t(100), 3 * kVX9LargeBlockSize, 20 * kVX9LargeBlockSize + 5, std::size_t(7)}) {
+        const std::size_t movesBefore = listener.moves;
+        const bool grows = size > block.capacity();
+        block.resize(size);
+        EXPECT_EQ(listener.moves, movesBefore + (grows ? 1 : 0)) << size;
+        for (std::size_t i = written; i < size; ++i)
+            block[i] = PatternByte(i);
+        written = std::max(written, size);
+    }
+    EXPECT_TRUE(listener.bytesStillThere);
+    block.SetMoveListener(nullptr);
+    block.resize(100 * kVX9LargeBlockSize);
+    EXPECT_EQ(listener.moves, 1u);
     VX9FreeSpareLargeBlocks();
 }
 

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/loop/fake_clock.h"
 #include "platform/input/key_state.h"
 #include "platform/input/posted_events.h"
+#include "platform/loop/fake_clock.h"
 #include "platform/loop/main_thread_timers.h"
 
 namespace {

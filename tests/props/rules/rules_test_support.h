@@ -75,6 +75,18 @@ public:
     int BoolPropertyIDFromName(const char* name) override { return Index(name, {"shadows", "fog"}); }
     int IntPropertyIDFromName(const char* name) override { return Index(name, {"textureDetail", "antiAlias"}); }
     int FloatPropertyIDFromName(const char* name) override { return Index(name, {"lodBias"}); }
+    uint32 NumBoolProperties() const override { return 2; }
+    uint32 NumIntProperties() const override { return 2; }
+    uint32 NumFloatProperties() const override { return 1; }
+    bool BoolValue(uint32) const override { return false; }
+    int32 IntValue(uint32) const override { return 0; }
+    float FloatValue(uint32) const override { return 0.0f; }
+    void SetBoolValue(uint32, bool) override {}
+    void SetIntValue(uint32, int32) override {}
+    void SetFloatValue(uint32, float) override {}
+    const char* NameFromBoolPropertyID(uint32) const override { return ""; }
+    const char* NameFromIntPropertyID(uint32) const override { return ""; }
+    const char* NameFromFloatPropertyID(uint32) const override { return ""; }
 
 private:
     static int Index(const char* name, std::initializer_list<const char*> names) {

@@ -9,6 +9,7 @@
 #include "gfx2d/buffer/screen_format_seam.h"
 #include "gfx2d/draw/kw_draw_context.h"
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"
+#include "gfx2d/system/kw_canvas_interface.h"
 #include "ui/base/host/win_graphics.h"
 
 namespace uitest {
@@ -62,9 +63,9 @@ public:
         cursorShown = show;
         return present;
     }
-    cIKWCanvas* GetCanvas() override { return nullptr; }
+    cIKWCanvas* GetCanvas() override { return canvasObject; }
     bool GetCanvasArea(cJNRect& area) override {
-        area = canvas;
+        area = canvasObject != nullptr ? canvasObject->GetArea() : canvas;
         return present;
     }
 
@@ -72,6 +73,7 @@ public:
     uint32 Pixel(int32 x, int32 y) { return pixels->GetPixel(x, y); }
 
     cJNRect canvas;
+    cIKWCanvas* canvasObject = nullptr; // a test's canvas, when it needs one
     bool present = true;
     bool cursorShown = true;
     cJNAutoRefCount<cKWBuffer> pixels;

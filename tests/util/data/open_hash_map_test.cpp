@@ -23,7 +23,8 @@ struct CrowdedHash {
 };
 struct FairHash {
     std::size_t operator()(const Key3& k) const {
-        return (uint64(k.a) * 0x9E3779B97F4A7C15ull) ^ (uint64(k.b) << 21) ^ (uint64(k.c) * 0xC2B2AE3D27D4EB4Full);
+        return (uint64(k.a) * 0x9E3779B97F4A7C15ull) ^ (uint64(k.b) << 21) ^
+               (uint64(k.c) * 0xC2B2AE3D27D4EB4Full);
     }
 };
 

@@ -822,3 +822,60 @@ TEST(RefCompression, SpansCopyFromTheSpansBeforeThem) {
         EXPECT_TRUE(decoded == input);
     }
 }
+
+TEST(RefCompression, SpansEncodedAheadFromTheirFinalBytesGiveTheSameStream) {
+    // A source of almost four spans: random stretches and copies of what came before, near and far.
+    Bytes input = RandomBytes(50000, 61);
+    std::mt19937 rng(62);
+    while (input.size() < 3 * kJNRefSpanLength + 100000) {
+        const size_t back = 1 + rng() % std::min<size_t>(input.size(), 200000);
+        for (size_t i = 0, len = 4 + rng() % 200; i < len; ++i)
+            input.push_back(input[input.size() - back]);
+        const Bytes fresh = RandomBytes(1 + rng() % 64, uint32(rng()));
+        input.insert(input.end(), fresh.begin(), fresh.end());
+    }
+    // The bytes past those a span needs are not written yet when it is encoded ahead.
+    auto writtenUpTo = [&](uint32 known) {
+        Bytes partial = input;
+        for (size_t i = known; i < partial.size(); ++i)
+            partial[i] = uint8(i * 37);
+        return partial;
+    };
+    auto streamWith = [&](cJNRefSpansAhead* ahead, bool quick) {
+        Bytes out(input.size() * 15 / 10 + 1024);
+        cJNRefStream stream;
+        stream.source = reinterpret_cast<const char*>(input.data());
+        stream.length = int32(input.size());
+        stream.destination = reinterpret_cast<char*>(out.data());
+        stream.quick = quick;
+        stream.ahead = ahead;
+        JNEncodeRefStreams(&stream, 1);
+        out.resize(size_t(std::max(stream.streamLength, 0)));
+        return out;
+    };
+    for (const bool quick : {false, true}) {
+        SCOPED_TRACE(quick ? "quick" : "normal");
+        const Bytes expected = Encode(input, quick);
+        cJNRefSpansAhead ahead;
+        for (uint32 index = 0; index < 3; ++index) {
+            const uint32 known = cJNRefSpansAhead::Needs(index);
+            const Bytes partial = writtenUpTo(known);
+            EXPECT_FALSE(ahead.Encode(partial.data(), known - 1, index, quick)) << "span " << index;
+            EXPECT_TRUE(ahead.Encode(partial.data(), known, index, quick)) << "span " << index;
+        }
+        EXPECT_EQ(ahead.Count(), 3u);
+        EXPECT_TRUE(streamWith(&ahead, quick) == expected);
+
+        // Spans encoded in the other mode are not the stream's: it encodes them itself.
+        cJNRefSpansAhead otherMode;
+        ASSERT_TRUE(otherMode.Encode(input.data(), uint32(input.size()), 1, !quick));
+        EXPECT_TRUE(streamWith(&otherMode, quick) == expected);
+
+        // The stream takes the spans as they are: one encoded from other bytes shows in it.
+        Bytes other = input;
+        std::fill(other.begin() + kJNRefSpanLength, other.begin() + 2 * kJNRefSpanLength, uint8(0x5A));
+        cJNRefSpansAhead stale;
+        ASSERT_TRUE(stale.Encode(other.data(), uint32(other.size()), 1, quick));
+        EXPECT_FALSE(streamWith(&stale, quick) == expected);
+    }
+}

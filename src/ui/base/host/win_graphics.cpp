@@ -1,24 +1,52 @@
 #include "ui/base/host/win_graphics.h"
 
+#include "framework/core/jn_service_accessors.h"
+#include "gfx2d/system/kw_canvas_interface.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
+
 namespace {
 
-// Until the graphic system exists there is no screen to draw to: every question gets its failure
-// value.
-class cAbsentGraphics : public cIKWWinGraphics {
+// The graphic system service, when there is one; without it every question gets its failure value.
+class cSystemGraphics : public cIKWWinGraphics {
 public:
-    cIKWBuffer* ActiveDrawBuffer() override { return nullptr; }
+    cIKWBuffer* ActiveDrawBuffer() override {
+        cIKWGraphicSystem* gs = JN::GS();
+        return gs != nullptr ? gs->ActiveDrawBuffer() : nullptr;
+    }
     bool CreateBuffer(cIKWBuffer** out) override {
         *out = nullptr;
-        return false;
+        cIKWGraphicSystem* gs = JN::GS();
+        return gs != nullptr && gs->CreateBuffer(out) && *out != nullptr;
     }
-    bool ConvertRGBValueToNative(uint32&, uint8, uint8, uint8) override { return false; }
-    bool ConvertNativeValueToRGB(uint32, uint8&, uint8&, uint8&) override { return false; }
-    bool ShowCursor(bool) override { return false; }
-    cIKWCanvas* GetCanvas() override { return nullptr; }
-    bool GetCanvasArea(cJNRect&) override { return false; }
+    bool ConvertRGBValueToNative(uint32& native, uint8 r, uint8 g, uint8 b) override {
+        cIKWGraphicSystem* gs = JN::GS();
+        return gs != nullptr && gs->ConvertRGBValueToNative(native, r, g, b);
+    }
+    bool ConvertNativeValueToRGB(uint32 native, uint8& r, uint8& g, uint8& b) override {
+        cIKWGraphicSystem* gs = JN::GS();
+        return gs != nullptr && gs->ConvertNativeValueToRGB(native, r, g, b);
+    }
+    bool ShowCursor(bool show) override {
+        cIKWGraphicSystem* gs = JN::GS();
+        if (gs == nullptr)
+            return false;
+        gs->ShowCursor(show);
+        return true;
+    }
+    cIKWCanvas* GetCanvas() override {
+        cIKWGraphicSystem* gs = JN::GS();
+        return gs != nullptr ? gs->GetCanvas() : nullptr;
+    }
+    bool GetCanvasArea(cJNRect& area) override {
+        cIKWCanvas* canvas = GetCanvas();
+        if (canvas == nullptr)
+            return false;
+        area = canvas->GetArea();
+        return true;
+    }
 };
 
-cAbsentGraphics gAbsentGraphics;
+cSystemGraphics gSystemGraphics;
 cIKWWinGraphics* gInstalledGraphics = nullptr;
 
 } // namespace
@@ -26,7 +54,7 @@ cIKWWinGraphics* gInstalledGraphics = nullptr;
 namespace nKWWinHost {
 
 cIKWWinGraphics& Graphics() {
-    return gInstalledGraphics != nullptr ? *gInstalledGraphics : gAbsentGraphics;
+    return gInstalledGraphics != nullptr ? *gInstalledGraphics : gSystemGraphics;
 }
 
 void SetGraphics(cIKWWinGraphics* graphics) {

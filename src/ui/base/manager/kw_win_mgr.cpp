@@ -59,6 +59,7 @@ bool cKWWinMgr::Init() {
     if (mpFramework != nullptr)
         mpFramework->AddToTick(this);
     mpCursorManager = nKWWinHost::MakeCursorManager();
+    ConnectCanvas();
     return true;
 }
 
@@ -66,6 +67,7 @@ bool cKWWinMgr::Shutdown() {
     if (!mInitialised)
         return true;
     mInitialised = false;
+    DisconnectCanvas();
     cJNAutoRefCount<cIKWWin> capture(mpCapture), modal(mpModal), mouse(mpMouse), main(mpMain), focus(mpFocus);
     Hold(mpCapture, nullptr);
     Hold(mpModal, nullptr);
@@ -82,6 +84,8 @@ bool cKWWinMgr::Shutdown() {
 }
 
 bool cKWWinMgr::OnTick(uint32) {
+    if (mpCanvasServer == nullptr)
+        ConnectCanvas();
     ProcessPostedMessages();
     return true;
 }
@@ -279,8 +283,11 @@ bool cKWWinMgr::ProcessPostedMessages() {
         tPostedMessage posted;
         {
             cJNLock lock(mPostedLock);
-            if (mPosted.empty())
+            if (mPosted.empty()) {
+                // A nested call took the rest: the next tick starts a round of its own.
+                gPostedCountdown = 0;
                 break;
+            }
             posted = mPosted.front();
             mPosted.pop_front();
         }

@@ -18,12 +18,16 @@
 #include <vector>
 
 #include "framework/core/jn_system_service.h"
+#include "framework/messages/kw_message2.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "util/system/jn_keyboard.h"
 #include "util/system/threads/jn_critical_section.h"
 
+class cIKWCanvas;
 class cIKWFrameWork;
+class cIKWMessage2;
+class cIKWMessageServer2;
 
 class cKWWinMgr : public cJNSystemService, public cIKWWinMgr {
 public:
@@ -135,11 +139,32 @@ public:
     // every window, a paint plots the tree. True.
     bool OnCanvasEvent(uint32 event);
 
+    // Connects the manager to the canvas's messages (canvas events, mouse and key input) once a
+    // canvas exists; true while connected. Init and each tick try it.
+    bool ConnectCanvas();
+    void DisconnectCanvas();
+
     size_t GetPostedMessageCount();
     size_t GetCondemnedCount() const { return mCondemned.size(); }
     size_t GetValidWindowCount() const { return mValid.size(); }
 
 private:
+    // One of the three receivers of the canvas's messages; it belongs to the manager and counts no
+    // references.
+    class cCanvasTarget : public cIKWMessageTarget2 {
+    public:
+        enum eKind { kCanvas, kMouse, kKey };
+        cCanvasTarget(cKWWinMgr& manager, eKind kind) : mManager(manager), mKind(kind) {}
+        bool QueryInterface(uint32, void**) override { return false; }
+        uint32 AddRef() override { return 1; }
+        uint32 Release() override { return 1; }
+        bool DoMessage(cIKWMessage2* message) override;
+
+    private:
+        cKWWinMgr& mManager;
+        eKind mKind;
+    };
+
     struct tPostedMessage {
         cIKWWin* target;
         cKWMessage message;
@@ -175,6 +200,11 @@ private:
     uint32 mNextInstanceID = 1;
     std::map<cIKWWin*, uint32> mDeferredEndModal;
     std::vector<cIKWWinMessageFilter*> mKeyFilters;
+    cCanvasTarget mCanvasTarget{*this, cCanvasTarget::kCanvas};
+    cCanvasTarget mMouseTarget{*this, cCanvasTarget::kMouse};
+    cCanvasTarget mKeyTarget{*this, cCanvasTarget::kKey};
+    cIKWCanvas* mpCanvas = nullptr;
+    cIKWMessageServer2* mpCanvasServer = nullptr;
 
     // Options, fixed at construction.
     bool mCaptureTakeOver = true;

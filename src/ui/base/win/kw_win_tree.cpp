@@ -379,14 +379,16 @@ bool cKWWin::ProcessCursorMessage(cKWMessage& message) {
     using namespace nKWWinMsg;
     const int32 x = int32(message.data1);
     const int32 y = int32(message.data2);
-    cBusyScope busy(this);
     {
+        // The record keeps the children alive; every window is a cKWWin, whose flags are read
+        // directly on this hot path.
         cChildReadLock lock(this);
         for (cIKWWin* child : lock.Children()) {
-            if (!child->IsVisible() || child->GetFlag(kWinFlagIgnoreMouse) ||
+            const uint32 flags = static_cast<cKWWin*>(child)->mFlags;
+            if ((flags & kWinFlagVisible) == 0 || (flags & kWinFlagIgnoreMouse) != 0 ||
                 !child->IsPointInWindowScreenCoordinates(x, y))
                 continue;
-            if (message.type == kMouseMove || child->IsEnabled())
+            if (message.type == kMouseMove || (flags & kWinFlagEnabled) != 0)
                 return child->ProcessCursorMessage(message);
         }
     }

@@ -8,8 +8,12 @@
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "ui/script/terp/kw_script_vocab.h"
+#include "ui/script/terp/script_refs.h"
 #include "util/data/jn_variant.h"
 #include "util/io/jn_file.h"
+
+using nKWScriptRefs::Drop;
+using nKWScriptRefs::Hold;
 
 namespace {
 
@@ -21,17 +25,6 @@ cIKWVariant* NewTextVariant(std::string_view text) {
     auto* value = new cJNVariant(text.data(), uint32(text.size()), tagJNVariant::JNChar);
     value->AddRef();
     return value;
-}
-
-// Holds a reference for the length of a run.
-template <class T> void Hold(T* p) {
-    if (p != nullptr)
-        p->AddRef();
-}
-template <class T> void Drop(T*& p) {
-    if (p != nullptr)
-        p->Release();
-    p = nullptr;
 }
 
 } // namespace

@@ -13,13 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/object/game_class_ids.h"
 #include "ui/script/terp/script_interfaces.h"
 #include "ui/script/terp/script_lexer.h"
 #include "util/text/jn_string.h"
 
 class cKWScriptVocab;
-
-inline constexpr uint32 kKWScriptTerpCLSID = 0xba2e7953;
 
 class cKWScriptTerp : public cIKWScriptTerp {
 public:

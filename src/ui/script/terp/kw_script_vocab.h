@@ -8,9 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "framework/object/game_class_ids.h"
 #include "ui/script/terp/script_interfaces.h"
-
-inline constexpr uint32 kKWScriptVocabCLSID = 0xba2e7954;
 
 class cKWScriptVocab : public cIKWScriptVocab {
 public:

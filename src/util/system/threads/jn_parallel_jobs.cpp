@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
-#include <vector>
+
+#include "util/system/threads/jn_worker_pool.h"
 
 uint32 JNProcessorCount() {
     cpu_set_t set;
@@ -17,21 +20,57 @@ uint32 JNProcessorCount() {
 }
 
 void JNRunJobs(uint32 count, uint32 threads, const std::function<void(uint32 job)>& job) {
-    std::atomic<uint32> next{0};
-    const auto work = [&] {
-        for (uint32 i = next.fetch_add(1); i < count; i = next.fetch_add(1))
-            job(i);
+    // What the helpers share with the call: held by each helper task, so that one a worker starts
+    // only after the call returned (every job done by then) finds the call closed and touches
+    // nothing of its frame.
+    struct cShared {
+        std::atomic<uint32> next{0};
+        std::mutex mutex;
+        std::condition_variable done;
+        uint32 running = 0;
+        bool closed = false;
+        const std::function<void(uint32)>* job = nullptr;
+        uint32 count = 0;
+        void Work() {
+            for (uint32 i = next.fetch_add(1); i < count; i = next.fetch_add(1))
+                (*job)(i);
+        }
     };
     const uint32 wanted = std::min(count, threads == 0 ? JNProcessorCount() : threads);
-    std::vector<std::thread> helpers;
-    try {
-        helpers.reserve(wanted);
-        for (uint32 t = 1; t < wanted; ++t)
-            helpers.emplace_back(work);
-    } catch (const std::exception&) {
-        // Fewer helpers, or none: the jobs left run here.
+    if (wanted <= 1) {
+        for (uint32 i = 0; i < count; ++i)
+            job(i);
+        return;
     }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
+    std::shared_ptr<cShared> shared;
+    try {
+        shared = std::make_shared<cShared>();
+    } catch (const std::bad_alloc&) {
+        for (uint32 i = 0; i < count; ++i)
+            job(i);
+        return;
+    }
+    shared->job = &job;
+    shared->count = count;
+    for (uint32 t = 1; t < wanted; ++t) {
+        const bool given = JNRunOnWorker([shared] {
+            {
+                std::lock_guard<std::mutex> lock(shared->mutex);
+                if (shared->closed)
+                    return;
+                ++shared->running;
+            }
+            shared->Work();
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (--shared->running == 0)
+                shared->done.notify_all();
+        });
+        if (!given)
+            break; // no worker: the jobs left run here
+    }
+    shared->Work();
+    // Every job has been taken; those still running finish before the call returns.
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    shared->closed = true;
+    shared->done.wait(lock, [&] { return shared->running == 0; });
 }

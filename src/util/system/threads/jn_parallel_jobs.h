@@ -1,7 +1,8 @@
 // Independent jobs spread over the processors: the caller's thread and, for the time of the call,
-// helper threads take the jobs in order, each the next one not yet taken, and the call returns once
-// every job has run. For work the player waits for (compressing or decompressing large records)
-// that splits into jobs of milliseconds each; starting a helper costs tens of microseconds.
+// the process's workers (see jn_worker_pool.h) take the jobs in order, each the next one not yet
+// taken, and the call returns once every job has run. For work the player waits for (compressing or
+// decompressing large records) that splits into jobs of a millisecond or more each; handing work to
+// a waiting worker costs a few microseconds.
 #pragma once
 
 #include <functional>

@@ -242,6 +242,17 @@ TEST_F(ScriptTerpTest, FilesRunWholeAndMissingOrEmptyFilesGiveNoCallbacks) {
     std::remove(empty.c_str());
 }
 
+TEST_F(ScriptTerpTest, AScriptPastTheSizeBoundIsRefusedUnread) {
+    std::string big(cKWScriptTerp::kMaxScriptBytes + 1, ' ');
+    big.replace(0, 8, "<LEGACY>");
+    recorder.journal.clear();
+    EXPECT_FALSE(terp->ExecuteScript(big.data(), big.size()));
+    EXPECT_TRUE(recorder.journal.empty());
+    big.resize(cKWScriptTerp::kMaxScriptBytes);
+    EXPECT_TRUE(terp->ExecuteScript(big.data(), big.size()));
+    EXPECT_EQ(recorder.journal.size(), 6u); // begin, the tag's four, end
+}
+
 TEST_F(ScriptTerpTest, ARecordCannotBeReadWithoutAResourceManager) {
     recorder.journal.clear();
     EXPECT_FALSE(terp->ExecuteScriptResource(cKWPersistResourceKey(0, 0x96a006b0, 1)));

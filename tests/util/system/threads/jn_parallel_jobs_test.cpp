@@ -1,6 +1,11 @@
 #include "util/system/threads/jn_parallel_jobs.h"
+#include "util/system/threads/jn_background_jobs.h"
+#include "util/system/threads/jn_worker_pool.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -48,4 +53,62 @@ TEST(ParallelJobs, JobsShareTheThreadsAskedForAndTheCallersIsOne) {
     EXPECT_EQ(threads.size(), 3u);
     EXPECT_EQ(threads.count(std::this_thread::get_id()), 1u);
     EXPECT_GE(JNProcessorCount(), 1u);
+}
+
+TEST(ParallelJobs, RunsInsideJobsFinishWhenEveryWorkerIsBusyAndWorkersAreKept) {
+    // Every job of the outer run starts a run of its own: with the workers all taken by the outer
+    // run, the inner runs do their jobs on their callers' threads instead of waiting for a worker.
+    constexpr uint32 kOuter = 32, kInner = 50;
+    std::unique_ptr<std::atomic<uint32>[]> runs(new std::atomic<uint32>[kOuter * kInner]);
+    for (uint32 i = 0; i < kOuter * kInner; ++i)
+        runs[i] = 0;
+    JNRunJobs(kOuter, 0, [&](uint32 outer) {
+        JNRunJobs(kInner, 0, [&](uint32 inner) { runs[outer * kInner + inner]++; });
+    });
+    for (uint32 i = 0; i < kOuter * kInner; ++i)
+        ASSERT_EQ(runs[i].load(), 1u) << "job " << i;
+    // The workers stay for the next run, never more than one per processor but the caller's.
+    const uint32 workers = JNWorkerCount();
+    EXPECT_LE(workers, JNProcessorCount() - 1);
+    JNRunJobs(100, 0, [](uint32) {});
+    EXPECT_LE(JNWorkerCount(), JNProcessorCount() - 1);
+    EXPECT_GE(JNWorkerCount(), workers);
+}
+
+TEST(ParallelJobs, AChildMadeByForkRunsJobsOfItsOwn) {
+    // The parent's workers are started and waiting when it forks; the child has none of them, and
+    // its jobs run all the same (on workers of its own, or on its own thread).
+    JNRunJobs(16, 0, [](uint32) {});
+    ASSERT_GT(JNWorkerCount(), 0u);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::atomic<uint32> runs{0};
+        JNRunJobs(64, 0, [&](uint32) { runs++; });
+        if (runs.load() != 64)
+            _exit(1);
+        // A job handed off starts on a worker while the child waits for it to start.
+        std::atomic<bool> started{false};
+        cJNBackgroundJobs jobs(1);
+        const std::size_t job = jobs.Add([&] { started = true; });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!started.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        const bool onWorker = started.load();
+        jobs.Wait(job);
+        _exit(onWorker ? 0 : 2);
+    }
+    // A child stuck on its parent's threads is a failure, not a hang.
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the child did not finish its jobs";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

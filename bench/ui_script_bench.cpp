@@ -1,0 +1,172 @@
+// UI scripts: reading script text with the interpreter (the tag words of the UI script service and
+// the control vocabulary pushed for every window tag, a target that builds nothing), against a bare
+// pass of the tokenizer over the same bytes; and building a dialog of 100 windows from its script
+// through the UI script service, the windows being custom windows read with the common vocabulary.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "framework/core/jn_service_accessors.h"
+#include "framework/core/kw_framework.h"
+#include "framework/messages/kw_message_server.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/kw_com_director.h"
+#include "gfx2d/kw_draw_classes.h"
+#include "ui/base/manager/kw_win_mgr.h"
+#include "ui/script/legacy/script_classes.h"
+#include "ui/script/service/kw_ui_script_service.h"
+#include "ui/script/terp/kw_script_terp.h"
+#include "ui/script/terp/kw_script_vocab.h"
+#include "ui/script/ui_script_classes.h"
+
+namespace {
+
+// A dialog as the game's scripts are written: a panel, then its children, one window tag a line.
+std::string DialogScript(int windows) {
+    std::string text = "<LEGACY clsid=KWWinCustom iid=IKWWinCustom id=0x00001000 area=(0,0,400,300) "
+                       "fillcolor=(40,60,80) caption=\"Dialog\" winflag_visible=yes winflag_moveable=yes>\n"
+                       "<children>\n";
+    for (int i = 1; i < windows; ++i)
+        text += "  <LEGACY clsid=KWWinCustom iid=IKWWinCustom id=0x0000" + std::to_string(2000 + i) +
+                " area=(" + std::to_string(i % 10 * 40) + "," + std::to_string(i / 10 * 30) + "," +
+                std::to_string(i % 10 * 40 + 36) + "," + std::to_string(i / 10 * 30 + 26) +
+                ") fillcolor=(200,200,200) caption=\"Item\" comments=\"row item\" winflag_visible=yes "
+                "winflag_enabled=yes winflag_sortable=no winflag_pbuff=no>\n";
+    return text + "</children>\n";
+}
+
+// Pushes the control vocabulary for window tags, as the service does, and builds nothing.
+class ReadingTarget : public cIKWScriptTarget,
+                      public cIKWScriptInterpretingTarget,
+                      public cIKWScriptCompilingTarget {
+public:
+    explicit ReadingTarget(cIKWScriptVocab* vocab) : mVocab(vocab) {}
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid == kIKWScriptTargetIID)
+            *out = static_cast<cIKWScriptTarget*>(this);
+        else if (iid == kIKWScriptInterpretingTargetIID)
+            *out = static_cast<cIKWScriptInterpretingTarget*>(this);
+        else if (iid == kIKWScriptCompilingTargetIID)
+            *out = static_cast<cIKWScriptCompilingTarget*>(this);
+        else
+            return false;
+        return true;
+    }
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+    bool ScriptBegin(cIKWScriptTerp*) override { return true; }
+    bool ScriptEnd(cIKWScriptTerp*, bool) override { return true; }
+    bool ScriptLiteral(cIKWScriptTerp*, cIKWString*) override { return true; }
+    bool BeginExecuteTag(cIKWScriptTerp* terp, uint32 tag) override {
+        mPushed = tag == 0xfa450242 && terp->PushVocabulary(mVocab);
+        return true;
+    }
+    bool EndExecuteTag(cIKWScriptTerp* terp, uint32) override {
+        if (mPushed)
+            terp->PopVocabulary();
+        mPushed = false;
+        return true;
+    }
+    bool ApplyProperty(cIKWScriptTerp*, uint32, cIKWVariant*) override { return true; }
+    bool ScriptTag(cIKWScriptTerp*, uint32, tKWScriptParams& params) override {
+        properties += params.size();
+        return true;
+    }
+    size_t properties = 0;
+
+private:
+    cIKWScriptVocab* mVocab;
+    bool mPushed = false;
+};
+
+void BM_ReadUIScript(benchmark::State& state) {
+    std::string text;
+    while (text.size() < (1u << 20))
+        text += DialogScript(100);
+    auto* terp = new cKWScriptTerp;
+    terp->AddRef();
+    for (auto [word, number] : {std::pair<const char*, uint32>{"LEGACY", 0xfa450242},
+                                {"children", 1},
+                                {"/children", 2},
+                                {"define", 3},
+                                {"name", 4},
+                                {"val", 5}})
+        terp->AddToken(cJNString(word), number);
+    auto* script = new cKWScriptVocab; // the run's own words, as the service pushes one
+    terp->PushVocabulary(script);
+    cKWScriptVocab* control = nKWScriptClasses::AcquireControlVocabulary();
+    ReadingTarget target(control);
+    terp->SetScriptTarget(&target);
+    for (auto _ : state) {
+        if (!terp->ExecuteScript(text.data(), text.size()))
+            state.SkipWithError("the script did not read");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    state.counters["properties"] = double(target.properties) / double(state.iterations());
+    terp->SetScriptTarget(nullptr);
+    terp->Release();
+    nKWScriptClasses::ReleaseControlVocabulary();
+}
+BENCHMARK(BM_ReadUIScript);
+
+// The lower bound: the tokenizer alone over the same bytes.
+void BM_TokenizeUIScript(benchmark::State& state) {
+    std::string text;
+    while (text.size() < (1u << 20))
+        text += DialogScript(100);
+    for (auto _ : state) {
+        cKWScriptLexer lexer(text.data(), text.size());
+        std::string_view token;
+        eScriptToken kind;
+        bool inTag = false;
+        size_t tokens = 0;
+        while (lexer.Next(!inTag, token, kind)) {
+            inTag = kind == eScriptToken::kOpen ? true : kind == eScriptToken::kClose ? false : inTag;
+            ++tokens;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_TokenizeUIScript);
+
+void BM_BuildDialogOf100Windows(benchmark::State& state) {
+    auto* fw = new cKWFramework;
+    cKWFramework::sSetFrameWork(fw);
+    auto* messages = new cKWMessageServer;
+    fw->AddSystemService(messages);
+    messages->Init();
+    JNGetCOMDllDirector()->AddDirector(GetKWDrawCOMDllDirector());
+    KWRegisterDrawClasses();
+    KWRegisterUIScriptClasses();
+    JNGetCOMDllDirector()->AddDirector(GetKWScriptCOMDirector());
+    JNGetCOMDllDirector()->AddDirector(GetKWUIScriptCOMDirector());
+    auto* manager = new cKWWinMgr;
+    fw->AddSystemService(manager);
+    manager->Init();
+    auto* service = new cKWUIScriptService;
+    fw->AddSystemService(service);
+    service->Init();
+    const cJNString text(DialogScript(100).c_str());
+    for (auto _ : state) {
+        cIKWScriptableControlSet* set = service->ExecuteScriptString(text);
+        state.PauseTiming();
+        if (set == nullptr || set->GetSize() != 100)
+            state.SkipWithError("the dialog was not built");
+        if (set != nullptr)
+            set->Release(); // the windows go with the set
+        state.ResumeTiming();
+    }
+    service->Shutdown();
+    fw->RemoveSystemService(service);
+    manager->Shutdown();
+    fw->RemoveSystemService(manager);
+    messages->Shutdown();
+    fw->RemoveSystemService(messages);
+    cKWFramework::sSetFrameWork(nullptr);
+    delete fw;
+    JNDropServiceCaches();
+}
+BENCHMARK(BM_BuildDialogOf100Windows)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,341 @@
+// The window toolkit: routing a message through a five-deep window tree (a mouse move from the
+// window manager down to the deepest window, and a command sent up from it through its parents)
+// against a chain of five objects that pass a call on through one virtual call each; and plotting
+// 200 windows that each keep their picture in a private buffer, all of them invalid against one.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "framework/core/jn_service_accessors.h"
+#include "framework/core/kw_framework.h"
+#include "framework/messages/kw_message_server.h"
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/jn_com_dll_director.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/kw_com_director.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/buffer/screen_format_seam.h"
+#include "gfx2d/draw/kw_draw_context.h"
+#include "gfx2d/draw/kw_draw_context_as_buffer.h"
+#include "gfx2d/draw/kw_draw_system_interface.h"
+#include "gfx2d/kw_draw_classes.h"
+#include "ui/base/host/win_graphics.h"
+#include "ui/base/manager/kw_win_mgr.h"
+#include "ui/base/win/kw_win.h"
+
+namespace {
+
+constexpr int kDepth = 5;
+
+// ---- The reference: five objects, each handing the call to the next ----
+
+struct Link {
+    virtual ~Link() = default;
+    virtual bool Handle(cKWMessage& m) = 0;
+};
+
+struct PassOn : Link {
+    explicit PassOn(Link* next) : next(next) {}
+    bool Handle(cKWMessage& m) override { return next->Handle(m); }
+    Link* next;
+};
+
+struct End : Link {
+    bool Handle(cKWMessage& m) override {
+        sum += m.data1;
+        return true;
+    }
+    uint64 sum = 0;
+};
+
+// ---- The toolkit's world ----
+
+class Screen : public cIKWWinGraphics {
+public:
+    Screen(int32 w, int32 h) : area(0, 0, w, h) {
+        gfx2d::tScreenFormatSource source;
+        source.screenColorType = [](cKWBufferColorType& type) {
+            type = MakeColorType(cKWBufferColorType::kColorTypeARGB8888);
+            return true;
+        };
+        gfx2d::SetScreenFormatSource(source);
+        pixels = new cKWBuffer;
+        pixels->Init(uint32(w), uint32(h), MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+        context = new cKWDrawContext;
+        screen = new cKWDrawContextAsBuffer;
+        screen->Init(context, pixels);
+        nKWWinHost::SetGraphics(this);
+    }
+    ~Screen() override {
+        nKWWinHost::SetGraphics(nullptr);
+        gfx2d::SetScreenFormatSource({});
+    }
+    cIKWBuffer* ActiveDrawBuffer() override { return screen->AsIKWBuffer(); }
+    bool CreateBuffer(cIKWBuffer** out) override {
+        *out = new cKWBuffer;
+        (*out)->AddRef();
+        return true;
+    }
+    bool ConvertRGBValueToNative(uint32& n, uint8 r, uint8 g, uint8 b) override {
+        n = 0xff000000u | (uint32(r) << 16) | (uint32(g) << 8) | b;
+        return true;
+    }
+    bool ConvertNativeValueToRGB(uint32 n, uint8& r, uint8& g, uint8& b) override {
+        r = uint8(n >> 16);
+        g = uint8(n >> 8);
+        b = uint8(n);
+        return true;
+    }
+    bool ShowCursor(bool) override { return true; }
+    cIKWCanvas* GetCanvas() override { return nullptr; }
+    bool GetCanvasArea(cJNRect& a) override {
+        a = area;
+        return true;
+    }
+
+    cJNRect area;
+    cJNAutoRefCount<cKWBuffer> pixels;
+    cJNAutoRefCount<cKWDrawContext> context;
+    cJNAutoRefCount<cKWDrawContextAsBuffer> screen;
+};
+
+// A screen that takes each window's picture at no cost, as a GPU that draws it later does: what
+// remains is the toolkit's own work and the windows' painting into their buffers.
+class FreeScreen : public cKWBuffer {
+public:
+    bool Blt(cIKWBuffer*, const cJNRect&, const cJNRect&, const cJNRect*) override {
+        ++blits;
+        return true;
+    }
+    uint64 blits = 0;
+};
+
+struct World {
+    World() : screen(640, 480) {
+        fw = new cKWFramework;
+        cKWFramework::sSetFrameWork(fw);
+        messages = new cKWMessageServer;
+        fw->AddSystemService(messages);
+        JNGetCOMDllDirector()->AddDirector(GetKWDrawCOMDllDirector());
+        KWRegisterDrawClasses();
+        void* found = nullptr;
+        if (fw->GetSystemService(kKWDrawSystemServiceID, kIKWSystemServiceIID, &found)) {
+            draw = static_cast<cIKWSystemService*>(found);
+            draw->Init();
+        }
+        manager = new cKWWinMgr;
+        fw->AddSystemService(manager);
+        manager->Init();
+    }
+    ~World() {
+        manager->Shutdown();
+        fw->RemoveSystemService(manager);
+        if (draw != nullptr) {
+            draw->Shutdown();
+            draw->Release();
+        }
+        fw->RemoveSystemService(messages);
+        cKWFramework::sSetFrameWork(nullptr);
+        delete fw;
+        JNDropServiceCaches();
+    }
+    Screen screen;
+    cKWFramework* fw;
+    cKWMessageServer* messages;
+    cIKWSystemService* draw = nullptr;
+    cKWWinMgr* manager;
+};
+
+// A window that handles moves and commands; a command goes on to its parent.
+class Handler : public cKWWin {
+public:
+    bool KWOnMouseMove(int32 x, int32, uint32) override {
+        sum += uint32(x);
+        return true;
+    }
+    bool KWOnCommand(uint32 id, uintptr_t argument) override {
+        if (mpParent != nullptr && mpParent != GetMainWindow())
+            return SendMsg(mpParent, nKWWinMsg::kCommand, id, argument, 0);
+        sum += id;
+        return true;
+    }
+    bool KWPaint() override {
+        // A plain control's picture: a face, a bevel and a few marks.
+        cIKWDrawContext* c = GetDrawContext();
+        if (c == nullptr)
+            return true;
+        const cJNRect r = *GetAreaToDrawTo();
+        c->SetColor(0xff808080u);
+        c->Fill(r);
+        c->SetColor(0xffffffffu);
+        c->Line(r.left, r.top, r.right - 1, r.top);
+        c->Line(r.left, r.top, r.left, r.bottom - 1);
+        c->SetColor(0xff202020u);
+        c->Line(r.right - 1, r.top, r.right - 1, r.bottom - 1);
+        c->Line(r.left, r.bottom - 1, r.right - 1, r.bottom - 1);
+        for (int32 i = 0; i < 6; ++i)
+            c->Fill(cJNRect(r.left + 3 + i * 4, r.top + 10, r.left + 6 + i * 4, r.top + 18));
+        return true;
+    }
+    uint64 sum = 0;
+};
+
+// Five windows, each inside the one before, under the main window.
+std::vector<Handler*> BuildChain(World& world) {
+    std::vector<Handler*> chain;
+    cIKWWin* parent = world.manager->GetMainWindow();
+    for (int i = 0; i < kDepth; ++i) {
+        auto* w = new Handler;
+        w->SetArea(1, 1, 200 - i * 10, 200 - i * 10);
+        parent->ChildAdd(w);
+        chain.push_back(w);
+        parent = w;
+    }
+    return chain;
+}
+
+void BM_DirectVirtualChain(benchmark::State& state) {
+    End end;
+    std::vector<std::unique_ptr<PassOn>> links;
+    Link* next = &end;
+    for (int i = 1; i < kDepth; ++i) {
+        links.push_back(std::make_unique<PassOn>(next));
+        next = links.back().get();
+    }
+    Link* head = next;
+    benchmark::DoNotOptimize(head);
+    cKWMessage m{nKWWinMsg::kMouseMove, 7, 8, 0};
+    for (auto _ : state) {
+        m.data1 = 7;
+        benchmark::DoNotOptimize(head->Handle(m));
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(end.sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DirectVirtualChain);
+
+void BM_MouseMoveDownTheTree(benchmark::State& state) {
+    World world;
+    std::vector<Handler*> chain = BuildChain(world);
+    for (auto _ : state) {
+        cKWMessage m{nKWWinMsg::kMouseMove, 50, 50, 0};
+        benchmark::DoNotOptimize(world.manager->ProcessMouseMessage(m));
+    }
+    benchmark::DoNotOptimize(chain.back()->sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MouseMoveDownTheTree);
+
+void BM_CommandUpTheTree(benchmark::State& state) {
+    World world;
+    std::vector<Handler*> chain = BuildChain(world);
+    Handler* leaf = chain.back();
+    for (auto _ : state) {
+        cKWMessage m{nKWWinMsg::kCommand, 3, 0, 0};
+        benchmark::DoNotOptimize(leaf->DoMessage(m));
+    }
+    benchmark::DoNotOptimize(chain.front()->sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CommandUpTheTree);
+
+// 200 windows of 24 x 24 pixels in a 20 x 10 grid, each with its own private buffer. Argument 1:
+// every window invalid (all repaint); 0: one window invalid (199 present their kept picture).
+void BM_Plot200Windows(benchmark::State& state) {
+    World world;
+    std::vector<Handler*> windows;
+    for (int i = 0; i < 200; ++i) {
+        auto* w = new Handler;
+        const int32 x = (i % 20) * 30;
+        const int32 y = (i / 20) * 30;
+        w->SetArea(x, y, x + 24, y + 24);
+        world.manager->GetMainWindow()->ChildAdd(w);
+        w->SetFlag(cIKWWin::kWinFlagPBuff, true);
+        windows.push_back(w);
+    }
+    world.manager->Plot();
+    const bool all = state.range(0) != 0;
+    for (auto _ : state) {
+        if (all) {
+            for (Handler* w : windows)
+                w->InvalidateSelf();
+        } else {
+            windows[57]->InvalidateSelfAndParents();
+        }
+        world.manager->Plot();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Plot200Windows)->Arg(1)->Arg(0);
+
+// The 200 buffered windows over a screen that presents at no cost.
+void BM_Plot200WindowsFreePresent(benchmark::State& state) {
+    World world;
+    cJNAutoRefCount<FreeScreen> free(new FreeScreen);
+    free->Init(640, 480, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    struct FreeGraphics : Screen {
+        FreeGraphics(cIKWBuffer* target) : Screen(640, 480), target(target) {}
+        cIKWBuffer* ActiveDrawBuffer() override { return target; }
+        cIKWBuffer* target;
+    } graphics(free);
+    std::vector<Handler*> windows;
+    for (int i = 0; i < 200; ++i) {
+        auto* w = new Handler;
+        const int32 x = (i % 20) * 30;
+        const int32 y = (i / 20) * 30;
+        w->SetArea(x, y, x + 24, y + 24);
+        world.manager->GetMainWindow()->ChildAdd(w);
+        w->SetFlag(cIKWWin::kWinFlagPBuff, true);
+        windows.push_back(w);
+    }
+    world.manager->GetMainWindow()->SetBufferToDrawToRecursive();
+    world.manager->Plot();
+    const bool all = state.range(0) != 0;
+    for (auto _ : state) {
+        if (all) {
+            for (Handler* w : windows)
+                w->InvalidateSelf();
+        } else {
+            windows[57]->InvalidateSelfAndParents();
+        }
+        world.manager->Plot();
+    }
+    state.counters["presents"] = double(free->blits) / double(state.iterations() + 1);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Plot200WindowsFreePresent)->Arg(1)->Arg(0);
+
+// The same 200 windows drawn into one buffered panel, the one that changes marked delayed-plot so
+// that its invalidation stops at itself: the panel presents its kept picture and the one window
+// is drawn on its own.
+void BM_Plot200WindowsInAPanel(benchmark::State& state) {
+    World world;
+    auto* panel = new Handler;
+    panel->SetArea(0, 0, 600, 300);
+    world.manager->GetMainWindow()->ChildAdd(panel);
+    panel->SetFlag(cIKWWin::kWinFlagPBuff, true);
+    std::vector<Handler*> windows;
+    for (int i = 0; i < 200; ++i) {
+        auto* w = new Handler;
+        const int32 x = (i % 20) * 30;
+        const int32 y = (i / 20) * 30;
+        w->SetArea(x, y, x + 24, y + 24);
+        panel->ChildAdd(w);
+        windows.push_back(w);
+    }
+    windows[57]->SetFlag(cIKWWin::kWinFlagDelayedPlot, true);
+    world.manager->Plot();
+    const bool all = state.range(0) != 0;
+    for (auto _ : state) {
+        if (all)
+            panel->InvalidateSelf();
+        else
+            windows[57]->InvalidateSelfAndParents();
+        world.manager->Plot();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Plot200WindowsInAPanel)->Arg(1)->Arg(0);
+
+} // namespace

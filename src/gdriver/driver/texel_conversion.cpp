@@ -1,0 +1,314 @@
+#include "gdriver/driver/texel_conversion.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gfx2d/texture/dxt_block_decoder.h"
+#include "gfx2d/texture/korgl_texture_format.h"
+
+// The converters' building blocks, named so that they meet nothing else of the library in a unit.
+namespace nKGLDX7::nTexelDetail {
+
+inline uint32 Load32(const uint8* p) {
+    uint32 w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+inline uint32 Load16(const uint8* p) {
+    uint16 h;
+    std::memcpy(&h, p, 2);
+    return h;
+}
+inline void Store32(uint8* p, uint32 w) {
+    std::memcpy(p, &w, 4);
+}
+inline void Store16(uint8* p, uint32 h) {
+    const uint16 v = uint16(h);
+    std::memcpy(p, &v, 2);
+}
+
+inline uint32 Widen4(uint32 x) {
+    return x * 17;
+}
+inline uint32 Widen5(uint32 x) {
+    return (x << 3) | (x >> 2);
+}
+inline uint32 Widen6(uint32 x) {
+    return (x << 2) | (x >> 4);
+}
+inline uint32 Pack(uint32 a, uint32 r, uint32 g, uint32 b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+constexpr uint32 SourceBytes(uint32 s) {
+    return s <= kSource8888ABGR ? 4 : s <= kSource888BGR ? 3 : 2;
+}
+constexpr uint32 DestBytes(uint32 d) {
+    return d == kDestRGB8 ? 3 : d <= kDestXRGB8 ? 4 : 2;
+}
+
+// One source texel as the word 0xAARRGGBB, its channels widened to 8 bits.
+template <uint32 S>
+inline uint32 Decode(const uint8* p) {
+    if constexpr (S == kSource8888ARGB) {
+        return Load32(p);
+    } else if constexpr (S == kSource8888ABGR) {
+        const uint32 w = Load32(p);
+        return (w & 0xff00ff00u) | ((w >> 16) & 0xff) | ((w & 0xff) << 16);
+    } else if constexpr (S == kSource888RGB) {
+        return Pack(255, p[2], p[1], p[0]);
+    } else if constexpr (S == kSource888BGR) {
+        return Pack(255, p[0], p[1], p[2]);
+    } else {
+        const uint32 w = Load16(p);
+        if constexpr (S == kSource4444ARGB)
+            return Pack(Widen4(w >> 12), Widen4((w >> 8) & 15), Widen4((w >> 4) & 15), Widen4(w & 15));
+        else if constexpr (S == kSource4444ABGR)
+            return Pack(Widen4(w >> 12), Widen4(w & 15), Widen4((w >> 4) & 15), Widen4((w >> 8) & 15));
+        else if constexpr (S == kSource1555ARGB)
+            return Pack((w >> 15) * 255, Widen5((w >> 10) & 31), Widen5((w >> 5) & 31), Widen5(w & 31));
+        else if constexpr (S == kSource1555ABGR)
+            return Pack((w >> 15) * 255, Widen5(w & 31), Widen5((w >> 5) & 31), Widen5((w >> 10) & 31));
+        else if constexpr (S == kSource565RGB)
+            return Pack(255, Widen5(w >> 11), Widen6((w >> 5) & 63), Widen5(w & 31));
+        else
+            return Pack(255, Widen5(w & 31), Widen6((w >> 5) & 63), Widen5(w >> 11));
+    }
+}
+
+// One destination texel from the word 0xAARRGGBB, each channel keeping its top bits.
+template <uint32 D>
+inline void Encode(uint32 w, uint8* p) {
+    if constexpr (D == kDestRGB8) {
+        p[0] = uint8(w);
+        p[1] = uint8(w >> 8);
+        p[2] = uint8(w >> 16);
+    } else if constexpr (D == kDestARGB8 || D == kDestXRGB8) {
+        Store32(p, w);
+    } else if constexpr (D == kDestRGB565) {
+        Store16(p, ((w >> 8) & 0xf800) | ((w >> 5) & 0x07e0) | ((w >> 3) & 0x001f));
+    } else if constexpr (D == kDestXRGB1555 || D == kDestARGB1555) {
+        Store16(p, ((w >> 16) & 0x8000) | ((w >> 9) & 0x7c00) | ((w >> 6) & 0x03e0) | ((w >> 3) & 0x001f));
+    } else {
+        Store16(p, ((w >> 16) & 0xf000) | ((w >> 12) & 0x0f00) | ((w >> 8) & 0x00f0) | ((w >> 4) & 0x000f));
+    }
+}
+
+template <uint32 S, uint32 D>
+void Convert(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height) {
+    if (width <= 0 || height <= 0)
+        return;
+    for (int32 row = height - 1; row >= 0; --row) {
+        const uint8* __restrict in = static_cast<const uint8*>(source) + ptrdiff_t(row) * sourcePitch;
+        uint8* __restrict out = static_cast<uint8*>(dest) + ptrdiff_t(row) * destPitch;
+        for (int32 i = 0; i < width; ++i)
+            Encode<D>(Decode<S>(in + size_t(i) * SourceBytes(S)), out + size_t(i) * DestBytes(D));
+    }
+}
+
+template <uint32 N>
+void CopyRows(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height) {
+    if (width <= 0 || height <= 0)
+        return;
+    for (int32 row = 0; row < height; ++row)
+        std::memcpy(static_cast<uint8*>(dest) + ptrdiff_t(row) * destPitch,
+                    static_cast<const uint8*>(source) + ptrdiff_t(row) * sourcePitch, size_t(width) * N);
+}
+
+// ---- DXT blocks into uncompressed texels ----
+
+using tWholeBlocks = void (*)(void*, int32, const void*, uint32, uint32, uint32);
+
+template <uint32 S, uint32 D>
+constexpr tWholeBlocks WholeBlockDecoder() {
+    if constexpr (S == kSourceDXT1 && D == kDestARGB8)
+        return &nJNKorGL::ConvertTextureDXT1ToARGB8888;
+    else if constexpr (S == kSourceDXT1 && D == kDestARGB1555)
+        return &nJNKorGL::ConvertTextureDXT1ToARGB1555;
+    else if constexpr (S == kSourceDXT1 && D == kDestARGB4444)
+        return &nJNKorGL::ConvertTextureDXT1ToARGB4444;
+    else if constexpr (S == kSourceDXT3 && D == kDestARGB8)
+        return &nJNKorGL::ConvertTextureDXT3ToARGB8888;
+    else if constexpr (S == kSourceDXT3 && D == kDestARGB1555)
+        return &nJNKorGL::ConvertTextureDXT3ToARGB1555;
+    else if constexpr (S == kSourceDXT3 && D == kDestARGB4444)
+        return &nJNKorGL::ConvertTextureDXT3ToARGB4444;
+    else
+        return nullptr;
+}
+
+template <uint32 S>
+void DecodeBlock(const uint8* block, uint32 pixels[16]) {
+    uint8* out = reinterpret_cast<uint8*>(pixels);
+    if constexpr (S == kSourceDXT1)
+        DxtDecodeDxt1Block(block, kDxtThreeColourMode, out, 16);
+    else if constexpr (S == kSourceDXT3)
+        DxtDecodeDxt3Block(block, 0, out, 16);
+    else
+        DxtDecodeDxt5Block(block, 0, out, 16);
+}
+
+// D is one of kDestARGB8, kDestARGB1555, kDestARGB4444; the X forms share them.
+template <uint32 S, uint32 D>
+void ConvertDxt(void* dest, const void* source, int32 destPitch, int32, int32 width, int32 height) {
+    if (width <= 0 || height <= 0)
+        return;
+    const uint32 across = (uint32(width) + 3) / 4;
+    const uint32 down = (uint32(height) + 3) / 4;
+    constexpr tWholeBlocks whole = WholeBlockDecoder<S, D>();
+    if constexpr (whole != nullptr) {
+        if (width % 4 == 0 && height % 4 == 0) {
+            whole(dest, destPitch, source, across, down, across);
+            return;
+        }
+    }
+    constexpr uint32 blockBytes = S == kSourceDXT1 ? 8 : 16;
+    const auto* blocks = static_cast<const uint8*>(source);
+    for (uint32 by = 0; by < down; ++by) {
+        const uint32 rows = std::min<uint32>(4, uint32(height) - by * 4);
+        for (uint32 bx = 0; bx < across; ++bx) {
+            uint32 pixels[16];
+            DecodeBlock<S>(blocks + (size_t(by) * across + bx) * blockBytes, pixels);
+            const uint32 columns = std::min<uint32>(4, uint32(width) - bx * 4);
+            for (uint32 y = 0; y < rows; ++y) {
+                uint8* out = static_cast<uint8*>(dest) + ptrdiff_t(by * 4 + y) * destPitch +
+                             size_t(bx) * 4 * DestBytes(D);
+                for (uint32 x = 0; x < columns; ++x)
+                    Encode<D>(pixels[y * 4 + x], out + size_t(x) * DestBytes(D));
+            }
+        }
+    }
+}
+
+// The row of the table for one uncompressed source. Same-layout pairs are plain copies.
+template <uint32 S>
+tTexelConverter FromSource(uint32 dest) {
+    switch (dest) {
+    case kDestRGB8:
+        if constexpr (S == kSource888RGB)
+            return &nsTexelOp::Copy_3UB;
+        return &Convert<S, kDestRGB8>;
+    case kDestARGB8:
+    case kDestXRGB8:
+        if constexpr (S == kSource8888ARGB)
+            return &nsTexelOp::Copy_4UB;
+        return &Convert<S, kDestARGB8>;
+    case kDestRGB565:
+        if constexpr (S == kSource565RGB)
+            return &nsTexelOp::Copy_2UB;
+        return &Convert<S, kDestRGB565>;
+    case kDestXRGB1555:
+    case kDestARGB1555:
+        if constexpr (S == kSource1555ARGB)
+            return &nsTexelOp::Copy_2UB;
+        return &Convert<S, kDestARGB1555>;
+    case kDestARGB4444:
+        if constexpr (S == kSource4444ARGB)
+            return &nsTexelOp::Copy_2UB;
+        return &Convert<S, kDestARGB4444>;
+    default: return nullptr;
+    }
+}
+
+template <uint32 S>
+tTexelConverter FromDxt(uint32 dest) {
+    switch (dest) {
+    case kDestARGB8:
+    case kDestXRGB8: return &ConvertDxt<S, kDestARGB8>;
+    case kDestXRGB1555:
+    case kDestARGB1555: return &ConvertDxt<S, kDestARGB1555>;
+    case kDestARGB4444: return &ConvertDxt<S, kDestARGB4444>;
+    default: return nullptr;
+    }
+}
+
+} // namespace nKGLDX7::nTexelDetail
+
+namespace nsTexelOp {
+
+using nKGLDX7::nTexelDetail::CopyRows;
+
+void Copy_1UB(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height) {
+    CopyRows<1>(dest, source, destPitch, sourcePitch, width, height);
+}
+void Copy_2UB(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height) {
+    CopyRows<2>(dest, source, destPitch, sourcePitch, width, height);
+}
+void Copy_3UB(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height) {
+    CopyRows<3>(dest, source, destPitch, sourcePitch, width, height);
+}
+void Copy_4UB(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height) {
+    CopyRows<4>(dest, source, destPitch, sourcePitch, width, height);
+}
+
+} // namespace nsTexelOp
+
+namespace nKGLDX7 {
+
+using nTexelDetail::FromDxt;
+using nTexelDetail::FromSource;
+
+bool TranslateGDFormatToSourceFormat(eGDTextureFormat format, eGDType type, eSupportedSourceFormat* out) {
+    eSupportedSourceFormat s;
+    if (type == kGDTypeByte || type == kGDTypeUnsignedByte) {
+        switch (format) {
+        case kGDTexFormatRGB: s = kSource888BGR; break;
+        case kGDTexFormatRGBA: s = kSource8888ABGR; break;
+        case kGDTexFormatBGR: s = kSource888RGB; break;
+        case kGDTexFormatBGRA: s = kSource8888ARGB; break;
+        case kGDTexFormatDXT1:
+        case kGDTexFormatDXT1A: s = kSourceDXT1; break;
+        case kGDTexFormatDXT3: s = kSourceDXT3; break;
+        case kGDTexFormatDXT5: s = kSourceDXT5; break;
+        default: return false;
+        }
+    } else if (type == kGDTypeUnsignedShort1555Rev && (format == kGDTexFormatRGBA || format == kGDTexFormatBGRA)) {
+        s = format == kGDTexFormatRGBA ? kSource1555ABGR : kSource1555ARGB;
+    } else if (type == kGDTypeUnsignedShort4444Rev && (format == kGDTexFormatRGBA || format == kGDTexFormatBGRA)) {
+        s = format == kGDTexFormatRGBA ? kSource4444ABGR : kSource4444ARGB;
+    } else if (type == kGDTypeUnsignedShort565Rev && (format == kGDTexFormatRGB || format == kGDTexFormatBGR)) {
+        s = format == kGDTexFormatRGB ? kSource565BGR : kSource565RGB;
+    } else {
+        return false;
+    }
+    if (out)
+        *out = s;
+    return true;
+}
+
+uint32 GetSourceFormatNumBits(uint32 source) {
+    static constexpr uint32 kBits[kSourceFormatCount] = {32, 32, 24, 24, 16, 16, 16, 16, 16, 16, 4, 0, 8, 0, 8};
+    return source < kSourceFormatCount ? kBits[source] : 0;
+}
+
+uint32 GetSourceBlockBytes(uint32 source) {
+    return source == kSourceDXT1 ? 8 : IsCompressedSource(source) ? 16 : 0;
+}
+
+tTexelConverter Init_FindTextureConverter(uint32 source, uint32 dest) {
+    switch (source) {
+    case kSource8888ARGB: return FromSource<kSource8888ARGB>(dest);
+    case kSource8888ABGR: return FromSource<kSource8888ABGR>(dest);
+    case kSource888RGB: return FromSource<kSource888RGB>(dest);
+    case kSource888BGR: return FromSource<kSource888BGR>(dest);
+    case kSource4444ARGB: return FromSource<kSource4444ARGB>(dest);
+    case kSource4444ABGR: return FromSource<kSource4444ABGR>(dest);
+    case kSource1555ARGB: return FromSource<kSource1555ARGB>(dest);
+    case kSource1555ABGR: return FromSource<kSource1555ABGR>(dest);
+    case kSource565RGB: return FromSource<kSource565RGB>(dest);
+    case kSource565BGR: return FromSource<kSource565BGR>(dest);
+    // Blocks are copied only into a surface of the same block layout: DXT1 alone, DXT2 and DXT3
+    // (explicit alpha), DXT4 and DXT5 (interpolated alpha). Premultiplied DXT2 and DXT4 cannot be
+    // decoded into plain texels.
+    case kSourceDXT1: return dest == kDestDXT1 ? &nsTexelOp::Copy_1UB : FromDxt<kSourceDXT1>(dest);
+    case kSourceDXT2: return dest == kDestDXT2 || dest == kDestDXT3 ? &nsTexelOp::Copy_1UB : nullptr;
+    case kSourceDXT3:
+        return dest == kDestDXT2 || dest == kDestDXT3 ? &nsTexelOp::Copy_1UB : FromDxt<kSourceDXT3>(dest);
+    case kSourceDXT4: return dest == kDestDXT4 || dest == kDestDXT5 ? &nsTexelOp::Copy_1UB : nullptr;
+    case kSourceDXT5:
+        return dest == kDestDXT4 || dest == kDestDXT5 ? &nsTexelOp::Copy_1UB : FromDxt<kSourceDXT5>(dest);
+    default: return nullptr;
+    }
+}
+
+} // namespace nKGLDX7

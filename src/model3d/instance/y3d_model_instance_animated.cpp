@@ -1,0 +1,281 @@
+#include "model3d/instance/y3d_model_instance_animated.h"
+
+#include <cmath>
+
+#include "framework/core/qp_pointers.h"
+#include "framework/object/auto_ref_count.h"
+#include "model3d/resources/y3d_res_model_interface.h"
+#include "persist/resources/kw_persist_resource_manager.h"
+
+namespace {
+
+// Steps one catch-up update may take; an elapsed time so large that it owes more frames steps this
+// many and drops the rest (an animation of any length has come round many times by then).
+constexpr int32 kMaxCatchUpSteps = 65536;
+
+} // namespace
+
+cJNFastAllocator<cY3DModelInstanceAnimated> cY3DModelInstanceAnimated::sModelInstanceAnimatedAllocator;
+
+cY3DModelInstanceAnimated::cY3DModelInstanceAnimated() {
+    mProperties = kY3DModelPropertyAnimated;
+}
+
+cY3DModelInstanceAnimated::~cY3DModelInstanceAnimated() = default;
+
+bool cY3DModelInstanceAnimated::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIY3DModelInstanceAnimatedIID) {
+        *out = static_cast<cIY3DModelInstanceAnimated*>(this);
+        AddRef();
+        return true;
+    }
+    return cY3DModelInstance::QueryInterface(iid, out);
+}
+
+// ---- Placement ----
+
+int32 cY3DModelInstanceAnimated::SetPosition(const cY3DVector3& position) {
+    mTransform.SetTranslation(position);
+    return 1;
+}
+
+int32 cY3DModelInstanceAnimated::SetOrientation(const cY3DVector3& angles) {
+    const bool given[3] = {angles.x != kAngleNotGiven, angles.y != kAngleNotGiven, angles.z != kAngleNotGiven};
+    const int count = given[0] + given[1] + given[2];
+    if (count == 0)
+        return 0;
+    if (count == 3) {
+        cY3DMatrix3 m;
+        m.From(angles.x, angles.y, angles.z);
+        mTransform.SetOrientation(m);
+        return 0;
+    }
+    if (mTransform.GetFlags() & cY3DTransform::kRotation)
+        mTransform.ClearRotation();
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!given[axis])
+            continue;
+        cY3DMatrix3& m = mTransform.EditRotation();
+        if (axis == 0)
+            m.RotateX(angles.x);
+        else if (axis == 1)
+            m.RotateY(angles.y);
+        else
+            m.RotateZ(angles.z);
+        mTransform.MarkRotationChanged();
+    }
+    return 0;
+}
+
+int32 cY3DModelInstanceAnimated::SetOrientation(const cY3DVector3& dir, const cY3DVector3& up) {
+    mTransform.SetRotation(dir, up);
+    return 2;
+}
+
+void cY3DModelInstanceAnimated::ModelPointToWorldPoint(cY3DVector3& p) const {
+    mTransform.TransformPoint(p);
+}
+
+void cY3DModelInstanceAnimated::ModelPointToWorldPoint(float* p) const {
+    const cY3DVector3 w = mTransform.Transformed(cY3DVector3(p[0], p[1], p[2]));
+    p[0] = w.x, p[1] = w.y, p[2] = w.z;
+}
+
+void cY3DModelInstanceAnimated::ModelVectorToWorldVector(cY3DVector3& v) const {
+    v = mTransform.TransformVector(v);
+}
+
+void cY3DModelInstanceAnimated::ModelVectorToWorldVector(float* v) const {
+    const cY3DVector3 w = mTransform.TransformVector(cY3DVector3(v[0], v[1], v[2]));
+    v[0] = w.x, v[1] = w.y, v[2] = w.z;
+}
+
+// ---- Zoom ----
+
+void cY3DModelInstanceAnimated::SetZoomModelTable(const uint32 (&ids)[kZoomLevels],
+                                                  const cKWPersistResourceKey& current) {
+    mZoomModels.reset(new uint32[kZoomLevels]);
+    for (uint32 i = 0; i < kZoomLevels; ++i)
+        mZoomModels[i] = ids[i];
+    mZoomKey = current;
+}
+
+int32 cY3DModelInstanceAnimated::SetZoomAndRotation(int32 zoom, int32 rotation) {
+    mRotation = static_cast<uint8>(rotation);
+    if (!mZoomModels || zoom == mZoom || zoom < 0 || zoom >= static_cast<int32>(kZoomLevels))
+        return 0;
+    mZoom = static_cast<uint8>(zoom);
+    const uint32 id = mZoomModels[zoom];
+    if (id != mZoomKey.mInstance)
+        mZoomKey.mInstance = id;
+    cJNAutoRefCount<cIY3DResModel> model;
+    if (QP::spRM && QP::spRM->GetResource(mZoomKey, kIY3DResModelIID, model.AsPPVoidParam(), 0, nullptr) && model) {
+        model->GetModelFrame(mCurrentFrame, &mData);
+        SetModelResource(model.get());
+        mBoundsDirty = true;
+    }
+    return 2;
+}
+
+// ---- Frames ----
+
+bool cY3DModelInstanceAnimated::SetFrameAbsolute(uint32 f) {
+    if (f == mCurrentFrame)
+        return true;
+    if (!mResModel || f > 0xFFFF || !mResModel->GetModelFrame(f, &mData))
+        return false;
+    mCurrentFrame = static_cast<uint16>(f);
+    return true;
+}
+
+bool cY3DModelInstanceAnimated::SetFramesets(const std::vector<uint16>& starts) {
+    auto sets = std::make_unique<cFramesetInfo>();
+    if (!sets->SetStarts(starts))
+        return false;
+    sets->SetPlayMode(mPlayMode);
+    sets->SetDirection(mDirection);
+    mFramesets = std::move(sets);
+    return true;
+}
+
+int32 cY3DModelInstanceAnimated::SetFrame(int32 frame) {
+    if (!mFramesets)
+        return frame >= 0 && SetFrameAbsolute(static_cast<uint32>(frame)) ? 2 : 0;
+    mFramesets->SetFrame(frame);
+    SetFrameAbsolute(mFramesets->GetCurrentFrame());
+    return 2;
+}
+
+int32 cY3DModelInstanceAnimated::SetFrameset(int32 set) {
+    if (!mFramesets || set < 0 || set == mFramesets->GetCurrentSet() || !mFramesets->SetFrameset(set))
+        return 0;
+    SetFrameAbsolute(mFramesets->GetCurrentFrame());
+    return 2;
+}
+
+int32 cY3DModelInstanceAnimated::GetFrame() const {
+    if (mFramesets)
+        return mFramesets->GetCurrentFrame() - mFramesets->GetSetStart();
+    return mCurrentFrame;
+}
+
+int32 cY3DModelInstanceAnimated::GetFrameCount() const {
+    if (mFramesets)
+        return mFramesets->GetFramesInSet();
+    const cY3DAnimInfo* info = GetAnimInfo();
+    return info ? info->frameCount : 0;
+}
+
+void cY3DModelInstanceAnimated::SetDirection(int8 direction) {
+    mDirection = direction;
+    if (mFramesets)
+        mFramesets->SetDirection(direction);
+}
+
+int32 cY3DModelInstanceAnimated::IncrementFrame() {
+    if (mFramesets) {
+        mFramesets->IncrementFrame();
+        mDirection = mFramesets->GetDirection();
+        SetFrameAbsolute(mFramesets->GetCurrentFrame());
+    } else {
+        const int32 n = GetFrameCount();
+        if (n > 1) {
+            int32 c = mCurrentFrame;
+            Y3DStepFrame(0, static_cast<uint32>(n), mPlayMode, c, mDirection);
+            SetFrameAbsolute(static_cast<uint32>(c));
+        }
+    }
+    if (mDirection == 0)
+        mAccumulator = 0.0f;
+    return 2;
+}
+
+int32 cY3DModelInstanceAnimated::SetPlayMode(int32 mode) {
+    mPlayMode = static_cast<uint8>(mode);
+    if (mFramesets)
+        mFramesets->SetPlayMode(mPlayMode);
+    return 0;
+}
+
+const cY3DAnimInfo* cY3DModelInstanceAnimated::GetAnimInfo() const {
+    return mResModel ? mResModel->GetAnimInfo() : nullptr;
+}
+
+int32 cY3DModelInstanceAnimated::SetAutoFrameRate(float rate) {
+    if (rate != kUseModelRate) {
+        mRate = rate;
+    } else {
+        const cY3DAnimInfo* info = GetAnimInfo();
+        mRate = info ? 0.001f * info->frameRate : 0.0f;
+    }
+    return 0;
+}
+
+int32 cY3DModelInstanceAnimated::DoAutoFrameUpdate(float elapsed) {
+    if (mRate == kRateNotSet)
+        SetAutoFrameRate(kUseModelRate);
+    if (mRate == 0.0f)
+        return 0;
+    mAccumulator += elapsed * mRate * GetDirection();
+    if (!std::isfinite(mAccumulator))
+        mAccumulator = 0.0f;
+    if (std::fabs(mAccumulator) < 1.0f)
+        return 0;
+    if (std::fabs(mAccumulator) < 2.0f) {
+        IncrementFrame();
+        mAccumulator -= GetDirection();
+    } else if (mCatchUp) {
+        for (int32 steps = 0; std::fabs(mAccumulator) >= 1.0f; ++steps) {
+            if (steps == kMaxCatchUpSteps || GetDirection() == 0) {
+                mAccumulator = std::fmod(mAccumulator, 1.0f);
+                break;
+            }
+            IncrementFrame();
+            mAccumulator -= GetDirection();
+        }
+    } else {
+        // One frame now and one owed; none owed once the animation has stopped.
+        IncrementFrame();
+        mAccumulator = GetDirection() != 0 ? 1.0f : 0.0f;
+    }
+    return 2;
+}
+
+// ---- Appearance ----
+
+int32 cY3DModelInstanceAnimated::SetOpacity(bool enable, float opacity) {
+    mDrawAttributes.flags &= ~VX9DrawAttributes::kTranslucent;
+    mDrawAttributes.alpha = 1.0f;
+    if (mProperties & kY3DModelPropertyTransparent)
+        mDrawAttributes.flags |= VX9DrawAttributes::kTranslucent;
+    if (enable && opacity != kRateNotSet && opacity != kUseModelRate && opacity <= 0.99f) {
+        mDrawAttributes.flags |= VX9DrawAttributes::kTranslucent;
+        mDrawAttributes.alpha = opacity;
+    }
+    return 2;
+}
+
+int32 cY3DModelInstanceAnimated::SetHighlight(int32 highlight) {
+    const bool on = highlight != 0;
+    const bool wasOn = (mDrawAttributes.flags & VX9DrawAttributes::kHighlighted) != 0;
+    if (on == wasOn && static_cast<uint8>(highlight) == mDrawAttributes.highlight && highlight >= 0 &&
+        highlight <= 0xFF)
+        return 0;
+    if (on)
+        mDrawAttributes.flags |= VX9DrawAttributes::kHighlighted;
+    else
+        mDrawAttributes.flags &= ~VX9DrawAttributes::kHighlighted;
+    mDrawAttributes.highlight = static_cast<uint8>(highlight);
+    return 2;
+}
+
+int32 cY3DModelInstanceAnimated::SetSelfIlluminated(bool on) {
+    const bool was = (mDrawAttributes.flags & VX9DrawAttributes::kSelfIlluminated) != 0;
+    if (was == on)
+        return 0;
+    if (on)
+        mDrawAttributes.flags |= VX9DrawAttributes::kSelfIlluminated;
+    else
+        mDrawAttributes.flags &= ~VX9DrawAttributes::kSelfIlluminated;
+    return 2;
+}

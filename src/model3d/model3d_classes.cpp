@@ -1,0 +1,13 @@
+#include "model3d/model3d_classes.h"
+
+#include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
+#include "model3d/camera/y3d_camera.h"
+#include "model3d/material/y3d_material_manager.h"
+
+bool VX9RegisterModel3DClasses() {
+    cJNCOMDllDirector* director = VX9GetCOMDirector();
+    bool all = director->ReplaceCls(kY3DCameraCLSID, &KWCOM_CreatecY3DCamera);
+    all &= director->ReplaceCls(kY3DMaterialManagerCLSID, &KWCOM_CreatecY3DMaterialManager);
+    return all;
+}

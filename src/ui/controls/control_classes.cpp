@@ -1,0 +1,30 @@
+#include "ui/controls/control_classes.h"
+
+#include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
+#include "ui/controls/flat_rect.h"
+#include "ui/controls/framed_window.h"
+#include "ui/controls/list_box.h"
+#include "ui/controls/scroll_bar.h"
+#include "ui/controls/slider.h"
+#include "ui/controls/text/text_edit.h"
+
+namespace {
+
+// A new control, its count still 0, seen as the window the object model starts from.
+template <typename tClass> cIKWUnknown* Make() {
+    return static_cast<cIKWWin*>(new tClass);
+}
+
+} // namespace
+
+bool KWRegisterControlClasses() {
+    cJNCOMDllDirector* windows = GetKWWinCOMDllDirector();
+    bool all = windows->ReplaceCls(kKWWinFlatRectCLSID, &Make<cKWWinFlatRect>);
+    all &= windows->ReplaceCls(kKWWinSliderCLSID, &Make<cKWWinSlider>);
+    all &= windows->ReplaceCls(kKWWinScrollbarCLSID, &Make<cKWWinScrollbar>);
+    all &= windows->ReplaceCls(kKWWinListBoxCLSID, &Make<cKWWinListBox>);
+    all &= windows->ReplaceCls(kKWWinTextEditCLSID, &Make<cKWWinTextEdit>);
+    all &= windows->ReplaceCls(kKWWinGenCLSID, &Make<cKWWinGen>);
+    return all;
+}

@@ -1,0 +1,38 @@
+#include "ui/controls/controls_host.h"
+
+#include "platform/input/input_events.h"
+#include "ui/base/win/kw_win_interface.h"
+
+namespace {
+
+nKWControlsHost::tSoundPlayer gSoundPlayer = nullptr;
+
+uint32 PlatformModifiers() {
+    return platform::HeldModifiers();
+}
+
+nKWControlsHost::tModifierSource gModifiers = &PlatformModifiers;
+
+} // namespace
+
+namespace nKWControlsHost {
+
+bool PlaySound(uint32 soundId) {
+    return soundId != 0 && gSoundPlayer != nullptr && gSoundPlayer(soundId);
+}
+
+void SetSoundPlayer(tSoundPlayer player) {
+    gSoundPlayer = player;
+}
+
+bool CommandKeyHeld(uint32 keyFlags) {
+    if ((keyFlags & nKWWinMsg::kFlagControl) != 0)
+        return true;
+    return (gModifiers() & (platform::kModifierCommand | platform::kModifierControl)) != 0;
+}
+
+void SetModifierSource(tModifierSource source) {
+    gModifiers = source != nullptr ? source : &PlatformModifiers;
+}
+
+} // namespace nKWControlsHost

@@ -1,0 +1,165 @@
+// cKWWinGen, the generic framed window that almost every dialog, panel and tool window is made of:
+// a frame (background bitmap or fill, 3D outline), a title bar with up to three system buttons, a
+// narrow side bar, colour bars and dividers, and a user area inside gutters, title bar and side bar
+// where the window's controls live. It moves when its title bar (or, without one, its frame) is
+// dragged and sizes when its border is dragged, with sizing cursors.
+//
+// The game does not subclass it: a win proc (cIKWWinProc) is attached, and the window hands it its
+// messages, layout questions and paint hooks, eleven kinds of win-proc message in all. Each goes
+// first to DoWinProcMessage, then, unanswered, to DoWinMsg; either answering true handles it.
+#pragma once
+
+#include <map>
+
+#include "ui/base/controls/control_faces.h"
+#include "ui/base/win/kw_win.h"
+
+class cKWWinGenTitleBar;
+
+inline constexpr uint32 kIKWWinProcIID = 0x2386d517;
+
+class cIKWWinProc : public cIKWUnknown {
+public:
+    enum : uint32 {
+        kWinProcMsgPaintBackground = 0xa2bf8acd, // d1 the area rectangle; handled: no frame
+        kWinProcMsgPaint = 0xa2bf8ace,           // d1 the area rectangle
+        kWinProcMsgPostPaint = 0xa2bf8acf,       // d1 the area rectangle
+        kWinProcMsgInit = 0xa2bf8ad0,            // not handled: Init fails
+        kWinProcMsgShutdown = 0xa2bf8ad1,
+        kWinProcMsgGetMinMaxInfo = 0xa2bf8ad2,   // d1 tMinMaxInfo*, d2 the proposed user area
+        kWinProcMsgUserAreaChanged = 0xa2bf8ad3, // d1 the user area, d2 the window's area
+        kWinProcMsgPointInWindow = 0xa2bf8ad4,   // d1 x << 16 | y (16 bits each), d2 bool*
+        kWinProcMsgAttach = 0xa2bf8ad5,
+        kWinProcMsgDetach = 0xa2bf8ad6,
+        kWinProcMsgLayout = 0xa2bf8ad8,
+    };
+    // Minimum user width and height, maximum width and height.
+    struct tMinMaxInfo {
+        int32 minWidth = 0;
+        int32 minHeight = 0;
+        int32 maxWidth = 0x7fffffff;
+        int32 maxHeight = 0x7fffffff;
+    };
+
+    virtual bool DoWinProcMessage(cIKWWin* window, cKWMessage& message) = 0;
+    virtual bool DoWinMsg(cIKWWin*, uint32, uintptr_t, uintptr_t, uintptr_t) { return false; }
+
+protected:
+    ~cIKWWinProc() = default;
+};
+
+class cKWWinGen : public cKWWin, public cIKWWinGen {
+public:
+    enum : uint32 {
+        kWinGenFlagMoveable = 0x1,
+        kWinGenFlagSizeable = 0x2,
+        kWinGenFlagDefaultKeys = 0x4,
+        kWinGenFlagCloseVisible = 0x10,
+        kWinGenFlagGoBackVisible = 0x20,
+        kWinGenFlagMinMaxVisible = 0x40,
+        kWinGenFlagCloseDisabled = 0x100,
+        kWinGenFlagGoBackDisabled = 0x200,
+        kWinGenFlagMinMaxDisabled = 0x400,
+        kWinGenFlagNoTitleBar = 0x1000,
+        kWinGenFlagNoFill = 0x2000,
+        kWinGenFlagNoOutline = 0x4000,
+        kWinGenFlagNoPaint = 0x8000,
+        kWinGenFlagSideBar = 0x10000,
+    };
+    enum BGBltType : int32 { kBltTiled = 0, kBltPlain = 1, kBltEdge = 2 };
+    static constexpr uint32 kTitleBarID = 0x42b7c351;
+    static constexpr uint32 kSideBarID = 0x42b7c352;
+    static constexpr uint32 kCloseBtnID = 0x42b7c353;
+    static constexpr uint32 kEndBtnID = 0x42b7c356;
+    static constexpr uint32 kButtonClicked = 0x287259f6;
+
+    cKWWinGen();
+    ~cKWWinGen() override;
+
+    bool QueryInterface(uint32 iid, void** out) override;
+    uint32 AddRef() override { return cKWWin::AddRef(); }
+    uint32 Release() override { return cKWWin::Release(); }
+    cIKWWin* AsIKWWin() override { return this; }
+
+    bool GetWinGenFlag(uint32 flag) const { return (mGenFlags & flag) != 0; }
+    bool SetWinGenFlag(uint32 flag, bool on);
+    bool SetWinProc(cIKWWinProc* proc);
+    cIKWWinProc* GetWinProc() const { return mpWinProc; }
+    bool GetUserArea(cJNRect& area) const {
+        area = mUserArea;
+        return true;
+    }
+    bool SetUserArea(const cJNRect& area) {
+        mUserArea = area;
+        return true;
+    }
+    bool SetBackgroundBitmap(BGBltType type, cIKWBuffer* bitmap);
+    bool SetBackgroundBitmap(cIKWBuffer* bitmap) { return SetBackgroundBitmap(mBltType, bitmap); }
+    bool GetBackgroundBitmap(BGBltType& type, cIKWBuffer*& bitmap) const;
+    bool SetUserData(uint32 key, uint32 value);
+    bool GetUserData(uint32 key, uint32& value) const;
+    bool SetUserData(uint32 key, cIKWUnknown* object);
+    bool GetUserData(uint32 key, uint32 iid, void** out);
+    bool RemoveUserData(uint32 key);
+    bool SetGutters(uint8 x, uint8 y);
+    bool GetGutters(int32& x, int32& y) const {
+        x = mGutterX;
+        y = mGutterY;
+        return true;
+    }
+    // False when a child with the id exists or the bar cannot be made or added.
+    bool AddColorBar(uint32 id, int32 sizeMode, int32 outlineFlags, const cJNRect& area);
+    bool AddDividerH(uint32 id, int32 y);
+    bool RemoveColorBar(uint32 id);
+    cKWWinGenTitleBar* TitleBar() const { return mpTitleBar; }
+    int32 GetMinWidth() const { return mMinWidth; }
+    int32 GetMinHeight() const { return mMinHeight; }
+    // The size mode under a point of the window (0 none, 1 move, 2..9 the edges and corners).
+    int32 calc_size_mode(int32 x, int32 y);
+
+    bool Init() override;
+    bool Shutdown() override;
+    bool DoMessage(cKWMessage& message) override;
+    using cKWWin::SetArea;
+    bool SetArea(int32 left, int32 top, int32 right, int32 bottom) override;
+    bool SetCaption(const cIKWString& caption) override;
+    bool IsPointInWindowScreenCoordinates(int32 x, int32 y) override;
+    bool IsPointInWindowWindowCoordinates(int32 x, int32 y) override;
+    bool SetCursor(cIKWCursor* cursor, bool now) override;
+    bool KWPaint() override;
+    bool KWOnKeyDown(uint32 key, uint32 flags) override;
+    bool KWOnKeyUp(uint32 key, uint32 flags) override;
+    bool KWOnMouseDownL(int32 x, int32 y, uint32 flags) override;
+    bool KWOnMouseUpL(int32 x, int32 y, uint32 flags) override;
+    bool KWOnMouseMove(int32 x, int32 y, uint32 flags) override;
+    bool KWOnCommand(uint32 id, uintptr_t argument) override;
+
+private:
+    bool send_proc(uint32 type, uintptr_t d1, uintptr_t d2, uintptr_t d3 = 0);
+    cJNRect calc_user_area(int32 w, int32 h);
+    cJNRect calc_win_area(const cJNRect& user);
+    void place_controls();
+    void on_layout();
+    bool create_title_bar();
+    void destroy_title_bar();
+    void create_side_bar();
+    void kill_self(uint32 code);
+    void set_hover_cursor(int32 mode);
+
+    uint32 mGenFlags = kWinGenFlagMoveable | kWinGenFlagDefaultKeys | kWinGenFlagCloseVisible;
+    int32 mDragMode = 0;
+    int32 mHoverMode = 0;
+    int32 mMinWidth = 0;
+    int32 mMinHeight = 0;
+    cKWWinGenTitleBar* mpTitleBar = nullptr;
+    BGBltType mBltType = kBltEdge;
+    cIKWBuffer* mpBackground = nullptr;
+    cJNRect mUserArea;
+    cIKWWinProc* mpWinProc = nullptr;
+    uint32 mUserData = 0;
+    uint8 mGutterX = 4;
+    uint8 mGutterY = 4;
+    cIKWCursor* mpGenCursor = nullptr;
+    std::map<uint32, cIKWUnknown*> mKeyedUserData;
+    bool mRegistered = false;
+};

@@ -1,0 +1,290 @@
+// The list box's painting and input: the background, the drop-mode frame, the selection bar, the
+// entries with their colour prefixes and the frame; keys and type-ahead; the mouse in ordinary
+// mode (selection, double clicks timed on the toolkit clock) and in drop mode (the box holds the
+// capture, forwards what concerns its scroll bar and ends its modal run).
+#include <algorithm>
+
+#include "framework/core/jn_service_accessors.h"
+#include "gfx2d/blit/frame_blits.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/draw/kw_draw_context_interface.h"
+#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/controls/control_refs.h"
+#include "ui/base/host/win_clock.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/controls/list_box.h"
+#include "ui/controls/scroll_bar.h"
+#include "ui/fonts/kw_font_interface.h"
+
+namespace {
+
+constexpr uint32 kListKeyReturn = 13;
+constexpr uint32 kListKeyEscape = 27;
+constexpr uint32 kListKeyPageUp = 33;
+constexpr uint32 kListKeyPageDown = 34;
+constexpr uint32 kListKeyUp = 38;
+constexpr uint32 kListKeyDown = 40;
+
+int32 HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The colour of a "#RRGGBB" prefix; false when the six characters are not hexadecimal digits.
+bool ParsePrefixColor(const char* text, uint8& r, uint8& g, uint8& b) {
+    uint8 parts[3];
+    for (int i = 0; i < 3; ++i) {
+        const int32 hi = HexDigit(text[1 + 2 * i]);
+        const int32 lo = HexDigit(text[2 + 2 * i]);
+        if (hi < 0 || lo < 0)
+            return false;
+        parts[i] = uint8(hi * 16 + lo);
+    }
+    r = parts[0];
+    g = parts[1];
+    b = parts[2];
+    return true;
+}
+
+} // namespace
+
+bool cKWWinListBox::KWPaint() {
+    cIKWDrawContext* context = GetDrawContext();
+    if (context == nullptr)
+        return true;
+    cJNRect r = *GetAreaToDrawTo();
+    if (cIKWWinScrollbarControl* bar = get_scrollbar_v()) {
+        r.right -= mBarGutterX + bar->AsIKWWin()->GetW();
+        mTopLine = bar->GetValue();
+    }
+
+    if (mpLineBackground != nullptr) {
+        cJNRect whole;
+        mpLineBackground->GetBufferArea(whole);
+        context->BltTiled(mpLineBackground, whole, r, 0, 0);
+    } else {
+        context->SetColor(0xff000000u | GetFillColorRGB());
+        context->Fill(r);
+    }
+    if (mDrop && mpPopupBackground != nullptr) {
+        const cJNRect cell(0, 0, int32(mpPopupBackground->Width()) / 3, int32(mpPopupBackground->Height()) / 3);
+        gfx2d::JNDrawBltEdge(context, mpPopupBackground, cell, r, false);
+    }
+
+    if (mHighlightDraw && mHighlightAlpha > 0.0f && mSelection >= 0 && IsIndexInView(mSelection) &&
+        mHighlightColor != kUnset) {
+        const int32 top = r.top + mTextGutterY + (mSelection - mTopLine) * mLineHeight;
+        const cJNRect bar(r.left + 1, top, r.right - 1, std::min(top + mLineHeight, r.bottom));
+        // A translucent bar is blended over the background at its alpha.
+        const uint32 alpha = uint32(mHighlightAlpha * 255.0f + 0.5f);
+        context->PushState();
+        context->SetAlphaBlend(alpha < 255 ? 1 : 0);
+        context->SetColor((alpha << 24) | (mHighlightColor & 0x00ffffffu));
+        context->Fill(bar);
+        context->PopState();
+    }
+
+    if (mpFont != nullptr)
+        draw_entries(r);
+
+    if (mSunken && mOutlineColors[0] != kUnset && mOutlineColors[1] != kUnset)
+        gfx2d::JNDraw3DRectangleOutline(context, r, 0xff000000u | mOutlineColors[0], 0xff000000u | mOutlineColors[1]);
+    else if (mOutline && mOutlineColors[0] != kUnset)
+        gfx2d::JNDrawRectangleOutline(context, cJNRect(r.left, r.top, r.right - 1, r.bottom - 1),
+                                      0xff000000u | mOutlineColors[0], 1);
+    return true;
+}
+
+void cKWWinListBox::draw_entries(const cJNRect& r) {
+    cIKWBuffer* target = GetBufferToDrawTo();
+    const bool enabled = IsEnabled();
+    const int32 left = r.left + mTextGutterX;
+    const int32 width = std::max(r.right - mTextGutterX - left, 0);
+    int32 top = r.top + mTextGutterY + (mLineHeight - mpFont->GetLineHeight()) / 2;
+    const int32 count = GetLineCount();
+    const int32 last = std::min(count, mTopLine + mVisibleLines);
+    for (int32 i = std::max(mTopLine, 0); i < last; ++i, top += mLineHeight) {
+        if (top >= r.bottom)
+            break;
+        const cJNString& entry = mIndex[size_t(i)]->text;
+        uint32 colour = enabled ? (i == mSelection && mHighlightDraw ? mFontColors[2] : mFontColors[0]) : mFontColors[1];
+        if (colour == kUnset)
+            colour = 0;
+        const char* text = entry.Data();
+        uint32 length = entry.Strlen();
+        if (length >= 2 && text[0] == '#' && text[1] == '#') {
+            text += 1;
+            length -= 1;
+        } else if (length >= 1 && text[0] == '#') {
+            if (length < 7)
+                continue;
+            uint8 red = 0, green = 0, blue = 0;
+            if (enabled && ParsePrefixColor(text, red, green, blue))
+                colour = MakeFillColor(red, green, blue);
+            text += 7;
+            length -= 7;
+        }
+        if (length == 0)
+            continue;
+        const uint32 fits = mpFont->CalculateCharsToFitInWidth(text, length, uint32(width), nullptr);
+        if (fits > 0)
+            mpFont->DrawTextLine(target, left, top, text, fits, colour, cIKWFont::kNoBackground, nullptr, nullptr);
+    }
+}
+
+// ---- Keys and characters ----
+
+bool cKWWinListBox::KWOnKeyDown(uint32 key, uint32 flags) {
+    const int32 before = mSelection;
+    auto notifyIfChanged = [&] {
+        if (mSelection != before)
+            SetSelection(mSelection, true);
+        return true;
+    };
+    switch (key) {
+    case kListKeyReturn:
+        SetSelection(mSelection, true);
+        if (mDrop) {
+            end_dialog(uint32(mSelection));
+            return true;
+        }
+        return emit(kDoubleClick);
+    case kListKeyEscape:
+        if (mDrop) {
+            end_dialog(0xffffffffu);
+            return true;
+        }
+        break;
+    case kListKeyPageUp:
+        ScrollPageUp();
+        return notifyIfChanged();
+    case kListKeyPageDown:
+        ScrollPageDown();
+        return notifyIfChanged();
+    case kListKeyUp:
+        MoveLineUp();
+        return notifyIfChanged();
+    case kListKeyDown:
+        MoveLineDown();
+        return notifyIfChanged();
+    default:
+        if (mDrop)
+            return true;
+        break;
+    }
+    return SendMsg(GetNotificationTarget(), nKWWinMsg::kKeyDown, key, flags, 0);
+}
+
+bool cKWWinListBox::KWOnKeyUp(uint32 key, uint32 flags) {
+    if (mDrop)
+        return true;
+    return SendMsg(GetNotificationTarget(), nKWWinMsg::kKeyUp, key, flags, 0);
+}
+
+bool cKWWinListBox::KWCharacter(uint32 c) {
+    if (!KWAmCapturing())
+        ScrollToFirstLetter(char(c));
+    return false;
+}
+
+// ---- The mouse ----
+
+void cKWWinListBox::double_click_check(int32 index) {
+    uint32 limit = 500;
+    if (cIKWWinCtrlMgr* wcm = JN::WCM())
+        limit = wcm->GetDoubleClickTimeMilliseconds();
+    const uint32 now = nKWWinHost::NowMilliseconds();
+    if (index == mLastClicked && now - mLastPress < limit)
+        mDoubleClickPending = true;
+    if (index != mLastClicked)
+        mLastClicked = index;
+    mLastPress = now;
+}
+
+bool cKWWinListBox::forward_to_bar(uint32 kind, int32 x, int32 y, uint32 flags) {
+    cIKWWinScrollbarControl* bar = get_scrollbar_v();
+    if (bar == nullptr || mpWinMgr == nullptr)
+        return true;
+    cIKWWin* window = bar->AsIKWWin();
+    int32 bx = x, by = y;
+    WindowToWindowCoordinates(window, bx, by);
+    if (mBarHoldsCapture)
+        mpWinMgr->KWSetCapture(window);
+    cKWMessage m{kind, nKWWinMsg::Word(bx), nKWWinMsg::Word(by), uintptr_t(flags) << 16};
+    const bool result = window->DoMessage(m);
+    mBarHoldsCapture = mpWinMgr->KWGetCapture() == window;
+    KWSetCapture();
+    return result;
+}
+
+bool cKWWinListBox::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
+    if (!KWAmCapturing()) {
+        const int32 i = GetItemIndexFromCursorPosition(x, y, true);
+        KWSetCapture();
+        if (i < GetLineCount() && i != mSelection)
+            SetSelection(i, true);
+        double_click_check(i);
+        return true;
+    }
+    if (!IsPointInWindowWindowCoordinates(x, y)) {
+        end_dialog(0xffffffffu);
+        return true;
+    }
+    cIKWWinScrollbarControl* bar = get_scrollbar_v();
+    if (bar != nullptr) {
+        int32 bx = x, by = y;
+        WindowToWindowCoordinates(bar->AsIKWWin(), bx, by);
+        if (bx >= 0 && by >= 0 && bx < bar->AsIKWWin()->GetW() && by < bar->AsIKWWin()->GetH())
+            return forward_to_bar(nKWWinMsg::kMouseDownL, x, y, flags);
+    }
+    end_dialog(uint32(GetItemIndexFromCursorPosition(x, y, true)));
+    return true;
+}
+
+bool cKWWinListBox::KWOnMouseUpL(int32 x, int32 y, uint32 flags) {
+    if (!KWAmCapturing())
+        return true;
+    if (mDrop) {
+        cIKWWinScrollbarControl* bar = get_scrollbar_v();
+        if (bar != nullptr && (mBarHoldsCapture || IsPointInWindowWindowCoordinates(x, y))) {
+            int32 bx = x, by = y;
+            WindowToWindowCoordinates(bar->AsIKWWin(), bx, by);
+            const bool inBar = bx >= 0 && by >= 0 && bx < bar->AsIKWWin()->GetW() && by < bar->AsIKWWin()->GetH();
+            if (mBarHoldsCapture || inBar)
+                return forward_to_bar(nKWWinMsg::kMouseUpL, x, y, flags);
+        }
+        return true;
+    }
+    KWReleaseCapture();
+    if (mDoubleClickPending) {
+        emit(kDoubleClick);
+        mLastClicked = -1;
+        mDoubleClickPending = false;
+    }
+    return true;
+}
+
+bool cKWWinListBox::KWOnMouseMove(int32 x, int32 y, uint32 flags) {
+    if (!mDrop || !KWAmCapturing())
+        return true;
+    if (!mBarHoldsCapture && !IsPointInWindowWindowCoordinates(x, y))
+        return true;
+    if (cIKWWinScrollbarControl* bar = get_scrollbar_v()) {
+        int32 bx = x, by = y;
+        WindowToWindowCoordinates(bar->AsIKWWin(), bx, by);
+        const bool inBar = bx >= 0 && by >= 0 && bx < bar->AsIKWWin()->GetW() && by < bar->AsIKWWin()->GetH();
+        if (mBarHoldsCapture || inBar)
+            return forward_to_bar(nKWWinMsg::kMouseMove, x, y, flags);
+    }
+    if (mLineHeight <= 0)
+        return true;
+    const int32 i = mTopLine + (y - mTextGutterY) / mLineHeight;
+    if (i != mSelection && i >= 0 && i < GetLineCount())
+        SetSelection(i, false);
+    return true;
+}

@@ -1,0 +1,277 @@
+#include "ui/controls/slider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/draw/kw_draw_context_interface.h"
+
+cKWWinSlider::cKWWinSlider() {
+    mFlags &= ~uint32(kWinFlagAcceptFocus);
+    cKWWinSlider::SetArea(0, 0, 32, 96);
+}
+
+cKWWinSlider::~cKWWinSlider() {
+    if (mpImage != nullptr)
+        mpImage->Release();
+}
+
+bool cKWWinSlider::QueryInterface(uint32 iid, void** out) {
+    if (iid == nKWControlIDs::kISlider) {
+        *out = static_cast<cIKWWinSlider*>(this);
+        AddRef();
+        return true;
+    }
+    return cKWWin::QueryInterface(iid, out);
+}
+
+int32 cKWWinSlider::GetValue() const {
+    const double value = double(mMinimum) + double(mPercentage) * (double(mMaximum) - double(mMinimum));
+    return int32(std::clamp(std::floor(value + 0.5), double(INT32_MIN), double(INT32_MAX)));
+}
+
+void cKWWinSlider::notify(uint32 code) {
+    SendMsg(GetNotificationTarget(), nKWWinMsg::kCommand, code, GetID(), 0);
+}
+
+bool cKWWinSlider::SetValue(int32 value) {
+    if (mBusy)
+        return false;
+    // To the maximum first, then to the minimum: an inverted range keeps the minimum.
+    value = std::max(std::min(value, mMaximum), mMinimum);
+    // A value the bar already shows changes nothing and reports nothing.
+    if (value == GetValue())
+        return false;
+    mBusy = true;
+    mPercentage = mMaximum == mMinimum
+                      ? 0.0f
+                      : float((double(value) - mMinimum) / (double(mMaximum) - double(mMinimum)));
+    CalculateThumbPosition();
+    notify(kValueChanged);
+    mBusy = false;
+    InvalidateSelfAndParents();
+    return true;
+}
+
+bool cKWWinSlider::SetPercentage(float percentage) {
+    if (mBusy)
+        return false;
+    if (std::isnan(percentage))
+        return false;
+    percentage = std::clamp(percentage, 0.0f, 1.0f);
+    if (percentage == mPercentage)
+        return false;
+    mBusy = true;
+    mPercentage = percentage;
+    CalculateThumbPosition();
+    notify(kValueChanged);
+    mBusy = false;
+    InvalidateSelfAndParents();
+    return true;
+}
+
+bool cKWWinSlider::SetMinimumValue(int32 value) {
+    mMinimum = value;
+    CalculateAllMetrics();
+    InvalidateSelfAndParents();
+    return true;
+}
+
+bool cKWWinSlider::SetMaximumValue(int32 value) {
+    mMaximum = value;
+    CalculateAllMetrics();
+    InvalidateSelfAndParents();
+    return true;
+}
+
+bool cKWWinSlider::SetDirection(uint32 direction) {
+    mDirection = direction;
+    return true;
+}
+
+bool cKWWinSlider::SetImage(cIKWBuffer* image, const cJNRect* rect) {
+    if (image != nullptr)
+        image->AddRef();
+    if (mpImage != nullptr)
+        mpImage->Release();
+    mpImage = image;
+    if (image == nullptr) {
+        mCell = cJNRect(0, 0, 16, 16);
+        if (is_vertical())
+            SetW(16);
+        else
+            SetH(16);
+        return true;
+    }
+    cJNRect work;
+    if (rect != nullptr)
+        work = *rect;
+    else
+        image->GetBufferArea(work);
+    if (mDirection == kDirectionVertical) {
+        mCell = cJNRect(work.left, work.top, work.right, work.top + work.Height() / 4);
+        SetW(mCell.Width());
+    } else if (mDirection == kDirectionHorizontal) {
+        mCell = cJNRect(work.left, work.top, work.left + work.Width() / 4, work.bottom);
+        SetH(mCell.Height());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int32 cKWWinSlider::GetThumbWidth() const {
+    if (mpImage != nullptr)
+        return mCell.Width();
+    return mDirection == kDirectionHorizontal ? mArea.Height() : mArea.Width();
+}
+
+int32 cKWWinSlider::GetThumbHeight() const {
+    if (mpImage != nullptr)
+        return mCell.Height();
+    return mDirection == kDirectionHorizontal ? mArea.Height() : mArea.Width();
+}
+
+bool cKWWinSlider::CalculateAllMetrics() {
+    if (is_vertical()) {
+        mTrackStart = GetH() - GetThumbHeight() - mEndInset;
+        mTrackEnd = mEndInset;
+    } else {
+        mTrackStart = mEndInset;
+        mTrackEnd = GetW() - GetThumbWidth() - mEndInset;
+    }
+    CalculateThumbPosition();
+    InvalidateSelf();
+    return true;
+}
+
+void cKWWinSlider::CalculateThumbPosition() {
+    if (mMaximum == mMinimum)
+        mThumbPosition = mTrackStart;
+    else
+        mThumbPosition = mTrackStart + int32(mPercentage * float(mTrackEnd - mTrackStart));
+    const int32 tw = GetThumbWidth();
+    const int32 th = GetThumbHeight();
+    if (is_vertical()) {
+        const int32 left = GetW() / 2 - tw / 2;
+        mThumbRect = cJNRect(left, mThumbPosition, left + tw, mThumbPosition + th);
+    } else {
+        const int32 top = GetH() / 2 - th / 2;
+        mThumbRect = cJNRect(mThumbPosition, top, mThumbPosition + tw, top + th);
+    }
+}
+
+bool cKWWinSlider::ConvertCursorPositionToPercentage(float& out, int32 x, int32 y) {
+    const int32 along = is_vertical() ? y - GetThumbHeight() / 2 : x - GetThumbWidth() / 2;
+    const int32 low = std::min(mTrackStart, mTrackEnd);
+    const int32 high = std::max(mTrackStart, mTrackEnd);
+    const int32 c = std::clamp(along, low, high);
+    const int32 length = mTrackEnd - mTrackStart - 2 * mEndInset;
+    // A track without length has only one position.
+    out = length == 0 ? 0.0f : float(c - mTrackStart) / float(length);
+    return true;
+}
+
+bool cKWWinSlider::Init() {
+    if (GetFlag(kWinFlagInit))
+        return true;
+    CalculateAllMetrics();
+    return cKWWin::Init();
+}
+
+bool cKWWinSlider::Shutdown() {
+    if (mpImage != nullptr) {
+        mpImage->Release();
+        mpImage = nullptr;
+    }
+    return cKWWin::Shutdown();
+}
+
+bool cKWWinSlider::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
+    if (mpImage != nullptr) {
+        if (mDirection == kDirectionVertical)
+            right = left + mCell.Width();
+        else if (mDirection == kDirectionHorizontal)
+            bottom = top + mCell.Height();
+    }
+    const bool done = cKWWin::SetArea(left, top, right, bottom);
+    CalculateAllMetrics();
+    return done;
+}
+
+bool cKWWinSlider::KWPaint() {
+    cIKWDrawContext* context = GetDrawContext();
+    if (context == nullptr)
+        return true;
+    const cJNRect a = *GetAreaToDrawTo();
+    if (mpImage != nullptr) {
+        const int32 cw = mCell.Width();
+        const int32 ch = mCell.Height();
+        auto cell = [&](int32 i) {
+            return is_vertical() ? cJNRect(mCell.left, mCell.top + i * ch, mCell.right, mCell.bottom + i * ch)
+                                 : cJNRect(mCell.left + i * cw, mCell.top, mCell.right + i * cw, mCell.bottom);
+        };
+        if (is_vertical()) {
+            context->Blt(mpImage, cell(0), cJNRect(a.left, a.top, a.left + cw, a.top + ch));
+            context->BltTiled(mpImage, cell(1), cJNRect(a.left, a.top + ch, a.left + cw, a.bottom - ch), 0, 0);
+            context->Blt(mpImage, cell(2), cJNRect(a.left, a.bottom - ch, a.left + cw, a.bottom));
+        } else {
+            context->Blt(mpImage, cell(0), cJNRect(a.left, a.top, a.left + cw, a.top + ch));
+            context->BltTiled(mpImage, cell(1), cJNRect(a.left + cw, a.top, a.right - cw, a.top + ch), 0, 0);
+            context->Blt(mpImage, cell(2), cJNRect(a.right - cw, a.top, a.right, a.top + ch));
+        }
+        context->Blt(mpImage, cell(3),
+                     cJNRect(a.left + mThumbRect.left, a.top + mThumbRect.top, a.left + mThumbRect.left + cw,
+                             a.top + mThumbRect.top + ch));
+        return true;
+    }
+    const uint32 fill = 0xff000000u | GetFillColorRGB();
+    context->SetColor(fill);
+    context->Fill(a);
+    context->SetColor(0xff000000u | ~fill);
+    if (is_vertical())
+        context->Line(a.left + GetW() / 2, a.top + mEndInset, a.right - GetW() / 2, a.bottom - mEndInset - 1);
+    else
+        context->Line(a.left + mEndInset, a.top + GetH() / 2, a.right - mEndInset, a.top + GetH() / 2);
+    context->Fill(cJNRect(a.left + mThumbRect.left, a.top + mThumbRect.top,
+                          a.left + mThumbRect.left + GetThumbWidth(), a.top + mThumbRect.top + GetThumbHeight()));
+    return true;
+}
+
+bool cKWWinSlider::KWOnKeyDown(uint32 key, uint32 flags) {
+    return SendMsg(GetNotificationTarget(), nKWWinMsg::kKeyDown, key, flags, 0);
+}
+
+bool cKWWinSlider::KWOnKeyUp(uint32 key, uint32 flags) {
+    return SendMsg(GetNotificationTarget(), nKWWinMsg::kKeyUp, key, flags, 0);
+}
+
+bool cKWWinSlider::KWOnMouseDownL(int32 x, int32 y, uint32) {
+    KWSetCapture();
+    if (!KWAmCapturing())
+        return false;
+    float p = 0.0f;
+    ConvertCursorPositionToPercentage(p, x, y);
+    SetPercentage(p);
+    return true;
+}
+
+bool cKWWinSlider::KWOnMouseMove(int32 x, int32 y, uint32) {
+    if (!KWAmCapturing())
+        return false;
+    float p = 0.0f;
+    ConvertCursorPositionToPercentage(p, x, y);
+    SetPercentage(p);
+    return true;
+}
+
+bool cKWWinSlider::KWOnMouseUpL(int32 x, int32 y, uint32) {
+    if (!KWAmCapturing())
+        return false;
+    KWReleaseCapture();
+    float p = 0.0f;
+    ConvertCursorPositionToPercentage(p, x, y);
+    SetPercentage(p);
+    notify(kDragEnded);
+    return true;
+}

@@ -1,0 +1,108 @@
+// The generic framed window in scripts: its flags, user data, background image with its blit type
+// and gutters in pass 1, after which it gets the do-nothing window procedure (the script service's
+// own procedure, when it holds one, replaces it before Init); its colour bars and dividers in pass 2
+// in one walk; and the writer of the same keys.
+// The control joins with JoinPQ3WinGenScript<cIKWWinGen>(), which also lets the script service give
+// generic windows its window procedure.
+#pragma once
+
+#include "framework/object/kw_dummy_win_proc.h"
+#include "ui/script/vocabularies/vocabulary_support.h"
+
+namespace nKWGenWords {
+inline constexpr uint32 kUserData = 0x10000, kBltType = 0x10001, kDivider = 0x10002, kBlueBar = 0x10003;
+inline constexpr uint32 kMoveable = 0x10004, kTitleBar = 0x1000d, kPaint = 0x1000e, kSideBar = 0x1000f;
+inline constexpr uint32 kImageParam = 0xab428c5d;
+} // namespace nKWGenWords
+
+template <class tFace>
+bool InterpretPropertiesPQ3WinGen(cIKWWin* window, const tKWScriptParams& params, bool firstPass) {
+    using namespace nKWScriptVocab;
+    using namespace nKWGenWords;
+    tScriptFace<tFace> face(window, nKWScriptClasses::kIGen);
+    if (!face)
+        return false;
+    cJNString text;
+    if (!firstPass) {
+        for (const auto& [key, value] : params) {
+            uint32 v[5];
+            if (key == kBlueBar && TextOf(value, text) &&
+                ScriptScan(text.str(), "(%u,%d,%d,%d,%d)", v, 5) == 5)
+                face->AddColorBar(v[0], 0, 0, cJNRect(int32(v[1]), int32(v[2]), int32(v[3]), int32(v[4])));
+            else if (key == kDivider && TextOf(value, text) && ScriptScan(text.str(), "(%u,%d)", v, 2) == 2)
+                face->AddDividerH(v[0], int32(v[1]));
+        }
+        return true;
+    }
+    static constexpr struct {
+        uint32 key, flag;
+        bool setOnZero;
+    } kFlags[] = {{kMoveable, 0x1, false},       {kMoveable + 1, 0x2, false},   {kMoveable + 2, 0x4, false},
+                  {kMoveable + 3, 0x10, false},  {kMoveable + 4, 0x20, false},  {kMoveable + 5, 0x40, false},
+                  {kMoveable + 6, 0x100, false}, {kMoveable + 7, 0x200, false}, {kMoveable + 8, 0x400, false},
+                  {kTitleBar, 0x1000, true},     {kFill, 0x2000, true},         {kOutline, 0x4000, true},
+                  {kPaint, 0x8000, true},        {kSideBar, 0x10000, false}};
+    uint32 v = 0;
+    for (const auto& f : kFlags)
+        if (GetPropertyUint32(params, f.key, v))
+            face->SetWinGenFlag(f.flag, f.setOnZero ? v == 0 : v != 0);
+    if (GetPropertyUint32(params, kUserData, v))
+        face->SetUserData(v);
+    uint32 group = 0, instance = 0;
+    if (ReadImageKey(window, params, kImage, kImageParam, 0, group, instance)) {
+        tScriptImage image(group, instance);
+        uint32 type = 0;
+        if (GetPropertyUint32(params, kBltType, type) && type > 2)
+            type = 1;
+        if (image)
+            face->SetBackgroundBitmap(type, image.get());
+    }
+    int32 a = 0, b = 0;
+    if (GetPropertyCoords(params, kGutters, a, b))
+        face->SetGutters(uint8(a), uint8(b));
+    auto* proc = new cKWDummyWinProc;
+    proc->AddRef();
+    face->SetWinProc(proc);
+    proc->Release();
+    return true;
+}
+
+template <class tFace> bool UnscriptPQ3WinGen(cIKWWin* window, cJNString& text) {
+    using namespace nKWScriptVocab;
+    tScriptFace<tFace> face(window, nKWScriptClasses::kIGen);
+    if (!face)
+        return true;
+    WriteImageParam(text, "image", window, nKWGenWords::kImageParam);
+    uint32 type = 0;
+    cIKWBuffer* background = nullptr;
+    static constexpr tValueWord kTypes[] = {{0, "tiled"}, {1, "normal"}, {2, "edge"}};
+    if (face->GetBackgroundBitmap(type, background))
+        if (const char* word = WordOf(kTypes, type))
+            TagSymbol(text, "blttype", word);
+    TagInt(text, "userdata", int32(face->GetUserData()));
+    static constexpr tValueWord kSet[] = {
+        {0x1, "moveable"},        {0x2, "sizeable"},         {0x4, "defaultkeys"},
+        {0x10, "closevisible"},   {0x20, "gobackvisible"},   {0x40, "minmaxvisible"},
+        {0x100, "closedisabled"}, {0x200, "gobackdisabled"}, {0x400, "minmaxdisabled"}};
+    for (const tValueWord& f : kSet)
+        TagBinary(text, f.word, face->GetWinGenFlag(f.value));
+    static constexpr tValueWord kClear[] = {
+        {0x1000, "titlebar"}, {0x2000, "fill"}, {0x4000, "outline"}, {0x8000, "paint"}};
+    for (const tValueWord& f : kClear)
+        TagBinary(text, f.word, !face->GetWinGenFlag(f.value));
+    TagBinary(text, "sidebar", face->GetWinGenFlag(0x10000));
+    int32 a = 0, b = 0;
+    face->GetGutters(a, b);
+    TagPair(text, "gutters", a, b);
+    return true;
+}
+
+template <class tFace> bool SetScriptWinProcPQ3WinGen(cIKWWin* window, cIKWWinProc* proc) {
+    nKWScriptVocab::tScriptFace<tFace> face(window, nKWScriptClasses::kIGen);
+    return face && face->SetWinProc(proc);
+}
+
+template <class tFace> void JoinPQ3WinGenScript() {
+    JoinScriptClass(nKWScriptClasses::kIGen, &InterpretPropertiesPQ3WinGen<tFace>, &UnscriptPQ3WinGen<tFace>);
+    nKWScriptClasses::RegisterWinProcSetter(&SetScriptWinProcPQ3WinGen<tFace>);
+}

@@ -1,0 +1,124 @@
+// The slider and the scroll bar in scripts: range, direction and image in pass 1, the value in
+// pass 2 (so it is clamped to the range of the same script); and the writers of the same keys.
+// The controls join with JoinKWWinSliderScript<cIKWWinSlider>() and
+// JoinKWWinScrollbarScript<cIKWWinScrollbar>().
+#pragma once
+
+#include "ui/script/vocabularies/vocabulary_support.h"
+
+namespace nKWSliderWords {
+inline constexpr uint32 kMinMaxValue = 0xc00, kDirection = 0xc01, kHorizontal = 0xc02, kVertical = 0xc03;
+inline constexpr uint32 kInitValue = 0x40a, kPageSize = 0xd00, kLineSize = 0xd01, kLinePageCount = 0xd02;
+inline constexpr uint32 kImageParam = 0x6b4bcbd4;
+} // namespace nKWSliderWords
+
+template <class tFace>
+bool InterpretPropertiesKWWinSlider(cIKWWin* window, const tKWScriptParams& params, bool firstPass) {
+    using namespace nKWScriptVocab;
+    using namespace nKWSliderWords;
+    tScriptFace<tFace> face(window, nKWScriptClasses::kISlider);
+    if (!face)
+        return false;
+    int32 a = 0, b = 0;
+    if (!firstPass) {
+        if (GetPropertySint32(params, kInitValue, a))
+            face->SetValue(a);
+        return true;
+    }
+    if (GetPropertyCoords(params, kMinMaxValue, a, b)) {
+        face->SetMaximumValue(a > b ? a : b);
+        face->SetMinimumValue(a > b ? b : a);
+    }
+    uint32 v = 0;
+    if (GetPropertyUint32(params, kDirection, v))
+        face->SetDirection(v == kVertical ? 2 : 1);
+    uint32 group = 0, instance = 0;
+    if (ReadImageKey(window, params, kImage, kImageParam, 0, group, instance)) {
+        tScriptImage image(group, instance);
+        cJNRect rect;
+        if (image)
+            face->SetImage(image.get(), GetPropertyRect(params, kImageRect, rect) ? &rect : nullptr);
+    }
+    return true;
+}
+
+template <class tFace> bool UnscriptKWWinSlider(cIKWWin* window, cJNString& text) {
+    using namespace nKWScriptVocab;
+    tScriptFace<tFace> face(window, nKWScriptClasses::kISlider);
+    if (!face)
+        return true;
+    TagPair(text, "minmaxvalue", face->GetMinimumValue(), face->GetMaximumValue());
+    static constexpr tValueWord kDirections[] = {{1, "horizontal"}, {2, "vertical"}};
+    if (const char* word = WordOf(kDirections, face->GetDirection()))
+        TagSymbol(text, "direction", word);
+    WriteImageParam(text, "image", window, nKWSliderWords::kImageParam);
+    TagInt(text, "initvalue", face->GetValue());
+    return true;
+}
+
+template <class tFace> void JoinKWWinSliderScript() {
+    JoinScriptClass(nKWScriptClasses::kISlider, &InterpretPropertiesKWWinSlider<tFace>,
+                    &UnscriptKWWinSlider<tFace>);
+}
+
+template <class tFace>
+bool InterpretPropertiesKWWinScrollbar(cIKWWin* window, const tKWScriptParams& params, bool firstPass) {
+    using namespace nKWScriptVocab;
+    using namespace nKWSliderWords;
+    tScriptFace<tFace> face(window, nKWScriptClasses::kIScrollbar);
+    if (!face)
+        return false;
+    int32 a = 0, b = 0;
+    if (!firstPass) {
+        if (GetPropertySint32(params, kInitValue, a))
+            face->SetValue(a);
+        return true;
+    }
+    if (GetPropertyCoords(params, kMinMaxValue, a, b))
+        face->SetMinMax(a > b ? b : a, a > b ? a : b);
+    uint32 v = 0;
+    if (GetPropertyUint32(params, kDirection, v))
+        face->SetOrientation(v == kVertical ? 2 : 1);
+    if (GetPropertyUint32(params, kPageSize, v))
+        face->SetPageSize(int32(v));
+    if (GetPropertyUint32(params, kLineSize, v))
+        face->SetLineSize(int32(v));
+    if (GetPropertyCoords(params, kLinePageCount, a, b))
+        face->SetLineAndPageCount(a, b);
+    uint32 group = 0, instance = 0;
+    if (ReadImageKey(window, params, kImage, kImageParam, 0, group, instance)) {
+        tScriptImage image(group, instance);
+        cJNRect rect;
+        if (image) {
+            if (!GetPropertyRect(params, kImageRect, rect))
+                rect = image.Area();
+            face->ImageSetup(rect, image.get(), 0);
+        }
+    }
+    return true;
+}
+
+template <class tFace> bool UnscriptKWWinScrollbar(cIKWWin* window, cJNString& text) {
+    using namespace nKWScriptVocab;
+    tScriptFace<tFace> face(window, nKWScriptClasses::kIScrollbar);
+    if (!face)
+        return true;
+    int32 a = 0, b = 0;
+    if (face->GetMinMax(a, b))
+        TagPair(text, "minmaxvalue", a, b);
+    static constexpr tValueWord kDirections[] = {{1, "horizontal"}, {2, "vertical"}};
+    if (const char* word = WordOf(kDirections, face->GetOrientation()))
+        TagSymbol(text, "direction", word);
+    TagInt(text, "pagesize", face->GetPageSize());
+    TagInt(text, "linesize", face->GetLineSize());
+    face->GetLineAndPageCount(a, b);
+    TagPair(text, "linepagecount", a, b);
+    WriteImageParam(text, "image", window, nKWSliderWords::kImageParam);
+    TagInt(text, "initvalue", face->GetValue());
+    return true;
+}
+
+template <class tFace> void JoinKWWinScrollbarScript() {
+    JoinScriptClass(nKWScriptClasses::kIScrollbar, &InterpretPropertiesKWWinScrollbar<tFace>,
+                    &UnscriptKWWinScrollbar<tFace>);
+}

@@ -1,0 +1,41 @@
+// Jobs that run on the process's workers (see jn_worker_pool.h) while the caller goes on with its
+// own work, for work that can be handed off before its result is needed (decompressing and checking
+// the records a load reads next, compressing what a save has finished while it writes the rest).
+// The caller waits for a job only when it needs the job's result; a job no worker has started by
+// then runs on the caller's thread, so waiting never costs more than doing the job there, and
+// nothing is lost when every worker is busy (or there are none).
+//
+// A job may add more jobs. A job must not throw, and must not wait for another job.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+#include "util/base/types.h"
+
+class cJNBackgroundJobs {
+public:
+    // Jobs run on at most `helpers` workers at once (0: one for each processor but the caller's).
+    explicit cJNBackgroundJobs(uint32 helpers = 0);
+    // Waits for every job added, running those no worker took.
+    ~cJNBackgroundJobs();
+    cJNBackgroundJobs(const cJNBackgroundJobs&) = delete;
+    cJNBackgroundJobs& operator=(const cJNBackgroundJobs&) = delete;
+
+    // Adds a job and returns its number (0, 1, ... in the order added). When the job cannot be kept
+    // (no memory), it runs at once on the calling thread instead.
+    std::size_t Add(std::function<void()> job);
+    // Returns once job `number` has run, running it here when no worker has started it. Numbers not
+    // given yet return at once.
+    void Wait(std::size_t number);
+    // Returns once every job added so far, and every job they added, has run.
+    void WaitAll();
+    // How many times work was handed to a worker so far.
+    uint32 Helpers() const;
+
+private:
+    // Shared with the tasks given to the workers, which may start after this is gone.
+    struct cState;
+    std::shared_ptr<cState> mState;
+};

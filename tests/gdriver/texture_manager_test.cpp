@@ -1,0 +1,233 @@
+// The texture manager: the device format chosen for each internal format on a few devices, handles
+// and their reuse, and the checks an upload passes before any texel is converted.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gdriver/driver/texture_manager.h"
+#include "gdriver/driver_fixture.h"
+#include "gdriver/gl/gl_surface.h"
+
+namespace {
+
+using namespace nKGLDX7;
+
+cDXTextureFormatInfo Format(uint32 index) {
+    cDXTextureFormatInfo f;
+    f.formatIndex = index;
+    if (index >= kDestDXT1) {
+        static constexpr uint32 kCodes[5] = {kFourCCDXT1, kFourCCDXT2, kFourCCDXT3, MakeFourCC('D', 'X', 'T', '4'),
+                                             kFourCCDXT5};
+        f.flags = kDDPFFourCC;
+        f.fourCC = kCodes[index - kDestDXT1];
+        return f;
+    }
+    const cTextureFormatTemplate& t = kTextureFormatTemplates[index];
+    f.flags = kDDPFRGB | (t.alpha ? kDDPFAlphaPixels : 0);
+    f.bitsPerPixel = t.bits;
+    f.alphaMask = t.alpha;
+    f.redMask = t.red;
+    f.greenMask = t.green;
+    f.blueMask = t.blue;
+    f.colorBits = uint32(__builtin_popcount(t.red | t.green | t.blue));
+    f.alphaBits = uint32(__builtin_popcount(t.alpha));
+    return f;
+}
+
+std::vector<cDXTextureFormatInfo> Device(std::initializer_list<uint32> indices) {
+    std::vector<cDXTextureFormatInfo> formats;
+    for (uint32 i : indices)
+        formats.push_back(Format(i));
+    return formats;
+}
+
+TEST(TextureFormatChoice, EachInternalFormatTakesTheNearestDeviceFormat) {
+    constexpr int kNone = -1;
+    struct Case {
+        const char* device;
+        std::vector<cDXTextureFormatInfo> formats;
+        int expected[kGDInternalFormatCount]; // internal formats 0 to 7
+    };
+    const Case cases[] = {
+        // An exact colour-and-alpha match beats an exact alpha match, which beats any alpha, which
+        // beats colour alone; the closest alpha below 8 beats no alpha for 8-8-8-8.
+        {"RGB 5-6-5, XRGB 1-5-5-5, ARGB 1-5-5-5, ARGB 4-4-4-4",
+         Device({kDestRGB565, kDestXRGB1555, kDestARGB1555, kDestARGB4444}),
+         {kDestRGB565, kDestRGB565, kDestARGB4444, kDestARGB1555, kDestARGB4444, kDestARGB1555, kDestARGB4444,
+          kDestARGB4444}},
+        // The formats the device over Mesa lists in a 32-bit mode with S3TC: 16 colour bits go up to
+        // the first 24-bit format; the DXT preferences take their blocks.
+        {"Mesa, 32-bit, S3TC",
+         Device({kDestARGB4444, kDestARGB1555, kDestXRGB8, kDestARGB8, kDestDXT1, kDestDXT2, kDestDXT3, kDestDXT5}),
+         {kDestXRGB8, kDestXRGB8, kDestARGB4444, kDestARGB1555, kDestARGB8, kDestDXT1, kDestDXT3, kDestDXT5}},
+        // A 16-bit mode without compression: everything fits into the two 16-bit formats.
+        {"16-bit, no S3TC", Device({kDestARGB4444, kDestARGB1555}),
+         {kDestARGB1555, kDestARGB1555, kDestARGB4444, kDestARGB1555, kDestARGB4444, kDestARGB1555, kDestARGB4444,
+          kDestARGB4444}},
+        // Among equals the format listed first wins.
+        {"XRGB 8-8-8-8 before RGB 8-8-8", Device({kDestXRGB8, kDestRGB8}),
+         {kDestXRGB8, kDestXRGB8, kDestXRGB8, kDestXRGB8, kDestXRGB8, kDestXRGB8, kDestXRGB8, kDestXRGB8}},
+        {"no formats", {}, {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone}},
+    };
+    for (const Case& c : cases) {
+        cDXTextureFormatInfo table[kGDInternalFormatCount];
+        Init_PopulateInternalFormatTable(c.formats, table);
+        for (uint32 i = 0; i < kGDInternalFormatCount; ++i) {
+            const int got = IsDeviceFormat(table[i]) ? int(table[i].formatIndex) : kNone;
+            EXPECT_EQ(got, c.expected[i]) << c.device << ", internal format " << i;
+        }
+    }
+}
+
+// A manager of its own on the recording device, with the formats of the Mesa device without S3TC.
+class TextureManager : public RecordedDriver {
+protected:
+    void SetUp() override {
+        RecordedDriver::SetUp();
+        ASSERT_EQ(DirectDrawCreateEx(&directDraw), kD3DOk);
+        manager = new cTextureManager;
+        manager->AddRef();
+        manager->Init(directDraw, impl()->Device(), Device({kDestARGB4444, kDestARGB1555, kDestXRGB8, kDestARGB8}));
+    }
+    void TearDown() override {
+        manager->Release();
+        directDraw->Release();
+        RecordedDriver::TearDown();
+    }
+    // The texels of level `level` as the surface holds them, row after row.
+    std::vector<uint32> Texels32(uint32 handle, uint32 level = 0) {
+        IDirectDrawSurface7* surface = manager->TextureHandle(handle)->surface;
+        for (uint32 i = 0; i < level; ++i) {
+            IDirectDrawSurface7* next = nullptr;
+            surface->GetAttachedSurface(kDDSCapsTexture | kDDSCapsMipMap, &next);
+            next->Release();
+        }
+        sDDSurfaceDesc desc;
+        surface->Lock(nullptr, &desc, 0);
+        std::vector<uint32> texels(size_t(desc.width) * desc.height);
+        for (uint32 y = 0; y < desc.height; ++y)
+            std::memcpy(texels.data() + size_t(y) * desc.width, static_cast<uint8*>(desc.surface) + y * desc.pitch,
+                        desc.width * 4);
+        surface->Unlock(nullptr);
+        return texels;
+    }
+
+    IDirectDraw7* directDraw = nullptr;
+    cTextureManager* manager = nullptr;
+};
+
+TEST_F(TextureManager, HandlesAreReusedAndTheWhiteTextureStays) {
+    ASSERT_TRUE(manager->HasTexture(0));
+    EXPECT_EQ(Texels32(0), std::vector<uint32>{0xffffffff});
+    std::vector<uint32> handles;
+    for (int i = 0; i < 8; ++i)
+        handles.push_back(manager->NewTexture());
+    EXPECT_EQ(handles.front(), 1u);
+    manager->FreeTexture(7);
+    EXPECT_FALSE(manager->IsValid(7));
+    EXPECT_EQ(manager->NewTexture(), 7u) << "the most recently freed handle comes back";
+
+    // A priority of exactly 0.95 asks for a dynamic surface from then on.
+    manager->SetPriority(3, 0.95f);
+    EXPECT_NE(manager->TextureHandle(3)->hints & kGDTextureHintDynamic, 0u);
+    manager->SetPriority(4, 0.9f);
+    EXPECT_EQ(manager->TextureHandle(4)->hints & kGDTextureHintDynamic, 0u);
+
+    // Through the driver: deleting id 0 leaves the white texture alone; residency follows validity.
+    uint32 ids[3];
+    driver->GenTextures(3, ids);
+    driver->DeleteTextures(1, &ids[1]);
+    const uint32 zero = 0;
+    driver->DeleteTextures(1, &zero);
+    EXPECT_TRUE(driver->IsTexture(0));
+    bool resident[3] = {false, true, false};
+    EXPECT_TRUE(driver->AreTexturesResident(3, ids, resident));
+    EXPECT_TRUE(resident[0]);
+    EXPECT_FALSE(resident[1]);
+    EXPECT_TRUE(resident[2]);
+}
+
+TEST_F(TextureManager, SizesAndLevelCountsAreBounded) {
+    const uint32 h = manager->NewTexture();
+    EXPECT_FALSE(manager->CreateTexture(h, kGDTextureHintNone, kGDInternalRGBA8, 4097, 4, 1));
+    EXPECT_FALSE(manager->CreateTexture(h, kGDTextureHintNone, kGDInternalRGBA8, 0, 4, 1));
+    EXPECT_TRUE(manager->CreateTexture(h, kGDTextureHintNone, kGDInternalRGBA8, 4096, 4, 1));
+    // More levels than the chain of a 4 x 2 texture holds (4 x 2, 2 x 1, 1 x 1): cut to three.
+    EXPECT_TRUE(manager->CreateTexture(h, kGDTextureHintNone, kGDInternalRGBA8, 4, 2, 40));
+    EXPECT_EQ(manager->TextureHandle(h)->levels, 3u);
+    const uint32 texel = 0xff123456;
+    EXPECT_TRUE(manager->LoadTextureLevel(h, 2, 0, 0, 1, 1, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, &texel));
+    EXPECT_EQ(Texels32(h, 2), std::vector<uint32>{0xff123456});
+    EXPECT_FALSE(manager->LoadTextureLevel(h, 3, 0, 0, 1, 1, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, &texel));
+    EXPECT_FALSE(manager->LoadTextureLevel(h, 39, 0, 0, 1, 1, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, &texel));
+
+    // A one-level texture refuses level 2; level 0 is always there.
+    const uint32 single = manager->NewTexture();
+    ASSERT_TRUE(manager->CreateTexture(single, kGDTextureHintNone, kGDInternalRGBA8, 4, 4, 1));
+    EXPECT_FALSE(manager->LoadTextureLevel(single, 2, 0, 0, 1, 1, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, &texel));
+    EXPECT_TRUE(manager->LoadTextureLevel(single, 0, 0, 0, 1, 1, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, &texel));
+}
+
+TEST_F(TextureManager, AnUploadStaysInsideTheLevelAndTheCallersRows) {
+    const uint32 h = manager->NewTexture();
+    ASSERT_TRUE(manager->CreateTexture(h, kGDTextureHintNone, kGDInternalRGBA8, 8, 8, 1));
+    std::vector<uint32> texels(64);
+    for (uint32 i = 0; i < texels.size(); ++i)
+        texels[i] = 0xff000000 | i;
+    struct Case {
+        uint32 x, y, w, h, rowLength;
+        eGDTextureFormat format;
+        bool accepted;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, 0, 8, 8, 0, kGDTexFormatBGRA, true, "the whole level"},
+        {6, 5, 2, 3, 0, kGDTexFormatBGRA, true, "a corner up to the edges"},
+        {7, 0, 2, 1, 0, kGDTexFormatBGRA, false, "one column past the right edge"},
+        {0, 6, 1, 3, 0, kGDTexFormatBGRA, false, "one row past the bottom"},
+        {0, 0, 0, 1, 0, kGDTexFormatBGRA, false, "an empty rectangle"},
+        {0, 0, 4, 2, 3, kGDTexFormatBGRA, false, "rows shorter than the rectangle"},
+        {0, 0, 4, 2, 8, kGDTexFormatBGRA, true, "rows longer than the rectangle"},
+        {4, 4, 4, 4, 0, kGDTexFormatDXT1, true, "whole DXT blocks"},
+        {2, 0, 4, 4, 0, kGDTexFormatDXT1, false, "DXT blocks off the block corners"},
+        {0, 0, 6, 4, 0, kGDTexFormatDXT1, false, "a part of a DXT block inside the level"},
+        {0, 0, 4, 4, 0, kGDTexFormatDXT5, true, "DXT5 decoded into plain texels"},
+        {0, 0, 4, 4, 0, eGDTextureFormat(4), false, "a format the driver refuses"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(manager->LoadTextureLevel(h, 0, c.x, c.y, c.w, c.h, c.format, kGDTypeUnsignedByte, c.rowLength,
+                                            texels.data()),
+                  c.accepted)
+            << c.what;
+    EXPECT_FALSE(manager->LoadTextureLevel(h, 0, 0, 0, 1, 1, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, nullptr));
+
+    // A rectangle lands at its place, read with the caller's row length.
+    std::vector<uint32> clear(64, 0);
+    ASSERT_TRUE(manager->LoadTextureLevel(h, 0, 0, 0, 8, 8, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, clear.data()));
+    ASSERT_TRUE(manager->LoadTextureLevel(h, 0, 5, 6, 2, 2, kGDTexFormatBGRA, kGDTypeUnsignedByte, 8, texels.data()));
+    const std::vector<uint32> got = Texels32(h);
+    for (uint32 y = 0; y < 8; ++y)
+        for (uint32 x = 0; x < 8; ++x) {
+            const bool inside = x >= 5 && x < 7 && y >= 6;
+            EXPECT_EQ(got[y * 8 + x], inside ? texels[(y - 6) * 8 + (x - 5)] : 0u) << x << "," << y;
+        }
+}
+
+TEST_F(TextureManager, TheDriversTexImageNeedsATextureOnTheStage) {
+    driver->TexStage(0);
+    driver->BindTexture(kGDTexture2D, 0);
+    const uint32 texel = 0xffffffff;
+    driver->TexImage2D(kGDTexture2D, 0, kGDInternalRGBA8, 1, 1, 0, kGDTexFormatBGRA, kGDTypeUnsignedByte, &texel);
+    EXPECT_EQ(driver->GetError(), kGDErrorBadValue) << "no texture of the caller's on the stage";
+    uint32 id = 0;
+    driver->GenTextures(1, &id);
+    driver->BindTexture(kGDTexture2D, id);
+    driver->TexImage2D(kGDTexture2D, 0, kGDInternalRGBA8, 1, 1, 0, kGDTexFormatBGRA, kGDTypeUnsignedByte, &texel);
+    EXPECT_EQ(driver->GetError(), kGDErrorNone);
+    driver->TexImage2D(kGDTexture2D, 0, kGDInternalRGBA8, 0, 1, 0, kGDTexFormatBGRA, kGDTypeUnsignedByte, &texel);
+    EXPECT_EQ(driver->GetError(), kGDErrorBadValue);
+    driver->DeleteTextures(1, &id);
+}
+
+} // namespace

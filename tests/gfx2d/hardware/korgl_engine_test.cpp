@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/hardware/buffer_korgl_cache.h"
+#include "gfx2d/hardware/draw_context_render_to_korgl.h"
+#include "gfx2d/system/graphic_world.h"
+#include "gfx2d/system/kw_screen_buffer.h"
+
+namespace {
+
+using namespace gfx2dtest;
+
+// The engine with its device operations opened to the test.
+class OpenKorGL : public cKWDrawContextRenderToKorGL {
+public:
+    using cKWDrawContextRenderToKorGL::HWDrawQuadList;
+    using cKWDrawContextRenderToKorGL::HWDrawTriangleList;
+    using cKWDrawContextRenderToKorGL::HWSetImage;
+    using cKWDrawContextRenderToKorGL::HWSetViewport;
+};
+
+class KorGLEngine : public GraphicWorld {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Start(800, 600));
+        screen = static_cast<cKWScreenBuffer*>(gs->ScreenBuffer());
+        engine = new OpenKorGL;
+        ASSERT_TRUE(engine->Init(static_cast<cIKWBuffer*>(screen)));
+        driver().Forget();
+    }
+    void TearDown() override {
+        if (engine)
+            engine->Shutdown();
+    }
+    cJNAutoRefCount<cKWBuffer> Image(uint32 w, uint32 h, uint32 type = 9) {
+        cJNAutoRefCount<cKWBuffer> b(new cKWBuffer);
+        EXPECT_TRUE(b->Init(w, h, MakeColorType(type)));
+        return b;
+    }
+
+    cKWScreenBuffer* screen = nullptr;
+    cJNAutoRefCount<OpenKorGL> engine;
+};
+
+TEST_F(KorGLEngine, TheFactoryMakesEnginesForTheScreenOnly) {
+    cJNAutoRefCount<cKWDrawContextRenderToKorGLFactory> factory(new cKWDrawContextRenderToKorGLFactory);
+    cIKWDrawContextEngine* made = nullptr;
+    auto plain = Image(4, 4);
+    EXPECT_FALSE(factory->CreateEngine(static_cast<cIKWBuffer*>(plain.get()), &made));
+    EXPECT_EQ(made, nullptr);
+    ASSERT_TRUE(factory->CreateEngine(static_cast<cIKWBuffer*>(screen), &made));
+    ASSERT_NE(made, nullptr);
+    made->Release();
+    // The screen buffer put the factory in front of the software one: its draw context draws
+    // through the driver.
+    cIKWDrawContextEngine* chosen = nullptr;
+    ASSERT_TRUE(draw->CreateEngine(static_cast<cIKWBuffer*>(screen), &chosen));
+    EXPECT_NE(dynamic_cast<cKWDrawContextRenderToKorGL*>(chosen), nullptr);
+    chosen->Release();
+}
+
+TEST_F(KorGLEngine, VerticesGoOutInBatchesAndTheViewportCountsFromTheBottom) {
+    std::vector<cKWDrawContextRenderToHardware::cVertex> v(4100);
+    engine->HWDrawTriangleList(v.data(), 4100);
+    EXPECT_EQ(driver().Calls("DrawArrays"),
+              (std::vector<std::string>{"DrawArrays 0 0 2046", "DrawArrays 0 0 2046", "DrawArrays 0 0 8"}));
+    EXPECT_EQ(driver().Calls("InterleavedArrays"), std::vector<std::string>(3, "InterleavedArrays 10 24"))
+        << "position, colour, one texture pair";
+    driver().Forget();
+    engine->HWDrawQuadList(v.data(), 4100);
+    EXPECT_EQ(driver().Calls("DrawArrays"),
+              (std::vector<std::string>{"DrawArrays 6 0 2048", "DrawArrays 6 0 2048", "DrawArrays 6 0 4"}));
+    engine->HWSetViewport(cJNRect(10, 20, 110, 70));
+    EXPECT_EQ(driver().Calls("SetViewport"), std::vector<std::string>{"SetViewport 10 530 100 50"});
+
+    // Handing the driver back asks the graphic system for its 2D state and for a present.
+    EXPECT_TRUE(engine->IsFlushPending());
+    engine->Suspend();
+    EXPECT_FALSE(engine->IsFlushPending());
+    EXPECT_FALSE(engine->IsUIModeChanged());
+    EXPECT_TRUE(gs->IsFramePending());
+}
+
+TEST_F(KorGLEngine, AnImageIsUploadedWhenItChangedAndItsKeyBecomesAlpha) {
+    auto image = Image(24, 16);
+    image->Fill(0xFF112233, nullptr);
+    image->SetPixel(3, 2, 0xFFFF00FF);
+    ASSERT_TRUE(image->SetTransparency(0xFFFF00FF));
+    cJNRect placed;
+    ASSERT_TRUE(engine->SetBltSource(static_cast<cIKWBuffer*>(image.get()), 0, 0, 1, 1, placed));
+    const float rect[4] = {0, 0, 24, 16};
+    engine->Draw(cIKWDrawContext::kFillRect, rect, 2);
+    RecordingDriver& d = driver();
+    // One 32 x 16 texture of 32-bit texels with alpha, uploaded whole from the keyed scratch tile.
+    EXPECT_EQ(d.Calls("CreateTexture"), std::vector<std::string>{"CreateTexture 4 32x16 1 1"});
+    ASSERT_EQ(d.uploads.size(), 1u);
+    EXPECT_EQ(d.Calls("LoadTextureLevel"),
+              std::vector<std::string>{"LoadTextureLevel 1 0 0,0 32x16 3/1 row 32"});
+    const auto texel = [&](uint32 x, uint32 y) {
+        uint32 t;
+        std::memcpy(&t, d.uploads[0].data + (y * 32 + x) * 4, 4);
+        return t;
+    };
+    EXPECT_EQ(texel(0, 0), 0xFF112233u);
+    EXPECT_EQ(texel(3, 2) >> 24, 0u) << "the key's pixel is transparent";
+    EXPECT_EQ(texel(28, 12), 0u) << "texels outside the image are cleared";
+    EXPECT_FALSE(d.Calls("Enable 0").empty()) << "the alpha test drops the key's texels";
+
+    // Unchanged: drawn again without an upload. Written to, or invalidated: uploaded again.
+    d.Forget();
+    engine->Draw(cIKWDrawContext::kFillRect, rect, 2);
+    EXPECT_TRUE(d.uploads.empty());
+    ASSERT_TRUE(image->Lock(cIKWBuffer::kLockWrite));
+    image->Unlock(cIKWBuffer::kLockWrite);
+    engine->Draw(cIKWDrawContext::kFillRect, rect, 2);
+    EXPECT_EQ(d.uploads.size(), 1u);
+    image->GetHardwareCache()->Invalidate();
+    engine->Draw(cIKWDrawContext::kFillRect, rect, 2);
+    EXPECT_EQ(d.uploads.size(), 2u);
+
+    // The draw system takes idle copies back; the next use makes them again.
+    EXPECT_EQ(d.liveTextures, 1);
+    draw->FlushBufferCaches();
+    EXPECT_EQ(d.liveTextures, 0);
+    engine->Draw(cIKWDrawContext::kFillRect, rect, 2);
+    EXPECT_EQ(d.liveTextures, 1);
+}
+
+TEST_F(KorGLEngine, UnkeyedBuffersAreUploadedStraightFromTheirRows) {
+    const struct {
+        uint32 type;
+        const char* create;
+        const char* load;
+    } cases[] = {
+        {9, "CreateTexture 4 32x16 1 1", "LoadTextureLevel 1 0 0,0 24x16 3/1 row 24"},
+        {8, "CreateTexture 1 32x16 1 1", "LoadTextureLevel 1 0 0,0 24x16 3/1 row 24"},
+        {7, "CreateTexture 2 32x16 1 1", "LoadTextureLevel 1 0 0,0 24x16 3/13 row 24"},
+        {6, "CreateTexture 3 32x16 1 1", "LoadTextureLevel 1 0 0,0 24x16 3/10 row 24"},
+        {5, "CreateTexture 0 32x16 1 1", "LoadTextureLevel 1 0 0,0 24x16 2/14 row 24"},
+    };
+    for (const auto& c : cases) {
+        driver().Forget();
+        driver().lastTexture = 0;
+        auto image = Image(24, 16, c.type);
+        cJNRect placed;
+        ASSERT_TRUE(engine->SetBltSource(static_cast<cIKWBuffer*>(image.get()), 0, 0, 1, 1, placed));
+        const float rect[4] = {0, 0, 24, 16};
+        engine->Draw(cIKWDrawContext::kFillRect, rect, 2);
+        EXPECT_EQ(driver().Calls("CreateTexture"), std::vector<std::string>{c.create}) << c.type;
+        EXPECT_EQ(driver().Calls("LoadTextureLevel"), std::vector<std::string>{c.load}) << c.type;
+        ASSERT_EQ(driver().uploads.size(), 1u);
+        EXPECT_EQ(driver().uploads[0].data, image->GetColorSurfaceBits()) << "no copy";
+        engine->SetBltSource(nullptr, 0, 0, 1, 1, placed);
+    }
+}
+
+TEST_F(KorGLEngine, ABufferWithAnotherKindOfCacheIsNoImage) {
+    class ForeignCache : public cIKWBufferHardwareCache, public cJNRefCount {
+    public:
+        bool QueryInterface(uint32, void**) override { return false; }
+        uint32 AddRef() override { return cJNRefCount::AddRef(); }
+        uint32 Release() override { return cJNRefCount::Release(); }
+        bool Init(cIKWBuffer*) override { return true; }
+        void Invalidate() override {}
+        bool IsAllocated() override { return false; }
+        uint32 GetLastAccess() override { return 0; }
+        void ShutdownCache() override {}
+    };
+    auto image = Image(4, 4);
+    cJNAutoRefCount<ForeignCache> foreign(new ForeignCache);
+    ASSERT_TRUE(image->SetHardwareCache(foreign));
+    EXPECT_FALSE(engine->HWSetImage(image));
+    cJNRect placed;
+    EXPECT_FALSE(engine->SetBltSource(static_cast<cIKWBuffer*>(image.get()), 0, 0, 1, 1, placed));
+    EXPECT_FALSE(engine->HasImage());
+}
+
+TEST_F(KorGLEngine, TheScreenBufferFillsThroughTheDriverWithinItsClip) {
+    RecordingDriver& d = driver();
+    EXPECT_FALSE(screen->Fill(0xFF0000FF, cJNRect(900, 0, 950, 10), nullptr)) << "off the screen";
+    EXPECT_TRUE(d.calls.empty());
+    const cJNRect clip(0, 0, 100, 100);
+    EXPECT_TRUE(screen->Fill(0xFF0000FF, cJNRect(50, 80, 150, 120), &clip));
+    EXPECT_EQ(d.Calls("SetViewport").front(), "SetViewport 50 500 50 20")
+        << "the clipped rectangle, y from the bottom";
+    EXPECT_EQ(d.Calls("Clear"), (std::vector<std::string>{"ClearColor", "Clear 16384"}));
+    // A blit of nothing draws nothing and succeeds.
+    d.Forget();
+    auto image = Image(4, 4);
+    EXPECT_TRUE(screen->Blt(image, cJNRect(2, 2, 2, 4), cJNRect(0, 0, 4, 4), nullptr));
+    EXPECT_TRUE(d.vertices.empty());
+    EXPECT_TRUE(screen->Blt(image, cJNRect(0, 0, 4, 4), cJNRect(10, 10, 14, 14), nullptr));
+    EXPECT_EQ(d.vertices.size(), 6u);
+}
+
+} // namespace

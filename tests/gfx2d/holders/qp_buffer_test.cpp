@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/core/qp_pointers.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/holders/qp_buffer.h"
+#include "gfx2d/images/kw_persist_buffer_resource_factory.h"
+#include "persist/ram_record.h"
+#include "persist/resources/kw_persist_resource_manager_impl.h"
+
+namespace {
+
+// A 2 x 2 bitmap of 24 bits a pixel: red, green / blue, magenta (rows bottom first in the file).
+std::vector<uint8> TinyBitmap() {
+    std::vector<uint8> f;
+    const auto u16 = [&](uint32 v) { f.insert(f.end(), {uint8(v), uint8(v >> 8)}); };
+    const auto u32 = [&](uint32 v) {
+        f.insert(f.end(), {uint8(v), uint8(v >> 8), uint8(v >> 16), uint8(v >> 24)});
+    };
+    f.insert(f.end(), {'B', 'M'});
+    u32(54 + 16);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(2);
+    u32(2);
+    u16(1);
+    u16(24);
+    for (int i = 0; i < 6; ++i)
+        u32(0);
+    // Bottom row: blue, magenta (bytes blue, green, red), padded to 4 bytes.
+    f.insert(f.end(), {255, 0, 0, 255, 0, 255, 0, 0});
+    // Top row: red, green.
+    f.insert(f.end(), {0, 0, 255, 0, 255, 0, 0, 0});
+    return f;
+}
+
+class ImageHolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rm = new cKWPersistResourceManager;
+        segment = new cRamSegment;
+        segment->mRecords[cKWPersistResourceKey(kQPImageResourceType, 5, 1)] = TinyBitmap();
+        rm->RegisterDBSegment(*segment);
+        rm->RegisterObjectFactory(0x656ddc30, kQPImageResourceType, new cKWPersistBufferResourceFactory);
+        QP::spRM = rm;
+    }
+    void TearDown() override { QP::spRM = nullptr; }
+
+    cJNAutoRefCount<cKWPersistResourceManager> rm;
+    cJNAutoRefCount<cRamSegment> segment;
+};
+
+TEST_F(ImageHolders, SharedAndPrivateHoldersAndConvertedCopies) {
+    // The first load makes the shared resource in its holder's type.
+    cQPBuffer argb(kQPImageResourceType, 5, 1, cKWBufferColorType::kColorTypeARGB8888);
+    ASSERT_NE(argb.Buffer(), nullptr);
+    cQPBuffer any(0, 5, 1, cKWBufferColorType::kColorTypeUnspecified);
+    EXPECT_EQ(any.Buffer(), argb.Buffer()) << "type 1 takes the resource's buffer whatever its type";
+    EXPECT_EQ(argb.Buffer()->GetColorType().type, cKWBufferColorType::kColorTypeARGB8888);
+    EXPECT_EQ(argb.Buffer()->GetPixel(0, 0) & 0xFFFFFF, 0xFF0000u) << "the top row comes first";
+
+    // Two shared holders of one key and type hold one buffer; a private holder its own.
+    cQPBuffer again(kQPImageResourceType, 5, 1, cKWBufferColorType::kColorTypeARGB8888);
+    EXPECT_EQ(again.Buffer(), argb.Buffer());
+    cQPBuffer own(kQPImageResourceType, 5, 1, cKWBufferColorType::kColorTypeARGB8888, true);
+    ASSERT_NE(own.Buffer(), nullptr);
+    EXPECT_NE(own.Buffer(), argb.Buffer());
+    cQPBuffer copy(argb);
+    EXPECT_EQ(copy.Buffer(), argb.Buffer());
+
+    // Another type than the shared buffer's: a converted copy without key; the shared buffer keeps
+    // its key.
+    ASSERT_TRUE(argb.Buffer()->SetTransparency(argb.Buffer()->GetPixel(1, 1)));
+    cQPBuffer small(kQPImageResourceType, 5, 1, cKWBufferColorType::kColorTypeARGB4444);
+    ASSERT_NE(small.Buffer(), nullptr);
+    EXPECT_NE(small.Buffer(), argb.Buffer());
+    EXPECT_EQ(small.Buffer()->GetColorType().type, cKWBufferColorType::kColorTypeARGB4444);
+    EXPECT_FALSE(small.Buffer()->GetTransparency());
+    EXPECT_EQ(small.Buffer()->GetPixel(1, 1) & 0x0FFF, 0x0F0Fu) << "the key's pixel was copied too";
+    EXPECT_TRUE(argb.Buffer()->GetTransparency());
+    // Any 16-bit type serves the default 16-bit type; the 32-bit buffer does not.
+    cQPBuffer sixteen(kQPImageResourceType, 5, 1, cKWBufferColorType::kColorTypeDefault16);
+    ASSERT_NE(sixteen.Buffer(), nullptr);
+    EXPECT_EQ(sixteen.Buffer()->GetBitsPerPixel(), 16u);
+
+    // Missing keys, files the image library cannot read: empty holders.
+    cQPBuffer missing(kQPImageResourceType, 5, 99, cKWBufferColorType::kColorTypeARGB8888);
+    EXPECT_EQ(missing.Buffer(), nullptr);
+    cQPBuffer file(cJNString("/no/such/picture.png"), cKWBufferColorType::kColorTypeARGB8888);
+    EXPECT_EQ(file.Buffer(), nullptr);
+    EXPECT_FALSE(file.Load());
+    QP::spRM = nullptr;
+    cQPBuffer noManager(kQPImageResourceType, 5, 1, cKWBufferColorType::kColorTypeARGB8888);
+    EXPECT_EQ(noManager.Buffer(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// The camera: its lazy counters, projections onto the viewport for known volumes, viewport offsets
+// and subviews, round trips through UnProject for placed orthographic and perspective cameras, and
+// the eye ray of the city view.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "framework/object/auto_ref_count.h"
+#include "model3d/camera/y3d_camera.h"
+
+namespace {
+
+void ExpectNearCamera(const cY3DVector3& a, const cY3DVector3& b, float tolerance) {
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+class CameraTest : public testing::Test {
+protected:
+    CameraTest() : camera(new cY3DCamera()) {}
+    cJNAutoRefCount<cY3DCamera> camera;
+};
+
+TEST_F(CameraTest, CountersDriveTheLazyParts) {
+    EXPECT_EQ(camera->GetProjectionState(), 1u) << "so that the first request computes";
+    EXPECT_EQ(camera->GetProjectionType(), 0u);
+    const cY3DMatrix4& p = camera->ProjectionMatrix();
+    EXPECT_EQ(p[0][0], 1.0f) << "2 / (right - left) of the default volume -1..1";
+    EXPECT_EQ(p[3][3], 1.0f);
+
+    camera->SetSubview(10, 10, 50, 50);
+    const uint32 before = camera->GetProjectionState();
+    camera->SetViewport(800, 600);
+    EXPECT_EQ(camera->GetProjectionState(), before + 2) << "the viewport, then the subview cleared";
+    cY3DVector3 out;
+    camera->SetOrtho(-400, 400, -300, 300, 1, 100);
+    ASSERT_TRUE(camera->Project({400, 300, -10}, out));
+    EXPECT_NEAR(out.x, 800, 1e-3f) << "the subview went with SetViewport";
+
+    const uint32 view = camera->GetViewState();
+    camera->SetPosition({1, 2, 3});
+    EXPECT_EQ(camera->GetViewState(), view + 1);
+    EXPECT_EQ(camera->ViewXform().GetTranslation(), cY3DVector3(-1, -2, -3));
+    camera->MakeIdentity();
+    EXPECT_TRUE(camera->ViewXform().IsIdentity());
+
+    void* face = nullptr;
+    EXPECT_TRUE(camera->QueryInterface(kIY3DCameraIID, &face));
+    EXPECT_EQ(face, static_cast<cIKWUnknown*>(camera.get()));
+    camera->Release();
+    EXPECT_FALSE(camera->QueryInterface(0x12345678, &face));
+}
+
+TEST_F(CameraTest, OrthographicProjectionOntoTheViewport) {
+    camera->SetViewport(800, 600);
+    camera->SetOrtho(-400, 400, -300, 300, 1, 1000);
+    struct Case {
+        cY3DVector3 view;
+        float x, y;
+    };
+    const Case cases[] = {
+        {{0, 0, -10}, 400, 300},
+        {{400, 300, -10}, 800, 0},
+        {{-400, -300, -500}, 0, 600},
+        {{100, -150, -999}, 500, 450},
+    };
+    for (const Case& c : cases) {
+        cY3DVector3 out;
+        ASSERT_TRUE(camera->Project(c.view, out));
+        EXPECT_NEAR(out.x, c.x, 1e-3f);
+        EXPECT_NEAR(out.y, c.y, 1e-3f);
+    }
+    cY3DVector3 nearPoint, farPoint;
+    camera->Project({0, 0, -1}, nearPoint);
+    camera->Project({0, 0, -1000}, farPoint);
+    EXPECT_NEAR(nearPoint.z, -1, 1e-5f);
+    EXPECT_NEAR(farPoint.z, 1, 1e-5f);
+
+    // Half a viewport of offset moves the picture left by half; the volume reports the shift.
+    camera->SetViewportOffset({400, 0});
+    cY3DVector3 out;
+    camera->Project({0, 0, -10}, out);
+    EXPECT_NEAR(out.x, 0, 1e-3f);
+    float l, r, b, t, n, f;
+    camera->GetViewVolume(l, r, b, t, n, f);
+    EXPECT_FLOAT_EQ(l, 0);
+    EXPECT_FLOAT_EQ(r, 800);
+    EXPECT_FLOAT_EQ(b, -300);
+    camera->SetViewportOffset({0, 0});
+
+    // A depth offset moves the depth by offset / depth size.
+    camera->SetDepthSize(1000);
+    camera->SetDepthOffset(4);
+    camera->Project({0, 0, -1}, out);
+    EXPECT_NEAR(out.z, -1 - 0.004f, 1e-5f);
+
+    // A subview: the projection is scaled by viewport / subview and shifted by the subview's corner.
+    camera->SetDepthOffset(0);
+    camera->SetSubview(200, 100, 400, 300);
+    camera->Project({0, 0, -10}, out);
+    EXPECT_NEAR(out.x, 400, 1e-3f);
+    EXPECT_NEAR(out.y, 200, 1e-3f);
+    cY3DVector3 back;
+    ASSERT_TRUE(camera->UnProject(out, back));
+    ExpectNearCamera(back, {0, 0, -10}, 1e-3f);
+}
+
+TEST_F(CameraTest, UnProjectUndoesProjectForPlacedCameras) {
+    const cY3DVector3 points[] = {{0, 0, 0}, {10, 5, -3}, {-40, 12.5f, 60}, {33, -7, 8}};
+    for (const bool perspective : {false, true}) {
+        SCOPED_TRACE(perspective);
+        cJNAutoRefCount<cY3DCamera> c(new cY3DCamera());
+        c->SetViewport(640, 480);
+        if (perspective)
+            c->SetFrustum(-10, 10, -7.5f, 7.5f, 20, 1000);
+        else
+            c->SetOrtho(-160, 160, -120, 120, 1, 1000);
+        c->SetPosition({100, 200, 300});
+        c->LookAt({0, 0, 0}, {0, 1, 0});
+        for (const cY3DVector3& p : points) {
+            cY3DVector3 screen, back;
+            ASSERT_TRUE(c->Project(p, screen));
+            ASSERT_TRUE(c->UnProject(screen, back));
+            ExpectNearCamera(back, p, 0.02f);
+        }
+        // The look-at point lies in the middle of the viewport.
+        cY3DVector3 middle;
+        c->Project({0, 0, 0}, middle);
+        EXPECT_NEAR(middle.x, 320, 1e-2f);
+        EXPECT_NEAR(middle.y, 240, 1e-2f);
+    }
+
+    // A point on the eye plane of a perspective camera has no place on the viewport.
+    camera->SetFrustum(-1, 1, -1, 1, 1, 10);
+    cY3DVector3 untouched(7, 7, 7);
+    EXPECT_FALSE(camera->Project({3, 0, 0}, untouched));
+    EXPECT_EQ(untouched, cY3DVector3(7, 7, 7));
+}
+
+TEST_F(CameraTest, EyeRaysOfTheCityViewRunParallelFromTheCameraPlane) {
+    camera->SetViewport(800, 600);
+    camera->SetOrtho(-200, 200, -150, 150, 10, 2000);
+    const cY3DVector3 position(500, 800, 500);
+    camera->SetPosition(position);
+    camera->LookAt({0, 0, 0}, {0, 1, 0});
+    const cY3DVector3 view = cY3DVector3(0, 0, 0) - position;
+    cY3DVector3 unitView = view;
+    unitView.Normalize();
+
+    cY3DVector3 origin0, dir0;
+    ASSERT_TRUE(camera->GetEyeRay({400, 300}, origin0, dir0));
+    // The middle of the viewport starts at the camera.
+    ExpectNearCamera(origin0, position, 0.05f);
+    EXPECT_NEAR(dir0.GetLength(), 2000, 0.05f) << "as long as the far distance";
+    for (const cY3DVector2 point : {cY3DVector2(0, 0), cY3DVector2(800, 600), cY3DVector2(123, 456)}) {
+        cY3DVector3 origin, dir;
+        ASSERT_TRUE(camera->GetEyeRay(point, origin, dir));
+        ExpectNearCamera(dir, dir0, 1e-3f);
+        EXPECT_NEAR(dot(origin - position, unitView), 0, 0.05f) << "in the camera's plane";
+        cY3DVector3 screen;
+        camera->Project(origin + dir * 0.5f, screen);
+        EXPECT_NEAR(screen.x, point.x, 0.01f) << "under the viewport point";
+        EXPECT_NEAR(screen.y, point.y, 0.01f);
+    }
+    cY3DVector3 lookAt;
+    camera->GetLookAt(lookAt);
+    EXPECT_EQ(lookAt, cY3DVector3(0, 0, 0));
+}
+
+} // namespace

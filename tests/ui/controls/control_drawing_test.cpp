@@ -1,0 +1,193 @@
+// Drawing tests: each control in its states, drawn through the toolkit's painting into the 32-bit
+// memory screen by the software draw engine, with the starter skin and DejaVu Sans, compared pixel
+// for pixel with pictures that were reviewed once by eye. The arithmetic is fixed (blits, fills,
+// glyph blends), so the comparison is exact.
+#include <gtest/gtest.h>
+
+#include "controls_world.h"
+#include "control_pictures.h"
+#include "stand_in_button.h"
+#include "ui/controls/framed_window.h"
+#include "ui/controls/list_box.h"
+#include "ui/controls/scroll_bar.h"
+#include "ui/controls/text/text_edit.h"
+#include "ui/controls/title_bar.h"
+#include "ui/fonts/kw_font_interface.h"
+
+namespace {
+
+using namespace ctltest;
+using namespace nKWWinMsg;
+
+class ControlDrawing : public ControlsWorld {
+protected:
+    ControlDrawing() : ControlsWorld(320, 240) {
+        StandInButton::Install();
+        EXPECT_EQ(InstallSkin(controls), SkinEntries().size()) << "the starter skin of the built data folder";
+        font = SansFont(11);
+        controls->SetSystemFont(0x68963c4c, font);
+        controls->SetSystemFont(0xe2b14587, SansFont(12, 0xffffffffu));
+        // The bar colours the application installs at start-up.
+        controls->SetDefaultColor(0xbb5b2ec6, 124, 144, 255);
+        controls->SetDefaultColor(0xbb5b2ec7, 40, 48, 96);
+        backdrop = AddProbe("backdrop", cJNRect(0, 0, 320, 240));
+        backdrop->onPaint = [](ProbeWin& w) {
+            w.GetDrawContext()->SetColor(0xff506070u);
+            w.GetDrawContext()->Fill(*w.GetAreaToDrawTo());
+        };
+    }
+    void Expect(const std::string& name) {
+        manager->Plot();
+        EXPECT_EQ(CompareWithExpected(PictureOf(screen.pixels), name), "");
+    }
+    cJNAutoRefCount<cIKWFont> font;
+    ProbeWin* backdrop = nullptr;
+};
+
+TEST_F(ControlDrawing, TheSkinBitmaps) {
+    // The skin itself on a grey ground, for the record: the scroll bar strip above, the rest below.
+    backdrop->onPaint = [](ProbeWin& w) {
+        w.GetDrawContext()->SetColor(0xff808080u);
+        w.GetDrawContext()->Fill(*w.GetAreaToDrawTo());
+    };
+    std::vector<cJNAutoRefCount<cIKWBuffer>> images;
+    int32 x = 4, y = 4;
+    for (const SkinEntry& e : SkinEntries()) {
+        cJNAutoRefCount<cIKWBuffer> b = LoadSkinBitmap(e.instance);
+        ASSERT_TRUE(b) << e.name;
+        const int32 w = int32(b->Width()), h = int32(b->Height());
+        if (x + w > 316) {
+            x = 4;
+            y = 28;
+        }
+        ProbeWin* holder = AddProbe(e.name, cJNRect(x, y, x + w, y + h), backdrop);
+        cIKWBuffer* image = b.get();
+        holder->onPaint = [image](ProbeWin& win) {
+            cJNRect whole;
+            image->GetBufferArea(whole);
+            win.GetDrawContext()->SetAlphaBlend(1);
+            win.GetDrawContext()->Blt(image, whole, *win.GetAreaToDrawTo());
+        };
+        images.push_back(b);
+        x += w + 8;
+    }
+    manager->Plot();
+    EXPECT_EQ(CompareWithExpected(PictureOf(screen.pixels), "skin"), "");
+    backdrop->ChildDeleteAll();
+}
+
+TEST_F(ControlDrawing, ScrollBarsInTheirStates) {
+    auto bar = [&](cJNRect area, uint32 direction, int32 max, int32 value) {
+        cIKWWinScrollbar* made = controls->CreateScrollbar(0, direction, 0, max, value);
+        auto* b = static_cast<cKWWinScrollbar*>(static_cast<cIKWWinScrollbarControl*>(made));
+        b->SetArea(area);
+        backdrop->ChildAdd(b);
+        made->Release();
+        return b;
+    };
+    bar(cJNRect(10, 10, 26, 200), 2, 100, 0);
+    bar(cJNRect(40, 10, 56, 200), 2, 100, 50);
+    cKWWinScrollbar* pressed = bar(cJNRect(70, 10, 86, 200), 2, 100, 100);
+    bar(cJNRect(100, 10, 300, 26), 1, 10, 3);
+    cKWWinScrollbar* paging = bar(cJNRect(100, 40, 300, 56), 1, 10, 10);
+    // The next arrow of the third held down; the previous arrow of the last one.
+    Route(Mouse(kMouseDownL, 78, 195, kFlagLeftButton));
+    EXPECT_EQ(pressed->GetPressedPart(), 2);
+    Expect("scroll_bars_pressed");
+    Route(Mouse(kMouseUpL, 78, 195));
+    Route(Mouse(kMouseDownL, 105, 45, kFlagLeftButton));
+    EXPECT_EQ(paging->GetPressedPart(), 1);
+    Route(Mouse(kMouseUpL, 105, 45));
+    Expect("scroll_bars");
+}
+
+TEST_F(ControlDrawing, ListBoxesInTheirStates) {
+    auto make = [&](cJNRect area, bool enabled) {
+        void* made = nullptr;
+        EXPECT_TRUE(controls->CreateCtrl(0x28963e36, nKWControlIDs::kIListBox, &made));
+        auto* box = static_cast<cIKWWinListBoxControl*>(made);
+        box->AsIKWWin()->SetArea(area);
+        const char* entries[] = {"Residential", "#C02020Commercial", "##Industrial", "#20A040Parks", "Roads",
+                                 "Rail", "Power", "Water", "A rather long entry that is cut at the edge"};
+        uint32 id = 1;
+        for (const char* e : entries)
+            box->InsertString(cJNString(e), -2, id++);
+        box->SetSelection(2, false);
+        backdrop->ChildAdd(box->AsIKWWin());
+        box->AsIKWWin()->SetFlag(cIKWWin::kWinFlagEnabled, enabled);
+        box->Release();
+        return box;
+    };
+    make(cJNRect(10, 10, 150, 110), true);
+    make(cJNRect(170, 10, 310, 110), false);
+    cIKWWinListBoxControl* scrolled = make(cJNRect(10, 130, 150, 230), true);
+    scrolled->SetSelection(7, false);
+    Expect("list_boxes");
+}
+
+TEST_F(ControlDrawing, TextEditsInTheirStates) {
+    auto make = [&](cJNRect area, uint32 style, const char* text) {
+        void* made = nullptr;
+        EXPECT_TRUE(controls->CreateCtrl(0xe8963e41, nKWControlIDs::kITextEdit, &made));
+        auto* edit = static_cast<cKWWinTextEdit*>(static_cast<cIKWWinTextEditControl*>(made));
+        edit->SetFlags(style);
+        edit->SetColor(cKWWinTextEdit::kColorText, 0xff101820u);
+        edit->SetColor(cKWWinTextEdit::kColorHighlightedText, 0xffffffffu);
+        edit->SetHighlightFillColor(0xff3060c0u);
+        edit->SetArea(area);
+        edit->SetText(cJNString(text), false);
+        backdrop->ChildAdd(edit);
+        edit->Release();
+        return edit;
+    };
+    using E = cKWWinTextEdit;
+    E* wrapped = make(cJNRect(10, 10, 170, 110), E::kEditable | E::kWrapped | E::kVScrollBar | E::kOpaque | E::kOutline,
+                      "The city grows where the roads go. Zones fill with houses, shops and factories, "
+                      "and the budget decides what the mayor can build next.");
+    wrapped->SetSelection(4, 14);
+    make(cJNRect(180, 10, 310, 40), E::kEditable | E::kPasswordMode | E::kOpaque, "hunter2");
+    E* caret = make(cJNRect(180, 50, 310, 80), E::kEditable | E::kSingleLine | E::kOpaque | E::kCaretVisible,
+                    "Caret at the end");
+    E* plain = make(cJNRect(10, 120, 310, 230), E::kEditable | E::kOpaque | E::kHScrollBar | E::kVScrollBar,
+                    "Line one\nLine two is a little longer than the box is wide, so a bar appears below\n"
+                    "Line three\nLine four\nLine five\nLine six\nLine seven\nLine eight\nLine nine");
+    plain->SetFlag(cIKWWin::kWinFlagEnabled, false);
+    manager->KWSetFocus(wrapped);
+    Expect("text_edits_selection");
+    manager->KWSetFocus(caret);
+    caret->SetInsertionIndex(0xffffffff);
+    cKWMessage blink{E::kCaretBlink, 0, 0, 0};
+    caret->DoMessage(blink);
+    ASSERT_TRUE(caret->CaretShown());
+    Expect("text_edits_caret");
+}
+
+TEST_F(ControlDrawing, AFramedWindowWithItsControls) {
+    auto* gen = new cKWWinGen;
+    gen->SetWinGenFlag(cKWWinGen::kWinGenFlagSizeable | cKWWinGen::kWinGenFlagSideBar |
+                           cKWWinGen::kWinGenFlagGoBackVisible | cKWWinGen::kWinGenFlagMinMaxVisible,
+                       true);
+    gen->SetCaption(cJNString("Budget and city services overview"));
+    gen->SetArea(cJNRect(20, 16, 300, 224));
+    backdrop->ChildAdd(gen);
+    gen->AddDividerH(0x777, 120);
+    cJNRect user;
+    gen->GetUserArea(user);
+    auto* edit = new cKWWinTextEdit(cKWWinTextEdit::kEditable | cKWWinTextEdit::kOpaque | cKWWinTextEdit::kWrapped);
+    edit->SetFont(font);
+    edit->SetArea(cJNRect(user.left + 4, user.top + 4, user.right - 4, user.top + 60));
+    gen->ChildAdd(edit);
+    edit->SetText(cJNString("Notes: raise the fire budget before the summer."), false);
+    void* made = nullptr;
+    ASSERT_TRUE(controls->CreateCtrl(0x28963e36, nKWControlIDs::kIListBox, &made));
+    auto* box = static_cast<cIKWWinListBoxControl*>(made);
+    box->AsIKWWin()->SetArea(cJNRect(user.left + 4, 128, user.right - 4, user.bottom - 4));
+    for (const char* e : {"Police", "Fire", "Health", "Education", "Transit", "Utilities"})
+        box->InsertString(cJNString(e), -2, 0);
+    box->SetSelection(1, false);
+    gen->ChildAdd(box->AsIKWWin());
+    box->Release();
+    Expect("framed_window");
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+// The framed window and its title bar: the win-proc protocol (init, layout, the user area, the
+// min/max record, paint hooks, point questions), the frame test that decides between moving and
+// sizing, drags that stop at the minimum, closing by key and by the close button, the ellipsis of
+// the title; and a text edit inside a framed window, driven by routed mouse and key input.
+#include <gtest/gtest.h>
+
+#include "controls_world.h"
+#include "stand_in_button.h"
+#include "ui/controls/framed_window.h"
+#include "ui/controls/text/text_edit.h"
+#include "ui/controls/title_bar.h"
+#include "ui/fakes/fixed_font.h"
+
+namespace {
+
+using namespace ctltest;
+using namespace nKWWinMsg;
+using Gen = cKWWinGen;
+
+// A win proc that notes the messages it is offered and answers those it is told to.
+class NoteProc : public cIKWWinProc, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoWinProcMessage(cIKWWin*, cKWMessage& m) override {
+        seen.push_back(m.type);
+        if (m.type == kWinProcMsgGetMinMaxInfo && minWidth > 0) {
+            reinterpret_cast<tMinMaxInfo*>(m.data1)->minWidth = minWidth;
+            return true;
+        }
+        if (m.type == kWinProcMsgUserAreaChanged)
+            userArea = *reinterpret_cast<const cJNRect*>(m.data1);
+        return m.type == kWinProcMsgInit || (m.type == kCommand && takesCommands);
+    }
+    int Count(uint32 type) const { return int(std::count(seen.begin(), seen.end(), type)); }
+
+    std::vector<uint32> seen;
+    int32 minWidth = 0;
+    bool takesCommands = false;
+    cJNRect userArea;
+};
+
+class FramedWindow : public ControlsWorld {
+protected:
+    FramedWindow() {
+        StandInButton::Install();
+        font = new uitest::FixedFont(8, 16, 12);
+        controls->SetSystemFont(0x68963c4c, font);
+        owner = AddProbe("owner", cJNRect(0, 0, 320, 240));
+        journal.clear();
+    }
+    Gen* Make(uint32 flagsOn, uint32 flagsOff, cJNRect area, cIKWWinProc* proc = nullptr) {
+        auto* gen = new Gen;
+        gen->SetWinGenFlag(flagsOn, true);
+        gen->SetWinGenFlag(flagsOff, false);
+        gen->SetWinProc(proc);
+        gen->SetArea(area);
+        EXPECT_TRUE(owner->ChildAdd(gen));
+        return gen;
+    }
+
+    cJNAutoRefCount<uitest::FixedFont> font;
+    ProbeWin* owner = nullptr;
+};
+
+TEST_F(FramedWindow, TheFrameTestChoosesBetweenMovingAndSizing) {
+    // Without a title bar: moveable and sizeable windows move from any point of the frame.
+    Gen* moving = Make(Gen::kWinGenFlagSizeable | Gen::kWinGenFlagNoTitleBar, 0, cJNRect(10, 10, 110, 90));
+    Gen* sizing = Make(Gen::kWinGenFlagSizeable | Gen::kWinGenFlagNoTitleBar, Gen::kWinGenFlagMoveable,
+                       cJNRect(120, 10, 220, 90));
+    struct Case {
+        int32 x, y;
+        int32 moving, sizing;
+    };
+    const Case cases[] = {
+        {50, 40, 0, 0},  {4, 4, 0, 0},  {96, 76, 0, 0}, // the user area, its edges included
+        {1, 1, 1, 6},    {50, 1, 1, 4}, {98, 1, 1, 7},  {1, 40, 1, 2}, {98, 40, 1, 3},
+        {1, 78, 1, 8},   {50, 78, 1, 5}, {98, 78, 1, 9},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(moving->calc_size_mode(c.x, c.y), c.moving) << c.x << "," << c.y;
+        EXPECT_EQ(sizing->calc_size_mode(c.x, c.y), c.sizing) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(FramedWindow, DraggingTheRightEdgeStopsAtTheMinimumWithThePointerOnTheEdge) {
+    Gen* gen = Make(Gen::kWinGenFlagSizeable | Gen::kWinGenFlagNoTitleBar, Gen::kWinGenFlagMoveable,
+                    cJNRect(10, 10, 110, 90));
+    // Screen point of the right edge: x = 10 + 98.
+    Route(Mouse(kMouseDownL, 108, 50, kFlagLeftButton));
+    Route(Mouse(kMouseMove, 60, 50, kFlagLeftButton));
+    EXPECT_EQ(gen->GetW(), 100 - 48);
+    Route(Mouse(kMouseMove, 0, 50, kFlagLeftButton));
+    EXPECT_EQ(gen->GetW(), 8) << "the minimum without a title bar: two gutters";
+    Route(Mouse(kMouseMove, 30, 50, kFlagLeftButton));
+    EXPECT_EQ(gen->GetW(), 8 + 30 - 16) << "the pointer grabs the edge where it stands";
+    Route(Mouse(kMouseUpL, 30, 50));
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+}
+
+TEST_F(FramedWindow, TheWinProcSeesInitLayoutAndTheUserArea) {
+    cJNAutoRefCount<NoteProc> proc(new NoteProc);
+    Gen* gen = Make(Gen::kWinGenFlagNoTitleBar, 0, cJNRect(10, 10, 110, 90), proc);
+    EXPECT_EQ(proc->Count(cIKWWinProc::kWinProcMsgAttach), 1);
+    EXPECT_EQ(proc->Count(cIKWWinProc::kWinProcMsgInit), 1);
+    EXPECT_EQ(proc->userArea, cJNRect(4, 4, 96, 76));
+    proc->seen.clear();
+    gen->SetArea(cJNRect(30, 30, 130, 110));
+    EXPECT_EQ(proc->Count(cIKWWinProc::kWinProcMsgUserAreaChanged), 1);
+    EXPECT_EQ(proc->Count(cIKWWinProc::kWinProcMsgGetMinMaxInfo), 0) << "a pure move asks no limits";
+
+    proc->minWidth = 300;
+    gen->SetArea(cJNRect(30, 30, 100, 110));
+    EXPECT_EQ(gen->GetW(), 300 + 2 * 4) << "the win proc's minimum user width and the frame";
+
+    cKWMessage other{0xa2bf8ad8, 12345, 0, 0};
+    EXPECT_FALSE(gen->DoMessage(other)) << "the layout broadcast of another window";
+    gen->SetID(12345);
+    EXPECT_TRUE(gen->DoMessage(other));
+    owner->ChildDelete(gen);
+    EXPECT_EQ(proc->Count(cIKWWinProc::kWinProcMsgShutdown), 1);
+    EXPECT_EQ(proc->Count(cIKWWinProc::kWinProcMsgDetach), 1);
+}
+
+TEST_F(FramedWindow, EscapeClosesOnlyWithTheDefaultKeys) {
+    Gen* plain = Make(Gen::kWinGenFlagNoTitleBar, Gen::kWinGenFlagDefaultKeys, cJNRect(10, 10, 110, 90));
+    plain->SetNotificationTarget(owner);
+    manager->KWSetFocus(plain);
+    Press(0x1b);
+    EXPECT_EQ(CountEntries(journal, "owner key 27"), 1) << "passed on to the target";
+    Gen* closing = Make(Gen::kWinGenFlagNoTitleBar, 0, cJNRect(120, 10, 220, 90));
+    manager->KWSetFocus(closing);
+    Press(0x1b);
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(owner->GetChildCount(), 1u) << "the window asked its parent to delete it";
+}
+
+TEST_F(FramedWindow, TheTitleBarShortensItsCaptionAndItsCloseButtonCloses) {
+    cJNAutoRefCount<cKWBuffer> buttons(new cKWBuffer);
+    buttons->Init(12, 48, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    controls->SetSystemBMP(0xe2b14589, buttons);
+    Gen* gen = Make(0, 0, cJNRect(10, 10, 20, 20));
+    ASSERT_NE(gen->TitleBar(), nullptr);
+    EXPECT_EQ(gen->GetW(), 128 + 8) << "never narrower than the title bar's minimum";
+    cKWWinGenTitleBar* bar = gen->TitleBar();
+    EXPECT_EQ(bar->GetH(), 16 + 8);
+    // The bar is 128 wide: the caption runs from 4 to the close button's left at 128 - 4 - 12.
+    EXPECT_EQ(bar->CaptionRight(), 112);
+    struct Case {
+        const char* caption;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"W", "W"},                       // one character is never shortened
+        {"Thirteen char", "Thirteen char"}, // 13 x 8 = 104 fits in 108
+        {"Fourteen chars", "Fourteen c..."}, // 108 - 24 for "..." leaves room for 10 characters
+        {"Nine char wide text", "Nine char..."}, // the blank before the cut is trimmed
+    };
+    for (const Case& c : cases) {
+        gen->SetCaption(cJNString(c.caption));
+        EXPECT_EQ(bar->DisplayCaption().str(), c.shown) << c.caption;
+    }
+    gen->SetWinGenFlag(Gen::kWinGenFlagCloseVisible, false);
+    EXPECT_EQ(bar->CaptionRight(), 124) << "with no button the caption runs to 4 pixels from the end";
+    gen->SetWinGenFlag(Gen::kWinGenFlagCloseVisible, true);
+    const cJNRect* close = bar->GetChildWindowFromID(cKWWinGenTitleBar::kCloseID)->GetAreaAbsolute();
+    Click(close->left + 2, close->top + 2);
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(owner->GetChildCount(), 0u);
+}
+
+TEST_F(FramedWindow, TypingIntoATextEditInsideAFramedWindow) {
+    Gen* gen = Make(0, Gen::kWinGenFlagCloseVisible, cJNRect(20, 20, 220, 140));
+    cJNRect user;
+    gen->GetUserArea(user);
+    EXPECT_EQ(user, cJNRect(4, 4 + 24 + 4, 196, 116));
+    auto* edit = new cKWWinTextEdit(cKWWinTextEdit::kEditable | cKWWinTextEdit::kAllowUndo | cKWWinTextEdit::kOpaque);
+    edit->SetFont(font);
+    edit->SetArea(user);
+    ASSERT_TRUE(gen->ChildAdd(edit));
+
+    // A click into the edit focuses it, characters and keys reach it through the routing.
+    const int32 left = 20 + user.left, top = 20 + user.top;
+    Route(Mouse(kMouseMove, left + 10, top + 5));
+    Route(Mouse(kMouseDownL, left + 10, top + 5, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, left + 10, top + 5));
+    manager->KWSetFocus(edit);
+    Type("Hello, world");
+    Press(0x25);
+    Press(0x25, kFlagShift);
+    Press(0x25, kFlagShift);
+    Type("W");
+    EXPECT_EQ(edit->Text(), "Hello, woWd") << "\"rl\" selected backwards and typed over";
+    Press(0x5a, kFlagControl);
+    EXPECT_EQ(edit->Text(), "Hello, world");
+
+    // Dragging the title bar moves the window and everything in it.
+    Route(Mouse(kMouseDownL, 20 + 60, 20 + 10, kFlagLeftButton));
+    Route(Mouse(kMouseMove, 20 + 90, 20 + 30, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 20 + 90, 20 + 30));
+    EXPECT_EQ(gen->GetL(), 50);
+    EXPECT_EQ(gen->GetT(), 40);
+    clock.Advance(1000);
+    Route(Mouse(kMouseDownL, 50 + user.left + 1, 40 + user.top + 3, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 50 + user.left + 1, 40 + user.top + 3));
+    EXPECT_EQ(edit->GetInsertionIndex(), 0u) << "the edit took the click at its new place";
+}
+
+} // namespace

@@ -1,0 +1,336 @@
+// The list box: entries and the selection as they move under insertion and removal, the scroll bar
+// that comes and goes with the count, paging, sorting, colours and their prefixes as drawn, keys
+// and double clicks in ordinary mode, a modal run in drop mode, and a list of ten thousand
+// entries scrolled with the keys and the bar.
+#include <gtest/gtest.h>
+
+#include "controls_world.h"
+#include "ui/controls/list_box.h"
+#include "ui/controls/scroll_bar.h"
+#include "ui/fakes/fixed_font.h"
+
+namespace {
+
+using namespace ctltest;
+using namespace nKWWinMsg;
+
+const std::string kSelectionChanged = "parent command " + std::to_string(0x08710e0fu);
+const std::string kDoubleClick = "parent command " + std::to_string(0x08710e10u);
+
+class ListBox : public ControlsWorld {
+protected:
+    ListBox() {
+        parent = AddProbe("parent", cJNRect(0, 0, 300, 230));
+        font = new uitest::FixedFont(8, 16, 12);
+        // Ten lines of 16 pixels between gutters of 1.
+        box = new cKWWinListBox;
+        box->SetFont(font);
+        Add(box, cJNRect(10, 10, 130, 172), parent);
+        journal.clear();
+    }
+    void Fill(int n, int32 first = 0) {
+        for (int i = 0; i < n; ++i)
+            box->InsertString(cJNString(("item " + std::to_string(first + i)).c_str()), -2, uint32(100 + i));
+    }
+    int Selections() { return CountEntries(journal, kSelectionChanged); }
+    bool HasBar() { return box->GetChildWindowFromID(cKWWinListBox::kVerticalBarID) != nullptr; }
+
+    ProbeWin* parent = nullptr;
+    cJNAutoRefCount<uitest::FixedFont> font;
+    cKWWinListBox* box = nullptr;
+};
+
+TEST_F(ListBox, ANewBoxAndTheFrameOfEachMode) {
+    EXPECT_EQ(box->GetLineCount(), 0);
+    EXPECT_EQ(box->GetSelection(), -1);
+    EXPECT_EQ(box->GetIndexOfTopLine(), 0);
+    EXPECT_EQ(box->GetVisibleLines(), 10);
+    EXPECT_FALSE(HasBar());
+    EXPECT_TRUE(box->GetDrawSunkenRect());
+    EXPECT_FALSE(box->GetOutlineDrawing());
+    cJNAutoRefCount<cKWWinListBox> drop(new cKWWinListBox(true));
+    EXPECT_TRUE(drop->GetOutlineDrawing());
+    EXPECT_FALSE(drop->GetDrawSunkenRect());
+    EXPECT_FALSE(box->end_dialog(5)) << "only a drop-mode box ends a modal run";
+    EXPECT_TRUE(queue.posts.empty());
+}
+
+TEST_F(ListBox, TheSelectionFollowsInsertionsAndRemovals) {
+    Fill(3);
+    EXPECT_EQ(box->GetSelection(), -1) << "inserting into an empty box selects nothing";
+    box->SetSelection(1, false);
+    journal.clear();
+    box->InsertString(cJNString("after"), 2, 7);
+    EXPECT_EQ(box->GetSelection(), 1);
+    EXPECT_EQ(Selections(), 0);
+    box->InsertString(cJNString("before"), 1, 8);
+    EXPECT_EQ(box->GetSelection(), 2) << "inserted at the selected index: the selection moves down";
+    EXPECT_EQ(Selections(), 1);
+    EXPECT_EQ(box->GetSelectionID(), 101u);
+
+    // Entries: item 0, before, item 1, after, item 2. Remove the selected middle entry: the index
+    // stays and now designates the following entry, without a message.
+    journal.clear();
+    box->RemoveString(2);
+    EXPECT_EQ(box->GetSelection(), 2);
+    EXPECT_EQ(box->GetSelectionID(), 7u);
+    EXPECT_EQ(Selections(), 0);
+    box->SetSelection(3, false);
+    box->RemoveString(3);
+    EXPECT_EQ(box->GetSelection(), 2) << "the selected last entry goes: the new last is selected";
+    EXPECT_EQ(Selections(), 1);
+    EXPECT_FALSE(box->RemoveString(3));
+    EXPECT_TRUE(box->RemoveString(cJNString("before")));
+    EXPECT_EQ(box->GetSelection(), 1);
+    cJNString text;
+    EXPECT_TRUE(box->GetStringFromIndex(1, text));
+    EXPECT_EQ(text.str(), "after");
+    EXPECT_FALSE(box->GetStringFromIndex(2, text));
+}
+
+TEST_F(ListBox, SetSelectionClampsAndNotifiesInOrdinaryMode) {
+    Fill(20);
+    struct Case {
+        int32 asked, selected;
+    };
+    for (const Case& c : {Case{500, 19}, Case{-5, 0}, Case{-1, -1}, Case{7, 7}}) {
+        journal.clear();
+        EXPECT_TRUE(box->SetSelection(c.asked, true));
+        EXPECT_EQ(box->GetSelection(), c.selected) << c.asked;
+        EXPECT_EQ(Selections(), 1) << "even clearing the selection is reported";
+    }
+    EXPECT_TRUE(box->SetSelectionByID(115, false));
+    EXPECT_EQ(box->GetSelection(), 15);
+    EXPECT_TRUE(box->IsIndexInView(15)) << "a selection out of view is brought into it";
+    EXPECT_FALSE(box->SetSelectionByID(99, true));
+    box->RemoveAllStrings();
+    EXPECT_EQ(box->GetSelection(), -1);
+    EXPECT_EQ(box->GetSelectionID(), 0u);
+    EXPECT_FALSE(box->ModifyString(cJNString("x"), 0));
+}
+
+TEST_F(ListBox, TheScrollBarComesWithTheEleventhEntryAndGoesAgain) {
+    Fill(10);
+    EXPECT_FALSE(HasBar());
+    Fill(1, 10);
+    ASSERT_TRUE(HasBar());
+    cJNRect area;
+    box->GetTextArea(area);
+    EXPECT_EQ(area, cJNRect(3, 1, 120 - 3 - 3 - 16, 161)) << "the bar and its gutter leave the text area";
+    box->SetIndexOfTopLine(1);
+    box->RemoveString(0);
+    EXPECT_FALSE(HasBar());
+    EXPECT_EQ(box->GetIndexOfTopLine(), 0);
+}
+
+TEST_F(ListBox, PagingMovesTheTopLineAndTheSelection) {
+    Fill(100);
+    box->ScrollPageDown();
+    EXPECT_EQ(box->GetSelection(), 19);
+    EXPECT_EQ(box->GetIndexOfTopLine(), 10) << "top line 9, then the selection below the page scrolls one more";
+    box->ScrollPageUp();
+    EXPECT_EQ(box->GetIndexOfTopLine(), 1);
+    EXPECT_EQ(box->GetSelection(), 1);
+    box->ScrollToEnd();
+    EXPECT_EQ(box->GetIndexOfTopLine(), 90);
+    box->SetIndexOfTopLine(1000);
+    EXPECT_EQ(box->GetIndexOfTopLine(), 90);
+    EXPECT_EQ(box->GetItemIndexFromCursorPosition(5, 1, false), 90);
+    EXPECT_EQ(box->GetItemIndexFromCursorPosition(5, 5000, true), 99);
+    box->RemoveAllStrings();
+    Fill(3);
+    EXPECT_EQ(box->GetItemIndexFromCursorPosition(5, 100, true), 2) << "below the last entry, clamped";
+    EXPECT_EQ(box->GetItemIndexFromCursorPosition(5, 100, false), -1);
+}
+
+TEST_F(ListBox, SortingIsByteOrderAndKeepsTheSelectedEntry) {
+    box->InsertString(cJNString("b"), -2, 1);
+    box->InsertString(cJNString("B"), -2, 2);
+    box->InsertString(cJNString("a"), -2, 3);
+    box->SetSelection(0, false);
+    box->SetShouldSort();
+    cJNString text;
+    std::string order;
+    for (int32 i = 0; i < 3; ++i) {
+        box->GetStringFromIndex(i, text);
+        order += text.str();
+    }
+    EXPECT_EQ(order, "Bab");
+    EXPECT_EQ(box->GetSelection(), 2);
+    EXPECT_EQ(box->GetSelectionID(), 1u);
+    box->InsertString(cJNString("A"), -2, 4);
+    box->GetStringFromIndex(3, text);
+    EXPECT_EQ(text.str(), "A") << "the flag does not sort later insertions";
+}
+
+TEST_F(ListBox, ColoursAndTheirLimits) {
+    EXPECT_FALSE(box->SetFontColor(3, 0xff00ff00u));
+    EXPECT_TRUE(box->SetFontColor(0, 0xff123456u));
+    uint32 c = 0;
+    EXPECT_TRUE(box->GetFontColor(0, c));
+    EXPECT_EQ(c, 0xff123456u);
+    box->ClearFontColor(0);
+    EXPECT_FALSE(box->GetFontColor(0, c));
+    box->SetHighlightFillAlpha(2.0f);
+    EXPECT_EQ(box->GetHighlightFillAlpha(), 1.0f);
+    box->SetHighlightFillAlpha(-1.0f);
+    EXPECT_EQ(box->GetHighlightFillAlpha(), 0.0f);
+}
+
+TEST_F(ListBox, ColourPrefixesAsDrawn) {
+    box->SetFontColor(0, 0xff000001u);
+    box->SetFontColor(1, 0xff000002u);
+    struct Case {
+        const char* text;
+        const char* drawn; // null: nothing drawn
+        uint32 enabledColour;
+    };
+    const Case cases[] = {
+        {"##tag", "#tag", 0xff000001u},
+        {"#FF0000red", "red", 0xffff0000u},
+        {"#00ff80mixed", "mixed", 0xff00ff80u},
+        {"#abc", nullptr, 0},
+        {"#GGHHIIodd", "odd", 0xff000001u}, // not hexadecimal: the entry keeps its colour
+        {"a#FF0000", "a#FF0000", 0xff000001u},
+    };
+    for (const Case& c : cases) {
+        for (bool enabled : {true, false}) {
+            box->RemoveAllStrings();
+            box->InsertString(cJNString(c.text), -2, 1);
+            box->SetFlag(cIKWWin::kWinFlagEnabled, enabled);
+            font->drawn.clear();
+            box->InvalidateSelfAndParents();
+            manager->Plot();
+            if (c.drawn == nullptr) {
+                EXPECT_TRUE(font->drawn.empty()) << c.text;
+                continue;
+            }
+            ASSERT_EQ(font->drawn.size(), 1u) << c.text;
+            EXPECT_EQ(font->drawn[0].text, c.drawn);
+            EXPECT_EQ(font->drawn[0].colour, enabled ? c.enabledColour : 0xff000002u) << c.text << enabled;
+            EXPECT_EQ(font->drawn[0].x, 3);
+            EXPECT_EQ(font->drawn[0].y, 1);
+        }
+    }
+    box->SetFlag(cIKWWin::kWinFlagEnabled, true);
+    box->RemoveAllStrings();
+    box->InsertString(cJNString("a rather long entry that is cut"), -2, 1);
+    font->drawn.clear();
+    manager->Plot();
+    ASSERT_EQ(font->drawn.size(), 1u);
+    EXPECT_EQ(font->drawn[0].text, "a rather long ") << "114 pixels hold 14 characters; no ellipsis";
+}
+
+TEST_F(ListBox, KeysInOrdinaryMode) {
+    Fill(3);
+    manager->KWSetFocus(box);
+    Press(0x26);
+    EXPECT_EQ(box->GetSelection(), -1);
+    EXPECT_EQ(Selections(), 0) << "Up with nothing selected changes nothing";
+    Press(0x28);
+    EXPECT_EQ(box->GetSelection(), 0);
+    EXPECT_EQ(Selections(), 1) << "Down from none selects entry 0";
+    Press(0x28);
+    Press(0x28);
+    Press(0x28);
+    EXPECT_EQ(box->GetSelection(), 2);
+    EXPECT_EQ(Selections(), 3) << "Down on the last entry sends nothing";
+    journal.clear();
+    Press(0x0d);
+    EXPECT_EQ(CountEntries(journal, kDoubleClick), 1) << "Return reports a double click";
+    journal.clear();
+    EXPECT_TRUE(Press(0x41)) << "other keys go to the target, which takes them";
+    EXPECT_EQ(CountEntries(journal, "parent key 65"), 1);
+    Type("i");
+    EXPECT_EQ(box->GetSelection(), 0) << "type-ahead: the first entry beginning with the letter";
+}
+
+TEST_F(ListBox, DoubleClicksAreTwoQuickPressesOnOneEntry) {
+    Fill(5);
+    auto press = [&](int32 entry) {
+        const int32 y = 10 + 1 + entry * 16 + 4;
+        Route(Mouse(kMouseDownL, 20, y, kFlagLeftButton));
+        Route(Mouse(kMouseUpL, 20, y));
+    };
+    press(1);
+    clock.Advance(100);
+    press(2);
+    clock.Advance(100);
+    EXPECT_EQ(CountEntries(journal, kDoubleClick), 0) << "different entries";
+    press(2);
+    EXPECT_EQ(CountEntries(journal, kDoubleClick), 1);
+    clock.Advance(100);
+    press(2);
+    EXPECT_EQ(CountEntries(journal, kDoubleClick), 1) << "a third press starts a new pair";
+    clock.Advance(100);
+    press(2);
+    EXPECT_EQ(CountEntries(journal, kDoubleClick), 2);
+    clock.Advance(2000);
+    press(2);
+    EXPECT_EQ(CountEntries(journal, kDoubleClick), 2) << "too slow";
+    EXPECT_EQ(box->GetSelection(), 2);
+}
+
+TEST_F(ListBox, ADropModeBoxEndsItsModalRunWithTheChosenIndex) {
+    auto run = [&](std::function<void(cKWWinListBox*)> step) {
+        auto* drop = new cKWWinListBox(true);
+        drop->SetFont(font);
+        drop->SetArea(cJNRect(50, 20, 150, 40)); // grows to fit, never shrinks below what it shows
+        for (int i = 0; i < 4; ++i)
+            drop->InsertString(cJNString(("choice " + std::to_string(i)).c_str()), -2, uint32(i));
+        drop->SetSelection(1, false);
+        EXPECT_TRUE(Main()->ChildAdd(drop));
+        EXPECT_EQ(drop->GetH(), 2 + 4 * 16) << "the pop-up fits its entries";
+        EXPECT_EQ(manager->KWGetCapture(), drop);
+        queue.Then([&, drop] { step(drop); });
+        journal.clear();
+        const uint32 code = manager->DoModalWin(drop);
+        Main()->ChildDelete(drop);
+        return code;
+    };
+    EXPECT_EQ(run([&](cKWWinListBox*) { Press(0x1b); }), 0xffffffffu);
+    EXPECT_EQ(run([&](cKWWinListBox*) {
+                  Press(0x28);
+                  Press(0x0d);
+              }),
+              2u);
+    EXPECT_EQ(run([&](cKWWinListBox* drop) {
+                  Route(Mouse(kMouseMove, 60, 20 + 1 + 3 * 16 + 2));
+                  EXPECT_EQ(drop->GetSelection(), 3) << "the selection follows the mouse";
+                  EXPECT_EQ(Selections(), 0) << "silently";
+                  Route(Mouse(kMouseDownL, 60, 20 + 1 + 16 + 2, kFlagLeftButton));
+              }),
+              1u);
+    EXPECT_EQ(run([&](cKWWinListBox*) { Route(Mouse(kMouseDownL, 5, 5, kFlagLeftButton)); }), 0xffffffffu)
+        << "a press outside";
+}
+
+TEST_F(ListBox, TenThousandEntriesScrolledByKeysAndTheBar) {
+    Fill(10000);
+    ASSERT_TRUE(HasBar());
+    manager->KWSetFocus(box);
+    for (int i = 0; i < 50; ++i)
+        Press(0x22);
+    EXPECT_EQ(box->GetSelection(), 9 + 50 * 10) << "each page: the top line 9 on, then one more";
+    EXPECT_TRUE(box->IsIndexInView(box->GetSelection()));
+    // Drag the bar's thumb to the bottom: the next paint shows the last page.
+    cIKWWin* bar = box->GetChildWindowFromID(cKWWinListBox::kVerticalBarID);
+    const cJNRect* a = bar->GetAreaAbsolute();
+    const int32 x = (a->left + a->right) / 2;
+    auto* scroll = dynamic_cast<cKWWinScrollbar*>(static_cast<cKWWin*>(bar));
+    ASSERT_NE(scroll, nullptr);
+    const int32 thumbY = a->top + scroll->GetThumbPosition() + 2;
+    Route(Mouse(kMouseDownL, x, thumbY, kFlagLeftButton));
+    Route(Mouse(kMouseMove, x, a->bottom + 40, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, x, a->bottom + 40));
+    font->drawn.clear();
+    manager->Plot();
+    EXPECT_EQ(box->GetIndexOfTopLine(), 9990);
+    ASSERT_EQ(font->drawn.size(), 10u) << "one page is drawn, whatever the count";
+    EXPECT_EQ(font->drawn.front().text, "item 9990");
+    EXPECT_EQ(font->drawn.back().text, "item 9999");
+    Press(0x21);
+    EXPECT_EQ(box->GetIndexOfTopLine(), 9981);
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// The scroll bar: line and page steps from the counts, the clamp at the ends (which reports only a
+// real change), the parts under the pointer, the repeat while an arrow is held (on the fake
+// clock), dragging the thumb, the size limits and the layout of skin images.
+#include <gtest/gtest.h>
+
+#include "gfx2d/buffer/kw_buffer.h"
+#include "controls_world.h"
+#include "ui/controls/scroll_bar.h"
+
+namespace {
+
+using namespace ctltest;
+using namespace nKWWinMsg;
+
+const std::string kValueChanged = "parent command " + std::to_string(0x887113a3u);
+
+class ScrollBar : public ControlsWorld {
+protected:
+    ScrollBar() {
+        parent = AddProbe("parent", cJNRect(0, 0, 200, 200));
+        bar = Add(new cKWWinScrollbar, cJNRect(10, 10, 26, 110), parent);
+        journal.clear();
+    }
+    int Changes() { return CountEntries(journal, kValueChanged); }
+
+    ProbeWin* parent = nullptr;
+    cKWWinScrollbar* bar = nullptr;
+};
+
+TEST_F(ScrollBar, StepsFollowTheLineAndPageCounts) {
+    EXPECT_EQ(bar->GetOrientation(), 2);
+    int32 lo = -1, hi = -1;
+    bar->GetMinMax(lo, hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 32);
+    EXPECT_EQ(bar->LineStep(), 1u) << "a new bar: 32 lines over 0..32";
+    EXPECT_EQ(bar->PageStep(), 1u);
+
+    struct Case {
+        uint32 lines, pages;
+        uint32 lineStep, pageStep;
+    };
+    const Case cases[] = {
+        {10, 4, 10, 25},  // 101 / 4 in whole numbers
+        {0, 0, 1, 101},   // no line count: one a unit; one page: the whole range plus one
+        {100, 1000, 1, 0} // more pages than units: the page step does nothing
+    };
+    bar->SetMinMax(0, 100);
+    for (const Case& c : cases) {
+        bar->SetLineAndPageCount(c.lines, c.pages);
+        EXPECT_EQ(bar->LineStep(), c.lineStep) << c.lines << " lines";
+        EXPECT_EQ(bar->PageStep(), c.pageStep) << c.pages << " pages";
+    }
+    bar->SetLineAndPageCount(0, 0);
+    bar->MovePageNext();
+    EXPECT_EQ(bar->GetValue(), 100) << "a page of 101 jumps to the end";
+    bar->SetLineAndPageCount(10, 4);
+    EXPECT_EQ(bar->GetLineSize(), 10);
+    EXPECT_EQ(bar->GetPageSize(), 25);
+    EXPECT_FALSE(bar->SetLineSize(0));
+    EXPECT_FALSE(bar->SetPageSize(0));
+    EXPECT_EQ(bar->GetLineSize(), 10) << "refused sizes change nothing";
+}
+
+TEST_F(ScrollBar, AStepAtTheEndReportsOnlyARealChange) {
+    bar->SetMinMax(0, 100);
+    bar->SetLineAndPageCount(10, 4);
+    ASSERT_TRUE(bar->SetValue(95));
+    journal.clear();
+    bar->MoveLineNext();
+    EXPECT_EQ(bar->GetValue(), 100);
+    EXPECT_EQ(Changes(), 1);
+    bar->MoveLineNext();
+    EXPECT_EQ(bar->GetValue(), 100);
+    EXPECT_EQ(Changes(), 1) << "110 clamps to the 100 already shown: nothing to report";
+    EXPECT_FALSE(bar->SetValue(100));
+    bar->MovePagePrevious();
+    EXPECT_EQ(bar->GetValue(), 75);
+    EXPECT_EQ(Changes(), 2);
+}
+
+TEST_F(ScrollBar, LinesAndPagesOfTheRange) {
+    bar->SetMinMax(0, 100);
+    bar->SetLineAndPageCount(11, 3);
+    bar->SetValue(50);
+    EXPECT_EQ(bar->GetCurrentLine(), 5u);
+    EXPECT_EQ(bar->GetValueOfGivenLine(5), 50);
+    EXPECT_EQ(bar->GetCurrentPage(), 1u);
+    EXPECT_EQ(bar->GetValueOfGivenPage(2), 100);
+    bar->SetMinMax(7, 7);
+    EXPECT_EQ(bar->GetCurrentLine(), 0u) << "an empty range has only line 0";
+    EXPECT_EQ(bar->GetValue(), 7);
+}
+
+TEST_F(ScrollBar, PartsUnderThePointer) {
+    // 16 x 100, arrows and thumb 16 high, value 0: the thumb sits right below the first arrow.
+    bar->SetMinMax(0, 100);
+    struct Case {
+        int32 y;
+        int32 part;
+    };
+    const Case at0[] = {{0, 1}, {15, 1}, {16, 5}, {31, 5}, {32, 4}, {83, 4}, {84, 2}, {99, 2}, {100, 0}};
+    for (const Case& c : at0) {
+        cIKWWinScrollbarControl::tScrollHitTestResult part;
+        EXPECT_EQ(bar->DoCursorPositionHitTest(part, 5, c.y), c.part != 0) << c.y;
+        EXPECT_EQ(part, c.part) << "y " << c.y;
+    }
+    bar->SetValue(100);
+    EXPECT_EQ(bar->GetThumbPosition(), 68) << "the track runs from 16 to 100 - 16 - 16";
+    cIKWWinScrollbarControl::tScrollHitTestResult part;
+    bar->DoCursorPositionHitTest(part, 5, 40);
+    EXPECT_EQ(part, cIKWWinScrollbarControl::kPartPagePrevious);
+    bar->DoCursorPositionHitTest(part, -1, 40);
+    EXPECT_EQ(part, cIKWWinScrollbarControl::kPartNone);
+}
+
+TEST_F(ScrollBar, HoldingTheNextArrowRepeatsEvery200Milliseconds) {
+    bar->SetMinMax(0, 100);
+    bar->SetLineAndPageCount(100, 10);
+    // Screen coordinates: the bar is at (10, 10) inside the parent at the origin.
+    Route(Mouse(kMouseMove, 15, 100));
+    Route(Mouse(kMouseDownL, 15, 100, kFlagLeftButton));
+    EXPECT_EQ(bar->GetValue(), 1) << "one step at the press";
+    for (int t = 0; t < 20; ++t) {
+        clock.Advance(50);
+        manager->Plot();
+    }
+    EXPECT_EQ(bar->GetValue(), 5) << "one second: four repeats after the first step";
+    Route(Mouse(kMouseMove, 100, 100, kFlagLeftButton));
+    for (int t = 0; t < 10; ++t) {
+        clock.Advance(50);
+        manager->Plot();
+    }
+    EXPECT_EQ(bar->GetValue(), 5) << "off the arrow the repeat pauses";
+    Route(Mouse(kMouseMove, 15, 100, kFlagLeftButton));
+    clock.Advance(50);
+    manager->Plot();
+    EXPECT_EQ(bar->GetValue(), 6) << "back on it, it resumes";
+    Route(Mouse(kMouseUpL, 15, 100));
+    clock.Advance(500);
+    manager->Plot();
+    EXPECT_EQ(bar->GetValue(), 6);
+    EXPECT_EQ(bar->GetPressedPart(), 0);
+}
+
+TEST_F(ScrollBar, DraggingTheThumbReachesTheEndsAndStaysThere) {
+    bar->SetMinMax(0, 50);
+    Route(Mouse(kMouseDownL, 15, 30, kFlagLeftButton)); // on the thumb (y 16..31 of the bar)
+    EXPECT_EQ(bar->GetValue(), 0) << "pressing the thumb changes nothing yet";
+    Route(Mouse(kMouseMove, 15, 10 + 50, kFlagLeftButton)); // the thumb from 42 to 58 of 16..68: halfway
+    EXPECT_EQ(bar->GetValue(), 25);
+    Route(Mouse(kMouseMove, 15, 300, kFlagLeftButton));
+    EXPECT_EQ(bar->GetValue(), 50);
+    Route(Mouse(kMouseUpL, 15, 400));
+    EXPECT_EQ(bar->GetValue(), 50) << "beyond the bar the value stays at the maximum";
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+}
+
+TEST_F(ScrollBar, SizeLimitsAndSkinFrames) {
+    cJNRect limits;
+    ASSERT_TRUE(bar->GetMinMaxInfo(limits));
+    EXPECT_EQ(limits, cJNRect(16, 48, 16, 65535)) << "a vertical bar 16 wide";
+    bar->SetOrientation(7);
+    EXPECT_EQ(bar->GetOrientation(), 0);
+    EXPECT_FALSE(bar->GetMinMaxInfo(limits));
+    bar->SetOrientation(2);
+
+    // A strip of one set of six 16-pixel frames serves a vertical bar too: nothing is read from
+    // beyond the image.
+    cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
+    strip->Init(96, 16, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    EXPECT_TRUE(bar->SetImage(strip, nullptr));
+    cJNRect cell;
+    cIKWBuffer* image = nullptr;
+    int32 extra = 7;
+    EXPECT_TRUE(bar->GetImage(cell, image, extra));
+    EXPECT_EQ(cell, cJNRect(0, 0, 16, 16));
+    EXPECT_EQ(extra, 0);
+    EXPECT_EQ(bar->GetW(), 16);
+
+    // Both sets side by side: the vertical bar takes the second.
+    cJNAutoRefCount<cKWBuffer> both(new cKWBuffer);
+    both->Init(240, 20, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    EXPECT_TRUE(bar->ImageSetup(cJNRect(0, 0, 120, 20), both, 0));
+    EXPECT_EQ(bar->GetW(), 20);
+    EXPECT_EQ(bar->GetThumbHeight(), 20);
+}
+
+} // namespace

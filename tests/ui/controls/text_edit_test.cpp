@@ -1,0 +1,396 @@
+// The text edit: typing (multi-byte characters assembled from their bytes), keys and their
+// stepping over characters and words, the limit, undo and redo sequences, the clipboard (and the
+// cleaning of what other programs put there), the notifications, line layout, position mapping,
+// scrolling and the scroll bars. A fixed-advance font (8 pixels a character, 16 a line) makes
+// every position plain arithmetic.
+#include <gtest/gtest.h>
+
+#include "controls_world.h"
+#include "framework/messages/kw_clipboard_manager.h"
+#include "ui/controls/text/text_edit.h"
+#include "ui/fakes/fixed_font.h"
+
+namespace {
+
+using namespace ctltest;
+using namespace nKWWinMsg;
+using Edit = cKWWinTextEdit;
+
+constexpr uint32 kBackspace = 0x08, kLeft = 0x25, kRight = 0x27, kUp = 0x26, kDown = 0x28, kDelete = 0x2e;
+constexpr uint32 kHome = 0x24, kEnd = 0x23;
+
+const std::string kChanged = "parent " + std::to_string(Edit::kNotifyChanged);
+
+// A parent that notes the edit's notifications (their kind is the notification id).
+class NoteParent : public cKWWin {
+public:
+    explicit NoteParent(WinJournal& journal) : mJournal(journal) {}
+    bool DoMessage(cKWMessage& m) override {
+        if (m.type >= Edit::kNotifyReturn && m.type <= Edit::kNotifyGotFocus) {
+            mJournal.push_back("parent " + std::to_string(m.type) + " " + std::to_string(m.data2));
+            return true;
+        }
+        if (m.type == kKeyDown)
+            mJournal.push_back("parent key " + std::to_string(m.data1));
+        return cKWWin::DoMessage(m);
+    }
+
+private:
+    WinJournal& mJournal;
+};
+
+class TextEdit : public ControlsWorld {
+protected:
+    TextEdit() {
+        clipboards = new cKWClipboardManager;
+        fw->AddSystemService(clipboards);
+        clipboards->Init();
+        parent = new NoteParent(journal);
+        parent->SetArea(cJNRect(0, 0, 320, 240));
+        Main()->ChildAdd(parent);
+        font = new uitest::FixedFont(8, 16, 12);
+        edit = Make(Edit::kEditable | Edit::kAllowUndo | Edit::kEnableClipboard | Edit::kNotifyOnChange |
+                    Edit::kOpaque);
+    }
+    ~TextEdit() override {
+        Main()->ChildDeleteAll();
+        clipboards->Shutdown();
+        fw->RemoveSystemService(clipboards);
+    }
+    // An edit of 200 x 96 (six lines) at (10, 10) of the parent, with the focus.
+    Edit* Make(uint32 style, cJNRect area = cJNRect(10, 10, 210, 106)) {
+        auto* e = new Edit(style);
+        e->SetFont(font);
+        e->SetTextGutterX(0);
+        e->SetArea(area);
+        EXPECT_TRUE(parent->ChildAdd(e));
+        manager->KWSetFocus(e);
+        journal.clear();
+        return e;
+    }
+    std::string Text() { return edit->Text(); }
+    uint32 Caret() { return edit->GetInsertionIndex(); }
+    std::pair<uint32, uint32> Selection() {
+        uint32 a = 0, e = 0;
+        edit->GetSelection(a, e);
+        return {a, e};
+    }
+    int Changes() {
+        int n = 0;
+        for (const std::string& e : journal)
+            n += e.rfind(kChanged, 0) == 0 ? 1 : 0;
+        return n;
+    }
+
+    cJNAutoRefCount<cKWClipboardManager> clipboards;
+    NoteParent* parent = nullptr;
+    cJNAutoRefCount<uitest::FixedFont> font;
+    Edit* edit = nullptr;
+};
+
+TEST_F(TextEdit, AMultiByteCharacterIsInsertedOnceItsLastByteArrives) {
+    Type("a");
+    Type("\xe2\x82");
+    EXPECT_EQ(Text(), "a") << "waiting for the third byte";
+    Type("\xac");
+    EXPECT_EQ(Text(), "a\xe2\x82\xac");
+    EXPECT_EQ(Caret(), 4u);
+    EXPECT_EQ(Changes(), 2);
+    Type("\xc3\xa9z"); // é z
+    EXPECT_EQ(Text(), "a\xe2\x82\xac\xc3\xa9z");
+    // A lead byte followed by a byte that cannot follow: the pending bytes go, nothing is inserted.
+    Type("\xe2x");
+    EXPECT_EQ(Text(), "a\xe2\x82\xac\xc3\xa9z");
+    Type("\x01");
+    EXPECT_EQ(Text(), "a\xe2\x82\xac\xc3\xa9z") << "control bytes are swallowed";
+}
+
+TEST_F(TextEdit, KeysStepOverWholeCharactersAndWords) {
+    edit->SetText(cJNString("ab \xe2\x82\xac\xc3\xa9 cd  ef\ngh"), false);
+    struct Step {
+        uint32 key;
+        uint32 flags;
+        uint32 caret;
+    };
+    // From the end (caret 17), byte offsets: a0 b1 _2 €3-5 é6-7 _8 c9 d10 _11 _12 e13 f14 \n15 g16 h17.
+    edit->SetInsertionIndex(0xffffffff);
+    const Step steps[] = {
+        {kLeft, 0, 17},        {kHome, 0, 16},         {kLeft, 0, 15},   {kLeft, 0, 14},
+        {kLeft, kFlagControl, 13}, {kLeft, kFlagControl, 9}, {kLeft, kFlagControl, 3}, {kRight, 0, 6},
+        {kRight, 0, 8},        {kLeft, 0, 6},          {kLeft, 0, 3},    {kLeft, kFlagControl, 0},
+        {kRight, kFlagControl, 3}, {kRight, kFlagControl, 9}, {kEnd, 0, 15}, {kRight, kFlagAlt, 15},
+        {kHome, kFlagControl, 0}, {kEnd, kFlagControl, 18}, {kRight, 0, 18},
+    };
+    // The first step: Left from 18 reaches 17.
+    for (const Step& s : steps) {
+        Press(s.key, s.flags);
+        EXPECT_EQ(Caret(), s.caret) << "key " << s.key << " flags " << s.flags;
+    }
+    EXPECT_EQ(Sounds(), (std::vector<uint32>{})) << "no sound ids are set";
+    edit->SetSoundID(2, 77);
+    Press(kRight);
+    EXPECT_EQ(Sounds(), (std::vector<uint32>{77})) << "against the end: sound 2";
+    EXPECT_FALSE(edit->SetSoundID(4, 1));
+
+    // Shift keeps the anchor; a plain move collapses.
+    edit->SetInsertionIndex(8);
+    Press(kLeft, kFlagShift);
+    Press(kLeft, kFlagShift);
+    EXPECT_EQ(Selection(), std::make_pair(8u, 3u));
+    Press(kRight);
+    EXPECT_EQ(Selection(), std::make_pair(6u, 6u));
+}
+
+TEST_F(TextEdit, BackspaceAndDeleteRemoveWholeCharactersAndReportOnlyRealChanges) {
+    edit->SetSoundID(1, 11);
+    Type("x\xc3\xa9y");
+    edit->SetInsertionIndex(3);
+    journal.clear();
+    Press(kBackspace);
+    EXPECT_EQ(Text(), "xy");
+    EXPECT_EQ(Caret(), 1u);
+    Press(kDelete);
+    EXPECT_EQ(Text(), "x");
+    EXPECT_EQ(Changes(), 2);
+    Press(kDelete);
+    Press(kHome);
+    Press(kBackspace);
+    EXPECT_EQ(Text(), "x");
+    EXPECT_EQ(Sounds(), (std::vector<uint32>{11, 11})) << "nothing to delete at either end";
+    EXPECT_EQ(Changes(), 2) << "and nothing reported";
+    // Cut with an empty selection deletes the character after the caret.
+    Press(0x58, kFlagControl);
+    EXPECT_EQ(Text(), "");
+}
+
+TEST_F(TextEdit, UndoAndRedoSequences) {
+    edit->SetText(cJNString("one xyz two"), false);
+    edit->SetSelection(4, 7);
+    const auto before = Selection();
+    edit->InsertTextHighLevel("ab", 2);
+    EXPECT_EQ(Text(), "one ab two");
+    Press(0x5a, kFlagControl);
+    EXPECT_EQ(Text(), "one xyz two");
+    EXPECT_EQ(Selection(), before) << "the caret and the selection of before";
+    Press(0x59, kFlagControl);
+    EXPECT_EQ(Text(), "one ab two");
+
+    // Typed keys make one step each; undo walks them back, redo forward again.
+    edit->SetText(cJNString(""), false);
+    Type("hi");
+    Press(kBackspace);
+    Type("o");
+    EXPECT_EQ(Text(), "ho");
+    const char* expected[] = {"h", "hi", "h", ""};
+    for (const char* e : expected) {
+        EXPECT_TRUE(edit->Undo());
+        EXPECT_EQ(Text(), e);
+    }
+    edit->SetSoundID(3, 33);
+    Press(0x5a, kFlagControl);
+    EXPECT_EQ(Sounds().back(), 33u) << "nothing left to undo";
+    for (const char* e : {"h", "hi", "h", "ho"}) {
+        EXPECT_TRUE(edit->Redo());
+        EXPECT_EQ(Text(), e);
+    }
+    EXPECT_FALSE(edit->Redo());
+    edit->Undo();
+    Type("x");
+    EXPECT_EQ(edit->RedoCount(), 0u) << "a new step empties the redo list";
+}
+
+TEST_F(TextEdit, AnInsertThatDoesNotFitLeavesAnUndoableDeletion) {
+    edit->SetText(cJNString("abcdef"), false);
+    edit->SetMaximumTextToAllow(6);
+    edit->SetSelection(1, 3);
+    // "\n\n" in a multi-line edit fits; make it not fit: the limit is the text's length after the
+    // selection goes, and a three-character insert is cut to whole characters that fit.
+    edit->SetMaximumTextToAllow(4);
+    edit->InsertTextHighLevel("\xe2\x82\xac", 3);
+    EXPECT_EQ(Text(), "adef") << "the selection went, the euro sign did not fit";
+    ASSERT_EQ(edit->UndoCount(), 1u);
+    edit->Undo();
+    EXPECT_EQ(Text(), "abcdef") << "undo gives the selection back";
+    EXPECT_EQ(Selection(), std::make_pair(1u, 3u));
+    edit->Redo();
+    EXPECT_EQ(Text(), "adef");
+}
+
+TEST_F(TextEdit, TheLimitIsNeverExceeded) {
+    edit->SetSoundID(1, 5);
+    edit->SetMaximumTextToAllow(5);
+    edit->SetText(cJNString("abcdefgh"), true);
+    EXPECT_EQ(Text(), "abcde") << "plain ASCII keeps exactly the limit";
+    EXPECT_EQ(Caret(), 0u);
+    EXPECT_EQ(Changes(), 1);
+    edit->SetText(cJNString("ab\xe2\x82\xac\xe2\x82\xac"), false);
+    EXPECT_EQ(Text(), "ab\xe2\x82\xac") << "whole characters up to the limit, none past it";
+    edit->SetInsertionIndex(5);
+    Type("z");
+    EXPECT_EQ(Text(), "ab\xe2\x82\xac");
+    EXPECT_EQ(Sounds(), (std::vector<uint32>{5, 5, 5}));
+}
+
+TEST_F(TextEdit, TheClipboardCarriesCleanUtf8) {
+    edit->SetText(cJNString("copy me"), false);
+    edit->SetSelection(0, 4);
+    Press(0x43, kFlagControl);
+    cJNString held;
+    ASSERT_TRUE(clipboards->GetClipboardText(held, 0));
+    EXPECT_EQ(held.str(), "copy");
+    edit->SetInsertionIndex(0xffffffff);
+    Press(0x56, kFlagControl);
+    EXPECT_EQ(Text(), "copy mecopy");
+
+    // What another program put there: a stray follow byte, a cut sequence, CR LF and a NUL.
+    const char raw[] = "a\x80" "b\r\nc\xe2\x82" "d\0e";
+    clipboards->SetClipboardText(cJNString(raw, sizeof raw - 1), true, 0);
+    edit->SetText(cJNString(""), false);
+    Press(0x56, kFlagControl);
+    EXPECT_EQ(Text(), "a\xef\xbf\xbd" "b\nc\xef\xbf\xbd\xef\xbf\xbd" "de");
+
+    // A password field copies nothing.
+    Edit* secret = Make(Edit::kEditable | Edit::kEnableClipboard | Edit::kPasswordMode, cJNRect(10, 120, 210, 140));
+    clipboards->SetClipboardText(cJNString("kept"), true, 0);
+    secret->SetText(cJNString("hunter2"), false);
+    secret->SetSelection(0, 7);
+    Press(0x43, kFlagControl);
+    clipboards->GetClipboardText(held, 0);
+    EXPECT_EQ(held.str(), "kept");
+    EXPECT_TRUE(secret->IsFlagSet(Edit::kSingleLine)) << "a password field is one line";
+}
+
+TEST_F(TextEdit, ASingleLineEditDropsNewlinesAndScrollsToKeepTheCaretInView) {
+    Edit* line = Make(Edit::kEditable | Edit::kSingleLine | Edit::kEnableClipboard, cJNRect(10, 120, 90, 140));
+    line->SetSoundID(0, 9);
+    clipboards->SetClipboardText(cJNString("two\nlines"), true, 0);
+    Press(0x56, kFlagControl);
+    EXPECT_EQ(line->Text(), "twolines");
+    EXPECT_EQ(Sounds(), (std::vector<uint32>{9})) << "the text was cleaned";
+    // 80 pixels show 10 characters; typing past the edge scrolls the caret into the left three
+    // quarters.
+    line->SetText(cJNString(""), false);
+    Type("0123456789");
+    EXPECT_EQ(line->GetFirstVisibleCharacter(), 0u);
+    Type("a");
+    EXPECT_GT(line->GetFirstVisibleCharacter(), 0u);
+    int32 x = 0, y = 0;
+    line->GetPositionFromLineAndColumn(0, 11, x, y);
+    EXPECT_LT(x, 60) << "caret x " << x;
+}
+
+TEST_F(TextEdit, LinesPositionsAndTheMouse) {
+    edit->SetText(cJNString("first line\nsecond\n"), false);
+    EXPECT_EQ(edit->GetLineCount(), 3u) << "a final newline makes an empty last line";
+    uint32 line = 9, column = 9;
+    edit->GetLineAndColumnFromIndex(line, column, 18);
+    EXPECT_EQ(line, 2u);
+    EXPECT_EQ(column, 0u);
+    // Screen (10 + x, 10 + y): clicks right of a line's end land before its newline.
+    Click(10 + 150, 10 + 3);
+    EXPECT_EQ(Caret(), 10u);
+    clock.Advance(1000); // no double clicks here
+    Click(10 + 19, 10 + 16 + 3);
+    EXPECT_EQ(Caret(), 11u + 2) << "19 px is nearer the boundary at 16";
+    clock.Advance(1000);
+    Click(10 + 21, 10 + 16 + 3);
+    EXPECT_EQ(Caret(), 11u + 3);
+    clock.Advance(1000);
+    Click(10 + 5, 10 + 32 + 3);
+    EXPECT_EQ(Caret(), 18u) << "the empty last line takes the caret";
+    // Dragging selects.
+    clock.Advance(1000);
+    Route(Mouse(kMouseDownL, 10 + 1, 10 + 3, kFlagLeftButton));
+    Route(Mouse(kMouseMove, 10 + 41, 10 + 3, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 10 + 41, 10 + 3));
+    EXPECT_EQ(Selection(), std::make_pair(0u, 5u));
+    // Up and Down keep to the column.
+    edit->SetInsertionIndex(8);
+    Press(kDown);
+    EXPECT_EQ(Caret(), 17u) << "column 8 of a six-character line: its end, before the newline";
+    Press(kUp);
+    EXPECT_EQ(Caret(), 8u) << "back to the remembered pixel x";
+}
+
+TEST_F(TextEdit, DoubleClicksSelectWordsNotSpaces) {
+    edit->SetText(cJNString("alpha  beta"), false);
+    Click(10 + 68, 13);
+    Click(10 + 68, 13);
+    EXPECT_EQ(Selection(), std::make_pair(7u, 11u));
+    clock.Advance(1000);
+    Click(10 + 48, 13);
+    clock.Advance(100);
+    Click(10 + 48, 13);
+    EXPECT_EQ(Selection(), std::make_pair(6u, 6u)) << "between two blanks: the caret only";
+}
+
+TEST_F(TextEdit, ScrollingAndTheVerticalBar) {
+    Edit* e = Make(Edit::kEditable | Edit::kVScrollBar | Edit::kNotifyOnChange);
+    EXPECT_EQ(e->GetLinesPerPage(), 6u);
+    e->SetText(cJNString("1\n2\n3\n4\n5\n6"), false);
+    EXPECT_EQ(e->VerticalBar(), nullptr);
+    e->SetInsertionIndex(0xffffffff);
+    Type("\n7");
+    ASSERT_NE(e->VerticalBar(), nullptr) << "a seventh line needs the bar";
+    EXPECT_EQ(e->GetFirstVisibleLine(), 1u) << "the caret's line is brought into view";
+    Press(kBackspace);
+    Press(kBackspace);
+    EXPECT_EQ(e->VerticalBar(), nullptr) << "back to six lines: the bar goes";
+    EXPECT_EQ(e->GetFirstVisibleLine(), 0u);
+
+    e->SetText(cJNString("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12"), false);
+    EXPECT_TRUE(e->KWOnMouseWheel(0, 0, 0, -120));
+    EXPECT_EQ(e->GetFirstVisibleLine(), 1u);
+    e->KWOnMouseWheel(0, 0, 0, -250);
+    EXPECT_EQ(e->GetFirstVisibleLine(), 3u) << "two whole hundreds";
+    e->KWOnMouseWheel(0, 0, 0, 120);
+    EXPECT_EQ(e->GetFirstVisibleLine(), 2u);
+    e->ScrollToEnd();
+    EXPECT_EQ(e->GetFirstVisibleLine(), 6u);
+    EXPECT_FALSE(e->ScrollLineDown());
+    // The bar moves the view.
+    ASSERT_NE(e->VerticalBar(), nullptr);
+    e->VerticalBar()->SetValue(1);
+    EXPECT_EQ(e->GetFirstVisibleLine(), 1u);
+}
+
+TEST_F(TextEdit, HorizontalScrollingStopsAtTheStart) {
+    Edit* e = Make(Edit::kEditable | Edit::kHScrollBar);
+    e->SetText(cJNString(std::string(60, 'w').c_str()), false);
+    e->SetInsertionIndex(0xffffffff);
+    e->PutInsertionPositionInView();
+    EXPECT_EQ(e->GetHorizontalScroll(), 60 * 8 - 200);
+    ASSERT_NE(e->HorizontalBar(), nullptr);
+    e->SetInsertionIndex(0);
+    e->PutInsertionPositionInView();
+    EXPECT_EQ(e->GetHorizontalScroll(), 0);
+    for (int i = 0; i < 3; ++i)
+        e->ScrollRight();
+    e->ScrollLeft();
+    e->ScrollLeft();
+    e->ScrollLeft();
+    e->ScrollLeft();
+    EXPECT_EQ(e->GetHorizontalScroll(), 0) << "never below the start";
+}
+
+TEST_F(TextEdit, NotificationsAndReadOnlyEdits) {
+    Edit* e = Make(Edit::kNotifyOnReturn | Edit::kNotifyOnChange, cJNRect(10, 120, 210, 140));
+    Type("x");
+    EXPECT_EQ(e->Text(), "") << "a read-only edit takes no typing";
+    Press(0x0d);
+    Press(kUp);
+    Click(20, 125);
+    EXPECT_EQ(journal, (WinJournal{"parent " + std::to_string(Edit::kNotifyReturn) + " 13",
+                                   "parent " + std::to_string(Edit::kNotifyReturn) + " 38",
+                                   "parent " + std::to_string(Edit::kNotifyClick) + " 10"}));
+    journal.clear();
+    manager->KWSetFocus(edit);
+    Press(0x1b);
+    EXPECT_EQ(journal, (WinJournal{"parent key 27"})) << "Escape goes on to the target";
+    edit->SetCaretPeriod(100);
+    EXPECT_EQ(edit->GetCaretPeriod(), 250u);
+    edit->SetCaretPeriod(20000);
+    EXPECT_EQ(edit->GetCaretPeriod(), 10000u);
+}
+
+} // namespace
