@@ -38,7 +38,9 @@ cY3DTransform Placement() {
 }
 
 void BM_TransformVerticesY3D(benchmark::State& state) {
-    const std::vector<cY3DVector3> in = Points();
+    // Laid out in memory as the plain loop's arrays are: the points, then a copy in, then out.
+    const std::vector<cY3DVector3> points = Points();
+    const std::vector<cY3DVector3> in(points);
     std::vector<cY3DVector3> out(kVertices);
     const cY3DTransform t = Placement();
     for (auto _ : state) {

@@ -2,9 +2,9 @@
 // factory, a system service of the 3D model library (service 0x1AC0E11A, interface 0xFAC0E219).
 //
 // Callers reach the factory through QP::spTextureBindingFactory, filled when the application starts
-// and the service is registered. While the model library is absent the pointer is null: no binding
-// is ever handed out, so every texture counts as missing and models fall back to their own sort
-// values.
+// and the service is registered. While the binding factory is not built the pointer is null: no
+// binding is ever handed out, so every texture counts as missing, models fall back to their own
+// sort values and model instances sort by 0.
 #pragma once
 
 #include "framework/object/kw_unknown.h"

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "model3d/math/y3d_matrix.h"
 
@@ -105,18 +106,22 @@ public:
     // The same, in place.
     void TransformPoint(cY3DVector3& p) const { p = Transformed(p); }
     // Carries `count` points through the transform, in[i] to out[i] (the two may be the same
-    // array). The parts are held in locals for the whole run, so that the compiler need not read
-    // them again after every store.
+    // array), with the arithmetic of Transformed. The parts are held in locals for the whole run,
+    // so that the compiler need not read them again after every store, and each point is moved as
+    // its twelve bytes, which lets it load and store several points at once.
     void TransformPoints(const cY3DVector3* in, cY3DVector3* out, size_t count) const {
         const float m00 = mRotation.m[0].x, m01 = mRotation.m[0].y, m02 = mRotation.m[0].z;
         const float m10 = mRotation.m[1].x, m11 = mRotation.m[1].y, m12 = mRotation.m[1].z;
         const float m20 = mRotation.m[2].x, m21 = mRotation.m[2].y, m22 = mRotation.m[2].z;
         const float s = mScale, tx = mTranslation.x, ty = mTranslation.y, tz = mTranslation.z;
+        static_assert(sizeof(cY3DVector3) == 3 * sizeof(float));
         for (size_t i = 0; i < count; ++i) {
-            const float x = in[i].x, y = in[i].y, z = in[i].z;
-            out[i].x = (m00 * x + m01 * y + m02 * z) * s + tx;
-            out[i].y = (m10 * x + m11 * y + m12 * z) * s + ty;
-            out[i].z = (m20 * x + m21 * y + m22 * z) * s + tz;
+            float p[3];
+            std::memcpy(p, &in[i], sizeof p);
+            const float o[3] = {(m00 * p[0] + m01 * p[1] + m02 * p[2]) * s + tx,
+                                (m10 * p[0] + m11 * p[1] + m12 * p[2]) * s + ty,
+                                (m20 * p[0] + m21 * p[1] + m22 * p[2]) * s + tz};
+            std::memcpy(&out[i], o, sizeof o);
         }
     }
     // rotation·v, without scale or translation.

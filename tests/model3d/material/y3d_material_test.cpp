@@ -1,7 +1,12 @@
-// Materials from records through the material manager, and materials copied with their bindings.
+// Materials from records through the material manager, materials copied with their bindings, and
+// the library's classes made by class id.
 #include <gtest/gtest.h>
 
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
+#include "model3d/camera/y3d_camera.h"
+#include "model3d/model3d_classes.h"
 #include "model3d/material/y3d_material.h"
 #include "model3d/material/y3d_material_manager.h"
 #include "model3d/material/y3d_res_material.h"
@@ -123,6 +128,26 @@ TEST(Y3DMaterial, CopiesHoldTheirOwnBindingReferences) {
     }
     EXPECT_EQ(ground.refs, 0u);
     EXPECT_EQ(lights.refs, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Y3DModelClasses, TheDirectorMakesTheCameraAndTheMaterialManagerByClassId) {
+    ASSERT_TRUE(VX9RegisterModel3DClasses());
+    cJNCOMDllDirector* director = VX9GetCOMDirector();
+    cIY3DMaterialManager* manager = nullptr;
+    ASSERT_TRUE(director->GetClassObject(kY3DMaterialManagerCLSID, kIY3DMaterialManagerIID,
+                                         reinterpret_cast<void**>(&manager)));
+    cY3DMaterial* m = nullptr;
+    EXPECT_TRUE(manager->CreateMaterial(cY3DResMaterial(), &m));
+    m->Release();
+    manager->Release();
+    cIKWUnknown* camera = nullptr;
+    ASSERT_TRUE(director->GetClassObject(kY3DCameraCLSID, kIY3DCameraIID, reinterpret_cast<void**>(&camera)));
+    EXPECT_EQ(static_cast<cY3DCamera*>(camera)->GetProjectionState(), 1u);
+    camera->Release();
 }
 
 } // namespace

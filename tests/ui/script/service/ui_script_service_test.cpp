@@ -172,6 +172,20 @@ TEST_F(UIScriptServiceTest, TheLegacyParentTakesTheTopLevelWindowsOfTheNextRunOn
     EXPECT_EQ(parent->GetParentWin(), Main());
 }
 
+TEST_F(UIScriptServiceTest, TheSetOffersEventsFromTheLastControlWhoseAreaHoldsThePoint) {
+    auto set = Run("<LEGACY clsid=KWWinCustom id=1 area=(0,0,10,10)><LEGACY clsid=KWWinCustom id=2 "
+                   "area=(5,5,20,20)><LEGACY id=3>");
+    ASSERT_EQ(set->GetSize(), 3u);
+    cJNPoint inside(10, 10), outside(30, 30);
+    EXPECT_FALSE(set->ControlEvent(inside, 1)); // taken by control 2, answered false all the same
+    EXPECT_FALSE(set->ControlEvent(outside, 1));
+    EXPECT_TRUE(set->Render(nullptr));
+    EXPECT_TRUE(set->ThroughClass(kIKWLegacyControlIID, nullptr));
+    EXPECT_TRUE(set->ThroughClass(0x7e57ffff, nullptr)); // no control answers: true
+    EXPECT_FALSE(set->Insert(nullptr));
+    EXPECT_EQ(set->GetByIndex(99), nullptr);
+}
+
 TEST_F(UIScriptServiceTest, TheCustomWindowHandsMessagesToItsParentInItsCoordinates) {
     auto set = Run("<LEGACY clsid=KWWinCustom id=1 area=(0,0,50,40)><children>"
                    "<LEGACY clsid=KWWinCustom id=2 area=(10,20,30,30)>");

@@ -26,6 +26,18 @@ TEST_F(ScriptWriterTest, AScriptedWindowIsWrittenAsOneTag) {
                         kFlagsOfADefaultWindow + ">\n");
 }
 
+TEST_F(ScriptWriterTest, CustomWindowsRoundTrip) {
+    const std::string written =
+        RoundTrip("<LEGACY clsid=KWWinCustom id=7 area=(1,2,30,40) fillcolor=(9,8,7) caption=\"Hi there\" "
+                  "captionres={00000003,00000004} comments=\"c\" commentsku=\"up\" winflag_visible=no "
+                  "winflag_enabled=no winflag_sizeable=yes winflag_alphablend=yes winflag_mousetrans=yes "
+                  "winflag_ignoremouse=yes winflag_pbuffvid=yes winflag_acceptfocus=no>");
+    EXPECT_NE(written.find("comments=\"c\" commentsku=\"up\" winflag_visible=no winflag_enabled=no "
+                           "winflag_moveable=yes winflag_sizeable=yes "),
+              std::string::npos)
+        << written;
+}
+
 TEST_F(ScriptWriterTest, ClassWordsComeFromTheParametersOrTheInterfacesAnswered) {
     // A class outside the table keeps its id in lower-case hex; the interface named by the script
     // is still a table word.

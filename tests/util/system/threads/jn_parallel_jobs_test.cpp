@@ -14,6 +14,16 @@
 #include <set>
 #include <thread>
 
+#ifndef VELDRANE_THREAD_SANITIZER
+#if defined(__SANITIZE_THREAD__)
+#define VELDRANE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELDRANE_THREAD_SANITIZER 1
+#endif
+#endif
+#endif
+
 TEST(ParallelJobs, EveryJobRunsOnceWhateverTheThreadCount) {
     for (uint32 count : {0u, 1u, 2u, 7u, 500u}) {
         for (uint32 threads : {0u, 1u, 3u, 64u}) {
@@ -76,6 +86,10 @@ TEST(ParallelJobs, RunsInsideJobsFinishWhenEveryWorkerIsBusyAndWorkersAreKept) {
 }
 
 TEST(ParallelJobs, AChildMadeByForkRunsJobsOfItsOwn) {
+#ifdef VELDRANE_THREAD_SANITIZER
+    // The thread checker cannot follow a child that starts threads after a fork with threads.
+    GTEST_SKIP() << "threads started after a fork";
+#endif
     // The parent's workers are started and waiting when it forks; the child has none of them, and
     // its jobs run all the same (on workers of its own, or on its own thread).
     JNRunJobs(16, 0, [](uint32) {});
