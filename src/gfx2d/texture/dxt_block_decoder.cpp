@@ -111,12 +111,13 @@ void DxtAlphaPalette(uint8 a0, uint8 a1, uint8 values[8]) {
     const uint32 x = a0, y = a1;
     values[0] = a0;
     values[1] = a1;
+    // Divisions by 7 and 5 as multiplications: exact for every numerator these sums can reach.
     if (x > y) {
         for (uint32 k = 1; k < 7; ++k)
-            values[k + 1] = uint8(((7 - k) * x + k * y + 3) / 7);
+            values[k + 1] = uint8((((7 - k) * x + k * y + 3) * 9363) >> 16);
     } else {
         for (uint32 k = 1; k < 5; ++k)
-            values[k + 1] = uint8(((5 - k) * x + k * y + 2) / 5);
+            values[k + 1] = uint8((((5 - k) * x + k * y + 2) * 13108) >> 16);
         values[6] = 0;
         values[7] = 255;
     }
@@ -144,6 +145,28 @@ void DxtDecodeDxt3Block(const uint8* block, uint32 options, uint8* dst, int64 st
 }
 
 void DxtDecodeDxt5Block(const uint8* block, uint32 options, uint8* dst, int64 stride) {
-    DxtDecodeColourBlock(block + 8, options & ~uint32(kDxtThreeColourMode), dst, stride);
-    DxtDecodeInterpolatedAlpha(block, options, dst, stride);
+    // Colour and alpha in one pass: each pixel's palette word with its alpha byte put in.
+    uint32 palette[4];
+    const uint32 colourOptions = options & ~uint32(kDxtThreeColourMode);
+    DxtColourPalette(block + 8, colourOptions, palette);
+    const bool bytes = (options & kDxtArgbBytes) != 0;
+    // The alpha byte's place in the stored word and the rest of the word.
+    const int alphaShift = 8 * (bytes ? (std::endian::native == std::endian::little ? 0 : 3)
+                                      : (std::endian::native == std::endian::little ? 3 : 0));
+    for (uint32& p : palette)
+        p = (bytes ? ToArgbBytes(p) : p) & ~(0xFFu << alphaShift);
+    uint8 values[8];
+    DxtAlphaPalette(block[0], block[1], values);
+    uint64 alpha = 0;
+    for (int i = 7; i >= 2; --i)
+        alpha = (alpha << 8) | block[i];
+    const uint8* colour = block + 8;
+    const bool big = (options & kDxtBigEndian) != 0;
+    for (int y = 0; y < 4; ++y, dst += stride) {
+        const uint32 row = colour[4 + y];
+        for (int x = 0; x < 4; ++x, alpha >>= 3) {
+            const uint32 index = big ? (row >> (6 - 2 * x)) & 3 : (row >> (2 * x)) & 3;
+            StoreWord(dst + 4 * x, palette[index] | uint32(values[alpha & 7]) << alphaShift);
+        }
+    }
 }
