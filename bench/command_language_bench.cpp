@@ -56,7 +56,6 @@ public:
     int BoolPropertyIDFromName(const char* name) override { return name[0] == 'b' ? 0 : -1; }
     int IntPropertyIDFromName(const char* name) override { return name[0] == 'i' ? 1 : -1; }
     int FloatPropertyIDFromName(const char* name) override { return name[0] == 'f' ? 2 : -1; }
-    // Values are not kept: the bench measures the parsing.
     uint32 NumBoolProperties() const override { return 1; }
     uint32 NumIntProperties() const override { return 2; }
     uint32 NumFloatProperties() const override { return 3; }

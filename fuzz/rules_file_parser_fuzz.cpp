@@ -25,7 +25,6 @@ public:
     int BoolPropertyIDFromName(const char* name) override { return std::string(name) == "shadows" ? 0 : -1; }
     int IntPropertyIDFromName(const char* name) override { return std::string(name) == "detail" ? 0 : -1; }
     int FloatPropertyIDFromName(const char* name) override { return std::string(name) == "bias" ? 0 : -1; }
-    // Values are not kept: the target explores the parser.
     uint32 NumBoolProperties() const override { return 1; }
     uint32 NumIntProperties() const override { return 1; }
     uint32 NumFloatProperties() const override { return 1; }

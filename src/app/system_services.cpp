@@ -28,6 +28,7 @@
 #include "gdriver/gdriver_classes.h"
 #include "imagelib/factory/dravo_classes.h"
 #include "model3d/model3d_classes.h"
+#include "render/render_classes.h"
 #include "occupants/developer/prop_developer_classes.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/props/prop_occupant_classes.h"
@@ -187,6 +188,7 @@ void cVX9App::AddCOMDirectors() {
     KWRegisterDravoClasses();
     VX9RegisterGDriverClasses();
     VX9RegisterModel3DClasses();
+    VX9RegisterRenderClasses();
     KWRegisterWinClasses();
     cJNCOMDllDirector* directors[] = {
         VX9GetCOMDirector(),

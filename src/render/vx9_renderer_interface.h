@@ -51,6 +51,8 @@ public:
     virtual bool RemoveModel(cIVX9DirectModel* model) = 0;
     // 0-4, nearest last.
     virtual int32 GetZoom() const = 0;
+    // Redraws the whole view at the next frame (the light changed).
+    virtual void ForceFullRedraw() = 0;
 
     // Drawing for direct models, inside their Draw call.
     // Packs a render state from its fourteen arguments in parameter order (depth test, depth

@@ -33,6 +33,7 @@
 #include "occupants/walls/vx9_lot_retaining_wall_occupant_interface.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "props/vx_exemplar_property_holder.h"
+#include "occupants/neutral_lighting.h"
 #include "render/vx9_lighting_manager_interface.h"
 #include "render/vx9_renderer_interface.h"
 #include "sim/services/vx9_flora_simulator_interface.h"
@@ -229,6 +230,7 @@ public:
         return what == 2;
     }
     int32 GetZoom() const override { return zoom; }
+    void ForceFullRedraw() override {}
     // The walls and lot textures insert no direct models and draw nothing themselves.
     bool IsModelInserted(cIVX9DirectModel*) const override { return false; }
     bool InsertModel(cIVX9DirectModel*) override { return false; }
@@ -243,14 +245,13 @@ public:
     int32 zoom = 0;
 };
 
-class FakeLighting : public Static<cIVX9LightingManager> {
+class FakeLighting : public Static<occtest::NeutralLighting> {
 public:
-    bool IsNight() const override { return false; }
-    bool GetColor(const float position[3], const float normal[3], uint8& r, uint8& g, uint8& b) const override {
+    using occtest::NeutralLighting::GetColor;
+    void GetColor(const cY3DVector3& position, const cY3DVector3& normal, uint8& r, uint8& g, uint8& b) override {
         r = 10;
         g = 20;
         b = 30;
-        return true;
     }
 };
 

@@ -14,6 +14,15 @@ public:
     // Bit n set for network type n: 0 road, 1 rail, 2 highway, 3 street, 4 pipe, 5 power line,
     // 6 avenue, 7 subway, 8 light rail, 9 monorail, 10 one-way road, 11 dirt road, 12 ground highway.
     virtual uint32 GetNetworkFlag() const = 0;
+    // The piece's own flags (the renderer reads 0x40000, lit as flat ground; 0x100000, a piece that
+    // shows no cell mark without active edges; 0x304, pieces raised above the ground). None until
+    // the pieces say otherwise.
+    virtual uint32 GetNetworkPieceFlags() const { return 0; }
+    bool HasNetworkPieceFlag(uint32 flag) const { return (GetNetworkPieceFlags() & flag) != 0; }
+    // Non-zero when the piece has active edges.
+    virtual uint32 GetActiveEdges() const { return 0; }
+    // The height of the piece's surface at a map point; false where it cannot tell.
+    virtual bool GetAltitude(float x, float z, float& out) const { return false; }
 
 protected:
     ~cIVX9NetworkOccupant() = default;

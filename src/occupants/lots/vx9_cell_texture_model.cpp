@@ -144,9 +144,10 @@ void cVX9CellTextureModel::SetupVertices(bool positions, bool lighting, cILNDTer
         if (!lightingManager)
             lightingManager = QP::spLightingManager;
         if (lightingManager) {
-            const float up[3] = {0.0f, 1.0f, 0.0f};
+            const cY3DVector3 up(0.0f, 1.0f, 0.0f);
             for (Vertex& v : mVertices) {
-                lightingManager->GetColor(v.position, up, v.color[0], v.color[1], v.color[2]);
+                lightingManager->GetColor(cY3DVector3(v.position[0], v.position[1], v.position[2]), up, v.color[0],
+                                          v.color[1], v.color[2]);
                 v.color[3] = mEntry.alpha;
             }
         }

@@ -394,6 +394,7 @@ public:
     bool MoveModel(cIKWUnknown*) override { return false; }
     bool ChangeModel(cIKWUnknown*, int32) override { return false; }
     int32 GetZoom() const override { return zoom; }
+    void ForceFullRedraw() override {}
     bool IsModelInserted(cIVX9DirectModel* m) const override {
         return std::count(models.begin(), models.end(), m) != 0;
     }

@@ -12,6 +12,7 @@
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "render/vx9_animation_tick_manager_interface.h"
+#include "occupants/neutral_lighting.h"
 #include "render/vx9_lighting_manager_interface.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "view/vx9_view3d_win_interface.h"
@@ -31,7 +32,7 @@ public:
     std::map<uint32, bool> triggers;
 };
 
-class TestLighting final : public cIVX9LightingManager {
+class TestLighting final : public occtest::NeutralLighting {
 public:
     DEVTEST_FIXED_LIFETIME
     bool QueryInterface(uint32 iid, void** out) override { return false; }

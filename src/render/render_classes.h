@@ -1,0 +1,6 @@
+// Registers the city renderer's classes that are made by id (the camera control) in the game's
+// director, in place of the placeholders that director was filled with.
+#pragma once
+
+// True when the director took every class over.
+bool VX9RegisterRenderClasses();

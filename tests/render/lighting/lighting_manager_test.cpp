@@ -1,0 +1,236 @@
+// The lighting manager's time of day (key colours, light map, haze, tint), its messages, the month
+// of the colour maps and its answers to the render properties.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "framework/messages/jn_message2_standard.h"
+#include "render/camera/vx9_camera_control.h"
+#include "props/vx_property_help.h"
+#include "props/vx_property_holder.h"
+#include "render/lighting/lighting_world.h"
+
+using namespace lighttest;
+
+namespace {
+
+// A map w x h of solid colours, pixel (x, y) = (r(x), g(y), 0).
+std::unique_ptr<cVX9ColorMap> Map(uint32 w, uint32 h, uint8 (*r)(uint32), uint8 (*g)(uint32)) {
+    auto map = std::make_unique<cVX9ColorMap>();
+    map->width = w;
+    map->height = h;
+    map->image.rowLength = w;
+    map->image.pixels.resize(size_t(w) * h * 4);
+    for (uint32 y = 0; y < h; ++y)
+        for (uint32 x = 0; x < w; ++x) {
+            uint8* p = map->image.Pixel(x, y);
+            p[0] = r(x);
+            p[1] = g(y);
+            p[2] = 0;
+            p[3] = 255;
+        }
+    return map;
+}
+
+} // namespace
+
+TEST_F(LightingWorld, AFreshManagerIsAtNoonInWhiteLight) {
+    EXPECT_FLOAT_EQ(manager->GetTimeOfDay(), 12.0f);
+    EXPECT_FALSE(manager->IsNight());
+    cY3DVector3 light;
+    manager->GetGlobalLight(&light);
+    EXPECT_EQ(light, cY3DVector3(1, 1, 1));
+    EXPECT_TRUE(manager->Init());
+    EXPECT_FALSE(manager->Init());
+    EXPECT_TRUE(manager->Shutdown());
+    EXPECT_FALSE(manager->Shutdown());
+}
+
+TEST_F(LightingWorld, DefaultTuningIsWhiteAllDayWithoutNightMessages) {
+    GridTerrain& terrain = MakeTerrain(4, 4);
+    manager->Init();
+    CityInitialised(terrain);
+    for (float h = 0.0f; h < 24.0f; h += 0.5f)
+        manager->SetTimeOfDay(h);
+    Tick();
+    cY3DVector3 light;
+    manager->GetGlobalLight(&light);
+    EXPECT_EQ(light, cY3DVector3(1, 1, 1));
+    EXPECT_EQ(log.Count(kVX9MsgLightingDayBegan) + log.Count(kVX9MsgLightingNightBegan), 0);
+    EXPECT_FLOAT_EQ(manager->GetDayShadowFactor(), 1.0f);
+    EXPECT_FLOAT_EQ(manager->GetNightFactor(), 0.0f);
+}
+
+TEST_F(LightingWorld, KeyColoursAtTheFourQuarters) {
+    VX9LightingTuning().nighttimeLight = cY3DVector3(0.2f, 0.2f, 0.4f);
+    VX9LightingTuning().daytimeLight = cY3DVector3(1.0f, 1.0f, 0.8f);
+    GridTerrain& terrain = MakeTerrain(4, 4);
+    manager->Init();
+    CityInitialised(terrain);
+    // Eight light keys and four haze-strength keys over the day: at hour h, s = h / 24 x (n - 1).
+    struct Row {
+        float hour;
+        cY3DVector3 light;
+        float haze;
+        bool night;
+    };
+    const Row rows[] = {
+        {0.0f, {0.2f, 0.2f, 0.4f}, 0.0f, true},
+        {6.0f, {0.2f * 0.25f + 1.0f * 0.75f, 0.2f * 0.25f + 1.0f * 0.75f, 0.4f * 0.25f + 0.8f * 0.75f}, 0.375f, false},
+        {12.0f, {1.0f, 1.0f, 0.8f}, 0.5f, false},
+        {18.0f, {1.0f * 0.75f + 0.2f * 0.25f, 1.0f * 0.75f + 0.2f * 0.25f, 0.8f * 0.75f + 0.4f * 0.25f}, 0.375f, false},
+        {23.99f, {0.2f, 0.2f, 0.4f}, 0.0f, true},
+    };
+    for (const Row& r : rows) {
+        manager->SetTimeOfDay(r.hour);
+        cY3DVector3 light;
+        manager->GetGlobalLight(&light);
+        EXPECT_FLOAT_EQ(light.x, r.light.x) << r.hour;
+        EXPECT_FLOAT_EQ(light.y, r.light.y) << r.hour;
+        EXPECT_FLOAT_EQ(light.z, r.light.z) << r.hour;
+        EXPECT_NEAR(manager->GetScatterStrength(), r.haze, r.hour > 23 ? 0.01f : 1e-6f) << r.hour;
+        EXPECT_EQ(manager->IsNight(), r.night) << r.hour;
+        EXPECT_FLOAT_EQ(manager->GetFloorColor().z, light.z * 0.1f) << r.hour;
+    }
+    // The manager started in daylight (noon): the night messages follow the light from there.
+    Tick();
+    EXPECT_EQ(log.Count(kVX9MsgLightingChanged), 5);
+    EXPECT_EQ(log.Count(kVX9MsgLightingNightBegan), 2);
+    EXPECT_EQ(log.Count(kVX9MsgLightingDayBegan), 1);
+    // At the last change (to night) the factors went out with the light change.
+    EXPECT_FLOAT_EQ(log.dayFactor, 0.0f);
+    EXPECT_FLOAT_EQ(log.nightFactor, 1.0f - 0.2f / 0.8f);
+}
+
+TEST_F(LightingWorld, TheLightMapIsSampledByHourAndMonthAndWrapsAtMidnight) {
+    GridTerrain& terrain = MakeTerrain(4, 4);
+    manager->Init();
+    // Four columns (red 0, 100, 200, 40), twelve months (green = month x 20).
+    manager->SetColorMap(kVX9LightMapInstance, Map(
+        4, 12, [](uint32 x) { return uint8(x == 3 ? 40 : x * 100); }, [](uint32 y) { return uint8(y * 20); }));
+    weather.month = 7; // month index 6
+    CityInitialised(terrain);
+    manager->SetTimeOfDay(3.0f); // x = 0.5: halfway between columns 0 and 1
+    EXPECT_FLOAT_EQ(manager->GetDaylight().x, 50.0f / 255.0f);
+    EXPECT_FLOAT_EQ(manager->GetDaylight().y, 120.0f / 255.0f);
+    manager->SetTimeOfDay(21.0f); // x = 3.5: between the last column and the first
+    EXPECT_FLOAT_EQ(manager->GetDaylight().x, (40.0f * 0.5f + 0.0f * 0.5f) / 255.0f);
+    EXPECT_EQ(manager->GetMonth(), 6);
+}
+
+TEST_F(LightingWorld, TheMonthIsReadAtStartAndWhenTheDayWraps) {
+    weather.month = 8;
+    manager->Init();
+    EXPECT_EQ(manager->GetMonth(), 7); // a city loaded in August is not lit as in January
+    manager->SetTimeOfDay(23.9f);
+    weather.month = 9;
+    const int asked = weather.asked;
+    manager->SetTimeOfDay(0.1f);
+    EXPECT_EQ(weather.asked, asked + 1);
+    EXPECT_EQ(manager->GetMonth(), 8);
+    manager->SetTimeOfDay(23.9f);
+    EXPECT_EQ(weather.asked, asked + 1);
+}
+
+TEST_F(LightingWorld, ATintBlendsTheLightAndTheHaze) {
+    GridTerrain& terrain = MakeTerrain(4, 4);
+    manager->Init();
+    CityInitialised(terrain);
+    manager->SetTimeOfDay(10.0f);
+    const cY3DVector3 haze = manager->GetScatterColor();
+    manager->SetLightingTint(cY3DVector3(1.0f, 1.0f, 0.0f), 1.0f);
+    cY3DVector3 light;
+    manager->GetGlobalLight(&light);
+    EXPECT_EQ(light, cY3DVector3(1, 1, 0));
+    EXPECT_EQ(manager->GetScatterColor(), cY3DVector3(1, 1, 0));
+    EXPECT_EQ(renderer.redraws, 1);
+    manager->ResetLightingTint();
+    manager->GetGlobalLight(&light);
+    EXPECT_EQ(light, cY3DVector3(1, 1, 1));
+    EXPECT_EQ(manager->GetScatterColor(), haze);
+    EXPECT_EQ(renderer.redraws, 2);
+}
+
+TEST_F(LightingWorld, ASnapshotHasNoHazeAndNoNightMessages) {
+    VX9LightingTuning().nighttimeLight = cY3DVector3(0.2f, 0.2f, 0.2f);
+    GridTerrain& terrain = MakeTerrain(4, 4);
+    manager->Init();
+    CityInitialised(terrain);
+    properties->SetBoolValue(kRPRenderSnapshot, true);
+    manager->SetTimeOfDay(0.0f);
+    Tick();
+    EXPECT_EQ(manager->GetScatterStrength(), 0.0f);
+    EXPECT_EQ(manager->GetScatterColor(), cY3DVector3());
+    EXPECT_EQ(log.Count(kVX9MsgLightingNightBegan), 0);
+    EXPECT_EQ(log.Count(kVX9MsgLightingChanged), 1);
+    EXPECT_TRUE(manager->IsNight());
+}
+
+TEST_F(LightingWorld, WithoutATerrainTheViewRedrawsOnlyWhenTheLightMoves) {
+    VX9LightingTuning().nighttimeLight = cY3DVector3(0.2f, 0.2f, 0.2f);
+    manager->Init();
+    EXPECT_TRUE(manager->SetTimeOfDay(0.0f));
+    EXPECT_FALSE(manager->SetTimeOfDay(0.5f)); // the same night key: nothing to redraw
+    EXPECT_TRUE(manager->SetTimeOfDay(5.0f));
+    EXPECT_FALSE(manager->SetTimeOfDay(std::nanf("")));
+    Tick();
+    EXPECT_EQ(log.Count(kVX9MsgLightingChanged), 0); // nobody is told before a terrain exists
+}
+
+TEST_F(LightingWorld, TheShadowQualitySwitchesHillShadows) {
+    properties->SetIntValue(kRPShadowQuality, 3);
+    GridTerrain& terrain = MakeTerrain(4, 4);
+    manager->Init();
+    CityInitialised(terrain);
+    EXPECT_TRUE(manager->HillShadowsOn());
+    properties->SetIntValue(kRPShadowQuality, 2);
+    Send(kVX9MsgRenderPropertiesChanged);
+    EXPECT_EQ(log.Count(kVX9MsgLightingChanged), 0);
+    EXPECT_EQ(renderer.redraws, 0);
+    properties->SetIntValue(kRPShadowQuality, 1);
+    properties->SetFloatValue(kRPLightingUpdateDelta, 0.5f);
+    Send(kVX9MsgRenderPropertiesChanged);
+    EXPECT_FALSE(manager->HillShadowsOn());
+    EXPECT_EQ(log.Count(kVX9MsgLightingChanged), 1);
+    EXPECT_EQ(renderer.redraws, 1);
+    EXPECT_FLOAT_EQ(VX9LightingTuning().lightingUpdateDelta, 0.5f);
+}
+
+TEST_F(LightingWorld, TheViewTurnsTheLight) {
+    GridTerrain& terrain = MakeTerrain(4, 4);
+    manager->Init();
+    CityInitialised(terrain);
+    const cY3DVector3 before = manager->GetShadowDirection();
+    int32 pair[2] = {2, 1};
+    Send(kVX9MsgViewZoomRotationChanged, 0, 0, pair);
+    const cY3DVector3 after = manager->GetShadowDirection();
+    EXPECT_FLOAT_EQ(after.x, -before.z);
+    EXPECT_FLOAT_EQ(after.y, before.y);
+    EXPECT_FLOAT_EQ(after.z, before.x);
+}
+
+TEST(LightingColourMaps, TestPatternQuadrants) {
+    const auto map = VX9MakeTestPattern();
+    EXPECT_EQ(map->Color(32, 32), cY3DVector3(0, 0, 0));
+    EXPECT_EQ(map->Color(33, 33), cY3DVector3(1, 1, 0));
+    EXPECT_EQ(map->Color(33, 0), cY3DVector3(1, 0, 0));
+    EXPECT_EQ(map->Color(0, 63), cY3DVector3(0, 1, 0));
+}
+
+TEST(LightingTuning, ValuesThatDivideAreKeptInRange) {
+    VX9ResetLightingTuning();
+    cVXPropertyHolder holder;
+    cVXPropertyHelp::SetPropertyValue(&holder, kVX9PropNightThreshold, 1.0f);
+    cVXPropertyHelp::SetPropertyValue(&holder, kVX9PropHillShadowFadeDepth, 0.0f);
+    cVXPropertyHelp::SetPropertyValue(&holder, kVX9PropSunPitch, 30.0f);
+    cVXPropertyHelp::SetPropertyValue(&holder, kVX9PropDaytimeLight, std::vector<float>{0.9f, 0.8f, 0.7f});
+    cVXPropertyHelp::SetPropertyValue(&holder, kVX9PropNighttimeLight, std::vector<float>{0.1f, 0.2f});
+    VX9ReadLightingTuning(&holder);
+    const sVX9LightingTuning& t = VX9LightingTuning();
+    EXPECT_FLOAT_EQ(t.nightThreshold, 0.8f);
+    EXPECT_FLOAT_EQ(t.hillShadowFadeDepth, 50.0f);
+    EXPECT_FLOAT_EQ(t.sunPitch, 30.0f);
+    EXPECT_EQ(t.daytimeLight, cY3DVector3(0.9f, 0.8f, 0.7f));
+    EXPECT_EQ(t.nighttimeLight, cY3DVector3(1, 1, 1)); // two values are not a colour
+    VX9ResetLightingTuning();
+}
