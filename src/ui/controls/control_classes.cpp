@@ -2,11 +2,14 @@
 
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
+#include "ui/controls/buttons/button.h"
+#include "ui/controls/buttons/option_group.h"
 #include "ui/controls/flat_rect.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/slider.h"
+#include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
 
 namespace {
@@ -26,5 +29,8 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinListBoxCLSID, &Make<cKWWinListBox>);
     all &= windows->ReplaceCls(kKWWinTextEditCLSID, &Make<cKWWinTextEdit>);
     all &= windows->ReplaceCls(kKWWinGenCLSID, &Make<cKWWinGen>);
+    all &= windows->ReplaceCls(kKWWinBtnCLSID, &Make<cKWWinBtn>);
+    all &= windows->ReplaceCls(kKWWinTextCLSID, &Make<cKWWinText>);
+    all &= windows->ReplaceCls(kKWWinOptGrpCLSID, &Make<cKWWinOptGrp>);
     return all;
 }
