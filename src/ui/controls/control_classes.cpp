@@ -9,6 +9,8 @@
 #include "ui/controls/list_box.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/slider.h"
+#include "ui/controls/spinner.h"
+#include "ui/controls/text/line_input.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
 
@@ -32,5 +34,7 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinBtnCLSID, &Make<cKWWinBtn>);
     all &= windows->ReplaceCls(kKWWinTextCLSID, &Make<cKWWinText>);
     all &= windows->ReplaceCls(kKWWinOptGrpCLSID, &Make<cKWWinOptGrp>);
+    all &= windows->ReplaceCls(kKWWinLineInputCLSID, &Make<cKWWinLineInput>);
+    all &= windows->ReplaceCls(kKWWinSpinnerCLSID, &Make<cKWWinSpinner>);
     return all;
 }

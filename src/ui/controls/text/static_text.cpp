@@ -299,7 +299,8 @@ bool cKWWinText::KWPaint() {
                                   int32(mJustification), text, back, nullptr, nullptr);
     }
     if (GetWinTextFlag(kFlagOutline) && context != nullptr)
-        gfx2d::JNDrawRectangleOutline(context, a, mOutlineColor, 1);
+        gfx2d::JNDrawRectangleOutline(context, cJNRect(a.left, a.top, a.right - 1, a.bottom - 1),
+                                      mOutlineColor, 1);
     return true;
 }
 
