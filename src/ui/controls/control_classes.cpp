@@ -6,8 +6,11 @@
 #include "ui/controls/buttons/option_group.h"
 #include "ui/controls/flat_rect.h"
 #include "ui/controls/framed_window.h"
+#include "ui/controls/knob.h"
 #include "ui/controls/list_box.h"
+#include "ui/controls/outline.h"
 #include "ui/controls/scroll_bar.h"
+#include "ui/controls/scroll_bar2.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/spinner.h"
 #include "ui/controls/text/line_input.h"
@@ -36,5 +39,9 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinOptGrpCLSID, &Make<cKWWinOptGrp>);
     all &= windows->ReplaceCls(kKWWinLineInputCLSID, &Make<cKWWinLineInput>);
     all &= windows->ReplaceCls(kKWWinSpinnerCLSID, &Make<cKWWinSpinner>);
+    all &= windows->ReplaceCls(kKWWinScrollbar2CLSID, &Make<cKWWinScrollbar2>);
+    all &= windows->ReplaceCls(kKWWinOutlineCLSID, &Make<cKWWinOutline>);
+    // The knob is served by the game's scripted-window director.
+    all &= VX9GetVX9ScriptedWindowCOMDirector()->ReplaceCls(kKWWinKnobCLSID, &Make<cKWWinKnob>);
     return all;
 }
