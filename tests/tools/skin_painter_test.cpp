@@ -15,18 +15,23 @@ TEST(SkinPainter, DrawingWordsPaintExactPixels) {
                                  "bevel 1 0 3 3 #808080 #FFFFFF #000000\n"
                                  "bitmap two 0x11 3 3\n"
                                  "outline 0 0 3 3 #7F00FF00\n"
-                                 "arrow 0 0 3 3 up #FF0000\n");
+                                 "arrow 0 0 3 3 up #FF0000\n"
+                                 "bitmap three 0x12 4 4\n"
+                                 "disc 0 0 4 4 #0000FF\n");
     std::vector<tVXSkinBitmap> bitmaps;
     std::vector<tVXPackError> errors;
     VXPaintSkin(sources / "skin/a.skin", "skin/a.skin", bitmaps, errors);
     ASSERT_TRUE(errors.empty()) << errors[0].message;
-    ASSERT_EQ(bitmaps.size(), 2u);
+    ASSERT_EQ(bitmaps.size(), 3u);
     EXPECT_EQ(bitmaps[0].instance, 0x10u);
     EXPECT_EQ(bitmaps[0].pixels, (std::vector<uint32>{0xff102030, 0xffffffff, 0xffffffff, 0xff000000,
                                                        0xff102030, 0xffffffff, 0xff808080, 0xff000000,
                                                        0xff102030, 0xff000000, 0xff000000, 0xff000000}));
     EXPECT_EQ(bitmaps[1].pixels[0], 0x7f00ff00u) << "an alpha given in the colour";
     EXPECT_EQ(bitmaps[1].pixels[4], 0xffff0000u) << "the arrow's tip at the centre";
+    const uint32 o = 0, b = 0xff0000ff;
+    EXPECT_EQ(bitmaps[2].pixels, (std::vector<uint32>{o, b, b, o, b, b, b, b, b, b, b, b, o, b, b, o}))
+        << "a disc: the pixels whose centres lie inside the inscribed ellipse";
     std::vector<uint8> png;
     ASSERT_TRUE(VXEncodeSkinPng(bitmaps[0], png));
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");

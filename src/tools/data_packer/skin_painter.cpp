@@ -16,8 +16,10 @@ bool ParseColour(const std::string& text, uint32& colour) {
     uint32 value = 0;
     for (size_t i = 1; i < text.size(); ++i) {
         const char c = text[i];
-        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
         if (digit < 0)
             return false;
         value = value << 4 | uint32(digit);
@@ -56,8 +58,8 @@ uint32 Blend(uint32 a, uint32 b, int64 at, int64 of) {
 
 } // namespace
 
-void VXPaintSkin(const std::filesystem::path& file, const std::string& name, std::vector<tVXSkinBitmap>& bitmaps,
-                 std::vector<tVXPackError>& errors) {
+void VXPaintSkin(const std::filesystem::path& file, const std::string& name,
+                 std::vector<tVXSkinBitmap>& bitmaps, std::vector<tVXPackError>& errors) {
     std::vector<tVXSourceLine> lines;
     if (!VXReadSourceLines(file.string(), lines)) {
         errors.push_back({name, 0, "cannot be read"});
@@ -153,7 +155,16 @@ void VXPaintSkin(const std::filesystem::path& file, const std::string& name, std
                 else
                     canvas.Fill(cx - along, cy - half, 1, 2 * half + 1, c1);
             }
-        } else if (verb == "dots" && words.size() == 7 && numbers(1, 5, r) && ParseColour(words[6], c1) && r[4] > 0) {
+        } else if (verb == "disc" && words.size() == 6 && numbers(1, 4, r) && ParseColour(words[5], c1)) {
+            // Pixels whose centres lie inside the ellipse inscribed in the box.
+            for (int64 j = 0; j < r[3]; ++j)
+                for (int64 i = 0; i < r[2]; ++i) {
+                    const int64 dx = 2 * i + 1 - r[2], dy = 2 * j + 1 - r[3];
+                    if (dx * dx * r[3] * r[3] + dy * dy * r[2] * r[2] <= r[2] * r[2] * r[3] * r[3])
+                        canvas.Put(r[0] + i, r[1] + j, c1);
+                }
+        } else if (verb == "dots" && words.size() == 7 && numbers(1, 5, r) && ParseColour(words[6], c1) &&
+                   r[4] > 0) {
             for (int64 j = 0; j < r[3]; j += r[4])
                 for (int64 i = (j / r[4]) % 2 == 0 ? 0 : r[4] / 2; i < r[2]; i += r[4])
                     canvas.Put(r[0] + i, r[1] + j, c1);

@@ -1,7 +1,8 @@
 // The starter control skin: the bitmaps the standard controls and the window control manager's look
-// tables name (frame tile, title-bar buttons, scroll bars, list pop-up frame, spinner buttons), drawn
-// from a small text description ("skin/*.skin") and packed as PNG image resources (type 0x856DDBAC,
-// group 0x46A006B0, one instance each) into the data folder's "Skin.dat".
+// tables name (frame tile, buttons, check boxes and radio buttons, sliders, scroll bars, list pop-up
+// frame, spinner buttons, a knob), drawn from a small text description ("skin/*.skin") and packed as
+// PNG image resources (type 0x856DDBAC, group 0x46A006B0, one instance each) into the data folder's
+// "Skin.dat".
 //
 // A description is a list of bitmaps, each followed by the drawing that makes it, in order:
 //
@@ -14,6 +15,7 @@
 //   cross <x> <y> <w> <h> <colour>               two diagonals, two pixels thick
 //   bar <x> <y> <w> <h> <colour>                 the same as fill (for glyphs such as minus)
 //   dots <x> <y> <w> <h> <step> <colour>         a dot every step pixels on a checker pattern
+//   disc <x> <y> <w> <h> <colour>                the filled ellipse inscribed in the box
 //
 // Colours are "#RRGGBB" or "#AARRGGBB". Everything is clipped to the bitmap; every number is checked.
 // Later controls add their bitmaps to the description; the drawing words are few on purpose.

@@ -2,11 +2,19 @@
 
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
+#include "ui/controls/buttons/button.h"
+#include "ui/controls/buttons/option_group.h"
 #include "ui/controls/flat_rect.h"
 #include "ui/controls/framed_window.h"
+#include "ui/controls/knob.h"
 #include "ui/controls/list_box.h"
+#include "ui/controls/outline.h"
 #include "ui/controls/scroll_bar.h"
+#include "ui/controls/scroll_bar2.h"
 #include "ui/controls/slider.h"
+#include "ui/controls/spinner.h"
+#include "ui/controls/text/line_input.h"
+#include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
 
 namespace {
@@ -26,5 +34,14 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinListBoxCLSID, &Make<cKWWinListBox>);
     all &= windows->ReplaceCls(kKWWinTextEditCLSID, &Make<cKWWinTextEdit>);
     all &= windows->ReplaceCls(kKWWinGenCLSID, &Make<cKWWinGen>);
+    all &= windows->ReplaceCls(kKWWinBtnCLSID, &Make<cKWWinBtn>);
+    all &= windows->ReplaceCls(kKWWinTextCLSID, &Make<cKWWinText>);
+    all &= windows->ReplaceCls(kKWWinOptGrpCLSID, &Make<cKWWinOptGrp>);
+    all &= windows->ReplaceCls(kKWWinLineInputCLSID, &Make<cKWWinLineInput>);
+    all &= windows->ReplaceCls(kKWWinSpinnerCLSID, &Make<cKWWinSpinner>);
+    all &= windows->ReplaceCls(kKWWinScrollbar2CLSID, &Make<cKWWinScrollbar2>);
+    all &= windows->ReplaceCls(kKWWinOutlineCLSID, &Make<cKWWinOutline>);
+    // The knob is served by the game's scripted-window director.
+    all &= VX9GetVX9ScriptedWindowCOMDirector()->ReplaceCls(kKWWinKnobCLSID, &Make<cKWWinKnob>);
     return all;
 }

@@ -4,9 +4,8 @@
 // glyph blends), so the comparison is exact.
 #include <gtest/gtest.h>
 
-#include "controls_world.h"
 #include "control_pictures.h"
-#include "stand_in_button.h"
+#include "controls_world.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/scroll_bar.h"
@@ -22,7 +21,6 @@ using namespace nKWWinMsg;
 class ControlDrawing : public ControlsWorld {
 protected:
     ControlDrawing() : ControlsWorld(320, 240) {
-        StandInButton::Install();
         EXPECT_EQ(InstallSkin(controls), SkinEntries().size()) << "the starter skin of the built data folder";
         font = SansFont(11);
         controls->SetSystemFont(0x68963c4c, font);
@@ -45,31 +43,38 @@ protected:
 };
 
 TEST_F(ControlDrawing, TheSkinBitmaps) {
-    // The skin itself on a grey ground, for the record: the scroll bar strip above, the rest below.
+    // The skin itself on a grey ground, for the record, in rows in the order of the list.
     backdrop->onPaint = [](ProbeWin& w) {
         w.GetDrawContext()->SetColor(0xff808080u);
         w.GetDrawContext()->Fill(*w.GetAreaToDrawTo());
     };
     std::vector<cJNAutoRefCount<cIKWBuffer>> images;
-    int32 x = 4, y = 4;
+    int32 x = 4, y = 4, row = 0;
     for (const SkinEntry& e : SkinEntries()) {
         cJNAutoRefCount<cIKWBuffer> b = LoadSkinBitmap(e.instance);
         ASSERT_TRUE(b) << e.name;
         const int32 w = int32(b->Width()), h = int32(b->Height());
         if (x + w > 316) {
             x = 4;
-            y = 28;
+            y += row + 8;
+            row = 0;
         }
+        row = std::max(row, h);
         ProbeWin* holder = AddProbe(e.name, cJNRect(x, y, x + w, y + h), backdrop);
         cIKWBuffer* image = b.get();
         holder->onPaint = [image](ProbeWin& win) {
             cJNRect whole;
             image->GetBufferArea(whole);
+            // Blended by each pixel's own alpha, so that transparent parts show the ground.
+            win.GetDrawContext()->SetColor(0xffffffffu);
+            win.GetDrawContext()->SetBltModulate(true);
             win.GetDrawContext()->SetAlphaBlend(1);
             win.GetDrawContext()->Blt(image, whole, *win.GetAreaToDrawTo());
+            win.GetDrawContext()->SetBltModulate(false);
+            win.GetDrawContext()->SetAlphaBlend(0);
         };
         images.push_back(b);
-        x += w + 8;
+        x += w + 4;
     }
     manager->Plot();
     EXPECT_EQ(CompareWithExpected(PictureOf(screen.pixels), "skin"), "");
@@ -107,8 +112,15 @@ TEST_F(ControlDrawing, ListBoxesInTheirStates) {
         EXPECT_TRUE(controls->CreateCtrl(0x28963e36, nKWControlIDs::kIListBox, &made));
         auto* box = static_cast<cIKWWinListBoxControl*>(made);
         box->AsIKWWin()->SetArea(area);
-        const char* entries[] = {"Residential", "#C02020Commercial", "##Industrial", "#20A040Parks", "Roads",
-                                 "Rail", "Power", "Water", "A rather long entry that is cut at the edge"};
+        const char* entries[] = {"Residential",
+                                 "#C02020Commercial",
+                                 "##Industrial",
+                                 "#20A040Parks",
+                                 "Roads",
+                                 "Rail",
+                                 "Power",
+                                 "Water",
+                                 "A rather long entry that is cut at the edge"};
         uint32 id = 1;
         for (const char* e : entries)
             box->InsertString(cJNString(e), -2, id++);
@@ -141,7 +153,8 @@ TEST_F(ControlDrawing, TextEditsInTheirStates) {
         return edit;
     };
     using E = cKWWinTextEdit;
-    E* wrapped = make(cJNRect(10, 10, 170, 110), E::kEditable | E::kWrapped | E::kVScrollBar | E::kOpaque | E::kOutline,
+    E* wrapped = make(cJNRect(10, 10, 170, 110),
+                      E::kEditable | E::kWrapped | E::kVScrollBar | E::kOpaque | E::kOutline,
                       "The city grows where the roads go. Zones fill with houses, shops and factories, "
                       "and the budget decides what the mayor can build next.");
     wrapped->SetSelection(4, 14);
@@ -173,7 +186,8 @@ TEST_F(ControlDrawing, AFramedWindowWithItsControls) {
     gen->AddDividerH(0x777, 120);
     cJNRect user;
     gen->GetUserArea(user);
-    auto* edit = new cKWWinTextEdit(cKWWinTextEdit::kEditable | cKWWinTextEdit::kOpaque | cKWWinTextEdit::kWrapped);
+    auto* edit =
+        new cKWWinTextEdit(cKWWinTextEdit::kEditable | cKWWinTextEdit::kOpaque | cKWWinTextEdit::kWrapped);
     edit->SetFont(font);
     edit->SetArea(cJNRect(user.left + 4, user.top + 4, user.right - 4, user.top + 60));
     gen->ChildAdd(edit);

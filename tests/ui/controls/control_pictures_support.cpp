@@ -17,9 +17,23 @@ namespace ctltest {
 
 const std::vector<SkinEntry>& SkinEntries() {
     static const std::vector<SkinEntry> entries = {
-        {"scroll_bar", 0x46A006A6, 0xE8963EC7}, {"frame_tile", 0xE2B14588, 0xE2B14588},
-        {"title_buttons", 0x62B19CE9, 0xE2B14589}, {"list_popup", 0xC2B66DAA, 0xE8963EE5},
+        {"scroll_bar", 0x46A006A6, 0xE8963EC7},
+        {"frame_tile", 0xE2B14588, 0xE2B14588},
+        {"title_buttons", 0x62B19CE9, 0xE2B14589},
+        {"list_popup", 0xC2B66DAA, 0xE8963EE5},
         {"spinner", 0x82B99D9D, 0x68963ED6},
+        {"push_button", 0xE8963EF1, 0xE8963EF1},
+        {"check_box", 0xA8963EF3, 0xA8963EF3},
+        {"radio_button", 0xC8963EF6, 0xC8963EF6},
+        {"knob", 0x5A2C1B01, 0x5A2C1B01},
+        {"slider_horizontal", 0x88963EC1, 0x88963EC1},
+        {"slider_vertical", 0xA8963EC4, 0xA8963EC4},
+        {"scroll2_arrows_v", 0x0BD7935F, 0x0BD7935F},
+        {"scroll2_arrows_h", 0x4BD79360, 0x4BD79360},
+        {"scroll2_track_v", 0xCBD79361, 0xCBD79361},
+        {"scroll2_track_h", 0x8BD79361, 0x8BD79361},
+        {"scroll2_thumb_v", 0x4BD79362, 0x4BD79362},
+        {"scroll2_thumb_h", 0x0BD79363, 0x0BD79363},
     };
     return entries;
 }
@@ -196,8 +210,8 @@ std::string CompareWithExpected(const Picture& actual, const std::string& name) 
     std::filesystem::create_directories(folder, ignored);
     const std::string written = (folder / (name + ".actual.png")).string();
     WritePng(written, actual);
-    return (read ? "the picture differs from " : "no expected picture ") + expectedPath + "; actual written to " +
-           written;
+    return (read ? "the picture differs from " : "no expected picture ") + expectedPath +
+           "; actual written to " + written;
 }
 
 } // namespace ctltest

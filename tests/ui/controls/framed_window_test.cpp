@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "controls_world.h"
-#include "stand_in_button.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/title_bar.h"
@@ -44,7 +43,6 @@ public:
 class FramedWindow : public ControlsWorld {
 protected:
     FramedWindow() {
-        StandInButton::Install();
         font = new uitest::FixedFont(8, 16, 12);
         controls->SetSystemFont(0x68963c4c, font);
         owner = AddProbe("owner", cJNRect(0, 0, 320, 240));
@@ -138,7 +136,7 @@ TEST_F(FramedWindow, EscapeClosesOnlyWithTheDefaultKeys) {
 
 TEST_F(FramedWindow, TheTitleBarShortensItsCaptionAndItsCloseButtonCloses) {
     cJNAutoRefCount<cKWBuffer> buttons(new cKWBuffer);
-    buttons->Init(12, 48, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    buttons->Init(48, 48, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
     controls->SetSystemBMP(0xe2b14589, buttons);
     Gen* gen = Make(0, 0, cJNRect(10, 10, 20, 20));
     ASSERT_NE(gen->TitleBar(), nullptr);
@@ -166,7 +164,8 @@ TEST_F(FramedWindow, TheTitleBarShortensItsCaptionAndItsCloseButtonCloses) {
     gen->SetWinGenFlag(Gen::kWinGenFlagCloseVisible, true);
     const cJNRect* close = bar->GetChildWindowFromID(cKWWinGenTitleBar::kCloseID)->GetAreaAbsolute();
     Click(close->left + 2, close->top + 2);
-    manager->ProcessPostedMessages();
+    manager->ProcessPostedMessages(); // the button's command
+    manager->ProcessPostedMessages(); // the window's request to be deleted
     EXPECT_EQ(owner->GetChildCount(), 0u);
 }
 

@@ -113,9 +113,10 @@ template <class tFace> bool UnscriptKWWinLineInput(cIKWWin* window, cJNString& t
         TagInt(text, "caretpos", int32(v));
     if (face->GetCharacterLimit(v))
         TagInt(text, "charlimit", int32(v));
-    uint32 start = 0, end = 0;
-    if (face->GetSelection(start, end))
-        TagPair(text, "selection", int32(start), int32(end));
+    // The control answers the selection's anchor and length; the key holds its two ends.
+    uint32 start = 0, count = 0;
+    if (face->GetSelection(start, count))
+        TagPair(text, "selection", int32(start), int32(start + count));
     return true;
 }
 

@@ -807,8 +807,8 @@ public:
         selection = {start, start + count};
         return true;
     }
-    bool GetSelection(uint32& start, uint32& end) {
-        return selection && (start = selection->first, end = selection->second, true);
+    bool GetSelection(uint32& start, uint32& count) {
+        return selection && (start = selection->first, count = selection->second - selection->first, true);
     }
     std::map<uint32, uint32> colors, outline;
     std::optional<uint32> fill, limit;

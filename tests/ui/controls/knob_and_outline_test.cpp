@@ -1,0 +1,139 @@
+// The knob (the frame a value shows, clamping, a disabled or empty knob, clicks that pass through)
+// and the outline (polygons stored from their top vertex, scan lines, the colours of the edges by
+// direction, messages handed to the notification target), checked on the memory screen's pixels.
+#include <gtest/gtest.h>
+
+#include "controls_world.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "ui/controls/knob.h"
+#include "ui/controls/outline.h"
+
+namespace {
+
+using namespace ctltest;
+using namespace nKWWinMsg;
+
+class KnobAndOutline : public ControlsWorld {
+protected:
+    KnobAndOutline() {
+        parent = AddProbe("parent", cJNRect(0, 0, 320, 240));
+        parent->onPaint = [](ProbeWin& w) {
+            w.GetDrawContext()->SetColor(0xff000000u);
+            w.GetDrawContext()->Fill(*w.GetAreaToDrawTo());
+        };
+        journal.clear();
+    }
+    uint32 Pixel(int32 x, int32 y) { return screen.pixels->GetPixel(x, y) | 0xff000000u; }
+    ProbeWin* parent = nullptr;
+};
+
+TEST_F(KnobAndOutline, TheKnobsFrameFollowsItsValue) {
+    // Eight frames of 4 x 4, frame i filled with grey level 16 i.
+    cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
+    strip->Init(32, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    for (int32 x = 0; x < 32; ++x)
+        for (int32 y = 0; y < 4; ++y)
+            strip->SetPixel(x, y, 0xff000000u | 0x101010u * uint32(x / 4));
+    auto* knob = new cKWWinKnob;
+    knob->SetArea(cJNRect(10, 10, 14, 14));
+    ASSERT_TRUE(parent->ChildAdd(knob));
+    knob->SetKnobImage(strip);
+    knob->SetFrameCount(8);
+    struct Case {
+        float value;
+        uint32 frame;
+    };
+    for (const Case& c : {Case{0.14f, 1}, Case{0.0f, 1}, Case{0.5f, 4}, Case{0.99f, 7}, Case{1.0f, 7}}) {
+        knob->SetValue(c.value);
+        EXPECT_EQ(knob->CurrentFrame(), c.frame) << c.value;
+    }
+    manager->Plot();
+    // The knob's window blends what it draws (the alpha-blend flag), which may take one level off.
+    EXPECT_NEAR(double(Pixel(11, 11) & 0xff), 0x70, 1.0) << "frame 7 drawn";
+    knob->SetValue(2.0f);
+    EXPECT_EQ(knob->GetValue(), 1.0f);
+    knob->SetMaxValue(0.25f);
+    EXPECT_EQ(knob->GetValue(), 0.25f) << "a lower maximum pulls the value down";
+    knob->SetFlag(cIKWWin::kWinFlagEnabled, false);
+    manager->Plot();
+    EXPECT_EQ(Pixel(11, 11), 0xff000000u) << "disabled: frame 0";
+    knob->SetFlag(cIKWWin::kWinFlagEnabled, true);
+    knob->SetFrameCount(1);
+    EXPECT_EQ(knob->CurrentFrame(), 0u) << "one frame: always frame 0";
+    knob->SetFrameCount(0);
+    knob->SetValue(0.1f);
+    parent->onPaint = [](ProbeWin& w) {
+        w.GetDrawContext()->SetColor(0xff202020u);
+        w.GetDrawContext()->Fill(*w.GetAreaToDrawTo());
+    };
+    parent->InvalidateSelfAndParents();
+    manager->Plot();
+    EXPECT_EQ(Pixel(11, 11), 0xff202020u) << "no frames: nothing drawn";
+    Click(11, 11);
+    EXPECT_EQ(journal.back(), "parent upL 11,11") << "clicks go to the window beneath";
+}
+
+TEST_F(KnobAndOutline, APolygonIsStoredFromItsTopVertex) {
+    auto* outline = new cKWWinOutline;
+    outline->SetArea(cJNRect(20, 20, 30, 30));
+    ASSERT_TRUE(parent->ChildAdd(outline));
+    const cJNPoint tri[3] = {cJNPoint(0, 10), cJNPoint(10, 10), cJNPoint(5, 5)};
+    EXPECT_TRUE(outline->SetShapePoly(3, tri, true, true));
+    EXPECT_EQ(outline->Polygon(), (std::vector<cJNPoint>{cJNPoint(5, 5), cJNPoint(0, 10), cJNPoint(10, 10)}));
+    cJNRect bounds;
+    outline->GetVertexBounds(bounds);
+    EXPECT_EQ(bounds, cJNRect(0, 5, 10, 10));
+    EXPECT_EQ(cJNRect(0, 0, outline->GetW(), outline->GetH()), cJNRect(0, 0, 10, 10));
+    EXPECT_EQ(outline->ScanLine(5), (std::vector<int32>{5})) << "the apex row: one position, no fill";
+    EXPECT_EQ(outline->ScanLine(7), (std::vector<int32>{3, 7}));
+    EXPECT_FALSE(outline->SetShapePoly(0, tri, true, true)) << "no points: nothing changes";
+    EXPECT_FALSE(outline->SetShapePoly(-3, tri, false, false));
+    EXPECT_EQ(outline->GetPolyCount(), 3);
+}
+
+TEST_F(KnobAndOutline, EdgesTakeTheirColourFromTheirDirection) {
+    auto* outline = new cKWWinOutline;
+    outline->SetArea(cJNRect(20, 20, 40, 40));
+    ASSERT_TRUE(parent->ChildAdd(outline));
+    manager->Plot();
+    EXPECT_EQ(Pixel(20, 20), 0xff404040u) << "a new outline: a flat dark frame";
+    EXPECT_EQ(Pixel(39, 30), 0xff404040u);
+    EXPECT_EQ(Pixel(30, 39), 0xff404040u);
+    EXPECT_EQ(Pixel(30, 30), 0xff000000u) << "and no fill";
+    outline->SetColor(3, 1, 2, 3);
+    uint8 r = 9, g = 9, b = 9;
+    outline->GetColor(3, r, g, b);
+    EXPECT_EQ(r + g + b, 27) << "index 3 does nothing";
+    const cJNPoint square[4] = {cJNPoint(0, 0), cJNPoint(0, 10), cJNPoint(10, 10), cJNPoint(10, 0)};
+    struct Case {
+        bool reversed;
+        uint32 left, top, right, bottom;
+    };
+    const uint32 dark = 0xff404040u, light = 0xffc0c0c0u;
+    for (const Case& c : {Case{false, dark, dark, light, light}, Case{true, light, light, dark, dark}}) {
+        cJNPoint p[4];
+        for (int i = 0; i < 4; ++i)
+            p[i] = square[c.reversed ? 3 - i : i];
+        outline->SetShapePoly(4, p, false, false);
+        outline->SetFlags(cKWWinOutline::kSunken | cKWWinOutline::kPolygon);
+        parent->InvalidateSelfAndParents();
+        manager->Plot();
+        EXPECT_EQ(Pixel(20, 25), c.left) << c.reversed;
+        EXPECT_EQ(Pixel(25, 20), c.top) << c.reversed;
+        EXPECT_EQ(Pixel(30, 25), c.right) << c.reversed;
+        EXPECT_EQ(Pixel(25, 30), c.bottom) << c.reversed;
+    }
+}
+
+TEST_F(KnobAndOutline, MessagesGoToTheNotificationTarget) {
+    auto* outline = new cKWWinOutline;
+    outline->SetArea(cJNRect(100, 50, 140, 90));
+    cKWMessage click = Mouse(kMouseDownL, 3, 4, kFlagLeftButton);
+    EXPECT_FALSE(outline->DoMessage(click)) << "no target: false";
+    ASSERT_TRUE(parent->ChildAdd(outline));
+    click = Mouse(kMouseDownL, 3, 4, kFlagLeftButton);
+    EXPECT_TRUE(outline->DoMessage(click));
+    EXPECT_EQ(journal, (WinJournal{"parent downL 103,54"}));
+}
+
+} // namespace

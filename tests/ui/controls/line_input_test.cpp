@@ -1,0 +1,180 @@
+// The one-line input: a table of keys and characters over text, caret and selection (the limit, whole
+// UTF-8 characters, Shift, read-only fields), the notifications, the minimum size, clicks and drags
+// that place the caret, and the view that follows the caret.
+#include <gtest/gtest.h>
+
+#include "command_log.h"
+#include "controls_world.h"
+#include "ui/controls/text/line_input.h"
+#include "ui/fakes/fixed_font.h"
+
+namespace {
+
+using namespace ctltest;
+using namespace nKWWinMsg;
+using Input = cKWWinLineInput;
+
+class LineInput : public ControlsWorld {
+protected:
+    LineInput() {
+        font = new uitest::FixedFont(8, 12, 9);
+        controls->SetSystemFont(0x68963c4c, font);
+        log = Add(new CommandLog, cJNRect(0, 0, 320, 240));
+        input = new Input(true);
+        input->SetSoundID(0, 21);
+        input->SetSoundID(1, 22);
+        input->SetArea(cJNRect(10, 10, 110, 30));
+        EXPECT_TRUE(log->ChildAdd(input));
+        manager->KWSetFocus(input);
+    }
+    int Changes() {
+        int n = 0;
+        for (const std::string& s : log->seen)
+            n += s.rfind("3 a871112f", 0) == 0 ? 1 : 0;
+        return n;
+    }
+
+    cJNAutoRefCount<uitest::FixedFont> font;
+    CommandLog* log = nullptr;
+    Input* input = nullptr;
+};
+
+struct EditCase {
+    const char* text;
+    uint32 limit;
+    int32 selStart, selEnd; // the caret goes to the moving end
+    bool editable;
+    uint32 key; // 0: type `typed` instead
+    char typed;
+    bool shift;
+    const char* after;
+    int32 caret, afterStart, afterEnd;
+    int changes;
+    uint32 sound;
+};
+
+TEST_F(LineInput, KeysAndCharacters) {
+    const uint32 kNone = Input::kNoLimit;
+    const EditCase cases[] = {
+        {"", 3, 0, 0, true, 0, 'a', false, "a", 1, 1, 1, 1, 0},
+        {"abc", 3, 3, 3, true, 0, 'd', false, "abc", 3, 3, 3, 0, 22},         // full: slot 1
+        {"abc", 3, 0, 3, true, 0, 'x', false, "x", 1, 1, 1, 2, 0},            // the selection makes room
+        {"ab", kNone, 2, 2, true, 0, '\x07', false, "ab", 2, 2, 2, 0, 21},    // a control character: slot 0
+        {"abc", kNone, 3, 3, true, 0x08, 0, false, "ab", 2, 2, 2, 1, 0},      // Backspace
+        {"abc", kNone, 0, 0, true, 0x08, 0, false, "abc", 0, 0, 0, 0, 0},     // nothing before the caret
+        {"a\xc3\xa9", kNone, 3, 3, true, 0x08, 0, false, "a", 1, 1, 1, 1, 0}, // a whole character
+        {"abc", kNone, 3, 3, true, 0x2e, 0, false, "abc", 3, 3, 3, 0, 0},     // Delete at the end
+        {"abc", kNone, 1, 1, true, 0x2e, 0, false, "ac", 1, 1, 1, 1, 0},
+        {"abcd", kNone, 1, 3, true, 0x2e, 0, false, "ad", 1, 1, 1, 1, 0},  // a selection goes
+        {"abcd", kNone, 2, 2, true, 0x25, 0, true, "abcd", 1, 2, 1, 0, 0}, // Shift+Left extends
+        {"abcd", kNone, 2, 2, true, 0x27, 0, true, "abcd", 3, 2, 3, 0, 0},
+        {"a\xc3\xa9z", kNone, 1, 1, true, 0x27, 0, false, "a\xc3\xa9z", 3, 3, 3, 0, 0}, // over é
+        {"abcd", kNone, 1, 3, true, 0x24, 0, true, "abcd", 0, 0, 0, 0, 0},              // Home ignores Shift
+        {"abcd", kNone, 1, 3, true, 0x23, 0, true, "abcd", 4, 4, 4, 0, 0},              // End too
+        {"abcd", kNone, 2, 2, true, 0x26, 0, false, "abcd", 2, 2, 2, 0, 0},             // Up does nothing
+        {"abc", kNone, 3, 3, false, 0, 'x', false, "abc", 3, 3, 3, 0, 0},    // read-only: no typing, no sound
+        {"abcd", kNone, 1, 3, false, 0x08, 0, false, "abcd", 1, 1, 1, 0, 0}, // only collapses
+    };
+    for (const EditCase& c : cases) {
+        input->SetCharacterLimit(c.limit);
+        input->SetText(c.text);
+        input->SetEditable(c.editable);
+        if (c.selStart == c.selEnd)
+            input->SetCursorLoc(uint32(c.selStart));
+        else
+            input->SetSelection(uint32(c.selStart), uint32(c.selEnd - c.selStart));
+        log->seen.clear();
+        Sounds().clear();
+        if (c.key == 0) {
+            cKWMessage m = Key(kCharacter, uint8(c.typed));
+            input->DoMessage(m);
+        } else {
+            EXPECT_TRUE(input->KWOnKeyDown(c.key, c.shift ? kFlagShift : 0));
+        }
+        const std::string label = std::string(c.text) + " key " + std::to_string(c.key) + " char " + c.typed;
+        EXPECT_EQ(input->Text().str(), c.after) << label;
+        EXPECT_EQ(input->Caret(), uint32(c.caret)) << label;
+        EXPECT_EQ(input->SelectionStart(), c.afterStart) << label;
+        EXPECT_EQ(input->SelectionEnd(), c.afterEnd) << label;
+        EXPECT_EQ(Changes(), c.changes) << label;
+        EXPECT_EQ(Sounds(), c.sound == 0 ? std::vector<uint32>{} : std::vector<uint32>{c.sound}) << label;
+    }
+}
+
+TEST_F(LineInput, ShiftLeftTwiceGivesANegativeCount) {
+    input->SetText("abcd");
+    input->SetCursorLoc(2);
+    input->KWOnKeyDown(0x25, kFlagShift);
+    input->KWOnKeyDown(0x25, kFlagShift);
+    uint32 start = 0, count = 0;
+    input->GetSelection(start, count);
+    EXPECT_EQ(start, 2u);
+    EXPECT_EQ(count, 0xfffffffeu) << "-2 as a 32-bit difference";
+    EXPECT_EQ(input->Caret(), 0u);
+}
+
+TEST_F(LineInput, NotificationsAndKeysHandedOn) {
+    log->seen.clear();
+    input->SetText("long text for the limit");
+    EXPECT_EQ(Changes(), 1) << "SetText reports the change";
+    input->SetCharacterLimit(4);
+    input->SetText("abcdefg");
+    EXPECT_EQ(input->Text().str(), "abcd") << "cut to the limit";
+    EXPECT_EQ(input->Caret() + input->ViewStart() + uint32(input->SelectionEnd()), 0u);
+    log->seen.clear();
+    Press(0x0d);
+    Press(0x09);
+    Press(0x1b);
+    EXPECT_EQ(log->seen, (std::vector<std::string>{"3 a8711130 0 0", "5 9 0 0", "5 1b 0 0"}));
+}
+
+TEST_F(LineInput, TheMinimumSizeFollowsTheFontGuttersAndOutline) {
+    input->SetOutlineType(2);
+    cJNRect limits;
+    input->GetMinMaxInfo(limits);
+    EXPECT_EQ(cJNRect(limits.left, limits.top, 0, 0), cJNRect(6, 14, 0, 0));
+    input->SetArea(cJNRect(0, 0, 2, 2));
+    EXPECT_EQ(cJNRect(0, 0, input->GetW(), input->GetH()), cJNRect(0, 0, 6, 14));
+    input->SetOutlineType(3);
+    input->GetMinMaxInfo(limits);
+    EXPECT_EQ(limits.top, 12 + 4);
+}
+
+TEST_F(LineInput, TheMouseSetsTheCaretAndDragsASelection) {
+    input->SetText("abcdefgh");
+    // The text starts at the left gutter (2): the boundary nearest the pointer, a tie going left.
+    EXPECT_EQ(input->FindTextIndexFromCursorLocation(2), 0u);
+    EXPECT_EQ(input->FindTextIndexFromCursorLocation(2 + 11), 1u);
+    EXPECT_EQ(input->FindTextIndexFromCursorLocation(2 + 12), 1u) << "half way: the left boundary";
+    EXPECT_EQ(input->FindTextIndexFromCursorLocation(2 + 13), 2u);
+    EXPECT_EQ(input->FindTextIndexFromCursorLocation(95), 8u) << "right of the text: its end";
+    Route(Mouse(kMouseDownL, 10 + 2 + 16, 15, kFlagLeftButton));
+    Route(Mouse(kMouseMove, 10 + 2 + 40, 15, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 10 + 2 + 40, 15));
+    EXPECT_EQ(input->SelectionStart(), 2);
+    EXPECT_EQ(input->SelectionEnd(), 5);
+    EXPECT_EQ(input->Caret(), 2u) << "the caret stays where the button went down";
+}
+
+TEST_F(LineInput, TheViewFollowsTheCaret) {
+    // 96 pixels inside the gutters: 12 characters.
+    input->SetText("");
+    for (char c : std::string("abcdefghijklmnopq")) {
+        cKWMessage m = Key(kCharacter, uint8(c));
+        input->DoMessage(m);
+    }
+    EXPECT_EQ(input->ViewStart(), 5u) << "17 characters: the first 5 scrolled out";
+    Press(0x24);
+    EXPECT_EQ(input->ViewStart(), 0u);
+    Press(0x23);
+    EXPECT_EQ(input->ViewStart(), 5u);
+}
+
+TEST_F(LineInput, AReadOnlyFieldInAComboBoxHandsClicksOn) {
+    input->SetEditable(false);
+    log->seen.clear();
+    Route(Mouse(kMouseDownL, 20, 15, kFlagLeftButton));
+    EXPECT_TRUE(log->seen.empty()) << "the parent is no combo box";
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// The option group: columns measured and laid out alike, exactly one button on through clicks and
+// SetValue (an unknown id leaves the selection alone), deletion of the selected button, colours
+// handed down to the buttons and the caption, and the manual fill.
+#include <gtest/gtest.h>
+
+#include "command_log.h"
+#include "controls_world.h"
+#include "ui/controls/buttons/button.h"
+#include "ui/controls/buttons/option_group.h"
+#include "ui/controls/text/static_text.h"
+#include "ui/fakes/fixed_font.h"
+
+namespace {
+
+using namespace ctltest;
+using Grp = cKWWinOptGrp;
+
+class OptionGroup : public ControlsWorld {
+protected:
+    OptionGroup() {
+        // Buttons of 28 x 20: a frame of 16 x 16 (without a strip the manager gives a frame as high as
+        // the font) beside a caption of one 8 x 16 character with gutters of 2.
+        font = new uitest::FixedFont(8, 16, 12);
+        font->colour = 0xff000000u;
+        controls->SetSystemFont(0xc8963c5c, font);
+        log = Add(new CommandLog, cJNRect(0, 0, 320, 240));
+        group = new Grp;
+        group->SetArea(cJNRect(10, 10, 100, 138));
+        EXPECT_TRUE(log->ChildAdd(group));
+    }
+    void AddButtons(uint32 count) {
+        for (uint32 id = 1; id <= count; ++id)
+            EXPECT_TRUE(group->OptBtnAdd(id, cJNString(std::string(1, char('A' + id - 1)).c_str()), 0,
+                                         nullptr, nullptr));
+    }
+    cIKWWin* ButtonWindow(uint32 id) { return group->GetChildWindowFromID(id); }
+    bool IsOn(uint32 id) {
+        cIKWWinBtnControl* b = group->GetOptBtn(id);
+        const bool on = b != nullptr && b->IsOn();
+        if (b != nullptr)
+            b->Release();
+        return on;
+    }
+    void Deliver() {
+        manager->ProcessPostedMessages();
+        manager->ProcessPostedMessages();
+    }
+
+    cJNAutoRefCount<uitest::FixedFont> font;
+    CommandLog* log = nullptr;
+    Grp* group = nullptr;
+};
+
+TEST_F(OptionGroup, SixButtonsFillAColumnOf128AndTheSeventhStartsTheNext) {
+    group->SetOptGrpFlag(Grp::kFlagMainCaption, false);
+    group->SetAutoFillType(0, 128);
+    AddButtons(7);
+    EXPECT_EQ(ButtonWindow(1)->GetW(), 28);
+    EXPECT_EQ(ButtonWindow(1)->GetH(), 20);
+    cJNRect limits;
+    ASSERT_TRUE(group->GetMinMaxInfo(limits));
+    EXPECT_EQ(limits.left, 4 + 28 + 4 + 28 + 4);
+    EXPECT_EQ(limits.top, 4 + 6 * 20 + 4) << "the sixth button ends at 124, the limit";
+    group->AutoSize();
+    EXPECT_EQ(cJNRect(0, 0, group->GetW(), group->GetH()), cJNRect(0, 0, limits.left, limits.top));
+    // Laid out as measured.
+    EXPECT_EQ(ButtonWindow(6)->GetT(), 4 + 5 * 20);
+    EXPECT_EQ(ButtonWindow(7)->GetL(), 4 + 28 + 4);
+    EXPECT_EQ(ButtonWindow(7)->GetT(), 4);
+    cJNRect again;
+    group->GetMinMaxInfo(again);
+    EXPECT_EQ(again, limits) << "a group of its own minimum size measures the same";
+}
+
+TEST_F(OptionGroup, ExactlyOneButtonIsOn) {
+    AddButtons(3);
+    group->SetAutoFillType(0, 200);
+    group->AutoSize();
+    Deliver();
+    log->seen.clear();
+    const cJNRect* b2 = ButtonWindow(2)->GetAreaAbsolute();
+    Click(b2->left + 2, b2->top + 2);
+    Deliver();
+    EXPECT_EQ(group->GetValue(), 2);
+    EXPECT_TRUE(IsOn(2) && !IsOn(1) && !IsOn(3));
+    Click(b2->left + 2, b2->top + 2);
+    Deliver();
+    EXPECT_TRUE(IsOn(2)) << "the selected button clicked again stays on";
+    EXPECT_EQ(log->Values(Grp::kValueChanged), (std::vector<uint32>{2, 2}));
+
+    EXPECT_FALSE(group->SetValue(9));
+    EXPECT_EQ(group->GetValue(), 2) << "an unknown id changes nothing";
+    EXPECT_TRUE(IsOn(2));
+    EXPECT_TRUE(group->SetValue(3));
+    EXPECT_TRUE(IsOn(3) && !IsOn(2));
+
+    EXPECT_FALSE(group->OptBtnAdd(3, cJNString("dup"), 0, nullptr, nullptr));
+    EXPECT_FALSE(group->OptBtnAdd(0, cJNString("zero"), 0, nullptr, nullptr));
+    EXPECT_TRUE(group->OptBtnDelete(3));
+    EXPECT_EQ(group->GetValue(), 0) << "deleting the selected button clears the value";
+    EXPECT_FALSE(group->OptBtnDelete(3));
+    EXPECT_EQ(group->ButtonIDs(), (std::vector<uint32>{1, 2}));
+}
+
+TEST_F(OptionGroup, ColoursAreHandedDownAndDisablingDisablesEveryButton) {
+    AddButtons(2);
+    group->SetCaption(cJNString("Zones"));
+    cKWWinText* caption = static_cast<cKWWinText*>(group->Caption());
+    ASSERT_NE(caption, nullptr);
+    cIKWWinBtnControl* b1 = group->GetOptBtn(1);
+    ASSERT_NE(b1, nullptr);
+    uint32 c = 0;
+    group->SetFontColor(2, 0xff00ff00u);
+    EXPECT_TRUE(b1->GetFontColor(0, c) && c == 0xff00ff00u);
+    EXPECT_TRUE(b1->GetFontColor(1, c) && c == 0xff00ff00u);
+    group->SetFontColor(2, 0xff000000u);
+    EXPECT_FALSE(b1->GetFontColor(0, c)) << "the font's own colour clears the pair";
+    EXPECT_FALSE(b1->GetFontColor(1, c));
+
+    group->SetFontColor(1, 0xff808080u);
+    group->SetFlag(cIKWWin::kWinFlagEnabled, false);
+    EXPECT_FALSE(b1->AsIKWWin()->IsEnabled());
+    EXPECT_TRUE(caption->GetTextColor(0, c));
+    EXPECT_EQ(c, caption->ConvertPackedRGBToNative(caption->ConvertNativeToPackedRGB(0xff808080u)));
+    group->SetFlag(cIKWWin::kWinFlagEnabled, true);
+    EXPECT_TRUE(b1->AsIKWWin()->IsEnabled());
+    EXPECT_TRUE(caption->GetWinTextFlag(cKWWinText::kFlagFontColors)) << "enabled again, the font's colour";
+    b1->Release();
+    EXPECT_FALSE(group->SetFontColor(5, 0));
+}
+
+TEST_F(OptionGroup, AManualGroupKeepsItsButtonsWhereTheyArePut) {
+    group->SetOptGrpFlag(Grp::kFlagMainCaption, false);
+    group->SetAutoFillType(1, 0);
+    AddButtons(2);
+    EXPECT_TRUE(group->OptBtnMoveTo(1, 50, 60));
+    EXPECT_TRUE(group->OptBtnMoveTo(2, 10, 90));
+    EXPECT_FALSE(group->OptBtnMoveTo(7, 0, 0));
+    group->SetArea(cJNRect(10, 10, 200, 200));
+    EXPECT_EQ(ButtonWindow(1)->GetL(), 50);
+    cJNRect limits;
+    group->GetMinMaxInfo(limits);
+    EXPECT_EQ(limits.left, 50 + 28 + 4);
+    EXPECT_EQ(limits.top, 90 + 20 + 4);
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// The second scroll bar: sizes and thumb arithmetic without images and with huge ranges, clamping,
+// the repeat of a held arrow on the timer queue (300 ms, then 70 ms; paused off the arrow), thumb
+// drags that reach both ends, the parts under the pointer and the image sizes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "command_log.h"
+#include "controls_world.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "platform/loop/fake_clock.h"
+#include "platform/loop/main_thread_timers.h"
+#include "ui/controls/scroll_bar2.h"
+
+namespace {
+
+using namespace ctltest;
+using namespace nKWWinMsg;
+using Bar = cKWWinScrollbar2;
+
+class ScrollBar2 : public ControlsWorld {
+protected:
+    ScrollBar2() {
+        log = Add(new CommandLog, cJNRect(0, 0, 320, 240));
+        bar = new Bar;
+        bar->SetArea(cJNRect(100, 20, 132, 116));
+        EXPECT_TRUE(log->ChildAdd(bar));
+        log->seen.clear();
+    }
+    // The values the bar reported, in order.
+    std::vector<int32> Reported() {
+        std::vector<int32> values;
+        for (const std::string& s : log->seen) {
+            uint32 kind = 0, a = 0, id = 0, value = 0;
+            if (std::sscanf(s.c_str(), "%x %x %x %x", &kind, &a, &id, &value) == 4 &&
+                kind == Bar::kValueChanged)
+                values.push_back(int32(value));
+        }
+        return values;
+    }
+    void Wait(uint32 ms) {
+        for (uint32 i = 0; i < ms; ++i) {
+            timers.AdvanceMs(1);
+            platform::FireDueMainThreadTimers();
+            manager->ProcessPostedMessages();
+        }
+    }
+
+    FakeMonotonicClock timers;
+    CommandLog* log = nullptr;
+    Bar* bar = nullptr;
+};
+
+TEST_F(ScrollBar2, AFlatBarAndItsThumb) {
+    EXPECT_EQ(bar->GetW(), 18) << "a bar without images is 18 across";
+    EXPECT_EQ(bar->ArrowSize(), 18);
+    EXPECT_EQ(bar->ThumbLength(), 8) << "60 x 16 / 256 = 3, raised to twice the cap";
+    EXPECT_EQ(bar->ThumbPosition(), 0);
+    bar->SetValue(1000, true);
+    EXPECT_EQ(bar->GetValue(), 240) << "the largest value is the maximum less the visible range";
+    EXPECT_EQ(bar->ThumbPosition(), 52) << "(120 + 240 x 52) / 240";
+    EXPECT_EQ(Reported(), (std::vector<int32>{240}));
+    bar->SetValue(240, true);
+    EXPECT_EQ(Reported().size(), 1u) << "an unchanged value reports nothing";
+    bar->SetVisibleRange(300);
+    EXPECT_EQ(bar->GetValue(), 0) << "a range smaller than the visible part pins the minimum";
+    EXPECT_EQ(bar->ThumbLength(), 60) << "and the thumb fills the track";
+    cJNPoint size;
+    bar->GetMinimumSize(size);
+    EXPECT_EQ(size, cJNPoint(18, 54));
+    int32 o = -1;
+    bar->SetOrientation(0);
+    bar->SetOrientation(1);
+    bar->SetOrientation(2);
+    EXPECT_TRUE(bar->GetOrientation(o) && o == 1);
+}
+
+TEST_F(ScrollBar2, PartsUnderThePointer) {
+    bar->SetValue(120, true);
+    const int32 t = bar->ThumbPosition(), n = bar->ThumbLength();
+    struct Case {
+        int32 y;
+        int32 part;
+    };
+    const Case cases[] = {
+        {0, 1},          {17, 1},      {18, 2},      {18 + t - 1, 2}, {18 + t, 5}, {18 + t + n - 1, 5},
+        {18 + t + n, 3}, {96 - 19, 3}, {96 - 18, 4}, {95, 4},         {96, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(bar->PickPart(5, c.y), c.part) << c.y;
+}
+
+TEST_F(ScrollBar2, AHeldArrowRepeatsAfter300MsThenEvery70) {
+    Route(Mouse(kMouseMove, 105, 110));
+    Route(Mouse(kMouseDownL, 105, 110, kFlagLeftButton));
+    EXPECT_EQ(bar->GetValue(), 1) << "a step at once";
+    Wait(299);
+    EXPECT_EQ(bar->GetValue(), 1);
+    Wait(1);
+    EXPECT_EQ(bar->GetValue(), 2) << "after 300 ms";
+    Wait(69);
+    EXPECT_EQ(bar->GetValue(), 2);
+    Wait(1);
+    EXPECT_EQ(bar->GetValue(), 3) << "then every 70 ms";
+    Route(Mouse(kMouseMove, 105, 60, kFlagLeftButton));
+    Wait(700);
+    EXPECT_EQ(bar->GetValue(), 3) << "off the arrow the stepping pauses";
+    EXPECT_TRUE(bar->IsRepeating()) << "without losing the capture";
+    Route(Mouse(kMouseMove, 105, 110, kFlagLeftButton));
+    Wait(70);
+    EXPECT_EQ(bar->GetValue(), 4);
+    Route(Mouse(kMouseUpL, 105, 110));
+    EXPECT_FALSE(bar->IsRepeating());
+    Wait(500);
+    EXPECT_EQ(bar->GetValue(), 4);
+    // The track pages by the visible range less the overlap.
+    Route(Mouse(kMouseDownL, 105, 90, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 105, 90));
+    EXPECT_EQ(bar->GetValue(), 4 + 15);
+}
+
+TEST_F(ScrollBar2, DraggingTheThumbReachesBothEnds) {
+    bar->SetMinimumValue(10);
+    bar->SetMaximumValue(200);
+    const int32 y = 20 + 18 + bar->ThumbPosition() + 2;
+    Route(Mouse(kMouseMove, 105, y));
+    Route(Mouse(kMouseDownL, 105, y, kFlagLeftButton));
+    Route(Mouse(kMouseMove, 105, 300, kFlagLeftButton));
+    EXPECT_EQ(bar->GetValue(), 200 - 16);
+    Route(Mouse(kMouseMove, 105, -300, kFlagLeftButton));
+    EXPECT_EQ(bar->GetValue(), 10);
+    Route(Mouse(kMouseUpL, 105, -300));
+}
+
+TEST_F(ScrollBar2, AHugeRangeMapsOntoTheTrackWithoutOverflow) {
+    bar->SetArea(cJNRect(100, 20, 132, 220));
+    bar->SetMaximumValue(2000000000);
+    bar->SetVisibleRange(1000000);
+    bar->SetValue(1999000000, true);
+    const int32 track = 200 - 36;
+    EXPECT_EQ(bar->ThumbPosition() + bar->ThumbLength(), track) << "the last value puts the thumb at the end";
+    bar->SetValue(999500000, true);
+    EXPECT_EQ(bar->ThumbPosition(), (track - bar->ThumbLength()) / 2);
+    const int32 y = 20 + 18 + bar->ThumbPosition() + 1;
+    Route(Mouse(kMouseDownL, 105, y, kFlagLeftButton));
+    Route(Mouse(kMouseMove, 105, 2000, kFlagLeftButton));
+    EXPECT_EQ(bar->GetValue(), 1999000000);
+    Route(Mouse(kMouseUpL, 105, 2000));
+}
+
+TEST_F(ScrollBar2, ImagesSetTheSizes) {
+    auto image = [](uint32 w, uint32 h) {
+        cJNAutoRefCount<cKWBuffer> b(new cKWBuffer);
+        b->Init(w, h, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+        return b;
+    };
+    cJNAutoRefCount<cKWBuffer> arrows = image(64, 32), track = image(16, 16), thumb = image(64, 24);
+    bar->SetArrowsImage(arrows);
+    bar->SetContainerImage(track);
+    bar->SetThumbImage(thumb);
+    cJNPoint size;
+    bar->GetMinimumSize(size);
+    EXPECT_EQ(size, cJNPoint(16, 2 * 16 + 2 * 6)) << "arrows of 16, the larger caps (the thumb's 6)";
+    bar->SetArea(cJNRect(100, 20, 200, 116));
+    EXPECT_EQ(bar->GetW(), 16);
+    bar->SetOrientation(0);
+    bar->GetMinimumSize(size);
+    EXPECT_EQ(size, cJNPoint(2 * 32 + 32, 16)) << "horizontal: along is the width (the thumb's caps are 16)";
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+// The spinner: clamping and its messages, keys, the accelerating repeat of a held button on the
+// toolkit clock (paused off the button, reset on the way back), the caption flags and colours, and
+// the smallest area of each type.
+#include <gtest/gtest.h>
+
+#include "command_log.h"
+#include "controls_world.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "ui/controls/spinner.h"
+#include "ui/fakes/fixed_font.h"
+
+namespace {
+
+using namespace ctltest;
+using namespace nKWWinMsg;
+using Spin = cKWWinSpinner;
+
+class Spinner : public ControlsWorld {
+protected:
+    Spinner() {
+        font = new uitest::FixedFont(8, 12, 9);
+        controls->SetSystemFont(0x68963c4c, font);
+        log = Add(new CommandLog, cJNRect(0, 0, 320, 240));
+        spin = new Spin;
+        spin->SetMinMax(0, 100);
+        spin->SetSpinnerType(Spin::kTypeTextLeft);
+        spin->SetArea(cJNRect(10, 10, 70, 30));
+        EXPECT_TRUE(log->ChildAdd(spin));
+        log->seen.clear();
+    }
+    std::vector<uint32> Reported() { return log->Values(0); }
+    size_t Messages() {
+        size_t n = 0;
+        for (const std::string& s : log->seen)
+            n += s.rfind("682876c9", 0) == 0 ? 1 : 0;
+        return n;
+    }
+
+    cJNAutoRefCount<uitest::FixedFont> font;
+    CommandLog* log = nullptr;
+    Spin* spin = nullptr;
+};
+
+TEST_F(Spinner, ValuesAreClampedAndEveryChangeIsReported) {
+    spin->SetMinMax(0, 10);
+    spin->SetStepSize(5);
+    spin->SetValue(9);
+    log->seen.clear();
+    EXPECT_TRUE(spin->KWOnKeyDown(38, 0));
+    EXPECT_EQ(spin->GetValue(), 10);
+    EXPECT_EQ(log->seen, (std::vector<std::string>{"682876c9 0 a 0"}));
+    spin->KWOnKeyDown(38, 0);
+    EXPECT_EQ(Messages(), 1u) << "no message when the value stays";
+    spin->KWOnKeyDown(36, 0);
+    EXPECT_EQ(spin->GetValue(), 0) << "Home";
+    spin->KWOnKeyDown(35, 0);
+    EXPECT_EQ(spin->GetValue(), 10) << "End";
+    spin->KWOnKeyDown(40, 0);
+    EXPECT_EQ(spin->GetValue(), 5);
+    log->seen.clear();
+    spin->KWOnKeyDown('A', 0);
+    EXPECT_EQ(log->seen, (std::vector<std::string>{"5 41 0 0"})) << "other keys reach the target";
+
+    spin->SetMinMax(20, 30);
+    EXPECT_EQ(spin->GetValue(), 5) << "SetMinMax alone moves nothing";
+    spin->SetMinMax(5, 1);
+    spin->SetValue(3);
+    EXPECT_EQ(spin->GetValue(), 1) << "an inverted range: the maximum wins";
+    spin->SetMinMax(INT32_MIN, INT32_MAX);
+    spin->SetValue(INT32_MAX - 1);
+    spin->SetStepSize(5);
+    spin->KWOnKeyDown(38, 0);
+    EXPECT_EQ(spin->GetValue(), INT32_MAX) << "a step past the end of the integers stops there";
+}
+
+TEST_F(Spinner, AHeldButtonRepeatsFasterAndPausesOffTheButton) {
+    spin->SetValue(0);
+    // Type 1 at (10, 10), 60 x 20: the buttons are the right-most 10 pixels, increase above y 20.
+    const int32 bx = 10 + 60 - spin->ButtonSize().x / 2;
+    Route(Mouse(kMouseMove, bx, 12));
+    ASSERT_EQ(spin->HoveredPart(), Spin::kPartIncrease);
+    Route(Mouse(kMouseDownL, bx, 12, kFlagLeftButton));
+    EXPECT_EQ(spin->GetValue(), 1) << "one step at the press";
+    std::vector<uint32> intervals;
+    uint32 last = clock.Get();
+    for (int ms = 0; ms < 2700; ++ms) {
+        clock.Advance(1);
+        const int32 before = spin->GetValue();
+        manager->Plot();
+        if (spin->GetValue() != before) {
+            intervals.push_back(clock.Get() - last);
+            last = clock.Get();
+        }
+    }
+    // A step each time the delay is exceeded: after 401, 351, ... 101 ms, then every 51 ms.
+    std::vector<uint32> expected{401, 351, 301, 251, 201, 151, 101};
+    expected.resize(expected.size() + 18, 51);
+    EXPECT_EQ(intervals, expected);
+    const int32 held = spin->GetValue();
+    Route(Mouse(kMouseMove, 20, 20, kFlagLeftButton));
+    clock.Advance(1000);
+    manager->Plot();
+    EXPECT_EQ(spin->GetValue(), held) << "off the button the repeat pauses";
+    Route(Mouse(kMouseMove, bx, 12, kFlagLeftButton));
+    EXPECT_EQ(spin->RepeatDelay(), Spin::kFirstDelay) << "and starts again from 400";
+    Route(Mouse(kMouseUpL, bx, 12));
+    EXPECT_EQ(spin->PressedPart(), Spin::kPartNone);
+}
+
+TEST_F(Spinner, CaptionFlagsAndColours) {
+    spin->SetMinMax(0, 100000);
+    spin->SetValue(1234);
+    EXPECT_EQ(std::string(spin->GetCaption()->Data(), spin->GetCaption()->Strlen()), "1234");
+    spin->SetSpinnerFlag(Spin::kFlagMoney, true);
+    spin->SetSpinnerFlag(Spin::kFlagGrouped, true);
+    EXPECT_FALSE(spin->GetSpinnerFlag(Spin::kFlagMoney)) << "grouping clears money";
+    spin->SetSpinnerFlag(Spin::kFlagMoney, true);
+    EXPECT_FALSE(spin->GetSpinnerFlag(Spin::kFlagGrouped)) << "and money clears grouping";
+    EXPECT_FALSE(spin->SetSpinnerType(3));
+    EXPECT_FALSE(spin->SetTextAlignment(3));
+
+    spin->SetFontColor(1, 0xff00ff00u);
+    uint32 c = 0;
+    EXPECT_TRUE(spin->GetFontColor(1, c));
+    spin->ClearFontColor(1);
+    EXPECT_FALSE(spin->GetFontColor(1, c));
+    Route(Mouse(kMouseMove, 10 + 60 - 2, 12));
+    font->drawn.clear();
+    manager->Plot();
+    ASSERT_FALSE(font->drawn.empty());
+    EXPECT_EQ(font->drawn.back().colour, 0x08000000u) << "an unset colour over a button is the font's own";
+}
+
+TEST_F(Spinner, TheSmallestAreaOfEachType) {
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    image->Init(64, 16, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    spin->SetImage(image, nullptr);
+    EXPECT_EQ(spin->ButtonSize(), cJNPoint(16, 8));
+    spin->SetArea(cJNRect(0, 0, 1, 1));
+    EXPECT_EQ(spin->GetW(), 16 + 2 * 4) << "one button and both x gutters";
+    EXPECT_EQ(spin->GetH(), 16) << "two buttons";
+    spin->SetSpinnerType(Spin::kTypeButtons);
+    spin->SetArea(cJNRect(0, 0, 1, 1));
+    EXPECT_EQ(cJNRect(0, 0, spin->GetW(), spin->GetH()), cJNRect(0, 0, 16, 16));
+    spin->SetImage(nullptr, nullptr);
+    spin->SetArea(cJNRect(0, 0, 30, 2));
+    EXPECT_EQ(cJNRect(0, 0, spin->GetW(), spin->GetH()), cJNRect(0, 0, 30, 8));
+    EXPECT_EQ(spin->ButtonSize(), cJNPoint(30, 4)) << "flat buttons fill a type 0 spinner";
+    spin->SetSpinnerType(Spin::kTypeTextRight);
+    spin->SetArea(cJNRect(0, 0, 1, 40));
+    EXPECT_EQ(spin->ButtonSize(), cJNPoint(16, 20)) << "as wide as half the height, at most 16";
+}
+
+} // namespace
