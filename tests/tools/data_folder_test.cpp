@@ -121,6 +121,9 @@ TEST_F(DataFolder, EveryRecordReadsThroughTheResourceManager) {
             // does not link; the controls' drawing tests decode every one of them.
             if (key.mType == 0x856DDBAC)
                 continue;
+            // UI scripts (type 0) are read as raw bytes by the UI script service, not as resources.
+            if (key.mType == 0)
+                continue;
             cJNAutoRefCount<cIKWPersistResource> resource;
             EXPECT_TRUE(
                 rm->GetPrivateResource(key, kIKWPersistResourceIID, resource.AsPPVoidParam(), 0, nullptr))

@@ -13,6 +13,8 @@
 //                                     "<data folder>/<path>.fsh" (see shape_files.h)
 //   skin/*.skin                       the control skin's bitmaps, drawn from their description and
 //                                     packed as PNG image resources into "<data folder>/Skin.dat"
+//   ui/<instance> <name>.ui           UI scripts packed as they stand (less their opening "#"
+//                                     lines) into "<data folder>/UI.dat", type 0, group 0x96A006B0
 //   data_folder/...                   files copied into the data folder as they are
 //   beside_program/...                files copied beside the program (the data folder's parent)
 //
@@ -32,6 +34,9 @@ struct tVXPackError {
     uint32 line = 0;  // 1-based; 0 when the error is not about one line
     std::string message;
 };
+
+// The group of the UI scripts of the game's screens and dialogs.
+inline constexpr uint32 kVXUIScriptGroup = 0x96A006B0;
 
 // The time stamped into every packed file's header (seconds since 1970): 1 January 2026.
 inline constexpr uint32 kVXPackedFileTime = 1767225600;
