@@ -165,6 +165,48 @@ void BM_NativeTexImage2D(benchmark::State& state) {
 }
 BENCHMARK(BM_NativeTexImage2D)->Unit(benchmark::kMillisecond);
 
+// The same native texels replacing the texture's level in place, as the driver does once the
+// texture exists.
+void BM_NativeTexSubImage2D(benchmark::State& state) {
+    Uploads& uploads = TheUploads();
+    if (!uploads.error.empty()) {
+        state.SkipWithError(uploads.error.c_str());
+        return;
+    }
+    const std::vector<uint8> data = SourceTexels(kSource8888ARGB);
+    const sGLFunctions& gl = GL();
+    GLint bound = 0;
+    gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    gl.BindTexture(GL_TEXTURE_2D, uploads.reference);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, data.data());
+    for (auto _ : state) {
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSide, kSide, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, data.data());
+        gl.Finish();
+    }
+    gl.BindTexture(GL_TEXTURE_2D, GLuint(bound));
+    state.SetItemsProcessed(int64_t(state.iterations() * kTexels));
+}
+BENCHMARK(BM_NativeTexSubImage2D)->Unit(benchmark::kMillisecond);
+
+// The sampling draw alone, the texture unchanged: what every ConvertAndUpload iteration adds to its
+// upload.
+void BM_SampleUnchanged(benchmark::State& state) {
+    Uploads& uploads = TheUploads();
+    if (!uploads.error.empty()) {
+        state.SkipWithError(uploads.error.c_str());
+        return;
+    }
+    const std::vector<uint8> data = SourceTexels(kSource8888ARGB);
+    cIKWGDriver& driver = *uploads.driver;
+    const uint32 texture = driver.CreateTexture(kGDInternalRGBA8, kSide, kSide, 1, kGDTextureHintNone);
+    driver.LoadTextureLevel(texture, 0, 0, 0, kSide, kSide, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, data.data());
+    uploads.Sample(texture);
+    for (auto _ : state)
+        uploads.Sample(texture);
+    driver.DeleteTextures(1, &texture);
+}
+BENCHMARK(BM_SampleUnchanged)->Unit(benchmark::kMillisecond);
+
 // The conversion alone, into the 32-bit device format (or the same blocks for the compressed ones).
 void BM_Convert(benchmark::State& state) {
     const Layout& layout = kLayouts[state.range(0)];

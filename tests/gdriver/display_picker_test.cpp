@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "gdriver/gl/display_map.h"
 #include "gdriver/gl/display_picker.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/recording_gl.h"
@@ -176,6 +177,96 @@ TEST_F(Displays, StartUpTakesTheRememberedThePickedTheStoredOrTheFirstDisplay) {
         EXPECT_EQ(rect.width, float(bounds.width)) << c.what;
         MacDisplay::ReleaseDisplay();
     }
+}
+
+std::vector<DisplayInfo> Arrangement(std::initializer_list<platform::DisplayBounds> bounds) {
+    std::vector<DisplayInfo> displays;
+    int32 id = 0;
+    for (const platform::DisplayBounds& b : bounds)
+        displays.push_back({id++, b});
+    return displays;
+}
+
+TEST(DisplayMap, TheArrangementIsScaledIntoTheMapKeepingItsShapeAndCentred) {
+    struct Case {
+        const char* what;
+        std::vector<DisplayInfo> displays;
+        MapRect item;
+        std::vector<MapRect> rects;
+    };
+    const Case cases[] = {
+        // Union 2304 x 1848 into 230 x 100: the height decides (scale 100 / 1848), 124 pixels wide,
+        // centred at 10 + 53.
+        {"three displays, the map wider than they are",
+         Arrangement({{0, 0, 1024, 768}, {1024, 0, 1280, 1024}, {0, 768, 1920, 1080}}),
+         {10, 20, 240, 120},
+         {{63, 20, 118, 61}, {118, 20, 187, 75}, {63, 61, 166, 120}}},
+        {"one wide display: the width decides, centred vertically",
+         Arrangement({{0, 0, 1600, 900}}),
+         {0, 0, 200, 200},
+         {{0, 44, 200, 156}}},
+        {"a display left of the main one (negative origin)",
+         Arrangement({{0, 0, 1000, 1000}, {-1000, 0, 1000, 1000}}),
+         {0, 0, 100, 100},
+         {{50, 25, 100, 75}, {0, 25, 50, 75}}},
+        {"a display without area is left out of the union and keeps an empty rectangle",
+         Arrangement({{0, 0, 1000, 500}, {5000, 5000, 0, 0}}),
+         {0, 0, 100, 100},
+         {{0, 25, 100, 75}, {0, 0, 0, 0}}},
+        {"a map without area", Arrangement({{0, 0, 1000, 500}}), {5, 5, 5, 50}, {{5, 5, 5, 5}}},
+        {"displays at the ends of the coordinate range do not overflow",
+         Arrangement({{-2000000000, 0, 100, 100}, {1999999900, 0, 100, 100}}),
+         {0, 0, 400, 100},
+         {{0, 50, 0, 50}, {399, 50, 400, 50}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScaleDisplaysIntoMap(c.displays, c.item), c.rects) << c.what;
+}
+
+TEST(DisplayMap, ClicksHighlightAndADoubleClickOnTheHighlightedDisplayChooses) {
+    using enum cDisplayMap::eClick;
+    // Two displays side by side in a 100 x 100 map: 0 at x 0-49, 1 at x 50-99, both at y 25-74.
+    const std::vector<DisplayInfo> displays = Arrangement({{0, 0, 1000, 1000}, {1000, 0, 1000, 1000}});
+    struct Step {
+        int32 x, y;
+        uint64 ms;
+        cDisplayMap::eClick result;
+        int32 highlighted;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"a double click on the highlighted display chooses it",
+         {{10, 40, 1000, kHandled, 0}, {10, 40, 1300, kChosen, 0}}},
+        {"too slow for a double click",
+         {{10, 40, 1000, kHandled, 0}, {10, 40, 1600, kHandled, 0}, {10, 40, 1700, kChosen, 0}}},
+        {"a double click on another display only highlights it",
+         {{60, 40, 1000, kHandled, 1}, {60, 40, 1100, kHandled, 1}, {60, 40, 1200, kChosen, 1}}},
+        {"a click beside the displays is not the map's and breaks a double click",
+         {{10, 40, 1000, kHandled, 0}, {10, 90, 1100, kNotHandled, 0}, {10, 40, 1200, kHandled, 0}}},
+    };
+    for (const Case& c : cases) {
+        cDisplayMap map(displays, 0, {0, 0, 100, 100});
+        for (const Step& s : c.steps) {
+            EXPECT_EQ(map.Click(s.x, s.y, s.ms, 500), s.result) << c.what << " at " << s.ms;
+            EXPECT_EQ(map.Highlighted(), s.highlighted) << c.what << " at " << s.ms;
+        }
+    }
+}
+
+TEST(DisplayMap, TabAndShiftTabWrapAround) {
+    const std::vector<DisplayInfo> displays =
+        Arrangement({{0, 0, 800, 600}, {800, 0, 800, 600}, {1600, 0, 800, 600}});
+    cDisplayMap map(displays, 7, {0, 0, 300, 100});
+    EXPECT_EQ(map.Highlighted(), 0) << "a highlight outside the list starts at the first";
+    map.Tab(true);
+    EXPECT_EQ(map.Highlighted(), 2) << "Shift-Tab from the first";
+    map.Tab(false);
+    EXPECT_EQ(map.Highlighted(), 0) << "Tab from the last";
+    map.Tab(false);
+    EXPECT_EQ(map.Highlighted(), 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // The map is a window of the game's toolkit; until it exists the picker is reached through one seam,
 // cIDisplayPickerDialog, which answers "no dialog" (kStatusNoDialog) while no dialog is installed,
 // so that start-up keeps the stored choice, or takes the first display.
+// The map's arithmetic and its clicks are cDisplayMap's (display_map.h), for the window to use.
 //
 // Display ids are the platform's display indices. A display is usable when it lists a mode of at
 // least 800 x 600 with 16 bits per pixel or more; whether its renderer draws with a 16-bit depth
