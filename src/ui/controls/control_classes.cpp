@@ -4,6 +4,7 @@
 #include "framework/object/game_directors.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/buttons/option_group.h"
+#include "ui/controls/control_scripts.h"
 #include "ui/controls/flat_rect.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/knob.h"
@@ -43,5 +44,6 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinOutlineCLSID, &Make<cKWWinOutline>);
     // The knob is served by the game's scripted-window director.
     all &= VX9GetVX9ScriptedWindowCOMDirector()->ReplaceCls(kKWWinKnobCLSID, &Make<cKWWinKnob>);
+    KWJoinControlScripts();
     return all;
 }
