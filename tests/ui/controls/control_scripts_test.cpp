@@ -50,7 +50,7 @@ protected:
         root->AddDirector(GetKWScriptCOMDirector());
         root->AddDirector(GetKWUIScriptCOMDirector());
         factory.image = new cKWBuffer;
-        factory.image->Init(16, 8, MakeColorType(32));
+        EXPECT_TRUE(factory.image->Init(16, 8, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
         service = new cKWUIScriptService;
         fw->AddSystemService(service);
         service->Init();
