@@ -6,6 +6,7 @@
 
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/buttons/option_group.h"
+#include "ui/controls/combo_box.h"
 #include "ui/controls/flat_rect.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
@@ -41,6 +42,7 @@ static_assert(nKWControlIDs::kILineInput == nKWScriptClasses::kILineInput);
 static_assert(nKWControlIDs::kIOptGrp == nKWScriptClasses::kIOptGrp);
 static_assert(nKWControlIDs::kISpinner == nKWScriptClasses::kISpinner);
 static_assert(nKWControlIDs::kIGen == nKWScriptClasses::kIGen);
+static_assert(kIKWWinComboIID == nKWScriptClasses::kICombo);
 
 void KWJoinControlScripts() {
     JoinKWWinFlatRectScript<cIKWWinFlatRect>();
@@ -50,6 +52,7 @@ void KWJoinControlScripts() {
     JoinKWWinScrollbarScript<cIKWWinScrollbarControl>();
     JoinKWWinTextEditScript<cIKWWinTextEditControl>();
     JoinKWWinListBoxScript<cIKWWinListBoxControl>();
+    JoinKWWinComboScript<cIKWWinCombo>();
     JoinKWWinLineInputScript<cIKWWinLineInputControl>();
     JoinKWWinOptGrpScript<cIKWWinOptGrpControl, cIKWWinBtnControl>();
     JoinKWWinSpinnerScript<cIKWWinSpinnerControl>();

@@ -58,6 +58,7 @@ protected:
         // The option group's buttons take their font from the control manager.
         font = new uitest::FixedFont(8, 16, 12);
         controls->SetSystemFont(0xc8963c5c, font);
+        controls->SetSystemFont(0x68963c4c, font);
     }
     ~ControlScripts() override {
         sets.clear();
@@ -151,6 +152,9 @@ TEST_F(ControlScripts, WrittenControlsReadBackTheSame) {
         {"<LEGACY clsid=KWWinTextEdit maxtext=40 initvalue=\"Two\nlines\">", {"Two"}},
         {"<LEGACY clsid=KWWinListBox listelement=\"A b\" listelement=\"C\">",
          {"listelement=\"A b\"", "listelement=\"C\""}},
+        {"<LEGACY clsid=KWWinCombo listelement=\"One\" listelement=\" Two \" initselection=1 buttongutter=3 "
+         "gutters=(2,1) editable=no>",
+         {"listelement=\" Two \"", "initselection=1", "buttongutter=3", "gutters=(2,1)", "editable=no"}},
         {"<LEGACY clsid=KWWinLineInput initvalue=\"abc\">", {"KWWinLineInput"}},
         {"<LEGACY clsid=KWWinOptGrp option=\"1:One:0::\" option=\"2:Two:0::\" initselection=2>",
          {"option=\"1:One:0::\"", "option=\"2:Two:0::\""}},
