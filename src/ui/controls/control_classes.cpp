@@ -5,6 +5,7 @@
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/buttons/option_group.h"
 #include "ui/controls/combo_box.h"
+#include "ui/controls/dialogs/message_box.h"
 #include "ui/controls/control_scripts.h"
 #include "ui/controls/flat_rect.h"
 #include "ui/controls/framed_window.h"
@@ -44,6 +45,7 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinScrollbar2CLSID, &Make<cKWWinScrollbar2>);
     all &= windows->ReplaceCls(kKWWinOutlineCLSID, &Make<cKWWinOutline>);
     all &= windows->ReplaceCls(kKWWinComboCLSID, &Make<cKWWinCombo>);
+    all &= windows->ReplaceCls(kKWWinMsgBoxClassID, &Make<cKWWinMsgBox>);
     // The knob is served by the game's scripted-window director.
     all &= VX9GetVX9ScriptedWindowCOMDirector()->ReplaceCls(kKWWinKnobCLSID, &Make<cKWWinKnob>);
     KWJoinControlScripts();
