@@ -8,6 +8,7 @@
 #include "ui/controls/buttons/option_group.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/flat_rect.h"
+#include "ui/controls/folders.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/outline.h"
@@ -19,6 +20,7 @@
 #include "ui/controls/text/text_edit.h"
 #include "ui/script/vocabularies/button_vocabulary.h"
 #include "ui/script/vocabularies/flat_rect_vocabulary.h"
+#include "ui/script/vocabularies/folders_vocabulary.h"
 #include "ui/script/vocabularies/generic_window_vocabulary.h"
 #include "ui/script/vocabularies/line_input_vocabulary.h"
 #include "ui/script/vocabularies/list_box_vocabulary.h"
@@ -43,6 +45,7 @@ static_assert(nKWControlIDs::kIOptGrp == nKWScriptClasses::kIOptGrp);
 static_assert(nKWControlIDs::kISpinner == nKWScriptClasses::kISpinner);
 static_assert(nKWControlIDs::kIGen == nKWScriptClasses::kIGen);
 static_assert(kIKWWinComboIID == nKWScriptClasses::kICombo);
+static_assert(kIKWWinFoldersIID == nKWScriptClasses::kIFolders);
 
 void KWJoinControlScripts() {
     JoinKWWinFlatRectScript<cIKWWinFlatRect>();
@@ -53,6 +56,7 @@ void KWJoinControlScripts() {
     JoinKWWinTextEditScript<cIKWWinTextEditControl>();
     JoinKWWinListBoxScript<cIKWWinListBoxControl>();
     JoinKWWinComboScript<cIKWWinCombo>();
+    JoinKWWinFoldersScript<cIKWWinFolders>();
     JoinKWWinLineInputScript<cIKWWinLineInputControl>();
     JoinKWWinOptGrpScript<cIKWWinOptGrpControl, cIKWWinBtnControl>();
     JoinKWWinSpinnerScript<cIKWWinSpinnerControl>();

@@ -9,6 +9,7 @@
 #include "ui/controls/combo_box.h"
 #include "ui/controls/dialogs/message_box.h"
 #include "ui/controls/flat_rect.h"
+#include "ui/controls/folders.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/scroll_bar.h"
@@ -285,6 +286,22 @@ TEST_F(ControlDrawing, AMessageBox) {
         manager->KWMsgBox(cJNString("The budget is short by 1,200. Raise taxes before the end of the year?"),
                           cJNString("Budget"), 1, false, 0),
         cKWWinMsgBox::kCancel);
+}
+
+TEST_F(ControlDrawing, TabbedFolders) {
+    auto* folders = new cKWWinFolders;
+    for (const char* name : {"Budget", "Services", "Taxes", "Ordinances", "Loans"})
+        folders->AddFolder(cJNString(name), 0);
+    folders->SetArea(cJNRect(10, 10, 250, 30));
+    backdrop->ChildAdd(folders);
+    EXPECT_TRUE(folders->SetSelectedFolder(cJNString("Taxes")));
+    auto* narrow = new cKWWinFolders;
+    narrow->AddFolder(cJNString("One"), 1);
+    narrow->AddFolder(cJNString("Two"), 2);
+    narrow->SetArea(cJNRect(10, 100, 200, 120));
+    backdrop->ChildAdd(narrow);
+    EXPECT_TRUE(narrow->SetSelectedFolder(1u));
+    Expect("folders");
 }
 
 } // namespace

@@ -155,6 +155,8 @@ TEST_F(ControlScripts, WrittenControlsReadBackTheSame) {
         {"<LEGACY clsid=KWWinCombo listelement=\"One\" listelement=\" Two \" initselection=1 buttongutter=3 "
          "gutters=(2,1) editable=no>",
          {"listelement=\" Two \"", "initselection=1", "buttongutter=3", "gutters=(2,1)", "editable=no"}},
+        {"<LEGACY clsid=KWWinFolders listelement=\"A b\" listelement=\"C\">",
+         {"listelement=\"A b\"", "listelement=\"C\""}},
         {"<LEGACY clsid=KWWinLineInput initvalue=\"abc\">", {"KWWinLineInput"}},
         {"<LEGACY clsid=KWWinOptGrp option=\"1:One:0::\" option=\"2:Two:0::\" initselection=2>",
          {"option=\"1:One:0::\"", "option=\"2:Two:0::\""}},
