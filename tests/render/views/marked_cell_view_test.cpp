@@ -10,7 +10,7 @@
 namespace {
 
 using viewtest::Bytes;
-using Draws = std::vector<viewtest::Draw<sVF_V3F_C4UB>>;
+using MarkedDraws = std::vector<viewtest::Draw<sVF_V3F_C4UB>>;
 
 class MarkedCells : public viewtest::ViewWorld {
 protected:
@@ -25,7 +25,7 @@ protected:
         return *view_;
     }
     VX9MarkedCellView* view_ = Make();
-    Draws draws;
+    MarkedDraws draws;
 
 private:
     static VX9MarkedCellView* Make() {
@@ -207,7 +207,7 @@ TEST_F(MarkedCells, TheRenderStateAndTheHiddenPartPass) {
 
 namespace {
 
-class Piece final : public viewtest::Fixed<cIVX9NetworkOccupant> {
+class MarkedPiece final : public viewtest::Fixed<cIVX9NetworkOccupant> {
 public:
     bool QueryInterface(uint32, void**) override { return false; }
     uint32 GetNetworkFlag() const override { return 1; }
@@ -239,7 +239,7 @@ TEST(MarkedCellLift, QuadsFollowTheNetworkPiece) {
         {0x4, 0, false, true, 20.5f},         // no surface known: the ground, lifted
     };
     for (const Case& c : cases) {
-        Piece piece;
+        MarkedPiece piece;
         piece.flags = c.flags;
         piece.edges = c.edges;
         piece.knows = c.knows;
