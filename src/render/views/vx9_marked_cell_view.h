@@ -18,7 +18,7 @@
 
 #include "gdriver/kw_gdriver_types.h"
 #include "render/context/vx9_packed_render_state.h"
-#include "render/views/vx9_view_object_3d.h"
+#include "render/vx9_view_object_interface.h"
 
 class cIVX9NetworkOccupant;
 class cIVX9TerrainGrid;

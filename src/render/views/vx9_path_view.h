@@ -21,7 +21,7 @@
 #include "gdriver/kw_gdriver_types.h"
 #include "model3d/math/y3d_vector.h"
 #include "render/context/vx9_packed_render_state.h"
-#include "render/views/vx9_view_object_3d.h"
+#include "render/vx9_view_object_interface.h"
 #include "util/data/jn_geometry.h"
 
 class cY3DTextureBinding;
