@@ -28,6 +28,9 @@ public:
     // Called at every DrawArrays and DrawElements after it is written down, while the caller's
     // arrays still exist (they may live on the caller's stack).
     std::function<void()> onDraw;
+    // Every call is counted; with countOnly set nothing is written down (benchmarks).
+    uint64 count = 0;
+    bool countOnly = false;
 
     void Forget() { calls.clear(); }
     // The calls since the last Forget, joined by blanks.
@@ -203,6 +206,9 @@ private:
     template <class T> static std::string Arg(T v) { return std::to_string(static_cast<long long>(v)); }
 
     template <class... A> void Rec(const char* name, A... args) {
+        ++count;
+        if (countOnly)
+            return;
         std::string s(name);
         s += '(';
         bool first = true;
