@@ -133,6 +133,14 @@ cVX93DRender::cVX93DRender() : mCleanupTimer(cJNTimer::kMilliseconds), mShakeTim
 
 cVX93DRender::~cVX93DRender() {
     Shutdown();
+    // What a renderer that never started may still hold.
+    Swap(mCamera, static_cast<cY3DCamera*>(nullptr));
+    Swap(mCameraControl, static_cast<cVX9CameraControl*>(nullptr));
+    Swap(mGraphicSystem, static_cast<cIKWGraphicSystem*>(nullptr));
+    Swap(mGraphicSystem2, static_cast<cIKWGraphicSystem2*>(nullptr));
+    Swap(mLightingManager, static_cast<cIVX9LightingManager*>(nullptr));
+    Swap(mTerrainView, static_cast<cIVX9ViewObject3D*>(nullptr));
+    Swap(mTerrain, static_cast<cILNDTerrain*>(nullptr));
     delete mDrawContext;
     delete mViewUtilities;
 }

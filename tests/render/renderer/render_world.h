@@ -111,8 +111,10 @@ public:
             --extraRounds;
             context->drawAgain = true;
         }
-        if (onDraw)
-            onDraw(context);
+        if (colour.w > 0.0f) {
+            context->ResetModelViewTransform();
+            context->DrawBoundingBox(bounds, colour);
+        }
         return true;
     }
     int32 GetProperties() const override { return properties; }
@@ -133,7 +135,8 @@ public:
     int extraRounds = 0;
     float pickDistance = 3.4028235e38f;
     std::vector<int32> rounds;
-    void (*onDraw)(VX9DrawContext*) = nullptr;
+    // Drawn as a shaded box when the alpha is above 0 (the drawing tests); otherwise only counted.
+    cY3DVector4 colour{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // Properties of a model that may live in the backing store (a building) and of one drawn every
@@ -148,19 +151,20 @@ public:
     static constexpr int32 kWidth = 320;
     static constexpr int32 kHeight = 240;
 
-    RenderWorld() {
+    // On the recording driver, or on `realDriver` (a driver with a mode set) with its own size.
+    explicit RenderWorld(cIKWGDriver* realDriver = nullptr, int32 width = kWidth, int32 height = kHeight) {
         server->Init();
         QP::spMS2 = server;
         QP::spRenderProperties = properties;
         renderer->AddRef();
         QP::spRenderer = renderer;
         QP::spViewUtilities = renderer->GetViewUtilities();
-        renderer->SetViewportSize(kWidth, kHeight);
+        renderer->SetViewportSize(uint32(width), uint32(height));
         cVX93DRender::StaticSetGDriver(nullptr);
-        renderer->SetGDriver(driver);
+        renderer->SetGDriver(realDriver != nullptr ? realDriver : static_cast<cIKWGDriver*>(driver.get()));
         renderer->SetCamera(camera);
         control->SetMessageServer(server);
-        control->SetViewportSize(kWidth, kHeight);
+        control->SetViewportSize(width, height);
         control->Init(cY3DVector3(2048, 0, 2048), camera);
         renderer->SetCameraControl(control);
         renderer->Init();
