@@ -280,7 +280,12 @@ public:
     void StartFlood() override;
     void DoFloodFlowStep();
     bool IsFlooding() const { return mFlooding; }
+    // Recomputes the distances to water once at least 100 vertices' worth of change has gathered:
+    // around the gathered rectangle only, or over the whole map when asked for it (or when the
+    // grid is new).
     void ComputeWaterProximityValues(const LNDRect& rect);
+    // Distances from the water inside `sources`, written over the vertices of `region` (inside it).
+    void SpreadWaterProximity(const LNDRect& sources, const LNDRect& region);
     void UpdateMoistureValues(const LNDRect& rect);
     float GetSedimentValue(float x, float z) const override;
     uint8 WaterProximity(int32 x, int32 z) const { return mWaterProximity[size_t(z) * mVertexCountX + x]; }
@@ -430,6 +435,7 @@ private:
     uint32 mWaterProximityTimer = 0;
     LNDRect mPendingProximity = LNDRect::Empty();
     std::vector<uint8> mWaterProximity;
+    uint8 mWaterProximityCap = 0; // the cap the grid was computed with
     bool mFlooding = false;
     uint32 mFloodSteps = 0;
     int32 mFloodRect[4] = {}; // x0, z0 inclusive; x1, z1 exclusive

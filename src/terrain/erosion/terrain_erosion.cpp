@@ -7,6 +7,7 @@
 // numbers, so the same terrain eroded the same way gives the same terrain, bit for bit.
 #include <cmath>
 #include <deque>
+#include <vector>
 
 #include "framework/core/qp_pointers.h"
 #include "sim/services/vx9_weather_simulator_interface.h"
@@ -228,36 +229,77 @@ void cLNDTerrain::ComputeWaterProximityValues(const LNDRect& rect) {
     if (mPendingProximity.Area() < 100 || mVertices.empty())
         return;
     mWaterProximityTimer = 0;
+    LNDRect pending = mPendingProximity;
     mPendingProximity = LNDRect::Empty();
+    PadRectangle(pending, 0);
     const uint8 m = static_cast<uint8>(std::min<uint32>(uint32(LNDTuning().maxBeachWidth) + 2, 255));
-    mWaterProximity.assign(mVertices.size(), m);
-    std::deque<int32> frontier;
-    mWaterVertexCount = 0;
-    for (int32 i = 0; i < mVertexTotal; ++i)
-        if (Depth(i) > 0.0f) {
-            mWaterProximity[i] = 0;
-            frontier.push_back(i);
-            ++mWaterVertexCount;
+    const bool whole = mWaterProximity.size() != mVertices.size() || mWaterProximityCap != m ||
+                       pending == CityRect() || pending.IsEmpty();
+    mWaterProximityCap = m;
+    if (whole) {
+        mWaterProximity.assign(mVertices.size(), m);
+        mWaterVertexCount = 0;
+        for (int32 i = 0; i < mVertexTotal; ++i)
+            if (Depth(i) > 0.0f) {
+                mWaterProximity[i] = 0;
+                ++mWaterVertexCount;
+            }
+        SpreadWaterProximity(CityRect(), CityRect());
+        return;
+    }
+    // A distance is at most m, so water that changed inside `pending` moves the distances of the
+    // vertices within m of it only (`region`), and those are decided by the water within m of them
+    // (`sources`). Four-neighbour distances on an open grid keep to the box of their two ends, so
+    // the spread inside `sources` gives exactly what a spread over the whole map gives.
+    LNDRect region = pending;
+    PadRectangle(region, m);
+    LNDRect sources = region;
+    PadRectangle(sources, m);
+    for (int32 z = region.z0; z <= region.z1; ++z)
+        for (int32 x = region.x0; x <= region.x1; ++x) {
+            const int32 i = GetVertIndex(x, z);
+            mWaterVertexCount -= mWaterProximity[i] == 0 ? 1u : 0u;
+            const bool wet = Depth(i) > 0.0f;
+            mWaterVertexCount += wet ? 1u : 0u;
         }
+    SpreadWaterProximity(sources, region);
+}
+
+void cLNDTerrain::SpreadWaterProximity(const LNDRect& sources, const LNDRect& region) {
+    const uint8 m = mWaterProximityCap;
+    const int32 w = sources.x1 - sources.x0 + 1;
+    std::vector<uint8> distance(size_t(w) * size_t(sources.z1 - sources.z0 + 1), m);
+    std::deque<int32> frontier; // positions in `distance`
+    for (int32 z = sources.z0; z <= sources.z1; ++z)
+        for (int32 x = sources.x0; x <= sources.x1; ++x)
+            if (Depth(GetVertIndex(x, z)) > 0.0f) {
+                const int32 at = (z - sources.z0) * w + (x - sources.x0);
+                distance[size_t(at)] = 0;
+                frontier.push_back(at);
+            }
     // Breadth first: each vertex takes the step count of the first water front that reaches it.
+    const int32 h = sources.z1 - sources.z0 + 1;
     while (!frontier.empty()) {
-        const int32 v = frontier.front();
+        const int32 at = frontier.front();
         frontier.pop_front();
-        const uint8 next = static_cast<uint8>(mWaterProximity[v] + 1);
+        const uint8 next = static_cast<uint8>(distance[size_t(at)] + 1);
         if (next >= m)
             continue;
-        int32 x = 0, z = 0;
-        GetVertex(v, x, z);
-        const uint8 mask = GetNeighbors(x, z);
-        for (int32 d : {0, 2, 4, 6})
-            if (mask & (1u << d)) {
-                const int32 n = v + mNeighborOffsets[d];
-                if (mWaterProximity[n] > next) {
-                    mWaterProximity[n] = next;
-                    frontier.push_back(n);
-                }
+        const int32 x = at % w, z = at / w;
+        const int32 around[4][2] = {{x - 1, z}, {x, z - 1}, {x + 1, z}, {x, z + 1}};
+        for (const auto& [nx, nz] : around) {
+            if (nx < 0 || nz < 0 || nx >= w || nz >= h)
+                continue;
+            const int32 n = nz * w + nx;
+            if (distance[size_t(n)] > next) {
+                distance[size_t(n)] = next;
+                frontier.push_back(n);
             }
+        }
     }
+    for (int32 z = region.z0; z <= region.z1; ++z)
+        for (int32 x = region.x0; x <= region.x1; ++x)
+            mWaterProximity[size_t(GetVertIndex(x, z))] = distance[size_t((z - sources.z0) * w + (x - sources.x0))];
 }
 
 void cLNDTerrain::UpdateMoistureValues(const LNDRect& r) {

@@ -201,6 +201,7 @@ bool cLNDTerrain::Init() {
     const float range = std::trunc(t.waterProximityRangeFactor * 64.0f);
     mWaterProximityRange = static_cast<uint8>(std::isfinite(range) ? std::clamp(range, 0.0f, 255.0f) : 0.0f);
     mWaterProximity.assign(static_cast<size_t>(mVertexTotal), 0);
+    mWaterProximityCap = 0; // computed over the whole map first
     mSeaLevel = t.seaLevel;
     const int32 s = mVertexCountX;
     const int32 offsets[8] = {-1, -1 - s, -s, 1 - s, 1, s + 1, s, s - 1};
