@@ -539,15 +539,21 @@ public:
         }
     }
 
-    // UI scripts: "ui/<instance> <name>.ui", packed as they stand (less the "#" lines that open the
-    // file) into "UI.dat" with type 0 in the group of the game's screens and dialogs.
+    // UI scripts ("ui/<instance> <name>.ui", type 0 in the group of the game's screens and dialogs)
+    // and key accelerator tables ("ui/<instance> <name>.accel"), packed as they stand (less the "#"
+    // lines that open the file) into "UI.dat".
     void PackUIScripts(std::map<std::string, tRecords>& packs) {
-        for (const fs::path& path : FilesUnder(mSources / "ui", ".ui")) {
+        PackUIRecords(packs, ".ui", 0, kVXUIScriptGroup);
+        PackUIRecords(packs, ".accel", kVXAcceleratorType, kVXAcceleratorGroup);
+    }
+    void PackUIRecords(std::map<std::string, tRecords>& packs, const std::string& extension, uint32 type,
+                       uint32 group) {
+        for (const fs::path& path : FilesUnder(mSources / "ui", extension)) {
             const std::string file = Relative(path, mSources);
             const std::string stem = path.stem().string();
             uint32 instance = 0;
             if (!VXParseNumber(stem.substr(0, stem.find(' ')), instance) || instance == 0) {
-                Error(file, 0, "a UI script's file name begins with its instance, e.g. \"0x8AA9AA14 splash.ui\"");
+                Error(file, 0, "the file name begins with the record's instance, e.g. \"0x8AA9AA14 splash.ui\"");
                 continue;
             }
             std::ifstream in(path, std::ios::binary);
@@ -561,10 +567,10 @@ public:
                 const size_t end = bytes.find('\n', start);
                 start = end == std::string::npos ? bytes.size() : end + 1;
             }
-            const Key key(0, kVXUIScriptGroup, instance);
+            const Key key(type, group, instance);
             tRecords& records = packs["UI.dat"];
             if (records.count(key) != 0) {
-                Error(file, 0, "another UI script has the same instance");
+                Error(file, 0, "another file of the same kind has the same instance");
                 continue;
             }
             records[key] = std::vector<uint8>(bytes.begin() + long(start), bytes.end());
