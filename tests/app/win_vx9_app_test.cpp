@@ -18,6 +18,11 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "gameui/vx9_intro_video_screen.h"
+#include "gdriver/gl/gl_functions.h"
+#include "gdriver/kw_gdriver.h"
+#include "gdriver/png_file.h"
+#include "gfx2d/system/kw_canvas_interface.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
 #include "gameui/vx9_splash_screen.h"
 #include "platform/system/preferences_store.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
@@ -197,6 +202,35 @@ TEST_F(GameWindow, PaintsCountAndMeasureTheFrameRateWithoutDividingByZero) {
     Elapse(uint64(10000));
     window->KWPaint();
     EXPECT_EQ(window->GetFrameRateText().str(), "FPS: 25.0") << "the line is rewritten only while shown";
+}
+
+TEST_F(GameWindow, SplashScreenDrawsItsPictureAndTitleThroughTheDriver) {
+    Start("-AllowMultipleInstances -intro:off");
+    auto* splash = static_cast<cVX9WinSplashScreen*>(window->CurrentScreen());
+    ASSERT_NE(splash->ScriptWindow(), nullptr);
+    cJNRect area;
+    splash->ScriptWindow()->GetAreaAbsolute(area);
+    // A presented frame (the splash's timer starts on its first paint), then the next frame drawn
+    // as the graphic system draws one, read back before it is presented.
+    ASSERT_NE(QP::spGS, nullptr);
+    QP::spGS->Draw();
+    QP::spGS2->SetUIRenderingMode();
+    QP::spGS->GetCanvas()->ForceFullSystemRedraw();
+    cIKWGDriver* driver = QP::spGS2->GetGDriver();
+    driver->ColorMask(true);
+    const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
+    RGBAImage image;
+    image.width = uint32(area.Width());
+    image.height = uint32(area.Height());
+    image.pixels.resize(size_t(image.width) * image.height * 4);
+    std::vector<uint8> rows(image.pixels.size());
+    GL().ReadPixels(area.left, GLint(screen.height) - area.bottom, GLsizei(image.width), GLsizei(image.height),
+                    GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    for (uint32 y = 0; y < image.height; ++y)
+        std::copy_n(rows.data() + size_t(image.height - 1 - y) * image.width * 4, image.width * 4,
+                    image.pixels.data() + size_t(y) * image.width * 4);
+    // The picture is drawn unscaled; the texts' edges are blended by the rasteriser.
+    EXPECT_EQ(MatchExpectedPicture("app/splash_screen", image, 3), "");
 }
 
 } // namespace
