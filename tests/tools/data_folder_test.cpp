@@ -124,6 +124,10 @@ TEST_F(DataFolder, EveryRecordReadsThroughTheResourceManager) {
             // does not link; the controls' drawing tests decode every one of them.
             if (key.mType == 0x856DDBAC)
                 continue;
+            // Key accelerator tables belong to the window toolkit, which this program does not link
+            // either; the game reads the game's table at start.
+            if (key.mType == 0xA2E3D533)
+                continue;
             if (key.mType == 0) {
                 // Text resources (the terrain ini file, UI scripts) are read as records, not as resource objects.
                 cIKWPersistDBRecord* record = nullptr;
