@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -111,6 +112,8 @@ void SetUp() {
     (void)done;
 }
 
+// A folder of its own for the run's cities (some of them tens of megabytes), removed with them at
+// exit.
 std::string SavedCityBenchFolder() {
     static std::string folder = [] {
         const char* base = std::getenv("TMPDIR");
@@ -119,6 +122,14 @@ std::string SavedCityBenchFolder() {
             std::abort();
         return pattern + "/";
     }();
+    static const bool removedAtExit = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+        return true;
+    }();
+    (void)removedAtExit;
     return folder;
 }
 
