@@ -213,9 +213,10 @@ TEST_F(Displays, TheChoiceBoxOffersEachDisplayAndCancel) {
         EXPECT_EQ(id, c.id) << c.what;
         EXPECT_EQ(remember, c.remembered) << c.what;
     }
-    EXPECT_EQ(gShownBox.buttons, (std::vector<std::string>{"Display 1: 1024 x 768 at (0, 0)",
-                                                           "Display 2: 1280 x 1024 at (1024, 0)",
-                                                           "Display 3: 1920 x 1080 at (0, 768)", "Cancel"}));
+    EXPECT_EQ(gShownBox.buttons, (std::vector<std::string>{"Display 1", "Display 2", "Display 3", "Cancel"}));
+    for (const char* line : {"\nDisplay 1: 1024 x 768 at (0, 0)\n", "\nDisplay 2: 1280 x 1024 at (1024, 0)\n",
+                             "\nDisplay 3: 1920 x 1080 at (0, 768)"})
+        EXPECT_NE(gShownBox.text.find(line), std::string::npos) << line << " in\n" << gShownBox.text;
     EXPECT_EQ(gShownBox.returnButton, 1) << "Return presses the highlighted display";
     EXPECT_EQ(gShownBox.escapeButton, 3);
     platform::SetChoiceBoxPresenter(nullptr);

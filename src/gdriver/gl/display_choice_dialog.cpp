@@ -15,9 +15,11 @@ int32 cDisplayChoiceDialog::Show(const std::vector<DisplayInfo>& displays, int32
     platform::ChoiceBox box;
     box.title = "Choose a display";
     box.text = "This computer has more than one display. Choose the one to play on.\n"
-               "The game remembers it; hold Shift while it starts to choose again.";
-    for (size_t i = 0; i < displays.size(); ++i)
-        box.buttons.push_back(DisplayChoiceLabel(i, displays[i]));
+               "The game remembers it; hold Shift while it starts to choose again.\n";
+    for (size_t i = 0; i < displays.size(); ++i) {
+        box.text += "\n" + DisplayChoiceLabel(i, displays[i]);
+        box.buttons.push_back("Display " + std::to_string(i + 1));
+    }
     box.buttons.push_back("Cancel");
     box.returnButton = highlighted >= 0 && size_t(highlighted) < displays.size() ? highlighted : 0;
     box.escapeButton = int32(displays.size());

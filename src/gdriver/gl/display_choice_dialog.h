@@ -1,8 +1,8 @@
-// The display picker's dialog as the platform's choice box: one button per usable display (its
-// number, size and place) and Cancel, Return pressing the highlighted display's button. The box has
-// no check box, so a display chosen in it is remembered; holding Shift at start-up asks again.
-// Without a box to show (no display server, or a video driver that draws nowhere) it answers
-// kStatusNoDialog and start-up keeps the stored choice or takes the first display.
+// The display picker's dialog as the platform's choice box: the usable displays listed by number,
+// size and place, a button per display and Cancel, Return pressing the highlighted display's button. The box
+// has no check box, so a display chosen in it is remembered; holding Shift at start-up asks again. Without a
+// box to show (no display server, or a video driver that draws nowhere) it answers kStatusNoDialog and
+// start-up keeps the stored choice or takes the first display.
 #pragma once
 
 #include <string>
@@ -17,7 +17,7 @@ public:
                int32& chosen) override;
 };
 
-// The label of a display's button: "Display 2: 1280 x 1024 at (1024, 0)" for entry 1.
+// The line that names a display in the box: "Display 2: 1280 x 1024 at (1024, 0)" for entry 1.
 std::string DisplayChoiceLabel(size_t entry, const DisplayInfo& display);
 
 // The dialog start-up uses unless another is installed.

@@ -24,9 +24,10 @@ bool CanShowBox() {
 int32 ShowSdlChoiceBox(const ChoiceBox& box) {
     if (box.buttons.empty() || !IsMainThread() || !CanShowBox())
         return kChoiceBoxNotShown;
-    // SDL lays the buttons out in reverse order of its array; ids are the buttons' indices.
+    // Laid out left to right in array order (said outright: SDL's default order differs between
+    // its back ends); ids are the buttons' indices.
     std::vector<SDL_MessageBoxButtonData> buttons;
-    for (size_t i = box.buttons.size(); i-- > 0;) {
+    for (size_t i = 0; i < box.buttons.size(); ++i) {
         Uint32 flags = 0;
         if (int32(i) == box.returnButton)
             flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
@@ -35,7 +36,7 @@ int32 ShowSdlChoiceBox(const ChoiceBox& box) {
         buttons.push_back({flags, int(i), box.buttons[i].c_str()});
     }
     SDL_MessageBoxData data{};
-    data.flags = SDL_MESSAGEBOX_INFORMATION;
+    data.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     data.title = box.title.c_str();
     data.message = box.text.c_str();
     data.numbuttons = int(buttons.size());
