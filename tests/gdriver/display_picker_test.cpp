@@ -197,10 +197,11 @@ TEST_F(Displays, TheChoiceBoxOffersEachDisplayAndCancel) {
         int32 pressed;
         int32 status;
         int32 id;        // afterwards
-        bool remembered; // afterwards, going in false
+        bool remembered; // going in and afterwards
     };
     const Case cases[] = {
-        {"a display's button chooses it and remembers it", 2, 0, 3, true},
+        {"a display's button chooses it; the box has no check box to change the flag", 2, 0, 3, false},
+        {"a remembered flag stays", 0, 0, 0, true},
         {"Cancel", 3, kStatusCancelled, 1, false},
         {"the box closed", platform::kChoiceBoxClosed, kStatusCancelled, 1, false},
         {"no box could be shown", platform::kChoiceBoxNotShown, kStatusNoDialog, 1, false},
@@ -208,7 +209,7 @@ TEST_F(Displays, TheChoiceBoxOffersEachDisplayAndCancel) {
     for (const Case& c : cases) {
         gPressed = c.pressed;
         int32 id = 1, index = 1;
-        bool remember = false;
+        bool remember = c.remembered;
         EXPECT_EQ(PickDisplay(&id, &index, &remember), c.status) << c.what;
         EXPECT_EQ(id, c.id) << c.what;
         EXPECT_EQ(remember, c.remembered) << c.what;

@@ -14,8 +14,7 @@ int32 cDisplayChoiceDialog::Show(const std::vector<DisplayInfo>& displays, int32
                                  int32& chosen) {
     platform::ChoiceBox box;
     box.title = "Choose a display";
-    box.text = "This computer has more than one display. Choose the one to play on.\n"
-               "The game remembers it; hold Shift while it starts to choose again.\n";
+    box.text = "This computer has more than one display. Choose the one to play on.\n";
     for (size_t i = 0; i < displays.size(); ++i) {
         box.text += "\n" + DisplayChoiceLabel(i, displays[i]);
         box.buttons.push_back("Display " + std::to_string(i + 1));
@@ -28,8 +27,8 @@ int32 cDisplayChoiceDialog::Show(const std::vector<DisplayInfo>& displays, int32
         return kStatusNoDialog;
     if (pressed < 0 || size_t(pressed) >= displays.size())
         return kStatusCancelled;
+    // The box has no check box: `remember` stays as it came.
     chosen = pressed;
-    remember = true;
     return 0;
 }
 

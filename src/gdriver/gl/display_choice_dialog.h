@@ -1,8 +1,10 @@
 // The display picker's dialog as the platform's choice box: the usable displays listed by number,
-// size and place, a button per display and Cancel, Return pressing the highlighted display's button. The box
-// has no check box, so a display chosen in it is remembered; holding Shift at start-up asks again. Without a
-// box to show (no display server, or a video driver that draws nowhere) it answers kStatusNoDialog and
-// start-up keeps the stored choice or takes the first display.
+// size and place, a button per display and Cancel, Return pressing the highlighted display's button.
+// The box has no "remember" check box, so the stored flag is left as it is: without it the box comes
+// back at each start, the last choice on Return. (Holding Shift cannot ask for the box either: the
+// keyboard's modifiers are known only to a window that has the focus, and none exists yet.)
+// Without a box to show (no display server, or a video driver that draws nowhere) it answers
+// kStatusNoDialog and start-up keeps the stored choice or takes the first display.
 #pragma once
 
 #include <string>
