@@ -20,12 +20,17 @@
 #include "ui/controls/text/line_input.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
+#include "ui/controls/window_location_saver.h"
 
 namespace {
 
 // A new control, its count still 0, seen as the window the object model starts from.
 template <typename tClass> cIKWUnknown* Make() {
     return static_cast<cIKWWin*>(new tClass);
+}
+
+cIKWUnknown* MakeLocationSaver() {
+    return static_cast<cIQPWinLocationSaver*>(new cQPWinLocationSaver);
 }
 
 } // namespace
@@ -48,6 +53,8 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinComboCLSID, &Make<cKWWinCombo>);
     all &= windows->ReplaceCls(kKWWinMsgBoxClassID, &Make<cKWWinMsgBox>);
     all &= windows->ReplaceCls(kKWWinFoldersCLSID, &Make<cKWWinFolders>);
+    // The window location saver is no window; the game's tables do not list it, so it is added.
+    windows->AddCls(kQPWinLocationSaverCLSID, &MakeLocationSaver);
     // The knob is served by the game's scripted-window director.
     all &= VX9GetVX9ScriptedWindowCOMDirector()->ReplaceCls(kKWWinKnobCLSID, &Make<cKWWinKnob>);
     KWJoinControlScripts();
