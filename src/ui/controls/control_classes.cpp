@@ -20,6 +20,7 @@
 #include "ui/controls/text/line_input.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
+#include "ui/controls/text/text_ticker.h"
 #include "ui/controls/window_location_saver.h"
 
 namespace {
@@ -53,6 +54,7 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinComboCLSID, &Make<cKWWinCombo>);
     all &= windows->ReplaceCls(kKWWinMsgBoxClassID, &Make<cKWWinMsgBox>);
     all &= windows->ReplaceCls(kKWWinFoldersCLSID, &Make<cKWWinFolders>);
+    all &= windows->ReplaceCls(kKWWinTextTickerCLSID, &Make<cKWWinTextTicker>);
     // The window location saver is no window; the game's tables do not list it, so it is added.
     windows->AddCls(kQPWinLocationSaverCLSID, &MakeLocationSaver);
     // The knob is served by the game's scripted-window director.
