@@ -21,6 +21,7 @@
 #include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/text/text_ticker.h"
+#include "ui/controls/tips/tool_tip_manager.h"
 #include "ui/controls/window_location_saver.h"
 
 namespace {
@@ -28,6 +29,10 @@ namespace {
 // A new control, its count still 0, seen as the window the object model starts from.
 template <typename tClass> cIKWUnknown* Make() {
     return static_cast<cIKWWin*>(new tClass);
+}
+
+cIKWUnknown* MakeToolTipManager() {
+    return static_cast<cIKWWinToolTipMgr*>(new cKWWinToolTipMgr);
 }
 
 cIKWUnknown* MakeLocationSaver() {
@@ -57,6 +62,8 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinTextTickerCLSID, &Make<cKWWinTextTicker>);
     // The window location saver is no window; the game's tables do not list it, so it is added.
     windows->AddCls(kQPWinLocationSaverCLSID, &MakeLocationSaver);
+    if (!windows->ReplaceCls(kKWWinToolTipMgrCLSID, &MakeToolTipManager))
+        windows->AddCls(kKWWinToolTipMgrCLSID, &MakeToolTipManager);
     // The knob is served by the game's scripted-window director.
     all &= VX9GetVX9ScriptedWindowCOMDirector()->ReplaceCls(kKWWinKnobCLSID, &Make<cKWWinKnob>);
     KWJoinControlScripts();
