@@ -12,6 +12,7 @@
 #include "ui/controls/framed_window.h"
 #include "ui/controls/knob.h"
 #include "ui/controls/list_box.h"
+#include "ui/controls/menus/pie_menu.h"
 #include "ui/controls/outline.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/scroll_bar2.h"
@@ -60,6 +61,8 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinMsgBoxClassID, &Make<cKWWinMsgBox>);
     all &= windows->ReplaceCls(kKWWinFoldersCLSID, &Make<cKWWinFolders>);
     all &= windows->ReplaceCls(kKWWinTextTickerCLSID, &Make<cKWWinTextTicker>);
+    if (!windows->ReplaceCls(kKWWinPieMenuCLSID, &Make<cKWWinPieMenu>))
+        windows->AddCls(kKWWinPieMenuCLSID, &Make<cKWWinPieMenu>);
     // The window location saver is no window; the game's tables do not list it, so it is added.
     windows->AddCls(kQPWinLocationSaverCLSID, &MakeLocationSaver);
     if (!windows->ReplaceCls(kKWWinToolTipMgrCLSID, &MakeToolTipManager))

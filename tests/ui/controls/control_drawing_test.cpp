@@ -12,6 +12,7 @@
 #include "ui/controls/folders.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
+#include "ui/controls/menus/pie_menu.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/text/text_edit.h"
@@ -317,6 +318,18 @@ TEST_F(ControlDrawing, ATickerPartWayThrough) {
     for (int i = 0; i < 150; ++i)
         ticker->DoDraw();
     Expect("ticker");
+}
+
+TEST_F(ControlDrawing, APieMenuWithItsChoice) {
+    auto* menu = new cKWWinPieMenu;
+    backdrop->ChildAdd(menu);
+    menu->SetTitle(cJNString("Build"));
+    for (const char* item : {"Roads", "Rail", "Power", "Water", "Zones", "Parks", "Civic", "Bulldoze"})
+        menu->InsertString(cJNString(item), nullptr);
+    menu->SetRadii(50, 36);
+    menu->PopupBegin(160, 120, false, 1);
+    menu->SetSelection(2, false);
+    Expect("pie_menu");
 }
 
 } // namespace
