@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "controls_world.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
 #include "ui/controls/menus/pie_menu.h"
 #include "ui/fakes/fixed_font.h"
 
@@ -153,6 +155,16 @@ TEST_F(PieMenu, AModalRunEndsWithTheItemChosen) {
     });
     EXPECT_EQ(menu->Popup(160, 120, false, 1), 2u);
     EXPECT_FALSE(menu->GetPoppedUp());
+}
+
+TEST_F(PieMenu, MadeByClassIdWithItsInterface) {
+    void* made = nullptr;
+    ASSERT_TRUE(GetKWWinCOMDllDirector()->GetClassObject(kKWWinPieMenuCLSID, kIKWWinPieMenuIID, &made));
+    auto* face = static_cast<cIKWWinPieMenu*>(made);
+    face->InsertString(cJNString("one"), nullptr);
+    EXPECT_EQ(face->GetItemCount(), 1);
+    EXPECT_NE(face->AsIKWWin(), nullptr);
+    face->Release();
 }
 
 } // namespace

@@ -22,6 +22,17 @@ constexpr uint32 kPieKeyEscape = 27;
 
 cKWWinPieMenu::cKWWinPieMenu() = default;
 
+bool cKWWinPieMenu::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWWinPieMenuIID) {
+        if (out == nullptr)
+            return false;
+        *out = static_cast<cIKWWinPieMenu*>(this);
+        AddRef();
+        return true;
+    }
+    return cKWWin::QueryInterface(iid, out);
+}
+
 cKWWinPieMenu::~cKWWinPieMenu() {
     Clear();
     nKWControls::DropRef(mpBackground);
@@ -49,20 +60,20 @@ void cKWWinPieMenu::EnableItem(int32 index, bool on) {
 }
 
 int32 cKWWinPieMenu::GetCurItemCenterX() const {
-    if (mCurrent < 0 || mCurrent >= GetItemCount())
+    if (mCurrent < 0 || mCurrent >= int32(mItems.size()))
         return 0;
     const cJNRect& r = mItems[size_t(mCurrent)].label;
     return r.left + r.Width() / 2;
 }
 
 int32 cKWWinPieMenu::GetCurItemCenterY() const {
-    if (mCurrent < 0 || mCurrent >= GetItemCount())
+    if (mCurrent < 0 || mCurrent >= int32(mItems.size()))
         return 0;
     const cJNRect& r = mItems[size_t(mCurrent)].label;
     return r.top + r.Height() / 2;
 }
 
-bool cKWWinPieMenu::GetTitle(cIKWString& out) const {
+bool cKWWinPieMenu::GetTitle(cIKWString& out) {
     out.FromChar(mTitle.data(), uint32(mTitle.size()));
     return true;
 }

@@ -18,7 +18,52 @@
 class cIKWFont;
 class cIKWWinBtn;
 
-class cKWWinPieMenu : public cKWWin {
+inline constexpr uint32 kIKWWinPieMenuIID = 0x1aad4a4a;
+
+// The pie menu's interface, as callers reach it through the object model.
+class cIKWWinPieMenu : public cIKWUnknown {
+public:
+    virtual cIKWWin* AsIKWWin() = 0;
+    virtual void Clear() = 0;
+    virtual bool InsertString(const cIKWString& text, cIKWWinBtn* button) = 0;
+    virtual bool SetSelection(int32 index, bool commit) = 0;
+    virtual int32 GetSelection() = 0;
+    virtual bool Layout() = 0;
+    virtual bool ReLayout() = 0;
+    virtual int32 GetItemCount() = 0;
+    virtual int32 CalcItem(int32 x, int32 y) = 0;
+    virtual void EnableItem(int32 index, bool on) = 0;
+    virtual float GetDistance() = 0;
+    virtual float GetDirection() = 0;
+    virtual int32 GetInactiveRadius() = 0;
+    virtual void SetInactiveRadius(int32 r) = 0;
+    virtual int32 GetCurrentItem() = 0;
+    virtual int32 GetMaxRadius() = 0;
+    virtual void SetMaxRadius(int32 r) = 0;
+    virtual bool GetAutoCancel() = 0;
+    virtual void SetAutoCancel(bool on) = 0;
+    virtual bool GetPoppedUp() = 0;
+    virtual void SetTitle(const cIKWString& title) = 0;
+    virtual bool GetTitle(cIKWString& out) = 0;
+    virtual void SetPopupBackgroundBuffer(cIKWBuffer* buffer) = 0;
+    virtual void SetFont(cIKWFont* font) = 0;
+    virtual cIKWFont* GetFont() = 0;
+    virtual void SetLowlightColor(uint32 native) = 0;
+    virtual void SetHighlightColor(uint32 native) = 0;
+    virtual void SetSelectedColor(uint32 native) = 0;
+    virtual void SetFirstDirection(uint32 eighths) = 0;
+    virtual void SetSpokeRadius(int32 r) = 0;
+    virtual void SetAbbreviated(bool on) = 0;
+    virtual void SetRadii(int32 axis, int32 diagonal) = 0;
+    virtual uint32 Popup(int32 x, int32 y, bool clickMode, int32 endOnChoice) = 0;
+    virtual bool PopupBegin(int32 x, int32 y, bool clickMode, int32 endOnChoice) = 0;
+    virtual bool EndPopup(int32 index) = 0;
+
+protected:
+    ~cIKWWinPieMenu() = default;
+};
+
+class cKWWinPieMenu : public cKWWin, public cIKWWinPieMenu {
 public:
     // Codes of the commands sent to the notification target.
     static constexpr uint32 kPointerMoved = 0x1aad67d4, kSelectionSet = 0x1aad67d5, kChosen = 0x1aad67d6;
@@ -35,27 +80,32 @@ public:
     cKWWinPieMenu();
     ~cKWWinPieMenu() override;
 
+    bool QueryInterface(uint32 iid, void** out) override;
+    uint32 AddRef() override { return cKWWin::AddRef(); }
+    uint32 Release() override { return cKWWin::Release(); }
+    cIKWWin* AsIKWWin() override { return this; }
+
     static float Pi() { return 3.1415927f; }
-    void Clear();
-    bool InsertString(const cIKWString& text, cIKWWinBtn* button);
-    bool SetSelection(int32 index, bool commit);
-    int32 GetSelection() const { return mCurrent; }
-    int32 GetCurrentItem() const { return mCurrent; }
-    bool Layout();
-    bool ReLayout();
-    int32 GetItemCount() const { return int32(mItems.size()); }
+    void Clear() override;
+    bool InsertString(const cIKWString& text, cIKWWinBtn* button) override;
+    bool SetSelection(int32 index, bool commit) override;
+    int32 GetSelection() override { return mCurrent; }
+    int32 GetCurrentItem() override { return mCurrent; }
+    bool Layout() override;
+    bool ReLayout() override;
+    int32 GetItemCount() override { return int32(mItems.size()); }
     // The item under a window point; -1 for none.
-    int32 CalcItem(int32 x, int32 y);
-    void EnableItem(int32 index, bool on);
-    float GetDistance() const { return mDistance; }
-    float GetDirection() const { return mDirection; }
-    int32 GetInactiveRadius() const { return mInactiveRadius; }
-    void SetInactiveRadius(int32 r) { mInactiveRadius = r; }
-    int32 GetMaxRadius() const { return mMaxRadius; }
-    void SetMaxRadius(int32 r) { mMaxRadius = r; }
-    bool GetAutoCancel() const { return mAutoCancel; }
-    void SetAutoCancel(bool on) { mAutoCancel = on; }
-    bool GetPoppedUp() const { return mPoppedUp; }
+    int32 CalcItem(int32 x, int32 y) override;
+    void EnableItem(int32 index, bool on) override;
+    float GetDistance() override { return mDistance; }
+    float GetDirection() override { return mDirection; }
+    int32 GetInactiveRadius() override { return mInactiveRadius; }
+    void SetInactiveRadius(int32 r) override { mInactiveRadius = r; }
+    int32 GetMaxRadius() override { return mMaxRadius; }
+    void SetMaxRadius(int32 r) override { mMaxRadius = r; }
+    bool GetAutoCancel() override { return mAutoCancel; }
+    void SetAutoCancel(bool on) override { mAutoCancel = on; }
+    bool GetPoppedUp() override { return mPoppedUp; }
     int32 GetPopupX() const { return mWindowX; }
     int32 GetPopupY() const { return mWindowY; }
     int32 GetPopupDownX() const { return mOpenX; }
@@ -64,18 +114,18 @@ public:
     int32 GetPopupCenterY() const { return mCentreY; }
     int32 GetCurItemCenterX() const;
     int32 GetCurItemCenterY() const;
-    void SetTitle(const cIKWString& title) { mTitle.assign(title.Data(), title.Strlen()); }
-    bool GetTitle(cIKWString& out) const;
-    void SetPopupBackgroundBuffer(cIKWBuffer* buffer);
-    void SetFont(cIKWFont* font);
-    cIKWFont* GetFont() const { return mpFont; }
-    void SetLowlightColor(uint32 native) { mLowlight = native; }
-    void SetHighlightColor(uint32 native) { mHighlight = native; }
-    void SetSelectedColor(uint32 native) { mSelected = native; }
-    void SetFirstDirection(uint32 eighths) { mFirstDirection = eighths; }
-    void SetSpokeRadius(int32 r) { mSpokeRadius = r; }
-    void SetAbbreviated(bool on) { mAbbreviated = on; }
-    void SetRadii(int32 axis, int32 diagonal) {
+    void SetTitle(const cIKWString& title) override { mTitle.assign(title.Data(), title.Strlen()); }
+    bool GetTitle(cIKWString& out) override;
+    void SetPopupBackgroundBuffer(cIKWBuffer* buffer) override;
+    void SetFont(cIKWFont* font) override;
+    cIKWFont* GetFont() override { return mpFont; }
+    void SetLowlightColor(uint32 native) override { mLowlight = native; }
+    void SetHighlightColor(uint32 native) override { mHighlight = native; }
+    void SetSelectedColor(uint32 native) override { mSelected = native; }
+    void SetFirstDirection(uint32 eighths) override { mFirstDirection = eighths; }
+    void SetSpokeRadius(int32 r) override { mSpokeRadius = r; }
+    void SetAbbreviated(bool on) override { mAbbreviated = on; }
+    void SetRadii(int32 axis, int32 diagonal) override {
         mAxisRadius = axis;
         mDiagonalRadius = diagonal;
     }
@@ -83,14 +133,14 @@ public:
     bool InClickMode() const { return mClickMode; }
 
     // Opens the menu at (x, y) of the parent, runs it modally and answers the index it ended with.
-    uint32 Popup(int32 x, int32 y, bool clickMode, int32 endOnChoice);
-    bool PopupBegin(int32 x, int32 y, bool clickMode, int32 endOnChoice);
+    uint32 Popup(int32 x, int32 y, bool clickMode, int32 endOnChoice) override;
+    bool PopupBegin(int32 x, int32 y, bool clickMode, int32 endOnChoice) override;
     uint32 PopupEventLoop();
     bool PopupEnd();
     bool BeginPopupWindow(int32 x, int32 y, bool clickMode, int32 endOnChoice);
     bool EndPopupWindow();
     bool EndPopup() { return EndPopup(mCurrent); }
-    bool EndPopup(int32 index);
+    bool EndPopup(int32 index) override;
 
     bool Init() override;
     bool Shutdown() override;
