@@ -15,7 +15,7 @@
 
 namespace rendertest {
 
-class RecordingGDriver final : public cIKWGDriver, public cJNRefCount {
+class RecordingGDriver : public cIKWGDriver, public cJNRefCount {
 public:
     std::vector<std::string> calls;
     uint32 stages = 2;

@@ -1,0 +1,367 @@
+// The renderer on the recording driver: the model registry and its change queue, the static and
+// dynamic passes over the backing store, dirty rectangles after a small change, scrolling, zoom
+// changes, view objects, picking and the saved record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "render/renderer/render_world.h"
+#include "render/vx9_view_object_interface.h"
+#include "util/io/jn_mem_stream.h"
+
+using rendertest::BoxModel;
+using rendertest::kDynamicModel;
+using rendertest::kStaticBuilding;
+using rendertest::RenderWorld;
+
+namespace {
+
+constexpr uint32 kBoolBackingStoreMaxZoomBuildingsProps = 9;
+
+// A view object that writes its name and priority into a shared log when it draws.
+class LoggingViewObject final : public cVX9ViewObject3D {
+public:
+    LoggingViewObject(std::string* log, char name) : mLog(log), mName(name) {}
+    bool Update(VX9DrawContext* context) override {
+        *mLog += mName;
+        *mLog += char('0' + context->pass);
+        if (renderer != nullptr)
+            nestedDraw = renderer->Draw();
+        return true;
+    }
+    cVX93DRender* renderer = nullptr;
+    bool nestedDraw = true;
+
+private:
+    std::string* mLog;
+    char mName;
+};
+
+} // namespace
+
+TEST(Renderer, StaticModelsAreDrawnOnceIntoTheBackingStore) {
+    RenderWorld world;
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    auto car = world.Box(2060, 2030, 8, 4, kDynamicModel);
+    world.driver->Forget();
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    ASSERT_TRUE(world.renderer->InsertModel(car.get()));
+    auto* element = static_cast<VX93DGridElement*>(building->GetCustomData());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->flags & (kVX9ElementQueued | kVX9ElementStatic), kVX9ElementQueued);
+    EXPECT_FALSE(world.renderer->InsertModel(building.get())); // already there
+
+    ASSERT_TRUE(world.renderer->Draw());
+    EXPECT_EQ(element->flags & (kVX9ElementQueued | kVX9ElementStatic), kVX9ElementStatic);
+    EXPECT_TRUE(world.renderer->IsBackingStoreValid());
+    EXPECT_EQ(building->draws, 1);
+    EXPECT_EQ(car->draws, 1);
+    EXPECT_EQ(world.driver->Count("ReadRegion"), 2u); // colour and depth saved
+
+    world.driver->Forget();
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(world.renderer->Draw());
+    EXPECT_EQ(building->draws, 1); // restored, not drawn
+    EXPECT_EQ(car->draws, 4);
+    EXPECT_EQ(world.driver->Count("DrawRegion"), 6u);
+    EXPECT_EQ(world.driver->Count("Clear"), 0u);
+}
+
+TEST(Renderer, WithoutRegionsEveryStageIsDrawnEveryFrame) {
+    RenderWorld world;
+    world.driver->regionsWork = false;
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(world.renderer->Draw());
+    EXPECT_FALSE(world.renderer->IsBackingStoreValid());
+    EXPECT_EQ(building->draws, 3);
+}
+
+TEST(Renderer, RemovingAStaticModelWaitsForTheQueue) {
+    RenderWorld world;
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    world.renderer->Draw();
+    const int32 before = world.renderer->QuadGrid()->ElementCount();
+    EXPECT_TRUE(world.renderer->RemoveModel(building.get()));
+    EXPECT_NE(building->GetCustomData(), nullptr);
+    EXPECT_FALSE(world.renderer->IsModelInserted(building.get()));
+    EXPECT_FALSE(world.renderer->RemoveModel(world.Box(0, 0, 1, 1, 0).get()));
+
+    // Inserting it again settles the removal first.
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    EXPECT_TRUE(world.renderer->IsModelInserted(building.get()));
+    EXPECT_EQ(world.renderer->QuadGrid()->ElementCount(), before);
+    EXPECT_TRUE(world.renderer->RemoveModel(building.get()));
+    world.renderer->Draw();
+    EXPECT_EQ(building->GetCustomData(), nullptr);
+    EXPECT_EQ(world.renderer->QuadGrid()->ElementCount(), 0);
+    EXPECT_EQ(building->RefCount(), 1u); // only ours is left
+}
+
+TEST(Renderer, TheTwoHundredthChangeStartsAFullUpdateAndLosesNothing) {
+    RenderWorld world;
+    world.renderer->Draw();
+    ASSERT_TRUE(world.renderer->IsBackingStoreValid());
+    std::vector<cJNAutoRefCount<BoxModel>> models;
+    for (int i = 0; i < 201; ++i) {
+        models.push_back(
+            world.Box(1000.0f + float(i % 20) * 40, 1000.0f + float(i / 20) * 40, 16, 16, kStaticBuilding));
+        ASSERT_TRUE(world.renderer->InsertModel(models.back().get()));
+        EXPECT_EQ(world.renderer->IsFullUpdatePending(), i >= 199) << i;
+    }
+    EXPECT_EQ(world.renderer->ModelChangeQueueSize(), 201u);
+    EXPECT_FALSE(world.renderer->IsBackingStoreValid());
+    world.renderer->Draw();
+    EXPECT_EQ(world.renderer->ModelChangeQueueSize(), 0u);
+    for (auto& m : models)
+        EXPECT_NE(static_cast<VX93DGridElement*>(m->GetCustomData())->flags & kVX9ElementStatic, 0);
+}
+
+TEST(Renderer, AModelOutsideTheGridIsNotInserted) {
+    RenderWorld world;
+    auto far = world.Box(-90000, -90000, 10, 10, kStaticBuilding);
+    auto broken = world.Box(0, 0, 1, 1, kStaticBuilding);
+    broken->bounds = cY3DBoundingBox(std::nanf(""), 0, 0, std::nanf(""), 1, 1);
+    for (BoxModel* m : {far.get(), broken.get()}) {
+        EXPECT_FALSE(world.renderer->InsertModel(m));
+        EXPECT_EQ(m->GetCustomData(), nullptr);
+        EXPECT_EQ(m->RefCount(), 1u);
+    }
+    EXPECT_EQ(world.renderer->QuadGrid()->ElementCount(), 0);
+}
+
+TEST(Renderer, ASmallChangeRedrawsOnlyItsDirtyRectangle) {
+    RenderWorld world;
+    auto a = world.Box(2048, 2048, 16, 20, kStaticBuilding);
+    auto b = world.Box(1900, 2200, 16, 20, kStaticBuilding);
+    world.renderer->InsertModel(a.get());
+    world.renderer->InsertModel(b.get());
+    world.renderer->Draw();
+    ASSERT_EQ(a->draws, 1);
+    ASSERT_EQ(b->draws, 1);
+
+    // A change of type 2 to a static model: drawn again over the picture, once the queue is old
+    // enough (four frames by default), and nothing else is.
+    world.renderer->ChangeModel(a.get(), 2);
+    world.driver->Forget();
+    world.renderer->Draw();
+    ASSERT_EQ(world.renderer->DirtyQueue().Count(), 1u);
+    const cJNRect rect = world.renderer->DirtyQueue().Items()[0].rect;
+    EXPECT_GT(rect.Width(), 0);
+    EXPECT_LT(rect.Width() * rect.Height(), RenderWorld::kWidth * RenderWorld::kHeight / 10);
+    for (int frame = 0; frame < 5; ++frame)
+        world.renderer->Draw();
+    EXPECT_TRUE(world.renderer->DirtyQueue().Empty());
+    EXPECT_EQ(a->draws, 2);
+    EXPECT_EQ(b->draws, 1);
+    // Only the rectangle was saved again: one colour and one depth copy of its size.
+    const std::string saved = "ReadRegion(1," + std::to_string(rect.left) + "," + std::to_string(rect.top) +
+                              "," + std::to_string(rect.Width()) + "," + std::to_string(rect.Height());
+    EXPECT_EQ(world.driver->Count(saved), 1u) << world.driver->Text();
+    EXPECT_EQ(world.driver->Count("ReadRegion"), 2u);
+
+    // A move redraws the region (layer 1 would, a plain static model merges old and new boxes).
+    world.renderer->MoveModel(a.get());
+    a->bounds.min.x += 8;
+    a->bounds.max.x += 8;
+    world.driver->Forget();
+    for (int frame = 0; frame < 6; ++frame)
+        world.renderer->Draw();
+    // One region redrawn under a clip (and the clip undone).
+    EXPECT_EQ(world.driver->Count("SetViewport(") - world.driver->Count("SetViewport()"), 1u);
+    EXPECT_EQ(b->draws, 1);
+}
+
+TEST(Renderer, RedrawRoundsStopAtTwelve) {
+    RenderWorld world;
+    world.driver->regionsWork = false;
+    auto greedy = world.Box(2048, 2048, 16, 16, kStaticBuilding);
+    auto later = world.Box(2060, 2060, 16, 16, kDynamicModel);
+    greedy->extraRounds = 100;
+    world.renderer->InsertModel(greedy.get());
+    world.renderer->Draw();
+    EXPECT_EQ(greedy->draws, 12);
+    EXPECT_EQ(greedy->rounds.back(), 11);
+
+    // In the dynamic pass a greedy model starves the later groups of that frame.
+    greedy->properties = kDynamicModel;
+    greedy->attributes.flags = VX9DrawAttributes::kTranslucent;    // group B
+    later->attributes.flags = VX9DrawAttributes::kSelfIlluminated; // group C
+    world.renderer->ChangeModel(greedy.get(), 5);
+    world.renderer->InsertModel(later.get());
+    greedy->draws = 0;
+    greedy->extraRounds = 100;
+    world.renderer->Draw();
+    EXPECT_EQ(greedy->draws, 12);
+    EXPECT_EQ(later->draws, 0);
+    greedy->extraRounds = 0;
+    world.renderer->Draw();
+    EXPECT_EQ(later->draws, 1);
+}
+
+TEST(Renderer, ViewObjectsDrawInStageAndPriorityOrder) {
+    RenderWorld world;
+    std::string log;
+    cJNAutoRefCount<LoggingViewObject> a(new LoggingViewObject(&log, 'a'));
+    cJNAutoRefCount<LoggingViewObject> b(new LoggingViewObject(&log, 'b'));
+    cJNAutoRefCount<LoggingViewObject> c(new LoggingViewObject(&log, 'c'));
+    EXPECT_TRUE(world.renderer->AddViewObject(a.get(), 5, 20));
+    EXPECT_TRUE(world.renderer->AddViewObject(b.get(), 5, 10));
+    EXPECT_TRUE(world.renderer->AddViewObject(c.get(), 0, 99));
+    EXPECT_FALSE(world.renderer->AddViewObject(c.get(), 1, 0));
+    EXPECT_FALSE(world.renderer->AddViewObject(c.get(), 4, 0));
+    world.renderer->Draw();
+    EXPECT_EQ(log, "c0b5a5");
+    log.clear();
+    world.renderer->Draw(); // the pre-static object is in the saved picture
+    EXPECT_EQ(log, "b5a5");
+
+    // Draw from inside a view object's Update is refused.
+    b->renderer = world.renderer;
+    world.renderer->Draw();
+    EXPECT_FALSE(b->nestedDraw);
+    b->renderer = nullptr;
+
+    EXPECT_TRUE(world.renderer->RemoveViewObject(c.get()));
+    EXPECT_FALSE(world.renderer->IsBackingStoreValid());
+    EXPECT_FALSE(world.renderer->FindViewObject(c.get()));
+    EXPECT_FALSE(world.renderer->RemoveViewObject(c.get()));
+}
+
+TEST(Renderer, ZoomChangesRebuildTheGridAndReclassify) {
+    RenderWorld world;
+    world.properties->SetIntValue(kBoolBackingStoreMaxZoomBuildingsProps, 2);
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    world.renderer->InsertModel(building.get());
+    world.renderer->Draw();
+    auto* before = static_cast<VX93DGridElement*>(building->GetCustomData());
+    ASSERT_NE(before->flags & kVX9ElementStatic, 0);
+    const VX9Rect<int32> rectBefore = before->gridRect;
+
+    // The control's messages reach the renderer: rotation keeps the class, zoom 2 makes it dynamic.
+    ASSERT_TRUE(world.control->SetRotation(1));
+    auto* rotated = static_cast<VX93DGridElement*>(building->GetCustomData());
+    EXPECT_NE(rotated->gridRect, rectBefore);
+    EXPECT_NE(rotated->flags & kVX9ElementStatic, 0);
+    EXPECT_TRUE(world.renderer->IsFullUpdatePending());
+    world.renderer->Draw();
+    ASSERT_TRUE(world.control->SetZoom(2));
+    EXPECT_EQ(world.renderer->GetDrawContext()->zoom, 2);
+    auto* zoomed = static_cast<VX93DGridElement*>(building->GetCustomData());
+    EXPECT_EQ(zoomed->flags & kVX9ElementStatic, 0);
+    const int drawsBefore = building->draws;
+    world.renderer->Draw();
+    world.renderer->Draw();
+    EXPECT_EQ(building->draws, drawsBefore + 2); // drawn every frame now
+    EXPECT_EQ(world.renderer->QuadGrid()->ElementCount(), 1);
+}
+
+TEST(Renderer, AScrollCopiesTheKeptPictureAndRedrawsTheStrip) {
+    RenderWorld world;
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    world.renderer->InsertModel(building.get());
+    world.renderer->Draw();
+    ASSERT_TRUE(world.renderer->IsBackingStoreValid());
+    world.driver->Forget();
+    const cY3DVector3 target = world.control->GetViewTargetPosition();
+    ASSERT_TRUE(world.control->SetViewTargetPosition(target + world.control->GetRight() * 40.0f));
+    int32 dx = 0, dy = 0;
+    world.renderer->GetPendingTranslation(dx, dy);
+    ASSERT_NE(dx, 0);
+    ASSERT_TRUE(world.renderer->Draw());
+    // The store is drawn shifted (colour then depth), the exposed strip redrawn under a clip, the
+    // whole picture saved again.
+    const int32 W = RenderWorld::kWidth, H = RenderWorld::kHeight;
+    const std::string copy = dx > 0 ? "DrawRegion(1," + std::to_string(dx) + ",0," + std::to_string(W - dx) +
+                                          "," + std::to_string(H) + ",0,0"
+                                    : "DrawRegion(1,0,0," + std::to_string(W + dx) + "," + std::to_string(H) +
+                                          "," + std::to_string(-dx) + ",0";
+    if (dy == 0) {
+        EXPECT_EQ(world.driver->Count(copy), 1u) << world.driver->Text();
+    }
+    EXPECT_EQ(world.driver->Count("SetViewport(") - world.driver->Count("SetViewport()"), 1u);
+    EXPECT_EQ(world.driver->Count("ReadRegion(1,0,0," + std::to_string(W) + "," + std::to_string(H)), 1u);
+    EXPECT_TRUE(world.renderer->IsBackingStoreValid());
+
+    // Seven eighths of the width or more redraws everything.
+    EXPECT_FALSE(world.renderer->AttemptTranslatedViewUpdate(W * 7 / 8, 0));
+    EXPECT_TRUE(world.renderer->IsFullUpdatePending());
+}
+
+TEST(Renderer, PickFindsTheNearestModelUnderThePoint) {
+    RenderWorld world;
+    auto nearer = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    auto farther = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    auto elsewhere = world.Box(2600, 1400, 32, 40, kStaticBuilding);
+    nearer->pickDistance = 100;
+    farther->pickDistance = 200;
+    elsewhere->pickDistance = 1;
+    for (BoxModel* m : {farther.get(), nearer.get(), elsewhere.get()})
+        world.renderer->InsertModel(m);
+    cIY3DModelInstance* picked = nullptr;
+    ASSERT_TRUE(world.renderer->Pick(RenderWorld::kWidth / 2, RenderWorld::kHeight / 2, nullptr, picked));
+    EXPECT_EQ(picked, static_cast<cIY3DModelInstance*>(nearer.get()));
+    EXPECT_EQ(elsewhere->picks, 0);
+    picked->Release();
+    for (BoxModel* m : {farther.get(), nearer.get()})
+        EXPECT_EQ(static_cast<VX93DGridElement*>(m->GetCustomData())->flags & kVX9ElementPickMark, 0);
+    EXPECT_FALSE(world.renderer->Pick(5, 5, nullptr, picked));
+    EXPECT_EQ(picked, nullptr);
+
+    // Without a terrain the ground plane answers the terrain pick when asked to.
+    float point[3];
+    EXPECT_FALSE(
+        world.renderer->PickTerrain(RenderWorld::kWidth / 2, RenderWorld::kHeight / 2, point, false, false));
+    ASSERT_TRUE(
+        world.renderer->PickTerrain(RenderWorld::kWidth / 2, RenderWorld::kHeight / 2, point, true, false));
+    EXPECT_NEAR(point[1], 0.0f, 1e-3);
+    EXPECT_NEAR(point[0], 2048.0f, 8.0f);
+}
+
+TEST(RendererRecord, SavedAndCheckedFieldByField) {
+    RenderWorld world;
+    world.control->SetZoomAndRotation(3, 2);
+    cJNMemOStream bytes;
+    ASSERT_TRUE(world.renderer->Write(bytes));
+    const std::vector<uint8> good(static_cast<const uint8*>(bytes.GetData()),
+                                  static_cast<const uint8*>(bytes.GetData()) + bytes.GetSize());
+    {
+        RenderWorld other;
+        cJNMemIStream in(good.data(), uint32(good.size()));
+        ASSERT_TRUE(other.renderer->Read(in));
+        EXPECT_EQ(other.control->GetZoom(), 3);
+        EXPECT_EQ(other.control->GetRotation(), 2);
+        uint32 w = 0, h = 0;
+        other.renderer->GetViewportSize(w, h);
+        EXPECT_EQ(w, uint32(RenderWorld::kWidth));
+    }
+    struct Case {
+        const char* what;
+        size_t offset;
+        std::vector<uint8> bytes;
+    };
+    // Version, width, height, rectangle, control, stamps, camera view; each bad in either byte order.
+    const Case bad[] = {
+        {"version 3", 0, {0, 3}},
+        {"negative width", 2, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"huge height", 6, {0x7F, 0xFF, 0xFF, 0x7F}},
+        {"rectangle inside out", 10, {0, 0, 0x10, 0}},
+        {"camera view 9", good.size() - 4, {0, 0, 0, 9}},
+        {"control version", 26, {0, 9}},
+    };
+    for (const Case& c : bad) {
+        std::vector<uint8> record = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), record.begin() + std::ptrdiff_t(c.offset));
+        RenderWorld other;
+        cJNMemIStream in(record.data(), uint32(record.size()));
+        EXPECT_FALSE(other.renderer->Read(in)) << c.what;
+        EXPECT_EQ(other.control->GetZoom(), 0) << c.what;
+    }
+    for (size_t cut = 0; cut < good.size(); cut += 5) {
+        RenderWorld other;
+        cJNMemIStream in(good.data(), uint32(cut));
+        EXPECT_FALSE(other.renderer->Read(in)) << cut;
+    }
+}
