@@ -86,26 +86,16 @@ BENCHMARK(BM_DrawContextStateFilter)->Unit(benchmark::kMillisecond);
 
 // ---- Lighting ----
 
-// A terrain of 256 x 256 cells, rolling hills.
-class BenchTerrain final : public cILNDTerrain, public cIVX9TerrainGrid {
+// The grid face of a terrain of 256 x 256 cells, rolling hills.
+class BenchTerrainGrid : public cIVX9TerrainGrid {
 public:
     static constexpr uint32 kCells = 256;
-    BenchTerrain() : heights(size_t(kCells + 1) * (kCells + 1)) {
+    BenchTerrainGrid() : heights(size_t(kCells + 1) * (kCells + 1)) {
         for (uint32 z = 0; z <= kCells; ++z)
             for (uint32 x = 0; x <= kCells; ++x)
                 heights[x + z * (kCells + 1)] =
                     200.0f + 120.0f * std::sin(float(x) * 0.05f) * std::cos(float(z) * 0.037f) + float(x % 7);
     }
-    bool QueryInterface(uint32 iid, void** out) override {
-        if (iid != kIVX9TerrainGridIID)
-            return false;
-        *out = static_cast<cIVX9TerrainGrid*>(this);
-        return true;
-    }
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
-    float GetAltitude(float, float) const override { return 0.0f; }
-    float GetWaterLevel(float, float) const override { return 0.0f; }
     bool IsInitialized() const override { return true; }
     float CellWidth() const override { return 16.0f; }
     uint32 CellCountX() const override { return kCells; }
@@ -123,6 +113,26 @@ public:
     void RedisplayTerrain(bool, bool, const VX9Rect<int32>&, uint32) override {}
     bool RayPick(const cY3DVector3&, const cY3DVector3&, cY3DVector3&) const override { return false; }
     std::vector<float> heights;
+};
+
+class BenchGround : public cILNDTerrain {
+public:
+    using cILNDTerrain::GetAltitude;
+    using cILNDTerrain::GetWaterLevel;
+    float GetAltitude(float, float) const override { return 0.0f; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+};
+
+class BenchTerrain final : public BenchGround, public BenchTerrainGrid {
+public:
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != kIVX9TerrainGridIID)
+            return false;
+        *out = static_cast<cIVX9TerrainGrid*>(this);
+        return true;
+    }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
 };
 
 // A lighting manager that knows the terrain, at the given hour.

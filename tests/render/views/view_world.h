@@ -31,23 +31,12 @@ public:
     uint32 Release() override { return 1; }
 };
 
-// A terrain of (cells + 1) x (cells + 1) vertices, cell width 16.
-class Terrain final : public Fixed<cILNDTerrain>, public cIVX9TerrainGrid {
+// The grid face of a terrain of (cells + 1) x (cells + 1) vertices, cell width 16.
+class TerrainGrid : public cIVX9TerrainGrid {
 public:
-    Terrain(uint32 cellsX, uint32 cellsZ)
+    TerrainGrid(uint32 cellsX, uint32 cellsZ)
         : cx(cellsX), cz(cellsZ), heights(size_t(cellsX + 1) * (cellsZ + 1), 0.0f),
           water(heights.size(), 0.0f) {}
-    bool QueryInterface(uint32 iid, void** out) override {
-        if (iid != kIVX9TerrainGridIID)
-            return false;
-        *out = static_cast<cIVX9TerrainGrid*>(this);
-        return true;
-    }
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
-    float GetAltitude(float, float) const override { return 0.0f; }
-    float GetWaterLevel(float, float) const override { return 0.0f; }
-
     bool IsInitialized() const override { return true; }
     float CellWidth() const override { return 16.0f; }
     uint32 CellCountX() const override { return cx; }
@@ -74,6 +63,29 @@ public:
     uint32 cx, cz;
     std::vector<float> heights, water;
     std::function<bool(uint32, uint32)> flipped;
+};
+
+// Flat ground at every position (the view objects ask the grid face for heights).
+class FlatTerrainGround : public cILNDTerrain {
+public:
+    using cILNDTerrain::GetAltitude;
+    using cILNDTerrain::GetWaterLevel;
+    float GetAltitude(float, float) const override { return 0.0f; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+};
+
+// A terrain that answers the grid face.
+class Terrain final : public FlatTerrainGround, public TerrainGrid {
+public:
+    Terrain(uint32 cellsX, uint32 cellsZ) : TerrainGrid(cellsX, cellsZ) {}
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != kIVX9TerrainGridIID)
+            return false;
+        *out = static_cast<cIVX9TerrainGrid*>(this);
+        return true;
+    }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
 };
 
 // Every point is in view unless the test gives a frustum of its own.
