@@ -72,7 +72,42 @@ protected:
         return image;
     }
 
+    // A camera straight above the middle of an 8 x 8 cell terrain (128 x 128 units), and a draw
+    // context over the driver with the view's terrain, view utilities and render properties, the
+    // picture cleared to (26, 26, 77).
+    void StartFrame() {
+        camera->SetViewport(kPictureSide, kPictureSide);
+        camera->SetOrtho(-64, 64, -64, 64, 1, 1000);
+        camera->SetPosition({64, 500, 64});
+        camera->LookAt({64, 0, 64}, {0, 0, -1});
+        QP::spRenderProperties = properties;
+        dc.driver = driver;
+        dc.renderProperties = properties;
+        dc.viewUtilities = &view;
+        dc.terrain = &terrain;
+        if (!dc.IsInitialized())
+            dc.Init();
+        driver->SetViewport(0, 0, kPictureSide, kPictureSide);
+        driver->ClearColor(0.1f, 0.1f, 0.3f, 1.0f);
+        driver->ClearDepth(1.0);
+        driver->Clear(kGDClearColor | kGDClearDepth);
+        dc.SetDefaultRenderStateUnilaterally();
+        dc.SetCamera(camera);
+    }
+    RGBAImage EndFrame() {
+        driver->Flush();
+        driver->ColorMask(true);
+        EXPECT_EQ(driver->GetError(), kGDErrorNone);
+        QP::spRenderProperties = nullptr;
+        return ReadBack();
+    }
+
     cIKWGDriver* driver = nullptr;
+    cJNAutoRefCount<cY3DCamera> camera{new cY3DCamera()};
+    viewtest::Terrain terrain{8, 8};
+    viewtest::View view;
+    cJNAutoRefCount<cVX9RenderProperties> properties{new cVX9RenderProperties};
+    VX9DrawContext dc;
 };
 
 // The pixel under a world point.
@@ -91,29 +126,7 @@ void ExpectColour(const uint8* p, int r, int g, int b, const char* what) {
 } // namespace
 
 TEST_F(ViewDrawing, MarkedCellsAndAPathFromAbove) {
-    // The camera looks straight down on the middle of an 8 x 8 cell terrain (128 x 128 units).
-    cJNAutoRefCount<cY3DCamera> camera(new cY3DCamera());
-    camera->SetViewport(kPictureSide, kPictureSide);
-    camera->SetOrtho(-64, 64, -64, 64, 1, 1000);
-    camera->SetPosition({64, 500, 64});
-    camera->LookAt({64, 0, 64}, {0, 0, -1});
-    viewtest::Terrain terrain(8, 8);
-    viewtest::View view;
-    cJNAutoRefCount<cVX9RenderProperties> properties(new cVX9RenderProperties);
-    QP::spRenderProperties = properties;
-    VX9DrawContext dc;
-    dc.driver = driver;
-    dc.renderProperties = properties;
-    dc.viewUtilities = &view;
-    dc.terrain = &terrain;
-    dc.Init();
-
-    driver->SetViewport(0, 0, kPictureSide, kPictureSide);
-    driver->ClearColor(0.1f, 0.1f, 0.3f, 1.0f);
-    driver->ClearDepth(1.0);
-    driver->Clear(kGDClearColor | kGDClearDepth);
-    dc.SetDefaultRenderStateUnilaterally();
-    dc.SetCamera(camera);
+    StartFrame();
 
     // Three cells in half-transparent red.
     cJNAutoRefCount<VX9MarkedCellView> cells(new VX9MarkedCellView);
@@ -132,11 +145,7 @@ TEST_F(ViewDrawing, MarkedCellsAndAPathFromAbove) {
     for (const cY3DVector3& p : {cY3DVector3(8, 0, 104), cY3DVector3(104, 0, 104), cY3DVector3(104, 0, 40)})
         path->AddPathVertex(p);
     EXPECT_TRUE(path->Update(&dc));
-    driver->Flush();
-    driver->ColorMask(true);
-    ASSERT_EQ(driver->GetError(), kGDErrorNone);
-    const RGBAImage picture = ReadBack();
-    QP::spRenderProperties = nullptr;
+    const RGBAImage picture = EndFrame();
 
     // Red at alpha 128 over the clear colour (26, 26, 77); the path opaque; the ground untouched.
     const float a = 128.0f / 255.0f;
@@ -152,4 +161,43 @@ TEST_F(ViewDrawing, MarkedCellsAndAPathFromAbove) {
     ExpectColour(PixelAt(picture, camera, 108.5f, 52), 0, 192, 0, "the arrowhead near its base");
     const std::string mismatch = MatchExpectedPicture("render/marked_cells_and_path", picture, 2);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+TEST_F(ViewDrawing, HiddenPartsOfMarkedCellsShowThroughABuilding) {
+    for (bool preferOpaque : {false, true}) {
+        properties->SetBoolValue(kRPPreferOpaque, preferOpaque);
+        StartFrame();
+        // A grey roof 50 units above the ground over x 40..88, z 40..88, writing depth.
+        dc.SetRenderState(VX9PackRenderState(true, true, true, false, false, 0, false, kGDTestLessEqual, kGDBlendOne,
+                                             kGDBlendZero, -1, kVX9PackedRenderStateAlphaRefDontCare, 1, -1));
+        const uint32 grey = 0xFF808080u;
+        sVF_V3F_C4UB roof[6] = {{40, 50, 40, grey}, {40, 50, 88, grey}, {88, 50, 88, grey},
+                                {40, 50, 40, grey}, {88, 50, 88, grey}, {88, 50, 40, grey}};
+        dc.DrawPrims(kGDPrimTriangleList, kGDVertexFormatV3F_C4UB, 6, roof);
+
+        // A row of cells from x 16 to 80 at z 48..64, depth tested, with a blue hidden-part colour.
+        cJNAutoRefCount<VX9MarkedCellView> cells(new VX9MarkedCellView);
+        cells->SetShouldIgnoreDepthBuffer(false);
+        cells->Init();
+        const float red[4] = {1, 0, 0, 0.5f}, blue[4] = {0, 0, 1, 1};
+        cells->SetCellColor(red);
+        cells->SetCellColorDepthInvert(blue);
+        for (int x = 1; x < 5; ++x)
+            cells->AddMarkedCell(x, 3);
+        EXPECT_TRUE(cells->Update(&dc));
+        const RGBAImage picture = EndFrame();
+
+        const float a = 128.0f / 255.0f;
+        ExpectColour(PixelAt(picture, camera, 24, 56), int(255 * a + 26 * (1 - a) + 0.5f), int(26 * (1 - a) + 0.5f),
+                     int(77 * (1 - a) + 0.5f), "a cell in the open");
+        if (preferOpaque)
+            ExpectColour(PixelAt(picture, camera, 60, 56), 128, 128, 128, "a cell under the roof, not shown");
+        else
+            ExpectColour(PixelAt(picture, camera, 60, 56), 128, 128, 255, "a cell under the roof, added in blue");
+        ExpectColour(PixelAt(picture, camera, 60, 80), 128, 128, 128, "the roof elsewhere");
+        if (!preferOpaque) {
+            const std::string mismatch = MatchExpectedPicture("render/marked_cells_hidden_parts", picture, 2);
+            EXPECT_TRUE(mismatch.empty()) << mismatch;
+        }
+    }
 }
