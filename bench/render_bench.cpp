@@ -86,16 +86,24 @@ BENCHMARK(BM_DrawContextStateFilter)->Unit(benchmark::kMillisecond);
 
 // ---- Lighting ----
 
-// The grid face of a terrain of 256 x 256 cells, rolling hills.
-class BenchTerrainGrid : public cIVX9TerrainGrid {
+// A terrain of 256 x 256 cells, rolling hills.
+class BenchGrid final : public cIVX9TerrainGrid {
 public:
     static constexpr uint32 kCells = 256;
-    BenchTerrainGrid() : heights(size_t(kCells + 1) * (kCells + 1)) {
+    BenchGrid() : heights(size_t(kCells + 1) * (kCells + 1)) {
         for (uint32 z = 0; z <= kCells; ++z)
             for (uint32 x = 0; x <= kCells; ++x)
                 heights[x + z * (kCells + 1)] =
                     200.0f + 120.0f * std::sin(float(x) * 0.05f) * std::cos(float(z) * 0.037f) + float(x % 7);
     }
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != kIVX9TerrainGridIID)
+            return false;
+        *out = static_cast<cIVX9TerrainGrid*>(this);
+        return true;
+    }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
     bool IsInitialized() const override { return true; }
     float CellWidth() const override { return 16.0f; }
     uint32 CellCountX() const override { return kCells; }
@@ -115,24 +123,15 @@ public:
     std::vector<float> heights;
 };
 
-class BenchGround : public cILNDTerrain {
+// The terrain object the lighting manager is handed; its vertex grid is the hills above.
+class BenchTerrain final : public cILNDTerrain {
 public:
-    using cILNDTerrain::GetAltitude;
-    using cILNDTerrain::GetWaterLevel;
-    float GetAltitude(float, float) const override { return 0.0f; }
-    float GetWaterLevel(float, float) const override { return 0.0f; }
-};
-
-class BenchTerrain final : public BenchGround, public BenchTerrainGrid {
-public:
-    bool QueryInterface(uint32 iid, void** out) override {
-        if (iid != kIVX9TerrainGridIID)
-            return false;
-        *out = static_cast<cIVX9TerrainGrid*>(this);
-        return true;
-    }
+    bool QueryInterface(uint32 iid, void** out) override { return grid.QueryInterface(iid, out); }
     uint32 AddRef() override { return 2; }
     uint32 Release() override { return 1; }
+    float GetAltitude(float, float) const override { return 0.0f; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+    BenchGrid grid;
 };
 
 // A lighting manager that knows the terrain, at the given hour.
