@@ -2,6 +2,7 @@
 
 #include "app/advice_game_host.h"
 #include "app/app_command_services.h"
+#include "app/city_view_frame.h"
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/platform/start_up.h"
 #include "app/qp_hooks.h"
@@ -24,6 +25,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "persist/records/kw_persist_db_segment.h"
@@ -385,6 +387,8 @@ bool cVX9App::PostFrameWorkInit() {
 
     SetupFolderWatchers();
     RunStartupScripts();
+    mpCityView = std::make_unique<cVX9CityViewFrame>();
+    mpCityView->Start();
     return true;
 }
 
@@ -404,6 +408,7 @@ bool cVX9App::PreFrameWorkShutdown() {
     // A closed city's last messages (which hold the city) are delivered while their server runs.
     CloseCity();
     RunMessageServer2Pump(100, 500, 5000);
+    mpCityView.reset();
     SavePreferences();
     for (cKWCommandSystemSupport** support :
          {&mpWinCommandSupport, &mpToolCommandSupport, &mpMiscCommandSupport}) {

@@ -25,6 +25,7 @@
 #include "util/text/jn_string.h"
 
 class cVX9AdviceGameHost;
+class cVX9CityViewFrame;
 class cVX9AppCommandServices;
 class cIKWCOMLibrary;
 class cIKWIStream;
@@ -319,4 +320,6 @@ private:
     // by Init while it runs.
     std::unique_ptr<cVX9AppCommandServices> mpCommandServices;
     std::unique_ptr<cVX9AdviceGameHost> mpAdviceHost;
+    // The running screen: the city view drawn every idle pass while a video mode is set.
+    std::unique_ptr<cVX9CityViewFrame> mpCityView;
 };

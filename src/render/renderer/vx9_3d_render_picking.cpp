@@ -162,14 +162,13 @@ void cVX93DRender::GetViewportRayContainerRect(int32 x, int32 y, VX9Rect<float>&
 
 bool cVX93DRender::PickTerrain(const float* origin, const float* direction, float* point, bool groundFallback,
                                bool) {
-    bool hit = false;
-    if (mTerrainView != nullptr) {
-        const cY3DVector3 o(origin[0], origin[1], origin[2]), d(direction[0], direction[1], direction[2]);
-        hit = mTerrainView->Pick(o, d, mDrawContext, point) ||
-              mTerrainView->Pick(o + cY3DVector3(0.0f, 4.0f, 0.0f), d, mDrawContext, point);
-    } else if (!groundFallback) {
+    // Without the terrain's view there is nothing to pick: not even the ground plane.
+    if (mTerrainView == nullptr)
         return false;
-    }
+    const cY3DVector3 o(origin[0], origin[1], origin[2]), d(direction[0], direction[1], direction[2]);
+    // A ray that grazes a cliff may slip past it: try again from a little higher.
+    bool hit = mTerrainView->Pick(o, d, mDrawContext, point) ||
+               mTerrainView->Pick(o + cY3DVector3(0.0f, 4.0f, 0.0f), d, mDrawContext, point);
     if (!hit && groundFallback)
         hit = VX9ViewUtilities::RayIntersectsGroundPlane(origin, direction, point);
     return hit;

@@ -37,6 +37,22 @@ private:
     char mName;
 };
 
+// A terrain view that answers only rays starting above `hitAbove` (a cliff's top), at height 50.
+class Cliff final : public cVX9ViewObject3D {
+public:
+    bool Pick(const cY3DVector3& origin, const cY3DVector3&, VX9DrawContext*, float* point) override {
+        ++picks;
+        if (origin.y <= hitAbove)
+            return false;
+        point[0] = origin.x;
+        point[1] = 50.0f;
+        point[2] = origin.z;
+        return true;
+    }
+    float hitAbove = 1.0e9f;
+    int picks = 0;
+};
+
 } // namespace
 
 TEST(Renderer, StaticModelsAreDrawnOnceIntoTheBackingStore) {
@@ -310,14 +326,25 @@ TEST(Renderer, PickFindsTheNearestModelUnderThePoint) {
     EXPECT_FALSE(world.renderer->Pick(5, 5, nullptr, picked));
     EXPECT_EQ(picked, nullptr);
 
-    // Without a terrain the ground plane answers the terrain pick when asked to.
+    // Without the terrain's view nothing is picked; with one that misses, the ground answers when
+    // asked to, and a ray that grazes a cliff is cast again from 4 units higher.
     float point[3];
     EXPECT_FALSE(
+        world.renderer->PickTerrain(RenderWorld::kWidth / 2, RenderWorld::kHeight / 2, point, true, false));
+    cJNAutoRefCount<Cliff> cliff(new Cliff);
+    world.renderer->SetTerrain(nullptr, cliff.get());
+    EXPECT_FALSE(
         world.renderer->PickTerrain(RenderWorld::kWidth / 2, RenderWorld::kHeight / 2, point, false, false));
+    EXPECT_EQ(cliff->picks, 2);
     ASSERT_TRUE(
         world.renderer->PickTerrain(RenderWorld::kWidth / 2, RenderWorld::kHeight / 2, point, true, false));
     EXPECT_NEAR(point[1], 0.0f, 1e-3);
     EXPECT_NEAR(point[0], 2048.0f, 8.0f);
+    cliff->hitAbove = 100.0f; // the ray from 4 units higher meets it
+    const float origin[3] = {2048, 98, 2048}, down[3] = {0, -1, 0};
+    ASSERT_TRUE(world.renderer->PickTerrain(origin, down, point, false, false));
+    EXPECT_EQ(point[1], 50.0f);
+    world.renderer->SetTerrain(nullptr, nullptr);
 }
 
 TEST(RendererRecord, SavedAndCheckedFieldByField) {
