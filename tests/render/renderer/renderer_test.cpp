@@ -392,3 +392,35 @@ TEST(RendererRecord, SavedAndCheckedFieldByField) {
         EXPECT_FALSE(other.renderer->Read(in)) << cut;
     }
 }
+
+TEST(Renderer, ShakesStopAndClipRectanglesFollowTheirSwitch) {
+    RenderWorld world;
+    const uint32 quick = world.renderer->StartScreenShake(5.0f, 10.0f);
+    cVX9ShakeDescription tail;
+    tail.duration = 5.0f;
+    tail.tailTime = 1.0f;
+    tail.amplitude = {4.0f};
+    tail.frequency = {30.0f};
+    const uint32 slow = world.renderer->StartScreenShake(tail, nullptr);
+    EXPECT_NE(quick, slow);
+    world.renderer->StopScreenShake(999); // not running: nothing happens
+    EXPECT_EQ(world.renderer->ShakeCount(), 2u);
+    world.renderer->StopScreenShake(quick); // no tail: gone at once
+    EXPECT_EQ(world.renderer->ShakeCount(), 1u);
+    world.renderer->StopScreenShake(slow); // a tail of a second still plays
+    EXPECT_EQ(world.renderer->ShakeCount(), 1u);
+
+    // With update-rectangle clipping off a clip rectangle changes nothing.
+    world.properties->SetBoolValue(kRPUseUpdateRectClipping, false);
+    world.driver->Forget();
+    world.renderer->SetClipRect(cJNRect(10, 10, 50, 50));
+    EXPECT_FALSE(world.renderer->HasClipRect());
+    EXPECT_EQ(world.driver->Count("SetViewport"), 0u);
+    world.properties->SetBoolValue(kRPUseUpdateRectClipping, true);
+    world.renderer->SetClipRect(cJNRect(10, 10, 50, 50));
+    EXPECT_TRUE(world.renderer->HasClipRect());
+    // The driver's viewport counts from the bottom: 240 - 50.
+    EXPECT_EQ(world.driver->Count("SetViewport(10,190,40,40)"), 1u);
+    world.renderer->UnsetClipRect();
+    EXPECT_FALSE(world.renderer->HasClipRect());
+}
