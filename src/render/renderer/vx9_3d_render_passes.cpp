@@ -230,7 +230,7 @@ void cVX93DRender::DrawStaticView() {
                 const uint32 key = VX9DepthKey(z, &element->bounds.min.x, &element->bounds.max.x);
                 mGroupA.push_back({element->model, VX9TextureDepthKey(key, sortValue)});
             }
-    VX9SortModelsFrontToBack(mGroupA);
+    VX9SortModelsFrontToBack(mGroupA, mSortScratch);
     mDrawContext->redrawRound = 0;
     std::vector<cVX9ModelSortElement>* current = &mGroupA;
     std::vector<cVX9ModelSortElement>* other = &mGroupB;
@@ -292,9 +292,9 @@ void cVX93DRender::DrawDynamicView() {
             if (!keep)
                 quadrant.flags = static_cast<uint16>(quadrant.flags & ~1u);
         }
-    VX9SortModelsBackToFront(mGroupC);
-    VX9SortModelsBackToFront(mGroupB);
-    VX9SortModelsFrontToBack(mGroupA);
+    VX9SortModelsBackToFront(mGroupC, mSortScratch);
+    VX9SortModelsBackToFront(mGroupB, mSortScratch);
+    VX9SortModelsFrontToBack(mGroupA, mSortScratch);
     mDrawContext->redrawRound = 0;
     for (std::vector<cVX9ModelSortElement>* group : {&mGroupA, &mGroupB, &mGroupC}) {
         while (!group->empty() && mDrawContext->redrawRound < kMaxRedrawRounds) {
