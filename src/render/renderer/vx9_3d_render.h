@@ -363,6 +363,7 @@ private:
     void BuildWholeDrawFrustum();
     void MarkFrustumRectsStale() { mDrawRectValid = mViewRectValid = false; }
     void DrawViewObjects(int32 stage);
+    void DrawGroundPlanePicture(bool forBackingStore);
     void DrawStaticStages();
     void DrawDynamicStages();
     void DrawStaticView();

@@ -424,3 +424,21 @@ TEST(Renderer, ShakesStopAndClipRectanglesFollowTheirSwitch) {
     world.renderer->UnsetClipRect();
     EXPECT_FALSE(world.renderer->HasClipRect());
 }
+
+TEST(Renderer, GroundPlanePictureIsTiledOnlyWhereTheTerrainDoesNotCover) {
+    // A view wholly inside the city: tiles only when the frame is saved as the static picture.
+    for (const bool backingStore : {true, false}) {
+        RenderWorld world;
+        world.renderer->SetBackingStoreEnabled(backingStore);
+        ASSERT_TRUE(world.renderer->SetBackgroundPicture(7, 64, 64, true));
+        world.driver->Forget();
+        world.renderer->Draw();
+        const size_t tiles = world.driver->Count("InterleavedArrays(2,");
+        if (backingStore) {
+            EXPECT_GT(tiles, 0u);
+            EXPECT_GT(world.driver->Count("SetTexture(7,0)"), 0u);
+        } else {
+            EXPECT_EQ(tiles, 0u) << world.driver->Text();
+        }
+    }
+}
