@@ -442,3 +442,50 @@ TEST(Renderer, GroundPlanePictureIsTiledOnlyWhereTheTerrainDoesNotCover) {
         }
     }
 }
+
+namespace {
+
+// An occupant's own drawing, as a lot's base texture does it.
+class DirectQuad final : public cIVX9DirectModel {
+public:
+    void GetWorldBounds(float min[3], float max[3]) const override {
+        min[0] = 2040, min[1] = 0, min[2] = 2040;
+        max[0] = 2056, max[1] = 1, max[2] = 2056;
+    }
+    bool GetSortValue(uint32& value) const override {
+        value = 5;
+        return true;
+    }
+    void Draw(VX9DrawContext*, bool) override { ++draws; }
+    int draws = 0;
+};
+
+} // namespace
+
+TEST(Renderer, TheOccupantsSeamReachesTheRenderer) {
+    RenderWorld world;
+    cIVX93DRender* seam = QP::spRenderer;
+    ASSERT_EQ(seam, static_cast<cIVX93DRender*>(world.renderer));
+    // Model instances through their unknown face.
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    EXPECT_TRUE(
+        seam->InsertModel(static_cast<cIKWUnknown*>(static_cast<cIY3DModelInstance*>(building.get()))));
+    EXPECT_TRUE(
+        seam->IsModelInserted(static_cast<cIKWUnknown*>(static_cast<cIY3DModelInstance*>(building.get()))));
+    cJNAutoRefCount<LoggingViewObject> notAModel(new LoggingViewObject(nullptr, 'x'));
+    EXPECT_FALSE(seam->InsertModel(static_cast<cIKWUnknown*>(notAModel.get())));
+
+    // Direct models are drawn every frame until removed.
+    DirectQuad quad;
+    EXPECT_TRUE(seam->InsertModel(&quad));
+    EXPECT_FALSE(seam->InsertModel(&quad));
+    EXPECT_TRUE(seam->IsModelInserted(&quad));
+    world.renderer->Draw();
+    world.renderer->Draw();
+    EXPECT_EQ(quad.draws, 2);
+    EXPECT_TRUE(seam->RemoveModel(&quad));
+    EXPECT_FALSE(seam->IsModelInserted(&quad));
+    world.renderer->Draw();
+    EXPECT_EQ(quad.draws, 2);
+    EXPECT_EQ(seam->GetZoom(), 0);
+}
