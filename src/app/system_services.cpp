@@ -32,6 +32,7 @@
 #include "occupants/developer/prop_developer_classes.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/props/prop_occupant_classes.h"
+#include "terrain/terrain_classes.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "persist/vx9_register_persist_classes.h"
 #include "platform/desktop/alerts.h"
@@ -182,6 +183,7 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterOccupantClasses();
     VX9RegisterPropOccupantClasses();
     VX9RegisterPropDeveloperClasses();
+    VX9RegisterTerrainClasses();
     KWRegisterDrawClasses();
     KWRegisterGraphicClasses();
     KWRegisterImageResourceClasses();

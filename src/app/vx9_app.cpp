@@ -32,6 +32,7 @@
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/desktop/alerts.h"
 #include "platform/system/folders.h"
+#include "props/rules/vx9_config_rule_manager_interface.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_temp_name.h"
@@ -410,6 +411,10 @@ bool cVX9App::PreFrameWorkShutdown() {
     RunMessageServer2Pump(100, 500, 5000);
     mpCityView.reset();
     SavePreferences();
+    if (mpConfigRules != nullptr) {
+        mpConfigRules->Release();
+        mpConfigRules = nullptr;
+    }
     for (cKWCommandSystemSupport** support :
          {&mpWinCommandSupport, &mpToolCommandSupport, &mpMiscCommandSupport}) {
         if (*support != nullptr) {

@@ -24,6 +24,8 @@
 #include "util/system/time/jn_timer.h"
 #include "util/text/jn_string.h"
 
+class cIVX9ConfigRuleManager;
+
 class cVX9AdviceGameHost;
 class cVX9CityViewFrame;
 class cVX9AppCommandServices;
@@ -145,6 +147,9 @@ public:
     void DoPreferencesChanged(bool atStartup);
     bool ApplyVideoPreferences(const VX9VideoPreferences& video) override;
     bool GetAutoVideoPreferences(VX9VideoPreferences* video) override;
+    // The graphics configuration rules, made by class id on the first call and kept until shutdown
+    // (the video settings ask them again after start-up); null when no class offers them.
+    cIVX9ConfigRuleManager* ConfigRules();
     bool GetDebugFunctionalityEnabled() override { return mDebugFunctionality; }
     bool SetDebugFunctionalityEnabled(bool enable) override {
         mDebugFunctionality = enable;
@@ -310,6 +315,8 @@ private:
     bool mDebugFunctionality = false;
     bool mPopupDialogs = true;
     uint32 mDriverOverride = 0;
+    cIVX9ConfigRuleManager* mpConfigRules = nullptr; // held
+    bool mConfigRulesAsked = false;
     bool mFirstRun = true;
     // Why the preferences file that was there could not be read (empty when it was read or is
     // missing); the next save sets that file aside first.

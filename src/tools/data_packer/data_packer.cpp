@@ -319,6 +319,40 @@ public:
     }
 
     // ------------------------------------------------------------------------------------------
+    // Records kept as they are (text resources such as ini files)
+
+    void PackRecord(const fs::path& path, std::map<std::string, tRecords>& packs) {
+        const std::string file = Relative(path, mSources);
+        const fs::path folder = path.parent_path();
+        if (folder.extension() != ".dat") {
+            Error(file, 0, "records go into a folder named <packed file>.dat");
+            return;
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            Error(file, 0, "cannot be read");
+            return;
+        }
+        const size_t end = bytes.find('\n');
+        std::string first = bytes.substr(0, end);
+        if (!first.empty() && first.back() == '\r')
+            first.pop_back();
+        const std::string prefix = "Resource=";
+        Key key;
+        if (first.rfind(prefix, 0) != 0 || !ParseKeyTriple(first.substr(prefix.size()), key)) {
+            Error(file, 1, "expected Resource=<type>,<group>,<instance> first");
+            return;
+        }
+        if (!mExemplarKeys.insert(key).second) {
+            Error(file, 1, "another source names the same resource");
+            return;
+        }
+        const std::string body = end == std::string::npos ? std::string() : bytes.substr(end + 1);
+        packs[Relative(folder, mSources / "records")][key] = std::vector<uint8>(body.begin(), body.end());
+    }
+
+    // ------------------------------------------------------------------------------------------
     // Strings
 
     static bool Unescape(const std::string& in, std::string& out) {
@@ -436,6 +470,8 @@ public:
             LoadExemplar(path, Relative(folder, mSources / "exemplars"));
         }
         PackExemplars(packs);
+        for (const fs::path& path : FilesUnder(mSources / "records", ".record"))
+            PackRecord(path, packs);
         for (const fs::path& path : FilesUnder(mSources / "strings", ".strings"))
             PackStrings(path, dataFolder, packs);
         PackSkin(packs);

@@ -4,6 +4,9 @@
 // Sources, all text a person can review:
 //   exemplars/<Name>.dat/*.exemplar   exemplars and cohorts in the exemplar text form, one per file,
 //                                     packed into "<data folder>/<Name>.dat" (binary records)
+//   records/<Name>.dat/*.record       records kept as they are (ini files and other text
+//                                     resources): the first line "Resource=<type>,<group>,<instance>"
+//                                     names the record, the rest of the file is its bytes
 //   strings/<Language>.strings        string tables of one language, packed into
 //                                     "<data folder>/<Language>/Strings <Language>.dat"; the default
 //                                     language's table is also packed as the language-neutral copy

@@ -4,7 +4,11 @@
 #include "framework/object/game_directors.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/buttons/option_group.h"
+#include "ui/controls/combo_box.h"
+#include "ui/controls/control_scripts.h"
+#include "ui/controls/dialogs/message_box.h"
 #include "ui/controls/flat_rect.h"
+#include "ui/controls/folders.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/knob.h"
 #include "ui/controls/list_box.h"
@@ -41,7 +45,11 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinSpinnerCLSID, &Make<cKWWinSpinner>);
     all &= windows->ReplaceCls(kKWWinScrollbar2CLSID, &Make<cKWWinScrollbar2>);
     all &= windows->ReplaceCls(kKWWinOutlineCLSID, &Make<cKWWinOutline>);
+    all &= windows->ReplaceCls(kKWWinComboCLSID, &Make<cKWWinCombo>);
+    all &= windows->ReplaceCls(kKWWinMsgBoxClassID, &Make<cKWWinMsgBox>);
+    all &= windows->ReplaceCls(kKWWinFoldersCLSID, &Make<cKWWinFolders>);
     // The knob is served by the game's scripted-window director.
     all &= VX9GetVX9ScriptedWindowCOMDirector()->ReplaceCls(kKWWinKnobCLSID, &Make<cKWWinKnob>);
+    KWJoinControlScripts();
     return all;
 }

@@ -1,6 +1,5 @@
-// What the window toolkit asks of the cursor manager, declared once: the manager itself (made
-// through the object model), a cursor by id and the cursor shown. Until the 2D graphics system's
-// cursors exist there is no manager: no cursor is found and none is shown.
+// What the window toolkit asks of the cursor manager, declared once: the manager itself, a cursor
+// by id and the cursor shown. Without a manager no cursor is found and none is shown.
 #pragma once
 
 #include "util/base/types.h"
@@ -10,8 +9,6 @@ class cIKWCursorManager;
 
 namespace nKWWinHost {
 
-inline constexpr uint32 kCursorManagerClassID = 0x4352fef3;
-inline constexpr uint32 kIKWCursorManagerIID = 0xa34c498a;
 // Standard cursor ids.
 inline constexpr uint32 kArrowCursorID = 1;
 inline constexpr uint32 kTextCursorID = 3;

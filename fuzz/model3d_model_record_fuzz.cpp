@@ -1,0 +1,46 @@
+// Feeds arbitrary bytes, as a packed-file record, to the model reader. A model it accepts must then
+// hand out every frame, its bounds and instances, and every triangle of every mesh without reading
+// outside its blocks.
+#include <cstdint>
+#include <vector>
+
+#include "framework/object/auto_ref_count.h"
+#include "model3d/instance/y3d_model_instance_interface.h"
+#include "model3d/mesh/y3d_mesh_and_material.h"
+#include "model3d/mesh/y3d_triangle_iterator.h"
+#include "model3d/resources/y3d_res_model.h"
+#include "model3d/resources/y3d_res_model_factory.h"
+#include "persist/ram_record.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    cJNAutoRefCount<cY3DResModelFactory> factory(new cY3DResModelFactory);
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord(std::vector<uint8>(data, data + size)));
+    void* face = nullptr;
+    if (!factory->CreateInstance(kY3DResModelType, kIY3DResModelIID, &face))
+        return 0;
+    auto* model = static_cast<cY3DResModel*>(static_cast<cIY3DResModel*>(face));
+    model->SetKey(cKWPersistResourceKey(kY3DResModelType, 1, 2));
+    if (factory->SerialRead(*model, *record)) {
+        cY3DBoundingBox box;
+        model->GetModelBounds(box);
+        const uint32 frames = model->GetAnimInfo()->frameCount;
+        for (uint32 f = 0; f < frames && f < 64; ++f) {
+            cY3DModelData frame;
+            model->GetModelFrame(f, &frame);
+            for (const cY3DMesh& mesh : frame.meshes) {
+                for (uint32 p = 0; p < mesh.GetPrimitiveCount(); ++p) {
+                    cY3DTriangleIterator it;
+                    it.Init(mesh, p);
+                    cY3DVector3 points[3];
+                    while (it.GetNextTrianglePoints(points)) {
+                    }
+                }
+            }
+        }
+        cIY3DModelInstance* instance = nullptr;
+        if (model->GetModelInstance(0, &instance))
+            instance->Release();
+    }
+    model->Release();
+    return 0;
+}

@@ -1,0 +1,375 @@
+// The model reader: the layouts of every accepted version, refusal of truncated, oversized and
+// inconsistent records, the frames, instances and bounds a model hands out, and the binding of its
+// textures through the texture-binding factory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "framework/core/qp_pointers.h"
+#include "model3d/instance/y3d_model_instance.h"
+#include "model3d/instance/y3d_model_instance_animated.h"
+#include "model3d/y3d_texture_binding.h"
+#include "model3d/resources/model_fixtures.h"
+
+namespace model3dtest {
+namespace {
+
+TEST(Y3DResModel, TheQuadReadsWithItsBlocksMaterialAndBounds) {
+    auto model = ReadModel(QuadWriter().Bytes());
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->VertexBlocks().size(), 1u);
+    const cY3DVertexArray* v = model->VertexBlocks()[0];
+    EXPECT_EQ(v->GetFormat(), kGDVertexFormatV3F_T2F);
+    EXPECT_EQ(v->GetStride(), 20);
+    EXPECT_EQ(v->GetCount(), 4);
+    EXPECT_EQ(v->GetPosition(2), cY3DVector3(1, 1, 0));
+    EXPECT_EQ(model->IndexBlocks()[0]->Indices(), (std::vector<uint16>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(model->PrimitiveBlocks()[0]->Primitives()[0], (cY3DPrimitiveData{kGDPrimTriangleList, 0, 6}));
+
+    const cY3DMaterial& m = *model->Materials()[0];
+    EXPECT_EQ(m.renderFlags, 0x2A | kY3DMaterialDepthWrites | kY3DMaterialColorWrites);
+    EXPECT_EQ(m.alphaRef, 0x80);
+    EXPECT_EQ(m.stageCount, 1);
+    EXPECT_EQ(m.stages[0].textureId, kQuadTexture);
+    EXPECT_EQ(m.stages[0].minFilter, kGDTexNearest); // filters are stored from version 1.5 on
+
+    const cY3DAnimInfo* info = model->GetAnimInfo();
+    EXPECT_EQ(info->frameCount, 1);
+    EXPECT_EQ(info->frameRate, 1000);
+    EXPECT_EQ(info->meshCount, 1);
+
+    cY3DBoundingBox box;
+    model->GetModelBounds(box);
+    EXPECT_EQ(box.min, cY3DVector3(0, 0, 0));
+    EXPECT_EQ(box.max, cY3DVector3(1, 1, 0));
+}
+
+// Which chunks and header layouts each version has. The reader and the writer share no code: the
+// stored vertex-block header is checked byte by byte.
+TEST(Y3DResModel, EveryAcceptedVersionReadsInItsOwnLayout) {
+    struct Case {
+        uint16 major, minor;
+        bool u16Format, filters, props, regPoints;
+    };
+    const Case cases[] = {
+        {0, 7, false, false, false, false}, {1, 0, true, false, false, false}, {1, 1, true, false, true, false},
+        {1, 2, true, false, true, true},    {1, 3, true, false, true, true},   {1, 4, false, false, true, true},
+        {1, 5, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor);
+        cY3DModelRecordWriter w = QuadWriter(c.major, c.minor);
+        w.AddProperty({1, 2, "name", "value"});
+        w.AddRegPoint("Fx_Smoke", {{{1, 2, 3}, {0, 1, 0}, 0.5f}});
+        const std::vector<uint8> bytes = w.Bytes();
+        // "3DMD" 8, "HEAD" 12, "VERT" tag, length and count 12: the first block's header at 32.
+        ASSERT_EQ(std::memcmp(bytes.data() + 20, "VERT", 4), 0);
+        EXPECT_EQ(load_le16(bytes.data() + 34), 4); // vertex count
+        if (c.u16Format) {
+            EXPECT_EQ(load_le16(bytes.data() + 36), kGDVertexFormatV3F_T2F);
+            EXPECT_EQ(load_le16(bytes.data() + 38), 20);
+        } else {
+            EXPECT_EQ(load_le32(bytes.data() + 36), uint32(kGDVertexFormatV3F_T2F));
+        }
+        auto model = ReadModel(bytes);
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->VertexBlocks()[0]->GetPosition(1), cY3DVector3(1, 0, 0));
+        EXPECT_EQ(model->Materials()[0]->stages[0].minFilter, c.filters ? kGDTexNearest : 0);
+        EXPECT_EQ(model->GetAnimInfo()->properties.size(), c.props ? 1u : 0u);
+        EXPECT_EQ(model->GetAnimInfo()->regPoints.Find("fx_smoke") != nullptr, c.regPoints);
+    }
+    for (auto [major, minor] : {std::pair{1, 6}, {2, 0}, {3, 1}}) {
+        SCOPED_TRACE(testing::Message() << major << "." << minor);
+        std::vector<uint8> bytes = QuadWriter(1, 5).Bytes();
+        store_le16(bytes.data() + 16, static_cast<uint16>(major));
+        store_le16(bytes.data() + 18, static_cast<uint16>(minor));
+        EXPECT_FALSE(ReadModel(bytes));
+    }
+}
+
+TEST(Y3DResModel, EveryTruncationOfAModelIsRefused) {
+    cY3DModelRecordWriter w = QuadWriter();
+    w.AddProperty({1, 2, "name", "value"});
+    w.AddRegPoint("hose", {{{1, 2, 3}, {0, 1, 0}, 0.5f}});
+    const std::vector<uint8> bytes = w.Bytes();
+    ASSERT_TRUE(ReadModel(bytes));
+    for (size_t n = 0; n < bytes.size(); ++n)
+        EXPECT_FALSE(ReadModel(std::vector<uint8>(bytes.begin(), bytes.begin() + n))) << n << " bytes";
+}
+
+// Records whose counts, sizes or indices do not fit what they hold are refused whole.
+TEST(Y3DResModel, OversizedAndInconsistentRecordsAreRefused) {
+    const std::vector<uint8> good = QuadWriter().Bytes();
+    struct Patch {
+        const char* what;
+        size_t offset;
+        uint32 value;
+        int width;
+    };
+    // Offsets in the 1.5 quad: VERT count 28, block flags 32, vertex count 34, format 36; the INDX
+    // chunk at 120 (count 128, element size 134, index count 136, indices from 138).
+    ASSERT_EQ(std::memcmp(good.data() + 120, "INDX", 4), 0);
+    const Patch patches[] = {
+        {"a block count far past the record", 28, 0x40000000, 4},
+        {"more vertices than the record holds", 34, 0xFFFF, 2},
+        {"a format that is no vertex format", 36, 0x1234, 4},
+        {"a format without a position", 36, kGDVertexFormatNone, 4},
+        {"an index block of 32-bit elements", 134, 4, 2},
+        {"more indices than the record holds", 136, 0xFFFF, 2},
+        {"an index past the vertex count", 138 + 4, 4, 2},
+    };
+    for (const Patch& p : patches) {
+        std::vector<uint8> bytes = good;
+        if (p.width == 2)
+            store_le16(bytes.data() + p.offset, static_cast<uint16>(p.value));
+        else
+            store_le32(bytes.data() + p.offset, p.value);
+        EXPECT_FALSE(ReadModel(bytes)) << p.what;
+    }
+
+    // A stride that is not its format's own (versions up to 1.3 store both).
+    std::vector<uint8> stride = QuadWriter(1, 3).Bytes();
+    store_le16(stride.data() + 38, 16);
+    EXPECT_FALSE(ReadModel(stride));
+
+    // A primitive reaching past its index block, and one of an unknown kind.
+    cY3DModelRecordWriter past = QuadWriter();
+    past.AddPrimitives({{kGDPrimTriangleList, 3, 6}});
+    past.AddMesh("past", {{0, 0, 1, 0}});
+    EXPECT_FALSE(ReadModel(past.Bytes()));
+    cY3DModelRecordWriter kind = QuadWriter();
+    kind.AddPrimitives({{static_cast<eGDPrimType>(99), 0, 3}});
+    EXPECT_FALSE(ReadModel(kind.Bytes()));
+
+    // Three texture stages: a material holds two.
+    cY3DModelRecordWriter stages = QuadWriter();
+    stages.AddMaterial(TexturedMaterial());
+    std::vector<uint8> three = stages.Bytes();
+    const std::vector<uint8> one = QuadWriter().Bytes();
+    // The second material starts where the quad's MATS chunk ended; its stage count is byte 15.
+    const size_t second = [&] {
+        for (size_t i = 0; i + 4 <= one.size(); ++i)
+            if (std::memcmp(one.data() + i, "ANIM", 4) == 0)
+                return i;
+        return size_t(0);
+    }();
+    ASSERT_NE(second, 0u);
+    ASSERT_EQ(three[second + 15], 1);
+    three[second + 15] = 3;
+    EXPECT_FALSE(ReadModel(three));
+}
+
+TEST(Y3DResModel, MeshesNamingMissingBlocksAreDroppedAndTheRestKept) {
+    cY3DModelRecordWriter w = QuadWriter();
+    for (int m = 1; m < 7; ++m)
+        w.AddMaterial(TexturedMaterial());
+    w.AddMesh("material 7 of 7", {{0, 0, 0, 7}});
+    w.AddMesh("negative vertex block", {{-1, 0, 0, 0}});
+    w.AddMesh("material 6", {{0, 0, 0, 6}});
+    auto model = ReadModel(w.Bytes());
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->GetAnimInfo()->meshCount, 2);
+    ASSERT_EQ(model->Meshes().size(), 2u);
+    EXPECT_EQ(model->Meshes()[1].name, "material 6");
+}
+
+// Trailing stages without a texture are dropped; a base stage before them keeps its texture.
+TEST(Y3DResModel, StagesWithoutATextureAtTheEndAreDropped) {
+    struct Case {
+        uint32 first, second;
+        uint8 stages;
+        uint8 kept;
+    };
+    for (const Case& c : {Case{0x55, 0, 2, 1}, Case{0, 0, 1, 0}, Case{0x55, 0x66, 2, 2}, Case{0, 0x66, 2, 2}}) {
+        cY3DResMaterial m = TexturedMaterial(c.first);
+        m.stageCount = c.stages;
+        m.stages[1].textureId = c.second;
+        cY3DModelRecordWriter w = QuadWriter();
+        w.AddMaterial(m);
+        auto model = ReadModel(w.Bytes());
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->Materials()[1]->stageCount, c.kept) << c.first << " " << c.second;
+    }
+}
+
+TEST(Y3DResModel, PropertiesSortAndRegistrationPointsMergeUnderLowerCaseNames) {
+    cY3DModelRecordWriter w = QuadWriter();
+    w.AddProperty({0, 5, "five", "a"});
+    w.AddProperty({0, -3, "minus three", "b"});
+    w.AddProperty({0, 2, "two", "c"});
+    w.AddRegPoint("FX_Smoke", {{{1, 0, 0}, {0, 1, 0}, 0.25f}});
+    w.AddRegPoint("hose", {{{0, 0, 0}, {1, 0, 0}, 0}});
+    w.AddRegPoint("fx_smoke", {{{2, 0, 0}, {0, 0, 1}, 0.5f}, {{3, 0, 0}, {0, 0, 1}, 0.75f}});
+    auto model = ReadModel(w.Bytes());
+    ASSERT_TRUE(model);
+    const auto& props = model->GetAnimInfo()->properties;
+    ASSERT_EQ(props.size(), 3u);
+    EXPECT_EQ(props[0].name, "minus three");
+    EXPECT_EQ(props[1].name, "two");
+    EXPECT_EQ(props[2].value, "a");
+    const auto* smoke = model->GetAnimInfo()->regPoints.Find("fx_smoke");
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_EQ(smoke->size(), 3u);
+    EXPECT_EQ((*smoke)[0].position.x, 1);
+    EXPECT_EQ((*smoke)[2].angle, 0.75f);
+    EXPECT_EQ(model->GetAnimInfo()->regPoints.Find("FX_Smoke"), nullptr);
+}
+
+TEST(Y3DResModel, FramesInstancesAndAnEmptyIndexSlot) {
+    // Frame 1 draws a second vertex block straight from its vertices (index block 1 is empty).
+    cY3DModelRecordWriter w(1, 5);
+    const QuadVertex quad[4] = {{0, 0, 0, 0, 1}, {1, 0, 0, 1, 1}, {1, 1, 0, 1, 0}, {0, 1, 0, 0, 0}};
+    const QuadVertex far[3] = {{5, 0, 0, 0, 0}, {6, 0, 0, 0, 0}, {5, 0, 9, 0, 0}};
+    w.AddVertices(kGDVertexFormatV3F_T2F, quad, 4);
+    w.AddVertices(kGDVertexFormatV3F_T2F, far, 3);
+    w.AddIndices({0, 1, 2});
+    w.AddIndices({});
+    w.AddPrimitives({{kGDPrimTriangleList, 0, 3}});
+    w.AddMaterial(TexturedMaterial());
+    w.SetAnimation(2);
+    w.AddMesh("m", {{0, 0, 0, 0}, {1, 1, 0, 0}});
+    auto model = ReadModel(w.Bytes());
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->IndexBlocks()[1], nullptr);
+
+    cY3DModelData data;
+    ASSERT_TRUE(model->GetModelFrame(1, &data));
+    ASSERT_EQ(data.meshes.size(), 1u);
+    EXPECT_EQ(data.meshes[0].GetVertexArray(), model->VertexBlocks()[1]);
+    EXPECT_EQ(data.meshes[0].GetIndexArray(), nullptr);
+    EXPECT_EQ(data.materials[0].valid, 1);
+    EXPECT_FALSE(model->GetModelFrame(2, &data));
+
+    cY3DBoundingBox box;
+    model->GetModelBounds(box);
+    EXPECT_EQ(box.min, cY3DVector3(0, 0, 0));
+    EXPECT_EQ(box.max, cY3DVector3(6, 1, 9));
+
+    cIY3DModelInstanceAnimated* animated = nullptr;
+    ASSERT_TRUE(model->GetModelInstance(1, &animated));
+    EXPECT_EQ(animated->GetFrameCount(), 2);
+    EXPECT_EQ(animated->GetResModel(), static_cast<cIY3DResModel*>(model.get()));
+    animated->Release();
+    cIY3DModelInstance* instance = nullptr;
+    EXPECT_FALSE(model->GetModelInstance(2, &instance));
+    EXPECT_EQ(instance, nullptr);
+    cIY3DMeshAndMaterial* list = nullptr;
+    ASSERT_TRUE(model->GetMeshAndMaterial(0, &list));
+    EXPECT_EQ(list->Mesh(0).GetIndexArray(), model->IndexBlocks()[0]);
+    list->Release();
+
+    // A model whose frames use only empty vertex blocks has an empty box.
+    cY3DModelRecordWriter empty(1, 5);
+    empty.AddVertices(kGDVertexFormatV3F_T2F, nullptr, 0);
+    empty.AddIndices({});
+    empty.AddPrimitives({});
+    empty.AddMaterial(TexturedMaterial());
+    empty.AddMesh("nothing", {{0, 0, 0, 0}});
+    auto nothing = ReadModel(empty.Bytes());
+    ASSERT_TRUE(nothing);
+    nothing->GetModelBounds(box);
+    EXPECT_TRUE(box.IsEmpty());
+}
+
+// A texture-binding factory that knows some keys and records every key asked for.
+class KeyedBinding final : public cY3DTextureBinding {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return ++refs; }
+    uint32 Release() override { return --refs; }
+    uint32 refs = 0;
+};
+
+class KeyedBindingFactory final : public cIY3DTextureBindingFactory {
+public:
+    KeyedBindingFactory() { QP::spTextureBindingFactory = this; }
+    ~KeyedBindingFactory() { QP::spTextureBindingFactory = nullptr; }
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+    bool GetBinding(const cKWPersistResourceKey& key, cY3DTextureBinding** out) override {
+        asked.push_back(key);
+        auto it = known.find({key.mGroup, key.mInstance});
+        if (it == known.end())
+            return false;
+        it->second.AddRef();
+        *out = &it->second;
+        return true;
+    }
+    bool GetBindingInfo(const cY3DTextureBinding*, cY3DTextureBindingInfo*) const override { return false; }
+    uint32 GetBindingSortValue(const cY3DTextureBinding*) const override { return 0; }
+
+    std::map<std::pair<uint32, uint32>, KeyedBinding> known;
+    std::vector<cKWPersistResourceKey> asked;
+};
+
+TEST(Y3DResModel, TexturesBindFromTheSharedGroupThenTheModelsGroupThenTheFallback) {
+    constexpr uint32 kModelGroup = 0x5500AA00;
+    KeyedBindingFactory factory;
+    KeyedBinding& shared = factory.known[{kY3DDefaultTextureGroup, 0x10}];
+    KeyedBinding& own = factory.known[{kModelGroup, 0x20}];
+    KeyedBinding& fallback = factory.known[{kY3DDefaultTextureGroup, kY3DFallbackTextureID}];
+
+    cY3DModelRecordWriter w = QuadWriter();
+    cY3DResMaterial two = TexturedMaterial(0x10);
+    two.stageCount = 2;
+    two.stages[1].textureId = 0x20;
+    w.AddMaterial(two);
+    w.AddMaterial(TexturedMaterial(0x30)); // found nowhere
+    w.AddMesh("two", {{0, 0, 0, 1}});
+    w.AddMesh("missing", {{0, 0, 0, 2}});
+    auto model = ReadModel(w.Bytes(), kModelGroup);
+    ASSERT_TRUE(model);
+    {
+        cY3DModelData data;
+        ASSERT_TRUE(model->GetModelFrame(0, &data));
+        EXPECT_EQ(data.materials[1].stages[0].GetBinding(), &shared);
+        EXPECT_EQ(data.materials[1].stages[1].GetBinding(), &own);
+        EXPECT_EQ(data.materials[2].stages[0].GetBinding(), &fallback);
+        EXPECT_EQ(data.materials[2].stages[0].textureId, 0u);
+        // The shared materials keep the bindings; each copy holds one more reference.
+        EXPECT_EQ(model->Materials()[1]->stages[0].GetBinding(), &shared);
+        EXPECT_EQ(shared.refs, 2u);
+        EXPECT_EQ(fallback.refs, 4u); // the quad's own texture is found nowhere either
+    }
+    const std::vector<cKWPersistResourceKey> expected = {
+        {kY3DTextureType, kY3DDefaultTextureGroup, kQuadTexture}, {kY3DTextureType, kModelGroup, kQuadTexture},
+        {kY3DTextureType, kY3DDefaultTextureGroup, kY3DFallbackTextureID},
+        {kY3DTextureType, kY3DDefaultTextureGroup, 0x10},         {kY3DTextureType, kY3DDefaultTextureGroup, 0x20},
+        {kY3DTextureType, kModelGroup, 0x20},                     {kY3DTextureType, kY3DDefaultTextureGroup, 0x30},
+        {kY3DTextureType, kModelGroup, 0x30},                     {kY3DTextureType, kY3DDefaultTextureGroup, kY3DFallbackTextureID},
+    };
+    EXPECT_EQ(factory.asked, expected);
+    // Bound once: a second frame asks for nothing more.
+    {
+        cY3DModelData again;
+        ASSERT_TRUE(model->GetModelFrame(0, &again));
+        EXPECT_EQ(factory.asked.size(), expected.size());
+    }
+    model = nullptr;
+    EXPECT_EQ(shared.refs, 0u);
+    EXPECT_EQ(own.refs, 0u);
+    EXPECT_EQ(fallback.refs, 0u);
+}
+
+TEST(Y3DResModel, TheFactoryMakesOnlyModelsAndWritesNothing) {
+    cJNAutoRefCount<cY3DResModelFactory> factory(new cY3DResModelFactory);
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_FALSE(factory->CreateInstance(0x7AB50E44, kIY3DResModelIID, &out));
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(factory->CreateInstance(kY3DResModelType, 0x12345678, &out));
+    EXPECT_EQ(out, nullptr);
+    ASSERT_TRUE(factory->CreateInstance(kY3DResModelType, kIKWPersistResourceIID, &out));
+    auto* resource = static_cast<cIKWPersistResource*>(out);
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord(QuadWriter().Bytes()));
+    resource->SetType(0x1234);
+    EXPECT_FALSE(factory->SerialRead(*resource, *record)); // not of the model type
+    resource->SetType(kY3DResModelType);
+    EXPECT_TRUE(factory->SerialRead(*resource, *record));
+    EXPECT_FALSE(factory->SerialWrite(*resource, *record));
+    resource->Release();
+}
+
+} // namespace
+} // namespace model3dtest
