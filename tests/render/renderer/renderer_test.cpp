@@ -7,6 +7,7 @@
 
 #include "render/renderer/render_world.h"
 #include "render/vx9_view_object_interface.h"
+#include "terrain/lnd_terrain_interface.h"
 #include "util/io/jn_mem_stream.h"
 
 using rendertest::BoxModel;
@@ -488,4 +489,80 @@ TEST(Renderer, TheOccupantsSeamReachesTheRenderer) {
     world.renderer->Draw();
     EXPECT_EQ(quad.draws, 2);
     EXPECT_EQ(seam->GetZoom(), 0);
+}
+
+namespace {
+
+// A city of 256 x 256 cells whose ground is flat at `height`.
+class FlatTerrain final : public cILNDTerrain, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool IsInitialized() const override { return true; }
+    int32 CellCountX() const override { return 256; }
+    int32 CellCountZ() const override { return 256; }
+    float GetAltitude(float, float) const override { return height; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+    bool GetAltitudeAtVertex(int32 x, int32 z, float& out) const override {
+        out = height;
+        return x >= 0 && z >= 0 && x <= 256 && z <= 256;
+    }
+    float height = 10.0f;
+};
+
+// The terrain's view: a ray meets the flat ground only inside the city.
+class FlatTerrainView final : public cVX9ViewObject3D {
+public:
+    explicit FlatTerrainView(const FlatTerrain* terrain) : mTerrain(terrain) {}
+    bool Pick(const cY3DVector3& o, const cY3DVector3& d, VX9DrawContext*, float* point) override {
+        if (d.y >= 0.0f || o.y <= mTerrain->height)
+            return false;
+        const float t = (mTerrain->height - o.y) / d.y;
+        const float x = o.x + t * d.x, z = o.z + t * d.z;
+        if (x < 0 || z < 0 || x > 4096 || z > 4096)
+            return false;
+        point[0] = x;
+        point[1] = mTerrain->height;
+        point[2] = z;
+        return true;
+    }
+
+private:
+    const FlatTerrain* mTerrain;
+};
+
+} // namespace
+
+TEST(Renderer, TerrainPicksFollowTheCityBorder) {
+    RenderWorld world;
+    cJNAutoRefCount<FlatTerrain> terrain(new FlatTerrain);
+    cJNAutoRefCount<FlatTerrainView> view(new FlatTerrainView(terrain.get()));
+    world.renderer->SetTerrain(terrain.get(), view.get());
+
+    // A ray that leaves the city on the east: a point on the ground near the border, on the ray.
+    const float origin[3] = {5000, 500, 2000}, direction[3] = {0.5f, -1, 0};
+    float point[3] = {};
+    ASSERT_TRUE(world.renderer->PickTerrainAlways(origin, direction, point, false));
+    EXPECT_FLOAT_EQ(point[1], 10.0f);
+    EXPECT_FLOAT_EQ(point[0], 5000 + 0.5f * 490);
+    EXPECT_FLOAT_EQ(point[2], 2000);
+    // A ray that does not descend finds nothing unless the plain pick does.
+    const float up[3] = {0.5f, 1, 0};
+    EXPECT_FALSE(world.renderer->PickTerrainAlways(origin, up, point, false));
+
+    // The visible-terrain metrics: from the picks while the ground stands above 1 ...
+    world.renderer->UpdateVisibleTerrainMetrics();
+    const VX9ViewUtilities& u = *world.renderer->GetViewUtilities();
+    EXPECT_NEAR(u.visibleCentre.x, 2048.0f, 20.0f);
+    EXPECT_FLOAT_EQ(u.visibleCentre.y, 10.0f);
+    EXPECT_GT(u.visibleRadius, 100.0f);
+    // ... and from the city's border when it does not: at the west edge, the border point nearest
+    // the middle of the view, half a cell's width (16 << zoom) across.
+    terrain->height = 0.0f;
+    ASSERT_TRUE(world.control->SetViewTargetPosition(cY3DVector3(80, 0, 2048)));
+    world.renderer->UpdateVisibleTerrainMetrics();
+    EXPECT_EQ(u.visibleCentre.x, 0.0f);
+    EXPECT_EQ(u.visibleRadius, 8.0f);
+    world.renderer->SetTerrain(nullptr, nullptr);
 }
