@@ -87,10 +87,10 @@ BENCHMARK(BM_DrawContextStateFilter)->Unit(benchmark::kMillisecond);
 // ---- Lighting ----
 
 // A terrain of 256 x 256 cells, rolling hills.
-class BenchTerrain final : public cILNDTerrain, public cIVX9TerrainGrid {
+class BenchGrid final : public cIVX9TerrainGrid {
 public:
     static constexpr uint32 kCells = 256;
-    BenchTerrain() : heights(size_t(kCells + 1) * (kCells + 1)) {
+    BenchGrid() : heights(size_t(kCells + 1) * (kCells + 1)) {
         for (uint32 z = 0; z <= kCells; ++z)
             for (uint32 x = 0; x <= kCells; ++x)
                 heights[x + z * (kCells + 1)] =
@@ -104,8 +104,6 @@ public:
     }
     uint32 AddRef() override { return 2; }
     uint32 Release() override { return 1; }
-    float GetAltitude(float, float) const override { return 0.0f; }
-    float GetWaterLevel(float, float) const override { return 0.0f; }
     bool IsInitialized() const override { return true; }
     float CellWidth() const override { return 16.0f; }
     uint32 CellCountX() const override { return kCells; }
@@ -123,6 +121,17 @@ public:
     void RedisplayTerrain(bool, bool, const VX9Rect<int32>&, uint32) override {}
     bool RayPick(const cY3DVector3&, const cY3DVector3&, cY3DVector3&) const override { return false; }
     std::vector<float> heights;
+};
+
+// The terrain object the lighting manager is handed; its vertex grid is the hills above.
+class BenchTerrain final : public cILNDTerrain {
+public:
+    bool QueryInterface(uint32 iid, void** out) override { return grid.QueryInterface(iid, out); }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    float GetAltitude(float, float) const override { return 0.0f; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+    BenchGrid grid;
 };
 
 // A lighting manager that knows the terrain, at the given hour.

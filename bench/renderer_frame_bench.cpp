@@ -70,29 +70,34 @@ void BM_OneCellChange(benchmark::State& state) {
 }
 BENCHMARK(BM_OneCellChange)->Unit(benchmark::kMicrosecond);
 
+// range(0): 0 models that only count their draw, 1 models that draw one quad through the driver.
 void BM_FullFrame10000(benchmark::State& state) {
     RenderWorld world;
     auto models = Fill(world, 10000, kDynamic);
+    for (auto& m : models)
+        m->drawQuad = state.range(0) != 0;
     world.renderer->Draw();
     for (auto _ : state) {
         world.driver->Forget();
         world.renderer->Draw();
     }
-    state.counters["drawn"] = double(models.front()->draws > 0);
 }
-BENCHMARK(BM_FullFrame10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullFrame10000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The same models drawn by a plain loop, without the grid, keys or sorting.
 void BM_FullFrame10000_Direct(benchmark::State& state) {
     RenderWorld world;
     auto models = Fill(world, 10000, kDynamic);
+    for (auto& m : models)
+        m->drawQuad = state.range(0) != 0;
     VX9DrawContext* context = world.renderer->GetDrawContext();
     for (auto _ : state) {
         world.driver->Forget();
         for (auto& m : models)
             m->Draw(context, false);
     }
+    state.counters["draws_per_model"] = double(models.front()->draws) / double(state.iterations());
 }
-BENCHMARK(BM_FullFrame10000_Direct)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullFrame10000_Direct)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

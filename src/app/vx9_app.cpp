@@ -2,6 +2,7 @@
 
 #include "app/advice_game_host.h"
 #include "app/app_command_services.h"
+#include "app/city_view_frame.h"
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/platform/start_up.h"
 #include "app/qp_hooks.h"
@@ -394,6 +395,8 @@ bool cVX9App::PostFrameWorkInit() {
 
     SetupFolderWatchers();
     RunStartupScripts();
+    mpCityView = std::make_unique<cVX9CityViewFrame>();
+    mpCityView->Start();
     return true;
 }
 
@@ -413,6 +416,7 @@ bool cVX9App::PreFrameWorkShutdown() {
     // A closed city's last messages (which hold the city) are delivered while their server runs.
     CloseCity();
     RunMessageServer2Pump(100, 500, 5000);
+    mpCityView.reset();
     SavePreferences();
     if (mpConfigRules != nullptr) {
         mpConfigRules->Release();

@@ -27,6 +27,7 @@
 class cIVX9ConfigRuleManager;
 
 class cVX9AdviceGameHost;
+class cVX9CityViewFrame;
 class cVX9AppCommandServices;
 class cIKWCOMLibrary;
 class cIKWIStream;
@@ -336,4 +337,6 @@ private:
     // by Init while it runs.
     std::unique_ptr<cVX9AppCommandServices> mpCommandServices;
     std::unique_ptr<cVX9AdviceGameHost> mpAdviceHost;
+    // The running screen: the city view drawn every idle pass while a video mode is set.
+    std::unique_ptr<cVX9CityViewFrame> mpCityView;
 };

@@ -1016,7 +1016,7 @@ bool cVX93DRender::DoMessage(cIKWMessage2* message) {
             UpdateVisibleTerrainMetrics();
         break;
     case kMsgTerrainRedisplay:
-        if (mTerrain != nullptr && standard != nullptr) {
+        if (mTerrain != nullptr && mTerrain->IsInitialized() && standard != nullptr) {
             const uint32 d1 = standard->GetData1(), d2 = standard->GetData2(), d3 = standard->GetData3();
             const uint32 kind = standard->GetData4();
             const float s = mTerrain->CellWidth();

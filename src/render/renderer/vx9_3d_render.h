@@ -363,6 +363,7 @@ private:
     void BuildWholeDrawFrustum();
     void MarkFrustumRectsStale() { mDrawRectValid = mViewRectValid = false; }
     void DrawViewObjects(int32 stage);
+    void DrawGroundPlanePicture(bool forBackingStore);
     void DrawStaticStages();
     void DrawDynamicStages();
     void DrawStaticView();
@@ -413,7 +414,7 @@ private:
 
     std::vector<ModelChangeQueueItem> mChangeQueue;
     bool mProcessingQueue = false;
-    std::vector<cVX9ModelSortElement> mGroupA, mGroupB, mGroupC;
+    std::vector<cVX9ModelSortElement> mGroupA, mGroupB, mGroupC, mSortScratch;
     std::vector<VX93DGridElement*> mHighlighted;
     std::vector<ViewObjectInfo> mViewObjects[4];
     std::map<cIVX9DirectModel*, cIY3DModelInstance*> mDirectModels;

@@ -16,6 +16,7 @@ namespace {
 constexpr int32 kMaxRedrawRounds = 12;
 constexpr float kViewportRectangleDepth = -32500.0f;
 constexpr int32 kModelDrawAgain = 2;
+constexpr float kTextureSizeTable[7] = {1024.0f, 512.0f, 256.0f, 128.0f, 64.0f, 32.0f, 16.0f};
 
 struct cColorVertex {
     float x, y, z;
@@ -230,7 +231,7 @@ void cVX93DRender::DrawStaticView() {
                 const uint32 key = VX9DepthKey(z, &element->bounds.min.x, &element->bounds.max.x);
                 mGroupA.push_back({element->model, VX9TextureDepthKey(key, sortValue)});
             }
-    VX9SortModelsFrontToBack(mGroupA);
+    VX9SortModelsFrontToBack(mGroupA, mSortScratch);
     mDrawContext->redrawRound = 0;
     std::vector<cVX9ModelSortElement>* current = &mGroupA;
     std::vector<cVX9ModelSortElement>* other = &mGroupB;
@@ -292,9 +293,9 @@ void cVX93DRender::DrawDynamicView() {
             if (!keep)
                 quadrant.flags = static_cast<uint16>(quadrant.flags & ~1u);
         }
-    VX9SortModelsBackToFront(mGroupC);
-    VX9SortModelsBackToFront(mGroupB);
-    VX9SortModelsFrontToBack(mGroupA);
+    VX9SortModelsBackToFront(mGroupC, mSortScratch);
+    VX9SortModelsBackToFront(mGroupB, mSortScratch);
+    VX9SortModelsFrontToBack(mGroupA, mSortScratch);
     mDrawContext->redrawRound = 0;
     for (std::vector<cVX9ModelSortElement>* group : {&mGroupA, &mGroupB, &mGroupC}) {
         while (!group->empty() && mDrawContext->redrawRound < kMaxRedrawRounds) {
@@ -389,14 +390,65 @@ void cVX93DRender::ClearViewport(bool forBackingStore) {
         mDrawContext->SetTexWrapModes(3, 3, 0);
         Set2DCameraView();
         mDrawContext->DrawPrims(kGDPrimTriangleStrip, kGDVertexFormatV3F_T2F, 4, quad);
-    } else {
-        // The ground-plane picture needs the texture bindings of the picture's buffer; until the
-        // renderer is given one it clears as if there were no picture.
-        mDrawContext->EnableColorMaskFlag(true);
-        mDrawContext->EnableDepthMaskFlag(true);
-        sDriver->Clear(kGDClearColor | kGDClearDepth);
+    } else if (mGroundPlane) {
+        DrawGroundPlanePicture(forBackingStore);
     }
     mDrawContext->SetLighting(lighting);
+}
+
+// The picture tiled over the ground plane around the city, one tile per kTextureSizeTable[zoom]
+// world units. Where the terrain covers the view (a view wholly inside the city) no tile is drawn,
+// unless the frame goes into the backing store.
+void cVX93DRender::DrawGroundPlanePicture(bool forBackingStore) {
+    const float tile = kTextureSizeTable[std::clamp(mDrawContext->zoom, 0, 6)];
+    mDrawContext->EnableAlphaTestFlag(false);
+    if (mClipActive) {
+        DrawViewportRectangle(mClipRect, mClearColor, true, false);
+        mDrawContext->EnableColorMaskFlag(true);
+        mDrawContext->EnableDepthTestFlag(true);
+        mDrawContext->SetDepthFunc(3);
+    } else {
+        mDrawContext->EnableDepthMaskFlag(true);
+        sDriver->Clear(kGDClearDepth);
+        mDrawContext->EnableColorMaskFlag(true);
+        mDrawContext->EnableDepthTestFlag(false);
+    }
+    Set3DCameraView();
+    float g[4][2];
+    mViewUtilities->GetDrawFrustumGroundPlanePositions(g[0], g[1], g[2], g[3]);
+    bool inside = true;
+    for (auto& p : g)
+        inside = inside && p[0] >= 0.0f && p[0] <= mCityExtentX && p[1] >= 0.0f && p[1] <= mCityExtentZ;
+    if (!forBackingStore && inside)
+        return;
+    mDrawContext->EnableDepthMaskFlag(false);
+    mDrawContext->EnableTextureStateFlag(true, 0);
+    mDrawContext->SetTexture(mBackgroundTexture, 0);
+    mDrawContext->EnableBlendStateFlag(false);
+    mDrawContext->SetTexEnvMode(1, 0);
+    mDrawContext->SetTexFiltering(1, 1, 0);
+    mDrawContext->SetTexWrapModes(3, 3, 0);
+    mDrawContext->ResetModelViewTransform();
+    float outerMin[3], outerMax[3];
+    mViewUtilities->GetGroundPlaneVisibleAreaRectangle(nullptr, nullptr, outerMin, outerMax);
+    const float x0 = std::floor(outerMin[0] / tile) * tile, z0 = std::floor(outerMin[2] / tile) * tile;
+    const float x1 = std::ceil(outerMax[0] / tile) * tile, z1 = std::ceil(outerMax[2] / tile) * tile;
+    // A view that reaches absurdly far (a broken camera) draws nothing rather than millions of tiles.
+    if (!((x1 - x0) / tile * ((z1 - z0) / tile) < 65536.0f))
+        return;
+    for (float x = x0; x < x1; x += tile)
+        for (float z = z0; z < z1; z += tile) {
+            if (!forBackingStore && x >= -4.0f && x < mCityExtentX - 4.0f && z >= -4.0f &&
+                z < mCityExtentZ - 4.0f)
+                continue; // the terrain covers it
+            const cTexturedVertex strip[4] = {{x, 0, z, 0, 0},
+                                              {x, 0, z + tile, 0, 1},
+                                              {x + tile, 0, z, 1, 0},
+                                              {x + tile, 0, z + tile, 1, 1}};
+            mDrawContext->DrawPrims(kGDPrimTriangleStrip, kGDVertexFormatV3F_T2F, 4, strip);
+        }
+    mDrawContext->EnableDepthMaskFlag(true);
+    mDrawContext->EnableDepthTestFlag(true);
 }
 
 void cVX93DRender::ClearViewportWithSolidColor(const float* colour, bool clearDepth, bool) {

@@ -162,14 +162,13 @@ void cVX93DRender::GetViewportRayContainerRect(int32 x, int32 y, VX9Rect<float>&
 
 bool cVX93DRender::PickTerrain(const float* origin, const float* direction, float* point, bool groundFallback,
                                bool) {
-    bool hit = false;
-    if (mTerrainView != nullptr) {
-        const cY3DVector3 o(origin[0], origin[1], origin[2]), d(direction[0], direction[1], direction[2]);
-        hit = mTerrainView->Pick(o, d, mDrawContext, point) ||
-              mTerrainView->Pick(o + cY3DVector3(0.0f, 4.0f, 0.0f), d, mDrawContext, point);
-    } else if (!groundFallback) {
+    // Without the terrain's view there is nothing to pick: not even the ground plane.
+    if (mTerrainView == nullptr)
         return false;
-    }
+    const cY3DVector3 o(origin[0], origin[1], origin[2]), d(direction[0], direction[1], direction[2]);
+    // A ray that grazes a cliff may slip past it: try again from a little higher.
+    bool hit = mTerrainView->Pick(o, d, mDrawContext, point) ||
+               mTerrainView->Pick(o + cY3DVector3(0.0f, 4.0f, 0.0f), d, mDrawContext, point);
     if (!hit && groundFallback)
         hit = VX9ViewUtilities::RayIntersectsGroundPlane(origin, direction, point);
     return hit;
@@ -198,7 +197,8 @@ bool cVX93DRender::PickTerrainAlways(const float* origin, const float* direction
     std::vector<cY3DVector3> path = {
         cY3DVector3(origin[0], origin[1], origin[2]),
         cY3DVector3(origin[0] - direction[0] * t0, 0.0f, origin[2] - direction[2] * t0)};
-    const float maxX = mCityExtentX - 0.01f, maxZ = mCityExtentZ - 0.01f;
+    const float maxX = 16.0f * float(mTerrain->CellCountX()) - 0.01f;
+    const float maxZ = 16.0f * float(mTerrain->CellCountZ()) - 0.01f;
     struct cHalfSpace {
         int axis;
         float bound;
@@ -396,9 +396,7 @@ void cVX93DRender::UpdateVisibleTerrainMetrics() {
         radius = std::max(std::fabs(corner[0] - centre.x), std::fabs(corner[2] - centre.z));
     } else if (mTerrain != nullptr) {
         // The border of the city on a coarse grid: the point nearest the viewport's centre.
-        const float s = mTerrain->CellWidth();
-        const int32 n = std::max(0, int32(mCityExtentX / s) / 4),
-                    m = std::max(0, int32(mCityExtentZ / s) / 4);
+        const int32 n = std::max(0, mTerrain->CellCountX() / 4), m = std::max(0, mTerrain->CellCountZ() / 4);
         float best = 3.4028235e38f;
         bool found = false;
         for (int32 row = 0; row <= m; ++row)

@@ -1,4 +1,4 @@
-// The order in which the passes draw models: a 32-bit key per model and an in-place quicksort.
+// The order in which the passes draw models: a 32-bit key per model and an in-place sort.
 //
 // The depth key is the viewport depth of the box corner nearest the far plane, scaled by 65535 and
 // rounded to nearest. The static pass and the opaque dynamic group add the model's sort value (its
@@ -9,8 +9,8 @@
 // keys end up in no defined order.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "util/base/types.h"
@@ -33,11 +33,10 @@ inline uint32 VX9DepthKey(const VX9ViewportZProjection& z, const float min[3], c
     const float depth = z.d + z.a * cx + z.b * cy + z.c * cz +
                         0.5f * (std::fabs(z.a * dx) + std::fabs(z.b * dy) + std::fabs(z.c * dz));
     const double scaled = std::nearbyint(double(depth) * 65535.0);
-    // Out-of-range depths wrap as a 32-bit integer would; NaN counts as 0.
-    if (!(scaled == scaled))
+    // Depths wrap as a 32-bit integer would; NaN and depths beyond any view count as 0.
+    if (!(std::fabs(scaled) < 9.0e18))
         return 0;
-    const double wrapped = std::fmod(scaled, 4294967296.0);
-    return static_cast<uint32>(static_cast<int64>(wrapped < 0 ? wrapped + 4294967296.0 : wrapped));
+    return static_cast<uint32>(static_cast<int64>(scaled));
 }
 
 // The key of the textured groups: the two halves of the sort value added to the upper half.
@@ -45,39 +44,52 @@ inline uint32 VX9TextureDepthKey(uint32 depthKey, uint32 sortValue) {
     return depthKey + (sortValue << 16) + (sortValue & 0xFFFF0000u);
 }
 
-namespace nVX9ModelSort {
-
-template <class Before> void Sort(cVX9ModelSortElement* items, int64 lo, int64 hi, Before before) {
-    while (lo < hi) {
-        const int64 mid = (lo + hi) / 2;
-        std::swap(items[lo], items[mid]);
-        const uint32 pivot = items[lo].key;
-        int64 last = lo;
-        for (int64 i = lo + 1; i <= hi; ++i)
-            if (before(items[i].key, pivot))
-                std::swap(items[++last], items[i]);
-        std::swap(items[lo], items[last]);
-        // Recurse into the smaller side, loop over the larger: the depth stays logarithmic.
-        if (last - lo < hi - last) {
-            Sort(items, lo, last - 1, before);
-            lo = last + 1;
-        } else {
-            Sort(items, last + 1, hi, before);
-            hi = last - 1;
-        }
+// Sorts by key, ascending or descending, with a least-significant-digit radix sort of three 11-bit
+// passes through `scratch` (which keeps its storage from frame to frame); short lists go to
+// std::sort. A plain quicksort degrades to quadratic time on the long runs of equal keys that a
+// regular street grid gives; neither of these does.
+inline void VX9SortModels(std::vector<cVX9ModelSortElement>& items,
+                          std::vector<cVX9ModelSortElement>& scratch, bool descending) {
+    const size_t n = items.size();
+    if (n < 256) {
+        if (descending)
+            std::sort(
+                items.begin(), items.end(),
+                [](const cVX9ModelSortElement& a, const cVX9ModelSortElement& b) { return a.key > b.key; });
+        else
+            std::sort(
+                items.begin(), items.end(),
+                [](const cVX9ModelSortElement& a, const cVX9ModelSortElement& b) { return a.key < b.key; });
+        return;
     }
+    scratch.resize(n);
+    const uint32 flip = descending ? 0xFFFFFFFFu : 0u;
+    cVX9ModelSortElement* from = items.data();
+    cVX9ModelSortElement* to = scratch.data();
+    for (int shift = 0; shift < 33; shift += 11) {
+        uint32 counts[2048] = {};
+        for (size_t i = 0; i < n; ++i)
+            ++counts[((from[i].key ^ flip) >> shift) & 2047u];
+        uint32 total = 0;
+        for (uint32& c : counts) {
+            const uint32 here = c;
+            c = total;
+            total += here;
+        }
+        for (size_t i = 0; i < n; ++i)
+            to[counts[((from[i].key ^ flip) >> shift) & 2047u]++] = from[i];
+        std::swap(from, to);
+    }
+    // Three passes leave the result in the scratch array.
+    items.swap(scratch);
 }
 
-} // namespace nVX9ModelSort
-
-inline void VX9SortModelsFrontToBack(std::vector<cVX9ModelSortElement>& items) {
-    if (items.size() > 1)
-        nVX9ModelSort::Sort(items.data(), 0, int64(items.size()) - 1,
-                            [](uint32 k, uint32 p) { return k > p; });
+inline void VX9SortModelsFrontToBack(std::vector<cVX9ModelSortElement>& items,
+                                     std::vector<cVX9ModelSortElement>& scratch) {
+    VX9SortModels(items, scratch, true);
 }
 
-inline void VX9SortModelsBackToFront(std::vector<cVX9ModelSortElement>& items) {
-    if (items.size() > 1)
-        nVX9ModelSort::Sort(items.data(), 0, int64(items.size()) - 1,
-                            [](uint32 k, uint32 p) { return k < p; });
+inline void VX9SortModelsBackToFront(std::vector<cVX9ModelSortElement>& items,
+                                     std::vector<cVX9ModelSortElement>& scratch) {
+    VX9SortModels(items, scratch, false);
 }

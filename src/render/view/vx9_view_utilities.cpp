@@ -8,6 +8,7 @@
 
 #include "model3d/camera/y3d_camera.h"
 #include "render/camera/vx9_camera_control.h"
+#include "render/camera/vx9_view_constants.h"
 
 namespace {
 

@@ -22,7 +22,6 @@
 #pragma once
 
 #include "model3d/math/y3d_vector.h"
-#include "render/camera/vx9_view_constants.h"
 #include "render/vx9_view_utilities_interface.h"
 #include "util/base/types.h"
 

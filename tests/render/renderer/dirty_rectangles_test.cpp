@@ -1,6 +1,7 @@
 // The dirty-rectangle queue's merge rules and the depth keys and sorting of the model passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "render/renderer/vx9_dirty_rectangle_queue.h"
@@ -75,14 +76,24 @@ TEST(ModelSort, DepthKeysAndOrder) {
     // The texture's halves go to the upper half and dominate the order.
     EXPECT_EQ(VX9TextureDepthKey(5, 0x00030002), 5u + (0x00030002u << 16) + 0x00030000u);
 
-    std::vector<cVX9ModelSortElement> items;
-    const uint32 keys[] = {7, 3, 9, 3, 1, 0xFFFFFFF0u, 5};
-    for (uint32 k : keys)
-        items.push_back({nullptr, k});
-    VX9SortModelsFrontToBack(items);
-    for (size_t i = 1; i < items.size(); ++i)
-        EXPECT_GE(items[i - 1].key, items[i].key);
-    VX9SortModelsBackToFront(items);
-    for (size_t i = 1; i < items.size(); ++i)
-        EXPECT_LE(items[i - 1].key, items[i].key);
+    // Short lists and long ones (the radix sort), with runs of equal keys and keys above 2^31.
+    for (size_t count : {size_t(7), size_t(5000)}) {
+        std::vector<cVX9ModelSortElement> items, scratch;
+        uint32 seed = 12345;
+        for (size_t i = 0; i < count; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            items.push_back({nullptr, i % 3 == 0 ? 77u : seed});
+        }
+        items.push_back({nullptr, 0xFFFFFFF0u});
+        std::vector<uint32> expected;
+        for (const auto& item : items)
+            expected.push_back(item.key);
+        std::sort(expected.begin(), expected.end());
+        VX9SortModelsBackToFront(items, scratch);
+        for (size_t i = 0; i < items.size(); ++i)
+            ASSERT_EQ(items[i].key, expected[i]) << count << " " << i;
+        VX9SortModelsFrontToBack(items, scratch);
+        for (size_t i = 0; i < items.size(); ++i)
+            ASSERT_EQ(items[i].key, expected[expected.size() - 1 - i]) << count << " " << i;
+    }
 }

@@ -106,10 +106,18 @@ public:
         ++draws;
         if (highlightPass)
             ++highlightDraws;
-        rounds.push_back(context->redrawRound);
+        if (rounds.size() < 64) // bounded for the benchmarks
+            rounds.push_back(context->redrawRound);
         if (extraRounds > 0) {
             --extraRounds;
             context->drawAgain = true;
+        }
+        if (drawQuad) {
+            const sVF_V3F_C4UB quad[4] = {{bounds.min.x, bounds.max.y, bounds.min.z, 0xFF808080u},
+                                          {bounds.max.x, bounds.max.y, bounds.min.z, 0xFF808080u},
+                                          {bounds.min.x, bounds.max.y, bounds.max.z, 0xFF808080u},
+                                          {bounds.max.x, bounds.max.y, bounds.max.z, 0xFF808080u}};
+            context->DrawPrims(kGDPrimTriangleStrip, kGDVertexFormatV3F_C4UB, 4, quad);
         }
         if (colour.w > 0.0f) {
             context->ResetModelViewTransform();
@@ -137,6 +145,8 @@ public:
     std::vector<int32> rounds;
     // Drawn as a shaded box when the alpha is above 0 (the drawing tests); otherwise only counted.
     cY3DVector4 colour{0.0f, 0.0f, 0.0f, 0.0f};
+    // Draws its top as one quad through the draw context (the benchmarks' model of a draw).
+    bool drawQuad = false;
 };
 
 // Properties of a model that may live in the backing store (a building) and of one drawn every

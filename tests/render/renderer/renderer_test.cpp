@@ -7,6 +7,7 @@
 
 #include "render/renderer/render_world.h"
 #include "render/vx9_view_object_interface.h"
+#include "terrain/lnd_terrain_interface.h"
 #include "util/io/jn_mem_stream.h"
 
 using rendertest::BoxModel;
@@ -35,6 +36,22 @@ public:
 private:
     std::string* mLog;
     char mName;
+};
+
+// A terrain view that answers only rays starting above `hitAbove` (a cliff's top), at height 50.
+class Cliff final : public cVX9ViewObject3D {
+public:
+    bool Pick(const cY3DVector3& origin, const cY3DVector3&, VX9DrawContext*, float* point) override {
+        ++picks;
+        if (origin.y <= hitAbove)
+            return false;
+        point[0] = origin.x;
+        point[1] = 50.0f;
+        point[2] = origin.z;
+        return true;
+    }
+    float hitAbove = 1.0e9f;
+    int picks = 0;
 };
 
 } // namespace
@@ -310,14 +327,25 @@ TEST(Renderer, PickFindsTheNearestModelUnderThePoint) {
     EXPECT_FALSE(world.renderer->Pick(5, 5, nullptr, picked));
     EXPECT_EQ(picked, nullptr);
 
-    // Without a terrain the ground plane answers the terrain pick when asked to.
+    // Without the terrain's view nothing is picked; with one that misses, the ground answers when
+    // asked to, and a ray that grazes a cliff is cast again from 4 units higher.
     float point[3];
     EXPECT_FALSE(
+        world.renderer->PickTerrain(RenderWorld::kWidth / 2, RenderWorld::kHeight / 2, point, true, false));
+    cJNAutoRefCount<Cliff> cliff(new Cliff);
+    world.renderer->SetTerrain(nullptr, cliff.get());
+    EXPECT_FALSE(
         world.renderer->PickTerrain(RenderWorld::kWidth / 2, RenderWorld::kHeight / 2, point, false, false));
+    EXPECT_EQ(cliff->picks, 2);
     ASSERT_TRUE(
         world.renderer->PickTerrain(RenderWorld::kWidth / 2, RenderWorld::kHeight / 2, point, true, false));
     EXPECT_NEAR(point[1], 0.0f, 1e-3);
     EXPECT_NEAR(point[0], 2048.0f, 8.0f);
+    cliff->hitAbove = 100.0f; // the ray from 4 units higher meets it
+    const float origin[3] = {2048, 98, 2048}, down[3] = {0, -1, 0};
+    ASSERT_TRUE(world.renderer->PickTerrain(origin, down, point, false, false));
+    EXPECT_EQ(point[1], 50.0f);
+    world.renderer->SetTerrain(nullptr, nullptr);
 }
 
 TEST(RendererRecord, SavedAndCheckedFieldByField) {
@@ -364,4 +392,177 @@ TEST(RendererRecord, SavedAndCheckedFieldByField) {
         cJNMemIStream in(good.data(), uint32(cut));
         EXPECT_FALSE(other.renderer->Read(in)) << cut;
     }
+}
+
+TEST(Renderer, ShakesStopAndClipRectanglesFollowTheirSwitch) {
+    RenderWorld world;
+    const uint32 quick = world.renderer->StartScreenShake(5.0f, 10.0f);
+    cVX9ShakeDescription tail;
+    tail.duration = 5.0f;
+    tail.tailTime = 1.0f;
+    tail.amplitude = {4.0f};
+    tail.frequency = {30.0f};
+    const uint32 slow = world.renderer->StartScreenShake(tail, nullptr);
+    EXPECT_NE(quick, slow);
+    world.renderer->StopScreenShake(999); // not running: nothing happens
+    EXPECT_EQ(world.renderer->ShakeCount(), 2u);
+    world.renderer->StopScreenShake(quick); // no tail: gone at once
+    EXPECT_EQ(world.renderer->ShakeCount(), 1u);
+    world.renderer->StopScreenShake(slow); // a tail of a second still plays
+    EXPECT_EQ(world.renderer->ShakeCount(), 1u);
+
+    // With update-rectangle clipping off a clip rectangle changes nothing.
+    world.properties->SetBoolValue(kRPUseUpdateRectClipping, false);
+    world.driver->Forget();
+    world.renderer->SetClipRect(cJNRect(10, 10, 50, 50));
+    EXPECT_FALSE(world.renderer->HasClipRect());
+    EXPECT_EQ(world.driver->Count("SetViewport"), 0u);
+    world.properties->SetBoolValue(kRPUseUpdateRectClipping, true);
+    world.renderer->SetClipRect(cJNRect(10, 10, 50, 50));
+    EXPECT_TRUE(world.renderer->HasClipRect());
+    // The driver's viewport counts from the bottom: 240 - 50.
+    EXPECT_EQ(world.driver->Count("SetViewport(10,190,40,40)"), 1u);
+    world.renderer->UnsetClipRect();
+    EXPECT_FALSE(world.renderer->HasClipRect());
+}
+
+TEST(Renderer, GroundPlanePictureIsTiledOnlyWhereTheTerrainDoesNotCover) {
+    // A view wholly inside the city: tiles only when the frame is saved as the static picture.
+    for (const bool backingStore : {true, false}) {
+        RenderWorld world;
+        world.renderer->SetBackingStoreEnabled(backingStore);
+        ASSERT_TRUE(world.renderer->SetBackgroundPicture(7, 64, 64, true));
+        world.driver->Forget();
+        world.renderer->Draw();
+        const size_t tiles = world.driver->Count("InterleavedArrays(2,");
+        if (backingStore) {
+            EXPECT_GT(tiles, 0u);
+            EXPECT_GT(world.driver->Count("SetTexture(7,0)"), 0u);
+        } else {
+            EXPECT_EQ(tiles, 0u) << world.driver->Text();
+        }
+    }
+}
+
+namespace {
+
+// An occupant's own drawing, as a lot's base texture does it.
+class DirectQuad final : public cIVX9DirectModel {
+public:
+    void GetWorldBounds(float min[3], float max[3]) const override {
+        min[0] = 2040, min[1] = 0, min[2] = 2040;
+        max[0] = 2056, max[1] = 1, max[2] = 2056;
+    }
+    bool GetSortValue(uint32& value) const override {
+        value = 5;
+        return true;
+    }
+    void Draw(VX9DrawContext*, bool) override { ++draws; }
+    int draws = 0;
+};
+
+} // namespace
+
+TEST(Renderer, TheOccupantsSeamReachesTheRenderer) {
+    RenderWorld world;
+    cIVX93DRender* seam = QP::spRenderer;
+    ASSERT_EQ(seam, static_cast<cIVX93DRender*>(world.renderer));
+    // Model instances through their unknown face.
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    EXPECT_TRUE(
+        seam->InsertModel(static_cast<cIKWUnknown*>(static_cast<cIY3DModelInstance*>(building.get()))));
+    EXPECT_TRUE(
+        seam->IsModelInserted(static_cast<cIKWUnknown*>(static_cast<cIY3DModelInstance*>(building.get()))));
+    cJNAutoRefCount<LoggingViewObject> notAModel(new LoggingViewObject(nullptr, 'x'));
+    EXPECT_FALSE(seam->InsertModel(static_cast<cIKWUnknown*>(notAModel.get())));
+
+    // Direct models are drawn every frame until removed.
+    DirectQuad quad;
+    EXPECT_TRUE(seam->InsertModel(&quad));
+    EXPECT_FALSE(seam->InsertModel(&quad));
+    EXPECT_TRUE(seam->IsModelInserted(&quad));
+    world.renderer->Draw();
+    world.renderer->Draw();
+    EXPECT_EQ(quad.draws, 2);
+    EXPECT_TRUE(seam->RemoveModel(&quad));
+    EXPECT_FALSE(seam->IsModelInserted(&quad));
+    world.renderer->Draw();
+    EXPECT_EQ(quad.draws, 2);
+    EXPECT_EQ(seam->GetZoom(), 0);
+}
+
+namespace {
+
+// A city of 256 x 256 cells whose ground is flat at `height`.
+class FlatTerrain final : public cILNDTerrain, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool IsInitialized() const override { return true; }
+    int32 CellCountX() const override { return 256; }
+    int32 CellCountZ() const override { return 256; }
+    float GetAltitude(float, float) const override { return height; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+    bool GetAltitudeAtVertex(int32 x, int32 z, float& out) const override {
+        out = height;
+        return x >= 0 && z >= 0 && x <= 256 && z <= 256;
+    }
+    float height = 10.0f;
+};
+
+// The terrain's view: a ray meets the flat ground only inside the city.
+class FlatTerrainView final : public cVX9ViewObject3D {
+public:
+    explicit FlatTerrainView(const FlatTerrain* terrain) : mTerrain(terrain) {}
+    bool Pick(const cY3DVector3& o, const cY3DVector3& d, VX9DrawContext*, float* point) override {
+        if (d.y >= 0.0f || o.y <= mTerrain->height)
+            return false;
+        const float t = (mTerrain->height - o.y) / d.y;
+        const float x = o.x + t * d.x, z = o.z + t * d.z;
+        if (x < 0 || z < 0 || x > 4096 || z > 4096)
+            return false;
+        point[0] = x;
+        point[1] = mTerrain->height;
+        point[2] = z;
+        return true;
+    }
+
+private:
+    const FlatTerrain* mTerrain;
+};
+
+} // namespace
+
+TEST(Renderer, TerrainPicksFollowTheCityBorder) {
+    RenderWorld world;
+    cJNAutoRefCount<FlatTerrain> terrain(new FlatTerrain);
+    cJNAutoRefCount<FlatTerrainView> view(new FlatTerrainView(terrain.get()));
+    world.renderer->SetTerrain(terrain.get(), view.get());
+
+    // A ray that leaves the city on the east: a point on the ground near the border, on the ray.
+    const float origin[3] = {5000, 500, 2000}, direction[3] = {0.5f, -1, 0};
+    float point[3] = {};
+    ASSERT_TRUE(world.renderer->PickTerrainAlways(origin, direction, point, false));
+    EXPECT_FLOAT_EQ(point[1], 10.0f);
+    EXPECT_FLOAT_EQ(point[0], 5000 + 0.5f * 490);
+    EXPECT_FLOAT_EQ(point[2], 2000);
+    // A ray that does not descend finds nothing unless the plain pick does.
+    const float up[3] = {0.5f, 1, 0};
+    EXPECT_FALSE(world.renderer->PickTerrainAlways(origin, up, point, false));
+
+    // The visible-terrain metrics: from the picks while the ground stands above 1 ...
+    world.renderer->UpdateVisibleTerrainMetrics();
+    const VX9ViewUtilities& u = *world.renderer->GetViewUtilities();
+    EXPECT_NEAR(u.visibleCentre.x, 2048.0f, 20.0f);
+    EXPECT_FLOAT_EQ(u.visibleCentre.y, 10.0f);
+    EXPECT_GT(u.visibleRadius, 100.0f);
+    // ... and from the city's border when it does not: at the west edge, the border point nearest
+    // the middle of the view, half a cell's width (16 << zoom) across.
+    terrain->height = 0.0f;
+    ASSERT_TRUE(world.control->SetViewTargetPosition(cY3DVector3(80, 0, 2048)));
+    world.renderer->UpdateVisibleTerrainMetrics();
+    EXPECT_EQ(u.visibleCentre.x, 0.0f);
+    EXPECT_EQ(u.visibleRadius, 8.0f);
+    world.renderer->SetTerrain(nullptr, nullptr);
 }

@@ -31,10 +31,10 @@ public:
     uint32 Release() override { return 1; }
 };
 
-// A terrain of (cells + 1) x (cells + 1) vertices, cell width 16.
-class Terrain final : public Fixed<cILNDTerrain>, public cIVX9TerrainGrid {
+// The vertex grid of a terrain of (cells + 1) x (cells + 1) vertices, cell width 16.
+class Grid final : public cIVX9TerrainGrid {
 public:
-    Terrain(uint32 cellsX, uint32 cellsZ)
+    Grid(uint32 cellsX, uint32 cellsZ)
         : cx(cellsX), cz(cellsZ), heights(size_t(cellsX + 1) * (cellsZ + 1), 0.0f),
           water(heights.size(), 0.0f) {}
     bool QueryInterface(uint32 iid, void** out) override {
@@ -45,8 +45,6 @@ public:
     }
     uint32 AddRef() override { return 2; }
     uint32 Release() override { return 1; }
-    float GetAltitude(float, float) const override { return 0.0f; }
-    float GetWaterLevel(float, float) const override { return 0.0f; }
 
     bool IsInitialized() const override { return true; }
     float CellWidth() const override { return 16.0f; }
@@ -68,12 +66,24 @@ public:
     void RedisplayTerrain(bool, bool, const VX9Rect<int32>&, uint32) override {}
     bool RayPick(const cY3DVector3&, const cY3DVector3&, cY3DVector3&) const override { return false; }
 
-    float& Height(int32 x, int32 z) { return heights[size_t(x) + size_t(z) * (cx + 1)]; }
-    float& Water(int32 x, int32 z) { return water[size_t(x) + size_t(z) * (cx + 1)]; }
-
     uint32 cx, cz;
     std::vector<float> heights, water;
     std::function<bool(uint32, uint32)> flipped;
+};
+
+// The terrain object the renderer is handed: flat as a height map, its vertex grid the test's.
+class Terrain final : public Fixed<cILNDTerrain> {
+public:
+    Terrain(uint32 cellsX, uint32 cellsZ) : grid(cellsX, cellsZ), flipped(grid.flipped) {}
+    bool QueryInterface(uint32 iid, void** out) override { return grid.QueryInterface(iid, out); }
+    float GetAltitude(float, float) const override { return 0.0f; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+
+    float& Height(int32 x, int32 z) { return grid.heights[size_t(x) + size_t(z) * (grid.cx + 1)]; }
+    float& Water(int32 x, int32 z) { return grid.water[size_t(x) + size_t(z) * (grid.cx + 1)]; }
+
+    Grid grid;
+    std::function<bool(uint32, uint32)>& flipped;
 };
 
 // Every point is in view unless the test gives a frustum of its own.
