@@ -17,6 +17,7 @@
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
+#include "gameui/vx9_config_dialog.h"
 #include "gameui/vx9_intro_video_screen.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/kw_gdriver.h"
@@ -27,6 +28,9 @@
 #include "platform/system/preferences_store.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/controls/buttons/button.h"
+#include "ui/controls/list_box.h"
+#include "ui/controls/text/line_input.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {
@@ -231,6 +235,48 @@ TEST_F(GameWindow, SplashScreenDrawsItsPictureAndTitleThroughTheDriver) {
                     image.pixels.data() + size_t(y) * image.width * 4);
     // The picture is drawn unscaled; the texts' edges are blended by the rasteriser.
     EXPECT_EQ(MatchExpectedPicture("app/splash_screen", image, 3), "");
+}
+
+TEST_F(GameWindow, ConfigurationDialogFillsFromAndWritesBackThePreferences) {
+    Start("-AllowMultipleInstances -intro:off");
+    using namespace nVX9ConfigIDs;
+    MacPreferences::PutBoolean("window-mode", true);
+    MacPreferences::PutBoolean("custom-resolution", false);
+    MacPreferences::PutFloat("display.frequency", 0.0f);
+    cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+    ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+    auto* windowed = dynamic_cast<cKWWinBtn*>(dialog->Control(kWindowMode));
+    auto* custom = dynamic_cast<cKWWinBtn*>(dialog->Control(kCustomResolution));
+    auto* list = dynamic_cast<cKWWinListBox*>(dialog->Control(kResolutions));
+    auto* rate = dynamic_cast<cKWWinLineInput*>(dialog->Control(kRefreshRate));
+    ASSERT_TRUE(windowed && custom && list && rate);
+    EXPECT_TRUE(windowed->IsOn());
+    EXPECT_FALSE(custom->IsOn());
+    EXPECT_FALSE(list->GetFlag(cIKWWin::kWinFlagEnabled)) << "no custom resolution: the list is off";
+    ASSERT_GT(list->GetLineCount(), 0);
+    cJNString text;
+    rate->GetText(text);
+    EXPECT_EQ(text.str(), "") << "a frequency of 0 shows an empty field";
+
+    // The player unticks the window box, ticks the custom resolution and picks the first size.
+    windowed->SetBtnFlag(cKWWinBtn::kFlagOn, false);
+    custom->SetBtnFlag(cKWWinBtn::kFlagOn, true);
+    dialog->KWOnCommand(0, kCustomResolution);
+    EXPECT_TRUE(list->GetFlag(cIKWWin::kWinFlagEnabled));
+    list->SetSelection(0, false);
+    cJNString first;
+    list->GetStringFromIndex(0, first);
+    int32 width = 0, height = 0;
+    ASSERT_TRUE(VX9ParseResolution(first.str(), width, height));
+    rate->SetText("not a number");
+    EXPECT_TRUE(dialog->WritePreferences());
+    EXPECT_FALSE(MacPreferences::GetBoolean("window-mode", true));
+    EXPECT_TRUE(MacPreferences::GetBoolean("fullscreen-mode", false));
+    EXPECT_TRUE(MacPreferences::GetBoolean("custom-resolution", false));
+    EXPECT_EQ(MacPreferences::GetInteger("custom-width", 0), width);
+    EXPECT_EQ(MacPreferences::GetInteger("custom-height", 0), height);
+    EXPECT_EQ(MacPreferences::GetFloat("display.frequency", 7.0f), 0.0f);
+    JN::WM()->GetMainWindow()->ChildDelete(dialog);
 }
 
 } // namespace
