@@ -36,6 +36,7 @@ class cIKWOStream;
 class cIKWPersistDBSegment;
 class cKWCommandSystemSupport;
 class cVX9TutorialRegistry;
+class cWinVX9App;
 struct VX9NewCitySpecification;
 
 inline constexpr uint32 kCIVX9AppAltIID = 0xca263481;
@@ -164,7 +165,10 @@ public:
 
     // State, names, objects.
     uint32 GetAppState() override { return mAppState; }
-    cIKWWin* GetMainWindow() override { return nullptr; }
+    // The window manager's main window, null while there is none.
+    cIKWWin* GetMainWindow() override;
+    // The top-level game window, null before WindowSetup and after WindowShutdown.
+    cWinVX9App* GetGameWindow() const { return mpGameWindow; }
     void GetAppName(cIKWString& out) override;
     void GetAppIniFileName(cIKWString& out) const override;
     void GetAppIniFilePath(cIKWString& out) const override;
@@ -232,6 +236,11 @@ public:
     // runs. False from InitGraphics when the game's window could not be opened; the player has been
     // told what is missing.
     void SetUpGraphicSystem();
+    // The window toolkit's colours, fonts, bitmaps, cursors and texts (win_ctrl_mgr_setup.cpp), and
+    // the top-level game window under the main window (the game window shows the first screen).
+    void SetupWinCtrlMgr();
+    bool WindowSetup();
+    bool WindowShutdown();
     void SetUpDisplay(VX9Preferences& prefs);
     bool InitGraphics();
 
@@ -255,6 +264,7 @@ private:
     using tShutdownCallback = std::pair<bool (*)(void*), void*>;
 
     uint32 mAppState = kVX9AppStateNoGame;
+    cWinVX9App* mpGameWindow = nullptr; // one reference
     bool mQuitFlag = false;
 
     // The open city (one reference), the region screen's slot of its tile (not owned), its saved

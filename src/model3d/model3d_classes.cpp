@@ -6,6 +6,8 @@
 #include "model3d/material/y3d_material_manager.h"
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "model3d/resources/y3d_res_model_factory.h"
+#include "model3d/sprites/y3d_res_sprite_anim.h"
+#include "model3d/textures/y3d_texture_binding_factory.h"
 
 bool VX9RegisterModel3DClasses() {
     cJNCOMDllDirector* director = VX9GetCOMDirector();
@@ -13,5 +15,8 @@ bool VX9RegisterModel3DClasses() {
     all &= director->ReplaceCls(kY3DMaterialManagerCLSID, &KWCOM_CreatecY3DMaterialManager);
     all &= director->ReplaceCls(kY3DResModelFactoryCLSID, &KWCOM_CreatecY3DResModelFactory);
     all &= director->ReplaceCls(kY3DFSHTextureFactoryCLSID, &KWCOM_CreatecY3DFSHTextureFactory);
+    all &= director->ReplaceCls(kY3DTextureBindingFactoryCLSID, &KWCOM_CreatecY3DTextureBindingFactory);
+    all &= GetVX9ResourceLibCOMDirector()->ReplaceCls(kY3DResSpriteAnimFactoryCLSID,
+                                                      &KWCOM_CreatecY3DResSpriteAnimFactory);
     return all;
 }

@@ -1,7 +1,8 @@
-// Registers the model library's creatable classes (the camera, the material manager, the model and
-// texture resource factories) in the game's director, in place of the placeholders it was filled
-// with, so that start-up makes the material manager service and the resource manager the
-// factories by class id.
+// Registers the model library's creatable classes (the camera, the material manager, the texture
+// binding factory, the model and texture resource factories in the game's director, the sprite
+// animation factory in the resource library's) in place of the placeholders they were filled
+// with, so that start-up makes the two services and the resource manager the factories by class
+// id.
 #pragma once
 
 // True when the director took every class over.

@@ -1,16 +1,19 @@
-// Texture bindings: the frame textures of one texture resource, handed out by the texture binding
-// factory, a system service of the 3D model library (service 0x1AC0E11A, interface 0xFAC0E219).
+// Texture bindings: the frame textures of one texture, handed out by the texture binding factory, a
+// system service of the 3D model library (service 0x1AC0E11A, interface 0xFAC0E219).
 //
 // Callers reach the factory through QP::spTextureBindingFactory, filled when the application starts
-// and the service is registered. While the binding factory is not built the pointer is null: no
-// binding is ever handed out, so every texture counts as missing, models fall back to their own
-// sort values and model instances sort by 0.
+// and the service is registered. While it is null no binding is ever handed out, so every texture
+// counts as missing, models fall back to their own sort values and model instances sort by 0.
 #pragma once
 
 #include "framework/object/kw_unknown.h"
 #include "util/base/types.h"
 
 class cKWPersistResourceKey;
+struct cY3DTextureBufferInfo;
+
+inline constexpr uint32 kY3DTextureBindingFactoryServiceID = 0x1AC0E11A;
+inline constexpr uint32 kIY3DTextureBindingFactoryIID = 0xFAC0E219;
 
 // Released with Release.
 class cY3DTextureBinding : public cIKWUnknown {
@@ -21,6 +24,17 @@ protected:
 struct cY3DTextureBindingInfo {
     uint32 frameCount = 1;
     bool hasAlpha = false;
+    // The texture resource it was made from (0 and 0 for an image) and the driver textures' shape.
+    uint32 group = 0;
+    uint32 instance = 0;
+    uint32 levelCount = 0;
+    uint32 width = 0;
+    uint32 height = 0;
+    uint8 redBits = 0;
+    uint8 greenBits = 0;
+    uint8 blueBits = 0;
+    uint8 alphaBits = 0;
+    uint8 bitsPerTexel = 0;
 };
 
 class cIY3DTextureBindingFactory : public cIKWUnknown {
@@ -29,9 +43,22 @@ public:
     virtual bool GetBinding(const cKWPersistResourceKey& key, cY3DTextureBinding** out) = 0;
     // The frame count and whether the texture has alpha; false for an unknown binding.
     virtual bool GetBindingInfo(const cY3DTextureBinding* binding, cY3DTextureBindingInfo* out) const = 0;
-    // The first word of a binding: the value models drawn with it sort by, so that models sharing a
-    // texture are drawn together.
+    // The first word of a binding, its first driver texture: the value models drawn with it sort by,
+    // so that models sharing a texture are drawn together.
     virtual uint32 GetBindingSortValue(const cY3DTextureBinding* binding) const = 0;
+
+    // A texture of the shared texture group by instance.
+    virtual bool GetBinding(uint32 instance, cY3DTextureBinding** out) {
+        *out = nullptr;
+        return false;
+    }
+    // A binding holding a copy of the image (uploaded to the driver); false when none can be made.
+    virtual bool GetBinding(const cY3DTextureBufferInfo* image, cY3DTextureBinding** out) {
+        *out = nullptr;
+        return false;
+    }
+    // Called by a binding when only the factory's own reference is left.
+    virtual void FreeBinding(cY3DTextureBinding* binding) {}
 
 protected:
     ~cIY3DTextureBindingFactory() = default;

@@ -39,8 +39,8 @@ public:
     virtual float GetAltitudeAtVertex(int32 x, int32 z) const { return 0.0f; }
     // The height of a grid vertex; false outside the grid.
     virtual bool GetAltitudeAtVertex(int32 x, int32 z, float& out) const { return false; }
-    // Writes the altitude of vertex (x, z) to out[(z - z0) * rowStep + (x - x0) * columnStep]; the
-    // rectangle must lie in the grid (an inverted one writes nothing).
+    // Writes the altitude of vertex (x, z) to out[(z - z0) * rowStep + (x - x0) * columnStep] for the
+    // vertices of the rectangle that lie in the grid (an inverted one writes nothing).
     virtual void GetAltitudes(const LNDRect& rect, float* out, int32 rowStep, int32 columnStep) const {}
     virtual void GetWaterDepths(const LNDRect& rect, float* out, int32 rowStep, int32 columnStep) const {}
     // The heights of a cell's corners in the order A, C, D, B: (x, z), (x, z + 1), (x + 1, z + 1),

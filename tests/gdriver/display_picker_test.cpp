@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "gdriver/gl/display_choice_dialog.h"
 #include "gdriver/gl/display_map.h"
 #include "gdriver/gl/display_picker.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/recording_gl.h"
+#include "platform/desktop/choice_box.h"
 #include "platform/system/preferences_store.h"
 
 namespace {
@@ -177,6 +179,48 @@ TEST_F(Displays, StartUpTakesTheRememberedThePickedTheStoredOrTheFirstDisplay) {
         EXPECT_EQ(rect.width, float(bounds.width)) << c.what;
         MacDisplay::ReleaseDisplay();
     }
+}
+
+// The choice box the dialog showed last, and the button the player presses.
+platform::ChoiceBox gShownBox;
+int32 gPressed = 0;
+int32 PressButton(const platform::ChoiceBox& box) {
+    gShownBox = box;
+    return gPressed;
+}
+
+TEST_F(Displays, TheChoiceBoxOffersEachDisplayAndCancel) {
+    platform::SetChoiceBoxPresenter(&PressButton);
+    SetDialog(&DefaultDialog());
+    struct Case {
+        const char* what;
+        int32 pressed;
+        int32 status;
+        int32 id;        // afterwards
+        bool remembered; // going in and afterwards
+    };
+    const Case cases[] = {
+        {"a display's button chooses it; the box has no check box to change the flag", 2, 0, 3, false},
+        {"a remembered flag stays", 0, 0, 0, true},
+        {"Cancel", 3, kStatusCancelled, 1, false},
+        {"the box closed", platform::kChoiceBoxClosed, kStatusCancelled, 1, false},
+        {"no box could be shown", platform::kChoiceBoxNotShown, kStatusNoDialog, 1, false},
+    };
+    for (const Case& c : cases) {
+        gPressed = c.pressed;
+        int32 id = 1, index = 1;
+        bool remember = c.remembered;
+        EXPECT_EQ(PickDisplay(&id, &index, &remember), c.status) << c.what;
+        EXPECT_EQ(id, c.id) << c.what;
+        EXPECT_EQ(remember, c.remembered) << c.what;
+    }
+    EXPECT_EQ(gShownBox.buttons, (std::vector<std::string>{"Display 1", "Display 2", "Display 3", "Cancel"}));
+    for (const char* line : {"\nDisplay 1: 1024 x 768 at (0, 0)\n", "\nDisplay 2: 1280 x 1024 at (1024, 0)\n",
+                             "\nDisplay 3: 1920 x 1080 at (0, 768)"})
+        EXPECT_NE(gShownBox.text.find(line), std::string::npos) << line << " in\n" << gShownBox.text;
+    EXPECT_EQ(gShownBox.returnButton, 1) << "Return presses the highlighted display";
+    EXPECT_EQ(gShownBox.escapeButton, 3);
+    platform::SetChoiceBoxPresenter(nullptr);
 }
 
 std::vector<DisplayInfo> Arrangement(std::initializer_list<platform::DisplayBounds> bounds) {

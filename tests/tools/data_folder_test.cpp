@@ -125,7 +125,7 @@ TEST_F(DataFolder, EveryRecordReadsThroughTheResourceManager) {
             if (key.mType == 0x856DDBAC)
                 continue;
             if (key.mType == 0) {
-                // Text resources (the terrain ini file) are read as records, not as resource objects.
+                // Text resources (the terrain ini file, UI scripts) are read as records, not as resource objects.
                 cIKWPersistDBRecord* record = nullptr;
                 EXPECT_TRUE(rm->OpenDBRecord(key, &record, false) && record && record->GetSize() > 0)
                     << std::hex << key.mGroup << " " << key.mInstance;

@@ -1,5 +1,6 @@
 #include "gdriver/gl/display_picker.h"
 
+#include "gdriver/gl/display_choice_dialog.h"
 #include "gdriver/gl/screen_backend.h"
 
 namespace DisplayPicker {
@@ -13,7 +14,11 @@ struct State {
 };
 
 State& Picker() {
-    static State state;
+    static State state = [] {
+        State initial;
+        initial.dialog = &DefaultDialog();
+        return initial;
+    }();
     return state;
 }
 

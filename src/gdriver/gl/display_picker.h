@@ -2,9 +2,10 @@
 // are usable, whether a stored choice still names one, and the modal map of the displays in which
 // the player picks one (with a "remember" check box).
 //
-// The map is a window of the game's toolkit; until it exists the picker is reached through one seam,
-// cIDisplayPickerDialog, which answers "no dialog" (kStatusNoDialog) while no dialog is installed,
-// so that start-up keeps the stored choice, or takes the first display.
+// The dialog is reached through one seam, cIDisplayPickerDialog. By default it is the platform's
+// choice box (display_choice_dialog.h), which answers "no dialog" (kStatusNoDialog) where no box can
+// be shown, so that start-up keeps the stored choice, or takes the first display; the map dialog of
+// the game's toolkit can take its place.
 // The map's arithmetic and its clicks are cDisplayMap's (display_map.h), for the window to use.
 //
 // Display ids are the platform's display indices. A display is usable when it lists a mode of at
@@ -41,7 +42,7 @@ public:
                        int32& chosen) = 0;
 };
 
-// Installs the dialog (not owned); null for none.
+// Installs the dialog (not owned); null for none (tests).
 void SetDialog(cIDisplayPickerDialog* dialog);
 
 // Whether a display lists a usable mode.

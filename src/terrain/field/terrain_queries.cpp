@@ -85,15 +85,17 @@ bool cLNDTerrain::GetAltitudeAtVertex(int32 x, int32 z, float& out) const {
     return true;
 }
 
+// The bulk reads keep to the vertices of the rectangle that lie in the grid: the places of the
+// others in `out` are left as they were, never read from outside the vertex array.
 void cLNDTerrain::GetAltitudes(const LNDRect& r, float* out, int32 rowStep, int32 columnStep) const {
-    for (int32 z = r.z0; z <= r.z1; ++z)
-        for (int32 x = r.x0; x <= r.x1; ++x)
+    for (int32 z = std::max(r.z0, 0); z <= std::min(r.z1, mVertexCountZ - 1); ++z)
+        for (int32 x = std::max(r.x0, 0); x <= std::min(r.x1, mVertexCountX - 1); ++x)
             out[(z - r.z0) * rowStep + (x - r.x0) * columnStep] = mVertices[GetVertIndex(x, z)].altitude;
 }
 
 void cLNDTerrain::GetWaterDepths(const LNDRect& r, float* out, int32 rowStep, int32 columnStep) const {
-    for (int32 z = r.z0; z <= r.z1; ++z)
-        for (int32 x = r.x0; x <= r.x1; ++x)
+    for (int32 z = std::max(r.z0, 0); z <= std::min(r.z1, mVertexCountZ - 1); ++z)
+        for (int32 x = std::max(r.x0, 0); x <= std::min(r.x1, mVertexCountX - 1); ++x)
             out[(z - r.z0) * rowStep + (x - r.x0) * columnStep] = Depth(GetVertIndex(x, z));
 }
 

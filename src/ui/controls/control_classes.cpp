@@ -12,6 +12,7 @@
 #include "ui/controls/framed_window.h"
 #include "ui/controls/knob.h"
 #include "ui/controls/list_box.h"
+#include "ui/controls/menus/pie_menu.h"
 #include "ui/controls/outline.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/scroll_bar2.h"
@@ -20,12 +21,23 @@
 #include "ui/controls/text/line_input.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
+#include "ui/controls/text/text_ticker.h"
+#include "ui/controls/tips/tool_tip_manager.h"
+#include "ui/controls/window_location_saver.h"
 
 namespace {
 
 // A new control, its count still 0, seen as the window the object model starts from.
 template <typename tClass> cIKWUnknown* Make() {
     return static_cast<cIKWWin*>(new tClass);
+}
+
+cIKWUnknown* MakeToolTipManager() {
+    return static_cast<cIKWWinToolTipMgr*>(new cKWWinToolTipMgr);
+}
+
+cIKWUnknown* MakeLocationSaver() {
+    return static_cast<cIQPWinLocationSaver*>(new cQPWinLocationSaver);
 }
 
 } // namespace
@@ -48,6 +60,13 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinComboCLSID, &Make<cKWWinCombo>);
     all &= windows->ReplaceCls(kKWWinMsgBoxClassID, &Make<cKWWinMsgBox>);
     all &= windows->ReplaceCls(kKWWinFoldersCLSID, &Make<cKWWinFolders>);
+    all &= windows->ReplaceCls(kKWWinTextTickerCLSID, &Make<cKWWinTextTicker>);
+    if (!windows->ReplaceCls(kKWWinPieMenuCLSID, &Make<cKWWinPieMenu>))
+        windows->AddCls(kKWWinPieMenuCLSID, &Make<cKWWinPieMenu>);
+    // The window location saver is no window; the game's tables do not list it, so it is added.
+    windows->AddCls(kQPWinLocationSaverCLSID, &MakeLocationSaver);
+    if (!windows->ReplaceCls(kKWWinToolTipMgrCLSID, &MakeToolTipManager))
+        windows->AddCls(kKWWinToolTipMgrCLSID, &MakeToolTipManager);
     // The knob is served by the game's scripted-window director.
     all &= VX9GetVX9ScriptedWindowCOMDirector()->ReplaceCls(kKWWinKnobCLSID, &Make<cKWWinKnob>);
     KWJoinControlScripts();

@@ -18,6 +18,7 @@
 #include "ui/controls/text/line_input.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
+#include "ui/controls/text/text_ticker.h"
 #include "ui/script/vocabularies/button_vocabulary.h"
 #include "ui/script/vocabularies/flat_rect_vocabulary.h"
 #include "ui/script/vocabularies/folders_vocabulary.h"
@@ -46,6 +47,7 @@ static_assert(nKWControlIDs::kISpinner == nKWScriptClasses::kISpinner);
 static_assert(nKWControlIDs::kIGen == nKWScriptClasses::kIGen);
 static_assert(kIKWWinComboIID == nKWScriptClasses::kICombo);
 static_assert(kIKWWinFoldersIID == nKWScriptClasses::kIFolders);
+static_assert(kIKWWinTextTickerIID == nKWScriptClasses::kITextTicker);
 
 void KWJoinControlScripts() {
     JoinKWWinFlatRectScript<cIKWWinFlatRect>();
@@ -61,5 +63,6 @@ void KWJoinControlScripts() {
     JoinKWWinOptGrpScript<cIKWWinOptGrpControl, cIKWWinBtnControl>();
     JoinKWWinSpinnerScript<cIKWWinSpinnerControl>();
     JoinKWWinOutlineScript<cIKWWinOutline>();
+    JoinKWWinTextTickerScript<cIKWWinTextTicker>();
     JoinPQ3WinGenScript<cIKWWinGenControl>();
 }

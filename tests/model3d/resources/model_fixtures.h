@@ -30,7 +30,7 @@ inline cY3DResMaterial TexturedMaterial(uint32 texture = kQuadTexture) {
     m.stageCount = 1;
     m.stages[0].textureId = texture;
     m.stages[0].name = "quad";
-    m.stages[0].magFilter = kGDTexLinear;
+    m.stages[0].magFilter = kGDTexNearest;
     m.stages[0].minFilter = kGDTexNearest;
     return m;
 }

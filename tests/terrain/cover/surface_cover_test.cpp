@@ -2,8 +2,12 @@
 // textures, the spread of a texture, variants, and cliffs found from steep triangles.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+#include <vector>
 
+#include "framework/core/qp_pointers.h"
+#include "occupants/neutral_lighting.h"
 #include "terrain/terrain_world.h"
 
 using namespace terraintest;
@@ -127,4 +131,58 @@ TEST_F(SurfaceCover, SteepCellsAreCliffsOrFlippedWhereTheOtherDiagonalIsFlat) {
     terrain->CalculateNormalsAndAssignCliffTextures(terrain->CityRect());
     EXPECT_FALSE(terrain->IsTriangulationFlipped(3, 3));
     EXPECT_FALSE(FlagsAt(4, 3) & kVertexFlagCliff);
+}
+
+namespace {
+
+// Lights each vertex with colours that tell where it is and which normal it was lit with.
+struct RowLighting final : occtest::NeutralLighting {
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    void GetTerrainVertexColors(int32 z, int32 x, int32 count, const cY3DVector3* normals, int32 normalStride,
+                                uint8* out, int32 outStride) override {
+        rows.push_back({z, x, count});
+        for (int32 i = 0; i < count; ++i) {
+            const auto* n = reinterpret_cast<const cY3DVector3*>(reinterpret_cast<const uint8*>(normals) +
+                                                                 i * normalStride);
+            uint8* c = out + i * outStride;
+            c[0] = uint8(x + i);
+            c[1] = uint8(z);
+            c[2] = uint8(n->y * 100.0f);
+            c[3] = uint8(n->x * 100.0f + 100.0f);
+            c[4] = 7;
+            c[5] = 9;
+        }
+    }
+    std::vector<std::array<int32, 3>> rows;
+};
+
+} // namespace
+
+// Lighting asks the renderer's lighting for one row at a time and keeps the six colour bytes of
+// each vertex; vertices outside the rectangle keep theirs.
+TEST_F(SurfaceCover, LightingTakesTheRenderersColoursRowByRow) {
+    Start(8, 8);
+    RowLighting lighting;
+    QP::spLightingManager = &lighting;
+    Alt(3, 3) = 66.0f; // leans the normals around it
+    terrain->CalculateNormalsAndAssignCliffTextures(terrain->CityRect());
+    terrain->DoLighting({2, 3, 5, 4});
+    QP::spLightingManager = nullptr;
+    ASSERT_EQ(lighting.rows.size(), 2u);
+    EXPECT_EQ(lighting.rows[0], (std::array<int32, 3>{3, 2, 4}));
+    EXPECT_EQ(lighting.rows[1], (std::array<int32, 3>{4, 2, 4}));
+    for (int32 z : {3, 4})
+        for (int32 x = 2; x <= 5; ++x) {
+            const tLNDVertexInfo& v = terrain->Vertex(terrain->GetVertIndex(x, z));
+            EXPECT_EQ(v.litColor[0], x);
+            EXPECT_EQ(v.litColor[1], z);
+            EXPECT_EQ(v.litColor[2], uint8(v.normal.y * 100.0f)) << x << "," << z;
+            EXPECT_EQ(v.litColor[3], uint8(v.normal.x * 100.0f + 100.0f)) << x << "," << z;
+            EXPECT_EQ(v.litColor[5], 9);
+        }
+    EXPECT_NE(terrain->Vertex(terrain->GetVertIndex(4, 3)).litColor[3], 100) << "a leaning normal was passed";
+    EXPECT_EQ(terrain->Vertex(terrain->GetVertIndex(1, 3)).litColor[4], 0) << "outside the rectangle";
+    EXPECT_EQ(terrain->Vertex(terrain->GetVertIndex(2, 5)).litColor[4], 0);
 }

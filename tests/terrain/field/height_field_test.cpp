@@ -237,3 +237,21 @@ TEST_F(HeightField, TheRenderersGridFaceAnswersFromTheSameVertices) {
     EXPECT_EQ(grid->Release(), held - 1);
     grid->Release();
 }
+
+// A rectangle reaching past the grid reads only what is there; the rest of `out` stays as it was.
+TEST_F(HeightField, BulkReadsKeepToTheGrid) {
+    Alt(16, 16) = 7;
+    float out[3][3];
+    for (auto& row : out)
+        for (float& v : row)
+            v = -1;
+    terrain->GetAltitudes({15, 15, 17, 17}, &out[0][0], 3, 1);
+    EXPECT_EQ(out[0][0], 50.0f);
+    EXPECT_EQ(out[1][1], 7.0f);
+    EXPECT_EQ(out[2][2], -1.0f);
+    EXPECT_EQ(out[0][2], -1.0f);
+    float depths[2] = {-1, -1};
+    terrain->GetWaterDepths({-1, 0, 0, 0}, depths, 2, 1);
+    EXPECT_EQ(depths[0], -1.0f);
+    EXPECT_EQ(depths[1], DepthAt(0, 0));
+}

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "city/grid/vx9_sim_grid_interface.h"
+#include "develop/vx9_lot_manager_interface.h"
 #include "sim/services/vx9_neighbors_simulator_interface.h"
 #include "terrain/terrain_world.h"
 
@@ -157,4 +158,40 @@ TEST_F(SurfaceWater, EdgesOfFlatWaterGetAConnectionEverySixtyFourVertices) {
     water->UpdateNeighborConnections();
     EXPECT_TRUE(neighbours.created.empty());
     QP::spNeighborsSim = nullptr;
+}
+
+namespace {
+
+// One lot, on cell (3, 3). Lots are only compared, never used, so two addresses stand for them.
+struct OneLot final : cIVX9LotManager {
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    cIVX9Lot* GetLot(int32 x, int32 z, bool) const override { return x == 3 && z == 3 ? here : nullptr; }
+    alignas(16) char storage[2][16] = {};
+    cIVX9Lot* here = reinterpret_cast<cIVX9Lot*>(storage[0]);
+    cIVX9Lot* other = reinterpret_cast<cIVX9Lot*>(storage[1]);
+};
+
+} // namespace
+
+// Deep water is navigable; a lot given to the test must be the one on every cell it covers, and
+// no lot given leaves lots out of it.
+TEST_F(SurfaceWater, ALotOfAnotherOwnerBlocksTheWay) {
+    Flat(5.0f);
+    OneLot lots;
+    QP::spLotManager = &lots;
+    const struct {
+        int32 x, z, radius;
+        bool withLot, sameLot, navigable;
+    } table[] = {
+        {3, 3, 0, false, false, true}, {3, 3, 0, true, true, true},  {3, 3, 0, true, false, false},
+        {2, 2, 0, true, false, true},  {2, 2, 1, true, false, false}, {2, 2, 1, false, false, true},
+    };
+    for (const auto& row : table) {
+        cIVX9Lot* lot = !row.withLot ? nullptr : row.sameLot ? lots.here : lots.other;
+        EXPECT_EQ(water->IsNavigable(row.x, row.z, row.radius, lot), row.navigable)
+            << row.x << "," << row.z << " radius " << row.radius << (row.withLot ? " with a lot" : "");
+    }
+    QP::spLotManager = nullptr;
 }

@@ -12,9 +12,11 @@
 #include "ui/controls/folders.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
+#include "ui/controls/menus/pie_menu.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/text/text_edit.h"
+#include "ui/controls/text/text_ticker.h"
 #include "ui/controls/title_bar.h"
 #include "ui/fonts/kw_font_interface.h"
 
@@ -302,6 +304,32 @@ TEST_F(ControlDrawing, TabbedFolders) {
     backdrop->ChildAdd(narrow);
     EXPECT_TRUE(narrow->SetSelectedFolder(1u));
     Expect("folders");
+}
+
+TEST_F(ControlDrawing, ATickerPartWayThrough) {
+    auto* ticker = new cKWWinTextTicker;
+    ticker->SetFont(font);
+    ticker->SetFillColor(uint8(20), uint8(24), uint8(40));
+    ticker->SetArea(cJNRect(10, 100, 310, 116));
+    backdrop->ChildAdd(ticker);
+    cJNString first("Mayor opens the new harbour."), second("Fire in the west end!");
+    ticker->AddMessage(&first, 0xffffffffu, 0xff142840u, cKWWinTextTicker::kFlagUnderline, nullptr);
+    ticker->AddMessage(&second, 0xffffd040u, 0xff601010u, 0, nullptr);
+    for (int i = 0; i < 150; ++i)
+        ticker->DoDraw();
+    Expect("ticker");
+}
+
+TEST_F(ControlDrawing, APieMenuWithItsChoice) {
+    auto* menu = new cKWWinPieMenu;
+    backdrop->ChildAdd(menu);
+    menu->SetTitle(cJNString("Build"));
+    for (const char* item : {"Roads", "Rail", "Power", "Water", "Zones", "Parks", "Civic", "Bulldoze"})
+        menu->InsertString(cJNString(item), nullptr);
+    menu->SetRadii(50, 36);
+    menu->PopupBegin(160, 120, false, 1);
+    menu->SetSelection(2, false);
+    Expect("pie_menu");
 }
 
 } // namespace

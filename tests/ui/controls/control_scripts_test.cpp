@@ -157,6 +157,8 @@ TEST_F(ControlScripts, WrittenControlsReadBackTheSame) {
          {"listelement=\" Two \"", "initselection=1", "buttongutter=3", "gutters=(2,1)", "editable=no"}},
         {"<LEGACY clsid=KWWinFolders listelement=\"A b\" listelement=\"C\">",
          {"listelement=\"A b\"", "listelement=\"C\""}},
+        {"<LEGACY clsid=KWWinTextTicker speed=4 frequency=30 message=\"not written\">",
+         {"speed=4", "frequency=30"}},
         {"<LEGACY clsid=KWWinLineInput initvalue=\"abc\">", {"KWWinLineInput"}},
         {"<LEGACY clsid=KWWinOptGrp option=\"1:One:0::\" option=\"2:Two:0::\" initselection=2>",
          {"option=\"1:One:0::\"", "option=\"2:Two:0::\""}},

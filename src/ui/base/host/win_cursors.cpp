@@ -29,7 +29,10 @@ cIKWCursor* GetCursor(cIKWCursorManager* manager, uint32 id) {
 }
 
 bool SetCursor(cIKWCursorManager* manager, cIKWCursor* cursor) {
-    return manager != nullptr && manager->SetCursor(cursor);
+    if (manager == nullptr || cursor == nullptr)
+        return false;
+    // Every mouse move asks again; the platform keeps the cursor shown until it is replaced.
+    return manager->GetCursor() == cursor || manager->SetCursor(cursor);
 }
 
 } // namespace nKWWinHost

@@ -19,7 +19,7 @@ cIKWCursorManager* MakeCursorManager();
 void ReleaseCursorManager(cIKWCursorManager* manager);
 // The cursor registered under `id` (no reference added); null without a manager or such a cursor.
 cIKWCursor* GetCursor(cIKWCursorManager* manager, uint32 id);
-// Makes `cursor` the one shown; false without a manager.
+// Makes `cursor` the one shown (nothing to do when it already is); false without a manager or a cursor.
 bool SetCursor(cIKWCursorManager* manager, cIKWCursor* cursor);
 
 } // namespace nKWWinHost

@@ -1,0 +1,194 @@
+#include "model3d/processor/y3d_model_processor.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "gdriver/standard_vertex_formats.h"
+#include "model3d/instance/y3d_model_instance_animated_interface.h"
+#include "model3d/math/y3d_color.h"
+#include "model3d/math/y3d_directions.h"
+#include "model3d/mesh/y3d_mesh_and_material.h"
+#include "model3d/mesh/y3d_triangle_iterator.h"
+#include "render/vx9_lighting_manager_interface.h"
+
+namespace {
+
+constexpr uint32 kSourceStride = 20; // position, texture pair
+constexpr uint32 kCopyStride = 24;   // position, colour, texture pair
+constexpr uint32 kColorOffset = 12;
+
+bool IsSourceLayout(const cY3DVertexArray* v) {
+    return v && nJNKorGL::PackStandardVertexFormat(v->GetFormat()) ==
+                    nJNKorGL::PackStandardVertexFormat(kGDVertexFormatV3F_T2F) &&
+           v->GetStride() == kSourceStride;
+}
+
+} // namespace
+
+cY3DModelProcessor::~cY3DModelProcessor() {
+    RestoreModel();
+    if (mInstance)
+        mInstance->Release();
+}
+
+void cY3DModelProcessor::RestoreModel() {
+    if (mMeshes) {
+        for (uint32 i = 0; i < mSaved.size() && i < mMeshes->MeshCount(); ++i)
+            mMeshes->Mesh(i).SetVertexArray(mSaved[i]);
+        mMeshes->Release();
+        mMeshes = nullptr;
+    }
+    for (cY3DVertexArray* v : mSaved)
+        v->Release();
+    mSaved.clear();
+    mNormals.clear();
+    mOrder.clear();
+}
+
+bool cY3DModelProcessor::SetModel(cIY3DModelInstance* instance) {
+    RestoreModel();
+    if (instance)
+        instance->AddRef();
+    if (mInstance)
+        mInstance->Release();
+    mInstance = instance;
+    auto refuse = [this](cIY3DMeshAndMaterial* meshes) {
+        if (meshes)
+            meshes->Release();
+        if (mInstance)
+            mInstance->Release();
+        mInstance = nullptr;
+        return false;
+    };
+    if (!instance)
+        return false;
+    void* face = nullptr;
+    if (instance->QueryInterface(kIY3DModelInstanceAnimatedIID, &face) && face) {
+        auto* animated = static_cast<cIY3DModelInstanceAnimated*>(face);
+        const int32 frames = animated->GetFrameCount();
+        animated->Release();
+        if (frames > 1)
+            return refuse(nullptr);
+    }
+    if (nJNKorGL::PackStandardVertexFormat(mDestFormat) !=
+        nJNKorGL::PackStandardVertexFormat(kGDVertexFormatV3F_C4UB_T2F))
+        return refuse(nullptr);
+    face = nullptr;
+    if (!instance->QueryInterface(kIY3DMeshAndMaterialIID, &face) || !face)
+        return refuse(nullptr);
+    auto* meshes = static_cast<cIY3DMeshAndMaterial*>(face);
+    if (meshes->MeshCount() == 0)
+        return refuse(meshes);
+    for (uint32 i = 0; i < meshes->MeshCount(); ++i) {
+        if (!IsSourceLayout(meshes->Mesh(i).GetVertexArray()))
+            return refuse(meshes);
+    }
+
+    mMeshes = meshes;
+    for (uint32 i = 0; i < meshes->MeshCount(); ++i) {
+        cY3DMesh& mesh = meshes->Mesh(i);
+        cY3DVertexArray* source = mesh.GetVertexArray();
+        auto* copy = new cY3DVertexArray(mDestFormat, static_cast<uint16>(kCopyStride));
+        copy->SetCount(source->GetCount());
+        copy->SetBounds(source->GetBounds());
+        const uint8* from = source->GetVertices();
+        uint8* to = copy->GetVertices();
+        for (uint32 k = 0; k < source->GetCount(); ++k, from += kSourceStride, to += kCopyStride) {
+            std::memcpy(to, from, 12);
+            std::memcpy(to + kColorOffset, &nY3D::kColorARGB8White, 4);
+            std::memcpy(to + 16, from + 12, 8);
+        }
+        source->AddRef();
+        mSaved.push_back(source);
+        mesh.SetVertexArray(copy);
+    }
+    return true;
+}
+
+void cY3DModelProcessor::CreateVertexNormals() {
+    mNormals.clear();
+    if (!mMeshes)
+        return;
+    mNormals.resize(mSaved.size());
+    for (uint32 i = 0; i < mSaved.size(); ++i) {
+        const cY3DVertexArray* source = mSaved[i];
+        const uint32 count = source->GetCount();
+        std::vector<cY3DVector3>& normals = mNormals[i];
+        normals.assign(count, cY3DVector3(0, 0, 0));
+        std::vector<float> weights(count, 0.0f);
+        const cY3DMesh& mesh = mMeshes->Mesh(i);
+        for (uint32 p = 0; p < mesh.GetPrimitiveCount(); ++p) {
+            cY3DTriangleIterator it;
+            it.Init(mesh, p);
+            uint32 t[3];
+            while (it.GetNextTriangleIndices(t)) {
+                if (t[0] >= count || t[1] >= count || t[2] >= count)
+                    continue;
+                cY3DVector3 n;
+                nY3D::TriangleDoubleAreaNormal(source->GetPosition(t[0]), source->GetPosition(t[1]),
+                                               source->GetPosition(t[2]), n);
+                const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+                for (uint32 v : t) {
+                    normals[v] = normals[v] + n;
+                    weights[v] += length;
+                }
+            }
+        }
+        for (uint32 k = 0; k < count; ++k) {
+            if (weights[k] > 0.0f)
+                normals[k] = normals[k] * (1.0f / weights[k]);
+        }
+    }
+}
+
+void cY3DModelProcessor::LightModel(cIVX9LightingManager* manager, bool flip) {
+    if (!mMeshes || !manager)
+        return;
+    if (mNormals.size() != mSaved.size())
+        CreateVertexNormals();
+    mMeshes->Material(0).renderFlags |= kY3DMaterialCulling;
+    cY3DMatrix3 rotation(nY3D::kIdentity);
+    if (mInstance) {
+        cY3DTransform transform;
+        mInstance->GetTransform(transform);
+        rotation = transform.GetRotation();
+    }
+    if (flip) {
+        for (int r = 0; r < 3; ++r)
+            rotation[r] = rotation[r] * -1.0f;
+    }
+    for (uint32 i = 0; i < mSaved.size(); ++i) {
+        cY3DVertexArray* copy = mMeshes->Mesh(i).GetVertexArray();
+        if (!IsSourceLayout(mSaved[i]) || !copy || copy->GetCount() != mNormals[i].size() || mNormals[i].empty())
+            continue;
+        manager->GetVertexColors(static_cast<int32>(copy->GetCount()), mNormals[i].data(), sizeof(cY3DVector3),
+                                 reinterpret_cast<cY3DColorARGB8*>(copy->GetVertices() + kColorOffset),
+                                 static_cast<int32>(kCopyStride), rotation);
+    }
+}
+
+void cY3DModelProcessor::SortMeshes(const cY3DVector3& direction) {
+    mOrder.clear();
+    if (!mMeshes)
+        return;
+    std::vector<float> keys;
+    for (uint32 i = 0; i < mMeshes->MeshCount(); ++i) {
+        const cY3DVertexArray* v = mMeshes->Mesh(i).GetVertexArray();
+        cY3DVector3 centre(0, 0, 0);
+        if (v)
+            centre = (v->GetBounds().min + v->GetBounds().max) * 0.5f;
+        const float key = centre.x * direction.x + centre.y * direction.y + centre.z * direction.z;
+        size_t at = 0;
+        while (at < mOrder.size() && keys[at] > key)
+            ++at;
+        mOrder.insert(mOrder.begin() + static_cast<std::ptrdiff_t>(at), i);
+        keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(at), key);
+    }
+}
+
+void cY3DModelProcessor::ReleaseModel() {
+    if (mInstance) {
+        mInstance->Release();
+        mInstance = nullptr;
+    }
+}

@@ -1,0 +1,493 @@
+#include "model3d/textures/y3d_texture_binding_factory.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "framework/core/kw_framework.h"
+#include "framework/messages/kw_message_server2.h"
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/game_class_ids.h"
+#include "gdriver/kw_gdriver.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
+#include "gfx2d/texture/korgl_texture_format.h"
+#include "model3d/resources/y3d_fsh_texture.h"
+#include "model3d/textures/y3d_texture_from_buffer.h"
+#include "persist/resources/kw_persist_resource_manager.h"
+#include "util/text/jn_string.h"
+
+class cY3DTextureBindingFactory::cBinding final : public cY3DTextureBinding {
+public:
+    cBinding(cY3DTextureBindingFactory* factory, std::vector<uint32> ids) : mIds(std::move(ids)), mFactory(factory) {}
+
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid == kIKWUnknownIID) {
+            *out = static_cast<cIKWUnknown*>(this);
+            AddRef();
+            return true;
+        }
+        *out = nullptr;
+        return false;
+    }
+    uint32 AddRef() override { return ++mRefCount; }
+    // With only the factory's reference left the binding goes back to the factory's free pool.
+    uint32 Release() override {
+        const uint32 left = --mRefCount;
+        if (left == 1 && mFactory) {
+            mFactory->FreeBinding(this);
+            return 1;
+        }
+        if (left == 0) {
+            delete this;
+            return 0;
+        }
+        return left;
+    }
+
+    // The factory lets go: without users the binding is deleted, else it forgets its textures and
+    // its last user's Release deletes it.
+    void Detach() {
+        mFactory = nullptr;
+        std::fill(mIds.begin(), mIds.end(), 0u);
+        Release();
+    }
+
+    const std::vector<uint32>& Ids() const { return mIds; }
+
+private:
+    ~cBinding() = default;
+
+    std::vector<uint32> mIds; // one driver texture per frame
+    cY3DTextureBindingFactory* mFactory;
+    uint32 mRefCount = 0;
+};
+
+struct cY3DTextureBindingFactory::cRecord {
+    cBinding* binding = nullptr; // the factory's reference
+    bool inUse = false;
+    bool keyed = false;
+    uint32 group = 0;
+    uint32 instance = 0;
+    uint32 frames = 0;
+    uint32 levels = 0;
+    uint32 width = 0;
+    uint32 height = 0;
+    uint64 bytes = 0;
+    uint8 red = 0, green = 0, blue = 0, alpha = 0;
+    uint8 bitsPerTexel = 0;
+    eGDInternalTextureFormat internal = kGDInternalRGBA8;
+    tFreeList::iterator freeAt;
+    bool inFreeList = false;
+};
+
+namespace {
+
+uint64 KeyOf(uint32 group, uint32 instance) {
+    return uint64(group) << 32 | instance;
+}
+
+bool IsDxt(uint32 format) {
+    return format == kGDTexFormatDXT1 || format == kGDTexFormatDXT1A || format == kGDTexFormatDXT3 ||
+           format == kGDTexFormatDXT5;
+}
+
+} // namespace
+
+cY3DTextureBindingFactory::cY3DTextureBindingFactory()
+    : cJNSystemService(kY3DTextureBindingFactoryServiceID, kPriority) {}
+
+cY3DTextureBindingFactory::~cY3DTextureBindingFactory() {
+    Shutdown();
+}
+
+bool cY3DTextureBindingFactory::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIY3DTextureBindingFactoryIID) {
+        *out = static_cast<cIY3DTextureBindingFactory*>(this);
+        AddRef();
+        return true;
+    }
+    if (iid == kIKWMessageTarget2IID) {
+        *out = static_cast<cIKWMessageTarget2*>(this);
+        AddRef();
+        return true;
+    }
+    return cJNSystemService::QueryInterface(iid, out);
+}
+
+bool cY3DTextureBindingFactory::Init() {
+    cIKWFrameWork* fw = JNGetFramework();
+    if (fw && !mResources)
+        fw->GetSystemService(kKWPersistResourceManagerServiceID, kIKWPersistResourceManagerIID,
+                             reinterpret_cast<void**>(&mResources));
+    if (fw && !mDriver) {
+        cJNAutoRefCount<cIKWGraphicSystem2> gs;
+        fw->GetSystemService(kKWGraphicSystemServiceID, kIKWGraphicSystem2IID, gs.AsPPVoidParam());
+        if (gs && gs->GetGDriver())
+            SetGDriver(gs->GetGDriver());
+    }
+    if (fw && !mMessages &&
+        fw->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID, reinterpret_cast<void**>(&mMessages)))
+        mMessages->AddNotification(this, kGDMessageDeviceRecreateTextures);
+    return mResources && mDriver;
+}
+
+bool cY3DTextureBindingFactory::Shutdown() {
+    FlushAll();
+    if (mMessages) {
+        mMessages->RemoveNotification(this, kGDMessageDeviceRecreateTextures);
+        mMessages->Release();
+        mMessages = nullptr;
+    }
+    if (mDriver) {
+        mDriver->Release();
+        mDriver = nullptr;
+    }
+    SetResourceManager(nullptr);
+    return true;
+}
+
+bool cY3DTextureBindingFactory::SetGDriver(cIKWGDriver* driver) {
+    if (driver == mDriver)
+        return false;
+    FlushAll();
+    if (driver)
+        driver->AddRef();
+    if (mDriver)
+        mDriver->Release();
+    mDriver = driver;
+    return true;
+}
+
+void cY3DTextureBindingFactory::SetResourceManager(cIKWPersistResourceManager* manager) {
+    if (manager)
+        manager->AddRef();
+    if (mResources)
+        mResources->Release();
+    mResources = manager;
+}
+
+cY3DTextureBindingFactory::cParams cY3DTextureBindingFactory::FindBindingParams(uint32 lodOffset, uint32 levels,
+                                                                                uint32 width, uint32 height) {
+    cParams p;
+    if (levels == 0)
+        levels = 1;
+    p.width = nY3D::CeilPow2(static_cast<int32>(std::min<uint32>(width, 1u << 30)));
+    p.height = nY3D::CeilPow2(static_cast<int32>(std::min<uint32>(height, 1u << 30)));
+    p.dropped = levels > lodOffset ? lodOffset : levels - 1;
+    p.levels = levels - p.dropped;
+    p.width = std::max(1u, p.width >> p.dropped);
+    p.height = std::max(1u, p.height >> p.dropped);
+    return p;
+}
+
+eGDInternalTextureFormat cY3DTextureBindingFactory::ChooseInternalFormat(uint32 format, uint32 alphaBits,
+                                                                         uint32 bitDepth) {
+    switch (format) {
+    case kGDTexFormatDXT1:
+    case kGDTexFormatDXT1A: return kGDInternalDXT1;
+    case kGDTexFormatDXT3: return kGDInternalDXT3;
+    case kGDTexFormatDXT5: return kGDInternalDXT5;
+    default: break;
+    }
+    if (bitDepth >= 24)
+        return alphaBits ? kGDInternalRGBA8 : kGDInternalRGB24;
+    return alphaBits == 0 ? kGDInternalRGB16 : alphaBits == 1 ? kGDInternalRGB5A1 : kGDInternalRGBA4;
+}
+
+uint32 cY3DTextureBindingFactory::InternalFormatBits(eGDInternalTextureFormat format) {
+    static constexpr uint32 kBits[kGDInternalFormatCount] = {16, 24, 16, 16, 32, 4, 8, 8};
+    return format < kGDInternalFormatCount ? kBits[format] : 0;
+}
+
+cY3DTextureBindingFactory::cRecord* cY3DTextureBindingFactory::Find(const cY3DTextureBinding* binding) const {
+    auto it = mByBinding.find(binding);
+    return it == mByBinding.end() ? nullptr : it->second;
+}
+
+cY3DTextureBindingFactory::cRecord* cY3DTextureBindingFactory::CreateNewBinding(const cY3DTextureBufferInfo& image) {
+    uint32 r = 0, g = 0, b = 0, a = 0;
+    if (!mDriver || image.frameCount == 0 || !nJNKorGL::FindBitCounts(image.format, image.dataType, r, g, b, a))
+        return nullptr;
+    auto record = std::make_unique<cRecord>();
+    const cParams p = FindBindingParams(mLodOffset, image.levelCount, image.width, image.height);
+    record->frames = image.frameCount;
+    record->levels = p.levels;
+    record->width = p.width;
+    record->height = p.height;
+    record->red = static_cast<uint8>(r);
+    record->green = static_cast<uint8>(g);
+    record->blue = static_cast<uint8>(b);
+    record->alpha = static_cast<uint8>(a);
+    record->internal = ChooseInternalFormat(image.format, a, mBitDepth);
+    record->bitsPerTexel = static_cast<uint8>(InternalFormatBits(record->internal));
+
+    mDriver->GetError();
+    std::vector<uint32> ids(image.frameCount, 0);
+    for (uint32 f = 0; f < image.frameCount; ++f) {
+        ids[f] = mDriver->CreateTexture(record->internal, p.width, p.height, p.levels,
+                                        static_cast<eGDTextureHintFlags>(2));
+        if (mDriver->GetError() != 0) {
+            mDriver->DeleteTextures(static_cast<int32>(f + 1), ids.data());
+            return nullptr;
+        }
+    }
+    uint64 texels = 0;
+    for (uint32 l = 0; l < p.levels; ++l)
+        texels += uint64(p.width >> l) * (p.height >> l);
+    record->bytes = uint64(record->bitsPerTexel) * image.frameCount * texels / 8;
+
+    record->binding = new cBinding(this, std::move(ids));
+    record->binding->AddRef();
+    mByBinding[record->binding] = record.get();
+    mInUseBytes += record->bytes;
+    ++mInUseCount;
+    return record.release();
+}
+
+void cY3DTextureBindingFactory::TakeFromFreeList(cRecord* record) {
+    if (!record->inFreeList)
+        return;
+    mFreeList.erase(record->freeAt);
+    record->inFreeList = false;
+    mFreeBytes -= std::min(mFreeBytes, record->bytes);
+    mInUseBytes += record->bytes;
+    --mFreeCount;
+    ++mInUseCount;
+}
+
+cY3DTextureBindingFactory::cRecord* cY3DTextureBindingFactory::GetFreeBinding(const cY3DTextureBufferInfo& image) {
+    uint32 r = 0, g = 0, b = 0, a = 0;
+    if (image.frameCount == 0 || !nJNKorGL::FindBitCounts(image.format, image.dataType, r, g, b, a))
+        return nullptr;
+    const eGDInternalTextureFormat internal = ChooseInternalFormat(image.format, a, mBitDepth);
+    const cParams p = FindBindingParams(mLodOffset, image.levelCount, image.width, image.height);
+    for (auto it = mFreeList.rbegin(); it != mFreeList.rend(); ++it) {
+        cRecord* record = *it;
+        if (record->frames != image.frameCount || record->levels != p.levels || record->width != p.width ||
+            record->height != p.height || record->internal != internal)
+            continue;
+        TakeFromFreeList(record);
+        record->red = static_cast<uint8>(r);
+        record->green = static_cast<uint8>(g);
+        record->blue = static_cast<uint8>(b);
+        record->alpha = static_cast<uint8>(a);
+        if (record->keyed) {
+            mByKey.erase(KeyOf(record->group, record->instance));
+            record->keyed = false;
+            record->group = record->instance = 0;
+        }
+        return record;
+    }
+    return nullptr;
+}
+
+void cY3DTextureBindingFactory::Upload(cRecord& record, const cY3DTextureBufferInfo& image) {
+    if (!mDriver || !image.pixels || image.levelCount < record.levels)
+        return;
+    const uint32 dropped = image.levelCount - record.levels;
+    const uint32 smallest = IsDxt(image.format) ? 4 : 1;
+    for (uint32 f = 0; f < record.frames && f < image.frameCount; ++f) {
+        for (uint32 l = 0; l < record.levels; ++l) {
+            const uint32 k = l + dropped;
+            const uint8* pixels = image.pixels[size_t(f) * image.levelCount + k];
+            if (!pixels)
+                continue;
+            // The image's own level: no more texels are read than it has, whatever the driver
+            // texture's power-of-two size.
+            const uint32 sourceWidth = std::max(smallest, image.width >> k);
+            const uint32 sourceHeight = std::max(smallest, image.height >> k);
+            const uint32 levelWidth = std::max(1u, record.width >> l);
+            const uint32 levelHeight = std::max(1u, record.height >> l);
+            const uint32 rowLength = k == 0 && image.rowLength != 0 ? image.rowLength : sourceWidth;
+            mDriver->LoadTextureLevel(record.binding->Ids()[f], l, 0, 0, std::min(levelWidth, sourceWidth),
+                                      std::min(levelHeight, sourceHeight), static_cast<eGDTextureFormat>(image.format),
+                                      static_cast<eGDType>(image.dataType), rowLength, pixels);
+        }
+    }
+}
+
+void cY3DTextureBindingFactory::SetBindingImageData(cY3DTextureBinding* binding, const cY3DTextureBufferInfo* image) {
+    cRecord* record = Find(binding);
+    if (record && image)
+        Upload(*record, *image);
+}
+
+bool cY3DTextureBindingFactory::GetBinding(const cY3DTextureBufferInfo* image, cY3DTextureBinding** out) {
+    *out = nullptr;
+    if (!image)
+        return false;
+    cRecord* record = GetFreeBinding(*image);
+    if (!record)
+        record = CreateNewBinding(*image);
+    if (!record)
+        return false;
+    record->inUse = true;
+    Upload(*record, *image);
+    record->binding->AddRef();
+    *out = record->binding;
+    return true;
+}
+
+bool cY3DTextureBindingFactory::GetBinding(const cKWPersistResourceKey& key, cY3DTextureBinding** out) {
+    *out = nullptr;
+    cRecord* record = nullptr;
+    if (auto it = mByKey.find(KeyOf(key.mGroup, key.mInstance)); it != mByKey.end()) {
+        record = it->second;
+        if (!record->inUse) {
+            TakeFromFreeList(record);
+            record->inUse = true;
+        }
+    } else if (mResources) {
+        cJNAutoRefCount<cIY3DResTexture> texture;
+        const cKWPersistResourceKey textureKey(kY3DFSHTextureType, key.mGroup, key.mInstance);
+        if (mResources->GetResource(textureKey, kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr) && texture) {
+            const cY3DTextureBufferInfo* image = texture->GetBufInfo();
+            if (image && image->pixels) {
+                record = GetFreeBinding(*image);
+                if (!record)
+                    record = CreateNewBinding(*image);
+                if (record) {
+                    record->inUse = true;
+                    record->keyed = true;
+                    record->group = key.mGroup;
+                    record->instance = key.mInstance;
+                    mByKey[KeyOf(key.mGroup, key.mInstance)] = record;
+                    Upload(*record, *image);
+                }
+            }
+        }
+    }
+    if (!record)
+        return false;
+    record->binding->AddRef();
+    *out = record->binding;
+    return true;
+}
+
+bool cY3DTextureBindingFactory::GetBinding(uint32 instance, cY3DTextureBinding** out) {
+    return GetBinding(cKWPersistResourceKey(kY3DFSHTextureType, 0x1ABE787D, instance), out);
+}
+
+bool cY3DTextureBindingFactory::GetBindingInfo(const cY3DTextureBinding* binding, cY3DTextureBindingInfo* out) const {
+    const cRecord* record = Find(binding);
+    if (!record || !out)
+        return false;
+    out->frameCount = record->frames;
+    out->hasAlpha = record->alpha != 0;
+    out->group = record->group;
+    out->instance = record->instance;
+    out->levelCount = record->levels;
+    out->width = record->width;
+    out->height = record->height;
+    out->redBits = record->red;
+    out->greenBits = record->green;
+    out->blueBits = record->blue;
+    out->alphaBits = record->alpha;
+    out->bitsPerTexel = record->bitsPerTexel;
+    return true;
+}
+
+uint32 cY3DTextureBindingFactory::GetBindingSortValue(const cY3DTextureBinding* binding) const {
+    const cRecord* record = Find(binding);
+    return record && !record->binding->Ids().empty() ? record->binding->Ids()[0] : 0;
+}
+
+void cY3DTextureBindingFactory::FreeBinding(cY3DTextureBinding* binding) {
+    cRecord* record = Find(binding);
+    if (!record || !record->inUse)
+        return;
+    mInUseBytes -= std::min(mInUseBytes, record->bytes);
+    mFreeBytes += record->bytes;
+    --mInUseCount;
+    ++mFreeCount;
+    record->inUse = false;
+    mFreeList.push_front(record);
+    record->freeAt = mFreeList.begin();
+    record->inFreeList = true;
+    AdjustFreePoolSize(mFreePoolMax);
+}
+
+void cY3DTextureBindingFactory::AdjustFreePoolSize(uint64 maximum) {
+    while (mFreeBytes > maximum && !mFreeList.empty()) {
+        cRecord* record = mFreeList.back();
+        mFreeList.pop_back();
+        record->inFreeList = false;
+        mFreeBytes -= std::min(mFreeBytes, record->bytes);
+        --mFreeCount;
+        DestroyBinding(record);
+    }
+}
+
+void cY3DTextureBindingFactory::DestroyBinding(cRecord* record) {
+    if (record->keyed)
+        mByKey.erase(KeyOf(record->group, record->instance));
+    mByBinding.erase(record->binding);
+    if (mDriver)
+        mDriver->DeleteTextures(static_cast<int32>(record->binding->Ids().size()), record->binding->Ids().data());
+    record->binding->Detach();
+    delete record;
+}
+
+void cY3DTextureBindingFactory::SetFreePoolMax(uint32 bytes) {
+    mFreePoolMax = bytes;
+    AdjustFreePoolSize(bytes);
+}
+
+void cY3DTextureBindingFactory::FlushFreePool() {
+    AdjustFreePoolSize(0);
+}
+
+void cY3DTextureBindingFactory::FlushAll() {
+    mFreeList.clear();
+    std::vector<cRecord*> records;
+    records.reserve(mByBinding.size());
+    for (auto& [binding, record] : mByBinding)
+        records.push_back(record);
+    for (cRecord* record : records) {
+        record->inFreeList = false;
+        DestroyBinding(record);
+    }
+    mByBinding.clear();
+    mByKey.clear();
+    mInUseBytes = mFreeBytes = 0;
+    mInUseCount = mFreeCount = 0;
+}
+
+void cY3DTextureBindingFactory::SetResGroup(uint32 group) {
+    if (group != mResGroup) {
+        for (auto& [key, record] : mByKey) {
+            record->keyed = false;
+            record->group = record->instance = 0;
+        }
+        mByKey.clear();
+    }
+    mResGroup = group;
+}
+
+bool cY3DTextureBindingFactory::DoMessage(cIKWMessage2* message) {
+    if (!message || message->GetType() != kGDMessageDeviceRecreateTextures || !mResources)
+        return true;
+    for (auto& [key, record] : mByKey) {
+        cJNAutoRefCount<cIY3DResTexture> texture;
+        const cKWPersistResourceKey textureKey(kY3DFSHTextureType, record->group, record->instance);
+        if (mResources->GetResource(textureKey, kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr) && texture &&
+            texture->GetBufInfo() && texture->GetBufInfo()->pixels)
+            Upload(*record, *texture->GetBufInfo());
+    }
+    return true;
+}
+
+bool cY3DTextureBindingFactory::GetStatsString(cIKWString& text) const {
+    constexpr double kMB = 1048576.0;
+    text.Sprintf("Textures: %u (%1.1f MB) in use, %u (%1.1f MB) awaiting reuse, %u (%1.1f MB) total\n", mInUseCount,
+                 double(mInUseBytes) / kMB, mFreeCount, double(mFreeBytes) / kMB, mInUseCount + mFreeCount,
+                 double(mInUseBytes + mFreeBytes) / kMB);
+    return true;
+}
+
+cIKWUnknown* KWCOM_CreatecY3DTextureBindingFactory() {
+    return static_cast<cIY3DTextureBindingFactory*>(new cY3DTextureBindingFactory());
+}
+
+uint32 KWCOM_cY3DTextureBindingFactoryCLSID() {
+    return kY3DTextureBindingFactoryCLSID;
+}

@@ -1,0 +1,25 @@
+// Textures made from pictures in memory: the power-of-two sizes driver textures take, the driver
+// format of a buffer's colour type, and the compressed form of white text, whose texels keep only
+// their alpha (DXT3 blocks of white with the alpha's top four bits).
+#pragma once
+
+#include <vector>
+
+#include "util/base/types.h"
+
+namespace nY3D {
+
+// The smallest power of two not below n, from 1 (so 1 for every n ≤ 1); n up to 2^30.
+uint32 CeilPow2(int32 n);
+
+// The driver texture format and data type of a buffer colour type; false, nothing set, for a type
+// with none (1, and any above 9).
+bool TranslateBufferToDriverFormat(uint32 colorType, uint32* format, uint32* dataType);
+
+// DXT3 blocks of a 32-bit ARGB image whose width and height are multiples of 4 (rows `stride` bytes
+// apart): row of blocks by row of blocks, each block the top four alpha bits of its sixteen pixels,
+// colours 0x0000 and 0xFFFF and every texel taking the second. False, nothing written, for other
+// sizes.
+bool BuildAlphaOnlyDXT3(const uint8* pixels, uint32 width, uint32 height, uint32 stride, std::vector<uint8>& blocks);
+
+} // namespace nY3D

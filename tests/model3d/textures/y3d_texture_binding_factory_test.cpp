@@ -1,0 +1,295 @@
+// The texture binding factory over a recording driver: driver texture shapes and sizes, bindings
+// shared by resource key, the free pool (reuse, its budget, its order), driver failures, flushing
+// while users still hold bindings, uploads that read no more than the image has, re-uploads after a
+// device restore, and the statistics line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/messages/jn_message2_standard.h"
+#include "framework/object/auto_ref_count.h"
+#include "gfx2d/system/recording_gdriver.h"
+#include "model3d/resources/shape_fixtures.h"
+#include "model3d/resources/y3d_fsh_texture.h"
+#include "model3d/textures/y3d_texture_binding_factory.h"
+#include "model3d/textures/y3d_texture_from_buffer.h"
+#include "persist/ram_record.h"
+#include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "util/text/jn_string.h"
+
+namespace model3dtest {
+namespace {
+
+// A driver whose texture creation fails from a chosen call on.
+class FailingDriver final : public gfx2dtest::RecordingDriver {
+public:
+    uint32 CreateTexture(eGDInternalTextureFormat format, uint32 w, uint32 h, uint32 levels,
+                         eGDTextureHintFlags hints) override {
+        const uint32 id = RecordingDriver::CreateTexture(format, w, h, levels, hints);
+        if (++created >= failFrom)
+            error = kGDErrorResource;
+        return id;
+    }
+    uint32 created = 0;
+    uint32 failFrom = 1000;
+};
+
+// An image of ARGB texels described for the factory: `levels` levels halving from w × h.
+struct Image {
+    Image(uint32 w, uint32 h, uint32 levels = 1, uint32 frames = 1) {
+        info.frameCount = frames;
+        info.levelCount = levels;
+        info.width = w;
+        info.height = h;
+        info.format = kGDTexFormatBGRA;
+        info.dataType = kGDTypeUnsignedByte;
+        texels.assign(size_t(w) * h * 2, 0xFF00FF00u); // room for every level
+        for (uint32 i = 0; i < frames * levels; ++i)
+            pointers.push_back(reinterpret_cast<const uint8*>(texels.data()));
+        info.pixels = pointers.data();
+    }
+    cY3DTextureBufferInfo info;
+    std::vector<uint32> texels;
+    std::vector<const uint8*> pointers;
+};
+
+class BindingFactory : public testing::Test {
+protected:
+    BindingFactory() : factory(new cY3DTextureBindingFactory), rm(new cKWPersistResourceManager),
+                       segment(new cRamSegment) {
+        driver.AddRef(); // the fixture's own: the driver lives in it
+        factory->SetGDriver(&driver);
+        rm->RegisterDBSegment(*segment);
+        rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
+        factory->SetResourceManager(rm.get());
+    }
+    ~BindingFactory() override { factory->Shutdown(); }
+
+    void PutTexture(uint32 group, uint32 instance, const std::vector<ShapeEntry>& entries) {
+        segment->mRecords[cKWPersistResourceKey(kY3DFSHTextureType, group, instance)] = ShapeRecord(entries);
+    }
+    cY3DTextureBinding* Bind(const Image& image) {
+        cY3DTextureBinding* b = nullptr;
+        EXPECT_TRUE(factory->GetBinding(&image.info, &b));
+        return b;
+    }
+    std::string Stats() {
+        cJNString text;
+        factory->GetStatsString(text);
+        return text.str();
+    }
+    int Count(const std::string& prefix) const {
+        int n = 0;
+        for (const std::string& c : driver.calls)
+            n += c.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+    FailingDriver driver;
+    cJNAutoRefCount<cY3DTextureBindingFactory> factory;
+    cJNAutoRefCount<cKWPersistResourceManager> rm;
+    cJNAutoRefCount<cRamSegment> segment;
+};
+
+TEST(Y3DTextureBindingParams, SidesArePowersOfTwoAndTheLevelOffsetDropsLevels) {
+    struct Case {
+        uint32 offset, levels, w, h;
+        uint32 keptLevels, keptW, keptH;
+    };
+    for (const Case& c : {Case{0, 1, 300, 200, 1, 512, 256}, Case{2, 5, 256, 256, 3, 64, 64},
+                          Case{2, 2, 256, 256, 1, 128, 128}, Case{0, 3, 4, 4, 3, 4, 4}, Case{4, 3, 1, 8, 1, 1, 2}}) {
+        const auto p = cY3DTextureBindingFactory::FindBindingParams(c.offset, c.levels, c.w, c.h);
+        EXPECT_EQ(p.levels, c.keptLevels) << c.w << "x" << c.h << " offset " << c.offset;
+        EXPECT_EQ(p.width, c.keptW);
+        EXPECT_EQ(p.height, c.keptH);
+    }
+    EXPECT_EQ(nY3D::CeilPow2(0), 1u);
+    EXPECT_EQ(nY3D::CeilPow2(1), 1u);
+    EXPECT_EQ(nY3D::CeilPow2(3), 4u);
+    EXPECT_EQ(nY3D::CeilPow2(64), 64u);
+    EXPECT_EQ(nY3D::CeilPow2(65), 128u);
+    EXPECT_EQ(nY3D::CeilPow2(-5), 1u);
+}
+
+TEST_F(BindingFactory, ImagesMakeDriverTexturesOfTheirShapeAndSize) {
+    Image image(256, 256, 9);
+    cY3DTextureBinding* b = Bind(image);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(driver.calls.front(), "CreateTexture 4 256x256 9 2"); // 32 bits with alpha
+    EXPECT_EQ(factory->InUseBytes(), 349524u);
+    cY3DTextureBindingInfo info;
+    ASSERT_TRUE(factory->GetBindingInfo(b, &info));
+    EXPECT_EQ(info.levelCount, 9u);
+    EXPECT_EQ(info.alphaBits, 8);
+    EXPECT_EQ(info.bitsPerTexel, 32);
+    EXPECT_TRUE(info.hasAlpha);
+    EXPECT_EQ(factory->GetBindingSortValue(b), driver.lastTexture);
+    EXPECT_EQ(Count("LoadTextureLevel"), 9);
+    b->Release();
+}
+
+// A non-power-of-two image goes into a larger texture, but only its own texels are read.
+TEST_F(BindingFactory, UploadsReadNoMoreThanTheImageHas) {
+    Image image(48, 16);
+    cY3DTextureBinding* b = Bind(image);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(driver.calls.front(), "CreateTexture 4 64x16 1 2");
+    ASSERT_EQ(driver.uploads.size(), 1u);
+    EXPECT_EQ(driver.uploads[0].w, 48u);
+    EXPECT_EQ(driver.uploads[0].rowLength, 48u);
+    b->Release();
+}
+
+TEST_F(BindingFactory, ATextureKeyIsSharedAndComesBackFromTheFreePool) {
+    PutTexture(0x1ABE787D, 7, {{0x7D, 8, 8, 1, 8 * 8 * 4 + 4 * 4 * 4}});
+    cY3DTextureBinding* first = nullptr;
+    ASSERT_TRUE(factory->GetBinding(7u, &first));
+    cY3DTextureBinding* second = nullptr;
+    ASSERT_TRUE(factory->GetBinding(cKWPersistResourceKey(kY3DFSHTextureType, 0x1ABE787D, 7), &second));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(Count("CreateTexture"), 1);
+    EXPECT_EQ(Count("LoadTextureLevel"), 2);
+    first->Release();
+    second->Release();
+    EXPECT_EQ(factory->InUseCount(), 0u);
+    EXPECT_EQ(factory->FreeCount(), 1u);
+
+    cY3DTextureBinding* again = nullptr;
+    ASSERT_TRUE(factory->GetBinding(7u, &again));
+    EXPECT_EQ(again, first); // the very same binding, nothing loaded again
+    EXPECT_EQ(Count("CreateTexture"), 1);
+    EXPECT_EQ(Count("LoadTextureLevel"), 2);
+    EXPECT_EQ(factory->InUseCount(), 1u);
+    cY3DTextureBindingInfo info;
+    ASSERT_TRUE(factory->GetBindingInfo(again, &info));
+    EXPECT_EQ(info.instance, 7u);
+    again->Release();
+
+    cY3DTextureBinding* missing = nullptr;
+    EXPECT_FALSE(factory->GetBinding(8u, &missing));
+    EXPECT_EQ(missing, nullptr);
+}
+
+TEST_F(BindingFactory, TheFreePoolReusesAndEvictsTheLongestWaitingFirst) {
+    Image a(64, 64), b(64, 64);
+    cY3DTextureBinding* first = Bind(a);
+    cY3DTextureBinding* second = Bind(b);
+    first->Release();
+    second->Release();
+    ASSERT_EQ(factory->FreeCount(), 2u);
+    // A new image of the same shape takes over the one freed first.
+    Image c(64, 64);
+    cY3DTextureBinding* third = Bind(c);
+    EXPECT_EQ(third, first);
+    EXPECT_EQ(Count("CreateTexture"), 2);
+    third->Release();
+    // Now `second` waited longest: a budget of one texture evicts it.
+    factory->SetFreePoolMax(64 * 64 * 4);
+    EXPECT_EQ(factory->FreeCount(), 1u);
+    cY3DTextureBindingInfo info;
+    EXPECT_FALSE(factory->GetBindingInfo(second, &info));
+    EXPECT_TRUE(factory->GetBindingInfo(first, &info));
+
+    factory->SetFreePoolMax(0);
+    Image d(32, 32);
+    cY3DTextureBinding* once = Bind(d);
+    once->Release();
+    EXPECT_EQ(factory->FreeCount(), 0u);
+    EXPECT_EQ(driver.liveTextures, 0);
+}
+
+TEST_F(BindingFactory, ADriverFailureUndoesTheFramesMadeBefore) {
+    driver.failFrom = 2;
+    Image image(16, 16, 1, 3);
+    cY3DTextureBinding* b = nullptr;
+    EXPECT_FALSE(factory->GetBinding(&image.info, &b));
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(driver.liveTextures, 0);
+    EXPECT_EQ(factory->InUseCount(), 0u);
+}
+
+// Bindings users still hold when the factory flushes stay safe to use and release.
+TEST_F(BindingFactory, FlushingLeavesHeldBindingsHarmless) {
+    Image image(16, 16);
+    cY3DTextureBinding* held = Bind(image);
+    factory->FlushAll();
+    EXPECT_EQ(driver.liveTextures, 0);
+    EXPECT_EQ(factory->GetBindingSortValue(held), 0u);
+    held->AddRef();
+    EXPECT_EQ(held->Release(), 1u);
+    EXPECT_EQ(held->Release(), 0u); // deleted here; the sanitizer checks nothing touches it after
+}
+
+TEST_F(BindingFactory, ARestoredDeviceGetsItsResourceTexturesAgain) {
+    PutTexture(0x1ABE787D, 9, {{0x7D, 4, 4, 0, 64}});
+    cY3DTextureBinding* b = nullptr;
+    ASSERT_TRUE(factory->GetBinding(9u, &b));
+    Image image(16, 16);
+    cY3DTextureBinding* picture = Bind(image);
+    driver.uploads.clear();
+    cJNAutoRefCount<cJNMessage2Standard> other(new cJNMessage2Standard);
+    other->SetType(0x12345678);
+    factory->DoMessage(other.get());
+    EXPECT_TRUE(driver.uploads.empty());
+    cJNAutoRefCount<cJNMessage2Standard> restored(new cJNMessage2Standard);
+    restored->SetType(kGDMessageDeviceRecreateTextures);
+    factory->DoMessage(restored.get());
+    ASSERT_EQ(driver.uploads.size(), 1u);
+    EXPECT_EQ(driver.uploads[0].id, factory->GetBindingSortValue(b));
+    b->Release();
+    picture->Release();
+}
+
+TEST_F(BindingFactory, TheStatisticsLine) {
+    Image a(256, 256), b(256, 256), c(512, 256);
+    cY3DTextureBinding* x = Bind(a);
+    cY3DTextureBinding* y = Bind(b);
+    cY3DTextureBinding* z = Bind(c);
+    EXPECT_EQ(Stats(), "Textures: 3 (1.0 MB) in use, 0 (0.0 MB) awaiting reuse, 3 (1.0 MB) total\n");
+    z->Release();
+    EXPECT_EQ(Stats(), "Textures: 2 (0.5 MB) in use, 1 (0.5 MB) awaiting reuse, 3 (1.0 MB) total\n");
+    x->Release();
+    y->Release();
+}
+
+TEST(Y3DTextureFromBuffer, DriverFormatsOfBufferColourTypes) {
+    struct Case {
+        uint32 type;
+        bool mapped;
+        uint32 format, dataType;
+    };
+    for (const Case& c : {Case{0, true, kGDTexFormatBGR, kGDTypeUnsignedShort565Rev}, Case{1, false, 0, 0},
+                          Case{4, true, kGDTexFormatBGRA, kGDTypeUnsignedShort1555Rev},
+                          Case{5, true, kGDTexFormatBGR, kGDTypeUnsignedShort565Rev},
+                          Case{7, true, kGDTexFormatBGRA, kGDTypeUnsignedShort4444Rev},
+                          Case{9, true, kGDTexFormatBGRA, kGDTypeUnsignedByte}, Case{10, false, 0, 0}}) {
+        uint32 format = 99, dataType = 99;
+        EXPECT_EQ(nY3D::TranslateBufferToDriverFormat(c.type, &format, &dataType), c.mapped) << c.type;
+        EXPECT_EQ(format, c.mapped ? c.format : 99u) << c.type;
+        EXPECT_EQ(dataType, c.mapped ? c.dataType : 99u) << c.type;
+    }
+}
+
+TEST(Y3DTextureFromBuffer, TextBecomesWhiteDXT3BlocksCarryingItsAlpha) {
+    // 8 × 4: two blocks; the first row of the first block has alphas 0x10, 0x20, 0x30, 0xF0.
+    std::vector<uint32> argb(8 * 4, 0x00FFFFFF);
+    argb[0] = 0x10FFFFFF;
+    argb[1] = 0x20FFFFFF;
+    argb[2] = 0x30FFFFFF;
+    argb[3] = 0xF0FFFFFF;
+    argb[4 + 8 * 3] = 0xFF000000;
+    std::vector<uint8> blocks;
+    ASSERT_TRUE(nY3D::BuildAlphaOnlyDXT3(reinterpret_cast<const uint8*>(argb.data()), 8, 4, 32, blocks));
+    ASSERT_EQ(blocks.size(), 32u);
+    EXPECT_EQ(blocks[0], 0x21);
+    EXPECT_EQ(blocks[1], 0xF3);
+    EXPECT_EQ(load_le16(&blocks[8]), 0x0000);
+    EXPECT_EQ(load_le16(&blocks[10]), 0xFFFF);
+    EXPECT_EQ(load_le32(&blocks[12]), 0x55555555u);
+    EXPECT_EQ(load_le16(&blocks[16 + 6]), 0x000F); // second block, last row, first pixel
+    EXPECT_FALSE(nY3D::BuildAlphaOnlyDXT3(reinterpret_cast<const uint8*>(argb.data()), 10, 8, 40, blocks));
+    EXPECT_FALSE(nY3D::BuildAlphaOnlyDXT3(reinterpret_cast<const uint8*>(argb.data()), 8, 6, 32, blocks));
+}
+
+} // namespace
+} // namespace model3dtest
