@@ -30,18 +30,26 @@ bool TranslateBufferToDriverFormat(uint32 colorType, uint32* format, uint32* dat
         t = kGDTypeUnsignedShort565Rev;
         break;
     case 4:
-    case 6: t = kGDTypeUnsignedShort1555Rev; break;
-    case 7: t = kGDTypeUnsignedShort4444Rev; break;
+    case 6:
+        t = kGDTypeUnsignedShort1555Rev;
+        break;
+    case 7:
+        t = kGDTypeUnsignedShort4444Rev;
+        break;
     case 8:
-    case 9: t = kGDTypeUnsignedByte; break;
-    default: return false;
+    case 9:
+        t = kGDTypeUnsignedByte;
+        break;
+    default:
+        return false;
     }
     *format = f;
     *dataType = t;
     return true;
 }
 
-bool BuildAlphaOnlyDXT3(const uint8* pixels, uint32 width, uint32 height, uint32 stride, std::vector<uint8>& blocks) {
+bool BuildAlphaOnlyDXT3(const uint8* pixels, uint32 width, uint32 height, uint32 stride,
+                        std::vector<uint8>& blocks) {
     if (width == 0 || height == 0 || width % 4 != 0 || height % 4 != 0 || stride < width * 4)
         return false;
     blocks.assign(size_t(width / 4) * (height / 4) * 16, 0);

@@ -25,7 +25,8 @@ bool TranslateBufferToDriverFormat(uint32 colorType, uint32* format, uint32* dat
 // apart): row of blocks by row of blocks, each block the top four alpha bits of its sixteen pixels,
 // colours 0x0000 and 0xFFFF and every texel taking the second. False, nothing written, for other
 // sizes.
-bool BuildAlphaOnlyDXT3(const uint8* pixels, uint32 width, uint32 height, uint32 stride, std::vector<uint8>& blocks);
+bool BuildAlphaOnlyDXT3(const uint8* pixels, uint32 width, uint32 height, uint32 stride,
+                        std::vector<uint8>& blocks);
 
 // A binding of the buffer's pixels (or of the rectangle of them, which must lie inside the buffer)
 // from the texture binding factory; false, with *out null, when the buffer cannot be locked, its

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <string>
 
-#include "framework/messages/jn_message2_standard.h"
 #include "framework/core/qp_pointers.h"
+#include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/system/recording_gdriver.h"
@@ -58,8 +58,9 @@ struct Image {
 
 class BindingFactory : public testing::Test {
 protected:
-    BindingFactory() : factory(new cY3DTextureBindingFactory), rm(new cKWPersistResourceManager),
-                       segment(new cRamSegment) {
+    BindingFactory()
+        : factory(new cY3DTextureBindingFactory), rm(new cKWPersistResourceManager),
+          segment(new cRamSegment) {
         driver.AddRef(); // the fixture's own: the driver lives in it
         factory->SetGDriver(&driver);
         rm->RegisterDBSegment(*segment);
@@ -99,8 +100,9 @@ TEST(Y3DTextureBindingParams, SidesArePowersOfTwoAndTheLevelOffsetDropsLevels) {
         uint32 offset, levels, w, h;
         uint32 keptLevels, keptW, keptH;
     };
-    for (const Case& c : {Case{0, 1, 300, 200, 1, 512, 256}, Case{2, 5, 256, 256, 3, 64, 64},
-                          Case{2, 2, 256, 256, 1, 128, 128}, Case{0, 3, 4, 4, 3, 4, 4}, Case{4, 3, 1, 8, 1, 1, 2}}) {
+    for (const Case& c :
+         {Case{0, 1, 300, 200, 1, 512, 256}, Case{2, 5, 256, 256, 3, 64, 64},
+          Case{2, 2, 256, 256, 1, 128, 128}, Case{0, 3, 4, 4, 3, 4, 4}, Case{4, 3, 1, 8, 1, 1, 2}}) {
         const auto p = cY3DTextureBindingFactory::FindBindingParams(c.offset, c.levels, c.w, c.h);
         EXPECT_EQ(p.levels, c.keptLevels) << c.w << "x" << c.h << " offset " << c.offset;
         EXPECT_EQ(p.width, c.keptW);
@@ -270,7 +272,8 @@ TEST_F(BindingFactory, BuffersAndRectanglesOfThemBecomeTextures) {
     EXPECT_EQ(driver.uploads[0].h, 16u);
     EXPECT_EQ(driver.uploads[0].rowLength, uint32(buffer->GetColorSurfaceStride()) / 4);
     b->Release();
-    for (const cJNRect& outside : {cJNRect(-1, 0, 4, 4), cJNRect(0, 0, 41, 4), cJNRect(0, 0, 4, 21), cJNRect(5, 5, 5, 9)}) {
+    for (const cJNRect& outside :
+         {cJNRect(-1, 0, 4, 4), cJNRect(0, 0, 41, 4), cJNRect(0, 0, 4, 21), cJNRect(5, 5, 5, 9)}) {
         EXPECT_FALSE(nY3D::CreateTextureFromBuffer(buffer.get(), &b, &outside));
         EXPECT_EQ(b, nullptr);
     }
@@ -305,8 +308,8 @@ TEST(Y3DTextureFromBuffer, DriverFormatsOfBufferColourTypes) {
         bool mapped;
         uint32 format, dataType;
     };
-    for (const Case& c : {Case{0, true, kGDTexFormatBGR, kGDTypeUnsignedShort565Rev}, Case{1, false, 0, 0}, Case{2, false, 0, 0},
-                          Case{4, true, kGDTexFormatBGRA, kGDTypeUnsignedShort1555Rev},
+    for (const Case& c : {Case{0, true, kGDTexFormatBGR, kGDTypeUnsignedShort565Rev}, Case{1, false, 0, 0},
+                          Case{2, false, 0, 0}, Case{4, true, kGDTexFormatBGRA, kGDTypeUnsignedShort1555Rev},
                           Case{5, true, kGDTexFormatBGR, kGDTypeUnsignedShort565Rev},
                           Case{7, true, kGDTexFormatBGRA, kGDTypeUnsignedShort4444Rev},
                           Case{9, true, kGDTexFormatBGRA, kGDTypeUnsignedByte}, Case{10, false, 0, 0}}) {
