@@ -2,7 +2,8 @@
 // string records (a temporary file, removed at exit):
 //
 //   cached:   100,000 GetResource calls for keys the cache holds, against std::unordered_map::find
-//             of the same keys, in the order they were cached and in a random order;
+//             of the same keys, in the order they were cached and in a random order (apart, and in
+//             pairs for a ratio that holds on a busy machine);
 //   uncached: 100,000 resources read from the packed file through the manager and the string
 //             factory (GetPrivateResource, and GetResource with the cache emptied between
 //             iterations), against plain reads of the same records: the segment's ReadRecordRaw,
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -333,6 +335,65 @@ void BM_Cached_UnorderedMapFind(benchmark::State& state) {
     Count(state, sum, TotalLength());
 }
 BENCHMARK(BM_Cached_UnorderedMapFind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Both of the above in pairs: each iteration makes one pass of fetches and one of map look-ups over
+// the same keys, in turn which goes first, so that both see the machine as it is at that moment (a
+// machine others share may change between two benchmarks). The figure to read is `ratio`, the
+// median of the pairs' ratios; the iteration time is the fetches' own, `map_ms` the median map pass.
+void BM_Cached_FetchOverMap(benchmark::State& state) {
+    World& w = ThePackedFile();
+    for (const auto& key : w.keys)
+        Fetch(w.manager, key)->Release();
+    std::vector<cJNString> values(kKeys);
+    std::unordered_map<cKWPersistResourceKey, cJNString*> map;
+    for (uint32 i = 0; i < kKeys; ++i) {
+        const std::vector<uint8> bytes = RecordOf(i);
+        values[i] = cJNString(TextOf(bytes.data(), uint32(bytes.size())).c_str());
+        map.emplace(w.keys[i], &values[i]);
+    }
+    const std::vector<cKWPersistResourceKey>& keys = state.range(0) ? w.shuffled : w.keys;
+    const auto seconds = [](auto&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    uint64 fetched = 0, found = 0;
+    std::vector<double> ratios, maps;
+    bool fetchFirst = true;
+    for (auto _ : state) {
+        double fetch = 0, find = 0;
+        const auto fetchPass = [&] {
+            fetch = seconds([&] {
+                for (const auto& key : keys) {
+                    cIKWPersistResource* r = Fetch(w.manager, key);
+                    fetched += LengthOf(r);
+                    r->Release();
+                }
+            });
+        };
+        if (fetchFirst)
+            fetchPass();
+        find = seconds([&] {
+            for (const auto& key : keys)
+                found += map.find(key)->second->str().size();
+        });
+        if (!fetchFirst)
+            fetchPass();
+        fetchFirst = !fetchFirst;
+        ratios.push_back(fetch / find);
+        maps.push_back(find);
+        state.SetIterationTime(fetch);
+    }
+    Count(state, fetched, TotalLength());
+    if (found != fetched)
+        state.SkipWithError("the map found other records than the cache");
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(maps.begin(), maps.end());
+    state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.counters["map_ms"] = maps.empty() ? 0 : maps[maps.size() / 2] * 1000;
+    w.manager->ForceGarbageCollection();
+}
+BENCHMARK(BM_Cached_FetchOverMap)->Arg(0)->Arg(1)->Iterations(61)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // ---------------------------------------------------------------------------------------------
 // Uncached, from the packed file

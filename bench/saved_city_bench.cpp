@@ -5,11 +5,19 @@
 //
 // Times and speeds are the wall clock's: a save waits for the disk, as the floor does, and spreads
 // its CRCs over helper threads; the calling thread's processor time shows neither.
+//
+// On a machine that others share, a save timed in one benchmark and its floor in another, seconds
+// apart, may see different machines: BM_SaveOverFloor and BM_LoadOverFloor time them in pairs and
+// report the median of the pairs' ratios.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -104,6 +112,8 @@ void SetUp() {
     (void)done;
 }
 
+// A folder of its own for the run's cities (some of them tens of megabytes), removed with them at
+// exit.
 std::string SavedCityBenchFolder() {
     static std::string folder = [] {
         const char* base = std::getenv("TMPDIR");
@@ -112,6 +122,14 @@ std::string SavedCityBenchFolder() {
             std::abort();
         return pattern + "/";
     }();
+    static const bool removedAtExit = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+        return true;
+    }();
+    (void)removedAtExit;
     return folder;
 }
 
@@ -232,52 +250,218 @@ BENCHMARK(BM_LoadCity)
 
 // The floor: the saved city's byte count (uncompressed) written in pieces of one object's size with fwrite,
 // CRC-checked, flushed and committed to the disk.
-void BM_SaveFloor(benchmark::State& state) {
-    SetUp();
-    const auto n = static_cast<uint32>(state.range(0));
-    const std::string city = CityPath(n, false);
-    if (FileSize(city) == 0)
-        Save(cJNString(city.c_str()), City(n)[0], false);
-    const uint64 size = FileSize(city);
-    const uint32 piece = static_cast<uint32>(size / n);
-    std::vector<uint8> bytes(piece, 0x5A);
-    const std::string path = SavedCityBenchFolder() + "floor.bin";
-    for (auto _ : state) {
-        FILE* f = std::fopen(path.c_str(), "wb");
+class cSaveFloor {
+public:
+    explicit cSaveFloor(uint32 n) {
+        const std::string city = CityPath(n, false);
+        if (FileSize(city) == 0)
+            Save(cJNString(city.c_str()), City(n)[0], false);
+        mSize = FileSize(city);
+        mBytes.assign(static_cast<uint32>(mSize / n), 0x5A);
+    }
+    ~cSaveFloor() { unlink(mPath.c_str()); }
+    void Run() const {
+        const auto piece = static_cast<uint32>(mBytes.size());
+        FILE* f = std::fopen(mPath.c_str(), "wb");
         uint32 crc = 0;
-        for (uint64 done = 0; done < size; done += piece) {
-            std::fwrite(bytes.data(), 1, piece, f);
-            crc ^= nJNHash::CRC32(bytes.data(), piece);
+        for (uint64 done = 0; done < mSize; done += piece) {
+            std::fwrite(mBytes.data(), 1, piece, f);
+            crc ^= nJNHash::CRC32(mBytes.data(), piece);
         }
         std::fflush(f);
         fsync(fileno(f));
         std::fclose(f);
         benchmark::DoNotOptimize(crc);
     }
-    state.SetBytesProcessed(int64_t(state.iterations() * size));
-    unlink(path.c_str());
+    uint64 Size() const { return mSize; }
+
+private:
+    uint64 mSize = 0;
+    std::vector<uint8> mBytes;
+    std::string mPath = SavedCityBenchFolder() + "floor.bin";
+};
+
+// The floor of loading: the uncompressed saved city read with fread in pieces of one object's size
+// and CRC-checked.
+class cLoadFloor {
+public:
+    explicit cLoadFloor(uint32 n) : mCity(CityPath(n, false)) {
+        if (FileSize(mCity) == 0)
+            Save(cJNString(mCity.c_str()), City(n)[0], false);
+        mSize = FileSize(mCity);
+        mBytes.resize(static_cast<uint32>(mSize / n));
+    }
+    void Run() {
+        const auto piece = static_cast<uint32>(mBytes.size());
+        FILE* f = std::fopen(mCity.c_str(), "rb");
+        uint32 crc = 0;
+        while (std::fread(mBytes.data(), 1, piece, f) == piece)
+            crc ^= nJNHash::CRC32(mBytes.data(), piece);
+        std::fclose(f);
+        benchmark::DoNotOptimize(crc);
+    }
+    uint64 Size() const { return mSize; }
+
+private:
+    std::string mCity;
+    uint64 mSize = 0;
+    std::vector<uint8> mBytes;
+};
+
+void BM_SaveFloor(benchmark::State& state) {
+    SetUp();
+    const cSaveFloor floor(static_cast<uint32>(state.range(0)));
+    for (auto _ : state)
+        floor.Run();
+    state.SetBytesProcessed(int64_t(state.iterations() * floor.Size()));
 }
 BENCHMARK(BM_SaveFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadFloor(benchmark::State& state) {
     SetUp();
-    const auto n = static_cast<uint32>(state.range(0));
-    const std::string city = CityPath(n, false);
-    if (FileSize(city) == 0)
-        Save(cJNString(city.c_str()), City(n)[0], false);
-    const uint64 size = FileSize(city);
-    const uint32 piece = static_cast<uint32>(size / n);
-    std::vector<uint8> bytes(piece);
-    for (auto _ : state) {
-        FILE* f = std::fopen(city.c_str(), "rb");
-        uint32 crc = 0;
-        while (std::fread(bytes.data(), 1, piece, f) == piece)
-            crc ^= nJNHash::CRC32(bytes.data(), piece);
-        std::fclose(f);
-        benchmark::DoNotOptimize(crc);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations() * size));
+    cLoadFloor floor(static_cast<uint32>(state.range(0)));
+    for (auto _ : state)
+        floor.Run();
+    state.SetBytesProcessed(int64_t(state.iterations() * floor.Size()));
 }
 BENCHMARK(BM_LoadFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---------------------------------------------------------------------------------------------
+// Paired: each iteration times a compressed save (or a load of the compressed city) and its floor
+// one right after the other, in turn which goes first, so that both see the machine as it is at
+// that moment. The figure to read is `ratio`, the median of the pairs' ratios; the iteration time is
+// the save's (or load's) own, and `floor_ms` the median floor.
+
+double Seconds(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+void ReportPairs(benchmark::State& state, const std::vector<double>& ratios, const std::vector<double>& floors) {
+    state.counters["ratio"] = Median(ratios);
+    state.counters["floor_ms"] = Median(floors) * 1000;
+    state.counters["objects"] = double(state.range(0));
+}
+
+void BM_SaveOverFloor(benchmark::State& state) {
+    SetUp();
+    const auto n = static_cast<uint32>(state.range(0));
+    auto& objects = City(n);
+    const cSaveFloor floor(n);
+    const cJNString path(CityPath(n).c_str());
+    // One save first, so that the first pair does not time memory the process has not used yet.
+    Save(path, objects[0]);
+    std::vector<double> ratios, floors;
+    bool saveFirst = true;
+    for (auto _ : state) {
+        double save = 0, base = 0;
+        const auto saveOnce = [&] {
+            save = Seconds([&] {
+                if (!Save(path, objects[0]))
+                    state.SkipWithError("save failed");
+            });
+        };
+        if (saveFirst)
+            saveOnce();
+        base = Seconds([&] { floor.Run(); });
+        if (!saveFirst)
+            saveOnce();
+        saveFirst = !saveFirst;
+        ratios.push_back(save / base);
+        floors.push_back(base);
+        state.SetIterationTime(save);
+    }
+    ReportPairs(state, ratios, floors);
+}
+BENCHMARK(BM_SaveOverFloor)->Arg(10000)->Iterations(41)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SaveOverFloor)->Arg(100000)->Iterations(21)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SaveOverFloor)->Arg(1000000)->Iterations(9)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Loads one city: the saved city at `path` read into objects and let go of again (letting go is not
+// timed).
+class cCityLoad {
+public:
+    explicit cCityLoad(std::string path) : mPath(std::move(path)) {}
+    bool Load() {
+        cIKWPersistDBSegment* segment = VX9OpenSaveGame(cJNString(mPath.c_str()), false, true);
+        if (!segment)
+            return false;
+        bool ok = true;
+        {
+            cJNAutoRefCount<cIVX9DBSegment> city;
+            segment->QueryInterface(kIVX9DBSegmentIID, city.AsPPVoidParam());
+            ok = city && city->LoadClassObjects();
+            cVX9AutoLoadStream stream(segment, kRootType, 0, 0);
+            VX9ReadKWSerializable(*stream.GetStream(), kIKWSerializableIID,
+                                  reinterpret_cast<void**>(mRoot.AsPPTypeParam()), false);
+        }
+        VX9CloseSaveGame(segment);
+        return ok && mRoot;
+    }
+    // Breaks the ring so that the loaded city lets go, as BM_LoadCity does between loads.
+    void LetGo() {
+        for (cJNAutoRefCount<cBenchObject> o = mRoot; o;) {
+            cJNAutoRefCount<cBenchObject> next = o->mNext;
+            o->mNext = nullptr;
+            o->mFar = nullptr;
+            o = next;
+        }
+        mRoot = nullptr;
+        void* large = std::malloc(64 * 1024);
+        benchmark::DoNotOptimize(large);
+        std::free(large);
+    }
+
+private:
+    std::string mPath;
+    cJNAutoRefCount<cBenchObject> mRoot;
+};
+
+void BM_LoadOverFloor(benchmark::State& state) {
+    SetUp();
+    const auto n = static_cast<uint32>(state.range(0));
+    const std::string path = CityPath(n);
+    if (FileSize(path) == 0)
+        Save(cJNString(path.c_str()), City(n)[0]);
+    cLoadFloor floor(n);
+    cCityLoad city(path);
+    if (!city.Load())
+        state.SkipWithError("load failed");
+    city.LetGo();
+    std::vector<double> ratios, floors;
+    bool loadFirst = true;
+    for (auto _ : state) {
+        double load = 0, base = 0;
+        const auto loadOnce = [&] {
+            load = Seconds([&] {
+                if (!city.Load())
+                    state.SkipWithError("load failed");
+            });
+            city.LetGo();
+        };
+        if (loadFirst)
+            loadOnce();
+        base = Seconds([&] { floor.Run(); });
+        if (!loadFirst)
+            loadOnce();
+        loadFirst = !loadFirst;
+        ratios.push_back(load / base);
+        floors.push_back(base);
+        state.SetIterationTime(load);
+    }
+    ReportPairs(state, ratios, floors);
+}
+BENCHMARK(BM_LoadOverFloor)->Arg(10000)->Iterations(41)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LoadOverFloor)->Arg(100000)->Iterations(21)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LoadOverFloor)->Arg(1000000)->Iterations(9)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

@@ -8,6 +8,7 @@
 // cost on the machine at hand.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -79,6 +80,78 @@ void BM_SchedulerFrameRealClock(benchmark::State& state) {
     SchedulerFrames(state, &RealNowPlusDays);
 }
 BENCHMARK(BM_SchedulerFrameRealClock);
+
+// The scheduled frames and the direct calls in pairs: each iteration times kFramesAPair frames of each,
+// in turn which goes first, so that both see the machine as it is at that moment (a machine others
+// share may change between two benchmarks). The figure to read is `ratio`, the median of the pairs'
+// ratios; the iteration time is the scheduler's frames' own, `direct_ms` the median direct batch.
+constexpr int kFramesAPair = 2000;
+
+void BM_SchedulerOverDirect(benchmark::State& state) {
+    static cKWFramework* framework = [] {
+        auto* fw = new cKWFramework;
+        cKWFramework::sSetFrameWork(fw);
+        return fw;
+    }();
+    (void)framework;
+    platform::SetMonotonicClock(&FakeNow);
+    cJNAutoRefCount<cVX9Simulator> sim(new cVX9Simulator);
+    sim->Init();
+    sim->HiddenResume();
+    sim->SetSimSpeed(2);
+    std::vector<cJNAutoRefCount<cCountingAgent>> agents, direct;
+    for (int i = 0; i < kAgents; ++i) {
+        agents.emplace_back(new cCountingAgent);
+        sim->AddAgent(agents.back(), kVX9IntervalDay, cJNString("agent"), 3);
+        direct.emplace_back(new cCountingAgent);
+    }
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+    message->SetType(kVX9MsgSimulatorDay);
+    const auto seconds = [](auto&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> ratios, directs;
+    bool scheduledFirst = true;
+    for (auto _ : state) {
+        double scheduled = 0, called = 0;
+        const auto schedule = [&] {
+            scheduled = seconds([&] {
+                for (int f = 0; f < kFramesAPair; ++f) {
+                    gNow += 100000000; // 100 ms: one day
+                    sim->OnTick(0);
+                }
+            });
+        };
+        if (scheduledFirst)
+            schedule();
+        called = seconds([&] {
+            for (int f = 0; f < kFramesAPair; ++f) {
+                for (auto& agent : direct)
+                    agent->DoMessage(message);
+                benchmark::ClobberMemory();
+            }
+        });
+        if (!scheduledFirst)
+            schedule();
+        scheduledFirst = !scheduledFirst;
+        ratios.push_back(scheduled / called);
+        directs.push_back(called);
+        state.SetIterationTime(scheduled);
+    }
+    const uint64 frames = uint64(state.iterations()) * kFramesAPair;
+    for (std::size_t i = 0; i < agents.size(); ++i)
+        if (agents[i]->sum != frames * kVX9MsgSimulatorDay || direct[i]->sum != frames * kVX9MsgSimulatorDay)
+            state.SkipWithError("an agent missed a day");
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(directs.begin(), directs.end());
+    state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.counters["direct_ms"] = directs.empty() ? 0 : directs[directs.size() / 2] * 1000;
+    sim->Shutdown();
+    platform::SetMonotonicClock(nullptr);
+}
+BENCHMARK(BM_SchedulerOverDirect)->Iterations(61)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_DirectCalls(benchmark::State& state) {
     std::vector<cJNAutoRefCount<cCountingAgent>> agents;

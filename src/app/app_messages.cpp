@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/city_life/city_message_pumps.h"
+#include "app/city_view_frame.h"
 #include "app/vx9_app.h"
 #include "app/vx9_game_utilities.h"
 #include "app/vx9_preferences.h"
@@ -152,6 +153,8 @@ bool cVX9App::OnIdle(uint32) {
     }
     if (mFullPause)
         cJNThread::SleepCurrentThread(250000);
+    else if (mpCityView)
+        mpCityView->Draw();
     return false;
 }
 

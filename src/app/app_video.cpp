@@ -23,6 +23,7 @@
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "platform/desktop/alerts.h"
 #include "props/rules/vx9_config_rule_manager_interface.h"
+#include "props/rules/vx9_render_properties.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {
@@ -65,18 +66,19 @@ private:
     cIKWGraphicSystem2& mGS2;
 };
 
-// The rules' object when a class offers it, else null. Asked once: the object model says on the
-// console when it has no such class.
-cJNAutoRefCount<cIVX9ConfigRuleManager> ConfigRules() {
-    static bool absent = false;
-    cJNAutoRefCount<cIVX9ConfigRuleManager> rules;
-    if (cIKWCOM* com = KWCOM(); com && !absent)
-        absent = !com->GetClassObject(kVX9ConfigRuleManagerCLSID, kIVX9ConfigRuleManagerIID,
-                                      rules.AsPPVoidParam());
-    return rules;
-}
-
 } // namespace
+
+cIVX9ConfigRuleManager* cVX9App::ConfigRules() {
+    // Asked once: the object model says on the console when it has no such class.
+    if (!mConfigRulesAsked) {
+        mConfigRulesAsked = true;
+        cIKWCOM* com = KWCOM();
+        void* made = nullptr;
+        if (com && com->GetClassObject(kVX9ConfigRuleManagerCLSID, kIVX9ConfigRuleManagerIID, &made))
+            mpConfigRules = static_cast<cIVX9ConfigRuleManager*>(made);
+    }
+    return mpConfigRules;
+}
 
 void cVX9App::SetUpGraphicSystem() {
     auto gs = Service<cIKWGraphicSystem>(kKWGraphicSystemServiceID, kIKWGraphicSystemIID);
@@ -165,10 +167,17 @@ bool cVX9App::InitGraphics() {
         QP::spGDriver = gs2->GetGDriver();
     }
 
-    cJNAutoRefCount<cIVX9ConfigRuleManager> rules = ConfigRules();
+    cIVX9ConfigRuleManager* rules = ConfigRules();
     if (rules) {
         rules->Init(GetRenderProperties());
         rules->SetOptionsFromConfiguration();
+        // The rules may ask for the software driver (render property 0, ForceSoftwareDriver).
+        cIVX9RenderProperties* properties = GetRenderProperties();
+        if (gs2 && properties && properties->BoolValue(0)) {
+            cGraphicSystemDrivers drivers(*gs2);
+            if (ForceSoftwareDriver(&drivers))
+                QP::spGDriver = gs2->GetGDriver();
+        }
     }
     if (prefs.video.autoConfigPending != 0) {
         GetAutoVideoPreferences(&prefs.video);
@@ -188,7 +197,7 @@ bool cVX9App::InitGraphics() {
 }
 
 bool cVX9App::ApplyVideoPreferences(const VX9VideoPreferences& video) {
-    cJNAutoRefCount<cIVX9ConfigRuleManager> rules = ConfigRules();
+    cIVX9ConfigRuleManager* rules = ConfigRules();
     if (rules) {
         const struct {
             uint32 group;
@@ -213,7 +222,7 @@ bool cVX9App::ApplyVideoPreferences(const VX9VideoPreferences& video) {
 }
 
 bool cVX9App::GetAutoVideoPreferences(VX9VideoPreferences* video) {
-    cJNAutoRefCount<cIVX9ConfigRuleManager> rules = ConfigRules();
+    cIVX9ConfigRuleManager* rules = ConfigRules();
     if (video == nullptr || !rules)
         return false;
     const auto get = [&](uint32 group) { return uint8(rules->GetOptionGroupAutoSetting(group)); };

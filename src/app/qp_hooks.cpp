@@ -96,9 +96,9 @@ bool OnAppInit1() {
 }
 
 bool OnAppInit2() {
-    // The game window belongs to the window toolkit, which is not part of this program yet.
-    spWinVX9App = nullptr;
-    spWinVX9AppWin = nullptr;
+    auto* app = dynamic_cast<cVX9App*>(spVX9);
+    spWinVX9App = app != nullptr ? app->GetGameWindow() : nullptr;
+    spWinVX9AppWin = spWinVX9App;
     return true;
 }
 

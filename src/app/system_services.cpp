@@ -32,12 +32,15 @@
 #include "occupants/developer/prop_developer_classes.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/props/prop_occupant_classes.h"
+#include "terrain/terrain_classes.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "persist/vx9_register_persist_classes.h"
 #include "platform/desktop/alerts.h"
 #include "props/rules/vx9_register_rules_classes.h"
 #include "props/vx9_register_props_classes.h"
 #include "ui/base/kw_win_classes.h"
+#include "ui/controls/control_classes.h"
+#include "ui/fonts/font_classes.h"
 #include "ui/script/ui_script_classes.h"
 #include "script/vx9_register_script_classes.h"
 #include "util/io/jn_null_stream.h"
@@ -78,6 +81,8 @@ constexpr tServiceRow kServiceRows[] = {
     {"font system", 0x20673960, 0x00673960, nullptr, eExtra::kNone, tServiceRow::kAlways},
     {"window manager", 0x84174448, 0x000005a4, nullptr, eExtra::kNone, tServiceRow::kAlways},
     {"window control manager", 0xc2c2eb0f, 0x22c2eb1f, nullptr, eExtra::kNone, tServiceRow::kAlways},
+    // The UI script service: the game's screens and dialogs are made from UI scripts.
+    {"UI script service", 0xfa3562fb, 0xfa3562fa, nullptr, eExtra::kNone, tServiceRow::kAlways},
     {"clipboard", 0xc7ec0014, 0x07ec0010, &Make<cKWClipboardManager>, eExtra::kNone, tServiceRow::kAlways},
     {"input-method server", 0x2ac4516b, 0x2ac44ae7, nullptr, eExtra::kNone, tServiceRow::kInputMethod},
     {"input-method proxy", 0x2ac4516d, 0x2ac44ae9, nullptr, eExtra::kNone, tServiceRow::kInputMethod},
@@ -182,6 +187,7 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterOccupantClasses();
     VX9RegisterPropOccupantClasses();
     VX9RegisterPropDeveloperClasses();
+    VX9RegisterTerrainClasses();
     KWRegisterDrawClasses();
     KWRegisterGraphicClasses();
     KWRegisterImageResourceClasses();
@@ -190,6 +196,8 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterModel3DClasses();
     VX9RegisterRenderClasses();
     KWRegisterWinClasses();
+    KWRegisterFontClasses();
+    KWRegisterControlClasses();
     cJNCOMDllDirector* directors[] = {
         VX9GetCOMDirector(),
         mpPreferences->audio.audioSystemOn != 0 ? GetVX9AudioCOMDirector() : nullptr,

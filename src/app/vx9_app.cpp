@@ -2,6 +2,7 @@
 
 #include "app/advice_game_host.h"
 #include "app/app_command_services.h"
+#include "app/city_view_frame.h"
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/platform/start_up.h"
 #include "app/qp_hooks.h"
@@ -9,6 +10,8 @@
 #include "app/vx9_feature_manager.h"
 #include "app/vx9_game_utilities.h"
 #include "app/vx9_preferences.h"
+#include "app/win_ctrl_mgr_setup.h"
+#include "app/win_vx9_app.h"
 #include "city/city/vx9_city_interface.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/commands/kw_misc_command_set.h"
@@ -24,12 +27,14 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/desktop/alerts.h"
 #include "platform/system/folders.h"
+#include "props/rules/vx9_config_rule_manager_interface.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_temp_name.h"
@@ -39,6 +44,9 @@
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_delimited_text.h"
 #include "util/text/jn_environment.h"
+#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/base/win/kw_win_interface.h"
 
 namespace {
 
@@ -345,6 +353,8 @@ bool cVX9App::Init() {
     mpFeatureManager->AddRef();
     QP::OnAppInit1();
     mpFeatureManager->Init();
+    SetupWinCtrlMgr();
+    WindowSetup();
 
     QP::OnAppInit2();
     mpCommandServices = std::make_unique<cVX9AppCommandServices>(*this);
@@ -385,6 +395,8 @@ bool cVX9App::PostFrameWorkInit() {
 
     SetupFolderWatchers();
     RunStartupScripts();
+    mpCityView = std::make_unique<cVX9CityViewFrame>();
+    mpCityView->Start();
     return true;
 }
 
@@ -404,7 +416,12 @@ bool cVX9App::PreFrameWorkShutdown() {
     // A closed city's last messages (which hold the city) are delivered while their server runs.
     CloseCity();
     RunMessageServer2Pump(100, 500, 5000);
+    mpCityView.reset();
     SavePreferences();
+    if (mpConfigRules != nullptr) {
+        mpConfigRules->Release();
+        mpConfigRules = nullptr;
+    }
     for (cKWCommandSystemSupport** support :
          {&mpWinCommandSupport, &mpToolCommandSupport, &mpMiscCommandSupport}) {
         if (*support != nullptr) {
@@ -418,6 +435,7 @@ bool cVX9App::PreFrameWorkShutdown() {
 
 bool cVX9App::Shutdown() {
     PostVX9AppMessage(kMsgVX9AppShuttingDown, false);
+    WindowShutdown();
     cIKWFrameWork* fw = JNGetFramework();
     if (fw != nullptr && mOnIdleList) {
         fw->RemoveFromOnIdle(AsIKWSystemService());
@@ -488,6 +506,45 @@ void cVX9App::CloseResourceSegments() {
             segment->Shutdown();
         }
     }
+}
+
+cIKWWin* cVX9App::GetMainWindow() {
+    cIKWWinMgr* windows = JN::WM();
+    return windows != nullptr ? windows->GetMainWindow() : nullptr;
+}
+
+void cVX9App::SetupWinCtrlMgr() {
+    nVX9WinCtrlSetup::tFolders folders;
+    folders.plugins = mPluginDirectory;
+    folders.data = mDataDirectory;
+    nVX9WinCtrlSetup::SetupWinCtrlMgr(folders, FrameworkCommandLine());
+    // The tool tips' font is the standard control font.
+    if (cIKWWinCtrlMgr* wcm = JN::WCM())
+        wcm->SetSystemFont(nVX9WinCtrlSetup::kToolTipFont, wcm->SystemFont(nVX9WinCtrlSetup::kStandardFont));
+}
+
+bool cVX9App::WindowSetup() {
+    cIKWWin* main = GetMainWindow();
+    if (main == nullptr)
+        return true;
+    main->SetCaption(cJNString("Veldrane 4"));
+    if (mpGameWindow == nullptr) {
+        mpGameWindow = new cWinVX9App(this);
+        mpGameWindow->AddRef();
+        main->ChildAdd(mpGameWindow);
+    }
+    main->ShowWindow();
+    return true;
+}
+
+bool cVX9App::WindowShutdown() {
+    if (mpGameWindow != nullptr) {
+        if (cIKWWin* main = GetMainWindow())
+            main->ChildDelete(mpGameWindow);
+        mpGameWindow->Release();
+        mpGameWindow = nullptr;
+    }
+    return true;
 }
 
 void cVX9App::GetAppName(cIKWString& out) {

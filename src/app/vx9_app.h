@@ -24,7 +24,10 @@
 #include "util/system/time/jn_timer.h"
 #include "util/text/jn_string.h"
 
+class cIVX9ConfigRuleManager;
+
 class cVX9AdviceGameHost;
+class cVX9CityViewFrame;
 class cVX9AppCommandServices;
 class cIKWCOMLibrary;
 class cIKWIStream;
@@ -33,6 +36,7 @@ class cIKWOStream;
 class cIKWPersistDBSegment;
 class cKWCommandSystemSupport;
 class cVX9TutorialRegistry;
+class cWinVX9App;
 struct VX9NewCitySpecification;
 
 inline constexpr uint32 kCIVX9AppAltIID = 0xca263481;
@@ -144,6 +148,9 @@ public:
     void DoPreferencesChanged(bool atStartup);
     bool ApplyVideoPreferences(const VX9VideoPreferences& video) override;
     bool GetAutoVideoPreferences(VX9VideoPreferences* video) override;
+    // The graphics configuration rules, made by class id on the first call and kept until shutdown
+    // (the video settings ask them again after start-up); null when no class offers them.
+    cIVX9ConfigRuleManager* ConfigRules();
     bool GetDebugFunctionalityEnabled() override { return mDebugFunctionality; }
     bool SetDebugFunctionalityEnabled(bool enable) override {
         mDebugFunctionality = enable;
@@ -158,7 +165,10 @@ public:
 
     // State, names, objects.
     uint32 GetAppState() override { return mAppState; }
-    cIKWWin* GetMainWindow() override { return nullptr; }
+    // The window manager's main window, null while there is none.
+    cIKWWin* GetMainWindow() override;
+    // The top-level game window, null before WindowSetup and after WindowShutdown.
+    cWinVX9App* GetGameWindow() const { return mpGameWindow; }
     void GetAppName(cIKWString& out) override;
     void GetAppIniFileName(cIKWString& out) const override;
     void GetAppIniFilePath(cIKWString& out) const override;
@@ -226,6 +236,11 @@ public:
     // runs. False from InitGraphics when the game's window could not be opened; the player has been
     // told what is missing.
     void SetUpGraphicSystem();
+    // The window toolkit's colours, fonts, bitmaps, cursors and texts (win_ctrl_mgr_setup.cpp), and
+    // the top-level game window under the main window (the game window shows the first screen).
+    void SetupWinCtrlMgr();
+    bool WindowSetup();
+    bool WindowShutdown();
     void SetUpDisplay(VX9Preferences& prefs);
     bool InitGraphics();
 
@@ -249,6 +264,7 @@ private:
     using tShutdownCallback = std::pair<bool (*)(void*), void*>;
 
     uint32 mAppState = kVX9AppStateNoGame;
+    cWinVX9App* mpGameWindow = nullptr; // one reference
     bool mQuitFlag = false;
 
     // The open city (one reference), the region screen's slot of its tile (not owned), its saved
@@ -309,6 +325,8 @@ private:
     bool mDebugFunctionality = false;
     bool mPopupDialogs = true;
     uint32 mDriverOverride = 0;
+    cIVX9ConfigRuleManager* mpConfigRules = nullptr; // held
+    bool mConfigRulesAsked = false;
     bool mFirstRun = true;
     // Why the preferences file that was there could not be read (empty when it was read or is
     // missing); the next save sets that file aside first.
@@ -319,4 +337,6 @@ private:
     // by Init while it runs.
     std::unique_ptr<cVX9AppCommandServices> mpCommandServices;
     std::unique_ptr<cVX9AdviceGameHost> mpAdviceHost;
+    // The running screen: the city view drawn every idle pass while a video mode is set.
+    std::unique_ptr<cVX9CityViewFrame> mpCityView;
 };

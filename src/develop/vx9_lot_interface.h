@@ -83,6 +83,16 @@ public:
     // Lot flags (kVX9LotFlag...); 0 (not levelled, no wall) where the lot cannot tell.
     virtual uint32 GetFlags() const { return 0; }
     virtual void SetFlags(uint32 flags) {}
+    // The lot's centre in world units: the middle of its cells, at its levelled altitude, unless
+    // the lot knows better.
+    virtual void GetCenter(float out[3]) const {
+        int32 x = 0, z = 0, w = 0, d = 0;
+        GetLocation(x, z);
+        GetSize(w, d);
+        out[0] = (static_cast<float>(x) + static_cast<float>(w) * 0.5f) * 16.0f;
+        out[1] = GetAltitude();
+        out[2] = (static_cast<float>(z) + static_cast<float>(d) * 0.5f) * 16.0f;
+    }
 
 protected:
     ~cIVX9Lot() = default;

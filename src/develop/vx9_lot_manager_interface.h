@@ -8,6 +8,7 @@
 #include "util/base/types.h"
 
 class cIVX9Lot;
+class cIVX9Occupant;
 
 // 0x681905BD, as the city's component table gives it.
 inline constexpr uint32 kIVX9LotManagerIID = VX9CityComponentIID(kVX9CityLotManager);
@@ -17,6 +18,9 @@ public:
     // The lot covering cell (x, z); with `atLocationOnly` only when (x, z) is the lot's origin
     // cell. No reference added; null when there is none.
     virtual cIVX9Lot* GetLot(int32 x, int32 z, bool atLocationOnly) const = 0;
+    // The lot a building stands on, with a reference for the caller; null when it stands on none
+    // (and from a manager that does not keep buildings' lots).
+    virtual cIVX9Lot* GetOccupantLot(cIVX9Occupant* building) const { return nullptr; }
 
 protected:
     ~cIVX9LotManager() = default;

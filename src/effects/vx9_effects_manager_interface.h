@@ -6,6 +6,7 @@
 
 #include "city/city/vx9_city_components.h"
 #include "framework/object/kw_unknown.h"
+#include "model3d/math/y3d_transform.h"
 #include "util/base/types.h"
 
 // 0xC97CF5CD, as the city's component table gives it.
@@ -25,6 +26,18 @@ public:
     virtual bool Start(int32 transition) = 0;
     virtual bool Stop(int32 transition) = 0;
     virtual void SetEffectTransform(const VX9EffectTransform& transform) = 0;
+    // Whether the effect runs; an effect that cannot tell counts as stopped.
+    virtual bool IsStarted() const { return false; }
+    // Places and scales the effect's source (a translation and a uniform scale); an effect that
+    // cannot be scaled takes the translation alone.
+    virtual void SetSourceTransform(const cY3DTransform& transform) {
+        VX9EffectTransform placed;
+        const cY3DVector3& t = transform.GetTranslation();
+        placed.translation[0] = t.x;
+        placed.translation[1] = t.y;
+        placed.translation[2] = t.z;
+        SetEffectTransform(placed);
+    }
 
 protected:
     ~cIVX9VisualEffect() = default;

@@ -2,6 +2,7 @@
 
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
+#include "gdriver/config/vx9_config_rule_manager.h"
 #include "gdriver/driver/gdriver.h"
 
 namespace {
@@ -13,5 +14,7 @@ cIKWUnknown* MakeDriver() {
 } // namespace
 
 bool VX9RegisterGDriverClasses() {
-    return GetVX9GDriversCOMDirector()->ReplaceCls(kKGLDriverDX7CLSID, &MakeDriver);
+    bool all = GetVX9GDriversCOMDirector()->ReplaceCls(kKGLDriverDX7CLSID, &MakeDriver);
+    all &= VX9GetCOMDirector()->ReplaceCls(kVX9ConfigRuleManagerCLSID, &KWCOM_CreatecVX9ConfigRuleManager);
+    return all;
 }

@@ -36,6 +36,14 @@ public:
     virtual void GetAdjacentCities(tVX9RegionalCityList& cities) = 0;
     // The active region's folder, ending in '/'; false without an active region.
     virtual bool GetRegionDirectory(cJNString& folder) = 0;
+
+    // What the terrain matches its edges against. The smallest and largest tile coordinates of the
+    // region's cities (both inclusive); false without a region.
+    virtual bool GetBoundingRect(int32& minX, int32& minZ, int32& maxX, int32& maxZ) { return false; }
+    // The region's base terrain height (the terrain scales it to an altitude); false without a region.
+    virtual bool GetBaseTerrainHeight(int32& height) { return false; }
+    // The regional city of the open city (no reference added); null without a region.
+    virtual cIVX9RegionalCity* GetOpenCity() { return nullptr; }
 };
 
 inline cIVX9RegionSeam*& VX9RegionSeamSlot() {

@@ -3,7 +3,11 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "render/camera/vx9_camera_control.h"
+#include "render/renderer/vx9_3d_render.h"
 
 bool VX9RegisterRenderClasses() {
-    return VX9GetCOMDirector()->ReplaceCls(kVX9CameraControlCLSID, &KWCOM_CreatecVX9CameraControl);
+    const bool camera =
+        VX9GetCOMDirector()->ReplaceCls(kVX9CameraControlCLSID, &KWCOM_CreatecVX9CameraControl);
+    const bool renderer = VX9GetCOMDirector()->ReplaceCls(kVX93DRenderCLSID, &KWCOM_CreatecVX93DRender);
+    return camera && renderer;
 }

@@ -1,5 +1,5 @@
-// Registers the city renderer's classes that are made by id (the camera control) in the game's
-// director, in place of the placeholders that director was filled with.
+// Registers the city renderer's classes that are made by id (the camera control and the 3D renderer) in the
+// game's director, in place of the placeholders that director was filled with.
 #pragma once
 
 // True when the director took every class over.

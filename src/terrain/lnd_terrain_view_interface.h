@@ -1,13 +1,21 @@
-// The terrain view's overlays as the occupants use them: decals painted on the terrain, kept by the
-// overlay managers of the terrain view. The view belongs to the terrain and is reached through
-// QP::TerrainView(); while the terrain engine is absent (or its view is not made yet) that answers
-// null and no decal is drawn.
+// The terrain view as the terrain and the occupants use it. The occupants lay decals through its
+// overlay managers; the terrain makes the view (class 0xc9b84e10, this interface) once the city is
+// up, and tells it which cells changed their triangles, which rows need their texture spans again and
+// where lighting must be redone; the surface cover asks it how many variants each texture has.
+//
+// The view belongs to the terrain and is reached through QP::TerrainView(); while the view is not
+// built (or not made yet) that answers null and nothing is drawn. Every view operation has a default
+// that does nothing, so a stand-in overrides only what it shows.
 #pragma once
+
+#include <vector>
 
 #include "framework/core/qp_pointers.h"
 #include "framework/object/kw_unknown.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "util/base/types.h"
+
+inline constexpr uint32 kILNDTerrainViewIID = 0x6771477D;
 
 class cKWPersistResourceKey;
 
@@ -45,6 +53,27 @@ public:
     };
     // No reference added; null when the view has no manager of that kind.
     virtual cILNDOverlayManager* GetOverlayManager(tOverlayManagerType type) const = 0;
+
+    // The terrain that owns the view starts and stops it.
+    virtual bool Init(cILNDTerrain* terrain) { return false; }
+    virtual bool Shutdown() { return true; }
+    // The cell's triangles changed (hidden, flipped): its indices are made again.
+    virtual void SetTriangleIndicesForCell(uint32 cellZ, uint32 cellX) {}
+    // The vertices whose lit colours must be recomputed before the next frame.
+    virtual void SetLightingUpdateRect(const LNDRect& rect) {}
+    // The highest and lowest altitudes the view draws (its edge walls included).
+    virtual float GetHighestDrawnAltitude() const { return -3.4028235e38f; }
+    virtual float GetLowestDrawnAltitude() const { return 3.4028235e38f; }
+    // The texture spans of the cell rows firstRow..lastRow are out of date.
+    virtual void InvalidateTextureSpans(int32 firstRow, int32 lastRow) {}
+    // The terrain type the surface is drawn with, and the textures of that type at the current zoom.
+    virtual void SetTerrainType(int32 type) {}
+    virtual void SetUpTexturesForCurrentTerrainTypeAndZoom() {}
+    // How many variants the view holds of a base texture at a zoom (0 when none are loaded).
+    virtual uint32 GetTextureVariantCount(uint32 baseTexture, uint32 zoom) const { return 0; }
+    // Highlights the cells (x, z) in the colour of the kind, and takes every highlight away again.
+    virtual void MarkSelected(const std::vector<std::pair<int32, int32>>& cells, int32 colorType, bool on) {}
+    virtual void ClearCurrentSelections() {}
 
 protected:
     ~cILNDTerrainView() = default;

@@ -221,7 +221,8 @@ TEST_F(StartedAppTest, CachedPointersNameTheRunningServices) {
     // The screen is drawn through a draw context whose engine draws through the driver.
     ASSERT_NE(QP::spGS->ScreenBuffer(), nullptr);
     EXPECT_NE(QP::spGS->ActiveDrawBuffer(), QP::spGS->ScreenBuffer()->AsIKWBuffer());
-    EXPECT_EQ(QP::spWinVX9App, nullptr);
+    EXPECT_NE(QP::spWinVX9App, nullptr);
+    EXPECT_EQ(QP::spWinVX9App, app->GetGameWindow());
     EXPECT_NE(QP::spGF, nullptr);
     EXPECT_EQ(QP::spGF, app->GetDravoFactory());
     cJNString data("unchanged");

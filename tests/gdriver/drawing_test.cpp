@@ -4,9 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "framework/core/kw_framework.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/kw_com_director.h"
+#include "gdriver/config/vx9_config_rule_manager.h"
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/driver_fixture.h"
 #include "gdriver/gl/gl_functions.h"
@@ -17,6 +24,7 @@
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "platform/desktop/display.h"
 #include "platform/system/preferences_store.h"
+#include "props/rules/vx9_register_rules_classes.h"
 
 namespace {
 
@@ -365,6 +373,46 @@ TEST_F(OffscreenDriver, DrawsTwoStagesAlphaTestFogAndGeneratedCoordinates) {
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     const uint32 textures[3] = {checker, light, cut};
     driver->DeleteTextures(3, textures);
+}
+
+// The configuration rules on the machine the test runs on, with the game's own rule file: the facts
+// come from the driver on Mesa, and the log names the card and the rules chosen for it.
+TEST_F(OffscreenDriver, TheConfigurationLogNamesTheRulesChosenForThisRenderer) {
+    std::unique_ptr<cKWFramework> framework;
+    if (!JNGetFramework()) {
+        framework = std::make_unique<cKWFramework>();
+        cKWFramework::sSetFrameWork(framework.get());
+    }
+    JNGetCOMDllDirector()->AddDirector(GetVX9ResourceLibCOMDirector());
+    ASSERT_TRUE(VX9RegisterRulesClasses());
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    const std::string user = std::string(tmp ? tmp : "/tmp") + "/";
+    auto* rules = static_cast<cVX9ConfigRuleManager*>(
+        static_cast<cIVX9ConfigRuleManager*>(KWCOM_CreatecVX9ConfigRuleManager()));
+    rules->AddRef();
+    rules->SetDriver(driver);
+    rules->SetFolders(std::string(VELDRANE_TEST_DATA) + "/../../data/data_folder", user);
+    rules->SetFirstRun(false);
+    rules->SetWriteLogSwitch(nullptr);
+    EXPECT_TRUE(rules->Init(nullptr));
+    EXPECT_TRUE(rules->SetOptionsFromConfiguration());
+    EXPECT_FALSE(rules->UsingFallbackRules());
+    EXPECT_TRUE(rules->SkippedLines().empty()) << rules->SkippedLines().front();
+    const std::string card = rules->Facts().strings[kVX9ConfigCardName].str();
+    std::ifstream in(rules->LogPath());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string log = text.str();
+    EXPECT_NE(log.find("cardName = " + card + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("applying Any adapter\n"), std::string::npos) << log;
+    if (card.find("llvmpipe") != std::string::npos || card.find("softpipe") != std::string::npos) {
+        EXPECT_NE(log.find("applying Software renderer\n"), std::string::npos) << log;
+        EXPECT_EQ(rules->GetOptionGroupAutoSetting(2), 0u) << "no shadows on the processor";
+        EXPECT_EQ(rules->GetOptionGroupAutoSetting(11), 0u) << "800 x 600";
+    }
+    rules->Release();
+    if (framework)
+        cKWFramework::sSetFrameWork(nullptr);
 }
 
 } // namespace

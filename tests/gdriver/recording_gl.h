@@ -46,10 +46,15 @@ public:
 // The lookup FakeScreen hands out: "glEnable" and so on to the recording functions.
 void* RecordingGLLookup(const char* name);
 
-// A display of one screen with a few modes; windows and contexts exist only as flags.
+// A display of one screen with a few modes (and more screens when a test adds them); windows and
+// contexts exist only as flags.
 class FakeScreen final : public cIScreenBackend {
 public:
-    int32 DisplayCount() override { return 1; }
+    struct Display {
+        platform::DisplayBounds bounds;
+        std::vector<platform::DisplayMode> modes;
+    };
+    int32 DisplayCount() override { return 1 + int32(moreDisplays.size()); }
     bool GetDisplayBounds(int32 display, platform::DisplayBounds& bounds) override;
     std::vector<platform::DisplayMode> GetDisplayModes(int32 display) override;
     bool GetDesktopMode(int32 display, platform::DisplayMode& mode) override;
@@ -68,6 +73,8 @@ public:
     bool ProbeGLStrings(std::string& vendor, std::string& renderer, std::string& version) override;
 
     std::vector<platform::DisplayMode> modes = {{1024, 768, 32, 60}, {800, 600, 32, 60}, {640, 480, 32, 60}};
+    std::vector<Display> moreDisplays; // displays 1, 2 ...
+    int32 windowDisplay = -1;          // the display the main window was made on
     bool window = false;
     bool shown = false;
     bool context = false;

@@ -188,6 +188,10 @@ void* RecordingGLLookup(const char* name) {
 // ---- FakeScreen ----
 
 bool FakeScreen::GetDisplayBounds(int32 display, platform::DisplayBounds& bounds) {
+    if (display > 0 && size_t(display) <= moreDisplays.size()) {
+        bounds = moreDisplays[size_t(display) - 1].bounds;
+        return true;
+    }
     if (display != 0)
         return false;
     bounds = {0, 0, 1024, 768};
@@ -195,6 +199,8 @@ bool FakeScreen::GetDisplayBounds(int32 display, platform::DisplayBounds& bounds
 }
 
 std::vector<platform::DisplayMode> FakeScreen::GetDisplayModes(int32 display) {
+    if (display > 0 && size_t(display) <= moreDisplays.size())
+        return moreDisplays[size_t(display) - 1].modes;
     return display == 0 ? modes : std::vector<platform::DisplayMode>{};
 }
 
@@ -205,8 +211,9 @@ bool FakeScreen::GetDesktopMode(int32 display, platform::DisplayMode& mode) {
     return true;
 }
 
-bool FakeScreen::CreateMainWindow(const std::string& name, int32, int32 w, int32 h, bool, int32,
+bool FakeScreen::CreateMainWindow(const std::string& name, int32 display, int32 w, int32 h, bool, int32,
                                   std::string& error) {
+    windowDisplay = display;
     if (refuseWindows) {
         error = "no window today";
         return false;

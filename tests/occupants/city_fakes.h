@@ -54,6 +54,9 @@ public:
 // Ground heights by vertex; `flat` everywhere else.
 class FakeTerrain : public Static<cILNDTerrain> {
 public:
+    using cILNDTerrain::GetAltitude;
+    using cILNDTerrain::GetAltitudeAtVertex;
+    using cILNDTerrain::GetWaterLevel;
     float GetAltitude(float x, float z) const override { return flat; }
     float GetWaterLevel(float, float) const override { return 0.0f; }
     bool GetAltitudeAtVertex(int32 x, int32 z, float& out) const override {
@@ -61,10 +64,11 @@ public:
         out = it == vertices.end() ? flat : it->second;
         return true;
     }
+    // In the terrain's corner order: (x, z), (x, z + 1), (x + 1, z + 1), (x + 1, z).
     bool GetCellCornerAltitudes(uint32 x, uint32 z, float out[4]) const override {
         const int32 cx = static_cast<int32>(x), cz = static_cast<int32>(z);
-        return GetAltitudeAtVertex(cx, cz, out[0]) && GetAltitudeAtVertex(cx + 1, cz, out[1]) &&
-               GetAltitudeAtVertex(cx, cz + 1, out[2]) && GetAltitudeAtVertex(cx + 1, cz + 1, out[3]);
+        return GetAltitudeAtVertex(cx, cz, out[0]) && GetAltitudeAtVertex(cx, cz + 1, out[1]) &&
+               GetAltitudeAtVertex(cx + 1, cz + 1, out[2]) && GetAltitudeAtVertex(cx + 1, cz, out[3]);
     }
     float flat = 0.0f;
     std::map<std::pair<int32, int32>, float> vertices;

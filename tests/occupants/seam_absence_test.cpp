@@ -67,6 +67,8 @@ TEST_F(AbsentRenderer, ARuinGivesItsBindingsBackAfterTheRendererAndFactoryWent) 
 // one the next time it is shown once the view is there.
 TEST_F(AbsentRenderer, ADecalWithoutTerrainViewHasNoOverlay) {
     struct NoViewTerrain final : cILNDTerrain {
+        using cILNDTerrain::GetAltitude;
+        using cILNDTerrain::GetWaterLevel;
         bool QueryInterface(uint32, void**) override { return false; }
         uint32 AddRef() override { return 1; }
         uint32 Release() override { return 1; }

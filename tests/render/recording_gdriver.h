@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 
 namespace rendertest {
 
-class RecordingGDriver final : public cIKWGDriver, public cJNRefCount {
+class RecordingGDriver : public cIKWGDriver, public cJNRefCount {
 public:
     std::vector<std::string> calls;
     uint32 stages = 2;
@@ -24,6 +25,12 @@ public:
     // The vertices of the last InterleavedArrays and the indices of the last DrawElements.
     const void* lastVertices = nullptr;
     const void* lastIndices = nullptr;
+    // Called at every DrawArrays and DrawElements after it is written down, while the caller's
+    // arrays still exist (they may live on the caller's stack).
+    std::function<void()> onDraw;
+    // Every call is counted; with countOnly set nothing is written down (benchmarks).
+    uint64 count = 0;
+    bool countOnly = false;
 
     void Forget() { calls.clear(); }
     // The calls since the last Forget, joined by blanks.
@@ -47,10 +54,16 @@ public:
     uint32 AddRef() override { return cJNRefCount::AddRef(); }
     uint32 Release() override { return cJNRefCount::Release(); }
 
-    void DrawArrays(eGDPrimType type, int32 first, int32 count) override { Rec("DrawArrays", type, first, count); }
+    void DrawArrays(eGDPrimType type, int32 first, int32 count) override {
+        Rec("DrawArrays", type, first, count);
+        if (onDraw)
+            onDraw();
+    }
     void DrawElements(eGDPrimType type, int32 count, eGDType indexType, const void* indices) override {
         lastIndices = indices;
         Rec("DrawElements", type, count, indexType);
+        if (onDraw)
+            onDraw();
     }
     void InterleavedArrays(eGDVertexFormat format, int32 stride, const void* data) override {
         lastVertices = data;
@@ -193,6 +206,9 @@ private:
     template <class T> static std::string Arg(T v) { return std::to_string(static_cast<long long>(v)); }
 
     template <class... A> void Rec(const char* name, A... args) {
+        ++count;
+        if (countOnly)
+            return;
         std::string s(name);
         s += '(';
         bool first = true;

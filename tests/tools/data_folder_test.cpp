@@ -2,6 +2,8 @@
 // the resource manager, each resource that start-up looks up is there, the graphics rules parse,
 // and packing is deterministic and reports broken sources by file and line.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
+#include "persist/records/kw_persist_db_record.h"
 #include "persist/resources/jn_string_resource_factory.h"
 #include "persist/resources/kw_persist_resource.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
@@ -121,6 +124,15 @@ TEST_F(DataFolder, EveryRecordReadsThroughTheResourceManager) {
             // does not link; the controls' drawing tests decode every one of them.
             if (key.mType == 0x856DDBAC)
                 continue;
+            if (key.mType == 0) {
+                // Text resources (the terrain ini file, UI scripts) are read as records, not as resource objects.
+                cIKWPersistDBRecord* record = nullptr;
+                EXPECT_TRUE(rm->OpenDBRecord(key, &record, false) && record && record->GetSize() > 0)
+                    << std::hex << key.mGroup << " " << key.mInstance;
+                if (record)
+                    rm->CloseDBRecord(key, &record);
+                continue;
+            }
             cJNAutoRefCount<cIKWPersistResource> resource;
             EXPECT_TRUE(
                 rm->GetPrivateResource(key, kIKWPersistResourceIID, resource.AsPPVoidParam(), 0, nullptr))
@@ -201,6 +213,39 @@ TEST_F(DataFolder, SimulatorTuningAndWallHoldValuesOfTheRightShape) {
     EXPECT_EQ(textures.size(), 5u);
     float repeat = 0;
     EXPECT_TRUE(cVXPropertyHelp::GetPropertyValue(wall->AsIVXPropertyHolder(), 0x295961F3, repeat));
+}
+
+TEST_F(DataFolder, TerrainTuningBrushesAndTexturesHoldWhatTheTerrainReads) {
+    const auto holder = [this](const Key& key) {
+        cJNAutoRefCount<cIVXResExemplar> exemplar;
+        EXPECT_TRUE(rm->GetResource(key, kIVXResExemplarIID, exemplar.AsPPVoidParam(), 0, nullptr))
+            << std::hex << key.mGroup << " " << key.mInstance;
+        return exemplar;
+    };
+    auto tuning = holder(Key(kExemplarTypeID, 0x88CD66E9, 1));
+    ASSERT_TRUE(tuning);
+    std::vector<uint32> grid;
+    ASSERT_TRUE(cVXPropertyHelp::GetPropertyValue(tuning->AsIVXPropertyHolder(), 0x89A312C2, grid));
+    EXPECT_EQ(grid.size(), 5u) << "one texture grid size per zoom";
+    EXPECT_EQ(std::count(grid.begin(), grid.end(), 0u), 0) << "the grid size divides";
+    std::vector<float> perSize;
+    ASSERT_TRUE(cVXPropertyHelp::GetPropertyValue(tuning->AsIVXPropertyHolder(), 0x48CD7B20, perSize));
+    EXPECT_EQ(perSize.size(), 3u) << "one highest normal altitude per city size";
+    float temperature = 0;
+    ASSERT_TRUE(cVXPropertyHelp::GetPropertyValue(tuning->AsIVXPropertyHolder(), 0x48CD7B30, temperature));
+    EXPECT_GT(temperature, 0.0f) << "the temperature range factor divides";
+    for (uint32 brush : {0xEA312EF9u, 0xCA313035u, 0xEA312F77u, 0x2A312F97u, 0xEA313BB9u, 0x8A31301Cu, 0x2A31304Eu}) {
+        auto exemplar = holder(Key(kExemplarTypeID, 0x6A01FC2A, brush));
+        ASSERT_TRUE(exemplar);
+        std::vector<float> sizes, strengths;
+        EXPECT_TRUE(cVXPropertyHelp::GetPropertyValue(exemplar->AsIVXPropertyHolder(), 0x8A020202, sizes));
+        EXPECT_TRUE(cVXPropertyHelp::GetPropertyValue(exemplar->AsIVXPropertyHolder(), 0x8A020203, strengths));
+        EXPECT_EQ(sizes.size(), 5u);
+        EXPECT_EQ(strengths.size(), 5u);
+        EXPECT_EQ(std::count_if(sizes.begin(), sizes.end(), [](float s) { return !(s > 0); }), 0);
+    }
+    for (uint32 texture : {19u, 20u, 224u, 9u, 10u, 11u})
+        EXPECT_TRUE(holder(Key(kExemplarTypeID, 0x89C2A517, texture))) << texture;
 }
 
 class GraphicsRules : public fwtest::FrameworkTest {};

@@ -26,6 +26,6 @@ uint32 cKWDummyWinProc::Release() {
     return mRefCount;
 }
 
-bool cKWDummyWinProc::DoWinMsg(cIKWWin*, uint32 message, uint32, uint32, uint32) {
+bool cKWDummyWinProc::DoWinMsg(cIKWWin*, uint32 message, uintptr_t, uintptr_t, uintptr_t) {
     return message == kKWWinInitMessage || message == kKWWinInitMessage2;
 }

@@ -19,7 +19,7 @@ public:
     uint32 AddRef() override;
     // Destroys the procedure when its last reference goes.
     uint32 Release() override;
-    bool DoWinMsg(cIKWWin* win, uint32 message, uint32 data1, uint32 data2, uint32 data3) override;
+    bool DoWinMsg(cIKWWin* win, uint32 message, uintptr_t data1, uintptr_t data2, uintptr_t data3) override;
 
     virtual ~cKWDummyWinProc() = default;
 

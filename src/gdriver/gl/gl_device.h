@@ -143,7 +143,7 @@ private:
 
     uint32 mRefCount = 0;
     IDirectDrawSurface7* mRenderTarget;
-    IDirectDrawSurface7* mDepthBuffer;
+    [[maybe_unused]] IDirectDrawSurface7* mDepthBuffer;
     sD3DDeviceDesc7 mDesc;
     GLenum mMatrixMode = kGLUnknown;
     sD3DViewport7 mViewport;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gdriver/gl/display_picker.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/screen_backend.h"
+#include "platform/input/key_state.h"
 #include "platform/system/folders.h"
 #include "platform/system/preferences_store.h"
 
@@ -23,7 +25,8 @@ constexpr uint32 kDefaultVideoMemory = 0x1000000;
 constexpr Resolution kWindowSizes[] = {{800, 600, 0}, {1024, 768, 0}, {1280, 1024, 0}, {1600, 1200, 0}};
 
 struct State {
-    int32 displayIndex = 0;
+    int32 displayIndex = 0; // in the picker's list of usable displays
+    int32 displayId = 0;    // the platform's display
     MacPreferences::Rect displayRect;
     bool rememberDisplay = false;
     bool inWindowMode = true;
@@ -49,9 +52,9 @@ int32 InitDisplayInfo() {
     cIScreenBackend& screen = ScreenBackend();
     gState.resolutions.clear();
     platform::DisplayMode desktop;
-    const bool haveDesktop = screen.GetDesktopMode(gState.displayIndex, desktop) && desktop.width > 0;
+    const bool haveDesktop = screen.GetDesktopMode(gState.displayId, desktop) && desktop.width > 0;
     const int32 depth = haveDesktop && desktop.bitsPerPixel >= 16 ? desktop.bitsPerPixel : 32;
-    for (const platform::DisplayMode& mode : screen.GetDisplayModes(gState.displayIndex)) {
+    for (const platform::DisplayMode& mode : screen.GetDisplayModes(gState.displayId)) {
         if (mode.width < 800 || mode.height < 600 || mode.bitsPerPixel < 16)
             continue;
         AddResolution({mode.width, mode.height, mode.bitsPerPixel});
@@ -78,13 +81,30 @@ int32 Initialize() {
     gState.displayIndex = MacPreferences::GetInteger(kDisplayIndexKey, 0);
     MacPreferences::GetRect(kDisplayRectKey, gState.displayRect);
     gState.rememberDisplay = MacPreferences::GetBoolean(kDisplayRememberKey, false);
-    // The stored display when it is still there; else the first.
-    if (gState.displayIndex < 0 || gState.displayIndex >= screen.DisplayCount()) {
-        gState.displayIndex = 0;
-        gState.rememberDisplay = false;
+    int32 id = -1;
+    const bool valid = DisplayPicker::ValidateDisplay(gState.displayIndex, &gState.displayRect, &id) == 0;
+    // A remembered display that is still there is taken unless Shift is held.
+    if (!(gState.rememberDisplay && valid && !platform::LiveInputState().shift)) {
+        int32 index = gState.displayIndex;
+        bool remember = gState.rememberDisplay;
+        const int32 status = DisplayPicker::PickDisplay(&id, &index, &remember);
+        if (status == DisplayPicker::kStatusCancelled)
+            return status;
+        if (status == 0) {
+            gState.displayIndex = index;
+        } else if (!valid) {
+            // No choice made (no dialog, no usable display): the stored one when it is still there,
+            // else the first.
+            const std::vector<DisplayPicker::DisplayInfo>& displays = DisplayPicker::BuildDisplayList();
+            gState.displayIndex = 0;
+            id = displays.empty() ? 0 : displays[0].id;
+            remember = false;
+        }
+        gState.rememberDisplay = remember;
     }
+    gState.displayId = id >= 0 && id < screen.DisplayCount() ? id : 0;
     platform::DisplayBounds bounds;
-    if (screen.GetDisplayBounds(gState.displayIndex, bounds))
+    if (screen.GetDisplayBounds(gState.displayId, bounds))
         gState.displayRect = {float(bounds.x), float(bounds.y), float(bounds.width), float(bounds.height)};
     MacPreferences::PutInteger(kDisplayIndexKey, gState.displayIndex);
     MacPreferences::PutRect(kDisplayRectKey, gState.displayRect);
@@ -101,6 +121,7 @@ bool IsInitialized() {
 }
 
 void Reset() {
+    DisplayPicker::Reset();
     if (gState.screenContext)
         ReleaseContext(gState.screenContext);
     ScreenBackend().DestroyMainWindow();
@@ -112,7 +133,7 @@ int32 SetupDisplay(bool windowMode, int32 width, int32 height) {
         return kStatusNotInitialized;
     gState.inWindowMode = windowMode;
     const int32 refresh = MacPreferences::GetInteger(kDisplayFrequencyKey, 0);
-    if (!ScreenBackend().CreateMainWindow(platform::ApplicationName(), gState.displayIndex, width, height,
+    if (!ScreenBackend().CreateMainWindow(platform::ApplicationName(), gState.displayId, width, height,
                                           !windowMode, refresh, gState.lastError))
         return kStatusNoWindow;
     return 0;
@@ -169,14 +190,14 @@ void GetCurrentMode(int32& width, int32& height, int32& depth) {
         height = std::max(rect.height, 600);
     } else {
         platform::DisplayMode desktop;
-        screen.GetDesktopMode(gState.displayIndex, desktop);
+        screen.GetDesktopMode(gState.displayId, desktop);
         width = desktop.width;
         height = desktop.height;
     }
     if (gState.currentDepth == 0) {
         platform::DisplayMode desktop;
         gState.currentDepth =
-            screen.GetDesktopMode(gState.displayIndex, desktop) && desktop.bitsPerPixel >= 16 ? desktop.bitsPerPixel : 32;
+            screen.GetDesktopMode(gState.displayId, desktop) && desktop.bitsPerPixel >= 16 ? desktop.bitsPerPixel : 32;
     }
     depth = gState.currentDepth;
 }

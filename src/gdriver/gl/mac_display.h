@@ -37,8 +37,10 @@ struct OpaqueContextRef {
     void Sync();
 };
 
-// Chooses the display (the stored one when it is still there, else the first), writes the choice
-// back and lists the display's modes. 0, or kStatusNoModes when the display lists no usable mode.
+// Chooses the display: a remembered one that is still there (unless Shift is held), else the
+// player's pick (DisplayPicker), else the stored one when it is still there, else the first. Writes
+// the choice back and lists the display's modes. 0; kStatusCancelled when the player cancelled the
+// pick; kStatusNoModes when the display lists no usable mode.
 int32 Initialize();
 bool IsInitialized();
 // Forgets everything Initialize found (tests).

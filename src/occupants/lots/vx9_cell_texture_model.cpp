@@ -116,9 +116,15 @@ void cVX9CellTextureModel::SetupVertices(bool positions, bool lighting, cILNDTer
             std::fill(h, h + 4, lot->GetAltitude());
             bottom = top = h[0];
         } else {
-            if (!terrain ||
-                !terrain->GetCellCornerAltitudes(static_cast<uint32>(x), static_cast<uint32>(z), h))
-                std::fill(h, h + 4, 0.0f);
+            // The terrain gives the corners in the order (x, z), (x, z + 1), (x + 1, z + 1), (x + 1, z);
+            // the strip below wants (x, z), (x + 1, z), (x, z + 1), (x + 1, z + 1).
+            float acdb[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            if (terrain && terrain->GetCellCornerAltitudes(static_cast<uint32>(x), static_cast<uint32>(z), acdb)) {
+                h[0] = acdb[0];
+                h[1] = acdb[3];
+                h[2] = acdb[1];
+                h[3] = acdb[2];
+            }
             bottom = *std::min_element(h, h + 4);
             top = *std::max_element(h, h + 4);
         }

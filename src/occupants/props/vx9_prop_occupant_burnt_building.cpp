@@ -76,7 +76,7 @@ bool cVX9PropOccupantBurntBuilding::Init() {
     cIVX93DRender* services = QP::spRenderer;
     cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
     if (mBindings.empty()) {
-        mBindings.assign(kVX9ZoomLevels, nullptr);
+        mBindings.assign(kVX9BurntBuildingZoomLevels, nullptr);
         const cKWPersistResourceKey key(kVX9BurntBuildingTextureType, kVX9BurntBuildingTextureGroup,
                                         kVX9BurntBuildingTextureInstance);
         for (cY3DTextureBinding*& binding : mBindings)

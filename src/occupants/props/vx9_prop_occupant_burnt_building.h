@@ -17,7 +17,8 @@ class cY3DTextureBinding;
 inline constexpr uint32 kVX9BurntBuildingTextureType = 0x7AB50E44;
 inline constexpr uint32 kVX9BurntBuildingTextureGroup = 0x1ABE787D;
 inline constexpr uint32 kVX9BurntBuildingTextureInstance = 0xA9F0E710;
-inline constexpr uint32 kVX9ZoomLevels = 5;
+// One texture binding per zoom level.
+inline constexpr uint32 kVX9BurntBuildingZoomLevels = 5;
 
 class cVX9PropOccupantBurntBuilding : public cVX9PropOccupant, public cIVX9DirectModel {
 public:

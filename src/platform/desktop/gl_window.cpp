@@ -4,7 +4,9 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -323,9 +325,38 @@ bool HasGLContext() {
     return gState.context != nullptr;
 }
 
+namespace {
+
+// With VELDRANE_REPORT_FIRST_FRAME set, the first presented frame is reported on the standard error
+// as "first-frame <steady clock, ns> <resident kB>", for the start-up benchmark.
+void ReportFirstFrame() {
+    static bool reported = false;
+    if (reported)
+        return;
+    reported = true;
+    if (std::getenv("VELDRANE_REPORT_FIRST_FRAME") == nullptr)
+        return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    long resident = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmRSS: %ld", &resident) == 1)
+                break;
+        std::fclose(status);
+    }
+    std::fprintf(stderr, "first-frame %lld %ld\n",
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()), resident);
+    std::fflush(stderr);
+}
+
+} // namespace
+
 void SwapGLBuffers() {
-    if (gState.window && gState.context)
+    if (gState.window && gState.context) {
         SDL_GL_SwapWindow(gState.window);
+        ReportFirstFrame();
+    }
 }
 
 void* GLProcAddress(const char* name) {

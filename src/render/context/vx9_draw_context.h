@@ -93,6 +93,9 @@ struct VX9DrawContext {
     cILNDTerrain* terrain = nullptr;
     cIVX9ViewObject3D* terrainView = nullptr;
     int32 pass = 0; // 0 pre-static, 1 static, 2 post-static, 3 pre-dynamic, 4 dynamic, 5 post-dynamic
+    // A model that wants to be drawn once more, in the renderer's next round of the same pass, sets
+    // this while it draws (rounds are told apart by redrawRound; at most 12 a pass).
+    bool drawAgain = false;
 
     // ---- Life cycle ----
     // Reads the driver's texture stage count and loads the default and highlight states, the

@@ -14,6 +14,14 @@ public:
     virtual cVX9StaticFloraData* GetStaticFloraData(uint32 floraType) const = 0;
     // Writes the flora records for a city that is being reduced to its landscape.
     virtual bool SaveObliterated(cIKWPersistDBSegment* segment) = 0;
+    // The terrain's flora brush: plants a flora occupant of the type at (x, y, z) (type 0: the type
+    // best suited to the place); false when nothing was planted.
+    virtual bool AddNewFloraOccupant(uint32 type, const float position[3], bool flag) { return false; }
+    // With a null array the number of flora types in `count`; otherwise up to `count` type ids.
+    virtual void GetAllFloraTypes(uint32* types, uint32& count) const { count = 0; }
+    // The brush flags byte of a flora type's shared data (bit 6 set and bit 7 clear: the flora brush
+    // may plant it); 0 for an unknown type.
+    virtual uint8 GetFloraBrushFlags(uint32 type) const { return 0; }
 
 protected:
     ~cIVX9FloraSimulator() = default;

@@ -319,6 +319,40 @@ public:
     }
 
     // ------------------------------------------------------------------------------------------
+    // Records kept as they are (text resources such as ini files)
+
+    void PackRecord(const fs::path& path, std::map<std::string, tRecords>& packs) {
+        const std::string file = Relative(path, mSources);
+        const fs::path folder = path.parent_path();
+        if (folder.extension() != ".dat") {
+            Error(file, 0, "records go into a folder named <packed file>.dat");
+            return;
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            Error(file, 0, "cannot be read");
+            return;
+        }
+        const size_t end = bytes.find('\n');
+        std::string first = bytes.substr(0, end);
+        if (!first.empty() && first.back() == '\r')
+            first.pop_back();
+        const std::string prefix = "Resource=";
+        Key key;
+        if (first.rfind(prefix, 0) != 0 || !ParseKeyTriple(first.substr(prefix.size()), key)) {
+            Error(file, 1, "expected Resource=<type>,<group>,<instance> first");
+            return;
+        }
+        if (!mExemplarKeys.insert(key).second) {
+            Error(file, 1, "another source names the same resource");
+            return;
+        }
+        const std::string body = end == std::string::npos ? std::string() : bytes.substr(end + 1);
+        packs[Relative(folder, mSources / "records")][key] = std::vector<uint8>(body.begin(), body.end());
+    }
+
+    // ------------------------------------------------------------------------------------------
     // Strings
 
     static bool Unescape(const std::string& in, std::string& out) {
@@ -436,9 +470,12 @@ public:
             LoadExemplar(path, Relative(folder, mSources / "exemplars"));
         }
         PackExemplars(packs);
+        for (const fs::path& path : FilesUnder(mSources / "records", ".record"))
+            PackRecord(path, packs);
         for (const fs::path& path : FilesUnder(mSources / "strings", ".strings"))
             PackStrings(path, dataFolder, packs);
         PackSkin(packs);
+        PackUIScripts(packs);
 
         QP::spRM = previous;
         mManager->Release();
@@ -499,6 +536,44 @@ public:
                 continue;
             }
             packs["Skin.dat"][Key(kVXSkinImageType, kVXSkinImageGroup, bitmap.instance)] = std::move(png);
+        }
+    }
+
+    // UI scripts ("ui/<instance> <name>.ui", type 0 in the group of the game's screens and dialogs)
+    // and key accelerator tables ("ui/<instance> <name>.accel"), packed as they stand (less the "#"
+    // lines that open the file) into "UI.dat".
+    void PackUIScripts(std::map<std::string, tRecords>& packs) {
+        PackUIRecords(packs, ".ui", 0, kVXUIScriptGroup);
+        PackUIRecords(packs, ".accel", kVXAcceleratorType, kVXAcceleratorGroup);
+    }
+    void PackUIRecords(std::map<std::string, tRecords>& packs, const std::string& extension, uint32 type,
+                       uint32 group) {
+        for (const fs::path& path : FilesUnder(mSources / "ui", extension)) {
+            const std::string file = Relative(path, mSources);
+            const std::string stem = path.stem().string();
+            uint32 instance = 0;
+            if (!VXParseNumber(stem.substr(0, stem.find(' ')), instance) || instance == 0) {
+                Error(file, 0, "the file name begins with the record's instance, e.g. \"0x8AA9AA14 splash.ui\"");
+                continue;
+            }
+            std::ifstream in(path, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!in.good() && !in.eof()) {
+                Error(file, 0, "cannot be read");
+                continue;
+            }
+            size_t start = 0;
+            while (start < bytes.size() && bytes[start] == '#') {
+                const size_t end = bytes.find('\n', start);
+                start = end == std::string::npos ? bytes.size() : end + 1;
+            }
+            const Key key(type, group, instance);
+            tRecords& records = packs["UI.dat"];
+            if (records.count(key) != 0) {
+                Error(file, 0, "another file of the same kind has the same instance");
+                continue;
+            }
+            records[key] = std::vector<uint8>(bytes.begin() + long(start), bytes.end());
         }
     }
 

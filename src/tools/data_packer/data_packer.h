@@ -4,6 +4,9 @@
 // Sources, all text a person can review:
 //   exemplars/<Name>.dat/*.exemplar   exemplars and cohorts in the exemplar text form, one per file,
 //                                     packed into "<data folder>/<Name>.dat" (binary records)
+//   records/<Name>.dat/*.record       records kept as they are (ini files and other text
+//                                     resources): the first line "Resource=<type>,<group>,<instance>"
+//                                     names the record, the rest of the file is its bytes
 //   strings/<Language>.strings        string tables of one language, packed into
 //                                     "<data folder>/<Language>/Strings <Language>.dat"; the default
 //                                     language's table is also packed as the language-neutral copy
@@ -13,6 +16,10 @@
 //                                     "<data folder>/<path>.fsh" (see shape_files.h)
 //   skin/*.skin                       the control skin's bitmaps, drawn from their description and
 //                                     packed as PNG image resources into "<data folder>/Skin.dat"
+//   ui/<instance> <name>.ui           UI scripts packed as they stand (less their opening "#"
+//                                     lines) into "<data folder>/UI.dat", type 0, group 0x96A006B0
+//   ui/<instance> <name>.accel        key accelerator tables (their text form), packed the same way
+//                                     with type 0xA2E3D533 in group 0x6A231EAA
 //   data_folder/...                   files copied into the data folder as they are
 //   beside_program/...                files copied beside the program (the data folder's parent)
 //
@@ -32,6 +39,12 @@ struct tVXPackError {
     uint32 line = 0;  // 1-based; 0 when the error is not about one line
     std::string message;
 };
+
+// The group of the UI scripts of the game's screens and dialogs.
+inline constexpr uint32 kVXUIScriptGroup = 0x96A006B0;
+// The type and group of the key accelerator tables.
+inline constexpr uint32 kVXAcceleratorType = 0xA2E3D533;
+inline constexpr uint32 kVXAcceleratorGroup = 0x6A231EAA;
 
 // The time stamped into every packed file's header (seconds since 1970): 1 January 2026.
 inline constexpr uint32 kVXPackedFileTime = 1767225600;

@@ -4,10 +4,15 @@
 #include "framework/object/game_directors.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/buttons/option_group.h"
+#include "ui/controls/combo_box.h"
+#include "ui/controls/control_scripts.h"
+#include "ui/controls/dialogs/message_box.h"
 #include "ui/controls/flat_rect.h"
+#include "ui/controls/folders.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/knob.h"
 #include "ui/controls/list_box.h"
+#include "ui/controls/menus/pie_menu.h"
 #include "ui/controls/outline.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/scroll_bar2.h"
@@ -16,12 +21,23 @@
 #include "ui/controls/text/line_input.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
+#include "ui/controls/text/text_ticker.h"
+#include "ui/controls/tips/tool_tip_manager.h"
+#include "ui/controls/window_location_saver.h"
 
 namespace {
 
 // A new control, its count still 0, seen as the window the object model starts from.
 template <typename tClass> cIKWUnknown* Make() {
     return static_cast<cIKWWin*>(new tClass);
+}
+
+cIKWUnknown* MakeToolTipManager() {
+    return static_cast<cIKWWinToolTipMgr*>(new cKWWinToolTipMgr);
+}
+
+cIKWUnknown* MakeLocationSaver() {
+    return static_cast<cIQPWinLocationSaver*>(new cQPWinLocationSaver);
 }
 
 } // namespace
@@ -41,7 +57,18 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinSpinnerCLSID, &Make<cKWWinSpinner>);
     all &= windows->ReplaceCls(kKWWinScrollbar2CLSID, &Make<cKWWinScrollbar2>);
     all &= windows->ReplaceCls(kKWWinOutlineCLSID, &Make<cKWWinOutline>);
+    all &= windows->ReplaceCls(kKWWinComboCLSID, &Make<cKWWinCombo>);
+    all &= windows->ReplaceCls(kKWWinMsgBoxClassID, &Make<cKWWinMsgBox>);
+    all &= windows->ReplaceCls(kKWWinFoldersCLSID, &Make<cKWWinFolders>);
+    all &= windows->ReplaceCls(kKWWinTextTickerCLSID, &Make<cKWWinTextTicker>);
+    if (!windows->ReplaceCls(kKWWinPieMenuCLSID, &Make<cKWWinPieMenu>))
+        windows->AddCls(kKWWinPieMenuCLSID, &Make<cKWWinPieMenu>);
+    // The window location saver is no window; the game's tables do not list it, so it is added.
+    windows->AddCls(kQPWinLocationSaverCLSID, &MakeLocationSaver);
+    if (!windows->ReplaceCls(kKWWinToolTipMgrCLSID, &MakeToolTipManager))
+        windows->AddCls(kKWWinToolTipMgrCLSID, &MakeToolTipManager);
     // The knob is served by the game's scripted-window director.
     all &= VX9GetVX9ScriptedWindowCOMDirector()->ReplaceCls(kKWWinKnobCLSID, &Make<cKWWinKnob>);
+    KWJoinControlScripts();
     return all;
 }

@@ -91,6 +91,15 @@ void cKWWinFlatRect::GetOutlineColor(int32 side, uint8& r, uint8& g, uint8& b) c
     b = uint8(mOutlineColors[side]);
 }
 
+uint32 cKWWinFlatRect::GetOutlineColor(int32 side) {
+    if (side < 0 || side >= 4)
+        return 0;
+    const uint32 c = mOutlineColors[side];
+    uint32 native = 0;
+    nKWWinHost::Graphics().ConvertRGBValueToNative(native, uint8(c >> 16), uint8(c >> 8), uint8(c));
+    return native;
+}
+
 void cKWWinFlatRect::SetOutlineColor(uint8 r, uint8 g, uint8 b) {
     for (uint32& c : mOutlineColors)
         c = Packed(r, g, b);

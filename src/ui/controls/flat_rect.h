@@ -44,6 +44,8 @@ public:
     virtual bool AutoSize(const cJNRect& rect) = 0;
     virtual void SetSizeMode(int32 mode) = 0;
     virtual int32 GetSizeMode() = 0;
+    // The colour of a side as a native value (0 for another side).
+    virtual uint32 GetOutlineColor(int32 side) = 0;
 
 protected:
     ~cIKWWinFlatRect() = default;
@@ -83,6 +85,7 @@ public:
     bool AutoSize(const cJNRect& rect) override;
     void SetSizeMode(int32 mode) override { mSizeMode = uint8(mode); }
     int32 GetSizeMode() override { return mSizeMode; }
+    uint32 GetOutlineColor(int32 side) override;
 
 protected:
     uint8 mSizeMode = 0;

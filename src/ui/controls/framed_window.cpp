@@ -48,7 +48,7 @@ cKWWinGen::~cKWWinGen() {
 
 bool cKWWinGen::QueryInterface(uint32 iid, void** out) {
     if (iid == nKWControlIDs::kIGen) {
-        *out = static_cast<cIKWWinGen*>(this);
+        *out = static_cast<cIKWWinGenControl*>(this);
         AddRef();
         return true;
     }

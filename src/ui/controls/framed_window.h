@@ -11,44 +11,34 @@
 
 #include <map>
 
+#include "framework/object/kw_win_proc.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/win/kw_win.h"
 
 class cKWWinGenTitleBar;
 
-inline constexpr uint32 kIKWWinProcIID = 0x2386d517;
-
-class cIKWWinProc : public cIKWUnknown {
+// The framed window's whole interface: the face the toolkit base uses, then the operations scripts
+// and dialogs set it up with.
+class cIKWWinGenControl : public cIKWWinGen {
 public:
-    enum : uint32 {
-        kWinProcMsgPaintBackground = 0xa2bf8acd, // d1 the area rectangle; handled: no frame
-        kWinProcMsgPaint = 0xa2bf8ace,           // d1 the area rectangle
-        kWinProcMsgPostPaint = 0xa2bf8acf,       // d1 the area rectangle
-        kWinProcMsgInit = 0xa2bf8ad0,            // not handled: Init fails
-        kWinProcMsgShutdown = 0xa2bf8ad1,
-        kWinProcMsgGetMinMaxInfo = 0xa2bf8ad2,   // d1 tMinMaxInfo*, d2 the proposed user area
-        kWinProcMsgUserAreaChanged = 0xa2bf8ad3, // d1 the user area, d2 the window's area
-        kWinProcMsgPointInWindow = 0xa2bf8ad4,   // d1 x << 16 | y (16 bits each), d2 bool*
-        kWinProcMsgAttach = 0xa2bf8ad5,
-        kWinProcMsgDetach = 0xa2bf8ad6,
-        kWinProcMsgLayout = 0xa2bf8ad8,
-    };
-    // Minimum user width and height, maximum width and height.
-    struct tMinMaxInfo {
-        int32 minWidth = 0;
-        int32 minHeight = 0;
-        int32 maxWidth = 0x7fffffff;
-        int32 maxHeight = 0x7fffffff;
-    };
-
-    virtual bool DoWinProcMessage(cIKWWin* window, cKWMessage& message) = 0;
-    virtual bool DoWinMsg(cIKWWin*, uint32, uintptr_t, uintptr_t, uintptr_t) { return false; }
+    virtual bool GetWinGenFlag(uint32 flag) const = 0;
+    virtual bool SetWinGenFlag(uint32 flag, bool on) = 0;
+    virtual bool SetWinProc(cIKWWinProc* proc) = 0;
+    virtual bool SetUserData(uint32 value) = 0;
+    virtual uint32 GetUserData() const = 0;
+    // Blit type 0 tiled, 1 plain, 2 edge; another type is refused.
+    virtual bool SetBackgroundBitmap(uint32 type, cIKWBuffer* bitmap) = 0;
+    virtual bool GetBackgroundBitmap(uint32& type, cIKWBuffer*& bitmap) const = 0;
+    virtual bool SetGutters(uint8 x, uint8 y) = 0;
+    virtual bool GetGutters(int32& x, int32& y) const = 0;
+    virtual bool AddColorBar(uint32 id, int32 sizeMode, int32 outlineFlags, const cJNRect& area) = 0;
+    virtual bool AddDividerH(uint32 id, int32 y) = 0;
 
 protected:
-    ~cIKWWinProc() = default;
+    ~cIKWWinGenControl() = default;
 };
 
-class cKWWinGen : public cKWWin, public cIKWWinGen {
+class cKWWinGen : public cKWWin, public cIKWWinGenControl {
 public:
     enum : uint32 {
         kWinGenFlagMoveable = 0x1,
@@ -81,9 +71,9 @@ public:
     uint32 Release() override { return cKWWin::Release(); }
     cIKWWin* AsIKWWin() override { return this; }
 
-    bool GetWinGenFlag(uint32 flag) const { return (mGenFlags & flag) != 0; }
-    bool SetWinGenFlag(uint32 flag, bool on);
-    bool SetWinProc(cIKWWinProc* proc);
+    bool GetWinGenFlag(uint32 flag) const override { return (mGenFlags & flag) != 0; }
+    bool SetWinGenFlag(uint32 flag, bool on) override;
+    bool SetWinProc(cIKWWinProc* proc) override;
     cIKWWinProc* GetWinProc() const { return mpWinProc; }
     bool GetUserArea(cJNRect& area) const {
         area = mUserArea;
@@ -96,20 +86,34 @@ public:
     bool SetBackgroundBitmap(BGBltType type, cIKWBuffer* bitmap);
     bool SetBackgroundBitmap(cIKWBuffer* bitmap) { return SetBackgroundBitmap(mBltType, bitmap); }
     bool GetBackgroundBitmap(BGBltType& type, cIKWBuffer*& bitmap) const;
+    bool SetBackgroundBitmap(uint32 type, cIKWBuffer* bitmap) override {
+        return type <= kBltEdge && SetBackgroundBitmap(BGBltType(type), bitmap);
+    }
+    bool GetBackgroundBitmap(uint32& type, cIKWBuffer*& bitmap) const override {
+        BGBltType t = kBltEdge;
+        const bool got = GetBackgroundBitmap(t, bitmap);
+        type = uint32(t);
+        return got;
+    }
+    bool SetUserData(uint32 value) override {
+        mUserData = value;
+        return true;
+    }
+    uint32 GetUserData() const override { return mUserData; }
     bool SetUserData(uint32 key, uint32 value);
     bool GetUserData(uint32 key, uint32& value) const;
     bool SetUserData(uint32 key, cIKWUnknown* object);
     bool GetUserData(uint32 key, uint32 iid, void** out);
     bool RemoveUserData(uint32 key);
-    bool SetGutters(uint8 x, uint8 y);
-    bool GetGutters(int32& x, int32& y) const {
+    bool SetGutters(uint8 x, uint8 y) override;
+    bool GetGutters(int32& x, int32& y) const override {
         x = mGutterX;
         y = mGutterY;
         return true;
     }
     // False when a child with the id exists or the bar cannot be made or added.
-    bool AddColorBar(uint32 id, int32 sizeMode, int32 outlineFlags, const cJNRect& area);
-    bool AddDividerH(uint32 id, int32 y);
+    bool AddColorBar(uint32 id, int32 sizeMode, int32 outlineFlags, const cJNRect& area) override;
+    bool AddDividerH(uint32 id, int32 y) override;
     bool RemoveColorBar(uint32 id);
     cKWWinGenTitleBar* TitleBar() const { return mpTitleBar; }
     int32 GetMinWidth() const { return mMinWidth; }

@@ -21,6 +21,8 @@ public:
     // Index 0 the fill colour, 1 dark, 2 light; other indexes do nothing.
     virtual bool SetColor(uint32 index, uint8 r, uint8 g, uint8 b) = 0;
     virtual bool GetColor(uint32 index, uint8& r, uint8& g, uint8& b) = 0;
+    // The colour of an index as a native value (0 for another index).
+    virtual uint32 GetColor(uint32 index) = 0;
     virtual uint32 GetFillColor() = 0;
     virtual void SetFillColor(uint32 native) = 0;
     virtual bool SetDarkOutlineColor(uint32 native) = 0;
@@ -55,8 +57,7 @@ public:
     uint32 GetFlags() override { return mOutlineFlags; }
     bool SetColor(uint32 index, uint8 r, uint8 g, uint8 b) override;
     bool GetColor(uint32 index, uint8& r, uint8& g, uint8& b) override;
-    // The colour of an index as a native value (0 for another index).
-    uint32 GetColor(uint32 index);
+    uint32 GetColor(uint32 index) override;
     using cKWWin::GetFillColor;
     uint32 GetFillColor() override { return cKWWin::GetFillColor(); }
     using cKWWin::SetFillColor;

@@ -18,7 +18,7 @@ cKWWinSlider::~cKWWinSlider() {
 
 bool cKWWinSlider::QueryInterface(uint32 iid, void** out) {
     if (iid == nKWControlIDs::kISlider) {
-        *out = static_cast<cIKWWinSlider*>(this);
+        *out = static_cast<cIKWWinSliderControl*>(this);
         AddRef();
         return true;
     }

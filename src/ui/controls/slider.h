@@ -12,7 +12,19 @@
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/win/kw_win.h"
 
-class cKWWinSlider : public cKWWin, public cIKWWinSlider {
+// The slider's whole interface: the face the toolkit base uses, then its own operations.
+class cIKWWinSliderControl : public cIKWWinSlider {
+public:
+    virtual int32 GetMinimumValue() const = 0;
+    virtual int32 GetMaximumValue() const = 0;
+    // 1 horizontal, 2 vertical.
+    virtual uint32 GetDirection() const = 0;
+
+protected:
+    ~cIKWWinSliderControl() = default;
+};
+
+class cKWWinSlider : public cKWWin, public cIKWWinSliderControl {
 public:
     static constexpr uint32 kDirectionHorizontal = 1;
     static constexpr uint32 kDirectionVertical = 2;
@@ -34,12 +46,12 @@ public:
     // False while a change is being reported and when the clamped value is the current one.
     bool SetValue(int32 value) override;
     bool SetMinimumValue(int32 value) override;
-    int32 GetMinimumValue() const { return mMinimum; }
+    int32 GetMinimumValue() const override { return mMinimum; }
     bool SetMaximumValue(int32 value) override;
-    int32 GetMaximumValue() const { return mMaximum; }
+    int32 GetMaximumValue() const override { return mMaximum; }
     // Stored only; the next SetArea or Init recomputes the metrics.
     bool SetDirection(uint32 direction) override;
-    uint32 GetDirection() const { return mDirection; }
+    uint32 GetDirection() const override { return mDirection; }
     bool SetImage(cIKWBuffer* image, const cJNRect* rect) override;
     // The image (no reference added) and the cell (thumb) rectangle.
     void GetImage(cIKWBuffer*& image, cJNRect& cell) const {

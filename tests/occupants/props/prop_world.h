@@ -262,6 +262,8 @@ public:
 // A flat terrain at height 0 whose view has a static and a dynamic overlay manager.
 class FakeTerrainView : public cILNDTerrainView, public cILNDTerrain {
 public:
+    using cILNDTerrain::GetAltitude;
+    using cILNDTerrain::GetWaterLevel;
     bool QueryInterface(uint32, void**) override { return false; }
     PROPTEST_STATIC_REFS
     float GetAltitude(float, float) const override { return 0.0f; }

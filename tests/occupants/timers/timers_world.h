@@ -43,6 +43,8 @@ public:
 class TestTerrain final : public cILNDTerrain {
 public:
     DEVTEST_FIXED_LIFETIME
+    using cILNDTerrain::GetAltitude;
+    using cILNDTerrain::GetWaterLevel;
     bool QueryInterface(uint32 iid, void** out) override { return false; }
     float GetAltitude(float, float) const override { return altitude; }
     float GetWaterLevel(float, float) const override { return water; }

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "persist/packed/dbpf_compression.h"
 #include "persist/packed/packed_file_segment.h"
@@ -12,6 +13,7 @@
 #include "persist/savegame/slot_nodes.h"
 #include "persist/savegame/vx9_com_serializer.h"
 #include "util/base/types.h"
+#include "util/data/jn_crc.h"
 
 using namespace savetest;
 
@@ -329,6 +331,47 @@ TEST_F(COMSerializerTest, ACompressedClassRecordIsStoredAsItsBytesCompressAlone)
     }
     ASSERT_TRUE(segment->Close());
     EXPECT_TRUE(Load(path).ok());
+}
+
+TEST_F(COMSerializerTest, ACityIsSavedAsTheSameBytesAsEver) {
+    // The bytes stored for every class record and the index of a fixed city, pinned as they were
+    // before saves compressed records side by side and ahead of the end: class 0 is compressed
+    // quickly in several spans, most of them while later objects are still written, the other
+    // classes thoroughly in one. Any change to what a save stores shows here.
+    constexpr uint32 kCount = 20000;
+    const std::vector<cNode*> nodes = Graph(kCount);
+    for (uint32 i = 0; i < kCount; i += kNodeClassCount) {
+        for (uint32 k = 0; k < 100; ++k)
+            nodes[i]->links.emplace_back(nodes[(uint64(i) * 31 + uint64(k) * 7919) % kCount]);
+    }
+    const cJNString path = PathOf("City - Pinned.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+
+    cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
+    ASSERT_TRUE(segment->Init());
+    segment->SetPath(path);
+    ASSERT_TRUE(segment->Open(true, false));
+    // Per record: stored length, whether compressed, CRC-32 of the stored bytes.
+    const auto stored = [&](const cKWPersistResourceKey& key) {
+        std::vector<uint8> bytes(segment->GetRecordSizeRaw(key));
+        uint32 size = static_cast<uint32>(bytes.size());
+        EXPECT_EQ(segment->ReadRecordRaw(key, bytes.data(), size), bytes.size());
+        return std::make_tuple(size, segment->GetRecordCompressed(key), nJNHash::CRC32(bytes.data(), size));
+    };
+    using tStored = std::tuple<uint32, bool, uint32>;
+    const tStored expected[kNodeClassCount] = {
+        tStored{468370, true, 254689963},  tStored{59040, true, 1813930093},
+        tStored{58154, true, 68036158},    tStored{60769, true, 1982161795},
+        tStored{58194, true, 3443708762u}, tStored{59090, true, 176909673},
+        tStored{58418, true, 2205925364u}, tStored{59126, true, 1356167043},
+        tStored{59927, true, 2456140993u}, tStored{59220, true, 1422268529},
+    };
+    EXPECT_EQ(stored(kIndexKey), (tStored{57, true, 3261326170u}));
+    for (uint32 c = 0; c < kNodeClassCount; ++c) {
+        SCOPED_TRACE(testing::Message() << "class " << c);
+        EXPECT_EQ(stored(ClassKey(c)), expected[c]);
+    }
+    ASSERT_TRUE(segment->Close());
 }
 
 TEST_F(COMSerializerTest, ACompressedClassRecordThatDoesNotDecompressFailsItsClassAlone) {

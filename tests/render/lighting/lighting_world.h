@@ -54,24 +54,15 @@ public:
     float dayFactor = -1, nightFactor = -1;
 };
 
-// A terrain of (cells + 1) x (cells + 1) vertices, cell width 16, heights by vertex.
-class GridTerrain final : public Fixed<cILNDTerrain>, public cIVX9TerrainGrid {
+// The grid face of the test terrain: (cells + 1) x (cells + 1) vertices, cell width 16, heights by
+// vertex. Apart from the terrain itself so that its overrides do not meet the terrain interface's
+// own operations of the same names.
+class GridFace : public cIVX9TerrainGrid {
 public:
-    GridTerrain(uint32 cellsX, uint32 cellsZ)
+    GridFace(uint32 cellsX, uint32 cellsZ)
         : cx(cellsX), cz(cellsZ), heights(size_t(cellsX + 1) * (cellsZ + 1), 0.0f) {}
-    bool QueryInterface(uint32 iid, void** out) override {
-        if (iid != kIVX9TerrainGridIID)
-            return false;
-        *out = static_cast<cIVX9TerrainGrid*>(this);
-        return true;
-    }
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
-    float GetAltitude(float, float) const override { return 0.0f; }
-    float GetWaterLevel(float, float) const override { return 0.0f; }
-    float CellWidth() const override { return 16.0f; }
-
     bool IsInitialized() const override { return true; }
+    float CellWidth() const override { return 16.0f; }
     uint32 CellCountX() const override { return cx; }
     uint32 CellCountZ() const override { return cz; }
     float GetAltitude(int32 i) const override { return heights[size_t(i)]; }
@@ -98,6 +89,29 @@ public:
     cY3DVector3 normal{0, 1, 0};
     mutable cY3DVector3 normalAsked;
     std::vector<VX9Rect<int32>> relit, redisplayed;
+};
+
+// Flat ground at every position (the lighting asks the grid face for heights).
+class FlatGround : public cILNDTerrain {
+public:
+    using cILNDTerrain::GetAltitude;
+    using cILNDTerrain::GetWaterLevel;
+    float GetAltitude(float, float) const override { return 0.0f; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+};
+
+// A terrain that answers the grid face with the heights the test sets.
+class GridTerrain final : public FlatGround, public GridFace {
+public:
+    GridTerrain(uint32 cellsX, uint32 cellsZ) : GridFace(cellsX, cellsZ) {}
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != kIVX9TerrainGridIID)
+            return false;
+        *out = static_cast<cIVX9TerrainGrid*>(this);
+        return true;
+    }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
 };
 
 class Weather final : public Fixed<cIVX9WeatherSimulator> {

@@ -6,10 +6,17 @@
 
 #include "control_pictures.h"
 #include "controls_world.h"
+#include "ui/controls/combo_box.h"
+#include "ui/controls/dialogs/message_box.h"
+#include "ui/controls/flat_rect.h"
+#include "ui/controls/folders.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
+#include "ui/controls/menus/pie_menu.h"
 #include "ui/controls/scroll_bar.h"
+#include "ui/controls/slider.h"
 #include "ui/controls/text/text_edit.h"
+#include "ui/controls/text/text_ticker.h"
 #include "ui/controls/title_bar.h"
 #include "ui/fonts/kw_font_interface.h"
 
@@ -202,6 +209,127 @@ TEST_F(ControlDrawing, AFramedWindowWithItsControls) {
     gen->ChildAdd(box->AsIKWWin());
     box->Release();
     Expect("framed_window");
+}
+
+TEST_F(ControlDrawing, SlidersAndFlatRectangles) {
+    // Flat sliders (no image): horizontal at its start and half way, vertical at three quarters.
+    auto flat = [&](cJNRect area, uint32 direction, int32 value) {
+        auto* s = new cKWWinSlider;
+        s->SetDirection(direction);
+        s->SetArea(area);
+        s->SetFillColor(uint8(200), uint8(200), uint8(210));
+        s->SetMaximumValue(100);
+        s->SetValue(value);
+        backdrop->ChildAdd(s);
+    };
+    flat(cJNRect(10, 10, 150, 26), cKWWinSlider::kDirectionHorizontal, 0);
+    flat(cJNRect(10, 34, 150, 50), cKWWinSlider::kDirectionHorizontal, 50);
+    flat(cJNRect(160, 10, 176, 110), cKWWinSlider::kDirectionVertical, 75);
+    // Sliders from the skin's four-cell strips.
+    auto skinned = [&](cJNRect area, uint32 direction, uint32 image, int32 value) {
+        auto* s = new cKWWinSlider;
+        s->SetDirection(direction);
+        s->SetImage(controls->SystemBMP(image), nullptr);
+        s->SetArea(area);
+        s->SetMaximumValue(100);
+        s->SetValue(value);
+        backdrop->ChildAdd(s);
+    };
+    skinned(cJNRect(10, 60, 150, 76), cKWWinSlider::kDirectionHorizontal, 0x88963ec1, 25);
+    skinned(cJNRect(190, 10, 206, 110), cKWWinSlider::kDirectionVertical, 0xa8963ec4, 60);
+    // Flat rectangles: raised, sunken, two sides, and sides without fill.
+    controls->SetDefaultColor(0xa8963fad, 40, 40, 40);
+    controls->SetDefaultColor(0x08963faf, 240, 240, 240);
+    auto rect = [&](cJNRect area, int32 flags) {
+        auto* r = new cKWWinFlatRect;
+        r->SetArea(area);
+        r->SetFillColor(uint8(150), uint8(160), uint8(180));
+        r->SetOutlineColor(uint8(255), uint8(220), uint8(0));
+        r->SetOutlineFlags(flags);
+        backdrop->ChildAdd(r);
+    };
+    rect(cJNRect(10, 130, 70, 170), 0x10);
+    rect(cJNRect(80, 130, 140, 170), 0x20);
+    rect(cJNRect(150, 130, 210, 170), 0x1 | 0x8);
+    rect(cJNRect(220, 130, 280, 170), 0x40 | 0xf);
+    Expect("sliders_and_flat_rects");
+}
+
+TEST_F(ControlDrawing, CombosClosedAndDropped) {
+    auto combo = [&](cJNRect area, bool enabled) {
+        auto* c = new cKWWinCombo;
+        c->SetArea(area);
+        backdrop->ChildAdd(c);
+        for (const char* e : {"Residential", "  Commercial  ", "Industrial", "Parks"})
+            c->InsertString(cJNString(e), -2);
+        c->SetSelection(1, false);
+        c->SetFlag(cIKWWin::kWinFlagEnabled, enabled);
+        return c;
+    };
+    cKWWinCombo* open = combo(cJNRect(10, 10, 150, 30), true);
+    combo(cJNRect(170, 10, 310, 30), false);
+    cKWWinCombo* plain = combo(cJNRect(170, 50, 310, 70), true);
+    plain->SetComboDownArrow(nullptr, nullptr); // the raised button drawn without the strip
+    Expect("combos");
+    queue.Then([&] {
+        Press(40);
+        Expect("combo_dropped");
+        Press(27);
+    });
+    EXPECT_TRUE(open->DropDown());
+}
+
+TEST_F(ControlDrawing, AMessageBox) {
+    queue.Then([&] {
+        Expect("message_box");
+        Press(27);
+    });
+    EXPECT_EQ(
+        manager->KWMsgBox(cJNString("The budget is short by 1,200. Raise taxes before the end of the year?"),
+                          cJNString("Budget"), 1, false, 0),
+        cKWWinMsgBox::kCancel);
+}
+
+TEST_F(ControlDrawing, TabbedFolders) {
+    auto* folders = new cKWWinFolders;
+    for (const char* name : {"Budget", "Services", "Taxes", "Ordinances", "Loans"})
+        folders->AddFolder(cJNString(name), 0);
+    folders->SetArea(cJNRect(10, 10, 250, 30));
+    backdrop->ChildAdd(folders);
+    EXPECT_TRUE(folders->SetSelectedFolder(cJNString("Taxes")));
+    auto* narrow = new cKWWinFolders;
+    narrow->AddFolder(cJNString("One"), 1);
+    narrow->AddFolder(cJNString("Two"), 2);
+    narrow->SetArea(cJNRect(10, 100, 200, 120));
+    backdrop->ChildAdd(narrow);
+    EXPECT_TRUE(narrow->SetSelectedFolder(1u));
+    Expect("folders");
+}
+
+TEST_F(ControlDrawing, ATickerPartWayThrough) {
+    auto* ticker = new cKWWinTextTicker;
+    ticker->SetFont(font);
+    ticker->SetFillColor(uint8(20), uint8(24), uint8(40));
+    ticker->SetArea(cJNRect(10, 100, 310, 116));
+    backdrop->ChildAdd(ticker);
+    cJNString first("Mayor opens the new harbour."), second("Fire in the west end!");
+    ticker->AddMessage(&first, 0xffffffffu, 0xff142840u, cKWWinTextTicker::kFlagUnderline, nullptr);
+    ticker->AddMessage(&second, 0xffffd040u, 0xff601010u, 0, nullptr);
+    for (int i = 0; i < 150; ++i)
+        ticker->DoDraw();
+    Expect("ticker");
+}
+
+TEST_F(ControlDrawing, APieMenuWithItsChoice) {
+    auto* menu = new cKWWinPieMenu;
+    backdrop->ChildAdd(menu);
+    menu->SetTitle(cJNString("Build"));
+    for (const char* item : {"Roads", "Rail", "Power", "Water", "Zones", "Parks", "Civic", "Bulldoze"})
+        menu->InsertString(cJNString(item), nullptr);
+    menu->SetRadii(50, 36);
+    menu->PopupBegin(160, 120, false, 1);
+    menu->SetSelection(2, false);
+    Expect("pie_menu");
 }
 
 } // namespace

@@ -34,6 +34,8 @@ const std::vector<SkinEntry>& SkinEntries() {
         {"scroll2_track_h", 0x8BD79361, 0x8BD79361},
         {"scroll2_thumb_v", 0x4BD79362, 0x4BD79362},
         {"scroll2_thumb_h", 0x0BD79363, 0x0BD79363},
+        {"combo_arrow", 0x68963ED8, 0x68963ED8},
+        {"folder_tab", 0xE8963EDF, 0xE8963EDF},
     };
     return entries;
 }

@@ -7,6 +7,7 @@
 
 #include "controls_world.h"
 #include "framework/messages/kw_clipboard_manager.h"
+#include "ui/controls/scroll_bar.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/fakes/fixed_font.h"
 

@@ -1,22 +1,38 @@
 #include "ui/base/host/win_cursors.h"
 
-// The 2D graphics system's cursor manager is not part of the system yet: every request answers
-// "none".
+#include "gfx2d/cursors/cursor_manager.h"
+
+// The 2D graphics system's cursor manager: the window manager makes one when it starts and shuts
+// it down when it stops. Until a window sets its own, every window shows the arrow.
 
 namespace nKWWinHost {
 
 cIKWCursorManager* MakeCursorManager() {
-    return nullptr;
+    auto* manager = new cJNCursorManager;
+    manager->AddRef();
+    if (!manager->Init()) {
+        manager->Release();
+        return nullptr;
+    }
+    return manager;
 }
 
-void ReleaseCursorManager(cIKWCursorManager*) {}
-
-cIKWCursor* GetCursor(cIKWCursorManager*, uint32) {
-    return nullptr;
+void ReleaseCursorManager(cIKWCursorManager* manager) {
+    if (manager == nullptr)
+        return;
+    manager->Shutdown();
+    manager->Release();
 }
 
-bool SetCursor(cIKWCursorManager*, cIKWCursor*) {
-    return false;
+cIKWCursor* GetCursor(cIKWCursorManager* manager, uint32 id) {
+    return manager != nullptr ? manager->GetCursor(id) : nullptr;
+}
+
+bool SetCursor(cIKWCursorManager* manager, cIKWCursor* cursor) {
+    if (manager == nullptr || cursor == nullptr)
+        return false;
+    // Every mouse move asks again; the platform keeps the cursor shown until it is replaced.
+    return manager->GetCursor() == cursor || manager->SetCursor(cursor);
 }
 
 } // namespace nKWWinHost

@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr uint32 kDefaultFont = 0x68963c4c;
-constexpr uint32 kButtonFont = 0x68963c54;
-constexpr uint32 kButtonStrip = 0xe8963ef1;
-constexpr int32 kUnbounded = 0x7fffffff;
+constexpr uint32 kBtnDefaultFont = 0x68963c4c;
+constexpr uint32 kBtnCaptionFont = 0x68963c54;
+constexpr uint32 kBtnStripImage = 0xe8963ef1;
+constexpr int32 kBtnUnbounded = 0x7fffffff;
 
 int16 Clamp16(int64 v) {
     return int16(std::clamp<int64>(v, INT16_MIN, INT16_MAX));
@@ -160,7 +160,7 @@ bool cKWWinBtn::SetFontStyle(uint32 id) {
     if (wcm == nullptr || (!GetFlag(kWinFlagInit) && mpFont == nullptr))
         return true;
     // A style the manager has no font for keeps the font the button has.
-    if (cIKWFont* font = wcm->SystemFont(id != 0 ? id : kDefaultFont))
+    if (cIKWFont* font = wcm->SystemFont(id != 0 ? id : kBtnDefaultFont))
         SetFont(font);
     return true;
 }
@@ -229,22 +229,22 @@ bool cKWWinBtn::GetMinMaxInfo(cJNRect& limits) {
     const int32 b = mTextH + mGutters[1] + mGutters[3];
     const int32 fw = mFrame.Width(), fh = mFrame.Height();
     const bool caption = GetBtnFlag(kFlagCaption);
-    auto bound = [](int32 v) { return v < 1 ? kUnbounded : v; };
+    auto bound = [](int32 v) { return v < 1 ? kBtnUnbounded : v; };
     if (mStyle == kStyleLabel) {
-        limits = cJNRect(a, b, kUnbounded, kUnbounded);
+        limits = cJNRect(a, b, kBtnUnbounded, kBtnUnbounded);
     } else if (mStyle == kStyleCheck) {
         if (!caption) {
             limits = cJNRect(fw, fh, bound(fw), bound(fh));
         } else {
             const int32 h = std::max(fh, b);
-            limits = cJNRect(a + fw, h, kUnbounded, bound(h));
+            limits = cJNRect(a + fw, h, kBtnUnbounded, bound(h));
         }
     } else if (mStyle == kStylePush || mStyle == kStyleToggle) {
         if (caption)
             limits = cJNRect(GetBtnFlag(kFlagWrapCaption) ? GetW() : std::max(a, fw), std::max(b, fh),
-                             kUnbounded, kUnbounded);
+                             kBtnUnbounded, kBtnUnbounded);
         else
-            limits = cJNRect(fw, fh, kUnbounded, kUnbounded);
+            limits = cJNRect(fw, fh, kBtnUnbounded, kBtnUnbounded);
     } else {
         int32 w = 0, h = 0;
         if (mpImage != nullptr) {
@@ -360,9 +360,9 @@ void cKWWinBtn::update_text_size() {
         if (cIKWWinCtrlMgr* wcm = JN::WCM()) {
             cIKWFont* font = mFontStyle != 0 ? wcm->SystemFont(mFontStyle) : nullptr;
             if (font == nullptr)
-                font = wcm->SystemFont(kButtonFont);
+                font = wcm->SystemFont(kBtnCaptionFont);
             if (font == nullptr)
-                font = wcm->SystemFont(kDefaultFont);
+                font = wcm->SystemFont(kBtnDefaultFont);
             // Held without taking the font's colours: the unset colours stay unset.
             nKWControls::ExchangeRef(mpFont, font);
         }
@@ -495,9 +495,9 @@ bool cKWWinBtn::Init() {
         return false;
     cIKWWinCtrlMgr* wcm = JN::WCM();
     if (GetBtnFlag(kFlagCaption) && mpFont == nullptr && wcm != nullptr)
-        SetFont(wcm->SystemFont(mFontStyle != 0 ? mFontStyle : kDefaultFont));
+        SetFont(wcm->SystemFont(mFontStyle != 0 ? mFontStyle : kBtnDefaultFont));
     if (mStyle == 0) {
-        cIKWBuffer* strip = wcm != nullptr ? wcm->SystemBMP(kButtonStrip) : nullptr;
+        cIKWBuffer* strip = wcm != nullptr ? wcm->SystemBMP(kBtnStripImage) : nullptr;
         if (strip != nullptr) {
             cJNRect whole;
             strip->GetBufferArea(whole);

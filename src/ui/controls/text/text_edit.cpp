@@ -495,8 +495,8 @@ bool cKWWinTextEdit::SelectCurrentWord() {
     return true;
 }
 
-void cKWWinTextEdit::SetInsertMode(bool insert) {
-    SetFlags(insert ? (mStyle & ~uint32(kOverwrite)) : (mStyle | kOverwrite));
+bool cKWWinTextEdit::SetInsertMode(bool insert) {
+    return SetFlags(insert ? (mStyle & ~uint32(kOverwrite)) : (mStyle | kOverwrite));
 }
 
 // ---- Flags ----
@@ -555,12 +555,13 @@ void cKWWinTextEdit::start_or_stop_caret_timer() {
         mCaretTimer.Stop();
 }
 
-void cKWWinTextEdit::SetCaretPeriod(uint32 ms) {
+bool cKWWinTextEdit::SetCaretPeriod(uint32 ms) {
     mCaretPeriod = std::clamp<uint32>(ms, 250, 10000);
     if (GetFlag(kWinFlagInit) && (mStyle & kCaretVisible) != 0) {
         mCaretTimer.Stop();
         start_or_stop_caret_timer();
     }
+    return true;
 }
 
 void cKWWinTextEdit::caret_timer_fired(void* edit) {

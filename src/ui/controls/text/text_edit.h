@@ -71,6 +71,32 @@ public:
     virtual bool SetBackgroundImage(cIKWBuffer* image, bool edge) = 0;
     virtual bool SetScrollBarImageVertical(cIKWBuffer* image, const cJNRect& rect) = 0;
     virtual bool SetScrollBarImageHorizontal(cIKWBuffer* image, const cJNRect& rect) = 0;
+    // The rectangles last given with a scroll-bar image; false while no image was given.
+    virtual bool GetScrollBarImageVertical(cJNRect& rect) = 0;
+    virtual bool GetScrollBarImageHorizontal(cJNRect& rect) = 0;
+    virtual bool SetFontStyle(uint32 style) = 0;
+    // The id, 0 when none was set.
+    virtual uint32 GetFontStyle() = 0;
+    // Indexes 0 to 5 as SetFontColor; native values.
+    virtual bool GetFontColor(uint32 index, uint32& color) = 0;
+    virtual bool GetCaretColor(uint32& color) = 0;
+    virtual uint32 GetHighlightFillColor() = 0;
+    virtual bool GetOutlineUse(bool& use, uint32& color) = 0;
+    virtual uint32 GetMaximumTextToAllow() = 0;
+    virtual bool SetTextGutterX(int32 gutter) = 0;
+    virtual bool SetTextGutterY(int32 gutter) = 0;
+    virtual int32 GetTextGutterX() = 0;
+    virtual int32 GetTextGutterY() = 0;
+    virtual bool SetInsertMode(bool insert) = 0;
+    virtual bool GetInsertMode() = 0;
+    virtual bool SetInsertionLineAndColumn(uint32 line, uint32 column) = 0;
+    virtual bool SetCaretPeriod(uint32 ms) = 0;
+    virtual bool GetCaretPeriod(uint32& ms) = 0;
+    virtual bool SetMaxUndoLevelCount(uint32 count) = 0;
+    virtual uint32 GetMaxUndoLevelCount() = 0;
+    // The caret as a script keeps it: a script's text places the caret, so these answer false.
+    virtual bool GetInsertionIndex(uint32& index) = 0;
+    virtual bool GetInsertionLineAndColumn(int32& line, int32& column) = 0;
 
 protected:
     ~cIKWWinTextEditControl() = default;
@@ -163,22 +189,25 @@ public:
     bool SetInsertionIndex(uint32 index) override;
     uint32 GetInsertionIndex() override { return mCaret.index; }
     bool GetInsertionLineAndColumn(uint32& line, uint32& column) override;
-    bool SetInsertionLineAndColumn(uint32 line, uint32 column);
+    bool SetInsertionLineAndColumn(uint32 line, uint32 column) override;
+    bool GetInsertionIndex(uint32&) override { return false; }
+    bool GetInsertionLineAndColumn(int32&, int32&) override { return false; }
     void IncrementInsertionPosition(int32 characters);
     void IncrementInsertionPositionByComposedCharacter(int32 characters);
     void IncrementInsertionPositionByWord(int32 words);
     bool GetSelection(uint32& anchor, uint32& end) override;
     bool SetSelection(uint32 anchor, uint32 end) override;
     bool SelectCurrentWord();
-    void SetInsertMode(bool insert);
-    bool GetInsertMode() const { return (mStyle & kOverwrite) == 0; }
+    bool SetInsertMode(bool insert) override;
+    bool GetInsertMode() override { return (mStyle & kOverwrite) == 0; }
 
     bool Undo() override;
     bool Redo() override;
-    bool SetMaxUndoLevelCount(uint32 count) {
+    bool SetMaxUndoLevelCount(uint32 count) override {
         mMaxUndoLevels = count;
         return true;
     }
+    uint32 GetMaxUndoLevelCount() override { return mMaxUndoLevels; }
     size_t UndoCount() const { return mUndo.size(); }
     size_t RedoCount() const { return mRedo.size(); }
 
@@ -186,32 +215,57 @@ public:
         mMaximumText = bytes;
         return true;
     }
-    uint32 GetMaximumTextToAllow() const { return mMaximumText; }
+    uint32 GetMaximumTextToAllow() override { return mMaximumText; }
     bool SetSoundID(int32 slot, uint32 id) override;
-    void SetCaretPeriod(uint32 ms);
+    bool SetCaretPeriod(uint32 ms) override;
     uint32 GetCaretPeriod() const { return mCaretPeriod; }
+    bool GetCaretPeriod(uint32& ms) override {
+        ms = mCaretPeriod;
+        return true;
+    }
 
     // ---- Look ----
     bool SetFont(cIKWFont* font) override;
     cIKWFont* GetFont() const { return mpFont; }
-    bool SetFontStyle(uint32 style);
+    bool SetFontStyle(uint32 style) override;
+    uint32 GetFontStyle() override { return mFontStyle; }
     bool SetFontColor(uint32 color) override { return SetFontColor(kColorText, color); }
     bool SetFontColor(uint32 index, uint32 color) override;
-    bool GetFontColor(uint32 index, uint32& color);
+    bool GetFontColor(uint32 index, uint32& color) override;
     bool SetColor(ColorIndex index, uint32 packed) override;
     bool GetColor(ColorIndex index, uint32& packed) override;
     bool ClearFontColor(uint32 index);
     bool SetCaretColor(uint32 color) override;
+    bool GetCaretColor(uint32& color) override {
+        color = ConvertPackedRGBToNative(mCaretColor);
+        return true;
+    }
     bool SetHighlightFillColor(uint32 color) override;
+    uint32 GetHighlightFillColor() override { return ConvertPackedRGBToNative(mHighlightFill); }
     bool SetOutlineUse(bool use, uint32 color) override;
+    bool GetOutlineUse(bool& use, uint32& color) override {
+        use = (mStyle & kOutline) != 0;
+        color = ConvertPackedRGBToNative(mOutlineColor);
+        return true;
+    }
     using cKWWin::SetFillColor;
     void SetFillColor(uint32 native) override;
     bool SetFillColor(cJNColor color) override;
     bool SetBackgroundImage(cIKWBuffer* image, bool edge) override;
     bool SetScrollBarImageVertical(cIKWBuffer* image, const cJNRect& rect) override;
     bool SetScrollBarImageHorizontal(cIKWBuffer* image, const cJNRect& rect) override;
-    bool SetTextGutterX(int32 gutter);
-    bool SetTextGutterY(int32 gutter);
+    bool GetScrollBarImageVertical(cJNRect& rect) override {
+        rect = mVBarRect;
+        return mpVBarImage != nullptr;
+    }
+    bool GetScrollBarImageHorizontal(cJNRect& rect) override {
+        rect = mHBarRect;
+        return mpHBarImage != nullptr;
+    }
+    bool SetTextGutterX(int32 gutter) override;
+    bool SetTextGutterY(int32 gutter) override;
+    int32 GetTextGutterX() override { return mGutterX; }
+    int32 GetTextGutterY() override { return mGutterY; }
 
     // ---- Layout, positions and scrolling (text_edit_layout.cpp) ----
     bool GetTextArea(cJNRect& area);

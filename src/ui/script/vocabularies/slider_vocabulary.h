@@ -111,8 +111,9 @@ template <class tFace> bool UnscriptKWWinScrollbar(cIKWWin* window, cJNString& t
         TagSymbol(text, "direction", word);
     TagInt(text, "pagesize", face->GetPageSize());
     TagInt(text, "linesize", face->GetLineSize());
-    face->GetLineAndPageCount(a, b);
-    TagPair(text, "linepagecount", a, b);
+    uint32 lines = 0, pages = 0;
+    face->GetLineAndPageCount(lines, pages);
+    TagPair(text, "linepagecount", int32(lines), int32(pages));
     WriteImageParam(text, "image", window, nKWSliderWords::kImageParam);
     TagInt(text, "initvalue", face->GetValue());
     return true;

@@ -2,6 +2,8 @@
 // focus window with their notifications to the key filters and the ancestors; synthetic input.
 #include <gtest/gtest.h>
 
+#include "gfx2d/cursors/cursor_manager.h"
+#include "gfx2d/cursors/jn_cursor.h"
 #include "ui/fakes/toolkit_world.h"
 
 namespace {
@@ -96,6 +98,22 @@ TEST_F(WinInput, CaptureTakesEveryMoveEvenOutsideItAndNoButtonsWhenDisabled) {
     int32 x = 0, y = 0;
     EXPECT_TRUE(manager->GetCursorRelativePosition(other, x, y));
     EXPECT_EQ(std::pair(x, y), std::pair(5, 6));
+}
+
+TEST_F(WinInput, TheWindowUnderTheMouseShowsItsCursorAndTheArrowWithoutOne) {
+    cIKWCursorManager* cursors = manager->GetCursorManager();
+    ASSERT_NE(cursors, nullptr) << "the window manager starts the graphics system's cursor manager";
+    cIKWCursor* arrow = cursors->GetCursor(cIKWCursor::kArrow);
+    cIKWCursor* beam = cursors->GetCursor(cIKWCursor::kIBeam);
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_NE(beam, nullptr);
+    ProbeWin* field = Add("field", {0, 0, 10, 10});
+    Add("plain", {20, 0, 30, 10});
+    field->SetCursor(beam, false);
+    Route(Mouse(kMouseMove, 5, 5));
+    EXPECT_EQ(cursors->GetCursor(), beam);
+    Route(Mouse(kMouseMove, 25, 5));
+    EXPECT_EQ(cursors->GetCursor(), arrow);
 }
 
 TEST_F(WinInput, KeysGoToTheFocusAloneWithNotificationsAroundThem) {

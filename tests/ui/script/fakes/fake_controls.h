@@ -392,9 +392,9 @@ public:
         pages = p;
         return true;
     }
-    bool GetLineAndPageCount(int32& l, int32& p) {
-        l = lines;
-        p = pages;
+    bool GetLineAndPageCount(uint32& l, uint32& p) {
+        l = uint32(lines);
+        p = uint32(pages);
         return true;
     }
     bool ImageSetup(const cJNRect& r, cIKWBuffer* b, int32 n) {

@@ -1,0 +1,200 @@
+// The terrain's costly paths on a map of rolling hills: one brush stroke over a 64 x 64-vertex
+// footprint (the stroke's redisplay included: normals, cliffs and ground cover of what it touched),
+// one step of water erosion over a whole 257 x 257-vertex map, and the normals and ground cover of
+// the whole map after an edit.
+//
+// The tunables are the starter terrain ini file's (data/records/Terrain.dat/terrain.record, found
+// beside this source file).
+//
+// BM_LocalEdit sets a square of heights and redisplays it, for squares of 4, 16 and 64 cells a side
+// on maps of 64, 128 and 256 cells: its cost should follow the square's area, and stay the same for
+// one square on any map.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "city/city/vx9_city.h"
+#include "framework/core/qp_pointers.h"
+#include "terrain/lnd_terrain.h"
+#include "terrain/lnd_terrain_seams.h"
+#include "terrain/lnd_terrain_tuning.h"
+#include "terrain/water/lnd_surface_water.h"
+
+namespace {
+
+constexpr uint32 kBrush = 0x7E57B001;
+constexpr uint32 kFalloff = 0x7E57B002;
+
+// A view that draws nothing: the terrain redisplays only while it has one.
+class QuietView final : public cILNDTerrainView {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    cILNDOverlayManager* GetOverlayManager(tOverlayManagerType) const override { return nullptr; }
+};
+
+// A round falloff: full strength in the middle, nothing at the rim.
+class RoundFalloff final : public cILNDFalloffTextures {
+public:
+    bool Load(uint32, tLNDFalloffTexture& out) override {
+        out.width = out.height = 64;
+        out.texels.resize(64 * 64);
+        for (uint32 y = 0; y < 64; ++y)
+            for (uint32 x = 0; x < 64; ++x) {
+                const float d = std::hypot(float(x) - 31.5f, float(y) - 31.5f) / 32.0f;
+                out.texels[y * 64 + x] = uint8(d >= 1.0f ? 0 : 255.0f * (1.0f - d));
+            }
+        return true;
+    }
+};
+
+// The starter terrain ini file (its first line names the record).
+void ReadStarterIni() {
+    static const std::string text = [] {
+        const std::filesystem::path path =
+            std::filesystem::path(__FILE__).parent_path() / "../data/records/Terrain.dat/terrain.record";
+        std::ifstream in(path, std::ios::binary);
+        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t body = all.find('\n');
+        if (body == std::string::npos) {
+            std::fprintf(stderr, "the starter terrain ini file was not found: built-in tunables\n");
+            return std::string();
+        }
+        return all.substr(body + 1);
+    }();
+    cLNDTerrain::ReadTerrainIniText(text.data(), text.size());
+}
+
+constexpr float kTwoPi = 6.2831853f;
+
+// A city of `cells` x `cells` cells with its terrain and water, started on hills that repeat every
+// 64 vertices, so that the middle of every map looks the same.
+class Land {
+public:
+    explicit Land(int32 cells) {
+        LNDSetTerrainSeed(0x5EED1234);
+        cLNDTerrain::StaticInit();
+        ReadStarterIni();
+        city = new cVX9City;
+        city->AddRef();
+        city->SetSize(16.0f * cells, 16.0f * cells);
+        QP::spCity = city;
+        terrain = new cLNDTerrain;
+        terrain->AddRef();
+        water = new cLNDSurfaceWater;
+        water->AddRef();
+        terrain->AttachSurfaceWater(water);
+        QP::spTerrain = terrain;
+        terrain->Init();
+        for (int32 z = 0; z <= cells; ++z)
+            for (int32 x = 0; x <= cells; ++x)
+                terrain->Vertex(terrain->GetVertIndex(x, z)).altitude =
+                    60.0f + 25.0f * std::sin(x * kTwoPi / 32.0f) * std::cos(z * kTwoPi / 64.0f) +
+                    float((x * 7 + z * 13) % 8);
+        water->ResetWaterToSeaLevel(terrain->CityRect());
+        terrain->FindMinAndMaxHeights();
+        terrain->SetView(&view);
+    }
+    ~Land() {
+        terrain->Shutdown();
+        terrain->Release();
+        water->Shutdown();
+        water->Release();
+        QP::spTerrain = nullptr;
+        QP::spCity = nullptr;
+        city->Release();
+        LNDClearTerrainSeed();
+    }
+    Land(const Land&) = delete;
+    Land& operator=(const Land&) = delete;
+
+    cVX9City* city = nullptr;
+    cLNDTerrain* terrain = nullptr;
+    cLNDSurfaceWater* water = nullptr;
+    QuietView view;
+};
+
+// A raise brush whose footprint is 64 x 64 vertices (1024 world units) at every zoom.
+void DescribeBrush() {
+    tLNDBrushDescription d;
+    d.id = kBrush;
+    d.footprintSize.fill(1024.0f);
+    tLNDBrushComponent c;
+    c.textureInstance = kFalloff;
+    c.functionType = kBrushFnRaiseLower;
+    c.sizes.assign(kLNDZoomCount, 1024.0f);
+    c.strengths.assign(kLNDZoomCount, 0.5f);
+    c.referenceValue = 0;
+    d.components.push_back(c);
+    LNDBrushDescriptions()[kBrush] = d;
+}
+
+void BM_BrushStroke64(benchmark::State& state) {
+    RoundFalloff falloff;
+    LNDSetFalloffTextures(&falloff);
+    Land land(256);
+    DescribeBrush();
+    float x = 1024.0f;
+    for (auto _ : state) {
+        tLNDBrushParameters p;
+        p.previousX = x;
+        p.currentX = x + 16.0f;
+        p.previousZ = p.currentZ = 2048.0f;
+        p.zoom = 0;
+        benchmark::DoNotOptimize(land.terrain->ApplyBrush(kBrush, p));
+        x = x > 3000.0f ? 1024.0f : x + 16.0f;
+    }
+    LNDBrushDescriptions().erase(kBrush);
+    LNDSetFalloffTextures(nullptr);
+}
+BENCHMARK(BM_BrushStroke64)->Unit(benchmark::kMicrosecond);
+
+void BM_WaterErosionStep257(benchmark::State& state) {
+    Land land(256);
+    for (auto _ : state)
+        land.terrain->DoWaterErosion(land.terrain->CityRect(), 1);
+}
+BENCHMARK(BM_WaterErosionStep257)->Unit(benchmark::kMillisecond);
+
+void BM_WindErosionStep257(benchmark::State& state) {
+    Land land(256);
+    for (auto _ : state)
+        land.terrain->DoWindErosion(1);
+}
+BENCHMARK(BM_WindErosionStep257)->Unit(benchmark::kMillisecond);
+
+void BM_NormalsAndCoverWholeMap257(benchmark::State& state) {
+    Land land(256);
+    LNDRect all = land.terrain->CityRect();
+    for (auto _ : state) {
+        land.terrain->Vertex(land.terrain->GetVertIndex(128, 128)).altitude += 0.5f;
+        land.terrain->CalculateNormalsAndAssignCliffTextures(all);
+        LNDRect r = all;
+        land.terrain->AssignSurfaceTexturesAndColors(r);
+    }
+}
+BENCHMARK(BM_NormalsAndCoverWholeMap257)->Unit(benchmark::kMillisecond);
+
+void BM_LocalEdit(benchmark::State& state) {
+    const int32 side = int32(state.range(0));
+    const int32 map = int32(state.range(1));
+    Land land(map);
+    const int32 x0 = map / 2 - side / 2, z0 = map / 2 - side / 2;
+    const LNDRect square{x0, z0, x0 + side, z0 + side};
+    float h = 70.0f;
+    for (auto _ : state) {
+        land.terrain->SetAltitude(square, h, true, 0);
+        h = h > 90.0f ? 70.0f : h + 1.0f;
+    }
+    state.counters["vertices"] = double((side + 1) * (side + 1));
+}
+BENCHMARK(BM_LocalEdit)->ArgsProduct({{4, 16, 64}, {64, 128, 256}})->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,35 @@
+// The game's running screen while the game windows are not part of the program: the city view's 3D
+// renderer drawing into the whole main window once per idle pass, the driver presenting each frame.
+// The renderer and its camera control are made by class id through the object model, as the city
+// view window makes them; without a driver (no video mode set, as in the tests) or without those
+// classes nothing is made and nothing is drawn.
+//
+// The view looks at the middle of a city of the standard size from the farthest zoom; the renderer
+// keeps QP::spRenderer and QP::spViewUtilities while it runs, so the occupants' models reach it.
+//
+// Main thread only.
+#pragma once
+
+class cVX93DRender;
+class cVX9CameraControl;
+class cY3DCamera;
+
+class cVX9CityViewFrame {
+public:
+    cVX9CityViewFrame() = default;
+    cVX9CityViewFrame(const cVX9CityViewFrame&) = delete;
+    cVX9CityViewFrame& operator=(const cVX9CityViewFrame&) = delete;
+    ~cVX9CityViewFrame() { Stop(); }
+
+    // True when the renderer runs (also when it ran already).
+    bool Start();
+    void Stop();
+    // Draws and presents one frame; false when nothing runs.
+    bool Draw();
+    bool IsRunning() const { return mRenderer != nullptr; }
+
+private:
+    cVX93DRender* mRenderer = nullptr;
+    cVX9CameraControl* mControl = nullptr;
+    cY3DCamera* mCamera = nullptr;
+};

@@ -1,0 +1,320 @@
+#include "app/win_vx9_app.h"
+
+#include <cstdio>
+
+#include "app/platform/platform_preference_keys.h"
+#include "app/seams/vx9_screen_seam.h"
+#include "app/vx9_app.h"
+#include "app/vx9_preferences.h"
+#include "framework/commands/cheats/kw_cheat_code_manager.h"
+#include "framework/commands/kw_command_server.h"
+#include "framework/core/kw_framework.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/kw_com_director.h"
+#include "gameui/vx9_intro_video_screen.h"
+#include "gameui/vx9_splash_screen.h"
+#include "gameui/vx9_text_line_win.h"
+#include "persist/resources/kw_persist_resource_manager.h"
+#include "platform/desktop/alerts.h"
+#include "platform/system/preferences_store.h"
+#include "ui/base/keys/jn_win_key_accelerator_res.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
+#include "util/text/jn_cmd_line.h"
+
+namespace {
+
+// The system font of the frame-rate line.
+constexpr uint32 kFrameRateFont = 0x68963c4c;
+constexpr uint32 kFrameRateLineID = 0x6104489b;
+
+// True unless the command line's "intro" switch says "off" (in any letter case).
+bool IntroWanted() {
+    cIKWFrameWork* fw = JNGetFramework();
+    cIKWCmdLine* cmd = fw != nullptr ? fw->CommandLine() : nullptr;
+    cJNString value;
+    if (cmd == nullptr || !cmd->IsSwitchPresent(cJNString("intro"), value, true))
+        return true;
+    value.MakeLower();
+    return !(value == cJNString("off"));
+}
+
+} // namespace
+
+bool gbVX9ReadyToHearMusic = false;
+
+cWinVX9App::cWinVX9App(cVX9App* app) : mpApp(app) {}
+
+cWinVX9App::~cWinVX9App() {
+    Shutdown();
+    if (mpCurrentScreen != nullptr) {
+        mpCurrentScreen->Release();
+        mpCurrentScreen = nullptr;
+    }
+}
+
+bool cWinVX9App::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWMessageTarget2IID) {
+        *out = static_cast<cIKWMessageTarget2*>(this);
+    } else if (iid == kIVX9GameWindowIID) {
+        *out = static_cast<cIVX9GameWindow*>(this);
+    } else {
+        return cKWWin::QueryInterface(iid, out);
+    }
+    AddRef();
+    return true;
+}
+
+bool cWinVX9App::Init() {
+    if (GetFlag(kWinFlagInit))
+        return true;
+    cKWWin::Init();
+    SetCaption(cJNString("WinVX9App"));
+    SetID(kWinVX9AppID);
+    SetFlag(kWinFlagSortable, false);
+    if (cIKWWin* main = GetMainWindow(); main != nullptr && main != this)
+        SetArea(0, 0, main->GetW(), main->GetH());
+
+    // The game's accelerator table; without the table or the accelerator class there is none.
+    if (QP::spRM != nullptr) {
+        cJNAutoRefCount<cIKWWinKeyAcceleratorRes> table;
+        const cKWPersistResourceKey key(kVX9AcceleratorType, kVX9AcceleratorGroup, kVX9AcceleratorInstance);
+        if (QP::spRM->GetResource(key, kIKWWinKeyAcceleratorResIID, table.AsPPVoidParam(), 0, nullptr) && table) {
+            void* made = nullptr;
+            if (KWCOM()->GetClassObject(kJNWinKeyAcceleratorClassID, kIKWWinKeyAcceleratorIID, &made) && made) {
+                mpAccelerator = static_cast<cIKWWinKeyAccelerator*>(made);
+                table->RegisterResources(mpAccelerator);
+            }
+        }
+    }
+
+    ShowFrameRateLine(MacPreferences::GetBoolean(kShowFps, false));
+    mFrameTimer.Start();
+
+    if (IntroWanted())
+        CreateIntroVideoScreen();
+    else
+        CreateSplashScreen();
+
+    if (QP::spMS2 != nullptr) {
+        QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9CheatEntryCommand);
+        QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9QuitGameCommand);
+        mSubscribed = true;
+    }
+    if (QP::spCCM != nullptr) {
+        QP::spCCM->AddNotification(static_cast<cIKWMessageTarget*>(this), 0);
+        QP::spCCM->RegisterCheatCode(kVX9CheatRealHour, cJNString("RealHour"));
+    }
+    if (QP::spPreferences != nullptr && QP::spPreferences->app.timeDisplayState != 0)
+        nVX9Screens::ShowTimeDisplayMiniWindow();
+    return true;
+}
+
+bool cWinVX9App::Shutdown() {
+    if (!GetFlag(kWinFlagInit))
+        return true;
+    if (mpAccelerator != nullptr) {
+        mpAccelerator->Release();
+        mpAccelerator = nullptr;
+    }
+    if (QP::spCCM != nullptr) {
+        QP::spCCM->RemoveNotification(static_cast<cIKWMessageTarget*>(this), 0);
+        QP::spCCM->UnregisterCheatCode(kVX9CheatRealHour);
+    }
+    if (mSubscribed && QP::spMS2 != nullptr) {
+        QP::spMS2->RemoveNotification(static_cast<cIKWMessageTarget2*>(this), kVX9CheatEntryCommand);
+        QP::spMS2->RemoveNotification(static_cast<cIKWMessageTarget2*>(this), kVX9QuitGameCommand);
+    }
+    mSubscribed = false;
+    mpView3D = nullptr;
+    if (mpCurrentScreen != nullptr) {
+        // The base shutdown below deletes the screen with the other children.
+        mpCurrentScreen->Release();
+        mpCurrentScreen = nullptr;
+    }
+    if (mpFrameRateLine != nullptr) {
+        mpFrameRateLine->Release();
+        mpFrameRateLine = nullptr;
+    }
+    return cKWWin::Shutdown();
+}
+
+bool cWinVX9App::DoMessage(cKWMessage& message) {
+    using namespace nKWWinMsg;
+    switch (message.type) {
+    case kVX9CheatMessage:
+        if (uint32(message.data1) == kVX9CheatRealHour) {
+            nVX9Screens::ShowTimeDisplayMiniWindow();
+            return true;
+        }
+        break;
+    case kKeyNotHandled:
+        if ((message.data2 == kKeyDown || message.data2 == kKeyUp) && message.data3 != 0) {
+            if (mpAccelerator == nullptr)
+                break;
+            const auto* key = reinterpret_cast<const cKWMessage*>(message.data3);
+            uint32 command = 0;
+            if (!mpAccelerator->TestForAccelerator(uint32(key->data1), uint32(key->data2),
+                                                   message.data2 == kKeyDown, command))
+                return false;
+            if (QP::spCommandServer != nullptr)
+                QP::spCommandServer->ExecuteCommand(command, nullptr, nullptr);
+            return true;
+        }
+        break;
+    case kActivation: {
+        const bool active = message.data1 != 0;
+        if (mpApp != nullptr)
+            mpApp->GainLoseFocus(active);
+        if (QP::spMS2 != nullptr) {
+            cJNAutoRefCount<cJNMessage2Standard> note(new cJNMessage2Standard());
+            note->SetType(kActivation);
+            note->SetData1(uint32(message.data1));
+            QP::spMS2->MessageSend(note);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return cKWWin::DoMessage(message);
+}
+
+bool cWinVX9App::DoMessage(cIKWMessage2* message) {
+    if (message == nullptr)
+        return true;
+    if (message->GetType() == kVX9CheatEntryCommand) {
+        ProcessCommand(kVX9CheatEntryCommand);
+    } else if (message->GetType() == kVX9QuitGameCommand && mpView3D == nullptr && QP::spVX9 != nullptr) {
+        // Outside a city there is nothing to save: the game asks no question.
+        QP::spVX9->RequestQuitFromRegion(false);
+    }
+    return true;
+}
+
+bool cWinVX9App::ProcessCommand(uint32 command) {
+    if (command != kVX9CheatEntryCommand)
+        return false;
+    cIKWWin* dialog = nVX9Screens::CreateCheatCodeEntryDialog();
+    if (dialog == nullptr) {
+        MacDebug::MessageToConsole("The cheat-code entry dialog is not available in this build.");
+        return false;
+    }
+    if (cIKWWinMgr* manager = GetWindowManager()) {
+        manager->DoModalWin(dialog);
+        manager->DestroyWindow(dialog);
+    }
+    dialog->Release();
+    return false;
+}
+
+bool cWinVX9App::KWPaint() {
+    ++mFrameCount;
+    const uint32 elapsed = mFrameTimer.GetElapsedTime();
+    // Two paints within the timer's resolution measure nothing; the rate stays as it was.
+    if (elapsed != 0)
+        mFrameRate = 1000000.0f / float(elapsed);
+    mFrameTimer.Restart();
+    if (MacPreferences::GetBoolean(kShowFps, false)) {
+        if (mFrameRate < 1.0f) {
+            mFrameRateText = "We'll be right back...";
+        } else {
+            char text[32];
+            std::snprintf(text, sizeof text, "FPS: %4.1f", double(mFrameRate));
+            mFrameRateText = text;
+        }
+        if (mpFrameRateLine != nullptr)
+            static_cast<cVX9TextLineWin*>(mpFrameRateLine)->SetText(mFrameRateText);
+    }
+    return true;
+}
+
+void cWinVX9App::ShowFrameRateLine(bool show) {
+    if (!show || mpFrameRateLine != nullptr)
+        return;
+    // The frame-rate line stands in for the real-time debug display: a line at the top left, above
+    // the screens.
+    auto* line = new cVX9TextLineWin(kFrameRateFont);
+    line->AddRef();
+    line->SetID(kFrameRateLineID);
+    line->SetArea(4, 4, 124, 22);
+    line->SetFillColor(0, 0, 0);
+    mpFrameRateLine = line;
+    ChildAdd(line);
+    line->ShowWindow();
+}
+
+bool cWinVX9App::InstallScreen(cIKWWin* screen) {
+    mpCurrentScreen = screen;
+    ChildAdd(screen);
+    if (mpFrameRateLine != nullptr)
+        ChildToFront(mpFrameRateLine);
+    screen->ShowWindow();
+    if (cIKWWinMgr* manager = GetWindowManager())
+        manager->KWSetFocus(screen);
+    return true;
+}
+
+bool cWinVX9App::CreateIntroVideoScreen() {
+    if (mpCurrentScreen != nullptr)
+        return false;
+    auto* screen = new cVX9WinIntroVideoScreen();
+    screen->AddRef();
+    return InstallScreen(screen);
+}
+
+bool cWinVX9App::CreateSplashScreen() {
+    if (mpCurrentScreen != nullptr)
+        return false;
+    auto* screen = new cVX9WinSplashScreen();
+    screen->AddRef();
+    return InstallScreen(screen);
+}
+
+bool cWinVX9App::CreateRegionScreen() {
+    if (mpCurrentScreen != nullptr)
+        return false;
+    cIKWWin* screen = nVX9Screens::CreateRegionScreen();
+    if (screen == nullptr)
+        return false;
+    InstallScreen(screen);
+    gbVX9ReadyToHearMusic = true;
+    return true;
+}
+
+bool cWinVX9App::CreateCityScreen() {
+    if (mpCurrentScreen != nullptr)
+        return false;
+    cIVX9View3DWin* view = nullptr;
+    cIKWWin* screen = nVX9Screens::CreateCityScreen(view);
+    if (screen == nullptr)
+        return false;
+    mpView3D = view;
+    return InstallScreen(screen);
+}
+
+bool cWinVX9App::DestroyCurrentScreen() {
+    mpView3D = nullptr;
+    if (mpCurrentScreen == nullptr)
+        return false;
+    cIKWWin* screen = mpCurrentScreen;
+    mpCurrentScreen = nullptr;
+    ChildDelete(screen);
+    screen->Release();
+    return true;
+}
+
+bool cWinVX9App::ShowRegionScreen() {
+    cIKWWin* screen = nVX9Screens::CreateRegionScreen();
+    if (screen == nullptr) {
+        if (!mToldNoRegion)
+            MacDebug::MessageToConsole("The region view is not part of this build yet; the screen stays as it is.");
+        mToldNoRegion = true;
+        return false;
+    }
+    DestroyCurrentScreen();
+    InstallScreen(screen);
+    gbVX9ReadyToHearMusic = true;
+    return true;
+}

@@ -1,0 +1,40 @@
+#include "gameui/vx9_screen_support.h"
+
+#include <algorithm>
+
+#include "framework/core/jn_sys_serv_ptr.h"
+#include "gameui/gameui_ids.h"
+#include "gdriver/kw_gdriver.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
+#include "persist/resources/kw_persist_resource_key.h"
+#include "ui/base/win/kw_win_interface.h"
+#include "ui/script/service/ui_script_interfaces.h"
+
+namespace nVX9GameUI {
+
+void ClearScreen(float red, float green, float blue) {
+    nJNSysServ::tGraphicSystem2 gs2;
+    cIKWGDriver* driver = gs2 ? gs2->GetGDriver() : nullptr;
+    if (driver == nullptr || !driver->IsDeviceReady())
+        return;
+    driver->ClearColor(red, green, blue, 0.0f);
+    driver->ColorMask(true);
+    driver->Clear(kGDClearColor);
+}
+
+cIKWWin* CreateCentredScriptWindow(cIKWWin* parent, uint32 scriptId, uint32 windowId) {
+    nJNSysServ::tUIScriptService scripts;
+    if (!scripts || parent == nullptr)
+        return nullptr;
+    cIKWWin* window =
+        scripts->CreateWindowFromScript(cKWPersistResourceKey(0, kScriptGroup, scriptId), parent, windowId);
+    if (window == nullptr)
+        return nullptr;
+    const int32 x = std::max(0, (parent->GetW() - window->GetW()) / 2);
+    const int32 y = std::max(0, (parent->GetH() - window->GetH()) / 2);
+    window->KWWinMoveTo(x, y);
+    parent->ChildToFront(window);
+    return window;
+}
+
+} // namespace nVX9GameUI

@@ -1,0 +1,110 @@
+// The records of the glyph texture manager and its string cache: the key of a glyph in a font, a
+// glyph rendered into a texture and a whole string rendered into a texture. Keys order by the
+// glyph text first (byte by byte, case-sensitive) and then by the font value, unsigned.
+//
+// The two texture records are reference counted through their interfaces; the binding a glyph
+// record answers is the record's own (no reference is added for the caller).
+#pragma once
+
+#include "framework/object/kw_unknown.h"
+#include "util/base/types.h"
+#include "util/text/jn_string.h"
+
+class cY3DTextureBinding;
+
+struct VX9GlyphAndFontInfo {
+    cJNString glyph;
+    uint32 font = 0;
+
+    friend bool operator<(const VX9GlyphAndFontInfo& a, const VX9GlyphAndFontInfo& b) {
+        const int32 byText = a.glyph.CompareTo(b.glyph, true);
+        if (byText != 0)
+            return byText < 0;
+        return a.font < b.font;
+    }
+    friend bool operator==(const VX9GlyphAndFontInfo& a, const VX9GlyphAndFontInfo& b) {
+        return a.font == b.font && a.glyph.CompareTo(b.glyph, true) == 0;
+    }
+};
+
+class cIVX9GlyphTextureInfo : public cIKWUnknown {
+public:
+    // Assigns the glyph text to `out`.
+    virtual void GetGlyph(cIKWString& out) const = 0;
+    virtual void GetTextureSize(uint32& width, uint32& height) const = 0;
+    virtual void GetGlyphSize(uint32& width, uint32& height) const = 0;
+    // The glyph's corners in the texture: left, top, right, bottom.
+    virtual void GetGlyphTextureCoordinates(float out[4]) const = 0;
+    virtual cY3DTextureBinding* GetTextureBinding() const = 0;
+
+protected:
+    ~cIVX9GlyphTextureInfo() = default;
+};
+
+class cIVX9CachedStringTexture : public cIKWUnknown {
+public:
+    virtual void GetTextureSize(uint32& width, uint32& height) const = 0;
+    virtual uint32 GetTextureId() const = 0;
+
+protected:
+    ~cIVX9CachedStringTexture() = default;
+};
+
+class cVX9GlyphTextureInfo final : public cIVX9GlyphTextureInfo, public cJNRefCount {
+public:
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != kIKWUnknownIID)
+            return false;
+        *out = static_cast<cIVX9GlyphTextureInfo*>(this);
+        AddRef();
+        return true;
+    }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+
+    void GetGlyph(cIKWString& out) const override { out.FromChar(glyph.ToChar(), glyph.Strlen()); }
+    void GetTextureSize(uint32& width, uint32& height) const override {
+        width = textureWidth;
+        height = textureHeight;
+    }
+    void GetGlyphSize(uint32& width, uint32& height) const override {
+        width = glyphWidth;
+        height = glyphHeight;
+    }
+    void GetGlyphTextureCoordinates(float out[4]) const override {
+        for (int i = 0; i < 4; ++i)
+            out[i] = coordinates[i];
+    }
+    cY3DTextureBinding* GetTextureBinding() const override { return binding; }
+
+    cJNString glyph;
+    uint16 textureWidth = 0;
+    uint16 textureHeight = 0;
+    uint16 glyphWidth = 0;
+    uint16 glyphHeight = 0;
+    float coordinates[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    cY3DTextureBinding* binding = nullptr; // owned by the glyph texture manager
+};
+
+class cVX9CachedStringTexture final : public cIVX9CachedStringTexture, public cJNRefCount {
+public:
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != kIKWUnknownIID)
+            return false;
+        *out = static_cast<cIVX9CachedStringTexture*>(this);
+        AddRef();
+        return true;
+    }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+
+    void GetTextureSize(uint32& w, uint32& h) const override {
+        w = width;
+        h = height;
+    }
+    uint32 GetTextureId() const override { return textureId; }
+
+    uint16 width = 0;
+    uint16 height = 0;
+    uint32 textureId = 0;
+};

@@ -1,0 +1,249 @@
+// The terrain in a saved city: its object body (version 2 and a reference to its view) and four kinds
+// of records of its own in group 0xe98f9525: the grid description (misc), the altitudes, the vertex
+// flags and the four edge altitude lists, which neighbouring cities read to match their edges. The
+// same records in a separate segment keep an obliterated city's landscape.
+//
+// Records are outside input (a damaged or hostile file, a neighbour's file). The reader therefore:
+// - takes grid sizes only between 2 and 4097 vertices a side and reads a vertex array only when the
+//   record holds exactly as many values as the grid has vertices (checked before anything is
+//   allocated);
+// - reads everything into a holding grid first, and the terrain takes it at Init only when its size
+//   is the city's (cells + 1 a side); anything else leaves a new terrain made as for a new city;
+// - refuses non-finite altitudes, and an edge list whose count is not the one the caller expects.
+#include <cmath>
+#include <cstring>
+
+#include "framework/object/auto_ref_count.h"
+#include "persist/records/kw_persist_db_segment.h"
+#include "persist/savegame/vx9_auto_records.h"
+#include "persist/savegame/vx9_db_segment_interfaces.h"
+#include "persist/savegame/vx9_serializable_refs.h"
+#include "platform/desktop/alerts.h"
+#include "terrain/lnd_terrain.h"
+
+namespace {
+
+constexpr uint16 kMiscVersion = 2;
+constexpr uint16 kAltitudeVersion = 2;
+constexpr uint16 kFlagsVersion = 1;
+constexpr uint16 kEdgeVersion = 1;
+constexpr uint32 kMiscInstance = 3;
+constexpr uint32 kAltitudeInstance = 1;
+constexpr uint32 kFlagsInstance = 2;
+constexpr uint32 kMaxVertexSide = kLNDMaxCellCount + 1;
+
+// The segment behind a saved-city stream, or null.
+template <typename tStream, typename tFace> cIKWPersistDBSegment* SegmentBehind(tStream& stream, uint32 iid) {
+    cJNAutoRefCount<tFace> face;
+    if (!stream.QueryInterface(iid, face.AsPPVoidParam()) || !face)
+        return nullptr;
+    cIVX9DBSegment* segment = face->GetSegment();
+    return segment ? segment->AsIKWPersistDBSegment() : nullptr;
+}
+
+bool ReadFloats(cIKWIStream& in, std::vector<float>& out, uint32 count) {
+    if (!in.CheckCount(count, 4) || in.GetAvailable() != uint64(count) * 4)
+        return false;
+    std::vector<uint8> bytes(size_t(count) * 4);
+    if (count != 0 && !in.GetVoid(bytes.data(), count * 4))
+        return false;
+    out.resize(count);
+    for (uint32 i = 0; i < count; ++i) {
+        const uint32 bits = load_le32(&bytes[size_t(i) * 4]);
+        std::memcpy(&out[i], &bits, 4);
+        if (!std::isfinite(out[i]))
+            return false;
+    }
+    return true;
+}
+
+bool WriteFloats(cIKWOStream& out, const float* values, size_t count, size_t stride) {
+    std::vector<uint8> bytes(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+        uint32 bits = 0;
+        std::memcpy(&bits, &values[i * stride], 4);
+        store_le32(&bytes[i * 4], bits);
+    }
+    return count == 0 || out.SetVoid(bytes.data(), static_cast<uint32>(bytes.size()));
+}
+
+} // namespace
+
+bool cLNDTerrain::SaveMiscTerrainData(cIKWPersistDBSegment* segment) const {
+    cVX9AutoSaveStream record(segment, kLNDMiscRecordType, kLNDTerrainRecordGroup, kMiscInstance, kMiscVersion);
+    if (!record.IsOpen())
+        return false;
+    cIKWOStream& out = *record.GetStream();
+    out.SetUint32(static_cast<uint32>(mVertexCountX));
+    out.SetUint32(static_cast<uint32>(mVertexCountZ));
+    out.SetSint32(mTerrainType);
+    out.SetFloat32(mMinHeight);
+    out.SetFloat32(mMaxHeight);
+    out.SetFloat32(mMaxNormalHeight);
+    return !out.GetError() && record.Close();
+}
+
+bool cLNDTerrain::SaveAltitudes(cIKWPersistDBSegment* segment) const {
+    cVX9AutoSaveStream record(segment, kLNDAltitudeRecordType, kLNDTerrainRecordGroup, kAltitudeInstance,
+                              kAltitudeVersion);
+    if (!record.IsOpen())
+        return false;
+    const bool ok = mVertices.empty() ||
+                    WriteFloats(*record.GetStream(), &mVertices[0].altitude, mVertices.size(),
+                                sizeof(tLNDVertexInfo) / sizeof(float));
+    return ok && !record.GetStream()->GetError() && record.Close();
+}
+
+bool cLNDTerrain::SaveVertexProperties(cIKWPersistDBSegment* segment) const {
+    cVX9AutoSaveStream record(segment, kLNDVertexFlagsRecordType, kLNDTerrainRecordGroup, kFlagsInstance,
+                              kFlagsVersion);
+    if (!record.IsOpen())
+        return false;
+    std::vector<uint8> bytes(mVertices.size() * 2);
+    for (size_t i = 0; i < mVertices.size(); ++i)
+        store_le16(&bytes[i * 2], mVertices[i].flags);
+    const bool ok = bytes.empty() || record.GetStream()->SetVoid(bytes.data(), static_cast<uint32>(bytes.size()));
+    return ok && !record.GetStream()->GetError() && record.Close();
+}
+
+bool cLNDTerrain::SaveEdgeAltitudes(int32 edge, cIKWPersistDBSegment* segment) const {
+    cVX9AutoSaveStream record(segment, kLNDAltitudeRecordType, kLNDTerrainRecordGroup,
+                              kLNDEdgeRecordFirstInstance + static_cast<uint32>(edge), kEdgeVersion);
+    if (!record.IsOpen())
+        return false;
+    cIKWOStream& out = *record.GetStream();
+    const bool column = edge == 0 || edge == 2;
+    const int32 count = mVertices.empty() ? 0 : column ? mVertexCountZ : mVertexCountX;
+    out.SetUint32(static_cast<uint32>(count));
+    std::vector<float> values(static_cast<size_t>(count));
+    for (int32 i = 0; i < count; ++i) {
+        const int32 x = edge == 0 ? 0 : edge == 2 ? mCellCountX : i;
+        const int32 z = edge == 1 ? 0 : edge == 3 ? mCellCountZ : i;
+        values[i] = mVertices[GetVertIndex(x, z)].altitude;
+    }
+    return WriteFloats(out, values.data(), values.size(), 1) && !out.GetError() && record.Close();
+}
+
+bool cLNDTerrain::Save(cIKWPersistDBSegment* segment) const {
+    if (!segment)
+        return false;
+    // A terrain that never had ground (a city without a size) has nothing to keep.
+    if (mVertices.empty())
+        return true;
+    bool ok = SaveMiscTerrainData(segment);
+    ok = SaveAltitudes(segment) && ok;
+    ok = SaveVertexProperties(segment) && ok;
+    for (int32 e = 0; e < 4; ++e)
+        ok = SaveEdgeAltitudes(e, segment) && ok;
+    return ok;
+}
+
+bool cLNDTerrain::Load(cIKWPersistDBSegment* segment) {
+    mHasLoadedGrid = false;
+    mLoadedGrid = tLoadedGrid();
+    if (!segment)
+        return false;
+    tLoadedGrid g;
+    {
+        cVX9AutoLoadStream misc(segment, kLNDMiscRecordType, kLNDTerrainRecordGroup, kMiscInstance);
+        if (!misc.IsOpen())
+            return false;
+        cIKWIStream& in = *misc.GetStream();
+        if (!in.GetUint32(g.vertexCountX) || !in.GetUint32(g.vertexCountZ) || !in.GetSint32(g.terrainType) ||
+            !in.GetFloat32(g.minHeight) || !in.GetFloat32(g.maxHeight) || !in.GetFloat32(g.maxNormalHeight))
+            return false;
+        if (g.vertexCountX < 2 || g.vertexCountZ < 2 || g.vertexCountX > kMaxVertexSide ||
+            g.vertexCountZ > kMaxVertexSide) {
+            MacDebug::MessageToConsole("cLNDTerrain: a saved terrain of %u x %u vertices is refused", g.vertexCountX,
+                                       g.vertexCountZ);
+            return false;
+        }
+        if (misc.GetVersion() < 2 && g.terrainType >= 1)
+            g.terrainType = 0;
+        if (g.terrainType < 0 || g.terrainType > 1)
+            g.terrainType = 0;
+    }
+    const uint32 total = g.vertexCountX * g.vertexCountZ;
+    {
+        cVX9AutoLoadStream altitudes(segment, kLNDAltitudeRecordType, kLNDTerrainRecordGroup, kAltitudeInstance);
+        if (!altitudes.IsOpen() || altitudes.GetVersion() != kAltitudeVersion ||
+            !ReadFloats(*altitudes.GetStream(), g.altitudes, total))
+            return false;
+    }
+    {
+        cVX9AutoLoadStream flags(segment, kLNDVertexFlagsRecordType, kLNDTerrainRecordGroup, kFlagsInstance);
+        if (flags.IsOpen() && flags.GetVersion() == kFlagsVersion) {
+            cIKWIStream& in = *flags.GetStream();
+            if (in.CheckCount(total, 2) && in.GetAvailable() == uint64(total) * 2) {
+                std::vector<uint8> bytes(size_t(total) * 2);
+                if (in.GetVoid(bytes.data(), total * 2)) {
+                    g.flags.resize(total);
+                    for (uint32 i = 0; i < total; ++i)
+                        g.flags[i] = load_le16(&bytes[size_t(i) * 2]);
+                    g.hasFlags = true;
+                }
+            }
+        }
+    }
+    mLoadedGrid = std::move(g);
+    mHasLoadedGrid = true;
+    return mLoadedGrid.hasFlags;
+}
+
+bool cLNDTerrain::LoadEdgeAltitudes(int32 edge, cIKWPersistDBSegment* segment, std::vector<float>& out,
+                                    uint32 expected) {
+    if (!segment || edge < 0 || edge > 3 || expected > kMaxVertexSide * 64u)
+        return false;
+    cVX9AutoLoadStream record(segment, kLNDAltitudeRecordType, kLNDTerrainRecordGroup,
+                              kLNDEdgeRecordFirstInstance + static_cast<uint32>(edge));
+    if (!record.IsOpen() || record.GetVersion() != kEdgeVersion)
+        return false;
+    cIKWIStream& in = *record.GetStream();
+    uint32 count = 0;
+    if (!in.GetUint32(count) || count != expected)
+        return false;
+    return ReadFloats(in, out, count);
+}
+
+bool cLNDTerrain::SaveObliterated(cIKWPersistDBSegment* segment) {
+    // What stays of an obliterated city's ground: its cliffs and shores (every other bit, 0xffe7, goes).
+    for (tLNDVertexInfo& v : mVertices)
+        v.flags &= static_cast<uint16>(~0xFFE7u);
+    return Save(segment);
+}
+
+bool cLNDTerrain::Write(cIKWOStream& stream) const {
+    if (stream.GetError())
+        return false;
+    stream.SetUint16(kBodyVersion);
+    const bool reference = VX9WriteKWSerializable(stream, mView);
+    if (cIKWPersistDBSegment* segment =
+            SegmentBehind<cIKWOStream, cIVX9DBSegmentOStream>(stream, kIVX9DBSegmentOStreamIID))
+        return Save(segment) && reference && !stream.GetError();
+    return reference && !stream.GetError();
+}
+
+bool cLNDTerrain::Read(cIKWIStream& stream) {
+    uint16 version = 0;
+    if (stream.GetError() || !stream.GetUint16(version) || version >= 3)
+        return false;
+    cILNDTerrainView* view = nullptr;
+    if (!VX9ReadKWSerializable(stream, kILNDTerrainViewIID, reinterpret_cast<void**>(&view), false))
+        return false;
+    if (view) {
+        SetView(view);
+        mViewPresent = false; // it is started once the city is up
+        view->Release();
+    }
+    cIKWPersistDBSegment* segment = SegmentBehind<cIKWIStream, cIVX9DBSegmentIStream>(stream, kIVX9DBSegmentIStreamIID);
+    // Without its records the terrain had no ground to keep: a new one is made at Init. Records that
+    // are there but damaged refuse the terrain, and with it the city: a city opened with a new ground
+    // in place of its own would lose that ground the next time it is saved.
+    if (segment && !segment->TestForRecord(cKWPersistResourceKey(kLNDMiscRecordType, kLNDTerrainRecordGroup, kMiscInstance)))
+        return true;
+    if (!Load(segment)) {
+        MacDebug::MessageToConsole("cLNDTerrain: the saved terrain records are missing or damaged");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,286 @@
+#include "ui/controls/dialogs/message_box.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "framework/object/auto_ref_count.h"
+#include "gfx2d/blit/frame_blits.h"
+#include "gfx2d/draw/kw_draw_context_interface.h"
+#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/controls/buttons/button.h"
+#include "ui/controls/control_refs.h"
+#include "ui/controls/text/static_text.h"
+
+namespace {
+
+struct tBoxButton {
+    uint32 id;
+    const char* caption;
+    uint8 r, g, b;
+};
+
+constexpr tBoxButton kBoxButtons[] = {
+    {cKWWinMsgBox::kAbort, "Abort", 192, 0, 0},     {cKWWinMsgBox::kCancel, "Cancel", 192, 0, 0},
+    {cKWWinMsgBox::kIgnore, "Ignore", 192, 192, 0}, {cKWWinMsgBox::kNo, "No", 192, 0, 0},
+    {cKWWinMsgBox::kOK, "OK", 0, 192, 0},           {cKWWinMsgBox::kRetry, "Retry", 0, 192, 0},
+    {cKWWinMsgBox::kYes, "Yes", 0, 192, 0},
+};
+
+// The button sets, left to right: the first is the default button, the last the cancel button.
+std::vector<uint32> ButtonSet(uint32 set) {
+    using B = cKWWinMsgBox;
+    switch (set) {
+    case 0:
+        return {B::kOK};
+    case 1:
+        return {B::kOK, B::kCancel};
+    case 2:
+        return {B::kRetry, B::kCancel};
+    case 3:
+        return {B::kYes, B::kNo};
+    case 4:
+        return {B::kYes, B::kNo, B::kCancel};
+    case 5:
+        return {B::kAbort, B::kRetry, B::kIgnore};
+    default:
+        return {};
+    }
+}
+
+constexpr uint32 kBoxKeyReturn = 13, kBoxKeyEscape = 27, kBoxKeyF4 = 115;
+
+} // namespace
+
+cKWWinMsgBox::cKWWinMsgBox() {
+    mTitleFill = MakeFillColor(124, 144, 255);
+}
+
+cKWWinMsgBox::~cKWWinMsgBox() {
+    DestroyDlg();
+}
+
+bool cKWWinMsgBox::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWWinMsgBoxIID) {
+        if (out == nullptr)
+            return false;
+        *out = static_cast<cIKWWinMsgBox*>(this);
+        AddRef();
+        return true;
+    }
+    return cKWWinDlg::QueryInterface(iid, out);
+}
+
+void cKWWinMsgBox::release_children() {
+    if (mpCancel == mpDefault && mpCancel != nullptr)
+        mpCancel->Release(); // a one-button set holds it twice
+    else
+        nKWControls::DropRef(mpCancel);
+    mpCancel = nullptr;
+    nKWControls::DropRef(mpDefault);
+    nKWControls::DropRef(mpTitle);
+    nKWControls::DropRef(mpMessage);
+}
+
+bool cKWWinMsgBox::CreateDlg(const cIKWString& text, const cIKWString& caption, uint32 style) {
+    SetCaption(caption);
+    return CreateDlg(text, style) && SetTitleFillColor(MakeFillColor(124, 144, 255));
+}
+
+bool cKWWinMsgBox::CreateDlg(const cIKWString& text, uint32 style) {
+    mMessage.FromChar(text.Data(), text.Strlen());
+    mStyle = style;
+    mTitleFill = 0;
+    release_children();
+    return true;
+}
+
+cIKWWinText* cKWWinMsgBox::make_label(const cIKWString& text) {
+    cIKWWinCtrlMgr* wcm = JN::WCM();
+    if (cIKWWinText* label = wcm != nullptr ? wcm->CreateLabel(0, text) : nullptr)
+        return label;
+    auto* label = new cKWWinText;
+    label->AddRef();
+    label->SetCaption(text);
+    return label;
+}
+
+cIKWWinBtnControl* cKWWinMsgBox::create_and_add_button(uint32 id) {
+    const tBoxButton* kind = nullptr;
+    for (const tBoxButton& b : kBoxButtons)
+        if (b.id == id)
+            kind = &b;
+    if (kind == nullptr)
+        return nullptr;
+    cIKWWinCtrlMgr* wcm = JN::WCM();
+    const cIKWString* known = wcm != nullptr ? wcm->DefaultText(id) : nullptr;
+    const cJNString caption = known != nullptr ? cJNString(known->Data()) : cJNString(kind->caption);
+
+    cJNAutoRefCount<cIKWWinBtnControl> button;
+    cIKWWinBtn* made = wcm != nullptr ? wcm->CreateButton(id, cJNString(""), nullptr, nullptr, 0) : nullptr;
+    if (made != nullptr) {
+        made->QueryInterface(nKWControlIDs::kIButton, button.AsPPVoidParam());
+        made->Release();
+    }
+    if (!button) {
+        auto* plain = new cKWWinBtn;
+        plain->AddRef();
+        plain->SetStyle(cKWWinBtn::kStylePush, nullptr, nullptr);
+        plain->SetID(id);
+        button = cJNAutoRefCount<cIKWWinBtnControl>(plain);
+        plain->Release();
+    }
+    cIKWWin* window = button->AsIKWWin();
+    window->SetCaption(caption);
+    window->SetFillColor(kind->r, kind->g, kind->b);
+    button->FitSizeToContent();
+    button->SetBtnFlag(cKWWinBtn::kFlagAutoSize, false);
+    window->SetW(int32(kButtonWidth));
+    if (!ChildAdd(window))
+        return nullptr;
+    button->AddRef();
+    return button.get();
+}
+
+bool cKWWinMsgBox::Init() {
+    if (GetFlag(kWinFlagInit))
+        return true;
+    const std::vector<uint32> buttons = ButtonSet(mStyle & 0xffff);
+    if (buttons.empty())
+        return false;
+    const int32 row = int32(buttons.size()) * int32(kButtonWidth) + (int32(buttons.size()) - 1) * 8;
+    int32 w = std::max(row, 200);
+
+    release_children();
+    int32 titleH = 0;
+    if (GetCaption()->Strlen() != 0) {
+        mpTitle = make_label(*GetCaption());
+        cIKWWin* title = mpTitle->AsIKWWin();
+        mpTitle->SetBackgroundOpaque(true);
+        title->SetFillColor(mTitleFill);
+        mpTitle->SetWinTextFlag(0x1, true);
+        if (!ChildAdd(title))
+            return false;
+        mpTitle->FitWindowToText(false, false);
+        w = std::max(w, title->GetW() + 16);
+        titleH = title->GetH();
+    }
+    mpMessage = make_label(mMessage);
+    cIKWWin* message = mpMessage->AsIKWWin();
+    mpMessage->SetAlignment(4);
+    mpMessage->SetWinTextFlag(0x2, true);
+    mpMessage->SetWinTextFlag(0x4, false);
+    if (!ChildAdd(message))
+        return false;
+    message->SetW(w);
+    mpMessage->FitWindowToText(false, false);
+    // Wider than twice the message's height: a long message makes a wide box, not a tall one.
+    while (w <= 2 * message->GetH()) {
+        w += 16;
+        message->SetW(w);
+        mpMessage->FitWindowToText(false, false);
+    }
+    const int32 y = message->GetH() + titleH + 24;
+    int32 x = (w - row) / 2 + 8;
+    cIKWWin* last = nullptr;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        cIKWWinBtnControl* button = create_and_add_button(buttons[i]);
+        if (button == nullptr)
+            return false;
+        last = button->AsIKWWin();
+        last->KWWinMoveTo(x, y);
+        x += last->GetW() + 8;
+        if (i == 0)
+            mpDefault = button;
+        if (i + 1 == buttons.size()) {
+            if (mpCancel == nullptr && i == 0)
+                button->AddRef(); // one button is both
+            mpCancel = button;
+        } else if (i != 0) {
+            button->Release(); // the middle button is the box's child only
+        }
+    }
+    cJNRect lastArea;
+    last->GetArea(lastArea);
+    w = std::max(w, lastArea.right);
+    SetArea(cJNRect(0, 0, w + 8, y + last->GetH() + 8));
+    if (mpTitle != nullptr) {
+        cIKWWin* title = mpTitle->AsIKWWin();
+        title->SetW(GetW() - 16);
+        title->KWWinMoveTo(8, 8);
+        message->SetW(GetW() - 16);
+        message->KWWinMoveTo(8, title->GetH() + 8 + 8);
+    } else {
+        message->SetW(GetW() - 16);
+        message->KWWinMoveTo(8, 8);
+    }
+    SetFlag(kWinFlagPBuff, true);
+    cIKWWin* main = GetMainWindow();
+    if (main == nullptr)
+        return false;
+    KWWinMoveTo((main->GetW() - GetW()) / 2, (main->GetH() - GetH()) / 2);
+    SetFillColor(uint8(124), uint8(144), uint8(255));
+    mLight = 0xffffffffu;
+    mDark = 0xff808080u;
+    SetID(kBoxID);
+    return cKWWinDlg::Init();
+}
+
+bool cKWWinMsgBox::Shutdown() {
+    release_children();
+    HideWindow();
+    SetFlag(kWinFlagPBuff, false);
+    return cKWWinDlg::Shutdown();
+}
+
+bool cKWWinMsgBox::KWPaint() {
+    cIKWDrawContext* context = GetDrawContext();
+    if (context == nullptr)
+        return true;
+    const cJNRect& a = *GetAreaToDrawTo();
+    context->SetColor(0xff000000u | GetFillColorRGB());
+    context->Fill(a);
+    gfx2d::JNDraw3DRectangleOutline(context, a, mLight, mDark);
+    return true;
+}
+
+bool cKWWinMsgBox::KWOnKeyDown(uint32 key, uint32 modifiers) {
+    cIKWWin* chosen = nullptr;
+    if (key == kBoxKeyReturn)
+        chosen = mpDefault != nullptr ? mpDefault->AsIKWWin() : nullptr;
+    else if (key == kBoxKeyEscape || (key == kBoxKeyF4 && modifiers == nKWWinMsg::kFlagAlt))
+        chosen = mpCancel != nullptr ? mpCancel->AsIKWWin() : nullptr;
+    if (chosen != nullptr)
+        KWOnCommand(cKWWinBtn::kActivated, chosen->GetID());
+    return true;
+}
+
+bool cKWWinMsgBox::KWOnCommand(uint32 code, uintptr_t data) {
+    if (code != cKWWinBtn::kActivated)
+        return false;
+    KWEndDialog(uint32(data));
+    return true;
+}
+
+bool cKWWinMsgBox::KWOnMouseDownL(int32 x, int32 y, uint32) {
+    mPressX = x;
+    mPressY = y;
+    mDragging = true;
+    KWSetCapture();
+    return true;
+}
+
+bool cKWWinMsgBox::KWOnMouseMove(int32 x, int32 y, uint32) {
+    if (!mDragging)
+        return false;
+    KWWinOffset(x - mPressX, y - mPressY);
+    return true;
+}
+
+bool cKWWinMsgBox::KWOnMouseUpL(int32, int32, uint32) {
+    if (!mDragging)
+        return false;
+    KWReleaseCapture();
+    mDragging = false;
+    return true;
+}

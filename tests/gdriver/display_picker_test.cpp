@@ -1,0 +1,316 @@
+// The display picker on a fake screen of several displays: which displays are offered, when a stored
+// choice is still good, what the map dialog is shown with, and what start-up takes with and without
+// a dialog.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "gdriver/gl/display_choice_dialog.h"
+#include "gdriver/gl/display_map.h"
+#include "gdriver/gl/display_picker.h"
+#include "gdriver/gl/mac_display.h"
+#include "gdriver/recording_gl.h"
+#include "platform/desktop/choice_box.h"
+#include "platform/system/preferences_store.h"
+
+namespace {
+
+using namespace DisplayPicker;
+
+// A dialog that records what it was shown with and answers as told.
+class ScriptedDialog : public cIDisplayPickerDialog {
+public:
+    int32 Show(const std::vector<DisplayInfo>& displays, int32 highlighted, bool& remember,
+               int32& chosen) override {
+        ++shown;
+        offered = displays.size();
+        highlight = highlighted;
+        if (toggleRemember)
+            remember = !remember;
+        chosen = pick;
+        return answer;
+    }
+    int shown = 0;
+    size_t offered = 0;
+    int32 highlight = -1;
+    bool toggleRemember = false;
+    int32 pick = 0;
+    int32 answer = 0;
+};
+
+class Displays : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+        platform::SetPreferencesFilePath(std::string(tmp ? tmp : "/tmp") + "/display_picker.conf");
+        platform::ResetPreferencesStore();
+        // Display 1 to the right of display 0; display 2 lists only small modes; display 3 is usable.
+        screen.moreDisplays = {{{1024, 0, 1280, 1024}, {{1280, 1024, 32, 60}}},
+                               {{2304, 0, 640, 480}, {{640, 480, 32, 60}, {1024, 768, 8, 60}}},
+                               {{0, 768, 1920, 1080}, {{1920, 1080, 32, 60}}}};
+        SetScreenBackend(&screen);
+        MacDisplay::Reset();
+        SetDialog(nullptr);
+    }
+    void TearDown() override {
+        SetDialog(nullptr);
+        MacDisplay::Reset();
+        SetScreenBackend(nullptr);
+        platform::SetPreferencesFilePath("");
+    }
+    void Store(int32 index, const platform::DisplayBounds& b, bool remember) {
+        MacPreferences::PutInteger("display.index", index);
+        MacPreferences::PutRect("display.rect", {float(b.x), float(b.y), float(b.width), float(b.height)});
+        MacPreferences::PutBoolean("display.remember", remember);
+    }
+
+    FakeScreen screen;
+    ScriptedDialog dialog;
+};
+
+TEST_F(Displays, OnlyDisplaysWithAModeOf800x600At16BitsAreOffered) {
+    const std::vector<DisplayInfo>& list = BuildDisplayList();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].id, 0);
+    EXPECT_EQ(list[1].id, 1);
+    EXPECT_EQ(list[2].id, 3);
+    EXPECT_EQ(list[2].bounds.height, 1080);
+    EXPECT_EQ(MainDisplayId(), 0);
+    EXPECT_FALSE(IsDisplayValid(2));
+}
+
+TEST_F(Displays, AStoredChoiceMustMatchItsDisplayExactly) {
+    MacPreferences::Rect rect{1024, 0, 1280, 1024};
+    int32 id = -1;
+    EXPECT_EQ(ValidateDisplay(1, &rect, &id), 0);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(ValidateDisplay(2, nullptr, &id), kStatusParameterError);
+    rect.width = 1279;
+    EXPECT_EQ(ValidateDisplay(1, &rect, &id), kStatusDisplayNotFound) << "one pixel narrower";
+    rect = {0, 768, 1920, 1080};
+    EXPECT_EQ(ValidateDisplay(2, &rect, nullptr), 0) << "entry 2 is display 3";
+    EXPECT_EQ(ValidateDisplay(3, &rect, nullptr), kStatusDisplayNotFound) << "beyond the list";
+    EXPECT_EQ(ValidateDisplay(-1, &rect, nullptr), kStatusDisplayNotFound);
+}
+
+TEST_F(Displays, TheDialogStartsAtTheStoredChoiceAndAnswersThePick) {
+    SetDialog(&dialog);
+    int32 id = 3, index = 0;
+    bool remember = false;
+    dialog.pick = 1;
+    EXPECT_EQ(PickDisplay(&id, &index, &remember), 0);
+    EXPECT_EQ(dialog.highlight, 2) << "the entry of the given display";
+    EXPECT_EQ(dialog.offered, 3u);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(index, 1);
+
+    id = 42, index = 2; // no such display: the index
+    PickDisplay(&id, &index, &remember);
+    EXPECT_EQ(dialog.highlight, 2);
+    id = 42, index = 7; // neither: the main display
+    PickDisplay(&id, &index, &remember);
+    EXPECT_EQ(dialog.highlight, 0);
+
+    // Cancelling after toggling the check box hands the toggled flag back.
+    dialog.toggleRemember = true;
+    dialog.answer = kStatusCancelled;
+    remember = false;
+    EXPECT_EQ(PickDisplay(&id, &index, &remember), kStatusCancelled);
+    EXPECT_TRUE(remember);
+
+    EXPECT_EQ(PickDisplay(nullptr, &index, &remember), kStatusParameterError);
+    SetDialog(nullptr);
+    EXPECT_EQ(PickDisplay(&id, &index, &remember), kStatusNoDialog);
+}
+
+TEST_F(Displays, OneUsableDisplayIsTakenWithoutADialog) {
+    screen.moreDisplays.clear();
+    SetDialog(&dialog);
+    int32 id = -1, index = 5;
+    bool remember = true;
+    EXPECT_EQ(PickDisplay(&id, &index, &remember), 0);
+    EXPECT_EQ(dialog.shown, 0);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(index, 0);
+    EXPECT_FALSE(remember);
+}
+
+TEST_F(Displays, StartUpTakesTheRememberedThePickedTheStoredOrTheFirstDisplay) {
+    struct Case {
+        const char* what;
+        int32 storedIndex;
+        platform::DisplayBounds storedBounds;
+        bool storedRemember;
+        bool withDialog;
+        int32 dialogPick;
+        int32 status;
+        int32 window; // the display the window is made on
+        int32 index;  // "display.index" afterwards
+    };
+    const Case cases[] = {
+        {"remembered and still there: no dialog", 1, {1024, 0, 1280, 1024}, true, true, 2, 0, 1, 1},
+        {"not remembered: the pick", 1, {1024, 0, 1280, 1024}, false, true, 2, 0, 3, 2},
+        {"no dialog: the stored one", 1, {1024, 0, 1280, 1024}, false, false, 0, 0, 1, 1},
+        {"no dialog, the stored one moved: the first", 1, {1000, 0, 1280, 1024}, true, false, 0, 0, 0, 0},
+        {"cancelled", 1, {1000, 0, 1280, 1024}, false, true, -1, kStatusCancelled, -1, 1},
+    };
+    for (const Case& c : cases) {
+        MacDisplay::Reset();
+        platform::ResetPreferencesStore();
+        Store(c.storedIndex, c.storedBounds, c.storedRemember);
+        ScriptedDialog scripted;
+        scripted.pick = c.dialogPick;
+        scripted.answer = c.dialogPick < 0 ? kStatusCancelled : 0;
+        SetDialog(c.withDialog ? &scripted : nullptr);
+        screen.windowDisplay = -1;
+        ASSERT_EQ(MacDisplay::Initialize(), c.status) << c.what;
+        EXPECT_EQ(MacPreferences::GetInteger("display.index", -1), c.index) << c.what;
+        if (c.status != 0)
+            continue;
+        EXPECT_EQ(scripted.shown, c.storedRemember && c.withDialog ? 0 : c.withDialog ? 1 : 0) << c.what;
+        ASSERT_EQ(MacDisplay::SetupDisplay(true, 800, 600), 0) << c.what;
+        EXPECT_EQ(screen.windowDisplay, c.window) << c.what;
+        MacPreferences::Rect rect;
+        MacPreferences::GetRect("display.rect", rect);
+        platform::DisplayBounds bounds;
+        screen.GetDisplayBounds(c.window, bounds);
+        EXPECT_EQ(rect.x, float(bounds.x)) << c.what;
+        EXPECT_EQ(rect.width, float(bounds.width)) << c.what;
+        MacDisplay::ReleaseDisplay();
+    }
+}
+
+// The choice box the dialog showed last, and the button the player presses.
+platform::ChoiceBox gShownBox;
+int32 gPressed = 0;
+int32 PressButton(const platform::ChoiceBox& box) {
+    gShownBox = box;
+    return gPressed;
+}
+
+TEST_F(Displays, TheChoiceBoxOffersEachDisplayAndCancel) {
+    platform::SetChoiceBoxPresenter(&PressButton);
+    SetDialog(&DefaultDialog());
+    struct Case {
+        const char* what;
+        int32 pressed;
+        int32 status;
+        int32 id;        // afterwards
+        bool remembered; // going in and afterwards
+    };
+    const Case cases[] = {
+        {"a display's button chooses it; the box has no check box to change the flag", 2, 0, 3, false},
+        {"a remembered flag stays", 0, 0, 0, true},
+        {"Cancel", 3, kStatusCancelled, 1, false},
+        {"the box closed", platform::kChoiceBoxClosed, kStatusCancelled, 1, false},
+        {"no box could be shown", platform::kChoiceBoxNotShown, kStatusNoDialog, 1, false},
+    };
+    for (const Case& c : cases) {
+        gPressed = c.pressed;
+        int32 id = 1, index = 1;
+        bool remember = c.remembered;
+        EXPECT_EQ(PickDisplay(&id, &index, &remember), c.status) << c.what;
+        EXPECT_EQ(id, c.id) << c.what;
+        EXPECT_EQ(remember, c.remembered) << c.what;
+    }
+    EXPECT_EQ(gShownBox.buttons, (std::vector<std::string>{"Display 1", "Display 2", "Display 3", "Cancel"}));
+    for (const char* line : {"\nDisplay 1: 1024 x 768 at (0, 0)\n", "\nDisplay 2: 1280 x 1024 at (1024, 0)\n",
+                             "\nDisplay 3: 1920 x 1080 at (0, 768)"})
+        EXPECT_NE(gShownBox.text.find(line), std::string::npos) << line << " in\n" << gShownBox.text;
+    EXPECT_EQ(gShownBox.returnButton, 1) << "Return presses the highlighted display";
+    EXPECT_EQ(gShownBox.escapeButton, 3);
+    platform::SetChoiceBoxPresenter(nullptr);
+}
+
+std::vector<DisplayInfo> Arrangement(std::initializer_list<platform::DisplayBounds> bounds) {
+    std::vector<DisplayInfo> displays;
+    int32 id = 0;
+    for (const platform::DisplayBounds& b : bounds)
+        displays.push_back({id++, b});
+    return displays;
+}
+
+TEST(DisplayMap, TheArrangementIsScaledIntoTheMapKeepingItsShapeAndCentred) {
+    struct Case {
+        const char* what;
+        std::vector<DisplayInfo> displays;
+        MapRect item;
+        std::vector<MapRect> rects;
+    };
+    const Case cases[] = {
+        // Union 2304 x 1848 into 230 x 100: the height decides (scale 100 / 1848), 124 pixels wide,
+        // centred at 10 + 53.
+        {"three displays, the map wider than they are",
+         Arrangement({{0, 0, 1024, 768}, {1024, 0, 1280, 1024}, {0, 768, 1920, 1080}}),
+         {10, 20, 240, 120},
+         {{63, 20, 118, 61}, {118, 20, 187, 75}, {63, 61, 166, 120}}},
+        {"one wide display: the width decides, centred vertically",
+         Arrangement({{0, 0, 1600, 900}}),
+         {0, 0, 200, 200},
+         {{0, 44, 200, 156}}},
+        {"a display left of the main one (negative origin)",
+         Arrangement({{0, 0, 1000, 1000}, {-1000, 0, 1000, 1000}}),
+         {0, 0, 100, 100},
+         {{50, 25, 100, 75}, {0, 25, 50, 75}}},
+        {"a display without area is left out of the union and keeps an empty rectangle",
+         Arrangement({{0, 0, 1000, 500}, {5000, 5000, 0, 0}}),
+         {0, 0, 100, 100},
+         {{0, 25, 100, 75}, {0, 0, 0, 0}}},
+        {"a map without area", Arrangement({{0, 0, 1000, 500}}), {5, 5, 5, 50}, {{5, 5, 5, 5}}},
+        {"displays at the ends of the coordinate range do not overflow",
+         Arrangement({{-2000000000, 0, 100, 100}, {1999999900, 0, 100, 100}}),
+         {0, 0, 400, 100},
+         {{0, 50, 0, 50}, {399, 50, 400, 50}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScaleDisplaysIntoMap(c.displays, c.item), c.rects) << c.what;
+}
+
+TEST(DisplayMap, ClicksHighlightAndADoubleClickOnTheHighlightedDisplayChooses) {
+    using enum cDisplayMap::eClick;
+    // Two displays side by side in a 100 x 100 map: 0 at x 0-49, 1 at x 50-99, both at y 25-74.
+    const std::vector<DisplayInfo> displays = Arrangement({{0, 0, 1000, 1000}, {1000, 0, 1000, 1000}});
+    struct Step {
+        int32 x, y;
+        uint64 ms;
+        cDisplayMap::eClick result;
+        int32 highlighted;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"a double click on the highlighted display chooses it",
+         {{10, 40, 1000, kHandled, 0}, {10, 40, 1300, kChosen, 0}}},
+        {"too slow for a double click",
+         {{10, 40, 1000, kHandled, 0}, {10, 40, 1600, kHandled, 0}, {10, 40, 1700, kChosen, 0}}},
+        {"a double click on another display only highlights it",
+         {{60, 40, 1000, kHandled, 1}, {60, 40, 1100, kHandled, 1}, {60, 40, 1200, kChosen, 1}}},
+        {"a click beside the displays is not the map's and breaks a double click",
+         {{10, 40, 1000, kHandled, 0}, {10, 90, 1100, kNotHandled, 0}, {10, 40, 1200, kHandled, 0}}},
+    };
+    for (const Case& c : cases) {
+        cDisplayMap map(displays, 0, {0, 0, 100, 100});
+        for (const Step& s : c.steps) {
+            EXPECT_EQ(map.Click(s.x, s.y, s.ms, 500), s.result) << c.what << " at " << s.ms;
+            EXPECT_EQ(map.Highlighted(), s.highlighted) << c.what << " at " << s.ms;
+        }
+    }
+}
+
+TEST(DisplayMap, TabAndShiftTabWrapAround) {
+    const std::vector<DisplayInfo> displays =
+        Arrangement({{0, 0, 800, 600}, {800, 0, 800, 600}, {1600, 0, 800, 600}});
+    cDisplayMap map(displays, 7, {0, 0, 300, 100});
+    EXPECT_EQ(map.Highlighted(), 0) << "a highlight outside the list starts at the first";
+    map.Tab(true);
+    EXPECT_EQ(map.Highlighted(), 2) << "Shift-Tab from the first";
+    map.Tab(false);
+    EXPECT_EQ(map.Highlighted(), 0) << "Tab from the last";
+    map.Tab(false);
+    EXPECT_EQ(map.Highlighted(), 1);
+}
+
+} // namespace

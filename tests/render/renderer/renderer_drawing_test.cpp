@@ -1,0 +1,161 @@
+// The renderer drawing for real: Mesa's OpenGL through SDL's offscreen video driver, a fake terrain
+// (a checkered ground drawn as a view object of the static picture) and a few box models, read back
+// after a frame, a scroll and a zoom and compared with the expected pictures. A scrolled frame,
+// made of the copied old picture and a redrawn strip, must also match the same view drawn whole.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gdriver/driver/gdriver.h"
+#include "gdriver/gl/gl_functions.h"
+#include "gdriver/gl/mac_display.h"
+#include "gdriver/gl/screen_backend.h"
+#include "gdriver/png_file.h"
+#include "platform/desktop/display.h"
+#include "platform/system/preferences_store.h"
+#include "render/renderer/render_world.h"
+#include "render/vx9_view_object_interface.h"
+
+using rendertest::BoxModel;
+using rendertest::kDynamicModel;
+using rendertest::kStaticBuilding;
+using rendertest::RenderWorld;
+
+namespace {
+
+// The ground of the city: squares of 256 units in two greens, and a brown border strip.
+class CheckeredGround final : public cVX9ViewObject3D {
+public:
+    bool Update(VX9DrawContext* context) override {
+        if (context->pass != 0)
+            return false;
+        ++updates;
+        std::vector<sVF_V3F_C4UB> v;
+        const float s = 256.0f;
+        for (int x = 0; x < 16; ++x)
+            for (int z = 0; z < 16; ++z) {
+                const bool edge = x == 0 || z == 0 || x == 15 || z == 15;
+                const uint32 colour = edge ? 0xFF2A4A6Au : ((x + z) % 2 == 0 ? 0xFF3C8C3Cu : 0xFF2E6E2Eu);
+                const float x0 = float(x) * s, z0 = float(z) * s, x1 = x0 + s, z1 = z0 + s;
+                const sVF_V3F_C4UB quad[6] = {{x0, 0, z0, colour}, {x0, 0, z1, colour}, {x1, 0, z0, colour},
+                                              {x1, 0, z0, colour}, {x0, 0, z1, colour}, {x1, 0, z1, colour}};
+                v.insert(v.end(), quad, quad + 6);
+            }
+        context->SetDefaultRenderState();
+        context->ResetModelViewTransform();
+        context->EnableTextureStateFlag(false, 0);
+        context->DrawPrims(kGDPrimTriangleList, kGDVertexFormatV3F_C4UB, uint32(v.size()), v.data());
+        return true;
+    }
+    int updates = 0;
+};
+
+class RendererDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string reason;
+        ASSERT_TRUE(platform::StartDisplay(reason)) << "SDL's offscreen video driver (Mesa EGL): " << reason;
+        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+        platform::SetPreferencesFilePath(std::string(tmp ? tmp : "/tmp") + "/render_drawing.conf");
+        platform::ResetPreferencesStore();
+        SetScreenBackend(nullptr);
+        MacDisplay::Reset();
+        driver = nKGLDX7::KWCOM_CreatecKGLDriverDX7();
+        driver->AddRef();
+        driver->Init();
+        // The smallest window mode keeps the expected pictures small.
+        int32 chosen = -1;
+        for (uint32 i = 0; i < driver->CountVideoModes(); ++i) {
+            sGDMode mode;
+            if (driver->GetVideoModeInfo(i, mode) && mode.fullScreen == 0 && mode.width >= 320 &&
+                (chosen < 0 || mode.width < width)) {
+                chosen = int32(i);
+                width = mode.width;
+                height = mode.height;
+            }
+        }
+        ASSERT_GE(chosen, 0);
+        ASSERT_TRUE(driver->SetVideoMode(chosen, nullptr, false, true)) << MacDisplay::LastError();
+    }
+    void TearDown() override {
+        if (driver) {
+            driver->Shutdown();
+            driver->Release();
+        }
+        MacDisplay::Reset();
+        platform::SetPreferencesFilePath("");
+        platform::StopDisplay();
+    }
+
+    RGBAImage ReadBack() const {
+        RGBAImage image;
+        image.width = width;
+        image.height = height;
+        image.pixels.resize(size_t(width) * height * 4);
+        std::vector<uint8> rows(image.pixels.size());
+        GL().ReadPixels(0, 0, int32(width), int32(height), GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        for (uint32 y = 0; y < height; ++y)
+            std::copy_n(rows.data() + size_t(height - 1 - y) * width * 4, width * 4,
+                        image.pixels.data() + size_t(y) * width * 4);
+        return image;
+    }
+
+    cIKWGDriver* driver = nullptr;
+    uint32 width = 0;
+    uint32 height = 0;
+};
+
+} // namespace
+
+TEST_F(RendererDrawing, AFrameAScrollAndAZoom) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
+    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    struct Placed {
+        float x, z, size, height;
+        cY3DVector4 colour;
+        int32 properties;
+    };
+    const Placed placed[] = {
+        {2048, 2048, 96, 160, {0.85f, 0.85f, 0.8f, 1.0f}, kStaticBuilding},
+        {2200, 1950, 64, 90, {0.8f, 0.45f, 0.3f, 1.0f}, kStaticBuilding},
+        {1900, 2150, 128, 40, {0.6f, 0.6f, 0.75f, 1.0f}, kStaticBuilding},
+        {2100, 2150, 24, 12, {0.95f, 0.85f, 0.1f, 1.0f}, kDynamicModel},
+    };
+    std::vector<cJNAutoRefCount<BoxModel>> models;
+    for (const Placed& p : placed) {
+        models.push_back(world.Box(p.x, p.z, p.size, p.height, p.properties));
+        models.back()->colour = p.colour;
+        ASSERT_TRUE(world.renderer->InsertModel(models.back().get()));
+    }
+    ASSERT_TRUE(cVX93DRender::HasBackingStore());
+
+    ASSERT_TRUE(world.renderer->Draw());
+    ASSERT_TRUE(world.renderer->IsBackingStoreValid());
+    const std::string frame = MatchExpectedPicture("render/city_frame", ReadBack(), 3);
+    EXPECT_TRUE(frame.empty()) << frame;
+
+    // Scrolled: the copied picture and the redrawn strip, compared with the same view drawn whole.
+    const int groundDraws = ground->updates;
+    ASSERT_TRUE(world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() +
+                                                     world.control->GetRight() * 120.0f));
+    ASSERT_TRUE(world.renderer->Draw());
+    EXPECT_EQ(ground->updates, groundDraws + 1); // the strip only
+    const RGBAImage scrolled = ReadBack();
+    const std::string scroll = MatchExpectedPicture("render/city_scrolled", scrolled, 3);
+    EXPECT_TRUE(scroll.empty()) << scroll;
+    world.renderer->ForceFullRedraw();
+    ASSERT_TRUE(world.renderer->Draw());
+    const ImageDifference whole = CompareImages(scrolled, ReadBack(), 3);
+    EXPECT_LT(whole.pixelsOver, width * height / 500) << "largest difference " << whole.largest;
+
+    ASSERT_TRUE(world.control->ZoomIn());
+    ASSERT_TRUE(world.renderer->Draw());
+    const std::string zoom = MatchExpectedPicture("render/city_zoomed", ReadBack(), 3);
+    EXPECT_TRUE(zoom.empty()) << zoom;
+}

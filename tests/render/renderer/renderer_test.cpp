@@ -1,0 +1,568 @@
+// The renderer on the recording driver: the model registry and its change queue, the static and
+// dynamic passes over the backing store, dirty rectangles after a small change, scrolling, zoom
+// changes, view objects, picking and the saved record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "render/renderer/render_world.h"
+#include "render/vx9_view_object_interface.h"
+#include "terrain/lnd_terrain_interface.h"
+#include "util/io/jn_mem_stream.h"
+
+using rendertest::BoxModel;
+using rendertest::kDynamicModel;
+using rendertest::kStaticBuilding;
+using rendertest::RenderWorld;
+
+namespace {
+
+constexpr uint32 kBoolBackingStoreMaxZoomBuildingsProps = 9;
+
+// A view object that writes its name and priority into a shared log when it draws.
+class LoggingViewObject final : public cVX9ViewObject3D {
+public:
+    LoggingViewObject(std::string* log, char name) : mLog(log), mName(name) {}
+    bool Update(VX9DrawContext* context) override {
+        *mLog += mName;
+        *mLog += char('0' + context->pass);
+        if (renderer != nullptr)
+            nestedDraw = renderer->Draw();
+        return true;
+    }
+    cVX93DRender* renderer = nullptr;
+    bool nestedDraw = true;
+
+private:
+    std::string* mLog;
+    char mName;
+};
+
+// A terrain view that answers only rays starting above `hitAbove` (a cliff's top), at height 50.
+class Cliff final : public cVX9ViewObject3D {
+public:
+    bool Pick(const cY3DVector3& origin, const cY3DVector3&, VX9DrawContext*, float* point) override {
+        ++picks;
+        if (origin.y <= hitAbove)
+            return false;
+        point[0] = origin.x;
+        point[1] = 50.0f;
+        point[2] = origin.z;
+        return true;
+    }
+    float hitAbove = 1.0e9f;
+    int picks = 0;
+};
+
+} // namespace
+
+TEST(Renderer, StaticModelsAreDrawnOnceIntoTheBackingStore) {
+    RenderWorld world;
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    auto car = world.Box(2060, 2030, 8, 4, kDynamicModel);
+    world.driver->Forget();
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    ASSERT_TRUE(world.renderer->InsertModel(car.get()));
+    auto* element = static_cast<VX93DGridElement*>(building->GetCustomData());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->flags & (kVX9ElementQueued | kVX9ElementStatic), kVX9ElementQueued);
+    EXPECT_FALSE(world.renderer->InsertModel(building.get())); // already there
+
+    ASSERT_TRUE(world.renderer->Draw());
+    EXPECT_EQ(element->flags & (kVX9ElementQueued | kVX9ElementStatic), kVX9ElementStatic);
+    EXPECT_TRUE(world.renderer->IsBackingStoreValid());
+    EXPECT_EQ(building->draws, 1);
+    EXPECT_EQ(car->draws, 1);
+    EXPECT_EQ(world.driver->Count("ReadRegion"), 2u); // colour and depth saved
+
+    world.driver->Forget();
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(world.renderer->Draw());
+    EXPECT_EQ(building->draws, 1); // restored, not drawn
+    EXPECT_EQ(car->draws, 4);
+    EXPECT_EQ(world.driver->Count("DrawRegion"), 6u);
+    EXPECT_EQ(world.driver->Count("Clear"), 0u);
+}
+
+TEST(Renderer, WithoutRegionsEveryStageIsDrawnEveryFrame) {
+    RenderWorld world;
+    world.driver->regionsWork = false;
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(world.renderer->Draw());
+    EXPECT_FALSE(world.renderer->IsBackingStoreValid());
+    EXPECT_EQ(building->draws, 3);
+}
+
+TEST(Renderer, RemovingAStaticModelWaitsForTheQueue) {
+    RenderWorld world;
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    world.renderer->Draw();
+    const int32 before = world.renderer->QuadGrid()->ElementCount();
+    EXPECT_TRUE(world.renderer->RemoveModel(building.get()));
+    EXPECT_NE(building->GetCustomData(), nullptr);
+    EXPECT_FALSE(world.renderer->IsModelInserted(building.get()));
+    EXPECT_FALSE(world.renderer->RemoveModel(world.Box(0, 0, 1, 1, 0).get()));
+
+    // Inserting it again settles the removal first.
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    EXPECT_TRUE(world.renderer->IsModelInserted(building.get()));
+    EXPECT_EQ(world.renderer->QuadGrid()->ElementCount(), before);
+    EXPECT_TRUE(world.renderer->RemoveModel(building.get()));
+    world.renderer->Draw();
+    EXPECT_EQ(building->GetCustomData(), nullptr);
+    EXPECT_EQ(world.renderer->QuadGrid()->ElementCount(), 0);
+    EXPECT_EQ(building->RefCount(), 1u); // only ours is left
+}
+
+TEST(Renderer, TheTwoHundredthChangeStartsAFullUpdateAndLosesNothing) {
+    RenderWorld world;
+    world.renderer->Draw();
+    ASSERT_TRUE(world.renderer->IsBackingStoreValid());
+    std::vector<cJNAutoRefCount<BoxModel>> models;
+    for (int i = 0; i < 201; ++i) {
+        models.push_back(
+            world.Box(1000.0f + float(i % 20) * 40, 1000.0f + float(i / 20) * 40, 16, 16, kStaticBuilding));
+        ASSERT_TRUE(world.renderer->InsertModel(models.back().get()));
+        EXPECT_EQ(world.renderer->IsFullUpdatePending(), i >= 199) << i;
+    }
+    EXPECT_EQ(world.renderer->ModelChangeQueueSize(), 201u);
+    EXPECT_FALSE(world.renderer->IsBackingStoreValid());
+    world.renderer->Draw();
+    EXPECT_EQ(world.renderer->ModelChangeQueueSize(), 0u);
+    for (auto& m : models)
+        EXPECT_NE(static_cast<VX93DGridElement*>(m->GetCustomData())->flags & kVX9ElementStatic, 0);
+}
+
+TEST(Renderer, AModelOutsideTheGridIsNotInserted) {
+    RenderWorld world;
+    auto far = world.Box(-90000, -90000, 10, 10, kStaticBuilding);
+    auto broken = world.Box(0, 0, 1, 1, kStaticBuilding);
+    broken->bounds = cY3DBoundingBox(std::nanf(""), 0, 0, std::nanf(""), 1, 1);
+    for (BoxModel* m : {far.get(), broken.get()}) {
+        EXPECT_FALSE(world.renderer->InsertModel(m));
+        EXPECT_EQ(m->GetCustomData(), nullptr);
+        EXPECT_EQ(m->RefCount(), 1u);
+    }
+    EXPECT_EQ(world.renderer->QuadGrid()->ElementCount(), 0);
+}
+
+TEST(Renderer, ASmallChangeRedrawsOnlyItsDirtyRectangle) {
+    RenderWorld world;
+    auto a = world.Box(2048, 2048, 16, 20, kStaticBuilding);
+    auto b = world.Box(1900, 2200, 16, 20, kStaticBuilding);
+    world.renderer->InsertModel(a.get());
+    world.renderer->InsertModel(b.get());
+    world.renderer->Draw();
+    ASSERT_EQ(a->draws, 1);
+    ASSERT_EQ(b->draws, 1);
+
+    // A change of type 2 to a static model: drawn again over the picture, once the queue is old
+    // enough (four frames by default), and nothing else is.
+    world.renderer->ChangeModel(a.get(), 2);
+    world.driver->Forget();
+    world.renderer->Draw();
+    ASSERT_EQ(world.renderer->DirtyQueue().Count(), 1u);
+    const cJNRect rect = world.renderer->DirtyQueue().Items()[0].rect;
+    EXPECT_GT(rect.Width(), 0);
+    EXPECT_LT(rect.Width() * rect.Height(), RenderWorld::kWidth * RenderWorld::kHeight / 10);
+    for (int frame = 0; frame < 5; ++frame)
+        world.renderer->Draw();
+    EXPECT_TRUE(world.renderer->DirtyQueue().Empty());
+    EXPECT_EQ(a->draws, 2);
+    EXPECT_EQ(b->draws, 1);
+    // Only the rectangle was saved again: one colour and one depth copy of its size.
+    const std::string saved = "ReadRegion(1," + std::to_string(rect.left) + "," + std::to_string(rect.top) +
+                              "," + std::to_string(rect.Width()) + "," + std::to_string(rect.Height());
+    EXPECT_EQ(world.driver->Count(saved), 1u) << world.driver->Text();
+    EXPECT_EQ(world.driver->Count("ReadRegion"), 2u);
+
+    // A move redraws the region (layer 1 would, a plain static model merges old and new boxes).
+    world.renderer->MoveModel(a.get());
+    a->bounds.min.x += 8;
+    a->bounds.max.x += 8;
+    world.driver->Forget();
+    for (int frame = 0; frame < 6; ++frame)
+        world.renderer->Draw();
+    // One region redrawn under a clip (and the clip undone).
+    EXPECT_EQ(world.driver->Count("SetViewport(") - world.driver->Count("SetViewport()"), 1u);
+    EXPECT_EQ(b->draws, 1);
+}
+
+TEST(Renderer, RedrawRoundsStopAtTwelve) {
+    RenderWorld world;
+    world.driver->regionsWork = false;
+    auto greedy = world.Box(2048, 2048, 16, 16, kStaticBuilding);
+    auto later = world.Box(2060, 2060, 16, 16, kDynamicModel);
+    greedy->extraRounds = 100;
+    world.renderer->InsertModel(greedy.get());
+    world.renderer->Draw();
+    EXPECT_EQ(greedy->draws, 12);
+    EXPECT_EQ(greedy->rounds.back(), 11);
+
+    // In the dynamic pass a greedy model starves the later groups of that frame.
+    greedy->properties = kDynamicModel;
+    greedy->attributes.flags = VX9DrawAttributes::kTranslucent;    // group B
+    later->attributes.flags = VX9DrawAttributes::kSelfIlluminated; // group C
+    world.renderer->ChangeModel(greedy.get(), 5);
+    world.renderer->InsertModel(later.get());
+    greedy->draws = 0;
+    greedy->extraRounds = 100;
+    world.renderer->Draw();
+    EXPECT_EQ(greedy->draws, 12);
+    EXPECT_EQ(later->draws, 0);
+    greedy->extraRounds = 0;
+    world.renderer->Draw();
+    EXPECT_EQ(later->draws, 1);
+}
+
+TEST(Renderer, ViewObjectsDrawInStageAndPriorityOrder) {
+    RenderWorld world;
+    std::string log;
+    cJNAutoRefCount<LoggingViewObject> a(new LoggingViewObject(&log, 'a'));
+    cJNAutoRefCount<LoggingViewObject> b(new LoggingViewObject(&log, 'b'));
+    cJNAutoRefCount<LoggingViewObject> c(new LoggingViewObject(&log, 'c'));
+    EXPECT_TRUE(world.renderer->AddViewObject(a.get(), 5, 20));
+    EXPECT_TRUE(world.renderer->AddViewObject(b.get(), 5, 10));
+    EXPECT_TRUE(world.renderer->AddViewObject(c.get(), 0, 99));
+    EXPECT_FALSE(world.renderer->AddViewObject(c.get(), 1, 0));
+    EXPECT_FALSE(world.renderer->AddViewObject(c.get(), 4, 0));
+    world.renderer->Draw();
+    EXPECT_EQ(log, "c0b5a5");
+    log.clear();
+    world.renderer->Draw(); // the pre-static object is in the saved picture
+    EXPECT_EQ(log, "b5a5");
+
+    // Draw from inside a view object's Update is refused.
+    b->renderer = world.renderer;
+    world.renderer->Draw();
+    EXPECT_FALSE(b->nestedDraw);
+    b->renderer = nullptr;
+
+    EXPECT_TRUE(world.renderer->RemoveViewObject(c.get()));
+    EXPECT_FALSE(world.renderer->IsBackingStoreValid());
+    EXPECT_FALSE(world.renderer->FindViewObject(c.get()));
+    EXPECT_FALSE(world.renderer->RemoveViewObject(c.get()));
+}
+
+TEST(Renderer, ZoomChangesRebuildTheGridAndReclassify) {
+    RenderWorld world;
+    world.properties->SetIntValue(kBoolBackingStoreMaxZoomBuildingsProps, 2);
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    world.renderer->InsertModel(building.get());
+    world.renderer->Draw();
+    auto* before = static_cast<VX93DGridElement*>(building->GetCustomData());
+    ASSERT_NE(before->flags & kVX9ElementStatic, 0);
+    const VX9Rect<int32> rectBefore = before->gridRect;
+
+    // The control's messages reach the renderer: rotation keeps the class, zoom 2 makes it dynamic.
+    ASSERT_TRUE(world.control->SetRotation(1));
+    auto* rotated = static_cast<VX93DGridElement*>(building->GetCustomData());
+    EXPECT_NE(rotated->gridRect, rectBefore);
+    EXPECT_NE(rotated->flags & kVX9ElementStatic, 0);
+    EXPECT_TRUE(world.renderer->IsFullUpdatePending());
+    world.renderer->Draw();
+    ASSERT_TRUE(world.control->SetZoom(2));
+    EXPECT_EQ(world.renderer->GetDrawContext()->zoom, 2);
+    auto* zoomed = static_cast<VX93DGridElement*>(building->GetCustomData());
+    EXPECT_EQ(zoomed->flags & kVX9ElementStatic, 0);
+    const int drawsBefore = building->draws;
+    world.renderer->Draw();
+    world.renderer->Draw();
+    EXPECT_EQ(building->draws, drawsBefore + 2); // drawn every frame now
+    EXPECT_EQ(world.renderer->QuadGrid()->ElementCount(), 1);
+}
+
+TEST(Renderer, AScrollCopiesTheKeptPictureAndRedrawsTheStrip) {
+    RenderWorld world;
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    world.renderer->InsertModel(building.get());
+    world.renderer->Draw();
+    ASSERT_TRUE(world.renderer->IsBackingStoreValid());
+    world.driver->Forget();
+    const cY3DVector3 target = world.control->GetViewTargetPosition();
+    ASSERT_TRUE(world.control->SetViewTargetPosition(target + world.control->GetRight() * 40.0f));
+    int32 dx = 0, dy = 0;
+    world.renderer->GetPendingTranslation(dx, dy);
+    ASSERT_NE(dx, 0);
+    ASSERT_TRUE(world.renderer->Draw());
+    // The store is drawn shifted (colour then depth), the exposed strip redrawn under a clip, the
+    // whole picture saved again.
+    const int32 W = RenderWorld::kWidth, H = RenderWorld::kHeight;
+    const std::string copy = dx > 0 ? "DrawRegion(1," + std::to_string(dx) + ",0," + std::to_string(W - dx) +
+                                          "," + std::to_string(H) + ",0,0"
+                                    : "DrawRegion(1,0,0," + std::to_string(W + dx) + "," + std::to_string(H) +
+                                          "," + std::to_string(-dx) + ",0";
+    if (dy == 0) {
+        EXPECT_EQ(world.driver->Count(copy), 1u) << world.driver->Text();
+    }
+    EXPECT_EQ(world.driver->Count("SetViewport(") - world.driver->Count("SetViewport()"), 1u);
+    EXPECT_EQ(world.driver->Count("ReadRegion(1,0,0," + std::to_string(W) + "," + std::to_string(H)), 1u);
+    EXPECT_TRUE(world.renderer->IsBackingStoreValid());
+
+    // Seven eighths of the width or more redraws everything.
+    EXPECT_FALSE(world.renderer->AttemptTranslatedViewUpdate(W * 7 / 8, 0));
+    EXPECT_TRUE(world.renderer->IsFullUpdatePending());
+}
+
+TEST(Renderer, PickFindsTheNearestModelUnderThePoint) {
+    RenderWorld world;
+    auto nearer = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    auto farther = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    auto elsewhere = world.Box(2600, 1400, 32, 40, kStaticBuilding);
+    nearer->pickDistance = 100;
+    farther->pickDistance = 200;
+    elsewhere->pickDistance = 1;
+    for (BoxModel* m : {farther.get(), nearer.get(), elsewhere.get()})
+        world.renderer->InsertModel(m);
+    cIY3DModelInstance* picked = nullptr;
+    ASSERT_TRUE(world.renderer->Pick(RenderWorld::kWidth / 2, RenderWorld::kHeight / 2, nullptr, picked));
+    EXPECT_EQ(picked, static_cast<cIY3DModelInstance*>(nearer.get()));
+    EXPECT_EQ(elsewhere->picks, 0);
+    picked->Release();
+    for (BoxModel* m : {farther.get(), nearer.get()})
+        EXPECT_EQ(static_cast<VX93DGridElement*>(m->GetCustomData())->flags & kVX9ElementPickMark, 0);
+    EXPECT_FALSE(world.renderer->Pick(5, 5, nullptr, picked));
+    EXPECT_EQ(picked, nullptr);
+
+    // Without the terrain's view nothing is picked; with one that misses, the ground answers when
+    // asked to, and a ray that grazes a cliff is cast again from 4 units higher.
+    float point[3];
+    EXPECT_FALSE(
+        world.renderer->PickTerrain(RenderWorld::kWidth / 2, RenderWorld::kHeight / 2, point, true, false));
+    cJNAutoRefCount<Cliff> cliff(new Cliff);
+    world.renderer->SetTerrain(nullptr, cliff.get());
+    EXPECT_FALSE(
+        world.renderer->PickTerrain(RenderWorld::kWidth / 2, RenderWorld::kHeight / 2, point, false, false));
+    EXPECT_EQ(cliff->picks, 2);
+    ASSERT_TRUE(
+        world.renderer->PickTerrain(RenderWorld::kWidth / 2, RenderWorld::kHeight / 2, point, true, false));
+    EXPECT_NEAR(point[1], 0.0f, 1e-3);
+    EXPECT_NEAR(point[0], 2048.0f, 8.0f);
+    cliff->hitAbove = 100.0f; // the ray from 4 units higher meets it
+    const float origin[3] = {2048, 98, 2048}, down[3] = {0, -1, 0};
+    ASSERT_TRUE(world.renderer->PickTerrain(origin, down, point, false, false));
+    EXPECT_EQ(point[1], 50.0f);
+    world.renderer->SetTerrain(nullptr, nullptr);
+}
+
+TEST(RendererRecord, SavedAndCheckedFieldByField) {
+    RenderWorld world;
+    world.control->SetZoomAndRotation(3, 2);
+    cJNMemOStream bytes;
+    ASSERT_TRUE(world.renderer->Write(bytes));
+    const std::vector<uint8> good(static_cast<const uint8*>(bytes.GetData()),
+                                  static_cast<const uint8*>(bytes.GetData()) + bytes.GetSize());
+    {
+        RenderWorld other;
+        cJNMemIStream in(good.data(), uint32(good.size()));
+        ASSERT_TRUE(other.renderer->Read(in));
+        EXPECT_EQ(other.control->GetZoom(), 3);
+        EXPECT_EQ(other.control->GetRotation(), 2);
+        uint32 w = 0, h = 0;
+        other.renderer->GetViewportSize(w, h);
+        EXPECT_EQ(w, uint32(RenderWorld::kWidth));
+    }
+    struct Case {
+        const char* what;
+        size_t offset;
+        std::vector<uint8> bytes;
+    };
+    // Version, width, height, rectangle, control, stamps, camera view; each bad in either byte order.
+    const Case bad[] = {
+        {"version 3", 0, {0, 3}},
+        {"negative width", 2, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"huge height", 6, {0x7F, 0xFF, 0xFF, 0x7F}},
+        {"rectangle inside out", 10, {0, 0, 0x10, 0}},
+        {"camera view 9", good.size() - 4, {0, 0, 0, 9}},
+        {"control version", 26, {0, 9}},
+    };
+    for (const Case& c : bad) {
+        std::vector<uint8> record = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), record.begin() + std::ptrdiff_t(c.offset));
+        RenderWorld other;
+        cJNMemIStream in(record.data(), uint32(record.size()));
+        EXPECT_FALSE(other.renderer->Read(in)) << c.what;
+        EXPECT_EQ(other.control->GetZoom(), 0) << c.what;
+    }
+    for (size_t cut = 0; cut < good.size(); cut += 5) {
+        RenderWorld other;
+        cJNMemIStream in(good.data(), uint32(cut));
+        EXPECT_FALSE(other.renderer->Read(in)) << cut;
+    }
+}
+
+TEST(Renderer, ShakesStopAndClipRectanglesFollowTheirSwitch) {
+    RenderWorld world;
+    const uint32 quick = world.renderer->StartScreenShake(5.0f, 10.0f);
+    cVX9ShakeDescription tail;
+    tail.duration = 5.0f;
+    tail.tailTime = 1.0f;
+    tail.amplitude = {4.0f};
+    tail.frequency = {30.0f};
+    const uint32 slow = world.renderer->StartScreenShake(tail, nullptr);
+    EXPECT_NE(quick, slow);
+    world.renderer->StopScreenShake(999); // not running: nothing happens
+    EXPECT_EQ(world.renderer->ShakeCount(), 2u);
+    world.renderer->StopScreenShake(quick); // no tail: gone at once
+    EXPECT_EQ(world.renderer->ShakeCount(), 1u);
+    world.renderer->StopScreenShake(slow); // a tail of a second still plays
+    EXPECT_EQ(world.renderer->ShakeCount(), 1u);
+
+    // With update-rectangle clipping off a clip rectangle changes nothing.
+    world.properties->SetBoolValue(kRPUseUpdateRectClipping, false);
+    world.driver->Forget();
+    world.renderer->SetClipRect(cJNRect(10, 10, 50, 50));
+    EXPECT_FALSE(world.renderer->HasClipRect());
+    EXPECT_EQ(world.driver->Count("SetViewport"), 0u);
+    world.properties->SetBoolValue(kRPUseUpdateRectClipping, true);
+    world.renderer->SetClipRect(cJNRect(10, 10, 50, 50));
+    EXPECT_TRUE(world.renderer->HasClipRect());
+    // The driver's viewport counts from the bottom: 240 - 50.
+    EXPECT_EQ(world.driver->Count("SetViewport(10,190,40,40)"), 1u);
+    world.renderer->UnsetClipRect();
+    EXPECT_FALSE(world.renderer->HasClipRect());
+}
+
+TEST(Renderer, GroundPlanePictureIsTiledOnlyWhereTheTerrainDoesNotCover) {
+    // A view wholly inside the city: tiles only when the frame is saved as the static picture.
+    for (const bool backingStore : {true, false}) {
+        RenderWorld world;
+        world.renderer->SetBackingStoreEnabled(backingStore);
+        ASSERT_TRUE(world.renderer->SetBackgroundPicture(7, 64, 64, true));
+        world.driver->Forget();
+        world.renderer->Draw();
+        const size_t tiles = world.driver->Count("InterleavedArrays(2,");
+        if (backingStore) {
+            EXPECT_GT(tiles, 0u);
+            EXPECT_GT(world.driver->Count("SetTexture(7,0)"), 0u);
+        } else {
+            EXPECT_EQ(tiles, 0u) << world.driver->Text();
+        }
+    }
+}
+
+namespace {
+
+// An occupant's own drawing, as a lot's base texture does it.
+class DirectQuad final : public cIVX9DirectModel {
+public:
+    void GetWorldBounds(float min[3], float max[3]) const override {
+        min[0] = 2040, min[1] = 0, min[2] = 2040;
+        max[0] = 2056, max[1] = 1, max[2] = 2056;
+    }
+    bool GetSortValue(uint32& value) const override {
+        value = 5;
+        return true;
+    }
+    void Draw(VX9DrawContext*, bool) override { ++draws; }
+    int draws = 0;
+};
+
+} // namespace
+
+TEST(Renderer, TheOccupantsSeamReachesTheRenderer) {
+    RenderWorld world;
+    cIVX93DRender* seam = QP::spRenderer;
+    ASSERT_EQ(seam, static_cast<cIVX93DRender*>(world.renderer));
+    // Model instances through their unknown face.
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    EXPECT_TRUE(
+        seam->InsertModel(static_cast<cIKWUnknown*>(static_cast<cIY3DModelInstance*>(building.get()))));
+    EXPECT_TRUE(
+        seam->IsModelInserted(static_cast<cIKWUnknown*>(static_cast<cIY3DModelInstance*>(building.get()))));
+    cJNAutoRefCount<LoggingViewObject> notAModel(new LoggingViewObject(nullptr, 'x'));
+    EXPECT_FALSE(seam->InsertModel(static_cast<cIKWUnknown*>(notAModel.get())));
+
+    // Direct models are drawn every frame until removed.
+    DirectQuad quad;
+    EXPECT_TRUE(seam->InsertModel(&quad));
+    EXPECT_FALSE(seam->InsertModel(&quad));
+    EXPECT_TRUE(seam->IsModelInserted(&quad));
+    world.renderer->Draw();
+    world.renderer->Draw();
+    EXPECT_EQ(quad.draws, 2);
+    EXPECT_TRUE(seam->RemoveModel(&quad));
+    EXPECT_FALSE(seam->IsModelInserted(&quad));
+    world.renderer->Draw();
+    EXPECT_EQ(quad.draws, 2);
+    EXPECT_EQ(seam->GetZoom(), 0);
+}
+
+namespace {
+
+// A city of 256 x 256 cells whose ground is flat at `height`.
+class FlatTerrain final : public cILNDTerrain, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool IsInitialized() const override { return true; }
+    int32 CellCountX() const override { return 256; }
+    int32 CellCountZ() const override { return 256; }
+    float GetAltitude(float, float) const override { return height; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+    bool GetAltitudeAtVertex(int32 x, int32 z, float& out) const override {
+        out = height;
+        return x >= 0 && z >= 0 && x <= 256 && z <= 256;
+    }
+    float height = 10.0f;
+};
+
+// The terrain's view: a ray meets the flat ground only inside the city.
+class FlatTerrainView final : public cVX9ViewObject3D {
+public:
+    explicit FlatTerrainView(const FlatTerrain* terrain) : mTerrain(terrain) {}
+    bool Pick(const cY3DVector3& o, const cY3DVector3& d, VX9DrawContext*, float* point) override {
+        if (d.y >= 0.0f || o.y <= mTerrain->height)
+            return false;
+        const float t = (mTerrain->height - o.y) / d.y;
+        const float x = o.x + t * d.x, z = o.z + t * d.z;
+        if (x < 0 || z < 0 || x > 4096 || z > 4096)
+            return false;
+        point[0] = x;
+        point[1] = mTerrain->height;
+        point[2] = z;
+        return true;
+    }
+
+private:
+    const FlatTerrain* mTerrain;
+};
+
+} // namespace
+
+TEST(Renderer, TerrainPicksFollowTheCityBorder) {
+    RenderWorld world;
+    cJNAutoRefCount<FlatTerrain> terrain(new FlatTerrain);
+    cJNAutoRefCount<FlatTerrainView> view(new FlatTerrainView(terrain.get()));
+    world.renderer->SetTerrain(terrain.get(), view.get());
+
+    // A ray that leaves the city on the east: a point on the ground near the border, on the ray.
+    const float origin[3] = {5000, 500, 2000}, direction[3] = {0.5f, -1, 0};
+    float point[3] = {};
+    ASSERT_TRUE(world.renderer->PickTerrainAlways(origin, direction, point, false));
+    EXPECT_FLOAT_EQ(point[1], 10.0f);
+    EXPECT_FLOAT_EQ(point[0], 5000 + 0.5f * 490);
+    EXPECT_FLOAT_EQ(point[2], 2000);
+    // A ray that does not descend finds nothing unless the plain pick does.
+    const float up[3] = {0.5f, 1, 0};
+    EXPECT_FALSE(world.renderer->PickTerrainAlways(origin, up, point, false));
+
+    // The visible-terrain metrics: from the picks while the ground stands above 1 ...
+    world.renderer->UpdateVisibleTerrainMetrics();
+    const VX9ViewUtilities& u = *world.renderer->GetViewUtilities();
+    EXPECT_NEAR(u.visibleCentre.x, 2048.0f, 20.0f);
+    EXPECT_FLOAT_EQ(u.visibleCentre.y, 10.0f);
+    EXPECT_GT(u.visibleRadius, 100.0f);
+    // ... and from the city's border when it does not: at the west edge, the border point nearest
+    // the middle of the view, half a cell's width (16 << zoom) across.
+    terrain->height = 0.0f;
+    ASSERT_TRUE(world.control->SetViewTargetPosition(cY3DVector3(80, 0, 2048)));
+    world.renderer->UpdateVisibleTerrainMetrics();
+    EXPECT_EQ(u.visibleCentre.x, 0.0f);
+    EXPECT_EQ(u.visibleRadius, 8.0f);
+    world.renderer->SetTerrain(nullptr, nullptr);
+}

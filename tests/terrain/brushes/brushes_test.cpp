@@ -1,0 +1,230 @@
+// Brushes: descriptions read from exemplars (and refused when incomplete), the footprint and its
+// falloff texture, the brush functions, the scrub bracket with its sounds, and strokes that give the
+// same terrain again from the same seed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "terrain/terrain_world.h"
+
+using namespace terraintest;
+
+namespace {
+
+constexpr uint32 kRaise = 0x100, kLevel = 0x101, kSmooth = 0x102, kPaint = 0x103, kTwoSlots = 0x104,
+                 kBroken = 0x105, kTurning = 0x106;
+
+struct Sounds final : cILNDSoundEvents {
+    void PostEvent(uint32 e, uint32 a, uint32 b, uint32, uint32) override { events.push_back({e, a, b}); }
+    std::vector<std::vector<uint32>> events;
+};
+
+struct Decals final : cILNDOverlayManager {
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    uint32 AddDecal(const cKWPersistResourceKey& key, const float centre[2], float size, float) override {
+        added.push_back({key.mInstance, centre[0], centre[1], size});
+        return uint32(added.size());
+    }
+    bool DecalInfo(uint32, cDecalInfo*) const override { return false; }
+    bool UpdateDecalInfo(uint32, const cDecalInfo&) override { return false; }
+    bool SetOverlayEnabled(uint32, bool) override { return false; }
+    bool SetOverlayAlpha(uint32, float) override { return false; }
+    bool RemoveOverlay(uint32) override { return false; }
+    struct Decal {
+        uint32 texture;
+        float x, z, size;
+    };
+    std::vector<Decal> added;
+};
+
+class Brushes : public TerrainWorld {
+protected:
+    Brushes() { LNDSetFalloffTextures(&textures); }
+
+    // A brush exemplar of one component in slot `slot`.
+    void Brush(uint32 id, uint32 function, const std::string& extra = "", uint32 extraCount = 0,
+               float step = 0.0f, uint32 slot = 0, const char* sizes = "5:{64,64,64,64,64}") {
+        const uint32 o = 0x100 * slot;
+        std::string props = "0x8A020102:{\"Step\"}=Float32:0:{" + std::to_string(step) + "}\n";
+        props += "0x" + Hex(0x8A020200 + o) + ":{\"Texture\"}=Uint32:0:{0x77}\n";
+        props += "0x" + Hex(0x8A020202 + o) + ":{\"Sizes\"}=Float32:" + sizes + "\n";
+        props += "0x" + Hex(0x8A020203 + o) + ":{\"Strengths\"}=Float32:5:{0.5,0.5,0.5,0.5,0.5}\n";
+        props += "0x" + Hex(0x8A020204 + o) + ":{\"Reference\"}=Uint8:0:{100}\n";
+        props += "0x" + Hex(0x8A020205 + o) + ":{\"Function\"}=Uint32:0:{" + std::to_string(function) + "}\n";
+        StoreExemplar({0x6534284A, kLNDBrushGroup, id}, props + extra, 6 + extraCount);
+    }
+    tLNDBrushParameters At(float x, float z) {
+        tLNDBrushParameters p;
+        p.previousX = p.currentX = x;
+        p.previousZ = p.currentZ = z;
+        p.zoom = 0;
+        p.targetAltitude = 70.0f;
+        return p;
+    }
+
+    FakeFalloffTextures textures;
+};
+
+} // namespace
+
+TEST_F(Brushes, DescriptionsAreReadOnceAndRefusedWhenIncomplete) {
+    Brush(kRaise, 0);
+    Brush(kTwoSlots, 0, "0x8A020405:{\"F\"}=Uint32:0:{0}\n0x8A020402:{\"S\"}=Float32:5:{8,8,8,8,80}\n"
+                        "0x8A020403:{\"T\"}=Float32:5:{1,1,1,1,1}\n0x8A020400:{\"X\"}=Uint32:0:{0x77}\n"
+                        "0x8A020404:{\"R\"}=Uint8:0:{0}\n",
+          5);
+    Brush(kBroken, 0, "0x8A020305:{\"F\"}=Uint32:0:{0}\n", 1); // slot 2 without sizes
+    Brush(kBroken + 1, 12);                                     // no such function
+    Brush(kBroken + 2, 0, "", 0, 0.0f, 0, "5:{64,0,64,64,64}");    // a size of 0
+    Brush(kBroken + 3, 0, "", 0, 0.0f, 0, "3:{64,64,64}");         // fewer than five
+    Start(16, 16);
+    const auto& map = LNDBrushDescriptions();
+    EXPECT_TRUE(map.count(kRaise));
+    ASSERT_TRUE(map.count(kTwoSlots)) << "slots 0 and 2, 1 and 3 empty";
+    EXPECT_EQ(map.at(kTwoSlots).components.size(), 2u);
+    EXPECT_EQ(map.at(kTwoSlots).footprintSize[4], 80.0f) << "the largest component size by zoom";
+    for (uint32 id : {kBroken, kBroken + 1, kBroken + 2, kBroken + 3})
+        EXPECT_FALSE(map.count(id)) << std::hex << id;
+    EXPECT_EQ(terrain->BrushRadius(kRaise), 64.0f);
+    EXPECT_EQ(terrain->BrushRadius(0xDEAD), 32.0f);
+    EXPECT_EQ(terrain->GetCostPerBrushApplication(0xDEAD), 32u);
+    tLNDBrushUIElements ui;
+    EXPECT_TRUE(terrain->GetUIElementsForBrush(kRaise, ui));
+    EXPECT_EQ(ui.elements[0][0], 0xEA3169E6u);
+    EXPECT_EQ(ui.ids[1], 0x071E5705u);
+    EXPECT_FALSE(terrain->GetUIElementsForBrush(0xDEAD, ui));
+    uint32 id = 0;
+    EXPECT_TRUE(terrain->GetBrushExemplarID(kBrushSmooth, id));
+    EXPECT_EQ(id, 0xEA312F77u);
+}
+
+TEST_F(Brushes, RaiseLowerFollowsTheTexelAgainstTheReference) {
+    Brush(kRaise, 0);
+    textures.Flat(0x77, 4, 4, 120);
+    Start(16, 16);
+    tLNDBrushParameters p = At(128, 128);
+    ASSERT_TRUE(terrain->ApplyBrush(kRaise, p));
+    EXPECT_EQ(Alt(8, 8), 50.0f + 0.5f * 20.0f);
+    // The 4 x 4 texture spreads over the 64-unit footprint, one texel a cell: vertices 6 to 9.
+    EXPECT_EQ(Alt(9, 8), 60.0f);
+    EXPECT_EQ(Alt(6, 9), 60.0f);
+    EXPECT_EQ(Alt(10, 8), 50.0f);
+    EXPECT_EQ(p.changed, (LNDRect{6, 6, 9, 9}));
+
+    textures.textures[0x77].texels.assign(16, 100);
+    LNDBrushDescriptions()[kRaise].components[0].texture.reset();
+    p = At(128, 128);
+    terrain->ApplyBrush(kRaise, p);
+    EXPECT_EQ(Alt(8, 8), 60.0f) << "texel = reference changes nothing";
+    EXPECT_TRUE(p.changed.IsEmpty()) << "and the changed rectangle stays empty";
+    EXPECT_FALSE(terrain->ApplyBrush(0xDEAD, p));
+    p = At(-50, 128);
+    EXPECT_TRUE(terrain->ApplyBrush(kRaise, p));
+    EXPECT_TRUE(p.changed.IsEmpty()) << "a brush cell outside the grid applies nothing";
+}
+
+TEST_F(Brushes, LevelAndSmoothen) {
+    Brush(kLevel, 5);
+    Brush(kSmooth, 2);
+    textures.Flat(0x77, 4, 4, 128);
+    Start(16, 16);
+    // Level: step = strength 0.5 x 128 / 256 = 0.25 per application.
+    Alt(8, 8) = 70.1f;
+    Alt(9, 8) = 70.0f;
+    Alt(9, 9) = 80.0f;
+    tLNDBrushParameters p = At(128, 128);
+    terrain->ApplyBrush(kLevel, p);
+    EXPECT_EQ(Alt(8, 8), 70.0f) << "within a step: set exactly";
+    EXPECT_EQ(Alt(9, 8), 70.0f);
+    EXPECT_EQ(Alt(9, 9), 79.75f);
+    EXPECT_EQ(Alt(6, 6), 50.25f);
+
+    // Smoothen moves nothing at or below the talus threshold (16 across, 22.6 diagonally).
+    Flat(50.0f);
+    Alt(8, 8) = 66.0f;
+    p = At(128, 128);
+    terrain->ApplyBrush(kSmooth, p);
+    EXPECT_EQ(Alt(8, 8), 66.0f);
+    EXPECT_TRUE(p.changed.IsEmpty());
+    Alt(8, 8) = 90.0f;
+    p = At(128, 128);
+    terrain->ApplyBrush(kSmooth, p);
+    EXPECT_LT(Alt(8, 8), 90.0f);
+    EXPECT_GT(Alt(7, 8), 50.0f);
+    EXPECT_EQ(p.changed, (LNDRect{7, 7, 9, 9})) << "the one vertex that moved, padded by one";
+}
+
+TEST_F(Brushes, PaintStopsAtTheMaximumPerVertexForOneScrub) {
+    Brush(kPaint, 3,
+          "0x8A020206:{\"Decal\"}=Uint32:0:{0x99}\n0x8A020207:{\"Rot\"}=Float32:0:{90}\n"
+          "0x8A020208:{\"Max\"}=Uint32:0:{2}\n",
+          3, 0.0f, 0, "5:{8,8,8,8,8}");
+    textures.Flat(0x77, 4, 4, 200);
+    Start(16, 16);
+    Decals decals;
+    view.overlays = &decals;
+    WithView();
+    terrain->BeginBrushScrub(kPaint, 0);
+    for (int i = 0; i < 4; ++i) {
+        tLNDBrushParameters p = At(80, 80);
+        terrain->ApplyBrush(kPaint, p);
+    }
+    EXPECT_EQ(decals.added.size(), 2u) << "two per vertex, not three";
+    ASSERT_FALSE(decals.added.empty());
+    EXPECT_EQ(decals.added[0].texture, 0x99u);
+    EXPECT_GE(decals.added[0].x, 80.0f);
+    EXPECT_LT(decals.added[0].x, 96.0f) << "somewhere in the cell";
+    EXPECT_EQ(decals.added[0].size, 0.5f) << "the strength is the decal's size";
+    terrain->EndBrushScrub(kPaint, 0);
+    terrain->BeginBrushScrub(kPaint, 0);
+    tLNDBrushParameters p = At(80, 80);
+    terrain->ApplyBrush(kPaint, p);
+    EXPECT_EQ(decals.added.size(), 3u) << "a new scrub starts counting again";
+}
+
+TEST_F(Brushes, ScrubSoundsAndAMissingTextureLeaveTheComponentOut) {
+    Brush(kRaise, 0, "0x8A020103:{\"Scrub\"}=Uint32:0:{0x51}\n0x8A020104:{\"End\"}=Uint32:0:{0x52}\n", 2);
+    Start(16, 16);
+    Sounds sounds;
+    LNDSetSoundEvents(&sounds);
+    terrain->BeginBrushScrub(kRaise, 7);
+    tLNDBrushParameters p = At(128, 128);
+    EXPECT_TRUE(terrain->ApplyBrush(kRaise, p)) << "no falloff texture: nothing applied, nothing stopped";
+    EXPECT_EQ(Alt(8, 8), 50.0f);
+    terrain->EndBrushScrub(kRaise, 7);
+    EXPECT_EQ(sounds.events, (std::vector<std::vector<uint32>>{
+                                 {0xEA451903, 0x51, kRaise}, {0x6A451908, kRaise, 0}, {0xEA451903, 0x52, kRaise + 1}}));
+}
+
+TEST_F(Brushes, TheSameSeedAndStrokesGiveTheSameTerrainBitForBit) {
+    Brush(kTurning, 0, "", 0, 30.0f, 0, "5:{96,96,96,96,96}");
+    // A falloff that is not round, so that the brush's turning shows in the ground.
+    tLNDFalloffTexture ramp{8, 8, {}};
+    for (uint32 i = 0; i < 64; ++i)
+        ramp.texels.push_back(uint8(100 + (i % 8) * 10 + (i / 8)));
+    textures.textures[0x77] = ramp;
+    const auto stroke = [&] {
+        Start(32, 32);
+        terrain->BeginBrushScrub(kTurning, 0);
+        for (int i = 0; i < 40; ++i) {
+            tLNDBrushParameters p = At(100.0f + 5.0f * i, 200.0f + 2.0f * (i % 7));
+            p.previousX = p.currentX - 5.0f;
+            terrain->ApplyBrush(kTurning, p);
+        }
+        terrain->EndBrushScrub(kTurning, 0);
+        return Altitudes();
+    };
+    cLNDTerrain::StaticShutdown();
+    LNDSetTerrainSeed(42);
+    const std::vector<float> first = stroke();
+    cLNDTerrain::StaticShutdown();
+    LNDSetTerrainSeed(42);
+    const std::vector<float> second = stroke();
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * 4), 0);
+    cLNDTerrain::StaticShutdown();
+    LNDSetTerrainSeed(43);
+    EXPECT_NE(stroke(), first) << "another seed turns the brush otherwise";
+}

@@ -1,0 +1,257 @@
+// The height field: altitude queries and their depth rules, neighbour masks, hiding and cell flags,
+// sea level, and what a redisplay tells the view and posts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "terrain/terrain_world.h"
+
+using namespace terraintest;
+
+namespace {
+
+class HeightField : public TerrainWorld {
+protected:
+    void SetUp() override { Start(16, 16); }
+    // Cell (2, 3) with corners A 10, B 20, C 30, D 40.
+    void Cell() {
+        Alt(2, 3) = 10;
+        Alt(3, 3) = 20;
+        Alt(2, 4) = 30;
+        Alt(3, 4) = 40;
+    }
+};
+
+} // namespace
+
+TEST_F(HeightField, StartsFlatAtTheDefaultHeightWithTheWaterFromTheSea) {
+    EXPECT_EQ(terrain->VertexCountX(), 17);
+    EXPECT_EQ(terrain->VertexTotal(), 17 * 17);
+    for (const tLNDVertexInfo& v : terrain->Vertices())
+        ASSERT_EQ(v.altitude, 50.0f);
+    EXPECT_EQ(terrain->MinHeight(), 50.0f);
+    EXPECT_EQ(water->Records().size(), 17u * 17u);
+    EXPECT_EQ(DepthAt(5, 5), terrain->GetSeaLevel() - 50.0f) << "dry ground holds negative water";
+}
+
+TEST_F(HeightField, AltitudeFollowsTheTriangleTheCellIsDrawnWith) {
+    Cell();
+    const float x0 = 32, z0 = 48;
+    const struct {
+        float fx, fz;
+        bool flipped;
+        float expected;
+    } table[] = {
+        {0, 0, false, 10},   {16, 0, false, 20},  {0, 16, false, 30}, {16, 16, false, 40},
+        {8, 8, false, 25},   // (A + D) / 2 on the A-D diagonal
+        {12, 4, false, 22.5f},
+        {8, 8, true, 25},    // (B + C) / 2 on the B-C diagonal when flipped
+        {4, 4, true, 17.5f}, // triangle A, B, C
+        {12, 12, true, 32.5f},
+    };
+    for (const auto& row : table) {
+        terrain->FlipInternalTriangulation(2, 3, row.flipped);
+        EXPECT_FLOAT_EQ(terrain->GetAltitude(x0 + row.fx, z0 + row.fz), row.expected)
+            << row.fx << "," << row.fz << (row.flipped ? " flipped" : "");
+    }
+    // A flipped cell whose diagonals disagree: the drawn one counts.
+    Alt(3, 3) = 60;
+    terrain->FlipInternalTriangulation(2, 3, true);
+    EXPECT_FLOAT_EQ(terrain->GetAltitude(x0 + 8, z0 + 8), 45.0f);
+    terrain->FlipInternalTriangulation(2, 3, false);
+    EXPECT_FLOAT_EQ(terrain->GetAltitude(x0 + 8, z0 + 8), 25.0f);
+}
+
+TEST_F(HeightField, PositionsOutsideAnswerNothing) {
+    Alt(16, 16) = 77;
+    EXPECT_EQ(terrain->GetAltitude(256.0f, 256.0f), 77.0f) << "the far corner is inside";
+    EXPECT_EQ(terrain->GetAltitude(-0.001f, 10.0f), 0.0f);
+    EXPECT_EQ(terrain->GetAltitude(NAN, 10.0f), 0.0f);
+    EXPECT_EQ(terrain->GetWaterLevel(300.0f, 10.0f), 0.0f);
+    tLNDVector3 n{9, 9, 9};
+    terrain->GetFaceNormal(256.0f, 10.0f, n);
+    EXPECT_EQ(n, (tLNDVector3{9, 9, 9})) << "the far edge is outside for normals";
+    EXPECT_EQ(terrain->GetAltitudeAtVertex(17, 0), 0.0f);
+    float out = -1;
+    EXPECT_FALSE(terrain->GetAltitudeAtVertex(-1, 0, out));
+    float corners[4] = {-1, -1, -1, -1};
+    EXPECT_FALSE(terrain->GetCellCornerAltitudes(16, 0, corners));
+    EXPECT_EQ(corners[0], -1.0f);
+    Cell();
+    ASSERT_TRUE(terrain->GetCellCornerAltitudes(2, 3, corners));
+    EXPECT_EQ(std::vector<float>(corners, corners + 4), (std::vector<float>{10, 30, 40, 20})) << "A, C, D, B";
+    EXPECT_EQ(terrain->GetAltitudeCheckSum({15, 15, 17, 16}), 0.0f) << "reaching past the grid";
+    EXPECT_FLOAT_EQ(terrain->GetAltitudeCheckSum({2, 3, 3, 4}), 100.0f);
+}
+
+TEST_F(HeightField, NeighbourMasksAndTheLowestNeighbour) {
+    const struct {
+        int32 x, z;
+        uint8 mask;
+    } masks[] = {{0, 0, 0x70}, {16, 16, 0x07}, {8, 8, 0xFF}, {0, 8, 0x7C}, {16, 8, 0xC7}, {8, 0, 0xF1}, {8, 16, 0x1F}};
+    for (const auto& m : masks)
+        EXPECT_EQ(terrain->GetNeighbors(m.x, m.z), m.mask) << m.x << "," << m.z;
+
+    Flat(50.0f);
+    const int32 v = terrain->GetVertIndex(8, 8);
+    for (int32 i = 0; i < terrain->VertexTotal(); ++i)
+        water->Records()[i].depth = 0.0f;
+    Alt(9, 8) = 49.0f; // edge neighbour, direction 4, 1 lower
+    Alt(9, 9) = 48.6f; // diagonal, direction 5, 1.4 lower: not more than 1 * sqrt(2)
+    EXPECT_EQ(terrain->GetNeighborWithLowestWaterLevel(v), 4);
+    Alt(9, 9) = 48.5f; // 1.5 lower wins
+    EXPECT_EQ(terrain->GetNeighborWithLowestWaterLevel(v), 5);
+    Flat(50.0f);
+    for (int32 i = 0; i < terrain->VertexTotal(); ++i)
+        water->Records()[i].depth = 0.0f;
+    EXPECT_EQ(terrain->GetNeighborWithLowestWaterLevel(v), -1);
+}
+
+TEST_F(HeightField, AltitudeEditsKeepTheWaterSurfaceOrTakeTheSea) {
+    const int32 v = terrain->GetVertIndex(4, 4);
+    terrain->SetSeaLevel(20.0f);
+    const struct {
+        float altitude, depth, set, expectedDepth;
+    } table[] = {
+        {10, 3, 15, -2},  // the surface stays at 13: dry now
+        {25, 0, 15, 5},   // dry ground sunk below the sea fills up to it
+        {25, -5, 30, -5}, // dry ground raised above the sea keeps its depth
+    };
+    for (const auto& row : table) {
+        Alt(4, 4) = row.altitude;
+        DepthAt(4, 4) = row.depth;
+        terrain->SetAltitude(v, row.set);
+        EXPECT_EQ(Alt(4, 4), row.set);
+        EXPECT_EQ(DepthAt(4, 4), row.expectedDepth) << row.altitude << " -> " << row.set;
+    }
+    terrain->SetAltitudeAtVertex(4, 4, 500.0f);
+    EXPECT_EQ(Alt(4, 4), 200.0f) << "raised no higher than the highest allowed";
+    EXPECT_EQ(DepthAt(4, 4), 20.0f - 200.0f);
+    terrain->SetAltitudeAtVertex(4, 4, -500.0f);
+    EXPECT_EQ(Alt(4, 4), 5.0f);
+    EXPECT_EQ(DepthAt(4, 4), 15.0f);
+    terrain->SetAltitudeAtVertex(4, 4, NAN);
+    EXPECT_EQ(Alt(4, 4), 5.0f) << "a height that is not a number changes nothing";
+
+    terrain->LockAltitude({4, 4, 4, 4}, true);
+    terrain->SetAltitude(v, 99.0f);
+    terrain->SetAltitudeAtVertex(4, 4, 120.0f);
+    EXPECT_EQ(Alt(4, 4), 5.0f) << "locked";
+    terrain->LockAltitude({4, 4, 4, 4}, false);
+    terrain->SetAltitude(v, 99.0f);
+    EXPECT_EQ(Alt(4, 4), 99.0f);
+}
+
+TEST_F(HeightField, SeaLevelStaysWithinItsBounds) {
+    EXPECT_TRUE(terrain->SetSeaLevel(200.1f));
+    EXPECT_EQ(terrain->GetSeaLevel(), 200.1f);
+    EXPECT_FALSE(terrain->SetSeaLevel(-10.2f));
+    EXPECT_FALSE(terrain->SetSeaLevel(250.0f));
+    EXPECT_FALSE(terrain->SetSeaLevel(NAN));
+    EXPECT_EQ(terrain->GetSeaLevel(), 200.1f);
+    EXPECT_TRUE(terrain->SetSeaLevel(60.0f));
+    EXPECT_EQ(DepthAt(3, 3), 10.0f) << "the whole terrain's water is reset from the new sea";
+    EXPECT_TRUE(terrain->IsSeaVertex(3u, 3u));
+    EXPECT_TRUE(terrain->AreSeaVertices({0, 0, 16, 16}));
+    EXPECT_FALSE(terrain->AreSeaVertices({0, 0, 17, 16}));
+    EXPECT_EQ(terrain->NumberOfWaterVertices({0, 0, 1, 1}), 4u);
+}
+
+TEST_F(HeightField, HidingAndCellFlags) {
+    terrain->HideEvenTriangle(2, 3, true);
+    EXPECT_TRUE(terrain->IsPointHidden(32 + 8, 48 + 8)) << "fz >= fx: the even triangle";
+    EXPECT_FALSE(terrain->IsPointHidden(32 + 12, 48 + 4));
+    terrain->FlipInternalTriangulation(2, 3, true);
+    EXPECT_TRUE(terrain->IsPointHidden(32 + 8, 48 + 8)) << "flipped: fx + fz = 16 is the even triangle";
+    EXPECT_FALSE(terrain->IsPointHidden(-8.0f, 48 + 8)) << "a position outside hides nothing";
+
+    EXPECT_TRUE(terrain->SetTerrainCellFlags(5, 5, kCellFlagOddHidden | kCellFlagExternalFlip));
+    EXPECT_FALSE(terrain->SetTerrainCellFlags(5, 5, kCellFlagOddHidden | kCellFlagExternalFlip));
+    EXPECT_EQ(terrain->GetTerrainCellFlags(5, 5), uint32(kCellFlagOddHidden | kCellFlagExternalFlip));
+    EXPECT_TRUE(terrain->IsTriangulationFlipped(5, 5));
+    EXPECT_FALSE(terrain->SetTerrainCellFlags(16, 5, 1)) << "outside the cells";
+}
+
+TEST_F(HeightField, RedisplayRecomputesAroundTheEditAndPostsItsRange) {
+    WithView();
+    terrain->SetAltitude({3, 4, 5, 6}, 80.0f, true, 7);
+    Deliver();
+    const auto height = posts.OfType(kLNDMessageTerrainHeightChanged);
+    ASSERT_EQ(height.size(), 1u);
+    EXPECT_EQ(height[0], (Posted{kLNDMessageTerrainHeightChanged, (3u << 16) + 5, (4u << 16) + 6, 0, 7}));
+    EXPECT_EQ(posts.OfType(kLNDMessageTerrainWaterChanged).size(), 1u);
+    const auto redisplay = posts.OfType(kLNDMessageTerrainRedisplay);
+    ASSERT_EQ(redisplay.size(), 1u);
+    EXPECT_EQ(redisplay[0].d3, (50u << 16) + 80u) << "the terrain's own range bounds the margin of 20";
+    EXPECT_EQ(terrain->MaxHeight(), 80.0f);
+    tLNDVector3 n;
+    terrain->GetVertexNormal(4, 3, n);
+    EXPECT_LT(n.y, 0.99f) << "normals around the edit were recomputed";
+    terrain->GetVertexNormal(10, 10, n);
+    EXPECT_EQ(n, tLNDVector3()) << "far from the edit nothing was done";
+
+    posts.seen.clear();
+    terrain->StartAccumulatingTextureUpdates();
+    terrain->SetAltitude({8, 8, 8, 8}, 60.0f, true, 0);
+    terrain->SetAltitude({12, 12, 12, 12}, 60.0f, true, 0);
+    terrain->StopAccumulatingTextureUpdates();
+    Deliver();
+    EXPECT_EQ(posts.OfType(kLNDMessageTerrainRedisplay).size(), 3u) << "two edits and the deferred texturing";
+}
+
+TEST_F(HeightField, NoViewNoRedisplay) {
+    terrain->SetAltitude({3, 4, 5, 6}, 80.0f, true, 7);
+    Deliver();
+    EXPECT_TRUE(posts.OfType(kLNDMessageTerrainRedisplay).empty());
+    EXPECT_EQ(Alt(4, 5), 80.0f);
+}
+
+// The renderer reaches the same grid through its own face: counts, heights in its rectangle form,
+// the drawn diagonal, and a reference that is the terrain's.
+TEST_F(HeightField, TheRenderersGridFaceAnswersFromTheSameVertices) {
+    Cell();
+    cIVX9TerrainGrid* grid = VX9QueryTerrainGrid(static_cast<cILNDTerrain*>(terrain));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->IsInitialized());
+    EXPECT_EQ(grid->CellCountX(), 16u);
+    EXPECT_EQ(grid->CellCountZ(), 16u);
+    EXPECT_EQ(grid->GetAltitude(terrain->GetVertIndex(3, 4)), 40.0f);
+    float block[2][3] = {};
+    grid->GetAltitudes(VX9Rect<int32>(1, 3, 3, 4), &block[0][0], 3, 1);
+    EXPECT_EQ(block[0][1], 10.0f);
+    EXPECT_EQ(block[0][2], 20.0f);
+    EXPECT_EQ(block[1][1], 30.0f);
+    EXPECT_EQ(block[1][2], 40.0f);
+    EXPECT_EQ(block[1][0], 50.0f);
+    terrain->FlipInternalTriangulation(2, 3, true);
+    EXPECT_TRUE(grid->IsTriangulationFlipped(2, 3));
+    EXPECT_FALSE(grid->IsTriangulationFlipped(3, 3));
+    cY3DVector3 hit;
+    EXPECT_FALSE(grid->RayPick(cY3DVector3(0, 100, 0), cY3DVector3(0, -1, 0), hit)) << "no view, no pick";
+    // The face's reference is one of the terrain's: back to the terrain's own count when let go.
+    void* self = nullptr;
+    ASSERT_TRUE(grid->QueryInterface(kILNDTerrainIID, &self));
+    EXPECT_EQ(self, static_cast<cILNDTerrain*>(terrain));
+    static_cast<cILNDTerrain*>(self)->Release();
+    const uint32 held = grid->AddRef();
+    EXPECT_EQ(grid->Release(), held - 1);
+    grid->Release();
+}
+
+// A rectangle reaching past the grid reads only what is there; the rest of `out` stays as it was.
+TEST_F(HeightField, BulkReadsKeepToTheGrid) {
+    Alt(16, 16) = 7;
+    float out[3][3];
+    for (auto& row : out)
+        for (float& v : row)
+            v = -1;
+    terrain->GetAltitudes({15, 15, 17, 17}, &out[0][0], 3, 1);
+    EXPECT_EQ(out[0][0], 50.0f);
+    EXPECT_EQ(out[1][1], 7.0f);
+    EXPECT_EQ(out[2][2], -1.0f);
+    EXPECT_EQ(out[0][2], -1.0f);
+    float depths[2] = {-1, -1};
+    terrain->GetWaterDepths({-1, 0, 0, 0}, depths, 2, 1);
+    EXPECT_EQ(depths[0], -1.0f);
+    EXPECT_EQ(depths[1], DepthAt(0, 0));
+}

@@ -1,0 +1,120 @@
+// The terrain's script commands, as the command server delivers them: every parameter is checked, a
+// failure is status 2 and changes nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "framework/commands/kw_command_parameter_set.h"
+#include "framework/commands/kw_command_server.h"
+#include "terrain/terrain_world.h"
+#include "util/data/jn_variant.h"
+
+using namespace terraintest;
+
+namespace {
+
+constexpr uint32 kGetAltitude = 0x0C4A6AF0, kSetAltitude = 0x0C4A6AF1, kGetCellAltitude = 0x0C4A6AF2,
+                 kSetCellAltitude = 0x0C4A6AF3, kGetSeaLevel = 0x0C4A6AF4, kSetSeaLevel = 0x0C4A6AF5,
+                 kApplyTerrainBrush = 0x0C4A6AF6;
+
+struct Result {
+    std::optional<int32> status;
+    std::optional<float> value;
+};
+
+class TerrainCommands : public TerrainWorld {
+protected:
+    void SetUp() override { Start(16, 16); }
+
+    // Runs the command with the unsigned parameters first, then the float ones.
+    Result Run(uint32 id, std::vector<float> floats, std::vector<uint32> unsigneds = {}) {
+        cJNAutoRefCount<cKWCommandParameterSet> in(new cKWCommandParameterSet), out(new cKWCommandParameterSet);
+        uint32 i = 0;
+        for (uint32 u : unsigneds) {
+            cJNVariant v;
+            v.SetValUint32(u);
+            in->SetParameter(i++, v);
+        }
+        for (float f : floats) {
+            cJNVariant v;
+            v.SetValFloat32(f);
+            in->SetParameter(i++, v);
+        }
+        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+        message->SetType(id);
+        message->SetVoid1(static_cast<cIKWCommandParameterSet*>(in.get()));
+        message->SetVoid2(static_cast<cIKWCommandParameterSet*>(out.get()));
+        terrain->DoMessage(message);
+        Result r;
+        int32 status = 0;
+        if (cIKWVariant* s = out->GetParameter(kKWCommandStatusParameterID); s && s->GetValSint32(status))
+            r.status = status;
+        float value = 0;
+        if (cIKWVariant* v = out->GetParameter(0); v && v->GetValFloat32(value))
+            r.value = value;
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(TerrainCommands, AltitudesAtPositionsAndVertices) {
+    Alt(3, 4) = 70;
+    EXPECT_EQ(Run(kGetAltitude, {48, 64}).value, 70.0f);
+    EXPECT_EQ(Run(kGetAltitude, {-1, 64}).status, kKWCommandStatusFailed);
+    EXPECT_EQ(Run(kGetAltitude, {48}).status, kKWCommandStatusFailed) << "a missing parameter fails";
+    EXPECT_EQ(Run(kGetCellAltitude, {}, {3, 4}).value, 70.0f);
+    EXPECT_EQ(Run(kGetCellAltitude, {}, {17, 4}).status, kKWCommandStatusFailed);
+    EXPECT_EQ(Run(kGetCellAltitude, {}, {3}).status, kKWCommandStatusFailed);
+
+    EXPECT_FALSE(Run(kSetAltitude, {100, 200, 90}).status);
+    EXPECT_EQ(Alt(6, 12), 90.0f) << "(100, 200) is vertex (6, 12)";
+    EXPECT_EQ(Run(kSetAltitude, {100, 300, 90}).status, kKWCommandStatusFailed) << "outside a 256 x 256 terrain";
+    EXPECT_EQ(Run(kSetAltitude, {100, 200}).status, kKWCommandStatusFailed);
+    EXPECT_EQ(Run(kSetAltitude, {100, 200, NAN}).status, kKWCommandStatusFailed);
+    EXPECT_EQ(Alt(6, 12), 90.0f);
+}
+
+TEST_F(TerrainCommands, SetCellAltitudeTakesAVertexOrARectangle) {
+    WithView();
+    // Three or four parameters: the vertex (x0, z0) with h from parameter 2.
+    std::vector<uint32> xz = {2, 3};
+    EXPECT_FALSE(Run(kSetCellAltitude, {65}, xz).status);
+    EXPECT_EQ(Alt(2, 3), 65.0f);
+    EXPECT_EQ(Alt(3, 3), 50.0f);
+    EXPECT_FALSE(Run(kSetCellAltitude, {66, 1}, xz).status) << "a fourth parameter is ignored";
+    EXPECT_EQ(Alt(2, 3), 66.0f);
+    // Five: the rectangle, h from parameter 4.
+    EXPECT_FALSE(Run(kSetCellAltitude, {40}, {1, 1, 3, 2}).status);
+    EXPECT_EQ(Alt(3, 2), 40.0f);
+    EXPECT_EQ(Alt(4, 2), 50.0f);
+    Deliver();
+    posts.seen.clear();
+    EXPECT_FALSE(Run(kSetCellAltitude, {30}, {5, 5, 4, 5}).status) << "an inverted rectangle changes nothing";
+    EXPECT_EQ(Alt(5, 5), 50.0f);
+    Deliver();
+    EXPECT_EQ(posts.OfType(kLNDMessageTerrainRedisplay).size(), 1u) << "but still redisplays";
+    EXPECT_EQ(Run(kSetCellAltitude, {40}, {1, 1, 17, 2}).status, kKWCommandStatusFailed);
+    EXPECT_EQ(Run(kSetCellAltitude, {INFINITY}, {1, 1}).status, kKWCommandStatusFailed);
+    EXPECT_EQ(Run(kSetCellAltitude, {}, {1, 1}).status, kKWCommandStatusFailed);
+}
+
+TEST_F(TerrainCommands, SeaLevel) {
+    terrain->SetSeaLevel(12.0f);
+    EXPECT_EQ(Run(kGetSeaLevel, {}).value, 12.0f);
+    EXPECT_EQ(Run(kSetSeaLevel, {250}).status, kKWCommandStatusFailed);
+    EXPECT_EQ(Run(kSetSeaLevel, {}).status, kKWCommandStatusFailed);
+    Deliver();
+    posts.seen.clear();
+    EXPECT_FALSE(Run(kSetSeaLevel, {30}).status);
+    Deliver();
+    EXPECT_EQ(posts.OfType(kLNDMessageSeaLevelChanged).size(), 1u);
+    EXPECT_EQ(terrain->GetSeaLevel(), 30.0f);
+}
+
+TEST_F(TerrainCommands, ApplyTerrainBrushNeedsABrushAndTwoPoints) {
+    EXPECT_EQ(Run(kApplyTerrainBrush, {10, 10, 20}, {0x1234}).status, kKWCommandStatusFailed) << "four parameters";
+    EXPECT_EQ(Run(kApplyTerrainBrush, {10, 10, 20, 20}, {0x1234}).status, kKWCommandStatusFailed) << "no such brush";
+    EXPECT_EQ(Run(kApplyTerrainBrush, {10, 10, 20, 999}, {0x1234}).status, kKWCommandStatusFailed) << "outside";
+}

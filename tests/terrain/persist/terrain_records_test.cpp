@@ -1,0 +1,257 @@
+// The terrain's records in real saved-city files: their layout, a round trip bit for bit (also of a
+// 256 x 256 terrain made from a picture and eroded), the obliterated form, and damaged records, which
+// are refused without reading or writing past anything.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "persist/persist_test_folder.h"
+#include "persist/records/kw_persist_db_segment.h"
+#include "persist/savegame/vx9_save_game.h"
+#include "terrain/fake_image.h"
+#include "terrain/terrain_world.h"
+#include "util/io/jn_mem_stream.h"
+
+using namespace terraintest;
+
+namespace {
+
+using Key = cKWPersistResourceKey;
+const Key kMisc(kLNDMiscRecordType, kLNDTerrainRecordGroup, 3);
+const Key kAltitudes(kLNDAltitudeRecordType, kLNDTerrainRecordGroup, 1);
+const Key kFlags(kLNDVertexFlagsRecordType, kLNDTerrainRecordGroup, 2);
+Key EdgeKey(uint32 e) { return {kLNDAltitudeRecordType, kLNDTerrainRecordGroup, 100 + e}; }
+
+void PutU16(std::vector<uint8>& b, uint16 v) {
+    b.push_back(uint8(v));
+    b.push_back(uint8(v >> 8));
+}
+void PutU32(std::vector<uint8>& b, uint32 v) {
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8(v >> (8 * i)));
+}
+void PutF32(std::vector<uint8>& b, float f) {
+    uint32 bits = 0;
+    std::memcpy(&bits, &f, 4);
+    PutU32(b, bits);
+}
+
+class TerrainRecords : public TerrainWorld {
+protected:
+    cJNString Path(const char* name) const { return cJNString((folder.Path() + name).c_str()); }
+    // Saves the terrain's records (and any extra records) into a new saved-city file.
+    bool SaveFile(const char* name, const std::vector<std::pair<Key, std::vector<uint8>>>& extra = {},
+                  bool terrainRecords = true) {
+        cJNString temporary;
+        cIKWPersistDBSegment* segment = VX9BeginSaveGame(Path(name), temporary);
+        if (!segment)
+            return false;
+        bool ok = !terrainRecords || terrain->Save(segment);
+        for (const auto& [key, bytes] : extra)
+            ok = segment->WriteRecord(key, bytes.data(), uint32(bytes.size())) && ok;
+        return VX9CommitSaveGame(segment, temporary, Path(name)) && ok;
+    }
+    // A misc record of the given version and counts.
+    static std::vector<uint8> Misc(uint16 version, uint32 vx, uint32 vz, int32 type = 0) {
+        std::vector<uint8> b;
+        PutU16(b, version);
+        PutU32(b, vx);
+        PutU32(b, vz);
+        PutU32(b, uint32(type));
+        PutF32(b, 1);
+        PutF32(b, 2);
+        PutF32(b, 3);
+        return b;
+    }
+    static std::vector<uint8> Floats(uint16 version, uint32 count, float value, bool withCount = false) {
+        std::vector<uint8> b;
+        PutU16(b, version);
+        if (withCount)
+            PutU32(b, count);
+        for (uint32 i = 0; i < count; ++i)
+            PutF32(b, value);
+        return b;
+    }
+    static std::vector<uint8> Flags(uint32 count) {
+        std::vector<uint8> b;
+        PutU16(b, 1);
+        for (uint32 i = 0; i < count; ++i)
+            PutU16(b, 0x0018);
+        return b;
+    }
+    // Loads the file's records into a new terrain of this city and starts it.
+    bool LoadInto(const char* name, bool& loaded) {
+        cIKWPersistDBSegment* segment = VX9OpenSaveGame(Path(name), false, true);
+        if (!segment)
+            return false;
+        cJNAutoRefCount<cLNDTerrain> fresh(new cLNDTerrain);
+        const bool read = fresh->Load(segment);
+        VX9CloseSaveGame(segment);
+        terrain->Shutdown();
+        terrain->Release();
+        water->Shutdown();
+        water->Release();
+        terrain = fresh.get();
+        terrain->AddRef();
+        water = new cLNDSurfaceWater;
+        water->AddRef();
+        terrain->AttachSurfaceWater(water);
+        QP::spTerrain = terrain;
+        EXPECT_TRUE(terrain->Init());
+        loaded = terrain->CameFromSave() && read;
+        return true;
+    }
+    uint32 RecordSize(const char* name, const Key& key) {
+        cIKWPersistDBSegment* segment = VX9OpenSaveGame(Path(name), false, true);
+        std::vector<uint8> bytes;
+        const bool ok = segment && VX9ReadBinaryRecord(segment, key, bytes, 1u << 24);
+        if (segment)
+            VX9CloseSaveGame(segment);
+        return ok ? uint32(bytes.size()) : 0;
+    }
+
+    PersistTestFolder folder;
+};
+
+} // namespace
+
+TEST_F(TerrainRecords, LayoutOfA64CellCity) {
+    Start(64, 64);
+    ASSERT_TRUE(SaveFile("layout.vx9"));
+    EXPECT_EQ(RecordSize("layout.vx9", kMisc), 2u + 24u);
+    EXPECT_EQ(RecordSize("layout.vx9", kAltitudes), 2u + 16900u);
+    EXPECT_EQ(RecordSize("layout.vx9", kFlags), 2u + 8450u);
+    for (uint32 e = 0; e < 4; ++e)
+        EXPECT_EQ(RecordSize("layout.vx9", EdgeKey(e)), 2u + 4u + 65u * 4u) << e;
+    // The edge lists, in their vertex order.
+    Alt(0, 7) = 11;
+    Alt(9, 0) = 12;
+    Alt(64, 7) = 13;
+    Alt(9, 64) = 14;
+    ASSERT_TRUE(SaveFile("edges.vx9"));
+    cIKWPersistDBSegment* segment = VX9OpenSaveGame(Path("edges.vx9"), false, true);
+    ASSERT_TRUE(segment);
+    const std::pair<uint32, float> at[4] = {{7, 11}, {9, 12}, {7, 13}, {9, 14}};
+    for (uint32 e = 0; e < 4; ++e) {
+        std::vector<float> edge;
+        ASSERT_TRUE(cLNDTerrain::LoadEdgeAltitudes(int32(e), segment, edge, 65));
+        EXPECT_EQ(edge[at[e].first], at[e].second) << e;
+        EXPECT_FALSE(cLNDTerrain::LoadEdgeAltitudes(int32(e), segment, edge, 129)) << "a list of another length";
+    }
+    VX9CloseSaveGame(segment);
+}
+
+TEST_F(TerrainRecords, APictureErodedAHundredStepsComesBackBitForBit) {
+    RegisterFakeImageFactory();
+    Pictures() = {"/maps/hills.png", 300, 200,
+                  [](uint32 x, uint32 y) { return uint8((x * 7 + y * 13 + (x * y) % 41) % 160 + 20); }};
+    Start(256, 256);
+    ASSERT_TRUE(terrain->CreateFromGrayScaleImage(cJNString("/maps/hills.png")));
+    EXPECT_EQ(Pictures().colorTypeAsked, 2) << "grey levels";
+    EXPECT_TRUE(terrain->WasCreatedFromImage());
+    // Vertex (x, z) samples pixel (x * 300 / 257, z * 200 / 257), scaled by 1.5.
+    EXPECT_EQ(Alt(100, 50), float(Pictures().grey(116, 38)) * 1.5f);
+    EXPECT_EQ(Alt(256, 256), float(Pictures().grey(298, 199)) * 1.5f);
+    terrain->FindMinAndMaxHeights();
+    terrain->EnsureMinAllowedHeight();
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    const std::vector<float> before = Altitudes();
+    terrain->DoWaterErosion(terrain->CityRect(), 100);
+    const std::vector<float> eroded = Altitudes();
+    ASSERT_NE(eroded, before) << "the rain carried earth downhill";
+    for (int32 x : {3, 50, 200})
+        FlagsAt(x, x) = uint16(0x8081 | x);
+    const std::vector<uint16> flags = [&] {
+        std::vector<uint16> f;
+        for (const tLNDVertexInfo& v : terrain->Vertices())
+            f.push_back(v.flags);
+        return f;
+    }();
+    ASSERT_TRUE(SaveFile("hills.vx9"));
+
+    bool loaded = false;
+    ASSERT_TRUE(LoadInto("hills.vx9", loaded));
+    EXPECT_TRUE(loaded);
+    ASSERT_EQ(Altitudes().size(), eroded.size());
+    EXPECT_EQ(std::memcmp(Altitudes().data(), eroded.data(), eroded.size() * 4), 0) << "bit for bit";
+    for (size_t i = 0; i < flags.size(); ++i)
+        ASSERT_EQ(terrain->Vertex(int32(i)).flags, flags[i]) << i;
+
+    // The same picture and the same erosion make the same terrain again.
+    ASSERT_TRUE(terrain->CreateFromGrayScaleImage(cJNString("/maps/hills.png")));
+    terrain->FindMinAndMaxHeights();
+    terrain->EnsureMinAllowedHeight();
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    terrain->DoWaterErosion(terrain->CityRect(), 100);
+    EXPECT_EQ(std::memcmp(Altitudes().data(), eroded.data(), eroded.size() * 4), 0);
+    EXPECT_FALSE(terrain->CreateFromGrayScaleImage(cJNString("/maps/missing.png")));
+}
+
+TEST_F(TerrainRecords, OldMiscRecordsDropTheTerrainTypeAndObliterationKeepsCliffsAndShores) {
+    Start(4, 4);
+    const uint32 n = 25;
+    ASSERT_TRUE(SaveFile("v1.vx9", {{kMisc, Misc(1, 5, 5, 1)}, {kAltitudes, Floats(2, n, 30)}, {kFlags, Flags(n)}},
+                         false));
+    bool loaded = false;
+    ASSERT_TRUE(LoadInto("v1.vx9", loaded));
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(terrain->TerrainType(), 0);
+    EXPECT_EQ(Alt(2, 2), 30.0f);
+    ASSERT_TRUE(SaveFile("v2.vx9", {{kMisc, Misc(2, 5, 5, 1)}, {kAltitudes, Floats(2, n, 30)}, {kFlags, Flags(n)}},
+                         false));
+    ASSERT_TRUE(LoadInto("v2.vx9", loaded));
+    EXPECT_EQ(terrain->TerrainType(), 1);
+
+    for (int32 i = 0; i < terrain->VertexTotal(); ++i)
+        terrain->Vertex(i).flags = 0xFFFF;
+    cJNString temporary;
+    cIKWPersistDBSegment* segment = VX9BeginSaveGame(Path("gone.vx9"), temporary);
+    ASSERT_TRUE(segment);
+    ASSERT_TRUE(terrain->SaveObliterated(segment));
+    ASSERT_TRUE(VX9CommitSaveGame(segment, temporary, Path("gone.vx9")));
+    EXPECT_EQ(FlagsAt(1, 1), kVertexFlagCliff | kVertexFlagShore) << "marks, hiding, flips, lock and ash go";
+    loaded = false;
+    ASSERT_TRUE(LoadInto("gone.vx9", loaded));
+    EXPECT_EQ(FlagsAt(3, 2), kVertexFlagCliff | kVertexFlagShore);
+}
+
+TEST_F(TerrainRecords, DamagedRecordsAreRefusedAndTheCityGetsANewTerrain) {
+    Start(4, 4);
+    const uint32 n = 25;
+    const struct {
+        const char* what;
+        std::vector<std::pair<Key, std::vector<uint8>>> records;
+        bool loads;
+    } table[] = {
+        {"complete", {{kMisc, Misc(2, 5, 5)}, {kAltitudes, Floats(2, n, 30)}, {kFlags, Flags(n)}}, true},
+        {"no misc record", {{kAltitudes, Floats(2, n, 30)}, {kFlags, Flags(n)}}, false},
+        {"altitudes short", {{kMisc, Misc(2, 5, 5)}, {kAltitudes, Floats(2, n - 1, 30)}, {kFlags, Flags(n)}}, false},
+        {"altitudes long", {{kMisc, Misc(2, 5, 5)}, {kAltitudes, Floats(2, n + 1, 30)}, {kFlags, Flags(n)}}, false},
+        {"altitudes of version 1", {{kMisc, Misc(2, 5, 5)}, {kAltitudes, Floats(1, n, 30)}, {kFlags, Flags(n)}}, false},
+        {"an altitude that is no number", {{kMisc, Misc(2, 5, 5)}, {kAltitudes, Floats(2, n, NAN)}, {kFlags, Flags(n)}}, false},
+        {"no flags", {{kMisc, Misc(2, 5, 5)}, {kAltitudes, Floats(2, n, 30)}}, false},
+        {"huge counts", {{kMisc, Misc(2, 0xFFFF, 0xFFFF)}, {kAltitudes, Floats(2, n, 30)}, {kFlags, Flags(n)}}, false},
+        {"counts whose product wraps", {{kMisc, Misc(2, 0x10000, 0x10000)}, {kAltitudes, Floats(2, 0, 30)}}, false},
+        // A whole, consistent terrain of another city's size: read, but not taken at Init.
+        {"another city's size", {{kMisc, Misc(2, 6, 4)}, {kAltitudes, Floats(2, 24, 30)}, {kFlags, Flags(24)}}, false},
+    };
+    for (const auto& row : table) {
+        ASSERT_TRUE(SaveFile("damaged.vx9", row.records, false)) << row.what;
+        bool loaded = true;
+        ASSERT_TRUE(LoadInto("damaged.vx9", loaded)) << row.what;
+        EXPECT_EQ(loaded, row.loads) << row.what;
+        EXPECT_EQ(terrain->VertexTotal(), 25) << row.what;
+        EXPECT_EQ(Alt(4, 4), row.loads ? 30.0f : 50.0f) << row.what << ": a new, flat terrain otherwise";
+    }
+}
+
+TEST_F(TerrainRecords, ABodyOfANewerVersionIsRefused) {
+    Start(4, 4);
+    cJNMemOStream out;
+    out.SetUint16(3);
+    out.SetUint32(0);
+    cJNMemIStream in(out.GetData(), out.GetSize());
+    EXPECT_FALSE(terrain->Read(in));
+    EXPECT_EQ(terrain->GetView(), nullptr);
+}

@@ -1,0 +1,242 @@
+// Matching the city's border to its neighbours, through a region of fake regional cities whose saved
+// files hold the edge lists the neighbours would have saved.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "persist/persist_test_folder.h"
+#include "persist/records/kw_persist_db_segment.h"
+#include "persist/savegame/vx9_save_game.h"
+#include "region/vx9_region_seam.h"
+#include "terrain/terrain_world.h"
+
+using namespace terraintest;
+
+namespace {
+
+class FakeRegionalCity final : public cIVX9RegionalCity {
+public:
+    FakeRegionalCity(int32 x, int32 z, int32 w, int32 h, std::string file) : tx(x), tz(z), sx(w), sz(h), path(file) {}
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return ++refs; }
+    uint32 Release() override { return --refs; }
+    bool Init() override { return true; }
+    bool Shutdown() override { return true; }
+    uint32 GetCitySerialNumber() const override { return 0; }
+    bool GetCitySaveFilePath(cIKWString& out) const override {
+        ++pathsAsked;
+        out.FromChar(path.c_str());
+        return true;
+    }
+    int32 tx, tz, sx, sz;
+    std::string path;
+    uint32 refs = 1;
+    mutable int pathsAsked = 0;
+};
+
+class FakeRegion final : public cIVX9RegionSeam {
+public:
+    bool SetupCity(cIVX9RegionalCity*, cIVX9City*) override { return false; }
+    bool GetCityRectangle(cIVX9RegionalCity* city, int32& x, int32& y, int32& w, int32& h) override {
+        auto* c = static_cast<FakeRegionalCity*>(city);
+        x = c->tx, y = c->tz, w = c->sx, h = c->sz;
+        return true;
+    }
+    void GetAllCities(tVX9RegionalCityList&) override {}
+    tVX9RegionalCitySlot* GetCity(int32 x, int32 z) override {
+        for (auto& [city, slot] : slots)
+            if (x >= city->tx && x < city->tx + city->sx && z >= city->tz && z < city->tz + city->sz)
+                return &slot;
+        return nullptr;
+    }
+    bool RemoveCity(tVX9RegionalCitySlot*&) override { return false; }
+    bool ReloadCity(tVX9RegionalCitySlot*&) override { return false; }
+    void GetAdjacentCities(tVX9RegionalCityList&) override {}
+    bool GetRegionDirectory(cJNString&) override { return false; }
+    bool GetBoundingRect(int32& x0, int32& z0, int32& x1, int32& z1) override {
+        x0 = z0 = 0;
+        x1 = z1 = 3;
+        return true;
+    }
+    bool GetBaseTerrainHeight(int32& h) override { return h = base, true; }
+    cIVX9RegionalCity* GetOpenCity() override { return own; }
+
+    void Add(FakeRegionalCity* city) { slots.emplace_back(city, tVX9RegionalCitySlot(city)); }
+    std::vector<std::pair<FakeRegionalCity*, tVX9RegionalCitySlot>> slots;
+    cIVX9RegionalCity* own = nullptr;
+    int32 base = 40;
+};
+
+class Dialogs final : public cILNDTerrainDialogs {
+public:
+    bool PopupsEnabled() override { return popups; }
+    bool GetReconcileEdgesAtStart() override { return atStart; }
+    void SetReconcileEdgesAtStart(bool on) override { atStart = on; }
+    bool IsModalWindowUp() override { return false; }
+    bool InformNoMismatch() override { return ++informed, true; }
+    bool AskMismatch(bool&) override { return ++asked, reconcile; }
+    bool AskDamage() override { return ++damageAsked, goAhead; }
+    bool ChangeTerrainType(int32&) override { return false; }
+    bool popups = true, atStart = true, reconcile = true, goAhead = true;
+    int informed = 0, asked = 0, damageAsked = 0;
+};
+
+class EdgeReconciliation : public TerrainWorld {
+protected:
+    EdgeReconciliation() {
+        VX9SetRegionSeam(&region);
+        LNDSetTerrainDialogs(&dialogs);
+    }
+    ~EdgeReconciliation() override {
+        VX9SetRegionSeam(nullptr);
+        for (auto& [city, slot] : region.slots)
+            slot = tVX9RegionalCitySlot();
+        delete own;
+        for (FakeRegionalCity* n : neighbours)
+            delete n;
+    }
+    // Our city: 64 x (64 * tilesZ) cells at tile (1, 1); flat at 50.
+    void OpenCity(int32 tilesZ = 1) {
+        Start(64, 64 * tilesZ);
+        own = new FakeRegionalCity(1, 1, 1, tilesZ, "");
+        region.own = own;
+        Flat(50.0f);
+    }
+    // A neighbour at tile (x, z) of w x h tiles whose file holds edge `edge` with the given values.
+    FakeRegionalCity* Neighbour(int32 x, int32 z, int32 w, int32 h, uint32 edge, const std::vector<float>& values) {
+        const std::string path = folder.Path() + "n" + std::to_string(neighbours.size()) + ".vx9";
+        cJNString temporary;
+        cIKWPersistDBSegment* segment = VX9BeginSaveGame(cJNString(path.c_str()), temporary);
+        EXPECT_TRUE(segment);
+        std::vector<uint8> bytes{1, 0};
+        const auto put32 = [&bytes](uint32 v) {
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(uint8(v >> (8 * i)));
+        };
+        put32(uint32(values.size()));
+        for (float f : values) {
+            uint32 bits;
+            std::memcpy(&bits, &f, 4);
+            put32(bits);
+        }
+        segment->WriteRecord({kLNDAltitudeRecordType, kLNDTerrainRecordGroup, 100 + edge}, bytes.data(),
+                             uint32(bytes.size()));
+        EXPECT_TRUE(VX9CommitSaveGame(segment, temporary, cJNString(path.c_str())));
+        auto* city = new FakeRegionalCity(x, z, w, h, path);
+        neighbours.push_back(city);
+        region.Add(city);
+        return city;
+    }
+    std::vector<Posted> Done() {
+        Deliver();
+        return posts.OfType(kLNDMessageEdgeReconciliationDone);
+    }
+
+    PersistTestFolder folder;
+    FakeRegion region;
+    Dialogs dialogs;
+    FakeRegionalCity* own = nullptr;
+    std::vector<FakeRegionalCity*> neighbours;
+};
+
+} // namespace
+
+TEST_F(EdgeReconciliation, TheBorderTakesTheNeighboursEdgesTheLargerWhereTheyMeet) {
+    OpenCity();
+    LNDTuning().windErosionFactor = 0.5f;
+    LNDTuning().edgeSmoothingRadiusVsHeightDiff.Set({0, 3, 100, 3});
+    Neighbour(0, 1, 1, 1, 2, std::vector<float>(65, 80.0f)); // west: its edge x = max
+    Neighbour(1, 0, 1, 1, 3, std::vector<float>(65, 90.0f)); // north: its edge z = max
+    terrain->ReconcileEdgesWithNeighboringCities(false, false, false);
+    EXPECT_EQ(Alt(0, 0), 90.0f) << "the corner takes the larger";
+    EXPECT_EQ(Alt(0, 30), 80.0f);
+    EXPECT_EQ(Alt(30, 0), 90.0f);
+    EXPECT_EQ(Alt(64, 30), 50.0f) << "no neighbour east, and no default asked for";
+    EXPECT_GT(Alt(1, 30), 50.0f) << "the ground inside was smoothed towards the new edge";
+    EXPECT_EQ(Alt(10, 30), 50.0f) << "beyond the smoothing radius nothing moved";
+    EXPECT_EQ(Done(), (std::vector<Posted>{{kLNDMessageEdgeReconciliationDone, 0, 1, 1, 0}}));
+    EXPECT_EQ(dialogs.asked + dialogs.damageAsked, 0) << "not asked";
+    EXPECT_EQ(FlagsAt(1, 30) & kVertexFlagMark1, 0) << "the working marks are cleared";
+}
+
+TEST_F(EdgeReconciliation, CloseEnoughIsLeftAloneButOneRealMismatchIsSetExactly) {
+    OpenCity();
+    auto* west = Neighbour(0, 1, 1, 1, 2, std::vector<float>(65, 51.1f));
+    terrain->ReconcileEdgesWithNeighboringCities(true, false, false);
+    EXPECT_EQ(Alt(0, 10), 50.0f);
+    EXPECT_EQ(dialogs.informed, 1);
+    EXPECT_EQ(Done().back(), (Posted{kLNDMessageEdgeReconciliationDone, 1, 0, 0, 0}));
+    EXPECT_EQ(west->pathsAsked, 1);
+
+    std::vector<float> values(65, 50.0f);
+    values[10] = 51.3f;
+    region.slots.clear();
+    Neighbour(0, 1, 1, 1, 2, values);
+    terrain->ReconcileEdgesWithNeighboringCities(false, false, false);
+    EXPECT_EQ(Alt(0, 10), 51.3f);
+    EXPECT_EQ(Alt(0, 11), 50.0f);
+}
+
+TEST_F(EdgeReconciliation, EmptyTilesTakeTheRegionsBaseHeightWhenAskedFor) {
+    OpenCity();
+    terrain->ReconcileEdgesWithNeighboringCities(false, false, false);
+    EXPECT_EQ(Alt(64, 20), 50.0f);
+    terrain->ReconcileEdgesWithNeighboringCities(false, false, true);
+    for (int32 z : {0, 20, 64})
+        EXPECT_EQ(Alt(64, z), 60.0f) << "the base height 40 times 1.5, on the column x = 64";
+    EXPECT_EQ(Alt(0, 20), 60.0f) << "every edge faces an empty tile";
+}
+
+TEST_F(EdgeReconciliation, ANeighbourAlongTwoTilesIsReadOnce) {
+    OpenCity(2);
+    std::vector<float> values(129, 55.0f);
+    auto* west = Neighbour(0, 1, 1, 2, 2, values);
+    terrain->ReconcileEdgesWithNeighboringCities(false, false, false);
+    EXPECT_EQ(west->pathsAsked, 1);
+    EXPECT_EQ(Alt(0, 128), 55.0f);
+    EXPECT_EQ(Alt(0, 64), 55.0f);
+}
+
+TEST_F(EdgeReconciliation, ANeighboursListOfTheWrongLengthIsRefused) {
+    OpenCity();
+    Neighbour(0, 1, 1, 1, 2, std::vector<float>(64, 70.0f));
+    Neighbour(1, 0, 1, 1, 3, std::vector<float>(200, 70.0f));
+    terrain->ReconcileEdgesWithNeighboringCities(false, false, false);
+    EXPECT_EQ(Alt(0, 10), 50.0f);
+    EXPECT_EQ(Alt(10, 0), 50.0f);
+    EXPECT_EQ(Done().back().d2, 0u);
+}
+
+TEST_F(EdgeReconciliation, ThePlayerDecides) {
+    OpenCity();
+    WithView();
+    Neighbour(0, 1, 1, 1, 2, std::vector<float>(65, 70.0f));
+
+    dialogs.popups = false;
+    terrain->ReconcileEdgesWithNeighboringCities(false, true, true);
+    EXPECT_TRUE(Done().empty()) << "without pop-ups nothing happens, not even the done message";
+
+    dialogs.popups = true;
+    dialogs.goAhead = false;
+    terrain->ReconcileEdgesWithNeighboringCities(false, true, false);
+    EXPECT_EQ(dialogs.asked, 1);
+    EXPECT_EQ(dialogs.damageAsked, 1);
+    EXPECT_EQ(Alt(0, 10), 50.0f) << "the player said no";
+    EXPECT_EQ(view.clears, 1) << "the highlight is taken away again";
+    EXPECT_EQ(Done().back(), (Posted{kLNDMessageEdgeReconciliationDone, 0, 1, 0, 0}));
+
+    dialogs.goAhead = true;
+    dialogs.reconcile = false;
+    terrain->ReconcileEdgesWithNeighboringCities(false, true, false);
+    EXPECT_EQ(dialogs.damageAsked, 1) << "no damage question after a no";
+    EXPECT_EQ(Alt(0, 10), 50.0f);
+
+    dialogs.reconcile = true;
+    terrain->ReconcileEdgesWithNeighboringCities(false, true, false);
+    EXPECT_EQ(Alt(0, 10), 70.0f);
+    const std::pair<int32, int32> edgeCell{0, 10};
+    EXPECT_NE(std::find(view.marked.begin(), view.marked.end(), edgeCell), view.marked.end())
+        << "the cells about to change were shown";
+}

@@ -1,0 +1,136 @@
+// Shores, sea cliffs, flat areas and volcanic ash.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "terrain/terrain_world.h"
+
+using namespace terraintest;
+
+namespace {
+
+class Shores : public TerrainWorld {
+protected:
+    // Sea (altitude 10) west of column `coast`, land rising eastwards from it; the sea level is 20.
+    void Coast(int32 coast, float rise) {
+        terrain->SetSeaLevel(20.0f);
+        for (int32 z = 0; z <= terrain->CellCountZ(); ++z)
+            for (int32 x = 0; x <= terrain->CellCountX(); ++x)
+                Alt(x, z) = x < coast ? 10.0f : 21.0f + rise * float(x - coast);
+        water->ResetWaterToSeaLevel(terrain->CityRect());
+    }
+};
+
+} // namespace
+
+TEST_F(Shores, AnIslandOfOneVertexIsItsOwnShore) {
+    Start(8, 8);
+    terrain->SetSeaLevel(20.0f);
+    Flat(10.0f);
+    Alt(4, 4) = 30.0f;
+    terrain->DetectShoreVertices();
+    EXPECT_TRUE(FlagsAt(4, 4) & kVertexFlagShore);
+    EXPECT_FALSE(FlagsAt(4, 5) & kVertexFlagShore);
+    std::deque<int32> shore;
+    terrain->GetShoreStartingAtVert(terrain->GetVertIndex(4, 4), shore, kVertexFlagMark1);
+    EXPECT_EQ(shore, (std::deque<int32>{terrain->GetVertIndex(4, 4)}));
+}
+
+TEST_F(Shores, AStraightCoastIsTracedEndToEnd) {
+    Start(8, 8);
+    Coast(3, 5.0f);
+    terrain->DetectShoreVertices();
+    std::deque<int32> shore;
+    terrain->GetShoreStartingAtVert(terrain->GetVertIndex(3, 4), shore, kVertexFlagMark1);
+    ASSERT_EQ(shore.size(), 9u);
+    std::set<int32> rows;
+    for (int32 v : shore) {
+        int32 x = 0, z = 0;
+        terrain->GetVertex(v, x, z);
+        EXPECT_EQ(x, 3);
+        rows.insert(z);
+    }
+    EXPECT_EQ(rows.size(), 9u);
+}
+
+TEST_F(Shores, CliffsRiseOnlyAlongLongEnoughHighEnoughCoasts) {
+    const struct {
+        int32 cellsZ;
+        float rise;
+        bool cliff;
+        int32 raised; // shore vertices raised
+    } table[] = {
+        {3, 6.0f, false, 0},   // a coast of 4 candidates: no cliff
+        {4, 6.0f, true, 5},    // 5 make one
+        {4, 5.0f, false, 0},   // too low inland (the sum of heights must pass 90)
+        {99, 6.0f, true, 70},  // a run of 100 raises its first 70
+    };
+    for (const auto& row : table) {
+        Start(8, row.cellsZ);
+        Coast(2, row.rise);
+        const std::vector<float> before = Altitudes();
+        EXPECT_EQ(terrain->CreateShoreCliffs(false), row.cliff) << row.cellsZ;
+        int32 raised = 0;
+        for (int32 z = 0; z <= row.cellsZ; ++z)
+            raised += Alt(2, z) > 40.0f ? 1 : 0;
+        EXPECT_EQ(raised, row.raised) << row.cellsZ;
+        if (!row.cliff)
+            EXPECT_EQ(Altitudes(), before);
+        for (int32 i = 0; i < terrain->VertexTotal(); ++i)
+            ASSERT_EQ(terrain->Vertex(i).flags & (kVertexFlagMark1 | kVertexFlagMark2 | kVertexFlagMark3), 0);
+    }
+}
+
+TEST_F(Shores, ACliffCandidateNeverWalksIntoTheNextRow) {
+    // High land at both sides of the map and a strait between: walking inland from either coast steps
+    // off the grid (into the other side's high ground, were it to run on into the next row).
+    Start(8, 8);
+    terrain->SetSeaLevel(20.0f);
+    for (int32 z = 0; z <= 8; ++z)
+        for (int32 x = 0; x <= 8; ++x)
+            Alt(x, z) = x <= 2 || x >= 6 ? 60.0f : 10.0f;
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    const std::vector<float> before = Altitudes();
+    EXPECT_FALSE(terrain->CreateShoreCliffs(false));
+    EXPECT_EQ(Altitudes(), before);
+}
+
+TEST_F(Shores, FlatAreasNeedMoreThanTheMinimumOfVertices) {
+    // 400 vertices of a plateau and one or two more: exactly 401 is not enough, 402 is.
+    for (uint32 extra : {1u, 2u}) {
+        Start(32, 32);
+        terrain->SetSeaLevel(10.0f);
+        Flat(5.0f); // below the sea: never joins
+        for (int32 z = 0; z < 20; ++z)
+            for (int32 x = 0; x < 20; ++x)
+                Alt(x, z) = 50.0f + 0.01f * float(x + z);
+        for (uint32 i = 0; i < extra; ++i)
+            Alt(20 + int32(i), 0) = 50.0f;
+        const bool levelled = extra == 2;
+        EXPECT_EQ(terrain->LevelAreaStartingAt(0, 5.0f, kVertexFlagMark1), levelled) << 400 + extra;
+        EXPECT_FLOAT_EQ(Alt(19, 19), levelled ? 50.0f : 50.0f + 0.01f * 38.0f);
+        EXPECT_EQ((FlagsAt(5, 5) & kVertexFlagMark1) != 0, levelled) << "marks stay only on a levelled area";
+    }
+}
+
+TEST_F(Shores, AshRegionsMergeAgeAndGoAway) {
+    Start(16, 16);
+    WithView();
+    terrain->AddVolcanicAshRegion({2, 2, 5, 5});
+    terrain->TickVolcanicAshRegions(4000000);
+    terrain->AddVolcanicAshRegion({5, 5, 8, 9});
+    terrain->AddVolcanicAshRegion(LNDRect::Empty());
+    ASSERT_EQ(terrain->VolcanicAshRegions().size(), 1u);
+    EXPECT_EQ(terrain->VolcanicAshRegions()[0].rect, (LNDRect{2, 2, 8, 9}));
+    EXPECT_EQ(terrain->VolcanicAshRegions()[0].age, 0u) << "a merged region starts again";
+    terrain->AddVolcanicAshRegion({12, 12, 13, 13});
+    EXPECT_EQ(terrain->VolcanicAshRegions().size(), 2u);
+    for (int32 z = 2; z <= 9; ++z)
+        FlagsAt(4, z) |= kVertexFlagVolcanicAsh;
+    terrain->TickVolcanicAshRegions(9999999);
+    EXPECT_EQ(terrain->VolcanicAshRegions().size(), 2u);
+    EXPECT_TRUE(FlagsAt(4, 4) & kVertexFlagVolcanicAsh);
+    terrain->TickVolcanicAshRegions(1);
+    EXPECT_TRUE(terrain->VolcanicAshRegions().empty()) << "ten seconds of life";
+    EXPECT_FALSE(FlagsAt(4, 4) & kVertexFlagVolcanicAsh);
+}

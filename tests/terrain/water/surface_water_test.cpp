@@ -1,0 +1,197 @@
+// The surface water: depths per vertex and per cell, draft clearance and bodies of navigable water,
+// the rain brush filling a basin, springs, and what is never saved.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <vector>
+#include <memory>
+
+#include "city/grid/vx9_sim_grid_interface.h"
+#include "develop/vx9_lot_manager_interface.h"
+#include "sim/services/vx9_neighbors_simulator_interface.h"
+#include "terrain/terrain_world.h"
+
+using namespace terraintest;
+
+namespace {
+
+class SurfaceWater : public TerrainWorld {
+protected:
+    void SetUp() override {
+        Start(8, 8);
+        terrain->SetSeaLevel(20.0f);
+        ASSERT_TRUE(water->Init());
+    }
+};
+
+} // namespace
+
+TEST_F(SurfaceWater, DepthsAndDraftClearance) {
+    Flat(14.99f);
+    EXPECT_NEAR(water->GetWaterDepthAtVertex(terrain->GetVertIndex(2, 2)), 5.01f, 1e-4f);
+    EXPECT_TRUE(water->HasDraftClearance(2, 2)) << "5.01 units under every corner";
+    Alt(3, 3) = 15.0f;
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    EXPECT_FALSE(water->HasDraftClearance(2, 2)) << "exactly 5.0 under the shallowest corner";
+    Alt(3, 3) = 30.0f;
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    EXPECT_EQ(water->GetWaterDepthAtVertex(terrain->GetVertIndex(3, 3)), -10.0f) << "negative on dry ground";
+    EXPECT_EQ(water->GetWaterDepthForCell(2, 2), 0.0f) << "never below 0 for a cell";
+    EXPECT_EQ(water->GetWaterType(3, 3), kLNDWaterNone);
+    EXPECT_EQ(water->GetWaterType(1, 1), kLNDWaterSea);
+    EXPECT_EQ(water->GetWaterDepthForCell(8, 0), 0.0f) << "outside the cells";
+    EXPECT_EQ(water->GetWaterVelocity(99, 99), tLNDVector3()) << "outside the grid: still";
+    void* face = reinterpret_cast<void*>(0x1);
+    EXPECT_FALSE(water->QueryInterface(kIKWSerializableIID, &face)) << "the water is never saved";
+    EXPECT_EQ(face, reinterpret_cast<void*>(0x1));
+}
+
+TEST_F(SurfaceWater, DiagonallyTouchingWaterMakesTwoBodies) {
+    Flat(40.0f);
+    // Two deep cells touching only at a corner: cells (1, 1) and (2, 2).
+    for (int32 c : {1, 2})
+        for (int32 z = c; z <= c + 1; ++z)
+            for (int32 x = c; x <= c + 1; ++x)
+                Alt(x, z) = 5.0f;
+    Alt(2, 2) = 5.0f;
+    // Cell (2, 1) and (1, 2) share the vertex (2, 2) but keep a dry corner each.
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    water->UpdateBodiesOfWater();
+    cIVX9SimGrid<uint16>* bodies = water->GetBodyOfWaterMap();
+    ASSERT_NE(bodies, nullptr);
+    EXPECT_EQ(bodies->GetTractValue(1, 1), 1);
+    EXPECT_EQ(bodies->GetTractValue(2, 2), 2);
+    EXPECT_EQ(bodies->GetTractValue(2, 1), 0);
+    EXPECT_TRUE(water->IsNavigable(1, 1, 0, nullptr));
+    EXPECT_FALSE(water->IsNavigable(1, 1, 1, nullptr)) << "with a radius every cell around must be water";
+    EXPECT_FALSE(water->IsNavigable(-1, 0, 0, nullptr));
+}
+
+TEST_F(SurfaceWater, RainRunsDownhillAndFillsTheBasinWithinTheBrush) {
+    // A bowl: the rim at 60, sloping to a hollow at (4, 4); it is all above the sea.
+    for (int32 z = 0; z <= 8; ++z)
+        for (int32 x = 0; x <= 8; ++x)
+            Alt(x, z) = 30.0f + 5.0f * float(std::max(std::abs(x - 4), std::abs(z - 4)));
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    auto falloff = std::make_shared<tLNDFalloffTexture>(tLNDFalloffTexture{8, 8, std::vector<uint8>(64, 255)});
+    tLNDBrushComponent component;
+    component.texture = falloff;
+    component.referenceValue = 0;
+    cLNDTerrain::tBrushContext context;
+    context.component = &component;
+    context.size = 512.0f; // the whole city
+    context.brushCellX = context.brushCellZ = 4;
+    LNDRect changed;
+    water->Rain(terrain->GetVertIndex(6, 5), context, changed, 6.0f);
+    EXPECT_FLOAT_EQ(terrain->GetWaterLevel(terrain->GetVertIndex(4, 4)), 36.0f) << "the hollow fills by 6";
+    EXPECT_FLOAT_EQ(terrain->GetWaterLevel(terrain->GetVertIndex(5, 4)), 36.0f) << "and its ring at 35";
+    EXPECT_LE(water->GetWaterDepthAtVertex(terrain->GetVertIndex(6, 4)), 0.0f) << "40 stays dry";
+
+    // With a ridge at ring 2 (the ground beyond it falls again) and a brush that covers only the
+    // hollow, the basin's rim leaves the brush: it is filled only up to its present level.
+    for (int32 z = 0; z <= 8; ++z)
+        for (int32 x = 0; x <= 8; ++x)
+            if (std::max(std::abs(x - 4), std::abs(z - 4)) == 3)
+                Alt(x, z) = 35.0f;
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    context.size = 16.0f;
+    water->Rain(terrain->GetVertIndex(4, 4), context, changed, 6.0f);
+    EXPECT_EQ(terrain->GetWaterLevel(terrain->GetVertIndex(4, 4)), 30.0f);
+    EXPECT_LE(water->GetWaterDepthAtVertex(terrain->GetVertIndex(5, 4)), 0.0f);
+    EXPECT_EQ(changed, (LNDRect{3, 3, 5, 5})) << "the basin's vertices, none of them wetter than before";
+
+    water->CreateSpring(terrain->GetVertIndex(2, 2));
+    water->CreateSpring(terrain->GetVertIndex(2, 2));
+    EXPECT_EQ(water->Records()[size_t(terrain->GetVertIndex(2, 2))].springFlow, 2.0f);
+}
+
+namespace {
+
+// Records the water connections the surface water asks for, by the side of the city they lie on.
+struct Neighbours final : cIVX9NeighborsSimulator {
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    bool CreateConnection(int32 type, int32 x, int32 z, bool) override {
+        created.push_back({type, x, z});
+        return true;
+    }
+    int Side(int32 cellsX, int32 cellsZ, int32 side) const {
+        int n = 0;
+        for (const auto& c : created)
+            n += c[0] == kVX9NeighborConnectionWater &&
+                 (side == 0 ? c[2] == -1 : side == 1 ? c[1] == cellsX : side == 2 ? c[2] == cellsZ : c[1] == -1);
+        return n;
+    }
+    std::vector<std::array<int32, 3>> created;
+};
+
+} // namespace
+
+// A city under the sea: each edge of flat water is one run up to every 64th vertex, and each run
+// gets one connection just outside the city. A long side of a city that is not square is walked
+// over its own length.
+TEST_F(SurfaceWater, EdgesOfFlatWaterGetAConnectionEverySixtyFourVertices) {
+    Neighbours neighbours;
+    QP::spNeighborsSim = &neighbours;
+    const struct {
+        int32 cx, cz;
+        int perX, perZ; // connections on each side along x, along z
+    } table[] = {{64, 64, 1, 1}, {256, 256, 4, 4}, {64, 128, 1, 2}};
+    for (const auto& row : table) {
+        Start(row.cx, row.cz);
+        terrain->SetSeaLevel(20.0f);
+        ASSERT_TRUE(water->Init());
+        Flat(0.0f);
+        neighbours.created.clear();
+        water->UpdateNeighborConnections();
+        EXPECT_EQ(neighbours.Side(row.cx, row.cz, 0), row.perX) << row.cx << " x " << row.cz << ", z = -1";
+        EXPECT_EQ(neighbours.Side(row.cx, row.cz, 2), row.perX) << row.cx << " x " << row.cz << ", far z";
+        EXPECT_EQ(neighbours.Side(row.cx, row.cz, 1), row.perZ) << row.cx << " x " << row.cz << ", far x";
+        EXPECT_EQ(neighbours.Side(row.cx, row.cz, 3), row.perZ) << row.cx << " x " << row.cz << ", x = -1";
+        EXPECT_EQ(neighbours.created.size(), size_t(2 * (row.perX + row.perZ)));
+    }
+    // Dry land has none.
+    Flat(40.0f);
+    neighbours.created.clear();
+    water->UpdateNeighborConnections();
+    EXPECT_TRUE(neighbours.created.empty());
+    QP::spNeighborsSim = nullptr;
+}
+
+namespace {
+
+// One lot, on cell (3, 3). Lots are only compared, never used, so two addresses stand for them.
+struct OneLot final : cIVX9LotManager {
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    cIVX9Lot* GetLot(int32 x, int32 z, bool) const override { return x == 3 && z == 3 ? here : nullptr; }
+    alignas(16) char storage[2][16] = {};
+    cIVX9Lot* here = reinterpret_cast<cIVX9Lot*>(storage[0]);
+    cIVX9Lot* other = reinterpret_cast<cIVX9Lot*>(storage[1]);
+};
+
+} // namespace
+
+// Deep water is navigable; a lot given to the test must be the one on every cell it covers, and
+// no lot given leaves lots out of it.
+TEST_F(SurfaceWater, ALotOfAnotherOwnerBlocksTheWay) {
+    Flat(5.0f);
+    OneLot lots;
+    QP::spLotManager = &lots;
+    const struct {
+        int32 x, z, radius;
+        bool withLot, sameLot, navigable;
+    } table[] = {
+        {3, 3, 0, false, false, true}, {3, 3, 0, true, true, true},  {3, 3, 0, true, false, false},
+        {2, 2, 0, true, false, true},  {2, 2, 1, true, false, false}, {2, 2, 1, false, false, true},
+    };
+    for (const auto& row : table) {
+        cIVX9Lot* lot = !row.withLot ? nullptr : row.sameLot ? lots.here : lots.other;
+        EXPECT_EQ(water->IsNavigable(row.x, row.z, row.radius, lot), row.navigable)
+            << row.x << "," << row.z << " radius " << row.radius << (row.withLot ? " with a lot" : "");
+    }
+    QP::spLotManager = nullptr;
+}

@@ -1,0 +1,185 @@
+// The standard controls read from and written to UI scripts: each class made by the script service
+// from a window tag is the real control, set up by its words, and what the writer writes of it reads
+// back into a control that writes the same text again.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "controls_world.h"
+#include "framework/object/kw_dummy_win_proc.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "persist/resources/kw_persist_resource_key.h"
+#include "ui/controls/buttons/button.h"
+#include "ui/controls/framed_window.h"
+#include "ui/controls/list_box.h"
+#include "ui/controls/slider.h"
+#include "ui/controls/spinner.h"
+#include "ui/controls/text/text_edit.h"
+#include "ui/fakes/fixed_font.h"
+#include "ui/script/legacy/kw_legacy_control.h"
+#include "ui/script/service/kw_ui_script_service.h"
+#include "ui/script/ui_script_classes.h"
+#include "ui/script/writer/script_writer.h"
+
+namespace {
+
+using namespace ctltest;
+
+// Serves the one image the scripts below name, {00000001,00000002}.
+class ImageFactory : public cIKWUIScriptServiceResourceFactory {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+    cIKWBuffer* KWUIScriptLoadBuffer(const cKWPersistResourceKey& key) override {
+        if (key != cKWPersistResourceKey(0x856ddbac, 1, 2) || image.get() == nullptr)
+            return nullptr;
+        image->AddRef();
+        return image.get();
+    }
+    cIKWString* KWUIScriptLoadString(const cKWPersistResourceKey&) override { return nullptr; }
+    bool KWUIScriptLoadString(const cKWPersistResourceKey&, cIKWString&) override { return false; }
+    cJNAutoRefCount<cKWBuffer> image;
+};
+
+class ControlScripts : public ControlsWorld {
+protected:
+    ControlScripts() {
+        KWRegisterUIScriptClasses();
+        cKWCOMDirector* root = JNGetCOMDllDirector();
+        root->AddDirector(GetKWScriptCOMDirector());
+        root->AddDirector(GetKWUIScriptCOMDirector());
+        factory.image = new cKWBuffer;
+        EXPECT_TRUE(factory.image->Init(16, 8, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+        service = new cKWUIScriptService;
+        fw->AddSystemService(service);
+        service->Init();
+        service->SetResourceFactory(&factory);
+        // The option group's buttons take their font from the control manager.
+        font = new uitest::FixedFont(8, 16, 12);
+        controls->SetSystemFont(0xc8963c5c, font);
+        controls->SetSystemFont(0x68963c4c, font);
+    }
+    ~ControlScripts() override {
+        sets.clear();
+        service->Shutdown();
+        fw->RemoveSystemService(service);
+    }
+
+    // The first window of a script; the set stays held until the test ends.
+    cIKWWin* Run(const std::string& script) {
+        cIKWScriptableControlSet* set = service->ExecuteScriptString(cJNString(script.c_str()));
+        if (set == nullptr)
+            return nullptr;
+        sets.emplace_back(set);
+        set->Release();
+        return set->GetByIndexAsIKWWin(0);
+    }
+    std::string Write(cIKWWin* window) {
+        cJNString text;
+        EXPECT_TRUE(nKWScriptWriter::UnscriptIKWWin(window, text));
+        return text.str();
+    }
+    template <class T> T* Build(const std::string& script) {
+        cIKWWin* w = Run(script);
+        EXPECT_NE(w, nullptr) << script;
+        return dynamic_cast<T*>(w);
+    }
+
+    ImageFactory factory;
+    cJNAutoRefCount<uitest::FixedFont> font;
+    cKWUIScriptService* service = nullptr;
+    std::vector<cJNAutoRefCount<cIKWScriptableControlSet>> sets;
+};
+
+TEST_F(ControlScripts, ScriptsMakeTheRealControlsAndSetThemUp) {
+    auto* slider = Build<cKWWinSlider>(
+        "<LEGACY clsid=KWWinSlider minmaxvalue=(10,-10) direction=vertical initvalue=40>");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->GetMinimumValue(), -10);
+    EXPECT_EQ(slider->GetMaximumValue(), 10);
+    EXPECT_EQ(slider->GetDirection(), cKWWinSlider::kDirectionVertical);
+    EXPECT_EQ(slider->GetValue(), 10); // the value of pass 2 clamped to the range of pass 1
+
+    auto* spinner = Build<cKWWinSpinner>("<LEGACY clsid=KWWinSpinner minmax=(-10,10) initvalue=0xfffffffd>");
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(spinner->GetValue(), -3);
+
+    auto* button = Build<cKWWinBtn>("<LEGACY clsid=KWWinBtn style=checkbox caption=\"Go\">");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetStyle(), 4u);
+
+    auto* list = Build<cKWWinListBox>(
+        "<LEGACY clsid=KWWinListBox listelement=\"One\" listelement=\"Two\" listelement=\"Three\">");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetLineCount(), 3);
+
+    auto* edit = Build<cKWWinTextEdit>("<LEGACY clsid=KWWinTextEdit maxtext=12 initvalue=\"hello\">");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetMaximumTextToAllow(), 12u);
+    cJNString text;
+    edit->GetText(text);
+    EXPECT_EQ(std::string(text.str()), "hello");
+
+    auto* gen = Build<cKWWinGen>("<LEGACY clsid=PQ3WinGen userdata=99 moveable=yes titlebar=no>");
+    ASSERT_NE(gen, nullptr);
+    EXPECT_EQ(gen->GetUserData(), 99u);
+    EXPECT_TRUE(gen->GetWinGenFlag(cKWWinGen::kWinGenFlagMoveable));
+    EXPECT_TRUE(gen->GetWinGenFlag(0x1000)); // the flag that hides the title bar
+    // A script's framed window gets a procedure that answers the messages it must.
+    ASSERT_NE(gen->GetWinProc(), nullptr);
+    void* proc = nullptr;
+    ASSERT_TRUE(gen->GetWinProc()->QueryInterface(kIKWWinProcIID, &proc));
+    static_cast<cIKWUnknown*>(proc)->Release();
+}
+
+TEST_F(ControlScripts, WrittenControlsReadBackTheSame) {
+    struct Case {
+        const char* script;
+        std::vector<const char*> parts; // what the written text must hold
+    };
+    const Case cases[] = {
+        {"<LEGACY clsid=KWWinFlatRect style=sunken colortop=(1,2,3) colorbottom=(200,0,0)>",
+         {"colortop=(1,2,3)"}},
+        {"<LEGACY clsid=KWWinText align=center font=7 opaque=no>", {"KWWinText"}},
+        {"<LEGACY clsid=KWWinBtn style=toggle toggle=on fill=no gutters=(1,2,3,4) tiptext=\"tip\" "
+         "image={00000001,00000002}>",
+         {"tiptext=\"tip\"", "gutters=(1,2,3,4)"}},
+        {"<LEGACY clsid=KWWinSlider minmaxvalue=(-10,10) direction=vertical initvalue=0xfffffffc>",
+         {"minmaxvalue=(-10,10)", "direction=vertical", "initvalue=0xfffffffc"}},
+        {"<LEGACY clsid=KWWinScrollbar minmaxvalue=(0,50) pagesize=5 linesize=2 initvalue=7>",
+         {"pagesize=5", "linesize=2", "initvalue=7"}},
+        {"<LEGACY clsid=KWWinTextEdit maxtext=40 initvalue=\"Two\nlines\">", {"Two"}},
+        {"<LEGACY clsid=KWWinListBox listelement=\"A b\" listelement=\"C\">",
+         {"listelement=\"A b\"", "listelement=\"C\""}},
+        {"<LEGACY clsid=KWWinCombo listelement=\"One\" listelement=\" Two \" initselection=1 buttongutter=3 "
+         "gutters=(2,1) editable=no>",
+         {"listelement=\" Two \"", "initselection=1", "buttongutter=3", "gutters=(2,1)", "editable=no"}},
+        {"<LEGACY clsid=KWWinFolders listelement=\"A b\" listelement=\"C\">",
+         {"listelement=\"A b\"", "listelement=\"C\""}},
+        {"<LEGACY clsid=KWWinTextTicker speed=4 frequency=30 message=\"not written\">",
+         {"speed=4", "frequency=30"}},
+        {"<LEGACY clsid=KWWinLineInput initvalue=\"abc\">", {"KWWinLineInput"}},
+        {"<LEGACY clsid=KWWinOptGrp option=\"1:One:0::\" option=\"2:Two:0::\" initselection=2>",
+         {"option=\"1:One:0::\"", "option=\"2:Two:0::\""}},
+        {"<LEGACY clsid=KWWinSpinner minmax=(-10,10) initvalue=0xfffffffd stepsize=2>",
+         {"minmax=(-10,10)", "initvalue=0xfffffffd"}},
+        {"<LEGACY clsid=KWWinOutline colordark=(1,2,3) colorlight=(4,5,6) node=(1,1) node=(5,-5) node=(9,1)>",
+         {"colordark=(1,2,3)", "colorlight=(4,5,6)"}},
+        {"<LEGACY clsid=PQ3WinGen image={00000001,00000002} blttype=edge userdata=99 moveable=yes "
+         "closevisible=yes titlebar=no gutters=(4,5)>",
+         {"blttype=edge", "userdata=99", "moveable=yes", "titlebar=no", "gutters=(4,5)"}},
+    };
+    for (const Case& c : cases) {
+        cIKWWin* first = Run(c.script);
+        ASSERT_NE(first, nullptr) << c.script;
+        const std::string written = Write(first);
+        for (const char* part : c.parts)
+            EXPECT_NE(written.find(part), std::string::npos) << part << " in " << written;
+        cIKWWin* second = Run(written);
+        ASSERT_NE(second, nullptr) << written;
+        EXPECT_EQ(Write(second), written);
+    }
+}
+
+} // namespace

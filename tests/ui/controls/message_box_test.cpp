@@ -1,0 +1,151 @@
+// The message box, run modally by the window manager and driven by synthetic input: each button set
+// answers Return with its first button, Escape and Alt+F4 with its last, a click with the button
+// clicked; only the low 16 bits of the style count and a set outside the six makes no box. Its
+// layout (wrapped message, centred button row, the box centred on the main window), dragging, and a
+// message shown as it stands.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "controls_world.h"
+#include "ui/controls/dialogs/message_box.h"
+#include "ui/controls/text/static_text.h"
+#include "ui/fakes/fixed_font.h"
+
+namespace {
+
+using namespace ctltest;
+using namespace nKWWinMsg;
+using B = cKWWinMsgBox;
+
+class MessageBox : public ControlsWorld {
+protected:
+    MessageBox() : ControlsWorld(640, 480) {
+        font = new uitest::FixedFont(8, 16, 12);
+        controls->SetSystemFont(0x68963c4c, font);
+        controls->SetSystemFont(0x68963c54, font);
+    }
+    // Runs a box; `step` runs inside the modal run with the box.
+    uint32 Run(const char* text, const char* caption, uint32 style, std::function<void(cKWWinMsgBox*)> step) {
+        queue.Then([&, step] {
+            cIKWWin* w = Main()->GetChildWindowFromID(B::kBoxID);
+            auto* box = w != nullptr ? dynamic_cast<cKWWinMsgBox*>(w) : nullptr;
+            EXPECT_NE(box, nullptr) << "the box is up";
+            if (box != nullptr)
+                step(box);
+            else
+                Press(27);
+        });
+        return manager->KWMsgBox(cJNString(text), cJNString(caption), style, false, 0);
+    }
+    static cJNRect AreaOf(cIKWWin* w) {
+        cJNRect a;
+        w->GetArea(a);
+        return a;
+    }
+
+    cJNAutoRefCount<uitest::FixedFont> font;
+};
+
+TEST_F(MessageBox, EachSetAnswersItsOwnButtons) {
+    struct Case {
+        uint32 style;
+        uint32 returnKey, escape;
+    };
+    const Case cases[] = {
+        {0, B::kOK, B::kOK},        {1, B::kOK, B::kCancel},       {2, B::kRetry, B::kCancel},
+        {3, B::kYes, B::kNo},       {0x00010003, B::kYes, B::kNo}, {4, B::kYes, B::kCancel},
+        {5, B::kAbort, B::kIgnore},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run("Sure?", "", c.style, [&](cKWWinMsgBox*) { Press(13); }), c.returnKey) << c.style;
+        EXPECT_EQ(Run("Sure?", "", c.style, [&](cKWWinMsgBox*) { Press(27); }), c.escape) << c.style;
+        EXPECT_EQ(Run("Sure?", "", c.style, [&](cKWWinMsgBox*) { Press(115, kFlagAlt); }), c.escape)
+            << c.style;
+    }
+    // Other keys do nothing: the run goes on until a button ends it.
+    EXPECT_EQ(Run("Sure?", "", 4,
+                  [&](cKWWinMsgBox* box) {
+                      Press('x');
+                      Press(115);
+                      cIKWWin* no = box->GetChildWindowFromID(B::kNo);
+                      ASSERT_NE(no, nullptr);
+                      const cJNRect* a = no->GetAreaAbsolute();
+                      Click((a->left + a->right) / 2, (a->top + a->bottom) / 2);
+                  }),
+              B::kNo);
+}
+
+TEST_F(MessageBox, ASetOutsideTheSixMakesNoBox) {
+    const uint32 answer = manager->KWMsgBox(cJNString("?"), cJNString(""), 6, false, 0);
+    for (uint32 id : {B::kAbort, B::kCancel, B::kIgnore, B::kNo, B::kOK, B::kRetry, B::kYes})
+        EXPECT_NE(answer, id);
+    EXPECT_EQ(Main()->GetChildWindowFromID(B::kBoxID), nullptr);
+}
+
+TEST_F(MessageBox, TheLayout) {
+    Run("Short", "", 0, [&](cKWWinMsgBox* box) {
+        EXPECT_EQ(box->GetTitleText(), nullptr) << "no caption, no caption bar";
+        EXPECT_EQ(box->GetW(), 208) << "200 and the margins";
+        cIKWWin* message = box->GetMessageText()->AsIKWWin();
+        const cJNRect m = AreaOf(message);
+        EXPECT_EQ(m.left, 8);
+        EXPECT_EQ(m.top, 8);
+        const cJNRect ok = AreaOf(box->GetDefaultButton()->AsIKWWin());
+        EXPECT_EQ(ok.top, m.bottom + 16) << "the buttons 16 below the message";
+        EXPECT_EQ(ok.left, (200 - 100) / 2 + 8);
+        EXPECT_EQ(ok.Width(), 100);
+        EXPECT_EQ(box->GetCancelButton(), box->GetDefaultButton()) << "one button is both";
+        EXPECT_EQ(box->GetH(), ok.bottom + 8);
+        const cJNRect* a = box->GetAreaAbsolute();
+        EXPECT_EQ(a->left, (640 - 208) / 2) << "centred on the main window";
+        EXPECT_EQ(a->top, (480 - box->GetH()) / 2);
+        Press(13);
+    });
+    Run("Three", "Title", 4, [&](cKWWinMsgBox* box) {
+        ASSERT_NE(box->GetTitleText(), nullptr);
+        cIKWWin* title = box->GetTitleText()->AsIKWWin();
+        EXPECT_EQ(AreaOf(title).left, 8);
+        EXPECT_EQ(title->GetW(), box->GetW() - 16);
+        EXPECT_EQ(AreaOf(box->GetMessageText()->AsIKWWin()).top, AreaOf(title).bottom + 8);
+        // The row of 316 starts 8 in and the box takes its end: 8 + 316 + 8.
+        const int32 first = (316 - 316) / 2 + 8;
+        EXPECT_EQ(box->GetW(), first + 316 + 8);
+        EXPECT_EQ(AreaOf(box->GetChildWindowFromID(B::kYes)).left, first);
+        EXPECT_EQ(AreaOf(box->GetChildWindowFromID(B::kNo)).left, first + 108);
+        EXPECT_EQ(AreaOf(box->GetChildWindowFromID(B::kCancel)).left, first + 216);
+        Press(27);
+    });
+    // A long message wraps, and the box widens while it is no more than twice the message's height.
+    Run(std::string(400, 'w').append(" end").c_str(), "", 0, [&](cKWWinMsgBox* box) {
+        cIKWWin* message = box->GetMessageText()->AsIKWWin();
+        EXPECT_GT(box->GetW() - 8, 2 * message->GetH());
+        EXPECT_GT(message->GetH(), 16) << "more than one line";
+        Press(13);
+    });
+}
+
+TEST_F(MessageBox, DraggingMovesTheBoxWithItsButtons) {
+    Run("Drag me", "", 0, [&](cKWWinMsgBox* box) {
+        const cJNRect before = *box->GetAreaAbsolute();
+        const cJNRect ok = AreaOf(box->GetDefaultButton()->AsIKWWin());
+        Route(Mouse(kMouseDownL, before.left + 4, before.top + 4, kFlagLeftButton));
+        Route(Mouse(kMouseMove, before.left + 14, before.top + 4, kFlagLeftButton));
+        Route(Mouse(kMouseUpL, before.left + 14, before.top + 4));
+        const cJNRect after = *box->GetAreaAbsolute();
+        EXPECT_EQ(after.left, before.left + 10);
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(AreaOf(box->GetDefaultButton()->AsIKWWin()), ok) << "in place within it";
+        EXPECT_EQ(manager->KWGetCapture(), nullptr);
+        Press(13);
+    });
+}
+
+TEST_F(MessageBox, TheMessageIsShownAsItStands) {
+    Run("100% %s %n done", "", 0, [&](cKWWinMsgBox* box) {
+        EXPECT_STREQ(box->GetMessageText()->AsIKWWin()->GetCaption()->Data(), "100% %s %n done");
+        Press(13);
+    });
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// The slider: a new slider's thumb, values clamped and reported once, values that come back as set
+// (negative and the widest ranges included), the thumb at the track's ends for the range's ends and
+// back, dragging past the ends, a track no longer than its thumb, and the four-cell image.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <limits>
+
+#include "controls_world.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "ui/controls/slider.h"
+
+namespace {
+
+using namespace ctltest;
+using namespace nKWWinMsg;
+
+const std::string kSliderChanged = "parent command " + std::to_string(0x887113a3u);
+const std::string kSliderDragEnded = "parent command " + std::to_string(0x887113a4u);
+
+class Slider : public ControlsWorld {
+protected:
+    Slider() {
+        parent = AddProbe("parent", cJNRect(0, 0, 200, 200));
+        slider = Add(new cKWWinSlider, cJNRect(10, 10, 42, 106), parent);
+        journal.clear();
+    }
+    int Changes() { return CountEntries(journal, kSliderChanged); }
+
+    ProbeWin* parent = nullptr;
+    cKWWinSlider* slider = nullptr;
+};
+
+TEST_F(Slider, ANewSliderAndItsValues) {
+    EXPECT_EQ(slider->GetDirection(), cKWWinSlider::kDirectionVertical);
+    EXPECT_EQ(slider->GetThumbRect(), cJNRect(0, 64, 32, 96)) << "32 x 32 at the bottom";
+    EXPECT_EQ(slider->GetValue(), 0);
+
+    EXPECT_TRUE(slider->SetValue(40));
+    EXPECT_EQ(slider->GetValue(), 32);
+    EXPECT_EQ(slider->GetThumbRect().top, 0);
+    EXPECT_EQ(Changes(), 1);
+    EXPECT_FALSE(slider->SetValue(32)) << "the value it has";
+    EXPECT_EQ(Changes(), 1);
+
+    EXPECT_TRUE(slider->SetPercentage(0.25f));
+    EXPECT_TRUE(slider->SetPercentage(1.5f));
+    EXPECT_EQ(slider->GetPercentage(), 1.0f);
+    EXPECT_FALSE(slider->SetPercentage(std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(slider->GetPercentage(), 1.0f);
+}
+
+TEST_F(Slider, ValuesComeBackAsSet) {
+    struct Case {
+        int32 minimum, maximum, value, expected;
+    };
+    const Case cases[] = {
+        {0, 10, 7, 7},
+        {-10, 0, -3, -3}, // a halfway value of a negative range rounds to the value, not past it
+        {-10, 0, -7, -7},
+        {-10, 10, -5, -5},
+        {-10, 10, -11, -10},
+        {5, 5, 9, 5}, // one value: the minimum
+        {INT32_MIN, INT32_MAX, INT32_MIN + 1, INT32_MIN + 1},
+        // The position is a single-precision fraction: near the top of the widest range it steps by 256.
+        {INT32_MIN, INT32_MAX, INT32_MAX - 1, INT32_MAX},
+        {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MIN, INT32_MAX, 0, 0},
+    };
+    for (const Case& c : cases) {
+        slider->SetMinimumValue(c.minimum);
+        slider->SetMaximumValue(c.maximum);
+        slider->SetValue(c.maximum); // from a known place
+        slider->SetValue(c.value);
+        EXPECT_EQ(slider->GetValue(), c.expected) << c.minimum << ".." << c.maximum << " " << c.value;
+    }
+}
+
+TEST_F(Slider, TheRangesEndsAreTheTracksEnds) {
+    for (const auto& [minimum, maximum] :
+         {std::pair{0, 32}, std::pair{-1000, -10}, std::pair{INT32_MIN, INT32_MAX}}) {
+        slider->SetMinimumValue(minimum);
+        slider->SetMaximumValue(maximum);
+        for (int32 y : {-50, 200}) { // past the top, past the bottom
+            Route(Mouse(kMouseDownL, 20, 10 + 48, kFlagLeftButton));
+            Route(Mouse(kMouseMove, 20, y, kFlagLeftButton));
+            Route(Mouse(kMouseUpL, 20, y));
+            const bool top = y < 0;
+            EXPECT_EQ(slider->GetValue(), top ? maximum : minimum) << minimum << ".." << maximum;
+            EXPECT_EQ(slider->GetThumbRect().top, top ? 0 : 64);
+            // And the value put back gives the same thumb.
+            slider->SetValue(top ? minimum : maximum);
+            slider->SetValue(top ? maximum : minimum);
+            EXPECT_EQ(slider->GetThumbRect().top, top ? 0 : 64);
+        }
+    }
+}
+
+TEST_F(Slider, DraggingReportsEachChangeThenTheRelease) {
+    Route(Mouse(kMouseDownL, 20, 10 + 48, kFlagLeftButton)); // the thumb centred on y 48: halfway
+    EXPECT_EQ(slider->GetValue(), 16);
+    EXPECT_EQ(manager->KWGetCapture(), slider);
+    Route(Mouse(kMouseMove, 20, -100, kFlagLeftButton));
+    EXPECT_EQ(slider->GetValue(), 32);
+    EXPECT_EQ(Changes(), 2);
+    Route(Mouse(kMouseUpL, 20, -120)); // nothing moves: only the release
+    EXPECT_EQ(Changes(), 2);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back(), kSliderDragEnded);
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    journal.clear();
+    Route(Mouse(kMouseUpL, 20, 50)); // without the capture nothing happens
+    EXPECT_EQ(CountEntries(journal, kSliderDragEnded), 0);
+    EXPECT_EQ(slider->GetValue(), 32);
+}
+
+TEST_F(Slider, ATrackNoLongerThanItsThumbHasOnePosition) {
+    slider->SetArea(cJNRect(10, 10, 42, 42));
+    slider->SetMaximumValue(100);
+    Route(Mouse(kMouseDownL, 20, 20, kFlagLeftButton));
+    Route(Mouse(kMouseMove, 20, 0, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 20, 100));
+    EXPECT_EQ(slider->GetPercentage(), 0.0f);
+    EXPECT_EQ(slider->GetValue(), 0);
+    EXPECT_EQ(slider->GetThumbRect(), cJNRect(0, 0, 32, 32));
+}
+
+TEST_F(Slider, TheFourCellImage) {
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    ASSERT_TRUE(image->Init(64, 16, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    EXPECT_TRUE(slider->SetDirection(cKWWinSlider::kDirectionHorizontal));
+    slider->SetArea(cJNRect(10, 10, 110, 50));
+    EXPECT_TRUE(slider->SetImage(image.get(), nullptr));
+    cIKWBuffer* held = nullptr;
+    cJNRect cell;
+    slider->GetImage(held, cell);
+    EXPECT_EQ(held, image.get());
+    EXPECT_EQ(cell, cJNRect(0, 0, 16, 16));
+    EXPECT_EQ(slider->GetH(), 16);
+    slider->SetArea(cJNRect(10, 10, 110, 50));
+    EXPECT_EQ(slider->GetH(), 16) << "an imaged horizontal slider keeps the cell's height";
+    slider->SetValue(32);
+    EXPECT_EQ(slider->GetThumbRect(), cJNRect(84, 0, 100, 16));
+    // A vertical slider takes the top quarter of a given rectangle and its width.
+    slider->SetDirection(cKWWinSlider::kDirectionVertical);
+    const cJNRect strip(0, 0, 8, 16);
+    EXPECT_TRUE(slider->SetImage(image.get(), &strip));
+    slider->GetImage(held, cell);
+    EXPECT_EQ(cell, cJNRect(0, 0, 8, 4));
+    EXPECT_EQ(slider->GetW(), 8);
+    EXPECT_TRUE(slider->SetImage(nullptr, nullptr));
+    EXPECT_EQ(slider->GetW(), 16);
+}
+
+} // namespace

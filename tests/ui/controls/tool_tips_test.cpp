@@ -1,0 +1,156 @@
+// Tool tips: the manager's ticks (shown at the first, hidden at the third, at once with its flag,
+// kept without a time-out), stopping only the current tip or any, the id written into the request;
+// the tip window's lines measured at the line feeds, texts cut to 256 pixels with the ellipsis, the
+// placement codes and the clamp 2 pixels inside the main window.
+#include <gtest/gtest.h>
+
+#include "controls_world.h"
+#include "ui/controls/tips/tool_tip.h"
+#include "ui/controls/tips/tool_tip_manager.h"
+#include "ui/fakes/fixed_font.h"
+
+namespace {
+
+using namespace ctltest;
+using namespace nKWToolTips;
+
+class ToolTips : public ControlsWorld {
+protected:
+    ToolTips() {
+        font = new uitest::FixedFont(8, 16, 12);
+        tips = new cKWWinToolTipMgr;
+        tips->AddRef();
+        EXPECT_TRUE(tips->Init(font, 3, 2));
+        tip = dynamic_cast<cKWWinToolTip*>(Main()->GetChildWindowFromID(kTipWindowID));
+    }
+    ~ToolTips() override {
+        tips->Shutdown();
+        tips->Release();
+    }
+    // Starts a tip for a tool at (l, t, r, b); answers the request (its id written in).
+    tKWTipInfo Start(const char* text, uint32 flags, cJNRect tool = cJNRect(100, 100, 140, 120)) {
+        caption = cJNString(text);
+        tKWTipInfo info;
+        info.flags = flags;
+        info.text = &caption;
+        info.left = tool.left;
+        info.top = tool.top;
+        info.right = tool.right;
+        info.bottom = tool.bottom;
+        info.backgroundColor = 0xffffe0;
+        messages->MessageSend(cKWMessage{kStartTip, nKWWinMsg::Word(&info), 0, 0});
+        Deliver();
+        return info;
+    }
+    void Tick() {
+        messages->MessageSend(cKWMessage{kTick, 0, 0, 0});
+        Deliver();
+    }
+    void Deliver() { manager->ProcessPostedMessages(); }
+    bool Visible() { return tip != nullptr && tip->GetFlag(cIKWWin::kWinFlagVisible); }
+    cJNRect Area() {
+        cJNRect a;
+        tip->GetArea(a);
+        return a;
+    }
+
+    cJNAutoRefCount<uitest::FixedFont> font;
+    cKWWinToolTipMgr* tips = nullptr;
+    cKWWinToolTip* tip = nullptr;
+    cJNString caption;
+};
+
+TEST_F(ToolTips, ShownAtTheFirstTickHiddenAtTheThird) {
+    ASSERT_NE(tip, nullptr);
+    const tKWTipInfo info = Start("Bulldoze", 0);
+    EXPECT_EQ(info.tipID, 1u);
+    EXPECT_FALSE(Visible());
+    EXPECT_TRUE(tips->TimerRunning());
+    Tick();
+    EXPECT_TRUE(Visible());
+    Tick();
+    EXPECT_TRUE(Visible());
+    Tick();
+    EXPECT_FALSE(Visible());
+    EXPECT_FALSE(tips->TimerRunning());
+    EXPECT_EQ(tips->CurrentTip(), kNoTip);
+
+    EXPECT_EQ(Start("At once", kShowAtOnce).tipID, 2u);
+    EXPECT_TRUE(Visible());
+    Start("Stays", kNoTimeout);
+    EXPECT_TRUE(Visible());
+    EXPECT_FALSE(tips->TimerRunning()) << "no time-out";
+}
+
+TEST_F(ToolTips, StoppingOnlyTheCurrentTipOrAny) {
+    const tKWTipInfo info = Start("Zone", kShowAtOnce);
+    messages->MessageSend(cKWMessage{kStopTip, info.tipID + 5, 0, 0});
+    Deliver();
+    EXPECT_TRUE(Visible()) << "another tip's id changes nothing";
+    messages->MessageSend(cKWMessage{kHideAnyTip, 12345, 0, 0});
+    Deliver();
+    EXPECT_FALSE(Visible());
+    const tKWTipInfo again = Start("Zone", kShowAtOnce);
+    messages->MessageSend(cKWMessage{kStopTip, again.tipID, 0, 0});
+    Deliver();
+    EXPECT_FALSE(Visible());
+}
+
+TEST_F(ToolTips, LinesAreMeasuredAtTheLineFeeds) {
+    Start("ab\ncd", kShowAtOnce);
+    EXPECT_EQ(tip->TextRect(), cJNRect(0, 0, 16 + 6, 2 * 16 + 4));
+    Start("ab\n\ncd", kShowAtOnce);
+    EXPECT_EQ(tip->TextRect().Height(), 2 * 16 + 4) << "after an empty line the rest is one line";
+    Start("x\ny\nz\nw\nv", kShowAtOnce);
+    EXPECT_EQ(tip->TextRect().Height(), 64) << "no taller than the buffer";
+}
+
+TEST_F(ToolTips, LongTextsAreCutWithTheEllipsis) {
+    Start(std::string(40, 'w').c_str(), kShowAtOnce);
+    EXPECT_EQ(std::string(tip->GetCaption()->Data()), std::string(28, 'w') + "...");
+    EXPECT_LE(tip->GetW(), 256);
+    struct Case {
+        const char* text;
+        uint32 width;
+        bool cut;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"abcdef", 100, false, "abcdef"}, // all of it fits
+        {"abcdef", 4, false, "abcdef"},   // not one character
+        {"abcdef", 40, true, "a..."},     // five fit; two before the ellipsis, less one
+        {"ab  cdef", 56, true, "ab..."},  // trailing blanks go
+        {"abcdef", 30, true, "..."},      // none before the ellipsis: the ellipsis alone
+        {"abcdef", 20, true, ""},         // the ellipsis does not fit either
+    };
+    for (const Case& c : cases) {
+        cJNString s(c.text);
+        EXPECT_EQ(AddEllipsis(s, c.width, font), c.cut) << c.text << " " << c.width;
+        EXPECT_STREQ(s.Data(), c.result) << c.text << " " << c.width;
+    }
+}
+
+TEST_F(ToolTips, PlacementAndTheClamp) {
+    // "Tip" is 24 + 6 wide and 16 + 4 high.
+    struct Case {
+        uint32 flags;
+        cJNRect tool;
+        int32 x, y;
+    };
+    const Case cases[] = {
+        {0, {100, 100, 140, 120}, 100 + (40 - 30) / 2, 122}, // centred below
+        {0x10000, {100, 100, 140, 120}, 100, 100},
+        {0x20000, {100, 100, 140, 120}, 100 - 30 - 2, 100},
+        {0x200000, {100, 100, 140, 120}, 142, 100 + (20 - 20) / 2},
+        {0x1000000, {100, 100, 140, 120}, 105, 100 - 20 - 2},
+        {0x100000, {300, 100, 318, 120}, 320 - 30 - 2, 100},  // at the right edge
+        {0x800000, {0, 0, 10, 10}, 2, 2},                     // above the top-left corner
+        {0x4000000, {100, 230, 140, 240}, 100, 240 - 20 - 2}, // below the bottom
+    };
+    for (const Case& c : cases) {
+        Start("Tip", kShowAtOnce | c.flags, c.tool);
+        EXPECT_EQ(Area(), cJNRect(c.x, c.y, c.x + 30, c.y + 20)) << std::hex << c.flags;
+    }
+}
+
+} // namespace
