@@ -44,7 +44,8 @@ std::vector<uint8> HouseRecord(uint32 i) {
     const float w = 1.0f + float(i % 7) * 0.25f, h = 1.5f + float(i % 5) * 0.5f;
     const float c[8][3] = {{-w, 0, -w}, {w, 0, -w}, {w, h, -w}, {-w, h, -w},
                            {-w, 0, w},  {w, 0, w},  {w, h, w},  {-w, h, w}};
-    const int faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+    const int faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7},
+                             {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
     std::vector<V> vertices;
     std::vector<uint16> indices;
     for (const auto& f : faces) {
@@ -119,8 +120,8 @@ void BM_LoadModelsFromPackedFile(benchmark::State& state) {
     for (auto _ : state) {
         for (uint32 i = 0; i < kModels; ++i) {
             cIY3DResModel* model = nullptr;
-            if (file.manager->GetPrivateResource(ModelKey(i), kIY3DResModelIID, reinterpret_cast<void**>(&model), 0,
-                                                 nullptr) &&
+            if (file.manager->GetPrivateResource(ModelKey(i), kIY3DResModelIID,
+                                                 reinterpret_cast<void**>(&model), 0, nullptr) &&
                 model) {
                 meshes += model->GetAnimInfo()->meshCount;
                 model->Release();
@@ -157,7 +158,9 @@ constexpr uint32 kBindings = 1000000;
 // The binding factory over a recording driver, with one texture record in memory, bound once and
 // held, as a model's material holds its texture.
 struct BindingWorld {
-    BindingWorld() : rm(new cKWPersistResourceManager), segment(new cRamSegment), factory(new cY3DTextureBindingFactory) {
+    BindingWorld()
+        : rm(new cKWPersistResourceManager), segment(new cRamSegment),
+          factory(new cY3DTextureBindingFactory) {
         driver.AddRef();
         rm->RegisterDBSegment(*segment);
         rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);

@@ -13,13 +13,18 @@ namespace {
 uint64 BytesPerPixelTimesTwo(uint32 format, uint32 type) {
     switch (format) {
     case kGDTexFormatDXT1:
-    case kGDTexFormatDXT1A: return 1;
+    case kGDTexFormatDXT1A:
+        return 1;
     case kGDTexFormatDXT3:
-    case kGDTexFormatDXT5: return 2;
+    case kGDTexFormatDXT5:
+        return 2;
     case 4:
-    case 5: return 2;
-    case 6: return 4;
-    default: break;
+    case 5:
+        return 2;
+    case 6:
+        return 4;
+    default:
+        break;
     }
     if (type != kGDTypeByte && type != kGDTypeUnsignedByte)
         return 4; // packed 16-bit

@@ -154,8 +154,19 @@ bool cVX9App::OnIdle(uint32) {
     if (mFullPause)
         cJNThread::SleepCurrentThread(250000);
     else if (mpCityView)
-        mpCityView->Draw();
+        DrawCityView();
     return false;
+}
+
+// The city view runs while a city is open, over whatever screen is up; without a city the screens
+// (the splash, the region) keep the window.
+void cVX9App::DrawCityView() {
+    if (QP::spCity == nullptr) {
+        mpCityView->Stop();
+        return;
+    }
+    if (mpCityView->Start())
+        mpCityView->Draw();
 }
 
 namespace {

@@ -1,5 +1,6 @@
-// The game's running screen while the game windows are not part of the program: the city view's 3D
-// renderer drawing into the whole main window once per idle pass, the driver presenting each frame.
+// The city view while the city view window is not part of the program: the city view's 3D renderer
+// drawing into the whole main window once per idle pass while a city is open, the driver presenting
+// each frame.
 // The renderer and its camera control are made by class id through the object model, as the city
 // view window makes them; without a driver (no video mode set, as in the tests) or without those
 // classes nothing is made and nothing is drawn.

@@ -396,7 +396,6 @@ bool cVX9App::PostFrameWorkInit() {
     SetupFolderWatchers();
     RunStartupScripts();
     mpCityView = std::make_unique<cVX9CityViewFrame>();
-    mpCityView->Start();
     return true;
 }
 

@@ -259,6 +259,8 @@ private:
     void ApplyLogSwitches();
     void RunStartupScripts();
     void SetupFolderWatchers();
+    // Starts the city view when a city is open (stops it when none is) and draws one frame.
+    void DrawCityView();
     void CloseResourceSegments();
 
     using tShutdownCallback = std::pair<bool (*)(void*), void*>;
@@ -337,6 +339,6 @@ private:
     // by Init while it runs.
     std::unique_ptr<cVX9AppCommandServices> mpCommandServices;
     std::unique_ptr<cVX9AdviceGameHost> mpAdviceHost;
-    // The running screen: the city view drawn every idle pass while a video mode is set.
+    // The city view, drawn every idle pass while a city is open and a video mode is set.
     std::unique_ptr<cVX9CityViewFrame> mpCityView;
 };

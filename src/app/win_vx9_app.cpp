@@ -13,6 +13,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
+#include "gameui/vx9_config_dialog.h"
 #include "gameui/vx9_intro_video_screen.h"
 #include "gameui/vx9_splash_screen.h"
 #include "gameui/vx9_text_line_win.h"
@@ -28,6 +29,13 @@ namespace {
 // The system font of the frame-rate line.
 constexpr uint32 kFrameRateFont = 0x68963c4c;
 constexpr uint32 kFrameRateLineID = 0x6104489b;
+
+// True when the command line has the "configure" switch.
+bool ConfigurationWanted() {
+    cIKWFrameWork* fw = JNGetFramework();
+    cIKWCmdLine* cmd = fw != nullptr ? fw->CommandLine() : nullptr;
+    return cmd != nullptr && cmd->IsSwitchPresent(cJNString("configure"));
+}
 
 // True unless the command line's "intro" switch says "off" (in any letter case).
 bool IntroWanted() {
@@ -92,10 +100,14 @@ bool cWinVX9App::Init() {
     ShowFrameRateLine(MacPreferences::GetBoolean(kShowFps, false));
     mFrameTimer.Start();
 
-    if (IntroWanted())
-        CreateIntroVideoScreen();
-    else
-        CreateSplashScreen();
+    // With the "configure" switch the configuration dialog comes first, once the frame loop runs
+    // (it needs the loop's input); the first screen follows when the player confirms.
+    if (ConfigurationWanted()) {
+        if (cIKWWinMgr* manager = GetWindowManager())
+            manager->PostMessageToTarget(this, kVX9ConfigureMessage, 0, 0, 0);
+    } else {
+        CreateFirstScreen();
+    }
 
     if (QP::spMS2 != nullptr) {
         QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9CheatEntryCommand);
@@ -140,9 +152,26 @@ bool cWinVX9App::Shutdown() {
     return cKWWin::Shutdown();
 }
 
+void cWinVX9App::CreateFirstScreen() {
+    if (IntroWanted())
+        CreateIntroVideoScreen();
+    else
+        CreateSplashScreen();
+}
+
 bool cWinVX9App::DoMessage(cKWMessage& message) {
     using namespace nKWWinMsg;
     switch (message.type) {
+    case kVX9ConfigureMessage:
+        if (VX9DoConfiguration()) {
+            CreateFirstScreen();
+        } else {
+            // Quit: the game ends as when the player closes the window.
+            MacDebug::MessageToConsole("The configuration dialog was quit; the game ends.");
+            if (cIKWFrameWork* fw = JNGetFramework())
+                fw->Quit(0);
+        }
+        return true;
     case kVX9CheatMessage:
         if (uint32(message.data1) == kVX9CheatRealHour) {
             nVX9Screens::ShowTimeDisplayMiniWindow();

@@ -26,6 +26,8 @@ inline constexpr uint32 kVX9CheatEntryCommand = 0x2a9496c9;
 // a city view the game window does.
 inline constexpr uint32 kVX9QuitGameCommand = 0x6a935e3c;
 inline constexpr uint32 kVX9CheatRealHour = 0xea5edb88;
+// Posted to the game window at Init with the "configure" switch: runs the configuration dialog.
+inline constexpr uint32 kVX9ConfigureMessage = 0x4a7d20b0;
 // The cheat-code manager's legacy message: first data word the cheat id.
 inline constexpr uint32 kVX9CheatMessage = 0x230e27ac;
 // The game's key accelerator table.
@@ -81,6 +83,8 @@ private:
     // Adds `screen` (whose reference the window takes over) as the current screen, shows it and
     // gives it the keyboard focus.
     bool InstallScreen(cIKWWin* screen);
+    // The intro, or the splash when the "intro" switch says off.
+    void CreateFirstScreen();
     void ShowFrameRateLine(bool show);
 
     cVX9App* mpApp;

@@ -112,6 +112,9 @@ TEST_F(DataFolder, HasWhatStartUpNeedsToRegister) {
     EXPECT_TRUE(fs::is_regular_file(kDataFolder.parent_path() / "Veldrane 4.ini"));
 }
 
+// The type of the packed key accelerator tables.
+constexpr uint32 kKeyAcceleratorTablesType = 0xa2e3d533;
+
 TEST_F(DataFolder, EveryRecordReadsThroughTheResourceManager) {
     uint32 records = 0;
     for (cKWDBSegmentPackedFile* segment : segments) {
@@ -124,8 +127,9 @@ TEST_F(DataFolder, EveryRecordReadsThroughTheResourceManager) {
             // does not link; the controls' drawing tests decode every one of them.
             if (key.mType == 0x856DDBAC)
                 continue;
-            if (key.mType == 0) {
-                // Text resources (the terrain ini file, UI scripts) are read as records, not as resource objects.
+            if (key.mType == 0 || key.mType == kKeyAcceleratorTablesType) {
+                // Text resources (the terrain ini file, UI scripts) and key accelerator tables, whose
+                // resource objects the window toolkit makes, are read here as records.
                 cIKWPersistDBRecord* record = nullptr;
                 EXPECT_TRUE(rm->OpenDBRecord(key, &record, false) && record && record->GetSize() > 0)
                     << std::hex << key.mGroup << " " << key.mInstance;

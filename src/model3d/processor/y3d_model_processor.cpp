@@ -18,8 +18,9 @@ constexpr uint32 kCopyStride = 24;   // position, colour, texture pair
 constexpr uint32 kColorOffset = 12;
 
 bool IsSourceLayout(const cY3DVertexArray* v) {
-    return v && nJNKorGL::PackStandardVertexFormat(v->GetFormat()) ==
-                    nJNKorGL::PackStandardVertexFormat(kGDVertexFormatV3F_T2F) &&
+    return v &&
+           nJNKorGL::PackStandardVertexFormat(v->GetFormat()) ==
+               nJNKorGL::PackStandardVertexFormat(kGDVertexFormatV3F_T2F) &&
            v->GetStride() == kSourceStride;
 }
 
@@ -159,9 +160,11 @@ void cY3DModelProcessor::LightModel(cIVX9LightingManager* manager, bool flip) {
     }
     for (uint32 i = 0; i < mSaved.size(); ++i) {
         cY3DVertexArray* copy = mMeshes->Mesh(i).GetVertexArray();
-        if (!IsSourceLayout(mSaved[i]) || !copy || copy->GetCount() != mNormals[i].size() || mNormals[i].empty())
+        if (!IsSourceLayout(mSaved[i]) || !copy || copy->GetCount() != mNormals[i].size() ||
+            mNormals[i].empty())
             continue;
-        manager->GetVertexColors(static_cast<int32>(copy->GetCount()), mNormals[i].data(), sizeof(cY3DVector3),
+        manager->GetVertexColors(static_cast<int32>(copy->GetCount()), mNormals[i].data(),
+                                 sizeof(cY3DVector3),
                                  reinterpret_cast<cY3DColorARGB8*>(copy->GetVertices() + kColorOffset),
                                  static_cast<int32>(kCopyStride), rotation);
     }

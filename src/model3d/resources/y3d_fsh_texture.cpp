@@ -7,11 +7,21 @@ bool Y3DShapeCodeToTextureFormat(uint32 code, int16 offsetField, const cY3DShape
     uint32 f = 0;
     uint32 t = kGDTypeByte;
     switch (code) {
-    case 0x60: f = offsetField != 0 ? kGDTexFormatDXT1A : kGDTexFormatDXT1; break;
-    case 0x61: f = kGDTexFormatDXT3; break;
-    case 0x62: f = kGDTexFormatDXT5; break;
-    case 0x64: f = 4; break; // 8-bit forms the driver does not take
-    case 0x65: f = 6; break;
+    case 0x60:
+        f = offsetField != 0 ? kGDTexFormatDXT1A : kGDTexFormatDXT1;
+        break;
+    case 0x61:
+        f = kGDTexFormatDXT3;
+        break;
+    case 0x62:
+        f = kGDTexFormatDXT5;
+        break;
+    case 0x64:
+        f = 4;
+        break; // 8-bit forms the driver does not take
+    case 0x65:
+        f = 6;
+        break;
     case 0x6D:
         f = kGDTexFormatBGRA;
         t = kGDTypeUnsignedShort4444Rev;
@@ -37,7 +47,8 @@ bool Y3DShapeCodeToTextureFormat(uint32 code, int16 offsetField, const cY3DShape
         f = kGDTexFormatBGR;
         t = kGDTypeUnsignedByte;
         break;
-    default: return false;
+    default:
+        return false;
     }
     *format = f;
     *dataType = t;

@@ -38,7 +38,9 @@ public:
         U32(0);
         return mBytes.size();
     }
-    void End(size_t start) { store_le32(mBytes.data() + start - 4, static_cast<uint32>(mBytes.size() - start)); }
+    void End(size_t start) {
+        store_le32(mBytes.data() + start - 4, static_cast<uint32>(mBytes.size() - start));
+    }
 
     std::vector<uint8> mBytes;
 };
@@ -70,8 +72,8 @@ uint32 cY3DModelRecordWriter::AddMaterial(const cY3DResMaterial& material) {
     return static_cast<uint32>(mMaterials.size() - 1);
 }
 
-void cY3DModelRecordWriter::AddMesh(const std::string& name, const std::vector<cY3DResModel::cFrameEntry>& frames,
-                                    uint8 flags) {
+void cY3DModelRecordWriter::AddMesh(const std::string& name,
+                                    const std::vector<cY3DResModel::cFrameEntry>& frames, uint8 flags) {
     mMeshes.push_back({name, flags, frames});
 }
 
@@ -181,10 +183,12 @@ std::vector<uint8> cY3DModelRecordWriter::Bytes() const {
         const size_t n = mesh.name.size() < 254 ? mesh.name.size() : 254;
         out.U8(static_cast<uint32>(n + 1));
         out.U8(mesh.flags);
-        out.mBytes.insert(out.mBytes.end(), mesh.name.begin(), mesh.name.begin() + static_cast<std::ptrdiff_t>(n));
+        out.mBytes.insert(out.mBytes.end(), mesh.name.begin(),
+                          mesh.name.begin() + static_cast<std::ptrdiff_t>(n));
         out.U8(0);
         for (uint32 f = 0; f < mFrameCount; ++f) {
-            const cY3DResModel::cFrameEntry e = f < mesh.frames.size() ? mesh.frames[f] : cY3DResModel::cFrameEntry();
+            const cY3DResModel::cFrameEntry e =
+                f < mesh.frames.size() ? mesh.frames[f] : cY3DResModel::cFrameEntry();
             out.U16(static_cast<uint16>(e.vertices));
             out.U16(static_cast<uint16>(e.indices));
             out.U16(static_cast<uint16>(e.primitives));
@@ -211,7 +215,8 @@ std::vector<uint8> cY3DModelRecordWriter::Bytes() const {
             out.Text(r.name);
             out.U32(static_cast<uint32>(r.transforms.size()));
             for (const cY3DRegPoints::cTransform& t : r.transforms) {
-                for (float f : {t.position.x, t.position.y, t.position.z, t.axis.x, t.axis.y, t.axis.z, t.angle})
+                for (float f :
+                     {t.position.x, t.position.y, t.position.z, t.axis.x, t.axis.y, t.axis.z, t.angle})
                     out.F32(f);
             }
         }

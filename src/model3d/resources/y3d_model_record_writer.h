@@ -21,7 +21,8 @@ public:
     uint32 AddIndices(const std::vector<uint16>& indices);
     uint32 AddPrimitives(const std::vector<cY3DPrimitiveData>& primitives);
     uint32 AddMaterial(const cY3DResMaterial& material);
-    void AddMesh(const std::string& name, const std::vector<cY3DResModel::cFrameEntry>& frames, uint8 flags = 0);
+    void AddMesh(const std::string& name, const std::vector<cY3DResModel::cFrameEntry>& frames,
+                 uint8 flags = 0);
     void SetAnimation(uint16 frameCount, uint16 frameRate = 0, uint8 playMode = cY3DAnimInfo::kPlayLoop);
     void AddProperty(const cY3DResProp& property);
     void AddRegPoint(const std::string& name, const std::vector<cY3DRegPoints::cTransform>& transforms);

@@ -126,7 +126,8 @@ cJNAutoRefCount<cIY3DMaterialManager> GetMaterialManager() {
 
 bool GetTextureBinding(uint32 group, uint32 instance, cY3DTextureBinding** out) {
     *out = nullptr;
-    return QP::spTextureBindingFactory->GetBinding(cKWPersistResourceKey(kY3DTextureType, group, instance), out) &&
+    return QP::spTextureBindingFactory->GetBinding(cKWPersistResourceKey(kY3DTextureType, group, instance),
+                                                   out) &&
            *out != nullptr;
 }
 
@@ -195,7 +196,8 @@ bool cY3DResModel::Read(cIKWPersistDBSerialRecord& record) {
         }
         if (!in.Ok())
             break;
-        if (stride < 12 || stride > 0xFFFF || stride != nJNKorGL::StandardVFStride(static_cast<eGDVertexFormat>(format)) ||
+        if (stride < 12 || stride > 0xFFFF ||
+            stride != nJNKorGL::StandardVFStride(static_cast<eGDVertexFormat>(format)) ||
             !in.Fits(vertices, stride))
             return false;
         block->SetFormat(static_cast<eGDVertexFormat>(format), static_cast<uint16>(stride));

@@ -20,18 +20,24 @@ bool Attaches(uint32 code) {
 uint32 cY3DShapeFile::PixelWidthMul2(uint32 code) {
     switch (code) {
     case 0x60:
-    case 0x7A: return 1;
+    case 0x7A:
+        return 1;
     case 0x61:
     case 0x62:
     case 0x64:
-    case 0x7B: return 2;
+    case 0x7B:
+        return 2;
     case 0x65:
     case 0x6D:
     case 0x78:
-    case 0x7E: return 4;
-    case 0x7F: return 6;
-    case 0x7D: return 8;
-    default: return 0;
+    case 0x7E:
+        return 4;
+    case 0x7F:
+        return 6;
+    case 0x7D:
+        return 8;
+    default:
+        return 0;
     }
 }
 

@@ -50,7 +50,9 @@ public:
     // The bytes of the record after the current entry's first pixel.
     uint32 BytesAfterCurrentPixels() const;
 
-    static bool IsPalette(uint32 code) { return code == 0x24 || code == 0x29 || code == 0x2A || code == 0x2D; }
+    static bool IsPalette(uint32 code) {
+        return code == 0x24 || code == 0x29 || code == 0x2A || code == 0x2D;
+    }
     // Twice the bytes per pixel of an entry code (0 for a code that is not an image).
     static uint32 PixelWidthMul2(uint32 code);
 

@@ -10,8 +10,8 @@ struct cY3DTextureBufferInfo {
     uint32 levelCount = 0; // mip levels below the top, plus 1
     uint32 width = 0;
     uint32 height = 0;
-    uint32 rowLength = 0; // pixels per row; filled only for images made from buffers
-    uint32 format = 0;    // eGDTextureFormat
-    uint32 dataType = 0;  // eGDType
+    uint32 rowLength = 0;                 // pixels per row; filled only for images made from buffers
+    uint32 format = 0;                    // eGDTextureFormat
+    uint32 dataType = 0;                  // eGDType
     const uint8* const* pixels = nullptr; // frameCount × levelCount pointers
 };

@@ -42,15 +42,17 @@ template <class T> bool Answer(T* self, cIKWPersistResource* base, uint32 own, u
 } // namespace
 
 bool cY3DResSpriteAnim::QueryInterface(uint32 iid, void** out) {
-    return Answer(this, this, kIY3DResSpriteAnimIID, iid, out) || cKWPersistResource::QueryInterface(iid, out);
+    return Answer(this, this, kIY3DResSpriteAnimIID, iid, out) ||
+           cKWPersistResource::QueryInterface(iid, out);
 }
 
 bool cY3DResSpriteAnim::Read(cIKWPersistDBSerialRecord& record) {
     cY3DSpriteAnimData d;
     uint32 tag = 0;
-    bool ok = record.GetFieldUint32(tag) && tag == kY3DResSpriteAnimType && record.GetFieldUint32(d.textureType) &&
-              record.GetFieldUint32(d.textureGroup) && record.GetFieldUint32(d.textureInstance) &&
-              record.GetFieldUint32(d.tableType) && record.GetFieldUint32(d.tableGroup);
+    bool ok = record.GetFieldUint32(tag) && tag == kY3DResSpriteAnimType &&
+              record.GetFieldUint32(d.textureType) && record.GetFieldUint32(d.textureGroup) &&
+              record.GetFieldUint32(d.textureInstance) && record.GetFieldUint32(d.tableType) &&
+              record.GetFieldUint32(d.tableGroup);
     const uint32 own = GetInstance();
     for (uint32 z = 0; ok && z < kY3DSpriteZoomCount; ++z) {
         uint32 instance = 0;
@@ -97,7 +99,8 @@ bool cY3DResSpriteAnim::Read(cIKWPersistDBSerialRecord& record) {
 }
 
 bool cY3DResSpriteAnimTable::QueryInterface(uint32 iid, void** out) {
-    return Answer(this, this, kIY3DResSpriteAnimTableIID, iid, out) || cKWPersistResource::QueryInterface(iid, out);
+    return Answer(this, this, kIY3DResSpriteAnimTableIID, iid, out) ||
+           cKWPersistResource::QueryInterface(iid, out);
 }
 
 bool cY3DResSpriteAnimTable::Read(cIKWPersistDBSerialRecord& record) {
@@ -217,7 +220,8 @@ bool cY3DResSpriteAnimFactory::CreateInstance(uint32 type, uint32 iid, void** ou
 }
 
 bool cY3DResSpriteAnimFactory::SerialRead(cIKWPersistResource& resource, cIKWPersistDBSerialRecord& record) {
-    if (auto* anim = dynamic_cast<cY3DResSpriteAnim*>(&resource); anim && resource.GetType() == kY3DResSpriteAnimType)
+    if (auto* anim = dynamic_cast<cY3DResSpriteAnim*>(&resource);
+        anim && resource.GetType() == kY3DResSpriteAnimType)
         return anim->Read(record);
     if (auto* table = dynamic_cast<cY3DResSpriteAnimTable*>(&resource);
         table && resource.GetType() == kY3DResSpriteAnimTableType)

@@ -17,7 +17,8 @@
 
 class cY3DTextureBindingFactory::cBinding final : public cY3DTextureBinding {
 public:
-    cBinding(cY3DTextureBindingFactory* factory, std::vector<uint32> ids) : mIds(std::move(ids)), mFactory(factory) {}
+    cBinding(cY3DTextureBindingFactory* factory, std::vector<uint32> ids)
+        : mIds(std::move(ids)), mFactory(factory) {}
 
     bool QueryInterface(uint32 iid, void** out) override {
         if (iid == kIKWUnknownIID) {
@@ -125,7 +126,8 @@ bool cY3DTextureBindingFactory::Init() {
             SetGDriver(gs->GetGDriver());
     }
     if (fw && !mMessages &&
-        fw->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID, reinterpret_cast<void**>(&mMessages)))
+        fw->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID,
+                             reinterpret_cast<void**>(&mMessages)))
         mMessages->AddNotification(this, kGDMessageDeviceRecreateTextures);
     return mResources && mDriver;
 }
@@ -165,8 +167,8 @@ void cY3DTextureBindingFactory::SetResourceManager(cIKWPersistResourceManager* m
     mResources = manager;
 }
 
-cY3DTextureBindingFactory::cParams cY3DTextureBindingFactory::FindBindingParams(uint32 lodOffset, uint32 levels,
-                                                                                uint32 width, uint32 height) {
+cY3DTextureBindingFactory::cParams
+cY3DTextureBindingFactory::FindBindingParams(uint32 lodOffset, uint32 levels, uint32 width, uint32 height) {
     cParams p;
     if (levels == 0)
         levels = 1;
@@ -183,10 +185,14 @@ eGDInternalTextureFormat cY3DTextureBindingFactory::ChooseInternalFormat(uint32 
                                                                          uint32 bitDepth) {
     switch (format) {
     case kGDTexFormatDXT1:
-    case kGDTexFormatDXT1A: return kGDInternalDXT1;
-    case kGDTexFormatDXT3: return kGDInternalDXT3;
-    case kGDTexFormatDXT5: return kGDInternalDXT5;
-    default: break;
+    case kGDTexFormatDXT1A:
+        return kGDInternalDXT1;
+    case kGDTexFormatDXT3:
+        return kGDInternalDXT3;
+    case kGDTexFormatDXT5:
+        return kGDInternalDXT5;
+    default:
+        break;
     }
     if (bitDepth >= 24)
         return alphaBits ? kGDInternalRGBA8 : kGDInternalRGB24;
@@ -203,9 +209,11 @@ cY3DTextureBindingFactory::cRecord* cY3DTextureBindingFactory::Find(const cY3DTe
     return it == mByBinding.end() ? nullptr : it->second;
 }
 
-cY3DTextureBindingFactory::cRecord* cY3DTextureBindingFactory::CreateNewBinding(const cY3DTextureBufferInfo& image) {
+cY3DTextureBindingFactory::cRecord*
+cY3DTextureBindingFactory::CreateNewBinding(const cY3DTextureBufferInfo& image) {
     uint32 r = 0, g = 0, b = 0, a = 0;
-    if (!mDriver || image.frameCount == 0 || !nJNKorGL::FindBitCounts(image.format, image.dataType, r, g, b, a))
+    if (!mDriver || image.frameCount == 0 ||
+        !nJNKorGL::FindBitCounts(image.format, image.dataType, r, g, b, a))
         return nullptr;
     auto record = std::make_unique<cRecord>();
     const cParams p = FindBindingParams(mLodOffset, image.levelCount, image.width, image.height);
@@ -254,7 +262,8 @@ void cY3DTextureBindingFactory::TakeFromFreeList(cRecord* record) {
     ++mInUseCount;
 }
 
-cY3DTextureBindingFactory::cRecord* cY3DTextureBindingFactory::GetFreeBinding(const cY3DTextureBufferInfo& image) {
+cY3DTextureBindingFactory::cRecord*
+cY3DTextureBindingFactory::GetFreeBinding(const cY3DTextureBufferInfo& image) {
     uint32 r = 0, g = 0, b = 0, a = 0;
     if (image.frameCount == 0 || !nJNKorGL::FindBitCounts(image.format, image.dataType, r, g, b, a))
         return nullptr;
@@ -299,13 +308,15 @@ void cY3DTextureBindingFactory::Upload(cRecord& record, const cY3DTextureBufferI
             const uint32 levelHeight = std::max(1u, record.height >> l);
             const uint32 rowLength = k == 0 && image.rowLength != 0 ? image.rowLength : sourceWidth;
             mDriver->LoadTextureLevel(record.binding->Ids()[f], l, 0, 0, std::min(levelWidth, sourceWidth),
-                                      std::min(levelHeight, sourceHeight), static_cast<eGDTextureFormat>(image.format),
+                                      std::min(levelHeight, sourceHeight),
+                                      static_cast<eGDTextureFormat>(image.format),
                                       static_cast<eGDType>(image.dataType), rowLength, pixels);
         }
     }
 }
 
-void cY3DTextureBindingFactory::SetBindingImageData(cY3DTextureBinding* binding, const cY3DTextureBufferInfo* image) {
+void cY3DTextureBindingFactory::SetBindingImageData(cY3DTextureBinding* binding,
+                                                    const cY3DTextureBufferInfo* image) {
     cRecord* record = Find(binding);
     if (record && image)
         Upload(*record, *image);
@@ -339,7 +350,8 @@ bool cY3DTextureBindingFactory::GetBinding(const cKWPersistResourceKey& key, cY3
     } else if (mResources) {
         cJNAutoRefCount<cIY3DResTexture> texture;
         const cKWPersistResourceKey textureKey(kY3DFSHTextureType, key.mGroup, key.mInstance);
-        if (mResources->GetResource(textureKey, kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr) && texture) {
+        if (mResources->GetResource(textureKey, kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr) &&
+            texture) {
             const cY3DTextureBufferInfo* image = texture->GetBufInfo();
             if (image && image->pixels) {
                 record = GetFreeBinding(*image);
@@ -367,7 +379,8 @@ bool cY3DTextureBindingFactory::GetBinding(uint32 instance, cY3DTextureBinding**
     return GetBinding(cKWPersistResourceKey(kY3DFSHTextureType, 0x1ABE787D, instance), out);
 }
 
-bool cY3DTextureBindingFactory::GetBindingInfo(const cY3DTextureBinding* binding, cY3DTextureBindingInfo* out) const {
+bool cY3DTextureBindingFactory::GetBindingInfo(const cY3DTextureBinding* binding,
+                                               cY3DTextureBindingInfo* out) const {
     const cRecord* record = Find(binding);
     if (!record || !out)
         return false;
@@ -422,7 +435,8 @@ void cY3DTextureBindingFactory::DestroyBinding(cRecord* record) {
         mByKey.erase(KeyOf(record->group, record->instance));
     mByBinding.erase(record->binding);
     if (mDriver)
-        mDriver->DeleteTextures(static_cast<int32>(record->binding->Ids().size()), record->binding->Ids().data());
+        mDriver->DeleteTextures(static_cast<int32>(record->binding->Ids().size()),
+                                record->binding->Ids().data());
     record->binding->Detach();
     delete record;
 }
@@ -469,8 +483,8 @@ bool cY3DTextureBindingFactory::DoMessage(cIKWMessage2* message) {
     for (auto& [key, record] : mByKey) {
         cJNAutoRefCount<cIY3DResTexture> texture;
         const cKWPersistResourceKey textureKey(kY3DFSHTextureType, record->group, record->instance);
-        if (mResources->GetResource(textureKey, kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr) && texture &&
-            texture->GetBufInfo() && texture->GetBufInfo()->pixels)
+        if (mResources->GetResource(textureKey, kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr) &&
+            texture && texture->GetBufInfo() && texture->GetBufInfo()->pixels)
             Upload(*record, *texture->GetBufInfo());
     }
     return true;
@@ -478,9 +492,9 @@ bool cY3DTextureBindingFactory::DoMessage(cIKWMessage2* message) {
 
 bool cY3DTextureBindingFactory::GetStatsString(cIKWString& text) const {
     constexpr double kMB = 1048576.0;
-    text.Sprintf("Textures: %u (%1.1f MB) in use, %u (%1.1f MB) awaiting reuse, %u (%1.1f MB) total\n", mInUseCount,
-                 double(mInUseBytes) / kMB, mFreeCount, double(mFreeBytes) / kMB, mInUseCount + mFreeCount,
-                 double(mInUseBytes + mFreeBytes) / kMB);
+    text.Sprintf("Textures: %u (%1.1f MB) in use, %u (%1.1f MB) awaiting reuse, %u (%1.1f MB) total\n",
+                 mInUseCount, double(mInUseBytes) / kMB, mFreeCount, double(mFreeBytes) / kMB,
+                 mInUseCount + mFreeCount, double(mInUseBytes + mFreeBytes) / kMB);
     return true;
 }
 

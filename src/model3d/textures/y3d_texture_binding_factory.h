@@ -108,7 +108,7 @@ private:
 
     std::unordered_map<const cY3DTextureBinding*, cRecord*> mByBinding;
     std::unordered_map<uint64, cRecord*> mByKey; // group << 32 | instance
-    tFreeList mFreeList;                          // front: freed last
+    tFreeList mFreeList;                         // front: freed last
     uint64 mFreeBytes = 0;
     uint64 mInUseBytes = 0;
     uint32 mInUseCount = 0;

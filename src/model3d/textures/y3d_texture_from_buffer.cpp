@@ -2,7 +2,12 @@
 
 #include <cstring>
 
+#include "framework/core/qp_pointers.h"
 #include "gdriver/kw_gdriver_types.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "model3d/resources/y3d_texture_buffer_info.h"
+#include "model3d/y3d_texture_binding.h"
+#include "util/data/jn_geometry.h"
 
 namespace nY3D {
 
@@ -18,7 +23,6 @@ bool TranslateBufferToDriverFormat(uint32 colorType, uint32* format, uint32* dat
     uint32 t = 0;
     switch (colorType) {
     case 0:
-    case 2:
     case 3:
     case 5:
         // 565 texels carry no alpha: the driver takes them as a three-channel format.
@@ -26,18 +30,26 @@ bool TranslateBufferToDriverFormat(uint32 colorType, uint32* format, uint32* dat
         t = kGDTypeUnsignedShort565Rev;
         break;
     case 4:
-    case 6: t = kGDTypeUnsignedShort1555Rev; break;
-    case 7: t = kGDTypeUnsignedShort4444Rev; break;
+    case 6:
+        t = kGDTypeUnsignedShort1555Rev;
+        break;
+    case 7:
+        t = kGDTypeUnsignedShort4444Rev;
+        break;
     case 8:
-    case 9: t = kGDTypeUnsignedByte; break;
-    default: return false;
+    case 9:
+        t = kGDTypeUnsignedByte;
+        break;
+    default:
+        return false;
     }
     *format = f;
     *dataType = t;
     return true;
 }
 
-bool BuildAlphaOnlyDXT3(const uint8* pixels, uint32 width, uint32 height, uint32 stride, std::vector<uint8>& blocks) {
+bool BuildAlphaOnlyDXT3(const uint8* pixels, uint32 width, uint32 height, uint32 stride,
+                        std::vector<uint8>& blocks) {
     if (width == 0 || height == 0 || width % 4 != 0 || height % 4 != 0 || stride < width * 4)
         return false;
     blocks.assign(size_t(width / 4) * (height / 4) * 16, 0);
@@ -61,6 +73,94 @@ bool BuildAlphaOnlyDXT3(const uint8* pixels, uint32 width, uint32 height, uint32
         }
     }
     return true;
+}
+
+namespace {
+
+constexpr uint32 kLockForTexture = 0x8040;
+
+// Locks the buffer for the life of the object.
+class cBufferLock {
+public:
+    explicit cBufferLock(cIKWBuffer* buffer) : mBuffer(buffer), mLocked(buffer->Lock(kLockForTexture)) {}
+    ~cBufferLock() {
+        if (mLocked)
+            mBuffer->Unlock(kLockForTexture);
+    }
+    bool Locked() const { return mLocked; }
+
+private:
+    cIKWBuffer* mBuffer;
+    bool mLocked;
+};
+
+} // namespace
+
+bool CreateTextureFromBuffer(cIKWBuffer* buffer, cY3DTextureBinding** out, const cJNRect* rect) {
+    if (!out)
+        return false;
+    *out = nullptr;
+    cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
+    if (!buffer || !factory)
+        return false;
+    cBufferLock lock(buffer);
+    const uint8* bits = buffer->GetColorSurfaceBits();
+    const int32 stride = buffer->GetColorSurfaceStride();
+    const uint32 bytesPerPixel = buffer->GetBytesPerPixel();
+    if (!lock.Locked() || !bits || stride <= 0 || bytesPerPixel == 0)
+        return false;
+    uint32 width = buffer->Width();
+    uint32 height = buffer->Height();
+    if (rect) {
+        // Only a rectangle inside the buffer: its pixels are read through the buffer's rows.
+        if (rect->left < 0 || rect->top < 0 || rect->right <= rect->left || rect->bottom <= rect->top ||
+            uint32(rect->right) > width || uint32(rect->bottom) > height)
+            return false;
+        bits += size_t(rect->top) * uint32(stride) + size_t(rect->left) * bytesPerPixel;
+        width = uint32(rect->right - rect->left);
+        height = uint32(rect->bottom - rect->top);
+    }
+    cY3DTextureBufferInfo info;
+    if (!TranslateBufferToDriverFormat(buffer->GetColorType().type, &info.format, &info.dataType))
+        return false;
+    const uint8* levels[1] = {bits};
+    info.frameCount = 1;
+    info.levelCount = 1;
+    info.width = width;
+    info.height = height;
+    info.rowLength = uint32(stride) / bytesPerPixel;
+    info.pixels = levels;
+    return factory->GetBinding(&info, out) && *out;
+}
+
+bool CreateCompressedTextureFromTextBuffer(cIKWBuffer* buffer, cY3DTextureBinding** out) {
+    if (!out)
+        return false;
+    *out = nullptr;
+    cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
+    if (!buffer || !factory || buffer->GetColorType().type != 9)
+        return false;
+    const uint32 width = buffer->Width();
+    const uint32 height = buffer->Height();
+    if (width == 0 || height == 0 || width % 4 != 0 || height % 4 != 0)
+        return false;
+    cBufferLock lock(buffer);
+    const int32 stride = buffer->GetColorSurfaceStride();
+    std::vector<uint8> blocks;
+    if (!lock.Locked() || !buffer->GetColorSurfaceBits() || stride <= 0 ||
+        !BuildAlphaOnlyDXT3(buffer->GetColorSurfaceBits(), width, height, uint32(stride), blocks))
+        return false;
+    const uint8* levels[1] = {blocks.data()};
+    cY3DTextureBufferInfo info;
+    info.frameCount = 1;
+    info.levelCount = 1;
+    info.width = width;
+    info.height = height;
+    info.rowLength = width;
+    info.format = kGDTexFormatDXT3;
+    info.dataType = kGDTypeByte;
+    info.pixels = levels;
+    return factory->GetBinding(&info, out) && *out;
 }
 
 } // namespace nY3D

@@ -432,6 +432,12 @@ void cVX9LightingManager::TakeTerrain() {
         mTerrain->Release();
     if (mTerrainMap != nullptr)
         mTerrainMap->Release();
+    // A terrain without cells (a city made without a size) has no vertices to read: it is not taken.
+    if (map != nullptr && (map->CellCountX() == 0 || map->CellCountZ() == 0)) {
+        terrain->Release();
+        map->Release();
+        terrain = map = nullptr;
+    }
     mTerrain = terrain;
     mTerrainMap = map;
     if (mTerrain != nullptr)

@@ -20,7 +20,8 @@ TEST_F(ModelDrawing, ALitTexturedBoxThroughCameraMaterialAndInstance) {
     for (uint32 i = 0; i < 16; ++i)
         texels[i] = ((i / 4 + i % 4) % 2) ? 0xffff8000 : 0xffffffff;
     const uint32 texture = driver->CreateTexture(kGDInternalRGBA8, 4, 4, 1, kGDTextureHintNone);
-    ASSERT_TRUE(driver->LoadTextureLevel(texture, 0, 0, 0, 4, 4, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, texels));
+    ASSERT_TRUE(
+        driver->LoadTextureLevel(texture, 0, 0, 0, 4, 4, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, texels));
 
     // The camera looks down on the box from above its +x, +z corner.
     cJNAutoRefCount<cY3DCamera> camera(new cY3DCamera());
@@ -100,7 +101,8 @@ TEST_F(ModelDrawing, ALitTexturedBoxThroughCameraMaterialAndInstance) {
                 const int grey = int(shades[f] * 256 + 0.5f);
                 for (int t = 0; t < 2 && !matched; ++t) {
                     const int want[3] = {grey, t ? int(shades[f] * 128 + 0.5f) : grey, t ? 0 : grey};
-                    if (std::abs(p[0] - want[0]) <= 2 && std::abs(p[1] - want[1]) <= 2 && std::abs(p[2] - want[2]) <= 2) {
+                    if (std::abs(p[0] - want[0]) <= 2 && std::abs(p[1] - want[1]) <= 2 &&
+                        std::abs(p[2] - want[2]) <= 2) {
                         ++faces[f];
                         ++texelsSeen[t];
                         matched = true;

@@ -97,7 +97,8 @@ private:
         }
         const cY3DTexStageInfo& stage = material.stages[0];
         // The binding's first word is the driver's texture.
-        driver->BindTexture(kGDTexture2D, QP::spTextureBindingFactory->GetBindingSortValue(stage.GetBinding()));
+        driver->BindTexture(kGDTexture2D,
+                            QP::spTextureBindingFactory->GetBindingSortValue(stage.GetBinding()));
         driver->TexParameter(kGDTexture2D, kGDTexParamWrapS, eGDTextureParam(stage.wrapS));
         driver->TexParameter(kGDTexture2D, kGDTexParamWrapT, eGDTextureParam(stage.wrapT));
         driver->TexParameter(kGDTexture2D, kGDTexParamMagFilter, eGDTextureParam(stage.magFilter));
@@ -124,7 +125,8 @@ private:
         const cY3DIndexArray* indices = mesh.GetIndexArray();
         for (const cY3DPrimitiveData& p : mesh.GetPrimitiveArray()->Primitives()) {
             if (indices)
-                driver->DrawElements(p.type, int32(p.count), kGDTypeUnsignedShort, indices->Indices().data() + p.first);
+                driver->DrawElements(p.type, int32(p.count), kGDTypeUnsignedShort,
+                                     indices->Indices().data() + p.first);
             else
                 driver->DrawArrays(p.type, int32(p.first), int32(p.count));
         }

@@ -35,7 +35,8 @@ TEST_F(ModelDrawing, APackedModelWithItsShapeTextureThroughTheResourceManager) {
     // The texture lives in the model's own group: the shared group is searched first and misses.
     segment->mRecords[cKWPersistResourceKey(kY3DFSHTextureType, kModelGroup, model3dtest::kQuadTexture)] =
         QuadTexture();
-    segment->mRecords[cKWPersistResourceKey(kY3DResModelType, kModelGroup, 1)] = model3dtest::QuadWriter().Bytes();
+    segment->mRecords[cKWPersistResourceKey(kY3DResModelType, kModelGroup, 1)] =
+        model3dtest::QuadWriter().Bytes();
 
     cJNAutoRefCount<cY3DTextureBindingFactory> factory(new cY3DTextureBindingFactory);
     factory->SetGDriver(driver);
@@ -50,7 +51,8 @@ TEST_F(ModelDrawing, APackedModelWithItsShapeTextureThroughTheResourceManager) {
     cIY3DMeshAndMaterial* meshes = nullptr;
     ASSERT_TRUE(instance->QueryInterface(kIY3DMeshAndMaterialIID, reinterpret_cast<void**>(&meshes)));
     ASSERT_NE(meshes->Material(0).stages[0].GetBinding(), nullptr) << "the texture is bound";
-    EXPECT_EQ(meshes->Material(0).stages[0].textureId, model3dtest::kQuadTexture) << "found, not the fallback";
+    EXPECT_EQ(meshes->Material(0).stages[0].textureId, model3dtest::kQuadTexture)
+        << "found, not the fallback";
     meshes->Release();
 
     // The unit quad seen straight on, turned a quarter of a right angle about its normal.
@@ -79,7 +81,8 @@ TEST_F(ModelDrawing, APackedModelWithItsShapeTextureThroughTheResourceManager) {
     const RGBAImage picture = ReadBack();
 
     // Each of the four texel colours covers a good share of the quad; the rest is the clear colour.
-    const uint8 colours[5][3] = {{0xE0, 0x20, 0x20}, {0x20, 0xC0, 0x20}, {0x20, 0x40, 0xE0}, {0xF0, 0xE0, 0x20}, {26, 26, 77}};
+    const uint8 colours[5][3] = {
+        {0xE0, 0x20, 0x20}, {0x20, 0xC0, 0x20}, {0x20, 0x40, 0xE0}, {0xF0, 0xE0, 0x20}, {26, 26, 77}};
     uint32 seen[5] = {};
     for (uint32 y = 0; y < kSide; ++y)
         for (uint32 x = 0; x < kSide; ++x) {

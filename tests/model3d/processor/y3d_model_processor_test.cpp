@@ -21,7 +21,8 @@ cY3DMesh PlainMesh(const std::vector<QuadVertex>& vertices, const std::vector<ui
     auto* v = new cY3DVertexArray(format, format == kGDVertexFormatV3F_T2F ? 20 : 24);
     v->SetCount(static_cast<uint16>(vertices.size()));
     for (size_t k = 0; k < vertices.size(); ++k)
-        std::memcpy(v->GetVertices() + k * v->GetStride(), &vertices[k], std::min<size_t>(20, v->GetStride()));
+        std::memcpy(v->GetVertices() + k * v->GetStride(), &vertices[k],
+                    std::min<size_t>(20, v->GetStride()));
     v->UpdateBounds();
     auto* i = new cY3DIndexArray();
     i->Indices() = indices;
@@ -74,7 +75,8 @@ TEST(Y3DModelProcessor, WorkingCopiesAreWhiteAndTheModelsOwnBlocksComeBack) {
 }
 
 TEST(Y3DModelProcessor, ModelsItCannotProcessAreLeftAlone) {
-    auto mixed = Instance({PlainMesh(kSquare, kSquareIndices), PlainMesh(kSquare, {0, 1, 2}, kGDVertexFormatV3F_C4UB_T2F)});
+    auto mixed = Instance(
+        {PlainMesh(kSquare, kSquareIndices), PlainMesh(kSquare, {0, 1, 2}, kGDVertexFormatV3F_C4UB_T2F)});
     cY3DVertexArray* own = mixed->Mesh(0).GetVertexArray();
     cY3DModelProcessor processor;
     EXPECT_FALSE(processor.SetModel(mixed.get()));
@@ -103,7 +105,8 @@ TEST(Y3DModelProcessor, NormalsAreAreaWeightedMeansOfTheFaceNormals) {
     // A flat square, and a fold: two right triangles of equal area meeting at 90 degrees along the
     // edge from (0, 0, 0) to (1, 0, 0) (facing +z and +y), and a triangle of no area that adds nothing.
     const std::vector<QuadVertex> fold = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}};
-    auto instance = Instance({PlainMesh(kSquare, kSquareIndices), PlainMesh(fold, {0, 1, 2, 0, 3, 1, 0, 0, 0})});
+    auto instance =
+        Instance({PlainMesh(kSquare, kSquareIndices), PlainMesh(fold, {0, 1, 2, 0, 3, 1, 0, 0, 0})});
     cY3DModelProcessor processor;
     ASSERT_TRUE(processor.SetModel(instance.get()));
     processor.CreateVertexNormals();
@@ -114,9 +117,10 @@ TEST(Y3DModelProcessor, NormalsAreAreaWeightedMeansOfTheFaceNormals) {
         EXPECT_NEAR(v.x * v.x + v.y * v.y, 0.0f, 1e-6f);
     }
     const cY3DVector3 shared = n[1][0];
-    EXPECT_NEAR(std::sqrt(shared.x * shared.x + shared.y * shared.y + shared.z * shared.z), std::sqrt(0.5f), 1e-5f);
-    EXPECT_NEAR(n[1][2].z, 1.0f, 1e-6f);  // only on the first face
-    EXPECT_NEAR(n[1][3].y, 1.0f, 1e-6f);  // only on the second
+    EXPECT_NEAR(std::sqrt(shared.x * shared.x + shared.y * shared.y + shared.z * shared.z), std::sqrt(0.5f),
+                1e-5f);
+    EXPECT_NEAR(n[1][2].z, 1.0f, 1e-6f); // only on the first face
+    EXPECT_NEAR(n[1][3].y, 1.0f, 1e-6f); // only on the second
 }
 
 // Colours each vertex by its turned normal: red, green and blue = 128 + 127 × x, y, z.
@@ -128,9 +132,10 @@ public:
     void GetVertexColors(int32 count, const cY3DVector3* normals, int32 normalStride, cY3DColorARGB8* out,
                          int32 outStride, const cY3DMatrix3& m) override {
         for (int32 k = 0; k < count; ++k) {
-            const cY3DVector3& n =
-                *reinterpret_cast<const cY3DVector3*>(reinterpret_cast<const uint8*>(normals) + k * normalStride);
-            const cY3DVector3 t(m[0].x * n.x + m[0].y * n.y + m[0].z * n.z, m[1].x * n.x + m[1].y * n.y + m[1].z * n.z,
+            const cY3DVector3& n = *reinterpret_cast<const cY3DVector3*>(
+                reinterpret_cast<const uint8*>(normals) + k * normalStride);
+            const cY3DVector3 t(m[0].x * n.x + m[0].y * n.y + m[0].z * n.z,
+                                m[1].x * n.x + m[1].y * n.y + m[1].z * n.z,
                                 m[2].x * n.x + m[2].y * n.y + m[2].z * n.z);
             auto* c = reinterpret_cast<cY3DColorARGB8*>(reinterpret_cast<uint8*>(out) + k * outStride);
             c->r = static_cast<uint8>(std::lround(128 + 127 * t.x));

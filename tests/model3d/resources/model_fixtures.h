@@ -50,8 +50,8 @@ inline cY3DModelRecordWriter QuadWriter(uint16 major = 1, uint16 minor = 5, uint
 }
 
 // The bytes read as a model of the given key through the factory; null when it refuses them.
-inline cJNAutoRefCount<cY3DResModel> ReadModel(const std::vector<uint8>& bytes,
-                                                uint32 group = 0x11223344, uint32 instance = 1) {
+inline cJNAutoRefCount<cY3DResModel> ReadModel(const std::vector<uint8>& bytes, uint32 group = 0x11223344,
+                                               uint32 instance = 1) {
     cJNAutoRefCount<cY3DResModelFactory> factory(new cY3DResModelFactory);
     cJNAutoRefCount<cRamRecord> record(new cRamRecord(bytes));
     void* face = nullptr;

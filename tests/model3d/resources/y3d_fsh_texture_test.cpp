@@ -62,8 +62,8 @@ TEST(Y3DFSHTexture, EntryCodesGiveTheDriversFormats) {
         {0x42, 0, -1, false, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << int(c.code) << " " << c.offsetWord << " " << std::dec
-                                        << c.palette);
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << int(c.code) << " " << c.offsetWord << " " << std::dec << c.palette);
         ShapeEntry e;
         e.code = c.code;
         e.offsetWord = c.offsetWord;

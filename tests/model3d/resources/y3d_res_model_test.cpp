@@ -9,8 +9,8 @@
 #include "framework/core/qp_pointers.h"
 #include "model3d/instance/y3d_model_instance.h"
 #include "model3d/instance/y3d_model_instance_animated.h"
-#include "model3d/y3d_texture_binding.h"
 #include "model3d/resources/model_fixtures.h"
+#include "model3d/y3d_texture_binding.h"
 
 namespace model3dtest {
 namespace {
@@ -53,8 +53,9 @@ TEST(Y3DResModel, EveryAcceptedVersionReadsInItsOwnLayout) {
         bool u16Format, filters, props, regPoints;
     };
     const Case cases[] = {
-        {0, 7, false, false, false, false}, {1, 0, true, false, false, false}, {1, 1, true, false, true, false},
-        {1, 2, true, false, true, true},    {1, 3, true, false, true, true},   {1, 4, false, false, true, true},
+        {0, 7, false, false, false, false}, {1, 0, true, false, false, false},
+        {1, 1, true, false, true, false},   {1, 2, true, false, true, true},
+        {1, 3, true, false, true, true},    {1, 4, false, false, true, true},
         {1, 5, false, true, true, true},
     };
     for (const Case& c : cases) {
@@ -181,7 +182,8 @@ TEST(Y3DResModel, StagesWithoutATextureAtTheEndAreDropped) {
         uint8 stages;
         uint8 kept;
     };
-    for (const Case& c : {Case{0x55, 0, 2, 1}, Case{0, 0, 1, 0}, Case{0x55, 0x66, 2, 2}, Case{0, 0x66, 2, 2}}) {
+    for (const Case& c :
+         {Case{0x55, 0, 2, 1}, Case{0, 0, 1, 0}, Case{0x55, 0x66, 2, 2}, Case{0, 0x66, 2, 2}}) {
         cY3DResMaterial m = TexturedMaterial(c.first);
         m.stageCount = c.stages;
         m.stages[1].textureId = c.second;
@@ -334,11 +336,15 @@ TEST(Y3DResModel, TexturesBindFromTheSharedGroupThenTheModelsGroupThenTheFallbac
         EXPECT_EQ(fallback.refs, 4u); // the quad's own texture is found nowhere either
     }
     const std::vector<cKWPersistResourceKey> expected = {
-        {kY3DTextureType, kY3DDefaultTextureGroup, kQuadTexture}, {kY3DTextureType, kModelGroup, kQuadTexture},
+        {kY3DTextureType, kY3DDefaultTextureGroup, kQuadTexture},
+        {kY3DTextureType, kModelGroup, kQuadTexture},
         {kY3DTextureType, kY3DDefaultTextureGroup, kY3DFallbackTextureID},
-        {kY3DTextureType, kY3DDefaultTextureGroup, 0x10},         {kY3DTextureType, kY3DDefaultTextureGroup, 0x20},
-        {kY3DTextureType, kModelGroup, 0x20},                     {kY3DTextureType, kY3DDefaultTextureGroup, 0x30},
-        {kY3DTextureType, kModelGroup, 0x30},                     {kY3DTextureType, kY3DDefaultTextureGroup, kY3DFallbackTextureID},
+        {kY3DTextureType, kY3DDefaultTextureGroup, 0x10},
+        {kY3DTextureType, kY3DDefaultTextureGroup, 0x20},
+        {kY3DTextureType, kModelGroup, 0x20},
+        {kY3DTextureType, kY3DDefaultTextureGroup, 0x30},
+        {kY3DTextureType, kModelGroup, 0x30},
+        {kY3DTextureType, kY3DDefaultTextureGroup, kY3DFallbackTextureID},
     };
     EXPECT_EQ(factory.asked, expected);
     // Bound once: a second frame asks for nothing more.

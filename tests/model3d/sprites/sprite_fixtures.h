@@ -11,8 +11,18 @@ namespace model3dtest {
 
 inline std::vector<uint8> SpriteAnimRecord(const uint32 tables[5], uint32 frames = 8) {
     std::vector<uint8> r(48);
-    const uint32 words[12] = {kY3DResSpriteAnimType, 0x7AB50E44, 0x1ABE787D, 0x500, 0x09ADCD75, 0x2B, tables[0],
-                              tables[1], tables[2], tables[3], tables[4], frames};
+    const uint32 words[12] = {kY3DResSpriteAnimType,
+                              0x7AB50E44,
+                              0x1ABE787D,
+                              0x500,
+                              0x09ADCD75,
+                              0x2B,
+                              tables[0],
+                              tables[1],
+                              tables[2],
+                              tables[3],
+                              tables[4],
+                              frames};
     for (int i = 0; i < 12; ++i)
         store_le32(r.data() + 4 * i, words[i]);
     return r;

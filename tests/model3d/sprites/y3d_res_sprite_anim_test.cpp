@@ -12,7 +12,8 @@
 namespace model3dtest {
 namespace {
 
-template <class T> cJNAutoRefCount<T> ReadSprite(uint32 type, const std::vector<uint8>& bytes, uint32 instance = 0x100) {
+template <class T>
+cJNAutoRefCount<T> ReadSprite(uint32 type, const std::vector<uint8>& bytes, uint32 instance = 0x100) {
     cJNAutoRefCount<cY3DResSpriteAnimFactory> factory(new cY3DResSpriteAnimFactory);
     cJNAutoRefCount<cRamRecord> record(new cRamRecord(bytes));
     void* face = nullptr;
@@ -51,7 +52,8 @@ TEST(Y3DResSpriteAnim, ZoomsSharingATableTakeScaledFrames) {
 
     std::vector<uint8> bytes = SpriteAnimRecord(tables);
     for (size_t n = 0; n < bytes.size(); ++n)
-        EXPECT_FALSE(ReadSprite<cY3DResSpriteAnim>(kY3DResSpriteAnimType, {bytes.begin(), bytes.begin() + n})) << n;
+        EXPECT_FALSE(ReadSprite<cY3DResSpriteAnim>(kY3DResSpriteAnimType, {bytes.begin(), bytes.begin() + n}))
+            << n;
     bytes[0] ^= 1;
     EXPECT_FALSE(ReadSprite<cY3DResSpriteAnim>(kY3DResSpriteAnimType, bytes)) << "wrong tag";
 }
@@ -68,8 +70,10 @@ TEST(Y3DResSpriteAnimTable, TheEntryCountMustFillTheRecord) {
     store_le32(noHeadings.data() + 4, 0);
     std::vector<uint8> noElevations = good;
     store_le32(noElevations.data() + 8, 0);
-    for (const auto& [what, bytes] : {std::pair{"a byte too many", longer}, {"more entries than stored", claims},
-                                      {"no headings", noHeadings}, {"no elevation steps", noElevations},
+    for (const auto& [what, bytes] : {std::pair{"a byte too many", longer},
+                                      {"more entries than stored", claims},
+                                      {"no headings", noHeadings},
+                                      {"no elevation steps", noElevations},
                                       {"truncated", std::vector<uint8>(good.begin(), good.end() - 1)},
                                       {"no entries", SpriteTableRecord(4, {})}})
         EXPECT_FALSE(ReadSprite<cY3DResSpriteAnimTable>(kY3DResSpriteAnimTableType, bytes)) << what;
@@ -79,7 +83,8 @@ TEST(Y3DResSpriteAnimTable, LookupsFollowTheHeadingAndStayInTheTable) {
     std::vector<cY3DSpriteTableEntry> entries;
     for (uint8 h = 0; h < 4; ++h)
         entries.push_back({h, 8, 0, 0, 32, 32, 0, 0});
-    auto table = ReadSprite<cY3DResSpriteAnimTable>(kY3DResSpriteAnimTableType, SpriteTableRecord(4, entries));
+    auto table =
+        ReadSprite<cY3DResSpriteAnimTable>(kY3DResSpriteAnimTableType, SpriteTableRecord(4, entries));
     ASSERT_TRUE(table);
     // Facing +x is heading 0; +z a quarter turn on; a view rotation turns it back.
     EXPECT_EQ(table->Lookup(1, 0, 0, 0).page, 0);
@@ -91,7 +96,8 @@ TEST(Y3DResSpriteAnimTable, LookupsFollowTheHeadingAndStayInTheTable) {
     EXPECT_LT(table->Lookup(-1, 0, -1e-7f, 3).page, 4);
     EXPECT_LT(table->Lookup(0, 1, 0, 2).page, 4);
     // A table claiming more elevation steps than its entries cover answers its last entry.
-    auto sparse = ReadSprite<cY3DResSpriteAnimTable>(kY3DResSpriteAnimTableType, SpriteTableRecord(4, entries, 64));
+    auto sparse =
+        ReadSprite<cY3DResSpriteAnimTable>(kY3DResSpriteAnimTableType, SpriteTableRecord(4, entries, 64));
     ASSERT_TRUE(sparse);
     EXPECT_LT(sparse->Lookup(0, 0, -1, 0).page, 4);
 }

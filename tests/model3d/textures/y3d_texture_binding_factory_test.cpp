@@ -4,10 +4,13 @@
 // device restore, and the statistics line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
+#include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/system/recording_gdriver.h"
 #include "model3d/resources/shape_fixtures.h"
 #include "model3d/resources/y3d_fsh_texture.h"
@@ -55,8 +58,9 @@ struct Image {
 
 class BindingFactory : public testing::Test {
 protected:
-    BindingFactory() : factory(new cY3DTextureBindingFactory), rm(new cKWPersistResourceManager),
-                       segment(new cRamSegment) {
+    BindingFactory()
+        : factory(new cY3DTextureBindingFactory), rm(new cKWPersistResourceManager),
+          segment(new cRamSegment) {
         driver.AddRef(); // the fixture's own: the driver lives in it
         factory->SetGDriver(&driver);
         rm->RegisterDBSegment(*segment);
@@ -96,8 +100,9 @@ TEST(Y3DTextureBindingParams, SidesArePowersOfTwoAndTheLevelOffsetDropsLevels) {
         uint32 offset, levels, w, h;
         uint32 keptLevels, keptW, keptH;
     };
-    for (const Case& c : {Case{0, 1, 300, 200, 1, 512, 256}, Case{2, 5, 256, 256, 3, 64, 64},
-                          Case{2, 2, 256, 256, 1, 128, 128}, Case{0, 3, 4, 4, 3, 4, 4}, Case{4, 3, 1, 8, 1, 1, 2}}) {
+    for (const Case& c :
+         {Case{0, 1, 300, 200, 1, 512, 256}, Case{2, 5, 256, 256, 3, 64, 64},
+          Case{2, 2, 256, 256, 1, 128, 128}, Case{0, 3, 4, 4, 3, 4, 4}, Case{4, 3, 1, 8, 1, 1, 2}}) {
         const auto p = cY3DTextureBindingFactory::FindBindingParams(c.offset, c.levels, c.w, c.h);
         EXPECT_EQ(p.levels, c.keptLevels) << c.w << "x" << c.h << " offset " << c.offset;
         EXPECT_EQ(p.width, c.keptW);
@@ -252,6 +257,51 @@ TEST_F(BindingFactory, TheStatisticsLine) {
     y->Release();
 }
 
+// Buffers bound through the factory in QP::spTextureBindingFactory.
+TEST_F(BindingFactory, BuffersAndRectanglesOfThemBecomeTextures) {
+    QP::spTextureBindingFactory = factory.get();
+    cJNAutoRefCount<cKWBuffer> buffer(new cKWBuffer);
+    ASSERT_TRUE(buffer->Init(40, 20, cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32)));
+    cY3DTextureBinding* b = nullptr;
+    const cJNRect rect(8, 4, 30, 20);
+    ASSERT_TRUE(nY3D::CreateTextureFromBuffer(buffer.get(), &b, &rect));
+    EXPECT_FALSE(buffer->IsLocked());
+    EXPECT_EQ(driver.calls.front(), "CreateTexture 4 32x16 1 2");
+    ASSERT_EQ(driver.uploads.size(), 1u);
+    EXPECT_EQ(driver.uploads[0].w, 22u);
+    EXPECT_EQ(driver.uploads[0].h, 16u);
+    EXPECT_EQ(driver.uploads[0].rowLength, uint32(buffer->GetColorSurfaceStride()) / 4);
+    b->Release();
+    for (const cJNRect& outside :
+         {cJNRect(-1, 0, 4, 4), cJNRect(0, 0, 41, 4), cJNRect(0, 0, 4, 21), cJNRect(5, 5, 5, 9)}) {
+        EXPECT_FALSE(nY3D::CreateTextureFromBuffer(buffer.get(), &b, &outside));
+        EXPECT_EQ(b, nullptr);
+    }
+    QP::spTextureBindingFactory = nullptr;
+}
+
+TEST_F(BindingFactory, TextBuffersBecomeCompressedTexturesOfWholeBlocksOnly) {
+    QP::spTextureBindingFactory = factory.get();
+    const cKWBufferColorType argb(cKWBufferColorType::kColorTypeARGB8888, 32);
+    struct Case {
+        uint32 w, h;
+        cKWBufferColorType type;
+        bool made;
+    };
+    for (const Case& c : {Case{8, 4, argb, true}, Case{10, 8, argb, false}, Case{8, 6, argb, false},
+                          Case{8, 8, cKWBufferColorType(cKWBufferColorType::kColorTypeRGB565, 16), false}}) {
+        cJNAutoRefCount<cKWBuffer> buffer(new cKWBuffer);
+        ASSERT_TRUE(buffer->Init(c.w, c.h, c.type));
+        cY3DTextureBinding* b = nullptr;
+        EXPECT_EQ(nY3D::CreateCompressedTextureFromTextBuffer(buffer.get(), &b), c.made) << c.w << "x" << c.h;
+        if (b)
+            b->Release();
+    }
+    EXPECT_NE(std::find(driver.calls.begin(), driver.calls.end(), "LoadTextureLevel 1 0 0,0 8x4 9/0 row 8"),
+              driver.calls.end());
+    QP::spTextureBindingFactory = nullptr;
+}
+
 TEST(Y3DTextureFromBuffer, DriverFormatsOfBufferColourTypes) {
     struct Case {
         uint32 type;
@@ -259,7 +309,7 @@ TEST(Y3DTextureFromBuffer, DriverFormatsOfBufferColourTypes) {
         uint32 format, dataType;
     };
     for (const Case& c : {Case{0, true, kGDTexFormatBGR, kGDTypeUnsignedShort565Rev}, Case{1, false, 0, 0},
-                          Case{4, true, kGDTexFormatBGRA, kGDTypeUnsignedShort1555Rev},
+                          Case{2, false, 0, 0}, Case{4, true, kGDTexFormatBGRA, kGDTypeUnsignedShort1555Rev},
                           Case{5, true, kGDTexFormatBGR, kGDTypeUnsignedShort565Rev},
                           Case{7, true, kGDTexFormatBGRA, kGDTypeUnsignedShort4444Rev},
                           Case{9, true, kGDTexFormatBGRA, kGDTypeUnsignedByte}, Case{10, false, 0, 0}}) {

@@ -234,3 +234,17 @@ TEST(LightingTuning, ValuesThatDivideAreKeptInRange) {
     EXPECT_EQ(t.nighttimeLight, cY3DVector3(1, 1, 1)); // two values are not a colour
     VX9ResetLightingTuning();
 }
+
+TEST_F(LightingWorld, ATerrainWithoutCellsIsNotTaken) {
+    // A city made without a size has a terrain with no vertices to read.
+    GridTerrain& empty = MakeTerrain(0, 0);
+    ASSERT_TRUE(manager->Init());
+    CityInitialised(empty);
+    cY3DVector3 n;
+    manager->GetTerrainNormalClamped(8.0f, 8.0f, n);
+    EXPECT_EQ(empty.normalAsked, cY3DVector3(0, 0, 0)); // the terrain is never asked
+    GridTerrain& real = MakeTerrain(4, 4);
+    CityInitialised(real);
+    manager->GetTerrainNormalClamped(8.0f, 8.0f, n);
+    EXPECT_EQ(real.normalAsked, cY3DVector3(8, 0, 8));
+}

@@ -1,0 +1,196 @@
+#include "gameui/vx9_config_dialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/core/jn_service_accessors.h"
+#include "gameui/gameui_ids.h"
+#include "gameui/vx9_screen_support.h"
+#include "gdriver/gl/mac_display.h"
+#include "platform/system/preferences_store.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/controls/buttons/button.h"
+#include "ui/controls/list_box.h"
+#include "ui/controls/text/line_input.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+using namespace nVX9ConfigIDs;
+
+constexpr const char* kPrefCustomResolution = "custom-resolution";
+constexpr const char* kPrefDepthBuffer32 = "32-bit-z-buffer";
+constexpr const char* kPrefWindowMode = "window-mode";
+constexpr const char* kPrefFullScreen = "fullscreen-mode";
+constexpr const char* kPrefVertexArrays = "vertex-array";
+constexpr const char* kPrefFrequency = "display.frequency";
+constexpr const char* kPrefCustomWidth = "custom-width";
+constexpr const char* kPrefCustomHeight = "custom-height";
+
+const struct {
+    uint32 id;
+    const char* key;
+} kCheckBoxes[] = {{kCustomResolution, kPrefCustomResolution},
+                   {kDepthBuffer32, kPrefDepthBuffer32},
+                   {kWindowMode, kPrefWindowMode},
+                   {kVertexArrays, kPrefVertexArrays}};
+
+} // namespace
+
+std::vector<std::string> VX9ConfigResolutions(const std::vector<tVX9DisplayMode>& modes, int32 depth,
+                                              int32 wantedWidth, int32 wantedHeight, int32& selected) {
+    std::vector<std::string> texts;
+    selected = -1;
+    for (const tVX9DisplayMode& mode : modes) {
+        if (mode.depth != depth)
+            continue;
+        char text[48];
+        std::snprintf(text, sizeof text, "%d x %d", int(mode.width), int(mode.height));
+        if (mode.width == wantedWidth && mode.height == wantedHeight)
+            selected = int32(texts.size());
+        texts.emplace_back(text);
+    }
+    return texts;
+}
+
+bool VX9ParseResolution(const std::string& text, int32& width, int32& height) {
+    int w = 0, h = 0, used = 0;
+    if (std::sscanf(text.c_str(), "%d x %d%n", &w, &h, &used) != 2 || used != int(text.size()) || w <= 0 || h <= 0)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+cVX9ConfigDialog::cVX9ConfigDialog() {
+    SetID(nVX9GameUI::kConfigDialogWindowID + 0x100);
+}
+
+cIKWWin* cVX9ConfigDialog::Control(uint32 id) {
+    return GetChildWindowFromIDRecursive(id);
+}
+
+bool cVX9ConfigDialog::Build(cIKWWin* parent) {
+    if (parent == nullptr)
+        return false;
+    parent->ChildAdd(this);
+    SetArea(0, 0, parent->GetW(), parent->GetH());
+    cIKWWin* dialog =
+        nVX9GameUI::CreateCentredScriptWindow(this, nVX9GameUI::kConfigDialogScript, nVX9GameUI::kConfigDialogWindowID);
+    if (dialog == nullptr)
+        return false;
+    dialog->Release(); // the dialog holds it as a child
+    // The buttons and boxes report to the dialog.
+    for (uint32 id : {kCustomResolution, kDepthBuffer32, kWindowMode, kVertexArrays, kOK, kQuit})
+        if (cIKWWin* control = Control(id))
+            control->SetNotificationTarget(this);
+    Fill();
+    return true;
+}
+
+void cVX9ConfigDialog::Fill() {
+    for (const auto& box : kCheckBoxes)
+        if (auto* button = dynamic_cast<cKWWinBtn*>(Control(box.id)))
+            button->SetBtnFlag(cKWWinBtn::kFlagOn, MacPreferences::GetBoolean(box.key, false));
+
+    if (auto* field = dynamic_cast<cKWWinLineInput*>(Control(kRefreshRate))) {
+        const float frequency = MacPreferences::GetFloat(kPrefFrequency, 0.0f);
+        char text[32] = "";
+        if (frequency != 0.0f)
+            std::snprintf(text, sizeof text, "%g", double(frequency));
+        field->SetText(text);
+    }
+
+    if (auto* list = dynamic_cast<cKWWinListBox*>(Control(kResolutions))) {
+        int32 width = 0, height = 0, depth = 0;
+        MacDisplay::GetCurrentMode(width, height, depth);
+        const int32 wantedWidth = MacPreferences::GetInteger(kPrefCustomWidth, width);
+        const int32 wantedHeight = MacPreferences::GetInteger(kPrefCustomHeight, height);
+        std::vector<tVX9DisplayMode> modes;
+        for (int32 i = 0, n = MacDisplay::GetNumModes(); i < n; ++i) {
+            tVX9DisplayMode mode{};
+            if (MacDisplay::GetNthMode(i, mode.width, mode.height, mode.depth))
+                modes.push_back(mode);
+        }
+        int32 selected = -1;
+        const std::vector<std::string> texts = VX9ConfigResolutions(modes, depth, wantedWidth, wantedHeight, selected);
+        list->RemoveAllStrings();
+        for (size_t i = 0; i < texts.size(); ++i)
+            list->InsertString(cJNString(texts[i].c_str()), -2, uint32(i + 1));
+        if (selected >= 0)
+            list->SetSelection(selected, false);
+    }
+    EnableResolutions();
+}
+
+void cVX9ConfigDialog::EnableResolutions() {
+    cIKWWin* list = Control(kResolutions);
+    auto* custom = dynamic_cast<cKWWinBtn*>(Control(kCustomResolution));
+    if (list != nullptr)
+        list->SetFlag(kWinFlagEnabled, custom != nullptr && custom->IsOn());
+}
+
+bool cVX9ConfigDialog::WritePreferences() {
+    for (const auto& box : kCheckBoxes)
+        if (auto* button = dynamic_cast<cKWWinBtn*>(Control(box.id))) {
+            MacPreferences::PutBoolean(box.key, button->IsOn());
+            if (box.id == kWindowMode)
+                MacPreferences::PutBoolean(kPrefFullScreen, !button->IsOn());
+        }
+    if (auto* field = dynamic_cast<cKWWinLineInput*>(Control(kRefreshRate))) {
+        cJNString text;
+        field->GetText(text);
+        // Text that is no number gives 0.
+        std::string value = text.str().substr(0, 256);
+        char* end = nullptr;
+        const float frequency = std::strtof(value.c_str(), &end);
+        MacPreferences::PutFloat(kPrefFrequency, end != value.c_str() ? frequency : 0.0f);
+    }
+    if (auto* list = dynamic_cast<cKWWinListBox*>(Control(kResolutions))) {
+        cJNString text;
+        int32 width = 0, height = 0;
+        const int32 index = list->GetSelection();
+        if (index >= 0 && list->GetStringFromIndex(index, text) && VX9ParseResolution(text.str(), width, height)) {
+            MacPreferences::PutInteger(kPrefCustomWidth, width);
+            MacPreferences::PutInteger(kPrefCustomHeight, height);
+        }
+    }
+    return MacPreferences::Synchronize();
+}
+
+bool cVX9ConfigDialog::KWOnCommand(uint32, uintptr_t data) {
+    cIKWWinMgr* manager = GetWindowManager();
+    switch (uint32(data)) {
+    case kOK:
+        if (manager != nullptr)
+            manager->EndModal(this, kVX9ConfigOK);
+        return true;
+    case kQuit:
+        if (manager != nullptr)
+            manager->EndModal(this, kVX9ConfigQuit);
+        return true;
+    case kCustomResolution:
+        EnableResolutions();
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool VX9DoConfiguration() {
+    cIKWWinMgr* manager = JN::WM();
+    cIKWWin* main = manager != nullptr ? manager->GetMainWindow() : nullptr;
+    if (main == nullptr)
+        return false;
+    auto* dialog = new cVX9ConfigDialog();
+    dialog->AddRef();
+    bool confirmed = false;
+    if (dialog->Build(main)) {
+        const uint32 code = manager->DoModalWin(dialog);
+        confirmed = code == kVX9ConfigOK && dialog->WritePreferences();
+    }
+    main->ChildDelete(dialog);
+    dialog->Release();
+    return confirmed;
+}

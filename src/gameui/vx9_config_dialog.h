@@ -1,0 +1,62 @@
+// The start-up configuration dialog, drawn with the game's own toolkit from its UI script: windowed
+// or full screen, a custom resolution from the display's modes at the current depth, the 32-bit depth
+// buffer, vertex arrays and the refresh rate. It fills its controls from the platform preferences,
+// runs modally, and on OK writes them back (and synchronises the preferences file); Quit writes
+// nothing. A control the script lacks is skipped both ways. The music-player controls of other
+// platforms are not part of it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/base/win/kw_win.h"
+
+// Control ids of the dialog's script.
+namespace nVX9ConfigIDs {
+inline constexpr uint32 kCustomResolution = 0x4a7d2102;
+inline constexpr uint32 kDepthBuffer32 = 0x4a7d2103;
+inline constexpr uint32 kWindowMode = 0x4a7d2104;
+inline constexpr uint32 kVertexArrays = 0x4a7d2106;
+inline constexpr uint32 kRefreshRate = 0x4a7d2110;
+inline constexpr uint32 kResolutions = 0x4a7d2120;
+inline constexpr uint32 kOK = 0x4a7d2130;
+inline constexpr uint32 kQuit = 0x4a7d2131;
+} // namespace nVX9ConfigIDs
+
+// The dialog's end codes.
+inline constexpr uint32 kVX9ConfigOK = 0x6f6b2020;   // 'ok  '
+inline constexpr uint32 kVX9ConfigQuit = 0x6e6f7421; // 'not!'
+
+struct tVX9DisplayMode {
+    int32 width, height, depth;
+};
+
+// The resolution texts ("%d x %d") of the modes at `depth`, in the display's order, and the index
+// of the last one of the wanted size (-1 when none).
+std::vector<std::string> VX9ConfigResolutions(const std::vector<tVX9DisplayMode>& modes, int32 depth,
+                                              int32 wantedWidth, int32 wantedHeight, int32& selected);
+// "W x H" read back; false for anything else.
+bool VX9ParseResolution(const std::string& text, int32& width, int32& height);
+
+class cVX9ConfigDialog : public cKWWin {
+public:
+    cVX9ConfigDialog();
+
+    // Builds the dialog under `parent` (centred), fills it from the preferences; false when its
+    // script cannot be run.
+    bool Build(cIKWWin* parent);
+    // Writes the controls back into the preferences and synchronises them.
+    bool WritePreferences();
+
+    bool KWOnCommand(uint32 code, uintptr_t data) override;
+    // The control of an id, or null.
+    cIKWWin* Control(uint32 id);
+
+private:
+    void Fill();
+    void EnableResolutions();
+};
+
+// Shows the dialog modally over the main window: true when the player confirmed (the preferences are
+// written), false when the player quit or the dialog could not be made.
+bool VX9DoConfiguration();
