@@ -5,7 +5,6 @@
 
 #include "framework/core/qp_pointers.h"
 #include "model3d/y3d_texture_binding.h"
-#include "persist/resources/kw_persist_resource_key.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_properties.h"
 
@@ -106,8 +105,7 @@ bool cVX9PathView::SetPathTexture(uint32 textureId, float repeat) {
     mCurrent->textureRepeat = repeat;
     cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
     cY3DTextureBinding* binding = nullptr;
-    if (factory == nullptr ||
-        !factory->GetBinding(cKWPersistResourceKey(kTextureType, kTextureGroup, textureId), &binding))
+    if (factory == nullptr || !factory->GetBinding(textureId, &binding)) // the shared texture group
         return false;
     mCurrent->texture = binding;
     return binding != nullptr;

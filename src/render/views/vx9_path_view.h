@@ -33,10 +33,6 @@ public:
         kArrowAtStart = 0x1,
         kArrowAtEnd = 0x2,
     };
-    // Textures are asked of the binding factory as texture resources of the game's texture group.
-    static constexpr uint32 kTextureType = 0x7AB50E44;
-    static constexpr uint32 kTextureGroup = 0x0986135E;
-
     struct PathInfo {
         PathInfo() = default;
         PathInfo(const PathInfo& other);

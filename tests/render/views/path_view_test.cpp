@@ -25,8 +25,9 @@ public:
 class PathFactory final : public viewtest::Fixed<cIY3DTextureBindingFactory> {
 public:
     bool QueryInterface(uint32, void**) override { return false; }
-    bool GetBinding(const cKWPersistResourceKey& key, cY3DTextureBinding** out) override {
-        if (key != cKWPersistResourceKey(cVX9PathView::kTextureType, cVX9PathView::kTextureGroup, 0x1234))
+    bool GetBinding(const cKWPersistResourceKey&, cY3DTextureBinding**) override { return false; }
+    bool GetBinding(uint32 instance, cY3DTextureBinding** out) override {
+        if (instance != 0x1234)
             return false;
         binding.AddRef();
         *out = &binding;
