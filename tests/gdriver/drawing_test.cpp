@@ -20,6 +20,7 @@
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/mac_opengl.h"
 #include "gdriver/gl/screen_backend.h"
+#include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "platform/desktop/display.h"
@@ -38,14 +39,7 @@ constexpr uint32 RGBA(uint32 r, uint32 g, uint32 b, uint32 a = 255) {
 class OffscreenDriver : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string reason;
-        ASSERT_TRUE(platform::StartDisplay(reason)) << "SDL's offscreen video driver (Mesa EGL): " << reason;
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        platform::SetPreferencesFilePath(std::string(tmp ? tmp : "/tmp") + "/gdriver_drawing.conf");
-        platform::ResetPreferencesStore();
-        SetScreenBackend(nullptr);
-        MacDisplay::Reset();
+        ASSERT_TRUE(StartOffscreenDrawing("gdriver_drawing.conf"));
         driver = nKGLDX7::KWCOM_CreatecKGLDriverDX7();
         driver->AddRef();
         driver->Init();

@@ -16,6 +16,7 @@
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/screen_backend.h"
+#include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/kw_draw_context.h"
@@ -34,14 +35,7 @@ constexpr uint32 kScene = 64;
 class Hardware2D : public fwtest::FrameworkTest {
 protected:
     void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string reason;
-        ASSERT_TRUE(platform::StartDisplay(reason)) << "SDL's offscreen video driver (Mesa EGL): " << reason;
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        platform::SetPreferencesFilePath(std::string(tmp ? tmp : "/tmp") + "/hardware_2d.conf");
-        platform::ResetPreferencesStore();
-        SetScreenBackend(nullptr);
-        MacDisplay::Reset();
+        ASSERT_TRUE(StartOffscreenDrawing("hardware_2d.conf"));
         ASSERT_TRUE(VX9RegisterGDriverClasses());
         JNGetCOMDllDirector()->AddDirector(GetVX9GDriversCOMDirector());
 

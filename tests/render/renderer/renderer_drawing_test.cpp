@@ -12,6 +12,7 @@
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/screen_backend.h"
+#include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "platform/desktop/display.h"
 #include "platform/system/preferences_store.h"
@@ -55,14 +56,7 @@ public:
 class RendererDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string reason;
-        ASSERT_TRUE(platform::StartDisplay(reason)) << "SDL's offscreen video driver (Mesa EGL): " << reason;
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        platform::SetPreferencesFilePath(std::string(tmp ? tmp : "/tmp") + "/render_drawing.conf");
-        platform::ResetPreferencesStore();
-        SetScreenBackend(nullptr);
-        MacDisplay::Reset();
+        ASSERT_TRUE(StartOffscreenDrawing("render_drawing.conf"));
         driver = nKGLDX7::KWCOM_CreatecKGLDriverDX7();
         driver->AddRef();
         driver->Init();

@@ -19,6 +19,7 @@
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/screen_backend.h"
 #include "gdriver/kw_gdriver.h"
+#include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "gfx2d/draw/kw_draw_system.h"
@@ -54,14 +55,7 @@ void FillWindowRect(ProbeWin& self, int32 spill = 0) {
 class WindowDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string reason;
-        ASSERT_TRUE(platform::StartDisplay(reason)) << "SDL's offscreen video driver (Mesa EGL): " << reason;
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        platform::SetPreferencesFilePath(std::string(tmp ? tmp : "/tmp") + "/window_drawing.conf");
-        platform::ResetPreferencesStore();
-        SetScreenBackend(nullptr);
-        MacDisplay::Reset();
+        ASSERT_TRUE(StartOffscreenDrawing("window_drawing.conf"));
         cKWGraphicSystem::ResetPreInitSettings();
 
         fw = new cKWFramework;
