@@ -17,6 +17,9 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
+#include "model3d/resources/y3d_fsh_texture.h"
+#include "model3d/resources/y3d_res_model_factory.h"
+#include "model3d/resources/y3d_res_model_interface.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/resources/jn_string_resource_factory.h"
 #include "persist/resources/kw_persist_resource.h"
@@ -77,6 +80,8 @@ protected:
         rm->RegisterObjectFactory(0x453429B3, kExemplarTypeID, new cVXResExemplarFactory);
         rm->RegisterObjectFactory(0x053429C8, kExemplarCohortTypeID, new cVXResExemplarCohortFactory);
         rm->RegisterObjectFactory(kJNStringResourceFactoryClassID, 0x2026960B, new cJNStringResourceFactory);
+        rm->RegisterObjectFactory(0xFAD0F0B6, kY3DResModelType, new cY3DResModelFactory);
+        rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
         QP::spRM = rm;
         uint32 id = 1;
         for (const fs::path& path : PackedFiles(kDataFolder, true)) {

@@ -18,6 +18,7 @@
 #include "tools/data_packer/font_records.h"
 #include "tools/data_packer/shape_files.h"
 #include "tools/data_packer/skin_painter.h"
+#include "tools/data_packer/starter_models.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "props/exemplar_resource.h"
 #include "props/rules/vx9_graphics_rules_reader.h"
@@ -476,6 +477,7 @@ public:
             PackStrings(path, dataFolder, packs);
         PackSkin(packs);
         PackUIScripts(packs);
+        PackStarterModels(packs);
 
         QP::spRM = previous;
         mManager->Release();
@@ -522,6 +524,14 @@ public:
         copy(mSources / "beside_program", besideFolder, kBesidePrefix);
         RemoveStale(dataFolder, besideFolder, made);
         return mErrors.empty();
+    }
+
+    // The starter models and their textures, generated from their descriptions.
+    void PackStarterModels(std::map<std::string, tRecords>& packs) {
+        std::vector<tVXPackedRecord> records;
+        VXMakeStarterModels(mSources, records, mErrors);
+        for (tVXPackedRecord& record : records)
+            packs[kVXStarterModelFile][Key(record.type, record.group, record.instance)] = std::move(record.bytes);
     }
 
     // The starter control skin: every bitmap of the descriptions as a PNG image resource.

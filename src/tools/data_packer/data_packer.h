@@ -14,6 +14,9 @@
 //   fonts/*.fonts                     font files wrapped into font records "Fonts/<name>.qzf"
 //   shapes/<path>.fsh/*.png           PNG pictures packed as the frames of the shape file
 //                                     "<data folder>/<path>.fsh" (see shape_files.h)
+//   models/*.model                    starter models generated from their descriptions, packed with
+//                                     their textures into "<data folder>/Models.dat" (see
+//                                     starter_models.h)
 //   skin/*.skin                       the control skin's bitmaps, drawn from their description and
 //                                     packed as PNG image resources into "<data folder>/Skin.dat"
 //   ui/<instance> <name>.ui           UI scripts packed as they stand (less their opening "#"
