@@ -1,6 +1,7 @@
 // The start every drawing test makes: SDL's offscreen video driver on Mesa's EGL (no display server),
 // the test program's own platform preferences file in the test scratch folder (so that the
-// player's stay untouched), and the driver layer's display and screen state reset.
+// player's stay untouched), and the driver layer's display and screen state reset; and the GL
+// driver opened in a windowed mode of a chosen size.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/screen_backend.h"
 #include "platform/desktop/display.h"
@@ -23,5 +25,24 @@ inline ::testing::AssertionResult StartOffscreenDrawing(const char* preferencesF
     platform::ResetPreferencesStore();
     SetScreenBackend(nullptr);
     MacDisplay::Reset();
+    return ::testing::AssertionSuccess();
+}
+
+// A new GL driver (one reference for the caller), started and set to the windowed mode of the given
+// size. On failure `driver` may still hold the driver, for the caller's tear-down to release.
+inline ::testing::AssertionResult OpenWindowedDriver(uint32 width, uint32 height, cIKWGDriver*& driver) {
+    driver = nKGLDX7::KWCOM_CreatecKGLDriverDX7();
+    driver->AddRef();
+    driver->Init();
+    int32 mode = -1;
+    for (uint32 i = 0; i < driver->CountVideoModes() && mode < 0; ++i) {
+        sGDMode m;
+        if (driver->GetVideoModeInfo(i, m) && m.width == width && m.height == height && !m.fullScreen)
+            mode = int32(i);
+    }
+    if (mode < 0)
+        return ::testing::AssertionFailure() << "no windowed mode of " << width << " x " << height;
+    if (!driver->SetVideoMode(mode, nullptr, false, true))
+        return ::testing::AssertionFailure() << "setting the mode: " << MacDisplay::LastError();
     return ::testing::AssertionSuccess();
 }

@@ -13,6 +13,7 @@
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/screen_backend.h"
+#include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "model3d/camera/y3d_camera.h"
 #include "platform/desktop/display.h"
@@ -30,25 +31,8 @@ constexpr uint32 kPictureSide = 128;
 class ViewDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string reason;
-        ASSERT_TRUE(platform::StartDisplay(reason)) << "SDL's offscreen video driver (Mesa EGL): " << reason;
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        platform::SetPreferencesFilePath(std::string(tmp ? tmp : "/tmp") + "/render_view_drawing.conf");
-        platform::ResetPreferencesStore();
-        SetScreenBackend(nullptr);
-        MacDisplay::Reset();
-        driver = nKGLDX7::KWCOM_CreatecKGLDriverDX7();
-        driver->AddRef();
-        driver->Init();
-        int32 mode = -1;
-        for (uint32 i = 0; i < driver->CountVideoModes() && mode < 0; ++i) {
-            sGDMode m;
-            if (driver->GetVideoModeInfo(i, m) && m.width == 800 && m.height == 600 && !m.fullScreen)
-                mode = int32(i);
-        }
-        ASSERT_GE(mode, 0);
-        ASSERT_TRUE(driver->SetVideoMode(mode, nullptr, false, true)) << MacDisplay::LastError();
+        ASSERT_TRUE(StartOffscreenDrawing("render_view_drawing.conf"));
+        ASSERT_TRUE(OpenWindowedDriver(800, 600, driver));
     }
     void TearDown() override {
         if (driver) {
