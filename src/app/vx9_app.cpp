@@ -47,6 +47,8 @@
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
+#include "ui/controls/tips/tool_tip_manager.h"
+#include "ui/controls/window_location_saver.h"
 
 namespace {
 
@@ -119,6 +121,8 @@ cVX9App::~cVX9App() {
         }
     }
     // Managers left over from a start-up that failed half-way.
+    ShutdownToolTipManager();
+    ShutdownWinLocationSaver();
     if (mpCheatCodeManager != nullptr)
         mpCheatCodeManager->Release();
     if (mpFeatureManager != nullptr)
@@ -351,9 +355,14 @@ bool cVX9App::Init() {
 
     mpFeatureManager = new cVX9FeatureManager();
     mpFeatureManager->AddRef();
+    // Made before the cached pointers are taken, started once they are: the saver loads its
+    // positions from the preferences read at start through the cached preferences pointer.
+    CreateWinLocationSaver();
     QP::OnAppInit1();
+    mpWinLocationSaver->Init();
     mpFeatureManager->Init();
     SetupWinCtrlMgr();
+    StartToolTipManager();
     WindowSetup();
 
     QP::OnAppInit2();
@@ -416,6 +425,8 @@ bool cVX9App::PreFrameWorkShutdown() {
     CloseCity();
     RunMessageServer2Pump(100, 500, 5000);
     mpCityView.reset();
+    // The saver writes its positions into the preferences record, so it goes before they are saved.
+    ShutdownWinLocationSaver();
     SavePreferences();
     if (mpConfigRules != nullptr) {
         mpConfigRules->Release();
@@ -434,6 +445,7 @@ bool cVX9App::PreFrameWorkShutdown() {
 
 bool cVX9App::Shutdown() {
     PostVX9AppMessage(kMsgVX9AppShuttingDown, false);
+    ShutdownToolTipManager();
     WindowShutdown();
     cIKWFrameWork* fw = JNGetFramework();
     if (fw != nullptr && mOnIdleList) {
@@ -486,6 +498,8 @@ bool cVX9App::Shutdown() {
         mpFeatureManager = nullptr;
         QP::spFeatureManager = nullptr;
     }
+    // Only when the shutdown ran without its first phase: the positions can no longer be saved.
+    ShutdownWinLocationSaver();
     PostVX9AppMessage(kMsgVX9AppShutDown, false);
     // The preferences record stays: other components may still read it through the cached pointer
     // until the application goes away, and saving has already happened.
@@ -520,6 +534,60 @@ void cVX9App::SetupWinCtrlMgr() {
     // The tool tips' font is the standard control font.
     if (cIKWWinCtrlMgr* wcm = JN::WCM())
         wcm->SetSystemFont(nVX9WinCtrlSetup::kToolTipFont, wcm->SystemFont(nVX9WinCtrlSetup::kStandardFont));
+}
+
+void cVX9App::CreateWinLocationSaver() {
+    if (mpWinLocationSaver != nullptr)
+        return;
+    void* made = nullptr;
+    if (KWCOM()->GetClassObject(kQPWinLocationSaverCLSID, kIQPWinLocationSaverIID, &made) && made != nullptr) {
+        mpWinLocationSaver = static_cast<cIQPWinLocationSaver*>(made);
+        return;
+    }
+    mpWinLocationSaver = new cQPWinLocationSaver;
+    mpWinLocationSaver->AddRef();
+}
+
+void cVX9App::ShutdownWinLocationSaver() {
+    if (mpWinLocationSaver == nullptr)
+        return;
+    cIQPWinLocationSaver* saver = mpWinLocationSaver;
+    mpWinLocationSaver = nullptr;
+    if (QP::spWinLocationSaver == saver)
+        QP::spWinLocationSaver = nullptr;
+    saver->Shutdown();
+    saver->Release();
+}
+
+void cVX9App::StartToolTipManager() {
+    if (mpToolTipManager != nullptr)
+        return;
+    void* made = nullptr;
+    cIKWWinToolTipMgr* tips = nullptr;
+    if (KWCOM()->GetClassObject(kKWWinToolTipMgrCLSID, kIKWWinToolTipMgrIID, &made) && made != nullptr) {
+        tips = static_cast<cIKWWinToolTipMgr*>(made);
+    } else {
+        tips = new cKWWinToolTipMgr;
+        tips->AddRef();
+    }
+    cIKWWinCtrlMgr* wcm = JN::WCM();
+    cIKWFont* font = wcm != nullptr ? wcm->SystemFont(nVX9WinCtrlSetup::kToolTipFont) : nullptr;
+    // Gutters of 3 pixels beside the text and 1 above and below it.
+    if (!tips->Init(font, 3, 1)) {
+        MacDebug::MessageToConsole("The tool-tip manager could not start: no tool tips will show.");
+        tips->Release();
+        return;
+    }
+    mpToolTipManager = tips;
+}
+
+void cVX9App::ShutdownToolTipManager() {
+    if (mpToolTipManager == nullptr)
+        return;
+    cIKWWinToolTipMgr* tips = mpToolTipManager;
+    mpToolTipManager = nullptr;
+    tips->Shutdown();
+    tips->Release();
 }
 
 bool cVX9App::WindowSetup() {

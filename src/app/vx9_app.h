@@ -34,6 +34,7 @@ class cIKWIStream;
 class cIKWMessage2;
 class cIKWOStream;
 class cIKWPersistDBSegment;
+class cIKWWinToolTipMgr;
 class cKWCommandSystemSupport;
 class cVX9TutorialRegistry;
 class cWinVX9App;
@@ -169,6 +170,9 @@ public:
     cIKWWin* GetMainWindow() override;
     // The top-level game window, null before WindowSetup and after WindowShutdown.
     cWinVX9App* GetGameWindow() const { return mpGameWindow; }
+    // The toolkit's tool-tip manager, from Init to Shutdown (null before, after, and when it could
+    // not start).
+    cIKWWinToolTipMgr* GetToolTipManager() const { return mpToolTipManager; }
     void GetAppName(cIKWString& out) override;
     void GetAppIniFileName(cIKWString& out) const override;
     void GetAppIniFilePath(cIKWString& out) const override;
@@ -185,7 +189,7 @@ public:
     cIKWUnknown* GetDebugConsole() override { return nullptr; }
     cIKWDravoFactory* GetDravoFactory() override { return mpDravoFactory; }
     cIVXStringDetokenizer* GetStringDetokenizer() override { return nullptr; }
-    cIKWWinLocationSaver* GetWinLocationSaver() override { return nullptr; }
+    cIQPWinLocationSaver* GetWinLocationSaver() override { return mpWinLocationSaver; }
     cIVX9RenderProperties* GetRenderProperties() override { return nullptr; }
     cIVX9GlyphTextureManager* GetGlyphTextureManager() override { return nullptr; }
     cIVXLua* GetLuaInterpreter() override { return nullptr; }
@@ -239,6 +243,12 @@ public:
     // The window toolkit's colours, fonts, bitmaps, cursors and texts (win_ctrl_mgr_setup.cpp), and
     // the top-level game window under the main window (the game window shows the first screen).
     void SetupWinCtrlMgr();
+    // The window location saver and the tool-tip manager: made by class id (or directly when the
+    // object model has no maker), started, and shut down and let go of at exit.
+    void CreateWinLocationSaver();
+    void ShutdownWinLocationSaver();
+    void StartToolTipManager();
+    void ShutdownToolTipManager();
     bool WindowSetup();
     bool WindowShutdown();
     void SetUpDisplay(VX9Preferences& prefs);
@@ -303,6 +313,10 @@ private:
     cIKWCheatCodeManager* mpCheatCodeManager = nullptr;
     // The image load and save factory, made at Init, one reference.
     cIKWDravoFactory* mpDravoFactory = nullptr;
+    // Made and started at Init, one reference each. The saver hands its positions back to the
+    // preferences when the application saves them at shutdown.
+    cIQPWinLocationSaver* mpWinLocationSaver = nullptr;
+    cIKWWinToolTipMgr* mpToolTipManager = nullptr;
 
     cJNTimer mPreferenceSaveTimer{cJNTimer::kMinutes};
     uint32 mPreferenceSavePeriod = 30;

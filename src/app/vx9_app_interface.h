@@ -17,7 +17,7 @@ class cIVX9City;
 class cIVX9RenderProperties;
 class cIKWDravoFactory;
 class cIVXStringDetokenizer;
-class cIKWWinLocationSaver;
+class cIQPWinLocationSaver;
 class cIVX9GlyphTextureManager;
 class cIVXLua;
 class cVX9FeatureManager;
@@ -87,7 +87,7 @@ public:
     virtual cIKWUnknown* GetDebugConsole() = 0;
     virtual cIKWDravoFactory* GetDravoFactory() = 0;
     virtual cIVXStringDetokenizer* GetStringDetokenizer() = 0;
-    virtual cIKWWinLocationSaver* GetWinLocationSaver() = 0;
+    virtual cIQPWinLocationSaver* GetWinLocationSaver() = 0;
     virtual cIVX9RenderProperties* GetRenderProperties() = 0;
     virtual cIVX9GlyphTextureManager* GetGlyphTextureManager() = 0;
     virtual cIVXLua* GetLuaInterpreter() = 0;

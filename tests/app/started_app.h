@@ -10,14 +10,17 @@
 #include "framework/core/kw_framework.h"
 #include "util/text/jn_cmd_line.h"
 
-// The game's window opens on the offscreen display.
+// The game's window opens on the offscreen display. A data folder given (ending in '/') is used in
+// place of the folder's own, whose player folders stay.
 class StartedApp {
 public:
-    explicit StartedApp(GameFolder& folder, const char* commandLine = "-AllowMultipleInstances") {
+    explicit StartedApp(GameFolder& folder, const char* commandLine = "-AllowMultipleInstances",
+                        const char* dataDirectory = nullptr) {
         fw = new cKWFramework;
         cKWFramework::sSetFrameWork(fw);
         app = new cVX9App("Veldrane 4");
-        app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
+        app->SetStartupDataDirectory(
+            cJNString(dataDirectory != nullptr ? dataDirectory : folder.DataDirectory().c_str()));
         cKWFramework::sSetApplication(app);
         started = cKWFramework::sInit(cJNCmdLine(commandLine), false);
     }
