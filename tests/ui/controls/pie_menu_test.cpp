@@ -1,10 +1,16 @@
 // The pie menu: the item chosen for each pointer direction (eight, four and two sectors, the first
 // direction turned), the inactive circle, labels that win inside it, the maximum radius cancelling,
 // Escape and other keys, a selection in an empty menu, a menu pushed inside its parent, items past
-// the eighth stacked, and a modal run ended by a drag and release.
+// the eighth stacked, a modal run ended by a drag and release, and an owner-draw interface: what it
+// is asked and in which order, its measurements and drawing taking the place of the menu's own, and
+// the references the menu holds to it.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
 
 #include "controls_world.h"
 #include "framework/object/game_class_ids.h"
@@ -165,6 +171,247 @@ TEST_F(PieMenu, MadeByClassIdWithItsInterface) {
     EXPECT_EQ(face->GetItemCount(), 1);
     EXPECT_NE(face->AsIKWWin(), nullptr);
     face->Release();
+}
+
+// An owner that writes down every call with its arguments, and answers true to the measurements
+// and drawings of the labels a test names ("title" or an item's text).
+class RecordingOwner : public cIKWWinPieMenuOwnerDraw, public cJNRefCount {
+public:
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != kIKWUnknownIID || out == nullptr)
+            return false;
+        *out = static_cast<cIKWUnknown*>(this);
+        AddRef();
+        return true;
+    }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+
+    bool MeasureItemLabel(cIKWWinPieMenu* m, int32 index, const tKWPieMenuItem* item,
+                          cJNRect& rect) override {
+        Note(m, "measure item %d %s", index, item != nullptr ? item->text.c_str() : "(null)");
+        if (!measured.count(item->text))
+            return false;
+        rect = measured[item->text];
+        return true;
+    }
+    bool MeasureTitleLabel(cIKWWinPieMenu* m, const cIKWString& title, cJNRect& rect) override {
+        Note(m, "measure title %s", title.ToChar());
+        if (!measured.count("title"))
+            return false;
+        rect = measured["title"];
+        return true;
+    }
+    bool DrawItemLabel(cIKWWinPieMenu* m, int32 index, const cIKWString& text, int32 x, int32 y, int32 w,
+                       int32 h, uint32 colour, uint32 fill) override {
+        Note(m, "draw item %d %s %d,%d %dx%d %08x %08x", index, text.ToChar(), x, y, w, h, colour, fill);
+        const bool mine = drawn.count(text.ToChar()) != 0;
+        if (onDrawItem)
+            onDrawItem();
+        return mine;
+    }
+    void GetItemLabelOffset(cIKWWinPieMenu* m, int32 index, const tKWPieMenuItem* item, int32& dx,
+                            int32& dy) override {
+        Note(m, "item offset %d %s %d,%d", index, item != nullptr ? item->text.c_str() : "(null)", dx, dy);
+        dx = itemOffset.x;
+        dy = itemOffset.y;
+    }
+    void DrawItemLabelDone(cIKWWinPieMenu* m, int32 index, const cIKWString& text, int32 x, int32 y, int32 w,
+                           int32 h, uint32 colour, uint32 fill) override {
+        Note(m, "item done %d %s %d,%d %dx%d %08x %08x", index, text.ToChar(), x, y, w, h, colour, fill);
+    }
+    bool DrawTitleLabel(cIKWWinPieMenu* m, const cIKWString& title, int32 x, int32 y, int32 w, int32 h,
+                        uint32 colour, uint32 fill) override {
+        Note(m, "draw title %s %d,%d %dx%d %08x %08x", title.ToChar(), x, y, w, h, colour, fill);
+        return drawn.count("title") != 0;
+    }
+    void GetTitleLabelOffset(cIKWWinPieMenu* m, const tKWPieMenuItem* item, int32& dx, int32& dy) override {
+        Note(m, "title offset %s %d,%d", item != nullptr ? "item" : "(null)", dx, dy);
+    }
+    void DrawTitleLabelDone(cIKWWinPieMenu* m, const cIKWString& title, int32 x, int32 y, int32 w, int32 h,
+                            uint32 colour, uint32 fill) override {
+        Note(m, "title done %s %d,%d %dx%d %08x %08x", title.ToChar(), x, y, w, h, colour, fill);
+    }
+
+    cIKWWinPieMenu* menu = nullptr; // the menu every call must name
+    std::vector<std::string> calls;
+    std::map<std::string, cJNRect> measured;
+    std::set<std::string> drawn;
+    cJNPoint itemOffset{3, 3};
+    std::function<void()> onDrawItem; // run inside DrawItemLabel
+
+private:
+    template <class... A> void Note(cIKWWinPieMenu* m, const char* format, A... args) {
+        char line[160];
+        std::snprintf(line, sizeof line, format, args...);
+        calls.push_back(m == menu ? line : std::string("wrong menu: ") + line);
+    }
+};
+
+// A label as the owner is told of it: window position, size, text colour, fill colour.
+std::string Label(const cJNRect& r, uint32 colour, uint32 fill) {
+    char line[80];
+    std::snprintf(line, sizeof line, "%d,%d %dx%d %08x %08x", r.left, r.top, r.Width(), r.Height(), colour,
+                  fill);
+    return line;
+}
+
+class PieMenuOwnerDraw : public PieMenu {
+protected:
+    PieMenuOwnerDraw() {
+        owner = new RecordingOwner;
+        owner->menu = menu;
+        EXPECT_TRUE(menu->SetOwnerDraw(owner));
+        menu->SetTitle(cJNString("T"));
+        Items(3);
+        menu->EnableItem(2, false);
+    }
+    // The text the font drew, by text.
+    const uitest::FixedFont::Drawn* Text(const std::string& text) const {
+        for (const uitest::FixedFont::Drawn& d : font->drawn)
+            if (d.text == text)
+                return &d;
+        return nullptr;
+    }
+    cJNAutoRefCount<RecordingOwner> owner;
+};
+
+TEST_F(PieMenuOwnerDraw, AskedAtEachLabelInOrder) {
+    menu->PopupBegin(160, 120, false, 1);
+    EXPECT_EQ(owner->calls, (std::vector<std::string>{"measure title T", "measure item 0 a",
+                                                      "measure item 1 b", "measure item 2 c"}));
+    menu->SetSelection(1, false);
+    owner->calls.clear();
+    font->drawn.clear();
+    manager->Plot();
+
+    const uint32 fill = menu->GetFillColor();
+    const uint32 low = menu->MakeFillColor(185, 185, 208), high = menu->MakeFillColor(0, 255, 255);
+    const uint32 selected = menu->MakeFillColor(255, 255, 255);
+    // The title's rectangle is the one text line grown by 3, centred on the opening point.
+    const int32 cx = menu->GetPopupCenterX(), cy = menu->GetPopupCenterY();
+    const std::string title = Label(cJNRect(cx - 7, cy - 11, cx + 7, cy + 11), selected, fill);
+    const std::string a = Label(menu->Item(0).label, low, fill), b = Label(menu->Item(1).label, high, fill);
+    EXPECT_EQ(owner->calls, (std::vector<std::string>{
+                                "draw title T " + title,
+                                "title offset (null) 3,3",
+                                "title done T " + title,
+                                "draw item 0 a " + a,
+                                "item offset 0 a 3,3",
+                                "item done 0 a " + a,
+                                "draw item 1 b " + b,
+                                "item offset 1 b 3,3",
+                                "item done 1 b " + b,
+                            }))
+        << "the disabled third item is neither drawn nor reported";
+    ASSERT_NE(Text("T"), nullptr);
+    ASSERT_NE(Text("a"), nullptr);
+    ASSERT_NE(Text("b"), nullptr);
+    EXPECT_EQ(Text("c"), nullptr);
+}
+
+TEST_F(PieMenuOwnerDraw, TheOffsetMovesTheTextInItsLabel) {
+    owner->itemOffset = cJNPoint(5, 9);
+    menu->PopupBegin(160, 120, false, 1);
+    font->drawn.clear();
+    manager->Plot();
+    ASSERT_NE(Text("T"), nullptr);
+    ASSERT_NE(Text("a"), nullptr);
+    // The title keeps the offset the owner left alone; both are drawn in the same area.
+    const int32 left = Text("T")->x - (menu->GetPopupCenterX() - 7) - 3;
+    const int32 top = Text("T")->y - (menu->GetPopupCenterY() - 11) - 3;
+    EXPECT_EQ(Text("a")->x, left + menu->Item(0).label.left + 5);
+    EXPECT_EQ(Text("a")->y, top + menu->Item(0).label.top + 9);
+}
+
+TEST_F(PieMenuOwnerDraw, AMeasureReplacesTheTextsSize) {
+    owner->measured["b"] = cJNRect(10, 20, 60, 50);
+    owner->measured["title"] = cJNRect(-5, -5, 35, 5);
+    owner->measured["c"] = cJNRect(10, 10, 0, 0); // turned inside out: an empty label
+    menu->PopupBegin(160, 120, false, 1);
+    EXPECT_EQ(menu->Item(0).label.Width(), 8 + 6) << "the text's size, the owner declined";
+    EXPECT_EQ(menu->Item(0).label.Height(), 16 + 6);
+    EXPECT_EQ(menu->Item(1).label.Width(), 50) << "the owner's size, not grown";
+    EXPECT_EQ(menu->Item(1).label.Height(), 30);
+    EXPECT_EQ(menu->Item(2).label.Width(), 0);
+    EXPECT_EQ(menu->Item(2).label.Height(), 0);
+    // The second of three items lies straight right: placed by the owner's size, centred vertically.
+    EXPECT_EQ(menu->Item(1).label.left, menu->GetPopupCenterX() + 40);
+    EXPECT_EQ(menu->Item(1).label.top, menu->GetPopupCenterY() - 15);
+    owner->calls.clear();
+    manager->Plot();
+    const int32 cx = menu->GetPopupCenterX(), cy = menu->GetPopupCenterY();
+    ASSERT_FALSE(owner->calls.empty());
+    EXPECT_EQ(owner->calls[0],
+              "draw title T " + Label(cJNRect(cx - 20, cy - 5, cx + 20, cy + 5),
+                                      menu->MakeFillColor(255, 255, 255), menu->GetFillColor()));
+}
+
+TEST_F(PieMenuOwnerDraw, ADrawSkipsTheMenusOwnDrawing) {
+    owner->drawn = {"a", "title"};
+    screen.Clear(0xff000000u);
+    menu->PopupBegin(160, 120, false, 1);
+    font->drawn.clear();
+    manager->Plot();
+    EXPECT_EQ(Text("T"), nullptr);
+    EXPECT_EQ(Text("a"), nullptr);
+    EXPECT_NE(Text("b"), nullptr);
+    EXPECT_EQ(CountEntries(owner->calls, "item offset 0 a 3,3"), 0) << "nothing drawn, no offset asked";
+    EXPECT_EQ(CountEntries(owner->calls, "item offset 1 b 3,3"), 1);
+    int done = 0;
+    for (const std::string& c : owner->calls)
+        done += c.rfind("item done", 0) == 0 || c.rfind("title done", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(done, 3) << "done follows every label, drawn by the owner or not";
+    // The labels' frames: the menu filled the second one's middle and left the first one's alone.
+    cJNRect where;
+    menu->GetArea(where);
+    auto middle = [&](int32 i) {
+        const cJNRect& r = menu->Item(i).label;
+        return screen.Pixel(where.left + r.left + r.Width() / 2, where.top + r.top + r.Height() / 2);
+    };
+    EXPECT_EQ(middle(1), 0xff767676u);
+    EXPECT_NE(middle(0), 0xff767676u);
+}
+
+TEST_F(PieMenuOwnerDraw, AnOwnerThatEmptiesTheMenuWhileDrawn) {
+    // The menu holds the only reference; drawing the first label, the owner clears the items and
+    // lets itself go. The paint finishes with what it copied, and the owner lives until it ends.
+    auto* alone = new RecordingOwner;
+    alone->menu = menu;
+    menu->SetOwnerDraw(alone);
+    owner = nullptr;
+    alone->onDrawItem = [this] {
+        menu->Clear();
+        menu->SetOwnerDraw(nullptr);
+    };
+    menu->PopupBegin(160, 120, false, 1);
+    font->drawn.clear();
+    manager->Plot();
+    EXPECT_EQ(menu->GetItemCount(), 0);
+    ASSERT_NE(Text("a"), nullptr) << "the label the owner declined is still drawn, from the copy";
+    EXPECT_EQ(Text("b"), nullptr);
+}
+
+TEST_F(PieMenuOwnerDraw, TheMenuHoldsOneReference) {
+    EXPECT_EQ(owner->RefCount(), 2u) << "ours and the menu's";
+    cJNAutoRefCount<RecordingOwner> other(new RecordingOwner);
+    EXPECT_TRUE(menu->SetOwnerDraw(other));
+    EXPECT_EQ(owner->RefCount(), 1u) << "the previous one let go";
+    EXPECT_EQ(other->RefCount(), 2u);
+    EXPECT_TRUE(menu->SetOwnerDraw(other));
+    EXPECT_EQ(other->RefCount(), 2u) << "the same one again";
+    EXPECT_TRUE(menu->SetOwnerDraw(nullptr));
+    EXPECT_EQ(other->RefCount(), 1u);
+    menu->PopupBegin(160, 120, false, 1);
+    manager->Plot();
+    EXPECT_TRUE(other->calls.empty()) << "no owner, nothing asked";
+
+    auto* alone = new cKWWinPieMenu;
+    alone->AddRef();
+    alone->SetOwnerDraw(other);
+    EXPECT_EQ(other->RefCount(), 2u);
+    alone->Release();
+    EXPECT_EQ(other->RefCount(), 1u) << "a menu destroyed lets its owner go";
 }
 
 } // namespace

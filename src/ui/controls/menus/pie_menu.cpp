@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/control_faces.h"
@@ -34,6 +35,7 @@ bool cKWWinPieMenu::QueryInterface(uint32 iid, void** out) {
 }
 
 cKWWinPieMenu::~cKWWinPieMenu() {
+    nKWControls::DropRef(mpOwnerDraw);
     Clear();
     nKWControls::DropRef(mpBackground);
     nKWControls::DropRef(mpFont);
@@ -88,6 +90,11 @@ void cKWWinPieMenu::SetFont(cIKWFont* font) {
         nKWControls::ExchangeRef(mpFont, font);
 }
 
+bool cKWWinPieMenu::SetOwnerDraw(cIKWWinPieMenuOwnerDraw* owner) {
+    nKWControls::ExchangeRef(mpOwnerDraw, owner);
+    return true;
+}
+
 void cKWWinPieMenu::notify(uint32 code, uintptr_t data) {
     if (cIKWWin* target = GetNotificationTarget())
         SendMsg(target, nKWWinMsg::kCommand, code, data, 0);
@@ -117,6 +124,13 @@ bool cKWWinPieMenu::Init() {
     return cKWWin::Init();
 }
 
+cJNPoint cKWWinPieMenu::measure_text(const std::string& text) const {
+    cJNRect r(0, 0, 0, 0);
+    if (mpFont != nullptr)
+        mpFont->TextArea(text.data(), uint32(text.size()), r);
+    return cJNPoint(r.Width() + 6, r.Height() + 6);
+}
+
 bool cKWWinPieMenu::Layout() {
     Init();
     const int32 bw = mpBackground != nullptr ? int32(mpBackground->Width()) : 0;
@@ -130,13 +144,16 @@ bool cKWWinPieMenu::Layout() {
         box = cJNRect(std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
                       std::max(box.bottom, r.bottom));
     };
-    auto measure = [&](const std::string& text) {
-        cJNRect r(0, 0, 0, 0);
-        if (mpFont != nullptr)
-            mpFont->TextArea(text.data(), uint32(text.size()), r);
-        return cJNPoint(r.Width() + 6, r.Height() + 6);
+    // An owner's rectangle is taken for its size alone; one turned inside out is empty.
+    auto owner_size = [](const cJNRect& r) {
+        return cJNPoint(std::max(0, r.Width()), std::max(0, r.Height()));
     };
-    const cJNPoint title = measure(mTitle);
+    cJNPoint title;
+    cJNRect owned(0, 0, 0, 0);
+    if (mpOwnerDraw != nullptr && mpOwnerDraw->MeasureTitleLabel(this, cJNString(mTitle), owned))
+        title = owner_size(owned);
+    else
+        title = measure_text(mTitle);
     mTitleRect = cJNRect(-(title.x / 2), -(title.y / 2), -(title.x / 2) + title.x, -(title.y / 2) + title.y);
     grow(mTitleRect);
 
@@ -145,9 +162,14 @@ bool cKWWinPieMenu::Layout() {
     const int32 r1 = mAxisRadius, r2 = mDiagonalRadius;
     for (int32 i = 0; i < count; ++i) {
         tPieMenuItem& item = mItems[size_t(i)];
-        cJNPoint size = measure(item.text);
+        cJNPoint size;
+        owned = cJNRect(0, 0, 0, 0);
         if (item.button != nullptr)
             size = cJNPoint(item.button->AsIKWWin()->GetW(), item.button->AsIKWWin()->GetH());
+        else if (mpOwnerDraw != nullptr && mpOwnerDraw->MeasureItemLabel(this, i, &item, owned))
+            size = owner_size(owned);
+        else
+            size = measure_text(item.text);
         const int32 w = size.x, h = size.y;
         int32 x = 0, y = 0;
         if (i < mSectors) {
@@ -464,15 +486,22 @@ void cKWWinPieMenu::draw_label_frame(uint32 colour, const cJNRect& r) {
     context->Fill(cJNRect(x + w - 1, y + 5, x + w, y + h - 5));
 }
 
-void cKWWinPieMenu::draw_framed_label(const std::string& text, uint32 textColour, uint32 frameColour,
-                                      const cJNRect& r) {
+void cKWWinPieMenu::draw_framed_label(const std::string& text, int32 index, uint32 textColour,
+                                      uint32 frameColour, const cJNRect& r) {
     draw_label_frame(frameColour, r);
     if (mpFont == nullptr)
         return;
+    int32 dx = 3, dy = 3;
+    if (mpOwnerDraw != nullptr) {
+        if (index < 0)
+            mpOwnerDraw->GetTitleLabelOffset(this, nullptr, dx, dy);
+        else if (index < GetItemCount())
+            mpOwnerDraw->GetItemLabelOffset(this, index, &mItems[size_t(index)], dx, dy);
+    }
     const cJNRect& a = *GetAreaToDrawTo();
     const uint32 colour = mpFont->GetFontColor(), background = mpFont->GetFontBackgroundColor();
     mpFont->SetFontColor(textColour, kPieNoColour);
-    mpFont->DrawTextLine(GetBufferToDrawTo(), a.left + r.left + 3, a.top + r.top + 3, text.data(),
+    mpFont->DrawTextLine(GetBufferToDrawTo(), a.left + r.left + dx, a.top + r.top + dy, text.data(),
                          uint32(text.size()), kPieNoColour, kPieNoColour, nullptr, nullptr);
     mpFont->SetFontColor(colour, background);
 }
@@ -490,8 +519,21 @@ bool cKWWinPieMenu::KWPaint() {
                              a.left + mBackgroundRect.right, a.top + mBackgroundRect.bottom));
     }
     const uint32 fill = GetFillColorRGB();
-    if (!mTitle.empty())
-        draw_framed_label(mTitle, mSelected, fill, mTitleRect);
+    // The owner is the caller's code: it is held for the whole paint, and each label's text and
+    // rectangle are copied before it is called, so an owner that changes the menu (its items, or
+    // the owner itself) leaves nothing dangling here.
+    cJNAutoRefCount<cIKWWinPieMenuOwnerDraw> owner(mpOwnerDraw);
+    // An owner is handed the window's fill colour in native form, as it would draw with it.
+    const uint32 ownerFill = owner ? GetFillColor() : 0;
+    const cJNRect t = mTitleRect;
+    const cJNString title(mTitle);
+    if (!owner ||
+        !owner->DrawTitleLabel(this, title, t.left, t.top, t.Width(), t.Height(), mSelected, ownerFill)) {
+        if (!mTitle.empty())
+            draw_framed_label(mTitle, -1, mSelected, fill, mTitleRect);
+    }
+    if (owner)
+        owner->DrawTitleLabelDone(this, title, t.left, t.top, t.Width(), t.Height(), mSelected, ownerFill);
     for (int32 i = 0; i < GetItemCount(); ++i) {
         const tPieMenuItem& item = mItems[size_t(i)];
         if (item.button != nullptr) {
@@ -501,7 +543,15 @@ bool cKWWinPieMenu::KWPaint() {
         if (!item.enabled)
             continue;
         const uint32 colour = i == mCurrent ? (mFreshClick ? mSelected : mHighlight) : mLowlight;
-        draw_framed_label(item.text, colour, fill, item.label);
+        if (!owner) {
+            draw_framed_label(item.text, i, colour, fill, item.label);
+            continue;
+        }
+        const cJNRect r = item.label;
+        const cJNString text(item.text);
+        if (!owner->DrawItemLabel(this, i, text, r.left, r.top, r.Width(), r.Height(), colour, ownerFill))
+            draw_framed_label(text.ToChar(), i, colour, fill, r);
+        owner->DrawItemLabelDone(this, i, text, r.left, r.top, r.Width(), r.Height(), colour, ownerFill);
     }
     return true;
 }

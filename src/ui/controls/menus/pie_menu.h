@@ -7,16 +7,27 @@
 // to the notification target as commands; Popup runs the menu modally and answers the index chosen.
 //
 // Directions are radians, 0 straight up, clockwise positive, in -pi..pi. A selection in a menu
-// without items is no item (-1), never an item that does not exist.
+// without items is no item (-1), never an item that does not exist. An owner-draw interface, when
+// one is set, may measure and draw the text labels and the title in place of the menu.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "ui/base/win/kw_win.h"
+#include "ui/controls/menus/pie_menu_owner_draw.h"
 
 class cIKWFont;
 class cIKWWinBtn;
+
+// One item of a pie menu, as the menu holds it and hands it to an owner-draw interface.
+struct tKWPieMenuItem {
+    std::string text;
+    cIKWWinBtn* button = nullptr; // one reference held
+    bool enabled = true;
+    float angle = 0.0f;
+    cJNRect label; // in window coordinates after Layout
+};
 
 inline constexpr uint32 kIKWWinPieMenuIID = 0x1aad4a4a;
 
@@ -58,6 +69,8 @@ public:
     virtual uint32 Popup(int32 x, int32 y, bool clickMode, int32 endOnChoice) = 0;
     virtual bool PopupBegin(int32 x, int32 y, bool clickMode, int32 endOnChoice) = 0;
     virtual bool EndPopup(int32 index) = 0;
+    // Hands labels to `owner` to measure and draw (null: the menu's own); the menu holds a reference.
+    virtual bool SetOwnerDraw(cIKWWinPieMenuOwnerDraw* owner) = 0;
 
 protected:
     ~cIKWWinPieMenu() = default;
@@ -69,13 +82,7 @@ public:
     static constexpr uint32 kPointerMoved = 0x1aad67d4, kSelectionSet = 0x1aad67d5, kChosen = 0x1aad67d6;
     static constexpr uint32 kCancelled = 0x1aad67d7, kCharacterTyped = 0x1aad67d8, kKeyPressed = 0x1aad67d9;
 
-    struct tPieMenuItem {
-        std::string text;
-        cIKWWinBtn* button = nullptr; // one reference held
-        bool enabled = true;
-        float angle = 0.0f;
-        cJNRect label; // in window coordinates after Layout
-    };
+    using tPieMenuItem = tKWPieMenuItem;
 
     cKWWinPieMenu();
     ~cKWWinPieMenu() override;
@@ -141,6 +148,7 @@ public:
     bool EndPopupWindow();
     bool EndPopup() { return EndPopup(mCurrent); }
     bool EndPopup(int32 index) override;
+    bool SetOwnerDraw(cIKWWinPieMenuOwnerDraw* owner) override;
 
     bool Init() override;
     bool Shutdown() override;
@@ -155,7 +163,11 @@ private:
     void notify(uint32 code, uintptr_t data);
     bool track(int32 x, int32 y);
     void draw_label_frame(uint32 colour, const cJNRect& r);
-    void draw_framed_label(const std::string& text, uint32 textColour, uint32 frameColour, const cJNRect& r);
+    // `index` is the item's, -1 for the title (whose text offset the owner is asked for instead).
+    void draw_framed_label(const std::string& text, int32 index, uint32 textColour, uint32 frameColour,
+                           const cJNRect& r);
+    // The label size of `text`: the font's text area grown by 3 on each side.
+    cJNPoint measure_text(const std::string& text) const;
 
     int32 mCurrent = -1;
     uint32 mLowlight = 0, mHighlight = 0, mSelected = 0;
@@ -178,5 +190,6 @@ private:
     bool mAutoCancel = false;
     int32 mEndOnChoice = 1;
     int32 mAxisRadius = 40, mDiagonalRadius = 20;
+    cIKWWinPieMenuOwnerDraw* mpOwnerDraw = nullptr; // one reference held
     std::vector<tPieMenuItem> mItems;
 };
