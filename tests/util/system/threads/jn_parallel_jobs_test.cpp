@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -40,8 +41,10 @@ TEST(ParallelJobs, EveryJobRunsOnceWhateverTheThreadCount) {
 }
 
 TEST(ParallelJobs, JobsShareTheThreadsAskedForAndTheCallersIsOne) {
-    // Jobs that wait (a few seconds at most) for three of them to run at once: with three threads
-    // they do, and never more than three run.
+    // Jobs that wait (a few seconds at most) until as many of them run at once as there can be:
+    // three threads are asked for, and the process keeps a worker for each processor but one, so
+    // on a machine of one or two processors fewer run together. Never more than that run.
+    const uint32 together = std::min(3u, JNProcessorCount());
     std::mutex mutex;
     std::set<std::thread::id> threads;
     std::atomic<uint32> inside{0};
@@ -55,12 +58,12 @@ TEST(ParallelJobs, JobsShareTheThreadsAskedForAndTheCallersIsOne) {
             threads.insert(std::this_thread::get_id());
         }
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (most.load() < 3 && std::chrono::steady_clock::now() < until)
+        while (most.load() < together && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
         --inside;
     });
-    EXPECT_EQ(most.load(), 3u);
-    EXPECT_EQ(threads.size(), 3u);
+    EXPECT_EQ(most.load(), together);
+    EXPECT_EQ(threads.size(), size_t(together));
     EXPECT_EQ(threads.count(std::this_thread::get_id()), 1u);
     EXPECT_GE(JNProcessorCount(), 1u);
 }
