@@ -40,12 +40,7 @@ class OffscreenDriver : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(StartOffscreenDrawing("gdriver_drawing.conf"));
-        driver = nKGLDX7::KWCOM_CreatecKGLDriverDX7();
-        driver->AddRef();
-        driver->Init();
-        const int32 mode = FindMode(*driver, 800, 600, false);
-        ASSERT_GE(mode, 0);
-        ASSERT_TRUE(driver->SetVideoMode(mode, nullptr, false, true)) << MacDisplay::LastError();
+        ASSERT_TRUE(OpenWindowedDriver(800, 600, driver));
         ASSERT_EQ(driver->GetError(), kGDErrorNone);
     }
     void TearDown() override {
