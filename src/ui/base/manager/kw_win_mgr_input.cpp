@@ -7,6 +7,7 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "ui/base/host/win_event_queue.h"
+#include "ui/base/host/win_graphics.h"
 #include "ui/base/manager/kw_win_mgr.h"
 
 namespace {
@@ -61,6 +62,9 @@ bool cKWWinMgr::ProcessMouseMessage(cKWMessage& message) {
     mLastMouseX = x;
     mLastMouseY = y;
     mLastMouseFlags = MouseFlags(message);
+    // Input is what changes an idle screen: its frame is painted even when the control it reached
+    // changed its look without saying so.
+    nKWWinHost::Graphics().RequestFrame();
 
     if (mpCapture != nullptr) {
         cJNAutoRefCount<cIKWWin> capture(mpCapture);
@@ -112,6 +116,7 @@ bool cKWWinMgr::ProcessKeyboardMessage(cKWMessage& message) {
         mKeyboard.ProcessKeyDown(uint32(message.data1));
     else if (message.type == kKeyUp)
         mKeyboard.ProcessKeyUp(uint32(message.data1));
+    nKWWinHost::Graphics().RequestFrame();
 
     cIKWWin* target = nullptr;
     if (IsWindowValid(mpFocus) && mpFocus->IsEnabled())
