@@ -262,6 +262,15 @@ TEST_F(GameWindow, ConfigurationDialogFillsFromAndWritesBackThePreferences) {
     cJNString text;
     rate->GetText(text);
     EXPECT_EQ(text.str(), "") << "a frequency of 0 shows an empty field";
+    // The buttons keep the size the script gives them, and a check box has its box at the left with
+    // the caption after it.
+    for (uint32 id : {kOK, kQuit}) {
+        EXPECT_EQ(dialog->Control(id)->GetW(), 80) << std::hex << id;
+        EXPECT_EQ(dialog->Control(id)->GetH(), 24) << std::hex << id;
+    }
+    EXPECT_EQ(windowed->GetW(), 200);
+    EXPECT_EQ(windowed->ImagePosition().x, 0);
+    EXPECT_GT(windowed->TextRect().left, 13);
 
     // The player unticks the window box, ticks the custom resolution and picks the first size.
     windowed->SetBtnFlag(cKWWinBtn::kFlagOn, false);
