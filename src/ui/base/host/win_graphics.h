@@ -29,8 +29,9 @@ public:
     virtual cIKWCanvas* GetCanvas() = 0;
     virtual bool GetCanvasArea(cJNRect& area) = 0;
     // A shown window changed how it looks (or where it lies): the screen is painted again at the
-    // next frame. The screen draws nothing while nobody asks.
-    virtual void RequestFrame() = 0;
+    // next frame. The screen draws nothing while nobody asks. A stand-in that paints when its
+    // caller says can leave it alone.
+    virtual void RequestFrame() {}
 };
 
 namespace nKWWinHost {

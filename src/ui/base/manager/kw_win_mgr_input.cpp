@@ -55,6 +55,14 @@ void ToWindowCoordinates(cIKWWin* window, cKWMessage& message) {
 
 } // namespace
 
+// Once between two paints is enough: a burst of mouse moves asks for one frame.
+void cKWWinMgr::AskForFrameOnInput() {
+    if (mFrameAskedByInput)
+        return;
+    mFrameAskedByInput = true;
+    nKWWinHost::Graphics().RequestFrame();
+}
+
 bool cKWWinMgr::ProcessMouseMessage(cKWMessage& message) {
     using namespace nKWWinMsg;
     const int32 x = int32(message.data1);
@@ -64,7 +72,7 @@ bool cKWWinMgr::ProcessMouseMessage(cKWMessage& message) {
     mLastMouseFlags = MouseFlags(message);
     // Input is what changes an idle screen: its frame is painted even when the control it reached
     // changed its look without saying so.
-    nKWWinHost::Graphics().RequestFrame();
+    AskForFrameOnInput();
 
     if (mpCapture != nullptr) {
         cJNAutoRefCount<cIKWWin> capture(mpCapture);
@@ -116,7 +124,7 @@ bool cKWWinMgr::ProcessKeyboardMessage(cKWMessage& message) {
         mKeyboard.ProcessKeyDown(uint32(message.data1));
     else if (message.type == kKeyUp)
         mKeyboard.ProcessKeyUp(uint32(message.data1));
-    nKWWinHost::Graphics().RequestFrame();
+    AskForFrameOnInput();
 
     cIKWWin* target = nullptr;
     if (IsWindowValid(mpFocus) && mpFocus->IsEnabled())

@@ -244,6 +244,23 @@ TEST_F(WinPaint, ShownWindowsThatChangeAskTheScreenForAFrameAndAnUnchangedTreeAs
         EXPECT_EQ(asksFor(c.change), c.asks) << c.what;
 }
 
+TEST_F(WinPaint, InputAsksForOneFrameUntilTheNextPaint) {
+    Filled("panel", {0, 0, 30, 30}, 0x0000ff);
+    manager->Plot();
+    const int before = screen.framesAsked;
+    for (int i = 0; i < 3; ++i) {
+        cKWMessage move{nKWWinMsg::kMouseMove, nKWWinMsg::Word(5 + i), 5, 0};
+        manager->ProcessMouseMessage(move);
+    }
+    cKWMessage key{nKWWinMsg::kKeyDown, 'A', 0, 0};
+    manager->ProcessKeyboardMessage(key);
+    EXPECT_EQ(screen.framesAsked, before + 1) << "a burst of input asks once";
+    manager->Plot();
+    cKWMessage move{nKWWinMsg::kMouseMove, 9, 9, 0};
+    manager->ProcessMouseMessage(move);
+    EXPECT_EQ(screen.framesAsked, before + 2) << "and again after the frame was painted";
+}
+
 TEST_F(WinPaint, ARunningFadeAsksForEveryFrameUntilItEnds) {
     ProbeWin* dialog = Filled("dialog", {10, 10, 30, 30}, 0xffffff);
     dialog->SetFlag(cIKWWin::kWinFlagPBuff, true);
