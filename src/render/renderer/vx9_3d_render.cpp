@@ -13,6 +13,7 @@
 #include "gdriver/kw_gdriver_extensions.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "model3d/camera/y3d_camera.h"
+#include "model3d/y3d_texture_binding.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/lighting/vx9_lighting_manager.h"
@@ -358,6 +359,9 @@ bool cVX93DRender::Shutdown() {
     if (mBackgroundTexture != 0 && sDriver != nullptr)
         sDriver->DeleteTextures(1, &mBackgroundTexture);
     mBackgroundTexture = 0;
+    if (mBackgroundBuffer != nullptr)
+        mBackgroundBuffer->Release();
+    mBackgroundBuffer = nullptr;
     Swap(mCamera, static_cast<cY3DCamera*>(nullptr));
     Swap(mCameraControl, static_cast<cVX9CameraControl*>(nullptr));
     Swap(mGraphicSystem, static_cast<cIKWGraphicSystem*>(nullptr));
@@ -905,10 +909,34 @@ bool cVX93DRender::PackRenderState(const int32 a[14], uint64& packed) {
     return true;
 }
 
-bool cVX93DRender::DrawGroundQuad(VX9DrawContext*, cY3DTextureBinding*, const VX9GroundQuad&, cIKWUnknown*) {
-    // Ground quads need the texture bindings of the model library's binding factory, which the
-    // renderer cannot reach yet: nothing is drawn.
-    return false;
+bool cVX93DRender::DrawGroundQuad(VX9DrawContext* context, cY3DTextureBinding* binding, const VX9GroundQuad& quad,
+                                  cIKWUnknown*) {
+    cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
+    if (context == nullptr || binding == nullptr || factory == nullptr)
+        return false;
+    const uint32 texture = factory->GetBindingSortValue(binding);
+    if (texture == 0)
+        return false;
+    // One texture repeat per repeatLength world units along x and z from the texture's origin.
+    const float repeat = quad.repeatLength > 0.0f ? quad.repeatLength : 16.0f;
+    sVF_V3F_T2F v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = quad.corners[i][0];
+        v[i].y = quad.corners[i][1];
+        v[i].z = quad.corners[i][2];
+        v[i].u = (quad.corners[i][0] - quad.textureOrigin[0]) / repeat;
+        v[i].v = (quad.corners[i][2] - quad.textureOrigin[2]) / repeat;
+    }
+    context->ResetModelViewTransform();
+    if (quad.renderState != 0)
+        context->SetRenderState(cVX9PackedRenderState(uint32(quad.renderState), uint32(quad.renderState >> 32)));
+    const int32 offset = context->GetDepthOffset();
+    context->SetDepthOffset(quad.depthOffset);
+    context->EnableTextureStateFlag(true, 0);
+    context->SetTexture(texture, 0);
+    context->DrawPrims(kGDPrimTriangleFan, kGDVertexFormatV3F_T2F, 4, v);
+    context->SetDepthOffset(offset);
+    return true;
 }
 
 void cVX93DRender::RenderModelInstance(VX9DrawContext* context, cIY3DModelInstance* instance,

@@ -45,6 +45,7 @@
 class cIKWBuffer;
 class cIKWGBufferRegionExtension;
 class cIKWGSnapshotExtension;
+class cIKWString;
 class cIKWGraphicSystem;
 class cIKWGraphicSystem2;
 class cIVX9LightingManager;
@@ -302,7 +303,17 @@ public:
     void UnsetClipRect();
     bool HasClipRect() const { return mClipActive; }
     void EnableBackgroundPicture(bool on) { mBackgroundEnabled = on; }
+    // The picture drawn outside the city, from a buffer the renderer holds (one reference) and
+    // uploads; a null buffer removes the picture. False when no texture could be made.
+    bool SetBackgroundPicture(cIKWBuffer* buffer, bool groundPlane);
     bool SetBackgroundPicture(uint32 texture, int32 width, int32 height, bool groundPlane);
+    // The buffer given last (no reference added), and whether it lies on the ground plane.
+    cIKWBuffer* GetBackgroundPicture(bool* groundPlane) const {
+        if (groundPlane != nullptr)
+            *groundPlane = mGroundPlane;
+        return mBackgroundBuffer;
+    }
+    uint32 GetBackgroundTexture() const { return mBackgroundTexture; }
     void EnableTransparentBackground(bool on) { mTransparentBackground = on; }
     bool GetViewFogEnabled() const { return mFogEnabled; }
     void SetViewFogEnabled(bool on);
@@ -311,6 +322,9 @@ public:
     void SetLightingEnabled(bool on);
     void TurnOnLighting(bool on);
     bool TakeSnapshot(cIKWBuffer** out, bool unused);
+    // Saves the snapshot to a picture file (its format by the name's extension); false when there
+    // is no snapshot or it cannot be saved.
+    bool TakeSnapshot(const cIKWString& path, bool unused);
 
     void GetStatsString1(std::string& out) const;
     void GetStatsString2(std::string& out) const;
@@ -446,6 +460,7 @@ private:
 
     bool mBackgroundEnabled = true;
     uint32 mBackgroundTexture = 0;
+    cIKWBuffer* mBackgroundBuffer = nullptr; // one reference
     int32 mBackgroundWidth = 0, mBackgroundHeight = 0;
     bool mGroundPlane = true;
     bool mTransparentBackground = false;
