@@ -14,7 +14,11 @@
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/y3d_texture_binding.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "persist/resources/kw_persist_resource_manager.h"
 #include "props/rules/vx9_render_properties.h"
+#include "props/vx_res_exemplar_interfaces.h"
+#include "render/lighting/vx9_lighting_tuning.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/lighting/vx9_lighting_manager.h"
 #include "render/properties/vx9_render_property_ids.h"
@@ -41,6 +45,11 @@ constexpr uint32 kMsgVideoPreferences = 0xC9F775BB;
 constexpr uint32 kMsgExemplarAdded = 0xC53D10AA;
 constexpr uint32 kMsgTexturesRecreate = 0x8ACAA95F;
 constexpr uint32 kMsgDeviceRestored = 0x6ACB92A9;
+// The renderer's exemplar and its highlight colours (eleven properties in a row, four floats each).
+constexpr uint32 kRendererExemplarType = 0x6534284A;
+constexpr uint32 kRendererExemplarGroup = 0x690F693F;
+constexpr uint32 kRendererExemplarInstance = 0x4A639EF2;
+constexpr uint32 kPropHighlightColour0 = 0xEA639FB1;
 constexpr uint32 kRendererMessages[] = {kMsgViewZoomRotation, kMsgViewZoomRotation2, kMsgViewMoved,
                                         kMsgViewOther,        kMsgCameraChanged,     kMsgTerrainRedisplay,
                                         kMsgCityInitialised,  kMsgVideoPreferences,  kMsgExemplarAdded,
@@ -465,8 +474,24 @@ int32 cVX93DRender::IntProperty(uint32 id, int32 fallback) const {
 }
 
 void cVX93DRender::ReadProperties() {
-    // The highlight colours come from the renderer's exemplar once the exemplar store reaches the
-    // renderer; until then the draw context keeps its own.
+    // The highlight colours come from the renderer's exemplar; a colour it does not give as four
+    // values stays as the draw context has it.
+    if (QP::spRM == nullptr || mDrawContext == nullptr)
+        return;
+    void* out = nullptr;
+    if (!QP::spRM->GetResource(cKWPersistResourceKey(kRendererExemplarType, kRendererExemplarGroup,
+                                                     kRendererExemplarInstance),
+                               kIVXResExemplarIID, &out, 0, nullptr) ||
+        out == nullptr)
+        return;
+    auto* exemplar = static_cast<cIVXResExemplar*>(out);
+    const cIVXPropertyHolder* holder = exemplar->AsIVXPropertyHolder();
+    for (int32 i = 0; i < kVX9HighlightTypeCount; ++i) {
+        float v[4];
+        if (VX9GetFloatsProperty(holder, kPropHighlightColour0 + uint32(i), 4, v))
+            mDrawContext->SetHighlightColor(i, cY3DVector4(v[0], v[1], v[2], v[3]));
+    }
+    exemplar->Release();
 }
 
 // ---- Grid ----
@@ -1076,6 +1101,16 @@ bool cVX93DRender::DoMessage(cIKWMessage2* message) {
         ReadProperties();
         break;
     case kMsgTexturesRecreate:
+        // The device came back without its textures: upload the background picture again.
+        if (mBackgroundBuffer != nullptr && mBackgroundTexture != 0) {
+            cIKWBuffer* picture = mBackgroundBuffer;
+            picture->AddRef();
+            const bool groundPlane = mGroundPlane;
+            SetBackgroundPicture(static_cast<cIKWBuffer*>(nullptr), false);
+            SetBackgroundPicture(picture, groundPlane);
+            picture->Release();
+        }
+        break;
     default:
         break;
     }

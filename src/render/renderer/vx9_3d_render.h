@@ -325,6 +325,8 @@ public:
     // Saves the snapshot to a picture file (its format by the name's extension); false when there
     // is no snapshot or it cannot be saved.
     bool TakeSnapshot(const cIKWString& path, bool unused);
+    // The highlight colours of the renderer's exemplar (at start-up and whenever exemplars are added).
+    void ReadProperties();
 
     void GetStatsString1(std::string& out) const;
     void GetStatsString2(std::string& out) const;
@@ -370,7 +372,6 @@ private:
     bool FindModelInChangeQueue(cIY3DModelInstance* model, ModelChangeQueueItem** out, bool onlyIfFlagged);
     void QueueChange(cIY3DModelInstance* model, VX93DGridElement* element, int8 kind,
                      const cY3DBoundingBox& box);
-    void ReadProperties();
     bool BoolProperty(uint32 id, bool fallback) const;
     int32 IntProperty(uint32 id, int32 fallback) const;
     void RefreshPartialCopyFlags();

@@ -9,6 +9,10 @@
 #include "framework/core/qp_pointers.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "model3d/y3d_texture_binding.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "props/vx_property_help.h"
+#include "props/vx_res_exemplar.h"
 #include "render/renderer/render_world.h"
 #include "util/text/jn_string.h"
 #include "render/vx9_view_object_interface.h"
@@ -602,6 +606,13 @@ TEST(Renderer, BackgroundPicturesFromBuffersKeepTheirTexture) {
 
     // No buffer: no picture, and that is not a failure.
     ASSERT_TRUE(world.renderer->SetBackgroundPicture(picture.get(), true));
+    // A device that came back without its textures gets the picture uploaded again.
+    world.driver->Forget();
+    cJNAutoRefCount<cJNMessage2Standard> restored(new cJNMessage2Standard);
+    restored->SetType(0x8ACAA95F);
+    world.server->MessageSend(restored);
+    EXPECT_EQ(world.driver->Count("TexImage2D"), 1u);
+    EXPECT_EQ(world.renderer->GetBackgroundPicture(nullptr), picture.get());
     EXPECT_TRUE(world.renderer->SetBackgroundPicture(nullptr, true));
     EXPECT_EQ(world.renderer->GetBackgroundTexture(), 0u);
     // Without a snapshot extension there is nothing to save.
@@ -712,4 +723,30 @@ TEST(Renderer, ShakeOffsetsFadeWithZoomAndDistanceAndAreRoundedOnce) {
     EXPECT_EQ(offsets().first, 0.0f);
     world.renderer->StartScreenShake(steady(a), nullptr);
     EXPECT_EQ(std::fabs(offsets().first), 1.0f);
+}
+
+TEST(Renderer, HighlightColoursComeFromTheRenderersExemplar) {
+    RenderWorld world;
+    cJNAutoRefCount<cKWPersistResourceManager> rm(new cKWPersistResourceManager);
+    QP::spRM = rm.get();
+    cJNAutoRefCount<cVXResExemplar> exemplar(new cVXResExemplar);
+    exemplar->SetKey(cKWPersistResourceKey(0x6534284A, 0x690F693F, 0x4A639EF2));
+    cVXPropertyHelp::SetPropertyValue(exemplar->AsIVXPropertyHolder(), 0xEA639FB1 + 2,
+                                      std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f});
+    // Three values are not a colour: that highlight keeps its own.
+    cVXPropertyHelp::SetPropertyValue(exemplar->AsIVXPropertyHolder(), 0xEA639FB1 + 3,
+                                      std::vector<float>{1.0f, 1.0f, 1.0f});
+    cIKWPersistResource* resource = nullptr;
+    ASSERT_TRUE(exemplar->QueryInterface(kIKWPersistResourceIID, reinterpret_cast<void**>(&resource)));
+    ASSERT_TRUE(rm->RegisterResource(resource));
+    resource->Release();
+
+    VX9DrawContext* dc = world.renderer->GetDrawContext();
+    const cY3DVector4 before3 = dc->GetHighlightColor(3);
+    world.renderer->ReadProperties();
+    EXPECT_FLOAT_EQ(dc->GetHighlightColor(2).y, 0.5f);
+    EXPECT_FLOAT_EQ(dc->GetHighlightColor(2).z, 0.75f);
+    EXPECT_FLOAT_EQ(dc->GetHighlightColor(3).x, before3.x);
+    EXPECT_FLOAT_EQ(dc->GetHighlightColor(3).w, before3.w);
+    QP::spRM = nullptr;
 }
