@@ -4,20 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "framework/core/qp_pointers.h"
+#include "framework/messages/jn_message2_standard.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "model3d/y3d_texture_binding.h"
-#include "framework/messages/jn_message2_standard.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "props/vx_property_help.h"
 #include "props/vx_res_exemplar.h"
 #include "render/renderer/render_world.h"
-#include "util/text/jn_string.h"
 #include "render/vx9_view_object_interface.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "util/io/jn_mem_stream.h"
+#include "util/text/jn_string.h"
 
 using rendertest::BoxModel;
 using rendertest::kDynamicModel;
@@ -749,4 +751,36 @@ TEST(Renderer, HighlightColoursComeFromTheRenderersExemplar) {
     EXPECT_FLOAT_EQ(dc->GetHighlightColor(3).x, before3.x);
     EXPECT_FLOAT_EQ(dc->GetHighlightColor(3).w, before3.w);
     QP::spRM = nullptr;
+}
+
+TEST(Renderer, SpritesFaceItsCameraAndArePickedByTheNearestTriangle) {
+    RenderWorld world;
+    VX9DrawContext* dc = world.renderer->GetDrawContext();
+    ASSERT_NE(dc, nullptr);
+    cY3DSpriteView view;
+    EXPECT_FALSE(world.renderer->GetSpriteView(nullptr, view));
+    ASSERT_TRUE(world.renderer->GetSpriteView(dc, view));
+    EXPECT_EQ(view.zoom, dc->zoom);
+    EXPECT_EQ(view.rotation, dc->rotation);
+    EXPECT_FLOAT_EQ(view.unitsPerPixel, world.control->GetUnitsPerPixel());
+    const cY3DVector3 towards = world.camera->LocalXform().GetRotation().GetColumn(2);
+    EXPECT_FLOAT_EQ(view.cameraRotation.GetColumn(2).y, towards.y);
+
+    // Straight down from 10 units up: the ground triangle is hit at 10, one below it no more, one
+    // above it nearer.
+    cVX9PickContext pick;
+    pick.origin = cY3DVector3(0, 10, 0);
+    pick.direction = cY3DVector3(0, -1, 0);
+    auto at = [](float y) {
+        return std::array<cY3DVector3, 3>{cY3DVector3(-1, y, -1), cY3DVector3(1, y, -1), cY3DVector3(0, y, 1)};
+    };
+    auto t = at(0);
+    EXPECT_TRUE(world.renderer->PickTriangle(&pick, t[0], t[1], t[2]));
+    EXPECT_FLOAT_EQ(pick.nearest, 10.0f);
+    t = at(-5);
+    EXPECT_FALSE(world.renderer->PickTriangle(&pick, t[0], t[1], t[2]));
+    t = at(5);
+    EXPECT_TRUE(world.renderer->PickTriangle(&pick, t[0], t[1], t[2]));
+    EXPECT_FLOAT_EQ(pick.nearest, 5.0f);
+    EXPECT_FALSE(world.renderer->PickTriangle(&pick, cY3DVector3(5, 0, 5), cY3DVector3(6, 0, 5), cY3DVector3(5, 0, 6)));
 }
