@@ -772,14 +772,17 @@ void cKWGraph::DrawTitles(cIKWBuffer* target) {
             if (rotation != kRotate180)
                 std::swap(width, height);
             // The text is drawn upright into a keyed buffer of the target's own pixel type, then
-            // turned into place; RotateBltSimple keeps it inside the target.
+            // turned into place; RotateBltSimple keeps it inside the target. Over a plain background
+            // the key is the background's colour, so that the glyphs' blended edges are blended with
+            // what they will lie on instead of the magenta key.
+            const uint32 key = mBackgroundFill && mpBackgroundPattern == nullptr ? mBackgroundFillColor : mColorKey;
             cJNAutoRefCount<cIKWBuffer> upright;
             if (width > 0 && height > 0 && nKWWinHost::Graphics().CreateBuffer(upright.AsPPTypeParam()) && upright &&
                 upright->Init(uint32(width), uint32(height), target->GetColorType())) {
                 const cJNRect whole(0, 0, width, height);
-                Fill(upright, mColorKey, whole, 0.0f);
+                Fill(upright, key, whole, 0.0f);
                 draw_text(upright, mpLabelFont[1], whole, mLabel[1], mLabelAlignment[1], mLabelColor[1]);
-                upright->SetTransparency(mColorKey);
+                upright->SetTransparency(key);
                 cScopedLock lock(target, kLockTurn);
                 if (lock)
                     nKWGraphs::RotateBltSimple(target, upright, whole, cJNPoint(r.left, r.top), rotation * 90, nullptr);
