@@ -10,6 +10,7 @@
 #include "ui/controls/flat_rect.h"
 #include "ui/controls/folders.h"
 #include "ui/controls/framed_window.h"
+#include "ui/controls/grid/grid_interface.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/outline.h"
 #include "ui/controls/scroll_bar.h"
@@ -23,6 +24,7 @@
 #include "ui/script/vocabularies/flat_rect_vocabulary.h"
 #include "ui/script/vocabularies/folders_vocabulary.h"
 #include "ui/script/vocabularies/generic_window_vocabulary.h"
+#include "ui/script/vocabularies/grid_vocabulary.h"
 #include "ui/script/vocabularies/line_input_vocabulary.h"
 #include "ui/script/vocabularies/list_box_vocabulary.h"
 #include "ui/script/vocabularies/option_group_vocabulary.h"
@@ -48,6 +50,7 @@ static_assert(nKWControlIDs::kIGen == nKWScriptClasses::kIGen);
 static_assert(kIKWWinComboIID == nKWScriptClasses::kICombo);
 static_assert(kIKWWinFoldersIID == nKWScriptClasses::kIFolders);
 static_assert(kIKWWinTextTickerIID == nKWScriptClasses::kITextTicker);
+static_assert(kIKWWinGridIID == nKWScriptClasses::kIGrid);
 
 void KWJoinControlScripts() {
     JoinKWWinFlatRectScript<cIKWWinFlatRect>();
@@ -64,5 +67,6 @@ void KWJoinControlScripts() {
     JoinKWWinSpinnerScript<cIKWWinSpinnerControl>();
     JoinKWWinOutlineScript<cIKWWinOutline>();
     JoinKWWinTextTickerScript<cIKWWinTextTicker>();
+    JoinKWWinGridScript<cIKWWinGrid>();
     JoinPQ3WinGenScript<cIKWWinGenControl>();
 }
