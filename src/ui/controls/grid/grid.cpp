@@ -479,8 +479,11 @@ bool cKWWinGrid::GetColumnHeaderArea(int32 column, cJNRect& area) {
         area = cJNRect(mGutters[0], mGutters[1], GetW() - mGutters[2], mGutters[1] + mColumnHeaderHeight);
         return true;
     }
-    if (!GetCellRect(column, 0, area))
-        return false;
+    // The column's edges as GetCellRect(column, 0) gives them; the row half is not needed.
+    cJNRect cells;
+    GetCellArea(cells);
+    area.left = ClampToInt32(cells.left + ColumnSpan(mFirstVisibleColumn, column));
+    area.right = ClampToInt32(int64(area.left) + GetColumnWidthInternal(column));
     area.top = mGutters[1];
     area.bottom = mGutters[1] + mColumnHeaderHeight;
     return true;
@@ -493,8 +496,10 @@ bool cKWWinGrid::GetRowHeaderArea(int32 row, cJNRect& area) {
         area = cJNRect(mGutters[0], mGutters[1], mGutters[0] + mRowHeaderWidth, GetH() - mGutters[3]);
         return true;
     }
-    if (!GetCellRect(0, row, area))
-        return false;
+    cJNRect cells;
+    GetCellArea(cells);
+    area.top = ClampToInt32(cells.top + RowSpan(mFirstVisibleRow, row));
+    area.bottom = ClampToInt32(int64(area.top) + GetRowHeightInternal(row));
     area.left = mGutters[0];
     area.right = mGutters[0] + mRowHeaderWidth;
     return true;

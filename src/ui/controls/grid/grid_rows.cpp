@@ -237,19 +237,25 @@ void cKWWinGrid::SortLine(bool byColumn, int32 line, int32 direction, bool all, 
             }
     }
     const int32 n = int32(keys.size());
-    std::vector<int32> order(static_cast<size_t>(n));
+    // The key cells with their positions, sorted as the reference sort would sort the cells.
+    struct Keyed {
+        const CellData* key;
+        int32 index;
+    };
+    std::vector<Keyed> order(static_cast<size_t>(n));
     for (int32 i = 0; i < n; ++i)
-        order[size_t(i)] = i;
+        order[size_t(i)] = {keys[size_t(i)], i};
     if (direction == 0)
         std::stable_sort(order.begin(), order.end(),
-                         [&](int32 a, int32 b) { return compare(keys[size_t(a)], keys[size_t(b)]) < 0; });
+                         [&](const Keyed& a, const Keyed& b) { return compare(a.key, b.key) < 0; });
     else
         std::stable_sort(order.begin(), order.end(),
-                         [&](int32 a, int32 b) { return compare(keys[size_t(b)], keys[size_t(a)]) < 0; });
+                         [&](const Keyed& a, const Keyed& b) { return compare(b.key, a.key) < 0; });
     // newPlace[i]: the new place of the i-th key place.
     std::vector<int32> newPlace(static_cast<size_t>(n));
     for (int32 p = 0; p < n; ++p)
-        newPlace[size_t(order[size_t(p)])] = p;
+        newPlace[size_t(order[size_t(p)].index)] = p;
+    const bool keysContiguous = n > 0 && int64(keyPlaces.back()) - keyPlaces.front() + 1 == n;
 
     // The lines to rearrange.
     std::vector<int32> lines;
@@ -280,37 +286,86 @@ void cKWWinGrid::SortLine(bool byColumn, int32 line, int32 direction, bool all, 
         }
     }
     auto placeAfterSort = [&](int32 place, int64& extra) -> int64 {
-        if (int64 k = IndexIn(keyPlaces, place); k >= 0)
+        if (keysContiguous) {
+            if (place >= keyPlaces.front() && place <= keyPlaces.back())
+                return newPlace[size_t(place - keyPlaces.front())];
+        } else if (int64 k = IndexIn(keyPlaces, place); k >= 0) {
             return newPlace[size_t(k)];
+        }
         if (int64 k = IndexIn(keyless, place); k >= 0)
             return n + k;
         return int64(n) + int64(keyless.size()) + extra++;
     };
 
-    std::vector<std::pair<int32, CellData*>> moved;
-    std::vector<int32> newPlaces;
-    for (int32 l : lines) {
-        moved.clear();
-        newPlaces.clear();
-        std::vector<int32> oldPlaces;
-        if (byColumn) {
-            for (const auto& [row, cells] : mCells.Rows())
-                if (auto c = cells.cells.find(l); c != cells.cells.end() && c->second.value != nullptr) {
-                    oldPlaces.push_back(row);
-                    moved.push_back({row, c->second.value});
-                }
-        } else if (const auto* cells = mCells.RowCells(l)) {
-            for (const auto& [column, cell] : *cells)
-                if (cell.value != nullptr) {
-                    oldPlaces.push_back(column);
-                    moved.push_back({column, cell.value});
-                }
+    // Each record of a line is moved once. When the line's records fill the places 0 .. m - 1 and
+    // go to places among them (the usual table), the records are written into the slots they
+    // already occupy, in their new order, with no change to the store's maps.
+    // Every rearranged line's records with their places, in place order. Lines that are columns
+    // are collected in one pass over the rows.
+    struct LineCells {
+        std::vector<int32> places;
+        std::vector<CellData**> slots;
+    };
+    std::vector<LineCells> collected(lines.size());
+    if (byColumn && all) {
+        for (const auto& [row, cells] : mCells.Rows())
+            for (const auto& [column, cell] : cells.cells) {
+                const int64 k = IndexIn(lines, column);
+                if (k < 0 || cell.value == nullptr)
+                    continue;
+                collected[size_t(k)].places.push_back(row);
+                collected[size_t(k)].slots.push_back(const_cast<CellData**>(&cell.value));
+            }
+    } else {
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const int32 l = lines[k];
+            LineCells& into = collected[k];
+            if (byColumn) {
+                for (const auto& [row, cells] : mCells.Rows())
+                    if (auto c = cells.cells.find(l); c != cells.cells.end() && c->second.value != nullptr) {
+                        into.places.push_back(row);
+                        into.slots.push_back(const_cast<CellData**>(&c->second.value));
+                    }
+            } else if (const auto* cells = mCells.RowCells(l)) {
+                for (const auto& [column, cell] : *cells)
+                    if (cell.value != nullptr) {
+                        into.places.push_back(column);
+                        into.slots.push_back(const_cast<CellData**>(&cell.value));
+                    }
+            }
         }
+    }
+    std::vector<int32> newPlaces;
+    std::vector<CellData*> arranged;
+    for (size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
+        const int32 l = lines[lineIndex];
+        const std::vector<int32>& oldPlaces = collected[lineIndex].places;
+        const std::vector<CellData**>& slots = collected[lineIndex].slots;
+        newPlaces.clear();
+        const size_t m = slots.size();
         int64 extra = 0;
-        for (auto& [place, record] : moved)
-            place = int32(placeAfterSort(place, extra));
-        for (const auto& [place, record] : moved)
-            newPlaces.push_back(place);
+        bool inPlace = m > 0 && oldPlaces.front() == 0 && size_t(oldPlaces.back()) == m - 1;
+        for (size_t i = 0; i < m; ++i) {
+            const int64 place = placeAfterSort(oldPlaces[i], extra);
+            newPlaces.push_back(int32(place));
+            inPlace = inPlace && place >= 0 && size_t(place) < m;
+        }
+        if (inPlace) {
+            arranged.assign(m, nullptr);
+            for (size_t i = 0; i < m; ++i)
+                arranged[size_t(newPlaces[i])] = *slots[i];
+            for (size_t k = 0; k < m; ++k) {
+                CellData* record = arranged[k];
+                *slots[k] = record;
+                (byColumn ? record->row : record->column) = int32(k);
+                if (record->type == kCellTypeWindow)
+                    DoCellWindowMove(record);
+            }
+            continue;
+        }
+        std::vector<std::pair<int32, CellData*>> moved(m);
+        for (size_t i = 0; i < m; ++i)
+            moved[i] = {newPlaces[i], *slots[i]};
         std::sort(newPlaces.begin(), newPlaces.end());
         // Old places that receive no record are emptied; every new place is written over.
         for (int32 place : oldPlaces)
