@@ -218,6 +218,26 @@ TEST_F(GridStore, WindowCellsAreNotCopied) {
     EXPECT_EQ(found, window);
 }
 
+TEST_F(GridStore, EditableTextLivesInATextEditInTheCell) {
+    cKWWinGrid* g = Make();
+    ASSERT_TRUE(g->SetCellTextValue(1, 1, "edit me", 0, 0, true));
+    int32 type = -1;
+    ASSERT_TRUE(g->GetCellType(1, 1, type));
+    EXPECT_EQ(type, Grid::kCellTypeWindow);
+    cIKWWin* window = nullptr;
+    ASSERT_TRUE(g->GetCellWindow(1, 1, window));
+    EXPECT_EQ(Text(g, 1, 1), "edit me") << "read through the text edit";
+    g->SetCellTextValue(1, 1, "again", 0, 0, true);
+    cIKWWin* same = nullptr;
+    g->GetCellWindow(1, 1, same);
+    EXPECT_EQ(same, window) << "the same text edit takes the new text";
+    EXPECT_EQ(Text(g, 1, 1), "again");
+    g->SetCellTextValue(1, 1, "plain", 0, 0, false);
+    ASSERT_TRUE(g->GetCellType(1, 1, type));
+    EXPECT_EQ(type, Grid::kCellTypeText) << "plain text replaces the window";
+    EXPECT_FALSE(g->IsWindowACellWindow(window, 0, nullptr, nullptr));
+}
+
 TEST_F(GridStore, ExtraDataObjectsAreReleasedOnce) {
     Counted object;
     {
