@@ -741,7 +741,8 @@ float cKWWinGrid::CountVisible(bool columns, int32 areaSize) {
                 break;
             continue;
         }
-        const float fraction = float(areaSize - sum) / float(size);
+        // Only an area smaller than nothing gets here with a column of no width: no fraction then.
+        const float fraction = size > 0 ? float(areaSize - sum) / float(size) : 0.0f;
         if (std::fabs(fraction) > 0.05f)
             count += fraction;
         break;

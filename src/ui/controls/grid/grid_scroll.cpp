@@ -258,7 +258,7 @@ bool cKWWinGrid::SetScrollBarValues() {
         }
         mpVScrollBar->SetValue(mFirstVisibleRow);
     }
-    if (mpHScrollBar != nullptr && mVisibleColumnCount != 0.0f) {
+    if (mpHScrollBar != nullptr && mVisibleColumnCount > 0.0f) {
         if (UnboundedColumns()) {
             mpHScrollBar->SetMinMax(0, int32(mVisibleColumnCount));
             mpHScrollBar->SetLineAndPageCount(0x7fffffff, 0x7fffffff);

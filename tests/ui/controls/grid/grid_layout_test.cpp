@@ -3,6 +3,8 @@
 // pull-back at the end of the content, and the scroll bars' presence, ranges, places and values.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "gfx2d/buffer/kw_buffer.h"
 #include "grid_world.h"
 #include "ui/controls/scroll_bar.h"
@@ -59,6 +61,22 @@ TEST_F(GridLayout, TheWalkOverEmptyColumnsIsBounded) {
     int32 column = 0, row = 0;
     g->GetFirstVisibleCell(column, row);
     EXPECT_EQ(row, 5);
+}
+
+// A window smaller than its gutters and headings leaves a cell area of negative size; with columns
+// of no width the counts must stay numbers, and painting must cope.
+TEST_F(GridLayout, ANegativeCellAreaWithEmptyColumns) {
+    cKWWinGrid* g = Make(Grid::kFlagsDefault, cJNRect(0, 0, 12, 12), [](cKWWinGrid& g) {
+        g.SetDefaultColumnWidth(0);
+    });
+    g->SetCellTextValue(0, 0, "x", 0, 0, false);
+    g->Refresh();
+    const auto [columns, rows] = Counts(g);
+    EXPECT_TRUE(std::isfinite(columns));
+    EXPECT_TRUE(std::isfinite(rows));
+    EXPECT_LE(columns, 0.0f);
+    g->InvalidateSelfAndParents();
+    manager->Plot();
 }
 
 TEST_F(GridLayout, RowHeightsBySetSizeCellsAndDefault) {
