@@ -1,13 +1,13 @@
 // The grid: painting the visible part of a grid of 50 columns and 10^4, 10^6 and 2 x 10^6 cells,
 // scrolled to the middle, which should cost the same for each size (only the painted range is
 // walked, and the used range is known without walking the store); and sorting 100,000 rows by a
-// text column, next to std::stable_sort of the same key cells with the same comparison (the goal is
-// at most twice its time). Each sort iteration turns the order round (ascending, then descending),
-// for the grid and the reference alike. Everything draws into a 32-bit screen in memory through the
-// software engine, with DejaVu Sans.
+// text column next to std::stable_sort of the same key cells with the same comparison (the goal is
+// at most twice its time). Everything draws into a 32-bit screen in memory through the software
+// engine, with DejaVu Sans.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -196,7 +196,11 @@ BENCHMARK(BM_GridVisiblePaint)->Arg(10000)->Arg(1000000)->Arg(2000000)->Unit(ben
 
 constexpr int32 kSortRows = 100000;
 
-void BM_GridSortColumn100k(benchmark::State& state) {
+// Each iteration sorts the grid by its first column and then, as the reference, sorts the very key
+// cells of that column (taken from the grid's store into a vector) with std::stable_sort and the
+// grid's own comparison; both turn the order round every iteration. The two are timed in turns so
+// that the machine's load weighs on both alike; the counters give each one's time and their ratio.
+void BM_GridSortAgainstStableSort100k(benchmark::State& state) {
     BenchWorld world;
     auto* grid = new cKWWinGrid(cIKWWinGrid::kFlagsDefault);
     grid->SetArea(cJNRect(10, 10, 630, 470));
@@ -208,31 +212,19 @@ void BM_GridSortColumn100k(benchmark::State& state) {
         for (int32 c = 0; c < columns; ++c)
             grid->SetCellTextValue(c, r, words[size_t(r + c * 7) % words.size()].c_str(), 0, 0, false);
     grid->PauseRecalculations(false);
-    int32 direction = 0;
-    for (auto _ : state) {
-        grid->SortColumn(0, direction, columns > 1, nullptr);
-        direction ^= 1;
-    }
-    state.SetLabel(std::to_string(columns) + " column(s) rearranged");
-}
-BENCHMARK(BM_GridSortColumn100k)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
-
-// The reference: the same key cells in a vector, sorted with std::stable_sort and the grid's own
-// comparison, turned round each iteration as the grid's are.
-void BM_StableSortOfTheSameKeys100k(benchmark::State& state) {
-    const std::vector<std::string> words = Words(size_t(kSortRows));
-    std::vector<cIKWWinGrid::CellData> cells(static_cast<size_t>(kSortRows));
-    std::vector<cJNString> texts(static_cast<size_t>(kSortRows));
+    const cJNSparseMatrix<cIKWWinGrid::CellData*>* matrix = nullptr;
+    grid->GetMatrixData(matrix);
     std::vector<const cIKWWinGrid::CellData*> keys;
-    for (int32 r = 0; r < kSortRows; ++r) {
-        texts[size_t(r)] = cJNString(words[size_t(r)].c_str());
-        cells[size_t(r)].type = cIKWWinGrid::kCellTypeText;
-        cells[size_t(r)].row = r;
-        cells[size_t(r)].data = &texts[size_t(r)];
-        keys.push_back(&cells[size_t(r)]);
-    }
+    for (auto it = matrix->begin(); it != matrix->end(); ++it)
+        if (it.Column() == 0)
+            keys.push_back(it.Value());
+    using Clock = std::chrono::steady_clock;
+    Clock::duration gridTime{}, referenceTime{};
     int32 direction = 0;
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        grid->SortColumn(0, direction, columns > 1, nullptr);
+        const Clock::time_point middle = Clock::now();
         if (direction == 0)
             std::stable_sort(keys.begin(), keys.end(), [](const auto* a, const auto* b) {
                 return cKWWinGrid::DefaultSortFunction(a, b) < 0;
@@ -241,10 +233,19 @@ void BM_StableSortOfTheSameKeys100k(benchmark::State& state) {
             std::stable_sort(keys.begin(), keys.end(), [](const auto* a, const auto* b) {
                 return cKWWinGrid::DefaultSortFunction(b, a) < 0;
             });
-        direction ^= 1;
         benchmark::DoNotOptimize(keys.data());
+        gridTime += middle - start;
+        referenceTime += Clock::now() - middle;
+        direction ^= 1;
     }
+    const double n = double(state.iterations());
+    const double gridMs = std::chrono::duration<double, std::milli>(gridTime).count() / n;
+    const double referenceMs = std::chrono::duration<double, std::milli>(referenceTime).count() / n;
+    state.counters["grid ms"] = gridMs;
+    state.counters["stable_sort ms"] = referenceMs;
+    state.counters["ratio"] = gridMs / referenceMs;
+    state.SetLabel(std::to_string(columns) + " column(s) rearranged");
 }
-BENCHMARK(BM_StableSortOfTheSameKeys100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridSortAgainstStableSort100k)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace gridbench
