@@ -10,6 +10,7 @@
 #include "ui/controls/flat_rect.h"
 #include "ui/controls/folders.h"
 #include "ui/controls/framed_window.h"
+#include "ui/controls/grid/grid_interface.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/outline.h"
 #include "ui/controls/scroll_bar.h"
@@ -25,6 +26,7 @@
 #include "ui/script/vocabularies/flat_rect_vocabulary.h"
 #include "ui/script/vocabularies/folders_vocabulary.h"
 #include "ui/script/vocabularies/generic_window_vocabulary.h"
+#include "ui/script/vocabularies/grid_vocabulary.h"
 #include "ui/script/vocabularies/line_input_vocabulary.h"
 #include "ui/script/vocabularies/list_box_vocabulary.h"
 #include "ui/script/vocabularies/option_group_vocabulary.h"
@@ -51,6 +53,7 @@ static_assert(nKWControlIDs::kIBMP == nKWScriptClasses::kIBMP);
 static_assert(kIKWWinComboIID == nKWScriptClasses::kICombo);
 static_assert(kIKWWinFoldersIID == nKWScriptClasses::kIFolders);
 static_assert(kIKWWinTextTickerIID == nKWScriptClasses::kITextTicker);
+static_assert(kIKWWinGridIID == nKWScriptClasses::kIGrid);
 
 void KWJoinControlScripts() {
     JoinKWWinFlatRectScript<cIKWWinFlatRect>();
@@ -67,6 +70,7 @@ void KWJoinControlScripts() {
     JoinKWWinSpinnerScript<cIKWWinSpinnerControl>();
     JoinKWWinOutlineScript<cIKWWinOutline>();
     JoinKWWinTextTickerScript<cIKWWinTextTicker>();
+    JoinKWWinGridScript<cIKWWinGrid>();
     JoinPQ3WinGenScript<cIKWWinGenControl>();
     JoinKWWinBMPScript<cIKWWinBMPControl>();
 }
