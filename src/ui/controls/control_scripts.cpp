@@ -19,6 +19,7 @@
 #include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/text/text_ticker.h"
+#include "ui/controls/tree/tree_view.h"
 #include "ui/script/vocabularies/button_vocabulary.h"
 #include "ui/script/vocabularies/flat_rect_vocabulary.h"
 #include "ui/script/vocabularies/folders_vocabulary.h"
@@ -31,6 +32,7 @@
 #include "ui/script/vocabularies/spinner_vocabulary.h"
 #include "ui/script/vocabularies/text_edit_vocabulary.h"
 #include "ui/script/vocabularies/text_vocabulary.h"
+#include "ui/script/vocabularies/tree_view_vocabulary.h"
 
 // A script's face is asked for by the script's interface id: each control must answer the same one.
 static_assert(kIKWWinFlatRectIID == nKWScriptClasses::kIFlatRect);
@@ -48,6 +50,7 @@ static_assert(nKWControlIDs::kIGen == nKWScriptClasses::kIGen);
 static_assert(kIKWWinComboIID == nKWScriptClasses::kICombo);
 static_assert(kIKWWinFoldersIID == nKWScriptClasses::kIFolders);
 static_assert(kIKWWinTextTickerIID == nKWScriptClasses::kITextTicker);
+static_assert(kIKWWinTreeViewIID == nKWScriptClasses::kITreeView);
 
 void KWJoinControlScripts() {
     JoinKWWinFlatRectScript<cIKWWinFlatRect>();
@@ -65,4 +68,5 @@ void KWJoinControlScripts() {
     JoinKWWinOutlineScript<cIKWWinOutline>();
     JoinKWWinTextTickerScript<cIKWWinTextTicker>();
     JoinPQ3WinGenScript<cIKWWinGenControl>();
+    JoinKWWinTreeViewScript<cIKWWinTreeView>();
 }
