@@ -2,6 +2,7 @@
 
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
+#include "ui/controls/browser/file_browser.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/buttons/option_group.h"
 #include "ui/controls/combo_box.h"
@@ -63,6 +64,7 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinFoldersCLSID, &Make<cKWWinFolders>);
     all &= windows->ReplaceCls(kKWWinTextTickerCLSID, &Make<cKWWinTextTicker>);
     all &= windows->ReplaceCls(kKWWinTreeViewCLSID, &Make<cKWWinTreeView>);
+    all &= windows->ReplaceCls(kKWWinFileBrowserCLSID, &Make<cKWWinFileBrowser>);
     if (!windows->ReplaceCls(kKWWinPieMenuCLSID, &Make<cKWWinPieMenu>))
         windows->AddCls(kKWWinPieMenuCLSID, &Make<cKWWinPieMenu>);
     // The window location saver is no window; the game's tables do not list it, so it is added.

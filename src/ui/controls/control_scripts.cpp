@@ -4,6 +4,7 @@
 // classes that can be made by id can also be read from and written to scripts.
 #include "ui/controls/control_scripts.h"
 
+#include "ui/controls/browser/file_browser.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/buttons/option_group.h"
 #include "ui/controls/combo_box.h"
@@ -21,6 +22,7 @@
 #include "ui/controls/text/text_ticker.h"
 #include "ui/controls/tree/tree_view.h"
 #include "ui/script/vocabularies/button_vocabulary.h"
+#include "ui/script/vocabularies/file_browser_vocabulary.h"
 #include "ui/script/vocabularies/flat_rect_vocabulary.h"
 #include "ui/script/vocabularies/folders_vocabulary.h"
 #include "ui/script/vocabularies/generic_window_vocabulary.h"
@@ -51,6 +53,7 @@ static_assert(kIKWWinComboIID == nKWScriptClasses::kICombo);
 static_assert(kIKWWinFoldersIID == nKWScriptClasses::kIFolders);
 static_assert(kIKWWinTextTickerIID == nKWScriptClasses::kITextTicker);
 static_assert(kIKWWinTreeViewIID == nKWScriptClasses::kITreeView);
+static_assert(kIKWWinFileBrowserIID == nKWScriptClasses::kIFileBrowser);
 
 void KWJoinControlScripts() {
     JoinKWWinFlatRectScript<cIKWWinFlatRect>();
@@ -69,4 +72,5 @@ void KWJoinControlScripts() {
     JoinKWWinTextTickerScript<cIKWWinTextTicker>();
     JoinPQ3WinGenScript<cIKWWinGenControl>();
     JoinKWWinTreeViewScript<cIKWWinTreeView>();
+    JoinKWWinFileBrowserScript<cIKWWinFileBrowser>();
 }
