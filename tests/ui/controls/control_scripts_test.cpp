@@ -9,6 +9,7 @@
 #include "framework/object/kw_dummy_win_proc.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "persist/resources/kw_persist_resource_key.h"
+#include "ui/controls/browser/file_browser.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
@@ -145,6 +146,23 @@ TEST_F(ControlScripts, ScriptsMakeTheRealControlsAndSetThemUp) {
     tree->GetNodeChildren(top[0], &beta);
     EXPECT_STREQ(tree->GetNodeText(beta).ToChar(), "Beta");
 
+    auto* browser = Build<cKWWinFileBrowser>(
+        "<LEGACY clsid=KWWinFileBrowser filesortprimary=byextensiondescending directorysort=topdescending "
+        "backdirtext=\"Up\" drivelistsize=2 filter=\"*.png:2\">");
+    ASSERT_NE(browser, nullptr);
+    uint32 primary = 0, secondary = 0;
+    browser->GetFileSort(primary, secondary);
+    EXPECT_EQ(primary, 3u);
+    EXPECT_EQ(browser->GetDirectorySort(), 1u);
+    EXPECT_EQ(browser->GetDriveListSize(), 4u);
+    cJNString pattern;
+    cIKWBuffer* icon = nullptr;
+    int32 value = -1;
+    ASSERT_TRUE(browser->GetFilter(0, pattern, icon, value, 0));
+    EXPECT_EQ(std::string(pattern.str()), "*.png");
+    browser->GetParentDirectoryText(pattern);
+    EXPECT_EQ(std::string(pattern.str()), "Up");
+
     // A script's framed window gets a procedure that answers the messages it must.
     ASSERT_NE(gen->GetWinProc(), nullptr);
     void* proc = nullptr;
@@ -179,6 +197,9 @@ TEST_F(ControlScripts, WrittenControlsReadBackTheSame) {
         {"<LEGACY clsid=KWWinTextTicker speed=4 frequency=30 message=\"not written\">",
          {"speed=4", "frequency=30"}},
         {"<LEGACY clsid=KWWinLineInput initvalue=\"abc\">", {"KWWinLineInput"}},
+        {"<LEGACY clsid=KWWinFileBrowser filesortprimary=byextensiondescending backdirtext=\"Up\" "
+         "filter=\"*.png:0:{00000000,00000000}\">",
+         {"backdirtext=\"Up\"", "filter=\"*.png:0:{00000000,00000000}\""}},
         {"<LEGACY clsid=KWWinTreeView icongutter=4 roottext=\"Top\" node=\"a:Alpha:Root:first:\" "
          "node=\"b:Beta:a:sorted:\">",
          {"icongutter=4", "roottext=\"Top\"", "node=\"a:Alpha:Root:first:", "node=\"b:Beta:a:sorted:"}},
