@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ui/controls/browser/file_browser.h"
+#include "ui/controls/browser/file_list_view.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/controls_world.h"
@@ -373,6 +375,121 @@ TEST_F(FileBrowser, ColumnLayoutAndTheNameWidth) {
     EXPECT_FALSE(browser->GetBackgroundTransparent());
     browser->SetBackgroundTransparent(true);
     EXPECT_TRUE(browser->GetFlag(0x20000) && browser->GetFlag(0x40000));
+}
+
+// A grid stand-in behind the browser's file-list seam that writes down what it is given.
+class RecordingList : public cIKWFileBrowserListView {
+public:
+    explicit RecordingList(WinJournal& journal) : window(new ProbeWin(journal, "list")) { window->AddRef(); }
+    ~RecordingList() override { window->Release(); }
+    cIKWWin* AsIKWWin() override { return window; }
+    bool ActLikeAListbox(uint32 c, uint32, bool) override {
+        columns = c;
+        return true;
+    }
+    bool ClearAll() override {
+        texts.clear();
+        bitmaps.clear();
+        return true;
+    }
+    bool SetColumnWidth(uint32 c, uint32 w) override {
+        widths[c] = w;
+        return true;
+    }
+    bool SetRowCount(uint32 r, uint32 h) override {
+        rows = r;
+        rowHeight = h;
+        return true;
+    }
+    bool SetCellText(uint32 c, uint32 r, const cIKWString& t) override {
+        texts[{c, r}] = t.ToChar();
+        return true;
+    }
+    bool SetCellBitmap(uint32 c, uint32 r, cIKWBuffer* b) override {
+        bitmaps[{c, r}] = b;
+        return true;
+    }
+    bool SelectCell(uint32, uint32 r) override {
+        selected = int32(r);
+        return true;
+    }
+    bool ScrollToRow(uint32 r) override {
+        top = int32(r);
+        return true;
+    }
+    bool IsRowVisible(uint32 r) override { return int32(r) >= top && int32(r) < top + 6; }
+
+    static RecordingList* last;
+    static WinJournal* journal;
+    static cIKWFileBrowserListView* Make() { return last = new RecordingList(*journal); }
+
+    ProbeWin* window;
+    uint32 columns = 0, rows = 0, rowHeight = 0;
+    int32 selected = -1, top = 0;
+    std::map<uint32, uint32> widths;
+    std::map<std::pair<uint32, uint32>, std::string> texts;
+    std::map<std::pair<uint32, uint32>, cIKWBuffer*> bitmaps;
+};
+RecordingList* RecordingList::last = nullptr;
+WinJournal* RecordingList::journal = nullptr;
+
+class FileBrowserList : public FileBrowser {
+protected:
+    FileBrowserList() {
+        RecordingList::journal = &journal;
+        nKWFileBrowserHost::SetListMaker(&RecordingList::Make);
+    }
+    ~FileBrowserList() override { nKWFileBrowserHost::SetListMaker(nullptr); }
+};
+
+TEST_F(FileBrowserList, RowsFillTheGridWithIconsFittedNamesAndExtensions) {
+    scratch.WriteFile("photo.JPG", "x");
+    scratch.WriteFile("dot.", "x");
+    const std::string longFile = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz.txt";
+    scratch.WriteFile(longFile, "x");
+    browser->SetFileListLayout(0, 1, 2); // icon, name, extension
+    browser->SetDefaultSelection(2, cJNString("photo"), cJNString(".jpg"));
+    Open();
+    browser->SetFileListLayout(0, 1, 2); // Init put its own layout in place
+    browser->SetTypeColumnWidth(40);
+    manager->Plot();
+    RecordingList* list = RecordingList::last;
+    ASSERT_NE(list, nullptr);
+    auto text = [&](uint32 c, int32 r) { return list->texts[std::make_pair(c, uint32(r))]; };
+    auto bitmap = [&](uint32 c, int32 r) { return list->bitmaps[std::make_pair(c, uint32(r))]; };
+    EXPECT_EQ(browser->GetChildControl(FB::kFileListID), list->window);
+    EXPECT_EQ(list->rows, uint32(browser->Entries().size()));
+    EXPECT_EQ(list->rowHeight, 20u);
+    const uint32 name = 386 - 2 - 20 - 40 - 20; // icon and extension columns and a scroll bar
+    EXPECT_EQ(list->widths, (std::map<uint32, uint32>{{0, 20}, {1, name}, {2, 40}}));
+    const int32 photo = RowOf("photo.JPG");
+    EXPECT_EQ(list->selected, photo) << "the default selection, letter case ignored";
+    EXPECT_EQ(text(2, photo), "jpg") << "the extension without its dot, lower-cased";
+    EXPECT_EQ(text(2, RowOf("dot.")), ".") << "a lone dot stays";
+    EXPECT_EQ(bitmap(0, photo), browser->Icon(FB::kIconFile));
+    EXPECT_EQ(bitmap(0, RowOf("Alpha")), browser->Icon(FB::kIconFolder));
+    const std::string longName = text(1, RowOf(longFile));
+    EXPECT_EQ(longName.size() * 8, size_t(((name - 2) / 8) * 8)) << longName;
+    EXPECT_EQ(longName.substr(longName.size() - 3), "...");
+}
+
+TEST_F(FileBrowser, TextsFittedWithAnEllipsis) {
+    struct Case {
+        const char* text;
+        int32 width;
+        const char* fitted;
+    };
+    const Case cases[] = {
+        {"abc defgh", 80, "abc defgh"}, // fits
+        {"abc defgh", 56, "abc..."},    // cut after the blank: the blank goes
+        {"abcdefgh", 40, "ab..."},
+        {"abcdefgh", 24, ""},           // no room beside the ellipsis
+        {"abcdefgh", 7, ""},            // not one character
+        {"", 7, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FB::FitStringIntoWidth(cJNString(c.text), c.width, font.get()).str(), c.fitted) << c.text;
+    EXPECT_EQ(FB::FitStringIntoWidth(cJNString("abc"), 1, nullptr).str(), "abc") << "no font: unchanged";
 }
 
 } // namespace
