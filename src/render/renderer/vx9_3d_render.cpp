@@ -918,6 +918,41 @@ void cVX93DRender::RenderModelInstance(VX9DrawContext* context, cIY3DModelInstan
         context->RenderModelInstance(instance, meshes, *attributes, highlightPass);
 }
 
+bool cVX93DRender::GetSpriteView(VX9DrawContext* context, cY3DSpriteView& view) {
+    if (context == nullptr)
+        return false;
+    cY3DCamera* camera = context->GetCamera();
+    if (camera == nullptr && context->cameraControl != nullptr)
+        camera = context->cameraControl->GetCamera();
+    if (camera == nullptr)
+        return false;
+    view.zoom = context->zoom;
+    view.rotation = context->rotation;
+    view.cameraRotation = camera->LocalXform().GetRotation();
+    view.magnification = 1.0f;
+    view.unitsPerPixel = 0.0f;
+    if (context->cameraControl != nullptr) {
+        view.magnification = context->cameraControl->GetCustomMagnification();
+        if (context->viewUtilities != nullptr)
+            view.unitsPerPixel = context->cameraControl->GetUnitsPerPixel();
+    }
+    if (!(view.unitsPerPixel > 0.0f) && context->viewportWidth > 0) {
+        float left, right, bottom, top, nearZ, farZ;
+        camera->GetViewVolume(left, right, bottom, top, nearZ, farZ);
+        view.unitsPerPixel = (right - left) / float(context->viewportWidth);
+    }
+    return view.unitsPerPixel > 0.0f;
+}
+
+bool cVX93DRender::DrawSpriteQuad(VX9DrawContext* context, cIY3DModelInstance* instance,
+                                  const cY3DSpriteVertex* corners, uint32 texture,
+                                  const VX9DrawAttributes& attributes) {
+    if (context == nullptr || corners == nullptr)
+        return false;
+    context->RenderSpriteQuad(instance, corners, texture, attributes);
+    return true;
+}
+
 // ---- View objects ----
 
 bool cVX93DRender::AddViewObject(cIVX9ViewObject3D* object, int32 stage, uint32 priority) {

@@ -204,6 +204,11 @@ public:
                              bool highlightPass) override;
     bool ModelPick(cVX9PickContext* context, const cIY3DModelInstance* instance,
                    const cIY3DMeshAndMaterial* meshes) override;
+    bool GetSpriteView(VX9DrawContext* context, cY3DSpriteView& view) override;
+    bool DrawSpriteQuad(VX9DrawContext* context, cIY3DModelInstance* instance, const cY3DSpriteVertex* corners,
+                        uint32 texture, const VX9DrawAttributes& attributes) override;
+    bool PickTriangle(cVX9PickContext* context, const cY3DVector3& a, const cY3DVector3& b,
+                      const cY3DVector3& c) override;
 
     // ---- View objects: stages 0, 2, 3 and 5 ----
     bool AddViewObject(cIVX9ViewObject3D* object, int32 stage, uint32 priority);

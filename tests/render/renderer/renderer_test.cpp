@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "render/renderer/render_world.h"
 #include "render/vx9_view_object_interface.h"
@@ -565,4 +566,36 @@ TEST(Renderer, TerrainPicksFollowTheCityBorder) {
     EXPECT_EQ(u.visibleCentre.x, 0.0f);
     EXPECT_EQ(u.visibleRadius, 8.0f);
     world.renderer->SetTerrain(nullptr, nullptr);
+}
+
+TEST(Renderer, SpritesFaceItsCameraAndArePickedByTheNearestTriangle) {
+    RenderWorld world;
+    VX9DrawContext* dc = world.renderer->GetDrawContext();
+    ASSERT_NE(dc, nullptr);
+    cY3DSpriteView view;
+    EXPECT_FALSE(world.renderer->GetSpriteView(nullptr, view));
+    ASSERT_TRUE(world.renderer->GetSpriteView(dc, view));
+    EXPECT_EQ(view.zoom, dc->zoom);
+    EXPECT_EQ(view.rotation, dc->rotation);
+    EXPECT_FLOAT_EQ(view.unitsPerPixel, world.control->GetUnitsPerPixel());
+    const cY3DVector3 towards = world.camera->LocalXform().GetRotation().GetColumn(2);
+    EXPECT_FLOAT_EQ(view.cameraRotation.GetColumn(2).y, towards.y);
+
+    // Straight down from 10 units up: the ground triangle is hit at 10, one below it no more, one
+    // above it nearer.
+    cVX9PickContext pick;
+    pick.origin = cY3DVector3(0, 10, 0);
+    pick.direction = cY3DVector3(0, -1, 0);
+    auto at = [](float y) {
+        return std::array<cY3DVector3, 3>{cY3DVector3(-1, y, -1), cY3DVector3(1, y, -1), cY3DVector3(0, y, 1)};
+    };
+    auto t = at(0);
+    EXPECT_TRUE(world.renderer->PickTriangle(&pick, t[0], t[1], t[2]));
+    EXPECT_FLOAT_EQ(pick.nearest, 10.0f);
+    t = at(-5);
+    EXPECT_FALSE(world.renderer->PickTriangle(&pick, t[0], t[1], t[2]));
+    t = at(5);
+    EXPECT_TRUE(world.renderer->PickTriangle(&pick, t[0], t[1], t[2]));
+    EXPECT_FLOAT_EQ(pick.nearest, 5.0f);
+    EXPECT_FALSE(world.renderer->PickTriangle(&pick, cY3DVector3(5, 0, 5), cY3DVector3(6, 0, 5), cY3DVector3(5, 0, 6)));
 }
