@@ -471,6 +471,11 @@ TEST_F(FileBrowserList, RowsFillTheGridWithIconsFittedNamesAndExtensions) {
     const std::string longName = text(1, RowOf(longFile));
     EXPECT_EQ(longName.size() * 8, size_t(((name - 2) / 8) * 8)) << longName;
     EXPECT_EQ(longName.substr(longName.size() - 3), "...");
+
+    browser->SetIconColumnWidth(1000);
+    manager->Plot();
+    EXPECT_EQ(list->widths[1], 0u) << "columns wider than the list leave the name none, not a wrapped width";
+    EXPECT_EQ(text(1, photo), "");
 }
 
 TEST_F(FileBrowser, TextsFittedWithAnEllipsis) {
