@@ -383,6 +383,39 @@ TEST_F(TreeView, ClicksOnBoxesIconsAndTexts) {
     EXPECT_TRUE(tree->GetNodeExpanded(a)) << "activating a node with a box toggles it";
 }
 
+TEST_F(TreeView, RightClicksSelectAndWideTreesScrollSideways) {
+    const int32 a = Insert(0, "a"), b = Insert(0, "b");
+    tree->AddSelection(a, true);
+    manager->Plot();
+    owner->seen.clear();
+    Route(Mouse(kMouseDownR, TextX(0), RowY(1), kFlagRightButton));
+    const std::string B = std::to_string(b);
+    EXPECT_EQ(owner->seen, std::vector<std::string>({"a:77:0:0", "e:" + B + ":0:0", "f:" + B + ":0:0"}));
+    EXPECT_EQ(tree->GetSelection(), b);
+    owner->seen.clear();
+    Route(Mouse(kMouseDownR, 200, RowY(1), kFlagRightButton));
+    EXPECT_TRUE(owner->seen.empty()) << "beside the text: nothing";
+
+    // A text wider than the window: a horizontal bar, and the picture moves by its value.
+    tree->SetNodeText(a, cJNString(std::string(40, 'w').c_str()));
+    manager->Plot();
+    cIKWWin* bar = tree->GetChildWindowFromID(cKWWinTreeView::kHorizontalBarID);
+    ASSERT_NE(bar, nullptr);
+    void* face = nullptr;
+    ASSERT_TRUE(bar->QueryInterface(nKWControlIDs::kIScrollbar, &face));
+    auto* scroll = static_cast<cIKWWinScrollbarControl*>(face);
+    int32 low = 0, high = 0;
+    scroll->GetMinMax(low, high);
+    EXPECT_EQ(high, 2 * 3 + int32(tree->DrawingBuffer()->Width()) - 200) << "gutters and buffer past the window";
+    EXPECT_EQ(tree->VerticalBar(), nullptr) << "two rows need no vertical bar";
+    scroll->SetValue(30);
+    scroll->Release();
+    owner->seen.clear();
+    Click(TextX(0) - 30, RowY(1));
+    EXPECT_EQ(tree->GetSelection(), b) << "clicks follow the scrolled picture";
+    EXPECT_EQ(owner->Count('f'), 1);
+}
+
 TEST_F(TreeView, ControlClickTogglesWithMultiSelect) {
     const int32 a = Insert(0, "a"), b = Insert(0, "b");
     tree->SetTVFlag(Tree::kMultiSelect, true);
