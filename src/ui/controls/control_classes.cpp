@@ -2,6 +2,7 @@
 
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
+#include "ui/controls/browser/file_browser.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/buttons/option_group.h"
 #include "ui/controls/combo_box.h"
@@ -24,6 +25,7 @@
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/text/text_ticker.h"
 #include "ui/controls/tips/tool_tip_manager.h"
+#include "ui/controls/tree/tree_view.h"
 #include "ui/controls/views/bitmap_window.h"
 #include "ui/controls/window_location_saver.h"
 
@@ -65,6 +67,8 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinTextTickerCLSID, &Make<cKWWinTextTicker>);
     if (!windows->ReplaceCls(kKWWinBMPCLSID, &Make<cKWWinBMP>))
         windows->AddCls(kKWWinBMPCLSID, &Make<cKWWinBMP>);
+    all &= windows->ReplaceCls(kKWWinTreeViewCLSID, &Make<cKWWinTreeView>);
+    all &= windows->ReplaceCls(kKWWinFileBrowserCLSID, &Make<cKWWinFileBrowser>);
     if (!windows->ReplaceCls(kKWWinPieMenuCLSID, &Make<cKWWinPieMenu>))
         windows->AddCls(kKWWinPieMenuCLSID, &Make<cKWWinPieMenu>);
     if (!windows->ReplaceCls(kKWWinGridCLSID, &Make<cKWWinGrid>))

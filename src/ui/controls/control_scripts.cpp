@@ -4,6 +4,7 @@
 // classes that can be made by id can also be read from and written to scripts.
 #include "ui/controls/control_scripts.h"
 
+#include "ui/controls/browser/file_browser.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/buttons/option_group.h"
 #include "ui/controls/combo_box.h"
@@ -20,9 +21,11 @@
 #include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/text/text_ticker.h"
+#include "ui/controls/tree/tree_view.h"
 #include "ui/controls/views/bitmap_window.h"
 #include "ui/script/vocabularies/bitmap_vocabulary.h"
 #include "ui/script/vocabularies/button_vocabulary.h"
+#include "ui/script/vocabularies/file_browser_vocabulary.h"
 #include "ui/script/vocabularies/flat_rect_vocabulary.h"
 #include "ui/script/vocabularies/folders_vocabulary.h"
 #include "ui/script/vocabularies/generic_window_vocabulary.h"
@@ -35,6 +38,7 @@
 #include "ui/script/vocabularies/spinner_vocabulary.h"
 #include "ui/script/vocabularies/text_edit_vocabulary.h"
 #include "ui/script/vocabularies/text_vocabulary.h"
+#include "ui/script/vocabularies/tree_view_vocabulary.h"
 
 // A script's face is asked for by the script's interface id: each control must answer the same one.
 static_assert(kIKWWinFlatRectIID == nKWScriptClasses::kIFlatRect);
@@ -54,6 +58,8 @@ static_assert(kIKWWinComboIID == nKWScriptClasses::kICombo);
 static_assert(kIKWWinFoldersIID == nKWScriptClasses::kIFolders);
 static_assert(kIKWWinTextTickerIID == nKWScriptClasses::kITextTicker);
 static_assert(kIKWWinGridIID == nKWScriptClasses::kIGrid);
+static_assert(kIKWWinTreeViewIID == nKWScriptClasses::kITreeView);
+static_assert(kIKWWinFileBrowserIID == nKWScriptClasses::kIFileBrowser);
 
 void KWJoinControlScripts() {
     JoinKWWinFlatRectScript<cIKWWinFlatRect>();
@@ -73,4 +79,6 @@ void KWJoinControlScripts() {
     JoinKWWinGridScript<cIKWWinGrid>();
     JoinPQ3WinGenScript<cIKWWinGenControl>();
     JoinKWWinBMPScript<cIKWWinBMPControl>();
+    JoinKWWinTreeViewScript<cIKWWinTreeView>();
+    JoinKWWinFileBrowserScript<cIKWWinFileBrowser>();
 }

@@ -9,12 +9,14 @@
 #include "framework/object/kw_dummy_win_proc.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "persist/resources/kw_persist_resource_key.h"
+#include "ui/controls/browser/file_browser.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/spinner.h"
 #include "ui/controls/text/text_edit.h"
+#include "ui/controls/tree/tree_view.h"
 #include "ui/fakes/fixed_font.h"
 #include "ui/script/legacy/kw_legacy_control.h"
 #include "ui/script/service/kw_ui_script_service.h"
@@ -126,6 +128,41 @@ TEST_F(ControlScripts, ScriptsMakeTheRealControlsAndSetThemUp) {
     EXPECT_EQ(gen->GetUserData(), 99u);
     EXPECT_TRUE(gen->GetWinGenFlag(cKWWinGen::kWinGenFlagMoveable));
     EXPECT_TRUE(gen->GetWinGenFlag(0x1000)); // the flag that hides the title bar
+    auto* tree = Build<cKWWinTreeView>(
+        "<LEGACY clsid=KWWinTreeView displayroot=yes multiselect=yes roottext=\"Top\" "
+        "node=\"b:Beta:a:sorted:\" node=\"a:Alpha:Root:first:\" node=\"c:Gamma:Root:last:::::::::main9:yes:yes\">");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->GetTVFlag(cIKWWinTreeView::kDisplayRoot | cIKWWinTreeView::kMultiSelect));
+    EXPECT_STREQ(tree->GetNodeText(0).ToChar(), "Top");
+    ASSERT_EQ(tree->GetNodeChildrenCount(0), 2u);
+    int32 top[2] = {0, 0};
+    tree->GetNodeChildren(0, top);
+    EXPECT_STREQ(tree->GetNodeText(top[0]).ToChar(), "Alpha");
+    EXPECT_STREQ(tree->GetNodeText(top[1]).ToChar(), "Gamma");
+    EXPECT_TRUE(tree->GetNodeExpanded(top[1]));
+    EXPECT_EQ(tree->GetSelection(), top[1]);
+    ASSERT_EQ(tree->GetNodeChildrenCount(top[0]), 1u);
+    int32 beta = 0;
+    tree->GetNodeChildren(top[0], &beta);
+    EXPECT_STREQ(tree->GetNodeText(beta).ToChar(), "Beta");
+
+    auto* browser = Build<cKWWinFileBrowser>(
+        "<LEGACY clsid=KWWinFileBrowser filesortprimary=byextensiondescending directorysort=topdescending "
+        "backdirtext=\"Up\" drivelistsize=2 filter=\"*.png:2\">");
+    ASSERT_NE(browser, nullptr);
+    uint32 primary = 0, secondary = 0;
+    browser->GetFileSort(primary, secondary);
+    EXPECT_EQ(primary, 3u);
+    EXPECT_EQ(browser->GetDirectorySort(), 1u);
+    EXPECT_EQ(browser->GetDriveListSize(), 4u);
+    cJNString pattern;
+    cIKWBuffer* icon = nullptr;
+    int32 value = -1;
+    ASSERT_TRUE(browser->GetFilter(0, pattern, icon, value, 0));
+    EXPECT_EQ(std::string(pattern.str()), "*.png");
+    browser->GetParentDirectoryText(pattern);
+    EXPECT_EQ(std::string(pattern.str()), "Up");
+
     // A script's framed window gets a procedure that answers the messages it must.
     ASSERT_NE(gen->GetWinProc(), nullptr);
     void* proc = nullptr;
@@ -160,6 +197,12 @@ TEST_F(ControlScripts, WrittenControlsReadBackTheSame) {
         {"<LEGACY clsid=KWWinTextTicker speed=4 frequency=30 message=\"not written\">",
          {"speed=4", "frequency=30"}},
         {"<LEGACY clsid=KWWinLineInput initvalue=\"abc\">", {"KWWinLineInput"}},
+        {"<LEGACY clsid=KWWinFileBrowser filesortprimary=byextensiondescending backdirtext=\"Up\" "
+         "filter=\"*.png:0:{00000000,00000000}\">",
+         {"backdirtext=\"Up\"", "filter=\"*.png:0:{00000000,00000000}\""}},
+        {"<LEGACY clsid=KWWinTreeView icongutter=4 roottext=\"Top\" node=\"a:Alpha:Root:first:\" "
+         "node=\"b:Beta:a:sorted:\">",
+         {"icongutter=4", "roottext=\"Top\"", "node=\"a:Alpha:Root:first:", "node=\"b:Beta:a:sorted:"}},
         {"<LEGACY clsid=KWWinOptGrp option=\"1:One:0::\" option=\"2:Two:0::\" initselection=2>",
          {"option=\"1:One:0::\"", "option=\"2:Two:0::\""}},
         {"<LEGACY clsid=KWWinSpinner minmax=(-10,10) initvalue=0xfffffffd stepsize=2>",

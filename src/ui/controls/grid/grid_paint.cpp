@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint32 kLockFill = 0x8001;
+constexpr uint32 kGridLockFill = 0x8001;
 constexpr uint32 kLockBlt = 0x8010;
 
 cJNRect Overlap(const cJNRect& a, const cJNRect& b) {
@@ -35,10 +35,10 @@ cJNRect Offset(cJNRect r, int32 dx, int32 dy) {
 }
 
 void FillBuffer(cIKWBuffer* buffer, uint32 color, const cJNRect& rect) {
-    if (rect.right <= rect.left || rect.bottom <= rect.top || !buffer->Lock(kLockFill))
+    if (rect.right <= rect.left || rect.bottom <= rect.top || !buffer->Lock(kGridLockFill))
         return;
     buffer->Fill(color, rect, nullptr);
-    buffer->Unlock(kLockFill);
+    buffer->Unlock(kGridLockFill);
 }
 
 } // namespace

@@ -11,6 +11,7 @@ namespace {
 
 using namespace gridtest;
 using namespace nKWWinMsg;
+using ctltest::Sounds;
 
 // The grid's owner: notes every grid notification as "<name> <column>,<row>" (or the key).
 class Owner : public cKWWin {
