@@ -28,6 +28,9 @@ inline constexpr uint32 kVX9QuitGameCommand = 0x6a935e3c;
 inline constexpr uint32 kVX9CheatRealHour = 0xea5edb88;
 // Posted to the game window at Init with the "configure" switch: runs the configuration dialog.
 inline constexpr uint32 kVX9ConfigureMessage = 0x4a7d20b0;
+// Posted to the game window at Init with the "NewCity" switch: founds a city of the standard size
+// at once (the way to a city view while no region screen exists).
+inline constexpr uint32 kVX9NewCityMessage = 0x4a7d20b1;
 // The cheat-code manager's legacy message: first data word the cheat id.
 inline constexpr uint32 kVX9CheatMessage = 0x230e27ac;
 // The game's key accelerator table.

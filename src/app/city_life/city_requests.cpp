@@ -84,9 +84,13 @@ bool cVX9App::NewCity() {
     mpCity = VX9CreateCityObject();
     if (mpCity == nullptr)
         return false;
+    bool placed = false;
     if (cIVX9RegionSeam* region = VX9GetRegionSeam();
         region != nullptr && mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)
-        region->SetupCity(*mpRegionalCitySlot, mpCity);
+        placed = region->SetupCity(*mpRegionalCitySlot, mpCity);
+    // A city founded outside a region takes the size the specification asks for.
+    if (!placed && mpNewCitySpecification->citySize > 0.0f)
+        mpCity->SetSize(mpNewCitySpecification->citySize, mpNewCitySpecification->citySize);
 
     PostCityMessage(kVX9MsgCityPreInit, 1, 0, false);
     mpCity->Init();
