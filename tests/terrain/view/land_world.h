@@ -131,7 +131,9 @@ public:
                       r.z1, data);
         redisplays.push_back(text);
     }
-    void RaiseVertex(int32 i, float by) { heights[size_t(i)] += by; }
+    void SetAltitude(int32 i, float a) override { heights[size_t(i)] = a; }
+    void StartAccumulatingTextureUpdates() override { ++accumulating; }
+    void StopAccumulatingTextureUpdates() override { --accumulating; }
 
     float& Height(int32 x, int32 z) { return heights[size_t(GetVertIndex(x, z))]; }
     float& Depth(int32 x, int32 z) { return depth[size_t(GetVertIndex(x, z))]; }
@@ -142,6 +144,7 @@ public:
     std::vector<float> heights, depth;
     std::set<std::pair<int32, int32>> flipped;
     std::vector<std::string> redisplays;
+    int32 accumulating = 0;
 };
 
 class LandWorld : public ::testing::Test {
