@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -185,5 +186,12 @@ protected:
     Terrain terrain;
     VX9DrawContext dc;
 };
+
+// The four bytes of a colour word in memory order.
+inline std::vector<int> Bytes(uint32 colour) {
+    uint8 b[4];
+    std::memcpy(b, &colour, 4);
+    return {b[0], b[1], b[2], b[3]};
+}
 
 } // namespace landtest
