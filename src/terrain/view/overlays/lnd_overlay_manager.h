@@ -13,7 +13,8 @@
 // answer 0, false or zero. A decal id whose record names a ring decal applies setters to each of the
 // ring's eight overlays and reads getters from the first.
 //
-// The decal operations live in lnd_overlay_decals.cpp, the shadows in lnd_overlay_shadows.cpp.
+// The decal operations live in decals/lnd_overlay_decals.cpp, the shadows in
+// shadows/lnd_overlay_shadows.cpp.
 // Main thread only.
 #pragma once
 
@@ -161,7 +162,7 @@ public:
     // "%d decals, %d shadows" of the last passes that ran.
     void GetStatsString(std::string& out) const;
 
-    // ---- Decals (lnd_overlay_decals.cpp) ----
+    // ---- Decals (decals/lnd_overlay_decals.cpp) ----
     uint32 AddDecal(uint32 textureId, float centreX, float centreZ, float size, float rotation);
     uint32 AddDecal(cY3DTextureBinding* texture, float centreX, float centreZ, float size, float rotation);
     uint32 AddDecal(cIVX9CachedStringTexture* text, float centreX, float centreZ, float size, float rotation);
@@ -174,7 +175,7 @@ public:
     bool UpdateDecalParams(uint32 id, const tDecalParams& params);
     bool DecalParams(uint32 id, tDecalParams* out) const;
 
-    // ---- Shadows (lnd_overlay_shadows.cpp) ----
+    // ---- Shadows (shadows/lnd_overlay_shadows.cpp) ----
     uint32 AddShadowDecal(uint32 textureId, float centreX, float centreZ, float size, float rotation,
                           bool flip);
     uint32 AddShadowDecal(const cKWPersistResourceKey& texture, float centreX, float centreZ, float size,
