@@ -377,6 +377,14 @@ void cLNDTerrainView3D::InitBorderPoints() {
         for (int32 l = 0; l < kLNDEdgeLayerCount; ++l)
             mBorderPoints[s][l].assign(size_t(2 * count), tLNDBorderPoint());
         mWaterBoxPoints[s].assign(size_t(2 * count), tLNDColorPoint());
+        // A side's bottom points start `count` after its top points, which on the sides along z is
+        // not the row length: each side has its own cell template.
+        mSideTriangleIndices[s].assign(size_t(6 * std::max(count - 1, 0)), 0);
+        for (int32 i = 0; i + 1 < count; ++i) {
+            uint16* t = &mSideTriangleIndices[s][size_t(6 * i)];
+            const uint16 a = uint16(i), b = uint16(i + 1), c = uint16(i + count), d = uint16(i + count + 1);
+            t[0] = a, t[1] = c, t[2] = d, t[3] = a, t[4] = d, t[5] = b;
+        }
         for (int32 i = 0; i < count; ++i) {
             const float x = kXStart[s] * mCityWidth + kXStep[s] * float(i);
             const float z = kZStart[s] * mCityDepth + kZStep[s] * float(i);

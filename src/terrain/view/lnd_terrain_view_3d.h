@@ -337,6 +337,8 @@ private:
     std::vector<std::vector<tLNDLevelCellInfo>> mLevelCellInfos;
     std::vector<tLNDBorderPoint> mBorderPoints[kLNDSideCount][kLNDEdgeLayerCount];
     std::vector<tLNDColorPoint> mWaterBoxPoints[kLNDSideCount];
+    // Per side: the cliff cells' indices (cell i from top i, top i + 1 and their bottoms).
+    std::vector<uint16> mSideTriangleIndices[kLNDSideCount];
 
     // Texture spans per cell row and their dirty bits.
     std::vector<std::list<tLNDTextureSpanInfo>> mTextureSpans;

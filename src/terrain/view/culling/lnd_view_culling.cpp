@@ -137,8 +137,8 @@ tLNDFrustumFootprint cLNDTerrainView3D::FootprintOf(const VX9FrustumData& frustu
 }
 
 void cLNDTerrainView3D::ComputeDrawRects(const tLNDFrustumFootprint& f, tLNDCullingRecord& r) const {
-    r.firstRow = f.count > 0 ? std::max(int32(std::floor(f.minZ / 16.0f)), 0) : 0;
-    r.endRow = f.count > 0 ? std::min(int32(std::ceil(f.maxZ / 16.0f)) + 1, mVertsZ) : 0;
+    r.firstRow = f.count > 0 ? int32(std::clamp(std::floor(f.minZ / 16.0f), 0.0f, float(mVertsZ))) : 0;
+    r.endRow = f.count > 0 ? int32(std::clamp(std::ceil(f.maxZ / 16.0f) + 1.0f, 0.0f, float(mVertsZ))) : 0;
     r.endRow = std::max(r.endRow, r.firstRow);
     r.lastRow = r.endRow - 1;
     r.leastColumnStart = mVertsX;

@@ -209,10 +209,10 @@ void cLNDTerrainView3D::DrawSideCliffs(VX9DrawContext* context, const tLNDFrustu
     const int32 savedOffset = context->GetDepthOffset();
     context->SetDepthOffset(1);
     context->SetTexEnvMode(kGDTexEnvModulate, 0);
-    context->SetIndexBuffer(uint32(mTriangleIndices.size()), mTriangleIndices.data());
     for (int32 s = 0; s < kLNDSideCount; ++s) {
         if (s != mFacingSides[0] && s != mFacingSides[1])
             continue;
+        context->SetIndexBuffer(uint32(mSideTriangleIndices[s].size()), mSideTriangleIndices[s].data());
         const int32 count = mSideCount[s];
         const int32 cells = count - 1;
         if (cells <= 0)
