@@ -14,6 +14,7 @@
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "render/records/vx9_glyph_texture_records.h"
+#include "terrain/view/overlays/lnd_view_overlay_surface.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ cLNDOverlayManager::cOverlay::~cOverlay() {
 cLNDOverlayManager::cLNDOverlayManager() : mDrawStates(kDrawModeCount) {}
 
 cLNDOverlayManager::~cLNDOverlayManager() {
+    delete mViewSurface;
     if (mSubscribed && QP::spMS2 != nullptr)
         QP::spMS2->RemoveNotification(this, kLNDMsgRenderPropertiesChanged);
     mBuckets.clear();
@@ -85,6 +87,11 @@ cLNDOverlayManager::~cLNDOverlayManager() {
 bool cLNDOverlayManager::QueryInterface(uint32 iid, void** out) {
     if (iid == kILNDOverlayManagerIID) {
         *out = static_cast<cILNDOverlayManager*>(this);
+        AddRef();
+        return true;
+    }
+    if (iid == kILNDTerrainViewPartIID) {
+        *out = static_cast<cILNDTerrainViewPart*>(this);
         AddRef();
         return true;
     }
@@ -134,7 +141,7 @@ bool cLNDOverlayManager::Init(cILNDTerrain* terrain, cILNDOverlaySurface* surfac
     return true;
 }
 
-bool cLNDOverlayManager::Shutdown() {
+void cLNDOverlayManager::Shutdown() {
     if (mSubscribed && QP::spMS2 != nullptr)
         QP::spMS2->RemoveNotification(this, kLNDMsgRenderPropertiesChanged);
     mSubscribed = false;
@@ -148,6 +155,21 @@ bool cLNDOverlayManager::Shutdown() {
     for (auto& bucket : mBuckets)
         bucket.clear();
     mInitialized = false;
+    delete mViewSurface;
+    mViewSurface = nullptr;
+}
+
+bool cLNDOverlayManager::Init(cLNDTerrainView3D* view, eLNDTerrainViewPart kind) {
+    if (view == nullptr || kind < kLNDPartOverlayStaticTerrain || kind > kLNDPartOverlayDynamicWater)
+        return false;
+    const int32 type = kind - kLNDPartOverlayStaticTerrain; // 0 to 3
+    cILNDOverlaySurface* surface = LNDMakeViewOverlaySurface(view);
+    if (!Init(LNDViewTerrain(view), surface, type >= 2, (type & 1) != 0)) {
+        delete surface;
+        return false;
+    }
+    delete mViewSurface;
+    mViewSurface = surface;
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include "render/context/vx9_packed_render_state.h"
 #include "render/vx9_view_object_interface.h"
 #include "terrain/lnd_terrain_view_interface.h"
+#include "terrain/view/lnd_terrain_view_frame.h"
 #include "terrain/view/overlays/lnd_overlay_surface.h"
 #include "terrain/view/overlays/lnd_slot_array.h"
 #include "util/data/jn_geometry.h"
@@ -39,7 +40,6 @@ class cY3DBoundingBox;
 class cY3DTextureBinding;
 class cY3DTransform;
 
-inline constexpr uint32 kILNDOverlayManagerIID = 0x895D6544;
 // Sent on message server 2 when the render properties change.
 inline constexpr uint32 kLNDMsgRenderPropertiesChanged = 0xC9F775BB;
 // The soft-edged mask every shadow is faded with (texture instance of the shared texture group).
@@ -50,7 +50,8 @@ inline constexpr uint32 kLNDDecalIdBit = 0x80000000u;
 
 class cLNDOverlayManager final : public cILNDOverlayManager,
                                  public cVX9ViewObject3D,
-                                 public cIKWMessageTarget2 {
+                                 public cIKWMessageTarget2,
+                                 public cILNDTerrainViewPart {
 public:
     enum tDrawMode : uint8 { kAlphaBlend = 0, kAdditive = 1, kMultiply = 2, kBehind = 3, kShadow = 4 };
     static constexpr uint32 kDrawModeCount = 5;
@@ -122,7 +123,10 @@ public:
     // (null until the view can). Both are held with no reference: the view that owns the manager
     // outlives it and shuts it down first.
     bool Init(cILNDTerrain* terrain, cILNDOverlaySurface* surface, bool dynamic, bool water);
-    bool Shutdown();
+    void Shutdown() override;
+    // As a part of the terrain view: the kind says which of the four managers this is, and the view
+    // is the surface it draws on.
+    bool Init(cLNDTerrainView3D* view, eLNDTerrainViewPart kind) override;
     bool IsInitialized() const { return mInitialized; }
     bool IsDynamic() const { return mDynamic; }
     bool IsWater() const { return mWater; }
@@ -254,6 +258,7 @@ private:
     cJNRect mTerrainCells;
     cILNDTerrain* mTerrain = nullptr;
     cILNDOverlaySurface* mSurface = nullptr;
+    cILNDOverlaySurface* mViewSurface = nullptr; // owned: the terrain view as a surface
     cIVX9LightingManager* mLighting = nullptr;
     cLNDSlotArray<cOverlay> mOverlays;
     cLNDSlotArray<cDecal> mDecals;

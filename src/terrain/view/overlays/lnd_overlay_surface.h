@@ -31,6 +31,5 @@ public:
     virtual void DrawWaterSurfaceSubset(const cJNRect& vertices, bool inView, VX9DrawContext* context) = 0;
     virtual void DrawMixedMeshSubset(const cJNRect& vertices, bool inView, VX9DrawContext* context) = 0;
 
-protected:
-    ~cILNDOverlaySurface() = default;
+    virtual ~cILNDOverlaySurface() = default;
 };

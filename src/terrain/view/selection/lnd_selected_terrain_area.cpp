@@ -13,6 +13,7 @@
 #include "props/rules/vx9_render_properties.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_property_ids.h"
+#include "terrain/view/overlays/lnd_view_overlay_surface.h"
 
 namespace {
 
@@ -79,10 +80,39 @@ bool cLNDSelectedTerrainArea::Init(cILNDTerrain* terrain) {
     return true;
 }
 
-bool cLNDSelectedTerrainArea::Shutdown() {
+void cLNDSelectedTerrainArea::Shutdown() {
     mTerrain = nullptr;
     mTextured.clear();
     mUntextured.clear();
+}
+
+bool cLNDSelectedTerrainArea::QueryInterface(uint32 iid, void** out) {
+    if (iid == kILNDTerrainViewPartIID) {
+        *out = static_cast<cILNDTerrainViewPart*>(this);
+        AddRef();
+        return true;
+    }
+    if (iid == kILNDSelectionAreaIID) {
+        *out = static_cast<cILNDSelectionArea*>(this);
+        AddRef();
+        return true;
+    }
+    return cVX9ViewObject3D::QueryInterface(iid, out);
+}
+
+bool cLNDSelectedTerrainArea::Init(cLNDTerrainView3D* view, eLNDTerrainViewPart kind) {
+    cILNDTerrain* terrain = LNDViewTerrain(view);
+    return kind == kLNDPartSelection && terrain != nullptr && Init(terrain);
+}
+
+bool cLNDSelectedTerrainArea::MarkSelected(const std::vector<std::pair<int32, int32>>& cells, int32 colorType,
+                                           bool clear) {
+    if (clear)
+        ClearCurrentSelections();
+    if (colorType < 0 || colorType >= kHilightColorCount)
+        return true;
+    for (const auto& [x, z] : cells)
+        AddUntexturedSelection(x, z, {eHilightColorType(colorType)});
     return true;
 }
 

@@ -17,11 +17,14 @@
 #include "persist/resources/kw_persist_resource_key.h"
 #include "render/vx9_view_object_interface.h"
 #include "terrain/lnd_terrain_interface.h"
+#include "terrain/view/lnd_terrain_view_frame.h"
 #include "util/data/jn_geometry.h"
 
 class cIY3DTextureBindingFactory;
 
-class cLNDSelectedTerrainArea final : public cVX9ViewObject3D {
+class cLNDSelectedTerrainArea final : public cVX9ViewObject3D,
+                                      public cILNDTerrainViewPart,
+                                      public cILNDSelectionArea {
 public:
     enum eHilightColorType : int32 { kRed = 0, kGreen = 1, kBlue = 2, kYellow = 3, kBlack = 4 };
     static constexpr int32 kHilightColorCount = 5;
@@ -41,9 +44,18 @@ public:
     cLNDSelectedTerrainArea() = default;
     ~cLNDSelectedTerrainArea();
 
+    bool QueryInterface(uint32 iid, void** out) override;
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+
     // Holds the terrain (no reference: the terrain view that owns this outlives it).
     bool Init(cILNDTerrain* terrain);
-    bool Shutdown();
+    // As the view's part: the view's terrain.
+    bool Init(cLNDTerrainView3D* view, eLNDTerrainViewPart kind) override;
+    void Shutdown() override;
+    // The view's marks: cells (x, z) in a colour type; `clear` first takes every mark away.
+    bool MarkSelected(const std::vector<std::pair<int32, int32>>& cells, int32 colorType,
+                      bool clear) override;
 
     // The clear flag first takes every mark away. Colour types beyond black are refused.
     bool MarkSelected(const std::vector<VX9Point<int32>>& cells, eHilightColorType color, bool clear);
@@ -57,7 +69,7 @@ public:
     // signed) becomes 1 (modulate) with half the tint's alpha while "NoAddSigned" is on.
     bool MarkSelected(const VX9Point<int32>& cell, const cKWPersistResourceKey& texture, uint8 rotation,
                       bool mirror, uint32 colour, uint32 op, bool clear);
-    void ClearCurrentSelections();
+    void ClearCurrentSelections() override;
 
     void AddUntexturedSelection(int32 x, int32 z, const tUntexturedSelectionInfo& mark);
     void AddTexturedSelection(int32 x, int32 z, const tTexturedSelectionInfo& mark);
