@@ -3,6 +3,7 @@
 #include "terrain/view/lnd_terrain_view_frame.h"
 #include "terrain/view/overlays/lnd_overlay_manager.h"
 #include "terrain/view/selection/lnd_selected_terrain_area.h"
+#include "terrain/view/water/lnd_water_part.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ cIKWUnknown* LNDMakeTerrainViewPart(eLNDTerrainViewPart kind) {
         return MakePart<cLNDSelectedTerrainArea, cILNDTerrainViewPart>();
     case kLNDPartWaterSurface:
     case kLNDPartPlumbing:
+        return MakePart<cLNDWaterPart, cILNDTerrainViewPart>();
     case kLNDPartRipples:
     default:
         return nullptr;
