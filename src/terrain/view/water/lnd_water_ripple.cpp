@@ -497,9 +497,11 @@ void cLNDWaterRipple::CreateRipplesForShore(tShore& shore) {
             newRipple = true;
         }
         t += step;
-        while (t >= 1.0f) {
-            t -= 1.0f;
-            ++i;
+        if (t >= 1.0f) {
+            // Whole steps move on to the next control points (a long step may pass them all).
+            const float whole = std::floor(t);
+            i = whole >= float(n) ? n : i + size_t(whole);
+            t -= whole;
         }
     }
     if (!shore.ripples.empty() && shore.ripples.back().vertices.size() < kRippleMinVertices)

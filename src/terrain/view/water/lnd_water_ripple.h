@@ -9,6 +9,7 @@
 // no ripples. Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <vector>
@@ -39,8 +40,10 @@ struct tLNDRippleTuning {
     std::vector<uint8> landAlpha, waterAlpha;
 
     bool HasZoomLists() const;
-    uint32 MinFrameTime() const { return uint32(0.7 * microSecsPerFrame); }
-    uint32 MaxFrameTime() const { return uint32(1.3 * microSecsPerFrame); }
+    uint32 MinFrameTime() const { return uint32(uint64(microSecsPerFrame) * 7 / 10); }
+    uint32 MaxFrameTime() const {
+        return uint32(std::min<uint64>(uint64(microSecsPerFrame) * 13 / 10, 0xFFFFFFFFu));
+    }
 };
 
 void LNDReadRippleTuning(const cIVXPropertyHolder* holder, tLNDRippleTuning& tuning);
