@@ -52,13 +52,13 @@ TEST_F(TerrainTextures, EveryLandTypeAtEveryZoomAndTheWaterAndViewImages) {
         for (uint32 zoom = 0; zoom < 5; ++zoom) {
             const cY3DTextureBufferInfo* info = Texture(id + 256 * zoom);
             ASSERT_NE(info, nullptr) << id << " zoom " << zoom;
-            EXPECT_EQ(info->width, 64u);
-            EXPECT_EQ(info->height, 64u);
-            EXPECT_EQ(info->levelCount, 7u) << "every mipmap level down to 1 x 1";
+            EXPECT_EQ(info->width, 128u);
+            EXPECT_EQ(info->height, 128u);
+            EXPECT_EQ(info->levelCount, 8u) << "every mipmap level down to 1 x 1";
             // Opaque, and not one flat colour.
             const uint8* p = info->pixels[0];
             uint32 lo = 0xFFFFFFFF, hi = 0;
-            for (uint32 i = 0; i < 64 * 64; ++i) {
+            for (uint32 i = 0; i < 128 * 128; ++i) {
                 const uint32 v = load_le32(p + 4 * i);
                 EXPECT_EQ(v >> 24, 0xFFu);
                 const uint32 sum = (v & 0xFF) + ((v >> 8) & 0xFF) + ((v >> 16) & 0xFF);

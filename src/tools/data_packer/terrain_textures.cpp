@@ -113,10 +113,10 @@ bool TerrainPaint(const std::string& pattern, int32 w, int32 h, const tTerrainCo
                 t = TerrainFractal(x, y, size, 4, 5, seed);
                 const float crack = std::fabs(TerrainFractal(x, y, size, 8, 2, seed + 9) - 0.5f);
                 if (crack < 0.03f)
-                    t = 1.0f;
+                    t *= 0.3f;
             } else if (pattern == "sand") {
-                t = 0.5f * TerrainFractal(x, y, size, 16, 2, seed) +
-                    0.5f * (0.5f + 0.5f * std::sin(6.2831853f * (float(y) * 6.0f / float(size) +
+                t = 0.8f * TerrainFractal(x, y, size, 16, 2, seed) +
+                    0.2f * (0.5f + 0.5f * std::sin(6.2831853f * (float(y) * 6.0f / float(size) +
                                                                 0.3f * TerrainFractal(x, y, size, 4, 2, seed + 5))));
             } else if (pattern == "water") {
                 t = 0.5f + 0.5f * std::sin(6.2831853f * (float(x + y) * 3.0f / float(size) +
