@@ -49,19 +49,35 @@ TEST_F(StructuresTest, SameSizeKeepsTheStructuresAndASecondInitChangesNothing) {
     EXPECT_EQ(view->Points().size(), size_t(17 * 9));
 }
 
-TEST_F(StructuresTest, RegistersItselfForTheGroundAndTheWaterAndLeavesAtShutdown) {
+TEST_F(StructuresTest, RegistersItselfAndItsPartsAndLeavesAtShutdown) {
     StartView();
-    ASSERT_EQ(host.added.size(), 2u); // no part is built: only the view itself
+    ASSERT_GE(host.added.size(), 2u);
     EXPECT_EQ(host.added[0].stage, 0);
     EXPECT_EQ(host.added[0].priority, 0u);
     EXPECT_EQ(host.added[1].stage, 2);
     EXPECT_EQ(host.added[1].priority, 1000u);
-    for (int32 k = 0; k < kLNDPartCount; ++k)
-        EXPECT_FALSE(view->HasPart(eLNDTerrainViewPart(k)));
-    EXPECT_EQ(view->GetOverlayManager(cILNDTerrainView::kStaticOverlay), nullptr);
-    view->ClearCurrentSelections(); // no selection area: nothing happens
+    // The overlay managers and the selection highlight start beside the view, each registered at
+    // its own stage and priority.
+    size_t parts = 0;
+    for (int32 k = 0; k < kLNDPartCount; ++k) {
+        if (!view->HasPart(eLNDTerrainViewPart(k)) || kLNDPartStages[k].stage < 0)
+            continue;
+        ASSERT_LT(2 + parts, host.added.size());
+        EXPECT_EQ(host.added[2 + parts].stage, kLNDPartStages[k].stage) << k;
+        EXPECT_EQ(host.added[2 + parts].priority, kLNDPartStages[k].priority) << k;
+        ++parts;
+    }
+    EXPECT_EQ(host.added.size(), 2 + parts);
+    for (eLNDTerrainViewPart k :
+         {kLNDPartOverlayStaticTerrain, kLNDPartOverlayStaticWater, kLNDPartOverlayDynamicTerrain,
+          kLNDPartOverlayDynamicWater, kLNDPartSelection})
+        EXPECT_TRUE(view->HasPart(k)) << k;
+    EXPECT_NE(view->GetOverlayManager(cILNDTerrainView::kStaticOverlay), nullptr);
+    EXPECT_NE(view->GetOverlayManager(cILNDTerrainView::kDynamicOverlay), nullptr);
+    view->MarkSelected({{1, 1}}, 0, true);
+    view->ClearCurrentSelections();
     view->Shutdown();
-    EXPECT_EQ(host.removed, 1);
+    EXPECT_EQ(host.removed, int(1 + parts));
     EXPECT_FALSE(view->IsInitialized());
 }
 
@@ -75,14 +91,9 @@ TEST_F(StructuresTest, CellTriangleIndicesFollowFlipHideAndWinding) {
         std::vector<uint16> expected;
     };
     const Case cases[] = {
-        {0, {a, c, d, a, d, b}},
-        {0x0200, {d, c, a, b, d, a}},
-        {0x1000, {a, c, b, b, c, d}},
-        {0x2000, {a, c, b, b, c, d}},
-        {0x1200, {b, c, a, d, c, b}},
-        {0x1000 | 0x20, {a, a, a, b, c, d}},
-        {0x40, {a, c, d, a, a, a}},
-        {0x60, {a, a, a, a, a, a}},
+        {0, {a, c, d, a, d, b}},      {0x0200, {d, c, a, b, d, a}}, {0x1000, {a, c, b, b, c, d}},
+        {0x2000, {a, c, b, b, c, d}}, {0x1200, {b, c, a, d, c, b}}, {0x1000 | 0x20, {a, a, a, b, c, d}},
+        {0x40, {a, c, d, a, a, a}},   {0x60, {a, a, a, a, a, a}},
     };
     for (const Case& k : cases) {
         FlagsAt(x, 5) = k.flags;
@@ -127,13 +138,13 @@ TEST_F(StructuresTest, DebugCommands) {
         bool handled;
     };
     const Case cases[] = {
-        {"level 3 4", false},      // too few arguments: nothing levelled
-        {"level 3 4 5 6", false},  // too many
-        {"level x 4 5", false},    // not a number
-        {"Level 3 4 5", false},    // words are case-sensitive
+        {"level 3 4", false},     // too few arguments: nothing levelled
+        {"level 3 4 5 6", false}, // too many
+        {"level x 4 5", false},   // not a number
+        {"Level 3 4 5", false},   // words are case-sensitive
         {"", false},
         {"   ", false},
-        {"level 8 0 5", true},     // the last vertex column has no cell: ignored, not written past the row
+        {"level 8 0 5", true}, // the last vertex column has no cell: ignored, not written past the row
         {"level 0 8 5", true},
         {"level -1 0 5", true},
         {"level 3 4 22.5", true},
@@ -163,13 +174,14 @@ TEST_F(StructuresTest, HeightMessagesCopyOnlyTheirRectangleClippedToTheGrid) {
     Alt(2, 3) = 90.0f;
     Alt(6, 6) = 95.0f;
     Alt(8, 8) = 99.0f;
-    cJNAutoRefCount<cJNMessage2Standard> m(Message(kLNDMessageTerrainHeightChanged, LNDPackSpan(1, 3), LNDPackSpan(2, 4)));
+    cJNAutoRefCount<cJNMessage2Standard> m(
+        Message(kLNDMessageTerrainHeightChanged, LNDPackSpan(1, 3), LNDPackSpan(2, 4)));
     view->DoMessage(m);
     EXPECT_EQ(view->Points()[size_t(2 + 3 * 9)].y, 90.0f);
     EXPECT_EQ(view->Points()[size_t(6 + 6 * 9)].y, 50.0f); // outside the rectangle: not copied yet
     // A rectangle reaching past the grid (as a damaged sender could give) is clipped.
-    cJNAutoRefCount<cJNMessage2Standard> wide(Message(kLNDMessageTerrainHeightChanged, LNDPackSpan(5, 0xFFFF),
-                                                      LNDPackSpan(5, 0xFFFF)));
+    cJNAutoRefCount<cJNMessage2Standard> wide(
+        Message(kLNDMessageTerrainHeightChanged, LNDPackSpan(5, 0xFFFF), LNDPackSpan(5, 0xFFFF)));
     view->DoMessage(wide);
     EXPECT_EQ(view->Points()[size_t(6 + 6 * 9)].y, 95.0f);
     EXPECT_EQ(view->Points()[size_t(8 + 8 * 9)].y, 99.0f);
