@@ -137,7 +137,8 @@ protected:
 
 TEST_F(TerrainDrawing, HillyErodedTerrainWithWaterAtTwoZoomsTwoRotationsNoonAndDusk) {
     // The starter textures through the resource manager and the binding factory, as the game has them.
-    cJNAutoRefCount<cKWPersistResourceManager> rm(new cKWPersistResourceManager);
+    // On the world's resource manager (QP::spRM), which the framework serves as well.
+    ASSERT_TRUE(fw->AddSystemService(rm));
     rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
     cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
     const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/TerrainTextures.dat";
@@ -147,7 +148,7 @@ TEST_F(TerrainDrawing, HillyErodedTerrainWithWaterAtTwoZoomsTwoRotationsNoonAndD
     ASSERT_TRUE(rm->RegisterDBSegment(*segment));
     cJNAutoRefCount<cY3DTextureBindingFactory> factory(new cY3DTextureBindingFactory);
     factory->SetGDriver(driver);
-    factory->SetResourceManager(rm.get());
+    factory->SetResourceManager(rm);
     QP::spTextureBindingFactory = factory.get();
     for (uint32 id : {4u, 5u, 9u, 11u, 19u, 20u})
         LNDTuning().texturesUsed.insert(id);
@@ -161,14 +162,18 @@ TEST_F(TerrainDrawing, HillyErodedTerrainWithWaterAtTwoZoomsTwoRotationsNoonAndD
 
         // The view's tuning as the starter data has it: the ground textures' tiling.
         StoreExemplar(cKWPersistResourceKey(0x6534284A, 0x88CD66E9, 1),
-                      "0x89A312C0:{\"Terrain Texture Tiling\"}=Float32:0:{0.3515625}\n", 1);
+                      "0x89A312C0:{\"Terrain Texture Tiling\"}=Float32:0:{0.3515625}\n"
+                      "0x29AB15C6:{\"Mean City Edge Layer Heights\"}=Float32:2:{24,20}\n",
+                      2);
         cJNAutoRefCount<cLNDTerrainView3D> view(new cLNDTerrainView3D);
         ASSERT_FLOAT_EQ(view->TextureTilingFactor(), 0.003515625f);
         ASSERT_TRUE(view->Init(terrain));
+        // The cliff layers' thickness, as the starter images give it (the images are not read here).
         for (int32 l = 0; l < 2; ++l)
             for (int32 i = 0; i < 257; ++i)
                 view->EdgeLayerHeights(l)[i] = 24.0f + 6.0f * std::sin(float(i) * 0.3f + float(l));
         view->ObtainHeightFieldInfo(LNDRect(0, 0, kCells, kCells));
+        terrain->SetWaterSurfaceDisplayState(true);
         // The city is up: the renderer and the lighting manager take its size and its terrain.
         cJNAutoRefCount<cJNMessage2Standard> up(new cJNMessage2Standard);
         up->SetType(0x26D31EC1);
@@ -215,6 +220,7 @@ TEST_F(TerrainDrawing, HillyErodedTerrainWithWaterAtTwoZoomsTwoRotationsNoonAndD
     QP::spTextureBindingFactory = nullptr;
     rm->UnregisterDBSegment(*segment);
     segment->Close();
+    fw->RemoveSystemService(rm);
 }
 
 } // namespace
