@@ -4,6 +4,8 @@
 // of the cliff layers and the water box along the edges.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <set>
 
 #include "framework/core/qp_pointers.h"
 #include "model3d/y3d_texture_binding.h"
@@ -68,29 +70,24 @@ void cLNDTerrainView3D::SetUpTexturesForZoom(int32 zoom) {
     std::vector<cY3DTextureBinding*>& table = mTerrainTextures[zoom];
     table.assign(kMaxTextureId, nullptr);
     if (mBindings) {
-        for (uint32 id : LNDTuning().texturesUsed) {
+        // The terrain type's textures, the sea beds and the ash the surface cover lays by itself, and
+        // the edge cliff layers.
+        std::set<uint32> ids = LNDTuning().texturesUsed;
+        ids.insert({kLNDTextureShallowSeaBed, kLNDTextureDeepSeaBed, kLNDTextureVolcanicAsh});
+        ids.insert(std::begin(kEdgeLayerTextures), std::end(kEdgeLayerTextures));
+        for (uint32 id : ids) {
             // Ids beyond the table cannot be drawn (their binding would fall outside it).
             if (id == 0 || id >= kMaxTextureId)
                 continue;
             cY3DTextureBinding* binding = nullptr;
             const cKWPersistResourceKey own(kTerrainTextureType, kTerrainTextureGroup, id + 256u * uint32(zoom));
+            const cKWPersistResourceKey base(kTerrainTextureType, kTerrainTextureGroup, id);
             if (!mBindings->GetBinding(own, &binding) || binding == nullptr) {
                 binding = nullptr;
-                const cKWPersistResourceKey base(kTerrainTextureType, kTerrainTextureGroup, id);
                 if (!mBindings->GetBinding(base, &binding))
                     binding = nullptr;
             }
             table[id] = binding;
-        }
-        // The edge cliff layers are drawn with their own land types, used or not.
-        for (uint16 id : kEdgeLayerTextures) {
-            if (table[id] != nullptr)
-                continue;
-            cY3DTextureBinding* binding = nullptr;
-            const cKWPersistResourceKey own(kTerrainTextureType, kTerrainTextureGroup, id + 256u * uint32(zoom));
-            const cKWPersistResourceKey base(kTerrainTextureType, kTerrainTextureGroup, id);
-            if ((mBindings->GetBinding(own, &binding) && binding) || (mBindings->GetBinding(base, &binding) && binding))
-                table[id] = binding;
         }
     }
     mTexturesLoaded[zoom] = true;
