@@ -2,6 +2,7 @@
 
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
+#include "render/animation/vx9_animation_tick_manager.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/renderer/vx9_3d_render.h"
 
@@ -9,5 +10,7 @@ bool VX9RegisterRenderClasses() {
     const bool camera =
         VX9GetCOMDirector()->ReplaceCls(kVX9CameraControlCLSID, &KWCOM_CreatecVX9CameraControl);
     const bool renderer = VX9GetCOMDirector()->ReplaceCls(kVX93DRenderCLSID, &KWCOM_CreatecVX93DRender);
-    return camera && renderer;
+    const bool ticks = VX9GetCOMDirector()->ReplaceCls(kVX9AnimationTickManagerCLSID,
+                                                       &KWCOM_CreatecVX9AnimationTickManager);
+    return camera && renderer && ticks;
 }
