@@ -25,6 +25,14 @@ public:
     virtual uint32 GetRotationsCreatedFor() const { return 0; }
     virtual void SetRotationsCreatedFor(uint32 mask) {}
     virtual void SetZoomLevelsCreatedFor(uint32 mask) {}
+    virtual uint32 GetZoomLevelsCreatedFor() const { return 0; }
+    // Whether the models are in the renderer.
+    virtual bool IsVisible() const { return false; }
+    // A terrain overlay (by its overlay manager id) shown and hidden with the models and removed with
+    // them; false when the object keeps no overlays.
+    virtual bool AddOverlay(uint32 id) { return false; }
+    // Switches the overlays on or off while the models stay as they are.
+    virtual void SetOverlaysVisible(bool visible) {}
 
 protected:
     ~cIVX93DPlaceableObject() = default;
