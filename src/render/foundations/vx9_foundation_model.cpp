@@ -18,7 +18,7 @@ bool cVX9FoundationModel::sStaticInitialized = false;
 
 namespace {
 
-void SetVertex(sVF_V3F_C4UB_T2F& v, float x, float y, float z, float u, float t) {
+void SetFoundationVertex(sVF_V3F_C4UB_T2F& v, float x, float y, float z, float u, float t) {
     v.x = x;
     v.y = y;
     v.z = z;
@@ -27,20 +27,20 @@ void SetVertex(sVF_V3F_C4UB_T2F& v, float x, float y, float z, float u, float t)
 }
 
 // Red, green, blue, alpha in memory order: the driver's colour layout.
-uint32 ColourBytes(uint8 r, uint8 g, uint8 b, uint8 a) {
+uint32 FoundationColour(uint8 r, uint8 g, uint8 b, uint8 a) {
     const uint8 bytes[4] = {r, g, b, a};
     uint32 word;
     std::memcpy(&word, bytes, sizeof word);
     return word;
 }
 
-void ReleaseBinding(cY3DTextureBinding*& binding) {
+void ReleaseFoundationBinding(cY3DTextureBinding*& binding) {
     if (binding)
         binding->Release();
     binding = nullptr;
 }
 
-uint32 DriverTexture(const cY3DTextureBinding* binding) {
+uint32 FoundationDriverTexture(const cY3DTextureBinding* binding) {
     return binding && QP::spTextureBindingFactory ? QP::spTextureBindingFactory->GetBindingSortValue(binding) : 0;
 }
 
@@ -51,8 +51,8 @@ cVX9FoundationModel::cVX9FoundationModel() {
 }
 
 cVX9FoundationModel::~cVX9FoundationModel() {
-    ReleaseBinding(mWallBinding);
-    ReleaseBinding(mSlabBinding);
+    ReleaseFoundationBinding(mWallBinding);
+    ReleaseFoundationBinding(mSlabBinding);
 }
 
 void cVX9FoundationModel::SetTextureIDs(const uint32* wallIds, const uint32* slabIds) {
@@ -113,29 +113,29 @@ void cVX9FoundationModel::SetupVertices(bool positions, bool colours, cIVX9Light
     const float x1 = mBounds.max.x, y1 = mBounds.max.y, z1 = mBounds.max.z;
     if (positions) {
         const float w = (x1 - x0) / kStep, h = (y1 - y0) / kStep, d = (z1 - z0) / kStep;
-        SetVertex(mWalls[0][0], x1, y1, z0, 0, 0);
-        SetVertex(mWalls[0][1], x1, y0, z0, 0, h);
-        SetVertex(mWalls[0][2], x0, y0, z0, w, h);
-        SetVertex(mWalls[0][3], x0, y1, z0, w, 0);
-        SetVertex(mWalls[1][0], x1, y1, z1, 0, 0);
-        SetVertex(mWalls[1][1], x1, y0, z1, 0, h);
-        SetVertex(mWalls[1][2], x1, y0, z0, d, h);
-        SetVertex(mWalls[1][3], x1, y1, z0, d, 0);
-        SetVertex(mWalls[2][0], x0, y1, z1, 0, 0);
-        SetVertex(mWalls[2][1], x0, y0, z1, 0, h);
-        SetVertex(mWalls[2][2], x1, y0, z1, w, h);
-        SetVertex(mWalls[2][3], x1, y1, z1, w, 0);
-        SetVertex(mWalls[3][0], x0, y1, z0, 0, 0);
-        SetVertex(mWalls[3][1], x0, y0, z0, 0, h);
-        SetVertex(mWalls[3][2], x0, y0, z1, d, h);
-        SetVertex(mWalls[3][3], x0, y1, z1, d, 0);
+        SetFoundationVertex(mWalls[0][0], x1, y1, z0, 0, 0);
+        SetFoundationVertex(mWalls[0][1], x1, y0, z0, 0, h);
+        SetFoundationVertex(mWalls[0][2], x0, y0, z0, w, h);
+        SetFoundationVertex(mWalls[0][3], x0, y1, z0, w, 0);
+        SetFoundationVertex(mWalls[1][0], x1, y1, z1, 0, 0);
+        SetFoundationVertex(mWalls[1][1], x1, y0, z1, 0, h);
+        SetFoundationVertex(mWalls[1][2], x1, y0, z0, d, h);
+        SetFoundationVertex(mWalls[1][3], x1, y1, z0, d, 0);
+        SetFoundationVertex(mWalls[2][0], x0, y1, z1, 0, 0);
+        SetFoundationVertex(mWalls[2][1], x0, y0, z1, 0, h);
+        SetFoundationVertex(mWalls[2][2], x1, y0, z1, w, h);
+        SetFoundationVertex(mWalls[2][3], x1, y1, z1, w, 0);
+        SetFoundationVertex(mWalls[3][0], x0, y1, z0, 0, 0);
+        SetFoundationVertex(mWalls[3][1], x0, y0, z0, 0, h);
+        SetFoundationVertex(mWalls[3][2], x0, y0, z1, d, h);
+        SetFoundationVertex(mWalls[3][3], x0, y1, z1, d, 0);
         // The slab repeats its texture every wall texture world size (both default to 16).
         const float s = mWallWorldSize != 0.0f ? mWallWorldSize : kStep;
         const float ws = (x1 - x0) / s, ds = (z1 - z0) / s;
-        SetVertex(mTop[0], x0, y1, z0, 0, 0);
-        SetVertex(mTop[1], x0, y1, z1, 0, ds);
-        SetVertex(mTop[2], x1, y1, z1, ws, ds);
-        SetVertex(mTop[3], x1, y1, z0, ws, 0);
+        SetFoundationVertex(mTop[0], x0, y1, z0, 0, 0);
+        SetFoundationVertex(mTop[1], x0, y1, z1, 0, ds);
+        SetFoundationVertex(mTop[2], x1, y1, z1, ws, ds);
+        SetFoundationVertex(mTop[3], x1, y1, z0, ws, 0);
     }
     if (colours && lighting) {
         uint8 r = 0, g = 0, b = 0;
@@ -144,11 +144,11 @@ void cVX9FoundationModel::SetupVertices(bool positions, bool colours, cIVX9Light
             VX9ViewUtilities::GetVectorForEdge(edge, wall);
             lighting->GetColor(cY3DVector3(edge[0], edge[1], edge[2]), r, g, b);
             for (sVF_V3F_C4UB_T2F& v : mWalls[wall])
-                v.color = ColourBytes(r, g, b, 255);
+                v.color = FoundationColour(r, g, b, 255);
         }
         lighting->GetColor(cY3DVector3(0, 1, 0), r, g, b);
         for (sVF_V3F_C4UB_T2F& v : mTop)
-            v.color = ColourBytes(r, g, b, 255);
+            v.color = FoundationColour(r, g, b, 255);
     }
 }
 
@@ -157,7 +157,7 @@ void cVX9FoundationModel::SetupTextures(int32 oldZoom, int32 newZoom) {
         return;
     cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
     auto layer = [&](cY3DTextureBinding*& binding, uint32* ids, uint32 fallback) {
-        ReleaseBinding(binding);
+        ReleaseFoundationBinding(binding);
         if (ids[newZoom] == 0 || !factory)
             return;
         if (!factory->GetBinding(ids[newZoom], &binding) || !binding) {
@@ -212,14 +212,14 @@ bool cVX9FoundationModel::Draw(VX9DrawContext* dc, bool highlightPass) {
         return true;
     dc->ResetModelViewTransform();
     dc->SetRenderState(sPackedRenderState);
-    const uint32 wallTexture = DriverTexture(mWallBinding);
+    const uint32 wallTexture = FoundationDriverTexture(mWallBinding);
     if (mZoomSeen[zoom] && (mVisibleWalls[0] != -1 || mVisibleWalls[1] != -1) && wallTexture != 0) {
         dc->SetTexture(wallTexture, 0);
         for (int32 wall : mVisibleWalls)
             if (wall >= 0 && wall < 4)
                 dc->DrawPrims(kGDPrimQuads, kGDVertexFormatV3F_C4UB_T2F, 4, mWalls[wall]);
     }
-    const uint32 slabTexture = DriverTexture(mSlabBinding);
+    const uint32 slabTexture = FoundationDriverTexture(mSlabBinding);
     if (slabTexture != 0) {
         dc->SetTexture(slabTexture, 0);
         dc->DrawPrims(kGDPrimQuads, kGDVertexFormatV3F_C4UB_T2F, 4, mTop);
@@ -228,8 +228,8 @@ bool cVX9FoundationModel::Draw(VX9DrawContext* dc, bool highlightPass) {
 }
 
 void cVX9FoundationModel::GetSortValue(uint32& value) const {
-    uint32 texture = DriverTexture(mWallBinding);
+    uint32 texture = FoundationDriverTexture(mWallBinding);
     if (texture == 0)
-        texture = DriverTexture(mSlabBinding);
+        texture = FoundationDriverTexture(mSlabBinding);
     value = (texture != 0 ? texture : kUntexturedSortValue) | 0x2AB6u;
 }
