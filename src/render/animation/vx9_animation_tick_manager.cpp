@@ -18,7 +18,7 @@ uint32 KWCOM_cVX9AnimationTickManagerCLSID() {
 
 namespace {
 
-uint64 SteadyMicroseconds() {
+uint64 TickManagerSteadyMicroseconds() {
     using namespace std::chrono;
     return static_cast<uint64>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
@@ -57,7 +57,7 @@ void cVX9AnimationTickManager::Bucket::ReleaseAll() {
 // ---- Life cycle ----
 
 cVX9AnimationTickManager::cVX9AnimationTickManager()
-    : cJNSystemService(kVX9AnimationTickManagerServiceID, -2000000), mClock(&SteadyMicroseconds) {
+    : cJNSystemService(kVX9AnimationTickManagerServiceID, -2000000), mClock(&TickManagerSteadyMicroseconds) {
     mClockStart = ClockNow();
 }
 
@@ -89,7 +89,7 @@ bool cVX9AnimationTickManager::QueryInterface(uint32 iid, void** out) {
 }
 
 void cVX9AnimationTickManager::SetClock(tClock clock) {
-    mClock = clock ? std::move(clock) : tClock(&SteadyMicroseconds);
+    mClock = clock ? std::move(clock) : tClock(&TickManagerSteadyMicroseconds);
     mClockStart = ClockNow();
 }
 
