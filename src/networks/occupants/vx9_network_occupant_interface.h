@@ -27,3 +27,15 @@ public:
 protected:
     ~cIVX9NetworkOccupant() = default;
 };
+
+// A network piece that lies below the ground (a subway or pipe piece and its connections) answers
+// this face as well: which of a cell's two ground triangles it needs hidden to be seen.
+inline constexpr uint32 kIVX9UndergroundNetworkOccupantIID = 0x4A10AFC2;
+
+class cIVX9UndergroundNetworkOccupant : public cIKWUnknown {
+public:
+    virtual void GetHiddenTriangles(int32 cellX, int32 cellZ, bool& first, bool& second) const = 0;
+
+protected:
+    ~cIVX9UndergroundNetworkOccupant() = default;
+};
