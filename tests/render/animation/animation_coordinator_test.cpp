@@ -22,7 +22,7 @@
 #include "sim/services/vx9_budget_simulator_interface.h"
 #include "sim/services/vx9_power_simulator_interface.h"
 
-namespace {
+namespace coordtest {
 
 constexpr uint32 kTestAnimatedMarker = 0x7E57A001;
 
@@ -310,4 +310,4 @@ TEST(CoordinatorWithoutModelMaker, NoOccupantIsAnimatableUntilTheModelMakerSaysW
     EXPECT_FALSE(filter.IsOccupantIncluded(a));
 }
 
-} // namespace
+} // namespace coordtest

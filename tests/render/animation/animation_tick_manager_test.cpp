@@ -13,7 +13,7 @@
 #include "render/animation/vx9_animation_tick_manager.h"
 #include "util/io/jn_mem_stream.h"
 
-namespace {
+namespace ticktest {
 
 // A target that writes down every tick it receives and can run a hook from inside its handler.
 class Ticked final : public cJNUnknown, public cIKWMessageTarget2 {
@@ -300,4 +300,4 @@ TEST_F(TickRecord, PlainStreamsCarryNoReferences) {
     EXPECT_FALSE(manager->Read(in));
 }
 
-} // namespace
+} // namespace ticktest

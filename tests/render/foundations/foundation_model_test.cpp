@@ -15,7 +15,7 @@
 #include "render/view/vx9_view_utilities.h"
 #include "render/views/view_world.h"
 
-namespace {
+namespace foundtest {
 
 // A binding per known texture id; its driver texture is the id itself.
 class Binding final : public cY3DTextureBinding {
@@ -234,4 +234,4 @@ TEST_F(Foundation, ATurnRecoloursTheWallsWithoutMovingThem) {
     }
 }
 
-} // namespace
+} // namespace foundtest

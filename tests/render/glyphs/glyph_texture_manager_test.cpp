@@ -14,7 +14,7 @@
 #include "render/glyphs/vx9_text_texture.h"
 #include "util/text/jn_string.h"
 
-namespace {
+namespace glyphmgrtest {
 
 class GlyphManager : public ::testing::Test {
 protected:
@@ -215,4 +215,4 @@ TEST(TextTexture, CompressedTextNeedsSidesThatAreMultiplesOfFour) {
     binding->Release();
 }
 
-} // namespace
+} // namespace glyphmgrtest

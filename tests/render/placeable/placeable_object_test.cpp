@@ -11,7 +11,7 @@
 #include "render/placeable/placeable_world.h"
 #include "render/placeable/vx9_3d_placeable_object.h"
 
-namespace {
+namespace placeabletest {
 
 using placetest::PlaceableWorld;
 
@@ -175,4 +175,4 @@ TEST(PlaceableObjectMaker, OccupantsMakeThisClassOnceInstalled) {
     VX9SetPlaceableObjectMaker(nullptr);
 }
 
-} // namespace
+} // namespace placeabletest

@@ -20,7 +20,7 @@
 #include "render/shadows/vx9_condition_textures.h"
 #include "render/shadows/vx9_second_pass_textures.h"
 
-namespace {
+namespace texturetest {
 
 class Binding final : public cY3DTextureBinding {
 public:
@@ -296,4 +296,4 @@ TEST_F(SecondPass, CompanionTexturesLieAFixedOffsetAboveTheFirstStage) {
     M(1).stages[0].SetBinding(nullptr);
 }
 
-} // namespace
+} // namespace texturetest

@@ -22,7 +22,7 @@
 #include "render/shadows/vx9_terrain_hiding.h"
 #include "terrain/lnd_terrain_interface.h"
 
-namespace {
+namespace hidetest {
 
 class FlagTerrain final : public cILNDTerrain {
 public:
@@ -285,4 +285,4 @@ TEST_F(TerrainHiding, AnOccupantsCellsAreRedrawnOnlyWhenTheyChanged) {
     EXPECT_FALSE(Hide());
 }
 
-} // namespace
+} // namespace hidetest
