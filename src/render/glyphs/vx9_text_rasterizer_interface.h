@@ -1,7 +1,8 @@
 // What the glyph textures need of the fonts, which live above the renderer: measuring a line of text
-// in a font given by its id, and drawing it in white into a 32-bit ARGB picture. The fonts install
-// their rasterizer when they start; until then every font counts as missing, so no glyph or string
-// texture is made and callers get the failure their operation gives for a missing font.
+// in a font given by its id, and drawing it in white into a 32-bit ARGB picture. Unless another is
+// installed, the rasterizer over the window control manager's system fonts serves; while there are
+// no fonts every font counts as missing, so no glyph or string texture is made and callers get the
+// failure their operation gives for a missing font.
 #pragma once
 
 #include "util/base/types.h"
@@ -20,6 +21,7 @@ protected:
     ~cIVX9TextRasterizer() = default;
 };
 
-// Installed by the fonts (null removes it); not owned.
+// Installs a rasterizer in place of the one over the system fonts (null goes back to that); not owned.
 void VX9SetTextRasterizer(cIVX9TextRasterizer* rasterizer);
+// The installed rasterizer, else the one over the system fonts.
 cIVX9TextRasterizer* VX9GetTextRasterizer();

@@ -7,6 +7,7 @@
 #include "model3d/resources/y3d_texture_buffer_info.h"
 #include "model3d/textures/y3d_texture_from_buffer.h"
 #include "model3d/y3d_texture_binding.h"
+#include "render/glyphs/vx9_font_text_rasterizer.h"
 #include "render/glyphs/vx9_text_rasterizer_interface.h"
 
 namespace {
@@ -26,11 +27,12 @@ void VX9SetTextRasterizer(cIVX9TextRasterizer* rasterizer) {
 }
 
 cIVX9TextRasterizer* VX9GetTextRasterizer() {
-    return Rasterizer();
+    static cVX9FontTextRasterizer fonts;
+    return Rasterizer() ? Rasterizer() : &fonts;
 }
 
 bool VX9GetTextTextureSize(uint32 fontId, const char* text, uint32 length, int32& width, int32& height) {
-    cIVX9TextRasterizer* rasterizer = Rasterizer();
+    cIVX9TextRasterizer* rasterizer = VX9GetTextRasterizer();
     int32 w = 0, h = 0;
     if (!rasterizer || !rasterizer->MeasureText(fontId, text, length, w, h))
         return false;
@@ -46,7 +48,7 @@ bool VX9CreateTextureFromText(uint32 fontId, const char* text, uint32 length, bo
     if (!out)
         return false;
     *out = nullptr;
-    cIVX9TextRasterizer* rasterizer = Rasterizer();
+    cIVX9TextRasterizer* rasterizer = VX9GetTextRasterizer();
     cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
     int32 w = 0, h = 0;
     if (!rasterizer || !factory || !rasterizer->MeasureText(fontId, text, length, w, h))
