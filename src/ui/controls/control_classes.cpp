@@ -23,6 +23,7 @@
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/text/text_ticker.h"
 #include "ui/controls/tips/tool_tip_manager.h"
+#include "ui/controls/views/bitmap_window.h"
 #include "ui/controls/window_location_saver.h"
 
 namespace {
@@ -61,6 +62,8 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinMsgBoxClassID, &Make<cKWWinMsgBox>);
     all &= windows->ReplaceCls(kKWWinFoldersCLSID, &Make<cKWWinFolders>);
     all &= windows->ReplaceCls(kKWWinTextTickerCLSID, &Make<cKWWinTextTicker>);
+    if (!windows->ReplaceCls(kKWWinBMPCLSID, &Make<cKWWinBMP>))
+        windows->AddCls(kKWWinBMPCLSID, &Make<cKWWinBMP>);
     if (!windows->ReplaceCls(kKWWinPieMenuCLSID, &Make<cKWWinPieMenu>))
         windows->AddCls(kKWWinPieMenuCLSID, &Make<cKWWinPieMenu>);
     // The window location saver is no window; the game's tables do not list it, so it is added.

@@ -19,6 +19,8 @@
 #include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/text/text_ticker.h"
+#include "ui/controls/views/bitmap_window.h"
+#include "ui/script/vocabularies/bitmap_vocabulary.h"
 #include "ui/script/vocabularies/button_vocabulary.h"
 #include "ui/script/vocabularies/flat_rect_vocabulary.h"
 #include "ui/script/vocabularies/folders_vocabulary.h"
@@ -45,6 +47,7 @@ static_assert(nKWControlIDs::kILineInput == nKWScriptClasses::kILineInput);
 static_assert(nKWControlIDs::kIOptGrp == nKWScriptClasses::kIOptGrp);
 static_assert(nKWControlIDs::kISpinner == nKWScriptClasses::kISpinner);
 static_assert(nKWControlIDs::kIGen == nKWScriptClasses::kIGen);
+static_assert(nKWControlIDs::kIBMP == nKWScriptClasses::kIBMP);
 static_assert(kIKWWinComboIID == nKWScriptClasses::kICombo);
 static_assert(kIKWWinFoldersIID == nKWScriptClasses::kIFolders);
 static_assert(kIKWWinTextTickerIID == nKWScriptClasses::kITextTicker);
@@ -65,4 +68,5 @@ void KWJoinControlScripts() {
     JoinKWWinOutlineScript<cIKWWinOutline>();
     JoinKWWinTextTickerScript<cIKWWinTextTicker>();
     JoinPQ3WinGenScript<cIKWWinGenControl>();
+    JoinKWWinBMPScript<cIKWWinBMPControl>();
 }
