@@ -4,6 +4,7 @@
 #include "terrain/view/overlays/lnd_overlay_manager.h"
 #include "terrain/view/selection/lnd_selected_terrain_area.h"
 #include "terrain/view/water/lnd_water_part.h"
+#include "terrain/view/water/lnd_water_ripple.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ cIKWUnknown* LNDMakeTerrainViewPart(eLNDTerrainViewPart kind) {
     case kLNDPartPlumbing:
         return MakePart<cLNDWaterPart, cILNDTerrainViewPart>();
     case kLNDPartRipples:
+        return MakePart<cLNDWaterRipple, cILNDTerrainViewPart>();
     default:
         return nullptr;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,15 @@
 #include "overlays/overlay_world.h"
 #include "terrain/view/lava/lnd_volcano_lava.h"
 #include "terrain/view/selection/lnd_selected_terrain_area.h"
+#include "terrain/view/water/lnd_water_part.h"
+#include "terrain/view/water/lnd_water_ripple.h"
 
 namespace {
 
 constexpr uint32 kSide = 128;
 
-// Draws the flat ground under a vertex rectangle as white triangles.
+// Draws the ground under a vertex rectangle as white triangles, at the test's heights (flat at 0 unless
+// it gives some).
 class FlatSurface final : public cILNDOverlaySurface {
 public:
     bool GetCullingInfo(tLNDCullingRows& out) const override {
@@ -52,6 +56,7 @@ public:
     void DrawMixedMeshSubset(const cJNRect& r, bool inView, VX9DrawContext* c) override {
         DrawTerrainMeshSubset(r, inView, c);
     }
+    std::function<float(float)> height; // by world x
     int32 start[17] = {};
     int32 end[17] = {17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17};
 };
@@ -92,7 +97,7 @@ protected:
         platform::StopDisplay();
     }
     // A texture of the driver, offered by the factory under its driver id.
-    uint32 MakeTexture(uint32 size, const std::function<uint32(uint32, uint32)>& texel) {
+    uint32 MakeTexture(uint32 size, const std::function<uint32(uint32, uint32)>& texel, uint32 instance = 0) {
         std::vector<uint32> pixels(size_t(size) * size);
         for (uint32 y = 0; y < size; ++y)
             for (uint32 x = 0; x < size; ++x)
@@ -103,7 +108,7 @@ protected:
         driver->TexImage2D(kGDTexture2D, 0, kGDInternalRGBA8, int32(size), int32(size), 0, kGDTexFormatBGRA,
                            kGDTypeUnsignedByte, pixels.data());
         textures.push_back(id);
-        factory.Add(id, size, size);
+        factory.Add(instance != 0 ? instance : id, size, size, 1, id);
         return id;
     }
     RGBAImage ReadBack() {
@@ -208,5 +213,106 @@ TEST_F(LandDrawing, DecalsLavaAndSelectionFromAbove) {
     ExpectColour(PixelAt(picture, 176, 176), 51, 89, 51, "the ring's empty middle");
     ExpectColour(PixelAt(picture, 176 + 48, 176), 0, 224, 224, "the ring");
     const std::string mismatch = MatchExpectedPicture("terrain/land_drawers", picture, 3);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+TEST_F(LandDrawing, WaterAndRipplesFromAbove) {
+    // A basin: the ground falls from 8 at the west edge to -12 at the east, the sea at 0, so the water
+    // deepens eastwards from x = 64.
+    tLNDWaterLook look;
+    for (uint32 i = 0; i < 16; ++i)
+        look.depthGradient.push_back(uint32(40 - 2 * i) << 16 | uint32(140 - 6 * i) << 8 |
+                                     uint32(170 + 4 * i));
+    std::vector<tLNDSurfaceItem> ground(17 * 17), water(17 * 17);
+    std::vector<float> depths(17 * 17);
+    for (int32 z = 0; z <= 16; ++z)
+        for (int32 x = 0; x <= 16; ++x) {
+            const size_t i = size_t(x + 17 * z);
+            const float h = 8.0f - 1.25f * float(x);
+            ground[i] = tLNDSurfaceItem{float(x) * 16, h, float(z) * 16, 90, 120, 60, 255};
+            water[i] = tLNDSurfaceItem{float(x) * 16, std::max(h, 0.0f), float(z) * 16};
+            depths[i] = std::max(-h, 0.0f);
+        }
+    tLNDWaterLight light;
+    light.glare = false;
+    light.cellsX = light.cellsZ = 16;
+    ASSERT_TRUE(LNDColorWaterSurface(look, light, LNDRect(0, 0, 16, 16), depths.data(), 17, water.data()));
+
+    std::vector<uint16> all;
+    for (int32 z = 0; z < 16; ++z)
+        for (int32 x = 0; x < 16; ++x) {
+            const uint16 a = uint16(x), b = uint16(x + 17), c = uint16(x + 18), d = uint16(x + 1);
+            all.insert(all.end(), {a, b, c, a, c, d});
+        }
+    tLNDCullingRecord record;
+    record.firstWaterRow = 0;
+    record.lastWaterRow = 16;
+    record.colStart.assign(17, 0);
+    record.colEnd.assign(17, 17);
+    record.drawWater.assign(17, 1);
+    tLNDViewFrame frame;
+    frame.context = &dc;
+    frame.cellsX = frame.cellsZ = 16;
+    frame.vertsX = frame.vertsZ = 17;
+    frame.waterPoints = water.data();
+    frame.allTriangleIndices = all.data();
+    frame.drawRecord = &record;
+
+    // The ground first, untextured, in its own colours.
+    dc.SetRenderState(VX9PackRenderState(true, true, true, false, false, 0, false, kGDTestLessEqual, -1, -1,
+                                         -1, kVX9PackedRenderStateAlphaRefDontCare, -1, -1));
+    for (int32 z = 0; z < 16; ++z) {
+        dc.SetVertexBuffer(kGDVertexFormatV3F_C4UB_2T2F, 34, &ground[size_t(17 * z)]);
+        dc.SetIndexBuffer(uint32(6 * 16), all.data());
+        dc.DrawPrimsIndexed(kGDPrimTriangleList, 0, 6 * 16);
+    }
+    cLNDWaterPart part;
+    part.AddRef();
+    part.DrawWaterSurface(frame);
+
+    // Ripples along the shore line x = 6 (where the ground meets the sea), white stripes.
+    MakeTexture(
+        32, [](uint32 x, uint32 y) { return (x / 4) % 2 == 0 ? 0xFFFFFFFFu : 0x40FFFFFFu; },
+        kLNDRippleTexture);
+    tLNDRippleTuning tuning;
+    tuning.quadWidthSquared.assign(5, 144.0f);
+    tuning.splineInterval.assign(5, 0.25f);
+    tuning.uIncrement.assign(5, 0.5f);
+    tuning.waterWidth.assign(5, 6.0f);
+    tuning.landWidth.assign(5, 4.0f);
+    tuning.widthVariation.assign(5, 0.3f);
+    tuning.concavity.assign(5, 0.8f);
+    tuning.landAlpha.assign(5, 120);
+    tuning.waterAlpha.assign(5, 255);
+    tuning.landHeight = 1.0f;
+    std::vector<std::vector<int32>> shore(1);
+    for (int32 z = 1; z <= 15; ++z)
+        shore[0].push_back(6 + z * 17);
+    cJNAutoRefCount<cLNDWaterRipple> ripple(new cLNDWaterRipple);
+    ripple->SetSeed(5);
+    ASSERT_TRUE(ripple->Init(
+        &terrain, tuning, [&](std::vector<std::vector<int32>>& out) { out = shore; }, 0));
+    EXPECT_TRUE(ripple->Update(&dc));
+    ASSERT_EQ(ripple->Shores().size(), 1u);
+    EXPECT_EQ(ripple->Shores()[0].ripples.size(), 1u);
+
+    const RGBAImage picture = ReadBack();
+    EXPECT_EQ(driver->GetError(), kGDErrorNone);
+    ripple->Shutdown();
+
+    // Deeper water is bluer: the gradient's blue grows with the row, its green falls.
+    const uint8* shallow = PixelAt(picture, 120, 40);
+    const uint8* deep = PixelAt(picture, 248, 40);
+    EXPECT_GT(int(deep[2]) - int(deep[1]), int(shallow[2]) - int(shallow[1]));
+    // Dry ground keeps its own colour; the ripples lighten the water along the shore line.
+    ExpectColour(PixelAt(picture, 16, 40), 90, 120, 60, "dry ground");
+    int brightest = 0;
+    for (float z = 60; z < 180; z += 1.0f) {
+        const uint8* p = PixelAt(picture, 95, z);
+        brightest = std::max(brightest, int(p[0]) + p[1] + p[2]);
+    }
+    const uint8* open = PixelAt(picture, 140, 112);
+    EXPECT_GT(brightest, int(open[0]) + open[1] + open[2] + 150);
+    const std::string mismatch = MatchExpectedPicture("terrain/water_and_ripples", picture, 3);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

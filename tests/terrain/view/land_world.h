@@ -42,8 +42,9 @@ public:
         for (auto& [id, b] : textures)
             b->Release();
     }
-    void Add(uint32 instance, uint32 width = 64, uint32 height = 64, uint32 frames = 1) {
-        auto* b = new Binding(instance, width, height, frames);
+    // A texture offered by instance; the driver texture it binds is `driverId` (the instance when 0).
+    void Add(uint32 instance, uint32 width = 64, uint32 height = 64, uint32 frames = 1, uint32 driverId = 0) {
+        auto* b = new Binding(driverId != 0 ? driverId : instance, width, height, frames);
         b->AddRef();
         textures[instance] = b;
     }

@@ -344,7 +344,7 @@ void cLNDVolcanoLava::DoLavaFlow(uint32 t) {
 }
 
 uint8 cLNDVolcanoLava::AlphaForDepth(float lava) const {
-    if (lava <= 0.0f)
+    if (!(lava > 0.0f))
         return 0;
     if (lava <= mTuning.minAlphaDepth)
         return mTuning.minAlpha;
