@@ -75,7 +75,9 @@ TEST_F(TerrainTextures, EveryLandTypeAtEveryZoomAndTheWaterAndViewImages) {
     const cY3DTextureBufferInfo* edge = Texture(0xCA5CC9C0);
     ASSERT_NE(edge, nullptr);
     EXPECT_EQ(edge->width, 257u) << "one thickness for every vertex of the largest city's edge";
-    EXPECT_NE(Texture(0xA990B2F0), nullptr);
+    EXPECT_EQ(Texture(0xA990B2F0), nullptr) << "the grid is bound by instance: the shared group";
+    EXPECT_TRUE(rm->GetResource(cKWPersistResourceKey(kY3DFSHTextureType, kVXSharedTextureGroup, 0xA990B2F0),
+                                kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr));
     EXPECT_NE(Texture(0x69EFB7DA), nullptr);
 }
 

@@ -449,11 +449,12 @@ void cLNDTerrainView3D::ObtainWaterSurfaceInfo(const LNDRect& in) {
     LNDRect r(std::max(in.x0, 0), std::max(in.z0, 0), std::min(in.x1, mCellsX), std::min(in.z1, mCellsZ));
     if (r.IsEmpty())
         return;
+    // Standing water is drawn at its level; dry ground keeps the sea's level under it.
+    const float sea = mTerrain->GetSeaLevel();
     for (int32 z = r.z0; z <= r.z1; ++z) {
         for (int32 x = r.x0; x <= r.x1; ++x) {
             const float depth = mTerrain->GetWaterDepthAtVertex(x, z);
-            const size_t i = size_t(x + z * mVertsX);
-            mWaterPoints[i].y = mPoints[i].y + std::max(depth, 0.0f);
+            mWaterPoints[size_t(x + z * mVertsX)].y = depth > 0.0f ? mTerrain->GetAltitudeAtVertex(x, z) + depth : sea;
         }
     }
     SetWaterColorUpdateRect(&r);

@@ -239,13 +239,15 @@ void VXMakeTerrainTextures(const fs::path& sources, std::vector<tVXPackedRecord>
             auto fail = [&](const std::string& why) { errors.push_back({file, line.number, why}); };
             // kind instance [dimensions] colour colour pattern
             const std::string& kind = w[0];
-            size_t dims = kind == "texture" ? 2 : kind == "frames" ? 2 : 1;
-            if (kind != "ground" && kind != "zoomed" && kind != "texture" && kind != "frames") {
+            const bool shared = kind == "shared";
+            const std::string form = shared ? "texture" : kind;
+            size_t dims = form == "texture" ? 2 : form == "frames" ? 2 : 1;
+            if (kind != "ground" && kind != "zoomed" && kind != "texture" && kind != "frames" && !shared) {
                 fail("unknown kind \"" + kind + "\"");
                 continue;
             }
             if (w.size() != 5 + dims) {
-                fail("expected " + kind + " <instance> " + (kind == "texture" ? "<width> <height>" : kind == "frames" ? "<size> <count>" : "<size>") +
+                fail("expected " + kind + " <instance> " + (form == "texture" ? "<width> <height>" : kind == "frames" ? "<size> <count>" : "<size>") +
                      " <colour a> <colour b> <pattern>");
                 continue;
             }
@@ -261,9 +263,9 @@ void VXMakeTerrainTextures(const fs::path& sources, std::vector<tVXPackedRecord>
                 continue;
             }
             const std::string& pattern = w[4 + dims];
-            const uint32 width = d0, height = kind == "texture" ? d1 : d0;
-            if ((kind == "texture" && (width == 0 || height == 0 || width > 512 || height > 512)) ||
-                (kind != "texture" && !TerrainPowerOfTwo(d0))) {
+            const uint32 width = d0, height = form == "texture" ? d1 : d0;
+            if ((form == "texture" && (width == 0 || height == 0 || width > 512 || height > 512)) ||
+                (form != "texture" && !TerrainPowerOfTwo(d0))) {
                 fail("sizes are powers of two up to 512 (a texture's sides 1 to 512)");
                 continue;
             }
@@ -302,11 +304,12 @@ void VXMakeTerrainTextures(const fs::path& sources, std::vector<tVXPackedRecord>
                     break;
                 }
                 std::vector<uint8> bytes;
-                if (!TerrainShapeBytes(pictures, kind != "texture", bytes)) {
+                if (!TerrainShapeBytes(pictures, form != "texture" || shared, bytes)) {
                     fail("cannot be packed as a shape file");
                     continue;
                 }
-                records.push_back({kVXTerrainTextureType, kVXTerrainTextureGroup, key, std::move(bytes)});
+                records.push_back({kVXTerrainTextureType, shared ? kVXSharedTextureGroup : kVXTerrainTextureGroup, key,
+                                   std::move(bytes)});
             }
         }
     }

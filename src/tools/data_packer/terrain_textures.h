@@ -9,6 +9,9 @@
 //   zoomed <instance> <size> <colour a> <colour b> <pattern>   five textures, instance + zoom
 //   texture <instance> <width> <height> <colour a> <colour b> <pattern>   one texture
 //   frames <instance> <size> <count> <colour a> <colour b> <pattern>      an animated texture
+//   shared <instance> <width> <height> <colour a> <colour b> <pattern>    one texture (with mipmaps)
+//                                        in the shared texture group 0x1ABE787D, where textures are
+//                                        bound by instance alone (the cell grid)
 //
 // Patterns: "soil" (two-scale noise between the colours), "grass" (noise with short blades),
 // "rock" (noise with dark cracks), "sand" (fine noise with ripples), "water" (soft waves), "grid" (a
@@ -27,6 +30,7 @@
 
 inline constexpr uint32 kVXTerrainTextureType = 0x7AB50E44;
 inline constexpr uint32 kVXTerrainTextureGroup = 0x891B0E1A;
+inline constexpr uint32 kVXSharedTextureGroup = 0x1ABE787D;
 inline constexpr const char* kVXTerrainTextureFile = "TerrainTextures.dat";
 
 // Reads every description and makes its records; errors name the file and line.

@@ -6,7 +6,8 @@
 //   N / D       noon, dusk      G      the cell grid          Escape or Q  quit
 //
 // veldrane_terrain_viewer [--flat <height> | --image <picture> | --eroded] [--cells 64|128|256]
-//                         [--data <data folder>] [--shot <file.png> [--zoom 0-4] [--rotation 0-3]]
+//                         [--data <data folder>] [--grid] [--dusk]
+//                         [--shot <file.png> [--zoom 0-4] [--rotation 0-3]]
 //
 // With --shot it draws one frame at the zoom and rotation, writes it as a PNG and ends (no window
 // is needed beyond SDL's offscreen driver, which it then picks itself).
@@ -66,6 +67,8 @@ struct tViewerOptions {
     std::string shot;
     int32 zoom = 1;
     int32 rotation = 0;
+    bool grid = false;
+    bool dusk = false;
 };
 
 bool ViewerParse(int argc, char** argv, tViewerOptions& o) {
@@ -88,6 +91,10 @@ bool ViewerParse(int argc, char** argv, tViewerOptions& o) {
             o.zoom = std::clamp(std::atoi(argv[++i]), 0, 4);
         else if (a == "--rotation" && more)
             o.rotation = std::clamp(std::atoi(argv[++i]), 0, 3);
+        else if (a == "--grid")
+            o.grid = true;
+        else if (a == "--dusk")
+            o.dusk = true;
         else
             return false;
     }
@@ -133,7 +140,7 @@ int main(int argc, char** argv) {
     if (!ViewerParse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: %s [--flat <height> | --image <picture> | --eroded] [--cells 64|128|256] [--data <folder>]\n"
-                     "          [--shot <file.png> [--zoom 0-4] [--rotation 0-3]]\n",
+                     "          [--grid] [--dusk] [--shot <file.png> [--zoom 0-4] [--rotation 0-3]]\n",
                      argv[0]);
         return 2;
     }
@@ -257,7 +264,8 @@ int main(int argc, char** argv) {
     up->SetType(0x26D31EC1); // the city is up: the renderer and the lighting take size and terrain
     server->MessageSend(up);
     control->SetZoomAndRotation(o.zoom, o.rotation);
-    QP::spLightingManager->SetTimeOfDay(12.0f);
+    QP::spLightingManager->SetTimeOfDay(o.dusk ? 19.5f : 12.0f);
+    view->SetDisplayGridFlag(o.grid);
 
     int status = 0;
     if (!o.shot.empty()) {

@@ -267,3 +267,42 @@ TEST_F(StructuresTest, SavedRecordRoundTripAndDamagedRecords) {
 
 } // namespace
 } // namespace viewtest3
+
+namespace viewtest3 {
+namespace {
+
+TEST_F(StructuresTest, WaterItemsStandAtTheWaterOrAtTheSeaLevel) {
+    StartView(8, 8, 50.0f);
+    DepthAt(2, 2) = 5.0f;
+    view->ObtainWaterSurfaceInfo(LNDRect(0, 0, 8, 8));
+    EXPECT_EQ(view->WaterPoints()[size_t(2 + 2 * 9)].y, 55.0f);
+    // Dry ground keeps the sea's level under it, so the grid and the culling see the ground above it.
+    EXPECT_EQ(view->WaterPoints()[size_t(5 + 5 * 9)].y, terrain->GetSeaLevel());
+    EXPECT_LT(terrain->GetSeaLevel(), 50.0f);
+}
+
+// The tiling a view reads from a tuning exemplar of the given property lines (one exemplar per test:
+// the resource manager keeps what it loaded).
+class TilingTest : public ViewWorld {
+protected:
+    float TilingWith(const std::string& line) {
+        StoreExemplar(cKWPersistResourceKey(0x6534284A, 0x88CD66E9, 1), line, 1);
+        cJNAutoRefCount<cLNDTerrainView3D> view(new cLNDTerrainView3D);
+        return view->TextureTilingFactor();
+    }
+};
+
+TEST_F(TilingTest, StoredTilingIsInHundredths) {
+    EXPECT_FLOAT_EQ(TilingWith("0x89A312C0:{\"Terrain Texture Tiling\"}=Float32:0:{0.3515625}\n"), 0.003515625f);
+}
+
+TEST_F(TilingTest, AnExemplarWithoutTheTilingKeepsTheBuiltInValueUndivided) {
+    EXPECT_FLOAT_EQ(TilingWith("0x29AB15C7:{\"City Edge Brightness\"}=Float32:0:{0.5}\n"), 0.0017578125f);
+}
+
+TEST_F(TilingTest, ANegativeTilingIsRefused) {
+    EXPECT_FLOAT_EQ(TilingWith("0x89A312C0:{\"Terrain Texture Tiling\"}=Float32:0:{-4}\n"), 0.0017578125f);
+}
+
+} // namespace
+} // namespace viewtest3

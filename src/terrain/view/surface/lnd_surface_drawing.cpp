@@ -165,18 +165,17 @@ void cLNDTerrainView3D::DrawGrid(VX9DrawContext* context, cLNDVertBufExtn* exten
     context->SetTexture(mBindings->GetBindingSortValue(mGridTexture), 0);
     context->SetTexFiltering(kGDTexLinear, kGDTexLinearMipmapLinear, 0);
     context->SetTexWrapModes(kGDTexRepeat, kGDTexRepeat, 0);
-    // Coordinates from the position: back to world space, then one texture repeat per cell.
+    // Coordinates from the position: back to world space, then one texture repeat per cell. The
+    // texture transform takes row vectors (position times matrix), as the model-view read row by row.
     context->ResetModelViewTransform();
     float mv[16];
     context->GetModelViewMatrix(mv);
-    cY3DMatrix4 view;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            view[r][c] = mv[4 * c + r];
-    cY3DMatrix4 inverse;
-    if (view.Invert(inverse)) {
-        const cY3DMatrix4 scale{{1.0f / 16.0f, 0, 0, 0}, {0, 0, 1.0f / 16.0f, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}};
-        context->SetTexTransform4(scale * inverse, 0);
+    const cY3DMatrix4 modelView({mv[0], mv[1], mv[2], mv[3]}, {mv[4], mv[5], mv[6], mv[7]},
+                                {mv[8], mv[9], mv[10], mv[11]}, {mv[12], mv[13], mv[14], mv[15]});
+    cY3DMatrix4 toWorld;
+    if (modelView.Invert(toWorld)) {
+        const cY3DMatrix4 perCell{{1.0f / 16.0f, 0, 0, 0}, {0, 0, 1, 0}, {0, 1.0f / 16.0f, 0, 0}, {0, 0, 0, 1}};
+        context->SetTexTransform4(toWorld * perCell, 0);
     }
     // Fade the grid out near the water.
     for (int32 z = mDraw.firstTerrainRow; z < mDraw.endTerrainRow; ++z) {
