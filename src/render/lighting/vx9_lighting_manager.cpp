@@ -203,6 +203,13 @@ bool cVX9LightingManager::Init() {
         for (uint32 type : kMessages)
             QP::spMS2->AddNotification(this, type);
     }
+    // The light's directions for the view as it is now: without them, until the first zoom or
+    // rotation change, everything would be lit by the ambient light alone.
+    {
+        int32 zoom, rotation;
+        CurrentView(zoom, rotation);
+        DoZoomAndRotationChange(zoom, rotation);
+    }
     // The month of the simulation date, so that a city loaded in summer is not lit as in January
     // until its first midnight.
     ReadSeasonMonth();

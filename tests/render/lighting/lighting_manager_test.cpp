@@ -248,3 +248,12 @@ TEST_F(LightingWorld, ATerrainWithoutCellsIsNotTaken) {
     manager->GetTerrainNormalClamped(8.0f, 8.0f, n);
     EXPECT_EQ(real.normalAsked, cY3DVector3(8, 0, 8));
 }
+
+TEST_F(LightingWorld, ANewManagerLightsAnUpwardFaceByTheSunBeforeAnyViewChange) {
+    // No terrain and no zoom or rotation change yet: the sun and sky still light the ground, so
+    // the first frame at the farthest zoom is not drawn in the ambient light alone.
+    manager->Init();
+    const cY3DVector3 up = manager->GetColor(cY3DVector3(0, 1, 0));
+    EXPECT_GT(up.x, 0.3f);
+    EXPECT_GT(up.z, 0.3f);
+}
