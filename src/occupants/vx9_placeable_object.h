@@ -24,6 +24,7 @@ public:
     // Masks of the four rotations and of the five zoom levels the models were made for.
     virtual uint32 GetRotationsCreatedFor() const { return 0; }
     virtual void SetRotationsCreatedFor(uint32 mask) {}
+    virtual uint32 GetZoomLevelsCreatedFor() const { return 0; }
     virtual void SetZoomLevelsCreatedFor(uint32 mask) {}
 
 protected:
