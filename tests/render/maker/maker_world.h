@@ -38,7 +38,7 @@ namespace makertest {
 inline constexpr uint32 kStarterGroup = 0x6B0D4A00;
 inline constexpr uint32 kHouse = 1, kTree = 2, kSignPost = 3;
 
-class Placeable final : public cIVX93DPlaceableObject {
+class MakerPlaceable final : public cIVX93DPlaceableObject {
 public:
     bool QueryInterface(uint32, void**) override { return false; }
     uint32 AddRef() override { return refs.fetch_add(1) + 1; }
@@ -80,7 +80,7 @@ public:
     void SetRotationsCreatedFor(uint32 mask) override { rotations = mask; }
     uint32 GetZoomLevelsCreatedFor() const override { return zooms.load(); }
     void SetZoomLevelsCreatedFor(uint32 mask) override { zooms = mask; }
-    ~Placeable() {
+    ~MakerPlaceable() {
         for (cIKWUnknown* m : models)
             m->Release();
     }
@@ -92,13 +92,13 @@ public:
 };
 
 // An occupant of one kind at a position, a cell or two wide, with its kind's shared properties.
-class Occupant final : public cIVX9Occupant {
+class MakerOccupant final : public cIVX9Occupant {
 public:
-    Occupant(uint32 type, cIVXPropertyHolder* properties, float x, float z, float halfSize)
+    MakerOccupant(uint32 type, cIVXPropertyHolder* properties, float x, float z, float halfSize)
         : mType(type), mProperties(properties), mX(x), mZ(z), mHalf(halfSize) {
         mProperties->AddRef();
     }
-    ~Occupant() {
+    ~MakerOccupant() {
         if (mPlaceable)
             mPlaceable->Release();
         mProperties->Release();
@@ -152,7 +152,7 @@ public:
     cIVX93DPlaceableObject* GetPlaceableObject() const override { return mPlaceable; }
     cIVX93DPlaceableObject* GetOrCreatePlaceableObject() override {
         if (!mPlaceable) {
-            mPlaceable = new Placeable;
+            mPlaceable = new MakerPlaceable;
             mPlaceable->AddRef();
         }
         return mPlaceable;
@@ -174,21 +174,21 @@ public:
     bool IsFlagSet(uint32 bits) const override { return (mFlags & bits) != 0; }
     uint32 GetFlags() const override { return mFlags; }
 
-    Placeable* placeable() const { return mPlaceable; }
+    MakerPlaceable* placeable() const { return mPlaceable; }
 
 private:
     std::atomic<uint32> mRefs{0};
     uint32 mType;
     cIVXPropertyHolder* mProperties;
     float mX, mZ, mHalf;
-    Placeable* mPlaceable = nullptr;
+    MakerPlaceable* mPlaceable = nullptr;
     std::atomic<uint32> mFlags{0x4};
     int32 mHighlight = 0;
     uint8 mBox[4] = {};
 };
 
 // The view: a visible ground rectangle in cells a test moves, at a zoom and rotation.
-class View final : public cIVX9ModelMakerView {
+class MakerView final : public cIVX9ModelMakerView {
 public:
     bool IsAvailable() const override { return available; }
     void GetZoomAndRotation(int32& z, int32& r) const override {
@@ -231,12 +231,12 @@ inline cVXPropertyHolder* KindProperties(uint32 model) {
 }
 
 inline bool StatedMemory(uint32& total, uint32& free);
-struct Memory {
+struct MakerMemory {
     static inline uint32 total = 64, free = 16;
 };
 inline bool StatedMemory(uint32& total, uint32& free) {
-    total = Memory::total;
-    free = Memory::free;
+    total = MakerMemory::total;
+    free = MakerMemory::free;
     return true;
 }
 
@@ -254,8 +254,8 @@ protected:
         EXPECT_TRUE(rm->RegisterDBSegment(*segment));
         QP::spRM = rm.get();
         VX9SetSystemMemorySource(&StatedMemory);
-        Memory::total = 64;
-        Memory::free = 16;
+        MakerMemory::total = 64;
+        MakerMemory::free = 16;
     }
     ~StarterModelWorld() override {
         VX9SetSystemMemorySource(nullptr);

@@ -104,7 +104,7 @@ TEST(ModelMakerUtility, ModelChangeFilterLeavesOutModelsMadeForTheView) {
     EXPECT_EQ(filter->GetMask(), 0x440u);
     cJNAutoRefCount<cVXPropertyHolder> props(KindProperties(kHouse));
     props->Release();
-    cJNAutoRefCount<Occupant> o(new Occupant(kVX9OccupantTypeBuilding, props.get(), 8, 8, 4));
+    cJNAutoRefCount<MakerOccupant> o(new MakerOccupant(kVX9OccupantTypeBuilding, props.get(), 8, 8, 4));
     EXPECT_TRUE(filter->IsOccupantIncluded(o.get())) << "no placeable object yet";
     cIVX93DPlaceableObject* p = o->GetOrCreatePlaceableObject();
     p->SetZoomLevelsCreatedFor(1u << 4);
