@@ -627,3 +627,8 @@ size_t cVX9ModelBackgroundLoader::ResourceSetSize() {
     cJNLock lock(mLock);
     return mResourceSet.size();
 }
+
+std::vector<cVX9ModelBackgroundLoader::eMainThreadMessageID> cVX9ModelBackgroundLoader::PendingMessages() {
+    cJNLock lock(mLock);
+    return mMessages;
+}

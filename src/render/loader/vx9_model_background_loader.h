@@ -165,6 +165,7 @@ public:
     float GetProgress();
     size_t LoadedCellCount();
     size_t ResourceSetSize();
+    std::vector<eMainThreadMessageID> PendingMessages();
     uint32 GetThreadState() const { return mThreadState.load(std::memory_order_relaxed); }
     bool IsSimHiddenPaused() const { return mSimHiddenPaused; }
     // The longest message pass so far, in microseconds (what one animation tick spent here).

@@ -27,6 +27,8 @@
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "props/vx_property.h"
 #include "props/vx_property_holder.h"
+#include "props/vx_res_exemplar.h"
+#include "props/vx_res_exemplar_factory.h"
 #include "render/maker/vx9_model_maker_services.h"
 #include "render/maker/vx9_model_maker_utility.h"
 #include "render/maker/vx9_system_memory.h"
@@ -246,6 +248,8 @@ protected:
     StarterModelWorld() {
         rm = new cKWPersistResourceManager;
         rm->RegisterObjectFactory(0xFAD0F0B6, kY3DResModelType, new cY3DResModelFactory);
+        exemplars = new cVXResExemplarFactory;
+        rm->RegisterObjectFactory(0x453429B3, kExemplarTypeID, exemplars);
         segment = new cKWDBSegmentPackedFile;
         const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/Models.dat";
         const cJNString name(path.c_str());
@@ -264,8 +268,21 @@ protected:
         segment->Close();
     }
 
+    // A new exemplar cached under the key, to which the caller adds properties.
+    cJNAutoRefCount<cVXResExemplar> CachedExemplar(uint32 type, uint32 group, uint32 instance) {
+        cJNAutoRefCount<cIVXResExemplar> e;
+        EXPECT_TRUE(exemplars->CreateInstance(kExemplarTypeID, kIVXResExemplarIID, e.AsPPVoidParam()));
+        e->SetKey(cKWPersistResourceKey(type, group, instance));
+        cIKWPersistResource* resource = nullptr;
+        EXPECT_TRUE(e->QueryInterface(kIKWPersistResourceIID, reinterpret_cast<void**>(&resource)));
+        EXPECT_TRUE(rm->RegisterResource(resource));
+        resource->Release();
+        return static_cast<cVXResExemplar*>(e.get());
+    }
+
     cJNAutoRefCount<cKWPersistResourceManager> rm;
     cJNAutoRefCount<cKWDBSegmentPackedFile> segment;
+    cVXResExemplarFactory* exemplars = nullptr;
 };
 
 } // namespace makertest
