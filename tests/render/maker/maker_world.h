@@ -19,6 +19,8 @@
 #include "framework/object/auto_ref_count.h"
 #include "model3d/resources/y3d_res_model_factory.h"
 #include "model3d/resources/y3d_res_model_interface.h"
+#include "occupants/buildings/vx9_building_occupant_interface.h"
+#include "occupants/buildings/vx9_building_profile.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/vx9_occupant_interface.h"
@@ -106,6 +108,11 @@ public:
         mProperties->Release();
     }
     bool QueryInterface(uint32 iid, void** out) override {
+        if (iid == kIVX9BuildingOccupantIID && mType == kVX9OccupantTypeBuilding) {
+            *out = static_cast<cIVX9BuildingOccupant*>(&mBuilding);
+            AddRef();
+            return true;
+        }
         if (iid != kIVX9OccupantIID && iid != kIKWUnknownIID)
             return false;
         *out = static_cast<cIVX9Occupant*>(this);
@@ -177,8 +184,46 @@ public:
     uint32 GetFlags() const override { return mFlags; }
 
     MakerPlaceable* placeable() const { return mPlaceable; }
+    void SetCompletion(float c) { mBuilding.completion = c; }
+    void SetOrientation(int32 o) { mBuilding.orientation = o; }
 
 private:
+    // The building face of a building occupant: completion and orientation.
+    class BuildingFace final : public cIVX9BuildingOccupant {
+    public:
+        explicit BuildingFace(MakerOccupant* o) : owner(o) {}
+        bool QueryInterface(uint32 iid, void** out) override { return owner->QueryInterface(iid, out); }
+        uint32 AddRef() override { return owner->AddRef(); }
+        uint32 Release() override { return owner->Release(); }
+        cIVX9Occupant* AsOccupant() override { return owner; }
+        uint32 GetBuildingType() const override { return 0; }
+        void SetBuildingType(uint32) override {}
+        int32 GetBuildingAge() const override { return 0; }
+        void SetBuildingAge(int32) override {}
+        void SetBoundingBox(const float*, const float*) override {}
+        const VX9Percentage& GetCompletionPercent() const override { return completion; }
+        void SetCompletionPercent(const VX9Percentage& p) override { completion = p; }
+        const BuildingProfile& GetBuildingProfile() const override { return profile; }
+        const cJNString& GetBuildingName() const override { return name; }
+        const cJNString& GetExemplarName() const override { return name; }
+        int32 GetOrientation() const override { return orientation; }
+        bool SetOrientation(int32 o) override {
+            orientation = o;
+            return true;
+        }
+        bool IsLit() const override { return false; }
+        bool SetLit(bool) override { return false; }
+        void SetName(const cIKWString&) override {}
+        bool GetName(cIKWString&) const override { return false; }
+
+        MakerOccupant* owner;
+        VX9Percentage completion{1.0f};
+        int32 orientation = 0;
+        BuildingProfile profile;
+        cJNString name;
+    };
+    BuildingFace mBuilding{this};
+
     std::atomic<uint32> mRefs{0};
     uint32 mType;
     cIVXPropertyHolder* mProperties;
