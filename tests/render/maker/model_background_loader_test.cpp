@@ -8,6 +8,7 @@
 #include "city/city/vx9_city_component.h"
 #include "city/simulator/vx9_simulator.h"
 #include "maker_world.h"
+#include "occupants/props/vx9_prop_occupant.h"
 #include "props/vx_property.h"
 #include "render/loader/vx9_model_background_loader.h"
 
@@ -301,6 +302,56 @@ TEST_F(BackgroundLoader, StopWakesASleepingWorkerAndShutdownResumesTheSimulation
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3))
         << "the stop did not wait out the five-second sleep";
     EXPECT_FALSE(simulator->IsHiddenPaused());
+}
+
+// The game's own props: the worker takes and drops references to them through the occupant
+// manager while the main thread does the same (as the messages that carry them do), so their
+// reference counts must be atomic.
+TEST_F(BackgroundLoader, RealPropsCountReferencesFromBothThreads) {
+    VX9SetPlaceableObjectMaker([]() -> cIVX93DPlaceableObject* {
+        auto* p = new MakerPlaceable;
+        p->AddRef();
+        return p;
+    });
+    std::vector<cVX9PropOccupant*> props;
+    for (int32 i = 0; i < 256; ++i) {
+        auto* prop = new cVX9PropOccupant;
+        prop->AddRef();
+        prop->SetPropType(0x5100);
+        const float x = (i % 16) * 16.0f + 4.0f, z = (i / 16) * 16.0f + 4.0f;
+        const float lo[3] = {x, 0, z}, hi[3] = {x + 8, 4, z + 8};
+        prop->SetBoundingBox(lo, hi);
+        AddWords(*prop, kVX9ModelKeySingle, {kVX9ModelResourceType, kStarterGroup, kSignPost});
+        ASSERT_TRUE(manager->InsertOccupant(prop, 0));
+        props.push_back(prop);
+    }
+    // One batch of eight cells a cycle and a millisecond between cycles, so that the walk spans
+    // many cycles with the main thread busy in between.
+    cJNAutoRefCount<cVXResExemplar> tuning = CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup,
+                                                            kVX9LoaderTuningInstance + 1);
+    for (auto [id, value] : {std::pair{0x0B579C21u, 0.0f}, std::pair{0x0B579C22u, 1000.0f}}) {
+        const float curve[] = {0, value};
+        cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
+        p->RefFloat32(curve, 2);
+        tuning->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
+    }
+    Start();
+    loader->StartLoadingForZoomAndRotation(0, 0, VX9Rect<int32>(0, 0, 15, 15), VX9Point<int32>(8, 8));
+    while (loader->HasTasks())
+        for (cVX9PropOccupant* prop : props) {
+            prop->AddRef();
+            prop->Release();
+        }
+    ASSERT_TRUE(Drain());
+    std::vector<cIVX9Occupant*> got = client.loaded;
+    std::erase_if(got, [](cIVX9Occupant* o) { return o->GetType() != kVX9OccupantTypeProp; });
+    EXPECT_EQ(got.size(), props.size());
+    loader->Shutdown();
+    for (cVX9PropOccupant* prop : props) {
+        manager->RemoveOccupant(prop, true, 0);
+        prop->Release();
+    }
+    VX9SetPlaceableObjectMaker(nullptr);
 }
 
 } // namespace
