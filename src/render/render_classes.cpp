@@ -3,11 +3,13 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "render/camera/vx9_camera_control.h"
+#include "render/maker/vx9_model_maker.h"
 #include "render/renderer/vx9_3d_render.h"
 
 bool VX9RegisterRenderClasses() {
     const bool camera =
         VX9GetCOMDirector()->ReplaceCls(kVX9CameraControlCLSID, &KWCOM_CreatecVX9CameraControl);
     const bool renderer = VX9GetCOMDirector()->ReplaceCls(kVX93DRenderCLSID, &KWCOM_CreatecVX93DRender);
-    return camera && renderer;
+    const bool maker = VX9GetCOMDirector()->ReplaceCls(kVX9ModelMakerCLSID, &KWCOM_CreatecVX9ModelMaker);
+    return camera && renderer && maker;
 }

@@ -754,3 +754,11 @@ bool cVX9ModelMaker::HasView() const {
 uint32 cVX9ModelMaker::GetViewportWidth() const {
     return mView ? mView->GetViewportWidth() : 0;
 }
+
+cIKWUnknown* KWCOM_CreatecVX9ModelMaker() {
+    return static_cast<cIKWMessageTarget2*>(new cVX9ModelMaker());
+}
+
+uint32 KWCOM_cVX9ModelMakerCLSID() {
+    return kVX9ModelMakerCLSID;
+}

@@ -27,7 +27,9 @@ class cIVX9ModelMakerView;
 class cIVX9Occupant;
 class cIVX9OccupantFilter;
 class cIVX9OccupantManager;
+class cIVXPropertyHolder;
 class cIY3DModelInstance;
+class cY3DTransform;
 class cKWPersistResourceKey;
 class cVX9OccupantTypesFilterHashed;
 class cVX9ZoomRotationModelChangeOccupantFilter;
@@ -136,8 +138,11 @@ public:
                                  bool ignoreView, const float* position, const float* offset);
     cIY3DModelInstance* CreatePlaceHolderModelInstance(cIVX9Occupant* occupant, int32 zoom, int32 rotation,
                                                        int32 orientation, bool ignoreOrientation);
-    void FindModelTransform(bool ignoreView, int32 orientation, const float* position, const float* offset,
-                            float rotationAngleOut[1], float translationOut[3]) const;
+    // The model's placement: turned for the view (or for the occupant's own orientation when the
+    // view is ignored), at the position plus the offset, and tilted onto the ground's slope when the
+    // occupant's bool property 0x69F14D33 asks for it.
+    void FindModelTransform(cIVXPropertyHolder* properties, bool ignoreView, int32 orientation,
+                            const float* position, const float* offset, cY3DTransform& out) const;
     void DoBuildingCompletionChanged(cIVX9Occupant* building);
     void DoPropStateChanged(cIVX9Occupant* prop, uint8 state);
 
@@ -198,3 +203,7 @@ private:
     int32 mDeferralDepth = 0;
     int32 mLastChange[4] = {-1, -1, -1, -1};
 };
+
+// The object model's maker of the class (no reference added) and its class id.
+cIKWUnknown* KWCOM_CreatecVX9ModelMaker();
+uint32 KWCOM_cVX9ModelMakerCLSID();

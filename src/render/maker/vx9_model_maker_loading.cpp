@@ -6,10 +6,13 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
+#include "model3d/instance/y3d_animated_from_key.h"
+#include "model3d/instance/y3d_model_instance_animated_interface.h"
 #include "model3d/instance/y3d_model_instance_interface.h"
 #include "model3d/math/y3d_transform.h"
 #include "model3d/resources/y3d_res_model_interface.h"
 #include "occupants/buildings/vx9_building_occupant_interface.h"
+#include "occupants/lots/vx9_lot_base_texture_occupant_interface.h"
 #include "occupants/props/vx9_prop_occupant_interface.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "occupants/vx9_placeable_object.h"
@@ -21,6 +24,7 @@
 #include "render/maker/vx9_model_maker_services.h"
 #include "render/maker/vx9_model_maker_utility.h"
 #include "render/properties/vx9_render_property_ids.h"
+#include "terrain/lnd_terrain_interface.h"
 
 namespace {
 
@@ -29,10 +33,13 @@ constexpr uint32 kTypeFoundation = 0x68FD0C69;
 constexpr uint32 kTypeFlora = 0x74758926;
 constexpr uint32 kTypeProp = 0xA823821E;
 constexpr uint32 kTypeLandfill = 0x6A11BD2B;
+constexpr uint32 kTypeLotBaseTexture = 0x497F6D9D;
 
 constexpr uint32 kPropertyRebuildOnRotation = 0x4835C6A6;
 constexpr uint32 kPropertySelfIlluminated = 0xE9F0FA86;
 constexpr uint32 kPropertyPlaceHolderWanted = 0x6A871B82;
+constexpr uint32 kPropertyAnimationPlayMode = 0x6A9EDD07;
+constexpr uint32 kPropertyFollowSlope = 0x69F14D33;
 
 // Place-holder models by the occupant's extent in cells.
 uint32 PlaceHolderBase(const VX9Rect<int32>& cells) {
@@ -146,6 +153,13 @@ bool cVX9ModelMaker::LoadKind(cIVX9Occupant* occupant, int32 zoom, int32 rotatio
         return services != nullptr && services->LoadFoundationModel(occupant);
     case kTypeLandfill:
         return LoadModelsCommon(occupant, zoom, rotation, type);
+    case kTypeLotBaseTexture: {
+        cJNAutoRefCount<cIVX9LotBaseTextureOccupant> texture;
+        if (occupant->QueryInterface(kIVX9LotBaseTextureOccupantIID, texture.AsPPVoidParam()) && texture)
+            texture->LoadModels(false);
+        allViews = true;
+        return true;
+    }
     default:
         // Network pieces, poles, connection pieces, retaining walls and lot base textures make
         // their own models; their occupants answer for them when they exist.
@@ -232,16 +246,33 @@ bool cVX9ModelMaker::LoadModelsCommon(cIVX9Occupant* occupant, int32 zoom, int32
 cIY3DModelInstance* cVX9ModelMaker::AddModel(cIVX9Occupant* occupant, const cKWPersistResourceKey& key,
                                              int32 orientation, bool ignoreView, const float* position,
                                              const float* offset) {
-    if (cVX9ModelMakerUtility::GetOccupantModelClass(occupant) == kVX9ModelClassAnimatedFree)
-        ignoreView = true;
+    const uint32 modelClass = cVX9ModelMakerUtility::GetOccupantModelClass(occupant);
     cIY3DModelInstance* model = nullptr;
+    cKWPersistResourceKey modelKey = key;
+    if (modelClass == kVX9ModelClassAnimated || modelClass == kVX9ModelClassAnimatedFree) {
+        if (modelClass == kVX9ModelClassAnimatedFree)
+            ignoreView = true;
+        cIY3DModelInstanceAnimated* animated = nullptr;
+        if (GetAnimatedModelFromResourceKey(key, &animated) && animated) {
+            model = animated->AsModelInstance();
+            model->AddRef();
+            animated->SetZoomAndRotation(mLastChange[2], mLastChange[3]);
+            animated->SetAutoFrameRate(0.01f);
+            uint8 playMode = 0;
+            if (cVXPropertyHelp::GetPropertyValue(occupant->AsPropertyHolder(), kPropertyAnimationPlayMode, playMode))
+                animated->SetPlayMode(playMode);
+            animated->Release();
+        } else {
+            modelKey = cKWPersistResourceKey(kVX9ModelResourceType, kVX9FallbackModelGroup, key.mInstance);
+        }
+    }
     cJNAutoRefCount<cIY3DResModel> resource;
-    if (mResourceManager) {
-        bool found = mResourceManager->GetResource(key, kIY3DResModelIID, resource.AsPPVoidParam(), 0, nullptr);
-        if (!found && !(key.mType == kVX9ModelResourceType && key.mGroup == kVX9FallbackModelGroup))
+    if (model == nullptr && mResourceManager) {
+        bool found = mResourceManager->GetResource(modelKey, kIY3DResModelIID, resource.AsPPVoidParam(), 0, nullptr);
+        if (!found && !(modelKey.mType == kVX9ModelResourceType && modelKey.mGroup == kVX9FallbackModelGroup))
             found = mResourceManager->GetResource(
-                cKWPersistResourceKey(kVX9ModelResourceType, kVX9FallbackModelGroup, key.mInstance), kIY3DResModelIID,
-                resource.AsPPVoidParam(), 0, nullptr);
+                cKWPersistResourceKey(kVX9ModelResourceType, kVX9FallbackModelGroup, modelKey.mInstance),
+                kIY3DResModelIID, resource.AsPPVoidParam(), 0, nullptr);
         if (found && resource) {
             cY3DBoundingBox box;
             resource->GetModelBounds(box);
@@ -262,14 +293,8 @@ cIY3DModelInstance* cVX9ModelMaker::AddModel(cIVX9Occupant* occupant, const cKWP
         if (model == nullptr)
             return nullptr;
     }
-    float angle = 0.0f;
-    float translation[3];
-    FindModelTransform(ignoreView, orientation, position, offset, &angle, translation);
-    cY3DMatrix3 turn(nY3D::kIdentity);
-    turn.RotateY(angle);
     cY3DTransform t;
-    t.SetOrientation(turn);
-    t.SetTranslation(cY3DVector3(translation[0], translation[1], translation[2]));
+    FindModelTransform(occupant->AsPropertyHolder(), ignoreView, orientation, position, offset, t);
     model->SetTransform(t);
     if (occupant->IsFlagSet(kVX9OccupantFlagConstructionMarker))
         model->SetProperties(model->GetProperties() & kVX9ModelUnderConstruction);
@@ -299,9 +324,8 @@ cIY3DModelInstance* cVX9ModelMaker::CreatePlaceHolderModelInstance(cIVX9Occupant
     return model;
 }
 
-void cVX9ModelMaker::FindModelTransform(bool ignoreView, int32 orientation, const float* position,
-                                        const float* offset, float rotationAngleOut[1],
-                                        float translationOut[3]) const {
+void cVX9ModelMaker::FindModelTransform(cIVXPropertyHolder* properties, bool ignoreView, int32 orientation,
+                                        const float* position, const float* offset, cY3DTransform& out) const {
     float ox = offset ? offset[0] : 0.0f, oy = offset ? offset[1] : 0.0f, oz = offset ? offset[2] : 0.0f;
     float angle = 0.0f;
     if (ignoreView) {
@@ -310,10 +334,49 @@ void cVX9ModelMaker::FindModelTransform(bool ignoreView, int32 orientation, cons
         angle = -(static_cast<float>(std::clamp<int32>(mLastChange[3], 0, 3)) * 1.5707964f);
         TurnAboutY(-MakerObjectYRotationAngle(orientation), ox, oz);
     }
-    rotationAngleOut[0] = angle;
-    translationOut[0] = position[0] + ox;
-    translationOut[1] = position[1] + oy;
-    translationOut[2] = position[2] + oz;
+    cY3DMatrix3 rotation(nY3D::kIdentity);
+    rotation.RotateY(angle);
+
+    bool followSlope = false;
+    cVXPropertyHelp::GetPropertyValue(properties, kPropertyFollowSlope, followSlope);
+    // The network pieces' own normals come from the traffic network, which the city does not
+    // have yet: the terrain's face serves every position.
+    if (followSlope && QP::spTerrain != nullptr && !QP::spTerrain->IsPointHidden(position[0], position[2])) {
+        tLNDVector3 face{0.0f, 1.0f, 0.0f};
+        QP::spTerrain->GetFaceNormal(position[0], position[2], face);
+        cY3DVector3 n(face.x, face.y, face.z);
+        const float length = n.GetLength();
+        if (length > 0.0f && std::isfinite(length)) {
+            n *= 1.0f / length;
+            if (n.y != 1.0f) {
+                // Steep ground tilts the model at most about 30 degrees towards x and towards z.
+                if (n.y < 0.866f && n.x > 0.5f) {
+                    n.x = 0.5f;
+                    n.Normalize();
+                }
+                if (n.y < 0.866f && n.z > 0.5f) {
+                    n.z = 0.5f;
+                    n.Normalize();
+                }
+                cY3DMatrix3 turn(nY3D::kIdentity);
+                turn.RotateY(-angle);
+                const cY3DVector3 forward = turn * cY3DVector3(0.0f, 0.0f, 1.0f);
+                cY3DVector3 right = cross(n, forward);
+                const float rightLength = right.GetLength();
+                if (rightLength > 0.0f) {
+                    right *= 1.0f / rightLength;
+                    const cY3DVector3 back = cross(right, n);
+                    for (int i = 0; i < 3; ++i) {
+                        rotation.m[i][0] = right[i];
+                        rotation.m[i][1] = n[i];
+                        rotation.m[i][2] = back[i];
+                    }
+                }
+            }
+        }
+    }
+    out.SetOrientation(rotation);
+    out.SetTranslation(cY3DVector3(position[0] + ox, position[1] + oy, position[2] + oz));
 }
 
 void cVX9ModelMaker::LoadOccupantModelsForZoomAndRotation(cIVX9Occupant* occupant, int32 zoom, int32 rotation) {

@@ -1,10 +1,13 @@
 // The model maker's occupant events and view handling without the worker: the deferral queue and
 // its folding, zoom and rotation notices, highlights, moves, construction, the load radius and the
 // exclusion rectangles, place-holders and the models the view would show too small.
+#include <cmath>
+
 #include "framework/messages/jn_message2_standard.h"
 #include "maker_world.h"
 #include "model3d/instance/y3d_model_instance_interface.h"
 #include "render/maker/vx9_model_maker.h"
+#include "terrain/lnd_terrain_interface.h"
 
 namespace {
 
@@ -263,6 +266,48 @@ TEST_F(MakerEvents, MissingModelsFallBackToPlaceHoldersOrNothing) {
     o->AsPropertyHolder()->AddProperty(0x6A871B82, 1u, false);
     maker->DoOccupantChanged(o, true, o->GetType());
     EXPECT_EQ(Models(o), 1u);
+}
+
+// Ground that slopes the same way everywhere.
+class SlopedGround final : public cILNDTerrain {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    float GetAltitude(float, float) const override { return 0.0f; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+    void GetFaceNormal(float, float, tLNDVector3& n) const override { n = normal; }
+    bool IsPointHidden(float, float) const override { return hidden; }
+    tLNDVector3 normal{0.6f, 0.8f, 0.0f};
+    bool hidden = false;
+};
+
+TEST_F(MakerEvents, ModelsThatFollowTheSlopeLeanAtMostThirtyDegrees) {
+    SlopedGround ground;
+    QP::spTerrain = &ground;
+    cJNAutoRefCount<cVXPropertyHolder> leaning(KindProperties(kSignPost));
+    leaning->Release();
+    leaning->AddProperty(0x69F14D33, 1u, false);
+    MakerOccupant* o = Add(kVX9OccupantTypeProp, leaning.get(), 320, 320);
+    maker->DoOccupantCreated(o, true, o->GetType());
+    cY3DTransform t;
+    ASSERT_TRUE(First(o));
+    First(o)->GetTransform(t);
+    // (0.6, 0.8, 0) is steeper than 30 degrees: x is cut to 0.5 and the normal made whole again,
+    // and the model's up axis is that normal.
+    const float len = std::sqrt(0.5f * 0.5f + 0.8f * 0.8f);
+    const cY3DMatrix3& m = t.GetRotation();
+    EXPECT_NEAR(m.m[0][1], 0.5f / len, 1e-5f);
+    EXPECT_NEAR(m.m[1][1], 0.8f / len, 1e-5f);
+    EXPECT_NEAR(m.m[2][1], 0.0f, 1e-6f);
+    // Its forward axis stays horizontal-facing: at right angles to the up axis.
+    EXPECT_NEAR(m.m[0][1] * m.m[0][2] + m.m[1][1] * m.m[1][2] + m.m[2][1] * m.m[2][2], 0.0f, 1e-5f);
+    // Where the terrain is hidden (under a network) the model stands upright.
+    ground.hidden = true;
+    maker->DoOccupantChanged(o, true, o->GetType());
+    First(o)->GetTransform(t);
+    EXPECT_EQ(t.GetRotation().m[1][1], 1.0f);
+    QP::spTerrain = nullptr;
 }
 
 } // namespace
