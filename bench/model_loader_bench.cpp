@@ -6,6 +6,9 @@
 //               as frames would) and makes the instances from finished cells; timed until every
 //               occupant has its model. Items are models made; the longest main-thread pass is
 //               reported as max_pass_us.
+//   tuned:      the same with a tuning exemplar that lets the worker sleep 1 ms between cycles
+//               (65 ms by default) and bounds a main-thread pass to 8 ms after 10 cells (400 ms
+//               after 100 by default).
 //   sync:       the same zoom change with the loader off (the main thread reads and makes
 //               everything at once).
 //   one thread: the same records read through a fresh resource manager by one thread, with and
@@ -26,6 +29,8 @@
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "props/vx_res_exemplar.h"
+#include "props/vx_res_exemplar_factory.h"
 #include "render/loader/vx9_model_background_loader.h"
 #include "render/maker/maker_occupants.h"
 #include "render/maker/vx9_model_maker.h"
@@ -77,11 +82,31 @@ struct LoaderBenchCity {
             if (o->placeable())
                 o->placeable()->RemoveAll();
     }
-    cKWPersistResourceManager* FreshManager() {
+    cKWPersistResourceManager* FreshManager(bool tuned = false) {
         auto* rm = new cKWPersistResourceManager;
         rm->AddRef();
         rm->RegisterObjectFactory(0xFAD0F0B6, kY3DResModelType, new cY3DResModelFactory);
+        auto* exemplars = new cVXResExemplarFactory;
+        rm->RegisterObjectFactory(0x453429B3, kExemplarTypeID, exemplars);
         rm->RegisterDBSegment(*segment);
+        if (tuned) {
+            cJNAutoRefCount<cIVXResExemplar> e;
+            exemplars->CreateInstance(kExemplarTypeID, kIVXResExemplarIID, e.AsPPVoidParam());
+            e->SetKey(cKWPersistResourceKey(kVX9ExemplarResourceType, kVX9LoaderTuningGroup,
+                                            kVX9LoaderTuningInstance + 1));
+            const std::pair<uint32, float> curves[] = {{0x0B579C22, 1000.0f}, {0x0B579C23, 8000.0f},
+                                                       {0x0B579C24, 10.0f}};
+            for (auto [id, value] : curves) {
+                const float points[] = {0.0f, value};
+                cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
+                p->RefFloat32(points, 2);
+                e->AsIVXPropertyHolder()->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
+            }
+            cIKWPersistResource* resource = nullptr;
+            e->QueryInterface(kIKWPersistResourceIID, reinterpret_cast<void**>(&resource));
+            rm->RegisterResource(resource);
+            resource->Release();
+        }
         return rm;
     }
 
@@ -95,7 +120,7 @@ LoaderBenchCity& City() {
     return city;
 }
 
-void ZoomChange(benchmark::State& state, bool background) {
+void ZoomChange(benchmark::State& state, bool background, bool tuned = false) {
     LoaderBenchCity& city = City();
     MakerView view;
     view.cells = VX9Rect<int32>(0, 0, kSide - 1, kSide - 1);
@@ -105,7 +130,7 @@ void ZoomChange(benchmark::State& state, bool background) {
     for (auto _ : state) {
         state.PauseTiming();
         city.Empty();
-        cKWPersistResourceManager* rm = city.FreshManager();
+        cKWPersistResourceManager* rm = city.FreshManager(tuned);
         QP::spRM = rm;
         QP::spOccupantManager = city.manager;
         auto* maker = new cVX9ModelMaker;
@@ -119,6 +144,8 @@ void ZoomChange(benchmark::State& state, bool background) {
         maker->DoPostCityInit();
         view.available = true;
         maker->UpdateModelLoadRect();
+        if (tuned && maker->GetBackgroundLoader()->Tunables().cellsBeforeTimeCheck.GetOutputValue(0.0f) != 10.0f)
+            state.SkipWithError("the tuning exemplar was not read");
         state.ResumeTiming();
 
         maker->DoZoomAndRotationChange(1, 0, 2, 0);
@@ -153,6 +180,11 @@ void BM_ModelLoader_Worker(benchmark::State& state) {
     ZoomChange(state, true);
 }
 BENCHMARK(BM_ModelLoader_Worker)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ModelLoader_WorkerTuned(benchmark::State& state) {
+    ZoomChange(state, true, true);
+}
+BENCHMARK(BM_ModelLoader_WorkerTuned)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ModelLoader_Sync(benchmark::State& state) {
     ZoomChange(state, false);

@@ -561,10 +561,10 @@ void cVX9ModelBackgroundLoader::ProcessBackgroundThreadToMainThreadCommunication
                 mClient->LoadForZoomLevelCompleted(mZoom);
             break;
         case kThreadIdle:
-            if (mTasks.empty() && mThreadState.load() != kThreadSuspended) {
-                mThread.Suspend();
+            // The worker then waits until a load or the stop wakes it. (The platform's thread
+            // suspension would only put the calling main thread to sleep for 50 ms.)
+            if (mTasks.empty() && mThreadState.load() != kThreadSuspended)
                 mThreadState.store(kThreadSuspended);
-            }
             break;
         case kPauseSimulation:
             SimHiddenPause();

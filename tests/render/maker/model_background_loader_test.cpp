@@ -179,6 +179,24 @@ TEST_F(BackgroundLoader, EdgeCasesOfTheRectangleAndCentre) {
                 loader->PendingMessages().back() != Loader::kPauseSimulation);
 }
 
+// The idle notice lets the worker wait for the next load; it must not put the main thread to sleep
+// (the platform's thread suspension sleeps its caller for 50 ms).
+TEST_F(BackgroundLoader, AnIdleWorkerDoesNotHoldUpTheMainThread) {
+    Start();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (loader->PendingMessages().empty() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(loader->PendingMessages().front(), Loader::kThreadIdle);
+    loader->ProcessBackgroundThreadToMainThreadCommunications();
+    EXPECT_EQ(loader->GetThreadState(), uint32(Loader::kThreadSuspended));
+    EXPECT_LT(loader->LongestMainThreadPass(), 30000u);
+    // A new load wakes it.
+    loader->StartLoadingForZoomAndRotation(0, 0, VX9Rect<int32>(0, 0, 3, 3), VX9Point<int32>(1, 1));
+    EXPECT_EQ(loader->GetThreadState(), uint32(Loader::kThreadResumed));
+    ASSERT_TRUE(Drain());
+    EXPECT_EQ(client.completed, std::vector<int32>{0});
+}
+
 TEST_F(BackgroundLoader, SuspendedLoadingWalksNothingUntilResumed) {
     Start();
     loader->SuspendLoading();
