@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
 #include "occupants/filters/occupant_type_filters.h"
@@ -19,6 +20,8 @@
 #include "render/maker/vx9_zoom_rotation_model_change_filter.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "terrain/lnd_terrain_interface.h"
+#include "util/text/jn_cmd_line.h"
+#include "util/text/jn_string.h"
 
 namespace {
 
@@ -28,6 +31,7 @@ constexpr uint32 kMakerMessages[] = {
     kVX9MsgOccupantHighlighted, kVX9MsgBuildingCompletionChanged, kVX9MsgDeferOccupantOperations,
     kVX9MsgApplicationTimer, kVX9MsgZoomRotationChanged, kVX9MsgZoomRotationSettled, kVX9MsgViewChangeKind0,
     kVX9MsgViewScrolled, kVX9MsgSuspendModelLoading, kVX9MsgResumeModelLoading, 0xE9C86DDB, 0xC9F775BB,
+    kVX9MsgViewFilterChanged,
 };
 constexpr uint32 kMakerInitMessages[] = {kVX9MsgCityPostInit, kVX9MsgCitySaveBegins, kVX9MsgCitySaveEnds};
 
@@ -47,6 +51,21 @@ int32 FloorCell(float world) {
 int32 CeilCell(float world) {
     const float c = std::ceil(world / 16.0f);
     return std::isfinite(c) ? static_cast<int32>(std::clamp(c, -1.0e9f, 1.0e9f)) : 0;
+}
+
+// The command line's switch as "on" (true) or "off" (false), in any letter case; any other value
+// or no switch leaves `flag` as it is.
+void ReadOnOffSwitch(const char* name, bool& flag) {
+    cIKWFrameWork* fw = JNGetFramework();
+    cIKWCmdLine* cmd = fw != nullptr ? fw->CommandLine() : nullptr;
+    cJNString value;
+    if (cmd == nullptr || !cmd->IsSwitchPresent(cJNString(name), value, true))
+        return;
+    value.MakeLower();
+    if (value == cJNString("on"))
+        flag = true;
+    else if (value == cJNString("off"))
+        flag = false;
 }
 
 // Holds the background loader's lock for the scope (nothing without a loader).
@@ -161,6 +180,8 @@ void cVX9ModelMaker::SetCityCells(int32 cellsX, int32 cellsZ) {
 }
 
 void cVX9ModelMaker::DoPostCityInit() {
+    ReadOnOffSwitch("backgroundLoader", mBackgroundLoadingOn);
+    ReadOnOffSwitch("IgnoreMissingModelDataBugs", mIgnoreMissingModelData);
     if (mBackgroundLoadingOn && mLoader == nullptr) {
         mLoader = new cVX9ModelBackgroundLoader;
         mLoader->AddRef();
@@ -281,6 +302,10 @@ bool cVX9ModelMaker::DoMessage(cIKWMessage2* message) {
         }
         break;
     }
+    case kVX9MsgViewFilterChanged:
+        if (const auto* information = static_cast<cIVX9OccupantFilter* const*>(m->GetVoid2()))
+            DoViewFilterChange(*information);
+        break;
     case kVX9MsgViewScrolled:
         UpdateModelLoadRect();
         DoViewTranslationChange();
@@ -574,6 +599,43 @@ void cVX9ModelMaker::DoOccupantShown(cIVX9Occupant* occupant, bool show, uint32 
         placeable->SetVisibility(show);
     if (services)
         services->SetOccupantAnimation(occupant, show);
+}
+
+void cVX9ModelMaker::DoViewFilterChange(cIVX9OccupantFilter* filter) {
+    if (filter != mViewFilter)
+        SetViewFilter(filter);
+    if (mOccupantManager == nullptr)
+        return;
+    mBulkUpdate = true;
+    ForEachOccupant(nullptr, nullptr, [this](cIVX9Occupant* o) {
+        if (IsModelOccupantType(o->GetType()))
+            OccupantFilterIterationFunction(o);
+    });
+    mBulkUpdate = false;
+    if (cIVX9ModelMakerServices* services = VX9ModelMakerServices())
+        services->DoTerrainHidingForCells(mCityRect, false);
+    if (QP::spTerrain && mCityCellsX > 0 && mCityCellsZ > 0)
+        QP::spTerrain->RedisplayTerrain(false, false, LNDRect{0, 0, mCityCellsX - 1, mCityCellsZ - 1}, 0);
+}
+
+bool cVX9ModelMaker::OccupantFilterIterationFunction(cIVX9Occupant* occupant) {
+    const bool included = ViewFilterIncludes(occupant);
+    const uint32 type = occupant->GetType();
+    if (included)
+        occupant->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    else
+        occupant->ClearFlag(kVX9OccupantFlagModelsInRenderer);
+    cIVX9ModelMakerServices* services = VX9ModelMakerServices();
+    if (services && !mBulkUpdate && IsTerrainHidingType(type))
+        services->DoTerrainHidingForOccupantCells(occupant, type, included);
+    if (cIVX93DPlaceableObject* placeable = occupant->GetPlaceableObject()) {
+        if (included && placeable->GetModelCount() == 0)
+            AddModels(occupant, mZoom, mRotation, type, false);
+        placeable->SetVisibility(included);
+    }
+    if (services)
+        services->SetOccupantAnimation(occupant, included);
+    return true;
 }
 
 // ---- Load area ----

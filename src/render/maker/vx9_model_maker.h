@@ -51,6 +51,8 @@ inline constexpr uint32 kVX9MsgZoomRotationChanged = 0xA6B79601;
 inline constexpr uint32 kVX9MsgZoomRotationSettled = 0xA6B79602;
 inline constexpr uint32 kVX9MsgViewChangeKind0 = 0xA6B79620;
 inline constexpr uint32 kVX9MsgViewScrolled = 0xA6B79611;
+// Pointer 2 -> the new view-filter information, whose first member is the filter.
+inline constexpr uint32 kVX9MsgViewFilterChanged = 0x06CDB65B;
 inline constexpr uint32 kVX9MsgSuspendModelLoading = 0xCAD61E00;
 inline constexpr uint32 kVX9MsgResumeModelLoading = 0xEAD61E16;
 
@@ -113,8 +115,11 @@ public:
     void DoOccupantRemoved(cIVX9Occupant* occupant, bool visible, uint32 type);
     void DoOccupantHilighted(cIVX9Occupant* occupant, int32 oldHighlight, int32 newHighlight);
 
-    // View.
+    // View. The view filter decides which occupants are shown (null shows all). A change of it
+    // shows and hides every occupant with models and makes the missing ones.
     void SetViewFilter(cIVX9OccupantFilter* filter);
+    void DoViewFilterChange(cIVX9OccupantFilter* filter);
+    bool OccupantFilterIterationFunction(cIVX9Occupant* occupant);
     void DoZoomAndRotationChange(int32 oldZoom, int32 oldRotation, int32 newZoom, int32 newRotation);
     void DoViewTranslationChange();
     void DoAnimationTick(uint32 ticks);

@@ -3,7 +3,10 @@
 // exclusion rectangles, place-holders and the models the view would show too small.
 #include <cmath>
 
+#include "framework/core/kw_framework.h"
 #include "framework/messages/jn_message2_standard.h"
+#include "occupants/filters/occupant_type_filters.h"
+#include "util/text/jn_cmd_line.h"
 #include "maker_world.h"
 #include "model3d/instance/y3d_model_instance_interface.h"
 #include "render/maker/vx9_model_maker.h"
@@ -266,6 +269,49 @@ TEST_F(MakerEvents, MissingModelsFallBackToPlaceHoldersOrNothing) {
     o->AsPropertyHolder()->AddProperty(0x6A871B82, 1u, false);
     maker->DoOccupantChanged(o, true, o->GetType());
     EXPECT_EQ(Models(o), 1u);
+}
+
+TEST_F(MakerEvents, AViewFilterShowsAndHidesOccupantsAndMakesMissingModels) {
+    MakerOccupant* building = Add(kVX9OccupantTypeBuilding, house, 320, 320);
+    MakerOccupant* prop = Add(kVX9OccupantTypeProp, sign, 360, 360);
+    for (MakerOccupant* o : {building, prop}) {
+        maker->DoOccupantCreated(o, true, o->GetType());
+        maker->DoOccupantShown(o, true, o->GetType());
+        ASSERT_TRUE(o->placeable()->visible);
+    }
+    prop->placeable()->RemoveAll(); // unloaded while the view was elsewhere
+    cJNAutoRefCount<cVX9OccupantTypesFilterHashed> propsOnly(new cVX9OccupantTypesFilterHashed);
+    propsOnly->mTypes.insert(kVX9OccupantTypeProp);
+    cIVX9OccupantFilter* information[1] = {propsOnly.get()}; // the filter is the first member
+    Send(kVX9MsgViewFilterChanged, nullptr, information);
+    EXPECT_FALSE(building->placeable()->visible);
+    EXPECT_FALSE(building->IsFlagSet(kVX9OccupantFlagModelsInRenderer));
+    EXPECT_EQ(Models(building), 1u) << "hidden, not dropped";
+    EXPECT_TRUE(prop->placeable()->visible);
+    EXPECT_TRUE(prop->IsFlagSet(kVX9OccupantFlagModelsInRenderer));
+    EXPECT_EQ(Models(prop), 1u) << "an admitted occupant without models gets them";
+    // Shown again later only while the filter admits it.
+    maker->DoOccupantShown(building, true, building->GetType());
+    EXPECT_FALSE(building->placeable()->visible);
+}
+
+TEST_F(MakerEvents, CommandLineSwitchesTurnTheWorkerAndPlaceHoldersOnAndOff) {
+    auto* fw = new cKWFramework;
+    cKWFramework::sSetFrameWork(fw);
+    for (const char* line : {"game -backgroundLoader:OFF", "game -backgroundLoader:on", "game -backgroundLoader:maybe"}) {
+        SCOPED_TRACE(line);
+        fw->SetCommandLine(cJNCmdLine(line));
+        cJNAutoRefCount<cVX9ModelMaker> m(new cVX9ModelMaker);
+        m->SetView(&view);
+        m->SetCityCells(64, 64);
+        m->Init();
+        m->DoPostCityInit();
+        // Off, on, and a value that is neither leaves the default (on).
+        EXPECT_EQ(m->GetBackgroundLoader() != nullptr, std::string(line).find("OFF") == std::string::npos);
+        m->Shutdown();
+    }
+    cKWFramework::sSetFrameWork(nullptr);
+    delete fw;
 }
 
 // Ground that slopes the same way everywhere.
