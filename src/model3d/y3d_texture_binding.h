@@ -46,6 +46,11 @@ public:
     // The first word of a binding, its first driver texture: the value models drawn with it sort by,
     // so that models sharing a texture are drawn together.
     virtual uint32 GetBindingSortValue(const cY3DTextureBinding* binding) const = 0;
+    // The driver texture of one frame (a sprite sheet's page) of a binding; 0 for an unknown binding
+    // or a frame it does not have.
+    virtual uint32 GetBindingFrameTexture(const cY3DTextureBinding* binding, uint32 frame) const {
+        return frame == 0 ? GetBindingSortValue(binding) : 0;
+    }
 
     // A texture of the shared texture group by instance.
     virtual bool GetBinding(uint32 instance, cY3DTextureBinding** out) {

@@ -3,6 +3,8 @@
 // a dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <string>
 
@@ -182,44 +184,62 @@ TEST_F(Displays, StartUpTakesTheRememberedThePickedTheStoredOrTheFirstDisplay) {
 }
 
 // The choice box the dialog showed last, and the button the player presses.
-platform::ChoiceBox gShownBox;
-int32 gPressed = 0;
+// The boxes shown, and the buttons pressed in them in turn (the last answer repeats).
+std::vector<platform::ChoiceBox> gShownBoxes;
+std::vector<int32> gPresses;
 int32 PressButton(const platform::ChoiceBox& box) {
-    gShownBox = box;
-    return gPressed;
+    gShownBoxes.push_back(box);
+    const size_t at = std::min(gShownBoxes.size(), gPresses.size()) - 1;
+    return gPresses[at];
 }
 
-TEST_F(Displays, TheChoiceBoxOffersEachDisplayAndCancel) {
+TEST_F(Displays, TheChoiceBoxOffersEachDisplayAndCancelThenAsksToRemember) {
     platform::SetChoiceBoxPresenter(&PressButton);
     SetDialog(&DefaultDialog());
     struct Case {
         const char* what;
-        int32 pressed;
+        std::vector<int32> presses; // the display box, then the remember box
         int32 status;
         int32 id;        // afterwards
-        bool remembered; // going in and afterwards
+        bool remembered; // going in
+        bool remember;   // afterwards
+        size_t boxes;
     };
     const Case cases[] = {
-        {"a display's button chooses it; the box has no check box to change the flag", 2, 0, 3, false},
-        {"a remembered flag stays", 0, 0, 0, true},
-        {"Cancel", 3, kStatusCancelled, 1, false},
-        {"the box closed", platform::kChoiceBoxClosed, kStatusCancelled, 1, false},
-        {"no box could be shown", platform::kChoiceBoxNotShown, kStatusNoDialog, 1, false},
+        {"a display's button chooses it, and 'always' remembers it", {2, 0}, 0, 3, false, true, 2},
+        {"'ask each time' forgets a remembered choice", {0, 1}, 0, 0, true, false, 2},
+        {"the remember box closed keeps the flag", {1, platform::kChoiceBoxClosed}, 0, 1, true, true, 2},
+        {"no remember box keeps the flag", {1, platform::kChoiceBoxNotShown}, 0, 1, false, false, 2},
+        {"Cancel asks nothing more", {3}, kStatusCancelled, 1, false, false, 1},
+        {"the box closed", {platform::kChoiceBoxClosed}, kStatusCancelled, 1, false, false, 1},
+        {"no box could be shown", {platform::kChoiceBoxNotShown}, kStatusNoDialog, 1, true, true, 1},
     };
     for (const Case& c : cases) {
-        gPressed = c.pressed;
+        gShownBoxes.clear();
+        gPresses = c.presses;
         int32 id = 1, index = 1;
         bool remember = c.remembered;
         EXPECT_EQ(PickDisplay(&id, &index, &remember), c.status) << c.what;
         EXPECT_EQ(id, c.id) << c.what;
-        EXPECT_EQ(remember, c.remembered) << c.what;
+        EXPECT_EQ(remember, c.remember) << c.what;
+        EXPECT_EQ(gShownBoxes.size(), c.boxes) << c.what;
     }
-    EXPECT_EQ(gShownBox.buttons, (std::vector<std::string>{"Display 1", "Display 2", "Display 3", "Cancel"}));
+    gShownBoxes.clear();
+    gPresses = {1, 0};
+    int32 id = 1, index = 1;
+    bool remember = true;
+    ASSERT_EQ(PickDisplay(&id, &index, &remember), 0);
+    ASSERT_EQ(gShownBoxes.size(), 2u);
+    const platform::ChoiceBox& box = gShownBoxes[0];
+    EXPECT_EQ(box.buttons, (std::vector<std::string>{"Display 1", "Display 2", "Display 3", "Cancel"}));
     for (const char* line : {"\nDisplay 1: 1024 x 768 at (0, 0)\n", "\nDisplay 2: 1280 x 1024 at (1024, 0)\n",
                              "\nDisplay 3: 1920 x 1080 at (0, 768)"})
-        EXPECT_NE(gShownBox.text.find(line), std::string::npos) << line << " in\n" << gShownBox.text;
-    EXPECT_EQ(gShownBox.returnButton, 1) << "Return presses the highlighted display";
-    EXPECT_EQ(gShownBox.escapeButton, 3);
+        EXPECT_NE(box.text.find(line), std::string::npos) << line << " in\n" << box.text;
+    EXPECT_EQ(box.returnButton, 1) << "Return presses the highlighted display";
+    EXPECT_EQ(box.escapeButton, 3);
+    const platform::ChoiceBox& again = gShownBoxes[1];
+    EXPECT_NE(again.text.find("display 2"), std::string::npos) << again.text;
+    EXPECT_EQ(again.returnButton, 0) << "Return keeps a remembered choice remembered";
     platform::SetChoiceBoxPresenter(nullptr);
 }
 

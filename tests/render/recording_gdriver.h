@@ -112,7 +112,13 @@ public:
     void ColorMultiplier(float r, float g, float b) override { Rec("ColorMultiplier", r, g, b); }
     void AlphaMultiplier(float a) override { Rec("AlphaMultiplier", a); }
     void EnableVertexColors(bool a, bool d) override { Rec("EnableVertexColors", int(a), int(d)); }
-    void GenTextures(int32, uint32*) override { Rec("GenTextures"); }
+    // Hands out texture names 1, 2, 3...
+    void GenTextures(int32 n, uint32* ids) override {
+        Rec("GenTextures");
+        for (int32 i = 0; i < n; ++i)
+            ids[i] = ++lastTexture;
+    }
+    uint32 lastTexture = 0;
     void DeleteTextures(int32, const uint32*) override { Rec("DeleteTextures"); }
     bool IsTexture(uint32) override { return false; }
     void PrioritizeTextures(int32, const uint32*, const float*) override {}

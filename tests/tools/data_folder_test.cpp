@@ -224,6 +224,21 @@ TEST_F(DataFolder, SimulatorTuningAndWallHoldValuesOfTheRightShape) {
     EXPECT_TRUE(cVXPropertyHelp::GetPropertyValue(wall->AsIVXPropertyHolder(), 0x295961F3, repeat));
 }
 
+TEST_F(DataFolder, TheRendererExemplarGivesEveryHighlightColour) {
+    cJNAutoRefCount<cIVXResExemplar> renderer;
+    ASSERT_TRUE(rm->GetResource(Key(kExemplarTypeID, 0x690F693F, 0x4A639EF2), kIVXResExemplarIID,
+                                renderer.AsPPVoidParam(), 0, nullptr));
+    for (uint32 i = 0; i < 11; ++i) {
+        std::vector<float> colour;
+        ASSERT_TRUE(cVXPropertyHelp::GetPropertyValue(renderer->AsIVXPropertyHolder(), 0xEA639FB1 + i, colour)) << i;
+        ASSERT_EQ(colour.size(), 4u) << "four values, or the renderer keeps its own colour " << i;
+        for (float c : colour) {
+            EXPECT_GE(c, 0.0f) << i;
+            EXPECT_LE(c, 1.0f) << i;
+        }
+    }
+}
+
 TEST_F(DataFolder, TerrainTuningBrushesAndTexturesHoldWhatTheTerrainReads) {
     const auto holder = [this](const Key& key) {
         cJNAutoRefCount<cIVXResExemplar> exemplar;

@@ -27,8 +27,18 @@ int32 cDisplayChoiceDialog::Show(const std::vector<DisplayInfo>& displays, int32
         return kStatusNoDialog;
     if (pressed < 0 || size_t(pressed) >= displays.size())
         return kStatusCancelled;
-    // The box has no check box: `remember` stays as it came.
     chosen = pressed;
+    // The message box has no check box, so "remember" is a second question; closing it, or a box
+    // that cannot be shown, leaves the flag as it came.
+    platform::ChoiceBox again;
+    again.title = "Choose a display";
+    again.text = "Use display " + std::to_string(pressed + 1) + " every time the game starts?";
+    again.buttons = {"Always use it", "Ask each time"};
+    again.returnButton = remember ? 0 : 1;
+    again.escapeButton = -1;
+    const int32 answer = platform::ShowChoiceBox(again);
+    if (answer == 0 || answer == 1)
+        remember = answer == 0;
     return 0;
 }
 

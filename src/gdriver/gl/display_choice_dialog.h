@@ -1,8 +1,9 @@
 // The display picker's dialog as the platform's choice box: the usable displays listed by number,
 // size and place, a button per display and Cancel, Return pressing the highlighted display's button.
-// The box has no "remember" check box, so the stored flag is left as it is: without it the box comes
-// back at each start, the last choice on Return. (Holding Shift cannot ask for the box either: the
-// keyboard's modifiers are known only to a window that has the focus, and none exists yet.)
+// A message box has no check box, so "remember" is asked by a second box once a display is chosen
+// ("Always use it" or "Ask each time", Return keeping the flag as stored); closing it keeps the flag.
+// (Holding Shift cannot ask for the box: the keyboard's modifiers are known only to a window that
+// has the focus, and none exists yet.)
 // Without a box to show (no display server, or a video driver that draws nowhere) it answers
 // kStatusNoDialog and start-up keeps the stored choice or takes the first display.
 #pragma once

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "framework/object/game_class_ids.h"
+#include "model3d/sprites/y3d_model_instance_animated_sprite.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 
 namespace {
@@ -44,6 +45,18 @@ template <class T> bool Answer(T* self, cIKWPersistResource* base, uint32 own, u
 bool cY3DResSpriteAnim::QueryInterface(uint32 iid, void** out) {
     return Answer(this, this, kIY3DResSpriteAnimIID, iid, out) ||
            cKWPersistResource::QueryInterface(iid, out);
+}
+
+bool cY3DResSpriteAnim::GetModelInstance(cIY3DModelInstanceAnimated** out) const {
+    *out = nullptr;
+    auto* sprite = new cY3DModelInstanceAnimatedSprite();
+    sprite->AddRef();
+    if (!sprite->LoadSpriteResource(*this)) {
+        sprite->Release();
+        return false;
+    }
+    *out = sprite;
+    return true;
 }
 
 bool cY3DResSpriteAnim::Read(cIKWPersistDBSerialRecord& record) {

@@ -53,11 +53,16 @@ struct cY3DSpriteTableData {
     std::vector<cY3DSpriteTableEntry> entries;
 };
 
+class cIY3DModelInstanceAnimated;
+
 class cY3DResSpriteAnim final : public cKWPersistResource {
 public:
     // 0x29A5D1EC and the resource base.
     bool QueryInterface(uint32 iid, void** out) override;
     const cY3DSpriteAnimData& Data() const { return mData; }
+    // A sprite instance playing this animation, with one reference; false (out null) when its
+    // tables or sheet are missing.
+    bool GetModelInstance(cIY3DModelInstanceAnimated** out) const;
     bool Read(cIKWPersistDBSerialRecord& record);
 
 private:

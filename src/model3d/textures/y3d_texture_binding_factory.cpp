@@ -404,6 +404,11 @@ uint32 cY3DTextureBindingFactory::GetBindingSortValue(const cY3DTextureBinding* 
     return record && !record->binding->Ids().empty() ? record->binding->Ids()[0] : 0;
 }
 
+uint32 cY3DTextureBindingFactory::GetBindingFrameTexture(const cY3DTextureBinding* binding, uint32 frame) const {
+    const cRecord* record = Find(binding);
+    return record && frame < record->binding->Ids().size() ? record->binding->Ids()[frame] : 0;
+}
+
 void cY3DTextureBindingFactory::FreeBinding(cY3DTextureBinding* binding) {
     cRecord* record = Find(binding);
     if (!record || !record->inUse)

@@ -56,6 +56,7 @@ public:
     bool GetBinding(const cY3DTextureBufferInfo* image, cY3DTextureBinding** out) override;
     bool GetBindingInfo(const cY3DTextureBinding* binding, cY3DTextureBindingInfo* out) const override;
     uint32 GetBindingSortValue(const cY3DTextureBinding* binding) const override;
+    uint32 GetBindingFrameTexture(const cY3DTextureBinding* binding, uint32 frame) const override;
     void FreeBinding(cY3DTextureBinding* binding) override;
 
     // A new driver flushes every binding; false when it is the driver held already.

@@ -46,6 +46,7 @@ class cY3DMaterial;
 class cIY3DModelInstance;
 class cIY3DMeshAndMaterial;
 struct VX9DrawAttributes;
+struct cY3DSpriteVertex;
 
 // The highlight forms (0 to 10) a model can be drawn in; each has a colour of its own.
 using VX9HighlightType = int32;
@@ -203,6 +204,11 @@ struct VX9DrawContext {
     void SetEmulatedSecondStageRenderState();
     void RenderModelInstance(cIY3DModelInstance* instance, cIY3DMeshAndMaterial* meshes,
                              const VX9DrawAttributes& attributes, bool highlight);
+    // A sprite's camera-facing quad (world-space corners, position/colour/texture vertices) with the
+    // driver texture in stage 0: blended, alpha-tested, never culled, shaded or self-lit as the
+    // attributes say, with translucent sprites faded to their alpha.
+    void RenderSpriteQuad(cIY3DModelInstance* instance, const cY3DSpriteVertex* corners, uint32 texture,
+                          const VX9DrawAttributes& attributes);
     // Six shaded, blended faces in the current model-view; an empty box draws nothing.
     void DrawBoundingBox(const cY3DBoundingBox& box, const cY3DVector4& colour);
 

@@ -10,6 +10,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "model3d/camera/y3d_camera.h"
+#include "model3d/instance/y3d_instance_renderer.h"
 #include "model3d/instance/y3d_model_instance_interface.h"
 #include "model3d/material/y3d_material.h"
 #include "model3d/mesh/y3d_mesh.h"
@@ -380,6 +381,28 @@ void VX9DrawContext::RenderModelInstance(cIY3DModelInstance* instance, cIY3DMesh
             RenderMesh(mesh);
         }
     }
+    ResetShade();
+    ResetTransparency();
+}
+
+void VX9DrawContext::RenderSpriteQuad(cIY3DModelInstance* instance, const cY3DSpriteVertex* corners,
+                                      uint32 texture, const VX9DrawAttributes& a) {
+    static const cVX9PackedRenderState spriteState =
+        VX9PackRenderState(true, true, true, true, true, 1, false, kGDTestLessEqual, kGDBlendSrcAlpha,
+                           kGDBlendOneMinusSrcAlpha, kGDTestGreater, 0.5f, kGDTexEnvModulate, -1);
+    ResetModelViewTransform();
+    const cY3DVector3 colour(a.red, a.green, a.blue);
+    if (a.flags & kAttrSelfLit)
+        SetSelfLitShade(colour);
+    else
+        SetModelShade(instance, &colour);
+    SetRenderState(spriteState);
+    if (a.flags & kAttrTransparent) {
+        SetTransparency(a.alpha);
+        SetAlphaFunc(kGDTestGreater, 0.5f * a.alpha);
+    }
+    SetTexture(texture, 0);
+    DrawPrims(kGDPrimTriangleFan, kGDVertexFormatV3F_C4UB_T2F, 4, corners);
     ResetShade();
     ResetTransparency();
 }

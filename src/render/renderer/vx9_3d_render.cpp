@@ -13,7 +13,12 @@
 #include "gdriver/kw_gdriver_extensions.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "model3d/camera/y3d_camera.h"
+#include "model3d/y3d_texture_binding.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "persist/resources/kw_persist_resource_manager.h"
 #include "props/rules/vx9_render_properties.h"
+#include "props/vx_res_exemplar_interfaces.h"
+#include "render/lighting/vx9_lighting_tuning.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/lighting/vx9_lighting_manager.h"
 #include "render/properties/vx9_render_property_ids.h"
@@ -40,6 +45,11 @@ constexpr uint32 kMsgVideoPreferences = 0xC9F775BB;
 constexpr uint32 kMsgExemplarAdded = 0xC53D10AA;
 constexpr uint32 kMsgTexturesRecreate = 0x8ACAA95F;
 constexpr uint32 kMsgDeviceRestored = 0x6ACB92A9;
+// The renderer's exemplar and its highlight colours (eleven properties in a row, four floats each).
+constexpr uint32 kRendererExemplarType = 0x6534284A;
+constexpr uint32 kRendererExemplarGroup = 0x690F693F;
+constexpr uint32 kRendererExemplarInstance = 0x4A639EF2;
+constexpr uint32 kPropHighlightColour0 = 0xEA639FB1;
 constexpr uint32 kRendererMessages[] = {kMsgViewZoomRotation, kMsgViewZoomRotation2, kMsgViewMoved,
                                         kMsgViewOther,        kMsgCameraChanged,     kMsgTerrainRedisplay,
                                         kMsgCityInitialised,  kMsgVideoPreferences,  kMsgExemplarAdded,
@@ -358,6 +368,9 @@ bool cVX93DRender::Shutdown() {
     if (mBackgroundTexture != 0 && sDriver != nullptr)
         sDriver->DeleteTextures(1, &mBackgroundTexture);
     mBackgroundTexture = 0;
+    if (mBackgroundBuffer != nullptr)
+        mBackgroundBuffer->Release();
+    mBackgroundBuffer = nullptr;
     Swap(mCamera, static_cast<cY3DCamera*>(nullptr));
     Swap(mCameraControl, static_cast<cVX9CameraControl*>(nullptr));
     Swap(mGraphicSystem, static_cast<cIKWGraphicSystem*>(nullptr));
@@ -461,8 +474,24 @@ int32 cVX93DRender::IntProperty(uint32 id, int32 fallback) const {
 }
 
 void cVX93DRender::ReadProperties() {
-    // The highlight colours come from the renderer's exemplar once the exemplar store reaches the
-    // renderer; until then the draw context keeps its own.
+    // The highlight colours come from the renderer's exemplar; a colour it does not give as four
+    // values stays as the draw context has it.
+    if (QP::spRM == nullptr || mDrawContext == nullptr)
+        return;
+    void* out = nullptr;
+    if (!QP::spRM->GetResource(cKWPersistResourceKey(kRendererExemplarType, kRendererExemplarGroup,
+                                                     kRendererExemplarInstance),
+                               kIVXResExemplarIID, &out, 0, nullptr) ||
+        out == nullptr)
+        return;
+    auto* exemplar = static_cast<cIVXResExemplar*>(out);
+    const cIVXPropertyHolder* holder = exemplar->AsIVXPropertyHolder();
+    for (int32 i = 0; i < kVX9HighlightTypeCount; ++i) {
+        float v[4];
+        if (VX9GetFloatsProperty(holder, kPropHighlightColour0 + uint32(i), 4, v))
+            mDrawContext->SetHighlightColor(i, cY3DVector4(v[0], v[1], v[2], v[3]));
+    }
+    exemplar->Release();
 }
 
 // ---- Grid ----
@@ -905,10 +934,34 @@ bool cVX93DRender::PackRenderState(const int32 a[14], uint64& packed) {
     return true;
 }
 
-bool cVX93DRender::DrawGroundQuad(VX9DrawContext*, cY3DTextureBinding*, const VX9GroundQuad&, cIKWUnknown*) {
-    // Ground quads need the texture bindings of the model library's binding factory, which the
-    // renderer cannot reach yet: nothing is drawn.
-    return false;
+bool cVX93DRender::DrawGroundQuad(VX9DrawContext* context, cY3DTextureBinding* binding, const VX9GroundQuad& quad,
+                                  cIKWUnknown*) {
+    cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
+    if (context == nullptr || binding == nullptr || factory == nullptr)
+        return false;
+    const uint32 texture = factory->GetBindingSortValue(binding);
+    if (texture == 0)
+        return false;
+    // One texture repeat per repeatLength world units along x and z from the texture's origin.
+    const float repeat = quad.repeatLength > 0.0f ? quad.repeatLength : 16.0f;
+    sVF_V3F_T2F v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = quad.corners[i][0];
+        v[i].y = quad.corners[i][1];
+        v[i].z = quad.corners[i][2];
+        v[i].u = (quad.corners[i][0] - quad.textureOrigin[0]) / repeat;
+        v[i].v = (quad.corners[i][2] - quad.textureOrigin[2]) / repeat;
+    }
+    context->ResetModelViewTransform();
+    if (quad.renderState != 0)
+        context->SetRenderState(cVX9PackedRenderState(uint32(quad.renderState), uint32(quad.renderState >> 32)));
+    const int32 offset = context->GetDepthOffset();
+    context->SetDepthOffset(quad.depthOffset);
+    context->EnableTextureStateFlag(true, 0);
+    context->SetTexture(texture, 0);
+    context->DrawPrims(kGDPrimTriangleFan, kGDVertexFormatV3F_T2F, 4, v);
+    context->SetDepthOffset(offset);
+    return true;
 }
 
 void cVX93DRender::RenderModelInstance(VX9DrawContext* context, cIY3DModelInstance* instance,
@@ -916,6 +969,41 @@ void cVX93DRender::RenderModelInstance(VX9DrawContext* context, cIY3DModelInstan
                                        bool highlightPass) {
     if (context != nullptr && attributes != nullptr)
         context->RenderModelInstance(instance, meshes, *attributes, highlightPass);
+}
+
+bool cVX93DRender::GetSpriteView(VX9DrawContext* context, cY3DSpriteView& view) {
+    if (context == nullptr)
+        return false;
+    cY3DCamera* camera = context->GetCamera();
+    if (camera == nullptr && context->cameraControl != nullptr)
+        camera = context->cameraControl->GetCamera();
+    if (camera == nullptr)
+        return false;
+    view.zoom = context->zoom;
+    view.rotation = context->rotation;
+    view.cameraRotation = camera->LocalXform().GetRotation();
+    view.magnification = 1.0f;
+    view.unitsPerPixel = 0.0f;
+    if (context->cameraControl != nullptr) {
+        view.magnification = context->cameraControl->GetCustomMagnification();
+        if (context->viewUtilities != nullptr)
+            view.unitsPerPixel = context->cameraControl->GetUnitsPerPixel();
+    }
+    if (!(view.unitsPerPixel > 0.0f) && context->viewportWidth > 0) {
+        float left, right, bottom, top, nearZ, farZ;
+        camera->GetViewVolume(left, right, bottom, top, nearZ, farZ);
+        view.unitsPerPixel = (right - left) / float(context->viewportWidth);
+    }
+    return view.unitsPerPixel > 0.0f;
+}
+
+bool cVX93DRender::DrawSpriteQuad(VX9DrawContext* context, cIY3DModelInstance* instance,
+                                  const cY3DSpriteVertex* corners, uint32 texture,
+                                  const VX9DrawAttributes& attributes) {
+    if (context == nullptr || corners == nullptr)
+        return false;
+    context->RenderSpriteQuad(instance, corners, texture, attributes);
+    return true;
 }
 
 // ---- View objects ----
@@ -1048,6 +1136,16 @@ bool cVX93DRender::DoMessage(cIKWMessage2* message) {
         ReadProperties();
         break;
     case kMsgTexturesRecreate:
+        // The device came back without its textures: upload the background picture again.
+        if (mBackgroundBuffer != nullptr && mBackgroundTexture != 0) {
+            cIKWBuffer* picture = mBackgroundBuffer;
+            picture->AddRef();
+            const bool groundPlane = mGroundPlane;
+            SetBackgroundPicture(static_cast<cIKWBuffer*>(nullptr), false);
+            SetBackgroundPicture(picture, groundPlane);
+            picture->Release();
+        }
+        break;
     default:
         break;
     }

@@ -45,6 +45,7 @@
 class cIKWBuffer;
 class cIKWGBufferRegionExtension;
 class cIKWGSnapshotExtension;
+class cIKWString;
 class cIKWGraphicSystem;
 class cIKWGraphicSystem2;
 class cIVX9LightingManager;
@@ -204,6 +205,11 @@ public:
                              bool highlightPass) override;
     bool ModelPick(cVX9PickContext* context, const cIY3DModelInstance* instance,
                    const cIY3DMeshAndMaterial* meshes) override;
+    bool GetSpriteView(VX9DrawContext* context, cY3DSpriteView& view) override;
+    bool DrawSpriteQuad(VX9DrawContext* context, cIY3DModelInstance* instance, const cY3DSpriteVertex* corners,
+                        uint32 texture, const VX9DrawAttributes& attributes) override;
+    bool PickTriangle(cVX9PickContext* context, const cY3DVector3& a, const cY3DVector3& b,
+                      const cY3DVector3& c) override;
 
     // ---- View objects: stages 0, 2, 3 and 5 ----
     bool AddViewObject(cIVX9ViewObject3D* object, int32 stage, uint32 priority);
@@ -302,7 +308,17 @@ public:
     void UnsetClipRect();
     bool HasClipRect() const { return mClipActive; }
     void EnableBackgroundPicture(bool on) { mBackgroundEnabled = on; }
+    // The picture drawn outside the city, from a buffer the renderer holds (one reference) and
+    // uploads; a null buffer removes the picture. False when no texture could be made.
+    bool SetBackgroundPicture(cIKWBuffer* buffer, bool groundPlane);
     bool SetBackgroundPicture(uint32 texture, int32 width, int32 height, bool groundPlane);
+    // The buffer given last (no reference added), and whether it lies on the ground plane.
+    cIKWBuffer* GetBackgroundPicture(bool* groundPlane) const {
+        if (groundPlane != nullptr)
+            *groundPlane = mGroundPlane;
+        return mBackgroundBuffer;
+    }
+    uint32 GetBackgroundTexture() const { return mBackgroundTexture; }
     void EnableTransparentBackground(bool on) { mTransparentBackground = on; }
     bool GetViewFogEnabled() const { return mFogEnabled; }
     void SetViewFogEnabled(bool on);
@@ -311,6 +327,11 @@ public:
     void SetLightingEnabled(bool on);
     void TurnOnLighting(bool on);
     bool TakeSnapshot(cIKWBuffer** out, bool unused);
+    // Saves the snapshot to a picture file (its format by the name's extension); false when there
+    // is no snapshot or it cannot be saved.
+    bool TakeSnapshot(const cIKWString& path, bool unused);
+    // The highlight colours of the renderer's exemplar (at start-up and whenever exemplars are added).
+    void ReadProperties();
 
     void GetStatsString1(std::string& out) const;
     void GetStatsString2(std::string& out) const;
@@ -356,7 +377,6 @@ private:
     bool FindModelInChangeQueue(cIY3DModelInstance* model, ModelChangeQueueItem** out, bool onlyIfFlagged);
     void QueueChange(cIY3DModelInstance* model, VX93DGridElement* element, int8 kind,
                      const cY3DBoundingBox& box);
-    void ReadProperties();
     bool BoolProperty(uint32 id, bool fallback) const;
     int32 IntProperty(uint32 id, int32 fallback) const;
     void RefreshPartialCopyFlags();
@@ -446,6 +466,7 @@ private:
 
     bool mBackgroundEnabled = true;
     uint32 mBackgroundTexture = 0;
+    cIKWBuffer* mBackgroundBuffer = nullptr; // one reference
     int32 mBackgroundWidth = 0, mBackgroundHeight = 0;
     bool mGroundPlane = true;
     bool mTransparentBackground = false;

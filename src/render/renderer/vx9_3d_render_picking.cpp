@@ -365,6 +365,18 @@ bool cVX93DRender::ModelPick(cVX9PickContext* context, const cIY3DModelInstance*
     return lowered;
 }
 
+bool cVX93DRender::PickTriangle(cVX9PickContext* context, const cY3DVector3& a, const cY3DVector3& b,
+                                const cY3DVector3& c) {
+    cY3DVector3 hit;
+    if (context == nullptr || !RayHitsTriangle(context->origin, context->direction, a, b, c, hit))
+        return false;
+    const float distance = std::sqrt(dot(hit - context->origin, hit - context->origin));
+    if (!(distance < context->nearest))
+        return false;
+    context->nearest = distance;
+    return true;
+}
+
 bool cVX93DRender::IsModelVisible(cIY3DModelInstance* model, int32 type) const {
     if (model == nullptr)
         return false;

@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/object/auto_ref_count.h"
 #include "gdriver/kw_gdriver_extensions.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "imagelib/factory/kw_dravo_factory.h"
+#include "model3d/textures/y3d_texture_from_buffer.h"
 #include "model3d/camera/y3d_camera.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/camera/vx9_camera_control.h"
@@ -16,6 +20,36 @@
 namespace {
 
 constexpr int kShakeTableSize = 64;
+// The image library's best quality, for snapshots saved to files.
+constexpr uint32 kSnapshotQuality = 100;
+constexpr uint32 kLockForUpload = 0x8040;
+
+// A driver texture holding the buffer's pixels, filtered and repeated; 0 when the buffer cannot be
+// read or its colour type has no driver format.
+uint32 TextureFromBuffer(cIKWGDriver& driver, cIKWBuffer* buffer) {
+    uint32 format = 0, type = 0;
+    if (!nY3D::TranslateBufferToDriverFormat(buffer->GetColorType().type, &format, &type) || buffer->Width() == 0 ||
+        buffer->Height() == 0 || !buffer->Lock(kLockForUpload))
+        return 0;
+    const uint8* bits = buffer->GetColorSurfaceBits();
+    const int32 stride = buffer->GetColorSurfaceStride();
+    const uint32 bytes = buffer->GetBytesPerPixel();
+    uint32 texture = 0;
+    if (bits != nullptr && stride > 0 && bytes != 0) {
+        driver.GenTextures(1, &texture);
+        driver.BindTexture(kGDTexture2D, texture);
+        driver.PixelStore(kGDUnpackRowLength, stride / int32(bytes));
+        driver.TexImage2D(kGDTexture2D, 0, kGDInternalRGBA8, int32(buffer->Width()), int32(buffer->Height()), 0,
+                          eGDTextureFormat(format), eGDType(type), bits);
+        driver.PixelStore(kGDUnpackRowLength, 0);
+        driver.TexParameter(kGDTexture2D, kGDTexParamMinFilter, kGDTexLinear);
+        driver.TexParameter(kGDTexture2D, kGDTexParamMagFilter, kGDTexLinear);
+        driver.TexParameter(kGDTexture2D, kGDTexParamWrapS, kGDTexRepeat);
+        driver.TexParameter(kGDTexture2D, kGDTexParamWrapT, kGDTexRepeat);
+    }
+    buffer->Unlock(kLockForUpload);
+    return texture;
+}
 
 struct cShakeTables {
     std::vector<cY3DVector2> random;
@@ -252,10 +286,39 @@ void cVX93DRender::UnsetClipRect() {
     mCameraView = kCameraNone;
 }
 
+bool cVX93DRender::SetBackgroundPicture(cIKWBuffer* buffer, bool groundPlane) {
+    mGroundPlane = groundPlane;
+    if (buffer != nullptr && buffer == mBackgroundBuffer)
+        return true;
+    if (mBackgroundBuffer != nullptr)
+        mBackgroundBuffer->Release();
+    mBackgroundBuffer = nullptr;
+    if (mBackgroundTexture != 0 && sDriver != nullptr)
+        sDriver->DeleteTextures(1, &mBackgroundTexture);
+    mBackgroundTexture = 0;
+    mBackgroundWidth = mBackgroundHeight = 0;
+    if (buffer == nullptr)
+        return true;
+    if (sDriver == nullptr)
+        return false;
+    const uint32 texture = TextureFromBuffer(*sDriver, buffer);
+    if (texture == 0)
+        return false;
+    buffer->AddRef();
+    mBackgroundBuffer = buffer;
+    mBackgroundTexture = texture;
+    mBackgroundWidth = int32(buffer->Width());
+    mBackgroundHeight = int32(buffer->Height());
+    return true;
+}
+
 bool cVX93DRender::SetBackgroundPicture(uint32 texture, int32 width, int32 height, bool groundPlane) {
     mGroundPlane = groundPlane;
     if (texture == mBackgroundTexture)
         return true;
+    if (mBackgroundBuffer != nullptr)
+        mBackgroundBuffer->Release();
+    mBackgroundBuffer = nullptr;
     if (mBackgroundTexture != 0 && sDriver != nullptr)
         sDriver->DeleteTextures(1, &mBackgroundTexture);
     mBackgroundTexture = texture;
@@ -287,6 +350,21 @@ void cVX93DRender::TurnOnFog(bool on) {
 
 void cVX93DRender::TurnOnLighting(bool on) {
     mDrawContext->SetLighting(on && mLightingEnabled);
+}
+
+bool cVX93DRender::TakeSnapshot(const cIKWString& path, bool unused) {
+    cIKWBuffer* snapshot = nullptr;
+    if (!TakeSnapshot(&snapshot, unused))
+        return false;
+    cJNAutoRefCount<cIKWUnknown> made(CreateDravoFactory());
+    cIKWDravoFactory* factory = nullptr;
+    bool saved = false;
+    if (made && made->QueryInterface(kIKWDravoFactoryIID, reinterpret_cast<void**>(&factory))) {
+        saved = factory->SaveToFile(path, snapshot, kSnapshotQuality);
+        factory->Release();
+    }
+    snapshot->Release();
+    return saved;
 }
 
 bool cVX93DRender::TakeSnapshot(cIKWBuffer** out, bool) {

@@ -9,6 +9,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "gdriver/standard_vertex_formats.h"
 #include "model3d/camera/y3d_camera.h"
+#include "model3d/instance/y3d_instance_renderer.h"
 #include "model3d/instance/y3d_model_instance.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_properties.h"
@@ -216,4 +217,31 @@ TEST_F(DrawContextDrawing, BoundingBoxes) {
     EXPECT_EQ(driver.Text(), "");
     dc.DrawBoundingBox(cY3DBoundingBox(0, 0, 0, 1, 1, 1), cY3DVector4(1, 0, 0, 1));
     EXPECT_EQ(driver.Text(), "TexStage(0) Enable(4) InterleavedArrays(1,0) DrawArrays(6,0,24)");
+}
+
+TEST_F(DrawContextDrawing, SpriteQuadsAreBlendedAlphaTestedFansOfTheirSheetPage) {
+    cY3DSpriteVertex corners[4];
+    for (int i = 0; i < 4; ++i)
+        corners[i].x = float(i);
+    VX9DrawAttributes a;
+    dc.RenderSpriteQuad(nullptr, corners, 101, a);
+    const std::string opaque = driver.Text();
+    EXPECT_TRUE(dc.GetIssuedState() & cVX9PackedRenderState::kBlend) << opaque;
+    // The packed state keeps its reference in fifteenths: 0.5 is issued as the step above it.
+    EXPECT_NE(opaque.find("AlphaFunc(4,0.533333)"), std::string::npos) << opaque;
+    EXPECT_NE(opaque.find("SetTexture(101,0) InterleavedArrays(10,0) DrawArrays(2,0,4)"), std::string::npos)
+        << opaque;
+    EXPECT_GT(opaque.find("AlphaMultiplier"), opaque.find("DrawArrays")) << "opaque sprites are not faded";
+
+    // A translucent sprite fades to its alpha and lowers the alpha test with it, then leaves the
+    // transparency as it found it.
+    a.flags = VX9DrawAttributes::kTranslucent;
+    a.alpha = 0.5f;
+    driver.Forget();
+    dc.RenderSpriteQuad(nullptr, corners, 101, a);
+    const std::string faded = driver.Text();
+    EXPECT_NE(faded.find("AlphaMultiplier(0.5)"), std::string::npos) << faded;
+    EXPECT_NE(faded.find("AlphaFunc(4,0.25)"), std::string::npos) << faded;
+    EXPECT_LT(faded.find("AlphaMultiplier(0.5)"), faded.find("DrawArrays(2,0,4)")) << faded;
+    EXPECT_NE(faded.find("AlphaMultiplier(1)", faded.find("DrawArrays")), std::string::npos) << faded;
 }

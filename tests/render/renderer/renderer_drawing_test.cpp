@@ -4,6 +4,7 @@
 // made of the copied old picture and a redrawn strip, must also match the same view drawn whole.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/system/preferences_store.h"
 #include "render/renderer/render_world.h"
 #include "render/vx9_view_object_interface.h"
+#include "util/text/jn_string.h"
 
 using rendertest::BoxModel;
 using rendertest::kDynamicModel;
@@ -150,6 +152,20 @@ TEST_F(RendererDrawing, AFrameAScrollAndAZoom) {
 
     ASSERT_TRUE(world.control->ZoomIn());
     ASSERT_TRUE(world.renderer->Draw());
-    const std::string zoom = MatchExpectedPicture("render/city_zoomed", ReadBack(), 3);
+    const RGBAImage zoomed = ReadBack();
+    const std::string zoom = MatchExpectedPicture("render/city_zoomed", zoomed, 3);
     EXPECT_TRUE(zoom.empty()) << zoom;
+
+    // A snapshot saved to a file holds the frame on screen.
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    const std::string path = std::string(tmp ? tmp : ".") + "/render_snapshot.png";
+    std::remove(path.c_str());
+    ASSERT_TRUE(world.renderer->TakeSnapshot(cJNString(path.c_str()), false));
+    RGBAImage saved;
+    ASSERT_TRUE(ReadPNG(path, saved));
+    ASSERT_EQ(saved.width, width);
+    ASSERT_EQ(saved.height, height);
+    const ImageDifference snapshot = CompareImages(zoomed, saved, 1);
+    EXPECT_EQ(snapshot.pixelsOver, 0u) << "largest difference " << snapshot.largest;
+    std::remove(path.c_str());
 }

@@ -4,11 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 
+#include "framework/core/qp_pointers.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "model3d/y3d_texture_binding.h"
+#include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "props/vx_property_help.h"
+#include "props/vx_res_exemplar.h"
 #include "render/renderer/render_world.h"
 #include "render/vx9_view_object_interface.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "util/io/jn_mem_stream.h"
+#include "util/text/jn_string.h"
 
 using rendertest::BoxModel;
 using rendertest::kDynamicModel;
@@ -565,4 +576,211 @@ TEST(Renderer, TerrainPicksFollowTheCityBorder) {
     EXPECT_EQ(u.visibleCentre.x, 0.0f);
     EXPECT_EQ(u.visibleRadius, 8.0f);
     world.renderer->SetTerrain(nullptr, nullptr);
+}
+
+TEST(Renderer, BackgroundPicturesFromBuffersKeepTheirTexture) {
+    RenderWorld world;
+    cJNAutoRefCount<cKWBuffer> picture(new cKWBuffer);
+    ASSERT_TRUE(picture->Init(8, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    world.driver->Forget();
+    ASSERT_TRUE(world.renderer->SetBackgroundPicture(picture.get(), false));
+    EXPECT_EQ(world.driver->Count("TexImage2D"), 1u);
+    EXPECT_NE(world.renderer->GetBackgroundTexture(), 0u);
+    bool ground = true;
+    EXPECT_EQ(world.renderer->GetBackgroundPicture(&ground), picture.get());
+    EXPECT_FALSE(ground);
+
+    // The same buffer again uploads nothing; only the ground-plane flag follows.
+    world.driver->Forget();
+    EXPECT_TRUE(world.renderer->SetBackgroundPicture(picture.get(), true));
+    EXPECT_EQ(world.driver->Count("TexImage2D"), 0u);
+    world.renderer->GetBackgroundPicture(&ground);
+    EXPECT_TRUE(ground);
+
+    // A buffer the driver has no format for is refused and leaves no picture behind.
+    cJNAutoRefCount<cKWBuffer> bytes(new cKWBuffer);
+    ASSERT_TRUE(bytes->Init(8, 4, MakeColorType(cKWBufferColorType::kColorType8Bit)));
+    world.driver->Forget();
+    EXPECT_FALSE(world.renderer->SetBackgroundPicture(bytes.get(), true));
+    EXPECT_EQ(world.driver->Count("DeleteTextures"), 1u) << "the old texture went";
+    EXPECT_EQ(world.renderer->GetBackgroundPicture(nullptr), nullptr);
+    EXPECT_EQ(world.renderer->GetBackgroundTexture(), 0u);
+
+    // No buffer: no picture, and that is not a failure.
+    ASSERT_TRUE(world.renderer->SetBackgroundPicture(picture.get(), true));
+    // A device that came back without its textures gets the picture uploaded again.
+    world.driver->Forget();
+    cJNAutoRefCount<cJNMessage2Standard> restored(new cJNMessage2Standard);
+    restored->SetType(0x8ACAA95F);
+    world.server->MessageSend(restored);
+    EXPECT_EQ(world.driver->Count("TexImage2D"), 1u);
+    EXPECT_EQ(world.renderer->GetBackgroundPicture(nullptr), picture.get());
+    EXPECT_TRUE(world.renderer->SetBackgroundPicture(nullptr, true));
+    EXPECT_EQ(world.renderer->GetBackgroundTexture(), 0u);
+    // Without a snapshot extension there is nothing to save.
+    EXPECT_FALSE(world.renderer->TakeSnapshot(cJNString("never.png"), false));
+}
+
+namespace {
+
+class GroundBinding final : public cY3DTextureBinding {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+};
+
+class GroundFactory final : public cIY3DTextureBindingFactory {
+public:
+    GroundFactory() { QP::spTextureBindingFactory = this; }
+    ~GroundFactory() { QP::spTextureBindingFactory = nullptr; }
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+    bool GetBinding(const cKWPersistResourceKey&, cY3DTextureBinding**) override { return false; }
+    bool GetBindingInfo(const cY3DTextureBinding*, cY3DTextureBindingInfo*) const override { return false; }
+    uint32 GetBindingSortValue(const cY3DTextureBinding* b) const override { return b == &known ? 77 : 0; }
+    GroundBinding known;
+};
+
+} // namespace
+
+TEST(Renderer, GroundQuadsRepeatTheirTextureOverTheGround) {
+    RenderWorld world;
+    GroundFactory factory;
+    VX9GroundQuad quad;
+    const float corners[4][3] = {{8, 0, 8}, {40, 0, 8}, {40, 0, 24}, {8, 0, 24}};
+    std::memcpy(quad.corners, corners, sizeof corners);
+    quad.textureOrigin[0] = 8;
+    quad.textureOrigin[2] = 8;
+    quad.repeatLength = 16;
+    VX9DrawContext* dc = world.renderer->GetDrawContext();
+    std::vector<float> uv;
+    world.driver->onDraw = [&] {
+        const auto* v = static_cast<const sVF_V3F_T2F*>(world.driver->lastVertices);
+        for (int i = 0; i < 4; ++i)
+            uv.insert(uv.end(), {v[i].u, v[i].v});
+    };
+    world.driver->Forget();
+    ASSERT_TRUE(world.renderer->DrawGroundQuad(dc, &factory.known, quad, nullptr));
+    EXPECT_NE(world.driver->Text().find("SetTexture(77,0) InterleavedArrays(2,0) DrawArrays(2,0,4)"), std::string::npos)
+        << world.driver->Text();
+    EXPECT_EQ(uv, (std::vector<float>{0, 0, 2, 0, 2, 1, 0, 1}));
+
+    // A binding the factory does not know, or none, draws nothing.
+    GroundBinding stranger;
+    world.driver->Forget();
+    EXPECT_FALSE(world.renderer->DrawGroundQuad(dc, &stranger, quad, nullptr));
+    EXPECT_FALSE(world.renderer->DrawGroundQuad(dc, nullptr, quad, nullptr));
+    EXPECT_EQ(world.driver->Count("DrawArrays"), 0u);
+    world.driver->onDraw = nullptr;
+}
+
+TEST(Renderer, ShakeOffsetsFadeWithZoomAndDistanceAndAreRoundedOnce) {
+    RenderWorld world;
+    ASSERT_TRUE(world.control->SetZoom(4));
+    // A shake that stands still (frequency 0) on the random table's first point, for a long time.
+    auto steady = [](float amplitude) {
+        cVX9ShakeDescription d;
+        d.duration = 1000.0f;
+        d.amplitude = {amplitude};
+        d.frequency = {0.0f};
+        d.tableType = 0;
+        return d;
+    };
+    auto offsets = [&] {
+        world.renderer->SetShakeOffsets();
+        float x = 0, y = 0;
+        world.renderer->GetShakeOffsets(x, y);
+        return std::pair{x, y};
+    };
+    const uint32 big = world.renderer->StartScreenShake(steady(100.0f), nullptr);
+    const auto [x4, y4] = offsets();
+    ASSERT_GT(std::fabs(x4), 5.0f) << "the table's first point";
+    const float px = x4 / 100.0f;
+
+    // Zoom 1: scaled by 0.6 cubed.
+    ASSERT_TRUE(world.control->SetZoom(1));
+    const auto [x1, y1] = offsets();
+    EXPECT_NEAR(x1, x4 * 0.216f, 1.0f);
+    EXPECT_NEAR(y1, y4 * 0.216f, 1.0f);
+    ASSERT_TRUE(world.control->SetZoom(4));
+
+    // Far from the view's centre a placed shake adds nothing; at the centre all of it.
+    const cY3DVector3 centre = world.renderer->GetViewUtilities()->visibleCentre;
+    const cY3DVector2 far(centre.x + 1e6f, centre.z);
+    const uint32 distant = world.renderer->StartScreenShake(steady(100.0f), &far);
+    EXPECT_EQ(offsets().first, x4);
+    EXPECT_EQ(world.renderer->ShakeCount(), 2u) << "it stays until its time is up";
+    world.renderer->StopScreenShake(distant);
+    const cY3DVector2 here(centre.x, centre.z);
+    const uint32 near = world.renderer->StartScreenShake(steady(100.0f), &here);
+    EXPECT_NEAR(offsets().first, 2 * x4, 1.0f);
+    world.renderer->StopScreenShake(near);
+    world.renderer->StopScreenShake(big);
+
+    // Two shakes of 0.4 pixels each make 0.8, which rounds to 1: the sum is rounded, not the parts.
+    const float a = 0.4f / std::fabs(px);
+    world.renderer->StartScreenShake(steady(a), nullptr);
+    EXPECT_EQ(offsets().first, 0.0f);
+    world.renderer->StartScreenShake(steady(a), nullptr);
+    EXPECT_EQ(std::fabs(offsets().first), 1.0f);
+}
+
+TEST(Renderer, HighlightColoursComeFromTheRenderersExemplar) {
+    RenderWorld world;
+    cJNAutoRefCount<cKWPersistResourceManager> rm(new cKWPersistResourceManager);
+    QP::spRM = rm.get();
+    cJNAutoRefCount<cVXResExemplar> exemplar(new cVXResExemplar);
+    exemplar->SetKey(cKWPersistResourceKey(0x6534284A, 0x690F693F, 0x4A639EF2));
+    cVXPropertyHelp::SetPropertyValue(exemplar->AsIVXPropertyHolder(), 0xEA639FB1 + 2,
+                                      std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f});
+    // Three values are not a colour: that highlight keeps its own.
+    cVXPropertyHelp::SetPropertyValue(exemplar->AsIVXPropertyHolder(), 0xEA639FB1 + 3,
+                                      std::vector<float>{1.0f, 1.0f, 1.0f});
+    cIKWPersistResource* resource = nullptr;
+    ASSERT_TRUE(exemplar->QueryInterface(kIKWPersistResourceIID, reinterpret_cast<void**>(&resource)));
+    ASSERT_TRUE(rm->RegisterResource(resource));
+    resource->Release();
+
+    VX9DrawContext* dc = world.renderer->GetDrawContext();
+    const cY3DVector4 before3 = dc->GetHighlightColor(3);
+    world.renderer->ReadProperties();
+    EXPECT_FLOAT_EQ(dc->GetHighlightColor(2).y, 0.5f);
+    EXPECT_FLOAT_EQ(dc->GetHighlightColor(2).z, 0.75f);
+    EXPECT_FLOAT_EQ(dc->GetHighlightColor(3).x, before3.x);
+    EXPECT_FLOAT_EQ(dc->GetHighlightColor(3).w, before3.w);
+    QP::spRM = nullptr;
+}
+
+TEST(Renderer, SpritesFaceItsCameraAndArePickedByTheNearestTriangle) {
+    RenderWorld world;
+    VX9DrawContext* dc = world.renderer->GetDrawContext();
+    ASSERT_NE(dc, nullptr);
+    cY3DSpriteView view;
+    EXPECT_FALSE(world.renderer->GetSpriteView(nullptr, view));
+    ASSERT_TRUE(world.renderer->GetSpriteView(dc, view));
+    EXPECT_EQ(view.zoom, dc->zoom);
+    EXPECT_EQ(view.rotation, dc->rotation);
+    EXPECT_FLOAT_EQ(view.unitsPerPixel, world.control->GetUnitsPerPixel());
+    const cY3DVector3 towards = world.camera->LocalXform().GetRotation().GetColumn(2);
+    EXPECT_FLOAT_EQ(view.cameraRotation.GetColumn(2).y, towards.y);
+
+    // Straight down from 10 units up: the ground triangle is hit at 10, one below it no more, one
+    // above it nearer.
+    cVX9PickContext pick;
+    pick.origin = cY3DVector3(0, 10, 0);
+    pick.direction = cY3DVector3(0, -1, 0);
+    auto at = [](float y) {
+        return std::array<cY3DVector3, 3>{cY3DVector3(-1, y, -1), cY3DVector3(1, y, -1), cY3DVector3(0, y, 1)};
+    };
+    auto t = at(0);
+    EXPECT_TRUE(world.renderer->PickTriangle(&pick, t[0], t[1], t[2]));
+    EXPECT_FLOAT_EQ(pick.nearest, 10.0f);
+    t = at(-5);
+    EXPECT_FALSE(world.renderer->PickTriangle(&pick, t[0], t[1], t[2]));
+    t = at(5);
+    EXPECT_TRUE(world.renderer->PickTriangle(&pick, t[0], t[1], t[2]));
+    EXPECT_FLOAT_EQ(pick.nearest, 5.0f);
+    EXPECT_FALSE(world.renderer->PickTriangle(&pick, cY3DVector3(5, 0, 5), cY3DVector3(6, 0, 5), cY3DVector3(5, 0, 6)));
 }
