@@ -1,6 +1,7 @@
 // Model keys from exemplar properties: the LOD rows, rotation variants, each layout, the record
 // list and its bounds, the zoom mask, and the model-change filter's mask.
 #include "maker_world.h"
+#include "occupants/props/vx9_prop_occupant.h"
 #include "render/maker/vx9_zoom_rotation_model_change_filter.h"
 
 namespace {
@@ -96,6 +97,45 @@ TEST(ModelMakerUtility, ZoomMaskAlternateIdsAndStateBase) {
     AddWords(*s, kVX9ModelKeyStateBase, {1, 2, 0x1000});
     U::GetAllModelInstanceIDs(ids, nullptr, s.get(), false, 1, 0, 0, false, 3, nullptr, nullptr);
     EXPECT_EQ(ids, std::vector<uint32>{0x1000 + 0x100 + (3u << 16)});
+}
+
+TEST(ModelMakerUtility, ModelClassesOfPropsFollowTheirState) {
+    const uint32 a = kVX9ModelClassAnimated, b = kVX9ModelClassAnimatedFree;
+    cJNAutoRefCount<cVX9PropOccupant> prop(new cVX9PropOccupant);
+    const struct {
+        std::vector<uint32> classes;
+        uint32 state;
+        bool statesInOne;
+        uint32 want;
+    } cases[] = {
+        {{0, a, 1, b}, 0, false, a},
+        {{0, a, 1, b}, 1, false, b},
+        {{0, a, 1, b}, 2, false, 0}, // no pair for the state
+        {{a}, 0, false, a},
+        {{a}, 1, false, 0},         // one entry serves state 0 only
+        {{a, b, a}, 0, false, 0},   // three entries: no class
+        {{b, a}, 1, true, b},       // states inside one model: the first entry
+    };
+    for (const auto& c : cases) {
+        prop->RemoveProperty(kVX9PropertyModelClasses, false);
+        prop->RemoveProperty(kVX9PropertyStatesInOneModel, false);
+        AddWords(*prop, kVX9PropertyModelClasses, c.classes);
+        if (c.statesInOne)
+            prop->AddProperty(kVX9PropertyStatesInOneModel, 1u, false);
+        prop->SetState(c.state);
+        EXPECT_EQ(U::GetOccupantModelClass(prop.get()), c.want) << c.classes.size() << " " << c.state;
+    }
+    // Whether a prop can have a class looks at every pair, whatever its state.
+    prop->RemoveProperty(kVX9PropertyStatesInOneModel, false);
+    prop->RemoveProperty(kVX9PropertyModelClasses, false);
+    AddWords(*prop, kVX9PropertyModelClasses, {0, a, 1, b});
+    prop->SetState(0);
+    EXPECT_TRUE(U::HasOccupantModelClass(prop.get(), &b, 1));
+    const uint32 other = kVX9ModelClassDefault;
+    EXPECT_FALSE(U::HasOccupantModelClass(prop.get(), &other, 1));
+    prop->RemoveProperty(kVX9PropertyModelClasses, false);
+    EXPECT_FALSE(U::HasOccupantModelClass(prop.get(), &a, 1)) << "no class list";
+    EXPECT_EQ(U::GetOccupantModelClass(prop.get()), 0u);
 }
 
 TEST(ModelMakerUtility, ModelChangeFilterLeavesOutModelsMadeForTheView) {
