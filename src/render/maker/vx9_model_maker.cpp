@@ -13,6 +13,11 @@
 #include "occupants/vx9_occupant_interface.h"
 #include "occupants/vx9_placeable_object.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/savegame/vx9_serializable_refs.h"
+#include "develop/vx9_lot_developer_interface.h"
+#include "develop/vx9_lot_manager_interface.h"
+#include "render/renderer/vx9_3d_render.h"
+#include "render/view/vx9_view_utilities.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/maker/vx9_model_maker_services.h"
 #include "render/maker/vx9_model_maker_utility.h"
@@ -87,12 +92,31 @@ private:
     cIKWCriticalSection* mCS;
 };
 
+// Replaces a held reference (the new one is added, the old one given back).
+void HoldReference(cIKWUnknown*& slot, cIKWUnknown* object) {
+    if (object)
+        object->AddRef();
+    if (slot)
+        slot->Release();
+    slot = object;
+}
+
 } // namespace
 
 cVX9ModelMaker::cVX9ModelMaker() = default;
 
 cVX9ModelMaker::~cVX9ModelMaker() {
     Shutdown();
+    // A maker read from a saved city but never started still holds the references it read.
+    if (mOccupantManager)
+        mOccupantManager->Release();
+    HoldReference(mRenderer, nullptr);
+    HoldReference(mLotManager, nullptr);
+    HoldReference(mLotDeveloper, nullptr);
+    HoldReference(mTerrain, nullptr);
+    SetViewFilter(nullptr);
+    if (mModelChangeFilter)
+        mModelChangeFilter->Release();
 }
 
 bool cVX9ModelMaker::QueryInterface(uint32 iid, void** out) {
@@ -100,6 +124,11 @@ bool cVX9ModelMaker::QueryInterface(uint32 iid, void** out) {
         return false;
     if (iid == kIKWUnknownIID || iid == kVX9ModelMakerCLSID || iid == kIKWMessageTarget2IID) {
         *out = static_cast<cIKWMessageTarget2*>(this);
+        AddRef();
+        return true;
+    }
+    if (iid == kIKWSerializableIID) {
+        *out = static_cast<cIKWSerializable*>(this);
         AddRef();
         return true;
     }
@@ -131,6 +160,8 @@ bool cVX9ModelMaker::Init() {
             QP::spMS2->AddNotification(this, type);
     if ((mResourceManager = QP::spRM) != nullptr)
         mResourceManager->AddRef();
+    if (mRenderer == nullptr)
+        HoldReference(mRenderer, QP::spRenderer);
     if (QP::spRenderProperties)
         cVX9ModelMakerUtility::nModelLODOffset =
             std::clamp<int32>(QP::spRenderProperties->IntValue(kRPModelLODOffset), 0, 2);
@@ -153,6 +184,10 @@ bool cVX9ModelMaker::Shutdown() {
     if (mResourceManager)
         mResourceManager->Release();
     mResourceManager = nullptr;
+    HoldReference(mRenderer, nullptr);
+    HoldReference(mLotManager, nullptr);
+    HoldReference(mLotDeveloper, nullptr);
+    HoldReference(mTerrain, nullptr);
     if (QP::spMS2) {
         if (mRegistered)
             for (uint32 type : kMakerMessages)
@@ -189,8 +224,14 @@ void cVX9ModelMaker::DoPostCityInit() {
     }
     if (mOccupantManager == nullptr && (mOccupantManager = QP::spOccupantManager) != nullptr)
         mOccupantManager->AddRef();
-    if (mCityCellsX == 0 && mCityCellsZ == 0 && QP::spTerrain)
+    if (mLotManager == nullptr)
+        HoldReference(mLotManager, QP::spLotManager);
+    if (mLotDeveloper == nullptr)
+        HoldReference(mLotDeveloper, QP::spLotDeveloper);
+    if (mTerrain == nullptr && QP::spTerrain) {
+        HoldReference(mTerrain, QP::spTerrain);
         SetCityCells(QP::spTerrain->CellCountX(), QP::spTerrain->CellCountZ());
+    }
     if (mView && mView->IsAvailable()) {
         mView->GetZoomAndRotation(mZoom, mRotation);
         mLastChange[2] = mZoom;
@@ -706,6 +747,9 @@ void cVX9ModelMaker::DoZoomAndRotationChange(int32 oldZoom, int32 oldRotation, i
     mLastChange[1] = oldRotation;
     mLastChange[2] = std::clamp<int32>(newZoom, 0, 4);
     mLastChange[3] = std::clamp<int32>(newRotation, 0, 3);
+    VX9ViewUtilities::GetCameraViewAnglesForRotation(mLastChange[3], mLastChange[2], mViewAngles[0], mViewAngles[2],
+                                                     mViewAngles[3]);
+    mViewAngles[1] = static_cast<float>(mLastChange[3]) * 1.5707964f;
     const bool background = mBackgroundLoadingOn && mLoader != nullptr && !mSaving;
     if (background) {
         if (newRotation != oldRotation)
@@ -805,6 +849,87 @@ void cVX9ModelMaker::RemoveModelsInappropriateForRotation(int32 rotation) {
         if ((placeable->GetRotationsCreatedFor() & (1u << rotation)) == 0)
             placeable->RemoveAll();
     });
+}
+
+// ---- Saved record ----
+
+bool cVX9ModelMaker::Write(cIKWOStream& stream) const {
+    stream.SetUint16(kRecordVersion);
+    bool references = VX9WriteKWSerializable(stream, mRenderer);
+    for (int32 v : {mZoom, mRotation, mCityCellsX, mCityCellsZ, mCityRect.left, mCityRect.top, mCityRect.right,
+                    mCityRect.bottom})
+        stream.SetSint32(v);
+    stream.SetUint32(mReserved);
+    references = VX9WriteKWSerializable(stream, mOccupantManager) && references;
+    references = VX9WriteKWSerializable(stream, mLotManager) && references;
+    references = VX9WriteKWSerializable(stream, mLotDeveloper) && references;
+    references = VX9WriteKWSerializable(stream, mTerrain) && references;
+    for (float angle : mViewAngles)
+        stream.SetFloat32(angle);
+    for (int32 v : mLastChange)
+        stream.SetSint32(v);
+    return references && !stream.GetError();
+}
+
+bool cVX9ModelMaker::Read(cIKWIStream& stream) {
+    uint16 version = 0;
+    if (!stream.GetUint16(version) || version != kRecordVersion)
+        return false;
+    cIKWUnknown* refs[5] = {};
+    auto giveBack = [&refs] {
+        for (cIKWUnknown*& r : refs)
+            if (r) {
+                r->Release();
+                r = nullptr;
+            }
+    };
+    bool ok = VX9ReadKWSerializable(stream, kVX93DRenderIID, reinterpret_cast<void**>(&refs[0]), false);
+    int32 values[8] = {};
+    for (int32& v : values)
+        ok = stream.GetSint32(v) && ok;
+    uint32 reserved = 0;
+    ok = stream.GetUint32(reserved) && ok;
+    const uint32 iids[4] = {kIVX9OccupantManagerIID, kIVX9LotManagerIID, kIVX9LotDeveloperIID, kILNDTerrainIID};
+    for (int i = 0; i < 4 && ok; ++i)
+        ok = VX9ReadKWSerializable(stream, iids[i], reinterpret_cast<void**>(&refs[i + 1]), false);
+    float angles[4] = {};
+    for (float& a : angles)
+        ok = ok && stream.GetFloat32(a);
+    int32 last[4] = {};
+    for (int32& v : last)
+        ok = ok && stream.GetSint32(v);
+    // The view and the city's size must be ones the maker can work with: zoom -1..4, rotation
+    // -1..3, at most 4096 cells a side, and the city rectangle the whole city.
+    const int32 zoom = values[0], rotation = values[1], cx = values[2], cz = values[3];
+    ok = ok && !stream.GetError() && zoom >= -1 && zoom <= 4 && rotation >= -1 && rotation <= 3 && cx >= 0 &&
+         cz >= 0 && cx <= 4096 && cz <= 4096 && values[4] == 0 && values[5] == 0 && values[6] == cx - 1 &&
+         values[7] == cz - 1;
+    for (int i = 0; i < 4 && ok; ++i)
+        ok = std::isfinite(angles[i]);
+    ok = ok && last[0] >= -1 && last[0] <= 4 && last[1] >= -1 && last[1] <= 3 && last[2] >= -1 && last[2] <= 4 &&
+         last[3] >= -1 && last[3] <= 3;
+    if (!ok) {
+        giveBack();
+        return false;
+    }
+    mZoom = zoom;
+    mRotation = rotation;
+    SetCityCells(cx, cz);
+    mReserved = reserved;
+    std::copy(angles, angles + 4, mViewAngles);
+    std::copy(last, last + 4, mLastChange);
+    HoldReference(mRenderer, refs[0]);
+    if (refs[1])
+        refs[1]->AddRef();
+    if (mOccupantManager)
+        mOccupantManager->Release();
+    mOccupantManager = static_cast<cIVX9OccupantManager*>(refs[1]);
+    HoldReference(mLotManager, refs[2]);
+    HoldReference(mLotDeveloper, refs[3]);
+    HoldReference(mTerrain, refs[4]);
+    giveBack();
+    mReadFromStream = true;
+    return true;
 }
 
 // ---- The loader's client face ----

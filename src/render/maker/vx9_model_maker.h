@@ -20,6 +20,7 @@
 #include "framework/object/kw_unknown.h"
 #include "render/loader/vx9_model_background_loader.h"
 #include "util/data/jn_geometry.h"
+#include "util/io/kw_stream.h"
 
 class cIKWPersistResourceManager;
 class cIVX93DPlaceableObject;
@@ -63,7 +64,12 @@ inline constexpr int32 kVX9ModelProp = 0x20;
 inline constexpr int32 kVX9ModelFirstOfBuilding = 0x40;
 inline constexpr int32 kVX9ModelFlora = 0x80;
 
-class cVX9ModelMaker final : public cIKWMessageTarget2, public cIVX9ModelLoaderClient {
+// Saved with the city (class id 0xA9C741B3), in order: u16 version 2; a reference to the renderer;
+// zoom, rotation, city cells x and z (s32); the city rectangle (four s32); a reserved u32 (0);
+// references to the occupant manager, the lot manager, the lot developer and the terrain; the four
+// view angles (f32); the last zoom or rotation change (four s32). References exist only on
+// saved-city streams: elsewhere the record neither writes nor reads.
+class cVX9ModelMaker final : public cIKWMessageTarget2, public cIKWSerializable, public cIVX9ModelLoaderClient {
 public:
     struct DeferredOccupantOperation {
         cIVX9Occupant* occupant = nullptr; // one reference while not cancelled
@@ -92,6 +98,9 @@ public:
     uint32 AddRef() override { return ++mRefCount; }
     uint32 Release() override;
     bool DoMessage(cIKWMessage2* message) override;
+    bool Write(cIKWOStream& stream) const override;
+    bool Read(cIKWIStream& stream) override;
+    uint32 GetKWCLSID() const override { return kVX9ModelMakerCLSID; }
 
     // The view the maker reads; the city view's by default (tests give their own).
     void SetView(cIVX9ModelMakerView* view) { mView = view; }
@@ -167,6 +176,9 @@ public:
     size_t DeferredOperationCount() const { return mDeferred.size(); }
     // Sets the city's size in cells (a city read or made without a terrain).
     void SetCityCells(int32 cellsX, int32 cellsZ);
+    const float* GetViewAngles() const { return mViewAngles; }
+    const int32* GetLastChange() const { return mLastChange; }
+    cIVX9OccupantManager* GetOccupantManager() const { return mOccupantManager; }
 
 private:
     bool IsModelOccupantType(uint32 type) const;
@@ -181,8 +193,18 @@ private:
     bool CellsOverlapLoadRect(cIVX9Occupant* occupant) const;
     void StartBackgroundLoad();
 
+    static constexpr uint16 kRecordVersion = 2;
+
     bool mInitialized = false;
     bool mRegistered = false;
+    bool mReadFromStream = false;
+    // Kept for the saved record (and the parts of the city that use them): one reference each.
+    cIKWUnknown* mRenderer = nullptr;
+    cIKWUnknown* mLotManager = nullptr;
+    cIKWUnknown* mLotDeveloper = nullptr;
+    cIKWUnknown* mTerrain = nullptr;
+    uint32 mReserved = 0;
+    float mViewAngles[4] = {0, 0, 0, 0};
     uint32 mRefCount = 0;
     cIKWPersistResourceManager* mResourceManager = nullptr;
     cIVX9ModelMakerView* mView = nullptr;
