@@ -79,6 +79,8 @@ public:
         area = mArea;
         return true;
     }
+    void RequestFrame() override { ++framesAsked; }
+    uint64 framesAsked = 0; // the windows' asks for a frame: the benchmarks draw when they choose
 
 private:
     cJNRect mArea;

@@ -92,6 +92,8 @@ public:
         a = area;
         return true;
     }
+    void RequestFrame() override { ++framesAsked; }
+    uint64 framesAsked = 0; // the windows' asks for a frame: the benchmarks draw when they choose
 
     cJNRect area;
     cJNAutoRefCount<cKWBuffer> pixels;

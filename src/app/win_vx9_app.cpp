@@ -15,6 +15,7 @@
 #include "framework/object/kw_com_director.h"
 #include "gameui/vx9_config_dialog.h"
 #include "gameui/vx9_intro_video_screen.h"
+#include "gameui/vx9_progress_preview.h"
 #include "gameui/vx9_splash_screen.h"
 #include "gameui/vx9_text_line_win.h"
 #include "persist/resources/kw_persist_resource_manager.h"
@@ -35,6 +36,18 @@ bool ConfigurationWanted() {
     cIKWFrameWork* fw = JNGetFramework();
     cIKWCmdLine* cmd = fw != nullptr ? fw->CommandLine() : nullptr;
     return cmd != nullptr && cmd->IsSwitchPresent(cJNString("configure"));
+}
+
+// The "progress" switch's value ("load" or "obliterate"); false without the switch.
+bool ProgressPreviewWanted(bool& obliteration) {
+    cIKWFrameWork* fw = JNGetFramework();
+    cIKWCmdLine* cmd = fw != nullptr ? fw->CommandLine() : nullptr;
+    cJNString value;
+    if (cmd == nullptr || !cmd->IsSwitchPresent(cJNString("progress"), value, true))
+        return false;
+    value.MakeLower();
+    obliteration = value == cJNString("obliterate");
+    return true;
 }
 
 // True unless the command line's "intro" switch says "off" (in any letter case).
@@ -108,6 +121,12 @@ bool cWinVX9App::Init() {
     } else {
         CreateFirstScreen();
     }
+    // The "progress" switch shows the progress screen once the first frame is up.
+    bool obliteration = false;
+    if (ProgressPreviewWanted(obliteration)) {
+        if (cIKWWinMgr* manager = GetWindowManager())
+            manager->PostMessageToTarget(this, kVX9ProgressPreviewMessage, obliteration ? 1 : 0, 0, 0);
+    }
 
     if (QP::spMS2 != nullptr) {
         QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9CheatEntryCommand);
@@ -171,6 +190,10 @@ bool cWinVX9App::DoMessage(cKWMessage& message) {
             if (cIKWFrameWork* fw = JNGetFramework())
                 fw->Quit(0);
         }
+        return true;
+    case kVX9ProgressPreviewMessage:
+        if (!nVX9GameUI::RunProgressScreenPreview(message.data1 != 0))
+            MacDebug::MessageToConsole("The progress screen cannot be shown: its fonts or pictures are missing.");
         return true;
     case kVX9CheatMessage:
         if (uint32(message.data1) == kVX9CheatRealHour) {

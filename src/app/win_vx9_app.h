@@ -28,6 +28,9 @@ inline constexpr uint32 kVX9QuitGameCommand = 0x6a935e3c;
 inline constexpr uint32 kVX9CheatRealHour = 0xea5edb88;
 // Posted to the game window at Init with the "configure" switch: runs the configuration dialog.
 inline constexpr uint32 kVX9ConfigureMessage = 0x4a7d20b0;
+// Posted to the game window at Init with the "progress" switch (data 1: 1 for the obliteration
+// variant): runs the progress screen's rehearsal.
+inline constexpr uint32 kVX9ProgressPreviewMessage = 0x4a7d20b3;
 // The cheat-code manager's legacy message: first data word the cheat id.
 inline constexpr uint32 kVX9CheatMessage = 0x230e27ac;
 // The game's key accelerator table.

@@ -42,6 +42,9 @@ public:
     virtual bool GetBoundingRect(int32& minX, int32& minZ, int32& maxX, int32& maxZ) { return false; }
     // The region's base terrain height (the terrain scales it to an altitude); false without a region.
     virtual bool GetBaseTerrainHeight(int32& height) { return false; }
+    // The region's base terrain type (0 or 1; the progress screen's default pictures); false without
+    // a region.
+    virtual bool GetBaseTerrainType(uint32& type) { return false; }
     // The regional city of the open city (no reference added); null without a region.
     virtual cIVX9RegionalCity* GetOpenCity() { return nullptr; }
 };

@@ -1,6 +1,7 @@
 // The game window and what the application hands the window toolkit at start: the game started
 // over the data folder the build packed, its first screen, the control manager's colours, fonts,
-// bitmaps and texts, the frame counter and the screen swaps.
+// bitmaps and texts, the frame counter and the screen swaps; and the progress screen over its starter
+// content.
 #include "app/win_vx9_app.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,10 @@
 #include "framework/object/auto_ref_count.h"
 #include "gameui/vx9_config_dialog.h"
 #include "gameui/vx9_intro_video_screen.h"
+#include "gameui/vx9_progress_screen.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "gfx2d/holders/qp_buffer.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/kw_gdriver.h"
 #include "gdriver/png_file.h"
@@ -257,6 +262,15 @@ TEST_F(GameWindow, ConfigurationDialogFillsFromAndWritesBackThePreferences) {
     cJNString text;
     rate->GetText(text);
     EXPECT_EQ(text.str(), "") << "a frequency of 0 shows an empty field";
+    // The buttons keep the size the script gives them, and a check box has its box at the left with
+    // the caption after it.
+    for (uint32 id : {kOK, kQuit}) {
+        EXPECT_EQ(dialog->Control(id)->GetW(), 80) << std::hex << id;
+        EXPECT_EQ(dialog->Control(id)->GetH(), 24) << std::hex << id;
+    }
+    EXPECT_EQ(windowed->GetW(), 200);
+    EXPECT_EQ(windowed->ImagePosition().x, 0);
+    EXPECT_GT(windowed->TextRect().left, 13);
 
     // The player unticks the window box, ticks the custom resolution and picks the first size.
     windowed->SetBtnFlag(cKWWinBtn::kFlagOn, false);
@@ -277,6 +291,131 @@ TEST_F(GameWindow, ConfigurationDialogFillsFromAndWritesBackThePreferences) {
     EXPECT_EQ(MacPreferences::GetInteger("custom-height", 0), height);
     EXPECT_EQ(MacPreferences::GetFloat("display.frequency", 7.0f), 0.0f);
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
+}
+
+} // namespace
+
+namespace {
+
+// The progress screen over a corner of the started game's canvas, with its starter fonts, pictures
+// and tips.
+cJNAutoRefCount<cVX9ProgressScreen> MakeProgressScreen(bool obliteration, uint32 seed) {
+    cJNAutoRefCount<cVX9ProgressScreen> screen(new cVX9ProgressScreen(cJNRect(0, 0, 400, 300), obliteration));
+    screen->SetRandomSeed(seed);
+    EXPECT_TRUE(screen->Init());
+    return screen;
+}
+
+TEST_F(GameWindow, ProgressScreenShowsEveryTipOnceAndAtMostOneASecond) {
+    Start("-AllowMultipleInstances -intro:off");
+    auto screen = MakeProgressScreen(false, 7);
+    ASSERT_NE(screen->Buffer(), nullptr);
+    const size_t tips = screen->TipsLeft();
+    ASSERT_GE(tips, 5u) << "the starter tips";
+    EXPECT_GT(screen->TextBand().bottom, screen->TextBand().top + 15);
+
+    // A new title empties the tip line (the tip it took first goes unseen).
+    screen->SetCaption(0, cJNString("Loading the terrain"));
+    EXPECT_EQ(screen->Caption(0).str(), "Loading the terrain");
+    EXPECT_EQ(screen->Caption(1).str(), "");
+    EXPECT_EQ(screen->TipsLeft(), tips - 1);
+    // A refresh shows a tip at once while the line is empty; within the second it keeps it, and a
+    // text for another line is not shown.
+    screen->SetCaption(1, cJNString("not shown"));
+    const std::string first = screen->Caption(1).str();
+    EXPECT_FALSE(first.empty());
+    screen->SetCaption(2, cJNString("not shown either"));
+    EXPECT_EQ(screen->Caption(1).str(), first);
+    EXPECT_EQ(screen->Caption(2).str(), "");
+    EXPECT_EQ(screen->Caption(0).str(), "Loading the terrain");
+
+    std::vector<std::string> seen{first};
+    while (screen->TipsLeft() > 0) {
+        screen->TipClock().SetElapsedTime(uint64(1000));
+        screen->SetCaption(1, cJNString());
+        seen.push_back(screen->Caption(1).str());
+    }
+    EXPECT_EQ(seen.size(), tips - 1);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "no tip comes twice";
+    screen->TipClock().SetElapsedTime(uint64(5000));
+    const std::string last = screen->Caption(1).str();
+    screen->SetCaption(1, cJNString());
+    EXPECT_EQ(screen->Caption(1).str(), last) << "with the tips used up the last one stays";
+
+    // The same seed shuffles the same way; the order is not the file's.
+    auto again = MakeProgressScreen(false, 7);
+    auto other = MakeProgressScreen(false, 8);
+    std::vector<std::string> a, b;
+    for (auto* s : {&*again, &*other}) {
+        auto& out = s == &*again ? a : b;
+        while (s->TipsLeft() > 0) {
+            s->TipClock().SetElapsedTime(uint64(1000));
+            s->SetCaption(1, cJNString());
+            out.push_back(s->Caption(1).str());
+        }
+    }
+    EXPECT_NE(a, b);
+    screen->Shutdown();
+    EXPECT_EQ(screen->Buffer(), nullptr);
+}
+
+TEST_F(GameWindow, ProgressScreenDrawsTheDefaultPictureOverTheTilesAndTheObliterationLineOnWhite) {
+    Start("-AllowMultipleInstances -intro:off");
+    auto screen = MakeProgressScreen(false, 1);
+    cIKWBuffer* buffer = screen->Buffer();
+    ASSERT_NE(buffer, nullptr);
+    // Before the city's message there is no picture: nothing is drawn.
+    buffer->Fill(0xff123456, nullptr);
+    screen->SetCaption(0, cJNString("Loading"));
+    EXPECT_EQ(buffer->GetPixel(200, 200), 0xff123456u);
+
+    // The city's message without a city to read from: the default picture of a small lowland city.
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
+    message->SetType(nVX9GameUI::kCityLoadingMessage);
+    EXPECT_TRUE(screen->DoMessage(message));
+    screen->SetCaption(0, cJNString("Loading"));
+    cQPBuffer tile(kQPImageResourceType, nVX9GameUI::kProgressImageGroup, nVX9GameUI::kProgressBackgroundImage,
+                   cKWBufferColorType::kColorTypeUnspecified);
+    cQPBuffer picture(kQPImageResourceType, nVX9GameUI::kProgressImageGroup, nVX9GameUI::kDefaultSnapInstances[0][0][0],
+                      cKWBufferColorType::kColorTypeARGB8888);
+    ASSERT_NE(tile.Buffer(), nullptr);
+    ASSERT_NE(picture.Buffer(), nullptr);
+    const int32 tw = int32(tile.Buffer()->Width()), th = int32(tile.Buffer()->Height());
+    const int32 pw = int32(picture.Buffer()->Width()), ph = int32(picture.Buffer()->Height());
+    const int32 x0 = (400 - pw) / 2, y0 = (300 - 60 - ph) / 2;
+    const auto rgb = [](uint32 p) { return p & 0x00ffffffu; };
+    EXPECT_EQ(rgb(buffer->GetPixel(5, 290)), rgb(tile.Buffer()->GetPixel(5 % tw, 290 % th))) << "tiled from (0, 0)";
+    EXPECT_EQ(rgb(buffer->GetPixel(x0, y0)), rgb(tile.Buffer()->GetPixel(x0 % tw, y0 % th)))
+        << "the picture's transparent corner shows the tiles";
+    EXPECT_EQ(rgb(buffer->GetPixel(x0 + pw / 2, y0 + ph - 4)), rgb(picture.Buffer()->GetPixel(pw / 2, ph - 4)))
+        << "inside its alpha the picture replaces them";
+    // The title is drawn in white in the band, centred.
+    int32 white = 0, leftmost = 400, rightmost = 0;
+    for (int32 y = screen->TextBand().top; y < screen->TextBand().top + 24; ++y)
+        for (int32 x = 0; x < 400; ++x)
+            if (rgb(buffer->GetPixel(x, y)) == 0xffffff) {
+                ++white;
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+    EXPECT_GT(white, 20);
+    EXPECT_NEAR((leftmost + rightmost) / 2, 200, 4);
+
+    auto obliteration = MakeProgressScreen(true, 1);
+    ASSERT_NE(obliteration->Buffer(), nullptr);
+    obliteration->SetCaption(0, cJNString("not shown"));
+    int32 red = 0, other = 0;
+    for (int32 y = 0; y < 300; ++y)
+        for (int32 x = 0; x < 400; ++x) {
+            const uint32 p = rgb(obliteration->Buffer()->GetPixel(x, y));
+            if (p == 0xff0000)
+                ++red;
+            else if (p != 0xffffff && (y < obliteration->TextBand().top || y > obliteration->TextBand().top + 20))
+                ++other;
+        }
+    EXPECT_GT(red, 20) << "the red line";
+    EXPECT_EQ(other, 0) << "white everywhere else, and no picture";
 }
 
 } // namespace

@@ -94,11 +94,12 @@ const std::set<uint32> kUncompressedTargets = {kDestRGB8,     kDestARGB8,     kD
 
 TEST(TexelConversion, EveryPairConvertsEachChannelByItsRule) {
     std::mt19937 random(45);
-    constexpr int32 kWidth = 7; // not a multiple of the unrolling
     constexpr int32 kHeight = 3;
+    // Rows shorter than the converters' wide steps, and rows of several steps with a tail.
+    for (const int32 kWidth : {7, 21})
     for (uint32 s = 0; s <= kSource565BGR; ++s) {
         for (uint32 d = 0; d < kDestFormatCount; ++d) {
-            SCOPED_TRACE(testing::Message() << "source " << s << " dest " << d);
+            SCOPED_TRACE(testing::Message() << "source " << s << " dest " << d << " width " << kWidth);
             const tTexelConverter convert = Init_FindTextureConverter(s, d);
             ASSERT_EQ(convert != nullptr, kUncompressedTargets.count(d) == 1);
             if (!convert)

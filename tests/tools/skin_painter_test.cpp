@@ -17,13 +17,16 @@ TEST(SkinPainter, DrawingWordsPaintExactPixels) {
                                  "outline 0 0 3 3 #7F00FF00\n"
                                  "arrow 0 0 3 3 up #FF0000\n"
                                  "bitmap three 0x12 4 4\n"
-                                 "disc 0 0 4 4 #0000FF\n");
+                                 "disc 0 0 4 4 #0000FF\n"
+                                 "bitmap elsewhere 0x10 1 1 0x6A1EED2C\n");
     std::vector<tVXSkinBitmap> bitmaps;
     std::vector<tVXPackError> errors;
     VXPaintSkin(sources / "skin/a.skin", "skin/a.skin", bitmaps, errors);
     ASSERT_TRUE(errors.empty()) << errors[0].message;
-    ASSERT_EQ(bitmaps.size(), 3u);
+    ASSERT_EQ(bitmaps.size(), 4u);
     EXPECT_EQ(bitmaps[0].instance, 0x10u);
+    EXPECT_EQ(bitmaps[0].group, kVXSkinImageGroup);
+    EXPECT_EQ(bitmaps[3].group, 0x6A1EED2Cu) << "a group of its own: its instance may repeat another group's";
     EXPECT_EQ(bitmaps[0].pixels, (std::vector<uint32>{0xff102030, 0xffffffff, 0xffffffff, 0xff000000,
                                                        0xff102030, 0xffffffff, 0xff808080, 0xff000000,
                                                        0xff102030, 0xff000000, 0xff000000, 0xff000000}));
@@ -45,14 +48,15 @@ TEST(SkinPainter, BadLinesAreReportedByLine) {
                                  "fill 0 0 2 #000000\n"
                                  "fill 0 0 2 2 #00000\n"
                                  "spray 0 0 2 2 #000000\n"
-                                 "bitmap again 0x2 2 2\n");
+                                 "bitmap again 0x2 2 2\n"
+                                 "bitmap grouped 0x3 2 2 group\n");
     std::vector<tVXSkinBitmap> bitmaps;
     std::vector<tVXPackError> errors;
     VXPaintSkin(sources / "skin/b.skin", "skin/b.skin", bitmaps, errors);
     std::vector<uint32> lines;
     for (const tVXPackError& e : errors)
         lines.push_back(e.line);
-    EXPECT_EQ(lines, (std::vector<uint32>{1, 2, 4, 5, 6, 7}));
+    EXPECT_EQ(lines, (std::vector<uint32>{1, 2, 4, 5, 6, 7, 8}));
     EXPECT_EQ(bitmaps.size(), 1u);
 }
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gfx2d/texture/dxt_block_decoder.h"
 #include "gfx2d/texture/korgl_texture_format.h"
 
@@ -94,6 +98,76 @@ inline void Encode(uint32 w, uint8* p) {
     }
 }
 
+// The leading texels of a row converted many at a time; answers how many it converted (the rest
+// go one by one). Sixteen-bit sources into 32-bit texels eight at a time with SSE2, and 24-bit
+// sources four at a time from three words.
+template <uint32 S, uint32 D>
+inline int32 ConvertRowFast(const uint8* __restrict in, uint8* __restrict out, int32 width) {
+    if constexpr (D != kDestARGB8) {
+        return 0;
+    } else if constexpr (S == kSource888RGB || S == kSource888BGR) {
+        int32 i = 0;
+        for (; i + 4 <= width; i += 4) {
+            const uint32 w0 = Load32(in + size_t(i) * 3), w1 = Load32(in + size_t(i) * 3 + 4),
+                         w2 = Load32(in + size_t(i) * 3 + 8);
+            uint32 t[4] = {w0 & 0xffffff, (w0 >> 24) | ((w1 & 0xffff) << 8), (w1 >> 16) | ((w2 & 0xff) << 16),
+                           w2 >> 8};
+            for (uint32& v : t) {
+                if constexpr (S == kSource888BGR)
+                    v = ((v & 0xff) << 16) | (v & 0xff00) | (v >> 16);
+                v |= 0xff000000u;
+            }
+            std::memcpy(out + size_t(i) * 4, t, 16);
+        }
+        return i;
+    }
+#if defined(__SSE2__)
+    else if constexpr (SourceBytes(S) == 2) {
+        const __m128i m4 = _mm_set1_epi16(15), m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63);
+        const __m128i byte = _mm_set1_epi16(0xff);
+        int32 i = 0;
+        for (; i + 8 <= width; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(i) * 2));
+            __m128i a, r, g, b;
+            auto widen5 = [](__m128i x) { return _mm_or_si128(_mm_slli_epi16(x, 3), _mm_srli_epi16(x, 2)); };
+            auto widen4 = [](__m128i x) { return _mm_or_si128(_mm_slli_epi16(x, 4), x); };
+            if constexpr (S == kSource565RGB || S == kSource565BGR) {
+                a = byte;
+                const __m128i hi = widen5(_mm_srli_epi16(v, 11));
+                const __m128i g6 = _mm_and_si128(_mm_srli_epi16(v, 5), m6);
+                g = _mm_or_si128(_mm_slli_epi16(g6, 2), _mm_srli_epi16(g6, 4));
+                const __m128i lo = widen5(_mm_and_si128(v, m5));
+                r = S == kSource565RGB ? hi : lo;
+                b = S == kSource565RGB ? lo : hi;
+            } else if constexpr (S == kSource1555ARGB || S == kSource1555ABGR) {
+                a = _mm_and_si128(_mm_srai_epi16(v, 15), byte);
+                const __m128i hi = widen5(_mm_and_si128(_mm_srli_epi16(v, 10), m5));
+                g = widen5(_mm_and_si128(_mm_srli_epi16(v, 5), m5));
+                const __m128i lo = widen5(_mm_and_si128(v, m5));
+                r = S == kSource1555ARGB ? hi : lo;
+                b = S == kSource1555ARGB ? lo : hi;
+            } else {
+                a = widen4(_mm_srli_epi16(v, 12));
+                const __m128i hi = widen4(_mm_and_si128(_mm_srli_epi16(v, 8), m4));
+                g = widen4(_mm_and_si128(_mm_srli_epi16(v, 4), m4));
+                const __m128i lo = widen4(_mm_and_si128(v, m4));
+                r = S == kSource4444ARGB ? hi : lo;
+                b = S == kSource4444ARGB ? lo : hi;
+            }
+            // Bytes B, G in the low half of each 32-bit texel, R, A in the high half: 0xAARRGGBB.
+            const __m128i bg = _mm_or_si128(b, _mm_slli_epi16(g, 8));
+            const __m128i ra = _mm_or_si128(r, _mm_slli_epi16(a, 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 4), _mm_unpacklo_epi16(bg, ra));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 4 + 16), _mm_unpackhi_epi16(bg, ra));
+        }
+        return i;
+    }
+#endif
+    else {
+        return 0;
+    }
+}
+
 template <uint32 S, uint32 D>
 void Convert(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height) {
     if (width <= 0 || height <= 0)
@@ -101,7 +175,7 @@ void Convert(void* dest, const void* source, int32 destPitch, int32 sourcePitch,
     for (int32 row = height - 1; row >= 0; --row) {
         const uint8* __restrict in = static_cast<const uint8*>(source) + ptrdiff_t(row) * sourcePitch;
         uint8* __restrict out = static_cast<uint8*>(dest) + ptrdiff_t(row) * destPitch;
-        for (int32 i = 0; i < width; ++i)
+        for (int32 i = ConvertRowFast<S, D>(in, out, width); i < width; ++i)
             Encode<D>(Decode<S>(in + size_t(i) * SourceBytes(S)), out + size_t(i) * DestBytes(D));
     }
 }
@@ -167,6 +241,20 @@ void ConvertDxt(void* dest, const void* source, int32 destPitch, int32, int32 wi
     for (uint32 by = 0; by < down; ++by) {
         const uint32 rows = std::min<uint32>(4, uint32(height) - by * 4);
         for (uint32 bx = 0; bx < across; ++bx) {
+            if constexpr (D == kDestARGB8) {
+                // A whole block decodes straight into the destination's rows.
+                if (rows == 4 && uint32(width) - bx * 4 >= 4) {
+                    uint8* out = static_cast<uint8*>(dest) + ptrdiff_t(by * 4) * destPitch + size_t(bx) * 16;
+                    const uint8* block = blocks + (size_t(by) * across + bx) * blockBytes;
+                    if constexpr (S == kSourceDXT1)
+                        DxtDecodeDxt1Block(block, kDxtThreeColourMode, out, destPitch);
+                    else if constexpr (S == kSourceDXT3)
+                        DxtDecodeDxt3Block(block, 0, out, destPitch);
+                    else
+                        DxtDecodeDxt5Block(block, 0, out, destPitch);
+                    continue;
+                }
+            }
             uint32 pixels[16];
             DecodeBlock<S>(blocks + (size_t(by) * across + bx) * blockBytes, pixels);
             const uint32 columns = std::min<uint32>(4, uint32(width) - bx * 4);

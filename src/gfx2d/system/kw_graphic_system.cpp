@@ -934,40 +934,43 @@ void cKWGraphicSystem::DrawSoftwareCursor(bool throughScreen) {
 bool cKWGraphicSystem::Draw() {
     if (mPauseCount != 0)
         return false;
-    mInDraw = true;
-    SetUIRenderingMode();
-    if (mpCanvas)
-        mpCanvas->ForceFullSystemRedraw();
-    mInDraw = false;
-
-    // A frame is presented when something was drawn or asked for, or when the cursor the game
-    // draws itself has moved; an unchanged screen keeps the picture it has.
+    // A frame is drawn and presented only when something asks for one: the windows changed,
+    // something drew outside the windows, the window was exposed or (de)activated, or the cursor the
+    // game draws itself moved or changed. An unchanged screen draws nothing, uploads nothing and
+    // keeps the picture it has.
     bool cursorMoved = false;
     if (mpCursorBuffer && mCursorHideCount == 0 && !mSystemCursor && mpCanvas)
         cursorMoved = mpCanvas->LastCursorPositionX() - int32(mCursorClickX) != mCursorDrawnX ||
                       mpCanvas->LastCursorPositionY() - int32(mCursorClickY) != mCursorDrawnY;
-    const bool present = mLazyFlush || mRepaint || cursorMoved || mCursorChanged;
-    bool cursorDrawn = false;
-    if (present && mScreenBufferEnabled && mpScreenBuffer) {
+    if (!(mLazyFlush || mRepaint || mFrameRequested || cursorMoved || mCursorChanged))
+        return true;
+    if (mpDriver == nullptr || !mpDriver->IsDeviceReady())
+        return true; // the frame stays due until the device is back
+
+    // The whole picture is painted again: after a present the back buffer holds nothing that can be
+    // kept. A window that asks for a frame while it paints asks for the next one.
+    mFrameRequested = false;
+    mInDraw = true;
+    SetUIRenderingMode();
+    if (mpCanvas)
+        mpCanvas->ForceFullSystemRedraw();
+    if (mScreenBufferEnabled && mpScreenBuffer) {
         DrawSoftwareCursor(false);
-        cursorDrawn = true;
         mpScreenBuffer->Swap();
+    } else {
+        DrawSoftwareCursor(true);
     }
-    if (present) {
-        if (!cursorDrawn)
-            DrawSoftwareCursor(true);
-        if (mpDriver && mpDriver->IsDeviceReady()) {
-            mpDriver->Flush();
-            // The next frame starts from the background colour.
-            mpDriver->SetViewport();
-            mpDriver->ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            mpDriver->ClearDepth(1.0);
-            mpDriver->Clear(kGDClearColor | kGDClearDepth);
-        }
-        mLazyFlush = false;
-        mRepaint = false;
-        mCursorChanged = false;
-    }
+    mInDraw = false;
+
+    mpDriver->Flush();
+    // The next frame starts from the background colour.
+    mpDriver->SetViewport();
+    mpDriver->ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    mpDriver->ClearDepth(1.0);
+    mpDriver->Clear(kGDClearColor | kGDClearDepth);
+    mLazyFlush = false;
+    mRepaint = false;
+    mCursorChanged = false;
     return true;
 }
 

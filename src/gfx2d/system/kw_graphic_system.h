@@ -139,7 +139,11 @@ public:
                               const cJNRect& destRect) override;
     void DisableScreenBuffer() override;
     void GetScreenPixelFormat(cKWGPixelFormatDesc& out) override { out = mPixelFormat; }
-    void LazyFlush() override { mLazyFlush = true; }
+    void LazyFlush() override {
+        if (!mInDraw)
+            mLazyFlush = true;
+    }
+    void RequestFrame() override { mFrameRequested = true; }
     void SetEnableRenderToScreen(bool) override {}
     void SetForceNoTranslucency(bool force, float threshold) override;
     bool IsTranslucencyEnabled() override { return !mForceNoTranslucency; }
@@ -180,7 +184,7 @@ public:
     bool IsInitialised() const { return mInitialised; }
     int32 CanvasState() const { return mCanvasState; }
     int32 CursorHideCount() const { return mCursorHideCount; }
-    bool IsFramePending() const { return mLazyFlush || mRepaint; }
+    bool IsFramePending() const { return mLazyFlush || mRepaint || mFrameRequested; }
 
 private:
     class cCanvasMessageTarget : public cIKWMessageTarget2 {
@@ -218,6 +222,7 @@ private:
     bool mLazyFlush = false;
     bool mRepaint = true; // the window must be drawn again (opened, exposed, activated)
     bool mInDraw = false;
+    bool mFrameRequested = false; // the windows changed since the last frame
     int32 mCursorHideCount = 0;
     cIKWBuffer* mpCursorBuffer = nullptr; // no reference held
     uint16 mCursorWidth = 0, mCursorHeight = 0, mCursorClickX = 0, mCursorClickY = 0;

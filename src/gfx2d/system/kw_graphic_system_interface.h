@@ -161,6 +161,9 @@ public:
     virtual void GetScreenPixelFormat(cKWGPixelFormatDesc& out) = 0;
     // Asks for the frame to be presented (with the cursor) at the next Draw.
     virtual void LazyFlush() = 0;
+    // The windows changed: the next Draw paints them and presents the frame. Asked while a frame is
+    // being drawn (a window that animates asks again from its paint), it holds for the frame after.
+    virtual void RequestFrame() = 0;
     virtual void SetEnableRenderToScreen(bool enable) = 0;
     virtual void SetForceNoTranslucency(bool force, float threshold) = 0;
     virtual bool IsTranslucencyEnabled() = 0;

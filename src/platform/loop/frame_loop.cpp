@@ -66,10 +66,16 @@ uint64 WaitNs(uint64 nextFrame) {
     return until > now ? until - now : 0;
 }
 
-// SDL sleeps until input or a pushed event only while a window exists; without one its wait polls
-// every millisecond, so the loop then sleeps on its own wake counter instead.
+// SDL sleeps until input or a pushed event only while a window exists (and only on a driver that
+// can wait); otherwise its wait polls every millisecond, so the loop then sleeps on its own wake
+// counter instead.
 bool SdlCanWait() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return false;
+    // The offscreen and dummy drivers have no wait of their own: SDL would poll every millisecond.
+    // They bring no input either, so the loop's own wait loses nothing.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0))
         return false;
     if (gWindowId != 0 && SDL_GetWindowFromID(gWindowId))
         return true;

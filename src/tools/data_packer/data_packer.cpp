@@ -545,7 +545,7 @@ public:
                 Error("skin", 0, "the bitmap " + bitmap.name + " cannot be encoded");
                 continue;
             }
-            packs["Skin.dat"][Key(kVXSkinImageType, kVXSkinImageGroup, bitmap.instance)] = std::move(png);
+            packs["Skin.dat"][Key(kVXSkinImageType, bitmap.group, bitmap.instance)] = std::move(png);
         }
     }
 

@@ -84,22 +84,24 @@ void VXPaintSkin(const std::filesystem::path& file, const std::string& name,
             return true;
         };
         if (verb == "bitmap") {
-            uint32 instance = 0, w = 0, h = 0;
-            if (words.size() != 5 || !VXParseNumber(words[2], instance) || !VXParseNumber(words[3], w) ||
-                !VXParseNumber(words[4], h) || w == 0 || h == 0 || w > kVXSkinMaxSide || h > kVXSkinMaxSide) {
-                fail("expected: bitmap <name> <instance> <width> <height>, sides 1 to 1024");
+            uint32 instance = 0, w = 0, h = 0, group = kVXSkinImageGroup;
+            if ((words.size() != 5 && words.size() != 6) || !VXParseNumber(words[2], instance) ||
+                !VXParseNumber(words[3], w) || !VXParseNumber(words[4], h) ||
+                (words.size() == 6 && !VXParseNumber(words[5], group)) || w == 0 || h == 0 ||
+                w > kVXSkinMaxSide || h > kVXSkinMaxSide) {
+                fail("expected: bitmap <name> <instance> <width> <height> [<group>], sides 1 to 1024");
                 current = nullptr;
                 continue;
             }
             bool taken = false;
             for (const tVXSkinBitmap& b : bitmaps)
-                taken |= b.instance == instance;
+                taken |= b.instance == instance && b.group == group;
             if (taken) {
                 fail("another bitmap has the same instance");
                 current = nullptr;
                 continue;
             }
-            bitmaps.push_back({words[1], instance, w, h, std::vector<uint32>(size_t(w) * h, 0)});
+            bitmaps.push_back({words[1], instance, w, h, std::vector<uint32>(size_t(w) * h, 0), group});
             current = &bitmaps.back();
             continue;
         }

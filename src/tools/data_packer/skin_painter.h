@@ -1,12 +1,12 @@
 // The starter control skin: the bitmaps the standard controls and the window control manager's look
 // tables name (frame tile, buttons, check boxes and radio buttons, sliders, scroll bars, list pop-up
 // frame, spinner buttons, a knob), drawn from a small text description ("skin/*.skin") and packed as
-// PNG image resources (type 0x856DDBAC, group 0x46A006B0, one instance each) into the data folder's
-// "Skin.dat".
+// PNG image resources (type 0x856DDBAC, group 0x46A006B0 unless the bitmap names another, one
+// instance each) into the data folder's "Skin.dat".
 //
 // A description is a list of bitmaps, each followed by the drawing that makes it, in order:
 //
-//   bitmap <name> <instance> <width> <height>    starts a bitmap, transparent black
+//   bitmap <name> <instance> <width> <height> [<group>]   starts a bitmap, transparent black
 //   fill <x> <y> <w> <h> <colour>                a filled rectangle
 //   gradient <x> <y> <w> <h> <top> <bottom>      a vertical blend from the top colour to the bottom one
 //   bevel <x> <y> <w> <h> <face> <light> <dark>  a face with a light top-left and dark bottom-right edge
@@ -33,6 +33,7 @@ struct tVXSkinBitmap {
     uint32 width = 0;
     uint32 height = 0;
     std::vector<uint32> pixels; // 0xAARRGGBB, rows top first
+    uint32 group = 0x46A006B0;
 };
 
 inline constexpr uint32 kVXSkinImageType = 0x856DDBAC;

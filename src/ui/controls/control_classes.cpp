@@ -10,6 +10,7 @@
 #include "ui/controls/flat_rect.h"
 #include "ui/controls/folders.h"
 #include "ui/controls/framed_window.h"
+#include "ui/controls/grid/grid.h"
 #include "ui/controls/knob.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/menus/pie_menu.h"
@@ -23,6 +24,7 @@
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/text/text_ticker.h"
 #include "ui/controls/tips/tool_tip_manager.h"
+#include "ui/controls/views/bitmap_window.h"
 #include "ui/controls/window_location_saver.h"
 
 namespace {
@@ -61,8 +63,12 @@ bool KWRegisterControlClasses() {
     all &= windows->ReplaceCls(kKWWinMsgBoxClassID, &Make<cKWWinMsgBox>);
     all &= windows->ReplaceCls(kKWWinFoldersCLSID, &Make<cKWWinFolders>);
     all &= windows->ReplaceCls(kKWWinTextTickerCLSID, &Make<cKWWinTextTicker>);
+    if (!windows->ReplaceCls(kKWWinBMPCLSID, &Make<cKWWinBMP>))
+        windows->AddCls(kKWWinBMPCLSID, &Make<cKWWinBMP>);
     if (!windows->ReplaceCls(kKWWinPieMenuCLSID, &Make<cKWWinPieMenu>))
         windows->AddCls(kKWWinPieMenuCLSID, &Make<cKWWinPieMenu>);
+    if (!windows->ReplaceCls(kKWWinGridCLSID, &Make<cKWWinGrid>))
+        windows->AddCls(kKWWinGridCLSID, &Make<cKWWinGrid>);
     // The window location saver is no window; the game's tables do not list it, so it is added.
     windows->AddCls(kQPWinLocationSaverCLSID, &MakeLocationSaver);
     if (!windows->ReplaceCls(kKWWinToolTipMgrCLSID, &MakeToolTipManager))

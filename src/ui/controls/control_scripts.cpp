@@ -10,6 +10,7 @@
 #include "ui/controls/flat_rect.h"
 #include "ui/controls/folders.h"
 #include "ui/controls/framed_window.h"
+#include "ui/controls/grid/grid_interface.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/outline.h"
 #include "ui/controls/scroll_bar.h"
@@ -19,10 +20,13 @@
 #include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/text/text_ticker.h"
+#include "ui/controls/views/bitmap_window.h"
+#include "ui/script/vocabularies/bitmap_vocabulary.h"
 #include "ui/script/vocabularies/button_vocabulary.h"
 #include "ui/script/vocabularies/flat_rect_vocabulary.h"
 #include "ui/script/vocabularies/folders_vocabulary.h"
 #include "ui/script/vocabularies/generic_window_vocabulary.h"
+#include "ui/script/vocabularies/grid_vocabulary.h"
 #include "ui/script/vocabularies/line_input_vocabulary.h"
 #include "ui/script/vocabularies/list_box_vocabulary.h"
 #include "ui/script/vocabularies/option_group_vocabulary.h"
@@ -45,9 +49,11 @@ static_assert(nKWControlIDs::kILineInput == nKWScriptClasses::kILineInput);
 static_assert(nKWControlIDs::kIOptGrp == nKWScriptClasses::kIOptGrp);
 static_assert(nKWControlIDs::kISpinner == nKWScriptClasses::kISpinner);
 static_assert(nKWControlIDs::kIGen == nKWScriptClasses::kIGen);
+static_assert(nKWControlIDs::kIBMP == nKWScriptClasses::kIBMP);
 static_assert(kIKWWinComboIID == nKWScriptClasses::kICombo);
 static_assert(kIKWWinFoldersIID == nKWScriptClasses::kIFolders);
 static_assert(kIKWWinTextTickerIID == nKWScriptClasses::kITextTicker);
+static_assert(kIKWWinGridIID == nKWScriptClasses::kIGrid);
 
 void KWJoinControlScripts() {
     JoinKWWinFlatRectScript<cIKWWinFlatRect>();
@@ -64,5 +70,7 @@ void KWJoinControlScripts() {
     JoinKWWinSpinnerScript<cIKWWinSpinnerControl>();
     JoinKWWinOutlineScript<cIKWWinOutline>();
     JoinKWWinTextTickerScript<cIKWWinTextTicker>();
+    JoinKWWinGridScript<cIKWWinGrid>();
     JoinPQ3WinGenScript<cIKWWinGenControl>();
+    JoinKWWinBMPScript<cIKWWinBMPControl>();
 }

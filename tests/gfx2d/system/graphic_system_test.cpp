@@ -201,6 +201,72 @@ TEST_F(GraphicSystem, TheFrameIsPresentedOnlyWhenSomethingChanged) {
     EXPECT_EQ(d.flushes, 5);
 }
 
+// Stands in for the window manager: counts the paints that the canvas asks for, and while
+// `animating` is above zero asks for the next frame from inside its paint, as a running fade does.
+class PaintCounter : public cIKWMessageTarget2, public cJNRefCount {
+public:
+    explicit PaintCounter(cKWGraphicSystem* graphics) : gs(graphics) {}
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cIKWMessage2* m) override {
+        cJNAutoRefCount<cIKWCanvasMessage> canvasMessage;
+        if (!m->QueryInterface(kIKWCanvasMessageIID, canvasMessage.AsPPVoidParam()) ||
+            canvasMessage->EventType() != cIKWCanvasMessage::kCanvasEventPaint)
+            return true;
+        ++paints;
+        if (animating > 0) {
+            --animating;
+            gs->RequestFrame();
+        }
+        gs->LazyFlush(); // what a draw context does when it hands the driver back
+        return true;
+    }
+    cKWGraphicSystem* gs;
+    int paints = 0;
+    int animating = 0;
+};
+
+TEST_F(GraphicSystem, TheWindowsArePaintedOnlyForAFrameThatSomethingAskedFor) {
+    cJNAutoRefCount<PaintCounter> counter(new PaintCounter(gs));
+    ms2->AddNotification(counter, kKWCanvasMessageType);
+    ASSERT_TRUE(Start());
+    RecordingDriver& d = driver();
+    gs->Draw(); // the first frame of the new window
+    const int first = counter->paints;
+    EXPECT_GE(first, 1);
+    d.Forget();
+    for (int i = 0; i < 5; ++i)
+        gs->Draw();
+    EXPECT_EQ(counter->paints, first) << "an unchanged screen paints nothing, and drawing asks for no frame";
+    EXPECT_EQ(d.flushes, 0);
+    EXPECT_TRUE(d.calls.empty()) << "nor does it touch the driver";
+
+    gs->RequestFrame(); // a window changed
+    gs->Draw();
+    gs->Draw();
+    EXPECT_EQ(counter->paints, first + 1);
+    EXPECT_EQ(d.flushes, 1);
+
+    // A window that asks again while it paints gets the next frame, and rests once it stops asking.
+    counter->animating = 3;
+    gs->RequestFrame();
+    for (int i = 0; i < 8; ++i)
+        gs->Draw();
+    EXPECT_EQ(counter->paints, first + 1 + 4);
+    EXPECT_EQ(d.flushes, 1 + 4);
+
+    // A frame asked for while the device is lost waits for it.
+    d.deviceReady = false;
+    gs->RequestFrame();
+    gs->Draw();
+    EXPECT_EQ(counter->paints, first + 5);
+    d.deviceReady = true;
+    gs->Draw();
+    EXPECT_EQ(counter->paints, first + 6);
+    ms2->RemoveNotification(counter, kKWCanvasMessageType);
+}
+
 TEST_F(GraphicSystem, UIRenderingModeSetsTheStatesInOrderWithAPixelMatrix) {
     ASSERT_TRUE(Start());
     RecordingDriver& d = driver();

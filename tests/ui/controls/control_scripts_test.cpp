@@ -164,6 +164,8 @@ TEST_F(ControlScripts, WrittenControlsReadBackTheSame) {
          {"option=\"1:One:0::\"", "option=\"2:Two:0::\""}},
         {"<LEGACY clsid=KWWinSpinner minmax=(-10,10) initvalue=0xfffffffd stepsize=2>",
          {"minmax=(-10,10)", "initvalue=0xfffffffd"}},
+        {"<LEGACY clsid=KWWinBMP image={00000001,00000002} imagerect=(1,1,8,4) notify=yes edgeimage=yes alpha=128>",
+         {"imagerect=(1,1,8,4)", "notify=yes", "edgeimage=yes", "alpha=128"}},
         {"<LEGACY clsid=KWWinOutline colordark=(1,2,3) colorlight=(4,5,6) node=(1,1) node=(5,-5) node=(9,1)>",
          {"colordark=(1,2,3)", "colorlight=(4,5,6)"}},
         {"<LEGACY clsid=PQ3WinGen image={00000001,00000002} blttype=edge userdata=99 moveable=yes "

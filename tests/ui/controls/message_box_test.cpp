@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "controls_world.h"
+#include "ui/controls/buttons/button.h"
 #include "ui/controls/dialogs/message_box.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/fakes/fixed_font.h"

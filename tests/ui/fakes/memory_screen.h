@@ -68,6 +68,7 @@ public:
         area = canvasObject != nullptr ? canvasObject->GetArea() : canvas;
         return present;
     }
+    void RequestFrame() override { ++framesAsked; }
 
     void Clear(uint32 color) { pixels->Fill(color, nullptr); }
     uint32 Pixel(int32 x, int32 y) { return pixels->GetPixel(x, y); }
@@ -76,6 +77,7 @@ public:
     cIKWCanvas* canvasObject = nullptr; // a test's canvas, when it needs one
     bool present = true;
     bool cursorShown = true;
+    int framesAsked = 0; // how often the windows asked for a new frame
     cJNAutoRefCount<cKWBuffer> pixels;
     cJNAutoRefCount<cKWDrawContext> context;
     cJNAutoRefCount<cKWDrawContextAsBuffer> screen;

@@ -1,6 +1,7 @@
 #include "ui/base/host/win_graphics.h"
 
 #include "framework/core/jn_service_accessors.h"
+#include "framework/object/auto_ref_count.h"
 #include "gfx2d/system/kw_canvas_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 
@@ -43,6 +44,12 @@ public:
             return false;
         area = canvas->GetArea();
         return true;
+    }
+    void RequestFrame() override {
+        cIKWGraphicSystem* gs = JN::GS();
+        cJNAutoRefCount<cIKWGraphicSystem2> gs2;
+        if (gs != nullptr && gs->QueryInterface(kIKWGraphicSystem2IID, gs2.AsPPVoidParam()))
+            gs2->RequestFrame();
     }
 };
 

@@ -1,6 +1,7 @@
 // What the window toolkit asks of the graphic system and its canvas, declared once: the buffer that
 // windows draw into when no private buffer is involved, new buffers, colour conversion between
-// 8-bit components and the screen's native pixel values, the cursor's visibility and the canvas.
+// 8-bit components and the screen's native pixel values, the cursor's visibility, the canvas, and
+// the word that the windows changed and the screen needs a new frame.
 //
 // The default answers through the graphic system service (JN::GS()); while there is none it gives
 // the failure values (no buffer, false, conversions that fail). Tests install their own. Main
@@ -27,6 +28,10 @@ public:
     // The canvas (no reference added) and its area; null and false while there is none.
     virtual cIKWCanvas* GetCanvas() = 0;
     virtual bool GetCanvasArea(cJNRect& area) = 0;
+    // A shown window changed how it looks (or where it lies): the screen is painted again at the
+    // next frame. The screen draws nothing while nobody asks. A stand-in that paints when its
+    // caller says can leave it alone.
+    virtual void RequestFrame() {}
 };
 
 namespace nKWWinHost {

@@ -388,6 +388,7 @@ bool cKWWinMgr::Plot() {
         return false;
     mPlotStrategy.clear();
     mPlotting = true;
+    mFrameAskedByInput = false;
     if (AppendToPlotStrategy(mpMain))
         ExecutePlotStrategy();
     mPlotting = false;

@@ -175,6 +175,8 @@ private:
     void SizeMainWindowToCanvas(cIKWWin* window);
     void Broadcast(const cKWMessage& message);
     bool ProcessKeyNotification(cKWMessage& note, const std::vector<cIKWWin*>& chain);
+    // Input asks the screen for a frame, once until the next paint.
+    void AskForFrameOnInput();
 
     cJNCriticalSection mPostedLock;
     std::deque<tPostedMessage> mPosted;
@@ -195,6 +197,7 @@ private:
     bool mPlottingAllowed = true;
     std::deque<cIKWWin*> mPlotStrategy;
     bool mPlotting = false;
+    bool mFrameAskedByInput = false;
     int32 mBusyCount = 0;
     std::vector<cIKWWin*> mCondemned;
     uint32 mNextInstanceID = 1;

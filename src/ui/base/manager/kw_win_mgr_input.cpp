@@ -7,6 +7,7 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "ui/base/host/win_event_queue.h"
+#include "ui/base/host/win_graphics.h"
 #include "ui/base/manager/kw_win_mgr.h"
 
 namespace {
@@ -54,6 +55,14 @@ void ToWindowCoordinates(cIKWWin* window, cKWMessage& message) {
 
 } // namespace
 
+// Once between two paints is enough: a burst of mouse moves asks for one frame.
+void cKWWinMgr::AskForFrameOnInput() {
+    if (mFrameAskedByInput)
+        return;
+    mFrameAskedByInput = true;
+    nKWWinHost::Graphics().RequestFrame();
+}
+
 bool cKWWinMgr::ProcessMouseMessage(cKWMessage& message) {
     using namespace nKWWinMsg;
     const int32 x = int32(message.data1);
@@ -61,6 +70,9 @@ bool cKWWinMgr::ProcessMouseMessage(cKWMessage& message) {
     mLastMouseX = x;
     mLastMouseY = y;
     mLastMouseFlags = MouseFlags(message);
+    // Input is what changes an idle screen: its frame is painted even when the control it reached
+    // changed its look without saying so.
+    AskForFrameOnInput();
 
     if (mpCapture != nullptr) {
         cJNAutoRefCount<cIKWWin> capture(mpCapture);
@@ -112,6 +124,7 @@ bool cKWWinMgr::ProcessKeyboardMessage(cKWMessage& message) {
         mKeyboard.ProcessKeyDown(uint32(message.data1));
     else if (message.type == kKeyUp)
         mKeyboard.ProcessKeyUp(uint32(message.data1));
+    AskForFrameOnInput();
 
     cIKWWin* target = nullptr;
     if (IsWindowValid(mpFocus) && mpFocus->IsEnabled())

@@ -311,6 +311,12 @@ bool cKWWin::SetInstanceID(uint32 id) {
 }
 
 uint32 cKWWin::SetFlag(uint32 flag, bool on) {
+    // Flags that only steer behaviour or record painting's own progress change nothing on screen.
+    constexpr uint32 kUnseenFlags = kWinFlagMoveable | kWinFlagSizeable | kWinFlagSortable | kWinFlagModal |
+                                    kWinFlagInit | kWinFlagAcceptFocus | kWinFlagMouseTrans |
+                                    kWinFlagIgnoreMouse | kWinFlagPBuffPainted | kWinFlagPlotQueued;
+    if ((flag & ~kUnseenFlags) != 0 && ((mFlags & flag) != 0) != on)
+        ask_for_frame();
     if (on)
         mFlags |= flag;
     else

@@ -156,7 +156,7 @@ public:
     bool KWPaint() override { return true; }
     bool Plot() override;
     void CalcAbsoluteArea() override;
-    void InvalidateSelf() override { mInvalid = true; }
+    void InvalidateSelf() override;
     void InvalidateSelfAndParents() override;
     cIKWDrawContext* GetDrawContext() override { return mpDrawContext; }
     cIKWBuffer* GetBufferToDrawTo() override { return mpBufferToDrawTo; }
@@ -177,7 +177,11 @@ public:
     uint32 MakeFillColor(uint8 r, uint8 g, uint8 b) override;
     void SetFadeEffectPeriod(int32 in, int32 out) override;
     void GetFadeEffectPeriod(int32& in, int32& out) override;
-    void SetShadeColor(cJNColor color) override { mShadeColor = color; }
+    void SetShadeColor(cJNColor color) override {
+        if (mShadeColor.value != color.value)
+            ask_for_frame();
+        mShadeColor = color;
+    }
     void GetShadeColor(cJNColor& color) override { color = mShadeColor; }
 
     bool GetParam(uint32 id, cIKWVariant** out) override;
@@ -296,6 +300,8 @@ protected:
     void InvalidateAllParents();
     static bool add_delayedplot_windows(cIKWWin* parent, uint32 id, void* child, void* manager);
     bool AnyAncestorHidden();
+    // A shown window changed how the screen looks: the screen is painted again at the next frame.
+    void ask_for_frame();
     void ReleasePrivateBuffer();
 
     // The colour source for conversions: the buffer the window draws to, else the graphic system.

@@ -5,7 +5,10 @@
 bool cKWWin::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
     const int32 oldWidth = mArea.Width();
     const int32 oldHeight = mArea.Height();
-    mArea = cJNRect(left, top, right, bottom);
+    const cJNRect area(left, top, right, bottom);
+    if (area != mArea)
+        ask_for_frame();
+    mArea = area;
     if ((mFlags & kWinFlagPBuff) != 0 && (mArea.Width() != oldWidth || mArea.Height() != oldHeight))
         PrivateBuffer(true);
     CalcAbsoluteArea();

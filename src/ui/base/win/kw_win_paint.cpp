@@ -149,6 +149,20 @@ bool cKWWin::SetAreaToDrawToRecursive() {
 
 // ---- Invalidation ----
 
+// Besides marking the window for its next composite, every change a window makes to the picture
+// asks the screen for a frame; the screen draws nothing while nobody asks, so an unchanged screen
+// costs nothing. A hidden window (or one under a hidden ancestor) changes nothing that shows.
+void cKWWin::ask_for_frame() {
+    if (!IsVisible() || AnyAncestorHidden())
+        return;
+    nKWWinHost::Graphics().RequestFrame();
+}
+
+void cKWWin::InvalidateSelf() {
+    mInvalid = true;
+    ask_for_frame();
+}
+
 void cKWWin::InvalidateSelfAndParents() {
     InvalidateSelf();
     if ((mFlags & kWinFlagDelayedPlot) == 0)
@@ -179,8 +193,12 @@ bool cKWWin::PlotComposite() {
     const bool fades = (mFlags & kWinFlagFade) != 0;
     if (!IsVisible() && !(fades && fade_in_progress()))
         return false;
-    if (fades)
+    if (fades) {
         fade_advance();
+        // A running fade changes the picture every frame until it ends.
+        if (fade_in_progress())
+            nKWWinHost::Graphics().RequestFrame();
+    }
 
     // The paint message goes to the filters only; a filter that takes it keeps the window (and its
     // children) from being painted this time.

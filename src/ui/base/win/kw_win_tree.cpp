@@ -33,6 +33,8 @@ void cKWWin::unlock_child_list_read(cKWWinChildList* list) {
 }
 
 cKWWinChildList* cKWWin::lock_child_list_write() {
+    // Every change of the list (a child added, removed or moved in the order) changes the picture.
+    ask_for_frame();
     if (mpChildren->readers != 0) {
         auto* copy = new cKWWinChildList;
         copy->children = mpChildren->children;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
@@ -200,6 +201,84 @@ TEST_F(WinPaint, AFadedWindowFadesInOnTheClockAndLeavesAFadeWindowWhenHidden) {
     manager->Plot();
     holder->HideWindow();
     EXPECT_EQ(holder->GetChildCount(), 1u);
+}
+
+TEST_F(WinPaint, ShownWindowsThatChangeAskTheScreenForAFrameAndAnUnchangedTreeAsksNothing) {
+    ProbeWin* panel = Filled("panel", {0, 0, 30, 30}, 0x0000ff);
+    ProbeWin* child = Filled("child", {2, 2, 8, 8}, 0xff0000, panel);
+    ProbeWin* hidden = Filled("hidden", {0, 0, 4, 4}, 0x00ff00, panel);
+    hidden->HideWindow();
+    manager->Plot();
+    const auto asksFor = [&](const std::function<void()>& change) {
+        const int before = screen.framesAsked;
+        change();
+        return screen.framesAsked > before;
+    };
+    EXPECT_FALSE(asksFor([&] { manager->Plot(); })) << "painting an unchanged tree asks for no frame";
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool asks;
+    } cases[] = {
+        {"invalidated", [&] { child->InvalidateSelf(); }, true},
+        {"moved", [&] { child->KWWinMoveTo(3, 3); }, true},
+        {"moved to where it is", [&] { child->KWWinMoveTo(3, 3); }, false},
+        {"brought to the front", [&] { panel->ChildToFront(child); }, true},
+        {"disabled", [&] { child->SetFlag(cIKWWin::kWinFlagEnabled, false); }, true},
+        {"made moveable", [&] { child->SetFlag(cIKWWin::kWinFlagMoveable, true); }, false},
+        {"shade colour", [&] { child->SetShadeColor(cJNColor(0x80ffffff)); }, true},
+        {"hidden window invalidated", [&] { hidden->InvalidateSelf(); }, false},
+        {"hidden window moved", [&] { hidden->KWWinMoveTo(1, 1); }, false},
+        {"shown", [&] { hidden->ShowWindow(); }, true},
+        {"hidden", [&] { child->HideWindow(); }, true},
+        {"child of a hidden window invalidated", [&] {
+             panel->HideWindow();
+             const int before = screen.framesAsked;
+             hidden->InvalidateSelf();
+             EXPECT_EQ(screen.framesAsked, before);
+             panel->ShowWindow();
+         }, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(asksFor(c.change), c.asks) << c.what;
+}
+
+TEST_F(WinPaint, InputAsksForOneFrameUntilTheNextPaint) {
+    Filled("panel", {0, 0, 30, 30}, 0x0000ff);
+    manager->Plot();
+    const int before = screen.framesAsked;
+    for (int i = 0; i < 3; ++i) {
+        cKWMessage move{nKWWinMsg::kMouseMove, nKWWinMsg::Word(5 + i), 5, 0};
+        manager->ProcessMouseMessage(move);
+    }
+    cKWMessage key{nKWWinMsg::kKeyDown, 'A', 0, 0};
+    manager->ProcessKeyboardMessage(key);
+    EXPECT_EQ(screen.framesAsked, before + 1) << "a burst of input asks once";
+    manager->Plot();
+    cKWMessage move{nKWWinMsg::kMouseMove, 9, 9, 0};
+    manager->ProcessMouseMessage(move);
+    EXPECT_EQ(screen.framesAsked, before + 2) << "and again after the frame was painted";
+}
+
+TEST_F(WinPaint, ARunningFadeAsksForEveryFrameUntilItEnds) {
+    ProbeWin* dialog = Filled("dialog", {10, 10, 30, 30}, 0xffffff);
+    dialog->SetFlag(cIKWWin::kWinFlagPBuff, true);
+    dialog->HideWindow();
+    dialog->SetFlag(cIKWWin::kWinFlagFade, true);
+    dialog->SetFadeEffectPeriod(400, 200);
+    dialog->ShowWindow();
+    for (int step = 0; step < 3; ++step) {
+        const int before = screen.framesAsked;
+        manager->Plot();
+        EXPECT_GT(screen.framesAsked, before) << "step " << step;
+        clock.Advance(100);
+    }
+    clock.Advance(200);
+    manager->Plot(); // the fade reaches opaque here
+    const int before = screen.framesAsked;
+    manager->Plot();
+    EXPECT_EQ(screen.framesAsked, before) << "a faded-in window rests";
 }
 
 TEST_F(WinPaint, PointTestsSkipTransparentPixelsOfMouseTransparentWindows) {

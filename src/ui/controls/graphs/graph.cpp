@@ -1,0 +1,794 @@
+#include "ui/controls/graphs/graph.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/core/jn_service_accessors.h"
+#include "framework/object/auto_ref_count.h"
+#include "gfx2d/buffer/buffer_extra.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "ui/base/host/win_graphics.h"
+#include "ui/controls/control_refs.h"
+#include "ui/controls/graphs/graph_overlays.h"
+#include "ui/controls/graphs/graph_ticks.h"
+#include "ui/controls/graphs/rotate_blt.h"
+#include "ui/fonts/kw_font_interface.h"
+#include "ui/fonts/kw_font_sys_interface.h"
+
+namespace {
+
+constexpr uint32 kLockFill = 0x8001, kLockLine = 0x8004, kLockOutline = 0x8008, kLockCopy = 0x8010,
+                 kLockTurn = 0x8020;
+
+// Truncation toward zero that gives a defined answer for every float.
+int32 TruncPixel(float v) {
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return INT32_MAX;
+    if (v <= -2147483520.0f)
+        return INT32_MIN;
+    return int32(v);
+}
+
+// A buffer lock held for a scope when the buffer was not locked already.
+class cScopedLock {
+public:
+    cScopedLock(cIKWBuffer* b, uint32 flags) : mpBuffer(b), mFlags(flags) {
+        if (b == nullptr)
+            return;
+        if (b->IsLocked()) {
+            mOk = true;
+            return;
+        }
+        mOk = mLocked = b->Lock(flags);
+    }
+    ~cScopedLock() {
+        if (mLocked)
+            mpBuffer->Unlock(mFlags);
+    }
+    cScopedLock(const cScopedLock&) = delete;
+    cScopedLock& operator=(const cScopedLock&) = delete;
+    explicit operator bool() const { return mOk; }
+
+private:
+    cIKWBuffer* mpBuffer;
+    uint32 mFlags;
+    bool mOk = false;
+    bool mLocked = false;
+};
+
+cIKWFont* AcquireDefaultFont(uint32 size) {
+    cIKWFontSys* fonts = JN::FO();
+    if (fonts == nullptr)
+        return nullptr;
+    cIKWFont* font = fonts->FontAcquire(cJNString("arial"), 0, size, 0, true);
+    if (font == nullptr)
+        font = fonts->FontAcquire(cJNString("helvetica"), 0, size, 0, true);
+    return font;
+}
+
+} // namespace
+
+cKWGraph::cKWGraph() {
+    uint32 key = 0;
+    if (nKWWinHost::Graphics().ConvertRGBValueToNative(key, 255, 0, 255))
+        mColorKey = key;
+}
+
+cKWGraph::~cKWGraph() {
+    cKWGraph::Shutdown();
+}
+
+bool cKWGraph::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWGraphIID) {
+        *out = static_cast<cIKWGraph*>(this);
+        AddRef();
+        return true;
+    }
+    return cKWWin::QueryInterface(iid, out);
+}
+
+bool cKWGraph::Init() {
+    if (GetFlag(kWinFlagInit))
+        return true;
+    mFlags |= kWinFlagPBuff;
+    return cKWWin::Init();
+}
+
+bool cKWGraph::Shutdown() {
+    for (DynamicGraphObject* item : mItems)
+        delete item;
+    mItems.clear();
+    nKWControls::DropRef(mpTitleFont);
+    nKWControls::DropRef(mpBackgroundPattern);
+    nKWControls::DropRef(mpGraphAreaPattern);
+    for (int a = 0; a < 2; ++a) {
+        nKWControls::DropRef(mpLabelFont[a]);
+        nKWControls::DropRef(mpTickFont[a]);
+    }
+    mHitTestData.clear();
+    mFontsLoaded = false;
+    if (!GetFlag(kWinFlagInit))
+        return true;
+    return cKWWin::Shutdown();
+}
+
+bool cKWGraph::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
+    const bool result = cKWWin::SetArea(left, top, right, bottom);
+    InvalidateSelfAndParents();
+    return result;
+}
+
+bool cKWGraph::KWPaint() {
+    CompleteRedraw(nullptr);
+    return true;
+}
+
+bool cKWGraph::KWOnMouseDownL(int32, int32, uint32) {
+    KWSetCapture();
+    return true;
+}
+
+bool cKWGraph::KWOnMouseUpL(int32, int32, uint32) {
+    if (KWAmCapturing())
+        KWReleaseCapture();
+    return true;
+}
+
+bool cKWGraph::KWOnMouseMove(int32, int32, uint32) {
+    return true;
+}
+
+// ---- Setters ----
+
+bool cKWGraph::IsAutoNumber(float v) {
+    return v == kAutoNumber;
+}
+
+void cKWGraph::set_font(cIKWFont*& held, uint32& heldColour, cIKWFont* font, uint32 colour) {
+    if (font != held)
+        nKWControls::ExchangeRef(held, font);
+    if (colour != kUnsetColor)
+        heldColour = colour;
+}
+
+bool cKWGraph::SetBackgroundFill(bool on) {
+    mBackgroundFill = on;
+    return true;
+}
+bool cKWGraph::SetBackgroundOutline(bool on) {
+    mBackgroundOutline = on;
+    return true;
+}
+bool cKWGraph::SetBackgroundFillColor(uint32 colour) {
+    mBackgroundFillColor = colour;
+    return true;
+}
+bool cKWGraph::SetBackgroundOutlineColor(uint32 colour) {
+    mBackgroundOutlineColor = colour;
+    return true;
+}
+bool cKWGraph::SetBackgroundPattern(cIKWBuffer* pattern) {
+    nKWControls::ExchangeRef(mpBackgroundPattern, pattern);
+    return true;
+}
+bool cKWGraph::SetGraphAreaOutlineAndFill(bool outline, bool fill) {
+    mGraphAreaOutline = outline;
+    mGraphAreaFill = fill;
+    return true;
+}
+bool cKWGraph::SetGraphAreaOutlineColor(uint32 colour) {
+    mGraphAreaOutlineColor = colour;
+    return true;
+}
+bool cKWGraph::SetGraphAreaFillColor(uint32 colour) {
+    mGraphAreaFillColor = colour;
+    return true;
+}
+bool cKWGraph::SetGraphBackgroundPattern(cIKWBuffer* pattern) {
+    nKWControls::ExchangeRef(mpGraphAreaPattern, pattern);
+    return true;
+}
+bool cKWGraph::SetGraphArea(const cJNRect& area) {
+    mGraphArea = area;
+    return true;
+}
+bool cKWGraph::GetGraphArea(cJNRect& area) {
+    area = mGraphArea;
+    return true;
+}
+bool cKWGraph::SetAxisMinValue(Axis axis, float value) {
+    mMin[axis & 1] = value;
+    return true;
+}
+bool cKWGraph::SetAxisMaxValue(Axis axis, float value) {
+    mMax[axis & 1] = value;
+    return true;
+}
+bool cKWGraph::SetAxisZeroPosition(Axis axis, int32 pixel) {
+    mZero[axis & 1] = pixel;
+    return true;
+}
+bool cKWGraph::SetAxisLineColor(uint32 colour) {
+    mAxisLineColor = colour;
+    return true;
+}
+bool cKWGraph::SetAxisLabel(Axis axis, const cJNString& text, bool automaticPosition) {
+    mLabel[axis & 1] = text;
+    if (automaticPosition)
+        mLabelRect[axis & 1] = cJNRect(kAutoRect, 0, 0, 0);
+    return true;
+}
+bool cKWGraph::SetAxisLabelPosition(Axis axis, const cJNRect& rect) {
+    mLabelRect[axis & 1] = rect;
+    return true;
+}
+bool cKWGraph::SetAxisLabelFont(Axis axis, cIKWFont* font, uint32 colour) {
+    set_font(mpLabelFont[axis & 1], mLabelColor[axis & 1], font, colour);
+    return true;
+}
+bool cKWGraph::SetAxisLabelRotation(Axis axis, GraphRotation rotation) {
+    mLabelRotation[axis & 1] = rotation;
+    return true;
+}
+bool cKWGraph::SetMajorTickUsage(Axis axis, Usage usage) {
+    mMajorTicks[axis & 1] = usage != 0;
+    return true;
+}
+bool cKWGraph::SetMajorTickSpacing(Axis axis, float spacing) {
+    mMajorSpacing[axis & 1] = spacing;
+    return true;
+}
+bool cKWGraph::SetMajorTickGridUsage(Axis axis, Usage usage) {
+    mMajorGrid[axis & 1] = usage != 0;
+    return true;
+}
+bool cKWGraph::SetMajorTickDecimalPlaces(Axis axis, int32 places) {
+    mDecimalPlaces[axis & 1] = int8(std::clamp(places, 0, 9));
+    return true;
+}
+bool cKWGraph::SetMajorTickLength(Axis axis, int32 length) {
+    mMajorLength[axis & 1] = length;
+    return true;
+}
+bool cKWGraph::SetAxisTickFont(Axis axis, cIKWFont* font, uint32 colour) {
+    set_font(mpTickFont[axis & 1], mTickFontColor[axis & 1], font, colour);
+    return true;
+}
+bool cKWGraph::SetAxisTickTextDrawing(Axis axis, Usage usage) {
+    mTickText[axis & 1] = usage != 0;
+    return true;
+}
+bool cKWGraph::SetTickColor(uint32 colour) {
+    mTickColor = colour;
+    return true;
+}
+bool cKWGraph::SetMinorTickUsage(Axis axis, Usage usage) {
+    mMinorTicks[axis & 1] = usage == 1;
+    return true;
+}
+bool cKWGraph::SetMinorTickSpacing(Axis axis, float spacing) {
+    mMinorSpacing[axis & 1] = spacing;
+    return true;
+}
+bool cKWGraph::SetMinorTickGridUsage(Axis axis, Usage usage) {
+    mMinorGrid[axis & 1] = usage == 1;
+    return true;
+}
+bool cKWGraph::SetMinorTickLength(Axis axis, int32 length) {
+    mMinorLength[axis & 1] = length;
+    return true;
+}
+bool cKWGraph::SetTitle(const cJNString& text, bool automaticPosition) {
+    mTitle = text;
+    if (automaticPosition)
+        mTitleRect = cJNRect(kAutoRect, 0, 0, 0);
+    return true;
+}
+bool cKWGraph::SetTitlePosition(const cJNRect& rect) {
+    mTitleRect = rect;
+    return true;
+}
+bool cKWGraph::SetTitleFont(cIKWFont* font, uint32 colour) {
+    set_font(mpTitleFont, mTitleColor, font, colour);
+    return true;
+}
+
+bool cKWGraph::SetMajorTickDivisions(Axis axis, uint32 divisions, bool atLeastFourPixels) {
+    const Axis a = Axis(axis & 1);
+    if (divisions == 0)
+        return false;
+    float spacing = (mMax[a] - mMin[a]) / float(divisions);
+    if (atLeastFourPixels)
+        spacing = PixelAmountToValueAmount(a, std::max(ValueAmountToPixelAmount(a, spacing), 4));
+    mMajorSpacing[a] = spacing;
+    return true;
+}
+
+bool cKWGraph::SetMinorTickDivisions(Axis axis, uint32 divisions, bool atLeastTwoPixels) {
+    const Axis a = Axis(axis & 1);
+    if (divisions == 0)
+        return false;
+    float spacing = mMajorSpacing[a] / float(divisions);
+    if (atLeastTwoPixels && ValueAmountToPixelAmount(a, spacing) < 2) {
+        spacing = PixelAmountToValueAmount(a, 2);
+        if (spacing > mMajorSpacing[a] * 0.5f)
+            mMinorTicks[a] = false;
+    }
+    mMinorSpacing[a] = spacing;
+    return true;
+}
+
+bool cKWGraph::DoHitTest(const cJNPoint&, uint32&) {
+    return false;
+}
+
+bool cKWGraph::AllocateHitTestData(uint32 bytes) {
+    mHitTestData.assign(bytes, 0);
+    return true;
+}
+
+// ---- Drawing primitives ----
+
+bool cKWGraph::DrawLine(cIKWBuffer* buffer, int32 x1, int32 y1, int32 x2, int32 y2, int32 colour, uint32 width) {
+    cScopedLock lock(buffer, kLockLine);
+    return lock && buffer->DrawLine(x1, y1, x2, y2, colour, width);
+}
+
+bool cKWGraph::DrawRectangleOutline(cIKWBuffer* buffer, const cJNRect& rect, uint32 colour, uint32 width) {
+    return buffer != nullptr && gfx2d::DrawRectangleOutline(buffer, rect, colour, width);
+}
+
+bool cKWGraph::Fill(cIKWBuffer* buffer, uint32 colour, const cJNRect& rect, float) {
+    cScopedLock lock(buffer, kLockFill);
+    return lock && buffer->Fill(colour, rect, nullptr);
+}
+
+bool cKWGraph::Blt(cIKWBuffer* source, cIKWBuffer* target, const cJNRect& sourceRect, const cJNRect& targetRect) {
+    if (source == nullptr)
+        return false;
+    cScopedLock lock(target, kLockCopy);
+    return lock && target->Blt(source, sourceRect, targetRect, nullptr);
+}
+
+// ---- Overlay items ----
+
+bool cKWGraph::AddDynamicGraphObject(DynamicGraphObject* item) {
+    if (item == nullptr)
+        return false;
+    mItems.push_back(item);
+    return true;
+}
+
+bool cKWGraph::RemoveDynamicGraphObject(DynamicGraphObject* item) {
+    const auto end = std::remove(mItems.begin(), mItems.end(), item);
+    const bool found = end != mItems.end();
+    mItems.erase(end, mItems.end());
+    return found;
+}
+
+template <class T> static T* AddItem(cKWGraph& graph) {
+    T* item = new T;
+    graph.AddDynamicGraphObject(item);
+    return item;
+}
+MiscGraphTextInfo* cKWGraph::AddMiscGraphTextInfo() {
+    return AddItem<MiscGraphTextInfo>(*this);
+}
+MiscGraphLine* cKWGraph::AddMiscGraphLine() {
+    return AddItem<MiscGraphLine>(*this);
+}
+MiscGraphRect* cKWGraph::AddMiscGraphRect() {
+    return AddItem<MiscGraphRect>(*this);
+}
+MiscGraphArrow* cKWGraph::AddMiscGraphArrow() {
+    return AddItem<MiscGraphArrow>(*this);
+}
+MiscGraphPicture* cKWGraph::AddMiscGraphPicture() {
+    return AddItem<MiscGraphPicture>(*this);
+}
+
+// ---- Conversions ----
+
+int32 cKWGraph::extent(Axis a) const {
+    return a == kAxisX ? mGraphArea.right - mGraphArea.left : mGraphArea.bottom - mGraphArea.top;
+}
+
+float cKWGraph::units_per_pixel(Axis a) const {
+    const float units = (mMax[a & 1] - mMin[a & 1]) / float(extent(a));
+    return std::isfinite(units) && units != 0.0f ? units : 0.0f;
+}
+
+int32 cKWGraph::ValueToPixel(Axis axis, float value, bool clamp) {
+    const Axis a = Axis(axis & 1);
+    const float units = units_per_pixel(a);
+    const int32 amount = units == 0.0f ? 0 : TruncPixel(value / units);
+    int32 pixel = 0;
+    if (a == kAxisX) {
+        pixel = int32(std::clamp<int64>(int64(mZero[0]) + amount, INT32_MIN, INT32_MAX));
+        if (clamp)
+            pixel = std::clamp(pixel, std::min(mGraphArea.left, mGraphArea.right), std::max(mGraphArea.left, mGraphArea.right));
+    } else {
+        pixel = int32(std::clamp<int64>(int64(mZero[1]) - amount, INT32_MIN, INT32_MAX));
+        if (clamp)
+            pixel = std::clamp(pixel, std::min(mGraphArea.top, mGraphArea.bottom), std::max(mGraphArea.top, mGraphArea.bottom));
+    }
+    return pixel;
+}
+
+float cKWGraph::PixelToValue(Axis axis, int32 pixel, bool clamp) {
+    const Axis a = Axis(axis & 1);
+    const float units = units_per_pixel(a);
+    float v = a == kAxisX ? float(pixel - mZero[0]) * units : float(mZero[1] - pixel) * units;
+    if (clamp)
+        v = std::clamp(v, std::min(mMin[a], mMax[a]), std::max(mMin[a], mMax[a]));
+    return v;
+}
+
+int32 cKWGraph::ValueAmountToPixelAmount(Axis axis, float amount) {
+    const float units = units_per_pixel(Axis(axis & 1));
+    return units == 0.0f ? 0 : TruncPixel(amount / units);
+}
+
+float cKWGraph::PixelAmountToValueAmount(Axis axis, int32 pixels) {
+    return float(pixels) * units_per_pixel(Axis(axis & 1));
+}
+
+int32 cKWGraph::WindowPixelToGraphPixel(Axis axis, int32 pixel) {
+    return axis == kAxisX ? pixel - mGraphArea.left : axis == kAxisY ? pixel - mGraphArea.top : 0;
+}
+
+int32 cKWGraph::GraphPixelToWindowPixel(Axis axis, int32 pixel) {
+    return axis == kAxisX ? pixel + mGraphArea.left : axis == kAxisY ? pixel + mGraphArea.top : 0;
+}
+
+float cKWGraph::GetHighestAxisValue(Axis) {
+    return 90.0f;
+}
+
+float cKWGraph::GetLowestAxisValue(Axis) {
+    return 0.0f;
+}
+
+int32 cKWGraph::GetMaxTickLengthForAxis(Axis axis) {
+    const int a = axis & 1;
+    int32 length = 0;
+    if (mMajorTicks[a])
+        length = std::max(length, mMajorLength[a]);
+    if (mMinorTicks[a])
+        length = std::max(length, mMinorLength[a]);
+    return length;
+}
+
+void cKWGraph::CalculateAxisZeroPosition(Axis axis) {
+    const Axis a = Axis(axis & 1);
+    if (mMin[a] == 0.0f)
+        mZero[a] = a == kAxisX ? mGraphArea.left : mGraphArea.bottom;
+    else if (mMax[a] == 0.0f)
+        mZero[a] = a == kAxisX ? mGraphArea.right : mGraphArea.top;
+    else if (a == kAxisX)
+        mZero[a] = mGraphArea.right - ValueAmountToPixelAmount(a, mMax[a]);
+    else
+        mZero[a] = mGraphArea.top + ValueAmountToPixelAmount(a, mMax[a]);
+}
+
+// ---- Automatic values ----
+
+float cKWGraph::GetAutomaticAxisMinValue(Axis axis) {
+    const float lowest = GetLowestAxisValue(axis);
+    return lowest >= 0.0f ? 0.0f : lowest / 0.9f;
+}
+
+float cKWGraph::GetAutomaticAxisMaxValue(Axis axis) {
+    const float highest = GetHighestAxisValue(axis);
+    return highest <= 0.0f ? 0.0f : highest / 0.9f;
+}
+
+float cKWGraph::GetAutomaticAxisMajorTickSpacing(Axis axis) {
+    return (mMax[axis & 1] - mMin[axis & 1]) * 0.125f;
+}
+
+float cKWGraph::GetAutomaticAxisMinorTickSpacing(Axis axis) {
+    return mMajorSpacing[axis & 1] * 0.5f;
+}
+
+cJNRect cKWGraph::GetAutomaticTitleRect() {
+    return cJNRect(4, 4, mArea.Width() - 4, mTitleHeight + 4);
+}
+
+int32 cKWGraph::tick_size(Axis a) const {
+    return mMajorTicks[a] ? mMajorLength[a] : 0;
+}
+
+int32 cKWGraph::tick_text_size(Axis a) {
+    if (!mTickText[a])
+        return 0;
+    cIKWFont* font = mpTickFont[a];
+    if (font == nullptr)
+        return 16;
+    if (a == kAxisX)
+        return int32(font->CharHeight(nullptr, 0));
+    const std::string text = nKWGraphTicks::FormatValue(mMax[a], mDecimalPlaces[a]);
+    return font->GetStringWidth(text.data(), uint32(text.size()));
+}
+
+int32 cKWGraph::label_size(Axis a) {
+    if (mLabel[a].Strlen() == 0)
+        return 0;
+    return mpLabelFont[a] == nullptr ? 16 : int32(mpLabelFont[a]->CharHeight(nullptr, 0));
+}
+
+cJNRect cKWGraph::GetAutomaticGraphAreaRect() {
+    const int32 W = mArea.Width(), H = mArea.Height();
+    cJNRect r(16, 16, W - 16, H - 16);
+    if (mTitleRect.left == kAutoRect)
+        r.top = mTitleHeight + 4;
+    if (mLabelRect[kAxisX].left == kAutoRect)
+        r.bottom = H - tick_size(kAxisX) - tick_text_size(kAxisX) - label_size(kAxisX) - 4;
+    if (mLabelRect[kAxisY].left == kAutoRect)
+        r.left = label_size(kAxisY) + tick_size(kAxisY) + tick_text_size(kAxisY) + 4;
+    return r;
+}
+
+cJNRect cKWGraph::GetAutomaticAxisLabelRect(Axis axis) {
+    const Axis a = Axis(axis & 1);
+    const int32 tick = tick_size(a), ticktext = tick_text_size(a);
+    int32 h = 0, w = 0;
+    if (mLabel[a].Strlen() != 0) {
+        if (mpLabelFont[a] == nullptr) {
+            h = 16;
+            w = mGraphArea.right - mGraphArea.left;
+        } else {
+            h = int32(mpLabelFont[a]->CharHeight(nullptr, 0));
+            w = mpLabelFont[a]->GetStringWidth(mLabel[a].Data(), mLabel[a].Strlen());
+        }
+    }
+    const cJNRect& g = mGraphArea;
+    if (a == kAxisX) {
+        const int32 cx = g.left + (g.right - g.left) / 2;
+        const int32 top = g.bottom + ticktext + tick;
+        return cJNRect(cx - w / 2, top, cx + w / 2 + 1, top + h);
+    }
+    const int32 cy = g.top + (g.bottom - g.top) / 2;
+    const int32 e = g.left - tick - ticktext;
+    if (mLabelRotation[1] == kRotate90 || mLabelRotation[1] == kRotate270)
+        return cJNRect(e - h, cy - w / 2, e, cy + w / 2 + 1);
+    return cJNRect(e - w, cy - h / 2, e, cy + h / 2 + 1);
+}
+
+void cKWGraph::CommitDefaultValues() {
+    for (Axis a : {kAxisX, kAxisY}) {
+        const bool autoMin = IsAutoNumber(mMin[a]), autoMax = IsAutoNumber(mMax[a]);
+        if (autoMin)
+            mMin[a] = GetAutomaticAxisMinValue(a);
+        if (autoMax)
+            mMax[a] = GetAutomaticAxisMaxValue(a);
+        if (autoMin && autoMax && mMin[a] == mMax[a])
+            mMax[a] = mMax[a] != 0.0f ? mMax[a] / 0.9f : 1.0f;
+    }
+    for (Axis a : {kAxisX, kAxisY}) {
+        if (mDecimalPlaces[a] != kAutoPlaces)
+            continue;
+        const float range = mMax[a] - mMin[a];
+        mDecimalPlaces[a] = range >= 10.0f      ? 0
+                            : range < 0.0001f  ? 5
+                            : range < 0.001f   ? 4
+                            : range < 0.01f    ? 3
+                            : range < 0.1f     ? 2
+                                               : 1;
+    }
+    if (mGraphArea.left == kAutoRect)
+        SetGraphArea(GetAutomaticGraphAreaRect());
+    if (mTitleRect.left == kAutoRect)
+        mTitleRect = GetAutomaticTitleRect();
+    for (Axis a : {kAxisX, kAxisY}) {
+        if (mLabelRect[a].left == kAutoRect)
+            mLabelRect[a] = GetAutomaticAxisLabelRect(a);
+        if (IsAutoNumber(mMajorSpacing[a]))
+            mMajorSpacing[a] = GetAutomaticAxisMajorTickSpacing(a);
+        if (IsAutoNumber(mMinorSpacing[a]))
+            mMinorSpacing[a] = GetAutomaticAxisMinorTickSpacing(a);
+        CalculateAxisZeroPosition(a);
+    }
+}
+
+bool cKWGraph::LoadDefaultFonts() {
+    auto load = [](cIKWFont*& held, uint32& colour, uint32 size) {
+        if (held != nullptr)
+            return;
+        if (cIKWFont* font = AcquireDefaultFont(size)) {
+            set_font(held, colour, font, kUnsetColor);
+            font->Release();
+        }
+    };
+    load(mpTitleFont, mTitleColor, 24);
+    for (int a = 0; a < 2; ++a) {
+        load(mpLabelFont[a], mLabelColor[a], 16);
+        load(mpTickFont[a], mTickFontColor[a], 14);
+    }
+    mFontsLoaded = true;
+    return true;
+}
+
+// ---- Redraw ----
+
+bool cKWGraph::CompleteRedraw(cIKWBuffer* target) {
+    if (target == nullptr)
+        target = GetBufferToDrawTo();
+    if (target == nullptr)
+        return false;
+    if (!mFontsLoaded)
+        LoadDefaultFonts();
+    CommitDefaultValues();
+    CalculateAxisZeroPosition(kAxisX);
+    CalculateAxisZeroPosition(kAxisY);
+    DrawBackground(target);
+    DrawGraphAreaBackground(target);
+    DrawAxes(target);
+    DrawTicks(target, kMaskAll);
+    DrawTickText(target, kMaskAll);
+    DrawGraphData(target);
+    DrawDynamicObjects(target);
+    DrawTitles(target);
+    return true;
+}
+
+void cKWGraph::DrawBackground(cIKWBuffer* target) {
+    const cJNRect rect(0, 0, mArea.Width(), mArea.Height());
+    if (mpBackgroundPattern != nullptr) {
+        Blt(mpBackgroundPattern, target, rect, rect);
+        return;
+    }
+    if (mBackgroundFill)
+        Fill(target, mBackgroundFillColor, rect, 0.0f);
+    if (mBackgroundOutline) {
+        cScopedLock lock(target, kLockOutline);
+        if (lock)
+            DrawRectangleOutline(target, rect, mBackgroundOutlineColor, 1);
+    }
+}
+
+void cKWGraph::DrawGraphAreaBackground(cIKWBuffer* target) {
+    if (mpGraphAreaPattern != nullptr) {
+        Blt(mpGraphAreaPattern, target, cJNRect(0, 0, mGraphArea.Width(), mGraphArea.Height()), mGraphArea);
+        return;
+    }
+    if (mGraphAreaFill)
+        Fill(target, mGraphAreaFillColor, mGraphArea, 0.0f);
+    if (mGraphAreaOutline) {
+        cScopedLock lock(target, kLockOutline);
+        if (lock)
+            DrawRectangleOutline(target, mGraphArea, mGraphAreaOutlineColor, 1);
+    }
+}
+
+void cKWGraph::DrawAxes(cIKWBuffer* target) {
+    if (!mAxisLines)
+        return;
+    cScopedLock lock(target, kLockLine);
+    if (!lock)
+        return;
+    const cJNRect& g = mGraphArea;
+    DrawLine(target, g.left, g.top, g.left, g.bottom, int32(mAxisLineColor), 1);
+    DrawLine(target, g.left, g.bottom, g.right, g.bottom, int32(mAxisLineColor), 1);
+}
+
+void cKWGraph::DrawTicks(cIKWBuffer* target, uint32 mask) {
+    if (!mMajorTicks[0] && !mMajorTicks[1])
+        return;
+    cScopedLock lock(target, kLockLine);
+    if (!lock)
+        return;
+    const cJNRect& g = mGraphArea;
+    const int32 colour = int32(mTickColor);
+    for (Axis a : {kAxisX, kAxisY}) {
+        if ((mask & (a == kAxisX ? kMaskX : kMaskY)) == 0 || !mMajorTicks[a])
+            continue;
+        const float major = mMajorSpacing[a], minor = mMinorSpacing[a];
+        for (float v : nKWGraphTicks::TickValues(mMin[a], mMax[a], major, major / 100.0f)) {
+            std::vector<float> minors;
+            if (mMinorTicks[a])
+                for (float m : nKWGraphTicks::TickValues(v + minor, v + major, minor, 0.0f))
+                    if (m < v + major)
+                        minors.push_back(m);
+            const int32 p = ValueToPixel(a, v, false);
+            if (a == kAxisX) {
+                DrawLine(target, p, mMajorGrid[0] ? g.top : g.bottom, p, g.bottom + mMajorLength[0], colour, 1);
+                for (float m : minors) {
+                    const int32 q = ValueToPixel(a, m, false);
+                    DrawLine(target, q, mMinorGrid[0] ? g.top : g.bottom, q, g.bottom + mMinorLength[0], colour, 1);
+                }
+            } else {
+                DrawLine(target, g.left - mMajorLength[1], p, mMajorGrid[1] ? g.right : g.left, p, colour, 1);
+                for (float m : minors) {
+                    const int32 q = ValueToPixel(a, m, false);
+                    DrawLine(target, g.left - mMinorLength[1], q, mMinorGrid[1] ? g.right : g.left, q, colour, 1);
+                }
+            }
+        }
+    }
+}
+
+void cKWGraph::draw_text(cIKWBuffer* target, cIKWFont* font, const cJNRect& box, const cJNString& text,
+                         int32 alignment, uint32 colour) {
+    if (font == nullptr || text.Strlen() == 0)
+        return;
+    const uint32 c = colour == kUnsetColor ? kFontOwnColor : colour;
+    font->DrawTextParagraph(target, box, text.Data(), text.Strlen(), alignment, c, kFontOwnColor, nullptr, nullptr);
+}
+
+void cKWGraph::DrawTickText(cIKWBuffer* target, uint32 mask) {
+    const cJNRect& g = mGraphArea;
+    if ((mask & kMaskX) != 0 && mTickText[0] && mpTickFont[0] != nullptr) {
+        cIKWFont* font = mpTickFont[0];
+        const int32 h = int32(font->CharHeight(nullptr, 0));
+        const int32 top = g.bottom + mMajorLength[0] + 2;
+        for (float v : nKWGraphTicks::TickValues(mMin[0], mMax[0], mMajorSpacing[0], 0.25f * mMajorSpacing[0])) {
+            const cJNString text(nKWGraphTicks::FormatValue(v, mDecimalPlaces[0]));
+            const int32 w = font->GetStringWidth(text.Data(), text.Strlen());
+            const int32 x = ValueToPixel(kAxisX, v, false);
+            cJNRect box(x - w - 2, top, x, top + h + 2);
+            if (mTickTextAlignment[0] == 0)
+                box = cJNRect(x, top, x + w + 2, top + h + 2);
+            else if (mTickTextAlignment[0] == 1)
+                box = cJNRect(x - w / 2 - 1, top, x + w / 2 + 1, top + h + 2);
+            draw_text(target, font, box, text, mTickTextAlignment[0], mTickFontColor[0]);
+        }
+    }
+    if ((mask & kMaskY) != 0 && mTickText[1] && mpTickFont[1] != nullptr) {
+        cIKWFont* font = mpTickFont[1];
+        const int32 half = int32(font->CharHeight(nullptr, 0)) / 2;
+        const int32 right = g.left - mMajorLength[1] - 2;
+        for (float v : nKWGraphTicks::TickValues(mMin[1], mMax[1], mMajorSpacing[1], mMajorSpacing[1] / 100.0f)) {
+            const cJNString text(nKWGraphTicks::FormatValue(v, mDecimalPlaces[1]));
+            const int32 w = font->GetStringWidth(text.Data(), text.Strlen());
+            const int32 y = ValueToPixel(kAxisY, v, false);
+            draw_text(target, font, cJNRect(right - w, y - half, right, y + half + 2), text, mTickTextAlignment[1],
+                      mTickFontColor[1]);
+        }
+    }
+}
+
+void cKWGraph::DrawGraphData(cIKWBuffer*) {}
+
+void cKWGraph::DrawDynamicObjects(cIKWBuffer* target) {
+    // An item may not add or remove items while drawing; walk a copy all the same.
+    const std::vector<DynamicGraphObject*> items = mItems;
+    for (DynamicGraphObject* item : items)
+        item->DrawSelf(this, target);
+}
+
+void cKWGraph::DrawTitles(cIKWBuffer* target) {
+    if (mLabel[0].Strlen() != 0 && mpLabelFont[0] != nullptr)
+        draw_text(target, mpLabelFont[0], mLabelRect[0], mLabel[0], mLabelAlignment[0], mLabelColor[0]);
+    if (mLabel[1].Strlen() != 0 && mpLabelFont[1] != nullptr) {
+        const uint32 rotation = mLabelRotation[1];
+        if (rotation == kRotate0) {
+            draw_text(target, mpLabelFont[1], mLabelRect[1], mLabel[1], mLabelAlignment[1], mLabelColor[1]);
+        } else {
+            const cJNRect& r = mLabelRect[1];
+            int32 width = r.Width() + 4, height = r.Height() + 4;
+            if (rotation != kRotate180)
+                std::swap(width, height);
+            // The text is drawn upright into a keyed buffer of the target's own pixel type, then
+            // turned into place; RotateBltSimple keeps it inside the target. Over a plain background
+            // the key is the background's colour, so that the glyphs' blended edges are blended with
+            // what they will lie on instead of the magenta key.
+            const uint32 key = mBackgroundFill && mpBackgroundPattern == nullptr ? mBackgroundFillColor : mColorKey;
+            cJNAutoRefCount<cIKWBuffer> upright;
+            if (width > 0 && height > 0 && nKWWinHost::Graphics().CreateBuffer(upright.AsPPTypeParam()) && upright &&
+                upright->Init(uint32(width), uint32(height), target->GetColorType())) {
+                const cJNRect whole(0, 0, width, height);
+                Fill(upright, key, whole, 0.0f);
+                draw_text(upright, mpLabelFont[1], whole, mLabel[1], mLabelAlignment[1], mLabelColor[1]);
+                upright->SetTransparency(key);
+                cScopedLock lock(target, kLockTurn);
+                if (lock)
+                    nKWGraphs::RotateBltSimple(target, upright, whole, cJNPoint(r.left, r.top), rotation * 90, nullptr);
+            }
+        }
+    }
+    if (mTitle.Strlen() != 0 && mpTitleFont != nullptr)
+        draw_text(target, mpTitleFont, mTitleRect, mTitle, mTitleAlignment, mTitleColor);
+}

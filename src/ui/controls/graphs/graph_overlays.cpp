@@ -1,0 +1,144 @@
+#include "ui/controls/graphs/graph_overlays.h"
+
+#include <cmath>
+
+#include "framework/core/jn_service_accessors.h"
+#include "gfx2d/buffer/buffer_extra.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "ui/controls/control_refs.h"
+#include "ui/controls/graphs/graph.h"
+#include "ui/fonts/kw_font_interface.h"
+#include "ui/fonts/kw_font_sys_interface.h"
+
+namespace {
+
+// A lock for one drawing step, released at the end of the scope.
+struct cItemLock {
+    cItemLock(cIKWBuffer* b, uint32 flags) : buffer(b), flags(flags), ok(b != nullptr && b->Lock(flags)) {}
+    ~cItemLock() {
+        if (ok)
+            buffer->Unlock(flags);
+    }
+    cItemLock(const cItemLock&) = delete;
+    cItemLock& operator=(const cItemLock&) = delete;
+    cIKWBuffer* buffer;
+    uint32 flags;
+    bool ok;
+};
+
+} // namespace
+
+void DynamicGraphObject::DrawSelf(cIKWGraph*, cIKWBuffer*) {}
+
+void MiscGraphLine::DrawSelf(cIKWGraph* chart, cIKWBuffer* target) {
+    cItemLock lock(target, 0x8004);
+    if (lock.ok && chart != nullptr)
+        chart->DrawLine(target, x1, y1, x2, y2, int32(colour), width);
+}
+
+MiscGraphTextInfo::~MiscGraphTextInfo() {
+    nKWControls::DropRef(font);
+}
+
+bool MiscGraphTextInfo::Init() {
+    if (font == nullptr) {
+        if (cIKWFontSys* fonts = JN::FO()) {
+            cIKWFont* found = fonts->FontAcquire(cJNString("arial"), 0, 12, 0, true);
+            if (found == nullptr)
+                found = fonts->FontAcquire(cJNString("helvetica"), 0, 12, 0, true);
+            font = found; // the acquired reference becomes the item's
+        }
+    }
+    return font != nullptr;
+}
+
+void MiscGraphTextInfo::SetFont(cIKWFont* newFont, uint32 colour) {
+    if (newFont != font)
+        nKWControls::ExchangeRef(font, newFont);
+    if (colour != 0x80000000u)
+        fontColour = colour;
+}
+
+void MiscGraphTextInfo::DrawSelf(cIKWGraph*, cIKWBuffer* target) {
+    if (target == nullptr)
+        return;
+    if (fill) {
+        cItemLock lock(target, 0x8001);
+        if (lock.ok)
+            target->Fill(fillColour, box, nullptr);
+    }
+    if (outline) {
+        cItemLock lock(target, 0x8008);
+        if (lock.ok)
+            gfx2d::DrawRectangleOutline(target, box, outlineColour, 1);
+    }
+    if (font != nullptr && text.Strlen() != 0) {
+        const uint32 c = fontColour == 0x80000000u ? 0x08000000u : fontColour;
+        font->DrawTextParagraph(target, box, text.Data(), text.Strlen(), alignment, c, 0x08000000u, nullptr, nullptr);
+    }
+}
+
+void MiscGraphRect::DrawSelf(cIKWGraph*, cIKWBuffer* target) {
+    if (target == nullptr)
+        return;
+    if (fill) {
+        cItemLock lock(target, 0x8001);
+        if (lock.ok)
+            target->Fill(fillColour, box, nullptr);
+    }
+    if (outline) {
+        cItemLock lock(target, 0x8008);
+        if (lock.ok)
+            gfx2d::DrawRectangleOutline(target, box, outlineColour, outlineWidth);
+    }
+}
+
+void MiscGraphArrow::DrawSelf(cIKWGraph* chart, cIKWBuffer* target) {
+    cItemLock lock(target, 0x8004);
+    if (!lock.ok || chart == nullptr)
+        return;
+    if ((firstHead || secondHead) && x1 == x2 && y1 == y2)
+        x2 += 1; // a head needs a direction
+    chart->DrawLine(target, x1, y1, x2, y2, int32(colour), width);
+    const float dx = float(x2 - x1), dy = float(y2 - y1);
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length == 0.0f || !std::isfinite(headHalfAngle))
+        return;
+    auto head = [&](int32 tipX, int32 tipY, float ux, float uy) {
+        // (ux, uy): the unit vector from the tip back along the shaft, turned either way.
+        const float c = std::cos(headHalfAngle), s = std::sin(headHalfAngle);
+        for (float sign : {1.0f, -1.0f}) {
+            const float rx = ux * c - sign * uy * s, ry = sign * ux * s + uy * c;
+            chart->DrawLine(target, tipX, tipY, tipX + int32(std::lround(rx * float(headLength))),
+                            tipY + int32(std::lround(ry * float(headLength))), int32(colour), width);
+        }
+    };
+    if (firstHead)
+        head(x2, y2, -dx / length, -dy / length);
+    if (secondHead)
+        head(x1, y1, dx / length, dy / length);
+}
+
+MiscGraphPicture::~MiscGraphPicture() {
+    nKWControls::DropRef(picture);
+}
+
+void MiscGraphPicture::SetBuffer(cIKWBuffer* buffer) {
+    nKWControls::ExchangeRef(picture, buffer);
+}
+
+void MiscGraphPicture::DrawSelf(cIKWGraph* chart, cIKWBuffer* target) {
+    if (picture == nullptr || target == nullptr || chart == nullptr)
+        return;
+    cJNRect source;
+    picture->GetBufferArea(source);
+    cJNRect to(x, y, x + source.Width(), y + source.Height());
+    if (relativeToGraphArea) {
+        cJNRect area;
+        chart->GetGraphArea(area);
+        to = cJNRect(to.left + area.left, to.top + area.top, to.right + area.left, to.bottom + area.top);
+    }
+    cItemLock lock(target, 0x8010);
+    if (lock.ok)
+        chart->Blt(picture, target, source, to);
+}

@@ -1,0 +1,35 @@
+#include "ui/controls/graphs/graph_symbol.h"
+
+#include "ui/fonts/kw_font_interface.h"
+
+namespace nKWGraphs {
+
+std::string SymbolText(cIKWFont* font, char symbol) {
+    const auto byte = static_cast<unsigned char>(symbol);
+    int32 codePage = 8;
+    if (font != nullptr)
+        font->GetCodePage(codePage);
+    if (byte < 0x80 || codePage != 8)
+        return std::string(1, symbol);
+    return std::string{char(0xc0 | (byte >> 6)), char(0x80 | (byte & 0x3f))};
+}
+
+bool DrawSymbolCharacter(cIKWFont* font, cIKWBuffer* buffer, const cJNPoint& point, char symbol, uint32 colour) {
+    if (font == nullptr || buffer == nullptr)
+        return false;
+    const std::string text = SymbolText(font, symbol);
+    const uint32 w = font->CharWidth(text.data(), uint32(text.size()));
+    const uint32 h = font->CharHeight(nullptr, 0);
+    const bool recolour = colour != 0x80000000u;
+    const uint32 previous = font->GetFontColor();
+    const uint32 previousBackground = font->GetFontBackgroundColor();
+    if (recolour)
+        font->SetFontColor(colour, 0x08000000u);
+    const bool ok = font->DrawTextLine(buffer, point.x - int32(w / 2), point.y - int32(h / 2), text.data(),
+                                       uint32(text.size()), 0x08000000u, 0x08000000u, nullptr, nullptr);
+    if (recolour)
+        font->SetFontColor(previous, previousBackground);
+    return ok;
+}
+
+} // namespace nKWGraphs

@@ -1,0 +1,388 @@
+#include "ui/controls/graphs/line_graph.h"
+
+#include <algorithm>
+#include <cfloat>
+
+#include "framework/core/jn_service_accessors.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "ui/controls/control_refs.h"
+#include "ui/controls/graphs/graph_symbol.h"
+#include "ui/fonts/kw_font_interface.h"
+#include "ui/fonts/kw_font_sys_interface.h"
+
+const LineGraphSeriesInfo cKWLineGraph::defaultSeriesInfoArray[8] = {};
+
+namespace {
+
+// A font by family name with a fall-back, or null; the caller owns the reference.
+cIKWFont* AcquireFont(const char* name, const char* fallback, uint32 size) {
+    cIKWFontSys* fonts = JN::FO();
+    if (fonts == nullptr)
+        return nullptr;
+    cIKWFont* font = fonts->FontAcquire(cJNString(name), 0, size, 0, true);
+    return font != nullptr ? font : fonts->FontAcquire(cJNString(fallback), 0, size, 0, true);
+}
+
+} // namespace
+
+cKWLineGraph::cKWLineGraph() {
+    mMajorTicks[kAxisX] = false;
+    mMajorGrid[kAxisX] = false;
+}
+
+cKWLineGraph::~cKWLineGraph() {
+    cKWLineGraph::Shutdown();
+}
+
+bool cKWLineGraph::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWLineGraphIID) {
+        *out = static_cast<cIKWGraph*>(this);
+        AddRef();
+        return true;
+    }
+    return cKWGraph::QueryInterface(iid, out);
+}
+
+bool cKWLineGraph::Shutdown() {
+    nKWControls::DropRef(mpSymbolFont);
+    return cKWGraph::Shutdown();
+}
+
+bool cKWLineGraph::SetGraphOrientation(GraphOrientation orientation) {
+    mOrientation = orientation;
+    return true;
+}
+
+bool cKWLineGraph::SetSymbolFont(cIKWFont* font, uint32 colour) {
+    set_font(mpSymbolFont, mSymbolColor, font, colour);
+    return true;
+}
+
+bool cKWLineGraph::SetSeriesCount(uint32 count) {
+    mData.resize(count);
+    mInfo.resize(count);
+    for (uint32 i = 0; i < count; ++i)
+        mInfo[i] = defaultSeriesInfoArray[i % 8];
+    return true;
+}
+
+bool cKWLineGraph::InsertSeries(uint32 index) {
+    if (index == kLast) {
+        mData.emplace_back();
+        mInfo.push_back(defaultSeriesInfoArray[0]);
+    } else if (index < mData.size()) {
+        mData.insert(mData.begin() + index, std::vector<float>());
+        mInfo.insert(mInfo.begin() + std::min<size_t>(index, mInfo.size()), defaultSeriesInfoArray[0]);
+    }
+    return true;
+}
+
+bool cKWLineGraph::RemoveSeries(uint32 index) {
+    if (index == kLast) {
+        if (!mData.empty())
+            mData.pop_back();
+        if (!mInfo.empty())
+            mInfo.pop_back();
+    } else if (index < mData.size()) {
+        mData.erase(mData.begin() + index);
+        if (index < mInfo.size())
+            mInfo.erase(mInfo.begin() + index);
+    }
+    return true;
+}
+
+bool cKWLineGraph::RemoveAllSeries() {
+    for (size_t n = mData.size(); n > 0; --n)
+        RemoveSeries(kLast);
+    return true;
+}
+
+template <class F> bool cKWLineGraph::each_series(uint32 series, F&& set) {
+    if (series == kLast) {
+        for (LineGraphSeriesInfo& info : mInfo)
+            set(info);
+    } else if (series < mInfo.size()) {
+        set(mInfo[series]);
+    }
+    return true;
+}
+
+bool cKWLineGraph::SetSymbolUse(Usage symbols, Usage lines, uint32 series) {
+    return each_series(series, [&](LineGraphSeriesInfo& i) {
+        i.symbolUse = symbols != 0;
+        i.lineUse = lines != 0;
+    });
+}
+bool cKWLineGraph::SetSymbolCharacter(char c, uint32 series) {
+    return each_series(series, [&](LineGraphSeriesInfo& i) { i.symbolCharacter = c; });
+}
+bool cKWLineGraph::SetSymbolSize(uint32 size, uint32 series) {
+    return each_series(series, [&](LineGraphSeriesInfo& i) { i.symbolSize = size; });
+}
+bool cKWLineGraph::SetSeriesColor(uint32 colour, uint32 series) {
+    return each_series(series, [&](LineGraphSeriesInfo& i) { i.colour = colour; });
+}
+bool cKWLineGraph::SetSeriesName(const cJNString& name, uint32 series) {
+    return each_series(series, [&](LineGraphSeriesInfo& i) { i.name = name; });
+}
+
+bool cKWLineGraph::SetSeriesInfo(const LineGraphSeriesInfo& info, uint32 index) {
+    if (index >= mInfo.size())
+        return false;
+    mInfo[index] = info;
+    return true;
+}
+
+bool cKWLineGraph::InsertSeriesInfo(const LineGraphSeriesInfo& info, uint32 index) {
+    if (index == kLast)
+        mInfo.push_back(info);
+    else if (index < mInfo.size())
+        mInfo.insert(mInfo.begin() + index, info);
+    return true;
+}
+
+bool cKWLineGraph::RemoveSeriesInfo(uint32 index) {
+    if (index == kLast) {
+        if (!mInfo.empty())
+            mInfo.pop_back();
+    } else if (index < mInfo.size()) {
+        mInfo.erase(mInfo.begin() + index);
+    }
+    return true;
+}
+
+bool cKWLineGraph::InsertCategoryName(const cJNString& name, uint32 index) {
+    const size_t p = index == kLast ? mNames.size() : index;
+    if (p >= mNames.size())
+        mNames.resize(p + 1);
+    mNames[p] = name;
+    return true;
+}
+
+bool cKWLineGraph::RemoveCategoryName(uint32 index) {
+    if (mNames.empty())
+        return true;
+    const size_t p = index == kLast ? mNames.size() - 1 : index;
+    if (p < mNames.size())
+        mNames[p] = cJNString();
+    return true;
+}
+
+bool cKWLineGraph::RemoveCategoryNames() {
+    mNames.clear();
+    return true;
+}
+
+std::vector<float>* cKWLineGraph::data_series(uint32 series) {
+    if (series == kLast)
+        return mData.size() == 1 ? &mData[0] : nullptr;
+    return series < mData.size() ? &mData[series] : nullptr;
+}
+
+bool cKWLineGraph::InsertData(float value, uint32 series, uint32 position) {
+    std::vector<float>* values = data_series(series);
+    if (values == nullptr)
+        return false;
+    if (position == kLast)
+        values->push_back(value);
+    else if (position <= values->size())
+        values->insert(values->begin() + position, value);
+    return true;
+}
+
+bool cKWLineGraph::RemoveData(uint32 position, uint32 series) {
+    std::vector<float>* values = data_series(series);
+    if (values == nullptr || position >= values->size())
+        return false;
+    values->erase(values->begin() + position);
+    return true;
+}
+
+bool cKWLineGraph::SetData(float value, uint32 position, uint32 series) {
+    // Here the series must be named: kLast changes nothing.
+    if (series >= mData.size())
+        return false;
+    std::vector<float>& values = mData[series];
+    if (position == kLast)
+        values.push_back(value);
+    else if (position < values.size())
+        values[position] = value;
+    return true;
+}
+
+bool cKWLineGraph::SetData(const std::vector<float>& values, uint32 series) {
+    std::vector<float>* target = data_series(series);
+    if (target == nullptr)
+        return false;
+    if (target != &values)
+        *target = values;
+    return true;
+}
+
+bool cKWLineGraph::AppendData(const std::vector<float>& values, uint32 series) {
+    std::vector<float>* target = data_series(series);
+    if (target == nullptr)
+        return false;
+    const std::vector<float> copy = values; // the list may be the series itself
+    target->insert(target->end(), copy.begin(), copy.end());
+    return true;
+}
+
+float cKWLineGraph::GetHighestAxisValue(Axis) {
+    float highest = -FLT_MAX;
+    for (const std::vector<float>& s : mData)
+        for (float v : s)
+            highest = std::max(highest, v);
+    return highest;
+}
+
+float cKWLineGraph::GetLowestAxisValue(Axis) {
+    float lowest = FLT_MAX;
+    for (const std::vector<float>& s : mData)
+        for (float v : s)
+            lowest = std::min(lowest, v);
+    return lowest;
+}
+
+int32 cKWLineGraph::GetCenterOfDataPoint(uint32 index) {
+    const size_t n = mData.empty() ? 2 : mData[0].size();
+    const float d = float(std::max<size_t>(n, 2) - 1);
+    const cJNRect& g = mGraphArea;
+    if (mOrientation == kCategoriesAlongX)
+        return g.left + int32(float(index) * float(g.right - g.left) / d);
+    return g.bottom - int32(float(index) * float(g.bottom - g.top) / d);
+}
+
+cJNPoint cKWLineGraph::point_of(uint32 category, float value) {
+    const int32 c = GetCenterOfDataPoint(category);
+    if (mOrientation == kCategoriesAlongX)
+        return cJNPoint(c, ValueToPixel(kAxisY, value, true));
+    return cJNPoint(ValueToPixel(kAxisX, value, true), c);
+}
+
+bool cKWLineGraph::DrawSymbol(cIKWBuffer* buffer, const cJNPoint& point, uint32 series) {
+    if (series >= mInfo.size() || mpSymbolFont == nullptr)
+        return false;
+    return nKWGraphs::DrawSymbolCharacter(mpSymbolFont, buffer, point, mInfo[series].symbolCharacter,
+                                          mInfo[series].colour);
+}
+
+bool cKWLineGraph::DrawLine(cIKWBuffer* buffer, const cJNRect& ends, uint32 series) {
+    if (series >= mInfo.size())
+        return false;
+    return DrawLine(buffer, ends.left, ends.top, ends.right, ends.bottom, int32(mInfo[series].colour),
+                    mInfo[series].lineWidth);
+}
+
+bool cKWLineGraph::LoadDefaultFonts() {
+    if (mpSymbolFont == nullptr) {
+        if (cIKWFont* font = AcquireFont("windings", "dingbats", 12)) {
+            SetSymbolFont(font, kUnsetColor);
+            font->Release();
+        }
+    }
+    return cKWGraph::LoadDefaultFonts();
+}
+
+void cKWLineGraph::DrawGraphData(cIKWBuffer* target) {
+    if (mData.empty() || mData[0].empty() || target == nullptr)
+        return;
+    const size_t series = std::min(mData.size(), mInfo.size());
+    if (target->Lock(0x8004)) {
+        for (size_t s = 0; s < series; ++s) {
+            if (!mInfo[s].lineUse)
+                continue;
+            const std::vector<float>& values = mData[s];
+            for (size_t i = 0; i + 1 < values.size(); ++i) {
+                const cJNPoint a = point_of(uint32(i), values[i]), b = point_of(uint32(i + 1), values[i + 1]);
+                DrawLine(target, cJNRect(a.x, a.y, b.x, b.y), uint32(s));
+            }
+        }
+        target->Unlock(0x8004);
+    }
+    if (mpSymbolFont != nullptr && mpSymbolFont->LockSurfaceForFontUse(target)) {
+        for (size_t s = 0; s < series; ++s) {
+            if (!mInfo[s].symbolUse)
+                continue;
+            const std::vector<float>& values = mData[s];
+            for (size_t i = 0; i < values.size(); ++i)
+                DrawSymbol(target, point_of(uint32(i), values[i]), uint32(s));
+        }
+        mpSymbolFont->UnlockSurfaceForFontUse(target);
+    }
+}
+
+void cKWLineGraph::DrawTicks(cIKWBuffer* target, uint32 mask) {
+    const Axis valueAxis = mOrientation == kCategoriesAlongX ? kAxisY : kAxisX;
+    const Axis categoryAxis = valueAxis == kAxisY ? kAxisX : kAxisY;
+    const uint32 valueBit = valueAxis == kAxisY ? kMaskY : kMaskX;
+    const uint32 categoryBit = valueBit == kMaskY ? kMaskX : kMaskY;
+    if ((mask & valueBit) != 0)
+        cKWGraph::DrawTicks(target, valueBit);
+    const bool anyTicks = mMajorTicks[0] || mMajorTicks[1] || mMinorTicks[0] || mMinorTicks[1];
+    const int c = categoryAxis;
+    if (!anyTicks || mData.empty() || (mask & categoryBit) == 0 || !(mMajorTicks[c] || mMinorTicks[c]))
+        return;
+    if (!target->Lock(0x8004))
+        return;
+    const cJNRect& g = mGraphArea;
+    const size_t n = mData[0].size();
+    const int32 colour = int32(mTickColor);
+    auto tick = [&](int32 at, int32 length, bool grid) {
+        if (categoryAxis == kAxisX)
+            DrawLine(target, at, g.bottom + length, at, grid ? g.top : g.bottom, colour, 1);
+        else
+            DrawLine(target, g.left - length, at, grid ? g.right : g.left, at, colour, 1);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const int32 ci = GetCenterOfDataPoint(uint32(i));
+        if (mMinorTicks[c]) {
+            int32 at = ci;
+            if (i == 0)
+                at = categoryAxis == kAxisX ? g.left : g.bottom;
+            else if (i + 1 == n)
+                at = categoryAxis == kAxisX ? g.right : g.top;
+            tick(at, mMinorLength[c], mMinorGrid[c]);
+        }
+        if (mMajorTicks[c] && i + 1 < n)
+            tick((ci + GetCenterOfDataPoint(uint32(i + 1))) / 2, mMajorLength[c], mMajorGrid[c]);
+    }
+    target->Unlock(0x8004);
+}
+
+void cKWLineGraph::DrawTickText(cIKWBuffer* target, uint32 mask) {
+    const Axis valueAxis = mOrientation == kCategoriesAlongX ? kAxisY : kAxisX;
+    const Axis categoryAxis = valueAxis == kAxisY ? kAxisX : kAxisY;
+    const uint32 valueBit = valueAxis == kAxisY ? kMaskY : kMaskX;
+    if ((mask & valueBit) != 0 && mTickText[valueAxis])
+        cKWGraph::DrawTickText(target, valueBit);
+    cIKWFont* font = mpTickFont[categoryAxis];
+    if (!mTickText[categoryAxis] || mData.empty() || font == nullptr)
+        return;
+    const cJNRect& g = mGraphArea;
+    const int32 h = int32(font->CharHeight(nullptr, 0));
+    const int32 gap = GetMaxTickLengthForAxis(categoryAxis);
+    const size_t count = std::min(mNames.size(), mData[0].size());
+    for (size_t i = 0; i < count; ++i) {
+        const cJNString& name = mNames[i];
+        if (name.Strlen() == 0)
+            continue;
+        const int32 w = font->GetStringWidth(name.Data(), name.Strlen());
+        const int32 ci = GetCenterOfDataPoint(uint32(i));
+        cJNRect box;
+        if (categoryAxis == kAxisX) {
+            box = cJNRect(ci - w / 2 - 1, g.bottom + gap, ci - w / 2 - 1 + w + 2, g.bottom + gap + h);
+            if (box.left < g.left)
+                box = cJNRect(g.left, box.top, g.left + box.Width(), box.bottom);
+            else if (box.right > g.right)
+                box = cJNRect(g.right - box.Width(), box.top, g.right, box.bottom);
+        } else {
+            box = cJNRect(g.left - gap - w, ci - h / 2, g.left - gap, ci - h / 2 + h + 2);
+            if (box.bottom > g.bottom)
+                box = cJNRect(box.left, g.bottom - box.Height(), box.right, g.bottom);
+            else if (box.top < g.top)
+                box = cJNRect(box.left, g.top, box.right, g.top + box.Height());
+        }
+        draw_text(target, font, box, name, 1, mTickFontColor[categoryAxis]);
+    }
+}

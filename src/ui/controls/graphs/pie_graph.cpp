@@ -1,0 +1,469 @@
+#include "ui/controls/graphs/pie_graph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "framework/core/jn_service_accessors.h"
+#include "gfx2d/buffer/buffer_clip.h"
+#include "gfx2d/buffer/buffer_extra.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/shapes/circle_flood_fill.h"
+#include "ui/controls/control_refs.h"
+#include "ui/fonts/kw_font_interface.h"
+#include "ui/fonts/kw_font_sys_interface.h"
+
+const PieGraphSeriesInfo cKWPieGraph::defaultSeriesInfoArray[8] = {};
+
+namespace nKWGraphs {
+
+bool SaturationMaskBlt(cIKWBuffer* target, cIKWBuffer* mask, const cJNRect& maskRect, const cJNPoint& at,
+                       const cJNRect* clip) {
+    if (target == nullptr || mask == nullptr || mask->GetBitsPerPixel() != 8)
+        return false;
+    cJNRect source = maskRect;
+    cJNRect dest(at.x, at.y, at.x + maskRect.Width(), at.y + maskRect.Height());
+    // Keep the mask rectangle inside the mask, then clip both against the target.
+    if (source.left < 0) {
+        dest.left -= source.left;
+        source.left = 0;
+    }
+    if (source.top < 0) {
+        dest.top -= source.top;
+        source.top = 0;
+    }
+    source.right = std::min(source.right, int32(mask->Width()));
+    source.bottom = std::min(source.bottom, int32(mask->Height()));
+    dest.right = dest.left + source.Width();
+    dest.bottom = dest.top + source.Height();
+    if (source.Width() <= 0 || source.Height() <= 0 || !gfx2d::GenericBufferClip(target, source, dest, clip, mask))
+        return false;
+    const uint32 bits = target->GetBitsPerPixel();
+    if (bits != 16 && bits != 32)
+        return false;
+    if (!target->Lock(0x8040))
+        return false;
+    if (!mask->Lock(0x8040)) {
+        target->Unlock(0x8040);
+        return false;
+    }
+    const uint8* maskBits = mask->GetColorSurfaceBits();
+    const int32 maskStride = mask->GetColorSurfaceStride();
+    for (int32 y = 0; y < source.Height(); ++y) {
+        for (int32 x = 0; x < source.Width(); ++x) {
+            const int32 m = maskBits[intptr_t(source.top + y) * maskStride + source.left + x];
+            if (m >= 125 && m <= 131)
+                continue;
+            const int32 tx = dest.left + x, ty = dest.top + y;
+            uint8 c[4] = {0, 0, 0, 0};
+            target->ConvertNativeValueToRGBA(target->GetPixel(tx, ty), c[0], c[1], c[2], c[3]);
+            for (int i = 0; i < 3; ++i)
+                c[i] = uint8(m >= 132 ? c[i] + (255 - c[i]) * (m - 128) / 128 : c[i] * m / 128);
+            target->SetPixel(tx, ty, target->ConvertRGBAValueToNative(c[0], c[1], c[2], c[3]));
+        }
+    }
+    mask->Unlock(0x8040);
+    target->Unlock(0x8040);
+    return true;
+}
+
+} // namespace nKWGraphs
+
+cKWPieGraph::cKWPieGraph() {
+    mAxisLines = false;
+    for (int a = 0; a < 2; ++a) {
+        mMajorTicks[a] = mMinorTicks[a] = mMajorGrid[a] = mMinorGrid[a] = mTickText[a] = false;
+    }
+}
+
+cKWPieGraph::~cKWPieGraph() {
+    cKWPieGraph::Shutdown();
+}
+
+bool cKWPieGraph::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWPieGraphIID) {
+        *out = static_cast<cIKWGraph*>(this);
+        AddRef();
+        return true;
+    }
+    return cKWGraph::QueryInterface(iid, out);
+}
+
+bool cKWPieGraph::Shutdown() {
+    nKWControls::DropRef(mpShadeMask);
+    nKWControls::DropRef(mpDiskMask);
+    nKWControls::DropRef(mpPercentageFont);
+    return cKWGraph::Shutdown();
+}
+
+bool cKWPieGraph::SetViewType(ViewType type) {
+    mViewType = type;
+    return true;
+}
+
+bool cKWPieGraph::SetPercentageTextDecimalPlaces(uint32 places) {
+    mDecimalPlaces = std::min(places, 9u);
+    return true;
+}
+
+bool cKWPieGraph::SetPercentageTextFont(cIKWFont* font, uint32 colour) {
+    set_font(mpPercentageFont, mPercentageColor, font, colour);
+    return true;
+}
+
+bool cKWPieGraph::SetMinPercentageToDisplay(float share) {
+    if (std::isnan(share) || share < 0.0f)
+        share = 0.0f;
+    if (share > 1.0f)
+        share /= 100.0f;
+    mMinPercentage = std::min(share, 1.0f);
+    return true;
+}
+
+bool cKWPieGraph::SetGraphArea(const cJNRect& area) {
+    cKWGraph::SetGraphArea(area);
+    mDiskRect = cJNRect(mDiskBounds.left + area.left, mDiskBounds.top + area.top, mDiskBounds.right + area.left,
+                        mDiskBounds.bottom + area.top);
+    return true;
+}
+
+bool cKWPieGraph::Set3DViewMaskBuffers(cIKWBuffer* shade, cIKWBuffer* disk) {
+    nKWControls::ExchangeRef(mpShadeMask, shade);
+    nKWControls::ExchangeRef(mpDiskMask, disk);
+    if (mpShadeMask != nullptr && mpDiskMask != nullptr)
+        mViewType = k3D;
+    if (mpDiskMask == nullptr || !mpDiskMask->Lock(0x8080))
+        return true;
+    const int32 w = int32(mpDiskMask->Width()), h = int32(mpDiskMask->Height());
+    const uint32 key = mpDiskMask->GetPixel(0, 0);
+    int32 minX = w, minY = h, maxX = -1, maxY = -1;
+    for (int32 y = 0; y < h; ++y)
+        for (int32 x = 0; x < w; ++x)
+            if (mpDiskMask->GetPixel(x, y) != key) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    if (maxX >= 0) {
+        mDiskBounds = cJNRect(minX, minY, maxX + 1, maxY + 1);
+        // An automatic graph area is not placed yet; SetGraphArea moves the disk when it is.
+        const int32 dx = mGraphArea.left == kAutoRect ? 0 : mGraphArea.left;
+        const int32 dy = mGraphArea.left == kAutoRect ? 0 : mGraphArea.top;
+        mDiskRect = cJNRect(mDiskBounds.left + dx, mDiskBounds.top + dy, mDiskBounds.right + dx, mDiskBounds.bottom + dy);
+        mDepth = mpShadeMask != nullptr ? std::max(int32(mpShadeMask->Height()) - (maxY + 1), 0) : 0;
+    } else {
+        mDiskRect = cJNRect(0, 0, w, h);
+        mDepth = 0;
+    }
+    mpDiskMask->Unlock(0x8080);
+    return true;
+}
+
+void cKWPieGraph::MakeNormalizedDataArray(const std::vector<float>& values, std::vector<float>& out) {
+    float total = 0.0f;
+    for (float v : values)
+        total += std::fabs(v);
+    total = std::max(total, 0.0001f);
+    for (float v : values)
+        out.push_back(std::fabs(v) / total);
+}
+
+bool cKWPieGraph::GetLineFromCenterOfDiskToEdge(float fraction, cJNPoint& centre, cJNPoint& edge) {
+    const cJNRect& d = mDiskRect;
+    centre = cJNPoint((d.left + d.right) / 2, (d.top + d.bottom) / 2);
+    if (mViewType != kFlat && mViewType != k3D)
+        return false;
+    const float a = fraction * 6.2831855f + 1.5707964f;
+    const float halfW = float(d.right - d.left) * 0.5f;
+    float halfH = float(d.bottom - d.top) * 0.5f;
+    if (mViewType == k3D && d.right != d.left)
+        halfH = float(d.right - d.left) * 0.5f * (float(d.bottom - d.top) / float(d.right - d.left));
+    edge = cJNPoint(centre.x + int32(std::cos(a) * halfW), centre.y - int32(std::sin(a) * halfH));
+    return true;
+}
+
+bool cKWPieGraph::GetPositionForPercentageText(float start, float end, cJNPoint& point) {
+    cJNPoint centre(0, 0), edge(0, 0);
+    if (!GetLineFromCenterOfDiskToEdge((start + end) * 0.5f, centre, edge))
+        return false;
+    const float k = end - start > 0.1f ? 0.6f : 0.8f;
+    point = cJNPoint(centre.x + int32(k * float(edge.x - centre.x)), centre.y + int32(k * float(edge.y - centre.y)));
+    return true;
+}
+
+bool cKWPieGraph::GetPositionForPercentageText(uint32 slice, cJNPoint& point) {
+    std::vector<float> shares;
+    MakeNormalizedDataArray(mValues, shares);
+    if (slice >= shares.size())
+        return false;
+    float start = 0.0f;
+    for (uint32 i = 0; i < slice; ++i)
+        start += shares[i];
+    return GetPositionForPercentageText(start, start + shares[slice], point);
+}
+
+bool cKWPieGraph::SetSeriesCount(uint32 count) {
+    mValues.resize(count, 0.0f);
+    mInfo.resize(count);
+    for (uint32 i = 0; i < count; ++i)
+        if (mInfo[i].name.Strlen() == 0)
+            mInfo[i] = defaultSeriesInfoArray[i % 8];
+    return true;
+}
+
+bool cKWPieGraph::InsertSeries(uint32 index) {
+    if (index == kLast) {
+        mValues.push_back(1.0f);
+        mInfo.push_back(defaultSeriesInfoArray[0]);
+    } else if (index < mValues.size()) {
+        mValues.insert(mValues.begin() + index, 1.0f);
+        mInfo.insert(mInfo.begin() + std::min<size_t>(index, mInfo.size()), defaultSeriesInfoArray[0]);
+    }
+    return true;
+}
+
+bool cKWPieGraph::RemoveSeries(uint32 index) {
+    if (index == kLast) {
+        if (!mValues.empty())
+            mValues.pop_back();
+        if (!mInfo.empty())
+            mInfo.pop_back();
+    } else if (index < mValues.size()) {
+        mValues.erase(mValues.begin() + index);
+        if (index < mInfo.size())
+            mInfo.erase(mInfo.begin() + index);
+    }
+    return true;
+}
+
+bool cKWPieGraph::RemoveAllSeries() {
+    for (size_t n = mValues.size(); n > 0; --n)
+        RemoveSeries(kLast);
+    return true;
+}
+
+bool cKWPieGraph::SetSeriesColor(uint32 sliceColour, uint32 index, uint32 labelColour) {
+    auto set = [&](PieGraphSeriesInfo& i) {
+        i.sliceColour = sliceColour;
+        i.labelColour = labelColour;
+    };
+    if (index == kLast)
+        std::for_each(mInfo.begin(), mInfo.end(), set);
+    else if (index < mInfo.size())
+        set(mInfo[index]);
+    return true;
+}
+
+bool cKWPieGraph::SetSeriesName(const cJNString& name, uint32 index) {
+    if (index == kLast)
+        for (PieGraphSeriesInfo& i : mInfo)
+            i.name = name;
+    else if (index < mInfo.size())
+        mInfo[index].name = name;
+    return true;
+}
+
+bool cKWPieGraph::SetSeriesInfo(const PieGraphSeriesInfo& info, uint32 index) {
+    if (index >= mInfo.size())
+        return false;
+    mInfo[index] = info;
+    return true;
+}
+
+bool cKWPieGraph::InsertSeriesInfo(const PieGraphSeriesInfo& info, uint32 index) {
+    if (index == kLast)
+        mInfo.push_back(info);
+    else if (index < mInfo.size())
+        mInfo.insert(mInfo.begin() + index, info);
+    return true;
+}
+
+bool cKWPieGraph::RemoveSeriesInfo(uint32 index) {
+    if (index == kLast) {
+        if (!mInfo.empty())
+            mInfo.pop_back();
+    } else if (index < mInfo.size()) {
+        mInfo.erase(mInfo.begin() + index);
+    }
+    return true;
+}
+
+bool cKWPieGraph::InsertData(float value, uint32 index) {
+    if (index == kLast) {
+        const uint32 count = uint32(mValues.size());
+        if (mInfo.size() < size_t(count) + 1)
+            SetSeriesCount(count + 1);
+        mValues.resize(size_t(count) + 1, 0.0f);
+        return SetData(value, count);
+    }
+    return index < mValues.size() && SetData(value, index);
+}
+
+bool cKWPieGraph::RemoveData(uint32 index) {
+    if (index == kLast && mValues.size() == 1)
+        index = 0;
+    if (index >= mValues.size())
+        return false;
+    mValues.erase(mValues.begin() + index);
+    return true;
+}
+
+bool cKWPieGraph::SetData(float value, uint32 index) {
+    if (index == kLast && mValues.size() == 1)
+        index = 0;
+    if (index >= mValues.size())
+        return false;
+    mValues[index] = value;
+    return true;
+}
+
+bool cKWPieGraph::LoadDefaultFonts() {
+    if (mpPercentageFont == nullptr) {
+        if (cIKWFontSys* fonts = JN::FO()) {
+            cIKWFont* font = fonts->FontAcquire(cJNString("arial"), 0, 12, 0, true);
+            if (font == nullptr)
+                font = fonts->FontAcquire(cJNString("helvetica"), 0, 12, 0, true);
+            if (font != nullptr) {
+                SetPercentageTextFont(font, kUnsetColor);
+                font->Release();
+            }
+        }
+    }
+    return cKWGraph::LoadDefaultFonts();
+}
+
+void cKWPieGraph::draw_label(cIKWBuffer* target, uint32 slice, float share, const cJNPoint& at) {
+    if (!mPercentageLabels || mpPercentageFont == nullptr)
+        return;
+    char format[] = "%.0f%%";
+    format[2] = char('0' + mDecimalPlaces);
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, format, double(share) * 100.0);
+    if (n <= 0)
+        return;
+    const uint32 length = uint32(std::min(n, int(sizeof text) - 1));
+    uint32 visible = length;
+    const int32 w = mpPercentageFont->GetStringVisibleWidth(text, length, visible);
+    const int32 h = int32(mpPercentageFont->CharHeight(nullptr, 0));
+    const uint32 colour = slice < mInfo.size() && mInfo[slice].labelColour != kUnsetColor ? mInfo[slice].labelColour
+                                                                                          : kFontOwnColor;
+    mpPercentageFont->DrawTextLine(target, at.x - w / 2, at.y - h / 2, text, visible, colour, kFontOwnColor, nullptr,
+                                   nullptr);
+}
+
+void cKWPieGraph::draw_flat(cIKWBuffer* target, const std::vector<float>& shares) {
+    const cJNRect& g = mGraphArea;
+    cJNRect disk(g.left + 1, g.top + 1, g.right - 1, g.bottom - 1);
+    if (disk.Width() > disk.Height())
+        disk.right = disk.left + disk.Height();
+    else
+        disk.bottom = disk.top + disk.Width();
+    mDiskRect = disk;
+    if (disk.Width() <= 0)
+        return;
+    if (target->Lock(0x8100)) {
+        gfx2d::FillEllipse(target, disk.left, disk.top, disk.right - 1, disk.bottom - 1, 0xeeeeeeeeu);
+        target->Unlock(0x8100);
+    }
+    const size_t n = shares.size();
+    auto radii = [&](size_t i, float start, uint32 colour) {
+        cJNPoint centre(0, 0), a(0, 0), b(0, 0);
+        GetLineFromCenterOfDiskToEdge(start, centre, a);
+        GetLineFromCenterOfDiskToEdge(i + 1 == n ? 0.0f : start + shares[i], centre, b);
+        DrawLine(target, centre.x, centre.y, a.x, a.y, int32(colour), 1);
+        DrawLine(target, centre.x, centre.y, b.x, b.y, int32(colour), 1);
+        return b;
+    };
+    float s = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32 colour = i < mInfo.size() ? mInfo[i].sliceColour : 0;
+        cJNPoint end(0, 0), label(0, 0);
+        if (target->Lock(0x8004)) {
+            end = radii(i, s, colour);
+            target->Unlock(0x8004);
+        }
+        GetPositionForPercentageText(s, s + shares[i], label);
+        if (label != end && target->Lock(0x8400)) {
+            gfx2d::JNDrawFloodFill(target, label.x, label.y, colour);
+            target->Unlock(0x8400);
+        }
+        s += shares[i];
+    }
+    if (target->Lock(0x8200)) {
+        gfx2d::JNDrawDrawCircle(target, disk.left, disk.top, disk.right, disk.bottom, 0, 1);
+        target->Unlock(0x8200);
+    }
+    s = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        if (target->Lock(0x8004)) {
+            radii(i, s, 0);
+            target->Unlock(0x8004);
+        }
+        if (shares[i] >= mMinPercentage) {
+            cJNPoint label(0, 0);
+            GetPositionForPercentageText(s, s + shares[i], label);
+            draw_label(target, uint32(i), shares[i], label);
+        }
+        s += shares[i];
+    }
+}
+
+void cKWPieGraph::draw_3d(cIKWBuffer* target, const std::vector<float>& shares) {
+    if (mpDiskMask != nullptr && target->Lock(0x8010)) {
+        cJNRect whole;
+        mpDiskMask->GetBufferArea(whole);
+        for (int32 k = mDepth; k >= 0; --k) {
+            const cJNRect to(mDiskRect.left, mDiskRect.top + k, mDiskRect.left + whole.Width(),
+                             mDiskRect.top + k + whole.Height());
+            target->Blt(mpDiskMask, whole, to, nullptr);
+        }
+        target->Unlock(0x8010);
+    }
+    const size_t n = shares.size();
+    float s = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32 colour = i < mInfo.size() ? mInfo[i].sliceColour : 0;
+        cJNPoint centre(0, 0), end(0, 0), label(0, 0);
+        if (target->Lock(0x8004)) {
+            for (float f : {s, i + 1 == n ? 0.0f : s + shares[i]}) {
+                cJNPoint edge(0, 0);
+                GetLineFromCenterOfDiskToEdge(f, centre, edge);
+                DrawLine(target, centre.x, centre.y, edge.x, edge.y, int32(colour), 1);
+                if (edge.y > centre.y)
+                    DrawLine(target, edge.x, edge.y, edge.x, edge.y + mDepth, int32(colour), 1);
+                end = edge;
+            }
+            target->Unlock(0x8004);
+        }
+        GetPositionForPercentageText(s, s + shares[i], label);
+        if (label != end && target->Lock(0x8400)) {
+            gfx2d::JNDrawFloodFill(target, label.x, label.y, colour);
+            target->Unlock(0x8400);
+        }
+        s += shares[i];
+    }
+    if (mpShadeMask != nullptr) {
+        cJNRect whole;
+        mpShadeMask->GetBufferArea(whole);
+        nKWGraphs::SaturationMaskBlt(target, mpShadeMask, whole, cJNPoint(mGraphArea.left, mGraphArea.top), nullptr);
+    }
+    s = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        cJNPoint label(0, 0);
+        GetPositionForPercentageText(s, s + shares[i], label);
+        draw_label(target, uint32(i), shares[i], label);
+        s += shares[i];
+    }
+}
+
+void cKWPieGraph::DrawGraphData(cIKWBuffer* target) {
+    if (target == nullptr)
+        return;
+    std::vector<float> shares;
+    MakeNormalizedDataArray(mValues, shares);
+    if (mViewType == kFlat)
+        draw_flat(target, shares);
+    else if (mViewType == k3D)
+        draw_3d(target, shares);
+}

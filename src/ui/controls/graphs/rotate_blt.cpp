@@ -1,0 +1,70 @@
+#include "ui/controls/graphs/rotate_blt.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gfx2d/buffer/kw_buffer_interface.h"
+
+namespace nKWGraphs {
+
+bool RotateBltSimple(cIKWBuffer* target, cIKWBuffer* source, const cJNRect& sourceRect, const cJNPoint& at,
+                     uint32 degrees, const cJNRect* clip) {
+    if (target == nullptr || source == nullptr)
+        return false;
+    if (!source->Lock(0x8040))
+        return false;
+    const uint32 bytes = source->GetBytesPerPixel();
+    bool ok = bytes >= 1 && bytes <= 4 && bytes == target->GetBytesPerPixel() &&
+              target->GetColorSurfaceBits() != nullptr && source->GetColorSurfaceBits() != nullptr;
+    if (ok) {
+        degrees %= 360;
+        // Only the part of the source rectangle inside the source is read.
+        const int32 sl = std::max(sourceRect.left, 0), st = std::max(sourceRect.top, 0);
+        const int32 sr = std::min(sourceRect.right, int32(source->Width()));
+        const int32 sb = std::min(sourceRect.bottom, int32(source->Height()));
+        const int32 w = sourceRect.Width(), h = sourceRect.Height();
+        cJNRect bounds(0, 0, int32(target->Width()), int32(target->Height()));
+        if (clip != nullptr)
+            bounds = cJNRect(std::max(bounds.left, clip->left), std::max(bounds.top, clip->top),
+                             std::min(bounds.right, clip->right), std::min(bounds.bottom, clip->bottom));
+        uint32 key = 0;
+        const bool keyed = source->GetTransparency() && source->GetTransparentColor(key);
+        const uint32 keyMask = bytes == 4 ? 0xffffffffu : (1u << (8 * bytes)) - 1;
+        key &= keyMask;
+        uint8* const targetBits = target->GetColorSurfaceBits();
+        const int32 targetStride = target->GetColorSurfaceStride();
+        const uint8* const sourceBits = source->GetColorSurfaceBits();
+        const int32 sourceStride = source->GetColorSurfaceStride();
+        for (int32 sy = st; sy < sb; ++sy) {
+            const int32 y = sy - sourceRect.top;
+            for (int32 sx = sl; sx < sr; ++sx) {
+                const int32 x = sx - sourceRect.left;
+                int32 tx = at.x + x, ty = at.y + y;
+                if (degrees == 90) {
+                    tx = at.x + y;
+                    ty = at.y + w - 1 - x;
+                } else if (degrees == 180) {
+                    tx = at.x + w - 1 - x;
+                    ty = at.y + h - 1 - y;
+                } else if (degrees == 270) {
+                    tx = at.x + h - 1 - y;
+                    ty = at.y + x;
+                }
+                if (tx < bounds.left || tx >= bounds.right || ty < bounds.top || ty >= bounds.bottom)
+                    continue;
+                const uint8* from = sourceBits + intptr_t(sy) * sourceStride + intptr_t(sx) * bytes;
+                if (keyed) {
+                    uint32 value = 0;
+                    std::memcpy(&value, from, bytes);
+                    if ((value & keyMask) == key)
+                        continue;
+                }
+                std::memcpy(targetBits + intptr_t(ty) * targetStride + intptr_t(tx) * bytes, from, bytes);
+            }
+        }
+    }
+    source->Unlock(0x8040);
+    return ok;
+}
+
+} // namespace nKWGraphs

@@ -1,0 +1,259 @@
+#include "ui/controls/graphs/scatter_graph.h"
+
+#include <algorithm>
+#include <cfloat>
+
+#include "framework/core/jn_service_accessors.h"
+#include "ui/controls/control_refs.h"
+#include "ui/controls/graphs/graph_symbol.h"
+#include "ui/fonts/kw_font_interface.h"
+#include "ui/fonts/kw_font_sys_interface.h"
+
+const ScatterGraphSeriesInfo cKWScatterGraph::defaultSeriesInfoArray[8] = {};
+
+cKWScatterGraph::cKWScatterGraph() {
+    mTickText[kAxisX] = true;
+}
+
+cKWScatterGraph::~cKWScatterGraph() {
+    cKWScatterGraph::Shutdown();
+}
+
+bool cKWScatterGraph::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWScatterGraphIID) {
+        *out = static_cast<cIKWGraph*>(this);
+        AddRef();
+        return true;
+    }
+    return cKWGraph::QueryInterface(iid, out);
+}
+
+bool cKWScatterGraph::Shutdown() {
+    nKWControls::DropRef(mpSymbolFont);
+    return cKWGraph::Shutdown();
+}
+
+bool cKWScatterGraph::SetSymbolFont(cIKWFont* font, uint32 colour) {
+    set_font(mpSymbolFont, mSymbolColor, font, colour);
+    return true;
+}
+
+bool cKWScatterGraph::SetSeriesCount(uint32 count) {
+    mData.resize(count);
+    mInfo.resize(count);
+    for (uint32 i = 0; i < count; ++i)
+        mInfo[i] = defaultSeriesInfoArray[i % 8];
+    return true;
+}
+
+bool cKWScatterGraph::InsertSeries(uint32 index) {
+    if (index == kLast) {
+        mData.emplace_back();
+        mInfo.push_back(defaultSeriesInfoArray[0]);
+    } else if (index < mData.size()) {
+        mData.insert(mData.begin() + index, std::vector<cJN2DPointFloat32>());
+        mInfo.insert(mInfo.begin() + std::min<size_t>(index, mInfo.size()), defaultSeriesInfoArray[0]);
+    }
+    return true;
+}
+
+bool cKWScatterGraph::RemoveSeries(uint32 index) {
+    if (index == kLast) {
+        if (!mData.empty())
+            mData.pop_back();
+        if (!mInfo.empty())
+            mInfo.pop_back();
+    } else if (index < mData.size()) {
+        mData.erase(mData.begin() + index);
+        if (index < mInfo.size())
+            mInfo.erase(mInfo.begin() + index);
+    }
+    return true;
+}
+
+template <class F> bool cKWScatterGraph::each_series(uint32 series, F&& set) {
+    if (series == kLast) {
+        for (ScatterGraphSeriesInfo& info : mInfo)
+            set(info);
+    } else if (series < mInfo.size()) {
+        set(mInfo[series]);
+    }
+    return true;
+}
+
+bool cKWScatterGraph::SetSymbolCharacter(char c, uint32 series) {
+    return each_series(series, [&](ScatterGraphSeriesInfo& i) { i.symbolCharacter = c; });
+}
+bool cKWScatterGraph::SetSymbolSize(uint32 size, uint32 series) {
+    return each_series(series, [&](ScatterGraphSeriesInfo& i) { i.symbolSize = size; });
+}
+bool cKWScatterGraph::SetSeriesColor(uint32 colour, uint32 series) {
+    return each_series(series, [&](ScatterGraphSeriesInfo& i) { i.colour = colour; });
+}
+bool cKWScatterGraph::SetSeriesName(const cJNString& name, uint32 series) {
+    return each_series(series, [&](ScatterGraphSeriesInfo& i) { i.name = name; });
+}
+bool cKWScatterGraph::SetSeriesLineDrawing(bool on, uint32 series) {
+    return each_series(series, [&](ScatterGraphSeriesInfo& i) { i.lineDrawing = on; });
+}
+
+bool cKWScatterGraph::SetSeriesInfo(const ScatterGraphSeriesInfo& info, uint32 index) {
+    if (index >= mInfo.size())
+        return false;
+    mInfo[index] = info;
+    return true;
+}
+
+bool cKWScatterGraph::InsertSeriesInfo(const ScatterGraphSeriesInfo& info, uint32 index) {
+    if (index == kLast)
+        mInfo.push_back(info);
+    else if (index < mInfo.size())
+        mInfo.insert(mInfo.begin() + index, info);
+    return true;
+}
+
+bool cKWScatterGraph::RemoveSeriesInfo(uint32 index) {
+    if (index == kLast) {
+        if (!mInfo.empty())
+            mInfo.pop_back();
+    } else if (index < mInfo.size()) {
+        mInfo.erase(mInfo.begin() + index);
+    }
+    return true;
+}
+
+std::vector<cJN2DPointFloat32>* cKWScatterGraph::data_series(uint32 series) {
+    if (series == kLast)
+        return mData.size() == 1 ? &mData[0] : nullptr;
+    return series < mData.size() ? &mData[series] : nullptr;
+}
+
+bool cKWScatterGraph::InsertData(const cJN2DPointFloat32& point, uint32 series, uint32 position) {
+    std::vector<cJN2DPointFloat32>* points = data_series(series);
+    if (points == nullptr)
+        return false;
+    if (position == kLast)
+        points->push_back(point);
+    else if (position <= points->size())
+        points->insert(points->begin() + position, point);
+    return true;
+}
+
+bool cKWScatterGraph::RemoveData(uint32 position, uint32 series) {
+    std::vector<cJN2DPointFloat32>* points = data_series(series);
+    if (points == nullptr || position >= points->size())
+        return false;
+    points->erase(points->begin() + position);
+    return true;
+}
+
+bool cKWScatterGraph::SetData(const cJN2DPointFloat32& point, uint32 position, uint32 series) {
+    if (series >= mData.size())
+        return false;
+    std::vector<cJN2DPointFloat32>& points = mData[series];
+    if (position == kLast)
+        points.push_back(point);
+    else if (position < points.size())
+        points[position] = point;
+    return true;
+}
+
+bool cKWScatterGraph::SetData(const std::vector<cJN2DPointFloat32>& points, uint32 series) {
+    std::vector<cJN2DPointFloat32>* target = data_series(series);
+    if (target == nullptr)
+        return false;
+    if (target != &points)
+        *target = points;
+    return true;
+}
+
+bool cKWScatterGraph::AppendData(const std::vector<cJN2DPointFloat32>& points, uint32 series) {
+    std::vector<cJN2DPointFloat32>* target = data_series(series);
+    if (target == nullptr)
+        return false;
+    const std::vector<cJN2DPointFloat32> copy = points;
+    target->insert(target->end(), copy.begin(), copy.end());
+    return true;
+}
+
+float cKWScatterGraph::GetHighestAxisValue(Axis axis) {
+    float highest = -FLT_MAX;
+    if (axis != kAxisX && axis != kAxisY)
+        return highest;
+    for (const auto& s : mData)
+        for (const cJN2DPointFloat32& p : s)
+            highest = std::max(highest, axis == kAxisX ? p.x : p.y);
+    return highest;
+}
+
+float cKWScatterGraph::GetLowestAxisValue(Axis axis) {
+    float lowest = FLT_MAX;
+    if (axis != kAxisX && axis != kAxisY)
+        return lowest;
+    for (const auto& s : mData)
+        for (const cJN2DPointFloat32& p : s)
+            lowest = std::min(lowest, axis == kAxisX ? p.x : p.y);
+    return lowest;
+}
+
+float cKWScatterGraph::GetAutomaticAxisMinValue(Axis axis) {
+    if (!mSharedRange)
+        return cKWGraph::GetAutomaticAxisMinValue(axis);
+    const float x = std::min(GetLowestAxisValue(kAxisX), 0.0f), y = std::min(GetLowestAxisValue(kAxisY), 0.0f);
+    return std::min(x, y) / 0.9f;
+}
+
+float cKWScatterGraph::GetAutomaticAxisMaxValue(Axis axis) {
+    if (!mSharedRange)
+        return cKWGraph::GetAutomaticAxisMaxValue(axis);
+    const float x = std::max(GetHighestAxisValue(kAxisX), 0.0f), y = std::max(GetHighestAxisValue(kAxisY), 0.0f);
+    return std::max(x, y) / 0.9f;
+}
+
+cJNRect cKWScatterGraph::GetAutomaticGraphAreaRect() {
+    cJNRect r = cKWGraph::GetAutomaticGraphAreaRect();
+    if (r.Width() > r.Height())
+        r.right = r.left + r.Height();
+    else
+        r.bottom = r.top + r.Width();
+    return r;
+}
+
+bool cKWScatterGraph::LoadDefaultFonts() {
+    if (mpSymbolFont == nullptr) {
+        if (cIKWFontSys* fonts = JN::FO()) {
+            cIKWFont* font = fonts->FontAcquire(cJNString("windings"), 0, 12, 0, true);
+            if (font == nullptr)
+                font = fonts->FontAcquire(cJNString("dingbats"), 0, 12, 0, true);
+            if (font != nullptr) {
+                SetSymbolFont(font, kUnsetColor);
+                font->Release();
+            }
+        }
+    }
+    return cKWGraph::LoadDefaultFonts();
+}
+
+bool cKWScatterGraph::DrawSymbol(cIKWBuffer* buffer, const cJNPoint& point, uint32 series) {
+    if (series >= mInfo.size() || mpSymbolFont == nullptr)
+        return false;
+    return nKWGraphs::DrawSymbolCharacter(mpSymbolFont, buffer, point, mInfo[series].symbolCharacter,
+                                          mInfo[series].colour);
+}
+
+void cKWScatterGraph::DrawGraphData(cIKWBuffer* target) {
+    if (mData.empty() || mData[0].empty() || mpSymbolFont == nullptr || !mpSymbolFont->LockSurfaceForFontUse(target))
+        return;
+    const size_t series = std::min(mData.size(), mInfo.size());
+    for (size_t s = 0; s < series; ++s) {
+        cJNPoint previous(0, 0);
+        for (size_t j = 0; j < mData[s].size(); ++j) {
+            const cJNPoint p(ValueToPixel(kAxisX, mData[s][j].x, true), ValueToPixel(kAxisY, mData[s][j].y, true));
+            if (mInfo[s].lineDrawing && j > 0)
+                DrawLine(target, previous.x, previous.y, p.x, p.y, int32(mInfo[s].colour), 1);
+            DrawSymbol(target, p, uint32(s));
+            previous = p;
+        }
+    }
+    mpSymbolFont->UnlockSurfaceForFontUse(target);
+}

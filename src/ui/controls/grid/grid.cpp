@@ -1,0 +1,777 @@
+// The grid's life cycle, settings, areas, column widths and row heights, cell rectangles and the
+// recalculation of the visible counts.
+//
+// Widths and heights are lazy: a column or row with a set size answers it; one with cells but no
+// set size is measured once and the answer cached in its stored format; an empty one has the
+// default size. Cell rectangles are measured from the first visible cell, so finding a cell near the
+// view costs the same wherever the view is.
+#include "ui/controls/grid/grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/core/jn_service_accessors.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/controls/control_refs.h"
+#include "ui/controls/scroll_bar.h"
+#include "ui/fonts/kw_font_interface.h"
+
+namespace {
+
+constexpr uint32 kGridSystemFont = 0x68963c4c;
+
+int32 ClampToInt32(int64 v) {
+    return int32(std::clamp<int64>(v, INT32_MIN, INT32_MAX));
+}
+
+// A run of `count` indexes from `first`, cut so that it does not pass the end of the int32 range.
+int64 RunEnd(int32 first, int32 count) {
+    return std::min<int64>(int64(first) + count, int64(INT32_MAX) + 1);
+}
+
+} // namespace
+
+int32 cKWWinGrid::sRecalcNesting = 0;
+
+cKWWinGrid::cKWWinGrid(uint32 gridFlags) : mGridFlags(gridFlags) {}
+
+cKWWinGrid::~cKWWinGrid() {
+    cKWWinGrid::Shutdown();
+}
+
+bool cKWWinGrid::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWWinGridIID) {
+        *out = static_cast<cIKWWinGrid*>(this);
+        AddRef();
+        return true;
+    }
+    return cKWWin::QueryInterface(iid, out);
+}
+
+// ---- Set-up and shut-down ----
+
+bool cKWWinGrid::Init() {
+    if (GetFlag(kWinFlagInit))
+        return true;
+    cKWWin::Init();
+    SetDefaultFormatting();
+    RecalculateAll();
+    return true;
+}
+
+void cKWWinGrid::SetDefaultFormatting() {
+    cIKWWinCtrlMgr* wcm = JN::WCM();
+    if (wcm != nullptr) {
+        if (mDefaultFormat.font == nullptr)
+            nKWControls::ExchangeRef(mDefaultFormat.font, wcm->SystemFont(kGridSystemFont));
+        if (mHeadingFormat.font == nullptr)
+            nKWControls::ExchangeRef(mHeadingFormat.font, wcm->SystemFont(kGridSystemFont));
+    }
+    mOutlineColor = MakeFillColor(0, 0, 0);
+    mColumnGridColor = 0xff000000u;
+    mRowGridColor = 0xff000000u;
+    struct Rgb {
+        uint8 r, g, b;
+    };
+    static constexpr Rgb kCell[6] = {{0, 0, 0}, {255, 255, 255}, {192, 192, 192},
+                                     {255, 255, 255}, {255, 255, 255}, {0, 0, 0}};
+    static constexpr Rgb kHeading[6] = {{0, 0, 0},       {255, 255, 255}, {128, 128, 128},
+                                        {220, 220, 220}, {0, 0, 0},       {220, 220, 255}};
+    auto complete = [&](CellFormat& f, const Rgb* colors, uint8 vAlign) {
+        for (int i = 0; i < 6; ++i)
+            if (f.colors[i] == kColorUnset)
+                f.colors[i] = MakeFillColor(colors[i].r, colors[i].g, colors[i].b);
+        if (f.wrapping == -1)
+            f.wrapping = 1;
+        if (f.hAlign == 0)
+            f.hAlign = kAlignLeft;
+        if (f.vAlign == 0)
+            f.vAlign = vAlign;
+        if (f.borderColor == kColorUnset)
+            f.borderColor = MakeFillColor(0, 0, 0);
+    };
+    complete(mDefaultFormat, kCell, kAlignTop);
+    complete(mHeadingFormat, kHeading, kAlignCenterV);
+}
+
+bool cKWWinGrid::Shutdown() {
+    DisposeOfAllCellData();
+    nKWControls::DropRef(mpBackgroundBitmap);
+    nKWControls::DropRef(mpOwnerDrawTarget);
+    nKWControls::DropRef(mDefaultFormat.font);
+    nKWControls::DropRef(mHeadingFormat.font);
+    nKWControls::DropRef(mpVScrollBar);
+    nKWControls::DropRef(mpHScrollBar);
+    nKWControls::DropRef(mpVScrollBarImage);
+    nKWControls::DropRef(mpHScrollBarImage);
+    for (auto& [row, cells] : mColumnFormats.Rows())
+        for (auto& [column, cell] : cells.cells)
+            if (cell.value.font != nullptr)
+                cell.value.font->Release();
+    mColumnFormats.Clear();
+    for (auto& [row, cells] : mRowFormats.Rows())
+        for (auto& [column, cell] : cells.cells)
+            if (cell.value.font != nullptr)
+                cell.value.font->Release();
+    mRowFormats.Clear();
+    if (mExtraDataMode == 2 && mExtraData != nullptr)
+        static_cast<cIKWUnknown*>(mExtraData)->Release();
+    mExtraData = nullptr;
+    return cKWWin::Shutdown();
+}
+
+// ---- Flags and settings ----
+
+void cKWWinGrid::Recalculate() {
+    mRecalcNeeded = true;
+    Invalidate();
+}
+
+void cKWWinGrid::Invalidate() {
+    if (mInvalidatePending)
+        return;
+    mInvalidatePending = true;
+    InvalidateSelfAndParents();
+}
+
+void cKWWinGrid::SetFlag(uint32 bits) {
+    if ((mGridFlags & bits) == 0)
+        SetFlags(mGridFlags | bits);
+}
+
+void cKWWinGrid::ClearFlag(uint32 bits) {
+    if ((mGridFlags & bits) != 0)
+        SetFlags(mGridFlags & ~bits);
+}
+
+void cKWWinGrid::SetFlags(uint32 flags) {
+    if (flags == mGridFlags)
+        return;
+    const uint32 changed = flags ^ mGridFlags;
+    mGridFlags = flags;
+    if ((changed & (kFlagHScroll | kFlagVScroll)) != 0) {
+        RemoveScrollBar((flags & kFlagVScroll) == 0, (flags & kFlagHScroll) == 0);
+        Recalculate();
+    }
+    if ((changed & kFlagDropDownMenu) != 0) {
+        const bool holds = KWAmCapturing();
+        if ((flags & kFlagDropDownMenu) != 0 && !holds)
+            KWSetCapture();
+        else if ((flags & kFlagDropDownMenu) == 0 && holds)
+            KWReleaseCapture();
+    }
+}
+
+uint32 cKWWinGrid::SetFlag(uint32 flag, bool on) {
+    if (flag == kWinFlagEnabled) {
+        if (mpVScrollBar != nullptr)
+            mpVScrollBar->AsIKWWin()->SetFlag(kWinFlagEnabled, on);
+        if (mpHScrollBar != nullptr)
+            mpHScrollBar->AsIKWWin()->SetFlag(kWinFlagEnabled, on);
+    }
+    return cKWWin::SetFlag(flag, on);
+}
+
+void cKWWinGrid::SetFillColor(uint32 native) {
+    cKWWin::SetFillColor(native);
+    if (IsFlagSet(kFlagOpaqueBackground))
+        Invalidate();
+}
+
+void cKWWinGrid::SetDefaultFont(cIKWFont* font) {
+    if (font == mDefaultFormat.font)
+        return;
+    nKWControls::ExchangeRef(mDefaultFormat.font, font);
+    Recalculate();
+}
+
+bool cKWWinGrid::SetDefaultFontColor(uint32 color, int32 index) {
+    if (index < 0 || index >= 6)
+        return false;
+    mDefaultFormat.colors[index] = color;
+    return true;
+}
+
+bool cKWWinGrid::GetDefaultFontColor(uint32& color, int32 index) {
+    if (index < 0 || index >= 6)
+        return false;
+    color = mDefaultFormat.colors[index];
+    return true;
+}
+
+bool cKWWinGrid::SetDefaultFontColorByColumns(uint32 color, int32 index, int32 firstColumn, int32 count) {
+    if (index < 0 || index >= 6)
+        return false;
+    for (int64 c = firstColumn; c < RunEnd(firstColumn, count); ++c)
+        if (CellFormatExtra* f = FindColumnFormat(int32(c), true))
+            f->colors[index] = color;
+    return true;
+}
+
+bool cKWWinGrid::SetDefaultFontColorByRows(uint32 color, int32 index, int32 firstRow, int32 count) {
+    if (index < 0 || index >= 6)
+        return false;
+    for (int64 r = firstRow; r < RunEnd(firstRow, count); ++r)
+        if (CellFormatExtra* f = FindRowFormat(int32(r), true))
+            f->colors[index] = color;
+    return true;
+}
+
+bool cKWWinGrid::SetDefaultTextWrapping(bool wrap) {
+    if (wrap != IsFlagSet(kFlagCellWrap)) {
+        mGridFlags ^= kFlagCellWrap;
+        Recalculate();
+    }
+    return true;
+}
+
+bool cKWWinGrid::SetDefaultTextAlignment(int32 alignment) {
+    mDefaultTextAlignment = alignment;
+    return true;
+}
+
+bool cKWWinGrid::SetDefaultTextAlignmentByColumns(int32 firstColumn, int32 count, int32 alignment) {
+    for (int64 c = firstColumn; c < RunEnd(firstColumn, count); ++c)
+        if (CellFormatExtra* f = FindColumnFormat(int32(c), true))
+            f->hAlign = uint8(alignment);
+    return true;
+}
+
+bool cKWWinGrid::SetDefaultTextAlignmentByRows(int32 firstRow, int32 count, int32 alignment) {
+    for (int64 r = firstRow; r < RunEnd(firstRow, count); ++r)
+        if (CellFormatExtra* f = FindRowFormat(int32(r), true))
+            f->hAlign = uint8(alignment);
+    return true;
+}
+
+bool cKWWinGrid::GetGutters(int32& l, int32& t, int32& r, int32& b) {
+    l = mGutters[0];
+    t = mGutters[1];
+    r = mGutters[2];
+    b = mGutters[3];
+    return true;
+}
+
+bool cKWWinGrid::SetGutters(int32 l, int32 t, int32 r, int32 b) {
+    mGutters[0] = l;
+    mGutters[1] = t;
+    mGutters[2] = r;
+    mGutters[3] = b;
+    Recalculate();
+    return true;
+}
+
+bool cKWWinGrid::GetCellGutters(int32& l, int32& t, int32& r, int32& b) {
+    l = mCellGutters[0];
+    t = mCellGutters[1];
+    r = mCellGutters[2];
+    b = mCellGutters[3];
+    return true;
+}
+
+bool cKWWinGrid::SetCellGutters(int32 l, int32 t, int32 r, int32 b) {
+    mCellGutters[0] = l;
+    mCellGutters[1] = t;
+    mCellGutters[2] = r;
+    mCellGutters[3] = b;
+    return true;
+}
+
+void cKWWinGrid::SetOutlineUse(bool use, uint32 color) {
+    mGridFlags = use ? (mGridFlags | kFlagOutline) : (mGridFlags & ~uint32(kFlagOutline));
+    mOutlineColor = color;
+}
+
+int32 cKWWinGrid::PauseRecalculations(bool pause) {
+    mPauseCount += pause ? 1 : -1;
+    return mPauseCount;
+}
+
+bool cKWWinGrid::SetBackgroundColor(uint32 native) {
+    SetFillColor(native);
+    return true;
+}
+
+bool cKWWinGrid::SetBackgroundBitmap(cIKWBuffer* bitmap) {
+    nKWControls::ExchangeRef(mpBackgroundBitmap, bitmap);
+    return true;
+}
+
+bool cKWWinGrid::SetGridColors(uint32 column, uint32 row) {
+    mColumnGridColor = ConvertNativeToPackedRGB(column);
+    mRowGridColor = ConvertNativeToPackedRGB(row);
+    return true;
+}
+
+bool cKWWinGrid::GetGridColors(uint32& column, uint32& row) {
+    column = mColumnGridColor;
+    row = mRowGridColor;
+    return true;
+}
+
+bool cKWWinGrid::SetDefaultColumnWidth(int32 width) {
+    mDefaultColumnWidth = width;
+    return true;
+}
+
+bool cKWWinGrid::SetDefaultRowHeight(int32 height) {
+    mDefaultRowHeight = height;
+    return true;
+}
+
+bool cKWWinGrid::SetColumnWidth(int32 firstColumn, int32 count, int32 width) {
+    const int16 size = int16(std::clamp(width, 0, int32(INT16_MAX)));
+    for (int64 c = firstColumn; c < RunEnd(firstColumn, count); ++c)
+        if (CellFormatExtra* f = FindColumnFormat(int32(c), true))
+            f->sizeSet = size;
+    return true;
+}
+
+bool cKWWinGrid::SetRowHeight(int32 firstRow, int32 count, int32 height) {
+    const int16 size = int16(std::clamp(height, 0, int32(INT16_MAX)));
+    for (int64 r = firstRow; r < RunEnd(firstRow, count); ++r)
+        if (CellFormatExtra* f = FindRowFormat(int32(r), true))
+            f->sizeSet = size;
+    return true;
+}
+
+bool cKWWinGrid::EnableHeaders(bool columns, bool rows) {
+    if (columns)
+        SetFlag(uint32(kFlagColumnHeading));
+    else
+        ClearFlag(kFlagColumnHeading);
+    if (rows)
+        SetFlag(uint32(kFlagRowHeading));
+    else
+        ClearFlag(kFlagRowHeading);
+    return false;
+}
+
+bool cKWWinGrid::GetHeaderSizes(int32& columnHeaderHeight, int32& rowHeaderWidth) {
+    columnHeaderHeight = mColumnHeaderHeight;
+    rowHeaderWidth = mRowHeaderWidth;
+    return true;
+}
+
+bool cKWWinGrid::SetHeaderSizes(int32 columnHeaderHeight, int32 rowHeaderWidth) {
+    mColumnHeaderHeight = columnHeaderHeight;
+    mRowHeaderWidth = rowHeaderWidth;
+    Recalculate();
+    return true;
+}
+
+bool cKWWinGrid::SetHeadingFormat(const CellFormat& format) {
+    cIKWFont* font = mHeadingFormat.font;
+    mHeadingFormat = format;
+    mHeadingFormat.font = font;
+    nKWControls::ExchangeRef(mHeadingFormat.font, format.font);
+    Recalculate();
+    return true;
+}
+
+bool cKWWinGrid::GetColumnHeading(int32 column, cIKWString& out) {
+    out.Copy(mColumnHeadings[uint32(column)]);
+    return true;
+}
+
+bool cKWWinGrid::SetColumnHeading(int32 column, const cIKWString& text) {
+    mColumnHeadings[uint32(column)].Copy(text);
+    return true;
+}
+
+bool cKWWinGrid::GetRowHeading(int32 row, cIKWString& out) {
+    out.Copy(mRowHeadings[uint32(row)]);
+    return true;
+}
+
+bool cKWWinGrid::SetRowHeading(int32 row, const cIKWString& text) {
+    mRowHeadings[uint32(row)].Copy(text);
+    return true;
+}
+
+bool cKWWinGrid::ClearAllRowHeadings() {
+    mRowHeadings.clear();
+    return true;
+}
+
+bool cKWWinGrid::ClearAllColumnHeadings() {
+    mColumnHeadings.clear();
+    return true;
+}
+
+bool cKWWinGrid::EnableFixedRanges(bool columns, bool rows) {
+    if (columns) {
+        mGridFlags |= kFlagFixedColumnCount;
+    } else {
+        mGridFlags &= ~uint32(kFlagFixedColumnCount);
+        mColumnLimit = -1;
+    }
+    if (rows) {
+        mGridFlags |= kFlagFixedRowCount;
+    } else {
+        mGridFlags &= ~uint32(kFlagFixedRowCount);
+        mRowLimit = -1;
+    }
+    return true;
+}
+
+bool cKWWinGrid::SetCellLimits(int32 columns, int32 rows) {
+    mColumnLimit = columns;
+    mRowLimit = rows;
+    return true;
+}
+
+bool cKWWinGrid::GetCellLimits(int32& columns, int32& rows) {
+    columns = mColumnLimit;
+    rows = mRowLimit;
+    return true;
+}
+
+bool cKWWinGrid::IsColumnWithinBounds(int32 column) {
+    return mColumnLimit == -1 || mColumnLimit == 0 || (column >= 0 && column < mColumnLimit);
+}
+
+bool cKWWinGrid::IsRowWithinBounds(int32 row) {
+    return mRowLimit == -1 || mRowLimit == 0 || (row >= 0 && row < mRowLimit);
+}
+
+bool cKWWinGrid::IsCellWithinBounds(int32 column, int32 row) {
+    return IsColumnWithinBounds(column) && IsRowWithinBounds(row);
+}
+
+bool cKWWinGrid::GetMostRecentlyAddedCell(int32& column, int32& row) {
+    column = mMostRecentCell.column;
+    row = mMostRecentCell.row;
+    return column != -1;
+}
+
+bool cKWWinGrid::Refresh() {
+    RecalculateAll();
+    mRecalcNeeded = true;
+    return true;
+}
+
+// ---- Areas ----
+
+bool cKWWinGrid::GetGridArea(cJNRect& area) {
+    area = cJNRect(mGutters[0], mGutters[1], GetW() - mGutters[2], GetH() - mGutters[3]);
+    return true;
+}
+
+bool cKWWinGrid::GetCellArea(cJNRect& area) {
+    GetGridArea(area);
+    if (IsFlagSet(kFlagColumnHeading))
+        area.top += mColumnHeaderHeight;
+    if (IsFlagSet(kFlagRowHeading))
+        area.left += mRowHeaderWidth;
+    if (mpVScrollBar != nullptr)
+        area.right -= mpVScrollBar->AsIKWWin()->GetW();
+    if (mpHScrollBar != nullptr)
+        area.bottom -= mpHScrollBar->AsIKWWin()->GetH();
+    return true;
+}
+
+bool cKWWinGrid::GetColumnHeaderArea(int32 column, cJNRect& area) {
+    if (!IsFlagSet(kFlagColumnHeading))
+        return false;
+    if (column == -1) {
+        area = cJNRect(mGutters[0], mGutters[1], GetW() - mGutters[2], mGutters[1] + mColumnHeaderHeight);
+        return true;
+    }
+    // The column's edges as GetCellRect(column, 0) gives them; the row half is not needed.
+    cJNRect cells;
+    GetCellArea(cells);
+    area.left = ClampToInt32(cells.left + ColumnSpan(mFirstVisibleColumn, column));
+    area.right = ClampToInt32(int64(area.left) + GetColumnWidthInternal(column));
+    area.top = mGutters[1];
+    area.bottom = mGutters[1] + mColumnHeaderHeight;
+    return true;
+}
+
+bool cKWWinGrid::GetRowHeaderArea(int32 row, cJNRect& area) {
+    if (!IsFlagSet(kFlagRowHeading))
+        return false;
+    if (row == -1) {
+        area = cJNRect(mGutters[0], mGutters[1], mGutters[0] + mRowHeaderWidth, GetH() - mGutters[3]);
+        return true;
+    }
+    cJNRect cells;
+    GetCellArea(cells);
+    area.top = ClampToInt32(cells.top + RowSpan(mFirstVisibleRow, row));
+    area.bottom = ClampToInt32(int64(area.top) + GetRowHeightInternal(row));
+    area.left = mGutters[0];
+    area.right = mGutters[0] + mRowHeaderWidth;
+    return true;
+}
+
+bool cKWWinGrid::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
+    cKWWin::SetArea(left, top, right, bottom);
+    if (GetFlag(kWinFlagInit)) {
+        cJNRect grid, cells;
+        GetGridArea(grid);
+        GetCellArea(cells);
+        mGridAreaWidth = grid.Width();
+        mGridAreaHeight = grid.Height();
+        mCellAreaWidth = cells.Width();
+        mCellAreaHeight = cells.Height();
+        Recalculate();
+    }
+    return true;
+}
+
+// ---- Stored column and row formats ----
+
+cKWWinGrid::CellFormatExtra* cKWWinGrid::FindColumnFormat(int32 column, bool create) {
+    CellFormatExtra* f = mColumnFormats.Find(0, column);
+    if (f == nullptr && create && mColumnFormats.Set(0, column, CellFormatExtra()))
+        f = mColumnFormats.Find(0, column);
+    return f;
+}
+
+cKWWinGrid::CellFormatExtra* cKWWinGrid::FindRowFormat(int32 row, bool create) {
+    CellFormatExtra* f = mRowFormats.Find(row, 0);
+    if (f == nullptr && create && mRowFormats.Set(row, 0, CellFormatExtra()))
+        f = mRowFormats.Find(row, 0);
+    return f;
+}
+
+void cKWWinGrid::SetSizeCachedActualForColumn(int32 first, int32 count, int32 size) {
+    const bool toEnd = count == 0x7fffffff;
+    if (toEnd)
+        count = (mColumnLimit != -1 && mColumnLimit != 0) ? mColumnLimit - first : 0x7fffffff - first;
+    if (toEnd && size == -1) {
+        for (auto& [row, cells] : mColumnFormats.Rows())
+            for (auto& [column, cell] : cells.cells)
+                const_cast<CellFormatExtra&>(cell.value).sizeCachedActual = -1;
+        return;
+    }
+    if (size == -1) {
+        // Only stored formats can hold a cached size: visit those of the run.
+        if (const auto* cells = mColumnFormats.RowCells(0))
+            for (auto it = cells->lower_bound(first); it != cells->end() && it->first < RunEnd(first, count); ++it)
+                const_cast<CellFormatExtra&>(it->second.value).sizeCachedActual = -1;
+        return;
+    }
+    for (int64 c = first; c < RunEnd(first, count); ++c)
+        if (CellFormatExtra* f = FindColumnFormat(int32(c), true))
+            f->sizeCachedActual = int16(std::clamp(size, 0, int32(INT16_MAX)));
+}
+
+void cKWWinGrid::SetSizeCachedActualForRow(int32 first, int32 count, int32 size) {
+    const bool toEnd = count == 0x7fffffff;
+    if (toEnd)
+        count = (mRowLimit != -1 && mRowLimit != 0) ? mRowLimit - first : 0x7fffffff - first;
+    if (toEnd && size == -1) {
+        for (auto& [row, cells] : mRowFormats.Rows())
+            for (auto& [column, cell] : cells.cells)
+                const_cast<CellFormatExtra&>(cell.value).sizeCachedActual = -1;
+        return;
+    }
+    if (size == -1) {
+        const auto& rows = mRowFormats.Rows();
+        for (auto it = rows.lower_bound(first); it != rows.end() && it->first < RunEnd(first, count); ++it)
+            for (auto& [column, cell] : it->second.cells)
+                const_cast<CellFormatExtra&>(cell.value).sizeCachedActual = -1;
+        return;
+    }
+    for (int64 r = first; r < RunEnd(first, count); ++r)
+        if (CellFormatExtra* f = FindRowFormat(int32(r), true))
+            f->sizeCachedActual = int16(std::clamp(size, 0, int32(INT16_MAX)));
+}
+
+// ---- Widths and heights ----
+
+int32 cKWWinGrid::GetColumnWidthInternal(int32 column) {
+    if (const CellFormatExtra* f = mColumnFormats.Find(0, column)) {
+        if (f->sizeSet != -1)
+            return f->sizeSet;
+        if (f->sizeCachedActual != -1)
+            return f->sizeCachedActual;
+    } else if (!mCells.ColumnUsed(column)) {
+        return mDefaultColumnWidth;
+    }
+    const int32 width = mDefaultColumnWidth;
+    SetSizeCachedActualForColumn(column, 1, width);
+    return width;
+}
+
+int32 cKWWinGrid::GetRowHeightInternal(int32 row) {
+    const int32 base = (mRowLimit != -1 && mRowLimit != 0) ? mCellAreaHeight / mRowLimit : mDefaultRowHeight;
+    const auto* cells = mCells.RowCells(row);
+    if (const CellFormatExtra* f = mRowFormats.Find(row, 0)) {
+        if (f->sizeSet != -1)
+            return f->sizeSet;
+        if (f->sizeCachedActual != -1)
+            return f->sizeCachedActual;
+    } else if (cells == nullptr) {
+        return mDefaultRowHeight;
+    }
+    int32 height = base;
+    if (cells != nullptr)
+        for (const auto& [column, cell] : *cells)
+            height = std::max(height, CalculateCellHeight(column, row, cell.value));
+    SetSizeCachedActualForRow(row, 1, height);
+    return height;
+}
+
+int32 cKWWinGrid::CalculateCellHeight(int32 column, int32 row, CellData* cell) {
+    if (cell == nullptr)
+        cell = FindCell(column, row);
+    int32 height = mDefaultRowHeight;
+    if (cell != nullptr && cell->data != nullptr) {
+        if (cell->type == kCellTypeText) {
+            const auto* text = static_cast<const cJNString*>(cell->data);
+            CellFormat format;
+            GetCellFormat(column, row, format);
+            const uint32 charHeight = format.font != nullptr ? format.font->CharHeight(nullptr, 0) : 0;
+            if (text->Strlen() > 0 && charHeight != 0) {
+                uint32 lines = 1;
+                if (!IsFlagSet(kFlagCellOverlap | kFlagCellWrap))
+                    lines = format.font->CalculateNumberOfLines(text->Data(), text->Strlen(),
+                                                                uint32(std::max(GetColumnWidthInternal(column), 0)));
+                height = ClampToInt32(int64(lines) * charHeight);
+            }
+        } else if (cell->type == kCellTypeWindow) {
+            height = static_cast<cIKWWin*>(cell->data)->GetH();
+        } else if (cell->type == kCellTypeBitmap) {
+            height = int32(static_cast<cIKWBuffer*>(cell->data)->Height());
+        }
+    }
+    return ClampToInt32(int64(height) + mCellGutters[1] + mCellGutters[3]);
+}
+
+int32 cKWWinGrid::GetColumnWidth(int32 firstColumn, int32 count) {
+    int64 sum = 0;
+    for (int64 c = firstColumn; c < RunEnd(firstColumn, count); ++c)
+        sum += GetColumnWidthInternal(int32(c));
+    return ClampToInt32(sum);
+}
+
+int32 cKWWinGrid::GetRowHeight(int32 firstRow, int32 count) {
+    int64 sum = 0;
+    for (int64 r = firstRow; r < RunEnd(firstRow, count); ++r)
+        sum += GetRowHeightInternal(int32(r));
+    return ClampToInt32(sum);
+}
+
+int64 cKWWinGrid::ColumnSpan(int32 from, int32 to) {
+    int64 sum = 0;
+    for (int32 c = std::min(from, to); c < std::max(from, to); ++c)
+        sum += GetColumnWidthInternal(c);
+    return to < from ? -sum : sum;
+}
+
+int64 cKWWinGrid::RowSpan(int32 from, int32 to) {
+    int64 sum = 0;
+    for (int32 r = std::min(from, to); r < std::max(from, to); ++r)
+        sum += GetRowHeightInternal(r);
+    return to < from ? -sum : sum;
+}
+
+bool cKWWinGrid::GetCellRect(int32 column, int32 row, cJNRect& rect) {
+    cJNRect cells;
+    GetCellArea(cells);
+    // The offset from the first visible cell: the same sum as from cell 0 less the part before the
+    // first visible one, without walking what lies before.
+    rect.left = ClampToInt32(cells.left + ColumnSpan(mFirstVisibleColumn, column));
+    rect.right = ClampToInt32(int64(rect.left) + GetColumnWidthInternal(column));
+    rect.top = ClampToInt32(cells.top + RowSpan(mFirstVisibleRow, row));
+    rect.bottom = ClampToInt32(int64(rect.top) + GetRowHeightInternal(row));
+    return true;
+}
+
+bool cKWWinGrid::GetCellUsedRange(cJNRect& range) {
+    int32 l = 0, t = 0, r = 0, b = 0;
+    if (!mCells.UsedSpan(l, t, r, b)) {
+        range = cJNRect(0, 0, 0, 0);
+        return false;
+    }
+    range = cJNRect(l, t, r, b);
+    return true;
+}
+
+int32 cKWWinGrid::ColumnTotal() {
+    if (IsFlagSet(kFlagPastLastColumn))
+        return mColumnLimit;
+    cJNRect used;
+    GetCellUsedRange(used);
+    return used.right + 1;
+}
+
+int32 cKWWinGrid::RowTotal() {
+    if (IsFlagSet(kFlagPastLastRow))
+        return mRowLimit;
+    cJNRect used;
+    GetCellUsedRange(used);
+    return used.bottom + 1;
+}
+
+bool cKWWinGrid::UnboundedColumns() const {
+    return (mColumnLimit == -1 || mColumnLimit == 0) && (mGridFlags & kFlagPastLastColumn) != 0;
+}
+
+bool cKWWinGrid::UnboundedRows() const {
+    return (mRowLimit == -1 || mRowLimit == 0) && (mGridFlags & kFlagPastLastRow) != 0;
+}
+
+// ---- Recalculation ----
+
+float cKWWinGrid::CountVisible(bool columns, int32 areaSize) {
+    const int32 limit = columns ? mColumnLimit : mRowLimit;
+    int64 end = (limit != -1 && limit != 0) ? limit : 0x7fffffff;
+    if (!IsFlagSet(columns ? kFlagPastLastColumn : kFlagPastLastRow)) {
+        cJNRect used;
+        GetCellUsedRange(used);
+        const int32 last = columns ? used.right : used.bottom;
+        if (last <= end)
+            end = int64(last) + 1;
+    }
+    float count = 0.0f;
+    int64 sum = 0;
+    int32 emptyRun = 0;
+    for (int64 i = columns ? mFirstVisibleColumn : mFirstVisibleRow; i < end; ++i) {
+        const int32 size = columns ? GetColumnWidthInternal(int32(i)) : GetRowHeightInternal(int32(i));
+        if (sum + size <= areaSize) {
+            sum += size;
+            count += 1.0f;
+            // Columns of no width never fill the area: the walk stops after a bounded run of them.
+            emptyRun = size == 0 ? emptyRun + 1 : 0;
+            if (emptyRun >= kMaxEmptyWalk)
+                break;
+            continue;
+        }
+        // Only an area smaller than nothing gets here with a column of no width: no fraction then.
+        const float fraction = size > 0 ? float(areaSize - sum) / float(size) : 0.0f;
+        if (std::fabs(fraction) > 0.05f)
+            count += fraction;
+        break;
+    }
+    return count;
+}
+
+bool cKWWinGrid::RecalculateAll() {
+    if (sRecalcNesting >= 2)
+        return true;
+    ++sRecalcNesting;
+    if (mPauseCount <= 0 && GetFlag(kWinFlagInit)) {
+        cJNRect grid, cells;
+        GetGridArea(grid);
+        GetCellArea(cells);
+        mGridAreaWidth = grid.Width();
+        mGridAreaHeight = grid.Height();
+        mCellAreaWidth = cells.Width();
+        mCellAreaHeight = cells.Height();
+        mVisibleColumnCount = CountVisible(true, mCellAreaWidth);
+        mVisibleRowCount = CountVisible(false, mCellAreaHeight);
+        const bool hadV = mpVScrollBar != nullptr, hadH = mpHScrollBar != nullptr;
+        TestForPossibleScrollBarAdditionOrRemoval();
+        if (hadV != (mpVScrollBar != nullptr) || hadH != (mpHScrollBar != nullptr))
+            RecalculateAll();
+        if (sRecalcNesting == 1)
+            PlaceAllCellWindows();
+    }
+    mRecalcNeeded = false;
+    --sRecalcNesting;
+    return true;
+}

@@ -1,0 +1,523 @@
+// The grid's keyboard and mouse: hit tests, the selection and its rules (by column, by row, by
+// cell), arrow keys and paging, clicks and double clicks, hover, the wheel, the list-box set-up, the
+// drop-down mode (the grid holds the capture, the selection follows the pointer and the release
+// picks), sounds, and the notifications sent to the owner.
+#include <algorithm>
+#include <cmath>
+
+#include "ui/base/host/win_clock.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/controls/controls_host.h"
+#include "ui/controls/grid/grid.h"
+#include "ui/controls/scroll_bar.h"
+
+namespace {
+
+constexpr uint32 kDoubleClickMs = 500;
+constexpr uint32 kShift = 0x1, kControl = 0x2, kAlt = 0x4;
+enum : uint32 {
+    kKeyEscape = 0x1b,
+    kKeyPageUp = 0x21,
+    kKeyPageDown = 0x22,
+    kKeyEnd = 0x23,
+    kKeyHome = 0x24,
+    kKeyLeft = 0x25,
+    kKeyUp = 0x26,
+    kKeyRight = 0x27,
+    kKeyDown = 0x28,
+    kKeyInsert = 0x2d
+};
+
+bool SameHit(const cIKWWinGrid::CursorHitTestResultData& a, cIKWWinGrid::CursorHitTestResult kind,
+             const cIKWWinGrid::CellCoordinates& cell) {
+    return a.kind == kind && a.cell == cell;
+}
+
+} // namespace
+
+// ---- Selection ----
+
+bool cKWWinGrid::GetCellIsSelected(int32 column, int32 row) {
+    for (const CellCoordinates& e : mSelection) {
+        if (mSelectionRule == 0 ? e.column == column
+                                : (mSelectionRule == 1 ? e.row == row : (e.column == column && e.row == row)))
+            return true;
+    }
+    return false;
+}
+
+bool cKWWinGrid::AddCellToSelection(int32 column, int32 row, bool select) {
+    bool changed = false;
+    if (GetCellIsSelected(column, row) != select) {
+        if (select) {
+            if (int64(mSelection.size()) < mMaxSelectionCount) {
+                mSelection.push_back({column, row});
+                changed = true;
+            }
+        } else {
+            const size_t before = mSelection.size();
+            std::erase_if(mSelection, [&](const CellCoordinates& e) {
+                return mSelectionRule == 0 ? e.column == column
+                                           : (mSelectionRule == 1 ? e.row == row : (e.column == column && e.row == row));
+            });
+            changed = mSelection.size() != before;
+        }
+    }
+    Invalidate();
+    return changed;
+}
+
+bool cKWWinGrid::SetSelection(int32 column, int32 row) {
+    if (mMaxSelectionCount < 1 || (GetCellIsSelected(column, row) && mSelection.size() == 1))
+        return false;
+    ClearSelection();
+    AddCellToSelection(column, row, true);
+    Invalidate();
+    return true;
+}
+
+bool cKWWinGrid::ClearSelection() {
+    if (!mSelection.empty()) {
+        mSelection.clear();
+        Invalidate();
+    }
+    return true;
+}
+
+bool cKWWinGrid::GetSelection(int32& column, int32& row) {
+    if (mSelection.empty())
+        return false;
+    column = mSelection.front().column;
+    row = mSelection.front().row;
+    return true;
+}
+
+bool cKWWinGrid::GetSelection(CellCoordinates* out, int32& count) {
+    count = std::max(std::min(count, int32(mSelection.size())), 0);
+    if (out != nullptr)
+        std::copy_n(mSelection.begin(), count, out);
+    return true;
+}
+
+bool cKWWinGrid::GetSelectionRules(int32& rule, int32& maxCount) {
+    rule = mSelectionRule;
+    maxCount = mMaxSelectionCount;
+    return true;
+}
+
+bool cKWWinGrid::SetSelectionRules(int32 rule, int32 maxCount) {
+    mSelectionRule = rule;
+    mMaxSelectionCount = maxCount;
+    ClearSelection();
+    return true;
+}
+
+bool cKWWinGrid::ActLikeAListbox(int32 columns, int32 maxSelections, bool allowNone) {
+    mGridFlags = (mGridFlags & ~uint32(0x3d459)) | 0x2ba6;
+    mColumnLimit = columns;
+    mRowLimit = -1;
+    mSelectionRule = 1;
+    mMaxSelectionCount = maxSelections;
+    if (allowNone)
+        mGridFlags |= kFlagAllowNoSelection;
+    else if (maxSelections > 0 && mSelection.empty())
+        mSelection.push_back({0, 0});
+    else if (maxSelections <= 0)
+        ClearSelection();
+    return true;
+}
+
+// ---- Hit test ----
+
+bool cKWWinGrid::DoCursorHitTest(int32 x, int32 y, CursorHitTestResult& kind, CellCoordinates& cell) {
+    kind = kCursorOnNothing;
+    cell = {0, 0};
+    cJNRect grid, cells;
+    GetGridArea(grid);
+    GetCellArea(cells);
+    if (x < grid.left || x > grid.right || y < grid.top || y > grid.bottom) {
+        kind = kCursorOutside;
+    } else if (x >= cells.left && x <= cells.right && y >= cells.top && y <= cells.bottom) {
+        kind = kCursorOnCell;
+    } else if (IsFlagSet(kFlagColumnHeading) && IsFlagSet(kFlagRowHeading)) {
+        const bool inColumns = y >= mGutters[1] && y < mGutters[1] + mColumnHeaderHeight;
+        const bool inRows = x >= mGutters[0] && x < mGutters[0] + mRowHeaderWidth;
+        if (inColumns && inRows)
+            kind = kCursorOnCorner;
+        else if (inColumns)
+            kind = kCursorOnColumnHeading;
+        else if (inRows)
+            kind = kCursorOnRowHeading;
+    }
+    if (kind == kCursorOnCell || kind == kCursorOnColumnHeading || kind == kCursorOnRowHeading) {
+        // Edges walked from the first visible cell on.
+        int64 edge = cells.left;
+        const int32 columns = int32(std::ceil(mVisibleColumnCount));
+        for (int32 i = 0; i < columns; ++i) {
+            edge += GetColumnWidthInternal(mFirstVisibleColumn + i);
+            if (edge > x) {
+                cell.column = mFirstVisibleColumn + i;
+                break;
+            }
+        }
+        edge = cells.top;
+        const int32 rows = int32(std::ceil(mVisibleRowCount));
+        for (int32 i = 0; i < rows; ++i) {
+            edge += GetRowHeightInternal(mFirstVisibleRow + i);
+            if (edge > y) {
+                cell.row = mFirstVisibleRow + i;
+                break;
+            }
+        }
+        if (kind == kCursorOnColumnHeading)
+            cell.row = 0;
+        if (kind == kCursorOnRowHeading)
+            cell.column = 0;
+    }
+    return kind != kCursorOnNothing;
+}
+
+// ---- Keys ----
+
+bool cKWWinGrid::Notify(uint32 id, uintptr_t data) {
+    cIKWWin* target = GetNotificationTarget();
+    if (target == nullptr)
+        target = GetParentWin();
+    if (target == nullptr)
+        return false;
+    return SendMsg(target, id, reinterpret_cast<uintptr_t>(static_cast<cIKWWinGrid*>(this)), data, 0);
+}
+
+bool cKWWinGrid::KWOnKeyDown(uint32 key, uint32 flags) {
+    if (!IsEnabled())
+        return true;
+    switch (key) {
+    case kKeyEscape:
+        if (cIKWWin* target = GetNotificationTarget() != nullptr ? GetNotificationTarget() : GetParentWin())
+            SendMsg(target, 5, key, flags, 0);
+        break;
+    case kKeyPageUp:
+        if ((flags & kAlt) != 0)
+            DoPageLeftRight(true);
+        else
+            DoPageUpDown(true);
+        break;
+    case kKeyPageDown:
+        if ((flags & kAlt) != 0)
+            DoPageLeftRight(false);
+        else
+            DoPageUpDown(false);
+        break;
+    case kKeyEnd: {
+        cJNRect used;
+        if (!(IsFlagSet(kFlagPastLastColumn) && IsFlagSet(kFlagPastLastRow)))
+            GetCellUsedRange(used);
+        if (!IsFlagSet(kFlagPastLastColumn))
+            ScrollToColumn(used.right);
+        else if (mColumnLimit != -1 && mColumnLimit != 0)
+            ScrollToColumn(mColumnLimit - 1);
+        if (!IsFlagSet(kFlagPastLastRow))
+            ScrollToRow(used.bottom);
+        else if (mRowLimit != -1 && mRowLimit != 0)
+            ScrollToRow(mRowLimit - 1);
+        break;
+    }
+    case kKeyHome:
+        ScrollToCell(0, 0);
+        break;
+    case kKeyLeft:
+    case kKeyUp:
+    case kKeyRight:
+    case kKeyDown:
+        DoArrowKey(key, flags);
+        break;
+    case kKeyInsert:
+        mGridFlags ^= kFlagInsertMode;
+        break;
+    default:
+        break;
+    }
+    Notify(kMsgKeyDown, key);
+    return true;
+}
+
+bool cKWWinGrid::KWOnKeyUp(uint32 key, uint32 flags) {
+    if (key == kKeyEscape) {
+        cIKWWin* target = GetNotificationTarget() != nullptr ? GetNotificationTarget() : GetParentWin();
+        return target != nullptr && SendMsg(target, 6, key, flags, 0);
+    }
+    return true;
+}
+
+void cKWWinGrid::DoPageUpDown(bool up) {
+    const int32 n = int32(mVisibleRowCount);
+    ScrollCellsVertically(up ? -n : n);
+}
+
+void cKWWinGrid::DoPageLeftRight(bool left) {
+    const int32 n = int32(mVisibleColumnCount);
+    ScrollCellsHorizontally(left ? -n : n);
+}
+
+bool cKWWinGrid::DoArrowKey(uint32 key, uint32 flags) {
+    cJNRect used;
+    GetCellUsedRange(used);
+    CellCoordinates cell = mSelection.empty() ? CellCoordinates{0, 1} : mSelection.back();
+    bool moved = false;
+    auto forward = [&](int32& index, bool unbounded, bool pastLast, int32 limit, int32 usedLast) {
+        if (unbounded) {
+            ++index;
+            moved = true;
+            return;
+        }
+        const int64 end = pastLast ? limit : int64(usedLast) + 1;
+        if (index < end - 1) {
+            ++index;
+            moved = true;
+        } else if (pastLast) {
+            PlaySound(2);
+        } else {
+            moved = true; // the same cell is chosen again
+        }
+    };
+    switch (key) {
+    case kKeyLeft:
+        if (cell.column > 0) {
+            --cell.column;
+            moved = true;
+        } else {
+            PlaySound(2);
+        }
+        break;
+    case kKeyUp:
+        if (cell.row > 0) {
+            --cell.row;
+            moved = true;
+        } else {
+            PlaySound(2);
+        }
+        break;
+    case kKeyRight:
+        forward(cell.column, UnboundedColumns(), IsFlagSet(kFlagPastLastColumn), mColumnLimit, used.right);
+        break;
+    case kKeyDown:
+        forward(cell.row, UnboundedRows(), IsFlagSet(kFlagPastLastRow), mRowLimit, used.bottom);
+        break;
+    default:
+        break;
+    }
+    if (!moved)
+        return true;
+    if ((flags & kShift) == 0)
+        mSelection.clear();
+    Notify(kMsgCellChosen, reinterpret_cast<uintptr_t>(&cell));
+    AddCellToSelection(cell.column, cell.row, true);
+    switch (key) {
+    case kKeyLeft:
+        if (cell.column < mFirstVisibleColumn)
+            ScrollToColumn(cell.column);
+        break;
+    case kKeyUp:
+        if (cell.row < mFirstVisibleRow)
+            ScrollToRow(cell.row);
+        break;
+    case kKeyRight:
+        if (float(cell.column) >= float(mFirstVisibleColumn) + mVisibleColumnCount)
+            ScrollToColumn(int32(float(cell.column + 1) - mVisibleColumnCount));
+        break;
+    case kKeyDown:
+        if (float(cell.row) >= float(mFirstVisibleRow) + mVisibleRowCount)
+            ScrollToRow(int32(float(cell.row + 1) - mVisibleRowCount));
+        break;
+    default:
+        break;
+    }
+    SetScrollBarValues();
+    Recalculate();
+    return true;
+}
+
+// ---- Mouse ----
+
+bool cKWWinGrid::InDropDownMode() {
+    return IsFlagSet(kFlagDropDownMenu) && KWAmCapturing();
+}
+
+bool cKWWinGrid::ForwardToBar(uint32 kind, int32 x, int32 y, uint32 flags, bool& handled, bool& result) {
+    handled = false;
+    for (cIKWWinScrollbarControl* bar : {mpVScrollBar, mpHScrollBar}) {
+        if (bar == nullptr)
+            continue;
+        cIKWWin* window = bar->AsIKWWin();
+        const int32 bx = x - window->GetL(), by = y - window->GetT();
+        if (bx < 0 || by < 0 || bx >= window->GetW() || by >= window->GetH())
+            continue;
+        cIKWWinMgr* manager = GetWindowManager();
+        if (manager != nullptr)
+            manager->KWSetCapture(window);
+        cKWMessage message{kind, nKWWinMsg::Word(bx), nKWWinMsg::Word(by), uintptr_t(flags) << 16};
+        result = window->DoMessage(message);
+        if (manager != nullptr)
+            manager->KWSetCapture(this);
+        handled = true;
+        return true;
+    }
+    return false;
+}
+
+bool cKWWinGrid::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
+    if (!IsEnabled())
+        return true;
+    if (InDropDownMode()) {
+        if (!IsPointInWindowWindowCoordinates(x, y)) {
+            Notify(kMsgDropDownOutside, 0);
+            return true;
+        }
+        bool handled = false, result = true;
+        ForwardToBar(7, x, y, flags, handled, result);
+        return handled ? result : true;
+    }
+    bool doubleClick = false;
+    const uint32 now = nKWWinHost::NowMilliseconds();
+    if (mClickTimerRunning && now - mClickTimerStart < kDoubleClickMs) {
+        doubleClick = true;
+        mClickTimerRunning = false;
+    } else {
+        mClickTimerRunning = true;
+        mClickTimerStart = now;
+    }
+    CursorHitTestResult kind = kCursorOnNothing;
+    CellCoordinates cell;
+    DoCursorHitTest(x, y, kind, cell);
+    cJNRect used;
+    GetCellUsedRange(used);
+    const uint32 modifiers = flags & (kShift | kControl | kAlt);
+    if (kind == kCursorOnRowHeading) {
+        mSelection.clear();
+        for (int64 c = used.left; c <= used.right; ++c)
+            AddCellToSelection(int32(c), cell.row, true);
+    } else if (kind == kCursorOnColumnHeading) {
+        mSelection.clear();
+        for (int64 r = used.top; r <= used.bottom; ++r)
+            AddCellToSelection(cell.column, int32(r), true);
+    } else if (kind == kCursorOnCell) {
+        if (modifiers == kShift) {
+            if (mSelection.empty()) {
+                mSelection.push_back(cell);
+            } else {
+                const CellCoordinates from = mSelection.back();
+                for (int64 c = std::min(from.column, cell.column); c <= std::max(from.column, cell.column); ++c)
+                    for (int64 r = std::min(from.row, cell.row); r <= std::max(from.row, cell.row); ++r)
+                        AddCellToSelection(int32(c), int32(r), true);
+            }
+        } else if (modifiers == kControl) {
+            AddCellToSelection(cell.column, cell.row, !GetCellIsSelected(cell.column, cell.row));
+        } else if (modifiers == 0) {
+            ClearSelection();
+            AddCellToSelection(cell.column, cell.row, true);
+        }
+    }
+    const bool another = !SameHit(mPressResult, kind, cell);
+    if (another)
+        doubleClick = false;
+    mPressResult.kind = kind;
+    mPressResult.cell = cell;
+    if (doubleClick) {
+        Notify(kMsgDoubleClick, reinterpret_cast<uintptr_t>(&mPressResult));
+    } else {
+        Notify(kMsgClick, reinterpret_cast<uintptr_t>(&mPressResult));
+        if (another) {
+            CellCoordinates chosen = cell;
+            Notify(kMsgCellChosen, reinterpret_cast<uintptr_t>(&chosen));
+            Invalidate();
+        }
+    }
+    return true;
+}
+
+bool cKWWinGrid::KWOnMouseUpL(int32 x, int32 y, uint32 flags) {
+    if (!InDropDownMode() || !IsPointInWindowWindowCoordinates(x, y))
+        return true;
+    bool handled = false, result = true;
+    if (ForwardToBar(10, x, y, flags, handled, result))
+        return result;
+    CursorHitTestResult kind = kCursorOnNothing;
+    CellCoordinates cell;
+    DoCursorHitTest(x, y, kind, cell);
+    if (kind != kCursorOnNothing) {
+        mPressResult.kind = kind;
+        mPressResult.cell = cell;
+        Notify(kMsgClick, reinterpret_cast<uintptr_t>(&mPressResult));
+    }
+    return true;
+}
+
+bool cKWWinGrid::KWOnMouseMove(int32 x, int32 y, uint32 flags) {
+    CursorHitTestResult kind = kCursorOnNothing;
+    CellCoordinates cell;
+    if (InDropDownMode()) {
+        if (!IsPointInWindowWindowCoordinates(x, y))
+            return true;
+        bool handled = false, result = true;
+        if (ForwardToBar(13, x, y, flags, handled, result))
+            return true;
+        DoCursorHitTest(x, y, kind, cell);
+        if (kind == kCursorOnCell && !SameHit(mPressResult, kind, cell)) {
+            ClearSelection();
+            AddCellToSelection(cell.column, cell.row, true);
+            mPressResult.kind = kind;
+            mPressResult.cell = cell;
+        }
+        return true;
+    }
+    DoCursorHitTest(x, y, kind, cell);
+    if (kind == kCursorOnNothing)
+        return true;
+    if ((kind == kCursorOnRowHeading || kind == kCursorOnColumnHeading || kind == kCursorOnCell) &&
+        !SameHit(mHoverResult, kind, cell)) {
+        CursorHitTestResultData copy;
+        copy.kind = kind;
+        copy.cell = cell;
+        Notify(kMsgHover, reinterpret_cast<uintptr_t>(&copy));
+    }
+    mHoverResult.kind = kind;
+    mHoverResult.cell = cell;
+    return true;
+}
+
+bool cKWWinGrid::KWOnMouseWheel(int32, int32, uint32, int32 delta) {
+    ScrollCellsVertically(-delta / 100);
+    return true;
+}
+
+bool cKWWinGrid::KWOnSetFocus(cIKWWin* previous) {
+    if (IsFlagSet(kFlagEdit))
+        Invalidate();
+    return cKWWin::KWOnSetFocus(previous);
+}
+
+bool cKWWinGrid::KWOnKillFocus(cIKWWin* next) {
+    if (IsFlagSet(kFlagEdit))
+        Invalidate();
+    return cKWWin::KWOnKillFocus(next);
+}
+
+bool cKWWinGrid::MakeDropDown() {
+    SetFlag(uint32(kFlagDropDownMenu));
+    return true;
+}
+
+// ---- Sounds ----
+
+bool cKWWinGrid::SetSoundID(int32 index, uint32 soundId) {
+    if (index < 0 || index > 2)
+        return false;
+    mSoundIds[index] = soundId;
+    return true;
+}
+
+bool cKWWinGrid::PlaySound(int32 index) {
+    if (index < 0 || index > 2 || mSoundIds[index] == 0)
+        return false;
+    return nKWControlsHost::PlaySound(mSoundIds[index]);
+}

@@ -1,0 +1,396 @@
+// The grid's painting: background, grid lines, column and row headings, cells and outlines, drawn
+// into the window's buffer. Each grid line and each cell is first offered to the owner-draw target,
+// which may draw it itself. Only the painted range (the visible cells and at most one more in each
+// direction) is walked, with column and row edges accumulated on the way.
+//
+// Cell colours are native pixel words written straight into the buffer; the grid-line, fill and
+// highlight colours are packed colours handed to the draw context.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "gfx2d/blit/frame_blits.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/draw/kw_draw_context_interface.h"
+#include "framework/messages/kw_message.h"
+#include "ui/controls/grid/grid.h"
+#include "ui/controls/scroll_bar.h"
+#include "ui/fonts/kw_font_interface.h"
+
+namespace {
+
+constexpr uint32 kLockFill = 0x8001;
+constexpr uint32 kLockBlt = 0x8010;
+
+cJNRect Overlap(const cJNRect& a, const cJNRect& b) {
+    cJNRect r(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom));
+    if (r.right <= r.left || r.bottom <= r.top)
+        return cJNRect(0, 0, 0, 0);
+    return r;
+}
+
+cJNRect Offset(cJNRect r, int32 dx, int32 dy) {
+    return cJNRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+}
+
+void FillBuffer(cIKWBuffer* buffer, uint32 color, const cJNRect& rect) {
+    if (rect.right <= rect.left || rect.bottom <= rect.top || !buffer->Lock(kLockFill))
+        return;
+    buffer->Fill(color, rect, nullptr);
+    buffer->Unlock(kLockFill);
+}
+
+} // namespace
+
+bool cKWWinGrid::SetOwnerDrawNotification(cIKWMessageTarget* target) {
+    if (target != nullptr)
+        target->AddRef();
+    if (mpOwnerDrawTarget != nullptr)
+        mpOwnerDrawTarget->Release();
+    mpOwnerDrawTarget = target;
+    return true;
+}
+
+bool cKWWinGrid::GetBufferToDrawTo(cIKWBuffer*& buffer, cJNRect& area) {
+    buffer = cKWWin::GetBufferToDrawTo();
+    area = *GetAreaToDrawTo();
+    return true;
+}
+
+bool cKWWinGrid::OfferToOwner(uint32 id, OwnerDrawInfo& info) {
+    if (mpOwnerDrawTarget == nullptr)
+        return true;
+    cKWMessage message{id, reinterpret_cast<uintptr_t>(static_cast<cIKWWinGrid*>(this)),
+                       reinterpret_cast<uintptr_t>(&info), 0};
+    return mpOwnerDrawTarget->DoMessage(message);
+}
+
+cJNRect cKWWinGrid::LineAdjusted(const OwnerDrawInfo& info) {
+    cJNRect r = *info.cellRect;
+    if (IsFlagSet(kFlagColumnGrid) && mColumnGridColor != kColorUnset)
+        r.left += mLineThickness[0];
+    if (IsFlagSet(kFlagRowGrid) && mRowGridColor != kColorUnset)
+        r.top += mLineThickness[1];
+    return r;
+}
+
+void cKWWinGrid::DrawCellBackground(OwnerDrawInfo& info) {
+    cJNRect r = LineAdjusted(info);
+    if (info.clipRect != nullptr)
+        r = Overlap(r, *info.clipRect);
+    const CellFormat& f = *info.format;
+    if (info.selected) {
+        if (f.colors[5] != kColorUnset && !IsFlagSet(kFlagHighlightCellData))
+            FillBuffer(info.buffer, f.colors[5], r);
+    } else if (f.colors[1] != kColorUnset) {
+        FillBuffer(info.buffer, f.colors[1], r);
+    }
+}
+
+void cKWWinGrid::CalcCellDrawingParams(const cIKWString& text, const OwnerDrawInfo& info, cJNRect& rect,
+                                       int32& style, uint32& textColor, uint32& backColor) {
+    const CellFormat& f = *info.format;
+    const int32 h = f.font != nullptr ? int32(f.font->CharHeight(text.Data(), text.Strlen())) : 0;
+    style = f.hAlign == kAlignCenterH ? 1 : (f.hAlign == kAlignRight ? 2 : 0);
+    if (f.vAlign == kAlignCenterV) {
+        rect.top = (rect.top + rect.bottom) / 2 - h / 2;
+        rect.bottom = rect.top + h;
+    } else if (f.vAlign != kAlignTop) {
+        rect.top = rect.bottom - h;
+    }
+    const int first = info.selected ? 4 : (info.enabled ? 0 : 2);
+    textColor = f.colors[first];
+    backColor = f.colors[first + 1];
+}
+
+void cKWWinGrid::DrawHeading(OwnerDrawInfo& info, const cJNString& text) {
+    DrawCellBackground(info);
+    const CellFormat& f = *info.format;
+    if (f.font == nullptr || text.Strlen() == 0)
+        return;
+    cJNRect rect = *info.cellRect;
+    int32 style = 0;
+    uint32 textColor = 0, backColor = 0;
+    CalcCellDrawingParams(text, info, rect, style, textColor, backColor);
+    f.font->DrawTextParagraph(info.buffer, rect, text.Data(), text.Strlen(), style, textColor, backColor,
+                              info.cellRect, nullptr);
+}
+
+void cKWWinGrid::DrawCell(OwnerDrawInfo& info) {
+    cJNRect background = LineAdjusted(info);
+    if (info.clipRect != nullptr)
+        background = Overlap(background, *info.clipRect);
+    if (!IsFlagSet(kFlagCellOverlap))
+        DrawCellBackground(info);
+    cJNRect content = LineAdjusted(info);
+    content.left += mCellGutters[0];
+    content.top += mCellGutters[1];
+    content.right -= mCellGutters[2];
+    content.bottom -= mCellGutters[3];
+    const CellData* record = info.cellData;
+    if (record == nullptr || record->data == nullptr)
+        return;
+    const CellFormat& f = *info.format;
+    if (record->type == kCellTypeText) {
+        // Without a font there is nothing to draw the text with; the cell keeps its background.
+        if (f.font == nullptr)
+            return;
+        const auto& text = *static_cast<const cJNString*>(record->data);
+        int32 style = 0;
+        uint32 textColor = 0, backColor = 0;
+        cJNRect clip = background;
+        if (IsFlagSet(kFlagCellOverlap)) {
+            content.right = info.cellArea->right;
+            clip.right = info.cellArea->right;
+        }
+        const cJNRect unaligned = content;
+        CalcCellDrawingParams(text, info, content, style, textColor, backColor);
+        if (backColor != kColorUnset && IsFlagSet(kFlagHighlightCellData)) {
+            cIKWDrawContext* context = info.drawContext;
+            context->SetColor(0xff000000u | ConvertNativeToPackedRGB(backColor));
+            const char* rest = text.Data();
+            uint32 left = text.Strlen();
+            const uint32 width = uint32(std::max(unaligned.Width(), 0));
+            while (left > 0) {
+                int32 lineWidth = 0;
+                const uint32 n = f.font->CalculateWordsToFitInWidth(rest, left, width, &lineWidth,
+                                                                    cIKWFont::WordWrapMode(2));
+                // A font that takes no character would never end the walk.
+                if (n == 0 || n > left)
+                    break;
+                const cJNRect band = Overlap(cJNRect(content.left, content.top, content.left + lineWidth, content.bottom), clip);
+                if (band.right > band.left)
+                    context->Fill(band);
+                rest += n;
+                left -= n;
+            }
+        }
+        f.font->DrawTextParagraph(info.buffer, content, text.Data(), text.Strlen(), style, textColor, backColor,
+                                  &clip, nullptr);
+    } else if (record->type == kCellTypeBitmap) {
+        auto* image = static_cast<cIKWBuffer*>(record->data);
+        cJNRect source;
+        image->GetBufferArea(source);
+        const int32 w = source.Width(), h = source.Height();
+        int32 left = content.left, top = content.top;
+        if (f.hAlign == kAlignCenterH)
+            left = content.left + content.Width() / 2 - w / 2;
+        else if (f.hAlign == kAlignRight)
+            left = content.right - w;
+        if (f.vAlign == kAlignCenterV)
+            top = content.top + content.Height() / 2 - h / 2;
+        else if (f.vAlign == kAlignBottom)
+            top = content.bottom - h;
+        cJNRect clip = background;
+        if (IsFlagSet(kFlagCellOverlap))
+            clip.right = info.cellArea->right;
+        if (info.buffer->Lock(kLockBlt)) {
+            info.buffer->Blt(image, source, cJNRect(left, top, left + w, top + h), &clip);
+            info.buffer->Unlock(kLockBlt);
+        }
+    }
+}
+
+bool cKWWinGrid::KWPaint() {
+    if (mRecalcNeeded)
+        RecalculateAll();
+    mInvalidatePending = false;
+    cIKWDrawContext* context = GetDrawContext();
+    cIKWBuffer* buffer = cKWWin::GetBufferToDrawTo();
+    if (context == nullptr || buffer == nullptr)
+        return true;
+    const cJNRect draw = *GetAreaToDrawTo();
+    const int32 dx = draw.left, dy = draw.top;
+    cJNRect cellArea;
+    GetCellArea(cellArea);
+    cellArea = Offset(cellArea, dx, dy);
+    cJNRect used;
+    GetCellUsedRange(used);
+
+    // The painted range.
+    const int32 c0 = mFirstVisibleColumn, r0 = mFirstVisibleRow;
+    int64 cEnd = int64(c0) + int64(std::ceil(mVisibleColumnCount));
+    if (!IsFlagSet(kFlagPastLastColumn) && used.right <= cEnd)
+        cEnd = int64(used.right) + 1;
+    int64 rEnd = int64(r0) + int64(std::ceil(mVisibleRowCount));
+    if (!IsFlagSet(kFlagPastLastRow) && used.bottom <= rEnd)
+        rEnd = int64(used.bottom) + 1;
+    std::vector<int32> widths, heights;
+    for (int64 c = c0; c < cEnd; ++c)
+        widths.push_back(GetColumnWidthInternal(int32(c)));
+    for (int64 r = r0; r < rEnd; ++r)
+        heights.push_back(GetRowHeightInternal(int32(r)));
+
+    const bool enabled = IsEnabled();
+    OwnerDrawInfo base;
+    base.grid = this;
+    base.cellArea = &cellArea;
+    base.buffer = buffer;
+    base.drawContext = context;
+    base.enabled = enabled;
+
+    if (IsFlagSet(kFlagOpaqueBackground)) {
+        if (mpBackgroundBitmap != nullptr) {
+            cJNRect whole;
+            mpBackgroundBitmap->GetBufferArea(whole);
+            context->BltTiled(mpBackgroundBitmap, whole, draw, 0, 0);
+        } else {
+            context->SetColor(0xff000000u | GetFillColorRGB());
+            context->Fill(draw);
+        }
+    }
+
+    const bool vOn = IsFlagSet(kFlagColumnGrid) && mColumnGridColor != kColorUnset;
+    const bool hOn = IsFlagSet(kFlagRowGrid) && mRowGridColor != kColorUnset;
+    if (vOn || hOn) {
+        // Lines stop where the content ends, when it ends inside the cell area.
+        int32 vEnd = cellArea.bottom - 1;
+        if (vOn && !(mRowLimit == -1 && IsFlagSet(kFlagPastLastRow))) {
+            const int64 total = IsFlagSet(kFlagPastLastRow) ? mRowLimit : int64(used.bottom) + 1;
+            int64 y = cellArea.top;
+            for (int64 r = r0; r < total && y < vEnd; ++r)
+                y += GetRowHeightInternal(int32(r));
+            if (y < vEnd)
+                vEnd = int32(y) - 1;
+        }
+        int32 hEnd = cellArea.right - 1;
+        if (hOn && !(mColumnLimit == -1 && IsFlagSet(kFlagPastLastColumn))) {
+            const int64 total = IsFlagSet(kFlagPastLastColumn) ? mColumnLimit : int64(used.right) + 1;
+            int64 x = cellArea.left;
+            for (int64 c = c0; c < total && x < hEnd; ++c)
+                x += GetColumnWidthInternal(int32(c));
+            if (x < hEnd)
+                hEnd = int32(x) - 1;
+        }
+        int32 x = cellArea.left;
+        for (size_t i = 0; i + 1 < widths.size(); ++i) {
+            x += widths[i];
+            if (vOn) {
+                const cJNRect line(x, cellArea.top, x, cellArea.bottom);
+                OwnerDrawInfo info = base;
+                info.column = c0 + int32(i);
+                info.row = 0;
+                info.cellRect = info.clipRect = &line;
+                if (OfferToOwner(kMsgDrawColumnLine, info)) {
+                    context->SetColor(mColumnGridColor);
+                    context->SetLineThickness(float(mLineThickness[0]));
+                    context->Line(x, cellArea.top, x, vEnd);
+                    context->SetLineThickness(1.0f);
+                }
+            }
+            if (i != 0 || !hOn)
+                continue;
+            int32 y = cellArea.top;
+            for (size_t j = 0; j + 1 < heights.size(); ++j) {
+                y += heights[j];
+                const cJNRect line(cellArea.left, y, cellArea.right, y);
+                OwnerDrawInfo info = base;
+                info.column = c0;
+                info.row = r0 + int32(j);
+                info.cellRect = info.clipRect = &line;
+                if (OfferToOwner(kMsgDrawRowLine, info)) {
+                    context->SetColor(mRowGridColor);
+                    context->SetLineThickness(float(mLineThickness[1]));
+                    context->Line(cellArea.left, y, hEnd, y);
+                    context->SetLineThickness(1.0f);
+                }
+            }
+        }
+    }
+
+    cJNRect visible;
+    GetCellVisibleRange(visible);
+    if (IsFlagSet(kFlagColumnHeading)) {
+        for (int64 c = visible.left; c <= visible.right; ++c) {
+            cJNString& text = mColumnHeadings[uint32(c)];
+            if (text.Strlen() == 0 && IsFlagSet(kFlagAutoHeadings))
+                text.Sprintf("Column #%d", int(c));
+            cJNRect rect;
+            if (!GetColumnHeaderArea(int32(c), rect))
+                continue;
+            rect = Offset(rect, dx, dy);
+            OwnerDrawInfo info = base;
+            info.column = int32(c);
+            info.row = -1;
+            info.cellRect = info.clipRect = &rect;
+            info.format = &mHeadingFormat;
+            DrawHeading(info, text);
+        }
+    }
+    if (IsFlagSet(kFlagRowHeading)) {
+        for (int64 r = visible.top; r <= visible.bottom; ++r) {
+            cJNString& text = mRowHeadings[uint32(r)];
+            if (text.Strlen() == 0 && IsFlagSet(kFlagAutoHeadings))
+                text.Sprintf("Row #%d", int(r));
+            cJNRect rect;
+            if (!GetRowHeaderArea(int32(r), rect))
+                continue;
+            rect = Offset(rect, dx, dy);
+            OwnerDrawInfo info = base;
+            info.column = -1;
+            info.row = int32(r);
+            info.cellRect = info.clipRect = &rect;
+            info.format = &mHeadingFormat;
+            DrawHeading(info, text);
+        }
+    }
+
+    // The cells, column by column; with overlapping cells all backgrounds come first.
+    for (int pass = IsFlagSet(kFlagCellOverlap) ? 0 : 1; pass < 2; ++pass) {
+        int32 x = cellArea.left;
+        for (size_t i = 0; i < widths.size(); ++i) {
+            const int32 column = c0 + int32(i);
+            int32 y = cellArea.top;
+            for (size_t j = 0; j < heights.size(); ++j) {
+                const int32 row = r0 + int32(j);
+                const cJNRect rect(x, y, x + widths[i], y + heights[j]);
+                const cJNRect clip = Overlap(rect, cellArea);
+                CellFormat format;
+                GetCellFormat(column, row, format);
+                OwnerDrawInfo info = base;
+                info.column = column;
+                info.row = row;
+                info.cellRect = &rect;
+                info.clipRect = &clip;
+                info.format = &format;
+                info.cellData = FindCell(column, row);
+                info.selected = GetCellIsSelected(column, row);
+                if (pass == 0)
+                    DrawCellBackground(info);
+                else if (OfferToOwner(kMsgDrawCell, info))
+                    DrawCell(info);
+                y += heights[j];
+            }
+            x += widths[i];
+        }
+    }
+
+    if (mpVScrollBar != nullptr && mpHScrollBar != nullptr && IsFlagSet(kFlagOpaqueBackground)) {
+        cJNRect square = draw;
+        square.left = square.right - mpVScrollBar->AsIKWWin()->GetW();
+        square.top = square.bottom - mpHScrollBar->AsIKWWin()->GetH();
+        if (IsFlagSet(kFlagOutline)) {
+            square.right -= 1;
+            square.bottom -= 1;
+        }
+        if (mpBackgroundBitmap != nullptr) {
+            cJNRect whole;
+            mpBackgroundBitmap->GetBufferArea(whole);
+            context->PushState();
+            context->Clip(square);
+            context->BltTiled(mpBackgroundBitmap, whole, draw, 0, 0);
+            context->PopState();
+        } else {
+            context->SetColor(0xff000000u | GetFillColorRGB());
+            context->Fill(square);
+        }
+    }
+    const uint32 outline = 0xff000000u | ConvertNativeToPackedRGB(mOutlineColor);
+    if (IsFlagSet(kFlagGridOutline))
+        gfx2d::JNDrawRectangleOutline(context, cJNRect(cellArea.left, cellArea.top, cellArea.right - 1, cellArea.bottom - 1),
+                                      outline, 1);
+    if (IsFlagSet(kFlagOutline))
+        gfx2d::JNDrawRectangleOutline(context, cJNRect(draw.left, draw.top, draw.right - 1, draw.bottom - 1), outline, 1);
+    return true;
+}

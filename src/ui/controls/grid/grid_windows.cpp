@@ -1,0 +1,172 @@
+// Child windows placed in grid cells (a text edit for an editable cell, a button, any window): the
+// grid adopts the window as its child, keeps it in a set ordered by the window, shows it over its
+// cell's inner rectangle while the cell is in view and hides it otherwise, widens columns to fit
+// such windows, and gives the window up when its cell is cleared, overwritten or deleted.
+#include <algorithm>
+
+#include "ui/controls/grid/grid.h"
+
+bool cKWWinGrid::GetCellWindow(int32 column, int32 row, cIKWWin*& window) {
+    const CellData* record = FindCell(column, row);
+    if (record == nullptr || record->type != kCellTypeWindow || record->data == nullptr)
+        return false;
+    window = static_cast<cIKWWin*>(record->data);
+    return true;
+}
+
+bool cKWWinGrid::IsWindowACellWindow(cIKWWin* window, uint32 id, int32* column, int32* row) {
+    for (const cWindowEntry& e : mCellWindows) {
+        if (window != nullptr ? e.window == window : e.window->GetID() == id) {
+            if (column != nullptr)
+                *column = e.column;
+            if (row != nullptr)
+                *row = e.row;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool cKWWinGrid::SetCellWindow(int32 column, int32 row, cIKWWin* window, bool fitWidth, bool fitHeight,
+                               int32 shiftMode) {
+    if (shiftMode == 0)
+        shiftMode = kShiftNone;
+    if (window != nullptr && IsWindowACellWindow(window, 0, nullptr, nullptr))
+        return false;
+    ResolveAppend(column, row);
+    if (!IsCellWithinBounds(column, row)) {
+        ClearCell(column, row);
+        return false;
+    }
+    if (window == nullptr) {
+        ClearCell(column, row);
+        mMostRecentCell = {column, row};
+        return true;
+    }
+    window->AddRef();
+    MakeRoom(column, row, 1, shiftMode);
+    if (CellData* left = TakeCell(column, row))
+        DisposeOfCellData(column, row, left, true);
+    CellData* record = NewRecord(kCellTypeWindow, column, row, window);
+    record->windowFlags = (fitWidth ? 0x1u : 0u) | (fitHeight ? 0x2u : 0u);
+    // The record holds no reference of its own: the set of cell windows does.
+    if (mCells.Set(row, column, record))
+        DoWindowAddition(column, row, window, fitWidth, fitHeight);
+    else
+        delete record;
+    window->Release();
+    Recalculate();
+    mMostRecentCell = {column, row};
+    return true;
+}
+
+void cKWWinGrid::DoWindowAddition(int32 column, int32 row, cIKWWin* window, bool fitWidth, bool fitHeight) {
+    window->AddRef();
+    window->SendToBack();
+    window->SetFlag(kWinFlagSortable, false);
+    ChildAdd(window);
+    window->SendToBack();
+    mCellWindows.insert({window, column, row});
+    PlaceCellWindow(column, row, window, fitWidth, fitHeight);
+}
+
+void cKWWinGrid::DoWindowRemoval(int32, int32, cIKWWin* window) {
+    auto it = mCellWindows.find({window, 0, 0});
+    if (it == mCellWindows.end())
+        return;
+    mCellWindows.erase(it);
+    ChildRemove(window);
+    window->Release();
+}
+
+void cKWWinGrid::DoCellWindowMove(const CellData* record) {
+    if (record->type != kCellTypeWindow || record->data == nullptr)
+        return;
+    auto it = mCellWindows.find({static_cast<cIKWWin*>(record->data), 0, 0});
+    if (it == mCellWindows.end())
+        return;
+    cWindowEntry moved = *it;
+    moved.column = record->column;
+    moved.row = record->row;
+    mCellWindows.erase(it);
+    mCellWindows.insert(moved);
+}
+
+bool cKWWinGrid::InnerRect(int32 column, int32 row, cJNRect& inner) {
+    GetCellRect(column, row, inner);
+    inner.left += mCellGutters[0];
+    inner.top += mCellGutters[1];
+    inner.right -= mCellGutters[2];
+    inner.bottom -= mCellGutters[3];
+    return true;
+}
+
+void cKWWinGrid::PlaceCellWindow(int32 column, int32 row, cIKWWin* window, bool fitWidth, bool fitHeight) {
+    if (!GetFlag(kWinFlagInit))
+        return;
+    cJNRect visible;
+    GetCellVisibleRange(visible);
+    if (column < visible.left || column > visible.right || row < visible.top || row > visible.bottom) {
+        window->HideWindow();
+        return;
+    }
+    cJNRect inner;
+    InnerRect(column, row, inner);
+    window->ShowWindow();
+    window->KWWinMoveTo(inner.left, inner.top);
+    if (fitWidth)
+        window->SetW(inner.Width());
+    if (fitHeight)
+        window->SetH(inner.Height());
+    window->SetArea(inner.left, inner.top, inner.right, inner.bottom);
+}
+
+void cKWWinGrid::PlaceAllCellWindows() {
+    if (!GetFlag(kWinFlagInit))
+        return;
+    cJNRect visible;
+    GetCellVisibleRange(visible);
+    for (const cWindowEntry& e : mCellWindows) {
+        const CellData* record = FindCell(e.column, e.row);
+        if (record == nullptr || record->type != kCellTypeWindow || record->data == nullptr)
+            continue;
+        cIKWWin* window = static_cast<cIKWWin*>(record->data);
+        if (record->column < visible.left || record->column > visible.right || record->row < visible.top ||
+            record->row > visible.bottom) {
+            window->HideWindow();
+            continue;
+        }
+        cJNRect inner;
+        InnerRect(record->column, record->row, inner);
+        window->ShowWindow();
+        window->KWWinMoveTo(inner.left, inner.top);
+        if ((record->windowFlags & 0x1) != 0)
+            window->SetW(inner.Width());
+        if ((record->windowFlags & 0x2) != 0)
+            window->SetH(inner.Height());
+    }
+}
+
+void cKWWinGrid::ResizeColumnToFitCellWindows(int32 firstColumn, int32 count) {
+    bool changed = false;
+    for (int64 c = firstColumn; c < int64(firstColumn) + std::max(count, 0); ++c) {
+        int32 widest = -1;
+        for (const auto& [row, cells] : mCells.Rows())
+            if (auto it = cells.cells.find(int32(c)); it != cells.cells.end()) {
+                const CellData* record = it->second.value;
+                if (record != nullptr && record->type == kCellTypeWindow && record->data != nullptr)
+                    widest = std::max(widest, static_cast<cIKWWin*>(record->data)->GetW());
+            }
+        if (widest < 0)
+            continue;
+        CellFormatExtra* f = FindColumnFormat(int32(c), true);
+        if (f != nullptr && (f->sizeCachedActual == -1 || f->sizeCachedActual < widest)) {
+            f->sizeCachedActual = int16(std::min(widest, int32(INT16_MAX)));
+            changed = true;
+        }
+    }
+    if (changed) {
+        SetSizeCachedActualForRow(0, 0x7fffffff, -1);
+        Recalculate();
+    }
+}

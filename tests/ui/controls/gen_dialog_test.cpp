@@ -1,0 +1,198 @@
+// The code-built dialog: its three backgrounds, the adders of the fifteen control kinds with their
+// ids, commands handed to the callback (buttons and check boxes identified by the id of the window
+// the adder returned), dragging, and a picture of a framed dialog with its controls.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "control_pictures.h"
+#include "controls_world.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "ui/controls/dialogs/gen_dialog.h"
+#include "ui/controls/graphs/line_graph.h"
+#include "ui/fonts/kw_font_interface.h"
+
+namespace gen_dialog {
+
+using namespace ctltest;
+using namespace nKWWinMsg;
+
+struct Heard {
+    std::vector<std::pair<uint32, uintptr_t>> commands; // activations and the test's own codes
+    int others = 0;                                     // the buttons' other notifications
+};
+void Note(uint32 code, uintptr_t data, void* context) {
+    auto* heard = static_cast<Heard*>(context);
+    if (code == cKWWinGenDlg::kButtonActivated || code == 0x1234)
+        heard->commands.push_back({code, data});
+    else
+        ++heard->others;
+}
+
+// A background of three by three 24-pixel cells: a dark blue frame round a light grey centre.
+cJNAutoRefCount<cIKWBuffer> FrameBitmap() {
+    cJNAutoRefCount<cIKWBuffer> b(new cKWBuffer);
+    b->Init(72, 72, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    b->Fill(0xff203060u, nullptr);
+    b->Fill(0xffd8d8d0u, cJNRect(24, 24, 48, 48), nullptr);
+    b->Fill(0xffd8d8d0u, cJNRect(4, 23, 24, 48), nullptr);
+    b->Fill(0xffd8d8d0u, cJNRect(48, 23, 68, 48), nullptr);
+    b->Fill(0xffd8d8d0u, cJNRect(24, 23, 48, 24), nullptr);
+    b->Fill(0xffd8d8d0u, cJNRect(4, 48, 68, 64), nullptr);
+    return b;
+}
+
+class GenDialog : public ControlsWorld {
+protected:
+    GenDialog() : ControlsWorld(320, 240) {}
+    cKWWinGenDlg* Dialog(cKWWinGenDlg::tWindowBackgroundStyle style, cJNRect area = cJNRect(20, 20, 300, 220)) {
+        auto* d = new cKWWinGenDlg(style);
+        d->SetArea(area);
+        return d;
+    }
+};
+
+TEST_F(GenDialog, BackgroundsAndBorders) {
+    cKWWinGenDlg* flat = Dialog(cKWWinGenDlg::kFillColour);
+    flat->SetFillColorRGB(0x336699);
+    ASSERT_TRUE(Main()->ChildAdd(flat)) << "a flat dialog needs no picture";
+    EXPECT_EQ(flat->GetBorderWidths(), cJNRect(0, 0, 0, 0));
+    manager->Plot();
+    EXPECT_EQ(screen.pixels->GetPixel(25, 25), 0xff336699u);
+    EXPECT_EQ(screen.pixels->GetPixel(299, 219), 0xff336699u);
+
+    cKWWinGenDlg* plain = Dialog(cKWWinGenDlg::kPlainBitmap);
+    EXPECT_FALSE(Main()->ChildAdd(plain)) << "a plain-bitmap dialog without its picture";
+    delete plain;
+    cKWWinGenDlg* framed = Dialog(cKWWinGenDlg::kFramedBitmap);
+    EXPECT_FALSE(Main()->ChildAdd(framed)) << "no picture and none in the control manager";
+    delete framed;
+
+    framed = Dialog(cKWWinGenDlg::kFramedBitmap);
+    controls->SetSystemBMP(cKWWinGenDlg::kBackgroundBitmapID, FrameBitmap());
+    ASSERT_TRUE(Main()->ChildAdd(framed)) << "the control manager's picture";
+    EXPECT_EQ(framed->GetBorderWidths(), cJNRect(6, 23, 6, 8));
+    cKWWinGenDlg* withOwn = Dialog(cKWWinGenDlg::kPlainBitmap);
+    withOwn->SetBackground(FrameBitmap());
+    ASSERT_TRUE(Main()->ChildAdd(withOwn));
+    EXPECT_EQ(withOwn->GetBorderWidths(), cJNRect(0, 0, 0, 0));
+}
+
+TEST_F(GenDialog, EveryAdderMakesItsControlWithAnIdOfItsOwn) {
+    // Combo boxes and option groups need a font to initialise.
+    controls->SetSystemFont(cKWWinGenDlg::kTextFontID, SansFont(11));
+    controls->SetSystemFont(0x68963c4c, SansFont(11));
+    cKWWinGenDlg* d = Dialog(cKWWinGenDlg::kFillColour);
+    ASSERT_TRUE(Main()->ChildAdd(d));
+    const cJNString text("Text");
+    const cJNRect r(10, 10, 100, 30);
+    cIKWWin* made[] = {
+        d->AddListBox(r),           d->AddBMP(r, nullptr),      d->AddBtn(r, text),
+        d->AddCombo(r, false),      d->AddLineInput(r),         d->AddSlider(r, 0, 10, 5, 1),
+        d->Scrollbar(r, 0, 10, 5, 2), d->AddSpinner(r, 0, 10, 5), d->AddCheck(r, text),
+        d->AddOptionGroup(r, text), d->AddText(r, text, 1, true), d->AddTextEdit(r, text),
+        d->AddLineGraph(r),         d->AddBarGraph(r),          d->AddScatterGraph(r),
+    };
+    std::set<uint32> ids;
+    int index = 0;
+    for (cIKWWin* w : made) {
+        ASSERT_NE(w, nullptr) << "adder " << index;
+        EXPECT_TRUE(d->ChildExists(w)) << "adder " << index;
+        // Buttons, check boxes and option groups size themselves to their captions at Init.
+        if (index != 2 && index != 8 && index != 9)
+            EXPECT_EQ(*w->GetArea(), r) << "adder " << index;
+        if (index < 10)
+            EXPECT_TRUE(ids.insert(w->GetID()).second) << "adder " << index << " shares an id";
+        else
+            EXPECT_EQ(w->GetID(), 0u) << "adder " << index;
+        ++index;
+    }
+    EXPECT_EQ(ids.count(0), 0u);
+    // The label lies behind the others.
+    EXPECT_EQ(d->GetChildWindowFromPoint(50, 20) == made[10], false);
+}
+
+TEST_F(GenDialog, CommandsReachTheCallback) {
+    cKWWinGenDlg* d = Dialog(cKWWinGenDlg::kFillColour);
+    ASSERT_TRUE(Main()->ChildAdd(d));
+    cIKWWin* ok = d->AddBtn(cJNRect(10, 10, 90, 30), cJNString("OK"));
+    cIKWWin* check = d->AddCheck(cJNRect(10, 40, 120, 60), cJNString("Sound"));
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(check, nullptr);
+    Click(20 + 20, 20 + 20);
+    manager->ProcessPostedMessages();
+    EXPECT_TRUE(d->IsVisible()) << "no callback: nothing happens and the dialog stays";
+
+    Heard heard;
+    d->SetCommandCallback(&Note, &heard);
+    Click(20 + 20, 20 + 20);
+    manager->ProcessPostedMessages();
+    ASSERT_EQ(heard.commands.size(), 1u);
+    EXPECT_EQ(heard.commands[0].first, cKWWinGenDlg::kButtonActivated);
+    EXPECT_EQ(heard.commands[0].second, ok->GetID()) << "the id of the window AddBtn returned";
+
+    Click(20 + 15, 20 + 50);
+    manager->ProcessPostedMessages();
+    ASSERT_EQ(heard.commands.size(), 2u) << "a check box is heard too";
+    EXPECT_EQ(heard.commands[1].second, check->GetID());
+
+    d->KWOnCommand(0x1234, 77);
+    ASSERT_EQ(heard.commands.size(), 3u);
+    EXPECT_EQ(heard.commands[2], (std::pair<uint32, uintptr_t>{0x1234, 77})) << "other codes pass unchanged";
+    EXPECT_GT(heard.others, 0) << "the buttons' other notifications reach it too";
+    d->KWOnCommand(cKWWinGenDlg::kButtonActivated, 0x99999);
+    EXPECT_EQ(heard.commands.size(), 3u) << "a push from no child of the dialog";
+}
+
+TEST_F(GenDialog, AMoveableDialogFollowsTheMouseAndOtherwiseHandsMovesToItsParent) {
+    ProbeWin* parent = AddProbe("parent", cJNRect(0, 0, 320, 240));
+    auto* d = Dialog(cKWWinGenDlg::kFillColour, cJNRect(20, 20, 120, 100));
+    ASSERT_TRUE(parent->ChildAdd(d));
+    Route(Mouse(kMouseMove, 30, 30));
+    Route(Mouse(kMouseDownL, 30, 30, kFlagLeftButton));
+    Route(Mouse(kMouseMove, 50, 45, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 50, 45));
+    EXPECT_EQ(*d->GetArea(), cJNRect(40, 35, 140, 115));
+
+    d->SetFlag(cIKWWin::kWinFlagMoveable, false);
+    journal.clear();
+    Route(Mouse(kMouseMove, 60, 50));
+    EXPECT_EQ(CountEntries(journal, "parent move 60,50"), 1);
+    EXPECT_EQ(*d->GetArea(), cJNRect(40, 35, 140, 115));
+}
+
+TEST_F(GenDialog, AFramedDialogWithItsControls) {
+    EXPECT_EQ(InstallSkin(controls), SkinEntries().size());
+    cJNAutoRefCount<cIKWFont> font = SansFont(11);
+    controls->SetSystemFont(cKWWinGenDlg::kTextFontID, font);
+    controls->SetSystemFont(cKWWinGenDlg::kCaptionFontID, SansFont(12, 0xffffffffu));
+    controls->SetSystemFont(0x68963c4c, font);
+    controls->SetDefaultColor(cKWWinGenDlg::kControlFillColourID, 255, 255, 255);
+    // The private buffers' transparent colour, as the application sets it.
+    controls->SetDefaultColor(cKWWin::kTransparentColorID, 255, 0, 255);
+    controls->SetSystemBMP(cKWWinGenDlg::kBackgroundBitmapID, FrameBitmap());
+    cKWWinGenDlg* d = Dialog(cKWWinGenDlg::kFramedBitmap, cJNRect(10, 10, 310, 230));
+    d->SetCaption(cJNString("Ordinances"));
+    ASSERT_TRUE(Main()->ChildAdd(d));
+    d->AddText(cJNRect(14, 32, 150, 48), cJNString("Water restrictions"), 0, true);
+    d->AddCheck(cJNRect(160, 30, 290, 50), cJNString("Enacted"));
+    d->AddSlider(cJNRect(14, 56, 150, 72), 0, 100, 40, 1);
+    auto* graph = static_cast<cKWLineGraph*>(d->AddLineGraph(cJNRect(14, 80, 286, 180)));
+    graph->SetAxisTickFont(cIKWGraph::kAxisY, font, 0xff000000u);
+    graph->SetTickColor(0xffc0c0c0u);
+    graph->SetGraphAreaOutlineColor(0xff000000u);
+    graph->SetBackgroundOutlineColor(0xff000000u);
+    graph->SetSeriesCount(1);
+    graph->SetSeriesColor(0xff2050c0u, 0);
+    graph->SetSymbolUse(0, 1, 0);
+    graph->SetGraphArea(cJNRect(30, 8, 262, 90));
+    graph->SetAxisMinValue(cIKWGraph::kAxisY, 0.0f);
+    graph->SetAxisMaxValue(cIKWGraph::kAxisY, 15.0f);
+    graph->SetMajorTickSpacing(cIKWGraph::kAxisY, 5.0f);
+    graph->SetData(std::vector<float>{3, 5, 4, 8, 7, 9, 12}, 0);
+    d->AddBtn(cJNRect(190, 186, 286, 208), cJNString("Close"));
+    manager->Plot();
+    EXPECT_EQ(CompareWithExpected(PictureOf(screen.pixels), "gen_dialog"), "");
+}
+
+} // namespace gen_dialog

@@ -1,0 +1,351 @@
+// The grid's selection rules, hit tests, arrow keys, clicks and double clicks on the toolkit clock,
+// hover, the list-box set-up and the drop-down mode, and child windows in cells, seen through the
+// notifications its owner receives.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "grid_world.h"
+
+namespace {
+
+using namespace gridtest;
+using namespace nKWWinMsg;
+
+// The grid's owner: notes every grid notification as "<name> <column>,<row>" (or the key).
+class Owner : public cKWWin {
+public:
+    bool DoMessage(cKWMessage& m) override {
+        auto cell = [&](uintptr_t word) {
+            const auto* c = reinterpret_cast<const Grid::CellCoordinates*>(word);
+            return std::to_string(c->column) + "," + std::to_string(c->row);
+        };
+        auto hit = [&](uintptr_t word) {
+            const auto* h = reinterpret_cast<const Grid::CursorHitTestResultData*>(word);
+            return std::to_string(h->kind) + ":" + std::to_string(h->cell.column) + "," + std::to_string(h->cell.row);
+        };
+        switch (m.type) {
+        case Grid::kMsgCellChosen:
+            if (onChosen)
+                onChosen(*reinterpret_cast<Grid::CellCoordinates*>(m.data2));
+            notes.push_back("chosen " + cell(m.data2));
+            return true;
+        case Grid::kMsgClick:
+            notes.push_back("click " + hit(m.data2));
+            return true;
+        case Grid::kMsgDoubleClick:
+            notes.push_back("double " + hit(m.data2));
+            return true;
+        case Grid::kMsgHover:
+            notes.push_back("hover " + hit(m.data2));
+            return true;
+        case Grid::kMsgKeyDown:
+            notes.push_back("key " + std::to_string(m.data2));
+            return true;
+        case Grid::kMsgDropDownOutside:
+            notes.push_back("outside");
+            return true;
+        default:
+            return cKWWin::DoMessage(m);
+        }
+    }
+    std::vector<std::string> notes;
+    std::function<void(Grid::CellCoordinates&)> onChosen;
+};
+
+class GridInput : public GridWorld {
+protected:
+    GridInput() {
+        owner = Add(new Owner, cJNRect(0, 0, 320, 240));
+    }
+    // A 5 x 5 grid of cells 40 x 20 in a cell area from (0, 0), inside the owner.
+    cKWWinGrid* Grid5(uint32 flags = 0) {
+        auto* g = new cKWWinGrid(flags);
+        g->SetGutters(0, 0, 0, 0);
+        g->SetDefaultColumnWidth(40);
+        g->SetArea(cJNRect(0, 0, 200, 100));
+        owner->ChildAdd(g);
+        for (int32 r = 0; r < 5; ++r)
+            for (int32 c = 0; c < 5; ++c)
+                g->SetCellTextValue(c, r, "x", 0, 0, false);
+        g->Refresh();
+        return g;
+    }
+    std::vector<Grid::CellCoordinates> Selection(cKWWinGrid* g) {
+        std::vector<Grid::CellCoordinates> out(size_t(g->GetSelectionCount()));
+        int32 n = int32(out.size());
+        g->GetSelection(out.data(), n);
+        return out;
+    }
+    Owner* owner;
+};
+
+using Cells = std::vector<Grid::CellCoordinates>;
+
+TEST_F(GridInput, SelectionRules) {
+    struct Op {
+        int32 column, row;
+        bool select;
+        bool changed;
+    };
+    struct Case {
+        const char* name;
+        int32 rule, max;
+        std::vector<Op> ops;
+        Cells selected, notSelected;
+        int32 count;
+    } cases[] = {
+        {"by column: an entry selects its column", 0, 9, {{2, 5, true, true}, {2, 0, true, false}},
+         {{2, 0}, {2, 9}}, {{1, 5}}, 1},
+        {"by row", 1, 9, {{2, 5, true, true}, {7, 5, true, false}, {0, 1, true, true}},
+         {{0, 5}, {3, 1}}, {{2, 4}}, 2},
+        {"by cell", 2, 9, {{2, 5, true, true}, {2, 6, true, true}}, {{2, 5}, {2, 6}}, {{2, 4}, {3, 5}}, 2},
+        {"the maximum refuses more", 2, 2, {{0, 0, true, true}, {1, 0, true, true}, {2, 0, true, false}},
+         {{0, 0}, {1, 0}}, {{2, 0}}, 2},
+        {"deselecting a row removes every entry in it", 1, 9,
+         {{0, 3, true, true}, {0, 4, true, true}, {5, 3, false, true}, {5, 3, false, false}}, {{0, 4}}, {{0, 3}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKWWinGrid* g = Make();
+        g->SetSelectionRules(c.rule, c.max);
+        for (const Op& op : c.ops)
+            EXPECT_EQ(g->AddCellToSelection(op.column, op.row, op.select), op.changed)
+                << op.column << "," << op.row;
+        for (const auto& cell : c.selected)
+            EXPECT_TRUE(g->GetCellIsSelected(cell.column, cell.row)) << cell.column << "," << cell.row;
+        for (const auto& cell : c.notSelected)
+            EXPECT_FALSE(g->GetCellIsSelected(cell.column, cell.row)) << cell.column << "," << cell.row;
+        EXPECT_EQ(g->GetSelectionCount(), c.count);
+        Main()->ChildDelete(g);
+    }
+    cKWWinGrid* g = Make();
+    g->SetSelectionRules(2, 0);
+    EXPECT_FALSE(g->SetSelection(1, 1)) << "no entry allowed";
+    g->SetSelectionRules(2, 5);
+    EXPECT_TRUE(g->SetSelection(1, 1));
+    EXPECT_FALSE(g->SetSelection(1, 1)) << "already the only one";
+    int32 column = -1, row = -1;
+    EXPECT_TRUE(g->GetSelection(column, row));
+    EXPECT_EQ(column, 1);
+    EXPECT_TRUE(g->ClearSelection());
+    EXPECT_FALSE(g->GetSelection(column, row));
+}
+
+TEST_F(GridInput, HitTestKinds) {
+    constexpr uint32 kPast = Grid::kFlagPastLastColumn | Grid::kFlagPastLastRow;
+    cKWWinGrid* both = Make(kPast | Grid::kFlagColumnHeading | Grid::kFlagRowHeading, cJNRect(0, 0, 300, 200));
+    cKWWinGrid* columnsOnly = Make(kPast | Grid::kFlagColumnHeading, cJNRect(0, 0, 300, 200));
+    struct Case {
+        cKWWinGrid* grid;
+        int32 x, y;
+        Grid::CursorHitTestResult kind;
+        int32 column, row;
+    } cases[] = {
+        {both, 2, 2, Grid::kCursorOutside, 0, 0},
+        {both, 10, 10, Grid::kCursorOnCorner, 0, 0},
+        {both, 190, 10, Grid::kCursorOnColumnHeading, 1, 0},
+        {both, 10, 70, Grid::kCursorOnRowHeading, 0, 2},
+        {both, 190, 70, Grid::kCursorOnCell, 1, 2},
+        {columnsOnly, 190, 10, Grid::kCursorOnNothing, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        Grid::CursorHitTestResult kind = Grid::kCursorOutside;
+        Grid::CellCoordinates cell{-1, -1};
+        EXPECT_EQ(c.grid->DoCursorHitTest(c.x, c.y, kind, cell), c.kind != Grid::kCursorOnNothing);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(cell, (Grid::CellCoordinates{c.column, c.row}));
+    }
+}
+
+TEST_F(GridInput, ArrowKeysMoveTheSelection) {
+    cKWWinGrid* g = Grid5();
+    g->SetSoundID(2, 77);
+    g->KWOnKeyDown(0x28, 0);
+    EXPECT_EQ(Selection(g), (Cells{{0, 2}})) << "from (0, 1) when nothing is selected";
+    g->KWOnKeyDown(0x28, 0x1);
+    EXPECT_EQ(Selection(g), (Cells{{0, 2}, {0, 3}})) << "Shift adds";
+    g->KWOnKeyDown(0x27, 0);
+    EXPECT_EQ(Selection(g), (Cells{{1, 3}})) << "from the most recent entry";
+    g->KWOnKeyDown(0x25, 0);
+    g->KWOnKeyDown(0x25, 0);
+    EXPECT_EQ(Sounds(), (std::vector<uint32>{77})) << "nothing left of column 0";
+    owner->notes.clear();
+    g->SetSelection(4, 4);
+    g->KWOnKeyDown(0x27, 0);
+    EXPECT_EQ(Selection(g), (Cells{{4, 4}})) << "the last used column is chosen again";
+    EXPECT_EQ(owner->notes, (std::vector<std::string>{"chosen 4,4", "key 39"}));
+
+    // The owner may change the cell it is told of; the grid selects and shows the changed one.
+    owner->onChosen = [](Grid::CellCoordinates& c) { c.row = 0; };
+    g->KWOnKeyDown(0x28, 0);
+    EXPECT_EQ(Selection(g), (Cells{{4, 0}}));
+    owner->onChosen = nullptr;
+
+    cKWWinGrid* bounded = Grid5(Grid::kFlagPastLastColumn);
+    bounded->SetCellLimits(5, -1);
+    bounded->SetSoundID(2, 78);
+    bounded->SetSelection(4, 0);
+    bounded->KWOnKeyDown(0x27, 0);
+    EXPECT_EQ(Sounds().back(), 78u) << "at the column limit";
+    EXPECT_EQ(Selection(bounded), (Cells{{4, 0}}));
+
+    bounded->SetFlag(cIKWWin::kWinFlagEnabled, false);
+    owner->notes.clear();
+    EXPECT_TRUE(bounded->KWOnKeyDown(0x25, 0));
+    EXPECT_TRUE(owner->notes.empty()) << "a disabled grid swallows keys without a word";
+}
+
+TEST_F(GridInput, ClicksAndDoubleClicks) {
+    cKWWinGrid* g = Grid5();
+    auto press = [&](int32 x, int32 y, uint32 flags = 0) { g->KWOnMouseDownL(x, y, flags); };
+    press(50, 10); // (1, 0)
+    clock.Advance(499);
+    press(50, 10);
+    EXPECT_EQ(owner->notes, (std::vector<std::string>{"click 5:1,0", "chosen 1,0", "double 5:1,0"}));
+    owner->notes.clear();
+    clock.Advance(100);
+    press(50, 10);
+    EXPECT_EQ(owner->notes, (std::vector<std::string>{"click 5:1,0"})) << "a third quick press starts again";
+    owner->notes.clear();
+    clock.Advance(500);
+    press(50, 10);
+    EXPECT_EQ(owner->notes, (std::vector<std::string>{"click 5:1,0"})) << "500 ms is too slow";
+    owner->notes.clear();
+    clock.Advance(10);
+    press(90, 30);
+    EXPECT_EQ(owner->notes, (std::vector<std::string>{"click 5:2,1", "chosen 2,1"})) << "another cell is no double";
+
+    // Modifiers with selection rule 1 (rows) and no maximum.
+    press(10, 50);
+    EXPECT_EQ(Selection(g), (Cells{{0, 2}}));
+    press(10, 70, 0x2);
+    EXPECT_EQ(Selection(g), (Cells{{0, 2}, {0, 3}})) << "Control adds";
+    press(10, 70, 0x2);
+    EXPECT_EQ(Selection(g), (Cells{{0, 2}})) << "Control on a selected row deselects it";
+    g->SetSelectionRules(2, 100);
+    press(10, 10);
+    press(50, 30, 0x1);
+    EXPECT_EQ(g->GetSelectionCount(), 4) << "Shift spans a rectangle";
+    press(50, 30, 0x5);
+    EXPECT_EQ(g->GetSelectionCount(), 4) << "Shift with Alt changes nothing";
+}
+
+TEST_F(GridInput, HeadingPressesSelectWholeLinesAndHoverIsReported) {
+    auto* g = new cKWWinGrid(Grid::kFlagColumnHeading | Grid::kFlagRowHeading);
+    g->SetGutters(0, 0, 0, 0);
+    g->SetArea(cJNRect(0, 0, 300, 200));
+    owner->ChildAdd(g);
+    for (int32 r = 0; r < 3; ++r)
+        for (int32 c = 0; c < 3; ++c)
+            g->SetCellTextValue(c, r, "x", 0, 0, false);
+    g->Refresh();
+    g->SetSelectionRules(2, 100);
+    g->KWOnMouseDownL(30, 50, 0); // row heading of row 1
+    EXPECT_EQ(Selection(g), (Cells{{0, 1}, {1, 1}, {2, 1}}));
+    g->KWOnMouseDownL(190, 5, 0); // column heading of column 1
+    EXPECT_EQ(Selection(g), (Cells{{1, 0}, {1, 1}, {1, 2}}));
+    owner->notes.clear();
+    g->KWOnMouseMove(190, 25, 0);
+    g->KWOnMouseMove(191, 26, 0);
+    g->KWOnMouseMove(290, 25, 0);
+    EXPECT_EQ(owner->notes, (std::vector<std::string>{"hover 5:1,0", "hover 5:2,0"}));
+}
+
+TEST_F(GridInput, ListBoxUseAndDropDown) {
+    cKWWinGrid* g = Grid5(Grid::kFlagColumnHeading | Grid::kFlagFixedRowCount);
+    g->ActLikeAListbox(1, 1, false);
+    EXPECT_EQ(g->GetFlags(), uint32(0x2ba6));
+    EXPECT_EQ(Selection(g), (Cells{{0, 0}})) << "the first row is chosen";
+    int32 columns = 0, rows = 0;
+    g->GetCellLimits(columns, rows);
+    EXPECT_EQ(columns, 1);
+    EXPECT_EQ(rows, -1);
+
+    // Drop-down: the grid holds the capture and the selection follows the pointer.
+    g->MakeDropDown();
+    EXPECT_EQ(manager->KWGetCapture(), static_cast<cIKWWin*>(g));
+    g->KWOnMouseMove(10, 50, 0);
+    EXPECT_EQ(Selection(g), (Cells{{0, 2}}));
+    owner->notes.clear();
+    g->KWOnMouseUpL(10, 70, 0);
+    EXPECT_EQ(owner->notes, (std::vector<std::string>{"click 5:0,3"}));
+    g->KWOnMouseDownL(250, 50, 0);
+    EXPECT_EQ(owner->notes.back(), "outside");
+    g->ClearFlag(Grid::kFlagDropDownMenu);
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+}
+
+TEST_F(GridInput, KeysThatScrollOrToggle) {
+    cKWWinGrid* g = Grid5();
+    g->SetArea(cJNRect(0, 0, 80, 40)); // two columns, two rows in view
+    g->Refresh();
+    struct Case {
+        uint32 key, flags;
+        int32 column, row;
+    } cases[] = {{0x23, 0, 4, 4}, {0x24, 0, 0, 0}, {0x22, 0, 0, 2}, {0x22, 0x4, 2, 2}, {0x21, 0, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        g->KWOnKeyDown(c.key, c.flags);
+        g->Refresh();
+        int32 column = -1, row = -1;
+        g->GetFirstVisibleCell(column, row);
+        EXPECT_EQ(column, c.column);
+        EXPECT_EQ(row, c.row);
+    }
+    EXPECT_FALSE(g->IsFlagSet(Grid::kFlagInsertMode));
+    g->KWOnKeyDown(0x2d, 0);
+    EXPECT_TRUE(g->IsFlagSet(Grid::kFlagInsertMode));
+    EXPECT_FALSE(g->SetSoundID(3, 1));
+}
+
+TEST_F(GridInput, CellWindowsFollowTheirCells) {
+    cKWWinGrid* g = Grid5();
+    g->SetArea(cJNRect(0, 0, 120, 60)); // three columns, three rows
+    g->Refresh();
+    auto* w = new ctltest::ProbeWin(journal, "w", 0x77);
+    w->SetArea(cJNRect(0, 0, 10, 10));
+    ASSERT_TRUE(g->SetCellWindow(Grid::kCellAppend, 3, w, false, false, 0));
+    int32 column = -1, row = -1;
+    ASSERT_TRUE(g->IsWindowACellWindow(nullptr, 0x77, &column, &row));
+    EXPECT_EQ(column, 5) << "appended after the row's last cell";
+    EXPECT_EQ(row, 3);
+    EXPECT_FALSE(g->SetCellWindow(0, 0, w, false, false, 0)) << "a window serves one cell";
+    g->Refresh();
+    EXPECT_FALSE(w->IsVisible()) << "out of view";
+    g->ScrollToCell(4, 2);
+    g->Refresh();
+    EXPECT_TRUE(w->IsVisible());
+    EXPECT_EQ(w->GetL(), 40 + 1);
+    EXPECT_EQ(w->GetT(), 20 + 1);
+    EXPECT_EQ(w->GetW(), 10) << "added out of view, it keeps the size it was given";
+
+    // Sorting moves it with its row.
+    const char* keys[] = {"e", "d", "c", "b", "a"};
+    for (int32 r = 0; r < 5; ++r)
+        g->SetCellTextValue(0, r, keys[r], 0, 0, false);
+    g->SortColumn(0, 0, true, nullptr);
+    ASSERT_TRUE(g->IsWindowACellWindow(w, 0, &column, &row));
+    EXPECT_EQ(row, 1);
+    cIKWWin* found = nullptr;
+    ASSERT_TRUE(g->GetCellWindow(5, 1, found));
+    EXPECT_EQ(found, w);
+
+    cKWWinGrid* h = Grid5();
+    auto* a = new ctltest::ProbeWin(journal, "a");
+    auto* b = new ctltest::ProbeWin(journal, "b");
+    a->SetArea(cJNRect(0, 0, 50, 10));
+    b->SetArea(cJNRect(0, 0, 120, 10));
+    h->SetCellWindow(2, 0, a, false, false, 0);
+    h->SetCellWindow(2, 1, b, false, false, 0);
+    EXPECT_EQ(a->GetW(), 38) << "added in view, it takes the cell's inner rectangle";
+    a->SetW(50);
+    b->SetW(120);
+    h->ResizeColumnToFitCellWindows(2, 1);
+    EXPECT_EQ(h->GetColumnWidth(2, 1), 120);
+    h->SetCellWindow(2, 1, nullptr, false, false, 0);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "b dies"), journal.end()) << "cleared with its cell";
+}
+
+} // namespace

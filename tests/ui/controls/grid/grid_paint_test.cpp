@@ -1,0 +1,159 @@
+// What the grid's painting offers its owner and draws, read from an owner-draw recorder, from the
+// texts the fixed font was asked to draw (place and colours) and from pixels of the memory screen:
+// the painted range and the grid lines, vertical alignment, colours by state, items the owner draws
+// itself, generated headings, and the text-only highlight.
+#include <gtest/gtest.h>
+
+#include "framework/messages/kw_message.h"
+#include "grid_world.h"
+
+namespace {
+
+using namespace gridtest;
+
+class Recorder : public cIKWMessageTarget {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    bool DoMessage(cKWMessage& m) override {
+        const auto* info = reinterpret_cast<const Grid::OwnerDrawInfo*>(m.data2);
+        const std::string at = std::to_string(info->column) + "," + std::to_string(info->row);
+        if (m.type == Grid::kMsgDrawColumnLine)
+            notes.push_back("vline " + at);
+        else if (m.type == Grid::kMsgDrawRowLine)
+            notes.push_back("hline " + at);
+        else
+            notes.push_back("cell " + at);
+        return !(m.type == Grid::kMsgDrawCell && info->column == takeColumn && info->row == takeRow);
+    }
+    std::vector<std::string> notes;
+    int32 takeColumn = -1, takeRow = -1;
+};
+
+class GridPaint : public GridWorld {
+protected:
+    cKWWinGrid* Bare(uint32 flags, cJNRect area = cJNRect(0, 0, 300, 200)) {
+        return Make(flags, area, [](cKWWinGrid& g) { g.SetGutters(0, 0, 0, 0); });
+    }
+    void Paint(cKWWinGrid* g) {
+        g->InvalidateSelfAndParents();
+        manager->Plot();
+    }
+    const uitest::FixedFont::Drawn* DrawnText(const std::string& text) {
+        for (const auto& d : font->drawn)
+            if (d.text == text)
+                return &d;
+        return nullptr;
+    }
+};
+
+constexpr uint32 kLines = Grid::kFlagColumnGrid | Grid::kFlagRowGrid | Grid::kFlagOpaqueBackground;
+
+TEST_F(GridPaint, ThePaintedRangeAndItsLines) {
+    Recorder recorder;
+    cKWWinGrid* empty = Bare(kLines);
+    empty->SetOwnerDrawNotification(&recorder);
+    Paint(empty);
+    EXPECT_EQ(recorder.notes, (std::vector<std::string>{"cell 0,0"})) << "an empty grid paints one cell, no lines";
+    empty->SetOwnerDrawNotification(nullptr);
+    Main()->ChildDelete(empty);
+
+    recorder.notes.clear();
+    cKWWinGrid* g = Bare(kLines);
+    Fill(g, false, "abc", 0);
+    Fill(g, false, "def", 1);
+    g->SetOwnerDrawNotification(&recorder);
+    Paint(g);
+    EXPECT_EQ(recorder.notes, (std::vector<std::string>{"vline 0,0", "hline 0,0", "vline 1,0", "cell 0,0", "cell 0,1",
+                                                        "cell 1,0", "cell 1,1", "cell 2,0", "cell 2,1"}));
+    g->SetOwnerDrawNotification(nullptr);
+}
+
+TEST_F(GridPaint, PlacesAndColoursOfTexts) {
+    cKWWinGrid* g = Bare(Grid::kFlagOpaqueBackground | Grid::kFlagPastLastRow);
+    g->SetRowHeight(0, 3, 40);
+    g->SetCellTextValue(0, 0, "top", 0, 0, false);
+    g->SetCellTextValue(0, 1, "centre", 0, 0, false);
+    g->SetCellAlignment(0, 1, Grid::kAlignLeft, Grid::kAlignCenterV);
+    g->SetCellTextValue(0, 2, "bottom", 0, 0, false);
+    g->SetCellAlignment(0, 2, Grid::kAlignLeft, Grid::kAlignBottom);
+    g->SetCellTextValue(1, 0, "picked", 0, 0, false);
+    g->SetSelectionRules(2, 5);
+    g->AddCellToSelection(1, 0, true);
+    Paint(g);
+    struct Case {
+        const char* text;
+        int32 x, y;
+        uint32 colour, background;
+    } cases[] = {
+        {"top", 1, 1, g->MakeFillColor(0, 0, 0), g->MakeFillColor(255, 255, 255)},
+        {"centre", 1, (41 + 79) / 2 - 8, g->MakeFillColor(0, 0, 0), g->MakeFillColor(255, 255, 255)},
+        {"bottom", 1, 119 - 16, g->MakeFillColor(0, 0, 0), g->MakeFillColor(255, 255, 255)},
+        {"picked", 101, 1, g->MakeFillColor(255, 255, 255), g->MakeFillColor(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto* d = DrawnText(c.text);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->x, c.x);
+        EXPECT_EQ(d->y, c.y);
+        EXPECT_EQ(d->colour, c.colour);
+        EXPECT_EQ(d->background, c.background);
+    }
+    EXPECT_EQ(screen.Pixel(150, 30), g->MakeFillColor(0, 0, 0)) << "the selected cell's background";
+
+    // Disabled: the unselected texts take colours 2 and 3, their backgrounds are still colour 1.
+    font->drawn.clear();
+    g->SetFlag(cIKWWin::kWinFlagEnabled, false);
+    Paint(g);
+    ASSERT_NE(DrawnText("top"), nullptr);
+    EXPECT_EQ(DrawnText("top")->colour, g->MakeFillColor(192, 192, 192));
+    EXPECT_EQ(DrawnText("top")->background, g->MakeFillColor(255, 255, 255));
+    EXPECT_EQ(screen.Pixel(50, 30), g->MakeFillColor(255, 255, 255));
+}
+
+TEST_F(GridPaint, CellsTheOwnerDrawsAreLeftToIt) {
+    Recorder recorder;
+    recorder.takeColumn = 1;
+    recorder.takeRow = 0;
+    cKWWinGrid* g = Bare(Grid::kFlagOpaqueBackground | Grid::kFlagCellOverlap);
+    g->SetFillColor(g->MakeFillColor(10, 20, 30));
+    Fill(g, false, "abc");
+    g->SetOwnerDrawNotification(&recorder);
+    Paint(g);
+    EXPECT_NE(DrawnText("a"), nullptr);
+    EXPECT_EQ(DrawnText("b"), nullptr) << "the owner drew it";
+    EXPECT_EQ(screen.Pixel(150, 10), g->MakeFillColor(255, 255, 255)) << "the background pass still filled it";
+    g->SetOwnerDrawNotification(nullptr);
+}
+
+TEST_F(GridPaint, GeneratedHeadingsAreKept) {
+    cKWWinGrid* g = Bare(Grid::kFlagColumnHeading | Grid::kFlagAutoHeadings | Grid::kFlagPastLastColumn |
+                             Grid::kFlagPastLastRow,
+                         cJNRect(0, 0, 420, 200));
+    g->SetColumnHeading(1, cJNString("Own"));
+    Paint(g);
+    cJNString heading;
+    g->GetColumnHeading(3, heading);
+    EXPECT_EQ(heading.str(), "Column #3");
+    g->GetColumnHeading(1, heading);
+    EXPECT_EQ(heading.str(), "Own");
+    EXPECT_NE(DrawnText("Column #0"), nullptr);
+}
+
+// With the text-only highlight a selected text cell gets no background; the text's extent is
+// filled with colour 5 instead.
+TEST_F(GridPaint, TheTextOnlyHighlight) {
+    cKWWinGrid* g = Bare(Grid::kFlagOpaqueBackground | Grid::kFlagHighlightCellData | Grid::kFlagCellOverlap);
+    const uint32 fill = g->MakeFillColor(10, 20, 30);
+    g->SetFillColor(fill);
+    g->SetSelectionRules(2, 5);
+    g->SetCellTextValue(0, 0, "abcd", 0, 0, false); // 32 pixels wide
+    g->AddCellToSelection(0, 0, true);
+    Paint(g);
+    EXPECT_EQ(screen.Pixel(10, 10), g->MakeFillColor(0, 0, 0)) << "behind the text";
+    EXPECT_EQ(screen.Pixel(60, 10), fill) << "past the text the grid shows through";
+}
+
+} // namespace

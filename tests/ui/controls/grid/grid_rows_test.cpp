@@ -1,0 +1,208 @@
+// Whole rows and columns of the grid: deletes with their shifts, block copies and moves, the stable
+// sort in both directions (keys equal but for case keep their order), rows without a key staying
+// whole, the selection following its cells, and text search.
+#include <gtest/gtest.h>
+
+#include "grid_world.h"
+
+namespace {
+
+using namespace gridtest;
+
+class GridRows : public GridWorld {};
+
+TEST_F(GridRows, DeletesShiftTheRest) {
+    struct Case {
+        const char* name;
+        bool rows;
+        int32 first, count, mode;
+        const char* after;
+        bool answer;
+    } cases[] = {
+        {"columns, mode 0 shifts left", false, 2, 1, 0, "ABD", true},
+        {"columns shifted right", false, 2, 1, Grid::kShiftRight, ".ABD", true},
+        {"columns left empty", false, 1, 2, Grid::kShiftNone, "A..D", true},
+        {"an unknown mode is none", false, 1, 1, Grid::kShiftUp, "A.CD", true},
+        {"rows, mode 0 shifts up", true, 0, 2, 0, "CD", true},
+        {"rows shifted down", true, 1, 1, Grid::kShiftDown, ".ACD", true},
+        {"a count of 0 changes nothing", true, 0, 0, 0, "ABCD", true},
+        {"a negative count is refused", true, 0, -1, 0, "ABCD", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKWWinGrid* g = Make();
+        Fill(g, c.rows, "ABCD");
+        EXPECT_EQ(c.rows ? g->DeleteRows(c.first, c.count, c.mode) : g->DeleteColumns(c.first, c.count, c.mode),
+                  c.answer);
+        EXPECT_EQ(Line(g, c.rows), c.after);
+        Main()->ChildDelete(g);
+    }
+}
+
+TEST_F(GridRows, ColumnFormatsStayWithTheirIndex) {
+    cKWWinGrid* g = Make();
+    Fill(g, false, "ABC");
+    g->SetColumnWidth(1, 1, 33);
+    g->DeleteColumns(1, 1, Grid::kShiftLeft);
+    EXPECT_EQ(Line(g, false), "AC");
+    EXPECT_EQ(g->GetColumnWidth(1, 1), 33) << "the width belongs to the place, now holding C";
+}
+
+TEST_F(GridRows, OverlappingBlocksMoveWithoutLoss) {
+    cKWWinGrid* g = Make();
+    Fill(g, false, "ABC");
+    Fill(g, false, "abc", 1);
+    g->SetColumnHeading(0, cJNString("first"));
+    int marker = 0;
+    g->SetColumnExtraData(0, &marker);
+    g->CopyColumns(0, 1, 3, true);
+    EXPECT_EQ(Line(g, false, 0), ".ABC");
+    EXPECT_EQ(Line(g, false, 1), ".abc");
+    cJNString heading;
+    g->GetColumnHeading(1, heading);
+    EXPECT_EQ(heading.str(), "first");
+    EXPECT_EQ(g->GetColumnExtraData(1), &marker);
+    EXPECT_EQ(g->GetColumnExtraData(0), nullptr);
+    g->GetColumnHeading(0, heading);
+    EXPECT_EQ(heading.str(), "") << "a move takes the heading away";
+
+    g->CopyRows(0, 2, 2, false);
+    EXPECT_EQ(Line(g, false, 2), ".ABC");
+    EXPECT_EQ(Line(g, false, 3), ".abc");
+    EXPECT_EQ(Line(g, false, 0), ".ABC") << "a copy keeps the source";
+}
+
+// Sorts the column "b A c" style: rows hold the texts; the answer is the column read down.
+TEST_F(GridRows, SortIsStableInBothDirections) {
+    struct Case {
+        const char* name;
+        const char* column;
+        int32 direction;
+        const char* sorted;
+    } cases[] = {
+        {"ascending ignores case", "bAc", 0, "Abc"},
+        {"descending", "bAc", 1, "cbA"},
+        {"equal but for case keep order ascending", "xXax", 0, "axXx"},
+        {"equal but for case keep order descending", "xXax", 1, "xXxa"},
+        {"gaps close up", "c.a.b", 0, "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKWWinGrid* g = Make();
+        Fill(g, true, c.column);
+        g->SortColumn(0, c.direction, false, nullptr);
+        EXPECT_EQ(Line(g, true), c.sorted);
+        Main()->ChildDelete(g);
+    }
+}
+
+// Stability is about the records, not the texts: tag each record with its old row.
+TEST_F(GridRows, EqualKeysKeepTheirRecordsInOrder) {
+    cKWWinGrid* g = Make();
+    const char* keys[] = {"b", "a", "B", "a", "A", "b", "c", "a"};
+    for (int32 r = 0; r < 8; ++r) {
+        g->SetCellTextValue(0, r, keys[r], 0, 0, false);
+        g->SetCellTextValue(1, r, std::to_string(r).c_str(), 0, 0, false);
+    }
+    g->SortColumn(0, 0, true, nullptr);
+    EXPECT_EQ(Line(g, true, 0), "aaAabBbc");
+    EXPECT_EQ(Line(g, true, 1), "13470256");
+    g->SortColumn(0, 1, true, nullptr);
+    EXPECT_EQ(Line(g, true, 0), "cbBbaaAa");
+    EXPECT_EQ(Line(g, true, 1), "60251347");
+}
+
+TEST_F(GridRows, OneColumnOrAllColumns) {
+    cKWWinGrid* g = Make();
+    Fill(g, true, "cab", 0);
+    Fill(g, true, "CAB", 1);
+    g->SortColumn(0, 0, false, nullptr);
+    EXPECT_EQ(Line(g, true, 0), "abc");
+    EXPECT_EQ(Line(g, true, 1), "CAB") << "the other columns stay";
+    g->SortColumn(1, 0, true, nullptr);
+    EXPECT_EQ(Line(g, true, 0), "bca") << "every row moves as a whole";
+    EXPECT_EQ(Line(g, true, 1), "ABC");
+}
+
+// Rows with no key cell go after the sorted rows in their old order, and each stays one row, also
+// when its cells lie in different columns.
+TEST_F(GridRows, RowsWithoutAKeyStayWhole) {
+    cKWWinGrid* g = Make();
+    // Row 0: key b; row 1: no key, cells in column 1; row 2: no key, cells in columns 1 and 2;
+    // row 3: key a; row 4: no key, a cell in column 2 only.
+    g->SetCellTextValue(0, 0, "b", 0, 0, false);
+    g->SetCellTextValue(1, 1, "p", 0, 0, false);
+    g->SetCellTextValue(1, 2, "q", 0, 0, false);
+    g->SetCellTextValue(2, 2, "Q", 0, 0, false);
+    g->SetCellTextValue(0, 3, "a", 0, 0, false);
+    g->SetCellTextValue(2, 4, "R", 0, 0, false);
+    g->SortColumn(0, 0, true, nullptr);
+    EXPECT_EQ(Line(g, true, 0), "ab");
+    EXPECT_EQ(Line(g, true, 1), "..pq");
+    EXPECT_EQ(Line(g, true, 2), "...QR") << "q and Q share row 3, R follows in row 4";
+}
+
+TEST_F(GridRows, TheSelectionFollowsItsCells) {
+    cKWWinGrid* g = Make();
+    Fill(g, true, "cab");
+    Fill(g, false, "cxy");
+    g->SetSelectionRules(2, 10);
+    g->AddCellToSelection(0, 1, true); // "a"
+    g->AddCellToSelection(2, 0, true); // "y", in a column that the sort leaves alone
+    g->SortColumn(0, 0, false, nullptr);
+    Grid::CellCoordinates selected[2];
+    int32 n = 2;
+    g->GetSelection(selected, n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(selected[0], (Grid::CellCoordinates{0, 0}));
+    EXPECT_EQ(selected[1], (Grid::CellCoordinates{2, 0}));
+
+    // Sorting by a row moves columns, and the selection's column with them.
+    cKWWinGrid* h = Make();
+    Fill(h, false, "cab");
+    h->SetSelectionRules(2, 10);
+    h->AddCellToSelection(0, 0, true); // "c"
+    h->SortRow(0, 0, true, nullptr);
+    EXPECT_EQ(Line(h, false), "abc");
+    int32 column = -1, row = -1;
+    h->GetSelection(column, row);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(Text(h, column, row), "c");
+}
+
+TEST_F(GridRows, FindCellText) {
+    cKWWinGrid* g = Make();
+    EXPECT_FALSE(([&] {
+        int32 c = -1, r = -1;
+        return g->FindCellText("x", 0, 0, 0x7fffffff, 0, 0x7fffffff, c, r, false);
+    })()) << "an empty store";
+    g->SetCellTextValue(1, 2, "Hello", 0, 0, false);
+    g->SetCellTextValue(3, 4, "ell", 0, 0, false);
+    struct Case {
+        const char* text;
+        int32 firstColumn, columnCount;
+        bool whole;
+        bool found;
+        int32 column, row;
+    } cases[] = {
+        {"ell", 0, 0x7fffffff, false, true, 1, 2},
+        {"ell", 0, 0x7fffffff, true, true, 3, 4},
+        {"hello", 0, 0x7fffffff, false, false, 0, 0},
+        {"ell", 2, 2, false, true, 3, 4},
+        {"ell", 0, 1, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.whole ? " whole" : ""));
+        int32 column = -1, row = -1;
+        EXPECT_EQ(g->FindCellText(c.text, 0, c.firstColumn, c.columnCount, 0, 0x7fffffff, column, row, c.whole),
+                  c.found);
+        if (c.found) {
+            EXPECT_EQ(column, c.column);
+            EXPECT_EQ(row, c.row);
+        }
+    }
+    int32 column = -1, row = -1;
+    EXPECT_FALSE(g->FindCellText(nullptr, 0, 0, 9, 0, 9, column, row, false));
+}
+
+} // namespace

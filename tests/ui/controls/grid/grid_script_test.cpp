@@ -1,0 +1,86 @@
+// The grid read from and written to UI scripts: the script service makes the real grid from its
+// window tag and sets it up by its words (defaults, headings, selection rules, flags, cells, column
+// widths and row heights), and what the writer writes of it reads back into a grid that writes the
+// same text again.
+#include <gtest/gtest.h>
+
+#include "grid_world.h"
+#include "ui/script/service/kw_ui_script_service.h"
+#include "ui/script/ui_script_classes.h"
+#include "ui/script/writer/script_writer.h"
+
+namespace {
+
+using namespace gridtest;
+
+class GridScript : public GridWorld {
+protected:
+    GridScript() {
+        KWRegisterUIScriptClasses();
+        cKWCOMDirector* root = JNGetCOMDllDirector();
+        root->AddDirector(GetKWScriptCOMDirector());
+        root->AddDirector(GetKWUIScriptCOMDirector());
+        service = new cKWUIScriptService;
+        fw->AddSystemService(service);
+        service->Init();
+    }
+    ~GridScript() override {
+        sets.clear();
+        service->Shutdown();
+        fw->RemoveSystemService(service);
+    }
+    cIKWWin* Run(const std::string& script) {
+        cIKWScriptableControlSet* set = service->ExecuteScriptString(cJNString(script.c_str()));
+        if (set == nullptr)
+            return nullptr;
+        sets.emplace_back(set);
+        set->Release();
+        return set->GetByIndexAsIKWWin(0);
+    }
+    std::string Write(cIKWWin* window) {
+        cJNString text;
+        EXPECT_TRUE(nKWScriptWriter::UnscriptIKWWin(window, text));
+        return text.str();
+    }
+    cKWUIScriptService* service = nullptr;
+    std::vector<cJNAutoRefCount<cIKWScriptableControlSet>> sets;
+};
+
+TEST_F(GridScript, ScriptsMakeTheRealGridAndItWritesBackTheSame) {
+    const std::string script =
+        "<LEGACY clsid=KWWinGrid area=(0,0,200,150) dcolwidth=50 drowheight=18 selrule=2 maxselcount=3 "
+        "enablehdr=1 colhdrsz=22 rowhdrsz=30 fdpastlastrow=no fhlcelldata=yes "
+        "wingridcell=\"0,0,00040000,Alpha\" wingridcell=\"1,2,00040000,Beta\" "
+        "wingridcol=\"1,1,70\" wingridrow=\"0,2,25\">";
+    cIKWWin* window = Run(script);
+    ASSERT_NE(window, nullptr);
+    auto* grid = dynamic_cast<cKWWinGrid*>(window);
+    ASSERT_NE(grid, nullptr) << "the class made by id is the grid";
+    EXPECT_EQ(Text(grid, 0, 0), "Alpha");
+    EXPECT_EQ(Text(grid, 1, 2), "Beta");
+    EXPECT_EQ(grid->GetDefaultColumnWidth(), 50);
+    EXPECT_EQ(grid->GetDefaultRowHeight(), 18);
+    int32 rule = 0, most = 0;
+    grid->GetSelectionRules(rule, most);
+    EXPECT_EQ(rule, 2);
+    EXPECT_EQ(most, 3);
+    EXPECT_TRUE(grid->IsFlagSet(Grid::kFlagColumnHeading));
+    EXPECT_FALSE(grid->IsFlagSet(Grid::kFlagRowHeading));
+    EXPECT_FALSE(grid->IsFlagSet(Grid::kFlagPastLastRow));
+    EXPECT_TRUE(grid->IsFlagSet(Grid::kFlagHighlightCellData));
+    int32 columnHeader = 0, rowHeader = 0;
+    grid->GetHeaderSizes(columnHeader, rowHeader);
+    EXPECT_EQ(columnHeader, 22);
+    EXPECT_EQ(rowHeader, 30);
+    EXPECT_EQ(grid->GetColumnWidth(1, 1), 70);
+    EXPECT_EQ(grid->GetRowHeight(0, 3), 3 * 25);
+
+    const std::string written = Write(window);
+    EXPECT_NE(written.find("wingridcell=\"1,2,00040000,Beta\""), std::string::npos) << written;
+    EXPECT_NE(written.find("fhlcelldata=yes"), std::string::npos) << written;
+    cIKWWin* again = Run(written);
+    ASSERT_NE(again, nullptr) << written;
+    EXPECT_EQ(Write(again), written);
+}
+
+} // namespace
