@@ -380,6 +380,12 @@ void cVX9ModelMaker::FindModelTransform(cIVXPropertyHolder* properties, bool ign
 }
 
 void cVX9ModelMaker::LoadOccupantModelsForZoomAndRotation(cIVX9Occupant* occupant, int32 zoom, int32 rotation) {
+    // The loader hands over every occupant of its cells: vehicles and other kinds without models
+    // get no placeable object here.
+    if (occupant == nullptr || !IsModelOccupantType(occupant->GetType()))
+        return;
+    zoom = std::clamp<int32>(zoom, 0, 4);
+    rotation = std::clamp<int32>(rotation, 0, 3);
     MakerLoadingLock lock(mLoader);
     cIVX93DPlaceableObject* placeable = occupant->GetOrCreatePlaceableObject();
     if (placeable == nullptr)

@@ -215,6 +215,16 @@ TEST_F(MakerEvents, ABuildingUnderConstructionSinksByItsMissingShare) {
     EXPECT_EQ(services.shadows, 1) << "a building's shadow is asked for once its model exists";
 }
 
+TEST_F(MakerEvents, KindsWithoutModelsGetNoPlaceableObject) {
+    // The loader hands over every occupant of a cell; a vehicle among them is left alone.
+    MakerOccupant* car = Add(kVX9OccupantTypeVehicle, sign, 330, 330);
+    maker->LoadOccupantModelsForZoomAndRotation(car, 2, 0);
+    EXPECT_EQ(car->placeable(), nullptr);
+    MakerOccupant* post = Add(kVX9OccupantTypeProp, sign, 340, 340);
+    maker->LoadOccupantModelsForZoomAndRotation(post, 2, 0);
+    EXPECT_EQ(Models(post), 1u);
+}
+
 TEST_F(MakerEvents, LoadRadiusAndExclusionRectangles) {
     for (auto [total, radii] : {std::pair{2048u, std::vector<int32>{1024, 512, 256, 128, 64}},
                                std::pair{64u, std::vector<int32>{32, 16, 8, 6, 6}}}) {
