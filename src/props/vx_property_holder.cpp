@@ -73,11 +73,12 @@ bool cVXPropertyHolder::QueryInterface(uint32 iid, void** out) {
 }
 
 uint32 cVXPropertyHolder::Release() {
-    if (mRefCount <= 1) {
+    const uint32 before = mRefCount.fetch_sub(1, std::memory_order_acq_rel);
+    if (before <= 1) {
         delete this;
         return 0;
     }
-    return --mRefCount;
+    return before - 1;
 }
 
 bool cVXPropertyHolder::HasProperty(uint32 id) const {

@@ -7,6 +7,8 @@
 // exemplar resources use it to announce changes.
 #pragma once
 
+#include <atomic>
+
 #include <vector>
 
 #include "framework/object/kw_unknown.h"
@@ -72,7 +74,9 @@ public:
     virtual ~cVXPropertyHolder();
 
     bool QueryInterface(uint32 iid, void** out) override;
-    uint32 AddRef() override { return ++mRefCount; }
+    // The count is atomic: occupants are property holders, and the model loader's worker takes and
+    // gives back references to them while the main thread does.
+    uint32 AddRef() override { return mRefCount.fetch_add(1, std::memory_order_relaxed) + 1; }
     uint32 Release() override;
 
     bool HasProperty(uint32 id) const override;
@@ -123,5 +127,5 @@ protected:
     template <typename tSet> bool AddTyped(uint32 id, bool notify, tSet set);
 
     tTable mTable;
-    uint32 mRefCount = 0;
+    std::atomic<uint32> mRefCount{0};
 };

@@ -5,6 +5,7 @@
 #include "render/animation/vx9_animation_tick_manager.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/detail/vx9_city_detail_manager.h"
+#include "render/maker/vx9_model_maker.h"
 #include "render/renderer/vx9_3d_render.h"
 
 bool VX9RegisterRenderClasses() {
@@ -15,5 +16,6 @@ bool VX9RegisterRenderClasses() {
                                                        &KWCOM_CreatecVX9AnimationTickManager);
     const bool detail =
         VX9GetCOMDirector()->ReplaceCls(kVX9CityDetailManagerCLSID, &KWCOM_CreatecVX9CityDetailManager);
-    return camera && renderer && ticks && detail;
+    const bool maker = VX9GetCOMDirector()->ReplaceCls(kVX9ModelMakerCLSID, &KWCOM_CreatecVX9ModelMaker);
+    return camera && renderer && ticks && detail && maker;
 }

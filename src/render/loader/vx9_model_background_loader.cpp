@@ -1,0 +1,634 @@
+// The background loader: tuning, the worker's cycles and batches, the spiral walk, the resource
+// set, and the main thread's message pass that turns finished cells into models.
+#include "render/loader/vx9_model_background_loader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "city/city/vx9_city_component.h"
+#include "city/simulator/vx9_simulator_interface.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/object/auto_ref_count.h"
+#include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "occupants/vx9_occupant_interface.h"
+#include "occupants/vx9_placeable_object.h"
+#include "persist/resources/kw_persist_resource.h"
+#include "persist/resources/kw_persist_resource_manager.h"
+#include "props/rules/vx9_render_properties.h"
+#include "props/vx_property_help.h"
+#include "props/vx_property_holder.h"
+#include "props/vx_res_exemplar_interfaces.h"
+#include "render/maker/vx9_model_maker_utility.h"
+#include "render/maker/vx9_system_memory.h"
+#include "render/maker/vx9_zoom_rotation_model_change_filter.h"
+#include "render/properties/vx9_render_property_ids.h"
+
+namespace {
+
+uint64 LoaderSteadyMicroseconds() {
+    return static_cast<uint64>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+std::atomic<cVX9ModelBackgroundLoader::tClock> gLoaderClock{&LoaderSteadyMicroseconds};
+
+uint64 LoaderNow() {
+    return gLoaderClock.load(std::memory_order_relaxed)();
+}
+
+constexpr uint32 kLoaderCurveCycle = 0x0B579C21;
+constexpr uint32 kLoaderCurveSleep = 0x0B579C22;
+constexpr uint32 kLoaderCurveMainThread = 0x0B579C23;
+constexpr uint32 kLoaderCurveCellLimit = 0x0B579C24;
+constexpr uint32 kLoaderCurveOccupiedCost = 0x0B579C25;
+constexpr uint32 kLoaderCurveEmptyCost = 0x0B579C26;
+constexpr uint32 kLoaderCurveBudget = 0x0B579C27;
+constexpr uint32 kLoaderPropertyFetch = 0x0B579C20;
+constexpr uint32 kLoaderPropertyLeastMargin = 0x0B579C28;
+constexpr uint32 kLoaderPropertyMarginPerMegabyte = 0x0B579C29;
+constexpr uint32 kLoaderPropertyMaxWaiting = 0x0B579C2A;
+constexpr uint32 kLoaderPropertyResumeThreshold = 0x0B579C2B;
+
+constexpr uint64 kLoaderMaxSleep = 5000000;
+constexpr uint64 kLoaderIdleSleep = 1000000;
+
+
+// Expected view radius in cells per viewport pixel, by zoom.
+constexpr float kLoaderRadiusPerPixel[5] = {0.166015625f, 0.0888671875f, 0.044921875f, 0.01953125f, 0.009765625f};
+
+void LoaderConstantCurve(cVX9ModelBackgroundLoader::tCurve& curve, float value) {
+    curve.SetConstant(value);
+}
+
+} // namespace
+
+cVX9ModelBackgroundLoader::cVX9ModelBackgroundLoader() {
+    ReadTunableValues();
+}
+
+cVX9ModelBackgroundLoader::~cVX9ModelBackgroundLoader() {
+    if (mInitialized)
+        Shutdown();
+    else
+        StopThread();
+}
+
+bool cVX9ModelBackgroundLoader::QueryInterface(uint32 iid, void** out) {
+    if (out == nullptr || iid != kIKWUnknownIID)
+        return false;
+    *out = static_cast<cIKWUnknown*>(this);
+    AddRef();
+    return true;
+}
+
+uint32 cVX9ModelBackgroundLoader::Release() {
+    const uint32 before = mRefCount.fetch_sub(1, std::memory_order_acq_rel);
+    if (before <= 1) {
+        delete this;
+        return 0;
+    }
+    return before - 1;
+}
+
+void cVX9ModelBackgroundLoader::SetClock(tClock clock) {
+    gLoaderClock.store(clock ? clock : &LoaderSteadyMicroseconds, std::memory_order_relaxed);
+}
+
+bool cVX9ModelBackgroundLoader::tCurve::SetPoints(const std::vector<float>& pairs) {
+    std::vector<float> points;
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        if (!std::isfinite(pairs[i]) || !std::isfinite(pairs[i + 1]))
+            return false;
+        points.push_back(pairs[i]);
+        points.push_back(pairs[i + 1]);
+    }
+    if (points.empty())
+        return false;
+    mPoints.swap(points);
+    return true;
+}
+
+float cVX9ModelBackgroundLoader::tCurve::GetOutputValue(float x) const {
+    const size_t n = mPoints.size() / 2;
+    if (n == 0)
+        return 0.0f;
+    if (!(x > mPoints[0]))
+        return mPoints[1];
+    for (size_t i = 1; i < n; ++i) {
+        const float x0 = mPoints[2 * i - 2], y0 = mPoints[2 * i - 1];
+        const float x1 = mPoints[2 * i], y1 = mPoints[2 * i + 1];
+        if (x < x1)
+            return x1 > x0 ? y0 + (y1 - y0) * (x - x0) / (x1 - x0) : y1;
+    }
+    return mPoints[2 * n - 1];
+}
+
+// ---- Life cycle ----
+
+bool cVX9ModelBackgroundLoader::Init(cIVX9ModelLoaderClient* client) {
+    if (mInitialized)
+        return true;
+    mCurrentTuning = GetCurrentTuning();
+    ReadTunableValues();
+    mClient = client;
+    mFilter = new cVX9ZoomRotationModelChangeOccupantFilter;
+    mFilter->AddRef();
+    if ((mResourceManager = QP::spRM) != nullptr)
+        mResourceManager->AddRef();
+    if ((mOccupantManager = QP::spOccupantManager) != nullptr)
+        mOccupantManager->AddRef();
+    if ((mSimulator = QP::spSimulator) != nullptr)
+        mSimulator->AddRef();
+    StartThread();
+    mInitialized = true;
+    return true;
+}
+
+bool cVX9ModelBackgroundLoader::Shutdown() {
+    if (!mInitialized)
+        return true;
+    mInitialized = false;
+    StopThread();
+    SimHiddenResume();
+    ClearResourceSet();
+    mTasks.clear();
+    mLoadedCells.clear();
+    mMessages.clear();
+    mMessagesWaiting = false;
+    if (mResourceManager)
+        mResourceManager->Release();
+    if (mOccupantManager)
+        mOccupantManager->Release();
+    if (mSimulator)
+        mSimulator->Release();
+    if (mFilter)
+        mFilter->Release();
+    mResourceManager = nullptr;
+    mOccupantManager = nullptr;
+    mSimulator = nullptr;
+    mFilter = nullptr;
+    mClient = nullptr;
+    return true;
+}
+
+// ---- Tuning ----
+
+uint32 cVX9ModelBackgroundLoader::GetCurrentTuning() const {
+    auto* vehicles = reinterpret_cast<cIKWUnknown*>(QP::spVehicleManager);
+    cJNAutoRefCount<cIVX9DrivingModeSource> driving;
+    if (vehicles && vehicles->QueryInterface(kIVX9DrivingModeSourceIID, driving.AsPPVoidParam()) && driving &&
+        driving->IsDrivingMode())
+        return 3;
+    return QP::spRenderProperties ? static_cast<uint32>(QP::spRenderProperties->IntValue(kRPBuildingLoaderSpeed)) : 1;
+}
+
+void cVX9ModelBackgroundLoader::ReadTunableValues() {
+    tTunables t;
+    LoaderConstantCurve(t.cycleMicroseconds, 16384.0f);
+    LoaderConstantCurve(t.sleepMicroseconds, 65536.0f);
+    LoaderConstantCurve(t.mainThreadMicroseconds, 400000.0f);
+    LoaderConstantCurve(t.cellsBeforeTimeCheck, 100.0f);
+    LoaderConstantCurve(t.occupiedCellCost, 1.0f);
+    LoaderConstantCurve(t.emptyCellCost, 0.1f);
+    LoaderConstantCurve(t.batchBudget, 8.0f);
+
+    cIKWPersistResourceManager* rm = mResourceManager ? mResourceManager : QP::spRM;
+    const uint32 instance = kVX9LoaderTuningInstance + (mCurrentTuning <= 3 ? mCurrentTuning : 0);
+    cJNAutoRefCount<cIVXResExemplar> exemplar;
+    if (rm && rm->GetResource(cKWPersistResourceKey(kVX9ExemplarResourceType, kVX9LoaderTuningGroup, instance),
+                              kIVXResExemplarIID, exemplar.AsPPVoidParam(), 0, nullptr) &&
+        exemplar) {
+        const cIVXPropertyHolder* holder = exemplar->AsIVXPropertyHolder();
+        bool fetch = true;
+        if (cVXPropertyHelp::GetPropertyValue(holder, kLoaderPropertyFetch, fetch))
+            t.fetchResources = fetch;
+        const std::pair<uint32, tCurve*> curves[] = {
+            {kLoaderCurveCycle, &t.cycleMicroseconds},   {kLoaderCurveSleep, &t.sleepMicroseconds},
+            {kLoaderCurveMainThread, &t.mainThreadMicroseconds}, {kLoaderCurveCellLimit, &t.cellsBeforeTimeCheck},
+            {kLoaderCurveOccupiedCost, &t.occupiedCellCost}, {kLoaderCurveEmptyCost, &t.emptyCellCost},
+            {kLoaderCurveBudget, &t.batchBudget},
+        };
+        for (const auto& [id, curve] : curves) {
+            std::vector<float> points;
+            // A curve property without a whole point leaves the default.
+            if (cVXPropertyHelp::GetPropertyValue(holder, id, points))
+                curve->SetPoints(points);
+        }
+        // Arrays shorter than five entries set the zooms they reach; the rest keep their defaults.
+        std::vector<uint32> margins;
+        if (cVXPropertyHelp::GetPropertyValue(holder, kLoaderPropertyLeastMargin, margins))
+            for (size_t z = 0; z < 5 && z < margins.size(); ++z)
+                t.leastMargin[z] = margins[z];
+        std::vector<float> perMegabyte;
+        if (cVXPropertyHelp::GetPropertyValue(holder, kLoaderPropertyMarginPerMegabyte, perMegabyte))
+            for (size_t z = 0; z < 5 && z < perMegabyte.size(); ++z)
+                if (std::isfinite(perMegabyte[z]))
+                    t.marginPerFreeMegabyte[z] = perMegabyte[z];
+        uint32 maxWaiting = 0;
+        if (cVXPropertyHelp::GetPropertyValue(holder, kLoaderPropertyMaxWaiting, maxWaiting) && maxWaiting > 0)
+            t.maxWaitingCells = maxWaiting;
+        float threshold = 0.0f;
+        if (cVXPropertyHelp::GetPropertyValue(holder, kLoaderPropertyResumeThreshold, threshold) &&
+            std::isfinite(threshold))
+            t.resumeThreshold = std::max(threshold, 0.0f);
+    }
+    cJNLock lock(mLock);
+    mTunables = t;
+}
+
+// ---- The worker ----
+
+bool cVX9ModelBackgroundLoader::StartThread() {
+    if (mThread.IsValid())
+        return false;
+    mStopRequested.store(false);
+    mThreadState.store(kThreadRunning);
+    if (!mThread.Begin(&StaticBackgroundThreadFunction, this))
+        return false;
+    mThread.SetPriority(3);
+    return true;
+}
+
+bool cVX9ModelBackgroundLoader::StopThread() {
+    if (!mThread.IsValid())
+        return true;
+    mStopRequested.store(true);
+    if (mThreadState.load() == kThreadSuspended)
+        ResumeThread();
+    Wake();
+    mThread.Join(2000000);
+    return true;
+}
+
+void cVX9ModelBackgroundLoader::ResumeThread() {
+    uint32 expected = kThreadSuspended;
+    if (mThreadState.compare_exchange_strong(expected, kThreadResumed)) {
+        mThread.Resume();
+        Wake();
+    }
+}
+
+void cVX9ModelBackgroundLoader::Wake() {
+    {
+        std::lock_guard<std::mutex> guard(mWakeMutex);
+        mWakeRequested = true;
+    }
+    mWakeCondition.notify_one();
+}
+
+void cVX9ModelBackgroundLoader::WaitForWork(uint64 microseconds) {
+    std::unique_lock<std::mutex> guard(mWakeMutex);
+    auto woken = [this] { return mWakeRequested || mStopRequested.load(); };
+    if (microseconds == 0)
+        mWakeCondition.wait(guard, woken);
+    else
+        mWakeCondition.wait_for(guard, std::chrono::microseconds(microseconds), woken);
+    mWakeRequested = false;
+}
+
+uint32 cVX9ModelBackgroundLoader::StaticBackgroundThreadFunction(void* loader) {
+    return static_cast<cVX9ModelBackgroundLoader*>(loader)->ThreadFunction();
+}
+
+uint32 cVX9ModelBackgroundLoader::ThreadFunction() {
+    for (;;) {
+        if (mStopRequested.load()) {
+            cJNLock lock(mLock);
+            AddMainThreadMessage(kResumeSimulation);
+            return 0;
+        }
+        uint64 sleep = 0;
+        {
+            cJNLock lock(mLock);
+            const uint64 cycleStart = LoaderNow();
+            float budget = mTunables.batchBudget.GetOutputValue(0.0f);
+            bool goOn = true;
+            while (!mTasks.empty() && !mLoadingSuspended.load(std::memory_order_relaxed) && goOn) {
+                tTask& task = mTasks.front();
+                if (budget <= 0.0f) {
+                    if (static_cast<float>(LoaderNow() - cycleStart) >=
+                        mTunables.cycleMicroseconds.GetOutputValue(task.progress))
+                        break;
+                    budget = mTunables.batchBudget.GetOutputValue(task.progress);
+                }
+                if (task.state == 0)
+                    BeginLoadTask(task);
+                goOn = ContinueLoadTask(task, budget);
+                UpdateProgress(task);
+                if (task.state == 2)
+                    EndLoadTask(task);
+            }
+            if (mTasks.empty())
+                AddMainThreadMessage(kThreadIdle);
+            if (mSimHiddenPaused && mProgress > mTunables.resumeThreshold)
+                AddMainThreadMessage(kResumeSimulation);
+            if (!mTasks.empty()) {
+                const float wanted = mTunables.sleepMicroseconds.GetOutputValue(mTasks.front().progress);
+                sleep = wanted >= 1.0f ? std::min<uint64>(static_cast<uint64>(wanted), kLoaderMaxSleep) : 1;
+            } else {
+                // Suspended: until a new load or the stop wakes it.
+                sleep = mThreadState.load() == kThreadSuspended ? 0 : kLoaderIdleSleep;
+            }
+        }
+        WaitForWork(sleep);
+    }
+}
+
+void cVX9ModelBackgroundLoader::BeginLoadTask(tTask& task) {
+    const VX9Rect<int32>& r = task.cellRect;
+    mSpiral = SpiralIterator();
+    mSpiral.SetBounds(r.left, r.top, std::max(r.right, r.left), std::max(r.bottom, r.top));
+    mSpiral.SetStart(task.centreCell.x, task.centreCell.y);
+    task.state = 1;
+}
+
+bool cVX9ModelBackgroundLoader::ContinueLoadTask(tTask& task, float& budget) {
+    bool appended = false, finished = false;
+    while (budget > 0.0f && mLoadedCells.size() < mTunables.maxWaitingCells) {
+        int32 x = 0, z = 0;
+        if (!mSpiral.Next(x, z)) {
+            task.state = 2;
+            finished = true;
+            break;
+        }
+        if (mTunables.fetchResources) {
+            tVX9OccupantList occupants;
+            const int32 cell[2] = {x, z};
+            if (mOccupantManager)
+                mOccupantManager->GetOccupantsByStandardCityCells(occupants, cell, cell, mFilter, 0xFFFFFFFF);
+            if (!occupants.empty()) {
+                for (cIVX9Occupant* occupant : occupants)
+                    LoadResourcesForOccupant(occupant, mZoom, mRotation);
+                mOccupantManager->ReleaseOccupantList(occupants);
+                budget -= mTunables.occupiedCellCost.GetOutputValue(task.progress);
+            } else {
+                budget -= mTunables.emptyCellCost.GetOutputValue(task.progress);
+            }
+        }
+        mLoadedCells.emplace_back(x, z);
+        appended = true;
+    }
+    budget = -1.0f;
+    if (appended)
+        AddMainThreadMessage(kCellsLoaded);
+    if (finished) {
+        AddMainThreadMessage(kZoomLevelLoaded);
+        AddMainThreadMessage(kResumeSimulation);
+    }
+    return mLoadedCells.size() < mTunables.maxWaitingCells;
+}
+
+void cVX9ModelBackgroundLoader::EndLoadTask(tTask& task) {
+    if (!mTasks.empty() && &mTasks.front() == &task)
+        mTasks.pop_front();
+}
+
+void cVX9ModelBackgroundLoader::UpdateProgress(tTask& task) {
+    // (2R)^2 - P with R the rings walked and P the cells waiting; while more cells wait than that,
+    // the progress is 0 (not a large negative number that every tuning curve would then be fed).
+    const int64 rings = static_cast<int64>(mSpiral.GetRing());
+    const int64 square = (2 * rings) * (2 * rings) - static_cast<int64>(mLoadedCells.size());
+    const float root = square > 0 ? std::floor(std::sqrt(static_cast<double>(square))) : 0.0f;
+    task.progress = root / static_cast<float>(mExpectedRadius + 1);
+    mProgress = task.progress;
+}
+
+float cVX9ModelBackgroundLoader::FrontProgress() const {
+    return mTasks.empty() ? 0.0f : mTasks.front().progress;
+}
+
+void cVX9ModelBackgroundLoader::LoadResourcesForOccupant(cIVX9Occupant* occupant, int32 zoom, int32 rotation) {
+    if (const cIVX93DPlaceableObject* placeable = occupant->GetPlaceableObject()) {
+        if ((placeable->GetZoomLevelsCreatedFor() & (1u << zoom)) != 0 &&
+            (placeable->GetRotationsCreatedFor() & (1u << rotation)) != 0)
+            return;
+    }
+    if (mResourceManager == nullptr)
+        return;
+    uint32 state = 0;
+    int32 orientation = 0;
+    cVX9ModelMakerUtility::GetOccupantOrientationAndState(occupant, state, orientation);
+    uint32 type = kVX9ModelResourceType, group = kVX9FallbackModelGroup;
+    std::vector<uint32> ids;
+    cVX9ModelMakerUtility::GetAllModelInstanceIDs(
+        ids, nullptr, occupant, zoom, rotation, orientation,
+        cVX9ModelMakerUtility::HasProperty(occupant, kVX9PropertyIgnoreOrientation), state, &type, &group);
+    for (uint32 id : ids) {
+        if (id == 0)
+            continue;
+        cIKWPersistResource* resource = nullptr;
+        if (!mResourceManager->GetResource(cKWPersistResourceKey(type, group, id), kIKWPersistResourceIID,
+                                           reinterpret_cast<void**>(&resource), 0, nullptr) ||
+            resource == nullptr)
+            continue;
+        if (!mResourceSet.insert(resource).second)
+            resource->Release();
+    }
+}
+
+void cVX9ModelBackgroundLoader::ClearResourceSet() {
+    cJNLock lock(mLock);
+    for (cIKWPersistResource* resource : mResourceSet)
+        resource->Release();
+    mResourceSet.clear();
+}
+
+void cVX9ModelBackgroundLoader::AddMainThreadMessage(eMainThreadMessageID message) {
+    mMessages.push_back(message);
+    mMessagesWaiting.store(true, std::memory_order_release);
+}
+
+// ---- Loads, from the main thread ----
+
+void cVX9ModelBackgroundLoader::StartLoadingForZoomAndRotation(int32 zoom, int32 rotation,
+                                                               const VX9Rect<int32>& cellRect,
+                                                               const VX9Point<int32>& centreCell) {
+    cJNLock lock(mLock);
+    const uint32 tuning = GetCurrentTuning();
+    if (tuning != mCurrentTuning) {
+        mCurrentTuning = tuning;
+        ReadTunableValues();
+    }
+    mTasks.clear();
+    mProgress = 0.0f;
+    ClearResourceSet();
+    mLoadedCells.clear();
+    mZoom = std::clamp<int32>(zoom, 0, 4);
+    mRotation = std::clamp<int32>(rotation, 0, 3);
+    const uint32 width = mClient ? mClient->GetViewportWidth() : 0;
+    mExpectedRadius = static_cast<int32>(static_cast<float>(width) * kLoaderRadiusPerPixel[mZoom]);
+    if (mFilter)
+        mFilter->SetZoomAndRotation(mZoom, mRotation);
+    if (mClient == nullptr || !mClient->HasView())
+        return;
+    tTask task;
+    task.cellRect = cellRect;
+    task.centreCell = centreCell;
+    mTasks.push_back(task);
+    AddMainThreadMessage(kPauseSimulation);
+    if (mThreadState.load() == kThreadSuspended)
+        ResumeThread();
+    Wake();
+}
+
+void cVX9ModelBackgroundLoader::RefocusLoadToNewViewLocation(const VX9Rect<int32>& cellRect,
+                                                             const VX9Point<int32>& centreCell) {
+    cJNLock lock(mLock);
+    for (tTask& task : mTasks) {
+        if (task.kind != 0)
+            continue;
+        task.progress = 0.0f;
+        task.cellRect = cellRect;
+        task.centreCell = centreCell;
+        mLoadedCells.clear();
+        if (&task == &mTasks.front() && task.state != 0) {
+            // The spiral belongs to the front task: restart it on the new rectangle and centre.
+            const uint32 state = task.state;
+            BeginLoadTask(task);
+            task.state = state;
+        }
+        break;
+    }
+    Wake();
+}
+
+void cVX9ModelBackgroundLoader::CancelAllLoadTasks() {
+    cJNLock lock(mLock);
+    mTasks.clear();
+    mLoadedCells.clear();
+    ClearResourceSet();
+}
+
+void cVX9ModelBackgroundLoader::ResumeLoading() {
+    mLoadingSuspended.store(false, std::memory_order_relaxed);
+    Wake();
+}
+
+void cVX9ModelBackgroundLoader::SimHiddenPause() {
+    if (mSimHiddenPaused)
+        return;
+    if (mSimulator)
+        mSimulator->HiddenPause();
+    mSimHiddenPaused = true;
+}
+
+void cVX9ModelBackgroundLoader::SimHiddenResume() {
+    if (!mSimHiddenPaused)
+        return;
+    if (mSimulator)
+        mSimulator->HiddenResume();
+    mSimHiddenPaused = false;
+}
+
+void cVX9ModelBackgroundLoader::ExpandLoadRect(VX9Rect<int32>& cellRect, int32 zoom) const {
+    const int32 z = std::clamp<int32>(zoom, 0, 4);
+    uint32 total = 0, freeMegabytes = 0;
+    if (!VX9GetSystemMemory(total, freeMegabytes))
+        freeMegabytes = 0;
+    const double byMemory = static_cast<double>(freeMegabytes) * mTunables.marginPerFreeMegabyte[z];
+    int64 margin = std::isfinite(byMemory) ? static_cast<int64>(std::clamp(byMemory, 0.0, 1.0e6)) : 0;
+    margin = std::max<int64>(margin, mTunables.leastMargin[z]);
+    margin = std::min<int64>(margin, 1 << 20);
+    const int32 m = static_cast<int32>(margin);
+    cellRect.left -= m;
+    cellRect.top -= m;
+    cellRect.right += m;
+    cellRect.bottom += m;
+}
+
+// ---- The main thread's message pass ----
+
+void cVX9ModelBackgroundLoader::ProcessBackgroundThreadToMainThreadCommunications() {
+    if (!mMessagesWaiting.load(std::memory_order_acquire))
+        return;
+    cJNLock lock(mLock);
+    mMainPassStart = LoaderNow();
+    bool stopped = false;
+    bool drained = false;
+    for (size_t i = 0; i < mMessages.size() && !stopped; ++i) {
+        switch (mMessages[i]) {
+        case kCellsLoaded:
+            if (!mLoadedCells.empty()) {
+                const bool wasFull = mLoadedCells.size() >= mTunables.maxWaitingCells;
+                stopped = !ProcessLoadedCells();
+                drained = drained || wasFull;
+            }
+            break;
+        case kZoomLevelLoaded:
+            if (mClient)
+                mClient->LoadForZoomLevelCompleted(mZoom);
+            break;
+        case kThreadIdle:
+            // The worker then waits until a load or the stop wakes it. (The platform's thread
+            // suspension would only put the calling main thread to sleep for 50 ms.)
+            if (mTasks.empty() && mThreadState.load() != kThreadSuspended)
+                mThreadState.store(kThreadSuspended);
+            break;
+        case kPauseSimulation:
+            SimHiddenPause();
+            break;
+        case kResumeSimulation:
+            SimHiddenResume();
+            break;
+        }
+    }
+    if (!stopped) {
+        mMessages.clear();
+        mMessagesWaiting.store(false, std::memory_order_release);
+    }
+    mLongestPass = std::max(mLongestPass, LoaderNow() - mMainPassStart);
+    // A worker that stopped on a full queue goes on now rather than after its sleep.
+    if (drained)
+        Wake();
+}
+
+bool cVX9ModelBackgroundLoader::ProcessLoadedCells() {
+    const float progress = FrontProgress();
+    const float cellLimit = mTunables.cellsBeforeTimeCheck.GetOutputValue(progress);
+    const float timeLimit = mTunables.mainThreadMicroseconds.GetOutputValue(progress);
+    size_t handled = 0;
+    for (const VX9Point<int32>& cell : mLoadedCells) {
+        if (mOccupantManager && mClient) {
+            tVX9OccupantList occupants;
+            const int32 at[2] = {cell.x, cell.y};
+            mOccupantManager->GetOccupantsByStandardCityCells(occupants, at, at, mFilter, 0xFFFFFFFF);
+            for (cIVX9Occupant* occupant : occupants)
+                mClient->LoadOccupantModelsForZoomAndRotation(occupant, mZoom, mRotation);
+            mOccupantManager->ReleaseOccupantList(occupants);
+        }
+        ++handled;
+        if (static_cast<float>(handled) > cellLimit && static_cast<float>(LoaderNow() - mMainPassStart) > timeLimit)
+            break;
+    }
+    mLoadedCells.erase(mLoadedCells.begin(), mLoadedCells.begin() + static_cast<ptrdiff_t>(handled));
+    return mLoadedCells.empty();
+}
+
+// ---- Queries under the lock ----
+
+bool cVX9ModelBackgroundLoader::HasTasks() {
+    cJNLock lock(mLock);
+    return !mTasks.empty();
+}
+
+float cVX9ModelBackgroundLoader::GetProgress() {
+    cJNLock lock(mLock);
+    return mProgress;
+}
+
+size_t cVX9ModelBackgroundLoader::LoadedCellCount() {
+    cJNLock lock(mLock);
+    return mLoadedCells.size();
+}
+
+size_t cVX9ModelBackgroundLoader::ResourceSetSize() {
+    cJNLock lock(mLock);
+    return mResourceSet.size();
+}
+
+std::vector<cVX9ModelBackgroundLoader::eMainThreadMessageID> cVX9ModelBackgroundLoader::PendingMessages() {
+    cJNLock lock(mLock);
+    return mMessages;
+}

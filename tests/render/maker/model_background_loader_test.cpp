@@ -1,0 +1,375 @@
+// The background loader on its worker thread: the spiral walk and its hand-over to the main thread,
+// the hidden pause, the edge cases of rectangles and centres, suspension, the full queue, a message
+// pass that stops inside its cells, tuning from the exemplar, and a stop that does not wait out
+// the worker's sleep.
+#include <chrono>
+#include <thread>
+
+#include "city/city/vx9_city_component.h"
+#include "city/simulator/vx9_simulator.h"
+#include "maker_world.h"
+#include "occupants/props/vx9_prop_occupant.h"
+#include "props/vx_property.h"
+#include "render/loader/vx9_model_background_loader.h"
+
+namespace {
+
+using namespace makertest;
+using Loader = cVX9ModelBackgroundLoader;
+
+// The model maker's part: records what the loader hands over and marks each occupant made for
+// the view, as the maker does.
+class RecordingClient final : public cIVX9ModelLoaderClient {
+public:
+    void LoadOccupantModelsForZoomAndRotation(cIVX9Occupant* o, int32 zoom, int32 rotation) override {
+        loaded.push_back(o);
+        cIVX93DPlaceableObject* p = o->GetOrCreatePlaceableObject();
+        p->SetZoomLevelsCreatedFor(1u << zoom);
+        p->SetRotationsCreatedFor(1u << rotation);
+    }
+    void LoadForZoomLevelCompleted(int32 zoom) override { completed.push_back(zoom); }
+    bool HasView() const override { return view; }
+    uint32 GetViewportWidth() const override { return 1024; }
+
+    std::vector<cIVX9Occupant*> loaded;
+    std::vector<int32> completed;
+    bool view = true;
+};
+
+class BackgroundLoader : public StarterModelWorld {
+protected:
+    BackgroundLoader() {
+        manager = new cVX9OccupantManager;
+        manager->AddRef();
+        manager->SetCitySize(32 * 16.0f, 32 * 16.0f);
+        manager->Init();
+        QP::spOccupantManager = manager;
+        simulator = new cVX9Simulator;
+        simulator->AddRef();
+        QP::spSimulator = simulator;
+        houses = KindProperties(kHouse);
+        // One small occupant in the middle of each cell (x, x) and (x, 31 - x).
+        for (int32 x = 0; x < 32; ++x)
+            for (int32 z : {x, 31 - x}) {
+                auto* o = new MakerOccupant(kVX9OccupantTypeBuilding, houses, x * 16 + 8.0f, z * 16 + 8.0f, 2);
+                o->AddRef();
+                manager->InsertOccupant(o, 0);
+                occupants.push_back(o);
+            }
+    }
+    ~BackgroundLoader() override {
+        loader = nullptr;
+        for (MakerOccupant* o : occupants)
+            o->Release();
+        manager->Shutdown();
+        manager->Release();
+        QP::spOccupantManager = nullptr;
+        QP::spSimulator = nullptr;
+        simulator->Release();
+        houses->Release();
+    }
+
+    void Start() {
+        loader = new Loader;
+        ASSERT_TRUE(loader->Init(&client));
+    }
+
+    // Waits until the worker has no task left (10 s at most).
+    bool WaitIdle() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (loader->HasTasks()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    cVX9OccupantManager* manager = nullptr;
+    cVX9Simulator* simulator = nullptr;
+    cVXPropertyHolder* houses = nullptr;
+    std::vector<MakerOccupant*> occupants;
+    RecordingClient client;
+    // Runs the main thread's passes until the load is walked and every cell handed over.
+    bool Drain() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (loader->HasTasks() || loader->LoadedCellCount() != 0 || !loader->PendingMessages().empty()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            loader->ProcessBackgroundThreadToMainThreadCommunications();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    cJNAutoRefCount<Loader> loader;
+};
+
+TEST_F(BackgroundLoader, WalksTheRectangleAndHandsItsOccupantsToTheMainThread) {
+    Start();
+    loader->StartLoadingForZoomAndRotation(3, 1, VX9Rect<int32>(4, 4, 11, 11), VX9Point<int32>(6, 6));
+    ASSERT_TRUE(WaitIdle());
+    // The worker fetched the one model the houses use, and holds it until the next load.
+    EXPECT_EQ(loader->ResourceSetSize(), 1u);
+    loader->ProcessBackgroundThreadToMainThreadCommunications();
+    EXPECT_EQ(client.completed, std::vector<int32>{3});
+    EXPECT_FALSE(simulator->IsHiddenPaused()) << "paused at the start, resumed at the end";
+    // The diagonal x = z crosses the 8 x 8 rectangle in 8 cells (the other one misses it).
+    std::vector<cIVX9Occupant*> want;
+    for (MakerOccupant* o : occupants) {
+        VX9Rect<int32> c;
+        o->GetBoundingCityCells(c);
+        if (c.left >= 4 && c.left <= 11 && c.top >= 4 && c.top <= 11)
+            want.push_back(o);
+    }
+    std::sort(want.begin(), want.end());
+    std::vector<cIVX9Occupant*> got = client.loaded;
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(want.size(), 8u);
+    // Spiral order: the centre's occupant comes first.
+    ASSERT_FALSE(client.loaded.empty());
+    float p[3];
+    client.loaded.front()->GetPosition(p);
+    EXPECT_EQ(p[0], 6 * 16 + 8.0f);
+    EXPECT_EQ(p[2], 6 * 16 + 8.0f);
+    // A second load of the same view finds every occupant made already.
+    client.loaded.clear();
+    loader->StartLoadingForZoomAndRotation(3, 1, VX9Rect<int32>(4, 4, 11, 11), VX9Point<int32>(6, 6));
+    ASSERT_TRUE(WaitIdle());
+    loader->ProcessBackgroundThreadToMainThreadCommunications();
+    EXPECT_TRUE(client.loaded.empty());
+    EXPECT_EQ(loader->ResourceSetSize(), 0u) << "nothing fetched for occupants already made";
+}
+
+TEST_F(BackgroundLoader, EdgeCasesOfTheRectangleAndCentre) {
+    Start();
+    // A centre outside the rectangle: finished at the first batch, no cell, messages 1 and 4.
+    loader->StartLoadingForZoomAndRotation(0, 0, VX9Rect<int32>(4, 4, 11, 11), VX9Point<int32>(20, 20));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(loader->LoadedCellCount(), 0u);
+    // (Idle notices of the worker's earlier cycles left aside.)
+    std::vector<Loader::eMainThreadMessageID> messages = loader->PendingMessages();
+    std::erase(messages, Loader::kThreadIdle);
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(std::vector<Loader::eMainThreadMessageID>(messages.begin(), messages.begin() + 3),
+              (std::vector<Loader::eMainThreadMessageID>{Loader::kPauseSimulation, Loader::kZoomLevelLoaded,
+                                                          Loader::kResumeSimulation}));
+    loader->ProcessBackgroundThreadToMainThreadCommunications();
+    EXPECT_TRUE(client.loaded.empty());
+    EXPECT_EQ(client.completed, std::vector<int32>{0});
+
+    // x2 below x1: the walk covers the one column x = 9 from z 0 to 31, whose two occupants are
+    // at (9, 9) and (9, 22).
+    loader->StartLoadingForZoomAndRotation(0, 0, VX9Rect<int32>(9, 0, 3, 31), VX9Point<int32>(9, 15));
+    ASSERT_TRUE(WaitIdle());
+    loader->ProcessBackgroundThreadToMainThreadCommunications();
+    ASSERT_EQ(client.loaded.size(), 2u);
+    for (cIVX9Occupant* o : client.loaded) {
+        float p[3];
+        o->GetPosition(p);
+        EXPECT_EQ(p[0], 9 * 16 + 8.0f);
+    }
+
+    // Without a city view nothing is queued and no pause is asked for.
+    client.view = false;
+    loader->StartLoadingForZoomAndRotation(1, 0, VX9Rect<int32>(0, 0, 31, 31), VX9Point<int32>(5, 5));
+    EXPECT_FALSE(loader->HasTasks());
+    EXPECT_TRUE(loader->PendingMessages().empty() ||
+                loader->PendingMessages().back() != Loader::kPauseSimulation);
+}
+
+// The idle notice lets the worker wait for the next load; it must not put the main thread to sleep
+// (the platform's thread suspension sleeps its caller for 50 ms).
+TEST_F(BackgroundLoader, AnIdleWorkerDoesNotHoldUpTheMainThread) {
+    Start();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (loader->PendingMessages().empty() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(loader->PendingMessages().front(), Loader::kThreadIdle);
+    loader->ProcessBackgroundThreadToMainThreadCommunications();
+    EXPECT_EQ(loader->GetThreadState(), uint32(Loader::kThreadSuspended));
+    EXPECT_LT(loader->LongestMainThreadPass(), 30000u);
+    // A new load wakes it.
+    loader->StartLoadingForZoomAndRotation(0, 0, VX9Rect<int32>(0, 0, 3, 3), VX9Point<int32>(1, 1));
+    EXPECT_EQ(loader->GetThreadState(), uint32(Loader::kThreadResumed));
+    ASSERT_TRUE(Drain());
+    EXPECT_EQ(client.completed, std::vector<int32>{0});
+}
+
+TEST_F(BackgroundLoader, SuspendedLoadingWalksNothingUntilResumed) {
+    Start();
+    loader->SuspendLoading();
+    loader->StartLoadingForZoomAndRotation(2, 0, VX9Rect<int32>(0, 0, 31, 31), VX9Point<int32>(16, 16));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(loader->HasTasks());
+    EXPECT_EQ(loader->LoadedCellCount(), 0u);
+    loader->ProcessBackgroundThreadToMainThreadCommunications();
+    EXPECT_TRUE(simulator->IsHiddenPaused()) << "the pause holds while nothing loads";
+    loader->ResumeLoading();
+    ASSERT_TRUE(Drain());
+    EXPECT_EQ(client.loaded.size(), occupants.size());
+    EXPECT_FALSE(simulator->IsHiddenPaused());
+}
+
+TEST_F(BackgroundLoader, TuningFromTheExemplarAndAFullQueue) {
+    // Tuning 1 (the default loader speed): at most 10 waiting cells, the main thread handles one
+    // cell and then looks at a time limit of 0, so each pass takes a single cell... after the
+    // first (the count must exceed the limit); margins for zooms 0 and 1 only.
+    cJNAutoRefCount<cVXResExemplar> tuning = CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup,
+                                                            kVX9LoaderTuningInstance + 1);
+    tuning->AddProperty(0x0B579C2A, 10u, false);
+    const float cellLimit[] = {0, 1};
+    const float timeLimit[] = {0, 0};
+    for (auto [id, values] : {std::pair{0x0B579C24u, cellLimit}, std::pair{0x0B579C23u, timeLimit}}) {
+        cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
+        p->RefFloat32(values, 2);
+        tuning->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
+    }
+    AddWords(*static_cast<cVXPropertyHolder*>(tuning->AsIVXPropertyHolder()), 0x0B579C28, {20, 30});
+    Start();
+    EXPECT_EQ(loader->Tunables().maxWaitingCells, 10u);
+    VX9Rect<int32> r(10, 10, 12, 12);
+    loader->ExpandLoadRect(r, 1);
+    EXPECT_EQ(r, VX9Rect<int32>(-20, -20, 42, 42)) << "zoom 1's margin from the exemplar";
+    r = VX9Rect<int32>(10, 10, 12, 12);
+    loader->ExpandLoadRect(r, 4);
+    EXPECT_EQ(r, VX9Rect<int32>(6, 6, 16, 16)) << "zoom 4 keeps its default of 4";
+
+    loader->StartLoadingForZoomAndRotation(0, 0, VX9Rect<int32>(0, 0, 31, 31), VX9Point<int32>(16, 16));
+    // The worker stops at 10 waiting cells and waits for the main thread.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (loader->LoadedCellCount() < 10 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(loader->LoadedCellCount(), 10u);
+    EXPECT_TRUE(loader->HasTasks());
+    // Each pass stops inside its cells after two and keeps its messages for the next pass.
+    loader->ProcessBackgroundThreadToMainThreadCommunications();
+    EXPECT_FALSE(loader->PendingMessages().empty()) << "the queue is kept when cells remain";
+    // Passes until the whole city is walked.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((loader->HasTasks() || loader->LoadedCellCount() != 0 || client.completed.empty()) &&
+           std::chrono::steady_clock::now() < end) {
+        loader->ProcessBackgroundThreadToMainThreadCommunications();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(client.loaded.size(), occupants.size());
+    EXPECT_EQ(client.completed, std::vector<int32>{0});
+    EXPECT_GE(loader->GetProgress(), 0.0f) << "progress never goes below 0";
+}
+
+// The vehicle manager's face that says whether the player drives.
+class Driving final : public cIVX9DrivingModeSource {
+public:
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != kIVX9DrivingModeSourceIID && iid != kIKWUnknownIID)
+            return false;
+        *out = static_cast<cIVX9DrivingModeSource*>(this);
+        return true;
+    }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    bool IsDrivingMode() const override { return driving; }
+    bool driving = false;
+};
+
+TEST_F(BackgroundLoader, EnteringDrivingModeSelectsTuningThreeAtTheNextLoad) {
+    cJNAutoRefCount<cVXResExemplar> drive = CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup,
+                                                           kVX9LoaderTuningInstance + 3);
+    drive->AddProperty(0x0B579C2A, 7u, false);
+    Driving vehicles;
+    QP::spVehicleManager = reinterpret_cast<cIVX9VehicleManager*>(static_cast<cIKWUnknown*>(&vehicles));
+    Start();
+    EXPECT_EQ(loader->GetCurrentTuning(), 1u) << "the loader speed's default without render options";
+    EXPECT_EQ(loader->Tunables().maxWaitingCells, 1000u);
+    vehicles.driving = true;
+    EXPECT_EQ(loader->Tunables().maxWaitingCells, 1000u) << "read again only when a load starts";
+    loader->StartLoadingForZoomAndRotation(0, 0, VX9Rect<int32>(0, 0, 3, 3), VX9Point<int32>(1, 1));
+    EXPECT_EQ(loader->Tunables().maxWaitingCells, 7u);
+    ASSERT_TRUE(Drain());
+    loader->Shutdown();
+    QP::spVehicleManager = nullptr;
+}
+
+TEST_F(BackgroundLoader, StopWakesASleepingWorkerAndShutdownResumesTheSimulation) {
+    // Five seconds between cycles while a task is queued.
+    cJNAutoRefCount<cVXResExemplar> tuning = CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup,
+                                                            kVX9LoaderTuningInstance + 1);
+    const float sleep[] = {0, 5000000};
+    cJNAutoRefCount<cVXProperty> p(new cVXProperty(0x0B579C22));
+    p->RefFloat32(sleep, 2);
+    tuning->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
+    const float budget[] = {0, 1};
+    cJNAutoRefCount<cVXProperty> b(new cVXProperty(0x0B579C27));
+    b->RefFloat32(budget, 2);
+    tuning->AddProperty(static_cast<cIVXProperty*>(b.get()), false);
+    const float cycle[] = {0, 0};
+    cJNAutoRefCount<cVXProperty> c(new cVXProperty(0x0B579C21));
+    c->RefFloat32(cycle, 2);
+    tuning->AddProperty(static_cast<cIVXProperty*>(c.get()), false);
+    Start();
+    loader->StartLoadingForZoomAndRotation(0, 0, VX9Rect<int32>(0, 0, 31, 31), VX9Point<int32>(16, 16));
+    while (loader->LoadedCellCount() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    loader->ProcessBackgroundThreadToMainThreadCommunications();
+    ASSERT_TRUE(simulator->IsHiddenPaused());
+    ASSERT_TRUE(loader->HasTasks()) << "one batch a cycle, then a long sleep";
+    const auto before = std::chrono::steady_clock::now();
+    loader->Shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3))
+        << "the stop did not wait out the five-second sleep";
+    EXPECT_FALSE(simulator->IsHiddenPaused());
+}
+
+// The game's own props: the worker takes and drops references to them through the occupant
+// manager while the main thread does the same (as the messages that carry them do), so their
+// reference counts must be atomic.
+TEST_F(BackgroundLoader, RealPropsCountReferencesFromBothThreads) {
+    VX9SetPlaceableObjectMaker([]() -> cIVX93DPlaceableObject* {
+        auto* p = new MakerPlaceable;
+        p->AddRef();
+        return p;
+    });
+    std::vector<cVX9PropOccupant*> props;
+    for (int32 i = 0; i < 256; ++i) {
+        auto* prop = new cVX9PropOccupant;
+        prop->AddRef();
+        prop->SetPropType(0x5100);
+        const float x = (i % 16) * 16.0f + 4.0f, z = (i / 16) * 16.0f + 4.0f;
+        const float lo[3] = {x, 0, z}, hi[3] = {x + 8, 4, z + 8};
+        prop->SetBoundingBox(lo, hi);
+        AddWords(*prop, kVX9ModelKeySingle, {kVX9ModelResourceType, kStarterGroup, kSignPost});
+        ASSERT_TRUE(manager->InsertOccupant(prop, 0));
+        props.push_back(prop);
+    }
+    // One batch of eight cells a cycle and a millisecond between cycles, so that the walk spans
+    // many cycles with the main thread busy in between.
+    cJNAutoRefCount<cVXResExemplar> tuning = CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup,
+                                                            kVX9LoaderTuningInstance + 1);
+    for (auto [id, value] : {std::pair{0x0B579C21u, 0.0f}, std::pair{0x0B579C22u, 1000.0f}}) {
+        const float curve[] = {0, value};
+        cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
+        p->RefFloat32(curve, 2);
+        tuning->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
+    }
+    Start();
+    loader->StartLoadingForZoomAndRotation(0, 0, VX9Rect<int32>(0, 0, 15, 15), VX9Point<int32>(8, 8));
+    while (loader->HasTasks())
+        for (cVX9PropOccupant* prop : props) {
+            prop->AddRef();
+            prop->Release();
+        }
+    ASSERT_TRUE(Drain());
+    std::vector<cIVX9Occupant*> got = client.loaded;
+    std::erase_if(got, [](cIVX9Occupant* o) { return o->GetType() != kVX9OccupantTypeProp; });
+    EXPECT_EQ(got.size(), props.size());
+    loader->Shutdown();
+    for (cVX9PropOccupant* prop : props) {
+        manager->RemoveOccupant(prop, true, 0);
+        prop->Release();
+    }
+    VX9SetPlaceableObjectMaker(nullptr);
+}
+
+} // namespace

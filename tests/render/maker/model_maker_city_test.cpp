@@ -1,0 +1,288 @@
+// A city of 10,000 buildings, trees and sign posts from the starter models, seen through the
+// model maker and its background loader: models exist exactly for the occupants inside the load
+// rectangle, scrolling and zooming load the new area on the worker and unloading empties the rest,
+// and the loaded set does not depend on the worker's timing.
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+#include "framework/messages/jn_message2_standard.h"
+#include "maker_world.h"
+#include "render/loader/vx9_model_background_loader.h"
+#include "render/maker/vx9_model_maker.h"
+
+namespace {
+
+using namespace makertest;
+
+constexpr int32 kCityCells = 128; // 2048 x 2048 world units
+
+class MakerCity : public StarterModelWorld {
+protected:
+    MakerCity() {
+        manager = new cVX9OccupantManager;
+        manager->AddRef();
+        manager->SetCitySize(kCityCells * 16.0f, kCityCells * 16.0f);
+        manager->Init();
+        QP::spOccupantManager = manager;
+        kinds[0] = KindProperties(kHouse);
+        // Trees show a sign post as their far stand-in at levels 0 and 1, so a zoom across that
+        // boundary rebuilds them.
+        kinds[1] = new cVXPropertyHolder;
+        kinds[1]->AddRef();
+        AddWords(*kinds[1], kVX9ModelKeyPerLevel,
+                 {kVX9ModelResourceType, kStarterGroup, kSignPost, kSignPost, kTree, kTree, kTree});
+        kinds[2] = KindProperties(kSignPost);
+    }
+    ~MakerCity() override {
+        if (maker) {
+            maker->Shutdown();
+            maker->Release();
+        }
+        cVX9ModelBackgroundLoader::SetClock(nullptr);
+        // The models hold their occupant: empty the sets first, as the occupants' shutdown does.
+        for (MakerOccupant* o : occupants)
+            if (o->placeable())
+                o->placeable()->RemoveAll();
+        for (MakerOccupant* o : occupants)
+            o->Release();
+        manager->Shutdown();
+        manager->Release();
+        QP::spOccupantManager = nullptr;
+        for (cVXPropertyHolder* k : kinds)
+            k->Release();
+    }
+
+    // Fills the city with `count` occupants at places drawn from a fixed sequence: a third each
+    // of houses (two cells wide), trees and sign posts.
+    void Populate(int32 count) {
+        uint32 seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return seed >> 8;
+        };
+        const uint32 types[3] = {kVX9OccupantTypeBuilding, kVX9OccupantTypeFlora, kVX9OccupantTypeProp};
+        for (int32 i = 0; i < count; ++i) {
+            const int32 kind = i % 3;
+            const float half = kind == 0 ? 12.0f : 4.0f;
+            const float x = 16.0f + static_cast<float>(next() % ((kCityCells - 2) * 16));
+            const float z = 16.0f + static_cast<float>(next() % ((kCityCells - 2) * 16));
+            auto* o = new MakerOccupant(types[kind], kinds[kind], x, z, half);
+            o->AddRef();
+            ASSERT_TRUE(manager->InsertOccupant(o, 0));
+            occupants.push_back(o);
+        }
+    }
+
+    void MakeMaker(bool background) {
+        maker = new cVX9ModelMaker;
+        maker->AddRef();
+        maker->SetView(&view);
+        maker->SetBackgroundLoading(background);
+        maker->SetCityCells(kCityCells, kCityCells);
+        ASSERT_TRUE(maker->Init());
+        maker->DoPostCityInit();
+    }
+
+    // Ticks until the background load is done (or 60 s have passed), as the view's animation
+    // tick would; the longest message pass is the longest a frame waited on loading.
+    void TickUntilLoaded() {
+        cVX9ModelBackgroundLoader* loader = maker->GetBackgroundLoader();
+        ASSERT_NE(loader, nullptr);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (maker->IsBackgroundLoadRunning() || loader->HasTasks() || loader->LoadedCellCount() != 0) {
+            ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the load never finished";
+            maker->DoAnimationTick(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        maker->DoAnimationTick(1);
+    }
+
+    // The camera control's notices, as the message server delivers them.
+    void Send(uint32 type, void* first = nullptr, void* second = nullptr) {
+        cJNAutoRefCount<cJNMessage2Standard> m(new cJNMessage2Standard);
+        m->SetType(type);
+        m->SetVoid1(first);
+        m->SetVoid2(second);
+        maker->DoMessage(m.get());
+    }
+
+    void Scroll(const VX9Rect<int32>& cells) {
+        view.cells = cells;
+        Send(kVX9MsgViewScrolled);
+    }
+
+    // The first notice of a zoom change, then the second once the view has settled.
+    void Zoom(int32 zoom) {
+        int32 from[2] = {view.zoom, view.rotation};
+        int32 to[2] = {zoom, view.rotation};
+        view.zoom = zoom;
+        Send(kVX9MsgZoomRotationChanged, from, to);
+        Send(kVX9MsgZoomRotationSettled, from, to);
+    }
+
+    // The resource of a starter model, to compare with an instance's own.
+    cIY3DResModel* Model(uint32 instance) {
+        cIY3DResModel* model = nullptr;
+        rm->GetResource(cKWPersistResourceKey(kVX9ModelResourceType, kStarterGroup, instance), kIY3DResModelIID,
+                        reinterpret_cast<void**>(&model), 0, nullptr);
+        if (model)
+            model->Release(); // the cache keeps it
+        return model;
+    }
+
+    static bool Overlaps(const VX9Rect<int32>& a, const VX9Rect<int32>& b) {
+        return a.right >= b.left && a.left <= b.right && a.bottom >= b.top && a.top <= b.bottom;
+    }
+
+    // Every occupant inside the load rectangle has its model for the zoom; the count of those
+    // outside that still hold models is returned.
+    int32 CheckInsideLoaded(int32 zoom) {
+        cIY3DResModel* signPost = Model(kSignPost);
+        cIY3DResModel* tree = Model(kTree);
+        const VX9Rect<int32> load = maker->GetModelLoadRect();
+        int32 outsideWithModels = 0;
+        for (MakerOccupant* o : occupants) {
+            VX9Rect<int32> cells;
+            o->GetBoundingCityCells(cells);
+            MakerPlaceable* p = o->placeable();
+            const uint32 models = p ? p->GetModelCount() : 0;
+            if (Overlaps(cells, load)) {
+                EXPECT_EQ(models, 1u) << "occupant at cells " << cells.left << "," << cells.top;
+                if (models == 1 && o->GetType() == kVX9OccupantTypeFlora) {
+                    cJNAutoRefCount<cIY3DModelInstance> instance;
+                    EXPECT_TRUE(p->models[0]->QueryInterface(kIY3DModelInstanceIID, instance.AsPPVoidParam()));
+                    EXPECT_EQ(instance ? instance->GetResModel() : nullptr, zoom < 2 ? signPost : tree) << "the tree level";
+                }
+            } else if (models != 0) {
+                ++outsideWithModels;
+            }
+        }
+        return outsideWithModels;
+    }
+
+    // Which occupants hold models, with their masks.
+    std::vector<uint32> Snapshot() const {
+        std::vector<uint32> s;
+        for (MakerOccupant* o : occupants) {
+            MakerPlaceable* p = o->placeable();
+            s.push_back(p ? (p->GetModelCount() << 16) | (p->GetZoomLevelsCreatedFor() << 4) |
+                                p->GetRotationsCreatedFor()
+                          : 0xFFFFFFFF);
+        }
+        return s;
+    }
+
+    cVX9OccupantManager* manager = nullptr;
+    cVXPropertyHolder* kinds[3] = {};
+    std::vector<MakerOccupant*> occupants;
+    MakerView view;
+    cVX9ModelMaker* maker = nullptr;
+};
+
+TEST_F(MakerCity, TenThousandOccupantsLoadAndUnloadWithTheView) {
+    Populate(10000);
+    view.zoom = 2;
+    view.cells = VX9Rect<int32>(20, 20, 40, 36);
+    MakeMaker(true);
+    // The loader's least margin at zoom 2 is 6 cells around the visible area.
+    EXPECT_EQ(maker->GetModelLoadRect(), VX9Rect<int32>(14, 14, 47, 43));
+    EXPECT_EQ(CheckInsideLoaded(2), 0) << "only the load rectangle is made at start";
+
+    // Scroll far away: the worker walks the new area and the main thread makes its models.
+    Scroll(VX9Rect<int32>(80, 70, 100, 86));
+    EXPECT_EQ(maker->GetModelLoadRect(), VX9Rect<int32>(74, 64, 107, 93));
+    TickUntilLoaded();
+    EXPECT_GT(CheckInsideLoaded(2), 0) << "the old area keeps its models until unloading";
+    // Little free memory and a changed view: the application timer unloads the rest.
+    maker->UnloadUnnecessaryModels();
+    EXPECT_EQ(CheckInsideLoaded(2), 0);
+
+    // Zoom in: the load rectangle shrinks to the zoom's margin and the models are made anew for
+    // zoom 4 around the view.
+    // (The load rectangle keeps the old zoom's margin until the view next moves.)
+    Zoom(4);
+    EXPECT_EQ(maker->GetZoom(), 4);
+    EXPECT_EQ(maker->GetModelLoadRect(), VX9Rect<int32>(74, 64, 107, 93));
+    TickUntilLoaded();
+    Scroll(VX9Rect<int32>(82, 72, 94, 80));
+    EXPECT_EQ(maker->GetModelLoadRect(), VX9Rect<int32>(78, 68, 99, 85)) << "zoom 4's margin is 4 cells";
+    TickUntilLoaded();
+    maker->UnloadUnnecessaryModels();
+    EXPECT_EQ(CheckInsideLoaded(4), 0);
+
+    // Zooming out to 0 rebuilds the trees as their far stand-in; a scroll then widens the
+    // rectangle to zoom 0's margin of 8 cells and loads the ring around it.
+    Zoom(0);
+    TickUntilLoaded();
+    Scroll(VX9Rect<int32>(60, 50, 100, 80));
+    EXPECT_EQ(maker->GetModelLoadRect(), VX9Rect<int32>(52, 42, 109, 89));
+    TickUntilLoaded();
+    maker->UnloadUnnecessaryModels();
+    EXPECT_EQ(CheckInsideLoaded(0), 0);
+
+    const uint64 longest = maker->GetBackgroundLoader()->LongestMainThreadPass();
+    std::printf("[ city ] longest main-thread loading pass: %llu us\n", static_cast<unsigned long long>(longest));
+    RecordProperty("longest_main_thread_pass_us", std::to_string(longest));
+}
+
+TEST_F(MakerCity, WithPlentyOfFreeMemoryNothingIsUnloaded) {
+    Populate(2000);
+    MakerMemory::free = 4096;
+    MakeMaker(true);
+    Scroll(VX9Rect<int32>(80, 70, 100, 86));
+    TickUntilLoaded();
+    const std::vector<uint32> before = Snapshot();
+    maker->UnloadUnnecessaryModels();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(maker->HasViewChanged()) << "the flag is consumed";
+}
+
+// The worker's timing decides only when cells arrive, never which models exist: a run with a
+// clock that makes every cycle end after one batch and one that never ends a cycle give the same
+// set, and so does loading without the worker.
+uint64 gFastClock = 0;
+uint64 RacingClock() {
+    return gFastClock += 1000000;
+}
+
+TEST_F(MakerCity, TheSameViewLoadsTheSameModelsWhateverTheTiming) {
+    Populate(3000);
+    // 48 MB installed: without the worker the radius around the view is 6 cells at zooms 2 and 3,
+    // the worker's least margin at those zooms.
+    MakerMemory::total = 48;
+    auto run = [this](int mode) {
+        if (mode == 1)
+            cVX9ModelBackgroundLoader::SetClock(&RacingClock);
+        view.zoom = 2;
+        view.cells = VX9Rect<int32>(20, 20, 40, 36);
+        MakeMaker(mode != 2);
+        Scroll(VX9Rect<int32>(60, 50, 80, 66));
+        if (mode != 2)
+            TickUntilLoaded();
+        Zoom(3);
+        if (mode != 2)
+            TickUntilLoaded();
+        maker->UnloadUnnecessaryModels();
+        std::vector<uint32> s = Snapshot();
+        maker->Shutdown();
+        maker->Release();
+        maker = nullptr;
+        cVX9ModelBackgroundLoader::SetClock(nullptr);
+        for (MakerOccupant* o : occupants)
+            if (o->placeable())
+                o->placeable()->RemoveAll();
+        return s;
+    };
+    const std::vector<uint32> steady = run(0);
+    EXPECT_EQ(run(1), steady);
+    // Without the worker the maker loads the same set on the main thread; only the zoom masks
+    // differ (the synchronous path makes models for the zoom at once).
+    const std::vector<uint32> direct = run(2);
+    ASSERT_EQ(direct.size(), steady.size());
+    for (size_t i = 0; i < direct.size(); ++i)
+        EXPECT_EQ(direct[i] >> 16, steady[i] >> 16) << i;
+}
+
+} // namespace

@@ -1,0 +1,369 @@
+// The model maker's occupant events and view handling without the worker: the deferral queue and
+// its folding, zoom and rotation notices, highlights, moves, construction, the load radius and the
+// exclusion rectangles, place-holders and the models the view would show too small.
+#include <cmath>
+
+#include "framework/core/kw_framework.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "occupants/filters/occupant_type_filters.h"
+#include "util/text/jn_cmd_line.h"
+#include "maker_world.h"
+#include "model3d/instance/y3d_model_instance_interface.h"
+#include "render/maker/vx9_model_maker.h"
+#include "terrain/lnd_terrain_interface.h"
+
+namespace {
+
+using namespace makertest;
+
+// Records what the model maker asks of the model services.
+class RecordingServices final : public cIVX9ModelMakerServices {
+public:
+    bool CreateOccupantShadow(cIVX9Occupant*, int32, int32) override {
+        ++shadows;
+        return false;
+    }
+    bool DoTerrainHidingForOccupantCells(cIVX9Occupant*, uint32, bool) override { return false; }
+    bool DoTerrainHidingForCells(const VX9Rect<int32>&, bool) override { return false; }
+    bool ApplyLotStateEffect(cIVX9Occupant*, uint32, uint32) override { return false; }
+    void DropDynamicTextures() override { ++drops; }
+    bool LoadFoundationModel(cIVX9Occupant*) override { return false; }
+    void SetOccupantAnimation(cIVX9Occupant*, bool on) override { animations.push_back(on); }
+
+    int shadows = 0, drops = 0;
+    std::vector<bool> animations;
+};
+
+class MakerEvents : public StarterModelWorld {
+protected:
+    MakerEvents() {
+        manager = new cVX9OccupantManager;
+        manager->AddRef();
+        manager->SetCitySize(64 * 16.0f, 64 * 16.0f);
+        manager->Init();
+        QP::spOccupantManager = manager;
+        VX9SetModelMakerServices(&services);
+        house = KindProperties(kHouse);
+        sign = KindProperties(kSignPost);
+        view.cells = VX9Rect<int32>(10, 10, 30, 30);
+        maker = new cVX9ModelMaker;
+        maker->AddRef();
+        maker->SetView(&view);
+        maker->SetBackgroundLoading(false);
+        maker->SetCityCells(64, 64);
+        maker->Init();
+        maker->DoPostCityInit();
+    }
+    ~MakerEvents() override {
+        maker->Shutdown();
+        maker->Release();
+        for (MakerOccupant* o : occupants) {
+            if (o->placeable())
+                o->placeable()->RemoveAll();
+            o->Release();
+        }
+        VX9SetModelMakerServices(nullptr);
+        manager->Shutdown();
+        manager->Release();
+        QP::spOccupantManager = nullptr;
+        house->Release();
+        sign->Release();
+    }
+
+    MakerOccupant* Add(uint32 type, cVXPropertyHolder* kind, float x, float z, bool file = true) {
+        auto* o = new MakerOccupant(type, kind, x, z, 4);
+        o->AddRef();
+        if (file)
+            manager->InsertOccupant(o, 0);
+        occupants.push_back(o);
+        return o;
+    }
+    static uint32 Models(MakerOccupant* o) { return o->placeable() ? o->placeable()->GetModelCount() : 0; }
+    static cJNAutoRefCount<cIY3DModelInstance> First(MakerOccupant* o) {
+        cJNAutoRefCount<cIY3DModelInstance> m;
+        if (o->placeable() && !o->placeable()->models.empty())
+            o->placeable()->models[0]->QueryInterface(kIY3DModelInstanceIID, m.AsPPVoidParam());
+        return m;
+    }
+    void Send(uint32 type, void* first, void* second) {
+        cJNAutoRefCount<cJNMessage2Standard> m(new cJNMessage2Standard);
+        m->SetType(type);
+        m->SetVoid1(first);
+        m->SetVoid2(second);
+        maker->DoMessage(m.get());
+    }
+
+    cVX9OccupantManager* manager = nullptr;
+    RecordingServices services;
+    cVXPropertyHolder* house = nullptr;
+    cVXPropertyHolder* sign = nullptr;
+    std::vector<MakerOccupant*> occupants;
+    MakerView view;
+    cVX9ModelMaker* maker = nullptr;
+};
+
+TEST_F(MakerEvents, DeferredOperationsFoldCreateDestroyAndInsertChange) {
+    MakerOccupant* gone = Add(kVX9OccupantTypeBuilding, house, 320, 320);
+    MakerOccupant* kept = Add(kVX9OccupantTypeProp, sign, 340, 340);
+    maker->EnableDeferredOccupantOperations(true);
+    maker->EnableDeferredOccupantOperations(true); // nested
+    maker->DoOccupantCreated(gone, true, gone->GetType());
+    maker->DoOccupantDestroyed(gone, true, gone->GetType());
+    maker->DoOccupantInserted(kept, true, kept->GetType());
+    maker->DoOccupantChanged(kept, true, kept->GetType());
+    maker->EnableDeferredOccupantOperations(false);
+    EXPECT_EQ(maker->DeferredOperationCount(), 4u) << "still one level deep";
+    EXPECT_EQ(Models(gone), 0u);
+    maker->EnableDeferredOccupantOperations(false);
+    EXPECT_EQ(maker->DeferredOperationCount(), 0u);
+    EXPECT_EQ(gone->placeable(), nullptr) << "created and destroyed within the batch: nothing made";
+    // Inserted then changed: only the insertion replays, which shows but makes no model.
+    EXPECT_EQ(Models(kept), 0u);
+    EXPECT_EQ(services.animations, std::vector<bool>{true});
+    EXPECT_TRUE(kept->IsFlagSet(kVX9OccupantFlagModelsInRenderer));
+}
+
+TEST_F(MakerEvents, ZoomAndRotationNotices) {
+    MakerOccupant* o = Add(kVX9OccupantTypeBuilding, house, 320, 320);
+    maker->DoOccupantCreated(o, true, o->GetType());
+    ASSERT_EQ(Models(o), 1u);
+    int32 same[2] = {2, 0};
+    Send(kVX9MsgZoomRotationChanged, same, same);
+    EXPECT_FALSE(maker->HasViewChanged()) << "an unchanged view changes nothing";
+    EXPECT_EQ(services.drops, 0);
+    int32 turned[2] = {2, 1};
+    Send(kVX9MsgZoomRotationChanged, same, turned);
+    EXPECT_TRUE(maker->HasViewChanged());
+    EXPECT_EQ(services.drops, 0) << "a rotation keeps the condition textures";
+    EXPECT_EQ(o->placeable()->GetRotationsCreatedFor(), 1u << 1) << "turned in place: same model ids";
+    // The model now faces the new rotation, as one made for it would: RotateY(-pi/2).
+    cY3DTransform t;
+    First(o)->GetTransform(t);
+    cY3DMatrix3 want(nY3D::kIdentity);
+    want.RotateY(-1.5707964f);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(t.GetRotation().m[r][c], want.m[r][c], 1e-6f);
+    EXPECT_NEAR(t.GetRotation().m[0][2], -1.0f, 1e-6f);
+    int32 zoomed[2] = {3, 1};
+    Send(kVX9MsgZoomRotationChanged, turned, zoomed);
+    EXPECT_EQ(services.drops, 1) << "a zoom change drops them";
+    // The maker's own pair follows only once the view has settled.
+    EXPECT_EQ(maker->GetZoom(), 2);
+    Send(kVX9MsgZoomRotationSettled, turned, zoomed);
+    EXPECT_EQ(maker->GetZoom(), 3);
+    EXPECT_EQ(maker->GetRotation(), 1);
+}
+
+TEST_F(MakerEvents, HighlightsMovesAndChanges) {
+    MakerOccupant* prop = Add(kVX9OccupantTypeProp, sign, 320, 320);
+    MakerOccupant* building = Add(kVX9OccupantTypeBuilding, house, 400, 400);
+    for (MakerOccupant* o : {prop, building})
+        maker->DoOccupantCreated(o, true, o->GetType());
+    maker->DoOccupantHilighted(prop, 2, 2);
+    EXPECT_EQ(First(prop)->GetDrawAttributes().flags & VX9DrawAttributes::kHighlighted, 0);
+    maker->DoOccupantHilighted(prop, 0, 3);
+    EXPECT_NE(First(prop)->GetDrawAttributes().flags & VX9DrawAttributes::kHighlighted, 0);
+    EXPECT_EQ(First(prop)->GetDrawAttributes().highlight, 3);
+    maker->DoOccupantHilighted(prop, 3, 0);
+    EXPECT_EQ(First(prop)->GetDrawAttributes().flags & VX9DrawAttributes::kHighlighted, 0);
+
+    const float to[3] = {330, 0, 336};
+    prop->SetPosition(to);
+    building->SetPosition(to);
+    maker->DoOccupantMoved(prop, true, prop->GetType());
+    maker->DoOccupantMoved(building, true, building->GetType());
+    cY3DTransform t;
+    First(prop)->GetTransform(t);
+    EXPECT_EQ(t.GetTranslation().x, 330.0f);
+    EXPECT_EQ(t.GetTranslation().z, 336.0f);
+    First(building)->GetTransform(t);
+    EXPECT_EQ(t.GetTranslation().x, 400.0f) << "only flora and props follow a move";
+
+    // A change of an occupant outside the manager does nothing; inside, its models are made anew.
+    MakerOccupant* loose = Add(kVX9OccupantTypeBuilding, house, 420, 420, false);
+    maker->DoOccupantChanged(loose, true, loose->GetType());
+    EXPECT_EQ(loose->placeable(), nullptr);
+    const uint32 madeBefore = building->placeable()->made;
+    maker->DoOccupantChanged(building, true, building->GetType());
+    EXPECT_EQ(building->placeable()->made, madeBefore + 1);
+    EXPECT_EQ(Models(building), 1u);
+    maker->DoOccupantChanged(building, false, building->GetType());
+    EXPECT_FALSE(building->placeable()->visible);
+}
+
+TEST_F(MakerEvents, ABuildingUnderConstructionSinksByItsMissingShare) {
+    MakerOccupant* b = Add(kVX9OccupantTypeBuilding, house, 320, 320);
+    b->SetCompletion(0.25f);
+    maker->DoOccupantCreated(b, true, b->GetType());
+    cJNAutoRefCount<cIY3DModelInstance> m = First(b);
+    ASSERT_TRUE(m);
+    cY3DBoundingBox box;
+    m->GetWorldBounds(box);
+    const float height = box.max.y - box.min.y;
+    EXPECT_NEAR(height, 3.6f, 1e-4f) << "the box house's ridge";
+    cY3DTransform t;
+    m->GetTransform(t);
+    EXPECT_NEAR(t.GetTranslation().y, -1.05f * height * 0.75f, 1e-4f);
+    EXPECT_NE(m->GetProperties() & kVX9ModelUnderConstruction, 0);
+    EXPECT_NE(m->GetProperties() & kVX9ModelFirstOfBuilding, 0);
+    b->SetCompletion(1.0f);
+    maker->DoBuildingCompletionChanged(b);
+    m->GetTransform(t);
+    EXPECT_EQ(t.GetTranslation().y, 0.0f);
+    EXPECT_EQ(m->GetProperties() & kVX9ModelUnderConstruction, 0);
+    EXPECT_EQ(services.shadows, 1) << "a building's shadow is asked for once its model exists";
+}
+
+TEST_F(MakerEvents, KindsWithoutModelsGetNoPlaceableObject) {
+    // The loader hands over every occupant of a cell; a vehicle among them is left alone.
+    MakerOccupant* car = Add(kVX9OccupantTypeVehicle, sign, 330, 330);
+    maker->LoadOccupantModelsForZoomAndRotation(car, 2, 0);
+    EXPECT_EQ(car->placeable(), nullptr);
+    MakerOccupant* post = Add(kVX9OccupantTypeProp, sign, 340, 340);
+    maker->LoadOccupantModelsForZoomAndRotation(post, 2, 0);
+    EXPECT_EQ(Models(post), 1u);
+}
+
+TEST_F(MakerEvents, LoadRadiusAndExclusionRectangles) {
+    for (auto [total, radii] : {std::pair{2048u, std::vector<int32>{1024, 512, 256, 128, 64}},
+                               std::pair{64u, std::vector<int32>{32, 16, 8, 6, 6}}}) {
+        MakerMemory::total = total;
+        maker->DetermineLoadRadiusAroundVisibleArea();
+        for (int32 z = 0; z < 5; ++z)
+            EXPECT_EQ(maker->GetLoadRadius(z), radii[z]) << total << " MB, zoom " << z;
+    }
+    VX9Rect<int32> four[4];
+    maker->ComputeCityExclusionRects(VX9Rect<int32>(0, 5, 20, 63), four);
+    EXPECT_EQ(four[0], VX9Rect<int32>(0, 0, 63, 4));
+    EXPECT_GT(four[1].top, four[1].bottom) << "touches the far edge: empty";
+    EXPECT_GT(four[2].left, four[2].right) << "touches the near edge: empty";
+    EXPECT_EQ(four[3], VX9Rect<int32>(21, 5, 63, 63));
+}
+
+TEST_F(MakerEvents, OutsideTheLoadRectangleNoModelsAreMade) {
+    // Zoom 2 with 64 MB: 8 cells around the visible 10..31 gives 2..39.
+    EXPECT_EQ(maker->GetModelLoadRect(), VX9Rect<int32>(2, 2, 39, 39));
+    MakerOccupant* far = Add(kVX9OccupantTypeBuilding, house, 50 * 16, 50 * 16);
+    EXPECT_FALSE(maker->AddModels(far, 2, 0, far->GetType(), true));
+    EXPECT_EQ(Models(far), 0u);
+    // Scrolling there without the worker loads it at once.
+    view.cells = VX9Rect<int32>(45, 45, 55, 55);
+    Send(kVX9MsgViewScrolled, nullptr, nullptr);
+    EXPECT_EQ(Models(far), 1u);
+}
+
+TEST_F(MakerEvents, MissingModelsFallBackToPlaceHoldersOrNothing) {
+    cJNAutoRefCount<cVXPropertyHolder> missing(KindProperties(0x7777));
+    missing->Release();
+    MakerOccupant* o = Add(kVX9OccupantTypeBuilding, missing.get(), 320, 320);
+    // No place-holder model exists in the starter models: the occupant stays without one.
+    maker->DoOccupantCreated(o, true, o->GetType());
+    EXPECT_EQ(Models(o), 0u);
+    // A place-holder in the fallback group for a one-cell occupant at zoom 2, variant 0.
+    const uint32 placeHolder = cVX9ModelMakerUtility::GetModelProperty1Instance(0x2A0E0000, 2, 0);
+    cJNAutoRefCount<cIY3DResModel> tree;
+    ASSERT_TRUE(rm->GetResource(cKWPersistResourceKey(kVX9ModelResourceType, kStarterGroup, kTree), kIY3DResModelIID,
+                                tree.AsPPVoidParam(), 0, nullptr));
+    cIKWPersistResource* resource = nullptr;
+    ASSERT_TRUE(tree->QueryInterface(kIKWPersistResourceIID, reinterpret_cast<void**>(&resource)));
+    // Cache the tree's resource under the place-holder's key as well.
+    cKWPersistResourceKey key(kVX9ModelResourceType, kVX9FallbackModelGroup, placeHolder);
+    ASSERT_TRUE(rm->RegisterResource(key, *resource));
+    resource->Release();
+    maker->DoOccupantChanged(o, true, o->GetType());
+    EXPECT_EQ(Models(o), 1u) << "the place-holder stands in";
+    maker->SetIgnoreMissingModelData(true);
+    maker->DoOccupantChanged(o, true, o->GetType());
+    EXPECT_EQ(Models(o), 0u) << "ignored without property 0x6A871B82";
+    o->AsPropertyHolder()->AddProperty(0x6A871B82, 1u, false);
+    maker->DoOccupantChanged(o, true, o->GetType());
+    EXPECT_EQ(Models(o), 1u);
+}
+
+TEST_F(MakerEvents, AViewFilterShowsAndHidesOccupantsAndMakesMissingModels) {
+    MakerOccupant* building = Add(kVX9OccupantTypeBuilding, house, 320, 320);
+    MakerOccupant* prop = Add(kVX9OccupantTypeProp, sign, 360, 360);
+    for (MakerOccupant* o : {building, prop}) {
+        maker->DoOccupantCreated(o, true, o->GetType());
+        maker->DoOccupantShown(o, true, o->GetType());
+        ASSERT_TRUE(o->placeable()->visible);
+    }
+    prop->placeable()->RemoveAll(); // unloaded while the view was elsewhere
+    cJNAutoRefCount<cVX9OccupantTypesFilterHashed> propsOnly(new cVX9OccupantTypesFilterHashed);
+    propsOnly->mTypes.insert(kVX9OccupantTypeProp);
+    cIVX9OccupantFilter* information[1] = {propsOnly.get()}; // the filter is the first member
+    Send(kVX9MsgViewFilterChanged, nullptr, information);
+    EXPECT_FALSE(building->placeable()->visible);
+    EXPECT_FALSE(building->IsFlagSet(kVX9OccupantFlagModelsInRenderer));
+    EXPECT_EQ(Models(building), 1u) << "hidden, not dropped";
+    EXPECT_TRUE(prop->placeable()->visible);
+    EXPECT_TRUE(prop->IsFlagSet(kVX9OccupantFlagModelsInRenderer));
+    EXPECT_EQ(Models(prop), 1u) << "an admitted occupant without models gets them";
+    // Shown again later only while the filter admits it.
+    maker->DoOccupantShown(building, true, building->GetType());
+    EXPECT_FALSE(building->placeable()->visible);
+}
+
+TEST_F(MakerEvents, CommandLineSwitchesTurnTheWorkerAndPlaceHoldersOnAndOff) {
+    auto* fw = new cKWFramework;
+    cKWFramework::sSetFrameWork(fw);
+    for (const char* line : {"game -backgroundLoader:OFF", "game -backgroundLoader:on", "game -backgroundLoader:maybe"}) {
+        SCOPED_TRACE(line);
+        fw->SetCommandLine(cJNCmdLine(line));
+        cJNAutoRefCount<cVX9ModelMaker> m(new cVX9ModelMaker);
+        m->SetView(&view);
+        m->SetCityCells(64, 64);
+        m->Init();
+        m->DoPostCityInit();
+        // Off, on, and a value that is neither leaves the default (on).
+        EXPECT_EQ(m->GetBackgroundLoader() != nullptr, std::string(line).find("OFF") == std::string::npos);
+        m->Shutdown();
+    }
+    cKWFramework::sSetFrameWork(nullptr);
+    delete fw;
+}
+
+// Ground that slopes the same way everywhere.
+class SlopedGround final : public cILNDTerrain {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    float GetAltitude(float, float) const override { return 0.0f; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+    void GetFaceNormal(float, float, tLNDVector3& n) const override { n = normal; }
+    bool IsPointHidden(float, float) const override { return hidden; }
+    tLNDVector3 normal{0.6f, 0.8f, 0.0f};
+    bool hidden = false;
+};
+
+TEST_F(MakerEvents, ModelsThatFollowTheSlopeLeanAtMostThirtyDegrees) {
+    SlopedGround ground;
+    QP::spTerrain = &ground;
+    cJNAutoRefCount<cVXPropertyHolder> leaning(KindProperties(kSignPost));
+    leaning->Release();
+    leaning->AddProperty(0x69F14D33, 1u, false);
+    MakerOccupant* o = Add(kVX9OccupantTypeProp, leaning.get(), 320, 320);
+    maker->DoOccupantCreated(o, true, o->GetType());
+    cY3DTransform t;
+    ASSERT_TRUE(First(o));
+    First(o)->GetTransform(t);
+    // (0.6, 0.8, 0) is steeper than 30 degrees: x is cut to 0.5 and the normal made whole again,
+    // and the model's up axis is that normal.
+    const float len = std::sqrt(0.5f * 0.5f + 0.8f * 0.8f);
+    const cY3DMatrix3& m = t.GetRotation();
+    EXPECT_NEAR(m.m[0][1], 0.5f / len, 1e-5f);
+    EXPECT_NEAR(m.m[1][1], 0.8f / len, 1e-5f);
+    EXPECT_NEAR(m.m[2][1], 0.0f, 1e-6f);
+    // Its forward axis stays horizontal-facing: at right angles to the up axis.
+    EXPECT_NEAR(m.m[0][1] * m.m[0][2] + m.m[1][1] * m.m[1][2] + m.m[2][1] * m.m[2][2], 0.0f, 1e-5f);
+    // Where the terrain is hidden (under a network) the model stands upright.
+    ground.hidden = true;
+    maker->DoOccupantChanged(o, true, o->GetType());
+    First(o)->GetTransform(t);
+    EXPECT_EQ(t.GetRotation().m[1][1], 1.0f);
+    QP::spTerrain = nullptr;
+}
+
+} // namespace
