@@ -115,13 +115,13 @@ struct LoaderBenchCity {
     std::vector<MakerOccupant*> occupants;
 };
 
-LoaderBenchCity& City() {
+LoaderBenchCity& LoaderCity() {
     static LoaderBenchCity city;
     return city;
 }
 
 void ZoomChange(benchmark::State& state, bool background, bool tuned = false) {
-    LoaderBenchCity& city = City();
+    LoaderBenchCity& city = LoaderCity();
     MakerView view;
     view.cells = VX9Rect<int32>(0, 0, kSide - 1, kSide - 1);
     view.zoom = 1;
@@ -192,7 +192,7 @@ void BM_ModelLoader_Sync(benchmark::State& state) {
 BENCHMARK(BM_ModelLoader_Sync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void OneThread(benchmark::State& state, bool instances) {
-    LoaderBenchCity& city = City();
+    LoaderBenchCity& city = LoaderCity();
     for (auto _ : state) {
         state.PauseTiming();
         cKWPersistResourceManager* rm = city.FreshManager();

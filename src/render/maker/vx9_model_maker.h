@@ -36,9 +36,9 @@ class cVX9OccupantTypesFilterHashed;
 class cVX9ZoomRotationModelChangeOccupantFilter;
 
 #include "framework/object/game_class_ids.h" // kVX9ModelMakerCLSID (0xA9C741B3)
+#include "render/vx9_animation_tick_manager_interface.h" // kVX9MsgAnimationTick
 
 // Messages the model maker listens to.
-inline constexpr uint32 kVX9MsgAnimationTick = 0x86AD10EE;
 inline constexpr uint32 kVX9MsgOccupantInitialized = 0x99EF1140;
 inline constexpr uint32 kVX9MsgOccupantShutDown = 0x99EF1141;
 inline constexpr uint32 kVX9MsgOccupantShown = 0x99EF1144;

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <vector>
 
+#include "render/animation/vx9_animatable_occupant_filter.h" // kVX9ModelClassAnimated
 #include "util/base/types.h"
 
 class cIVX9Occupant;
@@ -49,7 +50,6 @@ inline constexpr uint32 kVX9ModelResourceType = 0x5AD0E817;
 inline constexpr uint32 kVX9FallbackModelGroup = 0xBADB57F1;
 
 inline constexpr uint32 kVX9ModelClassDefault = 0xEA123C65;
-inline constexpr uint32 kVX9ModelClassAnimated = 0xEA123BE1;
 inline constexpr uint32 kVX9ModelClassAnimatedFree = 0xAA123BF9;
 
 // Zoom and rotation masks of a model set made for every zoom and every rotation.
