@@ -45,7 +45,6 @@ bool cVX9CityViewFrame::Start() {
 
     QP::spRenderer = mRenderer;
     QP::spViewUtilities = mRenderer->GetViewUtilities();
-    QP::spLightingManager = mRenderer->GetLightingManager();
     mRenderer->SetViewportSize(uint32(width), uint32(height));
     mRenderer->SetGraphicSystem(QP::spGS2);
     mRenderer->SetGDriver(driver);
@@ -54,6 +53,8 @@ bool cVX9CityViewFrame::Start() {
     mControl->Init(cY3DVector3(2048.0f, 0.0f, 2048.0f), mCamera);
     mRenderer->SetCameraControl(mControl);
     mRenderer->Init();
+    // The renderer makes its lighting manager as it starts.
+    QP::spLightingManager = mRenderer->GetLightingManager();
     mControl->UpdateCameraPosition(cVX9CameraControl::kReasonSetUp);
     mRenderer->SetViewportClearColor(kClearColour);
     return true;
