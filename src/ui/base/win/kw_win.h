@@ -303,6 +303,8 @@ protected:
     bool AnyAncestorHidden();
     // A shown window changed how the screen looks: the screen is painted again at the next frame.
     void ask_for_frame();
+    bool shows_on_screen();
+    bool plot_clip_for(cIKWBuffer* target, cJNRect& clip);
     void ReleasePrivateBuffer();
 
     // The colour source for conversions: the buffer the window draws to, else the graphic system.
