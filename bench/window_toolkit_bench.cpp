@@ -93,6 +93,7 @@ public:
         return true;
     }
     void RequestFrame() override { ++framesAsked; }
+    bool ScreenKeepsPicture() override { return true; }
     uint64 framesAsked = 0; // the windows' asks for a frame: the benchmarks draw when they choose
 
     cJNRect area;
@@ -243,7 +244,8 @@ void BM_CommandUpTheTree(benchmark::State& state) {
 BENCHMARK(BM_CommandUpTheTree);
 
 // 200 windows of 24 x 24 pixels in a 20 x 10 grid, each with its own private buffer. Argument 1:
-// every window invalid (all repaint); 0: one window invalid (199 present their kept picture).
+// every window invalid (all repaint); 0: one window invalid (the screen keeps its picture, so only
+// the box around that window is drawn again).
 void BM_Plot200Windows(benchmark::State& state) {
     World world;
     std::vector<Handler*> windows;

@@ -82,6 +82,14 @@ bool cKWResManCOMDirector::OnStart(cIKWCOM* com) {
     return true;
 }
 
+bool cKWWinCOMDirector::OnStart(cIKWCOM* com) {
+    if (cIKWFrameWork* fw = JNGetFramework())
+        fw->AddHook(static_cast<cIKWFrameWorkHooks*>(this));
+    AddSystemServiceFromClass(com, kKWWinMgrCLSID);
+    AddSystemServiceFromClass(com, kKWWinCtrlMgrCLSID);
+    return true;
+}
+
 bool cKWUIScriptCOMDirector::OnStart(cIKWCOM*) {
     AddSystemServiceFromClass(::KWCOM(), kKWUIScriptServiceCLSID);
     return true;

@@ -80,7 +80,13 @@ public:
     bool OnStart(cIKWCOM* com) override;
 };
 class cKWResourceCOMDirectorW32 : public tFixedIdCOMDirector<kKWResourceCOMDirectorW32ID> {};
-class cKWWinCOMDirector : public tFixedIdCOMDirector<kKWWinCOMDirectorID> {};
+// Its start makes it a framework hook and adds the window manager and the window control manager
+// as system services. The game's director attaches it without starting it: the application makes
+// both services itself, and the framework refuses a second service under the same id.
+class cKWWinCOMDirector : public tFixedIdCOMDirector<kKWWinCOMDirectorID> {
+public:
+    bool OnStart(cIKWCOM* com) override;
+};
 class cKWWin32COMDirector : public tFixedIdCOMDirector<kKWWin32COMDirectorID> {};
 class cDravoCOMDirector : public tFixedIdCOMDirector<kDravoCOMDirectorID> {};
 

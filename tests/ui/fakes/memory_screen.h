@@ -69,6 +69,7 @@ public:
         return present;
     }
     void RequestFrame() override { ++framesAsked; }
+    bool ScreenKeepsPicture() override { return keepsPicture; }
 
     void Clear(uint32 color) { pixels->Fill(color, nullptr); }
     uint32 Pixel(int32 x, int32 y) { return pixels->GetPixel(x, y); }
@@ -78,6 +79,9 @@ public:
     bool present = true;
     bool cursorShown = true;
     int framesAsked = 0; // how often the windows asked for a new frame
+    // Whether plots may redraw only what changed; a test that clears the screen between plots
+    // needs whole plots.
+    bool keepsPicture = true;
     cJNAutoRefCount<cKWBuffer> pixels;
     cJNAutoRefCount<cKWDrawContext> context;
     cJNAutoRefCount<cKWDrawContextAsBuffer> screen;

@@ -32,6 +32,10 @@ public:
     // next frame. The screen draws nothing while nobody asks. A stand-in that paints when its
     // caller says can leave it alone.
     virtual void RequestFrame() {}
+    // True when the screen's draw buffer keeps what was drawn into it from one plot to the next, so
+    // that a plot may redraw only what changed. A screen whose back buffer is lost at each present
+    // answers false and is painted whole.
+    virtual bool ScreenKeepsPicture() { return false; }
 };
 
 namespace nKWWinHost {

@@ -383,15 +383,103 @@ bool cKWWinMgr::SetCursorPosition(int32 x, int32 y) {
 
 // ---- Painting and canvas events ----
 
+namespace {
+
+bool RectsOverlap(const cJNRect& a, const cJNRect& b) {
+    return a.right > b.left && a.left < b.right && a.bottom > b.top && a.top < b.bottom;
+}
+
+// One pass of growing a partial plot's box: a shown window that paints straight onto the screen and
+// reaches into the box is drawn whole, since not every painter keeps to its draw context's clip
+// (text is drawn into the buffer with the control's own clip), so the box takes in its area.
+struct cDamageGrowth {
+    cIKWBuffer* screen;
+    cJNRect box;
+    bool grew = false;
+};
+
+bool GrowDamageOver(cIKWWin*, uint32, void* object, void* data) {
+    auto* window = static_cast<cIKWWin*>(object);
+    auto* growth = static_cast<cDamageGrowth*>(data);
+    if (!window->IsVisible())
+        return true;
+    const cJNRect& area = *window->GetAreaAbsolute();
+    cJNRect& box = growth->box;
+    if (window->GetPrivateBuffer() == nullptr && window->GetBufferToDrawTo() == growth->screen &&
+        RectsOverlap(area, box) &&
+        (area.left < box.left || area.top < box.top || area.right > box.right || area.bottom > box.bottom)) {
+        box = cJNRect(std::min(box.left, area.left), std::min(box.top, area.top), std::max(box.right, area.right),
+                      std::max(box.bottom, area.bottom));
+        growth->grew = true;
+    }
+    window->EnumChildren(kIKWWinIID, &GrowDamageOver, data);
+    return true;
+}
+
+} // namespace
+
+// On a screen that keeps its picture, a plot after a few windows were invalidated redraws only the
+// box around them: every window still composes in its order, clipped to the box, so what lands
+// inside it is what a whole plot would draw there, and the rest of the screen keeps what it holds.
+// The damage gathered during a plot (a window that invalidates itself while it paints) is for the
+// next one.
 bool cKWWinMgr::Plot() {
     if (!mPlottingAllowed)
         return false;
+    cIKWWinGraphics& graphics = nKWWinHost::Graphics();
+    cIKWBuffer* screen = graphics.ActiveDrawBuffer();
+    const bool partial = !mDamageAll && mDamage.right > mDamage.left && mDamage.bottom > mDamage.top &&
+                         screen != nullptr && screen == mpLastScreen && graphics.ScreenKeepsPicture();
+    mPlotClipped = partial;
+    mPlotClip = mDamage;
+    if (partial && mpMain != nullptr) {
+        // The main window is the manager's own plain window and paints nothing of its own.
+        cDamageGrowth growth{screen, mDamage};
+        for (size_t rounds = mValid.size() + 1; rounds > 0; --rounds) {
+            growth.grew = false;
+            mpMain->EnumChildren(kIKWWinIID, &GrowDamageOver, &growth);
+            if (!growth.grew)
+                break;
+        }
+        mPlotClip = growth.box;
+        mPlotClipped = !growth.grew;
+    }
+    mDamageAll = false;
+    mDamage = cJNRect();
+    mpLastScreen = screen;
     mPlotStrategy.clear();
     mPlotting = true;
     mFrameAskedByInput = false;
     if (AppendToPlotStrategy(mpMain))
         ExecutePlotStrategy();
     mPlotting = false;
+    mPlotClipped = false;
+    return true;
+}
+
+void cKWWinMgr::AddDamage(const cJNRect* area) {
+    if (mDamageAll)
+        return;
+    if (area == nullptr) {
+        mDamageAll = true;
+        return;
+    }
+    if (area->right <= area->left || area->bottom <= area->top)
+        return;
+    if (mDamage.right <= mDamage.left || mDamage.bottom <= mDamage.top) {
+        mDamage = *area;
+        return;
+    }
+    mDamage.left = std::min(mDamage.left, area->left);
+    mDamage.top = std::min(mDamage.top, area->top);
+    mDamage.right = std::max(mDamage.right, area->right);
+    mDamage.bottom = std::max(mDamage.bottom, area->bottom);
+}
+
+bool cKWWinMgr::GetPlotClip(cJNRect& clip) {
+    if (!mPlotClipped)
+        return false;
+    clip = mPlotClip;
     return true;
 }
 
@@ -415,6 +503,7 @@ bool cKWWinMgr::ExecutePlotStrategy() {
 }
 
 bool cKWWinMgr::InvalidateAllWindows() {
+    AddDamage(nullptr);
     for (cIKWWin* window : mValid)
         window->InvalidateSelf();
     return true;
@@ -439,6 +528,8 @@ bool cKWWinMgr::OnCanvasEvent(uint32 event) {
         PostMessageToTarget(nullptr, nKWWinMsg::kActivation, 0, 0, 0);
         break;
     case kCanvasPaint:
+        // The canvas asks for its whole picture.
+        AddDamage(nullptr);
         Plot();
         break;
     default:

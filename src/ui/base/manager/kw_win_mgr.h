@@ -24,6 +24,7 @@
 #include "util/system/jn_keyboard.h"
 #include "util/system/threads/jn_critical_section.h"
 
+class cIKWBuffer;
 class cIKWCanvas;
 class cIKWFrameWork;
 class cIKWMessage2;
@@ -89,6 +90,8 @@ public:
     bool IsWindowValid(cIKWWin* window) override;
     cIKWWin* GetWindowFromPoint(int32 x, int32 y) override;
     bool SetCurrentMouseWin(cIKWWin* window) override;
+    void AddDamage(const cJNRect* area) override;
+    bool GetPlotClip(cJNRect& clip) override;
     cIKWCanvas* GetCanvas() override;
 
     cIKWWin* KWGetCapture() override { return mpCapture; }
@@ -198,6 +201,15 @@ private:
     std::deque<cIKWWin*> mPlotStrategy;
     bool mPlotting = false;
     bool mFrameAskedByInput = false;
+    // What changed since the last plot: the whole screen, or the bounding box of the areas of the
+    // invalidated windows (empty: nothing said what changed, and the plot redraws everything).
+    bool mDamageAll = true;
+    cJNRect mDamage;
+    // The plot under way redraws only mPlotClip.
+    bool mPlotClipped = false;
+    cJNRect mPlotClip;
+    // The screen buffer the last plot drew into: a new one holds nothing of the old picture.
+    cIKWBuffer* mpLastScreen = nullptr;
     int32 mBusyCount = 0;
     std::vector<cIKWWin*> mCondemned;
     uint32 mNextInstanceID = 1;

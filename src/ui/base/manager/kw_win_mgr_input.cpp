@@ -60,6 +60,8 @@ void cKWWinMgr::AskForFrameOnInput() {
     if (mFrameAskedByInput)
         return;
     mFrameAskedByInput = true;
+    // A control may change its look on input without invalidating: the next plot is whole.
+    AddDamage(nullptr);
     nKWWinHost::Graphics().RequestFrame();
 }
 

@@ -10,6 +10,7 @@
 
 #include "framework/messages/kw_message.h"
 #include "framework/object/kw_unknown.h"
+#include "util/data/jn_geometry.h"
 
 class cIKWCanvas;
 class cIKWCursorManager;
@@ -108,6 +109,13 @@ public:
     // Added: destroys the windows whose destruction waited for a dispatch or broadcast to end,
     // once none is running; windows call it when their outermost dispatch returns.
     virtual bool DestroyCondemnedWindows() = 0;
+    // Added: what changed on screen since the last plot. An invalidated window gives its screen
+    // area; any other change of the picture (a move, a flag, the child list, input) gives null,
+    // the whole screen.
+    virtual void AddDamage(const cJNRect* area) = 0;
+    // Added: true while a plot redraws only the screen rectangle `clip`, which holds everything that
+    // changed; false while it redraws everything.
+    virtual bool GetPlotClip(cJNRect& clip) = 0;
 
 protected:
     ~cIKWWinMgr() = default;

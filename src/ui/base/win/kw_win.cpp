@@ -20,7 +20,7 @@ cKWWin::cKWWin() : mpWinMgr(JN::WM()), mpChildren(new cKWWinChildList) {
 }
 
 cKWWin::cKWWin(cIKWWinMgr* manager, cIKWKeyboard* keyboard)
-    : mpWinMgr(manager), mpKeyboard(keyboard), mpChildren(new cKWWinChildList) {
+    : mpWinMgr(manager), mpChildren(new cKWWinChildList), mpKeyboard(keyboard) {
     RegisterWithManager();
 }
 

@@ -252,6 +252,7 @@ public:
     cKWWinChildList* lock_child_list_read();
     static void unlock_child_list_read(cKWWinChildList* list);
     cKWWinChildList* lock_child_list_write();
+    bool deliver_cursor_message(cKWMessage& message, int32 x, int32 y);
 
 protected:
     // Keeps a window alive and marked busy for a scope.
@@ -302,21 +303,26 @@ protected:
     bool AnyAncestorHidden();
     // A shown window changed how the screen looks: the screen is painted again at the next frame.
     void ask_for_frame();
+    bool shows_on_screen();
+    bool plot_clip_for(cIKWBuffer* target, cJNRect& clip);
     void ReleasePrivateBuffer();
 
     // The colour source for conversions: the buffer the window draws to, else the graphic system.
     bool ConvertRGBToNative(uint8 r, uint8 g, uint8 b, uint32& native);
     bool ConvertNativeToRGB(uint32 native, uint8& r, uint8& g, uint8& b);
 
+    // What routing a mouse message reads of every window on its way (the child record, the flags
+    // and the screen area) comes first, so that it shares a cache line with the object's start.
     cIKWWinMgr* mpWinMgr = nullptr;
-    cIKWKeyboard* mpKeyboard = nullptr;
+    cKWWinChildList* mpChildren;
     uint32 mRefCount = 0;
-    uint32 mID = 0;
+    uint32 mFlags = kWinFlagsDefault;
     cJNRect mAreaAbsolute;
+    cIKWWin* mpParent = nullptr;
+    cIKWKeyboard* mpKeyboard = nullptr;
+    uint32 mID = 0;
     cJNRect mAreaToDrawTo;
     cJNRect mPlacement;
-    cKWWinChildList* mpChildren;
-    cIKWWin* mpParent = nullptr;
     cIKWWin* mpNotificationTarget = nullptr;
     cJNString mCaption;
     cIKWBuffer* mpPrivateBuffer = nullptr;
@@ -337,7 +343,6 @@ protected:
     int32 mMouseDownOffsetY = 0;
     cJNRect mArea;
     cJNRect mBltArea;
-    uint32 mFlags = kWinFlagsDefault;
     uint32 mInstanceID = 0;
     cJNColor mShadeColor{0xffffffff};
     uint32 mFillColor = 0;

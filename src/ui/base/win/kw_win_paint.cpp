@@ -6,7 +6,8 @@
 // the screen's draw buffer. A buffered window with a parent repaints only when invalidated and is
 // otherwise presented unchanged; windows without a buffer repaint whenever their parent composites.
 // Delayed-plot windows, and the siblings in front of them that overlap them, wait in the window
-// manager's plot strategy and are drawn after the normal pass.
+// manager's plot strategy and are drawn after the normal pass. On a screen that keeps its picture,
+// a plot after a few invalidations draws onto the screen only inside the box around them.
 #include <algorithm>
 #include <cmath>
 
@@ -152,15 +153,29 @@ bool cKWWin::SetAreaToDrawToRecursive() {
 // Besides marking the window for its next composite, every change a window makes to the picture
 // asks the screen for a frame; the screen draws nothing while nobody asks, so an unchanged screen
 // costs nothing. A hidden window (or one under a hidden ancestor) changes nothing that shows.
+//
+// What changed is also told to the window manager, so that a screen which keeps its picture is
+// redrawn only where it changed: an invalidated window's own screen area (its picture, and its
+// children's, stays inside it), anything else the whole screen.
+bool cKWWin::shows_on_screen() {
+    return IsVisible() && !AnyAncestorHidden();
+}
+
 void cKWWin::ask_for_frame() {
-    if (!IsVisible() || AnyAncestorHidden())
+    if (!shows_on_screen())
         return;
     nKWWinHost::Graphics().RequestFrame();
+    if (mpWinMgr != nullptr)
+        mpWinMgr->AddDamage(nullptr);
 }
 
 void cKWWin::InvalidateSelf() {
     mInvalid = true;
-    ask_for_frame();
+    if (!shows_on_screen())
+        return;
+    nKWWinHost::Graphics().RequestFrame();
+    if (mpWinMgr != nullptr)
+        mpWinMgr->AddDamage(&mAreaAbsolute);
 }
 
 void cKWWin::InvalidateSelfAndParents() {
@@ -170,11 +185,24 @@ void cKWWin::InvalidateSelfAndParents() {
 }
 
 void cKWWin::InvalidateAllParents() {
+    // The parents compose again, but what changes on screen is this window's area, which the window
+    // gave already. A window that does not show gave nothing: its parents give their own areas.
+    const bool shown = shows_on_screen();
     for (cIKWWin* p = mpParent; p != nullptr; p = p->GetParentWin()) {
-        p->InvalidateSelf();
+        if (shown)
+            static_cast<cKWWin*>(p)->mInvalid = true;
+        else
+            p->InvalidateSelf();
         if (p->GetFlag(kWinFlagDelayedPlot))
             break;
     }
+}
+
+// The screen rectangle the plot under way redraws, when it redraws only part of the screen and
+// `target` is the screen.
+bool cKWWin::plot_clip_for(cIKWBuffer* target, cJNRect& clip) {
+    return mpWinMgr != nullptr && target != nullptr && mpWinMgr->GetPlotClip(clip) &&
+           target == nKWWinHost::Graphics().ActiveDrawBuffer();
 }
 
 // ---- Plotting ----
@@ -196,8 +224,11 @@ bool cKWWin::PlotComposite() {
     if (fades) {
         fade_advance();
         // A running fade changes the picture every frame until it ends.
-        if (fade_in_progress())
+        if (fade_in_progress()) {
             nKWWinHost::Graphics().RequestFrame();
+            if (mpWinMgr != nullptr)
+                mpWinMgr->AddDamage(nullptr);
+        }
     }
 
     // The paint message goes to the filters only; a filter that takes it keeps the window (and its
@@ -229,6 +260,9 @@ bool cKWWin::PlotComposite() {
         // The window is clipped to its own rectangle of the target.
         context->ClipReset();
         context->ClipAbsolute(mPlacement);
+        cJNRect clip;
+        if (plot_clip_for(mpBufferToDrawTo, clip))
+            context->ClipAbsolute(clip);
         context->PushState();
         context->ResetToDefaultState();
         const bool blend = (mFlags & kWinFlagAlphaBlend) != 0 && mpPrivateBuffer == nullptr;
@@ -308,12 +342,19 @@ bool cKWWin::PlotPresent() {
     }
     if (target == nullptr)
         return true;
+    // Only the part inside a partial plot's rectangle is presented; none of it when it lies outside.
+    cJNRect clip;
+    const bool clipped = plot_clip_for(target, clip);
+    if (clipped && !Overlaps(clip, destination))
+        return true;
 
     cJNAutoRefCount<cIKWDrawContextAsBuffer> asBuffer;
     if (target->QueryInterface(kIKWDrawContextAsBufferIID, asBuffer.AsPPVoidParam())) {
         cIKWDrawContext* context = asBuffer->LockContext();
         if (context != nullptr) {
             context->ClipReset();
+            if (clipped)
+                context->ClipAbsolute(clip);
             context->OffsetAbsolute(cJNPoint(0, 0));
             context->PushState();
             const bool blend = (mFlags & kWinFlagAlphaBlend) != 0;
@@ -336,7 +377,7 @@ bool cKWWin::PlotPresent() {
         return true;
     }
     if (target->Lock(cIKWBuffer::kLockWrite | cIKWBuffer::kLockConvert)) {
-        target->Blt(mpPrivateBuffer, mAreaToDrawTo, destination, nullptr);
+        target->Blt(mpPrivateBuffer, mAreaToDrawTo, destination, clipped ? &clip : nullptr);
         target->Unlock(cIKWBuffer::kLockWrite | cIKWBuffer::kLockConvert);
     }
     return true;

@@ -381,24 +381,57 @@ bool cKWWin::ProcessCursorMessage(cKWMessage& message) {
     using namespace nKWWinMsg;
     const int32 x = int32(message.data1);
     const int32 y = int32(message.data2);
-    {
-        // The record keeps the children alive; every window is a cKWWin, whose flags are read
-        // directly on this hot path.
-        cChildReadLock lock(this);
-        for (cIKWWin* child : lock.Children()) {
+    // The walk goes down in a loop rather than one call per level. Each level's child record is
+    // read-locked until the message is delivered, so every window on the way stays alive whatever
+    // the handlers do, as it would with a call per level. Every window is a cKWWin, whose flags are
+    // read directly on this hot path; a tree deeper than the lock array goes on by recursion.
+    constexpr int kMaxLoopDepth = 16;
+    cKWWinChildList* locked[kMaxLoopDepth];
+    int depth = 0;
+    cKWWin* target = this;
+    bool recursed = false;
+    bool result = false;
+    for (;;) {
+        cKWWinChildList* list = target->lock_child_list_read();
+        locked[depth++] = list;
+        cKWWin* next = nullptr;
+        for (cIKWWin* child : list->children) {
             const uint32 flags = static_cast<cKWWin*>(child)->mFlags;
             if ((flags & kWinFlagVisible) == 0 || (flags & kWinFlagIgnoreMouse) != 0 ||
                 !child->IsPointInWindowScreenCoordinates(x, y))
                 continue;
-            if (message.type == kMouseMove || (flags & kWinFlagEnabled) != 0)
-                return child->ProcessCursorMessage(message);
+            if (message.type == kMouseMove || (flags & kWinFlagEnabled) != 0) {
+                next = static_cast<cKWWin*>(child);
+                break;
+            }
         }
+        if (next == nullptr)
+            break;
+        if (depth == kMaxLoopDepth) {
+            result = next->ProcessCursorMessage(message);
+            recursed = true;
+            break;
+        }
+        target = next;
     }
-    if ((mFlags & kWinFlagIgnoreMouse) != 0 || !IsVisible())
+    if (!recursed)
+        result = target->deliver_cursor_message(message, x, y);
+    while (depth > 0)
+        unlock_child_list_read(locked[--depth]);
+    return result;
+}
+
+// The window under the mouse takes the message: a press brings it forward and focuses it, a move
+// sets its cursor, and it becomes the window the mouse is in.
+bool cKWWin::deliver_cursor_message(cKWMessage& message, int32 x, int32 y) {
+    using namespace nKWWinMsg;
+    const uint32 flags = mFlags;
+    if ((flags & kWinFlagIgnoreMouse) != 0 || (flags & kWinFlagVisible) == 0)
         return false;
-    if (!IsEnabled() && message.type != kMouseMove)
+    const bool enabled = (flags & kWinFlagEnabled) != 0;
+    if (!enabled && message.type != kMouseMove)
         return false;
-    if (IsEnabled() && (message.type == kMouseDownL || message.type == kMouseDownR || message.type == kMouseDownM)) {
+    if (enabled && (message.type == kMouseDownL || message.type == kMouseDownR || message.type == kMouseDownM)) {
         PullToFront();
         SetFocus();
     }
@@ -407,7 +440,7 @@ bool cKWWin::ProcessCursorMessage(cKWMessage& message) {
     ScreenToWindowCoordinates(wx, wy);
     message.data1 = Word(wx);
     message.data2 = Word(wy);
-    if (message.type == kMouseMove && IsEnabled())
+    if (message.type == kMouseMove && enabled)
         UpdateCursor();
     if (mpWinMgr != nullptr)
         mpWinMgr->SetCurrentMouseWin(this);

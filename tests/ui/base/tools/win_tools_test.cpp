@@ -8,6 +8,7 @@
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "ui/base/controls/control_faces.h"
+#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/keys/kw_win_key_accelerator_interface.h"
 #include "ui/base/kw_win_classes.h"
 #include "ui/base/tools/kw_win_drag_and_drop_manager.h"
@@ -238,6 +239,28 @@ TEST_F(DragAndDrop, ClassesComeOutOfTheWindowDirector) {
     EXPECT_TRUE(GetKWWin32COMDllDirector()->HasCls(kKWWinMgrCLSID));
     EXPECT_TRUE(com->GetClassObject(kJNWinKeyAcceleratorCLSID, kIKWWinKeyAcceleratorIID, &out));
     static_cast<cIKWWinKeyAccelerator*>(out)->Release();
+}
+
+TEST_F(DragAndDrop, StartingTheWindowDirectorPutsItsTwoServicesInServiceOnceAndMakesItAHook) {
+    JNGetCOMDllDirector()->AddDirector(GetKWWinCOMDllDirector());
+    ASSERT_TRUE(KWRegisterWinClasses());
+    auto* director = static_cast<cKWWinCOMDirector*>(GetKWWinCOMDllDirector());
+    const auto service = [this](uint32 id) {
+        cJNAutoRefCount<cIKWSystemService> found;
+        return fw->GetSystemService(id, kIKWSystemServiceIID, found.AsPPVoidParam()) ? found.get() : nullptr;
+    };
+    ASSERT_EQ(service(kKWWinCtrlMgrServiceID), nullptr);
+    cIKWSystemService* ours = service(kKWWinMgrServiceID);
+
+    EXPECT_TRUE(director->OnStart(KWCOM()));
+    cIKWSystemService* controls = service(kKWWinCtrlMgrServiceID);
+    ASSERT_NE(controls, nullptr) << "the control manager is made and added";
+    EXPECT_EQ(service(kKWWinMgrServiceID), ours) << "a second window manager is refused";
+    EXPECT_TRUE(director->OnStart(KWCOM()));
+    EXPECT_EQ(service(kKWWinCtrlMgrServiceID), controls) << "and so is a second control manager";
+
+    EXPECT_TRUE(fw->RemoveHook(static_cast<cIKWFrameWorkHooks*>(director)));
+    EXPECT_TRUE(fw->RemoveSystemService(controls));
 }
 
 } // namespace

@@ -300,3 +300,74 @@ TEST_F(WinPaint, PointTestsSkipTransparentPixelsOfMouseTransparentWindows) {
 }
 
 } // namespace
+
+TEST_F(WinPaint, AScreenThatKeepsItsPictureIsRedrawnOnlyAroundWhatChangedAndLooksAsIfRedrawnWhole) {
+    // Front to back: a buffered window that changes, a label that paints straight onto the screen
+    // (an opaque face through its context, then marks written into the screen's pixels past every
+    // clip, as text is), two buffered windows apart.
+    ProbeWin* apart = Filled("apart", {2, 2, 14, 14}, 0x00ff00);
+    ProbeWin* kept = Filled("kept", {20, 2, 32, 14}, 0x0000ff);
+    ProbeWin* label = Filled("label", {30, 20, 60, 40}, 0x303030);
+    label->onPaint = [this](ProbeWin& self) {
+        FillSelf(self);
+        const cJNRect& at = *self.GetAreaAbsolute();
+        for (int32 y = at.top; y < at.bottom; y += 2) {
+            for (int32 x = at.left; x < at.right; x += 3)
+                screen.pixels->SetPixel(x, y, screen.pixels->GetPixel(x, y) + 0x00202020u);
+        }
+    };
+    ProbeWin* changing = Filled("changing", {50, 34, 62, 46}, 0xff0000);
+    for (ProbeWin* w : {apart, kept, changing})
+        w->SetFlag(cIKWWin::kWinFlagPBuff, true);
+    manager->Plot();
+    const auto snapshot = [&] {
+        std::vector<uint32> pixels;
+        for (int32 y = 0; y < kScreenHeight; ++y) {
+            for (int32 x = 0; x < kScreenWidth; ++x)
+                pixels.push_back(screen.Pixel(x, y));
+        }
+        return pixels;
+    };
+
+    // One window changes: the kept window is not presented again (the mark on it stays), and the
+    // label it overlaps is drawn whole, once.
+    changing->SetFillColorRGB(0xffff00);
+    changing->InvalidateSelfAndParents();
+    screen.pixels->SetPixel(25, 8, 0xffabcdefu);
+    ClearJournal();
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(25, 8), 0xffabcdefu) << "outside what changed nothing is drawn";
+    EXPECT_EQ(screen.Pixel(55, 40), 0xffffff00u);
+    EXPECT_EQ(Painted(), (std::vector<std::string>{"label", "changing"}));
+    std::vector<uint32> partial = snapshot();
+
+    // The same state drawn whole on a cleared screen.
+    screen.Clear(0xff000000u);
+    manager->InvalidateAllWindows();
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(25, 8), 0xff0000ffu);
+    partial[8 * kScreenWidth + 25] = 0xff0000ffu;
+    EXPECT_EQ(snapshot(), partial) << "the partial plot left the picture a whole plot draws";
+
+    // Anything but an invalidation (here input, which may change a control that does not say so)
+    // redraws everything; so does a screen that does not keep its picture.
+    const std::function<void()> wholeAfter[] = {
+        [&] {
+            cKWMessage move{nKWWinMsg::kMouseMove, 5, 5, 0};
+            manager->ProcessMouseMessage(move);
+            changing->InvalidateSelfAndParents();
+        },
+        [&] {
+            screen.keepsPicture = false;
+            changing->InvalidateSelfAndParents();
+        },
+        [&] { changing->KWWinOffset(-1, 0); },
+    };
+    for (size_t i = 0; i < std::size(wholeAfter); ++i) {
+        manager->Plot();
+        screen.pixels->SetPixel(25, 8, 0xffabcdefu);
+        wholeAfter[i]();
+        manager->Plot();
+        EXPECT_EQ(screen.Pixel(25, 8), 0xff0000ffu) << "case " << i;
+    }
+}
