@@ -85,9 +85,13 @@ TEST_F(FileBrowserImages, ThePicturesAndTheBrowser) {
         w.GetDrawContext()->SetColor(0xffc0c0c0u);
         w.GetDrawContext()->Fill(*w.GetAreaToDrawTo());
     };
+    // A root with a name of its own (the look-in field shows it), a folder and a few files.
     TestFolder root;
+    root.MakeFolder("Saved cities/Old towns");
+    for (const char* file : {"Harbour.cty", "Millbrook.cty", "notes.txt", "A rather long city name for a small list.cty"})
+        root.WriteFile(std::string("Saved cities/") + file, "x");
     auto* browser = new FB;
-    browser->SetRootFolders({root.Path()});
+    browser->SetRootFolders({root / "Saved cities"});
     browser->SetBackgroundColor(browser->MakeFillColor(124, 144, 255));
     Add(browser, cJNRect(2, 2, 398, 238), backdrop);
     // The pictures in a row under the browser, each on the grey ground.
