@@ -736,6 +736,16 @@ bool cKWWinFileBrowser::SetFlags(uint32 flags) {
     return true;
 }
 
+void cKWWinFileBrowser::sort_by_column(int32 column) {
+    if (mColumns[1].inUse && column == mColumns[1].column) {
+        const bool descending = mFileSort[0] == 0;
+        SetDirectorySort((mDirectorySort & 2u) | (descending ? 1u : 0u));
+        SetFileSort(descending ? 1 : 0, mFileSort[1]);
+    } else if (mColumns[2].inUse && column == mColumns[2].column) {
+        SetFileSort(mFileSort[0] == 2 ? 3 : 2, mFileSort[1]);
+    }
+}
+
 bool cKWWinFileBrowser::EndDialog(uint32 result) {
     if (mpWinMgr == nullptr)
         return false;
@@ -760,6 +770,12 @@ bool cKWWinFileBrowser::DoMessage(cKWMessage& m) {
             HandleSelectionDoubleClick(click->row);
             HandleFileListDoubleClick(click->row);
         }
+    } else if (m.type == cIKWWinGrid::kMsgClick && from(mpFileList) && m.data2 != 0) {
+        // A file list shown with headings sorts by the heading pressed, turning the order round
+        // when it already sorts by it.
+        const auto* click = reinterpret_cast<const tGridKindClick*>(m.data2);
+        if (click->kind == cIKWWinGrid::kCursorOnColumnHeading)
+            sort_by_column(click->column);
     } else if (m.type == cIKWWinGrid::kMsgClick && from(mpDropDown)) {
         const auto* click = reinterpret_cast<const tGridKindClick*>(m.data2);
         const int32 row = click != nullptr && click->kind == 5 ? click->row : -1;

@@ -351,6 +351,7 @@ private:
     bool InitKnownInitialDirectory();
     void build_selection(int32 row, SelectionInternal& out);
     void send_selection(uint32 kind);
+    void sort_by_column(int32 column);
     void dirty();
     std::vector<std::vector<FilterListEntry>>::size_type set_index(uint32 set) const;
 

@@ -513,6 +513,7 @@ bool cKWWinFileBrowser::PullDriveListDown() {
         return false;
     }
     view->ScrollToRow(0);
+    view->ClearSelection();
     view->SelectCell(0, mDirectoryIndex);
     if (!view->IsRowVisible(mDirectoryIndex))
         view->ScrollToRow(mDirectoryIndex + 1 - visible);
