@@ -45,6 +45,7 @@ bool cVX9CityViewFrame::Start() {
 
     QP::spRenderer = mRenderer;
     QP::spViewUtilities = mRenderer->GetViewUtilities();
+    QP::spLightingManager = mRenderer->GetLightingManager();
     mRenderer->SetViewportSize(uint32(width), uint32(height));
     mRenderer->SetGraphicSystem(QP::spGS2);
     mRenderer->SetGDriver(driver);
@@ -61,6 +62,8 @@ bool cVX9CityViewFrame::Start() {
 void cVX9CityViewFrame::Stop() {
     if (mRenderer == nullptr)
         return;
+    if (QP::spLightingManager == mRenderer->GetLightingManager())
+        QP::spLightingManager = nullptr;
     mRenderer->Shutdown();
     mRenderer->Release();
     mRenderer = nullptr;

@@ -6,7 +6,8 @@
 // classes nothing is made and nothing is drawn.
 //
 // The view looks at the middle of a city of the standard size from the farthest zoom; the renderer
-// keeps QP::spRenderer and QP::spViewUtilities while it runs, so the occupants' models reach it.
+// keeps QP::spRenderer and QP::spViewUtilities while it runs, so the occupants' models reach it,
+// and the view sets QP::spLightingManager to the renderer's, by which the terrain is lit.
 //
 // Main thread only.
 #pragma once

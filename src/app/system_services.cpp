@@ -29,6 +29,7 @@
 #include "imagelib/factory/dravo_classes.h"
 #include "model3d/model3d_classes.h"
 #include "render/render_classes.h"
+#include "terrain/view/terrain_view_classes.h"
 #include "occupants/developer/prop_developer_classes.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/props/prop_occupant_classes.h"
@@ -195,6 +196,7 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterGDriverClasses();
     VX9RegisterModel3DClasses();
     VX9RegisterRenderClasses();
+    VX9RegisterTerrainViewClasses();
     KWRegisterWinClasses();
     KWRegisterFontClasses();
     KWRegisterControlClasses();

@@ -9,6 +9,8 @@
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/commands/kw_command_server.h"
 #include "framework/core/kw_framework.h"
+#include "app/city_life/vx9_new_city_specification.h"
+#include "app/vx9_app_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
@@ -36,6 +38,16 @@ bool ConfigurationWanted() {
     cIKWFrameWork* fw = JNGetFramework();
     cIKWCmdLine* cmd = fw != nullptr ? fw->CommandLine() : nullptr;
     return cmd != nullptr && cmd->IsSwitchPresent(cJNString("configure"));
+}
+
+// The side of a city the "NewCity" switch founds: a large city, 256 cells of 16 units.
+constexpr float kVX9StandardCitySize = 4096.0f;
+
+// True when the command line has the "NewCity" switch.
+bool NewCityWanted() {
+    cIKWFrameWork* fw = JNGetFramework();
+    cIKWCmdLine* cmd = fw != nullptr ? fw->CommandLine() : nullptr;
+    return cmd != nullptr && cmd->IsSwitchPresent(cJNString("NewCity"));
 }
 
 // The "progress" switch's value ("load" or "obliterate"); false without the switch.
@@ -118,6 +130,10 @@ bool cWinVX9App::Init() {
     if (ConfigurationWanted()) {
         if (cIKWWinMgr* manager = GetWindowManager())
             manager->PostMessageToTarget(this, kVX9ConfigureMessage, 0, 0, 0);
+    } else if (NewCityWanted()) {
+        // Straight to a city: no intro or splash comes in between.
+        if (cIKWWinMgr* manager = GetWindowManager())
+            manager->PostMessageToTarget(this, kVX9NewCityMessage, 0, 0, 0);
     } else {
         CreateFirstScreen();
     }
@@ -190,6 +206,12 @@ bool cWinVX9App::DoMessage(cKWMessage& message) {
             if (cIKWFrameWork* fw = JNGetFramework())
                 fw->Quit(0);
         }
+        return true;
+    case kVX9NewCityMessage:
+        if (QP::spVX9 != nullptr && QP::spVX9->GetNewCitySpecification() != nullptr)
+            QP::spVX9->GetNewCitySpecification()->citySize = kVX9StandardCitySize;
+        if (QP::spVX9 == nullptr || !QP::spVX9->RequestNewCity(nullptr))
+            MacDebug::MessageToConsole("No new city could be founded.");
         return true;
     case kVX9ProgressPreviewMessage:
         if (!nVX9GameUI::RunProgressScreenPreview(message.data1 != 0))

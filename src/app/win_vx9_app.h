@@ -28,6 +28,9 @@ inline constexpr uint32 kVX9QuitGameCommand = 0x6a935e3c;
 inline constexpr uint32 kVX9CheatRealHour = 0xea5edb88;
 // Posted to the game window at Init with the "configure" switch: runs the configuration dialog.
 inline constexpr uint32 kVX9ConfigureMessage = 0x4a7d20b0;
+// Posted to the game window at Init with the "NewCity" switch: founds a city of the standard size
+// at once (the way to a city view while no region screen exists).
+inline constexpr uint32 kVX9NewCityMessage = 0x4a7d20b1;
 // Posted to the game window at Init with the "progress" switch (data 1: 1 for the obliteration
 // variant): runs the progress screen's rehearsal.
 inline constexpr uint32 kVX9ProgressPreviewMessage = 0x4a7d20b3;

@@ -8,6 +8,7 @@
 
 class cIVX9Lot;
 class cIVX9PropOccupant;
+struct cVX9LotConfigurationObject;
 
 inline constexpr uint32 kIVX9LotDeveloperIID = 0x4818E5D2;
 
@@ -19,6 +20,12 @@ public:
     virtual cIVX9PropOccupant* CreateLotProp(cIVX9Lot* lot, uint32 objectIndex, uint32 propType) = 0;
     // When true, the ground textures of lots follow the terrain even on levelled lots.
     virtual bool GetForceEmptyLotBaseTextures() const { return false; }
+    // Where an object of the lot's configuration stands (world x, y, z) and its orientation (0 to
+    // 3); false where the developer cannot tell.
+    virtual bool GetPositionForLotConfigurationObject(cIVX9Lot* lot, const cVX9LotConfigurationObject& object,
+                                                      float position[3], int32& orientation) {
+        return false;
+    }
 
 protected:
     ~cIVX9LotDeveloper() = default;

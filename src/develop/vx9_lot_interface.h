@@ -11,6 +11,8 @@
 #include "util/base/types.h"
 #include "util/data/jn_geometry.h"
 
+class cIVX9Occupant;
+
 // Lot states.
 enum eVX9LotState : uint32 {
     kVX9LotStateCreated = 0,
@@ -35,6 +37,7 @@ inline constexpr uint32 kVX9MsgLotStateChanged = 0xE8BDA2E7;
 
 // Object kinds of a lot configuration.
 inline constexpr uint8 kVX9LotObjectKindProp = 1;
+inline constexpr uint8 kVX9LotObjectKindFlora = 4;
 // Object flag: an optional prop, which the lot developer leaves to the prop developer.
 inline constexpr uint8 kVX9LotObjectFlagOptional = 0x01;
 
@@ -76,6 +79,12 @@ public:
     virtual uint32 GetOccupantWealth() const = 0;
     // No reference added; null without one.
     virtual cIVX9LotConfiguration* GetLotConfiguration() const = 0;
+    // The building standing on the lot (no reference added); null without one, and from a lot that
+    // does not keep its building.
+    virtual cIVX9Occupant* GetBuilding() const { return nullptr; }
+    // The occupants standing on the lot (no references added); none from a lot that does not keep
+    // them.
+    virtual void GetLotOccupants(std::vector<cIVX9Occupant*>& out) const { out.clear(); }
     // The inclusive cell rectangle (x0, z0, x1, z1); false where the lot cannot tell.
     virtual bool GetBoundingRect(VX9Rect<int32>& cells) const { return false; }
     // The altitude a levelled lot is levelled to.

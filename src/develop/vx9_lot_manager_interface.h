@@ -4,6 +4,8 @@
 #pragma once
 
 #include "city/city/vx9_city_components.h"
+#include <vector>
+
 #include "framework/object/kw_unknown.h"
 #include "util/base/types.h"
 
@@ -21,6 +23,9 @@ public:
     // The lot a building stands on, with a reference for the caller; null when it stands on none
     // (and from a manager that does not keep buildings' lots).
     virtual cIVX9Lot* GetOccupantLot(cIVX9Occupant* building) const { return nullptr; }
+    // Every lot of the city (no references added), taken at once so that a walk over them may
+    // change lots; none from a manager that cannot list them.
+    virtual void GetAllLots(std::vector<cIVX9Lot*>& out) const { out.clear(); }
 
 protected:
     ~cIVX9LotManager() = default;

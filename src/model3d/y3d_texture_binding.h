@@ -64,6 +64,11 @@ public:
     }
     // Called by a binding when only the factory's own reference is left.
     virtual void FreeBinding(cY3DTextureBinding* binding) {}
+    // The resource group of the shared textures (0 where the factory keeps none).
+    virtual uint32 GetResGroup() const { return 0; }
+    // Uploads the image into the binding's textures, so that everyone holding the binding draws the
+    // new pixels; nothing for a binding of another factory.
+    virtual void SetBindingImageData(cY3DTextureBinding* binding, const cY3DTextureBufferInfo* image) {}
 
 protected:
     ~cIY3DTextureBindingFactory() = default;

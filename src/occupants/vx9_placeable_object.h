@@ -16,6 +16,13 @@ public:
     virtual uint32 GetModels(cIKWUnknown** out, uint32 capacity) const { return 0; }
     // Shows or hides every model of the object.
     virtual void SetVisibility(bool visible) {}
+    // Whether the models are in the renderer.
+    virtual bool IsVisible() const { return false; }
+    // A terrain overlay (by its overlay manager id) shown and hidden with the models and removed with
+    // them; false when the object keeps no overlays.
+    virtual bool AddOverlay(uint32 id) { return false; }
+    // Switches the overlays on or off while the models stay as they are.
+    virtual void SetOverlaysVisible(bool visible) {}
     // Adds a model (the object holds one reference to each model it keeps) or takes one out; false
     // when the object does not keep models or the model was (not) there.
     virtual bool AddModel(cIKWUnknown* model) { return false; }
@@ -24,6 +31,7 @@ public:
     // Masks of the four rotations and of the five zoom levels the models were made for.
     virtual uint32 GetRotationsCreatedFor() const { return 0; }
     virtual void SetRotationsCreatedFor(uint32 mask) {}
+    virtual uint32 GetZoomLevelsCreatedFor() const { return 0; }
     virtual void SetZoomLevelsCreatedFor(uint32 mask) {}
 
 protected:

@@ -2,12 +2,18 @@
 
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
+#include "render/animation/vx9_animation_tick_manager.h"
 #include "render/camera/vx9_camera_control.h"
+#include "render/detail/vx9_city_detail_manager.h"
 #include "render/renderer/vx9_3d_render.h"
 
 bool VX9RegisterRenderClasses() {
     const bool camera =
         VX9GetCOMDirector()->ReplaceCls(kVX9CameraControlCLSID, &KWCOM_CreatecVX9CameraControl);
     const bool renderer = VX9GetCOMDirector()->ReplaceCls(kVX93DRenderCLSID, &KWCOM_CreatecVX93DRender);
-    return camera && renderer;
+    const bool ticks = VX9GetCOMDirector()->ReplaceCls(kVX9AnimationTickManagerCLSID,
+                                                       &KWCOM_CreatecVX9AnimationTickManager);
+    const bool detail =
+        VX9GetCOMDirector()->ReplaceCls(kVX9CityDetailManagerCLSID, &KWCOM_CreatecVX9CityDetailManager);
+    return camera && renderer && ticks && detail;
 }

@@ -1,4 +1,4 @@
-// Registers the city renderer's classes that are made by id (the camera control and the 3D renderer) in the
+// Registers the city renderer's classes that are made by id (the camera control, the 3D renderer, the animation tick manager and the city detail manager) in the
 // game's director, in place of the placeholders that director was filled with.
 #pragma once
 

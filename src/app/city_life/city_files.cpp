@@ -16,6 +16,7 @@
 #include "app/city_life/city_message_pumps.h"
 #include "app/city_life/city_save_path.h"
 #include "app/seams/vx9_game_window_seam.h"
+#include "app/city_view_frame.h"
 #include "app/vx9_app.h"
 #include "app/vx9_game_utilities.h"
 #include "city/city/vx9_city_interface.h"
@@ -304,6 +305,8 @@ bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>
                     mpCity->SetCityNameChanged(false);
                     nVX9UI::DestroyCurrentScreen();
                     nVX9UI::CreateCityScreen();
+                    if (mpCityView)
+                        mpCityView->Start();
                     SendFileMessage(kVX9MsgLoadRead, segment, &pathText, nullptr, false);
                     SendFileMessage(kVX9MsgLoadDone, segment, &pathText, nullptr, false);
                     PostCityMessage(kVX9MsgCityPreInit, 0, 0, false);

@@ -12,6 +12,7 @@
 #include "app/city_life/city_message_pumps.h"
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/seams/vx9_game_window_seam.h"
+#include "app/city_view_frame.h"
 #include "app/vx9_app.h"
 #include "app/vx9_game_utilities.h"
 #include "city/city/vx9_city_interface.h"
@@ -80,13 +81,20 @@ bool cVX9App::NewCity() {
     cVX9AutoFlushInputMessageQueue flush(1000);
     nVX9UI::DestroyCurrentScreen();
     nVX9UI::CreateCityScreen();
+    // The city view comes before the city, so that the city's parts find the renderer as they start.
+    if (mpCityView)
+        mpCityView->Start();
 
     mpCity = VX9CreateCityObject();
     if (mpCity == nullptr)
         return false;
+    bool placed = false;
     if (cIVX9RegionSeam* region = VX9GetRegionSeam();
         region != nullptr && mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)
-        region->SetupCity(*mpRegionalCitySlot, mpCity);
+        placed = region->SetupCity(*mpRegionalCitySlot, mpCity);
+    // A city founded outside a region takes the size the specification asks for.
+    if (!placed && mpNewCitySpecification->citySize > 0.0f)
+        mpCity->SetSize(mpNewCitySpecification->citySize, mpNewCitySpecification->citySize);
 
     PostCityMessage(kVX9MsgCityPreInit, 1, 0, false);
     mpCity->Init();

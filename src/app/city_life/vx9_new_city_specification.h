@@ -7,4 +7,6 @@ inline constexpr unsigned kVX9TerrainFilePathSize = 512;
 struct VX9NewCitySpecification {
     // The height-field image the terrain is made from: NUL-terminated text, empty for none.
     char terrainFilePath[kVX9TerrainFilePathSize] = {};
+    // The side in world units of a city founded outside a region; 0 leaves the size to the region.
+    float citySize = 0.0f;
 };

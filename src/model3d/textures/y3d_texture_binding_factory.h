@@ -63,11 +63,11 @@ public:
     bool SetGDriver(cIKWGDriver* driver);
     void SetResourceManager(cIKWPersistResourceManager* manager);
     // Uploads the image into the binding's textures (nothing for a binding of another factory).
-    void SetBindingImageData(cY3DTextureBinding* binding, const cY3DTextureBufferInfo* image);
+    void SetBindingImageData(cY3DTextureBinding* binding, const cY3DTextureBufferInfo* image) override;
     // Levels to drop from the top of images with more levels than this (later bindings only).
     void SetLodOffset(uint32 levels) { mLodOffset = levels; }
     void SetInternalTextureBitDepth(uint32 bits) { mBitDepth = bits; }
-    uint32 GetResGroup() const { return mResGroup; }
+    uint32 GetResGroup() const override { return mResGroup; }
     // Another group forgets every key (the bindings live on).
     void SetResGroup(uint32 group);
     uint32 GetFreePoolMax() const { return mFreePoolMax; }

@@ -34,6 +34,12 @@ public:
     virtual cIVX9PropOccupant* CreateProp(cIVX9NetworkLot* lot, uint32 objectIndex, uint32 propType) = 0;
     // 1 low, 2 medium, 3 high.
     virtual uint32 GetWealthForNetwork(int32 x, int32 z) const = 0;
+    // Calls `visit` for every network lot with its cell, until it answers false; nothing from a
+    // manager that cannot list them.
+    using tNetworkLotVisitor = bool (*)(int32 x, int32 z, cIVX9NetworkLot* lot, void* context);
+    virtual void IterateAllNetworkLots(tNetworkLotVisitor visit, void* context) {}
+    // Lays out the network lot's objects again.
+    virtual bool RedevelopLot(int32 x, int32 z, cIVX9NetworkLot* lot) { return false; }
 
 protected:
     ~cIVX9NetworkLotManager() = default;

@@ -7,6 +7,8 @@
 #include "framework/object/kw_unknown.h"
 #include "util/base/types.h"
 
+class cIVX9PathInfo;
+
 inline constexpr uint32 kIVX9NetworkOccupantIID = 0xA821EF94;
 
 class cIVX9NetworkOccupant : public cIKWUnknown {
@@ -23,7 +25,21 @@ public:
     virtual uint32 GetActiveEdges() const { return 0; }
     // The height of the piece's surface at a map point; false where it cannot tell.
     virtual bool GetAltitude(float x, float z, float& out) const { return false; }
+    // The paths automata follow over the piece (no reference added); null where it keeps none.
+    virtual cIVX9PathInfo* GetPathInfo() const { return nullptr; }
 
 protected:
     ~cIVX9NetworkOccupant() = default;
+};
+
+// A network piece that lies below the ground (a subway or pipe piece and its connections) answers
+// this face as well: which of a cell's two ground triangles it needs hidden to be seen.
+inline constexpr uint32 kIVX9UndergroundNetworkOccupantIID = 0x4A10AFC2;
+
+class cIVX9UndergroundNetworkOccupant : public cIKWUnknown {
+public:
+    virtual void GetHiddenTriangles(int32 cellX, int32 cellZ, bool& first, bool& second) const = 0;
+
+protected:
+    ~cIVX9UndergroundNetworkOccupant() = default;
 };

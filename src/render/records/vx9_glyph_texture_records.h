@@ -3,7 +3,9 @@
 // glyph text first (byte by byte, case-sensitive) and then by the font value, unsigned.
 //
 // The two texture records are reference counted through their interfaces; the binding a glyph
-// record answers is the record's own (no reference is added for the caller).
+// record answers is the record's own (no reference is added for the caller). While a glyph texture
+// manager holds them they know it (one counted reference): a glyph that only the manager's table
+// still holds leaves the table and goes, and a string texture asks the manager for its texture.
 #pragma once
 
 #include "framework/object/kw_unknown.h"
@@ -11,6 +13,7 @@
 #include "util/text/jn_string.h"
 
 class cY3DTextureBinding;
+class cVX9GlyphTextureManager;
 
 struct VX9GlyphAndFontInfo {
     cJNString glyph;
@@ -60,7 +63,12 @@ public:
         return true;
     }
     uint32 AddRef() override { return cJNRefCount::AddRef(); }
-    uint32 Release() override { return cJNRefCount::Release(); }
+    // Once only the manager's table holds the glyph, the manager lets go of it (see above).
+    uint32 Release() override;
+    ~cVX9GlyphTextureInfo() override;
+    // Holds one reference to the manager (null lets go).
+    void SetManager(cVX9GlyphTextureManager* manager);
+    cVX9GlyphTextureManager* GetManager() const { return manager; }
 
     void GetGlyph(cIKWString& out) const override { out.FromChar(glyph.ToChar(), glyph.Strlen()); }
     void GetTextureSize(uint32& width, uint32& height) const override {
@@ -78,12 +86,16 @@ public:
     cY3DTextureBinding* GetTextureBinding() const override { return binding; }
 
     cJNString glyph;
+    uint32 font = 0;
     uint16 textureWidth = 0;
     uint16 textureHeight = 0;
     uint16 glyphWidth = 0;
     uint16 glyphHeight = 0;
     float coordinates[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    cY3DTextureBinding* binding = nullptr; // owned by the glyph texture manager
+    cY3DTextureBinding* binding = nullptr; // one reference, let go on destruction
+
+private:
+    cVX9GlyphTextureManager* manager = nullptr;
 };
 
 class cVX9CachedStringTexture final : public cIVX9CachedStringTexture, public cJNRefCount {
@@ -102,9 +114,19 @@ public:
         w = width;
         h = height;
     }
-    uint32 GetTextureId() const override { return textureId; }
+    // With a manager: the driver texture of the string, made (and cached) on demand; 0 when it
+    // cannot be made. Without one: the id stored here.
+    uint32 GetTextureId() const override;
+    ~cVX9CachedStringTexture() override;
+    // Holds one reference to the manager (null lets go).
+    void SetManager(cVX9GlyphTextureManager* manager);
 
     uint16 width = 0;
     uint16 height = 0;
     uint32 textureId = 0;
+    cJNString text;
+    uint32 font = 0;
+
+private:
+    cVX9GlyphTextureManager* manager = nullptr;
 };

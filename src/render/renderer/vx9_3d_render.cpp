@@ -326,7 +326,32 @@ bool cVX93DRender::Init() {
     mDirtyQueue.SetAreaLimit(0x7FFFFFFF);
     Y3DSetInstanceRenderer(this);
     mInitialized = true;
+    // A renderer started after the city initialised takes the city now.
+    if (QP::spCity != nullptr || QP::spTerrain != nullptr)
+        TakeCity();
     return true;
+}
+
+void cVX93DRender::TakeCity() {
+    if (QP::spCity != nullptr) {
+        mCityExtentX = QP::spCity->SizeX();
+        mCityExtentZ = QP::spCity->SizeZ();
+        mViewUtilities->SetCityExtent(mCityExtentX, mCityExtentZ);
+    }
+    if (mTerrain == nullptr && QP::spTerrain != nullptr)
+        Swap(mTerrain, QP::spTerrain);
+    AttachTerrainView();
+    UpdateVisibleTerrainMetrics();
+}
+
+void cVX93DRender::AttachTerrainView() {
+    // The terrain makes its view while the city initialises, perhaps after the renderer heard of
+    // the city: it is looked for again until it is there.
+    if (mTerrain != nullptr && mTerrainView == nullptr && mTerrain->GetView() != nullptr &&
+        mTerrain->GetView()->QueryInterface(kIVX9ViewObject3DIID, reinterpret_cast<void**>(&mTerrainView)))
+        ForceFullRedraw(); // the kept picture has no ground yet
+    mDrawContext->terrain = mTerrain;
+    mDrawContext->terrainView = mTerrainView;
 }
 
 bool cVX93DRender::Shutdown() {
@@ -1114,19 +1139,7 @@ bool cVX93DRender::DoMessage(cIKWMessage2* message) {
         }
         break;
     case kMsgCityInitialised:
-        if (QP::spCity != nullptr) {
-            mCityExtentX = QP::spCity->SizeX();
-            mCityExtentZ = QP::spCity->SizeZ();
-            mViewUtilities->SetCityExtent(mCityExtentX, mCityExtentZ);
-        }
-        if (mTerrain == nullptr && QP::spTerrain != nullptr)
-            Swap(mTerrain, QP::spTerrain);
-        if (mTerrain != nullptr && mTerrainView == nullptr && mTerrain->GetView() != nullptr)
-            mTerrain->GetView()->QueryInterface(kIVX9ViewObject3DIID,
-                                                reinterpret_cast<void**>(&mTerrainView));
-        mDrawContext->terrain = mTerrain;
-        mDrawContext->terrainView = mTerrainView;
-        UpdateVisibleTerrainMetrics();
+        TakeCity();
         break;
     case kMsgVideoPreferences:
         RefreshPartialCopyFlags();

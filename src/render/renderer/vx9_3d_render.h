@@ -282,6 +282,10 @@ public:
               cIY3DModelInstance*& model);
     bool IsModelVisible(cIY3DModelInstance* model, int32 type) const;
     void UpdateVisibleTerrainMetrics();
+    // The open city's size, terrain and terrain view (at the city's initialisation, or at Init when
+    // the city was there first); the view is looked for again at each frame until it exists.
+    void TakeCity();
+    void AttachTerrainView();
     void SetTerrain(cILNDTerrain* terrain, cIVX9ViewObject3D* terrainView);
 
     // ---- View state ----

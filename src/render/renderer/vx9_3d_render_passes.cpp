@@ -96,6 +96,8 @@ bool cVX93DRender::Draw() {
         return false;
     if (!mInitialized || sDriver == nullptr || mCamera == nullptr || mBorrowed)
         return true;
+    if (mTerrain != nullptr && mTerrainView == nullptr)
+        AttachTerrainView();
     mInDraw = true;
     if (mCameraControl != nullptr)
         mCameraControl->SetCameraPositionTweakAdd(-float(mShakeX) + mBiasX, float(mShakeY) + mBiasY);

@@ -6,6 +6,7 @@
 #include "util/base/types.h"
 
 class cIKWPersistDBSegment;
+class cIVX9Occupant;
 class cVX9StaticFloraData;
 
 class cIVX9FloraSimulator : public cIKWUnknown {
@@ -17,6 +18,14 @@ public:
     // The terrain's flora brush: plants a flora occupant of the type at (x, y, z) (type 0: the type
     // best suited to the place); false when nothing was planted.
     virtual bool AddNewFloraOccupant(uint32 type, const float position[3], bool flag) { return false; }
+    // Plants a flora occupant of the type at the position and hands it out (one reference for the
+    // caller; null when none was planted).
+    virtual bool PlantFloraOccupant(uint32 type, const float position[3], cIVX9Occupant** out) {
+        *out = nullptr;
+        return false;
+    }
+    // Takes the plant out of the city; false when it is no plant of this simulator.
+    virtual bool DemolishFloraOccupant(cIVX9Occupant* occupant, uint32 reason) { return false; }
     // With a null array the number of flora types in `count`; otherwise up to `count` type ids.
     virtual void GetAllFloraTypes(uint32* types, uint32& count) const { count = 0; }
     // The brush flags byte of a flora type's shared data (bit 6 set and bit 7 clear: the flora brush

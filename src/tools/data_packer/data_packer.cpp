@@ -19,6 +19,7 @@
 #include "tools/data_packer/shape_files.h"
 #include "tools/data_packer/skin_painter.h"
 #include "tools/data_packer/starter_models.h"
+#include "tools/data_packer/terrain_textures.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "props/exemplar_resource.h"
 #include "props/rules/vx9_graphics_rules_reader.h"
@@ -478,6 +479,7 @@ public:
         PackSkin(packs);
         PackUIScripts(packs);
         PackStarterModels(packs);
+        PackTerrainTextures(packs);
 
         QP::spRM = previous;
         mManager->Release();
@@ -532,6 +534,14 @@ public:
         VXMakeStarterModels(mSources, records, mErrors);
         for (tVXPackedRecord& record : records)
             packs[kVXStarterModelFile][Key(record.type, record.group, record.instance)] = std::move(record.bytes);
+    }
+
+    // The starter ground, water and ripple textures, generated from their descriptions.
+    void PackTerrainTextures(std::map<std::string, tRecords>& packs) {
+        std::vector<tVXPackedRecord> records;
+        VXMakeTerrainTextures(mSources, records, mErrors);
+        for (tVXPackedRecord& record : records)
+            packs[kVXTerrainTextureFile][Key(record.type, record.group, record.instance)] = std::move(record.bytes);
     }
 
     // The starter control skin: every bitmap of the descriptions as a PNG image resource.

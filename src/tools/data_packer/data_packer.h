@@ -17,6 +17,9 @@
 //   models/*.model                    starter models generated from their descriptions, packed with
 //                                     their textures into "<data folder>/Models.dat" (see
 //                                     starter_models.h)
+//   terrain/*.textures               the starter ground, water and ripple textures, generated from
+//                                     their descriptions as shape-file textures into
+//                                     "<data folder>/TerrainTextures.dat" (see terrain_textures.h)
 //   skin/*.skin                       the control skin's bitmaps, drawn from their description and
 //                                     packed as PNG image resources into "<data folder>/Skin.dat"
 //   ui/<instance> <name>.ui           UI scripts packed as they stand (less their opening "#"

@@ -373,4 +373,24 @@ TEST_F(CityRequests, TheLoadRequestReadsTheFixedFileOfTheRegionsFolderOrSaysItFa
     EXPECT_EQ(SavePathOfCity(), regionsFolder + "SavedCity.vx9");
 }
 
+TEST_F(CityRequests, ACityOutsideARegionTakesTheSizeTheSpecificationAsks) {
+    // Without a size the city stays as the region leaves it: none.
+    ASSERT_TRUE(app->NewCity());
+    EXPECT_EQ(app->GetCity()->SizeX(), 0.0f);
+    ASSERT_TRUE(app->CloseCity());
+
+    app->GetNewCitySpecification()->citySize = 1024.0f;
+    ASSERT_TRUE(app->NewCity());
+    EXPECT_EQ(app->GetCity()->SizeX(), 1024.0f);
+    EXPECT_EQ(app->GetCity()->SizeZ(), 1024.0f);
+    ASSERT_TRUE(app->CloseCity());
+
+    // A city the region places keeps the region's word.
+    FakeRegion region;
+    tVX9RegionalCitySlot* own = region.Add("own", 0, 0, 4, 4, 7, "");
+    ASSERT_TRUE(app->RequestNewCity(own));
+    EXPECT_EQ(app->GetCity()->SizeX(), 0.0f) << "the fake region sets no size";
+    app->GetNewCitySpecification()->citySize = 0.0f;
+}
+
 } // namespace

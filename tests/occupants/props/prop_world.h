@@ -136,6 +136,19 @@ public:
             target->DoMessage(message);
         walking = false;
     }
+    // The rest of the manager's face: nothing in these tests asks for it.
+    bool Init() override { return true; }
+    bool Shutdown() override { return true; }
+    bool FindTickableObject(cIKWMessageTarget2* target, uint32) override { return IsRegistered(target); }
+    void SetNewPriority(cIKWMessageTarget2*, uint32) override {}
+    uint32 DoAnimationTick() override { return 0; }
+    uint32 GetCurrentTickTime() override { return 0; }
+    void SetMinAndMaxTickTimeDeltas(uint32, uint32) override {}
+    int32 PauseAnimationSystem(bool) override { return 0; }
+    bool IsAnimationSystemPaused() override { return false; }
+    void EnableAutoStep(bool, uint32) override {}
+    void SetStepTickTimeDelta(uint32) override {}
+    void StepAnimationSystem() override {}
     bool IsRegistered(cIKWMessageTarget2* target) const {
         return std::any_of(targets.begin(), targets.end(), [&](const auto& e) { return e.second == target; });
     }

@@ -784,3 +784,23 @@ TEST(Renderer, SpritesFaceItsCameraAndArePickedByTheNearestTriangle) {
     EXPECT_FLOAT_EQ(pick.nearest, 5.0f);
     EXPECT_FALSE(world.renderer->PickTriangle(&pick, cY3DVector3(5, 0, 5), cY3DVector3(6, 0, 5), cY3DVector3(5, 0, 6)));
 }
+
+TEST(Renderer, ARendererStartedAfterTheCityTakesItsTerrainAtOnce) {
+    struct Ground final : public cILNDTerrain {
+        using cILNDTerrain::GetAltitude;
+        using cILNDTerrain::GetWaterLevel;
+        float GetAltitude(float, float) const override { return 0.0f; }
+        float GetWaterLevel(float, float) const override { return 0.0f; }
+        bool QueryInterface(uint32, void**) override { return false; }
+        uint32 AddRef() override { return 1; }
+        uint32 Release() override { return 1; }
+    } ground;
+    QP::spTerrain = &ground;
+    {
+        RenderWorld world;
+        EXPECT_EQ(world.renderer->GetDrawContext()->terrain, &ground) << "no city message came, none is needed";
+        EXPECT_EQ(world.renderer->GetDrawContext()->terrainView, nullptr) << "this terrain has no view";
+        world.renderer->Draw();
+    }
+    QP::spTerrain = nullptr;
+}

@@ -1,0 +1,38 @@
+// The starter ground, water and ripple textures and the terrain view's small images, drawn from a
+// text description ("terrain/*.textures") and packed as shape-file (FSH) texture resources (type
+// 0x7AB50E44, group 0x891B0E1A) into "<data folder>/TerrainTextures.dat".
+//
+// A description has one texture a line:
+//
+//   ground <id> <size> <colour a> <colour b> <pattern>   a land type's texture at every zoom: instance
+//                                                        id + 256 x zoom for zoom 0 to 4
+//   zoomed <instance> <size> <colour a> <colour b> <pattern>   five textures, instance + zoom
+//   texture <instance> <width> <height> <colour a> <colour b> <pattern>   one texture
+//   frames <instance> <size> <count> <colour a> <colour b> <pattern>      an animated texture
+//   shared <instance> <width> <height> <colour a> <colour b> <pattern>    one texture (with mipmaps)
+//                                        in the shared texture group 0x1ABE787D, where textures are
+//                                        bound by instance alone (the cell grid)
+//
+// Patterns: "soil" (two-scale noise between the colours), "grass" (noise with short blades),
+// "rock" (noise with dark cracks), "sand" (fine noise with ripples), "water" (soft waves), "grid" (a
+// one-texel line in colour a along two edges, the rest transparent), "ripple" (bands across the
+// texture fading out towards the far side, moving with the frame), "gradient" (top to bottom from a
+// to b), "thickness" (grey levels around 127 that vary along the width, for the cliff layers).
+// Colours are "#RRGGBB" or "#AARRGGBB". Ground, zoomed and animated textures get every mipmap level;
+// sizes are powers of two from 1 to 512. The same description always gives the same pixels.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "tools/data_packer/data_packer.h"
+#include "tools/data_packer/starter_models.h"
+
+inline constexpr uint32 kVXTerrainTextureType = 0x7AB50E44;
+inline constexpr uint32 kVXTerrainTextureGroup = 0x891B0E1A;
+inline constexpr uint32 kVXSharedTextureGroup = 0x1ABE787D;
+inline constexpr const char* kVXTerrainTextureFile = "TerrainTextures.dat";
+
+// Reads every description and makes its records; errors name the file and line.
+void VXMakeTerrainTextures(const std::filesystem::path& sources, std::vector<tVXPackedRecord>& records,
+                           std::vector<tVXPackError>& errors);

@@ -1,0 +1,303 @@
+// The animation tick manager on a clock the test moves: the 8-tick bucket schedule and the deltas
+// each bucket receives, clamping, registrations made from inside a tick, pauses and single steps,
+// and the saved record through reference callbacks over a table of test targets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include "framework/messages/kw_message2.h"
+#include "framework/object/auto_ref_count.h"
+#include "render/animation/vx9_animation_tick_manager.h"
+#include "util/io/jn_mem_stream.h"
+
+namespace ticktest {
+
+// A target that writes down every tick it receives and can run a hook from inside its handler.
+class Ticked final : public cJNUnknown, public cIKWMessageTarget2 {
+public:
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != kIKWMessageTarget2IID && iid != kIKWUnknownIID)
+            return false;
+        *out = static_cast<cIKWMessageTarget2*>(this);
+        AddRef();
+        return true;
+    }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+    bool DoMessage(cIKWMessage2* message) override {
+        auto* standard = static_cast<cIKWMessage2Standard*>(message);
+        EXPECT_EQ(message->GetType(), kVX9MsgAnimationTick);
+        deltas.push_back(standard->GetData2());
+        float ms;
+        const uint32 bits = standard->GetData3();
+        std::memcpy(&ms, &bits, sizeof ms);
+        milliseconds.push_back(ms);
+        if (hook)
+            hook();
+        return true;
+    }
+    uint32 Count() const { return static_cast<uint32>(deltas.size()); }
+    std::vector<uint32> deltas;
+    std::vector<float> milliseconds;
+    std::function<void()> hook;
+};
+
+class TickManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager->SetClock([this] { return now; });
+        manager->Init();
+    }
+    void TearDown() override { manager->Shutdown(); }
+
+    cJNAutoRefCount<Ticked> Make() { return cJNAutoRefCount<Ticked>(new Ticked); }
+    // Moves the clock on by `us` and ticks.
+    uint32 TickAfter(uint64 us) {
+        now += us;
+        return manager->DoAnimationTick();
+    }
+
+    uint64 now = 1'000'000;
+    cJNAutoRefCount<cVX9AnimationTickManager> manager{new cVX9AnimationTickManager};
+};
+
+TEST_F(TickManager, PrioritiesFallIntoFourBuckets) {
+    const struct {
+        uint32 priority;
+        int32 bucket;
+    } cases[] = {{0xFFFFFFFE, 0}, {192, 0}, {191, 1}, {128, 1}, {127, 2}, {64, 2}, {63, 3}, {0, 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(cVX9AnimationTickManager::PriorityToArrayIndex(c.priority), c.bucket) << c.priority;
+}
+
+TEST_F(TickManager, BucketsTickOnTheEightTickScheduleWithTheTimeSinceTheirOwnLastTick) {
+    auto b0 = Make(), b1 = Make(), b2 = Make(), b3 = Make();
+    manager->AddTickableObject(b0, 200);
+    manager->AddTickableObject(b1, 150);
+    manager->AddTickableObject(b2, 100);
+    manager->AddTickableObject(b3, 10);
+    for (int i = 0; i < 16; ++i)
+        TickAfter(10'000);
+    EXPECT_EQ(b0->Count(), 16u);
+    EXPECT_EQ(b1->Count(), 8u);
+    EXPECT_EQ(b2->Count(), 4u);
+    EXPECT_EQ(b3->Count(), 2u);
+    // After the first tick of each, the deltas are 10, 20, 40 and 80 ms.
+    EXPECT_EQ(b0->deltas.back(), 10'000u);
+    EXPECT_EQ(b1->deltas.back(), 20'000u);
+    EXPECT_EQ(b2->deltas.back(), 40'000u);
+    EXPECT_EQ(b3->deltas.back(), 80'000u);
+    EXPECT_FLOAT_EQ(b3->milliseconds.back(), 80.0f);
+}
+
+TEST_F(TickManager, DeltasAreClampedAndTheResultIsTheFirstDeltaAboveTheMinimum) {
+    auto t = Make();
+    manager->AddTickableObject(t, 255);
+    TickAfter(10'000); // the first tick measures from the manager's start
+    EXPECT_EQ(TickAfter(5'000'000), 500'000u);
+    EXPECT_EQ(t->deltas.back(), 500'000u);
+    EXPECT_EQ(TickAfter(100), 2'000u);
+    EXPECT_EQ(t->deltas.back(), 2'000u);
+
+    manager->SetMinAndMaxTickTimeDeltas(0, 0);
+    EXPECT_EQ(manager->GetMinTickDelta(), 1u);
+    EXPECT_EQ(manager->GetMaxTickDelta(), 1u);
+    manager->SetMinAndMaxTickTimeDeltas(50, 10);
+    EXPECT_EQ(manager->GetMaxTickDelta(), 50u);
+}
+
+TEST_F(TickManager, RegistrationsMadeDuringATickWaitForItsEnd) {
+    auto first = Make(), added = Make(), removed = Make();
+    manager->AddTickableObject(first, 255);
+    manager->AddTickableObject(removed, 255);
+    first->hook = [&] {
+        manager->AddTickableObject(added, 255);
+        manager->RemoveTickableObject(removed, 255);
+        first->hook = nullptr;
+    };
+    TickAfter(10'000);
+    EXPECT_EQ(first->Count(), 1u);
+    EXPECT_EQ(added->Count(), 0u) << "added during the tick: not ticked in it";
+    EXPECT_EQ(removed->Count(), 0u) << "removed during the tick: no further message in it";
+    EXPECT_TRUE(manager->FindTickableObject(added, 255));
+    EXPECT_FALSE(manager->FindTickableObject(removed, kVX9AnyTickPriority));
+    TickAfter(10'000);
+    EXPECT_EQ(added->Count(), 1u);
+    EXPECT_EQ(removed->Count(), 0u);
+}
+
+TEST_F(TickManager, ATickFromInsideATickTicksNothingAndAThrowingHandlerEndsTheTick) {
+    auto t = Make(), late = Make();
+    manager->AddTickableObject(t, 255);
+    uint32 inner = 99;
+    t->hook = [&] { inner = manager->DoAnimationTick(); };
+    TickAfter(10'000);
+    EXPECT_EQ(inner, 0u);
+    EXPECT_EQ(t->Count(), 1u);
+
+    t->hook = [&] {
+        manager->AddTickableObject(late, 255);
+        throw std::runtime_error("handler failed");
+    };
+    EXPECT_THROW(TickAfter(10'000), std::runtime_error);
+    EXPECT_TRUE(manager->FindTickableObject(late, 255)) << "the held-back addition applied";
+    t->hook = nullptr;
+    EXPECT_NE(TickAfter(10'000), 0u) << "the manager is no longer inside a tick";
+    EXPECT_EQ(late->Count(), 1u);
+}
+
+TEST_F(TickManager, AddingTwiceHoldsOneReferenceAndRemovalFindsTheTargetInAnyBucket) {
+    auto t = Make();
+    manager->AddTickableObject(t, 200);
+    manager->AddTickableObject(t, 250);
+    EXPECT_EQ(manager->GetBucket(0).size(), 1u);
+    EXPECT_EQ(t->AddRef(), 3u); // the test, the bucket, and this AddRef
+    t->Release();
+    EXPECT_TRUE(manager->RemoveTickableObject(t, 10)) << "not in bucket 3: removed from bucket 0";
+    EXPECT_FALSE(manager->FindTickableObject(t, kVX9AnyTickPriority));
+    EXPECT_TRUE(manager->RemoveTickableObject(t, 10)) << "unknown targets are no error";
+
+    manager->AddTickableObject(t, 10);
+    manager->SetNewPriority(t, 130);
+    EXPECT_FALSE(manager->FindTickableObject(t, 10));
+    EXPECT_TRUE(manager->FindTickableObject(t, 130));
+}
+
+TEST_F(TickManager, PausesNestAndEachStepRunsOneTickWithTheStepDelta) {
+    auto fast = Make(), slow = Make();
+    manager->AddTickableObject(fast, 255);
+    manager->AddTickableObject(slow, 150);
+    EXPECT_EQ(manager->PauseAnimationSystem(true), 1);
+    EXPECT_EQ(manager->PauseAnimationSystem(true), 2);
+    EXPECT_EQ(manager->PauseAnimationSystem(false), 1);
+    EXPECT_TRUE(manager->IsAnimationSystemPaused());
+    EXPECT_EQ(TickAfter(10'000), 0u);
+    EXPECT_EQ(fast->Count(), 0u);
+
+    manager->StepAnimationSystem(); // already paused: one step pending
+    TickAfter(1'000'000);          // a long real pause does not leak into the step
+    ASSERT_EQ(manager->GetTickCounter(), 2u) << "the schedule's third tick: buckets 0 and 1";
+    EXPECT_EQ(fast->deltas, std::vector<uint32>{100'000});
+    EXPECT_EQ(slow->deltas, std::vector<uint32>{100'000});
+    EXPECT_EQ(TickAfter(10'000), 0u) << "one tick per step";
+    EXPECT_EQ(fast->Count(), 1u);
+
+    manager->PauseAnimationSystem(false);
+    manager->StepAnimationSystem(); // not paused: the first step only pauses
+    EXPECT_TRUE(manager->IsAnimationSystemPaused());
+    EXPECT_EQ(TickAfter(10'000), 0u);
+}
+
+TEST_F(TickManager, AutoStepStepsOnceTheIntervalPassedWhilePaused) {
+    auto t = Make();
+    manager->AddTickableObject(t, 255);
+    manager->EnableAutoStep(true, 50'000);
+    manager->PauseAnimationSystem(true);
+    TickAfter(20'000);
+    EXPECT_EQ(t->Count(), 0u);
+    TickAfter(40'000);
+    EXPECT_EQ(t->Count(), 1u);
+    TickAfter(60'000);
+    EXPECT_EQ(t->Count(), 1u) << "the timer stopped with the step";
+}
+
+TEST_F(TickManager, ShutdownLetsGoOfEveryTarget) {
+    auto t = Make();
+    manager->AddTickableObject(t, 10);
+    manager->Shutdown();
+    EXPECT_EQ(t->AddRef(), 2u);
+    t->Release();
+    EXPECT_FALSE(manager->FindTickableObject(t, kVX9AnyTickPriority));
+    manager->Init();
+}
+
+// ---- Saved record ----
+
+class TickRecord : public TickManager {
+protected:
+    void SetUp() override {
+        TickManager::SetUp();
+        for (int i = 0; i < 3; ++i)
+            table.push_back(Make());
+    }
+    // References are table indices plus one (0 for null).
+    cVX9AnimationTickManager::tWriteRef Writer() {
+        return [this](cIKWOStream& out, cIKWMessageTarget2* t) {
+            uint32 id = 0;
+            for (size_t i = 0; i < table.size(); ++i)
+                if (static_cast<cIKWMessageTarget2*>(table[i]) == t)
+                    id = static_cast<uint32>(i + 1);
+            return out.SetUint32(id);
+        };
+    }
+    cVX9AnimationTickManager::tReadRef Reader() {
+        return [this](cIKWIStream& in, cIKWMessageTarget2** out) {
+            uint32 id = 0;
+            if (!in.GetUint32(id) || id > table.size())
+                return false;
+            *out = id ? static_cast<cIKWMessageTarget2*>(table[id - 1]) : nullptr;
+            if (*out)
+                (*out)->AddRef();
+            return true;
+        };
+    }
+    std::vector<uint8> Record(cVX9AnimationTickManager& m) {
+        cJNMemOStream out;
+        EXPECT_TRUE(m.WriteRecord(out, Writer()));
+        return std::vector<uint8>(out.GetData(), out.GetData() + out.GetSize());
+    }
+    std::vector<cJNAutoRefCount<Ticked>> table;
+};
+
+TEST_F(TickRecord, WritesVersionThenEachBucketsCountAndReferences) {
+    manager->AddTickableObject(table[0], 255);
+    manager->AddTickableObject(table[1], 255);
+    manager->AddTickableObject(table[2], 0);
+    const std::vector<uint8> expected = {1, 0,                               // version 1
+                                         2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, // bucket 0
+                                         0, 0, 0, 0, 0, 0, 0, 0,             // buckets 1, 2
+                                         1, 0, 0, 0, 3, 0, 0, 0};            // bucket 3
+    const std::vector<uint8> record = Record(*manager);
+    EXPECT_EQ(record, expected);
+
+    cJNAutoRefCount<cVX9AnimationTickManager> loaded(new cVX9AnimationTickManager);
+    cJNMemIStream in(record.data(), static_cast<uint32>(record.size()));
+    ASSERT_TRUE(loaded->ReadRecord(in, Reader()));
+    EXPECT_EQ(Record(*loaded), expected);
+    EXPECT_TRUE(loaded->FindTickableObject(table[2], 3));
+    loaded->Shutdown();
+}
+
+TEST_F(TickRecord, ABadRecordChangesNothing) {
+    manager->AddTickableObject(table[0], 100);
+    const std::vector<uint8> before = Record(*manager);
+    std::vector<uint8> good = {1, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<std::vector<uint8>> bad = {
+        {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, // version 2
+        {1, 0, 0xFF, 0xFF, 0xFF, 0xFF},                          // a count past the record
+        {1, 0, 1, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, // an unknown reference
+    };
+    for (size_t cut = 0; cut < good.size(); ++cut)
+        bad.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+    for (const auto& record : bad) {
+        cJNMemIStream in(record.data(), static_cast<uint32>(record.size()));
+        EXPECT_FALSE(manager->ReadRecord(in, Reader())) << record.size();
+        EXPECT_EQ(Record(*manager), before);
+    }
+}
+
+TEST_F(TickRecord, PlainStreamsCarryNoReferences) {
+    cJNMemOStream empty;
+    EXPECT_TRUE(manager->Write(empty)) << "nothing registered: nothing to refer to";
+    manager->AddTickableObject(table[0], 100);
+    cJNMemOStream out;
+    EXPECT_FALSE(manager->Write(out)) << "a target that could not be written is a failed write";
+    const uint8 record[] = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    cJNMemIStream in(record, sizeof record);
+    EXPECT_FALSE(manager->Read(in));
+}
+
+} // namespace ticktest

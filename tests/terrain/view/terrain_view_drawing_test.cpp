@@ -1,0 +1,226 @@
+// The terrain view drawing for real: a hilly terrain worn by water erosion, with a lake and the sea
+// along one side, its ground types laid by height and slope, the starter textures of the built data
+// folder bound by the texture binding factory, drawn by the city renderer on Mesa through SDL's
+// offscreen video driver at two zooms and four rotations, by noon and at dusk (the lighting
+// manager decides what the hour changes). Each picture is reduced
+// four times in each direction (the mean of 4 x 4 pixels) and compared with its expected picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "framework/messages/jn_message2_standard.h"
+#include "gdriver/gl/gl_functions.h"
+#include "gdriver/offscreen_drawing.h"
+#include "gdriver/png_file.h"
+#include "model3d/resources/y3d_fsh_texture.h"
+#include "model3d/textures/y3d_texture_binding_factory.h"
+#include "persist/packed/packed_file_segment.h"
+#include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "render/renderer/render_world.h"
+#include "render/vx9_lighting_manager_interface.h"
+#include "terrain/terrain_world.h"
+#include "terrain/view/lnd_terrain_view_3d.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+constexpr int32 kCells = 64;
+
+// A hilly ground: two hills, a ridge and a valley running down to the sea at the low-z edge, a basin
+// that holds a lake; heights in world units.
+float HillHeight(int32 x, int32 z) {
+    const float fx = float(x) / kCells, fz = float(z) / kCells;
+    auto bump = [](float dx, float dz, float r) { return std::exp(-(dx * dx + dz * dz) / (r * r)); };
+    float h = 60.0f + 140.0f * fz;
+    h += 160.0f * bump(fx - 0.28f, fz - 0.62f, 0.16f);
+    h += 120.0f * bump(fx - 0.74f, fz - 0.78f, 0.14f);
+    h += 50.0f * std::sin(fx * 9.0f) * std::sin(fz * 7.0f);
+    h -= 110.0f * bump(fx - 0.62f, fz - 0.42f, 0.10f); // the lake's basin
+    h -= 70.0f * bump(fx - 0.45f, fz - 0.05f, 0.12f);  // a bay
+    return std::max(h, 5.0f);
+}
+
+class TerrainDrawing : public terraintest::TerrainWorld {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(StartOffscreenDrawing("terrain_view_drawing.conf"));
+        ASSERT_TRUE(OpenWindowedDriver(800, 600, driver));
+    }
+    void TearDown() override {
+        if (driver) {
+            driver->Shutdown();
+            driver->Release();
+        }
+        MacDisplay::Reset();
+        platform::SetPreferencesFilePath("");
+        platform::StopDisplay();
+    }
+
+    // The picture read back and reduced 4 x 4.
+    RGBAImage ReadBackReduced() const {
+        const uint32 w = 800, h = 600;
+        std::vector<uint8> rows(size_t(w) * h * 4);
+        GL().ReadPixels(0, 0, int32(w), int32(h), GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        // TERRAIN_FULL_DUMP=<path prefix> also writes each picture whole, for a person to look at.
+        if (const char* dump = std::getenv("TERRAIN_FULL_DUMP")) {
+            RGBAImage full;
+            full.width = w, full.height = h;
+            full.pixels.resize(rows.size());
+            for (uint32 y = 0; y < h; ++y)
+                std::copy_n(rows.data() + size_t(h - 1 - y) * w * 4, w * 4, full.pixels.data() + size_t(y) * w * 4);
+            static int n = 0;
+            WritePNG(std::string(dump) + std::to_string(n++) + ".png", full);
+        }
+        RGBAImage image;
+        image.width = w / 4;
+        image.height = h / 4;
+        image.pixels.resize(size_t(image.width) * image.height * 4);
+        for (uint32 y = 0; y < image.height; ++y)
+            for (uint32 x = 0; x < image.width; ++x)
+                for (uint32 c = 0; c < 4; ++c) {
+                    uint32 sum = 0;
+                    for (uint32 dy = 0; dy < 4; ++dy)
+                        for (uint32 dx = 0; dx < 4; ++dx) {
+                            const uint32 sy = h - 1 - (4 * y + dy);
+                            sum += rows[(size_t(sy) * w + 4 * x + dx) * 4 + c];
+                        }
+                    image.pixels[(size_t(y) * image.width + x) * 4 + c] = uint8((sum + 8) / 16);
+                }
+        return image;
+    }
+
+    // The ground: hills, eroded by water, the sea level at 60, ground types by height and slope.
+    void MakeGround() {
+        Start(kCells, kCells);
+        for (int32 z = 0; z <= kCells; ++z)
+            for (int32 x = 0; x <= kCells; ++x)
+                Alt(x, z) = HillHeight(x, z);
+        terrain->FindMinAndMaxHeights();
+        terrain->DoWaterErosion(terrain->CityRect(), 20);
+        ASSERT_TRUE(terrain->SetSeaLevel(60.0f));
+        water->ResetWaterToSeaLevel(terrain->CityRect());
+        // The lake: water standing in the basin up to 95.
+        for (int32 z = 0; z <= kCells; ++z)
+            for (int32 x = 0; x <= kCells; ++x) {
+                const float fx = float(x) / kCells - 0.62f, fz = float(z) / kCells - 0.42f;
+                if (fx * fx + fz * fz < 0.02f && Alt(x, z) < 95.0f)
+                    DepthAt(x, z) = 95.0f - Alt(x, z);
+            }
+        terrain->FindMinAndMaxHeights();
+        terrain->CalculateNormalsAndAssignCliffTextures(terrain->CityRect());
+        for (int32 z = 0; z <= kCells; ++z)
+            for (int32 x = 0; x <= kCells; ++x) {
+                tLNDVertexInfo& v = terrain->Vertex(terrain->GetVertIndex(x, z));
+                const float h = v.altitude, wet = DepthAt(x, z);
+                const float slope = 1.0f - v.normal.y;
+                v.landTypes[0] = v.landTypes[1] = v.landTypes[2] = {};
+                auto blend = [&](uint16 a, uint16 b, float t) {
+                    t = std::clamp(t, 0.0f, 1.0f);
+                    v.landTypes[0] = {a, uint16(1 + 254 * (1.0f - t))};
+                    v.landTypes[1] = {b, uint16(1 + 254 * t)};
+                };
+                if (wet > 0.0f)
+                    blend(20, 19, wet / 30.0f); // sea beds
+                else if (slope > 0.12f)
+                    blend(4, 9, (slope - 0.12f) / 0.1f); // grass into rock on steep sides
+                else if (h < 75.0f)
+                    blend(11, 4, (h - 62.0f) / 13.0f); // beach into grass
+                else
+                    blend(4, 5, (h - 150.0f) / 80.0f); // grass, drier higher up
+            }
+    }
+
+    cIKWGDriver* driver = nullptr;
+};
+
+TEST_F(TerrainDrawing, HillyErodedTerrainWithWaterAtTwoZoomsTwoRotationsNoonAndDusk) {
+    // The starter textures through the resource manager and the binding factory, as the game has them.
+    // On the world's resource manager (QP::spRM), which the framework serves as well.
+    ASSERT_TRUE(fw->AddSystemService(rm));
+    rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
+    cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
+    const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/TerrainTextures.dat";
+    const cJNString name(path.c_str());
+    ASSERT_TRUE(segment->Init(1, &name, false)) << path;
+    ASSERT_TRUE(segment->Open(true, false)) << path;
+    ASSERT_TRUE(rm->RegisterDBSegment(*segment));
+    cJNAutoRefCount<cY3DTextureBindingFactory> factory(new cY3DTextureBindingFactory);
+    factory->SetGDriver(driver);
+    factory->SetResourceManager(rm);
+    QP::spTextureBindingFactory = factory.get();
+    for (uint32 id : {4u, 5u, 9u, 11u, 19u, 20u})
+        LNDTuning().texturesUsed.insert(id);
+
+    MakeGround();
+    {
+        rendertest::RenderWorld world(driver, 800, 600);
+        QP::spLightingManager = world.renderer->GetLightingManager();
+        const float sky[4] = {0.55f, 0.68f, 0.82f, 1.0f};
+        world.renderer->SetViewportClearColor(sky);
+
+        // The view's tuning as the starter data has it: the ground textures' tiling.
+        StoreExemplar(cKWPersistResourceKey(0x6534284A, 0x88CD66E9, 1),
+                      "0x89A312C0:{\"Terrain Texture Tiling\"}=Float32:0:{0.3515625}\n"
+                      "0x29AB15C6:{\"Mean City Edge Layer Heights\"}=Float32:2:{24,20}\n",
+                      2);
+        cJNAutoRefCount<cLNDTerrainView3D> view(new cLNDTerrainView3D);
+        ASSERT_FLOAT_EQ(view->TextureTilingFactor(), 0.003515625f);
+        ASSERT_TRUE(view->Init(terrain));
+        // The cliff layers' thickness, as the starter images give it (the images are not read here).
+        for (int32 l = 0; l < 2; ++l)
+            for (int32 i = 0; i < 257; ++i)
+                view->EdgeLayerHeights(l)[i] = 24.0f + 6.0f * std::sin(float(i) * 0.3f + float(l));
+        view->ObtainHeightFieldInfo(LNDRect(0, 0, kCells, kCells));
+        terrain->SetWaterSurfaceDisplayState(true);
+        // The city is up: the renderer and the lighting manager take its size and its terrain.
+        cJNAutoRefCount<cJNMessage2Standard> up(new cJNMessage2Standard);
+        up->SetType(0x26D31EC1);
+        world.server->MessageSend(up);
+        const float middle = 16.0f * kCells / 2.0f;
+
+        const struct {
+            const char* picture;
+            int32 zoom, rotation;
+            float hour;
+        } shots[] = {
+            {"terrain/eroded_far_rotation0_noon", 1, 0, 12.0f},
+            {"terrain/eroded_near_rotation1_noon", 2, 1, 12.0f},
+            {"terrain/eroded_far_rotation2_dusk", 1, 2, 19.5f},
+            {"terrain/eroded_near_rotation3_dusk", 2, 3, 19.5f},
+        };
+        for (const auto& shot : shots) {
+            SCOPED_TRACE(shot.picture);
+            world.control->SetZoomAndRotation(shot.zoom, shot.rotation); // false when unchanged
+            world.control->SetViewTargetPosition(cY3DVector3(middle, 100.0f, middle));
+            ASSERT_EQ(world.control->GetZoom(), shot.zoom);
+            ASSERT_EQ(world.control->GetRotation(), shot.rotation);
+            world.renderer->GetLightingManager()->SetTimeOfDay(shot.hour);
+            view->SetLightingUpdateRectForCity();
+            world.renderer->ForceFullRedraw();
+            ASSERT_TRUE(world.renderer->Draw());
+            EXPECT_TRUE(view->IsLightingValid());
+            driver->ColorMask(true);
+            ASSERT_EQ(driver->GetError(), kGDErrorNone);
+            const RGBAImage picture = ReadBackReduced();
+            // Some ground in the picture: not all sky.
+            uint32 sky_ = 0;
+            for (uint32 i = 0; i < picture.width * picture.height; ++i) {
+                const uint8* p = &picture.pixels[size_t(i) * 4];
+                sky_ += std::abs(p[0] - 140) <= 2 && std::abs(p[1] - 173) <= 2 && std::abs(p[2] - 209) <= 2;
+            }
+            EXPECT_LT(sky_, picture.width * picture.height / 2);
+            const std::string mismatch = MatchExpectedPicture(shot.picture, picture, 3);
+            EXPECT_TRUE(mismatch.empty()) << mismatch;
+        }
+        view->Shutdown();
+        QP::spLightingManager = nullptr;
+    }
+    QP::spTextureBindingFactory = nullptr;
+    rm->UnregisterDBSegment(*segment);
+    segment->Close();
+    fw->RemoveSystemService(rm);
+}
+
+} // namespace

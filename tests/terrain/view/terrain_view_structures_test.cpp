@@ -1,0 +1,308 @@
+// The view's structures for a city size, its life, messages, debug commands, pick and saved record.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "framework/messages/jn_message2_standard.h"
+#include "terrain/view/terrain_view_world.h"
+#include "util/io/jn_mem_stream.h"
+
+namespace viewtest3 {
+namespace {
+
+using StructuresTest = ViewWorld;
+
+TEST_F(StructuresTest, SidesAndSizesOfA64CellCity) {
+    StartView(64, 64);
+    EXPECT_EQ(view->SideStart(1), 4224);
+    EXPECT_EQ(view->SideIncrement(1), -65);
+    EXPECT_EQ(view->SideStart(0), 64 * 65);
+    EXPECT_EQ(view->SideIncrement(0), 1);
+    EXPECT_EQ(view->SideStart(2), 64);
+    EXPECT_EQ(view->SideIncrement(2), -1);
+    EXPECT_EQ(view->SideStart(3), 0);
+    EXPECT_EQ(view->SideIncrement(3), 65);
+    EXPECT_EQ(view->Points().size(), size_t(65 * 65));
+    EXPECT_EQ(view->AllTriangleIndices().size(), size_t(6 * 64 * 64));
+    // Vertex (3, 2) of the surface sits at (48, 50, 32).
+    const tLNDSurfaceItem& p = view->Points()[size_t(3 + 2 * 65)];
+    EXPECT_EQ(p.x, 48.0f);
+    EXPECT_EQ(p.y, 50.0f);
+    EXPECT_EQ(p.z, 32.0f);
+    // The edges' top points follow the sides' walking directions: side 1 starts at (W, D) going -z.
+    const tLNDBorderPoint* side1 = view->BorderPoints(1, 0);
+    EXPECT_EQ(side1[0].x, 1024.0f);
+    EXPECT_EQ(side1[0].z, 1024.0f);
+    EXPECT_EQ(side1[1].z, 1008.0f);
+    EXPECT_EQ(side1[0].y, 50.0f);
+}
+
+TEST_F(StructuresTest, SameSizeKeepsTheStructuresAndASecondInitChangesNothing) {
+    StartView(8, 8);
+    view->LevelCell(2, 3, 70.0f);
+    view->SetTerrainSize(8, 8);
+    EXPECT_TRUE(view->IsCellLevelled(2, 3));
+    EXPECT_FALSE(view->Init(terrain));
+    EXPECT_TRUE(view->IsCellLevelled(2, 3));
+    view->SetTerrainSize(16, 8);
+    EXPECT_FALSE(view->IsCellLevelled(2, 3));
+    EXPECT_EQ(view->Points().size(), size_t(17 * 9));
+}
+
+TEST_F(StructuresTest, RegistersItselfAndItsPartsAndLeavesAtShutdown) {
+    StartView();
+    ASSERT_GE(host.added.size(), 2u);
+    EXPECT_EQ(host.added[0].stage, 0);
+    EXPECT_EQ(host.added[0].priority, 0u);
+    EXPECT_EQ(host.added[1].stage, 2);
+    EXPECT_EQ(host.added[1].priority, 1000u);
+    // The overlay managers and the selection highlight start beside the view, each registered at
+    // its own stage and priority.
+    size_t parts = 0;
+    for (int32 k = 0; k < kLNDPartCount; ++k) {
+        if (!view->HasPart(eLNDTerrainViewPart(k)) || kLNDPartStages[k].stage < 0)
+            continue;
+        ASSERT_LT(2 + parts, host.added.size());
+        EXPECT_EQ(host.added[2 + parts].stage, kLNDPartStages[k].stage) << k;
+        EXPECT_EQ(host.added[2 + parts].priority, kLNDPartStages[k].priority) << k;
+        ++parts;
+    }
+    EXPECT_EQ(host.added.size(), 2 + parts);
+    for (eLNDTerrainViewPart k :
+         {kLNDPartOverlayStaticTerrain, kLNDPartOverlayStaticWater, kLNDPartOverlayDynamicTerrain,
+          kLNDPartOverlayDynamicWater, kLNDPartSelection})
+        EXPECT_TRUE(view->HasPart(k)) << k;
+    EXPECT_NE(view->GetOverlayManager(cILNDTerrainView::kStaticOverlay), nullptr);
+    EXPECT_NE(view->GetOverlayManager(cILNDTerrainView::kDynamicOverlay), nullptr);
+    view->MarkSelected({{1, 1}}, 0, true);
+    view->ClearCurrentSelections();
+    view->Shutdown();
+    EXPECT_EQ(host.removed, int(1 + parts));
+    EXPECT_FALSE(view->IsInitialized());
+}
+
+// The triangle indices of a cell from the flags of its corner A.
+TEST_F(StructuresTest, CellTriangleIndicesFollowFlipHideAndWinding) {
+    StartView(8, 8);
+    const uint16 VX = 9;
+    const uint16 x = 2, a = x, b = x + 1, c = x + VX, d = x + VX + 1;
+    struct Case {
+        uint16 flags;
+        std::vector<uint16> expected;
+    };
+    const Case cases[] = {
+        {0, {a, c, d, a, d, b}},      {0x0200, {d, c, a, b, d, a}}, {0x1000, {a, c, b, b, c, d}},
+        {0x2000, {a, c, b, b, c, d}}, {0x1200, {b, c, a, d, c, b}}, {0x1000 | 0x20, {a, a, a, b, c, d}},
+        {0x40, {a, c, d, a, a, a}},   {0x60, {a, a, a, a, a, a}},
+    };
+    for (const Case& k : cases) {
+        FlagsAt(x, 5) = k.flags;
+        view->SetTriangleIndicesForCell(5, x);
+        const uint16* got = view->RowTriangleIndices(5) + 6 * x;
+        EXPECT_EQ(std::vector<uint16>(got, got + 6), k.expected) << "flags " << k.flags;
+    }
+    // A cell outside the grid changes nothing.
+    view->SetTriangleIndicesForCell(8, 0);
+    view->SetTriangleIndicesForCell(0, 8);
+}
+
+TEST_F(StructuresTest, LevellingACellTwiceKeepsOneQuadAndHidesTheGround) {
+    StartView(8, 8);
+    view->LevelCell(4, 2, 60.0f);
+    view->LevelCell(4, 2, 75.0f);
+    ASSERT_EQ(view->LevelCellQuads(2).size(), 1u);
+    for (const tLNDSurfaceItem& v : view->LevelCellQuads(2)[0].v)
+        EXPECT_EQ(v.y, 75.0f);
+    // The quad's corners in the order (x, z), (x, z+1), (x+1, z+1), (x+1, z).
+    EXPECT_EQ(view->LevelCellQuads(2)[0].v[1].z, 48.0f);
+    EXPECT_EQ(view->LevelCellQuads(2)[0].v[2].x, 80.0f);
+    const uint16* counters = view->LevelCellCounters().data() + 2 * 9;
+    for (int32 c = 0; c <= 8; ++c)
+        EXPECT_EQ(counters[c], c >= 5 ? 1 : 0) << c;
+    EXPECT_EQ(FlagsAt(4, 2) & 0x60, 0x60);
+    // A second cell to its left comes first in the row.
+    view->LevelCell(1, 2, 10.0f);
+    EXPECT_EQ(view->LevelCellQuads(2)[0].v[0].y, 10.0f);
+    EXPECT_EQ(counters[5], 2);
+    view->RemoveCellLevelling(4, 2);
+    view->RemoveCellLevelling(4, 2); // not levelled any more: nothing
+    EXPECT_EQ(view->LevelCellQuads(2).size(), 1u);
+    EXPECT_EQ(counters[8], 1);
+    EXPECT_EQ(FlagsAt(4, 2) & 0x60, 0);
+}
+
+TEST_F(StructuresTest, DebugCommands) {
+    StartView(8, 8);
+    struct Case {
+        const char* line;
+        bool handled;
+    };
+    const Case cases[] = {
+        {"level 3 4", false},     // too few arguments: nothing levelled
+        {"level 3 4 5 6", false}, // too many
+        {"level x 4 5", false},   // not a number
+        {"Level 3 4 5", false},   // words are case-sensitive
+        {"", false},
+        {"   ", false},
+        {"level 8 0 5", true}, // the last vertex column has no cell: ignored, not written past the row
+        {"level 0 8 5", true},
+        {"level -1 0 5", true},
+        {"level 3 4 22.5", true},
+        {"unlevel 3", false},
+        {"frobnicate 1 2", false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(view->HandleCheatCommand(k.line), k.handled) << k.line;
+    EXPECT_TRUE(view->IsCellLevelled(3, 4));
+    EXPECT_EQ(view->LevelCellQuads(4)[0].v[0].y, 22.5f);
+    for (int32 z = 0; z < 8; ++z)
+        EXPECT_EQ(view->LevelCellQuads(z).size(), z == 4 ? 1u : 0u);
+    EXPECT_TRUE(view->HandleCheatCommand("unlevel 3 4"));
+    EXPECT_FALSE(view->IsCellLevelled(3, 4));
+}
+
+cJNMessage2Standard* Message(uint32 type, uint32 d1, uint32 d2) {
+    auto* m = new cJNMessage2Standard;
+    m->SetType(type);
+    m->SetData1(d1);
+    m->SetData2(d2);
+    return m;
+}
+
+TEST_F(StructuresTest, HeightMessagesCopyOnlyTheirRectangleClippedToTheGrid) {
+    StartView(8, 8);
+    Alt(2, 3) = 90.0f;
+    Alt(6, 6) = 95.0f;
+    Alt(8, 8) = 99.0f;
+    cJNAutoRefCount<cJNMessage2Standard> m(
+        Message(kLNDMessageTerrainHeightChanged, LNDPackSpan(1, 3), LNDPackSpan(2, 4)));
+    view->DoMessage(m);
+    EXPECT_EQ(view->Points()[size_t(2 + 3 * 9)].y, 90.0f);
+    EXPECT_EQ(view->Points()[size_t(6 + 6 * 9)].y, 50.0f); // outside the rectangle: not copied yet
+    // A rectangle reaching past the grid (as a damaged sender could give) is clipped.
+    cJNAutoRefCount<cJNMessage2Standard> wide(
+        Message(kLNDMessageTerrainHeightChanged, LNDPackSpan(5, 0xFFFF), LNDPackSpan(5, 0xFFFF)));
+    view->DoMessage(wide);
+    EXPECT_EQ(view->Points()[size_t(6 + 6 * 9)].y, 95.0f);
+    EXPECT_EQ(view->Points()[size_t(8 + 8 * 9)].y, 99.0f);
+    // The corner (8, 8) lies on sides 0 and 1: both edges' cliffs take its height.
+    EXPECT_EQ(view->BorderPoints(0, 0)[8].y, 99.0f);
+    EXPECT_EQ(view->BorderPoints(1, 0)[0].y, 99.0f);
+}
+
+TEST_F(StructuresTest, LightingMessageMarksTheCityAndKeepsTheNightAmount) {
+    StartView(8, 8);
+    Frame(); // the first frame lights everything
+    EXPECT_TRUE(view->IsLightingValid());
+    float night = 0.75f;
+    uint32 word = 0;
+    std::memcpy(&word, &night, 4);
+    cJNAutoRefCount<cJNMessage2Standard> m(Message(0xC9DA96EA, 0, word));
+    view->DoMessage(m);
+    EXPECT_FALSE(view->IsLightingValid());
+    EXPECT_EQ(view->LightingUpdateRect(), LNDRect(0, 0, 8, 8));
+    EXPECT_EQ(view->NightAmount(), 0.75f);
+    EXPECT_FALSE(view->IsWaterColorValid());
+    cJNAutoRefCount<cJNMessage2Standard> day(Message(0xC9DA96EA, 0, 0));
+    view->DoMessage(day);
+    EXPECT_EQ(view->NightAmount(), 0.0f);
+}
+
+TEST_F(StructuresTest, LightingRectanglesGrowToTheirUnion) {
+    StartView(8, 8);
+    Frame();
+    view->SetLightingUpdateRect(LNDRect(2, 2, 3, 3));
+    EXPECT_EQ(view->LightingUpdateRect(), LNDRect(2, 2, 3, 3));
+    view->SetLightingUpdateRect(LNDRect(5, 1, 6, 2));
+    EXPECT_EQ(view->LightingUpdateRect(), LNDRect(2, 1, 6, 3));
+}
+
+TEST_F(StructuresTest, PickWalksTheCellsUnderTheRay) {
+    StartView(8, 8, 40.0f);
+    Alt(5, 5) = 80.0f;
+    float distance = 0.0f;
+    // Straight down onto the middle of cell (2, 3).
+    ASSERT_TRUE(view->PickTerrain(cY3DVector3(40, 500, 56), cY3DVector3(0, -1, 0), &distance, false));
+    EXPECT_NEAR(distance, 460.0f, 1e-3f);
+    // A slanted ray from the west hits the raised vertex's slope before the flat ground behind it.
+    const cY3DVector3 origin(0, 100, 80);
+    cY3DVector3 dir(1, -0.5f, 0);
+    dir.Normalize();
+    ASSERT_TRUE(view->PickTerrain(origin, dir, &distance, false));
+    const cY3DVector3 hit = origin + dir * distance;
+    // The slope from (4, 5) at 40 up to (5, 5) at 80 meets the ray at x = 220 / 3.
+    EXPECT_NEAR(hit.x, 220.0f / 3.0f, 0.01f);
+    EXPECT_NEAR(hit.y, 100.0f - 110.0f / 3.0f, 0.01f);
+    // Water raises the surface the ray meets.
+    DepthAt(2, 3) = DepthAt(3, 3) = DepthAt(2, 4) = DepthAt(3, 4) = 10.0f;
+    ASSERT_TRUE(view->PickTerrain(cY3DVector3(40, 500, 56), cY3DVector3(0, -1, 0), &distance, true));
+    EXPECT_NEAR(distance, 450.0f, 1e-3f);
+    // Rays that miss the city, or leave it before meeting the ground.
+    EXPECT_FALSE(view->PickTerrain(cY3DVector3(-100, 500, -100), cY3DVector3(0, -1, 0), &distance, false));
+    EXPECT_FALSE(view->PickTerrain(cY3DVector3(40, 500, 56), cY3DVector3(0, 1, 0), &distance, false));
+    EXPECT_FALSE(view->PickTerrain(cY3DVector3(0, 45, 64), cY3DVector3(1, 0.01f, 0), &distance, false));
+}
+
+TEST_F(StructuresTest, SavedRecordRoundTripAndDamagedRecords) {
+    StartView(8, 8);
+    view->SetDisplayGridFlag(true);
+    cJNMemOStream out;
+    ASSERT_TRUE(view->Write(out));
+    const std::vector<uint8> bytes(out.GetData(), out.GetData() + out.GetSize());
+    EXPECT_EQ(bytes, (std::vector<uint8>{1, 0, 1}));
+
+    cJNAutoRefCount<cLNDTerrainView3D> loaded(new cLNDTerrainView3D);
+    cJNMemIStream in(bytes.data(), uint32(bytes.size()));
+    ASSERT_TRUE(loaded->Read(in));
+    EXPECT_TRUE(loaded->GetDisplayGridFlag());
+
+    const std::vector<std::vector<uint8>> damaged = {{}, {1}, {1, 0}, {2, 0, 1}, {0, 0, 1}, {0xFF, 0xFF, 0}};
+    for (const std::vector<uint8>& d : damaged) {
+        cJNAutoRefCount<cLNDTerrainView3D> other(new cLNDTerrainView3D);
+        cJNMemIStream bad(d.data(), uint32(d.size()));
+        EXPECT_FALSE(other->Read(bad)) << d.size();
+        EXPECT_FALSE(other->GetDisplayGridFlag());
+    }
+}
+
+} // namespace
+} // namespace viewtest3
+
+namespace viewtest3 {
+namespace {
+
+TEST_F(StructuresTest, WaterItemsStandAtTheWaterOrAtTheSeaLevel) {
+    StartView(8, 8, 50.0f);
+    DepthAt(2, 2) = 5.0f;
+    view->ObtainWaterSurfaceInfo(LNDRect(0, 0, 8, 8));
+    EXPECT_EQ(view->WaterPoints()[size_t(2 + 2 * 9)].y, 55.0f);
+    // Dry ground keeps the sea's level under it, so the grid and the culling see the ground above it.
+    EXPECT_EQ(view->WaterPoints()[size_t(5 + 5 * 9)].y, terrain->GetSeaLevel());
+    EXPECT_LT(terrain->GetSeaLevel(), 50.0f);
+}
+
+// The tiling a view reads from a tuning exemplar of the given property lines (one exemplar per test:
+// the resource manager keeps what it loaded).
+class TilingTest : public ViewWorld {
+protected:
+    float TilingWith(const std::string& line) {
+        StoreExemplar(cKWPersistResourceKey(0x6534284A, 0x88CD66E9, 1), line, 1);
+        cJNAutoRefCount<cLNDTerrainView3D> view(new cLNDTerrainView3D);
+        return view->TextureTilingFactor();
+    }
+};
+
+TEST_F(TilingTest, StoredTilingIsInHundredths) {
+    EXPECT_FLOAT_EQ(TilingWith("0x89A312C0:{\"Terrain Texture Tiling\"}=Float32:0:{0.3515625}\n"), 0.003515625f);
+}
+
+TEST_F(TilingTest, AnExemplarWithoutTheTilingKeepsTheBuiltInValueUndivided) {
+    EXPECT_FLOAT_EQ(TilingWith("0x29AB15C7:{\"City Edge Brightness\"}=Float32:0:{0.5}\n"), 0.0017578125f);
+}
+
+TEST_F(TilingTest, ANegativeTilingIsRefused) {
+    EXPECT_FLOAT_EQ(TilingWith("0x89A312C0:{\"Terrain Texture Tiling\"}=Float32:0:{-4}\n"), 0.0017578125f);
+}
+
+} // namespace
+} // namespace viewtest3

@@ -1,0 +1,217 @@
+// Shore ripples: which shores get ribbons, how a ribbon follows, ends and splits, its fades, the
+// edits and sea-level changes that rebuild it, its tuning lists, and what it draws.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "props/vx_property_help.h"
+#include "props/vx_property_holder.h"
+#include "terrain/view/land_world.h"
+#include "terrain/view/water/lnd_water_ripple.h"
+
+namespace {
+
+tLNDRippleTuning Tuning() {
+    tLNDRippleTuning t;
+    t.minShoreSize = 10;
+    t.quadWidthSquared.assign(5, 256.0f);
+    t.splineInterval.assign(5, 0.25f);
+    t.uIncrement.assign(5, 0.25f);
+    t.waterWidth.assign(5, 8.0f);
+    t.landWidth.assign(5, 8.0f);
+    t.widthVariation.assign(5, 0.0f);
+    t.concavity.assign(5, 30.0f * 0.017453292f);
+    t.landAlpha.assign(5, 200);
+    t.waterAlpha.assign(5, 100);
+    return t;
+}
+
+class Ripples : public landtest::LandWorld {
+protected:
+    Ripples() : LandWorld(32) { factory.Add(kLNDRippleTexture, 64, 64, 4); }
+    ~Ripples() override {
+        ripple->Shutdown();
+        ripple->Release();
+    }
+    // Starts the ripples on the chains given as lists of (x, z) vertices.
+    cLNDWaterRipple& Start(std::vector<std::vector<std::pair<int32, int32>>> shores,
+                           tLNDRippleTuning t = Tuning()) {
+        chains.clear();
+        for (const auto& s : shores) {
+            std::vector<int32> c;
+            for (auto [x, z] : s)
+                c.push_back(x + z * 33);
+            chains.push_back(c);
+        }
+        ripple->SetSeed(3);
+        EXPECT_TRUE(ripple->Init(
+            &terrain, t, [this](std::vector<std::vector<int32>>& out) { out = chains; }, 0));
+        ripple->Update(&dc); // the first frame finds the shores and lays the ribbons
+        return *ripple;
+    }
+    static std::vector<std::pair<int32, int32>> Row(int32 z, int32 x0, int32 x1) {
+        std::vector<std::pair<int32, int32>> v;
+        for (int32 x = x0; x <= x1; ++x)
+            v.emplace_back(x, z);
+        return v;
+    }
+    cLNDWaterRipple* ripple = Make();
+    std::vector<std::vector<int32>> chains;
+
+private:
+    static cLNDWaterRipple* Make() {
+        auto* r = new cLNDWaterRipple;
+        r->AddRef();
+        return r;
+    }
+};
+
+TEST_F(Ripples, AShoreNeedsMoreVerticesThanTheMinimum) {
+    Start({Row(5, 1, 10), Row(12, 1, 11)}); // ten vertices, then eleven
+    ASSERT_EQ(ripple->Shores().size(), 1u);
+    EXPECT_EQ(ripple->Shores()[0].points.size(), 11u);
+    EXPECT_EQ(ripple->Shores()[0].points[0], (std::pair<float, float>(16.0f, 192.0f)));
+}
+
+TEST_F(Ripples, AStraightShoreGetsOneRibbonAcrossTheWaterline) {
+    terrain.sea = 3.0f;
+    Start({Row(5, 1, 20)});
+    ASSERT_EQ(ripple->Shores()[0].ripples.size(), 1u);
+    const auto& v = ripple->Shores()[0].ripples[0].vertices;
+    ASSERT_GE(v.size(), 8u);
+    EXPECT_EQ(v.size() % 2, 0u);
+    for (size_t i = 0; i < v.size(); i += 2) {
+        EXPECT_NEAR(v[i].z, 72.0f, 1e-3) << i;     // the water side, 8 towards -z
+        EXPECT_NEAR(v[i + 1].z, 88.0f, 1e-3) << i; // the land side
+        EXPECT_EQ(v[i].y, 3.0f);
+        EXPECT_EQ(v[i + 1].y, 5.0f);
+        EXPECT_EQ(v[i].v, 1.0f);
+        EXPECT_EQ(v[i + 1].v, 0.0f);
+        if (i >= 2)
+            EXPECT_NEAR(v[i].x - v[i - 2].x, 16.0f, 0.5f) << i;
+    }
+    // Ends fade in (water from 10, land from 20, by 18 and 36 a pair); the middle keeps the full alphas.
+    EXPECT_EQ(v[0].a, 10);
+    EXPECT_EQ(v[1].a, 20);
+    EXPECT_EQ(v[2].a, 28);
+    EXPECT_EQ(v[3].a, 56);
+    EXPECT_EQ(v[v.size() - 2].a, 10);
+    EXPECT_EQ(v[v.size() - 1].a, 20);
+    EXPECT_EQ(v[v.size() / 2 & ~size_t(1)].a, 100);
+    const auto& r = ripple->Shores()[0].ripples[0];
+    EXPECT_EQ(r.subRects.size(), (v.size() + 19) / 20);
+    EXPECT_EQ(r.bound.z0, 4);
+    EXPECT_EQ(r.bound.z1, 6);
+}
+
+TEST_F(Ripples, ARibbonEndsAtTheCityInsetAndSplitsAtASharpTurn) {
+    // Down the column x = 5 to the city edge, then along the edge where half the ribbon would lie
+    // outside the city.
+    std::vector<std::pair<int32, int32>> corner;
+    for (int32 z = 20; z >= 0; --z)
+        corner.emplace_back(5, z);
+    for (int32 x = 6; x <= 20; ++x)
+        corner.emplace_back(x, 0);
+    Start({corner});
+    for (const auto& r : ripple->Shores()[0].ripples)
+        for (const auto& p : r.vertices) {
+            EXPECT_GE(p.z, 0.2f);
+            EXPECT_LE(p.x, 6 * 16.0f + 16.0f);
+        }
+    ASSERT_FALSE(ripple->Shores()[0].ripples.empty());
+
+    // A right-angled corner in open water: the ribbon is cut where it turns.
+    std::vector<std::pair<int32, int32>> bend = Row(10, 2, 15);
+    for (int32 z = 11; z <= 24; ++z)
+        bend.emplace_back(15, z);
+    cLNDWaterRipple* second = new cLNDWaterRipple;
+    second->AddRef();
+    std::vector<std::vector<int32>> bendChain(1);
+    for (auto [x, z] : bend)
+        bendChain[0].push_back(x + z * 33);
+    second->Init(
+        &terrain, Tuning(), [&](std::vector<std::vector<int32>>& out) { out = bendChain; }, 0);
+    second->Update(&dc);
+    EXPECT_GE(second->Shores()[0].ripples.size(), 2u);
+    second->Shutdown();
+    second->Release();
+}
+
+TEST_F(Ripples, LargeEditsDropTheRibbonsTheyTouchAndSmallOnesGatherBeforeARebuild) {
+    Start({Row(5, 1, 20)});
+    ASSERT_EQ(ripple->Shores()[0].ripples.size(), 1u);
+    ripple->TerrainEdited(LNDRect(3, 0, 3, 40));    // no area
+    ripple->TerrainEdited(LNDRect(20, 20, 40, 60)); // 800 cells: below the threshold
+    EXPECT_FALSE(ripple->IsReEvalPending());
+    ripple->TerrainEdited(LNDRect(25, 25, 26, 76)); // the gathered area passes 850, away from the ribbon
+    EXPECT_FALSE(ripple->IsReEvalPending());
+    EXPECT_EQ(ripple->PendingEditRect(), LNDRect(25, 25, 26, 76));
+    ripple->TerrainEdited(LNDRect(0, 20, 30, 60)); // 1200 away from the ribbon: the pending area passes 400
+    EXPECT_TRUE(ripple->IsReEvalPending());
+    EXPECT_TRUE(ripple->PendingEditRect().IsEmpty()); // and starts again
+    EXPECT_EQ(ripple->Shores()[0].ripples.size(), 1u);
+
+    ripple->TerrainEdited(LNDRect(0, 0, 30, 30)); // 900 over the ribbon: dropped at once
+    EXPECT_TRUE(ripple->Shores()[0].ripples.empty());
+}
+
+TEST_F(Ripples, ARebuildWaitsTwoSecondsAndASeaLevelChangeRebuildsAtOnce) {
+    Start({Row(5, 1, 20)});
+    ripple->MarkReEvalNeeded();
+    chains.push_back({});
+    for (int32 x = 1; x <= 20; ++x)
+        chains.back().push_back(x + 15 * 33);
+    ripple->Tick(1000000);
+    EXPECT_EQ(ripple->Shores().size(), 1u);
+    ripple->Tick(1000001);
+    EXPECT_FALSE(ripple->IsReEvalPending());
+    EXPECT_EQ(ripple->Shores().size(), 2u);
+    chains.pop_back();
+    terrain.sea = 7.0f;
+    ripple->SeaLevelChanged();
+    ASSERT_EQ(ripple->Shores().size(), 1u);
+    EXPECT_EQ(ripple->Shores()[0].ripples[0].vertices[0].y, 7.0f);
+}
+
+TEST_F(Ripples, WithoutFivePerZoomValuesThereAreNoRibbons) {
+    tLNDRippleTuning t = Tuning();
+    t.waterAlpha.assign(3, 100);
+    Start({Row(5, 1, 20)}, t);
+    ASSERT_EQ(ripple->Shores().size(), 1u);
+    EXPECT_TRUE(ripple->Shores()[0].ripples.empty());
+    driver.Forget();
+    ripple->Update(&dc);
+    EXPECT_TRUE(Calls("DrawArrays").empty());
+}
+
+TEST_F(Ripples, EachRibbonIsOneStripWithTheRippleTexture) {
+    Start({Row(5, 1, 20), Row(20, 3, 25)});
+    driver.Forget();
+    ripple->Update(&dc);
+    const auto strips = Calls("DrawArrays(1,");
+    EXPECT_EQ(strips.size(), 2u);
+    EXPECT_EQ(Calls("SetTexture("), (std::vector<std::string>{"SetTexture(3919858312,0)"}));
+    properties->SetBoolValue(kRPRenderWaterEffects, false);
+    driver.Forget();
+    ripple->Update(&dc);
+    EXPECT_TRUE(Calls("DrawArrays").empty());
+}
+
+TEST(RippleTuning, ListsAreConvertedAndAWidthOfNothingIsRefused) {
+    cVXPropertyHolder holder;
+    cVXPropertyHelp::SetPropertyValue(&holder, 0x491c9c02, std::vector<float>{32, 32, 16, 8, 4});
+    cVXPropertyHelp::SetPropertyValue(&holder, 0x491c9c0b, std::vector<float>{90, 90, 90, 90, 90});
+    cVXPropertyHelp::SetPropertyValue(&holder, 0x491c9c01, 1u);
+    tLNDRippleTuning t;
+    LNDReadRippleTuning(&holder, t);
+    EXPECT_EQ(t.quadWidthSquared[0], 1024.0f);
+    EXPECT_EQ(t.splineInterval[4], 4.0f / 64.0f);
+    EXPECT_NEAR(t.concavity[2], 1.5707963f, 1e-6);
+    EXPECT_EQ(t.minShoreSize, 2u);
+    cVXPropertyHelp::SetPropertyValue(&holder, 0x491c9c02, std::vector<float>{32, 0, 16, 8, 4});
+    LNDReadRippleTuning(&holder, t);
+    EXPECT_TRUE(t.splineInterval.empty());
+    EXPECT_FALSE(t.HasZoomLists());
+}
+
+} // namespace
