@@ -8,6 +8,7 @@
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/buffer_extra.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "ui/controls/graphs/graph_series.h"
 #include "ui/fonts/kw_font_interface.h"
 
 const BarGraphSeriesInfo cKWBarGraph::defaultSeriesInfoArray[8] = {};
@@ -86,13 +87,7 @@ bool cKWBarGraph::SetSeriesCount(uint32 count) {
 }
 
 bool cKWBarGraph::InsertSeries(uint32 index) {
-    if (index == kLast) {
-        mData.emplace_back();
-        mInfo.emplace_back();
-    } else if (index < mData.size()) {
-        mData.insert(mData.begin() + index, std::vector<float>());
-        mInfo.insert(mInfo.begin() + std::min<size_t>(index, mInfo.size()), BarGraphSeriesInfo());
-    }
+    nKWGraphs::InsertSeriesAt(mData, mInfo, index, std::vector<float>(), BarGraphSeriesInfo());
     return true;
 }
 
@@ -115,13 +110,7 @@ bool cKWBarGraph::RemoveSeries(uint32 index) {
 }
 
 template <class F> bool cKWBarGraph::each_series(uint32 series, F&& set) {
-    if (series == kLast) {
-        for (BarGraphSeriesInfo& info : mInfo)
-            set(info);
-    } else if (series < mInfo.size()) {
-        set(mInfo[series]);
-    }
-    return true;
+    return nKWGraphs::EachSeries(mInfo, series, set);
 }
 
 bool cKWBarGraph::SetSeriesName(const cJNString& name, uint32 series) {
@@ -204,57 +193,27 @@ bool cKWBarGraph::SetBarWidthPercentage(float share) {
 }
 
 std::vector<float>* cKWBarGraph::data_series(uint32 series) {
-    if (series == kLast)
-        return mData.size() == 1 ? &mData[0] : nullptr;
-    return series < mData.size() ? &mData[series] : nullptr;
+    return nKWGraphs::SeriesData(mData, series);
 }
 
 bool cKWBarGraph::InsertData(float value, uint32 series, uint32 position) {
-    std::vector<float>* values = data_series(series);
-    if (values == nullptr)
-        return false;
-    if (position == kLast)
-        values->push_back(value);
-    else if (position <= values->size())
-        values->insert(values->begin() + position, value);
-    return true;
+    return nKWGraphs::InsertValue(data_series(series), value, position);
 }
 
 bool cKWBarGraph::RemoveData(uint32 position, uint32 series) {
-    std::vector<float>* values = data_series(series);
-    if (values == nullptr || position >= values->size())
-        return false;
-    values->erase(values->begin() + position);
-    return true;
+    return nKWGraphs::RemoveValue(data_series(series), position);
 }
 
 bool cKWBarGraph::SetData(float value, uint32 position, uint32 series) {
-    std::vector<float>* values = data_series(series);
-    if (values == nullptr)
-        return false;
-    if (position == kLast)
-        values->push_back(value);
-    else if (position < values->size())
-        (*values)[position] = value;
-    return true;
+    return nKWGraphs::SetValue(data_series(series), value, position);
 }
 
 bool cKWBarGraph::SetData(const std::vector<float>& values, uint32 series) {
-    std::vector<float>* target = data_series(series);
-    if (target == nullptr)
-        return false;
-    if (target != &values)
-        *target = values;
-    return true;
+    return nKWGraphs::ReplaceValues(data_series(series), values);
 }
 
 bool cKWBarGraph::AppendData(const std::vector<float>& values, uint32 series) {
-    std::vector<float>* target = data_series(series);
-    if (target == nullptr)
-        return false;
-    const std::vector<float> copy = values;
-    target->insert(target->end(), copy.begin(), copy.end());
-    return true;
+    return nKWGraphs::AppendValues(data_series(series), values);
 }
 
 // ---- Layout ----

@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/core/jn_service_accessors.h"
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/buffer_extra.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/controls/control_refs.h"
+#include "ui/controls/graphs/graph_fonts.h"
 #include "ui/controls/graphs/graph_overlays.h"
 #include "ui/controls/graphs/graph_ticks.h"
 #include "ui/controls/graphs/rotate_blt.h"
 #include "ui/fonts/kw_font_interface.h"
-#include "ui/fonts/kw_font_sys_interface.h"
 
 namespace {
 
@@ -57,16 +56,6 @@ private:
     bool mOk = false;
     bool mLocked = false;
 };
-
-cIKWFont* AcquireDefaultFont(uint32 size) {
-    cIKWFontSys* fonts = JN::FO();
-    if (fonts == nullptr)
-        return nullptr;
-    cIKWFont* font = fonts->FontAcquire(cJNString("arial"), 0, size, 0, true);
-    if (font == nullptr)
-        font = fonts->FontAcquire(cJNString("helvetica"), 0, size, 0, true);
-    return font;
-}
 
 } // namespace
 
@@ -597,7 +586,7 @@ bool cKWGraph::LoadDefaultFonts() {
     auto load = [](cIKWFont*& held, uint32& colour, uint32 size) {
         if (held != nullptr)
             return;
-        if (cIKWFont* font = AcquireDefaultFont(size)) {
+        if (cIKWFont* font = nKWGraphs::AcquireLabelFont(size)) {
             set_font(held, colour, font, kUnsetColor);
             font->Release();
         }

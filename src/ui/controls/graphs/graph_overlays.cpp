@@ -2,13 +2,12 @@
 
 #include <cmath>
 
-#include "framework/core/jn_service_accessors.h"
 #include "gfx2d/buffer/buffer_extra.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/graphs/graph.h"
+#include "ui/controls/graphs/graph_fonts.h"
 #include "ui/fonts/kw_font_interface.h"
-#include "ui/fonts/kw_font_sys_interface.h"
 
 namespace {
 
@@ -42,12 +41,7 @@ MiscGraphTextInfo::~MiscGraphTextInfo() {
 
 bool MiscGraphTextInfo::Init() {
     if (font == nullptr) {
-        if (cIKWFontSys* fonts = JN::FO()) {
-            cIKWFont* found = fonts->FontAcquire(cJNString("arial"), 0, 12, 0, true);
-            if (found == nullptr)
-                found = fonts->FontAcquire(cJNString("helvetica"), 0, 12, 0, true);
-            font = found; // the acquired reference becomes the item's
-        }
+        font = nKWGraphs::AcquireLabelFont(12); // the acquired reference becomes the item's
     }
     return font != nullptr;
 }

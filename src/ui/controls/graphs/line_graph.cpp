@@ -3,27 +3,14 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "framework/core/jn_service_accessors.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/controls/control_refs.h"
+#include "ui/controls/graphs/graph_fonts.h"
+#include "ui/controls/graphs/graph_series.h"
 #include "ui/controls/graphs/graph_symbol.h"
 #include "ui/fonts/kw_font_interface.h"
-#include "ui/fonts/kw_font_sys_interface.h"
 
 const LineGraphSeriesInfo cKWLineGraph::defaultSeriesInfoArray[8] = {};
-
-namespace {
-
-// A font by family name with a fall-back, or null; the caller owns the reference.
-cIKWFont* AcquireFont(const char* name, const char* fallback, uint32 size) {
-    cIKWFontSys* fonts = JN::FO();
-    if (fonts == nullptr)
-        return nullptr;
-    cIKWFont* font = fonts->FontAcquire(cJNString(name), 0, size, 0, true);
-    return font != nullptr ? font : fonts->FontAcquire(cJNString(fallback), 0, size, 0, true);
-}
-
-} // namespace
 
 cKWLineGraph::cKWLineGraph() {
     mMajorTicks[kAxisX] = false;
@@ -59,35 +46,17 @@ bool cKWLineGraph::SetSymbolFont(cIKWFont* font, uint32 colour) {
 }
 
 bool cKWLineGraph::SetSeriesCount(uint32 count) {
-    mData.resize(count);
-    mInfo.resize(count);
-    for (uint32 i = 0; i < count; ++i)
-        mInfo[i] = defaultSeriesInfoArray[i % 8];
+    nKWGraphs::ResizeSeries(mData, mInfo, count, defaultSeriesInfoArray);
     return true;
 }
 
 bool cKWLineGraph::InsertSeries(uint32 index) {
-    if (index == kLast) {
-        mData.emplace_back();
-        mInfo.push_back(defaultSeriesInfoArray[0]);
-    } else if (index < mData.size()) {
-        mData.insert(mData.begin() + index, std::vector<float>());
-        mInfo.insert(mInfo.begin() + std::min<size_t>(index, mInfo.size()), defaultSeriesInfoArray[0]);
-    }
+    nKWGraphs::InsertSeriesAt(mData, mInfo, index, std::vector<float>(), defaultSeriesInfoArray[0]);
     return true;
 }
 
 bool cKWLineGraph::RemoveSeries(uint32 index) {
-    if (index == kLast) {
-        if (!mData.empty())
-            mData.pop_back();
-        if (!mInfo.empty())
-            mInfo.pop_back();
-    } else if (index < mData.size()) {
-        mData.erase(mData.begin() + index);
-        if (index < mInfo.size())
-            mInfo.erase(mInfo.begin() + index);
-    }
+    nKWGraphs::RemoveSeriesAt(mData, mInfo, index);
     return true;
 }
 
@@ -98,13 +67,7 @@ bool cKWLineGraph::RemoveAllSeries() {
 }
 
 template <class F> bool cKWLineGraph::each_series(uint32 series, F&& set) {
-    if (series == kLast) {
-        for (LineGraphSeriesInfo& info : mInfo)
-            set(info);
-    } else if (series < mInfo.size()) {
-        set(mInfo[series]);
-    }
-    return true;
+    return nKWGraphs::EachSeries(mInfo, series, set);
 }
 
 bool cKWLineGraph::SetSymbolUse(Usage symbols, Usage lines, uint32 series) {
@@ -127,27 +90,16 @@ bool cKWLineGraph::SetSeriesName(const cJNString& name, uint32 series) {
 }
 
 bool cKWLineGraph::SetSeriesInfo(const LineGraphSeriesInfo& info, uint32 index) {
-    if (index >= mInfo.size())
-        return false;
-    mInfo[index] = info;
-    return true;
+    return nKWGraphs::ReplaceSeriesInfo(mInfo, info, index);
 }
 
 bool cKWLineGraph::InsertSeriesInfo(const LineGraphSeriesInfo& info, uint32 index) {
-    if (index == kLast)
-        mInfo.push_back(info);
-    else if (index < mInfo.size())
-        mInfo.insert(mInfo.begin() + index, info);
+    nKWGraphs::InsertSeriesInfoAt(mInfo, info, index);
     return true;
 }
 
 bool cKWLineGraph::RemoveSeriesInfo(uint32 index) {
-    if (index == kLast) {
-        if (!mInfo.empty())
-            mInfo.pop_back();
-    } else if (index < mInfo.size()) {
-        mInfo.erase(mInfo.begin() + index);
-    }
+    nKWGraphs::RemoveSeriesInfoAt(mInfo, index);
     return true;
 }
 
@@ -174,58 +126,28 @@ bool cKWLineGraph::RemoveCategoryNames() {
 }
 
 std::vector<float>* cKWLineGraph::data_series(uint32 series) {
-    if (series == kLast)
-        return mData.size() == 1 ? &mData[0] : nullptr;
-    return series < mData.size() ? &mData[series] : nullptr;
+    return nKWGraphs::SeriesData(mData, series);
 }
 
 bool cKWLineGraph::InsertData(float value, uint32 series, uint32 position) {
-    std::vector<float>* values = data_series(series);
-    if (values == nullptr)
-        return false;
-    if (position == kLast)
-        values->push_back(value);
-    else if (position <= values->size())
-        values->insert(values->begin() + position, value);
-    return true;
+    return nKWGraphs::InsertValue(data_series(series), value, position);
 }
 
 bool cKWLineGraph::RemoveData(uint32 position, uint32 series) {
-    std::vector<float>* values = data_series(series);
-    if (values == nullptr || position >= values->size())
-        return false;
-    values->erase(values->begin() + position);
-    return true;
+    return nKWGraphs::RemoveValue(data_series(series), position);
 }
 
 bool cKWLineGraph::SetData(float value, uint32 position, uint32 series) {
     // Here the series must be named: kLast changes nothing.
-    if (series >= mData.size())
-        return false;
-    std::vector<float>& values = mData[series];
-    if (position == kLast)
-        values.push_back(value);
-    else if (position < values.size())
-        values[position] = value;
-    return true;
+    return nKWGraphs::SetValue(series < mData.size() ? &mData[series] : nullptr, value, position);
 }
 
 bool cKWLineGraph::SetData(const std::vector<float>& values, uint32 series) {
-    std::vector<float>* target = data_series(series);
-    if (target == nullptr)
-        return false;
-    if (target != &values)
-        *target = values;
-    return true;
+    return nKWGraphs::ReplaceValues(data_series(series), values);
 }
 
 bool cKWLineGraph::AppendData(const std::vector<float>& values, uint32 series) {
-    std::vector<float>* target = data_series(series);
-    if (target == nullptr)
-        return false;
-    const std::vector<float> copy = values; // the list may be the series itself
-    target->insert(target->end(), copy.begin(), copy.end());
-    return true;
+    return nKWGraphs::AppendValues(data_series(series), values);
 }
 
 float cKWLineGraph::GetHighestAxisValue(Axis) {
@@ -276,7 +198,7 @@ bool cKWLineGraph::DrawLine(cIKWBuffer* buffer, const cJNRect& ends, uint32 seri
 
 bool cKWLineGraph::LoadDefaultFonts() {
     if (mpSymbolFont == nullptr) {
-        if (cIKWFont* font = AcquireFont("windings", "dingbats", 12)) {
+        if (cIKWFont* font = nKWGraphs::AcquireSymbolFont()) {
             SetSymbolFont(font, kUnsetColor);
             font->Release();
         }

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "framework/core/jn_service_accessors.h"
 #include "gfx2d/buffer/buffer_clip.h"
 #include "gfx2d/buffer/buffer_extra.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/shapes/circle_flood_fill.h"
 #include "ui/controls/control_refs.h"
+#include "ui/controls/graphs/graph_fonts.h"
+#include "ui/controls/graphs/graph_series.h"
 #include "ui/fonts/kw_font_interface.h"
-#include "ui/fonts/kw_font_sys_interface.h"
 
 const PieGraphSeriesInfo cKWPieGraph::defaultSeriesInfoArray[8] = {};
 
@@ -213,27 +213,12 @@ bool cKWPieGraph::SetSeriesCount(uint32 count) {
 }
 
 bool cKWPieGraph::InsertSeries(uint32 index) {
-    if (index == kLast) {
-        mValues.push_back(1.0f);
-        mInfo.push_back(defaultSeriesInfoArray[0]);
-    } else if (index < mValues.size()) {
-        mValues.insert(mValues.begin() + index, 1.0f);
-        mInfo.insert(mInfo.begin() + std::min<size_t>(index, mInfo.size()), defaultSeriesInfoArray[0]);
-    }
+    nKWGraphs::InsertSeriesAt(mValues, mInfo, index, 1.0f, defaultSeriesInfoArray[0]);
     return true;
 }
 
 bool cKWPieGraph::RemoveSeries(uint32 index) {
-    if (index == kLast) {
-        if (!mValues.empty())
-            mValues.pop_back();
-        if (!mInfo.empty())
-            mInfo.pop_back();
-    } else if (index < mValues.size()) {
-        mValues.erase(mValues.begin() + index);
-        if (index < mInfo.size())
-            mInfo.erase(mInfo.begin() + index);
-    }
+    nKWGraphs::RemoveSeriesAt(mValues, mInfo, index);
     return true;
 }
 
@@ -244,48 +229,27 @@ bool cKWPieGraph::RemoveAllSeries() {
 }
 
 bool cKWPieGraph::SetSeriesColor(uint32 sliceColour, uint32 index, uint32 labelColour) {
-    auto set = [&](PieGraphSeriesInfo& i) {
+    return nKWGraphs::EachSeries(mInfo, index, [&](PieGraphSeriesInfo& i) {
         i.sliceColour = sliceColour;
         i.labelColour = labelColour;
-    };
-    if (index == kLast)
-        std::for_each(mInfo.begin(), mInfo.end(), set);
-    else if (index < mInfo.size())
-        set(mInfo[index]);
-    return true;
+    });
 }
 
 bool cKWPieGraph::SetSeriesName(const cJNString& name, uint32 index) {
-    if (index == kLast)
-        for (PieGraphSeriesInfo& i : mInfo)
-            i.name = name;
-    else if (index < mInfo.size())
-        mInfo[index].name = name;
-    return true;
+    return nKWGraphs::EachSeries(mInfo, index, [&](PieGraphSeriesInfo& i) { i.name = name; });
 }
 
 bool cKWPieGraph::SetSeriesInfo(const PieGraphSeriesInfo& info, uint32 index) {
-    if (index >= mInfo.size())
-        return false;
-    mInfo[index] = info;
-    return true;
+    return nKWGraphs::ReplaceSeriesInfo(mInfo, info, index);
 }
 
 bool cKWPieGraph::InsertSeriesInfo(const PieGraphSeriesInfo& info, uint32 index) {
-    if (index == kLast)
-        mInfo.push_back(info);
-    else if (index < mInfo.size())
-        mInfo.insert(mInfo.begin() + index, info);
+    nKWGraphs::InsertSeriesInfoAt(mInfo, info, index);
     return true;
 }
 
 bool cKWPieGraph::RemoveSeriesInfo(uint32 index) {
-    if (index == kLast) {
-        if (!mInfo.empty())
-            mInfo.pop_back();
-    } else if (index < mInfo.size()) {
-        mInfo.erase(mInfo.begin() + index);
-    }
+    nKWGraphs::RemoveSeriesInfoAt(mInfo, index);
     return true;
 }
 
@@ -320,14 +284,9 @@ bool cKWPieGraph::SetData(float value, uint32 index) {
 
 bool cKWPieGraph::LoadDefaultFonts() {
     if (mpPercentageFont == nullptr) {
-        if (cIKWFontSys* fonts = JN::FO()) {
-            cIKWFont* font = fonts->FontAcquire(cJNString("arial"), 0, 12, 0, true);
-            if (font == nullptr)
-                font = fonts->FontAcquire(cJNString("helvetica"), 0, 12, 0, true);
-            if (font != nullptr) {
-                SetPercentageTextFont(font, kUnsetColor);
-                font->Release();
-            }
+        if (cIKWFont* font = nKWGraphs::AcquireLabelFont(12)) {
+            SetPercentageTextFont(font, kUnsetColor);
+            font->Release();
         }
     }
     return cKWGraph::LoadDefaultFonts();

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "framework/core/jn_service_accessors.h"
 #include "ui/controls/control_refs.h"
+#include "ui/controls/graphs/graph_fonts.h"
+#include "ui/controls/graphs/graph_series.h"
 #include "ui/controls/graphs/graph_symbol.h"
 #include "ui/fonts/kw_font_interface.h"
-#include "ui/fonts/kw_font_sys_interface.h"
 
 const ScatterGraphSeriesInfo cKWScatterGraph::defaultSeriesInfoArray[8] = {};
 
@@ -39,46 +39,23 @@ bool cKWScatterGraph::SetSymbolFont(cIKWFont* font, uint32 colour) {
 }
 
 bool cKWScatterGraph::SetSeriesCount(uint32 count) {
-    mData.resize(count);
-    mInfo.resize(count);
-    for (uint32 i = 0; i < count; ++i)
-        mInfo[i] = defaultSeriesInfoArray[i % 8];
+    nKWGraphs::ResizeSeries(mData, mInfo, count, defaultSeriesInfoArray);
     return true;
 }
 
 bool cKWScatterGraph::InsertSeries(uint32 index) {
-    if (index == kLast) {
-        mData.emplace_back();
-        mInfo.push_back(defaultSeriesInfoArray[0]);
-    } else if (index < mData.size()) {
-        mData.insert(mData.begin() + index, std::vector<cJN2DPointFloat32>());
-        mInfo.insert(mInfo.begin() + std::min<size_t>(index, mInfo.size()), defaultSeriesInfoArray[0]);
-    }
+    nKWGraphs::InsertSeriesAt(mData, mInfo, index, std::vector<cJN2DPointFloat32>(),
+                              defaultSeriesInfoArray[0]);
     return true;
 }
 
 bool cKWScatterGraph::RemoveSeries(uint32 index) {
-    if (index == kLast) {
-        if (!mData.empty())
-            mData.pop_back();
-        if (!mInfo.empty())
-            mInfo.pop_back();
-    } else if (index < mData.size()) {
-        mData.erase(mData.begin() + index);
-        if (index < mInfo.size())
-            mInfo.erase(mInfo.begin() + index);
-    }
+    nKWGraphs::RemoveSeriesAt(mData, mInfo, index);
     return true;
 }
 
 template <class F> bool cKWScatterGraph::each_series(uint32 series, F&& set) {
-    if (series == kLast) {
-        for (ScatterGraphSeriesInfo& info : mInfo)
-            set(info);
-    } else if (series < mInfo.size()) {
-        set(mInfo[series]);
-    }
-    return true;
+    return nKWGraphs::EachSeries(mInfo, series, set);
 }
 
 bool cKWScatterGraph::SetSymbolCharacter(char c, uint32 series) {
@@ -98,82 +75,42 @@ bool cKWScatterGraph::SetSeriesLineDrawing(bool on, uint32 series) {
 }
 
 bool cKWScatterGraph::SetSeriesInfo(const ScatterGraphSeriesInfo& info, uint32 index) {
-    if (index >= mInfo.size())
-        return false;
-    mInfo[index] = info;
-    return true;
+    return nKWGraphs::ReplaceSeriesInfo(mInfo, info, index);
 }
 
 bool cKWScatterGraph::InsertSeriesInfo(const ScatterGraphSeriesInfo& info, uint32 index) {
-    if (index == kLast)
-        mInfo.push_back(info);
-    else if (index < mInfo.size())
-        mInfo.insert(mInfo.begin() + index, info);
+    nKWGraphs::InsertSeriesInfoAt(mInfo, info, index);
     return true;
 }
 
 bool cKWScatterGraph::RemoveSeriesInfo(uint32 index) {
-    if (index == kLast) {
-        if (!mInfo.empty())
-            mInfo.pop_back();
-    } else if (index < mInfo.size()) {
-        mInfo.erase(mInfo.begin() + index);
-    }
+    nKWGraphs::RemoveSeriesInfoAt(mInfo, index);
     return true;
 }
 
 std::vector<cJN2DPointFloat32>* cKWScatterGraph::data_series(uint32 series) {
-    if (series == kLast)
-        return mData.size() == 1 ? &mData[0] : nullptr;
-    return series < mData.size() ? &mData[series] : nullptr;
+    return nKWGraphs::SeriesData(mData, series);
 }
 
 bool cKWScatterGraph::InsertData(const cJN2DPointFloat32& point, uint32 series, uint32 position) {
-    std::vector<cJN2DPointFloat32>* points = data_series(series);
-    if (points == nullptr)
-        return false;
-    if (position == kLast)
-        points->push_back(point);
-    else if (position <= points->size())
-        points->insert(points->begin() + position, point);
-    return true;
+    return nKWGraphs::InsertValue(data_series(series), point, position);
 }
 
 bool cKWScatterGraph::RemoveData(uint32 position, uint32 series) {
-    std::vector<cJN2DPointFloat32>* points = data_series(series);
-    if (points == nullptr || position >= points->size())
-        return false;
-    points->erase(points->begin() + position);
-    return true;
+    return nKWGraphs::RemoveValue(data_series(series), position);
 }
 
 bool cKWScatterGraph::SetData(const cJN2DPointFloat32& point, uint32 position, uint32 series) {
-    if (series >= mData.size())
-        return false;
-    std::vector<cJN2DPointFloat32>& points = mData[series];
-    if (position == kLast)
-        points.push_back(point);
-    else if (position < points.size())
-        points[position] = point;
-    return true;
+    // Here the series must be named: kLast changes nothing.
+    return nKWGraphs::SetValue(series < mData.size() ? &mData[series] : nullptr, point, position);
 }
 
 bool cKWScatterGraph::SetData(const std::vector<cJN2DPointFloat32>& points, uint32 series) {
-    std::vector<cJN2DPointFloat32>* target = data_series(series);
-    if (target == nullptr)
-        return false;
-    if (target != &points)
-        *target = points;
-    return true;
+    return nKWGraphs::ReplaceValues(data_series(series), points);
 }
 
 bool cKWScatterGraph::AppendData(const std::vector<cJN2DPointFloat32>& points, uint32 series) {
-    std::vector<cJN2DPointFloat32>* target = data_series(series);
-    if (target == nullptr)
-        return false;
-    const std::vector<cJN2DPointFloat32> copy = points;
-    target->insert(target->end(), copy.begin(), copy.end());
-    return true;
+    return nKWGraphs::AppendValues(data_series(series), points);
 }
 
 float cKWScatterGraph::GetHighestAxisValue(Axis axis) {
@@ -221,14 +158,9 @@ cJNRect cKWScatterGraph::GetAutomaticGraphAreaRect() {
 
 bool cKWScatterGraph::LoadDefaultFonts() {
     if (mpSymbolFont == nullptr) {
-        if (cIKWFontSys* fonts = JN::FO()) {
-            cIKWFont* font = fonts->FontAcquire(cJNString("windings"), 0, 12, 0, true);
-            if (font == nullptr)
-                font = fonts->FontAcquire(cJNString("dingbats"), 0, 12, 0, true);
-            if (font != nullptr) {
-                SetSymbolFont(font, kUnsetColor);
-                font->Release();
-            }
+        if (cIKWFont* font = nKWGraphs::AcquireSymbolFont()) {
+            SetSymbolFont(font, kUnsetColor);
+            font->Release();
         }
     }
     return cKWGraph::LoadDefaultFonts();
