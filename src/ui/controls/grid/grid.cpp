@@ -246,35 +246,23 @@ bool cKWWinGrid::SetDefaultTextAlignmentByRows(int32 firstRow, int32 count, int3
 }
 
 bool cKWWinGrid::GetGutters(int32& l, int32& t, int32& r, int32& b) {
-    l = mGutters[0];
-    t = mGutters[1];
-    r = mGutters[2];
-    b = mGutters[3];
+    ReadGutters(mGutters, l, t, r, b);
     return true;
 }
 
 bool cKWWinGrid::SetGutters(int32 l, int32 t, int32 r, int32 b) {
-    mGutters[0] = l;
-    mGutters[1] = t;
-    mGutters[2] = r;
-    mGutters[3] = b;
+    WriteGutters(mGutters, l, t, r, b);
     Recalculate();
     return true;
 }
 
 bool cKWWinGrid::GetCellGutters(int32& l, int32& t, int32& r, int32& b) {
-    l = mCellGutters[0];
-    t = mCellGutters[1];
-    r = mCellGutters[2];
-    b = mCellGutters[3];
+    ReadGutters(mCellGutters, l, t, r, b);
     return true;
 }
 
 bool cKWWinGrid::SetCellGutters(int32 l, int32 t, int32 r, int32 b) {
-    mCellGutters[0] = l;
-    mCellGutters[1] = t;
-    mCellGutters[2] = r;
-    mCellGutters[3] = b;
+    WriteGutters(mCellGutters, l, t, r, b);
     return true;
 }
 

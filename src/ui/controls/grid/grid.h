@@ -268,6 +268,9 @@ private:
     void MoveCell(int32 fromColumn, int32 fromRow, int32 toColumn, int32 toRow);
     bool ResolveAppend(int32& column, int32& row);
     CellFormat* OwnFormat(int32 column, int32 row, bool& created);
+    // Applies edit to the cell's own format (made on first use) and repaints; false for a cell
+    // outside the grid or a format that could not be made.
+    template <class F> bool EditCellFormat(int32 column, int32 row, F&& edit);
     void ResetCachedSizeOfColumn(int32 column) { SetSizeCachedActualForColumn(column, 1, -1); }
     void ResetCachedSizeOfRow(int32 row) { SetSizeCachedActualForRow(row, 1, -1); }
 
@@ -315,6 +318,19 @@ private:
     bool mRecalcNeeded = true;
     int32 mPauseCount = 0;
     bool mInvalidatePending = false;
+    // A set of gutters is four widths: left, top, right, bottom.
+    static void ReadGutters(const int32 (&from)[4], int32& l, int32& t, int32& r, int32& b) {
+        l = from[0];
+        t = from[1];
+        r = from[2];
+        b = from[3];
+    }
+    static void WriteGutters(int32 (&to)[4], int32 l, int32 t, int32 r, int32 b) {
+        to[0] = l;
+        to[1] = t;
+        to[2] = r;
+        to[3] = b;
+    }
     int32 mGutters[4] = {5, 5, 5, 5};
     int32 mCellGutters[4] = {1, 1, 1, 1};
     int32 mColumnHeaderHeight = 20;

@@ -248,55 +248,41 @@ bool cKWWinGrid::SetCellFont(int32 column, int32 row, cIKWFont* font) {
     return true;
 }
 
-bool cKWWinGrid::SetCellColors(int32 column, int32 row, int32 index, uint32 color) {
-    // Six colour slots: any other index is refused rather than written past them.
-    if (index < 0 || index >= 6 || !IsCellWithinBounds(column, row))
+template <class F> bool cKWWinGrid::EditCellFormat(int32 column, int32 row, F&& edit) {
+    if (!IsCellWithinBounds(column, row))
         return false;
     bool created = false;
     CellFormat* f = OwnFormat(column, row, created);
     if (f == nullptr)
         return false;
-    f->colors[index] = color;
+    edit(*f);
     Invalidate();
     return true;
+}
+
+bool cKWWinGrid::SetCellColors(int32 column, int32 row, int32 index, uint32 color) {
+    // Six colour slots: any other index is refused rather than written past them.
+    if (index < 0 || index >= 6)
+        return false;
+    return EditCellFormat(column, row, [&](CellFormat& f) { f.colors[index] = color; });
 }
 
 bool cKWWinGrid::SetCellWrapping(int32 column, int32 row, int32 wrap) {
-    if (!IsCellWithinBounds(column, row))
-        return false;
-    bool created = false;
-    CellFormat* f = OwnFormat(column, row, created);
-    if (f == nullptr)
-        return false;
-    f->wrapping = int8(wrap);
-    Invalidate();
-    return true;
+    return EditCellFormat(column, row, [&](CellFormat& f) { f.wrapping = int8(wrap); });
 }
 
 bool cKWWinGrid::SetCellAlignment(int32 column, int32 row, int32 horizontal, int32 vertical) {
-    if (!IsCellWithinBounds(column, row))
-        return false;
-    bool created = false;
-    CellFormat* f = OwnFormat(column, row, created);
-    if (f == nullptr)
-        return false;
-    f->hAlign = uint8(horizontal);
-    f->vAlign = uint8(vertical);
-    Invalidate();
-    return true;
+    return EditCellFormat(column, row, [&](CellFormat& f) {
+        f.hAlign = uint8(horizontal);
+        f.vAlign = uint8(vertical);
+    });
 }
 
 bool cKWWinGrid::SetCellBorder(int32 column, int32 row, int32 border, int32 borderColor) {
-    if (!IsCellWithinBounds(column, row))
-        return false;
-    bool created = false;
-    CellFormat* f = OwnFormat(column, row, created);
-    if (f == nullptr)
-        return false;
-    f->borderStyle = uint8(border);
-    f->borderColor = uint32(borderColor);
-    Invalidate();
-    return true;
+    return EditCellFormat(column, row, [&](CellFormat& f) {
+        f.borderStyle = uint8(border);
+        f.borderColor = uint32(borderColor);
+    });
 }
 
 // ---- Contents ----
