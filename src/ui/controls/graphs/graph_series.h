@@ -88,6 +88,24 @@ template <class Info> void RemoveSeriesInfoAt(std::vector<Info>& info, uint32 in
     }
 }
 
+// Category names, one per position along the category axis. Naming a position past the end grows the
+// list to reach it (kLastSeries names a new last position); removing a name blanks it in place, so
+// the names after it keep their positions (kLastSeries blanks the last one).
+template <class Name> void NameCategory(std::vector<Name>& names, const Name& name, uint32 index) {
+    const size_t p = index == kLastSeries ? names.size() : index;
+    if (p >= names.size())
+        names.resize(p + 1);
+    names[p] = name;
+}
+
+template <class Name> void BlankCategory(std::vector<Name>& names, uint32 index) {
+    if (names.empty())
+        return;
+    const size_t p = index == kLastSeries ? names.size() - 1 : index;
+    if (p < names.size())
+        names[p] = Name();
+}
+
 // The series a data operation means: kLastSeries is series 0 when there is exactly one.
 template <class T> std::vector<T>* SeriesData(std::vector<std::vector<T>>& data, uint32 series) {
     if (series == kLastSeries)

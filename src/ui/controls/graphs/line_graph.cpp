@@ -104,19 +104,12 @@ bool cKWLineGraph::RemoveSeriesInfo(uint32 index) {
 }
 
 bool cKWLineGraph::InsertCategoryName(const cJNString& name, uint32 index) {
-    const size_t p = index == kLast ? mNames.size() : index;
-    if (p >= mNames.size())
-        mNames.resize(p + 1);
-    mNames[p] = name;
+    nKWGraphs::NameCategory(mNames, name, index);
     return true;
 }
 
 bool cKWLineGraph::RemoveCategoryName(uint32 index) {
-    if (mNames.empty())
-        return true;
-    const size_t p = index == kLast ? mNames.size() - 1 : index;
-    if (p < mNames.size())
-        mNames[p] = cJNString();
+    nKWGraphs::BlankCategory(mNames, index);
     return true;
 }
 
