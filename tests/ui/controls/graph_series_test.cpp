@@ -12,20 +12,20 @@ namespace {
 
 using nKWGraphs::kLastSeries;
 
-using Data = std::vector<std::vector<int>>;
-using Info = std::vector<std::string>;
+using SeriesLists = std::vector<std::vector<int>>;
+using SeriesNotes = std::vector<std::string>;
 
 TEST(GraphSeries, InsertAndRemoveKeepTheTwoListsInStep) {
-    Data data;
-    Info info;
+    SeriesLists data;
+    SeriesNotes info;
     const std::string defaults[3] = {"a", "b", "c"};
     nKWGraphs::ResizeSeries(data, info, 4, defaults);
-    EXPECT_EQ(info, (Info{"a", "b", "c", "a"}));
+    EXPECT_EQ(info, (SeriesNotes{"a", "b", "c", "a"}));
     ASSERT_EQ(data.size(), 4u);
 
     data[1] = {7};
     nKWGraphs::InsertSeriesAt(data, info, 1, std::vector<int>{9}, std::string("new"));
-    EXPECT_EQ(info, (Info{"a", "new", "b", "c", "a"}));
+    EXPECT_EQ(info, (SeriesNotes{"a", "new", "b", "c", "a"}));
     EXPECT_EQ(data[1], std::vector<int>{9});
     EXPECT_EQ(data[2], std::vector<int>{7});
     nKWGraphs::InsertSeriesAt(data, info, kLastSeries, std::vector<int>(), std::string("end"));
@@ -35,18 +35,18 @@ TEST(GraphSeries, InsertAndRemoveKeepTheTwoListsInStep) {
     EXPECT_EQ(info.size(), 6u);
 
     nKWGraphs::RemoveSeriesAt(data, info, 2); // the series that held 7
-    EXPECT_EQ(info, (Info{"a", "new", "c", "a", "end"}));
+    EXPECT_EQ(info, (SeriesNotes{"a", "new", "c", "a", "end"}));
     EXPECT_EQ(data[2], std::vector<int>());
     nKWGraphs::RemoveSeriesAt(data, info, kLastSeries);
     nKWGraphs::RemoveSeriesAt(data, info, 99);
-    EXPECT_EQ(info, (Info{"a", "new", "c", "a"}));
+    EXPECT_EQ(info, (SeriesNotes{"a", "new", "c", "a"}));
     EXPECT_EQ(data.size(), 4u);
 
     // A description list shorter than the data (descriptions removed on their own) is not overrun.
     nKWGraphs::RemoveSeriesInfoAt(info, kLastSeries);
     nKWGraphs::RemoveSeriesInfoAt(info, kLastSeries);
     nKWGraphs::InsertSeriesAt(data, info, 3, std::vector<int>(), std::string("x"));
-    EXPECT_EQ(info, (Info{"a", "new", "x"}));
+    EXPECT_EQ(info, (SeriesNotes{"a", "new", "x"}));
     nKWGraphs::RemoveSeriesAt(data, info, 3);
     EXPECT_EQ(data.size(), 4u);
     EXPECT_EQ(info.size(), 3u);
@@ -57,12 +57,12 @@ TEST(GraphSeries, InsertAndRemoveKeepTheTwoListsInStep) {
 }
 
 TEST(GraphSeries, DescriptionsByIndex) {
-    Info info{"a", "b"};
+    SeriesNotes info{"a", "b"};
     nKWGraphs::EachSeries(info, 1, [](std::string& s) { s += "!"; });
     nKWGraphs::EachSeries(info, 5, [](std::string& s) { s += "?"; });
-    EXPECT_EQ(info, (Info{"a", "b!"}));
+    EXPECT_EQ(info, (SeriesNotes{"a", "b!"}));
     nKWGraphs::EachSeries(info, kLastSeries, [](std::string& s) { s += "*"; });
-    EXPECT_EQ(info, (Info{"a*", "b!*"}));
+    EXPECT_EQ(info, (SeriesNotes{"a*", "b!*"}));
 
     EXPECT_TRUE(nKWGraphs::ReplaceSeriesInfo(info, std::string("r"), 0));
     EXPECT_FALSE(nKWGraphs::ReplaceSeriesInfo(info, std::string("r"), 2));
@@ -70,14 +70,14 @@ TEST(GraphSeries, DescriptionsByIndex) {
     nKWGraphs::InsertSeriesInfoAt(info, std::string("i"), 1);
     nKWGraphs::InsertSeriesInfoAt(info, std::string("z"), kLastSeries);
     nKWGraphs::InsertSeriesInfoAt(info, std::string("no"), 9);
-    EXPECT_EQ(info, (Info{"r", "i", "b!*", "z"}));
+    EXPECT_EQ(info, (SeriesNotes{"r", "i", "b!*", "z"}));
     nKWGraphs::RemoveSeriesInfoAt(info, 0);
     nKWGraphs::RemoveSeriesInfoAt(info, 9);
-    EXPECT_EQ(info, (Info{"i", "b!*", "z"}));
+    EXPECT_EQ(info, (SeriesNotes{"i", "b!*", "z"}));
 }
 
 TEST(GraphSeries, DataCallsOnOneSeries) {
-    Data data{{1, 2}};
+    SeriesLists data{{1, 2}};
     // kLastSeries means the only series, and nothing once there are two.
     ASSERT_EQ(nKWGraphs::SeriesData(data, kLastSeries), &data[0]);
     EXPECT_EQ(nKWGraphs::SeriesData(data, 1), nullptr);
