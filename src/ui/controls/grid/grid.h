@@ -271,6 +271,13 @@ private:
     // Applies edit to the cell's own format (made on first use) and repaints; false for a cell
     // outside the grid or a format that could not be made.
     template <class F> bool EditCellFormat(int32 column, int32 row, F&& edit);
+    // Puts a value record of the type at a cell, resolving an append first. Outside the grid the
+    // cell is cleared and false returned; an empty value clears the cell. Otherwise hold() gives the
+    // record's data, its reference taken before room is made (making room may dispose of a cell
+    // that holds the same value), and drop(data) lets it go when there is no room.
+    template <class Hold, class Drop>
+    bool StoreValueRecord(int32 column, int32 row, int32 type, int32 shiftMode, bool empty, Hold&& hold,
+                          Drop&& drop);
     void ResetCachedSizeOfColumn(int32 column) { SetSizeCachedActualForColumn(column, 1, -1); }
     void ResetCachedSizeOfRow(int32 row) { SetSizeCachedActualForRow(row, 1, -1); }
 

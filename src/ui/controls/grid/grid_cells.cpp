@@ -319,6 +319,33 @@ bool cKWWinGrid::ResolveAppend(int32& column, int32& row) {
     return true;
 }
 
+template <class Hold, class Drop>
+bool cKWWinGrid::StoreValueRecord(int32 column, int32 row, int32 type, int32 shiftMode, bool empty,
+                                  Hold&& hold, Drop&& drop) {
+    ResolveAppend(column, row);
+    if (!IsCellWithinBounds(column, row)) {
+        // Nothing can be stored there: the caller hears of it.
+        ClearCell(column, row);
+        return false;
+    }
+    if (empty) {
+        ClearCell(column, row);
+        mMostRecentCell = {column, row};
+        return true;
+    }
+    void* data = hold();
+    if (!MakeRoom(column, row, 1, shiftMode)) {
+        drop(data);
+        return false;
+    }
+    if (CellData* left = TakeCell(column, row))
+        DisposeOfCellData(column, row, left, true);
+    StoreRecord(NewRecord(type, column, row, data));
+    Recalculate();
+    mMostRecentCell = {column, row};
+    return true;
+}
+
 bool cKWWinGrid::SetCellTextValue(int32 column, int32 row, const char* text, uint32 length, int32 shiftMode,
                                   bool editable) {
     length = TextLength(text, length);
@@ -344,28 +371,10 @@ bool cKWWinGrid::SetCellTextValue(int32 column, int32 row, const char* text, uin
     }
     if (window != nullptr)
         ClearCell(column, row);
-    ResolveAppend(column, row);
-    if (!IsCellWithinBounds(column, row)) {
-        // Nothing can be stored there: the caller hears of it.
-        ClearCell(column, row);
-        return false;
-    }
-    if (text == nullptr) {
-        ClearCell(column, row);
-        mMostRecentCell = {column, row};
-        return true;
-    }
-    auto* string = new cJNString(text, length);
-    if (!MakeRoom(column, row, 1, shiftMode)) {
-        delete string;
-        return false;
-    }
-    if (CellData* left = TakeCell(column, row))
-        DisposeOfCellData(column, row, left, true);
-    StoreRecord(NewRecord(kCellTypeText, column, row, string));
-    Recalculate();
-    mMostRecentCell = {column, row};
-    return true;
+    return StoreValueRecord(
+        column, row, kCellTypeText, shiftMode, text == nullptr,
+        [&]() -> void* { return new cJNString(text, length); },
+        [](void* data) { delete static_cast<cJNString*>(data); });
 }
 
 bool cKWWinGrid::GetCellTextValue(int32 column, int32 row, cIKWString& out) {
@@ -392,27 +401,13 @@ bool cKWWinGrid::SetCellBitmap(int32 column, int32 row, cIKWBuffer* bitmap, int3
         if (GetCellWindow(column, row, window))
             ClearCell(column, row);
     }
-    ResolveAppend(column, row);
-    if (!IsCellWithinBounds(column, row)) {
-        ClearCell(column, row);
-        return false;
-    }
-    if (bitmap == nullptr) {
-        ClearCell(column, row);
-        mMostRecentCell = {column, row};
-        return true;
-    }
-    bitmap->AddRef();
-    if (!MakeRoom(column, row, 1, shiftMode)) {
-        bitmap->Release();
-        return false;
-    }
-    if (CellData* left = TakeCell(column, row))
-        DisposeOfCellData(column, row, left, true);
-    StoreRecord(NewRecord(kCellTypeBitmap, column, row, bitmap));
-    Recalculate();
-    mMostRecentCell = {column, row};
-    return true;
+    return StoreValueRecord(
+        column, row, kCellTypeBitmap, shiftMode, bitmap == nullptr,
+        [&]() -> void* {
+            bitmap->AddRef();
+            return bitmap;
+        },
+        [&](void*) { bitmap->Release(); });
 }
 
 bool cKWWinGrid::GetCellBitmap(int32 column, int32 row, cIKWBuffer*& out) {
