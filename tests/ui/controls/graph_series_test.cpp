@@ -127,6 +127,9 @@ TEST(GraphSeries, CategoryNamesGrowAndBlankInPlace) {
     nKWGraphs::BlankCategory(names, kLastSeries);
     nKWGraphs::BlankCategory(names, 7);
     EXPECT_EQ(names, (std::vector<std::string>{"", "", "Jun", ""}));
+    // A position far past the end is refused rather than growing the list to reach it.
+    EXPECT_FALSE(nKWGraphs::NameCategory(names, std::string("Far"), 0xFFFFFFFEu));
+    EXPECT_EQ(names.size(), 4u);
 }
 
 } // namespace

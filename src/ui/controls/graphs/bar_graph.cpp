@@ -147,8 +147,7 @@ bool cKWBarGraph::RemoveSeriesInfo(uint32 index) {
 }
 
 bool cKWBarGraph::InsertCategoryName(const cJNString& name, uint32 index) {
-    nKWGraphs::NameCategory(mNames, name, index);
-    return true;
+    return nKWGraphs::NameCategory(mNames, name, index);
 }
 
 bool cKWBarGraph::RemoveCategoryName(uint32 index) {

@@ -91,11 +91,18 @@ template <class Info> void RemoveSeriesInfoAt(std::vector<Info>& info, uint32 in
 // Category names, one per position along the category axis. Naming a position past the end grows the
 // list to reach it (kLastSeries names a new last position); removing a name blanks it in place, so
 // the names after it keep their positions (kLastSeries blanks the last one).
-template <class Name> void NameCategory(std::vector<Name>& names, const Name& name, uint32 index) {
+// A chart has at most kMaxCategories positions: naming one far past the end would otherwise grow
+// the list by billions of names.
+inline constexpr size_t kMaxCategories = 65536;
+
+template <class Name> bool NameCategory(std::vector<Name>& names, const Name& name, uint32 index) {
     const size_t p = index == kLastSeries ? names.size() : index;
+    if (p >= kMaxCategories)
+        return false;
     if (p >= names.size())
         names.resize(p + 1);
     names[p] = name;
+    return true;
 }
 
 template <class Name> void BlankCategory(std::vector<Name>& names, uint32 index) {

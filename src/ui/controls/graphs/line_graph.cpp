@@ -104,8 +104,7 @@ bool cKWLineGraph::RemoveSeriesInfo(uint32 index) {
 }
 
 bool cKWLineGraph::InsertCategoryName(const cJNString& name, uint32 index) {
-    nKWGraphs::NameCategory(mNames, name, index);
-    return true;
+    return nKWGraphs::NameCategory(mNames, name, index);
 }
 
 bool cKWLineGraph::RemoveCategoryName(uint32 index) {
