@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "gfx2d/texture/dxt_block_decoder.h"
@@ -39,8 +41,9 @@ void Arrange(uint8* p, int size, eForm form) {
 
 using tDecoder = void (*)(const uint8*, uint8*, int64);
 
-// Decodes `block` both ways into pictures filled with a marker and compares every byte.
-void ExpectSameAsPlain(const uint8* block, bool dxt5, tDecoder fast) {
+// Decodes `block` both ways into pictures filled with a marker; the first byte that differs, or
+// nothing when every byte is the same.
+std::string Difference(const uint8* block, bool dxt5, tDecoder fast) {
     std::vector<uint8> want(kPicture, 0xA5), got(kPicture, 0xA5);
     if (dxt5)
         DxtDecodeDxt5Block(block, 0, want.data() + kOrigin, kStride);
@@ -49,10 +52,12 @@ void ExpectSameAsPlain(const uint8* block, bool dxt5, tDecoder fast) {
     fast(block, got.data() + kOrigin, kStride);
     for (size_t i = 0; i < kPicture; ++i)
         if (want[i] != got[i]) {
-            const int64 row = int64(i) / kStride, column = (int64(i) % kStride) / 4;
-            FAIL() << "byte " << i << " (row " << row << ", pixel " << column << ") is 0x" << std::hex
-                   << int(got[i]) << ", the plain decoder gives 0x" << int(want[i]);
+            std::ostringstream text;
+            text << "byte " << i << " (row " << int64(i) / kStride << ", byte " << int64(i) % kStride
+                 << ") is 0x" << std::hex << int(got[i]) << ", the plain decoder gives 0x" << int(want[i]);
+            return text.str();
         }
+    return {};
 }
 
 TEST(DxtRowDecoder, Dxt1MatchesThePlainDecoderInEveryForm) {
@@ -65,10 +70,8 @@ TEST(DxtRowDecoder, Dxt1MatchesThePlainDecoderInEveryForm) {
             Arrange(block, 2, form);
             const uint32 c0 = uint32(block[0] | block[1] << 8), c1 = uint32(block[2] | block[3] << 8);
             ASSERT_EQ(c0 > c1, form == eForm::kOrdered);
-            SCOPED_TRACE(testing::Message() << "c0 " << c0 << " c1 " << c1);
-            ExpectSameAsPlain(block, false, &DxtDecodeDxt1BlockToWords);
-            if (HasFatalFailure())
-                return;
+            ASSERT_EQ(Difference(block, false, &DxtDecodeDxt1BlockToWords), "")
+                << "c0 " << c0 << " c1 " << c1;
         }
     }
     // End points at the edges of the channels' ranges.
@@ -78,7 +81,19 @@ TEST(DxtRowDecoder, Dxt1MatchesThePlainDecoderInEveryForm) {
                               {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
                               {0x1F, 0xF8, 0xE0, 0x07, 0xE4, 0xE4, 0xE4, 0xE4}};
     for (const auto& block : edges)
-        ExpectSameAsPlain(block, false, &DxtDecodeDxt1BlockToWords);
+        EXPECT_EQ(Difference(block, false, &DxtDecodeDxt1BlockToWords), "");
+}
+
+TEST(DxtRowDecoder, Dxt1MatchesForEveryEndPoint) {
+    // Every 5-6-5 word as c0, against its complement (four colours or three, by which is larger)
+    // and against itself (three colours); each row holds all four indices.
+    for (uint32 c = 0; c < 0x10000; ++c)
+        for (const uint32 other : {0xFFFFu - c, c}) {
+            const uint8 block[8] = {uint8(c), uint8(c >> 8), uint8(other), uint8(other >> 8),
+                                    0x1B,     0xE4,          0x39,         0xC6};
+            ASSERT_EQ(Difference(block, false, &DxtDecodeDxt1BlockToWords), "")
+                << "c0 " << c << " c1 " << other;
+        }
 }
 
 TEST(DxtRowDecoder, Dxt5MatchesThePlainDecoderInBothAlphaModes) {
@@ -93,10 +108,8 @@ TEST(DxtRowDecoder, Dxt5MatchesThePlainDecoderInBothAlphaModes) {
                 Arrange(block, 1, alphaForm);
                 Arrange(block + 8, 2, colourForm);
                 ASSERT_EQ(block[0] > block[1], alphaForm == eForm::kOrdered);
-                SCOPED_TRACE(testing::Message() << "a0 " << int(block[0]) << " a1 " << int(block[1]));
-                ExpectSameAsPlain(block, true, &DxtDecodeDxt5BlockToWords);
-                if (HasFatalFailure())
-                    return;
+                ASSERT_EQ(Difference(block, true, &DxtDecodeDxt5BlockToWords), "")
+                    << "a0 " << int(block[0]) << " a1 " << int(block[1]);
             }
         }
     }
@@ -109,7 +122,23 @@ TEST(DxtRowDecoder, Dxt5MatchesThePlainDecoderInBothAlphaModes) {
         {255, 255, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
     for (const auto& block : edges)
-        ExpectSameAsPlain(block, true, &DxtDecodeDxt5BlockToWords);
+        EXPECT_EQ(Difference(block, true, &DxtDecodeDxt5BlockToWords), "");
+}
+
+TEST(DxtRowDecoder, Dxt5AlphaMatchesForEveryPairOfEndPoints) {
+    // Indices 0-7 then 7-0: every index in each of the block's two halves, in both of its rows.
+    uint64 bits = 0;
+    for (int i = 0; i < 16; ++i)
+        bits |= uint64(i < 8 ? i : 15 - i) << (3 * i);
+    uint8 block[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0x1F, 0xF8, 0xE0, 0x07, 0x1B, 0xE4, 0x39, 0xC6};
+    for (int i = 0; i < 6; ++i)
+        block[2 + i] = uint8(bits >> (8 * i));
+    for (int a0 = 0; a0 < 256; ++a0)
+        for (int a1 = 0; a1 < 256; ++a1) {
+            block[0] = uint8(a0);
+            block[1] = uint8(a1);
+            ASSERT_EQ(Difference(block, true, &DxtDecodeDxt5BlockToWords), "") << "a0 " << a0 << " a1 " << a1;
+        }
 }
 
 } // namespace
