@@ -8,6 +8,7 @@
 #endif
 
 #include "gfx2d/texture/dxt_block_decoder.h"
+#include "gfx2d/texture/dxt_row_decoder.h"
 #include "gfx2d/texture/korgl_texture_format.h"
 
 // The converters' building blocks, named so that they meet nothing else of the library in a unit.
@@ -247,11 +248,11 @@ void ConvertDxt(void* dest, const void* source, int32 destPitch, int32, int32 wi
                     uint8* out = static_cast<uint8*>(dest) + ptrdiff_t(by * 4) * destPitch + size_t(bx) * 16;
                     const uint8* block = blocks + (size_t(by) * across + bx) * blockBytes;
                     if constexpr (S == kSourceDXT1)
-                        DxtDecodeDxt1Block(block, kDxtThreeColourMode, out, destPitch);
+                        DxtDecodeDxt1BlockToWords(block, out, destPitch);
                     else if constexpr (S == kSourceDXT3)
                         DxtDecodeDxt3Block(block, 0, out, destPitch);
                     else
-                        DxtDecodeDxt5Block(block, 0, out, destPitch);
+                        DxtDecodeDxt5BlockToWords(block, out, destPitch);
                     continue;
                 }
             }

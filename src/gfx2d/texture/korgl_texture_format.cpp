@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "gfx2d/texture/dxt_block_decoder.h"
+#include "gfx2d/texture/dxt_row_decoder.h"
 
 namespace nJNKorGL {
 namespace {
@@ -342,7 +343,7 @@ void DecodeDXT(void* dst, int32 dstStride, const void* src, uint32 blocksAcross,
                 if (dxt3)
                     DxtDecodeDxt3Block(s, 0, out, dstStride);
                 else
-                    DxtDecodeDxt1Block(s, 0, out, dstStride);
+                    DxtDecodeDxt1BlockToWords(s, out, dstStride);
                 continue;
             }
             uint32 palette[4];

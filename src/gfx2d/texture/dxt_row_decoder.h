@@ -1,0 +1,19 @@
+// The fast road for the two DXT kinds textures decode most: DXT1 and DXT5 blocks into native
+// 0xAARRGGBB words, 5-6-5 end points stored low byte first. They give exactly the pixels of the
+// plain block decoder (gfx2d/texture/dxt_block_decoder.h) with the same options (three colours
+// when c0 <= c1 for DXT1, always four for the colour half of DXT5); they are shaped for speed:
+// each row of four pixels is built in one register and written with one 16-byte store, the middle
+// colours come from one multiplication for all three channels, and the sixteen alpha values of
+// a DXT5 block are read from its 48-bit index word through its table of eight values.
+//
+// Where SSE2 is missing they fall back on the plain decoder. Rows are `stride` bytes apart;
+// nothing outside the block's 4 x 4 pixels is written. Stateless and safe on any thread.
+#pragma once
+
+#include "util/base/types.h"
+
+// An 8-byte DXT1 block (three-colour form allowed) into 4 x 4 native 0xAARRGGBB words.
+void DxtDecodeDxt1BlockToWords(const uint8* block, uint8* dst, int64 stride);
+
+// A 16-byte DXT5 block into 4 x 4 native 0xAARRGGBB words.
+void DxtDecodeDxt5BlockToWords(const uint8* block, uint8* dst, int64 stride);
