@@ -32,7 +32,17 @@ inline uint32 VX9DepthKey(const VX9ViewportZProjection& z, const float min[3], c
     const float dx = max[0] - min[0], dy = max[1] - min[1], dz = max[2] - min[2];
     const float depth = z.d + z.a * cx + z.b * cy + z.c * cz +
                         0.5f * (std::fabs(z.a * dx) + std::fabs(z.b * dy) + std::fabs(z.c * dz));
-    const double scaled = std::nearbyint(double(depth) * 65535.0);
+    const double exact = double(depth) * 65535.0;
+    // Below 2^51 in magnitude, adding and taking away 1.5 x 2^52 leaves no fraction bits, so the sum
+    // rounds to nearest, ties to even, as nearbyint does, without the call into libm for every model.
+    // Larger values (and NaN) take the library's path.
+    double scaled;
+    if (std::fabs(exact) < 2251799813685248.0) {
+        constexpr double kRound = 6755399441055744.0;
+        scaled = (exact + kRound) - kRound; // strict IEEE arithmetic: the build allows no reassociation
+    } else {
+        scaled = std::nearbyint(exact);
+    }
     // Depths wrap as a 32-bit integer would; NaN and depths beyond any view count as 0.
     if (!(std::fabs(scaled) < 9.0e18))
         return 0;
@@ -64,24 +74,35 @@ inline void VX9SortModels(std::vector<cVX9ModelSortElement>& items,
     }
     scratch.resize(n);
     const uint32 flip = descending ? 0xFFFFFFFFu : 0u;
+    // The three digit counts in one read of the keys. A digit that every key shares (the upper bits
+    // of a view's depths mostly are) leaves the order as it is: its pass is skipped, which keeps the
+    // sort stable and the result the same.
+    uint32 counts[3][2048] = {};
+    for (size_t i = 0; i < n; ++i) {
+        const uint32 k = items[i].key ^ flip;
+        ++counts[0][k & 2047u];
+        ++counts[1][(k >> 11) & 2047u];
+        ++counts[2][k >> 22];
+    }
     cVX9ModelSortElement* from = items.data();
     cVX9ModelSortElement* to = scratch.data();
-    for (int shift = 0; shift < 33; shift += 11) {
-        uint32 counts[2048] = {};
-        for (size_t i = 0; i < n; ++i)
-            ++counts[((from[i].key ^ flip) >> shift) & 2047u];
+    for (int pass = 0; pass < 3; ++pass) {
+        const int shift = pass * 11;
+        uint32* c = counts[pass];
+        if (c[((from[0].key ^ flip) >> shift) & 2047u] == n)
+            continue;
         uint32 total = 0;
-        for (uint32& c : counts) {
-            const uint32 here = c;
-            c = total;
+        for (int d = 0; d < 2048; ++d) {
+            const uint32 here = c[d];
+            c[d] = total;
             total += here;
         }
         for (size_t i = 0; i < n; ++i)
-            to[counts[((from[i].key ^ flip) >> shift) & 2047u]++] = from[i];
+            to[c[((from[i].key ^ flip) >> shift) & 2047u]++] = from[i];
         std::swap(from, to);
     }
-    // Three passes leave the result in the scratch array.
-    items.swap(scratch);
+    if (from != items.data())
+        items.swap(scratch);
 }
 
 inline void VX9SortModelsFrontToBack(std::vector<cVX9ModelSortElement>& items,
