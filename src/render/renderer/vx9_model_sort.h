@@ -54,8 +54,8 @@ inline uint32 VX9TextureDepthKey(uint32 depthKey, uint32 sortValue) {
     return depthKey + (sortValue << 16) + (sortValue & 0xFFFF0000u);
 }
 
-// Sorts by key, ascending or descending, with a least-significant-digit radix sort of three 11-bit
-// passes through `scratch` (which keeps its storage from frame to frame); short lists go to
+// Sorts by key, ascending or descending, with a stable least-significant-digit radix sort through
+// `scratch` (which keeps its storage from frame to frame); short lists go to
 // std::sort. A plain quicksort degrades to quadratic time on the long runs of equal keys that a
 // regular street grid gives; neither of these does.
 inline void VX9SortModels(std::vector<cVX9ModelSortElement>& items,
@@ -74,31 +74,40 @@ inline void VX9SortModels(std::vector<cVX9ModelSortElement>& items,
     }
     scratch.resize(n);
     const uint32 flip = descending ? 0xFFFFFFFFu : 0u;
-    // The three digit counts in one read of the keys. A digit that every key shares (the upper bits
-    // of a view's depths mostly are) leaves the order as it is: its pass is skipped, which keeps the
-    // sort stable and the result the same.
-    uint32 counts[3][2048] = {};
+    // Which bits differ between keys. Where only the lower 16 do (the depth-only groups), two 8-bit
+    // digits keep the scattering writes within a few hundred places; otherwise three 11-bit digits.
+    uint32 varying = 0;
+    const uint32 first = items[0].key;
+    for (size_t i = 0; i < n; ++i)
+        varying |= items[i].key ^ first;
+    const int width = (varying >> 16) == 0 ? 8 : 11;
+    const int passes = width == 8 ? 2 : 3;
+    const uint32 mask = (1u << width) - 1u;
+    // The digit counts in one read of the keys. A digit that every key shares leaves the order as
+    // it is: its pass is skipped, which keeps the sort stable and the result the same.
+    uint32 counts[3][2048];
+    for (int pass = 0; pass < passes; ++pass)
+        std::fill(counts[pass], counts[pass] + mask + 1u, 0u);
     for (size_t i = 0; i < n; ++i) {
         const uint32 k = items[i].key ^ flip;
-        ++counts[0][k & 2047u];
-        ++counts[1][(k >> 11) & 2047u];
-        ++counts[2][k >> 22];
+        for (int pass = 0; pass < passes; ++pass)
+            ++counts[pass][(k >> (pass * width)) & mask];
     }
     cVX9ModelSortElement* from = items.data();
     cVX9ModelSortElement* to = scratch.data();
-    for (int pass = 0; pass < 3; ++pass) {
-        const int shift = pass * 11;
-        uint32* c = counts[pass];
-        if (c[((from[0].key ^ flip) >> shift) & 2047u] == n)
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = pass * width;
+        if (((varying >> shift) & mask) == 0)
             continue;
+        uint32* c = counts[pass];
         uint32 total = 0;
-        for (int d = 0; d < 2048; ++d) {
+        for (uint32 d = 0; d <= mask; ++d) {
             const uint32 here = c[d];
             c[d] = total;
             total += here;
         }
         for (size_t i = 0; i < n; ++i)
-            to[c[((from[i].key ^ flip) >> shift) & 2047u]++] = from[i];
+            to[c[((from[i].key ^ flip) >> shift) & mask]++] = from[i];
         std::swap(from, to);
     }
     if (from != items.data())
