@@ -16,6 +16,7 @@ namespace {
 constexpr int32 kMaxRedrawRounds = 12;
 constexpr float kViewportRectangleDepth = -32500.0f;
 constexpr int32 kModelDrawAgain = 2;
+constexpr size_t kPrefetchAhead = 4;
 constexpr float kTextureSizeTable[7] = {1024.0f, 512.0f, 256.0f, 128.0f, 64.0f, 32.0f, 16.0f};
 
 struct cColorVertex {
@@ -268,8 +269,13 @@ void cVX93DRender::DrawDynamicView() {
             if (quadrant.elements.empty() || (quadrant.flags & 1) == 0)
                 continue;
             bool keep = false;
-            for (VX9GridElement* e : quadrant.elements) {
-                auto* element = static_cast<VX93DGridElement*>(e);
+            VX9GridElement* const* elements = quadrant.elements.data();
+            const size_t count = quadrant.elements.size();
+            for (size_t i = 0; i < count; ++i) {
+                // Elements live apart on the heap: ask for the flags a few elements ahead.
+                if (i + kPrefetchAhead < count)
+                    __builtin_prefetch(elements[i + kPrefetchAhead]);
+                auto* element = static_cast<VX93DGridElement*>(elements[i]);
                 const bool isStatic = (element->flags & kVX9ElementStatic) != 0;
                 const bool lit = (element->flags & kVX9ElementHighlighted) != 0;
                 if (isStatic && !lit)
@@ -302,9 +308,13 @@ void cVX93DRender::DrawDynamicView() {
     for (std::vector<cVX9ModelSortElement>* group : {&mGroupA, &mGroupB, &mGroupC}) {
         while (!group->empty() && mDrawContext->redrawRound < kMaxRedrawRounds) {
             size_t kept = 0;
-            for (size_t i = 0; i < group->size(); ++i)
+            for (size_t i = 0; i < group->size(); ++i) {
+                // Sorted by depth, the models are visited in no order of memory.
+                if (i + kPrefetchAhead < group->size())
+                    __builtin_prefetch((*group)[i + kPrefetchAhead].model);
                 if (DrawModel((*group)[i].model, mDrawContext, false) == kModelDrawAgain)
                     (*group)[kept++] = (*group)[i];
+            }
             group->resize(kept);
             ++mDrawContext->redrawRound;
         }

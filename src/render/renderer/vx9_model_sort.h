@@ -32,7 +32,17 @@ inline uint32 VX9DepthKey(const VX9ViewportZProjection& z, const float min[3], c
     const float dx = max[0] - min[0], dy = max[1] - min[1], dz = max[2] - min[2];
     const float depth = z.d + z.a * cx + z.b * cy + z.c * cz +
                         0.5f * (std::fabs(z.a * dx) + std::fabs(z.b * dy) + std::fabs(z.c * dz));
-    const double scaled = std::nearbyint(double(depth) * 65535.0);
+    const double exact = double(depth) * 65535.0;
+    // Below 2^51 in magnitude, adding and taking away 1.5 x 2^52 leaves no fraction bits, so the sum
+    // rounds to nearest, ties to even, as nearbyint does, without the call into libm for every model.
+    // Larger values (and NaN) take the library's path.
+    double scaled;
+    if (std::fabs(exact) < 2251799813685248.0) {
+        constexpr double kRound = 6755399441055744.0;
+        scaled = (exact + kRound) - kRound; // strict IEEE arithmetic: the build allows no reassociation
+    } else {
+        scaled = std::nearbyint(exact);
+    }
     // Depths wrap as a 32-bit integer would; NaN and depths beyond any view count as 0.
     if (!(std::fabs(scaled) < 9.0e18))
         return 0;
@@ -44,8 +54,8 @@ inline uint32 VX9TextureDepthKey(uint32 depthKey, uint32 sortValue) {
     return depthKey + (sortValue << 16) + (sortValue & 0xFFFF0000u);
 }
 
-// Sorts by key, ascending or descending, with a least-significant-digit radix sort of three 11-bit
-// passes through `scratch` (which keeps its storage from frame to frame); short lists go to
+// Sorts by key, ascending or descending, with a stable least-significant-digit radix sort through
+// `scratch` (which keeps its storage from frame to frame); short lists go to
 // std::sort. A plain quicksort degrades to quadratic time on the long runs of equal keys that a
 // regular street grid gives; neither of these does.
 inline void VX9SortModels(std::vector<cVX9ModelSortElement>& items,
@@ -64,24 +74,44 @@ inline void VX9SortModels(std::vector<cVX9ModelSortElement>& items,
     }
     scratch.resize(n);
     const uint32 flip = descending ? 0xFFFFFFFFu : 0u;
+    // Which bits differ between keys. Where only the lower 16 do (the depth-only groups), two 8-bit
+    // digits keep the scattering writes within a few hundred places; otherwise three 11-bit digits.
+    uint32 varying = 0;
+    const uint32 first = items[0].key;
+    for (size_t i = 0; i < n; ++i)
+        varying |= items[i].key ^ first;
+    const int width = (varying >> 16) == 0 ? 8 : 11;
+    const int passes = width == 8 ? 2 : 3;
+    const uint32 mask = (1u << width) - 1u;
+    // The digit counts in one read of the keys. A digit that every key shares leaves the order as
+    // it is: its pass is skipped, which keeps the sort stable and the result the same.
+    uint32 counts[3][2048];
+    for (int pass = 0; pass < passes; ++pass)
+        std::fill(counts[pass], counts[pass] + mask + 1u, 0u);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32 k = items[i].key ^ flip;
+        for (int pass = 0; pass < passes; ++pass)
+            ++counts[pass][(k >> (pass * width)) & mask];
+    }
     cVX9ModelSortElement* from = items.data();
     cVX9ModelSortElement* to = scratch.data();
-    for (int shift = 0; shift < 33; shift += 11) {
-        uint32 counts[2048] = {};
-        for (size_t i = 0; i < n; ++i)
-            ++counts[((from[i].key ^ flip) >> shift) & 2047u];
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = pass * width;
+        if (((varying >> shift) & mask) == 0)
+            continue;
+        uint32* c = counts[pass];
         uint32 total = 0;
-        for (uint32& c : counts) {
-            const uint32 here = c;
-            c = total;
+        for (uint32 d = 0; d <= mask; ++d) {
+            const uint32 here = c[d];
+            c[d] = total;
             total += here;
         }
         for (size_t i = 0; i < n; ++i)
-            to[counts[((from[i].key ^ flip) >> shift) & 2047u]++] = from[i];
+            to[c[((from[i].key ^ flip) >> shift) & mask]++] = from[i];
         std::swap(from, to);
     }
-    // Three passes leave the result in the scratch array.
-    items.swap(scratch);
+    if (from != items.data())
+        items.swap(scratch);
 }
 
 inline void VX9SortModelsFrontToBack(std::vector<cVX9ModelSortElement>& items,

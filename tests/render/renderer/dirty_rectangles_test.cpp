@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "render/renderer/vx9_dirty_rectangle_queue.h"
@@ -95,5 +99,80 @@ TEST(ModelSort, DepthKeysAndOrder) {
         VX9SortModelsFrontToBack(items, scratch);
         for (size_t i = 0; i < items.size(); ++i)
             ASSERT_EQ(items[i].key, expected[expected.size() - 1 - i]) << count << " " << i;
+    }
+}
+
+// The key of a box of no size at depth d is d x 65535 rounded to nearest, ties to even, whatever
+// path the rounding takes: halves, values either side of 2^51, the float range's ends and NaN.
+TEST(ModelSort, DepthKeysRoundLikeTheLibrary) {
+    auto reference = [](float d) -> uint32 {
+        const double scaled = std::nearbyint(double(d) * 65535.0);
+        if (!(std::fabs(scaled) < 9.0e18))
+            return 0;
+        return static_cast<uint32>(static_cast<int64>(scaled));
+    };
+    auto key = [](float d) {
+        VX9ViewportZProjection z;
+        z.d = d;
+        const float corner[3] = {0, 0, 0};
+        return VX9DepthKey(z, corner, corner);
+    };
+    const float table[] = {0.0f,        -0.0f,       0.25f,        0.5f,         1.5f,        2.5f,
+                           -0.5f,       -1.5f,       -2.5f,        1000000.5f,   4194303.5f,  -4194303.5f,
+                           1.0f,        0.999999f,   34359738368.0f, 68719476736.0f, -34359738368.0f,
+                           1.0e30f,     -1.0e30f,    3.4028235e38f, std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::denorm_min()};
+    EXPECT_EQ(key(0.5f), 32768u);  // 32767.5 goes to the even neighbour
+    EXPECT_EQ(key(1.5f), 98302u);  // 98302.5 likewise, downwards
+    EXPECT_EQ(key(-0.5f), uint32(-32768));
+    for (float d : table)
+        EXPECT_EQ(key(d), reference(d)) << d;
+    // Every exponent, with random mantissas and signs.
+    uint32 seed = 2463534242u;
+    for (int i = 0; i < 200000; ++i) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        float d;
+        std::memcpy(&d, &seed, sizeof d);
+        ASSERT_EQ(key(d), reference(d)) << std::hexfloat << d;
+    }
+}
+
+// Equal keys keep the order they came in, in both directions, whether the keys differ in every
+// digit of the radix sort or share some (a view's depths share their upper bits).
+TEST(ModelSort, EqualKeysKeepTheirOrder) {
+    struct Case {
+        const char* name;
+        uint32 mask, base;
+    };
+    const Case cases[] = {{"all digits", 0xFFFFFFFFu, 0}, {"low 16 bits", 0xFFFFu, 0},
+                          {"upper digit only", 0xFFC00000u, 0x1234u}, {"one key", 0, 0xABCDEF01u},
+                          {"middle digit only", 0x3FF800u, 7}};
+    for (const Case& c : cases) {
+        std::vector<cVX9ModelSortElement> items, scratch;
+        std::vector<std::pair<uint32, uintptr_t>> ascending;
+        uint32 seed = 99;
+        for (uintptr_t i = 1; i <= 3000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            // Few distinct values, so that long runs of equal keys form.
+            const uint32 k = c.base | ((seed >> 7) % 13 * 0x9E3779B9u & c.mask);
+            items.push_back({reinterpret_cast<cIY3DModelInstance*>(i * 16), k});
+            ascending.push_back({k, i * 16});
+        }
+        std::vector<std::pair<uint32, uintptr_t>> descending = ascending;
+        std::stable_sort(ascending.begin(), ascending.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(descending.begin(), descending.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<cVX9ModelSortElement> copy = items;
+        VX9SortModelsBackToFront(items, scratch);
+        VX9SortModelsFrontToBack(copy, scratch);
+        for (size_t i = 0; i < items.size(); ++i) {
+            ASSERT_EQ(items[i].key, ascending[i].first) << c.name << " " << i;
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(items[i].model), ascending[i].second) << c.name << " " << i;
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(copy[i].model), descending[i].second) << c.name << " " << i;
+        }
     }
 }

@@ -87,7 +87,7 @@ public:
     }
     uint32 AddRef() override { return cJNRefCount::AddRef(); }
     uint32 Release() override { return cJNRefCount::Release(); }
-    cIKWUnknown* GetOwner() const override { return nullptr; }
+    cIKWUnknown* GetOwner() const override { return owner; }
     void SetOwner(cIKWUnknown*) override {}
     void* GetCustomData() const override { return data; }
     void SetCustomData(void* d) override { data = d; }
@@ -137,6 +137,7 @@ public:
     VX9DrawAttributes attributes;
     uint32 sortValue = 0;
     void* data = nullptr;
+    cIKWUnknown* owner = nullptr; // not held
     int draws = 0;
     int highlightDraws = 0;
     int picks = 0;

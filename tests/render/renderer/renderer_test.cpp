@@ -12,6 +12,8 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "model3d/y3d_texture_binding.h"
+#include "occupants/filters/occupant_type_filters.h"
+#include "occupants/vx9_occupant.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "props/vx_property_help.h"
 #include "props/vx_res_exemplar.h"
@@ -357,6 +359,65 @@ TEST(Renderer, PickFindsTheNearestModelUnderThePoint) {
     ASSERT_TRUE(world.renderer->PickTerrain(origin, down, point, false, false));
     EXPECT_EQ(point[1], 50.0f);
     world.renderer->SetTerrain(nullptr, nullptr);
+}
+
+namespace {
+
+class TypedOccupant final : public cVX9Occupant {
+public:
+    explicit TypedOccupant(uint32 type) { mType = type; }
+};
+
+} // namespace
+
+// A filter is asked about each candidate's owning occupant; a model with no owner, or whose owner
+// is no occupant, is left out when a filter is given.
+TEST(Renderer, PickAsksTheFilterAboutEachModelsOccupant) {
+    RenderWorld world;
+    cJNAutoRefCount<TypedOccupant> tree(new TypedOccupant(kVX9OccupantTypeFlora));
+    cJNAutoRefCount<TypedOccupant> house(new TypedOccupant(kVX9OccupantTypeBuilding));
+    cJNAutoRefCount<LoggingViewObject> stranger(new LoggingViewObject(nullptr, 'x'));
+    auto unowned = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    auto foreign = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    auto flora = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    unowned->pickDistance = 10;
+    foreign->pickDistance = 20;
+    foreign->owner = static_cast<cIKWUnknown*>(stranger.get());
+    building->pickDistance = 30;
+    building->owner = static_cast<cIVX9Occupant*>(house.get());
+    flora->pickDistance = 40;
+    flora->owner = static_cast<cIVX9Occupant*>(tree.get());
+    for (BoxModel* m : {flora.get(), building.get(), foreign.get(), unowned.get()})
+        world.renderer->InsertModel(m);
+
+    struct Case {
+        uint32 type; // 0: no filter
+        BoxModel* expected;
+    };
+    cVX9OccupantTypeFilter filter;
+    for (const Case& c : {Case{0, unowned.get()}, Case{kVX9OccupantTypeFlora, flora.get()},
+                          Case{kVX9OccupantTypeBuilding, building.get()}, Case{kVX9OccupantTypeProp, nullptr}}) {
+        filter.mType = c.type;
+        for (BoxModel* m : {flora.get(), building.get(), foreign.get(), unowned.get()})
+            m->picks = 0;
+        cIY3DModelInstance* picked = nullptr;
+        const bool found = world.renderer->Pick(RenderWorld::kWidth / 2, RenderWorld::kHeight / 2,
+                                                c.type == 0 ? nullptr : &filter, picked);
+        EXPECT_EQ(found, c.expected != nullptr) << c.type;
+        EXPECT_EQ(picked, static_cast<cIY3DModelInstance*>(c.expected)) << c.type;
+        if (picked != nullptr)
+            picked->Release();
+        // Models the filter leaves out are not even tested against the ray.
+        if (c.type != 0) {
+            EXPECT_EQ(unowned->picks, 0);
+            EXPECT_EQ(foreign->picks, 0);
+            EXPECT_EQ(flora->picks, c.type == kVX9OccupantTypeFlora ? 1 : 0) << c.type;
+            EXPECT_EQ(building->picks, c.type == kVX9OccupantTypeBuilding ? 1 : 0) << c.type;
+        }
+    }
+    for (BoxModel* m : {flora.get(), building.get(), foreign.get(), unowned.get()})
+        EXPECT_TRUE(world.renderer->RemoveModel(static_cast<cIY3DModelInstance*>(m)));
 }
 
 TEST(RendererRecord, SavedAndCheckedFieldByField) {
