@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gdriver/driver_fixture.h"
+#include "gdriver/kw_gdriver_extensions.h"
 #include "gdriver/gl/gl_device.h"
 
 namespace {
@@ -63,6 +64,44 @@ TEST_F(DriverState, VertexColoursFeedTheMaterialsTheyAreSwitchedOnFor) {
     driver->AlphaMultiplier(1.0f);
     ASSERT_FALSE(gl().Named("ColorMaterial").empty());
     EXPECT_EQ(gl().Named("ColorMaterial").back().Arg(1), GL_AMBIENT_AND_DIFFUSE);
+}
+
+// The multipliers ride on lighting with no light on, so the ambient light is the colour multiplier.
+// An alpha multiplier that switches lighting on must put that colour (white unless set) in place
+// first: with the device's default ambient everything drawn afterwards is black.
+TEST_F(DriverState, AnAlphaMultiplierSwitchingLightingOnKeepsTheColourMultiplier) {
+    struct Case {
+        bool colourFirst; // a colour multiplier of (0.5, 0.25, 1) set, then lighting switched off
+        float ambient[3];
+    };
+    const Case cases[] = {{false, {1.0f, 1.0f, 1.0f}}, {true, {0.5f, 0.25f, 1.0f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colourFirst);
+        if (c.colourFirst) {
+            driver->ColorMultiplier(0.5f, 0.25f, 1.0f);
+            void* found = nullptr;
+            ASSERT_TRUE(driver->QueryInterface(kIKWGDriverLightingExtensionIID, &found));
+            auto* lighting = static_cast<cIKWGDriverLightingExtension*>(found);
+            lighting->EnableLighting(false);
+            lighting->Release();
+        }
+        gl().Clear();
+        driver->AlphaMultiplier(1.0f);
+        ASSERT_EQ(gl().CountWith("Enable", GL_LIGHTING), 1u);
+        // The ambient in force when lighting went on: the last one sent before, this call or earlier.
+        const std::vector<GLCall>& h = gl().history;
+        size_t on = h.size();
+        while (on-- > 0 && !(h[on].name == "Enable" && h[on].Arg(0) == GL_LIGHTING)) {
+        }
+        const GLCall* ambient = nullptr;
+        for (size_t i = 0; i < on && on < h.size(); ++i)
+            if (h[i].name == "LightModelfv" && h[i].Arg(0) == GL_LIGHT_MODEL_AMBIENT)
+                ambient = &h[i];
+        ASSERT_NE(ambient, nullptr);
+        ASSERT_EQ(ambient->floats.size(), 4u);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(ambient->floats[size_t(k)], c.ambient[k], 1.0f / 255) << k;
+    }
 }
 
 TEST_F(DriverState, ClearsStayInsideTheViewportAndScissor) {

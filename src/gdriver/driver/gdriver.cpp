@@ -480,6 +480,9 @@ void cGDriver::SetLightingFlag() {
 void cGDriver::ColorMultiplier(float red, float green, float blue) {
     FlushFirst();
     SetLightingFlag();
+    mColorMultiplier[0] = red;
+    mColorMultiplier[1] = green;
+    mColorMultiplier[2] = blue;
     mMaterial.ambient[0] = mMaterial.ambient[1] = mMaterial.ambient[2] = 1.0f;
     if (mDevice)
         RecordResult(mDevice->SetMaterial(&mMaterial));
@@ -488,6 +491,13 @@ void cGDriver::ColorMultiplier(float red, float green, float blue) {
 
 void cGDriver::AlphaMultiplier(float alpha) {
     FlushFirst();
+    if (!mLighting) {
+        // The multipliers ride on lighting with no light on, so what is drawn takes the ambient
+        // colour: that must be the colour multiplier before lighting goes on, or everything drawn
+        // afterwards takes the ambient that the device's defaults left, black.
+        mMaterial.ambient[0] = mMaterial.ambient[1] = mMaterial.ambient[2] = 1.0f;
+        SetRenderState(kRSAmbient, PackColor(mColorMultiplier[0], mColorMultiplier[1], mColorMultiplier[2], 1.0f));
+    }
     SetLightingFlag();
     mMaterial.diffuse[3] = alpha;
     if (mDevice)

@@ -271,6 +271,9 @@ private:
     sD3DMaterial7 mMaterial;
     std::vector<sD3DLight7> mLights;
     bool mLighting = false;
+    // The colour multiplier (the ambient light while lighting carries the multipliers); white until
+    // ColorMultiplier sets another.
+    float mColorMultiplier[3] = {1.0f, 1.0f, 1.0f};
     bool mVertexColorsAmbient = true;
     bool mVertexColorsDiffuse = true;
 

@@ -359,6 +359,7 @@ void cGDriver::SetDefaultD3DDeviceState() {
     for (const auto& [state, value] : kStates)
         SetRenderState(state, value);
     mLighting = false;
+    mColorMultiplier[0] = mColorMultiplier[1] = mColorMultiplier[2] = 1.0f;
     mVertexColorsAmbient = true;
     mVertexColorsDiffuse = true;
     static constexpr uint32 kStageStates[][3] = {

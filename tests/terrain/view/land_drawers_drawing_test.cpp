@@ -316,3 +316,64 @@ TEST_F(LandDrawing, WaterAndRipplesFromAbove) {
     const std::string mismatch = MatchExpectedPicture("terrain/water_and_ripples", picture, 3);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
+
+TEST_F(LandDrawing, AShadowDecalDarkensTheGroundAndWhatFollowsDrawsAsBefore) {
+    // A round shadow picture, opaque inside 0.8 of its radius; a mask opaque inside half of its own,
+    // which the used square of the picture fills exactly (it maps onto the mask's middle half).
+    const uint32 shadow = MakeTexture(32, [](uint32 x, uint32 y) {
+        const float dx = (float(x) + 0.5f - 16) / 16, dy = (float(y) + 0.5f - 16) / 16;
+        return std::sqrt(dx * dx + dy * dy) < 0.8f ? 0xFF000000u : 0x00000000u;
+    });
+    MakeTexture(
+        32,
+        [](uint32 x, uint32 y) {
+            const float dx = (float(x) + 0.5f - 16) / 16, dy = (float(y) + 0.5f - 16) / 16;
+            return std::sqrt(dx * dx + dy * dy) < 0.5f ? 0xFFFFFFFFu : 0x00FFFFFFu;
+        },
+        kLNDShadowMaskTexture);
+    const uint32 bar = MakeTexture(32, [](uint32 x, uint32 y) {
+        return x >= 4 && x < 28 && y >= 12 && y < 20 ? 0xFFFF8000u : 0x00000000u;
+    });
+    landtest::ShadowLighting lighting; // shadow colour (0.1, 0.2, 0.3) at strength 0.8
+    QP::spLightingManager = &lighting;
+    properties->SetIntValue(kRPShadowQuality, 3);
+    properties->SetBoolValue(kRPUseSecondStage, true);
+
+    FlatSurface surface;
+    cJNAutoRefCount<cLNDOverlayManager> shadows(new cLNDOverlayManager);
+    shadows->Init(&terrain, &surface, true, false);
+    shadows->ReadRenderProperties();
+    ASSERT_NE(shadows->AddShadowDecal(shadow, 64.0f, 64.0f, 64.0f, 0.0f, false), kLNDNoOverlay);
+    cJNAutoRefCount<cLNDOverlayManager> decals(new cLNDOverlayManager);
+    decals->Init(&terrain, &surface, true, false);
+    ASSERT_NE(decals->AddDecal(bar, 176.0f, 176.0f, 64.0f, 0.0f), kLNDNoOverlay);
+
+    // The north half of the ground, its shadow, then the south half and a decal on it: the shadow
+    // passes must leave nothing behind that changes how the later ground is drawn.
+    const cVX9PackedRenderState ground = VX9PackRenderState(true, true, true, false, false, 0, false,
+                                                            kGDTestLessEqual, -1, -1, -1,
+                                                            kVX9PackedRenderStateAlphaRefDontCare, -1, -1);
+    dc.SetRenderState(ground);
+    surface.DrawTerrainMeshSubset(cJNRect(0, 0, 17, 9), true, &dc);
+    EXPECT_TRUE(shadows->Update(&dc));
+    EXPECT_EQ(shadows->ShadowsDrawn(), 1);
+    dc.SetRenderState(ground);
+    surface.DrawTerrainMeshSubset(cJNRect(0, 8, 17, 17), true, &dc);
+    EXPECT_TRUE(decals->Update(&dc));
+
+    const RGBAImage picture = ReadBack();
+    EXPECT_EQ(driver->GetError(), kGDErrorNone);
+    shadows->Shutdown();
+    decals->Shutdown();
+    QP::spLightingManager = nullptr;
+
+    // Inside the shadow the shadow colour lies over the white ground at 0.8.
+    ExpectColour(PixelAt(picture, 64, 64), int(255 * 0.2f + 25.5f * 0.8f + 0.5f), int(255 * 0.2f + 51 * 0.8f + 0.5f),
+                 int(255 * 0.2f + 76.5f * 0.8f + 0.5f), "the middle of the shadow");
+    ExpectColour(PixelAt(picture, 64, 100), 255, 255, 255, "the ground beside the shadow");
+    ExpectColour(PixelAt(picture, 32, 200), 255, 255, 255, "the ground drawn after the shadow");
+    ExpectColour(PixelAt(picture, 176, 176), 255, 128, 0, "the decal drawn after the shadow");
+    ExpectColour(PixelAt(picture, 176, 200), 255, 255, 255, "the ground beside the decal");
+    const std::string mismatch = MatchExpectedPicture("terrain/shadow_decal", picture, 3);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
