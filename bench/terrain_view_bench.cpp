@@ -6,6 +6,8 @@
 // which copies only the edited rows, against copying the whole map.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -31,6 +33,16 @@
 #include "terrain/water/lnd_surface_water.h"
 
 namespace {
+
+// Mesa's software rasteriser takes and frees large blocks every frame, and whether the C library
+// hands them back to the system (and faults them in again next frame) depends on what ran before:
+// the first far-zoom benchmark of a run was three times slower whichever path it measured. The
+// thresholds are pinned so that every benchmark meets the same allocator.
+const bool kTerrainViewBenchAllocatorPinned = [] {
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    return true;
+}();
 
 constexpr int32 kCells = 256;
 
