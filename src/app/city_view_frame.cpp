@@ -5,7 +5,9 @@
 #include "framework/object/kw_com_director.h"
 #include "gdriver/kw_gdriver.h"
 #include "model3d/camera/y3d_camera.h"
+#include "render/animation/vx9_animation_tick_manager.h"
 #include "render/camera/vx9_camera_control.h"
+#include "render/maker/vx9_model_maker.h"
 #include "render/renderer/vx9_3d_render.h"
 
 namespace {
@@ -57,12 +59,54 @@ bool cVX9CityViewFrame::Start() {
     QP::spLightingManager = mRenderer->GetLightingManager();
     mControl->UpdateCameraPosition(cVX9CameraControl::kReasonSetUp);
     mRenderer->SetViewportClearColor(kClearColour);
+    StartAnimationAndModels();
     return true;
+}
+
+void cVX9CityViewFrame::StartAnimationAndModels() {
+    cIVX9AnimationTickManager* ticks = nullptr;
+    if (KWCOM()->GetClassObject(kVX9AnimationTickManagerCLSID, kIVX9AnimationTickManagerIID,
+                                reinterpret_cast<void**>(&ticks)) &&
+        ticks != nullptr) {
+        if (ticks->Init())
+            mTicks = ticks;
+        else
+            ticks->Release();
+    }
+    // The maker takes the tick manager from the framework when the city is set up.
+    cIKWMessageTarget2* makerFace = nullptr;
+    if (KWCOM()->GetClassObject(kVX9ModelMakerCLSID, kVX9ModelMakerCLSID, reinterpret_cast<void**>(&makerFace)) &&
+        makerFace != nullptr) {
+        // The class id names this very class: the face is its own.
+        auto* maker = static_cast<cVX9ModelMaker*>(makerFace);
+        if (maker->Init()) {
+            mModelMaker = maker;
+            QP::spModelMaker = maker;
+        } else {
+            maker->Release();
+        }
+    }
+}
+
+void cVX9CityViewFrame::StopAnimationAndModels() {
+    if (mModelMaker != nullptr) {
+        if (QP::spModelMaker == static_cast<cIVX9ModelMaker*>(mModelMaker))
+            QP::spModelMaker = nullptr;
+        mModelMaker->Shutdown();
+        mModelMaker->Release();
+        mModelMaker = nullptr;
+    }
+    if (mTicks != nullptr) {
+        mTicks->Shutdown();
+        mTicks->Release();
+        mTicks = nullptr;
+    }
 }
 
 void cVX9CityViewFrame::Stop() {
     if (mRenderer == nullptr)
         return;
+    StopAnimationAndModels();
     if (QP::spLightingManager == mRenderer->GetLightingManager())
         QP::spLightingManager = nullptr;
     mRenderer->Shutdown();
@@ -78,6 +122,9 @@ void cVX9CityViewFrame::Stop() {
 bool cVX9CityViewFrame::Draw() {
     if (mRenderer == nullptr || QP::spGDriver == nullptr)
         return false;
+    // Animations (and the models the background loader finished) move on once a drawn frame.
+    if (mTicks != nullptr)
+        mTicks->DoAnimationTick();
     mRenderer->Draw();
     QP::spGDriver->Flush();
     return true;

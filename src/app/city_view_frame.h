@@ -9,9 +9,16 @@
 // keeps QP::spRenderer and QP::spViewUtilities while it runs, so the occupants' models reach it,
 // and the view sets QP::spLightingManager to the renderer's, by which the terrain is lit.
 //
+// With the renderer the view makes the animation tick manager (the framework's service while the
+// view runs), ticked once for every frame drawn, and the model maker (QP::spModelMaker), which the
+// city then tells of its occupants: the view starts before a new or loaded city initialises, so the
+// maker is there when the city announces it is set up.
+//
 // Main thread only.
 #pragma once
 
+class cIVX9AnimationTickManager;
+class cVX9ModelMaker;
 class cVX93DRender;
 class cVX9CameraControl;
 class cY3DCamera;
@@ -29,8 +36,16 @@ public:
     // Draws and presents one frame; false when nothing runs.
     bool Draw();
     bool IsRunning() const { return mRenderer != nullptr; }
+    cVX93DRender* GetRenderer() const { return mRenderer; }
+    cVX9ModelMaker* GetModelMaker() const { return mModelMaker; }
+    cIVX9AnimationTickManager* GetAnimationTickManager() const { return mTicks; }
 
 private:
+    void StartAnimationAndModels();
+    void StopAnimationAndModels();
+
+    cIVX9AnimationTickManager* mTicks = nullptr;
+    cVX9ModelMaker* mModelMaker = nullptr;
     cVX93DRender* mRenderer = nullptr;
     cVX9CameraControl* mControl = nullptr;
     cY3DCamera* mCamera = nullptr;
