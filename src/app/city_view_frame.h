@@ -14,10 +14,18 @@
 // city then tells of its occupants: the view starts before a new or loaded city initialises, so the
 // maker is there when the city announces it is set up.
 //
+// For looking at models before the city grows any: with the switch -StarterProps the view places a
+// small square of props showing the packed starter models (house, tree, sign post) around the
+// ground point it looks at, once the city is set up, and takes them out again when it stops. They
+// are a viewing aid and are not meant to be kept in a saved city.
+//
 // Main thread only.
 #pragma once
 
+#include <vector>
+
 class cIVX9AnimationTickManager;
+class cVX9PropOccupant;
 class cVX9ModelMaker;
 class cVX93DRender;
 class cVX9CameraControl;
@@ -43,9 +51,16 @@ public:
 private:
     void StartAnimationAndModels();
     void StopAnimationAndModels();
+    void PlaceStarterProps();
+    void ReportStarterProps();
+    void RemoveStarterProps();
 
     cIVX9AnimationTickManager* mTicks = nullptr;
     cVX9ModelMaker* mModelMaker = nullptr;
+    bool mStarterPropsAsked = false;
+    bool mStarterPropsPlaced = false;
+    bool mStarterPropsReported = false;
+    std::vector<cVX9PropOccupant*> mStarterProps; // one reference each
     cVX93DRender* mRenderer = nullptr;
     cVX9CameraControl* mControl = nullptr;
     cY3DCamera* mCamera = nullptr;
