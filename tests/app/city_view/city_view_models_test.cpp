@@ -160,4 +160,64 @@ TEST_F(CityViewModels, PropsPlacedInTheViewGetStarterModelsInsertedIntoTheRender
     }
 }
 
+// The game started with -StarterProps: once the city is set up, the view places a square of props
+// showing the starter models near where it looks, and those inside the load area get their models
+// in the renderer; when the city closes they are taken out of it again.
+class StarterPropsSwitch : public CityViewModels {
+protected:
+    void SetUp() override {
+        folder.CopyFile(std::string(VELDRANE_DATA_FOLDER) + "/Models.dat", folder.DataDirectory() + "Models.dat");
+        citylife::AddStartingData(folder);
+        fw = new cKWFramework;
+        cKWFramework::sSetFrameWork(fw);
+        app = new cVX9App("Veldrane 4");
+        app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
+        cKWFramework::sSetApplication(app);
+        ASSERT_TRUE(cKWFramework::sInit(cJNCmdLine("-AllowMultipleInstances -StarterProps"), false));
+        app->SetPopupDialogsEnabled(false);
+    }
+
+    // The starter props filed in the city, each with whether all its models are in the renderer.
+    static std::vector<bool> StarterProps() {
+        std::vector<bool> out;
+        tVX9OccupantList list;
+        const float lo[3] = {0, -1.0e6f, 0}, hi[3] = {1.0e6f, 1.0e6f, 1.0e6f};
+        if (QP::spOccupantManager == nullptr ||
+            !QP::spOccupantManager->GetOccupantsByBBox(list, lo, hi, kVX9OccupantTypeProp, 1000))
+            return out;
+        for (cIVX9Occupant* occupant : list) {
+            const std::vector<cIY3DModelInstance*> models = ModelsOf(occupant);
+            bool inserted = !models.empty() && QP::spRenderer != nullptr;
+            for (cIY3DModelInstance* model : models)
+                inserted = inserted && QP::spRenderer->IsModelInserted(model);
+            out.push_back(inserted);
+            occupant->Release();
+        }
+        return out;
+    }
+};
+
+TEST_F(StarterPropsSwitch, PlacesPropsWhoseModelsReachTheRendererAndTakesThemAwayWithTheCity) {
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    Run(4);
+    ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
+    const std::vector<bool> placed = StarterProps();
+    ASSERT_EQ(placed.size(), 25u);
+    // The load area around what the view shows covers some of the square at least.
+    EXPECT_GT(std::count(placed.begin(), placed.end(), true), 0);
+    // One of them, held past the city's end: it was shut down, not left behind in a closed city.
+    tVX9OccupantList list;
+    const float lo[3] = {0, -1.0e6f, 0}, hi[3] = {1.0e6f, 1.0e6f, 1.0e6f};
+    ASSERT_TRUE(QP::spOccupantManager->GetOccupantsByBBox(list, lo, hi, kVX9OccupantTypeProp, 1));
+    ASSERT_FALSE(list.empty());
+    cIVX9Occupant* held = list.front();
+    app->CloseCity();
+    Run(4);
+    EXPECT_EQ(QP::spModelMaker, nullptr);
+    EXPECT_FALSE(held->IsInitialized());
+    EXPECT_EQ(held->GetPlaceableObject() ? held->GetPlaceableObject()->GetModelCount() : 0u, 0u);
+    for (cIVX9Occupant* occupant : list)
+        occupant->Release();
+}
+
 } // namespace cityviewmodels
