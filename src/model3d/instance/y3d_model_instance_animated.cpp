@@ -4,16 +4,9 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
+#include "model3d/instance/y3d_animation_steps.h"
 #include "model3d/resources/y3d_res_model_interface.h"
 #include "persist/resources/kw_persist_resource_manager.h"
-
-namespace {
-
-// Steps one catch-up update may take; an elapsed time so large that it owes more frames steps this
-// many and drops the rest (an animation of any length has come round many times by then).
-constexpr int32 kMaxCatchUpSteps = 65536;
-
-} // namespace
 
 cJNFastAllocator<cY3DModelInstanceAnimated> cY3DModelInstanceAnimated::sModelInstanceAnimatedAllocator;
 
@@ -214,31 +207,8 @@ int32 cY3DModelInstanceAnimated::SetAutoFrameRate(float rate) {
 int32 cY3DModelInstanceAnimated::DoAutoFrameUpdate(float elapsed) {
     if (mRate == kRateNotSet)
         SetAutoFrameRate(kUseModelRate);
-    if (mRate == 0.0f)
-        return 0;
-    mAccumulator += elapsed * mRate * GetDirection();
-    if (!std::isfinite(mAccumulator))
-        mAccumulator = 0.0f;
-    if (std::fabs(mAccumulator) < 1.0f)
-        return 0;
-    if (std::fabs(mAccumulator) < 2.0f) {
-        IncrementFrame();
-        mAccumulator -= GetDirection();
-    } else if (mCatchUp) {
-        for (int32 steps = 0; std::fabs(mAccumulator) >= 1.0f; ++steps) {
-            if (steps == kMaxCatchUpSteps || GetDirection() == 0) {
-                mAccumulator = std::fmod(mAccumulator, 1.0f);
-                break;
-            }
-            IncrementFrame();
-            mAccumulator -= GetDirection();
-        }
-    } else {
-        // One frame now and one owed; none owed once the animation has stopped.
-        IncrementFrame();
-        mAccumulator = GetDirection() != 0 ? 1.0f : 0.0f;
-    }
-    return 2;
+    return nY3D::AdvanceFrames(
+        mAccumulator, elapsed, mRate, mCatchUp, [this] { IncrementFrame(); }, [this] { return GetDirection(); });
 }
 
 // ---- Appearance ----
@@ -256,26 +226,9 @@ int32 cY3DModelInstanceAnimated::SetOpacity(bool enable, float opacity) {
 }
 
 int32 cY3DModelInstanceAnimated::SetHighlight(int32 highlight) {
-    const bool on = highlight != 0;
-    const bool wasOn = (mDrawAttributes.flags & VX9DrawAttributes::kHighlighted) != 0;
-    if (on == wasOn && static_cast<uint8>(highlight) == mDrawAttributes.highlight && highlight >= 0 &&
-        highlight <= 0xFF)
-        return 0;
-    if (on)
-        mDrawAttributes.flags |= VX9DrawAttributes::kHighlighted;
-    else
-        mDrawAttributes.flags &= ~VX9DrawAttributes::kHighlighted;
-    mDrawAttributes.highlight = static_cast<uint8>(highlight);
-    return 2;
+    return nY3D::SetHighlight(mDrawAttributes, highlight);
 }
 
 int32 cY3DModelInstanceAnimated::SetSelfIlluminated(bool on) {
-    const bool was = (mDrawAttributes.flags & VX9DrawAttributes::kSelfIlluminated) != 0;
-    if (was == on)
-        return 0;
-    if (on)
-        mDrawAttributes.flags |= VX9DrawAttributes::kSelfIlluminated;
-    else
-        mDrawAttributes.flags &= ~VX9DrawAttributes::kSelfIlluminated;
-    return 2;
+    return nY3D::SetSelfIlluminated(mDrawAttributes, on);
 }

@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "framework/core/qp_pointers.h"
+#include "model3d/instance/y3d_animation_steps.h"
 #include "model3d/y3d_texture_binding.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 
 namespace {
 
-// Steps one catch-up update may take (as for mesh animations).
-constexpr int32 kMaxSpriteCatchUpSteps = 65536;
 // The rate a sprite plays at when told to use "the model's rate": a sprite has none of its own.
 constexpr float kSpriteDefaultRate = 0.001f;
 
@@ -258,30 +257,8 @@ int32 cY3DModelInstanceAnimatedSprite::DoAutoFrameUpdate(float elapsed) {
     // "Not set" and "the model's rate" are not rates: a sprite has no model rate of its own and
     // plays at its default instead of running backwards at the sentinel's value.
     const float rate = (mRate == kRateNotSet || mRate == kUseModelRate) ? kSpriteDefaultRate : mRate;
-    if (rate == 0.0f)
-        return 0;
-    mAccumulator += elapsed * rate * Direction();
-    if (!std::isfinite(mAccumulator))
-        mAccumulator = 0.0f;
-    if (std::fabs(mAccumulator) < 1.0f)
-        return 0;
-    if (std::fabs(mAccumulator) < 2.0f) {
-        IncrementFrame();
-        mAccumulator -= Direction();
-    } else if (mCatchUp) {
-        for (int32 steps = 0; std::fabs(mAccumulator) >= 1.0f; ++steps) {
-            if (steps == kMaxSpriteCatchUpSteps || Direction() == 0) {
-                mAccumulator = std::fmod(mAccumulator, 1.0f);
-                break;
-            }
-            IncrementFrame();
-            mAccumulator -= Direction();
-        }
-    } else {
-        IncrementFrame();
-        mAccumulator = Direction() != 0 ? 1.0f : 0.0f;
-    }
-    return 2;
+    return nY3D::AdvanceFrames(
+        mAccumulator, elapsed, rate, mCatchUp, [this] { IncrementFrame(); }, [this] { return Direction(); });
 }
 
 // ---- Appearance ----
@@ -300,28 +277,11 @@ int32 cY3DModelInstanceAnimatedSprite::SetOpacity(bool enable, float opacity) {
 }
 
 int32 cY3DModelInstanceAnimatedSprite::SetHighlight(int32 highlight) {
-    const bool on = highlight != 0;
-    const bool wasOn = (mDrawAttributes.flags & VX9DrawAttributes::kHighlighted) != 0;
-    if (on == wasOn && static_cast<uint8>(highlight) == mDrawAttributes.highlight && highlight >= 0 &&
-        highlight <= 0xFF)
-        return 0;
-    if (on)
-        mDrawAttributes.flags |= VX9DrawAttributes::kHighlighted;
-    else
-        mDrawAttributes.flags &= ~VX9DrawAttributes::kHighlighted;
-    mDrawAttributes.highlight = static_cast<uint8>(highlight);
-    return 2;
+    return nY3D::SetHighlight(mDrawAttributes, highlight);
 }
 
 int32 cY3DModelInstanceAnimatedSprite::SetSelfIlluminated(bool on) {
-    const bool was = (mDrawAttributes.flags & VX9DrawAttributes::kSelfIlluminated) != 0;
-    if (was == on)
-        return 0;
-    if (on)
-        mDrawAttributes.flags |= VX9DrawAttributes::kSelfIlluminated;
-    else
-        mDrawAttributes.flags &= ~VX9DrawAttributes::kSelfIlluminated;
-    return 2;
+    return nY3D::SetSelfIlluminated(mDrawAttributes, on);
 }
 
 // ---- The quad ----

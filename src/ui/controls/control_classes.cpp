@@ -3,6 +3,8 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "ui/controls/browser/file_browser.h"
+#include "ui/controls/browser/file_list_grid.h"
+#include "ui/controls/browser/file_list_view.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/buttons/option_group.h"
 #include "ui/controls/combo_box.h"
@@ -73,6 +75,8 @@ bool KWRegisterControlClasses() {
         windows->AddCls(kKWWinPieMenuCLSID, &Make<cKWWinPieMenu>);
     if (!windows->ReplaceCls(kKWWinGridCLSID, &Make<cKWWinGrid>))
         windows->AddCls(kKWWinGridCLSID, &Make<cKWWinGrid>);
+    // The file browser shows its rows in grids.
+    nKWFileBrowserHost::SetListMaker(&MakeFileBrowserGrid);
     // The window location saver is no window; the game's tables do not list it, so it is added.
     windows->AddCls(kQPWinLocationSaverCLSID, &MakeLocationSaver);
     if (!windows->ReplaceCls(kKWWinToolTipMgrCLSID, &MakeToolTipManager))

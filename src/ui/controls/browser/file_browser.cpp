@@ -16,6 +16,7 @@
 #include "ui/controls/combo_box.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/dialogs/message_box.h"
+#include "ui/controls/grid/grid_interface.h"
 #include "ui/controls/text/text_edit.h"
 #include "util/io/jn_directory.h"
 
@@ -214,8 +215,11 @@ bool cKWWinFileBrowser::UpdateDirectoryList() {
             longest = root.size();
         }
     }
-    if (match == mDirectories.size())
+    if (match == mDirectories.size()) {
+        mDirectoryIndex = uint32(mDirectories.size());
+        fill_look_in();
         return true;
+    }
     mDirectoryIndex = uint32(match);
     // The components below the root, each an entry after the root, deeper ones later.
     std::vector<std::string> parts;
@@ -238,6 +242,7 @@ bool cKWWinFileBrowser::UpdateDirectoryList() {
         ++mDirectoryColumns;
         ++mDirectoryIndex;
     }
+    fill_look_in();
     return true;
 }
 
@@ -511,8 +516,10 @@ bool cKWWinFileBrowser::SetDirectorySort(uint32 sort) {
 
 bool cKWWinFileBrowser::UpdateFileList() {
     ClearFileList();
-    if (mpFileList != nullptr)
+    if (mpFileList != nullptr) {
         mpFileList->ClearAll();
+        mpFileList->ClearSelection(); // an empty folder shows no chosen row
+    }
     const std::string current = mCurrent.str();
     const bool readable = !resolve_inside(current, true).empty();
     if ((mBrowserFlags & kListDirectories) != 0) {
@@ -729,6 +736,16 @@ bool cKWWinFileBrowser::SetFlags(uint32 flags) {
     return true;
 }
 
+void cKWWinFileBrowser::sort_by_column(int32 column) {
+    if (mColumns[1].inUse && column == mColumns[1].column) {
+        const bool descending = mFileSort[0] == 0;
+        SetDirectorySort((mDirectorySort & 2u) | (descending ? 1u : 0u));
+        SetFileSort(descending ? 1 : 0, mFileSort[1]);
+    } else if (mColumns[2].inUse && column == mColumns[2].column) {
+        SetFileSort(mFileSort[0] == 2 ? 3 : 2, mFileSort[1]);
+    }
+}
+
 bool cKWWinFileBrowser::EndDialog(uint32 result) {
     if (mpWinMgr == nullptr)
         return false;
@@ -740,20 +757,45 @@ bool cKWWinFileBrowser::EndDialog(uint32 result) {
 // ---- Messages ----
 
 bool cKWWinFileBrowser::DoMessage(cKWMessage& m) {
-    const auto fromID = [&](uint32 id) {
-        cIKWWin* c = GetChildWindowFromID(id);
-        return c != nullptr && m.data1 == uintptr_t(c);
-    };
-    if (m.type == 0x9a1552d2u && fromID(kFileListID) && m.data2 != 0) {
+    // Grid notifications name their grid in the first word; anything else sent with these kinds
+    // is not ours to act on.
+    const auto from = [&](cIKWFileBrowserListView* view) { return view != nullptr && view->IsSender(m.data1); };
+    if (m.type == cIKWWinGrid::kMsgCellChosen && from(mpFileList) && m.data2 != 0) {
         const auto* click = reinterpret_cast<const tGridClick*>(m.data2);
         if (click->row != mSelectedRow)
             HandleSelectionChange(click->row);
-    } else if (m.type == 0x9a1552d4u && fromID(kFileListID) && m.data2 != 0) {
+    } else if (m.type == cIKWWinGrid::kMsgDoubleClick && from(mpFileList) && m.data2 != 0) {
         const auto* click = reinterpret_cast<const tGridKindClick*>(m.data2);
         if (click->kind == 5) {
             HandleSelectionDoubleClick(click->row);
             HandleFileListDoubleClick(click->row);
         }
+    } else if (m.type == cIKWWinGrid::kMsgClick && from(mpFileList) && m.data2 != 0) {
+        // A file list shown with headings sorts by the heading pressed, turning the order round
+        // when it already sorts by it.
+        const auto* click = reinterpret_cast<const tGridKindClick*>(m.data2);
+        if (click->kind == cIKWWinGrid::kCursorOnColumnHeading)
+            sort_by_column(click->column);
+    } else if (m.type == cIKWWinGrid::kMsgClick && from(mpDropDown)) {
+        const auto* click = reinterpret_cast<const tGridKindClick*>(m.data2);
+        const int32 row = click != nullptr && click->kind == 5 ? click->row : -1;
+        PullDriveListUp();
+        if (row >= 0)
+            HandleDriveListClick(row);
+    } else if (m.type == cIKWWinGrid::kMsgClick && from(mpLookIn)) {
+        mpLookIn->ClearSelection();
+        PullDriveListDown();
+    } else if (m.type == cIKWWinGrid::kMsgKeyDown && from(mpDropDown)) {
+        if (m.data2 == 13) {
+            const int32 row = mpDropDown->SelectedRow();
+            PullDriveListUp();
+            if (row >= 0)
+                HandleDriveListClick(row);
+        } else if (m.data2 == 27) {
+            PullDriveListUp();
+        }
+    } else if (m.type == cIKWWinGrid::kMsgDropDownOutside && from(mpDropDown)) {
+        PullDriveListUp();
     } else if (m.type == cKWWinTextEdit::kNotifyChanged && !mUpdatingName) {
         void* face = nullptr;
         cIKWWin* field = child(6);
@@ -765,6 +807,9 @@ bool cKWWinFileBrowser::DoMessage(cKWMessage& m) {
         }
     } else if (m.type == nKWWinMsg::kCommand && m.data1 == cKWWinBtn::kActivated) {
         switch (uint32(m.data2)) {
+        case kDropButtonID:
+            PullDriveListDown();
+            break;
         case kParentButtonID:
             GoToParentDirectory();
             break;

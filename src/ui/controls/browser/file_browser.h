@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "ui/base/win/kw_win.h"
+#include "ui/controls/browser/file_list_view.h"
 
 class cIKWBuffer;
 class cIKWFont;
-class cIKWFileBrowserListView;
 
 inline constexpr uint32 kKWWinFileBrowserClassID = 0x1aa52ea4;
 inline constexpr uint32 kIKWWinFileBrowserIID = 0x3aa52e64;
@@ -188,6 +188,7 @@ public:
         cIKWFont* font = nullptr; // held
         uint32 colors[6] = {kNoLines, kNoLines, kNoLines, kNoLines, kNoLines, kNoLines};
         uint32 alignment = 1;
+        uint8 vAlign = 0;
     };
     // The sort comparison: whether a goes before b.
     using tSortFunction = bool (*)(const FileListEntry& a, const FileListEntry& b, uint32 primary,
@@ -319,6 +320,9 @@ public:
     bool HandleSelectionDoubleClick(int32 row);
     bool HandleFileListDoubleClick(int32 row);
     bool HandleDriveListClick(int32 row);
+    // The folder list pulled down under the look-in field, and put away.
+    bool PullDriveListDown();
+    bool PullDriveListUp();
     void ClearFileList() { mEntries.clear(); }
     void ClearDirectoryList() { mDirectories.clear(); }
     void ClearFilterList();
@@ -347,6 +351,7 @@ private:
     bool InitKnownInitialDirectory();
     void build_selection(int32 row, SelectionInternal& out);
     void send_selection(uint32 kind);
+    void sort_by_column(int32 column);
     void dirty();
     std::vector<std::vector<FilterListEntry>>::size_type set_index(uint32 set) const;
 
@@ -356,6 +361,9 @@ private:
     bool LoadDefaultIcon(uint32 type);
     void apply_drawing_flags();
     void fill_file_list();
+    void fill_look_in();
+    void fit_drop_button(cIKWWin* window);
+    cIKWFileBrowserListView::CellLook look_of(uint32 field) const;
     uint32 field_color(uint32 field, uint32 index) const;
     bool set_field_font(uint32 field, cIKWFont* font);
     bool set_field_color(uint32 field, uint32 index, uint32 colour);
@@ -391,7 +399,11 @@ private:
     // Children and look.
     bool mEnabled[kChildCount] = {true, true, true, true, true, true, true, true, true, true, true, true, true};
     cIKWWin* mChildren[kChildCount] = {}; // one reference each
-    cIKWFileBrowserListView* mpFileList = nullptr;
+    cIKWFileBrowserListView* mpFileList = nullptr; // the grids behind children 5, 0 and 1
+    cIKWFileBrowserListView* mpLookIn = nullptr;
+    cIKWFileBrowserListView* mpDropDown = nullptr;
+    // A drop-down put away while it was telling the browser something: kept until the next one.
+    cIKWFileBrowserListView* mpRetiredDropDown = nullptr;
     ColumnRecord mColumns[6];
     uint32 mColumnCount = 0;
     uint32 mRowHeight = 20;

@@ -4,6 +4,7 @@
 // button pictures asked of the control manager or drawn, the background painting, and the life
 // cycle that ties them together.
 #include <algorithm>
+#include <utility>
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/object/auto_ref_count.h"
@@ -19,6 +20,7 @@
 #include "ui/controls/browser/file_list_view.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/combo_box.h"
+#include "ui/controls/grid/grid_interface.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
@@ -64,8 +66,8 @@ cIKWFileBrowserListView* nKWFileBrowserHost::MakeListView() {
     return ListMaker() != nullptr ? ListMaker()() : nullptr;
 }
 
-void nKWFileBrowserHost::SetListMaker(tListMaker maker) {
-    ListMaker() = maker;
+nKWFileBrowserHost::tListMaker nKWFileBrowserHost::SetListMaker(tListMaker maker) {
+    return std::exchange(ListMaker(), maker);
 }
 
 // ---- Life cycle ----
@@ -95,6 +97,8 @@ bool cKWWinFileBrowser::Init() {
     mColumns[2].width = mDefaultColumnWidth;
     SetLineGrid(false, 0);
     SetColumnGrid(false, 0);
+    mFormats[2].vAlign = cIKWWinGrid::kAlignCenterV;
+    mFormats[3].vAlign = cIKWWinGrid::kAlignCenterV;
     SetHighlightColor(MakeFillColor(255, 255, 255), MakeFillColor(8, 36, 107));
     SetOutlineUse(true);
     apply_drawing_flags();
@@ -126,9 +130,9 @@ bool cKWWinFileBrowser::Shutdown() {
     ClearFilterList();
     for (cIKWWin*& c : mChildren)
         nKWControls::DropRef(c);
-    if (mpFileList != nullptr) {
-        delete mpFileList;
-        mpFileList = nullptr;
+    for (cIKWFileBrowserListView** view : {&mpFileList, &mpLookIn, &mpDropDown, &mpRetiredDropDown}) {
+        delete *view;
+        *view = nullptr;
     }
     nKWControls::DropRef(mpDefaultFont);
     for (cIKWBuffer*& icon : mIcons)
@@ -189,14 +193,35 @@ bool cKWWinFileBrowser::AddControls() {
         switch (index) {
         case 0:
         case 5: {
-            // The grids: absent until a grid control installs its maker.
-            if (index == 5 && mpFileList == nullptr)
-                mpFileList = nKWFileBrowserHost::MakeListView();
-            if (index == 5 && mpFileList != nullptr) {
-                made = mpFileList->AsIKWWin();
-                made->AddRef();
-                mpFileList->ActLikeAListbox(mColumnCount, 1, false);
+            // The grids: absent while no grid control is installed.
+            cIKWFileBrowserListView*& view = index == 0 ? mpLookIn : mpFileList;
+            if (view == nullptr)
+                view = nKWFileBrowserHost::MakeListView();
+            if (view == nullptr)
+                break;
+            made = view->AsIKWWin();
+            made->AddRef();
+            cIKWFileBrowserListView::Setup setup;
+            setup.font = mpDefaultFont;
+            setup.background = white;
+            setup.text = black;
+            setup.textBackground = white;
+            setup.outline = mOutline;
+            setup.outlineColor = black;
+            const cIKWFileBrowserListView::CellLook drive = look_of(3);
+            if (index == 0) {
+                view->ActLikeAListbox(2, 0, true);
+                setup.clearFlags = cIKWWinGrid::kFlagCellWrap | cIKWWinGrid::kFlagHScroll | cIKWWinGrid::kFlagVScroll;
+                setup.setFlags = cIKWWinGrid::kFlagCellOverlap;
+                setup.defaultLook = &drive;
+            } else {
+                view->ActLikeAListbox(mColumnCount, 1, false);
+                setup.columnGrid = mColumnGrid;
+                setup.rowGrid = mLineGrid;
+                setup.clearFlags = cIKWWinGrid::kFlagHScroll;
+                setup.setFlags = cIKWWinGrid::kFlagCellOverlap;
             }
+            view->SetUp(setup);
             break;
         }
         case 2:
@@ -287,6 +312,10 @@ bool cKWWinFileBrowser::AddControls() {
             continue;
         made->SetID(0xbaa55d50u + index);
         made->SetArea(kDefaultRects[index]);
+        if (index == 0)
+            made->SetSize(made->GetW(), int32(mRowHeight) + 2);
+        if (index == 2)
+            fit_drop_button(made);
         mChildren[index] = made; // the reference the object model gave
         if (!ChildAdd(made))
             nKWControls::DropRef(mChildren[index]); // it could not start (a combo without a font)
@@ -331,9 +360,12 @@ void cKWWinFileBrowser::fill_file_list() {
     for (uint32 kind : {0u, 5u, 1u, 2u})
         if (mColumns[kind].inUse)
             mpFileList->SetColumnWidth(uint32(mColumns[kind].column), kind == 1 ? mNameWidth : mColumns[kind].width);
+    const cIKWFileBrowserListView::CellLook name = look_of(0), type = look_of(1), icons = look_of(2);
     for (size_t row = 0; row < mEntries.size(); ++row) {
         const FileListEntry& e = mEntries[row];
         const uint32 r = uint32(row);
+        mpFileList->SetCellLook(mColumns[5].inUse ? uint32(mColumns[5].column) : cIKWFileBrowserListView::kWholeRow, r,
+                                icons);
         if (mColumns[0].inUse) {
             cIKWBuffer* icon = e.tag == kTagParent      ? mIcons[kIconParent]
                                : e.tag == kTagDirectory ? mIcons[kIconFolder]
@@ -341,7 +373,10 @@ void cKWWinFileBrowser::fill_file_list() {
                                                         : mIcons[kIconFile];
             if (icon != nullptr)
                 mpFileList->SetCellBitmap(uint32(mColumns[0].column), r, icon);
+            mpFileList->SetCellLook(uint32(mColumns[0].column), r, icons);
         }
+        if (mColumns[2].inUse)
+            mpFileList->SetCellLook(uint32(mColumns[2].column), r, type);
         if (mColumns[2].inUse && e.tag == kTagFile) {
             std::string ext;
             const std::string name = e.name.str();
@@ -360,8 +395,148 @@ void cKWWinFileBrowser::fill_file_list() {
             cIKWFont* font = mFormats[0].font != nullptr ? mFormats[0].font : mpDefaultFont;
             mpFileList->SetCellText(uint32(mColumns[1].column), r,
                                     FitStringIntoWidth(e.name, int32(mNameWidth) - 2, font));
+            mpFileList->SetCellLook(uint32(mColumns[1].column), r, name);
         }
     }
+}
+
+cIKWFileBrowserListView::CellLook cKWWinFileBrowser::look_of(uint32 field) const {
+    cIKWFileBrowserListView::CellLook look;
+    const FieldFormat& f = mFormats[field];
+    look.font = f.font;
+    std::copy(std::begin(f.colors), std::end(f.colors), std::begin(look.colors));
+    look.hAlign = uint8(f.alignment);
+    look.vAlign = f.vAlign;
+    return look;
+}
+
+// ---- The look-in field and the folder list under it ----
+
+// The drop-down button shows one frame of its picture. A button whose size differs from its frame
+// draws the frame stretched by its edges, which turns an arrow into two; so the button takes its
+// frame's size, centred on its place.
+void cKWWinFileBrowser::fit_drop_button(cIKWWin* window) {
+    auto* button = Face<cIKWWinBtnControl>(window, nKWControlIDs::kIButton);
+    if (button == nullptr)
+        return;
+    const int32 w = button->GetImageW(), h = button->GetImageH();
+    button->Release();
+    if (w <= 0 || h <= 0 || (w == window->GetW() && h == window->GetH()))
+        return;
+    const cJNRect& place = kDefaultRects[2];
+    const int32 left = place.left + (place.Width() - w) / 2, top = place.top + (place.Height() - h) / 2;
+    window->SetArea(cJNRect(left, top, left + w, top + h));
+}
+
+// What a folder-list entry shows: a root by its own folder's name, a folder below it by its name.
+static cJNString ShownName(const cKWWinFileBrowser::DirectoryListEntry& e) {
+    if (e.depth != 0)
+        return e.name;
+    const std::string path = e.name.str();
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 == path.size())
+        return e.name.Strlen() != 0 ? e.name : cJNString("/");
+    return cJNString(path.substr(slash + 1));
+}
+
+void cKWWinFileBrowser::fill_look_in() {
+    cIKWWin* field = child(0);
+    if (mpLookIn == nullptr || field == nullptr)
+        return;
+    if (mDirectoryIndex >= mDirectories.size()) {
+        mpLookIn->ClearAll();
+        return;
+    }
+    const DirectoryListEntry& e = mDirectories[mDirectoryIndex];
+    const uint32 iconWidth = mColumns[0].width;
+    mpLookIn->ClearSelection();
+    if (e.icon != nullptr)
+        mpLookIn->SetCellBitmap(0, 0, e.icon);
+    mpLookIn->SetCellLook(0, 0, look_of(2));
+    if (e.icon != nullptr)
+        mpLookIn->SetColumnWidth(0, iconWidth + 2);
+    cIKWFont* font = mFormats[3].font != nullptr ? mFormats[3].font : mpDefaultFont;
+    mpLookIn->SetCellText(1, 0, FitStringIntoWidth(ShownName(e), field->GetW() - 3 - int32(iconWidth), font));
+    mpLookIn->SetCellLook(1, 0, look_of(3));
+}
+
+bool cKWWinFileBrowser::PullDriveListDown() {
+    cIKWWin* field = child(0);
+    if (!mEnabled[1] || mpDropDown != nullptr || field == nullptr || mDirectories.empty())
+        return false;
+    cIKWFileBrowserListView* view = nKWFileBrowserHost::MakeListView();
+    if (view == nullptr)
+        return false;
+    const uint32 count = uint32(mDirectories.size());
+    const uint32 visible = std::min(count, mDriveListSize);
+    const bool bar = count > mDriveListSize;
+    view->ActLikeAListbox(mDirectoryColumns + 8, 1, false);
+    cIKWFileBrowserListView::Setup setup;
+    setup.font = mpDefaultFont;
+    setup.background = MakeFillColor(255, 255, 255);
+    setup.outline = mOutline;
+    setup.outlineColor = 0;
+    setup.clearFlags = cIKWWinGrid::kFlagCellWrap | cIKWWinGrid::kFlagHScroll;
+    setup.setFlags = cIKWWinGrid::kFlagCellOverlap | cIKWWinGrid::kFlagHighlightCellData;
+    view->SetUp(setup);
+    cIKWWin* window = view->AsIKWWin();
+    window->SetID(kDropDownID);
+    const int32 top = field->GetT() + field->GetH() - 1;
+    window->SetArea(field->GetL(), top, field->GetL() + field->GetW(), top + int32(visible * mRowHeight) + 2);
+    const uint32 iconWidth = mColumns[0].width;
+    for (uint32 c = 0; c < mDirectoryColumns; ++c)
+        view->SetColumnWidth(c, iconWidth * 9 / 16);
+    view->SetColumnWidth(mDirectoryColumns, 300);
+    const cIKWFileBrowserListView::CellLook drive = look_of(3), icons = look_of(2);
+    cIKWFont* font = mFormats[3].font != nullptr ? mFormats[3].font : mpDefaultFont;
+    for (uint32 r = 0; r < count; ++r) {
+        const DirectoryListEntry& e = mDirectories[r];
+        view->SetCellLook(cIKWFileBrowserListView::kWholeRow, r, drive);
+        if (e.icon != nullptr) {
+            view->SetCellBitmap(e.depth, r, e.icon);
+            view->SetCellLook(e.depth, r, icons);
+        }
+        const int64 room = int64(window->GetW()) - int64(e.depth + 1) * iconWidth - 2 - (bar ? mScrollBarWidth : 0);
+        view->SetCellText(e.depth + 2, r, FitStringIntoWidth(ShownName(e), int32(std::max<int64>(room, 0)), font));
+    }
+    view->SetRowCount(count, mRowHeight);
+    // A drop-down put away earlier has long finished speaking; it can go now.
+    delete mpRetiredDropDown;
+    mpRetiredDropDown = nullptr;
+    mpDropDown = view;
+    window->AddRef();
+    mChildren[1] = window;
+    if (!ChildAdd(window)) {
+        nKWControls::DropRef(mChildren[1]);
+        delete mpDropDown;
+        mpDropDown = nullptr;
+        return false;
+    }
+    view->ScrollToRow(0);
+    view->ClearSelection();
+    view->SelectCell(0, mDirectoryIndex);
+    if (!view->IsRowVisible(mDirectoryIndex))
+        view->ScrollToRow(mDirectoryIndex + 1 - visible);
+    if (mpWinMgr != nullptr)
+        mpWinMgr->KWSetFocus(window);
+    view->SetDropDown(true);
+    return true;
+}
+
+bool cKWWinFileBrowser::PullDriveListUp() {
+    if (mpDropDown == nullptr)
+        return true;
+    mpDropDown->SetDropDown(false);
+    if (mChildren[1] != nullptr) {
+        ChildDelete(mChildren[1]);
+        nKWControls::DropRef(mChildren[1]);
+    }
+    // It may be the very grid whose message is being handled: it keeps living until the next
+    // drop-down or the browser's end.
+    delete mpRetiredDropDown;
+    mpRetiredDropDown = mpDropDown;
+    mpDropDown = nullptr;
+    return true;
 }
 
 cJNString cKWWinFileBrowser::FitStringIntoWidth(const cJNString& text, int32 width, cIKWFont* font) {

@@ -85,9 +85,13 @@ TEST_F(FileBrowserImages, ThePicturesAndTheBrowser) {
         w.GetDrawContext()->SetColor(0xffc0c0c0u);
         w.GetDrawContext()->Fill(*w.GetAreaToDrawTo());
     };
+    // A root with a name of its own (the look-in field shows it), a folder and a few files.
     TestFolder root;
+    root.MakeFolder("Saved cities/Old towns");
+    for (const char* file : {"Harbour.cty", "Millbrook.cty", "notes.txt", "A rather long city name for a small list.cty"})
+        root.WriteFile(std::string("Saved cities/") + file, "x");
     auto* browser = new FB;
-    browser->SetRootFolders({root.Path()});
+    browser->SetRootFolders({root / "Saved cities"});
     browser->SetBackgroundColor(browser->MakeFillColor(124, 144, 255));
     Add(browser, cJNRect(2, 2, 398, 238), backdrop);
     // The pictures in a row under the browser, each on the grey ground.
@@ -118,6 +122,33 @@ TEST_F(FileBrowserImages, ThePicturesAndTheBrowser) {
     }
     manager->Plot();
     EXPECT_EQ(CompareWithExpected(PictureOf(screen.pixels), "file_browser"), "");
+}
+
+// The folder list pulled down under the look-in field, from a folder two below the root: the root
+// by its folder's name with the drive icon, then each folder deeper in by one step, the folder shown
+// chosen.
+TEST_F(FileBrowserImages, TheFolderListPulledDown) {
+    InstallSkin(controls);
+    cJNAutoRefCount<cIKWFont> font = SansFont(11);
+    controls->SetSystemFont(0x68963c4c, font);
+    ProbeWin* backdrop = AddProbe("backdrop", cJNRect(0, 0, 400, 320));
+    backdrop->onPaint = [](ProbeWin& w) {
+        w.GetDrawContext()->SetColor(0xffc0c0c0u);
+        w.GetDrawContext()->Fill(*w.GetAreaToDrawTo());
+    };
+    TestFolder root;
+    root.MakeFolder("Saved cities/Old towns/Harbour side");
+    root.WriteFile("Saved cities/Old towns/Harbour side/Quay.cty", "x");
+    auto* browser = new FB;
+    browser->SetRootFolders({root / "Saved cities"});
+    browser->SetCurrentDirectoryLocation(cJNString(root / "Saved cities/Old towns/Harbour side"));
+    browser->SetBackgroundColor(browser->MakeFillColor(124, 144, 255));
+    Add(browser, cJNRect(2, 2, 398, 238), backdrop);
+    manager->Plot();
+    ASSERT_TRUE(browser->PullDriveListDown());
+    manager->Plot();
+    EXPECT_EQ(CompareWithExpected(PictureOf(screen.pixels), "file_browser_drop_down"), "");
+    browser->PullDriveListUp();
 }
 
 } // namespace

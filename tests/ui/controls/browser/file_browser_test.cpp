@@ -383,6 +383,15 @@ public:
     explicit RecordingList(WinJournal& journal) : window(new ProbeWin(journal, "list")) { window->AddRef(); }
     ~RecordingList() override { window->Release(); }
     cIKWWin* AsIKWWin() override { return window; }
+    bool IsSender(uintptr_t word) override { return word == uintptr_t(this); }
+    bool SetUp(const Setup&) override { return true; }
+    bool SetCellLook(uint32, uint32, const CellLook&) override { return true; }
+    bool ClearSelection() override {
+        selected = -1;
+        return true;
+    }
+    int32 SelectedRow() override { return selected; }
+    bool SetDropDown(bool) override { return true; }
     bool ActLikeAListbox(uint32 c, uint32, bool) override {
         columns = c;
         return true;
@@ -437,9 +446,10 @@ class FileBrowserList : public FileBrowser {
 protected:
     FileBrowserList() {
         RecordingList::journal = &journal;
-        nKWFileBrowserHost::SetListMaker(&RecordingList::Make);
+        installed = nKWFileBrowserHost::SetListMaker(&RecordingList::Make);
     }
-    ~FileBrowserList() override { nKWFileBrowserHost::SetListMaker(nullptr); }
+    ~FileBrowserList() override { nKWFileBrowserHost::SetListMaker(installed); }
+    nKWFileBrowserHost::tListMaker installed = nullptr;
 };
 
 TEST_F(FileBrowserList, RowsFillTheGridWithIconsFittedNamesAndExtensions) {

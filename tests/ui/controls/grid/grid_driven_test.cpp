@@ -7,11 +7,13 @@
 #include <string>
 
 #include "grid_world.h"
+#include "ui/controls/scroll_bar.h"
 
 namespace {
 
 using namespace gridtest;
 using namespace nKWWinMsg;
+using ctltest::Mouse;
 
 constexpr int32 kRows = 1000, kColumns = 50;
 

@@ -1,0 +1,74 @@
+// What every animated instance does alike, whatever it draws (meshes or sprites): advancing frames
+// from elapsed time, and the highlight and self-lit switches of its draw attributes.
+#pragma once
+
+#include <cmath>
+
+#include "model3d/instance/y3d_model_instance_interface.h"
+
+namespace nY3D {
+
+// Steps one catch-up update may take; an elapsed time so large that it owes more frames steps this
+// many and drops the rest (an animation of any length has come round many times by then).
+inline constexpr int32 kMaxCatchUpSteps = 65536;
+
+// Adds elapsed x rate x direction to the accumulator and steps a frame for each whole one: one
+// step, or with `catchUp` every step owed (at most kMaxCatchUpSteps); without it an update two or
+// more frames behind steps once and stays a frame behind. `direction()` is read after each step
+// (a play-once animation stops by setting it to 0). 2 when a frame was stepped, else 0.
+template <class tStep, class tDirection>
+int32 AdvanceFrames(float& accumulator, float elapsed, float rate, bool catchUp, tStep step, tDirection direction) {
+    if (rate == 0.0f)
+        return 0;
+    accumulator += elapsed * rate * float(direction());
+    if (!std::isfinite(accumulator))
+        accumulator = 0.0f;
+    if (std::fabs(accumulator) < 1.0f)
+        return 0;
+    if (std::fabs(accumulator) < 2.0f) {
+        step();
+        accumulator -= float(direction());
+    } else if (catchUp) {
+        for (int32 steps = 0; std::fabs(accumulator) >= 1.0f; ++steps) {
+            if (steps == kMaxCatchUpSteps || direction() == 0) {
+                accumulator = std::fmod(accumulator, 1.0f);
+                break;
+            }
+            step();
+            accumulator -= float(direction());
+        }
+    } else {
+        // One frame now and one owed; none owed once the animation has stopped.
+        step();
+        accumulator = direction() != 0 ? 1.0f : 0.0f;
+    }
+    return 2;
+}
+
+// Highlight on (any non-zero form) or off; 0 when nothing changed, else 2.
+inline int32 SetHighlight(VX9DrawAttributes& a, int32 highlight) {
+    const bool on = highlight != 0;
+    const bool wasOn = (a.flags & VX9DrawAttributes::kHighlighted) != 0;
+    if (on == wasOn && static_cast<uint8>(highlight) == a.highlight && highlight >= 0 && highlight <= 0xFF)
+        return 0;
+    if (on)
+        a.flags |= VX9DrawAttributes::kHighlighted;
+    else
+        a.flags &= ~VX9DrawAttributes::kHighlighted;
+    a.highlight = static_cast<uint8>(highlight);
+    return 2;
+}
+
+// 0 when nothing changed, else 2.
+inline int32 SetSelfIlluminated(VX9DrawAttributes& a, bool on) {
+    const bool was = (a.flags & VX9DrawAttributes::kSelfIlluminated) != 0;
+    if (was == on)
+        return 0;
+    if (on)
+        a.flags |= VX9DrawAttributes::kSelfIlluminated;
+    else
+        a.flags &= ~VX9DrawAttributes::kSelfIlluminated;
+    return 2;
+}
+
+} // namespace nY3D
