@@ -1,17 +1,48 @@
 #include "app/city_view_frame.h"
 
+#include <algorithm>
+
+#include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "gdriver/kw_gdriver.h"
 #include "model3d/camera/y3d_camera.h"
+#include "platform/desktop/alerts.h"
+#include "terrain/lnd_terrain_interface.h"
+#include "model3d/instance/y3d_model_instance.h"
+#include "occupants/vx9_placeable_object.h"
+#include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "occupants/props/vx9_prop_occupant.h"
+#include "props/vx_property.h"
+#include "render/animation/vx9_animation_tick_manager.h"
 #include "render/camera/vx9_camera_control.h"
+#include "render/maker/vx9_model_maker.h"
+#include "render/maker/vx9_model_maker_services.h"
+#include "render/maker/vx9_model_maker_utility.h"
+#include "util/text/jn_cmd_line.h"
+#include "util/text/jn_string.h"
 #include "render/renderer/vx9_3d_render.h"
 
 namespace {
 
 // The sky behind the city where no ground is drawn.
 constexpr float kClearColour[4] = {0.42f, 0.58f, 0.74f, 1.0f};
+
+// The packed starter models: their group and the house, tree and sign post in it.
+constexpr uint32 kStarterModelGroup = 0x6B0D4A00;
+constexpr uint32 kStarterModels[3] = {1, 2, 3};
+// The starter props' square: its side in props, the spacing and a prop's footprint (world units).
+constexpr int32 kStarterPropSide = 5;
+constexpr float kStarterPropSpacing = 48.0f;
+constexpr float kStarterPropFoot = 32.0f;
+constexpr uint32 kStarterPropType = 0x5100;
+
+bool StarterPropsSwitch() {
+    cIKWFrameWork* fw = JNGetFramework();
+    cIKWCmdLine* cmd = fw != nullptr ? fw->CommandLine() : nullptr;
+    return cmd != nullptr && cmd->IsSwitchPresent(cJNString("StarterProps"));
+}
 
 } // namespace
 
@@ -57,12 +88,140 @@ bool cVX9CityViewFrame::Start() {
     QP::spLightingManager = mRenderer->GetLightingManager();
     mControl->UpdateCameraPosition(cVX9CameraControl::kReasonSetUp);
     mRenderer->SetViewportClearColor(kClearColour);
+    StartAnimationAndModels();
+    mStarterPropsAsked = StarterPropsSwitch();
+    mStarterPropsPlaced = mStarterPropsReported = false;
     return true;
+}
+
+void cVX9CityViewFrame::PlaceStarterProps() {
+    // Once the city is set up: the maker then knows its occupants.
+    if (mModelMaker == nullptr || mModelMaker->GetOccupantManager() == nullptr || QP::spOccupantManager == nullptr)
+        return;
+    mStarterPropsPlaced = true;
+    cIVX9ModelMakerView* view = VX9DefaultModelMakerView();
+    float centre[2] = {0.0f, 0.0f};
+    if (view == nullptr || !view->GetCentreGroundPoint(centre))
+        return;
+    const VX9Rect<int32>& city = mModelMaker->GetCityRect();
+    const float side = kStarterPropSpacing * float(kStarterPropSide);
+    const float extentX = float(city.right + 1) * 16.0f, extentZ = float(city.bottom + 1) * 16.0f;
+    if (extentX < side || extentZ < side)
+        return;
+    // The square lies wholly inside the city, as near the view's centre as it can.
+    const float x0 = std::clamp(centre[0] - side / 2.0f, 0.0f, extentX - side);
+    const float z0 = std::clamp(centre[1] - side / 2.0f, 0.0f, extentZ - side);
+    for (int32 i = 0; i < kStarterPropSide * kStarterPropSide; ++i) {
+        const float x = x0 + kStarterPropSpacing * float(i % kStarterPropSide) + 8.0f;
+        const float z = z0 + kStarterPropSpacing * float(i / kStarterPropSide) + 8.0f;
+        auto* prop = new cVX9PropOccupant;
+        prop->AddRef();
+        prop->SetPropType(kStarterPropType);
+        // On the ground, or on the water where the ground lies under it.
+        float y = 0.0f;
+        if (QP::spTerrain != nullptr) {
+            const float cx = x + kStarterPropFoot / 2.0f, cz = z + kStarterPropFoot / 2.0f;
+            y = std::max(QP::spTerrain->GetAltitude(cx, cz), QP::spTerrain->GetWaterLevel(cx, cz));
+        }
+        const float lo[3] = {x, y, z}, hi[3] = {x + kStarterPropFoot, y + 16.0f, z + kStarterPropFoot};
+        prop->SetBoundingBox(lo, hi);
+        const uint32 key[3] = {kVX9ModelResourceType, kStarterModelGroup, kStarterModels[i % 3]};
+        cJNAutoRefCount<cVXProperty> property(new cVXProperty(kVX9ModelKeySingle));
+        property->RefUint32(key, 3);
+        prop->AddProperty(static_cast<cIVXProperty*>(property.get()), false);
+        prop->Init();
+        if (!QP::spOccupantManager->InsertOccupant(prop, 0)) {
+            prop->Shutdown();
+            prop->Release();
+            continue;
+        }
+        mStarterProps.push_back(prop);
+    }
+    MacDebug::MessageToConsole("Starter props: %u placed around (%.0f, %.0f).", unsigned(mStarterProps.size()),
+                               double(x0), double(z0));
+}
+
+void cVX9CityViewFrame::ReportStarterProps() {
+    mStarterPropsReported = true;
+    uint32 shown = 0;
+    for (cVX9PropOccupant* prop : mStarterProps) {
+        cIVX93DPlaceableObject* placeable = prop->GetPlaceableObject();
+        if (placeable == nullptr || placeable->GetModelCount() == 0)
+            continue;
+        std::vector<cIKWUnknown*> models(placeable->GetModelCount());
+        models.resize(placeable->GetModels(models.data(), static_cast<uint32>(models.size())));
+        bool inserted = !models.empty();
+        for (cIKWUnknown* model : models) {
+            void* face = nullptr;
+            if (model == nullptr || !model->QueryInterface(kIY3DModelInstanceIID, &face) || face == nullptr) {
+                inserted = false;
+                continue;
+            }
+            auto* instance = static_cast<cIY3DModelInstance*>(face);
+            inserted = inserted && mRenderer->IsModelInserted(instance);
+            instance->Release();
+        }
+        shown += inserted ? 1 : 0;
+    }
+    MacDebug::MessageToConsole("Starter props: %u of %u have their models in the renderer.", shown,
+                               unsigned(mStarterProps.size()));
+}
+
+void cVX9CityViewFrame::RemoveStarterProps() {
+    for (cVX9PropOccupant* prop : mStarterProps) {
+        if (QP::spOccupantManager != nullptr)
+            QP::spOccupantManager->RemoveOccupant(prop, false, 0);
+        prop->Shutdown();
+        prop->Release();
+    }
+    mStarterProps.clear();
+}
+
+void cVX9CityViewFrame::StartAnimationAndModels() {
+    cIVX9AnimationTickManager* ticks = nullptr;
+    if (KWCOM()->GetClassObject(kVX9AnimationTickManagerCLSID, kIVX9AnimationTickManagerIID,
+                                reinterpret_cast<void**>(&ticks)) &&
+        ticks != nullptr) {
+        if (ticks->Init())
+            mTicks = ticks;
+        else
+            ticks->Release();
+    }
+    // The maker takes the tick manager from the framework when the city is set up.
+    cIKWMessageTarget2* makerFace = nullptr;
+    if (KWCOM()->GetClassObject(kVX9ModelMakerCLSID, kVX9ModelMakerCLSID, reinterpret_cast<void**>(&makerFace)) &&
+        makerFace != nullptr) {
+        // The class id names this very class: the face is its own.
+        auto* maker = static_cast<cVX9ModelMaker*>(makerFace);
+        if (maker->Init()) {
+            mModelMaker = maker;
+            QP::spModelMaker = maker;
+        } else {
+            maker->Release();
+        }
+    }
+}
+
+void cVX9CityViewFrame::StopAnimationAndModels() {
+    if (mModelMaker != nullptr) {
+        if (QP::spModelMaker == static_cast<cIVX9ModelMaker*>(mModelMaker))
+            QP::spModelMaker = nullptr;
+        mModelMaker->Shutdown();
+        mModelMaker->Release();
+        mModelMaker = nullptr;
+    }
+    if (mTicks != nullptr) {
+        mTicks->Shutdown();
+        mTicks->Release();
+        mTicks = nullptr;
+    }
 }
 
 void cVX9CityViewFrame::Stop() {
     if (mRenderer == nullptr)
         return;
+    RemoveStarterProps();
+    StopAnimationAndModels();
     if (QP::spLightingManager == mRenderer->GetLightingManager())
         QP::spLightingManager = nullptr;
     mRenderer->Shutdown();
@@ -78,6 +237,13 @@ void cVX9CityViewFrame::Stop() {
 bool cVX9CityViewFrame::Draw() {
     if (mRenderer == nullptr || QP::spGDriver == nullptr)
         return false;
+    if (mStarterPropsAsked && !mStarterPropsPlaced)
+        PlaceStarterProps();
+    else if (mStarterPropsPlaced && !mStarterPropsReported && !mStarterProps.empty())
+        ReportStarterProps();
+    // Animations (and the models the background loader finished) move on once a drawn frame.
+    if (mTicks != nullptr)
+        mTicks->DoAnimationTick();
     mRenderer->Draw();
     QP::spGDriver->Flush();
     return true;

@@ -9,9 +9,24 @@
 // keeps QP::spRenderer and QP::spViewUtilities while it runs, so the occupants' models reach it,
 // and the view sets QP::spLightingManager to the renderer's, by which the terrain is lit.
 //
+// With the renderer the view makes the animation tick manager (the framework's service while the
+// view runs), ticked once for every frame drawn, and the model maker (QP::spModelMaker), which the
+// city then tells of its occupants: the view starts before a new or loaded city initialises, so the
+// maker is there when the city announces it is set up.
+//
+// For looking at models before the city grows any: with the switch -StarterProps the view places a
+// small square of props showing the packed starter models (house, tree, sign post) around the
+// ground point it looks at, once the city is set up, and takes them out again when it stops. They
+// are a viewing aid and are not meant to be kept in a saved city.
+//
 // Main thread only.
 #pragma once
 
+#include <vector>
+
+class cIVX9AnimationTickManager;
+class cVX9PropOccupant;
+class cVX9ModelMaker;
 class cVX93DRender;
 class cVX9CameraControl;
 class cY3DCamera;
@@ -29,8 +44,23 @@ public:
     // Draws and presents one frame; false when nothing runs.
     bool Draw();
     bool IsRunning() const { return mRenderer != nullptr; }
+    cVX93DRender* GetRenderer() const { return mRenderer; }
+    cVX9ModelMaker* GetModelMaker() const { return mModelMaker; }
+    cIVX9AnimationTickManager* GetAnimationTickManager() const { return mTicks; }
 
 private:
+    void StartAnimationAndModels();
+    void StopAnimationAndModels();
+    void PlaceStarterProps();
+    void ReportStarterProps();
+    void RemoveStarterProps();
+
+    cIVX9AnimationTickManager* mTicks = nullptr;
+    cVX9ModelMaker* mModelMaker = nullptr;
+    bool mStarterPropsAsked = false;
+    bool mStarterPropsPlaced = false;
+    bool mStarterPropsReported = false;
+    std::vector<cVX9PropOccupant*> mStarterProps; // one reference each
     cVX93DRender* mRenderer = nullptr;
     cVX9CameraControl* mControl = nullptr;
     cY3DCamera* mCamera = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
@@ -19,7 +20,11 @@
 #include "render/renderer/vx9_3d_render.h"
 #include "render/view/vx9_view_utilities.h"
 #include "props/rules/vx9_render_properties.h"
+#include "render/animation/vx9_animatable_occupant_filter.h"
+#include "render/animation/vx9_animation_coordinator.h"
+#include "render/maker/vx9_model_maker_render_services.h"
 #include "render/maker/vx9_model_maker_services.h"
+#include "render/placeable/vx9_3d_placeable_object.h"
 #include "render/maker/vx9_model_maker_utility.h"
 #include "render/maker/vx9_system_memory.h"
 #include "render/maker/vx9_zoom_rotation_model_change_filter.h"
@@ -166,13 +171,50 @@ bool cVX9ModelMaker::Init() {
         cVX9ModelMakerUtility::nModelLODOffset =
             std::clamp<int32>(QP::spRenderProperties->IntValue(kRPModelLODOffset), 0, 2);
     DetermineLoadRadiusAroundVisibleArea();
+    // Occupants count as animatable by the classes of their models, and get placeable objects that
+    // put their models into the renderer.
+    VX9SetModelClassTest(&cVX9ModelMakerUtility::HasOccupantModelClass);
+    VX9InstallPlaceableObjectMaker();
+    if (VX9ModelMakerServices() == nullptr) {
+        mServices = std::make_unique<cVX9ModelMakerRenderServices>(
+            [this] { return mViewFilter; },
+            [this] {
+                // Asked during a zoom change, before the maker takes the new zoom: the view has it.
+                int32 zoom = mZoom, rotation = mRotation;
+                if (mView && mView->IsAvailable())
+                    mView->GetZoomAndRotation(zoom, rotation);
+                return zoom;
+            });
+        VX9SetModelMakerServices(mServices.get());
+    }
     mInitialized = true;
     return true;
+}
+
+void cVX9ModelMaker::SetAnimationTickManager(cIVX9AnimationTickManager* ticks) {
+    if (ticks == mTicks)
+        return;
+    if (mTicks) {
+        mTicks->RemoveTickableObject(this, kVX9AnimationTickPriority);
+        mTicks->Release();
+    }
+    mTicks = ticks;
+    if (mTicks) {
+        mTicks->AddRef();
+        mTicks->AddTickableObject(this, kVX9AnimationTickPriority);
+    }
 }
 
 bool cVX9ModelMaker::Shutdown() {
     if (!mInitialized)
         return true;
+    SetAnimationTickManager(nullptr);
+    if (mServices) {
+        mServices->StopAnimation();
+        if (VX9ModelMakerServices() == mServices.get())
+            VX9SetModelMakerServices(nullptr);
+        mServices.reset();
+    }
     if (mLoader) {
         mLoader->Shutdown();
         mLoader->Release();
@@ -238,6 +280,12 @@ void cVX9ModelMaker::DoPostCityInit() {
         mLastChange[3] = mRotation;
     }
     UpdateModelLoadRect();
+    if (mTicks == nullptr) {
+        nJNSysServ::tAnimationTickManager ticks;
+        SetAnimationTickManager(ticks.get());
+    }
+    if (mServices)
+        mServices->StartAnimation(mTicks);
     ForEachOccupant(nullptr, nullptr, [this](cIVX9Occupant* o) {
         if (!IsModelOccupantType(o->GetType()))
             return;

@@ -14,11 +14,13 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "framework/messages/kw_message2.h"
 #include "framework/object/kw_unknown.h"
 #include "render/loader/vx9_model_background_loader.h"
+#include "render/maker/vx9_model_maker_interface.h"
 #include "util/data/jn_geometry.h"
 #include "util/io/kw_stream.h"
 
@@ -34,6 +36,8 @@ class cY3DTransform;
 class cKWPersistResourceKey;
 class cVX9OccupantTypesFilterHashed;
 class cVX9ZoomRotationModelChangeOccupantFilter;
+class cVX9ModelMakerRenderServices;
+class cIVX9AnimationTickManager;
 
 #include "framework/object/game_class_ids.h" // kVX9ModelMakerCLSID (0xA9C741B3)
 #include "render/vx9_animation_tick_manager_interface.h" // kVX9MsgAnimationTick
@@ -69,7 +73,10 @@ inline constexpr int32 kVX9ModelFlora = 0x80;
 // references to the occupant manager, the lot manager, the lot developer and the terrain; the four
 // view angles (f32); the last zoom or rotation change (four s32). References exist only on
 // saved-city streams: elsewhere the record neither writes nor reads.
-class cVX9ModelMaker final : public cIKWMessageTarget2, public cIKWSerializable, public cIVX9ModelLoaderClient {
+class cVX9ModelMaker final : public cIKWMessageTarget2,
+                             public cIKWSerializable,
+                             public cIVX9ModelLoaderClient,
+                             public cIVX9ModelMaker {
 public:
     struct DeferredOccupantOperation {
         cIVX9Occupant* occupant = nullptr; // one reference while not cancelled
@@ -108,13 +115,19 @@ public:
     void SetBackgroundLoading(bool on) { mBackgroundLoadingOn = on; }
     void SetIgnoreMissingModelData(bool on) { mIgnoreMissingModelData = on; }
 
+    // Init installs the maker's model services (terrain hiding, condition textures, animation), its
+    // model-class test and the occupants' placeable-object maker; DoPostCityInit starts the
+    // animation coordinator and the maker's own animation tick (which drains the background
+    // loader), over `ticks` when given, else the framework's tick manager.
     bool Init();
     bool Shutdown();
     void DoPostCityInit();
+    void SetAnimationTickManager(cIVX9AnimationTickManager* ticks);
+    cVX9ModelMakerRenderServices* GetRenderServices() const { return mServices.get(); }
 
     // Occupant events.
-    void EnableDeferredOccupantOperations(bool on);
-    void CommitDeferredOccupantOperations();
+    void EnableDeferredOccupantOperations(bool on) override;
+    void CommitDeferredOccupantOperations() override;
     void DoOccupantCreated(cIVX9Occupant* occupant, bool visible, uint32 type);
     void DoOccupantDestroyed(cIVX9Occupant* occupant, bool visible, uint32 type);
     void DoOccupantChanged(cIVX9Occupant* occupant, bool visible, uint32 type);
@@ -127,7 +140,7 @@ public:
     // View. The view filter decides which occupants are shown (null shows all). A change of it
     // shows and hides every occupant with models and makes the missing ones.
     void SetViewFilter(cIVX9OccupantFilter* filter);
-    void DoViewFilterChange(cIVX9OccupantFilter* filter);
+    void DoViewFilterChange(cIVX9OccupantFilter* filter) override;
     bool OccupantFilterIterationFunction(cIVX9Occupant* occupant);
     void DoZoomAndRotationChange(int32 oldZoom, int32 oldRotation, int32 newZoom, int32 newRotation);
     void DoViewTranslationChange();
@@ -229,6 +242,8 @@ private:
     std::vector<DeferredOccupantOperation> mDeferred;
     int32 mDeferralDepth = 0;
     int32 mLastChange[4] = {-1, -1, -1, -1};
+    std::unique_ptr<cVX9ModelMakerRenderServices> mServices;
+    cIVX9AnimationTickManager* mTicks = nullptr; // one reference while registered
 };
 
 // The object model's maker of the class (no reference added) and its class id.

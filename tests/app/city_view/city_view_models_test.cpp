@@ -1,0 +1,223 @@
+// The city view in the running game: it makes the animation tick manager and the model maker before
+// the city is set up, and occupants placed in the city get their models from the packed starter
+// models, inserted into the city view's renderer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/city_life/city_app_fixture.h"
+#include "framework/core/jn_sys_serv_ptr.h"
+#include "framework/core/qp_pointers.h"
+#include "model3d/instance/y3d_model_instance.h"
+#include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "occupants/props/vx9_prop_occupant.h"
+#include "occupants/vx9_placeable_object.h"
+#include "props/vx_property.h"
+#include "render/animation/vx9_animatable_occupant_filter.h"
+#include "render/maker/vx9_model_maker.h"
+#include "render/maker/vx9_model_maker_render_services.h"
+#include "render/maker/vx9_model_maker_services.h"
+#include "render/maker/vx9_model_maker_utility.h"
+#include "render/placeable/vx9_3d_placeable_object.h"
+#include "render/renderer/vx9_3d_render.h"
+
+namespace cityviewmodels {
+
+// The starter models' group in Models.dat and the box house in it.
+constexpr uint32 kStarterGroup = 0x6B0D4A00;
+constexpr uint32 kHouseModel = 1;
+
+class CityViewModels : public citylife::CityAppTest {
+protected:
+    void SetUp() override {
+        folder.CopyFile(std::string(VELDRANE_DATA_FOLDER) + "/Models.dat", folder.DataDirectory() + "Models.dat");
+        CityAppTest::SetUp();
+    }
+
+    // A prop showing the box house, its foot at (x, z) world units, filed in the city.
+    cVX9PropOccupant* PlaceProp(float x, float z) {
+        auto* prop = new cVX9PropOccupant;
+        prop->AddRef();
+        prop->SetPropType(0x5100);
+        const float lo[3] = {x, 0, z}, hi[3] = {x + 32, 16, z + 32};
+        prop->SetBoundingBox(lo, hi);
+        const uint32 key[3] = {kVX9ModelResourceType, kStarterGroup, kHouseModel};
+        cJNAutoRefCount<cVXProperty> p(new cVXProperty(kVX9ModelKeySingle));
+        p->RefUint32(key, 3);
+        prop->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
+        // As the prop manager does: set up (the city hears of it), then filed.
+        EXPECT_TRUE(prop->Init());
+        EXPECT_TRUE(QP::spOccupantManager->InsertOccupant(prop, 0));
+        props.push_back(prop);
+        return prop;
+    }
+
+    void TearDown() override {
+        if (QP::spOccupantManager != nullptr)
+            for (cVX9PropOccupant* prop : props)
+                QP::spOccupantManager->RemoveOccupant(prop, false, 0);
+        for (cVX9PropOccupant* prop : props) {
+            prop->Shutdown();
+            prop->Release();
+        }
+        props.clear();
+        CityAppTest::TearDown();
+    }
+
+    // The models of the occupant's placeable object.
+    static std::vector<cIY3DModelInstance*> ModelsOf(cIVX9Occupant* occupant) {
+        std::vector<cIY3DModelInstance*> out;
+        cIVX93DPlaceableObject* placeable = occupant->GetPlaceableObject();
+        if (placeable == nullptr)
+            return out;
+        std::vector<cIKWUnknown*> models(placeable->GetModelCount());
+        models.resize(placeable->GetModels(models.data(), static_cast<uint32>(models.size())));
+        for (cIKWUnknown* model : models) {
+            void* face = nullptr;
+            if (model && model->QueryInterface(kIY3DModelInstanceIID, &face) && face) {
+                out.push_back(static_cast<cIY3DModelInstance*>(face));
+                static_cast<cIY3DModelInstance*>(face)->Release();
+            }
+        }
+        return out;
+    }
+
+    // A city of the standard size (256 x 256 cells), as the game founds one outside a region.
+    cIVX9City* MakeStandardCity() {
+        app->GetNewCitySpecification()->citySize = 4096.0f;
+        return MakeCity();
+    }
+
+    std::vector<cVX9PropOccupant*> props;
+};
+
+TEST_F(CityViewModels, TheCityViewMakesTheModelMakerAndTheTickManagerBeforeTheCityIsSetUp) {
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    Run(2);
+    ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
+    ASSERT_NE(QP::spModelMaker, nullptr);
+    auto* maker = static_cast<cVX9ModelMaker*>(QP::spModelMaker);
+    // The city's post-init reached the maker: it knows the city and the occupants.
+    EXPECT_NE(maker->GetOccupantManager(), nullptr);
+    EXPECT_GT(maker->GetCityRect().right, 0);
+    // Its services and model-class test are installed, and the coordinator runs over the city.
+    ASSERT_NE(maker->GetRenderServices(), nullptr);
+    EXPECT_EQ(VX9ModelMakerServices(), maker->GetRenderServices());
+    EXPECT_NE(VX9GetModelClassTest(), nullptr);
+    ASSERT_NE(maker->GetRenderServices()->GetCoordinator(), nullptr);
+    EXPECT_GT(maker->GetRenderServices()->GetCoordinator()->GetGridSize(), 0);
+    // The tick manager is the framework's service, ticked once a drawn frame, and the maker is
+    // registered with it for its own tick.
+    nJNSysServ::tAnimationTickManager ticks;
+    ASSERT_NE(ticks.get(), nullptr);
+    EXPECT_TRUE(ticks->FindTickableObject(maker, kVX9AnyTickPriority));
+    const uint32 before = ticks->GetCurrentTickTime();
+    clock.AdvanceMs(100);
+    Run(3);
+    EXPECT_GE(ticks->GetCurrentTickTime(), before);
+
+    // Closing the city stops the view: the maker is gone and its services with it.
+    app->CloseCity();
+    Run(2);
+    EXPECT_EQ(QP::spModelMaker, nullptr);
+    EXPECT_EQ(VX9ModelMakerServices(), nullptr);
+}
+
+TEST_F(CityViewModels, PropsPlacedInTheViewGetStarterModelsInsertedIntoTheRenderer) {
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    Run(2);
+    ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
+    ASSERT_NE(QP::spOccupantManager, nullptr);
+    // Near the ground point the view looks at (inside the city), where the maker loads models.
+    float centre[2] = {0, 0};
+    ASSERT_TRUE(VX9DefaultModelMakerView()->GetCentreGroundPoint(centre));
+    const float x = std::clamp(centre[0], 96.0f, 4000.0f), z = std::clamp(centre[1], 96.0f, 4032.0f);
+    for (float dx : {-64.0f, 0.0f, 64.0f})
+        PlaceProp(x + dx - 16.0f, z - 48.0f);
+    Run(5);
+    for (cVX9PropOccupant* prop : props) {
+        cIVX93DPlaceableObject* placeable = prop->GetPlaceableObject();
+        ASSERT_NE(placeable, nullptr);
+        // The occupants' placeable objects are the renderer's own.
+        EXPECT_NE(dynamic_cast<cVX93DPlaceableObject*>(placeable), nullptr);
+        const std::vector<cIY3DModelInstance*> models = ModelsOf(prop);
+        ASSERT_FALSE(models.empty());
+        for (cIY3DModelInstance* model : models)
+            EXPECT_TRUE(QP::spRenderer->IsModelInserted(model));
+    }
+    // Taking a prop out of the city takes its models out of the renderer.
+    cVX9PropOccupant* first = props.front();
+    const std::vector<cIY3DModelInstance*> models = ModelsOf(first);
+    for (cIY3DModelInstance* model : models)
+        model->AddRef();
+    ASSERT_TRUE(QP::spOccupantManager->RemoveOccupant(first, false, 0));
+    Run(2);
+    for (cIY3DModelInstance* model : models) {
+        EXPECT_FALSE(QP::spRenderer->IsModelInserted(model));
+        model->Release();
+    }
+}
+
+// The game started with -StarterProps: once the city is set up, the view places a square of props
+// showing the starter models near where it looks, and those inside the load area get their models
+// in the renderer; when the city closes they are taken out of it again.
+class StarterPropsSwitch : public CityViewModels {
+protected:
+    void SetUp() override {
+        folder.CopyFile(std::string(VELDRANE_DATA_FOLDER) + "/Models.dat", folder.DataDirectory() + "Models.dat");
+        citylife::AddStartingData(folder);
+        fw = new cKWFramework;
+        cKWFramework::sSetFrameWork(fw);
+        app = new cVX9App("Veldrane 4");
+        app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
+        cKWFramework::sSetApplication(app);
+        ASSERT_TRUE(cKWFramework::sInit(cJNCmdLine("-AllowMultipleInstances -StarterProps"), false));
+        app->SetPopupDialogsEnabled(false);
+    }
+
+    // The starter props filed in the city, each with whether all its models are in the renderer.
+    static std::vector<bool> StarterProps() {
+        std::vector<bool> out;
+        tVX9OccupantList list;
+        const float lo[3] = {0, -1.0e6f, 0}, hi[3] = {1.0e6f, 1.0e6f, 1.0e6f};
+        if (QP::spOccupantManager == nullptr ||
+            !QP::spOccupantManager->GetOccupantsByBBox(list, lo, hi, kVX9OccupantTypeProp, 1000))
+            return out;
+        for (cIVX9Occupant* occupant : list) {
+            const std::vector<cIY3DModelInstance*> models = ModelsOf(occupant);
+            bool inserted = !models.empty() && QP::spRenderer != nullptr;
+            for (cIY3DModelInstance* model : models)
+                inserted = inserted && QP::spRenderer->IsModelInserted(model);
+            out.push_back(inserted);
+            occupant->Release();
+        }
+        return out;
+    }
+};
+
+TEST_F(StarterPropsSwitch, PlacesPropsWhoseModelsReachTheRendererAndTakesThemAwayWithTheCity) {
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    Run(4);
+    ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
+    const std::vector<bool> placed = StarterProps();
+    ASSERT_EQ(placed.size(), 25u);
+    // The load area around what the view shows covers some of the square at least.
+    EXPECT_GT(std::count(placed.begin(), placed.end(), true), 0);
+    // One of them, held past the city's end: it was shut down, not left behind in a closed city.
+    tVX9OccupantList list;
+    const float lo[3] = {0, -1.0e6f, 0}, hi[3] = {1.0e6f, 1.0e6f, 1.0e6f};
+    ASSERT_TRUE(QP::spOccupantManager->GetOccupantsByBBox(list, lo, hi, kVX9OccupantTypeProp, 1));
+    ASSERT_FALSE(list.empty());
+    cIVX9Occupant* held = list.front();
+    app->CloseCity();
+    Run(4);
+    EXPECT_EQ(QP::spModelMaker, nullptr);
+    EXPECT_FALSE(held->IsInitialized());
+    EXPECT_EQ(held->GetPlaceableObject() ? held->GetPlaceableObject()->GetModelCount() : 0u, 0u);
+    for (cIVX9Occupant* occupant : list)
+        occupant->Release();
+}
+
+} // namespace cityviewmodels
