@@ -347,11 +347,16 @@ void cVX93DRender::TakeCity() {
 void cVX93DRender::AttachTerrainView() {
     // The terrain makes its view while the city initialises, perhaps after the renderer heard of
     // the city: it is looked for again until it is there.
-    if (mTerrain != nullptr && mTerrainView == nullptr && mTerrain->GetView() != nullptr &&
-        mTerrain->GetView()->QueryInterface(kIVX9ViewObject3DIID, reinterpret_cast<void**>(&mTerrainView)))
-        ForceFullRedraw(); // the kept picture has no ground yet
+    const bool attached =
+        mTerrain != nullptr && mTerrainView == nullptr && mTerrain->GetView() != nullptr &&
+        mTerrain->GetView()->QueryInterface(kIVX9ViewObject3DIID, reinterpret_cast<void**>(&mTerrainView));
     mDrawContext->terrain = mTerrain;
     mDrawContext->terrainView = mTerrainView;
+    if (attached) {
+        // The kept picture has no ground yet, and what the view sees was measured without it.
+        ForceFullRedraw();
+        UpdateVisibleTerrainMetrics();
+    }
 }
 
 bool cVX93DRender::Shutdown() {
