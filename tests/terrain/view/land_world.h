@@ -75,6 +75,11 @@ public:
     uint32 GetBindingSortValue(const cY3DTextureBinding* binding) const override {
         return binding != nullptr ? static_cast<const Binding*>(binding)->id : 0;
     }
+    // Frame f of a texture of several frames binds driver texture id + f.
+    uint32 GetBindingFrameTexture(const cY3DTextureBinding* binding, uint32 frame) const override {
+        const auto* b = static_cast<const Binding*>(binding);
+        return b != nullptr && frame < b->frameCount ? b->id + frame : 0;
+    }
 
     std::map<uint32, Binding*> textures;
     int32 lookups = 0;

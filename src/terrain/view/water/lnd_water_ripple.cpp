@@ -617,15 +617,25 @@ bool cLNDWaterRipple::Update(VX9DrawContext* context) {
         ChangeZoom(context->zoom);
     if (mTexture == nullptr || QP::spTextureBindingFactory == nullptr)
         return true;
-    // Each binding's first driver texture is what the driver can be given for it.
-    context->SetTexture(QP::spTextureBindingFactory->GetBindingSortValue(mTexture), 0);
+    // Each ripple shows its own frame of the animated texture (the first frame where the binding has
+    // no other); a texture is bound again only when it changes from one ripple to the next.
+    uint32 bound = 0xFFFFFFFFu;
     for (const tShore& shore : mShores) {
         if (shore.ripples.empty() || !BoxInView(context, shore.boxMin, shore.boxMax))
             continue;
-        for (const tRipple& r : shore.ripples)
-            if (r.vertices.size() >= 4 && BoxInView(context, r.boxMin, r.boxMax))
-                context->DrawPrims(kGDPrimTriangleStrip, kGDVertexFormatV3F_C4UB_T2F,
-                                   uint32(r.vertices.size()), r.vertices.data());
+        for (const tRipple& r : shore.ripples) {
+            if (r.vertices.size() < 4 || !BoxInView(context, r.boxMin, r.boxMax))
+                continue;
+            uint32 texture = QP::spTextureBindingFactory->GetBindingFrameTexture(mTexture, r.frame);
+            if (texture == 0)
+                texture = QP::spTextureBindingFactory->GetBindingSortValue(mTexture);
+            if (texture != bound) {
+                context->SetTexture(texture, 0);
+                bound = texture;
+            }
+            context->DrawPrims(kGDPrimTriangleStrip, kGDVertexFormatV3F_C4UB_T2F, uint32(r.vertices.size()),
+                               r.vertices.data());
+        }
     }
     return true;
 }

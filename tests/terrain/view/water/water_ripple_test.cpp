@@ -2,6 +2,9 @@
 // edits and sea-level changes that rebuild it, its tuning lists, and what it draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include <cmath>
 
 #include "props/vx_property_help.h"
@@ -190,7 +193,21 @@ TEST_F(Ripples, EachRibbonIsOneStripWithTheRippleTexture) {
     ripple->Update(&dc);
     const auto strips = Calls("DrawArrays(1,");
     EXPECT_EQ(strips.size(), 2u);
-    EXPECT_EQ(Calls("SetTexture("), (std::vector<std::string>{"SetTexture(3919858312,0)"}));
+    // Each ribbon shows its own frame of the four-frame ripple texture (driver textures id + frame),
+    // bound only when it changes from one ribbon to the next.
+    const auto bound = Calls("SetTexture(");
+    ASSERT_FALSE(bound.empty());
+    EXPECT_LE(bound.size(), strips.size());
+    std::set<std::string> frames;
+    for (uint32 f = 0; f < 4; ++f)
+        frames.insert("SetTexture(" + std::to_string(3919858312u + f) + ",0)");
+    for (const std::string& call : bound)
+        EXPECT_EQ(frames.count(call), 1u) << call;
+    for (size_t i = 1; i < bound.size(); ++i)
+        EXPECT_NE(bound[i], bound[i - 1]) << "bound again without a change";
+    // Seeded, the ribbons start past their first frame: the first frame alone would be the old fault.
+    EXPECT_TRUE(std::any_of(bound.begin(), bound.end(),
+                            [](const std::string& c) { return c != "SetTexture(3919858312,0)"; }));
     properties->SetBoolValue(kRPRenderWaterEffects, false);
     driver.Forget();
     ripple->Update(&dc);
