@@ -55,6 +55,10 @@ bool Overlaps(const LNDRect& a, const LNDRect& b) {
     return !a.IsEmpty() && !b.IsEmpty() && a.x0 <= b.x1 && b.x0 <= a.x1 && a.z0 <= b.z1 && b.z0 <= a.z1;
 }
 
+// The quad widths a tuning may give, in world units.
+constexpr float kMinRippleQuadWidth = 1.0f;
+constexpr float kMaxRippleQuadWidth = 4096.0f;
+
 } // namespace
 
 bool tLNDRippleTuning::HasZoomLists() const {
@@ -89,10 +93,15 @@ void LNDReadRippleTuning(const cIVXPropertyHolder* h, tLNDRippleTuning& t) {
             t.quadWidthSquared.push_back(q * q);
             t.splineInterval.push_back(q / 64.0f);
         }
-        // The spline walk steps by this: a step of nothing would never end.
-        for (float s : t.splineInterval)
-            if (!(s > 0.0f))
+        // The spline walk steps by a 64th of the quad width and lays a quad at each width: a width of
+        // next to nothing would walk (and lay quads) almost without end, so widths under a world unit,
+        // or beyond any city, refuse the list.
+        for (float q : quad)
+            if (!(q >= kMinRippleQuadWidth && q <= kMaxRippleQuadWidth)) {
+                t.quadWidthSquared.clear();
                 t.splineInterval.clear();
+                break;
+            }
     }
     RippleFloats(h, 0x491c9c04, t.uIncrement);
     RippleFloats(h, 0x491c9c05, t.waterWidth);

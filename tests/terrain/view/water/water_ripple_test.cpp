@@ -225,10 +225,18 @@ TEST(RippleTuning, ListsAreConvertedAndAWidthOfNothingIsRefused) {
     EXPECT_EQ(t.splineInterval[4], 4.0f / 64.0f);
     EXPECT_NEAR(t.concavity[2], 1.5707963f, 1e-6);
     EXPECT_EQ(t.minShoreSize, 2u);
-    cVXPropertyHelp::SetPropertyValue(&holder, 0x491c9c02, std::vector<float>{32, 0, 16, 8, 4});
-    LNDReadRippleTuning(&holder, t);
-    EXPECT_TRUE(t.splineInterval.empty());
-    EXPECT_FALSE(t.HasZoomLists());
+    // A width of nothing, or of next to nothing (the walk would lay quads almost without end), or
+    // beyond any city refuses the list.
+    for (float bad : {0.0f, 1e-30f, 0.5f, -8.0f, 1e9f}) {
+        LNDReadRippleTuning(&holder, t);
+        ASSERT_FALSE(t.splineInterval.empty());
+        cVXPropertyHelp::SetPropertyValue(&holder, 0x491c9c02, std::vector<float>{32, bad, 16, 8, 4});
+        LNDReadRippleTuning(&holder, t);
+        EXPECT_TRUE(t.splineInterval.empty()) << bad;
+        EXPECT_TRUE(t.quadWidthSquared.empty()) << bad;
+        EXPECT_FALSE(t.HasZoomLists()) << bad;
+        cVXPropertyHelp::SetPropertyValue(&holder, 0x491c9c02, std::vector<float>{32, 32, 16, 8, 4});
+    }
 }
 
 } // namespace
