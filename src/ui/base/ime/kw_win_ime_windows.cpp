@@ -105,7 +105,6 @@ std::string nKWIME::ToUTF8(const char16_t* text, uint32 length, std::vector<uint
 // ---- Composition window ----
 
 cKWWinIMEComposition::cKWWinIMEComposition() {
-    SetFlag(kWinFlagPBuff, true);
     SetID(kWindowID);
 }
 
@@ -150,8 +149,9 @@ bool cKWWinIMEComposition::Init() {
         return false;
     }
     mInitialised = true;
-    // A read-only single line with a visible caret; the window takes no input of its own.
-    mpEdit->SetFlags(cKWWinTextEdit::kSingleLine | cKWWinTextEdit::kCaretVisible | cKWWinTextEdit::kOpaque);
+    // A read-only single line drawn over this window's fill, which carries the caret and the
+    // underlines; the window takes no input of its own.
+    mpEdit->SetFlags(cKWWinTextEdit::kSingleLine);
     mpEdit->SetTextGutterX(0);
     mpEdit->SetTextGutterY(0);
     if (mpFont != nullptr)
@@ -290,7 +290,13 @@ bool cKWWinIMEComposition::KWPaint() {
     const cJNRect& a = mAreaToDrawTo;
     context->SetColor(0xff000000u | GetFillColorRGB());
     context->Fill(a);
-    if (mLanguage == kIMEKoreanLanguage || mpFont == nullptr)
+    if (mpFont == nullptr)
+        return true;
+    // The caret: a line the height of the text just before the character it stands at.
+    const int32 caretX = a.left + 2 + mpFont->GetStringWidth(mText.data(), std::min<uint32>(mCaretIndex, uint32(mText.size()))) - 1;
+    context->SetColor(0xff000000u);
+    context->Line(caretX, a.top + 1, caretX, a.top + LineHeight() - 1);
+    if (mLanguage == kIMEKoreanLanguage)
         return true;
     // One underline a character whose attribute is not 0, in the strip below the text.
     const int32 y = a.top + LineHeight() + 1;
@@ -299,7 +305,7 @@ bool cKWWinIMEComposition::KWPaint() {
         if (attribute == 0 || mOffsets[i + 1] == mOffsets[i])
             continue;
         const int32 x1 = a.left + 2 + mpFont->GetStringWidth(mText.data(), mOffsets[i]);
-        const int32 x2 = a.left + 2 + mpFont->GetStringWidth(mText.data(), mOffsets[i + 1]) - 1;
+        const int32 x2 = a.left + 2 + mpFont->GetStringWidth(mText.data(), mOffsets[i + 1]);
         context->SetColor(0xff000000u | kUnderlineColors[attribute]);
         context->Line(x1, y, x2, y);
         if (attribute == 2)
@@ -312,7 +318,6 @@ bool cKWWinIMEComposition::KWPaint() {
 
 cKWWinIMECandidateList::cKWWinIMECandidateList() {
     SetArea(10, 10, 100, 100);
-    SetFlag(kWinFlagPBuff, true);
     SetID(kWindowID);
 }
 
@@ -371,6 +376,10 @@ bool cKWWinIMECandidateList::Init() {
     mpGrid->SetGutters(0, 0, 0, 0);
     mpGrid->ActLikeAListbox(2, 1, true);
     mpGrid->EnableHeaders(false, false);
+    // No scroll bars (the window pages to the selection), no row lines, a column line and an outline.
+    mpGrid->ClearFlag(cIKWWinGrid::kFlagHScroll | cIKWWinGrid::kFlagVScroll | cIKWWinGrid::kFlagRowGrid |
+                      cIKWWinGrid::kFlagEdit);
+    mpGrid->SetFlag(cIKWWinGrid::kFlagOutline | cIKWWinGrid::kFlagColumnGrid | cIKWWinGrid::kFlagAllowNoSelection);
     const uint32 colors[6] = {0x000000, 0xffffff, 0x000000, 0xffffff, 0xffffff, 0x000000};
     for (int32 i = 0; i < 6; ++i)
         mpGrid->SetDefaultFontColor(ConvertPackedRGBToNative(colors[i]), i);
