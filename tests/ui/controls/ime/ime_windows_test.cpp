@@ -75,6 +75,24 @@ TEST_F(IMEWindows, CompositionTextAndCursorAreShownThenCleared) {
     EXPECT_EQ(Main()->GetChildCount(), 0u) << "the window is destroyed at the end";
 }
 
+TEST_F(IMEWindows, CharactersGoToTheFieldThatHadTheFocus) {
+    ProbeWin* field = AddProbe("field", cJNRect(20, 20, 120, 40));
+    manager->KWSetFocus(field);
+    server->OnComposition("n", 1);
+    cIKWWin* window = proxy->GetCompositionWin();
+    ASSERT_NE(window, nullptr);
+    cJNRect area;
+    window->GetArea(area);
+    EXPECT_EQ(area.left, 22) << "a field without a text edit: at its (2, 2)";
+    EXPECT_EQ(area.top, 22);
+    journal.clear();
+    cKWMessage typed{nKWWinMsg::kCharacter, uintptr_t('x'), 0, 1};
+    window->DoMessage(typed);
+    EXPECT_EQ(CountEntries(journal, "field char x"), 1) << ::testing::PrintToString(journal);
+    server->OnComposition("", 0);
+    EXPECT_EQ(manager->KWGetFocus(), field);
+}
+
 TEST_F(IMEWindows, AttributesAndEmptyStringsFollowTheRecord) {
     server->OnComposition("abc", 0);
     cKWWinIMEComposition* window = Composition();
