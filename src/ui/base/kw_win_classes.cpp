@@ -5,6 +5,7 @@
 #include "ui/base/controls/kw_win_ctrl_mgr.h"
 #include "ui/base/ime/kw_win_ime_proxy.h"
 #include "ui/base/ime/kw_win_ime_server.h"
+#include "ui/base/ime/kw_win_ime_windows.h"
 #include "ui/base/keys/jn_win_key_accelerator.h"
 #include "ui/base/keys/jn_win_key_accelerator_res.h"
 #include "ui/base/manager/kw_win_mgr.h"
@@ -30,6 +31,11 @@ bool KWRegisterWinClasses() {
     // The server has no entry of its own yet: it joins the window director.
     if (!windows->HasCls(kKWWinIMEServerClassID))
         windows->AddCls(kKWWinIMEServerClassID, &Make<cIKWSystemService, cKWWinIMEServer>);
+    // The input-method windows (they start only where the text edit and the grid are registered).
+    if (!windows->ReplaceCls(kKWWinIMECompositionCLSID, &Make<cIKWWin, cKWWinIMEComposition>))
+        windows->AddCls(kKWWinIMECompositionCLSID, &Make<cIKWWin, cKWWinIMEComposition>);
+    if (!windows->ReplaceCls(kKWWinIMECandidateListCLSID, &Make<cIKWWin, cKWWinIMECandidateList>))
+        windows->AddCls(kKWWinIMECandidateListCLSID, &Make<cIKWWin, cKWWinIMECandidateList>);
     all &= GetKWWin32COMDllDirector()->ReplaceCls(kKWWinMgrCLSID, &Make<cIKWSystemService, cKWWinMgr>);
     all &= GetKWResManCOMDirector()->ReplaceCls(kKWWinKeyAcceleratorResFactoryCLSID,
                                                 &Make<cIKWPersistResourceFactory, cKWWinKeyAcceleratorResFactory>);

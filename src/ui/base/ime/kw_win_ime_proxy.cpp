@@ -9,6 +9,7 @@
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/ime/kw_win_ime_server.h"
+#include "ui/base/ime/kw_win_ime_windows.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/fonts/kw_font_interface.h"
@@ -107,6 +108,9 @@ bool cKWWinIMEProxy::Shutdown() {
         mpServer->Release();
         mpServer = nullptr;
     }
+    // Windows still shown go with the proxy rather than float on without an owner.
+    EndWindow(mpCompositionWin);
+    EndWindow(mpCandidateWin);
     if (mpWinMgr != nullptr)
         mpWinMgr->Release();
     mpWinMgr = nullptr;
@@ -146,18 +150,29 @@ void cKWWinIMEProxy::StartWindow(bool composition) {
     const uint32 clsid = composition ? kKWWinIMECompositionClassID : kKWWinIMECandidateListClassID;
     const uint32 iid = composition ? kIKWWinIMECompositionIID : kIKWWinIMECandidateListIID;
     cJNAutoRefCount<cIKWUnknown> object;
-    if (!com->GetClassObject(clsid, iid, object.AsPPVoidParam()) || !object)
-        return; // the window class is not in the system: nothing is shown
+    if (!com->GetClassObject(clsid, iid, object.AsPPVoidParam()) || !object) {
+        // Not registered with the object model: the toolkit's own classes.
+        cIKWUnknown* made = composition ? static_cast<cIKWUnknown*>(static_cast<cIKWWinIMEComposition*>(
+                                              new cKWWinIMEComposition))
+                                        : static_cast<cIKWUnknown*>(static_cast<cIKWWinIMECandidateList*>(
+                                              new cKWWinIMECandidateList));
+        made->AddRef();
+        object = made;
+        made->Release();
+    }
     cJNAutoRefCount<cIKWWin> window;
     if (!object->QueryInterface(kIKWWinIID, window.AsPPVoidParam()))
         return;
     FillInFonts();
-    // The windows take their font through their text-edit and grid faces when they exist.
-    cJNAutoRefCount<cIKWWinTextEdit> edit;
-    if (composition && window->QueryInterface(nKWControlIDs::kITextEdit, edit.AsPPVoidParam()))
-        edit->SetFont(mpCompositionFont);
+    // The windows take their font through their own faces.
+    cJNAutoRefCount<cIKWWinIMEComposition> compositionFace;
+    cJNAutoRefCount<cIKWWinIMECandidateList> candidateFace;
+    if (composition && window->QueryInterface(kIKWWinIMECompositionIID, compositionFace.AsPPVoidParam()))
+        compositionFace->SetFont(mpCompositionFont);
+    else if (!composition && window->QueryInterface(kIKWWinIMECandidateListIID, candidateFace.AsPPVoidParam()))
+        candidateFace->SetFont(mpCandidateFont);
     if (!main->ChildAdd(window))
-        return;
+        return; // the window could not start (its control's class is missing): nothing is shown
     window->PullToFront();
     if (composition && mCaretX != kNoCaret)
         window->KWWinMoveTo(mCaretX, mCaretY);

@@ -5,12 +5,61 @@
 #include "framework/core/jn_service_accessors.h"
 #include "platform/input/text_editing.h"
 #include "util/system/language/kw_language_manager.h"
-#include "util/text/jn_encoding.h"
 
 namespace {
 
 void ReceiveComposition(const platform::TextEditing& editing, void* server) {
     static_cast<cKWWinIMEServer*>(server)->OnComposition(editing.text, editing.cursor);
+}
+
+// UTF-8 to UTF-16 with surrogate pairs; a byte that starts no valid sequence becomes U+FFFD.
+// `unitOfCharacter` receives the unit index of each character, plus one past the end.
+std::u16string ServerUTF8ToUTF16(const std::string& utf8, std::vector<uint32>& unitOfCharacter) {
+    std::u16string out;
+    unitOfCharacter.clear();
+    size_t i = 0;
+    while (i < utf8.size()) {
+        unitOfCharacter.push_back(uint32(out.size()));
+        const auto byte = [&](size_t k) { return uint32(uint8(utf8[k])); };
+        const uint32 b0 = byte(i);
+        uint32 cp = 0xfffd;
+        size_t need = 0;
+        uint32 minimum = 0;
+        if (b0 < 0x80) {
+            cp = b0;
+        } else if ((b0 & 0xe0) == 0xc0) {
+            need = 1, cp = b0 & 0x1f, minimum = 0x80;
+        } else if ((b0 & 0xf0) == 0xe0) {
+            need = 2, cp = b0 & 0x0f, minimum = 0x800;
+        } else if ((b0 & 0xf8) == 0xf0) {
+            need = 3, cp = b0 & 0x07, minimum = 0x10000;
+        }
+        size_t used = 1;
+        if (need > 0) {
+            bool valid = i + need < utf8.size();
+            for (size_t k = 1; valid && k <= need; ++k) {
+                if ((byte(i + k) & 0xc0) != 0x80)
+                    valid = false;
+                else
+                    cp = (cp << 6) | (byte(i + k) & 0x3f);
+            }
+            if (valid && cp >= minimum && cp <= 0x10ffff && !(cp >= 0xd800 && cp < 0xe000))
+                used = need + 1;
+            else
+                cp = 0xfffd;
+        } else if (b0 >= 0x80) {
+            cp = 0xfffd;
+        }
+        if (cp >= 0x10000) {
+            out.push_back(char16_t(0xd800 + ((cp - 0x10000) >> 10)));
+            out.push_back(char16_t(0xdc00 + ((cp - 0x10000) & 0x3ff)));
+        } else {
+            out.push_back(char16_t(cp));
+        }
+        i += used;
+    }
+    unitOfCharacter.push_back(uint32(out.size()));
+    return out;
 }
 
 uint32 CurrentLanguage() {
@@ -136,14 +185,14 @@ void cKWWinIMEServer::OnComposition(const std::string& utf8, int32 cursor) {
         Send(nKWIMEMsg::kCompositionEnd, 0);
         return;
     }
-    // One UTF-16 unit a character, as the toolkit's text is held.
-    std::u16string text(utf8.size(), u'\0');
-    uint32 units = uint32(text.size());
-    ConvertStringEncoding(utf8.data(), uint32(utf8.size()), kJNCodePageUTF8, text.data(), units, kJNCodePageUTF16);
-    text.resize(units);
+    // Characters outside the basic plane take two UTF-16 units; the platform's cursor counts
+    // characters, the record's caret counts units.
+    std::vector<uint32> unitOfCharacter;
+    const std::u16string text = ServerUTF8ToUTF16(utf8, unitOfCharacter);
     const bool starting = !mComposition.active;
     SetCompositionString(text.data(), uint32(text.size()));
-    mComposition.caret = uint32(std::clamp<int32>(cursor, 0, int32(text.size())));
+    const int32 characters = int32(unitOfCharacter.size()) - 1;
+    mComposition.caret = unitOfCharacter[size_t(std::clamp<int32>(cursor, 0, characters))];
     mComposition.language = CurrentLanguage();
     mComposition.Set();
     if (starting) {
@@ -153,4 +202,38 @@ void cKWWinIMEServer::OnComposition(const std::string& utf8, int32 cursor) {
     const uintptr_t record = reinterpret_cast<uintptr_t>(static_cast<cKWIMECompositionStringData*>(&mComposition));
     Send(nKWIMEMsg::kCompositionChanged, record);
     Send(nKWIMEMsg::kCompositionCaret, record);
+}
+
+void cKWWinIMEServer::OnCandidates(const std::vector<std::u16string>& candidates, uint32 selection) {
+    if (!mEnabled)
+        return;
+    if (candidates.empty()) {
+        if (!mCandidates.active)
+            return;
+        mCandidates.strings.clear();
+        mCandidates.selection = 0;
+        mCandidates.Set();
+        mCandidates.active = false;
+        Send(nKWIMEMsg::kCandidatesClose, 0);
+        return;
+    }
+    const bool sameList = mCandidates.active && candidates.size() == mCandidates.strings.size() &&
+                          std::equal(candidates.begin(), candidates.end(), mCandidates.strings.begin(),
+                                     [](const std::u16string& a, const std::u16string& stored) {
+                                         return stored.size() == a.size() + 1 && stored.compare(0, a.size(), a) == 0;
+                                     });
+    if (!sameList) {
+        mCandidates.strings = candidates;
+        mCandidates.Set();
+    }
+    // A selection past the end is clamped to the last candidate.
+    mCandidates.selection = std::min<uint32>(selection, uint32(candidates.size() - 1));
+    mCandidates.language = CurrentLanguage();
+    const bool opening = !mCandidates.active;
+    if (opening) {
+        mCandidates.active = true;
+        Send(nKWIMEMsg::kCandidatesOpen, 0);
+    }
+    const uintptr_t record = reinterpret_cast<uintptr_t>(static_cast<cKWIMECandidateListData*>(&mCandidates));
+    Send(sameList ? nKWIMEMsg::kCandidateSelection : nKWIMEMsg::kCandidatesChanged, record);
 }

@@ -121,6 +121,10 @@ public:
     // A composition as the platform reports it: the UTF-8 text (empty: the composition ended) and
     // the cursor in characters. Starts, changes and ends the composition with its messages.
     void OnComposition(const std::string& utf8, int32 cursor);
+    // The candidates an input-method layer hands over, with the selected one; an empty list closes
+    // the candidate window. SDL's text editing hands none, so on SDL alone this is never called and
+    // the candidate window stays hidden.
+    void OnCandidates(const std::vector<std::u16string>& candidates, uint32 selection);
 
 private:
     void Send(uint32 kind, uintptr_t d1);

@@ -1,0 +1,518 @@
+#include "ui/base/ime/kw_win_ime_windows.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "framework/core/jn_sys_serv_ptr.h"
+#include "framework/object/auto_ref_count.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/kw_com.h"
+#include "gfx2d/draw/kw_draw_context_interface.h"
+#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/base/ime/kw_win_ime_proxy.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/controls/grid/grid_interface.h"
+#include "ui/controls/text/text_edit.h"
+#include "ui/fonts/kw_font_interface.h"
+
+namespace {
+
+constexpr uint32 kIMEWindowsSystemFont = 0x68963c4c;
+constexpr uint32 kIMEKoreanLanguage = 20;
+
+template <class T> void IMEHoldIn(T*& slot, T* value) {
+    if (value != nullptr)
+        value->AddRef();
+    T* old = slot;
+    slot = value;
+    if (old != nullptr)
+        old->Release();
+}
+
+// Makes a control of the standard set by class id; null while its class is not registered.
+template <class T> T* IMEMakeControl(uint32 clsid, uint32 iid) {
+    cIKWCOM* com = KWCOM();
+    void* out = nullptr;
+    if (com == nullptr || !com->GetClassObject(clsid, iid, &out))
+        return nullptr;
+    return static_cast<T*>(out);
+}
+
+cIKWFont* IMESystemFont() {
+    nJNSysServ::tWinCtrlMgr controls;
+    return controls ? controls->SystemFont(kIMEWindowsSystemFont) : nullptr;
+}
+
+cIKWWin* IMEFocusWindow() {
+    nJNSysServ::tWinMgr manager;
+    return manager ? manager->KWGetFocus() : nullptr;
+}
+
+void IMERegisterFor(cIKWMessageTarget* target, std::initializer_list<uint32> kinds, bool on) {
+    cIKWMessageServer* messages = JN::MS();
+    if (messages == nullptr)
+        return;
+    for (uint32 kind : kinds) {
+        if (on)
+            messages->AddNotification(target, kind);
+        else
+            messages->RemoveNotification(target, kind);
+    }
+}
+
+void IMEAppendUTF8(std::string& out, uint32 cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xc0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        out += char(0xe0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3f));
+        out += char(0x80 | (cp & 0x3f));
+    } else {
+        out += char(0xf0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3f));
+        out += char(0x80 | ((cp >> 6) & 0x3f));
+        out += char(0x80 | (cp & 0x3f));
+    }
+}
+
+} // namespace
+
+std::string nKWIME::ToUTF8(const char16_t* text, uint32 length, std::vector<uint32>* offsets) {
+    std::string out;
+    if (offsets != nullptr)
+        offsets->clear();
+    for (uint32 i = 0; text != nullptr && i < length; ++i) {
+        if (offsets != nullptr)
+            offsets->push_back(uint32(out.size()));
+        const uint32 unit = text[i];
+        if (unit >= 0xd800 && unit < 0xdc00 && i + 1 < length && text[i + 1] >= 0xdc00 && text[i + 1] < 0xe000) {
+            IMEAppendUTF8(out, 0x10000 + ((unit - 0xd800) << 10) + (text[i + 1] - 0xdc00));
+            ++i;
+            if (offsets != nullptr)
+                offsets->push_back(uint32(out.size())); // the low half sits after the character
+            continue;
+        }
+        IMEAppendUTF8(out, unit >= 0xd800 && unit < 0xe000 ? 0xfffd : unit);
+    }
+    if (offsets != nullptr)
+        offsets->push_back(uint32(out.size()));
+    return out;
+}
+
+// ---- Composition window ----
+
+cKWWinIMEComposition::cKWWinIMEComposition() {
+    SetID(kWindowID);
+}
+
+cKWWinIMEComposition::~cKWWinIMEComposition() {
+    Shutdown();
+    IMEHoldIn<cIKWFont>(mpFont, nullptr);
+}
+
+bool cKWWinIMEComposition::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWWinIMECompositionIID) {
+        *out = static_cast<cIKWWinIMEComposition*>(this);
+        AddRef();
+        return true;
+    }
+    return cKWWin::QueryInterface(iid, out);
+}
+
+bool cKWWinIMEComposition::SetFont(cIKWFont* font) {
+    IMEHoldIn(mpFont, font);
+    if (mpEdit != nullptr) {
+        mpEdit->SetFont(font);
+        Layout();
+    }
+    return true;
+}
+
+int32 cKWWinIMEComposition::LineHeight() {
+    return mpFont != nullptr ? std::max(mpFont->GetLineHeight(), 1) : 16;
+}
+
+bool cKWWinIMEComposition::Init() {
+    if (mInitialised)
+        return true;
+    mpEdit = IMEMakeControl<cIKWWinTextEditControl>(kKWWinTextEditCLSID, nKWControlIDs::kITextEdit);
+    if (mpEdit == nullptr)
+        return false; // the text edit's class is not in the system: nothing can be shown
+    if (mpFont == nullptr)
+        IMEHoldIn(mpFont, IMESystemFont());
+    if (!cKWWin::Init()) {
+        mpEdit->Release();
+        mpEdit = nullptr;
+        return false;
+    }
+    mInitialised = true;
+    // A read-only single line drawn over this window's fill, which carries the caret and the
+    // underlines; the window takes no input of its own.
+    mpEdit->SetFlags(cKWWinTextEdit::kSingleLine);
+    mpEdit->SetTextGutterX(0);
+    mpEdit->SetTextGutterY(0);
+    if (mpFont != nullptr)
+        mpEdit->SetFont(mpFont);
+    mpEdit->SetFontColor(cIKWWinTextEditControl::kColorText, ConvertPackedRGBToNative(0x000000));
+    mpEdit->SetFontColor(cIKWWinTextEditControl::kColorTextBackground, ConvertPackedRGBToNative(0xffffff));
+    SetFillColorRGB(0xffffff);
+    cIKWWin* editWin = mpEdit->AsIKWWin();
+    editWin->SetFlag(kWinFlagEnabled, false);
+    ChildAdd(editWin);
+    mpFocus = IMEFocusWindow();
+    if (mpFocus != nullptr) {
+        mpFocus->AddRef();
+        void* face = nullptr;
+        if (mpFocus->QueryInterface(nKWControlIDs::kITextEdit, &face))
+            mpFocusEdit = static_cast<cIKWWinTextEditControl*>(face);
+    }
+    Layout();
+    SetWindowPosition();
+    IMERegisterFor(this, {nKWIMEMsg::kCompositionChanged, nKWIMEMsg::kCompositionCaret, nKWIMEMsg::kCompositionPlace},
+                true);
+    return true;
+}
+
+bool cKWWinIMEComposition::Shutdown() {
+    if (!mInitialised)
+        return cKWWin::Shutdown();
+    mInitialised = false;
+    IMERegisterFor(this, {nKWIMEMsg::kCompositionChanged, nKWIMEMsg::kCompositionCaret, nKWIMEMsg::kCompositionPlace},
+                false);
+    if (mpFocusEdit != nullptr)
+        mpFocusEdit->Release();
+    mpFocusEdit = nullptr;
+    if (mpFocus != nullptr) {
+        nJNSysServ::tWinMgr manager;
+        if (manager && manager->IsWindowValid(mpFocus))
+            manager->KWSetFocus(mpFocus);
+        mpFocus->Release();
+    }
+    mpFocus = nullptr;
+    if (mpEdit != nullptr)
+        mpEdit->Release(); // the window's child list holds its own reference
+    mpEdit = nullptr;
+    return cKWWin::Shutdown();
+}
+
+bool cKWWinIMEComposition::DoMessage(cKWMessage& message) {
+    switch (message.type) {
+    case nKWWinMsg::kCharacter:
+        if (mpFocus != nullptr)
+            return mpFocus->DoMessage(message);
+        break;
+    case nKWIMEMsg::kCompositionChanged: {
+        const auto* record = reinterpret_cast<const cKWIMECompositionStringData*>(message.data1);
+        SetCompositionString(record);
+        if (record != nullptr && record->language != mLanguage)
+            mLanguage = record->language;
+        return true;
+    }
+    case nKWIMEMsg::kCompositionCaret:
+        SetCompositionCaretPosition(reinterpret_cast<const cKWIMECompositionStringData*>(message.data1));
+        return true;
+    case nKWIMEMsg::kCompositionPlace:
+        SetWindowPosition();
+        return true;
+    default:
+        break;
+    }
+    return cKWWin::DoMessage(message);
+}
+
+void cKWWinIMEComposition::Layout() {
+    const int32 h = LineHeight();
+    const int32 textWidth = mpFont != nullptr ? mpFont->GetStringWidth(mText.data(), uint32(mText.size())) : 0;
+    const int32 w = textWidth + 4;
+    if (mpEdit != nullptr)
+        mpEdit->AsIKWWin()->SetArea(0, 0, w, h);
+    SetSize(w, h + kUnderlineStrip);
+}
+
+void cKWWinIMEComposition::SetWindowPosition() {
+    int32 x = 2;
+    int32 y = 2;
+    if (mpFocus != nullptr) {
+        cJNRect area;
+        mpFocus->GetArea(area);
+        if (mpFocusEdit != nullptr) {
+            // Just below the focus edit's caret line, at its left edge.
+            uint32 line = 0;
+            uint32 column = 0;
+            mpFocusEdit->GetInsertionLineAndColumn(line, column);
+            x = 0;
+            y = std::min<int32>(int32(line + 1) * LineHeight(), area.bottom - area.top);
+        }
+        cIKWWin* parent = GetParentWin();
+        if (parent != nullptr)
+            mpFocus->WindowToWindowCoordinates(parent, x, y);
+    }
+    KWWinMoveTo(x, y);
+}
+
+bool cKWWinIMEComposition::SetCompositionString(const cKWIMECompositionStringData* record) {
+    if (record == nullptr)
+        return false;
+    if (record->text != nullptr && record->length != 0) {
+        mText = nKWIME::ToUTF8(record->text, record->length, &mOffsets);
+        if (mpEdit != nullptr)
+            mpEdit->SetText(mText.data(), uint32(mText.size()), false);
+    }
+    mAttributes.assign(record->length, 0);
+    if (record->attributes != nullptr) {
+        for (uint32 i = 0; i < record->length; ++i)
+            mAttributes[i] = record->attributes[i] < 4 ? record->attributes[i] : 0;
+    }
+    Layout();
+    SetCompositionCaretPosition(record);
+    InvalidateSelfAndParents();
+    return true;
+}
+
+bool cKWWinIMEComposition::SetCompositionCaretPosition(const cKWIMECompositionStringData* record) {
+    if (record == nullptr)
+        return false;
+    const uint32 caret = std::min<uint32>(record->caret, mOffsets.empty() ? 0 : uint32(mOffsets.size() - 1));
+    mCaretIndex = mOffsets.empty() ? 0 : mOffsets[caret];
+    if (mpEdit != nullptr)
+        mpEdit->SetInsertionIndex(mCaretIndex);
+    InvalidateSelf();
+    return true;
+}
+
+bool cKWWinIMEComposition::KWPaint() {
+    cIKWDrawContext* context = GetDrawContext();
+    if (context == nullptr)
+        return true;
+    const cJNRect& a = mAreaToDrawTo;
+    context->SetColor(0xff000000u | GetFillColorRGB());
+    context->Fill(a);
+    if (mpFont == nullptr)
+        return true;
+    // The caret: a line the height of the text just before the character it stands at.
+    const int32 caretX = a.left + 2 + mpFont->GetStringWidth(mText.data(), std::min<uint32>(mCaretIndex, uint32(mText.size()))) - 1;
+    context->SetColor(0xff000000u);
+    context->Line(caretX, a.top + 1, caretX, a.top + LineHeight() - 1);
+    if (mLanguage == kIMEKoreanLanguage)
+        return true;
+    // One underline a character whose attribute is not 0, in the strip below the text.
+    const int32 y = a.top + LineHeight() + 1;
+    for (uint32 i = 0; i < mAttributes.size() && i + 1 < mOffsets.size(); ++i) {
+        const uint8 attribute = mAttributes[i];
+        if (attribute == 0 || mOffsets[i + 1] == mOffsets[i])
+            continue;
+        const int32 x1 = a.left + 2 + mpFont->GetStringWidth(mText.data(), mOffsets[i]);
+        const int32 x2 = a.left + 2 + mpFont->GetStringWidth(mText.data(), mOffsets[i + 1]);
+        context->SetColor(0xff000000u | kUnderlineColors[attribute]);
+        context->Line(x1, y, x2, y);
+        if (attribute == 2)
+            context->Line(x1, y + 1, x2, y + 1);
+    }
+    return true;
+}
+
+// ---- Candidate window ----
+
+cKWWinIMECandidateList::cKWWinIMECandidateList() {
+    SetArea(10, 10, 100, 100);
+    SetID(kWindowID);
+}
+
+cKWWinIMECandidateList::~cKWWinIMECandidateList() {
+    Shutdown();
+    IMEHoldIn<cIKWFont>(mpFont, nullptr);
+}
+
+bool cKWWinIMECandidateList::QueryInterface(uint32 iid, void** out) {
+    if (iid == kIKWWinIMECandidateListIID) {
+        *out = static_cast<cIKWWinIMECandidateList*>(this);
+        AddRef();
+        return true;
+    }
+    return cKWWin::QueryInterface(iid, out);
+}
+
+bool cKWWinIMECandidateList::SetFont(cIKWFont* font) {
+    IMEHoldIn(mpFont, font);
+    if (mpGrid != nullptr)
+        mpGrid->SetDefaultFont(font);
+    return true;
+}
+
+bool cKWWinIMECandidateList::Init() {
+    if (mInitialised)
+        return true;
+    mpGrid = IMEMakeControl<cIKWWinGrid>(kKWWinGridCLSID, kIKWWinGridIID);
+    if (mpGrid == nullptr)
+        return false; // the grid's class is not in the system: nothing can be shown
+    if (mpFont == nullptr)
+        IMEHoldIn(mpFont, IMESystemFont());
+    mpFocus = IMEFocusWindow();
+    if (mpFocus != nullptr)
+        mpFocus->AddRef();
+    int32 x = 32;
+    int32 y = 32;
+    if (mpFocus != nullptr) {
+        cJNRect area;
+        mpFocus->GetArea(area);
+        x = 0;
+        y = area.bottom - area.top + 2;
+        if (GetParentWin() != nullptr)
+            mpFocus->WindowToWindowCoordinates(GetParentWin(), x, y);
+    }
+    KWWinMoveTo(x, y);
+    SetFillColorRGB(0x808080);
+    if (!cKWWin::Init()) {
+        mpGrid->Release();
+        mpGrid = nullptr;
+        return false;
+    }
+    mInitialised = true;
+    // A list box of two columns, one selection, no headings, no scroll bars, taking no input.
+    mpGrid->SetDefaultFont(mpFont);
+    mpGrid->SetGutters(0, 0, 0, 0);
+    mpGrid->ActLikeAListbox(2, 1, true);
+    mpGrid->EnableHeaders(false, false);
+    // No scroll bars (the window pages to the selection), no row lines, a column line and an outline.
+    mpGrid->ClearFlag(cIKWWinGrid::kFlagHScroll | cIKWWinGrid::kFlagVScroll | cIKWWinGrid::kFlagRowGrid |
+                      cIKWWinGrid::kFlagEdit);
+    mpGrid->SetFlag(cIKWWinGrid::kFlagOutline | cIKWWinGrid::kFlagColumnGrid | cIKWWinGrid::kFlagAllowNoSelection);
+    const uint32 colors[6] = {0x000000, 0xffffff, 0x000000, 0xffffff, 0xffffff, 0x000000};
+    for (int32 i = 0; i < 6; ++i)
+        mpGrid->SetDefaultFontColor(ConvertPackedRGBToNative(colors[i]), i);
+    cIKWWin* gridWin = mpGrid->AsIKWWin();
+    gridWin->SetFlag(kWinFlagEnabled, false);
+    gridWin->SetFillColorRGB(0xffffff);
+    gridWin->SetArea(6, 6, 6, 6);
+    ChildAdd(gridWin);
+    IMERegisterFor(this, {nKWIMEMsg::kCandidatesChanged, nKWIMEMsg::kCandidateSelection}, true);
+    return true;
+}
+
+bool cKWWinIMECandidateList::Shutdown() {
+    if (!mInitialised)
+        return cKWWin::Shutdown();
+    mInitialised = false;
+    IMERegisterFor(this, {nKWIMEMsg::kCandidatesChanged, nKWIMEMsg::kCandidateSelection}, false);
+    if (mpFocus != nullptr) {
+        nJNSysServ::tWinMgr manager;
+        if (manager && manager->IsWindowValid(mpFocus))
+            manager->KWSetFocus(mpFocus);
+        mpFocus->Release();
+    }
+    mpFocus = nullptr;
+    if (mpGrid != nullptr)
+        mpGrid->Release();
+    mpGrid = nullptr;
+    return cKWWin::Shutdown();
+}
+
+bool cKWWinIMECandidateList::DoMessage(cKWMessage& message) {
+    switch (message.type) {
+    case nKWWinMsg::kCharacter:
+        if (mpFocus != nullptr)
+            return mpFocus->DoMessage(message);
+        break;
+    case nKWIMEMsg::kCandidatesChanged:
+        return SetCandidateListData(reinterpret_cast<const cKWIMECandidateListData*>(message.data1));
+    case nKWIMEMsg::kCandidateSelection:
+        return SetCandidateListSelectionPosition(reinterpret_cast<const cKWIMECandidateListData*>(message.data1));
+    default:
+        break;
+    }
+    return cKWWin::DoMessage(message);
+}
+
+bool cKWWinIMECandidateList::SetCandidateListData(const cKWIMECandidateListData* record) {
+    if (record == nullptr)
+        return false;
+    SetupWindow(record);
+    return true;
+}
+
+bool cKWWinIMECandidateList::SetCandidateListSelectionPosition(const cKWIMECandidateListData* record) {
+    return SetCandidateListData(record);
+}
+
+void cKWWinIMECandidateList::SetupWindow(const cKWIMECandidateListData* record) {
+    if (mpGrid == nullptr)
+        return;
+    const int32 h = mpFont != nullptr ? std::max(mpFont->GetLineHeight(), 1) : 16;
+    const int32 g = h / 8;
+    const uint32 count = record->candidates != nullptr ? record->count : 0;
+    const int32 rows = int32(std::min(count, kMaxRows));
+    cJNRect used;
+    if (mpGrid->GetCellUsedRange(used) && used.bottom > 0)
+        mpGrid->DeleteRows(0, used.bottom, 0);
+    mpGrid->SetDefaultRowHeight(h);
+    int32 w0 = 12;
+    int32 w1 = 12;
+    for (uint32 i = 0; i < count; ++i) {
+        char number[16];
+        const int n = std::snprintf(number, sizeof number, "%u", i + 1);
+        const char16_t* candidate = record->candidates[i];
+        uint32 length = 0;
+        while (candidate != nullptr && candidate[length] != 0)
+            ++length;
+        const std::string text = nKWIME::ToUTF8(candidate, length);
+        mpGrid->SetCellTextValue(0, int32(i), number, uint32(n), 0, false);
+        mpGrid->SetCellTextValue(1, int32(i), text.data(), uint32(text.size()), 0, false);
+        if (mpFont != nullptr) {
+            w0 = std::max(w0, mpFont->GetStringWidth(number, uint32(n)) + 2);
+            w1 = std::max(w1, mpFont->GetStringWidth(text.data(), uint32(text.size())) + 2);
+        }
+    }
+    mpGrid->SetCellGutters(g, g, g, g);
+    mpGrid->SetColumnWidth(0, 1, 2 * g + w0 + 4);
+    mpGrid->SetColumnWidth(1, 1, 2 * g + w1 + 4);
+    const int32 gridW = 2 * g + w0 + w1 + 8 + 2 * g;
+    const int32 gridH = rows * (h + 2 * g);
+    mpGrid->AsIKWWin()->SetArea(6, 6, 6 + gridW, 6 + gridH);
+    if (count > 0 && record->selection < count) {
+        mpGrid->SetSelection(1, int32(record->selection));
+        mpGrid->MakeCellVisible(1, int32(record->selection));
+    } else {
+        mpGrid->ClearSelection();
+    }
+    // The window wraps the grid and stays inside its parent.
+    cJNRect area;
+    GetArea(area);
+    cJNRect wanted(area.left, area.top, area.left + gridW + 12, area.top + gridH + 12);
+    if (cIKWWin* parent = GetParentWin()) {
+        cJNRect p;
+        parent->GetArea(p);
+        const int32 pw = p.right - p.left;
+        const int32 ph = p.bottom - p.top;
+        const int32 w = wanted.right - wanted.left;
+        const int32 hh = wanted.bottom - wanted.top;
+        int32 left = std::max(wanted.left, 1);
+        int32 top = std::max(wanted.top, 1);
+        if (left + w >= pw)
+            left = std::max(1, pw - w - 1);
+        if (top + hh >= ph)
+            top = std::max(1, ph - hh - 1);
+        wanted = cJNRect(left, top, left + w, top + hh);
+    }
+    if (!(wanted == area))
+        SetArea(wanted);
+    InvalidateSelfAndParents();
+}
+
+bool cKWWinIMECandidateList::KWPaint() {
+    cIKWDrawContext* context = GetDrawContext();
+    if (context == nullptr)
+        return true;
+    const cJNRect& a = mAreaToDrawTo;
+    context->SetColor(0xff000000u | GetFillColorRGB());
+    context->Fill(a);
+    // A one-pixel dark frame.
+    context->SetColor(0xff202020u);
+    context->Line(a.left, a.top, a.right - 1, a.top);
+    context->Line(a.left, a.bottom - 1, a.right - 1, a.bottom - 1);
+    context->Line(a.left, a.top, a.left, a.bottom - 1);
+    context->Line(a.right - 1, a.top, a.right - 1, a.bottom - 1);
+    return true;
+}
