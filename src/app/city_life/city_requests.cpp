@@ -92,7 +92,7 @@ bool cVX9App::NewCity() {
     if (cIVX9RegionSeam* region = VX9GetRegionSeam();
         region != nullptr && mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)
         placed = region->SetupCity(*mpRegionalCitySlot, mpCity);
-    // A city founded outside a region takes the size the specification asks for.
+    // A city founded outside a region takes the size the new-city settings ask for.
     if (!placed && mpNewCitySpecification->citySize > 0.0f)
         mpCity->SetSize(mpNewCitySpecification->citySize, mpNewCitySpecification->citySize);
 

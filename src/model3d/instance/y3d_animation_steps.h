@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model3d/instance/y3d_model_instance_interface.h"
+#include "model3d/math/y3d_transform.h"
 
 namespace nY3D {
 
@@ -43,6 +44,37 @@ int32 AdvanceFrames(float& accumulator, float elapsed, float rate, bool catchUp,
         accumulator = direction() != 0 ? 1.0f : 0.0f;
     }
     return 2;
+}
+
+// Turns the transform by angles about X, Y and Z (radians); an axis given as `notGiven` is left out.
+// All three given: the rotation is made from them at once. Otherwise the rotation starts again from
+// none and each given axis turns it in order. True when anything was given.
+inline bool OrientByAngles(cY3DTransform& t, const cY3DVector3& angles, float notGiven) {
+    const bool given[3] = {angles.x != notGiven, angles.y != notGiven, angles.z != notGiven};
+    const int count = given[0] + given[1] + given[2];
+    if (count == 0)
+        return false;
+    if (count == 3) {
+        cY3DMatrix3 m;
+        m.From(angles.x, angles.y, angles.z);
+        t.SetOrientation(m);
+        return true;
+    }
+    if (t.GetFlags() & cY3DTransform::kRotation)
+        t.ClearRotation();
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!given[axis])
+            continue;
+        cY3DMatrix3& m = t.EditRotation();
+        if (axis == 0)
+            m.RotateX(angles.x);
+        else if (axis == 1)
+            m.RotateY(angles.y);
+        else
+            m.RotateZ(angles.z);
+        t.MarkRotationChanged();
+    }
+    return true;
 }
 
 // Highlight on (any non-zero form) or off; 0 when nothing changed, else 2.

@@ -33,30 +33,7 @@ int32 cY3DModelInstanceAnimated::SetPosition(const cY3DVector3& position) {
 }
 
 int32 cY3DModelInstanceAnimated::SetOrientation(const cY3DVector3& angles) {
-    const bool given[3] = {angles.x != kAngleNotGiven, angles.y != kAngleNotGiven, angles.z != kAngleNotGiven};
-    const int count = given[0] + given[1] + given[2];
-    if (count == 0)
-        return 0;
-    if (count == 3) {
-        cY3DMatrix3 m;
-        m.From(angles.x, angles.y, angles.z);
-        mTransform.SetOrientation(m);
-        return 0;
-    }
-    if (mTransform.GetFlags() & cY3DTransform::kRotation)
-        mTransform.ClearRotation();
-    for (int axis = 0; axis < 3; ++axis) {
-        if (!given[axis])
-            continue;
-        cY3DMatrix3& m = mTransform.EditRotation();
-        if (axis == 0)
-            m.RotateX(angles.x);
-        else if (axis == 1)
-            m.RotateY(angles.y);
-        else
-            m.RotateZ(angles.z);
-        mTransform.MarkRotationChanged();
-    }
+    nY3D::OrientByAngles(mTransform, angles, kAngleNotGiven);
     return 0;
 }
 
