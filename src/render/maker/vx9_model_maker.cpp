@@ -185,6 +185,15 @@ bool cVX9ModelMaker::Init() {
                     mView->GetZoomAndRotation(zoom, rotation);
                 return zoom;
             });
+        // Shadows are placed as the maker places the models, and sized on the maker's view.
+        cVX9OccupantShadows::tSources shadows;
+        shadows.transform = [this](cIVXPropertyHolder* properties, bool ignoreView, int32 orientation,
+                                   const float* position, cY3DTransform& out) {
+            FindModelTransform(properties, ignoreView, orientation, position, nullptr, out);
+        };
+        shadows.worldToScreenScale = [this] { return mView ? mView->GetWorldToScreenScale() : 0.0f; };
+        shadows.resources = [this] { return mResourceManager; };
+        mServices->GetOccupantShadows().SetSources(std::move(shadows));
         VX9SetModelMakerServices(mServices.get());
     }
     mInitialized = true;

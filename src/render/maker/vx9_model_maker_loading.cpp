@@ -431,6 +431,10 @@ void cVX9ModelMaker::LoadOccupantModelsForZoomAndRotation(cIVX9Occupant* occupan
             if (IsInRenderer(model))
                 QP::spRenderer->MoveModel(model);
         }
+        // A shadow falls along the view's light, which turned with the view: it is made anew.
+        if (placeable->RemoveOverlays())
+            if (cIVX9ModelMakerServices* services = VX9ModelMakerServices())
+                services->CreateOccupantShadow(occupant, zoom, rotation);
         placeable->SetZoomLevelsCreatedFor(1u << zoom);
         placeable->SetRotationsCreatedFor(1u << rotation);
     }
@@ -443,8 +447,12 @@ void cVX9ModelMaker::DoBuildingCompletionChanged(cIVX9Occupant* occupant) {
     const float c = building->GetCompletionPercent();
     float position[3];
     occupant->GetPosition(position);
+    cIVX93DPlaceableObject* placeable = occupant->GetPlaceableObject();
+    // The shadow shows once the building stands.
+    if (placeable != nullptr)
+        placeable->SetOverlaysVisible(c >= 1.0f);
     std::vector<cIY3DModelInstance*> models;
-    GetModelInstances(occupant->GetPlaceableObject(), models);
+    GetModelInstances(placeable, models);
     for (cIY3DModelInstance* model : models) {
         cY3DBoundingBox box;
         model->GetWorldBounds(box);

@@ -1,5 +1,5 @@
-// The model maker's services over terrain hiding, the condition textures and the animation
-// coordinator.
+// The model maker's services over occupant shadows, terrain hiding, the condition textures and the
+// animation coordinator.
 #include "render/maker/vx9_model_maker_render_services.h"
 
 #include <utility>
@@ -30,8 +30,8 @@ void cVX9ModelMakerRenderServices::StopAnimation() {
     mCoordinator = nullptr;
 }
 
-bool cVX9ModelMakerRenderServices::CreateOccupantShadow(cIVX9Occupant*, int32, int32) {
-    return false;
+bool cVX9ModelMakerRenderServices::CreateOccupantShadow(cIVX9Occupant* occupant, int32 zoom, int32 rotation) {
+    return mShadows.CreateOccupantShadow(occupant, zoom, rotation);
 }
 
 bool cVX9ModelMakerRenderServices::DoTerrainHidingForOccupantCells(cIVX9Occupant* occupant, uint32 type,
