@@ -633,6 +633,11 @@ void cVX9ModelMaker::DoOccupantMoved(cIVX9Occupant* occupant, bool visible, uint
         if (IsInRenderer(model))
             QP::spRenderer->MoveModel(model);
     }
+    // A shadow lies where the occupant stood: it is laid again where it stands now.
+    if (cIVX93DPlaceableObject* placeable = occupant->GetPlaceableObject();
+        placeable && placeable->RemoveOverlays())
+        if (cIVX9ModelMakerServices* services = VX9ModelMakerServices())
+            services->CreateOccupantShadow(occupant, mLastChange[2], mLastChange[3]);
 }
 
 void cVX9ModelMaker::DoOccupantHilighted(cIVX9Occupant* occupant, int32 oldHighlight, int32 newHighlight) {

@@ -1,9 +1,9 @@
 // Occupant shadows as the model maker makes them: which occupants cast one, the shadow model (read a
 // quarter turn on, from the zoom outwards), its placement under the models' own (rotation, slope,
 // position), and its life with the models: removed with them, when they are unloaded, and made anew
-// after a rotation or zoom; hidden while a building is under construction. The game's own
-// occupants, placeable objects and starter models are used; the terrain's overlay manager is a
-// stand-in that keeps what it is given.
+// after a rotation or zoom or when a plant moves; hidden while a building is under construction. The game's
+// own occupants, placeable objects and starter models are used; the terrain's overlay manager is a stand-in
+// that keeps what it is given.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -489,6 +489,25 @@ TEST_F(OccupantShadows, TheShadowGoesWithTheModelsAndIsMadeAnewAfterARotationOrZ
     EXPECT_TRUE(OverlaysOf(same).empty());
     EXPECT_TRUE(OverlaysOf(levels).empty());
     EXPECT_TRUE(ground.overlays.shadows.empty());
+}
+
+TEST_F(OccupantShadows, AMovedPlantTakesItsShadowAlong) {
+    StartMaker();
+    cVX9FloraOccupant* tree = Flora(240, 240, 0);
+    AddWords(*tree, kVX9ModelKeySingle, {kVX9ModelResourceType, kStarterGroup, kTree});
+    Place(tree);
+    ASSERT_EQ(OverlaysOf(tree).size(), 1u);
+    const uint32 before = OverlaysOf(tree)[0];
+    const float to[3] = {250, 3, 260};
+    tree->SetPosition(to);
+    maker->DoOccupantMoved(tree, true, tree->GetType());
+    EXPECT_EQ(ground.overlays.shadows.count(before), 0u);
+    const ShadowOverlays::Shadow* shadow = OnlyShadowOf(tree);
+    ASSERT_NE(shadow, nullptr);
+    const cY3DVector3 at = shadow->transform.GetTranslation();
+    EXPECT_FLOAT_EQ(at.x, 250.0f);
+    EXPECT_FLOAT_EQ(at.y, 3.0f);
+    EXPECT_FLOAT_EQ(at.z, 260.0f);
 }
 
 TEST_F(OccupantShadows, AShadowShowsOnlyOnceTheBuildingStandsAndWithItsModels) {
