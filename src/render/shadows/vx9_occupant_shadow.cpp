@@ -29,30 +29,30 @@
 namespace {
 
 // The render properties' defaults, for a game without them.
-constexpr int32 kDefaultShadowQuality = 2;
-constexpr float kDefaultShadowModelThreshold = 12.0f;
+constexpr int32 kOccupantShadowDefaultQuality = 2;
+constexpr float kOccupantShadowDefaultThreshold = 12.0f;
 // Props cast shadows from this quality on; shadow models of several meshes are used from the next.
-constexpr int32 kPropShadowQuality = 3;
-constexpr int32 kMultiMeshShadowQuality = 4;
+constexpr int32 kOccupantShadowPropQuality = 3;
+constexpr int32 kOccupantShadowMultiMeshQuality = 4;
 // From this quality the shadow's box is the shadow model's own, placed; below it the occupant's.
-constexpr int32 kPlacedBoxShadowQuality = 5;
+constexpr int32 kOccupantShadowPlacedBoxQuality = 5;
 
-int32 ShadowQuality() {
+int32 CurrentShadowQuality() {
     return QP::spRenderProperties ? QP::spRenderProperties->IntValue(kRPShadowQuality)
-                                  : kDefaultShadowQuality;
+                                  : kOccupantShadowDefaultQuality;
 }
 
-float ShadowModelThreshold() {
+float CurrentShadowModelThreshold() {
     return QP::spRenderProperties ? QP::spRenderProperties->FloatValue(kRPShadowModelThreshold)
-                                  : kDefaultShadowModelThreshold;
+                                  : kOccupantShadowDefaultThreshold;
 }
 
-bool BoolProperty(cIVXPropertyHolder* holder, uint32 id) {
+bool ShadowBoolProperty(cIVXPropertyHolder* holder, uint32 id) {
     bool value = false;
     return cVXPropertyHelp::GetPropertyValue(holder, id, value) && value;
 }
 
-template <class Face> bool QueryFace(cIVX9Occupant* occupant, uint32 iid, cJNAutoRefCount<Face>& face) {
+template <class Face> bool ShadowQueryFace(cIVX9Occupant* occupant, uint32 iid, cJNAutoRefCount<Face>& face) {
     return occupant->QueryInterface(iid, face.AsPPVoidParam()) && face;
 }
 
@@ -61,23 +61,24 @@ template <class Face> bool QueryFace(cIVX9Occupant* occupant, uint32 iid, cJNAut
 bool cVX9OccupantShadows::CastsShadow(cIVX9Occupant* occupant, int32& orientation) {
     orientation = 0;
     cIVXPropertyHolder* properties = occupant != nullptr ? occupant->AsPropertyHolder() : nullptr;
-    if (properties == nullptr || BoolProperty(properties, kVX9PropertyNoShadow))
+    if (properties == nullptr || ShadowBoolProperty(properties, kVX9PropertyNoShadow))
         return false;
     if (cJNAutoRefCount<cIVX9BuildingOccupant> building;
-        QueryFace(occupant, kIVX9BuildingOccupantIID, building)) {
-        if (BoolProperty(properties, kVX9PropertyBuildingNoShadow))
+        ShadowQueryFace(occupant, kIVX9BuildingOccupantIID, building)) {
+        if (ShadowBoolProperty(properties, kVX9PropertyBuildingNoShadow))
             return false;
         orientation = building->GetOrientation();
         return true;
     }
-    if (cJNAutoRefCount<cIVX9PropOccupant> prop; QueryFace(occupant, kIVX9PropOccupantIID, prop)) {
-        if (ShadowQuality() < kPropShadowQuality || !BoolProperty(properties, kVX9PropertyPropCastsShadow))
+    if (cJNAutoRefCount<cIVX9PropOccupant> prop; ShadowQueryFace(occupant, kIVX9PropOccupantIID, prop)) {
+        if (CurrentShadowQuality() < kOccupantShadowPropQuality ||
+            !ShadowBoolProperty(properties, kVX9PropertyPropCastsShadow))
             return false;
         orientation = prop->GetOrientation();
         return true;
     }
-    if (cJNAutoRefCount<cIVX9FloraOccupant> flora; QueryFace(occupant, kIVX9FloraOccupantIID, flora)) {
-        orientation = static_cast<int32>(flora->GetOrientation() & 3);
+    if (cJNAutoRefCount<cIVX9FloraOccupant> flora; ShadowQueryFace(occupant, kIVX9FloraOccupantIID, flora)) {
+        orientation = static_cast<int32>(flora->GetOrientation());
         return true;
     }
     return occupant->GetType() == kVX9OccupantTypePowerPole;
@@ -100,7 +101,7 @@ bool cVX9OccupantShadows::CreateOccupantShadow(cIVX9Occupant* occupant, int32 zo
         return false;
 
     // The shadow model: the nearest level from the zoom outwards whose model is there and usable.
-    const int32 quality = ShadowQuality();
+    const int32 quality = CurrentShadowQuality();
     const bool ignore = cVX9ModelMakerUtility::HasProperty(occupant, kVX9PropertyIgnoreOrientation);
     const int32 shadowRotation = (std::clamp<int32>(rotation, 0, 3) + 1) % 4;
     cJNAutoRefCount<cIY3DResModel> model;
@@ -120,7 +121,7 @@ bool cVX9OccupantShadows::CreateOccupantShadow(cIVX9Occupant* occupant, int32 zo
         if (!candidate->GetMeshAndMaterial(0, candidateMeshes.AsPPTypeParam()) || !candidateMeshes)
             continue;
         const uint32 count = candidateMeshes->MeshCount();
-        if (count == 0 || (quality < kMultiMeshShadowQuality && count > 1))
+        if (count == 0 || (quality < kOccupantShadowMultiMeshQuality && count > 1))
             continue;
         model = candidate;
         meshes = candidateMeshes;
@@ -130,7 +131,7 @@ bool cVX9OccupantShadows::CreateOccupantShadow(cIVX9Occupant* occupant, int32 zo
     cY3DBoundingBox bounds;
     model->GetModelBounds(bounds);
     const float scale = mSources.worldToScreenScale ? mSources.worldToScreenScale() : 0.0f;
-    if (bounds.IsEmpty() || (bounds.max.y - bounds.min.y) * scale < ShadowModelThreshold())
+    if (bounds.IsEmpty() || (bounds.max.y - bounds.min.y) * scale < CurrentShadowModelThreshold())
         return false;
 
     // Placed as the models are, turned a quarter more to match the shadow rotation.
@@ -143,7 +144,7 @@ bool cVX9OccupantShadows::CreateOccupantShadow(cIVX9Occupant* occupant, int32 zo
     placement.SetOrientation(turned);
 
     cY3DBoundingBox box;
-    if (quality >= kPlacedBoxShadowQuality) {
+    if (quality >= kOccupantShadowPlacedBoxQuality) {
         box = bounds;
         nY3D::TransformBoundingBox(placement, box);
     } else {
