@@ -15,6 +15,7 @@
 #include "model3d/instance/y3d_model_instance_interface.h"
 #include "model3d/math/y3d_transform.h"
 #include "model3d/mesh/y3d_mesh_and_material.h"
+#include "model3d/resources/model_fixtures.h"
 #include "occupants/buildings/vx9_building_occupant.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/flora/vx9_flora_occupant.h"
@@ -367,6 +368,42 @@ TEST_F(OccupantShadows, TheShadowModelIsReadAQuarterTurnOnAndFromTheZoomOutwards
     EXPECT_GT(bare->GetPlaceableObject()->GetModelCount(), 0u);
     EXPECT_TRUE(OverlaysOf(bare).empty());
     EXPECT_FALSE(maker->GetRenderServices()->CreateOccupantShadow(bare, 2, 0));
+}
+
+TEST_F(OccupantShadows, ShadowModelsOfSeveralMeshesCastFromQualityFourAndOnlyTheirTexturedMeshes) {
+    // A model of two upright unit quads: the first textured, the second drawn without a texture
+    // (which lays no shadow).
+    cY3DModelRecordWriter w = model3dtest::QuadWriter();
+    cY3DResMaterial plain = model3dtest::TexturedMaterial();
+    plain.stageCount = 0;
+    plain.renderFlags = 0x0A;
+    w.AddMaterial(plain);
+    w.AddMesh("plain", {{0, 0, 0, 1}});
+    cJNAutoRefCount<cY3DResModel> model = model3dtest::ReadModel(w.Bytes(), kStarterGroup, 0x2001);
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(
+        rm->RegisterResource(cKWPersistResourceKey(kVX9ModelResourceType, kStarterGroup, 0x2001), *model));
+    // The quads are 1 high: 4 pixels, which these thresholds let through.
+    properties->SetFloatValue(kRPRenderModelThreshold, 3.0f);
+    properties->SetFloatValue(kRPShadowModelThreshold, 3.0f);
+    StartMaker();
+    const struct {
+        int32 quality;
+        size_t shadows;
+    } cases[] = {{3, 0}, {4, 1}, {5, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "quality " << c.quality);
+        properties->SetIntValue(kRPShadowQuality, c.quality);
+        cVX9BuildingOccupant* b = Building(240, 0, 240);
+        AddWords(*b, kVX9ModelKeySingle, {kVX9ModelResourceType, kStarterGroup, 0x2001});
+        Place(b);
+        ASSERT_EQ(b->GetPlaceableObject()->GetModelCount(), 1u);
+        ASSERT_EQ(OverlaysOf(b).size(), c.shadows);
+        if (c.shadows)
+            EXPECT_EQ(OnlyShadowOf(b)->points.size(), 4u);
+        maker->DoOccupantDestroyed(b, true, b->GetType());
+    }
+    rm->UnregisterResource(cKWPersistResourceKey(kVX9ModelResourceType, kStarterGroup, 0x2001));
 }
 
 TEST_F(OccupantShadows, TheShadowIsPlacedUnderTheModelsTurnedAQuarterMore) {
