@@ -1,10 +1,10 @@
 // The model services the model maker installs while it runs, over the renderer's own parts: terrain
-// hiding under the occupants it shows and hides, the tinted condition textures (dropped on a zoom
-// change) and the animation coordinator, which the maker starts once the city is set up and which
-// decides which of the shown occupants animate.
+// hiding under the occupants it shows and hides, the lot condition and night-light textures (the
+// tinted ones dropped on a zoom change), procedural foundations, and the animation coordinator, which
+// the maker starts once the city is set up and which decides which of the shown occupants animate.
 //
-// Occupant shadows, procedural foundations and lot condition effects have no maker here yet: they
-// answer no shadow, no foundation and no effect, and the occupant's own models are made regardless.
+// Occupant shadows have no maker here yet: they answer no shadow, and the occupant's own models are
+// made regardless.
 //
 // Main thread only.
 #pragma once

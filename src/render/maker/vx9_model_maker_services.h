@@ -42,7 +42,8 @@ public:
     // Recomputes the terrain's hide bits under the occupant's cells (shown or not), or a rectangle.
     virtual bool DoTerrainHidingForOccupantCells(cIVX9Occupant* occupant, uint32 type, bool shown) = 0;
     virtual bool DoTerrainHidingForCells(const VX9Rect<int32>& cells, bool force) = 0;
-    // The condition or night-light texture of the occupant's models for a lot condition.
+    // The condition or night-light texture of the occupant's models for a lot condition; true when
+    // the models' textures changed (the maker then files them anew with the renderer).
     virtual bool ApplyLotStateEffect(cIVX9Occupant* occupant, uint32 type, uint32 condition) = 0;
     // Drops the tinted condition textures (a zoom change makes them anew on demand).
     virtual void DropDynamicTextures() = 0;
