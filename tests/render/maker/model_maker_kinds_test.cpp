@@ -32,6 +32,7 @@
 #include "render/maker/vx9_model_maker.h"
 #include "render/maker/vx9_model_maker_render_services.h"
 #include "render/shadows/vx9_second_pass_textures.h"
+#include "render/renderer/render_world.h"
 #include "render/views/view_world.h"
 #include "traffic/vx9_traffic_network_map_interface.h"
 
@@ -545,6 +546,39 @@ TEST_F(MakerKinds, ARetainingWallGetsAModelForEachWalledEdgeForEveryView) {
     KindOccupant* impostor = Kind(kTypeWall);
     EXPECT_FALSE(maker->AddModels(impostor, 3, 1, kTypeWall, true));
     EXPECT_EQ(impostor->GetPlaceableObject()->GetModelCount(), 0u);
+}
+
+TEST_F(MakerKinds, ShownPiecesWallsAndFoundationsHaveTheirModelsInTheRenderer) {
+    rendertest::RenderWorld world;
+    terrain.Fill(90.0f);
+    KindOccupant* piece = Kind(kTypeNetwork);
+    auto* wall = Keep(new cVX9LotRetainingWallOccupant);
+    auto* foundation = Keep(new cVX9FoundationOccupant);
+    ASSERT_TRUE(wall->Init());
+    ASSERT_TRUE(foundation->Init());
+    const float position[3] = {48, 100, 48}, wallSize[3] = {32, 32, 10}, foundationSize[3] = {32, 4, 32};
+    wall->SetPosition(position);
+    wall->SetSize(wallSize);
+    wall->SetEdgeFlags(0xF);
+    foundation->SetPosition(position);
+    foundation->SetSize(foundationSize);
+    cVXPropertyHelp::SetPropertyValue(foundation, kVX9PropertyFoundationWallTextures, std::vector<uint32>{1});
+    const std::pair<cIVX9Occupant*, uint32> shown[] = {{piece, kTypeNetwork}, {wall, kTypeWall},
+                                                       {foundation, kTypeFoundation}};
+    for (const auto& [o, type] : shown) {
+        ASSERT_TRUE(maker->AddModels(o, 2, 0, type, true)) << std::hex << type;
+        auto models = Models(o);
+        EXPECT_EQ(models.size(), type == kTypeWall ? 4u : 1u) << std::hex << type;
+        for (auto& m : models)
+            EXPECT_TRUE(world.renderer->IsModelInserted(static_cast<cIKWUnknown*>(m.get()))) << std::hex << type;
+    }
+    // Removing them takes them out again.
+    for (const auto& [o, type] : shown) {
+        auto models = Models(o);
+        maker->RemoveModels(o, type);
+        for (auto& m : models)
+            EXPECT_FALSE(world.renderer->IsModelInserted(static_cast<cIKWUnknown*>(m.get()))) << std::hex << type;
+    }
 }
 
 // ---- Foundations ----
