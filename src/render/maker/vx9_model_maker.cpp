@@ -21,6 +21,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "develop/vx9_lot_manager_interface.h"
 #include "render/renderer/vx9_3d_render.h"
+#include "render/vx9_lighting_manager_interface.h"
 #include "render/view/vx9_view_utilities.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/animation/vx9_animatable_occupant_filter.h"
@@ -44,7 +45,7 @@ constexpr uint32 kMakerMessages[] = {
     kVX9MsgOccupantHighlighted, kVX9MsgBuildingCompletionChanged, kVX9MsgDeferOccupantOperations,
     kVX9MsgApplicationTimer, kVX9MsgZoomRotationChanged, kVX9MsgZoomRotationSettled, kVX9MsgViewChangeKind0,
     kVX9MsgViewScrolled, kVX9MsgSuspendModelLoading, kVX9MsgResumeModelLoading, 0xE9C86DDB, 0xC9F775BB,
-    kVX9MsgViewFilterChanged, kVX9MsgLotConditionChanged, kVX9MsgBuildingLitChanged,
+    kVX9MsgViewFilterChanged, kVX9MsgLotConditionChanged, kVX9MsgBuildingLitChanged, kVX9MsgLightingChanged,
 };
 constexpr uint32 kMakerInitMessages[] = {kVX9MsgCityPostInit, kVX9MsgCitySaveBegins, kVX9MsgCitySaveEnds};
 
@@ -370,6 +371,10 @@ bool cVX9ModelMaker::DoMessage(cIKWMessage2* message) {
                 DoOccupantLitChanged(lit.get());
         break;
     }
+    case kVX9MsgLightingChanged:
+        if (cIVX9ModelMakerServices* services = VX9ModelMakerServices())
+            services->DoLightingChanged();
+        break;
     case kVX9MsgDeferOccupantOperations:
         EnableDeferredOccupantOperations(m->GetData1() != 0);
         break;

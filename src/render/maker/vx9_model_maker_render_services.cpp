@@ -54,6 +54,10 @@ void cVX9ModelMakerRenderServices::DropDynamicTextures() {
     mConditionTextures.SetZoom(mZoom ? mZoom() : mConditionTextures.GetZoom());
 }
 
+bool cVX9ModelMakerRenderServices::DoLightingChanged() {
+    return mConditionTextures.DoLightingChanged();
+}
+
 bool cVX9ModelMakerRenderServices::LoadFoundationModel(cIVX9Occupant* occupant) {
     return VX9LoadProceduralFoundation(occupant);
 }

@@ -41,6 +41,7 @@ public:
     bool DoTerrainHidingForCells(const VX9Rect<int32>& cells, bool force) override;
     bool ApplyLotStateEffect(cIVX9Occupant* occupant, uint32 type, uint32 condition) override;
     void DropDynamicTextures() override;
+    bool DoLightingChanged() override;
     bool LoadFoundationModel(cIVX9Occupant* occupant) override;
     void SetOccupantAnimation(cIVX9Occupant* occupant, bool on) override;
 

@@ -47,6 +47,9 @@ public:
     virtual bool ApplyLotStateEffect(cIVX9Occupant* occupant, uint32 type, uint32 condition) = 0;
     // Drops the tinted condition textures (a zoom change makes them anew on demand).
     virtual void DropDynamicTextures() = 0;
+    // The global light changed: the tinted condition textures are tinted anew where it moved enough.
+    // True when they were; services without tinted textures have nothing to do.
+    virtual bool DoLightingChanged() { return false; }
     // A procedural foundation model for the occupant, added to its placeable object.
     virtual bool LoadFoundationModel(cIVX9Occupant* occupant) = 0;
     // Starts or stops the occupant's animations with its visibility.

@@ -28,6 +28,7 @@
 #include "props/vx_property_help.h"
 #include "render/foundations/vx9_foundation_model.h"
 #include "render/foundations/vx9_procedural_foundation.h"
+#include "render/lighting/vx9_lighting_manager.h"
 #include "render/maker/vx9_lot_state_effect.h"
 #include "render/maker/vx9_model_maker.h"
 #include "render/maker/vx9_model_maker_render_services.h"
@@ -104,7 +105,7 @@ public:
         *out = new Binding(0);
         return true;
     }
-    void SetBindingImageData(cY3DTextureBinding*, const cY3DTextureBufferInfo*) override {}
+    void SetBindingImageData(cY3DTextureBinding*, const cY3DTextureBufferInfo*) override { ++updated; }
     bool GetBindingInfo(const cY3DTextureBinding* b, cY3DTextureBindingInfo* out) const override {
         out->instance = static_cast<const Binding*>(b)->instance;
         return true;
@@ -113,6 +114,7 @@ public:
     uint32 GetResGroup() const override { return 0x1ABE787D; }
     Binding* Share(uint32 instance) { return shared[instance] = new Binding(instance); }
     std::map<uint32, Binding*> shared;
+    int updated = 0;
 };
 
 // A 4 x 4 texture of one level that every condition texture is made from.
@@ -818,6 +820,25 @@ TEST_F(MakerKinds, LitBuildingsPiecesAndLotPropsShowTheirNightLights) {
     cVXPropertyHelp::SetPropertyValue(loneProp, 0x4A9F188B, true);
     EXPECT_FALSE(VX9IsOccupantLitForLotState(loneProp, kVX9OccupantTypeProp)) << "no lot there";
     EXPECT_FALSE(VX9IsOccupantLitForLotState(piece, kTypePole)) << "poles have no lights";
+}
+
+TEST_F(MakerKinds, ALightChangeTintsTheConditionTexturesAnewInTheirBindings) {
+    cJNAutoRefCount<cVX9LightingManager> lighting(new cVX9LightingManager);
+    QP::spLightingManager = lighting.get();
+    cY3DTextureBinding* made = ConditionTexture(4);
+    ASSERT_NE(made, nullptr);
+    lighting->SetLightingTint(cY3DVector3(0.25f, 0.5f, 0.75f), 1.0f);
+    cY3DVector3 light;
+    lighting->GetGlobalLight(&light);
+    ASSERT_NEAR(light.y, 0.5f, 1e-6f);
+    Send(kVX9MsgLightingChanged, nullptr, 0, 0);
+    const cY3DVector3& tint = services->GetConditionTextures().GetLight();
+    EXPECT_EQ(std::vector<float>({tint.x, tint.y, tint.z}), std::vector<float>({light.x, light.y, light.z}));
+    EXPECT_EQ(factory.updated, 1) << "the one texture made so far, uploaded into its own binding";
+    EXPECT_EQ(ConditionTexture(4), made);
+    Send(kVX9MsgLightingChanged, nullptr, 0, 0);
+    EXPECT_EQ(factory.updated, 1) << "the light did not move";
+    QP::spLightingManager = nullptr;
 }
 
 TEST(LotStateEffect, ConditionsMapToTheirTextures) {
