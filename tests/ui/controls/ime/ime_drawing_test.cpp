@@ -1,6 +1,6 @@
 // A picture of the input-method windows over a field, drawn through the toolkit's painting into the
 // memory screen with DejaVu Sans and compared pixel for pixel with a picture reviewed once by eye:
-// the composition with its caret and underlines (single under converted characters, double under
+// the composition with its red caret and underlines (single under converted characters, double under
 // the target clause), and the candidate window turned to its second page with the selection shown.
 #include <gtest/gtest.h>
 
