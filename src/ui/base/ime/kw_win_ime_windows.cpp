@@ -161,7 +161,8 @@ bool cKWWinIMEComposition::Init() {
     // A read-only single line drawn over this window's fill, which carries the caret and the
     // underlines. The edit stays enabled, so it shows its text colours, but the mouse passes
     // through it to this window and it never takes the focus.
-    mpEdit->SetFlags(cKWWinTextEdit::kSingleLine | ((mFlags & kFlagOutline) != 0 ? cKWWinTextEdit::kOutline : 0));
+    mpEdit->SetFlags(cKWWinTextEdit::kSingleLine |
+                     ((mFlags & kFlagOutline) != 0 ? cKWWinTextEdit::kOutline : 0));
     mpEdit->SetTextGutterX(0);
     mpEdit->SetTextGutterY(0);
     if (mpFont != nullptr)

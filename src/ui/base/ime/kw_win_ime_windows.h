@@ -124,7 +124,7 @@ public:
     // The look without a field to copy it from (packed RGB): black on white, a red caret, a grey
     // highlight; underlines by attribute (0 and values of 4 or more draw none).
     static constexpr uint32 kDefaultColors[kColorCount] = {0x000000, 0xffffff, 0x000000, 0xffffff,
-                                                          0x000000, 0xffffff, 0xff0000, 0x808080};
+                                                           0x000000, 0xffffff, 0xff0000, 0x808080};
     static constexpr uint32 kUnderlineColors[4] = {0xffffff, 0x000000, 0x000000, 0xc00000};
     // Pixels below the line of text where the underlines are drawn (none for Korean, which has no
     // underlines).

@@ -100,7 +100,8 @@ TEST_F(IMEDrawing, TheCompositionLooksLikeItsFieldAndShowsKoreanHighlighted) {
     ASSERT_NE(composition, nullptr);
     const char16_t text[] = u"kanji henkan";
     const uint8 attributes[] = {2, 2, 2, 2, 2, 0, 1, 1, 1, 1, 1, 1};
-    for (const auto& [language, name] : {std::pair<uint32, const char*>{0, "ime_field_look"}, {20, "ime_korean"}}) {
+    for (const auto& [language, name] :
+         {std::pair<uint32, const char*>{0, "ime_field_look"}, {20, "ime_korean"}}) {
         cKWIMECompositionStringData record{text, attributes, 12, 5, language};
         cKWMessage changed{nKWIMEMsg::kCompositionChanged, reinterpret_cast<uintptr_t>(&record), 0, 0};
         composition->DoMessage(changed);

@@ -12,8 +12,6 @@
 #include "util/text/jn_string.h"
 #include "../controls_world.h"
 
-#include <tuple>
-
 namespace {
 
 using namespace ctltest;
