@@ -213,15 +213,17 @@ constexpr tWholeBlocks WholeBlockDecoder() {
         return nullptr;
 }
 
+// One block into 16 native words; DXT1 and DXT5 through the decoder's fast road, which gives the
+// same pixels as its plain one.
 template <uint32 S>
 void DecodeBlock(const uint8* block, uint32 pixels[16]) {
     uint8* out = reinterpret_cast<uint8*>(pixels);
     if constexpr (S == kSourceDXT1)
-        DxtDecodeDxt1Block(block, kDxtThreeColourMode, out, 16);
+        DxtDecodeDxt1BlockToWords(block, out, 16);
     else if constexpr (S == kSourceDXT3)
         DxtDecodeDxt3Block(block, 0, out, 16);
     else
-        DxtDecodeDxt5Block(block, 0, out, 16);
+        DxtDecodeDxt5BlockToWords(block, out, 16);
 }
 
 // Block rows [firstRow, endRow) of a DXT rectangle `across` blocks wide. D is one of kDestARGB8,
