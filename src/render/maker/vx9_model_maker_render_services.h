@@ -1,10 +1,8 @@
 // The model services the model maker installs while it runs, over the renderer's own parts: the
-// occupants' shadows on the ground, terrain hiding under the occupants it shows and hides, the tinted
-// condition textures (dropped on a zoom change) and the animation coordinator, which the maker starts
-// once the city is set up and which decides which of the shown occupants animate.
-//
-// Procedural foundations and lot condition effects have no maker here yet: they answer no
-// foundation and no effect, and the occupant's own models are made regardless.
+// occupants' shadows on the ground, terrain hiding under the occupants it shows and hides, the lot
+// condition and night-light textures (the tinted ones dropped on a zoom change), procedural
+// foundations, and the animation coordinator, which the maker starts once the city is set up and
+// which decides which of the shown occupants animate.
 //
 // Main thread only.
 #pragma once
@@ -44,6 +42,7 @@ public:
     bool DoTerrainHidingForCells(const VX9Rect<int32>& cells, bool force) override;
     bool ApplyLotStateEffect(cIVX9Occupant* occupant, uint32 type, uint32 condition) override;
     void DropDynamicTextures() override;
+    bool DoLightingChanged() override;
     bool LoadFoundationModel(cIVX9Occupant* occupant) override;
     void SetOccupantAnimation(cIVX9Occupant* occupant, bool on) override;
 
