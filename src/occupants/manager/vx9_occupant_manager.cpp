@@ -334,6 +334,14 @@ void cVX9OccupantManager::MakeHole(int32 x, int32 z, uint32 place) {
 
 void cVX9OccupantManager::CloseUp(int32 x, int32 z) {
     Cell& cell = CellAt(x, z);
+    // In a large city the records of a cell's occupants lie far apart: all their slots are asked for
+    // first, then the places of those filed in several cells, so that the lookups wait together.
+    for (const uintptr_t entry : cell.entries)
+        if (entry)
+            mRecords.Prefetch(Decode(entry));
+    for (const uintptr_t entry : cell.entries)
+        if (entry && !IsSingle(entry))
+            __builtin_prefetch(&PlaceIn(*mRecords.Find(Decode(entry)), x, z), 1);
     uint32 to = 0;
     for (const uintptr_t entry : cell.entries) {
         if (!entry)
