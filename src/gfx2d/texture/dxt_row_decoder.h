@@ -4,7 +4,7 @@
 // when c0 <= c1 for DXT1, always four for the colour half of DXT5); they are shaped for speed:
 // each row of four pixels is built in one register and written with one 16-byte store, the middle
 // colours come from one multiplication for all three channels, and the sixteen alpha values of
-// a DXT5 block are read from its 48-bit index word through its table of eight values.
+// a DXT5 block are computed side by side from its 48-bit index word.
 //
 // Where the processor has SSSE3 (asked once, at start) each row is one byte shuffle of the palette
 // register; else the rows are picked with SSE2 masks. Where SSE2 is missing they fall back on the
