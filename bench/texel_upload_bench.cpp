@@ -14,6 +14,7 @@
 #include "gdriver/driver/texel_conversion.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/mac_display.h"
+#include "gfx2d/texture/dxt_row_decoder.h"
 #include "platform/desktop/display.h"
 #include "platform/system/preferences_store.h"
 
@@ -240,6 +241,33 @@ void BM_Convert(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations() * kTexels));
 }
 BENCHMARK(BM_Convert)->DenseRange(0, kLayoutCount - 1)->Unit(benchmark::kMicrosecond);
+
+// Whole DXT1 and DXT5 pictures decoded into 32-bit texels on one thread, by the decoder's two roads:
+// SSE2 (range 1 = 0) and SSSE3 (range 1 = 1, the same as SSE2 where the processor lacks it).
+void BM_DecodeOnOneThread(benchmark::State& state) {
+    const bool dxt5 = state.range(0) == 1;
+    DxtRowDecoderAllowSsse3(state.range(1) == 1);
+    state.SetLabel(std::string(dxt5 ? "DXT5" : "DXT1") + (DxtRowDecoderUsesSsse3() ? ", SSSE3" : ", SSE2"));
+    const std::vector<uint8> data = SourceTexels(dxt5 ? kSourceDXT5 : kSourceDXT1);
+    std::vector<uint32> out(kTexels);
+    const size_t blockBytes = dxt5 ? 16 : 8;
+    for (auto _ : state) {
+        const uint8* block = data.data();
+        for (uint32 by = 0; by < kSide / 4; ++by)
+            for (uint32 bx = 0; bx < kSide / 4; ++bx, block += blockBytes) {
+                uint8* at = reinterpret_cast<uint8*>(out.data() + size_t(by) * 4 * kSide + bx * 4);
+                if (dxt5)
+                    DxtDecodeDxt5BlockToWords(block, at, kSide * 4);
+                else
+                    DxtDecodeDxt1BlockToWords(block, at, kSide * 4);
+            }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    DxtRowDecoderAllowSsse3(true);
+    state.SetItemsProcessed(int64_t(state.iterations() * kTexels));
+}
+BENCHMARK(BM_DecodeOnOneThread)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // A plain copy of the 32-bit texels: the bound the converters are held against.
 void BM_MemcpyOf32BitTexels(benchmark::State& state) {

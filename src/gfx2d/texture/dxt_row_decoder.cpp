@@ -6,6 +6,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 #if defined(__SSE2__)
@@ -126,10 +127,67 @@ struct AlphaRamp {
     __m128i base, slope, full, scale, extremes;
 };
 
+// With SSSE3 a row is one byte shuffle of the palette register: for each row index byte, the
+// control that takes texel x's four bytes from palette entry (byte >> 2x) & 3.
+struct RowShuffles {
+    constexpr RowShuffles() {
+        for (int byte = 0; byte < 256; ++byte)
+            for (int x = 0; x < 4; ++x)
+                for (int b = 0; b < 4; ++b)
+                    control[byte][x * 4 + b] = uint8(((byte >> (2 * x)) & 3) * 4 + b);
+    }
+    alignas(16) uint8 control[256][16] = {};
+};
+inline constexpr RowShuffles kRowShuffles;
+
+__attribute__((target("ssse3"))) inline __m128i ShuffledRow(__m128i palette, uint8 indexByte) {
+    const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i*>(kRowShuffles.control[indexByte]));
+    return _mm_shuffle_epi8(palette, control);
+}
+
+__attribute__((target("ssse3"))) void Dxt1Ssse3(const uint8* block, uint8* dst, int64 stride) {
+    const __m128i palette = Palette(block, true);
+    for (int row = 0; row < 4; ++row)
+        StoreRow(dst + row * stride, ShuffledRow(palette, block[4 + row]));
+}
+
+__attribute__((target("ssse3"))) void Dxt5Ssse3(const uint8* block, uint8* dst, int64 stride) {
+    const __m128i palette = _mm_and_si128(Palette(block + 8, false), _mm_set1_epi32(0x00FFFFFF));
+    __m128i first, second;
+    AlphaIndices(block + 2, first, second);
+    const AlphaRamp ramp(block[0], block[1]);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_slli_epi16(ramp.Values(first), 8);
+    const __m128i bottom = _mm_slli_epi16(ramp.Values(second), 8);
+    StoreRow(dst, _mm_or_si128(ShuffledRow(palette, block[12]), _mm_unpacklo_epi16(zero, top)));
+    StoreRow(dst + stride, _mm_or_si128(ShuffledRow(palette, block[13]), _mm_unpackhi_epi16(zero, top)));
+    StoreRow(dst + 2 * stride, _mm_or_si128(ShuffledRow(palette, block[14]), _mm_unpacklo_epi16(zero, bottom)));
+    StoreRow(dst + 3 * stride, _mm_or_si128(ShuffledRow(palette, block[15]), _mm_unpackhi_epi16(zero, bottom)));
+}
+
+bool ProcessorHasSsse3() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3");
+}
+const bool kHasSsse3 = ProcessorHasSsse3();
+bool gAllowSsse3 = true;
+
 } // namespace nDxtRows
+
+bool DxtRowDecoderUsesSsse3() {
+    return nDxtRows::kHasSsse3 && nDxtRows::gAllowSsse3;
+}
+
+void DxtRowDecoderAllowSsse3(bool allow) {
+    nDxtRows::gAllowSsse3 = allow;
+}
 
 void DxtDecodeDxt1BlockToWords(const uint8* block, uint8* dst, int64 stride) {
     using namespace nDxtRows;
+    if (kHasSsse3 && gAllowSsse3) {
+        Dxt1Ssse3(block, dst, stride);
+        return;
+    }
     const RowSelector select(Palette(block, true));
     const __m128i indices = _mm_set1_epi32(int(LoadLittle32(block + 4)));
     StoreRow(dst, select.Row(indices));
@@ -140,6 +198,10 @@ void DxtDecodeDxt1BlockToWords(const uint8* block, uint8* dst, int64 stride) {
 
 void DxtDecodeDxt5BlockToWords(const uint8* block, uint8* dst, int64 stride) {
     using namespace nDxtRows;
+    if (kHasSsse3 && gAllowSsse3) {
+        Dxt5Ssse3(block, dst, stride);
+        return;
+    }
     // The colours without their alpha, which comes from the alpha half.
     const RowSelector select(_mm_and_si128(Palette(block + 8, false), _mm_set1_epi32(0x00FFFFFF)));
     const __m128i indices = _mm_set1_epi32(int(LoadLittle32(block + 12)));
@@ -161,6 +223,12 @@ void DxtDecodeDxt5BlockToWords(const uint8* block, uint8* dst, int64 stride) {
 }
 
 #else
+
+bool DxtRowDecoderUsesSsse3() {
+    return false;
+}
+
+void DxtRowDecoderAllowSsse3(bool) {}
 
 void DxtDecodeDxt1BlockToWords(const uint8* block, uint8* dst, int64 stride) {
     DxtDecodeDxt1Block(block, kDxtThreeColourMode, dst, stride);

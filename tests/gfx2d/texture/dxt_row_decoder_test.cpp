@@ -2,7 +2,7 @@
 // blocks of every form: DXT1 with four colours (c0 > c1) and with three and transparent black
 // (c0 < c1 and c0 == c1), DXT5 with eight interpolated alphas (a0 > a1) and with six plus 0 and 255
 // (a0 < a1 and a0 == a1). Each block is written into a wider picture so that a store outside its
-// 4 x 4 pixels shows.
+// 4 x 4 pixels shows. Both roads of the fast decoders are checked, SSSE3 and SSE2.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -43,20 +43,27 @@ using tDecoder = void (*)(const uint8*, uint8*, int64);
 
 // Decodes `block` both ways into pictures filled with a marker; the first byte that differs, or
 // nothing when every byte is the same.
+// Both roads of the fast decoder are checked: the SSSE3 one (where the processor has it) and SSE2.
 std::string Difference(const uint8* block, bool dxt5, tDecoder fast) {
-    std::vector<uint8> want(kPicture, 0xA5), got(kPicture, 0xA5);
+    std::vector<uint8> want(kPicture, 0xA5);
     if (dxt5)
         DxtDecodeDxt5Block(block, 0, want.data() + kOrigin, kStride);
     else
         DxtDecodeDxt1Block(block, kDxtThreeColourMode, want.data() + kOrigin, kStride);
-    fast(block, got.data() + kOrigin, kStride);
-    for (size_t i = 0; i < kPicture; ++i)
-        if (want[i] != got[i]) {
-            std::ostringstream text;
-            text << "byte " << i << " (row " << int64(i) / kStride << ", byte " << int64(i) % kStride
-                 << ") is 0x" << std::hex << int(got[i]) << ", the plain decoder gives 0x" << int(want[i]);
-            return text.str();
-        }
+    for (const bool ssse3 : {true, false}) {
+        std::vector<uint8> got(kPicture, 0xA5);
+        DxtRowDecoderAllowSsse3(ssse3);
+        const char* road = DxtRowDecoderUsesSsse3() ? "SSSE3" : "SSE2";
+        fast(block, got.data() + kOrigin, kStride);
+        DxtRowDecoderAllowSsse3(true);
+        for (size_t i = 0; i < kPicture; ++i)
+            if (want[i] != got[i]) {
+                std::ostringstream text;
+                text << road << ": byte " << i << " (row " << int64(i) / kStride << ", byte " << int64(i) % kStride
+                     << ") is 0x" << std::hex << int(got[i]) << ", the plain decoder gives 0x" << int(want[i]);
+                return text.str();
+            }
+    }
     return {};
 }
 
