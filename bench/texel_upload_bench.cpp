@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "offscreen_gl_driver.h"
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/driver/texel_conversion.h"
 #include "gdriver/gl/gl_functions.h"
-#include "gdriver/gl/mac_display.h"
 #include "gfx2d/texture/dxt_row_decoder.h"
 #include "platform/desktop/display.h"
-#include "platform/system/preferences_store.h"
 
 namespace texel_bench {
 
@@ -70,26 +69,9 @@ std::vector<uint8> SourceTexels(eSupportedSourceFormat source) {
 
 struct Uploads {
     Uploads() {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string reason;
-        if (!platform::StartDisplay(reason)) {
-            error = "no offscreen display: " + reason;
+        driver = benchgl::StartOffscreenDriver("/tmp/veldrane_texel_bench.conf", error);
+        if (!error.empty())
             return;
-        }
-        platform::SetPreferencesFilePath("/tmp/veldrane_texel_bench.conf");
-        driver = KWCOM_CreatecKGLDriverDX7();
-        driver->AddRef();
-        driver->Init();
-        int32 mode = -1;
-        for (uint32 i = 0; i < driver->CountVideoModes() && mode < 0; ++i) {
-            sGDMode m;
-            if (driver->GetVideoModeInfo(i, m) && m.width == 800 && m.fullScreen == 0)
-                mode = int32(i);
-        }
-        if (mode < 0 || !driver->SetVideoMode(mode, nullptr, false, true)) {
-            error = "no video mode: " + MacDisplay::LastError();
-            return;
-        }
         GL().GenTextures(1, &reference);
         driver->Flush();
     }
