@@ -30,6 +30,8 @@ constexpr uint32 kBucketCount = 0x4000;
 constexpr uint32 kNearTableSize = 0x2000;
 // A match this long ends the search.
 constexpr uint32 kNiceLength = 258;
+// How many positions ahead a search asks for the rows it will need.
+constexpr uint32 kRowsAhead = 4;
 // A copy shorter than this is compared with the best copy a byte later.
 constexpr uint32 kLazyBelow = 32;
 // After this many positions in a row without a match, positions are passed over: one more for
@@ -616,10 +618,13 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
             const uint32 m = std::min(r, kMaxCopyLength);
             const uint32 h = Hash4(s + p, 0);
             const uint32* const row = rows + (h >> rowShift) * kBucketWays;
-            if (r >= 5) {
-                const uint32 next = Hash4(s + p + 1, rowShift);
+            // The rows of the positions a few bytes on are asked for now, so that they are at hand
+            // when their turn comes (most positions that do not compress come one by one).
+            if (r >= 4 + kRowsAhead) {
+                const uint32 next = Hash4(s + p + kRowsAhead, rowShift);
                 __builtin_prefetch(rows + next * kBucketWays);
                 __builtin_prefetch(tags + next);
+                __builtin_prefetch(near + Hash3(s + p + kRowsAhead, nearShift));
             }
             // The ways whose tag is this hash's (and, rarely, a few others: every way is tested
             // again on its bytes), lowest bit first.
