@@ -381,6 +381,8 @@ void BM_SaveOverFloor(benchmark::State& state) {
         state.SetIterationTime(save);
     }
     ReportPairs(state, ratios, floors);
+    // The compressed city's size, to weigh a faster compressor against the disk it takes.
+    state.counters["file_bytes"] = double(FileSize(CityPath(n)));
 }
 BENCHMARK(BM_SaveOverFloor)->Arg(10000)->Iterations(41)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_SaveOverFloor)->Arg(100000)->Iterations(21)->Unit(benchmark::kMillisecond)->UseManualTime();

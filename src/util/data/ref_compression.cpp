@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -17,20 +18,25 @@ namespace {
 // Command limits of the stream format.
 constexpr uint32 kMaxCopyLength = 1028;
 constexpr uint32 kMaxLiteralRun = 112;
-constexpr uint32 kLinkTableSize = 0x20000;
-constexpr uint32 kHeadTableSize = 0x10000;
-// Match finding: chains of the positions with the same 4-byte hash, newest first, walked at most
-// this deep; an unbounded walk costs up to a whole window of candidates per position on text and
-// record data for a gain of a few percent. 3-byte copies (which pay only at distances up to 1,024)
-// come from a table of the newest position of each 3-byte hash.
-constexpr uint32 kMaxChainDepth = 64;
-// A match this long ends the search; one of kGoodLength cuts the rest of the walk to a quarter.
+// Match finding: the positions of each 4-byte hash, newest first, in a row of kBucketWays that
+// lies in one cache line, so that a search waits on memory once for all its candidates rather than
+// once per link of a chain (a walk down chains of all the positions of a hash spent most of its
+// time waiting on each link in turn). A row is shared by the hashes that fall into it; a byte of
+// tag per position tells most of them apart without reading the source. The rows take 512 KiB,
+// their tags 128 KiB. 3-byte copies (which pay only at distances up to 1,024) come from a table
+// of the newest position of each 3-byte hash.
+constexpr uint32 kBucketWays = 8;
+constexpr uint32 kBucketCount = 0x4000;
+constexpr uint32 kNearTableSize = 0x2000;
+// A match this long ends the search.
 constexpr uint32 kNiceLength = 258;
-constexpr uint32 kGoodLength = 32;
-// After this many positions in a row without a match, chains are walked only kSparseDepth deep
-// and positions are passed over: one more for every 2^kSkipShift further misses, at most kMaxSkip.
+// How many positions ahead a search asks for the rows it will need.
+constexpr uint32 kRowsAhead = 4;
+// A copy shorter than this is compared with the best copy a byte later.
+constexpr uint32 kLazyBelow = 32;
+// After this many positions in a row without a match, positions are passed over: one more for
+// every 2^kSkipShift further misses, at most kMaxSkip.
 constexpr uint32 kSparseAfter = 64;
-constexpr uint32 kSparseDepth = 4;
 constexpr uint32 kSkipShift = 5;
 constexpr uint32 kMaxSkip = 8;
 
@@ -463,28 +469,35 @@ std::atomic<uint32> gEncoderThreads{0};
 // offset, `base`, that grows with every encoding, and an entry below the base (one that an earlier
 // encoding left) reads as empty. Only when the offset would run out are the tables cleared.
 struct cEncoderTables {
+    struct cFree {
+        void operator()(uint32* p) const { std::free(p); }
+    };
+    using cTable = std::unique_ptr<uint32[], cFree>;
+
     uint32 base = 0;
-    std::unique_ptr<uint32[]> head4;
-    std::unique_ptr<uint32[]> head3;
-    std::unique_ptr<uint32[]> link;
+    cTable rows; // kBucketCount rows of kBucketWays, each row aligned within one cache line
+    std::unique_ptr<uint64[]> tags; // a row's hash tags, one byte each, the newest lowest
+    cTable near;
 
     // Ready for positions below n; false when the tables cannot be allocated.
     bool Prepare(uint32 n) {
-        if (!head4) {
-            head4.reset(new (std::nothrow) uint32[kHeadTableSize]);
-            head3.reset(new (std::nothrow) uint32[kHeadTableSize]);
-            link.reset(new (std::nothrow) uint32[kLinkTableSize]);
-            if (!head4 || !head3 || !link)
+        if (!rows) {
+            rows.reset(static_cast<uint32*>(std::aligned_alloc(kRowBytes, kBucketCount * kRowBytes)));
+            near.reset(static_cast<uint32*>(std::aligned_alloc(kRowBytes, kNearTableSize * sizeof(uint32))));
+            tags.reset(new (std::nothrow) uint64[kBucketCount]);
+            if (!rows || !near || !tags)
                 return false;
             base = kMaxBase;
         }
         if (kMaxBase - base < n) {
-            std::fill_n(head4.get(), kHeadTableSize, 0);
-            std::fill_n(head3.get(), kHeadTableSize, 0);
+            std::fill_n(rows.get(), kBucketCount * kBucketWays, 0);
+            std::fill_n(tags.get(), kBucketCount, 0);
+            std::fill_n(near.get(), kNearTableSize, 0);
             base = 1;
         }
         return true;
     }
+    static constexpr uint32 kRowBytes = kBucketWays * sizeof(uint32);
     // Stored entries stay below this, so that an entry less the base, read as an int32, is negative
     // for an earlier encoding's entries and the position for this one's.
     static constexpr uint32 kMaxBase = 0x7FFFFFFF;
@@ -536,10 +549,10 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
     const uint32 span = end - first;
 
     // Small inputs use the start of the tables (a narrower hash).
-    const uint32 tableSize = std::clamp<uint32>(CeilPow2(span), 256, kHeadTableSize);
-    const uint32 hashShift = 32 - uint32(std::countr_zero(tableSize));
-    const uint32 linkSize = std::clamp<uint32>(CeilPow2(span), 256, kLinkTableSize);
-    const uint32 linkMask = linkSize - 1;
+    const uint32 rowCount = std::clamp<uint32>(CeilPow2(span) / 2, 32, kBucketCount);
+    const uint32 rowShift = 32 - uint32(std::countr_zero(rowCount));
+    const uint32 nearSize = std::clamp<uint32>(CeilPow2(span), 256, kNearTableSize);
+    const uint32 nearShift = 32 - uint32(std::countr_zero(nearSize));
     std::unique_ptr<cEncoderTables> tables = EncoderTablePool().Take();
     if (!tables || !tables->Prepare(n))
         return -1;
@@ -548,9 +561,9 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
         ~cGiveBack() { EncoderTablePool().Give(std::move(tables)); }
     } giveBack{tables};
     const uint32 base = tables->base;
-    uint32* const head4 = tables->head4.get();
-    uint32* const head3 = tables->head3.get();
-    uint32* const link = tables->link.get();
+    uint32* const rows = tables->rows.get();
+    uint64* const tags = tables->tags.get();
+    uint32* const near = tables->near.get();
     // The positions of this encoding come after every earlier one's.
     tables->base += n;
 
@@ -563,45 +576,68 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
     // Searches in a row that found nothing.
     uint32 misses = 0;
 
-    // Positions with four bytes go into the chains, positions with three into the nearest table.
+    // Positions with four bytes go first into their row (the oldest drops out), with 8 more bits
+    // of their hash as a tag, so that a search passes over most positions of other hashes without
+    // reading their bytes. Positions with three go into the nearest table.
     auto insert = [&](uint32 q) {
         if (q + 4 <= n) {
-            const uint32 h = Hash4(s + q, hashShift);
-            link[q & linkMask] = head4[h];
-            head4[h] = base + q;
+            const uint32 h = Hash4(s + q, 0);
+            const uint32 r = h >> rowShift;
+            uint32* const row = rows + r * kBucketWays;
+            std::memmove(row + 1, row, (kBucketWays - 1) * sizeof(uint32));
+            row[0] = base + q;
+            tags[r] = (tags[r] << 8) | ((h >> (rowShift - 8)) & 0xFF);
         }
         if (q + 3 <= n)
-            head3[Hash3(s + q, hashShift)] = base + q;
+            near[Hash3(s + q, nearShift)] = base + q;
     };
 
     // The bytes before the span that its copies can reach.
     for (uint32 q = first; q < begin; ++q)
         insert(q);
 
-    while (p < end) {
+    // The best copy for the bytes at p: the one that saves most over its command bytes (a length
+    // not above its cost when there is none).
+    struct cCopy {
+        uint32 length = 2;
+        uint32 cost = 2;
+        uint32 distance = 0;
+        int32 Saving() const { return int32(length) - int32(cost); }
+    };
+    auto search = [&](const uint32 p) {
         const uint32 r = end - p;
         uint32 bestLength = 2;
         uint32 bestCost = 2;
         uint32 bestDistance = 0;
         const int32 lowest = p > maxBack ? int32(p - maxBack) : 0;
 
-        // Copies of four bytes and more come from the chains. Along a chain distances only grow.
+        // Copies of four bytes and more come from the row of the position's hash. Its entries are
+        // newest first, so distances only grow along it; other hashes share the row, and their
+        // positions fail the byte tests.
         if (r >= 4) {
             const uint32 m = std::min(r, kMaxCopyLength);
-            int32 c = int32(head4[Hash4(s + p, hashShift)] - base);
-            if (r >= 5)
-                __builtin_prefetch(&head4[Hash4(s + p + 1, hashShift)]);
-            // In a stretch that does not compress, a short look is enough.
-            uint32 depth = misses >= kSparseAfter ? kSparseDepth : kMaxChainDepth;
-            while (c >= lowest && depth-- != 0) {
+            const uint32 h = Hash4(s + p, 0);
+            const uint32* const row = rows + (h >> rowShift) * kBucketWays;
+            // The rows of the positions a few bytes on are asked for now, so that they are at hand
+            // when their turn comes (most positions that do not compress come one by one).
+            if (r >= 4 + kRowsAhead) {
+                const uint32 next = Hash4(s + p + kRowsAhead, rowShift);
+                __builtin_prefetch(rows + next * kBucketWays);
+                __builtin_prefetch(tags + next);
+                __builtin_prefetch(near + Hash3(s + p + kRowsAhead, nearShift));
+            }
+            // The ways whose tag is this hash's (and, rarely, a few others: every way is tested
+            // again on its bytes), lowest bit first.
+            constexpr uint64 kLows = 0x0101010101010101ull;
+            const uint64 x = tags[h >> rowShift] ^ (kLows * ((h >> (rowShift - 8)) & 0xFF));
+            uint64 ways = (x - kLows) & ~x & (kLows << 7);
+            while (ways != 0) {
+                const uint32 i = uint32(std::countr_zero(ways)) / 8;
+                ways &= ways - 1;
+                const int32 c = int32(row[i] - base);
+                if (c < lowest)
+                    break;
                 const uint32 cand = uint32(c);
-                c = int32(link[cand & linkMask] - base);
-                // The walk is bound by memory latency: ask early for the next candidate's link
-                // and bytes.
-                if (c >= lowest) {
-                    __builtin_prefetch(&link[uint32(c) & linkMask]);
-                    __builtin_prefetch(s + uint32(c) + bestLength);
-                }
                 // A candidate is chosen only when it is longer than the best so far and saves
                 // more bytes over its command. A copy at distance d costs at least 2, 3 or 4
                 // command bytes, so the candidate must match every byte up to `need`: test that
@@ -628,16 +664,14 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
                     bestDistance = d;
                     if (bestLength >= kNiceLength || bestLength >= m)
                         break;
-                    if (bestLength >= kGoodLength && depth > kMaxChainDepth / 4)
-                        depth = kMaxChainDepth / 4;
                 }
             }
         }
         // A 3-byte copy pays only with a 2-byte command: the nearest earlier position with the
-        // same three bytes, when it is near enough. It is taken over what the chains found when it
+        // same three bytes, when it is near enough. It is taken over what the rows found when it
         // saves as much and is nearer (as a walk over 3-byte candidates, nearest first, would).
         if (r >= 3 && bestLength - bestCost < 8) {
-            const int32 c = int32(head3[Hash3(s + p, hashShift)] - base);
+            const int32 c = int32(near[Hash3(s + p, nearShift)] - base);
             if (c >= lowest && p - uint32(c) <= 1024 && s[c] == s[p] && s[c + 1] == s[p + 1] &&
                 s[c + 2] == s[p + 2]) {
                 const uint32 d = p - uint32(c);
@@ -651,6 +685,30 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
                 }
             }
         }
+        return cCopy{bestLength, bestCost, bestDistance};
+    };
+
+    while (p < end) {
+        const uint32 r = end - p;
+        cCopy copy = search(p);
+        // A copy that is not long may be beaten by one a byte later: then this byte goes out as
+        // a literal (one byte more) and the later copy is taken, when it saves more than that.
+        // Quick mode takes the first copy found.
+        while (!quick && copy.length < kLazyBelow && copy.cost < copy.length && p + 1 < end) {
+            if (p >= indexed) {
+                insert(p);
+                indexed = p + 1;
+            }
+            const cCopy later = search(p + 1);
+            if (later.Saving() <= copy.Saving() + 1)
+                break;
+            copy = later;
+            ++pending;
+            ++p;
+        }
+        uint32 bestLength = copy.length;
+        const uint32 bestCost = copy.cost;
+        const uint32 bestDistance = copy.distance;
 
         if (bestCost >= bestLength) {
             if (p >= indexed) {

@@ -333,45 +333,63 @@ TEST_F(COMSerializerTest, ACompressedClassRecordIsStoredAsItsBytesCompressAlone)
     EXPECT_TRUE(Load(path).ok());
 }
 
-TEST_F(COMSerializerTest, ACityIsSavedAsTheSameBytesAsEver) {
-    // The bytes stored for every class record and the index of a fixed city, pinned as they were
-    // before saves compressed records side by side and ahead of the end: class 0 is compressed
-    // quickly in several spans, most of them while later objects are still written, the other
-    // classes thoroughly in one. Any change to what a save stores shows here.
-    constexpr uint32 kCount = 20000;
+TEST_F(COMSerializerTest, ACitySavedByAnEarlierVersionLoadsAndIsSavedAsTheSameRecords) {
+    // tests/data/persist/earlier_city.vx9 holds this city as the game saved it before its
+    // compressor's match finder changed: class 0 compressed quickly in two spans, the other classes
+    // thoroughly. It loads, every object with its values and links; and a save of the same city
+    // now stores records that read back as the very same bytes, the index included (the stored
+    // blocks may differ: the format does not).
+    constexpr uint32 kCount = 4000;
     const std::vector<cNode*> nodes = Graph(kCount);
     for (uint32 i = 0; i < kCount; i += kNodeClassCount) {
         for (uint32 k = 0; k < 100; ++k)
             nodes[i]->links.emplace_back(nodes[(uint64(i) * 31 + uint64(k) * 7919) % kCount]);
     }
-    const cJNString path = PathOf("City - Pinned.vx9");
+    const cJNString earlier = PathOf("City - Earlier.vx9");
+    std::filesystem::copy_file(VELDRANE_TEST_DATA "/persist/earlier_city.vx9", earlier.Data());
+    const cJNString path = PathOf("City - Now.vx9");
     ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
 
-    cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
-    ASSERT_TRUE(segment->Init());
-    segment->SetPath(path);
-    ASSERT_TRUE(segment->Open(true, false));
-    // Per record: stored length, whether compressed, CRC-32 of the stored bytes.
-    const auto stored = [&](const cKWPersistResourceKey& key) {
-        std::vector<uint8> bytes(segment->GetRecordSizeRaw(key));
-        uint32 size = static_cast<uint32>(bytes.size());
-        EXPECT_EQ(segment->ReadRecordRaw(key, bytes.data(), size), bytes.size());
-        return std::make_tuple(size, segment->GetRecordCompressed(key), nJNHash::CRC32(bytes.data(), size));
-    };
-    using tStored = std::tuple<uint32, bool, uint32>;
-    const tStored expected[kNodeClassCount] = {
-        tStored{468370, true, 254689963},  tStored{59040, true, 1813930093},
-        tStored{58154, true, 68036158},    tStored{60769, true, 1982161795},
-        tStored{58194, true, 3443708762u}, tStored{59090, true, 176909673},
-        tStored{58418, true, 2205925364u}, tStored{59126, true, 1356167043},
-        tStored{59927, true, 2456140993u}, tStored{59220, true, 1422268529},
-    };
-    EXPECT_EQ(stored(kIndexKey), (tStored{57, true, 3261326170u}));
-    for (uint32 c = 0; c < kNodeClassCount; ++c) {
-        SCOPED_TRACE(testing::Message() << "class " << c);
-        EXPECT_EQ(stored(ClassKey(c)), expected[c]);
+    for (const cKWPersistResourceKey& key : {kIndexKey, ClassKey(0), ClassKey(1), ClassKey(2), ClassKey(3),
+                                             ClassKey(4), ClassKey(5), ClassKey(6), ClassKey(7), ClassKey(8),
+                                             ClassKey(9)}) {
+        SCOPED_TRACE(testing::Message() << "record type " << std::hex << key.mType);
+        const std::vector<uint8> then = RecordOf(earlier, key);
+        ASSERT_FALSE(then.empty());
+        EXPECT_TRUE(RecordOf(path, key) == then);
     }
-    ASSERT_TRUE(segment->Close());
+    EXPECT_GT(RecordOf(earlier, ClassKey(0)).size(), kJNRefSpanLength) << "class 0 runs over two spans";
+    {
+        cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
+        ASSERT_TRUE(segment->Init());
+        segment->SetPath(earlier);
+        ASSERT_TRUE(segment->Open(true, false));
+        for (uint32 c = 0; c < kNodeClassCount; ++c)
+            EXPECT_TRUE(segment->GetRecordCompressed(ClassKey(c))) << "class " << c;
+        ASSERT_TRUE(segment->Close());
+    }
+
+    LoadResult& result = Load(earlier);
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.nodes.size(), 1u);
+    std::vector<const cNode*> todo{result.nodes[0]};
+    std::set<const cNode*> seen;
+    while (!todo.empty()) {
+        const cNode* node = todo.back();
+        todo.pop_back();
+        if (!seen.insert(node).second)
+            continue;
+        ASSERT_LT(node->index, kCount);
+        const cNode& original = *nodes[node->index];
+        ASSERT_EQ(node->value, original.value) << node->index;
+        ASSERT_EQ(node->classId, original.classId) << node->index;
+        ASSERT_EQ(node->links.size(), original.links.size()) << node->index;
+        for (size_t k = 0; k < node->links.size(); ++k) {
+            ASSERT_EQ(node->links[k]->index, original.links[k]->index) << node->index;
+            todo.push_back(node->links[k].get());
+        }
+    }
+    EXPECT_EQ(seen.size(), kCount);
 }
 
 TEST_F(COMSerializerTest, ACompressedClassRecordThatDoesNotDecompressFailsItsClassAlone) {
