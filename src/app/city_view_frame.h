@@ -17,12 +17,16 @@
 // For looking at models before the city grows any: with the switch -StarterProps the view places a
 // small square of props showing the packed starter models (house, tree, sign post) around the
 // ground point it looks at, once the city is set up, and takes them out again when it stops. They
-// are a viewing aid and are not meant to be kept in a saved city.
+// are a viewing aid and are not meant to be kept in a saved city. The props are placed once the
+// terrain's view is attached, so the view knows the ground it shows. With -CityZoom:N the view
+// starts at zoom N (0 farthest, 4 nearest) instead of the farthest.
 //
 // Main thread only.
 #pragma once
 
 #include <vector>
+
+#include "util/base/types.h"
 
 class cIVX9AnimationTickManager;
 class cVX9PropOccupant;
@@ -52,6 +56,7 @@ private:
     void StartAnimationAndModels();
     void StopAnimationAndModels();
     void PlaceStarterProps();
+    uint32 CountStarterPropsInRenderer() const;
     void ReportStarterProps();
     void RemoveStarterProps();
 
@@ -60,6 +65,7 @@ private:
     bool mStarterPropsAsked = false;
     bool mStarterPropsPlaced = false;
     bool mStarterPropsReported = false;
+    uint32 mStarterPropFrames = 0;
     std::vector<cVX9PropOccupant*> mStarterProps; // one reference each
     cVX93DRender* mRenderer = nullptr;
     cVX9CameraControl* mControl = nullptr;

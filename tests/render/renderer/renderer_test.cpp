@@ -865,3 +865,92 @@ TEST(Renderer, ARendererStartedAfterTheCityTakesItsTerrainAtOnce) {
     }
     QP::spTerrain = nullptr;
 }
+
+namespace {
+
+// A terrain that makes its view some time after the renderer took it, and that view: flat ground
+// at height 10 over the whole city.
+class LateTerrainView final : public cVX9ViewObject3D, public cILNDTerrainView {
+public:
+    bool QueryInterface(uint32 iid, void** out) override {
+        return cVX9ViewObject3D::QueryInterface(iid, out);
+    }
+    uint32 AddRef() override { return cVX9ViewObject3D::AddRef(); }
+    uint32 Release() override { return cVX9ViewObject3D::Release(); }
+    cILNDOverlayManager* GetOverlayManager(tOverlayManagerType) const override { return nullptr; }
+    bool Pick(const cY3DVector3& o, const cY3DVector3& d, VX9DrawContext*, float* point) override {
+        if (d.y >= 0.0f || o.y <= 10.0f)
+            return false;
+        const float t = (10.0f - o.y) / d.y;
+        point[0] = o.x + t * d.x;
+        point[1] = 10.0f;
+        point[2] = o.z + t * d.z;
+        return point[0] >= 0 && point[2] >= 0 && point[0] <= 4096 && point[2] <= 4096;
+    }
+};
+
+class LateTerrain final : public cILNDTerrain, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool IsInitialized() const override { return true; }
+    int32 CellCountX() const override { return 256; }
+    int32 CellCountZ() const override { return 256; }
+    float GetAltitude(float, float) const override { return 10.0f; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+    bool GetAltitudeAtVertex(int32, int32, float& out) const override {
+        out = 10.0f;
+        return true;
+    }
+    cILNDTerrainView* GetView() const override { return view; }
+    cILNDTerrainView* view = nullptr;
+};
+
+class MovedViewCounter final : public cIKWMessageTarget2, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cIKWMessage2*) override {
+        ++count;
+        return true;
+    }
+    int count = 0;
+};
+
+} // namespace
+
+// The view the model maker loads for is where the renderer measures the visible ground. When the
+// terrain's view comes after the city was set up, the first measure (without ground) was wrong: the
+// renderer measures again and says so as the camera does when the view moves, once.
+TEST(Renderer, ATerrainViewThatComesLateIsAnnouncedAsTheViewMovingInPlace) {
+    cJNAutoRefCount<LateTerrain> terrain(new LateTerrain);
+    cJNAutoRefCount<LateTerrainView> view(new LateTerrainView);
+    QP::spTerrain = terrain.get();
+    {
+        RenderWorld world;
+        cJNAutoRefCount<MovedViewCounter> moved(new MovedViewCounter);
+        world.server->AddNotification(moved.get(), kVX9MsgViewTargetMoved);
+        const VX9ViewUtilities& u = *world.renderer->GetViewUtilities();
+        world.renderer->Draw();
+        EXPECT_EQ(moved->count, 0) << "no view yet: nothing to say";
+        EXPECT_NE(u.visibleCentre.y, 10.0f) << "without the view, the ground is not measured";
+
+        terrain->view = view.get();
+        world.renderer->Draw();
+        EXPECT_EQ(world.renderer->GetDrawContext()->terrainView, static_cast<cIVX9ViewObject3D*>(view.get()));
+        EXPECT_EQ(moved->count, 1);
+        EXPECT_FLOAT_EQ(u.visibleCentre.y, 10.0f);
+        EXPECT_NEAR(u.visibleCentre.x, 2048.0f, 64.0f);
+        EXPECT_NEAR(u.visibleCentre.z, 2048.0f, 64.0f);
+        int32 dx = 0, dy = 0;
+        world.renderer->GetPendingTranslation(dx, dy);
+        EXPECT_EQ(dx, 0);
+        EXPECT_EQ(dy, 0);
+        world.renderer->Draw();
+        EXPECT_EQ(moved->count, 1) << "said once";
+        world.server->RemoveNotification(moved.get(), kVX9MsgViewTargetMoved);
+    }
+    QP::spTerrain = nullptr;
+}
