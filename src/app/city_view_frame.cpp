@@ -119,6 +119,13 @@ bool cVX9CityViewFrame::Start() {
         mRenderer->SetZoom(zoom);
     mRenderer->SetViewportClearColor(kClearColour);
     StartAnimationAndModels();
+    // The graphic system paints the city under its windows, when it runs over this very driver.
+    if (QP::spGS != nullptr && QP::spGS2 != nullptr && QP::spGS2->GetGDriver() == driver &&
+        QP::spGS2->GetScene() == nullptr) {
+        mGraphics = QP::spGS;
+        mGraphics2 = QP::spGS2;
+        mGraphics2->SetScene(this);
+    }
     mStarterPropsAsked = StarterPropsSwitch();
     mStarterPropsPlaced = mStarterPropsReported = false;
     mStarterPropFrames = 0;
@@ -264,6 +271,10 @@ void cVX9CityViewFrame::StopAnimationAndModels() {
 void cVX9CityViewFrame::Stop() {
     if (mRenderer == nullptr)
         return;
+    if (mGraphics2 != nullptr && QP::spGS2 == mGraphics2 && mGraphics2->GetScene() == this)
+        mGraphics2->SetScene(nullptr);
+    mGraphics = nullptr;
+    mGraphics2 = nullptr;
     RemoveStarterProps();
     StopAnimationAndModels();
     if (QP::spLightingManager == mRenderer->GetLightingManager())
@@ -281,6 +292,19 @@ void cVX9CityViewFrame::Stop() {
 bool cVX9CityViewFrame::Draw() {
     if (mRenderer == nullptr || QP::spGDriver == nullptr)
         return false;
+    if (mGraphics != nullptr && QP::spGS == mGraphics) {
+        // The city changes every frame: a frame is asked for each pass, and drawn at once.
+        mGraphics2->RequestFrame();
+        return mGraphics->Draw();
+    }
+    PaintScene();
+    QP::spGDriver->Flush();
+    return true;
+}
+
+void cVX9CityViewFrame::PaintScene() {
+    if (mRenderer == nullptr)
+        return;
     // The props wait for the terrain's view: until it is there the view cannot tell which ground it
     // shows, and the props would go to the wrong place.
     if (mStarterPropsAsked && !mStarterPropsPlaced && mRenderer->GetDrawContext()->terrainView != nullptr)
@@ -291,6 +315,4 @@ bool cVX9CityViewFrame::Draw() {
     if (mTicks != nullptr)
         mTicks->DoAnimationTick();
     mRenderer->Draw();
-    QP::spGDriver->Flush();
-    return true;
 }

@@ -14,6 +14,7 @@
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
 #include "gdriver/gl/gl_functions.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
 #include "model3d/instance/y3d_model_instance.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
@@ -128,6 +129,34 @@ TEST_F(CityViewModels, TheCityViewMakesTheModelMakerAndTheTickManagerBeforeTheCi
     Run(2);
     EXPECT_EQ(QP::spModelMaker, nullptr);
     EXPECT_EQ(VX9ModelMakerServices(), nullptr);
+}
+
+// The city is the graphic system's scene: its frames are the graphic system's frames, the windows
+// drawn over it, so a paused graphic system draws no city either.
+TEST_F(CityViewModels, TheCityIsDrawnInTheGraphicSystemsFramesUnderTheWindows) {
+    ASSERT_NE(QP::spGS, nullptr);
+    ASSERT_NE(QP::spGS2, nullptr);
+    EXPECT_EQ(QP::spGS2->GetScene(), nullptr) << "no city, no scene";
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    Run(2);
+    ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
+    EXPECT_NE(QP::spGS2->GetScene(), nullptr);
+    auto* renderer = static_cast<cVX93DRender*>(QP::spRenderer);
+    uint32 frames = renderer->FrameCount();
+    Run(12);
+    EXPECT_GT(renderer->FrameCount(), frames);
+
+    QP::spGS->PauseDraw();
+    frames = renderer->FrameCount();
+    Run(12);
+    EXPECT_EQ(renderer->FrameCount(), frames) << "the graphic system drew no frame, nor did the city";
+    QP::spGS->UnpauseDraw();
+    Run(12);
+    EXPECT_GT(renderer->FrameCount(), frames);
+
+    app->CloseCity();
+    Run(4);
+    EXPECT_EQ(QP::spGS2->GetScene(), nullptr);
 }
 
 TEST_F(CityViewModels, PropsPlacedInTheViewGetStarterModelsInsertedIntoTheRenderer) {
