@@ -271,6 +271,19 @@ TEST_F(StarterPropsSwitch, PlacesPropsWhoseModelsReachTheRendererAndTakesThemAwa
         occupant->Release();
 }
 
+// A start zoom that is no zoom is said on the console and left out: the view starts at the farthest.
+class NoSuchCityZoom : public StarterPropsSwitch {
+protected:
+    const char* CommandLine() const override { return "-AllowMultipleInstances -CityZoom:7"; }
+};
+
+TEST_F(NoSuchCityZoom, LeavesTheViewAtTheFarthestZoom) {
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    Run(2);
+    ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
+    EXPECT_EQ(QP::spRenderer->GetZoom(), 0);
+}
+
 // Started nearer (-CityZoom:2), the view shows the starter props: the frame differs from the bare
 // land drawn after the props are gone where the props stand, and nowhere else.
 class StarterPropsDrawn : public StarterPropsSwitch {
