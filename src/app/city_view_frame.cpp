@@ -1,6 +1,8 @@
 #include "app/city_view_frame.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
 
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
@@ -8,21 +10,22 @@
 #include "framework/object/kw_com_director.h"
 #include "gdriver/kw_gdriver.h"
 #include "model3d/camera/y3d_camera.h"
-#include "platform/desktop/alerts.h"
-#include "terrain/lnd_terrain_interface.h"
 #include "model3d/instance/y3d_model_instance.h"
-#include "occupants/vx9_placeable_object.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
+#include "occupants/vx9_placeable_object.h"
+#include "platform/desktop/alerts.h"
 #include "props/vx_property.h"
 #include "render/animation/vx9_animation_tick_manager.h"
 #include "render/camera/vx9_camera_control.h"
+#include "render/context/vx9_draw_context.h"
 #include "render/maker/vx9_model_maker.h"
 #include "render/maker/vx9_model_maker_services.h"
 #include "render/maker/vx9_model_maker_utility.h"
+#include "render/renderer/vx9_3d_render.h"
+#include "terrain/lnd_terrain_interface.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
-#include "render/renderer/vx9_3d_render.h"
 
 namespace {
 
@@ -38,10 +41,35 @@ constexpr float kStarterPropSpacing = 48.0f;
 constexpr float kStarterPropFoot = 32.0f;
 constexpr uint32 kStarterPropType = 0x5100;
 
-bool StarterPropsSwitch() {
+// Frames the starter props wait for all their models before the view says how many have them.
+constexpr uint32 kStarterPropReportFrames = 300;
+
+cIKWCmdLine* CommandLine() {
     cIKWFrameWork* fw = JNGetFramework();
-    cIKWCmdLine* cmd = fw != nullptr ? fw->CommandLine() : nullptr;
+    return fw != nullptr ? fw->CommandLine() : nullptr;
+}
+
+bool StarterPropsSwitch() {
+    cIKWCmdLine* cmd = CommandLine();
     return cmd != nullptr && cmd->IsSwitchPresent(cJNString("StarterProps"));
+}
+
+// The zoom the view starts at: -CityZoom:N, N from 0 (farthest) to 4 (nearest); -1 when the switch
+// is absent or its value is no such zoom (said on the console).
+int32 StartZoomSwitch() {
+    cIKWCmdLine* cmd = CommandLine();
+    cJNString value;
+    if (cmd == nullptr || !cmd->IsSwitchPresent(cJNString("CityZoom"), value, true))
+        return -1;
+    const std::string& text = value.str();
+    int32 zoom = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), zoom);
+    if (error != std::errc() || end != text.data() + text.size() || zoom < 0 || zoom > 4) {
+        MacDebug::MessageToConsole("CityZoom: \"%s\" is not a zoom from 0 (farthest) to 4 (nearest).",
+                                   text.c_str());
+        return -1;
+    }
+    return zoom;
 }
 
 } // namespace
@@ -87,10 +115,20 @@ bool cVX9CityViewFrame::Start() {
     // The renderer makes its lighting manager as it starts.
     QP::spLightingManager = mRenderer->GetLightingManager();
     mControl->UpdateCameraPosition(cVX9CameraControl::kReasonSetUp);
+    if (const int32 zoom = StartZoomSwitch(); zoom >= 0)
+        mRenderer->SetZoom(zoom);
     mRenderer->SetViewportClearColor(kClearColour);
     StartAnimationAndModels();
+    // The graphic system paints the city under its windows, when it runs over this very driver.
+    if (QP::spGS != nullptr && QP::spGS2 != nullptr && QP::spGS2->GetGDriver() == driver &&
+        QP::spGS2->GetScene() == nullptr) {
+        mGraphics = QP::spGS;
+        mGraphics2 = QP::spGS2;
+        mGraphics2->SetScene(this);
+    }
     mStarterPropsAsked = StarterPropsSwitch();
     mStarterPropsPlaced = mStarterPropsReported = false;
+    mStarterPropFrames = 0;
     return true;
 }
 
@@ -141,8 +179,7 @@ void cVX9CityViewFrame::PlaceStarterProps() {
                                double(x0), double(z0));
 }
 
-void cVX9CityViewFrame::ReportStarterProps() {
-    mStarterPropsReported = true;
+uint32 cVX9CityViewFrame::CountStarterPropsInRenderer() const {
     uint32 shown = 0;
     for (cVX9PropOccupant* prop : mStarterProps) {
         cIVX93DPlaceableObject* placeable = prop->GetPlaceableObject();
@@ -163,6 +200,16 @@ void cVX9CityViewFrame::ReportStarterProps() {
         }
         shown += inserted ? 1 : 0;
     }
+    return shown;
+}
+
+void cVX9CityViewFrame::ReportStarterProps() {
+    // The background loader hands the models over some frames later: the count is said once all
+    // props have theirs, or after a while with those that have.
+    const uint32 shown = CountStarterPropsInRenderer();
+    if (shown < mStarterProps.size() && ++mStarterPropFrames < kStarterPropReportFrames)
+        return;
+    mStarterPropsReported = true;
     MacDebug::MessageToConsole("Starter props: %u of %u have their models in the renderer.", shown,
                                unsigned(mStarterProps.size()));
 }
@@ -171,6 +218,10 @@ void cVX9CityViewFrame::RemoveStarterProps() {
     for (cVX9PropOccupant* prop : mStarterProps) {
         if (QP::spOccupantManager != nullptr)
             QP::spOccupantManager->RemoveOccupant(prop, false, 0);
+        // The maker stops right after this and would not hear of the shutdown any more: the models
+        // go now, and with them their hold on the prop.
+        if (cIVX93DPlaceableObject* placeable = prop->GetPlaceableObject())
+            placeable->RemoveAll();
         prop->Shutdown();
         prop->Release();
     }
@@ -220,6 +271,10 @@ void cVX9CityViewFrame::StopAnimationAndModels() {
 void cVX9CityViewFrame::Stop() {
     if (mRenderer == nullptr)
         return;
+    if (mGraphics2 != nullptr && QP::spGS2 == mGraphics2 && mGraphics2->GetScene() == this)
+        mGraphics2->SetScene(nullptr);
+    mGraphics = nullptr;
+    mGraphics2 = nullptr;
     RemoveStarterProps();
     StopAnimationAndModels();
     if (QP::spLightingManager == mRenderer->GetLightingManager())
@@ -237,7 +292,22 @@ void cVX9CityViewFrame::Stop() {
 bool cVX9CityViewFrame::Draw() {
     if (mRenderer == nullptr || QP::spGDriver == nullptr)
         return false;
-    if (mStarterPropsAsked && !mStarterPropsPlaced)
+    if (mGraphics != nullptr && QP::spGS == mGraphics) {
+        // The city changes every frame: a frame is asked for each pass, and drawn at once.
+        mGraphics2->RequestFrame();
+        return mGraphics->Draw();
+    }
+    PaintScene();
+    QP::spGDriver->Flush();
+    return true;
+}
+
+void cVX9CityViewFrame::PaintScene() {
+    if (mRenderer == nullptr)
+        return;
+    // The props wait for the terrain's view: until it is there the view cannot tell which ground it
+    // shows, and the props would go to the wrong place.
+    if (mStarterPropsAsked && !mStarterPropsPlaced && mRenderer->GetDrawContext()->terrainView != nullptr)
         PlaceStarterProps();
     else if (mStarterPropsPlaced && !mStarterPropsReported && !mStarterProps.empty())
         ReportStarterProps();
@@ -245,6 +315,4 @@ bool cVX9CityViewFrame::Draw() {
     if (mTicks != nullptr)
         mTicks->DoAnimationTick();
     mRenderer->Draw();
-    QP::spGDriver->Flush();
-    return true;
 }

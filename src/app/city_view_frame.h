@@ -1,6 +1,9 @@
 // The city view while the city view window is not part of the program: the city view's 3D renderer
-// drawing into the whole main window once per idle pass while a city is open, the driver presenting
-// each frame.
+// drawing into the whole main window while a city is open. The view is the graphic system's scene:
+// once per idle pass the view asks the graphic system for a frame, which paints the city first and
+// the windows over it, and presents it; a frame the graphic system draws for its own reasons (a
+// window changed, the cursor moved) shows the city too. Without a graphic system the view presents
+// its frames through the driver itself.
 // The renderer and its camera control are made by class id through the object model, as the city
 // view window makes them; without a driver (no video mode set, as in the tests) or without those
 // classes nothing is made and nothing is drawn.
@@ -17,12 +20,17 @@
 // For looking at models before the city grows any: with the switch -StarterProps the view places a
 // small square of props showing the packed starter models (house, tree, sign post) around the
 // ground point it looks at, once the city is set up, and takes them out again when it stops. They
-// are a viewing aid and are not meant to be kept in a saved city.
+// are a viewing aid and are not meant to be kept in a saved city. The props are placed once the
+// terrain's view is attached, so the view knows the ground it shows. With -CityZoom:N the view
+// starts at zoom N (0 farthest, 4 nearest) instead of the farthest.
 //
 // Main thread only.
 #pragma once
 
 #include <vector>
+
+#include "gfx2d/system/kw_graphic_system_interface.h"
+#include "util/base/types.h"
 
 class cIVX9AnimationTickManager;
 class cVX9PropOccupant;
@@ -31,7 +39,7 @@ class cVX93DRender;
 class cVX9CameraControl;
 class cY3DCamera;
 
-class cVX9CityViewFrame {
+class cVX9CityViewFrame final : private cIKWGraphicSystemScene {
 public:
     cVX9CityViewFrame() = default;
     cVX9CityViewFrame(const cVX9CityViewFrame&) = delete;
@@ -41,7 +49,7 @@ public:
     // True when the renderer runs (also when it ran already).
     bool Start();
     void Stop();
-    // Draws and presents one frame; false when nothing runs.
+    // Draws and presents one frame; false when nothing runs or the graphic system draws nothing.
     bool Draw();
     bool IsRunning() const { return mRenderer != nullptr; }
     cVX93DRender* GetRenderer() const { return mRenderer; }
@@ -49,9 +57,12 @@ public:
     cIVX9AnimationTickManager* GetAnimationTickManager() const { return mTicks; }
 
 private:
+    // The city's part of a frame: the starter props' steps, the animations, the renderer's frame.
+    void PaintScene() override;
     void StartAnimationAndModels();
     void StopAnimationAndModels();
     void PlaceStarterProps();
+    uint32 CountStarterPropsInRenderer() const;
     void ReportStarterProps();
     void RemoveStarterProps();
 
@@ -60,7 +71,10 @@ private:
     bool mStarterPropsAsked = false;
     bool mStarterPropsPlaced = false;
     bool mStarterPropsReported = false;
+    uint32 mStarterPropFrames = 0;
     std::vector<cVX9PropOccupant*> mStarterProps; // one reference each
+    cIKWGraphicSystem* mGraphics = nullptr;       // while the view is its scene; no reference held
+    cIKWGraphicSystem2* mGraphics2 = nullptr;     // the same service's second face
     cVX93DRender* mRenderer = nullptr;
     cVX9CameraControl* mControl = nullptr;
     cY3DCamera* mCamera = nullptr;

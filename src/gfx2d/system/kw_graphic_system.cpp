@@ -288,6 +288,7 @@ bool cKWGraphicSystem::Shutdown() {
         mpScreenBuffer->Release();
         mpScreenBuffer = nullptr;
     }
+    mpScene = nullptr;
     FreeAllDrivers();
     InstallScreenFormat(false);
     if (mpFramework && mHooked) {
@@ -951,6 +952,9 @@ bool cKWGraphicSystem::Draw() {
     // kept. A window that asks for a frame while it paints asks for the next one.
     mFrameRequested = false;
     mInDraw = true;
+    // The scene first, the windows over it.
+    if (mpScene)
+        mpScene->PaintScene();
     SetUIRenderingMode();
     if (mpCanvas)
         mpCanvas->ForceFullSystemRedraw();

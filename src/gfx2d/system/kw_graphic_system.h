@@ -7,7 +7,8 @@
 // starts; the graphic system learns of it through the canvas's messages. A frame is presented
 // only when something was drawn, the cursor moved or the window must be painted again, so an idle
 // game costs nearly nothing. After each present the back buffer is cleared to the screen's
-// background colour, so the next frame starts from a known picture.
+// background colour, so the next frame starts from a known picture. A scene (the city's 3D view)
+// is painted at the start of each frame, under the windows.
 //
 // Drivers are made through the object model by class id, never linked. Main thread only.
 #pragma once
@@ -151,6 +152,8 @@ public:
     void EnableCursorEmulation(bool on) override { mSystemCursor = !on; }
     void EnablePageFlipping(bool on) override { sDesiredPreferFlipping = on; }
     bool IsPageFlippingEnabled() override { return sDesiredPreferFlipping; }
+    void SetScene(cIKWGraphicSystemScene* scene) override { mpScene = scene; }
+    cIKWGraphicSystemScene* GetScene() override { return mpScene; }
 
     // cIKWGraphicSystemModeSwitch
     uint32 GetDriverCount() override { return uint32(mDrivers.size()); }
@@ -223,6 +226,7 @@ private:
     bool mRepaint = true; // the window must be drawn again (opened, exposed, activated)
     bool mInDraw = false;
     bool mFrameRequested = false; // the windows changed since the last frame
+    cIKWGraphicSystemScene* mpScene = nullptr; // no reference held
     int32 mCursorHideCount = 0;
     cIKWBuffer* mpCursorBuffer = nullptr; // no reference held
     uint16 mCursorWidth = 0, mCursorHeight = 0, mCursorClickX = 0, mCursorClickY = 0;

@@ -50,6 +50,17 @@ struct cKWDisplayTiming {
     float values[3] = {};
 };
 
+// What a frame shows under the windows, such as a 3D view of the game: painted through the driver
+// at the start of every frame the graphic system presents, before the windows are painted over it.
+// The painter sets the device state it needs; the windows' 2D state is set after it.
+class cIKWGraphicSystemScene {
+public:
+    virtual void PaintScene() = 0;
+
+protected:
+    ~cIKWGraphicSystemScene() = default;
+};
+
 class cIKWGraphicSystem : public cIKWUnknown {
 public:
     // A new, not initialised pixel buffer asked for `iid`.
@@ -171,6 +182,10 @@ public:
     virtual void EnableCursorEmulation(bool on) = 0;
     virtual void EnablePageFlipping(bool on) = 0;
     virtual bool IsPageFlippingEnabled() = 0;
+    // The scene under the windows (no reference held; its owner takes it away before it goes), or
+    // null for none. A scene alone asks for no frame: whoever draws one asks with RequestFrame.
+    virtual void SetScene(cIKWGraphicSystemScene* scene) = 0;
+    virtual cIKWGraphicSystemScene* GetScene() = 0;
 
 protected:
     ~cIKWGraphicSystem2() = default;

@@ -344,7 +344,7 @@ void cVX93DRender::TakeCity() {
     UpdateVisibleTerrainMetrics();
 }
 
-void cVX93DRender::AttachTerrainView() {
+bool cVX93DRender::AttachTerrainView() {
     // The terrain makes its view while the city initialises, perhaps after the renderer heard of
     // the city: it is looked for again until it is there.
     const bool attached =
@@ -357,6 +357,7 @@ void cVX93DRender::AttachTerrainView() {
         ForceFullRedraw();
         UpdateVisibleTerrainMetrics();
     }
+    return attached;
 }
 
 bool cVX93DRender::Shutdown() {

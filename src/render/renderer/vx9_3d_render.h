@@ -285,7 +285,8 @@ public:
     // The open city's size, terrain and terrain view (at the city's initialisation, or at Init when
     // the city was there first); the view is looked for again at each frame until it exists.
     void TakeCity();
-    void AttachTerrainView();
+    // True when the terrain's view was attached by this call.
+    bool AttachTerrainView();
     void SetTerrain(cILNDTerrain* terrain, cIVX9ViewObject3D* terrainView);
 
     // ---- View state ----

@@ -97,8 +97,10 @@ bool cVX93DRender::Draw() {
         return false;
     if (!mInitialized || sDriver == nullptr || mCamera == nullptr || mBorrowed)
         return true;
-    if (mTerrain != nullptr && mTerrainView == nullptr)
-        AttachTerrainView();
+    // A view attached after the city was set up changes what the view sees: those who load by the
+    // visible ground (the model maker, the animations) hear of it as of a view moved in place.
+    if (mTerrain != nullptr && mTerrainView == nullptr && AttachTerrainView() && mCameraControl != nullptr)
+        mCameraControl->UpdateCameraPosition(cVX9CameraControl::kReasonTarget);
     mInDraw = true;
     if (mCameraControl != nullptr)
         mCameraControl->SetCameraPositionTweakAdd(-float(mShakeX) + mBiasX, float(mShakeY) + mBiasY);

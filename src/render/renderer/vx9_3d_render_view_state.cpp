@@ -265,7 +265,10 @@ void cVX93DRender::SetClipRect(const cJNRect& rect) {
     const int32 H = mViewportHeight;
     sDriver->SetViewport(uint32(std::max(rect.left, 0)), uint32(std::max(H - rect.bottom, 0)),
                          uint32(std::max(rect.Width(), 0)), uint32(std::max(rect.Height(), 0)));
-    const float x = float(rect.left), y = float(rect.top), w = float(rect.Width()), h = float(rect.Height());
+    // The cameras take the subview as the driver takes the viewport, its origin at the bottom: the
+    // projection maps the rectangle's own rows, wherever it lies in the view.
+    const float x = float(rect.left), y = float(H - rect.bottom), w = float(rect.Width()),
+                h = float(rect.Height());
     if (mCamera != nullptr)
         mCamera->SetSubview(x, y, w, h);
     if (mCamera2D != nullptr)

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/city_life/city_app_fixture.h"
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
+#include "gdriver/gl/gl_functions.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
 #include "model3d/instance/y3d_model_instance.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
@@ -22,6 +27,7 @@
 #include "render/maker/vx9_model_maker_utility.h"
 #include "render/placeable/vx9_3d_placeable_object.h"
 #include "render/renderer/vx9_3d_render.h"
+#include "render/view/vx9_view_utilities.h"
 
 namespace cityviewmodels {
 
@@ -125,6 +131,34 @@ TEST_F(CityViewModels, TheCityViewMakesTheModelMakerAndTheTickManagerBeforeTheCi
     EXPECT_EQ(VX9ModelMakerServices(), nullptr);
 }
 
+// The city is the graphic system's scene: its frames are the graphic system's frames, the windows
+// drawn over it, so a paused graphic system draws no city either.
+TEST_F(CityViewModels, TheCityIsDrawnInTheGraphicSystemsFramesUnderTheWindows) {
+    ASSERT_NE(QP::spGS, nullptr);
+    ASSERT_NE(QP::spGS2, nullptr);
+    EXPECT_EQ(QP::spGS2->GetScene(), nullptr) << "no city, no scene";
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    Run(2);
+    ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
+    EXPECT_NE(QP::spGS2->GetScene(), nullptr);
+    auto* renderer = static_cast<cVX93DRender*>(QP::spRenderer);
+    uint32 frames = renderer->FrameCount();
+    Run(12);
+    EXPECT_GT(renderer->FrameCount(), frames);
+
+    QP::spGS->PauseDraw();
+    frames = renderer->FrameCount();
+    Run(12);
+    EXPECT_EQ(renderer->FrameCount(), frames) << "the graphic system drew no frame, nor did the city";
+    QP::spGS->UnpauseDraw();
+    Run(12);
+    EXPECT_GT(renderer->FrameCount(), frames);
+
+    app->CloseCity();
+    Run(4);
+    EXPECT_EQ(QP::spGS2->GetScene(), nullptr);
+}
+
 TEST_F(CityViewModels, PropsPlacedInTheViewGetStarterModelsInsertedIntoTheRenderer) {
     ASSERT_NE(MakeStandardCity(), nullptr);
     Run(2);
@@ -173,8 +207,24 @@ protected:
         app = new cVX9App("Veldrane 4");
         app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
         cKWFramework::sSetApplication(app);
-        ASSERT_TRUE(cKWFramework::sInit(cJNCmdLine("-AllowMultipleInstances -StarterProps"), false));
+        ASSERT_TRUE(cKWFramework::sInit(cJNCmdLine(CommandLine()), false));
         app->SetPopupDialogsEnabled(false);
+    }
+
+    virtual const char* CommandLine() const { return "-AllowMultipleInstances -StarterProps"; }
+
+    // Frames (bounded) until the 25 starter props are placed with all their models in the renderer;
+    // the last count.
+    std::vector<bool> RunUntilAllStarterPropsHaveModels() {
+        std::vector<bool> placed;
+        for (int i = 0; i < 200; ++i) {
+            Run(1);
+            placed = StarterProps();
+            if (placed.size() == 25u && std::count(placed.begin(), placed.end(), true) == 25)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the loader's worker
+        }
+        return placed;
     }
 
     // The starter props filed in the city, each with whether all its models are in the renderer.
@@ -199,12 +249,13 @@ protected:
 
 TEST_F(StarterPropsSwitch, PlacesPropsWhoseModelsReachTheRendererAndTakesThemAwayWithTheCity) {
     ASSERT_NE(MakeStandardCity(), nullptr);
-    Run(4);
+    Run(2);
     ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
-    const std::vector<bool> placed = StarterProps();
+    // The props are placed once the terrain's view is attached, where the camera looks, and all get
+    // their models from the background loader within a few frames.
+    const std::vector<bool> placed = RunUntilAllStarterPropsHaveModels();
     ASSERT_EQ(placed.size(), 25u);
-    // The load area around what the view shows covers some of the square at least.
-    EXPECT_GT(std::count(placed.begin(), placed.end(), true), 0);
+    EXPECT_EQ(std::count(placed.begin(), placed.end(), true), 25);
     // One of them, held past the city's end: it was shut down, not left behind in a closed city.
     tVX9OccupantList list;
     const float lo[3] = {0, -1.0e6f, 0}, hi[3] = {1.0e6f, 1.0e6f, 1.0e6f};
@@ -218,6 +269,123 @@ TEST_F(StarterPropsSwitch, PlacesPropsWhoseModelsReachTheRendererAndTakesThemAwa
     EXPECT_EQ(held->GetPlaceableObject() ? held->GetPlaceableObject()->GetModelCount() : 0u, 0u);
     for (cIVX9Occupant* occupant : list)
         occupant->Release();
+}
+
+// A start zoom that is no zoom is said on the console and left out: the view starts at the farthest.
+class NoSuchCityZoom : public StarterPropsSwitch {
+protected:
+    const char* CommandLine() const override { return "-AllowMultipleInstances -CityZoom:7"; }
+};
+
+TEST_F(NoSuchCityZoom, LeavesTheViewAtTheFarthestZoom) {
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    Run(2);
+    ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
+    EXPECT_EQ(QP::spRenderer->GetZoom(), 0);
+}
+
+// Started nearer (-CityZoom:2), the view shows the starter props: the frame differs from the bare
+// land drawn after the props are gone where the props stand, and nowhere else.
+class StarterPropsDrawn : public StarterPropsSwitch {
+protected:
+    void SetUp() override {
+        // The land's textures and the renderer's light, as the game has them.
+        for (const char* name : {"Terrain.dat", "TerrainTextures.dat", "Rendering.dat"})
+            folder.CopyFile(std::string(VELDRANE_DATA_FOLDER) + "/" + name, folder.DataDirectory() + name);
+        StarterPropsSwitch::SetUp();
+    }
+    const char* CommandLine() const override { return "-AllowMultipleInstances -StarterProps -CityZoom:2"; }
+
+    // Idle passes (bounded) until the view has drawn `frames` more frames.
+    void RunFrames(cVX93DRender* renderer, uint32 frames) {
+        const uint32 until = renderer->FrameCount() + frames;
+        for (int i = 0; i < 400 && renderer->FrameCount() < until; ++i)
+            Run(1);
+        EXPECT_GE(renderer->FrameCount(), until);
+    }
+
+    // The colour buffer as the renderer left it (rows top first, 4 bytes a pixel).
+    static std::vector<uint8> ReadFrame(uint32 width, uint32 height) {
+        std::vector<uint8> rows(size_t(width) * height * 4);
+        GL().ReadPixels(0, 0, int32(width), int32(height), GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        std::vector<uint8> frame(rows.size());
+        for (uint32 y = 0; y < height; ++y)
+            std::copy_n(rows.data() + size_t(height - 1 - y) * width * 4, width * 4,
+                        frame.data() + size_t(y) * width * 4);
+        return frame;
+    }
+};
+
+TEST_F(StarterPropsDrawn, ThePropsModelsAreDrawnWhereThePropsStand) {
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    Run(2);
+    ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
+    auto* renderer = static_cast<cVX93DRender*>(QP::spRenderer);
+    EXPECT_EQ(renderer->GetZoom(), 2);
+    const std::vector<bool> placed = RunUntilAllStarterPropsHaveModels();
+    ASSERT_EQ(placed.size(), 25u);
+    ASSERT_EQ(std::count(placed.begin(), placed.end(), true), 25);
+
+    // Where the square of props lies on the screen, from their boxes.
+    uint32 width = 0, height = 0;
+    renderer->GetViewportSize(width, height);
+    ASSERT_GT(width * height, 0u);
+    tVX9OccupantList list;
+    const float lo[3] = {0, -1.0e6f, 0}, hi[3] = {1.0e6f, 1.0e6f, 1.0e6f};
+    ASSERT_TRUE(QP::spOccupantManager->GetOccupantsByBBox(list, lo, hi, kVX9OccupantTypeProp, 1000));
+    std::vector<std::array<float, 6>> boxes;
+    for (cIVX9Occupant* occupant : list) {
+        std::array<float, 6> box;
+        occupant->GetBoundingBox(box.data(), box.data() + 3);
+        boxes.push_back(box);
+    }
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const std::array<float, 6>& box : boxes) {
+        const float* a = box.data();
+        const float* b = box.data() + 3;
+        for (int corner = 0; corner < 8; ++corner) {
+            float p[3] = {corner & 1 ? b[0] : a[0], corner & 2 ? b[1] : a[1], corner & 4 ? b[2] : a[2]};
+            renderer->GetViewUtilities()->ProjectPointToViewportCoordinates(p);
+            left = std::min(left, p[0]), right = std::max(right, p[0]);
+            top = std::min(top, p[1]), bottom = std::max(bottom, p[1]);
+        }
+    }
+    // Models that became static join the kept picture a few frames later (the dirty rectangles
+    // wait to be merged).
+    RunFrames(renderer, 8);
+    ASSERT_TRUE(renderer->Draw());
+    const std::vector<uint8> withProps = ReadFrame(width, height);
+    // The same view with the props gone: their models leave the renderer.
+    for (cIVX9Occupant* occupant : list) {
+        EXPECT_TRUE(QP::spOccupantManager->RemoveOccupant(occupant, false, 0));
+        occupant->Release();
+    }
+    // The square is in the view, not cut by its edges.
+    ASSERT_GT(left, 0.0f);
+    ASSERT_GT(top, 0.0f);
+    ASSERT_LT(right, float(width));
+    ASSERT_LT(bottom, float(height));
+    RunFrames(renderer, 8);
+    ASSERT_TRUE(renderer->Draw());
+    const std::vector<uint8> bare = ReadFrame(width, height);
+
+    uint32 inside = 0, outside = 0;
+    for (uint32 y = 0; y < height; ++y)
+        for (uint32 x = 0; x < width; ++x) {
+            const size_t at = (size_t(y) * width + x) * 4;
+            int difference = 0;
+            for (int c = 0; c < 3; ++c)
+                difference = std::max(difference, std::abs(int(withProps[at + c]) - int(bare[at + c])));
+            if (difference <= 8)
+                continue;
+            const bool within =
+                float(x) >= left && float(x) <= right && float(y) >= top && float(y) <= bottom;
+            ++(within ? inside : outside);
+        }
+    // At this zoom a house is some six pixels across, a tree four: the 25 props change more than a
+    // hundred pixels (a model left out would not show otherwise).
+    EXPECT_GT(inside, 100u) << "square " << left << "," << top << " - " << right << "," << bottom;
+    EXPECT_EQ(outside, 0u);
 }
 
 } // namespace cityviewmodels

@@ -267,6 +267,61 @@ TEST_F(GraphicSystem, TheWindowsArePaintedOnlyForAFrameThatSomethingAskedFor) {
     ms2->RemoveNotification(counter, kKWCanvasMessageType);
 }
 
+// A scene under the windows: writes down when it was painted, and how many driver calls came before.
+class SceneLog : public cIKWGraphicSystemScene {
+public:
+    explicit SceneLog(RecordingDriver& driver) : d(driver) {}
+    void PaintScene() override {
+        ++paints;
+        callsBefore = d.calls.size();
+        flushesBefore = d.flushes;
+    }
+    RecordingDriver& d;
+    int paints = 0;
+    size_t callsBefore = 0;
+    int flushesBefore = 0;
+};
+
+TEST_F(GraphicSystem, ASceneIsPaintedFirstInEveryFramePresentedAndAsksForNone) {
+    cJNAutoRefCount<PaintCounter> counter(new PaintCounter(gs));
+    ms2->AddNotification(counter, kKWCanvasMessageType);
+    ASSERT_TRUE(Start());
+    RecordingDriver& d = driver();
+    gs->Draw();
+    SceneLog scene(d);
+    gs->SetScene(&scene);
+    EXPECT_EQ(gs->GetScene(), &scene);
+    for (int i = 0; i < 3; ++i)
+        gs->Draw();
+    EXPECT_EQ(scene.paints, 0) << "a scene alone asks for no frame";
+
+    // Each frame asked for: the scene before anything else of the frame, then the windows, one present.
+    const int paints = counter->paints;
+    for (int frame = 1; frame <= 3; ++frame) {
+        d.Forget();
+        const int flushes = d.flushes;
+        gs->RequestFrame();
+        ASSERT_TRUE(gs->Draw());
+        EXPECT_EQ(scene.paints, frame);
+        EXPECT_EQ(scene.callsBefore, 0u) << "the scene comes first";
+        EXPECT_EQ(scene.flushesBefore, flushes);
+        EXPECT_EQ(counter->paints, paints + frame);
+        EXPECT_EQ(d.flushes, flushes + 1);
+    }
+    // A paused graphic system paints nothing; taken away, the scene is not painted again.
+    gs->PauseDraw();
+    gs->RequestFrame();
+    EXPECT_FALSE(gs->Draw());
+    EXPECT_EQ(scene.paints, 3);
+    gs->UnpauseDraw();
+    gs->SetScene(nullptr);
+    gs->RequestFrame();
+    gs->Draw();
+    EXPECT_EQ(scene.paints, 3);
+    EXPECT_EQ(counter->paints, paints + 4);
+    ms2->RemoveNotification(counter, kKWCanvasMessageType);
+}
+
 TEST_F(GraphicSystem, UIRenderingModeSetsTheStatesInOrderWithAPixelMatrix) {
     ASSERT_TRUE(Start());
     RecordingDriver& d = driver();

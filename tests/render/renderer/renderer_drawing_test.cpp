@@ -169,3 +169,43 @@ TEST_F(RendererDrawing, AFrameAScrollAndAZoom) {
     EXPECT_EQ(snapshot.pixelsOver, 0u) << "largest difference " << snapshot.largest;
     std::remove(path.c_str());
 }
+
+// A partial redraw (a dirty region, a strip of a vertical scroll) draws its rectangle's own part of
+// the view: anywhere in the view, not only where it is centred, it matches the whole frame.
+TEST_F(RendererDrawing, APartialRedrawAnywhereInTheViewMatchesTheWholeFrame) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
+    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    std::vector<cJNAutoRefCount<BoxModel>> models;
+    for (const float x : {1850.0f, 2048.0f, 2250.0f})
+        for (const float z : {1850.0f, 2048.0f, 2250.0f}) {
+            models.push_back(world.Box(x, z, 48, 64, kStaticBuilding));
+            models.back()->colour = cY3DVector4(0.8f, 0.3f + (x - 1850.0f) / 800.0f, 0.3f, 1.0f);
+            ASSERT_TRUE(world.renderer->InsertModel(models.back().get()));
+        }
+    ASSERT_TRUE(world.renderer->Draw());
+    const RGBAImage whole = ReadBack();
+
+    const int32 w = int32(width), h = int32(height);
+    const cJNRect rects[] = {
+        {0, 0, w, h / 3},                 // a strip along the top
+        {w / 4, h / 2, w, h},             // the lower right
+        {w / 8, h / 8, w / 2, h / 2 - 8}, // above and left of the middle
+    };
+    for (const cJNRect& rect : rects) {
+        SCOPED_TRACE(testing::Message()
+                     << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom);
+        world.renderer->DoPartialViewUpdate(rect, cVX93DRender::kReasonDirtyRegion);
+        const RGBAImage redrawn = ReadBack();
+        const ImageDifference difference = CompareImages(whole, redrawn, 3);
+        // The rasteriser may place an edge pixel differently along the rectangle's border, no more.
+        EXPECT_LT(difference.pixelsOver, uint32(rect.Width() + rect.Height()))
+            << "largest difference " << difference.largest;
+        if (difference.pixelsOver >= uint32(rect.Width() + rect.Height())) {
+            const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+            WritePNG(std::string(tmp ? tmp : ".") + "/render_partial_redraw.png", redrawn);
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "framework/core/qp_pointers.h"
@@ -15,6 +16,7 @@
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/vx9_occupant.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "platform/loop/fake_clock.h"
 #include "props/vx_property_help.h"
 #include "props/vx_res_exemplar.h"
 #include "render/renderer/render_world.h"
@@ -864,4 +866,178 @@ TEST(Renderer, ARendererStartedAfterTheCityTakesItsTerrainAtOnce) {
         world.renderer->Draw();
     }
     QP::spTerrain = nullptr;
+}
+
+namespace {
+
+// A terrain that makes its view some time after the renderer took it, and that view: flat ground
+// at height 10 over the whole city.
+class LateTerrainView final : public cVX9ViewObject3D, public cILNDTerrainView {
+public:
+    bool QueryInterface(uint32 iid, void** out) override {
+        return cVX9ViewObject3D::QueryInterface(iid, out);
+    }
+    uint32 AddRef() override { return cVX9ViewObject3D::AddRef(); }
+    uint32 Release() override { return cVX9ViewObject3D::Release(); }
+    cILNDOverlayManager* GetOverlayManager(tOverlayManagerType) const override { return nullptr; }
+    bool Pick(const cY3DVector3& o, const cY3DVector3& d, VX9DrawContext*, float* point) override {
+        if (d.y >= 0.0f || o.y <= 10.0f)
+            return false;
+        const float t = (10.0f - o.y) / d.y;
+        point[0] = o.x + t * d.x;
+        point[1] = 10.0f;
+        point[2] = o.z + t * d.z;
+        return point[0] >= 0 && point[2] >= 0 && point[0] <= 4096 && point[2] <= 4096;
+    }
+};
+
+class LateTerrain final : public cILNDTerrain, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool IsInitialized() const override { return true; }
+    int32 CellCountX() const override { return 256; }
+    int32 CellCountZ() const override { return 256; }
+    float GetAltitude(float, float) const override { return 10.0f; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+    bool GetAltitudeAtVertex(int32, int32, float& out) const override {
+        out = 10.0f;
+        return true;
+    }
+    cILNDTerrainView* GetView() const override { return view; }
+    cILNDTerrainView* view = nullptr;
+};
+
+class MovedViewCounter final : public cIKWMessageTarget2, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cIKWMessage2*) override {
+        ++count;
+        return true;
+    }
+    int count = 0;
+};
+
+} // namespace
+
+// The view the model maker loads for is where the renderer measures the visible ground. When the
+// terrain's view comes after the city was set up, the first measure (without ground) was wrong: the
+// renderer measures again and says so as the camera does when the view moves, once.
+TEST(Renderer, ATerrainViewThatComesLateIsAnnouncedAsTheViewMovingInPlace) {
+    cJNAutoRefCount<LateTerrain> terrain(new LateTerrain);
+    cJNAutoRefCount<LateTerrainView> view(new LateTerrainView);
+    QP::spTerrain = terrain.get();
+    {
+        RenderWorld world;
+        cJNAutoRefCount<MovedViewCounter> moved(new MovedViewCounter);
+        world.server->AddNotification(moved.get(), kVX9MsgViewTargetMoved);
+        const VX9ViewUtilities& u = *world.renderer->GetViewUtilities();
+        world.renderer->Draw();
+        EXPECT_EQ(moved->count, 0) << "no view yet: nothing to say";
+        EXPECT_NE(u.visibleCentre.y, 10.0f) << "without the view, the ground is not measured";
+
+        terrain->view = view.get();
+        world.renderer->Draw();
+        EXPECT_EQ(world.renderer->GetDrawContext()->terrainView, static_cast<cIVX9ViewObject3D*>(view.get()));
+        EXPECT_EQ(moved->count, 1);
+        EXPECT_FLOAT_EQ(u.visibleCentre.y, 10.0f);
+        EXPECT_NEAR(u.visibleCentre.x, 2048.0f, 64.0f);
+        EXPECT_NEAR(u.visibleCentre.z, 2048.0f, 64.0f);
+        int32 dx = 0, dy = 0;
+        world.renderer->GetPendingTranslation(dx, dy);
+        EXPECT_EQ(dx, 0);
+        EXPECT_EQ(dy, 0);
+        world.renderer->Draw();
+        EXPECT_EQ(moved->count, 1) << "said once";
+        world.server->RemoveNotification(moved.get(), kVX9MsgViewTargetMoved);
+    }
+    QP::spTerrain = nullptr;
+}
+
+namespace {
+
+// The strips a frame redrew under a clip: the driver viewports (x, width) set to a part of the view.
+std::vector<std::pair<int32, int32>> ClippedStrips(const rendertest::RegionDriver& driver) {
+    std::vector<std::pair<int32, int32>> strips;
+    for (const std::string& call : driver.calls) {
+        int x = 0, y = 0, w = 0, h = 0;
+        if (std::sscanf(call.c_str(), "SetViewport(%d,%d,%d,%d)", &x, &y, &w, &h) == 4)
+            strips.push_back({x, w});
+    }
+    return strips;
+}
+
+} // namespace
+
+// With the clean-up switched on, after a scroll the copied picture is redrawn from scratch, in
+// strips of 64 pixels one a frame, once the view has rested for ten seconds (on the platform's
+// clock, which the test moves), and not before.
+TEST(Renderer, TheViewIsCleanedUpInStripsTenSecondsAfterAScroll) {
+    FakeMonotonicClock clock;
+    RenderWorld world;
+    world.properties->SetBoolValue(kRPUseViewCleanup, true);
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    world.renderer->InsertModel(building.get());
+    world.renderer->Draw();
+    ASSERT_TRUE(world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() +
+                                                     world.control->GetRight() * 40.0f));
+    int32 dx = 0, dy = 0;
+    world.renderer->GetPendingTranslation(dx, dy);
+    ASSERT_NE(dx, 0);
+    ASSERT_TRUE(world.renderer->Draw()); // the copy and the exposed strip
+    ASSERT_TRUE(world.renderer->IsBackingStoreValid());
+    // What is cleaned is the copied part of the picture, not the strip drawn new.
+    const int32 W = RenderWorld::kWidth;
+    const int32 keptLeft = std::max(-dx, 0), keptRight = W - std::max(dx, 0);
+
+    auto frame = [&world] {
+        world.driver->Forget();
+        EXPECT_TRUE(world.renderer->Draw());
+        return ClippedStrips(*world.driver);
+    };
+    EXPECT_TRUE(frame().empty()) << "the first frame after the scroll starts the wait";
+    clock.AdvanceMs(9999);
+    EXPECT_TRUE(frame().empty());
+    clock.AdvanceMs(1);
+    EXPECT_TRUE(frame().empty()) << "ten seconds exactly is not yet past the wait";
+
+    clock.AdvanceMs(1);
+    std::vector<std::pair<int32, int32>> strips;
+    for (int i = 0; i < 10; ++i) {
+        const auto drawn = frame();
+        ASSERT_LE(drawn.size(), 1u) << "one strip a frame";
+        if (drawn.empty())
+            break;
+        strips.push_back(drawn.front());
+    }
+    // Side by side from the kept part's left, 64 wide, up to its right; then the clean-up is done.
+    ASSERT_FALSE(strips.empty());
+    EXPECT_EQ(strips.front().first, keptLeft);
+    for (size_t i = 0; i < strips.size(); ++i) {
+        EXPECT_EQ(strips[i].second, std::min(64, keptRight - strips[i].first)) << i;
+        if (i > 0)
+            EXPECT_EQ(strips[i].first, strips[i - 1].first + 64) << i;
+    }
+    EXPECT_EQ(strips.back().first + strips.back().second, keptRight);
+    EXPECT_TRUE(world.renderer->IsBackingStoreValid());
+    clock.AdvanceMs(60000);
+    EXPECT_TRUE(frame().empty()) << "nothing left to clean";
+
+    // A second scroll waits its own ten seconds again.
+    ASSERT_TRUE(world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() +
+                                                     world.control->GetRight() * 40.0f));
+    ASSERT_TRUE(world.renderer->Draw());
+    EXPECT_TRUE(frame().empty());
+    clock.AdvanceMs(5000);
+    EXPECT_TRUE(frame().empty());
+    clock.AdvanceMs(5001);
+    EXPECT_EQ(frame().size(), 1u);
+
+    // Switched off (its default), a pending clean-up waits.
+    world.properties->SetBoolValue(kRPUseViewCleanup, false);
+    clock.AdvanceMs(60000);
+    EXPECT_TRUE(frame().empty());
 }
