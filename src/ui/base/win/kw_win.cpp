@@ -11,7 +11,7 @@
 
 cKWWin::cBusyScope* cKWWin::spInnermostBusy = nullptr;
 bool cKWWin::sCondemnedWaiting = false;
-uint32 cKWWin::sHitLayout = 1;
+uint64 cKWWin::sHitLayout = 1;
 bool cKWWin::sHitByArea = false;
 
 // ---- Life cycle ----

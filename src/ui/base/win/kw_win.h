@@ -260,7 +260,6 @@ public:
     // that hit tests read, a window going) counts a new hit layout, which forgets the way. A window
     // whose own hit test depends on state of its own calls HitLayoutChanged when that state changes.
     static void HitLayoutChanged() { ++sHitLayout; }
-    static uint32 HitLayout() { return sHitLayout; }
 
 protected:
     // Keeps a window alive and marked busy for a scope.
@@ -370,7 +369,7 @@ private:
     // The innermost busy scope; each links to the one it runs inside.
     static cBusyScope* spInnermostBusy;
     static bool sCondemnedWaiting;
-    static uint32 sHitLayout;
+    static uint64 sHitLayout;
     // Set by the area hit test when its answer came from the window's area alone.
     static bool sHitByArea;
 };

@@ -386,7 +386,7 @@ namespace {
 struct tMouseWay {
     static constexpr int kMaxDepth = 16;
     const cKWWin* root = nullptr;
-    uint32 layout = 0;
+    uint64 layout = 0;
     // The screen points from which the way is the same; half-open, as window areas are.
     int64 left = 0, top = 0, right = 0, bottom = 0;
     cKWWin* target = nullptr;
@@ -562,7 +562,8 @@ bool cKWWin::ProcessCursorMessage(cKWMessage& message) {
             gMouseWay.left = left, gMouseWay.top = top, gMouseWay.right = right, gMouseWay.bottom = bottom;
             gMouseWay.target = target;
             gMouseWay.depth = depth;
-            std::copy(locked, locked + depth, gMouseWay.lists);
+            for (int i = 0; i < depth; ++i)
+                gMouseWay.lists[i] = locked[i];
         }
         result = target->deliver_cursor_message(message, x, y);
     }
