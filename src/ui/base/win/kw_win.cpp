@@ -12,6 +12,7 @@
 cKWWin::cBusyScope* cKWWin::spInnermostBusy = nullptr;
 bool cKWWin::sCondemnedWaiting = false;
 uint64 cKWWin::sHitLayout = 1;
+cKWWin::cWayDelivery* cKWWin::spWayDeliveries = nullptr;
 bool cKWWin::sHitByArea = false;
 
 // ---- Life cycle ----

@@ -259,7 +259,11 @@ public:
     // straight down it. Whatever could change a way found (a child list changing, an area, a flag
     // that hit tests read, a window going) counts a new hit layout, which forgets the way. A window
     // whose own hit test depends on state of its own calls HitLayoutChanged when that state changes.
-    static void HitLayoutChanged() { ++sHitLayout; }
+    static void HitLayoutChanged() {
+        ++sHitLayout;
+        if (spWayDeliveries != nullptr)
+            lock_way_deliveries();
+    }
 
 protected:
     // Keeps a window alive and marked busy for a scope.
@@ -370,6 +374,14 @@ private:
     static cBusyScope* spInnermostBusy;
     static bool sCondemnedWaiting;
     static uint64 sHitLayout;
+    // The mouse moves now going straight down the remembered way, innermost first. They hold the
+    // way's child records only once something changes (see lock_way_deliveries).
+    struct cWayDelivery {
+        cWayDelivery* outer;
+        bool locked;
+    };
+    static cWayDelivery* spWayDeliveries;
+    static void lock_way_deliveries();
     // Set by the area hit test when its answer came from the window's area alone.
     static bool sHitByArea;
 };

@@ -458,25 +458,38 @@ bool AreaHolds(const cJNRect& area, int32 x, int32 y) {
     return DoMessage(message);
 }
 
+void cKWWin::lock_way_deliveries() {
+    // Every delivery under way follows the one remembered way (none is remembered meanwhile); a
+    // change is about to be made, so each takes the read locks a walk would have held all along.
+    for (cWayDelivery* delivery = spWayDeliveries; delivery != nullptr; delivery = delivery->outer) {
+        if (delivery->locked)
+            continue;
+        delivery->locked = true;
+        for (int i = 0; i < gMouseWay.depth; ++i)
+            ++gMouseWay.lists[i]->readers;
+    }
+}
+
 bool cKWWin::ProcessCursorMessage(cKWMessage& message) {
     const int32 x = int32(message.data1);
     const int32 y = int32(message.data2);
     if (message.type != nKWWinMsg::kMouseMove || gMouseWay.root != this || gMouseWay.layout != sHitLayout ||
         x < gMouseWay.left || x >= gMouseWay.right || y < gMouseWay.top || y >= gMouseWay.bottom)
         return walk_cursor_message(message);
-    // A move inside the area where the last move's way still holds goes straight down it: the same
-    // records are locked, in the same order, and the same window takes the message. The root holds
-    // itself (as Release counts) until the message has gone down.
+    // A move inside the area where the last move's way still holds goes straight down it, and the
+    // same window takes the message. The root holds itself (as Release counts) until the message
+    // has gone down. The way's child records are read-locked, as a walk holds them, only from the
+    // first change made while the message is delivered (nothing can free them before), and no new
+    // way is remembered until the delivery ends, so the records stay the ones the way names.
     ++mRefCount;
-    const int depth = gMouseWay.depth;
-    cKWWinChildList* locked[tMouseWay::kMaxDepth];
-    for (int i = 0; i < depth; ++i) {
-        locked[i] = gMouseWay.lists[i];
-        ++locked[i]->readers;
-    }
+    cWayDelivery delivery{spWayDeliveries, false};
+    spWayDeliveries = &delivery;
     const bool result = gMouseWay.target->deliver_cursor_message(message, x, y);
-    for (int i = depth; i > 0;)
-        unlock_child_list_read(locked[--i]);
+    spWayDeliveries = delivery.outer;
+    if (delivery.locked) {
+        for (int i = gMouseWay.depth; i > 0;)
+            unlock_child_list_read(gMouseWay.lists[--i]);
+    }
     if (mRefCount <= 1)
         delete this;
     else
@@ -556,7 +569,7 @@ bool cKWWin::ProcessCursorMessage(cKWMessage& message) {
     }
     if (!recursed) {
         // Remembered before the delivery: whatever the handlers change counts a later layout.
-        if (remember) {
+        if (remember && spWayDeliveries == nullptr) {
             gMouseWay.root = this;
             gMouseWay.layout = sHitLayout;
             gMouseWay.left = left, gMouseWay.top = top, gMouseWay.right = right, gMouseWay.bottom = bottom;

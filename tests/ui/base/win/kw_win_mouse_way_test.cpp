@@ -246,10 +246,11 @@ TEST_F(MouseWay, AWindowThatDestroysOrDetachesItsOwnParentOnAMoveLivesUntilTheMo
     EXPECT_EQ(MoveTo(15, 15), "leaf");
     // On the remembered way, the handler takes the box out of the panel: box and leaf stay alive
     // until the move is over, then go with the last reference.
+    bool done = false;
     leaf->onMessage = [&](ProbeWin& self) {
-        if (self.mJournal.back().find(" move ") == std::string::npos)
+        if (done || self.mJournal.back().find(" move ") == std::string::npos)
             return;
-        self.onMessage = nullptr;
+        done = true;
         panel->ChildRemove(box);
         self.mJournal.push_back("handler done");
     };
@@ -263,10 +264,11 @@ TEST_F(MouseWay, AWindowThatDestroysOrDetachesItsOwnParentOnAMoveLivesUntilTheMo
     ProbeWin* box2 = Add("box2", {0, 0, 30, 30}, panel);
     ProbeWin* leaf2 = Add("leaf2", {0, 0, 20, 20}, box2);
     EXPECT_EQ(MoveTo(15, 15), "leaf2");
+    bool done2 = false;
     leaf2->onMessage = [&](ProbeWin& self) {
-        if (self.mJournal.back().find(" move ") == std::string::npos)
+        if (done2 || self.mJournal.back().find(" move ") == std::string::npos)
             return;
-        self.onMessage = nullptr;
+        done2 = true;
         manager->DestroyWindow(box2);
         self.mJournal.push_back("handler done");
     };
@@ -278,6 +280,31 @@ TEST_F(MouseWay, AWindowThatDestroysOrDetachesItsOwnParentOnAMoveLivesUntilTheMo
     EXPECT_EQ(journal[1], "handler done") << "nothing dies while the handler runs";
     EXPECT_FALSE(manager->IsWindowValid(box2));
     EXPECT_FALSE(manager->IsWindowValid(leaf2));
+    EXPECT_EQ(MoveTo(16, 16), "panel");
+
+    // A move sent from inside a move down the same way, whose handler takes the branch out of the
+    // tree: both deliveries end on live windows, and the branch goes once the outer one is over.
+    ProbeWin* box3 = Add("box3", {0, 0, 30, 30}, panel);
+    ProbeWin* leaf3 = Add("leaf3", {0, 0, 20, 20}, box3);
+    EXPECT_EQ(MoveTo(15, 15), "leaf3");
+    int moves = 0;
+    leaf3->onMessage = [&](ProbeWin& self) {
+        if (self.mJournal.back().find(" move ") == std::string::npos)
+            return;
+        if (++moves == 1) {
+            cKWMessage inner{kMouseMove, Word(17), Word(17), 0};
+            manager->ProcessMouseMessage(inner);
+            self.mJournal.push_back("outer handler done");
+        } else if (moves == 2) {
+            panel->ChildRemove(box3);
+            self.mJournal.push_back("inner handler done");
+        }
+    };
+    ClearJournal();
+    cKWMessage m3{kMouseMove, Word(16), Word(16), 0};
+    manager->ProcessMouseMessage(m3);
+    EXPECT_EQ(journal, (WinJournal{"leaf3 move 6,6", "leaf3 move 7,7", "inner handler done",
+                                   "outer handler done", "box3 dies", "leaf3 dies"}));
     EXPECT_EQ(MoveTo(16, 16), "panel");
 }
 
