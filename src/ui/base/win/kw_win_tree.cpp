@@ -391,7 +391,7 @@ struct tMouseWay {
     int64 left = 0, top = 0, right = 0, bottom = 0;
     cKWWin* target = nullptr;
     int depth = 0;
-    // The child records read on the way, which are locked again while the message is delivered.
+    // The child records read on the way; a move that follows the way locks them once something changes.
     cKWWinChildList* lists[kMaxDepth];
 };
 tMouseWay gMouseWay;
