@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -88,6 +90,63 @@ void BM_LookupUnorderedMap(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LookupUnorderedMap);
+
+// The chain and the map in pairs: each iteration times a batch of lookups through each, one right
+// after the other and in turn which goes first, so that both see the machine (and the other
+// programs sharing its caches) as it is at that moment. The figure to read is `ratio`, the median of
+// the pairs' ratios; `map_ns` is the map's median time per lookup.
+void BM_LookupOverMapPaired(benchmark::State& state) {
+    Chain chain;
+    const cIVXPropertyHolder& holder = *chain.exemplar->AsIVXPropertyHolder();
+    constexpr size_t kBatch = 4096;
+    const auto seconds = [](auto&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto throughChain = [&] {
+        uint32 sum = 0;
+        for (size_t i = 0; i < kBatch; ++i) {
+            uint32 value = 0;
+            holder.GetProperty(chain.ids[i % chain.ids.size()], value);
+            sum += value;
+        }
+        benchmark::DoNotOptimize(sum);
+        return sum;
+    };
+    const auto throughMap = [&] {
+        uint32 sum = 0;
+        for (size_t i = 0; i < kBatch; ++i)
+            sum += chain.map.find(chain.ids[i % chain.ids.size()])->second;
+        benchmark::DoNotOptimize(sum);
+        return sum;
+    };
+    if (throughChain() != throughMap()) {
+        state.SkipWithError("the chain does not answer every id");
+        return;
+    }
+    std::vector<double> ratios, maps;
+    bool chainFirst = true;
+    for (auto _ : state) {
+        double viaChain = 0, viaMap = 0;
+        if (chainFirst)
+            viaChain = seconds(throughChain);
+        viaMap = seconds(throughMap);
+        if (!chainFirst)
+            viaChain = seconds(throughChain);
+        chainFirst = !chainFirst;
+        ratios.push_back(viaChain / viaMap);
+        maps.push_back(viaMap);
+        state.SetIterationTime(viaChain);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["ratio"] = median(ratios);
+    state.counters["map_ns"] = median(maps) * 1e9 / double(kBatch);
+}
+BENCHMARK(BM_LookupOverMapPaired)->Iterations(401)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A serial record that appends to a byte vector, to make the records of the packed file.
 class VectorRecord : public cKWPersistDBSerialRecord {

@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "offscreen_gl_driver.h"
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/gl_functions.h"
-#include "gdriver/gl/mac_display.h"
 #include "platform/desktop/display.h"
-#include "platform/system/preferences_store.h"
 
 namespace {
 
@@ -22,26 +21,9 @@ constexpr int kVerticesPerBatch = kTrianglesPerBatch * 3;
 
 struct Scene {
     Scene() {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string reason;
-        if (!platform::StartDisplay(reason)) {
-            error = "no offscreen display: " + reason;
+        driver = benchgl::StartOffscreenDriver("/tmp/veldrane_gdriver_bench.conf", error);
+        if (!error.empty())
             return;
-        }
-        platform::SetPreferencesFilePath("/tmp/veldrane_gdriver_bench.conf");
-        driver = nKGLDX7::KWCOM_CreatecKGLDriverDX7();
-        driver->AddRef();
-        driver->Init();
-        int32 mode = -1;
-        for (uint32 i = 0; i < driver->CountVideoModes() && mode < 0; ++i) {
-            sGDMode m;
-            if (driver->GetVideoModeInfo(i, m) && m.width == 800 && m.fullScreen == 0)
-                mode = int32(i);
-        }
-        if (mode < 0 || !driver->SetVideoMode(mode, nullptr, false, true)) {
-            error = "no video mode: " + MacDisplay::LastError();
-            return;
-        }
         // Two 64 x 64 textures.
         std::vector<uint32> texels(64 * 64);
         for (int t = 0; t < 2; ++t) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <unordered_set>
 #include <vector>
@@ -264,21 +265,76 @@ BENCHMARK(BM_Scale_Fill)->Arg(10000)->Iterations(60)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_Scale_Fill)->Arg(100000)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scale_Fill)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
-void BM_Scale_Move(benchmark::State& state) {
-    ScaledWorld& world = WorldOf(int(state.range(0)));
+// The nudges of the moves, drawn before the timing: a float draw from the standard library costs
+// about as much as a move in a small city and would flatten the figures.
+std::vector<std::pair<float, float>> Nudges() {
     std::mt19937 rng(13);
     std::uniform_real_distribution<float> step(-8.0f, 8.0f);
+    std::vector<std::pair<float, float>> nudges(4096);
+    for (auto& n : nudges)
+        n = {step(rng), step(rng)};
+    return nudges;
+}
+
+// Nudges the occupant (inside the city) as the move benchmarks do.
+void Nudge(BoxOccupant* o, std::pair<float, float> n) {
+    const float dx = std::clamp(n.first, -o->mBox[0], kCity - o->mBox[3]);
+    const float dz = std::clamp(n.second, -o->mBox[2], kCity - o->mBox[5]);
+    o->mBox[0] += dx, o->mBox[3] += dx, o->mBox[2] += dz, o->mBox[5] += dz;
+}
+
+void BM_Scale_Move(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    const auto nudges = Nudges();
     size_t next = 0;
     for (auto _ : state) {
-        BoxOccupant* o = world.movers[next++ % world.movers.size()];
-        const float dx = std::clamp(step(rng), -o->mBox[0], kCity - o->mBox[3]);
-        const float dz = std::clamp(step(rng), -o->mBox[2], kCity - o->mBox[5]);
-        o->mBox[0] += dx, o->mBox[3] += dx, o->mBox[2] += dz, o->mBox[5] += dz;
+        BoxOccupant* o = world.movers[next % world.movers.size()];
+        Nudge(o, nudges[next++ % nudges.size()]);
         world.manager->MoveOccupant(o, false);
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Scale_Move)->Arg(10000)->Arg(100000)->Arg(1000000);
+
+// The floor under a move: the same occupants nudged in the same order without the manager; each
+// box is put back afterwards (its line is then at hand), so the city stays as the manager filed it.
+void BM_Scale_MoveFloor(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    const auto nudges = Nudges();
+    size_t next = 0;
+    for (auto _ : state) {
+        BoxOccupant* o = world.movers[next % world.movers.size()];
+        float saved[6];
+        std::copy(o->mBox, o->mBox + 6, saved);
+        Nudge(o, nudges[next++ % nudges.size()]);
+        benchmark::ClobberMemory();
+        std::copy(saved, saved + 6, o->mBox);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Scale_MoveFloor)->Arg(10000)->Arg(100000)->Arg(1000000);
+
+// The same floor with a lock taken and given back after each nudge, as any manager that several
+// threads may call does: the lock's atomic instruction waits for the nudge's write to the occupant
+// to reach memory, so in a large city each occupant's miss is paid in full, one after another.
+void BM_Scale_MoveFloorLocked(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    const auto nudges = Nudges();
+    std::recursive_mutex lock;
+    size_t next = 0;
+    for (auto _ : state) {
+        BoxOccupant* o = world.movers[next % world.movers.size()];
+        float saved[6];
+        std::copy(o->mBox, o->mBox + 6, saved);
+        Nudge(o, nudges[next++ % nudges.size()]);
+        lock.lock();
+        benchmark::ClobberMemory();
+        lock.unlock();
+        std::copy(saved, saved + 6, o->mBox);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Scale_MoveFloorLocked)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 // The floor under every per-occupant figure above: an occupant of the city, in the same random
 // order, asked for its bounding box (what the manager does at least once per occupant it files,

@@ -14,17 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "offscreen_gl_driver.h"
 #include "city/city/vx9_city.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/gl_functions.h"
-#include "gdriver/gl/mac_display.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/y3d_texture_binding.h"
 #include "platform/desktop/display.h"
-#include "platform/system/preferences_store.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_properties.h"
 #include "terrain/lnd_terrain.h"
@@ -73,26 +72,9 @@ public:
 
 struct Scene {
     Scene() {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string reason;
-        if (!platform::StartDisplay(reason)) {
-            error = "no offscreen display: " + reason;
+        driver = benchgl::StartOffscreenDriver("/tmp/veldrane_terrain_view_bench.conf", error);
+        if (!error.empty())
             return;
-        }
-        platform::SetPreferencesFilePath("/tmp/veldrane_terrain_view_bench.conf");
-        driver = nKGLDX7::KWCOM_CreatecKGLDriverDX7();
-        driver->AddRef();
-        driver->Init();
-        int32 mode = -1;
-        for (uint32 i = 0; i < driver->CountVideoModes() && mode < 0; ++i) {
-            sGDMode m;
-            if (driver->GetVideoModeInfo(i, m) && m.width == 800 && m.fullScreen == 0)
-                mode = int32(i);
-        }
-        if (mode < 0 || !driver->SetVideoMode(mode, nullptr, false, true)) {
-            error = "no video mode: " + MacDisplay::LastError();
-            return;
-        }
         // Two 128 x 128 textures.
         std::vector<uint32> texels(128 * 128);
         for (int t = 0; t < 2; ++t) {

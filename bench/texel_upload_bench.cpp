@@ -48,6 +48,12 @@ constexpr Layout kLayouts[] = {
     {"DXT5 as blocks", kSourceDXT5, kGDTexFormatDXT5, kGDTypeUnsignedByte, kGDInternalDXT5},
     {"DXT1 decoded", kSourceDXT1, kGDTexFormatDXT1, kGDTypeUnsignedByte, kGDInternalRGBA8},
     {"DXT5 decoded", kSourceDXT5, kGDTexFormatDXT5, kGDTypeUnsignedByte, kGDInternalRGBA8},
+    // What a context without S3TC does with DXT textures: the DXT1 preference falls back on 1-5-5-5,
+    // the DXT3 and DXT5 ones on 4-4-4-4, and the blocks are decoded into those.
+    {"DXT1 decoded into 1-5-5-5 (no S3TC)", kSourceDXT1, kGDTexFormatDXT1, kGDTypeUnsignedByte,
+     kGDInternalRGB5A1},
+    {"DXT5 decoded into 4-4-4-4 (no S3TC)", kSourceDXT5, kGDTexFormatDXT5, kGDTypeUnsignedByte,
+     kGDInternalRGBA4},
 };
 constexpr int kLayoutCount = int(sizeof kLayouts / sizeof kLayouts[0]);
 
@@ -207,24 +213,27 @@ void BM_SampleUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_SampleUnchanged)->Unit(benchmark::kMillisecond);
 
-// The conversion alone, into the 32-bit device format (or the same blocks for the compressed ones).
+// The conversion alone, into the texture's device format (the same blocks for the compressed ones).
 void BM_Convert(benchmark::State& state) {
     const Layout& layout = kLayouts[state.range(0)];
     state.SetLabel(layout.name);
-    const uint32 dest = layout.internal == kGDInternalRGBA8  ? kDestARGB8
-                        : layout.internal == kGDInternalDXT1 ? kDestDXT1
-                        : layout.internal == kGDInternalDXT3 ? kDestDXT3
-                                                             : kDestDXT5;
+    const uint32 dest = layout.internal == kGDInternalRGBA8    ? kDestARGB8
+                        : layout.internal == kGDInternalRGB5A1 ? kDestARGB1555
+                        : layout.internal == kGDInternalRGBA4  ? kDestARGB4444
+                        : layout.internal == kGDInternalDXT1   ? kDestDXT1
+                        : layout.internal == kGDInternalDXT3   ? kDestDXT3
+                                                               : kDestDXT5;
     const tTexelConverter convert = Init_FindTextureConverter(layout.source, dest);
     const std::vector<uint8> data = SourceTexels(layout.source);
     std::vector<uint32> out(kTexels);
-    const bool blocks = dest != kDestARGB8;
+    const bool blocks = IsCompressedDest(dest);
+    const int32 destPitch = int32(kSide * (dest == kDestARGB8 ? 4 : 2));
     const int32 sourcePitch = int32(kSide * GetSourceFormatNumBits(layout.source) / 8);
     for (auto _ : state) {
         if (blocks)
             convert(out.data(), data.data(), int32(data.size()), int32(data.size()), int32(data.size()), 1);
         else
-            convert(out.data(), data.data(), int32(kSide * 4), sourcePitch, int32(kSide), int32(kSide));
+            convert(out.data(), data.data(), destPitch, sourcePitch, int32(kSide), int32(kSide));
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

@@ -54,6 +54,17 @@ public:
     std::vector<float> heights;
 };
 
+// One value or an array of `count` values of T copied from the bytes at `from`.
+template <typename T>
+void SetValues(cVXPropertyHolder& holder, uint32 id, const uint8_t* from, size_t count) {
+    std::vector<T> v(count);
+    std::memcpy(v.data(), from, count * sizeof(T));
+    if (count == 1)
+        cVXPropertyHelp::SetPropertyValue(&holder, id, v[0]);
+    else
+        cVXPropertyHelp::SetPropertyValue(&holder, id, v);
+}
+
 void Read(const uint8_t* data, size_t size, cVXPropertyHolder& holder) {
     size_t at = 0;
     while (at + 3 <= size) {
@@ -67,35 +78,10 @@ void Read(const uint8_t* data, size_t size, cVXPropertyHolder& holder) {
         if (count == 0 && kind != 3)
             continue;
         switch (kind) {
-        case 0: {
-            std::vector<float> v(count);
-            std::memcpy(v.data(), data + at, count * 4);
-            if (count == 1)
-                cVXPropertyHelp::SetPropertyValue(&holder, id, v[0]);
-            else
-                cVXPropertyHelp::SetPropertyValue(&holder, id, v);
-            break;
-        }
-        case 1: {
-            std::vector<uint32> v(count);
-            std::memcpy(v.data(), data + at, count * 4);
-            if (count == 1)
-                cVXPropertyHelp::SetPropertyValue(&holder, id, v[0]);
-            else
-                cVXPropertyHelp::SetPropertyValue(&holder, id, v);
-            break;
-        }
-        case 2: {
-            std::vector<uint8> v(data + at, data + at + count);
-            if (count == 1)
-                cVXPropertyHelp::SetPropertyValue(&holder, id, v[0]);
-            else
-                cVXPropertyHelp::SetPropertyValue(&holder, id, v);
-            break;
-        }
-        default:
-            cVXPropertyHelp::SetPropertyValue(&holder, id, count % 2 == 1);
-            break;
+        case 0: SetValues<float>(holder, id, data + at, count); break;
+        case 1: SetValues<uint32>(holder, id, data + at, count); break;
+        case 2: SetValues<uint8>(holder, id, data + at, count); break;
+        default: cVXPropertyHelp::SetPropertyValue(&holder, id, count % 2 == 1); break;
         }
         at += count * width;
     }

@@ -23,6 +23,7 @@
 #include "framework/core/kw_file_system.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
+#include "gdriver/gl/mac_display.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
@@ -364,6 +365,9 @@ bool cVX9App::Init() {
     SetupWinCtrlMgr();
     StartToolTipManager();
     WindowSetup();
+    // On a machine with several displays the player picks one in the game's window, now that the
+    // window and its toolkit are up; the window moves there. A cancelled pick keeps this display.
+    MacDisplay::RunPendingDisplayChoice();
 
     QP::OnAppInit2();
     mpCommandServices = std::make_unique<cVX9AppCommandServices>(*this);

@@ -1,12 +1,15 @@
-// The lot developer as other components see it: it places the props of a lot's configuration.
-// Absent (QP::spLotDeveloper null) until the zoning and development subsystem exists; callers then
-// get no lot prop made for any slot, and lot ground textures are not forced to follow the terrain.
+// The lot developer as other components see it: it places the props of a lot's configuration and
+// keeps the foundations under buildings on sloping ground. Absent (QP::spLotDeveloper null) until
+// the zoning and development subsystem exists; callers then get no lot prop made for any slot, lot
+// ground textures are not forced to follow the terrain, and no building gets a foundation.
 #pragma once
 
 #include "framework/object/kw_unknown.h"
 #include "util/base/types.h"
 
+class cIVX9BuildingOccupant;
 class cIVX9Lot;
+class cIVX9Occupant;
 class cIVX9PropOccupant;
 struct cVX9LotConfigurationObject;
 
@@ -26,6 +29,14 @@ public:
                                                       float position[3], int32& orientation) {
         return false;
     }
+    // The first foundation of the usage (1 under a building, 2 under a lot, 3 under a prop, 4 under
+    // anything else) whose box holds the map point at any height; no reference added. Null without.
+    virtual cIVX9Occupant* GetFoundationByPosition(int32 usage, float x, float z) const { return nullptr; }
+    // True when the ground under the occupant is too steep for it to stand without a foundation.
+    virtual bool IsLotObjectFoundationRequired(cIVX9Occupant* occupant) const { return false; }
+    // Puts a foundation of the type (0: the building's own, else the default) under the building;
+    // true when one was made.
+    virtual bool AddBuildingFoundation(cIVX9BuildingOccupant* building, uint32 foundationType) { return false; }
 
 protected:
     ~cIVX9LotDeveloper() = default;

@@ -35,6 +35,10 @@ inline constexpr uint32 kIVX9LotIID = 0xE818FCED;
 // the lot taken at that moment, and the message's object = the same copy (held while queued).
 inline constexpr uint32 kVX9MsgLotStateChanged = 0xE8BDA2E7;
 
+// Posted by a lot when its condition changed: the message's object = the lot, data 1 the old
+// condition, data 2 the new one.
+inline constexpr uint32 kVX9MsgLotConditionChanged = 0xE99B3D4D;
+
 // Object kinds of a lot configuration.
 inline constexpr uint8 kVX9LotObjectKindProp = 1;
 inline constexpr uint8 kVX9LotObjectKindFlora = 4;
@@ -92,6 +96,9 @@ public:
     // Lot flags (kVX9LotFlag...); 0 (not levelled, no wall) where the lot cannot tell.
     virtual uint32 GetFlags() const { return 0; }
     virtual void SetFlags(uint32 flags) {}
+    // The lot's condition (0 to 6; what each means is the lot's business, the renderer shows 2 to 6
+    // as tinted textures on the lot's models). 0 where the lot cannot tell.
+    virtual uint32 GetCondition() const { return 0; }
     // The lot's centre in world units: the middle of its cells, at its levelled altitude, unless
     // the lot knows better.
     virtual void GetCenter(float out[3]) const {

@@ -23,6 +23,8 @@ public:
     virtual bool AddOverlay(uint32 id) { return false; }
     // Switches the overlays on or off while the models stay as they are.
     virtual void SetOverlaysVisible(bool visible) {}
+    // Removes the overlays from the terrain and keeps the models; false when there were none.
+    virtual bool RemoveOverlays() { return false; }
     // Adds a model (the object holds one reference to each model it keeps) or takes one out; false
     // when the object does not keep models or the model was (not) there.
     virtual bool AddModel(cIKWUnknown* model) { return false; }

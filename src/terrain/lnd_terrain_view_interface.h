@@ -18,6 +18,11 @@
 inline constexpr uint32 kILNDTerrainViewIID = 0x6771477D;
 
 class cKWPersistResourceKey;
+class cY3DBoundingBox;
+class cY3DTextureBinding;
+class cY3DTransform;
+class cY3DVector2;
+class cY3DVector3;
 
 // A decal's settings as its overlay manager keeps them.
 struct cDecalInfo {
@@ -39,6 +44,14 @@ public:
     // Alpha from 0 to 1.
     virtual bool SetOverlayAlpha(uint32 id, float alpha) = 0;
     virtual bool RemoveOverlay(uint32 id) = 0;
+    // A model's shadow cast on the ground: its texture, the `count` model-space points with their
+    // texture coordinates, the world box it stands in and the model's placement. The overlay id, or
+    // kLNDNoOverlay when no shadow was made (a manager that draws no shadows makes none).
+    virtual uint32 AddShadow(cY3DTextureBinding* texture, int32 count, const cY3DVector3* points,
+                             const cY3DVector2* uvs, const cY3DBoundingBox& box,
+                             const cY3DTransform& transform) {
+        return kLNDNoOverlay;
+    }
 
 protected:
     ~cILNDOverlayManager() = default;

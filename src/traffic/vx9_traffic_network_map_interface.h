@@ -48,6 +48,13 @@ public:
     virtual const int32* GetVisibleCellRect() const = 0;
     // The first piece on the cell, or null.
     virtual const cVX9TrafficTileInfo* GetTileInfoAtCell(int32 x, int32 z) const = 0;
+    // The network piece under a map point (world x, y, z) that carries any of the network types of
+    // the mask (bit n for type n); no reference added. Null where there is none or the map cannot
+    // tell. The renderer passes true for the flag.
+    virtual cIVX9NetworkOccupant* FindNetworkOccupant(const float position[3], uint32 typeMask,
+                                                      bool flag) const {
+        return nullptr;
+    }
 
 protected:
     ~cIVX9TrafficNetworkMap() = default;

@@ -10,6 +10,7 @@
 
 #include "gdriver/gl/display_choice_dialog.h"
 #include "gdriver/gl/display_map.h"
+#include "gdriver/gl/display_map_dialog.h"
 #include "gdriver/gl/display_picker.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/recording_gl.h"
@@ -33,7 +34,9 @@ public:
         chosen = pick;
         return answer;
     }
+    bool Available() override { return available; }
     int shown = 0;
+    bool available = true;
     size_t offered = 0;
     int32 highlight = -1;
     bool toggleRemember = false;
@@ -54,9 +57,11 @@ protected:
         SetScreenBackend(&screen);
         MacDisplay::Reset();
         SetDialog(nullptr);
+        SetLateDialog(nullptr);
     }
     void TearDown() override {
         SetDialog(nullptr);
+        SetLateDialog(&ToolkitMapDialog());
         MacDisplay::Reset();
         SetScreenBackend(nullptr);
         platform::SetPreferencesFilePath("");
@@ -124,6 +129,9 @@ TEST_F(Displays, TheDialogStartsAtTheStoredChoiceAndAnswersThePick) {
     EXPECT_EQ(PickDisplay(nullptr, &index, &remember), kStatusParameterError);
     SetDialog(nullptr);
     EXPECT_EQ(PickDisplay(&id, &index, &remember), kStatusNoDialog);
+    // The toolkit's map dialog, without the toolkit in the program: not there, and no dialog.
+    EXPECT_FALSE(ToolkitMapDialog().Available());
+    EXPECT_EQ(PickDisplayWith(&ToolkitMapDialog(), &id, &index, &remember), kStatusNoDialog);
 }
 
 TEST_F(Displays, OneUsableDisplayIsTakenWithoutADialog) {
@@ -181,6 +189,82 @@ TEST_F(Displays, StartUpTakesTheRememberedThePickedTheStoredOrTheFirstDisplay) {
         EXPECT_EQ(rect.width, float(bounds.width)) << c.what;
         MacDisplay::ReleaseDisplay();
     }
+}
+
+// With the toolkit's map dialog the game opens at once, on the stored display when it is still there
+// (else the first), and the player is asked in the game's window: the window then moves to the
+// display chosen and the choice is stored. Cancelling keeps the game where it opened; where the map
+// cannot be shown, the choice box is asked instead.
+TEST_F(Displays, WithTheMapDialogTheGameOpensFirstAndMovesToTheDisplayChosen) {
+    struct Case {
+        const char* what;
+        int32 storedIndex;
+        platform::DisplayBounds storedBounds;
+        bool storedRemember;
+        bool mapAvailable;
+        int32 mapAnswer;       // 0, kStatusCancelled or kStatusNoDialog
+        int32 pick;            // the entry either dialog picks
+        bool refuseMove;
+        int32 opened;          // the display the window opens on
+        bool pending;
+        int32 status;          // of RunPendingDisplayChoice
+        int32 finalDisplay;    // where the window is afterwards
+        int32 finalIndex;      // "display.index" afterwards
+        bool finalRemember;    // "display.remember" afterwards
+        int mapShown, boxShown;
+    };
+    const platform::DisplayBounds second{1024, 0, 1280, 1024};
+    const platform::DisplayBounds moved{1000, 0, 1280, 1024};
+    const Case cases[] = {
+        {"picked in the map", 1, second, false, true, 0, 2, false, 1, true, 0, 3, 2, true, 1, 0},
+        {"the stored display moved: opens on the first", 1, moved, false, true, 0, 1, false, 0, true, 0, 1, 1, true,
+         1, 0},
+        {"cancelled: stays, nothing stored", 1, second, false, true, kStatusCancelled, 2, false, 1, true,
+         kStatusCancelled, 1, 1, false, 1, 0},
+        {"the map cannot be shown: the box", 1, second, false, true, kStatusNoDialog, 0, false, 1, true, 0, 0, 0,
+         false, 1, 1},
+        {"the window cannot move: nothing stored", 1, second, false, true, 0, 2, true, 1, true,
+         MacDisplay::kStatusNoWindow, 1, 1, false, 1, 0},
+        {"remembered: nothing to ask", 1, second, true, true, 0, 2, false, 1, false, MacDisplay::kStatusNothingPending,
+         1, 1, true, 0, 0},
+        {"no toolkit: the box before the window", 1, second, false, false, 0, 2, false, 3, false,
+         MacDisplay::kStatusNothingPending, 3, 2, false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MacDisplay::Reset();
+        platform::ResetPreferencesStore();
+        Store(c.storedIndex, c.storedBounds, c.storedRemember);
+        ScriptedDialog map, box;
+        map.available = c.mapAvailable;
+        map.answer = c.mapAnswer;
+        map.pick = c.pick;
+        map.toggleRemember = true;
+        box.pick = c.pick;
+        SetLateDialog(&map);
+        SetDialog(&box);
+        screen.refuseMoves = c.refuseMove;
+        ASSERT_EQ(MacDisplay::Initialize(), 0);
+        EXPECT_EQ(MacDisplay::IsDisplayChoicePending(), c.pending);
+        ASSERT_EQ(MacDisplay::SetupDisplay(true, 800, 600), 0);
+        EXPECT_EQ(screen.windowDisplay, c.opened);
+        EXPECT_EQ(MacDisplay::RunPendingDisplayChoice(), c.status);
+        EXPECT_FALSE(MacDisplay::IsDisplayChoicePending()) << "asked once";
+        EXPECT_EQ(screen.windowDisplay, c.finalDisplay);
+        EXPECT_EQ(MacPreferences::GetInteger("display.index", -1), c.finalIndex);
+        EXPECT_EQ(MacPreferences::GetBoolean("display.remember", !c.finalRemember), c.finalRemember);
+        EXPECT_EQ(map.shown, c.mapShown);
+        EXPECT_EQ(box.shown, c.boxShown);
+        if (c.mapShown)
+            EXPECT_EQ(map.highlight, c.opened == 0 ? 0 : 1) << "the map starts at the display the game opened on";
+        MacPreferences::Rect rect;
+        MacPreferences::GetRect("display.rect", rect);
+        platform::DisplayBounds bounds;
+        screen.GetDisplayBounds(c.status == 0 ? c.finalDisplay : c.opened, bounds);
+        EXPECT_EQ(rect.x, float(bounds.x));
+        MacDisplay::ReleaseDisplay();
+    }
+    screen.refuseMoves = false;
 }
 
 // The choice box the dialog showed last, and the button the player presses.

@@ -3,9 +3,12 @@
 // compared with its expected picture, and colour and depth copies of the frame buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "gdriver/gl/screen_backend.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
+#include "gfx2d/texture/dxt_block_decoder.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "platform/desktop/display.h"
 #include "platform/system/preferences_store.h"
@@ -402,6 +406,101 @@ TEST_F(OffscreenDriver, TheConfigurationLogNamesTheRulesChosenForThisRenderer) {
     rules->Release();
     if (framework)
         cKWFramework::sSetFrameWork(nullptr);
+}
+
+// DXT textures on Mesa. Where the context takes S3TC, DXT blocks go to the GL as they are and the GL
+// keeps them compressed; its decoding of them may round the two middle colours (and the DXT5 alpha
+// steps) the other way from the game's decoder, so each channel may differ by 1. DXT texels uploaded
+// into a plain 32-bit texture are decoded by the driver and arrive exactly as the decoder gives them.
+TEST_F(OffscreenDriver, DxtTexturesReadBackAsTheDecoderDecodesThem) {
+    const sGLFunctions& gl = GL();
+    const char* extensions = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
+    const bool s3tc = extensions && std::strstr(extensions, "GL_ARB_texture_compression") &&
+                      std::strstr(extensions, "GL_EXT_texture_compression_s3tc");
+    using tGetTexImage = void (*)(GLenum, GLint, GLenum, GLenum, void*);
+    using tGetTexLevelParameteriv = void (*)(GLenum, GLint, GLenum, GLint*);
+    const auto getTexImage = reinterpret_cast<tGetTexImage>(ScreenBackend().GLProcAddress("glGetTexImage"));
+    const auto getLevelParameter =
+        reinterpret_cast<tGetTexLevelParameteriv>(ScreenBackend().GLProcAddress("glGetTexLevelParameteriv"));
+    ASSERT_TRUE(getTexImage && getLevelParameter);
+    Prepare();
+
+    constexpr uint32 kTexSide = 16;
+    constexpr uint32 kBlocks = (kTexSide / 4) * (kTexSide / 4);
+    // DXT1 stored as opaque colour: its transparent texels read back black and opaque.
+    const GLenum dxt1 = MacOpenGL::IsATICard() ? GLenum(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT)
+                                               : GLenum(GL_COMPRESSED_RGB_S3TC_DXT1_EXT);
+    struct Case {
+        const char* name;
+        eGDTextureFormat format;
+        eGDInternalTextureFormat internal;
+        GLenum stored; // the GL's internal format where the context takes S3TC
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"DXT1 as blocks", kGDTexFormatDXT1, kGDInternalDXT1, dxt1, 1},
+        {"DXT3 as blocks", kGDTexFormatDXT3, kGDInternalDXT3, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 1},
+        {"DXT5 as blocks", kGDTexFormatDXT5, kGDInternalDXT5, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 1},
+        {"DXT1 decoded", kGDTexFormatDXT1, kGDInternalRGBA8, GL_RGBA8, 0},
+        {"DXT5 decoded", kGDTexFormatDXT5, kGDInternalRGBA8, GL_RGBA8, 0},
+    };
+    std::mt19937 random(45);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool dxt1Blocks = c.format == kGDTexFormatDXT1;
+        std::vector<uint8> blocks(kBlocks * (dxt1Blocks ? 8 : 16));
+        for (uint8& b : blocks)
+            b = uint8(random());
+        // The reference picture from the game's decoder.
+        std::vector<uint32> expected(kTexSide * kTexSide);
+        for (uint32 i = 0; i < kBlocks; ++i) {
+            uint8* at = reinterpret_cast<uint8*>(expected.data() + (i / 4) * 4 * kTexSide + (i % 4) * 4);
+            if (c.format == kGDTexFormatDXT1)
+                DxtDecodeDxt1Block(blocks.data() + i * 8, kDxtThreeColourMode, at, kTexSide * 4);
+            else if (c.format == kGDTexFormatDXT3)
+                DxtDecodeDxt3Block(blocks.data() + i * 16, 0, at, kTexSide * 4);
+            else
+                DxtDecodeDxt5Block(blocks.data() + i * 16, 0, at, kTexSide * 4);
+        }
+        if (c.stored == GL_COMPRESSED_RGB_S3TC_DXT1_EXT)
+            for (uint32& texel : expected)
+                texel = (texel >> 24) == 0 ? 0xff000000u : texel;
+
+        const uint32 texture = driver->CreateTexture(c.internal, kTexSide, kTexSide, 1, kGDTextureHintNone);
+        ASSERT_TRUE(driver->LoadTextureLevel(texture, 0, 0, 0, kTexSide, kTexSide, c.format, kGDTypeUnsignedByte, 0,
+                                             blocks.data()));
+        // The driver hands a changed texture to the GL at the first draw that samples it.
+        driver->TexStage(0);
+        driver->BindTexture(kGDTexture2D, texture);
+        driver->Enable(kGDStateTexturing);
+        const sVF_V3F_C4UB_T2F triangle[3] = {{0, 0, 0.5f, RGBA(255, 255, 255), 0, 0},
+                                              {8, 0, 0.5f, RGBA(255, 255, 255), 1, 0},
+                                              {0, 8, 0.5f, RGBA(255, 255, 255), 0, 1}};
+        driver->InterleavedArrays(kGDVertexFormatV3F_C4UB_T2F, 0, triangle);
+        driver->DrawArrays(kGDPrimTriangleList, 0, 3);
+        driver->ColorMask(true);
+        driver->Disable(kGDStateTexturing);
+
+        gl.ActiveTexture(GL_TEXTURE0);
+        GLint stored = 0;
+        getLevelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &stored);
+        if (c.internal == kGDInternalRGBA8 || s3tc)
+            EXPECT_EQ(GLenum(stored), c.stored);
+        else
+            EXPECT_TRUE(stored == GL_RGB5_A1 || stored == GL_RGBA4) << "decoded into 16 bits without S3TC: " << stored;
+        std::vector<uint32> got(kTexSide * kTexSide, 0x12345678u);
+        getTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, got.data());
+        driver->DeleteTextures(1, &texture);
+        if (c.internal != kGDInternalRGBA8 && !s3tc)
+            continue; // narrowed to 16 bits: the conversion tests hold those texels
+        for (uint32 i = 0; i < got.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int difference = std::abs(int((got[i] >> shift) & 0xff) - int((expected[i] >> shift) & 0xff));
+                ASSERT_LE(difference, c.tolerance)
+                    << "texel " << i % kTexSide << "," << i / kTexSide << std::hex << ": got " << got[i] << ", want "
+                    << expected[i];
+            }
+    }
 }
 
 } // namespace

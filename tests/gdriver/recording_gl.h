@@ -66,6 +66,12 @@ public:
     bool GetMainWindowRect(platform::DisplayBounds& rect) override;
     void ShowMainWindow() override { shown = window; }
     bool IsMainWindowShown() override { return shown; }
+    bool MoveMainWindowToDisplay(int32 display) override {
+        if (!window || refuseMoves || display < 0 || display >= DisplayCount())
+            return false;
+        windowDisplay = display;
+        return true;
+    }
     bool CreateGLContext(int32 depthBits, platform::GLContextInfo& info, std::string& error) override;
     void DestroyGLContext() override { context = false; }
     void SwapGLBuffers() override { ++swaps; }
@@ -79,6 +85,7 @@ public:
     bool shown = false;
     bool context = false;
     bool refuseWindows = false;
+    bool refuseMoves = false;
     int32 width = 0;
     int32 height = 0;
     std::string title;

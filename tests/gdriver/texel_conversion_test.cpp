@@ -183,16 +183,20 @@ TEST(TexelConversion, DxtBlocksCopyIntoTheirOwnLayoutAndDecodeIntoPlainTexels) {
     EXPECT_EQ(Init_FindTextureConverter(kSource8888ARGB, 14), nullptr);
 
     // Decoding: whole blocks (8 x 8) and the small levels of a chain (6 x 5 and 2 x 2, cut from their
-    // blocks), each texel as the block decoder gives it, narrowed channel by channel.
+    // blocks), each texel as the block decoder gives it, narrowed channel by channel. The two large
+    // pictures are decoded in bands on several threads: whole blocks, and blocks cut at the right
+    // and bottom edges, where the last band is short.
     std::mt19937 random(7);
     struct Size {
         int32 width, height;
     };
     for (const uint32 source : {kSourceDXT1, kSourceDXT3, kSourceDXT5}) {
         const uint32 blockBytes = GetSourceBlockBytes(source);
-        for (const Size size : {Size{8, 8}, Size{6, 5}, Size{2, 2}}) {
+        for (const Size size : {Size{8, 8}, Size{6, 5}, Size{2, 2}, Size{512, 512}, Size{1022, 266}}) {
             const uint32 across = uint32(size.width + 3) / 4;
             const uint32 down = uint32(size.height + 3) / 4;
+            if (size.width >= 512)
+                ASSERT_GE(SplitIntoDxtBands(across, down).count, 2u) << size.width << "x" << size.height;
             std::vector<uint8> blocks(across * down * blockBytes);
             for (uint8& byte : blocks)
                 byte = uint8(random());
@@ -227,6 +231,27 @@ TEST(TexelConversion, DxtBlocksCopyIntoTheirOwnLayoutAndDecodeIntoPlainTexels) {
                 ASSERT_EQ(dest[size_t(pitch) * size.height], 0xcd) << "written past the last row";
             }
         }
+    }
+}
+
+TEST(TexelConversion, LargeDxtPicturesSplitIntoBandsOfWholeBlockRows) {
+    struct Case {
+        uint32 across, down, count, rows;
+    };
+    const Case cases[] = {
+        {256, 256, 8, 32},  // 1024 x 1024: eight bands of 32 block rows
+        {256, 67, 3, 32},   // the last band short
+        {128, 128, 2, 64},  // 512 x 512
+        {64, 64, 1, 128},   // 256 x 256 and smaller: one band, on the caller's thread
+        {1, 1, 1, 8192},    // a 4 x 4 level
+        {10000, 3, 3, 1},   // a row wider than a band still makes one band a row
+        {0, 5, 0, 0},       // nothing to decode
+        {5, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const DxtBands bands = SplitIntoDxtBands(c.across, c.down);
+        EXPECT_EQ(bands.count, c.count) << c.across << " x " << c.down;
+        EXPECT_EQ(bands.rows, c.rows) << c.across << " x " << c.down;
     }
 }
 

@@ -61,6 +61,11 @@ TEST(TextureFormatChoice, EachInternalFormatTakesTheNearestDeviceFormat) {
         {"Mesa, 32-bit, S3TC",
          Device({kDestARGB4444, kDestARGB1555, kDestXRGB8, kDestARGB8, kDestDXT1, kDestDXT2, kDestDXT3, kDestDXT5}),
          {kDestXRGB8, kDestXRGB8, kDestARGB4444, kDestARGB1555, kDestARGB8, kDestDXT1, kDestDXT3, kDestDXT5}},
+        // The same without S3TC: the DXT preferences fall back on 1-5-5-5 and 4-4-4-4 alpha, into
+        // which the driver decodes the blocks.
+        {"Mesa, 32-bit, no S3TC", Device({kDestARGB4444, kDestARGB1555, kDestXRGB8, kDestARGB8}),
+         {kDestXRGB8, kDestXRGB8, kDestARGB4444, kDestARGB1555, kDestARGB8, kDestARGB1555, kDestARGB4444,
+          kDestARGB4444}},
         // A 16-bit mode without compression: everything fits into the two 16-bit formats.
         {"16-bit, no S3TC", Device({kDestARGB4444, kDestARGB1555}),
          {kDestARGB1555, kDestARGB1555, kDestARGB4444, kDestARGB1555, kDestARGB4444, kDestARGB1555, kDestARGB4444,

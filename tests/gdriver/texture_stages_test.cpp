@@ -118,8 +118,19 @@ TEST_F(TextureStages, CombinersBecomeTheTextureEnvironment) {
          {{GL_COMBINE_RGB, GL_ADD_SIGNED}, {GL_RGB_SCALE, 2.0}, {GL_COMBINE_ALPHA, GL_ADD_SIGNED}}},
         {"blend by the texture's alpha", combiner(C::kBlendAlpha, 0, 1, 0, C::kSelectArg1, 3, 3, 0, 0),
          {{GL_COMBINE_RGB, GL_INTERPOLATE}, {GL_SOURCE2_RGB, GL_TEXTURE}, {GL_OPERAND2_RGB, GL_SRC_ALPHA}}},
+        // Each blend names its own weight, whatever the blend before it used.
         {"blend by the previous alpha", combiner(C::kBlendAlpha, 2, 0, 1, C::kSelectArg1, 3, 3, 0, 0),
-         {{GL_COMBINE_RGB, GL_INTERPOLATE}, {GL_SOURCE0_RGB, GL_CONSTANT}, {GL_SOURCE1_RGB, GL_TEXTURE}}},
+         {{GL_COMBINE_RGB, GL_INTERPOLATE},
+          {GL_SOURCE0_RGB, GL_CONSTANT},
+          {GL_SOURCE1_RGB, GL_TEXTURE},
+          {GL_SOURCE2_RGB, GL_PREVIOUS},
+          {GL_OPERAND2_RGB, GL_SRC_ALPHA}}},
+        // (the helper names the texture as the alpha blend's weight)
+        {"blend by the vertex alpha", combiner(C::kBlendAlpha, 0, 1, 3, C::kBlendAlpha, 0, 1, 0, 0),
+         {{GL_SOURCE2_RGB, GL_PRIMARY_COLOR}, {GL_COMBINE_ALPHA, GL_INTERPOLATE}, {GL_SOURCE2_ALPHA, GL_TEXTURE},
+          {GL_OPERAND2_ALPHA, GL_SRC_ALPHA}}},
+        {"blend by the constant's alpha", combiner(C::kBlendAlpha, 0, 1, 2, C::kSelectArg1, 0, 0, 0, 0),
+         {{GL_SOURCE2_RGB, GL_CONSTANT}, {GL_OPERAND0_RGB, GL_SRC_COLOR}, {GL_OPERAND1_RGB, GL_SRC_COLOR}}},
         {"dot product", combiner(C::kDot3, 0, 3, 1, C::kSelectArg1, 0, 0, 0, 0),
          {{GL_COMBINE_RGB, GL_DOT3_RGB}, {GL_COMBINE_ALPHA, GL_REPLACE}, {GL_SOURCE0_ALPHA, GL_TEXTURE}}},
         {"the constant alone", combiner(C::kSelectArg1, 2, 0, 0, C::kSelectArg1, 2, 0, 0, 0),
@@ -139,13 +150,24 @@ TEST_F(TextureStages, CombinersBecomeTheTextureEnvironment) {
             EXPECT_EQ(found->second, value) << c.what << ": 0x" << std::hex << name;
         }
     }
-    // Complement and alpha-replicate bits of an argument reach the device's arguments (GL ignores
-    // them): operand 1 is one minus the colour, 2 the alpha.
-    driver->SetCombiner(combiner(C::kModulate, 0x10, 0x23, 1, C::kModulate, 0x10, 3, 0, 0), 0);
+    // Complement and alpha-replicate bits of an argument reach the device's arguments and become
+    // GL operands: operand 1 is one minus the colour, 2 the alpha, 3 one minus the alpha.
+    driver->SetCombiner(combiner(C::kModulate, 0x10, 0x23, 1, C::kModulate, 0x30, 3, 0, 0), 0);
     Draw();
     EXPECT_EQ(StageState(0, kTSSColorArg1), kD3DTATexture | 0x10);
     EXPECT_EQ(StageState(0, kTSSColorArg2), kD3DTADiffuse | 0x20);
     EXPECT_EQ(StageState(0, kTSSAlphaArg1), kD3DTATexture | 0x10);
+    UnitState unit = Unit(0);
+    EXPECT_EQ(unit.env[GL_OPERAND0_RGB], GL_ONE_MINUS_SRC_COLOR);
+    EXPECT_EQ(unit.env[GL_OPERAND1_RGB], GL_SRC_ALPHA);
+    EXPECT_EQ(unit.env[GL_OPERAND0_ALPHA], GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(unit.env[GL_OPERAND1_ALPHA], GL_SRC_ALPHA);
+    driver->SetCombiner(combiner(C::kModulate, 0x30, 0x03, 1, C::kModulate, 0, 3, 0, 0), 0);
+    Draw();
+    unit = Unit(0);
+    EXPECT_EQ(unit.env[GL_OPERAND0_RGB], GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(unit.env[GL_OPERAND1_RGB], GL_SRC_COLOR);
+    EXPECT_EQ(unit.env[GL_OPERAND0_ALPHA], GL_SRC_ALPHA);
 }
 
 TEST_F(TextureStages, StagesReachTheDeviceOnlyBeforeADrawAndLastOneFrame) {

@@ -10,6 +10,7 @@
 #include "gfx2d/texture/dxt_block_decoder.h"
 #include "gfx2d/texture/dxt_row_decoder.h"
 #include "gfx2d/texture/korgl_texture_format.h"
+#include "util/system/threads/jn_parallel_jobs.h"
 
 // The converters' building blocks, named so that they meet nothing else of the library in a unit.
 namespace nKGLDX7::nTexelDetail {
@@ -212,40 +213,41 @@ constexpr tWholeBlocks WholeBlockDecoder() {
         return nullptr;
 }
 
+// One block into 16 native words; DXT1 and DXT5 through the decoder's fast road, which gives the
+// same pixels as its plain one.
 template <uint32 S>
 void DecodeBlock(const uint8* block, uint32 pixels[16]) {
     uint8* out = reinterpret_cast<uint8*>(pixels);
     if constexpr (S == kSourceDXT1)
-        DxtDecodeDxt1Block(block, kDxtThreeColourMode, out, 16);
+        DxtDecodeDxt1BlockToWords(block, out, 16);
     else if constexpr (S == kSourceDXT3)
         DxtDecodeDxt3Block(block, 0, out, 16);
     else
-        DxtDecodeDxt5Block(block, 0, out, 16);
+        DxtDecodeDxt5BlockToWords(block, out, 16);
 }
 
-// D is one of kDestARGB8, kDestARGB1555, kDestARGB4444; the X forms share them.
+// Block rows [firstRow, endRow) of a DXT rectangle `across` blocks wide. D is one of kDestARGB8,
+// kDestARGB1555, kDestARGB4444; the X forms share them.
 template <uint32 S, uint32 D>
-void ConvertDxt(void* dest, const void* source, int32 destPitch, int32, int32 width, int32 height) {
-    if (width <= 0 || height <= 0)
-        return;
-    const uint32 across = (uint32(width) + 3) / 4;
-    const uint32 down = (uint32(height) + 3) / 4;
+void DecodeDxtBlockRows(uint8* dest, const uint8* blocks, int32 destPitch, uint32 width, uint32 height,
+                        uint32 firstRow, uint32 endRow) {
+    const uint32 across = (width + 3) / 4;
+    constexpr uint32 blockBytes = S == kSourceDXT1 ? 8 : 16;
     constexpr tWholeBlocks whole = WholeBlockDecoder<S, D>();
     if constexpr (whole != nullptr) {
         if (width % 4 == 0 && height % 4 == 0) {
-            whole(dest, destPitch, source, across, down, across);
+            whole(dest + ptrdiff_t(firstRow) * 4 * destPitch, destPitch, blocks + size_t(firstRow) * across * blockBytes,
+                  across, endRow - firstRow, across);
             return;
         }
     }
-    constexpr uint32 blockBytes = S == kSourceDXT1 ? 8 : 16;
-    const auto* blocks = static_cast<const uint8*>(source);
-    for (uint32 by = 0; by < down; ++by) {
-        const uint32 rows = std::min<uint32>(4, uint32(height) - by * 4);
+    for (uint32 by = firstRow; by < endRow; ++by) {
+        const uint32 rows = std::min<uint32>(4, height - by * 4);
         for (uint32 bx = 0; bx < across; ++bx) {
             if constexpr (D == kDestARGB8) {
                 // A whole block decodes straight into the destination's rows.
-                if (rows == 4 && uint32(width) - bx * 4 >= 4) {
-                    uint8* out = static_cast<uint8*>(dest) + ptrdiff_t(by * 4) * destPitch + size_t(bx) * 16;
+                if (rows == 4 && width - bx * 4 >= 4) {
+                    uint8* out = dest + ptrdiff_t(by * 4) * destPitch + size_t(bx) * 16;
                     const uint8* block = blocks + (size_t(by) * across + bx) * blockBytes;
                     if constexpr (S == kSourceDXT1)
                         DxtDecodeDxt1BlockToWords(block, out, destPitch);
@@ -258,15 +260,34 @@ void ConvertDxt(void* dest, const void* source, int32 destPitch, int32, int32 wi
             }
             uint32 pixels[16];
             DecodeBlock<S>(blocks + (size_t(by) * across + bx) * blockBytes, pixels);
-            const uint32 columns = std::min<uint32>(4, uint32(width) - bx * 4);
+            const uint32 columns = std::min<uint32>(4, width - bx * 4);
             for (uint32 y = 0; y < rows; ++y) {
-                uint8* out = static_cast<uint8*>(dest) + ptrdiff_t(by * 4 + y) * destPitch +
-                             size_t(bx) * 4 * DestBytes(D);
+                uint8* out = dest + ptrdiff_t(by * 4 + y) * destPitch + size_t(bx) * 4 * DestBytes(D);
                 for (uint32 x = 0; x < columns; ++x)
                     Encode<D>(pixels[y * 4 + x], out + size_t(x) * DestBytes(D));
             }
         }
     }
+}
+
+template <uint32 S, uint32 D>
+void ConvertDxt(void* dest, const void* source, int32 destPitch, int32, int32 width, int32 height) {
+    if (width <= 0 || height <= 0)
+        return;
+    auto* out = static_cast<uint8*>(dest);
+    const auto* blocks = static_cast<const uint8*>(source);
+    const uint32 across = (uint32(width) + 3) / 4;
+    const uint32 down = (uint32(height) + 3) / 4;
+    const DxtBands bands = SplitIntoDxtBands(across, down);
+    if (bands.count <= 1) {
+        DecodeDxtBlockRows<S, D>(out, blocks, destPitch, uint32(width), uint32(height), 0, down);
+        return;
+    }
+    JNRunJobs(bands.count, kDxtDecodeThreads, [&](uint32 band) {
+        const uint32 first = band * bands.rows;
+        DecodeDxtBlockRows<S, D>(out, blocks, destPitch, uint32(width), uint32(height), first,
+                                 std::min(down, first + bands.rows));
+    });
 }
 
 // The row of the table for one uncompressed source. Same-layout pairs are plain copies.
@@ -336,6 +357,13 @@ namespace nKGLDX7 {
 
 using nTexelDetail::FromDxt;
 using nTexelDetail::FromSource;
+
+DxtBands SplitIntoDxtBands(uint32 across, uint32 down) {
+    if (across == 0 || down == 0)
+        return {};
+    const uint32 rows = std::max<uint32>(1, (kDxtBandBlocks + across - 1) / across);
+    return {(down + rows - 1) / rows, rows};
+}
 
 bool TranslateGDFormatToSourceFormat(eGDTextureFormat format, eGDType type, eSupportedSourceFormat* out) {
     eSupportedSourceFormat s;

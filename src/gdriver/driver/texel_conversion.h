@@ -85,6 +85,19 @@ uint32 GetSourceBlockBytes(uint32 source);
 // The converter of a source and destination pair; null when there is none.
 tTexelConverter Init_FindTextureConverter(uint32 source, uint32 dest);
 
+// Decoding a large DXT rectangle into plain texels is split into bands of whole block rows, decoded
+// side by side by the caller's thread and the process's workers (util/system/threads). A band holds
+// at least kDxtBandBlocks blocks (about 70 microseconds of DXT1 decoding), so small textures and the
+// small levels of a mip chain decode on the caller's thread alone, where a hand-off would cost more
+// than it saves. The bands write disjoint rows, and the converter returns when all are done.
+inline constexpr uint32 kDxtBandBlocks = 8192;
+inline constexpr uint32 kDxtDecodeThreads = 4;
+struct DxtBands {
+    uint32 count = 0; // bands; 0 for an empty rectangle
+    uint32 rows = 0;  // block rows a band (the last may hold fewer)
+};
+DxtBands SplitIntoDxtBands(uint32 across, uint32 down);
+
 } // namespace nKGLDX7
 
 namespace nsTexelOp {

@@ -1,6 +1,7 @@
 #include "gdriver/gl/display_picker.h"
 
 #include "gdriver/gl/display_choice_dialog.h"
+#include "gdriver/gl/display_map_dialog.h"
 #include "gdriver/gl/screen_backend.h"
 
 namespace DisplayPicker {
@@ -11,12 +12,14 @@ struct State {
     bool built = false;
     int32 mainDisplay = -1;
     cIDisplayPickerDialog* dialog = nullptr;
+    cIDisplayPickerDialog* lateDialog = nullptr;
 };
 
 State& Picker() {
     static State state = [] {
         State initial;
         initial.dialog = &DefaultDialog();
+        initial.lateDialog = &ToolkitMapDialog();
         return initial;
     }();
     return state;
@@ -26,6 +29,14 @@ State& Picker() {
 
 void SetDialog(cIDisplayPickerDialog* dialog) {
     Picker().dialog = dialog;
+}
+
+void SetLateDialog(cIDisplayPickerDialog* dialog) {
+    Picker().lateDialog = dialog;
+}
+
+cIDisplayPickerDialog* LateDialog() {
+    return Picker().lateDialog;
 }
 
 bool IsDisplayValid(int32 display) {
@@ -61,8 +72,10 @@ int32 MainDisplayId() {
 
 void Reset() {
     cIDisplayPickerDialog* dialog = Picker().dialog;
+    cIDisplayPickerDialog* lateDialog = Picker().lateDialog;
     Picker() = State{};
     Picker().dialog = dialog;
+    Picker().lateDialog = lateDialog;
 }
 
 int32 ValidateDisplay(int32 index, const MacPreferences::Rect* bounds, int32* display) {
@@ -83,6 +96,10 @@ int32 ValidateDisplay(int32 index, const MacPreferences::Rect* bounds, int32* di
 }
 
 int32 PickDisplay(int32* display, int32* index, bool* remember) {
+    return PickDisplayWith(Picker().dialog, display, index, remember);
+}
+
+int32 PickDisplayWith(cIDisplayPickerDialog* dialog, int32* display, int32* index, bool* remember) {
     if (!display || !index || !remember)
         return kStatusParameterError;
     const std::vector<DisplayInfo>& displays = BuildDisplayList();
@@ -105,7 +122,6 @@ int32 PickDisplay(int32* display, int32* index, bool* remember) {
             highlighted = int32(i);
     if (highlighted < 0)
         highlighted = 0;
-    cIDisplayPickerDialog* dialog = Picker().dialog;
     if (!dialog)
         return kStatusNoDialog;
     int32 chosen = highlighted;

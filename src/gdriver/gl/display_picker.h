@@ -2,10 +2,12 @@
 // are usable, whether a stored choice still names one, and the modal map of the displays in which
 // the player picks one (with a "remember" check box).
 //
-// The dialog is reached through one seam, cIDisplayPickerDialog. By default it is the platform's
-// choice box (display_choice_dialog.h), which answers "no dialog" (kStatusNoDialog) where no box can
-// be shown, so that start-up keeps the stored choice, or takes the first display; the map dialog of
-// the game's toolkit can take its place.
+// The dialog is reached through one seam, cIDisplayPickerDialog, with two dialogs behind it. The
+// map dialog of the game's toolkit (display_map_dialog.h) draws into the game's window, so it is
+// asked once that window is up; where the toolkit is not part of the program, the platform's choice
+// box (display_choice_dialog.h) is asked before the window opens. Either answers "no dialog"
+// (kStatusNoDialog) where it cannot be shown, so that start-up keeps the stored choice, or takes the
+// first display.
 // The map's arithmetic and its clicks are cDisplayMap's (display_map.h), for the window to use.
 //
 // Display ids are the platform's display indices. A display is usable when it lists a mode of at
@@ -40,10 +42,18 @@ public:
     virtual ~cIDisplayPickerDialog() = default;
     virtual int32 Show(const std::vector<DisplayInfo>& displays, int32 highlighted, bool& remember,
                        int32& chosen) = 0;
+    // Whether the dialog exists in this program at all (a dialog of a library above the driver may
+    // not be there); Show may still answer kStatusNoDialog.
+    virtual bool Available() { return true; }
 };
 
-// Installs the dialog (not owned); null for none (tests).
+// Installs the dialog asked before the game has a window (not owned); null for none (tests).
 void SetDialog(cIDisplayPickerDialog* dialog);
+// Installs the dialog asked once the game's window is up (not owned; null for none). By default it
+// is the toolkit's map dialog (display_map_dialog.h). While it is available, start-up opens the game
+// on the stored display, or the first, and asks the player then (MacDisplay::RunPendingDisplayChoice).
+void SetLateDialog(cIDisplayPickerDialog* dialog);
+cIDisplayPickerDialog* LateDialog();
 
 // Whether a display lists a usable mode.
 bool IsDisplayValid(int32 display);
@@ -63,5 +73,7 @@ int32 ValidateDisplay(int32 index, const MacPreferences::Rect* bounds, int32* di
 // highlights the entry of `display` when it names one, else entry `index` when it is in the list,
 // else the main display's, else the first.
 int32 PickDisplay(int32* display, int32* index, bool* remember);
+// The same with the given dialog (kStatusNoDialog when it is null and a dialog is needed).
+int32 PickDisplayWith(cIDisplayPickerDialog* dialog, int32* display, int32* index, bool* remember);
 
 } // namespace DisplayPicker

@@ -62,6 +62,26 @@ GLenum ArgumentSource(uint32 value) {
     }
 }
 
+// The operand of an argument from its modifier bits: complement (0x10) takes one minus the value,
+// alpha replicate (0x20) the alpha in place of the colour. Alpha arguments read alpha either way.
+GLenum ArgumentOperand(uint32 value, bool alpha) {
+    const bool complement = (value & 0x10) != 0;
+    if (alpha || (value & 0x20) != 0)
+        return complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+    return complement ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
+}
+
+// The third argument of an interpolation: whose alpha weighs the first argument against the second.
+GLenum BlendWeightSource(uint32 operation) {
+    switch (operation) {
+    case kD3DTOPBlendDiffuseAlpha: return GL_PRIMARY_COLOR;
+    case kD3DTOPBlendTextureAlpha: return GL_TEXTURE;
+    case kD3DTOPBlendFactorAlpha: return GL_CONSTANT;
+    case kD3DTOPBlendCurrentAlpha: return GL_PREVIOUS;
+    default: return 0;
+    }
+}
+
 // GL_TEXTURE_MIN_FILTER from the minification and mip filters; 0 for a pair without one.
 GLenum MinFilter(uint32 minFilter, uint32 mipFilter) {
     if (mipFilter == kGLUnknown)
@@ -538,14 +558,16 @@ void CDirect3DDevice7::ApplyColorOp(CTextureStage& stage, uint32 value) {
         combine(GL_ADD_SIGNED);
         SetScale(stage.rgbScale, GL_RGB_SCALE, 2.0f);
         break;
+    case kD3DTOPBlendDiffuseAlpha:
     case kD3DTOPBlendTextureAlpha:
+    case kD3DTOPBlendFactorAlpha:
+    case kD3DTOPBlendCurrentAlpha:
+        // Every blend names its weight: left as it was, a blend by the vertex alpha after one by
+        // the texture's alpha would still weigh by the texture.
         combine(GL_INTERPOLATE);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB, GL_TEXTURE);
+        gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB, GLint(BlendWeightSource(value)));
         gl.TexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_ALPHA);
         break;
-    case kD3DTOPBlendDiffuseAlpha:
-    case kD3DTOPBlendFactorAlpha:
-    case kD3DTOPBlendCurrentAlpha: combine(GL_INTERPOLATE); break;
     case kD3DTOPDotProduct3: combine(GL_DOT3_RGB); break;
     default: break;
     }
@@ -577,8 +599,13 @@ void CDirect3DDevice7::ApplyAlphaOp(CTextureStage& stage, uint32 value) {
     case kD3DTOPBlendDiffuseAlpha:
     case kD3DTOPBlendTextureAlpha:
     case kD3DTOPBlendFactorAlpha:
-    case kD3DTOPBlendCurrentAlpha: combine(GL_INTERPOLATE); break;
-    case kD3DTOPDotProduct3: combine(GL_DOT3_RGB); break;
+    case kD3DTOPBlendCurrentAlpha:
+        combine(GL_INTERPOLATE);
+        gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_ALPHA, GLint(BlendWeightSource(value)));
+        gl.TexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_ALPHA, GL_SRC_ALPHA);
+        break;
+    // A dot product has no alpha form in GL (the colour's dot product is not repeated into alpha),
+    // and GL_DOT3_RGB is not a valid alpha function: the alpha function is left as it was.
     default: break;
     }
 }
@@ -599,7 +626,10 @@ uint32 CDirect3DDevice7::SetTextureStageState(uint32 stageIndex, uint32 type, ui
     case kTSSAlphaArg2:
         if (const GLenum source = ArgumentSource(value)) {
             static constexpr GLenum kNames[7] = {0, 0, GL_SOURCE0_RGB, GL_SOURCE1_RGB, 0, GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA};
+            static constexpr GLenum kOperands[7] = {0, 0, GL_OPERAND0_RGB, GL_OPERAND1_RGB, 0, GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA};
             gl.TexEnvi(GL_TEXTURE_ENV, kNames[type], GLint(source));
+            gl.TexEnvi(GL_TEXTURE_ENV, kOperands[type],
+                       GLint(ArgumentOperand(value, type == kTSSAlphaArg1 || type == kTSSAlphaArg2)));
         }
         break;
     case kTSSAlphaOp: ApplyAlphaOp(stage, value); break;

@@ -36,6 +36,7 @@ struct State {
     std::vector<Resolution> resolutions;
     OpaqueContextRef* screenContext = nullptr;
     bool initialized = false;
+    bool choicePending = false; // the player is asked once the game's window is up
     std::string lastError;
 };
 
@@ -76,40 +77,54 @@ void OpaqueContextRef::Sync() {
         SwapContext(this);
 }
 
+// The display's current bounds become the stored rectangle, and the choice is written back.
+void StoreDisplayChoice() {
+    platform::DisplayBounds bounds;
+    if (ScreenBackend().GetDisplayBounds(gState.displayId, bounds))
+        gState.displayRect = {float(bounds.x), float(bounds.y), float(bounds.width), float(bounds.height)};
+    MacPreferences::PutInteger(kDisplayIndexKey, gState.displayIndex);
+    MacPreferences::PutRect(kDisplayRectKey, gState.displayRect);
+    MacPreferences::PutBoolean(kDisplayRememberKey, gState.rememberDisplay);
+    MacPreferences::Synchronize();
+}
+
 int32 Initialize() {
     cIScreenBackend& screen = ScreenBackend();
     gState.displayIndex = MacPreferences::GetInteger(kDisplayIndexKey, 0);
     MacPreferences::GetRect(kDisplayRectKey, gState.displayRect);
     gState.rememberDisplay = MacPreferences::GetBoolean(kDisplayRememberKey, false);
+    gState.choicePending = false;
     int32 id = -1;
     const bool valid = DisplayPicker::ValidateDisplay(gState.displayIndex, &gState.displayRect, &id) == 0;
     // A remembered display that is still there is taken unless Shift is held.
     if (!(gState.rememberDisplay && valid && !platform::LiveInputState().shift)) {
         int32 index = gState.displayIndex;
         bool remember = gState.rememberDisplay;
-        const int32 status = DisplayPicker::PickDisplay(&id, &index, &remember);
+        DisplayPicker::cIDisplayPickerDialog* late = DisplayPicker::LateDialog();
+        // With the toolkit's map dialog, the game opens on the stored display (or the first) and the
+        // player is asked in its window; only a machine with several displays has a choice to make.
+        const bool askLater =
+            DisplayPicker::BuildDisplayList().size() > 1 && late != nullptr && late->Available();
+        const int32 status =
+            askLater ? DisplayPicker::kStatusNoDialog : DisplayPicker::PickDisplay(&id, &index, &remember);
         if (status == DisplayPicker::kStatusCancelled)
             return status;
         if (status == 0) {
             gState.displayIndex = index;
         } else if (!valid) {
-            // No choice made (no dialog, no usable display): the stored one when it is still there,
-            // else the first.
+            // No choice made (no dialog, no usable display, or asked later): the stored one when it
+            // is still there, else the first.
             const std::vector<DisplayPicker::DisplayInfo>& displays = DisplayPicker::BuildDisplayList();
             gState.displayIndex = 0;
             id = displays.empty() ? 0 : displays[0].id;
-            remember = false;
+            if (!askLater)
+                remember = false;
         }
         gState.rememberDisplay = remember;
+        gState.choicePending = askLater;
     }
     gState.displayId = id >= 0 && id < screen.DisplayCount() ? id : 0;
-    platform::DisplayBounds bounds;
-    if (screen.GetDisplayBounds(gState.displayId, bounds))
-        gState.displayRect = {float(bounds.x), float(bounds.y), float(bounds.width), float(bounds.height)};
-    MacPreferences::PutInteger(kDisplayIndexKey, gState.displayIndex);
-    MacPreferences::PutRect(kDisplayRectKey, gState.displayRect);
-    MacPreferences::PutBoolean(kDisplayRememberKey, gState.rememberDisplay);
-    MacPreferences::Synchronize();
+    StoreDisplayChoice();
     if (const int32 status = InitDisplayInfo(); status != 0)
         return status;
     gState.initialized = true;
@@ -118,6 +133,37 @@ int32 Initialize() {
 
 bool IsInitialized() {
     return gState.initialized;
+}
+
+bool IsDisplayChoicePending() {
+    return gState.choicePending;
+}
+
+int32 RunPendingDisplayChoice() {
+    if (!gState.choicePending)
+        return kStatusNothingPending;
+    gState.choicePending = false;
+    int32 id = gState.displayId;
+    int32 index = gState.displayIndex;
+    bool remember = gState.rememberDisplay;
+    int32 status = DisplayPicker::PickDisplayWith(DisplayPicker::LateDialog(), &id, &index, &remember);
+    if (status == DisplayPicker::kStatusNoDialog) {
+        // The map could not be shown in the window: the platform's box, which can be shown now.
+        remember = gState.rememberDisplay;
+        status = DisplayPicker::PickDisplay(&id, &index, &remember);
+    }
+    if (status != 0)
+        return status; // cancelled or not asked: the game stays where it opened, nothing is stored
+    if (id != gState.displayId && ScreenBackend().HasMainWindow() &&
+        !ScreenBackend().MoveMainWindowToDisplay(id)) {
+        gState.lastError = "the window could not move to display " + std::to_string(index + 1);
+        return kStatusNoWindow;
+    }
+    gState.displayId = id;
+    gState.displayIndex = index;
+    gState.rememberDisplay = remember;
+    StoreDisplayChoice();
+    return 0;
 }
 
 void Reset() {

@@ -19,6 +19,7 @@ inline constexpr int32 kStatusNotInitialized = -50;
 inline constexpr int32 kStatusCancelled = -128;
 inline constexpr int32 kStatusNoWindow = -192;
 inline constexpr int32 kStatusNoModes = -4960;
+inline constexpr int32 kStatusNothingPending = 1;
 
 struct Resolution {
     int32 width = 0;
@@ -43,6 +44,15 @@ struct OpaqueContextRef {
 // pick; kStatusNoModes when the display lists no usable mode.
 int32 Initialize();
 bool IsInitialized();
+// Where the player is to choose in the toolkit's map dialog, Initialize opens the game on the stored
+// display (or the first) and leaves the choice pending; the application asks it once its window and
+// toolkit are up. RunPendingDisplayChoice shows the map (the platform's choice box when the map
+// cannot be shown), moves the main window to the display chosen and stores the choice: 0 then;
+// kStatusCancelled when the player cancelled (the game stays where it opened and nothing is
+// stored); kStatusNoWindow when the window could not move; the picker's kStatusNoDialog when
+// nothing could be shown; kStatusNothingPending when no choice was pending.
+bool IsDisplayChoicePending();
+int32 RunPendingDisplayChoice();
 // Forgets everything Initialize found (tests).
 void Reset();
 

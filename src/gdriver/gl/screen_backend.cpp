@@ -24,6 +24,7 @@ public:
     bool GetMainWindowRect(platform::DisplayBounds& rect) override { return platform::GetMainWindowRect(rect); }
     void ShowMainWindow() override { platform::ShowMainWindow(); }
     bool IsMainWindowShown() override { return platform::IsMainWindowShown(); }
+    bool MoveMainWindowToDisplay(int32 display) override { return platform::MoveMainWindowToDisplay(display); }
     bool CreateGLContext(int32 depthBits, platform::GLContextInfo& info, std::string& error) override {
         return platform::CreateGLContext(depthBits, info, error);
     }

@@ -27,6 +27,9 @@ public:
     virtual bool GetMainWindowRect(platform::DisplayBounds& rect) = 0;
     virtual void ShowMainWindow() = 0;
     virtual bool IsMainWindowShown() = 0;
+    // Moves the main window to another display, centred there (full screen on it when it is full
+    // screen). False without a window, for an unknown display, or when the platform cannot.
+    virtual bool MoveMainWindowToDisplay(int32 /*display*/) { return false; }
 
     virtual bool CreateGLContext(int32 depthBits, platform::GLContextInfo& info, std::string& error) = 0;
     virtual void DestroyGLContext() = 0;

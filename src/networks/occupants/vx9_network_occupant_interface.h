@@ -1,15 +1,19 @@
 // A network occupant (one piece of road, rail, pipe, power line and the other networks) as other
-// components see it: the network types the piece carries. Network pieces answer this face through
-// QueryInterface; an occupant that does not answer it is no network piece. Nothing answers it until
-// the network occupants subsystem exists.
+// components see it: the network types the piece carries, its models, its surface and its night
+// lights. Network pieces answer this face through QueryInterface; an occupant that does not answer
+// it is no network piece. Nothing answers it until the network occupants subsystem exists; a piece
+// that does not say otherwise has no models, no surface normal and no lights.
 #pragma once
 
 #include "framework/object/kw_unknown.h"
 #include "util/base/types.h"
 
 class cIVX9PathInfo;
+class cIY3DModelInstance;
 
 inline constexpr uint32 kIVX9NetworkOccupantIID = 0xA821EF94;
+// The piece flag of a piece whose night lights are on.
+inline constexpr uint32 kVX9NetworkPieceFlagLit = 0x20000000;
 
 class cIVX9NetworkOccupant : public cIKWUnknown {
 public:
@@ -27,6 +31,17 @@ public:
     virtual bool GetAltitude(float x, float z, float& out) const { return false; }
     // The paths automata follow over the piece (no reference added); null where it keeps none.
     virtual cIVX9PathInfo* GetPathInfo() const { return nullptr; }
+    // The piece's models for a view: at most `capacity` into `out`, one reference each, and their
+    // number in `count`. Pieces drawn by a model of their own hand out that model.
+    virtual void GetModelInstances(int32 zoom, int32 rotation, cIY3DModelInstance** out, int32 capacity,
+                                   int32& count) {
+        count = 0;
+    }
+    // True when the models change with the zoom or rotation (they are then made again for each).
+    virtual bool HasViewDependentModel() const { return false; }
+    // The surface normal at a map point, not normalised; false where the piece cannot tell.
+    virtual bool GetNormal(float x, float z, float out[3]) const { return false; }
+    virtual bool IsLit() const { return HasNetworkPieceFlag(kVX9NetworkPieceFlagLit); }
 
 protected:
     ~cIVX9NetworkOccupant() = default;

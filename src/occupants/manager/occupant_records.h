@@ -6,10 +6,18 @@
 // at most half full, erasing by shifting the following slots back), so finding an occupant's record
 // reads one slot. Nothing outside refers to a slot: a record is always found afresh by its occupant.
 // The table is only ever asked, never walked: nothing depends on the order of the addresses.
+//
+// In a large city the slot an occupant's record lies in is seldom in the processor's caches, and
+// the manager's lock makes each call wait for it in turn. Prefetch asks for that slot before the
+// lock is taken, while the caller's own touch of the occupant is still under way: the table's place
+// and size are mirrored in relaxed atomics for it, so it may run on any thread; an address from a
+// table that has just moved is only a wasted prefetch, never a read.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "util/base/types.h"
@@ -28,7 +36,31 @@ struct cVX9OccupantRecord {
 
 class cVX9OccupantRecords {
 public:
+    cVX9OccupantRecords() = default;
+    cVX9OccupantRecords(const cVX9OccupantRecords&) = delete;
+    cVX9OccupantRecords& operator=(const cVX9OccupantRecords&) = delete;
+    cVX9OccupantRecords& operator=(cVX9OccupantRecords&& other) noexcept {
+        mSlots = std::move(other.mSlots);
+        mCount = std::exchange(other.mCount, 0);
+        mMask = std::exchange(other.mMask, 0);
+        mShift = std::exchange(other.mShift, 64);
+        other.mSlots.clear();
+        Publish();
+        other.Publish();
+        return *this;
+    }
+
     std::size_t size() const { return mCount; }
+
+    // Asks for the line of the slot where the occupant's record starts its search.
+    void Prefetch(const cIVX9Occupant* occupant) const {
+        const uintptr_t base = mHintBase.load(std::memory_order_relaxed);
+        const uint32 shift = mHintShift.load(std::memory_order_relaxed);
+        if (base == 0 || shift >= 64)
+            return;
+        __builtin_prefetch(
+            reinterpret_cast<const void*>(base + HomeOf(occupant, shift) * sizeof(cVX9OccupantRecord)));
+    }
 
     // The occupant's record, or null. Good until the next Insert or Erase.
     cVX9OccupantRecord* Find(const cIVX9Occupant* occupant) {
@@ -77,13 +109,15 @@ public:
         mCount = 0;
         mMask = 0;
         mShift = 64;
+        Publish();
     }
 
 private:
-    std::size_t Home(const cIVX9Occupant* occupant) const {
+    static std::size_t HomeOf(const cIVX9Occupant* occupant, uint32 shift) {
         return static_cast<std::size_t>(
-            (static_cast<uint64>(reinterpret_cast<uintptr_t>(occupant)) * 0x9E3779B97F4A7C15ull) >> mShift);
+            (static_cast<uint64>(reinterpret_cast<uintptr_t>(occupant)) * 0x9E3779B97F4A7C15ull) >> shift);
     }
+    std::size_t Home(const cIVX9Occupant* occupant) const { return HomeOf(occupant, mShift); }
 
     cVX9OccupantRecord& FreeSlotFor(const cIVX9Occupant* occupant) {
         std::size_t i = Home(occupant);
@@ -104,10 +138,18 @@ private:
         for (const cVX9OccupantRecord& record : old)
             if (record.occupant)
                 FreeSlotFor(record.occupant) = record;
+        Publish();
+    }
+
+    void Publish() {
+        mHintBase.store(reinterpret_cast<uintptr_t>(mSlots.data()), std::memory_order_relaxed);
+        mHintShift.store(mShift, std::memory_order_relaxed);
     }
 
     std::vector<cVX9OccupantRecord> mSlots;
     std::size_t mCount = 0;
     std::size_t mMask = 0;
     uint32 mShift = 64;
+    std::atomic<uintptr_t> mHintBase{0};
+    std::atomic<uint32> mHintShift{64};
 };

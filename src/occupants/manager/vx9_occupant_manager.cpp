@@ -334,6 +334,14 @@ void cVX9OccupantManager::MakeHole(int32 x, int32 z, uint32 place) {
 
 void cVX9OccupantManager::CloseUp(int32 x, int32 z) {
     Cell& cell = CellAt(x, z);
+    // In a large city the records of a cell's occupants lie far apart: all their slots are asked for
+    // first, then the places of those filed in several cells, so that the lookups wait together.
+    for (const uintptr_t entry : cell.entries)
+        if (entry)
+            mRecords.Prefetch(Decode(entry));
+    for (const uintptr_t entry : cell.entries)
+        if (entry && !IsSingle(entry))
+            __builtin_prefetch(&PlaceIn(*mRecords.Find(Decode(entry)), x, z), 1);
     uint32 to = 0;
     for (const uintptr_t entry : cell.entries) {
         if (!entry)
@@ -345,7 +353,14 @@ void cVX9OccupantManager::CloseUp(int32 x, int32 z) {
     cell.holes = 0;
 }
 
+void cVX9OccupantManager::AskForEntries(Record& record) {
+    for (int32 x = record.box[0]; x <= record.box[2]; ++x)
+        for (int32 z = record.box[1]; z <= record.box[3]; ++z)
+            __builtin_prefetch(CellAt(x, z).entries.data() + PlaceIn(record, x, z), 1);
+}
+
 void cVX9OccupantManager::Unfile(Record& record) {
+    AskForEntries(record);
     // Closing a cell up finds other records, which leaves this one where it is.
     for (int32 x = record.box[0]; x <= record.box[2]; ++x)
         for (int32 z = record.box[1]; z <= record.box[3]; ++z)
@@ -355,7 +370,10 @@ void cVX9OccupantManager::Unfile(Record& record) {
 }
 
 bool cVX9OccupantManager::InsertOccupant(cIVX9Occupant* occupant, uint32 extra) {
-    if (!occupant || occupant->IsFlagSet(kVX9OccupantFlagInManager))
+    if (!occupant)
+        return false;
+    mRecords.Prefetch(occupant);
+    if (occupant->IsFlagSet(kVX9OccupantFlagInManager))
         return false;
     bool filed = false;
     {
@@ -383,6 +401,7 @@ bool cVX9OccupantManager::InsertOccupant(cIVX9Occupant* occupant, uint32 extra) 
 bool cVX9OccupantManager::RemoveOccupant(cIVX9Occupant* occupant, bool shutDown, uint32 extra) {
     if (!occupant)
         return false;
+    mRecords.Prefetch(occupant);
     occupant->AddRef(); // the occupant must outlive the manager's reference
     bool removed = false;
     if (occupant->IsFlagSet(kVX9OccupantFlagInManager)) {
@@ -453,7 +472,10 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
 }
 
 bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
-    if (!occupant || !occupant->IsFlagSet(kVX9OccupantFlagInManager))
+    if (!occupant)
+        return false;
+    mRecords.Prefetch(occupant);
+    if (!occupant->IsFlagSet(kVX9OccupantFlagInManager))
         return false;
     {
         std::lock_guard<std::recursive_mutex> lock(mLock);
@@ -472,6 +494,13 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
             occupant->SetOccupantManagerBBox(now);
             uint8 old[4];
             std::copy(record.box, record.box + 4, old);
+            AskForEntries(record);
+            for (int32 x = now[0]; x <= now[2]; ++x)
+                for (int32 z = now[1]; z <= now[3]; ++z)
+                    if (!InBox(old, x, z)) {
+                        const Cell& cell = CellAt(x, z);
+                        __builtin_prefetch(cell.entries.data() + cell.entries.size(), 1);
+                    }
             const uintptr_t oldEntry = Entry(occupant, IsSingleCell(old));
             const uintptr_t newEntry = Entry(occupant, IsSingleCell(now));
             // The new places, gathered while the old ones are read.

@@ -28,12 +28,24 @@ bool Overlaps(cIVX9Occupant* occupant, const float lo[3], const float hi[3], boo
 
 // Walks go from a cell's newest entry down; the occupant kAhead entries further on is asked for
 // while the ones before it are tested, so that in a large city, whose occupants lie far apart in
-// memory, the walk does not wait for each in turn.
+// memory, the walk does not wait for each in turn. An occupant is asked for with its first two
+// lines: its faces, reference count and flags come first, and a kind's own state (its bounding
+// box) follows them. A walk starts by asking for the first kAhead occupants of its cell at once.
 constexpr size_t kAhead = 8;
+inline void AskFor(uintptr_t entry) {
+    const char* occupant = reinterpret_cast<const char*>(entry & ~uintptr_t(1));
+    __builtin_prefetch(occupant);
+    __builtin_prefetch(occupant + 64);
+}
+template <typename tEntries> void AskFirst(const tEntries& entries) {
+    for (size_t i = entries.size(), n = 0; i-- > 0 && n < kAhead; ++n)
+        if (entries[i])
+            AskFor(entries[i]);
+}
 template <typename tEntries> void AskAhead(const tEntries& entries, size_t i) {
     if (i >= kAhead) {
         if (const uintptr_t entry = entries[i - kAhead])
-            __builtin_prefetch(reinterpret_cast<const void*>(entry & ~uintptr_t(1)));
+            AskFor(entry);
     }
 }
 
@@ -50,6 +62,7 @@ int32 ClipToCity(int32 cell, int32 count) {
 // `test` accepts, handed out with a reference added.
 template <typename tEntries, typename tTest>
 bool FirstIn(const tEntries& entries, cIVX9OccupantFilter* filter, tTest test, cIVX9Occupant*& out) {
+    AskFirst(entries);
     for (size_t i = entries.size(); i-- > 0;) {
         AskAhead(entries, i);
         if (!entries[i])
@@ -117,6 +130,7 @@ bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4],
         return true;
     if (cells[0] == cells[2] && cells[1] == cells[3]) {
         const Cell& cell = CellAt(cells[0], cells[1]);
+        AskFirst(cell.entries);
         for (size_t i = cell.entries.size(); i-- > 0;) {
             AskAhead(cell.entries, i);
             if (cell.entries[i] && consider(Decode(cell.entries[i])))
@@ -132,6 +146,7 @@ bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4],
     for (int32 x = cells[0]; x <= cells[2] && !full; ++x)
         for (int32 z = cells[1]; z <= cells[3] && !full; ++z) {
             const Cell& cell = CellAt(x, z);
+            AskFirst(cell.entries);
             for (size_t i = cell.entries.size(); i-- > 0 && !full;) {
                 AskAhead(cell.entries, i);
                 const uintptr_t entry = cell.entries[i];
@@ -166,6 +181,7 @@ bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, 
                 if (mGrid.empty())
                     break;
                 const Cell& cell = CellAt(x, z);
+                AskFirst(cell.entries);
                 for (size_t i = cell.entries.size(); i-- > 0;) {
                     AskAhead(cell.entries, i);
                     const uintptr_t entry = cell.entries[i];

@@ -230,6 +230,21 @@ void SetMainWindowSize(int32 width, int32 height) {
     SDL_SetWindowPosition(gState.window, position, position);
 }
 
+bool MoveMainWindowToDisplay(int32 display) {
+    if (!gState.window || display < 0 || display >= DisplayCount())
+        return false;
+    gState.display = display;
+    if (gState.fullScreen)
+        SDL_SetWindowFullscreen(gState.window, 0);
+    const int position = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    SDL_SetWindowPosition(gState.window, position, position);
+    if (gState.fullScreen && SDL_SetWindowFullscreen(gState.window, SDL_WINDOW_FULLSCREEN) != 0) {
+        gState.fullScreen = false;
+        return false;
+    }
+    return true;
+}
+
 bool GetMainWindowSize(int32& width, int32& height) {
     if (!gState.window)
         return false;
@@ -346,7 +361,8 @@ void ReportFirstFrame() {
         std::fclose(status);
     }
     std::fprintf(stderr, "first-frame %lld %ld\n",
-                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()), resident);
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+                 resident);
     std::fflush(stderr);
 }
 

@@ -53,6 +53,11 @@ bool GetMainWindowSize(int32& width, int32& height);
 bool GetMainWindowRect(DisplayBounds& rect);
 void ShowMainWindow();
 bool IsMainWindowShown();
+// Moves the main window to another display, centred there; a full-screen window leaves full screen,
+// moves and takes full screen again on that display. False without a window, for a display that
+// does not exist, or when full screen cannot be taken there (the window is then on the new display,
+// in a window).
+bool MoveMainWindowToDisplay(int32 display);
 // Moves the mouse pointer to (x, y) of the main window's client area; false without a window.
 bool WarpMouseInMainWindow(int32 x, int32 y);
 // The main window's title ("" without a window).

@@ -9,6 +9,7 @@
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
+#include "occupants/buildings/vx9_building_occupant_interface.h"
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_occupant_interface.h"
@@ -16,8 +17,11 @@
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "develop/vx9_lot_developer_interface.h"
+#include "develop/vx9_lot_interface.h"
+#include "framework/object/auto_ref_count.h"
 #include "develop/vx9_lot_manager_interface.h"
 #include "render/renderer/vx9_3d_render.h"
+#include "render/vx9_lighting_manager_interface.h"
 #include "render/view/vx9_view_utilities.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/animation/vx9_animatable_occupant_filter.h"
@@ -41,7 +45,7 @@ constexpr uint32 kMakerMessages[] = {
     kVX9MsgOccupantHighlighted, kVX9MsgBuildingCompletionChanged, kVX9MsgDeferOccupantOperations,
     kVX9MsgApplicationTimer, kVX9MsgZoomRotationChanged, kVX9MsgZoomRotationSettled, kVX9MsgViewChangeKind0,
     kVX9MsgViewScrolled, kVX9MsgSuspendModelLoading, kVX9MsgResumeModelLoading, 0xE9C86DDB, 0xC9F775BB,
-    kVX9MsgViewFilterChanged,
+    kVX9MsgViewFilterChanged, kVX9MsgLotConditionChanged, kVX9MsgBuildingLitChanged, kVX9MsgLightingChanged,
 };
 constexpr uint32 kMakerInitMessages[] = {kVX9MsgCityPostInit, kVX9MsgCitySaveBegins, kVX9MsgCitySaveEnds};
 
@@ -185,6 +189,15 @@ bool cVX9ModelMaker::Init() {
                     mView->GetZoomAndRotation(zoom, rotation);
                 return zoom;
             });
+        // Shadows are placed as the maker places the models, and sized on the maker's view.
+        cVX9OccupantShadows::tSources shadows;
+        shadows.transform = [this](cIVXPropertyHolder* properties, bool ignoreView, int32 orientation,
+                                   const float* position, cY3DTransform& out) {
+            FindModelTransform(properties, ignoreView, orientation, position, nullptr, out);
+        };
+        shadows.worldToScreenScale = [this] { return mView ? mView->GetWorldToScreenScale() : 0.0f; };
+        shadows.resources = [this] { return mResourceManager; };
+        mServices->GetOccupantShadows().SetSources(std::move(shadows));
         VX9SetModelMakerServices(mServices.get());
     }
     mInitialized = true;
@@ -352,6 +365,24 @@ bool cVX9ModelMaker::DoMessage(cIKWMessage2* message) {
     case 0xE9C86DDB: // prop state changed
         if (occupant)
             DoPropStateChanged(occupant, static_cast<uint8>(m->GetData2()));
+        break;
+    case kVX9MsgLotConditionChanged: {
+        cJNAutoRefCount<cIVX9Lot> lot;
+        if (cIKWUnknown* object = m->GetIKWUnknown())
+            if (object->QueryInterface(kIVX9LotIID, lot.AsPPVoidParam()) && lot)
+                DoLotStateChanged(lot.get(), m->GetData1(), m->GetData2());
+        break;
+    }
+    case kVX9MsgBuildingLitChanged: {
+        cJNAutoRefCount<cIVX9Occupant> lit;
+        if (cIKWUnknown* object = m->GetIKWUnknown())
+            if (object->QueryInterface(kIVX9OccupantIID, lit.AsPPVoidParam()) && lit)
+                DoOccupantLitChanged(lit.get());
+        break;
+    }
+    case kVX9MsgLightingChanged:
+        if (cIVX9ModelMakerServices* services = VX9ModelMakerServices())
+            services->DoLightingChanged();
         break;
     case kVX9MsgDeferOccupantOperations:
         EnableDeferredOccupantOperations(m->GetData1() != 0);
@@ -624,6 +655,11 @@ void cVX9ModelMaker::DoOccupantMoved(cIVX9Occupant* occupant, bool visible, uint
         if (IsInRenderer(model))
             QP::spRenderer->MoveModel(model);
     }
+    // A shadow lies where the occupant stood: it is laid again where it stands now.
+    if (cIVX93DPlaceableObject* placeable = occupant->GetPlaceableObject();
+        placeable && placeable->RemoveOverlays())
+        if (cIVX9ModelMakerServices* services = VX9ModelMakerServices())
+            services->CreateOccupantShadow(occupant, mLastChange[2], mLastChange[3]);
 }
 
 void cVX9ModelMaker::DoOccupantHilighted(cIVX9Occupant* occupant, int32 oldHighlight, int32 newHighlight) {
@@ -978,6 +1014,27 @@ bool cVX9ModelMaker::Read(cIKWIStream& stream) {
     giveBack();
     mReadFromStream = true;
     return true;
+}
+
+// ---- Lot conditions and night lights ----
+
+void cVX9ModelMaker::DoLotStateChanged(cIVX9Lot* lot, uint32 oldCondition, uint32 newCondition) {
+    VX9Rect<int32> cells;
+    if (lot == nullptr || !lot->GetBoundingRect(cells))
+        return;
+    ForEachOccupant(&cells, nullptr, [&](cIVX9Occupant* o) {
+        if (o->GetPlaceableObject() != nullptr)
+            ApplyStateEffectToModels(o, o->GetType(), newCondition, oldCondition);
+    });
+}
+
+void cVX9ModelMaker::DoOccupantLitChanged(cIVX9Occupant* occupant) {
+    // Lights show only where the lot's condition leaves room for them: a lot in a tinted condition
+    // keeps its tint.
+    uint32 condition = 0;
+    GetOccupantLotCondition(occupant, condition);
+    occupant->GetOrCreatePlaceableObject();
+    ApplyLotStateEffect(occupant, occupant->GetType(), condition);
 }
 
 // ---- The loader's client face ----

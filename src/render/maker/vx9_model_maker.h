@@ -38,6 +38,7 @@ class cVX9OccupantTypesFilterHashed;
 class cVX9ZoomRotationModelChangeOccupantFilter;
 class cVX9ModelMakerRenderServices;
 class cIVX9AnimationTickManager;
+class cIVX9Lot;
 
 #include "framework/object/game_class_ids.h" // kVX9ModelMakerCLSID (0xA9C741B3)
 #include "render/vx9_animation_tick_manager_interface.h" // kVX9MsgAnimationTick
@@ -172,6 +173,24 @@ public:
                             const float* position, const float* offset, cY3DTransform& out) const;
     void DoBuildingCompletionChanged(cIVX9Occupant* building);
     void DoPropStateChanged(cIVX9Occupant* prop, uint8 state);
+    // Network pieces, power poles and connection pieces hand out their own models; true when they
+    // gave any.
+    bool LoadNetworkModels(cIVX9Occupant* occupant, int32 zoom, int32 rotation);
+    bool LoadUndergroundConnectionModels(cIVX9Occupant* occupant, int32 zoom, int32 rotation);
+
+    // Lot conditions and night lights. The condition of the lot under the occupant's position; false
+    // (and 0) where there is no lot.
+    bool GetOccupantLotCondition(cIVX9Occupant* occupant, uint32& condition) const;
+    // The condition or night-light texture on the occupant's models; models whose textures changed
+    // are announced to the renderer. False when the texture service is absent or changed nothing.
+    bool ApplyLotStateEffect(cIVX9Occupant* occupant, uint32 type, uint32 condition);
+    // ApplyLotStateEffect for the kinds that show a lot's condition (buildings, props, network and
+    // connection pieces, building foundations); others are left alone.
+    bool ApplyStateEffectToModels(cIVX9Occupant* occupant, uint32 type, uint32 newCondition, uint32 oldCondition);
+    // Every occupant with models on the lot's cells shows the new condition.
+    void DoLotStateChanged(cIVX9Lot* lot, uint32 oldCondition, uint32 newCondition);
+    // An occupant's lights went on or off: its models show the night lights, or its lot's condition.
+    void DoOccupantLitChanged(cIVX9Occupant* occupant);
 
     // The loader's client face (the city view's presence and width).
     bool HasView() const override;
@@ -204,6 +223,12 @@ private:
     void GetModelInstances(cIVX93DPlaceableObject* placeable, std::vector<cIY3DModelInstance*>& out) const;
     bool IsInRenderer(cIY3DModelInstance* model) const;
     bool CellsOverlapLoadRect(cIVX9Occupant* occupant) const;
+    // Adds the handed-out models to the occupant's placeable object and gives back their references.
+    bool AddHandedOutModels(cIVX9Occupant* occupant, cIY3DModelInstance* const* models, int32 count);
+    // Asks the lot developer for a foundation under a building on steep ground that stands on none.
+    void AddBuildingFoundationWhereNeeded(cIVX9Occupant* building, const float position[3]);
+    // The cell under a map point, false outside the city.
+    bool CellOfPosition(const float position[3], int32& x, int32& z) const;
     void StartBackgroundLoad();
 
     static constexpr uint16 kRecordVersion = 2;

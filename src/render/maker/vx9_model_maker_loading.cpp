@@ -1,6 +1,7 @@
 // Making an occupant's models: the loader per occupant kind, the common loader over the model-key
 // properties, one model from a resource key with its fallbacks and place-holders, its placement,
-// the update after a zoom or rotation change, construction and prop states.
+// the update after a zoom or rotation change, construction and prop states, and the lot condition
+// and night-light textures that follow the models.
 #include <algorithm>
 #include <cmath>
 
@@ -11,11 +12,18 @@
 #include "model3d/instance/y3d_model_instance_interface.h"
 #include "model3d/math/y3d_transform.h"
 #include "model3d/resources/y3d_res_model_interface.h"
+#include "develop/vx9_lot_developer_interface.h"
+#include "develop/vx9_lot_interface.h"
+#include "develop/vx9_lot_manager_interface.h"
+#include "networks/occupants/vx9_network_occupant_interface.h"
+#include "networks/occupants/vx9_power_pole_occupant_interface.h"
+#include "networks/occupants/vx9_underground_connection_occupant_interface.h"
 #include "occupants/buildings/vx9_building_occupant_interface.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant_interface.h"
 #include "occupants/props/vx9_prop_occupant_interface.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "occupants/vx9_placeable_object.h"
+#include "occupants/walls/vx9_lot_retaining_wall_occupant.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_property_help.h"
@@ -25,6 +33,7 @@
 #include "render/maker/vx9_model_maker_utility.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "terrain/lnd_terrain_interface.h"
+#include "traffic/vx9_traffic_network_map_interface.h"
 
 namespace {
 
@@ -34,6 +43,22 @@ constexpr uint32 kTypeFlora = 0x74758926;
 constexpr uint32 kTypeProp = 0xA823821E;
 constexpr uint32 kTypeLandfill = 0x6A11BD2B;
 constexpr uint32 kTypeLotBaseTexture = 0x497F6D9D;
+constexpr uint32 kTypeNetworkPiece = 0xC772BF98;
+constexpr uint32 kTypePowerPole = 0x2890D4DE;
+constexpr uint32 kTypePipeConnection = 0x2A183167;
+constexpr uint32 kTypeSubwayConnection = 0x8A13918A;
+constexpr uint32 kTypeRetainingWall = 0x895D1169;
+
+// Foundation usages: under a building, under a lot.
+constexpr int32 kFoundationUnderBuilding = 1;
+constexpr int32 kFoundationUnderLot = 2;
+// A piece hands out at most this many models.
+constexpr int32 kMaxNetworkModels = 10;
+// Road, rail, highway, street, avenue, light rail, monorail, one-way road, dirt road and ground
+// highway: the networks whose surface a slope-aligned model follows.
+constexpr uint32 kSurfaceNetworkTypes = 0x1F4F;
+// A prop placed by its lot (as opposed to the city's or a street's).
+constexpr uint8 kPropUsageLot = 2;
 
 constexpr uint32 kPropertyRebuildOnRotation = 0x4835C6A6;
 constexpr uint32 kPropertySelfIlluminated = 0xE9F0FA86;
@@ -129,6 +154,9 @@ bool cVX9ModelMaker::LoadKind(cIVX9Occupant* occupant, int32 zoom, int32 rotatio
             if (services)
                 services->CreateOccupantShadow(occupant, zoom, rotation);
             DoBuildingCompletionChanged(occupant);
+            uint32 condition = 0;
+            if (GetOccupantLotCondition(occupant, condition))
+                ApplyLotStateEffect(occupant, type, condition);
         }
         return made;
     }
@@ -138,19 +166,33 @@ bool cVX9ModelMaker::LoadKind(cIVX9Occupant* occupant, int32 zoom, int32 rotatio
             services->CreateOccupantShadow(occupant, zoom, rotation);
         return made;
     }
-    case kTypeProp:
+    case kTypeProp: {
         if (cVX9ModelMakerUtility::OccupantUsesBuildingStyleModels(occupant)) {
             if (LoadModelsCommon(occupant, zoom, rotation, type) && services)
                 services->CreateOccupantShadow(occupant, zoom, rotation);
         } else {
             allViews = true;
         }
+        cJNAutoRefCount<cIVX9PropOccupant> prop;
+        uint32 condition = 0;
+        if (occupant->QueryInterface(kIVX9PropOccupantIID, prop.AsPPVoidParam()) && prop &&
+            prop->GetPropUsage() == kPropUsageLot && GetOccupantLotCondition(occupant, condition))
+            ApplyLotStateEffect(occupant, type, condition);
         return true;
-    case kTypeFoundation:
-        if (cVX9ModelMakerUtility::FoundationOccupantUsesBuildingStyleModels(occupant))
-            return LoadModelsCommon(occupant, zoom, rotation, type);
-        allViews = true;
-        return services != nullptr && services->LoadFoundationModel(occupant);
+    }
+    case kTypeFoundation: {
+        bool made = false;
+        if (cVX9ModelMakerUtility::FoundationOccupantUsesBuildingStyleModels(occupant)) {
+            made = LoadModelsCommon(occupant, zoom, rotation, type);
+        } else {
+            allViews = true;
+            made = services != nullptr && services->LoadFoundationModel(occupant);
+        }
+        uint32 condition = 0;
+        if (made && GetOccupantLotCondition(occupant, condition))
+            ApplyStateEffectToModels(occupant, type, condition, condition);
+        return made;
+    }
     case kTypeLandfill:
         return LoadModelsCommon(occupant, zoom, rotation, type);
     case kTypeLotBaseTexture: {
@@ -160,11 +202,77 @@ bool cVX9ModelMaker::LoadKind(cIVX9Occupant* occupant, int32 zoom, int32 rotatio
         allViews = true;
         return true;
     }
+    case kTypeNetworkPiece: {
+        const bool made = LoadNetworkModels(occupant, zoom, rotation);
+        cJNAutoRefCount<cIVX9NetworkOccupant> piece;
+        allViews = !(occupant->QueryInterface(kIVX9NetworkOccupantIID, piece.AsPPVoidParam()) && piece &&
+                     piece->HasViewDependentModel());
+        ApplyLotStateEffect(occupant, type, 0);
+        return made;
+    }
+    case kTypePowerPole: {
+        const bool made = LoadNetworkModels(occupant, zoom, rotation);
+        if (services)
+            services->CreateOccupantShadow(occupant, zoom, rotation);
+        ApplyLotStateEffect(occupant, type, 0);
+        return made;
+    }
+    case kTypePipeConnection:
+    case kTypeSubwayConnection: {
+        const bool made = LoadUndergroundConnectionModels(occupant, zoom, rotation);
+        ApplyLotStateEffect(occupant, type, 0);
+        return made;
+    }
+    case kTypeRetainingWall: {
+        cJNAutoRefCount<cIVX9LotRetainingWallOccupant> wall;
+        allViews = true;
+        if (!occupant->QueryInterface(kIVX9LotRetainingWallOccupantIID, wall.AsPPVoidParam()) || !wall)
+            return false;
+        cVX9LotRetainingWallOccupant::AddRetainingWallModels(occupant, true, false);
+        return true;
+    }
     default:
-        // Network pieces, poles, connection pieces, retaining walls and lot base textures make
-        // their own models; their occupants answer for them when they exist.
         return false;
     }
+}
+
+bool cVX9ModelMaker::LoadNetworkModels(cIVX9Occupant* occupant, int32 zoom, int32 rotation) {
+    cIY3DModelInstance* models[kMaxNetworkModels] = {};
+    int32 count = 0;
+    if (occupant->GetType() == kTypePowerPole) {
+        cJNAutoRefCount<cIVX9PowerPoleOccupant> pole;
+        if (occupant->QueryInterface(kIVX9PowerPoleOccupantIID, pole.AsPPVoidParam()) && pole)
+            pole->GetModelInstances(zoom, rotation, models, kMaxNetworkModels, count);
+    } else {
+        cJNAutoRefCount<cIVX9NetworkOccupant> piece;
+        if (occupant->QueryInterface(kIVX9NetworkOccupantIID, piece.AsPPVoidParam()) && piece)
+            piece->GetModelInstances(zoom, rotation, models, kMaxNetworkModels, count);
+    }
+    return AddHandedOutModels(occupant, models, count);
+}
+
+bool cVX9ModelMaker::LoadUndergroundConnectionModels(cIVX9Occupant* occupant, int32 zoom, int32 rotation) {
+    cIY3DModelInstance* models[kMaxNetworkModels] = {};
+    int32 count = 0;
+    cJNAutoRefCount<cIVX9UndergroundConnectionOccupant> connection;
+    if (occupant->QueryInterface(kIVX9UndergroundConnectionOccupantIID, connection.AsPPVoidParam()) && connection)
+        connection->GetModelInstances(zoom, rotation, models, kMaxNetworkModels, count);
+    return AddHandedOutModels(occupant, models, count);
+}
+
+bool cVX9ModelMaker::AddHandedOutModels(cIVX9Occupant* occupant, cIY3DModelInstance* const* models, int32 count) {
+    // A count outside the array is the piece's fault: only the array's own entries are read.
+    count = std::clamp<int32>(count, 0, kMaxNetworkModels);
+    cIVX93DPlaceableObject* placeable = occupant->GetOrCreatePlaceableObject();
+    int32 added = 0;
+    for (int32 i = 0; i < count; ++i) {
+        if (models[i] == nullptr)
+            continue;
+        if (placeable != nullptr && placeable->AddModel(models[i]))
+            ++added;
+        models[i]->Release();
+    }
+    return added > 0;
 }
 
 bool cVX9ModelMaker::RemoveModels(cIVX9Occupant* occupant, uint32 type) {
@@ -222,8 +330,7 @@ bool cVX9ModelMaker::LoadModelsCommon(cIVX9Occupant* occupant, int32 zoom, int32
             firstMade = true;
         int32 properties = model->GetProperties();
         if (type == kTypeBuilding && firstOfBuilding) {
-            // The foundation under a building belongs to the lot developer, which is not part of
-            // this city yet; the first model is marked as the building's own.
+            AddBuildingFoundationWhereNeeded(occupant, position);
             properties |= kVX9ModelFirstOfBuilding;
             firstOfBuilding = false;
         } else if (type == kTypeFlora) {
@@ -339,12 +446,26 @@ void cVX9ModelMaker::FindModelTransform(cIVXPropertyHolder* properties, bool ign
 
     bool followSlope = false;
     cVXPropertyHelp::GetPropertyValue(properties, kPropertyFollowSlope, followSlope);
-    // The network pieces' own normals come from the traffic network, which the city does not
-    // have yet: the terrain's face serves every position.
-    if (followSlope && QP::spTerrain != nullptr && !QP::spTerrain->IsPointHidden(position[0], position[2])) {
-        tLNDVector3 face{0.0f, 1.0f, 0.0f};
-        QP::spTerrain->GetFaceNormal(position[0], position[2], face);
-        cY3DVector3 n(face.x, face.y, face.z);
+    // On a road or rail piece the model follows the piece's surface, elsewhere the ground's; where the
+    // ground is hidden and no piece says otherwise the model stays upright.
+    bool haveNormal = false;
+    cY3DVector3 n(0.0f, 1.0f, 0.0f);
+    if (followSlope) {
+        const cIVX9NetworkOccupant* piece =
+            QP::spTrafficNetworkMap ? QP::spTrafficNetworkMap->FindNetworkOccupant(position, kSurfaceNetworkTypes, true)
+                                    : nullptr;
+        float normal[3] = {0.0f, 1.0f, 0.0f};
+        if (piece != nullptr) {
+            haveNormal = piece->GetNormal(position[0], position[2], normal);
+            n = cY3DVector3(normal[0], normal[1], normal[2]);
+        } else if (QP::spTerrain != nullptr && !QP::spTerrain->IsPointHidden(position[0], position[2])) {
+            tLNDVector3 face{0.0f, 1.0f, 0.0f};
+            QP::spTerrain->GetFaceNormal(position[0], position[2], face);
+            n = cY3DVector3(face.x, face.y, face.z);
+            haveNormal = true;
+        }
+    }
+    if (haveNormal) {
         const float length = n.GetLength();
         if (length > 0.0f && std::isfinite(length)) {
             n *= 1.0f / length;
@@ -431,6 +552,10 @@ void cVX9ModelMaker::LoadOccupantModelsForZoomAndRotation(cIVX9Occupant* occupan
             if (IsInRenderer(model))
                 QP::spRenderer->MoveModel(model);
         }
+        // A shadow falls along the view's light, which turned with the view: it is made anew.
+        if (placeable->RemoveOverlays())
+            if (cIVX9ModelMakerServices* services = VX9ModelMakerServices())
+                services->CreateOccupantShadow(occupant, zoom, rotation);
         placeable->SetZoomLevelsCreatedFor(1u << zoom);
         placeable->SetRotationsCreatedFor(1u << rotation);
     }
@@ -443,8 +568,12 @@ void cVX9ModelMaker::DoBuildingCompletionChanged(cIVX9Occupant* occupant) {
     const float c = building->GetCompletionPercent();
     float position[3];
     occupant->GetPosition(position);
+    cIVX93DPlaceableObject* placeable = occupant->GetPlaceableObject();
+    // The shadow shows once the building stands.
+    if (placeable != nullptr)
+        placeable->SetOverlaysVisible(c >= 1.0f);
     std::vector<cIY3DModelInstance*> models;
-    GetModelInstances(occupant->GetPlaceableObject(), models);
+    GetModelInstances(placeable, models);
     for (cIY3DModelInstance* model : models) {
         cY3DBoundingBox box;
         model->GetWorldBounds(box);
@@ -473,4 +602,81 @@ void cVX9ModelMaker::DoPropStateChanged(cIVX9Occupant* prop, uint8 state) {
     }
     RemoveModels(prop, prop->GetType());
     AddModels(prop, mZoom, mRotation, prop->GetType(), true);
+}
+
+// ---- Lot foundations, conditions and night lights ----
+
+void cVX9ModelMaker::AddBuildingFoundationWhereNeeded(cIVX9Occupant* building, const float position[3]) {
+    cJNAutoRefCount<cIVX9LotDeveloper> developer;
+    if (mLotDeveloper == nullptr ||
+        !mLotDeveloper->QueryInterface(kIVX9LotDeveloperIID, developer.AsPPVoidParam()) || !developer)
+        return;
+    if (developer->GetFoundationByPosition(kFoundationUnderLot, position[0], position[2]) != nullptr ||
+        developer->GetFoundationByPosition(kFoundationUnderBuilding, position[0], position[2]) != nullptr ||
+        !developer->IsLotObjectFoundationRequired(building))
+        return;
+    cJNAutoRefCount<cIVX9BuildingOccupant> face;
+    if (building->QueryInterface(kIVX9BuildingOccupantIID, face.AsPPVoidParam()) && face)
+        developer->AddBuildingFoundation(face.get(), 0);
+}
+
+bool cVX9ModelMaker::CellOfPosition(const float position[3], int32& x, int32& z) const {
+    const float fx = std::floor(position[0] / 16.0f), fz = std::floor(position[2] / 16.0f);
+    if (!std::isfinite(fx) || !std::isfinite(fz))
+        return false;
+    const VX9Rect<int32>& r = mCityRect;
+    if (fx < static_cast<float>(r.left) || fx > static_cast<float>(r.right) || fz < static_cast<float>(r.top) ||
+        fz > static_cast<float>(r.bottom))
+        return false;
+    x = static_cast<int32>(fx);
+    z = static_cast<int32>(fz);
+    return true;
+}
+
+bool cVX9ModelMaker::GetOccupantLotCondition(cIVX9Occupant* occupant, uint32& condition) const {
+    condition = 0;
+    cJNAutoRefCount<cIVX9LotManager> lots;
+    if (mLotManager == nullptr || !mLotManager->QueryInterface(kIVX9LotManagerIID, lots.AsPPVoidParam()) || !lots)
+        return false;
+    float position[3];
+    occupant->GetPosition(position);
+    int32 x = 0, z = 0;
+    if (!CellOfPosition(position, x, z))
+        return false;
+    const cIVX9Lot* lot = lots->GetLot(x, z, false);
+    if (lot == nullptr)
+        return false;
+    condition = lot->GetCondition();
+    return true;
+}
+
+bool cVX9ModelMaker::ApplyLotStateEffect(cIVX9Occupant* occupant, uint32 type, uint32 condition) {
+    cIVX9ModelMakerServices* services = VX9ModelMakerServices();
+    if (services == nullptr || occupant->GetPlaceableObject() == nullptr ||
+        !services->ApplyLotStateEffect(occupant, type, condition))
+        return false;
+    // The models' second texture changed: the renderer files them anew.
+    ChangeModels(occupant, kTypeBuilding, 2);
+    return true;
+}
+
+bool cVX9ModelMaker::ApplyStateEffectToModels(cIVX9Occupant* occupant, uint32 type, uint32 newCondition,
+                                              uint32 /*oldCondition*/) {
+    switch (type) {
+    case kTypeBuilding:
+    case kTypeProp:
+    case kTypeNetworkPiece:
+    case kTypePipeConnection:
+    case kTypeSubwayConnection:
+        return ApplyLotStateEffect(occupant, type, newCondition);
+    case kTypeFoundation: {
+        cJNAutoRefCount<cIVX9FoundationOccupant> foundation;
+        if (occupant->QueryInterface(kIVX9FoundationOccupantIID, foundation.AsPPVoidParam()) && foundation &&
+            foundation->GetUsage() == kFoundationUnderBuilding)
+            return ApplyLotStateEffect(occupant, type, newCondition);
+        return false;
+    }
+    default:
+        return false;
+    }
 }

@@ -1,10 +1,8 @@
-// The model services the model maker installs while it runs, over the renderer's own parts: terrain
-// hiding under the occupants it shows and hides, the tinted condition textures (dropped on a zoom
-// change) and the animation coordinator, which the maker starts once the city is set up and which
-// decides which of the shown occupants animate.
-//
-// Occupant shadows, procedural foundations and lot condition effects have no maker here yet: they
-// answer no shadow, no foundation and no effect, and the occupant's own models are made regardless.
+// The model services the model maker installs while it runs, over the renderer's own parts: the
+// occupants' shadows on the ground, terrain hiding under the occupants it shows and hides, the lot
+// condition and night-light textures (the tinted ones dropped on a zoom change), procedural
+// foundations, and the animation coordinator, which the maker starts once the city is set up and
+// which decides which of the shown occupants animate.
 //
 // Main thread only.
 #pragma once
@@ -15,6 +13,7 @@
 #include "render/animation/vx9_animation_coordinator.h"
 #include "render/maker/vx9_model_maker_services.h"
 #include "render/shadows/vx9_condition_textures.h"
+#include "render/shadows/vx9_occupant_shadow.h"
 
 class cIVX9AnimationTickManager;
 
@@ -35,12 +34,15 @@ public:
     void StopAnimation();
     cVX9AnimationCoordinator* GetCoordinator() const { return mCoordinator; }
     cVX9ConditionTextures& GetConditionTextures() { return mConditionTextures; }
+    // The shadow maker, whose sources (model placement, screen scale) the model maker sets.
+    cVX9OccupantShadows& GetOccupantShadows() { return mShadows; }
 
     bool CreateOccupantShadow(cIVX9Occupant* occupant, int32 zoom, int32 rotation) override;
     bool DoTerrainHidingForOccupantCells(cIVX9Occupant* occupant, uint32 type, bool shown) override;
     bool DoTerrainHidingForCells(const VX9Rect<int32>& cells, bool force) override;
     bool ApplyLotStateEffect(cIVX9Occupant* occupant, uint32 type, uint32 condition) override;
     void DropDynamicTextures() override;
+    bool DoLightingChanged() override;
     bool LoadFoundationModel(cIVX9Occupant* occupant) override;
     void SetOccupantAnimation(cIVX9Occupant* occupant, bool on) override;
 
@@ -49,4 +51,5 @@ private:
     tZoom mZoom;
     cVX9ConditionTextures mConditionTextures;
     cJNAutoRefCount<cVX9AnimationCoordinator> mCoordinator;
+    cVX9OccupantShadows mShadows;
 };

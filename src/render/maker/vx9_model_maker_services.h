@@ -42,10 +42,14 @@ public:
     // Recomputes the terrain's hide bits under the occupant's cells (shown or not), or a rectangle.
     virtual bool DoTerrainHidingForOccupantCells(cIVX9Occupant* occupant, uint32 type, bool shown) = 0;
     virtual bool DoTerrainHidingForCells(const VX9Rect<int32>& cells, bool force) = 0;
-    // The condition or night-light texture of the occupant's models for a lot condition.
+    // The condition or night-light texture of the occupant's models for a lot condition; true when
+    // the models' textures changed (the maker then files them anew with the renderer).
     virtual bool ApplyLotStateEffect(cIVX9Occupant* occupant, uint32 type, uint32 condition) = 0;
     // Drops the tinted condition textures (a zoom change makes them anew on demand).
     virtual void DropDynamicTextures() = 0;
+    // The global light changed: the tinted condition textures are tinted anew where it moved enough.
+    // True when they were; services without tinted textures have nothing to do.
+    virtual bool DoLightingChanged() { return false; }
     // A procedural foundation model for the occupant, added to its placeable object.
     virtual bool LoadFoundationModel(cIVX9Occupant* occupant) = 0;
     // Starts or stops the occupant's animations with its visibility.

@@ -143,11 +143,18 @@ void cVX93DPlaceableObject::RemoveAll() {
             instance->SetOwner(nullptr);
         model->Release();
     }
+    RemoveOverlays();
+    mFlags &= kFlagVisible | kFlagOverlaysVisible;
+}
+
+bool cVX93DPlaceableObject::RemoveOverlays() {
+    if (mOverlays.empty())
+        return false;
     if (mOverlayManager)
         for (uint32 id : mOverlays)
             mOverlayManager->RemoveOverlay(id);
     mOverlays.clear();
-    mFlags &= kFlagVisible | kFlagOverlaysVisible;
+    return true;
 }
 
 void cVX93DPlaceableObject::SetZoomLevelsCreatedFor(uint32 mask) {

@@ -47,6 +47,7 @@ public:
     bool AddOverlay(uint32 id) override;
     void SetVisibility(bool visible) override;
     void SetOverlaysVisible(bool visible) override;
+    bool RemoveOverlays() override;
     bool IsVisible() const override { return (mFlags & kFlagVisible) != 0; }
     bool AreOverlaysVisible() const { return (mFlags & kFlagOverlaysVisible) != 0; }
     // Empties the object: models out of the renderer (when visible), their owners cleared, overlays

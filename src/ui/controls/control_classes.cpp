@@ -9,6 +9,7 @@
 #include "ui/controls/buttons/option_group.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/control_scripts.h"
+#include "ui/controls/dialogs/display_picker_dialog.h"
 #include "ui/controls/dialogs/message_box.h"
 #include "ui/controls/flat_rect.h"
 #include "ui/controls/folders.h"
@@ -52,6 +53,8 @@ bool KWRegisterControlClasses() {
     cJNCOMDllDirector* windows = GetKWWinCOMDllDirector();
     bool all = windows->ReplaceCls(kKWWinFlatRectCLSID, &Make<cKWWinFlatRect>);
     all &= windows->ReplaceCls(kKWWinSliderCLSID, &Make<cKWWinSlider>);
+    // The driver's display picker asks for its map dialog by this id (the toolkit adds it).
+    windows->AddCls(kDisplayMapDialogCLSID, &Make<cKWDisplayPickerDlg>);
     all &= windows->ReplaceCls(kKWWinScrollbarCLSID, &Make<cKWWinScrollbar>);
     all &= windows->ReplaceCls(kKWWinListBoxCLSID, &Make<cKWWinListBox>);
     all &= windows->ReplaceCls(kKWWinTextEditCLSID, &Make<cKWWinTextEdit>);

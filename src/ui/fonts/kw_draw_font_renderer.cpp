@@ -203,6 +203,7 @@ bool cKWDrawFontRenderer::CreateCachedGlyphImg(const sGlyphInfo& glyph, eRenderi
 bool cKWDrawFontRenderer::DrawBegin(cIKWFont* font, void* surface, eRenderingMode mode) {
     mPassOn = true;
     mOrigin = cJNPoint(0, 0);
+    mHasContextClip = false;
     ReleaseContext();
     if (surface == nullptr)
         return false;
@@ -221,6 +222,8 @@ bool cKWDrawFontRenderer::DrawBegin(cIKWFont* font, void* surface, eRenderingMod
         } else {
             if (context) {
                 mOrigin = context->GetOrigin();
+                mContextClip = context->GetClipRect();
+                mHasContextClip = true;
                 context->Unlock();
             }
             target->UnlockContext();
@@ -268,8 +271,18 @@ bool cKWDrawFontRenderer::DrawChars(cIKWFont* font, void* surface, const sGlyphI
         if (clip)
             movedClip = cJNRect(clip->left + mOrigin.x, clip->top + mOrigin.y, clip->right + mOrigin.x,
                                 clip->bottom + mOrigin.y);
-        return mpBufferRenderer && mpBufferRenderer->DrawChars(font, surface, mMoved.data(), count, mode,
-                                                               colours, clip ? &movedClip : nullptr);
+        if (mHasContextClip) {
+            if (clip)
+                movedClip = cJNRect(std::max(movedClip.left, mContextClip.left), std::max(movedClip.top, mContextClip.top),
+                                    std::min(movedClip.right, mContextClip.right),
+                                    std::min(movedClip.bottom, mContextClip.bottom));
+            else
+                movedClip = mContextClip;
+            if (movedClip.right <= movedClip.left || movedClip.bottom <= movedClip.top)
+                return mpBufferRenderer != nullptr; // wholly clipped away: nothing to draw
+        }
+        return mpBufferRenderer && mpBufferRenderer->DrawChars(font, surface, mMoved.data(), count, mode, colours,
+                                                               clip || mHasContextClip ? &movedClip : nullptr);
     }
     if (mpContext == nullptr || mpCurrentFont == nullptr)
         return true;

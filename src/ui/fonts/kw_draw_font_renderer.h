@@ -89,6 +89,10 @@ private:
     cIKWDrawContextAsBuffer* mpTarget = nullptr;
     bool mPassOn = true;
     cJNPoint mOrigin{0, 0};
+    // The context's clip in the target's pixels while passing on; text keeps inside it as every
+    // other drawing does (a partial redraw clips the whole screen to the damaged box).
+    cJNRect mContextClip{0, 0, 0, 0};
+    bool mHasContextClip = false;
     std::vector<sGlyphInfo> mMoved;
     std::vector<uint32> mWork;
     std::vector<uint32> mLeft;

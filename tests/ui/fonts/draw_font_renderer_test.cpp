@@ -247,6 +247,27 @@ TEST_F(DrawFontRenderer, SoftwareTargetsGoToTheBufferRendererMovedByTheOrigin) {
     EXPECT_FALSE(buffer->IsLocked() && !context->IsTargetAttached());
 }
 
+// Text keeps inside the context's clip as every other drawing does: a window redrawn through a
+// partial plot must not blend its glyphs again over pixels outside the damaged box.
+TEST_F(DrawFontRenderer, SoftwareTargetsKeepToTheContextsClip) {
+    Make(true, 64, 64, 0xFF000000);
+    ASSERT_NE(target->GetContext(), nullptr);
+    target->GetContext()->OffsetAbsolute(cJNPoint(5, 3));
+    target->GetContext()->Clip(cJNRect(1, 0, 10, 10)); // from x 6 in the target's pixels
+    std::vector<Glyph> glyphs = {Box('A', 0, 0, 3, 2)};
+    ASSERT_TRUE(Draw(glyphs));
+    EXPECT_EQ(buffer->GetPixel(5, 3), 0xFF000000u); // clipped away
+    EXPECT_EQ(buffer->GetPixel(6, 3), 0xFFFEFEFEu);
+    EXPECT_EQ(buffer->GetPixel(7, 4), 0xFFFEFEFEu);
+
+    Make(true, 64, 64, 0xFF000000);
+    target->GetContext()->Clip(cJNRect(40, 40, 50, 50)); // the glyph lies wholly outside
+    glyphs = {Box('A', 0, 0, 3, 2)};
+    ASSERT_TRUE(Draw(glyphs));
+    EXPECT_EQ(buffer->GetPixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(buffer->GetPixel(1, 1), 0xFF000000u);
+}
+
 } // namespace
 
 namespace {

@@ -185,7 +185,8 @@ public:
     uint32 AddShadowDecal(const cKWPersistResourceKey& texture, float centreX, float centreZ, float size,
                           float rotation, bool flip);
     uint32 AddShadow(cY3DTextureBinding* texture, int32 count, const cY3DVector3* points,
-                     const cY3DVector2* uvs, const cY3DBoundingBox& box, const cY3DTransform& transform);
+                     const cY3DVector2* uvs, const cY3DBoundingBox& box,
+                     const cY3DTransform& transform) override;
     // The cells the shadow of the box can fall on, along the light's direction (clipped to the terrain).
     cJNRect CalcShadowTerrainRect(const cY3DVector3& direction, const cY3DBoundingBox& box) const;
 

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr uint32 kIMEWindowsSystemFont = 0x68963c4c;
-constexpr uint32 kIMEKoreanLanguage = 20;
 
 template <class T> void IMEHoldIn(T*& slot, T* value) {
     if (value != nullptr)
@@ -135,6 +134,16 @@ int32 cKWWinIMEComposition::LineHeight() {
     return mpFont != nullptr ? std::max(mpFont->GetLineHeight(), 1) : 16;
 }
 
+void cKWWinIMEComposition::RememberFocus() {
+    mpFocus = IMEFocusWindow();
+    if (mpFocus == nullptr)
+        return;
+    mpFocus->AddRef();
+    void* face = nullptr;
+    if (mpFocus->QueryInterface(nKWControlIDs::kITextEdit, &face))
+        mpFocusEdit = static_cast<cIKWWinTextEditControl*>(face);
+}
+
 bool cKWWinIMEComposition::Init() {
     if (mInitialised)
         return true;
@@ -150,27 +159,27 @@ bool cKWWinIMEComposition::Init() {
     }
     mInitialised = true;
     // A read-only single line drawn over this window's fill, which carries the caret and the
-    // underlines; the window takes no input of its own.
-    mpEdit->SetFlags(cKWWinTextEdit::kSingleLine);
+    // underlines. The edit stays enabled, so it shows its text colours, but the mouse passes
+    // through it to this window and it never takes the focus.
+    mpEdit->SetFlags(cKWWinTextEdit::kSingleLine |
+                     ((mFlags & kFlagOutline) != 0 ? cKWWinTextEdit::kOutline : 0));
     mpEdit->SetTextGutterX(0);
     mpEdit->SetTextGutterY(0);
     if (mpFont != nullptr)
         mpEdit->SetFont(mpFont);
-    mpEdit->SetFontColor(cIKWWinTextEditControl::kColorText, ConvertPackedRGBToNative(0x000000));
-    mpEdit->SetFontColor(cIKWWinTextEditControl::kColorTextBackground, ConvertPackedRGBToNative(0xffffff));
-    SetFillColorRGB(0xffffff);
     cIKWWin* editWin = mpEdit->AsIKWWin();
-    editWin->SetFlag(kWinFlagEnabled, false);
+    editWin->SetFlag(kWinFlagIgnoreMouse, true);
+    editWin->SetFlag(kWinFlagAcceptFocus, false);
     ChildAdd(editWin);
-    mpFocus = IMEFocusWindow();
-    if (mpFocus != nullptr) {
-        mpFocus->AddRef();
-        void* face = nullptr;
-        if (mpFocus->QueryInterface(nKWControlIDs::kITextEdit, &face))
-            mpFocusEdit = static_cast<cIKWWinTextEditControl*>(face);
-    }
+    RememberFocus();
+    SetWindowColors();
     Layout();
     SetWindowPosition();
+    // Clicks while the composition runs land here instead of on the windows under the pointer. A
+    // window that held the capture is told it lost it, as with any take-over.
+    nJNSysServ::tWinMgr manager;
+    if (manager)
+        manager->KWSetCapture(this);
     IMERegisterFor(this, {nKWIMEMsg::kCompositionChanged, nKWIMEMsg::kCompositionCaret, nKWIMEMsg::kCompositionPlace},
                 true);
     return true;
@@ -180,13 +189,15 @@ bool cKWWinIMEComposition::Shutdown() {
     if (!mInitialised)
         return cKWWin::Shutdown();
     mInitialised = false;
+    nJNSysServ::tWinMgr manager;
+    if (manager && manager->KWGetCapture() == this)
+        manager->KWReleaseCapture(this);
     IMERegisterFor(this, {nKWIMEMsg::kCompositionChanged, nKWIMEMsg::kCompositionCaret, nKWIMEMsg::kCompositionPlace},
                 false);
     if (mpFocusEdit != nullptr)
         mpFocusEdit->Release();
     mpFocusEdit = nullptr;
     if (mpFocus != nullptr) {
-        nJNSysServ::tWinMgr manager;
         if (manager && manager->IsWindowValid(mpFocus))
             manager->KWSetFocus(mpFocus);
         mpFocus->Release();
@@ -207,8 +218,11 @@ bool cKWWinIMEComposition::DoMessage(cKWMessage& message) {
     case nKWIMEMsg::kCompositionChanged: {
         const auto* record = reinterpret_cast<const cKWIMECompositionStringData*>(message.data1);
         SetCompositionString(record);
-        if (record != nullptr && record->language != mLanguage)
+        if (record != nullptr && record->language != mLanguage) {
             mLanguage = record->language;
+            SetWindowColors();
+            Layout();
+        }
         return true;
     }
     case nKWIMEMsg::kCompositionCaret:
@@ -223,16 +237,180 @@ bool cKWWinIMEComposition::DoMessage(cKWMessage& message) {
     return cKWWin::DoMessage(message);
 }
 
-void cKWWinIMEComposition::Layout() {
-    const int32 h = LineHeight();
-    const int32 textWidth = mpFont != nullptr ? mpFont->GetStringWidth(mText.data(), uint32(mText.size())) : 0;
-    const int32 w = textWidth + 4;
-    if (mpEdit != nullptr)
-        mpEdit->AsIKWWin()->SetArea(0, 0, w, h);
-    SetSize(w, h + kUnderlineStrip);
+// ---- Composition look ----
+
+bool cKWWinIMEComposition::GetCompositionFontColor(uint32 index, uint32& color) {
+    if (index >= kColorCount)
+        return false;
+    if (mpEdit == nullptr) {
+        color = mColors[index];
+        return true;
+    }
+    if (index == kColorCaret)
+        return mpEdit->GetCaretColor(color);
+    if (index == kColorHighlightFill) {
+        color = mpEdit->GetHighlightFillColor();
+        return true;
+    }
+    return mpEdit->GetFontColor(index, color);
 }
 
-void cKWWinIMEComposition::SetWindowPosition() {
+bool cKWWinIMEComposition::SetCompositionFontColor(uint32 index, uint32 color) {
+    if (index >= kColorCount)
+        return false;
+    mColors[index] = color;
+    if (mpEdit != nullptr) {
+        if (index == kColorCaret)
+            mpEdit->SetCaretColor(color);
+        else if (index == kColorHighlightFill)
+            mpEdit->SetHighlightFillColor(color);
+        else
+            mpEdit->SetFontColor(index, color);
+    }
+    InvalidateSelf();
+    return true;
+}
+
+bool cKWWinIMEComposition::SetWindowColors() {
+    for (uint32 i = 0; i < kColorCount; ++i)
+        SetCompositionFontColor(i, ConvertPackedRGBToNative(kDefaultColors[i]));
+    for (uint32 a = 0; a < 4; ++a)
+        mUnderline[a] = ConvertPackedRGBToNative(kUnderlineColors[a]);
+    SetFillColorRGB(0xffffff);
+    using Index = cIKWWinTextEditControl::ColorIndex;
+    if (mpFocusEdit != nullptr && mpEdit != nullptr) {
+        // The field's colours are copied as the edit keeps them, packed: an unset background
+        // (nothing drawn behind the text) stays unset, where a native colour would turn it black.
+        for (uint32 i = 0; i < 6; ++i) {
+            uint32 packed = 0;
+            if (!mpFocusEdit->GetColor(Index(i), packed))
+                continue;
+            mpEdit->SetColor(Index(i), packed);
+            mColors[i] = ConvertPackedRGBToNative(packed);
+        }
+        mUnderline[1] = mUnderline[2] = mColors[0];
+        mUnderline[0] = mColors[1];
+        SetFillColorRGB(mpFocusEdit->AsIKWWin()->GetFillColorRGB());
+    }
+    if (mLanguage == kKoreanLanguage) {
+        // Korean: the syllable being composed shows as highlighted text.
+        uint32 highlighted = 0;
+        GetCompositionFontColor(cIKWWinTextEditControl::kColorHighlightedText, highlighted);
+        uint32 highlightFill = 0;
+        GetCompositionFontColor(kColorHighlightFill, highlightFill);
+        SetCompositionFontColor(cIKWWinTextEditControl::kColorText, highlighted);
+        SetCompositionFontColor(cIKWWinTextEditControl::kColorTextBackground, highlightFill);
+        SetFillColorRGB(ConvertNativeToPackedRGB(highlightFill) & 0xffffff);
+    }
+    InvalidateSelfAndParents();
+    return true;
+}
+
+// ---- Pass-through to the edit ----
+
+bool cKWWinIMEComposition::GetCaretPeriod(uint32& ms) {
+    return mpEdit != nullptr && mpEdit->GetCaretPeriod(ms);
+}
+
+bool cKWWinIMEComposition::SetCaretPeriod(uint32 ms) {
+    return mpEdit != nullptr && mpEdit->SetCaretPeriod(ms);
+}
+
+bool cKWWinIMEComposition::GetOutlineUse(bool& use, uint32& color) {
+    return mpEdit != nullptr && mpEdit->GetOutlineUse(use, color);
+}
+
+bool cKWWinIMEComposition::SetOutlineUse(bool use, uint32 color) {
+    return mpEdit != nullptr && mpEdit->SetOutlineUse(use, color);
+}
+
+int32 cKWWinIMEComposition::GetTextGutterX() {
+    return mpEdit != nullptr ? mpEdit->GetTextGutterX() : 0;
+}
+
+int32 cKWWinIMEComposition::GetTextGutterY() {
+    return mpEdit != nullptr ? mpEdit->GetTextGutterY() : 0;
+}
+
+bool cKWWinIMEComposition::SetTextGutterX(int32 gutter) {
+    if (mpEdit == nullptr || !mpEdit->SetTextGutterX(gutter))
+        return false;
+    Layout();
+    return true;
+}
+
+bool cKWWinIMEComposition::SetTextGutterY(int32 gutter) {
+    if (mpEdit == nullptr || !mpEdit->SetTextGutterY(gutter))
+        return false;
+    Layout();
+    return true;
+}
+
+bool cKWWinIMEComposition::ResizeWindowForExactLineHeights() {
+    if (mpEdit == nullptr || !mpEdit->ResizeWindowForExactLineHeights())
+        return false;
+    Layout();
+    return true;
+}
+
+const char* cKWWinIMEComposition::GetText() {
+    return mpEdit != nullptr ? mpEdit->GetText() : mText.c_str();
+}
+
+uint32 cKWWinIMEComposition::GetTextLength() {
+    return mpEdit != nullptr ? mpEdit->GetTextLength() : uint32(mText.size());
+}
+
+bool cKWWinIMEComposition::GetText(cIKWString& out) {
+    return out.FromChar(GetText(), GetTextLength());
+}
+
+bool cKWWinIMEComposition::GetText(char* buffer, uint32& length) {
+    if (buffer == nullptr)
+        return false;
+    length = std::min(length, GetTextLength());
+    std::copy_n(GetText(), length, buffer);
+    return true;
+}
+
+// ---- Flags ----
+
+bool cKWWinIMEComposition::SetCompositionFlags(int32 flags) {
+    if (flags == mFlags)
+        return true;
+    const int32 changed = flags ^ mFlags;
+    mFlags = flags;
+    if (mInitialised && mpEdit != nullptr && (changed & kFlagOutline) != 0) {
+        if ((flags & kFlagOutline) != 0)
+            mpEdit->SetFlag(cKWWinTextEdit::kOutline);
+        else
+            mpEdit->ClearFlag(cKWWinTextEdit::kOutline);
+    }
+    return true;
+}
+
+bool cKWWinIMEComposition::SetCompositionFlag(int32 flag) {
+    return (mFlags | flag) == mFlags || SetCompositionFlags(mFlags | flag);
+}
+
+bool cKWWinIMEComposition::ClearCompositionFlag(int32 flag) {
+    return (mFlags & ~flag) == mFlags || SetCompositionFlags(mFlags & ~flag);
+}
+
+// ---- Layout and text ----
+
+void cKWWinIMEComposition::Layout() {
+    const int32 gx = GetTextGutterX();
+    const int32 gy = GetTextGutterY();
+    const int32 h = LineHeight() + 2 * gy;
+    const int32 textWidth = mpFont != nullptr ? mpFont->GetStringWidth(mText.data(), uint32(mText.size())) : 0;
+    const int32 w = 2 * gx + textWidth + 4;
+    if (mpEdit != nullptr)
+        mpEdit->AsIKWWin()->SetArea(0, 0, w, h);
+    SetSize(w, h + (mLanguage == kKoreanLanguage ? 0 : kUnderlineStrip));
+}
+
+bool cKWWinIMEComposition::SetWindowPosition() {
     int32 x = 2;
     int32 y = 2;
     if (mpFocus != nullptr) {
@@ -251,6 +429,7 @@ void cKWWinIMEComposition::SetWindowPosition() {
             mpFocus->WindowToWindowCoordinates(parent, x, y);
     }
     KWWinMoveTo(x, y);
+    return true;
 }
 
 bool cKWWinIMEComposition::SetCompositionString(const cKWIMECompositionStringData* record) {
@@ -292,21 +471,29 @@ bool cKWWinIMEComposition::KWPaint() {
     context->Fill(a);
     if (mpFont == nullptr)
         return true;
-    // The caret: a line the height of the text just before the character it stands at.
-    const int32 caretX = a.left + 2 + mpFont->GetStringWidth(mText.data(), std::min<uint32>(mCaretIndex, uint32(mText.size()))) - 1;
-    context->SetColor(0xff000000u);
-    context->Line(caretX, a.top + 1, caretX, a.top + LineHeight() - 1);
-    if (mLanguage == kIMEKoreanLanguage)
+    // The text starts at the edit's gutters; the caret is a line the height of the text just
+    // before the character it stands at.
+    const int32 left = a.left + GetTextGutterX();
+    const int32 top = a.top + GetTextGutterY();
+    const auto widthTo = [&](uint32 byte) {
+        return mpFont->GetStringWidth(mText.data(), std::min<uint32>(byte, uint32(mText.size())));
+    };
+    uint32 caretColor = 0;
+    GetCaretColor(caretColor);
+    const int32 caretX = std::max(left + widthTo(mCaretIndex) - 1, a.left);
+    context->SetColor(ConvertNativeToPackedRGB(caretColor));
+    context->Line(caretX, top + 1, caretX, top + LineHeight() - 1);
+    if (mLanguage == kKoreanLanguage)
         return true;
     // One underline a character whose attribute is not 0, in the strip below the text.
-    const int32 y = a.top + LineHeight() + 1;
+    const int32 y = top + LineHeight() + 1;
     for (uint32 i = 0; i < mAttributes.size() && i + 1 < mOffsets.size(); ++i) {
         const uint8 attribute = mAttributes[i];
         if (attribute == 0 || mOffsets[i + 1] == mOffsets[i])
             continue;
-        const int32 x1 = a.left + 2 + mpFont->GetStringWidth(mText.data(), mOffsets[i]);
-        const int32 x2 = a.left + 2 + mpFont->GetStringWidth(mText.data(), mOffsets[i + 1]);
-        context->SetColor(0xff000000u | kUnderlineColors[attribute]);
+        const int32 x1 = left + widthTo(mOffsets[i]);
+        const int32 x2 = left + widthTo(mOffsets[i + 1]);
+        context->SetColor(ConvertNativeToPackedRGB(mUnderline[attribute]));
         context->Line(x1, y, x2, y);
         if (attribute == 2)
             context->Line(x1, y + 1, x2, y + 1);
@@ -380,12 +567,10 @@ bool cKWWinIMECandidateList::Init() {
     mpGrid->ClearFlag(cIKWWinGrid::kFlagHScroll | cIKWWinGrid::kFlagVScroll | cIKWWinGrid::kFlagRowGrid |
                       cIKWWinGrid::kFlagEdit);
     mpGrid->SetFlag(cIKWWinGrid::kFlagOutline | cIKWWinGrid::kFlagColumnGrid | cIKWWinGrid::kFlagAllowNoSelection);
-    const uint32 colors[6] = {0x000000, 0xffffff, 0x000000, 0xffffff, 0xffffff, 0x000000};
-    for (int32 i = 0; i < 6; ++i)
-        mpGrid->SetDefaultFontColor(ConvertPackedRGBToNative(colors[i]), i);
     cIKWWin* gridWin = mpGrid->AsIKWWin();
     gridWin->SetFlag(kWinFlagEnabled, false);
-    gridWin->SetFillColorRGB(0xffffff);
+    for (uint32 i = 0; i < 6; ++i)
+        SetCandidateListFontColor(i, ConvertPackedRGBToNative(kDefaultColors[i]));
     gridWin->SetArea(6, 6, 6, 6);
     ChildAdd(gridWin);
     IMERegisterFor(this, {nKWIMEMsg::kCandidatesChanged, nKWIMEMsg::kCandidateSelection}, true);
@@ -397,8 +582,10 @@ bool cKWWinIMECandidateList::Shutdown() {
         return cKWWin::Shutdown();
     mInitialised = false;
     IMERegisterFor(this, {nKWIMEMsg::kCandidatesChanged, nKWIMEMsg::kCandidateSelection}, false);
+    nJNSysServ::tWinMgr manager;
+    if (manager && manager->KWGetCapture() == this)
+        manager->KWReleaseCapture(this);
     if (mpFocus != nullptr) {
-        nJNSysServ::tWinMgr manager;
         if (manager && manager->IsWindowValid(mpFocus))
             manager->KWSetFocus(mpFocus);
         mpFocus->Release();
@@ -426,20 +613,39 @@ bool cKWWinIMECandidateList::DoMessage(cKWMessage& message) {
     return cKWWin::DoMessage(message);
 }
 
-bool cKWWinIMECandidateList::SetCandidateListData(const cKWIMECandidateListData* record) {
-    if (record == nullptr)
+bool cKWWinIMECandidateList::GetCandidateListFontColor(uint32 index, uint32& color) {
+    if (index >= 6)
         return false;
-    SetupWindow(record);
+    color = mColors[index];
     return true;
 }
 
-bool cKWWinIMECandidateList::SetCandidateListSelectionPosition(const cKWIMECandidateListData* record) {
-    return SetCandidateListData(record);
+// The grid shows the colours from the moment it exists: its text colours by index, and its fill
+// in the background colour.
+bool cKWWinIMECandidateList::SetCandidateListFontColor(uint32 index, uint32 color) {
+    if (index >= 6)
+        return false;
+    mColors[index] = color;
+    if (mpGrid != nullptr) {
+        mpGrid->SetDefaultFontColor(color, int32(index));
+        if (index == 1)
+            mpGrid->AsIKWWin()->SetFillColor(color);
+        mpGrid->AsIKWWin()->InvalidateSelf();
+    }
+    return true;
 }
 
-void cKWWinIMECandidateList::SetupWindow(const cKWIMECandidateListData* record) {
-    if (mpGrid == nullptr)
-        return;
+bool cKWWinIMECandidateList::SetCandidateListData(const cKWIMECandidateListData* record) {
+    return SetupWindow(record);
+}
+
+bool cKWWinIMECandidateList::SetCandidateListSelectionPosition(const cKWIMECandidateListData* record) {
+    return SetupWindow(record);
+}
+
+bool cKWWinIMECandidateList::SetupWindow(const cKWIMECandidateListData* record) {
+    if (record == nullptr || mpGrid == nullptr)
+        return false;
     const int32 h = mpFont != nullptr ? std::max(mpFont->GetLineHeight(), 1) : 16;
     const int32 g = h / 8;
     const uint32 count = record->candidates != nullptr ? record->count : 0;
@@ -499,6 +705,7 @@ void cKWWinIMECandidateList::SetupWindow(const cKWIMECandidateListData* record) 
     if (!(wanted == area))
         SetArea(wanted);
     InvalidateSelfAndParents();
+    return true;
 }
 
 bool cKWWinIMECandidateList::KWPaint() {

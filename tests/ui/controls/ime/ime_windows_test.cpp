@@ -40,6 +40,19 @@ protected:
     cKWWinIMECandidateList* Candidates() {
         return static_cast<cKWWinIMECandidateList*>(static_cast<cKWWin*>(proxy->GetCandidateListWin()));
     }
+    // A composition as an input-method layer sends it, with attributes and a language.
+    void Compose(cKWWinIMEComposition* window, const char16_t* text, const uint8* attributes, uint32 length,
+                 uint32 language) {
+        cKWIMECompositionStringData record{text, attributes, length, length, language};
+        cKWMessage changed{nKWIMEMsg::kCompositionChanged, reinterpret_cast<uintptr_t>(&record), 0, 0};
+        window->DoMessage(changed);
+    }
+    // The text the composition's edit drew last, with its colours.
+    uitest::FixedFont::Drawn LastDrawn() {
+        font->drawn.clear();
+        manager->Plot();
+        return font->drawn.empty() ? uitest::FixedFont::Drawn{"(nothing)", 0, 0, 0, 0} : font->drawn.back();
+    }
 
     cKWWinIMEServer* server;
     cJNAutoRefCount<cKWWinIMEProxy> proxy;
@@ -62,14 +75,14 @@ TEST_F(IMEWindows, CompositionTextAndCursorAreShownThenCleared) {
     // かな, then a character outside the basic plane: the caret counts UTF-16 units.
     server->OnComposition("\xe3\x81\x8b\xe3\x81\xaa\xf0\x9f\x98\x80", 2);
     EXPECT_EQ(window, Composition()) << "a change keeps the window";
-    EXPECT_EQ(window->GetText(), "\xe3\x81\x8b\xe3\x81\xaa\xf0\x9f\x98\x80");
+    EXPECT_STREQ(window->GetText(), "\xe3\x81\x8b\xe3\x81\xaa\xf0\x9f\x98\x80");
     EXPECT_EQ(window->GetCaretIndex(), 6u);
     EXPECT_EQ(server->GetCompositionStringData()->length, 4u) << "the last character is a surrogate pair";
     server->OnComposition("\xf0\x9f\x98\x80" "a", 1);
     EXPECT_EQ(server->GetCompositionStringData()->caret, 2u) << "the cursor counts characters, the caret units";
     EXPECT_EQ(window->GetCaretIndex(), 4u);
     server->OnComposition("a\xff\xe3\x81", 3); // a stray byte and a cut sequence
-    EXPECT_EQ(window->GetText(), "a\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
+    EXPECT_STREQ(window->GetText(), "a\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
     server->OnComposition("", 0);
     EXPECT_EQ(proxy->GetCompositionWin(), nullptr);
     EXPECT_EQ(Main()->GetChildCount(), 0u) << "the window is destroyed at the end";
@@ -175,6 +188,184 @@ TEST_F(IMEWindows, WindowsGoWithTheirOwnerAndWithoutTheirControls) {
     EXPECT_EQ(proxy->GetCompositionWin(), nullptr);
     EXPECT_EQ(proxy->GetCandidateListWin(), nullptr);
     EXPECT_EQ(Main()->GetChildCount(), 0u);
+}
+
+// The composition looks like the field it is typed into: black on white with a red caret when that
+// is no text edit; the edit's own colours and fill when it is one (an unset background stays unset);
+// and for Korean, which has no underlines, highlighted text on the highlight fill, re-coloured each
+// time the language changes.
+TEST_F(IMEWindows, TheCompositionTakesTheLookOfTheFieldAndOfKorean) {
+    auto* field = Add(new cKWWinTextEdit, cJNRect(20, 20, 220, 60));
+    field->SetColor(cIKWWinTextEditControl::kColorText, 0xff0000c0u);
+    field->SetColor(cIKWWinTextEditControl::kColorHighlightedText, 0xffffff00u);
+    field->SetFillColorRGB(0xf0e0c0);
+    ProbeWin* probe = AddProbe("probe", cJNRect(20, 100, 220, 140));
+    const char16_t text[] = u"ab";
+    const uint8 attributes[] = {1, 0};
+    const uint32 kBlack = 0xff000000u, kWhite = 0xffffffffu, kRed = 0xffff0000u, kGrey = 0xff808080u;
+
+    struct Case {
+        const char* name;
+        cIKWWin* focus;
+        uint32 language;
+        uint32 text, background, fill, underline;
+        bool underlined;
+    };
+    const Case cases[] = {
+        {"no text edit", probe, 0, kBlack, kWhite, kWhite, kBlack, true},
+        {"a text edit", field, 0, 0xff0000c0u, cIKWFont::kNoBackground, 0xfff0e0c0u, 0xff0000c0u, true},
+        {"Korean, no text edit", probe, 20, kBlack, kGrey, kGrey, 0, false},
+        {"Korean in a text edit", field, 20, 0xffffff00u, kGrey, kGrey, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->KWSetFocus(c.focus);
+        server->OnComposition("ab", 2);
+        cKWWinIMEComposition* window = Composition();
+        ASSERT_NE(window, nullptr);
+        Compose(window, text, attributes, 2, c.language);
+        const auto drawn = LastDrawn();
+        EXPECT_EQ(drawn.text, "ab");
+        EXPECT_EQ(drawn.colour, c.text);
+        EXPECT_EQ(drawn.background, c.background);
+        cJNRect a;
+        window->GetArea(a);
+        EXPECT_EQ(a.bottom - a.top, 16 + (c.underlined ? cKWWinIMEComposition::kUnderlineStrip : 0));
+        EXPECT_EQ(screen.Pixel(a.right - 2, a.top + 1), c.fill);
+        EXPECT_EQ(screen.Pixel(a.left + 15, a.top + 8), kRed) << "the caret, after the second character";
+        if (c.underlined) {
+            EXPECT_EQ(screen.Pixel(a.left + 4, a.top + 17), c.underline) << "attribute 1 is underlined";
+            EXPECT_EQ(screen.Pixel(a.left + 12, a.top + 17), c.fill) << "attribute 0 is not";
+        }
+        // Back from Korean the window is coloured afresh.
+        Compose(window, text, attributes, 2, 0);
+        EXPECT_EQ(LastDrawn().colour, c.focus == field ? 0xff0000c0u : kBlack);
+        server->OnComposition("", 0);
+    }
+}
+
+// What the composition window passes through to its edit, and its flag and colour words; the
+// candidate window's colours reach its grid.
+TEST_F(IMEWindows, TheWindowsPassTheirSettingsThrough) {
+    server->OnComposition("abc", 1);
+    cKWWinIMEComposition* window = Composition();
+    ASSERT_NE(window, nullptr);
+    cIKWWinTextEditControl* edit = window->GetEdit();
+    for (uint32 index = 0; index < 8; ++index) {
+        SCOPED_TRACE(index);
+        const uint32 colour = 0xff000000u | (0x102030u * (index + 1));
+        ASSERT_TRUE(window->SetCompositionFontColor(index, colour));
+        uint32 read = 0;
+        ASSERT_TRUE(window->GetCompositionFontColor(index, read));
+        EXPECT_EQ(read, colour);
+        // 0 to 5 are the edit's text colours, 6 its caret, 7 its highlight fill.
+        if (index < 6)
+            ASSERT_TRUE(edit->GetFontColor(index, read));
+        else if (index == 6)
+            ASSERT_TRUE(edit->GetCaretColor(read));
+        else
+            read = edit->GetHighlightFillColor();
+        EXPECT_EQ(read, colour);
+    }
+    uint32 unused = 0;
+    EXPECT_FALSE(window->SetCompositionFontColor(8, 0));
+    EXPECT_FALSE(window->GetCompositionFontColor(8, unused));
+
+    uint32 ms = 0;
+    ASSERT_TRUE(window->SetCaretPeriod(100));
+    ASSERT_TRUE(window->GetCaretPeriod(ms));
+    EXPECT_EQ(ms, 250u) << "the edit's own limits apply";
+    ASSERT_TRUE(window->SetOutlineUse(true, 0xff00ff00u));
+    bool use = false;
+    uint32 colour = 0;
+    ASSERT_TRUE(window->GetOutlineUse(use, colour));
+    EXPECT_TRUE(use);
+    EXPECT_EQ(colour, 0xff00ff00u);
+
+    // Gutters move the text and widen the window: 2 x gutter + text + 4.
+    ASSERT_TRUE(window->SetTextGutterX(3));
+    ASSERT_TRUE(window->SetTextGutterY(2));
+    EXPECT_EQ(window->GetTextGutterX(), 3);
+    EXPECT_EQ(edit->GetTextGutterY(), 2);
+    EXPECT_EQ(window->GetW(), 2 * 3 + 3 * 8 + 4);
+    EXPECT_EQ(window->GetH(), 16 + 2 * 2 + cKWWinIMEComposition::kUnderlineStrip);
+    EXPECT_TRUE(window->ResizeWindowForExactLineHeights());
+    EXPECT_EQ(window->GetH(), 16 + 2 * 2 + cKWWinIMEComposition::kUnderlineStrip);
+
+    EXPECT_STREQ(window->GetText(), "abc");
+    EXPECT_EQ(window->GetTextLength(), 3u);
+    cJNString copy;
+    ASSERT_TRUE(window->GetText(copy));
+    EXPECT_STREQ(copy.Data(), "abc");
+    char buffer[8] = {};
+    uint32 length = 2;
+    ASSERT_TRUE(window->GetText(buffer, length));
+    EXPECT_EQ(length, 2u);
+    EXPECT_STREQ(buffer, "ab") << "no more than the room given";
+    length = 8;
+    ASSERT_TRUE(window->GetText(buffer, length));
+    EXPECT_EQ(length, 3u);
+
+    // Composition flag 1 outlines the edit.
+    ASSERT_TRUE(window->SetOutlineUse(false, 0));
+    ASSERT_TRUE(window->SetCompositionFlag(cKWWinIMEComposition::kFlagOutline | 0x100));
+    EXPECT_TRUE(edit->IsFlagSet(cKWWinTextEdit::kOutline));
+    EXPECT_TRUE(window->IsCompositionFlagSet(0x100));
+    ASSERT_TRUE(window->ClearCompositionFlag(cKWWinIMEComposition::kFlagOutline));
+    EXPECT_FALSE(edit->IsFlagSet(cKWWinTextEdit::kOutline));
+    EXPECT_EQ(window->GetCompositionFlags(), 0x100);
+
+    server->OnCandidates({u"one", u"two"}, 0);
+    cKWWinIMECandidateList* list = Candidates();
+    ASSERT_NE(list, nullptr);
+    uint32 read = 0;
+    ASSERT_TRUE(list->GetCandidateListFontColor(4, read));
+    EXPECT_EQ(read, 0xffffffffu) << "selected text starts white";
+    ASSERT_TRUE(list->SetCandidateListFontColor(0, 0xff400000u));
+    ASSERT_TRUE(list->SetCandidateListFontColor(1, 0xfff0f0d0u));
+    ASSERT_TRUE(list->GetGrid()->GetDefaultFontColor(read, 0));
+    EXPECT_EQ(read, 0xff400000u);
+    EXPECT_EQ(list->GetGrid()->AsIKWWin()->GetFillColorRGB(), 0xf0f0d0u) << "the background fills the grid";
+    EXPECT_FALSE(list->SetCandidateListFontColor(6, 0));
+    EXPECT_FALSE(list->GetCandidateListFontColor(6, read));
+    ASSERT_TRUE(list->SetCandidateListFlags(0x5));
+    ASSERT_TRUE(list->ClearCandidateListFlag(0x1));
+    ASSERT_TRUE(list->SetCandidateListFlag(0x8));
+    EXPECT_EQ(list->GetCandidateListFlags(), 0xc);
+    EXPECT_FALSE(list->IsCandidateListFlagSet(0x1));
+}
+
+// While a composition runs its window holds the mouse capture: a click lands on it (and gives it the
+// focus) instead of on the window under the pointer, and typed characters still reach the field.
+// At the end it gives back the capture, and the focus to the field; a capture another window took
+// in the meantime is not its to give back.
+TEST_F(IMEWindows, TheCompositionHoldsTheMouseWhileItRuns) {
+    ProbeWin* field = AddProbe("field", cJNRect(20, 20, 120, 40));
+    ProbeWin* other = AddProbe("other", cJNRect(20, 100, 120, 140));
+    manager->KWSetFocus(field);
+    server->OnComposition("ka", 2);
+    cIKWWin* window = proxy->GetCompositionWin();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(manager->KWGetCapture(), window);
+    journal.clear();
+    Click(50, 120);
+    EXPECT_EQ(CountEntries(journal, "other downL 30,20"), 0) << ::testing::PrintToString(journal);
+    EXPECT_EQ(manager->KWGetFocus(), window) << "the click focused the composition";
+    Type("x");
+    EXPECT_EQ(CountEntries(journal, "field char x"), 1) << ::testing::PrintToString(journal);
+    server->OnComposition("", 0);
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    EXPECT_EQ(manager->KWGetFocus(), field);
+    journal.clear();
+    Click(50, 120);
+    EXPECT_EQ(CountEntries(journal, "other downL 30,20"), 1) << "the mouse is free again";
+
+    server->OnComposition("ka", 2);
+    ASSERT_NE(proxy->GetCompositionWin(), nullptr);
+    manager->KWSetCapture(other); // a drag starts over the composition
+    server->OnComposition("", 0);
+    EXPECT_EQ(manager->KWGetCapture(), other);
+    manager->KWReleaseCapture(other);
 }
 
 } // namespace
