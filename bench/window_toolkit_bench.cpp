@@ -1,5 +1,6 @@
 // The window toolkit: routing a message through a five-deep window tree (a mouse move from the
-// window manager down to the deepest window, and a command sent up from it through its parents)
+// window manager down to the deepest window, at one point, wandering inside it, and alternating
+// between two branches; and a command sent up from it through its parents)
 // against a chain of five objects that pass a call on through one virtual call each; and plotting
 // 200 windows that each keep their picture in a private buffer, all of them invalid against one.
 #include <benchmark/benchmark.h>
@@ -10,8 +11,8 @@
 #include "framework/core/kw_framework.h"
 #include "framework/messages/kw_message_server.h"
 #include "framework/object/auto_ref_count.h"
-#include "framework/object/jn_com_dll_director.h"
 #include "framework/object/game_directors.h"
+#include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/buffer/screen_format_seam.h"
@@ -229,6 +230,44 @@ void BM_MouseMoveDownTheTree(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MouseMoveDownTheTree);
+
+// The mouse wandering inside the deepest window: every move lands at another point of it.
+void BM_MouseWanderingInTheDeepestWindow(benchmark::State& state) {
+    World world;
+    std::vector<Handler*> chain = BuildChain(world);
+    int32 step = 0;
+    for (auto _ : state) {
+        step = (step + 7) & 63;
+        cKWMessage m{nKWWinMsg::kMouseMove, nKWWinMsg::Word(40 + step), nKWWinMsg::Word(100 - step), 0};
+        benchmark::DoNotOptimize(world.manager->ProcessMouseMessage(m));
+    }
+    benchmark::DoNotOptimize(chain.back()->sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MouseWanderingInTheDeepestWindow);
+
+// Every move changes window: the deepest window of one five-deep branch, then of its twin beside
+// it, so each move walks the whole way down and hit tests every level.
+void BM_MouseMoveBetweenTwoBranches(benchmark::State& state) {
+    World world;
+    std::vector<Handler*> chain = BuildChain(world);
+    cIKWWin* parent = world.manager->GetMainWindow();
+    for (int i = 0; i < kDepth; ++i) {
+        auto* w = new Handler;
+        w->SetArea(i == 0 ? 300 : 1, 1, i == 0 ? 500 : 200 - i * 10, 200 - i * 10);
+        parent->ChildAdd(w);
+        parent = w;
+    }
+    bool right = false;
+    for (auto _ : state) {
+        right = !right;
+        cKWMessage m{nKWWinMsg::kMouseMove, nKWWinMsg::Word(right ? 350 : 50), 50, 0};
+        benchmark::DoNotOptimize(world.manager->ProcessMouseMessage(m));
+    }
+    benchmark::DoNotOptimize(chain.back()->sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MouseMoveBetweenTwoBranches);
 
 void BM_CommandUpTheTree(benchmark::State& state) {
     World world;

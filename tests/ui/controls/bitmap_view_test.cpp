@@ -180,6 +180,14 @@ TEST_F(BitmapWindow, WithFlag1TheMouseReachesTheParentInItsCoordinatesButKeysDoN
 TEST_F(BitmapWindow, WithFlag4TheMousePassesThrough) {
     ProbeWin* under = AddProbe("under", cJNRect(0, 0, 100, 100));
     auto* w = Add(new cKWWinBMP, cJNRect(10, 10, 60, 60));
+    // Moves over the window, then the flag set: the next move passes through at once.
+    Route(Mouse(nKWWinMsg::kMouseMove, 21, 21));
+    Route(Mouse(nKWWinMsg::kMouseMove, 22, 22));
+    EXPECT_EQ(CountEntries(journal, "under move 22,22"), 0);
+    w->SetWinBMPFlag(cKWWinBMP::kFlagNoHit, true);
+    Route(Mouse(nKWWinMsg::kMouseMove, 23, 23));
+    EXPECT_EQ(CountEntries(journal, "under move 23,23"), 1);
+    w->SetWinBMPFlag(cKWWinBMP::kFlagNoHit, false);
     Click(20, 20);
     EXPECT_EQ(CountEntries(journal, "under downL 20,20"), 0);
     w->SetWinBMPFlag(cKWWinBMP::kFlagNoHit, true);

@@ -2,10 +2,8 @@
 // by id and the cursor shown. Without a manager no cursor is found and none is shown.
 #pragma once
 
+#include "gfx2d/cursors/cursor_manager.h"
 #include "util/base/types.h"
-
-class cIKWCursor;
-class cIKWCursorManager;
 
 namespace nKWWinHost {
 
@@ -21,5 +19,10 @@ void ReleaseCursorManager(cIKWCursorManager* manager);
 cIKWCursor* GetCursor(cIKWCursorManager* manager, uint32 id);
 // Makes `cursor` the one shown (nothing to do when it already is); false without a manager or a cursor.
 bool SetCursor(cIKWCursorManager* manager, cIKWCursor* cursor);
+// The cursor the manager shows now (null for none); `manager` must not be null. Asked on every
+// mouse move, so it is inline.
+inline cIKWCursor* ShownCursor(cIKWCursorManager* manager) {
+    return manager->GetCursor();
+}
 
 } // namespace nKWWinHost

@@ -52,13 +52,13 @@ bool cKWWinMgr::Init() {
         return true;
     mInitialised = true;
     auto* main = new cKWWin(this, &mKeyboard);
-    Hold(mpMain, main);
+    Hold(mRouting.main, main);
     SizeMainWindowToCanvas(main);
     main->Init();
     mpFramework = JNGetFramework();
     if (mpFramework != nullptr)
         mpFramework->AddToTick(this);
-    mpCursorManager = nKWWinHost::MakeCursorManager();
+    mRouting.cursors = nKWWinHost::MakeCursorManager();
     ConnectCanvas();
     return true;
 }
@@ -68,15 +68,16 @@ bool cKWWinMgr::Shutdown() {
         return true;
     mInitialised = false;
     DisconnectCanvas();
-    cJNAutoRefCount<cIKWWin> capture(mpCapture), modal(mpModal), mouse(mpMouse), main(mpMain), focus(mpFocus);
+    cJNAutoRefCount<cIKWWin> capture(mpCapture), modal(mpModal), mouse(mRouting.mouse), main(mRouting.main),
+        focus(mpFocus);
     Hold(mpCapture, nullptr);
     Hold(mpModal, nullptr);
-    Hold(mpMouse, nullptr);
+    Hold(mRouting.mouse, nullptr);
     if (main)
         main->Shutdown();
-    Hold(mpMain, nullptr);
-    nKWWinHost::ReleaseCursorManager(mpCursorManager);
-    mpCursorManager = nullptr;
+    Hold(mRouting.main, nullptr);
+    nKWWinHost::ReleaseCursorManager(mRouting.cursors);
+    mRouting.cursors = nullptr;
     Hold(mpFocus, nullptr);
     if (mpFramework != nullptr)
         mpFramework->RemoveFromTick(this);
@@ -99,13 +100,13 @@ void cKWWinMgr::SizeMainWindowToCanvas(cIKWWin* window) {
 }
 
 bool cKWWinMgr::SetMainWin(cIKWWin* window) {
-    if (window == mpMain)
+    if (window == mRouting.main)
         return true;
     if (mInitialised) {
         KWSetFocus(nullptr);
         KWReleaseCapture(mpCapture);
     }
-    Hold(mpMain, window);
+    Hold(mRouting.main, window);
     if (mInitialised && window != nullptr) {
         SizeMainWindowToCanvas(window);
         window->Init();
@@ -115,7 +116,7 @@ bool cKWWinMgr::SetMainWin(cIKWWin* window) {
 }
 
 bool cKWWinMgr::GetMainWinAs(uint32 iid, void** out) {
-    return mpMain != nullptr && mpMain->QueryInterface(iid, out);
+    return mRouting.main != nullptr && mRouting.main->QueryInterface(iid, out);
 }
 
 cIKWCanvas* cKWWinMgr::GetCanvas() {
@@ -125,11 +126,11 @@ cIKWCanvas* cKWWinMgr::GetCanvas() {
 // ---- Live windows ----
 
 bool cKWWinMgr::AddWindowToValidList(cIKWWin* window) {
-    if (window == nullptr || mValid.count(window) != 0)
+    if (window == nullptr || mRouting.valid.Contains(window))
         return false;
     if (window->GetInstanceID() == 0)
         window->SetInstanceID(mNextInstanceID++);
-    mValid.insert(window);
+    mRouting.valid.Insert(window);
     return true;
 }
 
@@ -140,11 +141,11 @@ bool cKWWinMgr::RemoveWindowFromValidList(cIKWWin* window) {
         mCondemned.erase(condemned);
     mDeferredEndModal.erase(window);
     std::erase(mPlotStrategy, window);
-    return mValid.erase(window) != 0;
+    return mRouting.valid.Erase(window);
 }
 
 bool cKWWinMgr::IsWindowValid(cIKWWin* window) {
-    return window != nullptr && mValid.count(window) != 0;
+    return mRouting.valid.Contains(window);
 }
 
 bool cKWWinMgr::CleanUpWindowReferences(cIKWWin* window) {
@@ -156,13 +157,13 @@ bool cKWWinMgr::CleanUpWindowReferences(cIKWWin* window) {
     if (IsWindowValid(mpFocus)) {
         if (inside(mpFocus)) {
             cIKWWin* target = IsWindowValid(window) ? window->GetNotificationTarget() : nullptr;
-            KWSetFocus(IsWindowValid(target) ? target : mpMain);
+            KWSetFocus(IsWindowValid(target) ? target : mRouting.main);
         }
     } else {
-        KWSetFocus(mpMain);
+        KWSetFocus(mRouting.main);
     }
-    if (mpMouse != nullptr && (!IsWindowValid(mpMouse) || inside(mpMouse)))
-        Hold(mpMouse, nullptr);
+    if (mRouting.mouse != nullptr && (!IsWindowValid(mRouting.mouse) || inside(mRouting.mouse)))
+        Hold(mRouting.mouse, nullptr);
     return true;
 }
 
@@ -197,7 +198,7 @@ bool cKWWinMgr::DestroyCondemnedWindows() {
         return false;
     ++gDestroyCondemnedDepth;
     // Destructions made while these run (a window's shutdown may close others) are taken too.
-    while (mBusyCount < 1 && cKWWin::BusyWindows().empty() && !mCondemned.empty()) {
+    while (mBusyCount < 1 && !cKWWin::AnyBusy() && !mCondemned.empty()) {
         std::vector<cIKWWin*> condemned;
         condemned.swap(mCondemned);
         for (cIKWWin* window : condemned) {
@@ -261,7 +262,7 @@ size_t cKWWinMgr::GetPostedMessageCount() {
 void cKWWinMgr::Broadcast(const cKWMessage& message) {
     // Every live window once, in the order they were made; windows made by a handler meanwhile
     // wait for the next broadcast, and windows destroyed meanwhile are passed over.
-    std::vector<cIKWWin*> windows(mValid.begin(), mValid.end());
+    std::vector<cIKWWin*> windows(mRouting.valid.begin(), mRouting.valid.end());
     std::sort(windows.begin(), windows.end(),
               [](cIKWWin* a, cIKWWin* b) { return a->GetInstanceID() < b->GetInstanceID(); });
     IncrementBusyCount();
@@ -339,18 +340,18 @@ bool cKWWinMgr::KWReleaseCapture(cIKWWin* window) {
 }
 
 bool cKWWinMgr::SetCurrentMouseWin(cIKWWin* window) {
-    if (window == mpMouse)
+    if (window == mRouting.mouse)
         return false;
     cIKWWin* next = IsWindowValid(window) ? window : nullptr;
     cJNAutoRefCount<cIKWWin> held(next);
-    if (mpMouse != nullptr && !IsWindowValid(mpMouse))
-        Hold(mpMouse, nullptr);
-    cJNAutoRefCount<cIKWWin> previous(mpMouse);
+    if (mRouting.mouse != nullptr && !IsWindowValid(mRouting.mouse))
+        Hold(mRouting.mouse, nullptr);
+    cJNAutoRefCount<cIKWWin> previous(mRouting.mouse);
     if (previous)
         SendMessageToTarget(previous, nKWWinMsg::kMouseExit, nKWWinMsg::Word(next), 0, 0);
     if (next != nullptr)
         SendMessageToTarget(next, nKWWinMsg::kMouseEnter, nKWWinMsg::Word(previous.get()), 0, 0);
-    Hold(mpMouse, next);
+    Hold(mRouting.mouse, next);
     return true;
 }
 
@@ -408,8 +409,8 @@ bool GrowDamageOver(cIKWWin*, uint32, void* object, void* data) {
     if (window->GetPrivateBuffer() == nullptr && window->GetBufferToDrawTo() == growth->screen &&
         RectsOverlap(area, box) &&
         (area.left < box.left || area.top < box.top || area.right > box.right || area.bottom > box.bottom)) {
-        box = cJNRect(std::min(box.left, area.left), std::min(box.top, area.top), std::max(box.right, area.right),
-                      std::max(box.bottom, area.bottom));
+        box = cJNRect(std::min(box.left, area.left), std::min(box.top, area.top),
+                      std::max(box.right, area.right), std::max(box.bottom, area.bottom));
         growth->grew = true;
     }
     window->EnumChildren(kIKWWinIID, &GrowDamageOver, data);
@@ -432,12 +433,12 @@ bool cKWWinMgr::Plot() {
                          screen != nullptr && screen == mpLastScreen && graphics.ScreenKeepsPicture();
     mPlotClipped = partial;
     mPlotClip = mDamage;
-    if (partial && mpMain != nullptr) {
+    if (partial && mRouting.main != nullptr) {
         // The main window is the manager's own plain window and paints nothing of its own.
         cDamageGrowth growth{screen, mDamage};
-        for (size_t rounds = mValid.size() + 1; rounds > 0; --rounds) {
+        for (size_t rounds = mRouting.valid.size() + 1; rounds > 0; --rounds) {
             growth.grew = false;
-            mpMain->EnumChildren(kIKWWinIID, &GrowDamageOver, &growth);
+            mRouting.main->EnumChildren(kIKWWinIID, &GrowDamageOver, &growth);
             if (!growth.grew)
                 break;
         }
@@ -450,7 +451,7 @@ bool cKWWinMgr::Plot() {
     mPlotStrategy.clear();
     mPlotting = true;
     mFrameAskedByInput = false;
-    if (AppendToPlotStrategy(mpMain))
+    if (AppendToPlotStrategy(mRouting.main))
         ExecutePlotStrategy();
     mPlotting = false;
     mPlotClipped = false;
@@ -504,13 +505,13 @@ bool cKWWinMgr::ExecutePlotStrategy() {
 
 bool cKWWinMgr::InvalidateAllWindows() {
     AddDamage(nullptr);
-    for (cIKWWin* window : mValid)
+    for (cIKWWin* window : mRouting.valid)
         window->InvalidateSelf();
     return true;
 }
 
 cIKWWin* cKWWinMgr::GetWindowFromPoint(int32 x, int32 y) {
-    return mpMain != nullptr ? mpMain->GetChildWindowFromPoint(x, y) : nullptr;
+    return mRouting.main != nullptr ? mRouting.main->GetChildWindowFromPoint(x, y) : nullptr;
 }
 
 bool cKWWinMgr::OnCanvasEvent(uint32 event) {
@@ -518,7 +519,7 @@ bool cKWWinMgr::OnCanvasEvent(uint32 event) {
     case kCanvasSized:
     case kCanvasSized2:
     case kCanvasRestored:
-        SizeMainWindowToCanvas(mpMain);
+        SizeMainWindowToCanvas(mRouting.main);
         break;
     case kCanvasActivated:
         PostMessageToTarget(nullptr, nKWWinMsg::kActivation, 1, 0, 0);

@@ -14,12 +14,12 @@
 
 #include <deque>
 #include <map>
-#include <unordered_set>
 #include <vector>
 
 #include "framework/core/jn_system_service.h"
 #include "framework/messages/kw_message2.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/base/manager/routing_state.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "util/system/jn_keyboard.h"
 #include "util/system/threads/jn_critical_section.h"
@@ -60,7 +60,7 @@ public:
     bool Shutdown() override;
     bool OnTick(uint32 tick) override;
 
-    cIKWWin* GetMainWindow() override { return mpMain; }
+    cIKWWin* GetMainWindow() override { return mRouting.main; }
     bool SetMainWin(cIKWWin* window) override;
     bool GetMainWinAs(uint32 iid, void** out) override;
 
@@ -92,13 +92,14 @@ public:
     bool SetCurrentMouseWin(cIKWWin* window) override;
     void AddDamage(const cJNRect* area) override;
     bool GetPlotClip(cJNRect& clip) override;
+    const cKWWinRoutingState* GetRoutingState() override { return &mRouting; }
     cIKWCanvas* GetCanvas() override;
 
     cIKWWin* KWGetCapture() override { return mpCapture; }
     bool KWSetCapture(cIKWWin* window) override;
     bool KWReleaseCapture(cIKWWin* window) override;
     bool KWShowCursor(bool show) override;
-    cIKWCursorManager* GetCursorManager() override { return mpCursorManager; }
+    cIKWCursorManager* GetCursorManager() override { return mRouting.cursors; }
     bool GetCursorScreenPosition(int32& x, int32& y) override;
     bool GetCursorRelativePosition(cIKWWin* window, int32& x, int32& y) override;
     bool SetCursorPosition(int32 x, int32 y) override;
@@ -149,7 +150,7 @@ public:
 
     size_t GetPostedMessageCount();
     size_t GetCondemnedCount() const { return mCondemned.size(); }
-    size_t GetValidWindowCount() const { return mValid.size(); }
+    size_t GetValidWindowCount() const { return mRouting.valid.size(); }
 
 private:
     // One of the three receivers of the canvas's messages; it belongs to the manager and counts no
@@ -187,12 +188,10 @@ private:
     cIKWWin* mpCapture = nullptr;
     cIKWWin* mpFocus = nullptr;
     cIKWWin* mpModal = nullptr;
-    cIKWWin* mpMouse = nullptr;
-    cIKWWin* mpMain = nullptr;
-    std::unordered_set<cIKWWin*> mValid;
+    // The live windows, the window under the mouse and the cursor manager.
+    cKWWinRoutingState mRouting;
     cIKWFrameWork* mpFramework = nullptr;
     cJNKeyboard mKeyboard;
-    cIKWCursorManager* mpCursorManager = nullptr;
     int32 mLastMouseX = 0;
     int32 mLastMouseY = 0;
     uint32 mLastMouseFlags = 0;

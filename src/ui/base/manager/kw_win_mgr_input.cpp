@@ -84,7 +84,7 @@ bool cKWWinMgr::ProcessMouseMessage(cKWMessage& message) {
             return capture->DoMessage(message);
         }
         if (!capture->IsEnabled()) {
-            SetCurrentMouseWin(mpMain != nullptr ? mpMain->GetChildWindowFromPoint(x, y) : nullptr);
+            SetCurrentMouseWin(mRouting.main != nullptr ? mRouting.main->GetChildWindowFromPoint(x, y) : nullptr);
             return false;
         }
         ToWindowCoordinates(capture, message);
@@ -101,15 +101,13 @@ bool cKWWinMgr::ProcessMouseMessage(cKWMessage& message) {
         const bool inside = modal->IsVisible() && modal->IsPointInWindowScreenCoordinates(x, y);
         if (inside && (message.type == kMouseMove || modal->IsEnabled()))
             return modal->ProcessCursorMessage(message);
-        if (mTrackMouseOutsideModal && mpMain != nullptr)
-            SetCurrentMouseWin(mpMain->GetChildWindowFromPoint(x, y));
+        if (mTrackMouseOutsideModal && mRouting.main != nullptr)
+            SetCurrentMouseWin(mRouting.main->GetChildWindowFromPoint(x, y));
         return false;
     }
 
-    if (mpMain == nullptr)
-        return false;
-    cJNAutoRefCount<cIKWWin> main(mpMain);
-    return main->ProcessCursorMessage(message);
+    // The root keeps itself alive while a message goes down it.
+    return mRouting.main != nullptr && mRouting.main->ProcessCursorMessage(message);
 }
 
 bool cKWWinMgr::ProcessKeyNotification(cKWMessage& note, const std::vector<cIKWWin*>& chain) {
@@ -131,8 +129,8 @@ bool cKWWinMgr::ProcessKeyboardMessage(cKWMessage& message) {
     cIKWWin* target = nullptr;
     if (IsWindowValid(mpFocus) && mpFocus->IsEnabled())
         target = mpFocus;
-    else if (IsWindowValid(mpMain) && mpMain->IsEnabled())
-        target = mpMain;
+    else if (IsWindowValid(mRouting.main) && mRouting.main->IsEnabled())
+        target = mRouting.main;
     if (target == nullptr)
         return false;
 

@@ -14,6 +14,7 @@
 
 class cIKWCanvas;
 class cIKWCursorManager;
+struct cKWWinRoutingState;
 class cIKWKeyboard;
 class cIKWString;
 class cIKWWin;
@@ -49,9 +50,11 @@ public:
 
     // 5. Sending and posting.
     virtual bool SendMessageToTarget(cIKWWin* window, cKWMessage& message) = 0;
-    virtual bool SendMessageToTarget(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) = 0;
+    virtual bool SendMessageToTarget(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2,
+                                     uintptr_t d3) = 0;
     virtual bool PostMessageToTarget(cIKWWin* window, const cKWMessage& message) = 0;
-    virtual bool PostMessageToTarget(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) = 0;
+    virtual bool PostMessageToTarget(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2,
+                                     uintptr_t d3) = 0;
     virtual bool ProcessPostedMessages() = 0;
 
     // 6. Input.
@@ -91,7 +94,8 @@ public:
     virtual uint32 DoModalWin(cIKWWin* window) = 0;
     virtual bool IsModal() = 0;
     virtual uint32 GetModalNestCount() = 0;
-    virtual uint32 KWMsgBox(const cIKWString& text, const cIKWString& caption, uint32 style, bool, uint32) = 0;
+    virtual uint32 KWMsgBox(const cIKWString& text, const cIKWString& caption, uint32 style, bool,
+                            uint32) = 0;
     virtual bool SetKWMsgBoxCMDID(uint32, uint32, bool) = 0;
     virtual bool GetKWMsgBoxCMDID(uint32&, uint32&, bool&) = 0;
 
@@ -116,6 +120,9 @@ public:
     // Added: true while a plot redraws only the screen rectangle `clip`, which holds everything that
     // changed; false while it redraws everything.
     virtual bool GetPlotClip(cJNRect& clip) = 0;
+    // Added: the state windows read directly while they route messages (live windows, the window
+    // under the mouse, the cursor manager); it lives as long as the manager.
+    virtual const cKWWinRoutingState* GetRoutingState() = 0;
 
 protected:
     ~cIKWWinMgr() = default;

@@ -59,7 +59,7 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     if (!IsWindowValid(window))
         return kKWModalFailed;
     const bool validParent = IsWindowValid(window->GetParentWin());
-    if (!validParent && !IsWindowValid(mpMain))
+    if (!validParent && !IsWindowValid(mRouting.main))
         return kKWModalFailed;
     cIKWMessageServer* server = JN::MS();
     if (server == nullptr)
@@ -74,7 +74,7 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
 
     server->MessageSend(cKWMessage{kModalBeginMessage, window->GetID(), nKWWinMsg::Word(window), mModalNestCount});
     uint32 result = kKWModalFailed;
-    if (window->GetParentWin() == nullptr && !mpMain->ChildAdd(window)) {
+    if (window->GetParentWin() == nullptr && !mRouting.main->ChildAdd(window)) {
         server->MessageSend(cKWMessage{kModalEndMessage, window->GetID(), nKWWinMsg::Word(window), mModalNestCount});
         return result;
     }

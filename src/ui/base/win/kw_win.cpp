@@ -6,10 +6,14 @@
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/keys/kw_win_key_accelerator_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/base/manager/routing_state.h"
 #include "util/data/kw_variant.h"
 
-std::vector<cKWWin*> cKWWin::sBusyWindows;
+cKWWin::cBusyScope* cKWWin::spInnermostBusy = nullptr;
 bool cKWWin::sCondemnedWaiting = false;
+uint64 cKWWin::sHitLayout = 1;
+cKWWin::cWayDelivery* cKWWin::spWayDeliveries = nullptr;
+bool cKWWin::sHitByArea = false;
 
 // ---- Life cycle ----
 
@@ -25,11 +29,14 @@ cKWWin::cKWWin(cIKWWinMgr* manager, cIKWKeyboard* keyboard)
 }
 
 void cKWWin::RegisterWithManager() {
-    if (mpWinMgr != nullptr)
-        mpWinMgr->AddWindowToValidList(this);
+    if (mpWinMgr == nullptr)
+        return;
+    mpRouting = mpWinMgr->GetRoutingState();
+    mpWinMgr->AddWindowToValidList(this);
 }
 
 cKWWin::~cKWWin() {
+    HitLayoutChanged();
     ChildDeleteAll();
     // Children whose destruction waited (a broadcast was running) still go with their parent.
     while (!mpChildren->children.empty()) {
@@ -120,6 +127,7 @@ bool cKWWin::Shutdown() {
 
 bool cKWWin::SetWindowManager(cIKWWinMgr* manager) {
     mpWinMgr = manager;
+    mpRouting = manager != nullptr ? manager->GetRoutingState() : nullptr;
     return true;
 }
 
@@ -129,21 +137,22 @@ bool cKWWin::SetKeyboard(cIKWKeyboard* keyboard) {
 }
 
 cIKWWin* cKWWin::GetMainWindow() {
-    return mpWinMgr != nullptr ? mpWinMgr->GetMainWindow() : nullptr;
+    return mpRouting != nullptr ? mpRouting->main : nullptr;
 }
 
 // ---- Busy windows ----
 
-cKWWin::cBusyScope::cBusyScope(cKWWin* window) : mpWindow(window), mEntryCount(window->mRefCount) {
+cKWWin::cBusyScope::cBusyScope(cKWWin* window)
+    : mpWindow(window), mpOuter(spInnermostBusy), mEntryCount(window->mRefCount) {
     ++window->mRefCount;
-    sBusyWindows.push_back(window);
+    spInnermostBusy = this;
 }
 
 cKWWin::cBusyScope::~cBusyScope() {
-    sBusyWindows.pop_back();
+    spInnermostBusy = mpOuter;
     // The outermost dispatch is over: destructions that waited for it happen now, while this scope's
     // reference still keeps the window alive.
-    if (sBusyWindows.empty() && sCondemnedWaiting && mpWindow->mpWinMgr != nullptr)
+    if (mpOuter == nullptr && sCondemnedWaiting && mpWindow->mpWinMgr != nullptr)
         mpWindow->mpWinMgr->DestroyCondemnedWindows();
     // Everyone who held the window let go of it meanwhile: it goes now.
     if (--mpWindow->mRefCount == 0 && mEntryCount > 0)
@@ -153,7 +162,8 @@ cKWWin::cBusyScope::~cBusyScope() {
 bool cKWWin::IsBusyBranch(cIKWWin* window) {
     if (window == nullptr)
         return false;
-    for (cKWWin* busy : sBusyWindows) {
+    for (cBusyScope* scope = spInnermostBusy; scope != nullptr; scope = scope->mpOuter) {
+        cKWWin* busy = scope->mpWindow;
         if (busy == window || busy->IsWinInParentChain(window))
             return true;
     }
@@ -162,14 +172,7 @@ bool cKWWin::IsBusyBranch(cIKWWin* window) {
 
 // ---- Messages ----
 
-bool cKWWin::DoMessage(cKWMessage& message) {
-    cBusyScope busy(this);
-    if (!mFilters.empty() && run_message_filters(message))
-        return true;
-    return dispatch_message(message);
-}
-
-bool cKWWin::run_message_filters(cKWMessage& message) {
+[[gnu::noinline]] bool cKWWin::run_message_filters(cKWMessage& message) {
     const bool wasRunning = mFilterPassRunning;
     mFilterPassRunning = true;
     bool consumed = false;
@@ -195,7 +198,9 @@ void cKWWin::apply_pending_filter_removals() {
     }
 }
 
-bool cKWWin::dispatch_message(cKWMessage& m) {
+// Inlined into DoMessage, its one caller, while the filter pass stays out of line: a message routed
+// down or up the tree makes one call less per window, and the common case (no filters) stays small.
+[[gnu::always_inline]] inline bool cKWWin::dispatch_message(cKWMessage& m) {
     using namespace nKWWinMsg;
     switch (m.type) {
     case kChildDelete:
@@ -239,6 +244,13 @@ bool cKWWin::dispatch_message(cKWMessage& m) {
     }
 }
 
+bool cKWWin::DoMessage(cKWMessage& message) {
+    cBusyScope busy(this);
+    if (!mFilters.empty() && run_message_filters(message))
+        return true;
+    return dispatch_message(message);
+}
+
 bool cKWWin::KWOnSetFocus(cIKWWin*) {
     if (!IsVisible())
         SetFocusTo(mpNotificationTarget);
@@ -255,7 +267,7 @@ bool cKWWin::SendMsg(cIKWWin* window, cKWMessage& message) {
 
 bool cKWWin::SendMsg(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) {
     cKWMessage message{kind, d1, d2, d3};
-    return SendMsg(window, message);
+    return IsWindowValid(window) && window->DoMessage(message);
 }
 
 bool cKWWin::PostMsg(cIKWWin* window, const cKWMessage& message) {
@@ -296,11 +308,11 @@ bool cKWWin::KWAmCapturing() {
 }
 
 bool cKWWin::IsWindowValid(cIKWWin* window) {
-    return window != nullptr && mpWinMgr != nullptr && mpWinMgr->IsWindowValid(window);
+    return mpRouting != nullptr && mpRouting->valid.Contains(window);
 }
 
 cIKWCursorManager* cKWWin::GetCursorManager() {
-    return mpWinMgr != nullptr ? mpWinMgr->GetCursorManager() : nullptr;
+    return mpRouting != nullptr ? mpRouting->cursors : nullptr;
 }
 
 // ---- Flags ----
@@ -315,12 +327,17 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
     constexpr uint32 kUnseenFlags = kWinFlagMoveable | kWinFlagSizeable | kWinFlagSortable | kWinFlagModal |
                                     kWinFlagInit | kWinFlagAcceptFocus | kWinFlagMouseTrans |
                                     kWinFlagIgnoreMouse | kWinFlagPBuffPainted | kWinFlagPlotQueued;
+    // Flags that hit tests read: a way down the tree remembered for the mouse may no longer hold.
+    constexpr uint32 kHitFlags = kWinFlagVisible | kWinFlagEnabled | kWinFlagIgnoreMouse | kWinFlagMouseTrans;
     if ((flag & ~kUnseenFlags) != 0 && ((mFlags & flag) != 0) != on)
         ask_for_frame();
+    const uint32 before = mFlags;
     if (on)
         mFlags |= flag;
     else
         mFlags &= ~flag;
+    if (((before ^ mFlags) & kHitFlags) != 0)
+        HitLayoutChanged();
     switch (flag) {
     case kWinFlagVisible:
         if ((mFlags & kWinFlagPBuff) != 0)
@@ -529,8 +546,8 @@ void cKWWin::SetFillColor(uint8 r, uint8 g, uint8 b) {
 
 uint32 cKWWin::GetFillColor() {
     uint32 native = 0;
-    if (!nKWWinHost::Graphics().ConvertRGBValueToNative(native, uint8(mFillColor >> 16), uint8(mFillColor >> 8),
-                                                         uint8(mFillColor)))
+    if (!nKWWinHost::Graphics().ConvertRGBValueToNative(native, uint8(mFillColor >> 16),
+                                                        uint8(mFillColor >> 8), uint8(mFillColor)))
         return 0;
     return native;
 }

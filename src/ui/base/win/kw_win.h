@@ -24,6 +24,7 @@
 #include "util/text/jn_string.h"
 
 class cIKWWinMgr;
+struct cKWWinRoutingState;
 
 // The child list record, shared between the window and the readers iterating it. Each record holds
 // one reference to every child it lists; the list order is the z-order, front-most first.
@@ -241,8 +242,8 @@ public:
         mMouseDownOffsetY = y;
     }
 
-    // The windows now handling a message or being walked, innermost last (main thread).
-    static const std::vector<cKWWin*>& BusyWindows() { return sBusyWindows; }
+    // Whether some window is now handling a message or being walked (main thread).
+    static bool AnyBusy() { return spInnermostBusy != nullptr; }
     // Whether `window` or one of its descendants is busy.
     static bool IsBusyBranch(cIKWWin* window);
     // Set by the window manager while windows wait in its condemned list.
@@ -252,7 +253,17 @@ public:
     cKWWinChildList* lock_child_list_read();
     static void unlock_child_list_read(cKWWinChildList* list);
     cKWWinChildList* lock_child_list_write();
-    bool deliver_cursor_message(cKWMessage& message, int32 x, int32 y);
+
+    // Mouse moves remember the way down to the window they reached, with the screen area around
+    // the point from which the same way would be found again; the next move inside that area goes
+    // straight down it. Whatever could change a way found (a child list changing, an area, a flag
+    // that hit tests read, a window going) counts a new hit layout, which forgets the way. A window
+    // whose own hit test depends on state of its own calls HitLayoutChanged when that state changes.
+    static void HitLayoutChanged() {
+        ++sHitLayout;
+        if (spWayDeliveries != nullptr)
+            lock_way_deliveries();
+    }
 
 protected:
     // Keeps a window alive and marked busy for a scope.
@@ -264,7 +275,9 @@ protected:
         cBusyScope& operator=(const cBusyScope&) = delete;
 
     private:
+        friend class cKWWin;
         cKWWin* mpWindow;
+        cBusyScope* mpOuter;
         uint32 mEntryCount;
     };
 
@@ -280,6 +293,11 @@ protected:
     private:
         cKWWinChildList* mpList;
     };
+
+    // ProcessCursorMessage's walk down the tree, hit testing every level, and the delivery to the
+    // window it ends at.
+    bool walk_cursor_message(cKWMessage& message);
+    bool deliver_cursor_message(cKWMessage& message, int32 x, int32 y);
 
     bool child_add_absolute(cIKWWin* child);
     bool child_remove_absolute(cIKWWin* child);
@@ -314,6 +332,8 @@ protected:
     // What routing a mouse message reads of every window on its way (the child record, the flags
     // and the screen area) comes first, so that it shares a cache line with the object's start.
     cIKWWinMgr* mpWinMgr = nullptr;
+    // What routing reads of the manager without calling it (null without a manager).
+    const cKWWinRoutingState* mpRouting = nullptr;
     cKWWinChildList* mpChildren;
     uint32 mRefCount = 0;
     uint32 mFlags = kWinFlagsDefault;
@@ -350,6 +370,18 @@ protected:
 private:
     void RegisterWithManager();
 
-    static std::vector<cKWWin*> sBusyWindows;
+    // The innermost busy scope; each links to the one it runs inside.
+    static cBusyScope* spInnermostBusy;
     static bool sCondemnedWaiting;
+    static uint64 sHitLayout;
+    // The mouse moves now going straight down the remembered way, innermost first. They hold the
+    // way's child records only once something changes (see lock_way_deliveries).
+    struct cWayDelivery {
+        cWayDelivery* outer;
+        bool locked;
+    };
+    static cWayDelivery* spWayDeliveries;
+    static void lock_way_deliveries();
+    // Set by the area hit test when its answer came from the window's area alone.
+    static bool sHitByArea;
 };

@@ -85,6 +85,9 @@ void cKWWin::CalcAbsoluteArea() {
         area.right += parentArea->left;
         area.bottom += parentArea->top;
     }
+    if (area.left != mAreaAbsolute.left || area.top != mAreaAbsolute.top ||
+        area.right != mAreaAbsolute.right || area.bottom != mAreaAbsolute.bottom)
+        HitLayoutChanged();
     mAreaAbsolute = area;
     cChildReadLock lock(this);
     for (cIKWWin* child : lock.Children())
@@ -113,10 +116,15 @@ bool cKWWin::WindowToWindowCoordinates(cIKWWin* other, int32& x, int32& y) {
 }
 
 bool cKWWin::IsPointInWindowScreenCoordinates(int32 x, int32 y) {
-    if (x < mAreaAbsolute.left || x >= mAreaAbsolute.right || y < mAreaAbsolute.top || y >= mAreaAbsolute.bottom)
+    if (x < mAreaAbsolute.left || x >= mAreaAbsolute.right || y < mAreaAbsolute.top ||
+        y >= mAreaAbsolute.bottom) {
+        sHitByArea = true;
         return false;
-    if ((mFlags & kWinFlagMouseTrans) == 0)
+    }
+    if ((mFlags & kWinFlagMouseTrans) == 0) {
+        sHitByArea = true;
         return true;
+    }
     ScreenToWindowCoordinates(x, y);
     return !is_point_transparent(x, y);
 }

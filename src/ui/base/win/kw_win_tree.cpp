@@ -3,7 +3,9 @@
 // down the tree.
 #include <algorithm>
 
+#include "ui/base/host/win_cursors.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/base/manager/routing_state.h"
 #include "ui/base/win/kw_win.h"
 
 namespace {
@@ -35,6 +37,7 @@ void cKWWin::unlock_child_list_read(cKWWinChildList* list) {
 cKWWinChildList* cKWWin::lock_child_list_write() {
     // Every change of the list (a child added, removed or moved in the order) changes the picture.
     ask_for_frame();
+    HitLayoutChanged();
     if (mpChildren->readers != 0) {
         auto* copy = new cKWWinChildList;
         copy->children = mpChildren->children;
@@ -377,17 +380,149 @@ cIKWWin* cKWWin::GetChildWindowFromCursorPoint(int32 x, int32 y) {
     return IsPointInWindowScreenCoordinates(x, y) ? this : nullptr;
 }
 
+namespace {
+
+// The way a mouse move last went down the tree (see cKWWin::HitLayoutChanged).
+struct tMouseWay {
+    static constexpr int kMaxDepth = 16;
+    const cKWWin* root = nullptr;
+    uint64 layout = 0;
+    // The screen points from which the way is the same; half-open, as window areas are.
+    int64 left = 0, top = 0, right = 0, bottom = 0;
+    cKWWin* target = nullptr;
+    int depth = 0;
+    // The child records read on the way; a move that follows the way locks them once something changes.
+    cKWWinChildList* lists[kMaxDepth];
+};
+tMouseWay gMouseWay;
+
+// Narrows [left, right) x [top, bottom), which holds (x, y) and not `area`, to a part that still
+// holds the point and misses `area`, keeping the largest such part.
+void ExcludeArea(int64& left, int64& top, int64& right, int64& bottom, const cJNRect& area, int64 x,
+                 int64 y) {
+    if (area.left >= area.right || area.top >= area.bottom || area.right <= left || area.left >= right ||
+        area.bottom <= top || area.top >= bottom)
+        return;
+    double best = -1;
+    int64 l = left, t = top, r = right, b = bottom;
+    const auto consider = [&](int64 cl, int64 ct, int64 cr, int64 cb) {
+        const double size = double(cr - cl) * double(cb - ct);
+        if (size > best) {
+            best = size;
+            l = cl, t = ct, r = cr, b = cb;
+        }
+    };
+    if (x < area.left)
+        consider(left, top, std::min<int64>(right, area.left), bottom);
+    if (x >= area.right)
+        consider(std::max<int64>(left, area.right), top, right, bottom);
+    if (y < area.top)
+        consider(left, top, right, std::min<int64>(bottom, area.top));
+    if (y >= area.bottom)
+        consider(left, std::max<int64>(top, area.bottom), right, bottom);
+    left = l, top = t, right = r, bottom = b;
+}
+
+bool AreaHolds(const cJNRect& area, int32 x, int32 y) {
+    return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+}
+
+} // namespace
+
+// The window under the mouse takes the message: a press brings it forward and focuses it, a move
+// sets its cursor, and it becomes the window the mouse is in.
+[[gnu::always_inline]] inline bool cKWWin::deliver_cursor_message(cKWMessage& message, int32 x, int32 y) {
+    using namespace nKWWinMsg;
+    const uint32 flags = mFlags;
+    if ((flags & kWinFlagIgnoreMouse) != 0 || (flags & kWinFlagVisible) == 0)
+        return false;
+    const bool enabled = (flags & kWinFlagEnabled) != 0;
+    if (!enabled && message.type != kMouseMove)
+        return false;
+    if (enabled &&
+        (message.type == kMouseDownL || message.type == kMouseDownR || message.type == kMouseDownM)) {
+        PullToFront();
+        SetFocus();
+    }
+    // Screen to window coordinates, as ScreenToWindowCoordinates works them out.
+    message.data1 = Word(x - mAreaAbsolute.left);
+    message.data2 = Word(y - mAreaAbsolute.top);
+    // The cursor is set again only when the one shown is not already this window's.
+    if (message.type == kMouseMove && enabled &&
+        (mpCursor == nullptr || mpRouting == nullptr || mpRouting->cursors == nullptr ||
+         nKWWinHost::ShownCursor(mpRouting->cursors) != mpCursor))
+        UpdateCursor();
+    // The manager is told only of a change of the window the mouse is in (it ignores the rest).
+    if (mpWinMgr != nullptr && (mpRouting == nullptr || mpRouting->mouse != static_cast<cIKWWin*>(this)))
+        mpWinMgr->SetCurrentMouseWin(this);
+    return DoMessage(message);
+}
+
+void cKWWin::lock_way_deliveries() {
+    // Every delivery under way follows the one remembered way (none is remembered meanwhile); a
+    // change is about to be made, so each takes the read locks a walk would have held all along.
+    for (cWayDelivery* delivery = spWayDeliveries; delivery != nullptr; delivery = delivery->outer) {
+        if (delivery->locked)
+            continue;
+        delivery->locked = true;
+        for (int i = 0; i < gMouseWay.depth; ++i)
+            ++gMouseWay.lists[i]->readers;
+    }
+}
+
 bool cKWWin::ProcessCursorMessage(cKWMessage& message) {
+    const int32 x = int32(message.data1);
+    const int32 y = int32(message.data2);
+    if (message.type != nKWWinMsg::kMouseMove || gMouseWay.root != this || gMouseWay.layout != sHitLayout ||
+        x < gMouseWay.left || x >= gMouseWay.right || y < gMouseWay.top || y >= gMouseWay.bottom)
+        return walk_cursor_message(message);
+    // A move inside the area where the last move's way still holds goes straight down it, and the
+    // same window takes the message. The root holds itself (as Release counts) until the message
+    // has gone down. The way's child records are read-locked, as a walk holds them, only from the
+    // first change made while the message is delivered (nothing can free them before), and no new
+    // way is remembered until the delivery ends, so the records stay the ones the way names.
+    ++mRefCount;
+    cWayDelivery delivery{spWayDeliveries, false};
+    spWayDeliveries = &delivery;
+    const bool result = gMouseWay.target->deliver_cursor_message(message, x, y);
+    spWayDeliveries = delivery.outer;
+    if (delivery.locked) {
+        for (int i = gMouseWay.depth; i > 0;)
+            unlock_child_list_read(gMouseWay.lists[--i]);
+    }
+    if (mRefCount <= 1)
+        delete this;
+    else
+        --mRefCount;
+    return result;
+}
+
+[[gnu::noinline]] bool cKWWin::walk_cursor_message(cKWMessage& message) {
     using namespace nKWWinMsg;
     const int32 x = int32(message.data1);
     const int32 y = int32(message.data2);
-    // The walk goes down in a loop rather than one call per level. Each level's child record is
-    // read-locked until the message is delivered, so every window on the way stays alive whatever
-    // the handlers do, as it would with a call per level. Every window is a cKWWin, whose flags are
-    // read directly on this hot path; a tree deeper than the lock array goes on by recursion.
-    constexpr int kMaxLoopDepth = 16;
+    const bool move = message.type == kMouseMove;
+    // The root stays alive until the message has gone down it, whatever the handlers do; below it,
+    // the locked child records keep every window on the way alive.
+    struct cHold {
+        explicit cHold(cKWWin* window) : window(window) { window->cKWWin::AddRef(); }
+        ~cHold() { window->cKWWin::Release(); }
+        cKWWin* window;
+    } hold(this);
+    constexpr int kMaxLoopDepth = tMouseWay::kMaxDepth;
     cKWWinChildList* locked[kMaxLoopDepth];
     int depth = 0;
+
+    // The walk goes down in a loop rather than one call per level. Each level's child record (the
+    // target's own aside) is read-locked until the message is delivered, so every window on the way
+    // stays alive whatever the handlers do, as it would with a call per level. Every window is a
+    // cKWWin, whose flags are read directly; a tree deeper than the lock array goes on by recursion.
+    // A move also works out the area around the point that leads the same way: inside every window
+    // taken, outside every window passed over in front of it. A hit test that answers by more than
+    // the window's area leaves nothing to remember.
+    bool remember = move;
+    // Every point a message can carry to begin with.
+    int64 left = INT32_MIN, top = INT32_MIN, right = int64(INT32_MAX) + 1, bottom = int64(INT32_MAX) + 1;
     cKWWin* target = this;
     bool recursed = false;
     bool result = false;
@@ -396,53 +531,56 @@ bool cKWWin::ProcessCursorMessage(cKWMessage& message) {
         locked[depth++] = list;
         cKWWin* next = nullptr;
         for (cIKWWin* child : list->children) {
-            const uint32 flags = static_cast<cKWWin*>(child)->mFlags;
-            if ((flags & kWinFlagVisible) == 0 || (flags & kWinFlagIgnoreMouse) != 0 ||
-                !child->IsPointInWindowScreenCoordinates(x, y))
+            auto* window = static_cast<cKWWin*>(child);
+            const uint32 flags = window->mFlags;
+            if ((flags & kWinFlagVisible) == 0 || (flags & kWinFlagIgnoreMouse) != 0)
                 continue;
-            if (message.type == kMouseMove || (flags & kWinFlagEnabled) != 0) {
-                next = static_cast<cKWWin*>(child);
+            sHitByArea = false;
+            const bool inside = child->IsPointInWindowScreenCoordinates(x, y);
+            if (remember) {
+                if (!sHitByArea || inside != AreaHolds(window->mAreaAbsolute, x, y))
+                    remember = false;
+                else if (!inside)
+                    ExcludeArea(left, top, right, bottom, window->mAreaAbsolute, x, y);
+            }
+            if (!inside)
+                continue;
+            if (move || (flags & kWinFlagEnabled) != 0) {
+                next = window;
                 break;
             }
         }
-        if (next == nullptr)
+        if (next == nullptr) {
+            // The target's own children play no part in the delivery.
+            unlock_child_list_read(locked[--depth]);
             break;
+        }
         if (depth == kMaxLoopDepth) {
             result = next->ProcessCursorMessage(message);
             recursed = true;
             break;
         }
+        const cJNRect& area = next->mAreaAbsolute;
+        left = std::max<int64>(left, area.left);
+        top = std::max<int64>(top, area.top);
+        right = std::min<int64>(right, area.right);
+        bottom = std::min<int64>(bottom, area.bottom);
         target = next;
     }
-    if (!recursed)
+    if (!recursed) {
+        // Remembered before the delivery: whatever the handlers change counts a later layout.
+        if (remember && spWayDeliveries == nullptr) {
+            gMouseWay.root = this;
+            gMouseWay.layout = sHitLayout;
+            gMouseWay.left = left, gMouseWay.top = top, gMouseWay.right = right, gMouseWay.bottom = bottom;
+            gMouseWay.target = target;
+            gMouseWay.depth = depth;
+            for (int i = 0; i < depth; ++i)
+                gMouseWay.lists[i] = locked[i];
+        }
         result = target->deliver_cursor_message(message, x, y);
+    }
     while (depth > 0)
         unlock_child_list_read(locked[--depth]);
     return result;
-}
-
-// The window under the mouse takes the message: a press brings it forward and focuses it, a move
-// sets its cursor, and it becomes the window the mouse is in.
-bool cKWWin::deliver_cursor_message(cKWMessage& message, int32 x, int32 y) {
-    using namespace nKWWinMsg;
-    const uint32 flags = mFlags;
-    if ((flags & kWinFlagIgnoreMouse) != 0 || (flags & kWinFlagVisible) == 0)
-        return false;
-    const bool enabled = (flags & kWinFlagEnabled) != 0;
-    if (!enabled && message.type != kMouseMove)
-        return false;
-    if (enabled && (message.type == kMouseDownL || message.type == kMouseDownR || message.type == kMouseDownM)) {
-        PullToFront();
-        SetFocus();
-    }
-    int32 wx = x;
-    int32 wy = y;
-    ScreenToWindowCoordinates(wx, wy);
-    message.data1 = Word(wx);
-    message.data2 = Word(wy);
-    if (message.type == kMouseMove && enabled)
-        UpdateCursor();
-    if (mpWinMgr != nullptr)
-        mpWinMgr->SetCurrentMouseWin(this);
-    return DoMessage(message);
 }

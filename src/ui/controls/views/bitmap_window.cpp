@@ -86,7 +86,11 @@ bool cKWWinBMP::GetImageArea(cJNRect& area) const {
 }
 
 bool cKWWinBMP::SetWinBMPFlag(uint32 mask, bool on) {
+    const uint32 before = mBMPFlags;
     mBMPFlags = on ? mBMPFlags | mask : mBMPFlags & ~mask;
+    // The hit test reads this flag: a way the mouse remembered through this window may not hold.
+    if (((before ^ mBMPFlags) & kFlagNoHit) != 0)
+        HitLayoutChanged();
     return true;
 }
 
