@@ -187,6 +187,12 @@ void cY3DCamera::UpdateProjection() {
     mProjectionMatrixState = mProjectionCounter;
 }
 
+// A subview's y is measured from the viewport's bottom, as the driver's viewport and the projection
+// take it; points on the viewport are measured from its top.
+float cY3DCamera::SubviewTop() const {
+    return mSubview ? mViewportHeight - mSubviewY - mSubviewHeight : mSubviewY;
+}
+
 bool cY3DCamera::Project(const cY3DVector3& world, cY3DVector3& out) {
     const cY3DVector3 v = ViewXform().Transformed(world);
     cY3DVector4 p;
@@ -196,14 +202,14 @@ bool cY3DCamera::Project(const cY3DVector3& world, cY3DVector3& out) {
         return false;
     const float k = 1.0f / c.w;
     out.x = mSubviewX + mSubviewWidth * (1.0f + c.x * k) * 0.5f;
-    out.y = mSubviewY + mSubviewHeight * (1.0f - c.y * k) * 0.5f;
+    out.y = SubviewTop() + mSubviewHeight * (1.0f - c.y * k) * 0.5f;
     out.z = c.z * k;
     return true;
 }
 
 bool cY3DCamera::UnProject(const cY3DVector3& in, cY3DVector3& out) {
     const float nx = 2.0f * (in.x - mSubviewX) / mSubviewWidth - 1.0f;
-    const float ny = 2.0f * (mSubviewY + mSubviewHeight - in.y) / mSubviewHeight - 1.0f;
+    const float ny = 2.0f * (SubviewTop() + mSubviewHeight - in.y) / mSubviewHeight - 1.0f;
     const cY3DVector4 q = InverseProjectionMatrix() * cY3DVector4(nx, ny, in.z, 1.0f);
     if (std::fabs(q.w) < kMinimumW)
         return false;

@@ -44,6 +44,8 @@ public:
     // Also clears the subview (a second bump).
     void SetViewport(float width, float height);
     void SetDepthSize(float size);
+    // A part of the viewport to draw alone, its y measured from the bottom as the driver's viewport;
+    // the picture inside it is the one the whole viewport shows there.
     void SetSubview(float x, float y, float width, float height);
     void ClearSubview();
     void SetViewportOffset(const cY3DVector2& offset);
@@ -92,6 +94,7 @@ private:
     void BumpProjection() { ++mProjectionCounter; }
     void UpdateViewXform();
     void UpdateProjection();
+    float SubviewTop() const;
 
     uint32 mRefCount = 0;
     float mViewportWidth = 100.0f;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "framework/object/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
@@ -95,15 +96,36 @@ TEST_F(CameraTest, OrthographicProjectionOntoTheViewport) {
     camera->Project({0, 0, -1}, out);
     EXPECT_NEAR(out.z, -1 - 0.004f, 1e-5f);
 
-    // A subview: the projection is scaled by viewport / subview and shifted by the subview's corner.
+    // A subview: the projection is scaled by viewport / subview and shifted by the subview's corner,
+    // so the middle of the view stays in the middle of the viewport.
     camera->SetDepthOffset(0);
     camera->SetSubview(200, 100, 400, 300);
     camera->Project({0, 0, -10}, out);
     EXPECT_NEAR(out.x, 400, 1e-3f);
-    EXPECT_NEAR(out.y, 200, 1e-3f);
+    EXPECT_NEAR(out.y, 300, 1e-3f);
     cY3DVector3 back;
     ASSERT_TRUE(camera->UnProject(out, back));
     ExpectNearCamera(back, {0, 0, -10}, 1e-3f);
+
+    // A subview off the middle (its y from the bottom, as the driver's viewport): every point lands
+    // where the whole viewport shows it, and comes back. Measured from the top, the picture inside
+    // would be the mirror slice of the view.
+    const cY3DVector3 inside[] = {{-250, 100, -10}, {-300, 180, -500}, {-120, 60, -999}};
+    std::vector<cY3DVector3> whole;
+    camera->ClearSubview();
+    for (const cY3DVector3& p : inside) {
+        ASSERT_TRUE(camera->Project(p, out));
+        whole.push_back(out);
+    }
+    camera->SetSubview(100, 350, 250, 200); // the top left part: rows 50 to 250 from the top
+    for (size_t i = 0; i < whole.size(); ++i) {
+        ASSERT_TRUE(camera->Project(inside[i], out));
+        EXPECT_NEAR(out.x, whole[i].x, 1e-2f) << i;
+        EXPECT_NEAR(out.y, whole[i].y, 1e-2f) << i;
+        EXPECT_NEAR(out.z, whole[i].z, 1e-4f) << i;
+        ASSERT_TRUE(camera->UnProject(out, back));
+        ExpectNearCamera(back, inside[i], 1e-2f);
+    }
 }
 
 TEST_F(CameraTest, UnProjectUndoesProjectForPlacedCameras) {
