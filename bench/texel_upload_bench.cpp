@@ -177,6 +177,33 @@ void BM_NativeTexSubImage2D(benchmark::State& state) {
 }
 BENCHMARK(BM_NativeTexSubImage2D)->Unit(benchmark::kMillisecond);
 
+// The same native texels into a texture made as plain GL_RGBA, as the driver makes its 32-bit
+// textures with alpha: the GL keeps the layout it is given and the upload is a copy. Asked for as
+// GL_RGBA8 (the reference above), Mesa swaps the bytes of every texel.
+void BM_NativeTexSubImage2DUnsized(benchmark::State& state) {
+    Uploads& uploads = TheUploads();
+    if (!uploads.error.empty()) {
+        state.SkipWithError(uploads.error.c_str());
+        return;
+    }
+    const std::vector<uint8> data = SourceTexels(kSource8888ARGB);
+    const sGLFunctions& gl = GL();
+    GLint bound = 0;
+    gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    GLuint texture = 0;
+    gl.GenTextures(1, &texture);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, data.data());
+    for (auto _ : state) {
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSide, kSide, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, data.data());
+        gl.Finish();
+    }
+    gl.BindTexture(GL_TEXTURE_2D, GLuint(bound));
+    gl.DeleteTextures(1, &texture);
+    state.SetItemsProcessed(int64_t(state.iterations() * kTexels));
+}
+BENCHMARK(BM_NativeTexSubImage2DUnsized)->Unit(benchmark::kMillisecond);
+
 // The sampling draw alone, the texture unchanged: what every ConvertAndUpload iteration adds to its
 // upload.
 void BM_SampleUnchanged(benchmark::State& state) {

@@ -18,6 +18,7 @@
 #include "framework/object/kw_com_director.h"
 #include "gdriver/config/vx9_config_rule_manager.h"
 #include "gdriver/driver/gdriver.h"
+#include "gdriver/driver/texel_conversion.h"
 #include "gdriver/driver_fixture.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/mac_display.h"
@@ -441,8 +442,8 @@ TEST_F(OffscreenDriver, DxtTexturesReadBackAsTheDecoderDecodesThem) {
         {"DXT1 as blocks", kGDTexFormatDXT1, kGDInternalDXT1, dxt1, 1},
         {"DXT3 as blocks", kGDTexFormatDXT3, kGDInternalDXT3, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 1},
         {"DXT5 as blocks", kGDTexFormatDXT5, kGDInternalDXT5, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 1},
-        {"DXT1 decoded", kGDTexFormatDXT1, kGDInternalRGBA8, GL_RGBA8, 0},
-        {"DXT5 decoded", kGDTexFormatDXT5, kGDInternalRGBA8, GL_RGBA8, 0},
+        {"DXT1 decoded", kGDTexFormatDXT1, kGDInternalRGBA8, GL_RGBA, 0},
+        {"DXT5 decoded", kGDTexFormatDXT5, kGDInternalRGBA8, GL_RGBA, 0},
     };
     std::mt19937 random(45);
     for (const Case& c : cases) {
@@ -500,6 +501,95 @@ TEST_F(OffscreenDriver, DxtTexturesReadBackAsTheDecoderDecodesThem) {
                     << "texel " << i % kTexSide << "," << i / kTexSide << std::hex << ": got " << got[i] << ", want "
                     << expected[i];
             }
+    }
+}
+
+// Plain texels on Mesa: each source layout is converted into the texture's format by the driver
+// and reaches the GL unchanged, first when the levels are made and again when a later upload
+// replaces them. A 32-bit texture is kept at 8 bits a channel in whatever layout the GL chose; a
+// 16-bit one reads back in its own 16-bit layout exactly as the converter wrote it.
+TEST_F(OffscreenDriver, PlainTexturesReadBackAsTheConverterWritesThem) {
+    const sGLFunctions& gl = GL();
+    using tGetTexImage = void (*)(GLenum, GLint, GLenum, GLenum, void*);
+    using tGetTexLevelParameteriv = void (*)(GLenum, GLint, GLenum, GLint*);
+    const auto getTexImage = reinterpret_cast<tGetTexImage>(ScreenBackend().GLProcAddress("glGetTexImage"));
+    const auto getLevelParameter =
+        reinterpret_cast<tGetTexLevelParameteriv>(ScreenBackend().GLProcAddress("glGetTexLevelParameteriv"));
+    ASSERT_TRUE(getTexImage && getLevelParameter);
+    Prepare();
+
+    constexpr uint32 kTexSide = 32;
+    struct Case {
+        const char* name;
+        eGDTextureFormat format;
+        eGDType type;
+        eSupportedSourceFormat source;
+        eGDInternalTextureFormat internal;
+        uint32 dest;      // the converter's destination
+        GLenum readType;  // read back as GL_BGRA of this type
+        GLint channelBits;
+    };
+    const Case cases[] = {
+        {"ARGB8888", kGDTexFormatBGRA, kGDTypeUnsignedByte, kSource8888ARGB, kGDInternalRGBA8, kDestARGB8,
+         GL_UNSIGNED_INT_8_8_8_8_REV, 8},
+        {"ABGR8888", kGDTexFormatRGBA, kGDTypeUnsignedByte, kSource8888ABGR, kGDInternalRGBA8, kDestARGB8,
+         GL_UNSIGNED_INT_8_8_8_8_REV, 8},
+        {"RGB888", kGDTexFormatBGR, kGDTypeUnsignedByte, kSource888RGB, kGDInternalRGBA8, kDestARGB8,
+         GL_UNSIGNED_INT_8_8_8_8_REV, 8},
+        {"ARGB4444 widened", kGDTexFormatBGRA, kGDTypeUnsignedShort4444Rev, kSource4444ARGB, kGDInternalRGBA8,
+         kDestARGB8, GL_UNSIGNED_INT_8_8_8_8_REV, 8},
+        {"BGR565 widened", kGDTexFormatRGB, kGDTypeUnsignedShort565Rev, kSource565BGR, kGDInternalRGBA8, kDestARGB8,
+         GL_UNSIGNED_INT_8_8_8_8_REV, 8},
+        {"ABGR1555 into 1-5-5-5", kGDTexFormatRGBA, kGDTypeUnsignedShort1555Rev, kSource1555ABGR, kGDInternalRGB5A1,
+         kDestARGB1555, GL_UNSIGNED_SHORT_1_5_5_5_REV, 0},
+        {"ARGB8888 into 4-4-4-4", kGDTexFormatBGRA, kGDTypeUnsignedByte, kSource8888ARGB, kGDInternalRGBA4,
+         kDestARGB4444, GL_UNSIGNED_SHORT_4_4_4_4_REV, 0},
+    };
+    std::mt19937 random(451);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32 sourceBytes = GetSourceFormatNumBits(c.source) / 8;
+        const uint32 destBytes = c.dest == kDestARGB8 ? 4 : 2;
+        const tTexelConverter reference = Init_FindTextureConverter(c.source, c.dest);
+        ASSERT_NE(reference, nullptr);
+        const uint32 texture = driver->CreateTexture(c.internal, kTexSide, kTexSide, 1, kGDTextureHintNone);
+        for (int upload = 0; upload < 2; ++upload) {
+            SCOPED_TRACE(upload == 0 ? "first upload" : "replacing upload");
+            std::vector<uint8> source(kTexSide * kTexSide * sourceBytes);
+            for (uint8& b : source)
+                b = uint8(random());
+            std::vector<uint8> expected(kTexSide * kTexSide * destBytes);
+            reference(expected.data(), source.data(), int32(kTexSide * destBytes), int32(kTexSide * sourceBytes),
+                      int32(kTexSide), int32(kTexSide));
+            ASSERT_TRUE(driver->LoadTextureLevel(texture, 0, 0, 0, kTexSide, kTexSide, c.format, c.type, 0,
+                                                 source.data()));
+            // The driver hands a changed texture to the GL at the first draw that samples it.
+            driver->TexStage(0);
+            driver->BindTexture(kGDTexture2D, texture);
+            driver->Enable(kGDStateTexturing);
+            const sVF_V3F_C4UB_T2F triangle[3] = {{0, 0, 0.5f, RGBA(255, 255, 255), 0, 0},
+                                                  {8, 0, 0.5f, RGBA(255, 255, 255), 1, 0},
+                                                  {0, 8, 0.5f, RGBA(255, 255, 255), 0, 1}};
+            driver->InterleavedArrays(kGDVertexFormatV3F_C4UB_T2F, 0, triangle);
+            driver->DrawArrays(kGDPrimTriangleList, 0, 3);
+            driver->ColorMask(true);
+            driver->Disable(kGDStateTexturing);
+
+            gl.ActiveTexture(GL_TEXTURE0);
+            if (c.channelBits != 0)
+                for (GLenum channel : {GL_TEXTURE_RED_SIZE, GL_TEXTURE_GREEN_SIZE, GL_TEXTURE_BLUE_SIZE,
+                                       GL_TEXTURE_ALPHA_SIZE}) {
+                    GLint bits = 0;
+                    getLevelParameter(GL_TEXTURE_2D, 0, channel, &bits);
+                    EXPECT_EQ(bits, c.channelBits) << "channel size query " << std::hex << channel;
+                }
+            std::vector<uint8> got(expected.size(), 0x5a);
+            getTexImage(GL_TEXTURE_2D, 0, GL_BGRA, c.readType, got.data());
+            for (uint32 i = 0; i < kTexSide * kTexSide; ++i)
+                ASSERT_EQ(std::memcmp(got.data() + i * destBytes, expected.data() + i * destBytes, destBytes), 0)
+                    << "texel " << i % kTexSide << "," << i / kTexSide;
+        }
+        driver->DeleteTextures(1, &texture);
     }
 }
 

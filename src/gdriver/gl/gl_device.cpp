@@ -106,6 +106,17 @@ bool IsCompressed(GLenum internalFormat) {
     return internalFormat >= GL_COMPRESSED_RGB_S3TC_DXT1_EXT && internalFormat <= GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
 }
 
+// The internal format the GL levels are made with. A 32-bit texture with alpha is asked for as plain
+// GL_RGBA: the GL then keeps it in the layout its uploads come in (B, G, R, A bytes, still 8 bits a
+// channel), so an upload is a copy. Asked for as GL_RGBA8, Mesa stores R, G, B, A and swaps every
+// texel of every upload, which costs more than converting and sampling together.
+GLenum StorageFormat(const MacOpenGL::OpenGLTextureFormat& format) {
+    if (format.internalFormat == GL_RGBA8 && format.externalFormat == GL_BGRA &&
+        format.type == GL_UNSIGNED_INT_8_8_8_8_REV)
+        return GL_RGBA;
+    return format.internalFormat;
+}
+
 } // namespace
 
 void ARGBToFloats(uint32 color, float out[4]) {
@@ -754,7 +765,7 @@ void CDirect3DDevice7::UploadTexture(CTextureStage& stage, OpenGLTextureState& s
                     gl.TexSubImage2D(GL_TEXTURE_2D, l, 0, 0, GLsizei(w), GLsizei(h), format.externalFormat,
                                      format.type, data);
                 else
-                    gl.TexImage2D(GL_TEXTURE_2D, l, GLint(format.internalFormat), GLsizei(w), GLsizei(h), 0,
+                    gl.TexImage2D(GL_TEXTURE_2D, l, GLint(StorageFormat(format)), GLsizei(w), GLsizei(h), 0,
                                   format.externalFormat, format.type, data);
                 data += size_t(w) * h * pixelSize;
             }
