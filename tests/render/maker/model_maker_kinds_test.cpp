@@ -34,6 +34,7 @@
 #include "render/maker/vx9_model_maker_render_services.h"
 #include "render/shadows/vx9_second_pass_textures.h"
 #include "render/renderer/render_world.h"
+#include "render/texture_binding_fakes.h"
 #include "render/views/view_world.h"
 #include "traffic/vx9_traffic_network_map_interface.h"
 
@@ -66,56 +67,8 @@ public:
     viewtest::Grid grid;
 };
 
-// A binding the test can tell apart by its instance (0 for an uploaded image).
-class Binding final : public cY3DTextureBinding {
-public:
-    explicit Binding(uint32 i) : instance(i) {}
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return ++refs; }
-    uint32 Release() override {
-        if (--refs == 0) {
-            delete this;
-            return 0;
-        }
-        return refs;
-    }
-    uint32 instance;
-    uint32 refs = 1;
-};
-
-// Shared textures by instance, and a new binding for every uploaded image.
-class Factory final : public cIY3DTextureBindingFactory {
-public:
-    ~Factory() {
-        for (auto& [id, b] : shared)
-            b->Release();
-    }
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
-    bool GetBinding(const cKWPersistResourceKey&, cY3DTextureBinding** out) override { return *out = nullptr, false; }
-    bool GetBinding(uint32 instance, cY3DTextureBinding** out) override {
-        auto it = shared.find(instance);
-        *out = it == shared.end() ? nullptr : it->second;
-        if (*out)
-            (*out)->AddRef();
-        return *out != nullptr;
-    }
-    bool GetBinding(const cY3DTextureBufferInfo*, cY3DTextureBinding** out) override {
-        *out = new Binding(0);
-        return true;
-    }
-    void SetBindingImageData(cY3DTextureBinding*, const cY3DTextureBufferInfo*) override { ++updated; }
-    bool GetBindingInfo(const cY3DTextureBinding* b, cY3DTextureBindingInfo* out) const override {
-        out->instance = static_cast<const Binding*>(b)->instance;
-        return true;
-    }
-    uint32 GetBindingSortValue(const cY3DTextureBinding*) const override { return 1; }
-    uint32 GetResGroup() const override { return 0x1ABE787D; }
-    Binding* Share(uint32 instance) { return shared[instance] = new Binding(instance); }
-    std::map<uint32, Binding*> shared;
-    int updated = 0;
-};
+using Binding = rendertest::FakeBinding;
+using Factory = rendertest::FakeBindingFactory;
 
 // A 4 x 4 texture of one level that every condition texture is made from.
 class Texture final : public cIY3DResTexture {

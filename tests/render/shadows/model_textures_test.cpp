@@ -19,77 +19,12 @@
 #include "render/properties/vx9_render_property_ids.h"
 #include "render/shadows/vx9_condition_textures.h"
 #include "render/shadows/vx9_second_pass_textures.h"
+#include "render/texture_binding_fakes.h"
 
 namespace texturetest {
 
-class Binding final : public cY3DTextureBinding {
-public:
-    explicit Binding(uint32 i) : instance(i) {}
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return ++refs; }
-    uint32 Release() override {
-        if (--refs == 0) {
-            delete this;
-            return 0;
-        }
-        return refs;
-    }
-    uint32 instance;
-    uint32 refs = 1;
-    std::vector<std::vector<uint8>> levels; // the pixels last uploaded, level by level
-};
-
-// Keeps the shared textures it is told of, by instance, and copies every uploaded image.
-class Factory final : public cIY3DTextureBindingFactory {
-public:
-    ~Factory() {
-        for (auto& [id, b] : shared)
-            b->Release();
-    }
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
-    bool GetBinding(const cKWPersistResourceKey&, cY3DTextureBinding** out) override { return *out = nullptr, false; }
-    bool GetBinding(uint32 instance, cY3DTextureBinding** out) override {
-        auto it = shared.find(instance);
-        *out = it == shared.end() ? nullptr : it->second;
-        if (*out)
-            (*out)->AddRef();
-        return *out != nullptr;
-    }
-    bool GetBinding(const cY3DTextureBufferInfo* image, cY3DTextureBinding** out) override {
-        auto* b = new Binding(0);
-        Copy(b, image);
-        ++made;
-        *out = b;
-        return true;
-    }
-    void SetBindingImageData(cY3DTextureBinding* binding, const cY3DTextureBufferInfo* image) override {
-        Copy(static_cast<Binding*>(binding), image);
-        ++updated;
-    }
-    bool GetBindingInfo(const cY3DTextureBinding* b, cY3DTextureBindingInfo* out) const override {
-        out->instance = static_cast<const Binding*>(b)->instance;
-        return true;
-    }
-    uint32 GetBindingSortValue(const cY3DTextureBinding*) const override { return 1; }
-    uint32 GetResGroup() const override { return 0x1ABE787D; }
-    Binding* Share(uint32 instance) { return shared[instance] = new Binding(instance); }
-
-    void Copy(Binding* b, const cY3DTextureBufferInfo* image) {
-        b->levels.clear();
-        uint32 w = image->width, h = image->height;
-        for (uint32 l = 0; l < image->levelCount; ++l) {
-            const size_t bytes = size_t(std::max(w, block)) * std::max(h, block) * bits / 8;
-            b->levels.emplace_back(image->pixels[l], image->pixels[l] + bytes);
-            w = std::max(1u, w / 2);
-            h = std::max(1u, h / 2);
-        }
-    }
-    std::map<uint32, Binding*> shared;
-    uint32 bits = 32, block = 1;
-    int made = 0, updated = 0;
-};
+using Binding = rendertest::FakeBinding;
+using Factory = rendertest::FakeBindingFactory;
 
 // A texture resource over the test's own levels.
 class Texture final : public cIY3DResTexture {
