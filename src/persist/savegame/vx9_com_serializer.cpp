@@ -981,13 +981,13 @@ bool cVX9COMSerializer::ScanClassRecord(uint32 classId, cClassInfo& info) {
 cVX9COMSerializer::cIDInfo* cVX9COMSerializer::FindSlot(cClassInfo& info, uint32 id, bool create) {
     if (id < mDense.size()) {
         cIDInfo& slot = mDense[id];
-        if (slot.owner == &info)
+        if (slot.Owner() == &info)
             return &slot;
-        if (slot.owner == nullptr) {
+        if (slot.Owner() == nullptr) {
             // No class has the id: it is nowhere else either.
             if (!create)
                 return nullptr;
-            slot.owner = &info;
+            slot.SetOwner(&info);
             return &slot;
         }
         // Another class has the id (a damaged or foreign file): the class keeps its own.
@@ -997,7 +997,7 @@ cVX9COMSerializer::cIDInfo* cVX9COMSerializer::FindSlot(cClassInfo& info, uint32
         return it == info.objects.end() ? nullptr : &it->second;
     }
     cIDInfo& slot = info.objects[id];
-    slot.owner = &info;
+    slot.SetOwner(&info);
     return &slot;
 }
 
@@ -1104,12 +1104,12 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
         }
         cIDInfo& slot = *resolved;
         cIKWSerializable* object = slot.object;
-        if (slot.state == eState::kReadInPass) {
+        if (slot.State() == eState::kReadInPass) {
             ok = false; // the record holds the object twice
             break;
         }
-        const bool readBefore = slot.state == eState::kReadAtOnce;
-        slot.state = eState::kReadInPass;
+        const bool readBefore = slot.State() == eState::kReadAtOnce;
+        slot.SetState(eState::kReadInPass);
         ++info.readInPass;
         if (readBefore)
             continue;
@@ -1140,7 +1140,7 @@ bool cVX9COMSerializer::LoadSingleObject(uint32 classId, uint32 id) {
     if (!held || !held->object)
         return false;
     cIDInfo& slot = *held;
-    if (slot.state != eState::kUnread)
+    if (slot.State() != eState::kUnread)
         return true;
     if (!ScanClassRecord(classId, info))
         return false;
@@ -1152,7 +1152,7 @@ bool cVX9COMSerializer::LoadSingleObject(uint32 classId, uint32 id) {
     const auto found = info.entryIndex.find(id);
     if (found == info.entryIndex.end())
         return false;
-    slot.state = eState::kReadAtOnce;
+    slot.SetState(eState::kReadAtOnce);
     const cEntry entry = info.entries[found->second];
     const eRead result = ReadObject(info, slot.object, entry);
     if (result != eRead::kOk)

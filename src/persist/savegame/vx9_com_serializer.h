@@ -91,7 +91,8 @@ public:
         // Most references name an object made already: its slot in the dense table tells.
         if (id < mDense.size()) {
             const cIDInfo& slot = mDense[id];
-            if (slot.owner != nullptr && slot.owner->classId == classId && slot.object) {
+            if (const cClassInfo* owner = slot.Owner();
+                owner != nullptr && owner->classId == classId && slot.object) {
                 object = slot.object;
                 return true;
             }
@@ -156,10 +157,24 @@ private:
     static constexpr uint32 kLearnedReferences = 4;
     static constexpr std::size_t kNoJob = ~std::size_t(0);
     struct cClassInfo;
+    // An id's object, the class that has the id and how far its object is read. The state lives in
+    // the low bits of the class's address (classes are aligned wider than that), so that a slot
+    // takes 16 bytes: the dense table of a large city is a third smaller to clear, walk and look
+    // up at random.
     struct cIDInfo {
         cJNAutoRefCount<cIKWSerializable> object;
-        cClassInfo* owner = nullptr;
-        eState state = eState::kUnread;
+
+        cClassInfo* Owner() const { return reinterpret_cast<cClassInfo*>(ownerAndState & ~kStateMask); }
+        void SetOwner(cClassInfo* owner) {
+            ownerAndState = reinterpret_cast<std::uintptr_t>(owner) | (ownerAndState & kStateMask);
+        }
+        eState State() const { return static_cast<eState>(ownerAndState & kStateMask); }
+        void SetState(eState state) {
+            ownerAndState = (ownerAndState & ~kStateMask) | static_cast<std::uintptr_t>(state);
+        }
+
+        static constexpr std::uintptr_t kStateMask = 3;
+        std::uintptr_t ownerAndState = 0;
     };
     // Object ids by object address while saving: open addressing over a power-of-two table.
     class cIdTable {
@@ -281,6 +296,8 @@ private:
         uint32 referenceOffsets[kLearnedReferences] = {};
         uint32 referenceCount = 0;
     };
+    static_assert(alignof(cClassInfo) > cIDInfo::kStateMask,
+                  "a slot's state must fit below its class's address");
     enum class eRead { kOk, kFalse, kThrew };
 
     bool IsOpen() const { return mSegment != nullptr && mMode != kVX9SerializerClosed; }
