@@ -132,8 +132,10 @@ void BM_ConvertAndUpload(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertAndUpload)->DenseRange(0, kLayoutCount - 1)->Unit(benchmark::kMillisecond);
 
-// The reference: native 0xAARRGGBB texels straight into a GL texture.
-void BM_NativeTexImage2D(benchmark::State& state) {
+// Native 0xAARRGGBB texels into a GL texture of `internal` format: each round a whole image
+// (glTexImage2D) or, with `replace`, the level replaced in place once the texture exists. A texture
+// of its own (`own`) is made and deleted around the rounds; otherwise the shared reference is used.
+void TimeNativeUploads(benchmark::State& state, GLint internal, bool replace, bool own) {
     Uploads& uploads = TheUploads();
     if (!uploads.error.empty()) {
         state.SkipWithError(uploads.error.c_str());
@@ -143,37 +145,36 @@ void BM_NativeTexImage2D(benchmark::State& state) {
     const sGLFunctions& gl = GL();
     GLint bound = 0;
     gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    gl.BindTexture(GL_TEXTURE_2D, uploads.reference);
+    GLuint texture = uploads.reference;
+    if (own)
+        gl.GenTextures(1, &texture);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    if (replace)
+        gl.TexImage2D(GL_TEXTURE_2D, 0, internal, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, data.data());
     for (auto _ : state) {
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                      data.data());
+        if (replace)
+            gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSide, kSide, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, data.data());
+        else
+            gl.TexImage2D(GL_TEXTURE_2D, 0, internal, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                          data.data());
         gl.Finish();
     }
     gl.BindTexture(GL_TEXTURE_2D, GLuint(bound));
+    if (own)
+        gl.DeleteTextures(1, &texture);
     state.SetItemsProcessed(int64_t(state.iterations() * kTexels));
+}
+
+// The reference: native texels straight into a GL texture.
+void BM_NativeTexImage2D(benchmark::State& state) {
+    TimeNativeUploads(state, GL_RGBA8, false, false);
 }
 BENCHMARK(BM_NativeTexImage2D)->Unit(benchmark::kMillisecond);
 
 // The same native texels replacing the texture's level in place, as the driver does once the
 // texture exists.
 void BM_NativeTexSubImage2D(benchmark::State& state) {
-    Uploads& uploads = TheUploads();
-    if (!uploads.error.empty()) {
-        state.SkipWithError(uploads.error.c_str());
-        return;
-    }
-    const std::vector<uint8> data = SourceTexels(kSource8888ARGB);
-    const sGLFunctions& gl = GL();
-    GLint bound = 0;
-    gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    gl.BindTexture(GL_TEXTURE_2D, uploads.reference);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, data.data());
-    for (auto _ : state) {
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSide, kSide, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, data.data());
-        gl.Finish();
-    }
-    gl.BindTexture(GL_TEXTURE_2D, GLuint(bound));
-    state.SetItemsProcessed(int64_t(state.iterations() * kTexels));
+    TimeNativeUploads(state, GL_RGBA8, true, false);
 }
 BENCHMARK(BM_NativeTexSubImage2D)->Unit(benchmark::kMillisecond);
 
@@ -181,26 +182,7 @@ BENCHMARK(BM_NativeTexSubImage2D)->Unit(benchmark::kMillisecond);
 // textures with alpha: the GL keeps the layout it is given and the upload is a copy. Asked for as
 // GL_RGBA8 (the reference above), Mesa swaps the bytes of every texel.
 void BM_NativeTexSubImage2DUnsized(benchmark::State& state) {
-    Uploads& uploads = TheUploads();
-    if (!uploads.error.empty()) {
-        state.SkipWithError(uploads.error.c_str());
-        return;
-    }
-    const std::vector<uint8> data = SourceTexels(kSource8888ARGB);
-    const sGLFunctions& gl = GL();
-    GLint bound = 0;
-    gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    GLuint texture = 0;
-    gl.GenTextures(1, &texture);
-    gl.BindTexture(GL_TEXTURE_2D, texture);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, data.data());
-    for (auto _ : state) {
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSide, kSide, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, data.data());
-        gl.Finish();
-    }
-    gl.BindTexture(GL_TEXTURE_2D, GLuint(bound));
-    gl.DeleteTextures(1, &texture);
-    state.SetItemsProcessed(int64_t(state.iterations() * kTexels));
+    TimeNativeUploads(state, GL_RGBA, true, true);
 }
 BENCHMARK(BM_NativeTexSubImage2DUnsized)->Unit(benchmark::kMillisecond);
 

@@ -23,10 +23,11 @@
 
 namespace benchtoolkit {
 
-// The screen in memory, as the toolkit's graphics.
+// The screen in memory, as the toolkit's graphics. One that keeps its picture lets a plot after a
+// small change draw only the box around it.
 class BenchScreen : public cIKWWinGraphics {
 public:
-    BenchScreen(int32 w, int32 h) : mArea(0, 0, w, h) {
+    BenchScreen(int32 w, int32 h, bool keepsPicture = false) : mArea(0, 0, w, h), mKeepsPicture(keepsPicture) {
         gfx2d::tScreenFormatSource source;
         source.screenColorType = [](cKWBufferColorType& type) {
             type = MakeColorType(cKWBufferColorType::kColorTypeARGB8888);
@@ -73,10 +74,12 @@ public:
         return true;
     }
     void RequestFrame() override { ++framesAsked; }
+    bool ScreenKeepsPicture() override { return mKeepsPicture; }
     uint64 framesAsked = 0; // the windows' asks for a frame: the benchmarks draw when they choose
 
 private:
     cJNRect mArea;
+    bool mKeepsPicture;
     cKWBuffer* mPixels;
     cKWDrawContext* mContext;
     cKWDrawContextAsBuffer* mScreen;

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "toolkit_bench_world.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
 #include "framework/messages/kw_message_server.h"
@@ -15,9 +16,6 @@
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
 #include "gfx2d/buffer/kw_buffer.h"
-#include "gfx2d/buffer/screen_format_seam.h"
-#include "gfx2d/draw/kw_draw_context.h"
-#include "gfx2d/draw/kw_draw_context_as_buffer.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
 #include "gfx2d/kw_draw_classes.h"
 #include "ui/base/host/win_graphics.h"
@@ -51,56 +49,10 @@ struct End : Link {
 
 // ---- The toolkit's world ----
 
-class Screen : public cIKWWinGraphics {
+// The screen in memory, keeping its picture between plots.
+class Screen : public benchtoolkit::BenchScreen {
 public:
-    Screen(int32 w, int32 h) : area(0, 0, w, h) {
-        gfx2d::tScreenFormatSource source;
-        source.screenColorType = [](cKWBufferColorType& type) {
-            type = MakeColorType(cKWBufferColorType::kColorTypeARGB8888);
-            return true;
-        };
-        gfx2d::SetScreenFormatSource(source);
-        pixels = new cKWBuffer;
-        pixels->Init(uint32(w), uint32(h), MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
-        context = new cKWDrawContext;
-        screen = new cKWDrawContextAsBuffer;
-        screen->Init(context, pixels);
-        nKWWinHost::SetGraphics(this);
-    }
-    ~Screen() override {
-        nKWWinHost::SetGraphics(nullptr);
-        gfx2d::SetScreenFormatSource({});
-    }
-    cIKWBuffer* ActiveDrawBuffer() override { return screen->AsIKWBuffer(); }
-    bool CreateBuffer(cIKWBuffer** out) override {
-        *out = new cKWBuffer;
-        (*out)->AddRef();
-        return true;
-    }
-    bool ConvertRGBValueToNative(uint32& n, uint8 r, uint8 g, uint8 b) override {
-        n = 0xff000000u | (uint32(r) << 16) | (uint32(g) << 8) | b;
-        return true;
-    }
-    bool ConvertNativeValueToRGB(uint32 n, uint8& r, uint8& g, uint8& b) override {
-        r = uint8(n >> 16);
-        g = uint8(n >> 8);
-        b = uint8(n);
-        return true;
-    }
-    bool ShowCursor(bool) override { return true; }
-    cIKWCanvas* GetCanvas() override { return nullptr; }
-    bool GetCanvasArea(cJNRect& a) override {
-        a = area;
-        return true;
-    }
-    void RequestFrame() override { ++framesAsked; }
-    bool ScreenKeepsPicture() override { return true; }
-    uint64 framesAsked = 0; // the windows' asks for a frame: the benchmarks draw when they choose
-
-    cJNRect area;
-    cJNAutoRefCount<cKWBuffer> pixels;
-    cJNAutoRefCount<cKWDrawContext> context;
-    cJNAutoRefCount<cKWDrawContextAsBuffer> screen;
+    Screen(int32 w, int32 h) : BenchScreen(w, h, true) {}
 };
 
 // A screen that takes each window's picture at no cost, as a GPU that draws it later does: what
