@@ -113,7 +113,9 @@ TEST_F(ExemplarChain, LargeViewsAnswerLikeTheirTablesThroughEveryChange) {
 // through a holder must reach its override, never the stored value underneath.
 class OverridingProperty : public cVXProperty {
 public:
-    explicit OverridingProperty(uint32 id, uint32 answer) : cVXProperty(id), answer(answer) { SetValUint32(1); }
+    explicit OverridingProperty(uint32 id, uint32 answer) : cVXProperty(id), answer(answer) {
+        SetValUint32(1);
+    }
     bool GetValUint32(uint32& out) const override {
         out = answer;
         return true;
