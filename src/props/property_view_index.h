@@ -108,6 +108,8 @@ private:
         return static_cast<uint16>((at + 1) | (IsPlain(table[at].property) ? kPlainBit : 0));
     }
 
+    // The mix's last xor with the value shifted down 16 is left out: it does not change the top 16
+    // bits, and a table of at most 2^16 slots takes no more than those.
     uint32 Home(uint32 id) const {
         id ^= id >> 16;
         id *= 0x7FEB352Du;
