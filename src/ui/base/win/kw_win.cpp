@@ -197,7 +197,7 @@ void cKWWin::apply_pending_filter_removals() {
 // straight to their handler; the rest take one more call, to the switch below.
 [[gnu::always_inline]] inline bool cKWWin::dispatch_message(cKWMessage& m) {
     using namespace nKWWinMsg;
-    if (m.type == kCommand)
+    if (m.type == kCommand) [[likely]]
         return KWOnCommand(uint32(m.data1), m.data2);
     if (m.type == kMouseMove)
         return KWOnMouseMove(MouseX(m), MouseY(m), MouseFlags(m));
