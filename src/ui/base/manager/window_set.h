@@ -22,7 +22,7 @@ public:
     bool Contains(const cIKWWin* window) const {
         const size_t home = Home(window);
         const cIKWWin* slot = mSlots[home];
-        if (slot == window)
+        if (slot == window) [[likely]]
             return window != nullptr;
         return slot != nullptr && ContainsFurther(window, home);
     }

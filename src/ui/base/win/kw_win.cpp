@@ -247,7 +247,7 @@ void cKWWin::apply_pending_filter_removals() {
 // Most windows have no filters: one test sends the rest elsewhere, so this path only marks the
 // window busy and jumps to the handler.
 bool cKWWin::DoMessage(cKWMessage& message) {
-    if (mHasFilters)
+    if (mHasFilters) [[unlikely]]
         return do_message_filtered(message);
     cBusyScope busy(this);
     return dispatch_message(message);

@@ -287,7 +287,7 @@ protected:
         }
         ~cBusyScope() {
             spInnermostBusy = mpOuter;
-            if (--mpWindow->mRefCount == 0 || (mpOuter == nullptr && sCondemnedWaiting)) [[unlikely]]
+            if (--mpWindow->mRefCount == 0 || (sCondemnedWaiting && mpOuter == nullptr)) [[unlikely]]
                 leave_slowly();
         }
         cBusyScope(const cBusyScope&) = delete;
