@@ -196,6 +196,22 @@ constexpr auto kNearStep = [] {
     return steps;
 }();
 
+// The tables the fast loop reads, in one object, so that one register reaches all of them. A near
+// pattern says which byte of the chunk that starts `distance` back each byte of a copy of at most
+// kWideCopy bytes repeats: below kWideCopy, byte i repeats byte i % distance; from kWideCopy on
+// (entry kWideCopy) every byte is the one at its own place.
+struct cRefDecodeTables {
+    constexpr cRefDecodeTables() : forms(kCommandForms), steps(kCommandSteps) {
+        for (uint32 d = 1; d <= kWideCopy; ++d)
+            for (uint32 i = 0; i < kWideCopy; ++i)
+                nearPatterns[d][i] = uint8(i % d);
+    }
+    std::array<cCommandForm, 1024> forms;
+    alignas(16) uint8 nearPatterns[kWideCopy + 1][kWideCopy] = {};
+    std::array<uint8, kStepIndexMask + 1> steps;
+};
+inline constexpr cRefDecodeTables kRefDecodeTables;
+
 // Appends `length` bytes that repeat the output from `distance` (at least 1) bytes back, as a
 // byte-at-a-time forward copy would, in chunks: up to kWideCopy - 1 bytes past the copy are written
 // too, and kWideCopy when the length is 0. The fast loop makes the common copy, one chunk from at
@@ -217,12 +233,11 @@ void CopyMatchWide(uint8* out, uint32 distance, uint32 length) {
         CopyWide(out + done, out + done - step);
 }
 
-// The fast loop's copy of `length` bytes from `distance` (at least 1) back, which may write up to
-// kWideCopy bytes past them: one chunk moved as it lies, unless the distance is short of a chunk
-// or the copy longer.
+// The fast loop's copy of at most kWideCopy bytes from `distance` (at least 1) back, which writes a
+// whole chunk: moved as it lies, unless the distance is short of a chunk.
 struct cPlainCopy {
-    static void Copy(uint8* out, uint32 distance, uint32 length) {
-        if ((distance < kWideCopy) | (length > kWideCopy)) [[unlikely]]
+    static void CopyChunk(const cRefDecodeTables&, uint8* out, uint32 distance, uint32 length) {
+        if (distance < kWideCopy) [[unlikely]]
             CopyMatchWide(out, distance, length);
         else
             CopyWide(out, out - distance);
@@ -230,31 +245,16 @@ struct cPlainCopy {
 };
 
 #if defined(__SSE2__)
-// Which byte of the chunk that starts `distance` back each byte of a copy of at most kWideCopy bytes
-// repeats: below kWideCopy, byte i repeats byte i % distance; from kWideCopy on (entry kWideCopy)
-// every byte is the one at its own place.
-struct cRefNearPatterns {
-    constexpr cRefNearPatterns() {
-        for (uint32 d = 1; d <= kWideCopy; ++d)
-            for (uint32 i = 0; i < kWideCopy; ++i)
-                index[d][i] = uint8(i % d);
-    }
-    alignas(16) uint8 index[kWideCopy + 1][kWideCopy] = {};
-};
-inline constexpr cRefNearPatterns kRefNearPatterns;
 
 // The same copy with the chunk shuffled into place, one road for every distance. A chunk from less
 // than kWideCopy back also holds bytes at and past `out`, which the pattern never picks; they lie
 // within the output, which has kWideCopy bytes of room past the copy.
 struct cShuffledCopy {
-    __attribute__((target("ssse3"))) static void Copy(uint8* out, uint32 distance, uint32 length) {
-        if (length > kWideCopy) [[unlikely]] {
-            CopyMatchWide(out, distance, length);
-            return;
-        }
+    __attribute__((target("ssse3"))) static void CopyChunk(const cRefDecodeTables& tables, uint8* out,
+                                                           uint32 distance, uint32) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out - distance));
         const __m128i pattern = _mm_load_si128(
-            reinterpret_cast<const __m128i*>(kRefNearPatterns.index[std::min(distance, kWideCopy)]));
+            reinterpret_cast<const __m128i*>(tables.nearPatterns[std::min(distance, kWideCopy)]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(chunk, pattern));
     }
 };
@@ -357,28 +357,34 @@ eStep DecodeCommandChecked(const uint8*& in, const uint8* inEnd, uint8*& out, ui
 template <class tCopy, bool kNearStart>
 [[gnu::always_inline]] inline void RunFastLoop(const uint8*& inRef, const uint8* inFastEnd, uint8* outStart,
                                                size_t& posRef, size_t posLimit) {
+    const cRefDecodeTables& tables = kRefDecodeTables;
     const uint8* in = inRef;
     size_t pos = posRef;
     while (in < inFastEnd) {
         const uint32 w = LoadCommandWord(in);
-        const cCommandForm& form = kCommandForms[w >> 22];
+        const cCommandForm& form = tables.forms[w >> 22];
         const uint32 literals = form.literals;
         const uint32 length = form.lengthBase + (w & form.lengthMask);
         const uint32 distance = form.distanceBase + ((w >> form.distanceShift) & form.distanceMask);
-        if (pos + literals + size_t(length) > posLimit)
+        const size_t bytes = literals + size_t(length);
+        if (pos + bytes > posLimit)
             break;
         if (kNearStart && pos + literals < distance)
             break;
         const uint8* const from = in + form.size;
-        in += kCommandSteps[StepIndex(in)];
+        in += tables.steps[StepIndex(in)];
         uint8* const out = outStart + pos;
         CopyWide(out, from);
-        if (literals > kWideCopy) [[unlikely]] {
+        // A literal run longer than a chunk, or a copy that may be: copies take at least 3 bytes and
+        // literal runs have none, so this is all the test there is.
+        if (bytes > kWideCopy) [[unlikely]] {
             for (uint32 done = kWideCopy; done < literals; done += kWideCopy)
                 CopyWide(out + done, from + done);
+            CopyMatchWide(out + literals, distance, length);
+        } else {
+            tCopy::CopyChunk(tables, out + literals, distance, length);
         }
-        tCopy::Copy(out + literals, distance, length);
-        pos += literals + length;
+        pos += bytes;
     }
     inRef = in;
     posRef = pos;
