@@ -354,6 +354,45 @@ eStep DecodeCommandChecked(const uint8*& in, const uint8* inEnd, uint8*& out, ui
 // Runs the fast loop from `in` while commands pass its test, with `pos` bytes of output written:
 // every command ends by `posLimit`, which leaves kWideCopy bytes of room in the output, and, while
 // kNearStart, starts its copy within what is written.
+// Runs the command at `in`, whose first four bytes are w (big-endian), when it passes the fast
+// loop's test: it ends by `posLimit`, which leaves kWideCopy bytes of room in the output, and, while
+// kNearStart, starts its copy within what is written (pos bytes). False, with nothing done, when it
+// does not.
+template <class tCopy, bool kNearStart>
+[[gnu::always_inline]] inline bool RunCommand(const cRefDecodeTables& tables, const uint8* in, uint32 w,
+                                              uint8* outStart, size_t& pos, size_t posLimit) {
+    const cCommandForm& form = tables.forms[w >> 22];
+    const uint32 literals = form.literals;
+    const uint32 length = form.lengthBase + (w & form.lengthMask);
+    const uint32 distance = form.distanceBase + ((w >> form.distanceShift) & form.distanceMask);
+    const size_t bytes = literals + size_t(length);
+    if (pos + bytes > posLimit)
+        return false;
+    if (kNearStart && pos + literals < distance)
+        return false;
+    const uint8* const from = in + form.size;
+    uint8* const out = outStart + pos;
+    CopyWide(out, from);
+    // A literal run longer than a chunk, or a copy that may be: copies take at least 3 bytes and
+    // literal runs have none, so this is all the test there is.
+    if (bytes > kWideCopy) [[unlikely]] {
+        for (uint32 done = kWideCopy; done < literals; done += kWideCopy)
+            CopyWide(out + done, from + done);
+        CopyMatchWide(out + literals, distance, length);
+    } else {
+        tCopy::CopyChunk(tables, out + literals, distance, length);
+    }
+    pos += bytes;
+    return true;
+}
+
+// The most bytes from one command to the next for which the fast loop finds the command after next
+// in the eight bytes it loads at the first: the next one's first two bytes must be among them.
+constexpr uint32 kPairedStep = 6;
+
+// Runs commands from `in` while they pass RunCommand's test. Where the next command starts waits on
+// a load and a look-up; when it lies within the first command's eight bytes, the one after it is
+// found from those bytes by a shift, without waiting for another load.
 template <class tCopy, bool kNearStart>
 [[gnu::always_inline]] inline void RunFastLoop(const uint8*& inRef, const uint8* inFastEnd, uint8* outStart,
                                                size_t& posRef, size_t posLimit) {
@@ -361,30 +400,27 @@ template <class tCopy, bool kNearStart>
     const uint8* in = inRef;
     size_t pos = posRef;
     while (in < inFastEnd) {
-        const uint32 w = LoadCommandWord(in);
-        const cCommandForm& form = tables.forms[w >> 22];
-        const uint32 literals = form.literals;
-        const uint32 length = form.lengthBase + (w & form.lengthMask);
-        const uint32 distance = form.distanceBase + ((w >> form.distanceShift) & form.distanceMask);
-        const size_t bytes = literals + size_t(length);
-        if (pos + bytes > posLimit)
-            break;
-        if (kNearStart && pos + literals < distance)
-            break;
-        const uint8* const from = in + form.size;
-        in += tables.steps[StepIndex(in)];
-        uint8* const out = outStart + pos;
-        CopyWide(out, from);
-        // A literal run longer than a chunk, or a copy that may be: copies take at least 3 bytes and
-        // literal runs have none, so this is all the test there is.
-        if (bytes > kWideCopy) [[unlikely]] {
-            for (uint32 done = kWideCopy; done < literals; done += kWideCopy)
-                CopyWide(out + done, from + done);
-            CopyMatchWide(out + literals, distance, length);
+        uint64 head;
+        std::memcpy(&head, in, 8);
+        if constexpr (std::endian::native == std::endian::big)
+            head = __builtin_bswap64(head);
+        const uint32 first = tables.steps[head & kStepIndexMask];
+        const uint8* const second = in + first;
+        if (first <= kPairedStep) [[likely]] {
+            const uint8* const next = second + tables.steps[(head >> (8 * first)) & kStepIndexMask];
+            if (!RunCommand<tCopy, kNearStart>(tables, in, __builtin_bswap32(uint32(head)), outStart, pos,
+                                                posLimit))
+                break;
+            in = second;
+            if (!RunCommand<tCopy, kNearStart>(tables, in, LoadCommandWord(in), outStart, pos, posLimit))
+                break;
+            in = next;
         } else {
-            tCopy::CopyChunk(tables, out + literals, distance, length);
+            if (!RunCommand<tCopy, kNearStart>(tables, in, __builtin_bswap32(uint32(head)), outStart, pos,
+                                                posLimit))
+                break;
+            in = second;
         }
-        pos += bytes;
     }
     inRef = in;
     posRef = pos;
@@ -396,7 +432,10 @@ template <class tCopy, bool kNearStart>
 template <class tCopy>
 [[gnu::always_inline]] inline bool DecodeCommands(const uint8*& in, const uint8* inEnd, uint8* outStart,
                                                   size_t size, size_t& pos) {
-    const uint8* const inFastEnd = size_t(inEnd - in) >= kFastInputSlack ? inEnd - (kFastInputSlack - 1) : in;
+    // The fast loop runs while at least kFastInputSlack stream bytes are left after the second of
+    // two commands it takes at once.
+    constexpr uint32 kInputSlack = kFastInputSlack + kPairedStep;
+    const uint8* const inFastEnd = size_t(inEnd - in) >= kInputSlack ? inEnd - (kInputSlack - 1) : in;
     const size_t posFastEnd = size >= kWideCopy ? size - kWideCopy : 0;
     const size_t posNearEnd = std::min<size_t>(posFastEnd, kMaxCopyDistance);
     pos = 0;
