@@ -72,11 +72,13 @@ bool IsRefSignature(uint16 signature) {
 // kMaxCopyDistance, so once that much is written the loop no longer tests where copies start.
 //
 // Decoding waits on finding where the next command starts (one load of the command's first bytes
-// and one look-up in a table of steps) and on the sheer number of instructions per command; a
-// branch the processor guesses wrong costs about as much as a whole command. Copies of up to
-// kWideCopy bytes therefore take no branch at all where the processor can shuffle bytes (SSSE3):
-// the chunk from the copy's start is rearranged so that a distance shorter than the chunk repeats
-// its bytes, as a byte-at-a-time copy would. Elsewhere such near copies take a branch of their own.
+// and one look-up in a table of steps), on the sheer number of instructions per command, and on
+// branches the processor guesses wrong, each of which costs about as much as a whole command.
+// Where the processor can shuffle bytes (SSSE3), copies of up to kWideCopy bytes therefore take no
+// branch at all: the chunk from the copy's start is rearranged so that a distance shorter than the
+// chunk repeats its bytes, as a byte-at-a-time copy would; and the loop mostly takes two commands
+// at once, finding the second's successor without waiting for another load. Elsewhere near copies
+// take a branch of their own and commands come one at a time.
 
 constexpr uint32 kWideCopy = 16;
 // The most a command and the literal chunks the fast loop reads can take: a literal run of 112 bytes
@@ -236,6 +238,8 @@ void CopyMatchWide(uint8* out, uint32 distance, uint32 length) {
 // The fast loop's copy of at most kWideCopy bytes from `distance` (at least 1) back, which writes a
 // whole chunk: moved as it lies, unless the distance is short of a chunk.
 struct cPlainCopy {
+    // Commands are taken one at a time (see RunFastLoop).
+    static constexpr bool kPairs = false;
     static void CopyChunk(const cRefDecodeTables&, uint8* out, uint32 distance, uint32 length) {
         if (distance < kWideCopy) [[unlikely]]
             CopyMatchWide(out, distance, length);
@@ -250,6 +254,7 @@ struct cPlainCopy {
 // than kWideCopy back also holds bytes at and past `out`, which the pattern never picks; they lie
 // within the output, which has kWideCopy bytes of room past the copy.
 struct cShuffledCopy {
+    static constexpr bool kPairs = true;
     __attribute__((target("ssse3"))) static void CopyChunk(const cRefDecodeTables& tables, uint8* out,
                                                            uint32 distance, uint32) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out - distance));
@@ -356,11 +361,12 @@ eStep DecodeCommandChecked(const uint8*& in, const uint8* inEnd, uint8*& out, ui
 // kNearStart, starts its copy within what is written.
 // Runs the command at `in`, whose first four bytes are w (big-endian), when it passes the fast
 // loop's test: it ends by `posLimit`, which leaves kWideCopy bytes of room in the output, and, while
-// kNearStart, starts its copy within what is written (pos bytes). False, with nothing done, when it
-// does not.
+// kNearStart, starts its copy within what is written (pos bytes); `in` then moves on to `next`, the
+// command after it. False, with nothing done, when it does not pass.
 template <class tCopy, bool kNearStart>
-[[gnu::always_inline]] inline bool RunCommand(const cRefDecodeTables& tables, const uint8* in, uint32 w,
-                                              uint8* outStart, size_t& pos, size_t posLimit) {
+[[gnu::always_inline]] inline bool RunCommand(const cRefDecodeTables& tables, const uint8*& in, uint32 w,
+                                              const uint8* next, uint8* outStart, size_t& pos,
+                                              size_t posLimit) {
     const cCommandForm& form = tables.forms[w >> 22];
     const uint32 literals = form.literals;
     const uint32 length = form.lengthBase + (w & form.lengthMask);
@@ -383,6 +389,7 @@ template <class tCopy, bool kNearStart>
         tCopy::CopyChunk(tables, out + literals, distance, length);
     }
     pos += bytes;
+    in = next;
     return true;
 }
 
@@ -392,7 +399,10 @@ constexpr uint32 kPairedStep = 6;
 
 // Runs commands from `in` while they pass RunCommand's test. Where the next command starts waits on
 // a load and a look-up; when it lies within the first command's eight bytes, the one after it is
-// found from those bytes by a shift, without waiting for another load.
+// found from those bytes by a shift, without waiting for another load (tCopy::kPairs). The test of
+// whether it does is a branch the processor guesses wrong where long literal runs are common; on
+// the plain road, where near copies take a branch of their own, that costs more than pairs save on
+// such streams, and commands are taken one at a time.
 template <class tCopy, bool kNearStart>
 [[gnu::always_inline]] inline void RunFastLoop(const uint8*& inRef, const uint8* inFastEnd, uint8* outStart,
                                                size_t& posRef, size_t posLimit) {
@@ -400,26 +410,36 @@ template <class tCopy, bool kNearStart>
     const uint8* in = inRef;
     size_t pos = posRef;
     while (in < inFastEnd) {
+        if constexpr (!tCopy::kPairs) {
+            // One load for the step and the command's word.
+            uint32 raw;
+            std::memcpy(&raw, in, 4);
+            uint32 stepIndex = raw & kStepIndexMask;
+            uint32 word = __builtin_bswap32(raw);
+            if constexpr (std::endian::native == std::endian::big) {
+                stepIndex = StepIndex(in);
+                word = raw;
+            }
+            if (!RunCommand<tCopy, kNearStart>(tables, in, word, in + tables.steps[stepIndex], outStart, pos,
+                                               posLimit))
+                break;
+            continue;
+        }
         uint64 head;
         std::memcpy(&head, in, 8);
         if constexpr (std::endian::native == std::endian::big)
             head = __builtin_bswap64(head);
         const uint32 first = tables.steps[head & kStepIndexMask];
         const uint8* const second = in + first;
+        const uint32 firstWord = __builtin_bswap32(uint32(head));
         if (first <= kPairedStep) [[likely]] {
             const uint8* const next = second + tables.steps[(head >> (8 * first)) & kStepIndexMask];
-            if (!RunCommand<tCopy, kNearStart>(tables, in, __builtin_bswap32(uint32(head)), outStart, pos,
-                                                posLimit))
+            const uint32 secondWord = LoadCommandWord(second);
+            if (!RunCommand<tCopy, kNearStart>(tables, in, firstWord, second, outStart, pos, posLimit) ||
+                !RunCommand<tCopy, kNearStart>(tables, in, secondWord, next, outStart, pos, posLimit))
                 break;
-            in = second;
-            if (!RunCommand<tCopy, kNearStart>(tables, in, LoadCommandWord(in), outStart, pos, posLimit))
-                break;
-            in = next;
-        } else {
-            if (!RunCommand<tCopy, kNearStart>(tables, in, __builtin_bswap32(uint32(head)), outStart, pos,
-                                                posLimit))
-                break;
-            in = second;
+        } else if (!RunCommand<tCopy, kNearStart>(tables, in, firstWord, second, outStart, pos, posLimit)) {
+            break;
         }
     }
     inRef = in;
