@@ -159,6 +159,13 @@ void BM_RefDecode(benchmark::State& state) {
     SetResult(state, in.size(), size_t(n));
 }
 
+// The decoder's road without byte shuffles, which processors without SSSE3 take.
+void BM_RefDecodePlainRoad(benchmark::State& state) {
+    JNRefDecoderAllowSsse3(false);
+    BM_RefDecode(state);
+    JNRefDecoderAllowSsse3(true);
+}
+
 void Deflate(benchmark::State& state, int level) {
     const Bytes& in = Corpus(int(state.range(0)));
     std::vector<Bytef> out(compressBound(uLong(in.size())));
@@ -204,4 +211,5 @@ BENCHMARK(BM_RefEncodeAllThreads)
 BENCHMARK(BM_Deflate1)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Deflate6)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefDecode)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefDecodePlainRoad)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Inflate)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);

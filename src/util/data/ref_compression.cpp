@@ -13,6 +13,11 @@
 
 #include "util/system/threads/jn_parallel_jobs.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
+
 namespace {
 
 // Command limits of the stream format.
@@ -63,10 +68,17 @@ bool IsRefSignature(uint16 signature) {
 // kWideCopy, which may write past the command's last byte, never past the output's end: the
 // commands that follow write those bytes again, properly. A command that fails the test (the end
 // command, one near either end, or a bad one) goes to the checked step, which tests every field on
-// its own and tells every error; then the fast loop goes on.
+// its own and tells every error; then the fast loop goes on. No copy reaches farther back than
+// kMaxCopyDistance, so once that much is written the loop no longer tests where copies start.
 //
-// Decoding waits mostly on finding where the next command starts: that takes one load of the
-// command's first bytes and one look-up in a table of steps, and nothing else waits for it.
+// Decoding waits on finding where the next command starts (one load of the command's first bytes
+// and one look-up in a table of steps), on the sheer number of instructions per command, and on
+// branches the processor guesses wrong, each of which costs about as much as a whole command.
+// Where the processor can shuffle bytes (SSSE3), copies of up to kWideCopy bytes therefore take no
+// branch at all: the chunk from the copy's start is rearranged so that a distance shorter than the
+// chunk repeats its bytes, as a byte-at-a-time copy would; and the loop mostly takes two commands
+// at once, finding the second's successor without waiting for another load. Elsewhere near copies
+// take a branch of their own and commands come one at a time.
 
 constexpr uint32 kWideCopy = 16;
 // The most a command and the literal chunks the fast loop reads can take: a literal run of 112 bytes
@@ -137,8 +149,9 @@ constexpr cCommandForm MakeCommandForm(uint32 index) {
         f.literals = uint8(((b0 & 0x1F) + 1) * 4);
         f.distanceBase = kWideCopy;
     } else {
+        // No output is 4 GiB and more long; the sums the fast loop tests are taken in size_t.
         f.literals = uint8(b0 & 3);
-        f.lengthBase = kJNRefMaxInputLength;
+        f.lengthBase = 0xFFFFFFFFu;
     }
     return f;
 }
@@ -149,6 +162,15 @@ constexpr auto kCommandForms = [] {
         forms[i] = MakeCommandForm(i);
     return forms;
 }();
+
+// The farthest back any copy command reaches.
+constexpr uint32 kMaxCopyDistance = 0x20000;
+static_assert([] {
+    for (const cCommandForm& form : kCommandForms)
+        if (form.distanceBase + form.distanceMask > kMaxCopyDistance)
+            return false;
+    return true;
+}());
 
 // The bytes from one command to the next (command and literals), indexed by the command's first two
 // bytes as they lie in memory (b0 | b1 << 8), less the bits that do not count (b1's low six): the
@@ -176,6 +198,22 @@ constexpr auto kNearStep = [] {
     return steps;
 }();
 
+// The tables the fast loop reads, in one object, so that one register reaches all of them. A near
+// pattern says which byte of the chunk that starts `distance` back each byte of a copy of at most
+// kWideCopy bytes repeats: below kWideCopy, byte i repeats byte i % distance; from kWideCopy on
+// (entry kWideCopy) every byte is the one at its own place.
+struct cRefDecodeTables {
+    constexpr cRefDecodeTables() : forms(kCommandForms), steps(kCommandSteps) {
+        for (uint32 d = 1; d <= kWideCopy; ++d)
+            for (uint32 i = 0; i < kWideCopy; ++i)
+                nearPatterns[d][i] = uint8(i % d);
+    }
+    std::array<cCommandForm, 1024> forms;
+    alignas(16) uint8 nearPatterns[kWideCopy + 1][kWideCopy] = {};
+    std::array<uint8, kStepIndexMask + 1> steps;
+};
+inline constexpr cRefDecodeTables kRefDecodeTables;
+
 // Appends `length` bytes that repeat the output from `distance` (at least 1) bytes back, as a
 // byte-at-a-time forward copy would, in chunks: up to kWideCopy - 1 bytes past the copy are written
 // too, and kWideCopy when the length is 0. The fast loop makes the common copy, one chunk from at
@@ -196,6 +234,43 @@ void CopyMatchWide(uint8* out, uint32 distance, uint32 length) {
     for (uint32 done = kWideCopy; done < length; done += kWideCopy)
         CopyWide(out + done, out + done - step);
 }
+
+// The fast loop's copy of at most kWideCopy bytes from `distance` (at least 1) back, which writes a
+// whole chunk: moved as it lies, unless the distance is short of a chunk.
+struct cPlainCopy {
+    // Commands are taken one at a time (see RunFastLoop).
+    static constexpr bool kPairs = false;
+    static void CopyChunk(const cRefDecodeTables&, uint8* out, uint32 distance, uint32 length) {
+        if (distance < kWideCopy) [[unlikely]]
+            CopyMatchWide(out, distance, length);
+        else
+            CopyWide(out, out - distance);
+    }
+};
+
+#if defined(__SSE2__)
+
+// The same copy with the chunk shuffled into place, one road for every distance. A chunk from less
+// than kWideCopy back also holds bytes at and past `out`, which the pattern never picks; they lie
+// within the output, which has kWideCopy bytes of room past the copy.
+struct cShuffledCopy {
+    static constexpr bool kPairs = true;
+    __attribute__((target("ssse3"))) static void CopyChunk(const cRefDecodeTables& tables, uint8* out,
+                                                           uint32 distance, uint32) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out - distance));
+        const __m128i pattern = _mm_load_si128(
+            reinterpret_cast<const __m128i*>(tables.nearPatterns[std::min(distance, kWideCopy)]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(chunk, pattern));
+    }
+};
+
+bool ProcessorShufflesBytes() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3");
+}
+const bool kRefDecoderHasSsse3 = ProcessorShufflesBytes();
+std::atomic<bool> gRefDecoderAllowSsse3{true};
+#endif
 
 // Appends `length` bytes that repeat the output from `distance` bytes back, writing nothing past
 // them. The bytes come out as a byte-at-a-time forward copy would give them, so a distance shorter
@@ -280,6 +355,135 @@ eStep DecodeCommandChecked(const uint8*& in, const uint8* inEnd, uint8*& out, ui
     }
     return eStep::kMore;
 }
+
+// Runs the fast loop from `in` while commands pass its test, with `pos` bytes of output written:
+// every command ends by `posLimit`, which leaves kWideCopy bytes of room in the output, and, while
+// kNearStart, starts its copy within what is written.
+// Runs the command at `in`, whose first four bytes are w (big-endian), when it passes the fast
+// loop's test: it ends by `posLimit`, which leaves kWideCopy bytes of room in the output, and, while
+// kNearStart, starts its copy within what is written (pos bytes); `in` then moves on to `next`, the
+// command after it. False, with nothing done, when it does not pass.
+template <class tCopy, bool kNearStart>
+[[gnu::always_inline]] inline bool RunCommand(const cRefDecodeTables& tables, const uint8*& in, uint32 w,
+                                              const uint8* next, uint8* outStart, size_t& pos,
+                                              size_t posLimit) {
+    const cCommandForm& form = tables.forms[w >> 22];
+    const uint32 literals = form.literals;
+    const uint32 length = form.lengthBase + (w & form.lengthMask);
+    const uint32 distance = form.distanceBase + ((w >> form.distanceShift) & form.distanceMask);
+    const size_t bytes = literals + size_t(length);
+    if (pos + bytes > posLimit)
+        return false;
+    if (kNearStart && pos + literals < distance)
+        return false;
+    const uint8* const from = in + form.size;
+    uint8* const out = outStart + pos;
+    CopyWide(out, from);
+    // A literal run longer than a chunk, or a copy that may be: copies take at least 3 bytes and
+    // literal runs have none, so this is all the test there is.
+    if (bytes > kWideCopy) [[unlikely]] {
+        for (uint32 done = kWideCopy; done < literals; done += kWideCopy)
+            CopyWide(out + done, from + done);
+        CopyMatchWide(out + literals, distance, length);
+    } else {
+        tCopy::CopyChunk(tables, out + literals, distance, length);
+    }
+    pos += bytes;
+    in = next;
+    return true;
+}
+
+// The most bytes from one command to the next for which the fast loop finds the command after next
+// in the eight bytes it loads at the first: the next one's first two bytes must be among them.
+constexpr uint32 kPairedStep = 6;
+
+// Runs commands from `in` while they pass RunCommand's test. Where the next command starts waits on
+// a load and a look-up; when it lies within the first command's eight bytes, the one after it is
+// found from those bytes by a shift, without waiting for another load (tCopy::kPairs). The test of
+// whether it does is a branch the processor guesses wrong where long literal runs are common; on
+// the plain road, where near copies take a branch of their own, that costs more than pairs save on
+// such streams, and commands are taken one at a time.
+template <class tCopy, bool kNearStart>
+[[gnu::always_inline]] inline void RunFastLoop(const uint8*& inRef, const uint8* inFastEnd, uint8* outStart,
+                                               size_t& posRef, size_t posLimit) {
+    const cRefDecodeTables& tables = kRefDecodeTables;
+    const uint8* in = inRef;
+    size_t pos = posRef;
+    while (in < inFastEnd) {
+        if constexpr (!tCopy::kPairs) {
+            // One load for the step and the command's word.
+            uint32 raw;
+            std::memcpy(&raw, in, 4);
+            uint32 stepIndex = raw & kStepIndexMask;
+            uint32 word = __builtin_bswap32(raw);
+            if constexpr (std::endian::native == std::endian::big) {
+                stepIndex = StepIndex(in);
+                word = raw;
+            }
+            if (!RunCommand<tCopy, kNearStart>(tables, in, word, in + tables.steps[stepIndex], outStart, pos,
+                                               posLimit))
+                break;
+            continue;
+        }
+        uint64 head;
+        std::memcpy(&head, in, 8);
+        if constexpr (std::endian::native == std::endian::big)
+            head = __builtin_bswap64(head);
+        const uint32 first = tables.steps[head & kStepIndexMask];
+        const uint8* const second = in + first;
+        const uint32 firstWord = __builtin_bswap32(uint32(head));
+        if (first <= kPairedStep) [[likely]] {
+            const uint8* const next = second + tables.steps[(head >> (8 * first)) & kStepIndexMask];
+            const uint32 secondWord = LoadCommandWord(second);
+            if (!RunCommand<tCopy, kNearStart>(tables, in, firstWord, second, outStart, pos, posLimit) ||
+                !RunCommand<tCopy, kNearStart>(tables, in, secondWord, next, outStart, pos, posLimit))
+                break;
+        } else if (!RunCommand<tCopy, kNearStart>(tables, in, firstWord, second, outStart, pos, posLimit)) {
+            break;
+        }
+    }
+    inRef = in;
+    posRef = pos;
+}
+
+// Decodes the commands from `in` (the stream ends at inEnd) into the `size` bytes at outStart, up to
+// and with the end command; `pos` receives the bytes written. False when a command is bad or the
+// stream ends first.
+template <class tCopy>
+[[gnu::always_inline]] inline bool DecodeCommands(const uint8*& in, const uint8* inEnd, uint8* outStart,
+                                                  size_t size, size_t& pos) {
+    // The fast loop runs while at least kFastInputSlack stream bytes are left after the second of
+    // two commands it takes at once.
+    constexpr uint32 kInputSlack = kFastInputSlack + kPairedStep;
+    const uint8* const inFastEnd = size_t(inEnd - in) >= kInputSlack ? inEnd - (kInputSlack - 1) : in;
+    const size_t posFastEnd = size >= kWideCopy ? size - kWideCopy : 0;
+    const size_t posNearEnd = std::min<size_t>(posFastEnd, kMaxCopyDistance);
+    pos = 0;
+    for (;;) {
+        // Commands that would end past posNearEnd fall to the checked step, and so the loop that
+        // no longer tests distances starts past it.
+        if (pos < kMaxCopyDistance)
+            RunFastLoop<tCopy, true>(in, inFastEnd, outStart, pos, posNearEnd);
+        else
+            RunFastLoop<tCopy, false>(in, inFastEnd, outStart, pos, posFastEnd);
+        uint8* out = outStart + pos;
+        const eStep step = DecodeCommandChecked(in, inEnd, out, outStart, outStart + size);
+        pos = size_t(out - outStart);
+        if (step != eStep::kMore)
+            return step == eStep::kEnd;
+    }
+}
+
+bool DecodeCommandsPlain(const uint8*& in, const uint8* inEnd, uint8* outStart, size_t size, size_t& pos) {
+    return DecodeCommands<cPlainCopy>(in, inEnd, outStart, size, pos);
+}
+
+#if defined(__SSE2__)
+__attribute__((target("ssse3"))) bool DecodeCommandsShuffled(const uint8*& in, const uint8* inEnd,
+                                                             uint8* outStart, size_t size, size_t& pos) {
+    return DecodeCommands<cShuffledCopy>(in, inEnd, outStart, size, pos);
+}
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Encoding
@@ -388,53 +592,37 @@ uint32 decoderef(const char* stream, uint32 streamLength, int32* consumed, char*
         return kJNInvalidSize;
 
     const auto* const inStart = reinterpret_cast<const uint8*>(stream);
-    const uint8* const inEnd = inStart + streamLength;
     const uint8* in = inStart + HeaderLength(load_be16(stream));
     auto* const outStart = reinterpret_cast<uint8*>(destination);
-    uint8* const outEnd = outStart + size;
-    uint8* out = outStart;
-
-    // The fast loop runs while at least kFastInputSlack stream bytes are left.
-    const uint8* const inFastEnd =
-        streamLength - uint32(in - inStart) >= kFastInputSlack ? inEnd - (kFastInputSlack - 1) : in;
-    // Commands whose literals and copy end by this point leave room for the chunks written past them.
-    uint8* const outFastEnd = size >= kWideCopy ? outEnd - kWideCopy : outStart;
-    for (;;) {
-        while (in < inFastEnd) {
-            const uint32 w = LoadCommandWord(in);
-            const uint32 index = w >> 22;
-            const cCommandForm& form = kCommandForms[index];
-            const uint32 literals = form.literals;
-            const uint32 length = form.lengthBase + (w & form.lengthMask);
-            const uint32 distance = form.distanceBase + ((w >> form.distanceShift) & form.distanceMask);
-            if ((outFastEnd - out < ptrdiff_t(literals + length)) |
-                (size_t(out - outStart) + literals < distance))
-                break;
-            const uint8* const from = in + form.size;
-            in += kCommandSteps[StepIndex(in)];
-            CopyWide(out, from);
-            if (literals > kWideCopy) [[unlikely]] {
-                for (uint32 done = kWideCopy; done < literals; done += kWideCopy)
-                    CopyWide(out + done, from + done);
-            }
-            out += literals;
-            if ((distance < kWideCopy) | (length > kWideCopy)) [[unlikely]]
-                CopyMatchWide(out, distance, length);
-            else
-                CopyWide(out, out - distance);
-            out += length;
-        }
-        const eStep step = DecodeCommandChecked(in, inEnd, out, outStart, outEnd);
-        if (step == eStep::kEnd)
-            break;
-        if (step == eStep::kBad)
-            return kJNInvalidSize;
-    }
-    if (out != outEnd)
-        return kJNInvalidSize; // the stream ended short of its declared size
+    size_t written = 0;
+#if defined(__SSE2__)
+    const bool ended = JNRefDecoderUsesSsse3()
+                           ? DecodeCommandsShuffled(in, inStart + streamLength, outStart, size, written)
+                           : DecodeCommandsPlain(in, inStart + streamLength, outStart, size, written);
+#else
+    const bool ended = DecodeCommandsPlain(in, inStart + streamLength, outStart, size, written);
+#endif
+    if (!ended || written != size)
+        return kJNInvalidSize; // a bad command, or the stream ended short of its declared size
     if (consumed != nullptr)
         *consumed = int32(in - inStart);
     return size;
+}
+
+bool JNRefDecoderUsesSsse3() {
+#if defined(__SSE2__)
+    return kRefDecoderHasSsse3 && gRefDecoderAllowSsse3.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+void JNRefDecoderAllowSsse3(bool allow) {
+#if defined(__SSE2__)
+    gRefDecoderAllowSsse3.store(allow, std::memory_order_relaxed);
+#else
+    (void)allow;
+#endif
 }
 
 namespace {

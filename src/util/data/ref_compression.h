@@ -47,6 +47,12 @@ uint32 sizeref(const char* stream, uint32 length);
 uint32 decoderef(const char* stream, uint32 streamLength, int32* consumed, char* destination,
                  uint32 destinationLength);
 
+// Whether decoding takes the road that shuffles bytes with SSSE3, which the processor must have.
+// JNRefDecoderAllowSsse3(false) keeps to the plain road even where it has them; both give the same
+// bytes and refuse the same streams, and tests check that.
+bool JNRefDecoderUsesSsse3();
+void JNRefDecoderAllowSsse3(bool allow);
+
 // Encodes `length` bytes of source as a complete stream (header and commands) at destination,
 // which must hold at least length * 15 / 10 + 1024 bytes. Quick mode (fewer table updates, a
 // little less compression) is on when `flags` is not null and *flags is not 0. Returns the

@@ -539,73 +539,100 @@ TEST(RefCompression, DecoderAgreesWithAPlainDecoderOnRandomAndDamagedStreams) {
     // loop, which copies in chunks). Each good stream is decoded into a destination with bytes to
     // spare: nothing past the declared size may change. Then bytes of it are changed, the stream is
     // cut, or its declared size moved, and the decoder must refuse or accept as the plain decoder
-    // does, with the same bytes and the same count of bytes read.
-    std::mt19937 rng(77);
-    // Decodes into a destination with bytes to spare, which must keep their value.
-    auto decodeWithRoom = [](const Bytes& stream, Bytes& out, int32& consumed) {
-        const ExactBuffer in(stream);
-        const uint32 size = sizeref(in.chars(), uint32(stream.size()));
-        Bytes dest(size_t(size == kJNInvalidSize ? 0 : size) + 64, 0xA5);
-        const uint32 got = decoderef(in.chars(), uint32(stream.size()), &consumed,
-                                     reinterpret_cast<char*>(dest.data()), uint32(dest.size()));
-        const size_t written = size == kJNInvalidSize ? 0 : size;
-        EXPECT_TRUE(
-            std::all_of(dest.begin() + ptrdiff_t(written), dest.end(), [](uint8 b) { return b == 0xA5; }));
-        out.assign(dest.begin(), dest.begin() + ptrdiff_t(written));
-        return got != kJNInvalidSize;
-    };
-    for (int round = 0; round < 120; ++round) {
-        const size_t commands = round % 4 == 0 ? rng() % 8 : 1 + rng() % 600;
-        Bytes stream = RandomCommandStream(rng, commands);
-        // Bytes after the end command are not read: the fast loop then runs up to the output's end.
-        if (round % 2 == 1) {
-            const Bytes more = RandomBytes(rng() % 300, uint32(rng()));
-            stream.insert(stream.end(), more.begin(), more.end());
-        }
-        SCOPED_TRACE(testing::Message() << "round " << round << ", " << stream.size() << " bytes");
-        int32 plainConsumed = 0;
-        const std::optional<Bytes> plain = PlainDecode(stream, plainConsumed);
-        ASSERT_TRUE(plain.has_value());
-        {
-            Bytes got;
-            int32 consumed = -1;
-            ASSERT_TRUE(decodeWithRoom(stream, got, consumed));
-            EXPECT_TRUE(got == *plain);
-            EXPECT_EQ(consumed, plainConsumed);
-        }
-        for (int damage = 0; damage < 8; ++damage) {
-            Bytes bad = stream;
-            switch (damage % 4) {
-            case 0:
-            case 1:
-                for (int k = 0; k < 1 + damage; ++k)
-                    bad[5 + rng() % (bad.size() - 5)] = uint8(rng());
-                break;
-            case 2:
-                bad.resize(5 + rng() % (bad.size() - 5));
-                break;
-            default: {
-                const uint32 size = uint32(plain->size()) + (rng() % 2 ? 1 : uint32(-1));
-                bad[2] = uint8(size >> 16);
-                bad[3] = uint8(size >> 8);
-                bad[4] = uint8(size);
-                break;
+    // does, with the same bytes and the same count of bytes read. Both of the decoder's roads (with
+    // byte shuffles and without) are held to this.
+    for (const bool shuffles : {true, false}) {
+        JNRefDecoderAllowSsse3(shuffles);
+        SCOPED_TRACE(testing::Message()
+                     << (shuffles && JNRefDecoderUsesSsse3() ? "SSSE3" : "plain") << " road");
+        std::mt19937 rng(77);
+        // Decodes into a destination with bytes to spare, which must keep their value.
+        auto decodeWithRoom = [](const Bytes& stream, Bytes& out, int32& consumed) {
+            const ExactBuffer in(stream);
+            const uint32 size = sizeref(in.chars(), uint32(stream.size()));
+            Bytes dest(size_t(size == kJNInvalidSize ? 0 : size) + 64, 0xA5);
+            const uint32 got = decoderef(in.chars(), uint32(stream.size()), &consumed,
+                                         reinterpret_cast<char*>(dest.data()), uint32(dest.size()));
+            const size_t written = size == kJNInvalidSize ? 0 : size;
+            EXPECT_TRUE(std::all_of(dest.begin() + ptrdiff_t(written), dest.end(),
+                                    [](uint8 b) { return b == 0xA5; }));
+            out.assign(dest.begin(), dest.begin() + ptrdiff_t(written));
+            return got != kJNInvalidSize;
+        };
+        for (int round = 0; round < 120; ++round) {
+            const size_t commands = round % 4 == 0 ? rng() % 8 : 1 + rng() % 600;
+            Bytes stream = RandomCommandStream(rng, commands);
+            // Bytes after the end command are not read: the fast loop then runs up to the output's end.
+            if (round % 2 == 1) {
+                const Bytes more = RandomBytes(rng() % 300, uint32(rng()));
+                stream.insert(stream.end(), more.begin(), more.end());
             }
-            }
-            int32 expectedConsumed = 0;
-            const std::optional<Bytes> expected = PlainDecode(bad, expectedConsumed);
-            for (const bool room : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", " << stream.size() << " bytes");
+            int32 plainConsumed = 0;
+            const std::optional<Bytes> plain = PlainDecode(stream, plainConsumed);
+            ASSERT_TRUE(plain.has_value());
+            {
                 Bytes got;
                 int32 consumed = -1;
-                const bool accepted = room ? decodeWithRoom(bad, got, consumed) : Decode(bad, got, &consumed);
-                ASSERT_EQ(accepted, expected.has_value()) << "damage " << damage;
-                if (accepted) {
-                    EXPECT_TRUE(got == *expected);
-                    EXPECT_EQ(consumed, expectedConsumed);
+                ASSERT_TRUE(decodeWithRoom(stream, got, consumed));
+                EXPECT_TRUE(got == *plain);
+                EXPECT_EQ(consumed, plainConsumed);
+            }
+            for (int damage = 0; damage < 8; ++damage) {
+                Bytes bad = stream;
+                switch (damage % 4) {
+                case 0:
+                case 1:
+                    for (int k = 0; k < 1 + damage; ++k)
+                        bad[5 + rng() % (bad.size() - 5)] = uint8(rng());
+                    break;
+                case 2:
+                    bad.resize(5 + rng() % (bad.size() - 5));
+                    break;
+                default: {
+                    const uint32 size = uint32(plain->size()) + (rng() % 2 ? 1 : uint32(-1));
+                    bad[2] = uint8(size >> 16);
+                    bad[3] = uint8(size >> 8);
+                    bad[4] = uint8(size);
+                    break;
+                }
+                }
+                int32 expectedConsumed = 0;
+                const std::optional<Bytes> expected = PlainDecode(bad, expectedConsumed);
+                for (const bool room : {false, true}) {
+                    Bytes got;
+                    int32 consumed = -1;
+                    const bool accepted =
+                        room ? decodeWithRoom(bad, got, consumed) : Decode(bad, got, &consumed);
+                    ASSERT_EQ(accepted, expected.has_value()) << "damage " << damage;
+                    if (accepted) {
+                        EXPECT_TRUE(got == *expected);
+                        EXPECT_EQ(consumed, expectedConsumed);
+                    }
                 }
             }
         }
     }
+    JNRefDecoderAllowSsse3(true);
+}
+
+TEST(RefCompression, DecoderRefusesAnEndCommandShortOfALargeDeclaredSize) {
+    // A wide header declares more than 16 MiB. The stream ends after four literals, and what follows
+    // its end command would fill the rest exactly if the end command were taken for a copy, leaving
+    // 16 MiB of the destination unwritten behind a reported success.
+    const uint32 size = 0x1000000 + 100;
+    Bytes stream = {0x90, 0xFB, uint8(size >> 24), uint8(size >> 16), uint8(size >> 8), uint8(size)};
+    stream =
+        Concat({stream, {0xE0}, FromString("abcd"), {0xFC, 0xF7}, RandomBytes(96, 9), {0xFC}, Bytes(200, 0)});
+    const ExactBuffer in(stream);
+    std::vector<char> dest(size);
+    for (const bool shuffles : {true, false}) {
+        JNRefDecoderAllowSsse3(shuffles);
+        int32 consumed = -1;
+        EXPECT_EQ(decoderef(in.chars(), uint32(stream.size()), &consumed, dest.data(), size), kJNInvalidSize);
+        EXPECT_EQ(consumed, 0);
+    }
+    JNRefDecoderAllowSsse3(true);
 }
 
 TEST(RefCompression, StreamsDecodePlainlyAndStayAsShortAsTheEarlierEncodersStreams) {
