@@ -32,6 +32,7 @@
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
+#include "platform/system/heap.h"
 #include "util/data/jn_crc.h"
 #include "util/io/jn_file.h"
 #include "util/text/jn_string.h"
@@ -100,6 +101,8 @@ template <uint32... N> void AddClasses(cJNCOMDllDirector& d, std::integer_sequen
 
 void SetUp() {
     static const bool done = [] {
+        // As the game sets its heap up at start-up.
+        JNKeepFreedHeapMemory();
         cKWFramework::sSetFrameWork(new cKWFramework);
         struct cDirector final : cJNCOMDllDirector {
             uint32 GetDirectorID() const override { return 0x7E5BD1EC; }
