@@ -542,8 +542,9 @@ cEncoderTablePool& EncoderTablePool() {
 // commands end the stream; otherwise the literals after the span's last copy are left out, their
 // count stored in `carry`, for the next span's commands to take up. Returns the number of bytes
 // written, or -1 when the work tables cannot be allocated.
-int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination, uint32 maxBack,
-                 bool quick, bool last, uint32& carry) {
+template <bool quick>
+int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination, uint32 maxBack,
+                   bool last, uint32& carry) {
     carry = 0;
     const uint32 first = begin > maxBack ? begin - maxBack : 0;
     const uint32 span = end - first;
@@ -604,7 +605,7 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
         uint32 distance = 0;
         int32 Saving() const { return int32(length) - int32(cost); }
     };
-    auto search = [&](const uint32 p) {
+    auto search = [&](const uint32 p) __attribute__((always_inline)) {
         const uint32 r = end - p;
         uint32 bestLength = 2;
         uint32 bestCost = 2;
@@ -729,6 +730,13 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
             continue;
         }
         misses = 0;
+        // The next search is where the copy ends: its rows are asked for while the command is made.
+        if (end - p >= bestLength + 4) {
+            const uint8* const next = s + p + bestLength;
+            __builtin_prefetch(rows + Hash4(next, rowShift) * kBucketWays);
+            __builtin_prefetch(tags + Hash4(next, rowShift));
+            __builtin_prefetch(near + Hash3(next, nearShift));
+        }
 
         // The copy may also take over literals before it that match the bytes before its source,
         // as long as its command grows no dearer.
@@ -783,6 +791,12 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
         out += pending;
     }
     return out - destination;
+}
+
+int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination, uint32 maxBack,
+                 bool quick, bool last, uint32& carry) {
+    return quick ? EncodeSpanIn<true>(source, n, begin, end, destination, maxBack, last, carry)
+                 : EncodeSpanIn<false>(source, n, begin, end, destination, maxBack, last, carry);
 }
 
 } // namespace
