@@ -791,9 +791,12 @@ bool cVX9COMSerializer::LoadClassObjects() {
     if (!IsOpen() || mMode != kVX9SerializerLoad || mLoaded)
         return false;
     mLoaded = true;
-    if (!ReadIndex())
+    std::size_t ids = 0;
+    if (!ReadIndex(ids))
         return false;
     ReadClassRecordsAhead();
+    // The id table (16 bytes an object) is cleared while the helpers read the first records.
+    mDense.resize(ids);
 
     bool status = true;
     const auto n = static_cast<uint32>(mClasses.size());
@@ -821,7 +824,7 @@ bool cVX9COMSerializer::LoadClassObjects() {
     return status;
 }
 
-bool cVX9COMSerializer::ReadIndex() {
+bool cVX9COMSerializer::ReadIndex(std::size_t& ids) {
     cIKWPersistDBSegment& persist = *mSegment->AsIKWPersistDBSegment();
     std::vector<uint8> bytes;
     if (!ReadWholeRecord(persist, IndexKey(), bytes) || bytes.size() < kIndexHeaderSize)
@@ -852,7 +855,7 @@ bool cVX9COMSerializer::ReadIndex() {
             room += std::min(info.expected, size / kEntryHeaderSize);
     }
     // A save numbers its objects 1 to the count written: those ids are looked up by index.
-    mDense.resize(std::size_t(std::min<uint64>(written, room)) + 1);
+    ids = std::size_t(std::min<uint64>(written, room)) + 1;
     return true;
 }
 
