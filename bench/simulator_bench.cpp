@@ -85,16 +85,23 @@ BENCHMARK(BM_SchedulerFrameRealClock);
 // in turn which goes first, so that both see the machine as it is at that moment (a machine others
 // share may change between two benchmarks). The figure to read is `ratio`, the median of the pairs'
 // ratios; the iteration time is the scheduler's frames' own, `direct_ms` the median direct batch.
+//
+// The direct calls go through each agent's message-target interface, as the scheduler's do and as
+// any caller holding agents must: called on the agents' own final class, the compiler would inline
+// DoMessage and the reference would be 100 calls of GetType instead.
+//
+// BM_SchedulerOverDirect uses the clock that moves only between frames; the RealClock form reads
+// the system's monotonic clock before every agent message, as the game does.
 constexpr int kFramesAPair = 2000;
 
-void BM_SchedulerOverDirect(benchmark::State& state) {
+void SchedulerOverDirect(benchmark::State& state, platform::MonotonicClockFunction clock) {
     static cKWFramework* framework = [] {
         auto* fw = new cKWFramework;
         cKWFramework::sSetFrameWork(fw);
         return fw;
     }();
     (void)framework;
-    platform::SetMonotonicClock(&FakeNow);
+    platform::SetMonotonicClock(clock);
     cJNAutoRefCount<cVX9Simulator> sim(new cVX9Simulator);
     sim->Init();
     sim->HiddenResume();
@@ -105,6 +112,10 @@ void BM_SchedulerOverDirect(benchmark::State& state) {
         sim->AddAgent(agents.back(), kVX9IntervalDay, cJNString("agent"), 3);
         direct.emplace_back(new cCountingAgent);
     }
+    std::vector<cIKWMessageTarget2*> targets;
+    for (auto& agent : direct)
+        targets.push_back(agent.get());
+    benchmark::DoNotOptimize(targets.data());
     cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
     message->SetType(kVX9MsgSimulatorDay);
     const auto seconds = [](auto&& work) {
@@ -128,7 +139,7 @@ void BM_SchedulerOverDirect(benchmark::State& state) {
             schedule();
         called = seconds([&] {
             for (int f = 0; f < kFramesAPair; ++f) {
-                for (auto& agent : direct)
+                for (cIKWMessageTarget2* agent : targets)
                     agent->DoMessage(message);
                 benchmark::ClobberMemory();
             }
@@ -151,16 +162,29 @@ void BM_SchedulerOverDirect(benchmark::State& state) {
     sim->Shutdown();
     platform::SetMonotonicClock(nullptr);
 }
+
+void BM_SchedulerOverDirect(benchmark::State& state) {
+    SchedulerOverDirect(state, &FakeNow);
+}
 BENCHMARK(BM_SchedulerOverDirect)->Iterations(61)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_SchedulerOverDirectRealClock(benchmark::State& state) {
+    SchedulerOverDirect(state, &RealNowPlusDays);
+}
+BENCHMARK(BM_SchedulerOverDirectRealClock)->Iterations(61)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_DirectCalls(benchmark::State& state) {
     std::vector<cJNAutoRefCount<cCountingAgent>> agents;
-    for (int i = 0; i < kAgents; ++i)
+    std::vector<cIKWMessageTarget2*> targets;
+    for (int i = 0; i < kAgents; ++i) {
         agents.emplace_back(new cCountingAgent);
+        targets.push_back(agents.back().get());
+    }
+    benchmark::DoNotOptimize(targets.data());
     cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
     message->SetType(kVX9MsgSimulatorDay);
     for (auto _ : state) {
-        for (auto& agent : agents)
+        for (cIKWMessageTarget2* agent : targets) // through the interface, as in the pairs above
             agent->DoMessage(message);
     }
     benchmark::DoNotOptimize(agents[0]->sum);

@@ -1,8 +1,9 @@
 // Arbitrary bytes as an exemplar or cohort record, in either form. The first byte picks the form
 // and the signature put in front of the rest ('B' binary exemplar, 'T' text exemplar, 'C' binary
 // cohort, 'D' text cohort, anything else: the bytes as they are). The records may name each other
-// and two stored cohorts as parents. Whatever reads must write again, and what was written must
-// read back and write the same bytes.
+// and two stored cohorts as parents. Whatever reads must answer every id of its inherited view
+// through its lookups as the view's entry does, must write again, and what was written must read
+// back and write the same bytes.
 //
 // With VELDRANE_WRITE_SEEDS=<folder> set, the target first writes a few records made by the
 // project's own writers into that folder, for the committed corpus.
@@ -110,6 +111,23 @@ void CheckRoundTrips(World& w, const Key& key, cIKWPersistResource* read) {
     }
 }
 
+// Every id of the resource's inherited view answers through the holder's lookups what its entry
+// holds: the same property object, and the typed read the property's own interface gives.
+void CheckLookups(cIKWPersistResource* read) {
+    const auto* r = dynamic_cast<const cVXExemplarResource*>(read);
+    if (!r)
+        return;
+    const cIVXPropertyHolder& holder = *r;
+    for (const cVXPropertyHolder::PropertyData& e : r->InheritedView()) {
+        uint32 viaHolder = 0, viaProperty = 0;
+        const bool foundViaHolder = holder.GetProperty(e.id, viaHolder);
+        const bool foundViaProperty = e.property->GetPropertyValue()->GetValUint32(viaProperty);
+        if (holder.GetProperty(e.id) != e.property || !holder.HasProperty(e.id) ||
+            foundViaHolder != foundViaProperty || viaHolder != viaProperty)
+            std::abort();
+    }
+}
+
 void WriteSeeds(const char* folder) {
     World& w = TheWorld();
     cJNAutoRefCount<cVXResExemplar> e(w.New<cVXResExemplar>(kInputExemplar));
@@ -122,14 +140,23 @@ void WriteSeeds(const char* folder) {
     cJNAutoRefCount<cVXProperty> array(new cVXProperty(0x32));
     array->RefFloat32(floats, 2);
     e->AddProperty(static_cast<cIVXProperty*>(array.get()), false);
+    // One with enough properties for its view to be indexed.
+    cJNAutoRefCount<cVXResExemplar> wide(w.New<cVXResExemplar>(kInputExemplar));
+    wide->SetCohort(mid, false);
+    for (uint32 i = 0; i < 12; ++i)
+        wide->AddProperty(0x1000 + i * 0x9E3779B1u, i, false);
+    wide->AddProperty(0x33, cJNString("wide"), false);
     const struct {
         const char* name;
         char mode;
         bool text;
         size_t skip;
-    } seeds[] = {{"binary_exemplar", 'B', false, 8}, {"text_exemplar", 'T', true, 10}};
+        cVXResExemplar* exemplar;
+    } seeds[] = {{"binary_exemplar", 'B', false, 8, e.get()},
+                 {"text_exemplar", 'T', true, 10, e.get()},
+                 {"binary_exemplar_indexed", 'B', false, 8, wide.get()}};
     for (const auto& seed : seeds) {
-        std::vector<uint8> bytes = w.Write(*e, seed.text);
+        std::vector<uint8> bytes = w.Write(*seed.exemplar, seed.text);
         const std::string path = std::string(folder) + "/" + seed.name;
         if (FILE* f = std::fopen(path.c_str(), "wb")) {
             std::fputc(seed.mode, f);
@@ -174,8 +201,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8> bytes(prefix.begin(), prefix.end());
     bytes.insert(bytes.end(), data + 1, data + size);
     cJNAutoRefCount<cIKWPersistResource> read = w.Read(key, bytes);
-    if (read)
+    if (read) {
+        CheckLookups(read.get());
         CheckRoundTrips(w, key, read.get());
+    }
     w.segment->mRecords.erase(key);
     return 0;
 }

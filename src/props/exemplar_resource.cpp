@@ -32,8 +32,16 @@ cIVXProperty* cVXExemplarResource::GetProperty(uint32 id) const {
 }
 
 bool cVXExemplarResource::GetProperty(uint32 id, uint32& value) const {
-    cIVXProperty* p = mViewIndex.Find(mView, id);
-    return p && p->GetPropertyValue()->GetValUint32(value);
+    const cVXPropertyViewIndex::Hit hit = mViewIndex.Lookup(mView, id);
+    if (!hit.property)
+        return false;
+    if (hit.plain) {
+        // A plain property is its own value, read by cJNVariant's functions: the same answer as
+        // the virtual calls below, without them.
+        const cJNVariant& v = *static_cast<const cVXProperty*>(hit.property);
+        return v.PeekUint32(value) || v.cJNVariant::GetValUint32(value);
+    }
+    return hit.property->GetPropertyValue()->GetValUint32(value);
 }
 
 bool cVXExemplarResource::GetProperty(uint32 id, cIKWString& value) const {
@@ -54,11 +62,13 @@ bool cVXExemplarResource::GetProperty(uint32 id, void* buffer, uint32& size) con
 void cVXExemplarResource::PutInView(uint32 id, cIVXProperty* property) {
     const std::size_t before = mView.size();
     Put(mView, id, property);
-    if (mView.size() == before)
-        return; // replaced in place
     const auto at = std::lower_bound(mView.begin(), mView.end(), id,
                                      [](const PropertyData& e, uint32 v) { return e.id < v; });
-    mViewIndex.Inserted(mView, static_cast<std::size_t>(at - mView.begin()));
+    const auto position = static_cast<std::size_t>(at - mView.begin());
+    if (mView.size() == before)
+        mViewIndex.Replaced(mView, position); // the same entry, perhaps another kind of object
+    else
+        mViewIndex.Inserted(mView, position);
 }
 
 bool cVXExemplarResource::GetPropertyList(cIKWUnknownList** out) const {

@@ -2,16 +2,21 @@
 // so that a lookup reads one slot and one table entry instead of searching the table, whose
 // branches a processor cannot predict when the ids asked for follow no pattern.
 //
-// A slot holds the position of a table entry plus one (0: free), in an open table with linear
-// probing at most half full, picked by the top bits of the id after a full 32-bit mix (ids that are
-// themselves multiples of a hashing constant would crowd under a lone multiply). The table stays the one
-// source of what is there: the index only says where to look, and is rebuilt or shifted whenever
-// the table changes. Small tables (up to kLinearLimit entries) and huge ones (positions beyond 16
-// bits) have no index: they are searched as before.
+// A slot holds the position of a table entry plus one (0: free) in its low 15 bits, in an open
+// table with linear probing at most half full, picked by the top bits of the id after a full 32-bit
+// mix (ids that are themselves multiples of a hashing constant would crowd under a lone multiply).
+// The slot's top bit says that the entry's property is a plain cVXProperty (exactly that class),
+// whose value a typed read may take without the property's virtual calls; properties of any other
+// class go through their interface. The table stays the one source of what is there: the index
+// only says where to look and what kind of object is there, and is rebuilt, shifted or updated
+// whenever the table changes. Small tables (up to kLinearLimit entries) and huge ones (positions
+// beyond 15 bits) have no index: they are searched as before.
 #pragma once
 
+#include <typeinfo>
 #include <vector>
 
+#include "props/vx_property.h"
 #include "props/vx_property_holder.h"
 
 class cVXPropertyViewIndex {
@@ -21,19 +26,32 @@ public:
     static constexpr std::size_t kLinearLimit = 8;
     static constexpr std::size_t kMaxIndexed = 0x7FFF;
 
-    // The table's entry for the id, or null.
-    cIVXProperty* Find(const tTable& table, uint32 id) const {
+    // What a lookup found: the entry's property (null when absent) and whether that property is a
+    // plain cVXProperty (never set for tables without an index).
+    struct Hit {
+        cIVXProperty* property;
+        bool plain;
+    };
+
+    Hit Lookup(const tTable& table, uint32 id) const {
         if (mSlots.empty())
-            return cVXPropertyHolder::Find(table, id);
+            return {cVXPropertyHolder::Find(table, id), false};
         for (uint32 i = Home(id);; i = (i + 1) & mMask) {
             const uint16 slot = mSlots[i];
             if (slot == 0)
-                return nullptr;
-            const cVXPropertyHolder::PropertyData& entry = table[slot - 1u];
+                return {nullptr, false};
+            const cVXPropertyHolder::PropertyData& entry = table[(slot & kPositionMask) - 1u];
             if (entry.id == id)
-                return entry.property;
+                return {entry.property, (slot & kPlainBit) != 0};
         }
     }
+
+    // The table's entry for the id, or null.
+    cIVXProperty* Find(const tTable& table, uint32 id) const { return Lookup(table, id).property; }
+
+    // True when the property is exactly a cVXProperty: its value is its own cJNVariant base, read
+    // by that class's functions.
+    static bool IsPlain(const cIVXProperty* property) { return typeid(*property) == typeid(cVXProperty); }
 
     // Indexes the table afresh.
     void Rebuild(const tTable& table) {
@@ -49,37 +67,61 @@ public:
         mMask = size - 1;
         mSlots.assign(size, 0);
         for (std::size_t at = 0; at < table.size(); ++at)
-            Place(table[at].id, static_cast<uint16>(at + 1));
+            Place(table[at].id, SlotFor(table, at));
     }
 
     // After an entry was inserted into the table at position `at` (the later entries moved up one).
     void Inserted(const tTable& table, std::size_t at) {
-        if (mSlots.empty() || table.size() * 2 > mSlots.size()) {
+        if (mSlots.empty() || table.size() * 2 > mSlots.size() || table.size() > kMaxIndexed) {
             Rebuild(table);
             return;
         }
         for (uint16& slot : mSlots)
-            slot = static_cast<uint16>(slot + (slot > at ? 1 : 0));
-        Place(table[at].id, static_cast<uint16>(at + 1));
+            slot = static_cast<uint16>(slot + ((slot & kPositionMask) > at ? 1 : 0));
+        Place(table[at].id, SlotFor(table, at));
+    }
+
+    // After the entry at position `at` got another property object in place (same id, same
+    // position): the slot's kind follows the new object.
+    void Replaced(const tTable& table, std::size_t at) {
+        if (mSlots.empty())
+            return;
+        for (uint32 i = Home(table[at].id);; i = (i + 1) & mMask) {
+            uint16& slot = mSlots[i];
+            if (slot == 0)
+                return;
+            if ((slot & kPositionMask) == at + 1) {
+                slot = SlotFor(table, at);
+                return;
+            }
+        }
     }
 
     void ShrinkToFit() { mSlots.shrink_to_fit(); }
 
 private:
+    static constexpr uint16 kPositionMask = 0x7FFF;
+    static constexpr uint16 kPlainBit = 0x8000;
+    static_assert(kMaxIndexed <= kPositionMask, "a position plus one must fit below the kind bit");
+
+    static uint16 SlotFor(const tTable& table, std::size_t at) {
+        return static_cast<uint16>((at + 1) | (IsPlain(table[at].property) ? kPlainBit : 0));
+    }
+
+    // The mix's last xor with the value shifted down 16 is left out: it does not change the top 16
+    // bits, and a table of at most 2^16 slots takes no more than those.
     uint32 Home(uint32 id) const {
         id ^= id >> 16;
         id *= 0x7FEB352Du;
         id ^= id >> 15;
-        id *= 0x846CA68Bu;
-        id ^= id >> 16;
-        return id >> (32 - mBits);
+        return id * 0x846CA68Bu >> (32 - mBits);
     }
 
-    void Place(uint32 id, uint16 position) {
+    void Place(uint32 id, uint16 slot) {
         uint32 i = Home(id);
         while (mSlots[i] != 0)
             i = (i + 1) & mMask;
-        mSlots[i] = position;
+        mSlots[i] = slot;
     }
 
     std::vector<uint16> mSlots;

@@ -109,6 +109,76 @@ TEST_F(ExemplarChain, LargeViewsAnswerLikeTheirTablesThroughEveryChange) {
     check("all removed");
 }
 
+// A property of a class of its own that answers every u32 read with its own figure: a typed read
+// through a holder must reach its override, never the stored value underneath.
+class OverridingProperty : public cVXProperty {
+public:
+    explicit OverridingProperty(uint32 id, uint32 answer) : cVXProperty(id), answer(answer) {
+        SetValUint32(1);
+    }
+    bool GetValUint32(uint32& out) const override {
+        out = answer;
+        return true;
+    }
+    uint32 answer;
+};
+
+TEST_F(ExemplarChain, TypedReadsOfAnIndexedViewFollowEachPropertysClassThroughChanges) {
+    // Enough own properties for the view to be indexed.
+    for (uint32 i = 0; i < 20; ++i)
+        exemplar->AddProperty(0x1000 + i * 0x100, i, false);
+    const auto own = [&](cIVXProperty* p) {
+        cJNAutoRefCount<cIVXProperty> held(p);
+        ASSERT_TRUE(exemplar->AddProperty(held.get(), false));
+    };
+    const auto plain = [](uint32 id, uint32 value) {
+        auto* p = new cVXProperty(id);
+        p->SetValUint32(value);
+        return p;
+    };
+    constexpr uint32 kId = 0x1850;
+    own(plain(kId, 8));
+    EXPECT_EQ(U32Of(*exemplar, kId), 8u);
+    EXPECT_EQ(U32Of(*exemplar, 0x1000 + 5 * 0x100), 5u);
+
+    // The same id given another object in place, both ways.
+    own(new OverridingProperty(kId, 77));
+    EXPECT_EQ(U32Of(*exemplar, kId), 77u) << "a plain property replaced by one of another class";
+    own(plain(kId, 9));
+    EXPECT_EQ(U32Of(*exemplar, kId), 9u) << "and back";
+    own(new OverridingProperty(kId, 78));
+    EXPECT_EQ(U32Of(*exemplar, kId), 78u);
+
+    // Entries inserted in front move it along the view.
+    for (uint32 i = 0; i < 10; ++i)
+        exemplar->AddProperty(0x500 + i, 900 + i, false);
+    EXPECT_EQ(U32Of(*exemplar, kId), 78u) << "after entries were inserted before it";
+    EXPECT_EQ(U32Of(*exemplar, 0x505), 905u);
+
+    // Inherited from the cohort, and exposed again when the exemplar's own entry goes.
+    cJNAutoRefCount<cIVXProperty> inherited(new OverridingProperty(0x30, 79));
+    cohort->AddProperty(inherited.get(), false);
+    exemplar->RefreshFromParent(false);
+    EXPECT_EQ(U32Of(*exemplar, 0x30), 79u) << "inherited";
+    own(plain(0x30, 10));
+    EXPECT_EQ(U32Of(*exemplar, 0x30), 10u);
+    EXPECT_TRUE(exemplar->RemoveProperty(0x30, false));
+    EXPECT_EQ(U32Of(*exemplar, 0x30), 79u) << "the override removed, the inherited one shows";
+
+    // Plain properties: a value changed through the shared object is seen at once, and values of
+    // other types convert as the variant converts them.
+    cIVXProperty* shared = exemplar->GetProperty(0x1000 + 3 * 0x100);
+    ASSERT_NE(shared, nullptr);
+    shared->GetPropertyValue()->SetValUint32(1234);
+    EXPECT_EQ(U32Of(*exemplar, 0x1000 + 3 * 0x100), 1234u);
+    shared->GetPropertyValue()->SetValFloat32(42.0f);
+    uint32 expected = 0, value = 0;
+    ASSERT_TRUE(shared->GetPropertyValue()->GetValUint32(expected));
+    EXPECT_TRUE(exemplar->AsIVXPropertyHolder()->GetProperty(0x1000 + 3 * 0x100, value));
+    EXPECT_EQ(value, expected);
+    EXPECT_EQ(value, 42u);
+}
+
 TEST_F(ExemplarChain, ListsTheWholeViewDescending) {
     cJNAutoRefCount<cIKWUnknownList> list;
     ASSERT_TRUE(exemplar->GetPropertyList(list.AsPPTypeParam()));

@@ -435,6 +435,7 @@ bool cVX9Simulator::OnTick(uint32) {
         } guard{*this};
         mTickGuard = true;
         mTickTimer.Restart();
+        UpdateBudgetEnd();
         do {
             if (mHiddenPauseCount > 0)
                 break;
@@ -663,15 +664,20 @@ bool cVX9Simulator::SendAgentMessage(AgentInfo& agent, int32 interval, uint32 da
     // Reuse the last message unless an agent kept a reference to it. Only this function replaces
     // it, and the tick guard keeps it from running inside an agent's call, so the scheduler's own
     // reference holds the message for the call.
-    if (!mAgentMessage || mAgentMessage->RefCount() != 1)
-        mAgentMessage = new cJNMessage2Standard;
     cJNMessage2Standard* message = mAgentMessage.get();
+    if (!message || message->RefCount() != 1) [[unlikely]]
+        message = FreshAgentMessage();
     message->cJNMessage2Standard::SetType(kVX9MsgSimulatorAgentBase + uint32(interval));
     message->cJNMessage2Standard::SetData1(mDate.DayNumber());
     message->cJNMessage2Standard::SetData2(data2);
     message->cJNMessage2Standard::SetData3(data3);
     // The entry's target outlives the call: a removal during a tick keeps it until the tick ends.
     return agent.target->DoMessage(message);
+}
+
+cJNMessage2Standard* cVX9Simulator::FreshAgentMessage() {
+    mAgentMessage = new cJNMessage2Standard;
+    return mAgentMessage.get();
 }
 
 void cVX9Simulator::PostMessageServerMessage(uint32 type, uint32 data1, uint32 data2, uint32 data3) {
@@ -812,6 +818,7 @@ bool cVX9Simulator::Read(cIKWIStream& stream) {
     mSpeed = speed;
     mSimTime = simTime;
     mTickBudget = std::max(budget, kMinimumTickBudgetMs);
+    UpdateBudgetEnd();
     for (int32 i = 0; i < kVX9IntervalCount; ++i) {
         mCounters[i] = counters[i];
         mNewInterval[i] = flags[i] != 0;

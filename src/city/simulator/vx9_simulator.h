@@ -93,7 +93,10 @@ public:
     bool SetSimSpeed(int32 speed) override;
     int32 GetSimTime() const override { return mSimTime; }
     void SetSimTime(int32 time) override { mSimTime = time; }
-    void SetMaxMillisecondsPerTick(uint32 ms) override { mTickBudget = ms; }
+    void SetMaxMillisecondsPerTick(uint32 ms) override {
+        mTickBudget = ms;
+        UpdateBudgetEnd();
+    }
     uint32 GetTickBudget() const { return mTickBudget; }
     int32 GetTargetFrameRate() const { return mTargetFrameRate; }
     float GetAnimationTimeDilation() const override;
@@ -144,6 +147,8 @@ private:
     // Serves a minute to year pass from its cursor; false when the budget ran out first.
     bool ServePass(int32 interval, bool& served);
     bool SendAgentMessage(AgentInfo& agent, int32 interval, uint32 data2, uint32 data3);
+    // Replaces the agent message that an agent kept (out of the delivery loop's way).
+    [[gnu::noinline]] cJNMessage2Standard* FreshAgentMessage();
     void PostMessageServerMessage(uint32 type, uint32 data1, uint32 data2, uint32 data3);
     void AnswerSimulationDate(cIKWMessage2* message) const;
     void RegisterCheatCodes();
@@ -154,11 +159,12 @@ private:
     bool PassComplete(int32 interval) const { return mCursors[interval] == mAgents[interval].end(); }
     void AdvanceCursor(int32 interval);
     // The tick timer's elapsed milliseconds below the budget, read as one comparison of the clock
-    // against the budget's end (the budget may change during the tick).
-    bool BudgetLeft() const {
-        return platform::MonotonicNanoseconds() <
-               (mTickTimer.StartedAtMs() + mTickBudget) * kNanosecondsPerMs;
-    }
+    // against the budget's end. The clock is read before every agent message, so that a tick ends
+    // within one message of its budget whatever the agents take.
+    bool BudgetLeft() const { return platform::MonotonicNanoseconds() < mBudgetEndNs; }
+    // The budget's end on the monotonic clock, worked out whenever the tick starts or the budget
+    // changes (an agent may change it during the tick).
+    void UpdateBudgetEnd() { mBudgetEndNs = (mTickTimer.StartedAtMs() + mTickBudget) * kNanosecondsPerMs; }
     // Lets go of an agent's target: at once outside a tick; during one, at its end, so that an
     // agent removed while it is served (or while the loop still points at it) outlives its call
     // without the loop holding a reference of its own for every message.
@@ -203,6 +209,7 @@ private:
     // Continuous agents served since the last time step.
     std::size_t mContinuousServed = 0;
     cJNTimer mTickTimer{cJNTimer::kMilliseconds};
+    uint64 mBudgetEndNs = 0;
     // The agent message, reused while no agent keeps it.
     cJNAutoRefCount<cJNMessage2Standard> mAgentMessage;
     // Targets of agents removed during the current tick, released when it ends.

@@ -69,6 +69,14 @@ public:
     bool SetValSint16(int16 value) override;
     bool GetValUint32(uint32& out) const override;
     uint32 GetValUint32() const override;
+    // The value as stored when the variant holds a uint32 (what GetValUint32 answers then without a
+    // conversion); false for every other type. Inline, for readers on hot paths.
+    bool PeekUint32(uint32& out) const {
+        if (mType != tagJNVariant::Uint32)
+            return false;
+        out = mValue.u32;
+        return true;
+    }
     bool SetValUint32(uint32 value) override;
     bool GetValSint32(int32& out) const override;
     int32 GetValSint32() const override;

@@ -208,6 +208,53 @@ TEST_F(SimulatorTest, TheFrameBudgetHoldsWithinOneAgentMessage) {
     }
 }
 
+TEST_F(SimulatorTest, ADayPassStopsWithinOneAgentMessageOfItsBudgetAndGoesOnNextFrame) {
+    // 40 day agents of 3 ms each: more than one frame's budget (66 ms at speed 2) can hold.
+    std::vector<cJNAutoRefCount<Recorder>> agents;
+    std::vector<std::string> journal, expected;
+    for (int i = 0; i < 40; ++i) {
+        expected.push_back("day " + std::to_string(i));
+        agents.push_back(Agent(kVX9IntervalDay, expected.back().c_str(), &journal));
+        agents.back()->onMessage = [&](const Received&) {
+            clock.AdvanceMs(3);
+            return true;
+        };
+    }
+    // Frames one right after the other: the first has 15 ms (the 100 ms before it count against
+    // it), the second the whole budget, the third finishes the pass.
+    clock.AdvanceMs(100);
+    for (const std::size_t served : {5u, 27u}) {
+        SCOPED_TRACE(served);
+        const uint64 start = platform::MonotonicMilliseconds();
+        sim->OnTick(0);
+        const uint64 spent = platform::MonotonicMilliseconds() - start;
+        EXPECT_GE(spent, sim->GetTickBudget());
+        EXPECT_LE(spent, sim->GetTickBudget() + 3) << "at most one agent message past the budget";
+        EXPECT_EQ(journal.size(), served);
+    }
+    sim->OnTick(0);
+    ASSERT_GE(journal.size(), expected.size());
+    journal.resize(expected.size());
+    EXPECT_EQ(journal, expected) << "each agent once, in order, the pass going on where it stopped";
+}
+
+TEST_F(SimulatorTest, ABudgetChangedDuringTheTickHoldsFromTheNextMessageOn) {
+    auto busy = Agent(kVX9IntervalContinuous, "busy");
+    bool first = true;
+    busy->onMessage = [&](const Received&) {
+        if (first)
+            sim->SetMaxMillisecondsPerTick(20); // above this frame's 15 ms
+        first = false;
+        clock.AdvanceMs(3);
+        return true;
+    };
+    clock.AdvanceMs(100);
+    const uint64 start = platform::MonotonicMilliseconds();
+    sim->OnTick(0);
+    EXPECT_EQ(platform::MonotonicMilliseconds() - start, 21u) << "messages at 0, 3, ..., 18 ms";
+    EXPECT_EQ(busy->received.size(), 7u);
+}
+
 TEST_F(SimulatorTest, CheatsRefuseNonsenseAndTheStoredFormComesBack) {
     EXPECT_FALSE(sim->DoCheatCode(cVX9Simulator::kCheatSetTargetFrameRate, cJNString("RTQ 0")));
     EXPECT_FALSE(sim->DoCheatCode(cVX9Simulator::kCheatSetTargetFrameRate, cJNString("RTQ -4")));

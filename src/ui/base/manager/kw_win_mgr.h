@@ -181,6 +181,9 @@ private:
     bool ProcessKeyNotification(cKWMessage& note, const std::vector<cIKWWin*>& chain);
     // Input asks the screen for a frame, once until the next paint.
     void AskForFrameOnInput();
+    void ask_for_frame_on_input_now();
+    // ProcessMouseMessage's way while a window holds the capture or a modal loop runs.
+    bool route_to_capture_or_modal(cKWMessage& message);
 
     cJNCriticalSection mPostedLock;
     std::deque<tPostedMessage> mPosted;

@@ -57,8 +57,11 @@ void ToWindowCoordinates(cIKWWin* window, cKWMessage& message) {
 
 // Once between two paints is enough: a burst of mouse moves asks for one frame.
 void cKWWinMgr::AskForFrameOnInput() {
-    if (mFrameAskedByInput)
-        return;
+    if (!mFrameAskedByInput)
+        ask_for_frame_on_input_now();
+}
+
+[[gnu::noinline]] void cKWWinMgr::ask_for_frame_on_input_now() {
     mFrameAskedByInput = true;
     // A control may change its look on input without invalidating: the next plot is whole.
     AddDamage(nullptr);
@@ -75,7 +78,18 @@ bool cKWWinMgr::ProcessMouseMessage(cKWMessage& message) {
     // Input is what changes an idle screen: its frame is painted even when the control it reached
     // changed its look without saying so.
     AskForFrameOnInput();
+    // The capture and the modal window are rare: their ways are out of line, so that the way of
+    // nearly every message, straight into the main window, saves and restores little.
+    if (mpCapture != nullptr || mpModal != nullptr)
+        return route_to_capture_or_modal(message);
+    // The root keeps itself alive while a message goes down it.
+    return mRouting.main != nullptr && mRouting.main->ProcessCursorMessage(message);
+}
 
+[[gnu::noinline]] bool cKWWinMgr::route_to_capture_or_modal(cKWMessage& message) {
+    using namespace nKWWinMsg;
+    const int32 x = int32(message.data1);
+    const int32 y = int32(message.data2);
     if (mpCapture != nullptr) {
         cJNAutoRefCount<cIKWWin> capture(mpCapture);
         if (message.type == kMouseMove) {
@@ -105,9 +119,7 @@ bool cKWWinMgr::ProcessMouseMessage(cKWMessage& message) {
             SetCurrentMouseWin(mRouting.main->GetChildWindowFromPoint(x, y));
         return false;
     }
-
-    // The root keeps itself alive while a message goes down it.
-    return mRouting.main != nullptr && mRouting.main->ProcessCursorMessage(message);
+    return false;
 }
 
 bool cKWWinMgr::ProcessKeyNotification(cKWMessage& note, const std::vector<cIKWWin*>& chain) {

@@ -17,4 +17,10 @@ struct cKWWinRoutingState {
     // The window the mouse is in (the manager holds a reference to it).
     cIKWWin* mouse = nullptr;
     cIKWCursorManager* cursors = nullptr;
+
+    // The state of no manager: nothing lives, no main window, no cursors.
+    static const cKWWinRoutingState* None() {
+        static const cKWWinRoutingState none;
+        return &none;
+    }
 };

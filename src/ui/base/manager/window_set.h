@@ -17,16 +17,14 @@ class cKWWindowSet {
 public:
     cKWWindowSet() : mSlots(kMinSlots, nullptr), mMask(kMinSlots - 1) {}
 
+    // The first probe is inlined (a window nearly always sits in its home slot, or the slot is
+    // empty); the rest of the run is walked out of line.
     bool Contains(const cIKWWin* window) const {
-        if (window == nullptr)
-            return false;
-        for (size_t i = Home(window);; i = (i + 1) & mMask) {
-            const cIKWWin* slot = mSlots[i];
-            if (slot == window)
-                return true;
-            if (slot == nullptr)
-                return false;
-        }
+        const size_t home = Home(window);
+        const cIKWWin* slot = mSlots[home];
+        if (slot == window) [[likely]]
+            return window != nullptr;
+        return slot != nullptr && ContainsFurther(window, home);
     }
 
     // False when the window is already in the set (or null).
@@ -106,6 +104,17 @@ private:
     size_t Home(const cIKWWin* window) const {
         const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(window)) * 0x9e3779b97f4a7c15ull;
         return size_t(h >> mShift);
+    }
+
+    // Contains past the home slot, which holds another window.
+    [[gnu::noinline]] bool ContainsFurther(const cIKWWin* window, size_t home) const {
+        for (size_t i = (home + 1) & mMask;; i = (i + 1) & mMask) {
+            const cIKWWin* slot = mSlots[i];
+            if (slot == nullptr)
+                return false;
+            if (slot == window)
+                return true;
+        }
     }
 
     void Place(cIKWWin* window) {

@@ -31,7 +31,8 @@ cKWWin::cKWWin(cIKWWinMgr* manager, cIKWKeyboard* keyboard)
 void cKWWin::RegisterWithManager() {
     if (mpWinMgr == nullptr)
         return;
-    mpRouting = mpWinMgr->GetRoutingState();
+    if (const cKWWinRoutingState* routing = mpWinMgr->GetRoutingState())
+        mpRouting = routing;
     mpWinMgr->AddWindowToValidList(this);
 }
 
@@ -113,6 +114,7 @@ bool cKWWin::Shutdown() {
     for (cIKWWinMessageFilter* filter : mFilters)
         filter->Release();
     mFilters.clear();
+    mHasFilters = false;
     mPendingFilterRemovals.clear();
     HideWindow();
     ChildDeleteAll();
@@ -127,7 +129,8 @@ bool cKWWin::Shutdown() {
 
 bool cKWWin::SetWindowManager(cIKWWinMgr* manager) {
     mpWinMgr = manager;
-    mpRouting = manager != nullptr ? manager->GetRoutingState() : nullptr;
+    const cKWWinRoutingState* routing = manager != nullptr ? manager->GetRoutingState() : nullptr;
+    mpRouting = routing != nullptr ? routing : cKWWinRoutingState::None();
     return true;
 }
 
@@ -136,20 +139,11 @@ bool cKWWin::SetKeyboard(cIKWKeyboard* keyboard) {
     return keyboard != nullptr;
 }
 
-cIKWWin* cKWWin::GetMainWindow() {
-    return mpRouting != nullptr ? mpRouting->main : nullptr;
-}
-
 // ---- Busy windows ----
 
-cKWWin::cBusyScope::cBusyScope(cKWWin* window)
-    : mpWindow(window), mpOuter(spInnermostBusy), mEntryCount(window->mRefCount) {
-    ++window->mRefCount;
-    spInnermostBusy = this;
-}
-
-cKWWin::cBusyScope::~cBusyScope() {
-    spInnermostBusy = mpOuter;
+[[gnu::noinline]] void cKWWin::cBusyScope::leave_slowly() {
+    // The fast way already gave back this scope's count; it is taken again for what follows.
+    ++mpWindow->mRefCount;
     // The outermost dispatch is over: destructions that waited for it happen now, while this scope's
     // reference still keeps the window alive.
     if (mpOuter == nullptr && sCondemnedWaiting && mpWindow->mpWinMgr != nullptr)
@@ -196,17 +190,25 @@ void cKWWin::apply_pending_filter_removals() {
             }
         }
     }
+    mHasFilters = !mFilters.empty();
 }
 
-// Inlined into DoMessage, its one caller, while the filter pass stays out of line: a message routed
-// down or up the tree makes one call less per window, and the common case (no filters) stays small.
+// Inlined into DoMessage: the kinds that travel through whole trees (commands up, moves down) jump
+// straight to their handler; the rest take one more call, to the switch below.
 [[gnu::always_inline]] inline bool cKWWin::dispatch_message(cKWMessage& m) {
+    using namespace nKWWinMsg;
+    if (m.type == kCommand) [[likely]]
+        return KWOnCommand(uint32(m.data1), m.data2);
+    if (m.type == kMouseMove)
+        return KWOnMouseMove(MouseX(m), MouseY(m), MouseFlags(m));
+    return dispatch_other(m);
+}
+
+[[gnu::noinline]] bool cKWWin::dispatch_other(cKWMessage& m) {
     using namespace nKWWinMsg;
     switch (m.type) {
     case kChildDelete:
         return KWOnChildDelete(reinterpret_cast<cIKWWin*>(m.data1), m.data2);
-    case kCommand:
-        return KWOnCommand(uint32(m.data1), m.data2);
     case kCharacter:
         return KWOnCharacter(char(m.data1 & 0xff));
     case kKeyDown:
@@ -225,8 +227,6 @@ void cKWWin::apply_pending_filter_removals() {
         return KWOnMouseUpL(MouseX(m), MouseY(m), MouseFlags(m));
     case kMouseUpR:
         return KWOnMouseUpR(MouseX(m), MouseY(m), MouseFlags(m));
-    case kMouseMove:
-        return KWOnMouseMove(MouseX(m), MouseY(m), MouseFlags(m));
     case kMouseWheel:
         return KWOnMouseWheel(int32(m.data1), int32(m.data2), MouseFlags(m), int16(uint16(m.data3 & 0xffff)));
     case kKillFocus:
@@ -244,9 +244,18 @@ void cKWWin::apply_pending_filter_removals() {
     }
 }
 
+// Most windows have no filters: one test sends the rest elsewhere, so this path only marks the
+// window busy and jumps to the handler.
 bool cKWWin::DoMessage(cKWMessage& message) {
+    if (mHasFilters) [[unlikely]]
+        return do_message_filtered(message);
     cBusyScope busy(this);
-    if (!mFilters.empty() && run_message_filters(message))
+    return dispatch_message(message);
+}
+
+[[gnu::noinline]] bool cKWWin::do_message_filtered(cKWMessage& message) {
+    cBusyScope busy(this);
+    if (run_message_filters(message))
         return true;
     return dispatch_message(message);
 }
@@ -259,15 +268,6 @@ bool cKWWin::KWOnSetFocus(cIKWWin*) {
 
 bool cKWWin::KWOnChildDelete(cIKWWin* child, uintptr_t) {
     return ChildDelete(child);
-}
-
-bool cKWWin::SendMsg(cIKWWin* window, cKWMessage& message) {
-    return IsWindowValid(window) && window->DoMessage(message);
-}
-
-bool cKWWin::SendMsg(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) {
-    cKWMessage message{kind, d1, d2, d3};
-    return IsWindowValid(window) && window->DoMessage(message);
 }
 
 bool cKWWin::PostMsg(cIKWWin* window, const cKWMessage& message) {
@@ -305,14 +305,6 @@ bool cKWWin::KWReleaseCapture() {
 
 bool cKWWin::KWAmCapturing() {
     return mpWinMgr != nullptr && mpWinMgr->KWGetCapture() == this;
-}
-
-bool cKWWin::IsWindowValid(cIKWWin* window) {
-    return mpRouting != nullptr && mpRouting->valid.Contains(window);
-}
-
-cIKWCursorManager* cKWWin::GetCursorManager() {
-    return mpRouting != nullptr ? mpRouting->cursors : nullptr;
 }
 
 // ---- Flags ----
@@ -499,6 +491,7 @@ bool cKWWin::AddMessageFilter(cIKWWinMessageFilter* filter) {
         return false;
     filter->AddRef();
     mFilters.push_back(filter);
+    mHasFilters = true;
     return true;
 }
 
@@ -513,6 +506,7 @@ bool cKWWin::RemoveMessageFilter(cIKWWinMessageFilter* filter) {
         return true;
     }
     mFilters.erase(it);
+    mHasFilters = !mFilters.empty();
     filter->Release();
     return true;
 }

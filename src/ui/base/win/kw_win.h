@@ -20,11 +20,11 @@
 #include <map>
 #include <vector>
 
+#include "ui/base/manager/routing_state.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "util/text/jn_string.h"
 
 class cIKWWinMgr;
-struct cKWWinRoutingState;
 
 // The child list record, shared between the window and the readers iterating it. Each record holds
 // one reference to every child it lists; the list order is the z-order, front-most first.
@@ -68,9 +68,11 @@ public:
     bool SetWindowManager(cIKWWinMgr* manager) override;
     cIKWKeyboard* GetKeyboard() override { return mpKeyboard; }
     bool SetKeyboard(cIKWKeyboard* keyboard) override;
-    cIKWWin* GetMainWindow() override;
+    // No window class answers these differently, so calls through a window class (a handler asking
+    // for its parent or the main window, or sending a message) compile to plain reads.
+    cIKWWin* GetMainWindow() final { return mpRouting->main; }
 
-    cIKWWin* GetParentWin() override { return mpParent; }
+    cIKWWin* GetParentWin() final { return mpParent; }
     bool SetParentWin(cIKWWin* parent) override;
     uint32 GetChildCount() override { return uint32(mpChildren->children.size()); }
     bool ChildAdd(cIKWWin* child) override;
@@ -220,8 +222,13 @@ public:
     bool KWOnMouseExit(cIKWWin*) override { return false; }
     bool KWOnCommand(uint32, uintptr_t) override { return false; }
 
-    bool SendMsg(cIKWWin* window, cKWMessage& message) override;
-    bool SendMsg(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) override;
+    bool SendMsg(cIKWWin* window, cKWMessage& message) final {
+        return IsWindowValid(window) && window->DoMessage(message);
+    }
+    bool SendMsg(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) final {
+        cKWMessage message{kind, d1, d2, d3};
+        return IsWindowValid(window) && window->DoMessage(message);
+    }
     bool PostMsg(cIKWWin* window, const cKWMessage& message) override;
     bool PostMsg(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) override;
 
@@ -232,8 +239,9 @@ public:
     bool KWSetCapture();
     bool KWReleaseCapture();
     bool KWAmCapturing();
-    bool IsWindowValid(cIKWWin* window);
-    cIKWCursorManager* GetCursorManager();
+    // Asks the manager's live-window set; reads nothing behind `window`, so a stale pointer is safe.
+    bool IsWindowValid(cIKWWin* window) const { return mpRouting->valid.Contains(window); }
+    cIKWCursorManager* GetCursorManager() const { return mpRouting->cursors; }
     bool KWOnChildDelete(cIKWWin* child, uintptr_t word);
 
     // Stored by windows that drag themselves.
@@ -267,15 +275,27 @@ public:
 
 protected:
     // Keeps a window alive and marked busy for a scope.
+    // Scopes link into a stack on the call stack; the window holds one more count while it is in
+    // one. Leaving a scope takes its slow way only when the outermost dispatch ends while
+    // destructions wait for it, or when the scope held the window's last count.
     class cBusyScope {
     public:
-        explicit cBusyScope(cKWWin* window);
-        ~cBusyScope();
+        explicit cBusyScope(cKWWin* window)
+            : mpWindow(window), mpOuter(spInnermostBusy), mEntryCount(window->mRefCount) {
+            window->mRefCount = mEntryCount + 1;
+            spInnermostBusy = this;
+        }
+        ~cBusyScope() {
+            spInnermostBusy = mpOuter;
+            if (--mpWindow->mRefCount == 0 || (sCondemnedWaiting && mpOuter == nullptr)) [[unlikely]]
+                leave_slowly();
+        }
         cBusyScope(const cBusyScope&) = delete;
         cBusyScope& operator=(const cBusyScope&) = delete;
 
     private:
         friend class cKWWin;
+        void leave_slowly();
         cKWWin* mpWindow;
         cBusyScope* mpOuter;
         uint32 mEntryCount;
@@ -298,11 +318,16 @@ protected:
     // window it ends at.
     bool walk_cursor_message(cKWMessage& message);
     bool deliver_cursor_message(cKWMessage& message, int32 x, int32 y);
+    bool deliver_move(cKWMessage& message, int32 x, int32 y);
 
     bool child_add_absolute(cIKWWin* child);
     bool child_remove_absolute(cIKWWin* child);
     // Offers the message to the filters in list order; true when one consumed it.
     bool run_message_filters(cKWMessage& message);
+    // DoMessage for a window with filters.
+    bool do_message_filtered(cKWMessage& message);
+    // The dispatch of the kinds other than commands and mouse moves.
+    bool dispatch_other(cKWMessage& message);
     void apply_pending_filter_removals();
     bool dispatch_message(cKWMessage& message);
 
@@ -332,11 +357,15 @@ protected:
     // What routing a mouse message reads of every window on its way (the child record, the flags
     // and the screen area) comes first, so that it shares a cache line with the object's start.
     cIKWWinMgr* mpWinMgr = nullptr;
-    // What routing reads of the manager without calling it (null without a manager).
-    const cKWWinRoutingState* mpRouting = nullptr;
+    // What routing reads of the manager without calling it; without a manager, an empty state (no
+    // live windows, no main window, no cursors), so readers need not test for one.
+    const cKWWinRoutingState* mpRouting = cKWWinRoutingState::None();
     cKWWinChildList* mpChildren;
     uint32 mRefCount = 0;
     uint32 mFlags = kWinFlagsDefault;
+    // Whether any message filter is installed (mFilters not empty): DoMessage's one test before it
+    // takes the path without filters.
+    bool mHasFilters = false;
     cJNRect mAreaAbsolute;
     cIKWWin* mpParent = nullptr;
     cIKWKeyboard* mpKeyboard = nullptr;

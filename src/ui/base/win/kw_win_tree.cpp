@@ -433,27 +433,37 @@ bool AreaHolds(const cJNRect& area, int32 x, int32 y) {
 // sets its cursor, and it becomes the window the mouse is in.
 [[gnu::always_inline]] inline bool cKWWin::deliver_cursor_message(cKWMessage& message, int32 x, int32 y) {
     using namespace nKWWinMsg;
+    if (message.type == kMouseMove)
+        return deliver_move(message, x, y);
     const uint32 flags = mFlags;
-    if ((flags & kWinFlagIgnoreMouse) != 0 || (flags & kWinFlagVisible) == 0)
+    if ((flags & (kWinFlagIgnoreMouse | kWinFlagVisible | kWinFlagEnabled)) != (kWinFlagVisible | kWinFlagEnabled))
         return false;
-    const bool enabled = (flags & kWinFlagEnabled) != 0;
-    if (!enabled && message.type != kMouseMove)
-        return false;
-    if (enabled &&
-        (message.type == kMouseDownL || message.type == kMouseDownR || message.type == kMouseDownM)) {
+    if (message.type == kMouseDownL || message.type == kMouseDownR || message.type == kMouseDownM) {
         PullToFront();
         SetFocus();
     }
     // Screen to window coordinates, as ScreenToWindowCoordinates works them out.
     message.data1 = Word(x - mAreaAbsolute.left);
     message.data2 = Word(y - mAreaAbsolute.top);
-    // The cursor is set again only when the one shown is not already this window's.
-    if (message.type == kMouseMove && enabled &&
-        (mpCursor == nullptr || mpRouting == nullptr || mpRouting->cursors == nullptr ||
-         nKWWinHost::ShownCursor(mpRouting->cursors) != mpCursor))
-        UpdateCursor();
     // The manager is told only of a change of the window the mouse is in (it ignores the rest).
-    if (mpWinMgr != nullptr && (mpRouting == nullptr || mpRouting->mouse != static_cast<cIKWWin*>(this)))
+    if (mpRouting->mouse != static_cast<cIKWWin*>(this) && mpWinMgr != nullptr)
+        mpWinMgr->SetCurrentMouseWin(this);
+    return DoMessage(message);
+}
+
+// A move reaches disabled windows too (without setting their cursor).
+[[gnu::always_inline]] inline bool cKWWin::deliver_move(cKWMessage& message, int32 x, int32 y) {
+    using namespace nKWWinMsg;
+    const uint32 flags = mFlags;
+    if ((flags & (kWinFlagIgnoreMouse | kWinFlagVisible)) != kWinFlagVisible)
+        return false;
+    message.data1 = Word(x - mAreaAbsolute.left);
+    message.data2 = Word(y - mAreaAbsolute.top);
+    // The cursor is set again only when the one shown is not already this window's.
+    if ((flags & kWinFlagEnabled) != 0 &&
+        (mpCursor == nullptr || mpRouting->cursors == nullptr || nKWWinHost::ShownCursor(mpRouting->cursors) != mpCursor))
+        UpdateCursor();
+    if (mpRouting->mouse != static_cast<cIKWWin*>(this) && mpWinMgr != nullptr)
         mpWinMgr->SetCurrentMouseWin(this);
     return DoMessage(message);
 }
@@ -484,16 +494,17 @@ bool cKWWin::ProcessCursorMessage(cKWMessage& message) {
     ++mRefCount;
     cWayDelivery delivery{spWayDeliveries, false};
     spWayDeliveries = &delivery;
-    const bool result = gMouseWay.target->deliver_cursor_message(message, x, y);
+    const bool result = gMouseWay.target->deliver_move(message, x, y);
     spWayDeliveries = delivery.outer;
-    if (delivery.locked) {
+    if (delivery.locked) [[unlikely]] {
         for (int i = gMouseWay.depth; i > 0;)
             unlock_child_list_read(gMouseWay.lists[--i]);
     }
-    if (mRefCount <= 1)
+    if (--mRefCount == 0) [[unlikely]] {
+        // Everyone else let go of the root meanwhile.
+        ++mRefCount;
         delete this;
-    else
-        --mRefCount;
+    }
     return result;
 }
 

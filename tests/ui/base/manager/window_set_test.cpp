@@ -29,6 +29,8 @@ TEST(WindowSet, AgreesWithAnOrderedSetThroughRandomInsertionsAndRemovals) {
             } else {
                 EXPECT_EQ(set.Insert(window), oracle.insert(window).second);
             }
+            // Null hashes to the first slot, which is often taken: never a member all the same.
+            EXPECT_FALSE(set.Contains(nullptr));
             if (step % 997 == 0) {
                 std::set<cIKWWin*> walked(set.begin(), set.end());
                 EXPECT_EQ(walked, oracle);

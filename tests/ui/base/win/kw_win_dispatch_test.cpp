@@ -1,0 +1,191 @@
+// Sending messages between windows: a command passed up a five-deep tree by handlers that send it
+// on to their parent, windows destroyed or let go of while the command is on its way, stale
+// pointers after the set of live windows grew and emptied again, filters installed while a
+// message travels, and a window without a manager.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "framework/object/auto_ref_count.h"
+#include "ui/fakes/toolkit_world.h"
+
+namespace {
+
+using namespace uitest;
+
+class WinDispatch : public ToolkitWorld {
+protected:
+    // main > a > b > c > d > e, each inside the one before; every window but `a` passes a command
+    // on to its parent from its handler, as a control tells its panel.
+    void BuildChain() {
+        cIKWWin* parent = nullptr;
+        for (const char* name : {"a", "b", "c", "d", "e"}) {
+            ProbeWin* w = Add(name, {1, 1, 40, 40}, parent);
+            if (parent != nullptr)
+                w->onMessage = [](ProbeWin& self) { PassUp(self); };
+            chain.push_back(w);
+            parent = w;
+        }
+    }
+    static void PassUp(ProbeWin& self) {
+        if (self.GetParentWin() != nullptr && self.GetParentWin() != self.GetMainWindow())
+            self.SendMsg(self.GetParentWin(), nKWWinMsg::kCommand, 7, 0, 0);
+    }
+    bool Said(const std::string& line) const { return std::find(journal.begin(), journal.end(), line) != journal.end(); }
+    size_t Position(const std::string& line) const {
+        return size_t(std::find(journal.begin(), journal.end(), line) - journal.begin());
+    }
+    std::vector<ProbeWin*> chain;
+};
+
+// A filter that takes commands and notes each one it is offered.
+struct CommandTaker : cIKWWinMessageFilter, cJNRefCount {
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cIKWWin*, cKWMessage& m) override {
+        ++offered;
+        return m.type == nKWWinMsg::kCommand;
+    }
+    int offered = 0;
+};
+
+TEST_F(WinDispatch, ACommandClimbsTheTreeWindowByWindow) {
+    BuildChain();
+    ClearJournal();
+    cKWMessage m{nKWWinMsg::kCommand, 7, 0, 0};
+    EXPECT_TRUE(chain.back()->DoMessage(m));
+    EXPECT_EQ(journal, (WinJournal{"e command 7", "d command 7", "c command 7", "b command 7", "a command 7"}));
+}
+
+// Windows the command has passed and windows it has yet to reach are destroyed or let go of by a
+// handler on the way: each stays whole until every dispatch that holds it is over, the command
+// still reaches the windows above, and then they go, the first handler's window last.
+TEST_F(WinDispatch, WindowsDestroyedOrReleasedWhileACommandClimbsGoWhenItIsOver) {
+    BuildChain();
+    ProbeWin* a = chain[0];
+    ProbeWin* b = chain[1];
+    ProbeWin* c = chain[2];
+    ProbeWin* d = chain[3];
+    ProbeWin* e = chain[4];
+    std::vector<bool> wholeInHandlers;
+    c->onMessage = [&](ProbeWin& self) {
+        // Closes the branch from b down (b is yet to see the command; d and e are busy with it),
+        // and drops d, whose parent held its only reference.
+        a->ChildDelete(b);
+        EXPECT_TRUE(self.ChildRemove(d));
+        PassUp(self);
+    };
+    b->onMessage = [&](ProbeWin& self) {
+        wholeInHandlers.push_back(manager->IsWindowValid(c) && manager->IsWindowValid(d) &&
+                                  manager->IsWindowValid(e) && c->GetParentWin() == &self);
+        PassUp(self);
+    };
+    a->onMessage = [&](ProbeWin&) {
+        wholeInHandlers.push_back(manager->IsWindowValid(b) && b->GetChildCount() == 1);
+    };
+    ClearJournal();
+    EXPECT_TRUE(e->SendMsg(e, nKWWinMsg::kCommand, 7, 0, 0));
+    EXPECT_EQ(wholeInHandlers, (std::vector<bool>{true, true}));
+    EXPECT_EQ(std::vector<std::string>(journal.begin(), journal.begin() + 5),
+              (WinJournal{"e command 7", "d command 7", "c command 7", "b command 7", "a command 7"}));
+    for (const char* name : {"b dies", "c dies", "d dies", "e dies"})
+        EXPECT_TRUE(Said(name)) << name;
+    EXPECT_EQ(journal.back(), "e dies") << "held by the outermost dispatch until it returned";
+    EXPECT_LT(Position("a command 7"), Position("d dies")) << "d lives until its own dispatch returns";
+    EXPECT_LT(Position("d dies"), Position("b dies")) << "b waits for the outermost dispatch";
+    EXPECT_FALSE(Said("a dies"));
+    EXPECT_EQ(a->GetChildCount(), 0u);
+    EXPECT_EQ(manager->GetCondemnedCount(), 0u);
+
+    // The pointers left behind are refused without being followed.
+    for (ProbeWin* gone : {b, c, d, e})
+        EXPECT_FALSE(a->SendMsg(gone, nKWWinMsg::kCommand, 8, 0, 0));
+}
+
+TEST_F(WinDispatch, StalePointersAreRefusedAfterTheLiveSetGrewAndEmptiedAgain) {
+    // Enough windows to make the live set grow several times, then most of them destroyed again,
+    // which leaves long runs in the table; the survivors stay reachable, the rest are refused.
+    std::vector<ProbeWin*> windows;
+    for (int i = 0; i < 300; ++i)
+        windows.push_back(Add("w" + std::to_string(i), {0, 0, 4, 4}));
+    std::vector<cIKWWin*> gone;
+    std::vector<ProbeWin*> kept;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        if (i % 7 == 3) {
+            kept.push_back(windows[i]);
+        } else {
+            gone.push_back(windows[i]);
+            Main()->ChildDelete(windows[i]);
+        }
+    }
+    ASSERT_EQ(Main()->GetChildCount(), kept.size());
+    ProbeWin* sender = kept.front();
+    ClearJournal();
+    for (cIKWWin* stale : gone)
+        EXPECT_FALSE(sender->SendMsg(stale, nKWWinMsg::kCommand, 1, 0, 0));
+    EXPECT_TRUE(journal.empty());
+    for (ProbeWin* live : kept)
+        EXPECT_TRUE(sender->SendMsg(live, nKWWinMsg::kCommand, 2, 0, 0)) << live->name;
+    EXPECT_EQ(journal.size(), kept.size());
+    EXPECT_FALSE(sender->SendMsg(nullptr, nKWWinMsg::kCommand, 3, 0, 0));
+}
+
+// A filter takes effect with the next message the window receives, also when it is installed by
+// a handler while a command climbs the tree; removed, it lets messages through again.
+TEST_F(WinDispatch, AFilterInstalledWhileACommandClimbsStopsItAtItsWindow) {
+    BuildChain();
+    cJNAutoRefCount<CommandTaker> taker(new CommandTaker);
+    ProbeWin* b = chain[1];
+    ProbeWin* d = chain[3];
+    d->onMessage = [&](ProbeWin& self) {
+        b->AddMessageFilter(taker); // above: the command meets it on this climb
+        self.AddMessageFilter(taker); // this window's own: the next message meets it
+        PassUp(self);
+    };
+    ClearJournal();
+    EXPECT_TRUE(chain.back()->SendMsg(chain.back(), nKWWinMsg::kCommand, 7, 0, 0));
+    EXPECT_EQ(journal, (WinJournal{"e command 7", "d command 7", "c command 7"}));
+    EXPECT_EQ(taker->offered, 1);
+
+    d->onMessage = [](ProbeWin& self) { PassUp(self); };
+    ClearJournal();
+    EXPECT_TRUE(chain.back()->SendMsg(chain.back(), nKWWinMsg::kCommand, 7, 0, 0));
+    EXPECT_EQ(journal, (WinJournal{"e command 7"})) << "d's own filter takes it now";
+    EXPECT_EQ(taker->offered, 2);
+
+    EXPECT_TRUE(d->RemoveMessageFilter(taker));
+    EXPECT_TRUE(b->RemoveMessageFilter(taker));
+    ClearJournal();
+    EXPECT_TRUE(chain.back()->SendMsg(chain.back(), nKWWinMsg::kCommand, 7, 0, 0));
+    EXPECT_EQ(journal, (WinJournal{"e command 7", "d command 7", "c command 7", "b command 7", "a command 7"}));
+    EXPECT_EQ(taker->offered, 2);
+}
+
+TEST_F(WinDispatch, AWindowWithoutAManagerHasNoMainWindowAndReachesNoOther) {
+    ProbeWin* other = Add("other", {0, 0, 4, 4});
+    {
+        ProbeWin alone(nullptr, nullptr, journal, "alone");
+        EXPECT_EQ(alone.GetMainWindow(), nullptr);
+        EXPECT_EQ(alone.GetCursorManager(), nullptr);
+        EXPECT_FALSE(alone.IsWindowValid(other));
+        EXPECT_FALSE(alone.SendMsg(other, nKWWinMsg::kCommand, 1, 0, 0));
+        EXPECT_FALSE(alone.SendMsg(&alone, nKWWinMsg::kCommand, 1, 0, 0));
+        ClearJournal();
+        cKWMessage m{nKWWinMsg::kCommand, 2, 0, 0};
+        EXPECT_TRUE(alone.DoMessage(m));
+        EXPECT_EQ(journal, (WinJournal{"alone command 2"}));
+        // Given a manager later, it reads that manager's state.
+        alone.SetWindowManager(manager);
+        EXPECT_EQ(alone.GetMainWindow(), Main());
+        EXPECT_TRUE(alone.SendMsg(other, nKWWinMsg::kCommand, 3, 0, 0));
+        alone.SetWindowManager(nullptr);
+        EXPECT_FALSE(alone.SendMsg(other, nKWWinMsg::kCommand, 4, 0, 0));
+        EXPECT_EQ(alone.GetMainWindow(), nullptr);
+    }
+    EXPECT_TRUE(manager->IsWindowValid(other));
+}
+
+} // namespace
