@@ -32,6 +32,8 @@ constexpr uint32 kNearTableSize = 0x2000;
 constexpr uint32 kNiceLength = 258;
 // How many positions ahead a search asks for the rows it will need.
 constexpr uint32 kRowsAhead = 4;
+// Quick mode indexes every this many positions of the window before a span.
+constexpr uint32 kQuickWindowStep = 4;
 // A copy shorter than this is compared with the best copy a byte later.
 constexpr uint32 kLazyBelow = 32;
 // After this many positions in a row without a match, positions are passed over: one more for
@@ -593,8 +595,12 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
             near[Hash3(s + q, nearShift)] = base + q;
     };
 
-    // The bytes before the span that its copies can reach.
-    for (uint32 q = first; q < begin; ++q)
+    // The bytes before the span that its copies can reach. Quick mode indexes every
+    // kQuickWindowStep-th of them: it leaves the positions within its own copies out of the
+    // tables too, and the whole window, indexed again before each span of a large source, took
+    // about a third of its inserts there (13 % of the time for a saved city of 10^6 objects, whose
+    // streams come out no larger).
+    for (uint32 q = first; q < begin; q += quick ? kQuickWindowStep : 1)
         insert(q);
 
     // The best copy for the bytes at p: the one that saves most over its command bytes (a length
