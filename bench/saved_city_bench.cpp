@@ -10,6 +10,7 @@
 // apart, may see different machines: BM_SaveOverFloor and BM_LoadOverFloor time them in pairs and
 // report the median of the pairs' ratios.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
+#include "platform/system/heap.h"
 #include "util/data/jn_crc.h"
 #include "util/io/jn_file.h"
 #include "util/text/jn_string.h"
@@ -100,6 +102,8 @@ template <uint32... N> void AddClasses(cJNCOMDllDirector& d, std::integer_sequen
 
 void SetUp() {
     static const bool done = [] {
+        // As the game sets its heap up at start-up.
+        JNKeepFreedHeapMemory();
         cKWFramework::sSetFrameWork(new cKWFramework);
         struct cDirector final : cJNCOMDllDirector {
             uint32 GetDirectorID() const override { return 0x7E5BD1EC; }
@@ -338,6 +342,14 @@ double Seconds(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Page faults of the whole process (every thread) so far: memory new to the process costs far more
+// to touch the first time than the work done in it, so saves and loads report how many they cause.
+double PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt + usage.ru_majflt);
+}
+
 double Median(std::vector<double> values) {
     if (values.empty())
         return 0;
@@ -346,10 +358,13 @@ double Median(std::vector<double> values) {
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-void ReportPairs(benchmark::State& state, const std::vector<double>& ratios, const std::vector<double>& floors) {
+void ReportPairs(benchmark::State& state, const std::vector<double>& ratios, const std::vector<double>& floors,
+                 const std::vector<double>& faults) {
     state.counters["ratio"] = Median(ratios);
     state.counters["floor_ms"] = Median(floors) * 1000;
     state.counters["objects"] = double(state.range(0));
+    // Page faults of the timed save or load alone (its floor not counted), median.
+    state.counters["faults"] = Median(faults);
 }
 
 void BM_SaveOverFloor(benchmark::State& state) {
@@ -360,15 +375,17 @@ void BM_SaveOverFloor(benchmark::State& state) {
     const cJNString path(CityPath(n).c_str());
     // One save first, so that the first pair does not time memory the process has not used yet.
     Save(path, objects[0]);
-    std::vector<double> ratios, floors;
+    std::vector<double> ratios, floors, faults;
     bool saveFirst = true;
     for (auto _ : state) {
         double save = 0, base = 0;
         const auto saveOnce = [&] {
+            const double before = PageFaults();
             save = Seconds([&] {
                 if (!Save(path, objects[0]))
                     state.SkipWithError("save failed");
             });
+            faults.push_back(PageFaults() - before);
         };
         if (saveFirst)
             saveOnce();
@@ -380,7 +397,7 @@ void BM_SaveOverFloor(benchmark::State& state) {
         floors.push_back(base);
         state.SetIterationTime(save);
     }
-    ReportPairs(state, ratios, floors);
+    ReportPairs(state, ratios, floors, faults);
     // The compressed city's size, to weigh a faster compressor against the disk it takes.
     state.counters["file_bytes"] = double(FileSize(CityPath(n)));
 }
@@ -439,15 +456,17 @@ void BM_LoadOverFloor(benchmark::State& state) {
     if (!city.Load())
         state.SkipWithError("load failed");
     city.LetGo();
-    std::vector<double> ratios, floors;
+    std::vector<double> ratios, floors, faults;
     bool loadFirst = true;
     for (auto _ : state) {
         double load = 0, base = 0;
         const auto loadOnce = [&] {
+            const double before = PageFaults();
             load = Seconds([&] {
                 if (!city.Load())
                     state.SkipWithError("load failed");
             });
+            faults.push_back(PageFaults() - before);
             city.LetGo();
         };
         if (loadFirst)
@@ -460,7 +479,7 @@ void BM_LoadOverFloor(benchmark::State& state) {
         floors.push_back(base);
         state.SetIterationTime(load);
     }
-    ReportPairs(state, ratios, floors);
+    ReportPairs(state, ratios, floors, faults);
 }
 BENCHMARK(BM_LoadOverFloor)->Arg(10000)->Iterations(41)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_LoadOverFloor)->Arg(100000)->Iterations(21)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -6,10 +6,13 @@
 #include "app/platform/vx9_app_start.h"
 #include "platform/desktop/display.h"
 #include "platform/desktop/outside_music_player.h"
+#include "platform/system/heap.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 
 int main(int argc, char** argv) {
+    // Before the heap grows: saves and loads reuse the memory the previous one let go of.
+    JNKeepFreedHeapMemory();
     cJNCmdLine arguments;
     for (int i = 1; i < argc; ++i)
         arguments.InsertArgument(cJNString(argv[i]), arguments.argc());

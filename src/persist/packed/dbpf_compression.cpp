@@ -49,7 +49,7 @@ bool DBPFIsCompressionCandidate(uint32 type, uint32 size) {
     return size >= kDBPFMinCompressSize && size <= kDBPFMaxCompressSize && type != kDBPFCompressedSetType;
 }
 
-bool DBPFCompressRecord(const void* data, uint32 size, std::vector<uint8>& block) {
+bool DBPFCompressRecord(const void* data, uint32 size, std::vector<uint8>& block, bool quick) {
     block.clear();
     if (size == 0 || size > kDBPFMaxCompressSize)
         return false;
@@ -60,7 +60,7 @@ bool DBPFCompressRecord(const void* data, uint32 size, std::vector<uint8>& block
         return false;
     }
     uint32 length = 0;
-    if (!JNCompressBlock(data, size, block.data(), DBPFIsQuickCompression(size), length) || length == 0 ||
+    if (!JNCompressBlock(data, size, block.data(), quick || DBPFIsQuickCompression(size), length) || length == 0 ||
         !(float(length) / float(size) < kDBPFMaxCompressRatio)) {
         block.clear();
         return false;
@@ -87,7 +87,7 @@ void DBPFCompressRecords(cDBPFRecordToCompress* records, uint32 count) {
             stream.source = static_cast<const char*>(record.data);
             stream.length = int32(record.size);
             stream.destination = reinterpret_cast<char*>(record.block.get()) + kLengthWordSize;
-            stream.quick = DBPFIsQuickCompression(record.size);
+            stream.quick = record.quick || DBPFIsQuickCompression(record.size);
             stream.ahead = record.ahead;
             streams.push_back(stream);
             owners.push_back(i);

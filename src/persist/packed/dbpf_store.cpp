@@ -571,7 +571,7 @@ bool cKWDBPFStore::StoreRecord(const cKWDBPFKeyTGI& key, const void* data, uint3
 }
 
 bool cKWDBPFStore::StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* data, const uint32* sizes,
-                                uint32 count, cJNRefSpansAhead* const* ahead) {
+                                uint32 count, cJNRefSpansAhead* const* ahead, bool quick) {
     // Records are compressed in waves of about this many bytes, each wave stored and its blocks let
     // go before the next: enough spans to keep every processor busy, and memory the next wave can
     // use again instead of memory new to the process.
@@ -589,6 +589,7 @@ bool cKWDBPFStore::StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* da
                 continue;
             records[last].data = data[last];
             records[last].size = sizes[last];
+            records[last].quick = quick;
             records[last].ahead = ahead ? ahead[last] : nullptr;
             wave += sizes[last];
         }

@@ -117,8 +117,10 @@ public:
     // in the same places), but compresses those the policy compresses side by side first. Stops at
     // the first record that fails (those before it are stored) and returns false. `ahead`, when not
     // null, gives for each record the spans of it encoded ahead, or null (see cJNRefSpansAhead).
+    // `quick` compresses every record in quick mode, whatever its size: a little larger, much sooner,
+    // for records that must be written while the player waits.
     bool StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* data, const uint32* sizes, uint32 count,
-                      cJNRefSpansAhead* const* ahead = nullptr);
+                      cJNRefSpansAhead* const* ahead = nullptr, bool quick = false);
     // The same, for bytes that `write` puts into the file itself: it is called with the offset of
     // `size` allocated bytes and returns whether it wrote them all.
     bool StoreRecordWith(const cKWDBPFKeyTGI& key, uint32 size,

@@ -123,9 +123,10 @@ public:
     // Writes the records in order, as WriteRecord would one after another (the same bytes in the same
     // places), but compresses those it compresses side by side first. Stops at the first record that
     // cannot be written (those before it are) and returns false. `ahead`, when not null, gives for
-    // each record the spans of it encoded ahead, or null (see cJNRefSpansAhead).
+    // each record the spans of it encoded ahead, or null (see cJNRefSpansAhead). `quick` compresses
+    // every record in quick mode (see cKWDBPFStore::StoreRecords).
     bool WriteRecords(const cKWPersistResourceKey* keys, const void* const* data, const uint32* sizes,
-                      uint32 count, cJNRefSpansAhead* const* ahead = nullptr);
+                      uint32 count, cJNRefSpansAhead* const* ahead = nullptr, bool quick = false);
     // Whether WriteRecord would compress a record of `size` bytes under the key (when the block is
     // small enough).
     bool WouldCompressRecord(const cKWPersistResourceKey& key, uint32 size);

@@ -333,7 +333,8 @@ private:
     // Writes every class's record, in class order.
     bool WriteClassRecords();
     bool WriteIndex();
-    bool ReadIndex();
+    // Reads the index into the class list; `ids` is then the size the dense id table needs.
+    bool ReadIndex(std::size_t& ids);
     // Reads the large class records and hands each to a helper thread to be decompressed and scanned
     // while the classes before it are read.
     void ReadClassRecordsAhead();

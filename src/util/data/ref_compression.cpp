@@ -37,6 +37,8 @@ constexpr uint32 kNearTableSize = 0x2000;
 constexpr uint32 kNiceLength = 258;
 // How many positions ahead a search asks for the rows it will need.
 constexpr uint32 kRowsAhead = 4;
+// Quick mode indexes every this many positions of the window before a span.
+constexpr uint32 kQuickWindowStep = 4;
 // A copy shorter than this is compared with the best copy a byte later.
 constexpr uint32 kLazyBelow = 32;
 // After this many positions in a row without a match, positions are passed over: one more for
@@ -730,8 +732,9 @@ cEncoderTablePool& EncoderTablePool() {
 // commands end the stream; otherwise the literals after the span's last copy are left out, their
 // count stored in `carry`, for the next span's commands to take up. Returns the number of bytes
 // written, or -1 when the work tables cannot be allocated.
-int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination, uint32 maxBack,
-                 bool quick, bool last, uint32& carry) {
+template <bool quick>
+int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination, uint32 maxBack,
+                   bool last, uint32& carry) {
     carry = 0;
     const uint32 first = begin > maxBack ? begin - maxBack : 0;
     const uint32 span = end - first;
@@ -780,8 +783,12 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
             near[Hash3(s + q, nearShift)] = base + q;
     };
 
-    // The bytes before the span that its copies can reach.
-    for (uint32 q = first; q < begin; ++q)
+    // The bytes before the span that its copies can reach. Quick mode indexes every
+    // kQuickWindowStep-th of them: it leaves the positions within its own copies out of the
+    // tables too, and the whole window, indexed again before each span of a large source, took
+    // about a third of its inserts there (13 % of the time for a saved city of 10^6 objects, whose
+    // streams come out no larger).
+    for (uint32 q = first; q < begin; q += quick ? kQuickWindowStep : 1)
         insert(q);
 
     // The best copy for the bytes at p: the one that saves most over its command bytes (a length
@@ -792,7 +799,7 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
         uint32 distance = 0;
         int32 Saving() const { return int32(length) - int32(cost); }
     };
-    auto search = [&](const uint32 p) {
+    auto search = [&](const uint32 p) __attribute__((always_inline)) {
         const uint32 r = end - p;
         uint32 bestLength = 2;
         uint32 bestCost = 2;
@@ -917,6 +924,13 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
             continue;
         }
         misses = 0;
+        // The next search is where the copy ends: its rows are asked for while the command is made.
+        if (end - p >= bestLength + 4) {
+            const uint8* const next = s + p + bestLength;
+            __builtin_prefetch(rows + Hash4(next, rowShift) * kBucketWays);
+            __builtin_prefetch(tags + Hash4(next, rowShift));
+            __builtin_prefetch(near + Hash3(next, nearShift));
+        }
 
         // The copy may also take over literals before it that match the bytes before its source,
         // as long as its command grows no dearer.
@@ -971,6 +985,12 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
         out += pending;
     }
     return out - destination;
+}
+
+int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination, uint32 maxBack,
+                 bool quick, bool last, uint32& carry) {
+    return quick ? EncodeSpanIn<true>(source, n, begin, end, destination, maxBack, last, carry)
+                 : EncodeSpanIn<false>(source, n, begin, end, destination, maxBack, last, carry);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "persist/dbpf_test_image.h"
 #include "persist/packed/dbpf_store.h"
 #include "persist/persist_test_folder.h"
+#include "util/data/jn_compressed_block.h"
 
 namespace {
 
@@ -686,4 +687,51 @@ TEST_F(DBPFStoreTest, RecordsStoredTogetherAreTheFileOneAtATimeMakes) {
     const bool compressed[] = {true, false, false, true, false, false, true, false};
     for (size_t i = 0; i < records.size(); ++i)
         EXPECT_EQ(store.IsCompressed(keys[i]), compressed[i]) << "record " << i;
+}
+
+TEST_F(DBPFStoreTest, RecordsStoredTogetherInQuickModeAreQuickBlocksWhateverTheirSize) {
+    // With quick mode asked for, a record that normal mode would compress by its size (and one that
+    // is quick anyway) is stored as the quick block of its bytes; records too small to compress stay
+    // plain.
+    std::vector<uint8> small = PatternBytes(2000, 8);
+    small.resize(46000);
+    for (size_t i = 2000; i < small.size(); ++i)
+        small[i] = uint8(small[i - 2000] + (i % 89 == 0 ? 1 : 0));
+    std::vector<uint8> large(300000);
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = small[i % small.size()] ^ uint8(i / 46000);
+    const std::vector<std::vector<uint8>> records = {small, PatternBytes(30, 9), large};
+    const cKWDBPFKeyTGI keys[] = {{0x40, 0x22, 0}, {0x40, 0x22, 1}, {0x40, 0x22, 2}};
+    {
+        cKWDBPFStore store;
+        ASSERT_TRUE(OpenStore(store, "quick.dat", true));
+        store.EnableCompressionForAllRecords(true);
+        const void* data[] = {records[0].data(), records[1].data(), records[2].data()};
+        const uint32 sizes[] = {46000, 30, 300000};
+        ASSERT_TRUE(store.StoreRecords(keys, data, sizes, 3, nullptr, true));
+        ASSERT_TRUE(store.Close());
+    }
+    cKWDBPFStore store;
+    ASSERT_TRUE(OpenStore(store, "quick.dat", false));
+    for (size_t i = 0; i < records.size(); ++i) {
+        std::vector<uint8> back;
+        ASSERT_TRUE(store.ReadRecord(keys[i], back));
+        EXPECT_TRUE(back == records[i]) << "record " << i;
+    }
+    EXPECT_FALSE(store.IsCompressed(keys[1]));
+    for (const size_t i : {size_t(0), size_t(2)}) {
+        ASSERT_TRUE(store.IsCompressed(keys[i])) << "record " << i;
+        cKWDBPFRecordDataInfo where;
+        ASSERT_TRUE(store.Find(keys[i], where));
+        std::vector<uint8> stored(where.size);
+        ASSERT_TRUE(store.ReadFileSpan(stored.data(), where.offset, where.size));
+        for (const bool quick : {true, false}) {
+            std::vector<uint8> block(JNGetMaxCompressedBlockLength(uint32(records[i].size())));
+            uint32 length = 0;
+            ASSERT_TRUE(JNCompressBlock(records[i].data(), uint32(records[i].size()), block.data(), quick, length));
+            block.resize(length);
+            // Each record's normal block differs from its quick block: the test tells them apart.
+            EXPECT_EQ(stored == block, quick) << "record " << i << (quick ? " quick" : " normal");
+        }
+    }
 }
