@@ -436,6 +436,7 @@ bool cVX9Simulator::OnTick(uint32) {
         mTickGuard = true;
         mTickTimer.Restart();
         UpdateBudgetEnd();
+        RestartStretches();
         do {
             if (mHiddenPauseCount > 0)
                 break;
@@ -541,8 +542,8 @@ bool cVX9Simulator::SimulateAgents() {
         if (mNewInterval[i])
             BeginNewInterval(i);
 
-    // The clock is read before each message; passing over empty sets and disabled agents costs no
-    // time worth measuring.
+    // The budget is checked before each message (the clock read after each stretch of them);
+    // passing over empty sets and disabled agents costs no time worth measuring.
     bool served = false;
     bool continuousRewound = false;
     for (int32 interval = kVX9IntervalBegin; interval < kVX9IntervalIdle; ++interval) {
@@ -565,7 +566,7 @@ bool cVX9Simulator::SimulateAgents() {
                 AdvanceCursor(interval);
                 continue;
             }
-            if (!BudgetLeft())
+            if (!MessageBudgetLeft())
                 return served;
             bool done = false;
             const auto entry = Serve(agent, interval, done);
@@ -585,6 +586,19 @@ bool cVX9Simulator::SimulateAgents() {
         }
     }
     return served;
+}
+
+bool cVX9Simulator::ReadMessageBudget() {
+    const uint64 now = platform::MonotonicNanoseconds();
+    if (now >= mBudgetEndNs) {
+        mStretch = 1;
+        return false;
+    }
+    const bool quick = now - mLastBudgetReadNs < kQuickStretchNs;
+    mLastBudgetReadNs = now;
+    mStretch = quick && mBudgetEndNs - now > kStretchMarginNs ? std::min(mStretch * 2, kMaxStretch) : 1;
+    mUncheckedMessages = mStretch - 1;
+    return true;
 }
 
 cVX9Simulator::AgentSet::iterator cVX9Simulator::Serve(AgentInfo& agent, int32 interval, bool& done) {
@@ -613,7 +627,7 @@ bool cVX9Simulator::ServePass(int32 interval, bool& served) {
     bool any = false, budgetLeft = true;
     while (at != end) {
         if (at->enabled) {
-            if (!BudgetLeft()) {
+            if (!MessageBudgetLeft()) {
                 budgetLeft = false;
                 break;
             }

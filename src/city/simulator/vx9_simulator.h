@@ -46,6 +46,10 @@ public:
     static constexpr uint32 kMaxAgentRetries = 100;
     static constexpr uint32 kMinimumTickBudgetMs = 15;
     static constexpr uint64 kNanosecondsPerMs = 1000000;
+    // The adaptive budget check of agent delivery (MessageBudgetLeft).
+    static constexpr uint32 kMaxStretch = 64;
+    static constexpr uint64 kQuickStretchNs = 25000;
+    static constexpr uint64 kStretchMarginNs = 1000000;
     // Cheat codes handled by DoCheatCode.
     static constexpr uint32 kCheatSetTargetFrameRate = 0x0AC07E24;
     static constexpr uint32 kCheatSetDate = 0x8A78BEFF;
@@ -96,6 +100,8 @@ public:
     void SetMaxMillisecondsPerTick(uint32 ms) override {
         mTickBudget = ms;
         UpdateBudgetEnd();
+        // The new budget holds from the next message on, whatever stretch was under way.
+        RestartStretches();
     }
     uint32 GetTickBudget() const { return mTickBudget; }
     int32 GetTargetFrameRate() const { return mTargetFrameRate; }
@@ -159,9 +165,35 @@ private:
     bool PassComplete(int32 interval) const { return mCursors[interval] == mAgents[interval].end(); }
     void AdvanceCursor(int32 interval);
     // The tick timer's elapsed milliseconds below the budget, read as one comparison of the clock
-    // against the budget's end. The clock is read before every agent message, so that a tick ends
-    // within one message of its budget whatever the agents take.
+    // against the budget's end.
     bool BudgetLeft() const { return platform::MonotonicNanoseconds() < mBudgetEndNs; }
+    // The budget check before an agent message. Reading the clock costs several times what a quick
+    // agent's message does, so it is read after a stretch of messages: the stretch starts at one
+    // message each tick, doubles (up to kMaxStretch) while the stretch just measured took less than
+    // kQuickStretchNs, and falls back to one message as soon as a stretch takes longer or less than
+    // kStretchMarginNs of the budget is left.
+    //
+    // The bound this keeps: after the last reading that found budget left, at most k messages run
+    // before the next, and k > 1 only when that reading found more than kStretchMarginNs left and
+    // the k / 2 messages before it took under kQuickStretchNs. So while the agents stay about as
+    // quick as the stretch before (k messages then take well under the margin), a tick still ends
+    // within one message of its budget. An agent that turns slow in the middle of a stretch is
+    // noticed at the stretch's end: the tick may then overrun by that stretch's remaining messages
+    // (at most kMaxStretch - 1 of them after the reading), and from that reading on every message
+    // is checked again.
+    bool MessageBudgetLeft() {
+        if (mUncheckedMessages != 0) {
+            --mUncheckedMessages;
+            return true;
+        }
+        return ReadMessageBudget();
+    }
+    bool ReadMessageBudget();
+    void RestartStretches() {
+        mStretch = 1;
+        mUncheckedMessages = 0;
+        mLastBudgetReadNs = 0; // the tick's first reading measures no stretch
+    }
     // The budget's end on the monotonic clock, worked out whenever the tick starts or the budget
     // changes (an agent may change it during the tick).
     void UpdateBudgetEnd() { mBudgetEndNs = (mTickTimer.StartedAtMs() + mTickBudget) * kNanosecondsPerMs; }
@@ -210,6 +242,11 @@ private:
     std::size_t mContinuousServed = 0;
     cJNTimer mTickTimer{cJNTimer::kMilliseconds};
     uint64 mBudgetEndNs = 0;
+    // The stretch of agent messages between two readings of the clock, the messages of the current
+    // stretch still to run unchecked, and the last reading (0: none yet this tick).
+    uint32 mStretch = 1;
+    uint32 mUncheckedMessages = 0;
+    uint64 mLastBudgetReadNs = 0;
     // The agent message, reused while no agent keeps it.
     cJNAutoRefCount<cJNMessage2Standard> mAgentMessage;
     // Targets of agents removed during the current tick, released when it ends.
