@@ -116,7 +116,7 @@ bool cVX9Simulator::Init() {
     else
         DoSetSimSpeed(mSpeed);
     mPacingTimer.Restart();
-    mFrameTimer.Restart();
+    mFrameEndMs = platform::MonotonicMilliseconds();
     if (cIKWFrameWork* framework = JNGetFramework()) {
         framework->AddSystemService(this);
         framework->AddToTick(this);
@@ -409,7 +409,11 @@ void cVX9Simulator::SetAgentEnabled(const cIKWString& name, bool enabled) {
 // The tick
 
 bool cVX9Simulator::OnTick(uint32) {
-    mCalibrator.Tick();
+    // One reading of the clock serves the calibrator, the frame's time outside the tick, the tick's
+    // start and the first agent message's budget check.
+    const uint64 nowNs = platform::MonotonicNanoseconds();
+    const uint64 nowMs = nowNs / kNanosecondsPerMs;
+    mCalibrator.Tick(nowNs * (platform::ProcessorClockFrequencyHz() / 1000000000u));
     // The estimate moves once a second at most: its reciprocal is worked out only then.
     const double coefficient = mCalibrator.GetMillisecondsPerCycle();
     if (coefficient != mCoefficient) {
@@ -419,8 +423,7 @@ bool cVX9Simulator::OnTick(uint32) {
     cVX9LimitTimer::sCyclesToMillisecsCoeff = mCoefficient;
     cVX9LimitTimer::sMillisecsToCyclesCoeff = mReciprocal;
 
-    const int64 outside = mFrameTimer.GetElapsedTime();
-    mFrameTimer.Restart();
+    const int64 outside = mFrameEndMs != 0 ? int64(uint32(nowMs - mFrameEndMs)) : 0;
     const int32 rate = (mPauseCount > 0 || mHiddenPauseCount > 0) ? kFrameRateWhilePaused : mTargetFrameRate;
     const int64 budget = 1000 / std::max(rate, 1) - outside;
     mTickBudget = budget <= kMinimumTickBudgetMs ? kMinimumTickBudgetMs : static_cast<uint32>(budget);
@@ -434,9 +437,10 @@ bool cVX9Simulator::OnTick(uint32) {
             }
         } guard{*this};
         mTickGuard = true;
-        mTickTimer.Restart();
+        mTickStartMs = nowMs;
         UpdateBudgetEnd();
-        RestartStretches();
+        // The reading above found the whole budget left: it stands for the first message's check.
+        RestartStretches(nowNs, 1);
         do {
             if (mHiddenPauseCount > 0)
                 break;
@@ -451,7 +455,7 @@ bool cVX9Simulator::OnTick(uint32) {
                 break;
         } while (BudgetLeft());
     }
-    mFrameTimer.Restart();
+    mFrameEndMs = platform::MonotonicMilliseconds();
     return true;
 }
 
@@ -667,7 +671,7 @@ bool cVX9Simulator::SimulateIdleTime() {
         ++cursor;
         if (!agent.enabled)
             continue;
-        const uint32 left = mTickBudget - mTickTimer.GetElapsedTime();
+        const uint32 left = mTickBudget - uint32(platform::MonotonicMilliseconds() - mTickStartMs);
         SendAgentMessage(agent, kVX9IntervalIdle, mPauseCount > 0 ? 1 : 0, std::min(slice, left));
         served = true;
     }

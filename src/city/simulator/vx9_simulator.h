@@ -101,7 +101,7 @@ public:
         mTickBudget = ms;
         UpdateBudgetEnd();
         // The new budget holds from the next message on, whatever stretch was under way.
-        RestartStretches();
+        RestartStretches(0, 0);
     }
     uint32 GetTickBudget() const { return mTickBudget; }
     int32 GetTargetFrameRate() const { return mTargetFrameRate; }
@@ -189,14 +189,17 @@ private:
         return ReadMessageBudget();
     }
     bool ReadMessageBudget();
-    void RestartStretches() {
+    // Starts over at one message a stretch; `unchecked` messages may run before the next reading
+    // (1 when the caller has just read the clock and found budget left), and a stretch is measured
+    // from `lastReadNs` (0: the next reading measures none).
+    void RestartStretches(uint64 lastReadNs, uint32 unchecked) {
         mStretch = 1;
-        mUncheckedMessages = 0;
-        mLastBudgetReadNs = 0; // the tick's first reading measures no stretch
+        mUncheckedMessages = unchecked;
+        mLastBudgetReadNs = lastReadNs;
     }
     // The budget's end on the monotonic clock, worked out whenever the tick starts or the budget
     // changes (an agent may change it during the tick).
-    void UpdateBudgetEnd() { mBudgetEndNs = (mTickTimer.StartedAtMs() + mTickBudget) * kNanosecondsPerMs; }
+    void UpdateBudgetEnd() { mBudgetEndNs = (mTickStartMs + mTickBudget) * kNanosecondsPerMs; }
     // Lets go of an agent's target: at once outside a tick; during one, at its end, so that an
     // agent removed while it is served (or while the loop still points at it) outlives its call
     // without the loop holding a reference of its own for every message.
@@ -213,7 +216,9 @@ private:
     int32 mSimTime = 0;
     bool mSpeedChangeEnabled = true;
     cJNTimer mPacingTimer{cJNTimer::kMilliseconds};
-    cJNTimer mFrameTimer{cJNTimer::kMilliseconds};
+    // The clock in whole milliseconds when the last frame's tick ended (0: never; the time outside
+    // the tick counts against the next frame's budget).
+    uint64 mFrameEndMs = 0;
     uint32 mTickBudget = kMinimumTickBudgetMs;
     uint32 mRealTimePeriod = 100;
     int32 mTargetFrameRate = 15;
@@ -240,7 +245,9 @@ private:
     uint64 mAgentChanges = 0;
     // Continuous agents served since the last time step.
     std::size_t mContinuousServed = 0;
-    cJNTimer mTickTimer{cJNTimer::kMilliseconds};
+    // The clock in whole milliseconds when the current tick started. The frame's and the tick's
+    // times are kept as plain clock values so that one reading starts a tick.
+    uint64 mTickStartMs = 0;
     uint64 mBudgetEndNs = 0;
     // The stretch of agent messages between two readings of the clock, the messages of the current
     // stretch still to run unchecked, and the last reading (0: none yet this tick).
