@@ -149,9 +149,11 @@ private:
     void BeginNewInterval(int32 interval);
     // Sends the interval's message to the agent at the cursor; answers the agent's entry as it is
     // after the call (the set's end when the call removed it) and in `done` the agent's answer.
-    AgentSet::iterator Serve(AgentInfo& agent, int32 interval, bool& done);
+    // This and ServePass are the delivery loop's body: kept inline in it, they cost about half the
+    // instructions a message that calling them out of line does.
+    [[gnu::always_inline]] AgentSet::iterator Serve(AgentInfo& agent, int32 interval, bool& done);
     // Serves a minute to year pass from its cursor; false when the budget ran out first.
-    bool ServePass(int32 interval, bool& served);
+    [[gnu::always_inline]] bool ServePass(int32 interval, bool& served);
     bool SendAgentMessage(AgentInfo& agent, int32 interval, uint32 data2, uint32 data3);
     // Replaces the agent message that an agent kept (out of the delivery loop's way).
     [[gnu::noinline]] cJNMessage2Standard* FreshAgentMessage();
