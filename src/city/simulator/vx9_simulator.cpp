@@ -115,8 +115,8 @@ bool cVX9Simulator::Init() {
         SetSimSpeed(0);
     else
         DoSetSimSpeed(mSpeed);
-    mPacingTimer.Restart();
     mFrameEndMs = platform::MonotonicMilliseconds();
+    RestartPacing(mFrameEndMs);
     if (cIKWFrameWork* framework = JNGetFramework()) {
         framework->AddSystemService(this);
         framework->AddToTick(this);
@@ -221,7 +221,7 @@ void cVX9Simulator::DoSetSimSpeed(int32 speed) {
     mTargetFrameRate = kFrameRates[speed];
     mRealTimePeriod = mDayLengths[speed];
     mSpeed = speed;
-    mPacingTimer.Restart();
+    RestartPacing(platform::MonotonicMilliseconds());
     PostMessageServerMessage(kVX9MsgSimulatorSpeedSet, uint32(speed), 0, 0);
 }
 
@@ -441,25 +441,28 @@ bool cVX9Simulator::OnTick(uint32) {
         UpdateBudgetEnd();
         // The reading above found the whole budget left: it stands for the first message's check.
         RestartStretches(nowNs, 1);
+        // Each turn's time step goes by the reading that let the turn begin.
+        uint64 turnNs = nowNs;
         do {
             if (mHiddenPauseCount > 0)
                 break;
             bool worked = false;
             if (mPauseCount <= 0) {
-                worked = SimulateTimePassage();
+                worked = SimulateTimePassage(turnNs / kNanosecondsPerMs);
                 worked = SimulateAgents() || worked;
             }
             SimulateIdleTime();
             // Nothing moved and nobody was served: the rest of the frame is not spun away.
             if (!worked)
                 break;
-        } while (BudgetLeft());
+            turnNs = platform::MonotonicNanoseconds();
+        } while (turnNs < mBudgetEndNs);
     }
     mFrameEndMs = platform::MonotonicMilliseconds();
     return true;
 }
 
-bool cVX9Simulator::SimulateTimePassage() {
+bool cVX9Simulator::SimulateTimePassage(uint64 nowMs) {
     std::fill(std::begin(mNewInterval), std::end(mNewInterval), false);
     if (!mAgents[kVX9IntervalBegin].empty())
         return false;
@@ -493,7 +496,7 @@ bool cVX9Simulator::SimulateTimePassage() {
 
     // Tomorrow's calendar is worked out only once the day may begin.
     if (mCounters[kVX9IntervalHour] < 24 || !PassComplete(kVX9IntervalDay) ||
-        mPacingTimer.GetElapsedTime() < mRealTimePeriod)
+        PacingElapsedMs(nowMs) < mRealTimePeriod)
         return moved;
     // One calendar conversion gives every fact of tomorrow the step needs.
     const cJNDate tomorrow(mDate.DayNumber() + 1);
@@ -505,7 +508,7 @@ bool cVX9Simulator::SimulateTimePassage() {
     if ((!monday || PassComplete(kVX9IntervalWeek)) && (!firstOfMonth || PassComplete(kVX9IntervalMonth)) &&
         (!newYear || PassComplete(kVX9IntervalYear))) {
         mCounters[kVX9IntervalHour] = 0;
-        mPacingTimer.Restart();
+        RestartPacing(nowMs);
         mDate.Set(tomorrow.DayNumber());
         mContinuousServed = 0;
         const uint32 day = mDate.DayNumber();
@@ -775,7 +778,7 @@ bool cVX9Simulator::DoCheatCode(uint32 id, const cIKWString& text) {
             !cJNDate::DayWithinMonth(uint32(month), uint32(day), uint32(year)))
             return false;
         mDate.Set(cJNDate::Jday(uint32(month), uint32(day), uint32(year)));
-        SimulateTimePassage();
+        SimulateTimePassage(platform::MonotonicMilliseconds());
         return true;
     }
     return false;

@@ -143,7 +143,8 @@ private:
     // In registration order: a new agent always goes last, so the list is ordered by sequence.
     using AgentSet = std::list<AgentInfo>;
 
-    bool SimulateTimePassage();
+    // The time step, with the clock in whole milliseconds as read for the current turn of the tick.
+    bool SimulateTimePassage(uint64 nowMs);
     bool SimulateAgents();
     bool SimulateIdleTime();
     void BeginNewInterval(int32 interval);
@@ -166,6 +167,11 @@ private:
     void ReadSimulatorTunableValues();
     bool PassComplete(int32 interval) const { return mCursors[interval] == mAgents[interval].end(); }
     void AdvanceCursor(int32 interval);
+    void RestartPacing(uint64 nowMs) {
+        mPacingStartMs = nowMs;
+        mPacingStarted = true;
+    }
+    uint32 PacingElapsedMs(uint64 nowMs) const { return mPacingStarted ? uint32(nowMs - mPacingStartMs) : 0; }
     // The tick timer's elapsed milliseconds below the budget, read as one comparison of the clock
     // against the budget's end.
     bool BudgetLeft() const { return platform::MonotonicNanoseconds() < mBudgetEndNs; }
@@ -217,7 +223,10 @@ private:
     int32 mSpeed = 3;
     int32 mSimTime = 0;
     bool mSpeedChangeEnabled = true;
-    cJNTimer mPacingTimer{cJNTimer::kMilliseconds};
+    // The clock in whole milliseconds when the current simulated day began (its real-time period
+    // runs from there); elapsed time counts as 0 until it is first set.
+    uint64 mPacingStartMs = 0;
+    bool mPacingStarted = false;
     // The clock in whole milliseconds when the last frame's tick ended (0: never; the time outside
     // the tick counts against the next frame's budget).
     uint64 mFrameEndMs = 0;
