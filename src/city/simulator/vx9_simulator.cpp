@@ -428,7 +428,10 @@ bool cVX9Simulator::OnTick(uint32) {
     const int64 budget = 1000 / std::max(rate, 1) - outside;
     mTickBudget = budget <= kMinimumTickBudgetMs ? kMinimumTickBudgetMs : static_cast<uint32>(budget);
 
+    // A reading that is still the time when the tick ends (0: the end reads the clock).
+    uint64 endNs = nowNs;
     if (mInitialised && !mTickGuard) {
+        endNs = 0;
         struct Guard {
             cVX9Simulator& simulator;
             ~Guard() {
@@ -442,8 +445,7 @@ bool cVX9Simulator::OnTick(uint32) {
         // The reading above found the whole budget left: it stands for the first message's check.
         RestartStretches(nowNs, 1);
         // Each turn's time step goes by the reading that let the turn begin.
-        uint64 turnNs = nowNs;
-        do {
+        for (uint64 turnNs = nowNs;;) {
             if (mHiddenPauseCount > 0)
                 break;
             bool worked = false;
@@ -451,14 +453,24 @@ bool cVX9Simulator::OnTick(uint32) {
                 worked = SimulateTimePassage(turnNs / kNanosecondsPerMs);
                 worked = SimulateAgents() || worked;
             }
-            SimulateIdleTime();
-            // Nothing moved and nobody was served: the rest of the frame is not spun away.
-            if (!worked)
+            const bool idled = SimulateIdleTime();
+            // Nothing moved and nobody was served: the rest of the frame is not spun away. Such a
+            // turn only looked, so its reading still tells when the tick ends.
+            if (!worked) {
+                endNs = idled ? 0 : turnNs;
                 break;
+            }
             turnNs = platform::MonotonicNanoseconds();
-        } while (turnNs < mBudgetEndNs);
+            if (turnNs >= mBudgetEndNs) {
+                endNs = turnNs;
+                break;
+            }
+        }
+        // Targets dropped during the tick are released as it ends, which may take time of its own.
+        if (!mDroppedTargets.empty())
+            endNs = 0;
     }
-    mFrameEndMs = platform::MonotonicMilliseconds();
+    mFrameEndMs = (endNs != 0 ? endNs : platform::MonotonicNanoseconds()) / kNanosecondsPerMs;
     return true;
 }
 

@@ -255,6 +255,20 @@ TEST_F(SimulatorTest, ABudgetChangedDuringTheTickHoldsFromTheNextMessageOn) {
     EXPECT_EQ(busy->received.size(), 7u);
 }
 
+TEST_F(SimulatorTest, IdleWorkAtTheTicksEndCountsInsideTheTickNotAgainstTheNextFrame) {
+    // A frame with nothing to simulate but an idle agent of 5 ms: the tick ends after that agent,
+    // so only the 20 ms between the frames count against the next frame's budget (66 - 20).
+    auto idle = Agent(kVX9IntervalIdle, "idle");
+    idle->onMessage = [&](const Received&) {
+        clock.AdvanceMs(5);
+        return true;
+    };
+    Frame(10); // no day is due yet
+    ASSERT_EQ(idle->received.size(), 1u);
+    Frame(20);
+    EXPECT_EQ(sim->GetTickBudget(), 1000u / 15 - 20);
+}
+
 namespace {
 
 // Day agents whose messages take `ns(index)` of the fake clock each; each one's name is its index.
