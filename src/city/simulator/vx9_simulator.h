@@ -150,8 +150,8 @@ private:
     void BeginNewInterval(int32 interval);
     // Sends the interval's message to the agent at the cursor; answers the agent's entry as it is
     // after the call (the set's end when the call removed it) and in `done` the agent's answer.
-    // This and ServePass are the delivery loop's body: kept inline in it, they cost about half the
-    // instructions a message that calling them out of line does.
+    // This and ServePass are the delivery loop's body and stay inline in it: called out of line,
+    // a message costs about twice the instructions.
     [[gnu::always_inline]] AgentSet::iterator Serve(AgentInfo& agent, int32 interval, bool& done);
     // Serves a minute to year pass from its cursor; false when the budget ran out first.
     [[gnu::always_inline]] bool ServePass(int32 interval, bool& served);
@@ -186,9 +186,9 @@ private:
     // the k / 2 messages before it took under kQuickStretchNs. So while the agents stay about as
     // quick as the stretch before (k messages then take well under the margin), a tick still ends
     // within one message of its budget. An agent that turns slow in the middle of a stretch is
-    // noticed at the stretch's end: the tick may then overrun by that stretch's remaining messages
-    // (at most kMaxStretch - 1 of them after the reading), and from that reading on every message
-    // is checked again.
+    // noticed at the stretch's end: the tick may then overrun its budget by the rest of that
+    // stretch (at most kMaxStretch messages from the reading that began it), and from the reading
+    // at its end every message is checked again.
     bool MessageBudgetLeft() {
         if (mUncheckedMessages != 0) {
             --mUncheckedMessages;

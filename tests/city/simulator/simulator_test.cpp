@@ -39,6 +39,14 @@ protected:
         sim->OnTick(0);
     }
     uint32 Day() const { return sim->GetSimDateNumber() - cJNDate(1, 1, 2000).DayNumber(); }
+    // Runs one frame without moving the clock first and answers how far past its budget's end it
+    // ended, in nanoseconds. The tick's start counts in whole milliseconds.
+    int64 TickPastBudgetNs() {
+        const uint64 start = platform::MonotonicNanoseconds();
+        sim->OnTick(0);
+        const uint64 end = (start / 1000000 + sim->GetTickBudget()) * 1000000;
+        return int64(platform::MonotonicNanoseconds()) - int64(end);
+    }
 
     cJNAutoRefCount<cVX9Simulator> sim;
 };
@@ -271,7 +279,7 @@ TEST_F(SimulatorTest, IdleWorkAtTheTicksEndCountsInsideTheTickNotAgainstTheNextF
 
 namespace {
 
-// Day agents whose messages take `ns(index)` of the fake clock each; each one's name is its index.
+// Day agents that move the test clock in their messages; each one's name is its index.
 struct TimedDayAgents {
     std::vector<cJNAutoRefCount<Recorder>> agents;
     std::vector<std::string> journal, expected;
@@ -280,16 +288,6 @@ struct TimedDayAgents {
 };
 
 } // namespace
-
-// Runs one frame without moving the clock first and answers how far past its budget's end it
-// ended, in nanoseconds. The tick timer counts whole milliseconds from the tick's start.
-#define TICK_PAST_BUDGET_NS()                                                                                        \
-    [&] {                                                                                                            \
-        const uint64 start = platform::MonotonicNanoseconds();                                                       \
-        sim->OnTick(0);                                                                                              \
-        const uint64 end = (start / 1000000 + sim->GetTickBudget()) * 1000000;                                       \
-        return int64(platform::MonotonicNanoseconds()) - int64(end);                                                 \
-    }()
 
 TEST_F(SimulatorTest, QuickAgentsShareClockReadingsAndEachTickStillEndsWithinOneMessageOfItsBudget) {
     // 60,000 day agents of 300 ns each: a pass (18 ms) is more than the first frame's 15 ms.
@@ -309,7 +307,7 @@ TEST_F(SimulatorTest, QuickAgentsShareClockReadingsAndEachTickStillEndsWithinOne
         clock.AdvanceMs(100); // the next day is due; the frame's budget is the least, 15 ms
         day.journal.clear();
         const uint64 readsBefore = clock.Reads();
-        const int64 past = TICK_PAST_BUDGET_NS();
+        const int64 past = TickPastBudgetNs();
         const std::size_t served = day.journal.size();
         ASSERT_LT(served, std::size_t(kCount)) << "the budget ended the tick inside the pass";
         EXPECT_GE(past, 0);
@@ -363,7 +361,7 @@ TEST_F(SimulatorTest, AgentsTurningSlowEndTheQuickStretchAtOnceAndTheOverrunStay
             };
         }
         clock.AdvanceMs(100);
-        const int64 past = TICK_PAST_BUDGET_NS();
+        const int64 past = TickPastBudgetNs();
         EXPECT_GE(past, 0);
         EXPECT_LE(past, c.maxPastNs);
         const std::size_t first = day.journal.size();
@@ -380,7 +378,7 @@ TEST_F(SimulatorTest, AgentsTurningSlowEndTheQuickStretchAtOnceAndTheOverrunStay
         // The frames after it start at one message a stretch: slow agents are checked one by one.
         while (day.journal.size() < std::size_t(kCount)) {
             const std::size_t before = day.journal.size();
-            const int64 nextPast = TICK_PAST_BUDGET_NS();
+            const int64 nextPast = TickPastBudgetNs();
             if (day.journal.size() < std::size_t(kCount)) {
                 EXPECT_GE(nextPast, 0);
                 EXPECT_LE(nextPast, int64(std::max(c.slowNs, kQuickNs)));
@@ -393,8 +391,6 @@ TEST_F(SimulatorTest, AgentsTurningSlowEndTheQuickStretchAtOnceAndTheOverrunStay
         sim->RemoveAllAgents();
     }
 }
-
-#undef TICK_PAST_BUDGET_NS
 
 TEST_F(SimulatorTest, CheatsRefuseNonsenseAndTheStoredFormComesBack) {
     EXPECT_FALSE(sim->DoCheatCode(cVX9Simulator::kCheatSetTargetFrameRate, cJNString("RTQ 0")));
