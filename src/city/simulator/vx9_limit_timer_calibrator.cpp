@@ -6,8 +6,11 @@ cVX9LimitTimerCalibrator::cVX9LimitTimerCalibrator()
     : mEstimate(static_cast<float>(1000.0 / double(platform::ProcessorClockFrequencyHz()))) {}
 
 void cVX9LimitTimerCalibrator::Tick() {
+    Tick(rdtsc());
+}
+
+void cVX9LimitTimerCalibrator::Tick(uint64 cycles) {
     // Both counts come from the one monotonic clock (a cycle is a nanosecond of it): one reading.
-    const uint64 cycles = rdtsc();
     const uint64 microseconds = cycles / (platform::ProcessorClockFrequencyHz() / 1000000u);
     if (microseconds - mLastTimerMicroseconds <= 1000000)
         return;

@@ -11,6 +11,8 @@ public:
     cVX9LimitTimerCalibrator();
     // Takes a sample when more than a second passed since the last one.
     void Tick();
+    // The same with the processor-cycle count the caller has just read.
+    void Tick(uint64 cycles);
     float GetMillisecondsPerCycle() const { return mEstimate; }
 
 private:

@@ -115,8 +115,8 @@ bool cVX9Simulator::Init() {
         SetSimSpeed(0);
     else
         DoSetSimSpeed(mSpeed);
-    mPacingTimer.Restart();
-    mFrameTimer.Restart();
+    mFrameEndMs = platform::MonotonicMilliseconds();
+    RestartPacing(mFrameEndMs);
     if (cIKWFrameWork* framework = JNGetFramework()) {
         framework->AddSystemService(this);
         framework->AddToTick(this);
@@ -221,7 +221,7 @@ void cVX9Simulator::DoSetSimSpeed(int32 speed) {
     mTargetFrameRate = kFrameRates[speed];
     mRealTimePeriod = mDayLengths[speed];
     mSpeed = speed;
-    mPacingTimer.Restart();
+    RestartPacing(platform::MonotonicMilliseconds());
     PostMessageServerMessage(kVX9MsgSimulatorSpeedSet, uint32(speed), 0, 0);
 }
 
@@ -409,7 +409,11 @@ void cVX9Simulator::SetAgentEnabled(const cIKWString& name, bool enabled) {
 // The tick
 
 bool cVX9Simulator::OnTick(uint32) {
-    mCalibrator.Tick();
+    // One reading of the clock serves the calibrator, the frame's time outside the tick, the tick's
+    // start and the first agent message's budget check.
+    const uint64 nowNs = platform::MonotonicNanoseconds();
+    const uint64 nowMs = nowNs / kNanosecondsPerMs;
+    mCalibrator.Tick(nowNs * (platform::ProcessorClockFrequencyHz() / 1000000000u));
     // The estimate moves once a second at most: its reciprocal is worked out only then.
     const double coefficient = mCalibrator.GetMillisecondsPerCycle();
     if (coefficient != mCoefficient) {
@@ -419,13 +423,15 @@ bool cVX9Simulator::OnTick(uint32) {
     cVX9LimitTimer::sCyclesToMillisecsCoeff = mCoefficient;
     cVX9LimitTimer::sMillisecsToCyclesCoeff = mReciprocal;
 
-    const int64 outside = mFrameTimer.GetElapsedTime();
-    mFrameTimer.Restart();
+    const int64 outside = mFrameEndMs != 0 ? int64(uint32(nowMs - mFrameEndMs)) : 0;
     const int32 rate = (mPauseCount > 0 || mHiddenPauseCount > 0) ? kFrameRateWhilePaused : mTargetFrameRate;
     const int64 budget = 1000 / std::max(rate, 1) - outside;
     mTickBudget = budget <= kMinimumTickBudgetMs ? kMinimumTickBudgetMs : static_cast<uint32>(budget);
 
+    // A reading that is still the time when the tick ends (0: the end reads the clock).
+    uint64 endNs = nowNs;
     if (mInitialised && !mTickGuard) {
+        endNs = 0;
         struct Guard {
             cVX9Simulator& simulator;
             ~Guard() {
@@ -434,27 +440,41 @@ bool cVX9Simulator::OnTick(uint32) {
             }
         } guard{*this};
         mTickGuard = true;
-        mTickTimer.Restart();
+        mTickStartMs = nowMs;
         UpdateBudgetEnd();
-        do {
+        // The reading above found the whole budget left: it stands for the first message's check.
+        RestartStretches(nowNs, 1);
+        // Each turn's time step goes by the reading that let the turn begin.
+        for (uint64 turnNs = nowNs;;) {
             if (mHiddenPauseCount > 0)
                 break;
             bool worked = false;
             if (mPauseCount <= 0) {
-                worked = SimulateTimePassage();
+                worked = SimulateTimePassage(turnNs / kNanosecondsPerMs);
                 worked = SimulateAgents() || worked;
             }
-            SimulateIdleTime();
-            // Nothing moved and nobody was served: the rest of the frame is not spun away.
-            if (!worked)
+            const bool idled = SimulateIdleTime();
+            // Nothing moved and nobody was served: the rest of the frame is not spun away. Such a
+            // turn only looked, so its reading still tells when the tick ends.
+            if (!worked) {
+                endNs = idled ? 0 : turnNs;
                 break;
-        } while (BudgetLeft());
+            }
+            turnNs = platform::MonotonicNanoseconds();
+            if (turnNs >= mBudgetEndNs) {
+                endNs = turnNs;
+                break;
+            }
+        }
+        // Targets dropped during the tick are released as it ends, which may take time of its own.
+        if (!mDroppedTargets.empty())
+            endNs = 0;
     }
-    mFrameTimer.Restart();
+    mFrameEndMs = (endNs != 0 ? endNs : platform::MonotonicNanoseconds()) / kNanosecondsPerMs;
     return true;
 }
 
-bool cVX9Simulator::SimulateTimePassage() {
+bool cVX9Simulator::SimulateTimePassage(uint64 nowMs) {
     std::fill(std::begin(mNewInterval), std::end(mNewInterval), false);
     if (!mAgents[kVX9IntervalBegin].empty())
         return false;
@@ -488,7 +508,7 @@ bool cVX9Simulator::SimulateTimePassage() {
 
     // Tomorrow's calendar is worked out only once the day may begin.
     if (mCounters[kVX9IntervalHour] < 24 || !PassComplete(kVX9IntervalDay) ||
-        mPacingTimer.GetElapsedTime() < mRealTimePeriod)
+        PacingElapsedMs(nowMs) < mRealTimePeriod)
         return moved;
     // One calendar conversion gives every fact of tomorrow the step needs.
     const cJNDate tomorrow(mDate.DayNumber() + 1);
@@ -500,7 +520,7 @@ bool cVX9Simulator::SimulateTimePassage() {
     if ((!monday || PassComplete(kVX9IntervalWeek)) && (!firstOfMonth || PassComplete(kVX9IntervalMonth)) &&
         (!newYear || PassComplete(kVX9IntervalYear))) {
         mCounters[kVX9IntervalHour] = 0;
-        mPacingTimer.Restart();
+        RestartPacing(nowMs);
         mDate.Set(tomorrow.DayNumber());
         mContinuousServed = 0;
         const uint32 day = mDate.DayNumber();
@@ -541,8 +561,8 @@ bool cVX9Simulator::SimulateAgents() {
         if (mNewInterval[i])
             BeginNewInterval(i);
 
-    // The clock is read before each message; passing over empty sets and disabled agents costs no
-    // time worth measuring.
+    // The budget is checked before each message (the clock read after each stretch of them);
+    // passing over empty sets and disabled agents costs no time worth measuring.
     bool served = false;
     bool continuousRewound = false;
     for (int32 interval = kVX9IntervalBegin; interval < kVX9IntervalIdle; ++interval) {
@@ -565,7 +585,7 @@ bool cVX9Simulator::SimulateAgents() {
                 AdvanceCursor(interval);
                 continue;
             }
-            if (!BudgetLeft())
+            if (!MessageBudgetLeft())
                 return served;
             bool done = false;
             const auto entry = Serve(agent, interval, done);
@@ -585,6 +605,19 @@ bool cVX9Simulator::SimulateAgents() {
         }
     }
     return served;
+}
+
+bool cVX9Simulator::ReadMessageBudget() {
+    const uint64 now = platform::MonotonicNanoseconds();
+    if (now >= mBudgetEndNs) {
+        mStretch = 1;
+        return false;
+    }
+    const bool quick = now - mLastBudgetReadNs < kQuickStretchNs;
+    mLastBudgetReadNs = now;
+    mStretch = quick && mBudgetEndNs - now > kStretchMarginNs ? std::min(mStretch * 2, kMaxStretch) : 1;
+    mUncheckedMessages = mStretch - 1;
+    return true;
 }
 
 cVX9Simulator::AgentSet::iterator cVX9Simulator::Serve(AgentInfo& agent, int32 interval, bool& done) {
@@ -613,7 +646,7 @@ bool cVX9Simulator::ServePass(int32 interval, bool& served) {
     bool any = false, budgetLeft = true;
     while (at != end) {
         if (at->enabled) {
-            if (!BudgetLeft()) {
+            if (!MessageBudgetLeft()) {
                 budgetLeft = false;
                 break;
             }
@@ -653,7 +686,7 @@ bool cVX9Simulator::SimulateIdleTime() {
         ++cursor;
         if (!agent.enabled)
             continue;
-        const uint32 left = mTickBudget - mTickTimer.GetElapsedTime();
+        const uint32 left = mTickBudget - uint32(platform::MonotonicMilliseconds() - mTickStartMs);
         SendAgentMessage(agent, kVX9IntervalIdle, mPauseCount > 0 ? 1 : 0, std::min(slice, left));
         served = true;
     }
@@ -757,7 +790,7 @@ bool cVX9Simulator::DoCheatCode(uint32 id, const cIKWString& text) {
             !cJNDate::DayWithinMonth(uint32(month), uint32(day), uint32(year)))
             return false;
         mDate.Set(cJNDate::Jday(uint32(month), uint32(day), uint32(year)));
-        SimulateTimePassage();
+        SimulateTimePassage(platform::MonotonicMilliseconds());
         return true;
     }
     return false;

@@ -46,6 +46,10 @@ public:
     static constexpr uint32 kMaxAgentRetries = 100;
     static constexpr uint32 kMinimumTickBudgetMs = 15;
     static constexpr uint64 kNanosecondsPerMs = 1000000;
+    // The adaptive budget check of agent delivery (MessageBudgetLeft).
+    static constexpr uint32 kMaxStretch = 64;
+    static constexpr uint64 kQuickStretchNs = 25000;
+    static constexpr uint64 kStretchMarginNs = 1000000;
     // Cheat codes handled by DoCheatCode.
     static constexpr uint32 kCheatSetTargetFrameRate = 0x0AC07E24;
     static constexpr uint32 kCheatSetDate = 0x8A78BEFF;
@@ -96,6 +100,8 @@ public:
     void SetMaxMillisecondsPerTick(uint32 ms) override {
         mTickBudget = ms;
         UpdateBudgetEnd();
+        // The new budget holds from the next message on, whatever stretch was under way.
+        RestartStretches(0, 0);
     }
     uint32 GetTickBudget() const { return mTickBudget; }
     int32 GetTargetFrameRate() const { return mTargetFrameRate; }
@@ -137,15 +143,18 @@ private:
     // In registration order: a new agent always goes last, so the list is ordered by sequence.
     using AgentSet = std::list<AgentInfo>;
 
-    bool SimulateTimePassage();
+    // The time step, with the clock in whole milliseconds as read for the current turn of the tick.
+    bool SimulateTimePassage(uint64 nowMs);
     bool SimulateAgents();
     bool SimulateIdleTime();
     void BeginNewInterval(int32 interval);
     // Sends the interval's message to the agent at the cursor; answers the agent's entry as it is
     // after the call (the set's end when the call removed it) and in `done` the agent's answer.
-    AgentSet::iterator Serve(AgentInfo& agent, int32 interval, bool& done);
+    // This and ServePass are the delivery loop's body and stay inline in it: called out of line,
+    // a message costs about twice the instructions.
+    [[gnu::always_inline]] AgentSet::iterator Serve(AgentInfo& agent, int32 interval, bool& done);
     // Serves a minute to year pass from its cursor; false when the budget ran out first.
-    bool ServePass(int32 interval, bool& served);
+    [[gnu::always_inline]] bool ServePass(int32 interval, bool& served);
     bool SendAgentMessage(AgentInfo& agent, int32 interval, uint32 data2, uint32 data3);
     // Replaces the agent message that an agent kept (out of the delivery loop's way).
     [[gnu::noinline]] cJNMessage2Standard* FreshAgentMessage();
@@ -158,13 +167,47 @@ private:
     void ReadSimulatorTunableValues();
     bool PassComplete(int32 interval) const { return mCursors[interval] == mAgents[interval].end(); }
     void AdvanceCursor(int32 interval);
+    void RestartPacing(uint64 nowMs) {
+        mPacingStartMs = nowMs;
+        mPacingStarted = true;
+    }
+    uint32 PacingElapsedMs(uint64 nowMs) const { return mPacingStarted ? uint32(nowMs - mPacingStartMs) : 0; }
     // The tick timer's elapsed milliseconds below the budget, read as one comparison of the clock
-    // against the budget's end. The clock is read before every agent message, so that a tick ends
-    // within one message of its budget whatever the agents take.
+    // against the budget's end.
     bool BudgetLeft() const { return platform::MonotonicNanoseconds() < mBudgetEndNs; }
+    // The budget check before an agent message. Reading the clock costs several times what a quick
+    // agent's message does, so it is read after a stretch of messages: the stretch starts at one
+    // message each tick, doubles (up to kMaxStretch) while the stretch just measured took less than
+    // kQuickStretchNs, and falls back to one message as soon as a stretch takes longer or less than
+    // kStretchMarginNs of the budget is left.
+    //
+    // The bound this keeps: after the last reading that found budget left, at most k messages run
+    // before the next, and k > 1 only when that reading found more than kStretchMarginNs left and
+    // the k / 2 messages before it took under kQuickStretchNs. So while the agents stay about as
+    // quick as the stretch before (k messages then take well under the margin), a tick still ends
+    // within one message of its budget. An agent that turns slow in the middle of a stretch is
+    // noticed at the stretch's end: the tick may then overrun its budget by the rest of that
+    // stretch (at most kMaxStretch messages from the reading that began it), and from the reading
+    // at its end every message is checked again.
+    bool MessageBudgetLeft() {
+        if (mUncheckedMessages != 0) {
+            --mUncheckedMessages;
+            return true;
+        }
+        return ReadMessageBudget();
+    }
+    bool ReadMessageBudget();
+    // Starts over at one message a stretch; `unchecked` messages may run before the next reading
+    // (1 when the caller has just read the clock and found budget left), and a stretch is measured
+    // from `lastReadNs` (0: the next reading measures none).
+    void RestartStretches(uint64 lastReadNs, uint32 unchecked) {
+        mStretch = 1;
+        mUncheckedMessages = unchecked;
+        mLastBudgetReadNs = lastReadNs;
+    }
     // The budget's end on the monotonic clock, worked out whenever the tick starts or the budget
     // changes (an agent may change it during the tick).
-    void UpdateBudgetEnd() { mBudgetEndNs = (mTickTimer.StartedAtMs() + mTickBudget) * kNanosecondsPerMs; }
+    void UpdateBudgetEnd() { mBudgetEndNs = (mTickStartMs + mTickBudget) * kNanosecondsPerMs; }
     // Lets go of an agent's target: at once outside a tick; during one, at its end, so that an
     // agent removed while it is served (or while the loop still points at it) outlives its call
     // without the loop holding a reference of its own for every message.
@@ -180,8 +223,13 @@ private:
     int32 mSpeed = 3;
     int32 mSimTime = 0;
     bool mSpeedChangeEnabled = true;
-    cJNTimer mPacingTimer{cJNTimer::kMilliseconds};
-    cJNTimer mFrameTimer{cJNTimer::kMilliseconds};
+    // The clock in whole milliseconds when the current simulated day began (its real-time period
+    // runs from there); elapsed time counts as 0 until it is first set.
+    uint64 mPacingStartMs = 0;
+    bool mPacingStarted = false;
+    // The clock in whole milliseconds when the last frame's tick ended (0: never; the time outside
+    // the tick counts against the next frame's budget).
+    uint64 mFrameEndMs = 0;
     uint32 mTickBudget = kMinimumTickBudgetMs;
     uint32 mRealTimePeriod = 100;
     int32 mTargetFrameRate = 15;
@@ -208,8 +256,15 @@ private:
     uint64 mAgentChanges = 0;
     // Continuous agents served since the last time step.
     std::size_t mContinuousServed = 0;
-    cJNTimer mTickTimer{cJNTimer::kMilliseconds};
+    // The clock in whole milliseconds when the current tick started. The frame's and the tick's
+    // times are kept as plain clock values so that one reading starts a tick.
+    uint64 mTickStartMs = 0;
     uint64 mBudgetEndNs = 0;
+    // The stretch of agent messages between two readings of the clock, the messages of the current
+    // stretch still to run unchecked, and the last reading (0: none yet this tick).
+    uint32 mStretch = 1;
+    uint32 mUncheckedMessages = 0;
+    uint64 mLastBudgetReadNs = 0;
     // The agent message, reused while no agent keeps it.
     cJNAutoRefCount<cJNMessage2Standard> mAgentMessage;
     // Targets of agents removed during the current tick, released when it ends.

@@ -39,6 +39,14 @@ protected:
         sim->OnTick(0);
     }
     uint32 Day() const { return sim->GetSimDateNumber() - cJNDate(1, 1, 2000).DayNumber(); }
+    // Runs one frame without moving the clock first and answers how far past its budget's end it
+    // ended, in nanoseconds. The tick's start counts in whole milliseconds.
+    int64 TickPastBudgetNs() {
+        const uint64 start = platform::MonotonicNanoseconds();
+        sim->OnTick(0);
+        const uint64 end = (start / 1000000 + sim->GetTickBudget()) * 1000000;
+        return int64(platform::MonotonicNanoseconds()) - int64(end);
+    }
 
     cJNAutoRefCount<cVX9Simulator> sim;
 };
@@ -253,6 +261,135 @@ TEST_F(SimulatorTest, ABudgetChangedDuringTheTickHoldsFromTheNextMessageOn) {
     sim->OnTick(0);
     EXPECT_EQ(platform::MonotonicMilliseconds() - start, 21u) << "messages at 0, 3, ..., 18 ms";
     EXPECT_EQ(busy->received.size(), 7u);
+}
+
+TEST_F(SimulatorTest, IdleWorkAtTheTicksEndCountsInsideTheTickNotAgainstTheNextFrame) {
+    // A frame with nothing to simulate but an idle agent of 5 ms: the tick ends after that agent,
+    // so only the 20 ms between the frames count against the next frame's budget (66 - 20).
+    auto idle = Agent(kVX9IntervalIdle, "idle");
+    idle->onMessage = [&](const Received&) {
+        clock.AdvanceMs(5);
+        return true;
+    };
+    Frame(10); // no day is due yet
+    ASSERT_EQ(idle->received.size(), 1u);
+    Frame(20);
+    EXPECT_EQ(sim->GetTickBudget(), 1000u / 15 - 20);
+}
+
+namespace {
+
+// Day agents that move the test clock in their messages; each one's name is its index.
+struct TimedDayAgents {
+    std::vector<cJNAutoRefCount<Recorder>> agents;
+    std::vector<std::string> journal, expected;
+    // The clock readings made before each message, for telling where the scheduler read the clock.
+    std::vector<uint64> readsBefore;
+};
+
+} // namespace
+
+TEST_F(SimulatorTest, QuickAgentsShareClockReadingsAndEachTickStillEndsWithinOneMessageOfItsBudget) {
+    // 60,000 day agents of 300 ns each: a pass (18 ms) is more than the first frame's 15 ms.
+    constexpr int kCount = 60000;
+    constexpr uint64 kQuickNs = 300;
+    TimedDayAgents day;
+    for (int i = 0; i < kCount; ++i) {
+        day.expected.push_back(std::to_string(i));
+        day.agents.push_back(Agent(kVX9IntervalDay, day.expected.back().c_str(), &day.journal));
+        day.agents.back()->onMessage = [&](const Received&) {
+            clock.AdvanceNs(kQuickNs);
+            return true;
+        };
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        clock.AdvanceMs(100); // the next day is due; the frame's budget is the least, 15 ms
+        day.journal.clear();
+        const uint64 readsBefore = clock.Reads();
+        const int64 past = TickPastBudgetNs();
+        const std::size_t served = day.journal.size();
+        ASSERT_LT(served, std::size_t(kCount)) << "the budget ended the tick inside the pass";
+        EXPECT_GE(past, 0);
+        EXPECT_LE(past, int64(kQuickNs)) << "at most one agent message past the budget";
+        // The last millisecond is checked message by message; before it, one reading a stretch.
+        EXPECT_LT(clock.Reads() - readsBefore, served / 10) << "the clock is read after stretches of messages";
+        sim->OnTick(0); // the rest of the pass
+        EXPECT_EQ(day.journal, day.expected) << "each agent once, in order";
+    }
+}
+
+TEST_F(SimulatorTest, AgentsTurningSlowEndTheQuickStretchAtOnceAndTheOverrunStaysBounded) {
+    // A lead agent uses most or little of the first frame's 15 ms, quick agents (300 ns) let the
+    // stretch between clock readings grow to its longest, and from `slowFrom` on agents take
+    // `slowNs` (only that one when `onlyOne`).
+    //
+    // The bound: after the last reading that found budget left, at most kMaxStretch messages run
+    // before the next reading, and a stretch that ran slow is followed by a reading before every
+    // message. So a tick overruns its budget by at most the rest of the stretch in which agents
+    // turned slow: one slow agent plus at most kMaxStretch - 1 quick ones, or at most kMaxStretch
+    // slow ones; when the slow stretch ends with budget left, by at most one slow message.
+    constexpr uint64 kQuickNs = 300;
+    constexpr uint32 kStretch = cVX9Simulator::kMaxStretch;
+    struct Case {
+        const char* what;
+        uint64 leadNs;
+        int slowFrom;
+        bool onlyOne;
+        uint64 slowNs;
+        int64 maxPastNs;
+    } cases[] = {
+        {"one agent turns slow with 1.7 ms left", 13000000, 1000, true, 5000000,
+         3300000 + (kStretch - 1) * kQuickNs + 1},
+        {"the rest turn slow with 13.8 ms left", 1000000, 500, false, 100000, 100000},
+        {"the rest turn slow with 1.7 ms left", 13000000, 1000, false, 1000000, kStretch * 1000000},
+    };
+    constexpr int kCount = 1200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimedDayAgents day;
+        for (int i = 0; i < kCount; ++i) {
+            day.expected.push_back(std::to_string(i));
+            day.agents.push_back(Agent(kVX9IntervalDay, day.expected.back().c_str(), &day.journal));
+            const uint64 ns = i == 0                                                  ? c.leadNs
+                              : i == c.slowFrom || (!c.onlyOne && i > c.slowFrom) ? c.slowNs
+                                                                                    : kQuickNs;
+            day.agents.back()->onMessage = [&day, ns, this](const Received&) {
+                day.readsBefore.push_back(clock.Reads());
+                clock.AdvanceNs(ns);
+                return true;
+            };
+        }
+        clock.AdvanceMs(100);
+        const int64 past = TickPastBudgetNs();
+        EXPECT_GE(past, 0);
+        EXPECT_LE(past, c.maxPastNs);
+        const std::size_t first = day.journal.size();
+        ASSERT_GT(first, std::size_t(c.slowFrom));
+        ASSERT_LT(first, std::size_t(kCount));
+        // The stretch that held the first slow message ends within kMaxStretch messages, and from
+        // the reading at its end every message is read for.
+        std::size_t reading = c.slowFrom + 1;
+        while (reading < first && day.readsBefore[reading] == day.readsBefore[reading - 1])
+            ++reading;
+        EXPECT_LT(reading - c.slowFrom, std::size_t(kStretch)) << "the stretch fell back at its first reading";
+        for (std::size_t i = reading + 1; i < first; ++i)
+            ASSERT_GT(day.readsBefore[i], day.readsBefore[i - 1]) << "message " << i << " went unchecked";
+        // The frames after it start at one message a stretch: slow agents are checked one by one.
+        while (day.journal.size() < std::size_t(kCount)) {
+            const std::size_t before = day.journal.size();
+            const int64 nextPast = TickPastBudgetNs();
+            if (day.journal.size() < std::size_t(kCount)) {
+                EXPECT_GE(nextPast, 0);
+                EXPECT_LE(nextPast, int64(std::max(c.slowNs, kQuickNs)));
+            }
+            ASSERT_GT(day.journal.size(), before);
+        }
+        // A frame that finishes the pass may begin the next day's.
+        day.journal.resize(kCount);
+        EXPECT_EQ(day.journal, day.expected) << "each agent once, in order";
+        sim->RemoveAllAgents();
+    }
 }
 
 TEST_F(SimulatorTest, CheatsRefuseNonsenseAndTheStoredFormComesBack) {
