@@ -644,6 +644,10 @@ bool cVX9Simulator::ServePass(int32 interval, bool& served) {
     const auto end = set.end();
     auto at = mCursors[interval];
     bool any = false, budgetLeft = true;
+    // Agents of another interval may take far longer than the ones just served: a pass starts on
+    // a fresh reading and grows its own stretch.
+    if (at != end && mStretch > 1)
+        RestartStretches(0, 0);
     while (at != end) {
         if (at->enabled) {
             if (!MessageBudgetLeft()) {

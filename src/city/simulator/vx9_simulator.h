@@ -179,7 +179,8 @@ private:
     // agent's message does, so it is read after a stretch of messages: the stretch starts at one
     // message each tick, doubles (up to kMaxStretch) while the stretch just measured took less than
     // kQuickStretchNs, and falls back to one message as soon as a stretch takes longer or less than
-    // kStretchMarginNs of the budget is left.
+    // kStretchMarginNs of the budget is left. Each minute to year pass starts over at one message,
+    // since the agents of one interval need not be as quick as those of the last.
     //
     // The bound this keeps: after the last reading that found budget left, at most k messages run
     // before the next, and k > 1 only when that reading found more than kStretchMarginNs left and

@@ -392,6 +392,45 @@ TEST_F(SimulatorTest, AgentsTurningSlowEndTheQuickStretchAtOnceAndTheOverrunStay
     }
 }
 
+TEST_F(SimulatorTest, SlowAgentsOfTheNextIntervalAreCheckedFromTheirFirstMessage) {
+    // Quick day agents let the stretch between clock readings grow to its longest; on Monday 3
+    // January the week pass follows the day pass in the same tick, and its agents take 1 ms each.
+    // The clock is read before every week message, so each tick still ends within one week
+    // message of its budget.
+    constexpr int kQuick = 1200;
+    constexpr int kSlow = 40;
+    constexpr uint64 kQuickNs = 300;
+    constexpr uint64 kSlowNs = 1000000;
+    std::vector<cJNAutoRefCount<Recorder>> agents;
+    std::vector<uint64> readsBeforeWeek;
+    uint64 readsAfterLast = 0;
+    for (int i = 0; i < kQuick + kSlow; ++i) {
+        const bool slow = i >= kQuick;
+        agents.push_back(Agent(slow ? kVX9IntervalWeek : kVX9IntervalDay, std::to_string(i).c_str()));
+        agents.back()->onMessage = [this, slow, &readsBeforeWeek, &readsAfterLast](const Received&) {
+            if (slow)
+                readsBeforeWeek.push_back(clock.Reads() - readsAfterLast);
+            clock.AdvanceNs(slow ? kSlowNs : kQuickNs);
+            readsAfterLast = clock.Reads();
+            return true;
+        };
+    }
+    bool weekBeganAfterDay = false;
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE(frame);
+        clock.AdvanceMs(100);
+        const std::size_t before = readsBeforeWeek.size();
+        const uint32 day = Day();
+        const int64 past = TickPastBudgetNs();
+        weekBeganAfterDay = weekBeganAfterDay || (before == 0 && !readsBeforeWeek.empty() && Day() > day);
+        EXPECT_LE(past, int64(kSlowNs)) << "at most one week message past the budget";
+    }
+    EXPECT_TRUE(weekBeganAfterDay) << "the day pass and the week pass shared a tick";
+    ASSERT_EQ(readsBeforeWeek.size(), std::size_t(kSlow)) << "the week pass ran to its end";
+    for (std::size_t i = 0; i < readsBeforeWeek.size(); ++i)
+        EXPECT_GT(readsBeforeWeek[i], 0u) << "week message " << i << " went unchecked";
+}
+
 TEST_F(SimulatorTest, CheatsRefuseNonsenseAndTheStoredFormComesBack) {
     EXPECT_FALSE(sim->DoCheatCode(cVX9Simulator::kCheatSetTargetFrameRate, cJNString("RTQ 0")));
     EXPECT_FALSE(sim->DoCheatCode(cVX9Simulator::kCheatSetTargetFrameRate, cJNString("RTQ -4")));
