@@ -33,6 +33,9 @@ constexpr uint32 kMaxLiteralRun = 112;
 constexpr uint32 kBucketWays = 8;
 constexpr uint32 kBucketCount = 0x4000;
 constexpr uint32 kNearTableSize = 0x2000;
+// Quick mode's rows for a span: one for every this many of its positions (rounded up to a power of
+// two, at most kBucketCount).
+constexpr uint32 kQuickPositionsPerRow = kBucketWays;
 // A match this long ends the search.
 constexpr uint32 kNiceLength = 258;
 // How many positions ahead a search asks for the rows it will need.
@@ -739,8 +742,14 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     const uint32 first = begin > maxBack ? begin - maxBack : 0;
     const uint32 span = end - first;
 
-    // Small inputs use the start of the tables (a narrower hash).
-    const uint32 rowCount = std::clamp<uint32>(CeilPow2(span) / 2, 32, kBucketCount);
+    // Small inputs use the start of the tables (a narrower hash). Quick mode takes a row for every
+    // kBucketWays positions, so that the rows still have room for every position of the span, while
+    // a record of tens of kilobytes searches tables half the size (a 46 KB record: 320 KiB of rows
+    // and tags instead of 640 KiB), more of which stay in the processor's nearer caches. Normal mode
+    // keeps four times as many: a narrower hash shares its rows more, and it loses a far copy more
+    // often where one stretch repeats a few short byte patterns.
+    const uint32 rowCount =
+        std::clamp<uint32>(CeilPow2(span) / (quick ? kQuickPositionsPerRow : 2), 32, kBucketCount);
     const uint32 rowShift = 32 - uint32(std::countr_zero(rowCount));
     const uint32 nearSize = std::clamp<uint32>(CeilPow2(span), 256, kNearTableSize);
     const uint32 nearShift = 32 - uint32(std::countr_zero(nearSize));
