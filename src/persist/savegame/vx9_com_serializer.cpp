@@ -954,7 +954,9 @@ void cVX9COMSerializer::ScanEntries(cClassInfo& info) {
 
 bool cVX9COMSerializer::ScanClassRecord(uint32 classId, cClassInfo& info) {
     if (info.readJob != kNoJob) {
-        mJobs->Wait(info.readJob);
+        // While a helper still works on this record, the records after it are read here: they are
+        // needed next, and waiting idle would leave one helper to decompress them all.
+        mJobs->WaitWorking(info.readJob);
         info.readJob = kNoJob;
         // Read ahead, the record is the one the segment lists, and scanned; otherwise it is read
         // now as if nothing had been done.

@@ -105,6 +105,27 @@ void cJNBackgroundJobs::Wait(std::size_t number) {
     state.done.wait(lock, [&] { return state.jobs[number].state == cState::eState::kDone; });
 }
 
+void cJNBackgroundJobs::WaitWorking(std::size_t number) {
+    cState& state = *mState;
+    std::unique_lock<std::mutex> lock(state.mutex);
+    if (number >= state.jobs.size())
+        return;
+    while (state.jobs[number].state != cState::eState::kDone) {
+        if (state.jobs[number].state == cState::eState::kQueued) {
+            state.jobs[number].state = cState::eState::kRunning;
+            state.Run(number, lock);
+            return;
+        }
+        // A worker has it: take on the next job nobody took, if any, rather than wait idle.
+        std::size_t other = 0;
+        if (state.TakeNext(other)) {
+            state.Run(other, lock);
+            continue;
+        }
+        state.done.wait(lock, [&] { return state.jobs[number].state == cState::eState::kDone; });
+    }
+}
+
 void cJNBackgroundJobs::WaitAll() {
     cState& state = *mState;
     std::unique_lock<std::mutex> lock(state.mutex);

@@ -29,6 +29,11 @@ public:
     // Returns once job `number` has run, running it here when no worker has started it. Numbers not
     // given yet return at once.
     void Wait(std::size_t number);
+    // As Wait, but while a worker runs job `number` the caller runs the jobs nobody took yet, in
+    // order, instead of sitting idle: for a caller that needs the later jobs' results too (a load
+    // whose records are decompressed ahead). It may return a while after job `number` is done, once
+    // the job it took meanwhile is done too.
+    void WaitWorking(std::size_t number);
     // Returns once every job added so far, and every job they added, has run.
     void WaitAll();
     // How many times work was handed to a worker so far.

@@ -18,12 +18,16 @@ TEST(BackgroundJobs, EveryJobRunsOnceAndWaitReturnsAfterIt) {
             cJNBackgroundJobs jobs(helpers);
             for (std::size_t i = 0; i < kJobs; ++i)
                 EXPECT_EQ(jobs.Add([&runs, i] { runs[i]++; }), i);
-            // Waited for out of order: each has run once by the time Wait returns.
+            // Waited for out of order, both ways: each has run once by the time the wait returns.
             for (std::size_t i = kJobs; i-- > 0;) {
-                jobs.Wait(i);
+                if (i % 2)
+                    jobs.Wait(i);
+                else
+                    jobs.WaitWorking(i);
                 ASSERT_EQ(runs[i].load(), 1u) << "job " << i;
             }
             jobs.Wait(kJobs + 5); // never given: returns at once
+            jobs.WaitWorking(kJobs + 5);
         }
         for (std::size_t i = 0; i < kJobs; ++i)
             ASSERT_EQ(runs[i].load(), 1u) << "job " << i;
@@ -77,4 +81,38 @@ TEST(BackgroundJobs, WorkersRunJobsWhileTheCallerGoesOn) {
     jobs.Wait(job);
     EXPECT_TRUE(ran.load());
     EXPECT_NE(ranOn, std::this_thread::get_id());
+}
+
+TEST(BackgroundJobs, WaitWorkingRunsTheJobsNobodyTookWhileAWorkerHasTheOneWaitedFor) {
+    // Job 0 holds the only worker until job 1 has run: only a caller that takes job 1 on itself
+    // while it waits lets job 0 finish in time (a plain wait would sit until job 0 gives up).
+    std::atomic<bool> started{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> finishedReleased{false};
+    std::thread::id firstOn, secondOn;
+    std::atomic<uint32> thirdRuns{0};
+    cJNBackgroundJobs jobs(1);
+    const std::size_t first = jobs.Add([&] {
+        firstOn = std::this_thread::get_id();
+        started = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!released.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        finishedReleased = released.load();
+    });
+    jobs.Add([&] {
+        secondOn = std::this_thread::get_id();
+        released = true;
+    });
+    jobs.Add([&] { thirdRuns++; });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!started.load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    ASSERT_TRUE(started.load());
+    jobs.WaitWorking(first);
+    EXPECT_TRUE(finishedReleased.load());
+    EXPECT_NE(firstOn, std::this_thread::get_id());
+    EXPECT_EQ(secondOn, std::this_thread::get_id());
+    jobs.WaitAll();
+    EXPECT_EQ(thirdRuns.load(), 1u);
 }
