@@ -7,6 +7,18 @@
 #include <memory>
 #include <thread>
 
+namespace {
+
+// Yields until `flag` is set or ten seconds pass; true when it was set.
+bool SpinUntilSet(const std::atomic<bool>& flag) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!flag.load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    return flag.load();
+}
+
+} // namespace
+
 TEST(BackgroundJobs, EveryJobRunsOnceAndWaitReturnsAfterIt) {
     for (uint32 helpers : {1u, 3u, 16u}) {
         SCOPED_TRACE(testing::Message() << helpers << " helpers");
@@ -67,16 +79,10 @@ TEST(BackgroundJobs, WorkersRunJobsWhileTheCallerGoesOn) {
     const std::size_t job = jobs.Add([&] {
         ranOn = std::this_thread::get_id();
         started = true;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!go.load() && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-        ran = go.load();
+        ran = SpinUntilSet(go);
     });
     EXPECT_EQ(jobs.Helpers(), 1u);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!started.load() && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
-    ASSERT_TRUE(started.load());
+    ASSERT_TRUE(SpinUntilSet(started));
     go = true;
     jobs.Wait(job);
     EXPECT_TRUE(ran.load());
@@ -95,20 +101,14 @@ TEST(BackgroundJobs, WaitWorkingRunsTheJobsNobodyTookWhileAWorkerHasTheOneWaited
     const std::size_t first = jobs.Add([&] {
         firstOn = std::this_thread::get_id();
         started = true;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!released.load() && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-        finishedReleased = released.load();
+        finishedReleased = SpinUntilSet(released);
     });
     jobs.Add([&] {
         secondOn = std::this_thread::get_id();
         released = true;
     });
     jobs.Add([&] { thirdRuns++; });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!started.load() && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
-    ASSERT_TRUE(started.load());
+    ASSERT_TRUE(SpinUntilSet(started));
     jobs.WaitWorking(first);
     EXPECT_TRUE(finishedReleased.load());
     EXPECT_NE(firstOn, std::this_thread::get_id());
