@@ -129,6 +129,21 @@ protected:
         driver->DeleteTextures(1, &texture);
     }
 
+    // Draws one small triangle sampling the texture on stage 0: the driver hands a changed texture
+    // to the GL at the first draw that samples it.
+    void SampleOnce(uint32 texture) {
+        driver->TexStage(0);
+        driver->BindTexture(kGDTexture2D, texture);
+        driver->Enable(kGDStateTexturing);
+        const sVF_V3F_C4UB_T2F triangle[3] = {{0, 0, 0.5f, RGBA(255, 255, 255), 0, 0},
+                                              {8, 0, 0.5f, RGBA(255, 255, 255), 1, 0},
+                                              {0, 8, 0.5f, RGBA(255, 255, 255), 0, 1}};
+        driver->InterleavedArrays(kGDVertexFormatV3F_C4UB_T2F, 0, triangle);
+        driver->DrawArrays(kGDPrimTriangleList, 0, 3);
+        driver->ColorMask(true);
+        driver->Disable(kGDStateTexturing);
+    }
+
     // The 64 x 64 viewport, rows top first.
     RGBAImage ReadBack() {
         RGBAImage image;
@@ -470,17 +485,7 @@ TEST_F(OffscreenDriver, DxtTexturesReadBackAsTheDecoderDecodesThem) {
         const uint32 texture = driver->CreateTexture(c.internal, kTexSide, kTexSide, 1, kGDTextureHintNone);
         ASSERT_TRUE(driver->LoadTextureLevel(texture, 0, 0, 0, kTexSide, kTexSide, c.format, kGDTypeUnsignedByte, 0,
                                              blocks.data()));
-        // The driver hands a changed texture to the GL at the first draw that samples it.
-        driver->TexStage(0);
-        driver->BindTexture(kGDTexture2D, texture);
-        driver->Enable(kGDStateTexturing);
-        const sVF_V3F_C4UB_T2F triangle[3] = {{0, 0, 0.5f, RGBA(255, 255, 255), 0, 0},
-                                              {8, 0, 0.5f, RGBA(255, 255, 255), 1, 0},
-                                              {0, 8, 0.5f, RGBA(255, 255, 255), 0, 1}};
-        driver->InterleavedArrays(kGDVertexFormatV3F_C4UB_T2F, 0, triangle);
-        driver->DrawArrays(kGDPrimTriangleList, 0, 3);
-        driver->ColorMask(true);
-        driver->Disable(kGDStateTexturing);
+        SampleOnce(texture);
 
         gl.ActiveTexture(GL_TEXTURE0);
         GLint stored = 0;
@@ -563,17 +568,7 @@ TEST_F(OffscreenDriver, PlainTexturesReadBackAsTheConverterWritesThem) {
                       int32(kTexSide), int32(kTexSide));
             ASSERT_TRUE(driver->LoadTextureLevel(texture, 0, 0, 0, kTexSide, kTexSide, c.format, c.type, 0,
                                                  source.data()));
-            // The driver hands a changed texture to the GL at the first draw that samples it.
-            driver->TexStage(0);
-            driver->BindTexture(kGDTexture2D, texture);
-            driver->Enable(kGDStateTexturing);
-            const sVF_V3F_C4UB_T2F triangle[3] = {{0, 0, 0.5f, RGBA(255, 255, 255), 0, 0},
-                                                  {8, 0, 0.5f, RGBA(255, 255, 255), 1, 0},
-                                                  {0, 8, 0.5f, RGBA(255, 255, 255), 0, 1}};
-            driver->InterleavedArrays(kGDVertexFormatV3F_C4UB_T2F, 0, triangle);
-            driver->DrawArrays(kGDPrimTriangleList, 0, 3);
-            driver->ColorMask(true);
-            driver->Disable(kGDStateTexturing);
+            SampleOnce(texture);
 
             gl.ActiveTexture(GL_TEXTURE0);
             if (c.channelBits != 0)
