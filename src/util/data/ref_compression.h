@@ -1,6 +1,8 @@
 // The REF command stream: an LZ77-family byte stream with a short big-endian header, the form of
 // every compressed record of the packed database files.
 //
+// The decoder is in ref_decoder.cpp, the encoder in ref_compression.cpp.
+//
 // Stream layout (header numbers big-endian):
 //   0     2  signature 0x10FB (written) or 0x11FB (also read; then a 3-byte field follows, skipped);
 //            0x90FB and 0x91FB (read) widen both fields to 4 bytes
@@ -24,6 +26,9 @@ inline constexpr uint16 kJNRefSignatureWide = 0x8000;
 inline constexpr uint32 kJNRefMaxInputLength = 0x1000000;
 // The farthest back a copy can reach; the encoder's window.
 inline constexpr int32 kJNRefWindow = 0x20000;
+// The longest copy one command makes, and the longest run of literals one command carries.
+inline constexpr uint32 kJNRefMaxCopyLength = 1028;
+inline constexpr uint32 kJNRefMaxLiteralRun = 112;
 
 // Reads n bytes big-endian; only the last four count when n exceeds 4. n <= 0 gives 0.
 uint32 ggetm(const void* p, int n);

@@ -1,0 +1,514 @@
+#include "util/data/ref_compression.h"
+
+#include <atomic>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
+
+namespace {
+
+// Bit 15 widens the size field (and the skipped field) from 3 to 4 bytes.
+uint32 SizeFieldLength(uint16 signature) {
+    return (signature & 0x8000) ? 4u : 3u;
+}
+
+uint32 HeaderLength(uint16 signature) {
+    return 2 + SizeFieldLength(signature) * ((signature & 0x100) ? 2u : 1u);
+}
+
+bool IsRefSignature(uint16 signature) {
+    return (signature & 0x7FFF) == kJNRefSignature || (signature & 0x7FFF) == kJNRefSignatureLong;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decoding
+//
+// Most of a stream is decoded by a fast loop that trusts nothing but checks each command once, as
+// a whole. While at least kFastInputSlack stream bytes are left, a command and its literals lie
+// within the stream. A command is taken there only when its literals and its copy, plus kWideCopy
+// bytes, fit in the output and its copy starts within the output. Bytes then move in chunks of
+// kWideCopy, which may write past the command's last byte, never past the output's end: the
+// commands that follow write those bytes again, properly. A command that fails the test (the end
+// command, one near either end, or a bad one) goes to the checked step, which tests every field on
+// its own and tells every error; then the fast loop goes on. No copy reaches farther back than
+// kMaxCopyDistance, so once that much is written the loop no longer tests where copies start.
+//
+// Decoding waits on finding where the next command starts (one load of the command's first bytes
+// and one look-up in a table of steps), on the sheer number of instructions per command, and on
+// branches the processor guesses wrong, each of which costs about as much as a whole command.
+// Where the processor can shuffle bytes (SSSE3), copies of up to kWideCopy bytes therefore take no
+// branch at all: the chunk from the copy's start is rearranged so that a distance shorter than the
+// chunk repeats its bytes, as a byte-at-a-time copy would; and the loop mostly takes two commands
+// at once, finding the second's successor without waiting for another load. Elsewhere near copies
+// take a branch of their own and commands come one at a time.
+
+constexpr uint32 kWideCopy = 16;
+// The most a command and the literal chunks the fast loop reads can take: a literal run of 112 bytes
+// after its one command byte; a copy command's 4 bytes and one chunk of literals are fewer.
+constexpr uint32 kFastInputSlack = 1 + kJNRefMaxLiteralRun;
+static_assert(4 + kWideCopy <= kFastInputSlack && kJNRefMaxLiteralRun % kWideCopy == 0);
+
+// The four bytes at p as one big-endian word, in one load.
+inline uint32 LoadCommandWord(const uint8* p) {
+    uint32 w;
+    std::memcpy(&w, p, 4);
+    if constexpr (std::endian::native == std::endian::little)
+        w = __builtin_bswap32(w);
+    return w;
+}
+
+inline void CopyWide(uint8* to, const uint8* from) {
+    uint8 chunk[kWideCopy];
+    std::memcpy(chunk, from, kWideCopy);
+    std::memcpy(to, chunk, kWideCopy);
+}
+
+// What a command's first byte, with the top two bits of the next (the literal count of a 3-byte copy
+// command), says of it: its size and literal count, and how its copy length and distance are put
+// together from its first four bytes, read as one big-endian word w:
+//   length   = lengthBase + (w & lengthMask)
+//   distance = distanceBase + ((w >> distanceShift) & distanceMask)
+// Forms are indexed by w >> 22. A literal run has length 0 and a distance of kWideCopy, so that the
+// fast loop's copy step, which moves a chunk whatever the length, reads bytes already written and
+// writes only past them. The end command has a length no output holds, so the fast loop leaves it to
+// the checked step.
+struct cCommandForm {
+    uint32 distanceBase = 0;
+    uint32 distanceMask = 0;
+    uint32 lengthBase = 0;
+    uint8 lengthMask = 0;
+    uint8 distanceShift = 0;
+    uint8 size = 1;
+    uint8 literals = 0;
+};
+
+constexpr cCommandForm MakeCommandForm(uint32 index) {
+    const uint32 b0 = index >> 2;
+    cCommandForm f;
+    if (b0 < 0x80) {
+        f.size = 2;
+        f.literals = uint8(b0 & 3);
+        f.lengthBase = ((b0 >> 2) & 7) + 3;
+        f.distanceBase = ((b0 & 0x60) << 3) + 1;
+        f.distanceShift = 16;
+        f.distanceMask = 0xFF;
+    } else if (b0 < 0xC0) {
+        f.size = 3;
+        f.literals = uint8(index & 3);
+        f.lengthBase = (b0 & 0x3F) + 4;
+        f.distanceBase = 1;
+        f.distanceShift = 8;
+        f.distanceMask = 0x3FFF;
+    } else if (b0 < 0xE0) {
+        f.size = 4;
+        f.literals = uint8(b0 & 3);
+        f.lengthBase = ((b0 & 0x0C) << 6) + 5;
+        f.lengthMask = 0xFF;
+        f.distanceBase = ((b0 & 0x10) << 12) + 1;
+        f.distanceShift = 8;
+        f.distanceMask = 0xFFFF;
+    } else if (b0 < 0xFC) {
+        f.literals = uint8(((b0 & 0x1F) + 1) * 4);
+        f.distanceBase = kWideCopy;
+    } else {
+        // No output is 4 GiB and more long; the sums the fast loop tests are taken in size_t.
+        f.literals = uint8(b0 & 3);
+        f.lengthBase = 0xFFFFFFFFu;
+    }
+    return f;
+}
+
+constexpr auto kCommandForms = [] {
+    std::array<cCommandForm, 1024> forms{};
+    for (uint32 i = 0; i < 1024; ++i)
+        forms[i] = MakeCommandForm(i);
+    return forms;
+}();
+
+// The farthest back any copy command reaches.
+constexpr uint32 kMaxCopyDistance = 0x20000;
+static_assert([] {
+    for (const cCommandForm& form : kCommandForms)
+        if (form.distanceBase + form.distanceMask > kMaxCopyDistance)
+            return false;
+    return true;
+}());
+
+// The bytes from one command to the next (command and literals), indexed by the command's first two
+// bytes as they lie in memory (b0 | b1 << 8), less the bits that do not count (b1's low six): the
+// look-up waits for one load and one mask, and the entries used lie in a few cache lines.
+constexpr uint32 kStepIndexMask = 0xC0FF;
+constexpr auto kCommandSteps = [] {
+    std::array<uint8, kStepIndexMask + 1> steps{};
+    for (uint32 i = 0; i <= kStepIndexMask; ++i) {
+        const cCommandForm& form = kCommandForms[((i & 0xFF) << 2) | (i >> 14)];
+        steps[i] = uint8(form.size + form.literals);
+    }
+    return steps;
+}();
+
+inline uint32 StepIndex(const uint8* command) {
+    return (uint32(command[0]) | (uint32(command[1]) << 8)) & kStepIndexMask;
+}
+
+// For a distance below kWideCopy: the smallest multiple of it that is at least kWideCopy. Bytes
+// that far back hold the same pattern, and a chunk copied from there does not overlap its target.
+constexpr auto kNearStep = [] {
+    std::array<uint8, kWideCopy> steps{};
+    for (uint32 d = 1; d < kWideCopy; ++d)
+        steps[d] = uint8((kWideCopy + d - 1) / d * d);
+    return steps;
+}();
+
+// The tables the fast loop reads, in one object, so that one register reaches all of them. A near
+// pattern says which byte of the chunk that starts `distance` back each byte of a copy of at most
+// kWideCopy bytes repeats: below kWideCopy, byte i repeats byte i % distance; from kWideCopy on
+// (entry kWideCopy) every byte is the one at its own place.
+struct cRefDecodeTables {
+    constexpr cRefDecodeTables() : forms(kCommandForms), steps(kCommandSteps) {
+        for (uint32 d = 1; d <= kWideCopy; ++d)
+            for (uint32 i = 0; i < kWideCopy; ++i)
+                nearPatterns[d][i] = uint8(i % d);
+    }
+    std::array<cCommandForm, 1024> forms;
+    alignas(16) uint8 nearPatterns[kWideCopy + 1][kWideCopy] = {};
+    std::array<uint8, kStepIndexMask + 1> steps;
+};
+inline constexpr cRefDecodeTables kRefDecodeTables;
+
+// Appends `length` bytes that repeat the output from `distance` (at least 1) bytes back, as a
+// byte-at-a-time forward copy would, in chunks: up to kWideCopy - 1 bytes past the copy are written
+// too, and kWideCopy when the length is 0. The fast loop makes the common copy, one chunk from at
+// least a chunk back, itself.
+void CopyMatchWide(uint8* out, uint32 distance, uint32 length) {
+    if (distance >= kWideCopy) {
+        // Every chunk reads only bytes written before it.
+        const uint8* from = out - distance;
+        for (uint32 done = 0; done < std::max(length, kWideCopy); done += kWideCopy)
+            CopyWide(out + done, from + done);
+        return;
+    }
+    // The first chunk byte by byte, the rest from whole periods back.
+    const uint8* from = out - distance;
+    for (uint32 i = 0; i < kWideCopy; ++i)
+        out[i] = from[i];
+    const uint32 step = kNearStep[distance];
+    for (uint32 done = kWideCopy; done < length; done += kWideCopy)
+        CopyWide(out + done, out + done - step);
+}
+
+// The fast loop's copy of at most kWideCopy bytes from `distance` (at least 1) back, which writes a
+// whole chunk: moved as it lies, unless the distance is short of a chunk.
+struct cPlainCopy {
+    // Commands are taken one at a time (see RunFastLoop).
+    static constexpr bool kPairs = false;
+    static void CopyChunk(const cRefDecodeTables&, uint8* out, uint32 distance, uint32 length) {
+        if (distance < kWideCopy) [[unlikely]]
+            CopyMatchWide(out, distance, length);
+        else
+            CopyWide(out, out - distance);
+    }
+};
+
+#if defined(__SSE2__)
+
+// The same copy with the chunk shuffled into place, one road for every distance. A chunk from less
+// than kWideCopy back also holds bytes at and past `out`, which the pattern never picks; they lie
+// within the output, which has kWideCopy bytes of room past the copy.
+struct cShuffledCopy {
+    static constexpr bool kPairs = true;
+    __attribute__((target("ssse3"))) static void CopyChunk(const cRefDecodeTables& tables, uint8* out,
+                                                           uint32 distance, uint32) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out - distance));
+        const __m128i pattern = _mm_load_si128(
+            reinterpret_cast<const __m128i*>(tables.nearPatterns[std::min(distance, kWideCopy)]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(chunk, pattern));
+    }
+};
+
+bool ProcessorShufflesBytes() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3");
+}
+const bool kRefDecoderHasSsse3 = ProcessorShufflesBytes();
+std::atomic<bool> gRefDecoderAllowSsse3{true};
+#endif
+
+// Appends `length` bytes that repeat the output from `distance` bytes back, writing nothing past
+// them. The bytes come out as a byte-at-a-time forward copy would give them, so a distance shorter
+// than the length repeats the last `distance` bytes.
+inline void CopyMatch(uint8* out, uint32 distance, uint32 length) {
+    const uint8* from = out - distance;
+    if (distance >= length) {
+        std::memcpy(out, from, length);
+    } else if (distance == 1) {
+        std::memset(out, *from, length);
+    } else {
+        // The bytes from `from` to `out` are one period of the pattern; every copied chunk doubles
+        // the stretch that can be copied in one go without overlap.
+        uint32 done = 0;
+        uint32 span = distance;
+        while (done < length) {
+            const uint32 n = std::min(span, length - done);
+            std::memcpy(out + done, from, n);
+            done += n;
+            span += n;
+        }
+    }
+}
+
+enum class eStep { kMore, kEnd, kBad };
+
+// Decodes the command at `in` with every field checked on its own, writing nothing past the
+// declared size.
+eStep DecodeCommandChecked(const uint8*& in, const uint8* inEnd, uint8*& out, uint8* outStart,
+                           uint8* outEnd) {
+    if (in == inEnd)
+        return eStep::kBad; // no end command
+    const uint32 b0 = *in;
+    uint32 literals;
+    uint32 length = 0;
+    uint32 distance = 0;
+    bool last = false;
+    if (b0 < 0x80) {
+        if (inEnd - in < 2)
+            return eStep::kBad;
+        literals = b0 & 3;
+        length = ((b0 >> 2) & 7) + 3;
+        distance = (((b0 & 0x60) << 3) | in[1]) + 1;
+        in += 2;
+    } else if (b0 < 0xC0) {
+        if (inEnd - in < 3)
+            return eStep::kBad;
+        literals = in[1] >> 6;
+        length = (b0 & 0x3F) + 4;
+        distance = (((in[1] & 0x3Fu) << 8) | in[2]) + 1;
+        in += 3;
+    } else if (b0 < 0xE0) {
+        if (inEnd - in < 4)
+            return eStep::kBad;
+        literals = b0 & 3;
+        length = (((b0 & 0x0C) << 6) | in[3]) + 5;
+        distance = (((b0 & 0x10) << 12) | (uint32(in[1]) << 8) | in[2]) + 1;
+        in += 4;
+    } else if (b0 < 0xFC) {
+        literals = ((b0 & 0x1F) + 1) * 4;
+        in += 1;
+    } else {
+        literals = b0 & 3;
+        last = true;
+        in += 1;
+    }
+
+    if (literals > 0) {
+        if (uint32(inEnd - in) < literals || uint32(outEnd - out) < literals)
+            return eStep::kBad;
+        std::memcpy(out, in, literals);
+        in += literals;
+        out += literals;
+    }
+    if (last)
+        return eStep::kEnd;
+    if (length > 0) {
+        if (distance > uint32(out - outStart) || length > uint32(outEnd - out))
+            return eStep::kBad;
+        CopyMatch(out, distance, length);
+        out += length;
+    }
+    return eStep::kMore;
+}
+
+// Runs the fast loop from `in` while commands pass its test, with `pos` bytes of output written:
+// every command ends by `posLimit`, which leaves kWideCopy bytes of room in the output, and, while
+// kNearStart, starts its copy within what is written.
+// Runs the command at `in`, whose first four bytes are w (big-endian), when it passes the fast
+// loop's test: it ends by `posLimit`, which leaves kWideCopy bytes of room in the output, and, while
+// kNearStart, starts its copy within what is written (pos bytes); `in` then moves on to `next`, the
+// command after it. False, with nothing done, when it does not pass.
+template <class tCopy, bool kNearStart>
+[[gnu::always_inline]] inline bool RunCommand(const cRefDecodeTables& tables, const uint8*& in, uint32 w,
+                                              const uint8* next, uint8* outStart, size_t& pos,
+                                              size_t posLimit) {
+    const cCommandForm& form = tables.forms[w >> 22];
+    const uint32 literals = form.literals;
+    const uint32 length = form.lengthBase + (w & form.lengthMask);
+    const uint32 distance = form.distanceBase + ((w >> form.distanceShift) & form.distanceMask);
+    const size_t bytes = literals + size_t(length);
+    if (pos + bytes > posLimit)
+        return false;
+    if (kNearStart && pos + literals < distance)
+        return false;
+    const uint8* const from = in + form.size;
+    uint8* const out = outStart + pos;
+    CopyWide(out, from);
+    // A literal run longer than a chunk, or a copy that may be: copies take at least 3 bytes and
+    // literal runs have none, so this is all the test there is.
+    if (bytes > kWideCopy) [[unlikely]] {
+        for (uint32 done = kWideCopy; done < literals; done += kWideCopy)
+            CopyWide(out + done, from + done);
+        CopyMatchWide(out + literals, distance, length);
+    } else {
+        tCopy::CopyChunk(tables, out + literals, distance, length);
+    }
+    pos += bytes;
+    in = next;
+    return true;
+}
+
+// The most bytes from one command to the next for which the fast loop finds the command after next
+// in the eight bytes it loads at the first: the next one's first two bytes must be among them.
+constexpr uint32 kPairedStep = 6;
+
+// Runs commands from `in` while they pass RunCommand's test. Where the next command starts waits on
+// a load and a look-up; when it lies within the first command's eight bytes, the one after it is
+// found from those bytes by a shift, without waiting for another load (tCopy::kPairs). The test of
+// whether it does is a branch the processor guesses wrong where long literal runs are common; on
+// the plain road, where near copies take a branch of their own, that costs more than pairs save on
+// such streams, and commands are taken one at a time.
+template <class tCopy, bool kNearStart>
+[[gnu::always_inline]] inline void RunFastLoop(const uint8*& inRef, const uint8* inFastEnd, uint8* outStart,
+                                               size_t& posRef, size_t posLimit) {
+    const cRefDecodeTables& tables = kRefDecodeTables;
+    const uint8* in = inRef;
+    size_t pos = posRef;
+    while (in < inFastEnd) {
+        if constexpr (!tCopy::kPairs) {
+            // One load for the step and the command's word.
+            uint32 raw;
+            std::memcpy(&raw, in, 4);
+            uint32 stepIndex = raw & kStepIndexMask;
+            uint32 word = __builtin_bswap32(raw);
+            if constexpr (std::endian::native == std::endian::big) {
+                stepIndex = StepIndex(in);
+                word = raw;
+            }
+            if (!RunCommand<tCopy, kNearStart>(tables, in, word, in + tables.steps[stepIndex], outStart, pos,
+                                               posLimit))
+                break;
+            continue;
+        }
+        uint64 head;
+        std::memcpy(&head, in, 8);
+        if constexpr (std::endian::native == std::endian::big)
+            head = __builtin_bswap64(head);
+        const uint32 first = tables.steps[head & kStepIndexMask];
+        const uint8* const second = in + first;
+        const uint32 firstWord = __builtin_bswap32(uint32(head));
+        if (first <= kPairedStep) [[likely]] {
+            const uint8* const next = second + tables.steps[(head >> (8 * first)) & kStepIndexMask];
+            const uint32 secondWord = LoadCommandWord(second);
+            if (!RunCommand<tCopy, kNearStart>(tables, in, firstWord, second, outStart, pos, posLimit) ||
+                !RunCommand<tCopy, kNearStart>(tables, in, secondWord, next, outStart, pos, posLimit))
+                break;
+        } else if (!RunCommand<tCopy, kNearStart>(tables, in, firstWord, second, outStart, pos, posLimit)) {
+            break;
+        }
+    }
+    inRef = in;
+    posRef = pos;
+}
+
+// Decodes the commands from `in` (the stream ends at inEnd) into the `size` bytes at outStart, up to
+// and with the end command; `pos` receives the bytes written. False when a command is bad or the
+// stream ends first.
+template <class tCopy>
+[[gnu::always_inline]] inline bool DecodeCommands(const uint8*& in, const uint8* inEnd, uint8* outStart,
+                                                  size_t size, size_t& pos) {
+    // The fast loop runs while at least kFastInputSlack stream bytes are left after the second of
+    // two commands it takes at once.
+    constexpr uint32 kInputSlack = kFastInputSlack + kPairedStep;
+    const uint8* const inFastEnd = size_t(inEnd - in) >= kInputSlack ? inEnd - (kInputSlack - 1) : in;
+    const size_t posFastEnd = size >= kWideCopy ? size - kWideCopy : 0;
+    const size_t posNearEnd = std::min<size_t>(posFastEnd, kMaxCopyDistance);
+    pos = 0;
+    for (;;) {
+        // Commands that would end past posNearEnd fall to the checked step, and so the loop that
+        // no longer tests distances starts past it.
+        if (pos < kMaxCopyDistance)
+            RunFastLoop<tCopy, true>(in, inFastEnd, outStart, pos, posNearEnd);
+        else
+            RunFastLoop<tCopy, false>(in, inFastEnd, outStart, pos, posFastEnd);
+        uint8* out = outStart + pos;
+        const eStep step = DecodeCommandChecked(in, inEnd, out, outStart, outStart + size);
+        pos = size_t(out - outStart);
+        if (step != eStep::kMore)
+            return step == eStep::kEnd;
+    }
+}
+
+bool DecodeCommandsPlain(const uint8*& in, const uint8* inEnd, uint8* outStart, size_t size, size_t& pos) {
+    return DecodeCommands<cPlainCopy>(in, inEnd, outStart, size, pos);
+}
+
+#if defined(__SSE2__)
+__attribute__((target("ssse3"))) bool DecodeCommandsShuffled(const uint8*& in, const uint8* inEnd,
+                                                             uint8* outStart, size_t size, size_t& pos) {
+    return DecodeCommands<cShuffledCopy>(in, inEnd, outStart, size, pos);
+}
+#endif
+
+} // namespace
+
+int isref(const char* stream, uint32 length) {
+    if (stream == nullptr || length < 2)
+        return 0;
+    return IsRefSignature(load_be16(stream)) ? 100 : 0;
+}
+
+uint32 sizeref(const char* stream, uint32 length) {
+    if (!isref(stream, length))
+        return kJNInvalidSize;
+    const uint32 header = HeaderLength(load_be16(stream));
+    if (length < header)
+        return kJNInvalidSize;
+    const uint16 signature = load_be16(stream);
+    return SizeFieldLength(signature) == 4 ? load_be32(stream + header - 4) : load_be24(stream + header - 3);
+}
+
+uint32 decoderef(const char* stream, uint32 streamLength, int32* consumed, char* destination,
+                 uint32 destinationLength) {
+    if (consumed != nullptr)
+        *consumed = 0;
+    if (stream == nullptr)
+        return 0;
+    const uint32 size = sizeref(stream, streamLength);
+    if (size == kJNInvalidSize || size > destinationLength || (size > 0 && destination == nullptr))
+        return kJNInvalidSize;
+
+    const auto* const inStart = reinterpret_cast<const uint8*>(stream);
+    const uint8* in = inStart + HeaderLength(load_be16(stream));
+    auto* const outStart = reinterpret_cast<uint8*>(destination);
+    size_t written = 0;
+#if defined(__SSE2__)
+    const bool ended = JNRefDecoderUsesSsse3()
+                           ? DecodeCommandsShuffled(in, inStart + streamLength, outStart, size, written)
+                           : DecodeCommandsPlain(in, inStart + streamLength, outStart, size, written);
+#else
+    const bool ended = DecodeCommandsPlain(in, inStart + streamLength, outStart, size, written);
+#endif
+    if (!ended || written != size)
+        return kJNInvalidSize; // a bad command, or the stream ended short of its declared size
+    if (consumed != nullptr)
+        *consumed = int32(in - inStart);
+    return size;
+}
+
+bool JNRefDecoderUsesSsse3() {
+#if defined(__SSE2__)
+    return kRefDecoderHasSsse3 && gRefDecoderAllowSsse3.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+void JNRefDecoderAllowSsse3(bool allow) {
+#if defined(__SSE2__)
+    gRefDecoderAllowSsse3.store(allow, std::memory_order_relaxed);
+#else
+    (void)allow;
+#endif
+}
