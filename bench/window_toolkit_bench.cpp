@@ -5,6 +5,9 @@
 // 200 windows that each keep their picture in a private buffer, all of them invalid against one.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
 #include <vector>
 
 #include "toolkit_bench_world.h"
@@ -45,6 +48,21 @@ struct End : Link {
         return true;
     }
     uint64 sum = 0;
+};
+
+// The five links of the reference, each handing the call to the next.
+struct Chain {
+    Chain() {
+        Link* next = &end;
+        for (int i = 1; i < kDepth; ++i) {
+            links.push_back(std::make_unique<PassOn>(next));
+            next = links.back().get();
+        }
+        head = next;
+    }
+    End end;
+    std::vector<std::unique_ptr<PassOn>> links;
+    Link* head;
 };
 
 // ---- The toolkit's world ----
@@ -151,14 +169,8 @@ std::vector<Handler*> BuildChain(World& world) {
 }
 
 void BM_DirectVirtualChain(benchmark::State& state) {
-    End end;
-    std::vector<std::unique_ptr<PassOn>> links;
-    Link* next = &end;
-    for (int i = 1; i < kDepth; ++i) {
-        links.push_back(std::make_unique<PassOn>(next));
-        next = links.back().get();
-    }
-    Link* head = next;
+    Chain chain;
+    Link* head = chain.head;
     benchmark::DoNotOptimize(head);
     cKWMessage m{nKWWinMsg::kMouseMove, 7, 8, 0};
     for (auto _ : state) {
@@ -166,7 +178,7 @@ void BM_DirectVirtualChain(benchmark::State& state) {
         benchmark::DoNotOptimize(head->Handle(m));
         benchmark::ClobberMemory();
     }
-    benchmark::DoNotOptimize(end.sum);
+    benchmark::DoNotOptimize(chain.end.sum);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DirectVirtualChain);
@@ -233,6 +245,74 @@ void BM_CommandUpTheTree(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CommandUpTheTree);
+
+// The command up the tree and the mouse move down it against the chain, in batches timed in turn
+// (which goes first alternates), so that the machine's drift and the run's memory layout touch both
+// alike: the ratio is the median of the pairs' ratios.
+void BM_RoutingOverChainPaired(benchmark::State& state) {
+    World world;
+    std::vector<Handler*> windows = BuildChain(world);
+    Handler* leaf = windows.back();
+    Chain chain;
+    Link* head = chain.head;
+    benchmark::DoNotOptimize(head);
+    constexpr int kBatch = 4096;
+    const auto seconds = [](auto&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto throughChain = [&] {
+        cKWMessage m{nKWWinMsg::kMouseMove, 7, 8, 0};
+        for (int i = 0; i < kBatch; ++i) {
+            m.data1 = 7;
+            benchmark::DoNotOptimize(head->Handle(m));
+            benchmark::ClobberMemory();
+        }
+    };
+    const auto commands = [&] {
+        for (int i = 0; i < kBatch; ++i) {
+            cKWMessage m{nKWWinMsg::kCommand, 3, 0, 0};
+            benchmark::DoNotOptimize(leaf->DoMessage(m));
+        }
+    };
+    const auto moves = [&] {
+        for (int i = 0; i < kBatch; ++i) {
+            cKWMessage m{nKWWinMsg::kMouseMove, 50, 50, 0};
+            benchmark::DoNotOptimize(world.manager->ProcessMouseMessage(m));
+        }
+    };
+    std::vector<double> commandRatios, moveRatios, chainNs, commandNs, moveNs;
+    bool chainFirst = true;
+    for (auto _ : state) {
+        double viaChain = 0;
+        if (chainFirst)
+            viaChain = seconds(throughChain);
+        const double viaCommands = seconds(commands);
+        const double viaMoves = seconds(moves);
+        if (!chainFirst)
+            viaChain = seconds(throughChain);
+        chainFirst = !chainFirst;
+        commandRatios.push_back(viaCommands / viaChain);
+        moveRatios.push_back(viaMoves / viaChain);
+        chainNs.push_back(viaChain * 1e9 / kBatch);
+        commandNs.push_back(viaCommands * 1e9 / kBatch);
+        moveNs.push_back(viaMoves * 1e9 / kBatch);
+        state.SetIterationTime(viaCommands + viaMoves);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["command_ratio"] = median(commandRatios);
+    state.counters["move_ratio"] = median(moveRatios);
+    state.counters["chain_ns"] = median(chainNs);
+    state.counters["command_ns"] = median(commandNs);
+    state.counters["move_ns"] = median(moveNs);
+    benchmark::DoNotOptimize(windows.front()->sum);
+    benchmark::DoNotOptimize(leaf->sum);
+}
+BENCHMARK(BM_RoutingOverChainPaired)->Iterations(301)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // 200 windows of 24 x 24 pixels in a 20 x 10 grid, each with its own private buffer. Argument 1:
 // every window invalid (all repaint); 0: one window invalid (the screen keeps its picture, so only

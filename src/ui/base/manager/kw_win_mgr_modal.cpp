@@ -12,6 +12,7 @@
 #include "ui/base/controls/kw_win_msg_box_interface.h"
 #include "ui/base/host/win_event_queue.h"
 #include "ui/base/manager/kw_win_mgr.h"
+#include "ui/base/win/kw_win.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ void cKWWinMgr::AddDeferredEndModal(cIKWWin* window, uint32 code) {
 
 uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
     cIKWWinEventQueue& queue = nKWWinHost::EventQueue();
+    // Each event is a dispatch of its own: the windows it reaches are let go of when it ends.
+    cKWWin::cEventLoopLevel level;
     for (;;) {
         cIKWWinEventQueue::tPosted posted;
         if (queue.WaitAndDispatch(1, posted) == cIKWWinEventQueue::eWait::kPosted &&

@@ -1,5 +1,7 @@
 #include "ui/base/win/kw_win.h"
 
+#include <algorithm>
+
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/base/host/win_cursors.h"
@@ -10,7 +12,11 @@
 #include "util/data/kw_variant.h"
 
 cKWWin::cBusyScope* cKWWin::spInnermostBusy = nullptr;
-bool cKWWin::sCondemnedWaiting = false;
+uint64 cKWWin::sDispatch = 0;
+uint64 cKWWin::sLastDispatch = 0;
+cKWWin::cEventLoopLevel* cKWWin::spLoops = nullptr;
+std::vector<cKWWin*>* cKWWin::spWaitingRelease = nullptr;
+uint8 cKWWin::sWaitingForEnd = 0;
 uint64 cKWWin::sHitLayout = 1;
 cKWWin::cWayDelivery* cKWWin::spWayDeliveries = nullptr;
 bool cKWWin::sHitByArea = false;
@@ -89,11 +95,28 @@ uint32 cKWWin::AddRef() {
 }
 
 uint32 cKWWin::Release() {
-    if (mRefCount <= 1) {
+    if (mRefCount <= 1) [[unlikely]]
+        return release_last();
+    return --mRefCount;
+}
+
+[[gnu::noinline]] uint32 cKWWin::release_last() {
+    if (!is_held()) {
         delete this;
         return 0;
     }
-    return --mRefCount;
+    // Held by a dispatch under way: the window goes when that dispatch ends, unless somebody takes
+    // a reference to it again meanwhile.
+    mRefCount = 0;
+    if (!mReleaseWaits) {
+        mReleaseWaits = true;
+        if (spWaitingRelease == nullptr) {
+            spWaitingRelease = new std::vector<cKWWin*>;
+            sWaitingForEnd |= kReleaseWait;
+        }
+        spWaitingRelease->push_back(this);
+    }
+    return 0;
 }
 
 bool cKWWin::Init() {
@@ -142,26 +165,85 @@ bool cKWWin::SetKeyboard(cIKWKeyboard* keyboard) {
 // ---- Busy windows ----
 
 [[gnu::noinline]] void cKWWin::cBusyScope::leave_slowly() {
-    // The fast way already gave back this scope's count; it is taken again for what follows.
-    ++mpWindow->mRefCount;
-    // The outermost dispatch is over: destructions that waited for it happen now, while this scope's
-    // reference still keeps the window alive.
-    if (mpOuter == nullptr && sCondemnedWaiting && mpWindow->mpWinMgr != nullptr)
-        mpWindow->mpWinMgr->DestroyCondemnedWindows();
-    // Everyone who held the window let go of it meanwhile: it goes now.
-    if (--mpWindow->mRefCount == 0 && mEntryCount > 0)
-        delete mpWindow;
+    // Everyone who held the window let go of it meanwhile: it goes now, or at the end of the
+    // dispatch that holds it (one nobody owned when the scope began stays where it is).
+    if (mEntryCount > 0) {
+        mpWindow->mRefCount = 1;
+        mpWindow->release_last();
+    }
+}
+
+bool cKWWin::is_held() const {
+    if (mHeldBy == 0)
+        return false;
+    if (mHeldBy == sDispatch)
+        return true;
+    for (const cEventLoopLevel* loop = spLoops; loop != nullptr; loop = loop->mpOuter) {
+        if (mHeldBy == loop->mDispatch)
+            return true;
+    }
+    return false;
+}
+
+[[gnu::noinline]] void cKWWin::end_dispatch_slowly(cKWWin* opener, cIKWWinMgr* manager) {
+    // The opener stays until the rest has gone, whatever they do to it.
+    if (opener != nullptr) {
+        manager = opener->mpWinMgr;
+        ++opener->mRefCount;
+    }
+    // Windows that go may release others, which join the list; those still held by an outer
+    // dispatch (an event loop runs inside it) wait for that one.
+    for (size_t i = 0; spWaitingRelease != nullptr && i < spWaitingRelease->size();) {
+        cKWWin* window = (*spWaitingRelease)[i];
+        if (window == opener || (window->mRefCount == 0 && window->is_held())) {
+            ++i;
+            continue;
+        }
+        spWaitingRelease->erase(spWaitingRelease->begin() + ptrdiff_t(i));
+        window->mReleaseWaits = false;
+        // A window somebody took a reference to again stays theirs.
+        if (window->mRefCount == 0) {
+            window->mRefCount = 1;
+            delete window;
+        }
+    }
+    if ((sWaitingForEnd & kCondemnedWait) != 0 && manager != nullptr && !AnyBusy())
+        manager->DestroyCondemnedWindows();
+    if (opener != nullptr && opener->mReleaseWaits) {
+        opener->mReleaseWaits = false;
+        spWaitingRelease->erase(std::find(spWaitingRelease->begin(), spWaitingRelease->end(), opener));
+    }
+    if (spWaitingRelease != nullptr && spWaitingRelease->empty()) {
+        delete spWaitingRelease;
+        spWaitingRelease = nullptr;
+        sWaitingForEnd &= uint8(~kReleaseWait);
+    }
+    // The hold taken above; the last one when the opener's own release waited.
+    if (opener != nullptr)
+        opener->Release();
 }
 
 bool cKWWin::IsBusyBranch(cIKWWin* window) {
     if (window == nullptr)
         return false;
+    const auto busyBelow = [window](cKWWin* busy) {
+        return busy == window || busy->IsWinInParentChain(window);
+    };
     for (cBusyScope* scope = spInnermostBusy; scope != nullptr; scope = scope->mpOuter) {
-        cKWWin* busy = scope->mpWindow;
-        if (busy == window || busy->IsWinInParentChain(window))
+        if (busyBelow(scope->mpWindow))
             return true;
     }
-    return false;
+    // Windows held by a dispatch under way: the window's own branch is looked through.
+    const auto heldInBranch = [](const auto& self, cKWWin* branch) -> bool {
+        if (branch->is_held())
+            return true;
+        for (cIKWWin* child : branch->mpChildren->children) {
+            if (self(self, static_cast<cKWWin*>(child)))
+                return true;
+        }
+        return false;
+    };
+    return heldInBranch(heldInBranch, static_cast<cKWWin*>(window));
 }
 
 // ---- Messages ----
@@ -244,12 +326,29 @@ void cKWWin::apply_pending_filter_removals() {
     }
 }
 
-// Most windows have no filters: one test sends the rest elsewhere, so this path only marks the
-// window busy and jumps to the handler.
+// Inside a dispatch most windows have no filters and are owned: the window is held until the
+// dispatch ends and its handler is jumped to, with nothing left to do when it returns.
 bool cKWWin::DoMessage(cKWMessage& message) {
-    if (mHasFilters) [[unlikely]]
+    if (mHasFilters || mRefCount == 0) [[unlikely]]
+        return do_message_slowly(message);
+    if (sDispatch == 0) [[unlikely]]
+        return do_message_opening(message);
+    mHeldBy = sDispatch;
+    return dispatch_message(message);
+}
+
+[[gnu::noinline]] bool cKWWin::do_message_slowly(cKWMessage& message) {
+    if (mHasFilters)
         return do_message_filtered(message);
+    // Nobody owns the window (it may not even live on the heap): it is kept from going by a scope
+    // of its own, which never deletes it.
     cBusyScope busy(this);
+    return dispatch_message(message);
+}
+
+// The first window of a dispatch opens it, and is held as every window the dispatch reaches.
+[[gnu::noinline]] bool cKWWin::do_message_opening(cKWMessage& message) {
+    cDispatch dispatch(this, cDispatch::cOpensOne{});
     return dispatch_message(message);
 }
 

@@ -8,9 +8,13 @@
 // add, remove and reorder the children of the window being iterated without disturbing the walk.
 //
 // A window that is handling a message (or being iterated for painting or for the mouse) is "busy":
-// it is kept alive until it returns, and its destruction through the window manager waits until
-// then (the window is condemned and destroyed after the dispatch), so a handler may close its own
-// window.
+// it is kept alive until the dispatch it is part of ends, and its destruction through the window
+// manager waits until then (the window is condemned and destroyed after the dispatch), so a handler
+// may close its own window. The outermost window of a dispatch marks itself busy for the length of
+// its call (a busy scope), which opens the dispatch; every window the dispatch then reaches is held
+// until the dispatch ends: it notes the dispatch's number, and a release of its last reference
+// meanwhile waits for the end. Holding takes one store and nothing after the window's handler
+// returns, so a message that climbs or descends a tree costs one call per level.
 //
 // The members are spread over kw_win.cpp (life cycle, messages, flags, parameters, colours),
 // kw_win_tree.cpp (children, z-order, lookups, mouse delivery), kw_win_geometry.cpp (areas and
@@ -251,11 +255,52 @@ public:
     }
 
     // Whether some window is now handling a message or being walked (main thread).
-    static bool AnyBusy() { return spInnermostBusy != nullptr; }
+    static bool AnyBusy() { return spInnermostBusy != nullptr || sDispatch != 0 || spLoops != nullptr; }
+
+    // An event loop run inside a dispatch (a modal loop): each event it dispatches is a dispatch of
+    // its own, which lets go of the windows it held when it ends, rather than holding them until the
+    // dispatch that runs the loop ends.
+    class cEventLoopLevel;
+
+    // A dispatch: the messages of one event, or one message sent from outside any dispatch. The
+    // first window a message reaches opens one, unless one is open already (then this does
+    // nothing); every window a message reaches meanwhile is held until it ends. When it ends, the
+    // windows whose last reference went meanwhile go, then the windows condemned meanwhile, then the
+    // window that opened it if nobody holds it any more.
+    class cDispatch {
+    public:
+        // `opener`, which must be owned (a reference count above 0), is held by the dispatch.
+        explicit cDispatch(cKWWin* opener) : mpOpener(opener), mOpens(sDispatch == 0) {
+            if (mOpens)
+                sDispatch = ++sLastDispatch;
+            opener->mHeldBy = sDispatch;
+        }
+        // Where no dispatch is open.
+        struct cOpensOne {};
+        cDispatch(cKWWin* opener, cOpensOne) : mpOpener(opener), mOpens(true) {
+            sDispatch = ++sLastDispatch;
+            opener->mHeldBy = sDispatch;
+        }
+        ~cDispatch() {
+            if (mOpens) {
+                sDispatch = 0;
+                if (sWaitingForEnd != 0) [[unlikely]]
+                    end_dispatch_slowly(mpOpener);
+            }
+        }
+        cDispatch(const cDispatch&) = delete;
+        cDispatch& operator=(const cDispatch&) = delete;
+
+    private:
+        cKWWin* mpOpener;
+        bool mOpens;
+    };
     // Whether `window` or one of its descendants is busy.
     static bool IsBusyBranch(cIKWWin* window);
     // Set by the window manager while windows wait in its condemned list.
-    static void SetCondemnedWaiting(bool waiting) { sCondemnedWaiting = waiting; }
+    static void SetCondemnedWaiting(bool waiting) {
+        sWaitingForEnd = uint8((sWaitingForEnd & ~kCondemnedWait) | (waiting ? kCondemnedWait : 0));
+    }
 
     // The child list's read lock (see the file comment).
     cKWWinChildList* lock_child_list_read();
@@ -274,20 +319,28 @@ public:
     }
 
 protected:
-    // Keeps a window alive and marked busy for a scope.
-    // Scopes link into a stack on the call stack; the window holds one more count while it is in
-    // one. Leaving a scope takes its slow way only when the outermost dispatch ends while
-    // destructions wait for it, or when the scope held the window's last count.
+    // Keeps a window alive and marked busy for a scope, inside a dispatch (its own, unless one is
+    // open). Scopes link into a stack on the call stack; the window holds one more count while it
+    // is in one. Leaving a scope takes its slow way only when the scope held the window's last count.
     class cBusyScope {
     public:
         explicit cBusyScope(cKWWin* window)
-            : mpWindow(window), mpOuter(spInnermostBusy), mEntryCount(window->mRefCount) {
+            : mpWindow(window), mpOuter(spInnermostBusy), mEntryCount(window->mRefCount),
+              mOpens(sDispatch == 0) {
             window->mRefCount = mEntryCount + 1;
             spInnermostBusy = this;
+            if (mOpens)
+                sDispatch = ++sLastDispatch;
         }
         ~cBusyScope() {
             spInnermostBusy = mpOuter;
-            if (--mpWindow->mRefCount == 0 || (sCondemnedWaiting && mpOuter == nullptr)) [[unlikely]]
+            // The window's own count still keeps it through what waited for the dispatch.
+            if (mOpens) {
+                sDispatch = 0;
+                if (sWaitingForEnd != 0) [[unlikely]]
+                    end_dispatch_slowly(nullptr, mpWindow->mpWinMgr);
+            }
+            if (--mpWindow->mRefCount == 0) [[unlikely]]
                 leave_slowly();
         }
         cBusyScope(const cBusyScope&) = delete;
@@ -299,6 +352,8 @@ protected:
         cKWWin* mpWindow;
         cBusyScope* mpOuter;
         uint32 mEntryCount;
+        // Whether the scope opened the dispatch it is part of.
+        bool mOpens;
     };
 
     // A read lock released at the end of a scope.
@@ -326,6 +381,17 @@ protected:
     bool run_message_filters(cKWMessage& message);
     // DoMessage for a window with filters.
     bool do_message_filtered(cKWMessage& message);
+    // DoMessage for a window with filters or one nobody owns, and for the first window of a dispatch.
+    bool do_message_slowly(cKWMessage& message);
+    bool do_message_opening(cKWMessage& message);
+    // Whether the window is held by a dispatch under way (this event loop's or an outer one's).
+    bool is_held() const;
+    // Release of the last reference.
+    uint32 release_last();
+    // The end of a dispatch when windows wait for it (see cDispatch): `opener` is the window that
+    // opened it, if the dispatch holds it; the condemned go through `manager` (the opener's when
+    // null), once nothing is busy any more.
+    static void end_dispatch_slowly(cKWWin* opener, cIKWWinMgr* manager = nullptr);
     // The dispatch of the kinds other than commands and mouse moves.
     bool dispatch_other(cKWMessage& message);
     void apply_pending_filter_removals();
@@ -366,6 +432,10 @@ protected:
     // Whether any message filter is installed (mFilters not empty): DoMessage's one test before it
     // takes the path without filters.
     bool mHasFilters = false;
+    // The number of the last dispatch that reached the window (0: none yet), and whether a release
+    // of its last reference waits for that dispatch to end.
+    uint64 mHeldBy = 0;
+    bool mReleaseWaits = false;
     cJNRect mAreaAbsolute;
     cIKWWin* mpParent = nullptr;
     cIKWKeyboard* mpKeyboard = nullptr;
@@ -401,7 +471,20 @@ private:
 
     // The innermost busy scope; each links to the one it runs inside.
     static cBusyScope* spInnermostBusy;
-    static bool sCondemnedWaiting;
+    // The number of the dispatch the innermost event loop is running, 0 between its dispatches; the
+    // last number given.
+    static uint64 sDispatch;
+    static uint64 sLastDispatch;
+    // Event loops run inside dispatches, innermost first; each keeps the number of the dispatch it
+    // runs inside.
+    static cEventLoopLevel* spLoops;
+    // Windows whose last reference went while they were held, in the order they went.
+    static std::vector<cKWWin*>* spWaitingRelease;
+    // What waits for the end of a dispatch: windows condemned (the window manager's list), windows
+    // whose last reference went while they were held (spWaitingRelease).
+    static constexpr uint8 kCondemnedWait = 1;
+    static constexpr uint8 kReleaseWait = 2;
+    static uint8 sWaitingForEnd;
     static uint64 sHitLayout;
     // The mouse moves now going straight down the remembered way, innermost first. They hold the
     // way's child records only once something changes (see lock_way_deliveries).
@@ -413,4 +496,24 @@ private:
     static void lock_way_deliveries();
     // Set by the area hit test when its answer came from the window's area alone.
     static bool sHitByArea;
+};
+
+class cKWWin::cEventLoopLevel {
+public:
+    cEventLoopLevel() : mpOuter(spLoops), mDispatch(sDispatch) {
+        spLoops = this;
+        sDispatch = 0;
+    }
+    ~cEventLoopLevel() {
+        spLoops = mpOuter;
+        sDispatch = mDispatch;
+    }
+    cEventLoopLevel(const cEventLoopLevel&) = delete;
+    cEventLoopLevel& operator=(const cEventLoopLevel&) = delete;
+
+private:
+    friend class cKWWin;
+    cEventLoopLevel* mpOuter;
+    // The dispatch the loop runs inside.
+    uint64 mDispatch;
 };

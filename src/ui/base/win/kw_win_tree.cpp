@@ -484,14 +484,15 @@ bool cKWWin::ProcessCursorMessage(cKWMessage& message) {
     const int32 x = int32(message.data1);
     const int32 y = int32(message.data2);
     if (message.type != nKWWinMsg::kMouseMove || gMouseWay.root != this || gMouseWay.layout != sHitLayout ||
-        x < gMouseWay.left || x >= gMouseWay.right || y < gMouseWay.top || y >= gMouseWay.bottom)
+        x < gMouseWay.left || x >= gMouseWay.right || y < gMouseWay.top || y >= gMouseWay.bottom ||
+        mRefCount == 0)
         return walk_cursor_message(message);
     // A move inside the area where the last move's way still holds goes straight down it, and the
-    // same window takes the message. The root holds itself (as Release counts) until the message
-    // has gone down. The way's child records are read-locked, as a walk holds them, only from the
-    // first change made while the message is delivered (nothing can free them before), and no new
-    // way is remembered until the delivery ends, so the records stay the ones the way names.
-    ++mRefCount;
+    // same window takes the message. The root is held by the dispatch until the message has gone
+    // down. The way's child records are read-locked, as a walk holds them, only from the first
+    // change made while the message is delivered (nothing can free them before), and no new way is
+    // remembered until the delivery ends, so the records stay the ones the way names.
+    cDispatch dispatch(this);
     cWayDelivery delivery{spWayDeliveries, false};
     spWayDeliveries = &delivery;
     const bool result = gMouseWay.target->deliver_move(message, x, y);
@@ -499,11 +500,6 @@ bool cKWWin::ProcessCursorMessage(cKWMessage& message) {
     if (delivery.locked) [[unlikely]] {
         for (int i = gMouseWay.depth; i > 0;)
             unlock_child_list_read(gMouseWay.lists[--i]);
-    }
-    if (--mRefCount == 0) [[unlikely]] {
-        // Everyone else let go of the root meanwhile.
-        ++mRefCount;
-        delete this;
     }
     return result;
 }

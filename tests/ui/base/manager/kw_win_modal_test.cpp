@@ -36,6 +36,7 @@ protected:
         messages->RemoveNotification(notes, 0x62ba7b42);
         messages->RemoveNotification(notes, 0x62ba7b43);
     }
+    bool Said(const std::string& line) const { return std::find(journal.begin(), journal.end(), line) != journal.end(); }
     cJNAutoRefCount<ModalNotes> notes;
 };
 
@@ -64,6 +65,31 @@ TEST_F(WinModal, ALoopRunsTheGameUntilItsEndArrivesAndAnswersTheCode) {
     ASSERT_FALSE(queue.posts.empty());
     EXPECT_EQ(queue.posts.back().number, cKWWinMgr::kEndModalMessageNumber);
     EXPECT_EQ(queue.posts.back().word1, Word(dialog)) << "the window travels whole";
+}
+
+// The events of a modal loop are dispatches of their own: a window let go of in one goes when that
+// event is over, while the window whose handler runs the loop stays until its own dispatch ends.
+TEST_F(WinModal, EachEventOfALoopLetsGoOfTheWindowsItReachedWhileTheLoopsOwnerStays) {
+    ProbeWin* owner = Add("owner", {0, 0, 10, 10});
+    ProbeWin* dialog = Add("dialog", {20, 20, 40, 40});
+    ProbeWin* popup = Add("popup", {0, 0, 4, 4});
+    popup->onMessage = [&](ProbeWin& self) { Main()->ChildRemove(&self); };
+    std::vector<bool> inLoop;
+    queue.Then([&] {
+        cKWMessage m{kCommand, 1, 0, 0};
+        popup->DoMessage(m);
+        Main()->ChildRemove(owner); // the owner's last reference, while its handler runs the loop
+    });
+    queue.Then([&] {
+        inLoop.push_back(Said("popup dies"));
+        inLoop.push_back(manager->IsWindowValid(owner) && !Said("owner dies"));
+        manager->EndModal(dialog, 4);
+    });
+    owner->onMessage = [&](ProbeWin&) { EXPECT_EQ(manager->DoModalWin(dialog), 4u); };
+    ClearJournal();
+    EXPECT_TRUE(owner->SendMsg(owner, kCommand, 2, 0, 0));
+    EXPECT_EQ(inLoop, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(Said("owner dies"));
 }
 
 TEST_F(WinModal, EndingAnOuterLoopWhileAnInnerRunsEndsThemInOrder) {

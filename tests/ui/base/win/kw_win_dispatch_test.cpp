@@ -105,6 +105,60 @@ TEST_F(WinDispatch, WindowsDestroyedOrReleasedWhileACommandClimbsGoWhenItIsOver)
         EXPECT_FALSE(a->SendMsg(gone, nKWWinMsg::kCommand, 8, 0, 0));
 }
 
+// A window a dispatch has reached stays until the dispatch ends, also once its own handler has
+// returned: let go of later in the dispatch, it is still whole and reachable, its destruction
+// waits, and it goes when the dispatch is over, unless somebody took it up again meanwhile.
+TEST_F(WinDispatch, AWindowADispatchReachedGoesWhenTheDispatchEndsOrStaysWithWhoeverTookItUp) {
+    ProbeWin* sender = Add("sender", {0, 0, 10, 10});
+    ProbeWin* early = Add("early", {0, 0, 4, 4});
+    ProbeWin* condemned = Add("condemned", {0, 0, 4, 4});
+    ProbeWin* taken = Add("taken", {0, 0, 4, 4});
+    cIKWWin* takenUp = nullptr;
+    std::vector<bool> meanwhile;
+    sender->onMessage = [&](ProbeWin& self) {
+        for (ProbeWin* w : {early, condemned, taken})
+            self.SendMsg(w, nKWWinMsg::kCommand, 1, 0, 0); // their handlers are over after this
+        EXPECT_TRUE(Main()->ChildRemove(early));            // its parent held the only reference
+        Main()->ChildDelete(condemned);
+        EXPECT_TRUE(Main()->ChildRemove(taken));
+        taken->AddRef();
+        takenUp = taken;
+        meanwhile.push_back(manager->IsWindowValid(early) && !Said("early dies"));
+        meanwhile.push_back(manager->GetCondemnedCount() == 1 && manager->IsWindowValid(condemned));
+        meanwhile.push_back(self.SendMsg(early, nKWWinMsg::kCommand, 2, 0, 0));
+    };
+    ClearJournal();
+    EXPECT_TRUE(sender->SendMsg(sender, nKWWinMsg::kCommand, 9, 0, 0));
+    EXPECT_EQ(meanwhile, (std::vector<bool>{true, true, true}));
+    EXPECT_TRUE(Said("early dies"));
+    EXPECT_TRUE(Said("condemned dies"));
+    EXPECT_LT(Position("early command 2"), Position("early dies"));
+    EXPECT_FALSE(Said("taken dies")) << "somebody took it up again";
+    EXPECT_TRUE(manager->IsWindowValid(taken));
+    EXPECT_FALSE(sender->SendMsg(early, nKWWinMsg::kCommand, 3, 0, 0));
+    EXPECT_EQ(manager->GetCondemnedCount(), 0u);
+    takenUp->Release();
+    EXPECT_TRUE(Said("taken dies")) << "outside a dispatch the last release destroys at once";
+}
+
+// A window nobody owns (this one lives on the stack) that a dispatch reaches is never destroyed by
+// it, also when its handler takes up a reference to it and lets go again.
+TEST_F(WinDispatch, AWindowNobodyOwnsIsNotDestroyedByTheDispatchesThatReachIt) {
+    ProbeWin* sender = Add("sender", {0, 0, 10, 10});
+    ProbeWin loose(journal, "loose");
+    loose.onMessage = [](ProbeWin& self) {
+        self.AddRef();
+        self.Release();
+    };
+    sender->onMessage = [&](ProbeWin& self) { EXPECT_TRUE(self.SendMsg(&loose, nKWWinMsg::kCommand, 1, 0, 0)); };
+    ClearJournal();
+    EXPECT_TRUE(sender->SendMsg(sender, nKWWinMsg::kCommand, 2, 0, 0));
+    cKWMessage m{nKWWinMsg::kCommand, 3, 0, 0};
+    EXPECT_TRUE(loose.DoMessage(m)) << "the first window of a dispatch";
+    EXPECT_EQ(journal, (WinJournal{"sender command 2", "loose command 1", "loose command 3"}));
+    EXPECT_TRUE(manager->IsWindowValid(&loose));
+}
+
 TEST_F(WinDispatch, StalePointersAreRefusedAfterTheLiveSetGrewAndEmptiedAgain) {
     // Enough windows to make the live set grow several times, then most of them destroyed again,
     // which leaves long runs in the table; the survivors stay reachable, the rest are refused.
