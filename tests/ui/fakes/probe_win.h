@@ -1,6 +1,7 @@
 // A window that writes what happens to it into a journal shared by the test: the messages its
 // handlers receive, its paints and its death. Handlers answer `handles` and may run a test's hook
-// first. Useful for any test that needs to see which window got what, in which order.
+// first. Useful for any test that needs to see which window got what, in which order. It keeps the
+// window's own DoMessage, as most windows do; PreviewProbeWin has one of its own.
 #pragma once
 
 #include <functional>
@@ -51,14 +52,6 @@ public:
     }
     bool KWOnMouseEnter(cIKWWin* left) override { return Note("enter from " + NameOf(left)); }
     bool KWOnMouseExit(cIKWWin* entered) override { return Note("exit to " + NameOf(entered)); }
-    bool DoMessage(cKWMessage& message) override {
-        if (message.type == nKWWinMsg::kKeyPreview || message.type == nKWWinMsg::kKeyNotHandled) {
-            Note((message.type == nKWWinMsg::kKeyPreview ? "preview " : "unhandled ") +
-                 std::to_string(uint32(message.data2)));
-            return message.type == nKWWinMsg::kKeyPreview ? takesPreview : takesUnhandled;
-        }
-        return cKWWin::DoMessage(message);
-    }
 
     static std::string NameOf(cIKWWin* window) {
         auto* probe = dynamic_cast<ProbeWin*>(static_cast<cKWWin*>(window));
@@ -68,12 +61,10 @@ public:
     WinJournal& mJournal;
     std::string name;
     bool handles = true;
-    bool takesPreview = false;
-    bool takesUnhandled = false;
     std::function<void(ProbeWin&)> onMessage;
     std::function<void(ProbeWin&)> onPaint;
 
-private:
+protected:
     static std::string At(const char* what, int32 x, int32 y) {
         return std::string(what) + " " + std::to_string(x) + "," + std::to_string(y);
     }
@@ -83,6 +74,25 @@ private:
             onMessage(*this);
         return handles;
     }
+};
+
+// A probe with a DoMessage of its own (every message it gets passes through it), which also notes
+// the key preview and not-handled messages.
+class PreviewProbeWin : public ProbeWin {
+public:
+    using ProbeWin::ProbeWin;
+    bool DoMessage(cKWMessage& message) override {
+        if (message.type == nKWWinMsg::kKeyPreview || message.type == nKWWinMsg::kKeyNotHandled) {
+            Note((message.type == nKWWinMsg::kKeyPreview ? "preview " : "unhandled ") +
+                 std::to_string(uint32(message.data2)));
+            return message.type == nKWWinMsg::kKeyPreview ? takesPreview : takesUnhandled;
+        }
+        ++messagesThroughDoMessage;
+        return cKWWin::DoMessage(message);
+    }
+    bool takesPreview = false;
+    bool takesUnhandled = false;
+    int messagesThroughDoMessage = 0;
 };
 
 } // namespace uitest

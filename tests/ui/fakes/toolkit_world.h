@@ -59,8 +59,9 @@ protected:
 
     cIKWWin* Main() { return manager->GetMainWindow(); }
     // A probe window at (l, t, r, b) of its parent, added to `parent` (the main window by default).
-    ProbeWin* Add(const std::string& name, cJNRect area, cIKWWin* parent = nullptr, uint32 id = 0) {
-        auto* w = new ProbeWin(journal, name, id);
+    template <class Probe = ProbeWin>
+    Probe* Add(const std::string& name, cJNRect area, cIKWWin* parent = nullptr, uint32 id = 0) {
+        auto* w = new Probe(journal, name, id);
         w->SetArea(area);
         EXPECT_TRUE((parent != nullptr ? parent : Main())->ChildAdd(w)) << name;
         return w;

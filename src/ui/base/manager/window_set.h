@@ -17,6 +17,10 @@ class cKWWindowSet {
 public:
     cKWWindowSet() : mSlots(kMinSlots, nullptr), mMask(kMinSlots - 1) {}
 
+    // Whether the window sits in its home slot, where nearly every live window sits: true says it
+    // lives, false says nothing.
+    bool AtHome(const cIKWWin* window) const { return window != nullptr && mSlots[Home(window)] == window; }
+
     // The first probe is inlined (a window nearly always sits in its home slot, or the slot is
     // empty); the rest of the run is walked out of line.
     bool Contains(const cIKWWin* window) const {

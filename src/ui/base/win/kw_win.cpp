@@ -1,6 +1,7 @@
 #include "ui/base/win/kw_win.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
@@ -21,6 +22,39 @@ uint64 cKWWin::sHitLayout = 1;
 cKWWin::cWayDelivery* cKWWin::spWayDeliveries = nullptr;
 bool cKWWin::sHitByArea = false;
 
+// ---- Plain dispatch ----
+
+namespace {
+
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+// Whether a window's class keeps cKWWin's DoMessage is read from its table of virtual functions,
+// in the C++ ABI of this system's compilers on x86-64 (Itanium): a pointer to a virtual member
+// function holds 1 + the byte offset of the function's entry in the table.
+constexpr bool kReadsDispatchTables = true;
+const void* DoMessageOf(const cIKWMessageTarget* target) {
+    const auto member = &cIKWMessageTarget::DoMessage;
+    struct {
+        uintptr_t entryPlusOne;
+        ptrdiff_t adjustment;
+    } pointer;
+    static_assert(sizeof(member) == sizeof(pointer));
+    std::memcpy(&pointer, &member, sizeof pointer);
+    const void* const* table = *reinterpret_cast<const void* const* const*>(target);
+    return table[(pointer.entryPlusOne - 1) / sizeof(void*)];
+}
+#else
+// Elsewhere every window takes the way through DoMessage.
+constexpr bool kReadsDispatchTables = false;
+const void* DoMessageOf(const cIKWMessageTarget*) {
+    return nullptr;
+}
+#endif
+
+// cKWWin's own DoMessage, read from the table of a window while its cKWWin part is being made.
+const void* gPlainDoMessage = nullptr;
+
+} // namespace
+
 // ---- Life cycle ----
 
 cKWWin::cKWWin() : mpWinMgr(JN::WM()), mpChildren(new cKWWinChildList) {
@@ -35,6 +69,8 @@ cKWWin::cKWWin(cIKWWinMgr* manager, cIKWKeyboard* keyboard)
 }
 
 void cKWWin::RegisterWithManager() {
+    if (kReadsDispatchTables && gPlainDoMessage == nullptr)
+        gPlainDoMessage = DoMessageOf(this);
     if (mpWinMgr == nullptr)
         return;
     if (const cKWWinRoutingState* routing = mpWinMgr->GetRoutingState())
@@ -138,6 +174,7 @@ bool cKWWin::Shutdown() {
         filter->Release();
     mFilters.clear();
     mHasFilters = false;
+    note_dispatch();
     mPendingFilterRemovals.clear();
     HideWindow();
     ChildDeleteAll();
@@ -160,6 +197,12 @@ bool cKWWin::SetWindowManager(cIKWWinMgr* manager) {
 bool cKWWin::SetKeyboard(cIKWKeyboard* keyboard) {
     mpKeyboard = keyboard;
     return keyboard != nullptr;
+}
+
+
+void cKWWin::note_dispatch() {
+    const bool plain = kReadsDispatchTables && !mHasFilters && DoMessageOf(this) == gPlainDoMessage;
+    mpPlainTable = plain ? dispatch_table() : nullptr;
 }
 
 // ---- Busy windows ----
@@ -273,6 +316,7 @@ void cKWWin::apply_pending_filter_removals() {
         }
     }
     mHasFilters = !mFilters.empty();
+    note_dispatch();
 }
 
 // Inlined into DoMessage: the kinds that travel through whole trees (commands up, moves down) jump
@@ -324,6 +368,16 @@ void cKWWin::apply_pending_filter_removals() {
     default:
         return false;
     }
+}
+
+[[gnu::noinline]] bool cKWWin::send_message(cIKWWin* window, cKWMessage& message) {
+    return IsWindowValid(window) && window->DoMessage(message);
+}
+
+[[gnu::noinline]] bool cKWWin::send_message(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2,
+                                            uintptr_t d3) {
+    cKWMessage message{kind, d1, d2, d3};
+    return IsWindowValid(window) && window->DoMessage(message);
 }
 
 // Inside a dispatch most windows have no filters and are owned: the window is held until the
@@ -591,6 +645,7 @@ bool cKWWin::AddMessageFilter(cIKWWinMessageFilter* filter) {
     filter->AddRef();
     mFilters.push_back(filter);
     mHasFilters = true;
+    note_dispatch();
     return true;
 }
 
@@ -606,6 +661,7 @@ bool cKWWin::RemoveMessageFilter(cIKWWinMessageFilter* filter) {
     }
     mFilters.erase(it);
     mHasFilters = !mFilters.empty();
+    note_dispatch();
     filter->Release();
     return true;
 }

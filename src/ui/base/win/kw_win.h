@@ -16,6 +16,11 @@
 // meanwhile waits for the end. Holding takes one store and nothing after the window's handler
 // returns, so a message that climbs or descends a tree costs one call per level.
 //
+// Most window classes keep this class's DoMessage. For those (told apart by their table of virtual
+// functions, once they are whole) SendMsg hands a command, and the remembered mouse way a move,
+// straight to the handler inside a dispatch, as DoMessage would: a command passed up a tree from
+// handler to handler then leaves nothing behind on the stack at each level.
+//
 // The members are spread over kw_win.cpp (life cycle, messages, flags, parameters, colours),
 // kw_win_tree.cpp (children, z-order, lookups, mouse delivery), kw_win_geometry.cpp (areas and
 // coordinates) and kw_win_paint.cpp (painting, private buffers, fades).
@@ -226,12 +231,20 @@ public:
     bool KWOnMouseExit(cIKWWin*) override { return false; }
     bool KWOnCommand(uint32, uintptr_t) override { return false; }
 
+    // A command to a live window that dispatches plainly goes straight to its handler, as its
+    // DoMessage would take it; everything else takes the way out of line (which asks the live set
+    // in full, and calls DoMessage).
     bool SendMsg(cIKWWin* window, cKWMessage& message) final {
-        return IsWindowValid(window) && window->DoMessage(message);
+        if (message.type == nKWWinMsg::kCommand && mpRouting->valid.AtHome(window) &&
+            static_cast<cKWWin*>(window)->dispatches_plainly())
+            return static_cast<cKWWin*>(window)->plain_command(uint32(message.data1), message.data2);
+        return send_message(window, message);
     }
     bool SendMsg(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) final {
-        cKWMessage message{kind, d1, d2, d3};
-        return IsWindowValid(window) && window->DoMessage(message);
+        if (kind == nKWWinMsg::kCommand && mpRouting->valid.AtHome(window) &&
+            static_cast<cKWWin*>(window)->dispatches_plainly())
+            return static_cast<cKWWin*>(window)->plain_command(uint32(d1), d2);
+        return send_message(window, kind, d1, d2, d3);
     }
     bool PostMsg(cIKWWin* window, const cKWMessage& message) override;
     bool PostMsg(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) override;
@@ -384,6 +397,23 @@ protected:
     // DoMessage for a window with filters or one nobody owns, and for the first window of a dispatch.
     bool do_message_slowly(cKWMessage& message);
     bool do_message_opening(cKWMessage& message);
+    // Whether DoMessage would take a message straight to its handler: the window's class keeps
+    // this class's DoMessage, the window has no filters and is owned, and a dispatch is open. Such
+    // a window may be given commands and moves by calling the handler, held as DoMessage holds it.
+    bool dispatches_plainly() const {
+        return dispatch_table() == mpPlainTable && mRefCount != 0 && sDispatch != 0;
+    }
+    // The window's table of virtual functions (which changes while it is made and unmade).
+    const void* dispatch_table() const { return *reinterpret_cast<const void* const*>(this); }
+    bool plain_command(uint32 id, uintptr_t argument) {
+        mHeldBy = sDispatch;
+        return KWOnCommand(id, argument);
+    }
+    // SendMsg's ways out of line.
+    bool send_message(cIKWWin* window, cKWMessage& message);
+    bool send_message(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3);
+    // Works out mpPlainTable.
+    void note_dispatch();
     // Whether the window is held by a dispatch under way (this event loop's or an outer one's).
     bool is_held() const;
     // Release of the last reference.
@@ -432,6 +462,10 @@ protected:
     // Whether any message filter is installed (mFilters not empty): DoMessage's one test before it
     // takes the path without filters.
     bool mHasFilters = false;
+    // The window's table of virtual functions once it is known to keep this class's DoMessage while
+    // it has no filters, else null (worked out when the window joins a tree and with every filter
+    // change; a window still being made or unmade has another table, so it does not match then).
+    const void* mpPlainTable = nullptr;
     // The number of the last dispatch that reached the window (0: none yet), and whether a release
     // of its last reference waits for that dispatch to end.
     uint64 mHeldBy = 0;

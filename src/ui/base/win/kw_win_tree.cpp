@@ -68,6 +68,8 @@ bool cKWWin::child_add_absolute(cIKWWin* child) {
     cKWWinChildList* list = lock_child_list_write();
     list->children.insert(list->children.begin(), child);
     child->AddRef();
+    // Made whole by now: its class's DoMessage can be told.
+    static_cast<cKWWin*>(child)->note_dispatch();
     child->CalcAbsoluteArea();
     child->SetBufferToDrawToRecursive();
     return true;
@@ -465,6 +467,10 @@ bool AreaHolds(const cJNRect& area, int32 x, int32 y) {
         UpdateCursor();
     if (mpRouting->mouse != static_cast<cIKWWin*>(this) && mpWinMgr != nullptr)
         mpWinMgr->SetCurrentMouseWin(this);
+    if (dispatches_plainly()) {
+        mHeldBy = sDispatch;
+        return KWOnMouseMove(MouseX(message), MouseY(message), MouseFlags(message));
+    }
     return DoMessage(message);
 }
 

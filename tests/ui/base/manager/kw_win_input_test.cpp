@@ -117,8 +117,8 @@ TEST_F(WinInput, TheWindowUnderTheMouseShowsItsCursorAndTheArrowWithoutOne) {
 }
 
 TEST_F(WinInput, KeysGoToTheFocusAloneWithNotificationsAroundThem) {
-    ProbeWin* dialog = Add("dialog", {0, 0, 40, 40});
-    ProbeWin* field = Add("field", {0, 0, 10, 10}, dialog);
+    auto* dialog = Add<PreviewProbeWin>("dialog", {0, 0, 40, 40});
+    auto* field = Add<PreviewProbeWin>("field", {0, 0, 10, 10}, dialog);
     manager->KWSetFocus(field);
     cJNAutoRefCount<NoteFilter> filter(new NoteFilter(journal, 0));
     EXPECT_TRUE(manager->KWRegisterKeyFilter(filter));

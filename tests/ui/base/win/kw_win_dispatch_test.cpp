@@ -159,6 +159,56 @@ TEST_F(WinDispatch, AWindowNobodyOwnsIsNotDestroyedByTheDispatchesThatReachIt) {
     EXPECT_TRUE(manager->IsWindowValid(&loose));
 }
 
+// Most windows keep the window's own DoMessage, and commands and moves reach their handlers
+// without it; a window with a DoMessage of its own sees every one of them there.
+TEST_F(WinDispatch, AWindowWithADoMessageOfItsOwnSeesEveryCommandAndMoveInIt) {
+    ProbeWin* a = Add("a", {0, 0, 40, 40});
+    auto* b = Add<PreviewProbeWin>("b", {1, 1, 30, 30}, a);
+    ProbeWin* c = Add("c", {1, 1, 20, 20}, b);
+    auto* d = Add<PreviewProbeWin>("d", {1, 1, 10, 10}, c);
+    for (ProbeWin* w : std::vector<ProbeWin*>{b, c, d})
+        w->onMessage = [](ProbeWin& self) { PassUp(self); };
+    ClearJournal();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(d->SendMsg(d, nKWWinMsg::kCommand, 7, 0, 0));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "a command 7"), 3);
+    EXPECT_EQ(b->messagesThroughDoMessage, 3);
+    EXPECT_EQ(d->messagesThroughDoMessage, 3);
+    // Moves at the same point after the first go straight down the way it found.
+    d->onMessage = nullptr;
+    const auto move = [this] {
+        cKWMessage m{nKWWinMsg::kMouseMove, 5, 5, 0};
+        manager->ProcessMouseMessage(m);
+    };
+    move();
+    const int before = d->messagesThroughDoMessage;
+    move();
+    move();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "d move 2,2"), 3);
+    EXPECT_EQ(d->messagesThroughDoMessage, before + 2);
+}
+
+// A window whose class adds it to a tree while the window is still being made is told apart once
+// it is whole: a DoMessage of its own, which the part that added it lacks, sees its commands.
+TEST_F(WinDispatch, AWindowThatJoinedATreeWhileBeingMadeTakesMessagesThroughItsOwnDoMessage) {
+    struct Joiner : cKWWin {
+        explicit Joiner(cIKWWin* parent) { parent->ChildAdd(this); }
+    };
+    struct Counted : Joiner {
+        using Joiner::Joiner;
+        bool DoMessage(cKWMessage& m) override {
+            ++seen;
+            return cKWWin::DoMessage(m);
+        }
+        int seen = 0;
+    };
+    ProbeWin* sender = Add("sender", {0, 0, 10, 10});
+    auto* counted = new Counted(Main());
+    sender->onMessage = [&](ProbeWin& self) { self.SendMsg(counted, nKWWinMsg::kCommand, 1, 0, 0); };
+    EXPECT_TRUE(sender->SendMsg(sender, nKWWinMsg::kCommand, 2, 0, 0));
+    EXPECT_EQ(counted->seen, 1);
+}
+
 TEST_F(WinDispatch, StalePointersAreRefusedAfterTheLiveSetGrewAndEmptiedAgain) {
     // Enough windows to make the live set grow several times, then most of them destroyed again,
     // which leaves long runs in the table; the survivors stay reachable, the rest are refused.
