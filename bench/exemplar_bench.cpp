@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "paired_timing.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/records/kw_persist_db_record.h"
@@ -99,11 +100,6 @@ void BM_LookupOverMapPaired(benchmark::State& state) {
     Chain chain;
     const cIVXPropertyHolder& holder = *chain.exemplar->AsIVXPropertyHolder();
     constexpr size_t kBatch = 4096;
-    const auto seconds = [](auto&& work) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
     const auto throughChain = [&] {
         uint32 sum = 0;
         for (size_t i = 0; i < kBatch; ++i) {
@@ -130,21 +126,17 @@ void BM_LookupOverMapPaired(benchmark::State& state) {
     for (auto _ : state) {
         double viaChain = 0, viaMap = 0;
         if (chainFirst)
-            viaChain = seconds(throughChain);
-        viaMap = seconds(throughMap);
+            viaChain = benchtiming::Seconds(throughChain);
+        viaMap = benchtiming::Seconds(throughMap);
         if (!chainFirst)
-            viaChain = seconds(throughChain);
+            viaChain = benchtiming::Seconds(throughChain);
         chainFirst = !chainFirst;
         ratios.push_back(viaChain / viaMap);
         maps.push_back(viaMap);
         state.SetIterationTime(viaChain);
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    state.counters["ratio"] = median(ratios);
-    state.counters["map_ns"] = median(maps) * 1e9 / double(kBatch);
+    state.counters["ratio"] = benchtiming::Median(ratios);
+    state.counters["map_ns"] = benchtiming::Median(maps) * 1e9 / double(kBatch);
 }
 BENCHMARK(BM_LookupOverMapPaired)->Iterations(401)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

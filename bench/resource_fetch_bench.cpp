@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "paired_timing.h"
 #include "persist/resources/jn_string_resource.h"
 #include "persist/resources/jn_string_resource_factory.h"
 #include "persist/records/kw_persist_db_segment_base.h"
@@ -352,18 +353,13 @@ void BM_Cached_FetchOverMap(benchmark::State& state) {
         map.emplace(w.keys[i], &values[i]);
     }
     const std::vector<cKWPersistResourceKey>& keys = state.range(0) ? w.shuffled : w.keys;
-    const auto seconds = [](auto&& work) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
     uint64 fetched = 0, found = 0;
     std::vector<double> ratios, maps;
     bool fetchFirst = true;
     for (auto _ : state) {
         double fetch = 0, find = 0;
         const auto fetchPass = [&] {
-            fetch = seconds([&] {
+            fetch = benchtiming::Seconds([&] {
                 for (const auto& key : keys) {
                     cIKWPersistResource* r = Fetch(w.manager, key);
                     fetched += LengthOf(r);
@@ -373,7 +369,7 @@ void BM_Cached_FetchOverMap(benchmark::State& state) {
         };
         if (fetchFirst)
             fetchPass();
-        find = seconds([&] {
+        find = benchtiming::Seconds([&] {
             for (const auto& key : keys)
                 found += map.find(key)->second->str().size();
         });
@@ -387,10 +383,8 @@ void BM_Cached_FetchOverMap(benchmark::State& state) {
     Count(state, fetched, TotalLength());
     if (found != fetched)
         state.SkipWithError("the map found other records than the cache");
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(maps.begin(), maps.end());
-    state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
-    state.counters["map_ms"] = maps.empty() ? 0 : maps[maps.size() / 2] * 1000;
+    state.counters["ratio"] = benchtiming::Median(ratios);
+    state.counters["map_ms"] = benchtiming::Median(maps) * 1000;
     w.manager->ForceGarbageCollection();
 }
 BENCHMARK(BM_Cached_FetchOverMap)->Arg(0)->Arg(1)->Iterations(61)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -5,12 +5,11 @@
 // 200 windows that each keep their picture in a private buffer, all of them invalid against one.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "toolkit_bench_world.h"
+#include "paired_timing.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
 #include "framework/messages/kw_message_server.h"
@@ -257,11 +256,6 @@ void BM_RoutingOverChainPaired(benchmark::State& state) {
     Link* head = chain.head;
     benchmark::DoNotOptimize(head);
     constexpr int kBatch = 4096;
-    const auto seconds = [](auto&& work) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
     const auto throughChain = [&] {
         cKWMessage m{nKWWinMsg::kMouseMove, 7, 8, 0};
         for (int i = 0; i < kBatch; ++i) {
@@ -287,11 +281,11 @@ void BM_RoutingOverChainPaired(benchmark::State& state) {
     for (auto _ : state) {
         double viaChain = 0;
         if (chainFirst)
-            viaChain = seconds(throughChain);
-        const double viaCommands = seconds(commands);
-        const double viaMoves = seconds(moves);
+            viaChain = benchtiming::Seconds(throughChain);
+        const double viaCommands = benchtiming::Seconds(commands);
+        const double viaMoves = benchtiming::Seconds(moves);
         if (!chainFirst)
-            viaChain = seconds(throughChain);
+            viaChain = benchtiming::Seconds(throughChain);
         chainFirst = !chainFirst;
         commandRatios.push_back(viaCommands / viaChain);
         moveRatios.push_back(viaMoves / viaChain);
@@ -300,15 +294,11 @@ void BM_RoutingOverChainPaired(benchmark::State& state) {
         moveNs.push_back(viaMoves * 1e9 / kBatch);
         state.SetIterationTime(viaCommands + viaMoves);
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    state.counters["command_ratio"] = median(commandRatios);
-    state.counters["move_ratio"] = median(moveRatios);
-    state.counters["chain_ns"] = median(chainNs);
-    state.counters["command_ns"] = median(commandNs);
-    state.counters["move_ns"] = median(moveNs);
+    state.counters["command_ratio"] = benchtiming::Median(commandRatios);
+    state.counters["move_ratio"] = benchtiming::Median(moveRatios);
+    state.counters["chain_ns"] = benchtiming::Median(chainNs);
+    state.counters["command_ns"] = benchtiming::Median(commandNs);
+    state.counters["move_ns"] = benchtiming::Median(moveNs);
     benchmark::DoNotOptimize(windows.front()->sum);
     benchmark::DoNotOptimize(leaf->sum);
 }
