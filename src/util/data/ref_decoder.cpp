@@ -496,8 +496,9 @@ JN_REF_PERMUTE_TARGET inline void WriteBlockSteps(const uint8* block, uint8* ste
 }
 
 // The rest of a command whose literals and copy take more than one chunk, of which the first chunk
-// of literals is written: literals in chunks of 32 bytes while they stay within kWideCopy of the
-// run's end, then as CopyMatchWide copies.
+// of literals is written. Literals move 32 bytes at a time while that writes no more than kWideCopy
+// past them (and so reads no further than the fast loop allows), the last few in one chunk; the
+// copy as CopyMatchWide makes it.
 [[gnu::noinline]] JN_REF_PERMUTE_TARGET void RunLongCommand(uint8* out, const uint8* from, uint32 literals,
                                                             uint32 distance, uint32 length) {
     uint32 done = kWideCopy;
