@@ -159,11 +159,22 @@ void BM_RefDecode(benchmark::State& state) {
     SetResult(state, in.size(), size_t(n));
 }
 
-// The decoder's road without byte shuffles, which processors without SSSE3 take.
-void BM_RefDecodePlainRoad(benchmark::State& state) {
-    JNRefDecoderAllowSsse3(false);
+// The decoder's slower roads: the one with byte shuffles but no permutes (processors without
+// AVX-512 VBMI), and the plain one (processors without SSSE3).
+void RefDecodeOnRoad(benchmark::State& state, eJNRefDecodeRoad road) {
+    if (!JNRefDecoderHasRoad(road)) {
+        state.SkipWithError("the processor lacks this road");
+        return;
+    }
+    JNRefDecoderLimitRoad(road);
     BM_RefDecode(state);
-    JNRefDecoderAllowSsse3(true);
+    JNRefDecoderLimitRoad(eJNRefDecodeRoad::kPermutes);
+}
+void BM_RefDecodeShuffleRoad(benchmark::State& state) {
+    RefDecodeOnRoad(state, eJNRefDecodeRoad::kShuffles);
+}
+void BM_RefDecodePlainRoad(benchmark::State& state) {
+    RefDecodeOnRoad(state, eJNRefDecodeRoad::kPlain);
 }
 
 void Deflate(benchmark::State& state, int level) {
@@ -211,5 +222,6 @@ BENCHMARK(BM_RefEncodeAllThreads)
 BENCHMARK(BM_Deflate1)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Deflate6)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefDecode)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefDecodeShuffleRoad)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefDecodePlainRoad)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Inflate)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);

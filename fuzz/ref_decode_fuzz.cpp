@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the compressed-block decoder: it must refuse or decode without reading
 // or writing outside its buffers, and a block it accepts must decode to its declared size. The bare
-// stream's decoder has two roads (with byte shuffles where the processor has them, and without),
-// which must agree on every input.
+// stream's decoder has several roads (with byte shuffles, and permutes, where the processor has
+// them, and a plain one), which must agree on every input.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -45,14 +45,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 (got != declared || room < declared || consumed <= 0 || uint32(consumed) > length))
                 std::abort();
             if (room == declared) {
-                // The decoder's plain road (no byte shuffles) must give the same answer and bytes.
-                JNRefDecoderAllowSsse3(false);
+                // Every other road the processor has must give the plain road's answer and bytes.
+                JNRefDecoderLimitRoad(eJNRefDecodeRoad::kPlain);
                 std::unique_ptr<char[]> plain(new char[room + 1]);
                 int32 plainConsumed = -1;
                 const uint32 plainGot = decoderef(stream, length, &plainConsumed, plain.get(), room);
-                JNRefDecoderAllowSsse3(true);
-                if (plainGot != got || plainConsumed != consumed ||
-                    (got != kJNInvalidSize && got > 0 && std::memcmp(plain.get(), out.get(), got) != 0))
+                for (const eJNRefDecodeRoad road :
+                     {eJNRefDecodeRoad::kShuffles, eJNRefDecodeRoad::kPermutes}) {
+                    if (!JNRefDecoderHasRoad(road))
+                        continue;
+                    JNRefDecoderLimitRoad(road);
+                    std::unique_ptr<char[]> other(new char[room + 1]);
+                    int32 otherConsumed = -1;
+                    const uint32 otherGot = decoderef(stream, length, &otherConsumed, other.get(), room);
+                    if (otherGot != plainGot || otherConsumed != plainConsumed ||
+                        (plainGot != kJNInvalidSize && plainGot > 0 &&
+                         std::memcmp(plain.get(), other.get(), plainGot) != 0))
+                        std::abort();
+                }
+                JNRefDecoderLimitRoad(eJNRefDecodeRoad::kPermutes);
+                if (plainGot != got || plainConsumed != consumed)
                     std::abort();
             }
         }

@@ -52,11 +52,19 @@ uint32 sizeref(const char* stream, uint32 length);
 uint32 decoderef(const char* stream, uint32 streamLength, int32* consumed, char* destination,
                  uint32 destinationLength);
 
-// Whether decoding takes the road that shuffles bytes with SSSE3, which the processor must have.
-// JNRefDecoderAllowSsse3(false) keeps to the plain road even where it has them; both give the same
-// bytes and refuse the same streams, and tests check that.
-bool JNRefDecoderUsesSsse3();
-void JNRefDecoderAllowSsse3(bool allow);
+// The decoder's roads, which give the same bytes and refuse the same streams (tests and the fuzz
+// target hold every road to the plain one): the plain road any processor takes; one that moves
+// near copies with byte shuffles (SSSE3); one that also works out where commands start for whole
+// stretches of the stream at once, with byte permutes (AVX-512 F, BW, VL and VBMI, with AVX2).
+// Decoding takes the fastest road the processor has, up to the one JNRefDecoderLimitRoad allows.
+enum class eJNRefDecodeRoad : uint8 { kPlain, kShuffles, kPermutes };
+// Whether the processor can take `road`.
+bool JNRefDecoderHasRoad(eJNRefDecodeRoad road);
+// Keeps decoding to `road` or, where the processor lacks it, to the fastest road below it
+// (kPermutes, the default, allows them all).
+void JNRefDecoderLimitRoad(eJNRefDecodeRoad road);
+// The road decoding takes now.
+eJNRefDecodeRoad JNRefDecoderRoad();
 
 // Encodes `length` bytes of source as a complete stream (header and commands) at destination,
 // which must hold at least length * 15 / 10 + 1024 bytes. Quick mode (fewer table updates, a

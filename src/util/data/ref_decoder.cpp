@@ -1,12 +1,13 @@
 #include "util/data/ref_compression.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -44,7 +45,10 @@ bool IsRefSignature(uint16 signature) {
 // branch at all: the chunk from the copy's start is rearranged so that a distance shorter than the
 // chunk repeats its bytes, as a byte-at-a-time copy would; and the loop mostly takes two commands
 // at once, finding the second's successor without waiting for another load. Elsewhere near copies
-// take a branch of their own and commands come one at a time.
+// take a branch of their own and commands come one at a time. Where the processor can also permute
+// bytes across 64 (AVX-512 VBMI), the steps from every byte of a stretch of the stream are worked
+// out first, and finding the next command waits only on one load of them (see "steps worked out
+// ahead" below). Every road takes and refuses the same commands and writes the same bytes.
 
 constexpr uint32 kWideCopy = 16;
 // The most a command and the literal chunks the fast loop reads can take: a literal run of 112 bytes
@@ -230,12 +234,6 @@ struct cShuffledCopy {
     }
 };
 
-bool ProcessorShufflesBytes() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3");
-}
-const bool kRefDecoderHasSsse3 = ProcessorShufflesBytes();
-std::atomic<bool> gRefDecoderAllowSsse3{true};
 #endif
 
 // Appends `length` bytes that repeat the output from `distance` bytes back, writing nothing past
@@ -449,7 +447,169 @@ __attribute__((target("ssse3"))) bool DecodeCommandsShuffled(const uint8*& in, c
                                                              uint8* outStart, size_t size, size_t& pos) {
     return DecodeCommands<cShuffledCopy>(in, inEnd, outStart, size, pos);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The road with byte permutes: steps worked out ahead
+//
+// RunFastLoop waits, from one command (or pair) to the next, on a load of the command's bytes and
+// then a look-up of its step. This road first works out, for a stretch of up to kStretch stream
+// bytes, the step that a command starting at each of its bytes would take, 64 bytes at once (two
+// byte permutes over a 256-entry table, AVX-512 VBMI), so that one command leads to the next through
+// one load and one add, and the work of the commands overlaps. Each command is taken as RunCommand
+// takes it, its copy shuffled into place as on the SSSE3 road; the rare command that moves more than
+// a chunk is kept out of the loop, whose registers it would take.
+
+#define JN_REF_PERMUTE_TARGET __attribute__((target("ssse3,avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
+
+constexpr uint32 kStretch = 2048;
+constexpr uint32 kStepBlock = 64;
+// The steps of a block read kStepBlock + 1 bytes from it; a block starts before inFastEnd.
+static_assert(kStretch % kStepBlock == 0 && kStepBlock + 1 <= kFastInputSlack);
+
+// The step from a command to the next by its first byte, literals included, except the literals of
+// a 3-byte copy (first byte 0x80-0xBF), which are the top two bits of its second byte.
+constexpr auto kFirstByteSteps = [] {
+    std::array<uint8, 256> steps{};
+    for (uint32 b = 0; b < 256; ++b) {
+        const cCommandForm& form = kCommandForms[b << 2];
+        steps[b] = uint8(form.size + (b >= 0x80 && b < 0xC0 ? 0 : form.literals));
+    }
+    return steps;
+}();
+
+// Writes the steps from a command at each of the kStepBlock bytes at `block` to the next.
+JN_REF_PERMUTE_TARGET inline void WriteBlockSteps(const uint8* block, uint8* steps) {
+    const uint8* const table = kFirstByteSteps.data();
+    const __m512i bytes = _mm512_loadu_si512(block);
+    const __m512i seconds = _mm512_loadu_si512(block + 1);
+    // Two permutes pick from the table's lower and upper half by the byte's low seven bits; its top
+    // bit chooses between them.
+    const __m512i lower =
+        _mm512_permutex2var_epi8(_mm512_loadu_si512(table), bytes, _mm512_loadu_si512(table + 64));
+    const __m512i upper =
+        _mm512_permutex2var_epi8(_mm512_loadu_si512(table + 128), bytes, _mm512_loadu_si512(table + 192));
+    const __m512i step = _mm512_mask_blend_epi8(_mm512_movepi8_mask(bytes), lower, upper);
+    const __mmask64 threeByte = _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, _mm512_set1_epi8(char(0xC0))),
+                                                       _mm512_set1_epi8(char(0x80)));
+    const __m512i secondLiterals = _mm512_and_si512(_mm512_srli_epi16(seconds, 6), _mm512_set1_epi8(3));
+    _mm512_store_si512(steps, _mm512_mask_add_epi8(step, threeByte, step, secondLiterals));
+}
+
+// The rest of a command whose literals and copy take more than one chunk, of which the first chunk
+// of literals is written. Literals move 32 bytes at a time while that writes no more than kWideCopy
+// past them (and so reads no further than the fast loop allows), the last few in one chunk; the
+// copy as CopyMatchWide makes it.
+[[gnu::noinline]] JN_REF_PERMUTE_TARGET void RunLongCommand(uint8* out, const uint8* from, uint32 literals,
+                                                            uint32 distance, uint32 length) {
+    uint32 done = kWideCopy;
+    for (; done + kWideCopy <= literals; done += 2 * kWideCopy)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + done)));
+    if (done < literals)
+        CopyWide(out + done, from + done);
+    CopyMatchWide(out + literals, distance, length);
+}
+
+// Runs the command at `command` when it passes RunCommand's test, as RunCommand does.
+template <bool kNearStart>
+[[gnu::always_inline]] JN_REF_PERMUTE_TARGET inline bool
+RunSteppedCommand(const cRefDecodeTables& tables, const uint8* command, uint8* outStart, size_t& pos,
+                  size_t posLimit) {
+    const uint32 w = LoadCommandWord(command);
+    const cCommandForm& form = tables.forms[w >> 22];
+    const uint32 literals = form.literals;
+    const uint32 length = form.lengthBase + (w & form.lengthMask);
+    const uint32 distance = form.distanceBase + ((w >> form.distanceShift) & form.distanceMask);
+    const size_t bytes = literals + size_t(length);
+    if (pos + bytes > posLimit)
+        return false;
+    if (kNearStart && pos + literals < distance)
+        return false;
+    const uint8* const from = command + form.size;
+    uint8* const out = outStart + pos;
+    CopyWide(out, from);
+    if (bytes > kWideCopy) [[unlikely]]
+        RunLongCommand(out, from, literals, distance, length);
+    else
+        cShuffledCopy::CopyChunk(tables, out + literals, distance, length);
+    pos += bytes;
+    return true;
+}
+
+// Runs commands from `in` while they pass RunCommand's test and start before inFastEnd, a stretch
+// of the stream at a time.
+template <bool kNearStart>
+[[gnu::always_inline]] JN_REF_PERMUTE_TARGET inline void
+RunSteppedLoop(const uint8*& inRef, const uint8* inFastEnd, uint8* outStart, size_t& posRef,
+               size_t posLimit) {
+    const cRefDecodeTables& tables = kRefDecodeTables;
+    const uint8* stretch = inRef;
+    size_t pos = posRef;
+    alignas(64) uint8 steps[kStretch];
+    while (stretch < inFastEnd) {
+        const uint32 length = uint32(std::min<size_t>(kStretch, size_t(inFastEnd - stretch)));
+        for (uint32 block = 0; block < length; block += kStepBlock)
+            WriteBlockSteps(stretch + block, steps + block);
+        uint32 at = 0;
+        do {
+            const uint32 step = steps[at];
+            if (!RunSteppedCommand<kNearStart>(tables, stretch + at, outStart, pos, posLimit)) [[unlikely]] {
+                inRef = stretch + at;
+                posRef = pos;
+                return;
+            }
+            at += step;
+        } while (at < length);
+        stretch += at;
+    }
+    inRef = stretch;
+    posRef = pos;
+}
+
+JN_REF_PERMUTE_TARGET bool DecodeCommandsPermuted(const uint8*& in, const uint8* inEnd, uint8* outStart,
+                                                  size_t size, size_t& pos) {
+    const uint8* const inFastEnd = size_t(inEnd - in) >= kFastInputSlack ? inEnd - (kFastInputSlack - 1) : in;
+    const size_t posFastEnd = size >= kWideCopy ? size - kWideCopy : 0;
+    const size_t posNearEnd = std::min<size_t>(posFastEnd, kMaxCopyDistance);
+    pos = 0;
+    for (;;) {
+        if (pos < kMaxCopyDistance)
+            RunSteppedLoop<true>(in, inFastEnd, outStart, pos, posNearEnd);
+        else
+            RunSteppedLoop<false>(in, inFastEnd, outStart, pos, posFastEnd);
+        uint8* out = outStart + pos;
+        const eStep step = DecodeCommandChecked(in, inEnd, out, outStart, outStart + size);
+        pos = size_t(out - outStart);
+        if (step != eStep::kMore)
+            return step == eStep::kEnd;
+    }
+}
+
+bool ProcessorHasRoad(eJNRefDecodeRoad road) {
+    __builtin_cpu_init();
+    switch (road) {
+    case eJNRefDecodeRoad::kPlain:
+        return true;
+    case eJNRefDecodeRoad::kShuffles:
+        return __builtin_cpu_supports("ssse3");
+    case eJNRefDecodeRoad::kPermutes:
+        return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("avx2") &&
+               __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+    }
+    return false;
+}
+#else
+bool ProcessorHasRoad(eJNRefDecodeRoad road) {
+    return road == eJNRefDecodeRoad::kPlain;
+}
 #endif
+
+// Which roads the processor has, by eJNRefDecodeRoad.
+const std::array<bool, 3> kRefRoadsPresent = {ProcessorHasRoad(eJNRefDecodeRoad::kPlain),
+                                              ProcessorHasRoad(eJNRefDecodeRoad::kShuffles),
+                                              ProcessorHasRoad(eJNRefDecodeRoad::kPermutes)};
+std::atomic<eJNRefDecodeRoad> gRefRoadLimit{eJNRefDecodeRoad::kPermutes};
 
 } // namespace
 
@@ -483,13 +643,21 @@ uint32 decoderef(const char* stream, uint32 streamLength, int32* consumed, char*
     const uint8* in = inStart + HeaderLength(load_be16(stream));
     auto* const outStart = reinterpret_cast<uint8*>(destination);
     size_t written = 0;
+    const uint8* const inEnd = inStart + streamLength;
+    bool ended = false;
+    switch (JNRefDecoderRoad()) {
 #if defined(__SSE2__)
-    const bool ended = JNRefDecoderUsesSsse3()
-                           ? DecodeCommandsShuffled(in, inStart + streamLength, outStart, size, written)
-                           : DecodeCommandsPlain(in, inStart + streamLength, outStart, size, written);
-#else
-    const bool ended = DecodeCommandsPlain(in, inStart + streamLength, outStart, size, written);
+    case eJNRefDecodeRoad::kPermutes:
+        ended = DecodeCommandsPermuted(in, inEnd, outStart, size, written);
+        break;
+    case eJNRefDecodeRoad::kShuffles:
+        ended = DecodeCommandsShuffled(in, inEnd, outStart, size, written);
+        break;
 #endif
+    default:
+        ended = DecodeCommandsPlain(in, inEnd, outStart, size, written);
+        break;
+    }
     if (!ended || written != size)
         return kJNInvalidSize; // a bad command, or the stream ended short of its declared size
     if (consumed != nullptr)
@@ -497,18 +665,18 @@ uint32 decoderef(const char* stream, uint32 streamLength, int32* consumed, char*
     return size;
 }
 
-bool JNRefDecoderUsesSsse3() {
-#if defined(__SSE2__)
-    return kRefDecoderHasSsse3 && gRefDecoderAllowSsse3.load(std::memory_order_relaxed);
-#else
-    return false;
-#endif
+bool JNRefDecoderHasRoad(eJNRefDecodeRoad road) {
+    return uint32(road) < kRefRoadsPresent.size() && kRefRoadsPresent[uint32(road)];
 }
 
-void JNRefDecoderAllowSsse3(bool allow) {
-#if defined(__SSE2__)
-    gRefDecoderAllowSsse3.store(allow, std::memory_order_relaxed);
-#else
-    (void)allow;
-#endif
+void JNRefDecoderLimitRoad(eJNRefDecodeRoad road) {
+    gRefRoadLimit.store(road, std::memory_order_relaxed);
+}
+
+eJNRefDecodeRoad JNRefDecoderRoad() {
+    uint32 road =
+        std::min<uint32>(uint32(gRefRoadLimit.load(std::memory_order_relaxed)), kRefRoadsPresent.size() - 1);
+    while (road > 0 && !kRefRoadsPresent[road])
+        --road;
+    return eJNRefDecodeRoad(road);
 }

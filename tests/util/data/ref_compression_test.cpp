@@ -50,6 +50,32 @@ Bytes Header(uint32 size) {
     return {0x10, 0xFB, uint8(size >> 16), uint8(size >> 8), uint8(size)};
 }
 
+// The decoder's roads that this processor has, the plain one first.
+std::vector<eJNRefDecodeRoad> ProcessorsRoads() {
+    std::vector<eJNRefDecodeRoad> roads;
+    for (const eJNRefDecodeRoad road :
+         {eJNRefDecodeRoad::kPlain, eJNRefDecodeRoad::kShuffles, eJNRefDecodeRoad::kPermutes})
+        if (JNRefDecoderHasRoad(road))
+            roads.push_back(road);
+    return roads;
+}
+
+// Keeps the decoder to one road while it lives (and names the road in failures).
+class RoadLimit {
+public:
+    explicit RoadLimit(eJNRefDecodeRoad road)
+        : mTrace(__FILE__, __LINE__, testing::Message() << "road " << int(road)) {
+        JNRefDecoderLimitRoad(road);
+        EXPECT_EQ(JNRefDecoderRoad(), road);
+    }
+    ~RoadLimit() { JNRefDecoderLimitRoad(eJNRefDecodeRoad::kPermutes); }
+    RoadLimit(const RoadLimit&) = delete;
+    RoadLimit& operator=(const RoadLimit&) = delete;
+
+private:
+    testing::ScopedTrace mTrace;
+};
+
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const auto& p : parts)
@@ -539,12 +565,10 @@ TEST(RefCompression, DecoderAgreesWithAPlainDecoderOnRandomAndDamagedStreams) {
     // loop, which copies in chunks). Each good stream is decoded into a destination with bytes to
     // spare: nothing past the declared size may change. Then bytes of it are changed, the stream is
     // cut, or its declared size moved, and the decoder must refuse or accept as the plain decoder
-    // does, with the same bytes and the same count of bytes read. Both of the decoder's roads (with
-    // byte shuffles and without) are held to this.
-    for (const bool shuffles : {true, false}) {
-        JNRefDecoderAllowSsse3(shuffles);
-        SCOPED_TRACE(testing::Message()
-                     << (shuffles && JNRefDecoderUsesSsse3() ? "SSSE3" : "plain") << " road");
+    // does, with the same bytes and the same count of bytes read. Every road of the decoder that the
+    // processor has is held to this.
+    for (const eJNRefDecodeRoad road : ProcessorsRoads()) {
+        const RoadLimit limit(road);
         std::mt19937 rng(77);
         // Decodes into a destination with bytes to spare, which must keep their value.
         auto decodeWithRoom = [](const Bytes& stream, Bytes& out, int32& consumed) {
@@ -613,7 +637,46 @@ TEST(RefCompression, DecoderAgreesWithAPlainDecoderOnRandomAndDamagedStreams) {
             }
         }
     }
-    JNRefDecoderAllowSsse3(true);
+}
+
+TEST(RefCompression, EveryRoadDecodesLongStreamsAsAPlainDecoderDoes) {
+    // Long enough that the fast loops run far past the distance where they stop testing how far back
+    // copies reach, over many stretches of the stream. Damage then lands anywhere in it, most of it
+    // far from either end: the roads must refuse or accept as the plain decoder does.
+    std::mt19937 rng(1234);
+    const Bytes stream = RandomCommandStream(rng, 30000);
+    int32 plainConsumed = 0;
+    const std::optional<Bytes> plain = PlainDecode(stream, plainConsumed);
+    ASSERT_TRUE(plain.has_value());
+    ASSERT_GT(plain->size(), 2u * kJNRefWindow);
+    std::vector<Bytes> damaged;
+    for (int k = 0; k < 24; ++k) {
+        Bytes bad = stream;
+        if (k % 3 == 2)
+            bad.resize(5 + rng() % (bad.size() - 5));
+        else
+            bad[5 + rng() % (bad.size() - 5)] ^= uint8(1 + rng() % 255);
+        damaged.push_back(bad);
+    }
+    for (const eJNRefDecodeRoad road : ProcessorsRoads()) {
+        const RoadLimit limit(road);
+        Bytes got;
+        int32 consumed = -1;
+        ASSERT_TRUE(Decode(stream, got, &consumed));
+        EXPECT_TRUE(got == *plain);
+        EXPECT_EQ(consumed, plainConsumed);
+        for (size_t k = 0; k < damaged.size(); ++k) {
+            int32 expectedConsumed = 0;
+            const std::optional<Bytes> expected = PlainDecode(damaged[k], expectedConsumed);
+            consumed = -1;
+            const bool accepted = Decode(damaged[k], got, &consumed);
+            ASSERT_EQ(accepted, expected.has_value()) << "damage " << k;
+            if (accepted) {
+                EXPECT_TRUE(got == *expected) << "damage " << k;
+                EXPECT_EQ(consumed, expectedConsumed) << "damage " << k;
+            }
+        }
+    }
 }
 
 TEST(RefCompression, DecoderRefusesAnEndCommandShortOfALargeDeclaredSize) {
@@ -626,13 +689,12 @@ TEST(RefCompression, DecoderRefusesAnEndCommandShortOfALargeDeclaredSize) {
         Concat({stream, {0xE0}, FromString("abcd"), {0xFC, 0xF7}, RandomBytes(96, 9), {0xFC}, Bytes(200, 0)});
     const ExactBuffer in(stream);
     std::vector<char> dest(size);
-    for (const bool shuffles : {true, false}) {
-        JNRefDecoderAllowSsse3(shuffles);
+    for (const eJNRefDecodeRoad road : ProcessorsRoads()) {
+        const RoadLimit limit(road);
         int32 consumed = -1;
         EXPECT_EQ(decoderef(in.chars(), uint32(stream.size()), &consumed, dest.data(), size), kJNInvalidSize);
         EXPECT_EQ(consumed, 0);
     }
-    JNRefDecoderAllowSsse3(true);
 }
 
 TEST(RefCompression, StreamsDecodePlainlyAndStayAsShortAsTheEarlierEncodersStreams) {
