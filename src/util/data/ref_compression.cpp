@@ -48,17 +48,27 @@ constexpr uint32 kMaxSkip = 8;
 // ---------------------------------------------------------------------------------------------
 // Encoding
 
-// Multiplicative hashes of the next three and four bytes, `32 - shift` bits wide.
-inline uint32 Hash3(const uint8* s, uint32 shift) {
-    const uint32 v = uint32(s[0]) | (uint32(s[1]) << 8) | (uint32(s[2]) << 16);
-    return (v * 2654435761u) >> shift;
-}
+// Multiplicative hashes of the next three and four bytes (read as a little-endian number, on every
+// host), `32 - shift` bits wide. Where four bytes can be read, both come from one load:
+// Hash3Of(Load4(s), shift) is Hash3(s, shift).
+constexpr uint32 kHashFactor = 2654435761u;
 
-inline uint32 Hash4(const uint8* s, uint32 shift) {
+inline uint32 Load4(const uint8* s) {
     uint32 v;
     std::memcpy(&v, s, 4);
-    return (v * 2654435761u) >> shift;
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap32(v);
+    return v;
 }
+
+inline uint32 Hash3(const uint8* s, uint32 shift) {
+    const uint32 v = uint32(s[0]) | (uint32(s[1]) << 8) | (uint32(s[2]) << 16);
+    return (v * kHashFactor) >> shift;
+}
+
+inline uint32 Hash3Of(uint32 v, uint32 shift) { return ((v & 0xFFFFFF) * kHashFactor) >> shift; }
+
+inline uint32 Hash4(const uint8* s, uint32 shift) { return (Load4(s) * kHashFactor) >> shift; }
 
 // Command bytes of a copy of `length` bytes from `distance` back.
 inline uint32 CopyCost(uint32 distance, uint32 length) {
@@ -273,19 +283,28 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
 
     // Positions with four bytes go first into their row (the oldest drops out), with 8 more bits
     // of their hash as a tag, so that a search passes over most positions of other hashes without
-    // reading their bytes. Positions with three go into the nearest table.
+    // reading their bytes. Positions with three go into the nearest table. insertHashed takes the
+    // hashes a search already made: h = Hash4(s + q, 0), k = Hash3(s + q, nearShift).
+    auto insertHashed = [&](uint32 q, uint32 h, uint32 k) __attribute__((always_inline)) {
+        const uint32 r = h >> rowShift;
+        uint32* const row = rows + r * kBucketWays;
+        std::memmove(row + 1, row, (kBucketWays - 1) * sizeof(uint32));
+        row[0] = base + q;
+        tags[r] = (tags[r] << 8) | ((h >> (rowShift - 8)) & 0xFF);
+        near[k] = base + q;
+    };
     auto insert = [&](uint32 q) {
         if (q + 4 <= n) {
-            const uint32 h = Hash4(s + q, 0);
-            const uint32 r = h >> rowShift;
-            uint32* const row = rows + r * kBucketWays;
-            std::memmove(row + 1, row, (kBucketWays - 1) * sizeof(uint32));
-            row[0] = base + q;
-            tags[r] = (tags[r] << 8) | ((h >> (rowShift - 8)) & 0xFF);
-        }
-        if (q + 3 <= n)
+            const uint32 v = Load4(s + q);
+            insertHashed(q, v * kHashFactor, Hash3Of(v, nearShift));
+        } else if (q + 3 <= n) {
             near[Hash3(s + q, nearShift)] = base + q;
+        }
     };
+    // The hashes of the last position searched with four bytes or more, for its insert when it goes
+    // out as a literal (most positions that are searched).
+    uint32 searchedHash = 0;
+    uint32 searchedNear = 0;
 
     // The bytes before the span that its copies can reach. Quick mode indexes every
     // kQuickWindowStep-th of them: it leaves the positions within its own copies out of the
@@ -313,17 +332,23 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         // Copies of four bytes and more come from the row of the position's hash. Its entries are
         // newest first, so distances only grow along it; other hashes share the row, and their
         // positions fail the byte tests.
+        uint32 nearAt;
         if (r >= 4) {
             const uint32 m = std::min(r, kMaxCopyLength);
-            const uint32 h = Hash4(s + p, 0);
+            const uint32 v = Load4(s + p);
+            const uint32 h = v * kHashFactor;
+            nearAt = Hash3Of(v, nearShift);
+            searchedHash = h;
+            searchedNear = nearAt;
             const uint32* const row = rows + (h >> rowShift) * kBucketWays;
             // The rows of the positions a few bytes on are asked for now, so that they are at hand
             // when their turn comes (most positions that do not compress come one by one).
             if (r >= 4 + kRowsAhead) {
-                const uint32 next = Hash4(s + p + kRowsAhead, rowShift);
+                const uint32 ahead = Load4(s + p + kRowsAhead);
+                const uint32 next = (ahead * kHashFactor) >> rowShift;
                 __builtin_prefetch(rows + next * kBucketWays);
                 __builtin_prefetch(tags + next);
-                __builtin_prefetch(near + Hash3(s + p + kRowsAhead, nearShift));
+                __builtin_prefetch(near + Hash3Of(ahead, nearShift));
             }
             // The ways whose tag is this hash's (and, rarely, a few others: every way is tested
             // again on its bytes), lowest bit first.
@@ -365,12 +390,14 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
                         break;
                 }
             }
+        } else if (r >= 3) {
+            nearAt = Hash3(s + p, nearShift);
         }
         // A 3-byte copy pays only with a 2-byte command: the nearest earlier position with the
         // same three bytes, when it is near enough. It is taken over what the rows found when it
         // saves as much and is nearer (as a walk over 3-byte candidates, nearest first, would).
         if (r >= 3 && bestLength - bestCost < 8) {
-            const int32 c = int32(near[Hash3(s + p, nearShift)] - base);
+            const int32 c = int32(near[nearAt] - base);
             if (c >= lowest && p - uint32(c) <= 1024 && s[c] == s[p] && s[c + 1] == s[p + 1] &&
                 s[c + 2] == s[p + 2]) {
                 const uint32 d = p - uint32(c);
@@ -411,7 +438,12 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
 
         if (bestCost >= bestLength) {
             if (p >= indexed) {
-                insert(p);
+                // A literal's position is the last one searched (the lazy step searches the next
+                // one only after a copy).
+                if (end - p >= 4)
+                    insertHashed(p, searchedHash, searchedNear);
+                else
+                    insert(p);
                 indexed = p + 1;
             }
             // Deep in a stretch that does not compress, positions are passed over, more of them the
@@ -430,10 +462,11 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         misses = 0;
         // The next search is where the copy ends: its rows are asked for while the command is made.
         if (end - p >= bestLength + 4) {
-            const uint8* const next = s + p + bestLength;
-            __builtin_prefetch(rows + Hash4(next, rowShift) * kBucketWays);
-            __builtin_prefetch(tags + Hash4(next, rowShift));
-            __builtin_prefetch(near + Hash3(next, nearShift));
+            const uint32 next = Load4(s + p + bestLength);
+            const uint32 row = (next * kHashFactor) >> rowShift;
+            __builtin_prefetch(rows + row * kBucketWays);
+            __builtin_prefetch(tags + row);
+            __builtin_prefetch(near + Hash3Of(next, nearShift));
         }
 
         // The copy may also take over literals before it that match the bytes before its source,
