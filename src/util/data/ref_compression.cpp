@@ -333,9 +333,10 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         // newest first, so distances only grow along it; other hashes share the row, and their
         // positions fail the byte tests.
         uint32 nearAt;
+        uint32 v = 0;
         if (r >= 4) {
             const uint32 m = std::min(r, kMaxCopyLength);
-            const uint32 v = Load4(s + p);
+            v = Load4(s + p);
             const uint32 h = v * kHashFactor;
             nearAt = Hash3Of(v, nearShift);
             searchedHash = h;
@@ -398,8 +399,17 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         // saves as much and is nearer (as a walk over 3-byte candidates, nearest first, would).
         if (r >= 3 && bestLength - bestCost < 8) {
             const int32 c = int32(near[nearAt] - base);
-            if (c >= lowest && p - uint32(c) <= 1024 && s[c] == s[p] && s[c + 1] == s[p + 1] &&
-                s[c + 2] == s[p + 2]) {
+            // With four bytes at p the tests are made together, on bytes read from a place that is
+            // in the source whatever the entry holds, so that the search takes one branch on them.
+            bool found;
+            if (r >= 4) {
+                const uint32 at = c >= lowest ? uint32(c) : uint32(lowest);
+                found = (c >= lowest) & (p - at <= 1024) & (((Load4(s + at) ^ v) & 0xFFFFFF) == 0);
+            } else {
+                found = c >= lowest && p - uint32(c) <= 1024 && s[c] == s[p] && s[c + 1] == s[p + 1] &&
+                        s[c + 2] == s[p + 2];
+            }
+            if (found) {
                 const uint32 d = p - uint32(c);
                 const uint32 len = 3 + matchlen(s + p + 3, s + c + 3, std::min(r, kMaxCopyLength) - 3);
                 const uint32 cost = CopyCost(d, len);
