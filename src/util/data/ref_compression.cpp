@@ -29,8 +29,9 @@ constexpr uint32 kBucketWays = 8;
 constexpr uint32 kBucketCount = 0x4000;
 constexpr uint32 kNearTableSize = 0x2000;
 // Quick mode's rows for a span: one for every this many of its positions (rounded up to a power of
-// two, at most kBucketCount).
+// two), at most kQuickMaxRows.
 constexpr uint32 kQuickPositionsPerRow = kBucketWays;
+constexpr uint32 kQuickMaxRows = kBucketCount / 2;
 // A match this long ends the search.
 constexpr uint32 kNiceLength = 258;
 // How many positions ahead a search asks for the rows it will need.
@@ -253,8 +254,12 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     // and tags instead of 640 KiB), more of which stay in the processor's nearer caches. Normal mode
     // keeps four times as many: a narrower hash shares its rows more, and it loses a far copy more
     // often where one stretch repeats a few short byte patterns.
-    const uint32 rowCount =
-        std::clamp<uint32>(CeilPow2(span) / (quick ? kQuickPositionsPerRow : 2), 32, kBucketCount);
+    // Quick mode also takes at most kQuickMaxRows rows, however long the span and its window: a span
+    // of a large source (256 KiB and the 128 KiB before it) then searches 320 KiB of rows and tags
+    // instead of 640 KiB, which leave more of the processor's nearer caches to the source's bytes.
+    // Its streams of saved cities come out the same length within 0.03 %.
+    const uint32 rowCount = std::clamp<uint32>(CeilPow2(span) / (quick ? kQuickPositionsPerRow : 2), 32,
+                                               quick ? kQuickMaxRows : kBucketCount);
     const uint32 rowShift = 32 - uint32(std::countr_zero(rowCount));
     const uint32 nearSize = std::clamp<uint32>(CeilPow2(span), 256, kNearTableSize);
     const uint32 nearShift = 32 - uint32(std::countr_zero(nearSize));
