@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "util/system/threads/jn_parallel_jobs.h"
+#include "util/system/threads/jn_worker_pool.h"
 
 namespace {
 
@@ -727,13 +729,113 @@ int32 JNRefPackSpans(const uint8* source, int32 length, uint8* destination, int3
     return encoding.Join();
 }
 
-void JNEncodeRefStreams(cJNRefStream* streams, uint32 count) {
+namespace {
+
+// Runs the span jobs of several streams, in order, on the caller's thread and up to `threads` - 1
+// workers (0: one thread per processor), and hands each stream to `ready` on the caller's thread
+// as soon as its spans and those of every stream before it are encoded, in order, between the
+// caller's own jobs. `spansOf[k]` is the number of jobs of stream k; the jobs are listed stream by
+// stream.
+class cSpanJobs {
+public:
+    template <typename Encode, typename Ready>
+    static void Run(uint32 streams, const uint32* spansOf, uint32 jobCount, uint32 threads, const Encode& encode,
+                    const Ready& ready) {
+        // What the workers share with the call: held by each worker's task, so that one started
+        // only after the call returned (every job done by then) finds it closed and touches nothing
+        // of its frame.
+        struct cShared {
+            std::atomic<uint32> next{0};
+            std::unique_ptr<std::atomic<uint32>[]> left; // jobs of each stream not done yet
+            std::mutex mutex;
+            std::condition_variable changed;
+            uint32 running = 0;
+            bool closed = false;
+            const std::vector<uint32>* streamOf = nullptr;
+            const Encode* encode = nullptr;
+            uint32 jobs = 0;
+            // Runs a job and counts it done.
+            void Finish(uint32 job) {
+                (*encode)(job);
+                if (left[(*streamOf)[job]].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    changed.notify_all();
+                }
+            }
+            void Work() {
+                for (uint32 j = next.fetch_add(1); j < jobs; j = next.fetch_add(1))
+                    Finish(j);
+            }
+        };
+        std::shared_ptr<cShared> shared;
+        std::vector<uint32> streamOf;
+        try {
+            shared = std::make_shared<cShared>();
+            shared->left.reset(new std::atomic<uint32>[streams]);
+            streamOf.reserve(jobCount);
+            for (uint32 k = 0; k < streams; ++k) {
+                shared->left[k].store(spansOf[k], std::memory_order_relaxed);
+                streamOf.insert(streamOf.end(), spansOf[k], k);
+            }
+        } catch (const std::bad_alloc&) {
+            for (uint32 j = 0; j < jobCount; ++j)
+                encode(j);
+            for (uint32 k = 0; k < streams; ++k)
+                ready(k);
+            return;
+        }
+        shared->streamOf = &streamOf;
+        shared->encode = &encode;
+        shared->jobs = jobCount;
+        const uint32 wanted = std::min(jobCount, threads == 0 ? JNProcessorCount() : threads);
+        for (uint32 t = 1; t < wanted; ++t) {
+            const bool given = JNRunOnWorker([shared] {
+                {
+                    std::lock_guard<std::mutex> lock(shared->mutex);
+                    if (shared->closed)
+                        return;
+                    ++shared->running;
+                }
+                shared->Work();
+                std::lock_guard<std::mutex> lock(shared->mutex);
+                if (--shared->running == 0)
+                    shared->changed.notify_all();
+            });
+            if (!given)
+                break; // no worker: the jobs left run here
+        }
+        for (uint32 k = 0; k < streams;) {
+            if (shared->left[k].load(std::memory_order_acquire) == 0) {
+                ready(k++);
+                continue;
+            }
+            const uint32 j = shared->next.fetch_add(1);
+            if (j < jobCount) {
+                shared->Finish(j);
+                continue;
+            }
+            // Every job is taken: the stream's last ones are still running on workers.
+            std::unique_lock<std::mutex> lock(shared->mutex);
+            shared->changed.wait(lock, [&] { return shared->left[k].load(std::memory_order_acquire) == 0; });
+        }
+        // Every job is done; workers still between jobs see that, and the call waits for them.
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        shared->closed = true;
+        shared->changed.wait(lock, [&] { return shared->running == 0; });
+    }
+};
+
+} // namespace
+
+void JNEncodeRefStreams(cJNRefStream* streams, uint32 count, cJNRefStreamsReady* ready) {
     // Every span of every stream is a job; a stream's jobs follow each other, so the streams come
-    // out about in order.
+    // out in order.
     std::vector<cSpanEncoding> encodings;
     std::vector<std::pair<uint32, uint32>> jobs; // stream, span
+    std::vector<uint32> spansOf;
     try {
         encodings.resize(count);
+        spansOf.resize(count);
         for (uint32 k = 0; k < count; ++k) {
             cJNRefStream& stream = streams[k];
             stream.streamLength = 0;
@@ -749,24 +851,35 @@ void JNEncodeRefStreams(cJNRefStream* streams, uint32 count) {
                 if (ahead && i < cJNRefSpansAhead::cSpans::kMaxSpans && encodings[k].Adopt(i, ahead->spans[i]))
                     continue;
                 jobs.emplace_back(k, i);
+                ++spansOf[k];
             }
         }
     } catch (const std::bad_alloc&) {
         return;
     }
-    JNRunJobs(uint32(jobs.size()), gEncoderThreads.load(std::memory_order_relaxed),
-              [&](uint32 j) { encodings[jobs[j].first].Encode(jobs[j].second); });
-    for (uint32 k = 0; k < count; ++k) {
+    const auto finish = [&](uint32 k) {
         cJNRefStream& stream = streams[k];
         if (encodings[k].Count() == 0)
-            continue;
+            return;
         const int32 commands = encodings[k].Join();
         if (commands == 0)
-            continue;
+            return;
         store_be16(stream.destination, kJNRefSignature);
         store_be24(stream.destination + 2, uint32(stream.length));
         stream.streamLength = commands + 5;
+    };
+    const auto encode = [&](uint32 j) { encodings[jobs[j].first].Encode(jobs[j].second); };
+    const uint32 threads = gEncoderThreads.load(std::memory_order_relaxed);
+    if (!ready) {
+        JNRunJobs(uint32(jobs.size()), threads, encode);
+        for (uint32 k = 0; k < count; ++k)
+            finish(k);
+        return;
     }
+    cSpanJobs::Run(count, spansOf.data(), uint32(jobs.size()), threads, encode, [&](uint32 k) {
+        finish(k);
+        ready->StreamReady(k);
+    });
 }
 
 int32 refpack(const uint8* source, int32 length, uint8* destination, int32 window, int quick) {
