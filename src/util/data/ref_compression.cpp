@@ -855,6 +855,12 @@ void JNEncodeRefStreams(cJNRefStream* streams, uint32 count, cJNRefStreamsReady*
             }
         }
     } catch (const std::bad_alloc&) {
+        // No stream is made; each is still handed out, in order.
+        for (uint32 k = 0; k < count; ++k) {
+            streams[k].streamLength = 0;
+            if (ready)
+                ready->StreamReady(k);
+        }
         return;
     }
     const auto finish = [&](uint32 k) {

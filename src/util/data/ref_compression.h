@@ -134,7 +134,8 @@ struct cJNRefStream {
 // are the jobs of one run over the threads JNSetRefEncoderThreads allows, so that many small sources
 // and a few large ones alike keep every processor busy. With `ready`, each stream is handed to it
 // on the calling thread as soon as it and every stream before it are made, in order, while the
-// other threads go on with the streams after it (a caller writes each one out meanwhile).
+// other threads go on with the streams after it (a caller writes each one out meanwhile); every
+// stream is handed out once, those that could not be made with a streamLength of 0.
 void JNEncodeRefStreams(cJNRefStream* streams, uint32 count, cJNRefStreamsReady* ready = nullptr);
 
 // refpack with spans of `spanLength` bytes (at least 1) on at most `threads` threads (0: one per
