@@ -1,9 +1,12 @@
 // Encodes arbitrary bytes in both modes, whole and in spans of a few bytes (joined across threads),
-// and checks that each stream decodes back to them.
+// and checks that each stream decodes back to them; then encodes pieces of them side by side,
+// handed out as they are made, and checks that each is encoderef's stream when it is handed out.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "util/data/ref_compression.h"
 
@@ -43,5 +46,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (n > 0 && std::memcmp(back.get(), source.get(), n) != 0)
             std::abort();
     }
+    // Up to four pieces, cut where the input's second and third bytes say, in alternating modes.
+    std::vector<uint32> cuts = {0};
+    if (n > 2) {
+        cuts.push_back(std::min<uint32>(n, data[1] * 16u));
+        cuts.push_back(std::min<uint32>(n, cuts.back() + data[2] * 16u));
+    }
+    cuts.push_back(n);
+    std::vector<cJNRefStream> streams;
+    std::vector<std::unique_ptr<char[]>> out;
+    std::vector<std::vector<char>> expected;
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const uint32 length = cuts[k + 1] - cuts[k];
+        const int quick = int(k % 2);
+        out.emplace_back(new char[length * 15 / 10 + 1024]);
+        expected.emplace_back(length * 15 / 10 + 1024);
+        const int32 made = encoderef(source.get() + cuts[k], int32(length), expected.back().data(), &quick);
+        if (made <= 0)
+            std::abort();
+        expected.back().resize(size_t(made));
+        cJNRefStream stream;
+        stream.source = source.get() + cuts[k];
+        stream.length = int32(length);
+        stream.destination = out.back().get();
+        stream.quick = quick != 0;
+        streams.push_back(stream);
+    }
+    struct cCheck final : cJNRefStreamsReady {
+        const std::vector<cJNRefStream>* streams;
+        const std::vector<std::vector<char>>* expected;
+        uint32 next = 0;
+        void StreamReady(uint32 k) override {
+            const cJNRefStream& stream = (*streams)[k];
+            const std::vector<char>& want = (*expected)[k];
+            if (k != next++ || stream.streamLength != int32(want.size()) ||
+                std::memcmp(stream.destination, want.data(), want.size()) != 0)
+                std::abort();
+        }
+    } check;
+    check.streams = &streams;
+    check.expected = &expected;
+    JNEncodeRefStreams(streams.data(), uint32(streams.size()), &check);
+    if (check.next != streams.size())
+        std::abort();
     return 0;
 }

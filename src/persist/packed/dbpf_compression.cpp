@@ -69,7 +69,7 @@ bool DBPFCompressRecord(const void* data, uint32 size, std::vector<uint8>& block
     return true;
 }
 
-void DBPFCompressRecords(cDBPFRecordToCompress* records, uint32 count) {
+void DBPFCompressRecords(cDBPFRecordToCompress* records, uint32 count, cDBPFRecordsReady* ready) {
     // A block is a length word and a stream (see JNCompressBlock); the streams are made together.
     constexpr uint32 kLengthWordSize = 4;
     std::vector<cJNRefStream> streams;
@@ -95,20 +95,47 @@ void DBPFCompressRecords(cDBPFRecordToCompress* records, uint32 count) {
     } catch (const std::bad_alloc&) {
         for (uint32 i = 0; i < count; ++i)
             records[i].block.reset();
-        return;
+        streams.clear();
+        owners.clear();
     }
-    JNEncodeRefStreams(streams.data(), uint32(streams.size()));
-    for (size_t k = 0; k < streams.size(); ++k) {
-        cDBPFRecordToCompress& record = records[owners[k]];
-        const int32 stream = streams[k].streamLength;
-        const uint32 length = stream <= 0 ? 0 : uint32(stream) + kLengthWordSize;
-        if (length == 0 || !(float(length) / float(record.size) < kDBPFMaxCompressRatio)) {
-            record.block.reset();
-            continue;
+    // Each stream made becomes its record's block, or none; the records before it that have no
+    // stream are ready as they are.
+    struct cStreamsReady final : cJNRefStreamsReady {
+        cDBPFRecordToCompress* records;
+        cDBPFRecordsReady* ready;
+        const std::vector<cJNRefStream>& streams;
+        const std::vector<uint32>& owners;
+        uint32 nextRecord = 0;
+        cStreamsReady(cDBPFRecordToCompress* r, cDBPFRecordsReady* y, const std::vector<cJNRefStream>& s,
+                      const std::vector<uint32>& o)
+            : records(r), ready(y), streams(s), owners(o) {}
+        void StreamReady(uint32 k) override {
+            cDBPFRecordToCompress& record = records[owners[k]];
+            const int32 stream = streams[k].streamLength;
+            const uint32 length = stream <= 0 ? 0 : uint32(stream) + kLengthWordSize;
+            if (length == 0 || !(float(length) / float(record.size) < kDBPFMaxCompressRatio)) {
+                record.block.reset();
+            } else {
+                store_le32(record.block.get(), length);
+                record.stored = length;
+            }
+            DeliverUpTo(owners[k] + 1);
         }
-        store_le32(record.block.get(), length);
-        record.stored = length;
+        void DeliverUpTo(uint32 end) {
+            for (; nextRecord < end; ++nextRecord) {
+                if (ready)
+                    ready->RecordReady(nextRecord);
+            }
+        }
+    } made(records, ready, streams, owners);
+    if (ready) {
+        JNEncodeRefStreams(streams.data(), uint32(streams.size()), &made);
+    } else {
+        JNEncodeRefStreams(streams.data(), uint32(streams.size()));
+        for (uint32 k = 0; k < streams.size(); ++k)
+            made.StreamReady(k);
     }
+    made.DeliverUpTo(count);
 }
 
 eDBPFError DBPFDecompressRecord(const uint8* stored, uint32 storedSize, uint32 listedSize, void* out,

@@ -67,9 +67,20 @@ struct cDBPFRecordToCompress {
     uint32 stored = 0;
 };
 
+// Told of each record of DBPFCompressRecords as soon as it is ready: its block made (or none).
+class cDBPFRecordsReady {
+public:
+    virtual void RecordReady(uint32 record) = 0;
+
+protected:
+    ~cDBPFRecordsReady() = default;
+};
+
 // Compresses the records side by side on the processors, each into the same block, kept or not, as
-// DBPFCompressRecord would make it alone (in quick mode, for a record that asks for it).
-void DBPFCompressRecords(cDBPFRecordToCompress* records, uint32 count);
+// DBPFCompressRecord would make it alone (in quick mode, for a record that asks for it). With
+// `ready`, each record is handed to it on the calling thread as soon as it and every record before
+// it are ready, in order, while the other processors go on with the records after it.
+void DBPFCompressRecords(cDBPFRecordToCompress* records, uint32 count, cDBPFRecordsReady* ready = nullptr);
 
 // Decompresses the `storedSize` stored bytes of a record that the compressed set lists with
 // `listedSize` uncompressed bytes into `out`, which holds `capacity` bytes. Fails (outLength 0) when

@@ -573,9 +573,11 @@ bool cKWDBPFStore::StoreRecord(const cKWDBPFKeyTGI& key, const void* data, uint3
 bool cKWDBPFStore::StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* data, const uint32* sizes,
                                 uint32 count, cJNRefSpansAhead* const* ahead, bool quick) {
     // Records are compressed in waves of about this many bytes, each wave stored and its blocks let
-    // go before the next: enough spans to keep every processor busy, and memory the next wave can
-    // use again instead of memory new to the process.
-    constexpr uint64 kWaveBytes = uint64(8) << 20;
+    // go before the next: memory the next wave can use again instead of memory new to the process.
+    // Within a wave each record is stored while the records after it are compressed, so that a
+    // wave holds the class records of a city of a million objects (46 MB) whole: the last record
+    // of a wave is stored with no compressing left beside it.
+    constexpr uint64 kWaveBytes = uint64(64) << 20;
     std::vector<cDBPFRecordToCompress> records;
     try {
         records.resize(count);
@@ -593,19 +595,38 @@ bool cKWDBPFStore::StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* da
             records[last].ahead = ahead ? ahead[last] : nullptr;
             wave += sizes[last];
         }
-        DBPFCompressRecords(records.data() + first, last - first);
-        for (uint32 i = first; i < last; ++i) {
-            cDBPFRecordToCompress& record = records[i];
-            const bool packed = record.stored != 0;
-            const void* bytes = packed ? static_cast<const void*>(record.block.get()) : data[i];
-            const uint32 stored = packed ? record.stored : sizes[i];
-            const auto write = [&](uint32 offset) { return WriteFileSpan(bytes, offset, stored); };
-            if (!StoreRecordWith(keys[i], stored, write))
-                return false;
-            if (packed)
-                SetRecordCompressed(keys[i], true, sizes[i]);
-            record.block.reset();
-        }
+        // Each record is stored as soon as it is ready, while the other processors compress the
+        // records after it; after a record that fails, none is stored.
+        struct cStore final : cDBPFRecordsReady {
+            cKWDBPFStore& store;
+            const cKWDBPFKeyTGI* keys;
+            const void* const* data;
+            const uint32* sizes;
+            cDBPFRecordToCompress* records;
+            bool failed = false;
+            cStore(cKWDBPFStore& s, const cKWDBPFKeyTGI* k, const void* const* d, const uint32* z,
+                   cDBPFRecordToCompress* r)
+                : store(s), keys(k), data(d), sizes(z), records(r) {}
+            void RecordReady(uint32 i) override {
+                cDBPFRecordToCompress& record = records[i];
+                if (!failed) {
+                    const bool packed = record.stored != 0;
+                    const void* bytes = packed ? static_cast<const void*>(record.block.get()) : data[i];
+                    const uint32 stored = packed ? record.stored : sizes[i];
+                    const auto write = [&](uint32 offset) {
+                        return store.WriteFileSpan(bytes, offset, stored);
+                    };
+                    if (!store.StoreRecordWith(keys[i], stored, write))
+                        failed = true;
+                    else if (packed)
+                        store.SetRecordCompressed(keys[i], true, sizes[i]);
+                }
+                record.block.reset();
+            }
+        } wave(*this, keys + first, data + first, sizes + first, records.data() + first);
+        DBPFCompressRecords(records.data() + first, last - first, &wave);
+        if (wave.failed)
+            return false;
         first = last;
     }
     return true;
@@ -810,8 +831,8 @@ bool cKWDBPFStore::Flush(bool mayCompact) {
     // Data, index and holes reach the disk before the header that points at them (a replacement
     // file reaches it whole at its commit).
     const auto sync = [this] { return mReplacementFile || mFile->Sync(); };
-    const bool ok =
-        WriteIndexRecord() && WriteHoleRecord() && ExtendToLength() && sync() && WriteHeaderRecord() && sync();
+    const bool ok = WriteIndexRecord() && WriteHoleRecord() && ExtendToLength() && sync() &&
+                    WriteHeaderRecord() && sync();
     if (!ok) {
         mIndexDirty = true;
         mHolesDirty = true;

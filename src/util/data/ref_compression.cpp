@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "util/system/threads/jn_parallel_jobs.h"
+#include "util/system/threads/jn_worker_pool.h"
 
 namespace {
 
@@ -29,8 +31,9 @@ constexpr uint32 kBucketWays = 8;
 constexpr uint32 kBucketCount = 0x4000;
 constexpr uint32 kNearTableSize = 0x2000;
 // Quick mode's rows for a span: one for every this many of its positions (rounded up to a power of
-// two, at most kBucketCount).
+// two), at most kQuickMaxRows.
 constexpr uint32 kQuickPositionsPerRow = kBucketWays;
+constexpr uint32 kQuickMaxRows = kBucketCount / 2;
 // A match this long ends the search.
 constexpr uint32 kNiceLength = 258;
 // How many positions ahead a search asks for the rows it will need.
@@ -48,17 +51,27 @@ constexpr uint32 kMaxSkip = 8;
 // ---------------------------------------------------------------------------------------------
 // Encoding
 
-// Multiplicative hashes of the next three and four bytes, `32 - shift` bits wide.
-inline uint32 Hash3(const uint8* s, uint32 shift) {
-    const uint32 v = uint32(s[0]) | (uint32(s[1]) << 8) | (uint32(s[2]) << 16);
-    return (v * 2654435761u) >> shift;
-}
+// Multiplicative hashes of the next three and four bytes (read as a little-endian number, on every
+// host), `32 - shift` bits wide. Where four bytes can be read, both come from one load:
+// Hash3Of(Load4(s), shift) is Hash3(s, shift).
+constexpr uint32 kHashFactor = 2654435761u;
 
-inline uint32 Hash4(const uint8* s, uint32 shift) {
+inline uint32 Load4(const uint8* s) {
     uint32 v;
     std::memcpy(&v, s, 4);
-    return (v * 2654435761u) >> shift;
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap32(v);
+    return v;
 }
+
+inline uint32 Hash3(const uint8* s, uint32 shift) {
+    const uint32 v = uint32(s[0]) | (uint32(s[1]) << 8) | (uint32(s[2]) << 16);
+    return (v * kHashFactor) >> shift;
+}
+
+inline uint32 Hash3Of(uint32 v, uint32 shift) { return ((v & 0xFFFFFF) * kHashFactor) >> shift; }
+
+inline uint32 Hash4(const uint8* s, uint32 shift) { return (Load4(s) * kHashFactor) >> shift; }
 
 // Command bytes of a copy of `length` bytes from `distance` back.
 inline uint32 CopyCost(uint32 distance, uint32 length) {
@@ -243,8 +256,12 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     // and tags instead of 640 KiB), more of which stay in the processor's nearer caches. Normal mode
     // keeps four times as many: a narrower hash shares its rows more, and it loses a far copy more
     // often where one stretch repeats a few short byte patterns.
-    const uint32 rowCount =
-        std::clamp<uint32>(CeilPow2(span) / (quick ? kQuickPositionsPerRow : 2), 32, kBucketCount);
+    // Quick mode also takes at most kQuickMaxRows rows, however long the span and its window: a span
+    // of a large source (256 KiB and the 128 KiB before it) then searches 320 KiB of rows and tags
+    // instead of 640 KiB, which leave more of the processor's nearer caches to the source's bytes.
+    // Its streams of saved cities come out the same length within 0.03 %.
+    const uint32 rowCount = std::clamp<uint32>(CeilPow2(span) / (quick ? kQuickPositionsPerRow : 2), 32,
+                                               quick ? kQuickMaxRows : kBucketCount);
     const uint32 rowShift = 32 - uint32(std::countr_zero(rowCount));
     const uint32 nearSize = std::clamp<uint32>(CeilPow2(span), 256, kNearTableSize);
     const uint32 nearShift = 32 - uint32(std::countr_zero(nearSize));
@@ -273,19 +290,28 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
 
     // Positions with four bytes go first into their row (the oldest drops out), with 8 more bits
     // of their hash as a tag, so that a search passes over most positions of other hashes without
-    // reading their bytes. Positions with three go into the nearest table.
+    // reading their bytes. Positions with three go into the nearest table. insertHashed takes the
+    // hashes a search already made: h = Hash4(s + q, 0), k = Hash3(s + q, nearShift).
+    auto insertHashed = [&](uint32 q, uint32 h, uint32 k) __attribute__((always_inline)) {
+        const uint32 r = h >> rowShift;
+        uint32* const row = rows + r * kBucketWays;
+        std::memmove(row + 1, row, (kBucketWays - 1) * sizeof(uint32));
+        row[0] = base + q;
+        tags[r] = (tags[r] << 8) | ((h >> (rowShift - 8)) & 0xFF);
+        near[k] = base + q;
+    };
     auto insert = [&](uint32 q) {
         if (q + 4 <= n) {
-            const uint32 h = Hash4(s + q, 0);
-            const uint32 r = h >> rowShift;
-            uint32* const row = rows + r * kBucketWays;
-            std::memmove(row + 1, row, (kBucketWays - 1) * sizeof(uint32));
-            row[0] = base + q;
-            tags[r] = (tags[r] << 8) | ((h >> (rowShift - 8)) & 0xFF);
-        }
-        if (q + 3 <= n)
+            const uint32 v = Load4(s + q);
+            insertHashed(q, v * kHashFactor, Hash3Of(v, nearShift));
+        } else if (q + 3 <= n) {
             near[Hash3(s + q, nearShift)] = base + q;
+        }
     };
+    // The hashes of the last position searched with four bytes or more, for its insert when it goes
+    // out as a literal (most positions that are searched).
+    uint32 searchedHash = 0;
+    uint32 searchedNear = 0;
 
     // The bytes before the span that its copies can reach. Quick mode indexes every
     // kQuickWindowStep-th of them: it leaves the positions within its own copies out of the
@@ -313,17 +339,24 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         // Copies of four bytes and more come from the row of the position's hash. Its entries are
         // newest first, so distances only grow along it; other hashes share the row, and their
         // positions fail the byte tests.
+        uint32 nearAt;
+        uint32 v = 0;
         if (r >= 4) {
             const uint32 m = std::min(r, kMaxCopyLength);
-            const uint32 h = Hash4(s + p, 0);
+            v = Load4(s + p);
+            const uint32 h = v * kHashFactor;
+            nearAt = Hash3Of(v, nearShift);
+            searchedHash = h;
+            searchedNear = nearAt;
             const uint32* const row = rows + (h >> rowShift) * kBucketWays;
             // The rows of the positions a few bytes on are asked for now, so that they are at hand
             // when their turn comes (most positions that do not compress come one by one).
             if (r >= 4 + kRowsAhead) {
-                const uint32 next = Hash4(s + p + kRowsAhead, rowShift);
+                const uint32 ahead = Load4(s + p + kRowsAhead);
+                const uint32 next = (ahead * kHashFactor) >> rowShift;
                 __builtin_prefetch(rows + next * kBucketWays);
                 __builtin_prefetch(tags + next);
-                __builtin_prefetch(near + Hash3(s + p + kRowsAhead, nearShift));
+                __builtin_prefetch(near + Hash3Of(ahead, nearShift));
             }
             // The ways whose tag is this hash's (and, rarely, a few others: every way is tested
             // again on its bytes), lowest bit first.
@@ -365,14 +398,25 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
                         break;
                 }
             }
+        } else if (r >= 3) {
+            nearAt = Hash3(s + p, nearShift);
         }
         // A 3-byte copy pays only with a 2-byte command: the nearest earlier position with the
         // same three bytes, when it is near enough. It is taken over what the rows found when it
         // saves as much and is nearer (as a walk over 3-byte candidates, nearest first, would).
         if (r >= 3 && bestLength - bestCost < 8) {
-            const int32 c = int32(near[Hash3(s + p, nearShift)] - base);
-            if (c >= lowest && p - uint32(c) <= 1024 && s[c] == s[p] && s[c + 1] == s[p + 1] &&
-                s[c + 2] == s[p + 2]) {
+            const int32 c = int32(near[nearAt] - base);
+            // With four bytes at p the tests are made together, on bytes read from a place that is
+            // in the source whatever the entry holds, so that the search takes one branch on them.
+            bool found;
+            if (r >= 4) {
+                const uint32 at = c >= lowest ? uint32(c) : uint32(lowest);
+                found = (c >= lowest) & (p - at <= 1024) & (((Load4(s + at) ^ v) & 0xFFFFFF) == 0);
+            } else {
+                found = c >= lowest && p - uint32(c) <= 1024 && s[c] == s[p] && s[c + 1] == s[p + 1] &&
+                        s[c + 2] == s[p + 2];
+            }
+            if (found) {
                 const uint32 d = p - uint32(c);
                 const uint32 len = 3 + matchlen(s + p + 3, s + c + 3, std::min(r, kMaxCopyLength) - 3);
                 const uint32 cost = CopyCost(d, len);
@@ -411,7 +455,12 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
 
         if (bestCost >= bestLength) {
             if (p >= indexed) {
-                insert(p);
+                // A literal's position is the last one searched (the lazy step searches the next
+                // one only after a copy).
+                if (end - p >= 4)
+                    insertHashed(p, searchedHash, searchedNear);
+                else
+                    insert(p);
                 indexed = p + 1;
             }
             // Deep in a stretch that does not compress, positions are passed over, more of them the
@@ -430,10 +479,11 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         misses = 0;
         // The next search is where the copy ends: its rows are asked for while the command is made.
         if (end - p >= bestLength + 4) {
-            const uint8* const next = s + p + bestLength;
-            __builtin_prefetch(rows + Hash4(next, rowShift) * kBucketWays);
-            __builtin_prefetch(tags + Hash4(next, rowShift));
-            __builtin_prefetch(near + Hash3(next, nearShift));
+            const uint32 next = Load4(s + p + bestLength);
+            const uint32 row = (next * kHashFactor) >> rowShift;
+            __builtin_prefetch(rows + row * kBucketWays);
+            __builtin_prefetch(tags + row);
+            __builtin_prefetch(near + Hash3Of(next, nearShift));
         }
 
         // The copy may also take over literals before it that match the bytes before its source,
@@ -679,13 +729,113 @@ int32 JNRefPackSpans(const uint8* source, int32 length, uint8* destination, int3
     return encoding.Join();
 }
 
-void JNEncodeRefStreams(cJNRefStream* streams, uint32 count) {
+namespace {
+
+// Runs the span jobs of several streams, in order, on the caller's thread and up to `threads` - 1
+// workers (0: one thread per processor), and hands each stream to `ready` on the caller's thread
+// as soon as its spans and those of every stream before it are encoded, in order, between the
+// caller's own jobs. `spansOf[k]` is the number of jobs of stream k; the jobs are listed stream by
+// stream.
+class cSpanJobs {
+public:
+    template <typename Encode, typename Ready>
+    static void Run(uint32 streams, const uint32* spansOf, uint32 jobCount, uint32 threads, const Encode& encode,
+                    const Ready& ready) {
+        // What the workers share with the call: held by each worker's task, so that one started
+        // only after the call returned (every job done by then) finds it closed and touches nothing
+        // of its frame.
+        struct cShared {
+            std::atomic<uint32> next{0};
+            std::unique_ptr<std::atomic<uint32>[]> left; // jobs of each stream not done yet
+            std::mutex mutex;
+            std::condition_variable changed;
+            uint32 running = 0;
+            bool closed = false;
+            const std::vector<uint32>* streamOf = nullptr;
+            const Encode* encode = nullptr;
+            uint32 jobs = 0;
+            // Runs a job and counts it done.
+            void Finish(uint32 job) {
+                (*encode)(job);
+                if (left[(*streamOf)[job]].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    changed.notify_all();
+                }
+            }
+            void Work() {
+                for (uint32 j = next.fetch_add(1); j < jobs; j = next.fetch_add(1))
+                    Finish(j);
+            }
+        };
+        std::shared_ptr<cShared> shared;
+        std::vector<uint32> streamOf;
+        try {
+            shared = std::make_shared<cShared>();
+            shared->left.reset(new std::atomic<uint32>[streams]);
+            streamOf.reserve(jobCount);
+            for (uint32 k = 0; k < streams; ++k) {
+                shared->left[k].store(spansOf[k], std::memory_order_relaxed);
+                streamOf.insert(streamOf.end(), spansOf[k], k);
+            }
+        } catch (const std::bad_alloc&) {
+            for (uint32 j = 0; j < jobCount; ++j)
+                encode(j);
+            for (uint32 k = 0; k < streams; ++k)
+                ready(k);
+            return;
+        }
+        shared->streamOf = &streamOf;
+        shared->encode = &encode;
+        shared->jobs = jobCount;
+        const uint32 wanted = std::min(jobCount, threads == 0 ? JNProcessorCount() : threads);
+        for (uint32 t = 1; t < wanted; ++t) {
+            const bool given = JNRunOnWorker([shared] {
+                {
+                    std::lock_guard<std::mutex> lock(shared->mutex);
+                    if (shared->closed)
+                        return;
+                    ++shared->running;
+                }
+                shared->Work();
+                std::lock_guard<std::mutex> lock(shared->mutex);
+                if (--shared->running == 0)
+                    shared->changed.notify_all();
+            });
+            if (!given)
+                break; // no worker: the jobs left run here
+        }
+        for (uint32 k = 0; k < streams;) {
+            if (shared->left[k].load(std::memory_order_acquire) == 0) {
+                ready(k++);
+                continue;
+            }
+            const uint32 j = shared->next.fetch_add(1);
+            if (j < jobCount) {
+                shared->Finish(j);
+                continue;
+            }
+            // Every job is taken: the stream's last ones are still running on workers.
+            std::unique_lock<std::mutex> lock(shared->mutex);
+            shared->changed.wait(lock, [&] { return shared->left[k].load(std::memory_order_acquire) == 0; });
+        }
+        // Every job is done; workers still between jobs see that, and the call waits for them.
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        shared->closed = true;
+        shared->changed.wait(lock, [&] { return shared->running == 0; });
+    }
+};
+
+} // namespace
+
+void JNEncodeRefStreams(cJNRefStream* streams, uint32 count, cJNRefStreamsReady* ready) {
     // Every span of every stream is a job; a stream's jobs follow each other, so the streams come
-    // out about in order.
+    // out in order.
     std::vector<cSpanEncoding> encodings;
     std::vector<std::pair<uint32, uint32>> jobs; // stream, span
+    std::vector<uint32> spansOf;
     try {
         encodings.resize(count);
+        spansOf.resize(count);
         for (uint32 k = 0; k < count; ++k) {
             cJNRefStream& stream = streams[k];
             stream.streamLength = 0;
@@ -701,24 +851,41 @@ void JNEncodeRefStreams(cJNRefStream* streams, uint32 count) {
                 if (ahead && i < cJNRefSpansAhead::cSpans::kMaxSpans && encodings[k].Adopt(i, ahead->spans[i]))
                     continue;
                 jobs.emplace_back(k, i);
+                ++spansOf[k];
             }
         }
     } catch (const std::bad_alloc&) {
+        // No stream is made; each is still handed out, in order.
+        for (uint32 k = 0; k < count; ++k) {
+            streams[k].streamLength = 0;
+            if (ready)
+                ready->StreamReady(k);
+        }
         return;
     }
-    JNRunJobs(uint32(jobs.size()), gEncoderThreads.load(std::memory_order_relaxed),
-              [&](uint32 j) { encodings[jobs[j].first].Encode(jobs[j].second); });
-    for (uint32 k = 0; k < count; ++k) {
+    const auto finish = [&](uint32 k) {
         cJNRefStream& stream = streams[k];
         if (encodings[k].Count() == 0)
-            continue;
+            return;
         const int32 commands = encodings[k].Join();
         if (commands == 0)
-            continue;
+            return;
         store_be16(stream.destination, kJNRefSignature);
         store_be24(stream.destination + 2, uint32(stream.length));
         stream.streamLength = commands + 5;
+    };
+    const auto encode = [&](uint32 j) { encodings[jobs[j].first].Encode(jobs[j].second); };
+    const uint32 threads = gEncoderThreads.load(std::memory_order_relaxed);
+    if (!ready) {
+        JNRunJobs(uint32(jobs.size()), threads, encode);
+        for (uint32 k = 0; k < count; ++k)
+            finish(k);
+        return;
     }
+    cSpanJobs::Run(count, spansOf.data(), uint32(jobs.size()), threads, encode, [&](uint32 k) {
+        finish(k);
+        ready->StreamReady(k);
+    });
 }
 
 int32 refpack(const uint8* source, int32 length, uint8* destination, int32 window, int quick) {

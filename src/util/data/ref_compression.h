@@ -87,6 +87,15 @@ inline constexpr uint32 kJNRefSpanLength = 0x40000;
 // How many threads one encoding may use: 0 (the default) one per processor, 1 only the caller's.
 void JNSetRefEncoderThreads(uint32 threads);
 
+// Told of each stream of JNEncodeRefStreams as soon as it is made.
+class cJNRefStreamsReady {
+public:
+    virtual void StreamReady(uint32 stream) = 0;
+
+protected:
+    ~cJNRefStreamsReady() = default;
+};
+
 // Spans of one source encoded ahead of the rest, while later bytes of the source are still being
 // written: a span's commands depend only on the bytes it reads (its own, the window before it and
 // the 3 after it), so once those are final the span can be encoded, and the whole stream made later
@@ -111,7 +120,7 @@ public:
     uint32 Count() const;
 
 private:
-    friend void JNEncodeRefStreams(struct cJNRefStream* streams, uint32 count);
+    friend void JNEncodeRefStreams(struct cJNRefStream* streams, uint32 count, cJNRefStreamsReady* ready);
     struct cSpans;
     std::unique_ptr<cSpans> mSpans;
 };
@@ -131,8 +140,11 @@ struct cJNRefStream {
 
 // Encodes the sources side by side, each into the same bytes as encoderef: the spans of all of them
 // are the jobs of one run over the threads JNSetRefEncoderThreads allows, so that many small sources
-// and a few large ones alike keep every processor busy.
-void JNEncodeRefStreams(cJNRefStream* streams, uint32 count);
+// and a few large ones alike keep every processor busy. With `ready`, each stream is handed to it
+// on the calling thread as soon as it and every stream before it are made, in order, while the
+// other threads go on with the streams after it (a caller writes each one out meanwhile); every
+// stream is handed out once, those that could not be made with a streamLength of 0.
+void JNEncodeRefStreams(cJNRefStream* streams, uint32 count, cJNRefStreamsReady* ready = nullptr);
 
 // refpack with spans of `spanLength` bytes (at least 1) on at most `threads` threads (0: one per
 // processor).

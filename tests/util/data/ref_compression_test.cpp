@@ -866,44 +866,75 @@ TEST(RefCompression, SpansJoinIntoOneStreamWhateverTheThreads) {
 
 TEST(RefCompression, StreamsEncodedSideBySideAreEncoderefsStreams) {
     // Sources of one span and of several, empty, in both modes, with refusals among them (too long,
-    // no destination): each stream is the one encoderef makes, whatever the threads.
+    // no destination): each stream is the one encoderef makes, whatever the threads. Handed out as
+    // they are made, every stream is handed once, in order, and is whole when it is.
     std::vector<Bytes> inputs = {RandomBytes(5000, 51), {}, Bytes(600000, 0x21), RandomBytes(300, 52)};
     {
         Bytes mixed = RandomBytes(90000, 53);
         for (size_t i = 0; i < 600000; ++i)
             mixed.push_back(mixed[mixed.size() - 1 - (i * 7919) % 80000]);
         inputs.push_back(mixed);
+        inputs.push_back(RandomBytes(700, 54));
     }
-    for (const uint32 threads : {1u, 3u, 0u}) {
-        JNSetRefEncoderThreads(threads);
-        std::vector<Bytes> out;
-        std::vector<cJNRefStream> streams;
-        for (size_t k = 0; k < inputs.size(); ++k) {
-            out.emplace_back(inputs[k].size() * 15 / 10 + 1024);
-            cJNRefStream stream;
-            stream.source = reinterpret_cast<const char*>(inputs[k].data());
-            stream.length = int32(inputs[k].size());
-            stream.destination = reinterpret_cast<char*>(out[k].data());
-            stream.quick = k % 2 == 1;
-            streams.push_back(stream);
+    // Keeps each stream's bytes as they are when it is handed out.
+    struct cHanded final : cJNRefStreamsReady {
+        const std::vector<cJNRefStream>* streams = nullptr;
+        std::vector<uint32> order;
+        std::vector<Bytes> made;
+        void StreamReady(uint32 k) override {
+            order.push_back(k);
+            const cJNRefStream& stream = (*streams)[k];
+            made.emplace_back();
+            if (stream.streamLength > 0)
+                made.back().assign(stream.destination, stream.destination + stream.streamLength);
         }
-        cJNRefStream tooLong;
-        tooLong.source = reinterpret_cast<const char*>(inputs[0].data());
-        tooLong.length = int32(kJNRefMaxInputLength);
-        tooLong.destination = reinterpret_cast<char*>(out[0].data());
-        tooLong.streamLength = -5;
-        cJNRefStream nowhere;
-        nowhere.source = tooLong.source;
-        nowhere.length = 100;
-        streams.insert(streams.begin() + 2, {tooLong, nowhere});
-        JNEncodeRefStreams(streams.data(), uint32(streams.size()));
-        EXPECT_EQ(streams[2].streamLength, 0);
-        EXPECT_EQ(streams[3].streamLength, 0);
-        streams.erase(streams.begin() + 2, streams.begin() + 4);
-        for (size_t k = 0; k < inputs.size(); ++k) {
-            SCOPED_TRACE(testing::Message() << "source " << k << ", threads " << threads);
-            out[k].resize(size_t(std::max(streams[k].streamLength, 0)));
-            EXPECT_TRUE(out[k] == Encode(inputs[k], streams[k].quick));
+    };
+    for (const bool handOut : {false, true}) {
+        for (const uint32 threads : {1u, 3u, 0u}) {
+            SCOPED_TRACE(testing::Message() << "threads " << threads << (handOut ? ", handed out" : ""));
+            JNSetRefEncoderThreads(threads);
+            std::vector<Bytes> out;
+            std::vector<cJNRefStream> streams;
+            for (size_t k = 0; k < inputs.size(); ++k) {
+                out.emplace_back(inputs[k].size() * 15 / 10 + 1024);
+                cJNRefStream stream;
+                stream.source = reinterpret_cast<const char*>(inputs[k].data());
+                stream.length = int32(inputs[k].size());
+                stream.destination = reinterpret_cast<char*>(out[k].data());
+                stream.quick = k % 2 == 1;
+                streams.push_back(stream);
+            }
+            cJNRefStream tooLong;
+            tooLong.source = reinterpret_cast<const char*>(inputs[0].data());
+            tooLong.length = int32(kJNRefMaxInputLength);
+            tooLong.destination = reinterpret_cast<char*>(out[0].data());
+            tooLong.streamLength = -5;
+            cJNRefStream nowhere;
+            nowhere.source = tooLong.source;
+            nowhere.length = 100;
+            streams.insert(streams.begin() + 2, {tooLong, nowhere});
+            cHanded handed;
+            handed.streams = &streams;
+            JNEncodeRefStreams(streams.data(), uint32(streams.size()), handOut ? &handed : nullptr);
+            EXPECT_EQ(streams[2].streamLength, 0);
+            EXPECT_EQ(streams[3].streamLength, 0);
+            if (handOut) {
+                std::vector<uint32> inOrder(streams.size());
+                for (uint32 k = 0; k < inOrder.size(); ++k)
+                    inOrder[k] = k;
+                ASSERT_EQ(handed.order, inOrder);
+                EXPECT_TRUE(handed.made[2].empty() && handed.made[3].empty());
+                handed.made.erase(handed.made.begin() + 2, handed.made.begin() + 4);
+            }
+            streams.erase(streams.begin() + 2, streams.begin() + 4);
+            for (size_t k = 0; k < inputs.size(); ++k) {
+                SCOPED_TRACE(testing::Message() << "source " << k);
+                out[k].resize(size_t(std::max(streams[k].streamLength, 0)));
+                const Bytes expected = Encode(inputs[k], streams[k].quick);
+                EXPECT_TRUE(out[k] == expected);
+                if (handOut)
+                    EXPECT_TRUE(handed.made[k] == expected) << "whole when handed out";
+            }
         }
     }
     JNSetRefEncoderThreads(0);
