@@ -323,7 +323,14 @@ int32 cKWLua5Thread::CallProtected(int32 nargs, int32 nresults, int32 errorFunct
                 cKWLua5Guard::cCall call(mpGuard, mpLua);
                 status = lua_pcall(L, nargs, nresults, below);
             }
-            lua_remove(L, status == 0 ? -(nresults + 1) : -2);
+            // The handler lies beneath the results, or beneath the message. One value above it
+            // takes its place and none leaves it on top, without the shift of a remove.
+            if (status != 0 || nresults == 1)
+                lua_replace(L, -2);
+            else if (nresults == 0)
+                lua_settop(L, -2);
+            else
+                lua_remove(L, -(nresults + 1));
         }
     } else {
         cKWLua5Guard::cCall call(mpGuard, mpLua);
