@@ -53,6 +53,7 @@ bool cKWLua5::Open(uint32 libraries) {
         const auto* o = static_cast<const tOpen*>(lua_touserdata(S, 1));
         // First, while the registry is new (lua5_support.h says why).
         KWLua5InstallIndexThunks(S);
+        cKWLua5NameCache::ReserveSlots(S);
         OpenLibrary(S, luaopen_base, "");
         if (o->libraries & kLua5LibIO) {
             OpenLibrary(S, luaopen_io, LUA_IOLIBNAME);
@@ -132,6 +133,7 @@ bool cKWLua5::Close() {
     mRegistry.Shutdown();
     mpMainState = nullptr;
     lua_close(L);
+    mGlobalNames.Clear();
     Release();
     return true;
 }
