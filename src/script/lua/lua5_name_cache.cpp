@@ -4,6 +4,9 @@
 
 #include "script/lua/lua5_support.h"
 
+static_assert(cKWLua5NameCache::kFirstKey == kKWLua5TracebackProxyKey + 1,
+              "the registry's first array slots: the traceback proxy, then the names' strings");
+
 void cKWLua5NameCache::ReserveSlots(lua_State* L) {
     for (int32 key = kFirstKey; key < kFirstKey + kEntries; ++key) {
         lua_pushboolean(L, 0);
