@@ -1,12 +1,15 @@
-// Feeds arbitrary bytes to a sandboxed interpreter state as a script chunk through DoBuffer. Every
-// input must load or be refused, run or fail, and leave the state usable: no crash, no escape of
+// Feeds arbitrary bytes to a sandboxed interpreter state as a script chunk through DoBuffer, then
+// looks up and calls the globals it may have defined (lua_host_calls.h). Every input must load or
+// be refused, run or fail, and leave the state usable: no crash, no escape of
 // a Lua error, no read or write outside a buffer. Nothing runs forever (an instruction budget
 // ends each run) and nothing grows without bound (the state's allocator caps what is live at once,
 // and also what a run may allocate in all: string concatenation and string.rep do work that the
 // instruction budget never sees, and a loop of them would otherwise churn through gigabytes).
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
+#include "lua_host_calls.h"
 #include "script/lua/kw_lua5_state.h"
 #include "script/lua/lua5_support.h"
 
@@ -16,6 +19,7 @@ constexpr size_t kMemoryCap = 64u << 20;
 constexpr size_t kAllocationBudget = 256u << 20;
 constexpr int kHookEvery = 1000;
 constexpr int kInstructionBudget = 2000000;
+constexpr int kCallBudget = 200000;
 
 struct tBudget {
     size_t used = 0;
@@ -73,6 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lua_sethook(L, &CountHook, LUA_MASKCOUNT, kHookEvery);
     main->DoBuffer(reinterpret_cast<const char*>(data), size, "=fuzz");
     main->SetTop(0);
+    // The game calls what the chunk defined, each call with budgets of its own. This allocator
+    // refuses outside calls too (the game's caps hold only inside them), so the calls stop while
+    // the chunk's garbage or its globals hold half the cap.
+    luafuzz::CallScriptGlobals(main, std::string(reinterpret_cast<const char*>(data), size < 40 ? size : 40), [] {
+        gBudget.instructions = kInstructionBudget - kCallBudget;
+        gBudget.allocated = 0;
+        return gBudget.used < kMemoryCap / 2;
+    });
     // The state still runs a chunk (one that touches no global: the input may have given the
     // globals metamethods of its own).
     lua_sethook(L, nullptr, 0, 0);

@@ -1,7 +1,8 @@
 // Arbitrary bytes as the Lua scripts of a packed file's script group and as loose "*.lua" files that
 // replace them: the package headers are read within each script, the packages load in the order of
 // their ids into a sandboxed script state held to its instruction budget and memory cap, and
-// whatever the scripts do, the state still runs a chunk afterwards. The input is split into scripts
+// whatever the scripts do, the game can still look up and call the globals they may have defined
+// (lua_host_calls.h) and the state still runs a chunk afterwards. The input is split into scripts
 // at each line "--@@".
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "lua_host_calls.h"
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "script/resources/vx_lua_resource_scripts.h"
@@ -110,6 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (options & 4)
         VXLuaHelp::LoadResourceScript(lua, kGroup, "x/s1.lua");
     lua->SetTop(0);
+    // The game calls what the scripts defined; the state's own limits hold each call.
+    luafuzz::CallScriptGlobals(lua->AsIKWLua5Thread(), scripts.back().substr(0, 40), [] { return true; });
     lua->SetGCThreshold(0);
     // The state still runs a chunk that touches no global (the scripts may have given the globals
     // metamethods of their own).

@@ -51,6 +51,9 @@ bool cKWLua5::Open(uint32 libraries) {
     } open{libraries};
     auto openAll = [](lua_State* S) -> int {
         const auto* o = static_cast<const tOpen*>(lua_touserdata(S, 1));
+        // First, while the registry is new (lua5_support.h says why).
+        KWLua5InstallIndexThunks(S);
+        cKWLua5NameCache::ReserveSlots(S);
         OpenLibrary(S, luaopen_base, "");
         if (o->libraries & kLua5LibIO) {
             OpenLibrary(S, luaopen_io, LUA_IOLIBNAME);
@@ -71,7 +74,6 @@ bool cKWLua5::Open(uint32 libraries) {
         if (o->libraries & kLua5LibTable)
             OpenLibrary(S, luaopen_table, LUA_TABLIBNAME);
         KWLua5InstallTextOnlyLoaders(S);
-        KWLua5InstallIndexThunks(S);
         return 0;
     };
     lua_pushcfunction(L, openAll);
@@ -131,6 +133,7 @@ bool cKWLua5::Close() {
     mRegistry.Shutdown();
     mpMainState = nullptr;
     lua_close(L);
+    mGlobalNames.Clear();
     Release();
     return true;
 }

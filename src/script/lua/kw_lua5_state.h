@@ -15,6 +15,7 @@
 
 #include "script/lua/kw_lua5_thread.h"
 #include "script/lua/lua5_limits.h"
+#include "script/lua/lua5_name_cache.h"
 #include "script/lua/lua5_thread_lib.h"
 
 class cKWLua5 : public cKWLua5Thread, public cIKWLua5 {
@@ -62,6 +63,8 @@ public:
     bool SetThreadTrusted(int32 id);
 
     nsKWLua5ThreadLib::cThreadRegistry& Registry() { return mRegistry; }
+    // The strings of the global names its threads' GetGlobal was asked for lately.
+    cKWLua5NameCache& GlobalNames() { return mGlobalNames; }
     bool IsOpen() const { return mpMainState != nullptr; }
 
     // Composes the report text and writes it to the console.
@@ -75,4 +78,5 @@ private:
     lua_State* mpMainState = nullptr;
     bool mTrusted = false;
     cKWLua5Guard mGuard;
+    cKWLua5NameCache mGlobalNames;
 };

@@ -51,6 +51,7 @@ bool cKWLua5Thread::OnCreate(cIKWLua5* state, lua_State* thread, int32 id) {
         mpState->Release();
     mpState = state;
     mpOwnState = dynamic_cast<cKWLua5*>(state);
+    mpNames = mpOwnState != nullptr ? &mpOwnState->GlobalNames() : nullptr;
     mpLua = thread;
     mpGuard = cKWLua5Guard::Of(thread);
     mID = id;
@@ -67,6 +68,7 @@ bool cKWLua5Thread::OnDestroy() {
         cIKWLua5* state = mpState;
         mpState = nullptr;
         mpOwnState = nullptr;
+        mpNames = nullptr;
         state->Release();
     }
     mID = -1;
@@ -323,7 +325,14 @@ int32 cKWLua5Thread::CallProtected(int32 nargs, int32 nresults, int32 errorFunct
                 cKWLua5Guard::cCall call(mpGuard, mpLua);
                 status = lua_pcall(L, nargs, nresults, below);
             }
-            lua_remove(L, status == 0 ? -(nresults + 1) : -2);
+            // The handler lies beneath the results, or beneath the message. One value above it
+            // takes its place and none leaves it on top, without the shift of a remove.
+            if (status != 0 || nresults == 1)
+                lua_replace(L, -2);
+            else if (nresults == 0)
+                lua_settop(L, -2);
+            else
+                lua_remove(L, -(nresults + 1));
         }
     } else {
         cKWLua5Guard::cCall call(mpGuard, mpLua);
@@ -489,12 +498,41 @@ void cKWLua5Thread::SetGlobal(const char* name) {
 }
 
 void cKWLua5Thread::GetGlobal(const char* name) {
+    const int32 key = mpNames != nullptr && name != nullptr ? mpNames->Find(name) : 0;
+    if (key == 0) {
+        GetGlobalNotKept(name);
+        return;
+    }
+    lua_State* L = mpLua;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, key);
+    // A global found raw runs no metamethod; only a missing one may have an __index.
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (!lua_isnil(L, -1))
+        return;
+    GetGlobalMissing(name);
+}
+
+void cKWLua5Thread::GetGlobalNotKept(const char* name) {
+    if (mpNames != nullptr && name != nullptr && mpNames->Add(mpLua, name)) {
+        lua_rawget(mpLua, LUA_GLOBALSINDEX);
+        if (lua_isnil(mpLua, -1))
+            GetGlobalMissing(name);
+        return;
+    }
     // Globals without a metatable run no metamethod: the interpreter's own lookup will do.
     if (!lua_getmetatable(mpLua, LUA_GLOBALSINDEX)) {
         lua_getfield(mpLua, LUA_GLOBALSINDEX, name);
         return;
     }
     lua_pop(mpLua, 1);
+    lua_pushstring(mpLua, name);
+    GetTableProtected(LUA_GLOBALSINDEX);
+}
+
+void cKWLua5Thread::GetGlobalMissing(const char* name) {
+    if (!lua_getmetatable(mpLua, LUA_GLOBALSINDEX))
+        return;
+    lua_pop(mpLua, 2);
     lua_pushstring(mpLua, name);
     GetTableProtected(LUA_GLOBALSINDEX);
 }

@@ -8,6 +8,7 @@
 
 class cKWLua5;
 class cKWLua5Guard;
+class cKWLua5NameCache;
 
 class cKWLua5Thread : public cIKWLua5Thread, public cJNUnknown {
 public:
@@ -138,6 +139,12 @@ private:
     // The end of a protected call that failed with the interpreter's status: explained, reported,
     // the message popped when asked; the wrapper's status.
     [[gnu::cold, gnu::noinline]] int32 CallFailed(int status, bool popError);
+    // GetGlobal of a name the state's cache does not hold yet (it is kept if it can be) or of one
+    // it never holds.
+    [[gnu::noinline]] void GetGlobalNotKept(const char* name);
+    // The end of GetGlobal once the raw lookup left nil on top: a metatable of the globals may
+    // still answer.
+    [[gnu::noinline]] void GetGlobalMissing(const char* name);
     // GetTable through the protected helper: the key is on top, `table` an absolute index.
     [[gnu::noinline]] void GetTableProtected(int table);
     // Calls a compatibility function by name with `nargs` arguments on top of the stack,
@@ -150,6 +157,8 @@ private:
     cKWLua5Guard* mpGuard = nullptr;
     // The owning state when it is one of this family (its reporter is read without a virtual call).
     cKWLua5* mpOwnState = nullptr;
+    // The owning state's cache of global names, when the state is one of this family.
+    cKWLua5NameCache* mpNames = nullptr;
     cIKWLua5* mpState = nullptr;
     void* mpUserContext = nullptr;
     int32 mAlertStatus = kLua5StatusRunTime;

@@ -42,7 +42,11 @@ bool KWLua5ReadScriptFile(const char* path, size_t maximum, cJNString& text, cJN
 inline constexpr int kKWLua5GetTableThunkKey = 1262289878;
 inline constexpr int kKWLua5SetTableThunkKey = 1262289879;
 // Lua-registry slot of the error function of protected calls, which calls the global "_TRACEBACK".
-inline constexpr int kKWLua5TracebackProxyKey = 1262289882;
+// Every protected call fetches it, and every global lookup the string of its name (slots 2 to 17,
+// lua5_name_cache.h), so these are the first slots of the registry's array part, where a fetch is
+// an index (a key far out is a hash lookup). They are filled as the state opens, in order, before
+// anything takes a number from luaL_ref, which then hands out the numbers above them.
+inline constexpr int kKWLua5TracebackProxyKey = 1;
 void KWLua5InstallIndexThunks(lua_State* L);
 // Lua-registry slots of a sandboxed state's environment of the player's scripts and of its
 // sandboxed globals.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "../lua_test_support.h"
 #include "script/lua/lua5_back_pointer.h"
@@ -148,6 +150,58 @@ TEST_F(Lua5ConformanceTest, ProtectedCallsReportWithATraceback) {
     EXPECT_TRUE(Reports().empty());
     state->SetErrorReporter(nullptr, true);
     EXPECT_EQ(state->GetErrorReporter(), &cKWLua5::default_error_reporter);
+}
+
+TEST_F(Lua5ConformanceTest, ProtectedCallsLeaveTheirResultsInTheFunctionsPlace) {
+    ASSERT_EQ(Run("function three(...) return 'r1', 'r2', select('#', ...) end\n"
+                  "function fails(...) error('failed with ' .. select('#', ...)) end"),
+              kLua5StatusOK);
+    const struct {
+        const char* function;
+        int32 nargs;
+        int32 nresults;
+        bool popError;
+        int32 status;
+        std::vector<std::string> left; // above the value beneath the function; "message" for the error
+    } cases[] = {
+        {"three", 0, 0, true, kLua5StatusOK, {}},
+        {"three", 2, 1, true, kLua5StatusOK, {"r1"}},
+        {"three", 1, 2, true, kLua5StatusOK, {"r1", "r2"}},
+        {"three", 3, 5, true, kLua5StatusOK, {"r1", "r2", "3", "nil", "nil"}},
+        {"three", 2, LUA_MULTRET, true, kLua5StatusOK, {"r1", "r2", "2"}},
+        {"three", 0, LUA_MULTRET, true, kLua5StatusOK, {"r1", "r2", "0"}},
+        {"fails", 1, 1, true, kLua5StatusRunTime, {}},
+        {"fails", 2, 0, false, kLua5StatusRunTime, {"message"}},
+        {"fails", 3, 3, false, kLua5StatusRunTime, {"message"}},
+        {"fails", 0, LUA_MULTRET, false, kLua5StatusRunTime, {"message"}},
+        {"fails", 1, LUA_MULTRET, true, kLua5StatusRunTime, {}},
+    };
+    lua_State* L = main->GetContext();
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.function) + " with " + std::to_string(c.nargs) + " for " +
+                                  std::to_string(c.nresults);
+        Reports().clear();
+        main->SetTop(0);
+        main->PushString("beneath");
+        main->GetGlobal(c.function);
+        for (int32 i = 0; i < c.nargs; ++i)
+            main->PushNumber(i);
+        EXPECT_EQ(main->CallProtected(c.nargs, c.nresults, 0, c.popError), c.status) << label;
+        ASSERT_EQ(main->GetTop(), 1 + int32(c.left.size())) << label;
+        EXPECT_STREQ(main->ToString(1), "beneath") << label;
+        for (size_t i = 0; i < c.left.size(); ++i) {
+            const int index = 2 + int(i);
+            const std::string value = lua_isnil(L, index) ? "nil" : lua_tostring(L, index);
+            if (c.left[i] == "message") {
+                EXPECT_NE(value.find("failed with " + std::to_string(c.nargs)), std::string::npos) << label;
+                EXPECT_NE(value.find("stack traceback"), std::string::npos) << label;
+            } else {
+                EXPECT_EQ(value, c.left[i]) << label << ", result " << i + 1;
+            }
+        }
+        EXPECT_EQ(Reports().size(), c.status == kLua5StatusOK ? 0u : 1u) << label;
+    }
+    main->SetTop(0);
 }
 
 TEST_F(Lua5ConformanceTest, LoadFailuresAreReportedAndLeftOnTheStack) {

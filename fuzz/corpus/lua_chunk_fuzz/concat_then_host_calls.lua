@@ -1,0 +1,1 @@
+local s = "__closex" while true do s = 3 ..s end
