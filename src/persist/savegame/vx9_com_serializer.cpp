@@ -148,16 +148,19 @@ void cVX9COMSerializer::Reset() {
     classes.swap(mClasses);
     decltype(mDense) dense;
     dense.swap(mDense);
+    decltype(mMade) made;
+    made.swap(mMade);
     ForgetCachedClasses();
     mIds.Clear();
     // Each release touches its object: ask for the ones a few places ahead early.
     constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < dense.size(); ++i) {
-        if (i + kAhead < dense.size())
-            __builtin_prefetch(dense[i + kAhead].object.get(), 1);
-        dense[i].object = nullptr;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        if (i + kAhead < made.size())
+            __builtin_prefetch(made[i + kAhead], 1);
+        made[i]->Release();
     }
-    dense.clear();
+    decltype(mMade)().swap(made);
+    decltype(mDense)().swap(dense);
     for (auto& [classId, info] : classes) {
         auto& objects = info.saveObjects;
         for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -797,6 +800,7 @@ bool cVX9COMSerializer::LoadClassObjects() {
     ReadClassRecordsAhead();
     // The id table (16 bytes an object) is cleared while the helpers read the first records.
     mDense.resize(ids);
+    mMade.reserve(ids);
 
     bool status = true;
     const auto n = static_cast<uint32>(mClasses.size());
@@ -1018,7 +1022,8 @@ cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveSlot(cClassInfo& info, uin
     if (!info.maker.Make(kIKWSerializableIID, made.AsPPVoidParam()) || !made)
         return nullptr;
     cIDInfo* slot = FindSlot(info, id, true);
-    slot->object = std::move(made);
+    mMade.push_back(made.get());
+    slot->object = made.Detach();
     ++info.count;
     ++mObjectCount;
     return slot;
@@ -1026,7 +1031,7 @@ cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveSlot(cClassInfo& info, uin
 
 cIKWSerializable* cVX9COMSerializer::Resolve(cClassInfo& info, uint32 id) {
     const cIDInfo* slot = ResolveSlot(info, id);
-    return slot ? slot->object.get() : nullptr;
+    return slot ? slot->object : nullptr;
 }
 
 struct cVX9COMSerializer::cReader {
@@ -1100,8 +1105,8 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
         if (i + kAhead < count) {
             const cEntry& ahead = info.entries[i + kAhead];
             if (ahead.id < mDense.size())
-                PrefetchObjectStart<1>(mDense[ahead.id].object.get());
-            forEachNamedId(ahead, [](const cIDInfo& slot) { PrefetchObjectStart<1>(slot.object.get()); });
+                PrefetchObjectStart<1>(mDense[ahead.id].object);
+            forEachNamedId(ahead, [](const cIDInfo& slot) { PrefetchObjectStart<1>(slot.object); });
         }
         const cEntry entry = info.entries[i];
         cIDInfo* resolved = ResolveSlot(info, entry.id);

@@ -160,9 +160,9 @@ private:
     // An id's object, the class that has the id and how far its object is read. The state lives in
     // the low bits of the class's address (classes are aligned wider than that), so that a slot
     // takes 16 bytes: the dense table of a large city is a third smaller to clear, walk and look
-    // up at random.
+    // up at random. The load's reference to the object is held in mMade, not here.
     struct cIDInfo {
-        cJNAutoRefCount<cIKWSerializable> object;
+        cIKWSerializable* object = nullptr;
 
         cClassInfo* Owner() const { return reinterpret_cast<cClassInfo*>(ownerAndState & ~kStateMask); }
         void SetOwner(cClassInfo* owner) {
@@ -367,6 +367,10 @@ private:
     // Load: objects by id for the ids a valid save gives (1 to the objects written), each slot
     // owned by the first class that names its id.
     std::vector<cIDInfo, cVX9LargeBlockAllocator<cIDInfo>> mDense;
+    // Load: the load's reference to each object it made, in the order made. Objects made one after
+    // the other mostly lie one after the other, while ids name them in any order: letting go in
+    // this order at the close walks memory forwards instead of jumping about it.
+    std::vector<cIKWSerializable*, cVX9LargeBlockAllocator<cIKWSerializable*>> mMade;
     // Classes found lately, by a hash of the class id (saves and loads name the same few classes
     // over and over); emptied whenever the class map is.
     struct cCachedClass {
