@@ -1040,7 +1040,7 @@ struct cVX9COMSerializer::cReader {
 };
 
 cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info, cIKWSerializable* object,
-                                                       const cEntry& entry) {
+                                                       const cEntry& entry, cVX9COMSerializer* own) {
     if (mReaders.size() <= mLoadDepth)
         mReaders.resize(mLoadDepth + 1);
     if (!mReaders[mLoadDepth])
@@ -1058,9 +1058,8 @@ cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info, cIKWSer
         reader->stream->SetUserData(nullptr);
     if (!reader->stream->OpenOnRecord(mSegment, reader->record.get()))
         return eRead::kFalse;
-    // References on the stream come straight here while this is the segment's serializer.
-    reader->stream->SetOwnSerializer(mSegment->GetCOMSerializer() == this ? this : nullptr);
-    cJNAutoRefCount<cIKWSerializable> hold(object);
+    reader->stream->SetOwnSerializer(own);
+    // The object needs no reference of its own meanwhile: the load holds it until it closes.
     ++mLoadDepth;
     eRead result;
     try {
@@ -1092,24 +1091,31 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
             }
         }
     };
+    // References on the objects' streams come straight here while this is the segment's serializer.
+    cVX9COMSerializer* const own = SegmentsOwn();
+    // The slots and objects of the entries ahead, and those of the objects they refer to, lie
+    // anywhere in memory: ask for the slots early, and for the objects once their slots are in.
+    // A small city's tables and objects stay in the caches, where asking costs more than it brings.
+    const bool askAhead = mDense.size() >= kAskAheadFromIds;
     for (std::size_t i = 0; i < count; ++i) {
-        // The slots and objects of the entries ahead, and those of the objects they refer to, lie
-        // anywhere in memory: ask for the slots early, and for the objects once their slots are in.
         constexpr std::size_t kAhead = 8;
-        if (i + 2 * kAhead < count) {
+        if (askAhead && i + 2 * kAhead < count) {
             const cEntry& ahead = info.entries[i + 2 * kAhead];
             if (ahead.id < mDense.size())
                 __builtin_prefetch(&mDense[ahead.id]);
             forEachNamedId(ahead, [](const cIDInfo& slot) { __builtin_prefetch(&slot); });
         }
-        if (i + kAhead < count) {
+        if (askAhead && i + kAhead < count) {
             const cEntry& ahead = info.entries[i + kAhead];
             if (ahead.id < mDense.size())
                 PrefetchObjectStart<1>(mDense[ahead.id].object);
             forEachNamedId(ahead, [](const cIDInfo& slot) { PrefetchObjectStart<1>(slot.object); });
         }
         const cEntry entry = info.entries[i];
-        cIDInfo* resolved = ResolveSlot(info, entry.id);
+        // Mostly the object was made already, when another object named it.
+        cIDInfo* resolved = entry.id < mDense.size() && mDense[entry.id].Owner() == &info && mDense[entry.id].object
+                                ? &mDense[entry.id]
+                                : ResolveSlot(info, entry.id);
         if (!resolved || !resolved->object) {
             ok = false; // the class cannot be made (or is not serialisable): none of it loads
             break;
@@ -1126,7 +1132,7 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
         if (readBefore)
             continue;
         mNotedCount = 0;
-        const eRead result = ReadObject(info, object, entry);
+        const eRead result = ReadObject(info, object, entry, own);
         std::copy_n(mNoted, mNotedCount, info.referenceOffsets);
         info.referenceCount = mNotedCount;
         if (result == eRead::kThrew) {
@@ -1166,7 +1172,7 @@ bool cVX9COMSerializer::LoadSingleObject(uint32 classId, uint32 id) {
         return false;
     slot.SetState(eState::kReadAtOnce);
     const cEntry entry = info.entries[found->second];
-    const eRead result = ReadObject(info, slot.object, entry);
+    const eRead result = ReadObject(info, slot.object, entry, SegmentsOwn());
     if (result != eRead::kOk)
         info.failed = true;
     return result == eRead::kOk;

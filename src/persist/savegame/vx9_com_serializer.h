@@ -87,7 +87,7 @@ public:
     // For the serializer's own readers, whose streams read the reference's ids themselves: the
     // object of a reference read in this load as ReadKWSerializable resolves it (null for id 0),
     // held by the serializer and not for the caller; false when it cannot be resolved.
-    bool ResolveReference(uint32 id, uint32 classId, cIKWSerializable*& object) {
+    [[gnu::always_inline]] bool ResolveReference(uint32 id, uint32 classId, cIKWSerializable*& object) {
         // Most references name an object made already: its slot in the dense table tells.
         if (id < mDense.size()) {
             const cIDInfo& slot = mDense[id];
@@ -301,7 +301,7 @@ private:
     enum class eRead { kOk, kFalse, kThrew };
 
     bool IsOpen() const { return mSegment != nullptr && mMode != kVX9SerializerClosed; }
-    bool ResolveNewReference(uint32 id, uint32 classId, cIKWSerializable*& object);
+    [[gnu::noinline]] bool ResolveNewReference(uint32 id, uint32 classId, cIKWSerializable*& object);
     void Reset();
     bool WriteClassPass(uint32 classId, cClassInfo& info, uint32& processed);
     bool WriteClassObjects(cClassInfo& info, cVX9DBSegmentOStream& stream, uint32& processed);
@@ -353,7 +353,14 @@ private:
     // The slot of the id in the class; made when `create` is set, else null when absent.
     cIDInfo* FindSlot(cClassInfo& info, uint32 id, bool create);
     cClassInfo* FindClass(uint32 classId);
-    eRead ReadObject(cClassInfo& info, cIKWSerializable* object, const cEntry& entry);
+    // Reads the object from its entry; `own` is this serializer when it is the segment's own
+    // (references on the object's stream then come straight to it), else null.
+    eRead ReadObject(cClassInfo& info, cIKWSerializable* object, const cEntry& entry, cVX9COMSerializer* own);
+    cVX9COMSerializer* SegmentsOwn() { return mSegment->GetCOMSerializer() == this ? this : nullptr; }
+    // A class pass asks for the memory of the entries ahead once the id table has this many slots
+    // (the objects then take about 2 MB): below that, everything stays in the caches, where asking
+    // costs more than it brings (a load of 20,000 objects took a quarter longer asking).
+    static constexpr std::size_t kAskAheadFromIds = 1u << 15;
     bool LoadSingleObject(uint32 classId, uint32 id);
 
     // Objects in the last city the process saved (and committed) or loaded whole: the size the
