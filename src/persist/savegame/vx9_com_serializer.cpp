@@ -170,6 +170,7 @@ void cVX9COMSerializer::Reset() {
         }
     }
     classes.clear();
+    mMakeAheadClass = mClasses.end();
     mNextId = 1;
     mMode = kVX9SerializerClosed;
     mObjectCount = 0;
@@ -801,6 +802,7 @@ bool cVX9COMSerializer::LoadClassObjects() {
     // The id table (16 bytes an object) is cleared while the helpers read the first records.
     mDense.resize(ids);
     mMade.reserve(ids);
+    mMakeAheadClass = mClasses.begin();
 
     bool status = true;
     const auto n = static_cast<uint32>(mClasses.size());
@@ -929,6 +931,29 @@ cJNBackgroundJobs& cVX9COMSerializer::BackgroundJobs() {
     return *mJobs;
 }
 
+bool cVX9COMSerializer::MakeObjectsAhead(uint32 count) {
+    for (; mMakeAheadClass != mClasses.end(); ++mMakeAheadClass) {
+        cClassInfo& info = mMakeAheadClass->second;
+        // Only classes whose records passed the checks of reading ahead, and never more objects
+        // than the class announced (made ahead or for ids).
+        if (info.readJob == kNoJob || info.makeAheadFailed || info.expected >= kMaxObjectsPerClass)
+            continue;
+        while (info.count + (info.madeAhead.size() - info.madeAheadTaken) < info.expected) {
+            if (count == 0)
+                return true;
+            cJNAutoRefCount<cIKWSerializable> made;
+            if (!info.maker.Make(kIKWSerializableIID, made.AsPPVoidParam()) || !made) {
+                info.makeAheadFailed = true; // its pass finds out and fails
+                break;
+            }
+            mMade.push_back(made.get());
+            info.madeAhead.push_back(made.Detach());
+            --count;
+        }
+    }
+    return false;
+}
+
 void cVX9COMSerializer::ScanEntries(cClassInfo& info) {
     const uint32 size = static_cast<uint32>(info.bytes->size());
     info.entries.reserve(info.expected);
@@ -958,8 +983,13 @@ void cVX9COMSerializer::ScanEntries(cClassInfo& info) {
 
 bool cVX9COMSerializer::ScanClassRecord(uint32 classId, cClassInfo& info) {
     if (info.readJob != kNoJob) {
-        // While a helper still works on this record, the records after it are read here: they are
-        // needed next, and waiting idle would leave one helper to decompress them all.
+        // While a helper still works on this record, the objects that the classes will need are
+        // made here (work that only this thread can do; a record waited for is mostly the first),
+        // and once none is left to make the records after it are read here: they are needed next,
+        // and waiting idle would leave one helper to decompress them all.
+        constexpr uint32 kMakeAheadBatch = 64;
+        while (mJobs->Running(info.readJob) && MakeObjectsAhead(kMakeAheadBatch)) {
+        }
         mJobs->WaitWorking(info.readJob);
         info.readJob = kNoJob;
         // Read ahead, the record is the one the segment lists, and scanned; otherwise it is read
@@ -1018,6 +1048,13 @@ cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveSlot(cClassInfo& info, uin
     // No class makes more objects than the index announced for it.
     if (info.count >= info.expected || info.expected >= kMaxObjectsPerClass)
         return nullptr;
+    if (info.madeAheadTaken < info.madeAhead.size()) {
+        cIDInfo* slot = FindSlot(info, id, true);
+        slot->object = info.madeAhead[info.madeAheadTaken++];
+        ++info.count;
+        ++mObjectCount;
+        return slot;
+    }
     cJNAutoRefCount<cIKWSerializable> made;
     if (!info.maker.Make(kIKWSerializableIID, made.AsPPVoidParam()) || !made)
         return nullptr;

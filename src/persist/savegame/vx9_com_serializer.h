@@ -32,7 +32,9 @@
 // read. Objects read at once (the load-now flag) find their entry through an index of the class
 // record built in one scan. Large class records are read from the file before the first class is
 // read, and each is decompressed and scanned on a helper thread while the classes before it are
-// read into objects. The objects a class pass reads, and those their references name,
+// read into objects; while a class waits for its record, the load makes objects of the classes
+// ahead (objects it would make anyway once their ids are met, never more than a class announced),
+// which its ids then take in turn. The objects a class pass reads, and those their references name,
 // lie anywhere in memory: the pass asks for them a few entries ahead, finding the ids an entry
 // names where the class's last object read had its references (a hint only: bytes there that are
 // no reference make it ask for memory it does not need, and nothing else).
@@ -262,6 +264,12 @@ private:
         // objects of the class were read in the class pass.
         std::unordered_map<uint32, cIDInfo> objects;
         uint32 readInPass = 0;
+        // Load: objects of the class made before any id asked for them (see MakeObjectsAhead), in
+        // the order made; ids take them from `madeAheadTaken` on before new ones are made. They are
+        // counted in `count` only once an id has them.
+        std::vector<cIKWSerializable*> madeAhead;
+        std::size_t madeAheadTaken = 0;
+        bool makeAheadFailed = false;
         // Save: the objects and their ids in registration (ascending id) order, how many of them
         // are written, and the stream that builds the class record in memory across passes.
         std::vector<cJNAutoRefCount<cIKWSerializable>,
@@ -340,6 +348,9 @@ private:
     void ReadClassRecordsAhead();
     // The helper threads of this open, started when first asked for.
     cJNBackgroundJobs& BackgroundJobs();
+    // Makes up to `count` objects ahead, for the classes whose records are read ahead, in class
+    // order, each up to the objects its class announced; false when none is left to make.
+    bool MakeObjectsAhead(uint32 count);
     bool LoadClass(uint32 classId, cClassInfo& info);
     // The class record's bytes and entries (damaged set at the first entry that is not whole); false
     // when the record cannot be read.
@@ -378,6 +389,8 @@ private:
     // the other mostly lie one after the other, while ids name them in any order: letting go in
     // this order at the close walks memory forwards instead of jumping about it.
     std::vector<cIKWSerializable*, cVX9LargeBlockAllocator<cIKWSerializable*>> mMade;
+    // Load: the first class that MakeObjectsAhead may still make objects for.
+    std::map<uint32, cClassInfo>::iterator mMakeAheadClass;
     // Classes found lately, by a hash of the class id (saves and loads name the same few classes
     // over and over); emptied whenever the class map is.
     struct cCachedClass {

@@ -159,8 +159,12 @@ TEST_F(COMSerializerTest, AHundredThousandObjectsOfTenClassesComeBackWithEveryVa
         EXPECT_EQ(load_le32(index.data() + 16 + 8 * c), kCount / kNodeClassCount);
     }
 
+    // Records this large are decompressed on helper threads, and while the load waits for one it
+    // makes objects ahead: still each object of the city is made once, and no more are made.
+    const uint64 madeBefore = gNodesMade;
     LoadResult& result = Load(path);
     ASSERT_TRUE(result.ok());
+    EXPECT_EQ(gNodesMade - madeBefore, kCount);
     ASSERT_EQ(result.nodes.size(), 4u);
     EXPECT_EQ(result.nodes[2], nullptr);
     EXPECT_EQ(result.nodes[0], result.nodes[3]) << "two references to one object give one object";
@@ -406,9 +410,11 @@ TEST_F(COMSerializerTest, ACompressedClassRecordThatDoesNotDecompressFailsItsCla
     EditStoredBlock(path, ClassKey(4), [](std::vector<uint8>& bytes) { bytes.resize(bytes.size() - 100); });
     EditStoredBlock(path, ClassKey(6), [](std::vector<uint8>& bytes) { bytes[bytes.size() / 2] ^= 0x5A; });
 
+    const uint64 madeBefore = gNodesMade;
     LoadResult& result = Load(path);
     EXPECT_TRUE(result.opened);
     EXPECT_FALSE(result.objects);
+    EXPECT_LE(gNodesMade - madeBefore, kCount) << "no class makes more objects than the index announces";
     ASSERT_EQ(result.nodes.size(), 1u);
     // Every object reached from the root, by class: read (with its own value) or not (an unread
     // object has no index yet).
