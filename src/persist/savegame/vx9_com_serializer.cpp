@@ -1043,24 +1043,35 @@ cVX9COMSerializer::cIDInfo* cVX9COMSerializer::FindSlot(cClassInfo& info, uint32
 }
 
 cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveSlot(cClassInfo& info, uint32 id) {
-    if (cIDInfo* slot = FindSlot(info, id, false))
-        return slot;
+    // The id's place: its slot in the dense table unless another class has that (a damaged or
+    // foreign file: the class then keeps its own), looked up once for finding and for making.
+    cIDInfo* place = nullptr;
+    if (id < mDense.size()) {
+        cIDInfo& slot = mDense[id];
+        if (slot.Owner() == &info)
+            return &slot;
+        if (slot.Owner() == nullptr)
+            place = &slot;
+    }
+    if (place == nullptr) {
+        if (const auto it = info.objects.find(id); it != info.objects.end())
+            return &it->second;
+    }
     // No class makes more objects than the index announced for it.
     if (info.count >= info.expected || info.expected >= kMaxObjectsPerClass)
         return nullptr;
-    if (info.madeAheadTaken < info.madeAhead.size()) {
-        cIDInfo* slot = FindSlot(info, id, true);
-        slot->object = info.madeAhead[info.madeAheadTaken++];
-        ++info.count;
-        ++mObjectCount;
-        return slot;
-    }
     cJNAutoRefCount<cIKWSerializable> made;
-    if (!info.maker.Make(kIKWSerializableIID, made.AsPPVoidParam()) || !made)
+    const bool madeAhead = info.madeAheadTaken < info.madeAhead.size();
+    if (!madeAhead && (!info.maker.Make(kIKWSerializableIID, made.AsPPVoidParam()) || !made))
         return nullptr;
-    cIDInfo* slot = FindSlot(info, id, true);
-    mMade.push_back(made.get());
-    slot->object = made.Detach();
+    cIDInfo* slot = place ? place : &info.objects[id];
+    slot->SetOwner(&info);
+    if (madeAhead) {
+        slot->object = info.madeAhead[info.madeAheadTaken++];
+    } else {
+        mMade.push_back(made.get());
+        slot->object = made.Detach();
+    }
     ++info.count;
     ++mObjectCount;
     return slot;
