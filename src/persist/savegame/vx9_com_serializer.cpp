@@ -877,6 +877,16 @@ void cVX9COMSerializer::ReadClassRecordsAhead() {
     cJNAutoRefCount<cIKWDBSegmentPackedFile> packed;
     if (!persist->QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam()))
         packed = nullptr;
+    // What the segment says of every record is asked for before the first job starts, so that a
+    // helper reading a record never waits for the segment's lock while this thread asks.
+    struct cPlan {
+        cClassInfo* info;
+        cKWPersistResourceKey key;
+        uint32 listed;
+        uint32 stored; // the compressed block's size; kJNInvalidSize when the record is stored whole
+    };
+    std::vector<cPlan> plans;
+    plans.reserve(mClasses.size());
     for (auto& [classId, info] : mClasses) {
         const cKWPersistResourceKey key = ClassKey(classId);
         // A class announcing no objects is not read at all.
@@ -885,19 +895,27 @@ void cVX9COMSerializer::ReadClassRecordsAhead() {
         const uint32 listed = persist->GetRecordSize(key);
         if (listed == kJNInvalidSize || listed < kWorthAJob || uint64(info.expected) * kEntryHeaderSize > listed)
             continue;
+        uint32 stored = kJNInvalidSize;
+        if (packed && packed->GetRecordCompressed(key)) {
+            stored = packed->GetRecordSizeRaw(key);
+            if (listed >= kJNRefMaxInputLength || stored == kJNInvalidSize || stored > listed)
+                continue;
+        }
+        plans.push_back(cPlan{&info, key, listed, stored});
+    }
+    for (const cPlan& plan : plans) {
         // Memory is asked for here, not on the helpers: the process's heap and its spare blocks
         // have it at hand, while a helper's heap may be new to it.
-        cClassInfo* const owner = &info;
+        cClassInfo* const owner = plan.info;
+        const cKWPersistResourceKey key = plan.key;
+        const uint32 listed = plan.listed;
         try {
-            info.entries.reserve(info.expected);
+            owner->entries.reserve(owner->expected);
             auto bytes = std::make_shared<cVX9RecordBytes>(listed);
-            if (packed && packed->GetRecordCompressed(key)) {
-                const uint32 size = packed->GetRecordSizeRaw(key);
-                if (listed >= kJNRefMaxInputLength || size == kJNInvalidSize || size > listed)
-                    continue;
-                auto stored = std::make_shared<cVX9RecordBytes>(size);
+            if (plan.stored != kJNInvalidSize) {
+                auto stored = std::make_shared<cVX9RecordBytes>(plan.stored);
                 cIKWDBSegmentPackedFile* const file = packed.get();
-                info.readJob = BackgroundJobs().Add(
+                owner->readJob = BackgroundJobs().Add(
                     [owner, file, key, stored = std::move(stored), bytes = std::move(bytes), listed]() mutable {
                         uint32 got = uint32(stored->size());
                         uint32 length = 0;
@@ -911,7 +929,7 @@ void cVX9COMSerializer::ReadClassRecordsAhead() {
                         ScanEntries(*owner);
                     });
             } else {
-                info.readJob = BackgroundJobs().Add([owner, persist, key, bytes = std::move(bytes), listed]() mutable {
+                owner->readJob = BackgroundJobs().Add([owner, persist, key, bytes = std::move(bytes), listed]() mutable {
                     uint32 got = listed;
                     if (persist->ReadRecord(key, bytes->data(), got) != listed || got != listed)
                         return;
@@ -920,7 +938,7 @@ void cVX9COMSerializer::ReadClassRecordsAhead() {
                 });
             }
         } catch (const std::bad_alloc&) {
-            info.bytes.reset();
+            owner->bytes.reset();
         }
     }
 }
