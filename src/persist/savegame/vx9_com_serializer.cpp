@@ -911,6 +911,10 @@ void cVX9COMSerializer::ReadClassRecordsAhead() {
         const uint32 listed = plan.listed;
         try {
             owner->entries.reserve(owner->expected);
+            // Every entry of a record takes several bytes of the file, compressed or not (its CRC
+            // alone does not compress): objects made before the record is read are no more than
+            // its stored bytes, whatever sizes and counts the file claims.
+            owner->makeAheadLimit = std::min(owner->expected, plan.stored != kJNInvalidSize ? plan.stored : listed);
             auto bytes = std::make_shared<cVX9RecordBytes>(listed);
             if (plan.stored != kJNInvalidSize) {
                 auto stored = std::make_shared<cVX9RecordBytes>(plan.stored);
@@ -953,10 +957,10 @@ bool cVX9COMSerializer::MakeObjectsAhead(uint32 count) {
     for (; mMakeAheadClass != mClasses.end(); ++mMakeAheadClass) {
         cClassInfo& info = mMakeAheadClass->second;
         // Only classes whose records passed the checks of reading ahead, and never more objects
-        // than the class announced (made ahead or for ids).
+        // than the class announced or its record can hold (made ahead or for ids).
         if (info.readJob == kNoJob || info.makeAheadFailed || info.expected >= kMaxObjectsPerClass)
             continue;
-        while (info.count + (info.madeAhead.size() - info.madeAheadTaken) < info.expected) {
+        while (info.count + (info.madeAhead.size() - info.madeAheadTaken) < info.makeAheadLimit) {
             if (count == 0)
                 return true;
             cJNAutoRefCount<cIKWSerializable> made;

@@ -269,6 +269,8 @@ private:
         // counted in `count` only once an id has them.
         std::vector<cIKWSerializable*> madeAhead;
         std::size_t madeAheadTaken = 0;
+        // At most this many objects of the class are made before their ids are met.
+        uint32 makeAheadLimit = 0;
         bool makeAheadFailed = false;
         // Save: the objects and their ids in registration (ascending id) order, how many of them
         // are written, and the stream that builds the class record in memory across passes.
