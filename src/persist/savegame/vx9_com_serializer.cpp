@@ -126,6 +126,10 @@ bool cVX9COMSerializer::Open(cIVX9DBSegment* segment, int32 mode) {
         return false;
     mSegment = segment;
     mMode = mode;
+    // The segment's packed file face, when it has one (not held: it is the segment's own).
+    cJNAutoRefCount<cIKWDBSegmentPackedFile> packed;
+    if (persist->QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam()))
+        mPackedFile = packed.get();
     // A city is mostly saved again at about the size it had: the id table starts that large.
     if (mode == kVX9SerializerSave)
         mIds.Reserve(std::min<uint32>(sObjectsLastSeen.load(std::memory_order_relaxed), kMaxReservedIds));
@@ -179,6 +183,10 @@ void cVX9COMSerializer::Reset() {
     mSaveFailed = false;
     mLoadDepth = 0;
     mReaders.clear();
+    mRecordsAhead.clear();
+    mNextRecordAhead = 0;
+    mBytesAhead = 0;
+    mPackedFile = nullptr;
     mSegment = nullptr;
 }
 
@@ -810,6 +818,10 @@ bool cVX9COMSerializer::LoadClassObjects() {
     for (auto& [classId, info] : mClasses) {
         if (!LoadClass(classId, info))
             status = false;
+        // Its pass read what the class could read: the record's bytes go, and the helpers get
+        // the records after it that were waiting for room.
+        LetGoOfRecord(info);
+        HandOffRecordsAhead();
         ++k;
         mSegment->SetPercentageCompletion(100.0f * float(k) / float(n));
     }
@@ -858,7 +870,7 @@ bool cVX9COMSerializer::ReadIndex(std::size_t& ids) {
         info.expected = load_le32(p + 4);
         const uint32 size = persist.GetRecordSize(ClassKey(classId));
         if (size != kJNInvalidSize)
-            room += std::min(info.expected, size / kEntryHeaderSize);
+            room += std::min({info.expected, size / kEntryHeaderSize, StoredSize(ClassKey(classId), size)});
     }
     // A save numbers its objects 1 to the count written: those ids are looked up by index.
     ids = std::size_t(std::min<uint64>(written, room)) + 1;
@@ -874,19 +886,11 @@ void cVX9COMSerializer::ReadClassRecordsAhead() {
     // there) is read in its turn as any other, and fails there the same way.
     constexpr uint32 kWorthAJob = 16 * 1024;
     cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
-    cJNAutoRefCount<cIKWDBSegmentPackedFile> packed;
-    if (!persist->QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam()))
-        packed = nullptr;
     // What the segment says of every record is asked for before the first job starts, so that a
     // helper reading a record never waits for the segment's lock while this thread asks.
-    struct cPlan {
-        cClassInfo* info;
-        cKWPersistResourceKey key;
-        uint32 listed;
-        uint32 stored; // the compressed block's size; kJNInvalidSize when the record is stored whole
-    };
-    std::vector<cPlan> plans;
-    plans.reserve(mClasses.size());
+    mRecordsAhead.clear();
+    mNextRecordAhead = 0;
+    mBytesAhead = 0;
     for (auto& [classId, info] : mClasses) {
         const cKWPersistResourceKey key = ClassKey(classId);
         // A class announcing no objects is not read at all.
@@ -896,29 +900,43 @@ void cVX9COMSerializer::ReadClassRecordsAhead() {
         if (listed == kJNInvalidSize || listed < kWorthAJob || uint64(info.expected) * kEntryHeaderSize > listed)
             continue;
         uint32 stored = kJNInvalidSize;
-        if (packed && packed->GetRecordCompressed(key)) {
-            stored = packed->GetRecordSizeRaw(key);
+        if (mPackedFile && mPackedFile->GetRecordCompressed(key)) {
+            stored = mPackedFile->GetRecordSizeRaw(key);
             if (listed >= kJNRefMaxInputLength || stored == kJNInvalidSize || stored > listed)
                 continue;
         }
-        plans.push_back(cPlan{&info, key, listed, stored});
+        // Every entry of a record takes several bytes of the file, compressed or not (its CRC
+        // alone does not compress): objects made before the record is read are no more than its
+        // stored bytes, whatever sizes and counts the file claims.
+        info.makeAheadLimit = std::min(info.expected, stored != kJNInvalidSize ? stored : listed);
+        mRecordsAhead.push_back(cRecordAhead{&info, key, listed, stored});
     }
-    for (const cPlan& plan : plans) {
+    HandOffRecordsAhead();
+}
+
+void cVX9COMSerializer::HandOffRecordsAhead() {
+    cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
+    for (; mNextRecordAhead < mRecordsAhead.size(); ++mNextRecordAhead) {
+        const cRecordAhead& plan = mRecordsAhead[mNextRecordAhead];
+        // A record read already (an object of its class was read at once) is not read again.
+        if (plan.info->scanned)
+            continue;
+        // The bytes read ahead and not let go yet stay within bounds (a record that decompresses
+        // to far more than it stores, many times over, is not all held at once); one record
+        // always goes.
+        if (mBytesAhead != 0 && mBytesAhead + plan.listed > kMaxBytesAhead)
+            return;
         // Memory is asked for here, not on the helpers: the process's heap and its spare blocks
         // have it at hand, while a helper's heap may be new to it.
         cClassInfo* const owner = plan.info;
         const cKWPersistResourceKey key = plan.key;
         const uint32 listed = plan.listed;
         try {
-            owner->entries.reserve(owner->expected);
-            // Every entry of a record takes several bytes of the file, compressed or not (its CRC
-            // alone does not compress): objects made before the record is read are no more than
-            // its stored bytes, whatever sizes and counts the file claims.
-            owner->makeAheadLimit = std::min(owner->expected, plan.stored != kJNInvalidSize ? plan.stored : listed);
+            owner->entries.reserve(std::min(owner->expected, owner->makeAheadLimit));
             auto bytes = std::make_shared<cVX9RecordBytes>(listed);
             if (plan.stored != kJNInvalidSize) {
                 auto stored = std::make_shared<cVX9RecordBytes>(plan.stored);
-                cIKWDBSegmentPackedFile* const file = packed.get();
+                cIKWDBSegmentPackedFile* const file = mPackedFile;
                 owner->readJob = BackgroundJobs().Add(
                     [owner, file, key, stored = std::move(stored), bytes = std::move(bytes), listed]() mutable {
                         uint32 got = uint32(stored->size());
@@ -941,10 +959,32 @@ void cVX9COMSerializer::ReadClassRecordsAhead() {
                     ScanEntries(*owner);
                 });
             }
+            owner->bytesAhead = listed;
+            mBytesAhead += listed;
         } catch (const std::bad_alloc&) {
             owner->bytes.reset();
         }
     }
+}
+
+void cVX9COMSerializer::LetGoOfRecord(cClassInfo& info) {
+    if (info.readJob != kNoJob) {
+        // Handed off but never waited for (its class read nothing): it finishes first.
+        mJobs->Wait(info.readJob);
+        info.readJob = kNoJob;
+    }
+    mBytesAhead -= info.bytesAhead;
+    info.bytesAhead = 0;
+    info.bytes.reset();
+    decltype(info.entries)().swap(info.entries);
+    decltype(info.entryIndex)().swap(info.entryIndex);
+}
+
+uint32 cVX9COMSerializer::StoredSize(const cKWPersistResourceKey& key, uint32 listed) const {
+    if (!mPackedFile || !mPackedFile->GetRecordCompressed(key))
+        return listed;
+    const uint32 stored = mPackedFile->GetRecordSizeRaw(key);
+    return stored == kJNInvalidSize ? 0 : stored;
 }
 
 cJNBackgroundJobs& cVX9COMSerializer::BackgroundJobs() {

@@ -30,14 +30,18 @@
 // its class has fewer objects than the index announced. Each object is read once, from its own
 // entry (its Read sees no other bytes); one failed class fails the load, while the others are still
 // read. Objects read at once (the load-now flag) find their entry through an index of the class
-// record built in one scan. Large class records are read from the file before the first class is
+// record built in one scan. Large class records are read from the file before their classes are
 // read, and each is decompressed and scanned on a helper thread while the classes before it are
-// read into objects; while a class waits for its record, the load makes objects of the classes
-// ahead (objects it would make anyway once their ids are met, never more than a class announced),
-// which its ids then take in turn. The objects a class pass reads, and those their references name,
-// lie anywhere in memory: the pass asks for them a few entries ahead, finding the ids an entry
-// names where the class's last object read had its references (a hint only: bytes there that are
-// no reference make it ask for memory it does not need, and nothing else).
+// read into objects; the records read ahead and not let go yet come to at most kMaxBytesAhead
+// listed bytes, and a class lets go of its record once its pass is over. While a class waits for
+// its record, the load makes objects of the classes ahead (objects it would make anyway once their
+// ids are met, never more than a class announced or its record stores bytes), which its ids then
+// take in turn. What the file claims sizes the load's tables only as far as its records store
+// bytes: a record decompressing to far more than it stores counts for what it stores. The objects
+// a class pass reads, and those their references name, lie anywhere in memory: the pass asks for
+// them a few entries ahead, finding the ids an entry names where the class's last object read had
+// its references (a hint only: bytes there that are no reference make it ask for memory it does
+// not need, and nothing else). Objects are let go at the close in the order they were made.
 #pragma once
 
 #include <atomic>
@@ -54,6 +58,7 @@
 #include "persist/savegame/vx9_memory_record.h"
 #include "util/system/threads/jn_background_jobs.h"
 
+class cIKWDBSegmentPackedFile;
 class cVX9DBSegmentOStream;
 
 class cVX9COMSerializer final : public cIVX9COMSerializer {
@@ -291,8 +296,10 @@ private:
         std::unique_ptr<cAhead> ahead;
         bool aheadRefused = false;
         // Load: the job that reads the class record ahead of its turn (see ReadClassRecordsAhead);
-        // until it is waited for, the fields below are the job's.
+        // until it is waited for, the fields below are the job's. The record's listed size, while
+        // it counts in mBytesAhead.
         std::size_t readJob = kNoJob;
+        uint32 bytesAhead = 0;
         // Load: the class record and its entries, in file order, up to the first damaged one.
         bool scanned = false;
         bool damaged = false;
@@ -348,6 +355,14 @@ private:
     // Reads the large class records and hands each to a helper thread to be decompressed and scanned
     // while the classes before it are read.
     void ReadClassRecordsAhead();
+    // Hands the records to read ahead to the helpers, in class order, while the bytes read ahead
+    // and not let go yet stay within kMaxBytesAhead.
+    void HandOffRecordsAhead();
+    // Lets go of the class's record once its pass is over (its job finished first).
+    void LetGoOfRecord(cClassInfo& info);
+    // The bytes the file stores for a record of `listed` bytes (its compressed block's, when
+    // compressed; 0 when the segment cannot say).
+    uint32 StoredSize(const cKWPersistResourceKey& key, uint32 listed) const;
     // The helper threads of this open, started when first asked for.
     cJNBackgroundJobs& BackgroundJobs();
     // Makes up to `count` objects ahead, for the classes whose records are read ahead, in class
@@ -393,6 +408,20 @@ private:
     std::vector<cIKWSerializable*, cVX9LargeBlockAllocator<cIKWSerializable*>> mMade;
     // Load: the first class that MakeObjectsAhead may still make objects for.
     std::map<uint32, cClassInfo>::iterator mMakeAheadClass;
+    // Load: the class records to read ahead, in class order, the next one to hand off, and the
+    // listed bytes of those handed off and not let go yet.
+    struct cRecordAhead {
+        cClassInfo* info;
+        cKWPersistResourceKey key;
+        uint32 listed;
+        uint32 stored; // the compressed block's size; kJNInvalidSize when the record is stored whole
+    };
+    std::vector<cRecordAhead> mRecordsAhead;
+    std::size_t mNextRecordAhead = 0;
+    uint64 mBytesAhead = 0;
+    static constexpr uint64 kMaxBytesAhead = uint64(96) << 20;
+    // The segment's packed file face, null when it has none.
+    cIKWDBSegmentPackedFile* mPackedFile = nullptr;
     // Classes found lately, by a hash of the class id (saves and loads name the same few classes
     // over and over); emptied whenever the class map is.
     struct cCachedClass {

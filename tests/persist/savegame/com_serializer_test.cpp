@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -81,6 +83,22 @@ std::vector<uint8> RecordOf(const cJNString& path, const cKWPersistResourceKey& 
 std::vector<uint8> FileBytes(const cJNString& path) {
     std::ifstream in(path.Data(), std::ios::binary);
     return std::vector<uint8>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The process's resident memory now and at its peak since ResetPeakMemory, in bytes, as the system
+// counts them; 0 when it cannot say.
+uint64 ResidentMemory(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return uint64(std::stoull(line.substr(std::strlen(field)))) * 1024;
+    return 0;
+}
+bool ResetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return bool(clear) && ResidentMemory("VmHWM:") != 0;
 }
 
 // Nodes 0..n-1 of the ten classes in turn. Node i links to the next node (so most nodes are first
@@ -450,6 +468,52 @@ TEST_F(COMSerializerTest, ACompressedClassRecordThatDoesNotDecompressFailsItsCla
             EXPECT_EQ(unread[c], 0u);
         }
     }
+}
+
+TEST_F(COMSerializerTest, RecordsThatDecompressToFarMoreThanTheyStoreAreRefusedWithinBoundedMemory) {
+    // A crafted city: beside a small city's classes, 30 class records of about 64 KB each, every
+    // one a whole stream of 16 MB of zeros, each class announcing 1.3 million objects. Each record
+    // decompresses, its first entry is not whole, and the load fails. What the load holds at once
+    // stays bounded by what the file stores, not by what it claims: the records read ahead and not
+    // let go yet, the id table and the objects made ahead (held all at once, the claims came to
+    // about a gigabyte).
+    const std::vector<cNode*> nodes = Graph(40);
+    const cJNString path = PathOf("City - Claims.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    constexpr uint32 kClaiming = 30;
+    constexpr uint32 kListed = kDBPFMaxCompressSize;
+    std::vector<uint8> block;
+    ASSERT_TRUE(DBPFCompressRecord(std::vector<uint8>(kListed, 0).data(), kListed, block, true));
+    ASSERT_LT(block.size(), 100u * 1024);
+    {
+        cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
+        ASSERT_TRUE(segment->Init());
+        segment->SetPath(path);
+        ASSERT_TRUE(segment->Open(true, true));
+        std::vector<uint8> index(12 + 8 * (kNodeClassCount + kClaiming));
+        uint32 size = static_cast<uint32>(index.size());
+        ASSERT_EQ(segment->ReadRecord(kIndexKey, index.data(), size), 12u + 8 * kNodeClassCount);
+        store_le32(index.data() + 4, kNodeClassCount + kClaiming);
+        store_le32(index.data() + 8, 0xFFFFFFF0u);
+        for (uint32 c = 0; c < kClaiming; ++c) {
+            const cKWPersistResourceKey key(kNodeClassBase + 0x100 + c, cVX9COMSerializer::kClassRecordGroup, 0);
+            store_le32(index.data() + 12 + 8 * (kNodeClassCount + c), key.mType);
+            store_le32(index.data() + 16 + 8 * (kNodeClassCount + c), 1300000);
+            ASSERT_TRUE(segment->WriteRecordRaw(key, block.data(), static_cast<uint32>(block.size())));
+            ASSERT_TRUE(segment->SetRecordCompressed(key, true, kListed));
+        }
+        ASSERT_TRUE(segment->WriteRecord(kIndexKey, index.data(), static_cast<uint32>(index.size())));
+        ASSERT_TRUE(segment->Close());
+    }
+    if (!ResetPeakMemory())
+        GTEST_SKIP() << "the system keeps no peak of resident memory to start again from";
+    const uint64 before = ResidentMemory("VmRSS:");
+    LoadResult& result = Load(path);
+    const uint64 peak = ResidentMemory("VmHWM:");
+    EXPECT_TRUE(result.opened);
+    EXPECT_FALSE(result.objects);
+    EXPECT_LT(peak - std::min(peak, before), uint64(300) << 20) << "peak " << (peak >> 20) << " MB, before "
+                                                                  << (before >> 20) << " MB";
 }
 
 TEST_F(COMSerializerTest, AFailedClassFailsTheLoadEvenWhenLaterClassesSucceed) {
