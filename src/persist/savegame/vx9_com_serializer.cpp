@@ -932,7 +932,7 @@ void cVX9COMSerializer::HandOffRecordsAhead() {
         const cKWPersistResourceKey key = plan.key;
         const uint32 listed = plan.listed;
         try {
-            owner->entries.reserve(std::min(owner->expected, owner->makeAheadLimit));
+            owner->entries.reserve(owner->makeAheadLimit);
             auto bytes = std::make_shared<cVX9RecordBytes>(listed);
             if (plan.stored != kJNInvalidSize) {
                 auto stored = std::make_shared<cVX9RecordBytes>(plan.stored);
@@ -1018,7 +1018,8 @@ bool cVX9COMSerializer::MakeObjectsAhead(uint32 count) {
 
 void cVX9COMSerializer::ScanEntries(cClassInfo& info) {
     const uint32 size = static_cast<uint32>(info.bytes->size());
-    info.entries.reserve(info.expected);
+    // Every entry takes its header at least.
+    info.entries.reserve(std::min(info.expected, size / kEntryHeaderSize));
     const uint8* data = info.bytes->data();
     uint32 position = 0;
     for (uint32 i = 0; i < info.expected; ++i) {
