@@ -505,13 +505,19 @@ TEST_F(COMSerializerTest, RecordsThatDecompressToFarMoreThanTheyStoreAreRefusedW
         ASSERT_TRUE(segment->WriteRecord(kIndexKey, index.data(), static_cast<uint32>(index.size())));
         ASSERT_TRUE(segment->Close());
     }
-    if (!ResetPeakMemory())
-        GTEST_SKIP() << "the system keeps no peak of resident memory to start again from";
+    const bool measured = ResetPeakMemory();
     const uint64 before = ResidentMemory("VmRSS:");
     LoadResult& result = Load(path);
     const uint64 peak = ResidentMemory("VmHWM:");
     EXPECT_TRUE(result.opened);
     EXPECT_FALSE(result.objects);
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the thread checker's own memory grows with every byte the load touches";
+#endif
+#endif
+    if (!measured)
+        GTEST_SKIP() << "the system keeps no peak of resident memory to start again from";
     EXPECT_LT(peak - std::min(peak, before), uint64(300) << 20) << "peak " << (peak >> 20) << " MB, before "
                                                                   << (before >> 20) << " MB";
 }
