@@ -126,6 +126,10 @@ bool cVX9COMSerializer::Open(cIVX9DBSegment* segment, int32 mode) {
         return false;
     mSegment = segment;
     mMode = mode;
+    // The segment's packed file face, when it has one (not held: it is the segment's own).
+    cJNAutoRefCount<cIKWDBSegmentPackedFile> packed;
+    if (persist->QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam()))
+        mPackedFile = packed.get();
     // A city is mostly saved again at about the size it had: the id table starts that large.
     if (mode == kVX9SerializerSave)
         mIds.Reserve(std::min<uint32>(sObjectsLastSeen.load(std::memory_order_relaxed), kMaxReservedIds));
@@ -148,16 +152,19 @@ void cVX9COMSerializer::Reset() {
     classes.swap(mClasses);
     decltype(mDense) dense;
     dense.swap(mDense);
+    decltype(mMade) made;
+    made.swap(mMade);
     ForgetCachedClasses();
     mIds.Clear();
     // Each release touches its object: ask for the ones a few places ahead early.
     constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < dense.size(); ++i) {
-        if (i + kAhead < dense.size())
-            __builtin_prefetch(dense[i + kAhead].object.get(), 1);
-        dense[i].object = nullptr;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        if (i + kAhead < made.size())
+            __builtin_prefetch(made[i + kAhead], 1);
+        made[i]->Release();
     }
-    dense.clear();
+    decltype(mMade)().swap(made);
+    decltype(mDense)().swap(dense);
     // A saved city's objects are let go of in the order they were registered, which is no order in
     // memory: the walk asks for more of them at once (32 ahead, not 8, let go of a million objects
     // in 8 ms instead of 13 on this machine).
@@ -171,6 +178,7 @@ void cVX9COMSerializer::Reset() {
         }
     }
     classes.clear();
+    mMakeAheadClass = mClasses.end();
     mNextId = 1;
     mMode = kVX9SerializerClosed;
     mObjectCount = 0;
@@ -179,6 +187,10 @@ void cVX9COMSerializer::Reset() {
     mSaveFailed = false;
     mLoadDepth = 0;
     mReaders.clear();
+    mRecordsAhead.clear();
+    mNextRecordAhead = 0;
+    mBytesAhead = 0;
+    mPackedFile = nullptr;
     mSegment = nullptr;
 }
 
@@ -801,6 +813,8 @@ bool cVX9COMSerializer::LoadClassObjects() {
     ReadClassRecordsAhead();
     // The id table (16 bytes an object) is cleared while the helpers read the first records.
     mDense.resize(ids);
+    mMade.reserve(ids);
+    mMakeAheadClass = mClasses.begin();
 
     bool status = true;
     const auto n = static_cast<uint32>(mClasses.size());
@@ -808,6 +822,10 @@ bool cVX9COMSerializer::LoadClassObjects() {
     for (auto& [classId, info] : mClasses) {
         if (!LoadClass(classId, info))
             status = false;
+        // Its pass read what the class could read: the record's bytes go, and the helpers get
+        // the records after it that were waiting for room.
+        LetGoOfRecord(info);
+        HandOffRecordsAhead();
         ++k;
         mSegment->SetPercentageCompletion(100.0f * float(k) / float(n));
     }
@@ -856,7 +874,7 @@ bool cVX9COMSerializer::ReadIndex(std::size_t& ids) {
         info.expected = load_le32(p + 4);
         const uint32 size = persist.GetRecordSize(ClassKey(classId));
         if (size != kJNInvalidSize)
-            room += std::min(info.expected, size / kEntryHeaderSize);
+            room += std::min({info.expected, size / kEntryHeaderSize, StoredSize(ClassKey(classId), size)});
     }
     // A save numbers its objects 1 to the count written: those ids are looked up by index.
     ids = std::size_t(std::min<uint64>(written, room)) + 1;
@@ -872,9 +890,11 @@ void cVX9COMSerializer::ReadClassRecordsAhead() {
     // there) is read in its turn as any other, and fails there the same way.
     constexpr uint32 kWorthAJob = 16 * 1024;
     cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
-    cJNAutoRefCount<cIKWDBSegmentPackedFile> packed;
-    if (!persist->QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam()))
-        packed = nullptr;
+    // What the segment says of every record is asked for before the first job starts, so that a
+    // helper reading a record never waits for the segment's lock while this thread asks.
+    mRecordsAhead.clear();
+    mNextRecordAhead = 0;
+    mBytesAhead = 0;
     for (auto& [classId, info] : mClasses) {
         const cKWPersistResourceKey key = ClassKey(classId);
         // A class announcing no objects is not read at all.
@@ -883,19 +903,45 @@ void cVX9COMSerializer::ReadClassRecordsAhead() {
         const uint32 listed = persist->GetRecordSize(key);
         if (listed == kJNInvalidSize || listed < kWorthAJob || uint64(info.expected) * kEntryHeaderSize > listed)
             continue;
+        uint32 stored = kJNInvalidSize;
+        if (mPackedFile && mPackedFile->GetRecordCompressed(key)) {
+            stored = mPackedFile->GetRecordSizeRaw(key);
+            if (listed >= kJNRefMaxInputLength || stored == kJNInvalidSize || stored > listed)
+                continue;
+        }
+        // Every entry of a record takes several bytes of the file, compressed or not (its CRC
+        // alone does not compress): objects made before the record is read are no more than its
+        // stored bytes, whatever sizes and counts the file claims.
+        info.makeAheadLimit = std::min(info.expected, stored != kJNInvalidSize ? stored : listed);
+        mRecordsAhead.push_back(cRecordAhead{&info, key, listed, stored});
+    }
+    HandOffRecordsAhead();
+}
+
+void cVX9COMSerializer::HandOffRecordsAhead() {
+    cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
+    for (; mNextRecordAhead < mRecordsAhead.size(); ++mNextRecordAhead) {
+        const cRecordAhead& plan = mRecordsAhead[mNextRecordAhead];
+        // A record read already (an object of its class was read at once) is not read again.
+        if (plan.info->scanned)
+            continue;
+        // The bytes read ahead and not let go yet stay within bounds (a record that decompresses
+        // to far more than it stores, many times over, is not all held at once); one record
+        // always goes.
+        if (mBytesAhead != 0 && mBytesAhead + plan.listed > kMaxBytesAhead)
+            return;
         // Memory is asked for here, not on the helpers: the process's heap and its spare blocks
         // have it at hand, while a helper's heap may be new to it.
-        cClassInfo* const owner = &info;
+        cClassInfo* const owner = plan.info;
+        const cKWPersistResourceKey key = plan.key;
+        const uint32 listed = plan.listed;
         try {
-            info.entries.reserve(info.expected);
+            owner->entries.reserve(owner->makeAheadLimit);
             auto bytes = std::make_shared<cVX9RecordBytes>(listed);
-            if (packed && packed->GetRecordCompressed(key)) {
-                const uint32 size = packed->GetRecordSizeRaw(key);
-                if (listed >= kJNRefMaxInputLength || size == kJNInvalidSize || size > listed)
-                    continue;
-                auto stored = std::make_shared<cVX9RecordBytes>(size);
-                cIKWDBSegmentPackedFile* const file = packed.get();
-                info.readJob = BackgroundJobs().Add(
+            if (plan.stored != kJNInvalidSize) {
+                auto stored = std::make_shared<cVX9RecordBytes>(plan.stored);
+                cIKWDBSegmentPackedFile* const file = mPackedFile;
+                owner->readJob = BackgroundJobs().Add(
                     [owner, file, key, stored = std::move(stored), bytes = std::move(bytes), listed]() mutable {
                         uint32 got = uint32(stored->size());
                         uint32 length = 0;
@@ -909,7 +955,7 @@ void cVX9COMSerializer::ReadClassRecordsAhead() {
                         ScanEntries(*owner);
                     });
             } else {
-                info.readJob = BackgroundJobs().Add([owner, persist, key, bytes = std::move(bytes), listed]() mutable {
+                owner->readJob = BackgroundJobs().Add([owner, persist, key, bytes = std::move(bytes), listed]() mutable {
                     uint32 got = listed;
                     if (persist->ReadRecord(key, bytes->data(), got) != listed || got != listed)
                         return;
@@ -917,10 +963,32 @@ void cVX9COMSerializer::ReadClassRecordsAhead() {
                     ScanEntries(*owner);
                 });
             }
+            owner->bytesAhead = listed;
+            mBytesAhead += listed;
         } catch (const std::bad_alloc&) {
-            info.bytes.reset();
+            owner->bytes.reset();
         }
     }
+}
+
+void cVX9COMSerializer::LetGoOfRecord(cClassInfo& info) {
+    if (info.readJob != kNoJob) {
+        // Handed off but never waited for (its class read nothing): it finishes first.
+        mJobs->Wait(info.readJob);
+        info.readJob = kNoJob;
+    }
+    mBytesAhead -= info.bytesAhead;
+    info.bytesAhead = 0;
+    info.bytes.reset();
+    decltype(info.entries)().swap(info.entries);
+    decltype(info.entryIndex)().swap(info.entryIndex);
+}
+
+uint32 cVX9COMSerializer::StoredSize(const cKWPersistResourceKey& key, uint32 listed) const {
+    if (!mPackedFile || !mPackedFile->GetRecordCompressed(key))
+        return listed;
+    const uint32 stored = mPackedFile->GetRecordSizeRaw(key);
+    return stored == kJNInvalidSize ? 0 : stored;
 }
 
 cJNBackgroundJobs& cVX9COMSerializer::BackgroundJobs() {
@@ -929,9 +997,33 @@ cJNBackgroundJobs& cVX9COMSerializer::BackgroundJobs() {
     return *mJobs;
 }
 
+bool cVX9COMSerializer::MakeObjectsAhead(uint32 count) {
+    for (; mMakeAheadClass != mClasses.end(); ++mMakeAheadClass) {
+        cClassInfo& info = mMakeAheadClass->second;
+        // Only classes whose records passed the checks of reading ahead, and never more objects
+        // than the class announced or its record can hold (made ahead or for ids).
+        if (info.readJob == kNoJob || info.makeAheadFailed || info.expected >= kMaxObjectsPerClass)
+            continue;
+        while (info.count + (info.madeAhead.size() - info.madeAheadTaken) < info.makeAheadLimit) {
+            if (count == 0)
+                return true;
+            cJNAutoRefCount<cIKWSerializable> made;
+            if (!info.maker.Make(kIKWSerializableIID, made.AsPPVoidParam()) || !made) {
+                info.makeAheadFailed = true; // its pass finds out and fails
+                break;
+            }
+            mMade.push_back(made.get());
+            info.madeAhead.push_back(made.Detach());
+            --count;
+        }
+    }
+    return false;
+}
+
 void cVX9COMSerializer::ScanEntries(cClassInfo& info) {
     const uint32 size = static_cast<uint32>(info.bytes->size());
-    info.entries.reserve(info.expected);
+    // Every entry takes its header at least.
+    info.entries.reserve(std::min(info.expected, size / kEntryHeaderSize));
     const uint8* data = info.bytes->data();
     uint32 position = 0;
     for (uint32 i = 0; i < info.expected; ++i) {
@@ -958,8 +1050,13 @@ void cVX9COMSerializer::ScanEntries(cClassInfo& info) {
 
 bool cVX9COMSerializer::ScanClassRecord(uint32 classId, cClassInfo& info) {
     if (info.readJob != kNoJob) {
-        // While a helper still works on this record, the records after it are read here: they are
-        // needed next, and waiting idle would leave one helper to decompress them all.
+        // While a helper still works on this record, the objects that the classes will need are
+        // made here (work that only this thread can do; a record waited for is mostly the first),
+        // and once none is left to make the records after it are read here: they are needed next,
+        // and waiting idle would leave one helper to decompress them all.
+        constexpr uint32 kMakeAheadBatch = 64;
+        while (mJobs->Running(info.readJob) && MakeObjectsAhead(kMakeAheadBatch)) {
+        }
         mJobs->WaitWorking(info.readJob);
         info.readJob = kNoJob;
         // Read ahead, the record is the one the segment lists, and scanned; otherwise it is read
@@ -1013,16 +1110,35 @@ cVX9COMSerializer::cIDInfo* cVX9COMSerializer::FindSlot(cClassInfo& info, uint32
 }
 
 cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveSlot(cClassInfo& info, uint32 id) {
-    if (cIDInfo* slot = FindSlot(info, id, false))
-        return slot;
+    // The id's place: its slot in the dense table unless another class has that (a damaged or
+    // foreign file: the class then keeps its own), looked up once for finding and for making.
+    cIDInfo* place = nullptr;
+    if (id < mDense.size()) {
+        cIDInfo& slot = mDense[id];
+        if (slot.Owner() == &info)
+            return &slot;
+        if (slot.Owner() == nullptr)
+            place = &slot;
+    }
+    if (place == nullptr) {
+        if (const auto it = info.objects.find(id); it != info.objects.end())
+            return &it->second;
+    }
     // No class makes more objects than the index announced for it.
     if (info.count >= info.expected || info.expected >= kMaxObjectsPerClass)
         return nullptr;
     cJNAutoRefCount<cIKWSerializable> made;
-    if (!info.maker.Make(kIKWSerializableIID, made.AsPPVoidParam()) || !made)
+    const bool madeAhead = info.madeAheadTaken < info.madeAhead.size();
+    if (!madeAhead && (!info.maker.Make(kIKWSerializableIID, made.AsPPVoidParam()) || !made))
         return nullptr;
-    cIDInfo* slot = FindSlot(info, id, true);
-    slot->object = std::move(made);
+    cIDInfo* slot = place ? place : &info.objects[id];
+    slot->SetOwner(&info);
+    if (madeAhead) {
+        slot->object = info.madeAhead[info.madeAheadTaken++];
+    } else {
+        mMade.push_back(made.get());
+        slot->object = made.Detach();
+    }
     ++info.count;
     ++mObjectCount;
     return slot;
@@ -1030,7 +1146,7 @@ cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveSlot(cClassInfo& info, uin
 
 cIKWSerializable* cVX9COMSerializer::Resolve(cClassInfo& info, uint32 id) {
     const cIDInfo* slot = ResolveSlot(info, id);
-    return slot ? slot->object.get() : nullptr;
+    return slot ? slot->object : nullptr;
 }
 
 struct cVX9COMSerializer::cReader {
@@ -1039,7 +1155,7 @@ struct cVX9COMSerializer::cReader {
 };
 
 cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info, cIKWSerializable* object,
-                                                       const cEntry& entry) {
+                                                       const cEntry& entry, cVX9COMSerializer* own) {
     if (mReaders.size() <= mLoadDepth)
         mReaders.resize(mLoadDepth + 1);
     if (!mReaders[mLoadDepth])
@@ -1057,9 +1173,8 @@ cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info, cIKWSer
         reader->stream->SetUserData(nullptr);
     if (!reader->stream->OpenOnRecord(mSegment, reader->record.get()))
         return eRead::kFalse;
-    // References on the stream come straight here while this is the segment's serializer.
-    reader->stream->SetOwnSerializer(mSegment->GetCOMSerializer() == this ? this : nullptr);
-    cJNAutoRefCount<cIKWSerializable> hold(object);
+    reader->stream->SetOwnSerializer(own);
+    // The object needs no reference of its own meanwhile: the load holds it until it closes.
     ++mLoadDepth;
     eRead result;
     try {
@@ -1091,24 +1206,31 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
             }
         }
     };
+    // References on the objects' streams come straight here while this is the segment's serializer.
+    cVX9COMSerializer* const own = SegmentsOwn();
+    // The slots and objects of the entries ahead, and those of the objects they refer to, lie
+    // anywhere in memory: ask for the slots early, and for the objects once their slots are in.
+    // A small city's tables and objects stay in the caches, where asking costs more than it brings.
+    const bool askAhead = mDense.size() >= kAskAheadFromIds;
     for (std::size_t i = 0; i < count; ++i) {
-        // The slots and objects of the entries ahead, and those of the objects they refer to, lie
-        // anywhere in memory: ask for the slots early, and for the objects once their slots are in.
         constexpr std::size_t kAhead = 8;
-        if (i + 2 * kAhead < count) {
+        if (askAhead && i + 2 * kAhead < count) {
             const cEntry& ahead = info.entries[i + 2 * kAhead];
             if (ahead.id < mDense.size())
                 __builtin_prefetch(&mDense[ahead.id]);
             forEachNamedId(ahead, [](const cIDInfo& slot) { __builtin_prefetch(&slot); });
         }
-        if (i + kAhead < count) {
+        if (askAhead && i + kAhead < count) {
             const cEntry& ahead = info.entries[i + kAhead];
             if (ahead.id < mDense.size())
-                PrefetchObjectStart<1>(mDense[ahead.id].object.get());
-            forEachNamedId(ahead, [](const cIDInfo& slot) { PrefetchObjectStart<1>(slot.object.get()); });
+                PrefetchObjectStart<1>(mDense[ahead.id].object);
+            forEachNamedId(ahead, [](const cIDInfo& slot) { PrefetchObjectStart<1>(slot.object); });
         }
         const cEntry entry = info.entries[i];
-        cIDInfo* resolved = ResolveSlot(info, entry.id);
+        // Mostly the object was made already, when another object named it.
+        cIDInfo* resolved = entry.id < mDense.size() && mDense[entry.id].Owner() == &info && mDense[entry.id].object
+                                ? &mDense[entry.id]
+                                : ResolveSlot(info, entry.id);
         if (!resolved || !resolved->object) {
             ok = false; // the class cannot be made (or is not serialisable): none of it loads
             break;
@@ -1125,7 +1247,7 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
         if (readBefore)
             continue;
         mNotedCount = 0;
-        const eRead result = ReadObject(info, object, entry);
+        const eRead result = ReadObject(info, object, entry, own);
         std::copy_n(mNoted, mNotedCount, info.referenceOffsets);
         info.referenceCount = mNotedCount;
         if (result == eRead::kThrew) {
@@ -1165,7 +1287,7 @@ bool cVX9COMSerializer::LoadSingleObject(uint32 classId, uint32 id) {
         return false;
     slot.SetState(eState::kReadAtOnce);
     const cEntry entry = info.entries[found->second];
-    const eRead result = ReadObject(info, slot.object, entry);
+    const eRead result = ReadObject(info, slot.object, entry, SegmentsOwn());
     if (result != eRead::kOk)
         info.failed = true;
     return result == eRead::kOk;

@@ -30,12 +30,18 @@
 // its class has fewer objects than the index announced. Each object is read once, from its own
 // entry (its Read sees no other bytes); one failed class fails the load, while the others are still
 // read. Objects read at once (the load-now flag) find their entry through an index of the class
-// record built in one scan. Large class records are read from the file before the first class is
+// record built in one scan. Large class records are read from the file before their classes are
 // read, and each is decompressed and scanned on a helper thread while the classes before it are
-// read into objects. The objects a class pass reads, and those their references name,
-// lie anywhere in memory: the pass asks for them a few entries ahead, finding the ids an entry
-// names where the class's last object read had its references (a hint only: bytes there that are
-// no reference make it ask for memory it does not need, and nothing else).
+// read into objects; the records read ahead and not let go yet come to at most kMaxBytesAhead
+// listed bytes, and a class lets go of its record once its pass is over. While a class waits for
+// its record, the load makes objects of the classes ahead (objects it would make anyway once their
+// ids are met, never more than a class announced or its record stores bytes), which its ids then
+// take in turn. What the file claims sizes the load's tables only as far as its records store
+// bytes: a record decompressing to far more than it stores counts for what it stores. The objects
+// a class pass reads, and those their references name, lie anywhere in memory: the pass asks for
+// them a few entries ahead, finding the ids an entry names where the class's last object read had
+// its references (a hint only: bytes there that are no reference make it ask for memory it does
+// not need, and nothing else). Objects are let go at the close in the order they were made.
 #pragma once
 
 #include <atomic>
@@ -52,6 +58,7 @@
 #include "persist/savegame/vx9_memory_record.h"
 #include "util/system/threads/jn_background_jobs.h"
 
+class cIKWDBSegmentPackedFile;
 class cVX9DBSegmentOStream;
 
 class cVX9COMSerializer final : public cIVX9COMSerializer {
@@ -87,7 +94,7 @@ public:
     // For the serializer's own readers, whose streams read the reference's ids themselves: the
     // object of a reference read in this load as ReadKWSerializable resolves it (null for id 0),
     // held by the serializer and not for the caller; false when it cannot be resolved.
-    bool ResolveReference(uint32 id, uint32 classId, cIKWSerializable*& object) {
+    [[gnu::always_inline]] bool ResolveReference(uint32 id, uint32 classId, cIKWSerializable*& object) {
         // Most references name an object made already: its slot in the dense table tells.
         if (id < mDense.size()) {
             const cIDInfo& slot = mDense[id];
@@ -160,9 +167,9 @@ private:
     // An id's object, the class that has the id and how far its object is read. The state lives in
     // the low bits of the class's address (classes are aligned wider than that), so that a slot
     // takes 16 bytes: the dense table of a large city is a third smaller to clear, walk and look
-    // up at random.
+    // up at random. The load's reference to the object is held in mMade, not here.
     struct cIDInfo {
-        cJNAutoRefCount<cIKWSerializable> object;
+        cIKWSerializable* object = nullptr;
 
         cClassInfo* Owner() const { return reinterpret_cast<cClassInfo*>(ownerAndState & ~kStateMask); }
         void SetOwner(cClassInfo* owner) {
@@ -262,6 +269,14 @@ private:
         // objects of the class were read in the class pass.
         std::unordered_map<uint32, cIDInfo> objects;
         uint32 readInPass = 0;
+        // Load: objects of the class made before any id asked for them (see MakeObjectsAhead), in
+        // the order made; ids take them from `madeAheadTaken` on before new ones are made. They are
+        // counted in `count` only once an id has them.
+        std::vector<cIKWSerializable*> madeAhead;
+        std::size_t madeAheadTaken = 0;
+        // At most this many objects of the class are made before their ids are met.
+        uint32 makeAheadLimit = 0;
+        bool makeAheadFailed = false;
         // Save: the objects and their ids in registration (ascending id) order, how many of them
         // are written, and the stream that builds the class record in memory across passes.
         std::vector<cJNAutoRefCount<cIKWSerializable>,
@@ -281,8 +296,10 @@ private:
         std::unique_ptr<cAhead> ahead;
         bool aheadRefused = false;
         // Load: the job that reads the class record ahead of its turn (see ReadClassRecordsAhead);
-        // until it is waited for, the fields below are the job's.
+        // until it is waited for, the fields below are the job's. The record's listed size, while
+        // it counts in mBytesAhead.
         std::size_t readJob = kNoJob;
+        uint32 bytesAhead = 0;
         // Load: the class record and its entries, in file order, up to the first damaged one.
         bool scanned = false;
         bool damaged = false;
@@ -301,7 +318,7 @@ private:
     enum class eRead { kOk, kFalse, kThrew };
 
     bool IsOpen() const { return mSegment != nullptr && mMode != kVX9SerializerClosed; }
-    bool ResolveNewReference(uint32 id, uint32 classId, cIKWSerializable*& object);
+    [[gnu::noinline]] bool ResolveNewReference(uint32 id, uint32 classId, cIKWSerializable*& object);
     void Reset();
     bool WriteClassPass(uint32 classId, cClassInfo& info, uint32& processed);
     bool WriteClassObjects(cClassInfo& info, cVX9DBSegmentOStream& stream, uint32& processed);
@@ -338,8 +355,19 @@ private:
     // Reads the large class records and hands each to a helper thread to be decompressed and scanned
     // while the classes before it are read.
     void ReadClassRecordsAhead();
+    // Hands the records to read ahead to the helpers, in class order, while the bytes read ahead
+    // and not let go yet stay within kMaxBytesAhead.
+    void HandOffRecordsAhead();
+    // Lets go of the class's record once its pass is over (its job finished first).
+    void LetGoOfRecord(cClassInfo& info);
+    // The bytes the file stores for a record of `listed` bytes (its compressed block's, when
+    // compressed; 0 when the segment cannot say).
+    uint32 StoredSize(const cKWPersistResourceKey& key, uint32 listed) const;
     // The helper threads of this open, started when first asked for.
     cJNBackgroundJobs& BackgroundJobs();
+    // Makes up to `count` objects ahead, for the classes whose records are read ahead, in class
+    // order, each up to the objects its class announced; false when none is left to make.
+    bool MakeObjectsAhead(uint32 count);
     bool LoadClass(uint32 classId, cClassInfo& info);
     // The class record's bytes and entries (damaged set at the first entry that is not whole); false
     // when the record cannot be read.
@@ -353,7 +381,14 @@ private:
     // The slot of the id in the class; made when `create` is set, else null when absent.
     cIDInfo* FindSlot(cClassInfo& info, uint32 id, bool create);
     cClassInfo* FindClass(uint32 classId);
-    eRead ReadObject(cClassInfo& info, cIKWSerializable* object, const cEntry& entry);
+    // Reads the object from its entry; `own` is this serializer when it is the segment's own
+    // (references on the object's stream then come straight to it), else null.
+    eRead ReadObject(cClassInfo& info, cIKWSerializable* object, const cEntry& entry, cVX9COMSerializer* own);
+    cVX9COMSerializer* SegmentsOwn() { return mSegment->GetCOMSerializer() == this ? this : nullptr; }
+    // A class pass asks for the memory of the entries ahead once the id table has this many slots
+    // (the objects then take about 2 MB): below that, everything stays in the caches, where asking
+    // costs more than it brings (a load of 20,000 objects took a quarter longer asking).
+    static constexpr std::size_t kAskAheadFromIds = 1u << 15;
     bool LoadSingleObject(uint32 classId, uint32 id);
 
     // Objects in the last city the process saved (and committed) or loaded whole: the size the
@@ -367,6 +402,26 @@ private:
     // Load: objects by id for the ids a valid save gives (1 to the objects written), each slot
     // owned by the first class that names its id.
     std::vector<cIDInfo, cVX9LargeBlockAllocator<cIDInfo>> mDense;
+    // Load: the load's reference to each object it made, in the order made. Objects made one after
+    // the other mostly lie one after the other, while ids name them in any order: letting go in
+    // this order at the close walks memory forwards instead of jumping about it.
+    std::vector<cIKWSerializable*, cVX9LargeBlockAllocator<cIKWSerializable*>> mMade;
+    // Load: the first class that MakeObjectsAhead may still make objects for.
+    std::map<uint32, cClassInfo>::iterator mMakeAheadClass;
+    // Load: the class records to read ahead, in class order, the next one to hand off, and the
+    // listed bytes of those handed off and not let go yet.
+    struct cRecordAhead {
+        cClassInfo* info;
+        cKWPersistResourceKey key;
+        uint32 listed;
+        uint32 stored; // the compressed block's size; kJNInvalidSize when the record is stored whole
+    };
+    std::vector<cRecordAhead> mRecordsAhead;
+    std::size_t mNextRecordAhead = 0;
+    uint64 mBytesAhead = 0;
+    static constexpr uint64 kMaxBytesAhead = uint64(96) << 20;
+    // The segment's packed file face, null when it has none.
+    cIKWDBSegmentPackedFile* mPackedFile = nullptr;
     // Classes found lately, by a hash of the class id (saves and loads name the same few classes
     // over and over); emptied whenever the class map is.
     struct cCachedClass {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -83,6 +85,22 @@ std::vector<uint8> FileBytes(const cJNString& path) {
     return std::vector<uint8>(std::istreambuf_iterator<char>(in), {});
 }
 
+// The process's resident memory now and at its peak since ResetPeakMemory, in bytes, as the system
+// counts them; 0 when it cannot say.
+uint64 ResidentMemory(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return uint64(std::stoull(line.substr(std::strlen(field)))) * 1024;
+    return 0;
+}
+bool ResetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return bool(clear) && ResidentMemory("VmHWM:") != 0;
+}
+
 // Nodes 0..n-1 of the ten classes in turn. Node i links to the next node (so most nodes are first
 // met while an earlier one is written, and the save runs many passes), to a far node of another
 // class, and every 13th to itself.
@@ -159,8 +177,12 @@ TEST_F(COMSerializerTest, AHundredThousandObjectsOfTenClassesComeBackWithEveryVa
         EXPECT_EQ(load_le32(index.data() + 16 + 8 * c), kCount / kNodeClassCount);
     }
 
+    // Records this large are decompressed on helper threads, and while the load waits for one it
+    // makes objects ahead: still each object of the city is made once, and no more are made.
+    const uint64 madeBefore = gNodesMade;
     LoadResult& result = Load(path);
     ASSERT_TRUE(result.ok());
+    EXPECT_EQ(gNodesMade - madeBefore, kCount);
     ASSERT_EQ(result.nodes.size(), 4u);
     EXPECT_EQ(result.nodes[2], nullptr);
     EXPECT_EQ(result.nodes[0], result.nodes[3]) << "two references to one object give one object";
@@ -406,9 +428,11 @@ TEST_F(COMSerializerTest, ACompressedClassRecordThatDoesNotDecompressFailsItsCla
     EditStoredBlock(path, ClassKey(4), [](std::vector<uint8>& bytes) { bytes.resize(bytes.size() - 100); });
     EditStoredBlock(path, ClassKey(6), [](std::vector<uint8>& bytes) { bytes[bytes.size() / 2] ^= 0x5A; });
 
+    const uint64 madeBefore = gNodesMade;
     LoadResult& result = Load(path);
     EXPECT_TRUE(result.opened);
     EXPECT_FALSE(result.objects);
+    EXPECT_LE(gNodesMade - madeBefore, kCount) << "no class makes more objects than the index announces";
     ASSERT_EQ(result.nodes.size(), 1u);
     // Every object reached from the root, by class: read (with its own value) or not (an unread
     // object has no index yet).
@@ -444,6 +468,58 @@ TEST_F(COMSerializerTest, ACompressedClassRecordThatDoesNotDecompressFailsItsCla
             EXPECT_EQ(unread[c], 0u);
         }
     }
+}
+
+TEST_F(COMSerializerTest, RecordsThatDecompressToFarMoreThanTheyStoreAreRefusedWithinBoundedMemory) {
+    // A crafted city: beside a small city's classes, 30 class records of about 64 KB each, every
+    // one a whole stream of 16 MB of zeros, each class announcing 1.3 million objects. Each record
+    // decompresses, its first entry is not whole, and the load fails. What the load holds at once
+    // stays bounded by what the file stores, not by what it claims: the records read ahead and not
+    // let go yet, the id table and the objects made ahead (held all at once, the claims came to
+    // about a gigabyte).
+    const std::vector<cNode*> nodes = Graph(40);
+    const cJNString path = PathOf("City - Claims.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    constexpr uint32 kClaiming = 30;
+    constexpr uint32 kListed = kDBPFMaxCompressSize;
+    std::vector<uint8> block;
+    ASSERT_TRUE(DBPFCompressRecord(std::vector<uint8>(kListed, 0).data(), kListed, block, true));
+    ASSERT_LT(block.size(), 100u * 1024);
+    {
+        cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
+        ASSERT_TRUE(segment->Init());
+        segment->SetPath(path);
+        ASSERT_TRUE(segment->Open(true, true));
+        std::vector<uint8> index(12 + 8 * (kNodeClassCount + kClaiming));
+        uint32 size = static_cast<uint32>(index.size());
+        ASSERT_EQ(segment->ReadRecord(kIndexKey, index.data(), size), 12u + 8 * kNodeClassCount);
+        store_le32(index.data() + 4, kNodeClassCount + kClaiming);
+        store_le32(index.data() + 8, 0xFFFFFFF0u);
+        for (uint32 c = 0; c < kClaiming; ++c) {
+            const cKWPersistResourceKey key(kNodeClassBase + 0x100 + c, cVX9COMSerializer::kClassRecordGroup, 0);
+            store_le32(index.data() + 12 + 8 * (kNodeClassCount + c), key.mType);
+            store_le32(index.data() + 16 + 8 * (kNodeClassCount + c), 1300000);
+            ASSERT_TRUE(segment->WriteRecordRaw(key, block.data(), static_cast<uint32>(block.size())));
+            ASSERT_TRUE(segment->SetRecordCompressed(key, true, kListed));
+        }
+        ASSERT_TRUE(segment->WriteRecord(kIndexKey, index.data(), static_cast<uint32>(index.size())));
+        ASSERT_TRUE(segment->Close());
+    }
+    const bool measured = ResetPeakMemory();
+    const uint64 before = ResidentMemory("VmRSS:");
+    LoadResult& result = Load(path);
+    const uint64 peak = ResidentMemory("VmHWM:");
+    EXPECT_TRUE(result.opened);
+    EXPECT_FALSE(result.objects);
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the thread checker's own memory grows with every byte the load touches";
+#endif
+#endif
+    if (!measured)
+        GTEST_SKIP() << "the system keeps no peak of resident memory to start again from";
+    EXPECT_LT(peak - std::min(peak, before), uint64(300) << 20) << "peak " << (peak >> 20) << " MB, before "
+                                                                  << (before >> 20) << " MB";
 }
 
 TEST_F(COMSerializerTest, AFailedClassFailsTheLoadEvenWhenLaterClassesSucceed) {

@@ -43,6 +43,8 @@ struct Faults {
     uint32 reads = 0;
 };
 inline Faults gFaults;
+// Nodes made so far in the process (by the tests or through the object model).
+inline uint64 gNodesMade = 0;
 
 class cNode;
 // Every node alive, so that a test can break the reference cycles of nodes it no longer reaches.
@@ -53,7 +55,10 @@ inline std::set<cNode*>& LiveNodes() {
 
 class cNode final : public cIKWSerializable {
 public:
-    explicit cNode(uint32 classId) : classId(classId) { LiveNodes().insert(this); }
+    explicit cNode(uint32 classId) : classId(classId) {
+        LiveNodes().insert(this);
+        ++gNodesMade;
+    }
     ~cNode() { LiveNodes().erase(this); }
 
     bool QueryInterface(uint32 iid, void** out) override {

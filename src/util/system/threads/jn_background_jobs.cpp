@@ -143,6 +143,11 @@ void cJNBackgroundJobs::WaitAll() {
     }
 }
 
+bool cJNBackgroundJobs::Running(std::size_t number) const {
+    std::lock_guard<std::mutex> lock(mState->mutex);
+    return number < mState->jobs.size() && mState->jobs[number].state == cState::eState::kRunning;
+}
+
 uint32 cJNBackgroundJobs::Helpers() const {
     std::lock_guard<std::mutex> lock(mState->mutex);
     return mState->turns;

@@ -36,6 +36,10 @@ public:
     void WaitWorking(std::size_t number);
     // Returns once every job added so far, and every job they added, has run.
     void WaitAll();
+    // Whether job `number` is under way: taken (by a worker or a waiting caller) and not done yet.
+    // False for a job nobody took yet, one done, or a number not given. For a caller that has work
+    // of its own to do while it would otherwise wait for the job.
+    bool Running(std::size_t number) const;
     // How many times work was handed to a worker so far.
     uint32 Helpers() const;
 

@@ -116,3 +116,24 @@ TEST(BackgroundJobs, WaitWorkingRunsTheJobsNobodyTookWhileAWorkerHasTheOneWaited
     jobs.WaitAll();
     EXPECT_EQ(thirdRuns.load(), 1u);
 }
+
+TEST(BackgroundJobs, RunningSaysWhileAJobIsUnderWay) {
+    // The only worker holds job 0 until released; job 1 waits behind it.
+    std::atomic<bool> started{false};
+    std::atomic<bool> released{false};
+    cJNBackgroundJobs jobs(1);
+    const std::size_t first = jobs.Add([&] {
+        started = true;
+        SpinUntilSet(released);
+    });
+    const std::size_t second = jobs.Add([] {});
+    ASSERT_TRUE(SpinUntilSet(started));
+    EXPECT_TRUE(jobs.Running(first));
+    EXPECT_FALSE(jobs.Running(second)) << "nobody took it yet";
+    EXPECT_FALSE(jobs.Running(second + 1)) << "never given";
+    released = true;
+    jobs.Wait(first);
+    EXPECT_FALSE(jobs.Running(first)) << "done";
+    jobs.WaitAll();
+    EXPECT_FALSE(jobs.Running(second));
+}
