@@ -261,6 +261,26 @@ TEST_F(SimulatorTest, ABudgetChangedDuringTheTickHoldsFromTheNextMessageOn) {
     sim->OnTick(0);
     EXPECT_EQ(platform::MonotonicMilliseconds() - start, 21u) << "messages at 0, 3, ..., 18 ms";
     EXPECT_EQ(busy->received.size(), 7u);
+
+    // Quick day agents let the stretch between clock readings grow to its longest (64 messages
+    // from the reading before message 191); the 200th cuts the budget to nothing in the middle of
+    // that stretch, and no message follows it.
+    sim->RemoveAllAgents();
+    std::vector<cJNAutoRefCount<Recorder>> quick;
+    std::size_t served = 0;
+    for (int i = 0; i < 400; ++i) {
+        quick.push_back(Agent(kVX9IntervalDay, "quick"));
+        quick.back()->onMessage = [this, i, &served](const Received&) {
+            ++served;
+            if (i == 199)
+                sim->SetMaxMillisecondsPerTick(0);
+            clock.AdvanceNs(300);
+            return true;
+        };
+    }
+    clock.AdvanceMs(100);
+    sim->OnTick(0);
+    EXPECT_EQ(served, 200u) << "the cut budget held from the next message on";
 }
 
 TEST_F(SimulatorTest, IdleWorkAtTheTicksEndCountsInsideTheTickNotAgainstTheNextFrame) {
@@ -621,6 +641,25 @@ TEST_F(SimulatorTest, AgentsMayAddAndRemoveAgentsWhileTheyAreServed) {
     EXPECT_EQ(journal, (std::vector<std::string>{"third", "late"}));
     EXPECT_TRUE(sim->RemoveAgent(third));
     EXPECT_FALSE(sim->RemoveAgent(third, kVX9IntervalMonth));
+
+    // An agent that removes itself, comes back and then removes the agent after it is a newcomer
+    // once back, and is served again at the end of the pass, as newcomers are.
+    sim->RemoveAllAgents();
+    journal.clear();
+    auto again = Agent(kVX9IntervalDay, "again", &journal);
+    auto between = Agent(kVX9IntervalDay, "between", &journal);
+    bool once = true;
+    again->onMessage = [&](const Received&) {
+        if (once) {
+            once = false;
+            sim->RemoveAgent(again, kVX9IntervalDay);
+            sim->AddAgent(again, kVX9IntervalDay, cJNString("again"), 3);
+            sim->RemoveAgent(between, kVX9IntervalDay);
+        }
+        return true;
+    };
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"again", "again"}));
 }
 
 TEST_F(SimulatorTest, RemovedAgentsLiveUntilTheTickEndsAndKeptMessagesAreNotReused) {
