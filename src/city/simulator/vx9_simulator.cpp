@@ -52,7 +52,7 @@ void cIVX9Simulator::GetSimStartDate(cIKWDate& out) const {
 
 cVX9Simulator::cVX9Simulator()
     : cJNSystemService(kVX9SimulatorServiceID, kServicePriority, kServicePriority),
-      mAgentMessage(new cJNMessage2Standard) {
+      mAgentMessage(new cVX9AgentMessage) {
     mDate.AddRef();
     for (int32 i = 0; i < kVX9IntervalCount; ++i)
         mCursors[i] = mAgents[i].end();
@@ -644,8 +644,8 @@ bool cVX9Simulator::ServePass(int32 interval, bool& served) {
     // The cursor is kept in `at`, the stretch's unchecked messages in `unchecked` (stored when the
     // pass stops) and the message in `message`: only what sets mDeliveryChanged (the agent sets
     // changed, or a new budget restarted the stretches) changes the stored cursor or the stretch
-    // behind the loop's back, and only FreshAgentMessage, from this loop or SendAgentMessage,
-    // replaces the message.
+    // behind the loop's back, and only RefillAgentMessage, from this loop or
+    // SendAgentMessage, replaces the message.
     AgentSet& set = mAgents[interval];
     const auto end = set.end();
     auto at = mCursors[interval];
@@ -656,7 +656,7 @@ bool cVX9Simulator::ServePass(int32 interval, bool& served) {
     mStretchRestarted = false;
     uint32 unchecked = mUncheckedMessages;
     const uint32 type = kVX9MsgSimulatorAgentBase + uint32(interval);
-    cJNMessage2Standard* message = mAgentMessage.get();
+    cVX9AgentMessage* message = AgentMessage(type, 0, mCounters[interval]);
     mDeliveryChanged = false;
     bool budgetLeft = true;
     do {
@@ -669,9 +669,11 @@ bool cVX9Simulator::ServePass(int32 interval, bool& served) {
                 budgetLeft = false;
                 break;
             }
-            if (message->RefCount() != 1) [[unlikely]]
-                message = FreshAgentMessage();
-            SetAgentMessage(*message, type, 0, mCounters[interval]);
+            // Within the pass an untouched message still holds its type and data 2; a call may move
+            // the date and the interval's count.
+            if (message->Touched() || message->GetData1() != mDate.DayNumber() ||
+                message->GetData3() != mCounters[interval]) [[unlikely]]
+                message = RefillAgentMessage(type, 0, mCounters[interval]);
             // The entry's target outlives the call: a removal during a tick keeps it until the tick ends.
             const bool done = at->target->DoMessage(message);
             served = true;
@@ -722,19 +724,20 @@ bool cVX9Simulator::SimulateIdleTime() {
 }
 
 bool cVX9Simulator::SendAgentMessage(AgentInfo& agent, int32 interval, uint32 data2, uint32 data3) {
-    // The last message is reused unless an agent kept a reference to it. Only FreshAgentMessage
+    // The last message is reused unless an agent kept a reference to it. Only RefillAgentMessage
     // replaces it, and the tick guard keeps that from running inside an agent's call, so the
     // scheduler's own reference holds the message for the call.
-    cJNMessage2Standard* message = mAgentMessage.get();
-    if (message->RefCount() != 1) [[unlikely]]
-        message = FreshAgentMessage();
-    SetAgentMessage(*message, kVX9MsgSimulatorAgentBase + uint32(interval), data2, data3);
+    cVX9AgentMessage* message = AgentMessage(kVX9MsgSimulatorAgentBase + uint32(interval), data2, data3);
     // The entry's target outlives the call: a removal during a tick keeps it until the tick ends.
     return agent.target->DoMessage(message);
 }
 
-cJNMessage2Standard* cVX9Simulator::FreshAgentMessage() {
-    mAgentMessage = new cJNMessage2Standard;
+cVX9AgentMessage* cVX9Simulator::RefillAgentMessage(uint32 type, uint32 data2, uint32 data3) {
+    // Untouched since its last fill, the message had only the scheduler's reference; touched, it
+    // may have more.
+    if (mAgentMessage->RefCount() != 1)
+        mAgentMessage = new cVX9AgentMessage;
+    mAgentMessage->Fill(type, mDate.DayNumber(), data2, data3);
     return mAgentMessage.get();
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "city/city/vx9_city_cheat_codes.h"
+#include "city/simulator/vx9_agent_message.h"
 #include "city/simulator/vx9_limit_timer_calibrator.h"
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/core/jn_system_service.h"
@@ -161,15 +162,18 @@ private:
     // line, a message costs about twice the instructions.
     [[gnu::always_inline]] bool ServePass(int32 interval, bool& served);
     bool SendAgentMessage(AgentInfo& agent, int32 interval, uint32 data2, uint32 data3);
-    // Fills the agent message: the interval's type, the date's day number, data 2 and 3.
-    void SetAgentMessage(cJNMessage2Standard& message, uint32 type, uint32 data2, uint32 data3) const {
-        message.cJNMessage2Standard::SetType(type);
-        message.cJNMessage2Standard::SetData1(mDate.DayNumber());
-        message.cJNMessage2Standard::SetData2(data2);
-        message.cJNMessage2Standard::SetData3(data3);
+    // The agent message for a call: the interval message's type, the date's day number in data 1,
+    // and data 2 and 3. The one in hand goes out as it is while it holds them untouched.
+    cVX9AgentMessage* AgentMessage(uint32 type, uint32 data2, uint32 data3) {
+        cVX9AgentMessage* message = mAgentMessage.get();
+        if (!message->Touched() && message->GetType() == type && message->GetData1() == mDate.DayNumber() &&
+            message->GetData2() == data2 && message->GetData3() == data3) [[likely]]
+            return message;
+        return RefillAgentMessage(type, data2, data3);
     }
-    // Replaces the agent message that an agent kept (out of the delivery loop's way).
-    [[gnu::noinline]] cJNMessage2Standard* FreshAgentMessage();
+    // Fills the agent message anew, first replacing it when an agent kept it (out of the delivery
+    // loop's way).
+    [[gnu::noinline]] cVX9AgentMessage* RefillAgentMessage(uint32 type, uint32 data2, uint32 data3);
     void PostMessageServerMessage(uint32 type, uint32 data1, uint32 data2, uint32 data3);
     void AnswerSimulationDate(cIKWMessage2* message) const;
     void RegisterCheatCodes();
@@ -298,7 +302,7 @@ private:
     uint32 mUncheckedMessages = 0;
     uint64 mLastBudgetReadNs = 0;
     // The agent message (never null), reused while no agent keeps it.
-    cJNAutoRefCount<cJNMessage2Standard> mAgentMessage;
+    cJNAutoRefCount<cVX9AgentMessage> mAgentMessage;
     // Entries of agents removed during the current tick, with their targets; released when it ends.
     AgentSet mDroppedAgents;
 };
