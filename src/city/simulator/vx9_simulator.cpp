@@ -512,22 +512,20 @@ bool cVX9Simulator::SimulateTimePassage(uint64 nowMs) {
     if (mCounters[kVX9IntervalHour] < 24 || !PassComplete(kVX9IntervalDay) ||
         PacingElapsedMs(nowMs) < mRealTimePeriod)
         return moved;
-    // One calendar conversion gives every fact of tomorrow the step needs.
-    const cJNDate tomorrow(mDate.DayNumber() + 1);
-    uint32 month = 0, dayOfMonth = 0, year = 0;
-    tomorrow.Mdy(month, dayOfMonth, year);
-    const bool monday = tomorrow.WeekDay() == 1;
-    const bool firstOfMonth = dayOfMonth == 1;
+    // The calendar gives every fact of tomorrow the step needs, mostly stepped on from today's.
+    const cVX9DayCalendar::Day tomorrow = mCalendar.Facts(mDate.DayNumber() + 1);
+    const uint32 month = tomorrow.month, year = tomorrow.year;
+    const bool monday = tomorrow.weekDay == 1;
+    const bool firstOfMonth = tomorrow.dayOfMonth == 1;
     const bool newYear = firstOfMonth && month == 1;
     if ((!monday || PassComplete(kVX9IntervalWeek)) && (!firstOfMonth || PassComplete(kVX9IntervalMonth)) &&
         (!newYear || PassComplete(kVX9IntervalYear))) {
         mCounters[kVX9IntervalHour] = 0;
         RestartPacing(nowMs);
-        mDate.Set(tomorrow.DayNumber());
+        mDate.Set(tomorrow.number);
         mContinuousServed = 0;
         const uint32 day = mDate.DayNumber();
-        // The day before 1 January counts as day 0 of the year (also for year 0).
-        const uint32 dayOfYear = day - (FirstDayOfYear(year) - 1);
+        const uint32 dayOfYear = tomorrow.dayOfYear;
         mNewInterval[kVX9IntervalDay] = true;
         mCounters[kVX9IntervalDay] = dayOfYear;
         PostMessageServerMessage(kVX9MsgSimulatorDay, day, 0, dayOfYear);

@@ -23,6 +23,7 @@
 
 #include "city/city/vx9_city_cheat_codes.h"
 #include "city/simulator/vx9_agent_message.h"
+#include "city/simulator/vx9_day_calendar.h"
 #include "city/simulator/vx9_limit_timer_calibrator.h"
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/core/jn_system_service.h"
@@ -181,15 +182,6 @@ private:
     bool IsDrivingMode() const;
     void DoSetSimSpeed(int32 speed);
     void ReadSimulatorTunableValues();
-    // The day number of 1 January of `year`, worked out once a year.
-    uint32 FirstDayOfYear(uint32 year) {
-        if (!mFirstDayKnown || year != mFirstDayYear) {
-            mFirstDayKnown = true;
-            mFirstDayYear = year;
-            mFirstDay = cJNDate::Jday(1, 1, year);
-        }
-        return mFirstDay;
-    }
     bool PassComplete(int32 interval) const { return mCursors[interval] == mAgents[interval].end(); }
     void AdvanceCursor(int32 interval);
     void RestartPacing(uint64 nowMs) {
@@ -271,10 +263,8 @@ private:
     bool mNewInterval[kVX9IntervalCount] = {};
     // The simulation date; it holds a reference of its own so that no caller's Release can free it.
     cKWDate mDate{GetSimStartDateStatic()};
-    // The year whose 1 January FirstDayOfYear worked out last, and that day's number.
-    bool mFirstDayKnown = false;
-    uint32 mFirstDayYear = 0;
-    uint32 mFirstDay = 0;
+    // The facts of the day after the simulation date, for the time step.
+    cVX9DayCalendar mCalendar;
     cIKWMessageServer2* mMessageServer = nullptr;
     bool mMessageServerSet = false;
     bool mDateCheatRegistered = false;
