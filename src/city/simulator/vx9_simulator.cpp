@@ -1,6 +1,7 @@
 #include "city/simulator/vx9_simulator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <string>
@@ -571,9 +572,17 @@ bool cVX9Simulator::SimulateAgents() {
             return any;
         served = any;
     }
+    // The passes under way, one bit each, found without a branch. A call never sets a cursor back,
+    // so no pass outside them can start meanwhile; one may end, hence the second look.
+    uint32 pending = 0;
     for (int32 interval = kVX9IntervalMinute; interval <= kVX9IntervalYear; ++interval)
+        pending |= uint32(!PassComplete(interval)) << interval;
+    while (pending != 0) {
+        const int32 interval = std::countr_zero(pending);
+        pending &= pending - 1;
         if (!PassComplete(interval) && !ServePass(interval, served))
             return served;
+    }
     return served;
 }
 
