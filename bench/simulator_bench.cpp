@@ -2,10 +2,11 @@
 // sets, one standard message per agent) against calling the same agents' DoMessage directly with
 // one reused message. Each frame is one simulated day.
 //
-// The scheduler reads the clock before every agent message. BM_SchedulerFrame uses a clock that
-// only advances between frames (a load and a call per reading); BM_SchedulerFrameRealClock reads
-// the system's monotonic clock, moved on by a day between frames, so it shows what those readings
-// cost on the machine at hand.
+// The scheduler reads the clock at the tick's start, after each stretch of agent messages (about
+// six for 100 quick agents) and between turns: about 8 readings a frame. BM_SchedulerFrame uses a
+// clock that only advances between frames (a load and a call per reading);
+// BM_SchedulerFrameRealClock reads the system's monotonic clock, moved on by a day between frames,
+// so it shows what those readings cost on the machine at hand.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -91,7 +92,7 @@ BENCHMARK(BM_SchedulerFrameRealClock);
 // DoMessage and the reference would be 100 calls of GetType instead.
 //
 // BM_SchedulerOverDirect uses the clock that moves only between frames; the RealClock form reads
-// the system's monotonic clock before every agent message, as the game does.
+// the system's monotonic clock, as the game does.
 constexpr int kFramesAPair = 2000;
 
 void SchedulerOverDirect(benchmark::State& state, platform::MonotonicClockFunction clock) {

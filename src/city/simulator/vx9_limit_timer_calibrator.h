@@ -17,8 +17,14 @@ public:
 
 private:
     float mEstimate;
+    // Processor cycles per microsecond of the timer.
+    uint64 mCyclesPerMicrosecond;
     uint64 mLastCycles = 0;
     uint64 mLastTimerMicroseconds = 0;
+    // The cycle counts that fall within a second of the last sample's microsecond: from
+    // mSecondStartCycles on, mSecondCycles of them (a comparison in place of a division per tick).
+    uint64 mSecondStartCycles = 0;
+    uint64 mSecondCycles;
 };
 
 // The coefficients the work-limited loops use.

@@ -1,6 +1,7 @@
 #include "city/simulator/vx9_simulator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <string>
@@ -50,7 +51,9 @@ void cIVX9Simulator::GetSimStartDate(cIKWDate& out) const {
     out.Set(cJNDate::kDayNumber2000);
 }
 
-cVX9Simulator::cVX9Simulator() : cJNSystemService(kVX9SimulatorServiceID, kServicePriority, kServicePriority) {
+cVX9Simulator::cVX9Simulator()
+    : cJNSystemService(kVX9SimulatorServiceID, kServicePriority, kServicePriority),
+      mAgentMessage(new cVX9AgentMessage) {
     mDate.AddRef();
     for (int32 i = 0; i < kVX9IntervalCount; ++i)
         mCursors[i] = mAgents[i].end();
@@ -305,8 +308,7 @@ bool cVX9Simulator::AddAgent(cIKWMessageTarget2* target, int32 interval, const c
     if (mAgentIndex[interval].count(target))
         return true;
     AgentInfo& agent = mAgents[interval].emplace_back();
-    agent.sequence = mNextAgentSequence++;
-    ++mAgentChanges;
+    mDeliveryChanged = true;
     agent.target = target;
     agent.name = cJNString(name.Data());
     agent.flags = flags;
@@ -332,26 +334,22 @@ bool cVX9Simulator::RemoveAgent(cIKWMessageTarget2* target, int32 interval) {
     if (mCursors[interval] == entry)
         AdvanceCursor(interval);
     mAgentIndex[interval].erase(found);
-    ++mAgentChanges;
+    mDeliveryChanged = true;
+    if (mTickGuard) {
+        mDroppedAgents.splice(mDroppedAgents.end(), mAgents[interval], entry);
+        return true;
+    }
     // The entry's reference goes last: the target may be destroyed by it.
     cJNAutoRefCount<cIKWMessageTarget2> held = std::move(entry->target);
     mAgents[interval].erase(entry);
-    DropTarget(std::move(held));
     return true;
 }
 
-void cVX9Simulator::DropTarget(cJNAutoRefCount<cIKWMessageTarget2>&& target) {
-    if (mTickGuard)
-        mDroppedTargets.push_back(std::move(target));
-    else
-        target = nullptr;
-}
-
-void cVX9Simulator::ReleaseDroppedTargets() {
-    // A release may remove more agents (a target shutting others down); those are dropped at once,
-    // as the guard is clear by now.
-    std::vector<cJNAutoRefCount<cIKWMessageTarget2>> dropped;
-    dropped.swap(mDroppedTargets);
+void cVX9Simulator::ReleaseDroppedAgents() {
+    // A release may remove more agents (a target shutting others down); those go at once, as the
+    // guard is clear by now.
+    AgentSet dropped;
+    dropped.swap(mDroppedAgents);
 }
 
 bool cVX9Simulator::RemoveAgent(cIKWMessageTarget2* target) {
@@ -372,11 +370,15 @@ bool cVX9Simulator::RemoveAllAgents(int32 interval) {
         return true;
     AgentSet removed;
     removed.swap(mAgents[interval]);
-    ++mAgentChanges;
+    mDeliveryChanged = true;
     mAgentIndex[interval].clear();
     mCursors[interval] = mAgents[interval].end();
+    if (mTickGuard) {
+        mDroppedAgents.splice(mDroppedAgents.end(), removed);
+        return true;
+    }
     for (AgentInfo& agent : removed)
-        DropTarget(std::move(agent.target));
+        agent.target = nullptr;
     return true;
 }
 
@@ -436,7 +438,8 @@ bool cVX9Simulator::OnTick(uint32) {
             cVX9Simulator& simulator;
             ~Guard() {
                 simulator.mTickGuard = false;
-                simulator.ReleaseDroppedTargets();
+                if (!simulator.mDroppedAgents.empty())
+                    simulator.ReleaseDroppedAgents();
             }
         } guard{*this};
         mTickGuard = true;
@@ -453,7 +456,7 @@ bool cVX9Simulator::OnTick(uint32) {
                 worked = SimulateTimePassage(turnNs / kNanosecondsPerMs);
                 worked = SimulateAgents() || worked;
             }
-            const bool idled = SimulateIdleTime();
+            const bool idled = !mAgents[kVX9IntervalIdle].empty() && SimulateIdleTime();
             // Nothing moved and nobody was served: the rest of the frame is not spun away. Such a
             // turn only looked, so its reading still tells when the tick ends.
             if (!worked) {
@@ -467,7 +470,7 @@ bool cVX9Simulator::OnTick(uint32) {
             }
         }
         // Targets dropped during the tick are released as it ends, which may take time of its own.
-        if (!mDroppedTargets.empty())
+        if (!mDroppedAgents.empty())
             endNs = 0;
     }
     mFrameEndMs = (endNs != 0 ? endNs : platform::MonotonicNanoseconds()) / kNanosecondsPerMs;
@@ -510,22 +513,20 @@ bool cVX9Simulator::SimulateTimePassage(uint64 nowMs) {
     if (mCounters[kVX9IntervalHour] < 24 || !PassComplete(kVX9IntervalDay) ||
         PacingElapsedMs(nowMs) < mRealTimePeriod)
         return moved;
-    // One calendar conversion gives every fact of tomorrow the step needs.
-    const cJNDate tomorrow(mDate.DayNumber() + 1);
-    uint32 month = 0, dayOfMonth = 0, year = 0;
-    tomorrow.Mdy(month, dayOfMonth, year);
-    const bool monday = tomorrow.WeekDay() == 1;
-    const bool firstOfMonth = dayOfMonth == 1;
+    // The calendar gives every fact of tomorrow the step needs, mostly stepped on from today's.
+    const cVX9DayCalendar::Day tomorrow = mCalendar.Facts(mDate.DayNumber() + 1);
+    const uint32 month = tomorrow.month, year = tomorrow.year;
+    const bool monday = tomorrow.weekDay == 1;
+    const bool firstOfMonth = tomorrow.dayOfMonth == 1;
     const bool newYear = firstOfMonth && month == 1;
     if ((!monday || PassComplete(kVX9IntervalWeek)) && (!firstOfMonth || PassComplete(kVX9IntervalMonth)) &&
         (!newYear || PassComplete(kVX9IntervalYear))) {
         mCounters[kVX9IntervalHour] = 0;
         RestartPacing(nowMs);
-        mDate.Set(tomorrow.DayNumber());
+        mDate.Set(tomorrow.number);
         mContinuousServed = 0;
         const uint32 day = mDate.DayNumber();
-        // The day before 1 January counts as day 0 of the year (also for year 0).
-        const uint32 dayOfYear = day - (cJNDate::Jday(1, 1, year) - 1);
+        const uint32 dayOfYear = tomorrow.dayOfYear;
         mNewInterval[kVX9IntervalDay] = true;
         mCounters[kVX9IntervalDay] = dayOfYear;
         PostMessageServerMessage(kVX9MsgSimulatorDay, day, 0, dayOfYear);
@@ -564,13 +565,30 @@ bool cVX9Simulator::SimulateAgents() {
     // The budget is checked before each message (the clock read after each stretch of them);
     // passing over empty sets and disabled agents costs no time worth measuring.
     bool served = false;
+    if (!mAgents[kVX9IntervalBegin].empty() || !mAgents[kVX9IntervalContinuous].empty()) {
+        // Through a local of its own, so that `served` stays in a register for the passes below.
+        bool any = false;
+        if (!ServeBeginAndContinuous(any))
+            return any;
+        served = any;
+    }
+    // The passes under way, one bit each, found without a branch. A call never sets a cursor back,
+    // so no pass outside them can start meanwhile; one may end, hence the second look.
+    uint32 pending = 0;
+    for (int32 interval = kVX9IntervalMinute; interval <= kVX9IntervalYear; ++interval)
+        pending |= uint32(!PassComplete(interval)) << interval;
+    while (pending != 0) {
+        const int32 interval = std::countr_zero(pending);
+        pending &= pending - 1;
+        if (!PassComplete(interval) && !ServePass(interval, served))
+            return served;
+    }
+    return served;
+}
+
+bool cVX9Simulator::ServeBeginAndContinuous(bool& served) {
     bool continuousRewound = false;
-    for (int32 interval = kVX9IntervalBegin; interval < kVX9IntervalIdle; ++interval) {
-        if (interval >= kVX9IntervalMinute) {
-            if (!ServePass(interval, served))
-                return served;
-            continue;
-        }
+    for (int32 interval = kVX9IntervalBegin; interval <= kVX9IntervalContinuous; ++interval) {
         AgentSet& set = mAgents[interval];
         for (;;) {
             if (mCursors[interval] == set.end()) {
@@ -580,88 +598,103 @@ bool cVX9Simulator::SimulateAgents() {
                 continuousRewound = continuousRewound || interval == kVX9IntervalContinuous;
                 mCursors[interval] = set.begin();
             }
-            AgentInfo& agent = *mCursors[interval];
-            if (!agent.enabled) {
+            const auto at = mCursors[interval];
+            if (!at->enabled) {
                 AdvanceCursor(interval);
                 continue;
             }
             if (!MessageBudgetLeft())
-                return served;
+                return false;
             bool done = false;
-            const auto entry = Serve(agent, interval, done);
+            const bool kept = Serve(*at, interval, done);
             served = true;
             if (interval == kVX9IntervalBegin) {
-                if (entry != set.end())
-                    RemoveAgent(entry->target, interval);
+                if (kept)
+                    RemoveAgent(at->target, interval);
                 continue;
             }
             ++mContinuousServed;
-            if (entry == set.end() || mCursors[interval] != entry)
+            if (!kept)
                 continue;
-            if (done || entry->retries + 1 >= kMaxAgentRetries)
+            if (done || at->retries + 1 >= kMaxAgentRetries)
                 AdvanceCursor(interval);
             else
-                ++entry->retries;
+                ++at->retries;
         }
     }
-    return served;
+    return true;
 }
 
-bool cVX9Simulator::ReadMessageBudget() {
+uint32 cVX9Simulator::ReadMessageBudget() {
     const uint64 now = platform::MonotonicNanoseconds();
     if (now >= mBudgetEndNs) {
         mStretch = 1;
-        return false;
+        return 0;
     }
     const bool quick = now - mLastBudgetReadNs < kQuickStretchNs;
     mLastBudgetReadNs = now;
     mStretch = quick && mBudgetEndNs - now > kStretchMarginNs ? std::min(mStretch * 2, kMaxStretch) : 1;
-    mUncheckedMessages = mStretch - 1;
-    return true;
+    return mStretch;
 }
 
-cVX9Simulator::AgentSet::iterator cVX9Simulator::Serve(AgentInfo& agent, int32 interval, bool& done) {
-    // An agent removed during its own message keeps its target until the tick ends.
-    const uint64 sequence = agent.sequence;
-    cIKWMessageTarget2* const target = agent.target.get();
-    const uint64 changes = mAgentChanges;
+bool cVX9Simulator::Serve(AgentInfo& agent, int32 interval, bool& done) {
+    // The cursor leaves an entry only when that entry is removed (RemoveAgent moves it on,
+    // RemoveAllAgents to the end), and an entry removed during the tick keeps its place in memory
+    // until the tick ends, so no newer entry can take its address: the agent is still there
+    // exactly when the cursor still points where it did.
+    const auto at = mCursors[interval];
     done = SendAgentMessage(agent, interval, 0, mCounters[interval]);
-    // The agent may have added or removed agents (itself included) meanwhile; only then is its
-    // entry looked up again. Its target is held until the tick ends, so its address cannot belong
-    // to a newcomer.
-    if (changes == mAgentChanges)
-        return mCursors[interval];
-    const auto found = mAgentIndex[interval].find(target);
-    return found != mAgentIndex[interval].end() && found->second->sequence == sequence
-               ? found->second
-               : mAgents[interval].end();
+    return mCursors[interval] == at;
 }
 
 bool cVX9Simulator::ServePass(int32 interval, bool& served) {
-    // The cursor is kept in `at` as well: only a change to the agent sets (counted in
-    // mAgentChanges) moves the stored cursor behind the loop's back.
+    // The cursor is kept in `at`, the stretch's unchecked messages in `unchecked` (stored when the
+    // pass stops) and the message in `message`: only what sets mDeliveryChanged (the agent sets
+    // changed, or a new budget restarted the stretches) changes the stored cursor or the stretch
+    // behind the loop's back, and only RefillAgentMessage, from this loop or
+    // SendAgentMessage, replaces the message.
     AgentSet& set = mAgents[interval];
     const auto end = set.end();
     auto at = mCursors[interval];
-    bool any = false, budgetLeft = true;
     // Agents of another interval may take far longer than the ones just served: a pass starts on
     // a fresh reading and grows its own stretch.
-    if (at != end && mStretch > 1)
+    if (mStretch > 1)
         RestartStretches(0, 0);
-    while (at != end) {
+    mStretchRestarted = false;
+    uint32 unchecked = mUncheckedMessages;
+    const uint32 type = kVX9MsgSimulatorAgentBase + uint32(interval);
+    cVX9AgentMessage* message = AgentMessage(type, 0, mCounters[interval]);
+    mDeliveryChanged = false;
+    bool budgetLeft = true;
+    do {
         if (at->enabled) {
-            if (!MessageBudgetLeft()) {
+            if (unchecked != 0) [[likely]] {
+                --unchecked;
+            } else if (const uint32 stretch = ReadMessageBudget()) {
+                unchecked = stretch - 1;
+            } else {
                 budgetLeft = false;
                 break;
             }
-            const uint64 changes = mAgentChanges;
-            bool done = false;
-            const auto entry = Serve(*at, interval, done);
-            any = true;
-            if (changes != mAgentChanges) {
-                at = mCursors[interval];
-                if (entry == end || at != entry)
+            // Within the pass an untouched message still holds its type and data 2; a call may move
+            // the date and the interval's count.
+            if (message->Touched() || message->GetData1() != mDate.DayNumber() ||
+                message->GetData3() != mCounters[interval]) [[unlikely]]
+                message = RefillAgentMessage(type, 0, mCounters[interval]);
+            // The entry's target outlives the call: a removal during a tick keeps it until the tick ends.
+            const bool done = at->target->DoMessage(message);
+            served = true;
+            if (mDeliveryChanged) [[unlikely]] {
+                mDeliveryChanged = false;
+                if (mStretchRestarted) {
+                    mStretchRestarted = false;
+                    unchecked = mUncheckedMessages;
+                }
+                // As in Serve: the agent is still there when the cursor still points at its entry.
+                if (mCursors[interval] != at) {
+                    at = mCursors[interval];
                     continue;
+                }
             }
             // A period's agent answering false is called again, up to its retries.
             if (!done && at->retries + 1 < kMaxAgentRetries) {
@@ -671,8 +704,8 @@ bool cVX9Simulator::ServePass(int32 interval, bool& served) {
         }
         at->retries = 0;
         mCursors[interval] = ++at;
-    }
-    served = served || any;
+    } while (at != end);
+    mUncheckedMessages = unchecked;
     return budgetLeft;
 }
 
@@ -698,22 +731,20 @@ bool cVX9Simulator::SimulateIdleTime() {
 }
 
 bool cVX9Simulator::SendAgentMessage(AgentInfo& agent, int32 interval, uint32 data2, uint32 data3) {
-    // Reuse the last message unless an agent kept a reference to it. Only this function replaces
-    // it, and the tick guard keeps it from running inside an agent's call, so the scheduler's own
-    // reference holds the message for the call.
-    cJNMessage2Standard* message = mAgentMessage.get();
-    if (!message || message->RefCount() != 1) [[unlikely]]
-        message = FreshAgentMessage();
-    message->cJNMessage2Standard::SetType(kVX9MsgSimulatorAgentBase + uint32(interval));
-    message->cJNMessage2Standard::SetData1(mDate.DayNumber());
-    message->cJNMessage2Standard::SetData2(data2);
-    message->cJNMessage2Standard::SetData3(data3);
+    // The last message is reused unless an agent kept a reference to it. Only RefillAgentMessage
+    // replaces it, and the tick guard keeps that from running inside an agent's call, so the
+    // scheduler's own reference holds the message for the call.
+    cVX9AgentMessage* message = AgentMessage(kVX9MsgSimulatorAgentBase + uint32(interval), data2, data3);
     // The entry's target outlives the call: a removal during a tick keeps it until the tick ends.
     return agent.target->DoMessage(message);
 }
 
-cJNMessage2Standard* cVX9Simulator::FreshAgentMessage() {
-    mAgentMessage = new cJNMessage2Standard;
+cVX9AgentMessage* cVX9Simulator::RefillAgentMessage(uint32 type, uint32 data2, uint32 data3) {
+    // Untouched since its last fill, the message had only the scheduler's reference; touched, it
+    // may have more.
+    if (mAgentMessage->RefCount() != 1)
+        mAgentMessage = new cVX9AgentMessage;
+    mAgentMessage->Fill(type, mDate.DayNumber(), data2, data3);
     return mAgentMessage.get();
 }
 

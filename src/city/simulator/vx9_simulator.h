@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "city/city/vx9_city_cheat_codes.h"
+#include "city/simulator/vx9_agent_message.h"
+#include "city/simulator/vx9_day_calendar.h"
 #include "city/simulator/vx9_limit_timer_calibrator.h"
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/core/jn_system_service.h"
@@ -100,8 +102,11 @@ public:
     void SetMaxMillisecondsPerTick(uint32 ms) override {
         mTickBudget = ms;
         UpdateBudgetEnd();
-        // The new budget holds from the next message on, whatever stretch was under way.
+        // The new budget holds from the next message on, whatever stretch was under way (a change
+        // the delivery loop looks for after each call).
         RestartStretches(0, 0);
+        mStretchRestarted = true;
+        mDeliveryChanged = true;
     }
     uint32 GetTickBudget() const { return mTickBudget; }
     int32 GetTargetFrameRate() const { return mTargetFrameRate; }
@@ -133,14 +138,13 @@ public:
 
 private:
     struct AgentInfo {
-        uint64 sequence = 0; // registration order, never reused
         cJNAutoRefCount<cIKWMessageTarget2> target;
         bool enabled = false;
-        cJNString name;
-        uint32 flags = 0;
         uint32 retries = 0;
+        uint32 flags = 0;
+        cJNString name;
     };
-    // In registration order: a new agent always goes last, so the list is ordered by sequence.
+    // In registration order: a new agent always goes last.
     using AgentSet = std::list<AgentInfo>;
 
     // The time step, with the clock in whole milliseconds as read for the current turn of the tick.
@@ -148,16 +152,29 @@ private:
     bool SimulateAgents();
     bool SimulateIdleTime();
     void BeginNewInterval(int32 interval);
-    // Sends the interval's message to the agent at the cursor; answers the agent's entry as it is
-    // after the call (the set's end when the call removed it) and in `done` the agent's answer.
-    // This and ServePass are the delivery loop's body and stay inline in it: called out of line,
-    // a message costs about twice the instructions.
-    [[gnu::always_inline]] AgentSet::iterator Serve(AgentInfo& agent, int32 interval, bool& done);
-    // Serves a minute to year pass from its cursor; false when the budget ran out first.
+    // Serves the begin and continuous agents; false when the budget ran out first.
+    bool ServeBeginAndContinuous(bool& served);
+    // Sends the interval's message to the agent at the cursor; answers whether the agent's entry
+    // is still at the cursor after the call (false when the call removed it) and in `done` the
+    // agent's answer.
+    bool Serve(AgentInfo& agent, int32 interval, bool& done);
+    // Serves a minute to year pass from its cursor, which is not at the set's end; false when the
+    // budget ran out first. It is the delivery loop's body and stays inline in it: called out of
+    // line, a message costs about twice the instructions.
     [[gnu::always_inline]] bool ServePass(int32 interval, bool& served);
     bool SendAgentMessage(AgentInfo& agent, int32 interval, uint32 data2, uint32 data3);
-    // Replaces the agent message that an agent kept (out of the delivery loop's way).
-    [[gnu::noinline]] cJNMessage2Standard* FreshAgentMessage();
+    // The agent message for a call: the interval message's type, the date's day number in data 1,
+    // and data 2 and 3. The one in hand goes out as it is while it holds them untouched.
+    cVX9AgentMessage* AgentMessage(uint32 type, uint32 data2, uint32 data3) {
+        cVX9AgentMessage* message = mAgentMessage.get();
+        if (!message->Touched() && message->GetType() == type && message->GetData1() == mDate.DayNumber() &&
+            message->GetData2() == data2 && message->GetData3() == data3) [[likely]]
+            return message;
+        return RefillAgentMessage(type, data2, data3);
+    }
+    // Fills the agent message anew, first replacing it when an agent kept it (out of the delivery
+    // loop's way).
+    [[gnu::noinline]] cVX9AgentMessage* RefillAgentMessage(uint32 type, uint32 data2, uint32 data3);
     void PostMessageServerMessage(uint32 type, uint32 data1, uint32 data2, uint32 data3);
     void AnswerSimulationDate(cIKWMessage2* message) const;
     void RegisterCheatCodes();
@@ -195,9 +212,13 @@ private:
             --mUncheckedMessages;
             return true;
         }
-        return ReadMessageBudget();
+        const uint32 stretch = ReadMessageBudget();
+        mUncheckedMessages = stretch != 0 ? stretch - 1 : 0;
+        return stretch != 0;
     }
-    bool ReadMessageBudget();
+    // Reads the clock for the budget check: answers the messages this reading lets run (the one
+    // about to be sent included) and sets the stretch; 0 when the budget is spent.
+    [[gnu::noinline]] uint32 ReadMessageBudget();
     // Starts over at one message a stretch; `unchecked` messages may run before the next reading
     // (1 when the caller has just read the clock and found budget left), and a stretch is measured
     // from `lastReadNs` (0: the next reading measures none).
@@ -209,11 +230,11 @@ private:
     // The budget's end on the monotonic clock, worked out whenever the tick starts or the budget
     // changes (an agent may change it during the tick).
     void UpdateBudgetEnd() { mBudgetEndNs = (mTickStartMs + mTickBudget) * kNanosecondsPerMs; }
-    // Lets go of an agent's target: at once outside a tick; during one, at its end, so that an
-    // agent removed while it is served (or while the loop still points at it) outlives its call
-    // without the loop holding a reference of its own for every message.
-    void DropTarget(cJNAutoRefCount<cIKWMessageTarget2>&& target);
-    void ReleaseDroppedTargets();
+    // Lets go of the entries of agents removed during the tick, and so of their targets, as the
+    // tick ends. Until then an agent removed while it is served (or while the loop still points at
+    // it) outlives its call without the loop holding a reference of its own for every message, and
+    // no new entry can take a removed one's address.
+    void ReleaseDroppedAgents();
 
     bool mInitialised = false;
     bool mTickGuard = false;
@@ -242,6 +263,8 @@ private:
     bool mNewInterval[kVX9IntervalCount] = {};
     // The simulation date; it holds a reference of its own so that no caller's Release can free it.
     cKWDate mDate{GetSimStartDateStatic()};
+    // The facts of the day after the simulation date, for the time step.
+    cVX9DayCalendar mCalendar;
     cIKWMessageServer2* mMessageServer = nullptr;
     bool mMessageServerSet = false;
     bool mDateCheatRegistered = false;
@@ -252,9 +275,11 @@ private:
     AgentSet mAgents[kVX9IntervalCount];
     std::unordered_map<cIKWMessageTarget2*, AgentSet::iterator> mAgentIndex[kVX9IntervalCount];
     AgentSet::iterator mCursors[kVX9IntervalCount];
-    uint64 mNextAgentSequence = 1;
-    // Counts additions and removals of agents, so delivery can tell whether an agent changed the sets.
-    uint64 mAgentChanges = 0;
+    // Set by additions and removals of agents and by budget changes, so that a minute to year pass
+    // can tell whether an agent's call changed the sets or restarted the stretches (the pass clears
+    // them as it starts and as it looks); mStretchRestarted by budget changes alone.
+    bool mDeliveryChanged = false;
+    bool mStretchRestarted = false;
     // Continuous agents served since the last time step.
     std::size_t mContinuousServed = 0;
     // The clock in whole milliseconds when the current tick started. The frame's and the tick's
@@ -266,8 +291,8 @@ private:
     uint32 mStretch = 1;
     uint32 mUncheckedMessages = 0;
     uint64 mLastBudgetReadNs = 0;
-    // The agent message, reused while no agent keeps it.
-    cJNAutoRefCount<cJNMessage2Standard> mAgentMessage;
-    // Targets of agents removed during the current tick, released when it ends.
-    std::vector<cJNAutoRefCount<cIKWMessageTarget2>> mDroppedTargets;
+    // The agent message (never null), reused while no agent keeps it.
+    cJNAutoRefCount<cVX9AgentMessage> mAgentMessage;
+    // Entries of agents removed during the current tick, with their targets; released when it ends.
+    AgentSet mDroppedAgents;
 };

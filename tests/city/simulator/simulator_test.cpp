@@ -261,6 +261,26 @@ TEST_F(SimulatorTest, ABudgetChangedDuringTheTickHoldsFromTheNextMessageOn) {
     sim->OnTick(0);
     EXPECT_EQ(platform::MonotonicMilliseconds() - start, 21u) << "messages at 0, 3, ..., 18 ms";
     EXPECT_EQ(busy->received.size(), 7u);
+
+    // Quick day agents let the stretch between clock readings grow to its longest (64 messages
+    // from the reading before message 191); the 200th cuts the budget to nothing in the middle of
+    // that stretch, and no message follows it.
+    sim->RemoveAllAgents();
+    std::vector<cJNAutoRefCount<Recorder>> quick;
+    std::size_t served = 0;
+    for (int i = 0; i < 400; ++i) {
+        quick.push_back(Agent(kVX9IntervalDay, "quick"));
+        quick.back()->onMessage = [this, i, &served](const Received&) {
+            ++served;
+            if (i == 199)
+                sim->SetMaxMillisecondsPerTick(0);
+            clock.AdvanceNs(300);
+            return true;
+        };
+    }
+    clock.AdvanceMs(100);
+    sim->OnTick(0);
+    EXPECT_EQ(served, 200u) << "the cut budget held from the next message on";
 }
 
 TEST_F(SimulatorTest, IdleWorkAtTheTicksEndCountsInsideTheTickNotAgainstTheNextFrame) {
@@ -621,6 +641,25 @@ TEST_F(SimulatorTest, AgentsMayAddAndRemoveAgentsWhileTheyAreServed) {
     EXPECT_EQ(journal, (std::vector<std::string>{"third", "late"}));
     EXPECT_TRUE(sim->RemoveAgent(third));
     EXPECT_FALSE(sim->RemoveAgent(third, kVX9IntervalMonth));
+
+    // An agent that removes itself, comes back and then removes the agent after it is a newcomer
+    // once back, and is served again at the end of the pass, as newcomers are.
+    sim->RemoveAllAgents();
+    journal.clear();
+    auto again = Agent(kVX9IntervalDay, "again", &journal);
+    auto between = Agent(kVX9IntervalDay, "between", &journal);
+    bool once = true;
+    again->onMessage = [&](const Received&) {
+        if (once) {
+            once = false;
+            sim->RemoveAgent(again, kVX9IntervalDay);
+            sim->AddAgent(again, kVX9IntervalDay, cJNString("again"), 3);
+            sim->RemoveAgent(between, kVX9IntervalDay);
+        }
+        return true;
+    };
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"again", "again"}));
 }
 
 TEST_F(SimulatorTest, RemovedAgentsLiveUntilTheTickEndsAndKeptMessagesAreNotReused) {
@@ -672,6 +711,74 @@ TEST_F(SimulatorTest, RemovedAgentsLiveUntilTheTickEndsAndKeptMessagesAreNotReus
     EXPECT_EQ(standard->GetType(), kVX9MsgSimulatorAgentBase + kVX9IntervalDay);
     EXPECT_EQ(standard->GetData1(), day) << "the kept message still tells its own day";
     EXPECT_EQ(next->Count(kVX9MsgSimulatorAgentBase + kVX9IntervalDay), 2u);
+}
+
+TEST_F(SimulatorTest, EachAgentIsSentTheIntervalsMessageWhateverTheAgentBeforeItDidToIt) {
+    // Agents that read the message through the interface they are handed, without a reference of
+    // their own (the scheduler then sends the same message on); the first of them changes it,
+    // keeps it or moves the live date, in a different way each frame.
+    struct Reader final : cJNUnknown, cIKWMessageTarget2 {
+        bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
+        uint32 AddRef() override { return cJNUnknown::AddRef(); }
+        uint32 Release() override { return cJNUnknown::Release(); }
+        bool DoMessage(cIKWMessage2* message) override {
+            auto* standard = dynamic_cast<cIKWMessage2Standard*>(message);
+            seen.push_back({message->GetType(), standard->GetData1(), standard->GetData2(), standard->GetData3()});
+            messages.push_back(message);
+            if (change)
+                change(*standard);
+            return true;
+        }
+        std::vector<Received> seen;
+        std::vector<const cIKWMessage2*> messages;
+        std::function<void(cIKWMessage2Standard&)> change;
+    };
+    std::vector<cJNAutoRefCount<Reader>> readers;
+    for (int i = 0; i < 3; ++i) {
+        readers.emplace_back(new Reader);
+        sim->AddAgent(readers.back(), kVX9IntervalDay, cJNString("reader"), 3);
+    }
+    int marker = 0;
+    cJNAutoRefCount<cIKWMessage2Standard> kept;
+    struct Case {
+        const char* what;
+        std::function<void(cIKWMessage2Standard&)> change;
+    } cases[] = {
+        {"type", [](cIKWMessage2Standard& m) { m.SetType(1); }},
+        {"data 1", [](cIKWMessage2Standard& m) { m.SetData1(2); }},
+        {"data 1 as a pointer", [&](cIKWMessage2Standard& m) { m.SetVoid1(&marker); }},
+        {"data 2", [](cIKWMessage2Standard& m) { m.SetData2(3); }},
+        {"data 2 as a pointer", [&](cIKWMessage2Standard& m) { m.SetVoid2(&marker); }},
+        {"data 3", [](cIKWMessage2Standard& m) { m.SetData3(4); }},
+        {"data 3 as a pointer", [&](cIKWMessage2Standard& m) { m.SetVoid3(&marker); }},
+        {"the live date", [this](cIKWMessage2Standard&) { sim->GetSimDate()->Set(sim->GetSimDateNumber() + 10); }},
+        {"a reference kept", [&](cIKWMessage2Standard& m) { kept = &m; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        readers[0]->change = c.change;
+        for (auto& reader : readers) {
+            reader->seen.clear();
+            reader->messages.clear();
+        }
+        Frame();
+        ASSERT_EQ(readers[0]->seen.size(), 1u);
+        const Received first = readers[0]->seen[0];
+        EXPECT_EQ(first.type, kVX9MsgSimulatorAgentBase + kVX9IntervalDay);
+        EXPECT_EQ(first.data2, 0u);
+        for (std::size_t i = 1; i < readers.size(); ++i) {
+            ASSERT_EQ(readers[i]->seen.size(), 1u);
+            const Received r = readers[i]->seen[0];
+            EXPECT_EQ(r.type, first.type);
+            EXPECT_EQ(r.data1, sim->GetSimDateNumber()) << "the date as it is now";
+            EXPECT_EQ(r.data2, first.data2);
+            EXPECT_EQ(r.data3, first.data3);
+            EXPECT_EQ(readers[i]->messages[0] != readers[0]->messages[0], kept.get() != nullptr)
+                << "a message kept is not sent again; one nobody holds is";
+        }
+        if (kept)
+            EXPECT_EQ(kept->GetData1(), first.data1) << "the kept message still tells its own day";
+    }
 }
 
 TEST_F(SimulatorTest, TheStartDateAndTheLiveDateObject) {
