@@ -506,8 +506,9 @@ private:
     // The innermost busy scope; each links to the one it runs inside.
     static cBusyScope* spInnermostBusy;
     // The number of the dispatch the innermost event loop is running, 0 between its dispatches; the
-    // last number given.
-    static uint64 sDispatch;
+    // last number given. (Every handler that sends a message reads sDispatch: hidden, it is read
+    // straight, not through the program's table of addresses.)
+    [[gnu::visibility("hidden")]] static uint64 sDispatch;
     static uint64 sLastDispatch;
     // Event loops run inside dispatches, innermost first; each keeps the number of the dispatch it
     // runs inside.
