@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "toolkit_bench_world.h"
+#include "ui/toolkit_bench_world.h"
 #include "paired_timing.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "offscreen_gl_driver.h"
+#include "gdriver/offscreen_gl_driver.h"
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/gl_functions.h"
 #include "platform/desktop/display.h"

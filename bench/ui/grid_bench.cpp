@@ -14,7 +14,7 @@
 
 #include "ui/controls/grid/grid.h"
 
-#include "toolkit_bench_world.h"
+#include "ui/toolkit_bench_world.h"
 
 namespace gridbench {
 

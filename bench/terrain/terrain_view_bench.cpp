@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "offscreen_gl_driver.h"
+#include "gdriver/offscreen_gl_driver.h"
 #include "city/city/vx9_city.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "offscreen_gl_driver.h"
+#include "gdriver/offscreen_gl_driver.h"
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/driver/texel_conversion.h"
 #include "gdriver/gl/gl_functions.h"

@@ -11,7 +11,7 @@
 #include "ui/controls/list_box.h"
 #include "ui/controls/text/text_edit.h"
 
-#include "toolkit_bench_world.h"
+#include "ui/toolkit_bench_world.h"
 
 namespace {
 
