@@ -37,6 +37,7 @@
 #include "occupants/manager/occupant_hash_set.h"
 #include "occupants/manager/occupant_records.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "persist/savegame/vx9_large_blocks.h"
 #include "util/io/kw_stream.h"
 
 class cVX9OccupantManager final : public cIVX9OccupantManager,
@@ -157,7 +158,7 @@ private:
     using Record = cVX9OccupantRecord;
     // The places of the records of several cells, in runs, with the free runs by length.
     struct PlacePool {
-        std::vector<uint32> places;
+        std::vector<uint32, cVX9LargeBlockAllocator<uint32>> places;
         std::vector<std::vector<uint32>> freeRuns; // [length]: starts of free runs of that length
         uint32 Take(uint32 length);
         void Give(uint32 start, uint32 length);
