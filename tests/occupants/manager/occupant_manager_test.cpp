@@ -586,10 +586,10 @@ TEST(OccupantHashSet, StaysSmallThenHashesAndClearsForReuse) {
     EXPECT_FALSE(set.insert(keys[3]));
     EXPECT_TRUE(set.insert(keys[16]));
     EXPECT_TRUE(set.hashed());
-    EXPECT_EQ(set.bucket_count(), 17u);
+    EXPECT_EQ(set.slot_count(), 64u);
     for (int i = 17; i < 200; ++i)
         EXPECT_TRUE(set.insert(keys[i]));
-    EXPECT_EQ(set.bucket_count(), 143u) << "17, 35, 71, 143: a rehash follows more insertions than buckets";
+    EXPECT_EQ(set.slot_count(), 512u) << "64, 128, 256, 512: the table doubles past half full";
     for (int i = 0; i < 200; ++i)
         EXPECT_FALSE(set.insert(keys[i]));
     EXPECT_EQ(set.size(), 200u);
