@@ -57,6 +57,8 @@ bool SameBox(const uint8 a[4], const uint8 b[4]) {
 
 // Holes a cell may keep before it is closed up, whatever its size.
 constexpr uint32 kHolesKept = 8;
+// The room a cell's list is given when its first entry comes.
+constexpr size_t kFirstEntries = 8;
 
 } // namespace
 
@@ -303,6 +305,13 @@ void cVX9OccupantManager::GivePlaces(const Record& record, PlacePool& pool) {
         pool.Give(record.places, area);
 }
 
+void cVX9OccupantManager::Append(Cell& cell, uintptr_t entry) {
+    // A cell's list starts with room for a few entries rather than growing through 1, 2 and 4.
+    if (cell.entries.capacity() == 0)
+        cell.entries.reserve(kFirstEntries);
+    cell.entries.push_back(entry);
+}
+
 void cVX9OccupantManager::File(cIVX9Occupant* occupant, const uint8 box[4]) {
     Record& record = mRecords.Insert(occupant);
     std::copy(box, box + 4, record.box);
@@ -312,7 +321,7 @@ void cVX9OccupantManager::File(cIVX9Occupant* occupant, const uint8 box[4]) {
         for (int32 z = box[1]; z <= box[3]; ++z) {
             Cell& cell = CellAt(x, z);
             PlaceIn(record, x, z) = static_cast<uint32>(cell.entries.size());
-            cell.entries.push_back(entry);
+            Append(cell, entry);
         }
 }
 
@@ -320,16 +329,28 @@ void cVX9OccupantManager::MakeHole(int32 x, int32 z, uint32 place) {
     Cell& cell = CellAt(x, z);
     cell.entries[place] = 0;
     ++cell.holes;
+    if (mWalks == 0)
+        Tidy(x, z, true);
+}
+
+void cVX9OccupantManager::Tidy(int32 x, int32 z, bool closeUp) {
+    Cell& cell = CellAt(x, z);
     if (cell.Empty()) {
         // The last entry went: the cell holds nothing again (a large list gives its memory back).
         if (cell.entries.capacity() > 64)
-            std::vector<uintptr_t>().swap(cell.entries);
+            Entries().swap(cell.entries);
         else
             cell.entries.clear();
         cell.holes = 0;
-    } else if (cell.holes > kHolesKept && cell.holes > cell.Live()) {
-        CloseUp(x, z);
+        return;
     }
+    // Holes at the newest end go at once: no entry after them has a place to keep.
+    while (cell.entries.back() == 0) {
+        cell.entries.pop_back();
+        --cell.holes;
+    }
+    if (closeUp && cell.holes > kHolesKept && cell.holes > cell.Live())
+        CloseUp(x, z);
 }
 
 void cVX9OccupantManager::CloseUp(int32 x, int32 z) {
@@ -445,10 +466,13 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
                 if (cell.Empty())
                     continue;
                 matches.clear();
-                for (size_t i = cell.entries.size(); i-- > 0;) {
-                    const uintptr_t entry = cell.entries[i];
-                    if (entry && (!filter || filter->IsOccupantIncluded(Decode(entry))))
-                        matches.push_back(Decode(entry));
+                {
+                    const Walk walk(*this);
+                    for (size_t i = cell.entries.size(); i-- > 0;) {
+                        const uintptr_t entry = cell.entries[i];
+                        if (entry && (!filter || filter->IsOccupantIncluded(Decode(entry))))
+                            matches.push_back(Decode(entry));
+                    }
                 }
                 for (cIVX9Occupant* occupant : matches) {
                     uint8 box[4];
@@ -530,7 +554,7 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
                     if (!InBox(old, x, z)) {
                         Cell& cell = CellAt(x, z);
                         placeOf(x, z) = static_cast<uint32>(cell.entries.size());
-                        cell.entries.push_back(newEntry);
+                        Append(cell, newEntry);
                     }
             // The record takes the new box and room for its places (the old room first given back,
             // so a move that keeps the box's size takes the same run again).

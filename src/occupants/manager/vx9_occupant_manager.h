@@ -12,9 +12,11 @@
 // manager keeps a record of each filed occupant (found through a hash table by its address: the
 // table is only ever asked, never walked) with the box it is filed under and the place of its entry
 // in each cell of that box. A removal leaves a hole (an entry of 0) where the entry was, so no other
-// entry moves; a cell whose holes outnumber its entries is closed up, and the records of the
-// entries that moved are told their new places. Walks over a cell skip the holes, so every list
-// keeps its order.
+// entry moves; holes at a list's newest end are dropped at once, a cell whose holes outnumber its
+// entries is closed up, and the records of the entries that moved are told their new places. Walks
+// over a cell skip the holes, so every list keeps its order. While a walk is under way (the filter
+// it asks may file, move or remove occupants) removals only leave holes, so that the walk meets
+// every entry still there once.
 //
 // Membership refuses an occupant that the grid cannot hold (a box outside positions -4096..8192, not
 // finite or inverted), and a refused move leaves the occupant filed where it was. Messages, the
@@ -149,8 +151,9 @@ private:
 
     // One cell's entries, oldest first (the list's front is the vector's back); an entry of 0 is a
     // hole left by a removal.
+    using Entries = std::vector<uintptr_t>;
     struct Cell {
-        std::vector<uintptr_t> entries;
+        Entries entries;
         uint32 holes = 0;
         bool Empty() const { return entries.size() == holes; }
         uint32 Live() const { return static_cast<uint32>(entries.size()) - holes; }
@@ -188,6 +191,8 @@ private:
         return mGrid[static_cast<size_t>(x) * kVX9OccupantManagerWorldCells + z];
     }
     void MakeGrid();
+    // Puts the entry last in the cell's list.
+    static void Append(Cell& cell, uintptr_t entry);
     // A record for the occupant, filed in every cell of the box (the entries go last in each list).
     void File(cIVX9Occupant* occupant, const uint8 box[4]);
     // Asks for the lines of the record's entries (in a large city they lie far apart), so that the
@@ -195,12 +200,27 @@ private:
     void AskForEntries(Record& record);
     // Takes the occupant's entries out of their cells and drops its record.
     void Unfile(Record& record);
-    // Leaves a hole at the entry's place and closes the cell up when holes outnumber entries.
+    // Leaves a hole at the entry's place and tidies the cell, unless a walk is under way.
     void MakeHole(int32 x, int32 z, uint32 place);
+    // Drops the holes at the list's newest end (and the list of a cell left empty), and closes the
+    // cell up when asked and its holes outnumber its entries.
+    void Tidy(int32 x, int32 z, bool closeUp);
     void CloseUp(int32 x, int32 z);
     // Gives a record room for the places of its box, or gives its room back.
     static void TakePlaces(Record& record, PlacePool& pool);
     static void GivePlaces(const Record& record, PlacePool& pool);
+    // A walk over cells calls filters, which may file or remove occupants: while one is under way,
+    // entries keep their places (a removal only leaves a hole) and lists only grow.
+    class Walk {
+    public:
+        explicit Walk(cVX9OccupantManager& manager) : mManager(manager) { ++mManager.mWalks; }
+        ~Walk() { --mManager.mWalks; }
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+
+    private:
+        cVX9OccupantManager& mManager;
+    };
     // Every filed occupant once, in cell order.
     void CollectAll(std::vector<cIVX9Occupant*>& out) const;
     bool RemoveMatching(cIVX9OccupantFilter* filter, bool shutDown, uint32 extra);
@@ -227,6 +247,7 @@ private:
     PlacePool mPlacePool;
     cVX9OccupantHashSet mSeen;
     bool mSeenInUse = false;
+    uint32 mWalks = 0; // walks under way
     SizedFace mSizedFace{*this};
 };
 

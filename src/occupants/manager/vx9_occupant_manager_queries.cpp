@@ -128,6 +128,7 @@ bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4],
     };
     if (cells[0] > cells[2] || cells[1] > cells[3])
         return true;
+    const Walk walk(*this);
     if (cells[0] == cells[2] && cells[1] == cells[3]) {
         const Cell& cell = CellAt(cells[0], cells[1]);
         AskFirst(cell.entries);
@@ -180,6 +181,7 @@ bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, 
                 std::lock_guard<std::recursive_mutex> lock(mLock);
                 if (mGrid.empty())
                     break;
+                const Walk walk(*this);
                 const Cell& cell = CellAt(x, z);
                 AskFirst(cell.entries);
                 for (size_t i = cell.entries.size(); i-- > 0;) {
@@ -233,6 +235,7 @@ bool cVX9OccupantManager::GetFirstOccupantByPosition(cIVX9Occupant*& out, float 
         occupant->GetBoundingBox(min, max);
         return min[0] <= x && x < max[0] && min[2] <= z && z < max[2];
     };
+    const Walk walk(*this);
     return FirstIn(CellAt(cx, cz).entries, filter, contains, out);
 }
 
@@ -248,6 +251,7 @@ bool cVX9OccupantManager::GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (!mInitialised || !InGrid(x, z))
         return false;
+    const Walk walk(*this);
     return FirstIn(
         CellAt(x, z).entries, filter, [](cIVX9Occupant*) { return true; }, out);
 }
@@ -270,6 +274,7 @@ bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out
                          static_cast<float>(z) * 16.0f + 16.0f - 0.1f};
     // A standard city cell lies inside one world cell.
     const int32 cx = vx9cells::PositionToWorldCell(lo[0]), cz = vx9cells::PositionToWorldCell(lo[2]);
+    const Walk walk(*this);
     return InGrid(cx, cz) && FirstIn(
                                  CellAt(cx, cz).entries, filter,
                                  [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); }, out);
@@ -296,6 +301,7 @@ bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& ou
     const int32 x1 = Clip(vx9cells::PositionToWorldCell(hi[0])),
                 z1 = Clip(vx9cells::PositionToWorldCell(hi[2]));
     const auto overlaps = [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); };
+    const Walk walk(*this);
     for (int32 cx = x0; cx <= x1; ++cx)
         for (int32 cz = z0; cz <= z1; ++cz)
             if (FirstIn(CellAt(cx, cz).entries, filter, overlaps, out))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -394,6 +395,108 @@ TEST_F(OccupantManager, ListQueriesEdgeCases) {
     EXPECT_TRUE(manager->GetOccupantsByStandardCityCells(list, s2, s3, 0u, 10));
     EXPECT_EQ(List(list.begin(), list.end()), (List{big.get()}));
     manager->ReleaseOccupantList(list);
+}
+
+namespace {
+
+// A filter that changes the manager while a walk over a crowded cell asks it about each occupant.
+enum class Meddle {
+    RemovesTheOneShown,
+    RemovesTwoOldestNotShown,
+    RemovesTheNewestOther,
+    RemovesAll,
+    FilesANewOne
+};
+
+class MeddlingFilter final : public cVX9OccupantFilter {
+public:
+    MeddlingFilter(cVX9OccupantManager* manager, Meddle how, std::vector<cJNAutoRefCount<BoxOccupant>>& cell)
+        : mManager(manager), mHow(how), mCell(cell) {}
+    bool IsOccupantIncluded(cIVX9Occupant* occupant) override {
+        shown.push_back(occupant);
+        const auto filed = [](BoxOccupant* o) { return o->IsFlagSet(kVX9OccupantFlagInManager); };
+        const auto unshown = [&](BoxOccupant* o) {
+            return filed(o) && std::find(shown.begin(), shown.end(), o) == shown.end();
+        };
+        switch (mHow) {
+        case Meddle::RemovesTheOneShown:
+            mManager->RemoveOccupant(occupant, false, 0);
+            break;
+        case Meddle::RemovesTwoOldestNotShown:
+            for (int n = 0; n < 2; ++n)
+                for (auto& o : mCell)
+                    if (unshown(o.get())) {
+                        mManager->RemoveOccupant(o.get(), false, 0);
+                        break;
+                    }
+            break;
+        case Meddle::RemovesTheNewestOther:
+            for (auto it = mCell.rbegin(); it != mCell.rend(); ++it)
+                if (filed(it->get()) && it->get() != occupant) {
+                    mManager->RemoveOccupant(it->get(), false, 0);
+                    break;
+                }
+            break;
+        case Meddle::RemovesAll:
+            for (auto& o : mCell)
+                mManager->RemoveOccupant(o.get(), false, 0);
+            break;
+        case Meddle::FilesANewOne:
+            mCell.push_back(Make(5, 5, 6, 6));
+            mManager->InsertOccupant(mCell.back().get(), 0);
+            break;
+        }
+        return true;
+    }
+    std::vector<cIVX9Occupant*> shown;
+
+private:
+    cVX9OccupantManager* mManager;
+    Meddle mHow;
+    std::vector<cJNAutoRefCount<BoxOccupant>>& mCell;
+};
+
+} // namespace
+
+TEST_F(OccupantManager, FiltersThatFileOrRemoveDoNotDisturbTheWalk) {
+    // A crowded cell (80 occupants, so that removals would close it up), walked by list queries
+    // over it alone and over it and its neighbour, and by a removal by filter. The walk meets each
+    // occupant still filed when it gets there once, newest first, and nothing filed after it began.
+    const std::pair<Meddle, size_t> cases[] = {{Meddle::RemovesTheOneShown, 80},
+                                               {Meddle::RemovesTwoOldestNotShown, 27},
+                                               {Meddle::RemovesTheNewestOther, 79},
+                                               {Meddle::RemovesAll, 1},
+                                               {Meddle::FilesANewOne, 80}};
+    for (const auto& [how, reached] : cases) {
+        for (int form = 0; form < 3; ++form) {
+            SCOPED_TRACE(testing::Message() << "meddling " << int(how) << ", form " << form);
+            std::vector<cJNAutoRefCount<BoxOccupant>> cell;
+            for (int i = 0; i < 80; ++i) {
+                cell.push_back(Make(float(i % 50), 1, float(i % 50) + 1, 2));
+                ASSERT_TRUE(manager->InsertOccupant(cell.back().get(), 0));
+            }
+            const std::vector<cJNAutoRefCount<BoxOccupant>> original = cell;
+            MeddlingFilter filter(manager, how, cell);
+            const int32 one[2] = {64, 64}, two[2] = {65, 64};
+            List got;
+            if (form < 2)
+                got = InCells(one, form == 0 ? one : two, &filter);
+            else
+                EXPECT_TRUE(manager->RemoveOccupants(&filter, false, 0));
+            // The walk as a plain list would see it: newest first, skipping what went before.
+            List expected;
+            for (auto it = original.rbegin(); it != original.rend(); ++it)
+                if (std::find(filter.shown.begin(), filter.shown.end(), it->get()) != filter.shown.end())
+                    expected.push_back(it->get());
+            EXPECT_EQ(filter.shown, expected) << "each once, newest first";
+            if (form < 2)
+                EXPECT_EQ(got, expected);
+            EXPECT_EQ(filter.shown.size(), reached);
+            for (auto& o : cell)
+                manager->RemoveOccupant(o.get(), false, 0);
+            EXPECT_TRUE(manager->IsCellEmpty(64, 64));
+        }
+    }
 }
 
 TEST_F(OccupantManager, FirstOccupantQueries) {
