@@ -59,6 +59,8 @@ bool SameBox(const uint8 a[4], const uint8 b[4]) {
 constexpr uint32 kHolesKept = 8;
 // The room a cell's list is given when its first entry comes.
 constexpr size_t kFirstEntries = 8;
+// How many occupants ahead a removal of many asks for the next ones.
+constexpr size_t kRemovalsAhead = 8;
 
 } // namespace
 
@@ -330,7 +332,7 @@ void cVX9OccupantManager::MakeHole(int32 x, int32 z, uint32 place) {
     cell.entries[place] = 0;
     ++cell.holes;
     if (mWalks == 0)
-        Tidy(x, z, true);
+        Tidy(x, z, !mClosingUpLater);
 }
 
 void cVX9OccupantManager::Tidy(int32 x, int32 z, bool closeUp) {
@@ -459,6 +461,9 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
     std::vector<cIVX9Occupant*> removed;
     {
         std::lock_guard<std::recursive_mutex> lock(mLock);
+        // Cells are closed up once, at the end, not again and again as their occupants go.
+        const bool closingUpLater = mClosingUpLater;
+        mClosingUpLater = true;
         std::vector<cIVX9Occupant*> matches;
         for (int32 x = 0; x < kCells && !mGrid.empty(); ++x)
             for (int32 z = 0; z < kCells; ++z) {
@@ -474,7 +479,17 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
                             matches.push_back(Decode(entry));
                     }
                 }
-                for (cIVX9Occupant* occupant : matches) {
+                // In a large city a cell's occupants and their records lie far apart: each is
+                // asked for a few occupants ahead, so that their misses overlap.
+                for (size_t m = 0; m < matches.size() + kRemovalsAhead; ++m) {
+                    if (m < matches.size()) {
+                        mRecords.Prefetch(matches[m]);
+                        __builtin_prefetch(matches[m]);
+                        __builtin_prefetch(reinterpret_cast<const char*>(matches[m]) + 64);
+                    }
+                    if (m < kRemovalsAhead)
+                        continue;
+                    cIVX9Occupant* occupant = matches[m - kRemovalsAhead];
                     uint8 box[4];
                     Record* record = mRecords.Find(occupant);
                     if (!record || !occupant->AsPropertyHolder() || !HasBox(occupant, box) ||
@@ -485,8 +500,17 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
                     removed.push_back(occupant);
                 }
             }
+        mClosingUpLater = closingUpLater;
+        for (int32 x = 0; x < kCells && !mGrid.empty() && !removed.empty() && mWalks == 0; ++x)
+            for (int32 z = 0; z < kCells; ++z)
+                Tidy(x, z, !mClosingUpLater);
     }
-    for (cIVX9Occupant* occupant : removed) {
+    for (size_t i = 0; i < removed.size(); ++i) {
+        if (i + kRemovalsAhead < removed.size()) {
+            __builtin_prefetch(removed[i + kRemovalsAhead]);
+            __builtin_prefetch(reinterpret_cast<const char*>(removed[i + kRemovalsAhead]) + 64);
+        }
+        cIVX9Occupant* occupant = removed[i];
         occupant->PostOccupantMessage(kVX9MsgOccupantRemoved, extra);
         if (shutDown)
             occupant->Shutdown();

@@ -16,7 +16,7 @@
 // entries is closed up, and the records of the entries that moved are told their new places. Walks
 // over a cell skip the holes, so every list keeps its order. While a walk is under way (the filter
 // it asks may file, move or remove occupants) removals only leave holes, so that the walk meets
-// every entry still there once.
+// every entry still there once; removing many occupants at once closes each cell up once, at the end.
 //
 // Membership refuses an occupant that the grid cannot hold (a box outside positions -4096..8192, not
 // finite or inverted), and a refused move leaves the occupant filed where it was. Messages, the
@@ -247,7 +247,8 @@ private:
     PlacePool mPlacePool;
     cVX9OccupantHashSet mSeen;
     bool mSeenInUse = false;
-    uint32 mWalks = 0; // walks under way
+    bool mClosingUpLater = false; // while many occupants go at once
+    uint32 mWalks = 0;            // walks under way
     SizedFace mSizedFace{*this};
 };
 
