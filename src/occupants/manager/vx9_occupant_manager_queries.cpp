@@ -28,14 +28,16 @@ bool Overlaps(cIVX9Occupant* occupant, const float lo[3], const float hi[3], boo
 
 // Walks go from a cell's newest entry down; the occupant kAhead entries further on is asked for
 // while the ones before it are tested, so that in a large city, whose occupants lie far apart in
-// memory, the walk does not wait for each in turn. An occupant is asked for with its first two
-// lines: its faces, reference count and flags come first, and a kind's own state (its bounding
-// box) follows them. A walk starts by asking for the first kAhead occupants of its cell at once.
+// memory, the walk does not wait for each in turn. An occupant is asked for with its first three
+// lines: its faces, reference count and flags come first, and a kind's own state (its bounding box)
+// follows them, often on the third line. A walk starts by asking for the first kAhead occupants of
+// its cell at once.
 constexpr size_t kAhead = 8;
 inline void AskFor(uintptr_t entry) {
     const char* occupant = reinterpret_cast<const char*>(entry & ~uintptr_t(1));
     __builtin_prefetch(occupant);
     __builtin_prefetch(occupant + 64);
+    __builtin_prefetch(occupant + 128);
 }
 template <typename tEntries> void AskFirst(const tEntries& entries) {
     for (size_t i = entries.size(), n = 0; i-- > 0 && n < kAhead; ++n)
