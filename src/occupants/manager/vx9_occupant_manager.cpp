@@ -331,7 +331,10 @@ void cVX9OccupantManager::MakeHole(int32 x, int32 z, uint32 place) {
     Cell& cell = CellAt(x, z);
     cell.entries[place] = 0;
     ++cell.holes;
-    if (mWalks == 0)
+    // The list's newest end is looked at only when the hole is there (in a large city it is
+    // seldom in the caches).
+    if (mWalks == 0 && (cell.Empty() || place + 1 == cell.entries.size() ||
+                        (!mClosingUpLater && cell.holes > kHolesKept && cell.holes > cell.Live())))
         Tidy(x, z, !mClosingUpLater);
 }
 
@@ -533,6 +536,11 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
         Record* found = mGrid.empty() ? nullptr : mRecords.Find(occupant);
         if (!found || !occupant->AsPropertyHolder() || !HasBox(occupant, stored))
             return false;
+        // Should the box have changed, the places and cells of the old one come next: they are
+        // asked for while the new box is worked out.
+        if (!found->IsSingleCell())
+            __builtin_prefetch(&PlaceIn(*found, found->box[0], found->box[1]));
+        __builtin_prefetch(&CellAt(found->box[0], found->box[1]));
         // A box the grid cannot hold is refused; the occupant stays filed where it was.
         if (!ComputeBox(occupant, now))
             return false;
