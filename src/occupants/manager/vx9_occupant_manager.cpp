@@ -80,12 +80,14 @@ cVX9OccupantManager::~cVX9OccupantManager() {
 }
 
 void cVX9OccupantManager::CollectAll(std::vector<cIVX9Occupant*>& out) const {
-    cVX9OccupantHashSet seen;
-    for (const Cell& cell : mGrid)
-        for (size_t i = cell.entries.size(); i-- > 0;) {
-            const uintptr_t entry = cell.entries[i];
-            if (entry && (IsSingle(entry) || seen.insert(Decode(entry))))
-                out.push_back(Decode(entry));
+    for (int32 x = 0; x < kCells && !mGrid.empty(); ++x)
+        for (int32 z = 0; z < kCells; ++z) {
+            const Cell& cell = CellAt(x, z);
+            for (size_t i = cell.entries.size(); i-- > 0;) {
+                const uintptr_t entry = cell.entries[i];
+                if (entry && (IsSingle(entry) || FirstMet(entry, x, z, 0, 0)))
+                    out.push_back(Decode(entry));
+            }
         }
 }
 
@@ -315,10 +317,11 @@ void cVX9OccupantManager::Append(Cell& cell, uintptr_t entry) {
 }
 
 void cVX9OccupantManager::File(cIVX9Occupant* occupant, const uint8 box[4]) {
+    ++mFilings;
     Record& record = mRecords.Insert(occupant);
     std::copy(box, box + 4, record.box);
     TakePlaces(record, mPlacePool);
-    const uintptr_t entry = Entry(occupant, IsSingleCell(box));
+    const uintptr_t entry = Entry(occupant, box);
     for (int32 x = box[0]; x <= box[2]; ++x)
         for (int32 z = box[1]; z <= box[3]; ++z) {
             Cell& cell = CellAt(x, z);
@@ -386,6 +389,7 @@ void cVX9OccupantManager::AskForEntries(Record& record) {
 }
 
 void cVX9OccupantManager::Unfile(Record& record) {
+    ++mFilings;
     AskForEntries(record);
     // Closing a cell up finds other records, which leaves this one where it is.
     for (int32 x = record.box[0]; x <= record.box[2]; ++x)
@@ -396,7 +400,7 @@ void cVX9OccupantManager::Unfile(Record& record) {
 }
 
 bool cVX9OccupantManager::InsertOccupant(cIVX9Occupant* occupant, uint32 extra) {
-    if (!occupant)
+    if (!occupant || !Fits(occupant))
         return false;
     mRecords.Prefetch(occupant);
     if (occupant->IsFlagSet(kVX9OccupantFlagInManager))
@@ -557,8 +561,9 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
                         const Cell& cell = CellAt(x, z);
                         __builtin_prefetch(cell.entries.data() + cell.entries.size(), 1);
                     }
-            const uintptr_t oldEntry = Entry(occupant, IsSingleCell(old));
-            const uintptr_t newEntry = Entry(occupant, IsSingleCell(now));
+            ++mFilings;
+            const uintptr_t oldEntry = Entry(occupant, old);
+            const uintptr_t newEntry = Entry(occupant, now);
             // The new places, gathered while the old ones are read.
             const uint32 depth = now[3] - now[1] + 1u;
             const uint32 area = (now[2] - now[0] + 1u) * depth;
@@ -568,7 +573,7 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
             const auto placeOf = [&](int32 x, int32 z) -> uint32& {
                 return places[static_cast<size_t>(x - now[0]) * depth + (z - now[1])];
             };
-            // Cells of both boxes keep the entry's place (its tag rewritten when it changed); the
+            // Cells of both boxes keep the entry's place (its tags rewritten when they changed); the
             // cells left get a hole, the cells entered the entry last.
             for (int32 x = old[0]; x <= old[2]; ++x)
                 for (int32 z = old[1]; z <= old[3]; ++z) {
@@ -742,6 +747,10 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
                 auto* occupant = static_cast<cIVX9Occupant*>(object);
                 if (!occupant)
                     continue;
+                if (!Fits(occupant)) {
+                    occupant->Release();
+                    return fail();
+                }
                 uint8 box[4];
                 const auto [at, first] = metAt.insert(occupant, static_cast<uint32>(met.size()));
                 if (first)
@@ -755,7 +764,7 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
                     return fail();
                 m.lastCell = here;
                 ++m.cells;
-                cell.entries.push_back(Entry(occupant, IsSingleCell(box)));
+                cell.entries.push_back(Entry(occupant, box));
             }
             std::reverse(cell.entries.begin(), cell.entries.end()); // stored newest first; kept oldest first
         }

@@ -2,11 +2,12 @@
 // cells and answers what stands at a place (see the interface for the coordinate systems). The city
 // sizes, starts and stops it through its city-component faces.
 //
-// Each cell keeps the entries of the occupants whose manager box covers it, newest first; an entry
-// is the occupant pointer with bit 0 set when the occupant is filed in that one cell only, so that
-// queries over several cells look only the others up in their duplicate set. The manager holds one
-// reference per occupant however many cells it covers; the occupant carries its flag 0x1 (filed)
-// and its manager box.
+// Each cell keeps the entries of the occupants whose manager box covers it, newest first. An entry
+// (occupant_cell_entries.h) is the occupant's address with whether it is filed in that one cell
+// only and the first cell of its box, so that a list query over several cells reports an occupant
+// at the first of its cells it meets without looking anything up (an occupant whose address does
+// not fit an entry cannot be filed). The manager holds one reference per occupant however many
+// cells it covers; the occupant carries its flag 0x1 (filed) and its manager box.
 //
 // So that filing, moving and removing cost the same in a crowded city as in an empty one, the
 // manager keeps a record of each filed occupant (found through a hash table by its address: the
@@ -36,6 +37,7 @@
 
 #include "city/city/vx9_city_component.h"
 #include "framework/messages/kw_message2.h"
+#include "occupants/manager/occupant_cell_entries.h"
 #include "occupants/manager/occupant_hash_set.h"
 #include "occupants/manager/occupant_records.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
@@ -176,13 +178,15 @@ private:
     }
     uint32& PlaceIn(Record& record, int32 x, int32 z) { return PlaceIn(record, mPlacePool, x, z); }
 
-    static uintptr_t Entry(cIVX9Occupant* occupant, bool single) {
-        return reinterpret_cast<uintptr_t>(occupant) | (single ? 1u : 0u);
+    static bool Fits(const cIVX9Occupant* occupant) { return vx9entries::Fits(occupant); }
+    static uintptr_t Entry(cIVX9Occupant* occupant, const uint8 box[4]) {
+        return vx9entries::Make(occupant, box);
     }
-    static cIVX9Occupant* Decode(uintptr_t entry) {
-        return reinterpret_cast<cIVX9Occupant*>(entry & ~uintptr_t(1));
+    static cIVX9Occupant* Decode(uintptr_t entry) { return vx9entries::OccupantOf(entry); }
+    static bool IsSingle(uintptr_t entry) { return vx9entries::IsSingle(entry); }
+    static bool FirstMet(uintptr_t entry, int32 x, int32 z, int32 x0, int32 z0) {
+        return vx9entries::FirstMet(entry, x, z, x0, z0);
     }
-    static bool IsSingle(uintptr_t entry) { return (entry & 1u) != 0; }
 
     Cell& CellAt(int32 x, int32 z) {
         return mGrid[static_cast<size_t>(x) * kVX9OccupantManagerWorldCells + z];
@@ -245,8 +249,7 @@ private:
     std::vector<Cell> mGrid; // 192 x 192 cells, x-major, once made
     cVX9OccupantRecords mRecords;
     PlacePool mPlacePool;
-    cVX9OccupantHashSet mSeen;
-    bool mSeenInUse = false;
+    uint64 mFilings = 0;          // counts filings, moves and removals, so that a walk sees whether any came
     bool mClosingUpLater = false; // while many occupants go at once
     uint32 mWalks = 0;            // walks under way
     SizedFace mSizedFace{*this};

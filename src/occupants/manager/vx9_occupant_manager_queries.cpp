@@ -5,6 +5,7 @@
 // another (a filter or a callback asking the manager again) gets a duplicate set of its own, so
 // queries never disturb one another's state.
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include "occupants/filters/occupant_type_filters.h"
@@ -34,7 +35,7 @@ bool Overlaps(cIVX9Occupant* occupant, const float lo[3], const float hi[3], boo
 // its cell at once.
 constexpr size_t kAhead = 8;
 inline void AskFor(uintptr_t entry) {
-    const char* occupant = reinterpret_cast<const char*>(entry & ~uintptr_t(1));
+    const char* occupant = reinterpret_cast<const char*>(vx9entries::OccupantOf(entry));
     __builtin_prefetch(occupant);
     __builtin_prefetch(occupant + 64);
     __builtin_prefetch(occupant + 128);
@@ -69,7 +70,7 @@ bool FirstIn(const tEntries& entries, cIVX9OccupantFilter* filter, tTest test, c
         AskAhead(entries, i);
         if (!entries[i])
             continue;
-        auto* occupant = reinterpret_cast<cIVX9Occupant*>(entries[i] & ~uintptr_t(1));
+        cIVX9Occupant* occupant = vx9entries::OccupantOf(entries[i]);
         if (Included(filter, occupant) && test(occupant)) {
             occupant->AddRef();
             out = occupant;
@@ -141,10 +142,11 @@ bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4],
         }
         return true;
     }
-    cVX9OccupantHashSet own;
-    const bool nested = mSeenInUse;
-    cVX9OccupantHashSet& seen = nested ? own : mSeen;
-    mSeenInUse = true;
+    // An occupant of several cells is reported at the first of them the walk meets, as its entry
+    // tells. A filter that files, moves or removes occupants can make the walk meet one again in a
+    // later cell: then the repeats appended by this query are dropped.
+    const uint64 filings = mFilings;
+    const auto last = out.empty() ? out.end() : std::prev(out.end());
     bool full = false;
     for (int32 x = cells[0]; x <= cells[2] && !full; ++x)
         for (int32 z = cells[1]; z <= cells[3] && !full; ++z) {
@@ -153,13 +155,22 @@ bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4],
             for (size_t i = cell.entries.size(); i-- > 0 && !full;) {
                 AskAhead(cell.entries, i);
                 const uintptr_t entry = cell.entries[i];
-                if (!entry || (!IsSingle(entry) && !seen.insert(Decode(entry))))
+                if (!entry || (!IsSingle(entry) && !FirstMet(entry, x, z, cells[0], cells[1])))
                     continue;
                 full = consider(Decode(entry));
             }
         }
-    seen.clear();
-    mSeenInUse = nested;
+    if (mFilings != filings) {
+        cVX9OccupantHashSet met;
+        for (auto it = last == out.end() ? out.begin() : std::next(last); it != out.end();) {
+            if (met.insert(*it)) {
+                ++it;
+            } else {
+                (*it)->Release(); // the list holds the occupant once more, further up
+                it = out.erase(it);
+            }
+        }
+    }
     return true;
 }
 

@@ -103,6 +103,8 @@ TEST_F(OccupantManager, InsertionIsRefusedTwiceAndOutsideTheGrid) {
     EXPECT_FALSE(manager->InsertOccupant(o.get(), 0));
     EXPECT_EQ(Held(o.get()), 2u);
     EXPECT_FALSE(manager->InsertOccupant(nullptr, 0));
+    // An address the cell entries cannot hold (none a process is given) is refused untouched.
+    EXPECT_FALSE(manager->InsertOccupant(reinterpret_cast<cIVX9Occupant*>(uintptr_t(1) << 52), 0));
 
     const float nan = std::nanf("");
     const struct {
@@ -497,6 +499,37 @@ TEST_F(OccupantManager, FiltersThatFileOrRemoveDoNotDisturbTheWalk) {
             EXPECT_TRUE(manager->IsCellEmpty(64, 64));
         }
     }
+}
+
+TEST_F(OccupantManager, AFilterThatMovesOccupantsIntoLaterCellsHasEachListedOnce) {
+    // Each occupant the filter is shown moves on into the next cell of the query, where the walk
+    // meets it again; the list still holds it once, with one reference. One filed in four cells
+    // (its first met where the query starts) moves on too.
+    std::vector<cJNAutoRefCount<BoxOccupant>> all;
+    for (int i = 0; i < 20; ++i)
+        all.push_back(Make(float(i), 1, float(i) + 1, 2)); // cell (64, 64)
+    all.push_back(Make(40, 40, 100, 100));                 // cells 64-65 x 64-65
+    for (auto& o : all)
+        ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
+    struct Mover final : cVX9OccupantFilter {
+        cVX9OccupantManager* manager = nullptr;
+        bool IsOccupantIncluded(cIVX9Occupant* occupant) override {
+            auto* o = static_cast<BoxOccupant*>(occupant);
+            if (o->mBox[0] < 64) {
+                o->SetBox(o->mBox[0] + 70, 1, o->mBox[3] + 70, 2); // into cell (65, 64)
+                manager->MoveOccupant(o, false);
+            }
+            return true;
+        }
+    } mover;
+    mover.manager = manager;
+    const int32 from[2] = {64, 64}, to[2] = {65, 65};
+    List expected;
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        expected.push_back(it->get());
+    EXPECT_EQ(InCells(from, to, &mover), expected);
+    for (auto& o : all)
+        EXPECT_EQ(Held(o.get()), 2u);
 }
 
 TEST_F(OccupantManager, FirstOccupantQueries) {
