@@ -38,7 +38,6 @@
 #include "city/city/vx9_city_component.h"
 #include "framework/messages/kw_message2.h"
 #include "occupants/manager/occupant_cell_entries.h"
-#include "occupants/manager/occupant_hash_set.h"
 #include "occupants/manager/occupant_records.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "persist/savegame/vx9_large_blocks.h"

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "occupants/filters/occupant_type_filters.h"
+#include "occupants/manager/occupant_hash_set.h"
 #include "occupants/manager/occupant_manager_cells.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/vx9_occupant_interface.h"

@@ -10,6 +10,7 @@
 #include "occupants/buildings/vx9_building_occupant_interface.h"
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/manager/manager_fixture.h"
+#include "occupants/manager/occupant_hash_set.h"
 #include "occupants/occupant_box_query.h"
 #include "util/io/jn_mem_stream.h"
 
