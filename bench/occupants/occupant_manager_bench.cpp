@@ -6,7 +6,12 @@
 // holds 100 times as many at the top as at the bottom): filing the whole city into an empty manager,
 // moving occupants (each in turn, in a random order), filing 10,000 more and taking them out again
 // in a random order, and box queries over 4 x 4 world cells, whose cost is given per occupant found.
-// Each should cost the same per occupant (or per result) at every size.
+// Each should cost the same per occupant (or per result) at every size. Beside them, floors: what
+// any manager must do to the occupants themselves (filing: a reference and the box; a move: the
+// nudge, alone and under a lock, and touching occupants one after another; a query: each result's
+// box, reference and list node), so that the growth of the manager's own work can be told from the
+// growth of touching a random occupant. Fills and insertions report the page faults they cause:
+// memory new to the process costs far more the first time it is touched than the work done in it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +22,8 @@
 #include <random>
 #include <unordered_set>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "framework/object/auto_ref_count.h"
 #include "occupants/manager/occupant_hash_set.h"
@@ -241,10 +248,19 @@ std::vector<BoxOccupant*> NewOccupants(int count, uint32 seed) {
     return made;
 }
 
+// Page faults of the process so far.
+double PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt + usage.ru_majflt);
+}
+
 // Every occupant of a city filed into an empty manager; the manager goes outside the timing.
 void BM_Scale_Fill(benchmark::State& state) {
     const std::vector<BoxOccupant*> occupants = NewOccupants(int(state.range(0)), 21);
+    double faults = 0;
     for (auto _ : state) {
+        const double before = PageFaults();
         auto* manager = new cVX9OccupantManager;
         manager->AddRef();
         manager->SetCitySize(kCity, kCity);
@@ -252,18 +268,49 @@ void BM_Scale_Fill(benchmark::State& state) {
         for (BoxOccupant* o : occupants)
             manager->InsertOccupant(o, 0);
         state.PauseTiming();
+        faults += PageFaults() - before;
         if (manager->GetOccupantCount() != occupants.size())
             state.SkipWithError("an occupant was not filed");
         manager->Release();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
     for (BoxOccupant* o : occupants)
         o->Release();
 }
 BENCHMARK(BM_Scale_Fill)->Arg(10000)->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scale_Fill)->Arg(100000)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scale_Fill)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The floor under a fill: the same occupants in the same order given a reference, asked for their
+// box and flagged, as filing does to each, without a manager; put back outside the timing.
+void BM_Scale_FillFloor(benchmark::State& state) {
+    const std::vector<BoxOccupant*> occupants = NewOccupants(int(state.range(0)), 21);
+    float sum = 0;
+    for (auto _ : state) {
+        for (BoxOccupant* o : occupants) {
+            o->AddRef();
+            float mn[3], mx[3];
+            o->GetBoundingBox(mn, mx);
+            sum += mn[0] + mx[2];
+            o->SetFlag(kVX9OccupantFlagInManager);
+        }
+        state.PauseTiming();
+        for (BoxOccupant* o : occupants) {
+            o->ClearFlag(kVX9OccupantFlagInManager);
+            o->Release();
+        }
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    for (BoxOccupant* o : occupants)
+        o->Release();
+}
+BENCHMARK(BM_Scale_FillFloor)->Arg(10000)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale_FillFloor)->Arg(100000)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale_FillFloor)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // The nudges of the moves, drawn before the timing: a float draw from the standard library costs
 // about as much as a move in a small city and would flatten the figures.
@@ -354,12 +401,33 @@ void BM_Scale_TouchOccupant(benchmark::State& state) {
 }
 BENCHMARK(BM_Scale_TouchOccupant)->Arg(10000)->Arg(100000)->Arg(1000000);
 
+// The same touches one after another: which occupant comes next waits for the box of the one before
+// (the wait cannot be seen through; the step is always one). A call that does as much work per
+// occupant as a move cannot overlap one occupant's miss with the next, so this is the floor of a
+// move the processor cannot run ahead of.
+void BM_Scale_TouchOccupantInTurn(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    size_t next = 0;
+    float sum = 0;
+    for (auto _ : state) {
+        const cIVX9Occupant* o = world.movers[next % world.movers.size()];
+        float mn[3], mx[3];
+        o->GetBoundingBox(mn, mx);
+        sum += mn[0] + mx[2];
+        next += mn[0] == mn[0] ? 1 : 2; // a box is never NaN
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Scale_TouchOccupantInTurn)->Arg(10000)->Arg(100000)->Arg(1000000);
+
 // 10,000 occupants filed into the city and taken out again; an item is one of the two.
 void BM_Scale_InsertRemove(benchmark::State& state) {
     ScaledWorld& world = WorldOf(int(state.range(0)));
     const std::vector<BoxOccupant*> extra = NewOccupants(10000, 11);
     std::vector<BoxOccupant*> leaving = extra;
     std::shuffle(leaving.begin(), leaving.end(), std::mt19937(5));
+    const double before = PageFaults();
     for (auto _ : state) {
         for (BoxOccupant* o : extra)
             world.manager->InsertOccupant(o, 0);
@@ -367,6 +435,7 @@ void BM_Scale_InsertRemove(benchmark::State& state) {
             world.manager->RemoveOccupant(o, false, 0);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(extra.size()) * 2);
+    state.counters["faults"] = benchmark::Counter(PageFaults() - before, benchmark::Counter::kAvgIterations);
     for (BoxOccupant* o : extra)
         o->Release();
 }
@@ -390,6 +459,52 @@ void BM_Scale_BoxQuery(benchmark::State& state) {
     state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Scale_BoxQuery)->Arg(10000)->Arg(100000)->Arg(1000000);
+
+// The floor under a box query: the same results, found beforehand, in the same order, each asked
+// for its box (as the overlap test does), given a reference and put on the caller's list, the list
+// then given back. Each occupant is asked for kQueryAhead results before it is reached, as a walk
+// over a cell can; in a large city the results lie far apart in memory.
+constexpr size_t kQueryAhead = 8;
+void BM_Scale_BoxQueryFloor(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    const auto boxes = Boxes(4);
+    std::vector<std::vector<cIVX9Occupant*>> results;
+    for (const auto& b : boxes) {
+        tVX9OccupantList list;
+        world.manager->GetOccupantsByBBox(list, b.first.data(), b.second.data(),
+                                          static_cast<cIVX9OccupantFilter*>(nullptr), 0xFFFFFFFF);
+        results.emplace_back(list.begin(), list.end());
+        world.manager->ReleaseOccupantList(list);
+    }
+    tVX9OccupantList list;
+    size_t i = 0;
+    int64_t found = 0;
+    float sum = 0;
+    for (auto _ : state) {
+        const auto& b = boxes[i % boxes.size()];
+        const std::vector<cIVX9Occupant*>& these = results[i++ % boxes.size()];
+        for (size_t r = 0; r < these.size(); ++r) {
+            if (r + kQueryAhead < these.size()) {
+                const char* ahead = reinterpret_cast<const char*>(these[r + kQueryAhead]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+                __builtin_prefetch(ahead + 128);
+            }
+            cIVX9Occupant* o = these[r];
+            float mn[3], mx[3];
+            o->GetBoundingBox(mn, mx);
+            if (mn[0] < b.second[0] && mx[0] > b.first[0])
+                sum += mn[1];
+            o->AddRef();
+            list.push_back(o);
+        }
+        found += int64_t(list.size());
+        world.manager->ReleaseOccupantList(list);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(found);
+}
+BENCHMARK(BM_Scale_BoxQueryFloor)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 // The duplicate set of a query over several cells against the standard library's hash set, for the
 // 40 multi-cell occupants a typical 16-cell query meets.

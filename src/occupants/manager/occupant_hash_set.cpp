@@ -10,75 +10,66 @@ uintptr_t Key(const cIVX9Occupant* occupant) {
 
 } // namespace
 
-uint32 cVX9OccupantHashSet::NewNode(uintptr_t value, uint32 next) {
-    if (mNodesUsed == mNodes.size())
-        mNodes.push_back({});
-    mNodes[mNodesUsed] = {next, value};
-    return static_cast<uint32>(mNodesUsed++);
-}
-
 bool cVX9OccupantHashSet::contains(const cIVX9Occupant* occupant) const {
     const uintptr_t key = Key(occupant);
     if (!mHashed)
-        return std::find(mSmall.begin(), mSmall.begin() + mSizeOrBuckets, key) !=
-               mSmall.begin() + mSizeOrBuckets;
-    for (uint32 n = mBuckets[key % mSizeOrBuckets]; n != kNone; n = mNodes[n].next)
-        if (mNodes[n].value == key)
+        return std::find(mSmall.begin(), mSmall.begin() + mSize, key) != mSmall.begin() + mSize;
+    for (std::size_t i = Slot(key);; i = (i + 1) & mMask) {
+        if (mSlots[i] == key)
             return true;
-    return false;
+        if (mSlots[i] == 0)
+            return false;
+    }
 }
 
 bool cVX9OccupantHashSet::insert(const cIVX9Occupant* occupant) {
     const uintptr_t key = Key(occupant);
     if (!mHashed) {
-        const auto end = mSmall.begin() + mSizeOrBuckets;
+        const auto end = mSmall.begin() + mSize;
         if (std::find(mSmall.begin(), end, key) != end)
             return false;
-        if (mSmall.size() <= mSizeOrBuckets)
+        if (mSmall.size() <= mSize)
             mSmall.push_back(key);
         else
-            mSmall[mSizeOrBuckets] = key;
-        if (++mSizeOrBuckets > kSmallLimit)
-            ToHashTable();
+            mSmall[mSize] = key;
+        if (++mSize > kSmallLimit)
+            Rebuild(mSmall.data(), mSize, kFirstSlots);
         return true;
     }
-    uint32& head = mBuckets[key % mSizeOrBuckets];
-    for (uint32 n = head; n != kNone; n = mNodes[n].next)
-        if (mNodes[n].value == key)
+    std::size_t i = Slot(key);
+    for (; mSlots[i] != 0; i = (i + 1) & mMask)
+        if (mSlots[i] == key)
             return false;
-    head = NewNode(key, head);
-    if (++mInsertions > mSizeOrBuckets)
-        Rehash();
+    mSlots[i] = key;
+    if (++mSize * 2 > mMask + 1) {
+        mMoving.clear();
+        for (const uintptr_t held : mSlots)
+            if (held)
+                mMoving.push_back(held);
+        Rebuild(mMoving.data(), mMoving.size(), (mMask + 1) * 2);
+    }
     return true;
 }
 
-void cVX9OccupantHashSet::ToHashTable() {
-    const uint32 count = mSizeOrBuckets;
-    mBuckets.assign(count, kNone);
-    for (uint32 i = 0; i < count; ++i) {
-        uint32& head = mBuckets[mSmall[i] % count];
-        head = NewNode(mSmall[i], head);
-    }
-    mHashed = true;
-    mInsertions = 0;
+void cVX9OccupantHashSet::Place(uintptr_t key) {
+    std::size_t i = Slot(key);
+    while (mSlots[i] != 0)
+        i = (i + 1) & mMask;
+    mSlots[i] = key;
 }
 
-void cVX9OccupantHashSet::Rehash() {
-    const uint32 buckets = mSizeOrBuckets * 2 + 1;
-    mBuckets.assign(buckets, kNone);
-    // Every node in use belongs to exactly one chain; relink each at the head of its new bucket.
-    for (size_t i = 0; i < mNodesUsed; ++i) {
-        uint32& head = mBuckets[mNodes[i].value % buckets];
-        mNodes[i].next = head;
-        head = static_cast<uint32>(i);
-    }
-    mSizeOrBuckets = buckets;
-    mInsertions = 0;
+void cVX9OccupantHashSet::Rebuild(const uintptr_t* keys, std::size_t count, std::size_t slots) {
+    mSlots.assign(slots, 0);
+    mMask = slots - 1;
+    mShift = 64;
+    for (std::size_t s = slots; s > 1; s >>= 1)
+        --mShift;
+    for (std::size_t i = 0; i < count; ++i)
+        Place(keys[i]);
+    mHashed = true;
 }
 
 void cVX9OccupantHashSet::clear() {
-    mSizeOrBuckets = 0;
-    mInsertions = 0;
+    mSize = 0;
     mHashed = false;
-    mNodesUsed = 0;
 }

@@ -1,8 +1,9 @@
 // The set of occupants a query over several cells has already met, so that an occupant filed in
 // several cells is reported once. Such sets are usually tiny and are emptied after every query, so
-// the set stays a plain array for up to 16 occupants and turns into a chained hash table (17, 35,
-// 71, 143, ... buckets, bucket = pointer value mod bucket count) only past that. Clearing keeps every
-// array and the node pool, so a warm set allocates nothing. Membership only: nothing iterates it.
+// the set stays a plain array for up to 16 occupants and turns into an open hash table (linear
+// probing, a power of two of slots from 64, at most half of them used, slot = the pointer's
+// Fibonacci hash) only past that. Clearing keeps both arrays, so a warm set allocates nothing.
+// Membership only: nothing iterates it.
 #pragma once
 
 #include <cstdint>
@@ -15,32 +16,31 @@ class cIVX9Occupant;
 class cVX9OccupantHashSet {
 public:
     static constexpr uint32 kSmallLimit = 16;
+    static constexpr uint32 kFirstSlots = 64;
 
     // True when added, false when already present.
     bool insert(const cIVX9Occupant* occupant);
     bool contains(const cIVX9Occupant* occupant) const;
     void clear();
-    // Occupants held; a hashed set counts its nodes.
-    uint32 size() const { return mHashed ? static_cast<uint32>(mNodesUsed) : mSizeOrBuckets; }
+    // Occupants held.
+    uint32 size() const { return mSize; }
     bool hashed() const { return mHashed; }
-    uint32 bucket_count() const { return mHashed ? mSizeOrBuckets : 0; }
+    // The hashed table's slots (0 while the set is a plain array).
+    uint32 slot_count() const { return mHashed ? static_cast<uint32>(mMask + 1) : 0; }
 
 private:
-    static constexpr uint32 kNone = 0xFFFFFFFFu;
-    struct Node {
-        uint32 next;
-        uintptr_t value;
-    };
+    std::size_t Slot(uintptr_t key) const {
+        return static_cast<std::size_t>((uint64(key) * 0x9E3779B97F4A7C15ull) >> mShift);
+    }
+    void Place(uintptr_t key);
+    // Makes a table of `slots` slots holding the `count` keys of `keys`.
+    void Rebuild(const uintptr_t* keys, std::size_t count, std::size_t slots);
 
-    uint32 NewNode(uintptr_t value, uint32 next);
-    void ToHashTable();
-    void Rehash();
-
-    uint32 mSizeOrBuckets = 0; // small: the element count; hashed: the bucket count
-    uint32 mInsertions = 0;    // hashed only: insertions since the last rehash
+    uint32 mSize = 0;
     bool mHashed = false;
-    std::vector<uintptr_t> mSmall; // small mode: the elements in insertion order
-    std::vector<uint32> mBuckets;  // hashed: the first node of each chain
-    std::vector<Node> mNodes;      // the node pool; its first mNodesUsed entries are in use
-    size_t mNodesUsed = 0;
+    std::size_t mMask = 0;
+    uint32 mShift = 64;
+    std::vector<uintptr_t> mSmall;  // small mode: the elements in insertion order
+    std::vector<uintptr_t> mSlots;  // hashed: 0 is a free slot (no occupant lies at address 0)
+    std::vector<uintptr_t> mMoving; // a growing table's keys, kept for the next growth
 };

@@ -7,11 +7,22 @@
 // reads one slot. Nothing outside refers to a slot: a record is always found afresh by its occupant.
 // The table is only ever asked, never walked: nothing depends on the order of the addresses.
 //
+// Where a record's search starts follows the occupant's address: the occupants within one 64 KiB
+// stretch of memory have theirs in one run of slots, in the order of their addresses (a slot for
+// every 16 bytes), and each stretch starts its run at a place of its own, chosen by a hash of the
+// stretch. Occupants made one after another lie together, so filing them writes the table in order
+// rather than at random places; a table smaller than a run wraps the run around.
+//
 // In a large city the slot an occupant's record lies in is seldom in the processor's caches, and
 // the manager's lock makes each call wait for it in turn. Prefetch asks for that slot before the
 // lock is taken, while the caller's own touch of the occupant is still under way: the table's place
 // and size are mirrored in relaxed atomics for it, so it may run on any thread; an address from a
 // table that has just moved is only a wasted prefetch, never a read.
+//
+// The table lies in large blocks (vx9_large_blocks.h): at a million occupants it holds 32 MiB, and
+// looked up at random places in 4 KiB pages nearly every lookup would also miss the address
+// translation caches; huge pages keep it within their reach, and a table let go (a city closed, a
+// table grown) is kept for the next one instead of being faulted in again.
 #pragma once
 
 #include <atomic>
@@ -20,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "persist/savegame/vx9_large_blocks.h"
 #include "util/base/types.h"
 
 class cIVX9Occupant;
@@ -113,9 +125,16 @@ public:
     }
 
 private:
+    // The home slot in a table of 2^(64 - shift) slots: the stretch's start, plus the address's
+    // 16-byte step within the stretch (runs of at most half the table, so that the runs of a small
+    // table's stretches overlap rather than each covering it whole).
     static std::size_t HomeOf(const cIVX9Occupant* occupant, uint32 shift) {
-        return static_cast<std::size_t>(
-            (static_cast<uint64>(reinterpret_cast<uintptr_t>(occupant)) * 0x9E3779B97F4A7C15ull) >> shift);
+        const uint64 address = static_cast<uint64>(reinterpret_cast<uintptr_t>(occupant));
+        const uint32 bits = 64 - shift;
+        const uint32 runBits = bits - 1 < 12 ? bits - 1 : 12;
+        const uint64 start = ((address >> 16) * 0x9E3779B97F4A7C15ull) >> shift;
+        return static_cast<std::size_t>((start + ((address >> 4) & ((uint64(1) << runBits) - 1))) &
+                                        ((uint64(1) << bits) - 1));
     }
     std::size_t Home(const cIVX9Occupant* occupant) const { return HomeOf(occupant, mShift); }
 
@@ -127,7 +146,7 @@ private:
     }
 
     void Grow() {
-        std::vector<cVX9OccupantRecord> old;
+        Slots old;
         old.swap(mSlots);
         const std::size_t size = old.empty() ? 64 : old.size() * 2;
         mSlots.assign(size, cVX9OccupantRecord{nullptr, {}, 0});
@@ -146,7 +165,8 @@ private:
         mHintShift.store(mShift, std::memory_order_relaxed);
     }
 
-    std::vector<cVX9OccupantRecord> mSlots;
+    using Slots = std::vector<cVX9OccupantRecord, cVX9LargeBlockAllocator<cVX9OccupantRecord>>;
+    Slots mSlots;
     std::size_t mCount = 0;
     std::size_t mMask = 0;
     uint32 mShift = 64;

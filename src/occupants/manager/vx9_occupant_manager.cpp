@@ -57,6 +57,10 @@ bool SameBox(const uint8 a[4], const uint8 b[4]) {
 
 // Holes a cell may keep before it is closed up, whatever its size.
 constexpr uint32 kHolesKept = 8;
+// The room a cell's list is given when its first entry comes.
+constexpr size_t kFirstEntries = 8;
+// How many occupants ahead a removal of many asks for the next ones.
+constexpr size_t kRemovalsAhead = 8;
 
 } // namespace
 
@@ -76,12 +80,14 @@ cVX9OccupantManager::~cVX9OccupantManager() {
 }
 
 void cVX9OccupantManager::CollectAll(std::vector<cIVX9Occupant*>& out) const {
-    cVX9OccupantHashSet seen;
-    for (const Cell& cell : mGrid)
-        for (size_t i = cell.entries.size(); i-- > 0;) {
-            const uintptr_t entry = cell.entries[i];
-            if (entry && (IsSingle(entry) || seen.insert(Decode(entry))))
-                out.push_back(Decode(entry));
+    for (int32 x = 0; x < kCells && !mGrid.empty(); ++x)
+        for (int32 z = 0; z < kCells; ++z) {
+            const Cell& cell = CellAt(x, z);
+            for (size_t i = cell.entries.size(); i-- > 0;) {
+                const uintptr_t entry = cell.entries[i];
+                if (entry && (IsSingle(entry) || FirstMet(entry, x, z, 0, 0)))
+                    out.push_back(Decode(entry));
+            }
         }
 }
 
@@ -303,16 +309,24 @@ void cVX9OccupantManager::GivePlaces(const Record& record, PlacePool& pool) {
         pool.Give(record.places, area);
 }
 
+void cVX9OccupantManager::Append(Cell& cell, uintptr_t entry) {
+    // A cell's list starts with room for a few entries rather than growing through 1, 2 and 4.
+    if (cell.entries.capacity() == 0)
+        cell.entries.reserve(kFirstEntries);
+    cell.entries.push_back(entry);
+}
+
 void cVX9OccupantManager::File(cIVX9Occupant* occupant, const uint8 box[4]) {
+    ++mFilings;
     Record& record = mRecords.Insert(occupant);
     std::copy(box, box + 4, record.box);
     TakePlaces(record, mPlacePool);
-    const uintptr_t entry = Entry(occupant, IsSingleCell(box));
+    const uintptr_t entry = Entry(occupant, box);
     for (int32 x = box[0]; x <= box[2]; ++x)
         for (int32 z = box[1]; z <= box[3]; ++z) {
             Cell& cell = CellAt(x, z);
             PlaceIn(record, x, z) = static_cast<uint32>(cell.entries.size());
-            cell.entries.push_back(entry);
+            Append(cell, entry);
         }
 }
 
@@ -320,16 +334,31 @@ void cVX9OccupantManager::MakeHole(int32 x, int32 z, uint32 place) {
     Cell& cell = CellAt(x, z);
     cell.entries[place] = 0;
     ++cell.holes;
+    // The list's newest end is looked at only when the hole is there (in a large city it is
+    // seldom in the caches).
+    if (mWalks == 0 && (cell.Empty() || place + 1 == cell.entries.size() ||
+                        (!mClosingUpLater && cell.holes > kHolesKept && cell.holes > cell.Live())))
+        Tidy(x, z, !mClosingUpLater);
+}
+
+void cVX9OccupantManager::Tidy(int32 x, int32 z, bool closeUp) {
+    Cell& cell = CellAt(x, z);
     if (cell.Empty()) {
         // The last entry went: the cell holds nothing again (a large list gives its memory back).
         if (cell.entries.capacity() > 64)
-            std::vector<uintptr_t>().swap(cell.entries);
+            Entries().swap(cell.entries);
         else
             cell.entries.clear();
         cell.holes = 0;
-    } else if (cell.holes > kHolesKept && cell.holes > cell.Live()) {
-        CloseUp(x, z);
+        return;
     }
+    // Holes at the newest end go at once: no entry after them has a place to keep.
+    while (cell.entries.back() == 0) {
+        cell.entries.pop_back();
+        --cell.holes;
+    }
+    if (closeUp && cell.holes > kHolesKept && cell.holes > cell.Live())
+        CloseUp(x, z);
 }
 
 void cVX9OccupantManager::CloseUp(int32 x, int32 z) {
@@ -360,6 +389,7 @@ void cVX9OccupantManager::AskForEntries(Record& record) {
 }
 
 void cVX9OccupantManager::Unfile(Record& record) {
+    ++mFilings;
     AskForEntries(record);
     // Closing a cell up finds other records, which leaves this one where it is.
     for (int32 x = record.box[0]; x <= record.box[2]; ++x)
@@ -370,7 +400,7 @@ void cVX9OccupantManager::Unfile(Record& record) {
 }
 
 bool cVX9OccupantManager::InsertOccupant(cIVX9Occupant* occupant, uint32 extra) {
-    if (!occupant)
+    if (!occupant || !Fits(occupant))
         return false;
     mRecords.Prefetch(occupant);
     if (occupant->IsFlagSet(kVX9OccupantFlagInManager))
@@ -438,6 +468,9 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
     std::vector<cIVX9Occupant*> removed;
     {
         std::lock_guard<std::recursive_mutex> lock(mLock);
+        // Cells are closed up once, at the end, not again and again as their occupants go.
+        const bool closingUpLater = mClosingUpLater;
+        mClosingUpLater = true;
         std::vector<cIVX9Occupant*> matches;
         for (int32 x = 0; x < kCells && !mGrid.empty(); ++x)
             for (int32 z = 0; z < kCells; ++z) {
@@ -445,12 +478,25 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
                 if (cell.Empty())
                     continue;
                 matches.clear();
-                for (size_t i = cell.entries.size(); i-- > 0;) {
-                    const uintptr_t entry = cell.entries[i];
-                    if (entry && (!filter || filter->IsOccupantIncluded(Decode(entry))))
-                        matches.push_back(Decode(entry));
+                {
+                    const Walk walk(*this);
+                    for (size_t i = cell.entries.size(); i-- > 0;) {
+                        const uintptr_t entry = cell.entries[i];
+                        if (entry && (!filter || filter->IsOccupantIncluded(Decode(entry))))
+                            matches.push_back(Decode(entry));
+                    }
                 }
-                for (cIVX9Occupant* occupant : matches) {
+                // In a large city a cell's occupants and their records lie far apart: each is
+                // asked for a few occupants ahead, so that their misses overlap.
+                for (size_t m = 0; m < matches.size() + kRemovalsAhead; ++m) {
+                    if (m < matches.size()) {
+                        mRecords.Prefetch(matches[m]);
+                        __builtin_prefetch(matches[m]);
+                        __builtin_prefetch(reinterpret_cast<const char*>(matches[m]) + 64);
+                    }
+                    if (m < kRemovalsAhead)
+                        continue;
+                    cIVX9Occupant* occupant = matches[m - kRemovalsAhead];
                     uint8 box[4];
                     Record* record = mRecords.Find(occupant);
                     if (!record || !occupant->AsPropertyHolder() || !HasBox(occupant, box) ||
@@ -461,8 +507,17 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
                     removed.push_back(occupant);
                 }
             }
+        mClosingUpLater = closingUpLater;
+        for (int32 x = 0; x < kCells && !mGrid.empty() && !removed.empty() && mWalks == 0; ++x)
+            for (int32 z = 0; z < kCells; ++z)
+                Tidy(x, z, !mClosingUpLater);
     }
-    for (cIVX9Occupant* occupant : removed) {
+    for (size_t i = 0; i < removed.size(); ++i) {
+        if (i + kRemovalsAhead < removed.size()) {
+            __builtin_prefetch(removed[i + kRemovalsAhead]);
+            __builtin_prefetch(reinterpret_cast<const char*>(removed[i + kRemovalsAhead]) + 64);
+        }
+        cIVX9Occupant* occupant = removed[i];
         occupant->PostOccupantMessage(kVX9MsgOccupantRemoved, extra);
         if (shutDown)
             occupant->Shutdown();
@@ -485,6 +540,11 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
         Record* found = mGrid.empty() ? nullptr : mRecords.Find(occupant);
         if (!found || !occupant->AsPropertyHolder() || !HasBox(occupant, stored))
             return false;
+        // Should the box have changed, the places and cells of the old one come next: they are
+        // asked for while the new box is worked out.
+        if (!found->IsSingleCell())
+            __builtin_prefetch(&PlaceIn(*found, found->box[0], found->box[1]));
+        __builtin_prefetch(&CellAt(found->box[0], found->box[1]));
         // A box the grid cannot hold is refused; the occupant stays filed where it was.
         if (!ComputeBox(occupant, now))
             return false;
@@ -501,8 +561,9 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
                         const Cell& cell = CellAt(x, z);
                         __builtin_prefetch(cell.entries.data() + cell.entries.size(), 1);
                     }
-            const uintptr_t oldEntry = Entry(occupant, IsSingleCell(old));
-            const uintptr_t newEntry = Entry(occupant, IsSingleCell(now));
+            ++mFilings;
+            const uintptr_t oldEntry = Entry(occupant, old);
+            const uintptr_t newEntry = Entry(occupant, now);
             // The new places, gathered while the old ones are read.
             const uint32 depth = now[3] - now[1] + 1u;
             const uint32 area = (now[2] - now[0] + 1u) * depth;
@@ -512,7 +573,7 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
             const auto placeOf = [&](int32 x, int32 z) -> uint32& {
                 return places[static_cast<size_t>(x - now[0]) * depth + (z - now[1])];
             };
-            // Cells of both boxes keep the entry's place (its tag rewritten when it changed); the
+            // Cells of both boxes keep the entry's place (its tags rewritten when they changed); the
             // cells left get a hole, the cells entered the entry last.
             for (int32 x = old[0]; x <= old[2]; ++x)
                 for (int32 z = old[1]; z <= old[3]; ++z) {
@@ -530,7 +591,7 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
                     if (!InBox(old, x, z)) {
                         Cell& cell = CellAt(x, z);
                         placeOf(x, z) = static_cast<uint32>(cell.entries.size());
-                        cell.entries.push_back(newEntry);
+                        Append(cell, newEntry);
                     }
             // The record takes the new box and room for its places (the old room first given back,
             // so a move that keeps the box's size takes the same run again).
@@ -686,6 +747,10 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
                 auto* occupant = static_cast<cIVX9Occupant*>(object);
                 if (!occupant)
                     continue;
+                if (!Fits(occupant)) {
+                    occupant->Release();
+                    return fail();
+                }
                 uint8 box[4];
                 const auto [at, first] = metAt.insert(occupant, static_cast<uint32>(met.size()));
                 if (first)
@@ -699,7 +764,7 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
                     return fail();
                 m.lastCell = here;
                 ++m.cells;
-                cell.entries.push_back(Entry(occupant, IsSingleCell(box)));
+                cell.entries.push_back(Entry(occupant, box));
             }
             std::reverse(cell.entries.begin(), cell.entries.end()); // stored newest first; kept oldest first
         }

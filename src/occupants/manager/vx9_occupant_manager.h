@@ -2,19 +2,22 @@
 // cells and answers what stands at a place (see the interface for the coordinate systems). The city
 // sizes, starts and stops it through its city-component faces.
 //
-// Each cell keeps the entries of the occupants whose manager box covers it, newest first; an entry
-// is the occupant pointer with bit 0 set when the occupant is filed in that one cell only, so that
-// queries over several cells look only the others up in their duplicate set. The manager holds one
-// reference per occupant however many cells it covers; the occupant carries its flag 0x1 (filed)
-// and its manager box.
+// Each cell keeps the entries of the occupants whose manager box covers it, newest first. An entry
+// (occupant_cell_entries.h) is the occupant's address with whether it is filed in that one cell
+// only and the first cell of its box, so that a list query over several cells reports an occupant
+// at the first of its cells it meets without looking anything up (an occupant whose address does
+// not fit an entry cannot be filed). The manager holds one reference per occupant however many
+// cells it covers; the occupant carries its flag 0x1 (filed) and its manager box.
 //
 // So that filing, moving and removing cost the same in a crowded city as in an empty one, the
 // manager keeps a record of each filed occupant (found through a hash table by its address: the
 // table is only ever asked, never walked) with the box it is filed under and the place of its entry
 // in each cell of that box. A removal leaves a hole (an entry of 0) where the entry was, so no other
-// entry moves; a cell whose holes outnumber its entries is closed up, and the records of the
-// entries that moved are told their new places. Walks over a cell skip the holes, so every list
-// keeps its order.
+// entry moves; holes at a list's newest end are dropped at once, a cell whose holes outnumber its
+// entries is closed up, and the records of the entries that moved are told their new places. Walks
+// over a cell skip the holes, so every list keeps its order. While a walk is under way (the filter
+// it asks may file, move or remove occupants) removals only leave holes, so that the walk meets
+// every entry still there once; removing many occupants at once closes each cell up once, at the end.
 //
 // Membership refuses an occupant that the grid cannot hold (a box outside positions -4096..8192, not
 // finite or inverted), and a refused move leaves the occupant filed where it was. Messages, the
@@ -34,9 +37,10 @@
 
 #include "city/city/vx9_city_component.h"
 #include "framework/messages/kw_message2.h"
-#include "occupants/manager/occupant_hash_set.h"
+#include "occupants/manager/occupant_cell_entries.h"
 #include "occupants/manager/occupant_records.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "persist/savegame/vx9_large_blocks.h"
 #include "util/io/kw_stream.h"
 
 class cVX9OccupantManager final : public cIVX9OccupantManager,
@@ -148,8 +152,9 @@ private:
 
     // One cell's entries, oldest first (the list's front is the vector's back); an entry of 0 is a
     // hole left by a removal.
+    using Entries = std::vector<uintptr_t>;
     struct Cell {
-        std::vector<uintptr_t> entries;
+        Entries entries;
         uint32 holes = 0;
         bool Empty() const { return entries.size() == holes; }
         uint32 Live() const { return static_cast<uint32>(entries.size()) - holes; }
@@ -157,7 +162,7 @@ private:
     using Record = cVX9OccupantRecord;
     // The places of the records of several cells, in runs, with the free runs by length.
     struct PlacePool {
-        std::vector<uint32> places;
+        std::vector<uint32, cVX9LargeBlockAllocator<uint32>> places;
         std::vector<std::vector<uint32>> freeRuns; // [length]: starts of free runs of that length
         uint32 Take(uint32 length);
         void Give(uint32 start, uint32 length);
@@ -172,13 +177,15 @@ private:
     }
     uint32& PlaceIn(Record& record, int32 x, int32 z) { return PlaceIn(record, mPlacePool, x, z); }
 
-    static uintptr_t Entry(cIVX9Occupant* occupant, bool single) {
-        return reinterpret_cast<uintptr_t>(occupant) | (single ? 1u : 0u);
+    static bool Fits(const cIVX9Occupant* occupant) { return vx9entries::Fits(occupant); }
+    static uintptr_t Entry(cIVX9Occupant* occupant, const uint8 box[4]) {
+        return vx9entries::Make(occupant, box);
     }
-    static cIVX9Occupant* Decode(uintptr_t entry) {
-        return reinterpret_cast<cIVX9Occupant*>(entry & ~uintptr_t(1));
+    static cIVX9Occupant* Decode(uintptr_t entry) { return vx9entries::OccupantOf(entry); }
+    static bool IsSingle(uintptr_t entry) { return vx9entries::IsSingle(entry); }
+    static bool FirstMet(uintptr_t entry, int32 x, int32 z, int32 x0, int32 z0) {
+        return vx9entries::FirstMet(entry, x, z, x0, z0);
     }
-    static bool IsSingle(uintptr_t entry) { return (entry & 1u) != 0; }
 
     Cell& CellAt(int32 x, int32 z) {
         return mGrid[static_cast<size_t>(x) * kVX9OccupantManagerWorldCells + z];
@@ -187,6 +194,8 @@ private:
         return mGrid[static_cast<size_t>(x) * kVX9OccupantManagerWorldCells + z];
     }
     void MakeGrid();
+    // Puts the entry last in the cell's list.
+    static void Append(Cell& cell, uintptr_t entry);
     // A record for the occupant, filed in every cell of the box (the entries go last in each list).
     void File(cIVX9Occupant* occupant, const uint8 box[4]);
     // Asks for the lines of the record's entries (in a large city they lie far apart), so that the
@@ -194,12 +203,27 @@ private:
     void AskForEntries(Record& record);
     // Takes the occupant's entries out of their cells and drops its record.
     void Unfile(Record& record);
-    // Leaves a hole at the entry's place and closes the cell up when holes outnumber entries.
+    // Leaves a hole at the entry's place and tidies the cell, unless a walk is under way.
     void MakeHole(int32 x, int32 z, uint32 place);
+    // Drops the holes at the list's newest end (and the list of a cell left empty), and closes the
+    // cell up when asked and its holes outnumber its entries.
+    void Tidy(int32 x, int32 z, bool closeUp);
     void CloseUp(int32 x, int32 z);
     // Gives a record room for the places of its box, or gives its room back.
     static void TakePlaces(Record& record, PlacePool& pool);
     static void GivePlaces(const Record& record, PlacePool& pool);
+    // A walk over cells calls filters, which may file or remove occupants: while one is under way,
+    // entries keep their places (a removal only leaves a hole) and lists only grow.
+    class Walk {
+    public:
+        explicit Walk(cVX9OccupantManager& manager) : mManager(manager) { ++mManager.mWalks; }
+        ~Walk() { --mManager.mWalks; }
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+
+    private:
+        cVX9OccupantManager& mManager;
+    };
     // Every filed occupant once, in cell order.
     void CollectAll(std::vector<cIVX9Occupant*>& out) const;
     bool RemoveMatching(cIVX9OccupantFilter* filter, bool shutDown, uint32 extra);
@@ -224,8 +248,9 @@ private:
     std::vector<Cell> mGrid; // 192 x 192 cells, x-major, once made
     cVX9OccupantRecords mRecords;
     PlacePool mPlacePool;
-    cVX9OccupantHashSet mSeen;
-    bool mSeenInUse = false;
+    uint64 mFilings = 0;          // counts filings, moves and removals, so that a walk sees whether any came
+    bool mClosingUpLater = false; // while many occupants go at once
+    uint32 mWalks = 0;            // walks under way
     SizedFace mSizedFace{*this};
 };
 

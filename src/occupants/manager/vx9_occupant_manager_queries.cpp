@@ -5,9 +5,11 @@
 // another (a filter or a callback asking the manager again) gets a duplicate set of its own, so
 // queries never disturb one another's state.
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include "occupants/filters/occupant_type_filters.h"
+#include "occupants/manager/occupant_hash_set.h"
 #include "occupants/manager/occupant_manager_cells.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/vx9_occupant_interface.h"
@@ -28,14 +30,16 @@ bool Overlaps(cIVX9Occupant* occupant, const float lo[3], const float hi[3], boo
 
 // Walks go from a cell's newest entry down; the occupant kAhead entries further on is asked for
 // while the ones before it are tested, so that in a large city, whose occupants lie far apart in
-// memory, the walk does not wait for each in turn. An occupant is asked for with its first two
-// lines: its faces, reference count and flags come first, and a kind's own state (its bounding
-// box) follows them. A walk starts by asking for the first kAhead occupants of its cell at once.
+// memory, the walk does not wait for each in turn. An occupant is asked for with its first three
+// lines: its faces, reference count and flags come first, and a kind's own state (its bounding box)
+// follows them, often on the third line. A walk starts by asking for the first kAhead occupants of
+// its cell at once.
 constexpr size_t kAhead = 8;
 inline void AskFor(uintptr_t entry) {
-    const char* occupant = reinterpret_cast<const char*>(entry & ~uintptr_t(1));
+    const char* occupant = reinterpret_cast<const char*>(vx9entries::OccupantOf(entry));
     __builtin_prefetch(occupant);
     __builtin_prefetch(occupant + 64);
+    __builtin_prefetch(occupant + 128);
 }
 template <typename tEntries> void AskFirst(const tEntries& entries) {
     for (size_t i = entries.size(), n = 0; i-- > 0 && n < kAhead; ++n)
@@ -67,7 +71,7 @@ bool FirstIn(const tEntries& entries, cIVX9OccupantFilter* filter, tTest test, c
         AskAhead(entries, i);
         if (!entries[i])
             continue;
-        auto* occupant = reinterpret_cast<cIVX9Occupant*>(entries[i] & ~uintptr_t(1));
+        cIVX9Occupant* occupant = vx9entries::OccupantOf(entries[i]);
         if (Included(filter, occupant) && test(occupant)) {
             occupant->AddRef();
             out = occupant;
@@ -128,6 +132,7 @@ bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4],
     };
     if (cells[0] > cells[2] || cells[1] > cells[3])
         return true;
+    const Walk walk(*this);
     if (cells[0] == cells[2] && cells[1] == cells[3]) {
         const Cell& cell = CellAt(cells[0], cells[1]);
         AskFirst(cell.entries);
@@ -138,10 +143,11 @@ bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4],
         }
         return true;
     }
-    cVX9OccupantHashSet own;
-    const bool nested = mSeenInUse;
-    cVX9OccupantHashSet& seen = nested ? own : mSeen;
-    mSeenInUse = true;
+    // An occupant of several cells is reported at the first of them the walk meets, as its entry
+    // tells. A filter that files, moves or removes occupants can make the walk meet one again in a
+    // later cell: then the repeats appended by this query are dropped.
+    const uint64 filings = mFilings;
+    const auto last = out.empty() ? out.end() : std::prev(out.end());
     bool full = false;
     for (int32 x = cells[0]; x <= cells[2] && !full; ++x)
         for (int32 z = cells[1]; z <= cells[3] && !full; ++z) {
@@ -150,13 +156,22 @@ bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4],
             for (size_t i = cell.entries.size(); i-- > 0 && !full;) {
                 AskAhead(cell.entries, i);
                 const uintptr_t entry = cell.entries[i];
-                if (!entry || (!IsSingle(entry) && !seen.insert(Decode(entry))))
+                if (!entry || (!IsSingle(entry) && !FirstMet(entry, x, z, cells[0], cells[1])))
                     continue;
                 full = consider(Decode(entry));
             }
         }
-    seen.clear();
-    mSeenInUse = nested;
+    if (mFilings != filings) {
+        cVX9OccupantHashSet met;
+        for (auto it = last == out.end() ? out.begin() : std::next(last); it != out.end();) {
+            if (met.insert(*it)) {
+                ++it;
+            } else {
+                (*it)->Release(); // the list holds the occupant once more, further up
+                it = out.erase(it);
+            }
+        }
+    }
     return true;
 }
 
@@ -180,6 +195,7 @@ bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, 
                 std::lock_guard<std::recursive_mutex> lock(mLock);
                 if (mGrid.empty())
                     break;
+                const Walk walk(*this);
                 const Cell& cell = CellAt(x, z);
                 AskFirst(cell.entries);
                 for (size_t i = cell.entries.size(); i-- > 0;) {
@@ -233,6 +249,7 @@ bool cVX9OccupantManager::GetFirstOccupantByPosition(cIVX9Occupant*& out, float 
         occupant->GetBoundingBox(min, max);
         return min[0] <= x && x < max[0] && min[2] <= z && z < max[2];
     };
+    const Walk walk(*this);
     return FirstIn(CellAt(cx, cz).entries, filter, contains, out);
 }
 
@@ -248,6 +265,7 @@ bool cVX9OccupantManager::GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (!mInitialised || !InGrid(x, z))
         return false;
+    const Walk walk(*this);
     return FirstIn(
         CellAt(x, z).entries, filter, [](cIVX9Occupant*) { return true; }, out);
 }
@@ -270,6 +288,7 @@ bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out
                          static_cast<float>(z) * 16.0f + 16.0f - 0.1f};
     // A standard city cell lies inside one world cell.
     const int32 cx = vx9cells::PositionToWorldCell(lo[0]), cz = vx9cells::PositionToWorldCell(lo[2]);
+    const Walk walk(*this);
     return InGrid(cx, cz) && FirstIn(
                                  CellAt(cx, cz).entries, filter,
                                  [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); }, out);
@@ -296,6 +315,7 @@ bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& ou
     const int32 x1 = Clip(vx9cells::PositionToWorldCell(hi[0])),
                 z1 = Clip(vx9cells::PositionToWorldCell(hi[2]));
     const auto overlaps = [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); };
+    const Walk walk(*this);
     for (int32 cx = x0; cx <= x1; ++cx)
         for (int32 cz = z0; cz <= z1; ++cz)
             if (FirstIn(CellAt(cx, cz).entries, filter, overlaps, out))

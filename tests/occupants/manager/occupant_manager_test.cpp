@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -9,6 +10,7 @@
 #include "occupants/buildings/vx9_building_occupant_interface.h"
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/manager/manager_fixture.h"
+#include "occupants/manager/occupant_hash_set.h"
 #include "occupants/occupant_box_query.h"
 #include "util/io/jn_mem_stream.h"
 
@@ -102,6 +104,8 @@ TEST_F(OccupantManager, InsertionIsRefusedTwiceAndOutsideTheGrid) {
     EXPECT_FALSE(manager->InsertOccupant(o.get(), 0));
     EXPECT_EQ(Held(o.get()), 2u);
     EXPECT_FALSE(manager->InsertOccupant(nullptr, 0));
+    // An address the cell entries cannot hold (none a process is given) is refused untouched.
+    EXPECT_FALSE(manager->InsertOccupant(reinterpret_cast<cIVX9Occupant*>(uintptr_t(1) << 52), 0));
 
     const float nan = std::nanf("");
     const struct {
@@ -396,6 +400,139 @@ TEST_F(OccupantManager, ListQueriesEdgeCases) {
     manager->ReleaseOccupantList(list);
 }
 
+namespace {
+
+// A filter that changes the manager while a walk over a crowded cell asks it about each occupant.
+enum class Meddle {
+    RemovesTheOneShown,
+    RemovesTwoOldestNotShown,
+    RemovesTheNewestOther,
+    RemovesAll,
+    FilesANewOne
+};
+
+class MeddlingFilter final : public cVX9OccupantFilter {
+public:
+    MeddlingFilter(cVX9OccupantManager* manager, Meddle how, std::vector<cJNAutoRefCount<BoxOccupant>>& cell)
+        : mManager(manager), mHow(how), mCell(cell) {}
+    bool IsOccupantIncluded(cIVX9Occupant* occupant) override {
+        shown.push_back(occupant);
+        const auto filed = [](BoxOccupant* o) { return o->IsFlagSet(kVX9OccupantFlagInManager); };
+        const auto unshown = [&](BoxOccupant* o) {
+            return filed(o) && std::find(shown.begin(), shown.end(), o) == shown.end();
+        };
+        switch (mHow) {
+        case Meddle::RemovesTheOneShown:
+            mManager->RemoveOccupant(occupant, false, 0);
+            break;
+        case Meddle::RemovesTwoOldestNotShown:
+            for (int n = 0; n < 2; ++n)
+                for (auto& o : mCell)
+                    if (unshown(o.get())) {
+                        mManager->RemoveOccupant(o.get(), false, 0);
+                        break;
+                    }
+            break;
+        case Meddle::RemovesTheNewestOther:
+            for (auto it = mCell.rbegin(); it != mCell.rend(); ++it)
+                if (filed(it->get()) && it->get() != occupant) {
+                    mManager->RemoveOccupant(it->get(), false, 0);
+                    break;
+                }
+            break;
+        case Meddle::RemovesAll:
+            for (auto& o : mCell)
+                mManager->RemoveOccupant(o.get(), false, 0);
+            break;
+        case Meddle::FilesANewOne:
+            mCell.push_back(Make(5, 5, 6, 6));
+            mManager->InsertOccupant(mCell.back().get(), 0);
+            break;
+        }
+        return true;
+    }
+    std::vector<cIVX9Occupant*> shown;
+
+private:
+    cVX9OccupantManager* mManager;
+    Meddle mHow;
+    std::vector<cJNAutoRefCount<BoxOccupant>>& mCell;
+};
+
+} // namespace
+
+TEST_F(OccupantManager, FiltersThatFileOrRemoveDoNotDisturbTheWalk) {
+    // A crowded cell (80 occupants, so that removals would close it up), walked by list queries
+    // over it alone and over it and its neighbour, and by a removal by filter. The walk meets each
+    // occupant still filed when it gets there once, newest first, and nothing filed after it began.
+    const std::pair<Meddle, size_t> cases[] = {{Meddle::RemovesTheOneShown, 80},
+                                               {Meddle::RemovesTwoOldestNotShown, 27},
+                                               {Meddle::RemovesTheNewestOther, 79},
+                                               {Meddle::RemovesAll, 1},
+                                               {Meddle::FilesANewOne, 80}};
+    for (const auto& [how, reached] : cases) {
+        for (int form = 0; form < 3; ++form) {
+            SCOPED_TRACE(testing::Message() << "meddling " << int(how) << ", form " << form);
+            std::vector<cJNAutoRefCount<BoxOccupant>> cell;
+            for (int i = 0; i < 80; ++i) {
+                cell.push_back(Make(float(i % 50), 1, float(i % 50) + 1, 2));
+                ASSERT_TRUE(manager->InsertOccupant(cell.back().get(), 0));
+            }
+            const std::vector<cJNAutoRefCount<BoxOccupant>> original = cell;
+            MeddlingFilter filter(manager, how, cell);
+            const int32 one[2] = {64, 64}, two[2] = {65, 64};
+            List got;
+            if (form < 2)
+                got = InCells(one, form == 0 ? one : two, &filter);
+            else
+                EXPECT_TRUE(manager->RemoveOccupants(&filter, false, 0));
+            // The walk as a plain list would see it: newest first, skipping what went before.
+            List expected;
+            for (auto it = original.rbegin(); it != original.rend(); ++it)
+                if (std::find(filter.shown.begin(), filter.shown.end(), it->get()) != filter.shown.end())
+                    expected.push_back(it->get());
+            EXPECT_EQ(filter.shown, expected) << "each once, newest first";
+            if (form < 2)
+                EXPECT_EQ(got, expected);
+            EXPECT_EQ(filter.shown.size(), reached);
+            for (auto& o : cell)
+                manager->RemoveOccupant(o.get(), false, 0);
+            EXPECT_TRUE(manager->IsCellEmpty(64, 64));
+        }
+    }
+}
+
+TEST_F(OccupantManager, AFilterThatMovesOccupantsIntoLaterCellsHasEachListedOnce) {
+    // Each occupant the filter is shown moves on into the next cell of the query, where the walk
+    // meets it again; the list still holds it once, with one reference. One filed in four cells
+    // (its first met where the query starts) moves on too.
+    std::vector<cJNAutoRefCount<BoxOccupant>> all;
+    for (int i = 0; i < 20; ++i)
+        all.push_back(Make(float(i), 1, float(i) + 1, 2)); // cell (64, 64)
+    all.push_back(Make(40, 40, 100, 100));                 // cells 64-65 x 64-65
+    for (auto& o : all)
+        ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
+    struct Mover final : cVX9OccupantFilter {
+        cVX9OccupantManager* manager = nullptr;
+        bool IsOccupantIncluded(cIVX9Occupant* occupant) override {
+            auto* o = static_cast<BoxOccupant*>(occupant);
+            if (o->mBox[0] < 64) {
+                o->SetBox(o->mBox[0] + 70, 1, o->mBox[3] + 70, 2); // into cell (65, 64)
+                manager->MoveOccupant(o, false);
+            }
+            return true;
+        }
+    } mover;
+    mover.manager = manager;
+    const int32 from[2] = {64, 64}, to[2] = {65, 65};
+    List expected;
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        expected.push_back(it->get());
+    EXPECT_EQ(InCells(from, to, &mover), expected);
+    for (auto& o : all)
+        EXPECT_EQ(Held(o.get()), 2u);
+}
+
 TEST_F(OccupantManager, FirstOccupantQueries) {
     auto o = Make(10, 10, 20, 20, kVX9OccupantTypeProp);
     auto zero = Make(30, 30, 40, 40, 0);
@@ -586,10 +723,10 @@ TEST(OccupantHashSet, StaysSmallThenHashesAndClearsForReuse) {
     EXPECT_FALSE(set.insert(keys[3]));
     EXPECT_TRUE(set.insert(keys[16]));
     EXPECT_TRUE(set.hashed());
-    EXPECT_EQ(set.bucket_count(), 17u);
+    EXPECT_EQ(set.slot_count(), 64u);
     for (int i = 17; i < 200; ++i)
         EXPECT_TRUE(set.insert(keys[i]));
-    EXPECT_EQ(set.bucket_count(), 143u) << "17, 35, 71, 143: a rehash follows more insertions than buckets";
+    EXPECT_EQ(set.slot_count(), 512u) << "64, 128, 256, 512: the table doubles past half full";
     for (int i = 0; i < 200; ++i)
         EXPECT_FALSE(set.insert(keys[i]));
     EXPECT_EQ(set.size(), 200u);
