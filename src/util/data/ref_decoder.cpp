@@ -320,27 +320,48 @@ eStep DecodeCommandChecked(const uint8*& in, const uint8* inEnd, uint8*& out, ui
     return eStep::kMore;
 }
 
-// Runs the fast loop from `in` while commands pass its test, with `pos` bytes of output written:
-// every command ends by `posLimit`, which leaves kWideCopy bytes of room in the output, and, while
-// kNearStart, starts its copy within what is written.
-// Runs the command at `in`, whose first four bytes are w (big-endian), when it passes the fast
-// loop's test: it ends by `posLimit`, which leaves kWideCopy bytes of room in the output, and, while
-// kNearStart, starts its copy within what is written (pos bytes); `in` then moves on to `next`, the
-// command after it. False, with nothing done, when it does not pass.
+// The fields of the command at `in`, whose first four bytes are w (big-endian).
+struct cFastCommand {
+    const uint8* from; // its literals
+    uint32 literals;
+    uint32 length;
+    uint32 distance;
+    size_t bytes; // its literals and its copy
+};
+
+// Reads the command at `in` (first four bytes w) and tells whether it passes the fast loop's test:
+// it ends by `posLimit`, which leaves kWideCopy bytes of room in the output, and, while kNearStart,
+// starts its copy within what is written (pos bytes).
+template <bool kNearStart>
+[[gnu::always_inline]] inline bool PassesFastTest(const cRefDecodeTables& tables, const uint8* in, uint32 w,
+                                                  size_t pos, size_t posLimit, cFastCommand& c) {
+    const cCommandForm& form = tables.forms[w >> 22];
+    c.literals = form.literals;
+    c.length = form.lengthBase + (w & form.lengthMask);
+    c.distance = form.distanceBase + ((w >> form.distanceShift) & form.distanceMask);
+    c.bytes = c.literals + size_t(c.length);
+    if (pos + c.bytes > posLimit)
+        return false;
+    if (kNearStart && pos + c.literals < c.distance)
+        return false;
+    c.from = in + form.size;
+    return true;
+}
+
+// Runs the command at `in` (first four bytes w) when it passes the fast loop's test; `in` then
+// moves on to `next`, the command after it. False, with nothing done, when it does not pass.
 template <class tCopy, bool kNearStart>
 [[gnu::always_inline]] inline bool RunCommand(const cRefDecodeTables& tables, const uint8*& in, uint32 w,
                                               const uint8* next, uint8* outStart, size_t& pos,
                                               size_t posLimit) {
-    const cCommandForm& form = tables.forms[w >> 22];
-    const uint32 literals = form.literals;
-    const uint32 length = form.lengthBase + (w & form.lengthMask);
-    const uint32 distance = form.distanceBase + ((w >> form.distanceShift) & form.distanceMask);
-    const size_t bytes = literals + size_t(length);
-    if (pos + bytes > posLimit)
+    cFastCommand c;
+    if (!PassesFastTest<kNearStart>(tables, in, w, pos, posLimit, c))
         return false;
-    if (kNearStart && pos + literals < distance)
-        return false;
-    const uint8* const from = in + form.size;
+    const uint8* const from = c.from;
+    const uint32 literals = c.literals;
+    const uint32 length = c.length;
+    const uint32 distance = c.distance;
+    const size_t bytes = c.bytes;
     uint8* const out = outStart + pos;
     CopyWide(out, from);
     // A literal run longer than a chunk, or a copy that may be: copies take at least 3 bytes and
@@ -515,24 +536,16 @@ template <bool kNearStart>
 [[gnu::always_inline]] JN_REF_PERMUTE_TARGET inline bool
 RunSteppedCommand(const cRefDecodeTables& tables, const uint8* command, uint8* outStart, size_t& pos,
                   size_t posLimit) {
-    const uint32 w = LoadCommandWord(command);
-    const cCommandForm& form = tables.forms[w >> 22];
-    const uint32 literals = form.literals;
-    const uint32 length = form.lengthBase + (w & form.lengthMask);
-    const uint32 distance = form.distanceBase + ((w >> form.distanceShift) & form.distanceMask);
-    const size_t bytes = literals + size_t(length);
-    if (pos + bytes > posLimit)
+    cFastCommand c;
+    if (!PassesFastTest<kNearStart>(tables, command, LoadCommandWord(command), pos, posLimit, c))
         return false;
-    if (kNearStart && pos + literals < distance)
-        return false;
-    const uint8* const from = command + form.size;
     uint8* const out = outStart + pos;
-    CopyWide(out, from);
-    if (bytes > kWideCopy) [[unlikely]]
-        RunLongCommand(out, from, literals, distance, length);
+    CopyWide(out, c.from);
+    if (c.bytes > kWideCopy) [[unlikely]]
+        RunLongCommand(out, c.from, c.literals, c.distance, c.length);
     else
-        cShuffledCopy::CopyChunk(tables, out + literals, distance, length);
-    pos += bytes;
+        cShuffledCopy::CopyChunk(tables, out + c.literals, c.distance, c.length);
+    pos += c.bytes;
     return true;
 }
 
