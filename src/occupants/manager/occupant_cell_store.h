@@ -63,7 +63,9 @@ public:
     // Lets go of the cells and all their memory.
     void Clear() noexcept;
 
-    Cell& At(int32 x, int32 z) { return mCells[static_cast<std::size_t>(x) * kVX9OccupantManagerWorldCells + z]; }
+    Cell& At(int32 x, int32 z) {
+        return mCells[static_cast<std::size_t>(x) * kVX9OccupantManagerWorldCells + z];
+    }
     const Cell& At(int32 x, int32 z) const {
         return mCells[static_cast<std::size_t>(x) * kVX9OccupantManagerWorldCells + z];
     }
@@ -90,10 +92,10 @@ private:
     void GiveRun(uintptr_t* run, uint32 runClass) noexcept;
     void Swap(cVX9OccupantCellStore& other) noexcept;
 
-    Cell* mCells = nullptr;        // at the start of mBlocks[0]
-    std::vector<void*> mBlocks;    // the shared blocks, kBlockBytes each
-    char* mNext = nullptr;         // where the next run is carved from the last block
-    char* mEnd = nullptr;          // the last block's end
+    Cell* mCells = nullptr;     // at the start of mBlocks[0]
+    std::vector<void*> mBlocks; // the shared blocks, kBlockBytes each
+    char* mNext = nullptr;      // where the next run is carved from the last block
+    char* mEnd = nullptr;       // the last block's end
     // The runs let go, by class: each holds the address of the next in its first entry.
     uintptr_t* mFree[kLastSharedClass + 1] = {};
 };

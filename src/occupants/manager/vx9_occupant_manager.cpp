@@ -779,7 +779,8 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
         for (int32 z = 0; z < kCells; ++z) {
             const Cell& cell = grid.At(static_cast<int32>(x), z);
             for (size_t i = 0; i < cell.size(); ++i)
-                PlaceIn(*records.Find(Decode(cell[i])), pool, static_cast<int32>(x), z) = static_cast<uint32>(i);
+                PlaceIn(*records.Find(Decode(cell[i])), pool, static_cast<int32>(x), z) =
+                    static_cast<uint32>(i);
         }
     if (stream.GetError())
         return fail();

@@ -7,8 +7,9 @@
 // only and the first cell of its box, so that a list query over several cells reports an occupant
 // at the first of its cells it meets without looking anything up (an occupant whose address does
 // not fit an entry cannot be filed). The cells and their lists lie in memory of the manager's own,
-// in huge pages where the system grants them (occupant_cell_store.h). The manager holds one reference per occupant however many
-// cells it covers; the occupant carries its flag 0x1 (filed) and its manager box.
+// in huge pages where the system grants them (occupant_cell_store.h). The manager holds one
+// reference per occupant however many cells it covers; the occupant carries its flag 0x1 (filed)
+// and its manager box.
 //
 // So that filing, moving and removing cost the same in a crowded city as in an empty one, the
 // manager keeps a record of each filed occupant (found through a hash table by its address: the

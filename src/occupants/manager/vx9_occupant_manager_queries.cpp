@@ -289,9 +289,9 @@ bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out
     // A standard city cell lies inside one world cell.
     const int32 cx = vx9cells::PositionToWorldCell(lo[0]), cz = vx9cells::PositionToWorldCell(lo[2]);
     const Walk walk(*this);
-    return InGrid(cx, cz) && FirstIn(
-                                 CellAt(cx, cz), filter,
-                                 [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); }, out);
+    return InGrid(cx, cz) &&
+           FirstIn(
+               CellAt(cx, cz), filter, [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); }, out);
 }
 
 bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& out, const int32* min2,
