@@ -7,7 +7,29 @@
 
 #include "persist/savegame/vx9_large_blocks.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define VD_CELL_STORE_POISONS 1
+#endif
+#endif
+
 namespace {
+
+// Under the address sanitizer, what of the blocks no list holds (runs let go, but for the link of
+// their free list, and the part not yet carved) is poisoned, as the heap's free memory is, so that
+// a write past a list's run or through a list let go is caught. A block is whole again before it is
+// let go: large blocks are kept for others.
+void Poison([[maybe_unused]] const void* at, [[maybe_unused]] std::size_t bytes) {
+#ifdef VD_CELL_STORE_POISONS
+    ASAN_POISON_MEMORY_REGION(at, bytes);
+#endif
+}
+void Unpoison([[maybe_unused]] const void* at, [[maybe_unused]] std::size_t bytes) {
+#ifdef VD_CELL_STORE_POISONS
+    ASAN_UNPOISON_MEMORY_REGION(at, bytes);
+#endif
+}
 
 constexpr std::size_t kCellCount = std::size_t(kVX9OccupantManagerWorldCells) * kVX9OccupantManagerWorldCells;
 constexpr std::size_t kTableBytes = kCellCount * sizeof(cVX9OccupantCellStore::Cell);
@@ -24,6 +46,7 @@ void cVX9OccupantCellStore::Make() {
     std::memset(static_cast<void*>(mCells), 0, kTableBytes);
     mNext = static_cast<char*>(first) + kTableBytes;
     mEnd = static_cast<char*>(first) + kBlockBytes;
+    Poison(mNext, static_cast<std::size_t>(mEnd - mNext));
 }
 
 void cVX9OccupantCellStore::Clear() noexcept {
@@ -32,8 +55,10 @@ void cVX9OccupantCellStore::Clear() noexcept {
             if (mCells[i].run && (mCells[i].run & 63) > kLastSharedClass)
                 Release(mCells[i]);
     }
-    for (void* block : mBlocks)
+    for (void* block : mBlocks) {
+        Unpoison(block, kBlockBytes);
         VX9FreeLargeBlock(block, kBlockBytes);
+    }
     mBlocks.clear();
     mCells = nullptr;
     mNext = mEnd = nullptr;
@@ -64,6 +89,7 @@ uintptr_t* cVX9OccupantCellStore::TakeRun(uint32 runClass) {
         return static_cast<uintptr_t*>(VX9AllocateLargeBlock(bytes));
     if (uintptr_t* run = mFree[runClass]) {
         mFree[runClass] = reinterpret_cast<uintptr_t*>(run[0]);
+        Unpoison(run, bytes);
         return run;
     }
     if (static_cast<std::size_t>(mEnd - mNext) < bytes) {
@@ -82,9 +108,11 @@ uintptr_t* cVX9OccupantCellStore::TakeRun(uint32 runClass) {
             }
         mNext = static_cast<char*>(block);
         mEnd = mNext + kBlockBytes;
+        Poison(mNext, kBlockBytes);
     }
     auto* run = reinterpret_cast<uintptr_t*>(mNext);
     mNext += bytes;
+    Unpoison(run, bytes);
     return run;
 }
 
@@ -93,8 +121,10 @@ void cVX9OccupantCellStore::GiveRun(uintptr_t* run, uint32 runClass) noexcept {
         VX9FreeLargeBlock(run, RunBytes(runClass));
         return;
     }
+    Unpoison(run, sizeof(uintptr_t));
     run[0] = reinterpret_cast<uintptr_t>(mFree[runClass]);
     mFree[runClass] = run;
+    Poison(run + 1, RunBytes(runClass) - sizeof(uintptr_t));
 }
 
 void cVX9OccupantCellStore::Swap(cVX9OccupantCellStore& other) noexcept {
