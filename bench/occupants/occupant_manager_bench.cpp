@@ -29,6 +29,7 @@
 #include "occupants/manager/occupant_hash_set.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/vx9_occupant.h"
+#include "persist/savegame/vx9_large_blocks.h"
 
 namespace {
 
@@ -256,17 +257,34 @@ double PageFaults() {
 }
 
 // Every occupant of a city filed into an empty manager; the manager goes outside the timing.
-void BM_Scale_Fill(benchmark::State& state) {
+//
+// The first city of its size that a process files takes its memory new from the system, and pays
+// for the system clearing it; a city filed again (a city reopened) reuses what the one before let
+// go. The two are timed apart, so that each figure is the same mix at every size (timed together,
+// with fewer iterations the larger the city, the first fill's share grew with the city): Fill files
+// one city untimed first, FillFresh gives every block kept for later back to the system before each.
+void ScaleFill(benchmark::State& state, bool fresh) {
     const std::vector<BoxOccupant*> occupants = NewOccupants(int(state.range(0)), 21);
-    double faults = 0;
-    for (auto _ : state) {
-        const double before = PageFaults();
+    const auto fill = [&]() {
         auto* manager = new cVX9OccupantManager;
         manager->AddRef();
         manager->SetCitySize(kCity, kCity);
         manager->Init();
         for (BoxOccupant* o : occupants)
             manager->InsertOccupant(o, 0);
+        return manager;
+    };
+    if (!fresh)
+        fill()->Release();
+    double faults = 0;
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            VX9FreeSpareLargeBlocks();
+            state.ResumeTiming();
+        }
+        const double before = PageFaults();
+        cVX9OccupantManager* manager = fill();
         state.PauseTiming();
         faults += PageFaults() - before;
         if (manager->GetOccupantCount() != occupants.size())
@@ -279,9 +297,18 @@ void BM_Scale_Fill(benchmark::State& state) {
     for (BoxOccupant* o : occupants)
         o->Release();
 }
+void BM_Scale_Fill(benchmark::State& state) {
+    ScaleFill(state, false);
+}
+void BM_Scale_FillFresh(benchmark::State& state) {
+    ScaleFill(state, true);
+}
 BENCHMARK(BM_Scale_Fill)->Arg(10000)->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scale_Fill)->Arg(100000)->Iterations(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Scale_Fill)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale_Fill)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale_FillFresh)->Arg(10000)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale_FillFresh)->Arg(100000)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale_FillFresh)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The floor under a fill: the same occupants in the same order given a reference, asked for their
 // box and flagged, as filing does to each, without a manager; put back outside the timing.

@@ -57,8 +57,6 @@ bool SameBox(const uint8 a[4], const uint8 b[4]) {
 
 // Holes a cell may keep before it is closed up, whatever its size.
 constexpr uint32 kHolesKept = 8;
-// The room a cell's list is given when its first entry comes.
-constexpr size_t kFirstEntries = 8;
 // How many occupants ahead a removal of many asks for the next ones.
 constexpr size_t kRemovalsAhead = 8;
 
@@ -71,7 +69,7 @@ cVX9OccupantManager::~cVX9OccupantManager() {
     // A manager read from a saved city but never started still holds its occupants.
     std::vector<cIVX9Occupant*> held;
     CollectAll(held);
-    mGrid.clear();
+    mGrid.Clear();
     mRecords.Clear();
     for (cIVX9Occupant* occupant : held)
         occupant->Release();
@@ -80,11 +78,11 @@ cVX9OccupantManager::~cVX9OccupantManager() {
 }
 
 void cVX9OccupantManager::CollectAll(std::vector<cIVX9Occupant*>& out) const {
-    for (int32 x = 0; x < kCells && !mGrid.empty(); ++x)
+    for (int32 x = 0; x < kCells && mGrid.Made(); ++x)
         for (int32 z = 0; z < kCells; ++z) {
             const Cell& cell = CellAt(x, z);
-            for (size_t i = cell.entries.size(); i-- > 0;) {
-                const uintptr_t entry = cell.entries[i];
+            for (size_t i = cell.size(); i-- > 0;) {
+                const uintptr_t entry = cell[i];
                 if (entry && (IsSingle(entry) || FirstMet(entry, x, z, 0, 0)))
                     out.push_back(Decode(entry));
             }
@@ -136,7 +134,7 @@ bool cVX9OccupantManager::DoMessage(cIKWMessage2* message) {
 }
 
 void cVX9OccupantManager::MakeGrid() {
-    mGrid.assign(static_cast<size_t>(kCells) * kCells, Cell());
+    mGrid.Make();
 }
 
 bool cVX9OccupantManager::SetCitySize(float sizeX, float sizeZ) {
@@ -161,7 +159,7 @@ bool cVX9OccupantManager::Init() {
     if (mInitialised)
         return true;
     mInitialised = true;
-    if (mGrid.empty()) {
+    if (!mGrid.Made()) {
         MakeGrid();
     } else {
         // Occupants read from a saved city start now, wherever in the grid they lie.
@@ -309,13 +307,6 @@ void cVX9OccupantManager::GivePlaces(const Record& record, PlacePool& pool) {
         pool.Give(record.places, area);
 }
 
-void cVX9OccupantManager::Append(Cell& cell, uintptr_t entry) {
-    // A cell's list starts with room for a few entries rather than growing through 1, 2 and 4.
-    if (cell.entries.capacity() == 0)
-        cell.entries.reserve(kFirstEntries);
-    cell.entries.push_back(entry);
-}
-
 void cVX9OccupantManager::File(cIVX9Occupant* occupant, const uint8 box[4]) {
     ++mFilings;
     Record& record = mRecords.Insert(occupant);
@@ -325,18 +316,18 @@ void cVX9OccupantManager::File(cIVX9Occupant* occupant, const uint8 box[4]) {
     for (int32 x = box[0]; x <= box[2]; ++x)
         for (int32 z = box[1]; z <= box[3]; ++z) {
             Cell& cell = CellAt(x, z);
-            PlaceIn(record, x, z) = static_cast<uint32>(cell.entries.size());
-            Append(cell, entry);
+            PlaceIn(record, x, z) = cell.length;
+            mGrid.Append(cell, entry);
         }
 }
 
 void cVX9OccupantManager::MakeHole(int32 x, int32 z, uint32 place) {
     Cell& cell = CellAt(x, z);
-    cell.entries[place] = 0;
+    cell.Entries()[place] = 0;
     ++cell.holes;
     // The list's newest end is looked at only when the hole is there (in a large city it is
     // seldom in the caches).
-    if (mWalks == 0 && (cell.Empty() || place + 1 == cell.entries.size() ||
+    if (mWalks == 0 && (cell.Empty() || place + 1 == cell.length ||
                         (!mClosingUpLater && cell.holes > kHolesKept && cell.holes > cell.Live())))
         Tidy(x, z, !mClosingUpLater);
 }
@@ -345,16 +336,16 @@ void cVX9OccupantManager::Tidy(int32 x, int32 z, bool closeUp) {
     Cell& cell = CellAt(x, z);
     if (cell.Empty()) {
         // The last entry went: the cell holds nothing again (a large list gives its memory back).
-        if (cell.entries.capacity() > 64)
-            Entries().swap(cell.entries);
-        else
-            cell.entries.clear();
+        if (cell.Capacity() > 64)
+            mGrid.Release(cell);
+        cell.length = 0;
         cell.holes = 0;
         return;
     }
     // Holes at the newest end go at once: no entry after them has a place to keep.
-    while (cell.entries.back() == 0) {
-        cell.entries.pop_back();
+    uintptr_t* entries = cell.Entries();
+    while (entries[cell.length - 1] == 0) {
+        --cell.length;
         --cell.holes;
     }
     if (closeUp && cell.holes > kHolesKept && cell.holes > cell.Live())
@@ -365,27 +356,30 @@ void cVX9OccupantManager::CloseUp(int32 x, int32 z) {
     Cell& cell = CellAt(x, z);
     // In a large city the records of a cell's occupants lie far apart: all their slots are asked for
     // first, then the places of those filed in several cells, so that the lookups wait together.
-    for (const uintptr_t entry : cell.entries)
-        if (entry)
-            mRecords.Prefetch(Decode(entry));
-    for (const uintptr_t entry : cell.entries)
-        if (entry && !IsSingle(entry))
-            __builtin_prefetch(&PlaceIn(*mRecords.Find(Decode(entry)), x, z), 1);
+    uintptr_t* const entries = cell.Entries();
+    const uint32 length = cell.length;
+    for (uint32 i = 0; i < length; ++i)
+        if (entries[i])
+            mRecords.Prefetch(Decode(entries[i]));
+    for (uint32 i = 0; i < length; ++i)
+        if (entries[i] && !IsSingle(entries[i]))
+            __builtin_prefetch(&PlaceIn(*mRecords.Find(Decode(entries[i])), x, z), 1);
     uint32 to = 0;
-    for (const uintptr_t entry : cell.entries) {
+    for (uint32 i = 0; i < length; ++i) {
+        const uintptr_t entry = entries[i];
         if (!entry)
             continue;
         PlaceIn(*mRecords.Find(Decode(entry)), x, z) = to;
-        cell.entries[to++] = entry;
+        entries[to++] = entry;
     }
-    cell.entries.resize(to);
+    cell.length = to;
     cell.holes = 0;
 }
 
 void cVX9OccupantManager::AskForEntries(Record& record) {
     for (int32 x = record.box[0]; x <= record.box[2]; ++x)
         for (int32 z = record.box[1]; z <= record.box[3]; ++z)
-            __builtin_prefetch(CellAt(x, z).entries.data() + PlaceIn(record, x, z), 1);
+            __builtin_prefetch(CellAt(x, z).Entries() + PlaceIn(record, x, z), 1);
 }
 
 void cVX9OccupantManager::Unfile(Record& record) {
@@ -412,7 +406,7 @@ bool cVX9OccupantManager::InsertOccupant(cIVX9Occupant* occupant, uint32 extra) 
         occupant->Init();
         uint8 box[4];
         // An occupant filed here already (its flag cleared by someone else) is not filed twice.
-        if (!mGrid.empty() && occupant->AsPropertyHolder() && ComputeBox(occupant, box) &&
+        if (mGrid.Made() && occupant->AsPropertyHolder() && ComputeBox(occupant, box) &&
             !mRecords.Find(occupant)) {
             occupant->SetOccupantManagerBBox(box);
             File(occupant, box);
@@ -437,7 +431,7 @@ bool cVX9OccupantManager::RemoveOccupant(cIVX9Occupant* occupant, bool shutDown,
     if (occupant->IsFlagSet(kVX9OccupantFlagInManager)) {
         std::lock_guard<std::recursive_mutex> lock(mLock);
         uint8 box[4];
-        Record* record = mGrid.empty() ? nullptr : mRecords.Find(occupant);
+        Record* record = mGrid.Made() ? mRecords.Find(occupant) : nullptr;
         if (record && occupant->AsPropertyHolder() && HasBox(occupant, box)) {
             Unfile(*record);
             removed = true;
@@ -472,7 +466,7 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
         const bool closingUpLater = mClosingUpLater;
         mClosingUpLater = true;
         std::vector<cIVX9Occupant*> matches;
-        for (int32 x = 0; x < kCells && !mGrid.empty(); ++x)
+        for (int32 x = 0; x < kCells && mGrid.Made(); ++x)
             for (int32 z = 0; z < kCells; ++z) {
                 const Cell& cell = CellAt(x, z);
                 if (cell.Empty())
@@ -480,8 +474,8 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
                 matches.clear();
                 {
                     const Walk walk(*this);
-                    for (size_t i = cell.entries.size(); i-- > 0;) {
-                        const uintptr_t entry = cell.entries[i];
+                    for (size_t i = cell.size(); i-- > 0;) {
+                        const uintptr_t entry = cell[i];
                         if (entry && (!filter || filter->IsOccupantIncluded(Decode(entry))))
                             matches.push_back(Decode(entry));
                     }
@@ -508,7 +502,7 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
                 }
             }
         mClosingUpLater = closingUpLater;
-        for (int32 x = 0; x < kCells && !mGrid.empty() && !removed.empty() && mWalks == 0; ++x)
+        for (int32 x = 0; x < kCells && mGrid.Made() && !removed.empty() && mWalks == 0; ++x)
             for (int32 z = 0; z < kCells; ++z)
                 Tidy(x, z, !mClosingUpLater);
     }
@@ -537,7 +531,7 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
         uint8 stored[4], now[4];
         // Only an occupant filed here: one flagged by another manager would be filed without a
         // reference held for it.
-        Record* found = mGrid.empty() ? nullptr : mRecords.Find(occupant);
+        Record* found = mGrid.Made() ? mRecords.Find(occupant) : nullptr;
         if (!found || !occupant->AsPropertyHolder() || !HasBox(occupant, stored))
             return false;
         // Should the box have changed, the places and cells of the old one come next: they are
@@ -559,7 +553,7 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
                 for (int32 z = now[1]; z <= now[3]; ++z)
                     if (!InBox(old, x, z)) {
                         const Cell& cell = CellAt(x, z);
-                        __builtin_prefetch(cell.entries.data() + cell.entries.size(), 1);
+                        __builtin_prefetch(cell.Entries() + cell.length, 1);
                     }
             ++mFilings;
             const uintptr_t oldEntry = Entry(occupant, old);
@@ -583,15 +577,15 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
                     } else {
                         placeOf(x, z) = place;
                         if (oldEntry != newEntry)
-                            CellAt(x, z).entries[place] = newEntry;
+                            CellAt(x, z).Entries()[place] = newEntry;
                     }
                 }
             for (int32 x = now[0]; x <= now[2]; ++x)
                 for (int32 z = now[1]; z <= now[3]; ++z)
                     if (!InBox(old, x, z)) {
                         Cell& cell = CellAt(x, z);
-                        placeOf(x, z) = static_cast<uint32>(cell.entries.size());
-                        Append(cell, newEntry);
+                        placeOf(x, z) = cell.length;
+                        mGrid.Append(cell, newEntry);
                     }
             // The record takes the new box and room for its places (the old room first given back,
             // so a move that keeps the box's size takes the same run again).
@@ -609,7 +603,7 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
 }
 
 bool cVX9OccupantManager::IsCellEmpty(int32 x, int32 z) const {
-    return !InGrid(x, z) || mGrid.empty() || CellAt(x, z).Empty();
+    return !InGrid(x, z) || !mGrid.Made() || CellAt(x, z).Empty();
 }
 
 int32 cVX9OccupantManager::GetBoundingCells(int32 x, int32 z, int32 cells[][2], int32& count) const {
@@ -627,7 +621,7 @@ int32 cVX9OccupantManager::GetBoundingCells(int32 x, int32 z, int32 cells[][2], 
 
 bool cVX9OccupantManager::FindOccupant(cIVX9Occupant* occupant, bool searchAll, int32* x, int32* z, bool) {
     std::lock_guard<std::recursive_mutex> lock(mLock);
-    if (!occupant || mGrid.empty())
+    if (!occupant || !mGrid.Made())
         return false;
     // The occupant lies in the cells of its record's box and nowhere else.
     const Record* record = mRecords.Find(occupant);
@@ -663,16 +657,16 @@ bool cVX9OccupantManager::Write(cIKWOStream& stream) const {
     stream.SetSint32(mCellCountZ);
     stream.SetSint32(mStandardCellCountX);
     stream.SetSint32(mStandardCellCountZ);
-    const uint32 rows = mGrid.empty() ? 0 : kCells;
+    const uint32 rows = mGrid.Made() ? kCells : 0;
     stream.SetUint32(rows);
     for (uint32 x = 0; x < rows; ++x) {
         stream.SetUint32(kCells);
         for (int32 z = 0; z < kCells; ++z) {
             const Cell& cell = CellAt(static_cast<int32>(x), z);
             stream.SetUint32(cell.Live());
-            for (size_t i = cell.entries.size(); i-- > 0;)
-                if (cell.entries[i])
-                    VX9WriteKWSerializable(stream, Decode(cell.entries[i]));
+            for (size_t i = cell.size(); i-- > 0;)
+                if (cell[i])
+                    VX9WriteKWSerializable(stream, Decode(cell[i]));
         }
     }
     return !stream.GetError();
@@ -710,7 +704,9 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
             static_cast<cIKWUnknown*>(face)->Release();
         }
     }
-    std::vector<Cell> grid(rows == 0 ? 0 : static_cast<size_t>(kCells) * kCells);
+    cVX9OccupantCellStore grid;
+    if (rows != 0)
+        grid.Make();
     // Each occupant read, in reading order, with the cells it was met in and the last of them.
     struct Met {
         cIVX9Occupant* occupant;
@@ -734,7 +730,7 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
             // check, and the references are then read one by one until the stream runs out.
             if (!stream.GetUint32(n) || !stream.CheckCount(n, kReferenceBytes))
                 return fail();
-            Cell& cell = grid[static_cast<size_t>(x) * kCells + z];
+            Cell& cell = grid.At(static_cast<int32>(x), z);
             for (uint32 i = 0; i < n; ++i) {
                 // Read at once: the checks below need the occupant's own record. A reference that
                 // does not resolve (a class no longer installed) is skipped; references exist only
@@ -764,9 +760,10 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
                     return fail();
                 m.lastCell = here;
                 ++m.cells;
-                cell.entries.push_back(Entry(occupant, box));
+                grid.Append(cell, Entry(occupant, box));
             }
-            std::reverse(cell.entries.begin(), cell.entries.end()); // stored newest first; kept oldest first
+            // Stored newest first; kept oldest first.
+            std::reverse(cell.Entries(), cell.Entries() + cell.length);
         }
     }
     cVX9OccupantRecords records;
@@ -780,9 +777,9 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
     }
     for (uint32 x = 0; x < rows; ++x)
         for (int32 z = 0; z < kCells; ++z) {
-            Cell& cell = grid[static_cast<size_t>(x) * kCells + z];
-            for (size_t i = 0; i < cell.entries.size(); ++i)
-                PlaceIn(*records.Find(Decode(cell.entries[i])), pool, static_cast<int32>(x), z) =
+            const Cell& cell = grid.At(static_cast<int32>(x), z);
+            for (size_t i = 0; i < cell.size(); ++i)
+                PlaceIn(*records.Find(Decode(cell[i])), pool, static_cast<int32>(x), z) =
                     static_cast<uint32>(i);
         }
     if (stream.GetError())

@@ -6,8 +6,10 @@
 // (occupant_cell_entries.h) is the occupant's address with whether it is filed in that one cell
 // only and the first cell of its box, so that a list query over several cells reports an occupant
 // at the first of its cells it meets without looking anything up (an occupant whose address does
-// not fit an entry cannot be filed). The manager holds one reference per occupant however many
-// cells it covers; the occupant carries its flag 0x1 (filed) and its manager box.
+// not fit an entry cannot be filed). The cells and their lists lie in memory of the manager's own,
+// in huge pages where the system grants them (occupant_cell_store.h). The manager holds one
+// reference per occupant however many cells it covers; the occupant carries its flag 0x1 (filed)
+// and its manager box.
 //
 // So that filing, moving and removing cost the same in a crowded city as in an empty one, the
 // manager keeps a record of each filed occupant (found through a hash table by its address: the
@@ -38,6 +40,7 @@
 #include "city/city/vx9_city_component.h"
 #include "framework/messages/kw_message2.h"
 #include "occupants/manager/occupant_cell_entries.h"
+#include "occupants/manager/occupant_cell_store.h"
 #include "occupants/manager/occupant_records.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "persist/savegame/vx9_large_blocks.h"
@@ -150,15 +153,9 @@ private:
         cVX9OccupantManager& mManager;
     };
 
-    // One cell's entries, oldest first (the list's front is the vector's back); an entry of 0 is a
-    // hole left by a removal.
-    using Entries = std::vector<uintptr_t>;
-    struct Cell {
-        Entries entries;
-        uint32 holes = 0;
-        bool Empty() const { return entries.size() == holes; }
-        uint32 Live() const { return static_cast<uint32>(entries.size()) - holes; }
-    };
+    // One cell's entries, oldest first (the list's front is the run's end); an entry of 0 is a hole
+    // left by a removal.
+    using Cell = cVX9OccupantCellStore::Cell;
     using Record = cVX9OccupantRecord;
     // The places of the records of several cells, in runs, with the free runs by length.
     struct PlacePool {
@@ -187,15 +184,9 @@ private:
         return vx9entries::FirstMet(entry, x, z, x0, z0);
     }
 
-    Cell& CellAt(int32 x, int32 z) {
-        return mGrid[static_cast<size_t>(x) * kVX9OccupantManagerWorldCells + z];
-    }
-    const Cell& CellAt(int32 x, int32 z) const {
-        return mGrid[static_cast<size_t>(x) * kVX9OccupantManagerWorldCells + z];
-    }
+    Cell& CellAt(int32 x, int32 z) { return mGrid.At(x, z); }
+    const Cell& CellAt(int32 x, int32 z) const { return mGrid.At(x, z); }
     void MakeGrid();
-    // Puts the entry last in the cell's list.
-    static void Append(Cell& cell, uintptr_t entry);
     // A record for the occupant, filed in every cell of the box (the entries go last in each list).
     void File(cIVX9Occupant* occupant, const uint8 box[4]);
     // Asks for the lines of the record's entries (in a large city they lie far apart), so that the
@@ -245,7 +236,7 @@ private:
     int32 mCellCountZ = 0;
     int32 mStandardCellCountX = 0;
     int32 mStandardCellCountZ = 0;
-    std::vector<Cell> mGrid; // 192 x 192 cells, x-major, once made
+    cVX9OccupantCellStore mGrid; // 192 x 192 cells, x-major, once made
     cVX9OccupantRecords mRecords;
     PlacePool mPlacePool;
     uint64 mFilings = 0;          // counts filings, moves and removals, so that a walk sees whether any came

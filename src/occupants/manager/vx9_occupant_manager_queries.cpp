@@ -135,10 +135,10 @@ bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4],
     const Walk walk(*this);
     if (cells[0] == cells[2] && cells[1] == cells[3]) {
         const Cell& cell = CellAt(cells[0], cells[1]);
-        AskFirst(cell.entries);
-        for (size_t i = cell.entries.size(); i-- > 0;) {
-            AskAhead(cell.entries, i);
-            if (cell.entries[i] && consider(Decode(cell.entries[i])))
+        AskFirst(cell);
+        for (size_t i = cell.size(); i-- > 0;) {
+            AskAhead(cell, i);
+            if (cell[i] && consider(Decode(cell[i])))
                 break;
         }
         return true;
@@ -152,10 +152,10 @@ bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4],
     for (int32 x = cells[0]; x <= cells[2] && !full; ++x)
         for (int32 z = cells[1]; z <= cells[3] && !full; ++z) {
             const Cell& cell = CellAt(x, z);
-            AskFirst(cell.entries);
-            for (size_t i = cell.entries.size(); i-- > 0 && !full;) {
-                AskAhead(cell.entries, i);
-                const uintptr_t entry = cell.entries[i];
+            AskFirst(cell);
+            for (size_t i = cell.size(); i-- > 0 && !full;) {
+                AskAhead(cell, i);
+                const uintptr_t entry = cell[i];
                 if (!entry || (!IsSingle(entry) && !FirstMet(entry, x, z, cells[0], cells[1])))
                     continue;
                 full = consider(Decode(entry));
@@ -193,14 +193,14 @@ bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, 
             batch.clear();
             {
                 std::lock_guard<std::recursive_mutex> lock(mLock);
-                if (mGrid.empty())
+                if (!mGrid.Made())
                     break;
                 const Walk walk(*this);
                 const Cell& cell = CellAt(x, z);
-                AskFirst(cell.entries);
-                for (size_t i = cell.entries.size(); i-- > 0;) {
-                    AskAhead(cell.entries, i);
-                    const uintptr_t entry = cell.entries[i];
+                AskFirst(cell);
+                for (size_t i = cell.size(); i-- > 0;) {
+                    AskAhead(cell, i);
+                    const uintptr_t entry = cell[i];
                     if (!entry)
                         continue;
                     cIVX9Occupant* occupant = Decode(entry);
@@ -250,7 +250,7 @@ bool cVX9OccupantManager::GetFirstOccupantByPosition(cIVX9Occupant*& out, float 
         return min[0] <= x && x < max[0] && min[2] <= z && z < max[2];
     };
     const Walk walk(*this);
-    return FirstIn(CellAt(cx, cz).entries, filter, contains, out);
+    return FirstIn(CellAt(cx, cz), filter, contains, out);
 }
 
 bool cVX9OccupantManager::GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z, uint32 type) {
@@ -267,7 +267,7 @@ bool cVX9OccupantManager::GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z
         return false;
     const Walk walk(*this);
     return FirstIn(
-        CellAt(x, z).entries, filter, [](cIVX9Occupant*) { return true; }, out);
+        CellAt(x, z), filter, [](cIVX9Occupant*) { return true; }, out);
 }
 
 bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out, int32 x, int32 z,
@@ -289,9 +289,9 @@ bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out
     // A standard city cell lies inside one world cell.
     const int32 cx = vx9cells::PositionToWorldCell(lo[0]), cz = vx9cells::PositionToWorldCell(lo[2]);
     const Walk walk(*this);
-    return InGrid(cx, cz) && FirstIn(
-                                 CellAt(cx, cz).entries, filter,
-                                 [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); }, out);
+    return InGrid(cx, cz) &&
+           FirstIn(
+               CellAt(cx, cz), filter, [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); }, out);
 }
 
 bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& out, const int32* min2,
@@ -318,7 +318,7 @@ bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& ou
     const Walk walk(*this);
     for (int32 cx = x0; cx <= x1; ++cx)
         for (int32 cz = z0; cz <= z1; ++cz)
-            if (FirstIn(CellAt(cx, cz).entries, filter, overlaps, out))
+            if (FirstIn(CellAt(cx, cz), filter, overlaps, out))
                 return true;
     return false;
 }
