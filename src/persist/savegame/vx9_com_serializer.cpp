@@ -1050,12 +1050,14 @@ void cVX9COMSerializer::ScanEntries(cClassInfo& info) {
 
 bool cVX9COMSerializer::ScanClassRecord(uint32 classId, cClassInfo& info) {
     if (info.readJob != kNoJob) {
-        // While a helper still works on this record, the objects that the classes will need are
-        // made here (work that only this thread can do; a record waited for is mostly the first),
-        // and once none is left to make the records after it are read here: they are needed next,
-        // and waiting idle would leave one helper to decompress them all.
+        // Until a helper has this record ready, whether one started on it yet or not, the objects
+        // that the classes will need are made here (work that only this thread can do; a record
+        // waited for is mostly the first), and once none is left to make the records after it
+        // are read here while a helper reads this one: they are needed next, and waiting idle
+        // would leave one helper to decompress them all. (Made all at once before any is read,
+        // the objects of a large city come slower to the reads that follow.)
         constexpr uint32 kMakeAheadBatch = 64;
-        while (mJobs->Running(info.readJob) && MakeObjectsAhead(kMakeAheadBatch)) {
+        while (!mJobs->Done(info.readJob) && MakeObjectsAhead(kMakeAheadBatch)) {
         }
         mJobs->WaitWorking(info.readJob);
         info.readJob = kNoJob;

@@ -34,10 +34,11 @@
 // read, and each is decompressed and scanned on a helper thread while the classes before it are
 // read into objects; the records read ahead and not let go yet come to at most kMaxBytesAhead
 // listed bytes, and a class lets go of its record once its pass is over. While a class waits for
-// its record, the load makes objects of the classes ahead (objects it would make anyway once their
-// ids are met, never more than a class announced or its record stores bytes), which its ids then
-// take in turn. What the file claims sizes the load's tables only as far as its records store
-// bytes: a record decompressing to far more than it stores counts for what it stores. The objects
+// its record (a helper on its way to it or working on it), the load makes objects of the classes
+// ahead (objects it would make anyway once their ids are met, never more than a class announced or
+// its record stores bytes), which its ids then take in turn. What the file claims sizes the load's
+// tables only as far as its records store bytes: a record decompressing to far more than it stores
+// counts for what it stores. The objects
 // a class pass reads, and those their references name, lie anywhere in memory: the pass asks for
 // them a few entries ahead, finding the ids an entry names where the class's last object read had
 // its references (a hint only: bytes there that are no reference make it ask for memory it does
