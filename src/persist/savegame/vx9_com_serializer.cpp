@@ -1092,10 +1092,13 @@ bool cVX9COMSerializer::ScanClassRecord(uint32 classId, cClassInfo& info) {
         // that the classes will need are made here (work that only this thread can do; a record
         // waited for is mostly the first), and once none is left to make the records after it
         // are read here while a helper reads this one: they are needed next, and waiting idle
-        // would leave one helper to decompress them all. (Made all at once before any is read,
-        // the objects of a large city come slower to the reads that follow.)
+        // would leave one helper to decompress them all. With no helper at all, the record is
+        // read here at once: made all before any is read, the objects would come to the reads
+        // in the order references meet them rather than the order of the entries.
         constexpr uint32 kMakeAheadBatch = 64;
-        while (!mJobs->Done(info.readJob) && MakeObjectsAhead(kMakeAheadBatch)) {
+        if (mJobs->Helpers() != 0) {
+            while (!mJobs->Done(info.readJob) && MakeObjectsAhead(kMakeAheadBatch)) {
+            }
         }
         mJobs->WaitWorking(info.readJob);
         TakeRecordReadAhead(info);

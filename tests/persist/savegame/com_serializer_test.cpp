@@ -221,8 +221,8 @@ TEST_F(COMSerializerTest, AHundredThousandObjectsOfTenClassesComeBackWithEveryVa
 }
 
 TEST_F(COMSerializerTest, OnOneProcessorTheLoadDecompressesTheRecordsItselfAndMakesEachObjectOnce) {
-    // No helper ever takes a record read ahead: the load makes the objects ahead while it would wait
-    // for one, then decompresses each record itself in its turn.
+    // No helper ever takes a record read ahead: the load decompresses each record itself in its
+    // turn.
     constexpr uint32 kCount = 20000;
     const std::vector<cNode*> nodes = Graph(kCount);
     const cJNString path = PathOf("City - One processor.vx9");
