@@ -189,6 +189,7 @@ void cVX9COMSerializer::Reset() {
     mReaders.clear();
     mRecordsAhead.clear();
     mNextRecordAhead = 0;
+    mNextRecordToMake = 0;
     mBytesAhead = 0;
     mPackedFile = nullptr;
     mSegment = nullptr;
@@ -894,6 +895,7 @@ void cVX9COMSerializer::ReadClassRecordsAhead() {
     // helper reading a record never waits for the segment's lock while this thread asks.
     mRecordsAhead.clear();
     mNextRecordAhead = 0;
+    mNextRecordToMake = 0;
     mBytesAhead = 0;
     for (auto& [classId, info] : mClasses) {
         const cKWPersistResourceKey key = ClassKey(classId);
@@ -1048,24 +1050,58 @@ void cVX9COMSerializer::ScanEntries(cClassInfo& info) {
     info.scanned = true;
 }
 
+void cVX9COMSerializer::TakeRecordReadAhead(cClassInfo& info) {
+    mJobs->Wait(info.readJob);
+    info.readJob = kNoJob;
+    // Read ahead, the record is the one the segment lists, and scanned; otherwise it is read in its
+    // class's turn as if nothing had been done.
+    if (!info.scanned) {
+        info.bytes.reset();
+        info.entries.clear();
+        info.damaged = false;
+    }
+}
+
+void cVX9COMSerializer::MakeObjectsForEntries(cClassInfo& info) {
+    if (info.madeForEntries || !info.scanned || !info.bytes)
+        return;
+    info.madeForEntries = true;
+    for (const cEntry& entry : info.entries) {
+        if (entry.id < mDense.size() && mDense[entry.id].Owner() == &info)
+            continue;
+        if (!ResolveSlot(info, entry.id))
+            return;
+    }
+}
+
+void cVX9COMSerializer::MakeObjectsForReadyRecords() {
+    for (; mNextRecordToMake < mNextRecordAhead; ++mNextRecordToMake) {
+        cClassInfo& info = *mRecordsAhead[mNextRecordToMake].info;
+        if (info.readJob != kNoJob) {
+            if (!mJobs->Done(info.readJob))
+                return;
+            TakeRecordReadAhead(info);
+        }
+        MakeObjectsForEntries(info);
+    }
+}
+
 bool cVX9COMSerializer::ScanClassRecord(uint32 classId, cClassInfo& info) {
     if (info.readJob != kNoJob) {
-        // While a helper still works on this record, the objects that the classes will need are
-        // made here (work that only this thread can do; a record waited for is mostly the first),
-        // and once none is left to make the records after it are read here: they are needed next,
-        // and waiting idle would leave one helper to decompress them all.
+        // Until a helper has this record ready, whether one started on it yet or not, the objects
+        // that the classes will need are made here (work that only this thread can do; a record
+        // waited for is mostly the first), and once none is left to make the records after it
+        // are read here while a helper reads this one: they are needed next, and waiting idle
+        // would leave one helper to decompress them all. With no helper at all, the record is
+        // read here at once: made all before any is read, the objects would come to the reads
+        // in the order references meet them rather than the order of the entries.
         constexpr uint32 kMakeAheadBatch = 64;
-        while (mJobs->Running(info.readJob) && MakeObjectsAhead(kMakeAheadBatch)) {
+        if (mJobs->Helpers() != 0) {
+            while (!mJobs->Done(info.readJob) && MakeObjectsAhead(kMakeAheadBatch)) {
+            }
         }
         mJobs->WaitWorking(info.readJob);
-        info.readJob = kNoJob;
-        // Read ahead, the record is the one the segment lists, and scanned; otherwise it is read
-        // now as if nothing had been done.
-        if (!info.scanned) {
-            info.bytes.reset();
-            info.entries.clear();
-            info.damaged = false;
-        }
+        TakeRecordReadAhead(info);
     }
     if (info.scanned)
         return info.bytes != nullptr;
@@ -1191,6 +1227,12 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
         return true;
     if (!ScanClassRecord(classId, info))
         return false;
+    // The objects of the records ready are made before this pass reads any: made one after the
+    // other in the order of their entries, they lie in memory in the order their passes read them,
+    // and the references this pass meets to them find them made, instead of each making one in
+    // turn among the reads.
+    MakeObjectsForEntries(info);
+    MakeObjectsForReadyRecords();
     bool ok = !info.damaged && !info.failed;
     const std::size_t count = info.entries.size();
     const uint8* data = info.bytes->data();

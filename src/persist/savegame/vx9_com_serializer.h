@@ -34,14 +34,18 @@
 // read, and each is decompressed and scanned on a helper thread while the classes before it are
 // read into objects; the records read ahead and not let go yet come to at most kMaxBytesAhead
 // listed bytes, and a class lets go of its record once its pass is over. While a class waits for
-// its record, the load makes objects of the classes ahead (objects it would make anyway once their
-// ids are met, never more than a class announced or its record stores bytes), which its ids then
-// take in turn. What the file claims sizes the load's tables only as far as its records store
-// bytes: a record decompressing to far more than it stores counts for what it stores. The objects
-// a class pass reads, and those their references name, lie anywhere in memory: the pass asks for
-// them a few entries ahead, finding the ids an entry names where the class's last object read had
-// its references (a hint only: bytes there that are no reference make it ask for memory it does
-// not need, and nothing else). Objects are let go at the close in the order they were made.
+// its record (a helper on its way to it or working on it), the load makes objects of the classes
+// ahead (objects it would make anyway once their ids are met, never more than a class announced or
+// its record stores bytes), which its ids then take in turn. Before a class pass reads anything,
+// the objects of its record's entries, and of every record read ahead and ready, that no id has
+// asked for yet are made in the order of the entries, which their passes read them in (the same
+// objects the passes would make, bounded the same way). What the file claims sizes the load's
+// tables only as far as its records store bytes: a record decompressing to far more than it stores
+// counts for what it stores. The objects a class pass reads, and those their references name, lie
+// anywhere in memory: the pass asks for them a few entries ahead, finding the ids an entry names
+// where the class's last object read had its references (a hint only: bytes there that are no
+// reference make it ask for memory it does not need, and nothing else). Objects are let go at the
+// close in the order they were made.
 #pragma once
 
 #include <atomic>
@@ -305,6 +309,9 @@ private:
         bool damaged = false;
         bool failed = false;
         std::vector<cEntry> entries;
+        // Load: whether the objects of the record's entries were made in entry order (see
+        // MakeObjectsForEntries).
+        bool madeForEntries = false;
         // Entry by object id, made only when an object of the class is read at once.
         std::unordered_map<uint32, uint32> entryIndex;
         // Load: where the last object the class pass read had its first references (offsets into
@@ -369,6 +376,16 @@ private:
     // order, each up to the objects its class announced; false when none is left to make.
     bool MakeObjectsAhead(uint32 count);
     bool LoadClass(uint32 classId, cClassInfo& info);
+    // The class's record read ahead, its job run: the job's results become this thread's (a record
+    // the job did not scan is read in its class's turn as if nothing had been done).
+    void TakeRecordReadAhead(cClassInfo& info);
+    // Makes the objects of the class record's entries that no id has asked for yet, in the order
+    // of the entries, which is the order its pass reads them in; once per class, and only once its
+    // record is scanned. Stops at the first that cannot be made (its pass finds the same).
+    void MakeObjectsForEntries(cClassInfo& info);
+    // MakeObjectsForEntries for the records read ahead that are ready, in class order, up to the
+    // first that a helper has not finished yet.
+    void MakeObjectsForReadyRecords();
     // The class record's bytes and entries (damaged set at the first entry that is not whole); false
     // when the record cannot be read.
     bool ScanClassRecord(uint32 classId, cClassInfo& info);
@@ -418,6 +435,8 @@ private:
     };
     std::vector<cRecordAhead> mRecordsAhead;
     std::size_t mNextRecordAhead = 0;
+    // The first of them that MakeObjectsForReadyRecords has not made the objects of yet.
+    std::size_t mNextRecordToMake = 0;
     uint64 mBytesAhead = 0;
     static constexpr uint64 kMaxBytesAhead = uint64(96) << 20;
     // The segment's packed file face, null when it has none.

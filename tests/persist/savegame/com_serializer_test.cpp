@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstring>
 #include <filesystem>
@@ -217,6 +218,49 @@ TEST_F(COMSerializerTest, AHundredThousandObjectsOfTenClassesComeBackWithEveryVa
             ASSERT_EQ(copy.links[l].get(), byIndex[original.links[l]->index]) << i;
     }
     EXPECT_EQ(byIndex[13]->links.back().get(), byIndex[13]) << "a reference to itself";
+}
+
+TEST_F(COMSerializerTest, OnOneProcessorTheLoadDecompressesTheRecordsItselfAndMakesEachObjectOnce) {
+    // No helper ever takes a record read ahead: the load decompresses each record itself in its
+    // turn.
+    constexpr uint32 kCount = 20000;
+    const std::vector<cNode*> nodes = Graph(kCount);
+    const cJNString path = PathOf("City - One processor.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    ASSERT_GE(RecordOf(path, ClassKey(0)).size(), 16u * 1024) << "large enough to be read ahead";
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    const uint64 madeBefore = gNodesMade;
+    LoadResult& result = Load(path);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(gNodesMade - madeBefore, kCount);
+    std::vector<cNode*> byIndex(kCount, nullptr);
+    std::vector<cNode*> todo{result.nodes[0]};
+    uint32 seen = 0;
+    while (!todo.empty()) {
+        cNode* node = todo.back();
+        todo.pop_back();
+        ASSERT_LT(node->index, kCount);
+        if (byIndex[node->index])
+            continue;
+        byIndex[node->index] = node;
+        ++seen;
+        ASSERT_EQ(node->value, nodes[node->index]->value) << node->index;
+        ASSERT_EQ(node->timesRead, 1u) << node->index;
+        for (const auto& link : node->links)
+            todo.push_back(link);
+    }
+    EXPECT_EQ(seen, kCount);
 }
 
 TEST_F(COMSerializerTest, IdsBeyondTheCountOfObjectsWrittenStillLoad) {

@@ -148,6 +148,11 @@ bool cJNBackgroundJobs::Running(std::size_t number) const {
     return number < mState->jobs.size() && mState->jobs[number].state == cState::eState::kRunning;
 }
 
+bool cJNBackgroundJobs::Done(std::size_t number) const {
+    std::lock_guard<std::mutex> lock(mState->mutex);
+    return number < mState->jobs.size() && mState->jobs[number].state == cState::eState::kDone;
+}
+
 uint32 cJNBackgroundJobs::Helpers() const {
     std::lock_guard<std::mutex> lock(mState->mutex);
     return mState->turns;

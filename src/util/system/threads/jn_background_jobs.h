@@ -40,6 +40,10 @@ public:
     // False for a job nobody took yet, one done, or a number not given. For a caller that has work
     // of its own to do while it would otherwise wait for the job.
     bool Running(std::size_t number) const;
+    // Whether job `number` has run. False for a job nobody took yet, one under way, or a number not
+    // given. For a caller with work of its own to do until the job's result is there, whether a
+    // worker has started the job yet or not.
+    bool Done(std::size_t number) const;
     // How many times work was handed to a worker so far.
     uint32 Helpers() const;
 

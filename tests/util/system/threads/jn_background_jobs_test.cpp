@@ -117,7 +117,7 @@ TEST(BackgroundJobs, WaitWorkingRunsTheJobsNobodyTookWhileAWorkerHasTheOneWaited
     EXPECT_EQ(thirdRuns.load(), 1u);
 }
 
-TEST(BackgroundJobs, RunningSaysWhileAJobIsUnderWay) {
+TEST(BackgroundJobs, RunningAndDoneSayHowFarAJobIs) {
     // The only worker holds job 0 until released; job 1 waits behind it.
     std::atomic<bool> started{false};
     std::atomic<bool> released{false};
@@ -129,11 +129,16 @@ TEST(BackgroundJobs, RunningSaysWhileAJobIsUnderWay) {
     const std::size_t second = jobs.Add([] {});
     ASSERT_TRUE(SpinUntilSet(started));
     EXPECT_TRUE(jobs.Running(first));
+    EXPECT_FALSE(jobs.Done(first)) << "under way";
     EXPECT_FALSE(jobs.Running(second)) << "nobody took it yet";
+    EXPECT_FALSE(jobs.Done(second)) << "nobody took it yet";
     EXPECT_FALSE(jobs.Running(second + 1)) << "never given";
+    EXPECT_FALSE(jobs.Done(second + 1)) << "never given";
     released = true;
     jobs.Wait(first);
     EXPECT_FALSE(jobs.Running(first)) << "done";
+    EXPECT_TRUE(jobs.Done(first));
     jobs.WaitAll();
     EXPECT_FALSE(jobs.Running(second));
+    EXPECT_TRUE(jobs.Done(second));
 }
