@@ -46,6 +46,10 @@ constexpr uint32 kQuickMaxRows = kBucketCount / 2;
 constexpr uint32 kFastPositionsPerEntry = 16;
 constexpr uint32 kFastMaxEntries = 0x4000;
 constexpr uint32 kFastNearSize = 0x1000;
+// Fast mode indexes at most this many bytes of the window before a span (every kQuickWindowStep-th
+// position, as quick mode): its single entries keep few positions from further back anyway. Spans
+// of saved cities' class records come out the same length within 0.02 %.
+constexpr uint32 kFastWindowIndexed = 0x8000;
 // A match this long ends the search.
 constexpr uint32 kNiceLength = 258;
 // How many positions ahead a search asks for the rows it will need.
@@ -341,7 +345,8 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     // tables too, and the whole window, indexed again before each span of a large source, took
     // about a third of its inserts there (13 % of the time for a saved city of 10^6 objects, whose
     // streams come out no larger).
-    for (uint32 q = first; q < begin; q += quick ? kQuickWindowStep : 1)
+    const uint32 indexFrom = fast && begin - first > kFastWindowIndexed ? begin - kFastWindowIndexed : first;
+    for (uint32 q = indexFrom; q < begin; q += quick ? kQuickWindowStep : 1)
         insert(q);
 
     // The best copy for the bytes at p: the one that saves most over its command bytes (a length
@@ -452,7 +457,9 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         // A 3-byte copy pays only with a 2-byte command: the nearest earlier position with the
         // same three bytes, when it is near enough. It is taken over what the rows found when it
         // saves as much and is nearer (as a walk over 3-byte candidates, nearest first, would).
-        if (r >= 3 && bestLength - bestCost < 8) {
+        // Fast mode looks for one only where its candidate gave no copy (its streams of saved
+        // cities come out the same length, about 10-15 % sooner).
+        if (r >= 3 && (fast ? bestDistance == 0 : bestLength - bestCost < 8)) {
             const int32 c = int32(near[nearAt] - base);
             // With four bytes at p the tests are made together, on bytes read from a place that is
             // in the source whatever the entry holds, so that the search takes one branch on them.
