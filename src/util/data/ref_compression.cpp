@@ -35,17 +35,17 @@ constexpr uint32 kNearTableSize = 0x2000;
 constexpr uint32 kQuickPositionsPerRow = kBucketWays;
 constexpr uint32 kQuickMaxRows = kBucketCount / 2;
 // Fast mode keeps no rows: one entry per 4-byte hash, the newest position with it, in a table (in
-// the rows' memory) of one entry for every this many positions of a span, at most kFastMaxEntries
-// (32 KiB: half as many entries as that keep the large records' spans a little sooner and no
-// longer, their positions' entries more often in the processor's nearest cache), and a nearest
-// table of at most kFastNearSize entries (16 KiB). A search reads one
-// candidate instead of every position of a row whose tag matches (on records of a few repeating
+// the rows' memory) of one entry for every this many positions of a span (a 46 KB record: 8 KiB),
+// at most kFastMaxEntries (32 KiB), and a nearest table of at most kFastNearSize entries (16 KiB).
+// Tables that small keep saved cities' class records sooner and no longer than tables twice or
+// four times the size would (their entries stay in the processor's nearest cache). A search reads
+// one candidate instead of every position of a row whose tag matches (on records of a few repeating
 // fields most rows hold eight positions of one hash, each a load of its bytes), and an insert is
 // one store instead of a row moved along with its tags: about 1.5-2 times as fast as quick mode on
 // saved cities' class records, which come out 0.2-1.5 % larger. Text and other data of long
 // repeats lose more (a nearest repeat is rarely the longest): fast mode is for records written
 // while the player waits.
-constexpr uint32 kFastPositionsPerEntry = 16;
+constexpr uint32 kFastPositionsPerEntry = 32;
 constexpr uint32 kFastMaxEntries = 0x2000;
 constexpr uint32 kFastNearSize = 0x1000;
 // Fast mode indexes at most this many bytes of the window before a span (every kQuickWindowStep-th
