@@ -67,9 +67,9 @@ void JNRefDecoderLimitRoad(eJNRefDecodeRoad road);
 eJNRefDecodeRoad JNRefDecoderRoad();
 
 // How hard the encoder looks for copies: normal mode; quick mode (fewer table updates, a little
-// less compression); fast mode (one candidate for each position searched: about 1.5-2 times as
-// fast as quick mode on records of fields, 0.2-1.5 % larger there, but much larger on text and
-// other data of long repeats; for records written while the player waits).
+// less compression); fast mode (one candidate for each position searched: about 40 % fewer
+// instructions than quick mode on records of fields, up to 1.5 % larger there, but 2-7 % larger on
+// heights, text and other data of long repeats; for records written while the player waits).
 inline constexpr int kJNRefNormal = 0;
 inline constexpr int kJNRefQuick = 1;
 inline constexpr int kJNRefFast = 2;
