@@ -1,4 +1,4 @@
-// Encodes arbitrary bytes in both modes, whole and in spans of a few bytes (joined across threads),
+// Encodes arbitrary bytes in every mode (normal, quick, fast), whole and in spans of a few bytes (joined across threads),
 // and checks that each stream decodes back to them; then encodes pieces of them side by side,
 // handed out as they are made, and checks that each is encoderef's stream when it is handed out.
 #include <algorithm>
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32 bound = n * 15 / 10 + 1024;
     std::unique_ptr<char[]> stream(new char[bound]);
     std::unique_ptr<char[]> back(new char[n + 1]);
-    for (const int quick : {0, 1}) {
+    for (const int quick : {kJNRefNormal, kJNRefQuick, kJNRefFast}) {
         const int32 length = encoderef(source.get(), int32(n), stream.get(), &quick);
         if (length <= 0 || uint32(length) > bound)
             std::abort();
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (n > 0 && std::memcmp(back.get(), source.get(), n) != 0)
             std::abort();
     }
-    // Up to four pieces, cut where the input's second and third bytes say, in alternating modes.
+    // Up to four pieces, cut where the input's second and third bytes say, in turn in each mode.
     std::vector<uint32> cuts = {0};
     if (n > 2) {
         cuts.push_back(std::min<uint32>(n, data[1] * 16u));
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::vector<char>> expected;
     for (size_t k = 0; k + 1 < cuts.size(); ++k) {
         const uint32 length = cuts[k + 1] - cuts[k];
-        const int quick = int(k % 2);
+        const int quick = int(k % 3);
         out.emplace_back(new char[length * 15 / 10 + 1024]);
         expected.emplace_back(length * 15 / 10 + 1024);
         const int32 made = encoderef(source.get() + cuts[k], int32(length), expected.back().data(), &quick);
@@ -70,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         stream.length = int32(length);
         stream.destination = out.back().get();
         stream.quick = quick != 0;
+        stream.fast = quick == kJNRefFast;
         streams.push_back(stream);
     }
     struct cCheck final : cJNRefStreamsReady {

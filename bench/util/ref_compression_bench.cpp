@@ -139,6 +139,10 @@ void BM_RefEncode(benchmark::State& state) {
 void BM_RefEncodeQuick(benchmark::State& state) {
     RefEncode(state, 1, 1);
 }
+// Fast mode, as saves compress their class records.
+void BM_RefEncodeFast(benchmark::State& state) {
+    RefEncode(state, kJNRefFast, 1);
+}
 void BM_RefEncodeAllThreads(benchmark::State& state) {
     RefEncode(state, 0, 0);
 }
@@ -215,6 +219,7 @@ void BM_Inflate(benchmark::State& state) {
 
 BENCHMARK(BM_RefEncode)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefEncodeQuick)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefEncodeFast)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefEncodeAllThreads)
     ->DenseRange(0, kShapeCount - 1)
     ->Unit(benchmark::kMillisecond)

@@ -5,6 +5,7 @@
 
 #include "persist/savegame/vx9_large_blocks.h"
 #include "util/data/jn_compressed_block.h"
+#include "util/data/ref_compression.h"
 
 cDBPFBlockMemory& cDBPFBlockMemory::operator=(cDBPFBlockMemory&& other) noexcept {
     if (this != &other) {
@@ -49,7 +50,7 @@ bool DBPFIsCompressionCandidate(uint32 type, uint32 size) {
     return size >= kDBPFMinCompressSize && size <= kDBPFMaxCompressSize && type != kDBPFCompressedSetType;
 }
 
-bool DBPFCompressRecord(const void* data, uint32 size, std::vector<uint8>& block, bool quick) {
+bool DBPFCompressRecord(const void* data, uint32 size, std::vector<uint8>& block, bool quick, bool fast) {
     block.clear();
     if (size == 0 || size > kDBPFMaxCompressSize)
         return false;
@@ -60,7 +61,8 @@ bool DBPFCompressRecord(const void* data, uint32 size, std::vector<uint8>& block
         return false;
     }
     uint32 length = 0;
-    if (!JNCompressBlock(data, size, block.data(), quick || DBPFIsQuickCompression(size), length) || length == 0 ||
+    const int level = fast ? kJNRefFast : quick || DBPFIsQuickCompression(size) ? kJNRefQuick : kJNRefNormal;
+    if (!JNCompressBlock(data, size, block.data(), level, length) || length == 0 ||
         !(float(length) / float(size) < kDBPFMaxCompressRatio)) {
         block.clear();
         return false;
@@ -87,7 +89,8 @@ void DBPFCompressRecords(cDBPFRecordToCompress* records, uint32 count, cDBPFReco
             stream.source = static_cast<const char*>(record.data);
             stream.length = int32(record.size);
             stream.destination = reinterpret_cast<char*>(record.block.get()) + kLengthWordSize;
-            stream.quick = record.quick || DBPFIsQuickCompression(record.size);
+            stream.quick = record.quick || record.fast || DBPFIsQuickCompression(record.size);
+            stream.fast = record.fast;
             stream.ahead = record.ahead;
             streams.push_back(stream);
             owners.push_back(i);

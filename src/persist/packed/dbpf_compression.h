@@ -25,8 +25,10 @@ inline bool DBPFIsQuickCompression(uint32 size) { return size > kDBPFQuickCompre
 
 // Compresses the record into `block`. True when the block is to be stored in place of the record:
 // compression worked and the block is below 0.8 of the record's size. Otherwise `block` is empty.
-// `quick` asks for quick mode whatever the size (otherwise DBPFIsQuickCompression decides).
-bool DBPFCompressRecord(const void* data, uint32 size, std::vector<uint8>& block, bool quick = false);
+// `quick` asks for quick mode whatever the size (otherwise DBPFIsQuickCompression decides), `fast`
+// for the compressor's fast mode.
+bool DBPFCompressRecord(const void* data, uint32 size, std::vector<uint8>& block, bool quick = false,
+                        bool fast = false);
 
 // Memory for a compressed block, in the large blocks kept between saves (see vx9_large_blocks.h):
 // a large city's blocks take tens of megabytes at each save, which memory new to the process would
@@ -56,12 +58,14 @@ private:
 
 // A record for DBPFCompressRecords, and the block made for it: `stored` bytes at `block` when the
 // block is to be stored in place of the record, else no block. `quick` compresses the record in quick
-// mode whatever its size (otherwise DBPFIsQuickCompression decides). `ahead`, when set, holds spans of
-// the record encoded ahead from its bytes, in the record's mode.
+// mode whatever its size (otherwise DBPFIsQuickCompression decides), with `fast` in the compressor's
+// fast mode. `ahead`, when set, holds spans of the record encoded ahead from its bytes, in the
+// record's mode.
 struct cDBPFRecordToCompress {
     const void* data = nullptr;
     uint32 size = 0;
     bool quick = false;
+    bool fast = false;
     cJNRefSpansAhead* ahead = nullptr;
     cDBPFBlockMemory block;
     uint32 stored = 0;

@@ -571,7 +571,7 @@ bool cKWDBPFStore::StoreRecord(const cKWDBPFKeyTGI& key, const void* data, uint3
 }
 
 bool cKWDBPFStore::StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* data, const uint32* sizes,
-                                uint32 count, cJNRefSpansAhead* const* ahead, bool quick) {
+                                uint32 count, cJNRefSpansAhead* const* ahead, bool quick, bool fast) {
     // Records are compressed in waves of about this many bytes, each wave stored and its blocks let
     // go before the next: memory the next wave can use again instead of memory new to the process.
     // Within a wave each record is stored while the records after it are compressed, so that a
@@ -592,6 +592,7 @@ bool cKWDBPFStore::StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* da
             records[last].data = data[last];
             records[last].size = sizes[last];
             records[last].quick = quick;
+            records[last].fast = fast;
             records[last].ahead = ahead ? ahead[last] : nullptr;
             wave += sizes[last];
         }

@@ -118,9 +118,10 @@ public:
     // the first record that fails (those before it are stored) and returns false. `ahead`, when not
     // null, gives for each record the spans of it encoded ahead, or null (see cJNRefSpansAhead).
     // `quick` compresses every record in quick mode, whatever its size: a little larger, much sooner,
-    // for records that must be written while the player waits.
+    // for records that must be written while the player waits; `fast` in the compressor's fast mode
+    // (see kJNRefFast), larger still on some data, sooner still.
     bool StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* data, const uint32* sizes, uint32 count,
-                      cJNRefSpansAhead* const* ahead = nullptr, bool quick = false);
+                      cJNRefSpansAhead* const* ahead = nullptr, bool quick = false, bool fast = false);
     // The same, for bytes that `write` puts into the file itself: it is called with the offset of
     // `size` allocated bytes and returns whether it wrote them all.
     bool StoreRecordWith(const cKWDBPFKeyTGI& key, uint32 size,

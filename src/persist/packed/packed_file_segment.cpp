@@ -532,7 +532,7 @@ bool cKWDBSegmentPackedFile::WouldCompressRecord(const cKWPersistResourceKey& ke
 
 bool cKWDBSegmentPackedFile::WriteRecords(const cKWPersistResourceKey* keys, const void* const* data,
                                           const uint32* sizes, uint32 count, cJNRefSpansAhead* const* ahead,
-                                          bool quick) {
+                                          bool quick, bool fast) {
     cJNLock lock(CriticalSection());
     // The records up to the first one WriteRecord would refuse.
     uint32 writable = 0;
@@ -547,7 +547,7 @@ bool cKWDBSegmentPackedFile::WriteRecords(const cKWPersistResourceKey* keys, con
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return mStore.StoreRecords(tgis.data(), data, sizes, writable, ahead, quick) && writable == count;
+    return mStore.StoreRecords(tgis.data(), data, sizes, writable, ahead, quick, fast) && writable == count;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -124,9 +124,10 @@ public:
     // places), but compresses those it compresses side by side first. Stops at the first record that
     // cannot be written (those before it are) and returns false. `ahead`, when not null, gives for
     // each record the spans of it encoded ahead, or null (see cJNRefSpansAhead). `quick` compresses
-    // every record in quick mode (see cKWDBPFStore::StoreRecords).
+    // every record in quick mode, `fast` in fast mode (see cKWDBPFStore::StoreRecords).
     bool WriteRecords(const cKWPersistResourceKey* keys, const void* const* data, const uint32* sizes,
-                      uint32 count, cJNRefSpansAhead* const* ahead = nullptr, bool quick = false);
+                      uint32 count, cJNRefSpansAhead* const* ahead = nullptr, bool quick = false,
+                      bool fast = false);
     // Whether WriteRecord would compress a record of `size` bytes under the key (when the block is
     // small enough).
     bool WouldCompressRecord(const cKWPersistResourceKey& key, uint32 size);

@@ -541,7 +541,7 @@ void cVX9COMSerializer::HandOffPiece(cClassInfo& info, uint32 begin, uint32 end)
             return;
         }
         info.aheadRefused = false;
-        // Spans are compressed ahead only for a record the file will compress, in quick mode (as
+        // Spans are compressed ahead only for a record the file will compress, in fast mode (as
         // the file compresses class records).
         cJNAutoRefCount<cIKWDBSegmentPackedFile> packed;
         if (mSegment->AsIKWPersistDBSegment()->QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam()) &&
@@ -558,7 +558,7 @@ void cVX9COMSerializer::HandOffPiece(cClassInfo& info, uint32 begin, uint32 end)
     cClassInfo::cAhead* const ahead = info.ahead.get();
     uint8* const data = info.bytes->data();
     const auto encode = [ahead, data](uint32 known, uint32 index) {
-        ahead->spans.Encode(data, known, index, true);
+        ahead->spans.Encode(data, known, index, kJNRefFast);
     };
     try {
         cJNBackgroundJobs* const jobs = &BackgroundJobs();
@@ -760,8 +760,9 @@ bool cVX9COMSerializer::WriteClassRecords() {
     cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment();
     // A packed file compresses the records side by side (most of a save's time when it compresses),
     // writing the same bytes as one record after another would. Class records are compressed in
-    // quick mode whatever their size: about 1-2 % larger than the normal mode of small records, in
-    // about 60 % of the time, while the player waits for the save.
+    // the compressor's fast mode whatever their size, while the player waits for the save: records
+    // of a saved city's objects in about 40 % fewer instructions than quick mode (itself about 60 %
+    // of the time of normal mode), up to 1.5 % larger.
     cJNAutoRefCount<cIKWDBSegmentPackedFile> packed;
     if (persist->QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam()) && packed) {
         if (auto* file = dynamic_cast<cKWDBSegmentPackedFile*>(packed.get())) {
@@ -776,7 +777,7 @@ bool cVX9COMSerializer::WriteClassRecords() {
                 ahead.push_back(info.ahead ? &info.ahead->spans : nullptr);
             }
             return file->WriteRecords(keys.data(), data.data(), sizes.data(), static_cast<uint32>(keys.size()),
-                                      ahead.data(), true);
+                                      ahead.data(), true, true);
         }
     }
     for (auto& [classId, info] : mClasses) {

@@ -17,11 +17,11 @@ uint32 JNGetMaxCompressedBlockLength(uint32 n) {
     return n * 15 / 10 + 1024;
 }
 
-bool JNCompressBlock(const void* source, uint32 length, uint8* destination, bool quick, uint32& outLength) {
+bool JNCompressBlock(const void* source, uint32 length, uint8* destination, int level, uint32& outLength) {
     outLength = 0;
     if (destination == nullptr || length >= kJNRefMaxInputLength)
         return false;
-    const int flags = quick ? 1 : 0;
+    const int flags = level;
     const int32 stream = encoderef(static_cast<const char*>(source), int32(length),
                                    reinterpret_cast<char*>(destination) + kLengthWordSize, &flags);
     if (stream <= 0)

@@ -15,7 +15,8 @@ inline constexpr uint32 kJNMaxCompressedBlockLength = 0xFFFFFFu * 15 / 10 + 1024
 // Encodes `length` bytes into a block at destination, which must hold
 // JNGetMaxCompressedBlockLength(length) bytes. Stores the block's length in its first word and in
 // outLength and returns true; on failure (input of 16 MiB or more, no memory) outLength is 0.
-bool JNCompressBlock(const void* source, uint32 length, uint8* destination, bool quick, uint32& outLength);
+// `level` is the encoder's mode: 0 (or false) normal, 1 (or true) quick, kJNRefFast fast.
+bool JNCompressBlock(const void* source, uint32 length, uint8* destination, int level, uint32& outLength);
 
 // True when the `length` bytes at block can hold a valid block: at least a length word, a full
 // stream header with a REF signature and an end command; a length word that covers all of that,

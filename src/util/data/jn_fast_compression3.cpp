@@ -90,5 +90,6 @@ int32 cJNFastCompression3::encoderef(const char* source, int32 length, char* des
 
 int32 cJNFastCompression3::refpack(const uint8* source, int32 length, uint8* destination, int32 window,
                                    int quick) {
-    return ::refpack(source, length, destination, window, quick);
+    // Quick mode or normal, as this interface always gave (any value but 0 is quick).
+    return ::refpack(source, length, destination, window, quick != 0 ? kJNRefQuick : kJNRefNormal);
 }

@@ -20,7 +20,7 @@ namespace {
 // Command limits of the stream format.
 constexpr uint32 kMaxCopyLength = kJNRefMaxCopyLength;
 constexpr uint32 kMaxLiteralRun = kJNRefMaxLiteralRun;
-// Match finding: the positions of each 4-byte hash, newest first, in a row of kBucketWays that
+// Match finding (normal and quick mode): the positions of each 4-byte hash, newest first, in a row of kBucketWays that
 // lies in one cache line, so that a search waits on memory once for all its candidates rather than
 // once per link of a chain (a walk down chains of all the positions of a hash spent most of its
 // time waiting on each link in turn). A row is shared by the hashes that fall into it; a byte of
@@ -34,6 +34,24 @@ constexpr uint32 kNearTableSize = 0x2000;
 // two), at most kQuickMaxRows.
 constexpr uint32 kQuickPositionsPerRow = kBucketWays;
 constexpr uint32 kQuickMaxRows = kBucketCount / 2;
+// Fast mode keeps no rows: one entry per 4-byte hash, the newest position with it, in a table (in
+// the rows' memory) of one entry for every this many positions of a span (a 46 KB record: 8 KiB),
+// at most kFastMaxEntries (32 KiB), and a nearest table of at most kFastNearSize entries (16 KiB).
+// Tables that small keep saved cities' class records sooner and no longer than tables twice or
+// four times the size would (their entries stay in the processor's nearest cache). A search reads
+// one candidate instead of every position of a row whose tag matches (on records of a few repeating
+// fields most rows hold eight positions of one hash, each a load of its bytes), and an insert is
+// one store instead of a row moved along with its tags: about 1.5-2 times as fast as quick mode on
+// saved cities' class records, which come out 0.2-1.5 % larger. Text and other data of long
+// repeats lose more (a nearest repeat is rarely the longest): fast mode is for records written
+// while the player waits.
+constexpr uint32 kFastPositionsPerEntry = 32;
+constexpr uint32 kFastMaxEntries = 0x2000;
+constexpr uint32 kFastNearSize = 0x1000;
+// Fast mode indexes at most this many bytes of the window before a span (every kQuickWindowStep-th
+// position, as quick mode): its single entries keep few positions from further back anyway. Spans
+// of saved cities' class records come out the same length within 0.02 %.
+constexpr uint32 kFastWindowIndexed = 0x8000;
 // A match this long ends the search.
 constexpr uint32 kNiceLength = 258;
 // How many positions ahead a search asks for the rows it will need.
@@ -243,9 +261,12 @@ cEncoderTablePool& EncoderTablePool() {
 // commands end the stream; otherwise the literals after the span's last copy are left out, their
 // count stored in `carry`, for the next span's commands to take up. Returns the number of bytes
 // written, or -1 when the work tables cannot be allocated.
-template <bool quick>
+template <int level>
 int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination, uint32 maxBack,
                    bool last, uint32& carry) {
+    // Quick mode and fast mode index and search less than normal mode; fast mode searches least.
+    constexpr bool quick = level != kJNRefNormal;
+    constexpr bool fast = level == kJNRefFast;
     carry = 0;
     const uint32 first = begin > maxBack ? begin - maxBack : 0;
     const uint32 span = end - first;
@@ -260,10 +281,13 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     // of a large source (256 KiB and the 128 KiB before it) then searches 320 KiB of rows and tags
     // instead of 640 KiB, which leave more of the processor's nearer caches to the source's bytes.
     // Its streams of saved cities come out the same length within 0.03 %.
-    const uint32 rowCount = std::clamp<uint32>(CeilPow2(span) / (quick ? kQuickPositionsPerRow : 2), 32,
-                                               quick ? kQuickMaxRows : kBucketCount);
+    // Fast mode's entries are counted the same way (see kFastPositionsPerEntry).
+    const uint32 rowCount =
+        fast ? std::clamp<uint32>(CeilPow2(span) / kFastPositionsPerEntry, 256, kFastMaxEntries)
+             : std::clamp<uint32>(CeilPow2(span) / (quick ? kQuickPositionsPerRow : 2), 32,
+                                  quick ? kQuickMaxRows : kBucketCount);
     const uint32 rowShift = 32 - uint32(std::countr_zero(rowCount));
-    const uint32 nearSize = std::clamp<uint32>(CeilPow2(span), 256, kNearTableSize);
+    const uint32 nearSize = std::clamp<uint32>(CeilPow2(span), 256, fast ? kFastNearSize : kNearTableSize);
     const uint32 nearShift = 32 - uint32(std::countr_zero(nearSize));
     std::unique_ptr<cEncoderTables> tables = EncoderTablePool().Take();
     if (!tables || !tables->Prepare(n))
@@ -293,6 +317,11 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     // reading their bytes. Positions with three go into the nearest table. insertHashed takes the
     // hashes a search already made: h = Hash4(s + q, 0), k = Hash3(s + q, nearShift).
     auto insertHashed = [&](uint32 q, uint32 h, uint32 k) __attribute__((always_inline)) {
+        if constexpr (fast) {
+            rows[h >> rowShift] = base + q;
+            near[k] = base + q;
+            return;
+        }
         const uint32 r = h >> rowShift;
         uint32* const row = rows + r * kBucketWays;
         std::memmove(row + 1, row, (kBucketWays - 1) * sizeof(uint32));
@@ -318,7 +347,8 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     // tables too, and the whole window, indexed again before each span of a large source, took
     // about a third of its inserts there (13 % of the time for a saved city of 10^6 objects, whose
     // streams come out no larger).
-    for (uint32 q = first; q < begin; q += quick ? kQuickWindowStep : 1)
+    const uint32 indexFrom = fast && begin - first > kFastWindowIndexed ? begin - kFastWindowIndexed : first;
+    for (uint32 q = indexFrom; q < begin; q += quick ? kQuickWindowStep : 1)
         insert(q);
 
     // The best copy for the bytes at p: the one that saves most over its command bytes (a length
@@ -336,12 +366,37 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         uint32 bestDistance = 0;
         const int32 lowest = p > maxBack ? int32(p - maxBack) : 0;
 
-        // Copies of four bytes and more come from the row of the position's hash. Its entries are
-        // newest first, so distances only grow along it; other hashes share the row, and their
-        // positions fail the byte tests.
         uint32 nearAt;
         uint32 v = 0;
-        if (r >= 4) {
+        if (fast && r >= 4) {
+            // Fast mode's one candidate: the newest position of the hash (or of another hash that
+            // shares its entry, which fails the byte test).
+            const uint32 m = std::min(r, kMaxCopyLength);
+            v = Load4(s + p);
+            const uint32 h = v * kHashFactor;
+            nearAt = Hash3Of(v, nearShift);
+            searchedHash = h;
+            searchedNear = nearAt;
+            if (r >= 4 + kRowsAhead) {
+                const uint32 ahead = Load4(s + p + kRowsAhead);
+                __builtin_prefetch(rows + ((ahead * kHashFactor) >> rowShift));
+                __builtin_prefetch(near + Hash3Of(ahead, nearShift));
+            }
+            const int32 c = int32(rows[h >> rowShift] - base);
+            if (c >= lowest && Load4(s + c) == v) {
+                const uint32 d = p - uint32(c);
+                const uint32 len = 4 + matchlen(s + p + 4, s + c + 4, m - 4);
+                const uint32 cost = CopyCost(d, len);
+                if (len > cost) {
+                    bestLength = len;
+                    bestCost = cost;
+                    bestDistance = d;
+                }
+            }
+        } else if (r >= 4) {
+            // Copies of four bytes and more come from the row of the position's hash. Its entries
+            // are newest first, so distances only grow along it; other hashes share the row, and
+            // their positions fail the byte tests.
             const uint32 m = std::min(r, kMaxCopyLength);
             v = Load4(s + p);
             const uint32 h = v * kHashFactor;
@@ -404,7 +459,9 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         // A 3-byte copy pays only with a 2-byte command: the nearest earlier position with the
         // same three bytes, when it is near enough. It is taken over what the rows found when it
         // saves as much and is nearer (as a walk over 3-byte candidates, nearest first, would).
-        if (r >= 3 && bestLength - bestCost < 8) {
+        // Fast mode looks for one only where its candidate gave no copy (its streams of saved
+        // cities come out the same length, about 10-15 % sooner).
+        if (r >= 3 && (fast ? bestDistance == 0 : bestLength - bestCost < 8)) {
             const int32 c = int32(near[nearAt] - base);
             // With four bytes at p the tests are made together, on bytes read from a place that is
             // in the source whatever the entry holds, so that the search takes one branch on them.
@@ -481,8 +538,9 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         if (end - p >= bestLength + 4) {
             const uint32 next = Load4(s + p + bestLength);
             const uint32 row = (next * kHashFactor) >> rowShift;
-            __builtin_prefetch(rows + row * kBucketWays);
-            __builtin_prefetch(tags + row);
+            __builtin_prefetch(rows + row * (fast ? 1 : kBucketWays));
+            if constexpr (!fast)
+                __builtin_prefetch(tags + row);
             __builtin_prefetch(near + Hash3Of(next, nearShift));
         }
 
@@ -542,9 +600,15 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
 }
 
 int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination, uint32 maxBack,
-                 bool quick, bool last, uint32& carry) {
-    return quick ? EncodeSpanIn<true>(source, n, begin, end, destination, maxBack, last, carry)
-                 : EncodeSpanIn<false>(source, n, begin, end, destination, maxBack, last, carry);
+                 int level, bool last, uint32& carry) {
+    switch (level) {
+    case kJNRefNormal:
+        return EncodeSpanIn<kJNRefNormal>(source, n, begin, end, destination, maxBack, last, carry);
+    case kJNRefQuick:
+        return EncodeSpanIn<kJNRefQuick>(source, n, begin, end, destination, maxBack, last, carry);
+    default:
+        return EncodeSpanIn<kJNRefFast>(source, n, begin, end, destination, maxBack, last, carry);
+    }
 }
 
 } // namespace
@@ -556,7 +620,7 @@ struct cEncodedSpan {
     std::unique_ptr<uint8[]> commands;
     int64 length = -1;
     uint32 carry = 0;
-    bool quick = false;
+    int level = kJNRefNormal;
 };
 
 // One source's commands made in spans: each span is encoded on its own, into a buffer of its own, by
@@ -565,13 +629,13 @@ struct cEncodedSpan {
 class cSpanEncoding {
 public:
     // False when the span list cannot be allocated.
-    bool Plan(const uint8* source, uint32 n, uint8* destination, uint32 maxBack, bool quick,
+    bool Plan(const uint8* source, uint32 n, uint8* destination, uint32 maxBack, int level,
               uint32 spanLength) {
         mSource = source;
         mN = n;
         mDestination = destination;
         mMaxBack = maxBack;
-        mQuick = quick;
+        mLevel = level;
         mSpanLength = std::max<uint32>(spanLength, 1);
         mCount = n <= mSpanLength ? 1 : (n - 1) / mSpanLength + 1;
         if (mCount == 1)
@@ -589,7 +653,7 @@ public:
     void Encode(uint32 i) {
         uint32 carry = 0;
         if (mCount == 1) {
-            mWhole = EncodeSpan(mSource, mN, 0, mN, mDestination, mMaxBack, mQuick, true, carry);
+            mWhole = EncodeSpan(mSource, mN, 0, mN, mDestination, mMaxBack, mLevel, true, carry);
             return;
         }
         const uint32 begin = i * mSpanLength;
@@ -598,7 +662,7 @@ public:
         span.commands.reset(new (std::nothrow) uint8[SpanRoom(end - begin)]);
         if (!span.commands)
             return;
-        span.length = EncodeSpan(mSource, mN, begin, end, span.commands.get(), mMaxBack, mQuick,
+        span.length = EncodeSpan(mSource, mN, begin, end, span.commands.get(), mMaxBack, mLevel,
                                  i + 1 == mCount, span.carry);
     }
 
@@ -606,7 +670,7 @@ public:
     // whole window and the standard span length, and a span that is not the source's last, whose
     // bytes (and the 3 after them) the source holds. False (the span left alone) otherwise.
     bool Adopt(uint32 i, cEncodedSpan& ahead) {
-        if (mCount < 2 || i + 1 >= mCount || ahead.length < 0 || ahead.quick != mQuick ||
+        if (mCount < 2 || i + 1 >= mCount || ahead.length < 0 || ahead.level != mLevel ||
             mMaxBack != uint32(kJNRefWindow) - 1 || mSpanLength != kJNRefSpanLength ||
             uint64(mN) < cJNRefSpansAhead::Needs(i))
             return false;
@@ -670,7 +734,7 @@ private:
     uint32 mN = 0;
     uint8* mDestination = nullptr;
     uint32 mMaxBack = 0;
-    bool mQuick = false;
+    int mLevel = kJNRefNormal;
     uint32 mSpanLength = 1;
     uint32 mCount = 0;
     int64 mWhole = -1;
@@ -690,7 +754,7 @@ cJNRefSpansAhead::cJNRefSpansAhead() : mSpans(new (std::nothrow) cSpans) {}
 
 cJNRefSpansAhead::~cJNRefSpansAhead() = default;
 
-bool cJNRefSpansAhead::Encode(const uint8* source, uint32 known, uint32 index, bool quick) {
+bool cJNRefSpansAhead::Encode(const uint8* source, uint32 known, uint32 index, int level) {
     if (!mSpans || index >= cSpans::kMaxSpans || known < Needs(index) || known >= kJNRefMaxInputLength ||
         source == nullptr)
         return false;
@@ -699,11 +763,11 @@ bool cJNRefSpansAhead::Encode(const uint8* source, uint32 known, uint32 index, b
     span.commands.reset(new (std::nothrow) uint8[SpanRoom(kJNRefSpanLength)]);
     if (!span.commands)
         return false;
-    span.quick = quick;
+    span.level = level;
     // The known bytes stand for the whole source: the span reads none past them, and with 3 or more
     // after its end, it indexes and matches as it would in the whole.
     span.length = EncodeSpan(source, known, begin, begin + kJNRefSpanLength, span.commands.get(),
-                             uint32(kJNRefWindow) - 1, quick, false, span.carry);
+                             uint32(kJNRefWindow) - 1, level, false, span.carry);
     if (span.length < 0)
         return false;
     mSpans->spans[index] = std::move(span);
@@ -720,7 +784,8 @@ int32 JNRefPackSpans(const uint8* source, int32 length, uint8* destination, int3
         return 0;
     const uint32 maxBack = uint32(std::clamp<int32>(window, 1, kJNRefWindow)) - 1;
     cSpanEncoding encoding;
-    if (!encoding.Plan(source, uint32(length), destination, maxBack, quick != 0, spanLength))
+    const int level = quick == 0 ? kJNRefNormal : quick == kJNRefFast ? kJNRefFast : kJNRefQuick;
+    if (!encoding.Plan(source, uint32(length), destination, maxBack, level, spanLength))
         return 0;
     if (encoding.Count() == 1)
         encoding.Encode(0);
@@ -844,7 +909,8 @@ void JNEncodeRefStreams(cJNRefStream* streams, uint32 count, cJNRefStreamsReady*
                 continue;
             if (!encodings[k].Plan(reinterpret_cast<const uint8*>(stream.source), uint32(stream.length),
                                    reinterpret_cast<uint8*>(stream.destination) + 5, uint32(kJNRefWindow) - 1,
-                                   stream.quick, kJNRefSpanLength))
+                                   !stream.quick ? kJNRefNormal : stream.fast ? kJNRefFast : kJNRefQuick,
+                                   kJNRefSpanLength))
                 continue;
             cJNRefSpansAhead::cSpans* ahead = stream.ahead ? stream.ahead->mSpans.get() : nullptr;
             for (uint32 i = 0; i < encodings[k].Count(); ++i) {
@@ -898,10 +964,10 @@ void JNSetRefEncoderThreads(uint32 threads) { gEncoderThreads.store(threads, std
 int32 encoderef(const char* source, int32 length, char* destination, const int* flags) {
     if (length < 0 || uint32(length) >= kJNRefMaxInputLength || destination == nullptr)
         return 0;
-    const bool quick = flags != nullptr && *flags != 0;
+    const int level = flags == nullptr || *flags == 0 ? kJNRefNormal : *flags == kJNRefFast ? kJNRefFast : kJNRefQuick;
     store_be16(destination, kJNRefSignature);
     store_be24(destination + 2, uint32(length));
     const int32 commands = refpack(reinterpret_cast<const uint8*>(source), length,
-                                   reinterpret_cast<uint8*>(destination) + 5, kJNRefWindow, quick ? 1 : 0);
+                                   reinterpret_cast<uint8*>(destination) + 5, kJNRefWindow, level);
     return commands == 0 ? 0 : commands + 5;
 }

@@ -66,16 +66,25 @@ void JNRefDecoderLimitRoad(eJNRefDecodeRoad road);
 // The road decoding takes now.
 eJNRefDecodeRoad JNRefDecoderRoad();
 
+// How hard the encoder looks for copies: normal mode; quick mode (fewer table updates, a little
+// less compression); fast mode (one candidate for each position searched: about 40 % fewer
+// instructions than quick mode on records of fields, up to 1.5 % larger there, but 2-7 % larger on
+// heights, text and other data of long repeats; for records written while the player waits).
+inline constexpr int kJNRefNormal = 0;
+inline constexpr int kJNRefQuick = 1;
+inline constexpr int kJNRefFast = 2;
+
 // Encodes `length` bytes of source as a complete stream (header and commands) at destination,
-// which must hold at least length * 15 / 10 + 1024 bytes. Quick mode (fewer table updates, a
-// little less compression) is on when `flags` is not null and *flags is not 0. Returns the
+// which must hold at least length * 15 / 10 + 1024 bytes. Quick mode is on when `flags` is not
+// null and *flags is not 0, fast mode when *flags is kJNRefFast. Returns the
 // stream length, or 0 when the length is negative or not below kJNRefMaxInputLength, or the work
 // tables cannot be allocated.
 int32 encoderef(const char* source, int32 length, char* destination, const int* flags);
 
 // Writes the commands (no header) for the source and returns their length, 0 on failure as for
 // encoderef. `window` is the farthest distance + 1 a copy may reach, at most kJNRefWindow (larger
-// values are clamped); callers pass kJNRefWindow. `quick` non-zero selects quick mode.
+// values are clamped); callers pass kJNRefWindow. `quick` non-zero selects quick mode, kJNRefFast
+// fast mode.
 int32 refpack(const uint8* source, int32 length, uint8* destination, int32 window, int quick);
 
 // A source longer than this is encoded in spans of this many bytes, side by side on several
@@ -111,11 +120,11 @@ public:
     // How many of the source's first bytes must be final, and the source must hold, to encode span
     // `index` ahead (it is then not the source's last).
     static uint32 Needs(uint32 index) { return (index + 1) * kJNRefSpanLength + 3; }
-    // Encodes span `index` of the source whose first `known` bytes are final, in quick mode or not
-    // (as the whole stream will be). False, with nothing kept, when `known` is short of Needs(index)
-    // or there is no memory for the commands or the encoder's tables. Different spans may be encoded
-    // at once on different threads.
-    bool Encode(const uint8* source, uint32 known, uint32 index, bool quick);
+    // Encodes span `index` of the source whose first `known` bytes are final, in the mode the
+    // whole stream will be encoded in (kJNRefNormal, kJNRefQuick or kJNRefFast). False, with nothing
+    // kept, when `known` is short of Needs(index) or there is no memory for the commands or the
+    // encoder's tables. Different spans may be encoded at once on different threads.
+    bool Encode(const uint8* source, uint32 known, uint32 index, int level);
     // Spans encoded so far.
     uint32 Count() const;
 
@@ -127,13 +136,15 @@ private:
 
 // A source to encode as a whole stream (header and commands), as encoderef would: `destination`
 // holds at least length * 15 / 10 + 1024 bytes; `streamLength` receives the stream's length, 0 on
-// failure. `ahead`, when set, holds spans of the source encoded ahead, with the same `quick`, from
-// the bytes the source now has; the stream takes them over (they are gone from it afterwards).
+// failure. `quick` selects quick mode, with `fast` fast mode. `ahead`, when set, holds spans of the
+// source encoded ahead, in the same mode, from the bytes the source now has; the stream takes them
+// over (they are gone from it afterwards).
 struct cJNRefStream {
     const char* source = nullptr;
     int32 length = 0;
     char* destination = nullptr;
     bool quick = false;
+    bool fast = false;
     int32 streamLength = 0;
     cJNRefSpansAhead* ahead = nullptr;
 };

@@ -365,8 +365,8 @@ TEST_F(COMSerializerTest, ACompressedClassRecordIsStoredAsItsBytesCompressAlone)
     // Each node of class 0 refers to a hundred others: its record runs over several of the
     // compressor's spans, which are compressed while later objects are still being written (and the
     // record moves as it grows, in a process that saved no such record before). Every record is
-    // stored as the one-at-a-time compressor makes its bytes in quick mode (class records are
-    // compressed quickly whatever their size), and the city loads back.
+    // stored as the one-at-a-time compressor makes its bytes in fast mode (class records are
+    // compressed so whatever their size), and the city loads back.
     constexpr uint32 kCount = 20000;
     const std::vector<cNode*> nodes = Graph(kCount);
     for (uint32 i = 0; i < kCount; i += kNodeClassCount) {
@@ -389,7 +389,7 @@ TEST_F(COMSerializerTest, ACompressedClassRecordIsStoredAsItsBytesCompressAlone)
         if (c == 0)
             ASSERT_GT(record.size(), 5 * kJNRefSpanLength);
         std::vector<uint8> expected;
-        ASSERT_TRUE(DBPFCompressRecord(record.data(), size, expected, true));
+        ASSERT_TRUE(DBPFCompressRecord(record.data(), size, expected, true, true));
         ASSERT_TRUE(segment->GetRecordCompressed(key));
         std::vector<uint8> stored(segment->GetRecordSizeRaw(key));
         uint32 storedSize = static_cast<uint32>(stored.size());

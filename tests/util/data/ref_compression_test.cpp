@@ -20,15 +20,20 @@ using reftest::ReadCommands;
 
 namespace {
 
-Bytes Encode(const Bytes& input, bool quick) {
+// `level`: kJNRefNormal (false), kJNRefQuick (true) or kJNRefFast.
+Bytes Encode(const Bytes& input, int level) {
     const ExactBuffer source(input);
     Bytes out(input.size() * 15 / 10 + 1024);
-    const int flags = quick ? 1 : 0;
+    const int flags = level;
     const int32 n =
         encoderef(source.chars(), int32(input.size()), reinterpret_cast<char*>(out.data()), &flags);
     EXPECT_GT(n, 0);
     out.resize(size_t(std::max(n, 0)));
     return out;
+}
+
+const char* ModeName(int level) {
+    return level == kJNRefFast ? " fast" : level == kJNRefQuick ? " quick" : " normal";
 }
 
 // Decodes with exactly-sized buffers; returns false when the decoder refuses the stream.
@@ -222,16 +227,23 @@ TEST(RefCompression, CopiesStayWithinTheDistancesTheirCostAllows) {
         bool copied;
     } cases[] = {{1024, 3, true}, {1025, 3, false}, {16384, 4, true}, {16385, 4, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "distance " << c.distance << " length " << c.length);
-        const Bytes input = withRepeat(c.distance - c.length, c.length);
-        const Bytes stream = Encode(input, false);
-        bool found = false;
-        for (const auto& cmd : ReadCommands(stream))
-            found |= cmd.length == c.length && cmd.distance == c.distance;
-        EXPECT_EQ(found, c.copied);
-        Bytes decoded;
-        ASSERT_TRUE(Decode(stream, decoded));
-        EXPECT_EQ(decoded, input);
+        for (const int level : {kJNRefNormal, kJNRefFast}) {
+            SCOPED_TRACE(testing::Message() << "distance " << c.distance << " length " << c.length
+                                            << ModeName(level));
+            const Bytes input = withRepeat(c.distance - c.length, c.length);
+            const Bytes stream = Encode(input, level);
+            bool found = false;
+            for (const auto& cmd : ReadCommands(stream))
+                found |= cmd.length == c.length && cmd.distance == c.distance;
+            // Fast mode keeps one position per hash: a filler position that shares the marker's
+            // entry may take its place, so it need not find the repeat, but never copies one whose
+            // distance its cost does not allow.
+            if (level == kJNRefNormal || !c.copied)
+                EXPECT_EQ(found, c.copied);
+            Bytes decoded;
+            ASSERT_TRUE(Decode(stream, decoded));
+            EXPECT_EQ(decoded, input);
+        }
     }
 }
 
@@ -251,18 +263,20 @@ TEST(RefCompression, NeverCopiesFromAWholeWindowBack) {
         input.insert(input.end(), filler.begin(), filler.end() - 1 + gapExtra);
         input.insert(input.end(), block.begin(), block.end());
         const size_t distance = input.size() - block.size();
-        const Bytes stream = Encode(input, false);
-        uint32 maxDistance = 0;
-        bool found = false;
-        for (const auto& cmd : ReadCommands(stream)) {
-            maxDistance = std::max(maxDistance, cmd.distance);
-            found |= cmd.distance == distance && cmd.length >= 38;
+        for (const int level : {kJNRefNormal, kJNRefFast}) {
+            const Bytes stream = Encode(input, level);
+            uint32 maxDistance = 0;
+            bool found = false;
+            for (const auto& cmd : ReadCommands(stream)) {
+                maxDistance = std::max(maxDistance, cmd.distance);
+                found |= cmd.distance == distance && cmd.length >= 38;
+            }
+            EXPECT_LE(maxDistance, 131071u);
+            EXPECT_EQ(found, distance <= 131071) << "distance " << distance << ModeName(level);
+            Bytes decoded;
+            ASSERT_TRUE(Decode(stream, decoded));
+            EXPECT_EQ(decoded, input);
         }
-        EXPECT_LE(maxDistance, 131071u);
-        EXPECT_EQ(found, distance <= 131071) << "distance " << distance;
-        Bytes decoded;
-        ASSERT_TRUE(Decode(stream, decoded));
-        EXPECT_EQ(decoded, input);
     }
 }
 
@@ -333,10 +347,11 @@ TEST(RefCompression, RoundTripsGeneratedDataInBothModes) {
     }
 
     for (const auto& [name, input] : inputs) {
-        const Bytes normal = Encode(input, false);
-        const Bytes quick = Encode(input, true);
-        for (const Bytes* stream : {&normal, &quick}) {
-            SCOPED_TRACE(name + (stream == &quick ? " quick" : " normal"));
+        const Bytes normal = Encode(input, kJNRefNormal);
+        const Bytes quick = Encode(input, kJNRefQuick);
+        const Bytes fast = Encode(input, kJNRefFast);
+        for (const Bytes* stream : {&normal, &quick, &fast}) {
+            SCOPED_TRACE(name + (stream == &fast ? " fast" : stream == &quick ? " quick" : " normal"));
             EXPECT_LE(stream->size(), input.size() * 15 / 10 + 1024);
             Bytes decoded;
             int32 consumed = -1;
@@ -704,7 +719,8 @@ TEST(RefCompression, StreamsDecodePlainlyAndStayAsShortAsTheEarlierEncodersStrea
     // lengths the earlier encoder (deeper hash chains) made, in both modes, single spans and
     // several (over 256 KiB): a record stream may be at most 3% longer. Text of a few words
     // repeated over and over is the shape that loses most (its long copies need a deep search):
-    // at most 30%.
+    // at most 30%. Fast mode, which searches one candidate, is held to the earlier quick mode's
+    // lengths: records at most 3% longer, text at most twice as long.
     auto records = [](size_t n, uint32 seed) {
         // Entries like a saved city's class record: a header, a few fields, references.
         std::mt19937 rng(seed);
@@ -743,24 +759,24 @@ TEST(RefCompression, StreamsDecodePlainlyAndStayAsShortAsTheEarlierEncodersStrea
     const struct {
         const char* name;
         Bytes input;
-        uint32 earlier[2]; // normal, quick
-        uint32 percent;    // the most a stream may grow
+        uint32 earlier[3]; // normal, quick, fast (the earlier quick mode's)
+        uint32 percent[3]; // the most a stream may grow
     } cases[] = {
-        {"records 46000", records(46000, 1), {27487, 27883}, 3},
-        {"records 700000", records(700000, 2), {414735, 418700}, 3},
-        {"text 300000", text(300000), {44759, 45885}, 30},
-        {"random 70000", RandomBytes(70000, 12), {70631, 70631}, 0},
-        {"text 1000", text(1000), {246, 267}, 30},
+        {"records 46000", records(46000, 1), {27487, 27883, 27883}, {3, 3, 3}},
+        {"records 700000", records(700000, 2), {414735, 418700, 418700}, {3, 3, 3}},
+        {"text 300000", text(300000), {44759, 45885, 45885}, {30, 30, 100}},
+        {"random 70000", RandomBytes(70000, 12), {70631, 70631, 70631}, {0, 0, 0}},
+        {"text 1000", text(1000), {246, 267, 267}, {30, 30, 100}},
     };
     for (const auto& c : cases) {
-        for (const bool quick : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.name << (quick ? " quick" : " normal"));
+        for (const int level : {kJNRefNormal, kJNRefQuick, kJNRefFast}) {
+            SCOPED_TRACE(testing::Message() << c.name << ModeName(level));
             JNSetRefEncoderThreads(1);
-            const Bytes alone = Encode(c.input, quick);
+            const Bytes alone = Encode(c.input, level);
             JNSetRefEncoderThreads(0);
-            const Bytes stream = Encode(c.input, quick);
+            const Bytes stream = Encode(c.input, level);
             EXPECT_TRUE(stream == alone) << "one thread and several make the same stream";
-            EXPECT_LE(stream.size(), c.earlier[quick] + c.earlier[quick] * c.percent / 100);
+            EXPECT_LE(stream.size(), c.earlier[level] + c.earlier[level] * c.percent[level] / 100);
             int32 consumed = 0;
             const std::optional<Bytes> plain = PlainDecode(stream, consumed);
             ASSERT_TRUE(plain.has_value());
@@ -810,7 +826,7 @@ TEST(RefCompression, ByteHelpers) {
 namespace {
 
 // The stream of `input` encoded in spans of `spanLength` bytes on `threads` threads, header and all.
-Bytes EncodeInSpans(const Bytes& input, bool quick, uint32 spanLength, uint32 threads) {
+Bytes EncodeInSpans(const Bytes& input, int level, uint32 spanLength, uint32 threads) {
     const ExactBuffer source(input);
     Bytes out(input.size() * 15 / 10 + 1024);
     out[0] = 0x10;
@@ -819,7 +835,7 @@ Bytes EncodeInSpans(const Bytes& input, bool quick, uint32 spanLength, uint32 th
     out[3] = uint8(input.size() >> 8);
     out[4] = uint8(input.size());
     const int32 n = JNRefPackSpans(reinterpret_cast<const uint8*>(source.chars()), int32(input.size()),
-                                   out.data() + 5, kJNRefWindow, quick ? 1 : 0, spanLength, threads);
+                                   out.data() + 5, kJNRefWindow, level, spanLength, threads);
     EXPECT_GT(n, 0);
     out.resize(size_t(std::max(n, 0)) + 5);
     return out;
@@ -848,9 +864,8 @@ TEST(RefCompression, SpansJoinIntoOneStreamWhateverTheThreads) {
     }
     for (const auto& [name, input] : inputs) {
         for (uint32 spanLength : {1u, 2u, 3u, 5u, 64u, 1000u}) {
-            for (bool quick : {false, true}) {
-                SCOPED_TRACE(testing::Message()
-                             << name << ", spans of " << spanLength << (quick ? " quick" : ""));
+            for (const int quick : {kJNRefNormal, kJNRefQuick, kJNRefFast}) {
+                SCOPED_TRACE(testing::Message() << name << ", spans of " << spanLength << ModeName(quick));
                 const Bytes alone = EncodeInSpans(input, quick, spanLength, 1);
                 EXPECT_LE(alone.size(), input.size() * 15 / 10 + 1024);
                 Bytes decoded;
@@ -901,7 +916,8 @@ TEST(RefCompression, StreamsEncodedSideBySideAreEncoderefsStreams) {
                 stream.source = reinterpret_cast<const char*>(inputs[k].data());
                 stream.length = int32(inputs[k].size());
                 stream.destination = reinterpret_cast<char*>(out[k].data());
-                stream.quick = k % 2 == 1;
+                stream.quick = k % 3 != 0;
+                stream.fast = k % 3 == 2;
                 streams.push_back(stream);
             }
             cJNRefStream tooLong;
@@ -930,7 +946,8 @@ TEST(RefCompression, StreamsEncodedSideBySideAreEncoderefsStreams) {
             for (size_t k = 0; k < inputs.size(); ++k) {
                 SCOPED_TRACE(testing::Message() << "source " << k);
                 out[k].resize(size_t(std::max(streams[k].streamLength, 0)));
-                const Bytes expected = Encode(inputs[k], streams[k].quick);
+                const Bytes expected =
+                    Encode(inputs[k], streams[k].fast ? kJNRefFast : streams[k].quick ? kJNRefQuick : kJNRefNormal);
                 EXPECT_TRUE(out[k] == expected);
                 if (handOut)
                     EXPECT_TRUE(handed.made[k] == expected) << "whole when handed out";
@@ -977,20 +994,21 @@ TEST(RefCompression, SpansEncodedAheadFromTheirFinalBytesGiveTheSameStream) {
             partial[i] = uint8(i * 37);
         return partial;
     };
-    auto streamWith = [&](cJNRefSpansAhead* ahead, bool quick) {
+    auto streamWith = [&](cJNRefSpansAhead* ahead, int quick) {
         Bytes out(input.size() * 15 / 10 + 1024);
         cJNRefStream stream;
         stream.source = reinterpret_cast<const char*>(input.data());
         stream.length = int32(input.size());
         stream.destination = reinterpret_cast<char*>(out.data());
-        stream.quick = quick;
+        stream.quick = quick != kJNRefNormal;
+        stream.fast = quick == kJNRefFast;
         stream.ahead = ahead;
         JNEncodeRefStreams(&stream, 1);
         out.resize(size_t(std::max(stream.streamLength, 0)));
         return out;
     };
-    for (const bool quick : {false, true}) {
-        SCOPED_TRACE(quick ? "quick" : "normal");
+    for (const int quick : {kJNRefNormal, kJNRefQuick, kJNRefFast}) {
+        SCOPED_TRACE(ModeName(quick));
         const Bytes expected = Encode(input, quick);
         cJNRefSpansAhead ahead;
         for (uint32 index = 0; index < 3; ++index) {
@@ -1002,9 +1020,9 @@ TEST(RefCompression, SpansEncodedAheadFromTheirFinalBytesGiveTheSameStream) {
         EXPECT_EQ(ahead.Count(), 3u);
         EXPECT_TRUE(streamWith(&ahead, quick) == expected);
 
-        // Spans encoded in the other mode are not the stream's: it encodes them itself.
+        // Spans encoded in another mode are not the stream's: it encodes them itself.
         cJNRefSpansAhead otherMode;
-        ASSERT_TRUE(otherMode.Encode(input.data(), uint32(input.size()), 1, !quick));
+        ASSERT_TRUE(otherMode.Encode(input.data(), uint32(input.size()), 1, (quick + 1) % 3));
         EXPECT_TRUE(streamWith(&otherMode, quick) == expected);
 
         // The stream takes the spans as they are: one encoded from other bytes shows in it.
