@@ -4,7 +4,6 @@
 #include <array>
 #include <atomic>
 #include <bit>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -12,8 +11,8 @@
 #include <new>
 #include <vector>
 
+#include "util/system/threads/jn_helper_crew.h"
 #include "util/system/threads/jn_parallel_jobs.h"
-#include "util/system/threads/jn_worker_pool.h"
 
 namespace {
 
@@ -806,16 +805,9 @@ public:
     template <typename Encode, typename Ready>
     static void Run(uint32 streams, const uint32* spansOf, uint32 jobCount, uint32 threads, const Encode& encode,
                     const Ready& ready) {
-        // What the workers share with the call: held by each worker's task, so that one started
-        // only after the call returned (every job done by then) finds it closed and touches nothing
-        // of its frame.
-        struct cShared {
+        struct cShared : cJNHelperCrew {
             std::atomic<uint32> next{0};
             std::unique_ptr<std::atomic<uint32>[]> left; // jobs of each stream not done yet
-            std::mutex mutex;
-            std::condition_variable changed;
-            uint32 running = 0;
-            bool closed = false;
             const std::vector<uint32>* streamOf = nullptr;
             const Encode* encode = nullptr;
             uint32 jobs = 0;
@@ -853,22 +845,8 @@ public:
         shared->encode = &encode;
         shared->jobs = jobCount;
         const uint32 wanted = std::min(jobCount, threads == 0 ? JNProcessorCount() : threads);
-        for (uint32 t = 1; t < wanted; ++t) {
-            const bool given = JNRunOnWorker([shared] {
-                {
-                    std::lock_guard<std::mutex> lock(shared->mutex);
-                    if (shared->closed)
-                        return;
-                    ++shared->running;
-                }
-                shared->Work();
-                std::lock_guard<std::mutex> lock(shared->mutex);
-                if (--shared->running == 0)
-                    shared->changed.notify_all();
-            });
-            if (!given)
-                break; // no worker: the jobs left run here
-        }
+        if (wanted > 1)
+            JNStartHelpers(shared, wanted - 1, [work = shared.get()] { work->Work(); });
         for (uint32 k = 0; k < streams;) {
             if (shared->left[k].load(std::memory_order_acquire) == 0) {
                 ready(k++);
@@ -884,9 +862,7 @@ public:
             shared->changed.wait(lock, [&] { return shared->left[k].load(std::memory_order_acquire) == 0; });
         }
         // Every job is done; workers still between jobs see that, and the call waits for them.
-        std::unique_lock<std::mutex> lock(shared->mutex);
-        shared->closed = true;
-        shared->changed.wait(lock, [&] { return shared->running == 0; });
+        shared->CloseAndWait();
     }
 };
 

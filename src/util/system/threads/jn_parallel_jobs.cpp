@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 
-#include "util/system/threads/jn_worker_pool.h"
+#include "util/system/threads/jn_helper_crew.h"
 
 uint32 JNProcessorCount() {
     cpu_set_t set;
@@ -20,15 +18,8 @@ uint32 JNProcessorCount() {
 }
 
 void JNRunJobs(uint32 count, uint32 threads, const std::function<void(uint32 job)>& job) {
-    // What the helpers share with the call: held by each helper task, so that one a worker starts
-    // only after the call returned (every job done by then) finds the call closed and touches
-    // nothing of its frame.
-    struct cShared {
+    struct cShared : cJNHelperCrew {
         std::atomic<uint32> next{0};
-        std::mutex mutex;
-        std::condition_variable done;
-        uint32 running = 0;
-        bool closed = false;
         const std::function<void(uint32)>* job = nullptr;
         uint32 count = 0;
         void Work() {
@@ -52,25 +43,8 @@ void JNRunJobs(uint32 count, uint32 threads, const std::function<void(uint32 job
     }
     shared->job = &job;
     shared->count = count;
-    for (uint32 t = 1; t < wanted; ++t) {
-        const bool given = JNRunOnWorker([shared] {
-            {
-                std::lock_guard<std::mutex> lock(shared->mutex);
-                if (shared->closed)
-                    return;
-                ++shared->running;
-            }
-            shared->Work();
-            std::lock_guard<std::mutex> lock(shared->mutex);
-            if (--shared->running == 0)
-                shared->done.notify_all();
-        });
-        if (!given)
-            break; // no worker: the jobs left run here
-    }
+    JNStartHelpers(shared, wanted - 1, [work = shared.get()] { work->Work(); });
     shared->Work();
     // Every job has been taken; those still running finish before the call returns.
-    std::unique_lock<std::mutex> lock(shared->mutex);
-    shared->closed = true;
-    shared->done.wait(lock, [&] { return shared->running == 0; });
+    shared->CloseAndWait();
 }

@@ -1,0 +1,31 @@
+#include "util/system/threads/jn_helper_crew.h"
+
+#include "util/system/threads/jn_worker_pool.h"
+
+void cJNHelperCrew::CloseAndWait() {
+    std::unique_lock<std::mutex> lock(mutex);
+    closed = true;
+    changed.wait(lock, [&] { return running == 0; });
+}
+
+uint32 JNStartHelpers(const std::shared_ptr<cJNHelperCrew>& crew, uint32 helpers,
+                      const std::function<void()>& work) {
+    uint32 given = 0;
+    for (; given < helpers; ++given) {
+        const bool taken = JNRunOnWorker([crew, work] {
+            {
+                std::lock_guard<std::mutex> lock(crew->mutex);
+                if (crew->closed)
+                    return;
+                ++crew->running;
+            }
+            work();
+            std::lock_guard<std::mutex> lock(crew->mutex);
+            if (--crew->running == 0)
+                crew->changed.notify_all();
+        });
+        if (!taken)
+            break;
+    }
+    return given;
+}

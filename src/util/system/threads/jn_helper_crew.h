@@ -1,0 +1,29 @@
+// Workers helping one call with its jobs (see jn_parallel_jobs.h): the call and its helpers share a
+// crew, which each helper's task holds, so that a task a worker starts only after the call has
+// closed the crew (every job done by then) finds it closed and touches nothing of the call's frame.
+// A call keeps its own state in a class derived from cJNHelperCrew, made with std::make_shared.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "util/base/types.h"
+
+struct cJNHelperCrew {
+    std::mutex mutex;
+    // Told when the last helper at work stops, and of whatever else the call waits for.
+    std::condition_variable changed;
+    uint32 running = 0; // helpers at work
+    bool closed = false;
+
+    // Closes the crew and waits until no helper is at work.
+    void CloseAndWait();
+};
+
+// Hands `work` to up to `helpers` workers, each to run it once (counted in `running` meanwhile)
+// unless the crew is closed before the worker starts. Returns how many workers took it: fewer when
+// no worker can be had, and the call then does the work left itself.
+uint32 JNStartHelpers(const std::shared_ptr<cJNHelperCrew>& crew, uint32 helpers,
+                      const std::function<void()>& work);
