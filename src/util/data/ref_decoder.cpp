@@ -492,7 +492,7 @@ __attribute__((target("ssse3"))) bool DecodeCommandsShuffled(const uint8*& in, c
 
 #define JN_REF_PERMUTE_TARGET __attribute__((target("ssse3,avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
 
-constexpr uint32 kStretch = 8192;
+constexpr uint32 kStretch = 4096;
 constexpr uint32 kStepBlock = 64;
 // The steps of a block read kStepBlock + 1 bytes from it; a block starts before inFastEnd.
 static_assert(kStretch % kStepBlock == 0 && kStepBlock + 1 <= kFastInputSlack);
@@ -721,7 +721,9 @@ ReadGroup(const uint8* stretch, uint32 stretchLength, const cGroupStarts& groupS
     _mm512_store_si512(group.literalsFrom, _mm512_add_epi32(starts, size));
     _mm512_store_si512(group.outAt, outAt);
     _mm512_store_si512(group.copyAt, copyAt);
-    _mm512_store_si512(group.copyFrom, _mm512_sub_epi32(copyAt, distance));
+    // A literal run moves a chunk too, whose bytes do not count: from the run's own chunk, which its
+    // load finds in one store.
+    _mm512_store_si512(group.copyFrom, _mm512_mask_mov_epi32(_mm512_sub_epi32(copyAt, distance), run, outAt));
     _mm512_store_si512(group.pattern,
                        _mm512_add_epi32(_mm512_slli_epi32(_mm512_min_epu32(distance, Lanes(kWideCopy)), 4),
                                         Lanes(uint32(offsetof(cRefDecodeTables, nearPatterns)))));
