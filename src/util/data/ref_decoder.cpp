@@ -630,20 +630,35 @@ struct cGroupRead {
     uint32 nearOnes; // the passed commands whose copies overlap their own bytes
 };
 
-// Reads the commands at `starts` (offsets from `stretch`; those from `length` on are not the
+// Reads the commands at `starts` (offsets from `stretch`; those from `stretchLength` on are not the
 // stretch's) and tests them as RunCommand does, with the first at output position `pos` and the
-// limit at posLimit (> pos).
+// limit at posLimit (> pos). The stream's bytes up to `pickEnd` (from the stretch) may be read.
 template <bool kNearStart>
 [[gnu::always_inline]] JN_REF_PERMUTE_TARGET inline cGroupRead
-ReadGroup(const uint8* stretch, uint32 stretchLength, const cGroupStarts& groupStarts, size_t pos,
-          size_t posLimit, cCommandGroup& group) {
+ReadGroup(const uint8* stretch, uint32 stretchLength, uint32 pickEnd, const cGroupStarts& groupStarts,
+          size_t pos, size_t posLimit, cCommandGroup& group) {
     cGroupRead read;
     const __m512i starts = _mm512_load_si512(groupStarts.starts);
     const __mmask16 valid = _mm512_cmplt_epu32_mask(starts, Lanes(stretchLength));
     read.count = uint32(std::popcount(uint32(valid)));
-    const __m512i raw = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), valid, starts, stretch, 1);
-    const __m512i reverse = _mm512_set4_epi32(0x0C0D0E0F, 0x08090A0B, 0x04050607, 0x00010203);
-    const __m512i w = _mm512_shuffle_epi8(raw, reverse);
+    // The commands' first four bytes as big-endian words: mostly picked from the two blocks of the
+    // stream at the first command, else gathered.
+    __m512i w;
+    const uint32 first = groupStarts.starts[0];
+    if (read.count == kGroup && groupStarts.starts[kGroup - 1] - first <= 2 * kStepBlock - 4 &&
+        first + kStepBlock * 2 <= pickEnd) [[likely]] {
+        const uint8* const blocks = stretch + first;
+        // Each lane's offset from the first (below 128, so its low byte) in each of its bytes, the
+        // first byte of the command in the top one.
+        const __m512i offsets = _mm512_shuffle_epi8(_mm512_sub_epi32(starts, Lanes(first)),
+                                                    _mm512_set4_epi32(0x0C0C0C0C, 0x08080808, 0x04040404, 0));
+        w = _mm512_permutex2var_epi8(_mm512_loadu_si512(blocks), _mm512_add_epi8(offsets, Lanes(0x00010203)),
+                                     _mm512_loadu_si512(blocks + kStepBlock));
+    } else {
+        const __m512i raw = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), valid, starts, stretch, 1);
+        const __m512i reverse = _mm512_set4_epi32(0x0C0D0E0F, 0x08090A0B, 0x04050607, 0x00010203);
+        w = _mm512_shuffle_epi8(raw, reverse);
+    }
     const __m512i b0 = _mm512_srli_epi32(w, 24);
     // 2-byte copies (first byte below 0x80), 3-byte (0x80-0xBF), 4-byte (0xC0-0xDF), literal runs
     // (0xE0-0xFB) and the end command.
@@ -829,6 +844,9 @@ RunSteppedLoop(const uint8*& inRef, const uint8* inFastEnd, uint8* outStart, siz
     cGroupRead reads[kRing];
     while (stretch < inFastEnd && pos < posLimit) {
         const uint32 length = uint32(std::min<size_t>(kStretch, size_t(inFastEnd - stretch)));
+        // The stream holds kFastInputSlack - 1 bytes past inFastEnd.
+        const uint32 pickEnd =
+            uint32(std::min<size_t>(2 * kStretch, size_t(inFastEnd - stretch) + kFastInputSlack - 1));
         uint32 block = 0;
         for (; block < length; block += kStepBlock)
             WriteBlockSteps(stretch + block, steps + block);
@@ -857,7 +875,8 @@ RunSteppedLoop(const uint8*& inRef, const uint8* inFastEnd, uint8* outStart, siz
             at = WalkGroup(steps, pairSteps, at, starts[g]);
         size_t aheadPos = pos;
         for (uint32 g = 0; g + 1 < kAhead; ++g) {
-            reads[g] = ReadGroup<kNearStart>(stretch, length, starts[g], aheadPos, posLimit, groups[g]);
+            reads[g] =
+                ReadGroup<kNearStart>(stretch, length, pickEnd, starts[g], aheadPos, posLimit, groups[g]);
             aheadPos += reads[g].bytes;
         }
         uint32 k = 0;
@@ -879,8 +898,8 @@ RunSteppedLoop(const uint8*& inRef, const uint8* inFastEnd, uint8* outStart, siz
             }
             at = WalkGroup(steps, pairSteps, at, starts[(k + kAhead) % kRing]);
             const uint32 readSlot = (k + kAhead - 1) % kRing;
-            reads[readSlot] = ReadGroup<kNearStart>(stretch, length, starts[readSlot], aheadPos, posLimit,
-                                                    groups[readSlot]);
+            reads[readSlot] = ReadGroup<kNearStart>(stretch, length, pickEnd, starts[readSlot], aheadPos,
+                                                    posLimit, groups[readSlot]);
             aheadPos += reads[readSlot].bytes;
             RunGroupAny(stretch, outStart + pos, read, groups[slot]);
             pos += read.bytes;
