@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -475,14 +476,23 @@ __attribute__((target("ssse3"))) bool DecodeCommandsShuffled(const uint8*& in, c
 // RunFastLoop waits, from one command (or pair) to the next, on a load of the command's bytes and
 // then a look-up of its step. This road first works out, for a stretch of up to kStretch stream
 // bytes, the step that a command starting at each of its bytes would take, 64 bytes at once (two
-// byte permutes over a 256-entry table, AVX-512 VBMI), so that one command leads to the next through
-// one load and one add, and the work of the commands overlaps. Each command is taken as RunCommand
-// takes it, its copy shuffled into place as on the SSSE3 road; the rare command that moves more than
-// a chunk is kept out of the loop, whose registers it would take.
+// byte permutes over a 256-entry table, AVX-512 VBMI), and from those the step over two commands,
+// so that finding where commands start waits only on one load and one add for every two.
+//
+// Commands are then taken kGroup at a time: their starts are found first, then all of them are read
+// and tested at once in the lanes of one register (ReadGroup), and last their bytes are moved, with
+// every address worked out (RunGroup). Work per command is about half of taking one at a time, and
+// no step waits on the one before it: while one group's bytes move, the next group is read and the
+// starts of the one after it found, each from what was written a round earlier. A group tests and
+// moves exactly the commands RunCommand would take, in the same order; where one does not pass, the
+// group stops short of it, and the checked step takes it as on the other roads. A copy from at least
+// its length back moves its chunk as it lies; only one that repeats its own bytes is shuffled. A
+// stretch of mostly long literal runs, which groups do not speed up, is taken a command at a time;
+// so is the rare command that moves more than a chunk, kept out of line.
 
 #define JN_REF_PERMUTE_TARGET __attribute__((target("ssse3,avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
 
-constexpr uint32 kStretch = 2048;
+constexpr uint32 kStretch = 4096;
 constexpr uint32 kStepBlock = 64;
 // The steps of a block read kStepBlock + 1 bytes from it; a block starts before inFastEnd.
 static_assert(kStretch % kStepBlock == 0 && kStepBlock + 1 <= kFastInputSlack);
@@ -536,44 +546,365 @@ template <bool kNearStart>
 [[gnu::always_inline]] JN_REF_PERMUTE_TARGET inline bool
 RunSteppedCommand(const cRefDecodeTables& tables, const uint8* command, uint8* outStart, size_t& pos,
                   size_t posLimit) {
-    cFastCommand c;
-    if (!PassesFastTest<kNearStart>(tables, command, LoadCommandWord(command), pos, posLimit, c))
+    const uint32 w = LoadCommandWord(command);
+    const cCommandForm& form = tables.forms[w >> 22];
+    const uint32 literals = form.literals;
+    const uint32 length = form.lengthBase + (w & form.lengthMask);
+    const uint32 distance = form.distanceBase + ((w >> form.distanceShift) & form.distanceMask);
+    const size_t bytes = literals + size_t(length);
+    const size_t copyAt = pos + literals;
+    if (pos + bytes > posLimit)
         return false;
+    if (kNearStart && copyAt < distance)
+        return false;
+    const uint8* const from = command + form.size;
     uint8* const out = outStart + pos;
-    CopyWide(out, c.from);
-    if (c.bytes > kWideCopy) [[unlikely]]
-        RunLongCommand(out, c.from, c.literals, c.distance, c.length);
-    else
-        cShuffledCopy::CopyChunk(tables, out + c.literals, c.distance, c.length);
-    pos += c.bytes;
+    CopyWide(out, from);
+    if (bytes > kWideCopy) [[unlikely]] {
+        RunLongCommand(out, from, literals, distance, length);
+    } else {
+        const __m128i chunk =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(outStart + (copyAt - distance)));
+        const uint8* const pattern = tables.nearPatterns[distance < kWideCopy ? distance : kWideCopy];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(outStart + copyAt),
+                         _mm_shuffle_epi8(chunk, _mm_load_si128(reinterpret_cast<const __m128i*>(pattern))));
+    }
+    pos += bytes;
     return true;
 }
 
+// A stretch whose first kGroup commands take more than this many bytes each, on average, is run
+// one command at a time.
+constexpr uint32 kSparseStep = 24;
+
+// Runs the commands of a stretch of `length` bytes whose steps are worked out, one at a time, while
+// they pass RunCommand's test. Returns where the first that does not pass starts (from the
+// stretch) or, where all pass, where the command after the stretch starts (`length` or more).
+template <bool kNearStart>
+[[gnu::noinline]] JN_REF_PERMUTE_TARGET uint32 RunStretchSparse(const uint8* stretch, uint32 length,
+                                                                const uint8* steps, uint8* outStart,
+                                                                size_t& posRef, size_t posLimit) {
+    size_t pos = posRef;
+    uint32 at = 0;
+    do {
+        const uint32 step = steps[at];
+        if (!RunSteppedCommand<kNearStart>(kRefDecodeTables, stretch + at, outStart, pos, posLimit))
+            [[unlikely]]
+            break;
+        at += step;
+    } while (at < length);
+    posRef = pos;
+    return at;
+}
+
+// v in every 32-bit lane.
+JN_REF_PERMUTE_TARGET inline __m512i Lanes(uint32 v) {
+    return _mm512_set1_epi32(int32(v));
+}
+
+// A group of up to kGroup commands, read and tested side by side: what the commands are and where
+// their bytes go, from the group's first output byte.
+constexpr uint32 kGroup = 16;
+struct alignas(64) cCommandGroup {
+    uint32 literalsFrom[kGroup]; // from the stretch
+    uint32 outAt[kGroup];
+    uint32 copyAt[kGroup];
+    int32 copyFrom[kGroup];
+    uint32 pattern[kGroup]; // the near pattern's offset in the tables
+    uint32 literals[kGroup];
+    uint32 lengths[kGroup];
+    uint32 distances[kGroup];
+};
+
+// Where kGroup commands start in a stretch (the first kGroup), and the one after them.
+struct alignas(64) cGroupStarts {
+    uint32 starts[kGroup + 1];
+};
+
+// What ReadGroup tells of a group.
+struct cGroupRead {
+    uint32 count;    // commands that start within the stretch
+    uint32 passed;   // of those, how many pass the fast loop's test before the first that does not
+    uint32 bytes;    // the bytes the passed commands write
+    uint32 longOnes; // the passed commands that move more than a chunk
+    uint32 nearOnes; // the passed commands whose copies overlap their own bytes
+};
+
+// Reads the commands at `starts` (offsets from `stretch`; those from `stretchLength` on are not the
+// stretch's) and tests them as RunCommand does, with the first at output position `pos` and the
+// limit at posLimit (> pos). The stream's bytes up to `pickEnd` (from the stretch) may be read.
+template <bool kNearStart>
+[[gnu::always_inline]] JN_REF_PERMUTE_TARGET inline cGroupRead
+ReadGroup(const uint8* stretch, uint32 stretchLength, uint32 pickEnd, const cGroupStarts& groupStarts,
+          size_t pos, size_t posLimit, cCommandGroup& group) {
+    cGroupRead read;
+    const __m512i starts = _mm512_load_si512(groupStarts.starts);
+    const __mmask16 valid = _mm512_cmplt_epu32_mask(starts, Lanes(stretchLength));
+    read.count = uint32(std::popcount(uint32(valid)));
+    // The commands' first four bytes as big-endian words: mostly picked from the two blocks of the
+    // stream at the first command, else gathered.
+    __m512i w;
+    const uint32 first = groupStarts.starts[0];
+    if (read.count == kGroup && groupStarts.starts[kGroup - 1] - first <= 2 * kStepBlock - 4 &&
+        first + kStepBlock * 2 <= pickEnd) [[likely]] {
+        const uint8* const blocks = stretch + first;
+        // Each lane's offset from the first (below 128, so its low byte) in each of its bytes, the
+        // first byte of the command in the top one.
+        const __m512i offsets = _mm512_shuffle_epi8(_mm512_sub_epi32(starts, Lanes(first)),
+                                                    _mm512_set4_epi32(0x0C0C0C0C, 0x08080808, 0x04040404, 0));
+        w = _mm512_permutex2var_epi8(_mm512_loadu_si512(blocks), _mm512_add_epi8(offsets, Lanes(0x00010203)),
+                                     _mm512_loadu_si512(blocks + kStepBlock));
+    } else {
+        const __m512i raw = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), valid, starts, stretch, 1);
+        const __m512i reverse = _mm512_set4_epi32(0x0C0D0E0F, 0x08090A0B, 0x04050607, 0x00010203);
+        w = _mm512_shuffle_epi8(raw, reverse);
+    }
+    const __m512i b0 = _mm512_srli_epi32(w, 24);
+    // 2-byte copies (first byte below 0x80), 3-byte (0x80-0xBF), 4-byte (0xC0-0xDF), literal runs
+    // (0xE0-0xFB) and the end command.
+    const __mmask16 two = _mm512_cmplt_epu32_mask(w, Lanes(0x80000000u));
+    const __mmask16 three = _mm512_cmpeq_epi32_mask(_mm512_srli_epi32(w, 30), Lanes(2));
+    const __mmask16 four = _mm512_cmpeq_epi32_mask(_mm512_srli_epi32(w, 29), Lanes(6));
+    const __mmask16 end = _mm512_cmpge_epu32_mask(w, Lanes(0xFC000000u));
+    const __mmask16 run = _kandn_mask16(end, _mm512_cmpge_epu32_mask(w, Lanes(0xE0000000u)));
+
+    __m512i literals = _mm512_and_si512(b0, Lanes(3));
+    literals = _mm512_mask_and_epi32(literals, three, _mm512_srli_epi32(w, 22), Lanes(3));
+    literals = _mm512_mask_slli_epi32(literals, run,
+                                      _mm512_add_epi32(_mm512_and_si512(b0, Lanes(0x1F)), Lanes(1)), 2);
+
+    __m512i length =
+        _mm512_maskz_add_epi32(two, _mm512_and_si512(_mm512_srli_epi32(w, 26), Lanes(7)), Lanes(3));
+    length = _mm512_mask_add_epi32(length, three, _mm512_and_si512(b0, Lanes(0x3F)), Lanes(4));
+    length = _mm512_mask_add_epi32(length, four,
+                                   _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(w, 18), Lanes(0x300)),
+                                                   _mm512_and_si512(w, Lanes(0xFF))),
+                                   Lanes(5));
+
+    __m512i distance = Lanes(kWideCopy);
+    distance = _mm512_mask_add_epi32(distance, two,
+                                     _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(w, 21), Lanes(0x300)),
+                                                     _mm512_and_si512(_mm512_srli_epi32(w, 16), Lanes(0xFF))),
+                                     Lanes(1));
+    distance = _mm512_mask_add_epi32(distance, three,
+                                     _mm512_and_si512(_mm512_srli_epi32(w, 8), Lanes(0x3FFF)), Lanes(1));
+    distance =
+        _mm512_mask_add_epi32(distance, four,
+                              _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(w, 12), Lanes(0x10000)),
+                                              _mm512_and_si512(_mm512_srli_epi32(w, 8), Lanes(0xFFFF))),
+                              Lanes(1));
+
+    // Command sizes by the first byte's top three bits.
+    const __m512i size = _mm512_permutexvar_epi32(
+        _mm512_srli_epi32(w, 29), _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 1, 4, 3, 3, 2, 2, 2, 2));
+
+    // Output offsets: the sums of the bytes of the commands up to each.
+    const __m512i bytes = _mm512_add_epi32(literals, length);
+    const __m512i zero = _mm512_setzero_si512();
+    __m512i ends = _mm512_maskz_mov_epi32(valid, bytes);
+    ends = _mm512_add_epi32(ends, _mm512_alignr_epi32(ends, zero, 15));
+    ends = _mm512_add_epi32(ends, _mm512_alignr_epi32(ends, zero, 14));
+    ends = _mm512_add_epi32(ends, _mm512_alignr_epi32(ends, zero, 12));
+    ends = _mm512_add_epi32(ends, _mm512_alignr_epi32(ends, zero, 8));
+    const __m512i outAt = _mm512_sub_epi32(ends, bytes);
+    const __m512i copyAt = _mm512_add_epi32(outAt, literals);
+
+    // Mostly the whole group passes, which a few sums that do not depend on `pos` tell: the bytes of
+    // all of it, and how far back its copies reach beyond what the group writes before them.
+    const uint32 total = uint32(_mm_extract_epi32(_mm512_extracti32x4_epi32(ends, 3), 3));
+    bool all = read.count == kGroup && end == 0 && total <= posLimit - pos;
+    if constexpr (kNearStart)
+        all = all && _mm512_reduce_max_epi32(_mm512_sub_epi32(distance, copyAt)) <= int32(pos);
+    if (all) [[likely]] {
+        read.passed = kGroup;
+        read.bytes = total;
+    } else {
+        // No command holds 4 GiB; a sum past the room or an end command fails, and so does every
+        // later one.
+        const uint32 room = uint32(std::min<size_t>(posLimit - pos, 0xFFFFFFFFu));
+        __mmask16 fails = end | _mm512_cmpgt_epu32_mask(ends, Lanes(room));
+        if constexpr (kNearStart)
+            fails |= _mm512_cmplt_epu32_mask(_mm512_add_epi32(copyAt, Lanes(uint32(pos))), distance);
+        read.passed = uint32(std::countr_zero(uint32(fails & valid) | (1u << read.count)));
+        read.bytes =
+            read.passed == 0
+                ? 0
+                : uint32(_mm512_cvtsi512_si32(_mm512_permutexvar_epi32(Lanes(read.passed - 1), ends)));
+    }
+    read.longOnes = uint32(_mm512_cmpgt_epu32_mask(bytes, Lanes(kWideCopy))) & ((1u << read.passed) - 1);
+    read.nearOnes = uint32(_mm512_cmplt_epu32_mask(distance, length)) & ((1u << read.passed) - 1);
+    _mm512_store_si512(group.literalsFrom, _mm512_add_epi32(starts, size));
+    _mm512_store_si512(group.outAt, outAt);
+    _mm512_store_si512(group.copyAt, copyAt);
+    // A literal run moves a chunk too, whose bytes do not count: from the run's own chunk, which its
+    // load finds in one store.
+    _mm512_store_si512(group.copyFrom, _mm512_mask_mov_epi32(_mm512_sub_epi32(copyAt, distance), run, outAt));
+    _mm512_store_si512(group.pattern,
+                       _mm512_add_epi32(_mm512_slli_epi32(_mm512_min_epu32(distance, Lanes(kWideCopy)), 4),
+                                        Lanes(uint32(offsetof(cRefDecodeTables, nearPatterns)))));
+    if (read.longOnes != 0) [[unlikely]] {
+        _mm512_store_si512(group.literals, literals);
+        _mm512_store_si512(group.lengths, length);
+        _mm512_store_si512(group.distances, distance);
+    }
+    return read;
+}
+
+// Runs the first `count` commands of the group, read by ReadGroup. A copy from at least its length
+// back moves its chunk as it lies: the bytes it needs were written before it, and those past its
+// length are written again by the commands after it.
+template <bool kLong, bool kNear>
+[[gnu::always_inline]] JN_REF_PERMUTE_TARGET inline void
+RunGroup(const uint8* stretch, uint8* base, uint32 count, const cCommandGroup& group, uint32 longOnes) {
+    const uint8* const tables = reinterpret_cast<const uint8*>(&kRefDecodeTables);
+    for (uint32 i = 0; i < count; ++i) {
+        uint8* const out = base + group.outAt[i];
+        const uint8* const from = stretch + group.literalsFrom[i];
+        CopyWide(out, from);
+        if (kLong && ((longOnes >> i) & 1)) [[unlikely]] {
+            RunLongCommand(out, from, group.literals[i], group.distances[i], group.lengths[i]);
+            continue;
+        }
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + group.copyFrom[i]));
+        if constexpr (kNear)
+            chunk = _mm_shuffle_epi8(
+                chunk, _mm_load_si128(reinterpret_cast<const __m128i*>(tables + group.pattern[i])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(base + group.copyAt[i]), chunk);
+    }
+}
+
+JN_REF_PERMUTE_TARGET inline void RunGroupAny(const uint8* stretch, uint8* base, const cGroupRead& read,
+                                              const cCommandGroup& group) {
+    if (read.longOnes == 0) [[likely]] {
+        if (read.nearOnes == 0)
+            RunGroup<false, false>(stretch, base, read.passed, group, 0);
+        else
+            RunGroup<false, true>(stretch, base, read.passed, group, 0);
+    } else {
+        RunGroup<true, true>(stretch, base, read.passed, group, read.longOnes);
+    }
+}
+
+// Writes the two-command steps of the block at `steps` (kStepBlock of them) from the steps there
+// and in the three blocks after it.
+JN_REF_PERMUTE_TARGET inline void WriteBlockPairSteps(const uint8* steps, uint8* pairSteps) {
+    const __m512i step = _mm512_load_si512(steps);
+    // Where the next command starts, from the block: at most 63 + 113.
+    const __m512i next =
+        _mm512_add_epi8(step, _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48,
+                                              47, 46, 45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32,
+                                              31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16,
+                                              15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+    const __m512i lower = _mm512_permutex2var_epi8(step, next, _mm512_load_si512(steps + kStepBlock));
+    const __m512i upper = _mm512_permutex2var_epi8(_mm512_load_si512(steps + 2 * kStepBlock), next,
+                                                   _mm512_load_si512(steps + 3 * kStepBlock));
+    const __m512i following = _mm512_mask_blend_epi8(_mm512_movepi8_mask(next), lower, upper);
+    _mm512_store_si512(pairSteps, _mm512_add_epi8(step, following));
+}
+
+// Writes the starts of kGroup + 1 commands from `at` and returns the last: a load and an add lead
+// from one command to the one after the next, and the one between hangs off them.
+[[gnu::always_inline]] inline uint32 WalkGroup(const uint8* steps, const uint8* pairSteps, uint32 at,
+                                               cGroupStarts& out) {
+    static_assert(kGroup % 2 == 0);
+    for (uint32 i = 0; i < kGroup; i += 2) {
+        out.starts[i] = at;
+        out.starts[i + 1] = at + steps[at];
+        at += pairSteps[at];
+    }
+    out.starts[kGroup] = at;
+    return at;
+}
+
 // Runs commands from `in` while they pass RunCommand's test and start before inFastEnd, a stretch
-// of the stream at a time.
+// of the stream at a time, kGroup commands at a time. The work overlaps: while one group's bytes
+// are moved, the next is read and tested, and where the one after it starts is found, each from
+// what the step before wrote a round earlier.
 template <bool kNearStart>
 [[gnu::always_inline]] JN_REF_PERMUTE_TARGET inline void
 RunSteppedLoop(const uint8*& inRef, const uint8* inFastEnd, uint8* outStart, size_t& posRef,
                size_t posLimit) {
-    const cRefDecodeTables& tables = kRefDecodeTables;
     const uint8* stretch = inRef;
     size_t pos = posRef;
-    alignas(64) uint8 steps[kStretch];
-    while (stretch < inFastEnd) {
+    // Past the stretch's blocks, steps of 0, so that a walk that leaves the stretch stays where it
+    // is: it reaches at most two steps past the last block, and the pair steps of that block read
+    // the three blocks after it.
+    constexpr uint32 kStepTail = 4 * kStepBlock;
+    static_assert(2 * kFastInputSlack <= kStepTail && 3 * kStepBlock <= kStepTail);
+    alignas(64) uint8 steps[kStretch + kStepTail];
+    alignas(64) uint8 pairSteps[kStretch + kStepTail];
+    // The walk runs kAhead groups ahead of the group whose bytes move, ReadGroup one less: the starts
+    // of kAhead + 1 groups are in use at once, and what ReadGroup wrote of kAhead. Rings a power of
+    // two long hold them.
+    constexpr uint32 kAhead = 2;
+    constexpr uint32 kRing = 4;
+    static_assert(kAhead < kRing);
+    cGroupStarts starts[kRing];
+    cCommandGroup groups[kRing];
+    cGroupRead reads[kRing];
+    while (stretch < inFastEnd && pos < posLimit) {
         const uint32 length = uint32(std::min<size_t>(kStretch, size_t(inFastEnd - stretch)));
-        for (uint32 block = 0; block < length; block += kStepBlock)
+        // The stream holds kFastInputSlack - 1 bytes past inFastEnd.
+        const uint32 pickEnd =
+            uint32(std::min<size_t>(2 * kStretch, size_t(inFastEnd - stretch) + kFastInputSlack - 1));
+        uint32 block = 0;
+        for (; block < length; block += kStepBlock)
             WriteBlockSteps(stretch + block, steps + block);
+        for (uint32 tail = 0; tail < kStepTail; tail += kStepBlock) {
+            _mm512_store_si512(steps + block + tail, _mm512_setzero_si512());
+            _mm512_store_si512(pairSteps + block + tail, _mm512_setzero_si512());
+        }
         uint32 at = 0;
-        do {
-            const uint32 step = steps[at];
-            if (!RunSteppedCommand<kNearStart>(tables, stretch + at, outStart, pos, posLimit)) [[unlikely]] {
+        for (uint32 i = 0; i < kGroup; ++i)
+            at += steps[at];
+        if (at > kGroup * kSparseStep) {
+            // Mostly long literal runs, which groups do not speed up: one command at a time.
+            at = RunStretchSparse<kNearStart>(stretch, length, steps, outStart, pos, posLimit);
+            if (at < length) {
                 inRef = stretch + at;
                 posRef = pos;
                 return;
             }
-            at += step;
-        } while (at < length);
-        stretch += at;
+            stretch += at;
+            continue;
+        }
+        for (uint32 b = 0; b < block; b += kStepBlock)
+            WriteBlockPairSteps(steps + b, pairSteps + b);
+        at = 0;
+        for (uint32 g = 0; g < kAhead; ++g)
+            at = WalkGroup(steps, pairSteps, at, starts[g]);
+        size_t aheadPos = pos;
+        for (uint32 g = 0; g + 1 < kAhead; ++g) {
+            reads[g] =
+                ReadGroup<kNearStart>(stretch, length, pickEnd, starts[g], aheadPos, posLimit, groups[g]);
+            aheadPos += reads[g].bytes;
+        }
+        uint32 k = 0;
+        for (;;) {
+            const uint32 slot = k % kRing;
+            const cGroupRead read = reads[slot];
+            if (read.passed < read.count || read.count < kGroup || pos + read.bytes >= posLimit)
+                [[unlikely]] {
+                RunGroupAny(stretch, outStart + pos, read, groups[slot]);
+                const uint32 next = starts[slot].starts[read.passed];
+                pos += read.bytes;
+                if (read.passed < read.count) {
+                    inRef = stretch + next;
+                    posRef = pos;
+                    return;
+                }
+                stretch += next;
+                break;
+            }
+            at = WalkGroup(steps, pairSteps, at, starts[(k + kAhead) % kRing]);
+            const uint32 readSlot = (k + kAhead - 1) % kRing;
+            reads[readSlot] = ReadGroup<kNearStart>(stretch, length, pickEnd, starts[readSlot], aheadPos,
+                                                    posLimit, groups[readSlot]);
+            aheadPos += reads[readSlot].bytes;
+            RunGroupAny(stretch, outStart + pos, read, groups[slot]);
+            pos += read.bytes;
+            ++k;
+        }
     }
     inRef = stretch;
     posRef = pos;

@@ -694,6 +694,167 @@ TEST(RefCompression, EveryRoadDecodesLongStreamsAsAPlainDecoderDoes) {
     }
 }
 
+namespace {
+
+// Writes commands one by one, each copy in the form asked for (2, 3 or 4 command bytes), and counts
+// the bytes they produce.
+struct CommandWriter {
+    Bytes body;
+    size_t produced = 0;
+    uint32 seed = 1;
+
+    void Literals(uint32 n) {
+        const Bytes bytes = RandomBytes(n, seed++);
+        body.insert(body.end(), bytes.begin(), bytes.end());
+        produced += n;
+    }
+    // A run of 4 to 112 literals (a multiple of 4).
+    void Run(uint32 n) {
+        body.push_back(uint8(0xDF + n / 4));
+        Literals(n);
+    }
+    void Copy(uint32 form, uint32 lits, uint32 length, uint32 distance) {
+        const uint32 d = distance - 1;
+        if (form == 2) {
+            body.push_back(uint8(((d >> 8) << 5) | ((length - 3) << 2) | lits));
+            body.push_back(uint8(d));
+        } else if (form == 3) {
+            body.push_back(uint8(0x80 | (length - 4)));
+            body.push_back(uint8((lits << 6) | (d >> 8)));
+            body.push_back(uint8(d));
+        } else {
+            body.push_back(uint8(0xC0 | ((d >> 16) << 4) | (((length - 5) >> 8) << 2) | lits));
+            body.push_back(uint8(d >> 8));
+            body.push_back(uint8(d));
+            body.push_back(uint8(length - 5));
+        }
+        Literals(lits);
+        produced += length;
+    }
+    // More than the farthest copy reaches, in long copies of the last byte.
+    void PastTheWindow() {
+        while (produced <= uint32(kJNRefWindow))
+            Copy(4, 0, kJNRefMaxCopyLength, 1);
+    }
+    // The end command and `trailing` bytes after it, which are not read; `declared` moves the
+    // declared size from what the commands produce.
+    Bytes Stream(size_t trailing, int32 declared = 0) const {
+        Bytes stream = Concat({Header(uint32(int64(produced) + declared)), body, {0xFC}});
+        const Bytes more = RandomBytes(trailing, 5);
+        stream.insert(stream.end(), more.begin(), more.end());
+        return stream;
+    }
+};
+
+// Decodes on every road the processor has and holds each to the plain decoder: the same answer,
+// bytes and count of bytes read.
+void ExpectEveryRoadDecodesAsAPlainDecoder(const Bytes& stream) {
+    int32 expectedConsumed = 0;
+    const std::optional<Bytes> expected = PlainDecode(stream, expectedConsumed);
+    for (const eJNRefDecodeRoad road : ProcessorsRoads()) {
+        const RoadLimit limit(road);
+        Bytes got;
+        int32 consumed = -1;
+        const bool accepted = Decode(stream, got, &consumed);
+        ASSERT_EQ(accepted, expected.has_value());
+        if (accepted) {
+            EXPECT_TRUE(got == *expected);
+            EXPECT_EQ(consumed, expectedConsumed);
+        } else {
+            EXPECT_EQ(consumed, 0);
+        }
+    }
+}
+
+} // namespace
+
+TEST(RefCompression, EveryRoadMovesCopiesThatJustDoOrDoNotRepeatTheirOwnBytes) {
+    // Copies of every form and of lengths up to past a chunk, from one byte less than their length
+    // back (the copy repeats its own first byte), from exactly their length and from one more, with
+    // 0 to 3 literals, many in a row: both at the start of the output, where copies are tested for
+    // how far back they reach, and past the window, where they are not.
+    for (const bool far : {false, true}) {
+        SCOPED_TRACE(far ? "past the window" : "near the start");
+        CommandWriter w;
+        w.Run(32);
+        if (far)
+            w.PastTheWindow();
+        for (const uint32 form : {2u, 3u, 4u}) {
+            const uint32 shortest = form + 1;
+            const uint32 longest = form == 2 ? 10 : 20;
+            for (uint32 length = shortest; length <= longest; ++length)
+                for (uint32 lits = 0; lits < 4; ++lits)
+                    for (const uint32 distance : {length - 1, length, length + 1})
+                        w.Copy(form, lits, length, distance);
+        }
+        ExpectEveryRoadDecodesAsAPlainDecoder(w.Stream(300));
+    }
+}
+
+TEST(RefCompression, EveryRoadStopsAtABadCommandWhereverItLiesAmongTheOnesAroundIt) {
+    // Sixty short copies in a row, one of them bad: a copy from one byte before the start of the
+    // output, a literal run past the declared size, or the end command short of it. Wherever it lies,
+    // every road must refuse (or, for the end command, accept) as the plain decoder does. The good
+    // stream is also cut short and given a size one byte off.
+    constexpr uint32 kCopies = 60;
+    for (uint32 bad = 0; bad < kCopies; ++bad) {
+        SCOPED_TRACE(testing::Message() << "bad command " << bad);
+        for (const uint32 kind : {0u, 1u, 2u}) {
+            CommandWriter w;
+            w.Run(8);
+            for (uint32 i = 0; i < kCopies; ++i) {
+                if (i != bad) {
+                    w.Copy(2, i % 4, 3 + i % 8, 1 + i % 8);
+                } else if (kind == 0) {
+                    w.Copy(3, 1, 4, uint32(w.produced) + 2);
+                } else if (kind == 1) {
+                    w.Run(112);
+                } else {
+                    w.body.push_back(0xFC);
+                }
+            }
+            ExpectEveryRoadDecodesAsAPlainDecoder(w.Stream(300, kind == 1 ? -100 : 0));
+        }
+    }
+    CommandWriter w;
+    w.Run(8);
+    for (uint32 i = 0; i < kCopies; ++i)
+        w.Copy(2, i % 4, 3 + i % 8, 1 + i % 8);
+    for (const int32 declared : {-1, 1})
+        ExpectEveryRoadDecodesAsAPlainDecoder(w.Stream(300, declared));
+    const Bytes whole = w.Stream(0);
+    for (size_t cut = whole.size() - 1; cut > whole.size() - 200; --cut)
+        ExpectEveryRoadDecodesAsAPlainDecoder(Bytes(whole.begin(), whole.begin() + ptrdiff_t(cut)));
+}
+
+TEST(RefCompression, EveryRoadDecodesStreamsThatTurnBetweenLongLiteralRunsAndShortCopies) {
+    // Stretches of long literal runs and of short copies take turns, in spans of different lengths,
+    // so that the turns land anywhere in how the fast loops split the stream. Then bytes anywhere in
+    // it are changed.
+    std::mt19937 rng(99);
+    CommandWriter w;
+    w.Run(64);
+    for (int span = 0; span < 40; ++span) {
+        const uint32 commands = 20 + rng() % 2000;
+        for (uint32 c = 0; c < commands; ++c) {
+            if (span % 2 == 0) {
+                w.Run(4 * (20 + rng() % 9));
+            } else {
+                const uint32 length = 3 + rng() % 8;
+                const uint32 distance = uint32(std::min<size_t>(1 + rng() % 1024, w.produced));
+                w.Copy(2, rng() % 4, length, distance);
+            }
+        }
+    }
+    const Bytes stream = w.Stream(300);
+    ExpectEveryRoadDecodesAsAPlainDecoder(stream);
+    for (int k = 0; k < 16; ++k) {
+        Bytes bad = stream;
+        bad[5 + rng() % (bad.size() - 5)] ^= uint8(1 + rng() % 255);
+        ExpectEveryRoadDecodesAsAPlainDecoder(bad);
+    }
+}
+
 TEST(RefCompression, DecoderRefusesAnEndCommandShortOfALargeDeclaredSize) {
     // A wide header declares more than 16 MiB. The stream ends after four literals, and what follows
     // its end command would fill the rest exactly if the end command were taken for a copy, leaving
