@@ -367,89 +367,85 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
 
         uint32 nearAt;
         uint32 v = 0;
-        if (fast && r >= 4) {
-            // Fast mode's one candidate: the newest position of the hash (or of another hash that
-            // shares its entry, which fails the byte test).
+        if (r >= 4) {
             const uint32 m = std::min(r, kMaxCopyLength);
             v = Load4(s + p);
             const uint32 h = v * kHashFactor;
             nearAt = Hash3Of(v, nearShift);
             searchedHash = h;
             searchedNear = nearAt;
-            if (r >= 4 + kRowsAhead) {
-                const uint32 ahead = Load4(s + p + kRowsAhead);
-                __builtin_prefetch(rows + ((ahead * kHashFactor) >> rowShift));
-                __builtin_prefetch(near + Hash3Of(ahead, nearShift));
-            }
-            const int32 c = int32(rows[h >> rowShift] - base);
-            if (c >= lowest && Load4(s + c) == v) {
-                const uint32 d = p - uint32(c);
-                const uint32 len = 4 + matchlen(s + p + 4, s + c + 4, m - 4);
-                const uint32 cost = CopyCost(d, len);
-                if (len > cost) {
-                    bestLength = len;
-                    bestCost = cost;
-                    bestDistance = d;
+            if (fast) {
+                // Fast mode's one candidate: the newest position of the hash (or of another hash that
+                // shares its entry, which fails the byte test).
+                if (r >= 4 + kRowsAhead) {
+                    const uint32 ahead = Load4(s + p + kRowsAhead);
+                    __builtin_prefetch(rows + ((ahead * kHashFactor) >> rowShift));
+                    __builtin_prefetch(near + Hash3Of(ahead, nearShift));
                 }
-            }
-        } else if (r >= 4) {
-            // Copies of four bytes and more come from the row of the position's hash. Its entries
-            // are newest first, so distances only grow along it; other hashes share the row, and
-            // their positions fail the byte tests.
-            const uint32 m = std::min(r, kMaxCopyLength);
-            v = Load4(s + p);
-            const uint32 h = v * kHashFactor;
-            nearAt = Hash3Of(v, nearShift);
-            searchedHash = h;
-            searchedNear = nearAt;
-            const uint32* const row = rows + (h >> rowShift) * kBucketWays;
-            // The rows of the positions a few bytes on are asked for now, so that they are at hand
-            // when their turn comes (most positions that do not compress come one by one).
-            if (r >= 4 + kRowsAhead) {
-                const uint32 ahead = Load4(s + p + kRowsAhead);
-                const uint32 next = (ahead * kHashFactor) >> rowShift;
-                __builtin_prefetch(rows + next * kBucketWays);
-                __builtin_prefetch(tags + next);
-                __builtin_prefetch(near + Hash3Of(ahead, nearShift));
-            }
-            // The ways whose tag is this hash's (and, rarely, a few others: every way is tested
-            // again on its bytes), lowest bit first.
-            constexpr uint64 kLows = 0x0101010101010101ull;
-            const uint64 x = tags[h >> rowShift] ^ (kLows * ((h >> (rowShift - 8)) & 0xFF));
-            uint64 ways = (x - kLows) & ~x & (kLows << 7);
-            while (ways != 0) {
-                const uint32 i = uint32(std::countr_zero(ways)) / 8;
-                ways &= ways - 1;
-                const int32 c = int32(row[i] - base);
-                if (c < lowest)
-                    break;
-                const uint32 cand = uint32(c);
-                // A candidate is chosen only when it is longer than the best so far and saves
-                // more bytes over its command. A copy at distance d costs at least 2, 3 or 4
-                // command bytes, so the candidate must match every byte up to `need`: test that
-                // one byte before measuring. Once even a longest match cannot pay for a 4-byte
-                // command, no later candidate can win.
-                const uint32 d = p - cand;
-                const uint32 minCost = d <= 1024 ? 2 : d <= 16384 ? 3 : 4;
-                const uint32 need = std::max(bestLength, bestLength - bestCost + minCost);
-                if (need >= m) {
-                    if (minCost == 4)
-                        break;
-                    continue;
+                const int32 c = int32(rows[h >> rowShift] - base);
+                if (c >= lowest && Load4(s + c) == v) {
+                    const uint32 d = p - uint32(c);
+                    const uint32 len = 4 + matchlen(s + p + 4, s + c + 4, m - 4);
+                    const uint32 cost = CopyCost(d, len);
+                    if (len > cost) {
+                        bestLength = len;
+                        bestCost = cost;
+                        bestDistance = d;
+                    }
                 }
-                if (s[cand + need] != s[p + need])
-                    continue;
-                const uint32 len = matchlen(s + p, s + cand, m);
-                if (len <= need)
-                    continue;
-                const uint32 cost = CopyCost(d, len);
-                // Signed: a short match with a dear command saves nothing.
-                if (int32(len) - int32(cost) > int32(bestLength) - int32(bestCost)) {
-                    bestLength = len;
-                    bestCost = cost;
-                    bestDistance = d;
-                    if (bestLength >= kNiceLength || bestLength >= m)
+            } else {
+                // Copies of four bytes and more come from the row of the position's hash. Its
+                // entries are newest first, so distances only grow along it; other hashes share
+                // the row, and their positions fail the byte tests.
+                const uint32* const row = rows + (h >> rowShift) * kBucketWays;
+                // The rows of the positions a few bytes on are asked for now, so that they are at hand
+                // when their turn comes (most positions that do not compress come one by one).
+                if (r >= 4 + kRowsAhead) {
+                    const uint32 ahead = Load4(s + p + kRowsAhead);
+                    const uint32 next = (ahead * kHashFactor) >> rowShift;
+                    __builtin_prefetch(rows + next * kBucketWays);
+                    __builtin_prefetch(tags + next);
+                    __builtin_prefetch(near + Hash3Of(ahead, nearShift));
+                }
+                // The ways whose tag is this hash's (and, rarely, a few others: every way is tested
+                // again on its bytes), lowest bit first.
+                constexpr uint64 kLows = 0x0101010101010101ull;
+                const uint64 x = tags[h >> rowShift] ^ (kLows * ((h >> (rowShift - 8)) & 0xFF));
+                uint64 ways = (x - kLows) & ~x & (kLows << 7);
+                while (ways != 0) {
+                    const uint32 i = uint32(std::countr_zero(ways)) / 8;
+                    ways &= ways - 1;
+                    const int32 c = int32(row[i] - base);
+                    if (c < lowest)
                         break;
+                    const uint32 cand = uint32(c);
+                    // A candidate is chosen only when it is longer than the best so far and saves
+                    // more bytes over its command. A copy at distance d costs at least 2, 3 or 4
+                    // command bytes, so the candidate must match every byte up to `need`: test that
+                    // one byte before measuring. Once even a longest match cannot pay for a 4-byte
+                    // command, no later candidate can win.
+                    const uint32 d = p - cand;
+                    const uint32 minCost = d <= 1024 ? 2 : d <= 16384 ? 3 : 4;
+                    const uint32 need = std::max(bestLength, bestLength - bestCost + minCost);
+                    if (need >= m) {
+                        if (minCost == 4)
+                            break;
+                        continue;
+                    }
+                    if (s[cand + need] != s[p + need])
+                        continue;
+                    const uint32 len = matchlen(s + p, s + cand, m);
+                    if (len <= need)
+                        continue;
+                    const uint32 cost = CopyCost(d, len);
+                    // Signed: a short match with a dear command saves nothing.
+                    if (int32(len) - int32(cost) > int32(bestLength) - int32(bestCost)) {
+                        bestLength = len;
+                        bestCost = cost;
+                        bestDistance = d;
+                        if (bestLength >= kNiceLength || bestLength >= m)
+                            break;
+                    }
                 }
             }
         } else if (r >= 3) {
