@@ -131,13 +131,7 @@ void DBPFCompressRecords(cDBPFRecordToCompress* records, uint32 count, cDBPFReco
             }
         }
     } made(records, ready, streams, owners);
-    if (ready) {
-        JNEncodeRefStreams(streams.data(), uint32(streams.size()), &made);
-    } else {
-        JNEncodeRefStreams(streams.data(), uint32(streams.size()));
-        for (uint32 k = 0; k < streams.size(); ++k)
-            made.StreamReady(k);
-    }
+    JNEncodeRefStreams(streams.data(), uint32(streams.size()), &made);
     made.DeliverUpTo(count);
 }
 

@@ -19,13 +19,13 @@ namespace {
 // Command limits of the stream format.
 constexpr uint32 kMaxCopyLength = kJNRefMaxCopyLength;
 constexpr uint32 kMaxLiteralRun = kJNRefMaxLiteralRun;
-// Match finding (normal and quick mode): the positions of each 4-byte hash, newest first, in a row of kBucketWays that
-// lies in one cache line, so that a search waits on memory once for all its candidates rather than
-// once per link of a chain (a walk down chains of all the positions of a hash spent most of its
-// time waiting on each link in turn). A row is shared by the hashes that fall into it; a byte of
-// tag per position tells most of them apart without reading the source. The rows take 512 KiB,
-// their tags 128 KiB. 3-byte copies (which pay only at distances up to 1,024) come from a table
-// of the newest position of each 3-byte hash.
+// Match finding (normal and quick mode): the positions of each 4-byte hash, newest first, in a row
+// of kBucketWays that lies in one cache line, so that a search waits on memory once for all its
+// candidates rather than once per link of a chain (a walk down chains of all the positions of a hash
+// spent most of its time waiting on each link in turn). A row is shared by the hashes that fall into
+// it; a byte of tag per position tells most of them apart without reading the source. The rows take
+// 512 KiB, their tags 128 KiB. 3-byte copies (which pay only at distances up to 1,024) come from a
+// table of the newest position of each 3-byte hash.
 constexpr uint32 kBucketWays = 8;
 constexpr uint32 kBucketCount = 0x4000;
 constexpr uint32 kNearTableSize = 0x2000;
@@ -340,6 +340,14 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     // out as a literal (most positions that are searched).
     uint32 searchedHash = 0;
     uint32 searchedNear = 0;
+    // Asks for the table entries a search of the position whose first four bytes are v will read.
+    auto askForEntries = [&](uint32 v) __attribute__((always_inline)) {
+        const uint32 row = (v * kHashFactor) >> rowShift;
+        __builtin_prefetch(rows + row * (fast ? 1 : kBucketWays));
+        if constexpr (!fast)
+            __builtin_prefetch(tags + row);
+        __builtin_prefetch(near + Hash3Of(v, nearShift));
+    };
 
     // The bytes before the span that its copies can reach. Quick mode indexes every
     // kQuickWindowStep-th of them: it leaves the positions within its own copies out of the
@@ -374,14 +382,13 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
             nearAt = Hash3Of(v, nearShift);
             searchedHash = h;
             searchedNear = nearAt;
+            // The entries of the positions a few bytes on are asked for now, so that they are at
+            // hand when their turn comes (most positions that do not compress come one by one).
+            if (r >= 4 + kRowsAhead)
+                askForEntries(Load4(s + p + kRowsAhead));
             if (fast) {
-                // Fast mode's one candidate: the newest position of the hash (or of another hash that
-                // shares its entry, which fails the byte test).
-                if (r >= 4 + kRowsAhead) {
-                    const uint32 ahead = Load4(s + p + kRowsAhead);
-                    __builtin_prefetch(rows + ((ahead * kHashFactor) >> rowShift));
-                    __builtin_prefetch(near + Hash3Of(ahead, nearShift));
-                }
+                // Fast mode's one candidate: the newest position of the hash (or of another hash
+                // that shares its entry, which fails the byte test).
                 const int32 c = int32(rows[h >> rowShift] - base);
                 if (c >= lowest && Load4(s + c) == v) {
                     const uint32 d = p - uint32(c);
@@ -398,15 +405,6 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
                 // entries are newest first, so distances only grow along it; other hashes share
                 // the row, and their positions fail the byte tests.
                 const uint32* const row = rows + (h >> rowShift) * kBucketWays;
-                // The rows of the positions a few bytes on are asked for now, so that they are at hand
-                // when their turn comes (most positions that do not compress come one by one).
-                if (r >= 4 + kRowsAhead) {
-                    const uint32 ahead = Load4(s + p + kRowsAhead);
-                    const uint32 next = (ahead * kHashFactor) >> rowShift;
-                    __builtin_prefetch(rows + next * kBucketWays);
-                    __builtin_prefetch(tags + next);
-                    __builtin_prefetch(near + Hash3Of(ahead, nearShift));
-                }
                 // The ways whose tag is this hash's (and, rarely, a few others: every way is tested
                 // again on its bytes), lowest bit first.
                 constexpr uint64 kLows = 0x0101010101010101ull;
@@ -530,14 +528,8 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         }
         misses = 0;
         // The next search is where the copy ends: its rows are asked for while the command is made.
-        if (end - p >= bestLength + 4) {
-            const uint32 next = Load4(s + p + bestLength);
-            const uint32 row = (next * kHashFactor) >> rowShift;
-            __builtin_prefetch(rows + row * (fast ? 1 : kBucketWays));
-            if constexpr (!fast)
-                __builtin_prefetch(tags + row);
-            __builtin_prefetch(near + Hash3Of(next, nearShift));
-        }
+        if (end - p >= bestLength + 4)
+            askForEntries(Load4(s + p + bestLength));
 
         // The copy may also take over literals before it that match the bytes before its source,
         // as long as its command grows no dearer.
@@ -772,6 +764,15 @@ bool cJNRefSpansAhead::Encode(const uint8* source, uint32 known, uint32 index, i
 
 uint32 cJNRefSpansAhead::Count() const { return mSpans ? mSpans->count.load(std::memory_order_relaxed) : 0; }
 
+namespace {
+
+// The mode a caller's flag asks for: 0 normal, kJNRefFast fast, any other quick.
+int LevelOf(int flag) {
+    return flag == 0 ? kJNRefNormal : flag == kJNRefFast ? kJNRefFast : kJNRefQuick;
+}
+
+} // namespace
+
 int32 JNRefPackSpans(const uint8* source, int32 length, uint8* destination, int32 window, int quick,
                      uint32 spanLength, uint32 threads) {
     if (length < 0 || uint32(length) >= kJNRefMaxInputLength || destination == nullptr ||
@@ -779,8 +780,7 @@ int32 JNRefPackSpans(const uint8* source, int32 length, uint8* destination, int3
         return 0;
     const uint32 maxBack = uint32(std::clamp<int32>(window, 1, kJNRefWindow)) - 1;
     cSpanEncoding encoding;
-    const int level = quick == 0 ? kJNRefNormal : quick == kJNRefFast ? kJNRefFast : kJNRefQuick;
-    if (!encoding.Plan(source, uint32(length), destination, maxBack, level, spanLength))
+    if (!encoding.Plan(source, uint32(length), destination, maxBack, LevelOf(quick), spanLength))
         return 0;
     if (encoding.Count() == 1)
         encoding.Encode(0);
@@ -913,17 +913,13 @@ void JNEncodeRefStreams(cJNRefStream* streams, uint32 count, cJNRefStreamsReady*
         stream.streamLength = commands + 5;
     };
     const auto encode = [&](uint32 j) { encodings[jobs[j].first].Encode(jobs[j].second); };
-    const uint32 threads = gEncoderThreads.load(std::memory_order_relaxed);
-    if (!ready) {
-        JNRunJobs(uint32(jobs.size()), threads, encode);
-        for (uint32 k = 0; k < count; ++k)
-            finish(k);
-        return;
-    }
-    cSpanJobs::Run(count, spansOf.data(), uint32(jobs.size()), threads, encode, [&](uint32 k) {
+    const auto handOut = [&](uint32 k) {
         finish(k);
-        ready->StreamReady(k);
-    });
+        if (ready)
+            ready->StreamReady(k);
+    };
+    cSpanJobs::Run(count, spansOf.data(), uint32(jobs.size()), gEncoderThreads.load(std::memory_order_relaxed),
+                   encode, handOut);
 }
 
 int32 refpack(const uint8* source, int32 length, uint8* destination, int32 window, int quick) {
@@ -936,10 +932,10 @@ void JNSetRefEncoderThreads(uint32 threads) { gEncoderThreads.store(threads, std
 int32 encoderef(const char* source, int32 length, char* destination, const int* flags) {
     if (length < 0 || uint32(length) >= kJNRefMaxInputLength || destination == nullptr)
         return 0;
-    const int level = flags == nullptr || *flags == 0 ? kJNRefNormal : *flags == kJNRefFast ? kJNRefFast : kJNRefQuick;
     store_be16(destination, kJNRefSignature);
     store_be24(destination + 2, uint32(length));
     const int32 commands = refpack(reinterpret_cast<const uint8*>(source), length,
-                                   reinterpret_cast<uint8*>(destination) + 5, kJNRefWindow, level);
+                                   reinterpret_cast<uint8*>(destination) + 5, kJNRefWindow,
+                                   flags == nullptr ? 0 : *flags);
     return commands == 0 ? 0 : commands + 5;
 }
