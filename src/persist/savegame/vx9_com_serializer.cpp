@@ -543,12 +543,8 @@ void cVX9COMSerializer::HandOffPiece(cClassInfo& info, uint32 begin, uint32 end)
         info.aheadRefused = false;
         // Spans are compressed ahead only for a record the file will compress, in fast mode (as
         // the file compresses class records).
-        cJNAutoRefCount<cIKWDBSegmentPackedFile> packed;
-        if (mSegment->AsIKWPersistDBSegment()->QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam()) &&
-            packed) {
-            auto* file = dynamic_cast<cKWDBSegmentPackedFile*>(packed.get());
-            info.ahead->compress = file && file->WouldCompressRecord(ClassKey(info.classId), kDBPFQuickCompressSize + 1);
-        }
+        auto* file = dynamic_cast<cKWDBSegmentPackedFile*>(mPackedFile);
+        info.ahead->compress = file && file->WouldCompressRecord(ClassKey(info.classId), kDBPFQuickCompressSize + 1);
         mMoveListener.owner = this;
         info.bytes->SetMoveListener(&mMoveListener);
     }
@@ -763,22 +759,19 @@ bool cVX9COMSerializer::WriteClassRecords() {
     // the compressor's fast mode whatever their size, while the player waits for the save: records
     // of a saved city's objects in about 40 % fewer instructions than quick mode (itself about 60 %
     // of the time of normal mode), up to 1.5 % larger.
-    cJNAutoRefCount<cIKWDBSegmentPackedFile> packed;
-    if (persist->QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam()) && packed) {
-        if (auto* file = dynamic_cast<cKWDBSegmentPackedFile*>(packed.get())) {
-            std::vector<cKWPersistResourceKey> keys;
-            std::vector<const void*> data;
-            std::vector<uint32> sizes;
-            std::vector<cJNRefSpansAhead*> ahead;
-            for (auto& [classId, info] : mClasses) {
-                keys.push_back(ClassKey(classId));
-                data.push_back(info.bytes->data());
-                sizes.push_back(static_cast<uint32>(info.bytes->size()));
-                ahead.push_back(info.ahead ? &info.ahead->spans : nullptr);
-            }
-            return file->WriteRecords(keys.data(), data.data(), sizes.data(), static_cast<uint32>(keys.size()),
-                                      ahead.data(), true, true);
+    if (auto* file = dynamic_cast<cKWDBSegmentPackedFile*>(mPackedFile)) {
+        std::vector<cKWPersistResourceKey> keys;
+        std::vector<const void*> data;
+        std::vector<uint32> sizes;
+        std::vector<cJNRefSpansAhead*> ahead;
+        for (auto& [classId, info] : mClasses) {
+            keys.push_back(ClassKey(classId));
+            data.push_back(info.bytes->data());
+            sizes.push_back(static_cast<uint32>(info.bytes->size()));
+            ahead.push_back(info.ahead ? &info.ahead->spans : nullptr);
         }
+        return file->WriteRecords(keys.data(), data.data(), sizes.data(), static_cast<uint32>(keys.size()),
+                                  ahead.data(), true, true);
     }
     for (auto& [classId, info] : mClasses) {
         if (!persist->WriteRecord(ClassKey(classId), info.bytes->data(), static_cast<uint32>(info.bytes->size())))
