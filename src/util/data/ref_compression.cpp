@@ -48,9 +48,11 @@ constexpr uint32 kFastPositionsPerEntry = 32;
 constexpr uint32 kFastMaxEntries = 0x2000;
 constexpr uint32 kFastNearSize = 0x1000;
 // Fast mode indexes at most this many bytes of the window before a span (every kQuickWindowStep-th
-// position, as quick mode): its single entries keep few positions from further back anyway. Spans
-// of saved cities' class records come out the same length within 0.02 %.
-constexpr uint32 kFastWindowIndexed = 0x8000;
+// position, as quick mode): its single entries keep few positions from further back anyway, and
+// those they keep mostly stand in the way of nearer ones. With its short first spans, 32 KiB of
+// window took 6 % of the compressor's instructions on a city of 10^4 objects (a class record of
+// 46 KB has three spans); with 4 KiB, saved cities come out 0.03-0.05 % smaller.
+constexpr uint32 kFastWindowIndexed = 0x1000;
 // A match this long ends the search.
 constexpr uint32 kNiceLength = 258;
 // How many positions ahead a search asks for the rows it will need.
