@@ -491,7 +491,7 @@ bool cVX9COMSerializer::FinishEntries() {
         const uint32 end = last.start + last.size;
         std::vector<uint32>& pieceEnds = mPassInfo->pieceEnds;
         const uint32 pieceStart = pieceEnds.empty() ? 0 : pieceEnds.back();
-        if (end - pieceStart >= kCRCPieceSize) {
+        if (end - pieceStart >= (pieceStart < kCRCPieceSize ? kFirstCRCPieceSize : kCRCPieceSize)) {
             pieceEnds.push_back(end);
             HandOffPiece(*mPassInfo, pieceStart, end);
         }
@@ -583,7 +583,7 @@ void cVX9COMSerializer::HandOffPiece(cClassInfo& info, uint32 begin, uint32 end)
                     return;
                 known = ahead->crcEnd;
                 first = ahead->nextSpan;
-                while (cJNRefSpansAhead::Needs(ahead->nextSpan) <= known)
+                while (cJNRefSpansAhead::Needs(ahead->nextSpan, kJNRefFast) <= known)
                     ++ahead->nextSpan;
                 last = ahead->nextSpan;
             }

@@ -499,8 +499,12 @@ private:
         std::size_t mCount = 0;
     };
     // Entries finished in pieces of about this many bytes get their CRCs on one processor, and a
-    // processor more is worth it for about kCRCBytesPerThread of them.
+    // processor more is worth it for about kCRCBytesPerThread of them. A record's first
+    // kCRCPieceSize bytes go in pieces of kFirstCRCPieceSize: the spans they make final (the
+    // compressor's first spans are as short in fast mode) are then compressed while the record's
+    // later objects are written, in a small city too.
     static constexpr uint32 kCRCPieceSize = 64 * 1024;
+    static constexpr uint32 kFirstCRCPieceSize = 16 * 1024;
     static constexpr uint32 kCRCBytesPerThread = 256 * 1024;
     // Waits for the work handed off before a class record's bytes move.
     struct cMoveListener final : cVX9RecordBytesMoveListener {

@@ -48,9 +48,11 @@ constexpr uint32 kFastPositionsPerEntry = 32;
 constexpr uint32 kFastMaxEntries = 0x2000;
 constexpr uint32 kFastNearSize = 0x1000;
 // Fast mode indexes at most this many bytes of the window before a span (every kQuickWindowStep-th
-// position, as quick mode): its single entries keep few positions from further back anyway. Spans
-// of saved cities' class records come out the same length within 0.02 %.
-constexpr uint32 kFastWindowIndexed = 0x8000;
+// position, as quick mode): its single entries keep few positions from further back anyway, and
+// those they keep mostly stand in the way of nearer ones. With its short first spans, 32 KiB of
+// window took 6 % of the compressor's instructions on a city of 10^4 objects (a class record of
+// 46 KB has three spans); with 4 KiB, saved cities come out 0.03-0.05 % smaller.
+constexpr uint32 kFastWindowIndexed = 0x1000;
 // A match this long ends the search.
 constexpr uint32 kNiceLength = 258;
 // How many positions ahead a search asks for the rows it will need.
@@ -177,6 +179,28 @@ void SetCommandLiterals(uint8* cmd, uint32 literals) {
 // 112 of them) before the end command; a copy always takes fewer command bytes than it covers.
 uint32 SpanRoom(uint32 n) {
     return n + n / 8 + 64;
+}
+
+// Where span `index` of a source begins, and how many spans a source of n bytes has, in spans of
+// `spanLength` bytes, or, for kJNRefSpanLength, in the standard spans of `level` (see
+// kJNRefFastShortSpans).
+uint32 SpanBegin(uint32 index, int level, uint32 spanLength) {
+    if (level != kJNRefFast || spanLength != kJNRefSpanLength)
+        return index * spanLength;
+    if (index < kJNRefFastShortSpans)
+        return index == 0 ? 0 : kJNRefFastFirstSpanLength << (index - 1);
+    return (index - kJNRefFastShortSpans + 1) * kJNRefSpanLength;
+}
+
+uint32 SpanCount(uint32 n, int level, uint32 spanLength) {
+    if (level != kJNRefFast || spanLength != kJNRefSpanLength)
+        return n <= spanLength ? 1 : (n - 1) / spanLength + 1;
+    if (n > kJNRefSpanLength)
+        return kJNRefFastShortSpans + (n - 1) / kJNRefSpanLength;
+    uint32 count = 1;
+    while (SpanBegin(count, level, spanLength) < n)
+        ++count;
+    return count;
 }
 
 std::atomic<uint32> gEncoderThreads{0};
@@ -624,7 +648,7 @@ public:
         mMaxBack = maxBack;
         mLevel = level;
         mSpanLength = std::max<uint32>(spanLength, 1);
-        mCount = n <= mSpanLength ? 1 : (n - 1) / mSpanLength + 1;
+        mCount = SpanCount(n, level, mSpanLength);
         if (mCount == 1)
             return true;
         try {
@@ -643,8 +667,8 @@ public:
             mWhole = EncodeSpan(mSource, mN, 0, mN, mDestination, mMaxBack, mLevel, true, carry);
             return;
         }
-        const uint32 begin = i * mSpanLength;
-        const uint32 end = std::min(mN, begin + mSpanLength);
+        const uint32 begin = SpanBegin(i, mLevel, mSpanLength);
+        const uint32 end = std::min(mN, SpanBegin(i + 1, mLevel, mSpanLength));
         cEncodedSpan& span = mSpans[i];
         span.commands.reset(new (std::nothrow) uint8[SpanRoom(end - begin)]);
         if (!span.commands)
@@ -654,12 +678,12 @@ public:
     }
 
     // Takes over span i encoded ahead, when it is what Encode(i) would make: the same mode, the
-    // whole window and the standard span length, and a span that is not the source's last, whose
+    // whole window and the mode's standard spans, and a span that is not the source's last, whose
     // bytes (and the 3 after them) the source holds. False (the span left alone) otherwise.
     bool Adopt(uint32 i, cEncodedSpan& ahead) {
         if (mCount < 2 || i + 1 >= mCount || ahead.length < 0 || ahead.level != mLevel ||
             mMaxBack != uint32(kJNRefWindow) - 1 || mSpanLength != kJNRefSpanLength ||
-            uint64(mN) < cJNRefSpansAhead::Needs(i))
+            uint64(mN) < cJNRefSpansAhead::Needs(i, mLevel))
             return false;
         mSpans[i] = std::move(ahead);
         ahead = cEncodedSpan{};
@@ -678,7 +702,7 @@ public:
             cEncodedSpan& span = mSpans[i];
             if (span.length < 0)
                 return 0;
-            const uint32 begin = i * mSpanLength;
+            const uint32 begin = SpanBegin(i, mLevel, mSpanLength);
             const uint8* cmd = span.commands.get();
             const uint8* const cmdEnd = cmd + span.length;
             if (carry > 0) {
@@ -730,9 +754,9 @@ private:
 
 } // namespace
 
-// Room for every span a source can have.
+// Room for every span a source can have, in any mode.
 struct cJNRefSpansAhead::cSpans {
-    static constexpr uint32 kMaxSpans = kJNRefMaxInputLength / kJNRefSpanLength;
+    static constexpr uint32 kMaxSpans = kJNRefMaxInputLength / kJNRefSpanLength + kJNRefFastShortSpans - 1;
     cEncodedSpan spans[kMaxSpans];
     std::atomic<uint32> count{0};
 };
@@ -741,20 +765,25 @@ cJNRefSpansAhead::cJNRefSpansAhead() : mSpans(new (std::nothrow) cSpans) {}
 
 cJNRefSpansAhead::~cJNRefSpansAhead() = default;
 
+uint32 cJNRefSpansAhead::Needs(uint32 index, int level) {
+    return SpanBegin(index + 1, level, kJNRefSpanLength) + 3;
+}
+
 bool cJNRefSpansAhead::Encode(const uint8* source, uint32 known, uint32 index, int level) {
-    if (!mSpans || index >= cSpans::kMaxSpans || known < Needs(index) || known >= kJNRefMaxInputLength ||
+    if (!mSpans || index >= cSpans::kMaxSpans || known < Needs(index, level) || known >= kJNRefMaxInputLength ||
         source == nullptr)
         return false;
     cEncodedSpan span;
-    const uint32 begin = index * kJNRefSpanLength;
-    span.commands.reset(new (std::nothrow) uint8[SpanRoom(kJNRefSpanLength)]);
+    const uint32 begin = SpanBegin(index, level, kJNRefSpanLength);
+    const uint32 end = SpanBegin(index + 1, level, kJNRefSpanLength);
+    span.commands.reset(new (std::nothrow) uint8[SpanRoom(end - begin)]);
     if (!span.commands)
         return false;
     span.level = level;
     // The known bytes stand for the whole source: the span reads none past them, and with 3 or more
     // after its end, it indexes and matches as it would in the whole.
-    span.length = EncodeSpan(source, known, begin, begin + kJNRefSpanLength, span.commands.get(),
-                             uint32(kJNRefWindow) - 1, level, false, span.carry);
+    span.length = EncodeSpan(source, known, begin, end, span.commands.get(), uint32(kJNRefWindow) - 1, level,
+                             false, span.carry);
     if (span.length < 0)
         return false;
     mSpans->spans[index] = std::move(span);

@@ -92,6 +92,13 @@ int32 refpack(const uint8* source, int32 length, uint8* destination, int32 windo
 // within it, and its commands are joined to the next span's, so the stream is one stream and does
 // not depend on how many threads made it.
 inline constexpr uint32 kJNRefSpanLength = 0x40000;
+// Fast mode's first spans are shorter: 16, 16, 32, 64 and 128 KiB, then kJNRefSpanLength each (from
+// the same place on as the other modes' spans). The first spans of a record of tens of kilobytes,
+// written while the player waits, can so be encoded ahead (cJNRefSpansAhead) while the rest of it is
+// still being written.
+inline constexpr uint32 kJNRefFastFirstSpanLength = 0x4000;
+inline constexpr uint32 kJNRefFastShortSpans = 5;
+static_assert(kJNRefFastFirstSpanLength << (kJNRefFastShortSpans - 1) == kJNRefSpanLength);
 
 // How many threads one encoding may use: 0 (the default) one per processor, 1 only the caller's.
 void JNSetRefEncoderThreads(uint32 threads);
@@ -118,8 +125,8 @@ public:
     cJNRefSpansAhead& operator=(const cJNRefSpansAhead&) = delete;
 
     // How many of the source's first bytes must be final, and the source must hold, to encode span
-    // `index` ahead (it is then not the source's last).
-    static uint32 Needs(uint32 index) { return (index + 1) * kJNRefSpanLength + 3; }
+    // `index` of `level`'s spans ahead (it is then not the source's last).
+    static uint32 Needs(uint32 index, int level);
     // Encodes span `index` of the source whose first `known` bytes are final, in the mode the
     // whole stream will be encoded in (kJNRefNormal, kJNRefQuick or kJNRefFast). False, with nothing
     // kept, when `known` is short of Needs(index) or there is no memory for the commands or the
@@ -158,6 +165,6 @@ struct cJNRefStream {
 void JNEncodeRefStreams(cJNRefStream* streams, uint32 count, cJNRefStreamsReady* ready = nullptr);
 
 // refpack with spans of `spanLength` bytes (at least 1) on at most `threads` threads (0: one per
-// processor).
+// processor); kJNRefSpanLength gives the mode's standard spans, as refpack encodes in.
 int32 JNRefPackSpans(const uint8* source, int32 length, uint8* destination, int32 window, int quick,
                      uint32 spanLength, uint32 threads);

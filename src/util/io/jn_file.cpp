@@ -14,6 +14,7 @@
 #include "util/io/jn_directory.h"
 #include "util/io/jn_path_utils.h"
 #include "util/io/jn_temp_name.h"
+#include "util/system/threads/jn_background_jobs.h"
 
 namespace {
 
@@ -880,14 +881,28 @@ bool cJNFile::CommitReplacementFile(const cIKWString& temporaryPath, const cIKWS
         if (fd >= 0)
             close(fd);
     }
+    // The file the rename replaces is held until the folder is synced: letting go of it frees its
+    // blocks (when the target was its only name), most of the rename's time otherwise (0.15 ms of
+    // 0.16 for a saved city of 10^4 objects). Held, it is let go of on a worker while this thread
+    // syncs the folder. A handle of the path alone opens nothing (a pipe or device named there is
+    // not touched); a link is replaced, not followed.
+    const int replaced = ok ? open(to.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
     ok = ok && rename(temporary.c_str(), to.c_str()) == 0;
     if (!ok) {
         const int error = errno;
+        if (replaced >= 0)
+            close(replaced);
         unlink(temporary.c_str());
         errno = error;
         return false;
     }
-    SyncFolderOf(to);
+    {
+        // Waits for the job, or runs it here when no worker took it.
+        cJNBackgroundJobs jobs(1);
+        if (replaced >= 0)
+            jobs.Add([replaced] { close(replaced); });
+        SyncFolderOf(to);
+    }
     return true;
 }
 

@@ -362,42 +362,54 @@ TEST_F(COMSerializerTest, ACRCMismatchFailsTheLoadWhileOtherClassesStillLoad) {
 }
 
 TEST_F(COMSerializerTest, ACompressedClassRecordIsStoredAsItsBytesCompressAlone) {
-    // Each node of class 0 refers to a hundred others: its record runs over several of the
-    // compressor's spans, which are compressed while later objects are still being written (and the
+    // Class records are compressed in spans while later objects are still being written (and a
     // record moves as it grows, in a process that saved no such record before). Every record is
     // stored as the one-at-a-time compressor makes its bytes in fast mode (class records are
-    // compressed so whatever their size), and the city loads back.
-    constexpr uint32 kCount = 20000;
-    const std::vector<cNode*> nodes = Graph(kCount);
-    for (uint32 i = 0; i < kCount; i += kNodeClassCount) {
-        for (uint32 k = 0; k < 100; ++k)
-            nodes[i]->links.emplace_back(nodes[(uint64(i) * 31 + uint64(k) * 7919) % kCount]);
-    }
-    const cJNString path = PathOf("City - Spans.vx9");
-    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    // compressed so whatever their size), and the city loads back. In the large city each node of
+    // class 0 refers to a hundred others: its record runs over several of the compressor's long
+    // spans. The small city's records, of tens of kilobytes, run over fast mode's short first spans.
+    const struct {
+        const char* name;
+        uint32 count;
+        uint32 hubLinks;
+    } cases[] = {{"large", 20000, 100}, {"small", 12000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<cNode*> nodes = Graph(c.count);
+        for (uint32 i = 0; i < c.count; i += kNodeClassCount) {
+            for (uint32 k = 0; k < c.hubLinks; ++k)
+                nodes[i]->links.emplace_back(nodes[(uint64(i) * 31 + uint64(k) * 7919) % c.count]);
+        }
+        const cJNString path = PathOf(std::string("City - Spans ") + c.name + ".vx9");
+        ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
 
-    cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
-    ASSERT_TRUE(segment->Init());
-    segment->SetPath(path);
-    ASSERT_TRUE(segment->Open(true, false));
-    for (uint32 c = 0; c < kNodeClassCount; ++c) {
-        SCOPED_TRACE(testing::Message() << "class " << c);
-        const cKWPersistResourceKey key = ClassKey(c);
-        std::vector<uint8> record(segment->GetRecordSize(key));
-        uint32 size = static_cast<uint32>(record.size());
-        ASSERT_EQ(segment->ReadRecord(key, record.data(), size), record.size());
-        if (c == 0)
-            ASSERT_GT(record.size(), 5 * kJNRefSpanLength);
-        std::vector<uint8> expected;
-        ASSERT_TRUE(DBPFCompressRecord(record.data(), size, expected, true, true));
-        ASSERT_TRUE(segment->GetRecordCompressed(key));
-        std::vector<uint8> stored(segment->GetRecordSizeRaw(key));
-        uint32 storedSize = static_cast<uint32>(stored.size());
-        ASSERT_EQ(segment->ReadRecordRaw(key, stored.data(), storedSize), stored.size());
-        EXPECT_TRUE(stored == expected);
+        cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
+        ASSERT_TRUE(segment->Init());
+        segment->SetPath(path);
+        ASSERT_TRUE(segment->Open(true, false));
+        for (uint32 k = 0; k < kNodeClassCount; ++k) {
+            SCOPED_TRACE(testing::Message() << "class " << k);
+            const cKWPersistResourceKey key = ClassKey(k);
+            std::vector<uint8> record(segment->GetRecordSize(key));
+            uint32 size = static_cast<uint32>(record.size());
+            ASSERT_EQ(segment->ReadRecord(key, record.data(), size), record.size());
+            if (c.hubLinks != 0 && k == 0)
+                ASSERT_GT(record.size(), 5 * kJNRefSpanLength);
+            if (c.hubLinks == 0) {
+                ASSERT_GT(record.size(), cJNRefSpansAhead::Needs(1, kJNRefFast)) << "two short spans and more";
+                ASSERT_LT(record.size(), kJNRefSpanLength);
+            }
+            std::vector<uint8> expected;
+            ASSERT_TRUE(DBPFCompressRecord(record.data(), size, expected, true, true));
+            ASSERT_TRUE(segment->GetRecordCompressed(key));
+            std::vector<uint8> stored(segment->GetRecordSizeRaw(key));
+            uint32 storedSize = static_cast<uint32>(stored.size());
+            ASSERT_EQ(segment->ReadRecordRaw(key, stored.data(), storedSize), stored.size());
+            EXPECT_TRUE(stored == expected);
+        }
+        ASSERT_TRUE(segment->Close());
+        EXPECT_TRUE(Load(path).ok());
     }
-    ASSERT_TRUE(segment->Close());
-    EXPECT_TRUE(Load(path).ok());
 }
 
 TEST_F(COMSerializerTest, ACitySavedByAnEarlierVersionLoadsAndIsSavedAsTheSameRecords) {

@@ -272,7 +272,10 @@ TEST(RefCompression, NeverCopiesFromAWholeWindowBack) {
                 found |= cmd.distance == distance && cmd.length >= 38;
             }
             EXPECT_LE(maxDistance, 131071u);
-            EXPECT_EQ(found, distance <= 131071) << "distance " << distance << ModeName(level);
+            // Fast mode's span from 128 KiB on indexes only the last 32 KiB before it: it may not
+            // find the nearer one either, but never takes the farther.
+            if (level == kJNRefNormal || distance > 131071)
+                EXPECT_EQ(found, distance <= 131071) << "distance " << distance << ModeName(level);
             Bytes decoded;
             ASSERT_TRUE(Decode(stream, decoded));
             EXPECT_EQ(decoded, input);
@@ -1040,6 +1043,31 @@ TEST(RefCompression, SpansJoinIntoOneStreamWhateverTheThreads) {
     }
 }
 
+TEST(RefCompression, FastModesShortFirstSpansJoinIntoOneStreamWhateverTheThreads) {
+    // Fast mode's standard spans are 16, 16, 32, 64 and 128 KiB before the long ones: sources that
+    // end just before, at and just after their bounds (a last span of one byte, or of the 3 bytes a
+    // span ahead reads past its end), of records of fields that copy across every bound.
+    Bytes fields;
+    for (uint32 i = 0; fields.size() < 300000; ++i) {
+        const uint32 value[] = {0x16u, i, i * 2654435761u, i % 97, 0x7E5B0000u + i % 10};
+        const auto* bytes = reinterpret_cast<const uint8*>(value);
+        fields.insert(fields.end(), bytes, bytes + sizeof value);
+    }
+    for (const uint32 n : {0x3FFFu, 0x4000u, 0x4001u, 0x4003u, 0x8004u, 0x10000u, 0x20001u, 0x40000u, 0x40001u,
+                           300000u}) {
+        SCOPED_TRACE(testing::Message() << n << " bytes");
+        const Bytes input(fields.begin(), fields.begin() + n);
+        const Bytes alone = EncodeInSpans(input, kJNRefFast, kJNRefSpanLength, 1);
+        EXPECT_TRUE(alone == Encode(input, kJNRefFast));
+        EXPECT_TRUE(EncodeInSpans(input, kJNRefFast, kJNRefSpanLength, 4) == alone);
+        Bytes decoded;
+        ASSERT_TRUE(Decode(alone, decoded));
+        EXPECT_TRUE(decoded == input);
+        // The shorter spans lose little: about the stream of one span over the whole source.
+        EXPECT_LE(alone.size(), EncodeInSpans(input, kJNRefFast, n + 1, 1).size() * 1005 / 1000 + 16);
+    }
+}
+
 TEST(RefCompression, StreamsEncodedSideBySideAreEncoderefsStreams) {
     // Sources of one span and of several, empty, in both modes, with refusals among them (too long,
     // no destination): each stream is the one encoderef makes, whatever the threads. Handed out as
@@ -1171,15 +1199,24 @@ TEST(RefCompression, SpansEncodedAheadFromTheirFinalBytesGiveTheSameStream) {
     for (const int quick : {kJNRefNormal, kJNRefQuick, kJNRefFast}) {
         SCOPED_TRACE(ModeName(quick));
         const Bytes expected = Encode(input, quick);
+        // Every span but the last: fast mode's first five are short (16 KiB to 128 KiB).
+        const uint32 spans = quick == kJNRefFast ? 7 : 3;
+        EXPECT_LE(cJNRefSpansAhead::Needs(spans - 1, quick), input.size());
+        EXPECT_GT(cJNRefSpansAhead::Needs(spans, quick), input.size());
         cJNRefSpansAhead ahead;
-        for (uint32 index = 0; index < 3; ++index) {
-            const uint32 known = cJNRefSpansAhead::Needs(index);
+        for (uint32 index = 0; index < spans; ++index) {
+            const uint32 known = cJNRefSpansAhead::Needs(index, quick);
             const Bytes partial = writtenUpTo(known);
             EXPECT_FALSE(ahead.Encode(partial.data(), known - 1, index, quick)) << "span " << index;
             EXPECT_TRUE(ahead.Encode(partial.data(), known, index, quick)) << "span " << index;
         }
-        EXPECT_EQ(ahead.Count(), 3u);
+        EXPECT_EQ(ahead.Count(), spans);
         EXPECT_TRUE(streamWith(&ahead, quick) == expected);
+        // Some of them only, as a save hands them over when it had no time for the rest.
+        cJNRefSpansAhead some;
+        for (uint32 index = 1; index < spans; index += 2)
+            ASSERT_TRUE(some.Encode(input.data(), uint32(input.size()), index, quick));
+        EXPECT_TRUE(streamWith(&some, quick) == expected);
 
         // Spans encoded in another mode are not the stream's: it encodes them itself.
         cJNRefSpansAhead otherMode;
@@ -1188,7 +1225,8 @@ TEST(RefCompression, SpansEncodedAheadFromTheirFinalBytesGiveTheSameStream) {
 
         // The stream takes the spans as they are: one encoded from other bytes shows in it.
         Bytes other = input;
-        std::fill(other.begin() + kJNRefSpanLength, other.begin() + 2 * kJNRefSpanLength, uint8(0x5A));
+        std::fill(other.begin() + cJNRefSpansAhead::Needs(0, quick) - 3,
+                  other.begin() + cJNRefSpansAhead::Needs(1, quick) - 3, uint8(0x5A));
         cJNRefSpansAhead stale;
         ASSERT_TRUE(stale.Encode(other.data(), uint32(other.size()), 1, quick));
         EXPECT_FALSE(streamWith(&stale, quick) == expected);

@@ -432,6 +432,42 @@ TEST(FileStatics, AtomicReplacement) {
     EXPECT_TRUE(std::filesystem::exists(folder / "busy/inside"));
 }
 
+// The commit holds what the rename replaces until the folder is synced: whatever stands at the
+// target is replaced as a name (a link is not followed, a pipe not opened, another name of the same
+// file keeps it), and no handle is left open afterwards.
+TEST(FileStatics, CommitReplacesWhateverTheTargetIs) {
+    TestFolder folder;
+    const auto openHandles = [] {
+        std::size_t n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            (void)entry;
+            ++n;
+        }
+        return n;
+    };
+    folder.WriteFile("elsewhere", "kept");
+    std::filesystem::create_symlink(folder / "elsewhere", folder / "link");
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    folder.WriteFile("shared", "old");
+    std::filesystem::create_hard_link(folder / "shared", folder / "other name");
+    const std::size_t handles = openHandles();
+    for (const char* name : {"link", "pipe", "shared", "absent"}) {
+        SCOPED_TRACE(name);
+        cJNString temporary;
+        ASSERT_TRUE(cJNFile::MakeReplacementFile(S(folder / name), temporary));
+        cJNFile writer(temporary);
+        ASSERT_TRUE(writer.Open(cJNFile::kAccessWrite, cJNFile::kOpenExisting, cJNFile::kShareNone));
+        ASSERT_TRUE(writer.Write("new", 3));
+        ASSERT_TRUE(writer.Close());
+        ASSERT_TRUE(cJNFile::CommitReplacementFile(temporary, S(folder / name)));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / name)));
+        EXPECT_EQ(ReadWholeFile(folder / name), "new");
+        EXPECT_EQ(openHandles(), handles);
+    }
+    EXPECT_EQ(ReadWholeFile(folder / "elsewhere"), "kept");
+    EXPECT_EQ(ReadWholeFile(folder / "other name"), "old");
+}
+
 TEST(FileStatics, AttributesAndTimes) {
     TestFolder folder;
     folder.WriteFile("f", "12345");
