@@ -993,6 +993,42 @@ cJNBackgroundJobs& cVX9COMSerializer::BackgroundJobs() {
     return *mJobs;
 }
 
+namespace {
+
+// Room for `more` elements past the size, growing as push_back would (at least doubling), so
+// that the pushes after it cannot throw.
+template <typename Vector> void MakeRoom(Vector& list, std::size_t more) {
+    if (list.capacity() - list.size() < more)
+        list.reserve(std::max(list.size() + more, 2 * list.capacity()));
+}
+
+} // namespace
+
+uint32 cVX9COMSerializer::MakeAhead(cClassInfo& info, uint32 count) {
+    void* made[kMakeAtOnce];
+    uint32 total = 0;
+    while (total < count) {
+        const uint32 batch = std::min(count - total, kMakeAtOnce);
+        // Room first: until they are listed, nothing holds the objects made.
+        MakeRoom(mMade, batch);
+        MakeRoom(info.madeAhead, batch);
+        const uint32 got = info.maker.MakeMany(kIKWSerializableIID, made, batch);
+        for (uint32 i = 0; i < got; ++i) {
+            auto* object = static_cast<cIKWSerializable*>(made[i]);
+            mMade.push_back(object);
+            info.madeAhead.push_back(object);
+        }
+        total += got;
+        if (got != batch) {
+            // What the failed make left, let go of as a failed Make's is.
+            if (made[got])
+                static_cast<cIKWSerializable*>(made[got])->Release();
+            break;
+        }
+    }
+    return total;
+}
+
 bool cVX9COMSerializer::MakeObjectsAhead(uint32 count) {
     for (; mMakeAheadClass != mClasses.end(); ++mMakeAheadClass) {
         cClassInfo& info = mMakeAheadClass->second;
@@ -1000,17 +1036,19 @@ bool cVX9COMSerializer::MakeObjectsAhead(uint32 count) {
         // than the class announced or its record can hold (made ahead or for ids).
         if (info.readJob == kNoJob || info.makeAheadFailed || info.expected >= kMaxObjectsPerClass)
             continue;
-        while (info.count + (info.madeAhead.size() - info.madeAheadTaken) < info.makeAheadLimit) {
+        for (;;) {
+            const std::size_t held = info.count + (info.madeAhead.size() - info.madeAheadTaken);
+            if (held >= info.makeAheadLimit)
+                break;
             if (count == 0)
                 return true;
-            cJNAutoRefCount<cIKWSerializable> made;
-            if (!info.maker.Make(kIKWSerializableIID, made.AsPPVoidParam()) || !made) {
+            const auto batch = static_cast<uint32>(std::min<std::size_t>(count, info.makeAheadLimit - held));
+            const uint32 made = MakeAhead(info, batch);
+            count -= made;
+            if (made != batch) {
                 info.makeAheadFailed = true; // its pass finds out and fails
                 break;
             }
-            mMade.push_back(made.get());
-            info.madeAhead.push_back(made.Detach());
-            --count;
         }
     }
     return false;
@@ -1060,9 +1098,17 @@ void cVX9COMSerializer::MakeObjectsForEntries(cClassInfo& info) {
     if (info.madeForEntries || !info.scanned || !info.bytes)
         return;
     info.madeForEntries = true;
-    for (const cEntry& entry : info.entries) {
+    const std::size_t count = info.entries.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const cEntry& entry = info.entries[i];
         if (entry.id < mDense.size() && mDense[entry.id].Owner() == &info)
             continue;
+        // Made a batch at a time for the entries from here on, never more than are left nor than
+        // the class may still make (a file whose every entry is whole needs them all).
+        if (info.madeAheadTaken == info.madeAhead.size() && info.count < info.expected &&
+            info.expected < kMaxObjectsPerClass)
+            MakeAhead(info, static_cast<uint32>(std::min<std::size_t>(
+                                {count - i, std::size_t(info.expected - info.count), kMakeAtOnce})));
         if (!ResolveSlot(info, entry.id))
             return;
     }
@@ -1140,6 +1186,25 @@ cVX9COMSerializer::cIDInfo* cVX9COMSerializer::FindSlot(cClassInfo& info, uint32
 }
 
 cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveSlot(cClassInfo& info, uint32 id) {
+    if (id < mDense.size()) {
+        cIDInfo& slot = mDense[id];
+        if (slot.Owner() == &info)
+            return &slot;
+        // Mostly a new id of a valid file, its class with an object made ahead for it: the dense
+        // slot takes that, as ResolveNewSlot would.
+        if (slot.Owner() == nullptr && info.count < info.expected && info.expected < kMaxObjectsPerClass &&
+            info.madeAheadTaken < info.madeAhead.size()) {
+            slot.SetOwner(&info);
+            slot.object = info.madeAhead[info.madeAheadTaken++];
+            ++info.count;
+            ++mObjectCount;
+            return &slot;
+        }
+    }
+    return ResolveNewSlot(info, id);
+}
+
+cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveNewSlot(cClassInfo& info, uint32 id) {
     // The id's place: its slot in the dense table unless another class has that (a damaged or
     // foreign file: the class then keeps its own), looked up once for finding and for making.
     cIDInfo* place = nullptr;
@@ -1156,6 +1221,12 @@ cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveSlot(cClassInfo& info, uin
     }
     // No class makes more objects than the index announced for it.
     if (info.count >= info.expected || info.expected >= kMaxObjectsPerClass)
+        return nullptr;
+    // A class whose record is read ahead makes the objects its ids ask for a batch at a time, as
+    // many as it may make ahead: they come one after the other in memory, in the order the ids
+    // take them, as if each was made when its id came.
+    if (info.madeAheadTaken == info.madeAhead.size() && info.count < info.makeAheadLimit &&
+        MakeAhead(info, std::min(info.makeAheadLimit - info.count, kMakeAtOnce)) == 0)
         return nullptr;
     cJNAutoRefCount<cIKWSerializable> made;
     const bool madeAhead = info.madeAheadTaken < info.madeAhead.size();

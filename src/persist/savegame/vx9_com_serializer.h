@@ -372,6 +372,11 @@ private:
     uint32 StoredSize(const cKWPersistResourceKey& key, uint32 listed) const;
     // The helper threads of this open, started when first asked for.
     cJNBackgroundJobs& BackgroundJobs();
+    // Makes up to `count` objects of the class before any id asks for them, kMakeAtOnce through
+    // one call of its maker, and lists them (mMade, madeAhead); stops at the first that cannot be
+    // made. How many it made.
+    static constexpr uint32 kMakeAtOnce = 64;
+    uint32 MakeAhead(cClassInfo& info, uint32 count);
     // Makes up to `count` objects ahead, for the classes whose records are read ahead, in class
     // order, each up to the objects its class announced; false when none is left to make.
     bool MakeObjectsAhead(uint32 count);
@@ -395,6 +400,8 @@ private:
     cIKWSerializable* Resolve(cClassInfo& info, uint32 id);
     // The same, giving the object's slot.
     cIDInfo* ResolveSlot(cClassInfo& info, uint32 id);
+    // ResolveSlot for every case but an id found in the dense table or taking an object made ahead.
+    [[gnu::noinline]] cIDInfo* ResolveNewSlot(cClassInfo& info, uint32 id);
     // The slot of the id in the class; made when `create` is set, else null when absent.
     cIDInfo* FindSlot(cClassInfo& info, uint32 id, bool create);
     cClassInfo* FindClass(uint32 classId);
