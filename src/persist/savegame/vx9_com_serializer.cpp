@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -1192,14 +1193,8 @@ cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveSlot(cClassInfo& info, uin
             return &slot;
         // Mostly a new id of a valid file, its class with an object made ahead for it: the dense
         // slot takes that, as ResolveNewSlot would.
-        if (slot.Owner() == nullptr && info.count < info.expected && info.expected < kMaxObjectsPerClass &&
-            info.madeAheadTaken < info.madeAhead.size()) {
-            slot.SetOwner(&info);
-            slot.object = info.madeAhead[info.madeAheadTaken++];
-            ++info.count;
-            ++mObjectCount;
+        if (slot.Owner() == nullptr && TakeMadeAhead(info, slot))
             return &slot;
-        }
     }
     return ResolveNewSlot(info, id);
 }
@@ -1255,8 +1250,7 @@ struct cVX9COMSerializer::cReader {
     cJNAutoRefCount<cVX9DBSegmentIStream> stream;
 };
 
-cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info, cIKWSerializable* object,
-                                                       const cEntry& entry, cVX9COMSerializer* own) {
+cVX9COMSerializer::cReader* cVX9COMSerializer::MakeReader(cClassInfo& info, const cEntry& entry) {
     if (mReaders.size() <= mLoadDepth)
         mReaders.resize(mLoadDepth + 1);
     if (!mReaders[mLoadDepth])
@@ -1269,6 +1263,17 @@ cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info, cIKWSer
         reader->record->SetWindow(info.bytes, entry.begin, entry.end);
     if (!reader->stream)
         reader->stream = new cVX9DBSegmentIStream;
+    return reader;
+}
+
+cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info, cIKWSerializable* object,
+                                                       const cEntry& entry, cVX9COMSerializer* own) {
+    // Mostly the reader of this depth is there from the object before.
+    cReader* reader = mLoadDepth < mReaders.size() ? mReaders[mLoadDepth].get() : nullptr;
+    if (reader && reader->record && reader->stream)
+        reader->record->SetWindow(info.bytes, entry.begin, entry.end);
+    else
+        reader = MakeReader(info, entry);
     // Reopening clears the stream's error state and leaves no user data from the previous object.
     if (reader->stream->GetUserData())
         reader->stream->SetUserData(nullptr);
@@ -1355,7 +1360,8 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
             continue;
         mNotedCount = 0;
         const eRead result = ReadObject(info, object, entry, own);
-        std::copy_n(mNoted, mNotedCount, info.referenceOffsets);
+        // All of them, whatever the count says: a copy of a fixed size needs no call.
+        std::memcpy(info.referenceOffsets, mNoted, sizeof mNoted);
         info.referenceCount = mNotedCount;
         if (result == eRead::kThrew) {
             ok = false;

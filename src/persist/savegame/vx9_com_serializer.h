@@ -99,11 +99,17 @@ public:
     // object of a reference read in this load as ReadKWSerializable resolves it (null for id 0),
     // held by the serializer and not for the caller; false when it cannot be resolved.
     [[gnu::always_inline]] bool ResolveReference(uint32 id, uint32 classId, cIKWSerializable*& object) {
-        // Most references name an object made already: its slot in the dense table tells.
+        // Most references name an object made already: its slot in the dense table tells. Most of
+        // the others name a new id of a class found lately, which takes an object made ahead.
         if (id < mDense.size()) {
-            const cIDInfo& slot = mDense[id];
-            if (const cClassInfo* owner = slot.Owner();
-                owner != nullptr && owner->classId == classId && slot.object) {
+            cIDInfo& slot = mDense[id];
+            const cClassInfo* owner = slot.Owner();
+            if (owner != nullptr && owner->classId == classId && slot.object) {
+                object = slot.object;
+                return true;
+            }
+            if (const cCachedClass& cached = mClassCache[ClassCacheSlot(classId)];
+                owner == nullptr && cached.info && cached.classId == classId && TakeMadeAhead(*cached.info, slot)) {
                 object = slot.object;
                 return true;
             }
@@ -400,11 +406,27 @@ private:
     cIKWSerializable* Resolve(cClassInfo& info, uint32 id);
     // The same, giving the object's slot.
     cIDInfo* ResolveSlot(cClassInfo& info, uint32 id);
+    // An empty dense slot taken by the class for its next object made ahead, when it has one and
+    // may make one more object; false (nothing done) otherwise.
+    bool TakeMadeAhead(cClassInfo& info, cIDInfo& slot) {
+        if (info.count >= info.expected || info.expected >= kMaxObjectsPerClass ||
+            info.madeAheadTaken >= info.madeAhead.size())
+            return false;
+        slot.SetOwner(&info);
+        slot.object = info.madeAhead[info.madeAheadTaken++];
+        ++info.count;
+        ++mObjectCount;
+        return true;
+    }
     // ResolveSlot for every case but an id found in the dense table or taking an object made ahead.
     [[gnu::noinline]] cIDInfo* ResolveNewSlot(cClassInfo& info, uint32 id);
     // The slot of the id in the class; made when `create` is set, else null when absent.
     cIDInfo* FindSlot(cClassInfo& info, uint32 id, bool create);
     cClassInfo* FindClass(uint32 classId);
+    // The reader of the load depth, made (with its record and stream) when it is not there yet,
+    // its record over the entry.
+    struct cReader;
+    [[gnu::noinline]] cReader* MakeReader(cClassInfo& info, const cEntry& entry);
     // Reads the object from its entry; `own` is this serializer when it is the segment's own
     // (references on the object's stream then come straight to it), else null.
     eRead ReadObject(cClassInfo& info, cIKWSerializable* object, const cEntry& entry, cVX9COMSerializer* own);
@@ -536,7 +558,6 @@ private:
     uint32 mNoted[kLearnedReferences] = {};
     uint32 mNotedCount = 0;
     // One reader (a record over an entry and a stream over it) per nesting level of reads.
-    struct cReader;
     std::vector<std::unique_ptr<cReader>> mReaders;
     // Helper threads for work handed off while the open goes on; every job has run once it is null.
     std::unique_ptr<cJNBackgroundJobs> mJobs;
