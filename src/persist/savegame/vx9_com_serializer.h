@@ -99,6 +99,12 @@ public:
     // object of a reference read in this load as ReadKWSerializable resolves it (null for id 0),
     // held by the serializer and not for the caller; false when it cannot be resolved.
     [[gnu::always_inline]] bool ResolveReference(uint32 id, uint32 classId, cIKWSerializable*& object) {
+        return FindReference(id, classId, object) || ResolveNewReference(id, classId, object);
+    }
+    // ResolveReference in the cases that need no call: an object the id has in the dense table,
+    // or one made ahead that a new id of a class found lately takes. False (nothing done) for any
+    // other, which ResolveReference then resolves; `object` is never null on success.
+    [[gnu::always_inline]] bool FindReference(uint32 id, uint32 classId, cIKWSerializable*& object) {
         // Most references name an object made already: its slot in the dense table tells. Most of
         // the others name a new id of a class found lately, which takes an object made ahead.
         if (id < mDense.size()) {
@@ -114,7 +120,7 @@ public:
                 return true;
             }
         }
-        return ResolveNewReference(id, classId, object);
+        return false;
     }
 
     // For the serializer's own readers: the object being read has a reference `offset` bytes into

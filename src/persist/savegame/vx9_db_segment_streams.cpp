@@ -297,6 +297,13 @@ bool cVX9DBSegmentIStream::ReadReferenceThroughSerializer(uint32 iid, void** out
     return ok;
 }
 
+bool cVX9DBSegmentIStream::ReadNewReference(uint32 id, uint32 classId, uint32 iid, void** out) {
+    cIKWSerializable* object = nullptr;
+    if (!mOwnSerializer->ResolveReference(id, classId, object))
+        return mGood = false;
+    return object == nullptr || object->QueryInterface(iid, out);
+}
+
 bool cVX9DBSegmentIStream::ReadResKey(cKWPersistResourceKey& key) {
     return Run([&](auto& r) { return r.GetFieldResKey(key); });
 }

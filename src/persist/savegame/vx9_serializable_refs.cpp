@@ -96,10 +96,11 @@ bool WriteCityReferenceInPass(cVX9DBSegmentOStream& stream, const cIKWUnknown* o
     record.Consume(4);
     const uint32 classId = load_le32(bytes + 4);
     serializer.NoteReferenceAt(at);
+    // Only calls in tail position on the way to the object: nothing is kept across one.
     cIKWSerializable* object = nullptr;
-    if (!serializer.ResolveReference(id, classId, object))
-        return mGood = false;
-    return object == nullptr || object->QueryInterface(iid, out);
+    if (!serializer.FindReference(id, classId, object))
+        return ReadNewReference(id, classId, iid, out);
+    return object->QueryInterface(iid, out);
 }
 
 bool VX9IsKWSerializable(cIKWUnknown* object) {
@@ -132,13 +133,27 @@ bool VX9ReadKWSerializable(cIVX9DBSegmentIStream& stream, uint32 iid, void** out
     return object->QueryInterface(iid, out);
 }
 
+namespace {
+
+// VX9ReadKWSerializable on a stream whose type information is not the city stream's own object:
+// still the city stream when the names match (type information from another library).
+[[gnu::noinline]] bool ReadFromAnyStream(cIKWIStream& stream, uint32 iid, void** out, bool loadNow) {
+    if (auto* city = AsCityStream(stream))
+        return city->ReadReference(iid, out, loadNow);
+    return ReadThroughCityFace(stream, iid, out, loadNow);
+}
+
+} // namespace
+
 bool VX9ReadKWSerializable(cIKWIStream& stream, uint32 iid, void** out, bool loadNow) {
     if (!out)
         return false;
     *out = nullptr;
-    if (auto* city = AsCityStream(stream))
-        return city->ReadReference(iid, out, loadNow);
-    return ReadThroughCityFace(stream, iid, out, loadNow);
+    // The city stream's own type information is one comparison; comparing the names may take a
+    // call, which would make every reference keep its values across it.
+    if (&typeid(stream) == &typeid(cVX9DBSegmentIStream))
+        return static_cast<cVX9DBSegmentIStream&>(stream).ReadReference(iid, out, loadNow);
+    return ReadFromAnyStream(stream, iid, out, loadNow);
 }
 
 bool VX9WriteKWPersistRef(cIVX9DBSegmentOStream& stream, const cIKWUnknown* object) {
