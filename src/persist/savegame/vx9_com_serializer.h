@@ -39,7 +39,10 @@
 // its record stores bytes), which its ids then take in turn. Before a class pass reads anything,
 // the objects of its record's entries, and of every record read ahead and ready, that no id has
 // asked for yet are made in the order of the entries, which their passes read them in (the same
-// objects the passes would make, bounded the same way). What the file claims sizes the load's
+// objects the passes would make, bounded the same way). Objects are made a batch at a time through
+// one call of their class's maker, and ids take them in the order made: ahead, for the entries of
+// a record (no more than are left), and for the new ids of a class read ahead (no more than it may
+// make ahead), never more than the class announced. What the file claims sizes the load's
 // tables only as far as its records store bytes: a record decompressing to far more than it stores
 // counts for what it stores. The objects a class pass reads, and those their references name, lie
 // anywhere in memory: the pass asks for them a few entries ahead, finding the ids an entry names
