@@ -1266,8 +1266,11 @@ cVX9COMSerializer::cReader* cVX9COMSerializer::MakeReader(cClassInfo& info, cons
     return reader;
 }
 
-cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info, cIKWSerializable* object,
-                                                       const cEntry& entry, cVX9COMSerializer* own) {
+// Taken in whole by the class pass, which calls it for every object.
+[[gnu::always_inline]] inline cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info,
+                                                                                     cIKWSerializable* object,
+                                                                                     const cEntry& entry,
+                                                                                     cVX9COMSerializer* own) {
     // Mostly the reader of this depth is there from the object before.
     cReader* reader = mLoadDepth < mReaders.size() ? mReaders[mLoadDepth].get() : nullptr;
     if (reader && reader->record && reader->stream)
