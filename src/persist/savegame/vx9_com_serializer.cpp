@@ -1105,11 +1105,13 @@ void cVX9COMSerializer::MakeObjectsForEntries(cClassInfo& info) {
         if (entry.id < mDense.size() && mDense[entry.id].Owner() == &info)
             continue;
         // Made a batch at a time for the entries from here on, never more than are left nor than
-        // the class may still make (a file whose every entry is whole needs them all).
+        // the class may still make (a file whose every entry is whole needs them all); the first
+        // that cannot be made stops it, as it stops the pass.
         if (info.madeAheadTaken == info.madeAhead.size() && info.count < info.expected &&
-            info.expected < kMaxObjectsPerClass)
+            info.expected < kMaxObjectsPerClass &&
             MakeAhead(info, static_cast<uint32>(std::min<std::size_t>(
-                                {count - i, std::size_t(info.expected - info.count), kMakeAtOnce})));
+                                {count - i, std::size_t(info.expected - info.count), kMakeAtOnce}))) == 0)
+            return;
         if (!ResolveSlot(info, entry.id))
             return;
     }
