@@ -287,21 +287,25 @@ TEST_F(COMSerializerTest, AnObjectModelThatStopsMakingObjectsPartWayFailsTheLoad
     }
 }
 
-TEST_F(COMSerializerTest, AClassAnnouncingMoreObjectsThanItsRecordHoldsMakesNoMoreThanTheCityHas) {
+TEST_F(COMSerializerTest, AClassAnnouncingMoreObjectsThanItsRecordHoldsMakesNoMoreThanItAnnounced) {
     // The index claims more objects of a class than its record's entries, yet few enough for the
-    // record's size: the load fails, and objects are made for entries and references only.
+    // record's size: the load fails, and however the objects are made (ahead, in batches), the
+    // class gets no more than it announced.
     constexpr uint32 kCount = 20000;
+    constexpr uint32 kClaimed = 1000;
     const std::vector<cNode*> nodes = Graph(kCount);
     const cJNString path = PathOf("City - Claims.vx9");
     ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
     const uint32 entries = kCount / kNodeClassCount;
-    ASSERT_GE(RecordOf(path, ClassKey(0)).size(), 12u * (entries + 100));
-    EditRecord(path, kIndexKey, [&](std::vector<uint8>& bytes) { store_le32(bytes.data() + 16, entries + 100); });
-    const uint64 madeBefore = gNodesMade;
-    LoadResult& result = Load(path);
-    EXPECT_TRUE(result.opened);
-    EXPECT_FALSE(result.objects);
-    EXPECT_LE(gNodesMade - madeBefore, kCount);
+    ASSERT_GE(RecordOf(path, ClassKey(0)).size(), 12u * (entries + kClaimed));
+    EditRecord(path, kIndexKey, [&](std::vector<uint8>& bytes) { store_le32(bytes.data() + 16, entries + kClaimed); });
+    for (int round = 0; round < 3; ++round) {
+        const uint64 madeBefore = gNodesMade;
+        LoadResult& result = Load(path);
+        EXPECT_TRUE(result.opened);
+        EXPECT_FALSE(result.objects);
+        EXPECT_LE(gNodesMade - madeBefore, kCount + kClaimed);
+    }
 }
 
 TEST_F(COMSerializerTest, IdsBeyondTheCountOfObjectsWrittenStillLoad) {
