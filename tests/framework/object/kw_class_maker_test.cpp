@@ -55,6 +55,8 @@ class ClassMakerTest : public fwtest::FrameworkTest {};
 // and one whose factory makes two objects and then none.
 constexpr uint32 kSwitchingCLSID = 0x7e57c103;
 constexpr uint32 kRunningOutCLSID = 0x7e57c104;
+// And one whose factory answers the interface and yet hands out nothing.
+constexpr uint32 kHandsOutNothingCLSID = 0x7e57c105;
 PieceDirector& BatchModule() {
     static PieceDirector module(0x7e57d103);
     return module;
@@ -84,6 +86,10 @@ std::string MadeInOneBatch(cKWClassMaker& maker, uint32 count, uint32 iid = kPie
         }
         cJNAutoRefCount<MadePiece> piece;
         *piece.AsPPVoidParam() = out[i];
+        if (!piece) {
+            makers += "null";
+            continue;
+        }
         EXPECT_EQ(piece->RefCount(), 1u) << "the caller holds the only reference";
         makers += piece->maker;
     }
@@ -96,6 +102,10 @@ TEST_F(ClassMakerTest, ABatchMakesWhatAsManyMakesWouldAndStopsAtTheFirstThatFail
     static const bool attached = [] {
         BatchModule().AddCls(kSwitchingCLSID, &MakeSwitching);
         BatchModule().AddCls(kRunningOutCLSID, &MakeRunningOut);
+        BatchModule().AddCls(kHandsOutNothingCLSID, +[](uint32, void** out) {
+            *out = nullptr;
+            return true;
+        });
         return JNGetCOMDllDirector()->AddDirector(&BatchModule());
     }();
     ASSERT_TRUE(attached);
@@ -112,6 +122,8 @@ TEST_F(ClassMakerTest, ABatchMakesWhatAsManyMakesWouldAndStopsAtTheFirstThatFail
     EXPECT_EQ(MadeInOneBatch(switching, 2, 0x7fff), "none none") << "an object without the interface";
     cKWClassMaker missing(kMissingCLSID);
     EXPECT_EQ(MadeInOneBatch(missing, 3), "none none none");
+    cKWClassMaker nothing(kHandsOutNothingCLSID);
+    EXPECT_EQ(MadeInOneBatch(nothing, 2), "none none") << "a null object is not counted as made";
     EXPECT_EQ(MadeInOneBatch(switching, 0), "");
 
     cKWClassMaker framework(kKWFrameWorkCLSID);
