@@ -26,3 +26,20 @@ bool cKWClassMaker::Make(uint32 iid, void** out) {
         return com->GetClassObject(mClsid, iid, out);
     return cJNCOMDllDirector::MakeWithFactories(mFactories, iid, out);
 }
+
+uint32 cKWClassMaker::MakeMany(uint32 iid, void** out, uint32 count) {
+    // The root director lives as long as the process: only the registry it holds may change.
+    cKWCOMDirector* const root = JNGetCOMDllDirector();
+    for (uint32 made = 0; made < count; ++made) {
+        out[made] = nullptr;
+        // What Make would find again (no registry yet, another one, new class tables, a class
+        // that the registry routes elsewhere) goes through Make.
+        cIKWCOM* const com = root->KWCOM();
+        const bool found = com != nullptr && com == mCOM && mDirect &&
+                           cJNCOMDllDirector::ClassTablesGeneration() == mGeneration;
+        const bool ok = found ? cJNCOMDllDirector::MakeWithFactories(mFactories, iid, out + made) : Make(iid, out + made);
+        if (!ok || out[made] == nullptr)
+            return made;
+    }
+    return count;
+}

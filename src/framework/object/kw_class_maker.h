@@ -18,6 +18,13 @@ public:
     uint32 GetClassID() const { return mClsid; }
     // As KWCOM()->GetClassObject(class id, iid, out); false when there is no registry.
     bool Make(uint32 iid, void** out);
+    // Makes up to `count` objects into out[0], out[1], ... as that many calls of Make would, one
+    // after the other, and stops at the first that it cannot make (or that comes back null); how
+    // many it made. The slot it stopped at holds what that Make left there (null, unless a factory
+    // failed and still handed something out), for the caller to let go of as after Make. The
+    // registry and the class tables' generation are still looked at for each object, without a
+    // call each.
+    uint32 MakeMany(uint32 iid, void** out, uint32 count);
 
 private:
     uint32 mClsid;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -993,6 +994,42 @@ cJNBackgroundJobs& cVX9COMSerializer::BackgroundJobs() {
     return *mJobs;
 }
 
+namespace {
+
+// Room for `more` elements past the size, growing as push_back would (at least doubling), so
+// that the pushes after it cannot throw.
+template <typename Vector> void MakeRoom(Vector& list, std::size_t more) {
+    if (list.capacity() - list.size() < more)
+        list.reserve(std::max(list.size() + more, 2 * list.capacity()));
+}
+
+} // namespace
+
+uint32 cVX9COMSerializer::MakeAhead(cClassInfo& info, uint32 count) {
+    void* made[kMakeAtOnce];
+    uint32 total = 0;
+    while (total < count) {
+        const uint32 batch = std::min(count - total, kMakeAtOnce);
+        // Room first: until they are listed, nothing holds the objects made.
+        MakeRoom(mMade, batch);
+        MakeRoom(info.madeAhead, batch);
+        const uint32 got = info.maker.MakeMany(kIKWSerializableIID, made, batch);
+        for (uint32 i = 0; i < got; ++i) {
+            auto* object = static_cast<cIKWSerializable*>(made[i]);
+            mMade.push_back(object);
+            info.madeAhead.push_back(object);
+        }
+        total += got;
+        if (got != batch) {
+            // What the failed make left, let go of as a failed Make's is.
+            if (made[got])
+                static_cast<cIKWSerializable*>(made[got])->Release();
+            break;
+        }
+    }
+    return total;
+}
+
 bool cVX9COMSerializer::MakeObjectsAhead(uint32 count) {
     for (; mMakeAheadClass != mClasses.end(); ++mMakeAheadClass) {
         cClassInfo& info = mMakeAheadClass->second;
@@ -1000,17 +1037,19 @@ bool cVX9COMSerializer::MakeObjectsAhead(uint32 count) {
         // than the class announced or its record can hold (made ahead or for ids).
         if (info.readJob == kNoJob || info.makeAheadFailed || info.expected >= kMaxObjectsPerClass)
             continue;
-        while (info.count + (info.madeAhead.size() - info.madeAheadTaken) < info.makeAheadLimit) {
+        for (;;) {
+            const std::size_t held = info.count + (info.madeAhead.size() - info.madeAheadTaken);
+            if (held >= info.makeAheadLimit)
+                break;
             if (count == 0)
                 return true;
-            cJNAutoRefCount<cIKWSerializable> made;
-            if (!info.maker.Make(kIKWSerializableIID, made.AsPPVoidParam()) || !made) {
+            const auto batch = static_cast<uint32>(std::min<std::size_t>(count, info.makeAheadLimit - held));
+            const uint32 made = MakeAhead(info, batch);
+            count -= made;
+            if (made != batch) {
                 info.makeAheadFailed = true; // its pass finds out and fails
                 break;
             }
-            mMade.push_back(made.get());
-            info.madeAhead.push_back(made.Detach());
-            --count;
         }
     }
     return false;
@@ -1060,9 +1099,19 @@ void cVX9COMSerializer::MakeObjectsForEntries(cClassInfo& info) {
     if (info.madeForEntries || !info.scanned || !info.bytes)
         return;
     info.madeForEntries = true;
-    for (const cEntry& entry : info.entries) {
+    const std::size_t count = info.entries.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const cEntry& entry = info.entries[i];
         if (entry.id < mDense.size() && mDense[entry.id].Owner() == &info)
             continue;
+        // Made a batch at a time for the entries from here on, never more than are left nor than
+        // the class may still make (a file whose every entry is whole needs them all); the first
+        // that cannot be made stops it, as it stops the pass.
+        if (info.madeAheadTaken == info.madeAhead.size() && info.count < info.expected &&
+            info.expected < kMaxObjectsPerClass &&
+            MakeAhead(info, static_cast<uint32>(std::min<std::size_t>(
+                                {count - i, std::size_t(info.expected - info.count), kMakeAtOnce}))) == 0)
+            return;
         if (!ResolveSlot(info, entry.id))
             return;
     }
@@ -1140,6 +1189,19 @@ cVX9COMSerializer::cIDInfo* cVX9COMSerializer::FindSlot(cClassInfo& info, uint32
 }
 
 cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveSlot(cClassInfo& info, uint32 id) {
+    if (id < mDense.size()) {
+        cIDInfo& slot = mDense[id];
+        if (slot.Owner() == &info)
+            return &slot;
+        // Mostly a new id of a valid file, its class with an object made ahead for it: the dense
+        // slot takes that, as ResolveNewSlot would.
+        if (slot.Owner() == nullptr && TakeMadeAhead(info, slot))
+            return &slot;
+    }
+    return ResolveNewSlot(info, id);
+}
+
+cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveNewSlot(cClassInfo& info, uint32 id) {
     // The id's place: its slot in the dense table unless another class has that (a damaged or
     // foreign file: the class then keeps its own), looked up once for finding and for making.
     cIDInfo* place = nullptr;
@@ -1156,6 +1218,12 @@ cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveSlot(cClassInfo& info, uin
     }
     // No class makes more objects than the index announced for it.
     if (info.count >= info.expected || info.expected >= kMaxObjectsPerClass)
+        return nullptr;
+    // A class whose record is read ahead makes the objects its ids ask for a batch at a time, as
+    // many as it may make ahead: they come one after the other in memory, in the order the ids
+    // take them, as if each was made when its id came.
+    if (info.madeAheadTaken == info.madeAhead.size() && info.count < info.makeAheadLimit &&
+        MakeAhead(info, std::min(info.makeAheadLimit - info.count, kMakeAtOnce)) == 0)
         return nullptr;
     cJNAutoRefCount<cIKWSerializable> made;
     const bool madeAhead = info.madeAheadTaken < info.madeAhead.size();
@@ -1184,8 +1252,7 @@ struct cVX9COMSerializer::cReader {
     cJNAutoRefCount<cVX9DBSegmentIStream> stream;
 };
 
-cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info, cIKWSerializable* object,
-                                                       const cEntry& entry, cVX9COMSerializer* own) {
+cVX9COMSerializer::cReader* cVX9COMSerializer::MakeReader(cClassInfo& info, const cEntry& entry) {
     if (mReaders.size() <= mLoadDepth)
         mReaders.resize(mLoadDepth + 1);
     if (!mReaders[mLoadDepth])
@@ -1198,6 +1265,20 @@ cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info, cIKWSer
         reader->record->SetWindow(info.bytes, entry.begin, entry.end);
     if (!reader->stream)
         reader->stream = new cVX9DBSegmentIStream;
+    return reader;
+}
+
+// Taken in whole by the class pass, which calls it for every object.
+[[gnu::always_inline]] inline cVX9COMSerializer::eRead cVX9COMSerializer::ReadObject(cClassInfo& info,
+                                                                                     cIKWSerializable* object,
+                                                                                     const cEntry& entry,
+                                                                                     cVX9COMSerializer* own) {
+    // Mostly the reader of this depth is there from the object before.
+    cReader* reader = mLoadDepth < mReaders.size() ? mReaders[mLoadDepth].get() : nullptr;
+    if (reader && reader->record && reader->stream)
+        reader->record->SetWindow(info.bytes, entry.begin, entry.end);
+    else
+        reader = MakeReader(info, entry);
     // Reopening clears the stream's error state and leaves no user data from the previous object.
     if (reader->stream->GetUserData())
         reader->stream->SetUserData(nullptr);
@@ -1284,7 +1365,8 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
             continue;
         mNotedCount = 0;
         const eRead result = ReadObject(info, object, entry, own);
-        std::copy_n(mNoted, mNotedCount, info.referenceOffsets);
+        // All of them, whatever the count says: a copy of a fixed size needs no call.
+        std::memcpy(info.referenceOffsets, mNoted, sizeof mNoted);
         info.referenceCount = mNotedCount;
         if (result == eRead::kThrew) {
             ok = false;

@@ -39,7 +39,10 @@
 // its record stores bytes), which its ids then take in turn. Before a class pass reads anything,
 // the objects of its record's entries, and of every record read ahead and ready, that no id has
 // asked for yet are made in the order of the entries, which their passes read them in (the same
-// objects the passes would make, bounded the same way). What the file claims sizes the load's
+// objects the passes would make, bounded the same way). Objects are made a batch at a time through
+// one call of their class's maker, and ids take them in the order made: ahead, for the entries of
+// a record (no more than are left), and for the new ids of a class read ahead (no more than it may
+// make ahead), never more than the class announced. What the file claims sizes the load's
 // tables only as far as its records store bytes: a record decompressing to far more than it stores
 // counts for what it stores. The objects a class pass reads, and those their references name, lie
 // anywhere in memory: the pass asks for them a few entries ahead, finding the ids an entry names
@@ -99,16 +102,28 @@ public:
     // object of a reference read in this load as ReadKWSerializable resolves it (null for id 0),
     // held by the serializer and not for the caller; false when it cannot be resolved.
     [[gnu::always_inline]] bool ResolveReference(uint32 id, uint32 classId, cIKWSerializable*& object) {
-        // Most references name an object made already: its slot in the dense table tells.
+        return FindReference(id, classId, object) || ResolveNewReference(id, classId, object);
+    }
+    // ResolveReference in the cases that need no call: an object the id has in the dense table,
+    // or one made ahead that a new id of a class found lately takes. False (nothing done) for any
+    // other, which ResolveReference then resolves; `object` is never null on success.
+    [[gnu::always_inline]] bool FindReference(uint32 id, uint32 classId, cIKWSerializable*& object) {
+        // Most references name an object made already: its slot in the dense table tells. Most of
+        // the others name a new id of a class found lately, which takes an object made ahead.
         if (id < mDense.size()) {
-            const cIDInfo& slot = mDense[id];
-            if (const cClassInfo* owner = slot.Owner();
-                owner != nullptr && owner->classId == classId && slot.object) {
+            cIDInfo& slot = mDense[id];
+            const cClassInfo* owner = slot.Owner();
+            if (owner != nullptr && owner->classId == classId && slot.object) {
+                object = slot.object;
+                return true;
+            }
+            if (const cCachedClass& cached = mClassCache[ClassCacheSlot(classId)];
+                owner == nullptr && cached.info && cached.classId == classId && TakeMadeAhead(*cached.info, slot)) {
                 object = slot.object;
                 return true;
             }
         }
-        return ResolveNewReference(id, classId, object);
+        return false;
     }
 
     // For the serializer's own readers: the object being read has a reference `offset` bytes into
@@ -372,6 +387,11 @@ private:
     uint32 StoredSize(const cKWPersistResourceKey& key, uint32 listed) const;
     // The helper threads of this open, started when first asked for.
     cJNBackgroundJobs& BackgroundJobs();
+    // Makes up to `count` objects of the class before any id asks for them, kMakeAtOnce through
+    // one call of its maker, and lists them (mMade, madeAhead); stops at the first that cannot be
+    // made. How many it made.
+    static constexpr uint32 kMakeAtOnce = 64;
+    uint32 MakeAhead(cClassInfo& info, uint32 count);
     // Makes up to `count` objects ahead, for the classes whose records are read ahead, in class
     // order, each up to the objects its class announced; false when none is left to make.
     bool MakeObjectsAhead(uint32 count);
@@ -395,9 +415,27 @@ private:
     cIKWSerializable* Resolve(cClassInfo& info, uint32 id);
     // The same, giving the object's slot.
     cIDInfo* ResolveSlot(cClassInfo& info, uint32 id);
+    // An empty dense slot taken by the class for its next object made ahead, when it has one and
+    // may make one more object; false (nothing done) otherwise.
+    bool TakeMadeAhead(cClassInfo& info, cIDInfo& slot) {
+        if (info.count >= info.expected || info.expected >= kMaxObjectsPerClass ||
+            info.madeAheadTaken >= info.madeAhead.size())
+            return false;
+        slot.SetOwner(&info);
+        slot.object = info.madeAhead[info.madeAheadTaken++];
+        ++info.count;
+        ++mObjectCount;
+        return true;
+    }
+    // ResolveSlot for every case but an id found in the dense table or taking an object made ahead.
+    [[gnu::noinline]] cIDInfo* ResolveNewSlot(cClassInfo& info, uint32 id);
     // The slot of the id in the class; made when `create` is set, else null when absent.
     cIDInfo* FindSlot(cClassInfo& info, uint32 id, bool create);
     cClassInfo* FindClass(uint32 classId);
+    // The reader of the load depth, made (with its record and stream) when it is not there yet,
+    // its record over the entry.
+    struct cReader;
+    [[gnu::noinline]] cReader* MakeReader(cClassInfo& info, const cEntry& entry);
     // Reads the object from its entry; `own` is this serializer when it is the segment's own
     // (references on the object's stream then come straight to it), else null.
     eRead ReadObject(cClassInfo& info, cIKWSerializable* object, const cEntry& entry, cVX9COMSerializer* own);
@@ -533,7 +571,6 @@ private:
     uint32 mNoted[kLearnedReferences] = {};
     uint32 mNotedCount = 0;
     // One reader (a record over an entry and a stream over it) per nesting level of reads.
-    struct cReader;
     std::vector<std::unique_ptr<cReader>> mReaders;
     // Helper threads for work handed off while the open goes on; every job has run once it is null.
     std::unique_ptr<cJNBackgroundJobs> mJobs;

@@ -286,31 +286,8 @@ bool cVX9DBSegmentIStream::ReadKWSerializable(cIKWSerializable** out, bool loadN
     return mGood;
 }
 
-bool cVX9DBSegmentIStream::ReadReference(uint32 iid, void** out, bool loadNow) {
-    *out = nullptr;
+bool cVX9DBSegmentIStream::ReadReferenceThroughSerializer(uint32 iid, void** out, bool loadNow) {
     cIKWSerializable* object = nullptr;
-    if (mOwnSerializer && mMemory && !loadNow) {
-        // The ids straight from the record, the object straight from the serializer, which holds
-        // it: no reference taken and dropped on the way.
-        if (!mGood)
-            return false;
-        cVX9MemoryRecord& record = *mMemory;
-        cVX9COMSerializer& serializer = *mOwnSerializer;
-        const uint32 at = record.Position();
-        const uint32 left = record.Remaining();
-        if (left < 4)
-            return mGood = false;
-        const auto id = DecodeLE<uint32>(record.Consume(4));
-        serializer.NoteReferenceAt(at);
-        if (id != 0) {
-            if (left < 8)
-                return mGood = false;
-            const auto classId = DecodeLE<uint32>(record.Consume(4));
-            if (!serializer.ResolveReference(id, classId, object))
-                return mGood = false;
-        }
-        return object == nullptr || object->QueryInterface(iid, out);
-    }
     if (!ReadKWSerializable(&object, loadNow))
         return false;
     if (!object)
@@ -318,6 +295,13 @@ bool cVX9DBSegmentIStream::ReadReference(uint32 iid, void** out, bool loadNow) {
     const bool ok = object->QueryInterface(iid, out);
     object->Release();
     return ok;
+}
+
+bool cVX9DBSegmentIStream::ReadNewReference(uint32 id, uint32 classId, uint32 iid, void** out) {
+    cIKWSerializable* object = nullptr;
+    if (!mOwnSerializer->ResolveReference(id, classId, object))
+        return mGood = false;
+    return object == nullptr || object->QueryInterface(iid, out);
 }
 
 bool cVX9DBSegmentIStream::ReadResKey(cKWPersistResourceKey& key) {

@@ -76,10 +76,17 @@ public:
     // Any other open forgets it.
     void SetOwnSerializer(cVX9COMSerializer* serializer) { mOwnSerializer = serializer; }
     // Reads an object reference as VX9ReadKWSerializable does: on success *out holds the object
-    // under the interface with one reference (null for a null reference); on failure null.
+    // under the interface with one reference (null for a null reference); on failure null. Defined
+    // beside VX9ReadKWSerializable, its one caller, which takes it in whole.
     bool ReadReference(uint32 iid, void** out, bool loadNow);
 
 private:
+    // ReadReference through the segment's serializer (any stream but the serializer's own, or a
+    // reference read at once).
+    [[gnu::noinline]] bool ReadReferenceThroughSerializer(uint32 iid, void** out, bool loadNow);
+    // The rest of ReadReference once its ids are read, for an object the serializer does not find
+    // at once (a new id, a damaged file).
+    [[gnu::noinline]] bool ReadNewReference(uint32 id, uint32 classId, uint32 iid, void** out);
     bool OpenOnMemoryRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record);
     template <typename F> bool Run(F&& operation);
     template <typename T> bool Take(T& value);

@@ -6,8 +6,10 @@
 #include "framework/object/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/savegame/vx9_com_serializer.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_db_segment_streams.h"
+#include "persist/savegame/vx9_memory_record.h"
 
 namespace {
 
@@ -65,6 +67,42 @@ bool WriteCityReferenceInPass(cVX9DBSegmentOStream& stream, const cIKWUnknown* o
 
 } // namespace
 
+// Every reference a loaded object reads comes here: on the serializer's own streams the ids come
+// straight from the record and the object straight from the serializer, which holds it (no
+// reference taken and dropped on the way). The record's fields are all read and moved before the
+// serializer is told anything, so that its stores do not make the compiler read them again.
+[[gnu::always_inline]] bool cVX9DBSegmentIStream::ReadReference(uint32 iid, void** out, bool loadNow) {
+    *out = nullptr;
+    if (!mOwnSerializer || !mMemory || loadNow)
+        return ReadReferenceThroughSerializer(iid, out, loadNow);
+    if (!mGood)
+        return false;
+    cVX9MemoryRecord& record = *mMemory;
+    cVX9COMSerializer& serializer = *mOwnSerializer;
+    const uint32 at = record.Position();
+    const uint32 left = record.Remaining();
+    if (left < 4)
+        return mGood = false;
+    const uint8* bytes = record.Consume(4);
+    const uint32 id = load_le32(bytes);
+    if (id == 0) {
+        serializer.NoteReferenceAt(at);
+        return true;
+    }
+    if (left < 8) {
+        serializer.NoteReferenceAt(at);
+        return mGood = false;
+    }
+    record.Consume(4);
+    const uint32 classId = load_le32(bytes + 4);
+    serializer.NoteReferenceAt(at);
+    // Only calls in tail position on the way to the object: nothing is kept across one.
+    cIKWSerializable* object = nullptr;
+    if (!serializer.FindReference(id, classId, object))
+        return ReadNewReference(id, classId, iid, out);
+    return object->QueryInterface(iid, out);
+}
+
 bool VX9IsKWSerializable(cIKWUnknown* object) {
     return object && AskFor<cIKWSerializable>(object, kIKWSerializableIID) != nullptr;
 }
@@ -95,13 +133,27 @@ bool VX9ReadKWSerializable(cIVX9DBSegmentIStream& stream, uint32 iid, void** out
     return object->QueryInterface(iid, out);
 }
 
+namespace {
+
+// VX9ReadKWSerializable on a stream whose type information is not the city stream's own object:
+// still the city stream when the names match (type information from another library).
+[[gnu::noinline]] bool ReadFromAnyStream(cIKWIStream& stream, uint32 iid, void** out, bool loadNow) {
+    if (auto* city = AsCityStream(stream))
+        return city->ReadReference(iid, out, loadNow);
+    return ReadThroughCityFace(stream, iid, out, loadNow);
+}
+
+} // namespace
+
 bool VX9ReadKWSerializable(cIKWIStream& stream, uint32 iid, void** out, bool loadNow) {
     if (!out)
         return false;
     *out = nullptr;
-    if (auto* city = AsCityStream(stream))
-        return city->ReadReference(iid, out, loadNow);
-    return ReadThroughCityFace(stream, iid, out, loadNow);
+    // The city stream's own type information is one comparison; comparing the names may take a
+    // call, which would make every reference keep its values across it.
+    if (&typeid(stream) == &typeid(cVX9DBSegmentIStream))
+        return static_cast<cVX9DBSegmentIStream&>(stream).ReadReference(iid, out, loadNow);
+    return ReadFromAnyStream(stream, iid, out, loadNow);
 }
 
 bool VX9WriteKWPersistRef(cIVX9DBSegmentOStream& stream, const cIKWUnknown* object) {

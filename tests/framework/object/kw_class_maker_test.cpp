@@ -51,7 +51,89 @@ std::string MadeBy(cKWClassMaker& maker, uint32 iid = kPieceIID) {
 
 class ClassMakerTest : public fwtest::FrameworkTest {};
 
+// A class whose factory replaces itself with the second maker's while it makes its third object,
+// and one whose factory makes two objects and then none.
+constexpr uint32 kSwitchingCLSID = 0x7e57c103;
+constexpr uint32 kRunningOutCLSID = 0x7e57c104;
+// And one whose factory answers the interface and yet hands out nothing.
+constexpr uint32 kHandsOutNothingCLSID = 0x7e57c105;
+PieceDirector& BatchModule() {
+    static PieceDirector module(0x7e57d103);
+    return module;
+}
+int sSwitchingMade = 0, sRunningOutMade = 0;
+cIKWUnknown* MakeSwitching() {
+    if (++sSwitchingMade == 3)
+        BatchModule().ReplaceCls(kSwitchingCLSID, &MakeMadePiece<kPieceSecond>);
+    return static_cast<cJNUnknown*>(new MadePiece(kPieceFirst));
+}
+cIKWUnknown* MakeRunningOut() {
+    return ++sRunningOutMade > 2 ? nullptr : static_cast<cJNUnknown*>(new MadePiece(kPieceFirst));
+}
+
+// Makes up to `count` pieces in one batch: the makers, in order ("none" once it stopped).
+std::string MadeInOneBatch(cKWClassMaker& maker, uint32 count, uint32 iid = kPieceIID) {
+    void* out[8] = {};
+    const uint32 made = maker.MakeMany(iid, out, count);
+    std::string makers;
+    for (uint32 i = 0; i < count; ++i) {
+        if (!makers.empty())
+            makers += " ";
+        if (i >= made) {
+            EXPECT_EQ(out[i], nullptr) << "nothing is left where the batch stopped or after it";
+            makers += "none";
+            continue;
+        }
+        cJNAutoRefCount<MadePiece> piece;
+        *piece.AsPPVoidParam() = out[i];
+        if (!piece) {
+            makers += "null";
+            continue;
+        }
+        EXPECT_EQ(piece->RefCount(), 1u) << "the caller holds the only reference";
+        makers += piece->maker;
+    }
+    return makers;
+}
+
 } // namespace
+
+TEST_F(ClassMakerTest, ABatchMakesWhatAsManyMakesWouldAndStopsAtTheFirstThatFails) {
+    static const bool attached = [] {
+        BatchModule().AddCls(kSwitchingCLSID, &MakeSwitching);
+        BatchModule().AddCls(kRunningOutCLSID, &MakeRunningOut);
+        BatchModule().AddCls(kHandsOutNothingCLSID, +[](uint32, void** out) {
+            *out = nullptr;
+            return true;
+        });
+        return JNGetCOMDllDirector()->AddDirector(&BatchModule());
+    }();
+    ASSERT_TRUE(attached);
+    sSwitchingMade = sRunningOutMade = 0;
+
+    cKWClassMaker switching(kSwitchingCLSID);
+    EXPECT_EQ(MadeInOneBatch(switching, 5), "first first first second second")
+        << "a factory replaced while the batch runs is used from the next object on";
+    EXPECT_EQ(sSwitchingMade, 3);
+
+    cKWClassMaker runningOut(kRunningOutCLSID);
+    EXPECT_EQ(MadeInOneBatch(runningOut, 4), "first first none none");
+    EXPECT_EQ(sRunningOutMade, 3) << "nothing is asked for after the first failure";
+    EXPECT_EQ(MadeInOneBatch(switching, 2, 0x7fff), "none none") << "an object without the interface";
+    cKWClassMaker missing(kMissingCLSID);
+    EXPECT_EQ(MadeInOneBatch(missing, 3), "none none none");
+    cKWClassMaker nothing(kHandsOutNothingCLSID);
+    EXPECT_EQ(MadeInOneBatch(nothing, 2), "none none") << "a null object is not counted as made";
+    EXPECT_EQ(MadeInOneBatch(switching, 0), "");
+
+    cKWClassMaker framework(kKWFrameWorkCLSID);
+    void* out[2] = {};
+    ASSERT_EQ(framework.MakeMany(kIKWFrameWorkIID, out, 2), 2u) << "classes the registry answers itself";
+    for (void* made : out) {
+        EXPECT_EQ(made, static_cast<cIKWFrameWork*>(fw));
+        static_cast<cIKWFrameWork*>(made)->Release();
+    }
+}
 
 TEST_F(ClassMakerTest, MakesWhatTheRegistryMakesAndFollowsEveryChange) {
     static PieceDirector module(0x7e57d101), child(0x7e57d102);

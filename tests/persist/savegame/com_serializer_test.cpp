@@ -263,6 +263,51 @@ TEST_F(COMSerializerTest, OnOneProcessorTheLoadDecompressesTheRecordsItselfAndMa
     EXPECT_EQ(seen, kCount);
 }
 
+TEST_F(COMSerializerTest, AnObjectModelThatStopsMakingObjectsPartWayFailsTheLoadAndNoMoreAreMade) {
+    // Objects are made in batches (ahead of their ids, for the entries of a record, for the ids of
+    // a class read ahead): a factory that stops part way, inside a batch or at its edge, fails the
+    // load, and exactly as many objects as the city has are enough.
+    constexpr uint32 kCount = 20000;
+    const std::vector<cNode*> nodes = Graph(kCount);
+    const cJNString path = PathOf("City - Running out.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    ASSERT_GE(RecordOf(path, ClassKey(0)).size(), 16u * 1024) << "large enough to be read ahead";
+    for (const uint64 left : {uint64(0), uint64(1), uint64(63), uint64(64), uint64(65), uint64(kCount / 2),
+                              uint64(kCount - 1), uint64(kCount)}) {
+        SCOPED_TRACE(left);
+        gFaults.makesLeft = left;
+        const uint64 madeBefore = gNodesMade;
+        LoadResult& result = Load(path);
+        EXPECT_EQ(gNodesMade - madeBefore, left);
+        EXPECT_TRUE(result.opened);
+        EXPECT_EQ(result.ok(), left == kCount);
+        EXPECT_EQ(gFaults.makesLeft, 0u);
+        loaded.clear();
+        BreakAllLinks();
+    }
+}
+
+TEST_F(COMSerializerTest, AClassAnnouncingMoreObjectsThanItsRecordHoldsMakesNoMoreThanItAnnounced) {
+    // The index claims more objects of a class than its record's entries, yet few enough for the
+    // record's size: the load fails, and however the objects are made (ahead, in batches), the
+    // class gets no more than it announced.
+    constexpr uint32 kCount = 20000;
+    constexpr uint32 kClaimed = 1000;
+    const std::vector<cNode*> nodes = Graph(kCount);
+    const cJNString path = PathOf("City - Claims.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    const uint32 entries = kCount / kNodeClassCount;
+    ASSERT_GE(RecordOf(path, ClassKey(0)).size(), 12u * (entries + kClaimed));
+    EditRecord(path, kIndexKey, [&](std::vector<uint8>& bytes) { store_le32(bytes.data() + 16, entries + kClaimed); });
+    for (int round = 0; round < 3; ++round) {
+        const uint64 madeBefore = gNodesMade;
+        LoadResult& result = Load(path);
+        EXPECT_TRUE(result.opened);
+        EXPECT_FALSE(result.objects);
+        EXPECT_LE(gNodesMade - madeBefore, kCount + kClaimed);
+    }
+}
+
 TEST_F(COMSerializerTest, IdsBeyondTheCountOfObjectsWrittenStillLoad) {
     // Ids up to the index's count of objects written are looked up by index, others by search: a
     // file whose count is smaller than its ids (0, or a few) loads the same graph.

@@ -41,6 +41,8 @@ struct Faults {
     uint32 failReadClass = 0;
     bool readThrows = false;
     uint32 reads = 0;
+    // The object model makes this many nodes more, and then none (its factories return null).
+    uint64 makesLeft = ~uint64(0);
 };
 inline Faults gFaults;
 // Nodes made so far in the process (by the tests or through the object model).
@@ -187,7 +189,12 @@ public:
     cNode* reference = nullptr;
 };
 
-template <uint32 N> cIKWUnknown* MakeNode() { return static_cast<cIKWSerializable*>(new cNode(kNodeClassBase + N)); }
+template <uint32 N> cIKWUnknown* MakeNode() {
+    if (gFaults.makesLeft == 0)
+        return nullptr;
+    --gFaults.makesLeft;
+    return static_cast<cIKWSerializable*>(new cNode(kNodeClassBase + N));
+}
 
 template <uint32... N> void AddNodeClasses(cJNCOMDllDirector& director, std::integer_sequence<uint32, N...>) {
     (director.AddCls(kNodeClassBase + N, &MakeNode<N>), ...);
