@@ -651,8 +651,9 @@ struct alignas(64) cCommandGroup {
 // the first, so that their first four bytes lie in the kWindow stream bytes there.
 constexpr uint32 kWindow = 2 * kStepBlock;
 struct cGroupWalk {
-    __m512i starts; // offsets from the stretch, the first `count` of them the group's
-    __m128i at;     // the same from the first, in bytes
+    __m512i starts;  // offsets from the stretch, the first `count` of them the group's
+    __m128i at;      // the same from the first, in bytes
+    __mmask16 lanes; // the group's: the first `count`
     uint32 first;
     uint32 count;
     uint32 next; // where the command after the group starts
@@ -671,6 +672,7 @@ JN_REF_PERMUTE_TARGET inline cGroupWalk WalkGroup(const uint8* steps, uint32 fir
     if (first >= length) [[unlikely]] {
         walk.starts = Lanes(first);
         walk.at = _mm_setzero_si128();
+        walk.lanes = 0;
         walk.count = 0;
         walk.next = first;
         return walk;
@@ -701,7 +703,8 @@ JN_REF_PERMUTE_TARGET inline cGroupWalk WalkGroup(const uint8* steps, uint32 fir
     // The group: the starts within the window's first kWindow - 4 bytes and the stretch. They rise
     // until they leave either, and the first is in both.
     const uint32 limit = std::min(length - first, kWindow - 3);
-    walk.count = uint32(std::popcount(uint32(_mm_cmplt_epu8_mask(walk.at, _mm_set1_epi8(char(limit))))));
+    walk.lanes = _mm_cmplt_epu8_mask(walk.at, _mm_set1_epi8(char(limit)));
+    walk.count = uint32(std::popcount(uint32(walk.lanes)));
     // Where the command after each starts, from the first.
     const __m128i after = _mm512_castsi512_si128(_mm512_permutex2var_epi8(lowerNext, at, upperNext));
     if (walk.count == kGroup) [[likely]]
@@ -732,7 +735,7 @@ ReadGroup(const uint8* stretch, uint32 pickEnd, const cGroupWalk& walk, size_t p
     cGroupRead read;
     const __m512i starts = walk.starts;
     read.count = walk.count;
-    const __mmask16 valid = __mmask16((1u << walk.count) - 1);
+    const __mmask16 valid = walk.lanes;
     // The commands' first four bytes as big-endian words: picked from the window of the stream at
     // the first command, or gathered where the stream ends within it.
     __m512i w;
@@ -809,6 +812,7 @@ ReadGroup(const uint8* stretch, uint32 pickEnd, const cGroupWalk& walk, size_t p
     if constexpr (kNearStart)
         nearFails =
             _mm512_mask_cmplt_epu32_mask(valid, _mm512_add_epi32(copyAt, Lanes(uint32(pos))), distance);
+    __mmask16 passedLanes = valid;
     if (end == 0 && nearFails == 0 && total <= posLimit - pos) [[likely]] {
         read.passed = read.count;
         read.bytes = total;
@@ -819,6 +823,7 @@ ReadGroup(const uint8* stretch, uint32 pickEnd, const cGroupWalk& walk, size_t p
         const uint32 room = uint32(std::min<size_t>(posLimit - pos, 0xFFFFFFFFu));
         const __mmask16 fails = end | nearFails | _mm512_mask_cmpgt_epu32_mask(valid, ends, Lanes(room));
         read.passed = uint32(std::countr_zero(uint32(fails) | (1u << read.count)));
+        passedLanes = __mmask16((1u << read.passed) - 1);
         read.bytes =
             read.passed == 0
                 ? 0
@@ -827,7 +832,7 @@ ReadGroup(const uint8* stretch, uint32 pickEnd, const cGroupWalk& walk, size_t p
                         ? walk.next
                         : uint32(_mm512_cvtsi512_si32(_mm512_permutexvar_epi32(Lanes(read.passed), starts)));
     }
-    read.longOnes = uint32(_mm512_cmpgt_epu32_mask(bytes, Lanes(kWideCopy))) & ((1u << read.passed) - 1);
+    read.longOnes = uint32(_mm512_mask_cmpgt_epu32_mask(passedLanes, bytes, Lanes(kWideCopy)));
     _mm512_store_si512(group.literalsFrom, _mm512_add_epi32(starts, size));
     _mm512_store_si512(group.outAt, outAt);
     // A literal run reads a chunk of the output too, whose bytes it does not pick: from well before
@@ -896,7 +901,9 @@ RunGroupFull(const uint8* stretch, uint8* base, const cGroupRead& read, const cC
         for (uint32 i = 0; i < kGroup; ++i)
             RunGroupCommand<false>(stretch, base, i, group, 0);
     } else {
-        RunGroupAny(stretch, base, kGroup, read, group);
+#pragma clang loop unroll(full)
+        for (uint32 i = 0; i < kGroup; ++i)
+            RunGroupCommand<true>(stretch, base, i, group, read.longOnes);
     }
 }
 
