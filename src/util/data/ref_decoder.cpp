@@ -194,20 +194,21 @@ struct cRefDecodeTables {
         for (uint32 d = 1; d <= kWideCopy; ++d)
             for (uint32 i = 0; i < kWideCopy; ++i)
                 nearPatterns[d][i] = uint8(i % d);
-        for (uint32 d = 1; d <= kWideCopy; ++d)
-            for (uint32 literals = 0; literals <= kMaxCopyLiterals + 1; ++literals)
+        for (uint32 literals = 0; literals <= kMaxCopyLiterals + 1; ++literals)
+            for (uint32 d = 1; d <= kWideCopy; ++d)
                 for (uint32 k = 0; k < kWideCopy; ++k) {
                     uint32 pick = k;
                     if (literals <= kMaxCopyLiterals && k >= literals) {
                         const uint32 back = (k - literals) % d;
                         pick = literals + back >= d ? literals + back - d : kWideCopy + back;
                     }
-                    commandPatterns[d][literals][k] = uint8(pick);
+                    commandPatterns[literals][d % kWideCopy][k] = uint8(pick);
                 }
     }
     std::array<cCommandForm, 1024> forms;
     alignas(16) uint8 nearPatterns[kWideCopy + 1][kWideCopy] = {};
-    alignas(16) uint8 commandPatterns[kWideCopy + 1][kMaxCopyLiterals + 2][kWideCopy] = {};
+    // By literal count and distance; a distance of kWideCopy is entry 0.
+    alignas(16) uint8 commandPatterns[kMaxCopyLiterals + 2][kWideCopy][kWideCopy] = {};
     std::array<uint8, kStepIndexMask + 1> steps;
 };
 inline constexpr cRefDecodeTables kRefDecodeTables;
@@ -716,6 +717,52 @@ JN_REF_PERMUTE_TARGET inline cGroupWalk WalkGroup(const uint8* steps, uint32 fir
     return walk;
 }
 
+// How ReadGroup takes a command's fields from its first four bytes, read as one big-endian word w,
+// by its form f = w >> 29 (0-3: 2-byte copies, 4-5: 3-byte, 6: 4-byte, 7: literal runs and the end
+// command, whose fields do not count): each byte of a lane picks the 8 bits of w from a bit offset
+// (a multishift, whose offsets count in the lane's 64-bit half: entry f + 8 serves the upper lane),
+// then is masked, and a base is added. A lane of lengths holds the copy length in its low 16 bits
+// and the literal count above; a lane of distances the distance less 1.
+struct cGroupFields {
+    static constexpr uint32 Picks(uint32 b0, uint32 b1, uint32 b2, uint32 b3) {
+        return b0 | b1 << 8 | b2 << 16 | b3 << 24;
+    }
+    constexpr cGroupFields() {
+        // Length: b0 bits 2-4, b0 bits 0-5, b3 and b0 bits 2-3. Literals: b0 bits 0-1, b1 bits
+        // 6-7, b0 bits 0-1, 4 * (b0 bits 0-4 + 1).
+        const uint32 lengthPick[4] = {Picks(26, 0, 24, 0), Picks(24, 0, 22, 0), Picks(0, 26, 24, 0),
+                                      Picks(0, 0, 22, 0)};
+        const uint32 lengthMask[4] = {0x00030007, 0x0003003F, 0x000303FF, 0x007C0000};
+        const uint32 lengthBase[4] = {3, 4, 5, 0x00040000};
+        // Distance: b1 and b0 bits 5-6; b2 and b1 bits 0-5; b2, b1 and b0 bit 4.
+        const uint32 distancePick[4] = {Picks(16, 29, 0, 0), Picks(8, 16, 0, 0), Picks(8, 16, 28, 0), 0};
+        const uint32 distanceMask[4] = {0x3FF, 0x3FFF, 0x1FFFF, 0};
+        const uint32 size[4] = {2, 3, 4, 1};
+        for (uint32 f = 0; f < 16; ++f) {
+            const uint32 kind = (f & 7) < 4 ? 0 : (f & 7) < 6 ? 1 : (f & 7) - 4;
+            const uint32 upper = f >= 8 ? 0x20202020 : 0;
+            lengthPicks[f] = lengthPick[kind] + upper;
+            lengthMasks[f] = lengthMask[kind];
+            lengthBases[f] = lengthBase[kind];
+            distancePicks[f] = distancePick[kind] + upper;
+            distanceMasks[f] = distanceMask[kind];
+            sizes[f] = size[kind];
+        }
+    }
+    alignas(64) uint32 lengthPicks[16] = {};
+    alignas(64) uint32 lengthMasks[16] = {};
+    alignas(64) uint32 lengthBases[16] = {};
+    alignas(64) uint32 distancePicks[16] = {};
+    alignas(64) uint32 distanceMasks[16] = {};
+    alignas(64) uint32 sizes[16] = {};
+};
+inline constexpr cGroupFields kGroupFields;
+
+// Entry pick[i] of the 16 `entries` in each lane i.
+JN_REF_PERMUTE_TARGET inline __m512i TableLanes(__m512i pick, const uint32* entries) {
+    return _mm512_permutexvar_epi32(pick, _mm512_load_si512(entries));
+}
+
 // What ReadGroup tells of a group.
 struct cGroupRead {
     uint32 count;    // the group's commands
@@ -755,44 +802,28 @@ ReadGroup(const uint8* stretch, uint32 pickEnd, const cGroupWalk& walk, size_t p
         const __m512i reverse = _mm512_set4_epi32(0x0C0D0E0F, 0x08090A0B, 0x04050607, 0x00010203);
         w = _mm512_shuffle_epi8(raw, reverse);
     }
-    const __m512i b0 = _mm512_srli_epi32(w, 24);
     // 2-byte copies (first byte below 0x80), 3-byte (0x80-0xBF), 4-byte (0xC0-0xDF), literal runs
     // (0xE0-0xFB) and the end command.
-    const __mmask16 two = _mm512_cmplt_epu32_mask(w, Lanes(0x80000000u));
-    const __mmask16 three = _mm512_cmpeq_epi32_mask(_mm512_srli_epi32(w, 30), Lanes(2));
-    const __mmask16 four = _mm512_cmpeq_epi32_mask(_mm512_srli_epi32(w, 29), Lanes(6));
     const __mmask16 end = _mm512_mask_cmpge_epu32_mask(valid, w, Lanes(0xFC000000u));
     const __mmask16 run = _kandn_mask16(end, _mm512_cmpge_epu32_mask(w, Lanes(0xE0000000u)));
-
-    __m512i literals = _mm512_and_si512(b0, Lanes(3));
-    literals = _mm512_mask_and_epi32(literals, three, _mm512_srli_epi32(w, 22), Lanes(3));
-    literals = _mm512_mask_slli_epi32(literals, run,
-                                      _mm512_add_epi32(_mm512_and_si512(b0, Lanes(0x1F)), Lanes(1)), 2);
-
-    __m512i length =
-        _mm512_maskz_add_epi32(two, _mm512_and_si512(_mm512_srli_epi32(w, 26), Lanes(7)), Lanes(3));
-    length = _mm512_mask_add_epi32(length, three, _mm512_and_si512(b0, Lanes(0x3F)), Lanes(4));
-    length = _mm512_mask_add_epi32(length, four,
-                                   _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(w, 18), Lanes(0x300)),
-                                                   _mm512_and_si512(w, Lanes(0xFF))),
-                                   Lanes(5));
-
-    __m512i distance = Lanes(kWideCopy);
-    distance = _mm512_mask_add_epi32(distance, two,
-                                     _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(w, 21), Lanes(0x300)),
-                                                     _mm512_and_si512(_mm512_srli_epi32(w, 16), Lanes(0xFF))),
-                                     Lanes(1));
-    distance = _mm512_mask_add_epi32(distance, three,
-                                     _mm512_and_si512(_mm512_srli_epi32(w, 8), Lanes(0x3FFF)), Lanes(1));
-    distance =
-        _mm512_mask_add_epi32(distance, four,
-                              _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(w, 12), Lanes(0x10000)),
-                                              _mm512_and_si512(_mm512_srli_epi32(w, 8), Lanes(0xFFFF))),
-                              Lanes(1));
-
-    // Command sizes by the first byte's top three bits.
-    const __m512i size = _mm512_permutexvar_epi32(
-        _mm512_srli_epi32(w, 29), _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 1, 4, 3, 3, 2, 2, 2, 2));
+    // The fields by the form (the first byte's top three bits; see kGroupFields).
+    const __m512i pick = _mm512_or_si512(_mm512_srli_epi32(w, 29),
+                                         _mm512_set_epi32(8, 0, 8, 0, 8, 0, 8, 0, 8, 0, 8, 0, 8, 0, 8, 0));
+    const cGroupFields& fields = kGroupFields;
+    const __m512i lengthAndLiterals = _mm512_add_epi32(
+        _mm512_and_si512(_mm512_multishift_epi64_epi8(TableLanes(pick, fields.lengthPicks), w),
+                         TableLanes(pick, fields.lengthMasks)),
+        TableLanes(pick, fields.lengthBases));
+    const __m512i literals = _mm512_srli_epi32(lengthAndLiterals, 16);
+    const __m512i length = _mm512_and_si512(lengthAndLiterals, Lanes(0xFFFF));
+    // A literal run copies nothing from kWideCopy back, as in kCommandForms.
+    const __m512i distance = _mm512_mask_mov_epi32(
+        _mm512_add_epi32(
+            _mm512_and_si512(_mm512_multishift_epi64_epi8(TableLanes(pick, fields.distancePicks), w),
+                             TableLanes(pick, fields.distanceMasks)),
+            Lanes(1)),
+        run, Lanes(kWideCopy));
+    const __m512i size = TableLanes(pick, fields.sizes);
 
     // Output offsets: the sums of the bytes of the commands up to each.
     const __m512i bytes = _mm512_add_epi32(literals, length);
@@ -846,13 +877,15 @@ ReadGroup(const uint8* stretch, uint32 pickEnd, const cGroupWalk& walk, size_t p
     _mm512_store_si512(group.copyFrom,
                        _mm512_mask_mov_epi32(_mm512_sub_epi32(copyAt, distance), run, runFrom));
     // Literal runs take the pattern of kMaxCopyLiterals + 1 literals, which picks only literals.
-    const __m512i patternRow = _mm512_slli_epi32(_mm512_min_epu32(literals, Lanes(kMaxCopyLiterals + 1)), 4);
+    static_assert(sizeof(cRefDecodeTables::commandPatterns[0]) == 256 && kWideCopy == 16);
     const __m512i patternBlock =
-        _mm512_mullo_epi32(_mm512_min_epu32(distance, Lanes(kWideCopy)),
-                           Lanes(uint32(sizeof(cRefDecodeTables::commandPatterns[0]))));
-    _mm512_store_si512(group.pattern,
-                       _mm512_add_epi32(_mm512_add_epi32(patternRow, patternBlock),
-                                        Lanes(uint32(offsetof(cRefDecodeTables, commandPatterns)))));
+        _mm512_slli_epi32(_mm512_min_epu32(literals, Lanes(kMaxCopyLiterals + 1)), 8);
+    const __m512i patternRow = _mm512_slli_epi32(_mm512_min_epu32(distance, Lanes(kWideCopy)), 4);
+    // The block or the row, less the row's bit 8 (a distance of kWideCopy).
+    _mm512_store_si512(
+        group.pattern,
+        _mm512_add_epi32(_mm512_ternarylogic_epi32(patternBlock, patternRow, Lanes(0xF0), 0xF8),
+                         Lanes(uint32(offsetof(cRefDecodeTables, commandPatterns)))));
     if (read.longOnes != 0) [[unlikely]] {
         _mm512_store_si512(group.literals, literals);
         _mm512_store_si512(group.lengths, length);
