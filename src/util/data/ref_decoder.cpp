@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -604,28 +605,55 @@ RunSteppedCommand(const cRefDecodeTables& tables, const uint8* command, uint8* o
     return true;
 }
 
+// The most commands taken side by side.
+constexpr uint32 kGroup = 16;
+
 // A stretch whose first kGroup commands take more than this many bytes each, on average, is run
 // one command at a time.
 constexpr uint32 kSparseStep = 24;
 
-// Runs the commands of a stretch of `length` bytes whose steps are worked out, one at a time, while
-// they pass RunCommand's test. Returns where the first that does not pass starts (from the
-// stretch) or, where all pass, where the command after the stretch starts (`length` or more).
+// Where the command after the one at `command` starts, from the look-up table.
+inline uint32 CommandStep(const uint8* command) {
+    return kRefDecodeTables.steps[StepIndex(command)];
+}
+
+// Why RunStretchSparse stopped.
+enum class eSparseStop { kStretchEnd, kFailed, kDense };
+
+// Runs the commands of a stretch of `length` bytes one at a time, while they pass RunCommand's
+// test and kGroup of them in a row take more than kSparseStep bytes each, on average; their steps
+// come from the look-up table, as they are not worked out ahead for the stretch. `at` receives
+// where it stopped (from the stretch): at the command that does not pass, after kGroup commands
+// that take fewer bytes, or past the stretch's end.
 template <bool kNearStart>
-[[gnu::noinline]] JN_REF_PERMUTE_TARGET uint32 RunStretchSparse(const uint8* stretch, uint32 length,
-                                                                const uint8* steps, uint8* outStart,
-                                                                size_t& posRef, size_t posLimit) {
+[[gnu::noinline]] JN_REF_PERMUTE_TARGET eSparseStop RunStretchSparse(const uint8* stretch, uint32 length,
+                                                                     uint8* outStart, size_t& posRef,
+                                                                     size_t posLimit, uint32& atRef) {
     size_t pos = posRef;
     uint32 at = 0;
+    uint32 checkedAt = 0;
+    uint32 run = 0;
+    eSparseStop stop = eSparseStop::kStretchEnd;
     do {
-        const uint32 step = steps[at];
+        const uint32 step = CommandStep(stretch + at);
         if (!RunSteppedCommand<kNearStart>(kRefDecodeTables, stretch + at, outStart, pos, posLimit))
-            [[unlikely]]
+            [[unlikely]] {
+            stop = eSparseStop::kFailed;
             break;
+        }
         at += step;
+        if (++run == kGroup) {
+            if (at - checkedAt <= kGroup * kSparseStep && at < length) {
+                stop = eSparseStop::kDense;
+                break;
+            }
+            run = 0;
+            checkedAt = at;
+        }
     } while (at < length);
     posRef = pos;
-    return at;
+    atRef = at;
+    return stop;
 }
 
 // v in every 32-bit lane.
@@ -633,9 +661,8 @@ JN_REF_PERMUTE_TARGET inline __m512i Lanes(uint32 v) {
     return _mm512_set1_epi32(int32(v));
 }
 
-// A group of up to kGroup commands, read and tested side by side: what the commands are and where
-// their bytes go, from the group's first output byte.
-constexpr uint32 kGroup = 16;
+// A group of commands, read and tested side by side: what the commands are and where their bytes
+// go, from the group's first output byte.
 // How far back from its own bytes a literal run reads the output chunk it does not use.
 constexpr uint32 kRunChunkBack = 1536;
 struct alignas(64) cCommandGroup {
@@ -940,9 +967,46 @@ RunGroupFull(const uint8* stretch, uint8* base, const cGroupRead& read, const cC
     }
 }
 
+// Runs the commands of a stretch of `length` bytes whose steps are worked out, a group at a time,
+// while they pass RunCommand's test, from output position `pos`, which moves on. Returns where it
+// stopped (from the stretch): at the first command that does not pass (`failed` is then set), or at
+// the first past the stretch or past posLimit. The work overlaps: while one group's bytes are
+// moved, the next is read and tested, and the one after it found.
+template <bool kNearStart>
+[[gnu::noinline]] JN_REF_PERMUTE_TARGET uint32 RunStretchGroups(const uint8* stretch, uint32 length,
+                                                                uint32 pickEnd, const uint8* steps,
+                                                                uint8* outStart, size_t& posRef,
+                                                                size_t posLimit, bool& failed) {
+    size_t pos = posRef;
+    cCommandGroup groups[2];
+    cCommandGroup* group = &groups[0];
+    cCommandGroup* aheadGroup = &groups[1];
+    cGroupRead read =
+        ReadGroup<kNearStart>(stretch, pickEnd, WalkGroup(steps, 0, length), pos, posLimit, *group);
+    cGroupWalk walk = WalkGroup(steps, read.next, length);
+    for (;;) {
+        const cGroupRead current = read;
+        if (current.passed < current.count || current.next >= length || pos + current.bytes >= posLimit)
+            [[unlikely]] {
+            RunGroupAny(stretch, outStart + pos, current.passed, current, *group);
+            posRef = pos + current.bytes;
+            failed = current.passed < current.count;
+            return current.next;
+        }
+        const cGroupWalk ahead = walk;
+        walk = WalkGroup(steps, ahead.next, length);
+        read = ReadGroup<kNearStart>(stretch, pickEnd, ahead, pos + current.bytes, posLimit, *aheadGroup);
+        if (current.count == kGroup) [[likely]]
+            RunGroupFull(stretch, outStart + pos, current, *group);
+        else
+            RunGroupAny(stretch, outStart + pos, current.count, current, *group);
+        pos += current.bytes;
+        std::swap(group, aheadGroup);
+    }
+}
+
 // Runs commands from `in` while they pass RunCommand's test and start before inFastEnd, a stretch
-// of the stream at a time, a group at a time. The work overlaps: while one group's bytes are moved,
-// the next is found, read and tested.
+// of the stream at a time: a group at a time, or one at a time where long literal runs are most.
 template <bool kNearStart>
 [[gnu::always_inline]] JN_REF_PERMUTE_TARGET inline void
 RunSteppedLoop(const uint8*& inRef, const uint8* inFastEnd, uint8* outStart, size_t& posRef,
@@ -955,61 +1019,40 @@ RunSteppedLoop(const uint8*& inRef, const uint8* inFastEnd, uint8* outStart, siz
     constexpr uint32 kStepTail = 4 * kStepBlock;
     static_assert(kWindow + kFastInputSlack <= kStepTail);
     alignas(64) uint8 steps[kStretch + kStepTail];
-    cCommandGroup groups[2];
+    // Whether the stretch before was mostly long literal runs.
+    bool sparse = false;
     while (stretch < inFastEnd && pos < posLimit) {
         const uint32 length = uint32(std::min<size_t>(kStretch, size_t(inFastEnd - stretch)));
-        // The stream holds kFastInputSlack - 1 bytes past inFastEnd.
-        const uint32 pickEnd =
-            uint32(std::min<size_t>(2 * kStretch, size_t(inFastEnd - stretch) + kFastInputSlack - 1));
-        uint32 block = 0;
-        for (; block < length; block += kStepBlock)
-            WriteBlockSteps(stretch + block, steps + block);
-        for (uint32 tail = 0; tail < kStepTail; tail += kStepBlock)
-            _mm512_store_si512(steps + block + tail, _mm512_setzero_si512());
+        if (!sparse) {
+            uint32 block = 0;
+            for (; block < length; block += kStepBlock)
+                WriteBlockSteps(stretch + block, steps + block);
+            for (uint32 tail = 0; tail < kStepTail; tail += kStepBlock)
+                _mm512_store_si512(steps + block + tail, _mm512_setzero_si512());
+            uint32 at = 0;
+            for (uint32 i = 0; i < kGroup; ++i)
+                at += steps[at];
+            sparse = at > kGroup * kSparseStep;
+        }
         uint32 at = 0;
-        for (uint32 i = 0; i < kGroup; ++i)
-            at += steps[at];
-        if (at > kGroup * kSparseStep) {
-            // Mostly long literal runs, which groups do not speed up: one command at a time.
-            at = RunStretchSparse<kNearStart>(stretch, length, steps, outStart, pos, posLimit);
-            if (at < length) {
-                inRef = stretch + at;
-                posRef = pos;
-                return;
-            }
-            stretch += at;
-            continue;
+        bool failed = false;
+        if (sparse) {
+            // Mostly long literal runs, which groups do not speed up: one command at a time, and
+            // so the stretches after it while they are alike.
+            const eSparseStop stop =
+                RunStretchSparse<kNearStart>(stretch, length, outStart, pos, posLimit, at);
+            failed = stop == eSparseStop::kFailed;
+            sparse = stop == eSparseStop::kStretchEnd;
+        } else {
+            // The stream holds kFastInputSlack - 1 bytes past inFastEnd.
+            const uint32 pickEnd =
+                uint32(std::min<size_t>(2 * kStretch, size_t(inFastEnd - stretch) + kFastInputSlack - 1));
+            at = RunStretchGroups<kNearStart>(stretch, length, pickEnd, steps, outStart, pos, posLimit,
+                                              failed);
         }
-        // The walk runs a group ahead of the read, which runs one ahead of the group whose bytes
-        // move.
-        cGroupRead read =
-            ReadGroup<kNearStart>(stretch, pickEnd, WalkGroup(steps, 0, length), pos, posLimit, groups[0]);
-        cGroupWalk walk = WalkGroup(steps, read.next, length);
-        for (uint32 k = 0;; ++k) {
-            const cGroupRead current = read;
-            const cCommandGroup& group = groups[k % 2];
-            if (current.passed < current.count || current.next >= length || pos + current.bytes >= posLimit)
-                [[unlikely]] {
-                RunGroupAny(stretch, outStart + pos, current.passed, current, group);
-                pos += current.bytes;
-                if (current.passed < current.count) {
-                    inRef = stretch + current.next;
-                    posRef = pos;
-                    return;
-                }
-                stretch += current.next;
-                break;
-            }
-            const cGroupWalk ahead = walk;
-            walk = WalkGroup(steps, ahead.next, length);
-            read = ReadGroup<kNearStart>(stretch, pickEnd, ahead, pos + current.bytes, posLimit,
-                                         groups[(k + 1) % 2]);
-            if (current.count == kGroup) [[likely]]
-                RunGroupFull(stretch, outStart + pos, current, group);
-            else
-                RunGroupAny(stretch, outStart + pos, current.count, current, group);
-            pos += current.bytes;
-        }
+        stretch += at;
+        if (failed)
+            break;
     }
     inRef = stretch;
     posRef = pos;
