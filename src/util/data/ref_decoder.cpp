@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -134,6 +135,15 @@ constexpr auto kCommandForms = [] {
     return forms;
 }();
 
+// The most literals a copy command carries (more come in literal runs, which copy nothing).
+constexpr uint32 kMaxCopyLiterals = 3;
+static_assert([] {
+    for (const cCommandForm& form : kCommandForms)
+        if (form.lengthBase != 0 && form.literals > kMaxCopyLiterals)
+            return false;
+    return true;
+}());
+
 // The farthest back any copy command reaches.
 constexpr uint32 kMaxCopyDistance = 0x20000;
 static_assert([] {
@@ -173,14 +183,33 @@ constexpr auto kNearStep = [] {
 // pattern says which byte of the chunk that starts `distance` back each byte of a copy of at most
 // kWideCopy bytes repeats: below kWideCopy, byte i repeats byte i % distance; from kWideCopy on
 // (entry kWideCopy) every byte is the one at its own place.
+//
+// A command pattern makes the whole chunk of a command of at most kWideCopy bytes with at most
+// kMaxCopyLiterals literals from two chunks: its literals (bytes 0-15) and the output from where
+// its copy starts, `distance` (clamped to kWideCopy) before the copy (bytes 16-31). Byte j of the
+// copy repeats the byte j % distance past where the copy starts, which is one of those bytes when
+// it lies before the command and one of its literals otherwise. Entry kMaxCopyLiterals + 1, for
+// literal runs, picks the literals alone.
 struct cRefDecodeTables {
     constexpr cRefDecodeTables() : forms(kCommandForms), steps(kCommandSteps) {
         for (uint32 d = 1; d <= kWideCopy; ++d)
             for (uint32 i = 0; i < kWideCopy; ++i)
                 nearPatterns[d][i] = uint8(i % d);
+        for (uint32 literals = 0; literals <= kMaxCopyLiterals + 1; ++literals)
+            for (uint32 d = 1; d <= kWideCopy; ++d)
+                for (uint32 k = 0; k < kWideCopy; ++k) {
+                    uint32 pick = k;
+                    if (literals <= kMaxCopyLiterals && k >= literals) {
+                        const uint32 back = (k - literals) % d;
+                        pick = literals + back >= d ? literals + back - d : kWideCopy + back;
+                    }
+                    commandPatterns[literals][d % kWideCopy][k] = uint8(pick);
+                }
     }
     std::array<cCommandForm, 1024> forms;
     alignas(16) uint8 nearPatterns[kWideCopy + 1][kWideCopy] = {};
+    // By literal count and distance; a distance of kWideCopy is entry 0.
+    alignas(16) uint8 commandPatterns[kMaxCopyLiterals + 2][kWideCopy][kWideCopy] = {};
     std::array<uint8, kStepIndexMask + 1> steps;
 };
 inline constexpr cRefDecodeTables kRefDecodeTables;
@@ -476,19 +505,22 @@ __attribute__((target("ssse3"))) bool DecodeCommandsShuffled(const uint8*& in, c
 // RunFastLoop waits, from one command (or pair) to the next, on a load of the command's bytes and
 // then a look-up of its step. This road first works out, for a stretch of up to kStretch stream
 // bytes, the step that a command starting at each of its bytes would take, 64 bytes at once (two
-// byte permutes over a 256-entry table, AVX-512 VBMI), and from those the step over two commands,
-// so that finding where commands start waits only on one load and one add for every two.
+// byte permutes over a 256-entry table, AVX-512 VBMI).
 //
-// Commands are then taken kGroup at a time: their starts are found first, then all of them are read
-// and tested at once in the lanes of one register (ReadGroup), and last their bytes are moved, with
-// every address worked out (RunGroup). Work per command is about half of taking one at a time, and
-// no step waits on the one before it: while one group's bytes move, the next group is read and the
-// starts of the one after it found, each from what was written a round earlier. A group tests and
-// moves exactly the commands RunCommand would take, in the same order; where one does not pass, the
-// group stops short of it, and the checked step takes it as on the other roads. A copy from at least
-// its length back moves its chunk as it lies; only one that repeats its own bytes is shuffled. A
-// stretch of mostly long literal runs, which groups do not speed up, is taken a command at a time;
-// so is the rare command that moves more than a chunk, kept out of line.
+// Commands are then taken in groups of up to kGroup, all of which start within a window of kWindow
+// stream bytes: the starts of a group are found from the window's steps with byte permutes, a few
+// for all of them (WalkGroup); then all of them are read and tested at once in the lanes of one
+// register (ReadGroup), and last their bytes are moved, with every address worked out (RunGroup).
+// Work per command is about half of taking one at a time, and no step waits on the one before it:
+// while one group's bytes move, the next group is read and the one after it found, each from what
+// the step before worked out a round earlier. A group tests and moves exactly the commands
+// RunCommand would take, in the same order; where one does not pass, the group stops short of it,
+// and the checked step takes it as on the other roads. A command of at most a chunk is one store:
+// its literals and the start of its copy are picked from two chunks, one of literals and one from
+// where the copy starts, by a pattern for its literal count and distance, which repeats the bytes of
+// a copy that overlaps its own as a byte-at-a-time copy would. A stretch of mostly long literal
+// runs, which groups do not speed up, is taken a command at a time; so is the rare command that
+// moves more than a chunk, kept out of line.
 
 #define JN_REF_PERMUTE_TARGET __attribute__((target("ssse3,avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
 
@@ -573,28 +605,55 @@ RunSteppedCommand(const cRefDecodeTables& tables, const uint8* command, uint8* o
     return true;
 }
 
+// The most commands taken side by side.
+constexpr uint32 kGroup = 16;
+
 // A stretch whose first kGroup commands take more than this many bytes each, on average, is run
 // one command at a time.
 constexpr uint32 kSparseStep = 24;
 
-// Runs the commands of a stretch of `length` bytes whose steps are worked out, one at a time, while
-// they pass RunCommand's test. Returns where the first that does not pass starts (from the
-// stretch) or, where all pass, where the command after the stretch starts (`length` or more).
+// Where the command after the one at `command` starts, from the look-up table.
+inline uint32 CommandStep(const uint8* command) {
+    return kRefDecodeTables.steps[StepIndex(command)];
+}
+
+// Why RunStretchSparse stopped.
+enum class eSparseStop { kStretchEnd, kFailed, kDense };
+
+// Runs the commands of a stretch of `length` bytes one at a time, while they pass RunCommand's
+// test and kGroup of them in a row take more than kSparseStep bytes each, on average; their steps
+// come from the look-up table, as they are not worked out ahead for the stretch. `at` receives
+// where it stopped (from the stretch): at the command that does not pass, after kGroup commands
+// that take fewer bytes, or past the stretch's end.
 template <bool kNearStart>
-[[gnu::noinline]] JN_REF_PERMUTE_TARGET uint32 RunStretchSparse(const uint8* stretch, uint32 length,
-                                                                const uint8* steps, uint8* outStart,
-                                                                size_t& posRef, size_t posLimit) {
+[[gnu::noinline]] JN_REF_PERMUTE_TARGET eSparseStop RunStretchSparse(const uint8* stretch, uint32 length,
+                                                                     uint8* outStart, size_t& posRef,
+                                                                     size_t posLimit, uint32& atRef) {
     size_t pos = posRef;
     uint32 at = 0;
+    uint32 checkedAt = 0;
+    uint32 run = 0;
+    eSparseStop stop = eSparseStop::kStretchEnd;
     do {
-        const uint32 step = steps[at];
+        const uint32 step = CommandStep(stretch + at);
         if (!RunSteppedCommand<kNearStart>(kRefDecodeTables, stretch + at, outStart, pos, posLimit))
-            [[unlikely]]
+            [[unlikely]] {
+            stop = eSparseStop::kFailed;
             break;
+        }
         at += step;
+        if (++run == kGroup) {
+            if (at - checkedAt <= kGroup * kSparseStep && at < length) {
+                stop = eSparseStop::kDense;
+                break;
+            }
+            run = 0;
+            checkedAt = at;
+        }
     } while (at < length);
     posRef = pos;
-    return at;
+    atRef = at;
+    return stop;
 }
 
 // v in every 32-bit lane.
@@ -602,101 +661,196 @@ JN_REF_PERMUTE_TARGET inline __m512i Lanes(uint32 v) {
     return _mm512_set1_epi32(int32(v));
 }
 
-// A group of up to kGroup commands, read and tested side by side: what the commands are and where
-// their bytes go, from the group's first output byte.
-constexpr uint32 kGroup = 16;
+// A group of commands, read and tested side by side: what the commands are and where their bytes
+// go, from the group's first output byte.
+// How far back from its own bytes a literal run reads the output chunk it does not use.
+constexpr uint32 kRunChunkBack = 1536;
 struct alignas(64) cCommandGroup {
     uint32 literalsFrom[kGroup]; // from the stretch
     uint32 outAt[kGroup];
-    uint32 copyAt[kGroup];
     int32 copyFrom[kGroup];
-    uint32 pattern[kGroup]; // the near pattern's offset in the tables
+    uint32 pattern[kGroup]; // the command pattern's offset in the tables
     uint32 literals[kGroup];
     uint32 lengths[kGroup];
     uint32 distances[kGroup];
 };
 
-// Where kGroup commands start in a stretch (the first kGroup), and the one after them.
-struct alignas(64) cGroupStarts {
-    uint32 starts[kGroup + 1];
+// Where the commands of a group start in a stretch: up to kGroup, all within kWindow - 4 bytes of
+// the first, so that their first four bytes lie in the kWindow stream bytes there.
+constexpr uint32 kWindow = 2 * kStepBlock;
+struct cGroupWalk {
+    __m512i starts;  // offsets from the stretch, the first `count` of them the group's
+    __m128i at;      // the same from the first, in bytes
+    __mmask16 lanes; // the group's: the first `count`
+    uint32 first;
+    uint32 count;
+    uint32 next; // where the command after the group starts
 };
+
+// Finds the group that starts at `first` from the steps of the kWindow bytes there, in a stretch of
+// `length` bytes whose steps are at `steps`, followed by at least kWindow + kFastInputSlack zero
+// steps. The steps of the window are turned into where the next command starts from each of its
+// bytes, and those into where the 2nd, 4th and 8th command after it start, by byte permutes; the
+// starts of 16 commands are then four permutes away from the first. A start past the window counts
+// as its last byte, kWindow - 1, which leads nowhere else.
+JN_REF_PERMUTE_TARGET inline cGroupWalk WalkGroup(const uint8* steps, uint32 first, uint32 length) {
+    static_assert(kGroup == 16 && kWindow == 128);
+    cGroupWalk walk;
+    walk.first = first;
+    if (first >= length) [[unlikely]] {
+        walk.starts = Lanes(first);
+        walk.at = _mm_setzero_si128();
+        walk.lanes = 0;
+        walk.count = 0;
+        walk.next = first;
+        return walk;
+    }
+    const __m512i offsets =
+        _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43,
+                        42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22,
+                        21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i last = _mm512_set1_epi8(char(kWindow - 1));
+    // Where the next command starts from each byte of the window's lower and upper half: at most
+    // 127 + 113, then capped.
+    const __m512i lowerNext = _mm512_add_epi8(_mm512_loadu_si512(steps + first), offsets);
+    const __m512i upperNext = _mm512_add_epi8(_mm512_loadu_si512(steps + first + kStepBlock),
+                                              _mm512_add_epi8(offsets, _mm512_set1_epi8(char(kStepBlock))));
+    __m512i lower = _mm512_min_epu8(lowerNext, last);
+    __m512i upper = _mm512_min_epu8(upperNext, last);
+    // Lane i of `at` goes to the start of command i, taking the steps of 1, 2, 4 and 8 commands
+    // by the bits of i.
+    __m512i at = _mm512_mask2_permutex2var_epi8(lower, _mm512_setzero_si512(), 0xAAAA, upper);
+    for (const __mmask64 lanes : {__mmask64(0xCCCC), __mmask64(0xF0F0), __mmask64(0xFF00)}) {
+        const __m512i lower2 = _mm512_permutex2var_epi8(lower, lower, upper);
+        upper = _mm512_permutex2var_epi8(lower, upper, upper);
+        lower = lower2;
+        at = _mm512_mask2_permutex2var_epi8(lower, at, lanes, upper);
+    }
+    walk.at = _mm512_castsi512_si128(at);
+    walk.starts = _mm512_add_epi32(_mm512_cvtepu8_epi32(walk.at), Lanes(first));
+    // The group: the starts within the window's first kWindow - 4 bytes and the stretch. They rise
+    // until they leave either, and the first is in both.
+    const uint32 limit = std::min(length - first, kWindow - 3);
+    walk.lanes = _mm_cmplt_epu8_mask(walk.at, _mm_set1_epi8(char(limit)));
+    walk.count = uint32(std::popcount(uint32(walk.lanes)));
+    // Where the command after each starts, from the first.
+    const __m128i after = _mm512_castsi512_si128(_mm512_permutex2var_epi8(lowerNext, at, upperNext));
+    if (walk.count == kGroup) [[likely]]
+        walk.next = first + uint32(_mm_extract_epi8(after, kGroup - 1));
+    else
+        walk.next =
+            first +
+            (uint32(_mm_cvtsi128_si32(_mm_shuffle_epi8(after, _mm_set1_epi8(char(walk.count - 1))))) & 0xFF);
+    return walk;
+}
+
+// How ReadGroup takes a command's fields from its first four bytes, read as one big-endian word w,
+// by its form f = w >> 29 (0-3: 2-byte copies, 4-5: 3-byte, 6: 4-byte, 7: literal runs and the end
+// command, whose fields do not count): each byte of a lane picks the 8 bits of w from a bit offset
+// (a multishift, whose offsets count in the lane's 64-bit half: entry f + 8 serves the upper lane),
+// then is masked, and a base is added. A lane of lengths holds the copy length in its low 16 bits
+// and the literal count above; a lane of distances the distance less 1.
+struct cGroupFields {
+    static constexpr uint32 Picks(uint32 b0, uint32 b1, uint32 b2, uint32 b3) {
+        return b0 | b1 << 8 | b2 << 16 | b3 << 24;
+    }
+    constexpr cGroupFields() {
+        // Length: b0 bits 2-4, b0 bits 0-5, b3 and b0 bits 2-3. Literals: b0 bits 0-1, b1 bits
+        // 6-7, b0 bits 0-1, 4 * (b0 bits 0-4 + 1).
+        const uint32 lengthPick[4] = {Picks(26, 0, 24, 0), Picks(24, 0, 22, 0), Picks(0, 26, 24, 0),
+                                      Picks(0, 0, 22, 0)};
+        const uint32 lengthMask[4] = {0x00030007, 0x0003003F, 0x000303FF, 0x007C0000};
+        const uint32 lengthBase[4] = {3, 4, 5, 0x00040000};
+        // Distance: b1 and b0 bits 5-6; b2 and b1 bits 0-5; b2, b1 and b0 bit 4.
+        const uint32 distancePick[4] = {Picks(16, 29, 0, 0), Picks(8, 16, 0, 0), Picks(8, 16, 28, 0), 0};
+        const uint32 distanceMask[4] = {0x3FF, 0x3FFF, 0x1FFFF, 0};
+        const uint32 size[4] = {2, 3, 4, 1};
+        for (uint32 f = 0; f < 16; ++f) {
+            const uint32 kind = (f & 7) < 4 ? 0 : (f & 7) < 6 ? 1 : (f & 7) - 4;
+            const uint32 upper = f >= 8 ? 0x20202020 : 0;
+            lengthPicks[f] = lengthPick[kind] + upper;
+            lengthMasks[f] = lengthMask[kind];
+            lengthBases[f] = lengthBase[kind];
+            distancePicks[f] = distancePick[kind] + upper;
+            distanceMasks[f] = distanceMask[kind];
+            sizes[f] = size[kind];
+        }
+    }
+    alignas(64) uint32 lengthPicks[16] = {};
+    alignas(64) uint32 lengthMasks[16] = {};
+    alignas(64) uint32 lengthBases[16] = {};
+    alignas(64) uint32 distancePicks[16] = {};
+    alignas(64) uint32 distanceMasks[16] = {};
+    alignas(64) uint32 sizes[16] = {};
+};
+inline constexpr cGroupFields kGroupFields;
+
+// Entry pick[i] of the 16 `entries` in each lane i.
+JN_REF_PERMUTE_TARGET inline __m512i TableLanes(__m512i pick, const uint32* entries) {
+    return _mm512_permutexvar_epi32(pick, _mm512_load_si512(entries));
+}
 
 // What ReadGroup tells of a group.
 struct cGroupRead {
-    uint32 count;    // commands that start within the stretch
+    uint32 count;    // the group's commands
     uint32 passed;   // of those, how many pass the fast loop's test before the first that does not
     uint32 bytes;    // the bytes the passed commands write
     uint32 longOnes; // the passed commands that move more than a chunk
-    uint32 nearOnes; // the passed commands whose copies overlap their own bytes
+    uint32 next;     // where the command after the passed ones starts (from the stretch)
 };
 
-// Reads the commands at `starts` (offsets from `stretch`; those from `stretchLength` on are not the
-// stretch's) and tests them as RunCommand does, with the first at output position `pos` and the
-// limit at posLimit (> pos). The stream's bytes up to `pickEnd` (from the stretch) may be read.
+// Reads the commands of the group `walk` found and tests them as RunCommand does, with the first at
+// output position `pos` and the limit at posLimit (> pos). The stream's bytes up to `pickEnd` (from
+// the stretch) may be read.
 template <bool kNearStart>
 [[gnu::always_inline]] JN_REF_PERMUTE_TARGET inline cGroupRead
-ReadGroup(const uint8* stretch, uint32 stretchLength, uint32 pickEnd, const cGroupStarts& groupStarts,
-          size_t pos, size_t posLimit, cCommandGroup& group) {
+ReadGroup(const uint8* stretch, uint32 pickEnd, const cGroupWalk& walk, size_t pos, size_t posLimit,
+          cCommandGroup& group) {
     cGroupRead read;
-    const __m512i starts = _mm512_load_si512(groupStarts.starts);
-    const __mmask16 valid = _mm512_cmplt_epu32_mask(starts, Lanes(stretchLength));
-    read.count = uint32(std::popcount(uint32(valid)));
-    // The commands' first four bytes as big-endian words: mostly picked from the two blocks of the
-    // stream at the first command, else gathered.
+    const __m512i starts = walk.starts;
+    read.count = walk.count;
+    const __mmask16 valid = walk.lanes;
+    // The commands' first four bytes as big-endian words: picked from the window of the stream at
+    // the first command, or gathered where the stream ends within it.
     __m512i w;
-    const uint32 first = groupStarts.starts[0];
-    if (read.count == kGroup && groupStarts.starts[kGroup - 1] - first <= 2 * kStepBlock - 4 &&
-        first + kStepBlock * 2 <= pickEnd) [[likely]] {
-        const uint8* const blocks = stretch + first;
-        // Each lane's offset from the first (below 128, so its low byte) in each of its bytes, the
-        // first byte of the command in the top one.
-        const __m512i offsets = _mm512_shuffle_epi8(_mm512_sub_epi32(starts, Lanes(first)),
-                                                    _mm512_set4_epi32(0x0C0C0C0C, 0x08080808, 0x04040404, 0));
-        w = _mm512_permutex2var_epi8(_mm512_loadu_si512(blocks), _mm512_add_epi8(offsets, Lanes(0x00010203)),
-                                     _mm512_loadu_si512(blocks + kStepBlock));
+    const uint32 first = walk.first;
+    if (first + kWindow <= pickEnd) [[likely]] {
+        const uint8* const window = stretch + first;
+        // Each lane's offset from the first (below kWindow - 3) in each of its bytes, the first byte
+        // of the command in the top one.
+        const __m512i spread = _mm512_set_epi32(
+            0x0F0F0F0F, 0x0E0E0E0E, 0x0D0D0D0D, 0x0C0C0C0C, 0x0B0B0B0B, 0x0A0A0A0A, 0x09090909, 0x08080808,
+            0x07070707, 0x06060606, 0x05050505, 0x04040404, 0x03030303, 0x02020202, 0x01010101, 0);
+        const __m512i offsets = _mm512_permutexvar_epi8(spread, _mm512_castsi128_si512(walk.at));
+        w = _mm512_permutex2var_epi8(_mm512_loadu_si512(window), _mm512_add_epi8(offsets, Lanes(0x00010203)),
+                                     _mm512_loadu_si512(window + kStepBlock));
     } else {
         const __m512i raw = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), valid, starts, stretch, 1);
         const __m512i reverse = _mm512_set4_epi32(0x0C0D0E0F, 0x08090A0B, 0x04050607, 0x00010203);
         w = _mm512_shuffle_epi8(raw, reverse);
     }
-    const __m512i b0 = _mm512_srli_epi32(w, 24);
     // 2-byte copies (first byte below 0x80), 3-byte (0x80-0xBF), 4-byte (0xC0-0xDF), literal runs
     // (0xE0-0xFB) and the end command.
-    const __mmask16 two = _mm512_cmplt_epu32_mask(w, Lanes(0x80000000u));
-    const __mmask16 three = _mm512_cmpeq_epi32_mask(_mm512_srli_epi32(w, 30), Lanes(2));
-    const __mmask16 four = _mm512_cmpeq_epi32_mask(_mm512_srli_epi32(w, 29), Lanes(6));
-    const __mmask16 end = _mm512_cmpge_epu32_mask(w, Lanes(0xFC000000u));
+    const __mmask16 end = _mm512_mask_cmpge_epu32_mask(valid, w, Lanes(0xFC000000u));
     const __mmask16 run = _kandn_mask16(end, _mm512_cmpge_epu32_mask(w, Lanes(0xE0000000u)));
-
-    __m512i literals = _mm512_and_si512(b0, Lanes(3));
-    literals = _mm512_mask_and_epi32(literals, three, _mm512_srli_epi32(w, 22), Lanes(3));
-    literals = _mm512_mask_slli_epi32(literals, run,
-                                      _mm512_add_epi32(_mm512_and_si512(b0, Lanes(0x1F)), Lanes(1)), 2);
-
-    __m512i length =
-        _mm512_maskz_add_epi32(two, _mm512_and_si512(_mm512_srli_epi32(w, 26), Lanes(7)), Lanes(3));
-    length = _mm512_mask_add_epi32(length, three, _mm512_and_si512(b0, Lanes(0x3F)), Lanes(4));
-    length = _mm512_mask_add_epi32(length, four,
-                                   _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(w, 18), Lanes(0x300)),
-                                                   _mm512_and_si512(w, Lanes(0xFF))),
-                                   Lanes(5));
-
-    __m512i distance = Lanes(kWideCopy);
-    distance = _mm512_mask_add_epi32(distance, two,
-                                     _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(w, 21), Lanes(0x300)),
-                                                     _mm512_and_si512(_mm512_srli_epi32(w, 16), Lanes(0xFF))),
-                                     Lanes(1));
-    distance = _mm512_mask_add_epi32(distance, three,
-                                     _mm512_and_si512(_mm512_srli_epi32(w, 8), Lanes(0x3FFF)), Lanes(1));
-    distance =
-        _mm512_mask_add_epi32(distance, four,
-                              _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(w, 12), Lanes(0x10000)),
-                                              _mm512_and_si512(_mm512_srli_epi32(w, 8), Lanes(0xFFFF))),
-                              Lanes(1));
-
-    // Command sizes by the first byte's top three bits.
-    const __m512i size = _mm512_permutexvar_epi32(
-        _mm512_srli_epi32(w, 29), _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 1, 4, 3, 3, 2, 2, 2, 2));
+    // The fields by the form (the first byte's top three bits; see kGroupFields).
+    const __m512i pick = _mm512_or_si512(_mm512_srli_epi32(w, 29),
+                                         _mm512_set_epi32(8, 0, 8, 0, 8, 0, 8, 0, 8, 0, 8, 0, 8, 0, 8, 0));
+    const cGroupFields& fields = kGroupFields;
+    const __m512i lengthAndLiterals = _mm512_add_epi32(
+        _mm512_and_si512(_mm512_multishift_epi64_epi8(TableLanes(pick, fields.lengthPicks), w),
+                         TableLanes(pick, fields.lengthMasks)),
+        TableLanes(pick, fields.lengthBases));
+    const __m512i literals = _mm512_srli_epi32(lengthAndLiterals, 16);
+    const __m512i length = _mm512_and_si512(lengthAndLiterals, Lanes(0xFFFF));
+    // A literal run copies nothing from kWideCopy back, as in kCommandForms.
+    const __m512i distance = _mm512_mask_mov_epi32(
+        _mm512_add_epi32(
+            _mm512_and_si512(_mm512_multishift_epi64_epi8(TableLanes(pick, fields.distancePicks), w),
+                             TableLanes(pick, fields.distanceMasks)),
+            Lanes(1)),
+        run, Lanes(kWideCopy));
+    const __m512i size = TableLanes(pick, fields.sizes);
 
     // Output offsets: the sums of the bytes of the commands up to each.
     const __m512i bytes = _mm512_add_epi32(literals, length);
@@ -712,36 +866,53 @@ ReadGroup(const uint8* stretch, uint32 stretchLength, uint32 pickEnd, const cGro
     // Mostly the whole group passes, which a few sums that do not depend on `pos` tell: the bytes of
     // all of it, and how far back its copies reach beyond what the group writes before them.
     const uint32 total = uint32(_mm_extract_epi32(_mm512_extracti32x4_epi32(ends, 3), 3));
-    bool all = read.count == kGroup && end == 0 && total <= posLimit - pos;
+    __mmask16 nearFails = 0;
     if constexpr (kNearStart)
-        all = all && _mm512_reduce_max_epi32(_mm512_sub_epi32(distance, copyAt)) <= int32(pos);
-    if (all) [[likely]] {
-        read.passed = kGroup;
+        nearFails =
+            _mm512_mask_cmplt_epu32_mask(valid, _mm512_add_epi32(copyAt, Lanes(uint32(pos))), distance);
+    __mmask16 passedLanes = valid;
+    if (end == 0 && nearFails == 0 && total <= posLimit - pos) [[likely]] {
+        read.passed = read.count;
         read.bytes = total;
+        read.next = walk.next;
     } else {
         // No command holds 4 GiB; a sum past the room or an end command fails, and so does every
         // later one.
         const uint32 room = uint32(std::min<size_t>(posLimit - pos, 0xFFFFFFFFu));
-        __mmask16 fails = end | _mm512_cmpgt_epu32_mask(ends, Lanes(room));
-        if constexpr (kNearStart)
-            fails |= _mm512_cmplt_epu32_mask(_mm512_add_epi32(copyAt, Lanes(uint32(pos))), distance);
-        read.passed = uint32(std::countr_zero(uint32(fails & valid) | (1u << read.count)));
+        const __mmask16 fails = end | nearFails | _mm512_mask_cmpgt_epu32_mask(valid, ends, Lanes(room));
+        read.passed = uint32(std::countr_zero(uint32(fails) | (1u << read.count)));
+        passedLanes = __mmask16((1u << read.passed) - 1);
         read.bytes =
             read.passed == 0
                 ? 0
                 : uint32(_mm512_cvtsi512_si32(_mm512_permutexvar_epi32(Lanes(read.passed - 1), ends)));
+        read.next = read.passed == read.count
+                        ? walk.next
+                        : uint32(_mm512_cvtsi512_si32(_mm512_permutexvar_epi32(Lanes(read.passed), starts)));
     }
-    read.longOnes = uint32(_mm512_cmpgt_epu32_mask(bytes, Lanes(kWideCopy))) & ((1u << read.passed) - 1);
-    read.nearOnes = uint32(_mm512_cmplt_epu32_mask(distance, length)) & ((1u << read.passed) - 1);
+    read.longOnes = uint32(_mm512_mask_cmpgt_epu32_mask(passedLanes, bytes, Lanes(kWideCopy)));
     _mm512_store_si512(group.literalsFrom, _mm512_add_epi32(starts, size));
     _mm512_store_si512(group.outAt, outAt);
-    _mm512_store_si512(group.copyAt, copyAt);
-    // A literal run moves a chunk too, whose bytes do not count: from the run's own chunk, which its
-    // load finds in one store.
-    _mm512_store_si512(group.copyFrom, _mm512_mask_mov_epi32(_mm512_sub_epi32(copyAt, distance), run, outAt));
-    _mm512_store_si512(group.pattern,
-                       _mm512_add_epi32(_mm512_slli_epi32(_mm512_min_epu32(distance, Lanes(kWideCopy)), 4),
-                                        Lanes(uint32(offsetof(cRefDecodeTables, nearPatterns)))));
+    // A literal run reads a chunk of the output too, whose bytes it does not pick: from well before
+    // what the last commands wrote, so that the load waits for no store.
+    __m512i runFrom = _mm512_sub_epi32(outAt, Lanes(kRunChunkBack));
+    if constexpr (kNearStart)
+        runFrom = _mm512_mask_mov_epi32(
+            runFrom,
+            _mm512_cmplt_epu32_mask(_mm512_add_epi32(outAt, Lanes(uint32(pos))), Lanes(kRunChunkBack)),
+            outAt);
+    _mm512_store_si512(group.copyFrom,
+                       _mm512_mask_mov_epi32(_mm512_sub_epi32(copyAt, distance), run, runFrom));
+    // Literal runs take the pattern of kMaxCopyLiterals + 1 literals, which picks only literals.
+    static_assert(sizeof(cRefDecodeTables::commandPatterns[0]) == 256 && kWideCopy == 16);
+    const __m512i patternBlock =
+        _mm512_slli_epi32(_mm512_min_epu32(literals, Lanes(kMaxCopyLiterals + 1)), 8);
+    const __m512i patternRow = _mm512_slli_epi32(_mm512_min_epu32(distance, Lanes(kWideCopy)), 4);
+    // The block or the row, less the row's bit 8 (a distance of kWideCopy).
+    _mm512_store_si512(
+        group.pattern,
+        _mm512_add_epi32(_mm512_ternarylogic_epi32(patternBlock, patternRow, Lanes(0xF0), 0xF8),
+                         Lanes(uint32(offsetof(cRefDecodeTables, commandPatterns)))));
     if (read.longOnes != 0) [[unlikely]] {
         _mm512_store_si512(group.literals, literals);
         _mm512_store_si512(group.lengths, length);
@@ -750,76 +921,92 @@ ReadGroup(const uint8* stretch, uint32 stretchLength, uint32 pickEnd, const cGro
     return read;
 }
 
-// Runs the first `count` commands of the group, read by ReadGroup. A copy from at least its length
-// back moves its chunk as it lies: the bytes it needs were written before it, and those past its
-// length are written again by the commands after it.
-template <bool kLong, bool kNear>
+// Runs command i of the group, read by ReadGroup: its literals and the start of its copy are
+// picked, in one chunk, from the chunk of literals and the chunk its copy starts from. A command
+// that moves more than a chunk takes RunLongCommand for the rest.
+template <bool kLong>
 [[gnu::always_inline]] JN_REF_PERMUTE_TARGET inline void
-RunGroup(const uint8* stretch, uint8* base, uint32 count, const cCommandGroup& group, uint32 longOnes) {
+RunGroupCommand(const uint8* stretch, uint8* base, uint32 i, const cCommandGroup& group, uint32 longOnes) {
     const uint8* const tables = reinterpret_cast<const uint8*>(&kRefDecodeTables);
-    for (uint32 i = 0; i < count; ++i) {
-        uint8* const out = base + group.outAt[i];
-        const uint8* const from = stretch + group.literalsFrom[i];
+    uint8* const out = base + group.outAt[i];
+    const uint8* const from = stretch + group.literalsFrom[i];
+    if (kLong && ((longOnes >> i) & 1)) [[unlikely]] {
         CopyWide(out, from);
-        if (kLong && ((longOnes >> i) & 1)) [[unlikely]] {
-            RunLongCommand(out, from, group.literals[i], group.distances[i], group.lengths[i]);
-            continue;
-        }
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + group.copyFrom[i]));
-        if constexpr (kNear)
-            chunk = _mm_shuffle_epi8(
-                chunk, _mm_load_si128(reinterpret_cast<const __m128i*>(tables + group.pattern[i])));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(base + group.copyAt[i]), chunk);
+        RunLongCommand(out, from, group.literals[i], group.distances[i], group.lengths[i]);
+        return;
     }
+    const __m128i literals = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i pattern = _mm_load_si128(reinterpret_cast<const __m128i*>(tables + group.pattern[i]));
+    const __m128i copied = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + group.copyFrom[i]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_permutex2var_epi8(literals, pattern, copied));
 }
 
-JN_REF_PERMUTE_TARGET inline void RunGroupAny(const uint8* stretch, uint8* base, const cGroupRead& read,
-                                              const cCommandGroup& group) {
+// Runs the first `count` commands of the group, in order.
+JN_REF_PERMUTE_TARGET inline void RunGroupAny(const uint8* stretch, uint8* base, uint32 count,
+                                              const cGroupRead& read, const cCommandGroup& group) {
     if (read.longOnes == 0) [[likely]] {
-        if (read.nearOnes == 0)
-            RunGroup<false, false>(stretch, base, read.passed, group, 0);
-        else
-            RunGroup<false, true>(stretch, base, read.passed, group, 0);
+        for (uint32 i = 0; i < count; ++i)
+            RunGroupCommand<false>(stretch, base, i, group, 0);
     } else {
-        RunGroup<true, true>(stretch, base, read.passed, group, read.longOnes);
+        for (uint32 i = 0; i < count; ++i)
+            RunGroupCommand<true>(stretch, base, i, group, read.longOnes);
     }
 }
 
-// Writes the two-command steps of the block at `steps` (kStepBlock of them) from the steps there
-// and in the three blocks after it.
-JN_REF_PERMUTE_TARGET inline void WriteBlockPairSteps(const uint8* steps, uint8* pairSteps) {
-    const __m512i step = _mm512_load_si512(steps);
-    // Where the next command starts, from the block: at most 63 + 113.
-    const __m512i next =
-        _mm512_add_epi8(step, _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48,
-                                              47, 46, 45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32,
-                                              31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16,
-                                              15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
-    const __m512i lower = _mm512_permutex2var_epi8(step, next, _mm512_load_si512(steps + kStepBlock));
-    const __m512i upper = _mm512_permutex2var_epi8(_mm512_load_si512(steps + 2 * kStepBlock), next,
-                                                   _mm512_load_si512(steps + 3 * kStepBlock));
-    const __m512i following = _mm512_mask_blend_epi8(_mm512_movepi8_mask(next), lower, upper);
-    _mm512_store_si512(pairSteps, _mm512_add_epi8(step, following));
+// Runs a whole group, mostly with no command longer than a chunk, written out in full.
+[[gnu::always_inline]] JN_REF_PERMUTE_TARGET inline void
+RunGroupFull(const uint8* stretch, uint8* base, const cGroupRead& read, const cCommandGroup& group) {
+    if (read.longOnes == 0) [[likely]] {
+#pragma clang loop unroll(full)
+        for (uint32 i = 0; i < kGroup; ++i)
+            RunGroupCommand<false>(stretch, base, i, group, 0);
+    } else {
+#pragma clang loop unroll(full)
+        for (uint32 i = 0; i < kGroup; ++i)
+            RunGroupCommand<true>(stretch, base, i, group, read.longOnes);
+    }
 }
 
-// Writes the starts of kGroup + 1 commands from `at` and returns the last: a load and an add lead
-// from one command to the one after the next, and the one between hangs off them.
-[[gnu::always_inline]] inline uint32 WalkGroup(const uint8* steps, const uint8* pairSteps, uint32 at,
-                                               cGroupStarts& out) {
-    static_assert(kGroup % 2 == 0);
-    for (uint32 i = 0; i < kGroup; i += 2) {
-        out.starts[i] = at;
-        out.starts[i + 1] = at + steps[at];
-        at += pairSteps[at];
+// Runs the commands of a stretch of `length` bytes whose steps are worked out, a group at a time,
+// while they pass RunCommand's test, from output position `pos`, which moves on. Returns where it
+// stopped (from the stretch): at the first command that does not pass (`failed` is then set), or at
+// the first past the stretch or past posLimit. The work overlaps: while one group's bytes are
+// moved, the next is read and tested, and the one after it found.
+template <bool kNearStart>
+[[gnu::noinline]] JN_REF_PERMUTE_TARGET uint32 RunStretchGroups(const uint8* stretch, uint32 length,
+                                                                uint32 pickEnd, const uint8* steps,
+                                                                uint8* outStart, size_t& posRef,
+                                                                size_t posLimit, bool& failed) {
+    size_t pos = posRef;
+    cCommandGroup groups[2];
+    cCommandGroup* group = &groups[0];
+    cCommandGroup* aheadGroup = &groups[1];
+    cGroupRead read =
+        ReadGroup<kNearStart>(stretch, pickEnd, WalkGroup(steps, 0, length), pos, posLimit, *group);
+    cGroupWalk walk = WalkGroup(steps, read.next, length);
+    for (;;) {
+        const cGroupRead current = read;
+        if (current.passed < current.count || current.next >= length || pos + current.bytes >= posLimit)
+            [[unlikely]] {
+            RunGroupAny(stretch, outStart + pos, current.passed, current, *group);
+            posRef = pos + current.bytes;
+            failed = current.passed < current.count;
+            return current.next;
+        }
+        const cGroupWalk ahead = walk;
+        walk = WalkGroup(steps, ahead.next, length);
+        read = ReadGroup<kNearStart>(stretch, pickEnd, ahead, pos + current.bytes, posLimit, *aheadGroup);
+        if (current.count == kGroup) [[likely]]
+            RunGroupFull(stretch, outStart + pos, current, *group);
+        else
+            RunGroupAny(stretch, outStart + pos, current.count, current, *group);
+        pos += current.bytes;
+        std::swap(group, aheadGroup);
     }
-    out.starts[kGroup] = at;
-    return at;
 }
 
 // Runs commands from `in` while they pass RunCommand's test and start before inFastEnd, a stretch
-// of the stream at a time, kGroup commands at a time. The work overlaps: while one group's bytes
-// are moved, the next is read and tested, and where the one after it starts is found, each from
-// what the step before wrote a round earlier.
+// of the stream at a time: a group at a time, or one at a time where long literal runs are most.
 template <bool kNearStart>
 [[gnu::always_inline]] JN_REF_PERMUTE_TARGET inline void
 RunSteppedLoop(const uint8*& inRef, const uint8* inFastEnd, uint8* outStart, size_t& posRef,
@@ -827,84 +1014,45 @@ RunSteppedLoop(const uint8*& inRef, const uint8* inFastEnd, uint8* outStart, siz
     const uint8* stretch = inRef;
     size_t pos = posRef;
     // Past the stretch's blocks, steps of 0, so that a walk that leaves the stretch stays where it
-    // is: it reaches at most two steps past the last block, and the pair steps of that block read
-    // the three blocks after it.
+    // is: its last command starts before the blocks end, its window reaches at most kWindow bytes
+    // past that, and its step ends at most kFastInputSlack bytes past it.
     constexpr uint32 kStepTail = 4 * kStepBlock;
-    static_assert(2 * kFastInputSlack <= kStepTail && 3 * kStepBlock <= kStepTail);
+    static_assert(kWindow + kFastInputSlack <= kStepTail);
     alignas(64) uint8 steps[kStretch + kStepTail];
-    alignas(64) uint8 pairSteps[kStretch + kStepTail];
-    // The walk runs kAhead groups ahead of the group whose bytes move, ReadGroup one less: the starts
-    // of kAhead + 1 groups are in use at once, and what ReadGroup wrote of kAhead. Rings a power of
-    // two long hold them.
-    constexpr uint32 kAhead = 2;
-    constexpr uint32 kRing = 4;
-    static_assert(kAhead < kRing);
-    cGroupStarts starts[kRing];
-    cCommandGroup groups[kRing];
-    cGroupRead reads[kRing];
+    // Whether the stretch before was mostly long literal runs.
+    bool sparse = false;
     while (stretch < inFastEnd && pos < posLimit) {
         const uint32 length = uint32(std::min<size_t>(kStretch, size_t(inFastEnd - stretch)));
-        // The stream holds kFastInputSlack - 1 bytes past inFastEnd.
-        const uint32 pickEnd =
-            uint32(std::min<size_t>(2 * kStretch, size_t(inFastEnd - stretch) + kFastInputSlack - 1));
-        uint32 block = 0;
-        for (; block < length; block += kStepBlock)
-            WriteBlockSteps(stretch + block, steps + block);
-        for (uint32 tail = 0; tail < kStepTail; tail += kStepBlock) {
-            _mm512_store_si512(steps + block + tail, _mm512_setzero_si512());
-            _mm512_store_si512(pairSteps + block + tail, _mm512_setzero_si512());
+        if (!sparse) {
+            uint32 block = 0;
+            for (; block < length; block += kStepBlock)
+                WriteBlockSteps(stretch + block, steps + block);
+            for (uint32 tail = 0; tail < kStepTail; tail += kStepBlock)
+                _mm512_store_si512(steps + block + tail, _mm512_setzero_si512());
+            uint32 at = 0;
+            for (uint32 i = 0; i < kGroup; ++i)
+                at += steps[at];
+            sparse = at > kGroup * kSparseStep;
         }
         uint32 at = 0;
-        for (uint32 i = 0; i < kGroup; ++i)
-            at += steps[at];
-        if (at > kGroup * kSparseStep) {
-            // Mostly long literal runs, which groups do not speed up: one command at a time.
-            at = RunStretchSparse<kNearStart>(stretch, length, steps, outStart, pos, posLimit);
-            if (at < length) {
-                inRef = stretch + at;
-                posRef = pos;
-                return;
-            }
-            stretch += at;
-            continue;
+        bool failed = false;
+        if (sparse) {
+            // Mostly long literal runs, which groups do not speed up: one command at a time, and
+            // so the stretches after it while they are alike.
+            const eSparseStop stop =
+                RunStretchSparse<kNearStart>(stretch, length, outStart, pos, posLimit, at);
+            failed = stop == eSparseStop::kFailed;
+            sparse = stop == eSparseStop::kStretchEnd;
+        } else {
+            // The stream holds kFastInputSlack - 1 bytes past inFastEnd.
+            const uint32 pickEnd =
+                uint32(std::min<size_t>(2 * kStretch, size_t(inFastEnd - stretch) + kFastInputSlack - 1));
+            at = RunStretchGroups<kNearStart>(stretch, length, pickEnd, steps, outStart, pos, posLimit,
+                                              failed);
         }
-        for (uint32 b = 0; b < block; b += kStepBlock)
-            WriteBlockPairSteps(steps + b, pairSteps + b);
-        at = 0;
-        for (uint32 g = 0; g < kAhead; ++g)
-            at = WalkGroup(steps, pairSteps, at, starts[g]);
-        size_t aheadPos = pos;
-        for (uint32 g = 0; g + 1 < kAhead; ++g) {
-            reads[g] =
-                ReadGroup<kNearStart>(stretch, length, pickEnd, starts[g], aheadPos, posLimit, groups[g]);
-            aheadPos += reads[g].bytes;
-        }
-        uint32 k = 0;
-        for (;;) {
-            const uint32 slot = k % kRing;
-            const cGroupRead read = reads[slot];
-            if (read.passed < read.count || read.count < kGroup || pos + read.bytes >= posLimit)
-                [[unlikely]] {
-                RunGroupAny(stretch, outStart + pos, read, groups[slot]);
-                const uint32 next = starts[slot].starts[read.passed];
-                pos += read.bytes;
-                if (read.passed < read.count) {
-                    inRef = stretch + next;
-                    posRef = pos;
-                    return;
-                }
-                stretch += next;
-                break;
-            }
-            at = WalkGroup(steps, pairSteps, at, starts[(k + kAhead) % kRing]);
-            const uint32 readSlot = (k + kAhead - 1) % kRing;
-            reads[readSlot] = ReadGroup<kNearStart>(stretch, length, pickEnd, starts[readSlot], aheadPos,
-                                                    posLimit, groups[readSlot]);
-            aheadPos += reads[readSlot].bytes;
-            RunGroupAny(stretch, outStart + pos, read, groups[slot]);
-            pos += read.bytes;
-            ++k;
-        }
+        stretch += at;
+        if (failed)
+            break;
     }
     inRef = stretch;
     posRef = pos;

@@ -794,6 +794,49 @@ TEST(RefCompression, EveryRoadMovesCopiesThatJustDoOrDoNotRepeatTheirOwnBytes) {
     }
 }
 
+TEST(RefCompression, EveryRoadMovesShortCopiesFromEveryNearDistanceAfterEveryLiteralCount) {
+    // Copies from 1 to 18 bytes back after 0 to 3 literals, of lengths from the shortest to past one
+    // chunk with the literals: a copy from no farther back than its literals repeats them, one
+    // from a little farther repeats them and the bytes before the command.
+    for (const bool far : {false, true}) {
+        SCOPED_TRACE(far ? "past the window" : "near the start");
+        CommandWriter w;
+        w.Run(32);
+        if (far)
+            w.PastTheWindow();
+        for (uint32 lits = 0; lits < 4; ++lits)
+            for (uint32 distance = 1; distance <= 18; ++distance)
+                for (uint32 length = 3; length <= 18 - lits; ++length)
+                    w.Copy(length <= 10 ? 2 : 3, lits, length, distance);
+        ExpectEveryRoadDecodesAsAPlainDecoder(w.Stream(300));
+    }
+}
+
+TEST(RefCompression, EveryRoadDecodesShortCopiesAmongLiteralRunsOfEveryLength) {
+    // Literal runs of 4 to 40 bytes among short copies of every form: sixteen commands in a row
+    // take about 140 stream bytes, often more than the fast loops look at for one group, and now
+    // and then a command's bytes end just short of or past where they look. Then bytes anywhere in
+    // it are changed.
+    std::mt19937 rng(7);
+    CommandWriter w;
+    w.Run(16);
+    for (uint32 c = 0; c < 20000; ++c) {
+        if (rng() % 4 == 0) {
+            w.Run(4 * (1 + rng() % 10));
+        } else {
+            const uint32 distance = uint32(std::min<size_t>(1 + rng() % 600, w.produced));
+            w.Copy(2 + rng() % 3, rng() % 4, 5 + rng() % 6, distance);
+        }
+    }
+    const Bytes stream = w.Stream(300);
+    ExpectEveryRoadDecodesAsAPlainDecoder(stream);
+    for (int k = 0; k < 16; ++k) {
+        Bytes bad = stream;
+        bad[5 + rng() % (bad.size() - 5)] ^= uint8(1 + rng() % 255);
+        ExpectEveryRoadDecodesAsAPlainDecoder(bad);
+    }
+}
+
 TEST(RefCompression, EveryRoadStopsAtABadCommandWhereverItLiesAmongTheOnesAroundIt) {
     // Sixty short copies in a row, one of them bad: a copy from one byte before the start of the
     // output, a literal run past the declared size, or the end command short of it. Wherever it lies,
