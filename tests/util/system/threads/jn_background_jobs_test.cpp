@@ -7,6 +7,8 @@
 #include <memory>
 #include <thread>
 
+#include "util/system/threads/jn_parallel_jobs.h"
+
 namespace {
 
 // Yields until `flag` is set or ten seconds pass; true when it was set.
@@ -69,6 +71,10 @@ TEST(BackgroundJobs, JobsAddedByJobsAreWaitedForAndTheDestructorFinishesThem) {
 }
 
 TEST(BackgroundJobs, WorkersRunJobsWhileTheCallerGoesOn) {
+    // A worker takes the job while the caller goes on: with one processor there is none (every job
+    // runs on the thread that waits for it).
+    if (JNProcessorCount() < 2)
+        GTEST_SKIP() << "one processor: no worker to hand a job to";
     // The job starts on a worker while the caller has not waited for it yet, and finishes only once
     // the caller lets it.
     std::atomic<bool> started{false};
@@ -90,6 +96,8 @@ TEST(BackgroundJobs, WorkersRunJobsWhileTheCallerGoesOn) {
 }
 
 TEST(BackgroundJobs, WaitWorkingRunsTheJobsNobodyTookWhileAWorkerHasTheOneWaitedFor) {
+    if (JNProcessorCount() < 2)
+        GTEST_SKIP() << "one processor: no worker to hand a job to";
     // Job 0 holds the only worker until job 1 has run: only a caller that takes job 1 on itself
     // while it waits lets job 0 finish in time (a plain wait would sit until job 0 gives up).
     std::atomic<bool> started{false};
@@ -118,6 +126,8 @@ TEST(BackgroundJobs, WaitWorkingRunsTheJobsNobodyTookWhileAWorkerHasTheOneWaited
 }
 
 TEST(BackgroundJobs, RunningAndDoneSayHowFarAJobIs) {
+    if (JNProcessorCount() < 2)
+        GTEST_SKIP() << "one processor: no worker to hand a job to";
     // The only worker holds job 0 until released; job 1 waits behind it.
     std::atomic<bool> started{false};
     std::atomic<bool> released{false};

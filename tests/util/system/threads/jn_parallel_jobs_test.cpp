@@ -93,6 +93,8 @@ TEST(ParallelJobs, AChildMadeByForkRunsJobsOfItsOwn) {
     // The thread checker cannot follow a child that starts threads after a fork with threads.
     GTEST_SKIP() << "threads started after a fork";
 #endif
+    if (JNProcessorCount() < 2)
+        GTEST_SKIP() << "one processor: no worker to fork with";
     // The parent's workers are started and waiting when it forks; the child has none of them, and
     // its jobs run all the same (on workers of its own, or on its own thread).
     JNRunJobs(16, 0, [](uint32) {});
