@@ -165,9 +165,11 @@ public:
         if (!mDeferReferences || &record != mPassRecord || object == nullptr || mPendingFailed || mEntries.empty() ||
             mPendingReferences.full() || record.AppendRoom() < 8)
             return false;
-        mPendingReferences.push_back(cPendingReference{record.Position(), object});
-        static constexpr uint8 kIdsLater[8] = {};
-        return record.Put(kIdsLater, 8);
+        // The bytes first, so that the record's fields are not read again after the note's stores.
+        const uint32 position = record.Position();
+        store_le64(record.Append(8), 0);
+        mPendingReferences.push_back(cPendingReference{position, object});
+        return true;
     }
 
     // Objects registered (save) or made (load) in this open.
