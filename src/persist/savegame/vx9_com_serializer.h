@@ -352,6 +352,9 @@ private:
     // save keeps it (and leaves it empty) when the object is new, instead of taking one of its own.
     uint32 Register(cIKWSerializable* object, uint32& classId, std::size_t slot = cIdTable::kNoSlot,
                     cJNAutoRefCount<cIKWSerializable>* reference = nullptr);
+    // Register's class of a new object when the class cache does not have it: the class found or
+    // listed, and cached.
+    [[gnu::noinline]] cClassInfo& ClassToRegisterIn(uint32 classId);
     // Puts the ids of the pending references into the pass's record; false when one cannot be.
     bool ResolvePendingReferences();
     // Makes the pending reference at `position` a null reference: 4 bytes, the bytes after it
