@@ -270,8 +270,25 @@ void cVX9COMSerializer::cIdTable::Clear() {
     mBits = 0;
 }
 
-uint32 cVX9COMSerializer::Register(cIKWSerializable* object, uint32& classId, std::size_t slot,
-                                   cJNAutoRefCount<cIKWSerializable>* reference) {
+cVX9COMSerializer::cClassInfo& cVX9COMSerializer::ClassToRegisterIn(uint32 classId) {
+    const auto [it, isNew] = mClasses.try_emplace(classId);
+    it->second.classId = classId;
+    mClassCache[ClassCacheSlot(classId)] = cCachedClass{classId, &it->second};
+    // As many objects as the class had when last saved or loaded are listed without growing the
+    // lists.
+    if (isNew) {
+        if (const uint32 objects = ClassesLastSeen().Get(classId).objects) {
+            it->second.saveObjects.reserve(objects);
+            it->second.order.reserve(objects);
+        }
+    }
+    return it->second;
+}
+
+// Taken in place by its two callers (a reference resolved in a batch, one written at once): it runs
+// once for each object of the save, and its call was about a tenth of its instructions.
+[[gnu::always_inline]] uint32 cVX9COMSerializer::Register(cIKWSerializable* object, uint32& classId, std::size_t slot,
+                                                          cJNAutoRefCount<cIKWSerializable>* reference) {
     bool isNew = false;
     // The class id is kept with the id: an object referred to again is not asked for it (nor
     // touched at all, when its reference is resolved from the table).
@@ -280,21 +297,8 @@ uint32 cVX9COMSerializer::Register(cIKWSerializable* object, uint32& classId, st
     if (id == 0 || !isNew) // id 0: every id of the save is taken
         return id;
     ++mNextId;
-    cCachedClass& cached = mClassCache[ClassCacheSlot(classId)];
-    if (!cached.info || cached.classId != classId) {
-        const auto [it, isNew] = mClasses.try_emplace(classId);
-        it->second.classId = classId;
-        cached = cCachedClass{classId, &it->second};
-        // As many objects as the class had when last saved or loaded are listed without growing
-        // the lists.
-        if (isNew) {
-            if (const uint32 objects = ClassesLastSeen().Get(classId).objects) {
-                it->second.saveObjects.reserve(objects);
-                it->second.order.reserve(objects);
-            }
-        }
-    }
-    cClassInfo& info = *cached.info;
+    const cCachedClass& cached = mClassCache[ClassCacheSlot(classId)];
+    cClassInfo& info = cached.info && cached.classId == classId ? *cached.info : ClassToRegisterIn(classId);
     if (reference)
         info.saveObjects.push_back(std::move(*reference));
     else

@@ -165,9 +165,11 @@ public:
         if (!mDeferReferences || &record != mPassRecord || object == nullptr || mPendingFailed || mEntries.empty() ||
             mPendingReferences.full() || record.AppendRoom() < 8)
             return false;
-        mPendingReferences.push_back(cPendingReference{record.Position(), object});
-        static constexpr uint8 kIdsLater[8] = {};
-        return record.Put(kIdsLater, 8);
+        // The bytes first, so that the record's fields are not read again after the note's stores.
+        const uint32 position = record.Position();
+        store_le64(record.Append(8), 0);
+        mPendingReferences.push_back(cPendingReference{position, object});
+        return true;
     }
 
     // Objects registered (save) or made (load) in this open.
@@ -350,6 +352,9 @@ private:
     // save keeps it (and leaves it empty) when the object is new, instead of taking one of its own.
     uint32 Register(cIKWSerializable* object, uint32& classId, std::size_t slot = cIdTable::kNoSlot,
                     cJNAutoRefCount<cIKWSerializable>* reference = nullptr);
+    // Register's class of a new object when the class cache does not have it: the class found or
+    // listed, and cached.
+    [[gnu::noinline]] cClassInfo& ClassToRegisterIn(uint32 classId);
     // Puts the ids of the pending references into the pass's record; false when one cannot be.
     bool ResolvePendingReferences();
     // Makes the pending reference at `position` a null reference: 4 bytes, the bytes after it

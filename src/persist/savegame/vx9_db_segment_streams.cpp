@@ -528,12 +528,6 @@ bool cVX9DBSegmentOStream::WriteKWSerializable(cIKWSerializable* object) {
     return mGood;
 }
 
-cVX9DBSegmentOStream::ePassReference cVX9DBSegmentOStream::WritePassReference(const cIKWUnknown* object) {
-    if (mOwnSerializer && mMemory && mGood && mOwnSerializer->DeferAppendedReference(*mMemory, object))
-        return ePassReference::kWritten;
-    return DeferPassReference(object);
-}
-
 cVX9DBSegmentOStream::ePassReference cVX9DBSegmentOStream::DeferPassReference(const cIKWUnknown* object) {
     if (!mOwnSerializer || !mMemory || !mGood || !mOwnSerializer->DeferReference(*mMemory, object))
         return ePassReference::kNotInPass;

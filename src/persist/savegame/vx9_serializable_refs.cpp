@@ -45,7 +45,7 @@ template <typename Stream> bool WriteReference(Stream& stream, const cIKWUnknown
     return WriteReference(stream, object);
 }
 
-bool WriteCityReferenceInPass(cVX9DBSegmentOStream& stream, const cIKWUnknown* object) {
+[[gnu::always_inline]] bool WriteCityReferenceInPass(cVX9DBSegmentOStream& stream, const cIKWUnknown* object) {
     using ePassReference = cVX9DBSegmentOStream::ePassReference;
     const ePassReference pass = object ? stream.WritePassReference(object) : ePassReference::kNotInPass;
     if (pass != ePassReference::kNotInPass)
@@ -66,6 +66,15 @@ bool WriteCityReferenceInPass(cVX9DBSegmentOStream& stream, const cIKWUnknown* o
 }
 
 } // namespace
+
+// Every reference an object writes on the city's own stream comes here, the plain case (appended
+// to the pass's record, the batch not full) taken in place, with no call on the way.
+[[gnu::always_inline]] cVX9DBSegmentOStream::ePassReference
+cVX9DBSegmentOStream::WritePassReference(const cIKWUnknown* object) {
+    if (mOwnSerializer && mMemory && mGood && mOwnSerializer->DeferAppendedReference(*mMemory, object))
+        return ePassReference::kWritten;
+    return DeferPassReference(object);
+}
 
 // Every reference a loaded object reads comes here: on the serializer's own streams the ids come
 // straight from the record and the object straight from the serializer, which holds it (no
