@@ -769,19 +769,28 @@ void ExpectEveryRoadDecodesAsAPlainDecoder(const Bytes& stream) {
     }
 }
 
-} // namespace
-
-TEST(RefCompression, EveryRoadMovesCopiesThatJustDoOrDoNotRepeatTheirOwnBytes) {
-    // Copies of every form and of lengths up to past a chunk, from one byte less than their length
-    // back (the copy repeats its own first byte), from exactly their length and from one more, with
-    // 0 to 3 literals, many in a row: both at the start of the output, where copies are tested for
-    // how far back they reach, and past the window, where they are not.
+// The commands `write` gives, after a 32-byte run, held to the plain decoder on every road twice:
+// at the start of the output, where copies are tested for how far back they reach, and past the
+// window, where they are not.
+template <typename Write> void ExpectEveryRoadDecodesNearTheStartAndPastTheWindow(const Write& write) {
     for (const bool far : {false, true}) {
         SCOPED_TRACE(far ? "past the window" : "near the start");
         CommandWriter w;
         w.Run(32);
         if (far)
             w.PastTheWindow();
+        write(w);
+        ExpectEveryRoadDecodesAsAPlainDecoder(w.Stream(300));
+    }
+}
+
+} // namespace
+
+TEST(RefCompression, EveryRoadMovesCopiesThatJustDoOrDoNotRepeatTheirOwnBytes) {
+    // Copies of every form and of lengths up to past a chunk, from one byte less than their length
+    // back (the copy repeats its own first byte), from exactly their length and from one more, with
+    // 0 to 3 literals, many in a row.
+    ExpectEveryRoadDecodesNearTheStartAndPastTheWindow([](CommandWriter& w) {
         for (const uint32 form : {2u, 3u, 4u}) {
             const uint32 shortest = form + 1;
             const uint32 longest = form == 2 ? 10 : 20;
@@ -790,26 +799,19 @@ TEST(RefCompression, EveryRoadMovesCopiesThatJustDoOrDoNotRepeatTheirOwnBytes) {
                     for (const uint32 distance : {length - 1, length, length + 1})
                         w.Copy(form, lits, length, distance);
         }
-        ExpectEveryRoadDecodesAsAPlainDecoder(w.Stream(300));
-    }
+    });
 }
 
 TEST(RefCompression, EveryRoadMovesShortCopiesFromEveryNearDistanceAfterEveryLiteralCount) {
     // Copies from 1 to 18 bytes back after 0 to 3 literals, of lengths from the shortest to past one
     // chunk with the literals: a copy from no farther back than its literals repeats them, one
     // from a little farther repeats them and the bytes before the command.
-    for (const bool far : {false, true}) {
-        SCOPED_TRACE(far ? "past the window" : "near the start");
-        CommandWriter w;
-        w.Run(32);
-        if (far)
-            w.PastTheWindow();
+    ExpectEveryRoadDecodesNearTheStartAndPastTheWindow([](CommandWriter& w) {
         for (uint32 lits = 0; lits < 4; ++lits)
             for (uint32 distance = 1; distance <= 18; ++distance)
                 for (uint32 length = 3; length <= 18 - lits; ++length)
                     w.Copy(length <= 10 ? 2 : 3, lits, length, distance);
-        ExpectEveryRoadDecodesAsAPlainDecoder(w.Stream(300));
-    }
+    });
 }
 
 TEST(RefCompression, EveryRoadDecodesShortCopiesAmongLiteralRunsOfEveryLength) {
