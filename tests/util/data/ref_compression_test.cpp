@@ -769,6 +769,17 @@ void ExpectEveryRoadDecodesAsAPlainDecoder(const Bytes& stream) {
     }
 }
 
+// The stream held to the plain decoder on every road, and 16 copies of it with a byte past its
+// header changed at random.
+void ExpectEveryRoadDecodesAndItsDamagedCopies(const Bytes& stream, std::mt19937& rng) {
+    ExpectEveryRoadDecodesAsAPlainDecoder(stream);
+    for (int k = 0; k < 16; ++k) {
+        Bytes bad = stream;
+        bad[5 + rng() % (bad.size() - 5)] ^= uint8(1 + rng() % 255);
+        ExpectEveryRoadDecodesAsAPlainDecoder(bad);
+    }
+}
+
 // The commands `write` gives, after a 32-byte run, held to the plain decoder on every road twice:
 // at the start of the output, where copies are tested for how far back they reach, and past the
 // window, where they are not.
@@ -830,13 +841,7 @@ TEST(RefCompression, EveryRoadDecodesShortCopiesAmongLiteralRunsOfEveryLength) {
             w.Copy(2 + rng() % 3, rng() % 4, 5 + rng() % 6, distance);
         }
     }
-    const Bytes stream = w.Stream(300);
-    ExpectEveryRoadDecodesAsAPlainDecoder(stream);
-    for (int k = 0; k < 16; ++k) {
-        Bytes bad = stream;
-        bad[5 + rng() % (bad.size() - 5)] ^= uint8(1 + rng() % 255);
-        ExpectEveryRoadDecodesAsAPlainDecoder(bad);
-    }
+    ExpectEveryRoadDecodesAndItsDamagedCopies(w.Stream(300), rng);
 }
 
 TEST(RefCompression, EveryRoadStopsAtABadCommandWhereverItLiesAmongTheOnesAroundIt) {
@@ -894,13 +899,7 @@ TEST(RefCompression, EveryRoadDecodesStreamsThatTurnBetweenLongLiteralRunsAndSho
             }
         }
     }
-    const Bytes stream = w.Stream(300);
-    ExpectEveryRoadDecodesAsAPlainDecoder(stream);
-    for (int k = 0; k < 16; ++k) {
-        Bytes bad = stream;
-        bad[5 + rng() % (bad.size() - 5)] ^= uint8(1 + rng() % 255);
-        ExpectEveryRoadDecodesAsAPlainDecoder(bad);
-    }
+    ExpectEveryRoadDecodesAndItsDamagedCopies(w.Stream(300), rng);
 }
 
 TEST(RefCompression, DecoderRefusesAnEndCommandShortOfALargeDeclaredSize) {
