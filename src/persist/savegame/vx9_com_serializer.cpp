@@ -1111,8 +1111,7 @@ void cVX9COMSerializer::MakeObjectsForEntries(cClassInfo& info) {
         // Made a batch at a time for the entries from here on, never more than are left nor than
         // the class may still make (a file whose every entry is whole needs them all); the first
         // that cannot be made stops it, as it stops the pass.
-        if (info.madeAheadTaken == info.madeAhead.size() && info.count < info.expected &&
-            info.expected < kMaxObjectsPerClass &&
+        if (info.madeAheadTaken == info.madeAhead.size() && MayMakeMore(info) &&
             MakeAhead(info, static_cast<uint32>(std::min<std::size_t>(
                                 {count - i, std::size_t(info.expected - info.count), kMakeAtOnce}))) == 0)
             return;
@@ -1220,8 +1219,7 @@ cVX9COMSerializer::cIDInfo* cVX9COMSerializer::ResolveNewSlot(cClassInfo& info, 
         if (const auto it = info.objects.find(id); it != info.objects.end())
             return &it->second;
     }
-    // No class makes more objects than the index announced for it.
-    if (info.count >= info.expected || info.expected >= kMaxObjectsPerClass)
+    if (!MayMakeMore(info))
         return nullptr;
     // A class whose record is read ahead makes the objects its ids ask for a batch at a time, as
     // many as it may make ahead: they come one after the other in memory, in the order the ids

@@ -420,11 +420,15 @@ private:
     cIKWSerializable* Resolve(cClassInfo& info, uint32 id);
     // The same, giving the object's slot.
     cIDInfo* ResolveSlot(cClassInfo& info, uint32 id);
+    // Whether the class may have one more object: no class makes more than the index announced for
+    // it, nor any at all when it announced more than a class can have.
+    static bool MayMakeMore(const cClassInfo& info) {
+        return info.count < info.expected && info.expected < kMaxObjectsPerClass;
+    }
     // An empty dense slot taken by the class for its next object made ahead, when it has one and
     // may make one more object; false (nothing done) otherwise.
     bool TakeMadeAhead(cClassInfo& info, cIDInfo& slot) {
-        if (info.count >= info.expected || info.expected >= kMaxObjectsPerClass ||
-            info.madeAheadTaken >= info.madeAhead.size())
+        if (!MayMakeMore(info) || info.madeAheadTaken >= info.madeAhead.size())
             return false;
         slot.SetOwner(&info);
         slot.object = info.madeAhead[info.madeAheadTaken++];
