@@ -88,9 +88,13 @@ inline uint32 Hash3(const uint8* s, uint32 shift) {
     return (v * kHashFactor) >> shift;
 }
 
-inline uint32 Hash3Of(uint32 v, uint32 shift) { return ((v & 0xFFFFFF) * kHashFactor) >> shift; }
+inline uint32 Hash3Of(uint32 v, uint32 shift) {
+    return ((v & 0xFFFFFF) * kHashFactor) >> shift;
+}
 
-inline uint32 Hash4(const uint8* s, uint32 shift) { return (Load4(s) * kHashFactor) >> shift; }
+inline uint32 Hash4(const uint8* s, uint32 shift) {
+    return (Load4(s) * kHashFactor) >> shift;
+}
 
 // Command bytes of a copy of `length` bytes from `distance` back.
 inline uint32 CopyCost(uint32 distance, uint32 length) {
@@ -285,11 +289,11 @@ cEncoderTablePool& EncoderTablePool() {
 // count stored in `carry`, for the next span's commands to take up. Returns the number of bytes
 // written, or -1 when the work tables cannot be allocated.
 template <int level>
-int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination, uint32 maxBack,
-                   bool last, uint32& carry) {
-    // Quick mode and fast mode index and search less than normal mode; fast mode searches least.
+int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination,
+                   uint32 maxBack, bool last, uint32& carry) {
+    // Quick mode indexes and searches less than normal mode (fast mode has EncodeSpanFast).
+    static_assert(level == kJNRefNormal || level == kJNRefQuick);
     constexpr bool quick = level != kJNRefNormal;
-    constexpr bool fast = level == kJNRefFast;
     carry = 0;
     const uint32 first = begin > maxBack ? begin - maxBack : 0;
     const uint32 span = end - first;
@@ -304,13 +308,10 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     // of a large source (256 KiB and the 128 KiB before it) then searches 320 KiB of rows and tags
     // instead of 640 KiB, which leave more of the processor's nearer caches to the source's bytes.
     // Its streams of saved cities come out the same length within 0.03 %.
-    // Fast mode's entries are counted the same way (see kFastPositionsPerEntry).
-    const uint32 rowCount =
-        fast ? std::clamp<uint32>(CeilPow2(span) / kFastPositionsPerEntry, 256, kFastMaxEntries)
-             : std::clamp<uint32>(CeilPow2(span) / (quick ? kQuickPositionsPerRow : 2), 32,
-                                  quick ? kQuickMaxRows : kBucketCount);
+    const uint32 rowCount = std::clamp<uint32>(CeilPow2(span) / (quick ? kQuickPositionsPerRow : 2), 32,
+                                               quick ? kQuickMaxRows : kBucketCount);
     const uint32 rowShift = 32 - uint32(std::countr_zero(rowCount));
-    const uint32 nearSize = std::clamp<uint32>(CeilPow2(span), 256, fast ? kFastNearSize : kNearTableSize);
+    const uint32 nearSize = std::clamp<uint32>(CeilPow2(span), 256, kNearTableSize);
     const uint32 nearShift = 32 - uint32(std::countr_zero(nearSize));
     std::unique_ptr<cEncoderTables> tables = EncoderTablePool().Take();
     if (!tables || !tables->Prepare(n))
@@ -340,11 +341,6 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     // reading their bytes. Positions with three go into the nearest table. insertHashed takes the
     // hashes a search already made: h = Hash4(s + q, 0), k = Hash3(s + q, nearShift).
     auto insertHashed = [&](uint32 q, uint32 h, uint32 k) __attribute__((always_inline)) {
-        if constexpr (fast) {
-            rows[h >> rowShift] = base + q;
-            near[k] = base + q;
-            return;
-        }
         const uint32 r = h >> rowShift;
         uint32* const row = rows + r * kBucketWays;
         std::memmove(row + 1, row, (kBucketWays - 1) * sizeof(uint32));
@@ -367,9 +363,8 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     // Asks for the table entries a search of the position whose first four bytes are v will read.
     auto askForEntries = [&](uint32 v) __attribute__((always_inline)) {
         const uint32 row = (v * kHashFactor) >> rowShift;
-        __builtin_prefetch(rows + row * (fast ? 1 : kBucketWays));
-        if constexpr (!fast)
-            __builtin_prefetch(tags + row);
+        __builtin_prefetch(rows + row * kBucketWays);
+        __builtin_prefetch(tags + row);
         __builtin_prefetch(near + Hash3Of(v, nearShift));
     };
 
@@ -378,8 +373,7 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     // tables too, and the whole window, indexed again before each span of a large source, took
     // about a third of its inserts there (13 % of the time for a saved city of 10^6 objects, whose
     // streams come out no larger).
-    const uint32 indexFrom = fast && begin - first > kFastWindowIndexed ? begin - kFastWindowIndexed : first;
-    for (uint32 q = indexFrom; q < begin; q += quick ? kQuickWindowStep : 1)
+    for (uint32 q = first; q < begin; q += quick ? kQuickWindowStep : 1)
         insert(q);
 
     // The best copy for the bytes at p: the one that saves most over its command bytes (a length
@@ -410,64 +404,48 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
             // hand when their turn comes (most positions that do not compress come one by one).
             if (r >= 4 + kRowsAhead)
                 askForEntries(Load4(s + p + kRowsAhead));
-            if (fast) {
-                // Fast mode's one candidate: the newest position of the hash (or of another hash
-                // that shares its entry, which fails the byte test).
-                const int32 c = int32(rows[h >> rowShift] - base);
-                if (c >= lowest && Load4(s + c) == v) {
-                    const uint32 d = p - uint32(c);
-                    const uint32 len = 4 + matchlen(s + p + 4, s + c + 4, m - 4);
-                    const uint32 cost = CopyCost(d, len);
-                    if (len > cost) {
-                        bestLength = len;
-                        bestCost = cost;
-                        bestDistance = d;
-                    }
-                }
-            } else {
-                // Copies of four bytes and more come from the row of the position's hash. Its
-                // entries are newest first, so distances only grow along it; other hashes share
-                // the row, and their positions fail the byte tests.
-                const uint32* const row = rows + (h >> rowShift) * kBucketWays;
-                // The ways whose tag is this hash's (and, rarely, a few others: every way is tested
-                // again on its bytes), lowest bit first.
-                constexpr uint64 kLows = 0x0101010101010101ull;
-                const uint64 x = tags[h >> rowShift] ^ (kLows * ((h >> (rowShift - 8)) & 0xFF));
-                uint64 ways = (x - kLows) & ~x & (kLows << 7);
-                while (ways != 0) {
-                    const uint32 i = uint32(std::countr_zero(ways)) / 8;
-                    ways &= ways - 1;
-                    const int32 c = int32(row[i] - base);
-                    if (c < lowest)
+            // Copies of four bytes and more come from the row of the position's hash. Its
+            // entries are newest first, so distances only grow along it; other hashes share
+            // the row, and their positions fail the byte tests.
+            const uint32* const row = rows + (h >> rowShift) * kBucketWays;
+            // The ways whose tag is this hash's (and, rarely, a few others: every way is tested
+            // again on its bytes), lowest bit first.
+            constexpr uint64 kLows = 0x0101010101010101ull;
+            const uint64 x = tags[h >> rowShift] ^ (kLows * ((h >> (rowShift - 8)) & 0xFF));
+            uint64 ways = (x - kLows) & ~x & (kLows << 7);
+            while (ways != 0) {
+                const uint32 i = uint32(std::countr_zero(ways)) / 8;
+                ways &= ways - 1;
+                const int32 c = int32(row[i] - base);
+                if (c < lowest)
+                    break;
+                const uint32 cand = uint32(c);
+                // A candidate is chosen only when it is longer than the best so far and saves
+                // more bytes over its command. A copy at distance d costs at least 2, 3 or 4
+                // command bytes, so the candidate must match every byte up to `need`: test that
+                // one byte before measuring. Once even a longest match cannot pay for a 4-byte
+                // command, no later candidate can win.
+                const uint32 d = p - cand;
+                const uint32 minCost = d <= 1024 ? 2 : d <= 16384 ? 3 : 4;
+                const uint32 need = std::max(bestLength, bestLength - bestCost + minCost);
+                if (need >= m) {
+                    if (minCost == 4)
                         break;
-                    const uint32 cand = uint32(c);
-                    // A candidate is chosen only when it is longer than the best so far and saves
-                    // more bytes over its command. A copy at distance d costs at least 2, 3 or 4
-                    // command bytes, so the candidate must match every byte up to `need`: test that
-                    // one byte before measuring. Once even a longest match cannot pay for a 4-byte
-                    // command, no later candidate can win.
-                    const uint32 d = p - cand;
-                    const uint32 minCost = d <= 1024 ? 2 : d <= 16384 ? 3 : 4;
-                    const uint32 need = std::max(bestLength, bestLength - bestCost + minCost);
-                    if (need >= m) {
-                        if (minCost == 4)
-                            break;
-                        continue;
-                    }
-                    if (s[cand + need] != s[p + need])
-                        continue;
-                    const uint32 len = matchlen(s + p, s + cand, m);
-                    if (len <= need)
-                        continue;
-                    const uint32 cost = CopyCost(d, len);
-                    // Signed: a short match with a dear command saves nothing.
-                    if (int32(len) - int32(cost) > int32(bestLength) - int32(bestCost)) {
-                        bestLength = len;
-                        bestCost = cost;
-                        bestDistance = d;
-                        if (bestLength >= kNiceLength || bestLength >= m)
-                            break;
-                    }
+                    continue;
+                }
+                if (s[cand + need] != s[p + need])
+                    continue;
+                const uint32 len = matchlen(s + p, s + cand, m);
+                if (len <= need)
+                    continue;
+                const uint32 cost = CopyCost(d, len);
+                // Signed: a short match with a dear command saves nothing.
+                if (int32(len) - int32(cost) > int32(bestLength) - int32(bestCost)) {
+                    bestLength = len;
+                    bestCost = cost;
+                    bestDistance = d;
+                    if (bestLength >= kNiceLength || bestLength >= m)
+                        break;
                 }
             }
         } else if (r >= 3) {
@@ -476,9 +454,7 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         // A 3-byte copy pays only with a 2-byte command: the nearest earlier position with the
         // same three bytes, when it is near enough. It is taken over what the rows found when it
         // saves as much and is nearer (as a walk over 3-byte candidates, nearest first, would).
-        // Fast mode looks for one only where its candidate gave no copy (its streams of saved
-        // cities come out the same length, about 10-15 % sooner).
-        if (r >= 3 && (fast ? bestDistance == 0 : bestLength - bestCost < 8)) {
+        if (r >= 3 && bestLength - bestCost < 8) {
             const int32 c = int32(near[nearAt] - base);
             // With four bytes at p the tests are made together, on bytes read from a place that is
             // in the source whatever the entry holds, so that the search takes one branch on them.
@@ -540,8 +516,9 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
             // Deep in a stretch that does not compress, positions are passed over, more of them the
             // longer the stretch. They are still indexed, so that a later repeat of the stretch is
             // found wherever its search lands.
-            const uint32 step =
-                misses < kSparseAfter ? 1 : std::min({1 + ((misses - kSparseAfter) >> kSkipShift), kMaxSkip, r});
+            const uint32 step = misses < kSparseAfter
+                                    ? 1
+                                    : std::min({1 + ((misses - kSparseAfter) >> kSkipShift), kMaxSkip, r});
             for (uint32 q = p + 1; q < p + step; ++q)
                 insert(q);
             pending += step;
@@ -610,6 +587,189 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     return out - destination;
 }
 
+// Fast mode's encoder for one span, as EncodeSpanIn: one candidate for each position, the newest
+// with its 4-byte hash, and, where it gives no copy, the newest with its 3-byte hash when it is
+// near enough for a 2-byte command. Most positions of a saved city's class records go out as
+// literals after a search that finds nothing, so that search is kept to a few loads and stores
+// with nothing else to do: no lookahead, no rows asked for ahead (the tables lie in the nearest
+// cache), and the checks for the span's last bytes taken out of the loop.
+int64 EncodeSpanFast(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination,
+                     uint32 maxBack, bool last, uint32& carry) {
+    carry = 0;
+    const uint32 first = begin > maxBack ? begin - maxBack : 0;
+    const uint32 span = end - first;
+    const uint32 headCount =
+        std::clamp<uint32>(CeilPow2(span) / kFastPositionsPerEntry, 256, kFastMaxEntries);
+    const uint32 headShift = 32 - uint32(std::countr_zero(headCount));
+    const uint32 nearSize = std::clamp<uint32>(CeilPow2(span), 256, kFastNearSize);
+    const uint32 nearShift = 32 - uint32(std::countr_zero(nearSize));
+    std::unique_ptr<cEncoderTables> tables = EncoderTablePool().Take();
+    if (!tables || !tables->Prepare(n))
+        return -1;
+    struct cGiveBack {
+        std::unique_ptr<cEncoderTables>& tables;
+        ~cGiveBack() { EncoderTablePool().Give(std::move(tables)); }
+    } giveBack{tables};
+    const uint32 base = tables->base;
+    uint32* const heads = tables->rows.get();
+    uint32* const near = tables->near.get();
+    tables->base += n;
+
+    const uint8* const s = source;
+    // Positions with four bytes in the span; the span's last three are never searched again, so
+    // they stay out of the tables.
+    const auto insert = [&](uint32 q) __attribute__((always_inline)) {
+        const uint32 v = Load4(s + q);
+        heads[(v * kHashFactor) >> headShift] = base + q;
+        near[Hash3Of(v, nearShift)] = base + q;
+    };
+    // Every kQuickWindowStep-th of the last kFastWindowIndexed bytes before the span.
+    for (uint32 q = begin - first > kFastWindowIndexed ? begin - kFastWindowIndexed : first; q < begin;
+         q += kQuickWindowStep) {
+        if (q + 4 <= n)
+            insert(q);
+        else if (q + 3 <= n)
+            near[Hash3(s + q, nearShift)] = base + q;
+    }
+
+    uint8* out = destination;
+    uint32 p = begin;
+    // The first byte not yet written, as a literal or in a copy: the literals pending are those
+    // from here to p.
+    uint32 literals = begin;
+    // Searches in a row that found nothing.
+    uint32 misses = 0;
+    // Writes the copy of `length` bytes from `distance` back at p, which costs `cost` command bytes,
+    // after the literals pending before it; it first takes over those that match the bytes before
+    // its source, as long as its command grows no dearer. True when it took over none.
+    const auto writeCopy = [&](uint32 length, uint32 distance, uint32 cost) __attribute__((always_inline)) {
+        const uint32 searched = p;
+        while (p > literals && p > distance && length < kMaxCopyLength && s[p - 1] == s[p - 1 - distance] &&
+               CopyCost(distance, length + 1) == cost) {
+            --p;
+            ++length;
+        }
+        uint32 pending = p - literals;
+        out = WriteLiteralRuns(out, s + literals, pending);
+        const uint32 d = distance - 1;
+        switch (cost) {
+        case 2:
+            *out++ = uint8(((d >> 8) << 5) | ((length - 3) << 2) | pending);
+            *out++ = uint8(d);
+            break;
+        case 3:
+            *out++ = uint8(0x80 | (length - 4));
+            *out++ = uint8((pending << 6) | (d >> 8));
+            *out++ = uint8(d);
+            break;
+        default:
+            *out++ = uint8(0xC0 | ((d >> 16) << 4) | (((length - 5) >> 8) << 2) | pending);
+            *out++ = uint8(d >> 8);
+            *out++ = uint8(d);
+            *out++ = uint8(length - 5);
+            break;
+        }
+        // The (at most 3) literals the command carries, moved as four bytes: the copy after them
+        // is at least three long, and the commands' room has bytes to spare.
+        std::memcpy(out, s + p - pending, 4);
+        out += pending;
+        const bool whole = p == searched;
+        p += length;
+        literals = p;
+        misses = 0;
+        return whole;
+    };
+    // Deep in a stretch that does not compress, positions are passed over, more of them the longer
+    // the stretch (they are still indexed, so that a later repeat of it is found wherever its search
+    // lands): the positions the literal at p takes, p's own among them.
+    const auto literalStep = [&](uint32 r) {
+        return std::min({1 + ((misses - kSparseAfter) >> kSkipShift), kMaxSkip, r});
+    };
+
+    const uint32 searchEnd = end >= 4 ? end - 3 : 0;
+    while (p < searchEnd) {
+        uint32 v;
+        uint32 head;
+        uint32 nearAt;
+        uint32 length = 0;
+        uint32 distance = 0;
+        uint32 cost = 0;
+        // Position after position until one gives a copy.
+        for (;;) {
+            v = Load4(s + p);
+            head = (v * kHashFactor) >> headShift;
+            nearAt = Hash3Of(v, nearShift);
+            const int32 lowest = p > maxBack ? int32(p - maxBack) : 0;
+            const int32 c = int32(heads[head] - base);
+            if (c >= lowest && Load4(s + c) == v) {
+                distance = p - uint32(c);
+                length = 4 + matchlen(s + p + 4, s + c + 4, std::min(end - p, kMaxCopyLength) - 4);
+                cost = CopyCost(distance, length);
+                if (length > cost)
+                    break;
+            }
+            // Tested together, on bytes read from a place in the source whatever the entry holds.
+            const int32 cn = int32(near[nearAt] - base);
+            const uint32 at = cn >= lowest ? uint32(cn) : uint32(lowest);
+            if ((cn >= lowest) & (p - at <= 1024) & (((Load4(s + at) ^ v) & 0xFFFFFF) == 0)) {
+                distance = p - at;
+                length = 3 + matchlen(s + p + 3, s + at + 3, std::min(end - p, kMaxCopyLength) - 3);
+                cost = CopyCost(distance, length);
+                break;
+            }
+            heads[head] = base + p;
+            near[nearAt] = base + p;
+            if (misses < kSparseAfter) {
+                ++p;
+            } else {
+                const uint32 step = literalStep(end - p);
+                for (uint32 q = p + 1; q < p + step && q < searchEnd; ++q)
+                    insert(q);
+                p += step;
+            }
+            ++misses;
+            length = 0;
+            if (p >= searchEnd)
+                break;
+        }
+        if (length == 0)
+            break;
+        const uint32 at = p;
+        if (writeCopy(length, distance, cost)) {
+            heads[head] = base + at;
+            near[nearAt] = base + at;
+        }
+    }
+    // The span's last positions: only a 3-byte copy fits, at the one with three bytes left.
+    while (p < end) {
+        const uint32 r = end - p;
+        if (r == 3) {
+            const int32 lowest = p > maxBack ? int32(p - maxBack) : 0;
+            const int32 c = int32(near[Hash3(s + p, nearShift)] - base);
+            if (c >= lowest && p - uint32(c) <= 1024 && s[c] == s[p] && s[c + 1] == s[p + 1] &&
+                s[c + 2] == s[p + 2]) {
+                writeCopy(3, p - uint32(c), 2);
+                continue;
+            }
+        }
+        p += misses < kSparseAfter ? 1 : literalStep(r);
+        ++misses;
+    }
+
+    uint32 pending = end - literals;
+    if (!last) {
+        carry = pending;
+        return out - destination;
+    }
+    out = WriteLiteralRuns(out, s + literals, pending);
+    *out++ = uint8(0xFC + pending);
+    if (pending > 0) {
+        std::memcpy(out, s + end - pending, pending);
+        out += pending;
+    }
+    return out - destination;
+}
+
 int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination, uint32 maxBack,
                  int level, bool last, uint32& carry) {
     switch (level) {
@@ -618,7 +778,7 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
     case kJNRefQuick:
         return EncodeSpanIn<kJNRefQuick>(source, n, begin, end, destination, maxBack, last, carry);
     default:
-        return EncodeSpanIn<kJNRefFast>(source, n, begin, end, destination, maxBack, last, carry);
+        return EncodeSpanFast(source, n, begin, end, destination, maxBack, last, carry);
     }
 }
 
@@ -770,8 +930,8 @@ uint32 cJNRefSpansAhead::Needs(uint32 index, int level) {
 }
 
 bool cJNRefSpansAhead::Encode(const uint8* source, uint32 known, uint32 index, int level) {
-    if (!mSpans || index >= cSpans::kMaxSpans || known < Needs(index, level) || known >= kJNRefMaxInputLength ||
-        source == nullptr)
+    if (!mSpans || index >= cSpans::kMaxSpans || known < Needs(index, level) ||
+        known >= kJNRefMaxInputLength || source == nullptr)
         return false;
     cEncodedSpan span;
     const uint32 begin = SpanBegin(index, level, kJNRefSpanLength);
@@ -791,7 +951,9 @@ bool cJNRefSpansAhead::Encode(const uint8* source, uint32 known, uint32 index, i
     return true;
 }
 
-uint32 cJNRefSpansAhead::Count() const { return mSpans ? mSpans->count.load(std::memory_order_relaxed) : 0; }
+uint32 cJNRefSpansAhead::Count() const {
+    return mSpans ? mSpans->count.load(std::memory_order_relaxed) : 0;
+}
 
 namespace {
 
@@ -828,8 +990,8 @@ namespace {
 class cSpanJobs {
 public:
     template <typename Encode, typename Ready>
-    static void Run(uint32 streams, const uint32* spansOf, uint32 jobCount, uint32 threads, const Encode& encode,
-                    const Ready& ready) {
+    static void Run(uint32 streams, const uint32* spansOf, uint32 jobCount, uint32 threads,
+                    const Encode& encode, const Ready& ready) {
         struct cShared : cJNHelperCrew {
             std::atomic<uint32> next{0};
             std::unique_ptr<std::atomic<uint32>[]> left; // jobs of each stream not done yet
@@ -910,12 +1072,15 @@ void JNEncodeRefStreams(cJNRefStream* streams, uint32 count, cJNRefStreamsReady*
                 continue;
             if (!encodings[k].Plan(reinterpret_cast<const uint8*>(stream.source), uint32(stream.length),
                                    reinterpret_cast<uint8*>(stream.destination) + 5, uint32(kJNRefWindow) - 1,
-                                   !stream.quick ? kJNRefNormal : stream.fast ? kJNRefFast : kJNRefQuick,
+                                   !stream.quick ? kJNRefNormal
+                                   : stream.fast ? kJNRefFast
+                                                 : kJNRefQuick,
                                    kJNRefSpanLength))
                 continue;
             cJNRefSpansAhead::cSpans* ahead = stream.ahead ? stream.ahead->mSpans.get() : nullptr;
             for (uint32 i = 0; i < encodings[k].Count(); ++i) {
-                if (ahead && i < cJNRefSpansAhead::cSpans::kMaxSpans && encodings[k].Adopt(i, ahead->spans[i]))
+                if (ahead && i < cJNRefSpansAhead::cSpans::kMaxSpans &&
+                    encodings[k].Adopt(i, ahead->spans[i]))
                     continue;
                 jobs.emplace_back(k, i);
                 ++spansOf[k];
@@ -947,8 +1112,8 @@ void JNEncodeRefStreams(cJNRefStream* streams, uint32 count, cJNRefStreamsReady*
         if (ready)
             ready->StreamReady(k);
     };
-    cSpanJobs::Run(count, spansOf.data(), uint32(jobs.size()), gEncoderThreads.load(std::memory_order_relaxed),
-                   encode, handOut);
+    cSpanJobs::Run(count, spansOf.data(), uint32(jobs.size()),
+                   gEncoderThreads.load(std::memory_order_relaxed), encode, handOut);
 }
 
 int32 refpack(const uint8* source, int32 length, uint8* destination, int32 window, int quick) {
@@ -956,15 +1121,17 @@ int32 refpack(const uint8* source, int32 length, uint8* destination, int32 windo
                           gEncoderThreads.load(std::memory_order_relaxed));
 }
 
-void JNSetRefEncoderThreads(uint32 threads) { gEncoderThreads.store(threads, std::memory_order_relaxed); }
+void JNSetRefEncoderThreads(uint32 threads) {
+    gEncoderThreads.store(threads, std::memory_order_relaxed);
+}
 
 int32 encoderef(const char* source, int32 length, char* destination, const int* flags) {
     if (length < 0 || uint32(length) >= kJNRefMaxInputLength || destination == nullptr)
         return 0;
     store_be16(destination, kJNRefSignature);
     store_be24(destination + 2, uint32(length));
-    const int32 commands = refpack(reinterpret_cast<const uint8*>(source), length,
-                                   reinterpret_cast<uint8*>(destination) + 5, kJNRefWindow,
-                                   flags == nullptr ? 0 : *flags);
+    const int32 commands =
+        refpack(reinterpret_cast<const uint8*>(source), length, reinterpret_cast<uint8*>(destination) + 5,
+                kJNRefWindow, flags == nullptr ? 0 : *flags);
     return commands == 0 ? 0 : commands + 5;
 }
