@@ -47,6 +47,7 @@ constexpr uint32 kQuickMaxRows = kBucketCount / 2;
 constexpr uint32 kFastPositionsPerEntry = 32;
 constexpr uint32 kFastMaxEntries = 0x2000;
 constexpr uint32 kFastNearSize = 0x1000;
+static_assert(kFastMaxEntries + kFastNearSize <= kBucketCount * kBucketWays);
 // Fast mode indexes at most this many bytes of the window before a span (every kQuickWindowStep-th
 // position, as quick mode): its single entries keep few positions from further back anyway, and
 // those they keep mostly stand in the way of nearer ones. With its short first spans, 32 KiB of
@@ -611,8 +612,10 @@ int64 EncodeSpanFast(const uint8* source, uint32 n, uint32 begin, uint32 end, ui
         ~cGiveBack() { EncoderTablePool().Give(std::move(tables)); }
     } giveBack{tables};
     const uint32 base = tables->base;
+    // Both tables lie in the rows' memory, the nearest table after the entries, so that one
+    // register holds where they are.
     uint32* const heads = tables->rows.get();
-    uint32* const near = tables->near.get();
+    uint32* const near = heads + kFastMaxEntries;
     tables->base += n;
 
     const uint8* const s = source;
@@ -644,8 +647,9 @@ int64 EncodeSpanFast(const uint8* source, uint32 n, uint32 begin, uint32 end, ui
     // its source, as long as its command grows no dearer. True when it took over none.
     const auto writeCopy = [&](uint32 length, uint32 distance, uint32 cost) __attribute__((always_inline)) {
         const uint32 searched = p;
-        while (p > literals && p > distance && length < kMaxCopyLength && s[p - 1] == s[p - 1 - distance] &&
-               CopyCost(distance, length + 1) == cost) {
+        // The longest copy the command's bytes hold at its distance.
+        const uint32 longest = cost == 2 ? 10 : cost == 3 ? 67 : kMaxCopyLength;
+        while (p > literals && p > distance && length < longest && s[p - 1] == s[p - 1 - distance]) {
             --p;
             ++length;
         }
