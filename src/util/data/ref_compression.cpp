@@ -654,7 +654,24 @@ int64 EncodeSpanFast(const uint8* source, uint32 n, uint32 begin, uint32 end, ui
             ++length;
         }
         uint32 pending = p - literals;
-        out = WriteLiteralRuns(out, s + literals, pending);
+        if (pending > 3) {
+            if (p + 16 <= n) {
+                // Moved in 16-byte pieces, which read at most 12 bytes past the literals, all in the
+                // source, and write no further past them than the commands' room allows.
+                const uint8* from = s + literals;
+                do {
+                    const uint32 k = std::min(pending & ~3u, kMaxLiteralRun);
+                    *out++ = uint8(0xDF + k / 4);
+                    for (uint32 i = 0; i < k; i += 16)
+                        std::memcpy(out + i, from + i, 16);
+                    out += k;
+                    from += k;
+                    pending -= k;
+                } while (pending > 3);
+            } else {
+                out = WriteLiteralRuns(out, s + literals, pending);
+            }
+        }
         const uint32 d = distance - 1;
         switch (cost) {
         case 2:
