@@ -762,7 +762,7 @@ bool cVX9COMSerializer::WriteClassRecords() {
     // A packed file compresses the records side by side (most of a save's time when it compresses),
     // writing the same bytes as one record after another would. Class records are compressed in
     // the compressor's fast mode whatever their size, while the player waits for the save: records
-    // of a saved city's objects in about 40 % fewer instructions than quick mode (itself about 60 %
+    // of a saved city's objects in about 70 % fewer instructions than quick mode (itself about 60 %
     // of the time of normal mode), up to 1.5 % larger.
     if (auto* file = dynamic_cast<cKWDBSegmentPackedFile*>(mPackedFile)) {
         std::vector<cKWPersistResourceKey> keys;

@@ -40,8 +40,9 @@ constexpr uint32 kQuickMaxRows = kBucketCount / 2;
 // four times the size would (their entries stay in the processor's nearest cache). A search reads
 // one candidate instead of every position of a row whose tag matches (on records of a few repeating
 // fields most rows hold eight positions of one hash, each a load of its bytes), and an insert is
-// one store instead of a row moved along with its tags: about 1.5-2 times as fast as quick mode on
-// saved cities' class records, which come out 0.2-1.5 % larger. Text and other data of long
+// one store instead of a row moved along with its tags; with a loop of its own (EncodeSpanFast),
+// about a third of quick mode's instructions and 2.5 times as fast on saved cities' class records,
+// which come out 0.2-1.5 % larger. Text and other data of long
 // repeats lose more (a nearest repeat is rarely the longest): fast mode is for records written
 // while the player waits.
 constexpr uint32 kFastPositionsPerEntry = 32;

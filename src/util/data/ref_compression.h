@@ -67,7 +67,7 @@ void JNRefDecoderLimitRoad(eJNRefDecodeRoad road);
 eJNRefDecodeRoad JNRefDecoderRoad();
 
 // How hard the encoder looks for copies: normal mode; quick mode (fewer table updates, a little
-// less compression); fast mode (one candidate for each position searched: about 40 % fewer
+// less compression); fast mode (one candidate for each position searched: about 70 % fewer
 // instructions than quick mode on records of fields, up to 1.5 % larger there, but 2-7 % larger on
 // heights, text and other data of long repeats; for records written while the player waits).
 inline constexpr int kJNRefNormal = 0;
