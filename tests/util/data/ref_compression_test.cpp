@@ -1087,6 +1087,34 @@ TEST(RefCompression, SpansJoinIntoOneStreamWhateverTheThreads) {
     }
 }
 
+TEST(RefCompression, FastModesLiteralRunsBeforeACopyNearTheSourcesEndComeOutWhole) {
+    // A run of literals before a copy is moved in pieces that read past the run where the source
+    // has the bytes: runs of lengths about the pieces' and the commands' bounds, then a copy, then
+    // 0-19 bytes to the end of an exactly sized source, whole and in spans.
+    const Bytes marker = RandomBytes(8, 61);
+    for (const size_t run : {4u, 15u, 16u, 17u, 111u, 112u, 113u, 300u}) {
+        for (size_t after = 0; after < 20; ++after) {
+            SCOPED_TRACE(testing::Message() << run << " literals, " << after << " bytes after the copy");
+            Bytes input = marker;
+            const Bytes literals = RandomBytes(run, uint32(run));
+            input.insert(input.end(), literals.begin(), literals.end());
+            input.insert(input.end(), marker.begin(), marker.end());
+            const Bytes tail = RandomBytes(after, 62);
+            input.insert(input.end(), tail.begin(), tail.end());
+            const Bytes stream = Encode(input, kJNRefFast);
+            bool copied = false;
+            for (const auto& cmd : ReadCommands(stream))
+                copied |= cmd.distance == marker.size() + run && cmd.length >= marker.size();
+            EXPECT_TRUE(copied);
+            Bytes decoded;
+            ASSERT_TRUE(Decode(stream, decoded));
+            EXPECT_TRUE(decoded == input);
+            ASSERT_TRUE(Decode(EncodeInSpans(input, kJNRefFast, 64, 2), decoded));
+            EXPECT_TRUE(decoded == input);
+        }
+    }
+}
+
 TEST(RefCompression, FastModesShortFirstSpansJoinIntoOneStreamWhateverTheThreads) {
     // Fast mode's standard spans are 16, 16, 32, 64 and 128 KiB before the long ones: sources that
     // end just before, at and just after their bounds (a last span of one byte, or of the 3 bytes a
