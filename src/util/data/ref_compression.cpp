@@ -691,10 +691,13 @@ int64 EncodeSpanFast(const uint8* source, uint32 n, uint32 begin, uint32 end, ui
             *out++ = uint8(length - 5);
             break;
         }
-        // The (at most 3) literals the command carries, moved as four bytes: the copy after them
-        // is at least three long, and the commands' room has bytes to spare.
-        std::memcpy(out, s + p - pending, 4);
-        out += pending;
+        // The (at most 3) literals the command carries, moved as four bytes: with one or more, the
+        // copy after them (three bytes or more) holds the rest, and the commands' room has bytes to
+        // spare.
+        if (pending != 0) {
+            std::memcpy(out, s + p - pending, 4);
+            out += pending;
+        }
         const bool whole = p == searched;
         p += length;
         literals = p;
