@@ -42,9 +42,8 @@ constexpr uint32 kQuickMaxRows = kBucketCount / 2;
 // fields most rows hold eight positions of one hash, each a load of its bytes), and an insert is
 // one store instead of a row moved along with its tags; with a loop of its own (EncodeSpanFast),
 // about a third of quick mode's instructions and 2.5 times as fast on saved cities' class records,
-// which come out 0.2-1.5 % larger. Text and other data of long
-// repeats lose more (a nearest repeat is rarely the longest): fast mode is for records written
-// while the player waits.
+// which come out 0.2-1.5 % larger. Text and other data of long repeats lose more (a nearest repeat
+// is rarely the longest): fast mode is for records written while the player waits.
 constexpr uint32 kFastPositionsPerEntry = 32;
 constexpr uint32 kFastMaxEntries = 0x2000;
 constexpr uint32 kFastNearSize = 0x1000;
@@ -90,13 +89,9 @@ inline uint32 Hash3(const uint8* s, uint32 shift) {
     return (v * kHashFactor) >> shift;
 }
 
-inline uint32 Hash3Of(uint32 v, uint32 shift) {
-    return ((v & 0xFFFFFF) * kHashFactor) >> shift;
-}
+inline uint32 Hash3Of(uint32 v, uint32 shift) { return ((v & 0xFFFFFF) * kHashFactor) >> shift; }
 
-inline uint32 Hash4(const uint8* s, uint32 shift) {
-    return (Load4(s) * kHashFactor) >> shift;
-}
+inline uint32 Hash4(const uint8* s, uint32 shift) { return (Load4(s) * kHashFactor) >> shift; }
 
 // Command bytes of a copy of `length` bytes from `distance` back.
 inline uint32 CopyCost(uint32 distance, uint32 length) {
@@ -291,8 +286,8 @@ cEncoderTablePool& EncoderTablePool() {
 // count stored in `carry`, for the next span's commands to take up. Returns the number of bytes
 // written, or -1 when the work tables cannot be allocated.
 template <int level>
-int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination,
-                   uint32 maxBack, bool last, uint32& carry) {
+int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination, uint32 maxBack,
+                   bool last, uint32& carry) {
     // Quick mode indexes and searches less than normal mode (fast mode has EncodeSpanFast).
     static_assert(level == kJNRefNormal || level == kJNRefQuick);
     constexpr bool quick = level != kJNRefNormal;
@@ -518,9 +513,8 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
             // Deep in a stretch that does not compress, positions are passed over, more of them the
             // longer the stretch. They are still indexed, so that a later repeat of the stretch is
             // found wherever its search lands.
-            const uint32 step = misses < kSparseAfter
-                                    ? 1
-                                    : std::min({1 + ((misses - kSparseAfter) >> kSkipShift), kMaxSkip, r});
+            const uint32 step =
+                misses < kSparseAfter ? 1 : std::min({1 + ((misses - kSparseAfter) >> kSkipShift), kMaxSkip, r});
             for (uint32 q = p + 1; q < p + step; ++q)
                 insert(q);
             pending += step;
@@ -955,8 +949,8 @@ uint32 cJNRefSpansAhead::Needs(uint32 index, int level) {
 }
 
 bool cJNRefSpansAhead::Encode(const uint8* source, uint32 known, uint32 index, int level) {
-    if (!mSpans || index >= cSpans::kMaxSpans || known < Needs(index, level) ||
-        known >= kJNRefMaxInputLength || source == nullptr)
+    if (!mSpans || index >= cSpans::kMaxSpans || known < Needs(index, level) || known >= kJNRefMaxInputLength ||
+        source == nullptr)
         return false;
     cEncodedSpan span;
     const uint32 begin = SpanBegin(index, level, kJNRefSpanLength);
@@ -976,9 +970,7 @@ bool cJNRefSpansAhead::Encode(const uint8* source, uint32 known, uint32 index, i
     return true;
 }
 
-uint32 cJNRefSpansAhead::Count() const {
-    return mSpans ? mSpans->count.load(std::memory_order_relaxed) : 0;
-}
+uint32 cJNRefSpansAhead::Count() const { return mSpans ? mSpans->count.load(std::memory_order_relaxed) : 0; }
 
 namespace {
 
@@ -1015,8 +1007,8 @@ namespace {
 class cSpanJobs {
 public:
     template <typename Encode, typename Ready>
-    static void Run(uint32 streams, const uint32* spansOf, uint32 jobCount, uint32 threads,
-                    const Encode& encode, const Ready& ready) {
+    static void Run(uint32 streams, const uint32* spansOf, uint32 jobCount, uint32 threads, const Encode& encode,
+                    const Ready& ready) {
         struct cShared : cJNHelperCrew {
             std::atomic<uint32> next{0};
             std::unique_ptr<std::atomic<uint32>[]> left; // jobs of each stream not done yet
@@ -1097,15 +1089,12 @@ void JNEncodeRefStreams(cJNRefStream* streams, uint32 count, cJNRefStreamsReady*
                 continue;
             if (!encodings[k].Plan(reinterpret_cast<const uint8*>(stream.source), uint32(stream.length),
                                    reinterpret_cast<uint8*>(stream.destination) + 5, uint32(kJNRefWindow) - 1,
-                                   !stream.quick ? kJNRefNormal
-                                   : stream.fast ? kJNRefFast
-                                                 : kJNRefQuick,
+                                   !stream.quick ? kJNRefNormal : stream.fast ? kJNRefFast : kJNRefQuick,
                                    kJNRefSpanLength))
                 continue;
             cJNRefSpansAhead::cSpans* ahead = stream.ahead ? stream.ahead->mSpans.get() : nullptr;
             for (uint32 i = 0; i < encodings[k].Count(); ++i) {
-                if (ahead && i < cJNRefSpansAhead::cSpans::kMaxSpans &&
-                    encodings[k].Adopt(i, ahead->spans[i]))
+                if (ahead && i < cJNRefSpansAhead::cSpans::kMaxSpans && encodings[k].Adopt(i, ahead->spans[i]))
                     continue;
                 jobs.emplace_back(k, i);
                 ++spansOf[k];
@@ -1137,8 +1126,8 @@ void JNEncodeRefStreams(cJNRefStream* streams, uint32 count, cJNRefStreamsReady*
         if (ready)
             ready->StreamReady(k);
     };
-    cSpanJobs::Run(count, spansOf.data(), uint32(jobs.size()),
-                   gEncoderThreads.load(std::memory_order_relaxed), encode, handOut);
+    cSpanJobs::Run(count, spansOf.data(), uint32(jobs.size()), gEncoderThreads.load(std::memory_order_relaxed),
+                   encode, handOut);
 }
 
 int32 refpack(const uint8* source, int32 length, uint8* destination, int32 window, int quick) {
@@ -1146,17 +1135,15 @@ int32 refpack(const uint8* source, int32 length, uint8* destination, int32 windo
                           gEncoderThreads.load(std::memory_order_relaxed));
 }
 
-void JNSetRefEncoderThreads(uint32 threads) {
-    gEncoderThreads.store(threads, std::memory_order_relaxed);
-}
+void JNSetRefEncoderThreads(uint32 threads) { gEncoderThreads.store(threads, std::memory_order_relaxed); }
 
 int32 encoderef(const char* source, int32 length, char* destination, const int* flags) {
     if (length < 0 || uint32(length) >= kJNRefMaxInputLength || destination == nullptr)
         return 0;
     store_be16(destination, kJNRefSignature);
     store_be24(destination + 2, uint32(length));
-    const int32 commands =
-        refpack(reinterpret_cast<const uint8*>(source), length, reinterpret_cast<uint8*>(destination) + 5,
-                kJNRefWindow, flags == nullptr ? 0 : *flags);
+    const int32 commands = refpack(reinterpret_cast<const uint8*>(source), length,
+                                   reinterpret_cast<uint8*>(destination) + 5, kJNRefWindow,
+                                   flags == nullptr ? 0 : *flags);
     return commands == 0 ? 0 : commands + 5;
 }
