@@ -36,8 +36,11 @@ struct cSpareBlocks {
     std::size_t bytes = 0;
 };
 
+// Never destroyed: an object of static storage made before the first block was asked for (a city
+// or an occupant manager held at file scope, say) lets its blocks go only after the list would have
+// been destroyed at exit.
 cSpareBlocks& Spares() {
-    static cSpareBlocks spares;
+    static cSpareBlocks& spares = *new cSpareBlocks;
     return spares;
 }
 

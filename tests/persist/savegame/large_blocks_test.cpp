@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,18 @@ namespace {
 
 constexpr std::size_t kKiB = 1024;
 constexpr std::size_t kMiB = 1024 * kKiB;
+
+// A block held by an object of static storage, made before any block was asked for, and let go as
+// the program ends, after the objects made later (the list of kept blocks among them) are gone.
+struct cLargeBlockHeldToTheEnd {
+    ~cLargeBlockHeldToTheEnd() {
+        if (block)
+            VX9FreeLargeBlock(block, bytes);
+    }
+    void* block = nullptr;
+    std::size_t bytes = 0;
+};
+cLargeBlockHeldToTheEnd gLargeBlockHeldToTheEnd;
 
 std::size_t SpareBytes() {
     std::size_t bytes = 0;
@@ -153,6 +166,21 @@ TEST(LargeBlocksTest, BlocksOfAHugePageOrMoreStartOnItsBoundary) {
     EXPECT_EQ(static_cast<uint8_t*>(grown)[kMiB - 1], 0x5E);
     VX9FreeLargeBlock(grown, 4 * kMiB);
     VX9FreeSpareLargeBlocks();
+}
+
+// A block let go only as the program ends is kept like any other: the list of kept blocks is still
+// there then, however late it was made. (The child runs the test program afresh, so the list is made
+// after the holder, and would be destroyed before it.)
+TEST(LargeBlocksDeathTest, ABlockLetGoAsTheProgramEndsIsKept) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            gLargeBlockHeldToTheEnd.bytes = 4 * kMiB;
+            gLargeBlockHeldToTheEnd.block = VX9AllocateLargeBlock(gLargeBlockHeldToTheEnd.bytes);
+            std::memset(gLargeBlockHeldToTheEnd.block, 0x44, gLargeBlockHeldToTheEnd.bytes);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
