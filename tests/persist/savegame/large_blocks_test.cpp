@@ -30,8 +30,10 @@ std::size_t SpareBytes() {
     return bytes;
 }
 
-// A block let go is kept and handed out again for a request of its size or down to half of it
-// (its tail given back), never for a larger one or one much smaller; it can be written whole.
+// A block let go is kept and handed out again for a request of its size or up to a fifth smaller
+// (its tail given back), never for a larger one or one much smaller: half its size, say, or the
+// next power of two down, which would leave the next request of its own size with none; it can be
+// written whole.
 TEST(LargeBlocksTest, ABlockLetGoIsHandedOutAgainForAboutItsSize) {
     VX9FreeSpareLargeBlocks();
     void* kept = VX9AllocateLargeBlock(kMiB);
@@ -41,22 +43,25 @@ TEST(LargeBlocksTest, ABlockLetGoIsHandedOutAgainForAboutItsSize) {
     EXPECT_EQ(SpareBytes(), kMiB);
 
     void* larger = VX9AllocateLargeBlock(kMiB + 1);
-    void* muchSmaller = VX9AllocateLargeBlock(kMiB / 2 - 4 * kKiB);
+    void* half = VX9AllocateLargeBlock(kMiB / 2);
+    void* muchSmaller = VX9AllocateLargeBlock(kMiB * 4 / 5 - 4 * kKiB);
     EXPECT_NE(larger, kept);
+    EXPECT_NE(half, kept);
     EXPECT_NE(muchSmaller, kept);
     EXPECT_EQ(VX9SpareLargeBlocks(), 1u);
 
-    void* again = VX9AllocateLargeBlock(600 * kKiB);
+    void* again = VX9AllocateLargeBlock(kMiB * 4 / 5);
     EXPECT_EQ(again, kept);
     EXPECT_EQ(VX9SpareLargeBlocks(), 0u);
-    std::memset(again, 0x22, 600 * kKiB);
+    std::memset(again, 0x22, kMiB * 4 / 5);
     // It comes back at the size it was taken for (the tail past that was given back).
-    VX9FreeLargeBlock(again, 600 * kKiB);
-    EXPECT_EQ(SpareBytes(), 600 * kKiB);
+    VX9FreeLargeBlock(again, kMiB * 4 / 5);
+    EXPECT_EQ(SpareBytes(), 820 * kKiB); // 4/5 of a MiB, page-rounded
 
     VX9FreeLargeBlock(larger, kMiB + 1);
-    VX9FreeLargeBlock(muchSmaller, kMiB / 2 - 4 * kKiB);
-    EXPECT_EQ(VX9SpareLargeBlocks(), 3u);
+    VX9FreeLargeBlock(half, kMiB / 2);
+    VX9FreeLargeBlock(muchSmaller, kMiB * 4 / 5 - 4 * kKiB);
+    EXPECT_EQ(VX9SpareLargeBlocks(), 4u);
     VX9FreeSpareLargeBlocks();
     EXPECT_EQ(VX9SpareLargeBlocks(), 0u);
     EXPECT_EQ(SpareBytes(), 0u);
