@@ -75,7 +75,13 @@ public:
     void Append(Cell& cell, uintptr_t entry) {
         if (cell.length == cell.Capacity())
             Grow(cell);
-        cell.Entries()[cell.length++] = entry;
+        uintptr_t* const entries = cell.Entries();
+        entries[cell.length++] = entry;
+        // A line filled, the list's next line is asked for: in a large city a cell's next entry
+        // comes long after this one, its line is then seldom in the caches, and the manager's lock
+        // would make the call wait for it. (Runs start on a line.)
+        if (cell.length % kEntriesPerLine == 0 && cell.length < cell.Capacity())
+            __builtin_prefetch(entries + cell.length, 1);
     }
     // Gives the cell's run back; the cell has no list.
     void Release(Cell& cell) noexcept;
@@ -85,6 +91,7 @@ private:
     static constexpr uint32 kLastSharedClass = 13;
     static constexpr uint32 kLastClass = 28; // 2^31 entries: a list's length is a uint32
     static constexpr std::size_t kBlockBytes = std::size_t(2) << 20;
+    static constexpr uint32 kEntriesPerLine = 64 / sizeof(uintptr_t);
 
     static std::size_t RunBytes(uint32 runClass) { return (std::size_t(kFirstEntries) * 8) << runClass; }
     void Grow(Cell& cell);

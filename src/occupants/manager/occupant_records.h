@@ -145,6 +145,10 @@ private:
         return mSlots[i];
     }
 
+    // How far ahead a growing table's move asks for new slots, and from what size of the old table.
+    static constexpr std::size_t kRehashAhead = 128;
+    static constexpr std::size_t kRehashAheadFrom = std::size_t(4) << 20;
+
     void Grow() {
         Slots old;
         old.swap(mSlots);
@@ -154,9 +158,24 @@ private:
         mShift = 64;
         for (std::size_t s = size; s > 1; s >>= 1)
             --mShift;
-        for (const cVX9OccupantRecord& record : old)
-            if (record.occupant)
-                FreeSlotFor(record.occupant) = record;
+        // The old records are read in order, but their new slots lie scattered over a window of the
+        // new table as wide as a run. In a table larger than the caches each would wait for its line
+        // in turn (at a million occupants, moving half a million records took 6 ms of the fill's
+        // 100): there the slot of the record kRehashAhead old slots on is asked for first, so that
+        // those waits overlap. A smaller table is mostly in the caches, and asking costs more than
+        // it saves.
+        const std::size_t oldSize = old.size();
+        std::size_t i = 0;
+        if (oldSize * sizeof(cVX9OccupantRecord) >= kRehashAheadFrom)
+            for (; i + kRehashAhead < oldSize; ++i) {
+                if (old[i + kRehashAhead].occupant)
+                    __builtin_prefetch(&mSlots[Home(old[i + kRehashAhead].occupant)], 1);
+                if (old[i].occupant)
+                    FreeSlotFor(old[i].occupant) = old[i];
+            }
+        for (; i < oldSize; ++i)
+            if (old[i].occupant)
+                FreeSlotFor(old[i].occupant) = old[i];
         Publish();
     }
 

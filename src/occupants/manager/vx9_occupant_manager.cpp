@@ -1,6 +1,7 @@
 #include "occupants/manager/vx9_occupant_manager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "framework/object/game_class_ids.h"
@@ -286,7 +287,13 @@ uint32 cVX9OccupantManager::PlacePool::Take(uint32 length) {
         return start;
     }
     const uint32 start = static_cast<uint32>(places.size());
-    places.resize(places.size() + length);
+    // The pool's room doubles in powers of two, as the records' table does, so that the large blocks
+    // a city lets go of are of the sizes the next city asks for: a block of an odd size would take
+    // a larger one kept for the table (its tail given back), and the table would then find none.
+    const std::size_t needed = places.size() + length;
+    if (needed > places.capacity())
+        places.reserve(std::max<std::size_t>(std::bit_ceil(needed), 1024));
+    places.resize(needed);
     return start;
 }
 

@@ -36,8 +36,11 @@ struct cSpareBlocks {
     std::size_t bytes = 0;
 };
 
+// Never destroyed: an object of static storage made before the first block was asked for (a city
+// or an occupant manager held at file scope, say) lets its blocks go only after the list would have
+// been destroyed at exit.
 cSpareBlocks& Spares() {
-    static cSpareBlocks spares;
+    static cSpareBlocks& spares = *new cSpareBlocks;
     return spares;
 }
 
@@ -47,11 +50,12 @@ void* TakeSpareBlock(std::size_t rounded) {
     {
         cSpareBlocks& spares = Spares();
         std::lock_guard<std::mutex> lock(spares.mutex);
-        // The smallest block that is large enough, unless it is more than twice the size (that
-        // would keep memory nobody uses); of equal ones the last let go, the likeliest to be whole.
+        // The smallest block that is large enough, unless it is more than a quarter larger; of
+        // equal ones the last let go, the likeliest to be whole. (A block twice the size taken and
+        // its tail given back, the next ask of that size, a table's next step, would find none.)
         auto best = spares.blocks.end();
         for (auto it = spares.blocks.begin(); it != spares.blocks.end(); ++it) {
-            if (it->bytes >= rounded && it->bytes / 2 <= rounded &&
+            if (it->bytes >= rounded && it->bytes - rounded <= rounded / 4 &&
                 (best == spares.blocks.end() || it->bytes <= best->bytes))
                 best = it;
         }

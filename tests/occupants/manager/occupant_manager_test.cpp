@@ -12,6 +12,7 @@
 #include "occupants/manager/manager_fixture.h"
 #include "occupants/manager/occupant_hash_set.h"
 #include "occupants/occupant_box_query.h"
+#include "persist/savegame/vx9_large_blocks.h"
 #include "util/io/jn_mem_stream.h"
 
 using namespace mgrtest;
@@ -707,6 +708,43 @@ TEST_F(OccupantManager, TheFiltersBoxQueryReachesTheStartedManager) {
     manager->Shutdown();
     EXPECT_FALSE(VX9GetOccupantsByBBox(found, lo, hi, nullptr, 5)) << "a stopped manager uninstalls it";
     manager->Init();
+}
+
+// A city filed again (a city reopened) takes all its memory from the large blocks the one before
+// let go: the blocks kept afterwards are the same in number and bytes each time. A block taken for a
+// smaller size than its own loses its tail, and the next ask of its own size, a table's next step,
+// then finds none and takes memory new to the process.
+TEST_F(OccupantManager, ACityFiledAgainTakesTheBlocksTheOneBeforeLetGo) {
+    QP::spMS2 = nullptr; // no messages: the memory is what is under test
+    std::mt19937 rng(43);
+    std::vector<cJNAutoRefCount<BoxOccupant>> city;
+    for (int i = 0; i < 60000; ++i) {
+        const int kind = std::uniform_int_distribution<int>(0, 99)(rng);
+        const float extent = kind < 70 ? 16.0f : kind < 95 ? 64.0f : 200.0f;
+        std::uniform_real_distribution<float> size(1.0f, extent);
+        const float w = size(rng), d = size(rng);
+        const float x = std::uniform_real_distribution<float>(0.0f, 4096.0f - w)(rng);
+        const float z = std::uniform_real_distribution<float>(0.0f, 4096.0f - d)(rng);
+        city.push_back(Make(x, z, x + w, z + d));
+    }
+    VX9FreeSpareLargeBlocks();
+    std::size_t blocks[3] = {}, bytes[3] = {};
+    for (int round = 0; round < 3; ++round) {
+        auto* filed = new cVX9OccupantManager;
+        filed->AddRef();
+        filed->SetCitySize(4096.0f, 4096.0f);
+        filed->Init();
+        for (const auto& o : city)
+            ASSERT_TRUE(filed->InsertOccupant(o.get(), 0));
+        filed->Release();
+        blocks[round] = VX9SpareLargeBlocks(&bytes[round]);
+    }
+    for (int round = 1; round < 3; ++round) {
+        EXPECT_EQ(blocks[round], blocks[0]) << "round " << round;
+        EXPECT_EQ(bytes[round], bytes[0]) << "round " << round;
+    }
+    VX9FreeSpareLargeBlocks();
+    QP::spMS2 = server;
 }
 
 TEST(OccupantHashSet, StaysSmallThenHashesAndClearsForReuse) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -11,14 +12,28 @@ namespace {
 constexpr std::size_t kKiB = 1024;
 constexpr std::size_t kMiB = 1024 * kKiB;
 
+// A block held by an object of static storage, made before any block was asked for, and let go as
+// the program ends, after the objects made later (the list of kept blocks among them) are gone.
+struct cLargeBlockHeldToTheEnd {
+    ~cLargeBlockHeldToTheEnd() {
+        if (block)
+            VX9FreeLargeBlock(block, bytes);
+    }
+    void* block = nullptr;
+    std::size_t bytes = 0;
+};
+cLargeBlockHeldToTheEnd gLargeBlockHeldToTheEnd;
+
 std::size_t SpareBytes() {
     std::size_t bytes = 0;
     VX9SpareLargeBlocks(&bytes);
     return bytes;
 }
 
-// A block let go is kept and handed out again for a request of its size or down to half of it
-// (its tail given back), never for a larger one or one much smaller; it can be written whole.
+// A block let go is kept and handed out again for a request of its size or up to a fifth smaller
+// (its tail given back), never for a larger one or one much smaller: half its size, say, or the
+// next power of two down, which would leave the next request of its own size with none; it can be
+// written whole.
 TEST(LargeBlocksTest, ABlockLetGoIsHandedOutAgainForAboutItsSize) {
     VX9FreeSpareLargeBlocks();
     void* kept = VX9AllocateLargeBlock(kMiB);
@@ -28,22 +43,25 @@ TEST(LargeBlocksTest, ABlockLetGoIsHandedOutAgainForAboutItsSize) {
     EXPECT_EQ(SpareBytes(), kMiB);
 
     void* larger = VX9AllocateLargeBlock(kMiB + 1);
-    void* muchSmaller = VX9AllocateLargeBlock(kMiB / 2 - 4 * kKiB);
+    void* half = VX9AllocateLargeBlock(kMiB / 2);
+    void* muchSmaller = VX9AllocateLargeBlock(kMiB * 4 / 5 - 4 * kKiB);
     EXPECT_NE(larger, kept);
+    EXPECT_NE(half, kept);
     EXPECT_NE(muchSmaller, kept);
     EXPECT_EQ(VX9SpareLargeBlocks(), 1u);
 
-    void* again = VX9AllocateLargeBlock(600 * kKiB);
+    void* again = VX9AllocateLargeBlock(kMiB * 4 / 5);
     EXPECT_EQ(again, kept);
     EXPECT_EQ(VX9SpareLargeBlocks(), 0u);
-    std::memset(again, 0x22, 600 * kKiB);
+    std::memset(again, 0x22, kMiB * 4 / 5);
     // It comes back at the size it was taken for (the tail past that was given back).
-    VX9FreeLargeBlock(again, 600 * kKiB);
-    EXPECT_EQ(SpareBytes(), 600 * kKiB);
+    VX9FreeLargeBlock(again, kMiB * 4 / 5);
+    EXPECT_EQ(SpareBytes(), 820 * kKiB); // 4/5 of a MiB, page-rounded
 
     VX9FreeLargeBlock(larger, kMiB + 1);
-    VX9FreeLargeBlock(muchSmaller, kMiB / 2 - 4 * kKiB);
-    EXPECT_EQ(VX9SpareLargeBlocks(), 3u);
+    VX9FreeLargeBlock(half, kMiB / 2);
+    VX9FreeLargeBlock(muchSmaller, kMiB * 4 / 5 - 4 * kKiB);
+    EXPECT_EQ(VX9SpareLargeBlocks(), 4u);
     VX9FreeSpareLargeBlocks();
     EXPECT_EQ(VX9SpareLargeBlocks(), 0u);
     EXPECT_EQ(SpareBytes(), 0u);
@@ -153,6 +171,21 @@ TEST(LargeBlocksTest, BlocksOfAHugePageOrMoreStartOnItsBoundary) {
     EXPECT_EQ(static_cast<uint8_t*>(grown)[kMiB - 1], 0x5E);
     VX9FreeLargeBlock(grown, 4 * kMiB);
     VX9FreeSpareLargeBlocks();
+}
+
+// A block let go only as the program ends is kept like any other: the list of kept blocks is still
+// there then, however late it was made. (The child runs the test program afresh, so the list is made
+// after the holder, and would be destroyed before it.)
+TEST(LargeBlocksDeathTest, ABlockLetGoAsTheProgramEndsIsKept) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            gLargeBlockHeldToTheEnd.bytes = 4 * kMiB;
+            gLargeBlockHeldToTheEnd.block = VX9AllocateLargeBlock(gLargeBlockHeldToTheEnd.bytes);
+            std::memset(gLargeBlockHeldToTheEnd.block, 0x44, gLargeBlockHeldToTheEnd.bytes);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
