@@ -117,6 +117,30 @@ uint8* WriteLiteralRuns(uint8* out, const uint8* literals, uint32& pending) {
     return out;
 }
 
+// The command of a copy of `length` bytes from `distance` back, which costs `cost` command bytes
+// (CopyCost) and carries the `pending` (0-3) literals written after it.
+inline uint8* WriteCopyCommand(uint8* out, uint32 cost, uint32 length, uint32 distance, uint32 pending) {
+    const uint32 d = distance - 1;
+    switch (cost) {
+    case 2:
+        *out++ = uint8(((d >> 8) << 5) | ((length - 3) << 2) | pending);
+        *out++ = uint8(d);
+        break;
+    case 3:
+        *out++ = uint8(0x80 | (length - 4));
+        *out++ = uint8((pending << 6) | (d >> 8));
+        *out++ = uint8(d);
+        break;
+    default:
+        *out++ = uint8(0xC0 | ((d >> 16) << 4) | (((length - 5) >> 8) << 2) | pending);
+        *out++ = uint8(d >> 8);
+        *out++ = uint8(d);
+        *out++ = uint8(length - 5);
+        break;
+    }
+    return out;
+}
+
 } // namespace
 
 uint32 ggetm(const void* p, int n) {
@@ -539,24 +563,7 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
 
         out = WriteLiteralRuns(out, s + p - pending, pending);
         const uint32 l = bestLength;
-        const uint32 d = bestDistance - 1;
-        switch (bestCost) {
-        case 2:
-            *out++ = uint8(((d >> 8) << 5) | ((l - 3) << 2) | pending);
-            *out++ = uint8(d);
-            break;
-        case 3:
-            *out++ = uint8(0x80 | (l - 4));
-            *out++ = uint8((pending << 6) | (d >> 8));
-            *out++ = uint8(d);
-            break;
-        default:
-            *out++ = uint8(0xC0 | ((d >> 16) << 4) | (((l - 5) >> 8) << 2) | pending);
-            *out++ = uint8(d >> 8);
-            *out++ = uint8(d);
-            *out++ = uint8(l - 5);
-            break;
-        }
+        out = WriteCopyCommand(out, bestCost, l, bestDistance, pending);
         if (pending > 0) {
             std::memcpy(out, s + p - pending, pending);
             out += pending;
@@ -667,24 +674,7 @@ int64 EncodeSpanFast(const uint8* source, uint32 n, uint32 begin, uint32 end, ui
                 out = WriteLiteralRuns(out, s + literals, pending);
             }
         }
-        const uint32 d = distance - 1;
-        switch (cost) {
-        case 2:
-            *out++ = uint8(((d >> 8) << 5) | ((length - 3) << 2) | pending);
-            *out++ = uint8(d);
-            break;
-        case 3:
-            *out++ = uint8(0x80 | (length - 4));
-            *out++ = uint8((pending << 6) | (d >> 8));
-            *out++ = uint8(d);
-            break;
-        default:
-            *out++ = uint8(0xC0 | ((d >> 16) << 4) | (((length - 5) >> 8) << 2) | pending);
-            *out++ = uint8(d >> 8);
-            *out++ = uint8(d);
-            *out++ = uint8(length - 5);
-            break;
-        }
+        out = WriteCopyCommand(out, cost, length, distance, pending);
         // The (at most 3) literals the command carries, moved as four bytes: with one or more, the
         // copy after them (three bytes or more) holds the rest, and the commands' room has bytes to
         // spare.
