@@ -304,6 +304,21 @@ cEncoderTablePool& EncoderTablePool() {
     return pool;
 }
 
+// Work tables from the pool made ready for a source of n bytes, or null when there is no memory
+// for them.
+std::unique_ptr<cEncoderTables> TakeReadyTables(uint32 n) {
+    std::unique_ptr<cEncoderTables> tables = EncoderTablePool().Take();
+    if (!tables || !tables->Prepare(n))
+        return nullptr;
+    return tables;
+}
+
+// Gives an encoding's tables back to the pool when the encoding ends.
+struct cTablesGivenBack {
+    std::unique_ptr<cEncoderTables>& tables;
+    ~cTablesGivenBack() { EncoderTablePool().Give(std::move(tables)); }
+};
+
 // Writes the commands for bytes [begin, end) of the n source bytes: copies end within the span but
 // may reach back before it (up to maxBack bytes, as the whole stream's would). With `last` the
 // commands end the stream; otherwise the literals after the span's last copy are left out, their
@@ -334,13 +349,10 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     const uint32 rowShift = 32 - uint32(std::countr_zero(rowCount));
     const uint32 nearSize = std::clamp<uint32>(CeilPow2(span), 256, kNearTableSize);
     const uint32 nearShift = 32 - uint32(std::countr_zero(nearSize));
-    std::unique_ptr<cEncoderTables> tables = EncoderTablePool().Take();
-    if (!tables || !tables->Prepare(n))
+    std::unique_ptr<cEncoderTables> tables = TakeReadyTables(n);
+    if (!tables)
         return -1;
-    struct cGiveBack {
-        std::unique_ptr<cEncoderTables>& tables;
-        ~cGiveBack() { EncoderTablePool().Give(std::move(tables)); }
-    } giveBack{tables};
+    const cTablesGivenBack givenBack{tables};
     const uint32 base = tables->base;
     uint32* const rows = tables->rows.get();
     uint64* const tags = tables->tags.get();
@@ -606,13 +618,10 @@ int64 EncodeSpanFast(const uint8* source, uint32 n, uint32 begin, uint32 end, ui
     const uint32 headShift = 32 - uint32(std::countr_zero(headCount));
     const uint32 nearSize = std::clamp<uint32>(CeilPow2(span), 256, kFastNearSize);
     const uint32 nearShift = 32 - uint32(std::countr_zero(nearSize));
-    std::unique_ptr<cEncoderTables> tables = EncoderTablePool().Take();
-    if (!tables || !tables->Prepare(n))
+    std::unique_ptr<cEncoderTables> tables = TakeReadyTables(n);
+    if (!tables)
         return -1;
-    struct cGiveBack {
-        std::unique_ptr<cEncoderTables>& tables;
-        ~cGiveBack() { EncoderTablePool().Give(std::move(tables)); }
-    } giveBack{tables};
+    const cTablesGivenBack givenBack{tables};
     const uint32 base = tables->base;
     // Both tables lie in the rows' memory, the nearest table after the entries, so that one
     // register holds where they are.
