@@ -5,11 +5,13 @@
 // At scale (BM_Scale_*, cities of 10^4, 10^5 and 10^6 occupants of the same mix, so each world cell
 // holds 100 times as many at the top as at the bottom): filing the whole city into an empty manager,
 // moving occupants (each in turn, in a random order), filing 10,000 more and taking them out again
-// in a random order, and box queries over 4 x 4 world cells, whose cost is given per occupant found.
+// in a random order, reading a saved city's manager back, and box queries over 4 x 4 world cells,
+// whose cost is given per occupant found.
 // Each should cost the same per occupant (or per result) at every size. Beside them, floors: what
 // any manager must do to the occupants themselves (filing: a reference and the box; a move: the
-// nudge, alone and under a lock, and touching occupants one after another; a query: each result's
-// box, reference and list node), so that the growth of the manager's own work can be told from the
+// nudge, alone and under a lock, and touching occupants one after another; a read: each
+// reference resolved and its occupant's box; a query: each result's box, reference and list
+// node), so that the growth of the manager's own work can be told from the
 // growth of touching a random occupant. Fills and insertions report the page faults they cause:
 // memory new to the process costs far more the first time it is touched than the work done in it.
 #include <benchmark/benchmark.h>
@@ -29,7 +31,9 @@
 #include "occupants/manager/occupant_hash_set.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/vx9_occupant.h"
+#include "persist/savegame/reference_streams.h"
 #include "persist/savegame/vx9_large_blocks.h"
+#include "persist/savegame/vx9_serializable_refs.h"
 
 namespace {
 
@@ -467,6 +471,90 @@ void BM_Scale_InsertRemove(benchmark::State& state) {
         o->Release();
 }
 BENCHMARK(BM_Scale_InsertRemove)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A city's manager written once (as a saved city holds it: every cell's list, an object reference
+// per entry) and read back into a fresh manager, as loading a city does; an item is one occupant.
+// The stream resolves a reference by its id from a table, so the figure is the manager's own work
+// and the touch of each occupant its reference hands out. One city is read untimed first, so that
+// the memory the reads take is the memory the one before let go; the managers go outside the timing.
+struct SavedCity {
+    explicit SavedCity(ScaledWorld& world) {
+        std::vector<const void*> written;
+        for (BoxOccupant* o : world.all) {
+            written.push_back(static_cast<const cIKWUnknown*>(static_cast<cIVX9Occupant*>(o)));
+            objects.push_back(static_cast<cIKWSerializable*>(o));
+        }
+        cMemReferenceOStream out(written);
+        if (world.manager->Write(out) && !out.GetError())
+            bytes.assign(out.GetData(), out.GetData() + out.GetSize());
+    }
+    std::vector<cIKWSerializable*> objects; // id i + 1 is objects[i]
+    std::vector<uint8> bytes;               // empty when the write failed
+};
+
+void BM_Scale_Read(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    const SavedCity saved(world);
+    const auto read = [&]() {
+        auto* manager = new cVX9OccupantManager;
+        manager->AddRef();
+        cMemReferenceIStream in(saved.bytes.data(), uint32(saved.bytes.size()), saved.objects);
+        if (saved.bytes.empty() || !manager->Read(in) || manager->GetOccupantCount() != world.all.size())
+            state.SkipWithError("the city did not read back");
+        return manager;
+    };
+    read()->Release();
+    for (auto _ : state) {
+        cVX9OccupantManager* manager = read();
+        state.PauseTiming();
+        manager->Release();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["bytes"] = double(saved.bytes.size());
+}
+BENCHMARK(BM_Scale_Read)->Arg(10000)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale_Read)->Arg(100000)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale_Read)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The floor under a read: the same stream's references read and resolved in the same order, each
+// occupant asked for its manager box and its reference given back, without a manager.
+void BM_Scale_ReadFloor(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    const SavedCity saved(world);
+    uint32 sum = 0;
+    for (auto _ : state) {
+        cMemReferenceIStream in(saved.bytes.data(), uint32(saved.bytes.size()), saved.objects);
+        uint16 version = 0;
+        uint32 skipped = 0, rows = 0, cells = 0, n = 0;
+        in.GetUint16(version);
+        for (int i = 0; i < 6; ++i)
+            in.GetUint32(skipped);
+        in.GetUint32(rows);
+        for (uint32 x = 0; x < rows; ++x) {
+            in.GetUint32(cells);
+            for (uint32 z = 0; z < cells; ++z) {
+                in.GetUint32(n);
+                for (uint32 i = 0; i < n; ++i) {
+                    void* object = nullptr;
+                    VX9ReadKWSerializable(in, kIVX9OccupantIID, &object, true);
+                    auto* occupant = static_cast<cIVX9Occupant*>(object);
+                    uint8 box[4] = {};
+                    occupant->GetOccupantManagerBBox(box);
+                    sum += box[0];
+                    occupant->Release();
+                }
+            }
+        }
+        if (in.GetError())
+            state.SkipWithError("the city did not read back");
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Scale_ReadFloor)->Arg(10000)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale_ReadFloor)->Arg(100000)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale_ReadFloor)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Box queries over 4 x 4 world cells at random places; an item is one occupant found.
 void BM_Scale_BoxQuery(benchmark::State& state) {
