@@ -97,6 +97,16 @@ public:
         return slot;
     }
 
+    // Room for `count` records in all without growing: the table takes at once the size that
+    // filing them one by one would grow it to.
+    void Reserve(std::size_t count) {
+        std::size_t size = mSlots.empty() ? 64 : mSlots.size();
+        while (count * 2 > size)
+            size *= 2;
+        if (size > mSlots.size())
+            Rehash(size);
+    }
+
     // Drops the occupant's record; false when it had none.
     bool Erase(const cIVX9Occupant* occupant) {
         cVX9OccupantRecord* found = Find(occupant);
@@ -149,10 +159,12 @@ private:
     static constexpr std::size_t kRehashAhead = 128;
     static constexpr std::size_t kRehashAheadFrom = std::size_t(4) << 20;
 
-    void Grow() {
+    void Grow() { Rehash(mSlots.empty() ? 64 : mSlots.size() * 2); }
+
+    // Moves the records into a table of `size` slots (a power of two, larger than the one now).
+    void Rehash(std::size_t size) {
         Slots old;
         old.swap(mSlots);
-        const std::size_t size = old.empty() ? 64 : old.size() * 2;
         mSlots.assign(size, cVX9OccupantRecord{nullptr, {}, 0});
         mMask = size - 1;
         mShift = 64;

@@ -12,7 +12,6 @@
 #include "occupants/vx9_occupant_interface.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_serializable_refs.h"
-#include "util/data/open_hash_map.h"
 
 using namespace vx9cells;
 
@@ -702,7 +701,8 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
         return false;
 
     // The cells are read into a grid of their own and taken over only when the whole record holds
-    // together; on any fault every reference obtained is given back.
+    // together. Every reference read is held until then, one for each entry of the grid, so that on
+    // any fault each entry gives one back.
     bool cityStream = false;
     {
         void* face = nullptr;
@@ -714,19 +714,24 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
     cVX9OccupantCellStore grid;
     if (rows != 0)
         grid.Make();
-    // Each occupant read, in reading order, with the cells it was met in and the last of them.
-    struct Met {
-        cIVX9Occupant* occupant;
-        uint32 cells;
-        uint32 lastCell;
-    };
-    std::vector<Met> met;
-    cJNOpenHashMap<const cIVX9Occupant*, uint32> metAt; // occupant -> its place in `met`
     const auto fail = [&]() {
-        for (const Met& m : met)
-            m.occupant->Release();
+        for (uint32 x = 0; x < rows; ++x)
+            for (int32 z = 0; z < kCells; ++z) {
+                const Cell& cell = grid.At(static_cast<int32>(x), z);
+                for (size_t i = 0; i < cell.size(); ++i)
+                    Decode(cell[i])->Release();
+            }
         return false;
     };
+    // The rows meet an occupant first in the first cell of its box (x-major). Those meetings, in
+    // reading order, with the box read there, are its records to be; the entries of all its cells
+    // are then as many as the areas of their boxes.
+    struct Met {
+        cIVX9Occupant* occupant;
+        uint8 box[4];
+    };
+    std::vector<Met> met;
+    uint64 entries = 0, areas = 0, places = 0;
     for (uint32 x = 0; x < rows; ++x) {
         uint32 cellCount = 0;
         if (!stream.GetUint32(cellCount) || cellCount != static_cast<uint32>(kCells))
@@ -750,47 +755,70 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
                 auto* occupant = static_cast<cIVX9Occupant*>(object);
                 if (!occupant)
                     continue;
-                if (!Fits(occupant)) {
+                // The occupant's own record says where it is filed; it must be here.
+                uint8 box[4];
+                if (!Fits(occupant) || !HasBox(occupant, box) || !InBox(box, static_cast<int32>(x), z)) {
                     occupant->Release();
                     return fail();
                 }
-                uint8 box[4];
-                const auto [at, first] = metAt.insert(occupant, static_cast<uint32>(met.size()));
-                if (first)
-                    met.push_back({occupant, 0, 0xFFFFFFFFu});
-                else
-                    occupant->Release(); // the manager holds one reference however many cells
-                Met& m = met[*at];
-                // The occupant's own record says where it is filed; it must be here, once.
-                const uint32 here = x * uint32(kCells) + uint32(z);
-                if (!HasBox(occupant, box) || !InBox(box, static_cast<int32>(x), z) || m.lastCell == here)
-                    return fail();
-                m.lastCell = here;
-                ++m.cells;
+                if (box[0] == x && box[1] == z) {
+                    met.push_back({occupant, {box[0], box[1], box[2], box[3]}});
+                    const uint32 area = uint32(box[2] - box[0] + 1) * uint32(box[3] - box[1] + 1);
+                    areas += area;
+                    places += area > 1 ? area : 0;
+                }
                 grid.Append(cell, Entry(occupant, box));
             }
+            entries += cell.length;
             // Stored newest first; kept oldest first.
             std::reverse(cell.Entries(), cell.Entries() + cell.length);
         }
     }
+    if (stream.GetError() || areas != entries)
+        return fail();
+
+    // The tables take their size once, from what was read. Each occupant must lie in every cell of
+    // its box once: its record is made where it is first met, any other cell finds it, and no
+    // place of the record is given twice; with as many entries as areas, none is then missing.
     cVX9OccupantRecords records;
+    records.Reserve(met.size());
     PlacePool pool;
-    for (const Met& m : met) {
-        Record& record = records.Insert(m.occupant);
-        m.occupant->GetOccupantManagerBBox(record.box);
-        if (m.cells != record.Area())
-            return fail();
-        TakePlaces(record, pool);
-    }
+    if (places > 0)
+        pool.places.reserve(std::max<std::size_t>(std::bit_ceil(static_cast<std::size_t>(places)), 1024));
+    constexpr uint32 kUnplaced = 0xFFFFFFFFu;
+    // In a large city the records of a cell's occupants lie far apart: each is asked for a few
+    // entries ahead, so that the lookups wait together.
+    constexpr size_t kAhead = 8;
+    size_t next = 0; // the first of `met` without a record yet
     for (uint32 x = 0; x < rows; ++x)
         for (int32 z = 0; z < kCells; ++z) {
             const Cell& cell = grid.At(static_cast<int32>(x), z);
-            for (size_t i = 0; i < cell.size(); ++i)
-                PlaceIn(*records.Find(Decode(cell[i])), pool, static_cast<int32>(x), z) =
-                    static_cast<uint32>(i);
+            for (size_t i = cell.size(); i-- > 0;) {
+                if (i >= kAhead)
+                    records.Prefetch(Decode(cell[i - kAhead]));
+                const uintptr_t entry = cell[i];
+                cIVX9Occupant* const occupant = Decode(entry);
+                Record* record = records.Find(occupant);
+                if (IsSingle(entry) || FirstMet(entry, static_cast<int32>(x), z, 0, 0)) {
+                    if (record || next == met.size() || met[next].occupant != occupant)
+                        return fail();
+                    record = &records.Insert(occupant);
+                    std::copy(met[next].box, met[next].box + 4, record->box);
+                    ++next;
+                    TakePlaces(*record, pool);
+                    if (record->IsSingleCell())
+                        record->places = kUnplaced;
+                    else
+                        std::fill_n(&pool.places[record->places], record->Area(), kUnplaced);
+                } else if (!record || !InBox(record->box, static_cast<int32>(x), z)) {
+                    return fail();
+                }
+                uint32& place = PlaceIn(*record, pool, static_cast<int32>(x), z);
+                if (place != kUnplaced)
+                    return fail();
+                place = static_cast<uint32>(i);
+            }
         }
-    if (stream.GetError())
-        return fail();
 
     std::lock_guard<std::recursive_mutex> lock(mLock);
     // Read fills only a manager that is not running and holds nothing yet.
@@ -807,8 +835,18 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
     mGrid = std::move(grid);
     mRecords = std::move(records);
     mPlacePool = std::move(pool);
-    for (const Met& m : met)
-        m.occupant->SetFlag(kVX9OccupantFlagInManager);
+    // The manager keeps one reference for each occupant, however many cells it lies in.
+    for (size_t m = 0; m < met.size(); ++m) {
+        if (m + kAhead < met.size()) {
+            __builtin_prefetch(met[m + kAhead].occupant);
+            __builtin_prefetch(reinterpret_cast<const char*>(met[m + kAhead].occupant) + 64);
+        }
+        const Met& first = met[m];
+        first.occupant->SetFlag(kVX9OccupantFlagInManager);
+        for (uint32 extra = uint32(first.box[2] - first.box[0] + 1) * uint32(first.box[3] - first.box[1] + 1);
+             extra > 1; --extra)
+            first.occupant->Release();
+    }
     return true;
 }
 

@@ -1,7 +1,10 @@
 // The occupant manager as a city component: the city creates it by class id, sizes and starts it,
-// saves it with its buildings in a real saved-city file and loads it back; and damaged records.
+// saves it with its buildings in a real saved-city file and loads it back; and damaged records, of
+// the manager alone and with the references of its occupants.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
@@ -9,6 +12,7 @@
 #include "occupants/buildings/vx9_foundation_occupant.h"
 #include "occupants/manager/manager_fixture.h"
 #include "occupants/occupant_saved_city.h"
+#include "persist/savegame/reference_streams.h"
 #include "util/io/jn_mem_stream.h"
 #include "util/text/jn_string.h"
 
@@ -216,4 +220,129 @@ TEST(OccupantManagerRecord, DamagedRecordsAreRefusedAndLeaveTheManagerEmpty) {
     auto o = Make(10, 10, 20, 20);
     EXPECT_TRUE(m.InsertOccupant(o.get(), 0));
     EXPECT_TRUE(m.RemoveOccupant(o.get(), false, 0));
+}
+
+namespace {
+
+// Records with object references, written and read on the streams of reference_streams.h: id 1
+// is a one-cell occupant, id 2 one of 2 x 3 cells, filed after it in the same cell and five more.
+class OccupantManagerReferences : public ManagerWorld {
+protected:
+    OccupantManagerReferences() {
+        one->SetBox(270, 270, 290, 290); // world cell (68, 68)
+        six->SetBox(200, 200, 300, 380); // x 67..68, z 67..69
+        EXPECT_TRUE(manager->InsertOccupant(one.get(), 0));
+        EXPECT_TRUE(manager->InsertOccupant(six.get(), 0));
+    }
+    using Cells = std::map<std::pair<int32, int32>, std::vector<uint32>>; // ids, as stored
+    Cells Saved() const {
+        Cells cells;
+        for (int32 x = 67; x <= 68; ++x)
+            for (int32 z = 67; z <= 69; ++z)
+                cells[{x, z}] = {2};
+        cells[{68, 68}] = {2, 1}; // newest first
+        return cells;
+    }
+    // The record of the fixture's manager with these lists in its cells.
+    std::vector<uint8> Record(const Cells& cells) const {
+        cJNMemOStream out;
+        out.SetUint16(1);
+        out.SetFloat32(1024.0f);
+        out.SetFloat32(1024.0f);
+        for (int32 count : {16, 16, 64, 64})
+            out.SetSint32(count);
+        out.SetUint32(192);
+        for (int32 x = 0; x < 192; ++x) {
+            out.SetUint32(192);
+            for (int32 z = 0; z < 192; ++z) {
+                const auto found = cells.find({x, z});
+                const std::vector<uint32> none;
+                const std::vector<uint32>& ids = found == cells.end() ? none : found->second;
+                out.SetUint32(static_cast<uint32>(ids.size()));
+                for (uint32 id : ids) {
+                    out.SetUint32(id);
+                    if (id != 0)
+                        out.SetUint32(kMemReferenceClassId);
+                }
+            }
+        }
+        return std::vector<uint8>(out.GetData(), out.GetData() + out.GetSize());
+    }
+    bool Read(cVX9OccupantManager& into, const std::vector<uint8>& bytes) {
+        const std::vector<cIKWSerializable*> objects{one.get(), six.get()};
+        cMemReferenceIStream in(bytes.data(), static_cast<uint32>(bytes.size()), objects);
+        return into.Read(in);
+    }
+
+    cJNAutoRefCount<BoxOccupant> one{new BoxOccupant}, six{new BoxOccupant};
+};
+
+} // namespace
+
+TEST_F(OccupantManagerReferences, EachOccupantMustLieOnceInEveryCellOfItsBox) {
+    const std::vector<const void*> ids{static_cast<cIKWUnknown*>(static_cast<cIVX9Occupant*>(one.get())),
+                                       static_cast<cIKWUnknown*>(static_cast<cIVX9Occupant*>(six.get()))};
+    cMemReferenceOStream written(ids);
+    ASSERT_TRUE(manager->Write(written));
+    const std::vector<uint8> good = Record(Saved());
+    ASSERT_EQ(std::vector<uint8>(written.GetData(), written.GetData() + written.GetSize()), good);
+    Deliver();
+    const uint32 oneRefs = Refs(one.get()), sixRefs = Refs(six.get());
+    {
+        cVX9OccupantManager loaded;
+        ASSERT_TRUE(Read(loaded, good));
+        EXPECT_EQ(loaded.GetOccupantCount(), 2u);
+        EXPECT_EQ(Refs(one.get()), oneRefs + 1);
+        EXPECT_EQ(Refs(six.get()), sixRefs + 1) << "one reference for six cells";
+        // The places of the six entries were read right: taking it out empties every cell but the
+        // one it shares, which keeps the other occupant.
+        ASSERT_TRUE(loaded.Init());
+        EXPECT_TRUE(loaded.RemoveOccupant(six.get(), false, 0));
+        for (int32 x = 67; x <= 68; ++x)
+            for (int32 z = 67; z <= 69; ++z)
+                EXPECT_EQ(loaded.IsCellEmpty(x, z), x != 68 || z != 68) << x << ", " << z;
+        tVX9OccupantList list;
+        const int32 shared[2] = {68, 68};
+        loaded.GetOccupantsByOccupantManagerCells(list, shared, shared, 0u, 0xFFFFFFFF);
+        EXPECT_EQ(std::vector<cIVX9Occupant*>(list.begin(), list.end()),
+                  std::vector<cIVX9Occupant*>{one.get()});
+        loaded.ReleaseOccupantList(list);
+        loaded.Shutdown();
+    }
+    Deliver(); // the messages of the removals hold their occupants
+    ASSERT_EQ(Refs(one.get()), oneRefs);
+    ASSERT_EQ(Refs(six.get()), sixRefs);
+
+    const struct {
+        const char* what;
+        std::pair<int32, int32> cell;
+        std::vector<uint32> ids; // the cell's list instead of the saved one
+        bool reads;
+    } changes[] = {
+        {"a null reference is skipped", {68, 68}, {2, 0, 1}, true},
+        {"missing from a cell of its box", {68, 69}, {}, false},
+        {"missing from the first cell of its box", {67, 67}, {}, false},
+        {"twice in one cell", {68, 68}, {2, 1, 1}, false},
+        {"in a cell outside its box", {69, 68}, {1}, false},
+        {"an unknown object", {10, 10}, {99}, false},
+    };
+    for (const auto& change : changes) {
+        Cells cells = Saved();
+        cells[change.cell] = change.ids;
+        cVX9OccupantManager loaded;
+        EXPECT_EQ(Read(loaded, Record(cells)), change.reads) << change.what;
+        EXPECT_EQ(loaded.GetOccupantCount(), change.reads ? 2u : 0u) << change.what;
+        EXPECT_EQ(Refs(one.get()), oneRefs + (change.reads ? 1 : 0)) << change.what;
+        EXPECT_EQ(Refs(six.get()), sixRefs + (change.reads ? 1 : 0)) << change.what;
+    }
+    // As many entries as its box has cells, but twice in one of them: in its first cell, or in
+    // another.
+    for (const std::pair<int32, int32>& twice : {std::pair(67, 67), std::pair(68, 68)}) {
+        Cells cells = Saved();
+        cells[twice] = {2, 2};
+        cells.erase({68, 69});
+        cVX9OccupantManager loaded;
+        EXPECT_FALSE(Read(loaded, Record(cells))) << twice.first << ", " << twice.second;
+        EXPECT_EQ(Refs(six.get()), sixRefs);
+    }
 }

@@ -14,6 +14,9 @@
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "util/io/jn_mem_stream.h"
 
+// The class id written with every reference (the reader does not look at it).
+inline constexpr uint32 kMemReferenceClassId = 0x7E5B0CC0;
+
 class cMemReferenceOStream final : public cIVX9DBSegmentOStream {
 public:
     // The objects that may be referred to, by the address they are written under.
@@ -76,10 +79,8 @@ private:
         const auto found = mIds.find(object);
         if (found == mIds.end())
             return mError = true, false;
-        return mBytes.SetUint32(found->second) && mBytes.SetUint32(kClassId);
+        return mBytes.SetUint32(found->second) && mBytes.SetUint32(kMemReferenceClassId);
     }
-    static constexpr uint32 kClassId = 0x7E5B0CC0;
-
     cJNMemOStream mBytes;
     std::unordered_map<const void*, uint32> mIds;
     bool mError = false;
