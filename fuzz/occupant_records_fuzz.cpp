@@ -2,6 +2,9 @@
 // occupant; the first byte picks which. Nothing may crash, hang or allocate from an unchecked count.
 // A record that reads must write again, and what was written must read back and write the same
 // bytes. A manager that read its record must start, answer a query over the whole grid and stop.
+// The manager's record is also read on a stream whose object references name three occupants of
+// known boxes (id 1: one cell, 2: 2 x 3 cells, 3: 1 x 2 cells, overlapping): whether it reads or
+// not, every reference it took must be given back with the manager.
 //
 // With VELDRANE_WRITE_SEEDS=<folder> set, the target first writes one record of each kind, made by
 // the classes' own writers, into that folder, for the committed corpus.
@@ -9,12 +12,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
 #include "occupants/buildings/vx9_building_occupant.h"
 #include "occupants/buildings/vx9_foundation_occupant.h"
 #include "occupants/manager/vx9_occupant_manager.h"
+#include "persist/savegame/reference_streams.h"
 #include "util/io/jn_mem_stream.h"
 
 namespace {
@@ -57,6 +63,93 @@ void Manager(const uint8_t* data, size_t size) {
         __builtin_trap();
 }
 
+// The occupants the references name, made once, with their manager boxes.
+struct Referred {
+    Referred() {
+        const uint8 boxes[][4] = {{64, 64, 64, 64}, {64, 64, 65, 66}, {65, 66, 65, 67}};
+        for (const auto& box : boxes) {
+            auto* occupant = new cVX9BuildingOccupant;
+            occupant->AddRef();
+            occupant->SetOccupantManagerBBox(box);
+            objects.push_back(static_cast<cIKWSerializable*>(occupant));
+            addresses.push_back(static_cast<cIKWUnknown*>(static_cast<cIVX9Occupant*>(occupant)));
+        }
+    }
+    ~Referred() {
+        for (cIKWSerializable* object : objects)
+            object->Release();
+    }
+    std::vector<cIKWSerializable*> objects;
+    std::vector<const void*> addresses;
+};
+Referred& TheReferred() {
+    static Referred referred;
+    return referred;
+}
+
+uint32 References(cIKWSerializable* object) {
+    const uint32 count = object->AddRef();
+    object->Release();
+    return count - 1;
+}
+
+std::vector<uint8> WrittenWithReferences(const cVX9OccupantManager& manager) {
+    cMemReferenceOStream out(TheReferred().addresses);
+    if (!manager.Write(out) || out.GetError())
+        __builtin_trap();
+    return std::vector<uint8>(out.GetData(), out.GetData() + out.GetSize());
+}
+
+void ManagerWithReferences(const uint8_t* data, size_t size) {
+    Referred& referred = TheReferred();
+    std::vector<uint32> before;
+    for (cIKWSerializable* object : referred.objects)
+        before.push_back(References(object));
+    {
+        cJNAutoRefCount<cVX9OccupantManager> manager(new cVX9OccupantManager);
+        cMemReferenceIStream in(data, static_cast<uint32>(size), referred.objects);
+        if (manager->Read(in)) {
+            const std::vector<uint8> first = WrittenWithReferences(*manager);
+            cJNAutoRefCount<cVX9OccupantManager> again(new cVX9OccupantManager);
+            cMemReferenceIStream back(first.data(), static_cast<uint32>(first.size()), referred.objects);
+            if (!again->Read(back) || WrittenWithReferences(*again) != first)
+                __builtin_trap();
+        }
+    }
+    for (size_t i = 0; i < referred.objects.size(); ++i)
+        if (References(referred.objects[i]) != before[i])
+            __builtin_trap();
+}
+
+// A manager's record of a 1024 x 1024 city with the referred occupants in the cells of their boxes,
+// the newest first in each cell.
+std::vector<uint8> ReferredCity() {
+    std::vector<std::vector<uint32>> cells(192 * 192); // x-major
+    for (const auto& [x, z, ids] : {std::tuple(64, 64, std::vector<uint32>{2, 1}),
+                                    std::tuple(65, 66, std::vector<uint32>{3, 2}),
+                                    std::tuple(65, 67, std::vector<uint32>{3})})
+        cells[x * 192 + z] = ids;
+    for (const auto& [x, z] : {std::pair(64, 65), std::pair(64, 66), std::pair(65, 64), std::pair(65, 65)})
+        cells[x * 192 + z] = {2};
+    cJNMemOStream out;
+    out.SetUint16(1);
+    out.SetFloat32(1024.0f);
+    out.SetFloat32(1024.0f);
+    for (int32 count : {16, 16, 64, 64})
+        out.SetSint32(count);
+    out.SetUint32(192);
+    for (size_t cell = 0; cell < cells.size(); ++cell) {
+        if (cell % 192 == 0)
+            out.SetUint32(192);
+        out.SetUint32(static_cast<uint32>(cells[cell].size()));
+        for (uint32 id : cells[cell]) {
+            out.SetUint32(id);
+            out.SetUint32(kMemReferenceClassId);
+        }
+    }
+    return std::vector<uint8>(out.GetData(), out.GetData() + out.GetSize());
+}
+
 void WriteSeed(const std::string& path, uint8 kind, const std::vector<uint8>& record) {
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fputc(kind, f);
@@ -72,6 +165,7 @@ void WriteSeeds(const std::string& folder) {
     manager->Init();
     WriteSeed(folder + "/manager_empty_grid", 0, Written(*manager));
     manager->Shutdown();
+    WriteSeed(folder + "/manager_with_references", 3, ReferredCity());
     cJNAutoRefCount<cVX9BuildingOccupant> building(new cVX9BuildingOccupant);
     const float lo[3] = {10, 0, 10}, hi[3] = {42, 30, 26};
     building->SetBoundingBox(lo, hi);
@@ -96,15 +190,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0:
         Manager(data + 1, size - 1);
         break;
     case 1:
         RoundTrip<cVX9BuildingOccupant>(data + 1, size - 1);
         break;
-    default:
+    case 2:
         RoundTrip<cVX9FoundationOccupant>(data + 1, size - 1);
+        break;
+    default:
+        ManagerWithReferences(data + 1, size - 1);
         break;
     }
     return 0;
