@@ -9,6 +9,11 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "util/base/types.h"
@@ -33,11 +38,26 @@ inline float WorldCellOf(float position) {
 inline float OccupantManagerCellOf(float position) {
     return std::nearbyint(position * 0.015625f - 0.499f);
 }
+
+// SaturatedInt(std::nearbyint(value)). Every box filed or moved takes four of these: where the
+// processor converts a float to an integer in the current rounding mode (as nearbyint rounds), that
+// one instruction does it; a value out of its range saturates as SaturatedInt does.
+inline int32 NearbyInt(float value) {
+#if defined(__SSE__)
+    if (!(value >= -2147483648.0f))
+        return INT32_MIN;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    return _mm_cvtss_si32(_mm_set_ss(value));
+#else
+    return SaturatedInt(std::nearbyint(value));
+#endif
+}
 inline int32 PositionToWorldCell(float position) {
-    return SaturatedInt(WorldCellOf(position));
+    return NearbyInt((position + 4096.0f) * 0.015625f - 0.499f);
 }
 inline int32 PositionToOccupantManagerCell(float position) {
-    return SaturatedInt(OccupantManagerCellOf(position));
+    return NearbyInt(position * 0.015625f - 0.499f);
 }
 // floor(p / 16); p / 16 is exact in binary.
 inline int32 PositionToStandardCityCell(float position) {

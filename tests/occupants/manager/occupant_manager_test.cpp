@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/manager/manager_fixture.h"
 #include "occupants/manager/occupant_hash_set.h"
+#include "occupants/manager/occupant_manager_cells.h"
 #include "occupants/occupant_box_query.h"
 #include "persist/savegame/vx9_large_blocks.h"
 #include "util/io/jn_mem_stream.h"
@@ -36,6 +38,32 @@ protected:
 };
 
 } // namespace
+
+// The conversion to whole cells rounds as std::nearbyint does, saturated: ties to even, NaN and
+// values beyond int32 included, over a spread of every float's bit patterns and the halves near 0.
+TEST(OccupantManagerCells, CellsAreRoundedAsNearbyintRounds) {
+    std::vector<float> values = {std::nanf(""), std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), 2147483648.0f, -2147483648.0f,
+                                 std::nextafter(2147483648.0f, 0.0f), std::nextafter(-2147483648.0f, -3e9f),
+                                 8388608.5f, 4194304.5f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f};
+    for (int32 k = -600; k <= 600; ++k)
+        for (float part : {0.5f, 0.499f, 0.501f})
+            values.push_back(float(k) + part);
+    for (uint64 bits = 0; bits < (uint64(1) << 32); bits += 65521) {
+        float value;
+        const uint32 pattern = static_cast<uint32>(bits);
+        std::memcpy(&value, &pattern, sizeof value);
+        values.push_back(value);
+    }
+    for (float value : values) {
+        ASSERT_EQ(vx9cells::NearbyInt(value), vx9cells::SaturatedInt(std::nearbyint(value))) << value;
+        ASSERT_EQ(vx9cells::PositionToWorldCell(value), vx9cells::SaturatedInt(vx9cells::WorldCellOf(value)))
+            << value;
+        ASSERT_EQ(vx9cells::PositionToOccupantManagerCell(value),
+                  vx9cells::SaturatedInt(vx9cells::OccupantManagerCellOf(value)))
+            << value;
+    }
+}
 
 TEST(OccupantManagerCells, ConversionsFollowTheGrid) {
     cVX9OccupantManager m;
