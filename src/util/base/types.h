@@ -1,7 +1,9 @@
 // Fixed-width integer names and host-independent byte-order helpers.
 //
-// Every stored value of the system is little-endian and goes through these helpers byte by byte,
-// so the code never depends on the host's byte order. The few big-endian fields use the _be forms.
+// Every stored value of the system is little-endian and goes through these helpers, so the code
+// never depends on the host's byte order. The few big-endian fields use the _be forms. A
+// little-endian host stores a value whole (the same bytes): the compiler does not always make one
+// store of the four byte stores, at a position added to a pointer in particular.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +50,11 @@ inline uint64 load_be64(const void* p) {
     return (uint64(load_be32(b)) << 32) | uint64(load_be32(b + 4));
 }
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+inline void store_le16(void* p, uint16 v) { __builtin_memcpy(p, &v, sizeof v); }
+inline void store_le32(void* p, uint32 v) { __builtin_memcpy(p, &v, sizeof v); }
+inline void store_le64(void* p, uint64 v) { __builtin_memcpy(p, &v, sizeof v); }
+#else
 inline void store_le16(void* p, uint16 v) {
     auto* b = static_cast<uint8*>(p);
     b[0] = uint8(v);
@@ -65,6 +72,7 @@ inline void store_le64(void* p, uint64 v) {
     store_le32(b, uint32(v));
     store_le32(b + 4, uint32(v >> 32));
 }
+#endif
 inline void store_be16(void* p, uint16 v) {
     auto* b = static_cast<uint8*>(p);
     b[0] = uint8(v >> 8);
