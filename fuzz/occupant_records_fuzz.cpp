@@ -12,13 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
 #include "occupants/buildings/vx9_building_occupant.h"
 #include "occupants/buildings/vx9_foundation_occupant.h"
+#include "occupants/manager/manager_record.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "persist/savegame/reference_streams.h"
 #include "util/io/jn_mem_stream.h"
@@ -124,30 +124,10 @@ void ManagerWithReferences(const uint8_t* data, size_t size) {
 // A manager's record of a 1024 x 1024 city with the referred occupants in the cells of their boxes,
 // the newest first in each cell.
 std::vector<uint8> ReferredCity() {
-    std::vector<std::vector<uint32>> cells(192 * 192); // x-major
-    for (const auto& [x, z, ids] : {std::tuple(64, 64, std::vector<uint32>{2, 1}),
-                                    std::tuple(65, 66, std::vector<uint32>{3, 2}),
-                                    std::tuple(65, 67, std::vector<uint32>{3})})
-        cells[x * 192 + z] = ids;
+    mgrtest::CellLists cells{{{64, 64}, {2, 1}}, {{65, 66}, {3, 2}}, {{65, 67}, {3}}};
     for (const auto& [x, z] : {std::pair(64, 65), std::pair(64, 66), std::pair(65, 64), std::pair(65, 65)})
-        cells[x * 192 + z] = {2};
-    cJNMemOStream out;
-    out.SetUint16(1);
-    out.SetFloat32(1024.0f);
-    out.SetFloat32(1024.0f);
-    for (int32 count : {16, 16, 64, 64})
-        out.SetSint32(count);
-    out.SetUint32(192);
-    for (size_t cell = 0; cell < cells.size(); ++cell) {
-        if (cell % 192 == 0)
-            out.SetUint32(192);
-        out.SetUint32(static_cast<uint32>(cells[cell].size()));
-        for (uint32 id : cells[cell]) {
-            out.SetUint32(id);
-            out.SetUint32(kMemReferenceClassId);
-        }
-    }
-    return std::vector<uint8>(out.GetData(), out.GetData() + out.GetSize());
+        cells[{x, z}] = {2};
+    return mgrtest::ManagerRecord(cells);
 }
 
 void WriteSeed(const std::string& path, uint8 kind, const std::vector<uint8>& record) {

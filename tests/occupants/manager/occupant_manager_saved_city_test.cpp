@@ -11,6 +11,7 @@
 #include "occupants/buildings/vx9_building_occupant.h"
 #include "occupants/buildings/vx9_foundation_occupant.h"
 #include "occupants/manager/manager_fixture.h"
+#include "occupants/manager/manager_record.h"
 #include "occupants/occupant_saved_city.h"
 #include "persist/savegame/reference_streams.h"
 #include "util/io/jn_mem_stream.h"
@@ -234,7 +235,7 @@ protected:
         EXPECT_TRUE(manager->InsertOccupant(one.get(), 0));
         EXPECT_TRUE(manager->InsertOccupant(six.get(), 0));
     }
-    using Cells = std::map<std::pair<int32, int32>, std::vector<uint32>>; // ids, as stored
+    using Cells = CellLists; // ids, as stored
     Cells Saved() const {
         Cells cells;
         for (int32 x = 67; x <= 68; ++x)
@@ -244,30 +245,7 @@ protected:
         return cells;
     }
     // The record of the fixture's manager with these lists in its cells.
-    std::vector<uint8> Record(const Cells& cells) const {
-        cJNMemOStream out;
-        out.SetUint16(1);
-        out.SetFloat32(1024.0f);
-        out.SetFloat32(1024.0f);
-        for (int32 count : {16, 16, 64, 64})
-            out.SetSint32(count);
-        out.SetUint32(192);
-        for (int32 x = 0; x < 192; ++x) {
-            out.SetUint32(192);
-            for (int32 z = 0; z < 192; ++z) {
-                const auto found = cells.find({x, z});
-                const std::vector<uint32> none;
-                const std::vector<uint32>& ids = found == cells.end() ? none : found->second;
-                out.SetUint32(static_cast<uint32>(ids.size()));
-                for (uint32 id : ids) {
-                    out.SetUint32(id);
-                    if (id != 0)
-                        out.SetUint32(kMemReferenceClassId);
-                }
-            }
-        }
-        return std::vector<uint8>(out.GetData(), out.GetData() + out.GetSize());
-    }
+    static std::vector<uint8> Record(const Cells& cells) { return ManagerRecord(cells); }
     bool Read(cVX9OccupantManager& into, const std::vector<uint8>& bytes) {
         const std::vector<cIKWSerializable*> objects{one.get(), six.get()};
         cMemReferenceIStream in(bytes.data(), static_cast<uint32>(bytes.size()), objects);
