@@ -32,11 +32,13 @@ inline int32 SaturatedInt(float value) {
     return static_cast<int32>(value);
 }
 
-inline float WorldCellOf(float position) {
-    return std::nearbyint((position + 4096.0f) * 0.015625f - 0.499f);
+// A position along the city in world cells and in occupant manager cells, before rounding to the
+// cell that holds it.
+inline float UnroundedWorldCell(float position) {
+    return (position + 4096.0f) * 0.015625f - 0.499f;
 }
-inline float OccupantManagerCellOf(float position) {
-    return std::nearbyint(position * 0.015625f - 0.499f);
+inline float UnroundedOccupantManagerCell(float position) {
+    return position * 0.015625f - 0.499f;
 }
 
 // SaturatedInt(std::nearbyint(value)). Every box filed or moved takes four of these: where the
@@ -54,10 +56,10 @@ inline int32 NearbyInt(float value) {
 #endif
 }
 inline int32 PositionToWorldCell(float position) {
-    return NearbyInt((position + 4096.0f) * 0.015625f - 0.499f);
+    return NearbyInt(UnroundedWorldCell(position));
 }
 inline int32 PositionToOccupantManagerCell(float position) {
-    return NearbyInt(position * 0.015625f - 0.499f);
+    return NearbyInt(UnroundedOccupantManagerCell(position));
 }
 // floor(p / 16); p / 16 is exact in binary.
 inline int32 PositionToStandardCityCell(float position) {

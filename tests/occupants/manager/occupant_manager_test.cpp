@@ -55,14 +55,8 @@ TEST(OccupantManagerCells, CellsAreRoundedAsNearbyintRounds) {
         std::memcpy(&value, &pattern, sizeof value);
         values.push_back(value);
     }
-    for (float value : values) {
+    for (float value : values)
         ASSERT_EQ(vx9cells::NearbyInt(value), vx9cells::SaturatedInt(std::nearbyint(value))) << value;
-        ASSERT_EQ(vx9cells::PositionToWorldCell(value), vx9cells::SaturatedInt(vx9cells::WorldCellOf(value)))
-            << value;
-        ASSERT_EQ(vx9cells::PositionToOccupantManagerCell(value),
-                  vx9cells::SaturatedInt(vx9cells::OccupantManagerCellOf(value)))
-            << value;
-    }
 }
 
 TEST(OccupantManagerCells, ConversionsFollowTheGrid) {
