@@ -188,21 +188,24 @@ private:
     void Rehash(std::size_t size) {
         Slots old;
         old.swap(mSlots);
-        mSlots.resize(size); // not cleared: see below
+        const bool doubling = old.size() >= kClearAsMovedFrom && size == old.size() * 2;
+        if (doubling)
+            mSlots.resize(size); // not cleared: MoveIntoDouble clears it
+        else
+            mSlots.assign(size, cVX9OccupantRecord{nullptr, {}, 0});
         mMask = size - 1;
         mShift = 64;
         for (std::size_t s = size; s > 1; s >>= 1)
             --mShift;
-        const std::size_t oldSize = old.size();
-        if (oldSize >= kClearAsMovedFrom && size == oldSize * 2)
+        if (doubling)
             MoveIntoDouble(old);
         else
             MoveInto(old);
         Publish();
     }
 
+    // The move into a table cleared whole.
     void MoveInto(const Slots& old) {
-        std::fill(mSlots.begin(), mSlots.end(), cVX9OccupantRecord{nullptr, {}, 0});
         // The old records are read in order, but their new slots lie scattered over a window of the
         // new table as wide as a run. In a table larger than the caches each would wait for its line
         // in turn (at a million occupants, moving half a million records took 6 ms of the fill's
