@@ -25,9 +25,12 @@
 // table grown) is kept for the next one instead of being faulted in again.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -135,6 +138,19 @@ public:
     }
 
 private:
+    // Slots made by resize are left as they come (a growing table clears its new slots itself).
+    struct SlotAllocator : cVX9LargeBlockAllocator<cVX9OccupantRecord> {
+        template <typename U> struct rebind {
+            using other = std::conditional_t<std::is_same_v<U, cVX9OccupantRecord>, SlotAllocator,
+                                             cVX9LargeBlockAllocator<U>>;
+        };
+        template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    using Slots = std::vector<cVX9OccupantRecord, SlotAllocator>;
+
     // The home slot in a table of 2^(64 - shift) slots: the stretch's start, plus the address's
     // 16-byte step within the stretch (runs of at most half the table, so that the runs of a small
     // table's stretches overlap rather than each covering it whole).
@@ -158,6 +174,13 @@ private:
     // How far ahead a growing table's move asks for new slots, and from what size of the old table.
     static constexpr std::size_t kRehashAhead = 128;
     static constexpr std::size_t kRehashAheadFrom = std::size_t(4) << 20;
+    // From this many slots of the old table on, both tables have runs of 2^12 slots, and the new
+    // table is cleared as the move reaches it (below). The slots cleared at once, and how far the
+    // clearing runs ahead of twice the old slot being moved.
+    static constexpr std::size_t kClearAsMovedFrom = std::size_t(1) << 15;
+    static constexpr std::size_t kClearStep = 256;
+    static constexpr std::size_t kClearAhead = 512;
+    static constexpr std::size_t kClearedTail = std::size_t(2) << 12;
 
     void Grow() { Rehash(mSlots.empty() ? 64 : mSlots.size() * 2); }
 
@@ -165,11 +188,24 @@ private:
     void Rehash(std::size_t size) {
         Slots old;
         old.swap(mSlots);
-        mSlots.assign(size, cVX9OccupantRecord{nullptr, {}, 0});
+        const bool doubling = old.size() >= kClearAsMovedFrom && size == old.size() * 2;
+        if (doubling)
+            mSlots.resize(size); // not cleared: MoveIntoDouble clears it
+        else
+            mSlots.assign(size, cVX9OccupantRecord{nullptr, {}, 0});
         mMask = size - 1;
         mShift = 64;
         for (std::size_t s = size; s > 1; s >>= 1)
             --mShift;
+        if (doubling)
+            MoveIntoDouble(old);
+        else
+            MoveInto(old);
+        Publish();
+    }
+
+    // The move into a table cleared whole.
+    void MoveInto(const Slots& old) {
         // The old records are read in order, but their new slots lie scattered over a window of the
         // new table as wide as a run. In a table larger than the caches each would wait for its line
         // in turn (at a million occupants, moving half a million records took 6 ms of the fill's
@@ -188,7 +224,53 @@ private:
         for (; i < oldSize; ++i)
             if (old[i].occupant)
                 FreeSlotFor(old[i].occupant) = old[i];
-        Publish();
+    }
+
+    // The move into a table twice the size. A record's home there is twice its home here, less its
+    // step within its run (its stretch's start doubles, the step stays), give or take a slot: the
+    // records of old slot i land behind new slot 2i + 2, most within a run of it, those wrapped
+    // around the table's end in its last run. So the new table is cleared as the move comes to it,
+    // a little ahead of it, and its last two runs first, and the lines being written are the ones
+    // just cleared: clearing it whole first and then scattering the records over it read each line
+    // back from memory (at 10^5 occupants the 4 MiB table had left the L2 cache by then).
+    //
+    // Only a clear slot is ever read: a slot is clear below `cleared` and from `tail` on, and a
+    // search for a free slot that comes to `cleared` clears further first, so where the records
+    // land decides only what the move costs.
+    void MoveIntoDouble(const Slots& old) {
+        const std::size_t size = mSlots.size();
+        const std::size_t tail = size - kClearedTail;
+        std::size_t cleared = 0;
+        const auto clearTo = [&](std::size_t to) {
+            to = std::min((to + kClearStep - 1) & ~(kClearStep - 1), tail);
+            if (to > cleared) {
+                ClearSlots(cleared, to);
+                cleared = to;
+            }
+        };
+        ClearSlots(tail, size);
+        for (std::size_t first = 0; first < old.size(); first += kClearStep / 2) {
+            const std::size_t last = std::min(first + kClearStep / 2, old.size());
+            clearTo(2 * last + kClearAhead);
+            for (std::size_t i = first; i < last; ++i) {
+                if (!old[i].occupant)
+                    continue;
+                std::size_t j = Home(old[i].occupant);
+                for (;; j = (j + 1) & mMask) {
+                    if (j >= cleared && j < tail)
+                        clearTo(j + 1);
+                    if (!mSlots[j].occupant)
+                        break;
+                }
+                mSlots[j] = old[i];
+            }
+        }
+        clearTo(tail);
+    }
+
+    // Frees slots [from, to) (a free slot is all zero bytes).
+    void ClearSlots(std::size_t from, std::size_t to) {
+        std::memset(static_cast<void*>(mSlots.data() + from), 0, (to - from) * sizeof(cVX9OccupantRecord));
     }
 
     void Publish() {
@@ -196,7 +278,6 @@ private:
         mHintShift.store(mShift, std::memory_order_relaxed);
     }
 
-    using Slots = std::vector<cVX9OccupantRecord, cVX9LargeBlockAllocator<cVX9OccupantRecord>>;
     Slots mSlots;
     std::size_t mCount = 0;
     std::size_t mMask = 0;
