@@ -105,6 +105,11 @@ uint32 CeilPow2(uint32 n) {
     return p;
 }
 
+// The shift that takes a 32-bit hash to an index into a table of `entries` (a power of two).
+inline uint32 ShiftFor(uint32 entries) {
+    return 32 - uint32(std::countr_zero(entries));
+}
+
 uint8* WriteLiteralRuns(uint8* out, const uint8* literals, uint32& pending) {
     while (pending > 3) {
         const uint32 k = std::min(pending & ~3u, kMaxLiteralRun);
@@ -346,9 +351,9 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     // Its streams of saved cities come out the same length within 0.03 %.
     const uint32 rowCount = std::clamp<uint32>(CeilPow2(span) / (quick ? kQuickPositionsPerRow : 2), 32,
                                                quick ? kQuickMaxRows : kBucketCount);
-    const uint32 rowShift = 32 - uint32(std::countr_zero(rowCount));
+    const uint32 rowShift = ShiftFor(rowCount);
     const uint32 nearSize = std::clamp<uint32>(CeilPow2(span), 256, kNearTableSize);
-    const uint32 nearShift = 32 - uint32(std::countr_zero(nearSize));
+    const uint32 nearShift = ShiftFor(nearSize);
     std::unique_ptr<cEncoderTables> tables = TakeReadyTables(n);
     if (!tables)
         return -1;
@@ -615,9 +620,9 @@ int64 EncodeSpanFast(const uint8* source, uint32 n, uint32 begin, uint32 end, ui
     const uint32 span = end - first;
     const uint32 headCount =
         std::clamp<uint32>(CeilPow2(span) / kFastPositionsPerEntry, 256, kFastMaxEntries);
-    const uint32 headShift = 32 - uint32(std::countr_zero(headCount));
+    const uint32 headShift = ShiftFor(headCount);
     const uint32 nearSize = std::clamp<uint32>(CeilPow2(span), 256, kFastNearSize);
-    const uint32 nearShift = 32 - uint32(std::countr_zero(nearSize));
+    const uint32 nearShift = ShiftFor(nearSize);
     std::unique_ptr<cEncoderTables> tables = TakeReadyTables(n);
     if (!tables)
         return -1;
