@@ -96,6 +96,78 @@ struct FakeFlags {
     bool Get(uint32 mask) const { return (bits & mask) != 0; }
 };
 
+// Values kept by slot, as the setters that take an index keep them: a slot never set answers
+// false.
+struct FakeSlots {
+    std::map<uint32, uint32> values;
+    void Set(uint32 i, uint32 v) { values[i] = v; }
+    bool Get(uint32 i, uint32& v) const {
+        auto it = values.find(i);
+        return it != values.end() && (v = it->second, true);
+    }
+};
+
+// Four values set together and read back together: the four gutters, the four outline colours.
+template <class tValue> struct FakeFour {
+    tValue values[4] = {};
+    void Set(tValue a, tValue b, tValue c, tValue d) {
+        values[0] = a;
+        values[1] = b;
+        values[2] = c;
+        values[3] = d;
+    }
+    bool Get(tValue& a, tValue& b, tValue& c, tValue& d) const {
+        a = values[0];
+        b = values[1];
+        c = values[2];
+        d = values[3];
+        return true;
+    }
+};
+
+// The parts of an interface that several controls have alike, each recorded as the control's own
+// (`tControl` is the fake that takes the part, and writes the call into its `calls`).
+
+// Font colours by slot.
+template <class tControl> class FakeFontColors {
+public:
+    bool SetFontColor(uint32 i, uint32 c) {
+        static_cast<tControl*>(this)->Note("SetFontColor", i, c);
+        fontColors.Set(i, c);
+        return true;
+    }
+    bool GetFontColor(uint32 i, uint32& c) { return fontColors.Get(i, c); }
+    FakeSlots fontColors;
+};
+
+// The font style, which starts as the system font's.
+template <class tControl> class FakeFontStyle {
+public:
+    bool SetFontStyle(uint32 id) {
+        static_cast<tControl*>(this)->Note("SetFontStyle", id);
+        fontStyle = id;
+        return true;
+    }
+    uint32 GetFontStyle() { return fontStyle; }
+    uint32 fontStyle = 0x68963c4c;
+};
+
+// A horizontal and a vertical gutter.
+template <class tControl> class FakeGutterPair {
+public:
+    bool SetGutters(uint8 a, uint8 b) {
+        static_cast<tControl*>(this)->Note("SetGutters", a, b);
+        gutters = {a, b};
+        return true;
+    }
+    bool GetGutters(int32& a, int32& b) {
+        a = gutters.first;
+        b = gutters.second;
+        return true;
+    }
+    std::pair<int32, int32> gutters{0, 0};
+};
+
 class FakeFlatRect : public FakeControl {
 public:
     FakeFlatRect() : FakeControl(nKWScriptClasses::kIFlatRect) {}
@@ -115,7 +187,7 @@ public:
     uint32 colors[4] = {};
 };
 
-class FakeText : public FakeControl {
+class FakeText : public FakeControl, public FakeFontStyle<FakeText> {
 public:
     FakeText() : FakeControl(nKWScriptClasses::kIText) {}
     bool SetWinTextFlag(uint32 f, bool on) {
@@ -124,21 +196,12 @@ public:
         return true;
     }
     bool GetWinTextFlag(uint32 f) { return flags.Get(f); }
-    bool SetFontStyle(uint32 id) {
-        Note("SetFontStyle", id);
-        fontStyle = id;
-        return true;
-    }
-    uint32 GetFontStyle() { return fontStyle; }
     bool SetTextColor(uint32 i, uint32 c) {
         Note("SetTextColor", i, c);
-        colors[i] = c;
+        colors.Set(i, c);
         return true;
     }
-    bool GetTextColor(uint32 i, uint32& c) {
-        auto it = colors.find(i);
-        return it != colors.end() && (c = it->second, true);
-    }
+    bool GetTextColor(uint32 i, uint32& c) { return colors.Get(i, c); }
     bool SetGutters(int8 x, int8 y) {
         Note("SetGutters", x, y);
         gutters = {x, y};
@@ -168,14 +231,15 @@ public:
         return true;
     }
     FakeFlags flags;
-    uint32 fontStyle = 0x68963c4c;
-    std::map<uint32, uint32> colors;
+    FakeSlots colors;
     std::pair<int32, int32> gutters{0, 0};
     std::optional<std::pair<int32, int32>> offsets;
     std::optional<uint32> alignment;
 };
 
-class FakeButton : public FakeControl {
+class FakeButton : public FakeControl,
+                   public FakeFontStyle<FakeButton>,
+                   public FakeFontColors<FakeButton> {
 public:
     FakeButton() : FakeControl(nKWScriptClasses::kIButton) {}
     bool SetBtnFlag(uint32 f, bool on) {
@@ -184,46 +248,21 @@ public:
         return true;
     }
     bool GetBtnFlag(uint32 f) { return flags.Get(f); }
-    bool SetFontStyle(uint32 id) {
-        Note("SetFontStyle", id);
-        fontStyle = id;
-        return true;
-    }
-    uint32 GetFontStyle() { return fontStyle; }
     bool SetFont(cIKWFont* f) {
         Note("SetFont", f);
         return true;
     }
-    bool SetFontColor(uint32 i, uint32 c) {
-        Note("SetFontColor", i, c);
-        colors[i] = c;
-        return true;
-    }
-    bool GetFontColor(uint32 i, uint32& c) {
-        auto it = colors.find(i);
-        return it != colors.end() && (c = it->second, true);
-    }
     bool SetGutters(uint8 a, uint8 b) {
         Note("SetGutters", a, b);
-        gutters[0] = gutters[2] = a;
-        gutters[1] = gutters[3] = b;
+        gutters.Set(a, b, a, b);
         return true;
     }
     bool SetGutters(uint8 a, uint8 b, uint8 c, uint8 d) {
         Note("SetGutters", a, b, c, d);
-        gutters[0] = a;
-        gutters[1] = b;
-        gutters[2] = c;
-        gutters[3] = d;
+        gutters.Set(a, b, c, d);
         return true;
     }
-    bool GetGutters(int32& a, int32& b, int32& c, int32& d) {
-        a = gutters[0];
-        b = gutters[1];
-        c = gutters[2];
-        d = gutters[3];
-        return true;
-    }
+    bool GetGutters(int32& a, int32& b, int32& c, int32& d) { return gutters.Get(a, b, c, d); }
     bool SetStyle(uint32 s, cIKWBuffer* image, const cJNRect* rect) {
         Note("SetStyle", s, image, rect);
         style = s;
@@ -270,9 +309,7 @@ public:
         return true;
     }
     FakeFlags flags;
-    uint32 fontStyle = 0x68963c4c;
-    std::map<uint32, uint32> colors;
-    int32 gutters[4] = {};
+    FakeFour<int32> gutters;
     uint32 style = 0;
     std::optional<uint32> captionStyle;
     std::optional<cJNString> tip;
@@ -411,7 +448,9 @@ public:
     uint32 orientation = 1;
 };
 
-class FakeTextEdit : public FakeControl {
+class FakeTextEdit : public FakeControl,
+                     public FakeFontStyle<FakeTextEdit>,
+                     public FakeFontColors<FakeTextEdit> {
 public:
     FakeTextEdit() : FakeControl(nKWScriptClasses::kITextEdit) {}
     uint32 GetFlags() { return flags; }
@@ -419,21 +458,6 @@ public:
         Note("SetFlags", f);
         flags = f;
         return true;
-    }
-    bool SetFontStyle(uint32 id) {
-        Note("SetFontStyle", id);
-        fontStyle = id;
-        return true;
-    }
-    uint32 GetFontStyle() { return fontStyle; }
-    bool SetFontColor(uint32 i, uint32 c) {
-        Note("SetFontColor", i, c);
-        colors[i] = c;
-        return true;
-    }
-    bool GetFontColor(uint32 i, uint32& c) {
-        auto it = colors.find(i);
-        return it != colors.end() && (c = it->second, true);
     }
     bool SetCaretColor(uint32 c) {
         Note("SetCaretColor", c);
@@ -530,31 +554,21 @@ public:
         Note("ResizeWindowForExactLineHeights");
         return true;
     }
-    uint32 flags = 0x1c3, fontStyle = 0x68963c4c, highlight = 0, outlineColor = 0, maxText = 0, maxUndo = 10;
+    uint32 flags = 0x1c3, highlight = 0, outlineColor = 0, maxText = 0, maxUndo = 10;
     int32 gutterX = 0, gutterY = 0;
     bool outlineUse = false, insertMode = true;
-    std::map<uint32, uint32> colors;
     std::optional<uint32> caret, insertIndex, period;
     std::optional<cJNRect> hImage, vImage;
     cJNString text;
 };
 
 // The lines and look of a list, shared by the list box and combo fakes.
-class FakeListBase : public FakeControl {
+class FakeListBase : public FakeControl, public FakeFontColors<FakeListBase> {
 public:
     using FakeControl::FakeControl;
     bool SetFont(cIKWFont* f) {
         Note("SetFont", f);
         return true;
-    }
-    bool SetFontColor(uint32 i, uint32 c) {
-        Note("SetFontColor", i, c);
-        colors[i] = c;
-        return true;
-    }
-    bool GetFontColor(uint32 i, uint32& c) {
-        auto it = colors.find(i);
-        return it != colors.end() && (c = it->second, true);
     }
     bool SetHighlightColor(uint32 c) {
         Note("SetHighlightColor", c);
@@ -587,7 +601,6 @@ public:
         return true;
     }
     int32 GetSelection() { return selection; }
-    std::map<uint32, uint32> colors;
     std::optional<uint32> highlight;
     std::optional<std::pair<int32, int32>> gutters;
     std::vector<cJNString> lines;
@@ -721,31 +734,19 @@ public:
     bool editable = false;
 };
 
-class FakeLineInput : public FakeControl {
+class FakeLineInput : public FakeControl, public FakeFontColors<FakeLineInput> {
 public:
     FakeLineInput() : FakeControl(nKWScriptClasses::kILineInput) {}
     bool SetFont(cIKWFont* f) {
         Note("SetFont", f);
         return true;
     }
-    bool SetFontColor(uint32 i, uint32 c) {
-        Note("SetFontColor", i, c);
-        colors[i] = c;
-        return true;
-    }
-    bool GetFontColor(uint32 i, uint32& c) {
-        auto it = colors.find(i);
-        return it != colors.end() && (c = it->second, true);
-    }
     bool SetOutlineColor(uint32 i, uint32 c) {
         Note("SetOutlineColor", i, c);
-        outline[i] = c;
+        outline.Set(i, c);
         return true;
     }
-    bool GetOutlineColor(uint32 i, uint32& c) {
-        auto it = outline.find(i);
-        return it != outline.end() && (c = it->second, true);
-    }
+    bool GetOutlineColor(uint32 i, uint32& c) { return outline.Get(i, c); }
     bool SetHighlightFillColor(uint32 c) {
         Note("SetHighlightFillColor", c);
         fill = c;
@@ -772,19 +773,10 @@ public:
     uint32 GetOutlineType() { return type; }
     bool SetGutters(int8 a, int8 b, int8 c, int8 d) {
         Note("SetGutters", a, b, c, d);
-        gutters[0] = a;
-        gutters[1] = b;
-        gutters[2] = c;
-        gutters[3] = d;
+        gutters.Set(a, b, c, d);
         return true;
     }
-    bool GetGutters(int32& a, int32& b, int32& c, int32& d) {
-        a = gutters[0];
-        b = gutters[1];
-        c = gutters[2];
-        d = gutters[3];
-        return true;
-    }
+    bool GetGutters(int32& a, int32& b, int32& c, int32& d) { return gutters.Get(a, b, c, d); }
     bool SetCursorLoc(uint32 l) {
         Note("SetCursorLoc", l);
         return true;
@@ -810,16 +802,18 @@ public:
     bool GetSelection(uint32& start, uint32& count) {
         return selection && (start = selection->first, count = selection->second - selection->first, true);
     }
-    std::map<uint32, uint32> colors, outline;
+    FakeSlots outline;
     std::optional<uint32> fill, limit;
     float alpha = 0.0f;
     bool filled = false, editable = true;
     uint32 type = 1;
-    int32 gutters[4] = {};
+    FakeFour<int32> gutters;
     std::optional<std::pair<uint32, uint32>> selection;
 };
 
-class FakeOptGrp : public FakeControl {
+class FakeOptGrp : public FakeControl,
+                   public FakeGutterPair<FakeOptGrp>,
+                   public FakeFontColors<FakeOptGrp> {
 public:
     FakeOptGrp() : FakeControl(nKWScriptClasses::kIOptGrp) {}
     bool SetOptGrpFlag(uint32 f, bool on) {
@@ -828,16 +822,6 @@ public:
         return true;
     }
     bool GetOptGrpFlag(uint32 f) { return flags.Get(f); }
-    bool SetGutters(uint8 a, uint8 b) {
-        Note("SetGutters", a, b);
-        gutters = {a, b};
-        return true;
-    }
-    bool GetGutters(int32& a, int32& b) {
-        a = gutters.first;
-        b = gutters.second;
-        return true;
-    }
     bool SetLabelFont(cIKWFont* f) {
         Note("SetLabelFont", f);
         return true;
@@ -846,32 +830,17 @@ public:
         Note("SetBtnFont", f);
         return true;
     }
-    bool SetFontColor(uint32 i, uint32 c) {
-        Note("SetFontColor", i, c);
-        colors[i] = c;
-        return true;
-    }
-    bool GetFontColor(uint32 i, uint32& c) {
-        auto it = colors.find(i);
-        return it != colors.end() && (c = it->second, true);
-    }
     bool SetBackBMP(cIKWBuffer* b) {
         Note("SetBackBMP", b);
         return true;
     }
     bool SetOutlineColors(uint32 a, uint32 b, uint32 c, uint32 d) {
         Note("SetOutlineColors", a, b, c, d);
-        outline = {a, b, c, d};
+        outline.emplace().Set(a, b, c, d);
         return true;
     }
     bool GetOutlineColors(uint32& a, uint32& b, uint32& c, uint32& d) {
-        if (outline.empty())
-            return false;
-        a = outline[0];
-        b = outline[1];
-        c = outline[2];
-        d = outline[3];
-        return true;
+        return outline && outline->Get(a, b, c, d);
     }
     bool SetAutoFillType(int32 t, int32 size) {
         Note("SetAutoFillType", t, size);
@@ -919,14 +888,14 @@ public:
         return true;
     }
     FakeFlags flags;
-    std::pair<int32, int32> gutters{0, 0};
-    std::map<uint32, uint32> colors;
-    std::vector<uint32> outline;
+    std::optional<FakeFour<uint32>> outline;
     std::optional<std::pair<int32, int32>> fill;
     int32 value = 0;
 };
 
-class FakeSpinner : public FakeControl {
+class FakeSpinner : public FakeControl,
+                    public FakeGutterPair<FakeSpinner>,
+                    public FakeFontColors<FakeSpinner> {
 public:
     FakeSpinner() : FakeControl(nKWScriptClasses::kISpinner) {}
     bool SetSpinnerType(uint32 t) {
@@ -945,15 +914,6 @@ public:
         Note("SetFont", f);
         return true;
     }
-    bool SetFontColor(uint32 i, uint32 c) {
-        Note("SetFontColor", i, c);
-        colors[i] = c;
-        return true;
-    }
-    bool GetFontColor(uint32 i, uint32& c) {
-        auto it = colors.find(i);
-        return it != colors.end() && (c = it->second, true);
-    }
     bool SetImage(cIKWBuffer* b, const cJNRect* r) {
         Note("SetImage", b, r);
         return true;
@@ -964,31 +924,12 @@ public:
         return true;
     }
     bool GetTextAlignment(uint32& a) { return align && (a = *align, true); }
-    bool SetGutters(uint8 a, uint8 b) {
-        Note("SetGutters", a, b);
-        gutters = {a, b};
-        return true;
-    }
-    bool GetGutters(int32& a, int32& b) {
-        a = gutters.first;
-        b = gutters.second;
-        return true;
-    }
     bool SetOutlineColors(uint32 l, uint32 t, uint32 r, uint32 b) {
         Note("SetOutlineColors", l, t, r, b);
-        outline[0] = l;
-        outline[1] = t;
-        outline[2] = r;
-        outline[3] = b;
+        outline.Set(l, t, r, b);
         return true;
     }
-    bool GetOutlineColors(uint32& l, uint32& t, uint32& r, uint32& b) {
-        l = outline[0];
-        t = outline[1];
-        r = outline[2];
-        b = outline[3];
-        return true;
-    }
+    bool GetOutlineColors(uint32& l, uint32& t, uint32& r, uint32& b) { return outline.Get(l, t, r, b); }
     bool SetMinMax(int32 a, int32 b) {
         Note("SetMinMax", a, b);
         minimum = a;
@@ -1014,9 +955,7 @@ public:
     int32 GetValue() { return value; }
     std::optional<uint32> type, align;
     FakeFlags flags;
-    std::map<uint32, uint32> colors;
-    std::pair<int32, int32> gutters{0, 0};
-    uint32 outline[4] = {};
+    FakeFour<uint32> outline;
     int32 minimum = 0, maximum = 100, step = 1, value = 0;
 };
 
@@ -1081,7 +1020,7 @@ public:
     uint32 speed = 2, frequency = 50;
 };
 
-class FakeGen : public FakeControl {
+class FakeGen : public FakeControl, public FakeGutterPair<FakeGen> {
 public:
     FakeGen() : FakeControl(nKWScriptClasses::kIGen) {}
     ~FakeGen() override {
@@ -1109,16 +1048,6 @@ public:
         b = nullptr;
         return bltType && (type = *bltType, true);
     }
-    bool SetGutters(uint8 a, uint8 b) {
-        Note("SetGutters", a, b);
-        gutters = {a, b};
-        return true;
-    }
-    bool GetGutters(int32& a, int32& b) {
-        a = gutters.first;
-        b = gutters.second;
-        return true;
-    }
     bool SetWinProc(cIKWWinProc* p) {
         calls.push_back(p == testProc ? "SetWinProc(the service's)" : "SetWinProc(a new one)");
         if (p != nullptr)
@@ -1139,7 +1068,6 @@ public:
     FakeFlags flags;
     uint32 userData = 0;
     std::optional<uint32> bltType;
-    std::pair<int32, int32> gutters{0, 0};
     cIKWWinProc* proc = nullptr;
     static inline cIKWWinProc* testProc = nullptr;
 };
@@ -1519,19 +1447,10 @@ public:
     bool GetDefaultTextWrapping() { return wrapping; }
     bool SetGutters(int32 a, int32 b, int32 c, int32 d) {
         Note("SetGutters", a, b, c, d);
-        gutters[0] = a;
-        gutters[1] = b;
-        gutters[2] = c;
-        gutters[3] = d;
+        gutters.Set(a, b, c, d);
         return true;
     }
-    bool GetGutters(int32& a, int32& b, int32& c, int32& d) {
-        a = gutters[0];
-        b = gutters[1];
-        c = gutters[2];
-        d = gutters[3];
-        return true;
-    }
+    bool GetGutters(int32& a, int32& b, int32& c, int32& d) { return gutters.Get(a, b, c, d); }
     bool SetSelectionRules(int32 r, int32 m) {
         Note("SetSelectionRules", r, m);
         rule = r;
@@ -1619,9 +1538,10 @@ public:
         return true;
     }
     uint32 fontColor = 0, outlineColor = 0, flags = 0x19bff;
-    int32 align = 0, gutters[4] = {}, rule = 2, maxSel = 1, columnWidth = 100, rowHeight = 20;
+    int32 align = 0, rule = 2, maxSel = 1, columnWidth = 100, rowHeight = 20;
     bool wrapping = false;
     std::pair<int32, int32> headers{0, 0};
+    FakeFour<int32> gutters;
     std::pair<uint32, uint32> gridColors{0, 0};
 };
 
