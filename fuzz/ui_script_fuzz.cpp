@@ -18,30 +18,16 @@
 #include "ui/script/service/kw_ui_script_service.h"
 #include "ui/script/terp/kw_script_terp.h"
 #include "ui/script/terp/kw_script_vocab.h"
+#include "ui/script/terp/script_structure_words.h"
+#include "ui/script/terp/uncounted_script_target.h"
 #include "ui/script/ui_script_classes.h"
 #include "ui/script/writer/script_writer.h"
 #include "util/data/jn_variant.h"
 
 namespace {
 
-class CheckingTarget : public cIKWScriptTarget,
-                       public cIKWScriptInterpretingTarget,
-                       public cIKWScriptCompilingTarget {
+class CheckingTarget : public uiscripttest::UncountedScriptTarget {
 public:
-    bool QueryInterface(uint32 iid, void** out) override {
-        if (iid == kIKWScriptTargetIID)
-            *out = static_cast<cIKWScriptTarget*>(this);
-        else if (iid == kIKWScriptInterpretingTargetIID)
-            *out = static_cast<cIKWScriptInterpretingTarget*>(this);
-        else if (iid == kIKWScriptCompilingTargetIID)
-            *out = static_cast<cIKWScriptCompilingTarget*>(this);
-        else
-            return false;
-        return true;
-    }
-    uint32 AddRef() override { return 1; }
-    uint32 Release() override { return 1; }
-
     bool ScriptBegin(cIKWScriptTerp*) override {
         Check(!begun);
         begun = true;
@@ -64,7 +50,7 @@ public:
         inTag = true;
         openTag = tag;
         properties = 0;
-        if (control != nullptr && tag == 0xfa450242)
+        if (control != nullptr && tag == uiscripttest::kLegacyWindowTag)
             pushed = terp->PushVocabulary(control);
         return true;
     }
@@ -111,13 +97,7 @@ public:
 void RunOnce(const uint8_t* data, size_t size, bool withControlWords) {
     auto* terp = new cKWScriptTerp;
     terp->AddRef();
-    for (auto [word, number] : {std::pair<const char*, uint32>{"LEGACY", 0xfa450242},
-                                {"children", 1},
-                                {"/children", 2},
-                                {"define", 3},
-                                {"name", 4},
-                                {"val", 5}})
-        terp->AddToken(cJNString(word), number);
+    uiscripttest::AddStructureWords(terp);
     auto* control = new cKWScriptVocab;
     control->AddRef();
     for (auto [word, number] : {std::pair<const char*, uint32>{"id", 0x100},

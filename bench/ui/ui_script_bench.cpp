@@ -17,6 +17,8 @@
 #include "ui/script/service/kw_ui_script_service.h"
 #include "ui/script/terp/kw_script_terp.h"
 #include "ui/script/terp/kw_script_vocab.h"
+#include "ui/script/terp/script_structure_words.h"
+#include "ui/script/terp/uncounted_script_target.h"
 #include "ui/script/ui_script_classes.h"
 
 namespace {
@@ -36,29 +38,14 @@ std::string DialogScript(int windows) {
 }
 
 // Pushes the control vocabulary for window tags, as the service does, and builds nothing.
-class ReadingTarget : public cIKWScriptTarget,
-                      public cIKWScriptInterpretingTarget,
-                      public cIKWScriptCompilingTarget {
+class ReadingTarget : public uiscripttest::UncountedScriptTarget {
 public:
     explicit ReadingTarget(cIKWScriptVocab* vocab) : mVocab(vocab) {}
-    bool QueryInterface(uint32 iid, void** out) override {
-        if (iid == kIKWScriptTargetIID)
-            *out = static_cast<cIKWScriptTarget*>(this);
-        else if (iid == kIKWScriptInterpretingTargetIID)
-            *out = static_cast<cIKWScriptInterpretingTarget*>(this);
-        else if (iid == kIKWScriptCompilingTargetIID)
-            *out = static_cast<cIKWScriptCompilingTarget*>(this);
-        else
-            return false;
-        return true;
-    }
-    uint32 AddRef() override { return 1; }
-    uint32 Release() override { return 1; }
     bool ScriptBegin(cIKWScriptTerp*) override { return true; }
     bool ScriptEnd(cIKWScriptTerp*, bool) override { return true; }
     bool ScriptLiteral(cIKWScriptTerp*, cIKWString*) override { return true; }
     bool BeginExecuteTag(cIKWScriptTerp* terp, uint32 tag) override {
-        mPushed = tag == 0xfa450242 && terp->PushVocabulary(mVocab);
+        mPushed = tag == uiscripttest::kLegacyWindowTag && terp->PushVocabulary(mVocab);
         return true;
     }
     bool EndExecuteTag(cIKWScriptTerp* terp, uint32) override {
@@ -85,13 +72,7 @@ void BM_ReadUIScript(benchmark::State& state) {
         text += DialogScript(100);
     auto* terp = new cKWScriptTerp;
     terp->AddRef();
-    for (auto [word, number] : {std::pair<const char*, uint32>{"LEGACY", 0xfa450242},
-                                {"children", 1},
-                                {"/children", 2},
-                                {"define", 3},
-                                {"name", 4},
-                                {"val", 5}})
-        terp->AddToken(cJNString(word), number);
+    uiscripttest::AddStructureWords(terp);
     auto* script = new cKWScriptVocab; // the run's own words, as the service pushes one
     terp->PushVocabulary(script);
     cKWScriptVocab* control = nKWScriptClasses::AcquireControlVocabulary();

@@ -13,6 +13,7 @@
 
 #include "ui/script/terp/kw_script_terp.h"
 #include "ui/script/terp/kw_script_vocab.h"
+#include "ui/script/terp/script_structure_words.h"
 #include "util/data/jn_variant.h"
 
 namespace uiscripttest {
@@ -103,7 +104,7 @@ public:
     std::vector<cIKWVariant*> lastParams; // as the last ScriptTag saw them (not held)
     bool recordLiterals = true;
     cIKWScriptVocab* controlVocab = nullptr;
-    uint32 pushFor = 0xfa450242;
+    uint32 pushFor = kLegacyWindowTag;
     bool pushed = false;
     std::function<void(cIKWScriptTerp*, uint32)> onTag;
     uint32 refs = 0;

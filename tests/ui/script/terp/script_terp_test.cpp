@@ -9,6 +9,7 @@
 
 #include "persist/resources/kw_persist_resource_key.h"
 #include "ui/script/terp/script_recorder.h"
+#include "ui/script/terp/script_structure_words.h"
 #include "util/text/jn_integer_text.h"
 
 namespace uiscripttest {
@@ -20,14 +21,7 @@ class ScriptTerpTest : public ::testing::Test {
 protected:
     ScriptTerpTest() {
         terp->AddRef();
-        for (auto [word, number] :
-             std::initializer_list<std::pair<const char*, uint32>>{{"LEGACY", 0xfa450242},
-                                                                   {"children", 1},
-                                                                   {"/children", 2},
-                                                                   {"define", 3},
-                                                                   {"name", 4},
-                                                                   {"val", 5}})
-            terp->AddToken(cJNString(word), number);
+        AddStructureWords(terp);
         cJNVariant* text = new cJNVariant(cJNString("hi"));
         terp->AddToken(cJNString("greeting"), text);
         control->AddRef();
