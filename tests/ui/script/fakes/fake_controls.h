@@ -237,9 +237,7 @@ public:
     std::optional<uint32> alignment;
 };
 
-class FakeButton : public FakeControl,
-                   public FakeFontStyle<FakeButton>,
-                   public FakeFontColors<FakeButton> {
+class FakeButton : public FakeControl, public FakeFontStyle<FakeButton>, public FakeFontColors<FakeButton> {
 public:
     FakeButton() : FakeControl(nKWScriptClasses::kIButton) {}
     bool SetBtnFlag(uint32 f, bool on) {
@@ -811,9 +809,7 @@ public:
     std::optional<std::pair<uint32, uint32>> selection;
 };
 
-class FakeOptGrp : public FakeControl,
-                   public FakeGutterPair<FakeOptGrp>,
-                   public FakeFontColors<FakeOptGrp> {
+class FakeOptGrp : public FakeControl, public FakeGutterPair<FakeOptGrp>, public FakeFontColors<FakeOptGrp> {
 public:
     FakeOptGrp() : FakeControl(nKWScriptClasses::kIOptGrp) {}
     bool SetOptGrpFlag(uint32 f, bool on) {
