@@ -47,62 +47,74 @@ void Pixels(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH);
 }
 
-void BM_Memcpy8888(benchmark::State& state) {
-    Picture src(4, 1), dst(4, 2);
+// Each row copied with memcpy: the floor for a same-format copy.
+template <uint32 tBytes> void TimeRowMemcpy(benchmark::State& state) {
+    Picture src(tBytes, 1), dst(tBytes, 2);
     for (auto _ : state) {
         for (uint32 y = 0; y < kH; ++y)
-            std::memcpy(dst.bytes.data() + y * kW * 4, src.bytes.data() + y * kW * 4, kW * 4);
+            std::memcpy(dst.bytes.data() + y * kW * tBytes, src.bytes.data() + y * kW * tBytes, kW * tBytes);
         benchmark::ClobberMemory();
     }
     Pixels(state);
+}
+
+// The whole picture through the rectangle converter from one colour type to another.
+void TimeRectConversion(benchmark::State& state, const cKWBufferColorType& to,
+                        const cKWBufferColorType& from) {
+    Picture src(from.bitsPerPixel / 8, 1), dst(to.bitsPerPixel / 8, 2);
+    const tRectConvFn conv = GetPixelBlitter(to, from);
+    for (auto _ : state) {
+        conv(kW, kH, dst.desc, src.desc, cBltInfo());
+        benchmark::ClobberMemory();
+    }
+    Pixels(state);
+}
+
+// The whole picture, row by row, through the span blitter a draw in `tMode` onto `tDst` chooses.
+template <class tDst, uint32 tMode>
+void TimeSpanBlit(benchmark::State& state, uint32 srcBytes, uint32 dstBytes, const cBltInfo& info) {
+    Picture src(srcBytes, 1), dst(dstBytes, 2);
+    const std::vector<uint32> spans = WholeRows();
+    for (auto _ : state) {
+        BlitterFor<tDst>(info, tMode)(spans.data(), kH, dst.desc, src.desc, info);
+        benchmark::ClobberMemory();
+    }
+    Pixels(state);
+}
+
+const cKWBufferColorType kType8888(cKWBufferColorType::kColorTypeARGB8888, 32),
+    kType565(cKWBufferColorType::kColorTypeRGB565, 16);
+
+// The parameters of a blit from `format`, tinted or blended by `color` where the mode reads it.
+cBltInfo SourceInfo(uint32 format, uint32 color = 0) {
+    cBltInfo info;
+    info.srcFormat = format;
+    info.color = color;
+    return info;
+}
+
+void BM_Memcpy8888(benchmark::State& state) {
+    TimeRowMemcpy<4>(state);
 }
 BENCHMARK(BM_Memcpy8888);
 
 void BM_RectCopy8888(benchmark::State& state) {
-    Picture src(4, 1), dst(4, 2);
-    const cKWBufferColorType t(cKWBufferColorType::kColorTypeARGB8888, 32);
-    const tRectConvFn conv = GetPixelBlitter(t, t);
-    for (auto _ : state) {
-        conv(kW, kH, dst.desc, src.desc, cBltInfo());
-        benchmark::ClobberMemory();
-    }
-    Pixels(state);
+    TimeRectConversion(state, kType8888, kType8888);
 }
 BENCHMARK(BM_RectCopy8888);
 
 void BM_SpanCopy8888(benchmark::State& state) {
-    Picture src(4, 1), dst(4, 2);
-    const std::vector<uint32> spans = WholeRows();
-    cBltInfo info;
-    info.srcFormat = kSourceFormat8888;
-    for (auto _ : state) {
-        BlitterFor<Format8888>(info, kBltModeCopy)(spans.data(), kH, dst.desc, src.desc, info);
-        benchmark::ClobberMemory();
-    }
-    Pixels(state);
+    TimeSpanBlit<Format8888, kBltModeCopy>(state, 4, 4, SourceInfo(kSourceFormat8888));
 }
 BENCHMARK(BM_SpanCopy8888);
 
 void BM_Memcpy565(benchmark::State& state) {
-    Picture src(2, 1), dst(2, 2);
-    for (auto _ : state) {
-        for (uint32 y = 0; y < kH; ++y)
-            std::memcpy(dst.bytes.data() + y * kW * 2, src.bytes.data() + y * kW * 2, kW * 2);
-        benchmark::ClobberMemory();
-    }
-    Pixels(state);
+    TimeRowMemcpy<2>(state);
 }
 BENCHMARK(BM_Memcpy565);
 
 void BM_RectCopy565(benchmark::State& state) {
-    Picture src(2, 1), dst(2, 2);
-    const cKWBufferColorType t(cKWBufferColorType::kColorTypeRGB565, 16);
-    const tRectConvFn conv = GetPixelBlitter(t, t);
-    for (auto _ : state) {
-        conv(kW, kH, dst.desc, src.desc, cBltInfo());
-        benchmark::ClobberMemory();
-    }
-    Pixels(state);
+    TimeRectConversion(state, kType565, kType565);
 }
 BENCHMARK(BM_RectCopy565);
 
@@ -131,15 +143,7 @@ uint32 ScalarConvert(const ScalarFormat& d, const ScalarFormat& s, uint32 v) {
 const ScalarFormat k565{0, 0xF800, 0x07E0, 0x001F}, k8888{0xFF000000, 0xFF0000, 0xFF00, 0xFF};
 
 void BM_Convert565To8888(benchmark::State& state) {
-    Picture src(2, 1), dst(4, 2);
-    const cKWBufferColorType d(cKWBufferColorType::kColorTypeARGB8888, 32),
-        s(cKWBufferColorType::kColorTypeRGB565, 16);
-    const tRectConvFn conv = GetPixelBlitter(d, s);
-    for (auto _ : state) {
-        conv(kW, kH, dst.desc, src.desc, cBltInfo());
-        benchmark::ClobberMemory();
-    }
-    Pixels(state);
+    TimeRectConversion(state, kType8888, kType565);
 }
 BENCHMARK(BM_Convert565To8888);
 
@@ -162,15 +166,7 @@ void BM_Convert565To8888Scalar(benchmark::State& state) {
 BENCHMARK(BM_Convert565To8888Scalar);
 
 void BM_Convert8888To565(benchmark::State& state) {
-    Picture src(4, 1), dst(2, 2);
-    const cKWBufferColorType d(cKWBufferColorType::kColorTypeRGB565, 16),
-        s(cKWBufferColorType::kColorTypeARGB8888, 32);
-    const tRectConvFn conv = GetPixelBlitter(d, s);
-    for (auto _ : state) {
-        conv(kW, kH, dst.desc, src.desc, cBltInfo());
-        benchmark::ClobberMemory();
-    }
-    Pixels(state);
+    TimeRectConversion(state, kType565, kType8888);
 }
 BENCHMARK(BM_Convert8888To565);
 
@@ -193,16 +189,7 @@ void BM_Convert8888To565Scalar(benchmark::State& state) {
 BENCHMARK(BM_Convert8888To565Scalar);
 
 void BM_SpanConstantAlpha8888(benchmark::State& state) {
-    Picture src(4, 1), dst(4, 2);
-    const std::vector<uint32> spans = WholeRows();
-    cBltInfo info;
-    info.srcFormat = kSourceFormat8888;
-    info.color = 0x80FFFFFF;
-    for (auto _ : state) {
-        BlitterFor<Format8888>(info, kBltModeConstantAlpha)(spans.data(), kH, dst.desc, src.desc, info);
-        benchmark::ClobberMemory();
-    }
-    Pixels(state);
+    TimeSpanBlit<Format8888, kBltModeConstantAlpha>(state, 4, 4, SourceInfo(kSourceFormat8888, 0x80FFFFFF));
 }
 BENCHMARK(BM_SpanConstantAlpha8888);
 
@@ -230,46 +217,21 @@ void BM_ConstantAlpha8888Scalar(benchmark::State& state) {
 BENCHMARK(BM_ConstantAlpha8888Scalar);
 
 void BM_SpanConstantAlpha565(benchmark::State& state) {
-    Picture src(2, 1), dst(2, 2);
-    const std::vector<uint32> spans = WholeRows();
-    cBltInfo info;
-    info.srcFormat = kSourceFormat565;
-    info.color = 0x80FFFFFF;
-    for (auto _ : state) {
-        BlitterFor<Format565>(info, kBltModeConstantAlpha)(spans.data(), kH, dst.desc, src.desc, info);
-        benchmark::ClobberMemory();
-    }
-    Pixels(state);
+    TimeSpanBlit<Format565, kBltModeConstantAlpha>(state, 2, 2, SourceInfo(kSourceFormat565, 0x80FFFFFF));
 }
 BENCHMARK(BM_SpanConstantAlpha565);
 
 // Text: white 4444 glyph pixels tinted black and blended by their coverage onto 8888.
 void BM_SpanText4444To8888(benchmark::State& state) {
-    Picture src(2, 1), dst(4, 2);
-    const std::vector<uint32> spans = WholeRows();
-    cBltInfo info;
-    info.srcFormat = kSourceFormat4444;
-    info.color = 0xFF000000;
-    for (auto _ : state) {
-        BlitterFor<Format8888>(info, kBltModeModulateAlpha)(spans.data(), kH, dst.desc, src.desc, info);
-        benchmark::ClobberMemory();
-    }
-    Pixels(state);
+    TimeSpanBlit<Format8888, kBltModeModulateAlpha>(state, 2, 4, SourceInfo(kSourceFormat4444, 0xFF000000));
 }
 BENCHMARK(BM_SpanText4444To8888);
 
 void BM_SpanStretch8888(benchmark::State& state) {
-    Picture src(4, 1), dst(4, 2);
-    const std::vector<uint32> spans = WholeRows();
-    cBltInfo info;
-    info.srcFormat = kSourceFormat8888;
+    cBltInfo info = SourceInfo(kSourceFormat8888);
     info.stepX = info.stepY = 0x8000;
     info.startX = info.startY = 0x4000;
-    for (auto _ : state) {
-        BlitterFor<Format8888>(info, kBltModeStretch)(spans.data(), kH, dst.desc, src.desc, info);
-        benchmark::ClobberMemory();
-    }
-    Pixels(state);
+    TimeSpanBlit<Format8888, kBltModeStretch>(state, 4, 4, info);
 }
 BENCHMARK(BM_SpanStretch8888);
 
