@@ -167,6 +167,49 @@ std::vector<Handler*> BuildChain(World& world) {
     return chain;
 }
 
+// Moves from the window manager, each to the point `nextMove` gives, over the chain's windows.
+template <class tNextMove>
+void TimeMouseMoves(benchmark::State& state, World& world, const std::vector<Handler*>& chain,
+                    tNextMove nextMove) {
+    for (auto _ : state) {
+        cKWMessage m = nextMove();
+        benchmark::DoNotOptimize(world.manager->ProcessMouseMessage(m));
+    }
+    benchmark::DoNotOptimize(chain.back()->sum);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// 200 windows of 24 x 24 pixels in a 20 x 10 grid under `parent`, each with its own private buffer
+// when `ownBuffers`.
+std::vector<Handler*> AddGridOf200Windows(cIKWWin* parent, bool ownBuffers) {
+    std::vector<Handler*> windows;
+    for (int i = 0; i < 200; ++i) {
+        auto* w = new Handler;
+        const int32 x = (i % 20) * 30;
+        const int32 y = (i / 20) * 30;
+        w->SetArea(x, y, x + 24, y + 24);
+        parent->ChildAdd(w);
+        if (ownBuffers)
+            w->SetFlag(cIKWWin::kWinFlagPBuff, true);
+        windows.push_back(w);
+    }
+    return windows;
+}
+
+// Plots after every window, or (argument 0) window 57 alone, was made invalid.
+void TimePlots(benchmark::State& state, World& world, const std::vector<Handler*>& windows) {
+    const bool all = state.range(0) != 0;
+    for (auto _ : state) {
+        if (all) {
+            for (Handler* w : windows)
+                w->InvalidateSelf();
+        } else {
+            windows[57]->InvalidateSelfAndParents();
+        }
+        world.manager->Plot();
+    }
+}
+
 void BM_DirectVirtualChain(benchmark::State& state) {
     Chain chain;
     Link* head = chain.head;
@@ -185,12 +228,7 @@ BENCHMARK(BM_DirectVirtualChain);
 void BM_MouseMoveDownTheTree(benchmark::State& state) {
     World world;
     std::vector<Handler*> chain = BuildChain(world);
-    for (auto _ : state) {
-        cKWMessage m{nKWWinMsg::kMouseMove, 50, 50, 0};
-        benchmark::DoNotOptimize(world.manager->ProcessMouseMessage(m));
-    }
-    benchmark::DoNotOptimize(chain.back()->sum);
-    state.SetItemsProcessed(state.iterations());
+    TimeMouseMoves(state, world, chain, [] { return cKWMessage{nKWWinMsg::kMouseMove, 50, 50, 0}; });
 }
 BENCHMARK(BM_MouseMoveDownTheTree);
 
@@ -199,13 +237,10 @@ void BM_MouseWanderingInTheDeepestWindow(benchmark::State& state) {
     World world;
     std::vector<Handler*> chain = BuildChain(world);
     int32 step = 0;
-    for (auto _ : state) {
+    TimeMouseMoves(state, world, chain, [&step] {
         step = (step + 7) & 63;
-        cKWMessage m{nKWWinMsg::kMouseMove, nKWWinMsg::Word(40 + step), nKWWinMsg::Word(100 - step), 0};
-        benchmark::DoNotOptimize(world.manager->ProcessMouseMessage(m));
-    }
-    benchmark::DoNotOptimize(chain.back()->sum);
-    state.SetItemsProcessed(state.iterations());
+        return cKWMessage{nKWWinMsg::kMouseMove, nKWWinMsg::Word(40 + step), nKWWinMsg::Word(100 - step), 0};
+    });
 }
 BENCHMARK(BM_MouseWanderingInTheDeepestWindow);
 
@@ -222,13 +257,10 @@ void BM_MouseMoveBetweenTwoBranches(benchmark::State& state) {
         parent = w;
     }
     bool right = false;
-    for (auto _ : state) {
+    TimeMouseMoves(state, world, chain, [&right] {
         right = !right;
-        cKWMessage m{nKWWinMsg::kMouseMove, nKWWinMsg::Word(right ? 350 : 50), 50, 0};
-        benchmark::DoNotOptimize(world.manager->ProcessMouseMessage(m));
-    }
-    benchmark::DoNotOptimize(chain.back()->sum);
-    state.SetItemsProcessed(state.iterations());
+        return cKWMessage{nKWWinMsg::kMouseMove, nKWWinMsg::Word(right ? 350 : 50), 50, 0};
+    });
 }
 BENCHMARK(BM_MouseMoveBetweenTwoBranches);
 
@@ -309,27 +341,9 @@ BENCHMARK(BM_RoutingOverChainPaired)->Iterations(301)->UseManualTime()->Unit(ben
 // the box around that window is drawn again).
 void BM_Plot200Windows(benchmark::State& state) {
     World world;
-    std::vector<Handler*> windows;
-    for (int i = 0; i < 200; ++i) {
-        auto* w = new Handler;
-        const int32 x = (i % 20) * 30;
-        const int32 y = (i / 20) * 30;
-        w->SetArea(x, y, x + 24, y + 24);
-        world.manager->GetMainWindow()->ChildAdd(w);
-        w->SetFlag(cIKWWin::kWinFlagPBuff, true);
-        windows.push_back(w);
-    }
+    std::vector<Handler*> windows = AddGridOf200Windows(world.manager->GetMainWindow(), true);
     world.manager->Plot();
-    const bool all = state.range(0) != 0;
-    for (auto _ : state) {
-        if (all) {
-            for (Handler* w : windows)
-                w->InvalidateSelf();
-        } else {
-            windows[57]->InvalidateSelfAndParents();
-        }
-        world.manager->Plot();
-    }
+    TimePlots(state, world, windows);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Plot200Windows)->Arg(1)->Arg(0);
@@ -344,28 +358,10 @@ void BM_Plot200WindowsFreePresent(benchmark::State& state) {
         cIKWBuffer* ActiveDrawBuffer() override { return target; }
         cIKWBuffer* target;
     } graphics(free);
-    std::vector<Handler*> windows;
-    for (int i = 0; i < 200; ++i) {
-        auto* w = new Handler;
-        const int32 x = (i % 20) * 30;
-        const int32 y = (i / 20) * 30;
-        w->SetArea(x, y, x + 24, y + 24);
-        world.manager->GetMainWindow()->ChildAdd(w);
-        w->SetFlag(cIKWWin::kWinFlagPBuff, true);
-        windows.push_back(w);
-    }
+    std::vector<Handler*> windows = AddGridOf200Windows(world.manager->GetMainWindow(), true);
     world.manager->GetMainWindow()->SetBufferToDrawToRecursive();
     world.manager->Plot();
-    const bool all = state.range(0) != 0;
-    for (auto _ : state) {
-        if (all) {
-            for (Handler* w : windows)
-                w->InvalidateSelf();
-        } else {
-            windows[57]->InvalidateSelfAndParents();
-        }
-        world.manager->Plot();
-    }
+    TimePlots(state, world, windows);
     state.counters["presents"] = double(free->blits) / double(state.iterations() + 1);
     state.SetItemsProcessed(state.iterations());
 }
@@ -380,15 +376,7 @@ void BM_Plot200WindowsInAPanel(benchmark::State& state) {
     panel->SetArea(0, 0, 600, 300);
     world.manager->GetMainWindow()->ChildAdd(panel);
     panel->SetFlag(cIKWWin::kWinFlagPBuff, true);
-    std::vector<Handler*> windows;
-    for (int i = 0; i < 200; ++i) {
-        auto* w = new Handler;
-        const int32 x = (i % 20) * 30;
-        const int32 y = (i / 20) * 30;
-        w->SetArea(x, y, x + 24, y + 24);
-        panel->ChildAdd(w);
-        windows.push_back(w);
-    }
+    std::vector<Handler*> windows = AddGridOf200Windows(panel, false);
     windows[57]->SetFlag(cIKWWin::kWinFlagDelayedPlot, true);
     world.manager->Plot();
     const bool all = state.range(0) != 0;
