@@ -1,8 +1,9 @@
 // The world of the vocabulary tests: the script world with a control manager (fonts 1..255, "main9"
 // mapped to 9), every fake control class made through the object model under its real class id and
 // joined to the scripts through the vocabularies' join functions, and a 4 x 3 image under
-// {00000001,00000002}. Build() reads one window tag into a fake; RoundTrip() writes a window, reads
-// the fragment back and writes that window again.
+// {00000001,00000002}. Build() reads one window tag into a fake; Check() reads a table of tags, each
+// into a fake of its own, and compares the calls each made; RoundTrip() writes a window, reads the
+// fragment back and writes that window again.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include "ui/script/writer/script_writer.h"
 
 namespace uiscripttest {
+
+using Calls = std::vector<std::string>;
 
 template <class T> cIKWUnknown* MakeFake() {
     return static_cast<cIKWWin*>(new T);
@@ -94,11 +97,23 @@ protected:
         return written;
     }
 
+    // A window tag's words and the calls, in order, that reading them makes on the control.
+    struct Case {
+        std::string words;
+        Calls calls;
+    };
+    // Each case read into a window of class `classWord` of its own.
+    template <class T> void Check(const char* classWord, const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            T* control = Build<T>(classWord, c.words);
+            ASSERT_NE(control, nullptr) << c.words;
+            EXPECT_EQ(control->calls, c.calls) << classWord << " " << c.words;
+        }
+    }
+
     FakeCtrlMgr* controls = nullptr;
     cJNAutoRefCount<cKWBuffer> image;
     cJNAutoRefCount<cIKWScriptableControlSet> last;
 };
-
-using Calls = std::vector<std::string>;
 
 } // namespace uiscripttest

@@ -7,20 +7,7 @@
 namespace uiscripttest {
 namespace {
 
-class FrameControlsVocabularyTest : public VocabularyWorld {
-protected:
-    struct Case {
-        std::string words;
-        Calls calls;
-    };
-    template <class T> void Check(const char* classWord, const std::vector<Case>& cases) {
-        for (const Case& c : cases) {
-            T* control = Build<T>(classWord, c.words);
-            ASSERT_NE(control, nullptr) << c.words;
-            EXPECT_EQ(control->calls, c.calls) << classWord << " " << c.words;
-        }
-    }
-};
+class FrameControlsVocabularyTest : public VocabularyWorld {};
 
 TEST_F(FrameControlsVocabularyTest, OutlineWords) {
     std::string forty;
