@@ -9,6 +9,7 @@
 #include "framework/object/kw_dummy_win_proc.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "persist/resources/kw_persist_resource_key.h"
+#include "scripted_windows.h"
 #include "ui/controls/browser/file_browser.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/framed_window.h"
@@ -20,8 +21,6 @@
 #include "ui/fakes/fixed_font.h"
 #include "ui/script/legacy/kw_legacy_control.h"
 #include "ui/script/service/kw_ui_script_service.h"
-#include "ui/script/ui_script_classes.h"
-#include "ui/script/writer/script_writer.h"
 
 namespace {
 
@@ -47,41 +46,18 @@ public:
 class ControlScripts : public ControlsWorld {
 protected:
     ControlScripts() {
-        KWRegisterUIScriptClasses();
-        cKWCOMDirector* root = JNGetCOMDllDirector();
-        root->AddDirector(GetKWScriptCOMDirector());
-        root->AddDirector(GetKWUIScriptCOMDirector());
         factory.image = new cKWBuffer;
         EXPECT_TRUE(factory.image->Init(16, 8, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
-        service = new cKWUIScriptService;
-        fw->AddSystemService(service);
-        service->Init();
-        service->SetResourceFactory(&factory);
+        scripts.service->SetResourceFactory(&factory);
         // The option group's buttons take their font from the control manager.
         font = new uitest::FixedFont(8, 16, 12);
         controls->SetSystemFont(0xc8963c5c, font);
         controls->SetSystemFont(0x68963c4c, font);
     }
-    ~ControlScripts() override {
-        sets.clear();
-        service->Shutdown();
-        fw->RemoveSystemService(service);
-    }
 
     // The first window of a script; the set stays held until the test ends.
-    cIKWWin* Run(const std::string& script) {
-        cIKWScriptableControlSet* set = service->ExecuteScriptString(cJNString(script.c_str()));
-        if (set == nullptr)
-            return nullptr;
-        sets.emplace_back(set);
-        set->Release();
-        return set->GetByIndexAsIKWWin(0);
-    }
-    std::string Write(cIKWWin* window) {
-        cJNString text;
-        EXPECT_TRUE(nKWScriptWriter::UnscriptIKWWin(window, text));
-        return text.str();
-    }
+    cIKWWin* Run(const std::string& script) { return scripts.Run(script); }
+    std::string Write(cIKWWin* window) { return scripts.Write(window); }
     template <class T> T* Build(const std::string& script) {
         cIKWWin* w = Run(script);
         EXPECT_NE(w, nullptr) << script;
@@ -90,8 +66,7 @@ protected:
 
     ImageFactory factory;
     cJNAutoRefCount<uitest::FixedFont> font;
-    cKWUIScriptService* service = nullptr;
-    std::vector<cJNAutoRefCount<cIKWScriptableControlSet>> sets;
+    ScriptedWindows scripts{fw};
 };
 
 TEST_F(ControlScripts, ScriptsMakeTheRealControlsAndSetThemUp) {

@@ -4,10 +4,8 @@
 // same text again.
 #include <gtest/gtest.h>
 
+#include "../scripted_windows.h"
 #include "grid_world.h"
-#include "ui/script/service/kw_ui_script_service.h"
-#include "ui/script/ui_script_classes.h"
-#include "ui/script/writer/script_writer.h"
 
 namespace {
 
@@ -15,35 +13,9 @@ using namespace gridtest;
 
 class GridScript : public GridWorld {
 protected:
-    GridScript() {
-        KWRegisterUIScriptClasses();
-        cKWCOMDirector* root = JNGetCOMDllDirector();
-        root->AddDirector(GetKWScriptCOMDirector());
-        root->AddDirector(GetKWUIScriptCOMDirector());
-        service = new cKWUIScriptService;
-        fw->AddSystemService(service);
-        service->Init();
-    }
-    ~GridScript() override {
-        sets.clear();
-        service->Shutdown();
-        fw->RemoveSystemService(service);
-    }
-    cIKWWin* Run(const std::string& script) {
-        cIKWScriptableControlSet* set = service->ExecuteScriptString(cJNString(script.c_str()));
-        if (set == nullptr)
-            return nullptr;
-        sets.emplace_back(set);
-        set->Release();
-        return set->GetByIndexAsIKWWin(0);
-    }
-    std::string Write(cIKWWin* window) {
-        cJNString text;
-        EXPECT_TRUE(nKWScriptWriter::UnscriptIKWWin(window, text));
-        return text.str();
-    }
-    cKWUIScriptService* service = nullptr;
-    std::vector<cJNAutoRefCount<cIKWScriptableControlSet>> sets;
+    cIKWWin* Run(const std::string& script) { return scripts.Run(script); }
+    std::string Write(cIKWWin* window) { return scripts.Write(window); }
+    ScriptedWindows scripts{fw};
 };
 
 TEST_F(GridScript, ScriptsMakeTheRealGridAndItWritesBackTheSame) {
