@@ -21,6 +21,20 @@ protected:
     uint32 Native(uint8 r, uint8 g, uint8 b) { return screen.pixels->ConvertRGBValueToNative(r, g, b); }
     // Pixels compare without the alpha byte: the buffers keep what the drawing wrote.
     static uint32 RGB(cIKWBuffer* b, int32 x, int32 y) { return b->GetPixel(x, y) & 0xffffffu; }
+    // The ground of the pictures: the starter skin, Sans at 11 points as the system font, and a grey
+    // backdrop over the whole screen for the windows drawn.
+    ProbeWin* PictureGround() {
+        InstallSkin(controls);
+        font = SansFont(11);
+        controls->SetSystemFont(0x68963c4c, font);
+        ProbeWin* backdrop = AddProbe("backdrop", cJNRect(0, 0, 400, 320));
+        backdrop->onPaint = [](ProbeWin& w) {
+            w.GetDrawContext()->SetColor(0xffc0c0c0u);
+            w.GetDrawContext()->Fill(*w.GetAreaToDrawTo());
+        };
+        return backdrop;
+    }
+    cJNAutoRefCount<cIKWFont> font;
 };
 
 TEST_F(FileBrowserImages, DrawnIconsAndButtonsAtTheirTellingPixels) {
@@ -77,14 +91,7 @@ TEST_F(FileBrowserImages, AStripFromTheControlManagerServesEveryIcon) {
 }
 
 TEST_F(FileBrowserImages, ThePicturesAndTheBrowser) {
-    InstallSkin(controls);
-    cJNAutoRefCount<cIKWFont> font = SansFont(11);
-    controls->SetSystemFont(0x68963c4c, font);
-    ProbeWin* backdrop = AddProbe("backdrop", cJNRect(0, 0, 400, 320));
-    backdrop->onPaint = [](ProbeWin& w) {
-        w.GetDrawContext()->SetColor(0xffc0c0c0u);
-        w.GetDrawContext()->Fill(*w.GetAreaToDrawTo());
-    };
+    ProbeWin* backdrop = PictureGround();
     // A root with a name of its own (the look-in field shows it), a folder and a few files.
     TestFolder root;
     root.MakeFolder("Saved cities/Old towns");
@@ -128,14 +135,7 @@ TEST_F(FileBrowserImages, ThePicturesAndTheBrowser) {
 // by its folder's name with the drive icon, then each folder deeper in by one step, the folder shown
 // chosen.
 TEST_F(FileBrowserImages, TheFolderListPulledDown) {
-    InstallSkin(controls);
-    cJNAutoRefCount<cIKWFont> font = SansFont(11);
-    controls->SetSystemFont(0x68963c4c, font);
-    ProbeWin* backdrop = AddProbe("backdrop", cJNRect(0, 0, 400, 320));
-    backdrop->onPaint = [](ProbeWin& w) {
-        w.GetDrawContext()->SetColor(0xffc0c0c0u);
-        w.GetDrawContext()->Fill(*w.GetAreaToDrawTo());
-    };
+    ProbeWin* backdrop = PictureGround();
     TestFolder root;
     root.MakeFolder("Saved cities/Old towns/Harbour side");
     root.WriteFile("Saved cities/Old towns/Harbour side/Quay.cty", "x");
