@@ -8,19 +8,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "framework/core/jn_service_accessors.h"
-#include "framework/core/kw_framework.h"
-#include "framework/messages/kw_message_server.h"
-#include "framework/object/game_directors.h"
-#include "framework/object/kw_com_director.h"
-#include "gfx2d/kw_draw_classes.h"
 #include "ui/base/manager/kw_win_mgr.h"
 #include "ui/script/service/kw_ui_script_service.h"
+#include "ui/script/service/ui_script_service_world.h"
 #include "ui/script/terp/kw_script_terp.h"
 #include "ui/script/terp/kw_script_vocab.h"
 #include "ui/script/terp/script_structure_words.h"
 #include "ui/script/terp/uncounted_script_target.h"
-#include "ui/script/ui_script_classes.h"
 #include "ui/script/writer/script_writer.h"
 #include "util/data/jn_variant.h"
 
@@ -117,33 +111,10 @@ void RunOnce(const uint8_t* data, size_t size, bool withControlWords) {
     control->Release();
 }
 
-// The framework, window manager and script service, made once for the whole run.
-struct World {
-    World() {
-        fw = new cKWFramework;
-        cKWFramework::sSetFrameWork(fw);
-        auto* messages = new cKWMessageServer;
-        fw->AddSystemService(messages);
-        messages->Init();
-        JNGetCOMDllDirector()->AddDirector(GetKWDrawCOMDllDirector());
-        KWRegisterDrawClasses();
-        KWRegisterUIScriptClasses();
-        JNGetCOMDllDirector()->AddDirector(GetKWScriptCOMDirector());
-        JNGetCOMDllDirector()->AddDirector(GetKWUIScriptCOMDirector());
-        manager = new cKWWinMgr;
-        fw->AddSystemService(manager);
-        manager->Init();
-        service = new cKWUIScriptService;
-        fw->AddSystemService(service);
-        service->Init();
-    }
-    cKWFramework* fw;
-    cKWWinMgr* manager;
-    cKWUIScriptService* service;
-};
-
 void Build(const uint8_t* data, size_t size) {
-    static World world;
+    // The framework, window manager and script service, made once for the whole run and never
+    // taken down.
+    static uiscripttest::UIScriptServiceWorld& world = *new uiscripttest::UIScriptServiceWorld;
     cIKWWin* main = world.manager->GetMainWindow();
     const uint32 before = main->GetChildCount();
     const cJNString text(reinterpret_cast<const char*>(data), uint32(size));

@@ -6,20 +6,13 @@
 
 #include <string>
 
-#include "framework/core/jn_service_accessors.h"
-#include "framework/core/kw_framework.h"
-#include "framework/messages/kw_message_server.h"
-#include "framework/object/game_directors.h"
-#include "framework/object/kw_com_director.h"
-#include "gfx2d/kw_draw_classes.h"
-#include "ui/base/manager/kw_win_mgr.h"
 #include "ui/script/legacy/script_classes.h"
 #include "ui/script/service/kw_ui_script_service.h"
+#include "ui/script/service/ui_script_service_world.h"
 #include "ui/script/terp/kw_script_terp.h"
 #include "ui/script/terp/kw_script_vocab.h"
 #include "ui/script/terp/script_structure_words.h"
 #include "ui/script/terp/uncounted_script_target.h"
-#include "ui/script/ui_script_classes.h"
 
 namespace {
 
@@ -112,22 +105,8 @@ void BM_TokenizeUIScript(benchmark::State& state) {
 BENCHMARK(BM_TokenizeUIScript);
 
 void BM_BuildDialogOf100Windows(benchmark::State& state) {
-    auto* fw = new cKWFramework;
-    cKWFramework::sSetFrameWork(fw);
-    auto* messages = new cKWMessageServer;
-    fw->AddSystemService(messages);
-    messages->Init();
-    JNGetCOMDllDirector()->AddDirector(GetKWDrawCOMDllDirector());
-    KWRegisterDrawClasses();
-    KWRegisterUIScriptClasses();
-    JNGetCOMDllDirector()->AddDirector(GetKWScriptCOMDirector());
-    JNGetCOMDllDirector()->AddDirector(GetKWUIScriptCOMDirector());
-    auto* manager = new cKWWinMgr;
-    fw->AddSystemService(manager);
-    manager->Init();
-    auto* service = new cKWUIScriptService;
-    fw->AddSystemService(service);
-    service->Init();
+    uiscripttest::UIScriptServiceWorld world;
+    cKWUIScriptService* service = world.service;
     const cJNString text(DialogScript(100).c_str());
     for (auto _ : state) {
         cIKWScriptableControlSet* set = service->ExecuteScriptString(text);
@@ -138,15 +117,6 @@ void BM_BuildDialogOf100Windows(benchmark::State& state) {
             set->Release(); // the windows go with the set
         state.ResumeTiming();
     }
-    service->Shutdown();
-    fw->RemoveSystemService(service);
-    manager->Shutdown();
-    fw->RemoveSystemService(manager);
-    messages->Shutdown();
-    fw->RemoveSystemService(messages);
-    cKWFramework::sSetFrameWork(nullptr);
-    delete fw;
-    JNDropServiceCaches();
 }
 BENCHMARK(BM_BuildDialogOf100Windows)->Unit(benchmark::kMillisecond);
 
