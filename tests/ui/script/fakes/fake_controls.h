@@ -152,10 +152,10 @@ public:
     uint32 fontStyle = 0x68963c4c;
 };
 
-// A horizontal and a vertical gutter.
-template <class tControl> class FakeGutterPair {
+// A horizontal and a vertical gutter, given as `tGutter` (the text control's are signed).
+template <class tControl, class tGutter = uint8> class FakeGutterPair {
 public:
-    bool SetGutters(uint8 a, uint8 b) {
+    bool SetGutters(tGutter a, tGutter b) {
         static_cast<tControl*>(this)->Note("SetGutters", a, b);
         gutters = {a, b};
         return true;
@@ -187,7 +187,7 @@ public:
     uint32 colors[4] = {};
 };
 
-class FakeText : public FakeControl, public FakeFontStyle<FakeText> {
+class FakeText : public FakeControl, public FakeFontStyle<FakeText>, public FakeGutterPair<FakeText, int8> {
 public:
     FakeText() : FakeControl(nKWScriptClasses::kIText) {}
     bool SetWinTextFlag(uint32 f, bool on) {
@@ -202,16 +202,6 @@ public:
         return true;
     }
     bool GetTextColor(uint32 i, uint32& c) { return colors.Get(i, c); }
-    bool SetGutters(int8 x, int8 y) {
-        Note("SetGutters", x, y);
-        gutters = {x, y};
-        return true;
-    }
-    bool GetGutters(int32& x, int32& y) {
-        x = gutters.first;
-        y = gutters.second;
-        return true;
-    }
     bool SetTextOffsets(int8 x, int8 y) {
         Note("SetTextOffsets", x, y);
         offsets = {x, y};
@@ -232,7 +222,6 @@ public:
     }
     FakeFlags flags;
     FakeSlots colors;
-    std::pair<int32, int32> gutters{0, 0};
     std::optional<std::pair<int32, int32>> offsets;
     std::optional<uint32> alignment;
 };
