@@ -10,22 +10,18 @@
 #include FT_FREETYPE_H
 
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ui/dejavu_sans.h"
 #include "ui/fonts/kw_font.h"
 
 namespace {
 
-const char kFontPath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char kLine[] = "Traffic on Ferry Road is down 12% since the new rail bridge opened";
 static_assert(sizeof kLine - 1 >= 64);
 
 cKWFont* NewFont(uint32 size, int32 antialiasing) {
     auto* font = new cKWFont;
     font->AddRef();
-    font->SetFilePath(cJNString(kFontPath));
-    font->SetSize(size);
-    font->SetCodePage(8);
-    font->SetAntialiasing(antialiasing);
-    font->Init();
+    benchtoolkit::LoadDejaVuSans(*font, size, antialiasing);
     return font;
 }
 
@@ -47,7 +43,8 @@ BENCHMARK(BM_DrawLineWarmCache);
 void BM_FreeTypeRenderEachGlyph(benchmark::State& state) {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kFontPath, 0, &face) != 0) {
+    if (FT_Init_FreeType(&library) != 0 ||
+        FT_New_Face(library, benchtoolkit::kDejaVuSansPath, 0, &face) != 0) {
         state.SkipWithError("no DejaVu Sans");
         return;
     }

@@ -10,6 +10,7 @@
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/graphs/line_graph.h"
 #include "ui/controls/views/bicubic_resampler.h"
+#include "ui/dejavu_sans.h"
 #include "ui/fonts/kw_draw_font_renderer.h"
 #include "ui/fonts/kw_font.h"
 
@@ -52,11 +53,7 @@ BENCHMARK(BM_ResampleShrink1600x1200To400x300)->Unit(benchmark::kMillisecond);
 
 cJNAutoRefCount<cIKWFont> Sans(uint32 size) {
     cJNAutoRefCount<cKWFont> font(new cKWFont);
-    font->SetFilePath(cJNString("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-    font->SetSize(size);
-    font->SetCodePage(8);
-    font->SetAntialiasing(cIKWFont::kAntialiasBlend);
-    font->Init();
+    benchtoolkit::LoadDejaVuSans(*font, size, cIKWFont::kAntialiasBlend);
     font->SetFontColor(0xff000000u, cIKWFont::kNoBackground);
     cJNAutoRefCount<cKWDrawFontRenderer> renderer(new cKWDrawFontRenderer);
     font->SetRenderer(renderer);

@@ -18,6 +18,7 @@
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/manager/kw_win_mgr.h"
 #include "ui/controls/control_classes.h"
+#include "ui/dejavu_sans.h"
 #include "ui/fonts/kw_draw_font_renderer.h"
 #include "ui/fonts/kw_font.h"
 
@@ -110,11 +111,7 @@ public:
         manager->Init();
         font = new cKWFont;
         font->AddRef();
-        font->SetFilePath(cJNString("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-        font->SetSize(11);
-        font->SetCodePage(8);
-        font->SetAntialiasing(cIKWFont::kAntialiasBlend);
-        font->Init();
+        LoadDejaVuSans(*font, 11, cIKWFont::kAntialiasBlend);
         auto* renderer = new cKWDrawFontRenderer;
         renderer->AddRef();
         font->SetRenderer(renderer);
