@@ -86,7 +86,8 @@ template <class tFace> bool tVX9DBSegmentRecordStream<tFace>::SetUserData(cIKWVa
 }
 
 template <class tFace>
-bool tVX9DBSegmentRecordStream<tFace>::OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record) {
+bool tVX9DBSegmentRecordStream<tFace>::OpenOnRecord(cIVX9DBSegment* segment,
+                                                    cIKWPersistDBSerialRecord* record) {
     mMemory = nullptr;
     mOwnSerializer = nullptr;
     // Named in full so that the call is direct, as neither stream replaces Close.
