@@ -66,7 +66,7 @@ template <typename T> T DecodeLE(const uint8* p) {
 // ---------------------------------------------------------------------------------------------
 // Either direction
 
-template <class tFace> tVX9DBSegmentRecordStream<tFace>::~tVX9DBSegmentRecordStream() {
+template <class tFace> void tVX9DBSegmentRecordStream<tFace>::ReleaseHeld() {
     ReleaseAndClear(mRecord);
     if (mOwnRecord)
         mSegment = nullptr;
@@ -134,6 +134,10 @@ template class tVX9DBSegmentRecordStream<cIVX9DBSegmentOStream>;
 
 // ---------------------------------------------------------------------------------------------
 // Input
+
+cVX9DBSegmentIStream::~cVX9DBSegmentIStream() {
+    ReleaseHeld();
+}
 
 bool cVX9DBSegmentIStream::QueryInterface(uint32 iid, void** out) {
     if (iid == kIVX9DBSegmentIStreamIID || iid == kIKWIStreamIID || iid == kIKWUnknownIID) {
@@ -342,6 +346,10 @@ bool cVX9DBSegmentIStream::ReadVariant(cIKWVariant& value) {
 
 // ---------------------------------------------------------------------------------------------
 // Output
+
+cVX9DBSegmentOStream::~cVX9DBSegmentOStream() {
+    ReleaseHeld();
+}
 
 bool cVX9DBSegmentOStream::QueryInterface(uint32 iid, void** out) {
     if (iid == kIVX9DBSegmentOStreamIID || iid == kIKWOStreamIID || iid == kIKWUnknownIID) {

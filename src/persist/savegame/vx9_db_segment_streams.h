@@ -43,7 +43,12 @@ public:
 
 protected:
     tVX9DBSegmentRecordStream() = default;
-    ~tVX9DBSegmentRecordStream();
+    // Trivial, so that a stream's destruction stores no vtable of the base on its way; each stream's
+    // own destructor calls ReleaseHeld.
+    ~tVX9DBSegmentRecordStream() = default;
+
+    // Lets go of the record, of the segment when the stream holds it, and of the user data.
+    void ReleaseHeld();
 
     // OpenOnRecord over a record in memory, whose bytes the stream then reads or writes straight.
     bool OpenOnMemoryRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record);
@@ -64,6 +69,7 @@ protected:
 class cVX9DBSegmentIStream final : public tVX9DBSegmentRecordStream<cIVX9DBSegmentIStream> {
 public:
     cVX9DBSegmentIStream() = default;
+    ~cVX9DBSegmentIStream();
 
     bool QueryInterface(uint32 iid, void** out) override;
     uint32 AddRef() override { return ++mRefCount; }
@@ -125,6 +131,7 @@ private:
 class cVX9DBSegmentOStream final : public tVX9DBSegmentRecordStream<cIVX9DBSegmentOStream> {
 public:
     cVX9DBSegmentOStream() = default;
+    ~cVX9DBSegmentOStream();
 
     bool QueryInterface(uint32 iid, void** out) override;
     uint32 AddRef() override { return ++mRefCount; }
