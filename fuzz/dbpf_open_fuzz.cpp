@@ -1,34 +1,15 @@
 // Opens arbitrary bytes as a packed database file and reads every record it lists; then opens the
 // same bytes writable, changes them, and requires that what was written opens again. Nothing may
 // crash, read or write outside a buffer, or allocate from an unchecked count.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz_scratch_file.h"
 #include "persist/packed/dbpf_store.h"
 
 namespace {
-
-std::string TempPath() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/dbpf_fuzz_XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        std::abort();
-    close(fd);
-    return pattern;
-}
-
-bool WriteAll(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool ok = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
-}
 
 void ReadEverything(cKWDBPFStore& store) {
     std::vector<uint8> bytes;
@@ -41,8 +22,8 @@ void ReadEverything(cKWDBPFStore& store) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20))
         return 0;
-    static const std::string path = TempPath();
-    if (!WriteAll(path, data, size))
+    static const std::string path = fuzzfile::ScratchPath("dbpf_fuzz");
+    if (!fuzzfile::WriteWhole(path, data, size))
         return 0;
     const cJNString name(path.c_str());
     {

@@ -2,10 +2,7 @@
 // every section and entry reads without a crash, numbers and binary entries decode only from what
 // is there, and an edit either is refused and leaves the file byte for byte as it was, or reads back
 // with every section the file had before still there.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,20 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_scratch_file.h"
 #include "util/io/jn_ini_file.h"
 #include "util/text/jn_string.h"
 
 namespace {
-
-std::string TempPath() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/ini_fuzz_XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        std::abort();
-    close(fd);
-    return pattern;
-}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -71,14 +59,9 @@ std::set<std::string> LowerNames(cJNIniFile& ini) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 16))
         return 0;
-    static const std::string path = TempPath();
-    {
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return 0;
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
+    static const std::string path = fuzzfile::ScratchPath("ini_fuzz");
+    if (!fuzzfile::WriteWhole(path, data, size))
+        return 0;
     const std::string before = ReadAll(path);
 
     std::set<std::string> sectionsBefore;

@@ -2,13 +2,12 @@
 // object index, every class record, the objects' own data and the references between them, then a
 // root record of references read partly at once. Nothing may crash, hang, read outside a buffer or
 // allocate from an unchecked count.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "framework/core/kw_framework.h"
+#include "fuzz_scratch_file.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/test_nodes.h"
 #include "persist/savegame/vx9_auto_records.h"
@@ -20,24 +19,6 @@ namespace {
 
 constexpr uint32 kRootType = 0x7E57AAAA;
 constexpr uint32 kRootGroup = 0x7E57BBBB;
-
-std::string TempPath() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/saved_city_fuzz_XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        std::abort();
-    close(fd);
-    return pattern;
-}
-
-bool WriteAll(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool ok = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
-}
 
 void Load(const cJNString& path) {
     cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, true);
@@ -73,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return fw;
     }();
     (void)framework;
-    static const std::string path = TempPath();
-    if (!WriteAll(path, data, size))
+    static const std::string path = fuzzfile::ScratchPath("saved_city_fuzz");
+    if (!fuzzfile::WriteWhole(path, data, size))
         return 0;
     Load(cJNString(path.c_str()));
     if (!savetest::LiveNodes().empty())

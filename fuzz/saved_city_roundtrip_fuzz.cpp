@@ -4,8 +4,6 @@
 // their references with a byte length patched in afterwards (asking the record for positions and
 // seeking back), and write references over bytes already written, so that the serializer's
 // batches of references meet every way an object can look at its record.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,6 +11,7 @@
 
 #include "framework/core/kw_framework.h"
 #include "framework/object/kw_unknown.h"
+#include "fuzz_scratch_file.h"
 #include "persist/savegame/slot_nodes.h"
 
 using namespace savetest;
@@ -20,16 +19,6 @@ using namespace savetest;
 namespace {
 
 class cPlainObject final : public cJNUnknown {};
-
-std::string TempPath() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/saved_city_roundtrip_XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        std::abort();
-    close(fd);
-    return pattern;
-}
 
 // Reads the bytes one at a time, zeros once they run out.
 struct cBytes {
@@ -90,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return fw;
     }();
     (void)framework;
-    static const std::string path = TempPath();
+    static const std::string path = fuzzfile::ScratchPath("saved_city_roundtrip");
     const cJNString file(path.c_str());
 
     cJNAutoRefCount<cPlainObject> plain(new cPlainObject);

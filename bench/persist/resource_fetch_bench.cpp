@@ -406,6 +406,22 @@ void FetchAllPrivate(benchmark::State& state, World& w) {
     Count(state, sum, TotalLength());
 }
 
+// Every key's record read straight into a small buffer by `read` (a segment's own read, with no
+// resource made), its text measured as the fetches measure theirs.
+template <typename Read>
+void ReadAllRecords(benchmark::State& state, const std::vector<cKWPersistResourceKey>& keys, Read read) {
+    uint64 sum = 0;
+    for (auto _ : state) {
+        for (const auto& key : keys) {
+            uint8 bytes[64];
+            uint32 size = sizeof(bytes);
+            if (read(key, bytes, size) != kJNInvalidSize)
+                sum += TextOf(bytes, size).size();
+        }
+    }
+    Count(state, sum, TotalLength());
+}
+
 void BM_PackedFile_GetPrivateResource(benchmark::State& state) {
     FetchAllPrivate(state, ThePackedFile());
 }
@@ -433,16 +449,9 @@ BENCHMARK(BM_PackedFile_GetResourceUncached)->Unit(benchmark::kMillisecond);
 
 void BM_PackedFile_ReadRecordRaw(benchmark::State& state) {
     PackedFileWorld& w = ThePackedFile();
-    uint64 sum = 0;
-    for (auto _ : state) {
-        for (const auto& key : w.keys) {
-            uint8 bytes[64];
-            uint32 size = sizeof(bytes);
-            if (w.packed->ReadRecordRaw(key, bytes, size) != kJNInvalidSize)
-                sum += TextOf(bytes, size).size();
-        }
-    }
-    Count(state, sum, TotalLength());
+    ReadAllRecords(state, w.keys, [&](const cKWPersistResourceKey& key, uint8* bytes, uint32& size) {
+        return w.packed->ReadRecordRaw(key, bytes, size);
+    });
 }
 BENCHMARK(BM_PackedFile_ReadRecordRaw)->Unit(benchmark::kMillisecond);
 
@@ -472,16 +481,9 @@ BENCHMARK(BM_InMemory_GetPrivateResource)->Unit(benchmark::kMillisecond);
 
 void BM_InMemory_ReadRecord(benchmark::State& state) {
     World& w = TheMemory();
-    uint64 sum = 0;
-    for (auto _ : state) {
-        for (const auto& key : w.keys) {
-            uint8 bytes[64];
-            uint32 size = sizeof(bytes);
-            if (w.segment->ReadRecord(key, bytes, size) != kJNInvalidSize)
-                sum += TextOf(bytes, size).size();
-        }
-    }
-    Count(state, sum, TotalLength());
+    ReadAllRecords(state, w.keys, [&](const cKWPersistResourceKey& key, uint8* bytes, uint32& size) {
+        return w.segment->ReadRecord(key, bytes, size);
+    });
 }
 BENCHMARK(BM_InMemory_ReadRecord)->Unit(benchmark::kMillisecond);
 

@@ -8,59 +8,25 @@
 #include <vector>
 
 #include "persist/records/kw_persist_db_segment_base.h"
-#include "persist/records/kw_persist_db_serial_record_base.h"
+#include "persist/records/vector_record.h"
 #include "persist/resources/kw_persist_resource_key_filter.h"
 #include "persist/resources/kw_persist_resource_key_list.h"
 #include "util/text/jn_string.h"
 
-class cRamRecord : public cKWPersistDBSerialRecord {
+// The record in memory, with the bytes open to the tests and a switch that makes writes fail.
+class cRamRecord : public cVXVectorRecord {
 public:
     explicit cRamRecord(std::vector<uint8> bytes = {}, bool littleEndian = true,
                         const cKWPersistResourceKey& key = {}, cIKWPersistDBSegment* segment = nullptr)
-        : cKWPersistDBSerialRecord(key, segment, littleEndian), mBytes(std::move(bytes)) {
-        SetAccessFlags(kKWPersistRecordAccessRead | kKWPersistRecordAccessWrite);
-    }
+        : cVXVectorRecord(std::move(bytes), key, segment, littleEndian) {}
 
-    bool GetFieldVoid(void* buffer, uint32 n) override {
-        if (mPosition > mBytes.size() || n > mBytes.size() - mPosition)
-            return false;
-        std::memcpy(buffer, mBytes.data() + mPosition, n);
-        mPosition += n;
-        return true;
-    }
     bool SetFieldVoid(const void* buffer, uint32 n) override {
-        if (mReadOnly)
-            return false;
-        if (mBytes.size() < std::size_t(mPosition) + n)
-            mBytes.resize(std::size_t(mPosition) + n);
-        std::memcpy(mBytes.data() + mPosition, buffer, n);
-        mPosition += n;
-        return true;
-    }
-    uint32 GetSize() override { return static_cast<uint32>(mBytes.size()); }
-    bool SetSize(uint32 size) override {
-        mBytes.resize(size);
-        return true;
-    }
-    uint32 GetPosition() override { return mPosition; }
-    bool SeekAbsolute(uint32 position) override {
-        if (position > mBytes.size())
-            return false;
-        mPosition = position;
-        return true;
-    }
-    bool SeekRelative(int32 delta) override {
-        const int64 target = int64(mPosition) + delta;
-        if (target < 0 || target > int64(mBytes.size()))
-            return false;
-        mPosition = static_cast<uint32>(target);
-        return true;
+        return !mReadOnly && cVXVectorRecord::SetFieldVoid(buffer, n);
     }
 
     void Finish() { ReleaseSegment(); }
 
-    std::vector<uint8> mBytes;
-    uint32 mPosition = 0;
+    using cVXVectorRecord::mBytes;
     bool mReadOnly = false;
 };
 

@@ -9,8 +9,8 @@
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "model3d/resources/y3d_res_model_factory.h"
 #include "model3d/textures/y3d_texture_binding_factory.h"
-#include "persist/packed/packed_file_segment.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "tools/built_data_file.h"
 #include "tools/data_packer/starter_models.h"
 #include "util/text/jn_string.h"
 
@@ -22,12 +22,8 @@ TEST_F(ModelDrawing, StarterModelsFromThePackedDataFolder) {
     cJNAutoRefCount<cKWPersistResourceManager> rm(new cKWPersistResourceManager);
     rm->RegisterObjectFactory(0xFAD0F0B6, kY3DResModelType, new cY3DResModelFactory);
     rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
-    cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
-    const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/" + kVXStarterModelFile;
-    const cJNString name(path.c_str());
-    ASSERT_TRUE(segment->Init(1, &name, false)) << path;
-    ASSERT_TRUE(segment->Open(true, false)) << path;
-    ASSERT_TRUE(rm->RegisterDBSegment(*segment));
+    cBuiltDataFile data;
+    ASSERT_NO_FATAL_FAILURE(data.Open(*rm, kVXStarterModelFile));
 
     cJNAutoRefCount<cY3DTextureBindingFactory> factory(new cY3DTextureBindingFactory);
     factory->SetGDriver(driver);
@@ -112,8 +108,6 @@ TEST_F(ModelDrawing, StarterModelsFromThePackedDataFolder) {
 
     factory->Shutdown();
     QP::spTextureBindingFactory = nullptr;
-    rm->UnregisterDBSegment(*segment);
-    segment->Close();
 }
 
 } // namespace

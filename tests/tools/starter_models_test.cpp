@@ -13,9 +13,9 @@
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "model3d/resources/y3d_res_model.h"
 #include "model3d/resources/y3d_res_model_factory.h"
-#include "persist/packed/packed_file_segment.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "props/rules/rules_test_support.h"
+#include "tools/built_data_file.h"
 #include "tools/data_packer/data_packer.h"
 #include "tools/data_packer/starter_models.h"
 #include "util/text/jn_string.h"
@@ -30,20 +30,11 @@ protected:
         rm = new cKWPersistResourceManager;
         rm->RegisterObjectFactory(0xFAD0F0B6, kY3DResModelType, new cY3DResModelFactory);
         rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
-        segment = new cKWDBSegmentPackedFile;
-        const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/" + kVXStarterModelFile;
-        const cJNString name(path.c_str());
-        ASSERT_TRUE(segment->Init(1, &name, false)) << path;
-        ASSERT_TRUE(segment->Open(true, false)) << path;
-        ASSERT_TRUE(rm->RegisterDBSegment(*segment));
-    }
-    void TearDown() override {
-        rm->UnregisterDBSegment(*segment);
-        segment->Close();
+        data.Open(*rm, kVXStarterModelFile);
     }
 
     cJNAutoRefCount<cKWPersistResourceManager> rm;
-    cJNAutoRefCount<cKWDBSegmentPackedFile> segment;
+    cBuiltDataFile data;
 };
 
 TEST_F(StarterModels, ReadBackWithTheirShapesAndColours) {

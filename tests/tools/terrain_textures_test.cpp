@@ -7,9 +7,9 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "model3d/resources/y3d_fsh_texture.h"
-#include "persist/packed/packed_file_segment.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "props/rules/rules_test_support.h"
+#include "tools/built_data_file.h"
 #include "tools/data_packer/data_packer.h"
 #include "tools/data_packer/terrain_textures.h"
 #include "util/text/jn_string.h"
@@ -21,16 +21,7 @@ protected:
     void SetUp() override {
         rm = new cKWPersistResourceManager;
         rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
-        segment = new cKWDBSegmentPackedFile;
-        const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/" + kVXTerrainTextureFile;
-        const cJNString name(path.c_str());
-        ASSERT_TRUE(segment->Init(1, &name, false)) << path;
-        ASSERT_TRUE(segment->Open(true, false)) << path;
-        ASSERT_TRUE(rm->RegisterDBSegment(*segment));
-    }
-    void TearDown() override {
-        rm->UnregisterDBSegment(*segment);
-        segment->Close();
+        data.Open(*rm, kVXTerrainTextureFile);
     }
     const cY3DTextureBufferInfo* Texture(uint32 instance) {
         texture = nullptr;
@@ -42,7 +33,7 @@ protected:
     }
 
     cJNAutoRefCount<cKWPersistResourceManager> rm;
-    cJNAutoRefCount<cKWDBSegmentPackedFile> segment;
+    cBuiltDataFile data;
     cJNAutoRefCount<cIY3DResTexture> texture;
 };
 

@@ -9,27 +9,6 @@
 cKWPersistASCIIWriter::cKWPersistASCIIWriter() = default;
 cKWPersistASCIIWriter::~cKWPersistASCIIWriter() = default;
 
-bool cKWPersistASCIIWriter::QueryInterface(uint32 iid, void** out) {
-    if (out == nullptr || (iid != kIKWPersistWriterIID && iid != kIKWUnknownIID))
-        return false;
-    *out = static_cast<cIKWPersistWriter*>(this);
-    AddRef();
-    return true;
-}
-
-uint32 cKWPersistASCIIWriter::Release() {
-    if (mRefCount < 2) {
-        delete this;
-        return 0;
-    }
-    return --mRefCount;
-}
-
-cIKWOStream* cKWPersistASCIIWriter::OutputStream() {
-    cIKWPersistSurveyorWriter* top = Top();
-    return top ? top->OutputStream() : KWPersistFailingStream();
-}
-
 bool cKWPersistASCIIWriter::Text(const char* text) {
     return OutputStream()->SetJNCharStr(text);
 }
@@ -54,41 +33,32 @@ cKWPersistResourceKey KeyOf(cIKWPersistResource2* resource) {
 
 } // namespace
 
-bool cKWPersistASCIIWriter::WriteRoot(cIKWPersistResource2* root, cIKWOStream* stream) {
-    if (root == nullptr || stream == nullptr)
-        return false;
-    mSurveyors.push_back(KWMakePersistSurveyor());
-    cIKWPersistSurveyorWriter* surveyor = Top();
-    bool ok = surveyor->WriteRoot(root, stream);
+bool cKWPersistASCIIWriter::WriteSurveyed(cIKWPersistResource2& root, cIKWPersistSurveyorWriter& surveyor,
+                                          cIKWOStream&) {
     cIKWOStream* out = OutputStream();
-
-    ok = Text("Resource ") && out->SetKWStr(root->GetTypeInfo().typeName) && Text(" ") &&
-         WriteKey(KeyOf(root)) && Text("\n") && ok;
-    const uint32 dependents = surveyor->NumDependentResources();
+    bool ok = Text("Resource ") && out->SetKWStr(root.GetTypeInfo().typeName) && Text(" ") &&
+              WriteKey(KeyOf(&root)) && Text("\n");
+    const uint32 dependents = surveyor.NumDependentResources();
     for (uint32 i = 0; i < dependents; ++i) {
-        cIKWPersistResource2* dependent = surveyor->DependentResource(i);
+        cIKWPersistResource2* dependent = surveyor.DependentResource(i);
         ok = Text("   Dep. Resource #") && out->SetUint32(i) && Text(" ") &&
              out->SetKWStr(dependent->GetTypeInfo().typeName) && Text(" ") && WriteKey(KeyOf(dependent)) &&
              Text("\n") && ok;
     }
-    const uint32 objects = surveyor->NumObjectRefs();
+    const uint32 objects = surveyor.NumObjectRefs();
     for (uint32 i = 0; i < objects; ++i) {
         ok = Text("   Object #") && out->SetUint32(i) && Text(" ") &&
-             out->SetKWStr(surveyor->ObjectRef(i)->GetTypeInfo().typeName) && Text("\n") && ok;
+             out->SetKWStr(surveyor.ObjectRef(i)->GetTypeInfo().typeName) && Text("\n") && ok;
     }
     ok = Text("\n") && ok;
     for (uint32 i = 0; i < objects; ++i) {
-        cIKWPersistSerializableReferent* object = surveyor->ObjectRef(i);
+        cIKWPersistSerializableReferent* object = surveyor.ObjectRef(i);
         ok = Text("   Object #") && out->SetUint32(i) && Text(" ") &&
              out->SetKWStr(object->GetTypeInfo().typeName) && Text("\n   {\n") && ok;
         ok = object->Write(*this) && ok;
         ok = Text("   }\n\n") && ok;
     }
-    ok = Text("\n") && out->Flush() && ok;
-    for (uint32 i = 0; i < dependents; ++i)
-        surveyor->DependentResource(i)->WriteComplete();
-    mSurveyors.pop_back();
-    return ok;
+    return Text("\n") && out->Flush() && ok;
 }
 
 bool cKWPersistASCIIWriter::FieldStart(const char* typeWord, const char* name) {
@@ -188,13 +158,6 @@ bool cKWPersistASCIIWriter::WriteObjectRef(const char* name, cIKWPersistSerializ
          out->SetKWStr(info.typeName) && Text(" in dep. resource #") &&
          out->SetUint32(static_cast<uint32>(index)) && Text(" ") && WriteKey(KeyOf(owner)) && ok;
     return Text("\n") && ok;
-}
-
-bool cKWPersistASCIIWriter::WriteObjectRef(const char* name, cIKWUnknown* object) {
-    cJNAutoRefCount<cIKWPersistSerializableReferent> referent;
-    if (object != nullptr)
-        object->QueryInterface(kIKWPersistSerializableReferentIID, referent.AsPPVoidParam());
-    return WriteObjectRef(name, referent.get());
 }
 
 bool cKWPersistASCIIWriter::WriteTypeInfo(const cKWPersistTypeInfo& info) {

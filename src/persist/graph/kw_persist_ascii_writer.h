@@ -4,25 +4,15 @@
 // surveyor's numbers, so "Object #3" is the fourth object of the binary stream. Nothing reads it back.
 #pragma once
 
-#include <vector>
-
-#include "framework/object/auto_ref_count.h"
-#include "persist/graph/kw_persist_graph.h"
+#include "persist/graph/kw_persist_surveyed_writer.h"
 
 class cKWPersistResourceKey;
 
-class cKWPersistASCIIWriter : public cIKWPersistWriter {
+class cKWPersistASCIIWriter : public cKWPersistSurveyedWriter {
 public:
     cKWPersistASCIIWriter();
-    cKWPersistASCIIWriter(const cKWPersistASCIIWriter&) = delete;
-    cKWPersistASCIIWriter& operator=(const cKWPersistASCIIWriter&) = delete;
-    virtual ~cKWPersistASCIIWriter();
+    ~cKWPersistASCIIWriter() override;
 
-    bool QueryInterface(uint32 iid, void** out) override;
-    uint32 AddRef() override { return ++mRefCount; }
-    uint32 Release() override;
-
-    bool WriteRoot(cIKWPersistResource2* root, cIKWOStream* stream) override;
     bool WriteBool(const char* name, bool value) override;
     bool WriteSint8(const char* name, int8 value) override;
     bool WriteUint8(const char* name, uint8 value) override;
@@ -45,9 +35,8 @@ public:
     bool WriteString(const char* name, const char* value) override;
     bool WriteObject(const char* name, cIKWPersistSerializable2* object) override;
     bool WriteObjectRef(const char* name, cIKWPersistSerializableReferent* referent) override;
-    bool WriteObjectRef(const char* name, cIKWUnknown* object) override;
+    using cKWPersistSurveyedWriter::WriteObjectRef;
     bool WriteTypeInfo(const cKWPersistTypeInfo& info) override;
-    cIKWOStream* OutputStream() override;
 
     // "0x%08x".
     bool WriteUint32InHex(uint32 value);
@@ -55,12 +44,12 @@ public:
     bool WriteKey(const cKWPersistResourceKey& key);
 
 private:
+    // The resource line, a line for each dependent resource and each object, then every object with
+    // its fields.
+    bool WriteSurveyed(cIKWPersistResource2& root, cIKWPersistSurveyorWriter& surveyor,
+                       cIKWOStream& stream) override;
     bool Text(const char* text);
     bool FieldStart(const char* typeWord, const char* name);
     template <typename T, typename F>
     bool Array(const char* typeWord, const char* name, const T* values, uint32 count, F&& put);
-    cIKWPersistSurveyorWriter* Top() { return mSurveyors.empty() ? nullptr : mSurveyors.back().get(); }
-
-    uint32 mRefCount = 0;
-    std::vector<cJNAutoRefCount<cIKWPersistSurveyorWriter>> mSurveyors;
 };

@@ -7,54 +7,24 @@
 cKWPersistBinaryWriter::cKWPersistBinaryWriter() = default;
 cKWPersistBinaryWriter::~cKWPersistBinaryWriter() = default;
 
-bool cKWPersistBinaryWriter::QueryInterface(uint32 iid, void** out) {
-    if (out == nullptr || (iid != kIKWPersistWriterIID && iid != kIKWUnknownIID))
-        return false;
-    *out = static_cast<cIKWPersistWriter*>(this);
-    AddRef();
-    return true;
-}
-
-uint32 cKWPersistBinaryWriter::Release() {
-    if (mRefCount < 2) {
-        delete this;
-        return 0;
-    }
-    return --mRefCount;
-}
-
-cIKWOStream* cKWPersistBinaryWriter::OutputStream() {
-    cIKWPersistSurveyorWriter* top = Top();
-    return top ? top->OutputStream() : KWPersistFailingStream();
-}
-
-bool cKWPersistBinaryWriter::WriteRoot(cIKWPersistResource2* root, cIKWOStream* stream) {
-    if (root == nullptr || stream == nullptr)
-        return false;
-    mSurveyors.push_back(KWMakePersistSurveyor());
-    cIKWPersistSurveyorWriter* surveyor = Top();
-    bool ok = surveyor->WriteRoot(root, stream);
-
-    const uint32 dependents = surveyor->NumDependentResources();
-    ok = stream->SetUint32(dependents) && ok;
+bool cKWPersistBinaryWriter::WriteSurveyed(cIKWPersistResource2&, cIKWPersistSurveyorWriter& surveyor,
+                                           cIKWOStream& stream) {
+    const uint32 dependents = surveyor.NumDependentResources();
+    bool ok = stream.SetUint32(dependents);
     for (uint32 i = 0; i < dependents; ++i) {
-        cIKWPersistResource* resource = surveyor->DependentResource(i)->AsPersistResource();
+        cIKWPersistResource* resource = surveyor.DependentResource(i)->AsPersistResource();
         cKWPersistResourceKey key = resource ? resource->GetKey() : cKWPersistResourceKey();
-        ok = stream->SetUint32(key.mGroup) && stream->SetUint32(key.mInstance) &&
-             stream->SetUint32(key.mType) && ok;
+        ok = stream.SetUint32(key.mGroup) && stream.SetUint32(key.mInstance) && stream.SetUint32(key.mType) &&
+             ok;
     }
-    const uint32 objects = surveyor->NumObjectRefs();
-    ok = stream->SetUint32(objects) && ok;
+    const uint32 objects = surveyor.NumObjectRefs();
+    ok = stream.SetUint32(objects) && ok;
     for (uint32 i = 0; i < objects; ++i)
-        ok = stream->SetUint32(surveyor->ObjectRef(i)->GetTypeInfo().clsid) && ok;
+        ok = stream.SetUint32(surveyor.ObjectRef(i)->GetTypeInfo().clsid) && ok;
     for (uint32 i = 0; i < objects; ++i)
-        ok = surveyor->ObjectRef(i)->Write(*this) && ok;
-    ok = stream->Flush() && ok;
-    for (uint32 i = 0; i < dependents; ++i)
-        surveyor->DependentResource(i)->WriteComplete();
-    ok = ok && !stream->GetError();
-    mSurveyors.pop_back();
-    return ok;
+        ok = surveyor.ObjectRef(i)->Write(*this) && ok;
+    ok = stream.Flush() && ok;
+    return ok && !stream.GetError();
 }
 
 bool cKWPersistBinaryWriter::WriteBool(const char*, bool value) {
@@ -154,13 +124,6 @@ bool cKWPersistBinaryWriter::WriteObjectRef(const char*, cIKWPersistSerializable
         return out->SetUint8(1) && out->SetUint8(1) && out->SetUint32(static_cast<uint32>(index));
     out->SetUint8(0);
     return false;
-}
-
-bool cKWPersistBinaryWriter::WriteObjectRef(const char* name, cIKWUnknown* object) {
-    cJNAutoRefCount<cIKWPersistSerializableReferent> referent;
-    if (object != nullptr)
-        object->QueryInterface(kIKWPersistSerializableReferentIID, referent.AsPPVoidParam());
-    return WriteObjectRef(name, referent.get());
 }
 
 bool cKWPersistBinaryWriter::WriteTypeInfo(const cKWPersistTypeInfo& info) {

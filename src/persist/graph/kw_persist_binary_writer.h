@@ -4,24 +4,13 @@
 // objects or into the dependent resources. The binary reader reads it back.
 #pragma once
 
-#include <vector>
+#include "persist/graph/kw_persist_surveyed_writer.h"
 
-#include "framework/object/auto_ref_count.h"
-#include "persist/graph/kw_persist_graph.h"
-
-class cKWPersistBinaryWriter : public cIKWPersistWriter {
+class cKWPersistBinaryWriter : public cKWPersistSurveyedWriter {
 public:
     cKWPersistBinaryWriter();
-    cKWPersistBinaryWriter(const cKWPersistBinaryWriter&) = delete;
-    cKWPersistBinaryWriter& operator=(const cKWPersistBinaryWriter&) = delete;
-    virtual ~cKWPersistBinaryWriter();
+    ~cKWPersistBinaryWriter() override;
 
-    bool QueryInterface(uint32 iid, void** out) override;
-    uint32 AddRef() override { return ++mRefCount; }
-    uint32 Release() override;
-
-    // False when an object failed to write or the stream failed.
-    bool WriteRoot(cIKWPersistResource2* root, cIKWOStream* stream) override;
     bool WriteBool(const char* name, bool value) override;
     bool WriteSint8(const char* name, int8 value) override;
     bool WriteUint8(const char* name, uint8 value) override;
@@ -46,13 +35,12 @@ public:
     // A referent that belongs to neither the root nor a surveyed resource is written as null and the
     // write fails.
     bool WriteObjectRef(const char* name, cIKWPersistSerializableReferent* referent) override;
-    bool WriteObjectRef(const char* name, cIKWUnknown* object) override;
+    using cKWPersistSurveyedWriter::WriteObjectRef;
     bool WriteTypeInfo(const cKWPersistTypeInfo& info) override;
-    cIKWOStream* OutputStream() override;
 
 private:
-    cIKWPersistSurveyorWriter* Top() { return mSurveyors.empty() ? nullptr : mSurveyors.back().get(); }
-
-    uint32 mRefCount = 0;
-    std::vector<cJNAutoRefCount<cIKWPersistSurveyorWriter>> mSurveyors; // one per WriteRoot in progress
+    // The dependents' keys, the class ids, every object's fields; false when an object failed to
+    // write or the stream failed.
+    bool WriteSurveyed(cIKWPersistResource2& root, cIKWPersistSurveyorWriter& surveyor,
+                       cIKWOStream& stream) override;
 };

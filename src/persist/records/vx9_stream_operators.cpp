@@ -30,6 +30,19 @@ template <typename T, typename Get> cIKWIStream& ReadVector(cIKWIStream& s, std:
     return s;
 }
 
+// A grid as its row and column counts, then every cell as a byte, row after row. The first row
+// gives the column count; a shorter row is filled out with zeros, a longer one is cut.
+template <typename Cell> cIKWOStream& WriteGrid(cIKWOStream& s, const std::vector<std::vector<Cell>>& grid) {
+    const auto rows = static_cast<uint32>(grid.size());
+    const auto columns = rows ? static_cast<uint32>(grid[0].size()) : 0u;
+    s.SetUint32(rows);
+    s.SetUint32(columns);
+    for (const auto& row : grid)
+        for (uint32 c = 0; c < columns; ++c)
+            s.SetUint8(c < row.size() ? static_cast<uint8>(row[c]) : 0);
+    return s;
+}
+
 template <typename Cell> cIKWIStream& ReadGrid(cIKWIStream& s, std::vector<std::vector<Cell>>& grid) {
     uint32 rows = 0, columns = 0;
     if (!s.GetUint32(rows) || !s.GetUint32(columns) || rows >= kVX9MaxStoredVectorCount ||
@@ -152,26 +165,12 @@ cIKWIStream& operator>>(cIKWIStream& s, cJNRandom& value) {
 }
 
 cIKWOStream& operator<<(cIKWOStream& s, const std::vector<std::vector<bool>>& value) {
-    const auto rows = static_cast<uint32>(value.size());
-    const auto columns = rows ? static_cast<uint32>(value[0].size()) : 0u;
-    s.SetUint32(rows);
-    s.SetUint32(columns);
-    for (const auto& row : value)
-        for (uint32 c = 0; c < columns; ++c)
-            s.SetUint8(c < row.size() && row[c] ? 1 : 0);
-    return s;
+    return WriteGrid(s, value);
 }
 cIKWIStream& operator>>(cIKWIStream& s, std::vector<std::vector<bool>>& value) { return ReadGrid(s, value); }
 
 cIKWOStream& operator<<(cIKWOStream& s, const std::vector<std::vector<uint8>>& value) {
-    const auto rows = static_cast<uint32>(value.size());
-    const auto columns = rows ? static_cast<uint32>(value[0].size()) : 0u;
-    s.SetUint32(rows);
-    s.SetUint32(columns);
-    for (const auto& row : value)
-        for (uint32 c = 0; c < columns; ++c)
-            s.SetUint8(c < row.size() ? row[c] : 0);
-    return s;
+    return WriteGrid(s, value);
 }
 cIKWIStream& operator>>(cIKWIStream& s, std::vector<std::vector<uint8>>& value) { return ReadGrid(s, value); }
 

@@ -64,14 +64,79 @@ template <typename T> T DecodeLE(const uint8* p) {
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Input
+// Either direction
 
-cVX9DBSegmentIStream::~cVX9DBSegmentIStream() {
+template <class tFace> void tVX9DBSegmentRecordStream<tFace>::ReleaseHeld() {
     ReleaseAndClear(mRecord);
     if (mOwnRecord)
         mSegment = nullptr;
     ReleaseAndClear(mSegment);
     ReleaseAndClear(mUserData);
+}
+
+template <class tFace> template <typename F> bool tVX9DBSegmentRecordStream<tFace>::Run(F&& operation) {
+    if (mGood)
+        mGood = mRecord != nullptr && operation(*mRecord);
+    return mGood;
+}
+
+template <class tFace> bool tVX9DBSegmentRecordStream<tFace>::SetUserData(cIKWVariant* data) {
+    Hold(mUserData, data);
+    return true;
+}
+
+template <class tFace>
+bool tVX9DBSegmentRecordStream<tFace>::OpenOnRecord(cIVX9DBSegment* segment,
+                                                    cIKWPersistDBSerialRecord* record) {
+    mMemory = nullptr;
+    mOwnSerializer = nullptr;
+    // Named in full so that the call is direct, as neither stream replaces Close.
+    if (!tVX9DBSegmentRecordStream::Close() || !segment || !record)
+        return mGood = false;
+    // The serializer's own streams live inside the segment's serializer: they do not hold the
+    // segment, or the two would keep each other alive.
+    mSegment = segment;
+    Hold(mRecord, record);
+    mOwnRecord = true;
+    return mGood = true;
+}
+
+template <class tFace>
+bool tVX9DBSegmentRecordStream<tFace>::OpenOnMemoryRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record) {
+    if (!OpenOnRecord(segment, static_cast<cIKWPersistDBSerialRecord*>(record)))
+        return false;
+    mMemory = record;
+    return true;
+}
+
+template <class tFace> bool tVX9DBSegmentRecordStream<tFace>::Close() {
+    mMemory = nullptr;
+    mOwnSerializer = nullptr;
+    if (mRecord && mSegment) {
+        if (mOwnRecord) {
+            ReleaseAndClear(mRecord);
+            mSegment = nullptr;
+            mOwnRecord = false;
+            return true;
+        }
+        if (!CloseOnSegment(mSegment, mRecord)) {
+            mGood = false;
+            return false;
+        }
+        ReleaseAndClear(mSegment);
+        return true;
+    }
+    return mGood;
+}
+
+template class tVX9DBSegmentRecordStream<cIVX9DBSegmentIStream>;
+template class tVX9DBSegmentRecordStream<cIVX9DBSegmentOStream>;
+
+// ---------------------------------------------------------------------------------------------
+// Input
+
+cVX9DBSegmentIStream::~cVX9DBSegmentIStream() {
+    ReleaseHeld();
 }
 
 bool cVX9DBSegmentIStream::QueryInterface(uint32 iid, void** out) {
@@ -89,12 +154,6 @@ uint32 cVX9DBSegmentIStream::Release() {
         return 0;
     }
     return --mRefCount;
-}
-
-template <typename F> bool cVX9DBSegmentIStream::Run(F&& operation) {
-    if (mGood)
-        mGood = mRecord != nullptr && operation(*mRecord);
-    return mGood;
 }
 
 template <typename T, typename F> bool cVX9DBSegmentIStream::Get(T& value, F field) {
@@ -191,11 +250,6 @@ bool cVX9DBSegmentIStream::GetKWSerializable(cIKWSerializable& object) {
     return mGood;
 }
 
-bool cVX9DBSegmentIStream::SetUserData(cIKWVariant* data) {
-    Hold(mUserData, data);
-    return true;
-}
-
 uint32 cVX9DBSegmentIStream::GetAvailable() const {
     if (!mRecord)
         return 0;
@@ -230,46 +284,6 @@ bool cVX9DBSegmentIStream::Open(cIVX9DBSegment* segment, const cKWPersistResourc
     }
     mOwnRecord = false;
     mGood = mRecord != nullptr;
-    return mGood;
-}
-
-bool cVX9DBSegmentIStream::OpenOnMemoryRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record) {
-    if (!OpenOnRecord(segment, static_cast<cIKWPersistDBSerialRecord*>(record)))
-        return false;
-    mMemory = record;
-    return true;
-}
-
-bool cVX9DBSegmentIStream::OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record) {
-    mMemory = nullptr;
-    mOwnSerializer = nullptr;
-    if (!Close() || !segment || !record)
-        return mGood = false;
-    // The serializer's own streams live inside the segment's serializer: they do not hold the
-    // segment, or the two would keep each other alive.
-    mSegment = segment;
-    Hold(mRecord, record);
-    mOwnRecord = true;
-    return mGood = true;
-}
-
-bool cVX9DBSegmentIStream::Close() {
-    mMemory = nullptr;
-    mOwnSerializer = nullptr;
-    if (mRecord && mSegment) {
-        if (mOwnRecord) {
-            ReleaseAndClear(mRecord);
-            mSegment = nullptr;
-            mOwnRecord = false;
-            return true;
-        }
-        if (!CloseOnSegment(mSegment, mRecord)) {
-            mGood = false;
-            return false;
-        }
-        ReleaseAndClear(mSegment);
-        return true;
-    }
     return mGood;
 }
 
@@ -334,11 +348,7 @@ bool cVX9DBSegmentIStream::ReadVariant(cIKWVariant& value) {
 // Output
 
 cVX9DBSegmentOStream::~cVX9DBSegmentOStream() {
-    ReleaseAndClear(mRecord);
-    if (mOwnRecord)
-        mSegment = nullptr;
-    ReleaseAndClear(mSegment);
-    ReleaseAndClear(mUserData);
+    ReleaseHeld();
 }
 
 bool cVX9DBSegmentOStream::QueryInterface(uint32 iid, void** out) {
@@ -356,12 +366,6 @@ uint32 cVX9DBSegmentOStream::Release() {
         return 0;
     }
     return --mRefCount;
-}
-
-template <typename F> bool cVX9DBSegmentOStream::Run(F&& operation) {
-    if (mGood)
-        mGood = mRecord != nullptr && operation(*mRecord);
-    return mGood;
 }
 
 template <typename T> bool cVX9DBSegmentOStream::AppendStraight(T value) {
@@ -443,11 +447,6 @@ bool cVX9DBSegmentOStream::SetKWSerializable(const cIKWSerializable& object) {
     return mGood;
 }
 
-bool cVX9DBSegmentOStream::SetUserData(cIKWVariant* data) {
-    Hold(mUserData, data);
-    return true;
-}
-
 bool cVX9DBSegmentOStream::Open(cIVX9DBSegment* segment, const cKWPersistResourceKey& key, bool fromStart) {
     if (!Close())
         return false;
@@ -481,43 +480,7 @@ bool cVX9DBSegmentOStream::Open(cIVX9DBSegment* segment, const cKWPersistResourc
 }
 
 bool cVX9DBSegmentOStream::OpenOnRecord(cIVX9DBSegment* segment, cVX9MemoryRecord* record) {
-    if (!OpenOnRecord(segment, static_cast<cIKWPersistDBSerialRecord*>(record)))
-        return false;
-    mMemory = record;
-    return true;
-}
-
-bool cVX9DBSegmentOStream::OpenOnRecord(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord* record) {
-    mMemory = nullptr;
-    mOwnSerializer = nullptr;
-    if (!Close() || !segment || !record)
-        return mGood = false;
-    // The serializer's own streams live inside the segment's serializer: they do not hold the
-    // segment, or the two would keep each other alive.
-    mSegment = segment;
-    Hold(mRecord, record);
-    mOwnRecord = true;
-    return mGood = true;
-}
-
-bool cVX9DBSegmentOStream::Close() {
-    mMemory = nullptr;
-    mOwnSerializer = nullptr;
-    if (mRecord && mSegment) {
-        if (mOwnRecord) {
-            ReleaseAndClear(mRecord);
-            mSegment = nullptr;
-            mOwnRecord = false;
-            return true;
-        }
-        if (!CloseOnSegment(mSegment, mRecord)) {
-            mGood = false;
-            return false;
-        }
-        ReleaseAndClear(mSegment);
-        return true;
-    }
-    return mGood;
+    return OpenOnMemoryRecord(segment, record);
 }
 
 bool cVX9DBSegmentOStream::WriteKWSerializable(cIKWSerializable* object) {

@@ -21,13 +21,18 @@ template <typename Face> cJNAutoRefCount<Face> AskFor(const cIKWUnknown* object,
 }
 
 // The city's own input stream, known by its type, with no interface asked for and let go again.
+// The streams' type information is one object of the program (their classes are final and have
+// their vtables in one file), so its address tells them: comparing the names instead costs a test
+// and at times a call, unless this file happens to share a compile unit with the streams.
 cVX9DBSegmentIStream* AsCityStream(cIKWIStream& stream) {
-    return typeid(stream) == typeid(cVX9DBSegmentIStream) ? static_cast<cVX9DBSegmentIStream*>(&stream) : nullptr;
+    return &typeid(stream) == &typeid(cVX9DBSegmentIStream) ? static_cast<cVX9DBSegmentIStream*>(&stream)
+                                                            : nullptr;
 }
 
 // The same for the output stream: calls on it need no virtual dispatch.
 cVX9DBSegmentOStream* AsCityOStream(cIKWOStream& stream) {
-    return typeid(stream) == typeid(cVX9DBSegmentOStream) ? static_cast<cVX9DBSegmentOStream*>(&stream) : nullptr;
+    return &typeid(stream) == &typeid(cVX9DBSegmentOStream) ? static_cast<cVX9DBSegmentOStream*>(&stream)
+                                                            : nullptr;
 }
 
 template <typename Stream> bool WriteReference(Stream& stream, const cIKWUnknown* object) {

@@ -7,82 +7,56 @@
 
 namespace {
 
-// A field whose values answer the accessors of their own type.
-template <typename T> class cQPTokenField : public cQPTokenFieldBase {
+// A field of a type without accessors: its values only move with whole records.
+template <typename T> class cQPTokenDataField : public cQPTokenFieldBase {
 public:
-    explicit cQPTokenField(const cKWPersistTokenDef& def) : cQPTokenFieldBase(def), mValues(def.mCount) {}
+    explicit cQPTokenDataField(const cKWPersistTokenDef& def) : cQPTokenFieldBase(def), mValues(def.mCount) {}
 
+    // Stop at the first value that fails.
     bool ReadData(cQPTokenSerialRecordIO& io) override {
-        bool ok = true;
-        for (T& value : mValues) {
-            ok = io.Read(value);
-            if (!ok)
-                break;
-        }
-        return ok;
+        for (T& value : mValues)
+            if (!io.Read(value))
+                return false;
+        return true;
     }
     bool WriteData(cQPTokenSerialRecordIO& io) override {
-        bool ok = true;
-        for (T& value : mValues) {
-            ok = io.Write(value);
-            if (!ok)
-                break;
-        }
-        return ok;
+        for (T& value : mValues)
+            if (!io.Write(value))
+                return false;
+        return true;
     }
+
+protected:
+    std::vector<T> mValues;
+};
+
+// A field whose values also answer the accessors of their own type.
+template <typename T> class cQPTokenField : public cQPTokenDataField<T> {
+public:
+    using cQPTokenDataField<T>::cQPTokenDataField;
 
     using cQPTokenFieldBase::Get;
     using cQPTokenFieldBase::Set;
     bool Get(std::conditional_t<std::is_same_v<T, cJNString>, cIKWString, T>& value,
              uint32 index) const override {
-        if (index >= mValues.size())
+        if (index >= this->mValues.size())
             return false;
         if constexpr (std::is_same_v<T, cJNString>)
-            value.Copy(mValues[index]);
+            value.Copy(this->mValues[index]);
         else
-            value = mValues[index];
+            value = this->mValues[index];
         return true;
     }
     bool Set(const std::conditional_t<std::is_same_v<T, cJNString>, cIKWString, T>& value,
              uint32 index) override {
-        if (index >= mValues.size())
+        if (index >= this->mValues.size())
             return false;
         if constexpr (std::is_same_v<T, cJNString>)
-            mValues[index].Copy(value);
+            this->mValues[index].Copy(value);
         else
-            mValues[index] = value;
+            this->mValues[index] = value;
         return true;
     }
-
-private:
-    std::vector<T> mValues;
-};
-
-// A field of a type without accessors: its values only move with whole records.
-template <typename T> class cQPTokenDataField : public cQPTokenFieldBase {
-public:
-    explicit cQPTokenDataField(const cKWPersistTokenDef& def) : cQPTokenFieldBase(def), mValues(def.mCount) {}
-    bool ReadData(cQPTokenSerialRecordIO& io) override {
-        bool ok = true;
-        for (T& value : mValues) {
-            ok = io.Read(value);
-            if (!ok)
-                break;
-        }
-        return ok;
-    }
-    bool WriteData(cQPTokenSerialRecordIO& io) override {
-        bool ok = true;
-        for (T& value : mValues) {
-            ok = io.Write(value);
-            if (!ok)
-                break;
-        }
-        return ok;
-    }
-
-private:
-    std::vector<T> mValues;
 };
 
 } // namespace

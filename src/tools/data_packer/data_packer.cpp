@@ -15,6 +15,7 @@
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "persist/packed/dbpf_store.h"
+#include "persist/records/vector_record.h"
 #include "tools/data_packer/font_records.h"
 #include "tools/data_packer/shape_files.h"
 #include "tools/data_packer/skin_painter.h"
@@ -28,7 +29,6 @@
 #include "props/vx_res_exemplar_factory.h"
 #include "props/vx_res_exemplar_interfaces.h"
 #include "tools/data_packer/source_text.h"
-#include "tools/data_packer/vector_record.h"
 #include "util/text/jn_string.h"
 
 namespace fs = std::filesystem;

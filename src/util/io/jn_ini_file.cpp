@@ -341,12 +341,7 @@ bool cJNIniFile::SeekToSection(const cJNString& lowerSection) {
     return GetFileLine(header);
 }
 
-bool cJNIniFile::ReadEntry(const cJNString& section, const cJNString& key, cJNString& value) {
-    if (!EnsureIndex())
-        return EndOperation(false);
-    if (!SeekToSection(LowerKey(section)))
-        return EndOperation(false);
-    const std::string wanted = Lower(key.str());
+bool cJNIniFile::NextSectionEntry(std::string& key, std::string& value) {
     cJNString line;
     while (GetFileLine(line)) {
         std::string text = line.str();
@@ -354,10 +349,22 @@ bool cJNIniFile::ReadEntry(const cJNString& section, const cJNString& key, cJNSt
         if (text.empty() || text[0] == ';')
             continue;
         if (text[0] == '[')
-            break;
-        std::string entryKey;
-        std::string entryValue;
-        SplitEntry(text, entryKey, entryValue);
+            return false;
+        SplitEntry(text, key, value);
+        return true;
+    }
+    return false;
+}
+
+bool cJNIniFile::ReadEntry(const cJNString& section, const cJNString& key, cJNString& value) {
+    if (!EnsureIndex())
+        return EndOperation(false);
+    if (!SeekToSection(LowerKey(section)))
+        return EndOperation(false);
+    const std::string wanted = Lower(key.str());
+    std::string entryKey;
+    std::string entryValue;
+    while (NextSectionEntry(entryKey, entryValue)) {
         if (Lower(entryKey) == wanted) {
             value.FromChar(entryValue.data(), static_cast<uint32>(entryValue.size()));
             return EndOperation(true);
@@ -586,17 +593,9 @@ bool cJNIniFile::EnumEntries(const cJNString& section, tEnumCallback callback, v
     if (!EnsureIndex() || !SeekToSection(LowerKey(section)))
         return EndOperation(false);
     std::vector<std::pair<cJNString, cJNString>> entries;
-    cJNString line;
-    while (GetFileLine(line)) {
-        std::string text = line.str();
-        StripLeadingBlanks(text);
-        if (text.empty() || text[0] == ';')
-            continue;
-        if (text[0] == '[')
-            break;
-        std::string key;
-        std::string value;
-        SplitEntry(text, key, value);
+    std::string key;
+    std::string value;
+    while (NextSectionEntry(key, value)) {
         if (!key.empty() && !value.empty())
             entries.emplace_back(cJNString(key), cJNString(value));
     }

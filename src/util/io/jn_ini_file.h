@@ -102,6 +102,9 @@ private:
     bool EnsureIndex();
     // Reads lines from the section header at `offset` on; the header line itself is skipped.
     bool SeekToSection(const cJNString& lowerSection);
+    // Reads on to the next entry of the section being read, passing over blank lines and comments;
+    // false at the next section's header or the end of the file.
+    bool NextSectionEntry(std::string& key, std::string& value);
     bool FindEditPlace(const cJNString& lowerSection, const cJNString& lowerKey, sEditPlan& plan);
     bool ReadWholeFile(std::string& out);
     bool ReplaceFile(const cJNString& target, const std::string& content);

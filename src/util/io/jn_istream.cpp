@@ -10,10 +10,7 @@ cJNIStream::cJNIStream(bool byteSwap) {
     cJNIStream::Init(byteSwap);
 }
 
-cJNIStream::~cJNIStream() {
-    if (mUserData)
-        mUserData->Release();
-}
+cJNIStream::~cJNIStream() = default;
 
 bool cJNIStream::Init(bool byteSwap) {
     mByteSwap = byteSwap;
@@ -198,13 +195,6 @@ bool cJNIStream::GetKWSerializable(cIKWSerializable& object) {
 }
 
 bool cJNIStream::SetUserData(cIKWVariant* data) {
-    if (data == mUserData)
-        return true;
-    if (data)
-        data->AddRef();
-    cIKWVariant* old = mUserData;
     mUserData = data;
-    if (old)
-        old->Release();
     return true;
 }

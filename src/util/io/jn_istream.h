@@ -6,6 +6,7 @@
 // SetError is where the base records a malformed or impossible stored count.
 #pragma once
 
+#include "framework/object/auto_ref_count.h"
 #include "util/io/kw_stream.h"
 
 class cJNIStream : public cIKWIStream {
@@ -33,7 +34,7 @@ public:
     bool GetKWSerializable(cIKWSerializable& object) override;
     bool GetError() const override { return mError; }
     bool SetUserData(cIKWVariant* data) override;
-    cIKWVariant* GetUserData() const override { return mUserData; }
+    cIKWVariant* GetUserData() const override { return mUserData.get(); }
     // Unknown unless the concrete stream knows its end.
     uint32 GetAvailable() const override { return kJNInvalidSize; }
     bool CheckCount(uint32 count, uint32 elementSize) override;
@@ -56,5 +57,5 @@ protected:
     uint32 mRefCount = 0;
     bool mByteSwap = true;
     bool mError = false;
-    cIKWVariant* mUserData = nullptr;
+    cJNAutoRefCount<cIKWVariant> mUserData;
 };

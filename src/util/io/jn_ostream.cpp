@@ -12,10 +12,7 @@ cJNOStream::cJNOStream(bool byteSwap) {
     cJNOStream::Init(byteSwap);
 }
 
-cJNOStream::~cJNOStream() {
-    if (mUserData)
-        mUserData->Release();
-}
+cJNOStream::~cJNOStream() = default;
 
 bool cJNOStream::Init(bool byteSwap) {
     mByteSwap = byteSwap;
@@ -142,13 +139,6 @@ bool cJNOStream::SetKWSerializable(const cIKWSerializable& object) {
 }
 
 bool cJNOStream::SetUserData(cIKWVariant* data) {
-    if (data == mUserData)
-        return true;
-    if (data)
-        data->AddRef();
-    cIKWVariant* old = mUserData;
     mUserData = data;
-    if (old)
-        old->Release();
     return true;
 }

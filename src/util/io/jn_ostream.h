@@ -6,6 +6,7 @@
 // the same way on every host.
 #pragma once
 
+#include "framework/object/auto_ref_count.h"
 #include "util/io/kw_stream.h"
 
 class cJNOStream : public cIKWOStream {
@@ -34,7 +35,7 @@ public:
     bool SetKWStr(const cIKWString& text) override;
     bool SetKWSerializable(const cIKWSerializable& object) override;
     bool SetUserData(cIKWVariant* data) override;
-    cIKWVariant* GetUserData() const override { return mUserData; }
+    cIKWVariant* GetUserData() const override { return mUserData.get(); }
 
     virtual ~cJNOStream();
     // Sets the byte order for the values written from now on.
@@ -53,5 +54,5 @@ protected:
 
     uint32 mRefCount = 0;
     bool mByteSwap = true;
-    cIKWVariant* mUserData = nullptr;
+    cJNAutoRefCount<cIKWVariant> mUserData;
 };

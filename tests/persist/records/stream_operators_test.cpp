@@ -63,6 +63,18 @@ TEST(StreamOperatorsTest, GridsAndVectorsRoundTripAndRefuseHugeCounts) {
     }
 }
 
+TEST(StreamOperatorsTest, GridRowsAreFilledOutOrCutToTheFirstRowsLength) {
+    Streams bools;
+    bools.out() << std::vector<std::vector<bool>>{{true, false, true}, {true}, {false, true, true, true}};
+    EXPECT_EQ(bools.record->mBytes, (std::vector<uint8>{3, 0, 0, 0, 3, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 1}));
+
+    Streams bytes;
+    bytes.out() << std::vector<std::vector<uint8>>{{1, 2}, {}, {4, 5, 6}}
+                << std::vector<std::vector<uint8>>{};
+    EXPECT_EQ(bytes.record->mBytes,
+              (std::vector<uint8>{3, 0, 0, 0, 2, 0, 0, 0, 1, 2, 0, 0, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST(StreamOperatorsTest, DatesAndGeneratorsComeBackAndVariantsNeedASavedCityStream) {
     Streams s;
     cJNRandom random(1234);

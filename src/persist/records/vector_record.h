@@ -1,17 +1,18 @@
 // A serial record over a byte vector in memory, for writing records before they go into a packed
-// file and for reading them back to check them.
+// file and for reading them back to check them. Reads past the end fail without moving the
+// position; writes past the end grow the record.
 #pragma once
 
 #include <cstring>
 #include <vector>
 
-#include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record_base.h"
 
 class cVXVectorRecord : public cKWPersistDBSerialRecord {
 public:
-    explicit cVXVectorRecord(std::vector<uint8> bytes = {}, const cKWPersistResourceKey& key = {})
-        : cKWPersistDBSerialRecord(key, nullptr, true), mBytes(std::move(bytes)) {
+    explicit cVXVectorRecord(std::vector<uint8> bytes = {}, const cKWPersistResourceKey& key = {},
+                             cIKWPersistDBSegment* segment = nullptr, bool littleEndian = true)
+        : cKWPersistDBSerialRecord(key, segment, littleEndian), mBytes(std::move(bytes)) {
         SetAccessFlags(kKWPersistRecordAccessRead | kKWPersistRecordAccessWrite);
     }
 
@@ -51,7 +52,7 @@ public:
 
     const std::vector<uint8>& Bytes() const { return mBytes; }
 
-private:
+protected:
     std::vector<uint8> mBytes;
     uint32 mPosition = 0;
 };
