@@ -9,6 +9,7 @@
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/controls/color_slots.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/controls_host.h"
 #include "ui/controls/tool_tip_info.h"
@@ -166,20 +167,11 @@ bool cKWWinBtn::SetFontStyle(uint32 id) {
 }
 
 bool cKWWinBtn::SetFontColor(uint32 index, uint32 color) {
-    if (index > 5)
-        return false;
-    if (mFontColors[index] == color)
-        return true;
-    mFontColors[index] = color;
-    InvalidateSelfAndParents();
-    return true;
+    return nKWControls::SetColorSlot(*this, mFontColors, index, color);
 }
 
 bool cKWWinBtn::GetFontColor(uint32 index, uint32& color) {
-    if (index > 5 || mFontColors[index] == kUnsetColor)
-        return false;
-    color = mFontColors[index];
-    return true;
+    return nKWControls::GetColorSlot(mFontColors, index, kUnsetColor, color);
 }
 
 bool cKWWinBtn::SetCaptionStyle(uint32 style) {
