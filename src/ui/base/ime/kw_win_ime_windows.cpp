@@ -47,6 +47,20 @@ cIKWWin* IMEFocusWindow() {
     return manager ? manager->KWGetFocus() : nullptr;
 }
 
+// At an IME window's shutdown: gives up the capture if the window holds it, and hands the focus back
+// to the window that had it when the IME window came, if that one still exists.
+void IMEHandBackFocus(cIKWWin* window, cIKWWin*& focus) {
+    nJNSysServ::tWinMgr manager;
+    if (manager && manager->KWGetCapture() == window)
+        manager->KWReleaseCapture(window);
+    if (focus != nullptr) {
+        if (manager && manager->IsWindowValid(focus))
+            manager->KWSetFocus(focus);
+        focus->Release();
+    }
+    focus = nullptr;
+}
+
 void IMERegisterFor(cIKWMessageTarget* target, std::initializer_list<uint32> kinds, bool on) {
     cIKWMessageServer* messages = JN::MS();
     if (messages == nullptr)
@@ -189,20 +203,12 @@ bool cKWWinIMEComposition::Shutdown() {
     if (!mInitialised)
         return cKWWin::Shutdown();
     mInitialised = false;
-    nJNSysServ::tWinMgr manager;
-    if (manager && manager->KWGetCapture() == this)
-        manager->KWReleaseCapture(this);
     IMERegisterFor(this, {nKWIMEMsg::kCompositionChanged, nKWIMEMsg::kCompositionCaret, nKWIMEMsg::kCompositionPlace},
                 false);
     if (mpFocusEdit != nullptr)
         mpFocusEdit->Release();
     mpFocusEdit = nullptr;
-    if (mpFocus != nullptr) {
-        if (manager && manager->IsWindowValid(mpFocus))
-            manager->KWSetFocus(mpFocus);
-        mpFocus->Release();
-    }
-    mpFocus = nullptr;
+    IMEHandBackFocus(this, mpFocus);
     if (mpEdit != nullptr)
         mpEdit->Release(); // the window's child list holds its own reference
     mpEdit = nullptr;
@@ -582,15 +588,7 @@ bool cKWWinIMECandidateList::Shutdown() {
         return cKWWin::Shutdown();
     mInitialised = false;
     IMERegisterFor(this, {nKWIMEMsg::kCandidatesChanged, nKWIMEMsg::kCandidateSelection}, false);
-    nJNSysServ::tWinMgr manager;
-    if (manager && manager->KWGetCapture() == this)
-        manager->KWReleaseCapture(this);
-    if (mpFocus != nullptr) {
-        if (manager && manager->IsWindowValid(mpFocus))
-            manager->KWSetFocus(mpFocus);
-        mpFocus->Release();
-    }
-    mpFocus = nullptr;
+    IMEHandBackFocus(this, mpFocus);
     if (mpGrid != nullptr)
         mpGrid->Release();
     mpGrid = nullptr;
