@@ -580,23 +580,7 @@ bool cKWWinBtn::KWOnMouseDownR(int32, int32, uint32) {
     return true;
 }
 
-bool cKWWinBtn::KWOnMouseUpL(int32 x, int32 y, uint32) {
-    const bool wasPressed = GetBtnFlag(kFlagPressed);
-    if (wasPressed) {
-        play_sound(kSoundRelease);
-        SetBtnFlag(kFlagPressed, false);
-    }
-    if (KWAmCapturing()) {
-        if (!GetBtnFlag(kFlagTriggerOnDown) && wasPressed && IsPointInWindowWindowCoordinates(x, y))
-            activate(true);
-        KWReleaseCapture();
-    }
-    if (wasPressed)
-        InvalidateSelfAndParents();
-    return true;
-}
-
-bool cKWWinBtn::KWOnMouseUpR(int32 x, int32 y, uint32) {
+bool cKWWinBtn::end_press(int32 x, int32 y, bool right) {
     const bool wasPressed = GetBtnFlag(kFlagPressed);
     if (wasPressed) {
         play_sound(kSoundRelease);
@@ -604,7 +588,7 @@ bool cKWWinBtn::KWOnMouseUpR(int32 x, int32 y, uint32) {
     }
     if (KWAmCapturing()) {
         if (!GetBtnFlag(kFlagTriggerOnDown) && wasPressed && IsPointInWindowWindowCoordinates(x, y)) {
-            if (GetBtnFlag(kFlagRightActivates))
+            if (!right || GetBtnFlag(kFlagRightActivates))
                 activate(true);
             else
                 ButtonRightClicked();
@@ -614,6 +598,14 @@ bool cKWWinBtn::KWOnMouseUpR(int32 x, int32 y, uint32) {
     if (wasPressed)
         InvalidateSelfAndParents();
     return true;
+}
+
+bool cKWWinBtn::KWOnMouseUpL(int32 x, int32 y, uint32) {
+    return end_press(x, y, false);
+}
+
+bool cKWWinBtn::KWOnMouseUpR(int32 x, int32 y, uint32) {
+    return end_press(x, y, true);
 }
 
 bool cKWWinBtn::KWOnMouseEnter(cIKWWin*) {
