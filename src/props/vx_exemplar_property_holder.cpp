@@ -2,6 +2,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/ref_slot.h"
 #include "framework/object/unknown_list.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_segment.h"
@@ -27,14 +28,8 @@ bool cVXExemplarPropertyHolder::QueryInterface(uint32 iid, void** out) {
 }
 
 bool cVXExemplarPropertyHolder::SetDefaultExemplar(cIVXResExemplar* exemplar) {
-    if (exemplar == mDefault)
-        return true;
-    if (exemplar)
-        exemplar->AddRef();
-    cIVXResExemplar* old = mDefault;
-    mDefault = exemplar;
-    if (old)
-        old->Release();
+    if (exemplar != mDefault)
+        JNHoldInSlot(mDefault, exemplar);
     return true;
 }
 

@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "app/game_folder.h"
-#include "app/offscreen_display.h"
 #include "app/qp_hooks.h"
+#include "app/started_app.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
@@ -30,23 +31,14 @@ protected:
     void SetUp() override {
         for (const char* name : {"a.dat", "b.dat", "c.dat"})
             folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
-        fw = new cKWFramework;
-        cKWFramework::sSetFrameWork(fw);
-        app = new cVX9App("Veldrane 4");
-        app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
-        cKWFramework::sSetApplication(app);
-        ASSERT_TRUE(cKWFramework::sInit(cJNCmdLine("-AllowMultipleInstances"), false));
+        started.emplace(folder);
+        app = started->app;
+        ASSERT_TRUE(started->started);
         cJNString path;
         app->GetUserPluginDirectory(path);
         userPlugins = path.str();
     }
-    void TearDown() override {
-        cKWFramework::sShutdown();
-        cKWFramework::sSetApplication(nullptr);
-        cKWFramework::sSetFrameWork(nullptr);
-        delete fw;
-        delete app;
-    }
+    void TearDown() override { started.reset(); }
 
     std::vector<std::string> LoadedLibraries() {
         std::vector<std::string> paths;
@@ -63,10 +55,9 @@ protected:
     }
     void AddPlugin(const std::string& name) { folder.CopyFile(VD_TEST_PLUGIN_DISABLED, userPlugins + name); }
 
-    OffscreenDisplay display; // the game's window opens on it
     GameFolder folder;
-    cKWFramework* fw = nullptr;
-    cVX9App* app = nullptr;
+    std::optional<StartedApp> started;
+    cVX9App* app = nullptr; // that of `started`
     std::string userPlugins;
 };
 

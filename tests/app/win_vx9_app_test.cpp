@@ -8,10 +8,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "app/game_folder.h"
-#include "app/offscreen_display.h"
 #include "app/platform/platform_preference_keys.h"
+#include "app/started_app.h"
 #include "app/vx9_app.h"
 #include "app/win_ctrl_mgr_setup.h"
 #include "framework/core/jn_service_accessors.h"
@@ -90,24 +91,13 @@ TEST(WinCtrlSetup, FontsRemovedByLanguage) {
 class GameWindow : public ::testing::Test {
 protected:
     void Start(const char* commandLine) {
-        fw = new cKWFramework;
-        cKWFramework::sSetFrameWork(fw);
-        app = new cVX9App("Veldrane 4");
-        app->SetStartupDataDirectory(cJNString(VELDRANE_DATA_FOLDER "/"));
-        cKWFramework::sSetApplication(app);
-        ASSERT_TRUE(cKWFramework::sInit(cJNCmdLine(commandLine), false));
+        started.emplace(folder, commandLine, VELDRANE_DATA_FOLDER "/");
+        app = started->app;
+        ASSERT_TRUE(started->started);
         window = app->GetGameWindow();
         ASSERT_NE(window, nullptr);
     }
-    void TearDown() override {
-        if (fw == nullptr)
-            return;
-        cKWFramework::sShutdown();
-        cKWFramework::sSetApplication(nullptr);
-        cKWFramework::sSetFrameWork(nullptr);
-        delete fw;
-        delete app;
-    }
+    void TearDown() override { started.reset(); }
     // The time since the last paint, exactly: the timer stands still until the next paint.
     void Elapse(uint64 microseconds) {
         window->FrameTimer().Stop();
@@ -119,10 +109,9 @@ protected:
                window->CurrentScreen()->QueryInterface(iid, face.AsPPVoidParam());
     }
 
-    OffscreenDisplay display;
     GameFolder folder; // the player's folders
-    cKWFramework* fw = nullptr;
-    cVX9App* app = nullptr;
+    std::optional<StartedApp> started;
+    cVX9App* app = nullptr; // that of `started`
     cWinVX9App* window = nullptr;
 };
 

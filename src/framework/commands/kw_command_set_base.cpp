@@ -74,6 +74,30 @@ void cKWCommandSystemSupport::UnregisterCommandTable(cIKWCommandServer* server,
         server->UnregisterCommand(table[i].id);
 }
 
+bool cKWCommandSystemSupport::InitCommandTable(const cKWCommandSetEntry* table, uint32 count) {
+    if (mInitialised)
+        return true;
+    mInitialised = true;
+    mSubscriptions.AddAllNotifications(this);
+    if (cIKWCommandServer* server = FetchCommandServer()) {
+        RegisterCommandTable(server, table, count);
+        server->Release();
+    }
+    return true;
+}
+
+bool cKWCommandSystemSupport::ShutdownCommandTable(const cKWCommandSetEntry* table, uint32 count) {
+    if (!mInitialised)
+        return true;
+    mInitialised = false;
+    if (cIKWCommandServer* server = FetchCommandServer()) {
+        UnregisterCommandTable(server, table, count);
+        server->Release();
+    }
+    mSubscriptions.RemoveAllNotifications(this);
+    return true;
+}
+
 const char* cKWCommandSystemSupport::CommandName(const cKWCommandSetEntry* table, uint32 count, uint32 id) {
     for (uint32 i = 0; i < count; ++i)
         if (table[i].id == id)

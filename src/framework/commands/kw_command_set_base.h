@@ -59,6 +59,11 @@ protected:
                                      uint32 count);
     static void UnregisterCommandTable(cIKWCommandServer* server, const cKWCommandSetEntry* table,
                                        uint32 count);
+    // Init and Shutdown of a set whose commands are all in its table: once, subscribes and registers
+    // the table with the command server (when there is one); only when initialised, unregisters and
+    // unsubscribes. True in every case.
+    bool InitCommandTable(const cKWCommandSetEntry* table, uint32 count);
+    bool ShutdownCommandTable(const cKWCommandSetEntry* table, uint32 count);
     // The name of the command with the id in the table, "" when not there.
     static const char* CommandName(const cKWCommandSetEntry* table, uint32 count, uint32 id);
 

@@ -49,27 +49,11 @@ cKWToolCommandSystemSupport::cKWToolCommandSystemSupport() {
 }
 
 bool cKWToolCommandSystemSupport::Init() {
-    if (mInitialised)
-        return true;
-    mInitialised = true;
-    mSubscriptions.AddAllNotifications(this);
-    if (cIKWCommandServer* server = FetchCommandServer()) {
-        RegisterCommandTable(server, kCommands, kCommandCount);
-        server->Release();
-    }
-    return true;
+    return InitCommandTable(kCommands, kCommandCount);
 }
 
 bool cKWToolCommandSystemSupport::Shutdown() {
-    if (!mInitialised)
-        return true;
-    mInitialised = false;
-    if (cIKWCommandServer* server = FetchCommandServer()) {
-        UnregisterCommandTable(server, kCommands, kCommandCount);
-        server->Release();
-    }
-    mSubscriptions.RemoveAllNotifications(this);
-    return true;
+    return ShutdownCommandTable(kCommands, kCommandCount);
 }
 
 bool cKWToolCommandSystemSupport::DoMessage(cIKWMessage2* message) {

@@ -120,27 +120,11 @@ cKWWinCommandSystemSupport::cKWWinCommandSystemSupport() : mCursorTimer(cJNTimer
 cKWWinCommandSystemSupport::~cKWWinCommandSystemSupport() = default;
 
 bool cKWWinCommandSystemSupport::Init() {
-    if (mInitialised)
-        return true;
-    mInitialised = true;
-    mSubscriptions.AddAllNotifications(this);
-    if (cIKWCommandServer* server = FetchCommandServer()) {
-        RegisterCommandTable(server, kCommands, kCommandCount);
-        server->Release();
-    }
-    return true;
+    return InitCommandTable(kCommands, kCommandCount);
 }
 
 bool cKWWinCommandSystemSupport::Shutdown() {
-    if (!mInitialised)
-        return true;
-    mInitialised = false;
-    mSubscriptions.RemoveAllNotifications(this);
-    if (cIKWCommandServer* server = FetchCommandServer()) {
-        UnregisterCommandTable(server, kCommands, kCommandCount);
-        server->Release();
-    }
-    return true;
+    return ShutdownCommandTable(kCommands, kCommandCount);
 }
 
 bool cKWWinCommandSystemSupport::DoMessage(cIKWMessage2* message) {

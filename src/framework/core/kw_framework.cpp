@@ -7,6 +7,7 @@
 
 #include "framework/core/jn_exception_notification.h"
 #include "framework/core/kw_app.h"
+#include "framework/object/ref_slot.h"
 #include "util/text/jn_app_cmd_line.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_environment.h"
@@ -487,14 +488,8 @@ void cKWFramework::sSetFrameWork(cKWFramework* fw) {
 }
 
 void cKWFramework::sSetApplication(cIKWApp* app) {
-    if (app == mpApp)
-        return;
-    if (app)
-        app->AddRef();
-    cIKWApp* old = mpApp;
-    mpApp = app;
-    if (old)
-        old->Release();
+    if (app != mpApp)
+        JNHoldInSlot(mpApp, app);
 }
 
 // ---- Start-up bands and shutdown phases ----

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "framework/object/ref_slot.h"
 #include "util/io/kw_stream.h"
 #include "util/system/threads/jn_critical_section.h"
 #include "util/text/jn_string.h"
@@ -17,14 +18,8 @@ cJNCriticalSection& MessageHeapLock() {
 // Holds `next` with a reference (when not null) before letting go of `held`, so that setting
 // the pointer already held changes no count.
 template <typename T> void ReplaceCounted(T*& held, T* next) {
-    if (next == held)
-        return;
-    if (next)
-        next->AddRef();
-    T* old = held;
-    held = next;
-    if (old)
-        old->Release();
+    if (next != held)
+        JNHoldInSlot(held, next);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "framework/messages/locked_release.h"
+
 namespace {
 
 bool IsReservedID(uint32 id) {
@@ -34,16 +36,7 @@ uint32 cKWClipboardManager::AddRef() {
 }
 
 uint32 cKWClipboardManager::Release() {
-    mCS.Lock();
-    if (mRefCount <= 1) {
-        mCS.Unlock();
-        Shutdown();
-        delete this;
-        return 0;
-    }
-    const uint32 count = --mRefCount;
-    mCS.Unlock();
-    return count;
+    return ReleaseUnderLock(this, mCS, mRefCount);
 }
 
 bool cKWClipboardManager::Init() {

@@ -5,6 +5,7 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/kw_message.h"
+#include "framework/messages/locked_release.h"
 #include "framework/object/auto_ref_count.h"
 #include "platform/desktop/desktop_clipboard.h"
 #include "util/text/jn_string.h"
@@ -54,16 +55,7 @@ uint32 cKWClipboardManagerClipboard::AddRef() {
 }
 
 uint32 cKWClipboardManagerClipboard::Release() {
-    mCS.Lock();
-    if (mRefCount <= 1) {
-        mCS.Unlock();
-        Shutdown();
-        delete this;
-        return 0;
-    }
-    const uint32 count = --mRefCount;
-    mCS.Unlock();
-    return count;
+    return ReleaseUnderLock(this, mCS, mRefCount);
 }
 
 void cKWClipboardManagerClipboard::SendChangeMessage(uint32 word3, bool post) {

@@ -1,5 +1,6 @@
 // Adapters that turn a plain value or a plain pointer into a reference-counted object, so that it
-// can be handed over wherever an object reference is expected. Both answer only id 1.
+// can be handed over wherever an object reference is expected. Both are plain cJNUnknowns: they
+// answer only id 1 and destroy themselves with their last reference.
 #pragma once
 
 #include <utility>
@@ -7,61 +8,28 @@
 #include "framework/object/kw_unknown.h"
 
 template <typename T>
-class cJNUnknownAutoObject : public cIKWUnknown {
+class cJNUnknownAutoObject : public cJNUnknown {
 public:
     cJNUnknownAutoObject() = default;
     explicit cJNUnknownAutoObject(T value) : mValue(std::move(value)) {}
-    virtual ~cJNUnknownAutoObject() = default;
-
-    bool QueryInterface(uint32 iid, void** out) override {
-        if (iid != kIKWUnknownIID)
-            return false;
-        *out = static_cast<cIKWUnknown*>(this);
-        AddRef();
-        return true;
-    }
-    uint32 AddRef() override { return ++mRefCount; }
-    uint32 Release() override {
-        if (mRefCount <= 1) {
-            delete this;
-            return 0;
-        }
-        return --mRefCount;
-    }
+    ~cJNUnknownAutoObject() override = default;
 
     T& Value() { return mValue; }
     const T& Value() const { return mValue; }
 
 private:
     T mValue{};
-    uint32 mRefCount = 0;
 };
 
 template <typename T>
-class cJNUnknownAutoPtr : public cIKWUnknown {
+class cJNUnknownAutoPtr : public cJNUnknown {
 public:
     explicit cJNUnknownAutoPtr(T* ptr = nullptr, bool owns = true) : mPtr(ptr), mOwns(owns) {}
     cJNUnknownAutoPtr(const cJNUnknownAutoPtr&) = delete;
     cJNUnknownAutoPtr& operator=(const cJNUnknownAutoPtr&) = delete;
-    virtual ~cJNUnknownAutoPtr() {
+    ~cJNUnknownAutoPtr() override {
         if (mOwns)
             delete mPtr;
-    }
-
-    bool QueryInterface(uint32 iid, void** out) override {
-        if (iid != kIKWUnknownIID)
-            return false;
-        *out = static_cast<cIKWUnknown*>(this);
-        AddRef();
-        return true;
-    }
-    uint32 AddRef() override { return ++mRefCount; }
-    uint32 Release() override {
-        if (mRefCount <= 1) {
-            delete this;
-            return 0;
-        }
-        return --mRefCount;
     }
 
     T* Get() const { return mPtr; }
@@ -69,6 +37,5 @@ public:
 
 private:
     T* mPtr;
-    uint32 mRefCount = 0;
     bool mOwns;
 };

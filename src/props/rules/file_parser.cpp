@@ -6,6 +6,7 @@
 #include "framework/core/kw_persist_directory_watcher.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/ref_slot.h"
 #include "props/rules/argument_splitting.h"
 #include "props/rules/command_parser_interface.h"
 #include "props/rules/parse_error.h"
@@ -66,14 +67,8 @@ bool cFileParser::Shutdown() {
 void cFileParser::SetParser(cICommandParser* parser) {
     if (mParser != nullptr)
         mParser->Shutdown();
-    if (parser != mParser) {
-        if (parser != nullptr)
-            parser->AddRef();
-        cICommandParser* old = mParser;
-        mParser = parser;
-        if (old != nullptr)
-            old->Release();
-    }
+    if (parser != mParser)
+        JNHoldInSlot(mParser, parser);
     if (mParser != nullptr)
         mParser->Init();
 }

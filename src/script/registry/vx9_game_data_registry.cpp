@@ -374,100 +374,85 @@ bool cVX9GameDataRegistry::VisitImmediateChildren(uint32 start, tGameDataVisit v
     return true;
 }
 
-void cVX9GameDataRegistry::NotifyOne(cIVX9GameDataRegistryNotificationTarget* target, cIKWMessageTarget2* message,
-                                     eNotficationType type, uint32 id) {
-    if (target) {
-        target->OnGameDataRegistryNotification(this, type, id);
-        return;
-    }
+void cVX9GameDataRegistry::NotifyOne(cIVX9GameDataRegistryNotificationTarget* target, eNotficationType type,
+                                     uint32 id) {
+    target->OnGameDataRegistryNotification(this, type, id);
+}
+
+void cVX9GameDataRegistry::NotifyOne(cIKWMessageTarget2* target, eNotficationType type, uint32 id) {
     cJNAutoRefCount<cJNMessage2Standard> note(new cJNMessage2Standard);
     note->SetType(kMsgGameDataRegistryNotification);
     note->SetVoid1(static_cast<cIVX9GameDataRegistry*>(this));
     note->SetData2(static_cast<uint32>(type));
     note->SetData3(id);
-    message->DoMessage(note);
+    target->DoMessage(note);
+}
+
+// Listeners may remove themselves (or others) while being told: the list is walked as it was, a
+// listener gone from the live list is skipped, and each is held for its call.
+template <class Target>
+void cVX9GameDataRegistry::NotifyAll(const std::vector<Target*>& targets, eNotficationType type, uint32 id) {
+    const std::vector<Target*> snapshot = targets;
+    for (Target* target : snapshot) {
+        if (std::find(targets.begin(), targets.end(), target) == targets.end())
+            continue;
+        target->AddRef();
+        NotifyOne(target, type, id);
+        target->Release();
+    }
 }
 
 void cVX9GameDataRegistry::Notify(eNotficationType type, uint32 id) {
-    // Listeners may remove themselves while being told; each is held for its call.
-    const auto targets = mTargets;
-    for (auto* target : targets) {
-        if (std::find(mTargets.begin(), mTargets.end(), target) == mTargets.end())
-            continue;
-        target->AddRef();
-        NotifyOne(target, nullptr, type, id);
-        target->Release();
-    }
-    const auto messageTargets = mMessageTargets;
-    for (auto* target : messageTargets) {
-        if (std::find(mMessageTargets.begin(), mMessageTargets.end(), target) == mMessageTargets.end())
-            continue;
-        target->AddRef();
-        NotifyOne(nullptr, target, type, id);
-        target->Release();
-    }
+    NotifyAll(mTargets, type, id);
+    NotifyAll(mMessageTargets, type, id);
 }
 
 namespace {
 
-struct tTellOne {
-    cVX9GameDataRegistry* registry;
-    cIVX9GameDataRegistryNotificationTarget* target;
-    cIKWMessageTarget2* message;
-    std::vector<uint32> ids;
-};
-
 bool CollectId(uint32 id, void* context) {
-    static_cast<tTellOne*>(context)->ids.push_back(id);
+    static_cast<std::vector<uint32>*>(context)->push_back(id);
     return true;
 }
 
 } // namespace
 
-bool cVX9GameDataRegistry::AddNotificationTarget(cIVX9GameDataRegistryNotificationTarget* target) {
-    if (target == nullptr || std::find(mTargets.begin(), mTargets.end(), target) != mTargets.end())
+// A new listener is held, then told of every entry already there, as if each were added now.
+template <class Target> bool cVX9GameDataRegistry::AddTarget(std::vector<Target*>& targets, Target* target) {
+    if (target == nullptr || std::find(targets.begin(), targets.end(), target) != targets.end())
         return false;
     target->AddRef();
-    mTargets.push_back(target);
-    tTellOne tell{this, target, nullptr, {}};
-    VisitDepthFirst(mRootID, &CollectId, &tell);
+    targets.push_back(target);
+    std::vector<uint32> ids;
+    VisitDepthFirst(mRootID, &CollectId, &ids);
     target->AddRef();
-    for (uint32 id : tell.ids)
+    for (uint32 id : ids)
         if (IsValidEntry(id))
-            NotifyOne(target, nullptr, kEntryAdded, id);
+            NotifyOne(target, kEntryAdded, id);
     target->Release();
     return true;
+}
+
+template <class Target> bool cVX9GameDataRegistry::RemoveTarget(std::vector<Target*>& targets, Target* target) {
+    auto it = std::find(targets.begin(), targets.end(), target);
+    if (it == targets.end())
+        return false;
+    targets.erase(it);
+    target->Release();
+    return true;
+}
+
+bool cVX9GameDataRegistry::AddNotificationTarget(cIVX9GameDataRegistryNotificationTarget* target) {
+    return AddTarget(mTargets, target);
 }
 
 bool cVX9GameDataRegistry::AddNotificationTarget(cIKWMessageTarget2* target) {
-    if (target == nullptr || std::find(mMessageTargets.begin(), mMessageTargets.end(), target) != mMessageTargets.end())
-        return false;
-    target->AddRef();
-    mMessageTargets.push_back(target);
-    tTellOne tell{this, nullptr, target, {}};
-    VisitDepthFirst(mRootID, &CollectId, &tell);
-    target->AddRef();
-    for (uint32 id : tell.ids)
-        if (IsValidEntry(id))
-            NotifyOne(nullptr, target, kEntryAdded, id);
-    target->Release();
-    return true;
+    return AddTarget(mMessageTargets, target);
 }
 
 bool cVX9GameDataRegistry::RemoveNotificationTarget(cIVX9GameDataRegistryNotificationTarget* target) {
-    auto it = std::find(mTargets.begin(), mTargets.end(), target);
-    if (it == mTargets.end())
-        return false;
-    mTargets.erase(it);
-    target->Release();
-    return true;
+    return RemoveTarget(mTargets, target);
 }
 
 bool cVX9GameDataRegistry::RemoveNotificationTarget(cIKWMessageTarget2* target) {
-    auto it = std::find(mMessageTargets.begin(), mMessageTargets.end(), target);
-    if (it == mMessageTargets.end())
-        return false;
-    mMessageTargets.erase(it);
-    target->Release();
-    return true;
+    return RemoveTarget(mMessageTargets, target);
 }

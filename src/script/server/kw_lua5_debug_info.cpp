@@ -81,35 +81,25 @@ void cKWLua5DebugInfo::GetVariableDataList(cIKWLua5Thread* thread, int32 classes
     lua_Debug ar;
     if (L == nullptr || !lua_getstack(L, level, &ar) || !lua_checkstack(L, 2))
         return;
+    // Each of lua_getlocal and lua_getupvalue pushes the n-th variable's value, or answers null
+    // past the last one.
+    auto take = [&](int32 varClass, const char* name) {
+        VariableData data;
+        data.varClass = varClass;
+        data.type = lua_type(L, -1);
+        data.name = name;
+        if (withValues)
+            ValueOf(L, data.value);
+        lua_pop(L, 1);
+        out.push_back(std::move(data));
+    };
     if (classes & kLocal) {
-        for (int n = 1;; ++n) {
-            const char* name = lua_getlocal(L, &ar, n);
-            if (name == nullptr)
-                break;
-            VariableData data;
-            data.varClass = kLocal;
-            data.type = lua_type(L, -1);
-            data.name = name;
-            if (withValues)
-                ValueOf(L, data.value);
-            lua_pop(L, 1);
-            out.push_back(std::move(data));
-        }
+        for (int n = 1; const char* name = lua_getlocal(L, &ar, n); ++n)
+            take(kLocal, name);
     }
     if ((classes & kUpvalue) && lua_getinfo(L, "f", &ar)) {
-        for (int n = 1;; ++n) {
-            const char* name = lua_getupvalue(L, -1, n);
-            if (name == nullptr)
-                break;
-            VariableData data;
-            data.varClass = kUpvalue;
-            data.type = lua_type(L, -1);
-            data.name = name;
-            if (withValues)
-                ValueOf(L, data.value);
-            lua_pop(L, 1);
-            out.push_back(std::move(data));
-        }
+        for (int n = 1; const char* name = lua_getupvalue(L, -1, n); ++n)
+            take(kUpvalue, name);
         lua_pop(L, 1);
     }
 }

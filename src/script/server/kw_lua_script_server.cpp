@@ -391,6 +391,20 @@ cIKWLuaScriptServer::BreakpointEntry* cKWLuaScriptServer::FindBreakpoint(LuaThre
     return nullptr;
 }
 
+cIKWLuaScriptServer::BreakpointEntry& cKWLuaScriptServer::FindOrAddBreakpoint(LuaThreadData& record, int32 id,
+                                                                              const char* name, int32 line,
+                                                                              bool& changed) {
+    if (BreakpointEntry* entry = FindBreakpoint(record, name, line))
+        return *entry;
+    BreakpointEntry fresh;
+    fresh.scriptID = id;
+    fresh.name = name ? name : "";
+    fresh.line = line;
+    record.breakpoints.push_back(fresh);
+    changed = true;
+    return record.breakpoints.back();
+}
+
 bool cKWLuaScriptServer::GetBreakpointExists(int32 id, const char* name, int32 line) {
     LuaThreadData* record = Find(id);
     return record != nullptr && FindBreakpoint(*record, name, line) != nullptr;
@@ -400,23 +414,16 @@ bool cKWLuaScriptServer::SetBreakpointExists(int32 id, const char* name, int32 l
     LuaThreadData* record = Find(id);
     if (record == nullptr)
         return false;
-    BreakpointEntry* entry = FindBreakpoint(*record, name, line);
     bool changed = false;
     if (remove) {
-        if (entry) {
+        if (BreakpointEntry* entry = FindBreakpoint(*record, name, line)) {
             record->breakpoints.erase(record->breakpoints.begin() + (entry - record->breakpoints.data()));
             changed = true;
         }
     } else {
-        if (entry == nullptr) {
-            BreakpointEntry fresh;
-            fresh.scriptID = id;
-            fresh.name = name ? name : "";
-            fresh.line = line;
-            record->breakpoints.push_back(fresh);
-            changed = true;
-        } else if (!entry->enabled) {
-            entry->enabled = true;
+        BreakpointEntry& entry = FindOrAddBreakpoint(*record, id, name, line, changed);
+        if (!entry.enabled) {
+            entry.enabled = true;
             changed = true;
         }
     }
@@ -442,19 +449,10 @@ bool cKWLuaScriptServer::SetBreakpointEnabled(int32 id, const char* name, int32 
     LuaThreadData* record = Find(id);
     if (record == nullptr)
         return false;
-    BreakpointEntry* entry = FindBreakpoint(*record, name, line);
     bool changed = false;
-    if (entry == nullptr) {
-        BreakpointEntry fresh;
-        fresh.scriptID = id;
-        fresh.name = name ? name : "";
-        fresh.line = line;
-        record->breakpoints.push_back(fresh);
-        entry = &record->breakpoints.back();
-        changed = true;
-    }
-    if (entry->enabled != enabled) {
-        entry->enabled = enabled;
+    BreakpointEntry& entry = FindOrAddBreakpoint(*record, id, name, line, changed);
+    if (entry.enabled != enabled) {
+        entry.enabled = enabled;
         changed = true;
     }
     if (changed)
@@ -476,20 +474,11 @@ bool cKWLuaScriptServer::SetBreakpointCondition(int32 id, const char* name, int3
     LuaThreadData* record = Find(id);
     if (record == nullptr)
         return false;
-    BreakpointEntry* entry = FindBreakpoint(*record, name, line);
     bool changed = false;
-    if (entry == nullptr) {
-        BreakpointEntry fresh;
-        fresh.scriptID = id;
-        fresh.name = name ? name : "";
-        fresh.line = line;
-        record->breakpoints.push_back(fresh);
-        entry = &record->breakpoints.back();
-        changed = true;
-    }
+    BreakpointEntry& entry = FindOrAddBreakpoint(*record, id, name, line, changed);
     const cJNString wanted(condition ? condition : "");
-    if (!entry->condition.IsEqual(wanted, true)) {
-        entry->condition = wanted;
+    if (!entry.condition.IsEqual(wanted, true)) {
+        entry.condition = wanted;
         changed = true;
     }
     if (changed)

@@ -155,6 +155,10 @@ private:
 
     LuaThreadData* Find(int32 id);
     BreakpointEntry* FindBreakpoint(LuaThreadData& record, const char* name, int32 line);
+    // The breakpoint at the line, added (enabled, with no condition) when there is none; `changed`
+    // is set when it was added and left alone otherwise.
+    BreakpointEntry& FindOrAddBreakpoint(LuaThreadData& record, int32 id, const char* name, int32 line,
+                                         bool& changed);
     bool ShouldBreak(LuaThreadData& record);
     void FreeRecord(int32 id, std::unique_ptr<LuaThreadData> record);
     void SetUpThreadArguments(LuaThreadData& record);

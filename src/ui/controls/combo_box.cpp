@@ -10,6 +10,7 @@
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/controls/color_slots.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/text/text_edit.h"
@@ -149,10 +150,7 @@ bool cKWWinCombo::SetFontColor(uint32 index, uint32 color) {
 }
 
 bool cKWWinCombo::GetFontColor(uint32 index, uint32& color) {
-    if (index >= 3 || mFontColors[index] == kUnset)
-        return false;
-    color = mFontColors[index];
-    return true;
+    return nKWControls::GetColorSlot(mFontColors, index, kUnset, color);
 }
 
 bool cKWWinCombo::SetHighlightColor(uint32 color) {

@@ -28,16 +28,7 @@ bool cKWWinFlatRect::QueryInterface(uint32 iid, void** out) {
 bool cKWWinFlatRect::DoMessage(cKWMessage& message) {
     if (mpParent == nullptr)
         return false;
-    cKWMessage forwarded = message;
-    if (message.type >= nKWWinMsg::kMouseDownL && message.type <= nKWWinMsg::kMouseWheel) {
-        if (message.type == nKWWinMsg::kMouseWheel) {
-            forwarded.data1 = nKWWinMsg::Word(int32(message.data1) + mArea.left);
-            forwarded.data2 = nKWWinMsg::Word(int32(message.data2) + mArea.top);
-        } else {
-            forwarded.data1 = nKWWinMsg::Word(nKWWinMsg::MouseX(message) + mArea.left);
-            forwarded.data2 = nKWWinMsg::Word(nKWWinMsg::MouseY(message) + mArea.top);
-        }
-    }
+    cKWMessage forwarded = nKWWinMsg::MessageForParent(message, mArea);
     cBusyScope busy(this);
     return mpParent->DoMessage(forwarded);
 }

@@ -317,16 +317,7 @@ bool cKWWinGen::SetArea(int32 l, int32 t, int32 r, int32 b) {
     }
     if (mpWinProc != nullptr) {
         cJNRect u = calc_user_area(w, h);
-        cIKWWinProc::tMinMaxInfo info;
-        if (send_proc(cIKWWinProc::kWinProcMsgGetMinMaxInfo, nKWWinMsg::Word(&info), nKWWinMsg::Word(&u))) {
-            if (u.Width() < info.minWidth)
-                u.right = u.left + info.minWidth;
-            else if (u.Width() > info.maxWidth)
-                u.right = u.left + info.maxWidth;
-            if (u.Height() < info.minHeight)
-                u.bottom = u.top + info.minHeight;
-            else if (u.Height() > info.maxHeight)
-                u.bottom = u.top + info.maxHeight;
+        if (fit_user_area(u)) {
             const cJNRect a = calc_win_area(u);
             w = a.Width();
             h = a.Height();
@@ -340,20 +331,26 @@ bool cKWWinGen::SetArea(int32 l, int32 t, int32 r, int32 b) {
     return true;
 }
 
+bool cKWWinGen::fit_user_area(cJNRect& u) {
+    cIKWWinProc::tMinMaxInfo info;
+    if (!send_proc(cIKWWinProc::kWinProcMsgGetMinMaxInfo, nKWWinMsg::Word(&info), nKWWinMsg::Word(&u)))
+        return false;
+    if (u.Width() < info.minWidth)
+        u.right = u.left + info.minWidth;
+    else if (u.Width() > info.maxWidth)
+        u.right = u.left + info.maxWidth;
+    if (u.Height() < info.minHeight)
+        u.bottom = u.top + info.minHeight;
+    else if (u.Height() > info.maxHeight)
+        u.bottom = u.top + info.maxHeight;
+    return true;
+}
+
 void cKWWinGen::on_layout() {
     if (mpWinProc == nullptr)
         return;
     cJNRect u = mUserArea;
-    cIKWWinProc::tMinMaxInfo info;
-    if (send_proc(cIKWWinProc::kWinProcMsgGetMinMaxInfo, nKWWinMsg::Word(&info), nKWWinMsg::Word(&u))) {
-        if (u.Width() < info.minWidth)
-            u.right = u.left + info.minWidth;
-        else if (u.Width() > info.maxWidth)
-            u.right = u.left + info.maxWidth;
-        if (u.Height() < info.minHeight)
-            u.bottom = u.top + info.minHeight;
-        else if (u.Height() > info.maxHeight)
-            u.bottom = u.top + info.maxHeight;
+    if (fit_user_area(u)) {
         const cJNRect a = calc_win_area(u);
         if (a.Width() != GetW() || a.Height() != GetH()) {
             SetArea(GetL(), GetT(), GetL() + a.Width(), GetT() + a.Height());

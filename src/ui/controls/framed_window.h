@@ -142,6 +142,9 @@ private:
     bool send_proc(uint32 type, uintptr_t d1, uintptr_t d2, uintptr_t d3 = 0);
     cJNRect calc_user_area(int32 w, int32 h);
     cJNRect calc_win_area(const cJNRect& user);
+    // Asks the window procedure for its size limits and brings the user area within them; false
+    // (the area unchanged) when the procedure does not answer.
+    bool fit_user_area(cJNRect& user);
     void place_controls();
     void on_layout();
     bool create_title_bar();

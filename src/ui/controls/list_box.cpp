@@ -6,6 +6,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/controls/color_slots.h"
 #include "ui/controls/control_refs.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/scroll_bar.h"
@@ -416,20 +417,11 @@ bool cKWWinListBox::SetFont(cIKWFont* font) {
 }
 
 bool cKWWinListBox::SetFontColor(uint32 index, uint32 color) {
-    if (index > 2)
-        return false;
-    if (mFontColors[index] != color) {
-        mFontColors[index] = color;
-        InvalidateSelfAndParents();
-    }
-    return true;
+    return nKWControls::SetColorSlot(*this, mFontColors, index, color);
 }
 
 bool cKWWinListBox::GetFontColor(uint32 index, uint32& color) {
-    if (index > 2 || mFontColors[index] == kUnset)
-        return false;
-    color = mFontColors[index];
-    return true;
+    return nKWControls::GetColorSlot(mFontColors, index, kUnset, color);
 }
 
 bool cKWWinListBox::SetHighlightColor(uint32 color) {

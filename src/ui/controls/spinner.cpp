@@ -9,6 +9,7 @@
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_clock.h"
+#include "ui/controls/color_slots.h"
 #include "ui/controls/control_refs.h"
 #include "ui/fonts/kw_font_interface.h"
 #include "util/system/language/jn_language_utility.h"
@@ -201,13 +202,7 @@ bool cKWWinSpinner::SetFontStyle(uint32 id) {
 // ---- Colours, alignment, gutters ----
 
 bool cKWWinSpinner::SetFontColor(uint32 index, cJNColor color) {
-    if (index > 2)
-        return false;
-    if (mFontColors[index] != color.value) {
-        mFontColors[index] = color.value;
-        InvalidateSelfAndParents();
-    }
-    return true;
+    return nKWControls::SetColorSlot(*this, mFontColors, index, color.value);
 }
 
 bool cKWWinSpinner::SetFontColor(uint32 index, uint32 color) {

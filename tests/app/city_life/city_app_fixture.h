@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/city_life/city_life_ids.h"
 #include "app/game_folder.h"
-#include "app/offscreen_display.h"
+#include "app/started_app.h"
 #include "app/vx9_app.h"
 #include "city/city/vx9_city.h"
 #include "city/clock/vx9_24_hour_clock.h"
@@ -83,24 +84,19 @@ class CityAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AddStartingData(folder);
-        fw = new cKWFramework;
-        cKWFramework::sSetFrameWork(fw);
-        app = new cVX9App("Veldrane 4");
-        app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
-        cKWFramework::sSetApplication(app);
-        ASSERT_TRUE(cKWFramework::sInit(cJNCmdLine("-AllowMultipleInstances"), false));
+        started.emplace(folder, CommandLine());
+        fw = started->fw;
+        app = started->app;
+        ASSERT_TRUE(started->started);
         app->SetPopupDialogsEnabled(false);
         cJNString regions;
         app->GetRegionsDirectory(regions);
         regionsFolder = regions.str();
     }
-    void TearDown() override {
-        cKWFramework::sShutdown();
-        cKWFramework::sSetApplication(nullptr);
-        cKWFramework::sSetFrameWork(nullptr);
-        delete fw;
-        delete app;
-    }
+    void TearDown() override { started.reset(); }
+
+    // The game's command line.
+    virtual const char* CommandLine() const { return "-AllowMultipleInstances"; }
 
     // A new city with a name, its simulation running at the fastest speed.
     cIVX9City* MakeCity(const char* name = "Lakeside") {
@@ -149,9 +145,9 @@ protected:
     }
 
     FakeMonotonicClock clock;
-    OffscreenDisplay display; // the game's window opens on it
     GameFolder folder;
-    cKWFramework* fw = nullptr;
+    std::optional<StartedApp> started;
+    cKWFramework* fw = nullptr; // those of `started`
     cVX9App* app = nullptr;
     std::string regionsFolder;
 };

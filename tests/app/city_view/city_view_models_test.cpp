@@ -199,19 +199,7 @@ TEST_F(CityViewModels, PropsPlacedInTheViewGetStarterModelsInsertedIntoTheRender
 // in the renderer; when the city closes they are taken out of it again.
 class StarterPropsSwitch : public CityViewModels {
 protected:
-    void SetUp() override {
-        folder.CopyFile(std::string(VELDRANE_DATA_FOLDER) + "/Models.dat", folder.DataDirectory() + "Models.dat");
-        citylife::AddStartingData(folder);
-        fw = new cKWFramework;
-        cKWFramework::sSetFrameWork(fw);
-        app = new cVX9App("Veldrane 4");
-        app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
-        cKWFramework::sSetApplication(app);
-        ASSERT_TRUE(cKWFramework::sInit(cJNCmdLine(CommandLine()), false));
-        app->SetPopupDialogsEnabled(false);
-    }
-
-    virtual const char* CommandLine() const { return "-AllowMultipleInstances -StarterProps"; }
+    const char* CommandLine() const override { return "-AllowMultipleInstances -StarterProps"; }
 
     // Frames (bounded) until the 25 starter props are placed with all their models in the renderer;
     // the last count.

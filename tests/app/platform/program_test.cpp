@@ -29,6 +29,15 @@ struct Child {
     std::string errorFile;
 };
 
+// The null-terminated array of C strings that posix_spawn takes, pointing into `texts`.
+std::vector<char*> SpawnArray(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (std::string& text : texts)
+        out.push_back(text.data());
+    out.push_back(nullptr);
+    return out;
+}
+
 // Starts the program with the arguments and exactly these environment variables added to (or, with
 // an empty value, removed from) the test's own; standard error goes to a file.
 Child Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
@@ -43,17 +52,11 @@ Child Start(const std::vector<std::string>& args, const std::map<std::string, st
     for (const auto& [name, value] : env)
         if (!value.empty())
             envText.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& s : envText)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
+    const std::vector<char*> envp = SpawnArray(envText);
 
     std::vector<std::string> argText = {VELDRANE_PROGRAM};
     argText.insert(argText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argText)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = SpawnArray(argText);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -182,10 +185,7 @@ TEST_F(Program, RunsUnderXvfb) {
     // A display number of our own, from the process id.
     const std::string display = ":" + std::to_string(100 + ::getpid() % 800);
     std::vector<std::string> xArgs = {"/usr/bin/Xvfb", display, "-screen", "0", "800x600x24", "-nolisten", "tcp"};
-    std::vector<char*> xArgv;
-    for (auto& s : xArgs)
-        xArgv.push_back(s.data());
-    xArgv.push_back(nullptr);
+    const std::vector<char*> xArgv = SpawnArray(xArgs);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
@@ -210,10 +210,7 @@ TEST_F(Program, RunsUnderXvfb) {
     bool window = !std::filesystem::exists("/usr/bin/xwininfo");
     for (int i = 0; i < 300 && !window; ++i) {
         std::vector<std::string> qArgs = {"/usr/bin/xwininfo", "-display", display, "-name", "Veldrane 4"};
-        std::vector<char*> qArgv;
-        for (auto& a : qArgs)
-            qArgv.push_back(a.data());
-        qArgv.push_back(nullptr);
+        const std::vector<char*> qArgv = SpawnArray(qArgs);
         posix_spawn_file_actions_t quiet;
         posix_spawn_file_actions_init(&quiet);
         posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);

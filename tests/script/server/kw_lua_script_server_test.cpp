@@ -189,6 +189,47 @@ TEST_F(LuaScriptServerTest, BreakpointsHoldAScriptOnlyWhileEnabled) {
     EXPECT_STREQ(condition.ToChar(), "");
 }
 
+TEST_F(LuaScriptServerTest, SettingAStateOfAnAbsentBreakpointAddsItAndOnlyChangesAreTold) {
+    const int32 id = Start("coroutine.yield()\n", "bp");
+    Tick();
+    const Seen changed{kMsgLuaScriptBreakpointsChanged, uint32(id), 0};
+    struct Step {
+        const char* what;
+        bool (*set)(cIKWLuaScriptServer&, int32 id);
+        size_t messages;
+    };
+    const Step steps[] = {
+        {"a condition at an absent line adds the breakpoint",
+         [](cIKWLuaScriptServer& s, int32 id) { return s.SetBreakpointCondition(id, "bp", 4, "x > 1"); }, 1},
+        {"the same condition again",
+         [](cIKWLuaScriptServer& s, int32 id) { return s.SetBreakpointCondition(id, "bp", 4, "x > 1"); }, 0},
+        {"disabling at another absent line adds a disabled breakpoint",
+         [](cIKWLuaScriptServer& s, int32 id) { return s.SetBreakpointEnabled(id, "bp", 5, false); }, 1},
+        {"disabling it again",
+         [](cIKWLuaScriptServer& s, int32 id) { return s.SetBreakpointEnabled(id, "bp", 5, false); }, 0},
+        {"making the disabled one exist enables it",
+         [](cIKWLuaScriptServer& s, int32 id) { return s.SetBreakpointExists(id, "bp", 5, false); }, 1},
+        {"and again changes nothing",
+         [](cIKWLuaScriptServer& s, int32 id) { return s.SetBreakpointExists(id, "bp", 5, false); }, 0},
+    };
+    for (const Step& step : steps) {
+        recorder.seen.clear();
+        EXPECT_TRUE(step.set(*scripts, id)) << step.what;
+        ms2->OnTick(0);
+        EXPECT_EQ(recorder.seen, std::vector<Seen>(step.messages, changed)) << step.what;
+    }
+    std::vector<cIKWLuaScriptServer::BreakpointEntry> entries;
+    ASSERT_TRUE(scripts->GetBreakpointEntryList(id, "bp", entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].scriptID, id);
+    EXPECT_EQ(entries[0].line, 4);
+    EXPECT_TRUE(entries[0].enabled) << "an added breakpoint is enabled";
+    EXPECT_STREQ(entries[0].condition.ToChar(), "x > 1");
+    EXPECT_EQ(entries[1].line, 5);
+    EXPECT_TRUE(entries[1].enabled);
+    EXPECT_STREQ(entries[1].condition.ToChar(), "");
+}
+
 TEST_F(LuaScriptServerTest, DebugQueriesOnASuspendedScript) {
     const int32 id = Start("local up = 'u'\nfunction f(a)\n  local b = a .. up\n  coroutine.yield()\nend\nf('x')\n",
                            "=dbg");

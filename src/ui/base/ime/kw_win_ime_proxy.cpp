@@ -6,6 +6,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/ref_slot.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/ime/kw_win_ime_server.h"
@@ -23,25 +24,16 @@ constexpr uint32 kProxyMessages[] = {nKWIMEMsg::kCompositionStart, nKWIMEMsg::kC
 constexpr uint32 kSystemFontID = 0x68963c4c;
 constexpr uint32 kIMEFontSize = 18;
 
-template <class T> void HoldInSlot(T*& slot, T* value) {
-    if (value != nullptr)
-        value->AddRef();
-    T* old = slot;
-    slot = value;
-    if (old != nullptr)
-        old->Release();
-}
-
 } // namespace
 
 cKWWinIMEProxy::cKWWinIMEProxy() : cJNSystemService(kKWWinIMEProxyServiceID, -999999) {}
 
 cKWWinIMEProxy::~cKWWinIMEProxy() {
     Shutdown();
-    HoldInSlot<cIKWFont>(mpCompositionFont, nullptr);
-    HoldInSlot<cIKWFont>(mpCandidateFont, nullptr);
-    HoldInSlot<cIKWWin>(mpCompositionWin, nullptr);
-    HoldInSlot<cIKWWin>(mpCandidateWin, nullptr);
+    JNHoldInSlot(mpCompositionFont, nullptr);
+    JNHoldInSlot(mpCandidateFont, nullptr);
+    JNHoldInSlot(mpCompositionWin, nullptr);
+    JNHoldInSlot(mpCandidateWin, nullptr);
 }
 
 bool cKWWinIMEProxy::QueryInterface(uint32 iid, void** out) {
@@ -115,8 +107,8 @@ bool cKWWinIMEProxy::Shutdown() {
         mpWinMgr->Release();
     mpWinMgr = nullptr;
     mpLastFocus = nullptr;
-    HoldInSlot<cIKWFont>(mpCompositionFont, nullptr);
-    HoldInSlot<cIKWFont>(mpCandidateFont, nullptr);
+    JNHoldInSlot(mpCompositionFont, nullptr);
+    JNHoldInSlot(mpCandidateFont, nullptr);
     return true;
 }
 
@@ -177,7 +169,7 @@ void cKWWinIMEProxy::StartWindow(bool composition) {
     if (composition && mCaretX != kNoCaret)
         window->KWWinMoveTo(mCaretX, mCaretY);
     window->SetFlag(cIKWWin::kWinFlagSortable, false);
-    HoldInSlot<cIKWWin>(composition ? mpCompositionWin : mpCandidateWin, window);
+    JNHoldInSlot(composition ? mpCompositionWin : mpCandidateWin, window);
 }
 
 void cKWWinIMEProxy::EndWindow(cIKWWin*& window) {
@@ -185,7 +177,7 @@ void cKWWinIMEProxy::EndWindow(cIKWWin*& window) {
         return;
     if (mpWinMgr != nullptr)
         mpWinMgr->DestroyWindow(window);
-    HoldInSlot<cIKWWin>(window, nullptr);
+    JNHoldInSlot(window, nullptr);
 }
 
 void cKWWinIMEProxy::FillInFonts() {
@@ -216,12 +208,12 @@ bool cKWWinIMEProxy::SetCandidateListWinEnabled(bool enabled) {
 }
 
 bool cKWWinIMEProxy::SetCompositionFont(cIKWFont* font) {
-    HoldInSlot(mpCompositionFont, font);
+    JNHoldInSlot(mpCompositionFont, font);
     return true;
 }
 
 bool cKWWinIMEProxy::SetCandidateListFont(cIKWFont* font) {
-    HoldInSlot(mpCandidateFont, font);
+    JNHoldInSlot(mpCandidateFont, font);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com.h"
+#include "framework/object/ref_slot.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/ime/kw_win_ime_proxy.h"
@@ -18,15 +19,6 @@
 namespace {
 
 constexpr uint32 kIMEWindowsSystemFont = 0x68963c4c;
-
-template <class T> void IMEHoldIn(T*& slot, T* value) {
-    if (value != nullptr)
-        value->AddRef();
-    T* old = slot;
-    slot = value;
-    if (old != nullptr)
-        old->Release();
-}
 
 // Makes a control of the standard set by class id; null while its class is not registered.
 template <class T> T* IMEMakeControl(uint32 clsid, uint32 iid) {
@@ -45,6 +37,20 @@ cIKWFont* IMESystemFont() {
 cIKWWin* IMEFocusWindow() {
     nJNSysServ::tWinMgr manager;
     return manager ? manager->KWGetFocus() : nullptr;
+}
+
+// At an IME window's shutdown: gives up the capture if the window holds it, and hands the focus back
+// to the window that had it when the IME window came, if that one still exists.
+void IMEHandBackFocus(cIKWWin* window, cIKWWin*& focus) {
+    nJNSysServ::tWinMgr manager;
+    if (manager && manager->KWGetCapture() == window)
+        manager->KWReleaseCapture(window);
+    if (focus != nullptr) {
+        if (manager && manager->IsWindowValid(focus))
+            manager->KWSetFocus(focus);
+        focus->Release();
+    }
+    focus = nullptr;
 }
 
 void IMERegisterFor(cIKWMessageTarget* target, std::initializer_list<uint32> kinds, bool on) {
@@ -109,7 +115,7 @@ cKWWinIMEComposition::cKWWinIMEComposition() {
 
 cKWWinIMEComposition::~cKWWinIMEComposition() {
     Shutdown();
-    IMEHoldIn<cIKWFont>(mpFont, nullptr);
+    JNHoldInSlot(mpFont, nullptr);
 }
 
 bool cKWWinIMEComposition::QueryInterface(uint32 iid, void** out) {
@@ -122,7 +128,7 @@ bool cKWWinIMEComposition::QueryInterface(uint32 iid, void** out) {
 }
 
 bool cKWWinIMEComposition::SetFont(cIKWFont* font) {
-    IMEHoldIn(mpFont, font);
+    JNHoldInSlot(mpFont, font);
     if (mpEdit != nullptr) {
         mpEdit->SetFont(font);
         Layout();
@@ -151,7 +157,7 @@ bool cKWWinIMEComposition::Init() {
     if (mpEdit == nullptr)
         return false; // the text edit's class is not in the system: nothing can be shown
     if (mpFont == nullptr)
-        IMEHoldIn(mpFont, IMESystemFont());
+        JNHoldInSlot(mpFont, IMESystemFont());
     if (!cKWWin::Init()) {
         mpEdit->Release();
         mpEdit = nullptr;
@@ -189,20 +195,12 @@ bool cKWWinIMEComposition::Shutdown() {
     if (!mInitialised)
         return cKWWin::Shutdown();
     mInitialised = false;
-    nJNSysServ::tWinMgr manager;
-    if (manager && manager->KWGetCapture() == this)
-        manager->KWReleaseCapture(this);
     IMERegisterFor(this, {nKWIMEMsg::kCompositionChanged, nKWIMEMsg::kCompositionCaret, nKWIMEMsg::kCompositionPlace},
                 false);
     if (mpFocusEdit != nullptr)
         mpFocusEdit->Release();
     mpFocusEdit = nullptr;
-    if (mpFocus != nullptr) {
-        if (manager && manager->IsWindowValid(mpFocus))
-            manager->KWSetFocus(mpFocus);
-        mpFocus->Release();
-    }
-    mpFocus = nullptr;
+    IMEHandBackFocus(this, mpFocus);
     if (mpEdit != nullptr)
         mpEdit->Release(); // the window's child list holds its own reference
     mpEdit = nullptr;
@@ -510,7 +508,7 @@ cKWWinIMECandidateList::cKWWinIMECandidateList() {
 
 cKWWinIMECandidateList::~cKWWinIMECandidateList() {
     Shutdown();
-    IMEHoldIn<cIKWFont>(mpFont, nullptr);
+    JNHoldInSlot(mpFont, nullptr);
 }
 
 bool cKWWinIMECandidateList::QueryInterface(uint32 iid, void** out) {
@@ -523,7 +521,7 @@ bool cKWWinIMECandidateList::QueryInterface(uint32 iid, void** out) {
 }
 
 bool cKWWinIMECandidateList::SetFont(cIKWFont* font) {
-    IMEHoldIn(mpFont, font);
+    JNHoldInSlot(mpFont, font);
     if (mpGrid != nullptr)
         mpGrid->SetDefaultFont(font);
     return true;
@@ -536,7 +534,7 @@ bool cKWWinIMECandidateList::Init() {
     if (mpGrid == nullptr)
         return false; // the grid's class is not in the system: nothing can be shown
     if (mpFont == nullptr)
-        IMEHoldIn(mpFont, IMESystemFont());
+        JNHoldInSlot(mpFont, IMESystemFont());
     mpFocus = IMEFocusWindow();
     if (mpFocus != nullptr)
         mpFocus->AddRef();
@@ -582,15 +580,7 @@ bool cKWWinIMECandidateList::Shutdown() {
         return cKWWin::Shutdown();
     mInitialised = false;
     IMERegisterFor(this, {nKWIMEMsg::kCandidatesChanged, nKWIMEMsg::kCandidateSelection}, false);
-    nJNSysServ::tWinMgr manager;
-    if (manager && manager->KWGetCapture() == this)
-        manager->KWReleaseCapture(this);
-    if (mpFocus != nullptr) {
-        if (manager && manager->IsWindowValid(mpFocus))
-            manager->KWSetFocus(mpFocus);
-        mpFocus->Release();
-    }
-    mpFocus = nullptr;
+    IMEHandBackFocus(this, mpFocus);
     if (mpGrid != nullptr)
         mpGrid->Release();
     mpGrid = nullptr;

@@ -4,6 +4,7 @@
 
 #include "framework/core/kw_framework.h"
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/ref_slot.h"
 #include "ui/base/host/win_cursors.h"
 #include "ui/base/host/win_event_queue.h"
 #include "ui/base/host/win_graphics.h"
@@ -36,15 +37,6 @@ bool cKWWinMgr::QueryInterface(uint32 iid, void** out) {
     return cJNSystemService::QueryInterface(iid, out);
 }
 
-void cKWWinMgr::Hold(cIKWWin*& slot, cIKWWin* window) {
-    if (window != nullptr)
-        window->AddRef();
-    cIKWWin* old = slot;
-    slot = window;
-    if (old != nullptr)
-        old->Release();
-}
-
 // ---- Life cycle ----
 
 bool cKWWinMgr::Init() {
@@ -52,7 +44,7 @@ bool cKWWinMgr::Init() {
         return true;
     mInitialised = true;
     auto* main = new cKWWin(this, &mKeyboard);
-    Hold(mRouting.main, main);
+    JNHoldInSlot(mRouting.main, main);
     SizeMainWindowToCanvas(main);
     main->Init();
     mpFramework = JNGetFramework();
@@ -70,15 +62,15 @@ bool cKWWinMgr::Shutdown() {
     DisconnectCanvas();
     cJNAutoRefCount<cIKWWin> capture(mpCapture), modal(mpModal), mouse(mRouting.mouse), main(mRouting.main),
         focus(mpFocus);
-    Hold(mpCapture, nullptr);
-    Hold(mpModal, nullptr);
-    Hold(mRouting.mouse, nullptr);
+    JNHoldInSlot(mpCapture, nullptr);
+    JNHoldInSlot(mpModal, nullptr);
+    JNHoldInSlot(mRouting.mouse, nullptr);
     if (main)
         main->Shutdown();
-    Hold(mRouting.main, nullptr);
+    JNHoldInSlot(mRouting.main, nullptr);
     nKWWinHost::ReleaseCursorManager(mRouting.cursors);
     mRouting.cursors = nullptr;
-    Hold(mpFocus, nullptr);
+    JNHoldInSlot(mpFocus, nullptr);
     if (mpFramework != nullptr)
         mpFramework->RemoveFromTick(this);
     return true;
@@ -106,7 +98,7 @@ bool cKWWinMgr::SetMainWin(cIKWWin* window) {
         KWSetFocus(nullptr);
         KWReleaseCapture(mpCapture);
     }
-    Hold(mRouting.main, window);
+    JNHoldInSlot(mRouting.main, window);
     if (mInitialised && window != nullptr) {
         SizeMainWindowToCanvas(window);
         window->Init();
@@ -163,7 +155,7 @@ bool cKWWinMgr::CleanUpWindowReferences(cIKWWin* window) {
         KWSetFocus(mRouting.main);
     }
     if (mRouting.mouse != nullptr && (!IsWindowValid(mRouting.mouse) || inside(mRouting.mouse)))
-        Hold(mRouting.mouse, nullptr);
+        JNHoldInSlot(mRouting.mouse, nullptr);
     return true;
 }
 
@@ -309,7 +301,7 @@ cIKWWin* cKWWinMgr::KWSetFocus(cIKWWin* window) {
     cJNAutoRefCount<cIKWWin> old(mpFocus);
     if (old)
         SendMessageToTarget(old, nKWWinMsg::kKillFocus, nKWWinMsg::Word(window), 0, 0);
-    Hold(mpFocus, window);
+    JNHoldInSlot(mpFocus, window);
     SendMessageToTarget(window, nKWWinMsg::kSetFocus, nKWWinMsg::Word(old.get()), 0, 0);
     return mpFocus;
 }
@@ -318,7 +310,7 @@ bool cKWWinMgr::KWSetCapture(cIKWWin* window) {
     if (window == mpCapture || (mpCapture != nullptr && !mCaptureTakeOver))
         return true;
     cJNAutoRefCount<cIKWWin> old(mpCapture);
-    Hold(mpCapture, window);
+    JNHoldInSlot(mpCapture, window);
     cJNAutoRefCount<cIKWWin> next(window);
     const uintptr_t oldWord = nKWWinMsg::Word(old.get());
     const uintptr_t newWord = nKWWinMsg::Word(window);
@@ -345,13 +337,13 @@ bool cKWWinMgr::SetCurrentMouseWin(cIKWWin* window) {
     cIKWWin* next = IsWindowValid(window) ? window : nullptr;
     cJNAutoRefCount<cIKWWin> held(next);
     if (mRouting.mouse != nullptr && !IsWindowValid(mRouting.mouse))
-        Hold(mRouting.mouse, nullptr);
+        JNHoldInSlot(mRouting.mouse, nullptr);
     cJNAutoRefCount<cIKWWin> previous(mRouting.mouse);
     if (previous)
         SendMessageToTarget(previous, nKWWinMsg::kMouseExit, nKWWinMsg::Word(next), 0, 0);
     if (next != nullptr)
         SendMessageToTarget(next, nKWWinMsg::kMouseEnter, nKWWinMsg::Word(previous.get()), 0, 0);
-    Hold(mRouting.mouse, next);
+    JNHoldInSlot(mRouting.mouse, next);
     return true;
 }
 

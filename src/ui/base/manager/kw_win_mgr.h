@@ -175,7 +175,6 @@ private:
     };
 
     // Replaces a held window slot, keeping one reference.
-    static void Hold(cIKWWin*& slot, cIKWWin* window);
     void SizeMainWindowToCanvas(cIKWWin* window);
     void Broadcast(const cKWMessage& message);
     bool ProcessKeyNotification(cKWMessage& note, const std::vector<cIKWWin*>& chain);

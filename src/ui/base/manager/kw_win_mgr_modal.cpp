@@ -9,6 +9,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/ref_slot.h"
 #include "ui/base/controls/kw_win_msg_box_interface.h"
 #include "ui/base/host/win_event_queue.h"
 #include "ui/base/manager/kw_win_mgr.h"
@@ -91,7 +92,7 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     if (mModalToFront)
         window->PullToFront();
     KWSetFocus(window);
-    Hold(mpModal, window);
+    JNHoldInSlot(mpModal, window);
     window->SetFlag(cIKWWin::kWinFlagModal, true);
 
     ++mModalNestCount;
@@ -99,7 +100,7 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     --mModalNestCount;
 
     window->SetFlag(cIKWWin::kWinFlagModal, false);
-    Hold(mpModal, IsWindowValid(rememberedModal) ? rememberedModal.get() : nullptr);
+    JNHoldInSlot(mpModal, IsWindowValid(rememberedModal) ? rememberedModal.get() : nullptr);
     if (rememberedModal) {
         auto deferred = mDeferredEndModal.find(rememberedModal);
         if (deferred != mDeferredEndModal.end()) {

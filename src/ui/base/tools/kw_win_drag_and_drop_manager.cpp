@@ -6,6 +6,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/ref_slot.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
@@ -15,15 +16,6 @@ namespace {
 constexpr int32 kDragThreshold = 3;
 constexpr uint32 kBufferClassID = 0xc470d325;
 constexpr uint32 kEscapeKey = 27;
-
-template <class T> void Take(T*& slot, T* value) {
-    if (value != nullptr)
-        value->AddRef();
-    T* old = slot;
-    slot = value;
-    if (old != nullptr)
-        old->Release();
-}
 
 } // namespace
 
@@ -38,14 +30,14 @@ cIKWWinDragAndDropManager::DragData& cIKWWinDragAndDropManager::DragData::operat
         return *this;
     type = other.type;
     value = other.value;
-    Take(source, other.source);
+    JNHoldInSlot(source, other.source);
     gripX = other.gripX;
     gripY = other.gripY;
-    Take(destination, other.destination);
+    JNHoldInSlot(destination, other.destination);
     lastX = other.lastX;
     lastY = other.lastY;
-    Take(image, other.image);
-    Take(alternate, other.alternate);
+    JNHoldInSlot(image, other.image);
+    JNHoldInSlot(alternate, other.alternate);
     imageChoice = other.imageChoice;
     pending = other.pending;
     button = other.button;
@@ -54,10 +46,10 @@ cIKWWinDragAndDropManager::DragData& cIKWWinDragAndDropManager::DragData::operat
 
 void cIKWWinDragAndDropManager::DragData::Clear() {
     type = 0;
-    Take<cIKWWin>(source, nullptr);
-    Take<cIKWWin>(destination, nullptr);
-    Take<cIKWBuffer>(image, nullptr);
-    Take<cIKWBuffer>(alternate, nullptr);
+    JNHoldInSlot(source, nullptr);
+    JNHoldInSlot(destination, nullptr);
+    JNHoldInSlot(image, nullptr);
+    JNHoldInSlot(alternate, nullptr);
 }
 
 // ---- The service ----
@@ -131,12 +123,12 @@ bool cKWWinDragAndDropManager::CreateDragData(DragData* drag, uint32 type, cJNVa
     drag->Clear();
     drag->type = type;
     drag->value = value;
-    Take(drag->source, source);
+    JNHoldInSlot(drag->source, source);
     drag->button = button;
     drag->gripX = gripX;
     drag->gripY = gripY;
-    Take(drag->image, image);
-    Take(drag->alternate, alternate);
+    JNHoldInSlot(drag->image, image);
+    JNHoldInSlot(drag->alternate, alternate);
     drag->lastX = drag->lastY = 0;
     drag->imageChoice = 0;
     drag->pending = false;
@@ -292,8 +284,8 @@ void cKWWinDragAndDropManager::CaptureDragImage() {
             cJNRect area;
             picture->GetBufferArea(area);
             copy->Blt(picture, area, area, nullptr);
-            Take<cIKWBuffer>(mpDrag->image, copy);
-            Take<cIKWBuffer>(mpDrag->alternate, copy);
+            JNHoldInSlot(mpDrag->image, copy);
+            JNHoldInSlot(mpDrag->alternate, copy);
             SetSize(int32(copy->Width()), int32(copy->Height()));
         }
     }
@@ -335,7 +327,7 @@ bool cKWWinDragAndDropManager::KWOnMouseMove(int32 x, int32 y, uint32) {
     mpDrag->lastY = y;
     cIKWWin* old = mpDrag->destination;
     cJNAutoRefCount<cIKWWin> oldHeld(old);
-    Take<cIKWWin>(mpDrag->destination, nullptr);
+    JNHoldInSlot(mpDrag->destination, nullptr);
     for (cIKWWin* p = mpDrag->source != nullptr ? mpDrag->source->GetParentWin() : nullptr;
          p != nullptr && mpDrag->destination == nullptr; p = p->GetParentWin())
         p->EnumChildren(kIKWWinIID, &SetDestWinForDragAndDropManager, this);
@@ -343,9 +335,9 @@ bool cKWWinDragAndDropManager::KWOnMouseMove(int32 x, int32 y, uint32) {
     if (old != nullptr && old != now) {
         // The leave message goes to the window left, whatever the destination is now.
         cJNAutoRefCount<cIKWWin> current(now);
-        Take<cIKWWin>(mpDrag->destination, old);
+        JNHoldInSlot(mpDrag->destination, old);
         Announce(nKWDragMsg::kLeave);
-        Take<cIKWWin>(mpDrag->destination, current.get());
+        JNHoldInSlot(mpDrag->destination, current.get());
     }
     if (now != old && now != nullptr)
         Announce(nKWDragMsg::kEnter);
@@ -365,7 +357,7 @@ bool cKWWinDragAndDropManager::SetDestWinForDragAndDropManager(cIKWWin*, uint32,
         !window->GetFlag(kWinFlagAcceptFocus) || window->GetFlag(kWinFlagIgnoreMouse) ||
         !window->IsPointInWindowScreenCoordinates(x, y))
         return true;
-    Take<cIKWWin>(self->mpDrag->destination, window);
+    JNHoldInSlot(self->mpDrag->destination, window);
     window->EnumChildren(kIKWWinIID, &SetDestWinForDragAndDropManager, data);
     return true;
 }

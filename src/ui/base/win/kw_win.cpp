@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/core/jn_service_accessors.h"
+#include "framework/object/ref_slot.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/base/host/win_cursors.h"
 #include "ui/base/host/win_graphics.h"
@@ -557,14 +558,8 @@ bool cKWWin::SetCaption(const cIKWString& caption) {
 }
 
 bool cKWWin::SetKeyboardAccelerator(cIKWWinKeyAccelerator* accelerator) {
-    if (accelerator == mpAccelerator)
-        return true;
-    if (accelerator != nullptr)
-        accelerator->AddRef();
-    cIKWWinKeyAccelerator* old = mpAccelerator;
-    mpAccelerator = accelerator;
-    if (old != nullptr)
-        old->Release();
+    if (accelerator != mpAccelerator)
+        JNHoldInSlot(mpAccelerator, accelerator);
     return true;
 }
 

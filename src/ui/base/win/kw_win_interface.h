@@ -88,6 +88,20 @@ inline uintptr_t Word(int32 value) {
 inline uintptr_t Word(const void* p) {
     return reinterpret_cast<uintptr_t>(p);
 }
+// Moves the coordinates of a mouse message (kinds 7 to 14) from a window's own into its parent's,
+// the window's area being given in the parent's: how a window hands a mouse message on to its parent.
+inline void MoveMouseToParent(cKWMessage& m, const cJNRect& area) {
+    const bool wheel = m.type == kMouseWheel;
+    m.data1 = Word((wheel ? int32(m.data1) : MouseX(m)) + area.left);
+    m.data2 = Word((wheel ? int32(m.data2) : MouseY(m)) + area.top);
+}
+// The message as the window's parent sees it: a mouse message moved as above, another kind as it is.
+inline cKWMessage MessageForParent(const cKWMessage& m, const cJNRect& area) {
+    cKWMessage moved = m;
+    if (m.type >= kMouseDownL && m.type <= kMouseWheel)
+        MoveMouseToParent(moved, area);
+    return moved;
+}
 } // namespace nKWWinMsg
 
 class cIKWWin;

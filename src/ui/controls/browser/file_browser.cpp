@@ -332,14 +332,21 @@ std::vector<std::vector<cKWWinFileBrowser::FilterListEntry>>::size_type cKWWinFi
     return set == 0xffffffffu ? mCurrentFilterSet : set;
 }
 
-bool cKWWinFileBrowser::AddFilter(const cIKWString& pattern, cIKWBuffer* icon, int32 value, uint32 set) {
-    const size_t index = set_index(set);
+bool cKWWinFileBrowser::make_filter_set(uint32 set, size_t& index) {
+    index = set_index(set);
     if (index >= 4096)
         return false;
     if (mFilterSets.size() <= index)
         mFilterSets.resize(index + 1);
     if (mFilterDescriptions.size() <= index)
         mFilterDescriptions.resize(index + 1);
+    return true;
+}
+
+bool cKWWinFileBrowser::AddFilter(const cIKWString& pattern, cIKWBuffer* icon, int32 value, uint32 set) {
+    size_t index = 0;
+    if (!make_filter_set(set, index))
+        return false;
     FilterListEntry entry;
     entry.value = value;
     nKWControls::ExchangeRef(entry.icon, icon);
@@ -350,13 +357,9 @@ bool cKWWinFileBrowser::AddFilter(const cIKWString& pattern, cIKWBuffer* icon, i
 }
 
 bool cKWWinFileBrowser::AddFilterSetDescription(const cIKWString& text, uint32 set) {
-    const size_t index = set_index(set);
-    if (index >= 4096)
+    size_t index = 0;
+    if (!make_filter_set(set, index))
         return false;
-    if (mFilterSets.size() <= index)
-        mFilterSets.resize(index + 1);
-    if (mFilterDescriptions.size() <= index)
-        mFilterDescriptions.resize(index + 1);
     mFilterDescriptions[index] = cJNString(text);
     void* face = nullptr;
     if (cIKWWin* box = child(7); box != nullptr && box->QueryInterface(kIKWWinComboIID, &face)) {

@@ -354,6 +354,9 @@ private:
     void sort_by_column(int32 column);
     void dirty();
     std::vector<std::vector<FilterListEntry>>::size_type set_index(uint32 set) const;
+    // The index of the filter set for an adder, its filters and description made when the set is
+    // new; false for a set past the last one a browser may have.
+    bool make_filter_set(uint32 set, size_t& index);
 
     // Children and look (file_browser_children.cpp).
     bool AddControls();

@@ -9,6 +9,7 @@
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/controls/color_slots.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/controls_host.h"
 #include "ui/controls/tool_tip_info.h"
@@ -166,20 +167,11 @@ bool cKWWinBtn::SetFontStyle(uint32 id) {
 }
 
 bool cKWWinBtn::SetFontColor(uint32 index, uint32 color) {
-    if (index > 5)
-        return false;
-    if (mFontColors[index] == color)
-        return true;
-    mFontColors[index] = color;
-    InvalidateSelfAndParents();
-    return true;
+    return nKWControls::SetColorSlot(*this, mFontColors, index, color);
 }
 
 bool cKWWinBtn::GetFontColor(uint32 index, uint32& color) {
-    if (index > 5 || mFontColors[index] == kUnsetColor)
-        return false;
-    color = mFontColors[index];
-    return true;
+    return nKWControls::GetColorSlot(mFontColors, index, kUnsetColor, color);
 }
 
 bool cKWWinBtn::SetCaptionStyle(uint32 style) {
@@ -588,23 +580,7 @@ bool cKWWinBtn::KWOnMouseDownR(int32, int32, uint32) {
     return true;
 }
 
-bool cKWWinBtn::KWOnMouseUpL(int32 x, int32 y, uint32) {
-    const bool wasPressed = GetBtnFlag(kFlagPressed);
-    if (wasPressed) {
-        play_sound(kSoundRelease);
-        SetBtnFlag(kFlagPressed, false);
-    }
-    if (KWAmCapturing()) {
-        if (!GetBtnFlag(kFlagTriggerOnDown) && wasPressed && IsPointInWindowWindowCoordinates(x, y))
-            activate(true);
-        KWReleaseCapture();
-    }
-    if (wasPressed)
-        InvalidateSelfAndParents();
-    return true;
-}
-
-bool cKWWinBtn::KWOnMouseUpR(int32 x, int32 y, uint32) {
+bool cKWWinBtn::end_press(int32 x, int32 y, bool right) {
     const bool wasPressed = GetBtnFlag(kFlagPressed);
     if (wasPressed) {
         play_sound(kSoundRelease);
@@ -612,7 +588,7 @@ bool cKWWinBtn::KWOnMouseUpR(int32 x, int32 y, uint32) {
     }
     if (KWAmCapturing()) {
         if (!GetBtnFlag(kFlagTriggerOnDown) && wasPressed && IsPointInWindowWindowCoordinates(x, y)) {
-            if (GetBtnFlag(kFlagRightActivates))
+            if (!right || GetBtnFlag(kFlagRightActivates))
                 activate(true);
             else
                 ButtonRightClicked();
@@ -622,6 +598,14 @@ bool cKWWinBtn::KWOnMouseUpR(int32 x, int32 y, uint32) {
     if (wasPressed)
         InvalidateSelfAndParents();
     return true;
+}
+
+bool cKWWinBtn::KWOnMouseUpL(int32 x, int32 y, uint32) {
+    return end_press(x, y, false);
+}
+
+bool cKWWinBtn::KWOnMouseUpR(int32 x, int32 y, uint32) {
+    return end_press(x, y, true);
 }
 
 bool cKWWinBtn::KWOnMouseEnter(cIKWWin*) {

@@ -201,6 +201,10 @@ private:
     void show_tip();
     void hide_tip();
     void activate(bool withSound);
+    // A mouse button let go: ends the press and, when the press ends on the button as a click,
+    // activates it (a right click only when the button takes right clicks; otherwise it is
+    // reported as one) before the capture goes.
+    bool end_press(int32 x, int32 y, bool right);
     void post(uint32 code, uint32 value);
     static void flash_timer_callback(void* context);
 

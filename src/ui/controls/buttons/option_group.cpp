@@ -7,6 +7,7 @@
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/controls/buttons/button.h"
+#include "ui/controls/color_slots.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/fonts/kw_font_interface.h"
@@ -149,10 +150,7 @@ bool cKWWinOptGrp::SetFontColor(uint32 index, uint32 color) {
 }
 
 bool cKWWinOptGrp::GetFontColor(uint32 index, uint32& color) {
-    if (index > 4 || mFontColors[index] == kUnsetColor)
-        return false;
-    color = mFontColors[index];
-    return true;
+    return nKWControls::GetColorSlot(mFontColors, index, kUnsetColor, color);
 }
 
 bool cKWWinOptGrp::ClearFontColor(uint32 index) {

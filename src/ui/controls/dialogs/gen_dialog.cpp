@@ -73,6 +73,15 @@ template <class tFace> cIKWWin* AdoptMadeControl(cKWWin& dialog, tFace* face) {
 
 } // namespace
 
+template <class tFace> cIKWWin* cKWWinGenDlg::adopt_made(tFace* face, const cJNRect& rect) {
+    if (face == nullptr)
+        return nullptr;
+    cIKWWin* window = face->AsIKWWin();
+    window->SetID(next_id());
+    window->SetArea(rect);
+    return AdoptMadeControl(*this, face);
+}
+
 cIKWWin* cKWWinGenDlg::AddListBox(const cJNRect& rect) {
     auto* list = new cKWWinListBox(false);
     list->SetID(next_id());
@@ -86,23 +95,13 @@ cIKWWin* cKWWinGenDlg::AddListBox(const cJNRect& rect) {
 cIKWWin* cKWWinGenDlg::AddBMP(const cJNRect& rect, cIKWBuffer* picture) {
     cIKWWinCtrlMgr* wcm = JN::WCM();
     cIKWWinBMP* face = wcm != nullptr ? wcm->CreateWinBMP(0, picture, false) : nullptr;
-    if (face == nullptr)
-        return nullptr;
-    cIKWWin* window = face->AsIKWWin();
-    window->SetID(next_id());
-    window->SetArea(rect);
-    return AdoptMadeControl(*this, face);
+    return adopt_made(face, rect);
 }
 
 cIKWWin* cKWWinGenDlg::AddBtn(const cJNRect& rect, const cIKWString& caption) {
     cIKWWinCtrlMgr* wcm = JN::WCM();
     cIKWWinBtn* face = wcm != nullptr ? wcm->CreateButton(0, caption, nullptr, nullptr, 0) : nullptr;
-    if (face == nullptr)
-        return nullptr;
-    cIKWWin* window = face->AsIKWWin();
-    window->SetID(next_id());
-    window->SetArea(rect);
-    return AdoptMadeControl(*this, face);
+    return adopt_made(face, rect);
 }
 
 cIKWWin* cKWWinGenDlg::AddCombo(const cJNRect& rect, bool editable) {
@@ -120,47 +119,29 @@ cIKWWin* cKWWinGenDlg::AddLineInput(const cJNRect& rect) {
     cIKWWinLineInput* face = wcm != nullptr ? wcm->CreateLineInput(0, true) : nullptr;
     if (face == nullptr)
         return nullptr;
-    cIKWWin* window = face->AsIKWWin();
     if (auto* input = dynamic_cast<cIKWWinLineInputControl*>(face))
         input->SetFont(mpTextFont);
-    window->SetFillColor(wcm->DefaultColor(kControlFillColourID));
-    window->SetID(next_id());
-    window->SetArea(rect);
-    return AdoptMadeControl(*this, face);
+    face->AsIKWWin()->SetFillColor(wcm->DefaultColor(kControlFillColourID));
+    return adopt_made(face, rect);
 }
 
 cIKWWin* cKWWinGenDlg::AddSlider(const cJNRect& rect, int32 minimum, int32 maximum, int32 value, int32 direction) {
     cIKWWinCtrlMgr* wcm = JN::WCM();
     cIKWWinSlider* face = wcm != nullptr ? wcm->CreateSlider(0, uint32(direction), minimum, maximum, value) : nullptr;
-    if (face == nullptr)
-        return nullptr;
-    cIKWWin* window = face->AsIKWWin();
-    window->SetArea(rect);
-    window->SetID(next_id());
-    return AdoptMadeControl(*this, face);
+    return adopt_made(face, rect);
 }
 
 cIKWWin* cKWWinGenDlg::Scrollbar(const cJNRect& rect, int32 minimum, int32 maximum, int32 value, int32 direction) {
     cIKWWinCtrlMgr* wcm = JN::WCM();
     cIKWWinScrollbar* face =
         wcm != nullptr ? wcm->CreateScrollbar(0, uint32(direction), minimum, maximum, value) : nullptr;
-    if (face == nullptr)
-        return nullptr;
-    cIKWWin* window = face->AsIKWWin();
-    window->SetArea(rect);
-    window->SetID(next_id());
-    return AdoptMadeControl(*this, face);
+    return adopt_made(face, rect);
 }
 
 cIKWWin* cKWWinGenDlg::AddSpinner(const cJNRect& rect, int32 minimum, int32 maximum, int32 value) {
     cIKWWinCtrlMgr* wcm = JN::WCM();
     cIKWWinSpinner* face = wcm != nullptr ? wcm->CreateSpinner(0, 2, minimum, maximum, 1, value) : nullptr;
-    if (face == nullptr)
-        return nullptr;
-    cIKWWin* window = face->AsIKWWin();
-    window->SetArea(rect);
-    window->SetID(next_id());
-    return AdoptMadeControl(*this, face);
+    return adopt_made(face, rect);
 }
 
 cIKWWin* cKWWinGenDlg::AddText(const cJNRect& rect, const cIKWString& text, uint32 alignment, bool transparent) {
@@ -200,24 +181,14 @@ cIKWWin* cKWWinGenDlg::AddTextEdit(const cJNRect& rect, const cIKWString& text) 
 cIKWWin* cKWWinGenDlg::AddCheck(const cJNRect& rect, const cIKWString& caption) {
     cIKWWinCtrlMgr* wcm = JN::WCM();
     cIKWWinBtn* face = wcm != nullptr ? wcm->CreateButton(4, 0, caption, nullptr, nullptr, 0) : nullptr;
-    if (face == nullptr)
-        return nullptr;
-    cIKWWin* window = face->AsIKWWin();
-    window->SetArea(rect);
     // An id of its own, so that its commands reach the callback like a button's.
-    window->SetID(next_id());
-    return AdoptMadeControl(*this, face);
+    return adopt_made(face, rect);
 }
 
 cIKWWin* cKWWinGenDlg::AddOptionGroup(const cJNRect& rect, const cIKWString& caption) {
     cIKWWinCtrlMgr* wcm = JN::WCM();
     cIKWWinOptGrp* face = wcm != nullptr ? wcm->CreateOptGrp(0, caption, &rect) : nullptr;
-    if (face == nullptr)
-        return nullptr;
-    cIKWWin* window = face->AsIKWWin();
-    window->SetArea(rect);
-    window->SetID(next_id());
-    return AdoptMadeControl(*this, face);
+    return adopt_made(face, rect);
 }
 
 cIKWWin* cKWWinGenDlg::AddLineGraph(const cJNRect& rect) {

@@ -73,6 +73,9 @@ private:
     uint32 next_id();
     // Adds a control made here with `new`; a refused one is destroyed (null).
     cIKWWin* adopt(cIKWWin* window);
+    // Adds a control the control manager made (null for none): it takes the dialog's next id and
+    // the rectangle first.
+    template <class tFace> cIKWWin* adopt_made(tFace* face, const cJNRect& rect);
 
     cIKWFont* mpTextFont = nullptr;
     cIKWFont* mpCaptionFont = nullptr;

@@ -8,6 +8,7 @@
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_cursors.h"
+#include "ui/controls/color_slots.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/controls_host.h"
 #include "ui/fonts/kw_font_interface.h"
@@ -60,20 +61,11 @@ bool cKWWinLineInput::SetFont(cIKWFont* font) {
 }
 
 bool cKWWinLineInput::SetFontColor(uint32 index, uint32 color) {
-    if (index > 2)
-        return false;
-    if (mFontColors[index] != color) {
-        mFontColors[index] = color;
-        InvalidateSelfAndParents();
-    }
-    return true;
+    return nKWControls::SetColorSlot(*this, mFontColors, index, color);
 }
 
 bool cKWWinLineInput::GetFontColor(uint32 index, uint32& color) {
-    if (index > 2 || mFontColors[index] == kUnsetColor)
-        return false;
-    color = mFontColors[index];
-    return true;
+    return nKWControls::GetColorSlot(mFontColors, index, kUnsetColor, color);
 }
 
 bool cKWWinLineInput::SetFilled(bool filled) {
@@ -88,14 +80,7 @@ bool cKWWinLineInput::SetOutlineType(uint32 type) {
 }
 
 bool cKWWinLineInput::SetOutlineColor(uint32 index, uint32 color) {
-    const uint32 packed = ConvertNativeToPackedRGB(color);
-    if (index > 3)
-        return false;
-    if (mOutlineColors[index] != packed) {
-        mOutlineColors[index] = packed;
-        InvalidateSelfAndParents();
-    }
-    return true;
+    return nKWControls::SetColorSlot(*this, mOutlineColors, index, ConvertNativeToPackedRGB(color));
 }
 
 bool cKWWinLineInput::GetOutlineColor(uint32 index, uint32& color) {

@@ -309,14 +309,7 @@ bool cKWWinText::DoMessage(cKWMessage& message) {
         return cKWWin::DoMessage(message);
     if (!GetWinTextFlag(kFlagNotify) || mpParent == nullptr)
         return false;
-    cKWMessage forwarded = message;
-    if (message.type >= nKWWinMsg::kMouseDownL && message.type <= nKWWinMsg::kMouseWheel) {
-        const bool wheel = message.type == nKWWinMsg::kMouseWheel;
-        forwarded.data1 =
-            nKWWinMsg::Word((wheel ? int32(message.data1) : nKWWinMsg::MouseX(message)) + mArea.left);
-        forwarded.data2 =
-            nKWWinMsg::Word((wheel ? int32(message.data2) : nKWWinMsg::MouseY(message)) + mArea.top);
-    }
+    cKWMessage forwarded = nKWWinMsg::MessageForParent(message, mArea);
     cBusyScope busy(this);
     return mpParent->DoMessage(forwarded);
 }

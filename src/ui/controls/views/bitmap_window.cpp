@@ -131,13 +131,7 @@ bool cKWWinBMP::DoMessage(cKWMessage& message) {
         return false;
     // Handed on in the parent's coordinates (the wheel's words are plain coordinates).
     cKWMessage forwarded = message;
-    if (message.type == kMouseWheel) {
-        forwarded.data1 = Word(int32(message.data1) + mArea.left);
-        forwarded.data2 = Word(int32(message.data2) + mArea.top);
-    } else {
-        forwarded.data1 = Word(MouseX(message) + mArea.left);
-        forwarded.data2 = Word(MouseY(message) + mArea.top);
-    }
+    MoveMouseToParent(forwarded, mArea);
     cBusyScope busy(this);
     return mpParent->DoMessage(forwarded);
 }
