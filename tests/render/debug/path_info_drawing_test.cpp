@@ -9,16 +9,13 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
-#include "gdriver/gl/gl_functions.h"
-#include "gdriver/gl/mac_display.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "model3d/camera/y3d_camera.h"
 #include "networks/occupants/vx9_network_occupant_interface.h"
-#include "platform/desktop/display.h"
-#include "platform/system/preferences_store.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/debug/vx9_path_info_view.h"
+#include "render/offscreen_frame.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/views/view_world.h"
 #include "traffic/vx9_traffic_network_map_interface.h"
@@ -67,27 +64,11 @@ protected:
         ASSERT_TRUE(OpenWindowedDriver(800, 600, driver));
     }
     void TearDown() override {
-        if (driver) {
-            driver->Shutdown();
-            driver->Release();
-        }
-        MacDisplay::Reset();
-        platform::SetPreferencesFilePath("");
-        platform::StopDisplay();
+        rendertest::StopOffscreenDrawing(driver);
         QP::spRenderProperties = nullptr;
         QP::spTrafficNetworkMap = nullptr;
     }
-    RGBAImage ReadBack() {
-        RGBAImage image;
-        image.width = image.height = kSide;
-        image.pixels.resize(size_t(kSide) * kSide * 4);
-        std::vector<uint8> rows(image.pixels.size());
-        GL().ReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        for (uint32 y = 0; y < kSide; ++y)
-            std::copy_n(rows.data() + size_t(kSide - 1 - y) * kSide * 4, kSide * 4,
-                        image.pixels.data() + size_t(y) * kSide * 4);
-        return image;
-    }
+    RGBAImage ReadBack() { return rendertest::ReadBackFrame(kSide, kSide); }
     const uint8* PixelAt(const RGBAImage& image, float x, float z) {
         cY3DVector3 p;
         camera->Project(cY3DVector3(x, 0, z), p);
