@@ -15,6 +15,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"
+#include "render/fixed_lifetime.h"
 #include "render/lighting/vx9_lighting_manager.h"
 #include "render/lighting/vx9_lighting_tuning.h"
 #include "render/properties/vx9_render_properties.h"
@@ -26,11 +27,7 @@
 
 namespace lighttest {
 
-template <class Face> class Fixed : public Face {
-public:
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
-};
+using rendertest::Fixed;
 
 class MessageLog final : public Fixed<cIKWMessageTarget2> {
 public:
