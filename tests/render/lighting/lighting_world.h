@@ -156,6 +156,25 @@ public:
     int redraws = 0;
 };
 
+// An opaque colour map of w x h pixels, pixel (x, y) = (red(x), green(y), blue).
+inline std::unique_ptr<cVX9ColorMap> ColorMap(uint32 w, uint32 h, uint8 (*red)(uint32), uint8 (*green)(uint32),
+                                              uint8 blue) {
+    auto map = std::make_unique<cVX9ColorMap>();
+    map->width = w;
+    map->height = h;
+    map->image.rowLength = w;
+    map->image.pixels.resize(size_t(w) * h * 4);
+    for (uint32 y = 0; y < h; ++y)
+        for (uint32 x = 0; x < w; ++x) {
+            uint8* p = map->image.Pixel(x, y);
+            p[0] = red(x);
+            p[1] = green(y);
+            p[2] = blue;
+            p[3] = 255;
+        }
+    return map;
+}
+
 class LightingWorld : public ::testing::Test {
 protected:
     LightingWorld() {
