@@ -15,6 +15,7 @@
 #include "model3d/y3d_texture_binding.h"
 #include "render/glyphs/vx9_glyph_texture_manager.h"
 #include "render/glyphs/vx9_text_rasterizer_interface.h"
+#include "render/texture_binding_fakes.h"
 #include "util/text/jn_string.h"
 
 namespace glyphbench {
@@ -35,20 +36,10 @@ public:
     }
 };
 
-class Binding final : public cY3DTextureBinding {
+class Binding final : public rendertest::SelfDeletingBinding<Binding> {
 public:
     explicit Binding(uint32 id) : texture(id) {}
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return ++refs; }
-    uint32 Release() override {
-        if (--refs == 0) {
-            delete this;
-            return 0;
-        }
-        return refs;
-    }
     uint32 texture;
-    uint32 refs = 1;
 };
 
 class Factory final : public cIY3DTextureBindingFactory {

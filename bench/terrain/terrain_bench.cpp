@@ -19,8 +19,8 @@
 #include <memory>
 #include <string>
 
-#include "city/city/vx9_city.h"
 #include "framework/core/qp_pointers.h"
+#include "terrain/city_terrain.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_seams.h"
 #include "terrain/lnd_terrain_tuning.h"
@@ -76,22 +76,13 @@ constexpr float kTwoPi = 6.2831853f;
 
 // A city of `cells` x `cells` cells with its terrain and water, started on hills that repeat every
 // 64 vertices, so that the middle of every map looks the same.
-class Land {
+class Land : public terraintest::CityTerrain {
 public:
     explicit Land(int32 cells) {
         LNDSetTerrainSeed(0x5EED1234);
         cLNDTerrain::StaticInit();
         ReadStarterIni();
-        city = new cVX9City;
-        city->AddRef();
-        city->SetSize(16.0f * cells, 16.0f * cells);
-        QP::spCity = city;
-        terrain = new cLNDTerrain;
-        terrain->AddRef();
-        water = new cLNDSurfaceWater;
-        water->AddRef();
-        terrain->AttachSurfaceWater(water);
-        QP::spTerrain = terrain;
+        MakeCityTerrain(cells, cells);
         terrain->Init();
         for (int32 z = 0; z <= cells; ++z)
             for (int32 x = 0; x <= cells; ++x)
@@ -103,21 +94,10 @@ public:
         terrain->SetView(&view);
     }
     ~Land() {
-        terrain->Shutdown();
-        terrain->Release();
-        water->Shutdown();
-        water->Release();
-        QP::spTerrain = nullptr;
-        QP::spCity = nullptr;
-        city->Release();
+        StopCityTerrain();
         LNDClearTerrainSeed();
     }
-    Land(const Land&) = delete;
-    Land& operator=(const Land&) = delete;
 
-    cVX9City* city = nullptr;
-    cLNDTerrain* terrain = nullptr;
-    cLNDSurfaceWater* water = nullptr;
     QuietView view;
 };
 

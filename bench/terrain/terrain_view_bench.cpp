@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "gdriver/offscreen_gl_driver.h"
-#include "city/city/vx9_city.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
@@ -26,6 +25,7 @@
 #include "platform/desktop/display.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_properties.h"
+#include "terrain/city_terrain.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_tuning.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
@@ -70,7 +70,7 @@ public:
     Binding bindings[2];
 };
 
-struct Scene {
+struct Scene : terraintest::CityTerrain {
     Scene() {
         driver = benchgl::StartOffscreenDriver("/tmp/veldrane_terrain_view_bench.conf", error);
         if (!error.empty())
@@ -88,16 +88,7 @@ struct Scene {
         LNDTuning().texturesUsed = {1, 2};
 
         // The land: rolling hills, texture 2 in patches over texture 1, blended at the patch edges.
-        city = new cVX9City;
-        city->AddRef();
-        city->SetSize(16.0f * kCells, 16.0f * kCells);
-        QP::spCity = city;
-        terrain = new cLNDTerrain;
-        terrain->AddRef();
-        water = new cLNDSurfaceWater;
-        water->AddRef();
-        terrain->AttachSurfaceWater(water);
-        QP::spTerrain = terrain;
+        MakeCityTerrain(kCells, kCells);
         terrain->Init();
         for (int32 z = 0; z <= kCells; ++z)
             for (int32 x = 0; x <= kCells; ++x) {
@@ -131,15 +122,7 @@ struct Scene {
             view->Release();
         }
         LNDSetViewObjectHost(nullptr);
-        if (terrain) {
-            terrain->Shutdown();
-            terrain->Release();
-            water->Shutdown();
-            water->Release();
-            QP::spTerrain = nullptr;
-            QP::spCity = nullptr;
-            city->Release();
-        }
+        StopCityTerrain();
         QP::spTextureBindingFactory = nullptr;
         if (driver) {
             driver->Shutdown();
@@ -235,9 +218,6 @@ struct Scene {
     cIKWGDriver* driver = nullptr;
     SceneBindings bindings;
     GLuint names[2] = {};
-    cVX9City* city = nullptr;
-    cLNDTerrain* terrain = nullptr;
-    cLNDSurfaceWater* water = nullptr;
     cLNDTerrainView3D* view = nullptr;
     struct Host final : cILNDViewObjectHost {
         bool AddViewObject(cIVX9ViewObject3D*, int32, uint32) override { return true; }

@@ -1,6 +1,7 @@
-// Texture bindings for the renderer's tests: a binding told apart by its instance (0 for an uploaded
-// image) that keeps the pixels last uploaded into it, and a factory that hands out shared bindings
-// by instance and a new binding for every uploaded image, counting what it made and updated.
+// Texture bindings for the renderer's tests: the reference count of a binding that deletes itself,
+// a binding told apart by its instance (0 for an uploaded image) that keeps the pixels last
+// uploaded into it, and a factory that hands out shared bindings by instance and a new binding for
+// every uploaded image, counting what it made and updated.
 #pragma once
 
 #include <algorithm>
@@ -13,20 +14,27 @@
 
 namespace rendertest {
 
-class FakeBinding final : public cY3DTextureBinding {
+// A binding made with new that starts with its maker's one reference and deletes itself (as the
+// `Self` it is) when the last one is released.
+template <class Self>
+class SelfDeletingBinding : public cY3DTextureBinding {
 public:
-    explicit FakeBinding(uint32 i) : instance(i) {}
     bool QueryInterface(uint32, void**) override { return false; }
     uint32 AddRef() override { return ++refs; }
     uint32 Release() override {
         if (--refs == 0) {
-            delete this;
+            delete static_cast<Self*>(this);
             return 0;
         }
         return refs;
     }
-    uint32 instance;
     uint32 refs = 1;
+};
+
+class FakeBinding final : public SelfDeletingBinding<FakeBinding> {
+public:
+    explicit FakeBinding(uint32 i) : instance(i) {}
+    uint32 instance;
     std::vector<std::vector<uint8>> levels; // the pixels last uploaded, level by level
 };
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "city/city/vx9_city.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "props/props_world.h"
+#include "terrain/city_terrain.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_seams.h"
 #include "terrain/lnd_terrain_tuning.h"
@@ -101,7 +101,7 @@ public:
     std::map<uint32, tLNDFalloffTexture> textures;
 };
 
-class TerrainWorld : public propstest::PropsWorld {
+class TerrainWorld : public propstest::PropsWorld, public CityTerrain {
 protected:
     TerrainWorld() {
         cLNDTerrain::StaticShutdown();
@@ -111,7 +111,7 @@ protected:
         server->AddNotification(&posts, 0);
     }
     ~TerrainWorld() override {
-        Stop();
+        StopCityTerrain();
         server->RemoveNotification(&posts, 0);
         QP::spMS2 = nullptr;
         cLNDTerrain::StaticShutdown();
@@ -124,36 +124,9 @@ protected:
 
     // A city of `cellsX` x `cellsZ` cells and its terrain, started (a new, flat terrain).
     void Start(int32 cellsX = 16, int32 cellsZ = 16) {
-        Stop();
-        city = new cVX9City;
-        city->AddRef();
-        EXPECT_TRUE(city->SetSize(16.0f * cellsX, 16.0f * cellsZ));
-        QP::spCity = city;
-        terrain = new cLNDTerrain;
-        terrain->AddRef();
-        water = new cLNDSurfaceWater;
-        water->AddRef();
-        terrain->AttachSurfaceWater(water);
-        QP::spTerrain = terrain;
+        StopCityTerrain();
+        EXPECT_TRUE(MakeCityTerrain(cellsX, cellsZ));
         ASSERT_TRUE(terrain->Init());
-    }
-    void Stop() {
-        if (terrain) {
-            terrain->Shutdown();
-            terrain->Release();
-            terrain = nullptr;
-        }
-        if (water) {
-            water->Shutdown();
-            water->Release();
-            water = nullptr;
-        }
-        QP::spTerrain = nullptr;
-        if (city) {
-            QP::spCity = nullptr;
-            city->Release();
-            city = nullptr;
-        }
     }
     // Gives the started terrain the recording view.
     void WithView() { terrain->SetView(&view); }
@@ -199,9 +172,6 @@ protected:
         return out;
     }
 
-    cVX9City* city = nullptr;
-    cLNDTerrain* terrain = nullptr;
-    cLNDSurfaceWater* water = nullptr;
     RecordingView view;
     PostLog posts;
 };

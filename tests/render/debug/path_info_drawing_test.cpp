@@ -9,56 +9,22 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
-#include "gdriver/gl/gl_functions.h"
-#include "gdriver/gl/mac_display.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "model3d/camera/y3d_camera.h"
-#include "networks/occupants/vx9_network_occupant_interface.h"
-#include "platform/desktop/display.h"
-#include "platform/system/preferences_store.h"
 #include "render/context/vx9_draw_context.h"
+#include "render/debug/path_info_fakes.h"
 #include "render/debug/vx9_path_info_view.h"
+#include "render/offscreen_frame.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/views/view_world.h"
-#include "traffic/vx9_traffic_network_map_interface.h"
 
 namespace pathdrawtest {
 
 constexpr uint32 kSide = 128;
 
-class Paths final : public cIVX9PathInfo {
-public:
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
-    bool UseElevation() const override { return true; }
-    const tPathMap& GetPathMap() const override { return map; }
-    tPathMap map;
-};
-
-class Piece final : public cIVX9NetworkOccupant {
-public:
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
-    uint32 GetNetworkFlag() const override { return 1; }
-    cIVX9PathInfo* GetPathInfo() const override { return const_cast<Paths*>(&paths); }
-    Paths paths;
-};
-
-class Map final : public cIVX9TrafficNetworkMap {
-public:
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
-    const int32* GetVisibleCellRect() const override { return visible; }
-    const cVX9TrafficTileInfo* GetTileInfoAtCell(int32 x, int32 z) const override {
-        return x == 2 && z == 2 ? &tile : nullptr;
-    }
-    int32 visible[4] = {0, 0, 7, 7};
-    cVX9TrafficTileInfo tile;
-};
+using pathinfotest::Map;
+using pathinfotest::Piece;
 
 class PathInfoDrawing : public ::testing::Test {
 protected:
@@ -67,27 +33,11 @@ protected:
         ASSERT_TRUE(OpenWindowedDriver(800, 600, driver));
     }
     void TearDown() override {
-        if (driver) {
-            driver->Shutdown();
-            driver->Release();
-        }
-        MacDisplay::Reset();
-        platform::SetPreferencesFilePath("");
-        platform::StopDisplay();
+        rendertest::StopOffscreenDrawing(driver);
         QP::spRenderProperties = nullptr;
         QP::spTrafficNetworkMap = nullptr;
     }
-    RGBAImage ReadBack() {
-        RGBAImage image;
-        image.width = image.height = kSide;
-        image.pixels.resize(size_t(kSide) * kSide * 4);
-        std::vector<uint8> rows(image.pixels.size());
-        GL().ReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        for (uint32 y = 0; y < kSide; ++y)
-            std::copy_n(rows.data() + size_t(kSide - 1 - y) * kSide * 4, kSide * 4,
-                        image.pixels.data() + size_t(y) * kSide * 4);
-        return image;
-    }
+    RGBAImage ReadBack() { return rendertest::ReadBackFrame(kSide, kSide); }
     const uint8* PixelAt(const RGBAImage& image, float x, float z) {
         cY3DVector3 p;
         camera->Project(cY3DVector3(x, 0, z), p);
@@ -102,14 +52,13 @@ protected:
     VX9DrawContext dc;
 };
 
-uint32 Key(uint32 type, uint32 entry, uint32 exit) {
-    return (type << 24) | (entry << 8) | exit;
-}
+uint32 Key(uint32 type, uint32 entry, uint32 exit) { return pathinfotest::Key(type, 0, entry, exit); }
 
 TEST_F(PathInfoDrawing, PathsOfAPieceFromAbove) {
     Piece piece;
     Map map;
-    map.tile.occupant = &piece;
+    map.visible[2] = map.visible[3] = 7;
+    map.tiles[{2, 2}] = {&piece, nullptr};
     // Lines lie on pixel centres (half units) where a pixel of them is checked.
     // A blue car path across, bending down; a green path with a free entry end (red mark); a yellow
     // path ending free (red mark at its end); a stop point (red cross).

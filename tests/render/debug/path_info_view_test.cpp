@@ -4,15 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "networks/occupants/vx9_network_occupant_interface.h"
+#include "render/debug/path_info_fakes.h"
 #include "render/debug/vx9_path_info_view.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "render/views/view_world.h"
-#include "traffic/vx9_traffic_network_map_interface.h"
 #include "util/text/jn_string.h"
 
 namespace pathinfotest {
@@ -20,51 +18,11 @@ namespace pathinfotest {
 using Draw = viewtest::Draw<sVF_V3F_C4UB>;
 using Points = std::vector<std::array<float, 3>>;
 
-class Paths final : public cIVX9PathInfo {
-public:
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
-    bool UseElevation() const override { return elevation; }
-    const tPathMap& GetPathMap() const override { return map; }
-    tPathMap map;
-    bool elevation = true;
-};
-
-// A piece whose surface lies at 7 units.
-class Piece final : public cIVX9NetworkOccupant {
-public:
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
-    uint32 GetNetworkFlag() const override { return 1; }
-    bool GetAltitude(float, float, float& out) const override { return out = 7.0f, true; }
-    cIVX9PathInfo* GetPathInfo() const override { return const_cast<Paths*>(&paths); }
-    Paths paths;
-};
-
-class Map final : public cIVX9TrafficNetworkMap {
-public:
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
-    const int32* GetVisibleCellRect() const override { return visible; }
-    const cVX9TrafficTileInfo* GetTileInfoAtCell(int32 x, int32 z) const override {
-        auto it = tiles.find({x, z});
-        return it == tiles.end() ? nullptr : &it->second;
-    }
-    int32 visible[4] = {0, 0, 3, 3};
-    std::map<std::pair<int32, int32>, cVX9TrafficTileInfo> tiles;
-};
-
-uint32 Key(uint32 type, uint32 number, uint32 entry, uint32 exit) {
-    return (type << 24) | (number << 16) | (entry << 8) | exit;
-}
-
 class PathInfoView : public viewtest::ViewWorld {
 protected:
     PathInfoView() {
         QP::spTrafficNetworkMap = &map;
+        piece.surface = 7.0f;
         map.tiles[{1, 1}] = {&piece, nullptr};
         view->Init();
         cVX9PathInfoView::SetPulse(0);
@@ -74,7 +32,7 @@ protected:
     void Add(uint32 key, Points points, uint8 flags = 0) { piece.paths.map[key] = {std::move(points), flags}; }
 
     Map map;
-    Piece piece;
+    Piece piece; // its surface lies at 7 units
     cJNAutoRefCount<cVX9PathInfoView> view{new cVX9PathInfoView};
     std::vector<Draw> draws;
 };

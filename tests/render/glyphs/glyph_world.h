@@ -13,6 +13,7 @@
 #include "model3d/resources/y3d_texture_buffer_info.h"
 #include "model3d/y3d_texture_binding.h"
 #include "render/glyphs/vx9_text_rasterizer_interface.h"
+#include "render/texture_binding_fakes.h"
 
 namespace glyphtest {
 
@@ -46,22 +47,12 @@ public:
     int drawn = 0;
 };
 
-class Binding final : public cY3DTextureBinding {
+class Binding final : public rendertest::SelfDeletingBinding<Binding> {
 public:
     Binding(uint32 id, int* live) : texture(id), liveCount(live) { ++*liveCount; }
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return ++refs; }
-    uint32 Release() override {
-        if (--refs == 0) {
-            --*liveCount;
-            delete this;
-            return 0;
-        }
-        return refs;
-    }
+    ~Binding() { --*liveCount; }
     uint32 texture;
     int* liveCount;
-    uint32 refs = 1;
 };
 
 class ImageFactory final : public cIY3DTextureBindingFactory {

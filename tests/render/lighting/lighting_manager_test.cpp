@@ -12,28 +12,6 @@
 
 using namespace lighttest;
 
-namespace {
-
-// A map w x h of solid colours, pixel (x, y) = (r(x), g(y), 0).
-std::unique_ptr<cVX9ColorMap> Map(uint32 w, uint32 h, uint8 (*r)(uint32), uint8 (*g)(uint32)) {
-    auto map = std::make_unique<cVX9ColorMap>();
-    map->width = w;
-    map->height = h;
-    map->image.rowLength = w;
-    map->image.pixels.resize(size_t(w) * h * 4);
-    for (uint32 y = 0; y < h; ++y)
-        for (uint32 x = 0; x < w; ++x) {
-            uint8* p = map->image.Pixel(x, y);
-            p[0] = r(x);
-            p[1] = g(y);
-            p[2] = 0;
-            p[3] = 255;
-        }
-    return map;
-}
-
-} // namespace
-
 TEST_F(LightingWorld, AFreshManagerIsAtNoonInWhiteLight) {
     EXPECT_FLOAT_EQ(manager->GetTimeOfDay(), 12.0f);
     EXPECT_FALSE(manager->IsNight());
@@ -106,8 +84,8 @@ TEST_F(LightingWorld, TheLightMapIsSampledByHourAndMonthAndWrapsAtMidnight) {
     GridTerrain& terrain = MakeTerrain(4, 4);
     manager->Init();
     // Four columns (red 0, 100, 200, 40), twelve months (green = month x 20).
-    manager->SetColorMap(kVX9LightMapInstance, Map(
-        4, 12, [](uint32 x) { return uint8(x == 3 ? 40 : x * 100); }, [](uint32 y) { return uint8(y * 20); }));
+    manager->SetColorMap(kVX9LightMapInstance, ColorMap(
+        4, 12, [](uint32 x) { return uint8(x == 3 ? 40 : x * 100); }, [](uint32 y) { return uint8(y * 20); }, 0));
     weather.month = 7; // month index 6
     CityInitialised(terrain);
     manager->SetTimeOfDay(3.0f); // x = 0.5: halfway between columns 0 and 1

@@ -23,20 +23,7 @@ protected:
 };
 
 std::unique_ptr<cVX9ColorMap> Gradient(uint32 w, uint32 h) {
-    auto map = std::make_unique<cVX9ColorMap>();
-    map->width = w;
-    map->height = h;
-    map->image.rowLength = w;
-    map->image.pixels.resize(size_t(w) * h * 4);
-    for (uint32 y = 0; y < h; ++y)
-        for (uint32 x = 0; x < w; ++x) {
-            uint8* p = map->image.Pixel(x, y);
-            p[0] = uint8(x * 10);
-            p[1] = uint8(y * 10);
-            p[2] = 7;
-            p[3] = 255;
-        }
-    return map;
+    return ColorMap(w, h, [](uint32 x) { return uint8(x * 10); }, [](uint32 y) { return uint8(y * 10); }, 7);
 }
 
 // A model instance standing in a box, owned by nobody.

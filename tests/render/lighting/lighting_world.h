@@ -15,6 +15,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"
+#include "render/fixed_lifetime.h"
 #include "render/lighting/vx9_lighting_manager.h"
 #include "render/lighting/vx9_lighting_tuning.h"
 #include "render/properties/vx9_render_properties.h"
@@ -26,11 +27,7 @@
 
 namespace lighttest {
 
-template <class Face> class Fixed : public Face {
-public:
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
-};
+using rendertest::Fixed;
 
 class MessageLog final : public Fixed<cIKWMessageTarget2> {
 public:
@@ -158,6 +155,25 @@ public:
     }
     int redraws = 0;
 };
+
+// An opaque colour map of w x h pixels, pixel (x, y) = (red(x), green(y), blue).
+inline std::unique_ptr<cVX9ColorMap> ColorMap(uint32 w, uint32 h, uint8 (*red)(uint32), uint8 (*green)(uint32),
+                                              uint8 blue) {
+    auto map = std::make_unique<cVX9ColorMap>();
+    map->width = w;
+    map->height = h;
+    map->image.rowLength = w;
+    map->image.pixels.resize(size_t(w) * h * 4);
+    for (uint32 y = 0; y < h; ++y)
+        for (uint32 x = 0; x < w; ++x) {
+            uint8* p = map->image.Pixel(x, y);
+            p[0] = red(x);
+            p[1] = green(y);
+            p[2] = blue;
+            p[3] = 255;
+        }
+    return map;
+}
 
 class LightingWorld : public ::testing::Test {
 protected:

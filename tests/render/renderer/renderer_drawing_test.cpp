@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "gdriver/driver/gdriver.h"
-#include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/screen_backend.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
-#include "platform/desktop/display.h"
-#include "platform/system/preferences_store.h"
+#include "render/offscreen_frame.h"
 #include "render/renderer/render_world.h"
 #include "render/vx9_view_object_interface.h"
 #include "util/text/jn_string.h"
@@ -77,27 +75,10 @@ protected:
         ASSERT_TRUE(driver->SetVideoMode(chosen, nullptr, false, true)) << MacDisplay::LastError();
     }
     void TearDown() override {
-        if (driver) {
-            driver->Shutdown();
-            driver->Release();
-        }
-        MacDisplay::Reset();
-        platform::SetPreferencesFilePath("");
-        platform::StopDisplay();
+        rendertest::StopOffscreenDrawing(driver);
     }
 
-    RGBAImage ReadBack() const {
-        RGBAImage image;
-        image.width = width;
-        image.height = height;
-        image.pixels.resize(size_t(width) * height * 4);
-        std::vector<uint8> rows(image.pixels.size());
-        GL().ReadPixels(0, 0, int32(width), int32(height), GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        for (uint32 y = 0; y < height; ++y)
-            std::copy_n(rows.data() + size_t(height - 1 - y) * width * 4, width * 4,
-                        image.pixels.data() + size_t(y) * width * 4);
-        return image;
-    }
+    RGBAImage ReadBack() const { return rendertest::ReadBackFrame(width, height); }
 
     cIKWGDriver* driver = nullptr;
     uint32 width = 0;

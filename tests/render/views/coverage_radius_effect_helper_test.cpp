@@ -14,6 +14,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "occupants/vx9_occupant.h"
+#include "render/fixed_lifetime.h"
 #include "render/views/vx9_coverage_radius_effect_helper.h"
 #include "sim/services/vx9_fire_protection_simulator_interface.h"
 #include "sim/services/vx9_police_simulator_interface.h"
@@ -21,11 +22,9 @@
 
 namespace {
 
-template <class Face> class RingFixed : public Face {
+template <class Face> class RingFixed : public rendertest::Fixed<Face> {
 public:
     bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
 };
 
 class RingBuilding final : public cVX9Occupant {};

@@ -10,15 +10,12 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "gdriver/driver/gdriver.h"
-#include "gdriver/gl/gl_functions.h"
-#include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/screen_backend.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "model3d/camera/y3d_camera.h"
-#include "platform/desktop/display.h"
-#include "platform/system/preferences_store.h"
 #include "render/context/vx9_draw_context.h"
+#include "render/offscreen_frame.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/views/vx9_marked_cell_view.h"
 #include "render/views/vx9_path_view.h"
@@ -35,26 +32,10 @@ protected:
         ASSERT_TRUE(OpenWindowedDriver(800, 600, driver));
     }
     void TearDown() override {
-        if (driver) {
-            driver->Shutdown();
-            driver->Release();
-        }
-        MacDisplay::Reset();
-        platform::SetPreferencesFilePath("");
-        platform::StopDisplay();
+        rendertest::StopOffscreenDrawing(driver);
     }
 
-    RGBAImage ReadBack() {
-        RGBAImage image;
-        image.width = image.height = kPictureSide;
-        image.pixels.resize(size_t(kPictureSide) * kPictureSide * 4);
-        std::vector<uint8> rows(image.pixels.size());
-        GL().ReadPixels(0, 0, kPictureSide, kPictureSide, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        for (uint32 y = 0; y < kPictureSide; ++y)
-            std::copy_n(rows.data() + size_t(kPictureSide - 1 - y) * kPictureSide * 4, kPictureSide * 4,
-                        image.pixels.data() + size_t(y) * kPictureSide * 4);
-        return image;
-    }
+    RGBAImage ReadBack() { return rendertest::ReadBackFrame(kPictureSide, kPictureSide); }
 
     // A camera straight above the middle of an 8 x 8 cell terrain (128 x 128 units), and a draw
     // context over the driver with the view's terrain, view utilities and render properties, the

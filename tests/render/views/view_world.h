@@ -17,6 +17,7 @@
 #include "gdriver/kw_gdriver_types.h"
 #include "model3d/camera/y3d_camera.h"
 #include "render/context/vx9_draw_context.h"
+#include "render/fixed_lifetime.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/recording_gdriver.h"
 #include "render/vx9_terrain_grid_interface.h"
@@ -25,11 +26,7 @@
 
 namespace viewtest {
 
-template <class Face> class Fixed : public Face {
-public:
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
-};
+using rendertest::Fixed;
 
 // The vertex grid of a terrain of (cells + 1) x (cells + 1) vertices, cell width 16.
 class Grid final : public cIVX9TerrainGrid {

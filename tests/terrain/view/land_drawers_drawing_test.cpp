@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
-#include "gdriver/gl/gl_functions.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "overlays/overlay_world.h"
+#include "render/offscreen_frame.h"
 #include "terrain/view/lava/lnd_volcano_lava.h"
 #include "terrain/view/selection/lnd_selected_terrain_area.h"
 #include "terrain/view/water/lnd_water_part.h"
@@ -89,12 +89,8 @@ protected:
         if (driver) {
             if (!textures.empty())
                 driver->DeleteTextures(int32(textures.size()), textures.data());
-            driver->Shutdown();
-            driver->Release();
         }
-        MacDisplay::Reset();
-        platform::SetPreferencesFilePath("");
-        platform::StopDisplay();
+        rendertest::StopOffscreenDrawing(driver);
     }
     // A texture of the driver, offered by the factory under its driver id.
     uint32 MakeTexture(uint32 size, const std::function<uint32(uint32, uint32)>& texel, uint32 instance = 0) {
@@ -113,15 +109,7 @@ protected:
     }
     RGBAImage ReadBack() {
         driver->Flush();
-        RGBAImage image;
-        image.width = image.height = kSide;
-        image.pixels.resize(size_t(kSide) * kSide * 4);
-        std::vector<uint8> rows(image.pixels.size());
-        GL().ReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        for (uint32 y = 0; y < kSide; ++y)
-            std::copy_n(rows.data() + size_t(kSide - 1 - y) * kSide * 4, kSide * 4,
-                        image.pixels.data() + size_t(y) * kSide * 4);
-        return image;
+        return rendertest::ReadBackFrame(kSide, kSide);
     }
     const uint8* PixelAt(const RGBAImage& image, float x, float z) {
         cY3DVector3 p;

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "framework/messages/jn_message2_standard.h"
-#include "gdriver/gl/gl_functions.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "model3d/resources/model_fixtures.h"
@@ -34,6 +33,7 @@
 #include "props/vx_property.h"
 #include "render/maker/vx9_model_maker.h"
 #include "render/maker/vx9_model_maker_utility.h"
+#include "render/offscreen_frame.h"
 #include "render/placeable/vx9_3d_placeable_object.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "render/renderer/render_world.h"
@@ -131,26 +131,9 @@ protected:
         ASSERT_TRUE(OpenWindowedDriver(kWidth, kHeight, driver));
     }
     void TearDown() override {
-        if (driver) {
-            driver->Shutdown();
-            driver->Release();
-        }
-        MacDisplay::Reset();
-        platform::SetPreferencesFilePath("");
-        platform::StopDisplay();
+        rendertest::StopOffscreenDrawing(driver);
     }
-    RGBAImage ReadBack() const {
-        RGBAImage image;
-        image.width = kWidth;
-        image.height = kHeight;
-        image.pixels.resize(size_t(kWidth) * kHeight * 4);
-        std::vector<uint8> rows(image.pixels.size());
-        GL().ReadPixels(0, 0, int32(kWidth), int32(kHeight), GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        for (uint32 y = 0; y < kHeight; ++y)
-            std::copy_n(rows.data() + size_t(kHeight - 1 - y) * kWidth * 4, kWidth * 4,
-                        image.pixels.data() + size_t(y) * kWidth * 4);
-        return image;
-    }
+    RGBAImage ReadBack() const { return rendertest::ReadBackFrame(kWidth, kHeight); }
     // Opens a packed file of the data folder on the world's resource manager.
     void OpenDataFile(const char* file) {
         cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);

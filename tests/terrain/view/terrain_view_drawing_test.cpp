@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "framework/messages/jn_message2_standard.h"
-#include "gdriver/gl/gl_functions.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "model3d/textures/y3d_texture_binding_factory.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "render/offscreen_frame.h"
 #include "render/renderer/render_world.h"
 #include "render/vx9_lighting_manager_interface.h"
 #include "terrain/terrain_world.h"
@@ -49,43 +49,28 @@ protected:
         ASSERT_TRUE(OpenWindowedDriver(800, 600, driver));
     }
     void TearDown() override {
-        if (driver) {
-            driver->Shutdown();
-            driver->Release();
-        }
-        MacDisplay::Reset();
-        platform::SetPreferencesFilePath("");
-        platform::StopDisplay();
+        rendertest::StopOffscreenDrawing(driver);
     }
 
     // The picture read back and reduced 4 x 4.
     RGBAImage ReadBackReduced() const {
-        const uint32 w = 800, h = 600;
-        std::vector<uint8> rows(size_t(w) * h * 4);
-        GL().ReadPixels(0, 0, int32(w), int32(h), GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        const RGBAImage full = rendertest::ReadBackFrame(800, 600);
         // TERRAIN_FULL_DUMP=<path prefix> also writes each picture whole, for a person to look at.
         if (const char* dump = std::getenv("TERRAIN_FULL_DUMP")) {
-            RGBAImage full;
-            full.width = w, full.height = h;
-            full.pixels.resize(rows.size());
-            for (uint32 y = 0; y < h; ++y)
-                std::copy_n(rows.data() + size_t(h - 1 - y) * w * 4, w * 4, full.pixels.data() + size_t(y) * w * 4);
             static int n = 0;
             WritePNG(std::string(dump) + std::to_string(n++) + ".png", full);
         }
         RGBAImage image;
-        image.width = w / 4;
-        image.height = h / 4;
+        image.width = full.width / 4;
+        image.height = full.height / 4;
         image.pixels.resize(size_t(image.width) * image.height * 4);
         for (uint32 y = 0; y < image.height; ++y)
             for (uint32 x = 0; x < image.width; ++x)
                 for (uint32 c = 0; c < 4; ++c) {
                     uint32 sum = 0;
                     for (uint32 dy = 0; dy < 4; ++dy)
-                        for (uint32 dx = 0; dx < 4; ++dx) {
-                            const uint32 sy = h - 1 - (4 * y + dy);
-                            sum += rows[(size_t(sy) * w + 4 * x + dx) * 4 + c];
-                        }
+                        for (uint32 dx = 0; dx < 4; ++dx)
+                            sum += full.At(4 * x + dx, 4 * y + dy)[c];
                     image.pixels[(size_t(y) * image.width + x) * 4 + c] = uint8((sum + 8) / 16);
                 }
         return image;
