@@ -535,29 +535,30 @@ void cGDriver::LoadIdentity() {
     LoadMatrix(kIdentity);
 }
 
-void cGDriver::Enable(eGDDriverState state) {
+// Culling on is clockwise culling (2), off is none (1).
+template <bool on> void cGDriver::Switch(eGDDriverState state) {
     switch (state) {
     case kGDStateAlphaTest:
     case kGDStateDepthTest:
     case kGDStateStencilTest:
     case kGDStateBlending:
         FlushFirst();
-        SetRenderState(kLookupDriverMode[state], 1);
+        SetRenderState(kLookupDriverMode[state], on ? 1 : 0);
         break;
     case kGDStateCulling:
         FlushFirst();
-        SetRenderState(kRSCullMode, 2);
+        SetRenderState(kRSCullMode, on ? 2 : 1);
         break;
     case kGDStateTexturing:
         if (mCurrentStage < mStages.size()) {
-            mStages[mCurrentStage].enabled = true;
+            mStages[mCurrentStage].enabled = on;
             MarkStageDirty(mStages[mCurrentStage]);
         }
         break;
     case kGDStateFog:
         if (mDeviceDesc.vertexProcessingCaps & kD3DVertexProcessingCapsVertexFog) {
             FlushFirst();
-            SetRenderState(kRSFogEnable, 1);
+            SetRenderState(kRSFogEnable, on ? 1 : 0);
         }
         break;
     case kGDStateAlwaysOn: break;
@@ -565,34 +566,12 @@ void cGDriver::Enable(eGDDriverState state) {
     }
 }
 
+void cGDriver::Enable(eGDDriverState state) {
+    Switch<true>(state);
+}
+
 void cGDriver::Disable(eGDDriverState state) {
-    switch (state) {
-    case kGDStateAlphaTest:
-    case kGDStateDepthTest:
-    case kGDStateStencilTest:
-    case kGDStateBlending:
-        FlushFirst();
-        SetRenderState(kLookupDriverMode[state], 0);
-        break;
-    case kGDStateCulling:
-        FlushFirst();
-        SetRenderState(kRSCullMode, 1);
-        break;
-    case kGDStateTexturing:
-        if (mCurrentStage < mStages.size()) {
-            mStages[mCurrentStage].enabled = false;
-            MarkStageDirty(mStages[mCurrentStage]);
-        }
-        break;
-    case kGDStateFog:
-        if (mDeviceDesc.vertexProcessingCaps & kD3DVertexProcessingCapsVertexFog) {
-            FlushFirst();
-            SetRenderState(kRSFogEnable, 0);
-        }
-        break;
-    case kGDStateAlwaysOn: break;
-    default: SetError(kGDErrorFailed); break;
-    }
+    Switch<false>(state);
 }
 
 bool cGDriver::IsEnabled(eGDDriverState state) {
