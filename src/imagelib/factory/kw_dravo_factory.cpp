@@ -177,14 +177,14 @@ bool cKWDravoFactory::LoadFromResource(const cKWPersistResourceKey& key, uint32 
     });
 }
 
-bool cKWDravoFactory::LoadFromFile(const cIKWString& path, cIKWBuffer** buffer, int32 colorType) {
+template <typename tLoad> bool cKWDravoFactory::CreateLoaded(cIKWBuffer** buffer, tLoad load) {
     if (buffer == nullptr)
         return false;
     *buffer = nullptr;
     cIKWBuffer* made = nullptr;
     if (!CreateBuffer(&made))
         return DravoFail(kFactoryName, "no pixel buffer can be made") != 0;
-    if (!LoadFromFile(path, made, colorType)) {
+    if (!load(made)) {
         made->Release();
         return false;
     }
@@ -192,51 +192,25 @@ bool cKWDravoFactory::LoadFromFile(const cIKWString& path, cIKWBuffer** buffer, 
     return true;
 }
 
+bool cKWDravoFactory::LoadFromFile(const cIKWString& path, cIKWBuffer** buffer, int32 colorType) {
+    return CreateLoaded(buffer, [&](cIKWBuffer* made) { return LoadFromFile(path, made, colorType); });
+}
+
 bool cKWDravoFactory::CreateFromFile(cIKWFile* file, uint32 format, cIKWBuffer** buffer, int32 colorType) {
-    if (buffer == nullptr)
-        return false;
-    *buffer = nullptr;
-    cIKWBuffer* made = nullptr;
-    if (!CreateBuffer(&made))
-        return DravoFail(kFactoryName, "no pixel buffer can be made") != 0;
-    if (!LoadFromFile(file, format, made, colorType)) {
-        made->Release();
-        return false;
-    }
-    *buffer = made;
-    return true;
+    return CreateLoaded(buffer,
+                        [&](cIKWBuffer* made) { return LoadFromFile(file, format, made, colorType); });
 }
 
 bool cKWDravoFactory::CreateFromResource(const cKWPersistResourceKey& key, uint32 format, cIKWBuffer** buffer,
                                          int32 colorType) {
-    if (buffer == nullptr)
-        return false;
-    *buffer = nullptr;
-    cIKWBuffer* made = nullptr;
-    if (!CreateBuffer(&made))
-        return DravoFail(kFactoryName, "no pixel buffer can be made") != 0;
-    if (!LoadFromResource(key, format, made, colorType)) {
-        made->Release();
-        return false;
-    }
-    *buffer = made;
-    return true;
+    return CreateLoaded(buffer,
+                        [&](cIKWBuffer* made) { return LoadFromResource(key, format, made, colorType); });
 }
 
 bool cKWDravoFactory::CreateFromSerialRecord(cIKWPersistDBSerialRecord* record, uint32 format, cIKWBuffer** buffer,
                                              int32 colorType) {
-    if (buffer == nullptr)
-        return false;
-    *buffer = nullptr;
-    cIKWBuffer* made = nullptr;
-    if (!CreateBuffer(&made))
-        return DravoFail(kFactoryName, "no pixel buffer can be made") != 0;
-    if (!LoadFromSerialRecord(record, format, made, colorType)) {
-        made->Release();
-        return false;
-    }
-    *buffer = made;
-    return true;
+    return CreateLoaded(
+        buffer, [&](cIKWBuffer* made) { return LoadFromSerialRecord(record, format, made, colorType); });
 }
 
 bool cKWDravoFactory::LoadWithReader(cIKWDravoReader* reader, uint32 format, cIKWBuffer* buffer, int32 colorType) {
