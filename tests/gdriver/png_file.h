@@ -1,4 +1,5 @@
-// Reading and writing the drawing tests' pictures: 8-bit RGBA PNG files, rows top first.
+// Reading and writing the drawing tests' pictures: 8-bit RGBA PNG files, rows top first; and the
+// opaque pictures of the font and control tests, 0xAARRGGBB words in 8-bit RGB files.
 #pragma once
 
 #include <string>
@@ -17,6 +18,11 @@ struct RGBAImage {
 // False when the file cannot be read or is no PNG; any PNG is turned into 8-bit RGBA.
 bool ReadPNG(const std::string& path, RGBAImage& image);
 bool WritePNG(const std::string& path, const RGBAImage& image);
+
+// Opaque pictures: 0xAARRGGBB words, rows top first. The file is 8-bit RGB (the alpha is dropped);
+// any PNG reads back with every pixel opaque.
+bool ReadOpaquePNG(const std::string& path, uint32& width, uint32& height, std::vector<uint32>& pixels);
+bool WriteOpaquePNG(const std::string& path, uint32 width, uint32 height, const std::vector<uint32>& pixels);
 
 // The largest difference of any channel between the two, and how many pixels differ by more than
 // `tolerance`. Pictures of different sizes differ everywhere.

@@ -1,12 +1,12 @@
 #include "control_pictures.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <png.h>
 
+#include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/test_picture_folders.h"
 #include "persist/packed/dbpf_store.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/fonts/kw_draw_font_renderer.h"
@@ -89,30 +89,6 @@ std::filesystem::path DataFolder() {
 #endif
 }
 
-std::filesystem::path TestData() {
-#ifdef VELDRANE_TEST_DATA
-    return std::filesystem::path(VELDRANE_TEST_DATA) / "ui/controls";
-#else
-    return "tests/data/ui/controls";
-#endif
-}
-
-bool ReadPngFile(const std::string& path, Picture& picture) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    std::vector<uint8> bytes;
-    uint8 chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(file);
-    if (!DecodePng(bytes, picture.width, picture.height, picture.pixels))
-        return false;
-    for (uint32& p : picture.pixels)
-        p |= 0xff000000u;
-    return true;
-}
-
 } // namespace
 
 cJNAutoRefCount<cIKWBuffer> LoadSkinBitmap(uint32 instance) {
@@ -172,45 +148,16 @@ Picture PictureOf(cIKWBuffer* buffer) {
 }
 
 bool WritePng(const std::string& path, const Picture& picture) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    bool ok = png != nullptr && info != nullptr && !setjmp(png_jmpbuf(png));
-    if (ok) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        std::vector<uint8> row(size_t(picture.width) * 3);
-        for (uint32 y = 0; y < picture.height; ++y) {
-            for (uint32 x = 0; x < picture.width; ++x) {
-                const uint32 p = picture.pixels[size_t(y) * picture.width + x];
-                row[3 * x] = uint8(p >> 16);
-                row[3 * x + 1] = uint8(p >> 8);
-                row[3 * x + 2] = uint8(p);
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return ok;
+    return WriteOpaquePNG(path, picture.width, picture.height, picture.pixels);
 }
 
 std::string CompareWithExpected(const Picture& actual, const std::string& name) {
-    const std::string expectedPath = (TestData() / (name + ".png")).string();
+    const std::string expectedPath = ExpectedPicturePath("ui/controls", name + ".png");
     Picture expected;
-    const bool read = ReadPngFile(expectedPath, expected);
+    const bool read = ReadOpaquePNG(expectedPath, expected.width, expected.height, expected.pixels);
     if (read && expected == actual)
         return "";
-    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-    const std::filesystem::path folder = std::filesystem::path(tmp != nullptr ? tmp : ".") / "ui_controls";
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    const std::string written = (folder / (name + ".actual.png")).string();
+    const std::string written = ActualPicturePath("ui_controls", name + ".actual.png");
     WritePng(written, actual);
     return (read ? "the picture differs from " : "no expected picture ") + expectedPath +
            "; actual written to " + written;
