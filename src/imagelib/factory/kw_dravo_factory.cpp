@@ -57,6 +57,26 @@ template <typename tUse> bool FactoryWithSerialRecord(cIKWPersistDBRecord* recor
     return result;
 }
 
+// The buffer of an image resource, with one reference for the caller, and (when asked) the colour
+// type it loads in; false for a resource that is no image or has no buffer (that one said).
+bool ImageResourceBuffer(cIKWPersistResource& resource, cIKWBuffer*& buffer, cKWBufferColorType* colorType) {
+    if (resource.GetType() != kKWImageBufferResourceType)
+        return false;
+    void* out = nullptr;
+    if (!resource.QueryInterface(kIKWPersistBufferResourceIID, &out))
+        return false;
+    auto* image = static_cast<cIKWPersistBufferResource*>(out);
+    buffer = image->GetBuffer();
+    if (colorType != nullptr)
+        *colorType = image->GetColorType();
+    image->Release();
+    if (buffer == nullptr) {
+        DravoFail(kFactoryName, "the resource has no buffer");
+        return false;
+    }
+    return true;
+}
+
 // The area of the buffer a save takes: the given one clipped to the buffer.
 cJNRect FactoryClippedArea(cIKWBuffer* buffer, const cJNRect& area) {
     cJNRect r = area;
@@ -535,33 +555,19 @@ bool cKWDravoFactory::CreateInstance(uint32 type, uint32 iid, void** out, uint32
 }
 
 bool cKWDravoFactory::SerialRead(cIKWPersistResource& resource, cIKWPersistDBSerialRecord& record) {
-    if (resource.GetType() != kKWImageBufferResourceType)
+    cIKWBuffer* buffer = nullptr;
+    cKWBufferColorType colorType;
+    if (!ImageResourceBuffer(resource, buffer, &colorType))
         return false;
-    void* out = nullptr;
-    if (!resource.QueryInterface(kIKWPersistBufferResourceIID, &out))
-        return false;
-    auto* image = static_cast<cIKWPersistBufferResource*>(out);
-    cIKWBuffer* buffer = image->GetBuffer();
-    const cKWBufferColorType colorType = image->GetColorType();
-    image->Release();
-    if (buffer == nullptr)
-        return DravoFail(kFactoryName, "the resource has no buffer") != 0;
     const bool result = LoadFromSerialRecord(&record, kDravoFormatProbe, buffer, int32(colorType.type));
     buffer->Release();
     return result;
 }
 
 bool cKWDravoFactory::SerialWrite(cIKWPersistResource& resource, cIKWPersistDBSerialRecord& record) {
-    if (resource.GetType() != kKWImageBufferResourceType)
+    cIKWBuffer* buffer = nullptr;
+    if (!ImageResourceBuffer(resource, buffer, nullptr))
         return false;
-    void* out = nullptr;
-    if (!resource.QueryInterface(kIKWPersistBufferResourceIID, &out))
-        return false;
-    auto* image = static_cast<cIKWPersistBufferResource*>(out);
-    cIKWBuffer* buffer = image->GetBuffer();
-    image->Release();
-    if (buffer == nullptr)
-        return DravoFail(kFactoryName, "the resource has no buffer") != 0;
     const bool result = SaveToSerialRecord(&record, kDravoFormatBMP, buffer, 100);
     buffer->Release();
     return result;
