@@ -10,6 +10,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "gdriver/driver/device_stub.h"
+#include "gdriver/driver/held_reference.h"
 #include "gdriver/driver/index_generators.h"
 #include "gdriver/driver/primitive_manager.h"
 #include "gdriver/driver/texture_manager.h"
@@ -746,22 +747,6 @@ void cGDriver::MaterialColor(const float* ambient, const float* diffuse, const f
 
 // ---- The frame and a lost display ----
 
-void cGDriver::Swap(IDirectDrawSurface7*& held, IDirectDrawSurface7* fresh) {
-    if (fresh)
-        fresh->AddRef();
-    if (held)
-        held->Release();
-    held = fresh;
-}
-
-void cGDriver::Swap(IDirect3DDevice7*& held, IDirect3DDevice7* fresh) {
-    if (fresh)
-        fresh->AddRef();
-    if (held)
-        held->Release();
-    held = fresh;
-}
-
 void cGDriver::Flush() {
     if (!mDirectDraw || !mContext)
         return;
@@ -774,13 +759,10 @@ void cGDriver::Flush() {
             return;
         }
         mDeviceLost = false;
-        Swap(mDevice, mContext->GetD3DDevice());
-        Swap(mZBuffer, mContext->GetZBuffer());
-        Swap(mPrimary, mContext->GetPrimary());
-        if (mRenderTarget) {
-            mRenderTarget->Release();
-            mRenderTarget = nullptr;
-        }
+        Hold(mDevice, mContext->GetD3DDevice());
+        Hold(mZBuffer, mContext->GetZBuffer());
+        Hold(mPrimary, mContext->GetPrimary());
+        ReleaseHeld(mRenderTarget);
         mDevice->GetRenderTarget(&mRenderTarget);
         SetDefaultD3DDeviceState();
         if (!mPrimitives->IsStarted())
@@ -807,14 +789,10 @@ void cGDriver::Flush() {
     mTextures->ShutdownDevice();
     mPrimitives->Stop();
     IDirect3DDevice7* stub = CreateDeviceStub();
-    Swap(mDevice, stub);
+    Hold(mDevice, stub);
     stub->Release();
-    for (IDirectDrawSurface7** surface : {&mZBuffer, &mPrimary, &mRenderTarget}) {
-        if (*surface) {
-            (*surface)->Release();
-            *surface = nullptr;
-        }
-    }
+    for (IDirectDrawSurface7** surface : {&mZBuffer, &mPrimary, &mRenderTarget})
+        ReleaseHeld(*surface);
     mContext->ShutdownDevice();
 }
 

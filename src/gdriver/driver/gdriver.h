@@ -218,8 +218,6 @@ private:
     void EndScene();
     void SetDefaultD3DDeviceState();
     void BuildDriverInfo(cKGLDX7D3DX* context);
-    void Swap(IDirectDrawSurface7*& held, IDirectDrawSurface7* fresh);
-    void Swap(IDirect3DDevice7*& held, IDirect3DDevice7* fresh);
 
     cTextureManager* mTextures = nullptr;
     cPrimitiveManager* mPrimitives = nullptr;
