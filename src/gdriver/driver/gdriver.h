@@ -196,8 +196,8 @@ private:
     void FlushFirst();
     uint32 FlushPrimitives();
     void SetRenderState(uint32 state, uint32 value);
-    // Enable and Disable in one, a copy of each (the state calls stay as short as they were).
-    template <bool on> void Switch(eGDDriverState state);
+    // Enable and Disable in one, written into each (the state calls stay as short as they were).
+    template <bool on> [[gnu::always_inline]] void Switch(eGDDriverState state);
     void SetLightingFlag();
     void QueueDraw(eGDPrimType type, uint32 count, const uint8* vertices, uint32 indexCount,
                    const uint16* indices);
