@@ -49,14 +49,8 @@ protected:
         ASSERT_EQ(driver->GetError(), kGDErrorNone);
     }
     void TearDown() override {
-        if (driver) {
-            driver->Shutdown();
-            driver->Release();
-        }
-        MacDisplay::Reset();
+        StopOffscreenDrawing(driver);
         MacOpenGL::SetFrameBufferBltTransferMethod(MacOpenGL::kCopyThroughMemory);
-        platform::SetPreferencesFilePath("");
-        platform::StopDisplay();
     }
 
     // Pixel space of a 64 x 64 viewport in the bottom left corner: x right, y down, depth = z.

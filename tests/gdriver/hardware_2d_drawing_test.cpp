@@ -62,9 +62,7 @@ protected:
         draw->Shutdown();
         ms2->Shutdown();
         cKWGraphicSystem::ResetPreInitSettings();
-        MacDisplay::Reset();
-        platform::SetPreferencesFilePath("");
-        platform::StopDisplay();
+        StopOffscreenDrawing();
     }
 
     // The scene: flat fills, a triangle, a keyed image, a tiled fill and a translucent rectangle.

@@ -1,7 +1,8 @@
 // The start every drawing test makes: SDL's offscreen video driver on Mesa's EGL (no display server),
 // the test program's own platform preferences file in the test scratch folder (so that the
 // player's stay untouched), and the driver layer's display and screen state reset; the GL driver
-// opened in a windowed mode of a chosen size; and the pixels drawn read back as a picture.
+// opened in a windowed mode of a chosen size; the pixels drawn read back as a picture; and the
+// stop that undoes the start.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,6 +31,17 @@ inline ::testing::AssertionResult StartOffscreenDrawing(const char* preferencesF
     SetScreenBackend(nullptr);
     MacDisplay::Reset();
     return ::testing::AssertionSuccess();
+}
+
+// Undoes StartOffscreenDrawing, after shutting down and releasing the driver when one is given.
+inline void StopOffscreenDrawing(cIKWGDriver* driver = nullptr) {
+    if (driver) {
+        driver->Shutdown();
+        driver->Release();
+    }
+    MacDisplay::Reset();
+    platform::SetPreferencesFilePath("");
+    platform::StopDisplay();
 }
 
 // A new GL driver (one reference for the caller), started and set to the windowed mode of the given

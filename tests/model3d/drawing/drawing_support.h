@@ -144,15 +144,7 @@ protected:
         ASSERT_TRUE(OpenWindowedDriver(800, 600, driver));
         ASSERT_EQ(driver->GetError(), kGDErrorNone);
     }
-    void TearDown() override {
-        if (driver) {
-            driver->Shutdown();
-            driver->Release();
-        }
-        MacDisplay::Reset();
-        platform::SetPreferencesFilePath("");
-        platform::StopDisplay();
-    }
+    void TearDown() override { StopOffscreenDrawing(driver); }
 
     // The 64 x 64 viewport, rows top first.
     RGBAImage ReadBack() { return ReadDrawnPixels(0, 0, kSide, kSide); }
