@@ -19,6 +19,11 @@ struct RGBAImage {
 bool ReadPNG(const std::string& path, RGBAImage& image);
 bool WritePNG(const std::string& path, const RGBAImage& image);
 
+// A PNG file's bytes as 0xAARRGGBB words, rows top first: any PNG, its palette, grey or 16-bit
+// channels expanded, opaque where it has no alpha. False when the bytes are no PNG or cut short.
+bool DecodePNGWords(const std::vector<uint8>& bytes, uint32& width, uint32& height,
+                    std::vector<uint32>& pixels);
+
 // Opaque pictures: 0xAARRGGBB words, rows top first. The file is 8-bit RGB (the alpha is dropped);
 // any PNG reads back with every pixel opaque.
 bool ReadOpaquePNG(const std::string& path, uint32& width, uint32& height, std::vector<uint32>& pixels);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -48,20 +49,28 @@ bool WritePNG(const std::string& path, const RGBAImage& image) {
     return png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr) != 0;
 }
 
-bool ReadOpaquePNG(const std::string& path, uint32& width, uint32& height, std::vector<uint32>& pixels) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
+bool DecodePNGWords(const std::vector<uint8>& bytes, uint32& width, uint32& height,
+                    std::vector<uint32>& pixels) {
+    struct Source {
+        const std::vector<uint8>* bytes;
+        size_t at;
+    } source{&bytes, 0};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info && !setjmp(png_jmpbuf(png));
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool ok = png != nullptr && info != nullptr && !setjmp(png_jmpbuf(png));
     if (ok) {
-        png_init_io(png, file);
+        png_set_read_fn(png, &source, [](png_structp p, png_bytep out, png_size_t n) {
+            auto* s = static_cast<Source*>(png_get_io_ptr(p));
+            if (s->at + n > s->bytes->size())
+                png_error(p, "cut short");
+            std::memcpy(out, s->bytes->data() + s->at, n);
+            s->at += n;
+        });
         png_read_info(png, info);
         png_set_expand(png);
         png_set_strip_16(png);
         png_set_gray_to_rgb(png);
-        png_set_strip_alpha(png);
+        png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
         png_read_update_info(png, info);
         width = png_get_image_width(png, info);
         height = png_get_image_height(png, info);
@@ -70,13 +79,28 @@ bool ReadOpaquePNG(const std::string& path, uint32& width, uint32& height, std::
         for (uint32 y = 0; y < height; ++y) {
             png_read_row(png, row.data(), nullptr);
             for (uint32 x = 0; x < width; ++x)
-                pixels[size_t(y) * width + x] =
-                    0xFF000000u | uint32(row[3 * x]) << 16 | uint32(row[3 * x + 1]) << 8 | row[3 * x + 2];
+                pixels[size_t(y) * width + x] = uint32(row[4 * x + 3]) << 24 | uint32(row[4 * x]) << 16 |
+                                                uint32(row[4 * x + 1]) << 8 | row[4 * x + 2];
         }
     }
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
     return ok;
+}
+
+bool ReadOpaquePNG(const std::string& path, uint32& width, uint32& height, std::vector<uint32>& pixels) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    std::vector<uint8> bytes;
+    uint8 chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(file);
+    if (!DecodePNGWords(bytes, width, height, pixels))
+        return false;
+    for (uint32& p : pixels)
+        p |= 0xFF000000u;
+    return true;
 }
 
 bool WriteOpaquePNG(const std::string& path, uint32 width, uint32 height, const std::vector<uint32>& pixels) {

@@ -1,8 +1,6 @@
 #include "control_pictures.h"
 
-#include <cstring>
 #include <filesystem>
-#include <png.h>
 
 #include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer.h"
@@ -42,45 +40,6 @@ const std::vector<SkinEntry>& SkinEntries() {
 
 namespace {
 
-struct PngSource {
-    const std::vector<uint8>* bytes;
-    size_t at;
-};
-
-bool DecodePng(const std::vector<uint8>& bytes, uint32& width, uint32& height, std::vector<uint32>& pixels) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    PngSource source{&bytes, 0};
-    bool ok = png != nullptr && info != nullptr && !setjmp(png_jmpbuf(png));
-    if (ok) {
-        png_set_read_fn(png, &source, [](png_structp p, png_bytep out, png_size_t n) {
-            auto* s = static_cast<PngSource*>(png_get_io_ptr(p));
-            if (s->at + n > s->bytes->size())
-                png_error(p, "cut short");
-            std::memcpy(out, s->bytes->data() + s->at, n);
-            s->at += n;
-        });
-        png_read_info(png, info);
-        png_set_expand(png);
-        png_set_strip_16(png);
-        png_set_gray_to_rgb(png);
-        png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
-        png_read_update_info(png, info);
-        width = png_get_image_width(png, info);
-        height = png_get_image_height(png, info);
-        std::vector<uint8> row(png_get_rowbytes(png, info));
-        pixels.assign(size_t(width) * height, 0);
-        for (uint32 y = 0; y < height; ++y) {
-            png_read_row(png, row.data(), nullptr);
-            for (uint32 x = 0; x < width; ++x)
-                pixels[size_t(y) * width + x] = uint32(row[4 * x + 3]) << 24 | uint32(row[4 * x]) << 16 |
-                                                uint32(row[4 * x + 1]) << 8 | row[4 * x + 2];
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return ok;
-}
-
 std::filesystem::path DataFolder() {
 #ifdef VELDRANE_DATA_FOLDER
     return VELDRANE_DATA_FOLDER;
@@ -101,7 +60,7 @@ cJNAutoRefCount<cIKWBuffer> LoadSkinBitmap(uint32 instance) {
     store.Close();
     uint32 w = 0, h = 0;
     std::vector<uint32> pixels;
-    if (!read || !DecodePng(bytes, w, h, pixels))
+    if (!read || !DecodePNGWords(bytes, w, h, pixels))
         return {};
     cJNAutoRefCount<cKWBuffer> buffer(new cKWBuffer);
     buffer->Init(w, h, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
