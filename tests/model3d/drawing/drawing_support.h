@@ -146,6 +146,21 @@ protected:
     }
     void TearDown() override { StopOffscreenDrawing(driver); }
 
+    // Draws the instance alone through the renderer into the 64 x 64 viewport, cleared to the
+    // scenes' dark blue.
+    void DrawAlone(cIY3DModelInstance* instance, cY3DCamera* camera) {
+        driver->SetViewport(0, 0, kSide, kSide);
+        driver->ClearColor(0.1f, 0.1f, 0.3f, 1.0f);
+        driver->ClearDepth(1.0);
+        driver->Clear(kGDClearColor | kGDClearDepth);
+        {
+            DrivingRenderer renderer(driver, camera);
+            ASSERT_TRUE(instance->Draw(nullptr, false));
+        }
+        driver->ColorMask(true); // draws the queue while the vertices are alive
+        ASSERT_EQ(driver->GetError(), kGDErrorNone);
+    }
+
     // The 64 x 64 viewport, rows top first.
     RGBAImage ReadBack() { return ReadDrawnPixels(0, 0, kSide, kSide); }
 
