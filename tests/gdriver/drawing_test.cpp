@@ -49,14 +49,8 @@ protected:
         ASSERT_EQ(driver->GetError(), kGDErrorNone);
     }
     void TearDown() override {
-        if (driver) {
-            driver->Shutdown();
-            driver->Release();
-        }
-        MacDisplay::Reset();
+        StopOffscreenDrawing(driver);
         MacOpenGL::SetFrameBufferBltTransferMethod(MacOpenGL::kCopyThroughMemory);
-        platform::SetPreferencesFilePath("");
-        platform::StopDisplay();
     }
 
     // Pixel space of a 64 x 64 viewport in the bottom left corner: x right, y down, depth = z.
@@ -145,17 +139,7 @@ protected:
     }
 
     // The 64 x 64 viewport, rows top first.
-    RGBAImage ReadBack() {
-        RGBAImage image;
-        image.width = image.height = kSide;
-        image.pixels.resize(size_t(kSide) * kSide * 4);
-        std::vector<uint8> rows(image.pixels.size());
-        GL().ReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        for (uint32 y = 0; y < kSide; ++y)
-            std::copy_n(rows.data() + size_t(kSide - 1 - y) * kSide * 4, kSide * 4,
-                        image.pixels.data() + size_t(y) * kSide * 4);
-        return image;
-    }
+    RGBAImage ReadBack() { return ReadDrawnPixels(0, 0, kSide, kSide); }
 
     cIKWGDriver* driver = nullptr;
 };

@@ -62,9 +62,7 @@ protected:
         draw->Shutdown();
         ms2->Shutdown();
         cKWGraphicSystem::ResetPreInitSettings();
-        MacDisplay::Reset();
-        platform::SetPreferencesFilePath("");
-        platform::StopDisplay();
+        StopOffscreenDrawing();
     }
 
     // The scene: flat fills, a triangle, a keyed image, a tiled fill and a translucent rectangle.
@@ -98,17 +96,7 @@ protected:
     }
 
     // The top left of the window, rows top first.
-    RGBAImage ReadBack() {
-        RGBAImage image;
-        image.width = image.height = kScene;
-        image.pixels.resize(size_t(kScene) * kScene * 4);
-        std::vector<uint8> rows(image.pixels.size());
-        GL().ReadPixels(0, 600 - kScene, kScene, kScene, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        for (uint32 y = 0; y < kScene; ++y)
-            std::copy_n(rows.data() + size_t(kScene - 1 - y) * kScene * 4, kScene * 4,
-                        image.pixels.data() + size_t(y) * kScene * 4);
-        return image;
-    }
+    RGBAImage ReadBack() { return ReadDrawnPixels(0, 600 - kScene, kScene, kScene); }
 
     cKWMessageServer2* ms2;
     cKWDrawSystem* draw;

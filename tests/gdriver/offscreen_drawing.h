@@ -1,17 +1,22 @@
 // The start every drawing test makes: SDL's offscreen video driver on Mesa's EGL (no display server),
 // the test program's own platform preferences file in the test scratch folder (so that the
-// player's stay untouched), and the driver layer's display and screen state reset; and the GL
-// driver opened in a windowed mode of a chosen size.
+// player's stay untouched), and the driver layer's display and screen state reset; the GL driver
+// opened in a windowed mode of a chosen size; the pixels drawn read back as a picture; and the
+// stop that undoes the start.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "gdriver/driver/gdriver.h"
+#include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/screen_backend.h"
+#include "gdriver/png_file.h"
 #include "platform/desktop/display.h"
 #include "platform/system/preferences_store.h"
 
@@ -26,6 +31,17 @@ inline ::testing::AssertionResult StartOffscreenDrawing(const char* preferencesF
     SetScreenBackend(nullptr);
     MacDisplay::Reset();
     return ::testing::AssertionSuccess();
+}
+
+// Undoes StartOffscreenDrawing, after shutting down and releasing the driver when one is given.
+inline void StopOffscreenDrawing(cIKWGDriver* driver = nullptr) {
+    if (driver) {
+        driver->Shutdown();
+        driver->Release();
+    }
+    MacDisplay::Reset();
+    platform::SetPreferencesFilePath("");
+    platform::StopDisplay();
 }
 
 // A new GL driver (one reference for the caller), started and set to the windowed mode of the given
@@ -45,4 +61,19 @@ inline ::testing::AssertionResult OpenWindowedDriver(uint32 width, uint32 height
     if (!driver->SetVideoMode(mode, nullptr, false, true))
         return ::testing::AssertionFailure() << "setting the mode: " << MacDisplay::LastError();
     return ::testing::AssertionSuccess();
+}
+
+// The width x height pixels drawn whose lower-left corner is (left, bottom) in GL's window
+// coordinates (up from the bottom of the window), as a picture with rows top first.
+inline RGBAImage ReadDrawnPixels(int32 left, int32 bottom, uint32 width, uint32 height) {
+    RGBAImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t(width) * height * 4);
+    std::vector<uint8> rows(image.pixels.size());
+    GL().ReadPixels(left, bottom, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    for (uint32 y = 0; y < height; ++y)
+        std::copy_n(rows.data() + size_t(height - 1 - y) * width * 4, width * 4,
+                    image.pixels.data() + size_t(y) * width * 4);
+    return image;
 }

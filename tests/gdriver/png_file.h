@@ -1,4 +1,5 @@
-// Reading and writing the drawing tests' pictures: 8-bit RGBA PNG files, rows top first.
+// Reading and writing the drawing tests' pictures: 8-bit RGBA PNG files, rows top first; and the
+// opaque pictures of the font and control tests, 0xAARRGGBB words in 8-bit RGB files.
 #pragma once
 
 #include <string>
@@ -17,6 +18,16 @@ struct RGBAImage {
 // False when the file cannot be read or is no PNG; any PNG is turned into 8-bit RGBA.
 bool ReadPNG(const std::string& path, RGBAImage& image);
 bool WritePNG(const std::string& path, const RGBAImage& image);
+
+// A PNG file's bytes as 0xAARRGGBB words, rows top first: any PNG, its palette, grey or 16-bit
+// channels expanded, opaque where it has no alpha. False when the bytes are no PNG or cut short.
+bool DecodePNGWords(const std::vector<uint8>& bytes, uint32& width, uint32& height,
+                    std::vector<uint32>& pixels);
+
+// Opaque pictures: 0xAARRGGBB words, rows top first. The file is 8-bit RGB (the alpha is dropped);
+// any PNG reads back with every pixel opaque.
+bool ReadOpaquePNG(const std::string& path, uint32& width, uint32& height, std::vector<uint32>& pixels);
+bool WriteOpaquePNG(const std::string& path, uint32 width, uint32 height, const std::vector<uint32>& pixels);
 
 // The largest difference of any channel between the two, and how many pixels differ by more than
 // `tolerance`. Pictures of different sizes differ everywhere.

@@ -1,12 +1,10 @@
 #include "gfx2d/gfx2d_pictures.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/test_picture_folders.h"
 
 namespace gfx2dtest {
 namespace {
@@ -152,27 +150,11 @@ bool ReadPng(const std::string& path, Picture& picture) {
 }
 
 std::string DataPath(const std::string& name) {
-    // The source tree holds the build folder or lies beside it: walk up from the program (and from
-    // this file's compiled-in path) to the first folder with tests/data/gfx2d.
-    static const std::filesystem::path folder = [] {
-        std::error_code ignored;
-        for (std::filesystem::path start : {std::filesystem::read_symlink("/proc/self/exe", ignored),
-                                            std::filesystem::absolute(__FILE__, ignored)})
-            for (std::filesystem::path at = start; !at.empty() && at != at.parent_path();
-                 at = at.parent_path())
-                if (std::filesystem::is_directory(at / "tests" / "data" / "gfx2d", ignored))
-                    return at / "tests" / "data" / "gfx2d";
-        return std::filesystem::path("tests/data/gfx2d");
-    }();
-    return (folder / name).string();
+    return ExpectedPicturePath("gfx2d", name);
 }
 
 std::string OutputPath(const std::string& name) {
-    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-    std::filesystem::path folder = std::filesystem::path(tmp ? tmp : ".") / "gfx2d";
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    return (folder / name).string();
+    return ActualPicturePath("gfx2d", name);
 }
 
 std::string CompareWithExpected(const Picture& actual, const std::string& name) {

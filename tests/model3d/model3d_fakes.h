@@ -10,6 +10,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
+#include "model3d/instance/y3d_frame_instance.h"
 #include "model3d/instance/y3d_model_instance_animated.h"
 #include "model3d/resources/y3d_res_model_interface.h"
 #include "model3d/y3d_texture_binding.h"
@@ -41,30 +42,10 @@ public:
 
     const cY3DAnimInfo* GetAnimInfo() const override { return &info; }
     bool GetModelInstance(uint32 frame, cIY3DModelInstance** out) override {
-        *out = nullptr;
-        auto* instance = new cY3DModelInstance();
-        instance->AddRef();
-        if (!GetModelFrame(frame, &instance->ModelData())) {
-            instance->Release();
-            return false;
-        }
-        instance->SetCurrentFrame(static_cast<uint16>(frame));
-        instance->SetModelResource(this);
-        *out = instance;
-        return true;
+        return Y3DMakeFrameInstance<cY3DModelInstance>(this, frame, out);
     }
     bool GetModelInstance(uint32 frame, cIY3DModelInstanceAnimated** out) override {
-        *out = nullptr;
-        auto* instance = new cY3DModelInstanceAnimated();
-        instance->AddRef();
-        if (!GetModelFrame(frame, &instance->ModelData())) {
-            instance->Release();
-            return false;
-        }
-        instance->SetCurrentFrame(static_cast<uint16>(frame));
-        instance->SetModelResource(this);
-        *out = instance;
-        return true;
+        return Y3DMakeFrameInstance<cY3DModelInstanceAnimated>(this, frame, out);
     }
     bool GetMeshAndMaterial(uint32, cIY3DMeshAndMaterial** out) override {
         *out = nullptr;

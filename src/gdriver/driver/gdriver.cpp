@@ -10,6 +10,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "gdriver/driver/device_stub.h"
+#include "gdriver/driver/held_reference.h"
 #include "gdriver/driver/index_generators.h"
 #include "gdriver/driver/primitive_manager.h"
 #include "gdriver/driver/texture_manager.h"
@@ -535,29 +536,30 @@ void cGDriver::LoadIdentity() {
     LoadMatrix(kIdentity);
 }
 
-void cGDriver::Enable(eGDDriverState state) {
+// Culling on is clockwise culling (2), off is none (1).
+template <bool on> void cGDriver::Switch(eGDDriverState state) {
     switch (state) {
     case kGDStateAlphaTest:
     case kGDStateDepthTest:
     case kGDStateStencilTest:
     case kGDStateBlending:
         FlushFirst();
-        SetRenderState(kLookupDriverMode[state], 1);
+        SetRenderState(kLookupDriverMode[state], on ? 1 : 0);
         break;
     case kGDStateCulling:
         FlushFirst();
-        SetRenderState(kRSCullMode, 2);
+        SetRenderState(kRSCullMode, on ? 2 : 1);
         break;
     case kGDStateTexturing:
         if (mCurrentStage < mStages.size()) {
-            mStages[mCurrentStage].enabled = true;
+            mStages[mCurrentStage].enabled = on;
             MarkStageDirty(mStages[mCurrentStage]);
         }
         break;
     case kGDStateFog:
         if (mDeviceDesc.vertexProcessingCaps & kD3DVertexProcessingCapsVertexFog) {
             FlushFirst();
-            SetRenderState(kRSFogEnable, 1);
+            SetRenderState(kRSFogEnable, on ? 1 : 0);
         }
         break;
     case kGDStateAlwaysOn: break;
@@ -565,34 +567,12 @@ void cGDriver::Enable(eGDDriverState state) {
     }
 }
 
+void cGDriver::Enable(eGDDriverState state) {
+    Switch<true>(state);
+}
+
 void cGDriver::Disable(eGDDriverState state) {
-    switch (state) {
-    case kGDStateAlphaTest:
-    case kGDStateDepthTest:
-    case kGDStateStencilTest:
-    case kGDStateBlending:
-        FlushFirst();
-        SetRenderState(kLookupDriverMode[state], 0);
-        break;
-    case kGDStateCulling:
-        FlushFirst();
-        SetRenderState(kRSCullMode, 1);
-        break;
-    case kGDStateTexturing:
-        if (mCurrentStage < mStages.size()) {
-            mStages[mCurrentStage].enabled = false;
-            MarkStageDirty(mStages[mCurrentStage]);
-        }
-        break;
-    case kGDStateFog:
-        if (mDeviceDesc.vertexProcessingCaps & kD3DVertexProcessingCapsVertexFog) {
-            FlushFirst();
-            SetRenderState(kRSFogEnable, 0);
-        }
-        break;
-    case kGDStateAlwaysOn: break;
-    default: SetError(kGDErrorFailed); break;
-    }
+    Switch<false>(state);
 }
 
 bool cGDriver::IsEnabled(eGDDriverState state) {
@@ -767,22 +747,6 @@ void cGDriver::MaterialColor(const float* ambient, const float* diffuse, const f
 
 // ---- The frame and a lost display ----
 
-void cGDriver::Swap(IDirectDrawSurface7*& held, IDirectDrawSurface7* fresh) {
-    if (fresh)
-        fresh->AddRef();
-    if (held)
-        held->Release();
-    held = fresh;
-}
-
-void cGDriver::Swap(IDirect3DDevice7*& held, IDirect3DDevice7* fresh) {
-    if (fresh)
-        fresh->AddRef();
-    if (held)
-        held->Release();
-    held = fresh;
-}
-
 void cGDriver::Flush() {
     if (!mDirectDraw || !mContext)
         return;
@@ -795,13 +759,10 @@ void cGDriver::Flush() {
             return;
         }
         mDeviceLost = false;
-        Swap(mDevice, mContext->GetD3DDevice());
-        Swap(mZBuffer, mContext->GetZBuffer());
-        Swap(mPrimary, mContext->GetPrimary());
-        if (mRenderTarget) {
-            mRenderTarget->Release();
-            mRenderTarget = nullptr;
-        }
+        Hold(mDevice, mContext->GetD3DDevice());
+        Hold(mZBuffer, mContext->GetZBuffer());
+        Hold(mPrimary, mContext->GetPrimary());
+        ReleaseHeld(mRenderTarget);
         mDevice->GetRenderTarget(&mRenderTarget);
         SetDefaultD3DDeviceState();
         if (!mPrimitives->IsStarted())
@@ -828,14 +789,10 @@ void cGDriver::Flush() {
     mTextures->ShutdownDevice();
     mPrimitives->Stop();
     IDirect3DDevice7* stub = CreateDeviceStub();
-    Swap(mDevice, stub);
+    Hold(mDevice, stub);
     stub->Release();
-    for (IDirectDrawSurface7** surface : {&mZBuffer, &mPrimary, &mRenderTarget}) {
-        if (*surface) {
-            (*surface)->Release();
-            *surface = nullptr;
-        }
-    }
+    for (IDirectDrawSurface7** surface : {&mZBuffer, &mPrimary, &mRenderTarget})
+        ReleaseHeld(*surface);
     mContext->ShutdownDevice();
 }
 

@@ -196,6 +196,8 @@ private:
     void FlushFirst();
     uint32 FlushPrimitives();
     void SetRenderState(uint32 state, uint32 value);
+    // Enable and Disable in one, written into each (the state calls stay as short as they were).
+    template <bool on> [[gnu::always_inline]] void Switch(eGDDriverState state);
     void SetLightingFlag();
     void QueueDraw(eGDPrimType type, uint32 count, const uint8* vertices, uint32 indexCount,
                    const uint16* indices);
@@ -216,8 +218,6 @@ private:
     void EndScene();
     void SetDefaultD3DDeviceState();
     void BuildDriverInfo(cKGLDX7D3DX* context);
-    void Swap(IDirectDrawSurface7*& held, IDirectDrawSurface7* fresh);
-    void Swap(IDirect3DDevice7*& held, IDirect3DDevice7* fresh);
 
     cTextureManager* mTextures = nullptr;
     cPrimitiveManager* mPrimitives = nullptr;

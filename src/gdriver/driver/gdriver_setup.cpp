@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gdriver/driver/gdriver.h"
+#include "gdriver/driver/held_reference.h"
 #include "gdriver/driver/primitive_manager.h"
 #include "gdriver/driver/texture_manager.h"
 #include "gdriver/gl/mac_display.h"
@@ -197,24 +198,11 @@ void cGDriver::ShutdownViewport() {
     SetVideoMode(-1, nullptr, false, mContextOption);
     mModes.clear();
     mModeCount = 0;
-    for (IDirectDrawSurface7** surface : {&mPrimary, &mRenderTarget, &mZBuffer}) {
-        if (*surface) {
-            (*surface)->Release();
-            *surface = nullptr;
-        }
-    }
-    if (mDevice) {
-        mDevice->Release();
-        mDevice = nullptr;
-    }
-    if (mDirect3D) {
-        mDirect3D->Release();
-        mDirect3D = nullptr;
-    }
-    if (mDirectDraw) {
-        mDirectDraw->Release();
-        mDirectDraw = nullptr;
-    }
+    for (IDirectDrawSurface7** surface : {&mPrimary, &mRenderTarget, &mZBuffer})
+        ReleaseHeld(*surface);
+    ReleaseHeld(mDevice);
+    ReleaseHeld(mDirect3D);
+    ReleaseHeld(mDirectDraw);
 }
 
 bool cGDriver::SetupViewport() {
@@ -247,10 +235,7 @@ uint32 cGDriver::SetupD3DX() {
     MacDisplay::GetClientRect(width, height);
     int32 currentWidth = 0, currentHeight = 0, depth = 0;
     MacDisplay::GetCurrentMode(currentWidth, currentHeight, depth);
-    if (mContext) {
-        mContext->Release();
-        mContext = nullptr;
-    }
+    ReleaseHeld(mContext);
     // The mode's own size: the window may not have its final size until the mode is set.
     width = int32(mCurrentMode.mode.width);
     height = int32(mCurrentMode.mode.height);
@@ -272,22 +257,13 @@ bool cGDriver::Initialize3DEnvironment() {
     }
     if ((mDeviceDesc.devCaps & kD3DDevCapsHWRasterization) == 0 || !mContext)
         return false;
-    if (mDirectDraw)
-        mDirectDraw->Release();
-    mDirectDraw = mContext->GetDD();
-    mDirectDraw->AddRef();
-    if (mDirect3D)
-        mDirect3D->Release();
-    mDirect3D = mContext->GetD3D();
-    mDirect3D->AddRef();
-    Swap(mDevice, mContext->GetD3DDevice());
-    Swap(mPrimary, mContext->GetPrimary());
-    Swap(mZBuffer, mContext->GetZBuffer());
+    Hold(mDirectDraw, mContext->GetDD());
+    Hold(mDirect3D, mContext->GetD3D());
+    Hold(mDevice, mContext->GetD3DDevice());
+    Hold(mPrimary, mContext->GetPrimary());
+    Hold(mZBuffer, mContext->GetZBuffer());
     mDevice->GetViewport(&mDeviceViewport);
-    if (mRenderTarget) {
-        mRenderTarget->Release();
-        mRenderTarget = nullptr;
-    }
+    ReleaseHeld(mRenderTarget);
     mDevice->GetRenderTarget(&mRenderTarget);
     mViewportRect = {int32(mDeviceViewport.x), int32(mDeviceViewport.y),
                      int32(mDeviceViewport.x + mDeviceViewport.width),
@@ -418,28 +394,12 @@ void cGDriver::Cleanup3DEnvironment() {
         for (uint32 i = 0; i < mDeviceDesc.maxTextureBlendStages; ++i)
             mDevice->SetTexture(i, nullptr);
     DeleteAllBufferRegions();
-    for (IDirectDrawSurface7** surface : {&mRenderTarget, &mPrimary, &mZBuffer, &mOtherSurface}) {
-        if (*surface) {
-            (*surface)->Release();
-            *surface = nullptr;
-        }
-    }
-    if (mDevice) {
-        mDevice->Release();
-        mDevice = nullptr;
-    }
-    if (mDirect3D) {
-        mDirect3D->Release();
-        mDirect3D = nullptr;
-    }
-    if (mDirectDraw) {
-        mDirectDraw->Release();
-        mDirectDraw = nullptr;
-    }
-    if (mContext) {
-        mContext->Release();
-        mContext = nullptr;
-    }
+    for (IDirectDrawSurface7** surface : {&mRenderTarget, &mPrimary, &mZBuffer, &mOtherSurface})
+        ReleaseHeld(*surface);
+    ReleaseHeld(mDevice);
+    ReleaseHeld(mDirect3D);
+    ReleaseHeld(mDirectDraw);
+    ReleaseHeld(mContext);
 }
 
 } // namespace nKGLDX7

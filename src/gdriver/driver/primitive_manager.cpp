@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gdriver/driver/gdriver.h"
+#include "gdriver/driver/held_reference.h"
 #include "gdriver/standard_vertex_formats.h"
 
 namespace nKGLDX7 {
@@ -55,10 +56,7 @@ uint32 cVertexBuffer::Allocate(uint32 count) {
     mLockStart = 0;
     mLocked = nullptr;
     mDiscard = false;
-    if (mBuffer) {
-        mBuffer->Release();
-        mBuffer = nullptr;
-    }
+    ReleaseHeld(mBuffer);
     if (count == 0)
         return kD3DOk;
     if (!mDirectDraw || !mDirect3D || D3DFailed(mDirectDraw->TestCooperativeLevel())) {

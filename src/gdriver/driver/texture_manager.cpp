@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "gdriver/driver/held_reference.h"
+
 namespace nKGLDX7 {
 namespace {
 
@@ -109,45 +111,25 @@ void cTextureManager::Shutdown() {
             h.surface->Release();
     mHandles.clear();
     mFree.clear();
-    if (mDevice) {
-        mDevice->Release();
-        mDevice = nullptr;
-    }
-    if (mDirectDraw) {
-        mDirectDraw->Release();
-        mDirectDraw = nullptr;
-    }
+    ReleaseHeld(mDevice);
+    ReleaseHeld(mDirectDraw);
 }
 
 void cTextureManager::InitDevice(IDirect3DDevice7* device) {
-    if (mDevice)
-        mDevice->Release();
-    mDevice = device;
-    if (mDevice)
-        mDevice->AddRef();
+    Hold(mDevice, device);
     for (cTexHandle& h : mHandles) {
         if (!h.inUse || h.width == 0)
             continue;
-        if (h.surface) {
-            h.surface->Release();
-            h.surface = nullptr;
-        }
+        ReleaseHeld(h.surface);
         CreateD3DTexture(mFormats[h.internalFormat < kGDInternalFormatCount ? h.internalFormat : 0], h.hints, h.width,
                          h.height, h.levels, &h.surface);
     }
 }
 
 void cTextureManager::ShutdownDevice() {
-    for (cTexHandle& h : mHandles) {
-        if (h.surface) {
-            h.surface->Release();
-            h.surface = nullptr;
-        }
-    }
-    if (mDevice) {
-        mDevice->Release();
-        mDevice = nullptr;
-    }
+    for (cTexHandle& h : mHandles)
+        ReleaseHeld(h.surface);
+    ReleaseHeld(mDevice);
 }
 
 uint32 cTextureManager::NewTexture() {
@@ -170,10 +152,7 @@ void cTextureManager::FreeTexture(uint32 handle) {
     if (!IsValid(handle))
         return;
     cTexHandle& h = mHandles[handle];
-    if (h.surface) {
-        h.surface->Release();
-        h.surface = nullptr;
-    }
+    ReleaseHeld(h.surface);
     h.inUse = false;
     mFree.push_back(handle);
 }
@@ -261,10 +240,7 @@ bool cTextureManager::CreateTexture(uint32 handle, eGDTextureHintFlags hints, eG
     h.height = height;
     h.levels = std::min(std::max<uint32>(levels, 1), FullMipChainLength(width, height));
     h.internalFormat = format;
-    if (h.surface) {
-        h.surface->Release();
-        h.surface = nullptr;
-    }
+    ReleaseHeld(h.surface);
     if (!mDevice)
         return true; // the surface is made when the device is
     return CreateD3DTexture(ChooseBestTextureFormat(format), hints, width, height, h.levels, &h.surface);

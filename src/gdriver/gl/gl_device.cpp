@@ -117,6 +117,70 @@ GLenum StorageFormat(const MacOpenGL::OpenGLTextureFormat& format) {
     return format.internalFormat;
 }
 
+
+// The names of one half of the texture combiner, the colour's or the alpha's: both halves take the
+// same operations to the same combine functions and scales.
+struct sCombinerNames {
+    GLenum function;
+    GLenum scale;
+    GLenum weightSource;  // an interpolation's third argument
+    GLenum weightOperand;
+    GLint dotProduct;     // 0: the half has none
+};
+constexpr sCombinerNames kColorCombiner{GL_COMBINE_RGB, GL_RGB_SCALE, GL_SOURCE2_RGB, GL_OPERAND2_RGB, GL_DOT3_RGB};
+// A dot product has no alpha form in GL (the colour's dot product is not repeated into alpha), and
+// GL_DOT3_RGB is not a valid alpha function: the alpha function is left as it was.
+constexpr sCombinerNames kAlphaCombiner{GL_COMBINE_ALPHA, GL_ALPHA_SCALE, GL_SOURCE2_ALPHA, GL_OPERAND2_ALPHA, 0};
+
+void SetScale(float& shadow, GLenum name, float value) {
+    if (shadow != value) {
+        shadow = value;
+        GL().TexEnvf(GL_TEXTURE_ENV, name, value);
+    }
+}
+
+// One half's combine function and scale for a Direct3D texture operation; an operation the half
+// has no function for leaves the function as it was. (A copy for each half: the names are
+// constants in the calls, as when each half was written out.)
+template <const sCombinerNames& names> void ApplyCombinerOp(const sGLFunctions& gl, float& scale, uint32 value) {
+    SetScale(scale, names.scale, 1.0f);
+    if (value > 24)
+        return;
+    auto combine = [&gl](GLint mode) { gl.TexEnvi(GL_TEXTURE_ENV, names.function, mode); };
+    switch (value) {
+    case kD3DTOPSelectArg1: combine(GL_REPLACE); break;
+    case kD3DTOPModulate: combine(GL_MODULATE); break;
+    case kD3DTOPModulate2X:
+        combine(GL_MODULATE);
+        SetScale(scale, names.scale, 2.0f);
+        break;
+    case kD3DTOPModulate4X:
+        combine(GL_MODULATE);
+        SetScale(scale, names.scale, 4.0f);
+        break;
+    case kD3DTOPAdd: combine(GL_ADD); break;
+    case kD3DTOPAddSigned: combine(GL_ADD_SIGNED); break;
+    case kD3DTOPAddSigned2X:
+        combine(GL_ADD_SIGNED);
+        SetScale(scale, names.scale, 2.0f);
+        break;
+    case kD3DTOPBlendDiffuseAlpha:
+    case kD3DTOPBlendTextureAlpha:
+    case kD3DTOPBlendFactorAlpha:
+    case kD3DTOPBlendCurrentAlpha:
+        // Every blend names its weight: left as it was, a blend by the vertex alpha after one by
+        // the texture's alpha would still weigh by the texture.
+        combine(GL_INTERPOLATE);
+        gl.TexEnvi(GL_TEXTURE_ENV, names.weightSource, GLint(BlendWeightSource(value)));
+        gl.TexEnvi(GL_TEXTURE_ENV, names.weightOperand, GL_SRC_ALPHA);
+        break;
+    case kD3DTOPDotProduct3:
+        if constexpr (names.dotProduct != 0)
+            combine(names.dotProduct);
+        break;
+    default: break;
+    }
+}
 } // namespace
 
 void ARGBToFloats(uint32 color, float out[4]) {
@@ -534,13 +598,6 @@ void CDirect3DDevice7::SetTextureClientStage(uint32 unit) {
     }
 }
 
-void CDirect3DDevice7::SetScale(float& shadow, GLenum name, float value) {
-    if (shadow != value) {
-        shadow = value;
-        GL().TexEnvf(GL_TEXTURE_ENV, name, value);
-    }
-}
-
 void CDirect3DDevice7::ApplyColorOp(CTextureStage& stage, uint32 value) {
     const sGLFunctions& gl = GL();
     const uint32 enabled = value != kD3DTOPDisable ? 1 : 0;
@@ -548,77 +605,11 @@ void CDirect3DDevice7::ApplyColorOp(CTextureStage& stage, uint32 value) {
         stage.enabled = enabled;
         enabled ? gl.Enable(GL_TEXTURE_2D) : gl.Disable(GL_TEXTURE_2D);
     }
-    SetScale(stage.rgbScale, GL_RGB_SCALE, 1.0f);
-    if (value > 24)
-        return;
-    auto combine = [&gl](GLint mode) { gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, mode); };
-    switch (value) {
-    case kD3DTOPSelectArg1: combine(GL_REPLACE); break;
-    case kD3DTOPModulate: combine(GL_MODULATE); break;
-    case kD3DTOPModulate2X:
-        combine(GL_MODULATE);
-        SetScale(stage.rgbScale, GL_RGB_SCALE, 2.0f);
-        break;
-    case kD3DTOPModulate4X:
-        combine(GL_MODULATE);
-        SetScale(stage.rgbScale, GL_RGB_SCALE, 4.0f);
-        break;
-    case kD3DTOPAdd: combine(GL_ADD); break;
-    case kD3DTOPAddSigned: combine(GL_ADD_SIGNED); break;
-    case kD3DTOPAddSigned2X:
-        combine(GL_ADD_SIGNED);
-        SetScale(stage.rgbScale, GL_RGB_SCALE, 2.0f);
-        break;
-    case kD3DTOPBlendDiffuseAlpha:
-    case kD3DTOPBlendTextureAlpha:
-    case kD3DTOPBlendFactorAlpha:
-    case kD3DTOPBlendCurrentAlpha:
-        // Every blend names its weight: left as it was, a blend by the vertex alpha after one by
-        // the texture's alpha would still weigh by the texture.
-        combine(GL_INTERPOLATE);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB, GLint(BlendWeightSource(value)));
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_ALPHA);
-        break;
-    case kD3DTOPDotProduct3: combine(GL_DOT3_RGB); break;
-    default: break;
-    }
+    ApplyCombinerOp<kColorCombiner>(gl, stage.rgbScale, value);
 }
 
 void CDirect3DDevice7::ApplyAlphaOp(CTextureStage& stage, uint32 value) {
-    SetScale(stage.alphaScale, GL_ALPHA_SCALE, 1.0f);
-    if (value > 24)
-        return;
-    const sGLFunctions& gl = GL();
-    auto combine = [&gl](GLint mode) { gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, mode); };
-    switch (value) {
-    case kD3DTOPSelectArg1: combine(GL_REPLACE); break;
-    case kD3DTOPModulate: combine(GL_MODULATE); break;
-    case kD3DTOPModulate2X:
-        combine(GL_MODULATE);
-        SetScale(stage.alphaScale, GL_ALPHA_SCALE, 2.0f);
-        break;
-    case kD3DTOPModulate4X:
-        combine(GL_MODULATE);
-        SetScale(stage.alphaScale, GL_ALPHA_SCALE, 4.0f);
-        break;
-    case kD3DTOPAdd: combine(GL_ADD); break;
-    case kD3DTOPAddSigned: combine(GL_ADD_SIGNED); break;
-    case kD3DTOPAddSigned2X:
-        combine(GL_ADD_SIGNED);
-        SetScale(stage.alphaScale, GL_ALPHA_SCALE, 2.0f);
-        break;
-    case kD3DTOPBlendDiffuseAlpha:
-    case kD3DTOPBlendTextureAlpha:
-    case kD3DTOPBlendFactorAlpha:
-    case kD3DTOPBlendCurrentAlpha:
-        combine(GL_INTERPOLATE);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_ALPHA, GLint(BlendWeightSource(value)));
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_ALPHA, GL_SRC_ALPHA);
-        break;
-    // A dot product has no alpha form in GL (the colour's dot product is not repeated into alpha),
-    // and GL_DOT3_RGB is not a valid alpha function: the alpha function is left as it was.
-    default: break;
-    }
+    ApplyCombinerOp<kAlphaCombiner>(GL(), stage.alphaScale, value);
 }
 
 uint32 CDirect3DDevice7::SetTextureStageState(uint32 stageIndex, uint32 type, uint32 value) {

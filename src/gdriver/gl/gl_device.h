@@ -135,7 +135,6 @@ private:
     void ApplyColorMaterial(uint32 state, uint32 value);
     void ApplyColorOp(CTextureStage& stage, uint32 value);
     void ApplyAlphaOp(CTextureStage& stage, uint32 value);
-    void SetScale(float& shadow, GLenum name, float value);
     void UpdateRenderingState();
     void UploadTexture(CTextureStage& stage, OpenGLTextureState& state);
     void UpdateClientArrays(IDirect3DVertexBuffer7* buffer, uint32 stride, const uint8* base);

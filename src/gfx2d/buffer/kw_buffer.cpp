@@ -9,51 +9,8 @@
 #include "gfx2d/buffer/buffer_clip.h"
 #include "gfx2d/buffer/native_color.h"
 #include "gfx2d/buffer/screen_format_seam.h"
+#include "softrender/native_pixel.h"
 #include "softrender/rect_converters.h"
-
-namespace {
-
-uint32 LoadPixel(const uint8* p, uint32 bytes) {
-    switch (bytes) {
-    case 2: {
-        uint16 v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    case 3:
-        return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16);
-    case 4: {
-        uint32 v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    default:
-        return *p;
-    }
-}
-
-void StorePixel(uint8* p, uint32 bytes, uint32 v) {
-    switch (bytes) {
-    case 2: {
-        const uint16 w = uint16(v);
-        std::memcpy(p, &w, 2);
-        break;
-    }
-    case 3:
-        p[0] = uint8(v);
-        p[1] = uint8(v >> 8);
-        p[2] = uint8(v >> 16);
-        break;
-    case 4:
-        std::memcpy(p, &v, 4);
-        break;
-    default:
-        *p = uint8(v);
-        break;
-    }
-}
-
-} // namespace
 
 cKWBuffer::~cKWBuffer() {
     DestroySurfaces();
@@ -212,7 +169,7 @@ void cKWBuffer::FillNoClip(uint32 color, const cJNRect& rect) {
             break;
         default:
             for (uint32 x = 0; x < width; ++x)
-                StorePixel(row + 3 * x, 3, color);
+                StoreNativePixel(row + 3 * x, 3, color);
             break;
         }
     }
@@ -221,13 +178,13 @@ void cKWBuffer::FillNoClip(uint32 color, const cJNRect& rect) {
 uint32 cKWBuffer::GetPixel(int32 x, int32 y) {
     if (mPixels == nullptr || x < 0 || y < 0 || x >= mArea.right || y >= mArea.bottom)
         return 0;
-    return LoadPixel(mPixels + size_t(y) * mStride + size_t(x) * mBytesPerPixel, mBytesPerPixel);
+    return LoadNativePixel(mPixels + size_t(y) * mStride + size_t(x) * mBytesPerPixel, mBytesPerPixel);
 }
 
 void cKWBuffer::SetPixel(int32 x, int32 y, uint32 value) {
     if (mPixels == nullptr || x < 0 || y < 0 || x >= mArea.right || y >= mArea.bottom)
         return;
-    StorePixel(mPixels + size_t(y) * mStride + size_t(x) * mBytesPerPixel, mBytesPerPixel, value);
+    StoreNativePixel(mPixels + size_t(y) * mStride + size_t(x) * mBytesPerPixel, mBytesPerPixel, value);
 }
 
 bool cKWBuffer::SetTransparency(uint32 color) {
@@ -430,9 +387,9 @@ bool cKWBuffer::BltNoClip(cIKWBuffer* source, const cJNRect& sourceRect, const c
             continue;
         }
         for (uint32 x = 0; x < width; ++x) {
-            const uint32 v = LoadPixel(s + x * sourceBytes, sourceBytes);
+            const uint32 v = LoadNativePixel(s + x * sourceBytes, sourceBytes);
             if ((v & GetColorMaskForBufferType(sourceType.type)) != key)
-                StorePixel(d + x * sourceBytes, sourceBytes, v);
+                StoreNativePixel(d + x * sourceBytes, sourceBytes, v);
         }
     }
     return true;
@@ -470,7 +427,7 @@ void DrawAngledLineNoClip(uint8* pixels, int32 stride, int32 x1, int32 y1, int32
     int32 x = x1;
     const int64 rowStep = int64(sy) * stride;
     for (int32 i = 0; i < count; ++i) {
-        StorePixel(row + int64(x) * kBytes, kBytes, color);
+        StoreNativePixel(row + int64(x) * kBytes, kBytes, color);
         if (d < 0) {
             d += straight;
             if (xMajor)
@@ -527,7 +484,7 @@ void cKWBuffer::DrawAngledLine(int32 x1, int32 y1, int32 x2, int32 y2, uint32 co
                 continue;
             uint8* p = mPixels + size_t(row) * mStride;
             for (int32 c = left; c < right; ++c)
-                StorePixel(p + size_t(c) * mBytesPerPixel, mBytesPerPixel, color);
+                StoreNativePixel(p + size_t(c) * mBytesPerPixel, mBytesPerPixel, color);
         }
         if (d < 0) {
             d += straight;

@@ -1,7 +1,8 @@
 #include "gfx2d/color/rgb_color_converter.h"
 
 #include <bit>
-#include <cstring>
+
+#include "softrender/native_pixel.h"
 
 namespace {
 
@@ -13,41 +14,6 @@ uint32 HighBit(uint32 mask) {
     return mask == 0 ? 0 : 31u - uint32(std::countl_zero(mask));
 }
 
-uint32 ReadPixel(const uint8* p, uint32 bytes) {
-    switch (bytes) {
-    case 2: {
-        uint16 v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    case 3:
-        return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16);
-    default: {
-        uint32 v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    }
-}
-
-void WritePixel(uint8* p, uint32 bytes, uint32 v) {
-    switch (bytes) {
-    case 2: {
-        const uint16 w = uint16(v);
-        std::memcpy(p, &w, 2);
-        break;
-    }
-    case 3:
-        p[0] = uint8(v);
-        p[1] = uint8(v >> 8);
-        p[2] = uint8(v >> 16);
-        break;
-    default:
-        std::memcpy(p, &v, 4);
-        break;
-    }
-}
-
 // One row for a fixed pair of pixel sizes, so the compiler unrolls it without a size test per pixel.
 template <uint32 kSrc, uint32 kDst>
 void ConvertRows(const cJNRGBColorConverter& c, uint8* dst, int32 dstStride, const uint8* src,
@@ -56,7 +22,7 @@ void ConvertRows(const cJNRGBColorConverter& c, uint8* dst, int32 dstStride, con
         const uint8* s = src;
         uint8* d = dst;
         for (uint32 x = 0; x < width; ++x, s += kSrc, d += kDst)
-            WritePixel(d, kDst, c.ConvertPixel(ReadPixel(s, kSrc)));
+            StoreNativePixel(d, kDst, c.ConvertPixel(LoadNativePixel(s, kSrc)));
         src += srcStride;
         dst += dstStride;
     }

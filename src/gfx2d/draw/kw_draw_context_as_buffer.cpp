@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gfx2d/buffer/native_color.h"
+#include "softrender/native_pixel.h"
 
 cKWDrawContextAsBuffer::~cKWDrawContextAsBuffer() {
     if (mpContext)
@@ -153,26 +154,9 @@ uint32 cKWDrawContextAsBuffer::GetPixel(int32 x, int32 y) {
         return 0;
     if (x < 0 || y < 0 || uint32(x) >= mSurface.width || uint32(y) >= mSurface.height)
         return 0;
-    const uint8* p = mSurface.colorSurfaceBits + int64(y) * mSurface.colorSurfaceStride +
-                     size_t(x) * mSurface.bytesPerPixel;
-    switch (mSurface.bytesPerPixel) {
-    case 1:
-        return p[0];
-    case 2: {
-        uint16 v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    case 3:
-        return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16);
-    case 4: {
-        uint32 v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    default:
-        return 0;
-    }
+    const uint32 bytes = mSurface.bytesPerPixel;
+    const uint8* p = mSurface.colorSurfaceBits + int64(y) * mSurface.colorSurfaceStride + size_t(x) * bytes;
+    return bytes >= 1 && bytes <= 4 ? LoadNativePixel(p, bytes) : 0;
 }
 
 void cKWDrawContextAsBuffer::SetPixel(int32 x, int32 y, uint32 value) {

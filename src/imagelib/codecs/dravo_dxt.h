@@ -39,6 +39,16 @@ uint32 DXT_size(const void* stream);
 int32 DXT_blockbytes(const void* stream);
 // Writes a header: kind word (bit 15 added when the size needs 4 bytes), size and flags byte.
 void DXT_putheader(void* stream, uint32 kind, uint32 size, uint8 flags);
+// Writes a block's 16-bit word (an end point): little-endian, or big-endian for the big-endian kind.
+inline void DXT_putword(uint8* out, uint32 v, bool bigEndian) {
+    if (bigEndian) {
+        out[0] = uint8(v >> 8);
+        out[1] = uint8(v);
+    } else {
+        out[0] = uint8(v);
+        out[1] = uint8(v >> 8);
+    }
+}
 
 // Decodes every block of a stream of `streamBytes` bytes into `dst` (room for `dstBytes`): each
 // block's 16 ARGB records follow one another, blocks in stream order. The decoded size is rounded

@@ -507,16 +507,6 @@ AlphaFit CodeAlphaBlock(const uint8* alphas, int32 n, bool keepZero, bool keep25
     return best;
 }
 
-void PutWord(uint8* out, uint32 v, bool big) {
-    if (big) {
-        out[0] = uint8(v >> 8);
-        out[1] = uint8(v);
-    } else {
-        out[0] = uint8(v);
-        out[1] = uint8(v >> 8);
-    }
-}
-
 } // namespace dxt_axis
 
 int64 S3TCencode(int32 width, int32 height, int64 strideBytes, const ARGB* pixels, uint8* out, uint32 flags,
@@ -617,8 +607,8 @@ int64 S3TCencode(int32 width, int32 height, int64 strideBytes, const ARGB* pixel
                 c1 = 0; // nothing opaque: three colours, every pixel transparent
             }
             uint8 block[8];
-            PutWord(block, c0, false);
-            PutWord(block + 2, c1, false);
+            DXT_putword(block, c0, false);
+            DXT_putword(block + 2, c1, false);
             // Codes against the palette the decoder builds from these very words.
             uint32 palette[4];
             DxtColourPalette(block, (alphaKind == 0 ? kDxtThreeColourMode : 0) | (e555 ? kDxtEndpoints555 : 0),
@@ -648,8 +638,8 @@ int64 S3TCencode(int32 width, int32 height, int64 strideBytes, const ARGB* pixel
                 }
                 block[4 + y] = uint8(row);
             }
-            PutWord(o, c0, big);
-            PutWord(o + 2, c1, big);
+            DXT_putword(o, c0, big);
+            DXT_putword(o + 2, c1, big);
             std::memcpy(o + 4, block + 4, 4);
             o += 8;
         }

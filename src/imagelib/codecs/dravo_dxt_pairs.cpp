@@ -54,16 +54,6 @@ Colour16 Mix(const Colour16& p, const Colour16& q, bool nearP) {
     return c;
 }
 
-void PutWord(uint8* out, uint32 v, bool big) {
-    if (big) {
-        out[0] = uint8(v >> 8);
-        out[1] = uint8(v);
-    } else {
-        out[0] = uint8(v);
-        out[1] = uint8(v >> 8);
-    }
-}
-
 } // namespace dxt_pairs
 
 void CompressBlock(const ARGB* pixels, uint8* out, int32 stride, int32 width, int32 height, bool bigEndian) {
@@ -144,8 +134,8 @@ void CompressBlock(const ARGB* pixels, uint8* out, int32 stride, int32 width, in
                 }
             }
     }
-    PutWord(out, c0, bigEndian);
-    PutWord(out + 2, c1, bigEndian);
+    DXT_putword(out, c0, bigEndian);
+    DXT_putword(out + 2, c1, bigEndian);
     for (int32 y = 0; y < 4; ++y) {
         uint32 row = 0;
         for (int32 x = 0; x < 4; ++x) {

@@ -57,6 +57,26 @@ template <typename tUse> bool FactoryWithSerialRecord(cIKWPersistDBRecord* recor
     return result;
 }
 
+// The buffer of an image resource, with one reference for the caller, and (when asked) the colour
+// type it loads in; false for a resource that is no image or has no buffer (that one said).
+bool ImageResourceBuffer(cIKWPersistResource& resource, cIKWBuffer*& buffer, cKWBufferColorType* colorType) {
+    if (resource.GetType() != kKWImageBufferResourceType)
+        return false;
+    void* out = nullptr;
+    if (!resource.QueryInterface(kIKWPersistBufferResourceIID, &out))
+        return false;
+    auto* image = static_cast<cIKWPersistBufferResource*>(out);
+    buffer = image->GetBuffer();
+    if (colorType != nullptr)
+        *colorType = image->GetColorType();
+    image->Release();
+    if (buffer == nullptr) {
+        DravoFail(kFactoryName, "the resource has no buffer");
+        return false;
+    }
+    return true;
+}
+
 // The area of the buffer a save takes: the given one clipped to the buffer.
 cJNRect FactoryClippedArea(cIKWBuffer* buffer, const cJNRect& area) {
     cJNRect r = area;
@@ -177,14 +197,14 @@ bool cKWDravoFactory::LoadFromResource(const cKWPersistResourceKey& key, uint32 
     });
 }
 
-bool cKWDravoFactory::LoadFromFile(const cIKWString& path, cIKWBuffer** buffer, int32 colorType) {
+template <typename tLoad> bool cKWDravoFactory::CreateLoaded(cIKWBuffer** buffer, tLoad load) {
     if (buffer == nullptr)
         return false;
     *buffer = nullptr;
     cIKWBuffer* made = nullptr;
     if (!CreateBuffer(&made))
         return DravoFail(kFactoryName, "no pixel buffer can be made") != 0;
-    if (!LoadFromFile(path, made, colorType)) {
+    if (!load(made)) {
         made->Release();
         return false;
     }
@@ -192,51 +212,25 @@ bool cKWDravoFactory::LoadFromFile(const cIKWString& path, cIKWBuffer** buffer, 
     return true;
 }
 
+bool cKWDravoFactory::LoadFromFile(const cIKWString& path, cIKWBuffer** buffer, int32 colorType) {
+    return CreateLoaded(buffer, [&](cIKWBuffer* made) { return LoadFromFile(path, made, colorType); });
+}
+
 bool cKWDravoFactory::CreateFromFile(cIKWFile* file, uint32 format, cIKWBuffer** buffer, int32 colorType) {
-    if (buffer == nullptr)
-        return false;
-    *buffer = nullptr;
-    cIKWBuffer* made = nullptr;
-    if (!CreateBuffer(&made))
-        return DravoFail(kFactoryName, "no pixel buffer can be made") != 0;
-    if (!LoadFromFile(file, format, made, colorType)) {
-        made->Release();
-        return false;
-    }
-    *buffer = made;
-    return true;
+    return CreateLoaded(buffer,
+                        [&](cIKWBuffer* made) { return LoadFromFile(file, format, made, colorType); });
 }
 
 bool cKWDravoFactory::CreateFromResource(const cKWPersistResourceKey& key, uint32 format, cIKWBuffer** buffer,
                                          int32 colorType) {
-    if (buffer == nullptr)
-        return false;
-    *buffer = nullptr;
-    cIKWBuffer* made = nullptr;
-    if (!CreateBuffer(&made))
-        return DravoFail(kFactoryName, "no pixel buffer can be made") != 0;
-    if (!LoadFromResource(key, format, made, colorType)) {
-        made->Release();
-        return false;
-    }
-    *buffer = made;
-    return true;
+    return CreateLoaded(buffer,
+                        [&](cIKWBuffer* made) { return LoadFromResource(key, format, made, colorType); });
 }
 
 bool cKWDravoFactory::CreateFromSerialRecord(cIKWPersistDBSerialRecord* record, uint32 format, cIKWBuffer** buffer,
                                              int32 colorType) {
-    if (buffer == nullptr)
-        return false;
-    *buffer = nullptr;
-    cIKWBuffer* made = nullptr;
-    if (!CreateBuffer(&made))
-        return DravoFail(kFactoryName, "no pixel buffer can be made") != 0;
-    if (!LoadFromSerialRecord(record, format, made, colorType)) {
-        made->Release();
-        return false;
-    }
-    *buffer = made;
-    return true;
+    return CreateLoaded(
+        buffer, [&](cIKWBuffer* made) { return LoadFromSerialRecord(record, format, made, colorType); });
 }
 
 bool cKWDravoFactory::LoadWithReader(cIKWDravoReader* reader, uint32 format, cIKWBuffer* buffer, int32 colorType) {
@@ -561,33 +555,19 @@ bool cKWDravoFactory::CreateInstance(uint32 type, uint32 iid, void** out, uint32
 }
 
 bool cKWDravoFactory::SerialRead(cIKWPersistResource& resource, cIKWPersistDBSerialRecord& record) {
-    if (resource.GetType() != kKWImageBufferResourceType)
+    cIKWBuffer* buffer = nullptr;
+    cKWBufferColorType colorType;
+    if (!ImageResourceBuffer(resource, buffer, &colorType))
         return false;
-    void* out = nullptr;
-    if (!resource.QueryInterface(kIKWPersistBufferResourceIID, &out))
-        return false;
-    auto* image = static_cast<cIKWPersistBufferResource*>(out);
-    cIKWBuffer* buffer = image->GetBuffer();
-    const cKWBufferColorType colorType = image->GetColorType();
-    image->Release();
-    if (buffer == nullptr)
-        return DravoFail(kFactoryName, "the resource has no buffer") != 0;
     const bool result = LoadFromSerialRecord(&record, kDravoFormatProbe, buffer, int32(colorType.type));
     buffer->Release();
     return result;
 }
 
 bool cKWDravoFactory::SerialWrite(cIKWPersistResource& resource, cIKWPersistDBSerialRecord& record) {
-    if (resource.GetType() != kKWImageBufferResourceType)
+    cIKWBuffer* buffer = nullptr;
+    if (!ImageResourceBuffer(resource, buffer, nullptr))
         return false;
-    void* out = nullptr;
-    if (!resource.QueryInterface(kIKWPersistBufferResourceIID, &out))
-        return false;
-    auto* image = static_cast<cIKWPersistBufferResource*>(out);
-    cIKWBuffer* buffer = image->GetBuffer();
-    image->Release();
-    if (buffer == nullptr)
-        return DravoFail(kFactoryName, "the resource has no buffer") != 0;
     const bool result = SaveToSerialRecord(&record, kDravoFormatBMP, buffer, 100);
     buffer->Release();
     return result;

@@ -134,6 +134,9 @@ private:
     bool TranslateFrame(cIKWBuffer* buffer, const GINFO& info, const uint8* pixels);
     bool TranslateArea(cIKWBuffer* buffer, const cJNRect& area, uint8* pixels);
     bool CreateBuffer(cIKWBuffer** out);
+    // What every Create... does: a new buffer that `load(buffer)` fills, handed out with its one
+    // reference, or released when the load fails (*buffer null then).
+    template <typename tLoad> bool CreateLoaded(cIKWBuffer** buffer, tLoad load);
 
     uint32 mDefaultFlags = 1;
     bool mDitherEnabled = true;

@@ -5,6 +5,17 @@
 #include "model3d/math/y3d_scalar.h"
 #include "model3d/mesh/y3d_mesh.h"
 
+namespace {
+
+// The index at position p of an array of T (read byte by byte: the array need not be aligned).
+template <typename T> T IndexAt(const uint8* bytes, size_t p) {
+    T value;
+    std::memcpy(&value, bytes + p * sizeof(T), sizeof(T));
+    return value;
+}
+
+} // namespace
+
 uint32 cY3DTriangleIterator::GetTriangleCountFromPrimitiveType(uint32 type, uint32 n) {
     switch (type) {
     case kGDPrimTriangleList:
@@ -78,41 +89,26 @@ bool cY3DTriangleIterator::GetIndicesFromIndexData(const void* data, eGDType typ
         int64 value = 0;
         switch (type) {
         case kGDTypeByte:
-            value = static_cast<int8>(bytes[p]);
+            value = IndexAt<int8>(bytes, p);
             break;
         case kGDTypeUnsignedByte:
-            value = bytes[p];
+            value = IndexAt<uint8>(bytes, p);
             break;
-        case kGDTypeShort: {
-            int16 v;
-            std::memcpy(&v, bytes + p * 2, 2);
-            value = v;
+        case kGDTypeShort:
+            value = IndexAt<int16>(bytes, p);
             break;
-        }
-        case kGDTypeUnsignedShort: {
-            uint16 v;
-            std::memcpy(&v, bytes + p * 2, 2);
-            value = v;
+        case kGDTypeUnsignedShort:
+            value = IndexAt<uint16>(bytes, p);
             break;
-        }
-        case kGDTypeInt: {
-            int32 v;
-            std::memcpy(&v, bytes + p * 4, 4);
-            value = v;
+        case kGDTypeInt:
+            value = IndexAt<int32>(bytes, p);
             break;
-        }
-        case kGDTypeUnsignedInt: {
-            uint32 v;
-            std::memcpy(&v, bytes + p * 4, 4);
-            value = v;
+        case kGDTypeUnsignedInt:
+            value = IndexAt<uint32>(bytes, p);
             break;
-        }
-        case kGDTypeFloat: {
-            float v;
-            std::memcpy(&v, bytes + p * 4, 4);
-            value = FloorToSint32(v);
+        case kGDTypeFloat:
+            value = FloorToSint32(IndexAt<float>(bytes, p));
             break;
-        }
         default:
             return false;
         }

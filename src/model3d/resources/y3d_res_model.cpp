@@ -9,6 +9,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "gdriver/standard_vertex_formats.h"
+#include "model3d/instance/y3d_frame_instance.h"
 #include "model3d/instance/y3d_model_instance.h"
 #include "model3d/instance/y3d_model_instance_animated.h"
 #include "model3d/material/y3d_material.h"
@@ -486,26 +487,12 @@ bool cY3DResModel::GetModelFrame(uint32 frame, cY3DModelData* data) {
     return true;
 }
 
-template <class Instance, class Face> bool cY3DResModel::MakeInstance(uint32 frame, Face** out) {
-    *out = nullptr;
-    auto* instance = new Instance();
-    instance->AddRef();
-    if (!GetModelFrame(frame, &instance->ModelData())) {
-        instance->Release();
-        return false;
-    }
-    instance->SetCurrentFrame(static_cast<uint16>(frame));
-    instance->SetModelResource(this);
-    *out = instance;
-    return true;
-}
-
 bool cY3DResModel::GetModelInstance(uint32 frame, cIY3DModelInstance** out) {
-    return MakeInstance<cY3DModelInstance>(frame, out);
+    return Y3DMakeFrameInstance<cY3DModelInstance>(this, frame, out);
 }
 
 bool cY3DResModel::GetModelInstance(uint32 frame, cIY3DModelInstanceAnimated** out) {
-    return MakeInstance<cY3DModelInstanceAnimated>(frame, out);
+    return Y3DMakeFrameInstance<cY3DModelInstanceAnimated>(this, frame, out);
 }
 
 bool cY3DResModel::GetMeshAndMaterial(uint32 frame, cIY3DMeshAndMaterial** out) {

@@ -73,7 +73,6 @@ public:
     const std::vector<cMesh>& Meshes() const { return mMeshes; }
 
 private:
-    template <class Instance, class Face> bool MakeInstance(uint32 frame, Face** out);
     void BindStages(cY3DMaterial& material) const;
     // True when every index and primitive of the entry stays inside the blocks it reads.
     bool EntryInRange(const cFrameEntry& e) const;

@@ -73,16 +73,7 @@ TEST_F(ModelDrawing, ALitTexturedBoxThroughCameraMaterialAndInstance) {
     instance->GetSortValue(sort);
     EXPECT_EQ(sort, texture) << "instances sort by their texture";
 
-    driver->SetViewport(0, 0, kSide, kSide);
-    driver->ClearColor(0.1f, 0.1f, 0.3f, 1.0f);
-    driver->ClearDepth(1.0);
-    driver->Clear(kGDClearColor | kGDClearDepth);
-    {
-        DrivingRenderer renderer(driver, camera.get());
-        ASSERT_TRUE(instance->Draw(nullptr, false));
-    }
-    driver->ColorMask(true); // draws the queue while the vertices are alive
-    ASSERT_EQ(driver->GetError(), kGDErrorNone);
+    ASSERT_NO_FATAL_FAILURE(DrawAlone(instance.get(), camera.get()));
     const RGBAImage picture = ReadBack();
 
     // Every pixel is the clear colour, or one of the two texel colours shaded as its face is lit:

@@ -144,28 +144,25 @@ protected:
         ASSERT_TRUE(OpenWindowedDriver(800, 600, driver));
         ASSERT_EQ(driver->GetError(), kGDErrorNone);
     }
-    void TearDown() override {
-        if (driver) {
-            driver->Shutdown();
-            driver->Release();
+    void TearDown() override { StopOffscreenDrawing(driver); }
+
+    // Draws the instance alone through the renderer into the 64 x 64 viewport, cleared to the
+    // scenes' dark blue.
+    void DrawAlone(cIY3DModelInstance* instance, cY3DCamera* camera) {
+        driver->SetViewport(0, 0, kSide, kSide);
+        driver->ClearColor(0.1f, 0.1f, 0.3f, 1.0f);
+        driver->ClearDepth(1.0);
+        driver->Clear(kGDClearColor | kGDClearDepth);
+        {
+            DrivingRenderer renderer(driver, camera);
+            ASSERT_TRUE(instance->Draw(nullptr, false));
         }
-        MacDisplay::Reset();
-        platform::SetPreferencesFilePath("");
-        platform::StopDisplay();
+        driver->ColorMask(true); // draws the queue while the vertices are alive
+        ASSERT_EQ(driver->GetError(), kGDErrorNone);
     }
 
     // The 64 x 64 viewport, rows top first.
-    RGBAImage ReadBack() {
-        RGBAImage image;
-        image.width = image.height = kSide;
-        image.pixels.resize(size_t(kSide) * kSide * 4);
-        std::vector<uint8> rows(image.pixels.size());
-        GL().ReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        for (uint32 y = 0; y < kSide; ++y)
-            std::copy_n(rows.data() + size_t(kSide - 1 - y) * kSide * 4, kSide * 4,
-                        image.pixels.data() + size_t(y) * kSide * 4);
-        return image;
-    }
+    RGBAImage ReadBack() { return ReadDrawnPixels(0, 0, kSide, kSide); }
 
     cIKWGDriver* driver = nullptr;
 };

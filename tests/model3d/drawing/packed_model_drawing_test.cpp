@@ -68,16 +68,7 @@ TEST_F(ModelDrawing, APackedModelWithItsShapeTextureThroughTheResourceManager) {
     placement.SetTranslation({-0.28f, -0.64f, 0});
     instance->SetTransform(placement);
 
-    driver->SetViewport(0, 0, kSide, kSide);
-    driver->ClearColor(0.1f, 0.1f, 0.3f, 1.0f);
-    driver->ClearDepth(1.0);
-    driver->Clear(kGDClearColor | kGDClearDepth);
-    {
-        DrivingRenderer renderer(driver, camera.get());
-        ASSERT_TRUE(instance->Draw(nullptr, false));
-    }
-    driver->ColorMask(true); // draws the queue while the vertices are alive
-    ASSERT_EQ(driver->GetError(), kGDErrorNone);
+    ASSERT_NO_FATAL_FAILURE(DrawAlone(instance, camera.get()));
     const RGBAImage picture = ReadBack();
 
     // Each of the four texel colours covers a good share of the quad; the rest is the clear colour.

@@ -1,11 +1,14 @@
 // Sprite-animation records for the tests, laid out byte by byte: an animation naming a sheet and
-// five zoom tables, and a table of H headings by one elevation whose entries the test gives.
+// five zoom tables, and a table of H headings by one elevation whose entries the test gives; and
+// the resource the sprite factory reads from such a record.
 #pragma once
 
 #include <cstring>
 #include <vector>
 
+#include "framework/object/auto_ref_count.h"
 #include "model3d/sprites/y3d_res_sprite_anim.h"
+#include "persist/ram_record.h"
 
 namespace model3dtest {
 
@@ -41,6 +44,25 @@ inline std::vector<uint8> SpriteTableRecord(uint32 headings, const std::vector<c
     if (!entries.empty())
         std::memcpy(r.data() + 36, entries.data(), entries.size() * 8);
     return r;
+}
+
+// The animation (type kY3DResSpriteAnimType) or table resource that the factory reads from the
+// bytes under the given instance; null when it cannot.
+template <class T>
+cJNAutoRefCount<T> ReadSprite(uint32 type, const std::vector<uint8>& bytes, uint32 instance = 0x100) {
+    cJNAutoRefCount<cY3DResSpriteAnimFactory> factory(new cY3DResSpriteAnimFactory);
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord(bytes));
+    void* face = nullptr;
+    cJNAutoRefCount<T> out;
+    const uint32 iid = type == kY3DResSpriteAnimType ? kIY3DResSpriteAnimIID : kIY3DResSpriteAnimTableIID;
+    if (!factory->CreateInstance(type, iid, &face))
+        return out;
+    auto* resource = static_cast<T*>(face);
+    resource->SetKey(cKWPersistResourceKey(type, 0x2B, instance));
+    if (factory->SerialRead(*resource, *record))
+        out = resource;
+    resource->Release();
+    return out;
 }
 
 } // namespace model3dtest

@@ -85,22 +85,6 @@ public:
     size_t hitOn = 0; // the call (1-based) that hits; 0: none
 };
 
-template <class T> cJNAutoRefCount<T> Read(uint32 type, const std::vector<uint8>& bytes, uint32 instance) {
-    cJNAutoRefCount<cY3DResSpriteAnimFactory> factory(new cY3DResSpriteAnimFactory);
-    cJNAutoRefCount<cRamRecord> record(new cRamRecord(bytes));
-    void* face = nullptr;
-    cJNAutoRefCount<T> out;
-    const uint32 iid = type == kY3DResSpriteAnimType ? kIY3DResSpriteAnimIID : kIY3DResSpriteAnimTableIID;
-    if (!factory->CreateInstance(type, iid, &face))
-        return out;
-    auto* resource = static_cast<T*>(face);
-    resource->SetKey(cKWPersistResourceKey(type, 0x2B, instance));
-    if (factory->SerialRead(*resource, *record))
-        out = resource;
-    resource->Release();
-    return out;
-}
-
 // A sprite animation of 8 frames whose zooms 2-4 share one table of four headings; each heading's
 // first frame is 32 × 32 at a 256-pixel sheet's (32 × heading, 0) with its pivot at (16, 30).
 class SpriteTest : public ::testing::Test {
@@ -110,7 +94,7 @@ protected:
 
     void Register(bool withTable = true) {
         const uint32 tables[5] = {0, 0, kTableInstance, kTableInstance, kTableInstance};
-        anim = Read<cY3DResSpriteAnim>(kY3DResSpriteAnimType, SpriteAnimRecord(tables), kAnimInstance);
+        anim = ReadSprite<cY3DResSpriteAnim>(kY3DResSpriteAnimType, SpriteAnimRecord(tables), kAnimInstance);
         ASSERT_TRUE(anim);
         rm->RegisterResource(static_cast<cIKWPersistResource*>(anim.get()));
         // The two farthest zooms name the record's own instance: a table is kept there too.
@@ -120,8 +104,8 @@ protected:
             std::vector<cY3DSpriteTableEntry> entries;
             for (uint8 h = 0; h < 4; ++h)
                 entries.push_back({0, 8, uint8(32 * h), 0, mirrored && h == 1 ? int8(-32) : int8(32), 32, 16, 30});
-            auto table = Read<cY3DResSpriteAnimTable>(kY3DResSpriteAnimTableType, SpriteTableRecord(4, entries),
-                                                      instance);
+            auto table = ReadSprite<cY3DResSpriteAnimTable>(kY3DResSpriteAnimTableType,
+                                                            SpriteTableRecord(4, entries), instance);
             ASSERT_TRUE(table);
             rm->RegisterResource(static_cast<cIKWPersistResource*>(table.get()));
             tablesHeld.push_back(table);

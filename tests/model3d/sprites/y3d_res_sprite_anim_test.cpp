@@ -12,23 +12,6 @@
 namespace model3dtest {
 namespace {
 
-template <class T>
-cJNAutoRefCount<T> ReadSprite(uint32 type, const std::vector<uint8>& bytes, uint32 instance = 0x100) {
-    cJNAutoRefCount<cY3DResSpriteAnimFactory> factory(new cY3DResSpriteAnimFactory);
-    cJNAutoRefCount<cRamRecord> record(new cRamRecord(bytes));
-    void* face = nullptr;
-    cJNAutoRefCount<T> out;
-    const uint32 iid = type == kY3DResSpriteAnimType ? kIY3DResSpriteAnimIID : kIY3DResSpriteAnimTableIID;
-    if (!factory->CreateInstance(type, iid, &face))
-        return out;
-    auto* resource = static_cast<T*>(face);
-    resource->SetKey(cKWPersistResourceKey(type, 0x2B, instance));
-    if (factory->SerialRead(*resource, *record))
-        out = resource;
-    resource->Release();
-    return out;
-}
-
 TEST(Y3DResSpriteAnim, ZoomsSharingATableTakeScaledFrames) {
     const uint32 tables[5] = {0, 0, 0x900, 0x900, 0x900};
     auto anim = ReadSprite<cY3DResSpriteAnim>(kY3DResSpriteAnimType, SpriteAnimRecord(tables));

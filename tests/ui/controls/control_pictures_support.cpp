@@ -1,12 +1,10 @@
 #include "control_pictures.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <png.h>
 
+#include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/test_picture_folders.h"
 #include "persist/packed/dbpf_store.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/fonts/kw_draw_font_renderer.h"
@@ -42,75 +40,12 @@ const std::vector<SkinEntry>& SkinEntries() {
 
 namespace {
 
-struct PngSource {
-    const std::vector<uint8>* bytes;
-    size_t at;
-};
-
-bool DecodePng(const std::vector<uint8>& bytes, uint32& width, uint32& height, std::vector<uint32>& pixels) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    PngSource source{&bytes, 0};
-    bool ok = png != nullptr && info != nullptr && !setjmp(png_jmpbuf(png));
-    if (ok) {
-        png_set_read_fn(png, &source, [](png_structp p, png_bytep out, png_size_t n) {
-            auto* s = static_cast<PngSource*>(png_get_io_ptr(p));
-            if (s->at + n > s->bytes->size())
-                png_error(p, "cut short");
-            std::memcpy(out, s->bytes->data() + s->at, n);
-            s->at += n;
-        });
-        png_read_info(png, info);
-        png_set_expand(png);
-        png_set_strip_16(png);
-        png_set_gray_to_rgb(png);
-        png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
-        png_read_update_info(png, info);
-        width = png_get_image_width(png, info);
-        height = png_get_image_height(png, info);
-        std::vector<uint8> row(png_get_rowbytes(png, info));
-        pixels.assign(size_t(width) * height, 0);
-        for (uint32 y = 0; y < height; ++y) {
-            png_read_row(png, row.data(), nullptr);
-            for (uint32 x = 0; x < width; ++x)
-                pixels[size_t(y) * width + x] = uint32(row[4 * x + 3]) << 24 | uint32(row[4 * x]) << 16 |
-                                                uint32(row[4 * x + 1]) << 8 | row[4 * x + 2];
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return ok;
-}
-
 std::filesystem::path DataFolder() {
 #ifdef VELDRANE_DATA_FOLDER
     return VELDRANE_DATA_FOLDER;
 #else
     return "Veldrane 4 Data";
 #endif
-}
-
-std::filesystem::path TestData() {
-#ifdef VELDRANE_TEST_DATA
-    return std::filesystem::path(VELDRANE_TEST_DATA) / "ui/controls";
-#else
-    return "tests/data/ui/controls";
-#endif
-}
-
-bool ReadPngFile(const std::string& path, Picture& picture) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    std::vector<uint8> bytes;
-    uint8 chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(file);
-    if (!DecodePng(bytes, picture.width, picture.height, picture.pixels))
-        return false;
-    for (uint32& p : picture.pixels)
-        p |= 0xff000000u;
-    return true;
 }
 
 } // namespace
@@ -125,7 +60,7 @@ cJNAutoRefCount<cIKWBuffer> LoadSkinBitmap(uint32 instance) {
     store.Close();
     uint32 w = 0, h = 0;
     std::vector<uint32> pixels;
-    if (!read || !DecodePng(bytes, w, h, pixels))
+    if (!read || !DecodePNGWords(bytes, w, h, pixels))
         return {};
     cJNAutoRefCount<cKWBuffer> buffer(new cKWBuffer);
     buffer->Init(w, h, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
@@ -172,45 +107,16 @@ Picture PictureOf(cIKWBuffer* buffer) {
 }
 
 bool WritePng(const std::string& path, const Picture& picture) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    bool ok = png != nullptr && info != nullptr && !setjmp(png_jmpbuf(png));
-    if (ok) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        std::vector<uint8> row(size_t(picture.width) * 3);
-        for (uint32 y = 0; y < picture.height; ++y) {
-            for (uint32 x = 0; x < picture.width; ++x) {
-                const uint32 p = picture.pixels[size_t(y) * picture.width + x];
-                row[3 * x] = uint8(p >> 16);
-                row[3 * x + 1] = uint8(p >> 8);
-                row[3 * x + 2] = uint8(p);
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return ok;
+    return WriteOpaquePNG(path, picture.width, picture.height, picture.pixels);
 }
 
 std::string CompareWithExpected(const Picture& actual, const std::string& name) {
-    const std::string expectedPath = (TestData() / (name + ".png")).string();
+    const std::string expectedPath = ExpectedPicturePath("ui/controls", name + ".png");
     Picture expected;
-    const bool read = ReadPngFile(expectedPath, expected);
+    const bool read = ReadOpaquePNG(expectedPath, expected.width, expected.height, expected.pixels);
     if (read && expected == actual)
         return "";
-    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-    const std::filesystem::path folder = std::filesystem::path(tmp != nullptr ? tmp : ".") / "ui_controls";
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    const std::string written = (folder / (name + ".actual.png")).string();
+    const std::string written = ActualPicturePath("ui_controls", name + ".actual.png");
     WritePng(written, actual);
     return (read ? "the picture differs from " : "no expected picture ") + expectedPath +
            "; actual written to " + written;

@@ -1,14 +1,11 @@
 #include "ui/fonts/font_fixture.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <png.h>
-
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "gdriver/png_file.h"
 #include "gfx2d/buffer/screen_format_seam.h"
+#include "gfx2d/test_picture_folders.h"
 
 namespace fonttest {
 
@@ -104,85 +101,19 @@ Picture PictureOf(cIKWBuffer* buffer) {
 }
 
 bool WritePng(const std::string& path, const Picture& picture) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info && !setjmp(png_jmpbuf(png));
-    if (ok) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        std::vector<uint8> row(size_t(picture.width) * 3);
-        for (uint32 y = 0; y < picture.height; ++y) {
-            for (uint32 x = 0; x < picture.width; ++x) {
-                const uint32 p = picture.pixels[size_t(y) * picture.width + x];
-                row[3 * x] = uint8(p >> 16);
-                row[3 * x + 1] = uint8(p >> 8);
-                row[3 * x + 2] = uint8(p);
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return ok;
+    return WriteOpaquePNG(path, picture.width, picture.height, picture.pixels);
 }
 
 bool ReadPng(const std::string& path, Picture& picture) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info && !setjmp(png_jmpbuf(png));
-    if (ok) {
-        png_init_io(png, file);
-        png_read_info(png, info);
-        png_set_expand(png);
-        png_set_strip_16(png);
-        png_set_gray_to_rgb(png);
-        png_set_strip_alpha(png);
-        png_read_update_info(png, info);
-        picture.width = png_get_image_width(png, info);
-        picture.height = png_get_image_height(png, info);
-        std::vector<uint8> row(png_get_rowbytes(png, info));
-        picture.pixels.assign(size_t(picture.width) * picture.height, 0);
-        for (uint32 y = 0; y < picture.height; ++y) {
-            png_read_row(png, row.data(), nullptr);
-            for (uint32 x = 0; x < picture.width; ++x)
-                picture.pixels[size_t(y) * picture.width + x] =
-                    0xFF000000u | uint32(row[3 * x]) << 16 | uint32(row[3 * x + 1]) << 8 | row[3 * x + 2];
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return ok;
+    return ReadOpaquePNG(path, picture.width, picture.height, picture.pixels);
 }
 
 std::string DataPath(const std::string& name) {
-    static const std::filesystem::path folder = [] {
-        std::error_code ignored;
-        for (std::filesystem::path start : {std::filesystem::read_symlink("/proc/self/exe", ignored),
-                                            std::filesystem::absolute(__FILE__, ignored)})
-            for (std::filesystem::path at = start; !at.empty() && at != at.parent_path();
-                 at = at.parent_path())
-                if (std::filesystem::is_directory(at / "tests/data/ui/fonts", ignored))
-                    return at / "tests/data/ui/fonts";
-        return std::filesystem::path("tests/data/ui/fonts");
-    }();
-    return (folder / name).string();
+    return ExpectedPicturePath("ui/fonts", name);
 }
 
 std::string OutputPath(const std::string& name) {
-    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-    std::filesystem::path folder = std::filesystem::path(tmp ? tmp : ".") / "ui_fonts";
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    return (folder / name).string();
+    return ActualPicturePath("ui_fonts", name);
 }
 
 std::string CompareWithExpected(const Picture& actual, const std::string& name) {

@@ -1,0 +1,24 @@
+// How a model resource answers GetModelInstance: a new instance of the instance class, holding the
+// model's frame (its meshes and materials), the frame's number and the model it came from. Every
+// model resource makes its instances this way, so that they start alike.
+#pragma once
+
+#include "util/base/types.h"
+
+// The instance (one reference for the caller) of the model's frame through the interface `tFace`;
+// false, *out null, when the model has no such frame. The model is taken as its own class, so that
+// a final model's GetModelFrame is called directly.
+template <class tInstance, class tModel, class tFace>
+bool Y3DMakeFrameInstance(tModel* model, uint32 frame, tFace** out) {
+    *out = nullptr;
+    auto* instance = new tInstance();
+    instance->AddRef();
+    if (!model->GetModelFrame(frame, &instance->ModelData())) {
+        instance->Release();
+        return false;
+    }
+    instance->SetCurrentFrame(static_cast<uint16>(frame));
+    instance->SetModelResource(model);
+    *out = instance;
+    return true;
+}
