@@ -15,7 +15,6 @@
 #include "render/context/vx9_draw_context.h"
 #include "render/debug/path_info_fakes.h"
 #include "render/debug/vx9_path_info_view.h"
-#include "render/offscreen_frame.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/views/view_world.h"
 
@@ -33,11 +32,11 @@ protected:
         ASSERT_TRUE(OpenWindowedDriver(800, 600, driver));
     }
     void TearDown() override {
-        rendertest::StopOffscreenDrawing(driver);
+        StopOffscreenDrawing(driver);
         QP::spRenderProperties = nullptr;
         QP::spTrafficNetworkMap = nullptr;
     }
-    RGBAImage ReadBack() { return rendertest::ReadBackFrame(kSide, kSide); }
+    RGBAImage ReadBack() { return ReadDrawnPixels(0, 0, kSide, kSide); }
     const uint8* PixelAt(const RGBAImage& image, float x, float z) {
         cY3DVector3 p;
         camera->Project(cY3DVector3(x, 0, z), p);

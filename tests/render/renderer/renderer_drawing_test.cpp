@@ -14,7 +14,6 @@
 #include "gdriver/gl/screen_backend.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
-#include "render/offscreen_frame.h"
 #include "render/renderer/render_world.h"
 #include "render/vx9_view_object_interface.h"
 #include "util/text/jn_string.h"
@@ -75,10 +74,10 @@ protected:
         ASSERT_TRUE(driver->SetVideoMode(chosen, nullptr, false, true)) << MacDisplay::LastError();
     }
     void TearDown() override {
-        rendertest::StopOffscreenDrawing(driver);
+        StopOffscreenDrawing(driver);
     }
 
-    RGBAImage ReadBack() const { return rendertest::ReadBackFrame(width, height); }
+    RGBAImage ReadBack() const { return ReadDrawnPixels(0, 0, width, height); }
 
     cIKWGDriver* driver = nullptr;
     uint32 width = 0;

@@ -15,7 +15,6 @@
 #include "gdriver/png_file.h"
 #include "model3d/camera/y3d_camera.h"
 #include "render/context/vx9_draw_context.h"
-#include "render/offscreen_frame.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/views/vx9_marked_cell_view.h"
 #include "render/views/vx9_path_view.h"
@@ -32,10 +31,10 @@ protected:
         ASSERT_TRUE(OpenWindowedDriver(800, 600, driver));
     }
     void TearDown() override {
-        rendertest::StopOffscreenDrawing(driver);
+        StopOffscreenDrawing(driver);
     }
 
-    RGBAImage ReadBack() { return rendertest::ReadBackFrame(kPictureSide, kPictureSide); }
+    RGBAImage ReadBack() { return ReadDrawnPixels(0, 0, kPictureSide, kPictureSide); }
 
     // A camera straight above the middle of an 8 x 8 cell terrain (128 x 128 units), and a draw
     // context over the driver with the view's terrain, view utilities and render properties, the

@@ -13,7 +13,6 @@
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "overlays/overlay_world.h"
-#include "render/offscreen_frame.h"
 #include "terrain/view/lava/lnd_volcano_lava.h"
 #include "terrain/view/selection/lnd_selected_terrain_area.h"
 #include "terrain/view/water/lnd_water_part.h"
@@ -90,7 +89,7 @@ protected:
             if (!textures.empty())
                 driver->DeleteTextures(int32(textures.size()), textures.data());
         }
-        rendertest::StopOffscreenDrawing(driver);
+        StopOffscreenDrawing(driver);
     }
     // A texture of the driver, offered by the factory under its driver id.
     uint32 MakeTexture(uint32 size, const std::function<uint32(uint32, uint32)>& texel, uint32 instance = 0) {
@@ -109,7 +108,7 @@ protected:
     }
     RGBAImage ReadBack() {
         driver->Flush();
-        return rendertest::ReadBackFrame(kSide, kSide);
+        return ReadDrawnPixels(0, 0, kSide, kSide);
     }
     const uint8* PixelAt(const RGBAImage& image, float x, float z) {
         cY3DVector3 p;

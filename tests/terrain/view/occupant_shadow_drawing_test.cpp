@@ -33,7 +33,6 @@
 #include "props/vx_property.h"
 #include "render/maker/vx9_model_maker.h"
 #include "render/maker/vx9_model_maker_utility.h"
-#include "render/offscreen_frame.h"
 #include "render/placeable/vx9_3d_placeable_object.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "render/renderer/render_world.h"
@@ -131,9 +130,9 @@ protected:
         ASSERT_TRUE(OpenWindowedDriver(kWidth, kHeight, driver));
     }
     void TearDown() override {
-        rendertest::StopOffscreenDrawing(driver);
+        StopOffscreenDrawing(driver);
     }
-    RGBAImage ReadBack() const { return rendertest::ReadBackFrame(kWidth, kHeight); }
+    RGBAImage ReadBack() const { return ReadDrawnPixels(0, 0, kWidth, kHeight); }
     // Opens a packed file of the data folder on the world's resource manager.
     void OpenDataFile(const char* file) {
         cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);

@@ -17,7 +17,6 @@
 #include "model3d/textures/y3d_texture_binding_factory.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
-#include "render/offscreen_frame.h"
 #include "render/renderer/render_world.h"
 #include "render/vx9_lighting_manager_interface.h"
 #include "terrain/terrain_world.h"
@@ -49,12 +48,12 @@ protected:
         ASSERT_TRUE(OpenWindowedDriver(800, 600, driver));
     }
     void TearDown() override {
-        rendertest::StopOffscreenDrawing(driver);
+        StopOffscreenDrawing(driver);
     }
 
     // The picture read back and reduced 4 x 4.
     RGBAImage ReadBackReduced() const {
-        const RGBAImage full = rendertest::ReadBackFrame(800, 600);
+        const RGBAImage full = ReadDrawnPixels(0, 0, 800, 600);
         // TERRAIN_FULL_DUMP=<path prefix> also writes each picture whole, for a person to look at.
         if (const char* dump = std::getenv("TERRAIN_FULL_DUMP")) {
             static int n = 0;
