@@ -1,8 +1,6 @@
 // Arbitrary bytes as a preferences file: reading must either refuse the file, leaving the defaults,
 // or take a whole block whose names end in NUL; a block that was taken must save and read back the
 // same.
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -12,19 +10,10 @@
 
 #include "app/preferences_file.h"
 #include "app/vx9_preferences.h"
+#include "fuzz_scratch_file.h"
 #include "util/text/jn_string.h"
 
 namespace {
-
-std::string TempPath(const char* tag) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/" + tag + "_XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        std::abort();
-    close(fd);
-    return pattern;
-}
 
 bool Terminated(const char* text, size_t size) {
     return std::memchr(text, '\0', size) != nullptr;
@@ -33,13 +22,10 @@ bool Terminated(const char* text, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string input = TempPath("prefs_fuzz_in");
-    static const std::string output = TempPath("prefs_fuzz_out");
-    FILE* file = std::fopen(input.c_str(), "wb");
-    if (file == nullptr)
-        std::abort();
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    static const std::string input = fuzzfile::ScratchPath("prefs_fuzz_in");
+    static const std::string output = fuzzfile::ScratchPath("prefs_fuzz_out");
+    if (!fuzzfile::WriteWhole(input, data, size))
+        return 0;
 
     VX9Preferences prefs;
     std::string why;

@@ -8,8 +8,6 @@
 //
 // With VELDRANE_WRITE_SEEDS=<folder> set, the target first writes seeds laid out as the terrain
 // writes its records (a whole 4 x 4 city and a 16 x 8 one) into that folder, for the committed corpus.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -21,6 +19,7 @@
 
 #include "framework/core/kw_framework.h"
 #include "framework/object/auto_ref_count.h"
+#include "fuzz_scratch_file.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "terrain/lnd_terrain.h"
@@ -39,18 +38,9 @@ Key RecordKey(uint8 kind) {
     case 2:
         return {kLNDVertexFlagsRecordType, kLNDTerrainRecordGroup, 2};
     default:
-        return {kLNDAltitudeRecordType, kLNDTerrainRecordGroup, kLNDEdgeRecordFirstInstance + (kind % 7) - 3u};
+        return {kLNDAltitudeRecordType, kLNDTerrainRecordGroup,
+                kLNDEdgeRecordFirstInstance + (kind % 7) - 3u};
     }
-}
-
-std::string TempPath(const char* stem) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/" + stem + "_XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        std::abort();
-    close(fd);
-    return pattern;
 }
 
 void Framework() {
@@ -152,10 +142,7 @@ void WriteSeed(const std::string& path, int32 cellsX, int32 cellsZ) {
             f32(edge, 30.0f + float(i));
         record(uint8(3 + e), edge);
     }
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(input.data(), 1, input.size(), f);
-        std::fclose(f);
-    }
+    fuzzfile::WriteWhole(path, input.data(), input.size());
 }
 
 } // namespace
@@ -173,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20))
         return 0;
     Framework();
-    static const cJNString path(TempPath("terrain_records_fuzz").c_str());
+    static const cJNString path(fuzzfile::ScratchPath("terrain_records_fuzz").c_str());
     if (WriteRecords(path, data, size))
         ReadRecords(path);
     return 0;
