@@ -6,6 +6,7 @@
 #include "city/city/vx9_city_interface.h"
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/ref_slot.h"
 #include "gdriver/kw_gdriver.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
@@ -59,13 +60,6 @@ cIKWBuffer* LoadImage(uint32 instance, cKWBufferColorType::eColorType colorType)
 // A colour in the buffer's native form, opaque: the buffer reaches the screen blended by its alpha.
 uint32 Opaque(cIKWBuffer* buffer, uint8 r, uint8 g, uint8 b) {
     return buffer->ConvertRGBAValueToNative(r, g, b, 255);
-}
-
-template <class tObject>
-void ReleaseAndClear(tObject*& object) {
-    if (object != nullptr)
-        object->Release();
-    object = nullptr;
 }
 
 } // namespace
@@ -205,12 +199,12 @@ bool cVX9ProgressScreen::Shutdown() {
     mInitialised = false;
     if (mpBuffer != nullptr)
         mpBuffer->Shutdown();
-    ReleaseAndClear(mpBuffer);
+    JNReleaseSlot(mpBuffer);
     mTips.clear();
     mTipClock.Stop();
-    ReleaseAndClear(mpBackground);
-    ReleaseAndClear(mpTitleFont);
-    ReleaseAndClear(mpTextFont);
+    JNReleaseSlot(mpBackground);
+    JNReleaseSlot(mpTitleFont);
+    JNReleaseSlot(mpTextFont);
     if (mRegistered) {
         nJNSysServ::tMessageServer2 ms2;
         if (ms2)
@@ -221,8 +215,8 @@ bool cVX9ProgressScreen::Shutdown() {
 }
 
 void cVX9ProgressScreen::ReleaseThumbnails() {
-    ReleaseAndClear(mpThumbnail);
-    ReleaseAndClear(mpThumbnailAlpha);
+    JNReleaseSlot(mpThumbnail);
+    JNReleaseSlot(mpThumbnailAlpha);
 }
 
 void cVX9ProgressScreen::SetCaption(uint32 line, const cIKWString& text) {

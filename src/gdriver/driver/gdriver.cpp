@@ -9,8 +9,8 @@
 #include "framework/messages/kw_message2.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
+#include "framework/object/ref_slot.h"
 #include "gdriver/driver/device_stub.h"
-#include "gdriver/driver/held_reference.h"
 #include "gdriver/driver/index_generators.h"
 #include "gdriver/driver/primitive_manager.h"
 #include "gdriver/driver/texture_manager.h"
@@ -759,10 +759,10 @@ void cGDriver::Flush() {
             return;
         }
         mDeviceLost = false;
-        Hold(mDevice, mContext->GetD3DDevice());
-        Hold(mZBuffer, mContext->GetZBuffer());
-        Hold(mPrimary, mContext->GetPrimary());
-        ReleaseHeld(mRenderTarget);
+        JNHoldInSlot(mDevice, mContext->GetD3DDevice());
+        JNHoldInSlot(mZBuffer, mContext->GetZBuffer());
+        JNHoldInSlot(mPrimary, mContext->GetPrimary());
+        JNReleaseSlot(mRenderTarget);
         mDevice->GetRenderTarget(&mRenderTarget);
         SetDefaultD3DDeviceState();
         if (!mPrimitives->IsStarted())
@@ -789,10 +789,10 @@ void cGDriver::Flush() {
     mTextures->ShutdownDevice();
     mPrimitives->Stop();
     IDirect3DDevice7* stub = CreateDeviceStub();
-    Hold(mDevice, stub);
+    JNHoldInSlot(mDevice, stub);
     stub->Release();
     for (IDirectDrawSurface7** surface : {&mZBuffer, &mPrimary, &mRenderTarget})
-        ReleaseHeld(*surface);
+        JNReleaseSlot(*surface);
     mContext->ShutdownDevice();
 }
 

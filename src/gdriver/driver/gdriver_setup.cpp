@@ -2,8 +2,8 @@
 #include <bit>
 #include <cstdio>
 
+#include "framework/object/ref_slot.h"
 #include "gdriver/driver/gdriver.h"
-#include "gdriver/driver/held_reference.h"
 #include "gdriver/driver/primitive_manager.h"
 #include "gdriver/driver/texture_manager.h"
 #include "gdriver/gl/mac_display.h"
@@ -199,10 +199,10 @@ void cGDriver::ShutdownViewport() {
     mModes.clear();
     mModeCount = 0;
     for (IDirectDrawSurface7** surface : {&mPrimary, &mRenderTarget, &mZBuffer})
-        ReleaseHeld(*surface);
-    ReleaseHeld(mDevice);
-    ReleaseHeld(mDirect3D);
-    ReleaseHeld(mDirectDraw);
+        JNReleaseSlot(*surface);
+    JNReleaseSlot(mDevice);
+    JNReleaseSlot(mDirect3D);
+    JNReleaseSlot(mDirectDraw);
 }
 
 bool cGDriver::SetupViewport() {
@@ -235,7 +235,7 @@ uint32 cGDriver::SetupD3DX() {
     MacDisplay::GetClientRect(width, height);
     int32 currentWidth = 0, currentHeight = 0, depth = 0;
     MacDisplay::GetCurrentMode(currentWidth, currentHeight, depth);
-    ReleaseHeld(mContext);
+    JNReleaseSlot(mContext);
     // The mode's own size: the window may not have its final size until the mode is set.
     width = int32(mCurrentMode.mode.width);
     height = int32(mCurrentMode.mode.height);
@@ -257,13 +257,13 @@ bool cGDriver::Initialize3DEnvironment() {
     }
     if ((mDeviceDesc.devCaps & kD3DDevCapsHWRasterization) == 0 || !mContext)
         return false;
-    Hold(mDirectDraw, mContext->GetDD());
-    Hold(mDirect3D, mContext->GetD3D());
-    Hold(mDevice, mContext->GetD3DDevice());
-    Hold(mPrimary, mContext->GetPrimary());
-    Hold(mZBuffer, mContext->GetZBuffer());
+    JNHoldInSlot(mDirectDraw, mContext->GetDD());
+    JNHoldInSlot(mDirect3D, mContext->GetD3D());
+    JNHoldInSlot(mDevice, mContext->GetD3DDevice());
+    JNHoldInSlot(mPrimary, mContext->GetPrimary());
+    JNHoldInSlot(mZBuffer, mContext->GetZBuffer());
     mDevice->GetViewport(&mDeviceViewport);
-    ReleaseHeld(mRenderTarget);
+    JNReleaseSlot(mRenderTarget);
     mDevice->GetRenderTarget(&mRenderTarget);
     mViewportRect = {int32(mDeviceViewport.x), int32(mDeviceViewport.y),
                      int32(mDeviceViewport.x + mDeviceViewport.width),
@@ -395,11 +395,11 @@ void cGDriver::Cleanup3DEnvironment() {
             mDevice->SetTexture(i, nullptr);
     DeleteAllBufferRegions();
     for (IDirectDrawSurface7** surface : {&mRenderTarget, &mPrimary, &mZBuffer, &mOtherSurface})
-        ReleaseHeld(*surface);
-    ReleaseHeld(mDevice);
-    ReleaseHeld(mDirect3D);
-    ReleaseHeld(mDirectDraw);
-    ReleaseHeld(mContext);
+        JNReleaseSlot(*surface);
+    JNReleaseSlot(mDevice);
+    JNReleaseSlot(mDirect3D);
+    JNReleaseSlot(mDirectDraw);
+    JNReleaseSlot(mContext);
 }
 
 } // namespace nKGLDX7

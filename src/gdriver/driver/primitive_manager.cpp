@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "framework/object/ref_slot.h"
 #include "gdriver/driver/gdriver.h"
-#include "gdriver/driver/held_reference.h"
 #include "gdriver/standard_vertex_formats.h"
 
 namespace nKGLDX7 {
@@ -56,7 +56,7 @@ uint32 cVertexBuffer::Allocate(uint32 count) {
     mLockStart = 0;
     mLocked = nullptr;
     mDiscard = false;
-    ReleaseHeld(mBuffer);
+    JNReleaseSlot(mBuffer);
     if (count == 0)
         return kD3DOk;
     if (!mDirectDraw || !mDirect3D || D3DFailed(mDirectDraw->TestCooperativeLevel())) {

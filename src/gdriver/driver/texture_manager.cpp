@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "gdriver/driver/held_reference.h"
+#include "framework/object/ref_slot.h"
 
 namespace nKGLDX7 {
 namespace {
@@ -111,16 +111,16 @@ void cTextureManager::Shutdown() {
             h.surface->Release();
     mHandles.clear();
     mFree.clear();
-    ReleaseHeld(mDevice);
-    ReleaseHeld(mDirectDraw);
+    JNReleaseSlot(mDevice);
+    JNReleaseSlot(mDirectDraw);
 }
 
 void cTextureManager::InitDevice(IDirect3DDevice7* device) {
-    Hold(mDevice, device);
+    JNHoldInSlot(mDevice, device);
     for (cTexHandle& h : mHandles) {
         if (!h.inUse || h.width == 0)
             continue;
-        ReleaseHeld(h.surface);
+        JNReleaseSlot(h.surface);
         CreateD3DTexture(mFormats[h.internalFormat < kGDInternalFormatCount ? h.internalFormat : 0], h.hints, h.width,
                          h.height, h.levels, &h.surface);
     }
@@ -128,8 +128,8 @@ void cTextureManager::InitDevice(IDirect3DDevice7* device) {
 
 void cTextureManager::ShutdownDevice() {
     for (cTexHandle& h : mHandles)
-        ReleaseHeld(h.surface);
-    ReleaseHeld(mDevice);
+        JNReleaseSlot(h.surface);
+    JNReleaseSlot(mDevice);
 }
 
 uint32 cTextureManager::NewTexture() {
@@ -152,7 +152,7 @@ void cTextureManager::FreeTexture(uint32 handle) {
     if (!IsValid(handle))
         return;
     cTexHandle& h = mHandles[handle];
-    ReleaseHeld(h.surface);
+    JNReleaseSlot(h.surface);
     h.inUse = false;
     mFree.push_back(handle);
 }
@@ -240,7 +240,7 @@ bool cTextureManager::CreateTexture(uint32 handle, eGDTextureHintFlags hints, eG
     h.height = height;
     h.levels = std::min(std::max<uint32>(levels, 1), FullMipChainLength(width, height));
     h.internalFormat = format;
-    ReleaseHeld(h.surface);
+    JNReleaseSlot(h.surface);
     if (!mDevice)
         return true; // the surface is made when the device is
     return CreateD3DTexture(ChooseBestTextureFormat(format), hints, width, height, h.levels, &h.surface);

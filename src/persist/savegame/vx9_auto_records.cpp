@@ -1,19 +1,12 @@
 #include "persist/savegame/vx9_auto_records.h"
 
+#include "framework/object/ref_slot.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 
 namespace {
-
-template <typename T> void ReleaseHeld(T*& p) {
-    if (p) {
-        T* old = p;
-        p = nullptr;
-        old->Release();
-    }
-}
 
 // The persist face of the segment a saved-city stream was opened on, or null.
 template <typename Stream> cIKWPersistDBSegment* SegmentOf(cIKWUnknown& stream, uint32 iid) {
@@ -50,11 +43,11 @@ bool CloseSerial(cIKWPersistDBSegment*& segment, cIKWPersistDBSerialRecord*& rec
     if (segment && record) {
         ok = segment->CloseRecord(record->AsIKWPersistDBRecord());
         if (ok)
-            ReleaseHeld(record);
+            JNReleaseSlot(record);
     }
     // A record that could not be closed is let go of all the same: nothing can use it any more.
-    ReleaseHeld(record);
-    ReleaseHeld(segment);
+    JNReleaseSlot(record);
+    JNReleaseSlot(segment);
     return ok;
 }
 
@@ -93,7 +86,7 @@ void cVX9AutoLoadRecord::Close() {
     if (mSegment)
         CloseSerial(mSegment, mRecord);
     else
-        ReleaseHeld(mRecord);
+        JNReleaseSlot(mRecord);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -120,20 +113,20 @@ void cVX9AutoSaveRecord::Open(cIKWPersistDBSegment* segment, const cKWPersistRes
     mSegment = segment;
     mRecord = OpenSerial(*segment, key, kKWPersistOpenModeRead | kKWPersistOpenModeWrite);
     if (!mRecord) {
-        ReleaseHeld(mSegment);
+        JNReleaseSlot(mSegment);
         return;
     }
     if (!mRecord->SetFieldUint16(mVersion)) {
         // Nothing of a record that could not even take its version is committed.
         mSegment->AbortRecord(mRecord->AsIKWPersistDBRecord());
-        ReleaseHeld(mRecord);
-        ReleaseHeld(mSegment);
+        JNReleaseSlot(mRecord);
+        JNReleaseSlot(mSegment);
     }
 }
 
 bool cVX9AutoSaveRecord::Close() {
     if (!mSegment) {
-        ReleaseHeld(mRecord);
+        JNReleaseSlot(mRecord);
         return false;
     }
     return CloseSerial(mSegment, mRecord);
@@ -166,8 +159,8 @@ cVX9AutoLoadStream::cVX9AutoLoadStream(cIKWPersistDBSegment* segment, uint32 typ
 cVX9AutoLoadStream::~cVX9AutoLoadStream() {
     if (IsOpen())
         mSegment->CloseIStream(mStream);
-    ReleaseHeld(mStream);
-    ReleaseHeld(mSegment);
+    JNReleaseSlot(mStream);
+    JNReleaseSlot(mSegment);
 }
 
 cVX9AutoSaveStream::cVX9AutoSaveStream(cIKWPersistDBSegment* segment, uint32 type, uint32 group, uint32 instance,
@@ -194,8 +187,8 @@ cVX9AutoSaveStream::cVX9AutoSaveStream(cIKWPersistDBSegment* segment, uint32 typ
 
 bool cVX9AutoSaveStream::Close() {
     const bool ok = IsOpen() && !mStream->GetError() && mSegment->CloseOStream(mStream);
-    ReleaseHeld(mStream);
-    ReleaseHeld(mSegment);
+    JNReleaseSlot(mStream);
+    JNReleaseSlot(mSegment);
     return ok;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/ref_slot.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/records/kw_persist_db_serial_record.h"
@@ -16,27 +17,12 @@
 
 namespace {
 
-template <typename T> void ReleaseAndClear(T*& p) {
-    if (p) {
-        T* old = p;
-        p = nullptr;
-        old->Release();
-    }
-}
-
-template <typename T> void Hold(T*& slot, T* value) {
-    if (value)
-        value->AddRef();
-    ReleaseAndClear(slot);
-    slot = value;
-}
-
 // Closes a record of the segment; on success the reference is released and cleared.
 bool CloseOnSegment(cIVX9DBSegment* segment, cIKWPersistDBSerialRecord*& record) {
     cIKWPersistDBSegment* persist = segment->AsIKWPersistDBSegment();
     if (!persist || !persist->CloseRecord(record->AsIKWPersistDBRecord()))
         return false;
-    ReleaseAndClear(record);
+    JNReleaseSlot(record);
     return true;
 }
 
@@ -67,11 +53,11 @@ template <typename T> T DecodeLE(const uint8* p) {
 // Either direction
 
 template <class tFace> void tVX9DBSegmentRecordStream<tFace>::ReleaseHeld() {
-    ReleaseAndClear(mRecord);
+    JNReleaseSlot(mRecord);
     if (mOwnRecord)
         mSegment = nullptr;
-    ReleaseAndClear(mSegment);
-    ReleaseAndClear(mUserData);
+    JNReleaseSlot(mSegment);
+    JNReleaseSlot(mUserData);
 }
 
 template <class tFace> template <typename F> bool tVX9DBSegmentRecordStream<tFace>::Run(F&& operation) {
@@ -81,7 +67,7 @@ template <class tFace> template <typename F> bool tVX9DBSegmentRecordStream<tFac
 }
 
 template <class tFace> bool tVX9DBSegmentRecordStream<tFace>::SetUserData(cIKWVariant* data) {
-    Hold(mUserData, data);
+    JNHoldInSlot(mUserData, data);
     return true;
 }
 
@@ -96,7 +82,7 @@ bool tVX9DBSegmentRecordStream<tFace>::OpenOnRecord(cIVX9DBSegment* segment,
     // The serializer's own streams live inside the segment's serializer: they do not hold the
     // segment, or the two would keep each other alive.
     mSegment = segment;
-    Hold(mRecord, record);
+    JNHoldInSlot(mRecord, record);
     mOwnRecord = true;
     return mGood = true;
 }
@@ -114,7 +100,7 @@ template <class tFace> bool tVX9DBSegmentRecordStream<tFace>::Close() {
     mOwnSerializer = nullptr;
     if (mRecord && mSegment) {
         if (mOwnRecord) {
-            ReleaseAndClear(mRecord);
+            JNReleaseSlot(mRecord);
             mSegment = nullptr;
             mOwnRecord = false;
             return true;
@@ -123,7 +109,7 @@ template <class tFace> bool tVX9DBSegmentRecordStream<tFace>::Close() {
             mGood = false;
             return false;
         }
-        ReleaseAndClear(mSegment);
+        JNReleaseSlot(mSegment);
         return true;
     }
     return mGood;
@@ -270,7 +256,7 @@ bool cVX9DBSegmentIStream::Open(cIVX9DBSegment* segment, const cKWPersistResourc
     if (!Close())
         return false;
     if (segment) {
-        Hold(mSegment, segment);
+        JNHoldInSlot(mSegment, segment);
         cIKWPersistDBSegment* persist = segment->AsIKWPersistDBSegment();
         cIKWPersistDBRecord* record = nullptr;
         if (persist && persist->OpenRecord(key, &record, kKWPersistOpenModeRead)) {
@@ -455,7 +441,7 @@ bool cVX9DBSegmentOStream::Open(cIVX9DBSegment* segment, const cKWPersistResourc
     cIKWPersistDBSegment* persist = segment ? segment->AsIKWPersistDBSegment() : nullptr;
     if (!persist)
         return false;
-    Hold(mSegment, segment);
+    JNHoldInSlot(mSegment, segment);
     cIKWPersistDBRecord* record = nullptr;
     if (!persist->OpenRecord(key, &record, kKWPersistOpenModeWrite) &&
         !persist->CreateNewRecord(key, &record))
@@ -471,11 +457,11 @@ bool cVX9DBSegmentOStream::Open(cIVX9DBSegment* segment, const cKWPersistResourc
     if (mRecord && !mRecord->SeekAbsolute(fromStart ? 0 : mRecord->GetSize())) {
         // A record that cannot be positioned is not written into.
         CloseOnSegment(mSegment, mRecord);
-        ReleaseAndClear(mRecord);
+        JNReleaseSlot(mRecord);
     }
     mGood = mRecord != nullptr;
     if (!mGood)
-        ReleaseAndClear(mSegment);
+        JNReleaseSlot(mSegment);
     return mGood;
 }
 
