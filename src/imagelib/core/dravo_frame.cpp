@@ -88,6 +88,15 @@ GINSTANCE* DravoNewWriteInstance(GSTREAM stream, int32 state) {
     return instance;
 }
 
+int32 DravoFreeInstance(GINSTANCE* instance) {
+    return gfree(instance);
+}
+
+int32 DravoOpenPlainWriteInstance(GINSTANCE** instance, GSTREAM stream, const char*, int32) {
+    *instance = DravoNewWriteInstance(stream, 0);
+    return *instance != nullptr ? 1 : 0;
+}
+
 bool DravoFrameMatches(const char* module, const GINFO* info, int32 width, int32 height, int32 bitsPerPixel) {
     if (info == nullptr)
         return DravoFail(module, "no frame description") != 0;

@@ -35,6 +35,12 @@ GINSTANCE* DravoNewInstance(const char (&code)[4], GSTREAM stream, int32 frames,
 // A write instance: no code, the stream and a state word.
 GINSTANCE* DravoNewWriteInstance(GSTREAM stream, int32 state);
 
+// The entry points of a module whose instances hold nothing of their own, for its format table:
+// the close (read or write) that frees the instance, and the write open of one frame, a write
+// instance with state 0 (1, or 0 when memory runs out).
+int32 DravoFreeInstance(GINSTANCE* instance);
+int32 DravoOpenPlainWriteInstance(GINSTANCE** instance, GSTREAM stream, const char* options, int32 frames);
+
 // Checks a caller's frame description against what the stream holds before pixels are written
 // into the caller's rows: same width, height and delivered bits. False (with the reason) otherwise.
 bool DravoFrameMatches(const char* module, const GINFO* info, int32 width, int32 height, int32 bitsPerPixel);

@@ -478,19 +478,6 @@ int32 Read(GINSTANCE* instance, GINFO* info, void* pixels, int32 rowBytes) {
     return ok ? 1 : 0;
 }
 
-int32 Close(GINSTANCE* instance) {
-    return gfree(instance);
-}
-
-int32 WOpen(GINSTANCE** instance, GSTREAM stream, const char*, int32) {
-    *instance = DravoNewWriteInstance(stream, 0);
-    return *instance != nullptr ? 1 : 0;
-}
-
-int32 WClose(GINSTANCE* instance) {
-    return gfree(instance);
-}
-
 int32 FileBitsFor(int32 bits) {
     if (bits < 2)
         return 1;
@@ -795,6 +782,12 @@ int32 BMPencoderle8(const uint8* row, int32 width, uint8* out) {
     return o;
 }
 
-const GMODULE kDravoBMPModule = {&dravo_bmp::About, &dravo_bmp::Is,    &dravo_bmp::Open,
-                                 &dravo_bmp::Info,  &dravo_bmp::Read,  &dravo_bmp::Close,
-                                 &dravo_bmp::WOpen, &dravo_bmp::Write, &dravo_bmp::WClose};
+const GMODULE kDravoBMPModule = {&dravo_bmp::About,
+                                 &dravo_bmp::Is,
+                                 &dravo_bmp::Open,
+                                 &dravo_bmp::Info,
+                                 &dravo_bmp::Read,
+                                 &DravoFreeInstance,
+                                 &DravoOpenPlainWriteInstance,
+                                 &dravo_bmp::Write,
+                                 &DravoFreeInstance};

@@ -364,10 +364,6 @@ int32 Read(GINSTANCE* instance, GINFO* info, void* pixels, int32 rowBytes) {
     return Pass(instance->stream, info->frame, &canvas, composed) ? 1 : 0;
 }
 
-int32 Close(GINSTANCE* instance) {
-    return gfree(instance);
-}
-
 // A write instance's private block.
 struct Writer {
     GifFileType* gif;
@@ -605,5 +601,5 @@ int32 WriteIndexed(GINSTANCE* instance, const GINFO* info, const void* pixels, i
 } // namespace dravo_gif
 
 const GMODULE kDravoGIFModule = {&dravo_gif::About, &dravo_gif::Is,    &dravo_gif::Open,
-                                 &dravo_gif::Info,  &dravo_gif::Read,  &dravo_gif::Close,
+                                 &dravo_gif::Info,  &dravo_gif::Read,  &DravoFreeInstance,
                                  &dravo_gif::WOpen, &dravo_gif::Write, &dravo_gif::WClose};

@@ -359,19 +359,6 @@ int32 Read(GINSTANCE* instance, GINFO* info, void* pixels, int32 rowBytes) {
     return Decode(instance->stream, info, static_cast<uint8*>(pixels), rowBytes) ? 1 : 0;
 }
 
-int32 Close(GINSTANCE* instance) {
-    return gfree(instance);
-}
-
-int32 WOpen(GINSTANCE** instance, GSTREAM stream, const char*, int32) {
-    *instance = DravoNewWriteInstance(stream, 0);
-    return *instance != nullptr ? 1 : 0;
-}
-
-int32 WClose(GINSTANCE* instance) {
-    return gfree(instance);
-}
-
 enum eWriteMode { kWriteFourChannel, kWriteGrey, kWriteRGB };
 
 bool Encode(GSTREAM stream, const GINFO* info, const uint8* pixels, int32 rowBytes) {
@@ -460,6 +447,12 @@ int32 Write(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 ro
 
 } // namespace dravo_jpeg
 
-const GMODULE kDravoJPEGModule = {&dravo_jpeg::About, &dravo_jpeg::Is,    &dravo_jpeg::Open,
-                                  &dravo_jpeg::Info,  &dravo_jpeg::Read,  &dravo_jpeg::Close,
-                                  &dravo_jpeg::WOpen, &dravo_jpeg::Write, &dravo_jpeg::WClose};
+const GMODULE kDravoJPEGModule = {&dravo_jpeg::About,
+                                  &dravo_jpeg::Is,
+                                  &dravo_jpeg::Open,
+                                  &dravo_jpeg::Info,
+                                  &dravo_jpeg::Read,
+                                  &DravoFreeInstance,
+                                  &DravoOpenPlainWriteInstance,
+                                  &dravo_jpeg::Write,
+                                  &DravoFreeInstance};

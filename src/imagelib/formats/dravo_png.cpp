@@ -291,15 +291,6 @@ int32 Close(GINSTANCE* instance) {
     return gfree(instance);
 }
 
-int32 WOpen(GINSTANCE** instance, GSTREAM stream, const char*, int32) {
-    *instance = DravoNewWriteInstance(stream, 0);
-    return *instance != nullptr ? 1 : 0;
-}
-
-int32 WClose(GINSTANCE* instance) {
-    return gfree(instance);
-}
-
 // The bit depth of the stored bits of an 8-bit frame: 1 and 2 stay, below 5 gives 4, else 8.
 int32 DepthForStoredBits(int32 stored) {
     if (stored == 1 || stored == 2)
@@ -435,6 +426,12 @@ int32 Write(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 ro
 
 } // namespace dravo_png
 
-const GMODULE kDravoPNGModule = {&dravo_png::About, &dravo_png::Is,    &dravo_png::Open,
-                                 &dravo_png::Info,  &dravo_png::Read,  &dravo_png::Close,
-                                 &dravo_png::WOpen, &dravo_png::Write, &dravo_png::WClose};
+const GMODULE kDravoPNGModule = {&dravo_png::About,
+                                 &dravo_png::Is,
+                                 &dravo_png::Open,
+                                 &dravo_png::Info,
+                                 &dravo_png::Read,
+                                 &dravo_png::Close,
+                                 &DravoOpenPlainWriteInstance,
+                                 &dravo_png::Write,
+                                 &DravoFreeInstance};

@@ -343,19 +343,6 @@ int32 Read(GINSTANCE* instance, GINFO* info, void* pixels, int32 rowBytes) {
     return 1;
 }
 
-int32 Close(GINSTANCE* instance) {
-    return gfree(instance);
-}
-
-int32 WOpen(GINSTANCE** instance, GSTREAM stream, const char*, int32) {
-    *instance = DravoNewWriteInstance(stream, 0);
-    return *instance != nullptr ? 1 : 0;
-}
-
-int32 WClose(GINSTANCE* instance) {
-    return gfree(instance);
-}
-
 // Fills the grey table: each entry's level when the palette is grey, else the identity. Entries
 // from `count` on are the identity either way.
 bool IsGreyscale(int32 count, const ARGB* palette, uint8* table) {
@@ -534,6 +521,12 @@ int32 TGAencoderow(const uint8* source, int32 sourceBytes, const uint8* converte
     return o;
 }
 
-const GMODULE kDravoTGAModule = {&dravo_tga::About, &dravo_tga::Is,    &dravo_tga::Open,
-                                 &dravo_tga::Info,  &dravo_tga::Read,  &dravo_tga::Close,
-                                 &dravo_tga::WOpen, &dravo_tga::Write, &dravo_tga::WClose};
+const GMODULE kDravoTGAModule = {&dravo_tga::About,
+                                 &dravo_tga::Is,
+                                 &dravo_tga::Open,
+                                 &dravo_tga::Info,
+                                 &dravo_tga::Read,
+                                 &DravoFreeInstance,
+                                 &DravoOpenPlainWriteInstance,
+                                 &dravo_tga::Write,
+                                 &DravoFreeInstance};

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "model3d/camera/y3d_camera.h"
+#include "model3d/math/y3d_ray_triangle.h"
 #include "model3d/mesh/y3d_mesh.h"
 #include "model3d/mesh/y3d_mesh_and_material.h"
 #include "model3d/mesh/y3d_triangle_iterator.h"
@@ -22,25 +23,14 @@ constexpr float kK1 = 0.35355341f;
 constexpr float kK2 = 0.14644660f;
 constexpr int32 kPickQuadrants = 6;
 
-// Moller-Trumbore; the distance along the (not necessarily unit) ray, or false.
+// The smallest determinant the model pick takes for a ray that is not parallel to the triangle.
+constexpr float kPickMinDeterminant = 1e-12f;
+
+// Where the pick ray meets a triangle, or false.
 bool RayHitsTriangle(const cY3DVector3& o, const cY3DVector3& d, const cY3DVector3& a, const cY3DVector3& b,
                      const cY3DVector3& c, cY3DVector3& hit) {
-    const cY3DVector3 e1 = b - a, e2 = c - a;
-    const cY3DVector3 p = cross(d, e2);
-    const float det = dot(e1, p);
-    if (std::fabs(det) < 1e-12f)
-        return false;
-    const float inv = 1.0f / det;
-    const cY3DVector3 t = o - a;
-    const float u = dot(t, p) * inv;
-    if (u < 0.0f || u > 1.0f)
-        return false;
-    const cY3DVector3 q = cross(t, e1);
-    const float v = dot(d, q) * inv;
-    if (v < 0.0f || u + v > 1.0f)
-        return false;
-    const float s = dot(e2, q) * inv;
-    if (s < 0.0f)
+    float s = 0.0f;
+    if (!Y3DRayHitsTriangle(o, d, a, b, c, kPickMinDeterminant, s))
         return false;
     hit = o + d * s;
     return true;

@@ -6,6 +6,7 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "gdriver/kw_gdriver.h"
+#include "model3d/math/y3d_ray_triangle.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/properties/vx9_render_property_ids.h"
@@ -37,26 +38,8 @@ bool FlowRayHitsBox(const float o[3], const float d[3], const float lo[3], const
     return true;
 }
 
-// Moeller-Trumbore, both faces.
-bool FlowRayHitsTriangle(const cY3DVector3& o, const cY3DVector3& d, const cY3DVector3& a, const cY3DVector3& b,
-                         const cY3DVector3& c, float& t) {
-    const cY3DVector3 e1 = b - a, e2 = c - a;
-    const cY3DVector3 p = cross(d, e2);
-    const float det = dot(e1, p);
-    if (std::fabs(det) < 1e-9f)
-        return false;
-    const float inv = 1.0f / det;
-    const cY3DVector3 s = o - a;
-    const float u = dot(s, p) * inv;
-    if (u < 0.0f || u > 1.0f)
-        return false;
-    const cY3DVector3 q = cross(s, e1);
-    const float v = dot(d, q) * inv;
-    if (v < 0.0f || u + v > 1.0f)
-        return false;
-    t = dot(e2, q) * inv;
-    return t >= 0.0f;
-}
+// The smallest determinant the ground pick takes for a ray that is not parallel to a cell's triangle.
+constexpr float kGroundPickMinDeterminant = 1e-9f;
 
 } // namespace
 
@@ -266,8 +249,10 @@ bool cLNDTerrainView3D::PickTerrain(const cY3DVector3& origin, const cY3DVector3
                                              (kVertexFlagInternalFlip | kVertexFlagExternalFlip)) != 0
                                           : mTerrain->IsTriangulationFlipped(uint32(cx), uint32(cz));
         if (!flipped)
-            return FlowRayHitsTriangle(origin, direction, A, C, D, t) || FlowRayHitsTriangle(origin, direction, A, D, B, t);
-        return FlowRayHitsTriangle(origin, direction, A, C, B, t) || FlowRayHitsTriangle(origin, direction, B, C, D, t);
+            return Y3DRayHitsTriangle(origin, direction, A, C, D, kGroundPickMinDeterminant, t) ||
+                   Y3DRayHitsTriangle(origin, direction, A, D, B, kGroundPickMinDeterminant, t);
+        return Y3DRayHitsTriangle(origin, direction, A, C, B, kGroundPickMinDeterminant, t) ||
+               Y3DRayHitsTriangle(origin, direction, B, C, D, kGroundPickMinDeterminant, t);
     };
     for (int32 step = 0; step < 768; ++step) {
         const int32 cx = int32(std::trunc(x)), cz = int32(std::trunc(z));

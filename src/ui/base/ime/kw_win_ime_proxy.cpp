@@ -48,15 +48,6 @@ bool cKWWinIMEProxy::QueryInterface(uint32 iid, void** out) {
     return true;
 }
 
-uint32 cKWWinIMEProxy::Release() {
-    if (mRefCount < 2) {
-        Shutdown();
-        delete this;
-        return 0;
-    }
-    return --mRefCount;
-}
-
 bool cKWWinIMEProxy::Init() {
     if (mInitialised)
         return true;

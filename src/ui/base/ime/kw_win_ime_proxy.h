@@ -53,7 +53,8 @@ public:
 
     bool QueryInterface(uint32 iid, void** out) override;
     uint32 AddRef() override { return cJNSystemService::AddRef(); }
-    uint32 Release() override;
+    // Below a count of 2: deletes; the destructor shuts the service down first.
+    uint32 Release() override { return cJNSystemService::Release(); }
 
     bool Init() override;
     bool Shutdown() override;

@@ -116,15 +116,6 @@ bool cKWWinIMEServer::QueryInterface(uint32 iid, void** out) {
     return cJNSystemService::QueryInterface(iid, out);
 }
 
-uint32 cKWWinIMEServer::Release() {
-    if (mRefCount < 2) {
-        Shutdown();
-        delete this;
-        return 0;
-    }
-    return --mRefCount;
-}
-
 bool cKWWinIMEServer::Init() {
     if (mInitialised)
         return true;

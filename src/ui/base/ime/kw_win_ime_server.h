@@ -96,8 +96,8 @@ public:
 
     bool QueryInterface(uint32 iid, void** out) override;
     uint32 AddRef() override { return cJNSystemService::AddRef(); }
-    // Below a count of 2: shuts down and deletes.
-    uint32 Release() override;
+    // Below a count of 2: deletes; the destructor shuts the service down first.
+    uint32 Release() override { return cJNSystemService::Release(); }
 
     // Takes the message servers and turns the input method on when enabled.
     bool Init() override;

@@ -13,6 +13,7 @@
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/control_refs.h"
+#include "ui/controls/dialogs/dialog_controls.h"
 #include "ui/controls/text/static_text.h"
 
 namespace {
@@ -131,14 +132,7 @@ void cKWDisplayPickerDlg::ReleaseChildren() {
 }
 
 cIKWWinText* cKWDisplayPickerDlg::AddLabel(const char* text, int32 y) {
-    cIKWWinCtrlMgr* wcm = JN::WCM();
-    cIKWWinText* label = wcm != nullptr ? wcm->CreateLabel(0, cJNString(text)) : nullptr;
-    if (label == nullptr) {
-        auto* plain = new cKWWinText;
-        plain->AddRef();
-        plain->SetCaption(cJNString(text));
-        label = plain;
-    }
+    cIKWWinText* label = nKWDialogControls::MakeLabel(cJNString(text));
     cIKWWin* window = label->AsIKWWin();
     label->SetWinTextFlag(0x2, true);
     if (!ChildAdd(window)) {
@@ -153,24 +147,7 @@ cIKWWinText* cKWDisplayPickerDlg::AddLabel(const char* text, int32 y) {
 
 cIKWWinBtnControl* cKWDisplayPickerDlg::AddButton(uint32 id, const char* caption) {
     const bool check = id == kRemember;
-    cIKWWinCtrlMgr* wcm = JN::WCM();
-    cJNAutoRefCount<cIKWWinBtnControl> button;
-    cIKWWinBtn* made = nullptr;
-    if (wcm != nullptr)
-        made = check ? wcm->CreateRadioCheck(id, cJNString(caption), nullptr, nullptr, 0)
-                     : wcm->CreateButton(id, cJNString(caption), nullptr, nullptr, 0);
-    if (made != nullptr) {
-        made->QueryInterface(nKWControlIDs::kIButton, button.AsPPVoidParam());
-        made->Release();
-    }
-    if (!button) {
-        auto* plain = new cKWWinBtn;
-        plain->AddRef();
-        plain->SetStyle(check ? cKWWinBtn::kStyleCheck : cKWWinBtn::kStylePush, nullptr, nullptr);
-        plain->SetID(id);
-        button = cJNAutoRefCount<cIKWWinBtnControl>(plain);
-        plain->Release();
-    }
+    cIKWWinBtnControl* button = nKWDialogControls::MakeButton(id, cJNString(caption), check);
     cIKWWin* window = button->AsIKWWin();
     window->SetCaption(cJNString(caption));
     if (!check)
@@ -180,10 +157,11 @@ cIKWWinBtnControl* cKWDisplayPickerDlg::AddButton(uint32 id, const char* caption
         button->SetBtnFlag(cKWWinBtn::kFlagAutoSize, false);
         window->SetW(kPickerButtonWidth);
     }
-    if (!ChildAdd(window))
+    if (!ChildAdd(window)) {
+        button->Release();
         return nullptr;
-    button->AddRef();
-    return button.get();
+    }
+    return button;
 }
 
 bool cKWDisplayPickerDlg::Init() {

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "framework/core/jn_service_accessors.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/control_refs.h"
+#include "ui/controls/dialogs/dialog_controls.h"
 #include "ui/controls/text/static_text.h"
 
 namespace {
@@ -95,16 +96,6 @@ bool cKWWinMsgBox::CreateDlg(const cIKWString& text, uint32 style) {
     return true;
 }
 
-cIKWWinText* cKWWinMsgBox::make_label(const cIKWString& text) {
-    cIKWWinCtrlMgr* wcm = JN::WCM();
-    if (cIKWWinText* label = wcm != nullptr ? wcm->CreateLabel(0, text) : nullptr)
-        return label;
-    auto* label = new cKWWinText;
-    label->AddRef();
-    label->SetCaption(text);
-    return label;
-}
-
 cIKWWinBtnControl* cKWWinMsgBox::create_and_add_button(uint32 id) {
     const tBoxButton* kind = nullptr;
     for (const tBoxButton& b : kBoxButtons)
@@ -116,30 +107,18 @@ cIKWWinBtnControl* cKWWinMsgBox::create_and_add_button(uint32 id) {
     const cIKWString* known = wcm != nullptr ? wcm->DefaultText(id) : nullptr;
     const cJNString caption = known != nullptr ? cJNString(known->Data()) : cJNString(kind->caption);
 
-    cJNAutoRefCount<cIKWWinBtnControl> button;
-    cIKWWinBtn* made = wcm != nullptr ? wcm->CreateButton(id, cJNString(""), nullptr, nullptr, 0) : nullptr;
-    if (made != nullptr) {
-        made->QueryInterface(nKWControlIDs::kIButton, button.AsPPVoidParam());
-        made->Release();
-    }
-    if (!button) {
-        auto* plain = new cKWWinBtn;
-        plain->AddRef();
-        plain->SetStyle(cKWWinBtn::kStylePush, nullptr, nullptr);
-        plain->SetID(id);
-        button = cJNAutoRefCount<cIKWWinBtnControl>(plain);
-        plain->Release();
-    }
+    cIKWWinBtnControl* button = nKWDialogControls::MakeButton(id, cJNString(""), false);
     cIKWWin* window = button->AsIKWWin();
     window->SetCaption(caption);
     window->SetFillColor(kind->r, kind->g, kind->b);
     button->FitSizeToContent();
     button->SetBtnFlag(cKWWinBtn::kFlagAutoSize, false);
     window->SetW(int32(kButtonWidth));
-    if (!ChildAdd(window))
+    if (!ChildAdd(window)) {
+        button->Release();
         return nullptr;
-    button->AddRef();
-    return button.get();
+    }
+    return button;
 }
 
 bool cKWWinMsgBox::Init() {
@@ -154,7 +133,7 @@ bool cKWWinMsgBox::Init() {
     release_children();
     int32 titleH = 0;
     if (GetCaption()->Strlen() != 0) {
-        mpTitle = make_label(*GetCaption());
+        mpTitle = nKWDialogControls::MakeLabel(*GetCaption());
         cIKWWin* title = mpTitle->AsIKWWin();
         mpTitle->SetBackgroundOpaque(true);
         title->SetFillColor(mTitleFill);
@@ -165,7 +144,7 @@ bool cKWWinMsgBox::Init() {
         w = std::max(w, title->GetW() + 16);
         titleH = title->GetH();
     }
-    mpMessage = make_label(mMessage);
+    mpMessage = nKWDialogControls::MakeLabel(mMessage);
     cIKWWin* message = mpMessage->AsIKWWin();
     mpMessage->SetAlignment(4);
     mpMessage->SetWinTextFlag(0x2, true);

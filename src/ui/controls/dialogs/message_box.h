@@ -56,7 +56,6 @@ public:
     bool KWOnCommand(uint32 code, uintptr_t data) override;
 
 private:
-    cIKWWinText* make_label(const cIKWString& text);
     cIKWWinBtnControl* create_and_add_button(uint32 id);
     void release_children();
 

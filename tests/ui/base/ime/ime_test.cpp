@@ -161,4 +161,14 @@ TEST_F(IME, TheProxyLooksAtTheFocusEveryFourthTickAndAtAnUnchangedOneEveryEighth
     proxy->Shutdown();
 }
 
+TEST_F(IME, TheLastReleaseOfARunningServerShutsItDown) {
+    const uint32 messagesHeld = messages->RefCount();
+    auto* second = new cKWWinIMEServer;
+    second->AddRef();
+    second->Init();
+    ASSERT_EQ(messages->RefCount(), messagesHeld + 1);
+    EXPECT_EQ(second->Release(), 0u);
+    EXPECT_EQ(messages->RefCount(), messagesHeld) << "the server let go of the message server";
+}
+
 } // namespace
