@@ -11,6 +11,7 @@
 #include <string>
 
 #include "framework/object/auto_ref_count.h"
+#include "fuzz_scratch_folder.h"
 #include "props/rules/file_parser.h"
 #include "props/rules/name_only_render_properties.h"
 #include "props/rules/vx9_rule_parser.h"
@@ -28,13 +29,7 @@ public:
 };
 
 const std::string& Folder() {
-    static const std::string folder = [] {
-        const char* dir = std::getenv("TMPDIR");
-        std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/rules_fuzz_XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return pattern + "/";
-    }();
+    static const std::string folder = fuzzfile::ScratchFolder("rules_fuzz") + "/";
     return folder;
 }
 
