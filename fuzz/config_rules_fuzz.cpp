@@ -14,6 +14,7 @@
 #include "framework/core/kw_framework.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
+#include "fuzz_scratch_folder.h"
 #include "gdriver/config/vx9_config_rule_manager.h"
 #include "props/rules/vx9_register_rules_classes.h"
 #include "props/rules/vx9_render_properties.h"
@@ -74,13 +75,7 @@ private:
 };
 
 const std::string& Folder() {
-    static const std::string folder = [] {
-        const char* dir = std::getenv("TMPDIR");
-        std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/config_rules_fuzz_XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return pattern + "/";
-    }();
+    static const std::string folder = fuzzfile::ScratchFolder("config_rules_fuzz") + "/";
     return folder;
 }
 

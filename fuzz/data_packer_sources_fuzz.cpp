@@ -1,8 +1,6 @@
 // Arbitrary text sources for the data packer: a string table and two exemplar sources (the input's
 // parts between NUL bytes). Packing either succeeds with no error, or fails with errors that each
 // name a source file and say what is wrong, at a line the file has. Nothing may crash or hang.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -10,19 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_scratch_folder.h"
 #include "tools/data_packer/data_packer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path Scratch() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/packer_fuzz_XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    return pattern;
-}
 
 uint32 LineCount(const std::string& text) {
     uint32 lines = 1;
@@ -36,7 +27,7 @@ uint32 LineCount(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 16))
         return 0;
-    static const fs::path root = Scratch();
+    static const fs::path root = fuzzfile::ScratchFolder("packer_fuzz");
     const fs::path sources = root / "sources";
     const fs::path out = root / "out";
     std::error_code ec;

@@ -1,8 +1,6 @@
 // Arbitrary bytes as a localised strings file ("Localized/<language>.strings" of the data folder):
 // the parser keeps only trimmed, non-empty keys and values without line ends, the file read gives the
 // same texts as the parser, and a string resource never overflows its 256-byte buffer.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,17 +8,10 @@
 #include <map>
 #include <string>
 
+#include "fuzz_scratch_folder.h"
 #include "platform/system/localized_strings.h"
 
 namespace {
-
-std::string TempFolder() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/strings_fuzz_XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    return pattern + "/";
-}
 
 bool Trimmed(const std::string& text) {
     return text.empty() || (text.front() != ' ' && text.front() != '\t' && text.back() != ' ' &&
@@ -39,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
     }
 
-    static const std::string folder = TempFolder();
+    static const std::string folder = fuzzfile::ScratchFolder("strings_fuzz") + "/";
     FILE* file = std::fopen((folder + "xx.strings").c_str(), "wb");
     if (!file)
         return 0;

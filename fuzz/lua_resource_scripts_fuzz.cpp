@@ -4,8 +4,6 @@
 // whatever the scripts do, the game can still look up and call the globals they may have defined
 // (lua_host_calls.h) and the state still runs a chunk afterwards. The input is split into scripts
 // at each line "--@@".
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_scratch_folder.h"
 #include "lua_host_calls.h"
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
@@ -46,13 +45,7 @@ std::vector<std::string> Split(const std::string& text) {
 
 // A folder of loose files, made once and emptied for every input.
 const std::filesystem::path& LooseFolder() {
-    static const std::filesystem::path folder = [] {
-        const char* dir = std::getenv("TMPDIR");
-        std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/lua_scripts_fuzz_XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        return std::filesystem::path(pattern);
-    }();
+    static const std::filesystem::path folder(fuzzfile::ScratchFolder("lua_scripts_fuzz"));
     return folder;
 }
 

@@ -3,8 +3,6 @@
 // gives a city or nothing, writing this city's record into the file is all-or-nothing (refused with
 // the file byte for byte as it was, or done so that the record reads back), and naming a save file
 // beside it always ends.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,19 +11,12 @@
 #include <string>
 
 #include "framework/core/kw_framework.h"
+#include "fuzz_scratch_folder.h"
 #include "persist/savegame/test_nodes.h"
 #include "persist/savegame/vx9_regional_city_record.h"
 #include "util/text/jn_string.h"
 
 namespace {
-
-std::string TempFolder() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/regional_city_fuzz_XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    return pattern + "/";
-}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return fw;
     }();
     (void)framework;
-    static const std::string folder = TempFolder();
+    static const std::string folder = fuzzfile::ScratchFolder("regional_city_fuzz") + "/";
     const std::string path = folder + "City - Harbour.vx9";
     {
         FILE* file = std::fopen(path.c_str(), "wb");

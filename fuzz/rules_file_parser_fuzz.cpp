@@ -11,42 +11,25 @@
 #include <string>
 
 #include "framework/object/auto_ref_count.h"
+#include "fuzz_scratch_folder.h"
 #include "props/rules/file_parser.h"
-#include "props/rules/vx9_render_properties.h"
+#include "props/rules/name_only_render_properties.h"
 #include "props/rules/vx9_rule_parser.h"
 
 namespace {
 
-class cFuzzRenderProperties : public cIVX9RenderProperties, public cJNUnknown {
+class cFuzzRenderProperties : public rulestest::NameOnlyRenderProperties {
 public:
-    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
-    uint32 AddRef() override { return cJNUnknown::AddRef(); }
-    uint32 Release() override { return cJNUnknown::Release(); }
     int BoolPropertyIDFromName(const char* name) override { return std::string(name) == "shadows" ? 0 : -1; }
     int IntPropertyIDFromName(const char* name) override { return std::string(name) == "detail" ? 0 : -1; }
     int FloatPropertyIDFromName(const char* name) override { return std::string(name) == "bias" ? 0 : -1; }
     uint32 NumBoolProperties() const override { return 1; }
     uint32 NumIntProperties() const override { return 1; }
     uint32 NumFloatProperties() const override { return 1; }
-    bool BoolValue(uint32) const override { return false; }
-    int32 IntValue(uint32) const override { return 0; }
-    float FloatValue(uint32) const override { return 0.0f; }
-    void SetBoolValue(uint32, bool) override {}
-    void SetIntValue(uint32, int32) override {}
-    void SetFloatValue(uint32, float) override {}
-    const char* NameFromBoolPropertyID(uint32) const override { return ""; }
-    const char* NameFromIntPropertyID(uint32) const override { return ""; }
-    const char* NameFromFloatPropertyID(uint32) const override { return ""; }
 };
 
 const std::string& Folder() {
-    static const std::string folder = [] {
-        const char* dir = std::getenv("TMPDIR");
-        std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/rules_fuzz_XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return pattern + "/";
-    }();
+    static const std::string folder = fuzzfile::ScratchFolder("rules_fuzz") + "/";
     return folder;
 }
 

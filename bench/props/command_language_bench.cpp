@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
+#include "props/rules/name_only_render_properties.h"
 #include "props/rules/value_parsers.h"
-#include "props/rules/vx9_render_properties.h"
 #include "props/rules/vx9_rule_parser.h"
 #include "props/strings/vx_string_detokenizer.h"
 
@@ -48,26 +48,14 @@ void BM_FromChars(benchmark::State& state) {
 }
 BENCHMARK(BM_FromChars);
 
-class cBenchRenderProperties : public cIVX9RenderProperties, public cJNUnknown {
+class cBenchRenderProperties : public rulestest::NameOnlyRenderProperties {
 public:
-    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
-    uint32 AddRef() override { return cJNUnknown::AddRef(); }
-    uint32 Release() override { return cJNUnknown::Release(); }
     int BoolPropertyIDFromName(const char* name) override { return name[0] == 'b' ? 0 : -1; }
     int IntPropertyIDFromName(const char* name) override { return name[0] == 'i' ? 1 : -1; }
     int FloatPropertyIDFromName(const char* name) override { return name[0] == 'f' ? 2 : -1; }
     uint32 NumBoolProperties() const override { return 1; }
     uint32 NumIntProperties() const override { return 2; }
     uint32 NumFloatProperties() const override { return 3; }
-    bool BoolValue(uint32) const override { return false; }
-    int32 IntValue(uint32) const override { return 0; }
-    float FloatValue(uint32) const override { return 0.0f; }
-    void SetBoolValue(uint32, bool) override {}
-    void SetIntValue(uint32, int32) override {}
-    void SetFloatValue(uint32, float) override {}
-    const char* NameFromBoolPropertyID(uint32) const override { return ""; }
-    const char* NameFromIntPropertyID(uint32) const override { return ""; }
-    const char* NameFromFloatPropertyID(uint32) const override { return ""; }
 };
 
 // A rules text of 100 rules of 8 lines each, with variables and expressions, parsed line by line.

@@ -3,7 +3,7 @@
 // engine, and DejaVu Sans at 11 points. Each control benchmark builds one for its run.
 #pragma once
 
-#include "framework/core/jn_service_accessors.h"
+#include "framework/core/framework_with_messages.h"
 #include "framework/core/kw_framework.h"
 #include "framework/messages/kw_message_server.h"
 #include "framework/object/game_directors.h"
@@ -89,11 +89,7 @@ private:
 class BenchWorld {
 public:
     BenchWorld() : mScreen(640, 480) {
-        mFw = new cKWFramework;
-        cKWFramework::sSetFrameWork(mFw);
-        mMessages = new cKWMessageServer;
-        mFw->AddSystemService(mMessages);
-        mMessages->Init();
+        mFw = fwtest::StartFrameworkWithMessages(mMessages);
         JNGetCOMDllDirector()->AddDirector(GetKWDrawCOMDllDirector());
         JNGetCOMDllDirector()->AddDirector(GetKWWinCOMDllDirector());
         KWRegisterDrawClasses();
@@ -126,12 +122,8 @@ public:
             mDraw->Shutdown();
             mDraw->Release();
         }
-        mMessages->Shutdown();
-        mFw->RemoveSystemService(mMessages);
         font->Release();
-        cKWFramework::sSetFrameWork(nullptr);
-        delete mFw;
-        JNDropServiceCaches();
+        fwtest::StopFrameworkWithMessages(mFw, mMessages);
     }
 
     cKWWinMgr* manager = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/game_folder.h"
+#include "app/loaded_libraries.h"
 #include "app/offscreen_display.h"
 #include "app/preferences_file.h"
 #include "app/vx9_app.h"
@@ -18,9 +19,7 @@
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
-#include "framework/object/kw_com_library.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_manager.h"
@@ -104,15 +103,7 @@ public:
                 segments.push_back(path.str());
             }
         }
-        KWCOM()->EnumerateLibraries(
-            [](cIKWCOMLibrary* library, void* context) {
-                cJNString path;
-                library->GetPath(path);
-                if (library->IsLoaded())
-                    static_cast<std::vector<std::string>*>(context)->push_back(path.str());
-                return true;
-            },
-            &loadedLibraries);
+        loadedLibraries = apptest::LoadedLibraryPaths();
         cJNAutoRefCount<cIKWUnknown> clipboard;
         void* marker = nullptr;
         if (fw->GetSystemService(kClipboardServiceID, 1, clipboard.AsPPVoidParam()) &&

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/game_folder.h"
+#include "app/loaded_libraries.h"
 #include "app/qp_hooks.h"
 #include "app/started_app.h"
 #include "app/vx9_preferences.h"
@@ -15,9 +16,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
-#include "framework/object/kw_com_library.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "gfx2d/system/kw_screen_buffer_interface.h"
@@ -40,19 +39,6 @@ protected:
     }
     void TearDown() override { started.reset(); }
 
-    std::vector<std::string> LoadedLibraries() {
-        std::vector<std::string> paths;
-        KWCOM()->EnumerateLibraries(
-            [](cIKWCOMLibrary* library, void* context) {
-                cJNString path;
-                library->GetPath(path);
-                if (library->IsLoaded())
-                    static_cast<std::vector<std::string>*>(context)->push_back(path.str());
-                return true;
-            },
-            &paths);
-        return paths;
-    }
     void AddPlugin(const std::string& name) { folder.CopyFile(VD_TEST_PLUGIN_DISABLED, userPlugins + name); }
 
     GameFolder folder;
@@ -70,7 +56,7 @@ TEST_F(StartedAppTest, PluginFolderLoadsEnabledLibrariesOnceAndCountsOnlyLoadedO
     folder.AddTextFile(userPlugins + "Broken.so", "not a library");
 
     EXPECT_EQ(app->AddCodePlugins(cJNString(userPlugins.c_str())), 1u) << "Trees only; Broken fails to load";
-    EXPECT_EQ(LoadedLibraries(), std::vector<std::string>{userPlugins + "Trees.so"});
+    EXPECT_EQ(apptest::LoadedLibraryPaths(), std::vector<std::string>{userPlugins + "Trees.so"});
     EXPECT_EQ(app->AddCodePlugins(cJNString(userPlugins.c_str())), 0u) << "already loaded";
 
     // Another folder is not a plug-in folder.

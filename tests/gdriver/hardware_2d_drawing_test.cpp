@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/framework_fixture.h"
-#include "framework/messages/kw_message_server2.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "gdriver/gdriver_classes.h"
@@ -20,9 +18,8 @@
 #include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/kw_draw_context.h"
-#include "gfx2d/draw/kw_draw_system.h"
 #include "gfx2d/hardware/draw_context_render_to_korgl.h"
-#include "gfx2d/system/kw_canvas.h"
+#include "gfx2d/system/graphic_services_fixture.h"
 #include "gfx2d/system/kw_graphic_system.h"
 #include "gfx2d/system/kw_screen_buffer_interface.h"
 #include "platform/desktop/display.h"
@@ -32,7 +29,7 @@ namespace {
 
 constexpr uint32 kScene = 64;
 
-class Hardware2D : public fwtest::FrameworkTest {
+class Hardware2D : public gfx2dtest::GraphicServicesTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(StartOffscreenDrawing("hardware_2d.conf"));
@@ -40,16 +37,7 @@ protected:
         JNGetCOMDllDirector()->AddDirector(GetVX9GDriversCOMDirector());
 
         cKWGraphicSystem::ResetPreInitSettings();
-        ms2 = new cKWMessageServer2;
-        fw->AddSystemService(ms2);
-        ms2->Init();
-        draw = new cKWDrawSystem;
-        fw->AddSystemService(draw);
-        draw->Init();
-        gs = new cKWGraphicSystem;
-        fw->AddSystemService(gs);
-        canvas = new cKWCanvas;
-        fw->AddSystemService(canvas);
+        AddGraphicServices();
         gs->SetDriverSettingsIniFilePath("");
         gs->PreInitSetDesiredGameResolution(cKWDisplayMetrics{800, 600, 32, {}});
         gs->PreInitSetWindowedMode(true);
@@ -57,10 +45,7 @@ protected:
         ASSERT_TRUE(canvas->Init()) << MacDisplay::LastError();
     }
     void TearDown() override {
-        canvas->Shutdown();
-        gs->Shutdown();
-        draw->Shutdown();
-        ms2->Shutdown();
+        ShutdownGraphicServices();
         cKWGraphicSystem::ResetPreInitSettings();
         StopOffscreenDrawing();
     }
@@ -97,11 +82,6 @@ protected:
 
     // The top left of the window, rows top first.
     RGBAImage ReadBack() { return ReadDrawnPixels(0, 600 - kScene, kScene, kScene); }
-
-    cKWMessageServer2* ms2;
-    cKWDrawSystem* draw;
-    cKWGraphicSystem* gs; // each held by the framework
-    cKWCanvas* canvas;
 };
 
 TEST_F(Hardware2D, TheHardwareEngineDrawsWhatTheSoftwareEngineDraws) {

@@ -5,12 +5,9 @@
 
 #include <functional>
 
-#include "framework/core/framework_fixture.h"
-#include "framework/messages/kw_message_server2.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
-#include "gfx2d/draw/kw_draw_system.h"
-#include "gfx2d/system/kw_canvas.h"
+#include "gfx2d/system/graphic_services_fixture.h"
 #include "gfx2d/system/kw_graphic_system.h"
 #include "gfx2d/system/recording_gdriver.h"
 
@@ -57,7 +54,7 @@ struct DriverClasses {
     }
 };
 
-class GraphicWorld : public fwtest::FrameworkTest {
+class GraphicWorld : public GraphicServicesTest {
 protected:
     GraphicWorld() {
         cKWGraphicSystem::ResetPreInitSettings();
@@ -65,22 +62,10 @@ protected:
         DriverClasses::Last() = nullptr;
         DriverClasses::Setup() = nullptr;
         DriverClasses::SoftwareToo() = false;
-        ms2 = new cKWMessageServer2;
-        fw->AddSystemService(ms2);
-        ms2->Init();
-        draw = new cKWDrawSystem;
-        fw->AddSystemService(draw);
-        draw->Init();
-        gs = new cKWGraphicSystem;
-        fw->AddSystemService(gs);
-        canvas = new cKWCanvas;
-        fw->AddSystemService(canvas);
+        AddGraphicServices();
     }
     ~GraphicWorld() override {
-        canvas->Shutdown();
-        gs->Shutdown();
-        draw->Shutdown();
-        ms2->Shutdown();
+        ShutdownGraphicServices();
         cKWGraphicSystem::ResetPreInitSettings();
     }
 
@@ -91,11 +76,6 @@ protected:
         return gs->Init() && canvas->Init();
     }
     RecordingDriver& driver() { return *DriverClasses::Last(); }
-
-    cKWMessageServer2* ms2;
-    cKWDrawSystem* draw;
-    cKWGraphicSystem* gs; // each held by the framework
-    cKWCanvas* canvas;
 };
 
 } // namespace gfx2dtest

@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "props/rules/command_parser.h"
+#include "props/rules/name_only_render_properties.h"
 #include "props/rules/parse_error.h"
-#include "props/rules/vx9_render_properties.h"
-#include "framework/object/kw_unknown.h"
 
 namespace rulestest {
 
@@ -67,26 +66,14 @@ private:
 
 // Render properties that know the booleans "shadows", "fog", the integers "textureDetail",
 // "antiAlias" and the float "lodBias".
-class FakeRenderProperties : public cIVX9RenderProperties, public cJNUnknown {
+class FakeRenderProperties : public NameOnlyRenderProperties {
 public:
-    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
-    uint32 AddRef() override { return cJNUnknown::AddRef(); }
-    uint32 Release() override { return cJNUnknown::Release(); }
     int BoolPropertyIDFromName(const char* name) override { return Index(name, {"shadows", "fog"}); }
     int IntPropertyIDFromName(const char* name) override { return Index(name, {"textureDetail", "antiAlias"}); }
     int FloatPropertyIDFromName(const char* name) override { return Index(name, {"lodBias"}); }
     uint32 NumBoolProperties() const override { return 2; }
     uint32 NumIntProperties() const override { return 2; }
     uint32 NumFloatProperties() const override { return 1; }
-    bool BoolValue(uint32) const override { return false; }
-    int32 IntValue(uint32) const override { return 0; }
-    float FloatValue(uint32) const override { return 0.0f; }
-    void SetBoolValue(uint32, bool) override {}
-    void SetIntValue(uint32, int32) override {}
-    void SetFloatValue(uint32, float) override {}
-    const char* NameFromBoolPropertyID(uint32) const override { return ""; }
-    const char* NameFromIntPropertyID(uint32) const override { return ""; }
-    const char* NameFromFloatPropertyID(uint32) const override { return ""; }
 
 private:
     static int Index(const char* name, std::initializer_list<const char*> names) {

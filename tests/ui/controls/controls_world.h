@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/jn_service_accessors.h"
+#include "framework/core/framework_with_messages.h"
 #include "framework/core/kw_framework.h"
 #include "framework/messages/kw_message_server.h"
 #include "framework/object/auto_ref_count.h"
@@ -50,11 +50,7 @@ inline cKWMessage Key(uint32 kind, uint32 key, uint32 flags = 0) {
 class ControlsWorld : public ::testing::Test {
 protected:
     explicit ControlsWorld(int32 width = 320, int32 height = 240) : screen(width, height) {
-        fw = new cKWFramework;
-        cKWFramework::sSetFrameWork(fw);
-        messages = new cKWMessageServer;
-        fw->AddSystemService(messages);
-        messages->Init();
+        fw = fwtest::StartFrameworkWithMessages(messages);
         JNGetCOMDllDirector()->AddDirector(GetKWDrawCOMDllDirector());
         JNGetCOMDllDirector()->AddDirector(GetKWWinCOMDllDirector());
         KWRegisterDrawClasses();
@@ -86,11 +82,7 @@ protected:
             draw->Shutdown();
             draw->Release();
         }
-        messages->Shutdown();
-        fw->RemoveSystemService(messages);
-        cKWFramework::sSetFrameWork(nullptr);
-        delete fw;
-        JNDropServiceCaches();
+        fwtest::StopFrameworkWithMessages(fw, messages);
     }
 
     cIKWWin* Main() { return manager->GetMainWindow(); }

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/jn_service_accessors.h"
+#include "framework/core/framework_with_messages.h"
 #include "framework/core/kw_framework.h"
 #include "framework/messages/kw_message_server.h"
 #include "framework/object/game_directors.h"
@@ -27,11 +27,7 @@ protected:
     static constexpr int32 kScreenHeight = 48;
 
     ToolkitWorld() : screen(kScreenWidth, kScreenHeight) {
-        fw = new cKWFramework;
-        cKWFramework::sSetFrameWork(fw);
-        messages = new cKWMessageServer;
-        fw->AddSystemService(messages);
-        messages->Init();
+        fw = fwtest::StartFrameworkWithMessages(messages);
         JNGetCOMDllDirector()->AddDirector(GetKWDrawCOMDllDirector());
         KWRegisterDrawClasses();
         void* drawSystem = nullptr;
@@ -50,11 +46,7 @@ protected:
             draw->Shutdown();
             draw->Release();
         }
-        messages->Shutdown();
-        fw->RemoveSystemService(messages);
-        cKWFramework::sSetFrameWork(nullptr);
-        delete fw;
-        JNDropServiceCaches();
+        fwtest::StopFrameworkWithMessages(fw, messages);
     }
 
     cIKWWin* Main() { return manager->GetMainWindow(); }

@@ -18,6 +18,7 @@
 #include "model3d/y3d_texture_binding.h"
 #include "render/glyphs/vx9_font_text_rasterizer.h"
 #include "render/glyphs/vx9_glyph_texture_manager.h"
+#include "render/texture_binding_fakes.h"
 #include "ui/fonts/font_fixture.h"
 #include "util/text/jn_string.h"
 
@@ -25,20 +26,10 @@ namespace glyphfonttest {
 
 using namespace fonttest;
 
-class Binding final : public cY3DTextureBinding {
+class Binding final : public rendertest::SelfDeletingBinding<Binding> {
 public:
     explicit Binding(std::vector<uint8> t) : texels(std::move(t)) {}
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return ++refs; }
-    uint32 Release() override {
-        if (--refs == 0) {
-            delete this;
-            return 0;
-        }
-        return refs;
-    }
     std::vector<uint8> texels;
-    uint32 refs = 1;
 };
 
 // Keeps a copy of each 32-bit image it binds.

@@ -4,7 +4,7 @@
 // draw system is not started and there is no screen: the windows a script makes are not drawn.
 #pragma once
 
-#include "framework/core/jn_service_accessors.h"
+#include "framework/core/framework_with_messages.h"
 #include "framework/core/kw_framework.h"
 #include "framework/messages/kw_message_server.h"
 #include "framework/object/game_directors.h"
@@ -19,11 +19,7 @@ namespace uiscripttest {
 class UIScriptServiceWorld {
 public:
     UIScriptServiceWorld() {
-        fw = new cKWFramework;
-        cKWFramework::sSetFrameWork(fw);
-        messages = new cKWMessageServer;
-        fw->AddSystemService(messages);
-        messages->Init();
+        fw = fwtest::StartFrameworkWithMessages(messages);
         JNGetCOMDllDirector()->AddDirector(GetKWDrawCOMDllDirector());
         KWRegisterDrawClasses();
         KWRegisterUIScriptClasses();
@@ -41,11 +37,7 @@ public:
         fw->RemoveSystemService(service);
         manager->Shutdown();
         fw->RemoveSystemService(manager);
-        messages->Shutdown();
-        fw->RemoveSystemService(messages);
-        cKWFramework::sSetFrameWork(nullptr);
-        delete fw;
-        JNDropServiceCaches();
+        fwtest::StopFrameworkWithMessages(fw, messages);
     }
     UIScriptServiceWorld(const UIScriptServiceWorld&) = delete;
     UIScriptServiceWorld& operator=(const UIScriptServiceWorld&) = delete;
