@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -105,10 +106,10 @@ public:
     bool SetAdvanceScaling(float x, float y) override;
     bool GetSpacingAdjustment(int32& character, int32& line) const override;
     bool SetSpacingAdjustment(int32 character, int32 line) override;
-    int32 GetLineHeight() override { return int32(mCellHeight) + mLineSpacing; }
+    int32 GetLineHeight() override { return Saturated(int64(mCellHeight) + mLineSpacing); }
     uint32 CharWidth(const void* text, uint32 length) override;
     uint32 CharHeight(const void*, uint32) override { return mCellHeight; }
-    int32 GetSizeAboveBaseline() override { return mAscent + mLineSpacing; }
+    int32 GetSizeAboveBaseline() override { return Saturated(int64(mAscent) + mLineSpacing); }
     int32 GetSizeBelowBaseline() override { return GetLineHeight() - GetSizeAboveBaseline(); }
     int32 GetAdvanceWidth(const void* text, uint32 length) override;
     uint32 CalculateWordsToFitInWidth(const void* text, uint32 length, uint32 width, int32* usedWidth,
@@ -160,6 +161,12 @@ public:
     static uint32 GetStrikeoutThickness(uint32 size);
 
 protected:
+    // A sum of a pixel position or size and a spacing adjustment, which may be anything a style
+    // line or a caller gives, held to what an int32 holds.
+    static int32 Saturated(int64 value) {
+        return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32(value);
+    }
+
     // Text converted into UTF-16 units. starts[i] is where unit i's character begins in the
     // source; ends[i] is the furthest end in the source of units 0 to i, so the source length of
     // the first c units is ends[c - 1]. Null tables mean units and source coincide (UTF-16 text

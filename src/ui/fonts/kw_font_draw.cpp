@@ -150,10 +150,10 @@ bool cKWFont::DrawUnits(void* surface, int32 x, int32 y, const uint16* units, ui
         const int32 w = record->cell.Width();
         const int32 h = record->cell.Height();
         cIKWFontRenderer::sGlyphInfo glyph;
-        glyph.dest.left = x + record->xOffset;
-        glyph.dest.top = y + mLineSpacing + record->yOffset;
-        glyph.dest.right = glyph.dest.left + w;
-        glyph.dest.bottom = glyph.dest.top + h;
+        glyph.dest.left = Saturated(int64(x) + record->xOffset);
+        glyph.dest.top = Saturated(int64(y) + mLineSpacing + record->yOffset);
+        glyph.dest.right = Saturated(int64(glyph.dest.left) + w);
+        glyph.dest.bottom = Saturated(int64(glyph.dest.top) + h);
         const bool visible = !clip || (glyph.dest.left < clip->right && glyph.dest.top < clip->bottom &&
                                        glyph.dest.right > clip->left && glyph.dest.bottom > clip->top);
         if (w > 0 && h > 0 && visible && strip != nullptr) {
@@ -164,7 +164,7 @@ bool cKWFont::DrawUnits(void* surface, int32 x, int32 y, const uint16* units, ui
             glyph.code = code;
             mGlyphList.push_back(glyph);
         }
-        x += record->advance + mCharSpacing;
+        x = Saturated(int64(x) + record->advance + mCharSpacing);
     }
     if (surface && !mGlyphList.empty() && mpRenderer) {
         const uint32* colours =

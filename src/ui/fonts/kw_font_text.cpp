@@ -103,7 +103,7 @@ uint16 cKWFont::FirstUnit(const void* text, uint32 length) {
 
 int32 cKWFont::UnitAdvance(uint16 unit) {
     const CachedBitmapDataDetail* record = GetCharData(unit);
-    return record ? record->advance + mCharSpacing : 0;
+    return record ? Saturated(int64(record->advance) + mCharSpacing) : 0;
 }
 
 int32 cKWFont::UnitsWidth(const uint16* units, uint32 count) {

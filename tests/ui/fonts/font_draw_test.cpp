@@ -97,6 +97,22 @@ TEST_F(FontDraw, GlyphsOutsideTheClipAreLeftOutButThePenAdvancesOverThem) {
     EXPECT_EQ(pen.x, font->GetStringWidth("WWWWWW", 6));
 }
 
+// A spacing adjustment is whatever a style line or a caller gives: the pen and the glyphs' places
+// stop at the ends of an int32 instead of running over them.
+TEST_F(FontDraw, ExtremeSpacingHoldsThePenAtTheEndsOfItsRange) {
+    const int64 lineHeight = font->GetLineHeight();
+    const int64 ascent = font->GetSizeAboveBaseline();
+    for (const int32 spacing : {INT32_MAX, INT32_MIN}) {
+        font->SetSpacingAdjustment(spacing, spacing);
+        cJNPoint pen(0, 0);
+        font->DrawTextLine(surface, 0, 0, "AgA", 3, 0, 0, nullptr, &pen);
+        EXPECT_EQ(pen.x, spacing) << spacing;
+        EXPECT_EQ(pen.x, font->GetStringWidth("AgA", 3)) << spacing;
+        EXPECT_EQ(font->GetLineHeight(), std::clamp<int64>(lineHeight + spacing, INT32_MIN, INT32_MAX));
+        EXPECT_EQ(font->GetSizeAboveBaseline(), std::clamp<int64>(ascent + spacing, INT32_MIN, INT32_MAX));
+    }
+}
+
 TEST_F(FontDraw, ParagraphsAlignEachLineInTheirRectangle) {
     const char text[] = "Tax rates\nrise";
     const int32 lh = font->GetLineHeight();
