@@ -16,8 +16,7 @@ namespace rendertest {
 
 // A binding made with new that starts with its maker's one reference and deletes itself (as the
 // `Self` it is) when the last one is released.
-template <class Self>
-class SelfDeletingBinding : public cY3DTextureBinding {
+template <class Self> class SelfDeletingBinding : public cY3DTextureBinding {
 public:
     bool QueryInterface(uint32, void**) override { return false; }
     uint32 AddRef() override { return ++refs; }

@@ -7,8 +7,7 @@
 
 #include "framework/object/kw_unknown.h"
 
-template <typename T>
-class cJNUnknownAutoObject : public cJNUnknown {
+template <typename T> class cJNUnknownAutoObject : public cJNUnknown {
 public:
     cJNUnknownAutoObject() = default;
     explicit cJNUnknownAutoObject(T value) : mValue(std::move(value)) {}
@@ -21,8 +20,7 @@ private:
     T mValue{};
 };
 
-template <typename T>
-class cJNUnknownAutoPtr : public cJNUnknown {
+template <typename T> class cJNUnknownAutoPtr : public cJNUnknown {
 public:
     explicit cJNUnknownAutoPtr(T* ptr = nullptr, bool owns = true) : mPtr(ptr), mOwns(owns) {}
     cJNUnknownAutoPtr(const cJNUnknownAutoPtr&) = delete;

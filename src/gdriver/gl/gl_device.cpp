@@ -117,20 +117,21 @@ GLenum StorageFormat(const MacOpenGL::OpenGLTextureFormat& format) {
     return format.internalFormat;
 }
 
-
 // The names of one half of the texture combiner, the colour's or the alpha's: both halves take the
 // same operations to the same combine functions and scales.
 struct sCombinerNames {
     GLenum function;
     GLenum scale;
-    GLenum weightSource;  // an interpolation's third argument
+    GLenum weightSource; // an interpolation's third argument
     GLenum weightOperand;
-    GLint dotProduct;     // 0: the half has none
+    GLint dotProduct; // 0: the half has none
 };
-constexpr sCombinerNames kColorCombiner{GL_COMBINE_RGB, GL_RGB_SCALE, GL_SOURCE2_RGB, GL_OPERAND2_RGB, GL_DOT3_RGB};
+constexpr sCombinerNames kColorCombiner{GL_COMBINE_RGB, GL_RGB_SCALE, GL_SOURCE2_RGB, GL_OPERAND2_RGB,
+                                        GL_DOT3_RGB};
 // A dot product has no alpha form in GL (the colour's dot product is not repeated into alpha), and
 // GL_DOT3_RGB is not a valid alpha function: the alpha function is left as it was.
-constexpr sCombinerNames kAlphaCombiner{GL_COMBINE_ALPHA, GL_ALPHA_SCALE, GL_SOURCE2_ALPHA, GL_OPERAND2_ALPHA, 0};
+constexpr sCombinerNames kAlphaCombiner{GL_COMBINE_ALPHA, GL_ALPHA_SCALE, GL_SOURCE2_ALPHA, GL_OPERAND2_ALPHA,
+                                        0};
 
 void SetScale(float& shadow, GLenum name, float value) {
     if (shadow != value) {
@@ -142,7 +143,8 @@ void SetScale(float& shadow, GLenum name, float value) {
 // One half's combine function and scale for a Direct3D texture operation; an operation the half
 // has no function for leaves the function as it was. (A copy for each half: the names are
 // constants in the calls, as when each half was written out.)
-template <const sCombinerNames& names> void ApplyCombinerOp(const sGLFunctions& gl, float& scale, uint32 value) {
+template <const sCombinerNames& names>
+void ApplyCombinerOp(const sGLFunctions& gl, float& scale, uint32 value) {
     SetScale(scale, names.scale, 1.0f);
     if (value > 24)
         return;

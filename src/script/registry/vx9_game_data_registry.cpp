@@ -432,7 +432,8 @@ template <class Target> bool cVX9GameDataRegistry::AddTarget(std::vector<Target*
     return true;
 }
 
-template <class Target> bool cVX9GameDataRegistry::RemoveTarget(std::vector<Target*>& targets, Target* target) {
+template <class Target>
+bool cVX9GameDataRegistry::RemoveTarget(std::vector<Target*>& targets, Target* target) {
     auto it = std::find(targets.begin(), targets.end(), target);
     if (it == targets.end())
         return false;

@@ -154,7 +154,8 @@ private:
     // The two kinds of listener, each in its own list, are kept and told by the same steps.
     void NotifyOne(cIVX9GameDataRegistryNotificationTarget* target, eNotficationType type, uint32 id);
     void NotifyOne(cIKWMessageTarget2* target, eNotficationType type, uint32 id);
-    template <class Target> void NotifyAll(const std::vector<Target*>& targets, eNotficationType type, uint32 id);
+    template <class Target>
+    void NotifyAll(const std::vector<Target*>& targets, eNotficationType type, uint32 id);
     template <class Target> bool AddTarget(std::vector<Target*>& targets, Target* target);
     template <class Target> static bool RemoveTarget(std::vector<Target*>& targets, Target* target);
     void CollectPostOrder(uint32 id, std::vector<uint32>& out);

@@ -22,7 +22,8 @@ bool SetColorSlot(Control& control, uint32 (&slots)[N], uint32 index, uint32 col
     return true;
 }
 
-template <std::size_t N> bool GetColorSlot(const uint32 (&slots)[N], uint32 index, uint32 unset, uint32& color) {
+template <std::size_t N>
+bool GetColorSlot(const uint32 (&slots)[N], uint32 index, uint32 unset, uint32& color) {
     if (index >= N || slots[index] == unset)
         return false;
     color = slots[index];

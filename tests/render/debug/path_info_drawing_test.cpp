@@ -51,7 +51,9 @@ protected:
     VX9DrawContext dc;
 };
 
-uint32 Key(uint32 type, uint32 entry, uint32 exit) { return pathinfotest::Key(type, 0, entry, exit); }
+uint32 Key(uint32 type, uint32 entry, uint32 exit) {
+    return pathinfotest::Key(type, 0, entry, exit);
+}
 
 TEST_F(PathInfoDrawing, PathsOfAPieceFromAbove) {
     Piece piece;

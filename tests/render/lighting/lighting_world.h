@@ -157,8 +157,8 @@ public:
 };
 
 // An opaque colour map of w x h pixels, pixel (x, y) = (red(x), green(y), blue).
-inline std::unique_ptr<cVX9ColorMap> ColorMap(uint32 w, uint32 h, uint8 (*red)(uint32), uint8 (*green)(uint32),
-                                              uint8 blue) {
+inline std::unique_ptr<cVX9ColorMap> ColorMap(uint32 w, uint32 h, uint8 (*red)(uint32),
+                                              uint8 (*green)(uint32), uint8 blue) {
     auto map = std::make_unique<cVX9ColorMap>();
     map->width = w;
     map->height = h;

@@ -73,9 +73,7 @@ protected:
         ASSERT_GE(chosen, 0);
         ASSERT_TRUE(driver->SetVideoMode(chosen, nullptr, false, true)) << MacDisplay::LastError();
     }
-    void TearDown() override {
-        StopOffscreenDrawing(driver);
-    }
+    void TearDown() override { StopOffscreenDrawing(driver); }
 
     RGBAImage ReadBack() const { return ReadDrawnPixels(0, 0, width, height); }
 

@@ -30,9 +30,7 @@ protected:
         ASSERT_TRUE(StartOffscreenDrawing("render_view_drawing.conf"));
         ASSERT_TRUE(OpenWindowedDriver(800, 600, driver));
     }
-    void TearDown() override {
-        StopOffscreenDrawing(driver);
-    }
+    void TearDown() override { StopOffscreenDrawing(driver); }
 
     RGBAImage ReadBack() { return ReadDrawnPixels(0, 0, kPictureSide, kPictureSide); }
 

@@ -129,9 +129,7 @@ protected:
         ASSERT_TRUE(StartOffscreenDrawing("terrain_view_drawing.conf"));
         ASSERT_TRUE(OpenWindowedDriver(kWidth, kHeight, driver));
     }
-    void TearDown() override {
-        StopOffscreenDrawing(driver);
-    }
+    void TearDown() override { StopOffscreenDrawing(driver); }
     RGBAImage ReadBack() const { return ReadDrawnPixels(0, 0, kWidth, kHeight); }
     // Opens a packed file of the data folder on the world's resource manager.
     void OpenDataFile(const char* file) {

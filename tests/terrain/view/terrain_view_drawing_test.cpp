@@ -47,9 +47,7 @@ protected:
         ASSERT_TRUE(StartOffscreenDrawing("terrain_view_drawing.conf"));
         ASSERT_TRUE(OpenWindowedDriver(800, 600, driver));
     }
-    void TearDown() override {
-        StopOffscreenDrawing(driver);
-    }
+    void TearDown() override { StopOffscreenDrawing(driver); }
 
     // The picture read back and reduced 4 x 4.
     RGBAImage ReadBackReduced() const {
