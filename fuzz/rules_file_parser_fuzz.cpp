@@ -13,12 +13,12 @@
 #include "framework/object/auto_ref_count.h"
 #include "fuzz_scratch_folder.h"
 #include "props/rules/file_parser.h"
-#include "props/rules/name_only_render_properties.h"
+#include "props/rules/vx9_name_only_render_properties.h"
 #include "props/rules/vx9_rule_parser.h"
 
 namespace {
 
-class cFuzzRenderProperties : public rulestest::NameOnlyRenderProperties {
+class cFuzzRenderProperties : public cVX9NameOnlyRenderProperties {
 public:
     int BoolPropertyIDFromName(const char* name) override { return std::string(name) == "shadows" ? 0 : -1; }
     int IntPropertyIDFromName(const char* name) override { return std::string(name) == "detail" ? 0 : -1; }

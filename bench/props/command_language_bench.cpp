@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
-#include "props/rules/name_only_render_properties.h"
 #include "props/rules/value_parsers.h"
+#include "props/rules/vx9_name_only_render_properties.h"
 #include "props/rules/vx9_rule_parser.h"
 #include "props/strings/vx_string_detokenizer.h"
 
@@ -48,7 +48,7 @@ void BM_FromChars(benchmark::State& state) {
 }
 BENCHMARK(BM_FromChars);
 
-class cBenchRenderProperties : public rulestest::NameOnlyRenderProperties {
+class cBenchRenderProperties : public cVX9NameOnlyRenderProperties {
 public:
     int BoolPropertyIDFromName(const char* name) override { return name[0] == 'b' ? 0 : -1; }
     int IntPropertyIDFromName(const char* name) override { return name[0] == 'i' ? 1 : -1; }

@@ -19,6 +19,7 @@
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "props/exemplar_resource.h"
 #include "props/rules/vx9_graphics_rules_reader.h"
+#include "props/rules/vx9_name_only_render_properties.h"
 #include "props/rules/vx9_register_rules_classes.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_res_exemplar_factory.h"
@@ -111,30 +112,6 @@ bool WritePacked(const fs::path& target, const tRecords& records) {
     }
     return Publish(temporary, target);
 }
-
-// Render properties that know no names. The renderer's names are not part of the build yet, so a
-// "property" line of the graphics rules cannot be checked and is reported.
-class cNoRenderProperties : public cIVX9RenderProperties, public cJNUnknown {
-public:
-    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
-    uint32 AddRef() override { return cJNUnknown::AddRef(); }
-    uint32 Release() override { return cJNUnknown::Release(); }
-    int BoolPropertyIDFromName(const char*) override { return -1; }
-    int IntPropertyIDFromName(const char*) override { return -1; }
-    int FloatPropertyIDFromName(const char*) override { return -1; }
-    uint32 NumBoolProperties() const override { return 0; }
-    uint32 NumIntProperties() const override { return 0; }
-    uint32 NumFloatProperties() const override { return 0; }
-    bool BoolValue(uint32) const override { return false; }
-    int32 IntValue(uint32) const override { return 0; }
-    float FloatValue(uint32) const override { return 0.0f; }
-    void SetBoolValue(uint32, bool) override {}
-    void SetIntValue(uint32, int32) override {}
-    void SetFloatValue(uint32, float) override {}
-    const char* NameFromBoolPropertyID(uint32) const override { return ""; }
-    const char* NameFromIntPropertyID(uint32) const override { return ""; }
-    const char* NameFromFloatPropertyID(uint32) const override { return ""; }
-};
 
 // ---------------------------------------------------------------------------------------------
 // Exemplars
@@ -610,7 +587,9 @@ public:
         }
         JNGetCOMDllDirector()->AddDirector(GetVX9ResourceLibCOMDirector());
         VX9RegisterRulesClasses();
-        cJNAutoRefCount<cNoRenderProperties> properties(new cNoRenderProperties);
+        // Render properties that know no names: the packer reads the rules without the renderer,
+        // so a "property" line of the graphics rules cannot be checked and is reported.
+        cJNAutoRefCount<cVX9NameOnlyRenderProperties> properties(new cVX9NameOnlyRenderProperties);
         cVX9GraphicsRulesReader manager;
         manager.SetDataDirectory(cJNString((folder.string() + "/").c_str()));
         // No user folder: the options file is optional and not part of the data.

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "props/rules/command_parser.h"
-#include "props/rules/name_only_render_properties.h"
 #include "props/rules/parse_error.h"
+#include "props/rules/vx9_name_only_render_properties.h"
 
 namespace rulestest {
 
@@ -66,7 +66,7 @@ private:
 
 // Render properties that know the booleans "shadows", "fog", the integers "textureDetail",
 // "antiAlias" and the float "lodBias".
-class FakeRenderProperties : public NameOnlyRenderProperties {
+class FakeRenderProperties : public cVX9NameOnlyRenderProperties {
 public:
     int BoolPropertyIDFromName(const char* name) override { return Index(name, {"shadows", "fog"}); }
     int IntPropertyIDFromName(const char* name) override { return Index(name, {"textureDetail", "antiAlias"}); }
