@@ -75,10 +75,10 @@ bool cKWDBReadRecordPackedFile::SeekAbsolute(uint32 position) {
 }
 
 bool cKWDBReadRecordPackedFile::SeekRelative(int32 delta) {
-    const uint32 target = mPosition + uint32(delta);
-    if (!IsUsable() || target >= mSize)
+    const int64 target = int64(mPosition) + delta;
+    if (!IsUsable() || target < 0 || uint64(target) >= mSize)
         return false;
-    mPosition = target;
+    mPosition = uint32(target);
     return true;
 }
 

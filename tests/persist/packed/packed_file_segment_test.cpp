@@ -133,6 +133,30 @@ TEST_F(PackedFileSegmentTest, RecordKindsAndSharing) {
     EXPECT_FALSE(segment->IsRecordOpen({1, 1, 1}));
 }
 
+TEST_F(PackedFileSegmentTest, ReadThroughSeeksInRecordsPastTwoGigabytesDoNotWrap) {
+    // Only seeks are made, so the record's bytes need not exist in the file.
+    cKWDBSegmentPackedFile* segment = OpenNew("seek.dat");
+    struct Case {
+        uint32 size, from;
+        int32 delta;
+        bool moves;
+        uint32 to;
+    };
+    const Case cases[] = {
+        {0xC0000000u, 0xBFFFFFFFu, 0x7FFFFFFF, false, 0}, // past the end, wrapping past 4 GiB
+        {0xFFFFFFFEu, 0, -3, false, 0},                   // before the start, wrapping below zero
+        {0xFFFFFFFEu, 0x10, -0x11, false, 0},
+        {0xFFFFFFFEu, 0x80000000u, 0x7FFFFFFD, true, 0xFFFFFFFDu},
+        {0xFFFFFFFEu, 0xFFFFFFFDu, INT32_MIN, true, 0x7FFFFFFDu},
+    };
+    for (const Case& c : cases) {
+        cKWDBReadRecordPackedFile record(0, c.size, kKey, segment);
+        ASSERT_TRUE(record.SeekAbsolute(c.from));
+        EXPECT_EQ(c.moves, record.SeekRelative(c.delta)) << c.from << " + " << c.delta;
+        EXPECT_EQ(c.moves ? c.to : c.from, record.GetPosition());
+    }
+}
+
 TEST_F(PackedFileSegmentTest, ReadingIntoBuffers) {
     cKWDBSegmentPackedFile* segment = OpenNew("read.dat");
     const std::vector<uint8> plain = PatternBytes(100, 4);
