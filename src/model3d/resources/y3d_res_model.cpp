@@ -28,7 +28,7 @@ constexpr uint32 kMinPrimitiveBlockBytes = 2;
 constexpr uint32 kMinMaterialBytes = 16;
 constexpr uint32 kMinMeshBytes = 2;
 constexpr uint32 kMinPropertyBytes = 6;
-constexpr uint32 kMinRegPointBytes = 5;
+constexpr uint32 kMinRegPointBytes = 3;
 constexpr uint32 kRegTransformBytes = 28;
 constexpr uint32 kPrimitiveBytes = 12;
 constexpr uint32 kLastPrimType = kGDPrimQuadStrip;
@@ -331,8 +331,9 @@ bool cY3DResModel::Read(cIKWPersistDBSerialRecord& record) {
     in.Chunk("ANIM");
     mAnimInfo.frameCount = in.U16();
     mAnimInfo.frameRate = in.U16();
-    mAnimInfo.playMode = in.U8();
-    mAnimInfo.option = in.U8();
+    // The play mode is stored as a u16 and the option as a u32; each keeps its low byte.
+    mAnimInfo.playMode = static_cast<uint8>(in.U16());
+    mAnimInfo.option = static_cast<uint8>(in.U32());
     mAnimInfo.value = in.F32();
     const uint16 meshes = in.U16();
     if (!in.Fits(meshes, kMinMeshBytes))
@@ -405,7 +406,7 @@ bool cY3DResModel::Read(cIKWPersistDBSerialRecord& record) {
             std::string name = in.Text();
             for (char& c : name)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            const uint32 transforms = in.U32();
+            const uint32 transforms = in.U16();
             if (!in.Fits(transforms, kRegTransformBytes))
                 return false;
             std::vector<cY3DRegPoints::cTransform>& list = mAnimInfo.regPoints.points[name];
