@@ -340,6 +340,20 @@ bool cY3DResModel::Read(cIKWPersistDBSerialRecord& record) {
         return false;
     const uint32 frames = mAnimInfo.frameCount;
     mMeshes.reserve(meshes);
+    // What each index block and each primitive block reaches, found once: frames check against
+    // these instead of walking a shared block again for every frame that names it.
+    std::vector<uint32> indexReach(mIndexBlocks.size(), 0);
+    for (size_t b = 0; b < mIndexBlocks.size(); ++b) {
+        if (mIndexBlocks[b]) {
+            for (uint16 index : mIndexBlocks[b]->Indices())
+                indexReach[b] = std::max<uint32>(indexReach[b], index + 1u);
+        }
+    }
+    std::vector<uint64> primitiveReach(mPrimitiveBlocks.size(), 0);
+    for (size_t b = 0; b < mPrimitiveBlocks.size(); ++b) {
+        for (const cY3DPrimitiveData& p : mPrimitiveBlocks[b]->Primitives())
+            primitiveReach[b] = std::max<uint64>(primitiveReach[b], uint64(p.first) + p.count);
+    }
     for (uint32 k = 0; k < meshes && in.Ok(); ++k) {
         cMesh mesh;
         const uint8 nameLength = in.U8();
@@ -368,7 +382,7 @@ bool cY3DResModel::Read(cIKWPersistDBSerialRecord& record) {
         if (!named)
             continue; // a mesh naming a block the model lacks is dropped
         for (const cFrameEntry& e : mesh.frames) {
-            if (!EntryInRange(e))
+            if (!EntryInRange(e, indexReach[e.indices], primitiveReach[e.primitives]))
                 return false;
         }
         mMeshes.push_back(std::move(mesh));
@@ -426,23 +440,14 @@ bool cY3DResModel::Read(cIKWPersistDBSerialRecord& record) {
     return in.Ok();
 }
 
-bool cY3DResModel::EntryInRange(const cFrameEntry& e) const {
-    const cY3DVertexArray* vertices = mVertexBlocks[e.vertices];
+bool cY3DResModel::EntryInRange(const cFrameEntry& e, uint32 indexReach, uint64 primitiveReach) const {
+    const uint32 vertexCount = mVertexBlocks[e.vertices]->GetCount();
     const cY3DIndexArray* indices = mIndexBlocks[e.indices];
-    const uint32 vertexCount = vertices->GetCount();
-    if (indices) {
-        for (uint16 index : indices->Indices()) {
-            if (index >= vertexCount)
-                return false;
-        }
-    }
+    if (indexReach > vertexCount)
+        return false;
     // Without indices a primitive reads vertices straight from the block.
     const uint64 reach = indices ? indices->Indices().size() : vertexCount;
-    for (const cY3DPrimitiveData& p : mPrimitiveBlocks[e.primitives]->Primitives()) {
-        if (uint64(p.first) + p.count > reach)
-            return false;
-    }
-    return true;
+    return primitiveReach <= reach;
 }
 
 void cY3DResModel::BindStages(cY3DMaterial& material) const {

@@ -276,6 +276,33 @@ TEST(Y3DResModel, AnimationAndRegistrationPointFieldsHaveTheirStoredWidths) {
     EXPECT_EQ((*hose)[1].angle, 0.25f);
 }
 
+// Every mesh frame's blocks are checked against each other, but a block is walked once, not once
+// for every frame that names it: 65,535 meshes over one block of 65,535 indices and one of 65,535
+// primitives read at once, and one index or primitive out of range still refuses the record.
+TEST(Y3DResModel, ManyMeshesOverLargeBlocksAreCheckedOnce) {
+    auto record = [](uint16 lastIndex, uint32 lastCount) {
+        cY3DModelRecordWriter w(1, 5);
+        const QuadVertex quad[4] = {{0, 0, 0, 0, 1}, {1, 0, 0, 1, 1}, {1, 1, 0, 1, 0}, {0, 1, 0, 0, 0}};
+        w.AddVertices(kGDVertexFormatV3F_T2F, quad, 4);
+        std::vector<uint16> indices(0xFFFF, 2);
+        indices.back() = lastIndex;
+        w.AddIndices(indices);
+        std::vector<cY3DPrimitiveData> primitives(0xFFFF, {kGDPrimTriangleList, 0, 3});
+        primitives.back().count = lastCount;
+        w.AddPrimitives(primitives);
+        w.AddMaterial(TexturedMaterial());
+        w.SetAnimation(1, 1000);
+        for (uint32 m = 0; m < 0xFFFF; ++m)
+            w.AddMesh("", {{0, 0, 0, 0}});
+        return w.Bytes();
+    };
+    auto model = ReadModel(record(3, 0xFFFF));
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->GetAnimInfo()->meshCount, 0xFFFF);
+    EXPECT_FALSE(ReadModel(record(4, 3))) << "an index past the vertices";
+    EXPECT_FALSE(ReadModel(record(3, 0x10000))) << "a primitive past the indices";
+}
+
 TEST(Y3DResModel, FramesInstancesAndAnEmptyIndexSlot) {
     // Frame 1 draws a second vertex block straight from its vertices (index block 1 is empty).
     cY3DModelRecordWriter w(1, 5);
