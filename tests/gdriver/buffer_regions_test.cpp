@@ -67,6 +67,10 @@ TEST_F(BufferRegions, RectanglesMustLieInTheViewportAndTheRegion) {
         {0, 0, 10, 10, 0, -1, false, "the frame-buffer corner above the frame"},
         {0, 0, 10, 10, 50, 60, true, "a corner inside both"},
         {0, 0, 0, 10, 0, 0, false, "an empty rectangle"},
+        {INT32_MAX - 5, 0, 10, 10, 0, 0, false, "a region corner whose right edge is past any int"},
+        {0, INT32_MAX - 5, 10, 10, 0, 0, false, "a region corner whose bottom is past any int"},
+        {0, 0, 10, 10, INT32_MAX - 5, 0, false, "a frame-buffer corner whose right edge is past any int"},
+        {0, 0, 10, INT32_MAX, 0, 1, false, "a height past any int below the frame-buffer corner"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(regions->ReadBufferRegion(region, c.x, c.y, c.w, c.h, c.dx, c.dy), c.accepted) << c.what;

@@ -45,6 +45,31 @@ TEST_F(VideoModes, TheDescriptionLinesHaveTheirFixedColumns) {
     EXPECT_EQ(line.substr(12, 10), ", Device: ");
 }
 
+// The driver version is the last group of two to four dotted numbers in the GL version text;
+// numbers too long for 32 bits end a group and are stepped over, not read again and again.
+TEST_F(VideoModes, TheDriverVersionComesFromTheLastNumberGroup) {
+    struct Case {
+        const char* text;
+        uint32 high, low;
+    };
+    const Case cases[] = {
+        {"2.1 Recording 1.2.3", 0x10002, 0x30000},
+        {"4.6 (Compatibility Profile) Mesa 24.1.0-devel (git-9876543210ab)", 0x180001, 0},
+        {"4.5 Mesa 99999999999.2", 0x40005, 0},
+        {"3.3 Mesa 1.99999999999", 0x30003, 0},
+        {"no numbers", 0, 0},
+    };
+    for (const Case& c : cases) {
+        gl().version = c.text;
+        CDirectDraw7* dd = new CDirectDraw7();
+        sDDDeviceIdentifier2 id;
+        EXPECT_EQ(dd->GetDeviceIdentifier(&id, 0), kD3DOk);
+        EXPECT_EQ(id.driverVersionHigh, c.high) << c.text;
+        EXPECT_EQ(id.driverVersionLow, c.low) << c.text;
+        dd->Release();
+    }
+}
+
 TEST_F(VideoModes, NoWindowIsADisplayErrorAndNoMode) {
     driver->SetVideoMode(-1, nullptr, false, true);
     screen.refuseWindows = true;

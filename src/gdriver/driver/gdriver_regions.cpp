@@ -10,6 +10,19 @@
 #include "gfx2d/system/kw_graphic_system_interface.h"
 
 namespace nKGLDX7 {
+namespace {
+
+// Both rectangles of a region copy lie in the viewport, the region's one also in the region; the
+// sums are taken wide, so no corner or size overflows them.
+template <class tRegion>
+bool RectanglesFit(const tRegion& region, int32 vw, int32 vh, int32 x, int32 y, int32 w, int32 h, int32 dx,
+                   int32 dy) {
+    const int64 right = int64(x) + w, bottom = int64(y) + h;
+    return x >= 0 && y >= 0 && dx >= 0 && dy >= 0 && w > 0 && h > 0 && right <= vw && bottom <= vh &&
+           int64(dx) + w <= vw && int64(dy) + h <= vh && right <= region.width && bottom <= region.height;
+}
+
+} // namespace
 
 uint32 cGDriver::NewBufferRegion(eGDBufferRegionType type) {
     if (mDeviceLost || !mDirectDraw)
@@ -81,8 +94,7 @@ bool cGDriver::ReadBufferRegion(uint32 handle, int32 x, int32 y, int32 w, int32 
     const int32 vw = int32(mDeviceViewport.width);
     const int32 vh = int32(mDeviceViewport.height);
     // Both rectangles must lie in both surfaces.
-    if (x < 0 || y < 0 || dx < 0 || dy < 0 || w <= 0 || h <= 0 || x + w > vw || y + h > vh || dx + w > vw ||
-        dy + h > vh || x + w > region.width || y + h > region.height)
+    if (!RectanglesFit(region, vw, vh, x, y, w, h, dx, dy))
         return false;
     FlushFirst();
     IDirectDrawSurface7* source = region.type == kColor ? mRenderTarget : region.type == kDepth ? mZBuffer : mOtherSurface;
@@ -99,8 +111,7 @@ bool cGDriver::DrawBufferRegion(uint32 handle, int32 x, int32 y, int32 w, int32 
     const sRegion& region = mRegions[handle - 1];
     const int32 vw = int32(mDeviceViewport.width);
     const int32 vh = int32(mDeviceViewport.height);
-    if (x < 0 || y < 0 || dx < 0 || dy < 0 || w <= 0 || h <= 0 || x + w > vw || y + h > vh || dx + w > vw ||
-        dy + h > vh || x + w > region.width || y + h > region.height)
+    if (!RectanglesFit(region, vw, vh, x, y, w, h, dx, dy))
         return false;
     FlushFirst();
     IDirectDrawSurface7* target = region.type == kColor ? mRenderTarget : region.type == kDepth ? mZBuffer : mOtherSurface;

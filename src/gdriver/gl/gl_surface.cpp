@@ -101,8 +101,12 @@ void ParseDriverVersion(const std::string& version, uint32& high, uint32& low) {
         while (at < version.size() && count < 4) {
             uint32 value = 0;
             auto [stop, error] = std::from_chars(version.data() + at, version.data() + version.size(), value);
-            if (error != std::errc())
+            if (error != std::errc()) {
+                // A number too long for 32 bits ends the group; its digits are stepped over.
+                while (at < version.size() && version[at] >= '0' && version[at] <= '9')
+                    ++at;
                 break;
+            }
             found[count++] = std::min<uint32>(value, 0xffff);
             at = size_t(stop - version.data());
             if (at < version.size() && version[at] == '.' && at + 1 < version.size() && version[at + 1] >= '0' &&

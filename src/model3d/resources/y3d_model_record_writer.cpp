@@ -175,8 +175,8 @@ std::vector<uint8> cY3DModelRecordWriter::Bytes() const {
     chunk = out.Begin("ANIM");
     out.U16(mFrameCount);
     out.U16(mFrameRate);
-    out.U8(mPlayMode);
-    out.U8(0);
+    out.U16(mPlayMode);
+    out.U32(0); // option
     out.F32(0.0f);
     out.U16(static_cast<uint32>(mMeshes.size()));
     for (const cMesh& mesh : mMeshes) {
@@ -213,7 +213,7 @@ std::vector<uint8> cY3DModelRecordWriter::Bytes() const {
         out.U32(static_cast<uint32>(mRegPoints.size()));
         for (const cRegPoint& r : mRegPoints) {
             out.Text(r.name);
-            out.U32(static_cast<uint32>(r.transforms.size()));
+            out.U16(static_cast<uint32>(r.transforms.size()));
             for (const cY3DRegPoints::cTransform& t : r.transforms) {
                 for (float f :
                      {t.position.x, t.position.y, t.position.z, t.axis.x, t.axis.y, t.axis.z, t.angle})

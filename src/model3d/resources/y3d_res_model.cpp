@@ -28,7 +28,7 @@ constexpr uint32 kMinPrimitiveBlockBytes = 2;
 constexpr uint32 kMinMaterialBytes = 16;
 constexpr uint32 kMinMeshBytes = 2;
 constexpr uint32 kMinPropertyBytes = 6;
-constexpr uint32 kMinRegPointBytes = 5;
+constexpr uint32 kMinRegPointBytes = 3;
 constexpr uint32 kRegTransformBytes = 28;
 constexpr uint32 kPrimitiveBytes = 12;
 constexpr uint32 kLastPrimType = kGDPrimQuadStrip;
@@ -331,14 +331,29 @@ bool cY3DResModel::Read(cIKWPersistDBSerialRecord& record) {
     in.Chunk("ANIM");
     mAnimInfo.frameCount = in.U16();
     mAnimInfo.frameRate = in.U16();
-    mAnimInfo.playMode = in.U8();
-    mAnimInfo.option = in.U8();
+    // The play mode is stored as a u16 and the option as a u32; each keeps its low byte.
+    mAnimInfo.playMode = static_cast<uint8>(in.U16());
+    mAnimInfo.option = static_cast<uint8>(in.U32());
     mAnimInfo.value = in.F32();
     const uint16 meshes = in.U16();
     if (!in.Fits(meshes, kMinMeshBytes))
         return false;
     const uint32 frames = mAnimInfo.frameCount;
     mMeshes.reserve(meshes);
+    // What each index block and each primitive block reaches, found once: frames check against
+    // these instead of walking a shared block again for every frame that names it.
+    std::vector<uint32> indexReach(mIndexBlocks.size(), 0);
+    for (size_t b = 0; b < mIndexBlocks.size(); ++b) {
+        if (mIndexBlocks[b]) {
+            for (uint16 index : mIndexBlocks[b]->Indices())
+                indexReach[b] = std::max<uint32>(indexReach[b], index + 1u);
+        }
+    }
+    std::vector<uint64> primitiveReach(mPrimitiveBlocks.size(), 0);
+    for (size_t b = 0; b < mPrimitiveBlocks.size(); ++b) {
+        for (const cY3DPrimitiveData& p : mPrimitiveBlocks[b]->Primitives())
+            primitiveReach[b] = std::max<uint64>(primitiveReach[b], uint64(p.first) + p.count);
+    }
     for (uint32 k = 0; k < meshes && in.Ok(); ++k) {
         cMesh mesh;
         const uint8 nameLength = in.U8();
@@ -367,7 +382,7 @@ bool cY3DResModel::Read(cIKWPersistDBSerialRecord& record) {
         if (!named)
             continue; // a mesh naming a block the model lacks is dropped
         for (const cFrameEntry& e : mesh.frames) {
-            if (!EntryInRange(e))
+            if (!EntryInRange(e, indexReach[e.indices], primitiveReach[e.primitives]))
                 return false;
         }
         mMeshes.push_back(std::move(mesh));
@@ -405,7 +420,7 @@ bool cY3DResModel::Read(cIKWPersistDBSerialRecord& record) {
             std::string name = in.Text();
             for (char& c : name)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            const uint32 transforms = in.U32();
+            const uint32 transforms = in.U16();
             if (!in.Fits(transforms, kRegTransformBytes))
                 return false;
             std::vector<cY3DRegPoints::cTransform>& list = mAnimInfo.regPoints.points[name];
@@ -425,23 +440,14 @@ bool cY3DResModel::Read(cIKWPersistDBSerialRecord& record) {
     return in.Ok();
 }
 
-bool cY3DResModel::EntryInRange(const cFrameEntry& e) const {
-    const cY3DVertexArray* vertices = mVertexBlocks[e.vertices];
+bool cY3DResModel::EntryInRange(const cFrameEntry& e, uint32 indexReach, uint64 primitiveReach) const {
+    const uint32 vertexCount = mVertexBlocks[e.vertices]->GetCount();
     const cY3DIndexArray* indices = mIndexBlocks[e.indices];
-    const uint32 vertexCount = vertices->GetCount();
-    if (indices) {
-        for (uint16 index : indices->Indices()) {
-            if (index >= vertexCount)
-                return false;
-        }
-    }
+    if (indexReach > vertexCount)
+        return false;
     // Without indices a primitive reads vertices straight from the block.
     const uint64 reach = indices ? indices->Indices().size() : vertexCount;
-    for (const cY3DPrimitiveData& p : mPrimitiveBlocks[e.primitives]->Primitives()) {
-        if (uint64(p.first) + p.count > reach)
-            return false;
-    }
-    return true;
+    return primitiveReach <= reach;
 }
 
 void cY3DResModel::BindStages(cY3DMaterial& material) const {

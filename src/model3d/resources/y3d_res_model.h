@@ -75,7 +75,9 @@ public:
 private:
     void BindStages(cY3DMaterial& material) const;
     // True when every index and primitive of the entry stays inside the blocks it reads.
-    bool EntryInRange(const cFrameEntry& e) const;
+    // indexReach: one past the highest index of the entry's index block (0 without indices);
+    // primitiveReach: the furthest first + count of its primitive block.
+    bool EntryInRange(const cFrameEntry& e, uint32 indexReach, uint64 primitiveReach) const;
     void ReleaseBlocks();
 
     uint16 mMajor = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 #include "persist/records/kw_persist_db_serial_record.h"
 
@@ -65,7 +66,12 @@ bool cY3DShapeFile::Open(cIKWPersistDBSerialRecord* record) {
     if (!record->GetFieldVoid(copy.data() + kHeaderBytes, size - kHeaderBytes))
         return false;
 
-    // Every entry header, and every block attached to a paletted entry, lies inside the record.
+    // Every entry header, and every block attached to a paletted entry, lies inside the record; each
+    // paletted entry's palette is found here. Entries may share one chain of blocks, so a block
+    // walked once is not walked again: it remembers the first palette from it on.
+    std::vector<int64> palettes(count, -1);
+    std::unordered_map<uint32, int64> walked;
+    std::vector<uint32> path;
     for (uint32 i = 0; i < count; ++i) {
         const uint32 entry = load_le32(copy.data() + kHeaderBytes + i * kDirectoryEntryBytes + 4);
         if (entry > size || size - entry < kEntryHeaderBytes)
@@ -73,15 +79,29 @@ bool cY3DShapeFile::Open(cIKWPersistDBSerialRecord* record) {
         if (!Attaches(copy[entry]))
             continue;
         // Each next offset is positive, so the walk moves forward and ends.
+        path.clear();
+        int64 found = -1;
         uint64 block = entry;
         for (uint32 next = load_le32(copy.data() + entry) >> 8; next != 0;
              next = load_le32(copy.data() + block) >> 8) {
             block += next;
             if (block > size || size - block < kEntryHeaderBytes)
                 return false;
+            if (auto known = walked.find(uint32(block)); known != walked.end()) {
+                found = known->second;
+                break;
+            }
+            path.push_back(uint32(block));
         }
+        for (auto at = path.rbegin(); at != path.rend(); ++at) {
+            if (IsPalette(copy[*at]))
+                found = *at;
+            walked.emplace(*at, found);
+        }
+        palettes[i] = found;
     }
     mCopy = std::move(copy);
+    mPalettes = std::move(palettes);
     mCount = count;
     mCurrent = -1;
     mPalette = -1;
@@ -91,6 +111,8 @@ bool cY3DShapeFile::Open(cIKWPersistDBSerialRecord* record) {
 bool cY3DShapeFile::Close() {
     mCopy.clear();
     mCopy.shrink_to_fit();
+    mPalettes.clear();
+    mPalettes.shrink_to_fit();
     mCount = 0;
     mCurrent = -1;
     mPalette = -1;
@@ -107,19 +129,7 @@ bool cY3DShapeFile::SetCurrentFrameByIndex(uint32 index) {
     if (!IsFrameValid(index))
         return false;
     mCurrent = static_cast<int32>(index);
-    mPalette = -1;
-    const uint32 entry = EntryOffset(index);
-    if (Attaches(mCopy[entry])) {
-        uint64 block = entry;
-        for (uint32 next = load_le32(mCopy.data() + entry) >> 8; next != 0;
-             next = load_le32(mCopy.data() + block) >> 8) {
-            block += next;
-            if (IsPalette(mCopy[block])) {
-                mPalette = static_cast<int64>(block);
-                break;
-            }
-        }
-    }
+    mPalette = mPalettes[index];
     return true;
 }
 

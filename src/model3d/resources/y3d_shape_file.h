@@ -62,5 +62,6 @@ private:
     std::vector<uint8> mCopy;
     uint32 mCount = 0;
     int32 mCurrent = -1;
-    int64 mPalette = -1; // offset of the current entry's palette block
+    int64 mPalette = -1;          // offset of the current entry's palette block
+    std::vector<int64> mPalettes; // each entry's palette block, -1 for none
 };

@@ -214,5 +214,40 @@ TEST(Y3DShapeFile, EntriesTheirPalettesAndSelection) {
     EXPECT_TRUE(shape.Close());
 }
 
+// Many entries sharing one long chain of attached blocks: each entry's walk along it is taken once,
+// not once per entry, and every entry still finds the palette at the chain's end.
+TEST(Y3DShapeFile, EntriesSharingALongBlockChainOpenAtOnce) {
+    constexpr uint32 kEntries = 65536;
+    constexpr uint32 kBlocks = 65536;
+    const uint32 chain = 16 + kEntries * 8;
+    const uint32 palette = chain + kBlocks * 4;
+    std::vector<uint8> bytes(palette + 16 + 256 * 4, 0);
+    std::memcpy(bytes.data(), "SHPI", 4);
+    store_le32(bytes.data() + 4, uint32(bytes.size()));
+    store_le32(bytes.data() + 8, kEntries);
+    for (uint32 b = 0; b < kBlocks; ++b)
+        store_le32(bytes.data() + chain + b * 4, 0x7B | (4u << 8));
+    for (uint32 i = 0; i < kEntries; ++i)
+        store_le32(bytes.data() + 16 + i * 8 + 4, chain + (i * 7 % kBlocks) * 4);
+    store_le32(bytes.data() + palette, 0x2A);
+    store_le16(bytes.data() + palette + 4, 256);
+    store_le16(bytes.data() + palette + 6, 1);
+
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord(bytes));
+    cY3DShapeFile shape;
+    ASSERT_TRUE(shape.Open(record.get()));
+    for (uint32 i : {0u, 1u, kEntries / 2, kEntries - 1}) {
+        ASSERT_TRUE(shape.SetCurrentFrameByIndex(i));
+        cY3DShapeFile::cPaletteInfo info;
+        ASSERT_TRUE(shape.GetCurrentFramePaletteInfo(info)) << i;
+        EXPECT_EQ(info.width, 256u);
+    }
+    // A block past the record anywhere along the shared chain still refuses the record.
+    store_le32(bytes.data() + palette - 4, 0x7B | (0x100000u << 8));
+    cJNAutoRefCount<cRamRecord> broken(new cRamRecord(bytes));
+    cY3DShapeFile other;
+    EXPECT_FALSE(other.Open(broken.get()));
+}
+
 } // namespace
 } // namespace model3dtest

@@ -218,6 +218,91 @@ TEST(Y3DResModel, PropertiesSortAndRegistrationPointsMergeUnderLowerCaseNames) {
     EXPECT_EQ(model->GetAnimInfo()->regPoints.Find("FX_Smoke"), nullptr);
 }
 
+// The animation chunk stores the play mode as a u16 and the option as a u32 (each keeps its low
+// byte), and a registration point's transform count is a u16: a record laid out by hand, byte by
+// byte, against both the reader and the writer.
+TEST(Y3DResModel, AnimationAndRegistrationPointFieldsHaveTheirStoredWidths) {
+    std::vector<uint8> bytes;
+    auto u8 = [&](uint32 v) { bytes.push_back(static_cast<uint8>(v)); };
+    auto u16 = [&](uint32 v) { u8(v & 0xFF), u8(v >> 8); };
+    auto u32 = [&](uint32 v) { u16(v & 0xFFFF), u16(v >> 16); };
+    auto f32 = [&](float f) {
+        uint32 v;
+        std::memcpy(&v, &f, 4);
+        u32(v);
+    };
+    auto chunk = [&](const char* tag, uint32 length) {
+        bytes.insert(bytes.end(), tag, tag + 4);
+        u32(length);
+    };
+    chunk("3DMD", 172);
+    chunk("HEAD", 4), u16(1), u16(2);
+    for (const char* empty : {"VERT", "INDX", "PRIM", "MATS"})
+        chunk(empty, 4), u32(0);
+    const size_t anim = bytes.size();
+    chunk("ANIM", 16), u16(2), u16(500), u16(2), u32(0), f32(0.0f), u16(0);
+    chunk("PROP", 4), u32(0);
+    chunk("REGP", 68), u32(1);
+    u8(5), bytes.insert(bytes.end(), {'H', 'o', 's', 'e', 0});
+    u16(2);
+    for (float f : {1.0f, 2.0f, 3.0f, 0.0f, 1.0f, 0.0f, 0.5f, 4.0f, 5.0f, 6.0f, 1.0f, 0.0f, 0.0f, 0.25f})
+        f32(f);
+    ASSERT_EQ(bytes.size(), 180u);
+
+    cY3DModelRecordWriter w(1, 2);
+    w.SetAnimation(2, 500, 2);
+    w.AddRegPoint("Hose", {{{1, 2, 3}, {0, 1, 0}, 0.5f}, {{4, 5, 6}, {1, 0, 0}, 0.25f}});
+    EXPECT_EQ(w.Bytes(), bytes);
+
+    // The play mode's and the option's high bytes are stored but not kept.
+    store_le16(bytes.data() + anim + 12, 0x0102);
+    store_le32(bytes.data() + anim + 14, 0x11223344);
+    const float value = 2.5f;
+    uint32 word;
+    std::memcpy(&word, &value, 4);
+    store_le32(bytes.data() + anim + 18, word);
+    auto model = ReadModel(bytes);
+    ASSERT_TRUE(model);
+    const cY3DAnimInfo* info = model->GetAnimInfo();
+    EXPECT_EQ(info->frameCount, 2);
+    EXPECT_EQ(info->frameRate, 500);
+    EXPECT_EQ(info->playMode, 0x02);
+    EXPECT_EQ(info->option, 0x44);
+    EXPECT_EQ(info->value, 2.5f);
+    const auto* hose = info->regPoints.Find("hose");
+    ASSERT_NE(hose, nullptr);
+    ASSERT_EQ(hose->size(), 2u);
+    EXPECT_EQ((*hose)[1].position, cY3DVector3(4, 5, 6));
+    EXPECT_EQ((*hose)[1].angle, 0.25f);
+}
+
+// Every mesh frame's blocks are checked against each other, but a block is walked once, not once
+// for every frame that names it: 65,535 meshes over one block of 65,535 indices and one of 65,535
+// primitives read at once, and one index or primitive out of range still refuses the record.
+TEST(Y3DResModel, ManyMeshesOverLargeBlocksAreCheckedOnce) {
+    auto record = [](uint16 lastIndex, uint32 lastCount) {
+        cY3DModelRecordWriter w(1, 5);
+        const QuadVertex quad[4] = {{0, 0, 0, 0, 1}, {1, 0, 0, 1, 1}, {1, 1, 0, 1, 0}, {0, 1, 0, 0, 0}};
+        w.AddVertices(kGDVertexFormatV3F_T2F, quad, 4);
+        std::vector<uint16> indices(0xFFFF, 2);
+        indices.back() = lastIndex;
+        w.AddIndices(indices);
+        std::vector<cY3DPrimitiveData> primitives(0xFFFF, {kGDPrimTriangleList, 0, 3});
+        primitives.back().count = lastCount;
+        w.AddPrimitives(primitives);
+        w.AddMaterial(TexturedMaterial());
+        w.SetAnimation(1, 1000);
+        for (uint32 m = 0; m < 0xFFFF; ++m)
+            w.AddMesh("", {{0, 0, 0, 0}});
+        return w.Bytes();
+    };
+    auto model = ReadModel(record(3, 0xFFFF));
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->GetAnimInfo()->meshCount, 0xFFFF);
+    EXPECT_FALSE(ReadModel(record(4, 3))) << "an index past the vertices";
+    EXPECT_FALSE(ReadModel(record(3, 0x10000))) << "a primitive past the indices";
+}
+
 TEST(Y3DResModel, FramesInstancesAndAnEmptyIndexSlot) {
     // Frame 1 draws a second vertex block straight from its vertices (index block 1 is empty).
     cY3DModelRecordWriter w(1, 5);
