@@ -325,8 +325,10 @@ bool InitAlphaSystem(const cKWBufferColorType& type) {
     AlphaSystem& system = System();
     if (system.initialised)
         return true;
-    system.initialised = true;
-    return BuildAlphaTables(type, *system.tables);
+    // Only a start that built the tables decides them: a refused type (a 32-bit screen) leaves
+    // the system to a later start for a 16-bit type, instead of all-zero tables that shade black.
+    system.initialised = BuildAlphaTables(type, *system.tables);
+    return system.initialised;
 }
 
 const cAlphaTables& AlphaTables() {

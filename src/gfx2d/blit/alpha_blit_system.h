@@ -42,8 +42,9 @@ struct cAlphaTables {
 // shadow tables then stay zero (the blend and alpha-modification tables do not depend on it).
 bool BuildAlphaTables(const cKWBufferColorType& type, cAlphaTables& tables);
 
-// The first call builds the system's tables for its colour type and decides them for the rest of
-// the run; every later call returns true and changes nothing.
+// The first call that succeeds builds the system's tables for its colour type and decides them for
+// the rest of the run; every later call returns true and changes nothing. A call refused for its
+// type (false) decides nothing.
 bool InitAlphaSystem(const cKWBufferColorType& type);
 const cAlphaTables& AlphaTables();
 inline uint32 GetAlphaLevelCount() {

@@ -2,6 +2,7 @@
 // the per-channel rules, with keys, clipping, maps and refusals.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -69,6 +70,24 @@ TEST_F(AlphaBlitSystem, TheFirstInitialisationDecides) {
     EXPECT_TRUE(InitAlphaSystem(MakeColorType(9)));
     EXPECT_EQ(AlphaTables().defaultBrightTable[0x0841], bright);
     EXPECT_EQ(GetAlphaLevelCount(), 32u);
+}
+
+// A first start with a type that has no tables (a 32-bit screen) fails and leaves the system open:
+// a later start for a 16-bit type builds the tables, and only then does the choice stand. (The
+// child runs the test program afresh, before any other test has started the system.)
+TEST(AlphaBlitSystemDeathTest, AFailedFirstStartDoesNotDecide) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool refused = !InitAlphaSystem(MakeColorType(9));
+            const bool built = InitAlphaSystem(MakeColorType(5));
+            const bool bright = AlphaTables().defaultBrightTable[0x0841] == 0x1082;
+            const bool shade = AlphaTables().shadeTable5Bit[31 * 32 + 0] == 7;
+            const bool kept = InitAlphaSystem(MakeColorType(9)) && InitAlphaSystem(MakeColorType(4)) &&
+                              AlphaTables().defaultShadowTable[0xFFFF] == 0x7BEF;
+            std::exit(refused && built && bright && shade && kept ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // The expected pixel of a blend at level z in each layout (an ARGB1555 keeps its alpha bit, a
