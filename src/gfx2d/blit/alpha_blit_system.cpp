@@ -274,6 +274,29 @@ uint32 ModifiedShade(uint32 mapByte, uint32 a) {
     return mapByte > 31 ? mapByte : System().tables->shadeAlphaModificationTable[mapByte * 32 + a];
 }
 
+// A 16-bit pixel of colour type 4 to 7 with each channel halved (rounding down) or doubled and
+// saturated: 5-6-5 and 5-5-5 as the default tables build them, ARGB4444 per nibble with its alpha
+// kept, and ARGB1555 keeping its alpha bit as the blends do.
+uint32 Shaded16(uint32 p, uint32 type, bool shadow) {
+    const auto sat = [](uint32 v, uint32 top) { return std::min(top, 2 * v); };
+    switch (type) {
+    case 5:
+        if (shadow)
+            return (p >> 1) & 0x7BEF;
+        return (sat(p >> 11, 31) << 11) | (sat((p >> 5) & 63, 63) << 5) | sat(p & 31, 31);
+    case 7:
+        if (shadow)
+            return (p & 0xF000) | ((p >> 1) & 0x0777);
+        return (p & 0xF000) | (sat((p >> 8) & 15, 15) << 8) | (sat((p >> 4) & 15, 15) << 4) | sat(p & 15, 15);
+    default: {
+        const uint32 alpha = type == 6 ? p & 0x8000 : 0;
+        if (shadow)
+            return alpha | (((p & 0x7FFF) >> 1) & 0x3DEF);
+        return alpha | (sat((p >> 10) & 31, 31) << 10) | (sat((p >> 5) & 31, 31) << 5) | sat(p & 31, 31);
+    }
+    }
+}
+
 bool ClipStretch(cIKWBuffer* dest, const cJNRect& sourceRect, const cJNRect& destRect, const cJNRect* clip,
                  cJNRect& src, cJNRect& dst) {
     if (dest == nullptr)
@@ -436,10 +459,17 @@ bool ShadeBltConstAlphaNoClip(cIKWBuffer* dest, cIKWBuffer* mask, const cJNRect&
     const uint32 type = dest->GetColorType().type;
     if (bits != 16 && !(bits == 32 && (type == 8 || type == 9) && (shadow || bright)))
         return true;
+    // The default variants follow the destination's own 16-bit layout: the tables hold the one
+    // layout they were built for, and another layout's pixels looked up in them come out garbled.
+    const bool ownLayout = (shadow || bright) && bits == 16 && type >= 4 && type <= 7;
     Walk(d, sourceRect, destPoint, [&](int32 x, int32 y, uint8* dp) {
         if (*m.At(x, y) == 0)
             return;
         const uint32 dv = Load(dp, d.bytes);
+        if (ownLayout) {
+            Store(dp, 2, Shaded16(dv, type, shadow));
+            return;
+        }
         if (bits == 16) {
             Store(dp, 2, table[dv & 0xFFFF]);
             return;

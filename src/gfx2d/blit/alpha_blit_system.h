@@ -79,7 +79,9 @@ bool AlphaBltHalfAlphaVariableSource1ConstSource2NoClip(cIKWBuffer* source, cIKW
                                                         const cJNRect& sourceRect, const cJNPoint& destPoint);
 
 // The shade family: destination first, map second. Where the mask byte is non-zero the pixel is
-// replaced by table[pixel] (16-bit destinations); the default tables also serve 32 bits.
+// replaced by table[pixel] (16-bit destinations). The default shadow and bright variants follow
+// the destination's own layout (5-6-5, 5-5-5, ARGB1555 keeping its alpha bit, ARGB4444 keeping its
+// alpha nibble, and 32 bits) whatever layout the tables were built for.
 bool ShadeBltConstAlpha(cIKWBuffer* dest, cIKWBuffer* mask, const cJNRect& sourceRect,
                         const cJNPoint& destPoint, const uint16* table, const cJNRect* clip);
 bool ShadeBltConstAlphaNoClip(cIKWBuffer* dest, cIKWBuffer* mask, const cJNRect& sourceRect,

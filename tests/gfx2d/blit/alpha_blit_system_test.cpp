@@ -246,4 +246,29 @@ TEST_F(AlphaBlitSystem, MaskBlitsSwapPixelsForTheirShadowOrBrightVariant) {
     EXPECT_EQ(d32->GetPixel(0, 0), 0x80FE4020u);
 }
 
+// The shadow and bright variants follow the destination's own layout, whatever 16-bit layout the
+// tables were built for (here 5-6-5): ARGB4444 halves and doubles each nibble and keeps its alpha,
+// 5-5-5 its three fields, and ARGB1555 keeps its alpha bit as the blends do.
+TEST_F(AlphaBlitSystem, MaskBlitsOnEveryLayoutShadeTheirOwnChannels) {
+    auto mask = MakeAlphaBuffer(1, 1, 2);
+    mask->SetPixel(0, 0, 1);
+    struct Case {
+        uint32 type, pixel, shadow, bright;
+    };
+    const Case cases[] = {
+        {7, 0xF8C4, 0xF462, 0xFFF8}, {7, 0x8841, 0x8420, 0x8F82}, {4, 0x7FFF, 0x3DEF, 0x7FFF},
+        {4, 0x0421, 0x0000, 0x0842}, {6, 0xFFFF, 0xBDEF, 0xFFFF}, {6, 0x0421, 0x0000, 0x0842},
+        {5, 0xFFFF, 0x7BEF, 0xFFFF}, {5, 0x0841, 0x0020, 0x1082},
+    };
+    for (const Case& c : cases) {
+        auto d = MakeAlphaBuffer(1, 1, c.type);
+        d->SetPixel(0, 0, c.pixel);
+        ASSERT_TRUE(ShadowBlitConstAlpha(d, mask, cJNRect(0, 0, 1, 1), cJNPoint(0, 0), nullptr));
+        EXPECT_EQ(d->GetPixel(0, 0), c.shadow) << "type " << c.type << " shadow of " << std::hex << c.pixel;
+        d->SetPixel(0, 0, c.pixel);
+        ASSERT_TRUE(BrightBlitConstAlpha(d, mask, cJNRect(0, 0, 1, 1), cJNPoint(0, 0), nullptr));
+        EXPECT_EQ(d->GetPixel(0, 0), c.bright) << "type " << c.type << " bright of " << std::hex << c.pixel;
+    }
+}
+
 } // namespace
