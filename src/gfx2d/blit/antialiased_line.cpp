@@ -211,7 +211,11 @@ bool AlphaFillNoClip(uint32 color, float alpha, cIKWBuffer* buffer, const cJNRec
     const float wide = alpha * 256.0f;
     const uint32 w = wide <= 0 ? 0 : wide >= 255 ? 255 : uint32(wide);
     const uint32 value = t.bytes == 2 ? color & 0xFFFF : color;
-    if (t.blend != eBlend::kNone && t.bits) {
+    // Of the 32-bit types only ARGB8888 is tinted; XRGB8888 is left as it is.
+    const bool tinted =
+        t.blend != eBlend::kNone &&
+        (t.blend != eBlend::k32 || buffer->GetColorType().type == cKWBufferColorType::kColorTypeARGB8888);
+    if (tinted && t.bits) {
         const int32 left = std::max(rect.left, 0), top = std::max(rect.top, 0);
         const int32 right = std::min(rect.right, t.width), bottom = std::min(rect.bottom, t.height);
         for (int32 y = top; y < bottom; ++y)

@@ -130,12 +130,16 @@ TEST_F(AntialiasedLine, AlphaFillTintsByItsLevelInEachLayout) {
     argb4->SetPixel(0, 0, 0x0123);
     ASSERT_TRUE(AlphaFill(0x0FFF, 0.0f, argb4, cJNRect(0, 0, 1, 1), nullptr));
     EXPECT_EQ(argb4->GetPixel(0, 0), 0xF123u);
-    for (uint32 type : {8u, 9u}) {
-        auto wide = LineBuffer(2, 1, type);
-        ASSERT_TRUE(AlphaFill(0xFFFFFFFF, 0.5f, wide, cJNRect(0, 0, 1, 1), nullptr));
-        EXPECT_EQ(wide->GetPixel(0, 0), LaneBlend(0xFFFFFFFF, 0, 128)) << type;
-        EXPECT_EQ(wide->GetPixel(1, 0), 0u);
-    }
+    auto wide = LineBuffer(2, 1, 9);
+    ASSERT_TRUE(AlphaFill(0xFFFFFFFF, 0.5f, wide, cJNRect(0, 0, 1, 1), nullptr));
+    EXPECT_EQ(wide->GetPixel(0, 0), LaneBlend(0xFFFFFFFF, 0, 128));
+    EXPECT_EQ(wide->GetPixel(1, 0), 0u);
+    // The fill tints ARGB8888 only: an XRGB8888 buffer is left as it is (and the call succeeds).
+    auto xrgb = LineBuffer(2, 1, 8);
+    xrgb->SetPixel(0, 0, 0x00123456);
+    ASSERT_TRUE(AlphaFill(0xFFFFFFFF, 0.5f, xrgb, cJNRect(0, 0, 2, 1), nullptr));
+    EXPECT_EQ(xrgb->GetPixel(0, 0), 0x00123456u);
+    EXPECT_EQ(xrgb->GetPixel(1, 0), 0u);
 }
 
 } // namespace
