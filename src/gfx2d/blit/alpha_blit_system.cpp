@@ -6,6 +6,7 @@
 
 #include "gfx2d/buffer/buffer_clip.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/buffer/saturate.h"
 
 namespace gfx2d {
 
@@ -165,8 +166,10 @@ void Walk(const Surface& dst, const cJNRect& src, const cJNPoint& at, PerPixel p
     }
 }
 
+// In 64 bits, each far edge held to the 32-bit range: rectangles from data may span all of it.
 cJNRect DestRectOf(const cJNRect& src, const cJNPoint& at) {
-    return cJNRect(at.x, at.y, at.x + src.Width(), at.y + src.Height());
+    return cJNRect(at.x, at.y, Saturate32(int64(at.x) + (int64(src.right) - src.left)),
+                   Saturate32(int64(at.y) + (int64(src.bottom) - src.top)));
 }
 
 // Clips the point form and calls the worker with the clipped rectangle and corner.

@@ -6,6 +6,7 @@
 #include "gfx2d/blit/alpha_blit_system.h"
 #include "gfx2d/buffer/buffer_clip.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/buffer/saturate.h"
 
 namespace gfx2d {
 
@@ -196,7 +197,8 @@ bool DrawLineAntialiasedNoClip(cIKWBuffer* buffer, int32 x1, int32 y1, int32 x2,
 bool AlphaFill(uint32 color, float alpha, cIKWBuffer* buffer, const cJNRect& rect, const cJNRect* clip) {
     if (buffer == nullptr)
         return false;
-    cJNRect dummy(0, 0, rect.Width(), rect.Height()), r = rect;
+    cJNRect dummy(0, 0, Saturate32(int64(rect.right) - rect.left), Saturate32(int64(rect.bottom) - rect.top));
+    cJNRect r = rect;
     if (!GenericBufferClip(buffer, dummy, r, clip))
         return false;
     return AlphaFillNoClip(color, alpha, buffer, r);

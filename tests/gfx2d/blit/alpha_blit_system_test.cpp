@@ -159,6 +159,24 @@ TEST_F(AlphaBlitSystem, ConstantSelfAndHalfAlphaBlits) {
     EXPECT_EQ(dst->GetPixel(1, 0), 0x1234u);
 }
 
+// A source rectangle spanning the whole 32-bit range, placed at the range's far corner, is cut to
+// the source and the destination like any other: the same pixels as the whole source at (0, 0).
+TEST_F(AlphaBlitSystem, RectanglesSpanningTheWholeRangeAreClippedLikeAnyOther) {
+    std::mt19937 rng(141);
+    auto src = MakeAlphaBuffer(4, 4, 5), map = MakeAlphaBuffer(4, 4, 2);
+    Randomise(src, rng, 0xFFFF);
+    Randomise(map, rng, 31);
+    auto far = MakeAlphaBuffer(10, 8, 5), near = MakeAlphaBuffer(10, 8, 5);
+    const cJNRect all(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    ASSERT_TRUE(AlphaBlt(src, far, map, all, cJNPoint(INT32_MIN, INT32_MIN), &all));
+    ASSERT_TRUE(AlphaBlt(src, near, map, cJNRect(0, 0, 4, 4), cJNPoint(0, 0), nullptr));
+    for (int32 y = 0; y < 8; ++y)
+        for (int32 x = 0; x < 10; ++x)
+            EXPECT_EQ(far->GetPixel(x, y), near->GetPixel(x, y)) << x << "," << y;
+    EXPECT_FALSE(AlphaBlt(src, far, map, cJNRect(0, 0, 4, 4), cJNPoint(INT32_MAX, INT32_MAX), nullptr));
+    EXPECT_TRUE(AlphaBltNoClip(src, far, map, all, cJNPoint(INT32_MIN, 0))); // nothing it could draw
+}
+
 TEST_F(AlphaBlitSystem, RefusalsAndDestinationsWithoutALayout) {
     auto src = MakeAlphaBuffer(4, 4, 5), map = MakeAlphaBuffer(4, 4, 2);
     src->Fill(0xFFFF, nullptr);

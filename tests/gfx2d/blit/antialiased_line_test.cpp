@@ -130,6 +130,12 @@ TEST_F(AntialiasedLine, AlphaFillTintsByItsLevelInEachLayout) {
     argb4->SetPixel(0, 0, 0x0123);
     ASSERT_TRUE(AlphaFill(0x0FFF, 0.0f, argb4, cJNRect(0, 0, 1, 1), nullptr));
     EXPECT_EQ(argb4->GetPixel(0, 0), 0xF123u);
+    // A rectangle spanning the whole 32-bit range fills the whole buffer.
+    auto whole = LineBuffer(3, 2, 5);
+    ASSERT_TRUE(AlphaFill(0xFFFF, 0.5f, whole, cJNRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), nullptr));
+    for (int32 y = 0; y < 2; ++y)
+        for (int32 x = 0; x < 3; ++x)
+            EXPECT_EQ(whole->GetPixel(x, y), half) << x << "," << y;
     auto wide = LineBuffer(2, 1, 9);
     ASSERT_TRUE(AlphaFill(0xFFFFFFFF, 0.5f, wide, cJNRect(0, 0, 1, 1), nullptr));
     EXPECT_EQ(wide->GetPixel(0, 0), LaneBlend(0xFFFFFFFF, 0, 128));
