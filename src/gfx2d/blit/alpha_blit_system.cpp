@@ -55,13 +55,15 @@ Surface SurfaceOf(cIKWBuffer* b) {
 
 struct Layout {
     eLayout kind = eLayout::kNone;
-    bool keepTopBit = false; // ARGB1555 keeps its alpha bit
+    // The 5-5-5 types keep their top bit: ARGB1555's alpha, and RGB555's, whose native values
+    // carry 0x8000 (an upload as 1555 would otherwise drop blended pixels as transparent).
+    bool keepTopBit = false;
 };
 Layout LayoutOf(cIKWBuffer* dest) {
     const uint32 type = dest->GetColorType().type;
     const uint32 bits = dest->GetBitsPerPixel();
     if (bits == 16 && (type == 4 || type == 6))
-        return {eLayout::k555, type == 6};
+        return {eLayout::k555, true};
     if (bits == 16 && type == 5)
         return {eLayout::k565, false};
     if (bits == 32 && (type == 8 || type == 9))
@@ -279,7 +281,7 @@ uint32 ModifiedShade(uint32 mapByte, uint32 a) {
 
 // A 16-bit pixel of colour type 4 to 7 with each channel halved (rounding down) or doubled and
 // saturated: 5-6-5 and 5-5-5 as the default tables build them, ARGB4444 per nibble with its alpha
-// kept, and ARGB1555 keeping its alpha bit as the blends do.
+// kept, and the 5-5-5 types keeping their top bit as the blends do.
 uint32 Shaded16(uint32 p, uint32 type, bool shadow) {
     const auto sat = [](uint32 v, uint32 top) { return std::min(top, 2 * v); };
     switch (type) {
@@ -292,7 +294,7 @@ uint32 Shaded16(uint32 p, uint32 type, bool shadow) {
             return (p & 0xF000) | ((p >> 1) & 0x0777);
         return (p & 0xF000) | (sat((p >> 8) & 15, 15) << 8) | (sat((p >> 4) & 15, 15) << 4) | sat(p & 15, 15);
     default: {
-        const uint32 alpha = type == 6 ? p & 0x8000 : 0;
+        const uint32 alpha = p & 0x8000;
         if (shadow)
             return alpha | (((p & 0x7FFF) >> 1) & 0x3DEF);
         return alpha | (sat((p >> 10) & 31, 31) << 10) | (sat((p >> 5) & 31, 31) << 5) | sat(p & 31, 31);

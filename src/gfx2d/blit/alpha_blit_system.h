@@ -8,8 +8,9 @@
 // source, rounding down. Shade values run 0 to 31 and pick a channel factor from 0.25 to 4, 15
 // being neutral. The 16-bit blits read every channel through the 5-bit tables; 32-bit buffers
 // (types 8 and 9) get the same rules on their 8-bit channels, computed directly, and keep their
-// destination alpha byte, as an ARGB1555 destination keeps its alpha bit. An RGB555 or 565
-// destination is written as the tables pack it (top bit 0; 565's lowest green bit 0).
+// destination alpha byte, as a 5-5-5 destination keeps its top bit (ARGB1555's alpha, and
+// RGB555's, whose native values carry 0x8000 and are uploaded as 1555). A 565 destination is
+// written as the tables pack it (its lowest green bit 0).
 //
 // Each blit has a clipping form and a worker (NoClip). The clipping form clips the destination to
 // the buffer and the optional clip rectangle, moving the source rectangle along, and returns false

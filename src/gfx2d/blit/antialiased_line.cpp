@@ -61,7 +61,8 @@ Target TargetOf(cIKWBuffer* b) {
                   : type == 5            ? eBlend::k565
                   : type == 7            ? eBlend::k4444
                                          : eBlend::kNone;
-        t.keepTopBit = type == 6;
+        // The 5-5-5 types keep their top bit (ARGB1555's alpha, RGB555's 0x8000), as the alpha blits do.
+        t.keepTopBit = type == 4 || type == 6;
     } else if (t.bytes == 4) {
         t.blend = type == 8 || type == 9 ? eBlend::k32 : eBlend::kNone;
     }

@@ -90,7 +90,7 @@ TEST(AlphaBlitSystemDeathTest, AFailedFirstStartDoesNotDecide) {
         ::testing::ExitedWithCode(0), "");
 }
 
-// The expected pixel of a blend at level z in each layout (an ARGB1555 keeps its alpha bit, a
+// The expected pixel of a blend at level z in each layout (a 5-5-5 pixel keeps its top bit, a
 // 32-bit pixel its alpha byte).
 uint32 Expected(uint32 type, uint32 s, uint32 d, uint32 z) {
     auto mix = [z](uint32 a, uint32 b) { return (32 * b + z * a - z * b) >> 5; };
@@ -102,8 +102,8 @@ uint32 Expected(uint32 type, uint32 s, uint32 d, uint32 z) {
     }
     if (type == 5)
         return mix(s >> 11, d >> 11) << 11 | mix((s >> 6) & 31, (d >> 6) & 31) << 6 | mix(s & 31, d & 31);
-    return (type == 6 ? d & 0x8000 : 0) | mix((s >> 10) & 31, (d >> 10) & 31) << 10 |
-           mix((s >> 5) & 31, (d >> 5) & 31) << 5 | mix(s & 31, d & 31);
+    return (d & 0x8000) | mix((s >> 10) & 31, (d >> 10) & 31) << 10 | mix((s >> 5) & 31, (d >> 5) & 31) << 5 |
+           mix(s & 31, d & 31);
 }
 
 TEST_F(AlphaBlitSystem, AlphaBltBlendsEachPixelByItsMapLevelInEveryLayout) {
@@ -266,7 +266,7 @@ TEST_F(AlphaBlitSystem, MaskBlitsSwapPixelsForTheirShadowOrBrightVariant) {
 
 // The shadow and bright variants follow the destination's own layout, whatever 16-bit layout the
 // tables were built for (here 5-6-5): ARGB4444 halves and doubles each nibble and keeps its alpha,
-// 5-5-5 its three fields, and ARGB1555 keeps its alpha bit as the blends do.
+// 5-5-5 its three fields and keeps its top bit as the blends do.
 TEST_F(AlphaBlitSystem, MaskBlitsOnEveryLayoutShadeTheirOwnChannels) {
     auto mask = MakeAlphaBuffer(1, 1, 2);
     mask->SetPixel(0, 0, 1);
@@ -275,7 +275,7 @@ TEST_F(AlphaBlitSystem, MaskBlitsOnEveryLayoutShadeTheirOwnChannels) {
     };
     const Case cases[] = {
         {7, 0xF8C4, 0xF462, 0xFFF8}, {7, 0x8841, 0x8420, 0x8F82}, {4, 0x7FFF, 0x3DEF, 0x7FFF},
-        {4, 0x0421, 0x0000, 0x0842}, {6, 0xFFFF, 0xBDEF, 0xFFFF}, {6, 0x0421, 0x0000, 0x0842},
+        {4, 0x8421, 0x8000, 0x8842}, {6, 0xFFFF, 0xBDEF, 0xFFFF}, {6, 0x0421, 0x0000, 0x0842},
         {5, 0xFFFF, 0x7BEF, 0xFFFF}, {5, 0x0841, 0x0020, 0x1082},
     };
     for (const Case& c : cases) {

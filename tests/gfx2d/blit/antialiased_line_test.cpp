@@ -130,6 +130,12 @@ TEST_F(AntialiasedLine, AlphaFillTintsByItsLevelInEachLayout) {
     argb4->SetPixel(0, 0, 0x0123);
     ASSERT_TRUE(AlphaFill(0x0FFF, 0.0f, argb4, cJNRect(0, 0, 1, 1), nullptr));
     EXPECT_EQ(argb4->GetPixel(0, 0), 0xF123u);
+    // RGB555 pixels keep their top bit (their native values carry 0x8000).
+    auto rgb555 = LineBuffer(2, 1, 4);
+    rgb555->SetPixel(0, 0, 0x8000);
+    ASSERT_TRUE(AlphaFill(0xFFFF, 0.5f, rgb555, cJNRect(0, 0, 2, 1), nullptr));
+    EXPECT_EQ(rgb555->GetPixel(0, 0), 0x8000u | (15u << 10) | (15u << 5) | 15u);
+    EXPECT_EQ(rgb555->GetPixel(1, 0), (15u << 10) | (15u << 5) | 15u);
     // A rectangle spanning the whole 32-bit range fills the whole buffer.
     auto whole = LineBuffer(3, 2, 5);
     ASSERT_TRUE(AlphaFill(0xFFFF, 0.5f, whole, cJNRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), nullptr));
