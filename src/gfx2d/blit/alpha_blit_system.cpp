@@ -131,9 +131,10 @@ Channels Shade(const Channels& c, uint32 v, eLayout l) {
     return {t[c.r * 32 + v], t[c.g * 32 + v], t[c.b * 32 + v]};
 }
 
+// An alpha that is not a number counts as 0.
 uint32 LevelOf(float alpha, float scale) {
     const float v = alpha * scale;
-    return v <= 0 ? 0 : v >= 31 ? 31 : uint32(v);
+    return !(v > 0) ? 0 : v >= 31 ? 31 : uint32(v);
 }
 
 // Locks every buffer given, in order; unlocks in reverse on the way out.

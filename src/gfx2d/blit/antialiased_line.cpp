@@ -209,10 +209,11 @@ bool AlphaFillNoClip(uint32 color, float alpha, cIKWBuffer* buffer, const cJNRec
     if (buffer == nullptr || !buffer->Lock(kDrawLock))
         return false;
     const Target t = TargetOf(buffer);
+    // An alpha that is not a number counts as 0.
     const float scaled = alpha * 32.0f;
-    const uint32 z = scaled <= 0 ? 0 : scaled >= 31 ? 31 : uint32(scaled);
+    const uint32 z = !(scaled > 0) ? 0 : scaled >= 31 ? 31 : uint32(scaled);
     const float wide = alpha * 256.0f;
-    const uint32 w = wide <= 0 ? 0 : wide >= 255 ? 255 : uint32(wide);
+    const uint32 w = !(wide > 0) ? 0 : wide >= 255 ? 255 : uint32(wide);
     const uint32 value = t.bytes == 2 ? color & 0xFFFF : color;
     // Of the 32-bit types only ARGB8888 is tinted; XRGB8888 is left as it is.
     const bool tinted =

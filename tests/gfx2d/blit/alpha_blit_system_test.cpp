@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -140,6 +141,15 @@ TEST_F(AlphaBlitSystem, ConstantSelfAndHalfAlphaBlits) {
     src->SetPixel(1, 0, 0xF810); // blue 16
     ASSERT_TRUE(AlphaBltConstAlpha(src, dst, 0.5f, cJNRect(0, 0, 2, 1), cJNPoint(0, 0), nullptr));
     EXPECT_EQ(dst->GetPixel(0, 0), Expected(5, 0xFFFF, 0, 16));
+    dst->Fill(0, nullptr);
+    // An alpha that is not a number counts as 0, for the blits and for the shade weakening alike.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE(AlphaBltConstAlpha(src, dst, nan, cJNRect(0, 0, 2, 1), cJNPoint(0, 0), nullptr));
+    EXPECT_EQ(dst->GetPixel(0, 0), 0u);
+    map->Fill(0, nullptr); // the darkest shade, pulled all the way to neutral
+    dst->Fill(0xFFFF, nullptr);
+    ASSERT_TRUE(ShadeBltWithAdditionalAlpha(dst, map, nan, cJNRect(0, 0, 2, 1), cJNPoint(0, 0), nullptr));
+    EXPECT_EQ(dst->GetPixel(0, 0), 0xFFFFu);
     dst->Fill(0, nullptr);
     ASSERT_TRUE(AlphaBltSelfAlpha(src, dst, cJNRect(0, 0, 2, 1), cJNPoint(0, 0), nullptr));
     EXPECT_EQ(dst->GetPixel(0, 0), Expected(5, 0xFFFF, 0, 31));

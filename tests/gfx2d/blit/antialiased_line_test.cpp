@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/blit/alpha_blit_system.h"
@@ -125,6 +126,8 @@ TEST_F(AntialiasedLine, AlphaFillTintsByItsLevelInEachLayout) {
             EXPECT_EQ(b->GetPixel(x, y), x >= 1 && x < 3 && y >= 1 && y < 3 ? half : 0u) << x << "," << y;
     ASSERT_TRUE(AlphaFill(0xFFFF, 0.0f, b, cJNRect(0, 0, 4, 4), nullptr));
     EXPECT_EQ(b->GetPixel(1, 1), half);
+    ASSERT_TRUE(AlphaFill(0xFFFF, std::numeric_limits<float>::quiet_NaN(), b, cJNRect(0, 0, 4, 4), nullptr));
+    EXPECT_EQ(b->GetPixel(1, 1), half) << "an alpha that is not a number counts as 0";
     EXPECT_FALSE(AlphaFill(0xFFFF, 0.5f, b, cJNRect(5, 5, 9, 9), nullptr));
     auto argb4 = LineBuffer(2, 1, 7);
     argb4->SetPixel(0, 0, 0x0123);
