@@ -138,8 +138,10 @@ bool DrawLineAntialiasedNoClip(cIKWBuffer* buffer, int32 x1, int32 y1, int32 x2,
         return false;
     const uint32 value = t.bytes == 2 ? color & 0xFFFF : color;
 
+    // Straight lines include both end points, as the diagonal ones and the buffer's own lines do:
+    // a flat line clipped at the window's edge keeps its last visible pixel, and a point draws.
     if (y1 == y2) {
-        for (int32 x = std::min(x1, x2); x < std::max(x1, x2); ++x)
+        for (int32 x = std::min(x1, x2); x <= std::max(x1, x2); ++x)
             t.Put(x, y1, value);
         return true;
     }

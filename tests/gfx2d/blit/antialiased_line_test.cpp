@@ -83,16 +83,16 @@ TEST_F(AntialiasedLine, StraightLinesPointsAndClipping) {
     ASSERT_TRUE(DrawLineAntialiased(b, 0, 0, 10, 0, 7, 1, nullptr));
     ASSERT_TRUE(DrawLineAntialiased(b, 3, 1, 3, 11, 9, 1, nullptr));
     for (int32 x = 0; x < 12; ++x)
-        EXPECT_EQ(b->GetPixel(x, 0), x < 10 ? 7u : 0u) << x;
+        EXPECT_EQ(b->GetPixel(x, 0), x <= 10 ? 7u : 0u) << x;
     for (int32 y = 1; y < 12; ++y)
         EXPECT_EQ(b->GetPixel(3, y), 9u) << y;
-    // A single point draws nothing; an exact diagonal only stores.
+    // A single point draws its pixel; an exact diagonal only stores.
     auto p = LineBuffer(6, 6, 5);
     ASSERT_TRUE(DrawLineAntialiased(p, 5, 5, 5, 5, 7, 1, nullptr));
     ASSERT_TRUE(DrawLineAntialiased(p, 0, 0, 4, 4, 7, 1, nullptr));
     for (int32 y = 0; y < 6; ++y)
         for (int32 x = 0; x < 6; ++x)
-            EXPECT_EQ(p->GetPixel(x, y), x == y && x < 5 ? 7u : 0u) << x << "," << y;
+            EXPECT_EQ(p->GetPixel(x, y), x == y ? 7u : 0u) << x << "," << y;
     // A clip partly outside is cut to the buffer; one disjoint from it draws nothing.
     auto c = LineBuffer(8, 4, 5);
     const cJNRect partly(-5, -5, 4, 4), away(20, 20, 30, 30);
@@ -100,7 +100,7 @@ TEST_F(AntialiasedLine, StraightLinesPointsAndClipping) {
     ASSERT_TRUE(DrawLineAntialiased(c, 0, 2, 7, 2, 5, 1, &partly));
     for (int32 x = 0; x < 8; ++x) {
         EXPECT_EQ(c->GetPixel(x, 1), 0u);
-        EXPECT_EQ(c->GetPixel(x, 2), x < 3 ? 5u : 0u) << x; // clipped to column 3, which the end excludes
+        EXPECT_EQ(c->GetPixel(x, 2), x <= 3 ? 5u : 0u) << x; // clipped to column 3, the last inside
     }
     // Width 2 is the buffer's own thick line, whatever the clip.
     auto thick = LineBuffer(8, 8, 5), own = LineBuffer(8, 8, 5);
@@ -114,7 +114,7 @@ TEST_F(AntialiasedLine, StraightLinesPointsAndClipping) {
     // A 1 × 1 buffer: a line clipped to its one pixel.
     auto one = LineBuffer(1, 1, 9);
     ASSERT_TRUE(DrawLineAntialiased(one, -3, -1, 3, 1, 0xFF00FF00, 1, nullptr));
-    EXPECT_EQ(one->GetPixel(0, 0), 0u); // clipped to a single point, which draws nothing
+    EXPECT_EQ(one->GetPixel(0, 0), 0xFF00FF00u); // clipped to a single point, which is drawn
 }
 
 TEST_F(AntialiasedLine, AlphaFillTintsByItsLevelInEachLayout) {
