@@ -6,6 +6,7 @@
 
 #include "gfx2d/buffer/buffer_clip.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/buffer/saturate.h"
 
 namespace gfx2d {
 
@@ -54,13 +55,15 @@ Surface SurfaceOf(cIKWBuffer* b) {
 
 struct Layout {
     eLayout kind = eLayout::kNone;
-    bool keepTopBit = false; // ARGB1555 keeps its alpha bit
+    // The 5-5-5 types keep their top bit: ARGB1555's alpha, and RGB555's, whose native values
+    // carry 0x8000 (an upload as 1555 would otherwise drop blended pixels as transparent).
+    bool keepTopBit = false;
 };
 Layout LayoutOf(cIKWBuffer* dest) {
     const uint32 type = dest->GetColorType().type;
     const uint32 bits = dest->GetBitsPerPixel();
     if (bits == 16 && (type == 4 || type == 6))
-        return {eLayout::k555, type == 6};
+        return {eLayout::k555, true};
     if (bits == 16 && type == 5)
         return {eLayout::k565, false};
     if (bits == 32 && (type == 8 || type == 9))
@@ -128,9 +131,10 @@ Channels Shade(const Channels& c, uint32 v, eLayout l) {
     return {t[c.r * 32 + v], t[c.g * 32 + v], t[c.b * 32 + v]};
 }
 
+// An alpha that is not a number counts as 0.
 uint32 LevelOf(float alpha, float scale) {
     const float v = alpha * scale;
-    return v <= 0 ? 0 : v >= 31 ? 31 : uint32(v);
+    return !(v > 0) ? 0 : v >= 31 ? 31 : uint32(v);
 }
 
 // Locks every buffer given, in order; unlocks in reverse on the way out.
@@ -165,8 +169,10 @@ void Walk(const Surface& dst, const cJNRect& src, const cJNPoint& at, PerPixel p
     }
 }
 
+// In 64 bits, each far edge held to the 32-bit range: rectangles from data may span all of it.
 cJNRect DestRectOf(const cJNRect& src, const cJNPoint& at) {
-    return cJNRect(at.x, at.y, at.x + src.Width(), at.y + src.Height());
+    return cJNRect(at.x, at.y, Saturate32(int64(at.x) + (int64(src.right) - src.left)),
+                   Saturate32(int64(at.y) + (int64(src.bottom) - src.top)));
 }
 
 // Clips the point form and calls the worker with the clipped rectangle and corner.
@@ -274,6 +280,29 @@ uint32 ModifiedShade(uint32 mapByte, uint32 a) {
     return mapByte > 31 ? mapByte : System().tables->shadeAlphaModificationTable[mapByte * 32 + a];
 }
 
+// A 16-bit pixel of colour type 4 to 7 with each channel halved (rounding down) or doubled and
+// saturated: 5-6-5 and 5-5-5 as the default tables build them, ARGB4444 per nibble with its alpha
+// kept, and the 5-5-5 types keeping their top bit as the blends do.
+uint32 Shaded16(uint32 p, uint32 type, bool shadow) {
+    const auto sat = [](uint32 v, uint32 top) { return std::min(top, 2 * v); };
+    switch (type) {
+    case 5:
+        if (shadow)
+            return (p >> 1) & 0x7BEF;
+        return (sat(p >> 11, 31) << 11) | (sat((p >> 5) & 63, 63) << 5) | sat(p & 31, 31);
+    case 7:
+        if (shadow)
+            return (p & 0xF000) | ((p >> 1) & 0x0777);
+        return (p & 0xF000) | (sat((p >> 8) & 15, 15) << 8) | (sat((p >> 4) & 15, 15) << 4) | sat(p & 15, 15);
+    default: {
+        const uint32 alpha = p & 0x8000;
+        if (shadow)
+            return alpha | (((p & 0x7FFF) >> 1) & 0x3DEF);
+        return alpha | (sat((p >> 10) & 31, 31) << 10) | (sat((p >> 5) & 31, 31) << 5) | sat(p & 31, 31);
+    }
+    }
+}
+
 bool ClipStretch(cIKWBuffer* dest, const cJNRect& sourceRect, const cJNRect& destRect, const cJNRect* clip,
                  cJNRect& src, cJNRect& dst) {
     if (dest == nullptr)
@@ -325,8 +354,10 @@ bool InitAlphaSystem(const cKWBufferColorType& type) {
     AlphaSystem& system = System();
     if (system.initialised)
         return true;
-    system.initialised = true;
-    return BuildAlphaTables(type, *system.tables);
+    // Only a start that built the tables decides them: a refused type (a 32-bit screen) leaves
+    // the system to a later start for a 16-bit type, instead of all-zero tables that shade black.
+    system.initialised = BuildAlphaTables(type, *system.tables);
+    return system.initialised;
 }
 
 const cAlphaTables& AlphaTables() {
@@ -434,10 +465,17 @@ bool ShadeBltConstAlphaNoClip(cIKWBuffer* dest, cIKWBuffer* mask, const cJNRect&
     const uint32 type = dest->GetColorType().type;
     if (bits != 16 && !(bits == 32 && (type == 8 || type == 9) && (shadow || bright)))
         return true;
+    // The default variants follow the destination's own 16-bit layout: the tables hold the one
+    // layout they were built for, and another layout's pixels looked up in them come out garbled.
+    const bool ownLayout = (shadow || bright) && bits == 16 && type >= 4 && type <= 7;
     Walk(d, sourceRect, destPoint, [&](int32 x, int32 y, uint8* dp) {
         if (*m.At(x, y) == 0)
             return;
         const uint32 dv = Load(dp, d.bytes);
+        if (ownLayout) {
+            Store(dp, 2, Shaded16(dv, type, shadow));
+            return;
+        }
         if (bits == 16) {
             Store(dp, 2, table[dv & 0xFFFF]);
             return;

@@ -8,8 +8,9 @@
 // source, rounding down. Shade values run 0 to 31 and pick a channel factor from 0.25 to 4, 15
 // being neutral. The 16-bit blits read every channel through the 5-bit tables; 32-bit buffers
 // (types 8 and 9) get the same rules on their 8-bit channels, computed directly, and keep their
-// destination alpha byte, as an ARGB1555 destination keeps its alpha bit. An RGB555 or 565
-// destination is written as the tables pack it (top bit 0; 565's lowest green bit 0).
+// destination alpha byte, as a 5-5-5 destination keeps its top bit (ARGB1555's alpha, and
+// RGB555's, whose native values carry 0x8000 and are uploaded as 1555). A 565 destination is
+// written as the tables pack it (its lowest green bit 0).
 //
 // Each blit has a clipping form and a worker (NoClip). The clipping form clips the destination to
 // the buffer and the optional clip rectangle, moving the source rectangle along, and returns false
@@ -42,8 +43,9 @@ struct cAlphaTables {
 // shadow tables then stay zero (the blend and alpha-modification tables do not depend on it).
 bool BuildAlphaTables(const cKWBufferColorType& type, cAlphaTables& tables);
 
-// The first call builds the system's tables for its colour type and decides them for the rest of
-// the run; every later call returns true and changes nothing.
+// The first call that succeeds builds the system's tables for its colour type and decides them for
+// the rest of the run; every later call returns true and changes nothing. A call refused for its
+// type (false) decides nothing.
 bool InitAlphaSystem(const cKWBufferColorType& type);
 const cAlphaTables& AlphaTables();
 inline uint32 GetAlphaLevelCount() {
@@ -78,7 +80,9 @@ bool AlphaBltHalfAlphaVariableSource1ConstSource2NoClip(cIKWBuffer* source, cIKW
                                                         const cJNRect& sourceRect, const cJNPoint& destPoint);
 
 // The shade family: destination first, map second. Where the mask byte is non-zero the pixel is
-// replaced by table[pixel] (16-bit destinations); the default tables also serve 32 bits.
+// replaced by table[pixel] (16-bit destinations). The default shadow and bright variants follow
+// the destination's own layout (5-6-5, 5-5-5, ARGB1555 keeping its alpha bit, ARGB4444 keeping its
+// alpha nibble, and 32 bits) whatever layout the tables were built for.
 bool ShadeBltConstAlpha(cIKWBuffer* dest, cIKWBuffer* mask, const cJNRect& sourceRect,
                         const cJNPoint& destPoint, const uint16* table, const cJNRect* clip);
 bool ShadeBltConstAlphaNoClip(cIKWBuffer* dest, cIKWBuffer* mask, const cJNRect& sourceRect,

@@ -6,6 +6,7 @@
 #include "gfx2d/blit/alpha_blit_system.h"
 #include "gfx2d/buffer/buffer_clip.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/buffer/saturate.h"
 
 namespace gfx2d {
 
@@ -60,7 +61,8 @@ Target TargetOf(cIKWBuffer* b) {
                   : type == 5            ? eBlend::k565
                   : type == 7            ? eBlend::k4444
                                          : eBlend::kNone;
-        t.keepTopBit = type == 6;
+        // The 5-5-5 types keep their top bit (ARGB1555's alpha, RGB555's 0x8000), as the alpha blits do.
+        t.keepTopBit = type == 4 || type == 6;
     } else if (t.bytes == 4) {
         t.blend = type == 8 || type == 9 ? eBlend::k32 : eBlend::kNone;
     }
@@ -136,8 +138,10 @@ bool DrawLineAntialiasedNoClip(cIKWBuffer* buffer, int32 x1, int32 y1, int32 x2,
         return false;
     const uint32 value = t.bytes == 2 ? color & 0xFFFF : color;
 
+    // Straight lines include both end points, as the diagonal ones and the buffer's own lines do:
+    // a flat line clipped at the window's edge keeps its last visible pixel, and a point draws.
     if (y1 == y2) {
-        for (int32 x = std::min(x1, x2); x < std::max(x1, x2); ++x)
+        for (int32 x = std::min(x1, x2); x <= std::max(x1, x2); ++x)
             t.Put(x, y1, value);
         return true;
     }
@@ -196,7 +200,8 @@ bool DrawLineAntialiasedNoClip(cIKWBuffer* buffer, int32 x1, int32 y1, int32 x2,
 bool AlphaFill(uint32 color, float alpha, cIKWBuffer* buffer, const cJNRect& rect, const cJNRect* clip) {
     if (buffer == nullptr)
         return false;
-    cJNRect dummy(0, 0, rect.Width(), rect.Height()), r = rect;
+    cJNRect dummy(0, 0, Saturate32(int64(rect.right) - rect.left), Saturate32(int64(rect.bottom) - rect.top));
+    cJNRect r = rect;
     if (!GenericBufferClip(buffer, dummy, r, clip))
         return false;
     return AlphaFillNoClip(color, alpha, buffer, r);
@@ -206,12 +211,17 @@ bool AlphaFillNoClip(uint32 color, float alpha, cIKWBuffer* buffer, const cJNRec
     if (buffer == nullptr || !buffer->Lock(kDrawLock))
         return false;
     const Target t = TargetOf(buffer);
+    // An alpha that is not a number counts as 0.
     const float scaled = alpha * 32.0f;
-    const uint32 z = scaled <= 0 ? 0 : scaled >= 31 ? 31 : uint32(scaled);
+    const uint32 z = !(scaled > 0) ? 0 : scaled >= 31 ? 31 : uint32(scaled);
     const float wide = alpha * 256.0f;
-    const uint32 w = wide <= 0 ? 0 : wide >= 255 ? 255 : uint32(wide);
+    const uint32 w = !(wide > 0) ? 0 : wide >= 255 ? 255 : uint32(wide);
     const uint32 value = t.bytes == 2 ? color & 0xFFFF : color;
-    if (t.blend != eBlend::kNone && t.bits) {
+    // Of the 32-bit types only ARGB8888 is tinted; XRGB8888 is left as it is.
+    const bool tinted =
+        t.blend != eBlend::kNone &&
+        (t.blend != eBlend::k32 || buffer->GetColorType().type == cKWBufferColorType::kColorTypeARGB8888);
+    if (tinted && t.bits) {
         const int32 left = std::max(rect.left, 0), top = std::max(rect.top, 0);
         const int32 right = std::min(rect.right, t.width), bottom = std::min(rect.bottom, t.height);
         for (int32 y = top; y < bottom; ++y)

@@ -20,8 +20,9 @@ bool DrawLineAntialiasedNoClip(cIKWBuffer* buffer, int32 x1, int32 y1, int32 x2,
                                int32 width);
 
 // Tints the rectangle toward the colour (a native pixel value) by alpha (0 to below 1; larger
-// values act as the largest level). False when the rectangle is clipped away or the buffer cannot
-// be locked.
+// values act as the largest level). 16-bit buffers of types 4 to 7 and ARGB8888 are tinted; other
+// types (XRGB8888 among them) are left as they are. False when the rectangle is clipped away or the
+// buffer cannot be locked.
 bool AlphaFill(uint32 color, float alpha, cIKWBuffer* buffer, const cJNRect& rect, const cJNRect* clip);
 bool AlphaFillNoClip(uint32 color, float alpha, cIKWBuffer* buffer, const cJNRect& rect);
 

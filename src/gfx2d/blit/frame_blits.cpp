@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 
@@ -25,26 +26,33 @@ cJNRect AreaOf(cIKWBuffer* b) {
 
 // The nine pieces of a frame over destRect, in drawing order, each with its cell and whether it
 // is tiled; pieces that are empty (edges and centre of a small frame) are left out.
+// The sums are taken in 64 bits and each edge held to the 32-bit range, so cells and frames at the
+// ends of the range cannot overflow.
 template <class Draw>
 void ForEachFramePiece(const cJNRect& cell, const cJNRect& d, bool fillCentre, Draw draw) {
-    const int32 w = cell.Width(), h = cell.Height();
-    auto cellAt = [&](int32 i, int32 j) {
-        return cJNRect(cell.left + i * w, cell.top + j * h, cell.left + (i + 1) * w, cell.top + (j + 1) * h);
+    const int64 w = int64(cell.right) - cell.left, h = int64(cell.bottom) - cell.top;
+    auto rect = [](int64 l, int64 t, int64 r, int64 b) {
+        return cJNRect(Saturate32(l), Saturate32(t), Saturate32(r), Saturate32(b));
     };
-    draw(cellAt(0, 0), cJNRect(d.left, d.top, d.left + w, d.top + h), false);
-    if (d.left + w < d.right - w)
-        draw(cellAt(1, 0), cJNRect(d.left + w, d.top, d.right - w, d.top + h), true);
-    draw(cellAt(2, 0), cJNRect(d.right - w, d.top, d.right, d.top + h), false);
-    if (d.top + h < d.bottom - h)
-        draw(cellAt(0, 1), cJNRect(d.left, d.top + h, d.left + w, d.bottom - h), true);
-    if (fillCentre && d.left + w < d.right - w && d.top + h < d.bottom - h)
-        draw(cellAt(1, 1), cJNRect(d.left + w, d.top + h, d.right - w, d.bottom - h), true);
-    if (d.top + h < d.bottom - h)
-        draw(cellAt(2, 1), cJNRect(d.right - w, d.top + h, d.right, d.bottom - h), true);
-    draw(cellAt(0, 2), cJNRect(d.left, d.bottom - h, d.left + w, d.bottom), false);
-    if (d.left + w < d.right - w)
-        draw(cellAt(1, 2), cJNRect(d.left + w, d.bottom - h, d.right - w, d.bottom), true);
-    draw(cellAt(2, 2), cJNRect(d.right - w, d.bottom - h, d.right, d.bottom), false);
+    auto cellAt = [&](int64 i, int64 j) {
+        return rect(cell.left + i * w, cell.top + j * h, cell.left + (i + 1) * w, cell.top + (j + 1) * h);
+    };
+    const int64 left = d.left, top = d.top, right = d.right, bottom = d.bottom;
+    const bool across = left + w < right - w, down = top + h < bottom - h;
+    draw(cellAt(0, 0), rect(left, top, left + w, top + h), false);
+    if (across)
+        draw(cellAt(1, 0), rect(left + w, top, right - w, top + h), true);
+    draw(cellAt(2, 0), rect(right - w, top, right, top + h), false);
+    if (down)
+        draw(cellAt(0, 1), rect(left, top + h, left + w, bottom - h), true);
+    if (fillCentre && across && down)
+        draw(cellAt(1, 1), rect(left + w, top + h, right - w, bottom - h), true);
+    if (down)
+        draw(cellAt(2, 1), rect(right - w, top + h, right, bottom - h), true);
+    draw(cellAt(0, 2), rect(left, bottom - h, left + w, bottom), false);
+    if (across)
+        draw(cellAt(1, 2), rect(left + w, bottom - h, right - w, bottom), true);
+    draw(cellAt(2, 2), rect(right - w, bottom - h, right, bottom), false);
 }
 
 // The draw context behind a buffer that is one, with a reference the caller releases.
@@ -56,9 +64,9 @@ cIKWDrawContextAsBuffer* ContextBuffer(cIKWBuffer* dest) {
 }
 
 // The greatest multiple of step at or below v (step > 0).
-int32 FloorTo(int64 v, int32 step) {
+int64 FloorTo(int64 v, int64 step) {
     const int64 q = v >= 0 ? v / step : -((-v + step - 1) / step);
-    return int32(q * step);
+    return q * step;
 }
 
 uint8 Clamp255(int32 v) {
@@ -108,7 +116,8 @@ bool JNDrawBltTiled(cIKWBuffer* dest, cIKWBuffer* source, const cJNRect& tile, c
                     int32 offsetX, int32 offsetY, const cJNRect* clip) {
     if (dest == nullptr || source == nullptr)
         return false;
-    const int32 w = tile.Width(), h = tile.Height();
+    // In 64 bits: a tile rectangle may span more than the 32-bit range.
+    const int64 w = int64(tile.right) - tile.left, h = int64(tile.bottom) - tile.top;
     if (w < 1 || h < 1)
         return false;
     if (w == 1 && h == 1) {
@@ -134,7 +143,7 @@ bool JNDrawBltTiled(cIKWBuffer* dest, cIKWBuffer* source, const cJNRect& tile, c
         asBuffer->Release();
         return true;
     }
-    int32 ox = offsetX % w, oy = offsetY % h;
+    int64 ox = offsetX % w, oy = offsetY % h;
     if (ox > 0)
         ox -= w;
     if (oy > 0)
@@ -145,13 +154,15 @@ bool JNDrawBltTiled(cIKWBuffer* dest, cIKWBuffer* source, const cJNRect& tile, c
     if (Empty(region))
         return true;
     const int64 gridX = int64(target.left) + ox, gridY = int64(target.top) + oy;
-    const int32 firstX = int32(gridX + FloorTo(int64(region.left) - gridX, w));
-    const int32 firstY = int32(gridY + FloorTo(int64(region.top) - gridY, h));
-    for (int32 y = firstY; y < region.bottom; y += h)
-        for (int32 x = firstX; x < region.right; x += w) {
-            const cJNRect piece = Intersect(cJNRect(x, y, x + w, y + h), region);
-            const cJNRect from(tile.left + (piece.left - x), tile.top + (piece.top - y),
-                               tile.left + (piece.right - x), tile.top + (piece.bottom - y));
+    const int64 firstX = gridX + FloorTo(int64(region.left) - gridX, w);
+    const int64 firstY = gridY + FloorTo(int64(region.top) - gridY, h);
+    for (int64 y = firstY; y < region.bottom; y += h)
+        for (int64 x = firstX; x < region.right; x += w) {
+            const cJNRect piece = Intersect(
+                cJNRect(Saturate32(x), Saturate32(y), Saturate32(x + w), Saturate32(y + h)), region);
+            const cJNRect from(
+                Saturate32(tile.left + (piece.left - x)), Saturate32(tile.top + (piece.top - y)),
+                Saturate32(tile.left + (piece.right - x)), Saturate32(tile.top + (piece.bottom - y)));
             dest->Blt(source, from, piece, nullptr);
         }
     return true;
@@ -173,13 +184,15 @@ bool JNDrawBltStretch(cIKWBuffer* dest, cIKWBuffer* source, const cJNRect& from,
         asBuffer->Release();
         return true;
     }
-    if (from.Width() < 1 || from.Height() < 1 || to.Width() < 1 || to.Height() < 1)
+    // Sizes in 64 bits: a target rectangle may span more than the 32-bit range.
+    const int64 toWidth = int64(to.right) - to.left, toHeight = int64(to.bottom) - to.top;
+    if (from.Width() < 1 || from.Height() < 1 || toWidth < 1 || toHeight < 1)
         return false;
     const cJNRect sourceArea = AreaOf(source);
     if (from.left < 0 || from.top < 0 || from.right > sourceArea.right || from.bottom > sourceArea.bottom)
         return false;
-    const uint32 sx = uint32(from.Width()) * 65536u / uint32(to.Width());
-    const uint32 sy = uint32(from.Height()) * 65536u / uint32(to.Height());
+    const uint64 sx = uint64(from.Width()) * 65536u / uint64(toWidth);
+    const uint64 sy = uint64(from.Height()) * 65536u / uint64(toHeight);
     cJNRect region = Intersect(to, AreaOf(dest));
     if (clip)
         region = Intersect(region, *clip);
@@ -187,12 +200,12 @@ bool JNDrawBltStretch(cIKWBuffer* dest, cIKWBuffer* source, const cJNRect& from,
         return true;
     if (!source->Lock(kReadLock))
         return true;
-    uint32 fy = uint32(from.top) * 65536u + sy * uint32(region.top - to.top) + sy / 2;
+    uint64 fy = uint64(from.top) * 65536u + sy * uint64(int64(region.top) - to.top) + sy / 2;
     for (int32 y = region.top; y < region.bottom; ++y, fy += sy) {
-        uint32 fx = uint32(from.left) * 65536u + sx * uint32(region.left - to.left) + sx / 2;
-        const int32 row = std::min(int32(fy >> 16), from.bottom - 1);
+        uint64 fx = uint64(from.left) * 65536u + sx * uint64(int64(region.left) - to.left) + sx / 2;
+        const int32 row = int32(std::min<uint64>(fy >> 16, uint64(from.bottom - 1)));
         for (int32 x = region.left; x < region.right; ++x, fx += sx) {
-            const int32 column = std::min(int32(fx >> 16), from.right - 1);
+            const int32 column = int32(std::min<uint64>(fx >> 16, uint64(from.right - 1)));
             uint8 r = 0, g = 0, b = 0, a = 0;
             source->ConvertNativeValueToRGBA(source->GetPixel(column, row), r, g, b, a);
             dest->SetPixel(x, y, dest->ConvertRGBAValueToNative(r, g, b, a));

@@ -22,10 +22,10 @@ uint32 Code(int32 x, int32 y, int32 left, int32 top, int32 right, int32 bottom) 
     return code;
 }
 
-// a + (b - a) * (e - c) / (d - c), the product in 64 bits so that far coordinates cannot overflow;
-// the division truncates toward zero.
+// a + (b - a) * (e - c) / (d - c), the product in 128 bits so that far coordinates cannot overflow
+// (each factor takes up to 33 bits); the division truncates toward zero.
 int32 Intercept(int32 a, int32 b, int32 e, int32 c, int32 d) {
-    return int32(int64(a) + (int64(b) - a) * (int64(e) - c) / (int64(d) - c));
+    return int32(int64(a) + int64(__int128(int64(b) - a) * (int64(e) - c) / (int64(d) - c)));
 }
 
 // v + by, held to the 32-bit range: rectangles from data may sit at the ends of it.

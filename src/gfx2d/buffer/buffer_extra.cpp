@@ -7,6 +7,7 @@
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/buffer/saturate.h"
 #include "gfx2d/buffer/span_list.h"
 
 namespace gfx2d {
@@ -82,28 +83,34 @@ bool DrawRaisedRect(cIKWBuffer* b, const cJNRect& r, uint8 red, uint8 green, uin
     const uint32 base = b->ConvertRGBValueToNative(red, green, blue);
     const uint32 light = b->ConvertRGBValueToNative(shift(red, d), shift(green, d), shift(blue, d));
     const uint32 dark = b->ConvertRGBValueToNative(shift(red, -d), shift(green, -d), shift(blue, -d));
+    // The last column and row, held to the 32-bit range (rectangles from data may reach its ends).
+    const int32 right = Saturate32(int64(r.right) - 1), bottom = Saturate32(int64(r.bottom) - 1);
     bool ok = true;
     if (fill && b->Lock(cIKWBuffer::kLockWrite | cIKWBuffer::kLockFill)) {
         ok &= b->Fill(base, r, nullptr);
         b->Unlock(cIKWBuffer::kLockWrite | cIKWBuffer::kLockFill);
     }
     if (b->Lock(cIKWBuffer::kLockWrite | cIKWBuffer::kLockLine)) {
-        ok &= b->DrawLine(r.left, r.top, r.right - 1, r.top, int32(light), 1);
-        ok &= b->DrawLine(r.left, r.top, r.left, r.bottom - 1, int32(light), 1);
-        ok &= b->DrawLine(r.right - 1, r.top, r.right - 1, r.bottom - 1, int32(dark), 1);
-        ok &= b->DrawLine(r.left, r.bottom - 1, r.right - 1, r.bottom - 1, int32(dark), 1);
+        ok &= b->DrawLine(r.left, r.top, right, r.top, int32(light), 1);
+        ok &= b->DrawLine(r.left, r.top, r.left, bottom, int32(light), 1);
+        ok &= b->DrawLine(right, r.top, right, bottom, int32(dark), 1);
+        ok &= b->DrawLine(r.left, bottom, right, bottom, int32(dark), 1);
         b->Unlock(cIKWBuffer::kLockWrite | cIKWBuffer::kLockLine);
     }
     return ok;
 }
 
 bool DrawRectangleOutline(cIKWBuffer* b, const cJNRect& r, uint32 color, uint32 thickness) {
-    const int32 t = int32(thickness);
+    // The strokes' places in 64 bits, held to the 32-bit range: rectangles and thicknesses from
+    // data may reach its ends.
+    const int64 t = thickness;
+    const int32 right = Saturate32(int64(r.right) - 1), bottom = Saturate32(int64(r.bottom) - 1);
+    const int32 lowStroke = Saturate32(r.bottom - t), rightStroke = Saturate32(r.right - t);
     const int32 c = int32(color);
-    return b->DrawLine(r.left, r.top, r.right - 1, r.top, c, thickness) &&
-           b->DrawLine(r.left, r.bottom - t, r.right - 1, r.bottom - t, c, thickness) &&
-           b->DrawLine(r.right - t, r.top, r.right - t, r.bottom - 1, c, thickness) &&
-           b->DrawLine(r.left, r.top, r.left, r.bottom - 1, c, thickness);
+    return b->DrawLine(r.left, r.top, right, r.top, c, thickness) &&
+           b->DrawLine(r.left, lowStroke, right, lowStroke, c, thickness) &&
+           b->DrawLine(rightStroke, r.top, rightStroke, bottom, c, thickness) &&
+           b->DrawLine(r.left, r.top, r.left, bottom, c, thickness);
 }
 
 void FillEllipse(cIKWBuffer* b, int32 x1, int32 y1, int32 x2, int32 y2, uint32 color) {

@@ -43,4 +43,10 @@ inline int32 TruncToInt(double v) {
     return ClampToInt32(std::trunc(v));
 }
 
+// A 64-bit sum or difference of rectangle coordinates held to the 32-bit range: rectangles from
+// data may sit at the ends of it.
+inline int32 Saturate32(int64 v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32(v);
+}
+
 } // namespace gfx2d

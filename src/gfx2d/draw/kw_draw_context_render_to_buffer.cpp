@@ -143,8 +143,11 @@ bool cKWDrawContextRenderToBuffer::SetBltSource(cIKWUnknown* source, float x, fl
         mSourceX = gfx2d::FloorToInt(double(x) + 0.5);
         mSourceY = gfx2d::FloorToInt(double(y) + 0.5);
         mStretched = false;
-        placed =
-            cJNRect(area.left + mSourceX, area.top + mSourceY, area.right + mSourceX, area.bottom + mSourceY);
+        // Held to the 32-bit range: an image placed at the range's far end covers nothing.
+        placed = cJNRect(gfx2d::Saturate32(int64(area.left) + mSourceX),
+                         gfx2d::Saturate32(int64(area.top) + mSourceY),
+                         gfx2d::Saturate32(int64(area.right) + mSourceX),
+                         gfx2d::Saturate32(int64(area.bottom) + mSourceY));
     } else {
         mSourceX = gfx2d::FloorToInt(double(mInverseX) * x + 0.5);
         mSourceY = gfx2d::FloorToInt(double(mInverseY) * y + 0.5);

@@ -302,7 +302,8 @@ void cKWDrawContextRenderToHardware::DrawRects(const float* points, int32 count)
                 continue;
             }
             const cJNRect& tile = mTiling;
-            const int32 tileW = tile.right - tile.left, tileH = tile.bottom - tile.top;
+            // In 64 bits: a tiling rectangle may span more than the 32-bit range.
+            const int64 tileW = int64(tile.right) - tile.left, tileH = int64(tile.bottom) - tile.top;
             if (tileW <= 0 || tileH <= 0)
                 continue;
             // The tile is this whole texture: the device repeats it by itself.
@@ -392,7 +393,7 @@ void cKWDrawContextRenderToHardware::DrawTriangles(const float* points, int32 co
         DrawTriangleBlt(mImageX, mImageY, source, saved);
     } else {
         const cJNRect& tile = mTiling;
-        const int32 tileW = tile.right - tile.left, tileH = tile.bottom - tile.top;
+        const int64 tileW = int64(tile.right) - tile.left, tileH = int64(tile.bottom) - tile.top;
         if (tileW > 0 && tileH > 0) {
             const int64 j0 = gfx2d::FloorToInt64(double(source.top) / tileH);
             const int64 j1 = gfx2d::FloorToInt64(std::ceil(double(source.bottom) / tileH));

@@ -8,6 +8,20 @@
 #include "gfx2d/images/kw_persist_buffer_resource.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "props/rules/vx9_render_properties.h"
+
+namespace {
+
+// The renderer's "kPreferOpaque" switch, looked up by its name.
+bool PreferOpaque() {
+    cIVX9RenderProperties* properties = QP::spRenderProperties;
+    if (properties == nullptr)
+        return false;
+    const int id = properties->BoolPropertyIDFromName("PreferOpaque");
+    return id >= 0 && properties->BoolValue(uint32(id));
+}
+
+} // namespace
 
 cQPBuffer::cQPBuffer(const cKWPersistResourceKey& key, cKWBufferColorType::eColorType colorType,
                      bool privateCopy)
@@ -96,6 +110,12 @@ bool cQPBuffer::Load() {
         if (key.mType == 0)
             key.mType = kQPImageResourceType;
         cIKWPersistResourceManager* rm = QP::spRM;
+        if (rm != nullptr && PreferOpaque()) {
+            // The opaque variant of a picture, where there is one, lives in group 1.
+            const cKWPersistResourceKey opaque(key.mType, 1, key.mInstance);
+            if (rm->TestForKey(opaque))
+                key = opaque;
+        }
         cJNAutoRefCount<cIKWPersistBufferResource> resource;
         const bool got =
             rm != nullptr &&

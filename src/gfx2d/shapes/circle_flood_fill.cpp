@@ -88,14 +88,17 @@ bool JNDrawDrawCircle(cIKWBuffer* buffer, int32 x1, int32 y1, int32 x2, int32 y2
     (void)y2;
     if (buffer == nullptr)
         return false;
-    if (x2 >= x1 && uint32((x2 - x1) / 2) <= thickness) {
-        // Thickness reaching the radius: the filled disc of the square.
-        FillEllipse(buffer, x1, y1, x2, int32(int64(y1) + (int64(x2) - x1)), color);
+    // The square's width in 64 bits: the corners may lie at the ends of the 32-bit range.
+    const int64 side = int64(x2) - x1;
+    if (side >= 0 && uint64(side / 2) <= thickness) {
+        // Thickness reaching the radius: the filled disc of the square (its far edge held to the
+        // 32-bit range).
+        FillEllipse(buffer, x1, y1, x2, int32(std::min<int64>(int64(y1) + side, INT32_MAX)), color);
         return true;
     }
     if (x2 < x1)
         return false;
-    const int64 bottom = int64(y1) + (int64(x2) - x1);
+    const int64 bottom = int64(y1) + side;
     for (int64 v : {int64(x1), int64(y1), int64(x2), bottom})
         if (v < -kCircleLimit || v > kCircleLimit)
             return false;

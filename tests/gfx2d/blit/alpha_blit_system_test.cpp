@@ -2,6 +2,8 @@
 // the per-channel rules, with keys, clipping, maps and refusals.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -71,7 +73,25 @@ TEST_F(AlphaBlitSystem, TheFirstInitialisationDecides) {
     EXPECT_EQ(GetAlphaLevelCount(), 32u);
 }
 
-// The expected pixel of a blend at level z in each layout (an ARGB1555 keeps its alpha bit, a
+// A first start with a type that has no tables (a 32-bit screen) fails and leaves the system open:
+// a later start for a 16-bit type builds the tables, and only then does the choice stand. (The
+// child runs the test program afresh, before any other test has started the system.)
+TEST(AlphaBlitSystemDeathTest, AFailedFirstStartDoesNotDecide) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool refused = !InitAlphaSystem(MakeColorType(9));
+            const bool built = InitAlphaSystem(MakeColorType(5));
+            const bool bright = AlphaTables().defaultBrightTable[0x0841] == 0x1082;
+            const bool shade = AlphaTables().shadeTable5Bit[31 * 32 + 0] == 7;
+            const bool kept = InitAlphaSystem(MakeColorType(9)) && InitAlphaSystem(MakeColorType(4)) &&
+                              AlphaTables().defaultShadowTable[0xFFFF] == 0x7BEF;
+            std::exit(refused && built && bright && shade && kept ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The expected pixel of a blend at level z in each layout (a 5-5-5 pixel keeps its top bit, a
 // 32-bit pixel its alpha byte).
 uint32 Expected(uint32 type, uint32 s, uint32 d, uint32 z) {
     auto mix = [z](uint32 a, uint32 b) { return (32 * b + z * a - z * b) >> 5; };
@@ -83,8 +103,8 @@ uint32 Expected(uint32 type, uint32 s, uint32 d, uint32 z) {
     }
     if (type == 5)
         return mix(s >> 11, d >> 11) << 11 | mix((s >> 6) & 31, (d >> 6) & 31) << 6 | mix(s & 31, d & 31);
-    return (type == 6 ? d & 0x8000 : 0) | mix((s >> 10) & 31, (d >> 10) & 31) << 10 |
-           mix((s >> 5) & 31, (d >> 5) & 31) << 5 | mix(s & 31, d & 31);
+    return (d & 0x8000) | mix((s >> 10) & 31, (d >> 10) & 31) << 10 | mix((s >> 5) & 31, (d >> 5) & 31) << 5 |
+           mix(s & 31, d & 31);
 }
 
 TEST_F(AlphaBlitSystem, AlphaBltBlendsEachPixelByItsMapLevelInEveryLayout) {
@@ -122,6 +142,15 @@ TEST_F(AlphaBlitSystem, ConstantSelfAndHalfAlphaBlits) {
     ASSERT_TRUE(AlphaBltConstAlpha(src, dst, 0.5f, cJNRect(0, 0, 2, 1), cJNPoint(0, 0), nullptr));
     EXPECT_EQ(dst->GetPixel(0, 0), Expected(5, 0xFFFF, 0, 16));
     dst->Fill(0, nullptr);
+    // An alpha that is not a number counts as 0, for the blits and for the shade weakening alike.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE(AlphaBltConstAlpha(src, dst, nan, cJNRect(0, 0, 2, 1), cJNPoint(0, 0), nullptr));
+    EXPECT_EQ(dst->GetPixel(0, 0), 0u);
+    map->Fill(0, nullptr); // the darkest shade, pulled all the way to neutral
+    dst->Fill(0xFFFF, nullptr);
+    ASSERT_TRUE(ShadeBltWithAdditionalAlpha(dst, map, nan, cJNRect(0, 0, 2, 1), cJNPoint(0, 0), nullptr));
+    EXPECT_EQ(dst->GetPixel(0, 0), 0xFFFFu);
+    dst->Fill(0, nullptr);
     ASSERT_TRUE(AlphaBltSelfAlpha(src, dst, cJNRect(0, 0, 2, 1), cJNPoint(0, 0), nullptr));
     EXPECT_EQ(dst->GetPixel(0, 0), Expected(5, 0xFFFF, 0, 31));
     EXPECT_EQ(dst->GetPixel(1, 0), Expected(5, 0xF810, 0, 16));
@@ -138,6 +167,24 @@ TEST_F(AlphaBlitSystem, ConstantSelfAndHalfAlphaBlits) {
                                                              cJNPoint(0, 0), nullptr));
     EXPECT_EQ(dst->GetPixel(0, 0), (15u << 11) | (15u << 6) | 15u);
     EXPECT_EQ(dst->GetPixel(1, 0), 0x1234u);
+}
+
+// A source rectangle spanning the whole 32-bit range, placed at the range's far corner, is cut to
+// the source and the destination like any other: the same pixels as the whole source at (0, 0).
+TEST_F(AlphaBlitSystem, RectanglesSpanningTheWholeRangeAreClippedLikeAnyOther) {
+    std::mt19937 rng(141);
+    auto src = MakeAlphaBuffer(4, 4, 5), map = MakeAlphaBuffer(4, 4, 2);
+    Randomise(src, rng, 0xFFFF);
+    Randomise(map, rng, 31);
+    auto far = MakeAlphaBuffer(10, 8, 5), near = MakeAlphaBuffer(10, 8, 5);
+    const cJNRect all(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    ASSERT_TRUE(AlphaBlt(src, far, map, all, cJNPoint(INT32_MIN, INT32_MIN), &all));
+    ASSERT_TRUE(AlphaBlt(src, near, map, cJNRect(0, 0, 4, 4), cJNPoint(0, 0), nullptr));
+    for (int32 y = 0; y < 8; ++y)
+        for (int32 x = 0; x < 10; ++x)
+            EXPECT_EQ(far->GetPixel(x, y), near->GetPixel(x, y)) << x << "," << y;
+    EXPECT_FALSE(AlphaBlt(src, far, map, cJNRect(0, 0, 4, 4), cJNPoint(INT32_MAX, INT32_MAX), nullptr));
+    EXPECT_TRUE(AlphaBltNoClip(src, far, map, all, cJNPoint(INT32_MIN, 0))); // nothing it could draw
 }
 
 TEST_F(AlphaBlitSystem, RefusalsAndDestinationsWithoutALayout) {
@@ -225,6 +272,31 @@ TEST_F(AlphaBlitSystem, MaskBlitsSwapPixelsForTheirShadowOrBrightVariant) {
     EXPECT_EQ(d32->GetPixel(0, 0), 0x807F2010u);
     ASSERT_TRUE(BrightBlitConstAlpha(d32, mask, cJNRect(0, 0, 2, 1), cJNPoint(0, 0), nullptr));
     EXPECT_EQ(d32->GetPixel(0, 0), 0x80FE4020u);
+}
+
+// The shadow and bright variants follow the destination's own layout, whatever 16-bit layout the
+// tables were built for (here 5-6-5): ARGB4444 halves and doubles each nibble and keeps its alpha,
+// 5-5-5 its three fields and keeps its top bit as the blends do.
+TEST_F(AlphaBlitSystem, MaskBlitsOnEveryLayoutShadeTheirOwnChannels) {
+    auto mask = MakeAlphaBuffer(1, 1, 2);
+    mask->SetPixel(0, 0, 1);
+    struct Case {
+        uint32 type, pixel, shadow, bright;
+    };
+    const Case cases[] = {
+        {7, 0xF8C4, 0xF462, 0xFFF8}, {7, 0x8841, 0x8420, 0x8F82}, {4, 0x7FFF, 0x3DEF, 0x7FFF},
+        {4, 0x8421, 0x8000, 0x8842}, {6, 0xFFFF, 0xBDEF, 0xFFFF}, {6, 0x0421, 0x0000, 0x0842},
+        {5, 0xFFFF, 0x7BEF, 0xFFFF}, {5, 0x0841, 0x0020, 0x1082},
+    };
+    for (const Case& c : cases) {
+        auto d = MakeAlphaBuffer(1, 1, c.type);
+        d->SetPixel(0, 0, c.pixel);
+        ASSERT_TRUE(ShadowBlitConstAlpha(d, mask, cJNRect(0, 0, 1, 1), cJNPoint(0, 0), nullptr));
+        EXPECT_EQ(d->GetPixel(0, 0), c.shadow) << "type " << c.type << " shadow of " << std::hex << c.pixel;
+        d->SetPixel(0, 0, c.pixel);
+        ASSERT_TRUE(BrightBlitConstAlpha(d, mask, cJNRect(0, 0, 1, 1), cJNPoint(0, 0), nullptr));
+        EXPECT_EQ(d->GetPixel(0, 0), c.bright) << "type " << c.type << " bright of " << std::hex << c.pixel;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/blit/alpha_blit_system.h"
@@ -82,16 +83,16 @@ TEST_F(AntialiasedLine, StraightLinesPointsAndClipping) {
     ASSERT_TRUE(DrawLineAntialiased(b, 0, 0, 10, 0, 7, 1, nullptr));
     ASSERT_TRUE(DrawLineAntialiased(b, 3, 1, 3, 11, 9, 1, nullptr));
     for (int32 x = 0; x < 12; ++x)
-        EXPECT_EQ(b->GetPixel(x, 0), x < 10 ? 7u : 0u) << x;
+        EXPECT_EQ(b->GetPixel(x, 0), x <= 10 ? 7u : 0u) << x;
     for (int32 y = 1; y < 12; ++y)
         EXPECT_EQ(b->GetPixel(3, y), 9u) << y;
-    // A single point draws nothing; an exact diagonal only stores.
+    // A single point draws its pixel; an exact diagonal only stores.
     auto p = LineBuffer(6, 6, 5);
     ASSERT_TRUE(DrawLineAntialiased(p, 5, 5, 5, 5, 7, 1, nullptr));
     ASSERT_TRUE(DrawLineAntialiased(p, 0, 0, 4, 4, 7, 1, nullptr));
     for (int32 y = 0; y < 6; ++y)
         for (int32 x = 0; x < 6; ++x)
-            EXPECT_EQ(p->GetPixel(x, y), x == y && x < 5 ? 7u : 0u) << x << "," << y;
+            EXPECT_EQ(p->GetPixel(x, y), x == y ? 7u : 0u) << x << "," << y;
     // A clip partly outside is cut to the buffer; one disjoint from it draws nothing.
     auto c = LineBuffer(8, 4, 5);
     const cJNRect partly(-5, -5, 4, 4), away(20, 20, 30, 30);
@@ -99,7 +100,7 @@ TEST_F(AntialiasedLine, StraightLinesPointsAndClipping) {
     ASSERT_TRUE(DrawLineAntialiased(c, 0, 2, 7, 2, 5, 1, &partly));
     for (int32 x = 0; x < 8; ++x) {
         EXPECT_EQ(c->GetPixel(x, 1), 0u);
-        EXPECT_EQ(c->GetPixel(x, 2), x < 3 ? 5u : 0u) << x; // clipped to column 3, which the end excludes
+        EXPECT_EQ(c->GetPixel(x, 2), x <= 3 ? 5u : 0u) << x; // clipped to column 3, the last inside
     }
     // Width 2 is the buffer's own thick line, whatever the clip.
     auto thick = LineBuffer(8, 8, 5), own = LineBuffer(8, 8, 5);
@@ -113,7 +114,7 @@ TEST_F(AntialiasedLine, StraightLinesPointsAndClipping) {
     // A 1 × 1 buffer: a line clipped to its one pixel.
     auto one = LineBuffer(1, 1, 9);
     ASSERT_TRUE(DrawLineAntialiased(one, -3, -1, 3, 1, 0xFF00FF00, 1, nullptr));
-    EXPECT_EQ(one->GetPixel(0, 0), 0u); // clipped to a single point, which draws nothing
+    EXPECT_EQ(one->GetPixel(0, 0), 0xFF00FF00u); // clipped to a single point, which is drawn
 }
 
 TEST_F(AntialiasedLine, AlphaFillTintsByItsLevelInEachLayout) {
@@ -125,17 +126,35 @@ TEST_F(AntialiasedLine, AlphaFillTintsByItsLevelInEachLayout) {
             EXPECT_EQ(b->GetPixel(x, y), x >= 1 && x < 3 && y >= 1 && y < 3 ? half : 0u) << x << "," << y;
     ASSERT_TRUE(AlphaFill(0xFFFF, 0.0f, b, cJNRect(0, 0, 4, 4), nullptr));
     EXPECT_EQ(b->GetPixel(1, 1), half);
+    ASSERT_TRUE(AlphaFill(0xFFFF, std::numeric_limits<float>::quiet_NaN(), b, cJNRect(0, 0, 4, 4), nullptr));
+    EXPECT_EQ(b->GetPixel(1, 1), half) << "an alpha that is not a number counts as 0";
     EXPECT_FALSE(AlphaFill(0xFFFF, 0.5f, b, cJNRect(5, 5, 9, 9), nullptr));
     auto argb4 = LineBuffer(2, 1, 7);
     argb4->SetPixel(0, 0, 0x0123);
     ASSERT_TRUE(AlphaFill(0x0FFF, 0.0f, argb4, cJNRect(0, 0, 1, 1), nullptr));
     EXPECT_EQ(argb4->GetPixel(0, 0), 0xF123u);
-    for (uint32 type : {8u, 9u}) {
-        auto wide = LineBuffer(2, 1, type);
-        ASSERT_TRUE(AlphaFill(0xFFFFFFFF, 0.5f, wide, cJNRect(0, 0, 1, 1), nullptr));
-        EXPECT_EQ(wide->GetPixel(0, 0), LaneBlend(0xFFFFFFFF, 0, 128)) << type;
-        EXPECT_EQ(wide->GetPixel(1, 0), 0u);
-    }
+    // RGB555 pixels keep their top bit (their native values carry 0x8000).
+    auto rgb555 = LineBuffer(2, 1, 4);
+    rgb555->SetPixel(0, 0, 0x8000);
+    ASSERT_TRUE(AlphaFill(0xFFFF, 0.5f, rgb555, cJNRect(0, 0, 2, 1), nullptr));
+    EXPECT_EQ(rgb555->GetPixel(0, 0), 0x8000u | (15u << 10) | (15u << 5) | 15u);
+    EXPECT_EQ(rgb555->GetPixel(1, 0), (15u << 10) | (15u << 5) | 15u);
+    // A rectangle spanning the whole 32-bit range fills the whole buffer.
+    auto whole = LineBuffer(3, 2, 5);
+    ASSERT_TRUE(AlphaFill(0xFFFF, 0.5f, whole, cJNRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), nullptr));
+    for (int32 y = 0; y < 2; ++y)
+        for (int32 x = 0; x < 3; ++x)
+            EXPECT_EQ(whole->GetPixel(x, y), half) << x << "," << y;
+    auto wide = LineBuffer(2, 1, 9);
+    ASSERT_TRUE(AlphaFill(0xFFFFFFFF, 0.5f, wide, cJNRect(0, 0, 1, 1), nullptr));
+    EXPECT_EQ(wide->GetPixel(0, 0), LaneBlend(0xFFFFFFFF, 0, 128));
+    EXPECT_EQ(wide->GetPixel(1, 0), 0u);
+    // The fill tints ARGB8888 only: an XRGB8888 buffer is left as it is (and the call succeeds).
+    auto xrgb = LineBuffer(2, 1, 8);
+    xrgb->SetPixel(0, 0, 0x00123456);
+    ASSERT_TRUE(AlphaFill(0xFFFFFFFF, 0.5f, xrgb, cJNRect(0, 0, 2, 1), nullptr));
+    EXPECT_EQ(xrgb->GetPixel(0, 0), 0x00123456u);
+    EXPECT_EQ(xrgb->GetPixel(1, 0), 0u);
 }
 
 } // namespace

@@ -143,6 +143,30 @@ TEST(JNDrawBltStretch, SamplesAtPixelCentres) {
     EXPECT_TRUE(JNDrawBltStretch(down, src, cJNRect(0, 0, 4, 4), cJNRect(0, 0, 2, 2), &away));
 }
 
+// Rectangles that span the whole 32-bit range (data from a script or picture description) draw
+// what their geometry says, without overflowing.
+TEST(JNDrawBlits, RectanglesSpanningTheWholeRangeDrawWhatTheirGeometrySays) {
+    const cJNRect all(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    auto cells = NineCells();
+    // A frame over everything: the buffer lies inside the centre piece, whose grid starts a
+    // multiple of the cell size before the buffer's first column and row.
+    auto frame = FrameBuffer(6, 6);
+    ASSERT_TRUE(JNDrawBltEdge(frame, cells, cJNRect(0, 0, 4, 4), all, true));
+    for (int32 y = 0; y < 6; ++y)
+        for (int32 x = 0; x < 6; ++x)
+            EXPECT_EQ(frame->GetPixel(x, y), CellPixel(1, 1, x % 4, y % 4)) << x << "," << y;
+    // A tile wider than the range reads from its own far corner: nothing of the source is there.
+    auto tiled = FrameBuffer(4, 4);
+    ASSERT_TRUE(JNDrawBltTiled(tiled, cells, all, cJNRect(0, 0, 4, 4), 0, 0, nullptr));
+    ASSERT_TRUE(JNDrawBltTiled(tiled, cells, cJNRect(0, 0, 3, 3), all, INT32_MIN, INT32_MAX, nullptr));
+    // Stretching a source over the whole range: every visible pixel samples the source's first.
+    auto stretched = FrameBuffer(4, 4);
+    ASSERT_TRUE(JNDrawBltStretch(stretched, cells, cJNRect(0, 0, 4, 4), all, nullptr));
+    for (int32 y = 0; y < 4; ++y)
+        for (int32 x = 0; x < 4; ++x)
+            EXPECT_EQ(stretched->GetPixel(x, y), CellPixel(0, 0, 0, 0)) << x << "," << y;
+}
+
 class FrameRectangles : public gfx2dtest::DrawWorld {};
 
 TEST_F(FrameRectangles, BevelsAndOutlinesThroughADrawContext) {

@@ -96,6 +96,14 @@ TEST(BufferClip, LinesClipToInclusiveRectangles) {
     int32 x1 = -2000000000, y1 = -2000000000, x2 = 2000000000, y2 = 2000000000;
     EXPECT_TRUE(ClipLineToRect(x1, y1, x2, y2, 0, 0, 9, 9));
     EXPECT_EQ((std::vector<int32>{x1, y1, x2, y2}), (std::vector<int32>{0, 0, 9, 9}));
+    // Ends at the very ends of the range, against a window that does not start at 0: the
+    // intercept's product needs more than 64 bits.
+    x1 = INT32_MIN, y1 = INT32_MIN, x2 = INT32_MAX, y2 = INT32_MAX;
+    EXPECT_TRUE(ClipLineToRect(x1, y1, x2, y2, 5, 5, 9, 9));
+    EXPECT_EQ((std::vector<int32>{x1, y1, x2, y2}), (std::vector<int32>{5, 5, 9, 9}));
+    x1 = INT32_MIN, y1 = INT32_MAX, x2 = INT32_MAX, y2 = INT32_MIN;
+    EXPECT_TRUE(ClipLineToRect(x1, y1, x2, y2, -9, -9, -5, 9));
+    EXPECT_EQ((std::vector<int32>{x1, y1, x2, y2}), (std::vector<int32>{-9, 8, -5, 4}));
     x1 = 0, y1 = 0, x2 = 5, y2 = 3;
     EXPECT_FALSE(ClipLineToRect(x1, y1, x2, y2, 4, 0, -3, 9));
 }

@@ -52,6 +52,25 @@ TEST(BufferExtra, RaisedRectanglesAreLitTopLeftAndShadedBottomRight) {
     EXPECT_EQ(b->GetPixel(5, 2), light);
 }
 
+// Rectangles and thicknesses at the ends of the 32-bit range: the strokes lie where the geometry
+// puts them (here all outside the buffer), and a raised rectangle over everything fills the buffer.
+TEST(BufferExtra, RectanglesAtTheEndsOfTheRangeDrawWhatTheirGeometrySays) {
+    auto b = Buffer(6, 5, 5);
+    const cJNRect all(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    EXPECT_TRUE(DrawRectangleOutline(b, all, 0xFFFF, 1));
+    EXPECT_TRUE(DrawRectangleOutline(b, cJNRect(0, 0, 6, 5), 0xFFFF, 0xFFFFFFFF));
+    EXPECT_TRUE(DrawRectangleOutline(b, all, 0xFFFF, 0xFFFFFFFF));
+    EXPECT_TRUE(
+        DrawRaisedRect(b, cJNRect(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN), 8, 16, 24, true, false));
+    for (int32 y = 0; y < 5; ++y)
+        for (int32 x = 0; x < 6; ++x)
+            EXPECT_EQ(b->GetPixel(x, y), 0u) << x << "," << y;
+    ASSERT_TRUE(DrawRaisedRect(b, all, 8, 16, 24, true, true));
+    for (int32 y = 0; y < 5; ++y)
+        for (int32 x = 0; x < 6; ++x)
+            EXPECT_EQ(b->GetPixel(x, y), b->ConvertRGBValueToNative(8, 16, 24)) << x << "," << y;
+}
+
 TEST(BufferExtra, OutlinesEllipsesAndTrianglesStayInside) {
     auto b = Buffer(16, 16, 5);
     ASSERT_TRUE(DrawRectangleOutline(b, cJNRect(1, 1, 15, 15), 0xFFFF, 2));

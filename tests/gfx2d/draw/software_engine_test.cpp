@@ -183,6 +183,23 @@ TEST_F(SoftwareEngine, ImagesArePlacedStretchedAndTiled) {
     EXPECT_EQ(CompareWithExpected(PictureOf(b), "engine_images_16x16.png"), "");
 }
 
+// An image placed beyond the 32-bit range (an origin from far out) lies on no pixel: its place is
+// held to the range, and a fill through it draws nothing.
+TEST_F(SoftwareEngine, ImagesPlacedBeyondTheRangeCoverNothing) {
+    auto b = Target(9);
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    image->Init(4, 4, MakeColorType(9));
+    image->Fill(0xFFFFFFFF, nullptr);
+    for (const float at : {3e9f, -3e9f}) {
+        context->SetBlt(static_cast<cIKWBuffer*>(image.get()), at, at, 1.0f, 1.0f);
+        context->Fill(cJNRect(0, 0, 16, 16));
+        context->ClearBlt();
+    }
+    for (int32 y = 0; y < 16; ++y)
+        for (int32 x = 0; x < 16; ++x)
+            EXPECT_EQ(b->GetPixel(x, y), 0u) << x << "," << y;
+}
+
 TEST_F(SoftwareEngine, StretchedImagesSampleOnlyInsideTheImage) {
     // Any scale and place: every pixel drawn is one of the image's (a sample past the image's
     // last pixel would also be caught reading past its memory).

@@ -240,6 +240,24 @@ TEST_F(HardwareEngine, ImageRectanglesAreCutByFragmentsAndTiles) {
     EXPECT_FLOAT_EQ(engine->draws[0][2].u, 2.5f);
 }
 
+// A tiling rectangle that spans the whole 32-bit range repeats once in all of it: the rectangle's
+// image pixels lie far from the tile's texels, so nothing is drawn, and a triangle makes one pass.
+TEST_F(HardwareEngine, TilesSpanningTheWholeRangeRepeatOnce) {
+    engine->textures = {{1, 1, 16, 16}};
+    engine->fragments = {{cJNRect(0, 0, 3, 3), cJNRect(0, 0, 3, 3)}};
+    cJNRect placed;
+    ASSERT_TRUE(engine->SetBltSource(static_cast<cIKWBuffer*>(image.get()), 0, 0, 1, 1, placed));
+    engine->SetBltTiling(cJNRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+    engine->draws.clear();
+    engine->Draw(cIKWDrawContext::kFillRect, Rect(0, 0, 7, 3), 2);
+    ASSERT_EQ(engine->draws.size(), 1u);
+    EXPECT_TRUE(engine->draws[0].empty());
+    engine->draws.clear();
+    const float tri[6] = {0, 0, 3, 0, 0, 3};
+    engine->Draw(cIKWDrawContext::kFillTri, tri, 3);
+    EXPECT_EQ(engine->draws.size(), 1u);
+}
+
 TEST_F(HardwareEngine, ImageTrianglesArePassesClippedToEachFragment) {
     engine->textures = {{1, 2, 64, 64}};
     engine->fragments = {{cJNRect(0, 0, 2, 3), cJNRect(0, 0, 2, 3)},

@@ -8,6 +8,7 @@
 #include "gfx2d/images/kw_persist_buffer_resource_factory.h"
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "props/rules/vx9_name_only_render_properties.h"
 
 namespace {
 
@@ -94,6 +95,40 @@ TEST_F(ImageHolders, SharedAndPrivateHoldersAndConvertedCopies) {
     QP::spRM = nullptr;
     cQPBuffer noManager(kQPImageResourceType, 5, 1, cKWBufferColorType::kColorTypeARGB8888);
     EXPECT_EQ(noManager.Buffer(), nullptr);
+}
+
+// Render properties that know one switch, "kPreferOpaque".
+class cPreferOpaqueProperties : public cVX9NameOnlyRenderProperties {
+public:
+    bool BoolValue(uint32 id) const override { return id == 7 && on; }
+    int BoolPropertyIDFromName(const char* name) override {
+        return std::string(name) == "PreferOpaque" ? 7 : -1;
+    }
+    bool on = false;
+};
+
+// With "kPreferOpaque" on, an image that has an opaque variant (group 1) is loaded from there; an
+// image without one, or with the switch off, from its own group.
+TEST_F(ImageHolders, PreferOpaqueTakesTheOpaqueVariantWhereThereIsOne) {
+    std::vector<uint8> opaque = TinyBitmap();
+    opaque[opaque.size() - 6] = 0; // top-left pixel: blue and green 0, red 0 (black, not red)
+    opaque[opaque.size() - 8] = 0;
+    opaque[opaque.size() - 7] = 0;
+    segment->mRecords[cKWPersistResourceKey(kQPImageResourceType, 1, 1)] = opaque;
+    cJNAutoRefCount<cPreferOpaqueProperties> properties(new cPreferOpaqueProperties);
+    QP::spRenderProperties = properties;
+    const auto topLeft = [](const cQPBuffer& holder) {
+        return holder.Buffer() ? holder.Buffer()->GetPixel(0, 0) & 0xFFFFFF : 0xDEADu;
+    };
+    cQPBuffer plain(kQPImageResourceType, 5, 1, cKWBufferColorType::kColorTypeARGB8888, true);
+    EXPECT_EQ(topLeft(plain), 0xFF0000u) << "the switch is off";
+    properties->on = true;
+    cQPBuffer preferred(kQPImageResourceType, 5, 1, cKWBufferColorType::kColorTypeARGB8888, true);
+    EXPECT_EQ(topLeft(preferred), 0u) << "the group 1 variant";
+    segment->mRecords[cKWPersistResourceKey(kQPImageResourceType, 5, 2)] = TinyBitmap();
+    cQPBuffer without(kQPImageResourceType, 5, 2, cKWBufferColorType::kColorTypeARGB8888, true);
+    EXPECT_EQ(topLeft(without), 0xFF0000u) << "no variant: its own group";
+    QP::spRenderProperties = nullptr;
 }
 
 } // namespace

@@ -91,7 +91,13 @@ TEST(JNDrawCircle, DiscsRefusalsAndClipping) {
     EXPECT_FALSE(JNDrawDrawCircle(b, 2, 2, 6, 6, 1, 0));
     EXPECT_FALSE(JNDrawDrawCircle(b, 6, 2, 2, 6, 1, 1));
     EXPECT_FALSE(JNDrawDrawCircle(b, -5000, 0, 10, 0, 1, 1));
+    EXPECT_FALSE(JNDrawDrawCircle(b, INT32_MIN, 0, INT32_MAX, 0, 1, 1)); // the widest square
     EXPECT_EQ(Rows(b), Rows(ShapeBuffer(8, 8)));
+    // A disc as wide as the whole range covers the buffer.
+    ASSERT_TRUE(JNDrawDrawCircle(b, INT32_MIN, INT32_MIN / 2, INT32_MAX, 0, 1, 0xFFFFFFFF));
+    EXPECT_EQ(b->GetPixel(0, 0), 1u);
+    EXPECT_EQ(b->GetPixel(7, 7), 1u);
+    b->Fill(0, nullptr);
     ASSERT_TRUE(JNDrawDrawCircle(b, 3, 3, 4, 4, 1, 0)); // width 1: radius 0, a single pixel
     EXPECT_EQ(b->GetPixel(3, 3), 1u);
 
