@@ -405,11 +405,12 @@ TEST(FontText, CodePagesWhoseConvertersHoldALetterBackKeepEveryLetter) {
     for (const Case& c : cases) {
         font->SetCodePage(c.codePage);
         EXPECT_EQ(font->GetStringWidth(c.text, 5), face.Width(c.units)) << c.codePage;
-        EXPECT_EQ(font->CalculateCharsToFitInWidth(c.text, 5, uint32(face.Width(c.units.substr(0, 2))), nullptr),
-                  2u)
+        EXPECT_EQ(
+            font->CalculateCharsToFitInWidth(c.text, 5, uint32(face.Width(c.units.substr(0, 2))), nullptr),
+            2u)
             << c.codePage;
-        EXPECT_EQ(font->CalculateWordsToFitInWidth(c.text, 5, uint32(face.Width(c.units.substr(0, 4))), nullptr,
-                                                   cIKWFont::kWrapNothing),
+        EXPECT_EQ(font->CalculateWordsToFitInWidth(c.text, 5, uint32(face.Width(c.units.substr(0, 4))),
+                                                   nullptr, cIKWFont::kWrapNothing),
                   3u)
             << c.codePage;
     }

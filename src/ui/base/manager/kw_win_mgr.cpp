@@ -260,8 +260,7 @@ void cKWWinMgr::Broadcast(const cKWMessage& message) {
     windows.reserve(mRouting.valid.size());
     for (cIKWWin* window : mRouting.valid)
         windows.emplace_back(window->GetInstanceID(), window);
-    std::sort(windows.begin(), windows.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     IncrementBusyCount();
     for (const auto& [instance, window] : windows) {
         if (!IsWindowValid(window) || window->GetInstanceID() != instance)
