@@ -123,6 +123,19 @@ TEST_F(FontDraw, ExtremeSpacingHoldsThePenAtTheEndsOfItsRange) {
                                     0, nullptr, nullptr);
             EXPECT_EQ(renderer->calls.size(), 1u) << spacing;
         }
+        // Text areas that far from the rectangle's corner stop at the ends of the range.
+        const int64 corner = spacing > 0 ? 10 : -10;
+        const auto held = [](int64 v) { return int32(std::clamp<int64>(v, INT32_MIN, INT32_MAX)); };
+        const int64 height = font->GetLineHeight();
+        cJNRect area(int32(corner), int32(corner), int32(corner + 40), int32(corner + 40));
+        font->CalculateTextArea("AgA", 3, area, false, false);
+        EXPECT_EQ(area.right, held(corner + font->GetStringWidth("AgA", 3))) << spacing;
+        EXPECT_EQ(area.bottom, held(corner + height)) << spacing;
+        area = cJNRect(int32(corner), int32(corner), int32(corner + 40), int32(corner + 40));
+        font->CalculateTextArea("AgA", 3, area, true, true);
+        EXPECT_EQ(area.bottom, held(corner + height * font->CalculateNumberOfLines("AgA", 3, 40))) << spacing;
+        area = cJNRect(int32(corner), int32(corner), int32(corner), int32(corner));
+        font->CalculateTextArea("AgA", 3, area, INT32_MAX - 1, INT32_MAX, INT32_MAX);
     }
 }
 
