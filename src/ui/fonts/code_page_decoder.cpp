@@ -1,5 +1,6 @@
 #include "ui/fonts/code_page_decoder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -116,41 +117,54 @@ void cCodePageDecoder::DecodeWithIconv(const uint8* text, uint32 length, int32 c
         return;
     }
     auto cd = static_cast<iconv_t>(mConverter);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    uint32 at = 0;
-    while (at < length) {
-        // Room for one UTF-16 unit converts exactly one character of the plane below U+10000.
+    // One character at a time, from a fresh state: the shortest run of bytes that converts whole
+    // is the character. Some converters (Hebrew, Vietnamese) hold a letter back to see whether a
+    // mark follows and join the two; a held letter is flushed out, and is joined with the next
+    // byte when the two convert to a single unit.
+    auto convert = [&](uint32 at, uint32 bytes, uint16& unit, bool& held) -> int {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
         char* in = reinterpret_cast<char*>(const_cast<uint8*>(text + at));
-        size_t inLeft = length - at;
-        unsigned char out[4] = {};
+        size_t inLeft = bytes;
+        unsigned char out[8] = {};
         char* outAt = reinterpret_cast<char*>(out);
-        size_t outLeft = 2;
-        iconv(cd, &in, &inLeft, &outAt, &outLeft);
-        const uint32 used = uint32((length - at) - inLeft);
-        if (used > 0 && outLeft == 0) {
-            units.push_back(uint16(out[0] | out[1] << 8));
-            starts.push_back(at);
-            at += used;
-            continue;
-        }
-        // Nothing converted: a byte that does not decode, a character cut by the end, or one
-        // that needs two units; each reads as one replacement character.
-        if (used == 0 && errno == E2BIG) {
-            in = reinterpret_cast<char*>(const_cast<uint8*>(text + at));
-            inLeft = length - at;
-            outAt = reinterpret_cast<char*>(out);
-            outLeft = 4;
-            iconv(cd, &in, &inLeft, &outAt, &outLeft);
-            const uint32 wide = uint32((length - at) - inLeft);
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            units.push_back(kReplacement);
-            starts.push_back(at);
-            at += wide > 0 ? wide : 1;
-            continue;
+        size_t outLeft = sizeof out;
+        if (iconv(cd, &in, &inLeft, &outAt, &outLeft) == size_t(-1))
+            return errno == EINVAL ? 0 : -1; // 0: cut, one byte more may complete it
+        held = outLeft == sizeof out;
+        iconv(cd, nullptr, nullptr, &outAt, &outLeft);
+        const size_t produced = sizeof out - outLeft;
+        // A character above U+FFFF (two units), or one that gives nothing, reads as a replacement.
+        unit = produced == 2 ? uint16(out[0] | out[1] << 8) : kReplacement;
+        return 1;
+    };
+    constexpr uint32 kLongestCharacter = 4;
+    for (uint32 at = 0; at < length;) {
+        uint16 unit = kReplacement;
+        uint32 step = 1;
+        const uint32 most = std::min<uint32>(length - at, kLongestCharacter);
+        for (uint32 bytes = 1; bytes <= most; ++bytes) {
+            bool held = false;
+            const int result = convert(at, bytes, unit, held);
+            if (result == 0)
+                continue;
+            if (result < 0) {
+                unit = kReplacement;
+                break;
+            }
+            step = bytes;
+            // Letter and next byte as one unit (two units read as a replacement): a joined pair.
+            uint16 joined = 0;
+            bool heldAgain = false;
+            if (held && unit != kReplacement && at + bytes < length &&
+                convert(at, bytes + 1, joined, heldAgain) > 0 && joined != kReplacement && joined != unit) {
+                unit = joined;
+                step = bytes + 1;
+            }
+            break;
         }
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        units.push_back(kReplacement);
+        units.push_back(unit);
         starts.push_back(at);
-        at += used > 0 ? used : 1;
+        at += step;
     }
 }

@@ -215,10 +215,10 @@ bool cKWFont::DrawTextParagraph(void* surface, const cJNRect& rect, const void* 
                 x = rect.left;
                 break;
             case kAlignCentre:
-                x = int32(rect.left + width / 2 - UnitsWidth(rest.units, shown) / 2);
+                x = Saturated(rect.left + width / 2 - UnitsWidth(rest.units, shown) / 2);
                 break;
             case kAlignRight:
-                x = rect.right - UnitsWidth(rest.units, shown);
+                x = Saturated(int64(rect.right) - UnitsWidth(rest.units, shown));
                 break;
             default:
                 break;
@@ -228,7 +228,7 @@ bool cKWFont::DrawTextParagraph(void* surface, const cJNRect& rect, const void* 
             if (shown > 0 && (surface || pen))
                 DrawUnits(surface, x, y, rest.units, shown, colour, background, clip, pen ? &at : nullptr);
             offset += std::max<uint32>(taken, 1);
-            y += lineHeight;
+            y = Saturated(int64(y) + lineHeight);
         }
         if (pen)
             *pen = at;

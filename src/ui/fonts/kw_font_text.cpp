@@ -354,17 +354,17 @@ bool cKWFont::TextArea(const void* text, uint32 length, cJNRect& rect) {
 bool cKWFont::CalculateTextArea(const void* text, uint32 length, cJNRect& rect, bool wrap, bool keepWidth) {
     if (text == nullptr || length == 0) {
         rect.right = rect.left;
-        rect.bottom = rect.top + GetLineHeight();
+        rect.bottom = Saturated(int64(rect.top) + GetLineHeight());
     } else if (!wrap) {
-        rect.right = rect.left + GetStringWidth(text, length);
-        rect.bottom = rect.top + GetLineHeight();
+        rect.right = Saturated(int64(rect.left) + GetStringWidth(text, length));
+        rect.bottom = Saturated(int64(rect.top) + GetLineHeight());
     } else if (!keepWidth) {
-        rect.right =
-            rect.left + int32(CalculateWidthOfLines(text, length, uint32(std::max(rect.Height(), 0))));
+        rect.right = Saturated(int64(rect.left) +
+                               CalculateWidthOfLines(text, length, uint32(std::max(rect.Height(), 0))));
     } else {
-        rect.bottom =
-            rect.top +
-            GetLineHeight() * int32(CalculateNumberOfLines(text, length, uint32(std::max(rect.Width(), 0))));
+        // A line height and a line count of any size: the bottom stops at the end of the range.
+        const int64 lines = CalculateNumberOfLines(text, length, uint32(std::max(rect.Width(), 0)));
+        rect.bottom = Saturated(int64(rect.top) + int64(GetLineHeight()) * lines);
     }
     return true;
 }
@@ -373,8 +373,8 @@ bool cKWFont::CalculateTextArea(const void* text, uint32 length, cJNRect& rect, 
                                 int32 maxWidth, int32 maxHeight) {
     const int32 lineHeight = GetLineHeight();
     auto found = [&](int32 width, int32 lines) {
-        rect.right = rect.left + width;
-        rect.bottom = rect.top + lines * lineHeight;
+        rect.right = Saturated(int64(rect.left) + width);
+        rect.bottom = Saturated(int64(rect.top) + int64(lines) * lineHeight);
         return true;
     };
     rect.right = rect.left;
@@ -390,7 +390,7 @@ bool cKWFont::CalculateTextArea(const void* text, uint32 length, cJNRect& rect, 
         if (maxWidth == -1)
             maxWidth = 32 * cw;
         if (maxWidth <= minWidth)
-            maxWidth = 2 * minWidth;
+            maxWidth = Saturated(2 * int64(minWidth));
     }
     const tUnits t = Convert(text, length, kSlotLines);
     bool lineFeed = false;
@@ -402,8 +402,8 @@ bool cKWFont::CalculateTextArea(const void* text, uint32 length, cJNRect& rect, 
         if (w < minWidth)
             return found(w, 1);
         if (int64(w) < 2 * int64(minWidth)) {
-            const int32 w2 = int32(WidthOfLines(t, uint32(2 * lineHeight)));
-            if (w2 < maxWidth && 2 * lineHeight <= maxHeight)
+            const int32 w2 = int32(WidthOfLines(t, uint32(2 * int64(lineHeight))));
+            if (w2 < maxWidth && 2 * int64(lineHeight) <= maxHeight)
                 return found(w2, 2);
         }
         if (w < maxWidth)

@@ -110,6 +110,32 @@ TEST_F(FontDraw, ExtremeSpacingHoldsThePenAtTheEndsOfItsRange) {
         EXPECT_EQ(pen.x, font->GetStringWidth("AgA", 3)) << spacing;
         EXPECT_EQ(font->GetLineHeight(), std::clamp<int64>(lineHeight + spacing, INT32_MIN, INT32_MAX));
         EXPECT_EQ(font->GetSizeAboveBaseline(), std::clamp<int64>(ascent + spacing, INT32_MIN, INT32_MAX));
+        // A paragraph steps down (or up) by such a line height line after line: the first step
+        // past the bottom ends it, a line height far below 0 keeps every line in the rectangle.
+        renderer->calls.clear();
+        font->DrawTextParagraph(surface, cJNRect(0, 10, 100, INT32_MAX), "a\nb\nc", 5, cIKWFont::kAlignLeft,
+                                0, 0, nullptr, nullptr);
+        EXPECT_EQ(renderer->calls.size(), spacing > 0 ? 1u : 3u) << spacing;
+        // Lines as wide as that, aligned at the far left of the coordinates.
+        for (const int32 alignment : {cIKWFont::kAlignCentre, cIKWFont::kAlignRight}) {
+            renderer->calls.clear();
+            font->DrawTextParagraph(surface, cJNRect(INT32_MIN, 0, INT32_MIN + 1, 50), "a", 1, alignment, 0,
+                                    0, nullptr, nullptr);
+            EXPECT_EQ(renderer->calls.size(), 1u) << spacing;
+        }
+        // Text areas that far from the rectangle's corner stop at the ends of the range.
+        const int64 corner = spacing > 0 ? 10 : -10;
+        const auto held = [](int64 v) { return int32(std::clamp<int64>(v, INT32_MIN, INT32_MAX)); };
+        const int64 height = font->GetLineHeight();
+        cJNRect area(int32(corner), int32(corner), int32(corner + 40), int32(corner + 40));
+        font->CalculateTextArea("AgA", 3, area, false, false);
+        EXPECT_EQ(area.right, held(corner + font->GetStringWidth("AgA", 3))) << spacing;
+        EXPECT_EQ(area.bottom, held(corner + height)) << spacing;
+        area = cJNRect(int32(corner), int32(corner), int32(corner + 40), int32(corner + 40));
+        font->CalculateTextArea("AgA", 3, area, true, true);
+        EXPECT_EQ(area.bottom, held(corner + height * font->CalculateNumberOfLines("AgA", 3, 40))) << spacing;
+        area = cJNRect(int32(corner), int32(corner), int32(corner), int32(corner));
+        font->CalculateTextArea("AgA", 3, area, INT32_MAX - 1, INT32_MAX, INT32_MAX);
     }
 }
 

@@ -389,4 +389,41 @@ TEST(FontText, CodePagesConvertThroughTheCLibraryAndBadBytesShowAsReplacements) 
     }
 }
 
+// The C library's Hebrew and Vietnamese converters hold a letter back to see whether a mark
+// follows; every letter still comes out once, at its own place, the last one is not lost, and a
+// letter joined with its mark is one character of two bytes.
+TEST(FontText, CodePagesWhoseConvertersHoldALetterBackKeepEveryLetter) {
+    auto font = MakeFont(Sans(), 16);
+    ReferenceFace face(Sans(), 16);
+    struct Case {
+        int32 codePage;
+        const char* text; // four letters, a space between the second and the third
+        std::u16string units;
+    };
+    const Case cases[] = {{1255, "\xF9\xE0 \xE1\xE2", u"\u05E9\u05D0 \u05D1\u05D2"},
+                          {1258, "ab cd", u"ab cd"}};
+    for (const Case& c : cases) {
+        font->SetCodePage(c.codePage);
+        EXPECT_EQ(font->GetStringWidth(c.text, 5), face.Width(c.units)) << c.codePage;
+        EXPECT_EQ(
+            font->CalculateCharsToFitInWidth(c.text, 5, uint32(face.Width(c.units.substr(0, 2))), nullptr),
+            2u)
+            << c.codePage;
+        EXPECT_EQ(font->CalculateWordsToFitInWidth(c.text, 5, uint32(face.Width(c.units.substr(0, 4))),
+                                                   nullptr, cIKWFont::kWrapNothing),
+                  3u)
+            << c.codePage;
+    }
+    // "a" and the combining acute of Windows-1258 are the one character U+00E1.
+    font->SetCodePage(1258);
+    EXPECT_EQ(font->GetStringWidth("a\xEC"
+                                   "b",
+                                   3),
+              face.Width(u"\u00E1b"));
+    EXPECT_EQ(font->CalculateCharsToFitInWidth("a\xEC"
+                                               "b",
+                                               3, uint32(face.Advance(0xE1)), nullptr),
+              2u);
+}
+
 } // namespace

@@ -155,6 +155,9 @@ bool cKWWinIMEServer::SetCompositionString(const char16_t* text, uint32 length) 
     else
         mComposition.stored.assign(text, length);
     mComposition.storedAttributes.assign(mComposition.stored.size(), 0);
+    // The record points into the storage just replaced: it follows at once, so that nobody who
+    // reads it is left with characters that have gone.
+    mComposition.Set();
     return true;
 }
 

@@ -253,13 +253,17 @@ size_t cKWWinMgr::GetPostedMessageCount() {
 
 void cKWWinMgr::Broadcast(const cKWMessage& message) {
     // Every live window once, in the order they were made; windows made by a handler meanwhile
-    // wait for the next broadcast, and windows destroyed meanwhile are passed over.
-    std::vector<cIKWWin*> windows(mRouting.valid.begin(), mRouting.valid.end());
-    std::sort(windows.begin(), windows.end(),
-              [](cIKWWin* a, cIKWWin* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    // wait for the next broadcast, and windows destroyed meanwhile are passed over. A window is
+    // known by its instance id as well, never given twice: one made where a window that went
+    // lived is another window.
+    std::vector<std::pair<uint32, cIKWWin*>> windows;
+    windows.reserve(mRouting.valid.size());
+    for (cIKWWin* window : mRouting.valid)
+        windows.emplace_back(window->GetInstanceID(), window);
+    std::sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     IncrementBusyCount();
-    for (cIKWWin* window : windows) {
-        if (!IsWindowValid(window))
+    for (const auto& [instance, window] : windows) {
+        if (!IsWindowValid(window) || window->GetInstanceID() != instance)
             continue;
         cKWMessage copy = message;
         window->DoMessage(copy);

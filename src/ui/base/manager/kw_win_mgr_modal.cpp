@@ -42,8 +42,8 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
     cKWWin::cEventLoopLevel level;
     for (;;) {
         cIKWWinEventQueue::tPosted posted;
-        if (queue.WaitAndDispatch(1, posted) == cIKWWinEventQueue::eWait::kPosted &&
-            posted.number == kEndModalMessageNumber) {
+        const cIKWWinEventQueue::eWait waited = queue.WaitAndDispatch(1, posted);
+        if (waited == cIKWWinEventQueue::eWait::kPosted && posted.number == kEndModalMessageNumber) {
             auto* ended = reinterpret_cast<cIKWWin*>(posted.word1);
             const uint32 code = uint32(posted.word2);
             if (ended == window)
@@ -53,6 +53,11 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
         // Other posted messages mean nothing to a modal loop and are dropped.
         if (framework != nullptr)
             framework->OnIdle();
+        // A window taken out of the tree while its loop runs (destroyed by its own handler, or with
+        // its parent) can be reached by nothing that would end the loop: once the queue holds
+        // nothing more (an end it was given on its way out comes first), the loop ends here.
+        if (waited == cIKWWinEventQueue::eWait::kNothing && window->GetParentWin() == nullptr)
+            return kKWModalFailed;
         // A quit of the program ends every modal loop, so that the program can shut down.
         if (QuitRequested(framework))
             return kKWModalFailed;

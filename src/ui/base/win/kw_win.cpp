@@ -506,7 +506,7 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
         break;
     case kWinFlagFade:
         if (on) {
-            set_fade_state(0, mFadeInPeriod);
+            start_fade_in();
         } else {
             // A fade that is switched off ends opaque; left alone, the buffer would keep the alpha
             // of the moment and the window would stay half drawn.
@@ -539,7 +539,7 @@ void cKWWin::ShowWindow() {
         return;
     SetFlag(kWinFlagVisible, true);
     if ((mFlags & kWinFlagFade) != 0)
-        set_fade_state(0, mFadeInPeriod);
+        start_fade_in();
 }
 
 void cKWWin::HideWindow() {

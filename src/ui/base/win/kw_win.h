@@ -436,6 +436,8 @@ protected:
     void recalc_blt_area();
     void fade_advance();
     void set_fade_state(uint8 alpha, int32 period);
+    // Starts the fade-in of a window being shown; a fade-in period of no time shows it opaque.
+    void start_fade_in();
     bool fade_in_progress();
     void InvalidateAllParents();
     static bool add_delayedplot_windows(cIKWWin* parent, uint32 id, void* child, void* manager);

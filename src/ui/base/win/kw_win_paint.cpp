@@ -534,6 +534,14 @@ void cKWWin::set_fade_state(uint8 alpha, int32 period) {
     SetBufferShade(mpPrivateBuffer, alpha);
 }
 
+void cKWWin::start_fade_in() {
+    // A period of 0 runs no fade, so starting from transparent would leave the window unseen.
+    if (mFadeInPeriod > 0)
+        set_fade_state(0, mFadeInPeriod);
+    else
+        set_fade_state(255, 0);
+}
+
 bool cKWWin::fade_in_progress() {
     if ((mFlags & kWinFlagFade) == 0 || (mFlags & kWinFlagPBuff) == 0)
         return false;

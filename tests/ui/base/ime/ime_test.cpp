@@ -112,6 +112,21 @@ TEST_F(IME, CompositionsStartChangeAndEndWithTheirMessages) {
     EXPECT_TRUE(listener->heard.empty()) << "a disabled server hears nothing";
 }
 
+// A composition string set through the interface is what the record shows at once; the record
+// never points at storage the string has left.
+TEST_F(IME, TheRecordShowsACompositionStringSetThroughTheInterface) {
+    server->OnComposition("ab", 2);
+    const cKWIMECompositionStringData* record = server->GetCompositionStringData();
+    const std::u16string longer(100, u'k'); // more than the first string's storage holds
+    ASSERT_TRUE(server->SetCompositionString(longer.data(), uint32(longer.size())));
+    ASSERT_EQ(record->length, longer.size());
+    EXPECT_EQ(std::u16string(record->text, record->length), longer);
+    EXPECT_EQ(record->attributes[99], 0);
+    ASSERT_TRUE(server->SetCompositionString(nullptr, 0));
+    EXPECT_EQ(record->text, nullptr);
+    EXPECT_EQ(record->length, 0u);
+}
+
 TEST_F(IME, TheProxyShowsOneCompositionWindowWhileACompositionRuns) {
     cJNAutoRefCount<cKWWinIMEProxy> proxy(new cKWWinIMEProxy);
     proxy->Init();

@@ -143,6 +143,41 @@ TEST_F(WinMgr, ABroadcastReachesEveryLiveWindowOnceAndDestructionWaitsForItsEnd)
     EXPECT_EQ(manager->GetCondemnedCount(), 0u);
 }
 
+// A window that always lives at the same address, as the allocator may hand out again the storage
+// of a window that went.
+class ReusedWin : public ProbeWin {
+public:
+    using ProbeWin::ProbeWin;
+    static void* operator new(size_t size) {
+        EXPECT_LE(size, sizeof sStorage);
+        return sStorage;
+    }
+    static void operator delete(void*) {}
+
+private:
+    alignas(std::max_align_t) static inline unsigned char sStorage[sizeof(ProbeWin) + 64];
+};
+
+TEST_F(WinMgr, AWindowMadeDuringABroadcastWhereAnotherWentWaitsForTheNextBroadcast) {
+    ProbeWin* a = Add("a", {0, 0, 10, 10});
+    auto* b = new ReusedWin(journal, "b");
+    ASSERT_TRUE(Main()->ChildAdd(b));
+    cIKWWin* late = nullptr;
+    a->onMessage = [&](ProbeWin&) {
+        if (late != nullptr)
+            return;
+        Main()->ChildRemove(b); // b's last reference: it goes at once
+        late = new ReusedWin(journal, "late");
+        EXPECT_EQ(late, static_cast<cIKWWin*>(b));
+        EXPECT_TRUE(Main()->ChildAdd(late));
+    };
+    manager->PostMessageToTarget(nullptr, nKWWinMsg::kCommand, 5, 0, 0);
+    ClearJournal();
+    manager->OnTick(0);
+    EXPECT_EQ(journal, (WinJournal{"a command 5", "b dies"}));
+    Main()->ChildRemove(late);
+}
+
 TEST_F(WinMgr, AWindowClosedByItsOwnHandlerIsDestroyedAfterTheHandlerReturns) {
     ProbeWin* dialog = Add("dialog", {0, 0, 20, 20});
     ProbeWin* button = Add("button", {0, 0, 5, 5}, dialog);

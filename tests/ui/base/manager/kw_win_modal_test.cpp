@@ -148,6 +148,41 @@ TEST_F(WinModal, OnlyTheModalWindowHearsTheMouse) {
     EXPECT_NE(std::find(journal.begin(), journal.end(), "dialog downL 5,6"), journal.end());
 }
 
+// A dialog that closes itself (or goes with its parent) instead of ending its loop can no longer be
+// reached to end it: its loop ends with the failure code rather than keep the game waiting.
+TEST_F(WinModal, AWindowDestroyedWhileItRunsALoopEndsTheLoop) {
+    ProbeWin* owner = Add("owner", {0, 0, 60, 60});
+    ProbeWin* dialog = Add("dialog", {20, 20, 40, 40});
+    ProbeWin* inner = Add("inner", {5, 5, 15, 15}, owner);
+    dialog->onMessage = [&](ProbeWin& self) { Main()->ChildDelete(&self); };
+    queue.Then([&] { dialog->SendMsg(dialog, kCommand, 1, 0, 0); });
+    ClearJournal();
+    EXPECT_EQ(manager->DoModalWin(dialog), kKWModalFailed);
+    EXPECT_FALSE(manager->IsModal());
+    EXPECT_TRUE(Said("dialog dies")) << "gone once the loop lets go of it";
+
+    queue.Then([&] { Main()->ChildDelete(owner); });
+    EXPECT_EQ(manager->DoModalWin(inner), kKWModalFailed);
+    EXPECT_TRUE(Said("inner dies"));
+
+    // One that ends its loop on its way out still answers its code.
+    ProbeWin* box = Add("box", {20, 20, 40, 40});
+    bool closing = false;
+    box->onMessage = [&](ProbeWin& self) {
+        if (!closing)
+            return;
+        closing = false;
+        manager->EndModal(&self, 6);
+        Main()->ChildDelete(&self);
+    };
+    queue.Then([&] {
+        closing = true;
+        box->SendMsg(box, kCommand, 1, 0, 0);
+    });
+    EXPECT_EQ(manager->DoModalWin(box), 6u);
+    EXPECT_EQ(queue.Pending(), 0u);
+}
+
 TEST_F(WinModal, ALoopThatCannotRunFailsWithoutSideEffectsAndAQuitEndsARunningOne) {
     EXPECT_EQ(manager->DoModalWin(nullptr), kKWModalFailed);
     ProbeWin* dead = Add("dead", {0, 0, 1, 1});

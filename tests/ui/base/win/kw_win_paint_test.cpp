@@ -203,6 +203,34 @@ TEST_F(WinPaint, AFadedWindowFadesInOnTheClockAndLeavesAFadeWindowWhenHidden) {
     EXPECT_EQ(holder->GetChildCount(), 1u);
 }
 
+// A fade-in of no time (or less) shows the window at once, opaque, whether it is shown or the fade
+// is switched on while it is shown.
+TEST_F(WinPaint, AFadeInOfNoTimeShowsTheWindowAtOnce) {
+    for (int32 period : {0, -300}) {
+        ProbeWin* dialog = Filled("dialog", {10, 10, 30, 30}, 0xffffff);
+        dialog->SetFlag(cIKWWin::kWinFlagAlphaBlend, true);
+        dialog->SetFlag(cIKWWin::kWinFlagPBuff, true);
+        dialog->SetFadeEffectPeriod(period, 200);
+        dialog->SetFlag(cIKWWin::kWinFlagFade, true);
+        ASSERT_NE(dialog->GetPrivateBuffer(), nullptr);
+        screen.Clear(0xff000000);
+        manager->Plot();
+        EXPECT_EQ(ShadeAlpha(dialog->GetPrivateBuffer()), 255) << period;
+        dialog->HideWindow();
+        clock.Advance(300);
+        manager->Plot();
+        manager->Plot(); // the fade window goes
+        ASSERT_EQ(Main()->GetChildCount(), 1u);
+        dialog->ShowWindow();
+        ASSERT_NE(dialog->GetPrivateBuffer(), nullptr);
+        screen.Clear(0xff000000);
+        manager->Plot();
+        EXPECT_EQ(ShadeAlpha(dialog->GetPrivateBuffer()), 255) << period;
+        EXPECT_GE(screen.Pixel(20, 20) & 0xff, 0xf8u) << period;
+        Main()->ChildDelete(dialog);
+    }
+}
+
 TEST_F(WinPaint, ShownWindowsThatChangeAskTheScreenForAFrameAndAnUnchangedTreeAsksNothing) {
     ProbeWin* panel = Filled("panel", {0, 0, 30, 30}, 0x0000ff);
     ProbeWin* child = Filled("child", {2, 2, 8, 8}, 0xff0000, panel);
