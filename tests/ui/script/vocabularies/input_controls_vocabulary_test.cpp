@@ -78,6 +78,9 @@ TEST_F(InputControlsVocabularyTest, LineInputWords) {
               "SetHighlightFillAlpha(0.200)", "SetFilled(true)", "SetOutlineType(1)", "SetGutters(1,2,3,4)",
               "SetCursorLoc(2)", "SetEditable(false)", "SetCharacterLimit(8)", "SetSelection(2,3)"}},
             {"style=bogus", {"SetFont(font)"}},
+            // Ends at the two ends of the number range: the length is taken modulo 2^32, as the
+            // control's unsigned count holds it.
+            {"selection=\"(2147483647,-2147483648)\"", {"SetFont(font)", "SetSelection(0x7fffffff,1)"}},
         });
 }
 
