@@ -178,6 +178,12 @@ TEST_F(InputControlsVocabularyTest, RoundTripsGiveTheSameText) {
     EXPECT_NE(RoundTrip("<LEGACY clsid=KWWinOptGrp option=\"2:Two:0::\" optionmoveto=\"2:(5,6)\">")
                   .find("option=\"2:Two:0::\" optionmoveto=\"2:(5,6)\" optionsetsize=\"2:(0,0)\" "),
               std::string::npos);
+    // Button ids of all 32 bits: written unsigned, they read back as the same ids.
+    EXPECT_NE(RoundTrip("<LEGACY clsid=KWWinOptGrp option=\"3000000000:Big:0::\" option=\"-5:Minus:0::\" "
+                        "optionmoveto=\"-5:(5,6)\">")
+                  .find("option=\"3000000000:Big:0::\" optionmoveto=\"3000000000:(0,0)\" optionsetsize=\"3000000000:(0,0)\" "
+                        "option=\"4294967291:Minus:0::\" optionmoveto=\"4294967291:(5,6)\""),
+              std::string::npos);
 }
 
 } // namespace
