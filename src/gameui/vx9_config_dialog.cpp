@@ -8,6 +8,7 @@
 #include "gameui/gameui_ids.h"
 #include "gameui/vx9_screen_support.h"
 #include "gdriver/gl/mac_display.h"
+#include "platform/desktop/alerts.h"
 #include "platform/system/preferences_store.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/buttons/button.h"
@@ -187,8 +188,11 @@ bool VX9DoConfiguration() {
     dialog->AddRef();
     bool confirmed = false;
     if (dialog->Build(main)) {
-        const uint32 code = manager->DoModalWin(dialog);
-        confirmed = code == kVX9ConfigOK && dialog->WritePreferences();
+        confirmed = manager->DoModalWin(dialog) == kVX9ConfigOK;
+        // The choices are in the preferences for this run even when the file cannot be written;
+        // start-up goes on with them.
+        if (confirmed && !dialog->WritePreferences())
+            MacDebug::MessageToConsole("The configuration could not be saved; it holds for this run only.");
     }
     main->ChildDelete(dialog);
     dialog->Release();

@@ -58,5 +58,6 @@ private:
 };
 
 // Shows the dialog modally over the main window: true when the player confirmed (the preferences are
-// written), false when the player quit or the dialog could not be made.
+// written; a preferences file that cannot be saved keeps them for this run), false when the player
+// quit or the dialog could not be made.
 bool VX9DoConfiguration();

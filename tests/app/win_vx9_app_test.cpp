@@ -282,6 +282,35 @@ TEST_F(GameWindow, ConfigurationDialogFillsFromAndWritesBackThePreferences) {
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
 }
 
+// Ends each modal loop that begins with the dialog's OK, as the player's click on OK does.
+class ConfirmEveryModal : public cIKWMessageTarget, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cKWMessage& m) override {
+        JN::WM()->EndModal(reinterpret_cast<cIKWWin*>(m.data2), kVX9ConfigOK);
+        return true;
+    }
+};
+
+TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnWhenThePreferencesFileCannotBeWritten) {
+    Start("-AllowMultipleInstances -intro:off");
+    constexpr uint32 kModalBegin = 0x62ba7b42;
+    cJNAutoRefCount<ConfirmEveryModal> confirm(new ConfirmEveryModal);
+    ASSERT_TRUE(JN::MS()->AddNotification(confirm, kModalBegin));
+    // The preferences file would go below a plain file: it cannot be written.
+    const std::string blocker = folder.root / "plain-file";
+    folder.AddTextFile(blocker, "x");
+    platform::SetPreferencesFilePath(blocker + "/platform.conf");
+    MacPreferences::PutBoolean("window-mode", true);
+    EXPECT_TRUE(VX9DoConfiguration()) << "the player confirmed: start-up goes on";
+    EXPECT_TRUE(MacPreferences::GetBoolean("window-mode", false));
+    EXPECT_FALSE(MacPreferences::GetBoolean("fullscreen-mode", true)) << "the choices are in force";
+    JN::MS()->RemoveNotification(confirm, kModalBegin);
+    platform::SetPreferencesFilePath("");
+}
+
 } // namespace
 
 namespace {

@@ -164,6 +164,8 @@ TEST_F(ControlScripts, WrittenControlsReadBackTheSame) {
         {"<LEGACY clsid=KWWinTextEdit maxtext=40 initvalue=\"Two\nlines\">", {"Two"}},
         {"<LEGACY clsid=KWWinListBox listelement=\"A b\" listelement=\"C\">",
          {"listelement=\"A b\"", "listelement=\"C\""}},
+        // The outline and the sunken frame exclude each other: the outline survives the trip.
+        {"<LEGACY clsid=KWWinListBox outline=yes>", {"outline=yes"}},
         {"<LEGACY clsid=KWWinCombo listelement=\"One\" listelement=\" Two \" initselection=1 buttongutter=3 "
          "gutters=(2,1) editable=no>",
          {"listelement=\" Two \"", "initselection=1", "buttongutter=3", "gutters=(2,1)", "editable=no"}},

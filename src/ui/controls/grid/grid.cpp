@@ -298,13 +298,15 @@ bool cKWWinGrid::GetGridColors(uint32& column, uint32& row) {
     return true;
 }
 
+// Default sizes are held to the range of a column's or row's own size: a negative one would let the
+// walks that add sizes until the area is full run through every column number.
 bool cKWWinGrid::SetDefaultColumnWidth(int32 width) {
-    mDefaultColumnWidth = width;
+    mDefaultColumnWidth = std::clamp(width, 0, int32(INT16_MAX));
     return true;
 }
 
 bool cKWWinGrid::SetDefaultRowHeight(int32 height) {
-    mDefaultRowHeight = height;
+    mDefaultRowHeight = std::clamp(height, 0, int32(INT16_MAX));
     return true;
 }
 

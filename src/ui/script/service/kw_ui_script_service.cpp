@@ -147,6 +147,9 @@ bool cKWUIScriptService::SetLegacyWinProc(cIKWWinProc* proc) {
 }
 
 bool cKWUIScriptService::SetLegacyParent(cIKWWin* parent) {
+    // The parent stack belongs to the run in progress; a nested run will be refused anyway.
+    if (mRunning)
+        return true;
     auto* control = Make<cIKWScriptableControl>(kKWLegacyControlCLSID, kIKWScriptableControlIID,
                                                 &KWCOM_CreatecKWLegacyControl);
     if (control == nullptr)
@@ -196,6 +199,10 @@ void cKWUIScriptService::ReleaseCurrent() {
 }
 
 template <class tRun> cIKWScriptableControlSet* cKWUIScriptService::Execute(tRun run) {
+    // Runs do not nest: one asked for while a script is read (by a window that script makes) is
+    // refused, and the run in progress keeps its target, parents and set.
+    if (mRunning)
+        return nullptr;
     if (!TestSetup()) {
         ClearParents();
         return nullptr;
@@ -203,7 +210,9 @@ template <class tRun> cIKWScriptableControlSet* cKWUIScriptService::Execute(tRun
     mRunStarted = false;
     mRunFailed = false;
     mpTerp->SetScriptTarget(static_cast<cIKWScriptTarget*>(this));
+    mRunning = true;
     run();
+    mRunning = false;
     mpTerp->SetScriptTarget(nullptr); // the interpreter holds no reference to the service between runs
     if (!mRunStarted)
         ClearParents(); // nothing was read: the legacy parent of this run goes too

@@ -6,7 +6,8 @@
 //
 // A run that fails leaves nothing behind: the set is let go, and with it every window the run made.
 // Runs are bounded: a run that nests windows deeper than kMaxNesting or makes more than
-// kMaxControls fails. Main thread only; runs do not nest.
+// kMaxControls fails. Main thread only; runs do not nest: a run asked for while a script is read
+// gives null and leaves that script's run alone.
 #pragma once
 
 #include <vector>
@@ -87,6 +88,7 @@ private:
     cIKWUIScriptServiceResourceFactory* mpResourceFactory = nullptr;
     bool mRunFailed = false;
     bool mRunStarted = false;
+    bool mRunning = false; // an execute operation is reading its script
 };
 
 cIKWUnknown* KWCOM_CreatecKWUIScriptService();

@@ -47,7 +47,7 @@ bool InterpretPropertiesKWWinLineInput(cIKWWin* window, const tKWScriptParams& p
             face->SetCharacterLimit(v);
         int32 start = 0, end = 0;
         if (GetPropertyCoords(params, kSelection, start, end))
-            face->SetSelection(uint32(start), uint32(end - start));
+            face->SetSelection(uint32(start), uint32(end) - uint32(start)); // any two ends, without overflow
         return true;
     }
     if (ApplyFontKey(window, params, kFont, 0,

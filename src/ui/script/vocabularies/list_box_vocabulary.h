@@ -102,8 +102,12 @@ template <class tFace> bool UnscriptKWWinListBox(cIKWWin* window, cJNString& tex
         TagNativeColor(text, "highlightcolor", color);
     if (face->GetOutlineColors(color, second))
         TagNativeColorPair(text, "outlinecolor", color, second);
-    TagBinary(text, "sunken", face->GetDrawSunkenRect());
-    TagBinary(text, "outline", face->GetOutlineDrawing());
+    // The two frames exclude each other and the reader sets "sunken" after "outline": a "sunken=no"
+    // read back would take the outline away again, so it is left out while the outline is drawn.
+    const bool outline = face->GetOutlineDrawing();
+    if (!outline)
+        TagBinary(text, "sunken", face->GetDrawSunkenRect());
+    TagBinary(text, "outline", outline);
     int32 x = 0, y = 0;
     if (face->GetScrollbarGutters(x, y))
         TagPair(text, "scrollbargutters", x, y);

@@ -96,8 +96,9 @@ bool InterpretPropertiesKWWinOptGrp(cIKWWin* window, const tKWScriptParams& para
         const cJNString caption = ScriptEntryField(entry);
         const cJNString thirdField = ScriptEntryField(entry);
         const cJNString keyField = ScriptEntryField(entry);
-        // An entry whose id or third field does not read has no button to add.
-        if (ScriptScan(idField.str(), "%d", &id, 1) != 1 ||
+        // An entry whose id or third field does not read has no button to add. Ids are read as the
+        // writer writes them, unsigned (a minus sign wraps), so that every 32-bit id reads back.
+        if (ScriptScan(idField.str(), "%u", &id, 1) != 1 ||
             ScriptScan(thirdField.str(), "%d", &third, 1) != 1)
             continue;
         const bool hasKey = ScriptScan(keyField.str(), "{%x,%x}", k, 2) == 2;
@@ -124,7 +125,7 @@ bool InterpretPropertiesKWWinOptGrp(cIKWWin* window, const tKWScriptParams& para
         int32 x = 0, y = 0;
         const cJNString idField = ScriptEntryField(entry);
         uint32 p[2];
-        if (ScriptScan(idField.str(), "%d", &id, 1) != 1 || ScriptScan(entry.str(), "(%d,%d)", p, 2) != 2)
+        if (ScriptScan(idField.str(), "%u", &id, 1) != 1 || ScriptScan(entry.str(), "(%d,%d)", p, 2) != 2)
             continue;
         x = int32(p[0]);
         y = int32(p[1]);

@@ -55,4 +55,15 @@ TEST_F(GridScript, ScriptsMakeTheRealGridAndItWritesBackTheSame) {
     EXPECT_EQ(Write(again), written);
 }
 
+TEST_F(GridScript, NegativeDefaultSizesCountAsNoneAndTheGridStillLaysOut) {
+    // -1 and -2147483648: a walk that adds such sizes until the area is full would never fill it.
+    cIKWWin* window = Run("<LEGACY clsid=KWWinGrid area=(0,0,200,150) dcolwidth=0xffffffff drowheight=0x80000000>");
+    auto* grid = dynamic_cast<cKWWinGrid*>(window);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetDefaultColumnWidth(), 0);
+    EXPECT_EQ(grid->GetDefaultRowHeight(), 0);
+    grid->SetDefaultColumnWidth(100000);
+    EXPECT_EQ(grid->GetDefaultColumnWidth(), 32767) << "held to the range of a column's own width";
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "ui/script/fakes/script_world.h"
 #include "ui/script/legacy/kw_win_custom.h"
+#include "ui/script/terp/kw_script_terp.h"
 #include "util/data/kw_variant.h"
 
 namespace uiscripttest {
@@ -184,6 +185,44 @@ TEST_F(UIScriptServiceTest, TheSetOffersEventsFromTheLastControlWhoseAreaHoldsTh
     EXPECT_TRUE(set->ThroughClass(0x7e57ffff, nullptr)); // no control answers: true
     EXPECT_FALSE(set->Insert(nullptr));
     EXPECT_EQ(set->GetByIndex(99), nullptr);
+}
+
+// A window whose Init asks the service for more windows while the script that makes it is read.
+class NestingWin : public cKWWin {
+public:
+    bool Init() override {
+        if (GetFlag(kWinFlagInit))
+            return true;
+        nested = sService->ExecuteScriptString(cJNString("<LEGACY clsid=KWWinCustom id=9>"));
+        made = sService->CreateWindowFromScript(cKWPersistResourceKey(0, 0x96a006b0, 1), this, 9);
+        return cKWWin::Init();
+    }
+    static inline cKWUIScriptService* sService = nullptr;
+    static inline cIKWScriptableControlSet* nested = nullptr;
+    static inline cIKWWin* made = nullptr;
+};
+
+cIKWUnknown* MakeNestingWin() {
+    return static_cast<cIKWWin*>(new NestingWin);
+}
+
+TEST_F(UIScriptServiceTest, ARunAskedForWhileAScriptIsReadIsRefusedAndTheScriptGoesOn) {
+    constexpr uint32 kNestingClass = 0x7e570077;
+    TestClasses().AddCls(kNestingClass, &MakeNestingWin);
+    NestingWin::sService = service;
+    auto set = Run("<LEGACY clsid=KWWinCustom id=1><children><LEGACY clsid=0x7e570077 id=2>"
+                   "<LEGACY clsid=KWWinCustom id=3></children><LEGACY clsid=KWWinCustom id=4>");
+    EXPECT_EQ(NestingWin::nested, nullptr);
+    EXPECT_EQ(NestingWin::made, nullptr);
+    ASSERT_NE(set.get(), nullptr);
+    EXPECT_EQ(set->GetSize(), 4u);
+    ASSERT_NE(set->GetByIDAsIKWWin(3), nullptr);
+    EXPECT_EQ(set->GetByIDAsIKWWin(3)->GetParentWin(), set->GetByIDAsIKWWin(1)) << "the parents stay";
+    EXPECT_EQ(set->GetByIDAsIKWWin(4)->GetParentWin(), Main());
+    EXPECT_EQ(service->ParentDepth(), 0u);
+    EXPECT_EQ(static_cast<cKWScriptTerp*>(service->GetScriptInterpreter())->GetVocabularyCount(), 1u)
+        << "the run ended as a run ends";
+    EXPECT_NE(Run("<LEGACY clsid=KWWinCustom id=7>").get(), nullptr);
 }
 
 TEST_F(UIScriptServiceTest, TheCustomWindowHandsMessagesToItsParentInItsCoordinates) {

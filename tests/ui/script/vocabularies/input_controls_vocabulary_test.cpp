@@ -78,6 +78,9 @@ TEST_F(InputControlsVocabularyTest, LineInputWords) {
               "SetHighlightFillAlpha(0.200)", "SetFilled(true)", "SetOutlineType(1)", "SetGutters(1,2,3,4)",
               "SetCursorLoc(2)", "SetEditable(false)", "SetCharacterLimit(8)", "SetSelection(2,3)"}},
             {"style=bogus", {"SetFont(font)"}},
+            // Ends at the two ends of the number range: the length is taken modulo 2^32, as the
+            // control's unsigned count holds it.
+            {"selection=\"(2147483647,-2147483648)\"", {"SetFont(font)", "SetSelection(0x7fffffff,1)"}},
         });
 }
 
@@ -174,6 +177,12 @@ TEST_F(InputControlsVocabularyTest, RoundTripsGiveTheSameText) {
               std::string::npos);
     EXPECT_NE(RoundTrip("<LEGACY clsid=KWWinOptGrp option=\"2:Two:0::\" optionmoveto=\"2:(5,6)\">")
                   .find("option=\"2:Two:0::\" optionmoveto=\"2:(5,6)\" optionsetsize=\"2:(0,0)\" "),
+              std::string::npos);
+    // Button ids of all 32 bits: written unsigned, they read back as the same ids.
+    EXPECT_NE(RoundTrip("<LEGACY clsid=KWWinOptGrp option=\"3000000000:Big:0::\" option=\"-5:Minus:0::\" "
+                        "optionmoveto=\"-5:(5,6)\">")
+                  .find("option=\"3000000000:Big:0::\" optionmoveto=\"3000000000:(0,0)\" optionsetsize=\"3000000000:(0,0)\" "
+                        "option=\"4294967291:Minus:0::\" optionmoveto=\"4294967291:(5,6)\""),
               std::string::npos);
 }
 
