@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "controls_world.h"
@@ -316,7 +317,8 @@ protected:
     BitmapViewFiles() {
         JNGetCOMDllDirector()->AddDirector(GetDravoCOMDllDirector());
         KWRegisterDravoClasses();
-        folder = std::filesystem::temp_directory_path() /
+        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+        folder = (tmp != nullptr ? std::filesystem::path(tmp) : std::filesystem::temp_directory_path()) /
                  ("bitmap_view_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
