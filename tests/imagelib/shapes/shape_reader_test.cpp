@@ -296,3 +296,23 @@ TEST(ShapeReader, DamagedFilesAreReadAsFarAsTheyHoldOrRefused) {
     gfree(info);
     DRAVO_close(instance);
 }
+
+TEST(ShapeReader, HotSpotsUpTo1024PairsAreDescribedAndMoreRefuseTheFrame) {
+    const auto withSpots = [](uint32 pairs) {
+        Bytes spots(8 + 8 * size_t(pairs), 0);
+        spots[0] = 0x7C;
+        spots[4] = uint8(pairs), spots[5] = uint8(pairs >> 8);
+        for (uint32 i = 0; i < pairs; ++i)
+            spots[8 + 8 * i] = uint8(i), spots[12 + 8 * i] = 7;
+        return File({{"hot", {shapetest::Bitmap(0x7B, 2, 1, {1, 2}), spots}}});
+    };
+    FSHINFO info;
+    ASSERT_TRUE(shapetest::Describe(withSpots(1024), 0, info));
+    EXPECT_EQ(info.base.hotSpotCount, 1024);
+    EXPECT_EQ(info.base.hotSpots[1023][0], 255);
+    EXPECT_EQ(info.base.hotSpots[1023][1], 7);
+    const Bytes tooMany = withSpots(1025);
+    ASSERT_EQ(shapetest::FrameCount(tooMany), 1);
+    EXPECT_FALSE(shapetest::Describe(tooMany, 0, info));
+    EXPECT_NE(std::string(DRAVO_lasterror()).find("1,024"), std::string::npos) << DRAVO_lasterror();
+}
