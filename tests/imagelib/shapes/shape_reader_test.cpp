@@ -178,6 +178,9 @@ TEST(ShapeReader, PalettesOwnSharedMadeUpAndInvalid) {
     EXPECT_EQ(shapetest::FrameCount(file), 3);
     EXPECT_TRUE(dravotest::SameARGB(Read(file, 0).Colour(0, 0), ARGB{255, 0, 0, 255}));
     EXPECT_TRUE(dravotest::SameARGB(Read(file, 1).Colour(0, 0), ARGB{255, 255, 0, 0}));
+    // The shared palette is not the shape's own: written back, the shape carries none.
+    EXPECT_EQ(Read(file, 0).info.formatFlags & kShapeFlagNoOwnPalette, 0u);
+    EXPECT_EQ(Read(file, 1).info.formatFlags & kShapeFlagNoOwnPalette, uint32(kShapeFlagNoOwnPalette));
     const Frame palette = Read(file, 2); // the palette alone: a row of its entries
     EXPECT_EQ(palette.info.width, 2);
     EXPECT_EQ(palette.info.formatFlags & kShapeFlagNoBitmap, uint32(kShapeFlagNoBitmap));
