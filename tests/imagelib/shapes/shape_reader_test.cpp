@@ -61,6 +61,14 @@ TEST(ShapeReader, DirectLayoutsFollowTheTable) {
         EXPECT_TRUE(dravotest::SameARGB(got, c.expected))
             << std::hex << int(c.code) << ": " << dravotest::Describe(got) << " not " << dravotest::Describe(c.expected);
     }
+    // Code 1A has no pixel layout: the frame is described, but reading it fails rather than
+    // handing back rows it never wrote.
+    Frame none;
+    std::string why;
+    EXPECT_FALSE(dravotest::Decode(kDravoFormatFSH, File({{"none", {shapetest::Bitmap(0x1A, 1, 1, {1, 2})}}}), none,
+                                   &why));
+    EXPECT_EQ(none.info.bitsPerPixel, 32);
+    EXPECT_NE(why.find("1A"), std::string::npos) << why;
 }
 
 TEST(ShapeReader, IndexLayoutsAndTwiddledOrder) {
