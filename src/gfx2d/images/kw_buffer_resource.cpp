@@ -105,8 +105,17 @@ bool cKWBufferResource::LoadBitmap(cIKWPersistDBSerialRecord& record, cKWBufferC
     uint8 palette[256][4] = {};
     const uint32 entries = gfx2d::BitmapPaletteEntries(info);
     const uint32 kept = entries < 256 ? entries : 256;
-    if (!record.GetFieldVoid(palette, kept * 4) || (entries > kept && !record.SeekRelative(int32((entries - kept) * 4))))
+    if (!record.GetFieldVoid(palette, kept * 4))
         return false;
+    if (entries > kept) {
+        // Entries past the table are skipped, and only when the record holds them: a count near
+        // 2^32 must not wrap the skip round to a step back.
+        const uint64 skip = uint64(entries - kept) * 4;
+        const uint32 size = record.GetSize(), position = record.GetPosition();
+        if (size == kJNInvalidSize || position == kJNInvalidSize || position > size || skip > size - position ||
+            !record.SeekRelative(int32(skip)))
+            return false;
+    }
     const uint32 rowSize = gfx2d::BitmapRowSize(info.width, info.bitCount);
     std::vector<uint8> rows;
     try {

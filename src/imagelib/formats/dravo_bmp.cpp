@@ -582,6 +582,8 @@ int32 Write(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 ro
             fileBits = 32;
         if (fileBits == 24)
             fileBits = 32;
+        if (fileBits < 16) // bit fields are words of 16 or 32 bits, however few bits the channels have
+            fileBits = 16;
         const int32 a = bits[0], r = bits[1], g = bits[2], b = bits[3];
         masks[0] = ((1u << a) - 1) << (r + g + b);
         masks[1] = ((1u << r) - 1) << (g + b);

@@ -246,7 +246,7 @@ bool Pass(GSTREAM stream, int32 frame, const Canvas* canvas, PassFacts& facts) {
             facts.frameFound = true;
         }
         const bool empty = gif->Image.Width <= 0 || gif->Image.Height <= 0;
-        if (canvas == nullptr || k > frame || empty) {
+        if (canvas == nullptr || k > frame) {
             SkipImageData(gif, ok);
             if (!ok)
                 return decoder.Failed();
@@ -255,7 +255,11 @@ bool Pass(GSTREAM stream, int32 frame, const Canvas* canvas, PassFacts& facts) {
         } else {
             if (k == 0)
                 FillRect(*canvas, gif, control.transparent, 0, 0, facts.screenWidth, facts.screenHeight);
-            if (k < frame && control.disposal == kDisposalBackground) {
+            if (empty) { // nothing to draw, but still a frame of the screen as it stands
+                SkipImageData(gif, ok);
+                if (!ok)
+                    return decoder.Failed();
+            } else if (k < frame && control.disposal == kDisposalBackground) {
                 const GifImageDesc& image = gif->Image;
                 const int32 left = image.Left < facts.screenWidth ? image.Left : facts.screenWidth;
                 const int32 top = image.Top < facts.screenHeight ? image.Top : facts.screenHeight;

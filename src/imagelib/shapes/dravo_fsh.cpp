@@ -67,7 +67,8 @@ GINFO* Info(GINSTANCE* instance, int32 frame) {
         return nullptr;
     }
     try {
-        return &SHPRMakeInfo(*list, frame)->base;
+        FSHINFO* made = SHPRMakeInfo(*list, frame);
+        return made != nullptr ? &made->base : nullptr;
     } catch (const std::bad_alloc&) {
         DravoFail(kModule, "out of memory describing a frame");
         return nullptr;

@@ -280,8 +280,8 @@ bool SHPRReadPixels(const uint8* record, int64 recordBytes, int32 packing, void*
             return DravoFail(kModule, "the bitmap holds fewer DXT blocks than its size needs") != 0;
         return true;
     }
-    if (code == 0x1A)
-        return true;
+    if (code == 0x1A) // the caller's rows would be left as they were: no picture, not a blank one
+        return DravoFail(kModule, "bitmap code 1A stores pixels in no layout that can be decoded") != 0;
 
     const int64 needed = ShapeLevelBytes(code, w, hgt);
     if (needed > dataBytes)

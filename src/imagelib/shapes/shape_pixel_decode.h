@@ -12,7 +12,7 @@
 // Decodes the bitmap record `record` of `recordBytes` bytes of a shape whose packing kind is
 // `packing` into `height` rows `rowBytes` apart: one byte per pixel when `indexes`, else one
 // ARGB record. False, writing nothing, when the record holds fewer bytes than its pixels need or
-// a stream is malformed. A code without a layout (1A) writes nothing and succeeds.
+// a stream is malformed, or the code has no layout (1A).
 bool SHPRReadPixels(const uint8* record, int64 recordBytes, int32 packing, void* pixels, int64 rowBytes,
                     bool indexes);
 

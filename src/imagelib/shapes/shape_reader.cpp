@@ -202,13 +202,15 @@ bool ReadChain(const tFile& f, int64 start, int64 sharedPalette, GShapeInfo& e) 
     for (const std::vector<uint8>* r : {&e.palette, &e.hotSpots, &e.comment, &e.name, &e.animation, &e.texturePage,
                                         &e.metalBin})
         e.sizeRead += int64(r->size());
-    if (e.palette.empty() && sharedPalette >= 0) {
+    // A palette taken from the shared "!" entry is not the shape's own.
+    const bool ownPalette = !e.palette.empty();
+    if (!ownPalette && sharedPalette >= 0) {
         const int64 bytes = AttachmentBytes(f, sharedPalette, kShapePalette);
         if (bytes >= kShapeRecordHeaderSize)
             e.palette.assign(f.bytes + sharedPalette, f.bytes + sharedPalette + bytes);
     }
     if (e.HasBitmap()) {
-        if (e.palette.empty() && (e.Bitmap()[0] & 0x7F) != 0x64)
+        if (!ownPalette && (e.Bitmap()[0] & 0x7F) != 0x64)
             e.flags |= kShapeFlagNoOwnPalette;
     } else {
         // A palette alone becomes a picture of its entries: 8-bit, one row, pixels 0 .. n - 1.

@@ -214,20 +214,44 @@ void OrderCubemap(GShapeInfo& e) {
     if ((e.flags & kShapeFlagCubeMap) == 0 || e.bitmap.empty() || e.packing == kShapeYuvStream)
         return;
     const tShapeBitmapHeader h = ShapeReadBitmapHeader(e.bitmap.data());
-    const int32 levels = SHPRGetMipmapLevels(h);
+    int32 levels = SHPRGetMipmapLevels(h);
     if (levels < 2)
         return;
     const bool dxt = e.packing == kShapeDxt;
     const int64 base = kShapeRecordHeaderSize + (dxt && IsStream(e) ? kDXTHeaderSize : 0);
     const int64 face0 = h.height / 6;
+    if (dxt) {
+        // Faces of parts of blocks cannot be laid out face by face: the levels from the first such
+        // one down are dropped, as the reader drops them, and the rest go into face order.
+        int32 whole = 0;
+        while (whole < levels && ShapeLevelSide(face0, whole) % 4 == 0 && ShapeLevelSide(h.width, whole) % 4 == 0)
+            ++whole;
+        if (whole == 0)
+            return;
+        if (whole < levels) {
+            int64 kept = base;
+            for (int32 l = 0; l < whole; ++l)
+                kept += 6 * LevelPixelBytes(e, ShapeLevelSide(h.width, l), ShapeLevelSide(face0, l));
+            if (int64(e.bitmap.size()) < kept)
+                return;
+            e.bitmap.resize(size_t(kept));
+            levels = whole;
+            gputi(e.bitmap.data() + 14, (ggeti(e.bitmap.data() + 14, 2) & 0x0FFF) | uint32(levels - 1) << 12, 2);
+            if (IsStream(e)) {
+                uint8* stream = e.bitmap.data() + kShapeRecordHeaderSize;
+                const int32 flagsAt = (stream[0] & 0x80) != 0 ? 6 : 5;
+                stream[flagsAt] = uint8((stream[flagsAt] & 0x0F) | ((levels - 1) << 4));
+            }
+            if (levels < 2)
+                return;
+        }
+    }
     std::vector<int64> faceBytes(static_cast<size_t>(levels)), levelAt(static_cast<size_t>(levels));
     int64 total = 0;
     for (int32 l = 0; l < levels; ++l) {
         const int64 w = ShapeLevelSide(h.width, l);
         if (dxt) {
             const int64 rows = ShapeLevelSide(face0, l);
-            if (rows % 4 != 0 || w % 4 != 0)
-                return; // faces of parts of blocks cannot be laid out: left in level order
             faceBytes[size_t(l)] = LevelPixelBytes(e, w, rows);
             levelAt[size_t(l)] = total;
             total += faceBytes[size_t(l)] * 6;

@@ -262,6 +262,20 @@ TEST(ImageBufferRecordTest, DamagedRecordsAreRefused) {
         cIKWBuffer* back = nullptr;
         EXPECT_FALSE(LoadRecord(c.bytes, cKWBufferColorType(), &back)) << c.name;
     }
+
+    // A bitmap whose colours-used count says more entries than the record holds: whatever the
+    // count, the entries past the 256 kept are skipped only when they are there.
+    const cKWBufferColorType grey(cKWBufferColorType::kColorType8Bit, 8);
+    std::vector<uint8> palette = Palette(256);
+    cIKWBuffer* back = nullptr;
+    ASSERT_TRUE(LoadRecord(Bitmap(2, 1, 8, 0, palette, {1, 2, 0, 0}, 256), grey, &back));
+    back->Release();
+    for (const uint32 colorsUsed : {257u, 0x40000100u, 0x80000000u}) {
+        back = nullptr;
+        EXPECT_FALSE(LoadRecord(Bitmap(2, 1, 8, 0, palette, {1, 2, 0, 0}, colorsUsed), grey, &back)) << colorsUsed;
+        if (back != nullptr)
+            back->Release();
+    }
 }
 
 // --- Bitmap and Targa image resources ----------------------------------------------------------

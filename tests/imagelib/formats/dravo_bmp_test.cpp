@@ -121,6 +121,7 @@ TEST(DravoBMPTest, EveryWrittenFormReadsBackExactly) {
     cases.push_back({"555, V4", Quantised16(9, 4, 5, 5, 5, false), 2, 16, 3, 108});
     cases.push_back({"565, V4", Quantised16(9, 4, 5, 6, 5, false), 2, 16, 3, 108});
     cases.push_back({"565, masks", Quantised16(10, 3, 5, 6, 5, false), 3, 16, 3, 40});
+    cases.push_back({"3-3-2, masks", Quantised16(5, 3, 3, 3, 2, false), 3, 16, 3, 40});
     cases.push_back({"1555, plain header", Quantised16(6, 2, 5, 5, 5, true), 0, 32, 3, 108});
     for (RoundTrip& c : cases) {
         c.frame.info.formatFlags = c.variant;

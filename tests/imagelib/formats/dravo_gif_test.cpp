@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -280,3 +281,23 @@ TEST(DravoGIFTest, ThirtyTwoBitFramesAreWrittenWithTheirColoursOrTheNearestOfACu
 }
 
 } // namespace
+
+TEST(DravoGIFTest, AnEmptyImageIsAFrameOfTheEmptyScreen) {
+    // An image of no pixels first, then one pixel: frame 0 is the bare screen, and frame 1 is
+    // drawn on that screen, not on whatever the caller's rows held.
+    GifImage empty{.width = 0, .height = 0};
+    GifImage dot{.left = 1, .width = 1, .height = 1};
+    dot.lines = {{2}};
+    GifSpec spec{.width = 3, .height = 1, .background = 1, .global = kColours, .images = {empty, dot}};
+    std::vector<uint8> file = BuildGif(spec);
+    // giflib writes no codes for an image without pixels: give it a clear code and an end code.
+    const size_t codeSize = size_t(std::find(file.begin(), file.end(), 0x2C) - file.begin()) + 10;
+    ASSERT_LT(codeSize, file.size());
+    file.insert(file.begin() + std::ptrdiff_t(codeSize) + 1, {0x01, 0x98, 0x00});
+    Frame f;
+    std::string why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatGIF, file, f, &why, 0)) << why;
+    EXPECT_EQ(IndexesOf(f), (std::vector<uint8>{1, 1, 1}));
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatGIF, file, f, &why, 1)) << why;
+    EXPECT_EQ(IndexesOf(f), (std::vector<uint8>{1, 2, 1}));
+}

@@ -61,6 +61,14 @@ TEST(ShapeReader, DirectLayoutsFollowTheTable) {
         EXPECT_TRUE(dravotest::SameARGB(got, c.expected))
             << std::hex << int(c.code) << ": " << dravotest::Describe(got) << " not " << dravotest::Describe(c.expected);
     }
+    // Code 1A has no pixel layout: the frame is described, but reading it fails rather than
+    // handing back rows it never wrote.
+    Frame none;
+    std::string why;
+    EXPECT_FALSE(dravotest::Decode(kDravoFormatFSH, File({{"none", {shapetest::Bitmap(0x1A, 1, 1, {1, 2})}}}), none,
+                                   &why));
+    EXPECT_EQ(none.info.bitsPerPixel, 32);
+    EXPECT_NE(why.find("1A"), std::string::npos) << why;
 }
 
 TEST(ShapeReader, IndexLayoutsAndTwiddledOrder) {
@@ -178,6 +186,9 @@ TEST(ShapeReader, PalettesOwnSharedMadeUpAndInvalid) {
     EXPECT_EQ(shapetest::FrameCount(file), 3);
     EXPECT_TRUE(dravotest::SameARGB(Read(file, 0).Colour(0, 0), ARGB{255, 0, 0, 255}));
     EXPECT_TRUE(dravotest::SameARGB(Read(file, 1).Colour(0, 0), ARGB{255, 255, 0, 0}));
+    // The shared palette is not the shape's own: written back, the shape carries none.
+    EXPECT_EQ(Read(file, 0).info.formatFlags & kShapeFlagNoOwnPalette, 0u);
+    EXPECT_EQ(Read(file, 1).info.formatFlags & kShapeFlagNoOwnPalette, uint32(kShapeFlagNoOwnPalette));
     const Frame palette = Read(file, 2); // the palette alone: a row of its entries
     EXPECT_EQ(palette.info.width, 2);
     EXPECT_EQ(palette.info.formatFlags & kShapeFlagNoBitmap, uint32(kShapeFlagNoBitmap));
@@ -295,4 +306,24 @@ TEST(ShapeReader, DamagedFilesAreReadAsFarAsTheyHoldOrRefused) {
     EXPECT_EQ(DRAVO_read(instance, info, pixels.data(), 2), 0);
     gfree(info);
     DRAVO_close(instance);
+}
+
+TEST(ShapeReader, HotSpotsUpTo1024PairsAreDescribedAndMoreRefuseTheFrame) {
+    const auto withSpots = [](uint32 pairs) {
+        Bytes spots(8 + 8 * size_t(pairs), 0);
+        spots[0] = 0x7C;
+        spots[4] = uint8(pairs), spots[5] = uint8(pairs >> 8);
+        for (uint32 i = 0; i < pairs; ++i)
+            spots[8 + 8 * i] = uint8(i), spots[12 + 8 * i] = 7;
+        return File({{"hot", {shapetest::Bitmap(0x7B, 2, 1, {1, 2}), spots}}});
+    };
+    FSHINFO info;
+    ASSERT_TRUE(shapetest::Describe(withSpots(1024), 0, info));
+    EXPECT_EQ(info.base.hotSpotCount, 1024);
+    EXPECT_EQ(info.base.hotSpots[1023][0], 255);
+    EXPECT_EQ(info.base.hotSpots[1023][1], 7);
+    const Bytes tooMany = withSpots(1025);
+    ASSERT_EQ(shapetest::FrameCount(tooMany), 1);
+    EXPECT_FALSE(shapetest::Describe(tooMany, 0, info));
+    EXPECT_NE(std::string(DRAVO_lasterror()).find("1,024"), std::string::npos) << DRAVO_lasterror();
 }

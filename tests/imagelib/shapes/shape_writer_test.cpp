@@ -241,3 +241,45 @@ TEST(ShapeWriter, LargeBitmapsComeAfterTheirAttachments) {
     EXPECT_STREQ(back.info.name, "huge");
     EXPECT_EQ(dravotest::FirstDifference(f, back), "");
 }
+
+TEST(ShapeWriter, CubeMapsGoBackIntoFaceOrderAndReadBackFaceByFace) {
+    // Faces of 8 x 8 and the levels below, each face one colour the 5-6-5 grid holds exactly.
+    const ARGB faces[6] = {{255, 255, 0, 0}, {255, 0, 255, 0}, {255, 0, 0, 255},
+                           {255, 255, 255, 0}, {255, 0, 255, 255}, {255, 255, 0, 255}};
+    const struct {
+        const char* name;
+        int32 packing;
+        uint32 flags;
+    } kinds[] = {{"plain", 0, 0}, {"DXT1", kShapeDxt, 0}, {"DXT1 stream", kShapeDxt, kShapeFlagDxtStream}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const int32 packing = kind.packing;
+        std::vector<Frame> levels;
+        for (int32 side = 8, level = 0; side >= 1; side /= 2, ++level) {
+            Frame f = dravotest::Pattern32(side, 6 * side, false);
+            for (int32 y = 0; y < 6 * side; ++y)
+                for (int32 x = 0; x < side; ++x)
+                    *reinterpret_cast<ARGB*>(f.pixels.data() + size_t(y) * f.rowBytes + size_t(x) * 4) = faces[y / side];
+            f.info.packing = packing;
+            f.info.formatFlags = kind.flags | (level == 0 ? uint32(kShapeFlagCubeMap) : 0);
+            std::snprintf(f.info.name, sizeof f.info.name, level == 0 ? "cube" : "cube_mm%02d", level);
+            levels.push_back(f);
+        }
+        const Bytes file = dravotest::EncodeFrames(kDravoFormatFSH, {&levels[0], &levels[1], &levels[2], &levels[3]});
+        ASSERT_FALSE(file.empty());
+        const int32 frames = shapetest::FrameCount(file);
+        // DXT faces smaller than a block cannot be laid out face by face: those levels may go, the
+        // whole-block ones stay.
+        ASSERT_GE(frames, packing == 0 ? 4 : 2);
+        for (int32 level = 0; level < frames; ++level) {
+            Frame back;
+            ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, nullptr, level));
+            const int32 side = 8 >> level;
+            ASSERT_EQ(back.info.width, side);
+            ASSERT_EQ(back.info.height, 6 * side);
+            for (int32 face = 0; face < 6; ++face)
+                EXPECT_TRUE(dravotest::SameARGB(back.Colour(0, face * side), faces[face]))
+                    << "level " << level << " face " << face << ": " << dravotest::Describe(back.Colour(0, face * side));
+        }
+    }
+}
