@@ -355,6 +355,15 @@ TEST_F(TextEdit, ScrollingAndTheVerticalBar) {
     EXPECT_EQ(e->GetFirstVisibleLine(), 1u);
 }
 
+TEST_F(TextEdit, TheWidestWheelTurnsReachTheEnds) {
+    Edit* e = Make(Edit::kEditable | Edit::kVScrollBar);
+    e->SetText(cJNString("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"), false);
+    e->KWOnMouseWheel(0, 0, 0, INT32_MIN);
+    EXPECT_EQ(e->GetFirstVisibleLine(), 4u) << "the last page";
+    e->KWOnMouseWheel(0, 0, 0, INT32_MAX);
+    EXPECT_EQ(e->GetFirstVisibleLine(), 0u);
+}
+
 TEST_F(TextEdit, HorizontalScrollingStopsAtTheStart) {
     Edit* e = Make(Edit::kEditable | Edit::kHScrollBar);
     e->SetText(cJNString(std::string(60, 'w').c_str()), false);

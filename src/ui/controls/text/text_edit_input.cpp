@@ -407,10 +407,12 @@ bool cKWWinTextEdit::KWOnMouseUpL(int32, int32, uint32) {
 bool cKWWinTextEdit::KWOnMouseWheel(int32, int32, uint32, int32 delta) {
     if (KWAmCapturing())
         return true;
-    for (int32 n = delta / 100; n > 0; --n)
-        ScrollLineUp();
-    for (int32 n = -delta / 100; n > 0; --n)
-        ScrollLineDown();
+    // Divided before negated: the widest turn down has no positive int32 of its own. The steps stop
+    // at the end they reach.
+    for (int32 n = delta / 100; n > 0 && ScrollLineUp(); --n) {
+    }
+    for (int32 n = -(delta / 100); n > 0 && ScrollLineDown(); --n) {
+    }
     return true;
 }
 
