@@ -261,6 +261,29 @@ TEST_F(TextEdit, TheClipboardCarriesCleanUtf8) {
     EXPECT_TRUE(secret->IsFlagSet(Edit::kSingleLine)) << "a password field is one line";
 }
 
+TEST_F(TextEdit, EscapeInAReadOnlyEditCopiesOnlyWhatCIsAllowedTo) {
+    struct Case {
+        const char* what;
+        uint32 style;
+        const char* held;
+    };
+    const Case cases[] = {
+        {"clipboard allowed", Edit::kEnableClipboard, "secr"},
+        {"no clipboard", 0, "kept"},
+        {"a password field", Edit::kEnableClipboard | Edit::kPasswordMode, "kept"},
+    };
+    for (const Case& c : cases) {
+        Edit* e = Make(c.style, cJNRect(10, 120, 210, 140));
+        e->SetText(cJNString("secret"), false);
+        e->SetSelection(0, 4);
+        clipboards->SetClipboardText(cJNString("kept"), true, 0);
+        Press(0x1b);
+        cJNString held;
+        clipboards->GetClipboardText(held, 0);
+        EXPECT_EQ(held.str(), c.held) << c.what;
+    }
+}
+
 TEST_F(TextEdit, ASingleLineEditDropsNewlinesAndScrollsToKeepTheCaretInView) {
     Edit* line = Make(Edit::kEditable | Edit::kSingleLine | Edit::kEnableClipboard, cJNRect(10, 120, 90, 140));
     line->SetSoundID(0, 9);

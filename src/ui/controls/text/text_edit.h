@@ -340,6 +340,7 @@ private:
     // text_edit_input.cpp
     bool notify(uint32 type, uintptr_t d2 = 0, uintptr_t d3 = 0);
     void after_move(bool shift, bool clearDesiredX);
+    bool may_copy();
     bool copy_selection();
     bool paste();
     void delete_key(bool backward);
