@@ -169,6 +169,8 @@ TEST_F(GridScrolling, TheBarCoversTheRowsThatDoNotFit) {
     cIKWWinScrollbarControl* bar = g->VerticalScrollBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(g->HorizontalScrollBar(), nullptr);
+    EXPECT_EQ(g->GetChildWindowFromID(Grid::kGridVScrollBarID), bar->AsIKWWin());
+    EXPECT_EQ(g->GetChildWindowFromID(Grid::kGridHScrollBarID), nullptr);
     EXPECT_FLOAT_EQ(Counts(g).second, 10.0f);
     int32 minimum = -1, maximum = -1;
     bar->GetMinMax(minimum, maximum);
