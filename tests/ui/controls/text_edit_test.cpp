@@ -303,6 +303,23 @@ TEST_F(TextEdit, ASingleLineEditDropsNewlinesAndScrollsToKeepTheCaretInView) {
     EXPECT_LT(x, 60) << "caret x " << x;
 }
 
+TEST_F(TextEdit, TypingAtTheEndOfALongSingleLineShowsItsLastCharacters) {
+    Edit* line = Make(Edit::kEditable | Edit::kSingleLine, cJNRect(10, 120, 90, 140));
+    line->SetText(cJNString(std::string(3000, 'w').c_str()), false);
+    line->SetInsertionIndex(0xffffffffu);
+    Type("x");
+    // 80 pixels: the caret after character 3001 stands below 60, seven characters in.
+    EXPECT_EQ(line->GetFirstVisibleCharacter(), 3001u - 7);
+    int32 x = 0, y = 0;
+    line->GetPositionFromLineAndColumn(0, 3001, x, y);
+    EXPECT_EQ(x, 7 * 8);
+    // Home and back to the end: the view follows the caret both ways.
+    Press(kHome);
+    EXPECT_EQ(line->GetFirstVisibleCharacter(), 0u);
+    Press(kEnd);
+    EXPECT_EQ(line->GetFirstVisibleCharacter(), 3001u - 7);
+}
+
 TEST_F(TextEdit, LinesPositionsAndTheMouse) {
     edit->SetText(cJNString("first line\nsecond\n"), false);
     EXPECT_EQ(edit->GetLineCount(), 3u) << "a final newline makes an empty last line";
