@@ -404,6 +404,30 @@ TEST_F(TextEdit, TheWidestWheelTurnsReachTheEnds) {
     EXPECT_EQ(e->GetFirstVisibleLine(), 0u);
 }
 
+TEST_F(TextEdit, TypingALineWiderThanTheEditAddsTheHorizontalBarAndDeletingRemovesIt) {
+    Edit* e = Make(Edit::kEditable | Edit::kHScrollBar);
+    Type(std::string(25, 'w'));
+    EXPECT_EQ(e->HorizontalBar(), nullptr) << "25 x 8 = 200 pixels fit";
+    Type("w");
+    ASSERT_NE(e->HorizontalBar(), nullptr) << "208 pixels do not";
+    int32 minimum = -1, maximum = -1;
+    e->HorizontalBar()->GetMinMax(minimum, maximum);
+    EXPECT_EQ(maximum, 8) << "the range is the part that does not fit";
+    Press(kBackspace);
+    EXPECT_EQ(e->HorizontalBar(), nullptr);
+    // A newline in the middle of the widest line makes it narrower: the bar goes with the width.
+    Type("w");
+    ASSERT_NE(e->HorizontalBar(), nullptr);
+    e->SetInsertionIndex(13);
+    Type("\n");
+    EXPECT_EQ(e->HorizontalBar(), nullptr);
+    // The flag set on a wide text asks for the bar at once.
+    Edit* plain = Make(Edit::kEditable, cJNRect(10, 120, 210, 200));
+    plain->SetText(cJNString(std::string(30, 'w').c_str()), false);
+    plain->SetFlag(Edit::kHScrollBar);
+    EXPECT_NE(plain->HorizontalBar(), nullptr);
+}
+
 TEST_F(TextEdit, HorizontalScrollingStopsAtTheStart) {
     Edit* e = Make(Edit::kEditable | Edit::kHScrollBar);
     e->SetText(cJNString(std::string(60, 'w').c_str()), false);

@@ -123,9 +123,14 @@ int32 cKWWinTextEdit::horizontal_scroll_pixels() {
 }
 
 int32 cKWWinTextEdit::longest_line_width(bool visibleOnly) {
-    int32 widest = 0;
     const uint32 first = visibleOnly ? mFirstVisibleLine : 0;
     const uint32 last = visibleOnly ? std::min<uint32>(GetLineCount(), first + mLinesPerPage) : GetLineCount();
+    return widest_line(first, last);
+}
+
+int32 cKWWinTextEdit::widest_line(uint32 first, uint32 last) {
+    int32 widest = 0;
+    last = std::min<uint32>(last, GetLineCount());
     for (uint32 line = first; line < last; ++line) {
         uint32 n = GetCharacterCountOfLine(line);
         if (n > 0 && mText[mLineStarts[line] + n - 1] == '\n')
