@@ -3,7 +3,7 @@
 // the visible lines are measured and drawn), in a wrapped and in an unwrapped edit; and painting
 // one page of a list box of 1,000, 10,000 and 100,000 entries, which should cost the same for each
 // count. Everything draws into a 32-bit screen in memory through the software engine, with DejaVu
-// Sans.
+// Sans. Typing at the end of a long single line measures how far the view moves on.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -60,6 +60,28 @@ void BM_TypeOneCharacterInto100KBUnwrapped(benchmark::State& state) {
     TypeIntoEdit(state, false);
 }
 BENCHMARK(BM_TypeOneCharacterInto100KBUnwrapped)->Unit(benchmark::kMicrosecond);
+
+// Typing at the end of one long line in a single-line edit: the first visible character moves on
+// until the caret stands in the left three quarters, over a line of 2,000 to 32,000 characters.
+void BM_TypeAtTheEndOfALongSingleLine(benchmark::State& state) {
+    BenchWorld world;
+    using E = cKWWinTextEdit;
+    auto* edit = new E(E::kEditable | E::kOpaque | E::kSingleLine);
+    edit->SetFont(world.font);
+    edit->SetArea(cJNRect(10, 10, 310, 30));
+    world.manager->GetMainWindow()->ChildAdd(edit);
+    world.manager->KWSetFocus(edit);
+    const std::string text(size_t(state.range(0)), 'w');
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit->SetText(text.c_str(), uint32(text.size()), false);
+        edit->SetInsertionIndex(0xffffffffu);
+        state.ResumeTiming();
+        edit->KWOnCharacter('x');
+    }
+    state.counters["first visible"] = double(edit->GetFirstVisibleCharacter());
+}
+BENCHMARK(BM_TypeAtTheEndOfALongSingleLine)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 
 void BM_ListBoxPagePaint(benchmark::State& state) {
     BenchWorld world;

@@ -61,6 +61,13 @@ public:
     static constexpr uint32 kSideBarID = 0x42b7c352;
     static constexpr uint32 kCloseBtnID = 0x42b7c353;
     static constexpr uint32 kEndBtnID = 0x42b7c356;
+    // The frame's child ids by the names its users know them by.
+    static constexpr uint32 kWinGenTitleBarID = kTitleBarID;
+    static constexpr uint32 kWinGenSideBarID = kSideBarID;
+    static constexpr uint32 kWinGenCloseBtnID = kCloseBtnID;
+    static constexpr uint32 kWinGenMinMaxBtnID = 0x42b7c354;
+    static constexpr uint32 kWinGenGoBackBtnID = 0x42b7c355;
+    static constexpr uint32 kWinGenEndBtnID = kEndBtnID;
     static constexpr uint32 kButtonClicked = 0x287259f6;
 
     cKWWinGen();

@@ -130,7 +130,12 @@ bool cKWWinKnob::SetKnobFlag(uint32 mask, bool on) {
 void cKWWinKnob::RecalcCurrentFrame() {
     uint32 frame = 0;
     if (mpImage != nullptr && mFrameCount != 0 && IsEnabled() && mMaximum > mMinimum) {
-        const float f = (mValue - mMinimum) / (mMaximum - mMinimum);
+        float f = (mValue - mMinimum) / (mMaximum - mMinimum);
+        // A range wider than a float holds is measured in double; an endless one has no fraction.
+        if (std::isinf(mMaximum - mMinimum))
+            f = float((double(mValue) - double(mMinimum)) / (double(mMaximum) - double(mMinimum)));
+        if (std::isnan(f))
+            f = 0.0f;
         const float k = float(mFrameCount - 1) * f;
         // The fraction lies in 0..1, so k lies in 0..frame count - 1 (no conversion out of range).
         frame = std::min(uint32(std::clamp(k, 0.0f, float(mFrameCount - 1))) + 1, mFrameCount - 1);

@@ -125,6 +125,8 @@ bool cKWWinListBox::RemoveString(int32 index) {
     SetIndexOfTopLine(mTopLine > index ? mTopLine - 1 : mTopLine);
     if (index == mSelection && index == count - 1)
         SetSelection(mSelection - 1, true);
+    else if (index == mSelection)
+        SetSelection(mSelection, true); // the same index, now the following entry: a new selection
     else if (index < mSelection)
         SetSelection(mSelection - 1, true);
     resize_for_drop();

@@ -222,13 +222,16 @@ uint32 Fraction(uint32 count, int32 value, int32 minimum, int32 maximum) {
     if (count <= 1 || maximum == minimum)
         return 0;
     const float f = float(count - 1) * float(int64(value) - minimum) / float(int64(maximum) - minimum);
-    return f <= 0.0f ? 0 : uint32(f);
+    // A count near 2^32 rounds up in single precision: the last line is count - 1.
+    return f <= 0.0f ? 0 : f >= float(count - 1) ? count - 1 : uint32(f);
 }
 
 int32 ValueOf(uint32 count, uint32 n, int32 minimum, int32 maximum) {
     if (count <= 1)
         return minimum;
-    return int32(int64(minimum) + int64(n) * (int64(maximum) - minimum) / int64(count - 1));
+    // A line times the range can pass 64 bits; a line past the last stays in the int32 range.
+    const __int128 value = __int128(minimum) + __int128(n) * (int64(maximum) - minimum) / int64(count - 1);
+    return int32(std::clamp<__int128>(value, INT32_MIN, INT32_MAX));
 }
 
 } // namespace

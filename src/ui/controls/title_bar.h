@@ -33,6 +33,13 @@ public:
         kCloseDisabled = 0x100,
         kMinMaxDisabled = 0x200,
         kGoBackDisabled = 0x400,
+        // The same flags by the names the bar's users know them by.
+        kTitleBarFlagCloseVisible = kCloseVisible,
+        kTitleBarFlagMinMaxVisible = kMinMaxVisible,
+        kTitleBarFlagGoBackVisible = kGoBackVisible,
+        kTitleBarFlagCloseDisabled = kCloseDisabled,
+        kTitleBarFlagMinMaxDisabled = kMinMaxDisabled,
+        kTitleBarFlagGoBackDisabled = kGoBackDisabled,
     };
     static constexpr uint32 kCloseID = 0x42b7c353;
     static constexpr uint32 kMinMaxID = 0x42b7c354;

@@ -169,6 +169,24 @@ TEST_F(FramedWindow, TheTitleBarShortensItsCaptionAndItsCloseButtonCloses) {
     EXPECT_EQ(owner->GetChildCount(), 0u);
 }
 
+TEST_F(FramedWindow, TheFramesChildrenAnswerToTheirKnownIdsAndFlags) {
+    Gen* gen = Make(Gen::kWinGenFlagGoBackVisible | Gen::kWinGenFlagMinMaxVisible | Gen::kWinGenFlagSideBar, 0,
+                    cJNRect(10, 10, 200, 120));
+    cIKWWin* bar = gen->GetChildWindowFromID(Gen::kWinGenTitleBarID);
+    ASSERT_EQ(bar, static_cast<cIKWWin*>(gen->TitleBar()));
+    EXPECT_NE(gen->GetChildWindowFromID(Gen::kWinGenSideBarID), nullptr);
+    for (uint32 id : {Gen::kWinGenCloseBtnID, Gen::kWinGenMinMaxBtnID, Gen::kWinGenGoBackBtnID})
+        EXPECT_NE(bar->GetChildWindowFromID(id), nullptr) << std::hex << id;
+    EXPECT_TRUE(gen->TitleBar()->GetTitleBarFlag(cKWWinGenTitleBar::kTitleBarFlagCloseVisible |
+                                                 cKWWinGenTitleBar::kTitleBarFlagMinMaxVisible |
+                                                 cKWWinGenTitleBar::kTitleBarFlagGoBackVisible));
+    EXPECT_FALSE(gen->TitleBar()->GetTitleBarFlag(cKWWinGenTitleBar::kTitleBarFlagCloseDisabled |
+                                                  cKWWinGenTitleBar::kTitleBarFlagMinMaxDisabled |
+                                                  cKWWinGenTitleBar::kTitleBarFlagGoBackDisabled));
+    // A command with the end id ends the window as the close button does.
+    EXPECT_TRUE(gen->KWOnCommand(Gen::kButtonClicked, Gen::kWinGenEndBtnID));
+}
+
 TEST_F(FramedWindow, TypingIntoATextEditInsideAFramedWindow) {
     Gen* gen = Make(0, Gen::kWinGenFlagCloseVisible, cJNRect(20, 20, 220, 140));
     cJNRect user;

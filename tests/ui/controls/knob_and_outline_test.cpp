@@ -73,6 +73,29 @@ TEST_F(KnobAndOutline, TheKnobsFrameFollowsItsValue) {
     EXPECT_EQ(journal.back(), "parent upL 11,11") << "clicks go to the window beneath";
 }
 
+TEST_F(KnobAndOutline, AKnobOverTheWholeFloatRangeShowsItsFrames) {
+    cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
+    strip->Init(32, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    auto* knob = new cKWWinKnob;
+    ASSERT_TRUE(parent->ChildAdd(knob));
+    knob->SetKnobImage(strip);
+    knob->SetFrameCount(8);
+    // The width of this range is more than a float holds.
+    knob->SetMinValue(-3e38f);
+    knob->SetMaxValue(3e38f);
+    struct Case {
+        float value;
+        uint32 frame;
+    };
+    for (const Case& c : {Case{3e38f, 7}, Case{0.0f, 4}, Case{-3e38f, 1}}) {
+        knob->SetValue(c.value);
+        EXPECT_EQ(knob->CurrentFrame(), c.frame) << c.value;
+    }
+    knob->SetMaxValue(INFINITY);
+    knob->SetValue(INFINITY);
+    EXPECT_EQ(knob->CurrentFrame(), 1u) << "no place on an endless range: the first frame";
+}
+
 TEST_F(KnobAndOutline, APolygonIsStoredFromItsTopVertex) {
     auto* outline = new cKWWinOutline;
     outline->SetArea(cJNRect(20, 20, 30, 30));

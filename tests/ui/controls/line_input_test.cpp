@@ -170,6 +170,16 @@ TEST_F(LineInput, TheViewFollowsTheCaret) {
     EXPECT_EQ(input->ViewStart(), 5u);
 }
 
+TEST_F(LineInput, TheEndOfALongTextComesIntoView) {
+    // 96 pixels inside the gutters: the last 12 of 3,000 characters show.
+    input->SetText(std::string(3000, 'w').c_str());
+    Press(0x23);
+    EXPECT_EQ(input->ViewStart(), 3000u - 12);
+    Press(0x25);
+    Press(0x24);
+    EXPECT_EQ(input->ViewStart(), 0u);
+}
+
 TEST_F(LineInput, AReadOnlyFieldInAComboBoxHandsClicksOn) {
     input->SetEditable(false);
     log->seen.clear();

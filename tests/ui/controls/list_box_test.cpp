@@ -69,12 +69,13 @@ TEST_F(ListBox, TheSelectionFollowsInsertionsAndRemovals) {
     EXPECT_EQ(box->GetSelectionID(), 101u);
 
     // Entries: item 0, before, item 1, after, item 2. Remove the selected middle entry: the index
-    // stays and now designates the following entry, without a message.
+    // stays and now designates the following entry, and the target hears of the new entry.
     journal.clear();
     box->RemoveString(2);
     EXPECT_EQ(box->GetSelection(), 2);
     EXPECT_EQ(box->GetSelectionID(), 7u);
-    EXPECT_EQ(Selections(), 0);
+    EXPECT_EQ(Selections(), 1);
+    journal.clear();
     box->SetSelection(3, false);
     box->RemoveString(3);
     EXPECT_EQ(box->GetSelection(), 2) << "the selected last entry goes: the new last is selected";

@@ -92,6 +92,20 @@ TEST_F(ScrollBar, LinesAndPagesOfTheRange) {
     EXPECT_EQ(bar->GetValue(), 7);
 }
 
+TEST_F(ScrollBar, LinesOfTheWidestRangeStayInIt) {
+    // Every int32 value, in as many lines as a count can hold: the products of a line and the range
+    // go past 64 bits, and the last line's fraction rounds up to 2^32 in single precision.
+    bar->SetMinMax(INT32_MIN, INT32_MAX);
+    bar->SetLineAndPageCount(0xffffffffu, 0xffffffffu);
+    EXPECT_EQ(bar->GetValueOfGivenLine(0), INT32_MIN);
+    EXPECT_EQ(bar->GetValueOfGivenLine(0xfffffffeu), INT32_MAX) << "the last line is the maximum";
+    EXPECT_EQ(bar->GetValueOfGivenLine(0xffffffffu), INT32_MAX) << "a line past the last stays at the maximum";
+    EXPECT_EQ(bar->GetValueOfGivenPage(0x7fffffffu), -1);
+    bar->SetValue(INT32_MAX);
+    EXPECT_EQ(bar->GetCurrentLine(), 0xfffffffeu) << "the maximum is on the last line";
+    EXPECT_EQ(bar->GetCurrentPage(), 0xfffffffeu);
+}
+
 TEST_F(ScrollBar, PartsUnderThePointer) {
     // 16 x 100, arrows and thumb 16 high, value 0: the thumb sits right below the first arrow.
     bar->SetMinMax(0, 100);

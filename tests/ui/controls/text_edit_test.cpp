@@ -261,6 +261,29 @@ TEST_F(TextEdit, TheClipboardCarriesCleanUtf8) {
     EXPECT_TRUE(secret->IsFlagSet(Edit::kSingleLine)) << "a password field is one line";
 }
 
+TEST_F(TextEdit, EscapeInAReadOnlyEditCopiesOnlyWhatCIsAllowedTo) {
+    struct Case {
+        const char* what;
+        uint32 style;
+        const char* held;
+    };
+    const Case cases[] = {
+        {"clipboard allowed", Edit::kEnableClipboard, "secr"},
+        {"no clipboard", 0, "kept"},
+        {"a password field", Edit::kEnableClipboard | Edit::kPasswordMode, "kept"},
+    };
+    for (const Case& c : cases) {
+        Edit* e = Make(c.style, cJNRect(10, 120, 210, 140));
+        e->SetText(cJNString("secret"), false);
+        e->SetSelection(0, 4);
+        clipboards->SetClipboardText(cJNString("kept"), true, 0);
+        Press(0x1b);
+        cJNString held;
+        clipboards->GetClipboardText(held, 0);
+        EXPECT_EQ(held.str(), c.held) << c.what;
+    }
+}
+
 TEST_F(TextEdit, ASingleLineEditDropsNewlinesAndScrollsToKeepTheCaretInView) {
     Edit* line = Make(Edit::kEditable | Edit::kSingleLine | Edit::kEnableClipboard, cJNRect(10, 120, 90, 140));
     line->SetSoundID(0, 9);
@@ -278,6 +301,23 @@ TEST_F(TextEdit, ASingleLineEditDropsNewlinesAndScrollsToKeepTheCaretInView) {
     int32 x = 0, y = 0;
     line->GetPositionFromLineAndColumn(0, 11, x, y);
     EXPECT_LT(x, 60) << "caret x " << x;
+}
+
+TEST_F(TextEdit, TypingAtTheEndOfALongSingleLineShowsItsLastCharacters) {
+    Edit* line = Make(Edit::kEditable | Edit::kSingleLine, cJNRect(10, 120, 90, 140));
+    line->SetText(cJNString(std::string(3000, 'w').c_str()), false);
+    line->SetInsertionIndex(0xffffffffu);
+    Type("x");
+    // 80 pixels: the caret after character 3001 stands below 60, seven characters in.
+    EXPECT_EQ(line->GetFirstVisibleCharacter(), 3001u - 7);
+    int32 x = 0, y = 0;
+    line->GetPositionFromLineAndColumn(0, 3001, x, y);
+    EXPECT_EQ(x, 7 * 8);
+    // Home and back to the end: the view follows the caret both ways.
+    Press(kHome);
+    EXPECT_EQ(line->GetFirstVisibleCharacter(), 0u);
+    Press(kEnd);
+    EXPECT_EQ(line->GetFirstVisibleCharacter(), 3001u - 7);
 }
 
 TEST_F(TextEdit, LinesPositionsAndTheMouse) {
@@ -353,6 +393,39 @@ TEST_F(TextEdit, ScrollingAndTheVerticalBar) {
     ASSERT_NE(e->VerticalBar(), nullptr);
     e->VerticalBar()->SetValue(1);
     EXPECT_EQ(e->GetFirstVisibleLine(), 1u);
+}
+
+TEST_F(TextEdit, TheWidestWheelTurnsReachTheEnds) {
+    Edit* e = Make(Edit::kEditable | Edit::kVScrollBar);
+    e->SetText(cJNString("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"), false);
+    e->KWOnMouseWheel(0, 0, 0, INT32_MIN);
+    EXPECT_EQ(e->GetFirstVisibleLine(), 4u) << "the last page";
+    e->KWOnMouseWheel(0, 0, 0, INT32_MAX);
+    EXPECT_EQ(e->GetFirstVisibleLine(), 0u);
+}
+
+TEST_F(TextEdit, TypingALineWiderThanTheEditAddsTheHorizontalBarAndDeletingRemovesIt) {
+    Edit* e = Make(Edit::kEditable | Edit::kHScrollBar);
+    Type(std::string(25, 'w'));
+    EXPECT_EQ(e->HorizontalBar(), nullptr) << "25 x 8 = 200 pixels fit";
+    Type("w");
+    ASSERT_NE(e->HorizontalBar(), nullptr) << "208 pixels do not";
+    int32 minimum = -1, maximum = -1;
+    e->HorizontalBar()->GetMinMax(minimum, maximum);
+    EXPECT_EQ(maximum, 8) << "the range is the part that does not fit";
+    Press(kBackspace);
+    EXPECT_EQ(e->HorizontalBar(), nullptr);
+    // A newline in the middle of the widest line makes it narrower: the bar goes with the width.
+    Type("w");
+    ASSERT_NE(e->HorizontalBar(), nullptr);
+    e->SetInsertionIndex(13);
+    Type("\n");
+    EXPECT_EQ(e->HorizontalBar(), nullptr);
+    // The flag set on a wide text asks for the bar at once.
+    Edit* plain = Make(Edit::kEditable, cJNRect(10, 120, 210, 200));
+    plain->SetText(cJNString(std::string(30, 'w').c_str()), false);
+    plain->SetFlag(Edit::kHScrollBar);
+    EXPECT_NE(plain->HorizontalBar(), nullptr);
 }
 
 TEST_F(TextEdit, HorizontalScrollingStopsAtTheStart) {

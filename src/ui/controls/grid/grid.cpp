@@ -529,7 +529,7 @@ cKWWinGrid::CellFormatExtra* cKWWinGrid::FindRowFormat(int32 row, bool create) {
 void cKWWinGrid::SetSizeCachedActualForColumn(int32 first, int32 count, int32 size) {
     const bool toEnd = count == 0x7fffffff;
     if (toEnd)
-        count = (mColumnLimit != -1 && mColumnLimit != 0) ? mColumnLimit - first : 0x7fffffff - first;
+        count = ClampToInt32((mColumnLimit != -1 && mColumnLimit != 0) ? int64(mColumnLimit) - first : int64(0x7fffffff) - first);
     if (toEnd && size == -1) {
         for (auto& [row, cells] : mColumnFormats.Rows())
             for (auto& [column, cell] : cells.cells)
@@ -551,7 +551,7 @@ void cKWWinGrid::SetSizeCachedActualForColumn(int32 first, int32 count, int32 si
 void cKWWinGrid::SetSizeCachedActualForRow(int32 first, int32 count, int32 size) {
     const bool toEnd = count == 0x7fffffff;
     if (toEnd)
-        count = (mRowLimit != -1 && mRowLimit != 0) ? mRowLimit - first : 0x7fffffff - first;
+        count = ClampToInt32((mRowLimit != -1 && mRowLimit != 0) ? int64(mRowLimit) - first : int64(0x7fffffff) - first);
     if (toEnd && size == -1) {
         for (auto& [row, cells] : mRowFormats.Rows())
             for (auto& [column, cell] : cells.cells)

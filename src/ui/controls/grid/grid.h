@@ -158,8 +158,8 @@ public:
     // ---- scrolling ----
     bool ScrollCellsVertically(int32 rows) override;
     bool ScrollCellsHorizontally(int32 columns) override;
-    bool ScrollPagesVertically(int32 pages) override { return ScrollCellsVertically(4 * pages); }
-    bool ScrollPagesHorizontally(int32 pages) override { return ScrollCellsHorizontally(4 * pages); }
+    bool ScrollPagesVertically(int32 pages) override;
+    bool ScrollPagesHorizontally(int32 pages) override;
     bool ScrollToColumn(int32 column) override;
     bool ScrollToRow(int32 row) override;
     bool ScrollToCell(int32 column, int32 row) override;

@@ -486,7 +486,7 @@ bool cKWWinGrid::KWOnMouseMove(int32 x, int32 y, uint32 flags) {
 }
 
 bool cKWWinGrid::KWOnMouseWheel(int32, int32, uint32, int32 delta) {
-    ScrollCellsVertically(-delta / 100);
+    ScrollCellsVertically(-(delta / 100));
     return true;
 }
 

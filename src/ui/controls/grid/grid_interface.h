@@ -47,9 +47,11 @@ public:
         kFlagHighlightCellData = 0x80000, // fhlcelldata
         kFlagAutoHeadings = 0x100000,   // "Column #n" and "Row #n" for empty headings
         kFlagsDefault = 0x19bff,
+        kGridFlagAutoHeadings = kFlagAutoHeadings,
     };
 
     static constexpr uint32 kColorUnset = 0x40000000;
+    static constexpr uint32 kGridColorUnset = kColorUnset;
     static constexpr int32 kCellAppend = 0x7fffffff;
 
     enum : int32 { kShiftNone = 1, kShiftLeft = 2, kShiftUp = 3, kShiftRight = 4, kShiftDown = 5 };
@@ -139,9 +141,23 @@ public:
     };
     // Owner-draw messages: (id, the grid, the OwnerDrawInfo, 0); false = drawn by the target.
     enum : uint32 { kMsgDrawColumnLine = 0xfa785cb0, kMsgDrawRowLine = 0xfa785cb1, kMsgDrawCell = 0xfa785cb2 };
+    // The same messages by the names the grid's users know them by.
+    enum : uint32 {
+        kGridMsgCellChosen = kMsgCellChosen,
+        kGridMsgClick = kMsgClick,
+        kGridMsgDoubleClick = kMsgDoubleClick,
+        kGridMsgKeyDown = kMsgKeyDown,
+        kGridMsgHover = kMsgHover,
+        kGridMsgDropDownOutside = kMsgDropDownOutside,
+        kGridMsgDrawColumnLine = kMsgDrawColumnLine,
+        kGridMsgDrawRowLine = kMsgDrawRowLine,
+        kGridMsgDrawCell = kMsgDrawCell,
+    };
 
     static constexpr uint32 kVScrollBarID = 0x1a7c4511;
     static constexpr uint32 kHScrollBarID = 0x1a7c4510;
+    static constexpr uint32 kGridVScrollBarID = kVScrollBarID;
+    static constexpr uint32 kGridHScrollBarID = kHScrollBarID;
 
     using tCompare = int (*)(const CellData*, const CellData*);
 

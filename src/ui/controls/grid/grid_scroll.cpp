@@ -54,10 +54,14 @@ bool cKWWinGrid::MakeCellVisible(int32 column, int32 row) {
         RecalculateAll();
     if (IsCellVisible(column, row))
         return true;
-    ScrollCellsVertically(row - mFirstVisibleRow);
+    // The first visible cell is stored unclamped: the distance to it may pass the int32 range.
+    auto distance = [](int32 to, int32 from) {
+        return int32(std::clamp<int64>(int64(to) - from, INT32_MIN, INT32_MAX));
+    };
+    ScrollCellsVertically(distance(row, mFirstVisibleRow));
     if (IsCellVisible(column, row))
         return true;
-    ScrollCellsHorizontally(column - mFirstVisibleColumn);
+    ScrollCellsHorizontally(distance(column, mFirstVisibleColumn));
     return true;
 }
 
@@ -69,11 +73,28 @@ bool cKWWinGrid::ScrollCellsHorizontally(int32 columns) {
     return ScrollCells(false, columns);
 }
 
+namespace {
+
+// Four rows or columns a page; a count past the int32 range goes as far as one can.
+int32 PageCells(int32 pages) {
+    return int32(std::clamp<int64>(4 * int64(pages), INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+bool cKWWinGrid::ScrollPagesVertically(int32 pages) {
+    return ScrollCellsVertically(PageCells(pages));
+}
+
+bool cKWWinGrid::ScrollPagesHorizontally(int32 pages) {
+    return ScrollCellsHorizontally(PageCells(pages));
+}
+
 bool cKWWinGrid::ScrollCells(bool vertical, int32 n) {
     int32& first = vertical ? mFirstVisibleRow : mFirstVisibleColumn;
     const int32 before = first;
     if (vertical ? UnboundedRows() : UnboundedColumns()) {
-        first = int32(std::max<int64>(int64(first) + n, 0));
+        first = int32(std::clamp<int64>(int64(first) + n, 0, INT32_MAX));
     } else {
         const int64 end = vertical ? RowTotal() : ColumnTotal();
         int64 next = std::max<int64>(std::min<int64>(int64(first) + n, end - 1), 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/blit/frame_blits.h"
@@ -318,10 +319,22 @@ void cKWWinLineInput::UpdateViewLocation() {
     }
     mViewStart = std::min(mViewStart, length);
     if (mCaret > mViewStart) {
-        while (mViewStart < mCaret && width_of(mViewStart, mCaret - mViewStart) > inner_width()) {
-            const uint32 step = GetCharLength(mText.Data() + mViewStart, length - mViewStart, mCodePage);
-            mViewStart += std::max<uint32>(step, 1);
+        // The view start steps forward a character at a time while the text from it to the caret is
+        // wider than the field. That text only narrows as the start moves on, so the stop is found
+        // by halving over the character starts: one measurement a try instead of one a step.
+        std::vector<uint32> starts;
+        for (uint32 at = mViewStart; at < mCaret;
+             at += std::max<uint32>(GetCharLength(mText.Data() + at, length - at, mCodePage), 1))
+            starts.push_back(at);
+        size_t lo = 0, hi = starts.size();
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (width_of(starts[mid], mCaret - starts[mid]) > inner_width())
+                lo = mid + 1;
+            else
+                hi = mid;
         }
+        mViewStart = lo < starts.size() ? starts[lo] : std::max(mViewStart, mCaret);
     } else {
         mViewStart = mCaret < length ? mCaret : length - 1;
     }

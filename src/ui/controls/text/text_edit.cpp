@@ -182,14 +182,20 @@ uint32 cKWWinTextEdit::InsertText(const char* text, uint32 length, uint32 index)
     if (copy.empty())
         return 0;
     const uint32 n = uint32(copy.size());
+    uint32 line = 0, column = 0;
+    GetLineAndColumnFromIndex(line, column, index);
+    const int32 widestBefore = (mStyle & kHScrollBar) != 0 ? widest_line(line, line + 1) : 0;
     mText.insert(index, copy);
     // Positions at or after the insertion keep to their text.
     for (uint32* p : {&mCaret.index, &mCaret.anchor, &mCaret.end})
         if (*p >= index)
             *p += n;
-    uint32 line = 0, column = 0;
-    GetLineAndColumnFromIndex(line, column, index);
     relayout_from(line, index, int64(n));
+    if ((mStyle & kHScrollBar) != 0) {
+        uint32 lastLine = 0;
+        GetLineAndColumnFromIndex(lastLine, column, index + n);
+        longest_line_after_edit(widestBefore, line, lastLine + 1);
+    }
     update_caret_line_and_column();
     if (IsVisible()) {
         set_scroll_bar_values(true);
@@ -223,6 +229,12 @@ uint32 cKWWinTextEdit::RemoveText(uint32 index, uint32 count, cIKWString* remove
         removed->FromChar(mText.data() + index, count);
     uint32 line = 0, column = 0;
     GetLineAndColumnFromIndex(line, column, index);
+    int32 widestBefore = 0;
+    if ((mStyle & kHScrollBar) != 0) {
+        uint32 lastLine = 0;
+        GetLineAndColumnFromIndex(lastLine, column, index + count);
+        widestBefore = widest_line(line, lastLine + 1);
+    }
     mText.erase(index, count);
     for (uint32* p : {&mCaret.anchor, &mCaret.end}) {
         if (*p >= index + count)
@@ -232,6 +244,8 @@ uint32 cKWWinTextEdit::RemoveText(uint32 index, uint32 count, cIKWString* remove
     }
     mCaret.index = index;
     relayout_from(line, index, -int64(count));
+    if ((mStyle & kHScrollBar) != 0)
+        longest_line_after_edit(widestBefore, line, line + 1);
     update_caret_line_and_column();
     set_scroll_bar_values(true);
     if (GetLineCount() > mFirstVisibleLine && GetLineCount() - mFirstVisibleLine < mLinesPerPage)
@@ -240,6 +254,17 @@ uint32 cKWWinTextEdit::RemoveText(uint32 index, uint32 count, cIKWString* remove
     test_scroll_bars();
     InvalidateSelfAndParents();
     return count;
+}
+
+// The widest line decides the horizontal bar and its range. An edit changes only the lines it
+// touched, so they are measured as they are now against the widest; only when the widest line of
+// all was among them and they came out narrower is every line measured again.
+void cKWWinTextEdit::longest_line_after_edit(int32 widestBefore, uint32 firstLine, uint32 lastLine) {
+    const int32 now = widest_line(firstLine, lastLine);
+    if (widestBefore >= mLongestLine && now < widestBefore)
+        mLongestLine = longest_line_width(false);
+    else
+        mLongestLine = std::max(mLongestLine, now);
 }
 
 uint32 cKWWinTextEdit::FindText(const char* text, uint32 length, uint32 start, bool forward) {
@@ -528,7 +553,7 @@ bool cKWWinTextEdit::SetFlags(uint32 flags) {
         return true;
     if ((changed & (kEditable | kCaretVisible)) != 0)
         start_or_stop_caret_timer();
-    if ((changed & (kEditable | kWrapped | kVScrollBar | kSingleLine)) != 0) {
+    if ((changed & (kEditable | kWrapped | kVScrollBar | kHScrollBar | kSingleLine)) != 0) {
         RecalculateAll();
         InvalidateSelfAndParents();
         cIKWCursor* cursor = (mStyle & kEditable) != 0

@@ -340,6 +340,7 @@ private:
     // text_edit_input.cpp
     bool notify(uint32 type, uintptr_t d2 = 0, uintptr_t d3 = 0);
     void after_move(bool shift, bool clearDesiredX);
+    bool may_copy();
     bool copy_selection();
     bool paste();
     void delete_key(bool backward);
@@ -352,6 +353,8 @@ private:
     int32 width_of(uint32 start, uint32 length);
     int32 horizontal_scroll_pixels();
     int32 longest_line_width(bool visibleOnly);
+    int32 widest_line(uint32 first, uint32 last); // lines first .. last - 1, without their newlines
+    void longest_line_after_edit(int32 widestBefore, uint32 firstLine, uint32 lastLine);
     void test_scroll_bars();
     void set_scroll_bar_sizes();
     void set_scroll_bar_values(bool ranges);

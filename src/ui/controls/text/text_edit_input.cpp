@@ -120,6 +120,10 @@ void cKWWinTextEdit::after_move(bool shift, bool clearDesiredX) {
     InvalidateSelfAndParents();
 }
 
+bool cKWWinTextEdit::may_copy() {
+    return (mStyle & kEnableClipboard) != 0 && (mStyle & kPasswordMode) == 0 && !KWAmCapturing();
+}
+
 bool cKWWinTextEdit::copy_selection() {
     if (!has_selection() || mpClipboard == nullptr)
         return false;
@@ -203,7 +207,10 @@ bool cKWWinTextEdit::KWOnKeyDown(uint32 key, uint32 flags) {
     }
     if (key == kEditKeyEscape) {
         if (!editable) {
-            copy_selection();
+            // The copy of the C key, under its own conditions: never a password, never without the
+            // clipboard allowed, never while the mouse is held.
+            if (may_copy())
+                copy_selection();
             return true;
         }
         collapse_selection();
@@ -305,7 +312,7 @@ bool cKWWinTextEdit::KWOnKeyDown(uint32 key, uint32 flags) {
     case 0x43: // C
     case 0x58: // X
         if (command && !shift && !alt) {
-            if ((mStyle & kEnableClipboard) != 0 && (mStyle & kPasswordMode) == 0 && !KWAmCapturing())
+            if (may_copy())
                 copy_selection();
             if (key == 0x58)
                 delete_key(false);
@@ -407,10 +414,12 @@ bool cKWWinTextEdit::KWOnMouseUpL(int32, int32, uint32) {
 bool cKWWinTextEdit::KWOnMouseWheel(int32, int32, uint32, int32 delta) {
     if (KWAmCapturing())
         return true;
-    for (int32 n = delta / 100; n > 0; --n)
-        ScrollLineUp();
-    for (int32 n = -delta / 100; n > 0; --n)
-        ScrollLineDown();
+    // Divided before negated: the widest turn down has no positive int32 of its own. The steps stop
+    // at the end they reach.
+    for (int32 n = delta / 100; n > 0 && ScrollLineUp(); --n) {
+    }
+    for (int32 n = -(delta / 100); n > 0 && ScrollLineDown(); --n) {
+    }
     return true;
 }
 

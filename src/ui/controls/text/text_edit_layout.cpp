@@ -1,6 +1,7 @@
 // The text edit's lines, positions, scrolling, scroll bars and painting.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/object/auto_ref_count.h"
@@ -122,9 +123,14 @@ int32 cKWWinTextEdit::horizontal_scroll_pixels() {
 }
 
 int32 cKWWinTextEdit::longest_line_width(bool visibleOnly) {
-    int32 widest = 0;
     const uint32 first = visibleOnly ? mFirstVisibleLine : 0;
     const uint32 last = visibleOnly ? std::min<uint32>(GetLineCount(), first + mLinesPerPage) : GetLineCount();
+    return widest_line(first, last);
+}
+
+int32 cKWWinTextEdit::widest_line(uint32 first, uint32 last) {
+    int32 widest = 0;
+    last = std::min<uint32>(last, GetLineCount());
     for (uint32 line = first; line < last; ++line) {
         uint32 n = GetCharacterCountOfLine(line);
         if (n > 0 && mText[mLineStarts[line] + n - 1] == '\n')
@@ -373,10 +379,24 @@ void cKWWinTextEdit::PutInsertionPositionInView() {
     }
     if ((mStyle & kSingleLine) != 0) {
         if (mFirstVisibleChar <= mCaret.column) {
-            auto caretX = [&] { return width_of(0, mCaret.column) - horizontal_scroll_pixels(); };
-            if (caretX() > mVisibleWidth) {
-                while (caretX() >= mVisibleWidth * 3 / 4 && mFirstVisibleChar < mText.size())
-                    mFirstVisibleChar += char_length(mFirstVisibleChar);
+            const int32 caretWidth = width_of(0, mCaret.column);
+            if (caretWidth - horizontal_scroll_pixels() > mVisibleWidth) {
+                // The first visible character steps forward a character at a time until the caret
+                // stands in the left three quarters (or the text ends). The text before the caret
+                // only grows as the step goes on, so the stop is found by halving over the
+                // character starts: each try measures once, instead of once a step.
+                std::vector<uint32> starts;
+                for (uint32 at = mFirstVisibleChar; at < mText.size(); at += char_length(at))
+                    starts.push_back(at);
+                size_t lo = 0, hi = starts.size();
+                while (lo < hi) {
+                    const size_t mid = lo + (hi - lo) / 2;
+                    if (caretWidth - width_of(0, starts[mid]) >= mVisibleWidth * 3 / 4)
+                        lo = mid + 1;
+                    else
+                        hi = mid;
+                }
+                mFirstVisibleChar = lo < starts.size() ? starts[lo] : uint32(mText.size());
                 changed = true;
             }
         } else {

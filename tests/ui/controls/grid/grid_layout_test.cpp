@@ -169,6 +169,8 @@ TEST_F(GridScrolling, TheBarCoversTheRowsThatDoNotFit) {
     cIKWWinScrollbarControl* bar = g->VerticalScrollBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(g->HorizontalScrollBar(), nullptr);
+    EXPECT_EQ(g->GetChildWindowFromID(Grid::kGridVScrollBarID), bar->AsIKWWin());
+    EXPECT_EQ(g->GetChildWindowFromID(Grid::kGridHScrollBarID), nullptr);
     EXPECT_FLOAT_EQ(Counts(g).second, 10.0f);
     int32 minimum = -1, maximum = -1;
     bar->GetMinMax(minimum, maximum);
@@ -209,6 +211,13 @@ TEST_F(GridScrolling, ScrollingStopsAtTheEndsOfTheContent) {
          [](cKWWinGrid* g) { g->MakeCellVisible(0, 25); }, 20},
         {"a wheel step of 99 does not scroll", 5, [](cKWWinGrid* g) { g->KWOnMouseWheel(0, 0, 0, 99); }, 5},
         {"a wheel of -240 scrolls two rows on", 5, [](cKWWinGrid* g) { g->KWOnMouseWheel(0, 0, 0, -240); }, 7},
+        {"the widest wheel turn down reaches the end", 5,
+         [](cKWWinGrid* g) { g->KWOnMouseWheel(0, 0, 0, INT32_MIN); }, 20},
+        {"pages past the int32 range reach the end", 3,
+         [](cKWWinGrid* g) { g->ScrollPagesVertically(INT32_MAX); }, 20},
+        {"and the start", 3, [](cKWWinGrid* g) { g->ScrollPagesVertically(INT32_MIN); }, 0},
+        {"a cell far from a view set far above the top", INT32_MIN,
+         [](cKWWinGrid* g) { g->MakeCellVisible(0, INT32_MAX); }, 20},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
@@ -237,6 +246,15 @@ TEST_F(GridLayout, AnUnboundedGridHasBothBarsAtOnce) {
     int32 column = 0, row = 0;
     g->GetFirstVisibleCell(column, row);
     EXPECT_EQ(row, 1000) << "nothing to pull back to";
+    g->ScrollCellsVertically(INT32_MAX);
+    g->GetFirstVisibleCell(column, row);
+    EXPECT_EQ(row, INT32_MAX) << "the last row there is, not a row that wrapped round";
+    g->ScrollCellsVertically(-1000);
+    g->GetFirstVisibleCell(column, row);
+    EXPECT_EQ(row, INT32_MAX - 1000);
+    g->ScrollCellsVertically(INT32_MIN);
+    g->GetFirstVisibleCell(column, row);
+    EXPECT_EQ(row, 0);
 
     cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
     image->Init(96, 32, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));

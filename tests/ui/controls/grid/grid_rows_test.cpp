@@ -27,6 +27,8 @@ TEST_F(GridRows, DeletesShiftTheRest) {
         {"rows shifted down", true, 1, 1, Grid::kShiftDown, ".ACD", true},
         {"a count of 0 changes nothing", true, 0, 0, 0, "ABCD", true},
         {"a negative count is refused", true, 0, -1, 0, "ABCD", false},
+        {"columns from before the first: the rest moves on past 0", false, -1, 2, 0, "CD", true},
+        {"rows from before the first likewise", true, -1, 2, 0, "CD", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
