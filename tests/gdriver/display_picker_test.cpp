@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "gdriver/gl/display_picker.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/recording_gl.h"
+#include "platform/desktop/alerts.h"
 #include "platform/desktop/choice_box.h"
 #include "platform/system/preferences_store.h"
 
@@ -189,6 +191,45 @@ TEST_F(Displays, StartUpTakesTheRememberedThePickedTheStoredOrTheFirstDisplay) {
         EXPECT_EQ(rect.width, float(bounds.width)) << c.what;
         MacDisplay::ReleaseDisplay();
     }
+}
+
+// A display the player chose to keep for good is taken without asking from then on, so the player is
+// told how to be asked again; a pick without "remember" says nothing.
+TEST_F(Displays, KeepingTheChosenDisplayTellsHowToChooseAgain) {
+    const std::string log = std::string(std::getenv("VELDRANE_TEST_TMP") ? std::getenv("VELDRANE_TEST_TMP") : "/tmp") +
+                            "/display_picker_console.log";
+    for (const bool late : {false, true}) {
+        for (const bool keep : {false, true}) {
+            SCOPED_TRACE(std::string(late ? "in the map" : "before the window") + (keep ? ", kept" : ", not kept"));
+            std::remove(log.c_str());
+            ASSERT_TRUE(platform::SetConsoleLogFile(log));
+            MacDisplay::Reset();
+            platform::ResetPreferencesStore();
+            Store(1, {1024, 0, 1280, 1024}, false);
+            ScriptedDialog scripted;
+            scripted.pick = 2;
+            scripted.toggleRemember = keep;
+            SetDialog(late ? nullptr : &scripted);
+            SetLateDialog(late ? &scripted : nullptr);
+            ASSERT_EQ(MacDisplay::Initialize(), 0);
+            if (late) {
+                ASSERT_EQ(MacDisplay::SetupDisplay(true, 800, 600), 0);
+                EXPECT_EQ(MacDisplay::RunPendingDisplayChoice(), 0);
+                MacDisplay::ReleaseDisplay();
+            }
+            platform::SetConsoleLogFile("");
+            EXPECT_EQ(scripted.shown, 1);
+            std::string text;
+            if (FILE* f = std::fopen(log.c_str(), "rb")) {
+                char chunk[4096];
+                for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+                    text.append(chunk, n);
+                std::fclose(f);
+            }
+            EXPECT_EQ(text.find("hold Shift while the game starts") != std::string::npos, keep) << text;
+        }
+    }
+    std::remove(log.c_str());
 }
 
 // With the toolkit's map dialog the game opens at once, on the stored display when it is still there

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -39,7 +40,11 @@ std::string WithSlash(std::string path) {
 }
 
 // A value for the command-line text: quoted when it holds white space, so it stays one argument.
-std::string CommandLineValue(const std::string& value) {
+// The command-line text has no escape for '"' (a stray one joins every later switch into one
+// argument, a pair lets the value split into switches of its own), so the value's own quotes are
+// left out.
+std::string CommandLineValue(std::string value) {
+    value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
     if (value.find_first_of(" \t\n") == std::string::npos)
         return value;
     return "\"" + value + "\"";

@@ -8,6 +8,7 @@
 #include "gdriver/gl/screen_backend.h"
 #include "platform/input/key_state.h"
 #include "platform/system/folders.h"
+#include "platform/system/localized_strings.h"
 #include "platform/system/preferences_store.h"
 
 namespace MacDisplay {
@@ -77,6 +78,12 @@ void OpaqueContextRef::Sync() {
         SwapContext(this);
 }
 
+// A display the player chose to keep is taken without asking from then on: says how to be asked
+// again (Shift held at start-up).
+void TellHowToPickAgain() {
+    MacTools::MessageBoxFromKey("display-picker", false);
+}
+
 // The display's current bounds become the stored rectangle, and the choice is written back.
 void StoreDisplayChoice() {
     platform::DisplayBounds bounds;
@@ -111,6 +118,8 @@ int32 Initialize() {
             return status;
         if (status == 0) {
             gState.displayIndex = index;
+            if (remember)
+                TellHowToPickAgain();
         } else if (!valid) {
             // No choice made (no dialog, no usable display, or asked later): the stored one when it
             // is still there, else the first.
@@ -163,6 +172,8 @@ int32 RunPendingDisplayChoice() {
     gState.displayIndex = index;
     gState.rememberDisplay = remember;
     StoreDisplayChoice();
+    if (remember)
+        TellHowToPickAgain();
     return 0;
 }
 

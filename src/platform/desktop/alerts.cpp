@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -154,11 +155,18 @@ int32 MessageToAlert(const char* format, ...) {
         platform::WriteConsoleLine("MessageToAlert called while alert boxes are not allowed");
         return 2;
     }
+    // The box shows at most 255 bytes of the message (the console has it whole), cut before a
+    // character that would not fit whole.
+    size_t shown = std::min<size_t>(text.size(), 255);
+    if (shown < text.size())
+        while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80)
+            --shown;
+    const std::string boxText = text.substr(0, shown);
     platform::AlertChoice choice;
     {
         // No idle work while the box is up.
         StLockSystem lock;
-        choice = platform::gPresenter.load()(text.c_str());
+        choice = platform::gPresenter.load()(boxText.c_str());
     }
     switch (choice) {
     case platform::AlertChoice::kContinue:

@@ -36,8 +36,8 @@ void SetAlertPresenter(AlertPresenter presenter);
 namespace MacDebug {
 
 // Formats the message and shows it in a modal alert on the main thread. Returns 0 for Continue and
-// 2 for Ignore; Quit ends the process with exit code 0. The text is always written to the console
-// too. From another thread, while alert boxes are not allowed, without a video driver that can show
+// 2 for Ignore; Quit ends the process with exit code 0. The box shows at most the first 255 bytes
+// of the text; the whole text is always written to the console too. From another thread, while alert boxes are not allowed, without a video driver that can show
 // one, or when the box cannot be shown, the alert only goes to the console and the result is 2.
 int32 MessageToAlert(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -28,6 +28,8 @@ const std::map<std::string, std::string>& BuiltInStrings() {
                            "program). Reinstall the game, or give the folder with -DataDir:<folder>."},
         {"no-display", "Veldrane 4 cannot start: no display is available"},
         {"no-window", "Veldrane 4 cannot start: it could not open its window"},
+        {"display-picker", "Veldrane 4 will start on this display from now on. To choose another display, hold "
+                           "Shift while the game starts."},
         {"sim-language", "English"},
         {"pick-a-playlist", "Choose a playlist:"},
     };

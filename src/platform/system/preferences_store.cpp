@@ -47,7 +47,9 @@ void Observe(int step) {
 
 std::string Escape(const std::string& text, bool isKey) {
     std::string out;
-    out.reserve(text.size());
+    out.reserve(text.size() + 1);
+    if (isKey && !text.empty() && text[0] == '#')
+        out += '\\'; // a line that starts with '#' is a comment
     for (char c : text) {
         switch (c) {
         case '\\':

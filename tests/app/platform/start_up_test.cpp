@@ -97,6 +97,25 @@ TEST_F(StartUp, TheCommandLineFollowsThePreferences) {
         << "no driver switch: the driver stored in the preferences file (the software fallback among them) stays";
 }
 
+TEST_F(StartUp, ALanguageTextWithQuotesCannotSmuggleSwitches) {
+    // The command-line text has no escape for '"': a stray one would join every switch after it into
+    // one argument, and a balanced pair would split the value into switches of its own.
+    for (const char* language : {"En\"glish", "English\" -w \"x", "\"-w\""}) {
+        SCOPED_TRACE(language);
+        mFolder.Write("Localized/en.strings", std::string("sim-language = ") + language + "\n");
+        platform::SetLocalizedStringsDirectory(mFolder / "Localized");
+        cJNString line;
+        BuildCommandLine(line);
+        cJNCmdLine cmd(line.ToChar());
+        ASSERT_GE(cmd.argc(), 4);
+        EXPECT_EQ(std::string(cmd.argv(1)).rfind("-l:", 0), 0u);
+        EXPECT_EQ(std::string(cmd.argv(cmd.argc() - 2)), "-intro:off");
+        EXPECT_EQ(std::string(cmd.argv(cmd.argc() - 1)), "-f");
+        EXPECT_EQ(cmd.argc(), 4) << "the language stays one argument: " << line.str();
+        EXPECT_LT(cmd.GetIndexOfSwitch('w', 0), 0) << line.str();
+    }
+}
+
 TEST_F(StartUp, TheProgramsArgumentsHaveTheLastWord) {
     cJNCmdLine arguments;
     for (const char* arg : {"-l:French", "-W", "-r800x600", "save file.vx9"})

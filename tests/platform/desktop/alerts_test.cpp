@@ -11,9 +11,11 @@ namespace {
 
 int gPresented = 0;
 platform::AlertChoice gAnswer = platform::AlertChoice::kContinue;
+std::string gShown;
 
 platform::AlertChoice FakePresenter(const char* text) {
     ++gPresented;
+    gShown = text;
     return gAnswer;
 }
 
@@ -58,6 +60,18 @@ TEST_F(Alerts, ChoicesOfTheBoxOnTheMainThread) {
     const std::string log = Log();
     EXPECT_NE(log.find("Problem 1\n"), std::string::npos) << "every alert also goes to the console";
     EXPECT_NE(log.find("Problem 3\n"), std::string::npos);
+}
+
+TEST_F(Alerts, TheBoxShowsAtMost255BytesAndTheConsoleAll) {
+    gAnswer = platform::AlertChoice::kContinue;
+    const std::string longText = std::string(254, 'x') + "\xc3\xa9" + std::string(100, 'y'); // é across byte 255
+    EXPECT_EQ(MacDebug::MessageToAlert("%s", longText.c_str()), 0);
+    EXPECT_EQ(gShown, std::string(254, 'x')) << "cut to 255 bytes, never inside a character";
+    EXPECT_NE(Log().find(longText + "\n"), std::string::npos);
+
+    const std::string exact(255, 'z');
+    MacDebug::MessageToAlert("%s", exact.c_str());
+    EXPECT_EQ(gShown, exact);
 }
 
 TEST_F(Alerts, NoBoxOffTheMainThreadOrWhileForbidden) {

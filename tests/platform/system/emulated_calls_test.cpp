@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/system/platform_rect.h"
 #include "platform/test_env.h"
 
 namespace {
@@ -79,6 +80,26 @@ TEST(EmulatedCalls, StringHelpersAndEnvironment) {
     EXPECT_EQ(emulated::setenv("VELDRANE_EMULATED_TEST", "two", 0), 1);
     EXPECT_STREQ(std::getenv("VELDRANE_EMULATED_TEST"), "one");
     EXPECT_EQ(emulated::setenv("BAD=NAME", "x", 1), 0);
+}
+
+TEST(EmulatedCalls, CenterRectKeepsTheSizeAndRoundsTheHalvesTowardZero) {
+    struct Case {
+        MacTools::PlatformRect rect, bounds, centred;
+    };
+    const Case cases[] = {
+        {{0, 0, 50, 100}, {0, 0, 480, 640}, {215, 270, 265, 370}},
+        {{10, 10, 13, 13}, {0, 0, 10, 10}, {3, 3, 6, 6}},          // (10 - 3) / 2 = 3
+        {{0, 0, 20, 20}, {0, 0, 7, 7}, {-6, -6, 14, 14}},          // (7 - 20) / 2 = -6, not -7
+        {{5, 5, 25, 45}, {100, -200, 300, 200}, {190, -20, 210, 20}},
+    };
+    for (const Case& c : cases) {
+        MacTools::PlatformRect r = c.rect;
+        MacTools::CenterRect(r, c.bounds);
+        EXPECT_EQ(r.top, c.centred.top);
+        EXPECT_EQ(r.left, c.centred.left);
+        EXPECT_EQ(r.bottom, c.centred.bottom);
+        EXPECT_EQ(r.right, c.centred.right);
+    }
 }
 
 TEST(EmulatedCalls, InterlockedCountersAreAtomic) {

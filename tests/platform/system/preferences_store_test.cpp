@@ -71,6 +71,7 @@ TEST_F(PreferencesStore, EveryTypeSurvivesTheFileExactly) {
     const std::string awkward = "a=b\\c\nline two\r\n#not a comment=";
     PutString("text", awkward.c_str());
     PutString("key=with\\odd\nchars", "value");
+    PutString("#hash", "kept"); // not read back as a comment line
     PutString("utf8", "Zürich 東京 🏙");
     PutInteger("min", INT32_MIN);
     PutInteger("max", INT32_MAX);
@@ -83,6 +84,7 @@ TEST_F(PreferencesStore, EveryTypeSurvivesTheFileExactly) {
     Reload();
     EXPECT_EQ(GetText("text", nullptr), awkward);
     EXPECT_EQ(GetText("key=with\\odd\nchars", nullptr), "value");
+    EXPECT_EQ(GetText("#hash", nullptr), "kept");
     EXPECT_EQ(GetText("utf8", nullptr), "Zürich 東京 🏙");
     EXPECT_EQ(GetInteger("min", 0), INT32_MIN);
     EXPECT_EQ(GetInteger("max", 0), INT32_MAX);
