@@ -164,6 +164,28 @@ TEST(Renderer, AModelOutsideTheGridIsNotInserted) {
     EXPECT_EQ(world.renderer->QuadGrid()->ElementCount(), 0);
 }
 
+TEST(Renderer, AModelMovedOutOfTheGridIsDroppedAndLetGo) {
+    RenderWorld world;
+    auto car = world.Box(2060, 2030, 8, 4, kDynamicModel);
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    ASSERT_TRUE(world.renderer->InsertModel(car.get()));
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    world.renderer->Draw();
+    for (BoxModel* m : {car.get(), building.get()}) {
+        m->bounds = cY3DBoundingBox(-90000, 0, -90000, -89990, 10, -89990);
+        EXPECT_TRUE(world.renderer->MoveModel(m));
+    }
+    world.renderer->Draw(); // the static one moves when the queue is worked through
+    // The building's old picture is taken out of the backing store.
+    ASSERT_EQ(world.renderer->DirtyQueue().Count(), 1u);
+    EXPECT_EQ(world.renderer->DirtyQueue().Items()[0].layer, 2);
+    for (BoxModel* m : {car.get(), building.get()}) {
+        EXPECT_EQ(m->GetCustomData(), nullptr);
+        EXPECT_EQ(m->RefCount(), 1u); // the grid's reference went with the element
+    }
+    EXPECT_EQ(world.renderer->QuadGrid()->ElementCount(), 0);
+}
+
 TEST(Renderer, ASmallChangeRedrawsOnlyItsDirtyRectangle) {
     RenderWorld world;
     auto a = world.Box(2048, 2048, 16, 20, kStaticBuilding);
