@@ -812,6 +812,33 @@ TEST(Renderer, ShakeOffsetsFadeWithZoomAndDistanceAndAreRoundedOnce) {
     EXPECT_EQ(std::fabs(offsets().first), 1.0f);
 }
 
+TEST(Renderer, ShakesWhoseNumbersAreNotNumbersMoveNothing) {
+    RenderWorld world;
+    const float nan = std::nanf(""), inf = 3.4028235e38f * 10.0f;
+    cVX9ShakeDescription bad;
+    bad.duration = 1000.0f;
+    bad.amplitude = {nan};
+    bad.frequency = {0.0f};
+    cVX9ShakeDescription wild = bad;
+    wild.amplitude = {100.0f};
+    wild.frequency = {inf}; // the phase runs off to infinity
+    cVX9ShakeDescription endless = bad;
+    endless.duration = nan;
+    endless.amplitude = {100.0f};
+    for (const cVX9ShakeDescription& d : {bad, wild, endless}) {
+        const uint32 id = world.renderer->StartScreenShake(d, nullptr);
+        for (int frame = 0; frame < 2; ++frame) {
+            world.renderer->SetShakeOffsets();
+            float x = 1, y = 1;
+            world.renderer->GetShakeOffsets(x, y);
+            EXPECT_EQ(x, 0.0f);
+            EXPECT_EQ(y, 0.0f);
+        }
+        world.renderer->StopScreenShake(id);
+    }
+    EXPECT_EQ(world.renderer->ShakeCount(), 0u);
+}
+
 TEST(Renderer, HighlightColoursComeFromTheRenderersExemplar) {
     RenderWorld world;
     cJNAutoRefCount<cKWPersistResourceManager> rm(new cKWPersistResourceManager);
