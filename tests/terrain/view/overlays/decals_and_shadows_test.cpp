@@ -112,6 +112,23 @@ TEST_F(Decals, SizesAndTexturesThatCannotPlaceADecalAreRefused) {
     p.lengthScale = 0;
     EXPECT_FALSE(m.UpdateDecalParams(id, p));
     EXPECT_EQ(RectOf(m, id), cJNRect(5, 5, 8, 8));
+
+    // A place or a turn that is not a number, or a place beyond any cell number, lies on no cell.
+    const float nan = std::nanf("");
+    const struct {
+        float x, z, size, rotation;
+    } nowhere[] = {{nan, 100, 32, 0}, {100, 100, 32, nan}, {1e20f, 100, 32, 0}, {100, -1e20f, 32, 0.3f},
+                   {100, 100, 1e30f, 0.1f}};
+    for (const auto& k : nowhere) {
+        const uint32 decal = m.AddDecal(100u, k.x, k.z, k.size, k.rotation);
+        if (decal != kLNDNoOverlay && k.size < 1e6f)
+            EXPECT_EQ(RectOf(m, decal), cJNRect(0, 0, 0, 0)) << k.x << " " << k.z << " " << k.rotation;
+        const uint32 ring = m.AddRingDecal(100u, k.x, k.z, k.size, k.rotation);
+        m.RemoveOverlay(ring);
+        m.RemoveOverlay(decal);
+    }
+    m.MoveDecal(id, nan, 1e20f);
+    EXPECT_EQ(RectOf(m, id), cJNRect(0, 0, 0, 0));
 }
 
 TEST_F(Decals, ARingLeavesItsMiddleOutAndGoesAsOne) {
