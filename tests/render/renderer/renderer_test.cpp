@@ -186,6 +186,18 @@ TEST(Renderer, AModelMovedOutOfTheGridIsDroppedAndLetGo) {
     EXPECT_EQ(world.renderer->QuadGrid()->ElementCount(), 0);
 }
 
+TEST(Renderer, AStaticModelWhoseBoundsAreNotNumbersMarksNoPixelDirty) {
+    RenderWorld world;
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    world.renderer->Draw();
+    building->bounds = cY3DBoundingBox(std::nanf(""), 0, 2048, std::nanf(""), 40, 2080);
+    EXPECT_TRUE(world.renderer->ChangeModel(building.get(), 2));
+    world.renderer->Draw();
+    EXPECT_TRUE(world.renderer->DirtyQueue().Empty());
+    EXPECT_TRUE(world.renderer->IsBackingStoreValid());
+}
+
 TEST(Renderer, ASmallChangeRedrawsOnlyItsDirtyRectangle) {
     RenderWorld world;
     auto a = world.Box(2048, 2048, 16, 20, kStaticBuilding);
