@@ -70,8 +70,8 @@ void tLNDFrustumFootprint::SetOutline(const float (*points)[2], int32 n) {
     int32 kept = 0;
     for (int32 i = 0; i < n; ++i)
         if (!std::isnan(points[i][0]) && !std::isnan(points[i][1]))
-            sorted[kept++] = {
-                {std::clamp(points[i][0], -kCullFar, kCullFar), std::clamp(points[i][1], -kCullFar, kCullFar)}};
+            sorted[kept++] = {{std::clamp(points[i][0], -kCullFar, kCullFar),
+                               std::clamp(points[i][1], -kCullFar, kCullFar)}};
     n = kept;
     std::sort(sorted, sorted + n, [](const tCullPoint& a, const tCullPoint& b) {
         return a.v[0] < b.v[0] || (a.v[0] == b.v[0] && a.v[1] < b.v[1]);

@@ -165,7 +165,8 @@ void cLNDOverlayManager::UpdateDecal(const cDecal& decal, bool update) {
                          (p.centreX + hw) * mInvCellWidth, (p.centreZ + hl) * mInvCellWidth);
     // A place (or turn) that is not a number lies on no cell; one beyond any cell number is held
     // far outside the terrain, where its cell numbers still fit an integer.
-    if (std::isnan(cells.left) || std::isnan(cells.top) || std::isnan(cells.right) || std::isnan(cells.bottom))
+    if (std::isnan(cells.left) || std::isnan(cells.top) || std::isnan(cells.right) ||
+        std::isnan(cells.bottom))
         cells = VX9Rect<float>(-2.0f, -2.0f, -1.0f, -1.0f);
     for (float* v : {&cells.left, &cells.top, &cells.right, &cells.bottom})
         *v = std::clamp(*v, -kFarCells, kFarCells);
