@@ -226,9 +226,7 @@ float cVX9LightingManager::GetShadowStrengthFromLocation(const cY3DVector2& poin
     const sVX9LightingTuning& t = VX9LightingTuning();
     const float base = 1.0f - t.nightShadowFade * mNightFactor;
     float depth;
-    const int32 x = static_cast<int32>(std::floor(point.x * mInverseCellWidth));
-    const int32 z = static_cast<int32>(std::floor(point.y * mInverseCellWidth));
-    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !HillDepthAtVertex(x, z, depth))
+    if (!HillDepthAtCellOf(point.x, point.y, depth))
         return base; // off the map: not in a hill shadow
     if (depth > t.hillShadowFadeDepth)
         return 0.0f;

@@ -162,6 +162,9 @@ private:
     // The depth in the hill shadow at a map point of the given height: shadow height minus height.
     bool HillDepthAt(float x, float z, float height, float& depth) const;
     bool HillDepthAtVertex(int32 x, int32 z, float& depth) const;
+    // The same at the vertex of the cell holding map point (x, z); false off the map, also for a
+    // point beyond any cell number or not a number at all.
+    bool HillDepthAtCellOf(float x, float z, float& depth) const;
     cY3DVector3 Bent(const cY3DVector3& n, float depth) const;
     cY3DVector3 EnvironmentLookup(const cVX9ColorMap& map, float a, float b) const;
     float HazeSquared(const cY3DVector3& position) const;

@@ -113,6 +113,14 @@ cY3DVector3 cVX9LightingManager::Bent(const cY3DVector3& n, float depth) const {
     return bent;
 }
 
+bool cVX9LightingManager::HillDepthAtCellOf(float x, float z, float& depth) const {
+    const float cx = std::floor(x * mInverseCellWidth), cz = std::floor(z * mInverseCellWidth);
+    // (Also false for NaN.)
+    if (!(std::fabs(cx) < 2.0e9f && std::fabs(cz) < 2.0e9f))
+        return false;
+    return HillDepthAtVertex(static_cast<int32>(cx), static_cast<int32>(cz), depth);
+}
+
 float cVX9LightingManager::HazeSquared(const cY3DVector3& position) const {
     const float s = dot(position - mScatterOrigin, mScatterGradient);
     return s * s;
@@ -172,10 +180,7 @@ void cVX9LightingManager::GetTerrainColor(const cY3DVector3& position, const cY3
     const float q = HazeSquared(position);
     cY3DVector3 c;
     float depth;
-    const int32 x = static_cast<int32>(std::floor(position.x * mInverseCellWidth));
-    const int32 z = static_cast<int32>(std::floor(position.z * mInverseCellWidth));
-    if (mHillShadowsOn && std::isfinite(position.x) && std::isfinite(position.z) && HillDepthAtVertex(x, z, depth) &&
-        depth > 0.0f)
+    if (mHillShadowsOn && HillDepthAtCellOf(position.x, position.z, depth) && depth > 0.0f)
         c = GetColor(Bent(normal, depth));
     else
         c = GetColor(normal);

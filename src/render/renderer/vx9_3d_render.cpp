@@ -540,8 +540,11 @@ bool cVX93DRender::MoveGridElement(VX93DGridElement* element, cIY3DModelInstance
     const bool dynamicOrLit =
         (element->flags & kVX9ElementStatic) == 0 || (element->flags & kVX9ElementHighlighted) != 0;
     const bool moved = mQuadGrid->MoveElement(element, rect, dynamicOrLit ? 1u : 0u);
-    if (!moved)
+    if (!moved) {
+        // Moved out of the grid: the element is gone, and so is the grid's hold on the model.
         model->SetCustomData(nullptr);
+        model->Release();
+    }
     return moved;
 }
 
@@ -820,7 +823,11 @@ void cVX93DRender::ProcessModelChangeQueue() {
                 RemoveModel(model);
                 break;
             case 2:
-                if (MoveGridElement(element, model) && dirty) {
+                if (!MoveGridElement(element, model)) {
+                    // It left the grid: take its old picture out of the backing store.
+                    if (dirty)
+                        AddDirtyRectangle(2, &item.box.min.x, &item.box.max.x, model, 0);
+                } else if (dirty) {
                     model->GetWorldBounds(now);
                     const int32 layer = layerOf(element);
                     const cY3DBoundingBox& old = item.box;

@@ -227,7 +227,8 @@ void cVX93DRender::SetShakeOffsets() {
     for (auto it = mShakes.begin(); it != mShakes.end();) {
         cShake& s = *it;
         const float age = now - s.startTime;
-        if (age > s.duration) {
+        // (A duration that is not a number is over at once.)
+        if (!(age <= s.duration)) {
             it = mShakes.erase(it);
             continue;
         }
@@ -248,13 +249,17 @@ void cVX93DRender::SetShakeOffsets() {
         const float w = q - std::floor(q);
         if (s.tableType != 0 && s.tableType != 1)
             continue;
+        // Curves or a phase that left the numbers (data from outside) move nothing.
+        if (!std::isfinite(w) || !std::isfinite(ax) || !std::isfinite(ay))
+            continue;
         const cY3DVector2 point = TableValue(s.tableType == 0 ? tables.random : tables.sineY, w);
         sum.x += point.x * ax;
         sum.y += point.y * ay;
     }
     const int32 zoom = mDrawContext->zoom;
     const float g = zoom < 4 ? std::pow(0.6f, float(4 - zoom)) : 1.0f;
-    const float x = std::nearbyint(sum.x * g), y = std::nearbyint(sum.y * g);
+    const float x = std::isfinite(sum.x) ? std::nearbyint(sum.x * g) : 0.0f;
+    const float y = std::isfinite(sum.y) ? std::nearbyint(sum.y * g) : 0.0f;
     mShakeX = static_cast<int32>(std::clamp(x, -4096.0f, 4096.0f));
     mShakeY = static_cast<int32>(std::clamp(y, -4096.0f, 4096.0f));
 }

@@ -366,7 +366,8 @@ void VX9ViewUtilities::ProjectBoundingBoxToViewportRectangle(const float* min, c
     };
     auto nearest = [](float v) {
         const float r = std::nearbyint(v);
-        return static_cast<int32>(std::clamp(r, -1.0e9f, 1.0e9f));
+        // A box that is not made of numbers covers no pixel.
+        return std::isnan(r) ? 0 : static_cast<int32>(std::clamp(r, -1.0e9f, 1.0e9f));
     };
     const int32 r = mRotation;
     const cY3DVector2 l = project(q[r], q[r][1]);

@@ -223,6 +223,9 @@ bool cLNDTerrainView3D::PickTerrain(const cY3DVector3& origin, const cY3DVector3
     if (!FlowRayHitsBox(o, d, lo, hi, entry))
         return false;
     const float px = o[0] + d[0] * entry, pz = o[2] + d[2] * entry;
+    // A ray that is not made of numbers (or enters at infinity) has no cell to start from.
+    if (!std::isfinite(px) || !std::isfinite(pz) || !std::isfinite(d[0]) || !std::isfinite(d[2]))
+        return false;
     float x = (px + (px >= mCityWidth * 0.5f ? -4.0f : 4.0f)) / 16.0f;
     float z = (pz + (pz >= mCityDepth * 0.5f ? -4.0f : 4.0f)) / 16.0f;
     const float adx = std::fabs(d[0]), adz = std::fabs(d[2]);

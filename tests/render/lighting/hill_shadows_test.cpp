@@ -130,6 +130,10 @@ TEST_F(HillWorld, ModelShadowsFadeInHillShadowsAndAtNight) {
     // Deeper than the fade depth: no model shadow; off the map: not in a hill shadow.
     EXPECT_EQ(manager->GetShadowStrengthFromLocation(cY3DVector2(6 * 16.0f, 8 * 16.0f)), 0.0f);
     EXPECT_NEAR(manager->GetShadowStrengthFromLocation(cY3DVector2(-100.0f, 1e9f)), 0.4f, 1e-6);
+    // Places beyond any cell number, or not numbers at all, are off the map too.
+    for (const cY3DVector2& far :
+         {cY3DVector2(1e20f, 0.0f), cY3DVector2(0.0f, -1e20f), cY3DVector2(std::nanf(""), 0.0f)})
+        EXPECT_NEAR(manager->GetShadowStrengthFromLocation(far), 0.4f, 1e-6) << far.x << " " << far.y;
 }
 
 TEST(HillToTerrain, RectanglesPerRotation) {

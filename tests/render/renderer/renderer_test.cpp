@@ -164,6 +164,40 @@ TEST(Renderer, AModelOutsideTheGridIsNotInserted) {
     EXPECT_EQ(world.renderer->QuadGrid()->ElementCount(), 0);
 }
 
+TEST(Renderer, AModelMovedOutOfTheGridIsDroppedAndLetGo) {
+    RenderWorld world;
+    auto car = world.Box(2060, 2030, 8, 4, kDynamicModel);
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    ASSERT_TRUE(world.renderer->InsertModel(car.get()));
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    world.renderer->Draw();
+    for (BoxModel* m : {car.get(), building.get()}) {
+        m->bounds = cY3DBoundingBox(-90000, 0, -90000, -89990, 10, -89990);
+        EXPECT_TRUE(world.renderer->MoveModel(m));
+    }
+    world.renderer->Draw(); // the static one moves when the queue is worked through
+    // The building's old picture is taken out of the backing store.
+    ASSERT_EQ(world.renderer->DirtyQueue().Count(), 1u);
+    EXPECT_EQ(world.renderer->DirtyQueue().Items()[0].layer, 2);
+    for (BoxModel* m : {car.get(), building.get()}) {
+        EXPECT_EQ(m->GetCustomData(), nullptr);
+        EXPECT_EQ(m->RefCount(), 1u); // the grid's reference went with the element
+    }
+    EXPECT_EQ(world.renderer->QuadGrid()->ElementCount(), 0);
+}
+
+TEST(Renderer, AStaticModelWhoseBoundsAreNotNumbersMarksNoPixelDirty) {
+    RenderWorld world;
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    world.renderer->Draw();
+    building->bounds = cY3DBoundingBox(std::nanf(""), 0, 2048, std::nanf(""), 40, 2080);
+    EXPECT_TRUE(world.renderer->ChangeModel(building.get(), 2));
+    world.renderer->Draw();
+    EXPECT_TRUE(world.renderer->DirtyQueue().Empty());
+    EXPECT_TRUE(world.renderer->IsBackingStoreValid());
+}
+
 TEST(Renderer, ASmallChangeRedrawsOnlyItsDirtyRectangle) {
     RenderWorld world;
     auto a = world.Box(2048, 2048, 16, 20, kStaticBuilding);
@@ -788,6 +822,33 @@ TEST(Renderer, ShakeOffsetsFadeWithZoomAndDistanceAndAreRoundedOnce) {
     EXPECT_EQ(offsets().first, 0.0f);
     world.renderer->StartScreenShake(steady(a), nullptr);
     EXPECT_EQ(std::fabs(offsets().first), 1.0f);
+}
+
+TEST(Renderer, ShakesWhoseNumbersAreNotNumbersMoveNothing) {
+    RenderWorld world;
+    const float nan = std::nanf(""), inf = 3.4028235e38f * 10.0f;
+    cVX9ShakeDescription bad;
+    bad.duration = 1000.0f;
+    bad.amplitude = {nan};
+    bad.frequency = {0.0f};
+    cVX9ShakeDescription wild = bad;
+    wild.amplitude = {100.0f};
+    wild.frequency = {inf}; // the phase runs off to infinity
+    cVX9ShakeDescription endless = bad;
+    endless.duration = nan;
+    endless.amplitude = {100.0f};
+    for (const cVX9ShakeDescription& d : {bad, wild, endless}) {
+        const uint32 id = world.renderer->StartScreenShake(d, nullptr);
+        for (int frame = 0; frame < 2; ++frame) {
+            world.renderer->SetShakeOffsets();
+            float x = 1, y = 1;
+            world.renderer->GetShakeOffsets(x, y);
+            EXPECT_EQ(x, 0.0f);
+            EXPECT_EQ(y, 0.0f);
+        }
+        world.renderer->StopScreenShake(id);
+    }
+    EXPECT_EQ(world.renderer->ShakeCount(), 0u);
 }
 
 TEST(Renderer, HighlightColoursComeFromTheRenderersExemplar) {

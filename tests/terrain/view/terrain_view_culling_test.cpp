@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 
 #include "terrain/view/terrain_view_world.h"
 
@@ -93,6 +94,9 @@ TEST_F(CullingTest, DrawRectsStayInsideTheGridAndCullOffScreenRows) {
         {"middle rows", 40, 70, 120, 130, 4, 10},
         {"past every edge", -500, -500, 900, 900, 0, 17},
         {"beyond the far edge", 0, 400, 256, 600, 17, 17},
+        // A frustum of a camera without a size: corners that are not numbers cover nothing.
+        {"not a number", std::nanf(""), 0, std::nanf(""), 256, 0, 0},
+        {"infinitely wide", -3.4028235e38f * 10.0f, 0, 3.4028235e38f * 10.0f, 256, 0, 17},
     };
     for (const Case& k : cases) {
         tLNDCullingRecord r;

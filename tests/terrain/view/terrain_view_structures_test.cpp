@@ -1,6 +1,7 @@
 // The view's structures for a city size, its life, messages, debug commands, pick and saved record.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "framework/messages/jn_message2_standard.h"
@@ -241,6 +242,15 @@ TEST_F(StructuresTest, PickWalksTheCellsUnderTheRay) {
     EXPECT_FALSE(view->PickTerrain(cY3DVector3(-100, 500, -100), cY3DVector3(0, -1, 0), &distance, false));
     EXPECT_FALSE(view->PickTerrain(cY3DVector3(40, 500, 56), cY3DVector3(0, 1, 0), &distance, false));
     EXPECT_FALSE(view->PickTerrain(cY3DVector3(0, 45, 64), cY3DVector3(1, 0.01f, 0), &distance, false));
+    // Degenerate rays (a camera without a size, a broken transform) meet nothing.
+    const float nan = std::nanf(""), inf = 3.4028235e38f * 10.0f;
+    const cY3DVector3 degenerate[][2] = {{{nan, 500, 56}, {0, -1, 0}},
+                                         {{40, 500, 56}, {nan, -1, 0}},
+                                         {{40, 500, 56}, {0, 0, 0}},
+                                         {{inf, 500, 56}, {-1, -1, 0}},
+                                         {{40, 500, 56}, {inf, -inf, 0}}};
+    for (const auto& [o, d] : degenerate)
+        EXPECT_FALSE(view->PickTerrain(o, d, &distance, false)) << o.x << " " << d.x;
 }
 
 TEST_F(StructuresTest, SavedRecordRoundTripAndDamagedRecords) {

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr float kCullFar = 1.0e9f;
+
 float CullCross(const float o[2], const float a[2], const float b[2]) {
     return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
 }
@@ -63,8 +65,14 @@ void tLNDFrustumFootprint::SetOutline(const float (*points)[2], int32 n) {
         float v[2];
     };
     tCullPoint sorted[8];
+    // A degenerate camera gives corners that are not numbers (left out) or lie at infinity (held
+    // far beyond any city, so that clipping the outline stays within the numbers).
+    int32 kept = 0;
     for (int32 i = 0; i < n; ++i)
-        sorted[i] = {{points[i][0], points[i][1]}};
+        if (!std::isnan(points[i][0]) && !std::isnan(points[i][1]))
+            sorted[kept++] = {{std::clamp(points[i][0], -kCullFar, kCullFar),
+                               std::clamp(points[i][1], -kCullFar, kCullFar)}};
+    n = kept;
     std::sort(sorted, sorted + n, [](const tCullPoint& a, const tCullPoint& b) {
         return a.v[0] < b.v[0] || (a.v[0] == b.v[0] && a.v[1] < b.v[1]);
     });

@@ -28,6 +28,9 @@ constexpr float kRingInset0 = 0.2f;
 constexpr float kRingInset1 = 0.4f;
 constexpr float kMoveEpsilon = 0.0001f;
 
+// Cell numbers a decal's rectangle is held within: far beyond any terrain.
+constexpr float kFarCells = 1.0e8f;
+
 bool PositiveFinite(float v) {
     return std::isfinite(v) && v > 0.0f;
 }
@@ -158,8 +161,15 @@ void cLNDOverlayManager::UpdateDecal(const cDecal& decal, bool update) {
             hl = nhl;
         }
     }
-    const VX9Rect<float> cells((p.centreX - hw) * mInvCellWidth, (p.centreZ - hl) * mInvCellWidth,
-                               (p.centreX + hw) * mInvCellWidth, (p.centreZ + hl) * mInvCellWidth);
+    VX9Rect<float> cells((p.centreX - hw) * mInvCellWidth, (p.centreZ - hl) * mInvCellWidth,
+                         (p.centreX + hw) * mInvCellWidth, (p.centreZ + hl) * mInvCellWidth);
+    // A place (or turn) that is not a number lies on no cell; one beyond any cell number is held
+    // far outside the terrain, where its cell numbers still fit an integer.
+    if (std::isnan(cells.left) || std::isnan(cells.top) || std::isnan(cells.right) ||
+        std::isnan(cells.bottom))
+        cells = VX9Rect<float>(-2.0f, -2.0f, -1.0f, -1.0f);
+    for (float* v : {&cells.left, &cells.top, &cells.right, &cells.bottom})
+        *v = std::clamp(*v, -kFarCells, kFarCells);
     const bool tiled = p.uScale != 1.0f || p.vScale != 1.0f;
     auto setMatrix = [&](uint32 index) {
         if (!mOverlays.IsInUse(index))

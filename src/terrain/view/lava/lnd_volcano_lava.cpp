@@ -350,10 +350,12 @@ uint8 cLNDVolcanoLava::AlphaForDepth(float lava) const {
         return mTuning.minAlpha;
     if (lava >= mTuning.maxAlphaDepth)
         return 255;
-    const float span = mTuning.maxAlphaDepth - mTuning.minAlphaDepth;
-    const float a =
-        float(mTuning.minAlpha) + float(255 - mTuning.minAlpha) * (lava - mTuning.minAlphaDepth) / span;
-    return uint8(std::clamp(a, 0.0f, 255.0f));
+    // In double: depths from the tuning near the ends of the floats would overflow a float span
+    // and make the ramp 0 / 0.
+    const double span = double(mTuning.maxAlphaDepth) - double(mTuning.minAlphaDepth);
+    const double a = double(mTuning.minAlpha) +
+                     double(255 - mTuning.minAlpha) * (double(lava) - double(mTuning.minAlphaDepth)) / span;
+    return uint8(std::clamp(a, 0.0, 255.0));
 }
 
 uint32 cLNDVolcanoLava::ColorForDepth(float depth) const {

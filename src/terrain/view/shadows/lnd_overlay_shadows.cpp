@@ -23,6 +23,7 @@ namespace {
 
 constexpr float kShadowRectInset = 0.07f;
 constexpr float kShadowHeightStep = 0.0625f;
+constexpr float kShadowFarCells = 1.0e8f;
 constexpr float kShadowStrengthFloor = 0.05f;
 constexpr int32 kShadowDepthOffset = 3;
 // Fine-pass debug mode that shows the mask alone.
@@ -117,11 +118,21 @@ uint32 cLNDOverlayManager::AddShadow(cY3DTextureBinding* texture, int32 count, c
 
 cJNRect cLNDOverlayManager::CalcShadowTerrainRect(const cY3DVector3& direction,
                                                   const cY3DBoundingBox& box) const {
-    int32 left = int32(std::floor((box.min.x + kShadowRectInset) * mInvCellWidth));
-    int32 right = int32(std::ceil((box.max.x - kShadowRectInset) * mInvCellWidth));
-    int32 top = int32(std::floor((box.min.z + kShadowRectInset) * mInvCellWidth));
-    int32 bottom = int32(std::ceil((box.max.z - kShadowRectInset) * mInvCellWidth));
-    const int32 reach = int32(std::ceil((box.max.y - box.min.y) * kShadowHeightStep));
+    const float cells[5] = {std::floor((box.min.x + kShadowRectInset) * mInvCellWidth),
+                            std::ceil((box.max.x - kShadowRectInset) * mInvCellWidth),
+                            std::floor((box.min.z + kShadowRectInset) * mInvCellWidth),
+                            std::ceil((box.max.z - kShadowRectInset) * mInvCellWidth),
+                            std::ceil((box.max.y - box.min.y) * kShadowHeightStep)};
+    // A box that is not made of numbers (a broken model) shades nothing; one beyond any cell number
+    // is held far outside the terrain, where its cell numbers still fit an integer.
+    int32 c[5];
+    for (int i = 0; i < 5; ++i) {
+        if (std::isnan(cells[i]))
+            return cJNRect(0, 0, 0, 0);
+        c[i] = int32(std::clamp(cells[i], -kShadowFarCells, kShadowFarCells));
+    }
+    int32 left = c[0], right = c[1], top = c[2], bottom = c[3];
+    const int32 reach = c[4];
     if (direction.x > 0)
         right += reach;
     else

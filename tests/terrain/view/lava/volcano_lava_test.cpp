@@ -241,6 +241,13 @@ TEST_F(Lava, ColourAndAlphaFollowTheDepth) {
         EXPECT_EQ(lava->AlphaForDepth(c.depth), c.alpha);
         EXPECT_EQ(lava->ColorForDepth(c.depth), c.colour);
     }
+    // Alpha depths at the ends of the floats still give an alpha in the ramp, never NaN.
+    lava->Shutdown();
+    tLNDLavaTuning wide;
+    wide.minAlphaDepth = -3.0e38f;
+    wide.maxAlphaDepth = 3.0e38f;
+    Ready(wide);
+    EXPECT_EQ(lava->AlphaForDepth(1.0f), wide.minAlpha + (255 - wide.minAlpha) / 2);
     EXPECT_EQ(lava->GetLavaHeightByCityCell(17 * 17, 0), 0.0f);
     EXPECT_EQ(lava->GetLavaHeightByCityCell(0, 17), 0.0f);
     EXPECT_EQ(lava->GetLavaHeightByCityCell(-1, 0), 0.0f);

@@ -112,6 +112,26 @@ TEST_F(Decals, SizesAndTexturesThatCannotPlaceADecalAreRefused) {
     p.lengthScale = 0;
     EXPECT_FALSE(m.UpdateDecalParams(id, p));
     EXPECT_EQ(RectOf(m, id), cJNRect(5, 5, 8, 8));
+
+    // A place or a turn that is not a number, or a place beyond any cell number, lies on no cell.
+    const float nan = std::nanf("");
+    const struct {
+        float x, z, size, rotation;
+    } nowhere[] = {{nan, 100, 32, 0},
+                   {100, 100, 32, nan},
+                   {1e20f, 100, 32, 0},
+                   {100, -1e20f, 32, 0.3f},
+                   {100, 100, 1e30f, 0.1f}};
+    for (const auto& k : nowhere) {
+        const uint32 decal = m.AddDecal(100u, k.x, k.z, k.size, k.rotation);
+        if (decal != kLNDNoOverlay && k.size < 1e6f)
+            EXPECT_EQ(RectOf(m, decal), cJNRect(0, 0, 0, 0)) << k.x << " " << k.z << " " << k.rotation;
+        const uint32 ring = m.AddRingDecal(100u, k.x, k.z, k.size, k.rotation);
+        m.RemoveOverlay(ring);
+        m.RemoveOverlay(decal);
+    }
+    m.MoveDecal(id, nan, 1e20f);
+    EXPECT_EQ(RectOf(m, id), cJNRect(0, 0, 0, 0));
 }
 
 TEST_F(Decals, ARingLeavesItsMiddleOutAndGoesAsOne) {
@@ -189,6 +209,17 @@ TEST_F(Shadows, AProjectedShadowReachesAlongTheLight) {
     EXPECT_EQ(m.CalcShadowTerrainRect(cY3DVector3(1, -1, -1), box), cJNRect(0, 0, 5, 2));
     EXPECT_EQ(m.CalcShadowTerrainRect(cY3DVector3(-1, -1, 1), cY3DBoundingBox(64, 0, 64, 96, 16, 96)),
               cJNRect(3, 4, 6, 7));
+    // A model box that is not made of numbers, or lies beyond any cell number, shades no cell.
+    const float nan = std::nanf("");
+    for (const cY3DBoundingBox& far :
+         {cY3DBoundingBox(nan, 0, 0, 32, 48, 32), cY3DBoundingBox(0, 0, 0, 32, nan, 32),
+          cY3DBoundingBox(1e20f, 0, 1e20f, 2e20f, 48, 2e20f), cY3DBoundingBox(-2e20f, 0, 0, -1e20f, 48, 32)})
+        EXPECT_EQ(m.CalcShadowTerrainRect(cY3DVector3(1, -1, -1), far), cJNRect(0, 0, 0, 0));
+    // One reaching far up still shades only cells of the terrain.
+    const cJNRect tall =
+        m.CalcShadowTerrainRect(cY3DVector3(1, -1, -1), cY3DBoundingBox(0, 0, 0, 32, 1e30f, 32));
+    EXPECT_GE(tall.left, 0);
+    EXPECT_GT(tall.right, 5);
     cY3DTransform t;
     const uint32 id = m.AddShadow(factory.textures[100], 2, points, uvs, box, t);
     ASSERT_NE(id, kLNDNoOverlay);
