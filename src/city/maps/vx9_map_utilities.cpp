@@ -83,13 +83,12 @@ void RadiusEffect(std::vector<std::vector<T>>& grid, int32 sizeX, int32 sizeZ, i
             for (int64 j = z0; j <= z1; ++j)
                 apply(cells[j], distances[j - z]);
         } else {
+            // The squares of offsets up to 2^32 do not fit 64 bits; in double they are exact for
+            // every offset below 2^26, so there the float is the one the exact sum gives.
+            const double di2 = static_cast<double>(di) * static_cast<double>(di);
             for (int64 j = z0; j <= z1; ++j) {
-                const int64 dj = j - z;
-                // The squares of offsets up to 2^32 do not fit 64 bits; in double they are exact
-                // for every offset below 2^26, so there the float is the one the exact sum gives.
-                const double square = static_cast<double>(di) * static_cast<double>(di) +
-                                      static_cast<double>(dj) * static_cast<double>(dj);
-                apply(cells[j], std::sqrt(static_cast<float>(square)));
+                const double dj = static_cast<double>(j - z);
+                apply(cells[j], std::sqrt(static_cast<float>(di2 + dj * dj)));
             }
         }
     }
