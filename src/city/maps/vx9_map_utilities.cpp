@@ -53,8 +53,9 @@ void RadiusEffect(std::vector<std::vector<T>>& grid, int32 sizeX, int32 sizeZ, i
     if (!(radius > 0.0f)) // 0, negative or NaN: no cell lies strictly within it
         return;
     const int64 rows = std::min<int64>(sizeX, static_cast<int64>(grid.size()));
-    // Only cells of the grid can be touched, so a radius beyond its extent changes nothing further.
-    const int64 r = std::min<int64>(RoundEven(radius), int64{1} << 31);
+    // Only cells of the grid can be touched, and none lies 2^32 or more from an int32 centre, so a
+    // radius beyond that changes nothing further.
+    const int64 r = std::min<int64>(RoundEven(radius), int64{1} << 32);
     const int64 x0 = std::max<int64>(x - r, 0);
     const int64 x1 = std::min<int64>(x + r, rows - 1);
     const int64 z0 = std::max<int64>(z - r, 0);
@@ -82,9 +83,12 @@ void RadiusEffect(std::vector<std::vector<T>>& grid, int32 sizeX, int32 sizeZ, i
             for (int64 j = z0; j <= z1; ++j)
                 apply(cells[j], distances[j - z]);
         } else {
+            // The squares of offsets up to 2^32 do not fit 64 bits; in double they are exact for
+            // every offset below 2^26, so there the float is the one the exact sum gives.
+            const double di2 = static_cast<double>(di) * static_cast<double>(di);
             for (int64 j = z0; j <= z1; ++j) {
-                const int64 dj = j - z;
-                apply(cells[j], std::sqrt(static_cast<float>(di * di + dj * dj)));
+                const double dj = static_cast<double>(j - z);
+                apply(cells[j], std::sqrt(static_cast<float>(di2 + dj * dj)));
             }
         }
     }
@@ -357,7 +361,9 @@ void cVX9MapUtilities::FloodFill(int32 x, int32 z, int32 newValue, int32 minX, i
 
 void cVX9MapUtilities::GetTractsInRadius(float x, float z, float radius, float tractWidth, uint32 countX,
                                          uint32 countZ, std::list<VX9Point<uint32>>& tracts) {
-    if (countX == 0 || countZ == 0 || !(tractWidth > 0.0f))
+    // A negative radius holds no centre: its square would still take in the centre the point
+    // stands on whenever the range of tracts (ends swapped by the sign) collapses onto one.
+    if (countX == 0 || countZ == 0 || !(tractWidth > 0.0f) || !(radius >= 0.0f))
         return;
     const int64 x0 = std::max<int64>(Saturate((x - radius) / tractWidth), 0);
     const int64 x1 = std::min<int64>(Saturate((x + radius) / tractWidth), int64{countX} - 1);

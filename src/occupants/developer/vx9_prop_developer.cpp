@@ -148,6 +148,8 @@ void cVX9PropDeveloper::SetMessageServer(cIKWMessageServer2* server) {
 }
 
 void cVX9PropDeveloper::ReleaseRequester(cIVX9PropRequester* requester) {
+    if (!requester) // the place of one that did not resolve when the city was read
+        return;
     // A development in progress still calls the requesters it started with.
     if (mDeveloping > 0)
         mDeferredReleases.push_back(requester);
@@ -258,6 +260,9 @@ void cVX9PropDeveloper::AddPropRequester(cIVX9PropRequester* requester) {
 }
 
 void cVX9PropDeveloper::RemovePropRequester(cIVX9PropRequester* requester) {
+    // An empty place is no requester: taking it out would move every later one's index.
+    if (!requester)
+        return;
     const auto it = std::find(mRequesters.begin(), mRequesters.end(), requester);
     if (it == mRequesters.end())
         return;
@@ -303,8 +308,9 @@ void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
     const std::vector<cIVX9PropRequester*> requesters = mRequesters;
     const uint32 count = static_cast<uint32>(requesters.size());
     std::vector<uint32> shares(count, 0);
+    // An empty place (a requester that did not resolve on reading) asks for nothing.
     for (uint32 i = 0; i < count; ++i)
-        shares[i] = requesters[i]->GetRequestedShare(cells);
+        shares[i] = requesters[i] ? requesters[i]->GetRequestedShare(cells) : 0;
 
     // The requesters' kept props in the order they were found, and how many each requester keeps.
     std::vector<PropSlot> kept;
@@ -377,7 +383,7 @@ void cVX9PropDeveloper::DevelopTract(int32 tx, int32 tz) {
                 if (!prop ||
                     !cVXPropertyHelp::GetPropertyValue(occupant->AsPropertyHolder(),
                                                        kVX9PropertyPropRequesterIndex, owner) ||
-                    owner >= count)
+                    owner >= count || !requesters[owner])
                     continue; // kept, belonging to no requester
                 cIVX9PropRequester* requester = requesters[owner];
                 const uint32 type = prop->GetPropType();
@@ -647,7 +653,8 @@ bool cVX9PropDeveloper::Read(cIKWIStream& stream) {
         cIVX9NetworkLotManager* streets = nullptr;
         ~Pending() {
             for (cIVX9PropRequester* requester : requesters)
-                requester->Release();
+                if (requester)
+                    requester->Release();
             Hold<cIVX9LotManager>(lots, nullptr);
             Hold<cIVX9PropManager>(props, nullptr);
             Hold<cIVX9NetworkLotManager>(streets, nullptr);
@@ -671,8 +678,8 @@ bool cVX9PropDeveloper::Read(cIKWIStream& stream) {
         void* requester = nullptr;
         if (!VX9ReadStoredReference(stream, kIVX9PropRequesterIID, &requester))
             return false;
-        if (requester)
-            read.requesters.push_back(static_cast<cIVX9PropRequester*>(requester));
+        // Props store their requester's index, so one that does not resolve keeps its place, empty.
+        read.requesters.push_back(static_cast<cIVX9PropRequester*>(requester));
     }
     if (!VX9ReadStoredReference(stream, kIVX9LotManagerIID, reinterpret_cast<void**>(&read.lots)) ||
         !VX9ReadStoredReference(stream, kIVX9PropManagerIID, reinterpret_cast<void**>(&read.props)) ||
@@ -685,7 +692,7 @@ bool cVX9PropDeveloper::Read(cIKWIStream& stream) {
     bool wealthPresent = false;
     for (cIVX9PropRequester* requester : read.requesters) {
         cJNAutoRefCount<cIKWSerializable> serializable;
-        if (requester->QueryInterface(kIKWSerializableIID, serializable.AsPPVoidParam()) &&
+        if (requester && requester->QueryInterface(kIKWSerializableIID, serializable.AsPPVoidParam()) &&
             serializable->GetKWCLSID() == kVX9WealthRequesterCLSID)
             wealthPresent = true;
     }

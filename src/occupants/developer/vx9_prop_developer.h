@@ -11,7 +11,9 @@
 // step, four s32 x1, z1, x2, z2), u8 wealth requester made, u32 requester count and the requesters
 // as object references, the lot manager, prop manager and network lot manager as object
 // references, then the timers' fields. Version 4 records end before the sign setting. A record is
-// read whole or not at all; references that do not resolve are left out of every list.
+// read whole or not at all; references that do not resolve are left out of the timers' lists, while
+// a requester that does not resolve keeps its place as an empty entry (props store requester
+// indices), which asks for no share and owns no prop.
 #pragma once
 
 #include <climits>

@@ -1,6 +1,6 @@
 // Object references in the prop developer's stored record: a reference is read as the interface a
-// list holds, and one that resolves to nothing (a null reference, or an object of another kind) is
-// left out of the list rather than kept as a null entry.
+// list holds; one that resolves to nothing (a null reference, or an object of another kind) reads as
+// null, which the prop lists leave out and the requester list keeps as an empty place.
 #pragma once
 
 #include "util/base/types.h"

@@ -147,6 +147,12 @@ TEST(MapUtilities, LargeRadiiTakeTheSquareRoot) {
     EXPECT_EQ(exact[21][21], 1414) << "1414.2135 rounds to 1414";
     EXPECT_EQ(exact[20][35], 15000);
     EXPECT_EQ(exact[20][36], 0) << "distance 16 is not below 16";
+
+    // A centre at the far corner of the int32 range, with a radius reaching the grid from there:
+    // both offsets to cell (0, 0) are 2^31, so their squares sum to 2^63.
+    auto far = Filled<uint8>(2, 2);
+    cVX9MapUtilities::AddRadiusEffect(far, 2, 2, INT32_MIN, INT32_MIN, 1e10f, 100.0f, 100.0f);
+    EXPECT_EQ(far, Filled<uint8>(2, 2, 100)) << "every cell lies well within the radius";
 }
 
 TEST(MapUtilities, DistanceEffectChangesOnlyCellsStrictlyWithinTheRadius) {
@@ -311,6 +317,17 @@ TEST(MapUtilities, TractsInRadiusAreAppendedByTheirCentres) {
     std::list<VX9Point<uint32>> none;
     cVX9MapUtilities::GetTractsInRadius(5, 5, 100, 10, 0, 4, none);
     EXPECT_TRUE(none.empty());
+
+    // No centre lies within a negative radius, not even the one the point stands on (whose square
+    // distance 0 is below the radius squared); radius 0 keeps a centre met exactly.
+    for (float radius : {-1.0f, -4.0f, -100.0f, std::nanf("")}) {
+        std::list<VX9Point<uint32>> negative;
+        cVX9MapUtilities::GetTractsInRadius(15, 15, radius, 10, 64, 64, negative);
+        EXPECT_TRUE(negative.empty()) << radius;
+    }
+    std::list<VX9Point<uint32>> exact;
+    cVX9MapUtilities::GetTractsInRadius(15, 15, 0, 10, 64, 64, exact);
+    EXPECT_EQ(exact, (std::list<VX9Point<uint32>>{{1, 1}}));
 }
 
 TEST(MapUtilities, CurveEffectIsShapedWeightedAndCapped) {

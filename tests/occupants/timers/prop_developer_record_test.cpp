@@ -162,7 +162,7 @@ TEST_F(PropDeveloperRecordTest, ADeveloperWithPropsOfEveryKindComesBackFromASave
     });
 }
 
-TEST_F(PropDeveloperRecordTest, ReferencesThatResolveToNothingAreLeftOutAndTheWealthRequesterIsMadeAgain) {
+TEST_F(PropDeveloperRecordTest, UnresolvedPropsAreLeftOutRequestersKeepTheirPlaceAndWealthIsMadeAgain) {
     cJNAutoRefCount<cIKWUnknown> filter(KWCOM_CreatecVX9OccupantFilter());
     cJNAutoRefCount<cVX9PropOccupant> lamp(new cVX9PropOccupant);
     lamp->SetPropType(0x5100);
@@ -197,21 +197,44 @@ TEST_F(PropDeveloperRecordTest, ReferencesThatResolveToNothingAreLeftOutAndTheWe
         out.SetUint32(0);
         out.SetUint8(1);
         out.SetUint32(0);
+
+        // A second record whose wealth requester follows a requester that does not resolve.
+        cVX9AutoSaveStream second(segment, kRecordType, 0, 2, 1);
+        const std::vector<uint8> plain = PlainRecord(5).data;
+        second.GetStream()->SetVoid(plain.data(), 33); // up to the requester count
+        second.GetStream()->SetUint32(2);
+        second.GetStream()->SetUint32(0);
+        cJNAutoRefCount<cIKWUnknown> wealth(KWCOM_CreatecVX9WealthRequester());
+        VX9WriteKWSerializable(*second.GetStream(), wealth);
+        second.GetStream()->SetVoid(plain.data() + 37, uint32(plain.size() - 37));
     });
     Load([&](cIKWPersistDBSegment* segment) {
         cVX9AutoLoadStream record(segment, kRecordType, 0, 1);
         cJNAutoRefCount<cVX9PropDeveloper> fresh(new cVX9PropDeveloper);
         ASSERT_TRUE(fresh->Read(*record.GetStream()));
-        EXPECT_TRUE(fresh->Requesters().empty());
+        // Props store their requester's index: a requester that does not resolve keeps its place
+        // (as an empty entry, which asks for nothing and owns nothing).
+        EXPECT_EQ(fresh->Requesters(), (std::vector<cIVX9PropRequester*>{nullptr, nullptr, nullptr}));
         EXPECT_FALSE(fresh->WealthRequesterMade());
         ASSERT_EQ(fresh->Timers().NightChangeProps().size(), 1u);
         EXPECT_EQ(fresh->Timers().NightChangeProps()[0]->GetPropType(), 0x5100u);
         EXPECT_TRUE(fresh->Timers().TriggerTable().empty());
-        // Development calls every requester: none of them is null, and Init makes the wealth one.
+        // Development passes over the empty entries, and Init makes the wealth requester after them.
         fresh->Init();
-        ASSERT_EQ(fresh->Requesters().size(), 1u);
+        ASSERT_EQ(fresh->Requesters().size(), 4u);
+        EXPECT_NE(fresh->Requesters()[3], nullptr);
         fresh->DevelopTract(0, 0);
+        fresh->RemovePropRequester(nullptr);
+        EXPECT_EQ(fresh->Requesters().size(), 4u) << "an empty entry is no requester to remove";
         fresh->Shutdown();
+
+        cVX9AutoLoadStream other(segment, kRecordType, 0, 2);
+        cJNAutoRefCount<cVX9PropDeveloper> indexed(new cVX9PropDeveloper);
+        ASSERT_TRUE(indexed->Read(*other.GetStream()));
+        ASSERT_EQ(indexed->Requesters().size(), 2u);
+        EXPECT_EQ(indexed->Requesters()[0], nullptr);
+        EXPECT_NE(indexed->Requesters()[1], nullptr) << "the wealth requester stays at index 1";
+        EXPECT_TRUE(indexed->WealthRequesterMade());
     });
 }
 
