@@ -166,8 +166,8 @@ TEST_F(ClipboardManager, StoringDataTheClipboardAlreadyHoldsKeepsIt) {
         EXPECT_EQ(zero->GetClipboardData(kKWClipboardDataTypeText), held);
         EXPECT_EQ(Text(0), "kept");
     }
-    EXPECT_TRUE(manager->SetClipboardData(zero->GetClipboardData(kKWClipboardDataTypeText), true,
-                                          kKWClipboardIDAll));
+    EXPECT_TRUE(
+        manager->SetClipboardData(zero->GetClipboardData(kKWClipboardDataTypeText), true, kKWClipboardIDAll));
     EXPECT_EQ(Text(0), "kept");
     EXPECT_EQ(Text(1), "kept");
     EXPECT_EQ(one->GetClipboardData(kKWClipboardDataTypeText),
