@@ -450,6 +450,12 @@ void cKWMiscCommandSystemSupport::WaitForMessage2(bool cancel, cKWCommandArgumen
     const cJNString name = args.String(1);
     if (type == 0 || name.empty())
         return;
+    // Messages of this set's own commands reach it as commands, never as arrivals: such a wait
+    // could not end, and ending it would take the command's own subscription away.
+    if (!cancel && *CommandName(kCommands, kCommandCount, type)) {
+        args.Fail("0x%08X is a command, not a message to wait for", type);
+        return;
+    }
     auto it = mWaitTable.find(type);
     if (it == mWaitTable.end()) {
         if (cancel)

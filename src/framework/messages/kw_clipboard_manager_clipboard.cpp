@@ -182,6 +182,9 @@ bool cKWClipboardManagerClipboard::GetClipboardData(uint32 type, uint32 iid, voi
 bool cKWClipboardManagerClipboard::SetClipboardData(cIKWClipboardData* data, bool clear) {
     if (data != nullptr && data->GetDataType() == kKWClipboardDataTypeAll)
         return false;
+    // The object may be one this clipboard holds already (handed out without a reference): the
+    // clears below must not let go of it before it is stored again.
+    const cJNAutoRefCount<cIKWClipboardData> hold(data);
     bool changed = false;
     uint32 noted = kKWClipboardDataTypeAll;
     cJNString desktopText;

@@ -200,6 +200,17 @@ TEST_F(MiscCommandSetTest, WaitForMessage2AnswersEveryWaitingNameOnce) {
     EXPECT_EQ(ms2->GetNotificationCount(0x77), 0u);
 }
 
+// The set's own commands arrive as commands: waiting for one could never end, and the end of the
+// wait must not take the command's subscription away.
+TEST_F(MiscCommandSetTest, WaitForMessage2RefusesTheSetsOwnCommands) {
+    const std::string own = std::to_string(kKWMiscCommandGetDateAndTime);
+    ASSERT_EQ(ms2->GetNotificationCount(kKWMiscCommandGetDateAndTime), 1u);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {own.c_str(), "a"}).status, 2);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandCancelWaitForMessage2, {own.c_str(), "a"}).status, 0);
+    EXPECT_TRUE(set->GetWaitTable().empty());
+    EXPECT_EQ(ms2->GetNotificationCount(kKWMiscCommandGetDateAndTime), 1u);
+}
+
 TEST_F(MiscCommandSetTest, RandomNumbersStayInTheirRanges) {
     for (int i = 0; i < 200; ++i) {
         const int32 v = Exec(*set, kKWMiscCommandGetRandomInteger, {"1", "6"}).out->At(0).GetValSint32();

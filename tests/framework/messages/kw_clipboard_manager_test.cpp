@@ -152,6 +152,28 @@ TEST_F(ClipboardManager, FormatsAreKeptOnePerTypeInTypeOrder) {
     EXPECT_FALSE(zero->SetClipboardData(MakeData(kKWClipboardDataTypeAll, "x"), false));
 }
 
+// The data object a clipboard hands out (without a reference) may be stored again: on the same
+// clipboard, with or without the clear flag, or on every clipboard. Clearing the old entry must not
+// let go of the object being stored.
+TEST_F(ClipboardManager, StoringDataTheClipboardAlreadyHoldsKeepsIt) {
+    cIKWClipboard* zero = manager->GetClipboard(0);
+    cIKWClipboard* one = Add(1);
+    ASSERT_TRUE(SetText("kept", 0));
+    for (bool clear : {false, true}) {
+        cIKWClipboardData* held = zero->GetClipboardData(kKWClipboardDataTypeText);
+        ASSERT_NE(held, nullptr);
+        ASSERT_TRUE(zero->SetClipboardData(held, clear)) << clear;
+        EXPECT_EQ(zero->GetClipboardData(kKWClipboardDataTypeText), held);
+        EXPECT_EQ(Text(0), "kept");
+    }
+    EXPECT_TRUE(
+        manager->SetClipboardData(zero->GetClipboardData(kKWClipboardDataTypeText), true, kKWClipboardIDAll));
+    EXPECT_EQ(Text(0), "kept");
+    EXPECT_EQ(Text(1), "kept");
+    EXPECT_EQ(one->GetClipboardData(kKWClipboardDataTypeText),
+              zero->GetClipboardData(kKWClipboardDataTypeText));
+}
+
 TEST_F(ClipboardManager, NumberedClipboardsAnswerByIdAnyAndAll) {
     cIKWClipboard* one = Add(1);
     cIKWClipboard* two = Add(2);
