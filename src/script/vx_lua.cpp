@@ -307,7 +307,7 @@ int32 cVXLua::GetN(int32 index) {
     lua_pushvalue(L, absolute);
     int32 n = 0;
     if (cKWLua5Thread::CallProtected(1, 1, 0, true) == kLua5StatusOK)
-        n = static_cast<int32>(lua_tonumber(L, -1));
+        n = KWLua5ToSint32(lua_tonumber(L, -1));
     lua_settop(L, top);
     return n;
 }

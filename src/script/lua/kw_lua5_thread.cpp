@@ -548,10 +548,9 @@ int32 cKWLua5Thread::CallCompat(const char* function, int32 nargs) {
 }
 
 int32 cKWLua5Thread::Tag(int32 index) {
-    lua_pushvalue(mpLua, index);
-    CallCompat("tag", 1);
-    int32 tag = lua_isnumber(mpLua, -1) ? static_cast<int32>(lua_tonumber(mpLua, -1)) : -1;
-    lua_pop(mpLua, 1);
+    // Read directly, not through the global "tag": the game tells its userdata apart by tag, and a
+    // script may replace any global.
+    const int32 tag = nsKWLua5CompatWithLua4::lua_GetTag(mpLua, index);
     return tag == 0 ? -1 : tag;
 }
 
@@ -573,7 +572,7 @@ void cKWLua5Thread::SetTagMethod(int32 tag, const char* event) {
 
 int32 cKWLua5Thread::NewTag() {
     CallCompat("newtag", 0);
-    const int32 tag = lua_isnumber(mpLua, -1) ? static_cast<int32>(lua_tonumber(mpLua, -1)) : -1;
+    const int32 tag = lua_isnumber(mpLua, -1) ? KWLua5ToSint32(lua_tonumber(mpLua, -1)) : -1;
     lua_pop(mpLua, 1);
     return tag > 0 ? tag : -1;
 }

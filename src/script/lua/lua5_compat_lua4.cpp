@@ -31,7 +31,7 @@ const char* MapEvent(const char* event) {
 }
 
 int32 TagArg(lua_State* L, int index) {
-    return lua_isnumber(L, index) ? static_cast<int32>(lua_tonumber(L, index)) : 0;
+    return lua_isnumber(L, index) ? KWLua5ToSint32(lua_tonumber(L, index)) : 0;
 }
 
 // Pushes the tag map, made on first use.
@@ -256,6 +256,15 @@ end
 )lua";
 
 } // namespace
+
+int32 lua_GetTag(lua_State* L, int32 index) {
+    if (!lua_getmetatable(L, index))
+        return -1;
+    lua_rawgeti(L, -1, kTagNumberKey);
+    const int32 tag = lua_isnumber(L, -1) ? KWLua5ToSint32(lua_tonumber(L, -1)) : -1;
+    lua_pop(L, 2);
+    return tag;
+}
 
 int32 LastTag() {
     return s_last_tag;

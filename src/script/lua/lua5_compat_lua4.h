@@ -30,6 +30,9 @@ bool RunOutsideFunctions(lua_State* L, int environment);
 // Calls "settag" (protected) on the value on top of the stack, which stays there; the call's
 // status in the wrapper's numbering.
 int32 lua_SetTag(lua_State* L, int32 tag);
+// The tag of the value at `index`, read from its metatable as "tag" reads it (-1 without one),
+// whatever a script has done to the global "tag"; the stack is unchanged.
+int32 lua_GetTag(lua_State* L, int32 index);
 // Pushes a full userdata holding `pointer` (pointer-sized) and tags it.
 void lua_PushUserTag(lua_State* L, void* pointer, int32 tag);
 

@@ -16,6 +16,18 @@ extern "C" {
 // 4 memory, 5 error handler). A yield counts as success.
 int32 KWLua5MapStatus(int luaStatus);
 
+// A script's number as a 32-bit integer (a thread id, a tag, an element count): truncated toward
+// zero and held at the ends of the range; not-a-number gives 0.
+inline int32 KWLua5ToSint32(double value) {
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return 2147483647;
+    if (value <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int32>(value);
+}
+
 // True when a native function, a metamethod or an iterator call sits between `L`'s running
 // function at `fromLevel` and the start of the thread: a yield from there would cross a C call.
 bool KWLua5InNativeCall(lua_State* L, int fromLevel);

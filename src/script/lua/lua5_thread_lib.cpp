@@ -43,7 +43,7 @@ int32 IdArgument(lua_State* L) {
         return OwnID(L);
     if (!lua_isnumber(L, top))
         luaL_typerror(L, 1, "numeric thread ID");
-    return static_cast<int32>(lua_tonumber(L, top));
+    return KWLua5ToSint32(lua_tonumber(L, top));
 }
 
 int32 SaturatedSint32(double value) {
@@ -85,7 +85,7 @@ int Resume(lua_State* L) {
         lua_pushboolean(L, 0);
         return 1;
     }
-    const int32 id = static_cast<int32>(lua_tonumber(L, 1));
+    const int32 id = KWLua5ToSint32(lua_tonumber(L, 1));
     const int base = 1;
     const int32 status = registry->ResumeThread(L, id, top - 1);
     if (status == kLua5StatusOK) {
@@ -99,7 +99,7 @@ int Resume(lua_State* L) {
 }
 
 int WrapCall(lua_State* L) {
-    const int32 id = static_cast<int32>(lua_tonumber(L, lua_upvalueindex(1)));
+    const int32 id = KWLua5ToSint32(lua_tonumber(L, lua_upvalueindex(1)));
     cThreadRegistry* registry = RegistryOf(L);
     if (registry == nullptr)
         return 0;

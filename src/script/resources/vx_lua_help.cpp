@@ -76,6 +76,9 @@ bool ReadNumberField(cIVXLua* script, const char* name, tNumber& out, int32 inde
     return true;
 }
 
+// The most elements an array reader takes; configuration arrays hold a few dozen.
+constexpr int32 kMaxArrayElements = 1 << 20;
+
 template <typename tElement, typename tConvert>
 bool ReadArray(cIVXLua* script, std::vector<tElement>& out, int32 index, tConvert convert) {
     if (!script->IsTable(index)) {
@@ -86,6 +89,12 @@ bool ReadArray(cIVXLua* script, std::vector<tElement>& out, int32 index, tConver
     const int32 n = script->GetN(index);
     if (n < 1)
         return false;
+    if (n > kMaxArrayElements) {
+        // The count is the table's "n" field when it has one: a script's number, not the size of
+        // anything it built.
+        Warn(script, "(array)", index, "an array of at most 1048576 elements");
+        return false;
+    }
     const int32 table = Absolute(script, index);
     out.resize(static_cast<size_t>(n));
     for (int32 i = 1; i <= n; ++i) {

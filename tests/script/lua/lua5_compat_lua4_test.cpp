@@ -35,6 +35,19 @@ TEST_F(Lua4CompatTest, SetTagAndTagMethods) {
     EXPECT_EQ(Run("settagmethod(7, 'nosuchevent', g)"), kLua5StatusRunTime);
 }
 
+TEST_F(Lua4CompatTest, TagNumbersOutOfRangeSaturate) {
+    // Tag numbers are 32-bit; a script's larger or odd numbers name the nearest one.
+    ASSERT_EQ(Run("big = settag({}, 1e300) small = settag({}, -1e300) odd = settag({}, 0/0) "
+                  "settagmethod(1e300, 'index', function() return 'big' end) "
+                  "copytagmethods(-1e300, 1e300)"),
+              kLua5StatusOK);
+    EXPECT_EQ(Eval("tag(big)"), "2147483647");
+    EXPECT_EQ(Eval("tag(small)"), "-2147483648");
+    EXPECT_EQ(Eval("tag(odd)"), "0");
+    EXPECT_EQ(Eval("big.x .. small.x"), "bigbig");
+    EXPECT_EQ(Eval("gettagmethod(1e300, 'index') == gettagmethod(2147483647, 'index')"), "true");
+}
+
 TEST_F(Lua4CompatTest, CopiedTagMethodsReachValuesTaggedBeforeAndAfter) {
     ASSERT_EQ(Run("a = newtag() b = newtag() before = settag({}, a) "
                   "settagmethod(b, 'index', function() return 'from b' end) "

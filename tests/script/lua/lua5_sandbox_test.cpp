@@ -69,6 +69,31 @@ TEST_F(PluginScriptTest, OutsideFunctionsFailWithAClearErrorAndTheGameGoesOn) {
     EXPECT_EQ(Eval("select(2, string.find('hello', 'l+'))"), "4");
 }
 
+TEST_F(PluginScriptTest, AScriptsOwnTagFunctionDoesNotChangeTheTagsTheGameReads) {
+    // The game tells its userdata apart by tag; a script that replaces the global "tag" must not
+    // make one kind of object pass for another.
+    static int subject = 0, text = 0;
+    const int32 subjectTag = main->NewTag(), textTag = main->NewTag();
+    main->PushUserTag(&subject, subjectTag);
+    main->SetGlobal("a_subject");
+    main->PushUserTag(&text, textTag);
+    main->SetGlobal("a_text");
+    for (const char* replacement : {"tag = function() return tag_of_subject end", "tag = function() return 1e300 end",
+                                    "tag = function() error('no') end"}) {
+        ASSERT_EQ(Run("tag_of_subject = tag_of_subject or tag(a_subject)"), kLua5StatusOK);
+        ASSERT_EQ(Run(replacement), kLua5StatusOK) << replacement;
+        main->GetGlobal("a_text");
+        EXPECT_EQ(main->Tag(-1), textTag) << replacement;
+        main->Pop(1);
+        main->GetGlobal("a_subject");
+        EXPECT_EQ(main->Tag(-1), subjectTag) << replacement;
+        main->Pop(1);
+        main->PushNewTable();
+        EXPECT_EQ(main->Tag(-1), -1) << replacement;
+        main->Pop(1);
+    }
+}
+
 TEST_F(PluginScriptTest, LoadedChunksCannotReachThePlayersEnvironment) {
     // Without a player's thread there is no way to it at all.
     EXPECT_EQ(Eval("getfenv(0) == _G and getfenv(1) == _G and getfenv(print) == _G"), "true");

@@ -32,6 +32,19 @@ TEST_F(ScriptThreadTest, StatusNames) {
     EXPECT_EQ(Eval("coroutine.status('x')"), "<error>") << "a non-numeric id raises";
 }
 
+TEST_F(ScriptThreadTest, IdsOutOfRangeNameNoThread) {
+    // Ids are 32-bit; a larger or odd number names the nearest one, which no thread has.
+    EXPECT_EQ(Eval("coroutine.status(1e300)"), "invalid");
+    EXPECT_EQ(Eval("coroutine.valid(-1e300)"), "false");
+    EXPECT_EQ(Eval("coroutine.parent(0/0)"), "-1");
+    EXPECT_EQ(Eval("coroutine.class(1e300)"), "0");
+    ASSERT_EQ(Run("ok, message = coroutine.resume(1e300) gone, why = coroutine.destroy(-1e300)"), kLua5StatusOK);
+    EXPECT_EQ(Global("ok"), "false");
+    EXPECT_EQ(Global("message"), "Resuming Lua thread with invalid ID: 2147483647.");
+    EXPECT_EQ(Global("gone"), "false");
+    EXPECT_EQ(Global("why"), "Bad Lua thread ID: -2147483648");
+}
+
 TEST_F(ScriptThreadTest, ResumingFinishedThreads) {
     ASSERT_EQ(Run("kept = coroutine.create(function() return 1 end, 'L') "
                   "coroutine.resume(kept) ok, message = coroutine.resume(kept)"),

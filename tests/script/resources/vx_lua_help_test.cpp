@@ -143,6 +143,21 @@ TEST_F(TableReaderTest, Arrays) {
     EXPECT_EQ(lua->GetTop(), table);
 }
 
+TEST_F(TableReaderTest, ArrayCountsPastWhatAReaderTakesAreRefused) {
+    // The count comes from the table's "n" field; a script's number must not size the game's vector
+    // past reason nor past the integers.
+    ASSERT_EQ(lua->DoString("endless = {1, n = 1/0} huge = {1, 2, n = 2147483647}"), kLua5StatusOK);
+    for (const char* name : {"endless", "huge"}) {
+        std::vector<float> floats = {7};
+        lua->GetGlobal(name);
+        EXPECT_FALSE(ReadTableAsArray(lua, floats, -1)) << name;
+        EXPECT_EQ(floats, std::vector<float>{7}) << name;
+        lua->Pop(1);
+    }
+    EXPECT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(lua->GetTop(), table);
+}
+
 TEST_F(TableReaderTest, ListsAndMapsCheckForATable) {
     std::vector<cJNString> words;
     Push("words");
