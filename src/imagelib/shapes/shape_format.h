@@ -151,6 +151,14 @@ inline int64 ShapeLevelSide(int64 side, int32 level) {
     const int64 v = side >> level;
     return v < 1 ? 1 : v;
 }
+// How many of a DXT cube map's first `levels` levels have faces of whole 4 x 4 blocks (`face` is a
+// face's height at level 0): only those can be laid out face by face.
+inline int32 ShapeWholeBlockCubeLevels(int64 width, int64 face, int32 levels) {
+    int32 whole = 0;
+    while (whole < levels && ShapeLevelSide(face, whole) % 4 == 0 && ShapeLevelSide(width, whole) % 4 == 0)
+        ++whole;
+    return whole;
+}
 
 // The bitmap header's fields.
 struct tShapeBitmapHeader {

@@ -262,9 +262,7 @@ void UnorderCubemap(GShapeInfo& e) {
     const int32 bpp = CubeBpp(e);
     const int64 face0 = h.height / 6;
     if (dxt) {
-        int32 whole = 0;
-        while (whole < levels && ShapeLevelSide(face0, whole) % 4 == 0 && ShapeLevelSide(h.width, whole) % 4 == 0)
-            ++whole;
+        const int32 whole = ShapeWholeBlockCubeLevels(h.width, face0, levels);
         if (whole == 0)
             return;
         levels = whole;

@@ -223,9 +223,7 @@ void OrderCubemap(GShapeInfo& e) {
     if (dxt) {
         // Faces of parts of blocks cannot be laid out face by face: the levels from the first such
         // one down are dropped, as the reader drops them, and the rest go into face order.
-        int32 whole = 0;
-        while (whole < levels && ShapeLevelSide(face0, whole) % 4 == 0 && ShapeLevelSide(h.width, whole) % 4 == 0)
-            ++whole;
+        const int32 whole = ShapeWholeBlockCubeLevels(h.width, face0, levels);
         if (whole == 0)
             return;
         if (whole < levels) {
