@@ -525,8 +525,13 @@ void cKWDBPFStore::InsertEntry(const cKWDBPFKeyTGI& key, const cKWDBPFRecordData
 
 void cKWDBPFStore::RemoveEntry(const cKWDBPFKeyTGI& key) {
     const auto it = mIndex.find(key);
-    if (it == mIndex.end())
+    if (it == mIndex.end()) {
+        // The compressed set may list a key that has no record (a file another tool wrote, or a key
+        // marked before its bytes were stored): bytes stored under it must not be taken for a block.
+        if (!mCompressed.empty() && mCompressed.erase(key) != 0)
+            mCompressedDirty = true;
         return;
+    }
     const cKWDBPFRecordDataInfo data = it->second;
     mIndex.erase(it);
     CountUse(key, false);

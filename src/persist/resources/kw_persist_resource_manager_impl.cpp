@@ -7,6 +7,7 @@
 #include "framework/object/kw_com_director.h"
 #include "persist/resources/kw_persist_cache_strategy_basic.h"
 #include "persist/records/kw_persist_db_record.h"
+#include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/resources/kw_persist_resource.h"
 #include "persist/resources/kw_persist_resource_factory.h"
 #include "persist/resources/kw_persist_resource_key_filters.h"
@@ -32,6 +33,18 @@ cIKWPersistResourceKeyList* NewKeyList(cIKWPersistResourceKeyList** out) {
     if (out)
         *out = list;
     return list;
+}
+
+// Cuts an open record to no bytes. A record without a serial face is left to the factory, whose
+// write then fails.
+bool EmptyRecord(cIKWPersistDBRecord& record) {
+    cIKWPersistDBSerialRecord* serial = nullptr;
+    if (!record.QueryInterface(kIKWPersistDBSerialRecordIID, reinterpret_cast<void**>(&serial)) || !serial)
+        return true;
+    const uint32 size = serial->GetSize();
+    const bool ok = size == 0 || (size != kJNInvalidSize && serial->SetSize(0) && serial->GetPosition() == 0);
+    serial->Release();
+    return ok;
 }
 
 } // namespace
@@ -283,11 +296,19 @@ bool cKWPersistResourceManager::SaveResource(cIKWPersistResource* resource, cons
         return false;
     const cKWPersistResourceKey own = resource->GetKey();
     cIKWPersistDBRecord* record = nullptr;
-    const bool opened = segment.TestForRecord(own) ? segment.OpenRecord(own, &record, kOpenForReadingAndWriting)
-                                                   : segment.CreateNewRecord(key, &record);
+    const bool rewrite = segment.TestForRecord(own);
+    const bool opened = rewrite ? segment.OpenRecord(own, &record, kOpenForReadingAndWriting)
+                                : segment.CreateNewRecord(key, &record);
+    // A record opened for writing holds its old bytes: a rewrite starts from an empty record, so
+    // that a resource shorter than what was stored leaves none of the old bytes behind it.
     if (!opened || !record) {
         if (record)
             segment.AbortRecord(record);
+        return false;
+    }
+    if (rewrite && !EmptyRecord(*record)) {
+        segment.AbortRecord(record);
+        record->Release();
         return false;
     }
 

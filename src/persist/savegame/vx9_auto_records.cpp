@@ -187,6 +187,12 @@ cVX9AutoSaveStream::cVX9AutoSaveStream(cIKWPersistDBSegment* segment, uint32 typ
 
 bool cVX9AutoSaveStream::Close() {
     const bool ok = IsOpen() && !mStream->GetError() && mSegment->CloseOStream(mStream);
+    // A stream that failed is given back uncommitted: left open, its record would block the key and
+    // be committed, half written, when the segment closes.
+    if (IsOpen() && !ok && mStream->GetRecord()) {
+        if (cIKWPersistDBSegment* persist = mSegment->AsIKWPersistDBSegment())
+            persist->AbortRecord(mStream->GetRecord()->AsIKWPersistDBRecord());
+    }
     JNReleaseSlot(mStream);
     JNReleaseSlot(mSegment);
     return ok;

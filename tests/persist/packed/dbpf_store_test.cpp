@@ -327,6 +327,33 @@ TEST_F(DBPFStoreTest, ZeroLengthRecordsAndEmptyCompressedSetsReopen) {
     EXPECT_EQ(0u, other.RecordCount());
 }
 
+TEST_F(DBPFStoreTest, ARecordStoredPlainLeavesTheCompressedSetAlsoWhenItHadNoRecordBefore) {
+    // A file whose compressed set lists a key that has no record (left by another tool).
+    DBPFTestImage image;
+    std::vector<uint8> set(16);
+    store_le32(set.data(), kKey.type);
+    store_le32(set.data() + 4, kKey.group);
+    store_le32(set.data() + 8, kKey.instance);
+    store_le32(set.data() + 12, 1000);
+    const uint32 at = image.Append(set);
+    image.AppendIndex({{kDBPFCompressedSetType, kDBPFCompressedSetGroup, kDBPFCompressedSetInstance, at, 16}});
+    WriteFileBytes(PathOf("stale.dat"), image.Bytes());
+    const std::vector<uint8> record = PatternBytes(10, 4);
+    {
+        cKWDBPFStore store;
+        ASSERT_TRUE(OpenStore(store, "stale.dat", true)) << DBPFErrorText(store.GetLastError());
+        ASSERT_TRUE(store.StoreRecord(kKey, record.data(), 10, true));
+        EXPECT_FALSE(store.IsCompressed(kKey));
+        EXPECT_EQ(10u, store.GetRecordSize(kKey));
+        ASSERT_TRUE(store.Close());
+    }
+    cKWDBPFStore reader;
+    ASSERT_TRUE(OpenStore(reader, "stale.dat", false));
+    std::vector<uint8> bytes;
+    EXPECT_TRUE(reader.ReadRecord(kKey, bytes));
+    EXPECT_EQ(bytes, record);
+}
+
 TEST_F(DBPFStoreTest, ACrashBeforeTheHeaderIsWrittenLeavesTheOldDatabase) {
     std::map<std::pair<uint64, uint32>, std::vector<uint8>> before;
     cKWDBPFStore store;

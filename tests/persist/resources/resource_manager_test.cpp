@@ -316,6 +316,17 @@ TEST_F(ResourceManagerTest, SavingRewritesOrCreatesAndLeavesTheSegmentWholeOnFai
     EXPECT_EQ(out.mRecords[Key(kNumberType, 0, 2)], U32(12));
 }
 
+TEST_F(ResourceManagerTest, SavingOverALongerRecordLeavesOnlyTheNewBytes) {
+    cRamSegment out;
+    out.AddRef();
+    out.mRecords[{kNumberType, 0, 1}] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    cNumberResource* r = Number({kNumberType, 0, 1});
+    r->mValue = 77;
+    EXPECT_TRUE(rm->SaveResource(r, {kNumberType, 0, 1}, out));
+    EXPECT_EQ(out.mRecords[Key(kNumberType, 0, 1)], U32(77)) << "no bytes of the old record are left behind";
+    r->Release();
+}
+
 TEST_F(ResourceManagerTest, FactoriesComeAndGoByClassId) {
     EXPECT_EQ(rm->GetFactoryCount(), 2u);
     EXPECT_EQ(rm->GetFactoryByIndex(0), strings) << "ordered by class id";

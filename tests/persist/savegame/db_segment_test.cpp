@@ -227,6 +227,28 @@ TEST_F(DBSegmentTest, ReferenceHelpersRefuseStreamsThatAreNotSavedCityStreams) {
     EXPECT_EQ(record->GetPosition(), 0u);
 }
 
+TEST_F(DBSegmentTest, ASaveStreamThatFailedCommitsNothingAndLeavesTheRecordFree) {
+    cJNAutoRefCount<cVX9DBSegment> segment = Open("City - Failed stream.vx9", true);
+    {
+        cVX9AutoSaveRecord save(segment, 5, 6, 7, 3);
+        ASSERT_TRUE(save.IsOpen());
+    }
+    {
+        cVX9AutoSaveStream save(segment, 5, 6, 7, 4);
+        ASSERT_TRUE(save.IsOpen());
+        save.GetStream()->SetUint32(0xA1B2C3D4);
+        EXPECT_FALSE(save.GetStream()->SetJNCharStr(nullptr));
+        EXPECT_TRUE(save.GetStream()->GetError());
+        EXPECT_FALSE(save.Close());
+    }
+    EXPECT_FALSE(segment->IsRecordOpen(cKWPersistResourceKey(5, 6, 7))) << "the record is given back";
+    EXPECT_EQ(Bytes(*segment, cKWPersistResourceKey(5, 6, 7)), (std::vector<uint8>{3, 0}));
+    EXPECT_TRUE(segment->Close());
+    cJNAutoRefCount<cVX9DBSegment> again = Open("City - Failed stream.vx9", false);
+    EXPECT_EQ(Bytes(*again, cKWPersistResourceKey(5, 6, 7)), (std::vector<uint8>{3, 0}))
+        << "closing the segment did not commit the failed stream's bytes";
+}
+
 TEST_F(DBSegmentTest, LoadAndSaveRecordsCarryTheVersionWord) {
     cJNAutoRefCount<cVX9DBSegment> segment = Open("City - Records.vx9", true);
     {
