@@ -21,6 +21,7 @@
 #include "persist/resources/kw_persist_resource_key.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/input/key_state.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 #include "util/system/language/jn_language_utility.h"
@@ -96,13 +97,18 @@ bool VX9GetPopupModalDialogsSafe() {
         if (GetKeyState(key) < 0)
             return false;
     }
-    // The window manager's modal state and the city's interface lock belong to subsystems that are
-    // not part of this program yet: without a city a pop-up is never safe.
-    return false;
+    // Not inside a modal run, and only over an open city whose interface is not locked.
+    cIKWWinMgr* wm = JN::WM();
+    if (wm == nullptr || wm->IsModal())
+        return false;
+    cIVX9City* city = QP::spCity;
+    return city != nullptr && city->UIGetLockCount() == 0;
 }
 
 void VX9FlushInputMessageQueue() {
     // The window manager owns the input queue; without it there is nothing to discard.
+    if (cIKWWinMgr* wm = JN::WM())
+        wm->FlushInputMessageQueue();
 }
 
 cVX9AutoFlushInputMessageQueue::cVX9AutoFlushInputMessageQueue(uint32 intervalMs) : mInterval(intervalMs) {
