@@ -15,6 +15,10 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
+#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/kw_gdriver.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "imagelib/factory/kw_dravo_factory.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/records/record_as_file.h"
@@ -151,9 +155,14 @@ void VX9AppGamePause(bool pause, bool /*graphics*/, bool /*animation*/, bool sim
     }
 }
 
+namespace {
+bool TakeSnapshotToFile(const cIKWString& path, int32 x, int32 y, uint32 width, uint32 height);
+} // namespace
+
 void VX9InstallAppGameShellCalls() {
     platform::GameShellCalls calls;
     calls.gamePause = &VX9AppGamePause;
+    calls.takeSnapshot = &TakeSnapshotToFile;
     platform::SetGameShellCalls(std::move(calls));
 }
 
@@ -224,9 +233,31 @@ int32 VX9DoPopupStringListMenu(cIKWWin*, int32, int32, const std::list<cJNString
     return -1;
 }
 
-cIKWUnknown* VX9TakeSnapshot(int32, int32, uint32, uint32) {
-    return nullptr;
+cIKWUnknown* VX9TakeSnapshot(int32 x, int32 y, uint32 width, uint32 height) {
+    cIKWGDriver* driver = QP::spGDriver;
+    cJNAutoRefCount<cIKWGSnapshotExtension> snapshot;
+    if (driver == nullptr || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu ||
+        !driver->QueryInterface(kIKWGSnapshotExtensionIID, snapshot.AsPPVoidParam()) || !snapshot)
+        return nullptr;
+    return snapshot->CopyColorBuffer(x, y, static_cast<int32>(width), static_cast<int32>(height), nullptr);
 }
+
+namespace {
+
+// The snapshot saved to a file by the image factory; false without a snapshot or a factory.
+bool TakeSnapshotToFile(const cIKWString& path, int32 x, int32 y, uint32 width, uint32 height) {
+    cIKWDravoFactory* factory = QP::spGF;
+    if (factory == nullptr)
+        return false;
+    cIKWUnknown* shot = VX9TakeSnapshot(x, y, width, height);
+    if (shot == nullptr)
+        return false;
+    const bool saved = factory->SaveToFile(path, static_cast<cIKWBuffer*>(shot), 100);
+    shot->Release();
+    return saved;
+}
+
+} // namespace
 
 bool VX9GetResourceAsFile(const cKWPersistResourceKey& key, cIKWFile** out, bool forWriting) {
     if (out == nullptr)

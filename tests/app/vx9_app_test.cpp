@@ -11,6 +11,7 @@
 #include "app/loaded_libraries.h"
 #include "app/qp_hooks.h"
 #include "app/started_app.h"
+#include "app/vx9_game_utilities.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
@@ -225,6 +226,29 @@ TEST_F(StartedAppTest, ImageFactorySavesAndLoadsPicturesByPath) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->Width(), 3u);
     EXPECT_EQ(loaded->GetPixel(2, 1), 0xFFC8280Au);
+    loaded->Release();
+}
+
+TEST_F(StartedAppTest, SnapshotsOfTheViewComeFromTheDriverAndAreSavedByPath) {
+    ASSERT_NE(QP::spGDriver, nullptr);
+    cIKWUnknown* shot = VX9TakeSnapshot(0, 0, 16, 8);
+    ASSERT_NE(shot, nullptr) << "the driver's snapshot extension copies the colour buffer";
+    cJNAutoRefCount<cIKWBuffer> buffer;
+    EXPECT_TRUE(shot->QueryInterface(kIKWBufferIID, buffer.AsPPVoidParam()));
+    shot->Release();
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->Width(), 16u);
+    EXPECT_EQ(buffer->Height(), 8u);
+
+    cJNString userData;
+    app->GetUserDataDirectory(userData);
+    const cJNString path((userData.str() + "snapshot-check.png").c_str());
+    ASSERT_TRUE(VX9TakeSnapshot(path, 0, 0, 16, 8));
+    cIKWBuffer* loaded = nullptr;
+    ASSERT_TRUE(QP::spGF->LoadFromFile(path, &loaded, 9));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Width(), 16u);
+    EXPECT_EQ(loaded->Height(), 8u);
     loaded->Release();
 }
 
