@@ -7,6 +7,7 @@
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/core/jn_service_accessors.h"
+#include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/kw_app.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
@@ -26,6 +27,7 @@
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/input/key_state.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/script/service/ui_script_interfaces.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 #include "util/system/language/jn_language_utility.h"
@@ -163,6 +165,10 @@ void VX9InstallAppGameShellCalls() {
     platform::GameShellCalls calls;
     calls.gamePause = &VX9AppGamePause;
     calls.takeSnapshot = &TakeSnapshotToFile;
+    calls.createWindowFromScript = [](const cKWPersistResourceKey& key, cIKWWin* parent, uint32 id) -> cIKWWin* {
+        nJNSysServ::tUIScriptService scripts;
+        return scripts ? scripts->CreateWindowFromScript(key, parent, id) : nullptr;
+    };
     platform::SetGameShellCalls(std::move(calls));
 }
 

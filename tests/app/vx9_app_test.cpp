@@ -22,6 +22,7 @@
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "gfx2d/system/kw_screen_buffer_interface.h"
 #include "imagelib/factory/kw_dravo_factory.h"
+#include "ui/base/win/kw_win_interface.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {
@@ -250,6 +251,23 @@ TEST_F(StartedAppTest, SnapshotsOfTheViewComeFromTheDriverAndAreSavedByPath) {
     EXPECT_EQ(loaded->Width(), 16u);
     EXPECT_EQ(loaded->Height(), 8u);
     loaded->Release();
+}
+
+TEST(StartedAppScripts, WindowsAreMadeFromTheUIScriptsOfTheResources) {
+    GameFolder folder;
+    const cKWPersistResourceKey script(0, 0x96a006b0, 0x1234);
+    folder.AddPackedFile("a.dat", script, "<LEGACY clsid=KWWinCustom id=1><LEGACY clsid=KWWinCustom id=2>");
+    folder.AddPackedFile("b.dat", cKWPersistResourceKey(1, 1, 2), "b");
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "c");
+    StartedApp game(folder);
+    ASSERT_TRUE(game.started);
+
+    cIKWWin* made = VX9CreateWindowFromScript(script, nullptr, 2);
+    ASSERT_NE(made, nullptr) << "the UI script service builds the script's windows";
+    EXPECT_EQ(made->GetID(), 2u);
+    EXPECT_NE(made->GetParentWin(), nullptr) << "under the main window";
+    made->Release();
+    EXPECT_EQ(VX9CreateWindowFromScript(cKWPersistResourceKey(0, 0x96a006b0, 0x1235), nullptr, 1), nullptr);
 }
 
 namespace {
