@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "app/game_folder.h"
+#include "app/platform/platform_preference_keys.h"
 #include "app/loaded_libraries.h"
 #include "app/qp_hooks.h"
 #include "app/started_app.h"
@@ -17,11 +19,13 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "gfx2d/system/kw_screen_buffer_interface.h"
 #include "imagelib/factory/kw_dravo_factory.h"
+#include "platform/system/preferences_store.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "util/text/jn_cmd_line.h"
 
@@ -268,6 +272,18 @@ TEST(StartedAppScripts, WindowsAreMadeFromTheUIScriptsOfTheResources) {
     EXPECT_NE(made->GetParentWin(), nullptr) << "under the main window";
     made->Release();
     EXPECT_EQ(VX9CreateWindowFromScript(cKWPersistResourceKey(0, 0x96a006b0, 0x1235), nullptr, 1), nullptr);
+}
+
+TEST(StartedAppDirectors, TheToolsDirectorIsAddedWhenTheFrameRateDisplayIsOn) {
+    GameFolder folder;
+    for (const char* name : {"a.dat", "b.dat", "c.dat"})
+        folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
+    MacPreferences::PutBoolean(kShowFps, true);
+    StartedApp game(folder);
+    MacPreferences::PutBoolean(kShowFps, false);
+    ASSERT_TRUE(game.started);
+    const auto& children = JNGetCOMDllDirector()->Children();
+    EXPECT_NE(std::find(children.begin(), children.end(), cKWToolsCOMDirector::Get()), children.end());
 }
 
 namespace {
