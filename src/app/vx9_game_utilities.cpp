@@ -26,6 +26,9 @@
 #include "persist/resources/kw_persist_resource_key.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/input/key_state.h"
+#include "props/vx_property.h"
+#include "props/vx_property_holder.h"
+#include "props/vx_res_exemplar_interfaces.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/script/service/ui_script_interfaces.h"
 #include "util/io/jn_file.h"
@@ -264,6 +267,19 @@ bool TakeSnapshotToFile(const cIKWString& path, int32 x, int32 y, uint32 width, 
 }
 
 } // namespace
+
+cIKWVariant* VX9GetExemplarProperty(uint32 group, uint32 instance, uint32 propertyId) {
+    cIKWPersistResourceManager* rm = QP::spRM;
+    cJNAutoRefCount<cIVXResExemplar> exemplar;
+    if (rm == nullptr ||
+        !rm->GetResource(cKWPersistResourceKey(kExemplarTypeID, group, instance), kIVXResExemplarIID,
+                         exemplar.AsPPVoidParam(), 0, nullptr) ||
+        !exemplar)
+        return nullptr;
+    const cIVXPropertyHolder* holder = exemplar->AsIVXPropertyHolder();
+    cIVXProperty* property = holder != nullptr ? holder->GetProperty(propertyId) : nullptr;
+    return property != nullptr ? property->GetPropertyValue() : nullptr;
+}
 
 bool VX9GetResourceAsFile(const cKWPersistResourceKey& key, cIKWFile** out, bool forWriting) {
     if (out == nullptr)

@@ -25,7 +25,11 @@
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "gfx2d/system/kw_screen_buffer_interface.h"
 #include "imagelib/factory/kw_dravo_factory.h"
+#include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/system/preferences_store.h"
+#include "props/vx_property_holder.h"
+#include "props/vx_res_exemplar_interfaces.h"
+#include "util/data/kw_variant.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "util/text/jn_cmd_line.h"
 
@@ -255,6 +259,21 @@ TEST_F(StartedAppTest, SnapshotsOfTheViewComeFromTheDriverAndAreSavedByPath) {
     EXPECT_EQ(loaded->Width(), 16u);
     EXPECT_EQ(loaded->Height(), 8u);
     loaded->Release();
+}
+
+TEST_F(StartedAppTest, ExemplarPropertiesAreReadFromTheExemplarOfTheResources) {
+    ASSERT_NE(QP::spRM, nullptr);
+    cJNAutoRefCount<cIVXResExemplar> exemplar;
+    ASSERT_TRUE(QP::spRM->GetNewResource(cKWPersistResourceKey(kExemplarTypeID, 0x1111, 0x2222), kIVXResExemplarIID,
+                                         exemplar.AsPPVoidParam(), 0, nullptr));
+    ASSERT_TRUE(exemplar);
+    ASSERT_TRUE(exemplar->AsIVXPropertyHolder()->AddProperty(0x33, uint32(77), false));
+
+    cIKWVariant* value = VX9GetExemplarProperty(0x1111, 0x2222, 0x33);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetValUint32(), 77u);
+    EXPECT_EQ(VX9GetExemplarProperty(0x1111, 0x2222, 0x34), nullptr) << "no such property";
+    EXPECT_EQ(VX9GetExemplarProperty(0x1111, 0x2223, 0x33), nullptr) << "no such exemplar";
 }
 
 TEST(StartedAppScripts, WindowsAreMadeFromTheUIScriptsOfTheResources) {
