@@ -168,7 +168,8 @@ void VX9InstallAppGameShellCalls() {
     platform::GameShellCalls calls;
     calls.gamePause = &VX9AppGamePause;
     calls.takeSnapshot = &TakeSnapshotToFile;
-    calls.createWindowFromScript = [](const cKWPersistResourceKey& key, cIKWWin* parent, uint32 id) -> cIKWWin* {
+    calls.createWindowFromScript = [](const cKWPersistResourceKey& key, cIKWWin* parent,
+                                      uint32 id) -> cIKWWin* {
         nJNSysServ::tUIScriptService scripts;
         return scripts ? scripts->CreateWindowFromScript(key, parent, id) : nullptr;
     };

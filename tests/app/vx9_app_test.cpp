@@ -264,8 +264,8 @@ TEST_F(StartedAppTest, SnapshotsOfTheViewComeFromTheDriverAndAreSavedByPath) {
 TEST_F(StartedAppTest, ExemplarPropertiesAreReadFromTheExemplarOfTheResources) {
     ASSERT_NE(QP::spRM, nullptr);
     cJNAutoRefCount<cIVXResExemplar> exemplar;
-    ASSERT_TRUE(QP::spRM->GetNewResource(cKWPersistResourceKey(kExemplarTypeID, 0x1111, 0x2222), kIVXResExemplarIID,
-                                         exemplar.AsPPVoidParam(), 0, nullptr));
+    const cKWPersistResourceKey key(kExemplarTypeID, 0x1111, 0x2222);
+    ASSERT_TRUE(QP::spRM->GetNewResource(key, kIVXResExemplarIID, exemplar.AsPPVoidParam(), 0, nullptr));
     ASSERT_TRUE(exemplar);
     ASSERT_TRUE(exemplar->AsIVXPropertyHolder()->AddProperty(0x33, uint32(77), false));
 
