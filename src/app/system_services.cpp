@@ -4,6 +4,7 @@
 // the service classes then takes the built-in service's place before any service starts.
 #include <set>
 
+#include "app/platform/platform_preference_keys.h"
 #include "app/vx9_app.h"
 #include "app/vx9_preferences.h"
 #include "city/city_clock_classes.h"
@@ -37,6 +38,7 @@
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "persist/vx9_register_persist_classes.h"
 #include "platform/desktop/alerts.h"
+#include "platform/system/preferences_store.h"
 #include "props/rules/vx9_register_rules_classes.h"
 #include "props/vx9_register_props_classes.h"
 #include "ui/base/kw_win_classes.h"
@@ -203,7 +205,8 @@ void cVX9App::AddCOMDirectors() {
     cJNCOMDllDirector* directors[] = {
         VX9GetCOMDirector(),
         mpPreferences->audio.audioSystemOn != 0 ? GetVX9AudioCOMDirector() : nullptr,
-        nullptr, // the developer tools, only with the platform's frame-rate display on
+        // The developer tools, only with the platform's frame-rate display on.
+        MacPreferences::GetBoolean(kShowFps, false) ? cKWToolsCOMDirector::Get() : nullptr,
         GetKWWWWCOMDllDirector(),
     };
     for (cJNCOMDllDirector* director : directors) {

@@ -7,6 +7,7 @@
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/core/jn_service_accessors.h"
+#include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/kw_app.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
@@ -15,12 +16,21 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
+#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/kw_gdriver.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "imagelib/factory/kw_dravo_factory.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/records/record_as_file.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/input/key_state.h"
+#include "props/vx_property.h"
+#include "props/vx_property_holder.h"
+#include "props/vx_res_exemplar_interfaces.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/script/service/ui_script_interfaces.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 #include "util/system/language/jn_language_utility.h"
@@ -96,13 +106,18 @@ bool VX9GetPopupModalDialogsSafe() {
         if (GetKeyState(key) < 0)
             return false;
     }
-    // The window manager's modal state and the city's interface lock belong to subsystems that are
-    // not part of this program yet: without a city a pop-up is never safe.
-    return false;
+    // Not inside a modal run, and only over an open city whose interface is not locked.
+    cIKWWinMgr* wm = JN::WM();
+    if (wm == nullptr || wm->IsModal())
+        return false;
+    cIVX9City* city = QP::spCity;
+    return city != nullptr && city->UIGetLockCount() == 0;
 }
 
 void VX9FlushInputMessageQueue() {
     // The window manager owns the input queue; without it there is nothing to discard.
+    if (cIKWWinMgr* wm = JN::WM())
+        wm->FlushInputMessageQueue();
 }
 
 cVX9AutoFlushInputMessageQueue::cVX9AutoFlushInputMessageQueue(uint32 intervalMs) : mInterval(intervalMs) {
@@ -145,9 +160,19 @@ void VX9AppGamePause(bool pause, bool /*graphics*/, bool /*animation*/, bool sim
     }
 }
 
+namespace {
+bool TakeSnapshotToFile(const cIKWString& path, int32 x, int32 y, uint32 width, uint32 height);
+} // namespace
+
 void VX9InstallAppGameShellCalls() {
     platform::GameShellCalls calls;
     calls.gamePause = &VX9AppGamePause;
+    calls.takeSnapshot = &TakeSnapshotToFile;
+    calls.createWindowFromScript = [](const cKWPersistResourceKey& key, cIKWWin* parent,
+                                      uint32 id) -> cIKWWin* {
+        nJNSysServ::tUIScriptService scripts;
+        return scripts ? scripts->CreateWindowFromScript(key, parent, id) : nullptr;
+    };
     platform::SetGameShellCalls(std::move(calls));
 }
 
@@ -218,8 +243,43 @@ int32 VX9DoPopupStringListMenu(cIKWWin*, int32, int32, const std::list<cJNString
     return -1;
 }
 
-cIKWUnknown* VX9TakeSnapshot(int32, int32, uint32, uint32) {
-    return nullptr;
+cIKWUnknown* VX9TakeSnapshot(int32 x, int32 y, uint32 width, uint32 height) {
+    cIKWGDriver* driver = QP::spGDriver;
+    cJNAutoRefCount<cIKWGSnapshotExtension> snapshot;
+    if (driver == nullptr || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu ||
+        !driver->QueryInterface(kIKWGSnapshotExtensionIID, snapshot.AsPPVoidParam()) || !snapshot)
+        return nullptr;
+    return snapshot->CopyColorBuffer(x, y, static_cast<int32>(width), static_cast<int32>(height), nullptr);
+}
+
+namespace {
+
+// The snapshot saved to a file by the image factory; false without a snapshot or a factory.
+bool TakeSnapshotToFile(const cIKWString& path, int32 x, int32 y, uint32 width, uint32 height) {
+    cIKWDravoFactory* factory = QP::spGF;
+    if (factory == nullptr)
+        return false;
+    cIKWUnknown* shot = VX9TakeSnapshot(x, y, width, height);
+    if (shot == nullptr)
+        return false;
+    const bool saved = factory->SaveToFile(path, static_cast<cIKWBuffer*>(shot), 100);
+    shot->Release();
+    return saved;
+}
+
+} // namespace
+
+cIKWVariant* VX9GetExemplarProperty(uint32 group, uint32 instance, uint32 propertyId) {
+    cIKWPersistResourceManager* rm = QP::spRM;
+    cJNAutoRefCount<cIVXResExemplar> exemplar;
+    if (rm == nullptr ||
+        !rm->GetResource(cKWPersistResourceKey(kExemplarTypeID, group, instance), kIVXResExemplarIID,
+                         exemplar.AsPPVoidParam(), 0, nullptr) ||
+        !exemplar)
+        return nullptr;
+    const cIVXPropertyHolder* holder = exemplar->AsIVXPropertyHolder();
+    cIVXProperty* property = holder != nullptr ? holder->GetProperty(propertyId) : nullptr;
+    return property != nullptr ? property->GetPropertyValue() : nullptr;
 }
 
 bool VX9GetResourceAsFile(const cKWPersistResourceKey& key, cIKWFile** out, bool forWriting) {

@@ -20,6 +20,7 @@
 class cIKWFile;
 class cIKWString;
 class cIKWUnknown;
+class cIKWVariant;
 class cIKWWin;
 class cJNString;
 class cKWPersistResourceKey;
@@ -99,6 +100,9 @@ inline int32 VX9ZoomAndRotationToIndex(int32 zoom, int32 rotation) {
 // The pop-up list menu: the index of the chosen string, or -1 (always -1 without a window manager).
 int32 VX9DoPopupStringListMenu(cIKWWin* parent, int32 x, int32 y, const std::list<cJNString>& strings,
                                cJNString* chosen, uint32 windowId);
+// The value of property `propertyId` of the exemplar (group, instance); null when the exemplar or the
+// property is missing. No reference is added: the value lives as long as the exemplar stays cached.
+cIKWVariant* VX9GetExemplarProperty(uint32 group, uint32 instance, uint32 propertyId);
 // A snapshot of the view; null without a 3D driver.
 cIKWUnknown* VX9TakeSnapshot(int32 x, int32 y, uint32 width, uint32 height);
 

@@ -4,23 +4,33 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "app/game_folder.h"
+#include "app/platform/platform_preference_keys.h"
 #include "app/loaded_libraries.h"
 #include "app/qp_hooks.h"
 #include "app/started_app.h"
+#include "app/vx9_game_utilities.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "gfx2d/system/kw_screen_buffer_interface.h"
 #include "imagelib/factory/kw_dravo_factory.h"
+#include "persist/resources/kw_persist_resource_manager.h"
+#include "platform/system/preferences_store.h"
+#include "props/vx_property_holder.h"
+#include "props/vx_res_exemplar_interfaces.h"
+#include "util/data/kw_variant.h"
+#include "ui/base/win/kw_win_interface.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {
@@ -226,6 +236,73 @@ TEST_F(StartedAppTest, ImageFactorySavesAndLoadsPicturesByPath) {
     EXPECT_EQ(loaded->Width(), 3u);
     EXPECT_EQ(loaded->GetPixel(2, 1), 0xFFC8280Au);
     loaded->Release();
+}
+
+TEST_F(StartedAppTest, SnapshotsOfTheViewComeFromTheDriverAndAreSavedByPath) {
+    ASSERT_NE(QP::spGDriver, nullptr);
+    cIKWUnknown* shot = VX9TakeSnapshot(0, 0, 16, 8);
+    ASSERT_NE(shot, nullptr) << "the driver's snapshot extension copies the colour buffer";
+    cJNAutoRefCount<cIKWBuffer> buffer;
+    EXPECT_TRUE(shot->QueryInterface(kIKWBufferIID, buffer.AsPPVoidParam()));
+    shot->Release();
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->Width(), 16u);
+    EXPECT_EQ(buffer->Height(), 8u);
+
+    cJNString userData;
+    app->GetUserDataDirectory(userData);
+    const cJNString path((userData.str() + "snapshot-check.png").c_str());
+    ASSERT_TRUE(VX9TakeSnapshot(path, 0, 0, 16, 8));
+    cIKWBuffer* loaded = nullptr;
+    ASSERT_TRUE(QP::spGF->LoadFromFile(path, &loaded, 9));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Width(), 16u);
+    EXPECT_EQ(loaded->Height(), 8u);
+    loaded->Release();
+}
+
+TEST_F(StartedAppTest, ExemplarPropertiesAreReadFromTheExemplarOfTheResources) {
+    ASSERT_NE(QP::spRM, nullptr);
+    cJNAutoRefCount<cIVXResExemplar> exemplar;
+    const cKWPersistResourceKey key(kExemplarTypeID, 0x1111, 0x2222);
+    ASSERT_TRUE(QP::spRM->GetNewResource(key, kIVXResExemplarIID, exemplar.AsPPVoidParam(), 0, nullptr));
+    ASSERT_TRUE(exemplar);
+    ASSERT_TRUE(exemplar->AsIVXPropertyHolder()->AddProperty(0x33, uint32(77), false));
+
+    cIKWVariant* value = VX9GetExemplarProperty(0x1111, 0x2222, 0x33);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetValUint32(), 77u);
+    EXPECT_EQ(VX9GetExemplarProperty(0x1111, 0x2222, 0x34), nullptr) << "no such property";
+    EXPECT_EQ(VX9GetExemplarProperty(0x1111, 0x2223, 0x33), nullptr) << "no such exemplar";
+}
+
+TEST(StartedAppScripts, WindowsAreMadeFromTheUIScriptsOfTheResources) {
+    GameFolder folder;
+    const cKWPersistResourceKey script(0, 0x96a006b0, 0x1234);
+    folder.AddPackedFile("a.dat", script, "<LEGACY clsid=KWWinCustom id=1><LEGACY clsid=KWWinCustom id=2>");
+    folder.AddPackedFile("b.dat", cKWPersistResourceKey(1, 1, 2), "b");
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "c");
+    StartedApp game(folder);
+    ASSERT_TRUE(game.started);
+
+    cIKWWin* made = VX9CreateWindowFromScript(script, nullptr, 2);
+    ASSERT_NE(made, nullptr) << "the UI script service builds the script's windows";
+    EXPECT_EQ(made->GetID(), 2u);
+    EXPECT_NE(made->GetParentWin(), nullptr) << "under the main window";
+    made->Release();
+    EXPECT_EQ(VX9CreateWindowFromScript(cKWPersistResourceKey(0, 0x96a006b0, 0x1235), nullptr, 1), nullptr);
+}
+
+TEST(StartedAppDirectors, TheToolsDirectorIsAddedWhenTheFrameRateDisplayIsOn) {
+    GameFolder folder;
+    for (const char* name : {"a.dat", "b.dat", "c.dat"})
+        folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
+    MacPreferences::PutBoolean(kShowFps, true);
+    StartedApp game(folder);
+    MacPreferences::PutBoolean(kShowFps, false);
+    ASSERT_TRUE(game.started);
+    const auto& children = JNGetCOMDllDirector()->Children();
+    EXPECT_NE(std::find(children.begin(), children.end(), cKWToolsCOMDirector::Get()), children.end());
 }
 
 namespace {

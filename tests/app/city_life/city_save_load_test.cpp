@@ -1,6 +1,7 @@
 // Saving and loading the open city with the real application object: the round trip keeps the date,
 // the clock and every component; a failure at any step of a save leaves the previous save in place
 // and loadable; a load puts back a backup left between the renames and refuses damaged files.
+#include <SDL.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -244,6 +245,35 @@ TEST_F(CitySaveLoad, TheGamePauseHoldsTheSchedulerAndTheClockOfTheOpenCity) {
     ASSERT_TRUE(app->SaveCity(false));
     EXPECT_FALSE(sim->IsHiddenPaused());
     EXPECT_FALSE(hours->IsHiddenPaused());
+}
+
+} // namespace
+
+namespace {
+
+// A modal pop-up may be shown only with a city open whose interface is not locked and no modal run
+// going on; the flush guard of a long operation discards the input queued meanwhile.
+TEST_F(CitySaveLoad, PopUpsAreSafeWithAnUnlockedCityAndTheFlushGuardDropsQueuedInput) {
+    EXPECT_FALSE(VX9GetPopupModalDialogsSafe()) << "no city";
+    cIVX9City* city = MakeCity();
+    ASSERT_NE(city, nullptr);
+    EXPECT_TRUE(VX9GetPopupModalDialogsSafe());
+    city->UIIncreaseLockCount();
+    EXPECT_FALSE(VX9GetPopupModalDialogsSafe()) << "the city's interface is locked";
+    city->UIDecreaseLockCount();
+    EXPECT_TRUE(VX9GetPopupModalDialogsSafe());
+
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_A;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    { cVX9AutoFlushInputMessageQueue shortOne(60000); }
+    EXPECT_TRUE(SDL_HasEvent(SDL_KEYDOWN)) << "a short operation leaves the queue alone";
+    { cVX9AutoFlushInputMessageQueue longOne(0); }
+    EXPECT_FALSE(SDL_HasEvent(SDL_KEYDOWN)) << "input given during a long operation is dropped";
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 } // namespace
