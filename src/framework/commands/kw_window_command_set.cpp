@@ -105,6 +105,16 @@ int32 ParseDecimal(const char* begin, const char* end) {
     return result.ec == std::errc() ? value : 0;
 }
 
+// Truncation toward zero that saturates at the ends of the range: near them a step rounds to a
+// single-precision value just outside it.
+int32 TruncToInt32(float v) {
+    if (v >= 2147483647.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32>(v);
+}
+
 bool BeginsWithNoCase(const cJNString& text, const char* prefix) {
     const size_t n = std::strlen(prefix);
     return text.Strlen() >= n &&
@@ -374,14 +384,15 @@ void cKWWinCommandSystemSupport::MoveCursorToPosition(int32 x, int32 y, float sp
             mCursorTimer.Restart();
             const int64 dx = int64(x) - cx;
             const int64 dy = int64(y) - cy;
-            remaining = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+            // In double: the square of a distance across the whole coordinate range is past 64 bits.
+            const double ddx = static_cast<double>(dx);
+            const double ddy = static_cast<double>(dy);
+            remaining = static_cast<float>(std::sqrt(ddx * ddx + ddy * ddy));
             if (step >= remaining)
                 break;
             const float ratio = step / remaining;
-            const auto nx =
-                static_cast<int32>(std::trunc(ratio * static_cast<float>(dx) + static_cast<float>(cx)));
-            const auto ny =
-                static_cast<int32>(std::trunc(ratio * static_cast<float>(dy) + static_cast<float>(cy)));
+            const int32 nx = TruncToInt32(ratio * static_cast<float>(dx) + static_cast<float>(cx));
+            const int32 ny = TruncToInt32(ratio * static_cast<float>(dy) + static_cast<float>(cy));
             LowLevelSetCursorScreenPosition(nx, ny);
             int32 ax = 0;
             int32 ay = 0;

@@ -450,3 +450,32 @@ TEST_F(WindowCommandSetTest, MoveCursorToWindowAimsAtTheWindowCentreOnScreen) {
     EXPECT_EQ(input.y, 125);
     EXPECT_EQ(Exec(*set, kKWWinCommandMoveCursorToWindow, {"6", "0", "100000", "true"}).status, 2);
 }
+
+TEST_F(WindowCommandSetTest, CursorMoveReachesTargetsAtTheEndsOfTheCoordinateRange) {
+    DisableInput();
+    struct Case {
+        int32 fromX, fromY;
+        const char* args[4];
+        int32 toX, toY;
+    } cases[] = {
+        // The distance squared is past the 64-bit range.
+        {0, 0, {"-2147483648", "-2147483648", "1e12", "true"}, INT32_MIN, INT32_MIN},
+        // The one step lands just beyond the largest coordinate before it is rounded.
+        {1610612736, 0, {"2147483647", "0", "10737417216", "true"}, INT32_MAX, 0},
+    };
+    for (const Case& c : cases) {
+        input.x = c.fromX;
+        input.y = c.fromY;
+        input.events.clear();
+        const Result r =
+            Exec(*set, kKWWinCommandMoveCursorToPosition, {c.args[0], c.args[1], c.args[2], c.args[3]});
+        EXPECT_EQ(r.status, 0) << c.args[0];
+        EXPECT_EQ(input.x, c.toX) << c.args[0];
+        EXPECT_EQ(input.y, c.toY) << c.args[0];
+        for (const Event& e : input.events)
+            if (e.kind == 'm' && e.event == 13) {
+                EXPECT_GE(int64(e.a), std::min<int64>(c.fromX, c.toX)) << c.args[0];
+                EXPECT_LE(int64(e.a), std::max<int64>(c.fromX, c.toX)) << c.args[0];
+            }
+    }
+}
