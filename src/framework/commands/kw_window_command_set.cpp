@@ -165,6 +165,22 @@ cIKWCommandWindow* cKWWinCommandSystemSupport::GetWindow(uint32 id, uint32 paren
 
 namespace {
 
+// The window id (argument 0) and the parent id (argument 1, 0 when absent) of a command. Windows
+// that were given no id carry 0, so an id that is missing or not a number, read as 0, would pick
+// one of them: it names no window, and the command fails with status 2.
+bool ReadWindowIds(cKWCommandArguments& args, uint32& id, uint32& parentId) {
+    parentId = 0;
+    if (!args.ReadUint32(0, id)) {
+        args.Fail("argument 0 must be the window id");
+        return false;
+    }
+    if (args.Has(1) && !args.ReadUint32(1, parentId)) {
+        args.Fail("argument 1 must be the parent window id");
+        return false;
+    }
+    return true;
+}
+
 // Looks the window up for a command; on failure sets status 2 with the reason.
 cIKWCommandWindow* FindWindowForCommand(cKWWinCommandSystemSupport& set, cKWCommandArguments& args) {
     cIKWCommandWindowManager* wm = Services().windowManager;
@@ -176,9 +192,13 @@ cIKWCommandWindow* FindWindowForCommand(cKWWinCommandSystemSupport& set, cKWComm
         args.Fail("no main window");
         return nullptr;
     }
-    cIKWCommandWindow* window = set.GetWindow(args.Uint32(0), args.Uint32(1));
+    uint32 id = 0;
+    uint32 parentId = 0;
+    if (!ReadWindowIds(args, id, parentId))
+        return nullptr;
+    cIKWCommandWindow* window = set.GetWindow(id, parentId);
     if (!window)
-        args.Fail("window 0x%08x (parent 0x%08x) not found", args.Uint32(0), args.Uint32(1));
+        args.Fail("window 0x%08x (parent 0x%08x) not found", id, parentId);
     return window;
 }
 
@@ -203,10 +223,13 @@ void cKWWinCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args)
         // could not be made at all reports a failure.
         break;
     }
-    case kKWWinCommandIsWindowPresent:
-        args.SetStatus(GetWindow(args.Uint32(0), args.Uint32(1)) ? kKWCommandStatusDone
-                                                                 : kKWCommandStatusFailed);
+    case kKWWinCommandIsWindowPresent: {
+        uint32 window = 0;
+        uint32 parent = 0;
+        if (ReadWindowIds(args, window, parent))
+            args.SetStatus(GetWindow(window, parent) ? kKWCommandStatusDone : kKWCommandStatusFailed);
         break;
+    }
     case kKWWinCommandWaitForWindow:
         WaitForWindow(args);
         break;
@@ -301,12 +324,14 @@ void cKWWinCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args)
 }
 
 void cKWWinCommandSystemSupport::WaitForWindow(cKWCommandArguments& args) {
-    const uint32 id = args.Uint32(0);
-    const uint32 parentId = args.Uint32(1);
     if (!Services().windowManager) {
         args.Fail("no window manager");
         return;
     }
+    uint32 id = 0;
+    uint32 parentId = 0;
+    if (!ReadWindowIds(args, id, parentId))
+        return;
     if (!args.Bool(2)) {
         if (!GetWindow(id, parentId))
             args.SetStatus(kKWCommandStatusNotYet);

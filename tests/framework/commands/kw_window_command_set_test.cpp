@@ -479,3 +479,27 @@ TEST_F(WindowCommandSetTest, CursorMoveReachesTargetsAtTheEndsOfTheCoordinateRan
             }
     }
 }
+
+TEST_F(WindowCommandSetTest, AMissingOrNonNumericWindowIdNamesNoWindow) {
+    // Windows that were given no id carry 0, so an id read as 0 from a missing or mistyped argument
+    // would pick one of them.
+    FakeWindow* anonymous = wm.main->Add(std::make_unique<FakeWindow>(0, 40, 20));
+    anonymous->kind = 'b';
+    wm.main->Add(std::make_unique<FakeWindow>(7, 40, 20));
+    DisableInput();
+    for (std::vector<const char*> args : {std::vector<const char*>{}, {"abc"}, {"", "0"}, {"0", "abc"}}) {
+        for (uint32 id :
+             {kKWWinCommandIsWindowPresent, kKWWinCommandWaitForWindow, kKWWinCommandMoveWindow,
+              kKWWinCommandShowWindow, kKWWinCommandDestroyWindow, kKWWinCommandClickButton,
+              kKWWinCommandSetWindowText, kKWWinCommandSelectListboxItem, kKWWinCommandMoveCursorToWindow}) {
+            const Result r = Exec(*set, id, args);
+            EXPECT_EQ(r.status, 2) << std::hex << id << " with " << args.size() << " arguments";
+        }
+    }
+    EXPECT_TRUE(anonymous->journal.empty());
+    EXPECT_TRUE(wm.journal.empty());
+    EXPECT_TRUE(wm.posted.empty());
+    // Ids given as numbers, decimal or hexadecimal, are found as before; parent 0 is the main window.
+    EXPECT_EQ(Exec(*set, kKWWinCommandIsWindowPresent, {"7", "0"}).status, 0);
+    EXPECT_EQ(Exec(*set, kKWWinCommandIsWindowPresent, {"0x7"}).status, 0);
+}
