@@ -15,6 +15,7 @@
 #include "platform/loop/clock.h"
 #include "platform/game_shell_calls.h"
 #include "util/base/types.h"
+#include "util/data/kw_variant.h"
 #include "util/text/jn_integer_text.h"
 
 const cKWCommandSetEntry cKWWinCommandSystemSupport::kCommands[] = {
@@ -221,6 +222,9 @@ void cKWWinCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args)
         MoveCursorToPosition(x, y, args.Float32(2), args.Bool(3), args.Output());
         // A move without waiting that has not arrived still counts as done here; only a move that
         // could not be made at all reports a failure.
+        if (cIKWVariant* status = args.Output().GetParameter(kKWCommandStatusParameterID);
+            status && status->GetValSint32() == kKWCommandStatusNotYet)
+            args.SetStatus(kKWCommandStatusDone);
         break;
     }
     case kKWWinCommandIsWindowPresent: {

@@ -503,3 +503,16 @@ TEST_F(WindowCommandSetTest, AMissingOrNonNumericWindowIdNamesNoWindow) {
     EXPECT_EQ(Exec(*set, kKWWinCommandIsWindowPresent, {"7", "0"}).status, 0);
     EXPECT_EQ(Exec(*set, kKWWinCommandIsWindowPresent, {"0x7"}).status, 0);
 }
+
+TEST_F(WindowCommandSetTest, MoveCursorToWindowWithoutWaitingReportsDoneBeforeArriving) {
+    DisableInput();
+    wm.main->Add(std::make_unique<FakeWindow>(5, 100, 100));
+    input.x = 1000;
+    input.y = 1000;
+    EXPECT_EQ(Exec(*set, kKWWinCommandMoveCursorToWindow, {"5", "0", "4", "false"}).status, 0);
+    EXPECT_TRUE(set->IsCursorTimerRunning()); // the move goes on with the next execution
+    // A move that cannot be made at all still fails.
+    input.canMove = false;
+    gFakeNanos += 1'000'000'000;
+    EXPECT_EQ(Exec(*set, kKWWinCommandMoveCursorToWindow, {"5", "0", "4", "false"}).status, 2);
+}
