@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -400,6 +401,15 @@ void cKWWinCommandSystemSupport::MoveCursorToPosition(int32 x, int32 y, float sp
     }
     if (!(speed >= 4.0f)) // also a speed that is not a number
         speed = 4.0f;
+    int32 sx = 0;
+    int32 sy = 0;
+    LowLevelGetCursorScreenPosition(sx, sy);
+    if (std::abs(int64(x) - sx) + std::abs(int64(y) - sy) <= 1) {
+        // Already there (within the one pixel at which a move counts as arrived): no step to wait for.
+        LowLevelSetCursorScreenPosition(x, y);
+        mCursorTimer.Stop();
+        return;
+    }
     if (!mCursorTimer.IsTimerRunning())
         mCursorTimer.Start();
     const uint64 deadline = platform::MonotonicMilliseconds() + kMaxCursorMoveMs;

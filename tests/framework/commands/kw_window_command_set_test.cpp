@@ -516,3 +516,17 @@ TEST_F(WindowCommandSetTest, MoveCursorToWindowWithoutWaitingReportsDoneBeforeAr
     gFakeNanos += 1'000'000'000;
     EXPECT_EQ(Exec(*set, kKWWinCommandMoveCursorToWindow, {"5", "0", "4", "false"}).status, 2);
 }
+
+TEST_F(WindowCommandSetTest, CursorMoveToTheCurrentPositionEndsAtOnce) {
+    DisableInput();
+    input.x = 30;
+    input.y = 40;
+    for (const char* wait : {"false", "true"}) {
+        sleeps.clear();
+        EXPECT_EQ(Exec(*set, kKWWinCommandMoveCursorToPosition, {"30", "40", "4", wait}).status, 0) << wait;
+        EXPECT_TRUE(sleeps.empty()) << wait;
+        EXPECT_FALSE(set->IsCursorTimerRunning()) << wait;
+        EXPECT_EQ(input.x, 30);
+        EXPECT_EQ(input.y, 40);
+    }
+}
