@@ -118,8 +118,10 @@ void ConvertCommandParametersToStringArray(cIKWCommandParameterSet& parameters, 
 
 namespace {
 
+// A line feed too: a script's argument text is split as a command line, which ends an argument
+// there as well.
 bool IsArgumentBlank(char c) {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\n';
 }
 
 } // namespace

@@ -78,12 +78,12 @@ void ConvertCommandParametersToStringArray(cIKWCommandParameterSet& parameters, 
                                            std::vector<cJNString>& out);
 
 // Appends the elements to `out` as one argument text that the command text splitter turns back into
-// the same elements: elements are separated by one blank; an element holding a blank or tab is put
-// between double quotes; an empty element is written as "" so that the elements after it keep their
-// positions; an element that already begins and ends with a double quote is taken as quoted by its
-// caller and written unchanged. The splitter has no escape character, so an element whose double
-// quotes would make it split differently (an odd number of them, or a blank after an odd number of
-// them) cannot be written: the result is then false, `failedIndex` is that element's position and
-// `out` is unchanged.
+// the same elements: elements are separated by one blank; an element holding a blank, tab or line
+// feed is put between double quotes; an empty element is written as "" so that the elements after
+// it keep their positions; an element that already begins and ends with a double quote is taken as
+// quoted by its caller and written unchanged. The splitter has no escape character, so an element
+// whose double quotes would make it split differently (an odd number of them, or a blank after an
+// odd number of them) cannot be written: the result is then false, `failedIndex` is that element's
+// position and `out` is unchanged.
 bool ConvertStringArrayToArgumentString(const std::vector<cJNString>& elements, cJNString& out,
                                         uint32* failedIndex = nullptr);

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/loop/clock.h"
 #include "platform/game_shell_calls.h"
 #include "util/base/types.h"
+#include "util/data/kw_variant.h"
 #include "util/text/jn_integer_text.h"
 
 const cKWCommandSetEntry cKWWinCommandSystemSupport::kCommands[] = {
@@ -105,6 +107,16 @@ int32 ParseDecimal(const char* begin, const char* end) {
     return result.ec == std::errc() ? value : 0;
 }
 
+// Truncation toward zero that saturates at the ends of the range: near them a step rounds to a
+// single-precision value just outside it.
+int32 TruncToInt32(float v) {
+    if (v >= 2147483647.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32>(v);
+}
+
 bool BeginsWithNoCase(const cJNString& text, const char* prefix) {
     const size_t n = std::strlen(prefix);
     return text.Strlen() >= n &&
@@ -155,6 +167,22 @@ cIKWCommandWindow* cKWWinCommandSystemSupport::GetWindow(uint32 id, uint32 paren
 
 namespace {
 
+// The window id (argument 0) and the parent id (argument 1, 0 when absent) of a command. Windows
+// that were given no id carry 0, so an id that is missing or not a number, read as 0, would pick
+// one of them: it names no window, and the command fails with status 2.
+bool ReadWindowIds(cKWCommandArguments& args, uint32& id, uint32& parentId) {
+    parentId = 0;
+    if (!args.ReadUint32(0, id)) {
+        args.Fail("argument 0 must be the window id");
+        return false;
+    }
+    if (args.Has(1) && !args.ReadUint32(1, parentId)) {
+        args.Fail("argument 1 must be the parent window id");
+        return false;
+    }
+    return true;
+}
+
 // Looks the window up for a command; on failure sets status 2 with the reason.
 cIKWCommandWindow* FindWindowForCommand(cKWWinCommandSystemSupport& set, cKWCommandArguments& args) {
     cIKWCommandWindowManager* wm = Services().windowManager;
@@ -166,9 +194,13 @@ cIKWCommandWindow* FindWindowForCommand(cKWWinCommandSystemSupport& set, cKWComm
         args.Fail("no main window");
         return nullptr;
     }
-    cIKWCommandWindow* window = set.GetWindow(args.Uint32(0), args.Uint32(1));
+    uint32 id = 0;
+    uint32 parentId = 0;
+    if (!ReadWindowIds(args, id, parentId))
+        return nullptr;
+    cIKWCommandWindow* window = set.GetWindow(id, parentId);
     if (!window)
-        args.Fail("window 0x%08x (parent 0x%08x) not found", args.Uint32(0), args.Uint32(1));
+        args.Fail("window 0x%08x (parent 0x%08x) not found", id, parentId);
     return window;
 }
 
@@ -191,12 +223,18 @@ void cKWWinCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args)
         MoveCursorToPosition(x, y, args.Float32(2), args.Bool(3), args.Output());
         // A move without waiting that has not arrived still counts as done here; only a move that
         // could not be made at all reports a failure.
+        if (cIKWVariant* status = args.Output().GetParameter(kKWCommandStatusParameterID);
+            status && status->GetValSint32() == kKWCommandStatusNotYet)
+            args.SetStatus(kKWCommandStatusDone);
         break;
     }
-    case kKWWinCommandIsWindowPresent:
-        args.SetStatus(GetWindow(args.Uint32(0), args.Uint32(1)) ? kKWCommandStatusDone
-                                                                 : kKWCommandStatusFailed);
+    case kKWWinCommandIsWindowPresent: {
+        uint32 window = 0;
+        uint32 parent = 0;
+        if (ReadWindowIds(args, window, parent))
+            args.SetStatus(GetWindow(window, parent) ? kKWCommandStatusDone : kKWCommandStatusFailed);
         break;
+    }
     case kKWWinCommandWaitForWindow:
         WaitForWindow(args);
         break;
@@ -291,12 +329,14 @@ void cKWWinCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args)
 }
 
 void cKWWinCommandSystemSupport::WaitForWindow(cKWCommandArguments& args) {
-    const uint32 id = args.Uint32(0);
-    const uint32 parentId = args.Uint32(1);
     if (!Services().windowManager) {
         args.Fail("no window manager");
         return;
     }
+    uint32 id = 0;
+    uint32 parentId = 0;
+    if (!ReadWindowIds(args, id, parentId))
+        return;
     if (!args.Bool(2)) {
         if (!GetWindow(id, parentId))
             args.SetStatus(kKWCommandStatusNotYet);
@@ -361,6 +401,15 @@ void cKWWinCommandSystemSupport::MoveCursorToPosition(int32 x, int32 y, float sp
     }
     if (!(speed >= 4.0f)) // also a speed that is not a number
         speed = 4.0f;
+    int32 sx = 0;
+    int32 sy = 0;
+    LowLevelGetCursorScreenPosition(sx, sy);
+    if (std::abs(int64(x) - sx) + std::abs(int64(y) - sy) <= 1) {
+        // Already there (within the one pixel at which a move counts as arrived): no step to wait for.
+        LowLevelSetCursorScreenPosition(x, y);
+        mCursorTimer.Stop();
+        return;
+    }
     if (!mCursorTimer.IsTimerRunning())
         mCursorTimer.Start();
     const uint64 deadline = platform::MonotonicMilliseconds() + kMaxCursorMoveMs;
@@ -374,14 +423,15 @@ void cKWWinCommandSystemSupport::MoveCursorToPosition(int32 x, int32 y, float sp
             mCursorTimer.Restart();
             const int64 dx = int64(x) - cx;
             const int64 dy = int64(y) - cy;
-            remaining = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+            // In double: the square of a distance across the whole coordinate range is past 64 bits.
+            const double ddx = static_cast<double>(dx);
+            const double ddy = static_cast<double>(dy);
+            remaining = static_cast<float>(std::sqrt(ddx * ddx + ddy * ddy));
             if (step >= remaining)
                 break;
             const float ratio = step / remaining;
-            const auto nx =
-                static_cast<int32>(std::trunc(ratio * static_cast<float>(dx) + static_cast<float>(cx)));
-            const auto ny =
-                static_cast<int32>(std::trunc(ratio * static_cast<float>(dy) + static_cast<float>(cy)));
+            const int32 nx = TruncToInt32(ratio * static_cast<float>(dx) + static_cast<float>(cx));
+            const int32 ny = TruncToInt32(ratio * static_cast<float>(dy) + static_cast<float>(cy));
             LowLevelSetCursorScreenPosition(nx, ny);
             int32 ax = 0;
             int32 ay = 0;

@@ -8,6 +8,7 @@
 #include "framework/commands/kw_misc_command_set.h"
 #include "framework/commands/kw_tool_command_set.h"
 #include "framework/commands/kw_window_command_set.h"
+#include "util/text/jn_cmd_line.h"
 #include "util/text/jn_delimited_text.h"
 
 using namespace cmdtest;
@@ -76,6 +77,19 @@ TEST(CommandSetBase, ArgumentStringRefusesElementsThatWouldSplitDifferently) {
         EXPECT_EQ(index, 1u);
         EXPECT_EQ(out.str(), "unchanged");
     }
+}
+
+TEST(CommandSetBase, ArgumentStringKeepsAnElementWithALineFeedWholeForTheScriptSplitter) {
+    // A script's argument text is split as a command line, which ends an argument at a line feed as
+    // at a blank or tab.
+    const std::vector<cJNString> elements = Strings({"first", "two\nlines", "last"});
+    cJNString text;
+    ASSERT_TRUE(ConvertStringArrayToArgumentString(elements, text));
+    EXPECT_EQ(text.str(), "first \"two\nlines\" last");
+    cJNCmdLine words(text.ToChar());
+    ASSERT_EQ(words.argc(), 3);
+    EXPECT_STREQ(words.argv(1), "two\nlines");
+    EXPECT_STREQ(words.argv(2), "last");
 }
 
 TEST(CommandSetBase, ParametersToStringsAppendsFromTheFirstIdAndLeavesTheStatusOut) {

@@ -450,3 +450,83 @@ TEST_F(WindowCommandSetTest, MoveCursorToWindowAimsAtTheWindowCentreOnScreen) {
     EXPECT_EQ(input.y, 125);
     EXPECT_EQ(Exec(*set, kKWWinCommandMoveCursorToWindow, {"6", "0", "100000", "true"}).status, 2);
 }
+
+TEST_F(WindowCommandSetTest, CursorMoveReachesTargetsAtTheEndsOfTheCoordinateRange) {
+    DisableInput();
+    struct Case {
+        int32 fromX, fromY;
+        const char* args[4];
+        int32 toX, toY;
+    } cases[] = {
+        // The distance squared is past the 64-bit range.
+        {0, 0, {"-2147483648", "-2147483648", "1e12", "true"}, INT32_MIN, INT32_MIN},
+        // The one step lands just beyond the largest coordinate before it is rounded.
+        {1610612736, 0, {"2147483647", "0", "10737417216", "true"}, INT32_MAX, 0},
+    };
+    for (const Case& c : cases) {
+        input.x = c.fromX;
+        input.y = c.fromY;
+        input.events.clear();
+        const Result r =
+            Exec(*set, kKWWinCommandMoveCursorToPosition, {c.args[0], c.args[1], c.args[2], c.args[3]});
+        EXPECT_EQ(r.status, 0) << c.args[0];
+        EXPECT_EQ(input.x, c.toX) << c.args[0];
+        EXPECT_EQ(input.y, c.toY) << c.args[0];
+        for (const Event& e : input.events)
+            if (e.kind == 'm' && e.event == 13) {
+                EXPECT_GE(int64(e.a), std::min<int64>(c.fromX, c.toX)) << c.args[0];
+                EXPECT_LE(int64(e.a), std::max<int64>(c.fromX, c.toX)) << c.args[0];
+            }
+    }
+}
+
+TEST_F(WindowCommandSetTest, AMissingOrNonNumericWindowIdNamesNoWindow) {
+    // Windows that were given no id carry 0, so an id read as 0 from a missing or mistyped argument
+    // would pick one of them.
+    FakeWindow* anonymous = wm.main->Add(std::make_unique<FakeWindow>(0, 40, 20));
+    anonymous->kind = 'b';
+    wm.main->Add(std::make_unique<FakeWindow>(7, 40, 20));
+    DisableInput();
+    for (std::vector<const char*> args : {std::vector<const char*>{}, {"abc"}, {"", "0"}, {"0", "abc"}}) {
+        for (uint32 id :
+             {kKWWinCommandIsWindowPresent, kKWWinCommandWaitForWindow, kKWWinCommandMoveWindow,
+              kKWWinCommandShowWindow, kKWWinCommandDestroyWindow, kKWWinCommandClickButton,
+              kKWWinCommandSetWindowText, kKWWinCommandSelectListboxItem, kKWWinCommandMoveCursorToWindow}) {
+            const Result r = Exec(*set, id, args);
+            EXPECT_EQ(r.status, 2) << std::hex << id << " with " << args.size() << " arguments";
+        }
+    }
+    EXPECT_TRUE(anonymous->journal.empty());
+    EXPECT_TRUE(wm.journal.empty());
+    EXPECT_TRUE(wm.posted.empty());
+    // Ids given as numbers, decimal or hexadecimal, are found as before; parent 0 is the main window.
+    EXPECT_EQ(Exec(*set, kKWWinCommandIsWindowPresent, {"7", "0"}).status, 0);
+    EXPECT_EQ(Exec(*set, kKWWinCommandIsWindowPresent, {"0x7"}).status, 0);
+}
+
+TEST_F(WindowCommandSetTest, MoveCursorToWindowWithoutWaitingReportsDoneBeforeArriving) {
+    DisableInput();
+    wm.main->Add(std::make_unique<FakeWindow>(5, 100, 100));
+    input.x = 1000;
+    input.y = 1000;
+    EXPECT_EQ(Exec(*set, kKWWinCommandMoveCursorToWindow, {"5", "0", "4", "false"}).status, 0);
+    EXPECT_TRUE(set->IsCursorTimerRunning()); // the move goes on with the next execution
+    // A move that cannot be made at all still fails.
+    input.canMove = false;
+    gFakeNanos += 1'000'000'000;
+    EXPECT_EQ(Exec(*set, kKWWinCommandMoveCursorToWindow, {"5", "0", "4", "false"}).status, 2);
+}
+
+TEST_F(WindowCommandSetTest, CursorMoveToTheCurrentPositionEndsAtOnce) {
+    DisableInput();
+    input.x = 30;
+    input.y = 40;
+    for (const char* wait : {"false", "true"}) {
+        sleeps.clear();
+        EXPECT_EQ(Exec(*set, kKWWinCommandMoveCursorToPosition, {"30", "40", "4", wait}).status, 0) << wait;
+        EXPECT_TRUE(sleeps.empty()) << wait;
+        EXPECT_FALSE(set->IsCursorTimerRunning()) << wait;
+        EXPECT_EQ(input.x, 30);
+        EXPECT_EQ(input.y, 40);
+    }
+}
