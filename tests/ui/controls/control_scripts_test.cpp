@@ -204,4 +204,21 @@ TEST_F(ControlScripts, WrittenControlsReadBackTheSame) {
     }
 }
 
+// Values at the ends of the 32-bit range in a script reach the controls' layout and painting: the
+// arithmetic on them saturates instead of overflowing, and the windows still lay out and paint.
+TEST_F(ControlScripts, TextEditGuttersAtTheEndsOfTheRangeLeaveASaneTextArea) {
+    // No room is left across, and the room down is held to the range.
+    auto* edit = Build<cKWWinTextEdit>(
+        "<LEGACY clsid=KWWinTextEdit area=(0,0,120,60) gutters=(2147483647,-2147483648) "
+        "initvalue=\"Two\nlines\" autofit=yes>");
+    ASSERT_NE(edit, nullptr);
+    manager->Plot();
+    cJNRect text;
+    ASSERT_TRUE(edit->GetTextArea(text));
+    EXPECT_EQ(text.Width(), 0);
+    EXPECT_EQ(text.top, INT32_MIN);
+    EXPECT_EQ(text.bottom, -1); // the gutter plus the saturated visible height
+    EXPECT_GT(edit->GetLinesPerPage(), 0u);
+}
+
 } // namespace
