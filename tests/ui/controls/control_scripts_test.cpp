@@ -12,6 +12,7 @@
 #include "scripted_windows.h"
 #include "ui/controls/browser/file_browser.h"
 #include "ui/controls/buttons/button.h"
+#include "ui/controls/buttons/option_group.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/slider.h"
@@ -219,6 +220,28 @@ TEST_F(ControlScripts, TextEditGuttersAtTheEndsOfTheRangeLeaveASaneTextArea) {
     EXPECT_EQ(text.top, INT32_MIN);
     EXPECT_EQ(text.bottom, -1); // the gutter plus the saturated visible height
     EXPECT_GT(edit->GetLinesPerPage(), 0u);
+}
+
+TEST_F(ControlScripts, OptionButtonsAsLargeAsTheRangeStartColumnsAtItsEnd) {
+    // Sizes from the image strip of an option and from "optionsetsize": each button starts a
+    // column, the last as far right as the range allows.
+    auto* group = Build<cKWWinOptGrp>(
+        "<LEGACY clsid=KWWinOptGrp area=(0,0,100,100) "
+        "option=\"1:One:0:{00000001,00000002}:(0,0,2147483647,2147483647)\" option=\"2:Two:0::\" "
+        "option=\"3:Three:0::\" optionsetsize=\"2:(2147483647,2147483647)\" "
+        "optionsetsize=\"3:(2147483647,2147483647)\" autofit=yes>");
+    ASSERT_NE(group, nullptr);
+    manager->Plot();
+    cIKWWin* buttons[3] = {};
+    for (uint32 id = 1; id <= 3; ++id) {
+        cIKWWinBtnControl* button = group->GetOptBtn(id);
+        ASSERT_NE(button, nullptr) << id;
+        buttons[id - 1] = button->AsIKWWin();
+        button->Release();
+    }
+    EXPECT_GT(buttons[1]->GetL(), buttons[0]->GetR());
+    EXPECT_EQ(buttons[2]->GetL(), INT32_MAX);
+    EXPECT_EQ(group->GetW(), INT32_MAX);
 }
 
 } // namespace
