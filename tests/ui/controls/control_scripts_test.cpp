@@ -244,4 +244,26 @@ TEST_F(ControlScripts, OptionButtonsAsLargeAsTheRangeStartColumnsAtItsEnd) {
     EXPECT_EQ(group->GetW(), INT32_MAX);
 }
 
+TEST_F(ControlScripts, RowsAsTallAsTheRangeLayOutAndPaint) {
+    // The file browser's look-in field reaches as far down as the range allows.
+    auto* browser = Build<cKWWinFileBrowser>("<LEGACY clsid=KWWinFileBrowser rowheight=0x7fffffff>");
+    ASSERT_NE(browser, nullptr);
+    manager->Plot();
+    cIKWWin* lookIn = browser->GetChildControl(cKWWinFileBrowser::kLookInID);
+    ASSERT_NE(lookIn, nullptr);
+    EXPECT_EQ(lookIn->GetB(), INT32_MAX);
+
+    // Not one row fits the tree: it scrolls over both.
+    auto* tree = Build<cKWWinTreeView>(
+        "<LEGACY clsid=KWWinTreeView area=(0,0,100,100) rowheight=0x7fffffff "
+        "node=\"a:Alpha:Root:first:\" node=\"b:Beta:Root:last:\">");
+    ASSERT_NE(tree, nullptr);
+    manager->Plot();
+    ASSERT_NE(tree->VerticalBar(), nullptr);
+    int32 low = -1, high = -1;
+    tree->VerticalBar()->GetMinMax(low, high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 2); // both rows, none fitting
+}
+
 } // namespace
