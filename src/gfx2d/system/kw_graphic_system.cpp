@@ -1048,7 +1048,10 @@ bool cKWGraphicSystem::RenderBufferToScreen(cIKWBuffer* buffer, const cJNRect& s
     } else {
         d.Disable(kGDStateBlending);
     }
-    const bool stretched = sourceRect.Width() != destRect.Width() || sourceRect.Height() != destRect.Height();
+    // Sizes and offsets in 64 bits: the rectangles may span the whole 32-bit range.
+    const int64 sourceW = int64(sourceRect.right) - sourceRect.left, sourceH = int64(sourceRect.bottom) - sourceRect.top;
+    const int64 destW = int64(destRect.right) - destRect.left, destH = int64(destRect.bottom) - destRect.top;
+    const bool stretched = sourceW != destW || sourceH != destH;
 
     uint32 clock = 0;
     if (auto drawSystem = gfx2d::FindDrawSystem())
@@ -1058,8 +1061,8 @@ bool cKWGraphicSystem::RenderBufferToScreen(cIKWBuffer* buffer, const cJNRect& s
 
     std::vector<sVF_V3F_C4UB_T2F> vertices;
     std::vector<uint16> indices;
-    const double scaleX = double(destRect.Width()) / sourceRect.Width();
-    const double scaleY = double(destRect.Height()) / sourceRect.Height();
+    const double scaleX = double(destW) / double(sourceW);
+    const double scaleY = double(destH) / double(sourceH);
     for (uint32 t = 0; t < tiles; ++t) {
         uint32 handle = 0, count = 0;
         cJNSize size;
@@ -1080,15 +1083,15 @@ bool cKWGraphicSystem::RenderBufferToScreen(cIKWBuffer* buffer, const cJNRect& s
             float u1 = float(s.textureX + (x1 - s.imageX)), v1 = float(s.textureY + (y1 - s.imageY));
             float px0, py0, px1, py1;
             if (!stretched) {
-                px0 = float(destRect.left + (x0 - sourceRect.left));
-                py0 = float(destRect.top + (y0 - sourceRect.top));
-                px1 = float(destRect.left + (x1 - sourceRect.left));
-                py1 = float(destRect.top + (y1 - sourceRect.top));
+                px0 = float(int64(destRect.left) + (int64(x0) - sourceRect.left));
+                py0 = float(int64(destRect.top) + (int64(y0) - sourceRect.top));
+                px1 = float(int64(destRect.left) + (int64(x1) - sourceRect.left));
+                py1 = float(int64(destRect.top) + (int64(y1) - sourceRect.top));
             } else {
-                px0 = float(destRect.left + (x0 - sourceRect.left) * scaleX);
-                py0 = float(destRect.top + (y0 - sourceRect.top) * scaleY);
-                px1 = float(destRect.left + (x1 - sourceRect.left) * scaleX);
-                py1 = float(destRect.top + (y1 - sourceRect.top) * scaleY);
+                px0 = float(destRect.left + double(int64(x0) - sourceRect.left) * scaleX);
+                py0 = float(destRect.top + double(int64(y0) - sourceRect.top) * scaleY);
+                px1 = float(destRect.left + double(int64(x1) - sourceRect.left) * scaleX);
+                py1 = float(destRect.top + double(int64(y1) - sourceRect.top) * scaleY);
                 u0 += 0.5f;
                 v0 += 0.5f;
                 u1 -= 0.5f;

@@ -4,6 +4,7 @@
 
 #include "framework/core/kw_framework.h"
 #include "gdriver/kw_gdriver.h"
+#include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_context.h"
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
@@ -201,8 +202,10 @@ bool cKWScreenBuffer::Blt(cIKWBuffer* source, const cJNRect& sourceRect, const c
     if (source == nullptr || sourceRect.left >= sourceRect.right || sourceRect.top >= sourceRect.bottom)
         return true;
     cJNRect src = sourceRect;
-    cJNRect dst(destRect.left, destRect.top, destRect.left + sourceRect.Width(),
-                destRect.top + sourceRect.Height());
+    // The rectangles may span the whole 32-bit range: the far edges are held to it.
+    cJNRect dst(destRect.left, destRect.top,
+                gfx2d::Saturate32(int64(destRect.left) + (int64(sourceRect.right) - sourceRect.left)),
+                gfx2d::Saturate32(int64(destRect.top) + (int64(sourceRect.bottom) - sourceRect.top)));
     if (!GenericBufferClip(src, dst, clip, source))
         return true;
     if (mpGraphicSystem2) {
@@ -213,7 +216,7 @@ bool cKWScreenBuffer::Blt(cIKWBuffer* source, const cJNRect& sourceRect, const c
 }
 
 bool cKWScreenBuffer::Fill(uint32 color, const cJNRect& rect, const cJNRect* clip) {
-    cJNRect src(0, 0, rect.Width(), rect.Height());
+    cJNRect src(0, 0, gfx2d::Saturate32(int64(rect.right) - rect.left), gfx2d::Saturate32(int64(rect.bottom) - rect.top));
     cJNRect dst = rect;
     if (!GenericBufferClip(src, dst, clip, nullptr))
         return false;

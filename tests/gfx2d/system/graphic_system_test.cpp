@@ -424,6 +424,45 @@ TEST_F(GraphicSystem, BuffersReachTheScreenAsTexturedQuads) {
     EXPECT_FALSE(gs->RenderBufferToScreen(image, cJNRect(0, 0, 4, 4), cJNRect(0, 0, 4, 4)));
 }
 
+TEST_F(GraphicSystem, RectanglesSpanningTheWholeRangeReachTheScreenClipped) {
+    ASSERT_TRUE(Start(800, 600, true));
+    RecordingDriver& d = driver();
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    ASSERT_TRUE(image->Init(64, 32, cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32)));
+    const cJNRect everything(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+
+    // Unstretched: the image's own pixels, where the rectangle puts them.
+    d.Forget();
+    ASSERT_TRUE(gs->RenderBufferToScreen(image, everything, everything));
+    ASSERT_EQ(d.vertices.size(), 6u);
+    EXPECT_EQ(d.vertices[0].x, 0.0f);
+    EXPECT_EQ(d.vertices[2].x, 64.0f);
+    EXPECT_EQ(d.vertices[2].y, 32.0f);
+    // Stretched over the range: the quad spans it.
+    d.Forget();
+    ASSERT_TRUE(gs->RenderBufferToScreen(image, cJNRect(0, 0, 64, 32), everything));
+    ASSERT_EQ(d.vertices.size(), 6u);
+    EXPECT_EQ(d.vertices[0].x, -2147483648.0f);
+    EXPECT_EQ(d.vertices[2].x, 2147483648.0f);
+
+    // The screen buffer: a blit of the whole range puts the image's pixels where the rectangles
+    // say (off the screen, or at its corner), and a fill of the whole range clears the screen.
+    ASSERT_NE(gs->ScreenBuffer(), nullptr);
+    cIKWBuffer* screen = gs->ScreenBuffer()->AsIKWBuffer();
+    d.Forget();
+    EXPECT_TRUE(screen->Blt(image, everything, cJNRect(0, 0, 0, 0), nullptr));
+    EXPECT_TRUE(d.vertices.empty()) << "the image's first pixel lands at 2^31";
+    EXPECT_TRUE(screen->Blt(image, everything, everything, nullptr));
+    ASSERT_EQ(d.vertices.size(), 6u);
+    EXPECT_EQ(d.vertices[0].x, 0.0f);
+    EXPECT_EQ(d.vertices[2].x, 64.0f);
+    d.Forget();
+    EXPECT_TRUE(screen->Fill(0, everything, nullptr));
+    const std::vector<std::string> viewports = d.Calls("SetViewport ");
+    ASSERT_FALSE(viewports.empty());
+    EXPECT_EQ(viewports.front(), "SetViewport 0 0 800 600");
+}
+
 TEST_F(GraphicSystem, ModeSwitchAndDriverInformation) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(gs->GetDriverCount(), 1u);

@@ -12,6 +12,7 @@
 #include "scripted_windows.h"
 #include "ui/controls/browser/file_browser.h"
 #include "ui/controls/buttons/button.h"
+#include "ui/controls/buttons/option_group.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/slider.h"
@@ -202,6 +203,67 @@ TEST_F(ControlScripts, WrittenControlsReadBackTheSame) {
         ASSERT_NE(second, nullptr) << written;
         EXPECT_EQ(Write(second), written);
     }
+}
+
+// Values at the ends of the 32-bit range in a script reach the controls' layout and painting: the
+// arithmetic on them saturates instead of overflowing, and the windows still lay out and paint.
+TEST_F(ControlScripts, TextEditGuttersAtTheEndsOfTheRangeLeaveASaneTextArea) {
+    // No room is left across, and the room down is held to the range.
+    auto* edit = Build<cKWWinTextEdit>(
+        "<LEGACY clsid=KWWinTextEdit area=(0,0,120,60) gutters=(2147483647,-2147483648) "
+        "initvalue=\"Two\nlines\" autofit=yes>");
+    ASSERT_NE(edit, nullptr);
+    manager->Plot();
+    cJNRect text;
+    ASSERT_TRUE(edit->GetTextArea(text));
+    EXPECT_EQ(text.Width(), 0);
+    EXPECT_EQ(text.top, INT32_MIN);
+    EXPECT_EQ(text.bottom, -1); // the gutter plus the saturated visible height
+    EXPECT_GT(edit->GetLinesPerPage(), 0u);
+}
+
+TEST_F(ControlScripts, OptionButtonsAsLargeAsTheRangeStartColumnsAtItsEnd) {
+    // Sizes from the image strip of an option and from "optionsetsize": each button starts a
+    // column, the last as far right as the range allows.
+    auto* group = Build<cKWWinOptGrp>(
+        "<LEGACY clsid=KWWinOptGrp area=(0,0,100,100) "
+        "option=\"1:One:0:{00000001,00000002}:(0,0,2147483647,2147483647)\" option=\"2:Two:0::\" "
+        "option=\"3:Three:0::\" optionsetsize=\"2:(2147483647,2147483647)\" "
+        "optionsetsize=\"3:(2147483647,2147483647)\" autofit=yes>");
+    ASSERT_NE(group, nullptr);
+    manager->Plot();
+    cIKWWin* buttons[3] = {};
+    for (uint32 id = 1; id <= 3; ++id) {
+        cIKWWinBtnControl* button = group->GetOptBtn(id);
+        ASSERT_NE(button, nullptr) << id;
+        buttons[id - 1] = button->AsIKWWin();
+        button->Release();
+    }
+    EXPECT_GT(buttons[1]->GetL(), buttons[0]->GetR());
+    EXPECT_EQ(buttons[2]->GetL(), INT32_MAX);
+    EXPECT_EQ(group->GetW(), INT32_MAX);
+}
+
+TEST_F(ControlScripts, RowsAsTallAsTheRangeLayOutAndPaint) {
+    // The file browser's look-in field reaches as far down as the range allows.
+    auto* browser = Build<cKWWinFileBrowser>("<LEGACY clsid=KWWinFileBrowser rowheight=0x7fffffff>");
+    ASSERT_NE(browser, nullptr);
+    manager->Plot();
+    cIKWWin* lookIn = browser->GetChildControl(cKWWinFileBrowser::kLookInID);
+    ASSERT_NE(lookIn, nullptr);
+    EXPECT_EQ(lookIn->GetB(), INT32_MAX);
+
+    // Not one row fits the tree: it scrolls over both.
+    auto* tree = Build<cKWWinTreeView>(
+        "<LEGACY clsid=KWWinTreeView area=(0,0,100,100) rowheight=0x7fffffff "
+        "node=\"a:Alpha:Root:first:\" node=\"b:Beta:Root:last:\">");
+    ASSERT_NE(tree, nullptr);
+    manager->Plot();
+    ASSERT_NE(tree->VerticalBar(), nullptr);
+    int32 low = -1, high = -1;
+    tree->VerticalBar()->GetMinMax(low, high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 2); // both rows, none fitting
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // from it, moves and resizes, and conversions between window, parent and screen coordinates.
 #include "ui/base/win/kw_win.h"
 
+#include "gfx2d/buffer/saturate.h"
+
 bool cKWWin::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
     const int32 oldWidth = mArea.Width();
     const int32 oldHeight = mArea.Height();
@@ -28,8 +30,10 @@ bool cKWWin::SetH(int32 height) {
     return SetArea(mArea.left, mArea.top, mArea.right, mArea.top + height);
 }
 
+// The far edges are held to the 32-bit range: sizes and places may come from scripts.
 bool cKWWin::SetSize(int32 width, int32 height) {
-    return SetArea(mArea.left, mArea.top, mArea.left + width, mArea.top + height);
+    return SetArea(mArea.left, mArea.top, gfx2d::Saturate32(int64(mArea.left) + width),
+                   gfx2d::Saturate32(int64(mArea.top) + height));
 }
 
 bool cKWWin::SetSize(const cJNPoint& size) {
@@ -37,7 +41,7 @@ bool cKWWin::SetSize(const cJNPoint& size) {
 }
 
 bool cKWWin::KWWinMoveTo(int32 x, int32 y) {
-    return SetArea(x, y, x + mArea.Width(), y + mArea.Height());
+    return SetArea(x, y, gfx2d::Saturate32(int64(x) + mArea.Width()), gfx2d::Saturate32(int64(y) + mArea.Height()));
 }
 
 bool cKWWin::KWWinOffset(int32 dx, int32 dy) {

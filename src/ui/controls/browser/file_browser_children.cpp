@@ -12,6 +12,7 @@
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
@@ -313,7 +314,7 @@ bool cKWWinFileBrowser::AddControls() {
         made->SetID(0xbaa55d50u + index);
         made->SetArea(kDefaultRects[index]);
         if (index == 0)
-            made->SetSize(made->GetW(), int32(mRowHeight) + 2);
+            made->SetSize(made->GetW(), gfx2d::Saturate32(int64(mRowHeight) + 2)); // the row height is a script's
         if (index == 2)
             fit_drop_button(made);
         mChildren[index] = made; // the reference the object model gave
@@ -482,7 +483,8 @@ bool cKWWinFileBrowser::PullDriveListDown() {
     cIKWWin* window = view->AsIKWWin();
     window->SetID(kDropDownID);
     const int32 top = field->GetT() + field->GetH() - 1;
-    window->SetArea(field->GetL(), top, field->GetL() + field->GetW(), top + int32(visible * mRowHeight) + 2);
+    window->SetArea(field->GetL(), top, gfx2d::Saturate32(int64(field->GetL()) + field->GetW()),
+                    gfx2d::Saturate32(int64(top) + int64(visible) * mRowHeight + 2));
     const uint32 iconWidth = mColumns[0].width;
     for (uint32 c = 0; c < mDirectoryColumns; ++c)
         view->SetColumnWidth(c, iconWidth * 9 / 16);

@@ -4,6 +4,7 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/object/auto_ref_count.h"
+#include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/controls/buttons/button.h"
@@ -385,9 +386,8 @@ int32 cKWWinOptGrp::caption_bottom(bool fit) {
 }
 
 void cKWWinOptGrp::column_walk(int32 y0, int32 limit, bool place, int32& right, int32& bottom) {
-    int32 x = mGutterX, y = y0, column = 0;
-    right = x;
-    bottom = y0;
+    // Sums in 64 bits, positions held to the 32-bit range: button sizes may come from scripts.
+    int64 x = mGutterX, y = y0, column = 0, farRight = x, farBottom = y0;
     for (uint32 id : mButtons) {
         cIKWWin* button = GetChildWindowFromID(id);
         if (button == nullptr)
@@ -396,17 +396,19 @@ void cKWWinOptGrp::column_walk(int32 y0, int32 limit, bool place, int32& right, 
         // A button that does not fit below the last one starts a new column after the widest button
         // of this column; a column holds at least one button.
         if (y + h > limit && y > y0) {
-            x += column + mGutterX;
+            x = gfx2d::Saturate32(x + column + mGutterX);
             column = 0;
             y = y0;
         }
-        column = std::max(column, w);
+        column = std::max<int64>(column, w);
         if (place)
-            button->KWWinMoveTo(x, y);
+            button->KWWinMoveTo(int32(x), gfx2d::Saturate32(y));
         y += h;
-        right = std::max(right, x + column);
-        bottom = std::max(bottom, y);
+        farRight = std::max(farRight, x + column);
+        farBottom = std::max(farBottom, y);
     }
+    right = gfx2d::Saturate32(farRight);
+    bottom = gfx2d::Saturate32(farBottom);
 }
 
 void cKWWinOptGrp::on_layout(int32, int32 height) {
@@ -447,7 +449,8 @@ bool cKWWinOptGrp::GetMinMaxInfo(cJNRect& limits) {
         minW = std::max(minW, right);
         minH = std::max(minH, bottom);
     }
-    limits = cJNRect(minW + mGutterX, minH + mGutterY, kGroupUnbounded, kGroupUnbounded);
+    limits = cJNRect(gfx2d::Saturate32(int64(minW) + mGutterX), gfx2d::Saturate32(int64(minH) + mGutterY),
+                     kGroupUnbounded, kGroupUnbounded);
     return true;
 }
 

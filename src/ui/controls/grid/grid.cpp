@@ -445,20 +445,22 @@ bool cKWWinGrid::Refresh() {
 // ---- Areas ----
 
 bool cKWWinGrid::GetGridArea(cJNRect& area) {
-    area = cJNRect(mGutters[0], mGutters[1], GetW() - mGutters[2], GetH() - mGutters[3]);
+    // The gutters are a script's and may lie anywhere in the 32-bit range.
+    area = cJNRect(mGutters[0], mGutters[1], ClampToInt32(int64(GetW()) - mGutters[2]),
+                   ClampToInt32(int64(GetH()) - mGutters[3]));
     return true;
 }
 
 bool cKWWinGrid::GetCellArea(cJNRect& area) {
     GetGridArea(area);
     if (IsFlagSet(kFlagColumnHeading))
-        area.top += mColumnHeaderHeight;
+        area.top = ClampToInt32(int64(area.top) + mColumnHeaderHeight);
     if (IsFlagSet(kFlagRowHeading))
-        area.left += mRowHeaderWidth;
+        area.left = ClampToInt32(int64(area.left) + mRowHeaderWidth);
     if (mpVScrollBar != nullptr)
-        area.right -= mpVScrollBar->AsIKWWin()->GetW();
+        area.right = ClampToInt32(int64(area.right) - mpVScrollBar->AsIKWWin()->GetW());
     if (mpHScrollBar != nullptr)
-        area.bottom -= mpHScrollBar->AsIKWWin()->GetH();
+        area.bottom = ClampToInt32(int64(area.bottom) - mpHScrollBar->AsIKWWin()->GetH());
     return true;
 }
 
@@ -466,7 +468,8 @@ bool cKWWinGrid::GetColumnHeaderArea(int32 column, cJNRect& area) {
     if (!IsFlagSet(kFlagColumnHeading))
         return false;
     if (column == -1) {
-        area = cJNRect(mGutters[0], mGutters[1], GetW() - mGutters[2], mGutters[1] + mColumnHeaderHeight);
+        area = cJNRect(mGutters[0], mGutters[1], ClampToInt32(int64(GetW()) - mGutters[2]),
+                       ClampToInt32(int64(mGutters[1]) + mColumnHeaderHeight));
         return true;
     }
     // The column's edges as GetCellRect(column, 0) gives them; the row half is not needed.
@@ -475,7 +478,7 @@ bool cKWWinGrid::GetColumnHeaderArea(int32 column, cJNRect& area) {
     area.left = ClampToInt32(cells.left + ColumnSpan(mFirstVisibleColumn, column));
     area.right = ClampToInt32(int64(area.left) + GetColumnWidthInternal(column));
     area.top = mGutters[1];
-    area.bottom = mGutters[1] + mColumnHeaderHeight;
+    area.bottom = ClampToInt32(int64(mGutters[1]) + mColumnHeaderHeight);
     return true;
 }
 
@@ -483,7 +486,8 @@ bool cKWWinGrid::GetRowHeaderArea(int32 row, cJNRect& area) {
     if (!IsFlagSet(kFlagRowHeading))
         return false;
     if (row == -1) {
-        area = cJNRect(mGutters[0], mGutters[1], mGutters[0] + mRowHeaderWidth, GetH() - mGutters[3]);
+        area = cJNRect(mGutters[0], mGutters[1], ClampToInt32(int64(mGutters[0]) + mRowHeaderWidth),
+                       ClampToInt32(int64(GetH()) - mGutters[3]));
         return true;
     }
     cJNRect cells;
@@ -491,7 +495,7 @@ bool cKWWinGrid::GetRowHeaderArea(int32 row, cJNRect& area) {
     area.top = ClampToInt32(cells.top + RowSpan(mFirstVisibleRow, row));
     area.bottom = ClampToInt32(int64(area.top) + GetRowHeightInternal(row));
     area.left = mGutters[0];
-    area.right = mGutters[0] + mRowHeaderWidth;
+    area.right = ClampToInt32(int64(mGutters[0]) + mRowHeaderWidth);
     return true;
 }
 
@@ -501,10 +505,10 @@ bool cKWWinGrid::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
         cJNRect grid, cells;
         GetGridArea(grid);
         GetCellArea(cells);
-        mGridAreaWidth = grid.Width();
-        mGridAreaHeight = grid.Height();
-        mCellAreaWidth = cells.Width();
-        mCellAreaHeight = cells.Height();
+        mGridAreaWidth = ClampToInt32(int64(grid.right) - grid.left);
+        mGridAreaHeight = ClampToInt32(int64(grid.bottom) - grid.top);
+        mCellAreaWidth = ClampToInt32(int64(cells.right) - cells.left);
+        mCellAreaHeight = ClampToInt32(int64(cells.bottom) - cells.top);
         Recalculate();
     }
     return true;
@@ -686,7 +690,7 @@ int32 cKWWinGrid::ColumnTotal() {
         return mColumnLimit;
     cJNRect used;
     GetCellUsedRange(used);
-    return used.right + 1;
+    return ClampToInt32(int64(used.right) + 1); // a cell may sit in the last column
 }
 
 int32 cKWWinGrid::RowTotal() {
@@ -694,7 +698,7 @@ int32 cKWWinGrid::RowTotal() {
         return mRowLimit;
     cJNRect used;
     GetCellUsedRange(used);
-    return used.bottom + 1;
+    return ClampToInt32(int64(used.bottom) + 1);
 }
 
 bool cKWWinGrid::UnboundedColumns() const {
@@ -748,10 +752,10 @@ bool cKWWinGrid::RecalculateAll() {
         cJNRect grid, cells;
         GetGridArea(grid);
         GetCellArea(cells);
-        mGridAreaWidth = grid.Width();
-        mGridAreaHeight = grid.Height();
-        mCellAreaWidth = cells.Width();
-        mCellAreaHeight = cells.Height();
+        mGridAreaWidth = ClampToInt32(int64(grid.right) - grid.left);
+        mGridAreaHeight = ClampToInt32(int64(grid.bottom) - grid.top);
+        mCellAreaWidth = ClampToInt32(int64(cells.right) - cells.left);
+        mCellAreaHeight = ClampToInt32(int64(cells.bottom) - cells.top);
         mVisibleColumnCount = CountVisible(true, mCellAreaWidth);
         mVisibleRowCount = CountVisible(false, mCellAreaHeight);
         const bool hadV = mpVScrollBar != nullptr, hadH = mpHScrollBar != nullptr;

@@ -295,34 +295,42 @@ bool cKWWinGrid::GetCellType(int32 column, int32 row, int32& type) {
     return true;
 }
 
+// False when the place one past the last cell lies past the end of the 32-bit range: a cell in the
+// last row (or column) leaves nowhere to append to.
 bool cKWWinGrid::ResolveAppend(int32& column, int32& row) {
     auto lastInRow = [&](int32 r) {
         const auto* cells = mCells.RowCells(r);
-        return cells == nullptr ? 0 : cells->rbegin()->first + 1;
+        return cells == nullptr ? 0 : int64(cells->rbegin()->first) + 1;
     };
     auto lastInColumn = [&](int32 c) {
         for (auto it = mCells.Rows().rbegin(); it != mCells.Rows().rend(); ++it)
             if (it->second.cells.count(c) != 0)
-                return it->first + 1;
-        return 0;
+                return int64(it->first) + 1;
+        return int64(0);
     };
+    int64 c = column, r = row;
     if (column == kCellAppend && row == kCellAppend) {
         cJNRect used;
         GetCellUsedRange(used);
-        column = used.right;
-        row = lastInColumn(column);
+        c = used.right;
+        r = lastInColumn(used.right);
     } else if (column == kCellAppend) {
-        column = lastInRow(row);
+        c = lastInRow(row);
     } else if (row == kCellAppend) {
-        row = lastInColumn(column);
+        r = lastInColumn(column);
     }
+    if (c > INT32_MAX || r > INT32_MAX)
+        return false;
+    column = int32(c);
+    row = int32(r);
     return true;
 }
 
 template <class Hold, class Drop>
 bool cKWWinGrid::StoreValueRecord(int32 column, int32 row, int32 type, int32 shiftMode, bool empty,
                                   Hold&& hold, Drop&& drop) {
-    ResolveAppend(column, row);
+    if (!ResolveAppend(column, row))
+        return false;
     if (!IsCellWithinBounds(column, row)) {
         // Nothing can be stored there: the caller hears of it.
         ClearCell(column, row);

@@ -140,8 +140,8 @@ bool cKWWinGrid::DoCursorHitTest(int32 x, int32 y, CursorHitTestResult& kind, Ce
     } else if (x >= cells.left && x <= cells.right && y >= cells.top && y <= cells.bottom) {
         kind = kCursorOnCell;
     } else if (IsFlagSet(kFlagColumnHeading) && IsFlagSet(kFlagRowHeading)) {
-        const bool inColumns = y >= mGutters[1] && y < mGutters[1] + mColumnHeaderHeight;
-        const bool inRows = x >= mGutters[0] && x < mGutters[0] + mRowHeaderWidth;
+        const bool inColumns = y >= mGutters[1] && y < int64(mGutters[1]) + mColumnHeaderHeight;
+        const bool inRows = x >= mGutters[0] && x < int64(mGutters[0]) + mRowHeaderWidth;
         if (inColumns && inRows)
             kind = kCursorOnCorner;
         else if (inColumns)

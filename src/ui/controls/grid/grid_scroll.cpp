@@ -6,6 +6,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/buffer/saturate.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/grid/grid.h"
@@ -14,6 +15,12 @@
 namespace {
 
 constexpr uint32 kValueChanged = 0x887113a3;
+
+// A bar's page count for `total` lines of which `visible` show, held to the unsigned range: a cell
+// may sit in the last row or column.
+uint32 PageCount(int32 total, float visible) {
+    return uint32(std::min(1.0f + float(total) / visible, 4294967040.0f)); // the largest float below 2^32
+}
 
 } // namespace
 
@@ -273,9 +280,9 @@ bool cKWWinGrid::SetScrollBarValues() {
             mpVScrollBar->SetLineAndPageCount(0x7fffffff, 0x7fffffff);
         } else {
             const int32 total = RowTotal();
-            const int32 maximum = std::max(int32(float(total) - mVisibleRowCount), 0);
+            const int32 maximum = std::max(gfx2d::ClampToInt32(float(total) - mVisibleRowCount), 0);
             mpVScrollBar->SetMinMax(0, maximum);
-            mpVScrollBar->SetLineAndPageCount(uint32(maximum), uint32(1.0f + float(total) / mVisibleRowCount));
+            mpVScrollBar->SetLineAndPageCount(uint32(maximum), PageCount(total, mVisibleRowCount));
         }
         mpVScrollBar->SetValue(mFirstVisibleRow);
     }
@@ -285,9 +292,9 @@ bool cKWWinGrid::SetScrollBarValues() {
             mpHScrollBar->SetLineAndPageCount(0x7fffffff, 0x7fffffff);
         } else {
             const int32 total = ColumnTotal();
-            const int32 maximum = std::max(int32(float(total) - mVisibleColumnCount), 0);
+            const int32 maximum = std::max(gfx2d::ClampToInt32(float(total) - mVisibleColumnCount), 0);
             mpHScrollBar->SetMinMax(0, maximum);
-            mpHScrollBar->SetLineAndPageCount(uint32(maximum), uint32(1.0f + float(total) / mVisibleColumnCount));
+            mpHScrollBar->SetLineAndPageCount(uint32(maximum), PageCount(total, mVisibleColumnCount));
         }
         mpHScrollBar->SetValue(mFirstVisibleColumn);
     }
@@ -298,19 +305,23 @@ bool cKWWinGrid::SetScrollBarPositions() {
     const int32 W = GetW(), H = GetH();
     if (mpVScrollBar != nullptr) {
         cIKWWin* bar = mpVScrollBar->AsIKWWin();
-        int32 top = 0;
+        int64 top = 0;
         if (IsFlagSet(kFlagColumnHeading))
-            top = mGutters[1] + mColumnHeaderHeight + (IsFlagSet(kFlagOutline) ? 1 : 0);
+            top = int64(mGutters[1]) + mColumnHeaderHeight + (IsFlagSet(kFlagOutline) ? 1 : 0);
         const int32 bottom = H - (mpHScrollBar != nullptr ? mpHScrollBar->AsIKWWin()->GetH() : 0);
-        bar->SetArea(W - bar->GetW(), top, W, bottom);
+        // Gutters from a script may put the heading anywhere: the bar is never longer than the
+        // grid is high, and never turned over.
+        top = std::clamp<int64>(top, int64(bottom) - H, bottom);
+        bar->SetArea(W - bar->GetW(), int32(top), W, bottom);
     }
     if (mpHScrollBar != nullptr) {
         cIKWWin* bar = mpHScrollBar->AsIKWWin();
-        int32 left = 0;
+        int64 left = 0;
         if (IsFlagSet(kFlagRowHeading))
-            left = mRowHeaderWidth + mGutters[0] + 1 + (IsFlagSet(kFlagOutline) ? 1 : 0);
+            left = int64(mRowHeaderWidth) + mGutters[0] + 1 + (IsFlagSet(kFlagOutline) ? 1 : 0);
         const int32 right = W - (mpVScrollBar != nullptr ? mpVScrollBar->AsIKWWin()->GetW() : 0);
-        bar->SetArea(left, H - bar->GetH(), right, H);
+        left = std::clamp<int64>(left, int64(right) - W, right);
+        bar->SetArea(int32(left), H - bar->GetH(), right, H);
     }
     return true;
 }

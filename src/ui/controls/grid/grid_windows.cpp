@@ -33,7 +33,8 @@ bool cKWWinGrid::SetCellWindow(int32 column, int32 row, cIKWWin* window, bool fi
         shiftMode = kShiftNone;
     if (window != nullptr && IsWindowACellWindow(window, 0, nullptr, nullptr))
         return false;
-    ResolveAppend(column, row);
+    if (!ResolveAppend(column, row))
+        return false;
     if (!IsCellWithinBounds(column, row)) {
         ClearCell(column, row);
         return false;

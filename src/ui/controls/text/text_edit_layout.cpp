@@ -7,6 +7,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
@@ -146,11 +147,12 @@ void cKWWinTextEdit::RecalculateAll() {
     mLineHeight = mpFont != nullptr ? std::max(mpFont->GetLineHeight(), 1) : 16;
     const int32 hbar = mpHBar != nullptr ? mpHBar->AsIKWWin()->GetH() : 0;
     const int32 vbar = mpVBar != nullptr ? mpVBar->AsIKWWin()->GetW() : 0;
-    mVisibleHeight = std::max(GetH() - 2 * mGutterY - hbar, 0);
+    // Gutters come from scripts and may lie anywhere in the 32-bit range.
+    mVisibleHeight = gfx2d::Saturate32(std::max<int64>(int64(GetH()) - 2 * int64(mGutterY) - hbar, 0));
     mLinesPerPage = uint32(mVisibleHeight / mLineHeight);
     if (mLinesPerPage == 0 && mVisibleHeight > 0)
         mLinesPerPage = 1;
-    mVisibleWidth = std::max(GetW() - 2 * mGutterX - vbar, 0);
+    mVisibleWidth = gfx2d::Saturate32(std::max<int64>(int64(GetW()) - 2 * int64(mGutterX) - vbar, 0));
     mLineStarts.clear();
     relayout_from(0, kNoIndex, 0);
     mLongestLine = (mStyle & kHScrollBar) != 0 ? longest_line_width(false) : 0;
@@ -168,21 +170,22 @@ void cKWWinTextEdit::RecalculateAll() {
 // ---- Positions ----
 
 bool cKWWinTextEdit::GetTextArea(cJNRect& area) {
-    area = cJNRect(mGutterX, mGutterY, mGutterX + mVisibleWidth, mGutterY + mVisibleHeight);
+    area = cJNRect(mGutterX, mGutterY, gfx2d::Saturate32(int64(mGutterX) + mVisibleWidth),
+                   gfx2d::Saturate32(int64(mGutterY) + mVisibleHeight));
     return true;
 }
 
 bool cKWWinTextEdit::GetPositionFromLineAndColumn(uint32 line, uint32 column, int32& x, int32& y) {
     const int32 scroll = horizontal_scroll_pixels();
     if (mLineStarts.empty()) {
-        x = mGutterX - scroll;
+        x = gfx2d::Saturate32(int64(mGutterX) - scroll);
         y = mGutterY;
         return true;
     }
     line = std::min<uint32>(line, GetLineCount() - 1);
     column = std::min<uint32>(column, uint32(mText.size()) - mLineStarts[line]);
-    x = mGutterX + width_of(mLineStarts[line], column) - scroll;
-    y = mGutterY + (int32(line) - int32(mFirstVisibleLine)) * mLineHeight;
+    x = gfx2d::Saturate32(int64(mGutterX) + width_of(mLineStarts[line], column) - scroll);
+    y = gfx2d::Saturate32(int64(mGutterY) + (int64(line) - int64(mFirstVisibleLine)) * mLineHeight);
     return true;
 }
 
@@ -226,14 +229,14 @@ bool cKWWinTextEdit::GetLineAndColumnFromPosition(uint32& line, uint32& column, 
         line = column = 0;
         return true;
     }
-    const int32 px = x - mGutterX + horizontal_scroll_pixels();
+    const int32 px = gfx2d::Saturate32(int64(x) - mGutterX + horizontal_scroll_pixels());
     line = std::min<uint32>(mFirstVisibleLine + uint32(y / std::max(mLineHeight, 1)), GetLineCount() - 1);
     column = column_at(line, px, true);
     return true;
 }
 
 bool cKWWinTextEdit::GetColumnFromPosition(uint32 line, uint32& column, int32 x) {
-    const int32 px = x - mGutterX + horizontal_scroll_pixels();
+    const int32 px = gfx2d::Saturate32(int64(x) - mGutterX + horizontal_scroll_pixels());
     if (px < 1 || mLineStarts.empty()) {
         column = 0;
         return true;
@@ -420,10 +423,10 @@ void cKWWinTextEdit::PutInsertionPositionInView() {
 }
 
 bool cKWWinTextEdit::ResizeWindowForExactLineHeights() {
-    const int32 inner = GetH() - 2 * mGutterY;
-    const int32 n = std::max(inner / std::max(mLineHeight, 1), 1);
+    const int64 inner = int64(GetH()) - 2 * int64(mGutterY);
+    const int64 n = std::max<int64>(inner / std::max(mLineHeight, 1), 1);
     if (n * mLineHeight != inner)
-        SetH(n * mLineHeight + 2 * mGutterY);
+        SetH(gfx2d::Saturate32(n * mLineHeight + 2 * int64(mGutterY)));
     set_scroll_bar_sizes();
     set_scroll_bar_values(true);
     InvalidateSelfAndParents();
@@ -589,17 +592,19 @@ bool cKWWinTextEdit::KWPaint() {
     const uint32 selLo = std::min(mCaret.anchor, mCaret.end);
     const uint32 selHi = std::max(mCaret.anchor, mCaret.end);
     const int32 scroll = horizontal_scroll_pixels();
-    const cJNRect clip(a.left + mGutterX, a.top + mGutterY, a.right - vbar - mGutterX, a.bottom - hbar - mGutterY);
+    using gfx2d::Saturate32;
+    const cJNRect clip(Saturate32(int64(a.left) + mGutterX), Saturate32(int64(a.top) + mGutterY),
+                       Saturate32(int64(a.right) - vbar - mGutterX), Saturate32(int64(a.bottom) - hbar - mGutterY));
 
     if (mVisibleWidth != 0 && mpFont != nullptr) {
         const uint32 last = std::min<uint32>(GetLineCount(), mFirstVisibleLine + mLinesPerPage);
         for (uint32 line = mFirstVisibleLine, k = 0; line < last; ++line, ++k) {
-            const int32 y = a.top + mGutterY + int32(k) * mLineHeight;
+            const int32 y = Saturate32(int64(a.top) + mGutterY + int64(k) * mLineHeight);
             uint32 start = mLineStarts[line];
             uint32 count = GetCharacterCountOfLine(line);
             if (count > 0 && mText[start + count - 1] == '\n')
                 --count;
-            const int32 x = a.left + mGutterX - scroll;
+            const int32 x = Saturate32(int64(a.left) + mGutterX - scroll);
             const uint32 s0 = shownAt(start);
             const uint32 s1 = shownAt(start + count);
             draw_run(shown.data() + s0, s1 - s0, x, y, textColour, backColour, clip);
@@ -610,12 +615,12 @@ bool cKWWinTextEdit::KWPaint() {
             const bool coversNewline = selHi > start + count && start + count < mText.size() && selLo <= start + count;
             if (hi <= lo && !coversNewline)
                 continue;
-            const int32 xlo = x + width_of(start, lo - start);
-            int32 xhi = x + width_of(start, std::max(hi, lo) - start);
+            const int32 xlo = Saturate32(int64(x) + width_of(start, lo - start));
+            int32 xhi = Saturate32(int64(x) + width_of(start, std::max(hi, lo) - start));
             if (coversNewline && xhi == xlo)
                 xhi += std::max(mLineHeight / 4, 2);
             context->SetColor(mHighlightFill | 0xff000000u);
-            context->Fill(cJNRect(std::max(xlo, clip.left), y, std::min(xhi, clip.right), std::min(y + mLineHeight, clip.bottom)));
+            context->Fill(cJNRect(std::max(xlo, clip.left), y, std::min(xhi, clip.right), Saturate32(std::min(int64(y) + mLineHeight, int64(clip.bottom)))));
             if (hi > lo)
                 draw_run(shown.data() + shownAt(lo), shownAt(hi) - shownAt(lo), xlo, y, mColors[kColorHighlightedText],
                          mColors[kColorHighlightedBackground], clip);
@@ -625,22 +630,24 @@ bool cKWWinTextEdit::KWPaint() {
     if (mCaretShown && focused && (mStyle & kEditable) != 0 && mCaret.line >= mFirstVisibleLine &&
         mCaret.line < mFirstVisibleLine + std::max<uint32>(mLinesPerPage, 1) && !mLineStarts.empty()) {
         const int32 caretWidth = mLineHeight < 24 ? 1 : 2;
-        int32 x = a.left + mGutterX + width_of(mLineStarts[mCaret.line], mCaret.column) - scroll;
+        int64 x = int64(a.left) + mGutterX + width_of(mLineStarts[mCaret.line], mCaret.column) - scroll;
         if ((mStyle & kWrapped) != 0 && x >= a.right)
-            x = a.right - mGutterX - caretWidth;
-        if (x >= a.left + mGutterX && x < a.right - mGutterX) {
-            const int32 top = std::max(a.top + mGutterY + mLineHeight * int32(mCaret.line - mFirstVisibleLine), a.top + 1);
-            const int32 bottom = std::min(top + mLineHeight, a.bottom - 1);
+            x = int64(a.right) - mGutterX - caretWidth;
+        if (x >= int64(a.left) + mGutterX && x < int64(a.right) - mGutterX) {
+            const int32 top = Saturate32(std::max(
+                int64(a.top) + mGutterY + int64(mLineHeight) * int64(mCaret.line - mFirstVisibleLine), int64(a.top) + 1));
+            const int32 bottom = Saturate32(std::min(int64(top) + mLineHeight, int64(a.bottom) - 1));
             context->SetColor(mCaretColor | 0xff000000u);
-            context->Fill(cJNRect(x, top, x + caretWidth, bottom));
+            context->Fill(cJNRect(int32(x), top, int32(x) + caretWidth, bottom));
         }
     } else if (mCaretShown && focused && (mStyle & kEditable) != 0 && mLineStarts.empty()) {
         // An empty text: the caret stands at the start of the first line.
         const int32 caretWidth = mLineHeight < 24 ? 1 : 2;
-        const int32 x = a.left + mGutterX;
-        const int32 top = std::max(a.top + mGutterY, a.top + 1);
+        const int32 x = Saturate32(int64(a.left) + mGutterX);
+        const int32 top = Saturate32(std::max(int64(a.top) + mGutterY, int64(a.top) + 1));
         context->SetColor(mCaretColor | 0xff000000u);
-        context->Fill(cJNRect(x, top, x + caretWidth, std::min(top + mLineHeight, a.bottom - 1)));
+        context->Fill(cJNRect(x, top, Saturate32(int64(x) + caretWidth),
+                              Saturate32(std::min(int64(top) + mLineHeight, int64(a.bottom) - 1))));
     }
 
     if ((mStyle & kOutline) != 0 && focused)

@@ -9,6 +9,7 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_clock.h"
@@ -262,7 +263,7 @@ bool cKWWinTreeView::start_drag() {
         if (n->iconDrawn)
             width = std::max(width, n->iconRect.right);
     }
-    const int32 height = int32(mRowHeight) * int32(mSelection.size());
+    const int32 height = gfx2d::Saturate32(int64(int32(mRowHeight)) * int64(mSelection.size()));
     cIKWBuffer* image = nullptr;
     if (width <= 0 || height <= 0 || !nKWWinHost::Graphics().CreateBuffer(&image) || image == nullptr)
         return false;

@@ -7,6 +7,7 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_graphics.h"
@@ -18,7 +19,7 @@
 namespace {
 
 int32 CeilDiv(int32 a, int32 b) {
-    return b > 0 ? (a + b - 1) / b : 0;
+    return b > 0 ? int32((int64(a) + b - 1) / b) : 0;
 }
 
 // A buffer of `size` x `size` in the screen's 32-bit type; null when it cannot be made.
@@ -186,11 +187,13 @@ void cKWWinTreeView::RecalculateAll() {
     const int32 rh = std::max(int32(mRowHeight), 1);
     const int32 winW = GetW(), winH = GetH();
 
-    int32 contentH = mRowCount * rh;
+    // In 64 bits: the row height may be a script's, as large as the range. A buffer that tall is
+    // refused by its Init, and the tree then paints its background only.
+    int64 contentH = int64(mRowCount) * rh;
     if (winH < contentH)
-        contentH = rh + winH;
+        contentH = int64(rh) + winH;
     const uint32 bufW = mRowCount > 0 ? uint32(std::max(widest, 1)) : 1;
-    const uint32 bufH = mRowCount > 0 ? uint32(std::max(contentH, 1)) : 1;
+    const uint32 bufH = mRowCount > 0 ? uint32(gfx2d::Saturate32(std::max<int64>(contentH, 1))) : 1;
     if (mpBuffer != nullptr && (mpBuffer->Width() != bufW || mpBuffer->Height() != bufH)) {
         mpBuffer->Uninitialize();
         if (!mpBuffer->Init(bufW, bufH, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)))

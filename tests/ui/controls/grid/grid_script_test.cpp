@@ -66,4 +66,33 @@ TEST_F(GridScript, NegativeDefaultSizesCountAsNoneAndTheGridStillLaysOut) {
     EXPECT_EQ(grid->GetDefaultColumnWidth(), 32767) << "held to the range of a column's own width";
 }
 
+TEST_F(GridScript, GuttersAtTheTopOfTheRangeLeaveASaneGridArea) {
+    // The heading below the top gutter and the far edges are held to the range: no room is left.
+    auto* grid = dynamic_cast<cKWWinGrid*>(
+        Run("<LEGACY clsid=KWWinGrid area=(0,0,200,150) enablehdr=1 wingridcell=\"0,0,00040000,A\" "
+            "gutters=(2147483647,2147483647,2147483647,2147483647)>"));
+    ASSERT_NE(grid, nullptr);
+    manager->Plot();
+    cJNRect area;
+    ASSERT_TRUE(grid->GetGridArea(area));
+    EXPECT_EQ(area, cJNRect(INT32_MAX, INT32_MAX, 200 - INT32_MAX, 150 - INT32_MAX));
+    ASSERT_TRUE(grid->GetColumnHeaderArea(-1, area));
+    EXPECT_EQ(area.bottom, INT32_MAX);
+    EXPECT_TRUE(grid->GetCellArea(area));
+    EXPECT_EQ(area.top, INT32_MAX);
+}
+
+TEST_F(GridScript, ACellInTheLastRowLeavesNoRowToAppendTo) {
+    // The first append lands in the last row; the one after it has no row left and is refused.
+    auto* grid = dynamic_cast<cKWWinGrid*>(
+        Run("<LEGACY clsid=KWWinGrid area=(0,0,200,150) fdpastlastrow=no wingridcell=\"0,2147483646,00040000,A\" "
+            "wingridcell=\"0,2147483647,00040000,B\" wingridcell=\"0,2147483647,00040000,C\">"));
+    ASSERT_NE(grid, nullptr);
+    manager->Plot();
+    EXPECT_EQ(Text(grid, 0, 2147483646), "A");
+    EXPECT_EQ(Text(grid, 0, 2147483647), "B");
+    EXPECT_FALSE(grid->SetCellTextValue(0, cKWWinGrid::kCellAppend, "D", uint32(-1), 0, false));
+    EXPECT_EQ(Text(grid, 0, 2147483647), "B");
+}
+
 } // namespace
