@@ -13,6 +13,8 @@
 #include "framework/core/qp_pointers.h"
 #include "platform/desktop/alerts.h"
 #include "platform/system/file_set_aside.h"
+#include "props/rules/vx9_render_properties.h"
+#include "render/properties/vx9_render_property_ids.h"
 #include "util/system/language/kw_language_manager.h"
 #include "util/text/jn_cmd_line.h"
 
@@ -73,6 +75,8 @@ void cVX9App::ReadCommandLine() {
     mUserDataDirectory = state.userDataDirectory;
     if (state.hasCPUCount)
         VX9SetCPUUsageCount(state.cpuCount);
+    if (state.hasAutoZoomChange && mpRenderProperties != nullptr)
+        mpRenderProperties->SetBoolValue(kRPDoAutoZoomAndRotationChanges, state.autoZoomChange);
 }
 
 void cVX9App::DoPreferencesChanged(bool atStartup) {

@@ -24,6 +24,7 @@
 #include "platform/desktop/alerts.h"
 #include "props/rules/vx9_config_rule_manager_interface.h"
 #include "props/rules/vx9_render_properties.h"
+#include "render/properties/vx9_render_property_ids.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {
@@ -171,9 +172,9 @@ bool cVX9App::InitGraphics() {
     if (rules) {
         rules->Init(GetRenderProperties());
         rules->SetOptionsFromConfiguration();
-        // The rules may ask for the software driver (render property 0, ForceSoftwareDriver).
+        // The rules may ask for the software driver.
         cIVX9RenderProperties* properties = GetRenderProperties();
-        if (gs2 && properties && properties->BoolValue(0)) {
+        if (gs2 && properties && properties->BoolValue(kRPForceSoftwareDriver)) {
             cGraphicSystemDrivers drivers(*gs2);
             if (ForceSoftwareDriver(&drivers))
                 QP::spGDriver = gs2->GetGDriver();
@@ -190,9 +191,13 @@ bool cVX9App::InitGraphics() {
         SavePreferences();
     }
     ApplyVideoPreferences(prefs.video);
-    // Without render properties the UI is drawn translucent.
-    if (gs2)
-        gs2->SetForceNoTranslucency(false, 0.0f);
+    // The windows lose their translucency when the render properties prefer opaque drawing, with
+    // the opaque-UI alpha as the threshold; without render properties they stay translucent.
+    if (gs2) {
+        cIVX9RenderProperties* properties = GetRenderProperties();
+        const bool opaque = properties != nullptr && properties->BoolValue(kRPPreferOpaque);
+        gs2->SetForceNoTranslucency(opaque, opaque ? properties->FloatValue(kRPOpaqueUIAlphaValue) : 0.0f);
+    }
     return true;
 }
 

@@ -36,6 +36,7 @@
 #include "platform/desktop/alerts.h"
 #include "platform/system/folders.h"
 #include "props/rules/vx9_config_rule_manager_interface.h"
+#include "render/properties/vx9_render_properties.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_temp_name.h"
@@ -128,11 +129,21 @@ cVX9App::~cVX9App() {
         mpCheatCodeManager->Release();
     if (mpFeatureManager != nullptr)
         mpFeatureManager->Release();
+    ReleaseRenderProperties();
     if (gpUserDataApp == this) {
         gpUserDataApp = nullptr;
         JNSetUserDataDirectorySource(nullptr);
     }
     QP::OnAppDestroy(this);
+}
+
+void cVX9App::ReleaseRenderProperties() {
+    if (mpRenderProperties == nullptr)
+        return;
+    if (QP::spRenderProperties == mpRenderProperties)
+        QP::spRenderProperties = nullptr;
+    mpRenderProperties->Release();
+    mpRenderProperties = nullptr;
 }
 
 bool cVX9App::QueryInterface(uint32 iid, void** out) {
@@ -247,6 +258,12 @@ bool cVX9App::PreFrameWorkInit() {
     VX9GetUserDataDirectory(mUserDataDirectory, true);
     gpUserDataApp = this;
     JNSetUserDataDirectorySource(&AppUserDataDirectory);
+
+    // The one set of render properties for the run, in place before the command line sets them.
+    if (mpRenderProperties == nullptr) {
+        mpRenderProperties = new cVX9RenderProperties;
+        mpRenderProperties->AddRef();
+    }
 
     ReadPreferences();
     ReadCommandLine();
@@ -505,6 +522,7 @@ bool cVX9App::Shutdown() {
     // Only when the shutdown ran without its first phase: the positions can no longer be saved.
     ShutdownWinLocationSaver();
     PostVX9AppMessage(kMsgVX9AppShutDown, false);
+    ReleaseRenderProperties();
     // The preferences record stays: other components may still read it through the cached pointer
     // until the application goes away, and saving has already happened.
     return true;

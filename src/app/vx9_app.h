@@ -190,7 +190,7 @@ public:
     cIKWDravoFactory* GetDravoFactory() override { return mpDravoFactory; }
     cIVXStringDetokenizer* GetStringDetokenizer() override { return nullptr; }
     cIQPWinLocationSaver* GetWinLocationSaver() override { return mpWinLocationSaver; }
-    cIVX9RenderProperties* GetRenderProperties() override { return nullptr; }
+    cIVX9RenderProperties* GetRenderProperties() override { return mpRenderProperties; }
     cIVX9GlyphTextureManager* GetGlyphTextureManager() override { return nullptr; }
     cIVXLua* GetLuaInterpreter() override { return nullptr; }
     cVX9TutorialRegistry* GetTutorialRegistry() override { return nullptr; }
@@ -249,6 +249,7 @@ public:
     void ShutdownWinLocationSaver();
     void StartToolTipManager();
     void ShutdownToolTipManager();
+    void ReleaseRenderProperties();
     bool WindowSetup();
     bool WindowShutdown();
     void SetUpDisplay(VX9Preferences& prefs);
@@ -341,6 +342,9 @@ private:
     bool mDebugFunctionality = false;
     bool mPopupDialogs = true;
     uint32 mDriverOverride = 0;
+    // Made at the start of PreFrameWorkInit, before the preferences and the command line that set
+    // them; let go of at the end of Shutdown.
+    cIVX9RenderProperties* mpRenderProperties = nullptr; // held
     cIVX9ConfigRuleManager* mpConfigRules = nullptr; // held
     bool mConfigRulesAsked = false;
     bool mFirstRun = true;

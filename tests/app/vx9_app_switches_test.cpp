@@ -13,6 +13,8 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
+#include "props/rules/vx9_render_properties.h"
+#include "render/properties/vx9_render_property_ids.h"
 #include "script/lua/lua5_limits.h"
 #include "util/system/language/kw_language_manager.h"
 
@@ -110,6 +112,29 @@ TEST_F(AppSwitchesTest, LanguageWithContentIsChosenAndNotSaved) {
         ReadPreferencesFile(cJNString((folder.UserDirectory() + "Veldrane 4.cfg").c_str()), saved, why));
     EXPECT_EQ(saved.app.languageId, 1u);
     EXPECT_STREQ(saved.app.languageName.data(), "");
+}
+
+// The switches that set render properties reach the application's own set, which the cached
+// pointer names too.
+TEST_F(AppSwitchesTest, RenderPropertySwitchesSetTheApplicationsProperties) {
+    const struct {
+        const char* switches;
+        bool autoZoom;
+        int32 cursorType;
+    } cases[] = {{"", true, 1},
+                 {"-AutoZoomChange:off", false, 1},
+                 {"-AutoZoomChange:Disabled -cursors:Color", false, 3},
+                 {"-AutoZoomChange:on -cursors:off", true, 0},
+                 {"-AutoZoomChange:maybe -cursors:many", true, 1}};
+    for (const auto& c : cases) {
+        StartedApp game(folder, Line(c.switches).c_str());
+        ASSERT_TRUE(game.started) << c.switches;
+        cIVX9RenderProperties* properties = game.app->GetRenderProperties();
+        ASSERT_NE(properties, nullptr) << c.switches;
+        EXPECT_EQ(QP::spRenderProperties, properties) << c.switches;
+        EXPECT_EQ(properties->BoolValue(kRPDoAutoZoomAndRotationChanges), c.autoZoom) << c.switches;
+        EXPECT_EQ(properties->IntValue(kRPCursorType), c.cursorType) << c.switches;
+    }
 }
 
 TEST_F(AppSwitchesTest, CheatTextsReachTheCheatManagerWhenPreferencesChange) {

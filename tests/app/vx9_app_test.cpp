@@ -27,7 +27,9 @@
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/system/preferences_store.h"
+#include "props/rules/vx9_render_properties.h"
 #include "props/vx_property_holder.h"
+#include "render/properties/vx9_render_property_ids.h"
 #include "props/vx_res_exemplar_interfaces.h"
 #include "util/data/kw_variant.h"
 #include "ui/base/win/kw_win_interface.h"
@@ -215,6 +217,22 @@ TEST_F(StartedAppTest, CachedPointersNameTheRunningServices) {
     cJNString data("unchanged");
     QP::DataDirectory(data);
     EXPECT_EQ(data.str(), folder.DataDirectory()) << "no language folder appended";
+}
+
+// One set of render properties for the run: the same object every time it is asked for, the one
+// the cached pointer names, and let go of when the application shuts down.
+TEST_F(StartedAppTest, RenderPropertiesLiveFromStartToShutdown) {
+    cIVX9RenderProperties* properties = app->GetRenderProperties();
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(app->GetRenderProperties(), properties);
+    EXPECT_EQ(QP::spRenderProperties, properties);
+    // The defaults, not the empty answers of a missing set.
+    EXPECT_TRUE(properties->BoolValue(kRPDoAutoZoomAndRotationChanges));
+    EXPECT_FLOAT_EQ(properties->FloatValue(kRPRenderModelThreshold), 6.0f);
+    properties->AddRef();
+    started.reset();
+    EXPECT_EQ(QP::spRenderProperties, nullptr);
+    EXPECT_EQ(properties->Release(), 0u) << "the application still held its render properties";
 }
 
 TEST_F(StartedAppTest, ImageFactorySavesAndLoadsPicturesByPath) {

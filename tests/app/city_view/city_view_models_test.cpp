@@ -19,6 +19,7 @@
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/vx9_placeable_object.h"
+#include "props/rules/vx9_render_properties.h"
 #include "props/vx_property.h"
 #include "render/animation/vx9_animatable_occupant_filter.h"
 #include "render/maker/vx9_model_maker.h"
@@ -26,6 +27,7 @@
 #include "render/maker/vx9_model_maker_services.h"
 #include "render/maker/vx9_model_maker_utility.h"
 #include "render/placeable/vx9_3d_placeable_object.h"
+#include "render/properties/vx9_render_property_ids.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "render/view/vx9_view_utilities.h"
 
@@ -37,6 +39,12 @@ constexpr uint32 kHouseModel = 1;
 
 class CityViewModels : public citylife::CityAppTest {
 protected:
+    // Near enough that every starter model is larger on screen than the render property
+    // kRenderModelThreshold (6 pixels), below which the maker makes no model: the sign post, the
+    // smallest at 2.5 m, is some 9 pixels at zoom 3 but under 4 at zoom 2; the house (4.4 m) under
+    // 2 pixels at the farthest zoom.
+    const char* CommandLine() const override { return "-AllowMultipleInstances -CityZoom:3"; }
+
     void SetUp() override {
         folder.CopyFile(std::string(VELDRANE_DATA_FOLDER) + "/Models.dat", folder.DataDirectory() + "Models.dat");
         CityAppTest::SetUp();
@@ -131,6 +139,34 @@ TEST_F(CityViewModels, TheCityViewMakesTheModelMakerAndTheTickManagerBeforeTheCi
     EXPECT_EQ(VX9ModelMakerServices(), nullptr);
 }
 
+// A model smaller on screen than the render property kRenderModelThreshold is not made, nor a
+// place-holder in its place; nearer, the same prop gets it.
+TEST_F(CityViewModels, AModelTooSmallOnScreenIsMadeOnlyNearer) {
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    Run(2);
+    ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
+    auto* renderer = static_cast<cVX93DRender*>(QP::spRenderer);
+    ASSERT_NE(QP::spRenderProperties, nullptr);
+    EXPECT_FLOAT_EQ(QP::spRenderProperties->FloatValue(kRPRenderModelThreshold), 6.0f);
+    renderer->SetZoom(0);
+    Run(2);
+    float centre[2] = {0, 0};
+    ASSERT_TRUE(VX9DefaultModelMakerView()->GetCentreGroundPoint(centre));
+    cVX9PropOccupant* prop = PlaceProp(std::clamp(centre[0], 96.0f, 4000.0f) - 16.0f,
+                                       std::clamp(centre[1], 96.0f, 4032.0f) - 16.0f);
+    Run(5);
+    EXPECT_TRUE(ModelsOf(prop).empty()) << "a house under 2 pixels across";
+    renderer->SetZoom(3);
+    std::vector<cIY3DModelInstance*> models;
+    for (int i = 0; i < 100 && models.empty(); ++i) {
+        Run(1);
+        models = ModelsOf(prop);
+    }
+    ASSERT_FALSE(models.empty()) << "the house, some 15 pixels across at zoom 3";
+    for (cIY3DModelInstance* model : models)
+        EXPECT_TRUE(QP::spRenderer->IsModelInserted(model));
+}
+
 // The city is the graphic system's scene: its frames are the graphic system's frames, the windows
 // drawn over it, so a paused graphic system draws no city either.
 TEST_F(CityViewModels, TheCityIsDrawnInTheGraphicSystemsFramesUnderTheWindows) {
@@ -199,7 +235,7 @@ TEST_F(CityViewModels, PropsPlacedInTheViewGetStarterModelsInsertedIntoTheRender
 // in the renderer; when the city closes they are taken out of it again.
 class StarterPropsSwitch : public CityViewModels {
 protected:
-    const char* CommandLine() const override { return "-AllowMultipleInstances -StarterProps"; }
+    const char* CommandLine() const override { return "-AllowMultipleInstances -StarterProps -CityZoom:3"; }
 
     // Frames (bounded) until the 25 starter props are placed with all their models in the renderer;
     // the last count.
@@ -273,7 +309,9 @@ TEST_F(NoSuchCityZoom, LeavesTheViewAtTheFarthestZoom) {
 }
 
 // Started nearer (-CityZoom:2), the view shows the starter props: the frame differs from the bare
-// land drawn after the props are gone where the props stand, and nowhere else.
+// land drawn after the props are gone where the props stand, and nowhere else. At this zoom the
+// whole square is on the screen but the sign posts are below the model threshold, so the test lets
+// every model be made whatever its size (the threshold has a test of its own above).
 class StarterPropsDrawn : public StarterPropsSwitch {
 protected:
     void SetUp() override {
@@ -305,6 +343,8 @@ protected:
 };
 
 TEST_F(StarterPropsDrawn, ThePropsModelsAreDrawnWhereThePropsStand) {
+    ASSERT_NE(app->GetRenderProperties(), nullptr);
+    app->GetRenderProperties()->SetFloatValue(kRPRenderModelThreshold, 0.0f);
     ASSERT_NE(MakeStandardCity(), nullptr);
     Run(2);
     ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
