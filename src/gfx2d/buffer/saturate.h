@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "util/base/int32_range.h"
 #include "util/base/types.h"
 
 namespace gfx2d {
@@ -21,13 +22,7 @@ inline int64 FloorToInt64(double v) {
 }
 
 inline int32 ClampToInt32(double v) {
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return int32(v);
+    return JNClampToInt32(v);
 }
 
 inline int32 CeilToInt(double v) {
@@ -46,7 +41,7 @@ inline int32 TruncToInt(double v) {
 // A 64-bit sum or difference of rectangle coordinates held to the 32-bit range: rectangles from
 // data may sit at the ends of it.
 inline int32 Saturate32(int64 v) {
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32(v);
+    return JNSaturateToInt32(v);
 }
 
 } // namespace gfx2d

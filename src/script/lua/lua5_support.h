@@ -10,6 +10,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "util/base/int32_range.h"
 #include "util/base/types.h"
 
 // Maps an interpreter status to the wrapper's numbering (0 success, 1 run-time, 2 file, 3 syntax,
@@ -19,13 +20,7 @@ int32 KWLua5MapStatus(int luaStatus);
 // A script's number as a 32-bit integer (a thread id, a tag, an element count): truncated toward
 // zero and held at the ends of the range; not-a-number gives 0.
 inline int32 KWLua5ToSint32(double value) {
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483647.0)
-        return 2147483647;
-    if (value <= -2147483648.0)
-        return -2147483647 - 1;
-    return static_cast<int32>(value);
+    return JNClampToInt32(value);
 }
 
 // True when a native function, a metamethod or an iterator call sits between `L`'s running

@@ -23,6 +23,7 @@
 #include "ui/fonts/freetype_glue.h"
 #include "ui/fonts/kw_font_interface.h"
 #include "ui/fonts/kw_font_renderer.h"
+#include "util/base/int32_range.h"
 #include "util/text/jn_string.h"
 
 class cKWFont : public cIKWFont {
@@ -163,9 +164,7 @@ public:
 protected:
     // A sum of a pixel position or size and a spacing adjustment, which may be anything a style
     // line or a caller gives, held to what an int32 holds.
-    static int32 Saturated(int64 value) {
-        return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32(value);
-    }
+    static int32 Saturated(int64 value) { return JNSaturateToInt32(value); }
 
     // Text converted into UTF-16 units. starts[i] is where unit i's character begins in the
     // source; ends[i] is the furthest end in the source of units 0 to i, so the source length of
