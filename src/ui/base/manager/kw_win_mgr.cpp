@@ -123,6 +123,8 @@ bool cKWWinMgr::AddWindowToValidList(cIKWWin* window) {
     if (window->GetInstanceID() == 0)
         window->SetInstanceID(mNextInstanceID++);
     mRouting.valid.Insert(window);
+    cJNLock lock(mPostedLock);
+    mPostingIDs[window] = window->GetInstanceID();
     return true;
 }
 
@@ -133,6 +135,10 @@ bool cKWWinMgr::RemoveWindowFromValidList(cIKWWin* window) {
         mCondemned.erase(condemned);
     mDeferredEndModal.erase(window);
     std::erase(mPlotStrategy, window);
+    {
+        cJNLock lock(mPostedLock);
+        mPostingIDs.erase(window);
+    }
     return mRouting.valid.Erase(window);
 }
 
@@ -238,7 +244,13 @@ bool cKWWinMgr::SendMessageToTarget(cIKWWin* window, uint32 kind, uintptr_t d1, 
 
 bool cKWWinMgr::PostMessageToTarget(cIKWWin* window, const cKWMessage& message) {
     cJNLock lock(mPostedLock);
-    mPosted.push_back({window, message});
+    uint32 instance = 0;
+    if (window != nullptr) {
+        const auto live = mPostingIDs.find(window);
+        if (live != mPostingIDs.end())
+            instance = live->second;
+    }
+    mPosted.push_back({window, instance, message});
     return true;
 }
 
@@ -290,7 +302,8 @@ bool cKWWinMgr::ProcessPostedMessages() {
         }
         if (posted.target == nullptr) {
             Broadcast(posted.message);
-        } else if (IsWindowValid(posted.target)) {
+        } else if (posted.instance != 0 && IsWindowValid(posted.target) &&
+                   posted.target->GetInstanceID() == posted.instance) {
             posted.target->DoMessage(posted.message);
         }
     }

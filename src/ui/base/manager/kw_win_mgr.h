@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/core/jn_system_service.h"
@@ -169,8 +170,12 @@ private:
         eKind mKind;
     };
 
+    // The target is known by its instance id as well as its address: a window made where one that
+    // went lived is another window, and its messages are not the gone window's (0: the target was
+    // no live window when the message was posted, or there is none, a broadcast).
     struct tPostedMessage {
         cIKWWin* target;
+        uint32 instance;
         cKWMessage message;
     };
 
@@ -186,6 +191,9 @@ private:
 
     cJNCriticalSection mPostedLock;
     std::deque<tPostedMessage> mPosted;
+    // The instance id of each live window, under mPostedLock: a thread that posts reads the
+    // target's id here, without touching a window that the main thread may be destroying.
+    std::unordered_map<const cIKWWin*, uint32> mPostingIDs;
     bool mInitialised = false;
     cIKWWin* mpCapture = nullptr;
     cIKWWin* mpFocus = nullptr;

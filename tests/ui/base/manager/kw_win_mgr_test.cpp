@@ -178,6 +178,28 @@ TEST_F(WinMgr, AWindowMadeDuringABroadcastWhereAnotherWentWaitsForTheNextBroadca
     Main()->ChildRemove(late);
 }
 
+TEST_F(WinMgr, AMessagePostedToAWindowThatWentReachesNoWindowMadeWhereItLived) {
+    auto* b = new ReusedWin(journal, "b");
+    ASSERT_TRUE(Main()->ChildAdd(b));
+    EXPECT_TRUE(b->PostMsg(b, nKWWinMsg::kCommand, 1, 0, 0));
+    Main()->ChildRemove(b); // b's last reference: it goes at once
+    auto* late = new ReusedWin(journal, "late");
+    ASSERT_EQ(static_cast<cIKWWin*>(late), static_cast<cIKWWin*>(b));
+    ASSERT_TRUE(Main()->ChildAdd(late));
+    EXPECT_TRUE(late->PostMsg(late, nKWWinMsg::kCommand, 2, 0, 0));
+
+    // A message posted to a window already gone (a notification target that went before its
+    // control) reaches nothing either, and nothing reads the storage the window left.
+    ProbeWin* gone = Add("gone", {0, 0, 10, 10});
+    Main()->ChildDelete(gone);
+    EXPECT_TRUE(late->PostMsg(gone, nKWWinMsg::kCommand, 3, 0, 0));
+    ClearJournal();
+    manager->OnTick(0);
+    EXPECT_EQ(journal, (WinJournal{"late command 2"}));
+    EXPECT_EQ(manager->GetPostedMessageCount(), 0u);
+    Main()->ChildRemove(late);
+}
+
 TEST_F(WinMgr, AWindowClosedByItsOwnHandlerIsDestroyedAfterTheHandlerReturns) {
     ProbeWin* dialog = Add("dialog", {0, 0, 20, 20});
     ProbeWin* button = Add("button", {0, 0, 5, 5}, dialog);
