@@ -179,6 +179,17 @@ private:
         cKWMessage message;
     };
 
+    // An end of a modal loop on its way through the platform queue, which carries the window's
+    // address alone: the instance id the window had when the end was posted (0: it was no live
+    // window) tells it from a window made at the same address before the end arrives.
+    struct tEndInFlight {
+        cIKWWin* window;
+        uint32 instance;
+        uint32 code;
+    };
+    // Takes the record of an end that arrived; whether it is for the live window at that address.
+    bool take_end_in_flight(cIKWWin* window, uint32 code);
+
     // Replaces a held window slot, keeping one reference.
     void SizeMainWindowToCanvas(cIKWWin* window);
     void Broadcast(const cKWMessage& message);
@@ -223,6 +234,7 @@ private:
     std::vector<cIKWWin*> mCondemned;
     uint32 mNextInstanceID = 1;
     std::map<cIKWWin*, uint32> mDeferredEndModal;
+    std::vector<tEndInFlight> mEndsInFlight;
     std::vector<cIKWWinMessageFilter*> mKeyFilters;
     cCanvasTarget mCanvasTarget{*this, cCanvasTarget::kCanvas};
     cCanvasTarget mMouseTarget{*this, cCanvasTarget::kMouse};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/fakes/reused_win.h"
 #include "ui/fakes/toolkit_world.h"
 
 namespace {
@@ -142,21 +143,6 @@ TEST_F(WinMgr, ABroadcastReachesEveryLiveWindowOnceAndDestructionWaitsForItsEnd)
     EXPECT_EQ(journal, (WinJournal{"a command 5", "b command 5", "b dies"}));
     EXPECT_EQ(manager->GetCondemnedCount(), 0u);
 }
-
-// A window that always lives at the same address, as the allocator may hand out again the storage
-// of a window that went.
-class ReusedWin : public ProbeWin {
-public:
-    using ProbeWin::ProbeWin;
-    static void* operator new(size_t size) {
-        EXPECT_LE(size, sizeof sStorage);
-        return sStorage;
-    }
-    static void operator delete(void*) {}
-
-private:
-    alignas(std::max_align_t) static inline unsigned char sStorage[sizeof(ProbeWin) + 64];
-};
 
 TEST_F(WinMgr, AWindowMadeDuringABroadcastWhereAnotherWentWaitsForTheNextBroadcast) {
     ProbeWin* a = Add("a", {0, 0, 10, 10});
