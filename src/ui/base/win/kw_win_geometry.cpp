@@ -76,8 +76,8 @@ bool cKWWin::CenterWindowInRect(const cJNRect& rect) {
 }
 
 bool cKWWin::FitRectToWindow(cJNRect& rect, int32 margin) {
-    const int64 width = Width64(mArea);
-    const int64 height = Height64(mArea);
+    const int64 width = GetW();
+    const int64 height = GetH();
     if (rect.left < 0)
         rect.left = margin;
     if (rect.top < 0)

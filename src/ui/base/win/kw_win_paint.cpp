@@ -104,8 +104,8 @@ void cKWWin::recalc_blt_area() {
 }
 
 bool cKWWin::SetAreaToDrawTo() {
-    const int32 width = GetW();
-    const int32 height = GetH();
+    const int32 width = cKWWin::GetW();
+    const int32 height = cKWWin::GetH();
     if (mpPrivateBuffer != nullptr) {
         mAreaToDrawTo = cJNRect(0, 0, width, height);
         recalc_blt_area();
