@@ -124,7 +124,7 @@ bool cKWWinMgr::AddWindowToValidList(cIKWWin* window) {
         window->SetInstanceID(mNextInstanceID++);
     mRouting.valid.Insert(window);
     cJNLock lock(mPostedLock);
-    mPostingIDs[window] = window->GetInstanceID();
+    mPostingSerials[window] = mNextPostingSerial++;
     return true;
 }
 
@@ -137,7 +137,7 @@ bool cKWWinMgr::RemoveWindowFromValidList(cIKWWin* window) {
     std::erase(mPlotStrategy, window);
     {
         cJNLock lock(mPostedLock);
-        mPostingIDs.erase(window);
+        mPostingSerials.erase(window);
     }
     return mRouting.valid.Erase(window);
 }
@@ -243,14 +243,9 @@ bool cKWWinMgr::SendMessageToTarget(cIKWWin* window, uint32 kind, uintptr_t d1, 
 }
 
 bool cKWWinMgr::PostMessageToTarget(cIKWWin* window, const cKWMessage& message) {
+    const uint64 serial = window != nullptr ? PostingSerialOf(window) : 0;
     cJNLock lock(mPostedLock);
-    uint32 instance = 0;
-    if (window != nullptr) {
-        const auto live = mPostingIDs.find(window);
-        if (live != mPostingIDs.end())
-            instance = live->second;
-    }
-    mPosted.push_back({window, instance, message});
+    mPosted.push_back({window, serial, message});
     return true;
 }
 
@@ -283,6 +278,12 @@ void cKWWinMgr::Broadcast(const cKWMessage& message) {
     DecrementBusyCount();
 }
 
+uint64 cKWWinMgr::PostingSerialOf(const cIKWWin* window) {
+    cJNLock lock(mPostedLock);
+    const auto live = mPostingSerials.find(window);
+    return live != mPostingSerials.end() ? live->second : 0;
+}
+
 bool cKWWinMgr::ProcessPostedMessages() {
     if (gPostedCountdown <= 0) {
         cJNLock lock(mPostedLock);
@@ -302,8 +303,8 @@ bool cKWWinMgr::ProcessPostedMessages() {
         }
         if (posted.target == nullptr) {
             Broadcast(posted.message);
-        } else if (posted.instance != 0 && IsWindowValid(posted.target) &&
-                   posted.target->GetInstanceID() == posted.instance) {
+        } else if (posted.serial != 0 && PostingSerialOf(posted.target) == posted.serial &&
+                   IsWindowValid(posted.target)) {
             posted.target->DoMessage(posted.message);
         }
     }

@@ -170,25 +170,28 @@ private:
         eKind mKind;
     };
 
-    // The target is known by its instance id as well as its address: a window made where one that
-    // went lived is another window, and its messages are not the gone window's (0: the target was
-    // no live window when the message was posted, or there is none, a broadcast).
+    // The target is known by its posting serial as well as its address: a window made where one
+    // that went lived is another window, and its messages are not the gone window's (0: the target
+    // was no live window when the message was posted, or there is none, a broadcast).
     struct tPostedMessage {
         cIKWWin* target;
-        uint32 instance;
+        uint64 serial;
         cKWMessage message;
     };
 
     // An end of a modal loop on its way through the platform queue, which carries the window's
-    // address alone: the instance id the window had when the end was posted (0: it was no live
+    // address alone: the posting serial the window had when the end was posted (0: it was no live
     // window) tells it from a window made at the same address before the end arrives.
     struct tEndInFlight {
         cIKWWin* window;
-        uint32 instance;
+        uint64 serial;
         uint32 code;
     };
     // Takes the record of an end that arrived; whether it is for the live window at that address.
-    bool take_end_in_flight(cIKWWin* window, uint32 code);
+    bool TakeEndInFlight(cIKWWin* window, uint32 code);
+    // The serial the live window at this address was given when it was made; 0 for no live window.
+    // Any thread.
+    uint64 PostingSerialOf(const cIKWWin* window);
 
     // Replaces a held window slot, keeping one reference.
     void SizeMainWindowToCanvas(cIKWWin* window);
@@ -202,9 +205,11 @@ private:
 
     cJNCriticalSection mPostedLock;
     std::deque<tPostedMessage> mPosted;
-    // The instance id of each live window, under mPostedLock: a thread that posts reads the
-    // target's id here, without touching a window that the main thread may be destroying.
-    std::unordered_map<const cIKWWin*, uint32> mPostingIDs;
+    // A serial for each live window, new for every window made (instance ids can be set by callers,
+    // so they are not used), under mPostedLock: a thread that posts reads the target's serial here,
+    // without touching a window that the main thread may be destroying.
+    std::unordered_map<const cIKWWin*, uint64> mPostingSerials;
+    uint64 mNextPostingSerial = 1;
     bool mInitialised = false;
     cIKWWin* mpCapture = nullptr;
     cIKWWin* mpFocus = nullptr;

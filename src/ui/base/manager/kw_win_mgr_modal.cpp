@@ -33,20 +33,20 @@ bool QuitRequested(cIKWFrameWork* framework) {
 bool cKWWinMgr::EndModal(cIKWWin* window, uint32 code) {
     if (!KWWinMsgPost(nKWWinMsg::kEndModal, nKWWinMsg::Word(window), code))
         return false;
-    mEndsInFlight.push_back({window, IsWindowValid(window) ? window->GetInstanceID() : 0, code});
+    mEndsInFlight.push_back({window, PostingSerialOf(window), code});
     return true;
 }
 
-bool cKWWinMgr::take_end_in_flight(cIKWWin* window, uint32 code) {
+bool cKWWinMgr::TakeEndInFlight(cIKWWin* window, uint32 code) {
     const auto sent = std::find_if(mEndsInFlight.begin(), mEndsInFlight.end(), [&](const tEndInFlight& end) {
         return end.window == window && end.code == code;
     });
     // An end posted past EndModal names its window by address alone.
     if (sent == mEndsInFlight.end())
         return IsWindowValid(window);
-    const uint32 instance = sent->instance;
+    const uint64 serial = sent->serial;
     mEndsInFlight.erase(sent);
-    return instance != 0 && IsWindowValid(window) && window->GetInstanceID() == instance;
+    return serial != 0 && PostingSerialOf(window) == serial && IsWindowValid(window);
 }
 
 void cKWWinMgr::AddDeferredEndModal(cIKWWin* window, uint32 code) {
@@ -64,7 +64,7 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
             auto* ended = reinterpret_cast<cIKWWin*>(posted.word1);
             const uint32 code = uint32(posted.word2);
             // The end of a window that went is dropped, whatever window lives where it lived.
-            if (take_end_in_flight(ended, code)) {
+            if (TakeEndInFlight(ended, code)) {
                 if (ended == window)
                     return code;
                 AddDeferredEndModal(ended, code);

@@ -186,6 +186,19 @@ TEST_F(WinMgr, AMessagePostedToAWindowThatWentReachesNoWindowMadeWhereItLived) {
     Main()->ChildRemove(late);
 }
 
+TEST_F(WinMgr, AMessagePostedToAWindowWhoseInstanceIdWasSetIsDelivered) {
+    // Callers may give a window an instance id of their own, before or after a message is posted.
+    auto* b = new ReusedWin(journal, "b");
+    ASSERT_TRUE(Main()->ChildAdd(b));
+    b->SetInstanceID(7777);
+    EXPECT_TRUE(b->PostMsg(b, nKWWinMsg::kCommand, 1, 0, 0));
+    b->SetInstanceID(8888);
+    ClearJournal();
+    manager->OnTick(0);
+    EXPECT_EQ(journal, (WinJournal{"b command 1"}));
+    Main()->ChildRemove(b);
+}
+
 TEST_F(WinMgr, AWindowClosedByItsOwnHandlerIsDestroyedAfterTheHandlerReturns) {
     ProbeWin* dialog = Add("dialog", {0, 0, 20, 20});
     ProbeWin* button = Add("button", {0, 0, 5, 5}, dialog);
