@@ -2,7 +2,8 @@
 // window manager down to the deepest window, at one point, wandering inside it, and alternating
 // between two branches; and a command sent up from it through its parents)
 // against a chain of five objects that pass a call on through one virtual call each; and plotting
-// 200 windows that each keep their picture in a private buffer, all of them invalid against one.
+// 200 windows that each keep their picture in a private buffer, all of them invalid against one;
+// and posting 10,000 messages to 200 windows, broadcasts among them, and delivering them.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -335,6 +336,24 @@ void BM_RoutingOverChainPaired(benchmark::State& state) {
     benchmark::DoNotOptimize(leaf->sum);
 }
 BENCHMARK(BM_RoutingOverChainPaired)->Iterations(301)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// 10,000 window messages posted to 200 windows (one in a thousand a broadcast to every window)
+// and delivered by one tick of the window manager.
+void BM_PostAndDeliver10kMessages(benchmark::State& state) {
+    World world;
+    std::vector<Handler*> windows = AddGridOf200Windows(world.manager->GetMainWindow(), false);
+    constexpr int kMessages = 10000;
+    for (auto _ : state) {
+        for (int i = 0; i < kMessages; ++i) {
+            cIKWWin* target = i % 1000 == 999 ? nullptr : windows[size_t(i) % windows.size()];
+            world.manager->PostMessageToTarget(target, nKWWinMsg::kCommand, 1, 0, 0);
+        }
+        world.manager->OnTick(0);
+    }
+    benchmark::DoNotOptimize(windows.front()->sum);
+    state.SetItemsProcessed(state.iterations() * kMessages);
+}
+BENCHMARK(BM_PostAndDeliver10kMessages)->Unit(benchmark::kMicrosecond);
 
 // 200 windows of 24 x 24 pixels in a 20 x 10 grid, each with its own private buffer. Argument 1:
 // every window invalid (all repaint); 0: one window invalid (the screen keeps its picture, so only

@@ -123,6 +123,8 @@ bool cKWWinMgr::AddWindowToValidList(cIKWWin* window) {
     if (window->GetInstanceID() == 0)
         window->SetInstanceID(mNextInstanceID++);
     mRouting.valid.Insert(window);
+    cJNLock lock(mPostedLock);
+    mPostingSerials[window] = mNextPostingSerial++;
     return true;
 }
 
@@ -133,6 +135,10 @@ bool cKWWinMgr::RemoveWindowFromValidList(cIKWWin* window) {
         mCondemned.erase(condemned);
     mDeferredEndModal.erase(window);
     std::erase(mPlotStrategy, window);
+    {
+        cJNLock lock(mPostedLock);
+        mPostingSerials.erase(window);
+    }
     return mRouting.valid.Erase(window);
 }
 
@@ -237,8 +243,9 @@ bool cKWWinMgr::SendMessageToTarget(cIKWWin* window, uint32 kind, uintptr_t d1, 
 }
 
 bool cKWWinMgr::PostMessageToTarget(cIKWWin* window, const cKWMessage& message) {
+    const uint64 serial = window != nullptr ? PostingSerialOf(window) : 0;
     cJNLock lock(mPostedLock);
-    mPosted.push_back({window, message});
+    mPosted.push_back({window, serial, message});
     return true;
 }
 
@@ -271,6 +278,12 @@ void cKWWinMgr::Broadcast(const cKWMessage& message) {
     DecrementBusyCount();
 }
 
+uint64 cKWWinMgr::PostingSerialOf(const cIKWWin* window) {
+    cJNLock lock(mPostedLock);
+    const auto live = mPostingSerials.find(window);
+    return live != mPostingSerials.end() ? live->second : 0;
+}
+
 bool cKWWinMgr::ProcessPostedMessages() {
     if (gPostedCountdown <= 0) {
         cJNLock lock(mPostedLock);
@@ -290,7 +303,8 @@ bool cKWWinMgr::ProcessPostedMessages() {
         }
         if (posted.target == nullptr) {
             Broadcast(posted.message);
-        } else if (IsWindowValid(posted.target)) {
+        } else if (posted.serial != 0 && PostingSerialOf(posted.target) == posted.serial &&
+                   IsWindowValid(posted.target)) {
             posted.target->DoMessage(posted.message);
         }
     }

@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/core/jn_system_service.h"
@@ -169,10 +170,28 @@ private:
         eKind mKind;
     };
 
+    // The target is known by its posting serial as well as its address: a window made where one
+    // that went lived is another window, and its messages are not the gone window's (0: the target
+    // was no live window when the message was posted, or there is none, a broadcast).
     struct tPostedMessage {
         cIKWWin* target;
+        uint64 serial;
         cKWMessage message;
     };
+
+    // An end of a modal loop on its way through the platform queue, which carries the window's
+    // address alone: the posting serial the window had when the end was posted (0: it was no live
+    // window) tells it from a window made at the same address before the end arrives.
+    struct tEndInFlight {
+        cIKWWin* window;
+        uint64 serial;
+        uint32 code;
+    };
+    // Takes the record of an end that arrived; whether it is for the live window at that address.
+    bool TakeEndInFlight(cIKWWin* window, uint32 code);
+    // The serial the live window at this address was given when it was made; 0 for no live window.
+    // Any thread.
+    uint64 PostingSerialOf(const cIKWWin* window);
 
     // Replaces a held window slot, keeping one reference.
     void SizeMainWindowToCanvas(cIKWWin* window);
@@ -186,6 +205,11 @@ private:
 
     cJNCriticalSection mPostedLock;
     std::deque<tPostedMessage> mPosted;
+    // A serial for each live window, new for every window made (instance ids can be set by callers,
+    // so they are not used), under mPostedLock: a thread that posts reads the target's serial here,
+    // without touching a window that the main thread may be destroying.
+    std::unordered_map<const cIKWWin*, uint64> mPostingSerials;
+    uint64 mNextPostingSerial = 1;
     bool mInitialised = false;
     cIKWWin* mpCapture = nullptr;
     cIKWWin* mpFocus = nullptr;
@@ -215,6 +239,7 @@ private:
     std::vector<cIKWWin*> mCondemned;
     uint32 mNextInstanceID = 1;
     std::map<cIKWWin*, uint32> mDeferredEndModal;
+    std::vector<tEndInFlight> mEndsInFlight;
     std::vector<cIKWWinMessageFilter*> mKeyFilters;
     cCanvasTarget mCanvasTarget{*this, cCanvasTarget::kCanvas};
     cCanvasTarget mMouseTarget{*this, cCanvasTarget::kMouse};

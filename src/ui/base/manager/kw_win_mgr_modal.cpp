@@ -3,6 +3,8 @@
 // wait) and mouse input reaches only the modal window. Loops nest: the end of an outer loop posted
 // while an inner one runs is kept and posted again as soon as the inner loop returns, so nested
 // loops end inside out.
+#include <algorithm>
+
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
 #include "framework/messages/kw_message.h"
@@ -29,7 +31,22 @@ bool QuitRequested(cIKWFrameWork* framework) {
 } // namespace
 
 bool cKWWinMgr::EndModal(cIKWWin* window, uint32 code) {
-    return KWWinMsgPost(nKWWinMsg::kEndModal, nKWWinMsg::Word(window), code);
+    if (!KWWinMsgPost(nKWWinMsg::kEndModal, nKWWinMsg::Word(window), code))
+        return false;
+    mEndsInFlight.push_back({window, PostingSerialOf(window), code});
+    return true;
+}
+
+bool cKWWinMgr::TakeEndInFlight(cIKWWin* window, uint32 code) {
+    const auto sent = std::find_if(mEndsInFlight.begin(), mEndsInFlight.end(), [&](const tEndInFlight& end) {
+        return end.window == window && end.code == code;
+    });
+    // An end posted past EndModal names its window by address alone.
+    if (sent == mEndsInFlight.end())
+        return IsWindowValid(window);
+    const uint64 serial = sent->serial;
+    mEndsInFlight.erase(sent);
+    return serial != 0 && PostingSerialOf(window) == serial && IsWindowValid(window);
 }
 
 void cKWWinMgr::AddDeferredEndModal(cIKWWin* window, uint32 code) {
@@ -46,9 +63,12 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
         if (waited == cIKWWinEventQueue::eWait::kPosted && posted.number == kEndModalMessageNumber) {
             auto* ended = reinterpret_cast<cIKWWin*>(posted.word1);
             const uint32 code = uint32(posted.word2);
-            if (ended == window)
-                return code;
-            AddDeferredEndModal(ended, code);
+            // The end of a window that went is dropped, whatever window lives where it lived.
+            if (TakeEndInFlight(ended, code)) {
+                if (ended == window)
+                    return code;
+                AddDeferredEndModal(ended, code);
+            }
         }
         // Other posted messages mean nothing to a modal loop and are dropped.
         if (framework != nullptr)
@@ -103,6 +123,10 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     ++mModalNestCount;
     result = ModalMessageLoop(window, mpFramework);
     --mModalNestCount;
+    // Ends still on their way when the last loop returns are for no loop (the frame loop takes them
+    // from the queue): their records go, so that the list stays short.
+    if (mModalNestCount == 0)
+        mEndsInFlight.clear();
 
     window->SetFlag(cIKWWin::kWinFlagModal, false);
     JNHoldInSlot(mpModal, IsWindowValid(rememberedModal) ? rememberedModal.get() : nullptr);

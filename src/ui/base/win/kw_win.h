@@ -31,6 +31,7 @@
 
 #include "ui/base/manager/routing_state.h"
 #include "ui/base/win/kw_win_interface.h"
+#include "util/base/int32_range.h"
 #include "util/text/jn_string.h"
 
 class cIKWWinMgr;
@@ -114,8 +115,8 @@ public:
     cIKWWin* GetChildWindowFromPoint(int32 x, int32 y) override;
     cIKWWin* GetChildWindowFromCursorPoint(int32 x, int32 y) override;
 
-    int32 GetW() override { return mArea.Width(); }
-    int32 GetH() override { return mArea.Height(); }
+    int32 GetW() override { return JNSaturateToInt32(int64(mArea.right) - mArea.left); }
+    int32 GetH() override { return JNSaturateToInt32(int64(mArea.bottom) - mArea.top); }
     int32 GetL() override { return mArea.left; }
     int32 GetT() override { return mArea.top; }
     int32 GetR() override { return mArea.right; }
@@ -434,6 +435,7 @@ protected:
     bool fill_private_buffer_with_transparent_color();
     bool set_private_buffer_transparency(bool on);
     void recalc_blt_area();
+    static cJNRect offset_area(const cJNRect& area, int64 dx, int64 dy);
     void fade_advance();
     void set_fade_state(uint8 alpha, int32 period);
     // Starts the fade-in of a window being shown; a fade-in period of no time shows it opaque.

@@ -1,17 +1,32 @@
 // The geometry of cKWWin: its area in the parent's coordinates, the absolute (screen) area derived
 // from it, moves and resizes, and conversions between window, parent and screen coordinates.
+//
+// Areas come from UI scripts and may lie anywhere in the 32-bit range: every sum and difference of
+// edges, sizes and offsets is taken in 64 bits and held to the range.
 #include "ui/base/win/kw_win.h"
 
-#include "gfx2d/buffer/saturate.h"
+#include "util/base/int32_range.h"
+
+namespace {
+
+int64 Width64(const cJNRect& r) {
+    return int64(r.right) - r.left;
+}
+
+int64 Height64(const cJNRect& r) {
+    return int64(r.bottom) - r.top;
+}
+
+} // namespace
 
 bool cKWWin::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
-    const int32 oldWidth = mArea.Width();
-    const int32 oldHeight = mArea.Height();
+    const int64 oldWidth = Width64(mArea);
+    const int64 oldHeight = Height64(mArea);
     const cJNRect area(left, top, right, bottom);
     if (area != mArea)
         ask_for_frame();
     mArea = area;
-    if ((mFlags & kWinFlagPBuff) != 0 && (mArea.Width() != oldWidth || mArea.Height() != oldHeight))
+    if ((mFlags & kWinFlagPBuff) != 0 && (Width64(mArea) != oldWidth || Height64(mArea) != oldHeight))
         PrivateBuffer(true);
     CalcAbsoluteArea();
     SetAreaToDrawToRecursive();
@@ -23,17 +38,16 @@ bool cKWWin::SetArea(const cJNRect& area) {
 }
 
 bool cKWWin::SetW(int32 width) {
-    return SetArea(mArea.left, mArea.top, mArea.left + width, mArea.bottom);
+    return SetArea(mArea.left, mArea.top, JNSaturateToInt32(int64(mArea.left) + width), mArea.bottom);
 }
 
 bool cKWWin::SetH(int32 height) {
-    return SetArea(mArea.left, mArea.top, mArea.right, mArea.top + height);
+    return SetArea(mArea.left, mArea.top, mArea.right, JNSaturateToInt32(int64(mArea.top) + height));
 }
 
-// The far edges are held to the 32-bit range: sizes and places may come from scripts.
 bool cKWWin::SetSize(int32 width, int32 height) {
-    return SetArea(mArea.left, mArea.top, gfx2d::Saturate32(int64(mArea.left) + width),
-                   gfx2d::Saturate32(int64(mArea.top) + height));
+    return SetArea(mArea.left, mArea.top, JNSaturateToInt32(int64(mArea.left) + width),
+                   JNSaturateToInt32(int64(mArea.top) + height));
 }
 
 bool cKWWin::SetSize(const cJNPoint& size) {
@@ -41,11 +55,12 @@ bool cKWWin::SetSize(const cJNPoint& size) {
 }
 
 bool cKWWin::KWWinMoveTo(int32 x, int32 y) {
-    return SetArea(x, y, gfx2d::Saturate32(int64(x) + mArea.Width()), gfx2d::Saturate32(int64(y) + mArea.Height()));
+    return SetArea(x, y, JNSaturateToInt32(x + Width64(mArea)), JNSaturateToInt32(y + Height64(mArea)));
 }
 
 bool cKWWin::KWWinOffset(int32 dx, int32 dy) {
-    return SetArea(mArea.left + dx, mArea.top + dy, mArea.right + dx, mArea.bottom + dy);
+    return SetArea(JNSaturateToInt32(int64(mArea.left) + dx), JNSaturateToInt32(int64(mArea.top) + dy),
+                   JNSaturateToInt32(int64(mArea.right) + dx), JNSaturateToInt32(int64(mArea.bottom) + dy));
 }
 
 bool cKWWin::CenterWindowInRect(const cJNRect* rect) {
@@ -53,42 +68,43 @@ bool cKWWin::CenterWindowInRect(const cJNRect* rect) {
 }
 
 bool cKWWin::CenterWindowInRect(const cJNRect& rect) {
-    const int32 width = mArea.Width();
-    const int32 height = mArea.Height();
-    const int32 left = rect.left + (rect.Width() - width) / 2;
-    const int32 top = rect.top + (rect.Height() - height) / 2;
-    return SetArea(left, top, left + width, top + height);
+    const int64 width = Width64(mArea);
+    const int64 height = Height64(mArea);
+    const int32 left = JNSaturateToInt32(rect.left + (Width64(rect) - width) / 2);
+    const int32 top = JNSaturateToInt32(rect.top + (Height64(rect) - height) / 2);
+    return SetArea(left, top, JNSaturateToInt32(left + width), JNSaturateToInt32(top + height));
 }
 
 bool cKWWin::FitRectToWindow(cJNRect& rect, int32 margin) {
-    const int32 width = GetW();
-    const int32 height = GetH();
+    const int64 width = GetW();
+    const int64 height = GetH();
     if (rect.left < 0)
         rect.left = margin;
     if (rect.top < 0)
         rect.top = margin;
     if (rect.right > width) {
-        const int32 shift = rect.right - (width - margin);
-        rect.left -= shift;
-        rect.right -= shift;
+        const int64 shift = rect.right - (width - margin);
+        rect.left = JNSaturateToInt32(rect.left - shift);
+        rect.right = JNSaturateToInt32(rect.right - shift);
     }
     if (rect.bottom > height) {
-        const int32 shift = rect.bottom - (height - margin);
-        rect.top -= shift;
-        rect.bottom -= shift;
+        const int64 shift = rect.bottom - (height - margin);
+        rect.top = JNSaturateToInt32(rect.top - shift);
+        rect.bottom = JNSaturateToInt32(rect.bottom - shift);
     }
-    return margin + rect.Width() <= width && margin + rect.Height() <= height;
+    return margin + Width64(rect) <= width && margin + Height64(rect) <= height;
 }
 
 void cKWWin::CalcAbsoluteArea() {
-    cJNRect area = mArea;
+    int64 dx = 0;
+    int64 dy = 0;
     for (cIKWWin* p = mpParent; p != nullptr; p = p->GetParentWin()) {
         const cJNRect* parentArea = p->GetArea();
-        area.left += parentArea->left;
-        area.top += parentArea->top;
-        area.right += parentArea->left;
-        area.bottom += parentArea->top;
+        dx += parentArea->left;
+        dy += parentArea->top;
     }
+    const cJNRect area(JNSaturateToInt32(mArea.left + dx), JNSaturateToInt32(mArea.top + dy),
+                       JNSaturateToInt32(mArea.right + dx), JNSaturateToInt32(mArea.bottom + dy));
     if (area.left != mAreaAbsolute.left || area.top != mAreaAbsolute.top ||
         area.right != mAreaAbsolute.right || area.bottom != mAreaAbsolute.bottom)
         HitLayoutChanged();
@@ -99,16 +115,16 @@ void cKWWin::CalcAbsoluteArea() {
 }
 
 void cKWWin::WindowToScreenCoordinates(int32& x, int32& y) {
-    x += mAreaAbsolute.left;
-    y += mAreaAbsolute.top;
+    x = JNSaturateToInt32(int64(x) + mAreaAbsolute.left);
+    y = JNSaturateToInt32(int64(y) + mAreaAbsolute.top);
 }
 
 void cKWWin::ScreenToWindowCoordinates(int32& x, int32& y) {
     int32 ox = 0;
     int32 oy = 0;
     WindowToScreenCoordinates(ox, oy);
-    x -= ox;
-    y -= oy;
+    x = JNSaturateToInt32(int64(x) - ox);
+    y = JNSaturateToInt32(int64(y) - oy);
 }
 
 bool cKWWin::WindowToWindowCoordinates(cIKWWin* other, int32& x, int32& y) {

@@ -22,6 +22,7 @@
 
 #include "framework/messages/kw_message.h"
 #include "framework/object/kw_unknown.h"
+#include "util/base/int32_range.h"
 #include "util/data/jn_geometry.h"
 
 class cIKWBuffer;
@@ -92,8 +93,8 @@ inline uintptr_t Word(const void* p) {
 // the window's area being given in the parent's: how a window hands a mouse message on to its parent.
 inline void MoveMouseToParent(cKWMessage& m, const cJNRect& area) {
     const bool wheel = m.type == kMouseWheel;
-    m.data1 = Word((wheel ? int32(m.data1) : MouseX(m)) + area.left);
-    m.data2 = Word((wheel ? int32(m.data2) : MouseY(m)) + area.top);
+    m.data1 = Word(JNSaturateToInt32(int64(wheel ? int32(m.data1) : MouseX(m)) + area.left));
+    m.data2 = Word(JNSaturateToInt32(int64(wheel ? int32(m.data2) : MouseY(m)) + area.top));
 }
 // The message as the window's parent sees it: a mouse message moved as above, another kind as it is.
 inline cKWMessage MessageForParent(const cKWMessage& m, const cJNRect& area) {

@@ -85,20 +85,27 @@ bool cKWWin::SetBufferToDrawToRecursive() {
     return true;
 }
 
+// Offsets summed over parents are taken in 64 bits and the edges held to the 32-bit range: areas come
+// from UI scripts.
+cJNRect cKWWin::offset_area(const cJNRect& area, int64 dx, int64 dy) {
+    return cJNRect(JNSaturateToInt32(area.left + dx), JNSaturateToInt32(area.top + dy),
+                   JNSaturateToInt32(area.right + dx), JNSaturateToInt32(area.bottom + dy));
+}
+
 void cKWWin::recalc_blt_area() {
-    mBltArea = mArea;
+    int64 dx = 0;
+    int64 dy = 0;
     for (cIKWWin* p = mpParent; p != nullptr && p->GetPrivateBuffer() == nullptr; p = p->GetParentWin()) {
         const cJNRect* a = p->GetArea();
-        mBltArea.left += a->left;
-        mBltArea.top += a->top;
-        mBltArea.right += a->left;
-        mBltArea.bottom += a->top;
+        dx += a->left;
+        dy += a->top;
     }
+    mBltArea = offset_area(mArea, dx, dy);
 }
 
 bool cKWWin::SetAreaToDrawTo() {
-    const int32 width = mArea.Width();
-    const int32 height = mArea.Height();
+    const int32 width = cKWWin::GetW();
+    const int32 height = cKWWin::GetH();
     if (mpPrivateBuffer != nullptr) {
         mAreaToDrawTo = cJNRect(0, 0, width, height);
         recalc_blt_area();
@@ -113,17 +120,16 @@ bool cKWWin::SetAreaToDrawTo() {
     } else if ((mFlags & kWinFlagDelayedPlot) != 0) {
         mAreaToDrawTo = mAreaAbsolute;
     } else {
-        mAreaToDrawTo = mArea;
+        int64 px = 0;
+        int64 py = 0;
         for (cIKWWin* p = mpParent; p != nullptr && p->GetPrivateBuffer() == nullptr; p = p->GetParentWin()) {
-            mAreaToDrawTo.left += p->GetL();
-            mAreaToDrawTo.top += p->GetT();
-            mAreaToDrawTo.right += p->GetL();
-            mAreaToDrawTo.bottom += p->GetT();
+            px += p->GetL();
+            py += p->GetT();
         }
+        mAreaToDrawTo = offset_area(mArea, px, py);
     }
-    mPlacement = mAreaToDrawTo;
-    int32 dx = 0;
-    int32 dy = 0;
+    int64 dx = 0;
+    int64 dy = 0;
     for (cIKWWin* q = this; q != nullptr && q->GetPrivateBuffer() == nullptr; q = q->GetParentWin()) {
         if (q->GetFlag(kWinFlagDelayedPlot)) {
             dx += q->GetAreaAbsolute()->left;
@@ -133,10 +139,7 @@ bool cKWWin::SetAreaToDrawTo() {
         dx += q->GetL();
         dy += q->GetT();
     }
-    mPlacement.left += dx;
-    mPlacement.top += dy;
-    mPlacement.right += dx;
-    mPlacement.bottom += dy;
+    mPlacement = offset_area(mAreaToDrawTo, dx, dy);
     return true;
 }
 

@@ -425,6 +425,15 @@ void ExcludeArea(int64& left, int64& top, int64& right, int64& bottom, const cJN
     left = l, top = t, right = r, bottom = b;
 }
 
+// A screen coordinate less a window's edge, held to the 32-bit range (an area may span more than
+// half of it); the sum that does not overflow, nearly every one, costs a subtraction and a branch.
+inline int32 OffsetFrom(int32 point, int32 edge) {
+    int32 offset;
+    if (__builtin_sub_overflow(point, edge, &offset)) [[unlikely]]
+        return edge < 0 ? INT32_MAX : INT32_MIN;
+    return offset;
+}
+
 bool AreaHolds(const cJNRect& area, int32 x, int32 y) {
     return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
 }
@@ -445,8 +454,8 @@ bool AreaHolds(const cJNRect& area, int32 x, int32 y) {
         SetFocus();
     }
     // Screen to window coordinates, as ScreenToWindowCoordinates works them out.
-    message.data1 = Word(x - mAreaAbsolute.left);
-    message.data2 = Word(y - mAreaAbsolute.top);
+    message.data1 = Word(OffsetFrom(x, mAreaAbsolute.left));
+    message.data2 = Word(OffsetFrom(y, mAreaAbsolute.top));
     // The manager is told only of a change of the window the mouse is in (it ignores the rest).
     if (mpRouting->mouse != static_cast<cIKWWin*>(this) && mpWinMgr != nullptr)
         mpWinMgr->SetCurrentMouseWin(this);
@@ -459,8 +468,8 @@ bool AreaHolds(const cJNRect& area, int32 x, int32 y) {
     const uint32 flags = mFlags;
     if ((flags & (kWinFlagIgnoreMouse | kWinFlagVisible)) != kWinFlagVisible)
         return false;
-    message.data1 = Word(x - mAreaAbsolute.left);
-    message.data2 = Word(y - mAreaAbsolute.top);
+    message.data1 = Word(OffsetFrom(x, mAreaAbsolute.left));
+    message.data2 = Word(OffsetFrom(y, mAreaAbsolute.top));
     // The cursor is set again only when the one shown is not already this window's.
     if ((flags & kWinFlagEnabled) != 0 &&
         (mpCursor == nullptr || mpRouting->cursors == nullptr || nKWWinHost::ShownCursor(mpRouting->cursors) != mpCursor))

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/fakes/reused_win.h"
 #include "ui/fakes/toolkit_world.h"
 
 namespace {
@@ -143,21 +144,6 @@ TEST_F(WinMgr, ABroadcastReachesEveryLiveWindowOnceAndDestructionWaitsForItsEnd)
     EXPECT_EQ(manager->GetCondemnedCount(), 0u);
 }
 
-// A window that always lives at the same address, as the allocator may hand out again the storage
-// of a window that went.
-class ReusedWin : public ProbeWin {
-public:
-    using ProbeWin::ProbeWin;
-    static void* operator new(size_t size) {
-        EXPECT_LE(size, sizeof sStorage);
-        return sStorage;
-    }
-    static void operator delete(void*) {}
-
-private:
-    alignas(std::max_align_t) static inline unsigned char sStorage[sizeof(ProbeWin) + 64];
-};
-
 TEST_F(WinMgr, AWindowMadeDuringABroadcastWhereAnotherWentWaitsForTheNextBroadcast) {
     ProbeWin* a = Add("a", {0, 0, 10, 10});
     auto* b = new ReusedWin(journal, "b");
@@ -176,6 +162,41 @@ TEST_F(WinMgr, AWindowMadeDuringABroadcastWhereAnotherWentWaitsForTheNextBroadca
     manager->OnTick(0);
     EXPECT_EQ(journal, (WinJournal{"a command 5", "b dies"}));
     Main()->ChildRemove(late);
+}
+
+TEST_F(WinMgr, AMessagePostedToAWindowThatWentReachesNoWindowMadeWhereItLived) {
+    auto* b = new ReusedWin(journal, "b");
+    ASSERT_TRUE(Main()->ChildAdd(b));
+    EXPECT_TRUE(b->PostMsg(b, nKWWinMsg::kCommand, 1, 0, 0));
+    Main()->ChildRemove(b); // b's last reference: it goes at once
+    auto* late = new ReusedWin(journal, "late");
+    ASSERT_EQ(static_cast<cIKWWin*>(late), static_cast<cIKWWin*>(b));
+    ASSERT_TRUE(Main()->ChildAdd(late));
+    EXPECT_TRUE(late->PostMsg(late, nKWWinMsg::kCommand, 2, 0, 0));
+
+    // A message posted to a window already gone (a notification target that went before its
+    // control) reaches nothing either, and nothing reads the storage the window left.
+    ProbeWin* gone = Add("gone", {0, 0, 10, 10});
+    Main()->ChildDelete(gone);
+    EXPECT_TRUE(late->PostMsg(gone, nKWWinMsg::kCommand, 3, 0, 0));
+    ClearJournal();
+    manager->OnTick(0);
+    EXPECT_EQ(journal, (WinJournal{"late command 2"}));
+    EXPECT_EQ(manager->GetPostedMessageCount(), 0u);
+    Main()->ChildRemove(late);
+}
+
+TEST_F(WinMgr, AMessagePostedToAWindowWhoseInstanceIdWasSetIsDelivered) {
+    // Callers may give a window an instance id of their own, before or after a message is posted.
+    auto* b = new ReusedWin(journal, "b");
+    ASSERT_TRUE(Main()->ChildAdd(b));
+    b->SetInstanceID(7777);
+    EXPECT_TRUE(b->PostMsg(b, nKWWinMsg::kCommand, 1, 0, 0));
+    b->SetInstanceID(8888);
+    ClearJournal();
+    manager->OnTick(0);
+    EXPECT_EQ(journal, (WinJournal{"b command 1"}));
+    Main()->ChildRemove(b);
 }
 
 TEST_F(WinMgr, AWindowClosedByItsOwnHandlerIsDestroyedAfterTheHandlerReturns) {

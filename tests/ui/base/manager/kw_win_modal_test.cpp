@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ui/fakes/reused_win.h"
 #include "ui/fakes/toolkit_world.h"
 
 namespace {
@@ -109,6 +110,20 @@ TEST_F(WinModal, EndingAnOuterLoopWhileAnInnerRunsEndsThemInOrder) {
     order.push_back("outer " + std::to_string(code) + " nest " + std::to_string(manager->GetModalNestCount()));
     EXPECT_EQ(order, (std::vector<std::string>{"inner 3 nest 1", "outer 7 nest 0"}));
     EXPECT_EQ(queue.Pending(), 0u);
+}
+
+TEST_F(WinModal, AnEndForAWindowThatWentEndsNoLoopOfAWindowMadeWhereItLived) {
+    auto* gone = new ReusedWin(journal, "gone");
+    ASSERT_TRUE(Main()->ChildAdd(gone));
+    EXPECT_TRUE(manager->EndModal(gone, 9)); // still in the queue when the window goes
+    Main()->ChildRemove(gone);
+    auto* dialog = new ReusedWin(journal, "dialog");
+    ASSERT_EQ(static_cast<cIKWWin*>(dialog), static_cast<cIKWWin*>(gone));
+    ASSERT_TRUE(Main()->ChildAdd(dialog));
+    queue.Then([&] { manager->EndModal(dialog, 5); });
+    EXPECT_EQ(manager->DoModalWin(dialog), 5u);
+    EXPECT_EQ(queue.Pending(), 0u);
+    Main()->ChildRemove(dialog);
 }
 
 TEST_F(WinModal, AWindowWithoutAParentBelongsToTheMainWindowForTheLoopOnly) {

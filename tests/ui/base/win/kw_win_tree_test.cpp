@@ -246,4 +246,59 @@ TEST_F(WinTree, GeometryFollowsTheParentsAndFitsRectangles) {
     EXPECT_EQ(wide, cJNRect(24, 0, 39, 5));
 }
 
+// Areas come from UI scripts and may lie anywhere in the 32-bit range: sums of offsets and sizes
+// are held to it rather than wrapping.
+TEST_F(WinTree, GeometryAtTheEndsOfThe32BitRangeIsHeldToIt) {
+    constexpr int32 kMax = INT32_MAX;
+    constexpr int32 kMin = INT32_MIN;
+    // Offsets of parents summed past the range.
+    ProbeWin* far = Add("far", {2000000000, -2000000000, 2100000000, -1900000000});
+    ProbeWin* inner = Add("inner", {500000000, -500000000, 600000000, -400000000}, far);
+    EXPECT_EQ(*inner->GetAreaAbsolute(), cJNRect(kMax, kMin, kMax, kMin));
+    int32 x = 10, y = -10;
+    inner->WindowToScreenCoordinates(x, y);
+    EXPECT_EQ(std::pair(x, y), std::pair(kMax, kMin));
+    inner->ScreenToWindowCoordinates(x = kMin, y = kMax);
+    EXPECT_EQ(std::pair(x, y), std::pair(kMin, kMax));
+    EXPECT_TRUE(inner->WindowToWindowCoordinates(far, x = kMax, y = kMin));
+    EXPECT_EQ(std::pair(x, y), std::pair(147483647, -147483648));
+
+    // A window as wide and tall as the whole range, and a mouse message into it.
+    ProbeWin* wide = Add("wide", {kMin, kMin, kMax, kMax});
+    EXPECT_EQ(std::pair(wide->GetW(), wide->GetH()), std::pair(kMax, kMax));
+    EXPECT_TRUE(wide->IsPointInWindowWindowCoordinates(kMax - 1, 0));
+    ClearJournal();
+    cKWMessage wheel{nKWWinMsg::kMouseWheel, nKWWinMsg::Word(kMax - 1), nKWWinMsg::Word(0), 0};
+    EXPECT_TRUE(manager->ProcessMouseMessage(wheel));
+    EXPECT_EQ(journal, (WinJournal{"wide enter from none", "wide wheel 2147483647,2147483647 0 0"}));
+    cKWMessage toParent{nKWWinMsg::kMouseWheel, nKWWinMsg::Word(kMax), nKWWinMsg::Word(kMin), 0};
+    nKWWinMsg::MoveMouseToParent(toParent, cJNRect(10, -10, 20, 0));
+    EXPECT_EQ(std::pair(int32(toParent.data1), int32(toParent.data2)), std::pair(kMax, kMin));
+
+    // Centring a small window in it, and the wide window in a small rectangle; moving it.
+    ProbeWin* small = Add("small", {0, 0, 10, 10});
+    small->CenterWindowInRect(cJNRect(kMin, kMin, kMax, kMax));
+    EXPECT_EQ(*small->GetArea(), cJNRect(-6, -6, 4, 4));
+    wide->CenterWindowInRect(cJNRect(0, 0, 10, 10));
+    EXPECT_EQ(*wide->GetArea(), cJNRect(-2147483642, -2147483642, kMax, kMax));
+    wide->KWWinMoveTo(5, kMin);
+    EXPECT_EQ(*wide->GetArea(), cJNRect(5, kMin, kMax, kMax - 6));
+
+    // Sizes and offsets whose far edges lie past the range.
+    small->SetArea(100, -100, 200, 0);
+    small->SetW(kMax);
+    small->SetH(kMin);
+    EXPECT_EQ(*small->GetArea(), cJNRect(100, -100, kMax, kMin));
+    small->KWWinOffset(kMax, kMin);
+    EXPECT_EQ(*small->GetArea(), cJNRect(kMax, kMin, kMax, kMin));
+
+    // Fitting rectangles whose size, or whose edge less the margin, passes the range.
+    cJNRect r(0, 0, kMax, 5);
+    EXPECT_FALSE(far->FitRectToWindow(r, 2));
+    EXPECT_EQ(r, cJNRect(100000000 - 2 - kMax, 0, 100000000 - 2, 5));
+    cJNRect low(0, -20, 5, kMax);
+    EXPECT_FALSE(far->FitRectToWindow(low, kMin));
+    EXPECT_EQ(low, cJNRect(0, kMin + 100000001, 5, kMax));
+}
+
 } // namespace
