@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/game_delay_window.h"
 #include "app/vx9_app_interface.h"
 #include "city/city/vx9_city_interface.h"
 #include "city/clock/vx9_24_hour_clock.h"
@@ -167,6 +168,7 @@ bool TakeSnapshotToFile(const cIKWString& path, int32 x, int32 y, uint32 width, 
 void VX9InstallAppGameShellCalls() {
     platform::GameShellCalls calls;
     calls.gamePause = &VX9AppGamePause;
+    calls.gameDelay = &VX9RunGameDelay;
     calls.takeSnapshot = &TakeSnapshotToFile;
     calls.createWindowFromScript = [](const cKWPersistResourceKey& key, cIKWWin* parent,
                                       uint32 id) -> cIKWWin* {

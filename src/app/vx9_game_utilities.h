@@ -1,8 +1,8 @@
 // Game-wide helpers: pop-up permission, input flush and game-pause guards, money text, string
 // cutting and file-name cleaning, resource-as-file, messages on message server 2, and the alert
 // shown when the game data cannot be found. They keep no state of their own beyond the guards.
-// Helpers that open windows reach the window toolkit, which is not part of this program yet; until
-// it is, they answer "nothing shown" (null, -1 or false).
+// The game delay (app/game_delay_window.h) runs a window of its own modally. The pop-up list menu
+// is not part of this program yet and answers "nothing chosen".
 #pragma once
 
 #include <list>
@@ -58,7 +58,8 @@ private:
 // part of the program; while their services are absent there is nothing to pause there. Pauses are
 // not counted here.
 void VX9AppGamePause(bool pause, bool graphics, bool animation, bool simulation, bool clock);
-// Makes VX9AppGamePause the game's VX9GamePause (the application does it when it is made).
+// Makes VX9AppGamePause the game's VX9GamePause and VX9RunGameDelay its VX9GameDelay (the application
+// does it when it is made).
 void VX9InstallAppGameShellCalls();
 
 // Pauses the parts in its constructor and resumes exactly those in its destructor.
