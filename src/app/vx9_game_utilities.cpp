@@ -238,13 +238,6 @@ bool VX9GetSystemFontsDirectory(cIKWString&) {
     return false;
 }
 
-int32 VX9DoPopupStringListMenu(cIKWWin*, int32, int32, const std::list<cJNString>&, cJNString* chosen,
-                               uint32) {
-    if (chosen != nullptr)
-        chosen->FromChar("");
-    return -1;
-}
-
 cIKWUnknown* VX9TakeSnapshot(int32 x, int32 y, uint32 width, uint32 height) {
     cIKWGDriver* driver = QP::spGDriver;
     cJNAutoRefCount<cIKWGSnapshotExtension> snapshot;

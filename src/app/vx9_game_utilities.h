@@ -1,8 +1,8 @@
 // Game-wide helpers: pop-up permission, input flush and game-pause guards, money text, string
 // cutting and file-name cleaning, resource-as-file, messages on message server 2, and the alert
 // shown when the game data cannot be found. They keep no state of their own beyond the guards.
-// The game delay (app/game_delay_window.h) runs a window of its own modally. The pop-up list menu
-// is not part of this program yet and answers "nothing chosen".
+// The game delay (app/game_delay_window.h) and the pop-up list menu (app/popup_string_list_menu.h)
+// run windows of their own modally.
 #pragma once
 
 #include <list>
@@ -98,7 +98,9 @@ inline int32 VX9ZoomAndRotationToIndex(int32 zoom, int32 rotation) {
     return zoom * 4 + rotation;
 }
 
-// The pop-up list menu: the index of the chosen string, or -1 (always -1 without a window manager).
+// The pop-up list menu at (x, y) of `parent` (null: the main window), run modally: the index of
+// the chosen string, whose text `chosen` receives, or -1 with `chosen` emptied (a dismissed menu,
+// or no window manager, main window or menu font).
 int32 VX9DoPopupStringListMenu(cIKWWin* parent, int32 x, int32 y, const std::list<cJNString>& strings,
                                cJNString* chosen, uint32 windowId);
 // The value of property `propertyId` of the exemplar (group, instance); null when the exemplar or the
