@@ -53,10 +53,9 @@ private:
 
 // The game pause of the application: for each part whose flag is set, in the order graphics,
 // animation, simulation, clock, the part's service is fetched from the framework and paused or
-// resumed when it exists: the scheduler's hidden pause, and the open city's 24-hour clock's hidden
-// pause. The graphic system and the animation tick manager are reached the same way once they are
-// part of the program; while their services are absent there is nothing to pause there. Pauses are
-// not counted here.
+// resumed when it exists: the graphic system's drawing, the animation tick manager (while a city
+// view runs), the scheduler's hidden pause, and the open city's 24-hour clock's hidden pause.
+// Pauses are not counted here.
 void VX9AppGamePause(bool pause, bool graphics, bool animation, bool simulation, bool clock);
 // Makes VX9AppGamePause the game's VX9GamePause and VX9RunGameDelay its VX9GameDelay (the application
 // does it when it is made).
@@ -103,6 +102,12 @@ inline int32 VX9ZoomAndRotationToIndex(int32 zoom, int32 rotation) {
 // or no window manager, main window or menu font).
 int32 VX9DoPopupStringListMenu(cIKWWin* parent, int32 x, int32 y, const std::list<cJNString>& strings,
                                cJNString* chosen, uint32 windowId);
+// The window `id` of the UI script `key` built under `parent`, asked for its interface `iid`: one
+// reference for the caller in `out`. False, and a null `out`, without the UI script service or the
+// window. The window of a UI script of the game's group (type 0, group 0x96A006B0) by its instance.
+bool VX9CreateWindowFromScript(const cKWPersistResourceKey& key, cIKWWin* parent, uint32 id, uint32 iid,
+                               void** out);
+bool VX9CreateWindowFromScript(uint32 scriptInstance, cIKWWin* parent, uint32 id, uint32 iid, void** out);
 // The value of property `propertyId` of the exemplar (group, instance); null when the exemplar or the
 // property is missing. No reference is added: the value lives as long as the exemplar stays cached.
 cIKWVariant* VX9GetExemplarProperty(uint32 group, uint32 instance, uint32 propertyId);
