@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/game_delay_window.h"
 #include "app/vx9_app_interface.h"
 #include "city/city/vx9_city_interface.h"
 #include "city/clock/vx9_24_hour_clock.h"
@@ -19,6 +20,7 @@
 #include "gdriver/kw_gdriver_extensions.h"
 #include "gdriver/kw_gdriver.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
@@ -29,6 +31,7 @@
 #include "props/vx_property.h"
 #include "props/vx_property_holder.h"
 #include "props/vx_res_exemplar_interfaces.h"
+#include "render/vx9_animation_tick_manager_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/script/service/ui_script_interfaces.h"
 #include "util/io/jn_file.h"
@@ -136,12 +139,23 @@ bool cVX9AutoFlushInputMessageQueue::Flush() {
     return true;
 }
 
-void VX9AppGamePause(bool pause, bool /*graphics*/, bool /*animation*/, bool simulation, bool clock) {
+void VX9AppGamePause(bool pause, bool graphics, bool animation, bool simulation, bool clock) {
     cIKWFrameWork* fw = JNGetFramework();
     if (fw == nullptr)
         return;
-    // Graphics (service 0xC416025C) and animation (service 0x86AD10EC) belong to the renderer, whose
-    // services this program does not have yet: with no service there is nothing to pause.
+    if (graphics) {
+        if (nJNSysServ::tGraphicSystem gs; gs) {
+            if (pause)
+                gs->PauseDraw();
+            else
+                gs->UnpauseDraw();
+        }
+    }
+    // The animation tick manager is a service while a city view runs.
+    if (animation) {
+        if (nJNSysServ::tAnimationTickManager ticks; ticks)
+            ticks->PauseAnimationSystem(pause);
+    }
     if (simulation) {
         cJNAutoRefCount<cIVX9Simulator> simulator;
         if (fw->GetSystemService(kVX9SimulatorServiceID, kIVX9SimulatorIID, simulator.AsPPVoidParam()) && simulator) {
@@ -167,6 +181,7 @@ bool TakeSnapshotToFile(const cIKWString& path, int32 x, int32 y, uint32 width, 
 void VX9InstallAppGameShellCalls() {
     platform::GameShellCalls calls;
     calls.gamePause = &VX9AppGamePause;
+    calls.gameDelay = &VX9RunGameDelay;
     calls.takeSnapshot = &TakeSnapshotToFile;
     calls.createWindowFromScript = [](const cKWPersistResourceKey& key, cIKWWin* parent,
                                       uint32 id) -> cIKWWin* {
@@ -174,6 +189,20 @@ void VX9InstallAppGameShellCalls() {
         return scripts ? scripts->CreateWindowFromScript(key, parent, id) : nullptr;
     };
     platform::SetGameShellCalls(std::move(calls));
+}
+
+bool VX9CreateWindowFromScript(const cKWPersistResourceKey& key, cIKWWin* parent, uint32 id, uint32 iid,
+                               void** out) {
+    if (out == nullptr)
+        return false;
+    *out = nullptr;
+    nJNSysServ::tUIScriptService scripts;
+    return scripts && scripts->CreateWindowFromScript(key, parent, id, iid, out);
+}
+
+bool VX9CreateWindowFromScript(uint32 scriptInstance, cIKWWin* parent, uint32 id, uint32 iid, void** out) {
+    return VX9CreateWindowFromScript(cKWPersistResourceKey(0, kKWUIScriptResourceGroup, scriptInstance), parent, id,
+                                     iid, out);
 }
 
 cVX9AutoGamePause::cVX9AutoGamePause(bool graphics, bool animation, bool simulation, bool clock)
@@ -234,13 +263,6 @@ void VX9SanitizeFileName(const cIKWString& in, cIKWString& out) {
 
 bool VX9GetSystemFontsDirectory(cIKWString&) {
     return false;
-}
-
-int32 VX9DoPopupStringListMenu(cIKWWin*, int32, int32, const std::list<cJNString>&, cJNString* chosen,
-                               uint32) {
-    if (chosen != nullptr)
-        chosen->FromChar("");
-    return -1;
 }
 
 cIKWUnknown* VX9TakeSnapshot(int32 x, int32 y, uint32 width, uint32 height) {

@@ -1,8 +1,8 @@
 // Game-wide helpers: pop-up permission, input flush and game-pause guards, money text, string
 // cutting and file-name cleaning, resource-as-file, messages on message server 2, and the alert
 // shown when the game data cannot be found. They keep no state of their own beyond the guards.
-// Helpers that open windows reach the window toolkit, which is not part of this program yet; until
-// it is, they answer "nothing shown" (null, -1 or false).
+// The game delay (app/game_delay_window.h) and the pop-up list menu (app/popup_string_list_menu.h)
+// run windows of their own modally.
 #pragma once
 
 #include <list>
@@ -53,12 +53,12 @@ private:
 
 // The game pause of the application: for each part whose flag is set, in the order graphics,
 // animation, simulation, clock, the part's service is fetched from the framework and paused or
-// resumed when it exists: the scheduler's hidden pause, and the open city's 24-hour clock's hidden
-// pause. The graphic system and the animation tick manager are reached the same way once they are
-// part of the program; while their services are absent there is nothing to pause there. Pauses are
-// not counted here.
+// resumed when it exists: the graphic system's drawing, the animation tick manager (while a city
+// view runs), the scheduler's hidden pause, and the open city's 24-hour clock's hidden pause.
+// Pauses are not counted here.
 void VX9AppGamePause(bool pause, bool graphics, bool animation, bool simulation, bool clock);
-// Makes VX9AppGamePause the game's VX9GamePause (the application does it when it is made).
+// Makes VX9AppGamePause the game's VX9GamePause and VX9RunGameDelay its VX9GameDelay (the application
+// does it when it is made).
 void VX9InstallAppGameShellCalls();
 
 // Pauses the parts in its constructor and resumes exactly those in its destructor.
@@ -97,9 +97,17 @@ inline int32 VX9ZoomAndRotationToIndex(int32 zoom, int32 rotation) {
     return zoom * 4 + rotation;
 }
 
-// The pop-up list menu: the index of the chosen string, or -1 (always -1 without a window manager).
+// The pop-up list menu at (x, y) of `parent` (null: the main window), run modally: the index of
+// the chosen string, whose text `chosen` receives, or -1 with `chosen` emptied (a dismissed menu,
+// or no window manager, main window or menu font).
 int32 VX9DoPopupStringListMenu(cIKWWin* parent, int32 x, int32 y, const std::list<cJNString>& strings,
                                cJNString* chosen, uint32 windowId);
+// The window `id` of the UI script `key` built under `parent`, asked for its interface `iid`: one
+// reference for the caller in `out`. False, and a null `out`, without the UI script service or the
+// window. The window of a UI script of the game's group (type 0, group 0x96A006B0) by its instance.
+bool VX9CreateWindowFromScript(const cKWPersistResourceKey& key, cIKWWin* parent, uint32 id, uint32 iid,
+                               void** out);
+bool VX9CreateWindowFromScript(uint32 scriptInstance, cIKWWin* parent, uint32 id, uint32 iid, void** out);
 // The value of property `propertyId` of the exemplar (group, instance); null when the exemplar or the
 // property is missing. No reference is added: the value lives as long as the exemplar stays cached.
 cIKWVariant* VX9GetExemplarProperty(uint32 group, uint32 instance, uint32 propertyId);

@@ -6,6 +6,12 @@
 #include <string>
 
 #include "app/started_app.h"
+#include "framework/core/jn_service_accessors.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/kw_com_director.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
+#include "render/vx9_animation_tick_manager_interface.h"
+#include "ui/base/win/kw_win_interface.h"
 #include "util/io/jn_file.h"
 #include "util/text/jn_encoding.h"
 #include "util/text/jn_string.h"
@@ -118,4 +124,55 @@ TEST(GameUtilities, MoneyTextUsesTheGameCurrency) {
     ASSERT_TRUE(VX9MakeMoneyString(1234567, text));
     EXPECT_NE(text.Find("\xC2\xA7", 0, true), kJNStringNPos) << text.ToChar();
     EXPECT_NE(text.Find("234", 0, true), kJNStringNPos) << text.ToChar();
+}
+
+TEST(GameUtilities, WindowsFromScriptsOfTheGameGroupByInstance) {
+    GameFolder folder;
+    for (const char* name : {"a.dat", "b.dat", "c.dat"})
+        folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
+    folder.AddPackedFile("d.dat", cKWPersistResourceKey(0, 0x96a006b0, 0x51),
+                         "<LEGACY clsid=KWWinCustom id=1><LEGACY clsid=KWWinCustom id=2>");
+    StartedApp game(folder);
+    ASSERT_TRUE(game.started);
+    void* out = nullptr;
+    ASSERT_TRUE(VX9CreateWindowFromScript(0x51u, nullptr, 2, kIKWWinIID, &out));
+    auto* window = static_cast<cIKWWin*>(out);
+    EXPECT_EQ(window->GetID(), 2u);
+    window->Release();
+    out = window;
+    EXPECT_FALSE(VX9CreateWindowFromScript(cKWPersistResourceKey(0, 0x96a006b0, 0x52), nullptr, 2, kIKWWinIID, &out));
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(VX9CreateWindowFromScript(0x51u, nullptr, 2, kIKWWinIID, nullptr));
+}
+
+// In the running game: the graphics part of the game pause stops the drawing and the animation part
+// the animation ticks; a frame delay ends with real frames, and with none while the drawing is
+// paused.
+TEST(GameUtilities, TheGamePausesItsDrawingAndAnimationAndFrameDelaysStillEnd) {
+    GameFolder folder;
+    for (const char* name : {"a.dat", "b.dat", "c.dat"})
+        folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
+    StartedApp game(folder);
+    ASSERT_TRUE(game.started);
+    cIKWGraphicSystem* gs = JN::GS();
+    ASSERT_NE(gs, nullptr);
+    VX9GameDelay(3, false);
+    VX9GamePause(true, true, false, false, false);
+    EXPECT_TRUE(gs->IsDrawPaused());
+    VX9GameDelay(3, false);
+    VX9GamePause(false, true, false, false, false);
+    EXPECT_FALSE(gs->IsDrawPaused());
+
+    cIVX9AnimationTickManager* ticks = nullptr;
+    ASSERT_TRUE(KWCOM()->GetClassObject(kVX9AnimationTickManagerCLSID, kIVX9AnimationTickManagerIID,
+                                        reinterpret_cast<void**>(&ticks)));
+    ASSERT_TRUE(ticks->Init());
+    {
+        cVX9AutoGamePause pause(false, true, false, false);
+        EXPECT_TRUE(ticks->IsAnimationSystemPaused());
+        EXPECT_FALSE(gs->IsDrawPaused());
+    }
+    EXPECT_FALSE(ticks->IsAnimationSystemPaused());
+    ticks->Shutdown();
+    ticks->Release();
 }

@@ -70,6 +70,7 @@ public:
     }
     void RequestFrame() override { ++framesAsked; }
     bool ScreenKeepsPicture() override { return keepsPicture; }
+    bool IsDrawPaused() override { return drawPaused; }
 
     void Clear(uint32 color) { pixels->Fill(color, nullptr); }
     uint32 Pixel(int32 x, int32 y) { return pixels->GetPixel(x, y); }
@@ -82,6 +83,7 @@ public:
     // Whether plots may redraw only what changed; a test that clears the screen between plots
     // needs whole plots.
     bool keepsPicture = true;
+    bool drawPaused = false; // the game's drawing paused: no frame is drawn
     cJNAutoRefCount<cKWBuffer> pixels;
     cJNAutoRefCount<cKWDrawContext> context;
     cJNAutoRefCount<cKWDrawContextAsBuffer> screen;

@@ -45,6 +45,10 @@ public:
         area = canvas->GetArea();
         return true;
     }
+    bool IsDrawPaused() override {
+        cIKWGraphicSystem* gs = JN::GS();
+        return gs == nullptr || gs->IsDrawPaused();
+    }
     void RequestFrame() override {
         cIKWGraphicSystem* gs = JN::GS();
         cJNAutoRefCount<cIKWGraphicSystem2> gs2;

@@ -36,6 +36,9 @@ public:
     // that a plot may redraw only what changed. A screen whose back buffer is lost at each present
     // answers false and is painted whole.
     virtual bool ScreenKeepsPicture() { return false; }
+    // True while the screen draws no frames at all, however often they are asked for: the game's
+    // drawing is paused (or there is no graphic system), so no window is painted meanwhile.
+    virtual bool IsDrawPaused() { return false; }
 };
 
 namespace nKWWinHost {
