@@ -286,6 +286,26 @@ TEST_F(GameWindow, ConfigurationDialogFillsFromAndWritesBackThePreferences) {
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
 }
 
+TEST_F(GameWindow, ConfigurationDialogHandsTheKeyboardToTheRefreshRateWithItsTextSelected) {
+    Start("-AllowMultipleInstances -intro:off");
+    using namespace nVX9ConfigIDs;
+    for (const float frequency : {75.0f, 0.0f}) {
+        MacPreferences::PutFloat("display.frequency", frequency);
+        cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+        ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+        auto* rate = dynamic_cast<cKWWinLineInput*>(dialog->Control(kRefreshRate));
+        ASSERT_NE(rate, nullptr);
+        // The modal loop gives the dialog the keyboard as it starts.
+        JN::WM()->KWSetFocus(dialog);
+        EXPECT_EQ(JN::WM()->KWGetFocus(), static_cast<cIKWWin*>(rate)) << frequency;
+        uint32 start = 7, count = 7;
+        ASSERT_TRUE(rate->GetSelection(start, count));
+        EXPECT_EQ(start, 0u) << frequency;
+        EXPECT_EQ(count, frequency != 0.0f ? 2u : 0u) << "the whole text";
+        JN::WM()->GetMainWindow()->ChildDelete(dialog);
+    }
+}
+
 // Whether every pixel of a rectangle of the picture (in the picture's coordinates) lies, channel by
 // channel, between two colours (0xRRGGBB) give or take `slack`: the edges of letters blended from
 // the text colour into what is under them. Names the first pixel that does not.
