@@ -101,6 +101,7 @@ void cVX9ConfigDialog::Fill() {
         if (frequency != 0.0f)
             std::snprintf(text, sizeof text, "%g", double(frequency));
         field->SetText(text);
+        field->SetSelection(0, 0x7fff);
     }
 
     if (auto* list = dynamic_cast<cKWWinListBox*>(Control(kResolutions))) {
@@ -158,6 +159,15 @@ bool cVX9ConfigDialog::WritePreferences() {
         }
     }
     return MacPreferences::Synchronize();
+}
+
+bool cVX9ConfigDialog::KWOnSetFocus(cIKWWin* previous) {
+    // The keyboard given to the dialog (as the modal loop does when it starts) goes on to the
+    // refresh-rate field, whose text is selected whole.
+    cIKWWin* field = Control(kRefreshRate);
+    if (field != nullptr && field->IsVisible() && field->IsEnabled() && SetFocusTo(field))
+        return true;
+    return cKWWin::KWOnSetFocus(previous);
 }
 
 bool cVX9ConfigDialog::KWOnCommand(uint32, uintptr_t data) {

@@ -3,7 +3,7 @@
 // buffer, vertex arrays and the refresh rate. It fills its controls from the platform preferences,
 // runs modally, and on OK writes them back (and synchronises the preferences file); Quit writes
 // nothing. A control the script lacks is skipped both ways. The music-player controls of other
-// platforms are not part of it.
+// platforms are not part of it. The keyboard starts in the refresh-rate field, its text selected.
 #pragma once
 
 #include <string>
@@ -49,6 +49,7 @@ public:
     bool WritePreferences();
 
     bool KWOnCommand(uint32 code, uintptr_t data) override;
+    bool KWOnSetFocus(cIKWWin* previous) override;
     // The control of an id, or null.
     cIKWWin* Control(uint32 id);
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "app/game_folder.h"
@@ -20,12 +22,14 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
+#include "gameui/gameui_ids.h"
 #include "gameui/vx9_config_dialog.h"
 #include "gameui/vx9_intro_video_screen.h"
 #include "gameui/vx9_progress_screen.h"
 #include "gameui/vx9_splash_screen.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/kw_gdriver.h"
+#include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/holders/qp_buffer.h"
@@ -279,6 +283,99 @@ TEST_F(GameWindow, ConfigurationDialogFillsFromAndWritesBackThePreferences) {
     EXPECT_EQ(MacPreferences::GetInteger("custom-width", 0), width);
     EXPECT_EQ(MacPreferences::GetInteger("custom-height", 0), height);
     EXPECT_EQ(MacPreferences::GetFloat("display.frequency", 7.0f), 0.0f);
+    JN::WM()->GetMainWindow()->ChildDelete(dialog);
+}
+
+TEST_F(GameWindow, ConfigurationDialogHandsTheKeyboardToTheRefreshRateWithItsTextSelected) {
+    Start("-AllowMultipleInstances -intro:off");
+    using namespace nVX9ConfigIDs;
+    for (const float frequency : {75.0f, 0.0f}) {
+        MacPreferences::PutFloat("display.frequency", frequency);
+        cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+        ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+        auto* rate = dynamic_cast<cKWWinLineInput*>(dialog->Control(kRefreshRate));
+        ASSERT_NE(rate, nullptr);
+        // The modal loop gives the dialog the keyboard as it starts.
+        JN::WM()->KWSetFocus(dialog);
+        EXPECT_EQ(JN::WM()->KWGetFocus(), static_cast<cIKWWin*>(rate)) << frequency;
+        uint32 start = 7, count = 7;
+        ASSERT_TRUE(rate->GetSelection(start, count));
+        EXPECT_EQ(start, 0u) << frequency;
+        EXPECT_EQ(count, frequency != 0.0f ? 2u : 0u) << "the whole text";
+        JN::WM()->GetMainWindow()->ChildDelete(dialog);
+    }
+}
+
+// Whether every pixel of a rectangle of the picture (in the picture's coordinates) lies, channel by
+// channel, between two colours (0xRRGGBB) give or take `slack`: the edges of letters blended from
+// the text colour into what is under them. Names the first pixel that does not.
+std::string PixelsBetween(const RGBAImage& image, const cJNRect& r, uint32 one, uint32 other, int32 slack) {
+    for (int32 y = std::max(r.top, 0); y < std::min(r.bottom, int32(image.height)); ++y)
+        for (int32 x = std::max(r.left, 0); x < std::min(r.right, int32(image.width)); ++x) {
+            const uint8* p = image.At(uint32(x), uint32(y));
+            for (int32 c = 0; c < 3; ++c) {
+                const int32 a = int32(one >> (16 - 8 * c)) & 0xff, b = int32(other >> (16 - 8 * c)) & 0xff;
+                if (p[c] + slack < std::min(a, b) || p[c] > std::max(a, b) + slack) {
+                    char text[64];
+                    std::snprintf(text, sizeof text, "(%d, %d) is %02x%02x%02x", x, y, p[0], p[1], p[2]);
+                    return text;
+                }
+            }
+        }
+    return "";
+}
+
+TEST_F(GameWindow, ConfigurationDialogTextsBlendIntoWhatIsUnderThem) {
+    Start("-AllowMultipleInstances -intro:off");
+    using namespace nVX9ConfigIDs;
+    MacPreferences::PutBoolean("custom-resolution", false);
+    cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+    ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+    cIKWWin* panel = dialog->Control(nVX9GameUI::kConfigDialogWindowID);
+    auto* windowed = dynamic_cast<cKWWinBtn*>(dialog->Control(kWindowMode));
+    auto* list = dynamic_cast<cKWWinListBox*>(dialog->Control(kResolutions));
+    ASSERT_TRUE(panel && windowed && list);
+    cJNRect area;
+    panel->GetAreaAbsolute(area);
+    ASSERT_NE(QP::spGS, nullptr);
+    // A presented frame, then the next one as the graphic system draws it, read before it is shown.
+    QP::spGS->Draw();
+    QP::spGS2->SetUIRenderingMode();
+    QP::spGS->GetCanvas()->ForceFullSystemRedraw();
+    QP::spGS2->GetGDriver()->ColorMask(true);
+    const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
+    const RGBAImage image =
+        ReadDrawnPixels(area.left, int32(screen.height) - area.bottom, uint32(area.Width()), uint32(area.Height()));
+    const auto inPicture = [&](cIKWWin* control, const cJNRect& within) {
+        cJNRect at;
+        control->GetAreaAbsolute(at);
+        return cJNRect(at.left - area.left + within.left, at.top - area.top + within.top,
+                       at.left - area.left + within.right, at.top - area.top + within.bottom);
+    };
+    // The script's caption colour over the panel, whose darker colour is taken from beside the
+    // caption (its tile's lighter dots lie between the two).
+    const cJNRect caption = inPicture(windowed, windowed->TextRect());
+    const uint8* panelPixel = image.At(uint32(caption.right + 4), uint32(caption.top));
+    for (int32 x = caption.right + 4; x < caption.right + 24; ++x) {
+        const uint8* p = image.At(uint32(x), uint32(caption.top));
+        if (p[0] + p[1] + p[2] < panelPixel[0] + panelPixel[1] + panelPixel[2])
+            panelPixel = p;
+    }
+    const uint32 panelColour = uint32(panelPixel[0]) << 16 | uint32(panelPixel[1]) << 8 | panelPixel[2];
+    EXPECT_EQ(PixelsBetween(image, caption, 0xe8ecf4, panelColour, 8), "") << "the check box's caption";
+    cIKWWin* rateLabel = dialog->Control(0x4a7d2141);
+    ASSERT_NE(rateLabel, nullptr);
+    EXPECT_EQ(PixelsBetween(image, inPicture(rateLabel, cJNRect(0, 0, rateLabel->GetW(), rateLabel->GetH())),
+                            0xe8ecf4, panelColour, 8),
+              "")
+        << "the refresh rate's label";
+    // The list (off, as there is no custom resolution) shows its sizes in grey on white.
+    const cJNRect entries = inPicture(list, cJNRect(2, 2, list->GetW() - 2, list->GetH() / 2));
+    EXPECT_EQ(PixelsBetween(image, entries, 0xa0a0a0, 0xffffff, 8), "") << "the list's entries";
+    if (HasFailure()) {
+        const char* scratch = std::getenv("VELDRANE_TEST_TMP");
+        WritePNG(std::string(scratch != nullptr ? scratch : ".") + "/config_dialog.actual.png", image);
+    }
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
 }
 
