@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 #include "framework/object/game_class_ids.h"
 #include "occupants/filters/occupant_count_command.h"
@@ -327,6 +328,14 @@ void cVX9OccupantManager::File(cIVX9Occupant* occupant, const uint8 box[4]) {
         }
 }
 
+void cVX9OccupantManager::UnlockGivingBackKept() {
+    std::vector<cIVX9Occupant*> kept;
+    kept.swap(mKeptForWalks);
+    mLock.unlock();
+    for (cIVX9Occupant* occupant : kept)
+        occupant->Release();
+}
+
 void cVX9OccupantManager::MakeHole(int32 x, int32 z, uint32 place) {
     Cell& cell = CellAt(x, z);
     cell.Entries()[place] = 0;
@@ -433,12 +442,18 @@ bool cVX9OccupantManager::RemoveOccupant(cIVX9Occupant* occupant, bool shutDown,
         return false;
     mRecords.Prefetch(occupant);
     occupant->AddRef(); // the occupant must outlive the manager's reference
-    bool removed = false;
+    bool removed = false, kept = false;
     if (occupant->IsFlagSet(kVX9OccupantFlagInManager)) {
         std::lock_guard<std::recursive_mutex> lock(mLock);
         uint8 box[4];
         Record* record = mGrid.Made() ? mRecords.Find(occupant) : nullptr;
         if (record && occupant->AsPropertyHolder() && HasBox(occupant, box)) {
+            // A walk under way (this is a filter it asked) may still hold the occupant's address:
+            // the manager's reference goes when the walk is over.
+            if (mWalks > 0) {
+                mKeptForWalks.push_back(occupant);
+                kept = true;
+            }
             Unfile(*record);
             removed = true;
         }
@@ -446,7 +461,8 @@ bool cVX9OccupantManager::RemoveOccupant(cIVX9Occupant* occupant, bool shutDown,
     if (removed) {
         occupant->PostOccupantMessage(kVX9MsgOccupantRemoved, extra);
         occupant->ClearFlag(kVX9OccupantFlagInManager);
-        occupant->Release(); // the manager's
+        if (!kept)
+            occupant->Release(); // the manager's
     }
     if (shutDown)
         occupant->Shutdown();
@@ -466,25 +482,28 @@ bool cVX9OccupantManager::RemoveOccupants(cIVX9OccupantFilter* filter, bool shut
 
 bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutDown, uint32 extra) {
     std::vector<cIVX9Occupant*> removed;
+    bool keepingForWalks = false;
     {
         std::lock_guard<std::recursive_mutex> lock(mLock);
         // Cells are closed up once, at the end, not again and again as their occupants go.
         const bool closingUpLater = mClosingUpLater;
         mClosingUpLater = true;
         std::vector<cIVX9Occupant*> matches;
+        // The walk lasts until each cell's matches are taken out: one the filter removed is then
+        // still there (its address not yet another's) and is passed over, having no record.
+        std::optional<Walk> walk;
+        if (filter)
+            walk.emplace(*this);
         for (int32 x = 0; x < kCells && mGrid.Made(); ++x)
             for (int32 z = 0; z < kCells; ++z) {
                 const Cell& cell = CellAt(x, z);
                 if (cell.Empty())
                     continue;
                 matches.clear();
-                {
-                    const Walk walk(*this);
-                    for (size_t i = cell.size(); i-- > 0;) {
-                        const uintptr_t entry = cell[i];
-                        if (entry && (!filter || filter->IsOccupantIncluded(Decode(entry))))
-                            matches.push_back(Decode(entry));
-                    }
+                for (size_t i = cell.size(); i-- > 0;) {
+                    const uintptr_t entry = cell[i];
+                    if (entry && (!filter || filter->IsOccupantIncluded(Decode(entry))))
+                        matches.push_back(Decode(entry));
                 }
                 // In a large city a cell's occupants and their records lie far apart: each is
                 // asked for a few occupants ahead, so that their misses overlap.
@@ -507,10 +526,16 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
                     removed.push_back(occupant);
                 }
             }
+        walk.reset();
         mClosingUpLater = closingUpLater;
         for (int32 x = 0; x < kCells && mGrid.Made() && !removed.empty() && mWalks == 0; ++x)
             for (int32 z = 0; z < kCells; ++z)
                 Tidy(x, z, !mClosingUpLater);
+        // Called from a filter: the walk that asked it keeps the references until it is over.
+        if (mWalks > 0) {
+            mKeptForWalks.insert(mKeptForWalks.end(), removed.begin(), removed.end());
+            keepingForWalks = true;
+        }
     }
     for (size_t i = 0; i < removed.size(); ++i) {
         if (i + kRemovalsAhead < removed.size()) {
@@ -521,7 +546,8 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
         occupant->PostOccupantMessage(kVX9MsgOccupantRemoved, extra);
         if (shutDown)
             occupant->Shutdown();
-        occupant->Release();
+        if (!keepingForWalks)
+            occupant->Release();
     }
     return true;
 }

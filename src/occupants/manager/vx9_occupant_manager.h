@@ -19,7 +19,12 @@
 // entries is closed up, and the records of the entries that moved are told their new places. Walks
 // over a cell skip the holes, so every list keeps its order. While a walk is under way (the filter
 // it asks may file, move or remove occupants) removals only leave holes, so that the walk meets
-// every entry still there once; removing many occupants at once closes each cell up once, at the end.
+// every entry still there once, and the manager keeps its reference to each occupant removed until
+// the last walk is over, so that no occupant a walk still holds the address of is freed under it
+// (a filter may remove the very occupant it is asked about, which nothing else may hold). A query
+// hands out no occupant that is no longer filed when the filter has answered for it; one removed
+// after it was handed out stays in what the query gave, held by its reference. Removing many
+// occupants at once closes each cell up once, at the end.
 //
 // Membership refuses an occupant that the grid cannot hold (a box outside positions -4096..8192, not
 // finite or inverted), and a refused move leaves the occupant filed where it was. Messages, the
@@ -203,18 +208,35 @@ private:
     // Gives a record room for the places of its box, or gives its room back.
     static void TakePlaces(Record& record, PlacePool& pool);
     static void GivePlaces(const Record& record, PlacePool& pool);
-    // A walk over cells calls filters, which may file or remove occupants: while one is under way,
-    // entries keep their places (a removal only leaves a hole) and lists only grow.
+    // A walk over cells, under the lock, calls filters, which may file, move or remove occupants:
+    // while one is under way, entries keep their places (a removal only leaves a hole), lists only
+    // grow and the references of the occupants removed are kept. The last walk to end gives them
+    // back, once it has given back its hold of the lock.
     class Walk {
     public:
-        explicit Walk(cVX9OccupantManager& manager) : mManager(manager) { ++mManager.mWalks; }
-        ~Walk() { --mManager.mWalks; }
+        explicit Walk(cVX9OccupantManager& manager) : mManager(manager) {
+            mManager.mLock.lock();
+            ++mManager.mWalks;
+        }
+        [[gnu::always_inline]] ~Walk() {
+            if (--mManager.mWalks == 0 && !mManager.mKeptForWalks.empty())
+                mManager.UnlockGivingBackKept();
+            else
+                mManager.mLock.unlock();
+        }
         Walk(const Walk&) = delete;
         Walk& operator=(const Walk&) = delete;
 
     private:
         cVX9OccupantManager& mManager;
     };
+    // Gives back the hold of the lock, then the references kept while walks were under way.
+    void UnlockGivingBackKept();
+    // Whether the filter includes the occupant at place i of the cell, and the occupant is still
+    // filed once it has answered: a filter may remove the occupant it is asked about (or move it out
+    // of the cell). Out of line: the walks call it only when there is a filter.
+    [[gnu::noinline]] bool FilterKeeps(cIVX9OccupantFilter* filter, const Cell& cell, size_t i,
+                                       cIVX9Occupant* occupant);
     // Every filed occupant once, in cell order.
     void CollectAll(std::vector<cIVX9Occupant*>& out) const;
     bool RemoveMatching(cIVX9OccupantFilter* filter, bool shutDown, uint32 extra);
@@ -222,6 +244,7 @@ private:
     // The corners of a box query (null corners defaulted) and its rectangle of cells, clipped.
     void BoxCells(const float* min3, const float* max3, float lo[3], float hi[3], int32 cells[4]) const;
     void StandardCityCellBox(const int32* min2, const int32* max2, float lo[3], float hi[3]) const;
+    // Runs within a walk.
     bool ListQuery(tVX9OccupantList& out, const int32 cells[4], const float* lo, const float* hi,
                    cIVX9OccupantFilter* filter, uint32 maxCount);
     bool Iterate(tVX9OccupantIterator callback, void* context, const int32 cells[4], const float* lo,
@@ -242,6 +265,8 @@ private:
     uint64 mFilings = 0;          // counts filings, moves and removals, so that a walk sees whether any came
     bool mClosingUpLater = false; // while many occupants go at once
     uint32 mWalks = 0;            // walks under way
+    // The references of the occupants removed while a walk was under way, until the last one ends.
+    std::vector<cIVX9Occupant*> mKeptForWalks;
     SizedFace mSizedFace{*this};
 };
 

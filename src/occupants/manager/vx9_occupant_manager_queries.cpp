@@ -53,26 +53,23 @@ template <typename tEntries> void AskAhead(const tEntries& entries, size_t i) {
     }
 }
 
-bool Included(cIVX9OccupantFilter* filter, cIVX9Occupant* occupant) {
-    return !filter || filter->IsOccupantIncluded(occupant);
-}
-
 // A standard city cell clamped into the city's cells.
 int32 ClipToCity(int32 cell, int32 count) {
     return std::max(0, std::min(cell, count - 1));
 }
 
-// The newest occupant of a cell (its entries, holes of 0 among them) that the filter includes and
-// `test` accepts, handed out with a reference added.
-template <typename tEntries, typename tTest>
-bool FirstIn(const tEntries& entries, cIVX9OccupantFilter* filter, tTest test, cIVX9Occupant*& out) {
+// The newest occupant of a cell (its entries, holes of 0 among them) that `kept(i, occupant)` keeps
+// (asked only when there is a filter) and `test` accepts, handed out with a reference added.
+template <typename tEntries, typename tKept, typename tTest>
+bool FirstIn(const tEntries& entries, cIVX9OccupantFilter* filter, tKept kept, tTest test,
+             cIVX9Occupant*& out) {
     AskFirst(entries);
     for (size_t i = entries.size(); i-- > 0;) {
         AskAhead(entries, i);
         if (!entries[i])
             continue;
         cIVX9Occupant* occupant = vx9entries::OccupantOf(entries[i]);
-        if (Included(filter, occupant) && test(occupant)) {
+        if ((!filter || kept(i, occupant)) && test(occupant)) {
             occupant->AddRef();
             out = occupant;
             return true;
@@ -90,6 +87,12 @@ struct TypeFilter {
 } // namespace
 
 // ---- helpers ----
+
+bool cVX9OccupantManager::FilterKeeps(cIVX9OccupantFilter* filter, const Cell& cell, size_t i,
+                                      cIVX9Occupant* occupant) {
+    // While the walk is under way the occupant is not freed, and its place holds it or a hole.
+    return filter->IsOccupantIncluded(occupant) && (Decode(cell[i]) == occupant || mRecords.Find(occupant));
+}
 
 void cVX9OccupantManager::BoxCells(const float* min3, const float* max3, float lo[3], float hi[3],
                                    int32 cells[4]) const {
@@ -122,9 +125,10 @@ void cVX9OccupantManager::StandardCityCellBox(const int32* min2, const int32* ma
 bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4], const float* lo,
                                     const float* hi, cIVX9OccupantFilter* filter, uint32 maxCount) {
     uint32 appended = 0;
-    // True when the list is full.
-    const auto consider = [&](cIVX9Occupant* occupant) {
-        if ((lo && !Overlaps(occupant, lo, hi, true)) || !Included(filter, occupant))
+    // True when the list is full. An occupant that the filter removed as it was asked about is not
+    // handed out.
+    const auto consider = [&](cIVX9Occupant* occupant, const Cell& cell, size_t i) {
+        if ((lo && !Overlaps(occupant, lo, hi, true)) || (filter && !FilterKeeps(filter, cell, i, occupant)))
             return false;
         occupant->AddRef();
         out.push_back(occupant);
@@ -132,13 +136,12 @@ bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4],
     };
     if (cells[0] > cells[2] || cells[1] > cells[3])
         return true;
-    const Walk walk(*this);
     if (cells[0] == cells[2] && cells[1] == cells[3]) {
         const Cell& cell = CellAt(cells[0], cells[1]);
         AskFirst(cell);
         for (size_t i = cell.size(); i-- > 0;) {
             AskAhead(cell, i);
-            if (cell[i] && consider(Decode(cell[i])))
+            if (cell[i] && consider(Decode(cell[i]), cell, i))
                 break;
         }
         return true;
@@ -158,7 +161,7 @@ bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4],
                 const uintptr_t entry = cell[i];
                 if (!entry || (!IsSingle(entry) && !FirstMet(entry, x, z, cells[0], cells[1])))
                     continue;
-                full = consider(Decode(entry));
+                full = consider(Decode(entry), cell, i);
             }
         }
     if (mFilings != filings) {
@@ -192,10 +195,9 @@ bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, 
         for (int32 z = cells[1]; z <= cells[3] && !stop; ++z) {
             batch.clear();
             {
-                std::lock_guard<std::recursive_mutex> lock(mLock);
+                const Walk walk(*this);
                 if (!mGrid.Made())
                     break;
-                const Walk walk(*this);
                 const Cell& cell = CellAt(x, z);
                 AskFirst(cell);
                 for (size_t i = cell.size(); i-- > 0;) {
@@ -210,7 +212,8 @@ bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, 
                         occupant->AddRef();
                         seenHeld.push_back(occupant);
                     }
-                    if ((lo && !Overlaps(occupant, lo, hi, true)) || !Included(filter, occupant))
+                    if ((lo && !Overlaps(occupant, lo, hi, true)) ||
+                        (filter && !FilterKeeps(filter, cell, i, occupant)))
                         continue;
                     occupant->AddRef();
                     batch.push_back(occupant);
@@ -239,7 +242,7 @@ bool cVX9OccupantManager::GetFirstOccupantByPosition(cIVX9Occupant*& out, float 
 
 bool cVX9OccupantManager::GetFirstOccupantByPosition(cIVX9Occupant*& out, float x, float z,
                                                      cIVX9OccupantFilter* filter) {
-    std::lock_guard<std::recursive_mutex> lock(mLock);
+    const Walk walk(*this);
     const int32 cx = vx9cells::PositionToWorldCell(x), cz = vx9cells::PositionToWorldCell(z);
     if (!mInitialised || !InGrid(cx, cz))
         return false;
@@ -249,8 +252,10 @@ bool cVX9OccupantManager::GetFirstOccupantByPosition(cIVX9Occupant*& out, float 
         occupant->GetBoundingBox(min, max);
         return min[0] <= x && x < max[0] && min[2] <= z && z < max[2];
     };
-    const Walk walk(*this);
-    return FirstIn(CellAt(cx, cz), filter, contains, out);
+    const Cell& cell = CellAt(cx, cz);
+    return FirstIn(
+        cell, filter, [&](size_t i, cIVX9Occupant* o) { return FilterKeeps(filter, cell, i, o); }, contains,
+        out);
 }
 
 bool cVX9OccupantManager::GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z, uint32 type) {
@@ -262,12 +267,13 @@ bool cVX9OccupantManager::GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z
 
 bool cVX9OccupantManager::GetFirstOccupant(cIVX9Occupant*& out, int32 x, int32 z,
                                            cIVX9OccupantFilter* filter) {
-    std::lock_guard<std::recursive_mutex> lock(mLock);
+    const Walk walk(*this);
     if (!mInitialised || !InGrid(x, z))
         return false;
-    const Walk walk(*this);
+    const Cell& cell = CellAt(x, z);
     return FirstIn(
-        CellAt(x, z), filter, [](cIVX9Occupant*) { return true; }, out);
+        cell, filter, [&](size_t i, cIVX9Occupant* o) { return FilterKeeps(filter, cell, i, o); },
+        [](cIVX9Occupant*) { return true; }, out);
 }
 
 bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out, int32 x, int32 z,
@@ -280,7 +286,7 @@ bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out
 
 bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out, int32 x, int32 z,
                                                              cIVX9OccupantFilter* filter) {
-    std::lock_guard<std::recursive_mutex> lock(mLock);
+    const Walk walk(*this);
     if (!mInitialised)
         return false;
     const float lo[3] = {static_cast<float>(x) * 16.0f + 0.1f, 0.0f, static_cast<float>(z) * 16.0f + 0.1f};
@@ -288,10 +294,12 @@ bool cVX9OccupantManager::GetFirstOccupantByStandardCityCell(cIVX9Occupant*& out
                          static_cast<float>(z) * 16.0f + 16.0f - 0.1f};
     // A standard city cell lies inside one world cell.
     const int32 cx = vx9cells::PositionToWorldCell(lo[0]), cz = vx9cells::PositionToWorldCell(lo[2]);
-    const Walk walk(*this);
-    return InGrid(cx, cz) &&
-           FirstIn(
-               CellAt(cx, cz), filter, [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); }, out);
+    if (!InGrid(cx, cz))
+        return false;
+    const Cell& cell = CellAt(cx, cz);
+    return FirstIn(
+        cell, filter, [&](size_t i, cIVX9Occupant* o) { return FilterKeeps(filter, cell, i, o); },
+        [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); }, out);
 }
 
 bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& out, const int32* min2,
@@ -305,7 +313,7 @@ bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& ou
 bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& out, const int32* min2,
                                                               const int32* max2,
                                                               cIVX9OccupantFilter* filter) {
-    std::lock_guard<std::recursive_mutex> lock(mLock);
+    const Walk walk(*this);
     if (!mInitialised)
         return false;
     float lo[3], hi[3];
@@ -315,11 +323,13 @@ bool cVX9OccupantManager::GetFirstOccupantByStandardCityCells(cIVX9Occupant*& ou
     const int32 x1 = Clip(vx9cells::PositionToWorldCell(hi[0])),
                 z1 = Clip(vx9cells::PositionToWorldCell(hi[2]));
     const auto overlaps = [&](cIVX9Occupant* o) { return Overlaps(o, lo, hi, false); };
-    const Walk walk(*this);
     for (int32 cx = x0; cx <= x1; ++cx)
-        for (int32 cz = z0; cz <= z1; ++cz)
-            if (FirstIn(CellAt(cx, cz), filter, overlaps, out))
+        for (int32 cz = z0; cz <= z1; ++cz) {
+            const Cell& cell = CellAt(cx, cz);
+            const auto kept = [&](size_t i, cIVX9Occupant* o) { return FilterKeeps(filter, cell, i, o); };
+            if (FirstIn(cell, filter, kept, overlaps, out))
                 return true;
+        }
     return false;
 }
 
@@ -335,7 +345,7 @@ bool cVX9OccupantManager::GetOccupantsByBBox(tVX9OccupantList& out, const float*
 
 bool cVX9OccupantManager::GetOccupantsByBBox(tVX9OccupantList& out, const float* min3, const float* max3,
                                              cIVX9OccupantFilter* filter, uint32 maxCount) {
-    std::lock_guard<std::recursive_mutex> lock(mLock);
+    const Walk walk(*this);
     if (!mInitialised || maxCount == 0)
         return false;
     float lo[3], hi[3];
@@ -356,7 +366,7 @@ bool cVX9OccupantManager::GetOccupantsByOccupantManagerCells(tVX9OccupantList& o
 bool cVX9OccupantManager::GetOccupantsByOccupantManagerCells(tVX9OccupantList& out, const int32* min2,
                                                              const int32* max2, cIVX9OccupantFilter* filter,
                                                              uint32 maxCount) {
-    std::lock_guard<std::recursive_mutex> lock(mLock);
+    const Walk walk(*this);
     if (!mInitialised || maxCount == 0)
         return false;
     const int32 cells[4] = {

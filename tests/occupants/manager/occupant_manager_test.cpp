@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -515,8 +517,10 @@ TEST_F(OccupantManager, FiltersThatFileOrRemoveDoNotDisturbTheWalk) {
                 if (std::find(filter.shown.begin(), filter.shown.end(), it->get()) != filter.shown.end())
                     expected.push_back(it->get());
             EXPECT_EQ(filter.shown, expected) << "each once, newest first";
+            // What the filter removes as it is asked about is not handed out.
+            const bool removesTheOneShown = how == Meddle::RemovesTheOneShown || how == Meddle::RemovesAll;
             if (form < 2)
-                EXPECT_EQ(got, expected);
+                EXPECT_EQ(got, removesTheOneShown ? List{} : expected);
             EXPECT_EQ(filter.shown.size(), reached);
             for (auto& o : cell)
                 manager->RemoveOccupant(o.get(), false, 0);
@@ -554,6 +558,208 @@ TEST_F(OccupantManager, AFilterThatMovesOccupantsIntoLaterCellsHasEachListedOnce
     EXPECT_EQ(InCells(from, to, &mover), expected);
     for (auto& o : all)
         EXPECT_EQ(Held(o.get()), 2u);
+}
+
+namespace {
+
+// An occupant that counts its own end, so that a test can hand the manager the only reference.
+class Counted final : public BoxOccupant {
+public:
+    explicit Counted(int& gone) : mGone(gone) {}
+    ~Counted() override { ++mGone; }
+
+private:
+    int& mGone;
+};
+
+enum class Alone {
+    RemovesTheOneAsked,
+    RemovesTheFirstAsked,
+    RemovesTheOldestOther,
+    RemovesAllByType,
+    FilesNewOnes
+};
+
+// A filter over occupants that only the manager holds: it may remove the occupant it is asked
+// about or another, remove them all through a removal by type, or file new ones into the cell being
+// walked; it includes every occupant.
+class AloneFilter final : public cVX9OccupantFilter {
+public:
+    AloneFilter(cVX9OccupantManager* manager, Alone how, const List& cell, int& gone)
+        : mManager(manager), mHow(how), mCell(cell), mGone(gone) {}
+    bool IsOccupantIncluded(cIVX9Occupant* occupant) override {
+        asked.push_back(occupant);
+        askedOnceRemoved += int(std::count(removed.begin(), removed.end(), occupant));
+        const auto remove = [&](cIVX9Occupant* o) {
+            removed.push_back(o);
+            mManager->RemoveOccupant(o, false, 0);
+        };
+        const auto seen = [&](cIVX9Occupant* o) {
+            return std::find(asked.begin(), asked.end(), o) != asked.end() ||
+                   std::find(removed.begin(), removed.end(), o) != removed.end();
+        };
+        bool kept = true;
+        switch (mHow) {
+        case Alone::RemovesTheOneAsked:
+            kept = false;
+            remove(occupant);
+            break;
+        case Alone::RemovesTheFirstAsked:
+            kept = asked.size() > 1;
+            if (!kept)
+                remove(occupant);
+            break;
+        case Alone::RemovesTheOldestOther:
+            for (cIVX9Occupant* o : mCell)
+                if (!seen(o)) {
+                    remove(o);
+                    break;
+                }
+            break;
+        case Alone::RemovesAllByType:
+            kept = false;
+            removed.insert(removed.end(), mCell.begin(), mCell.end());
+            mManager->RemoveOccupants(kVX9OccupantTypeProp, false, 0);
+            break;
+        case Alone::FilesNewOnes:
+            // Enough to move the cell's list to larger runs while it is walked.
+            for (int i = 0; i < 10; ++i) {
+                auto* o = new Counted(mGone);
+                o->SetBox(20, 20, 30, 30);
+                if (mManager->InsertOccupant(o, 0))
+                    ++filed;
+            }
+            break;
+        }
+        if (kept)
+            included.push_back(occupant);
+        return true;
+    }
+    List asked, included, removed;
+    int filed = 0;
+    int askedOnceRemoved = 0;
+
+private:
+    cVX9OccupantManager* mManager;
+    Alone mHow;
+    const List& mCell;
+    int& mGone;
+};
+
+bool RecordOccupant(cIVX9Occupant* occupant, void* context) {
+    static_cast<List*>(context)->push_back(occupant);
+    return true;
+}
+
+} // namespace
+
+TEST_F(OccupantManager, AFilterMayRemoveOrFileOccupantsThatOnlyTheManagerHolds) {
+    // No message server: a removal message holds no reference, so an occupant the filter removes is
+    // held by nothing but what the query keeps. Every query form walks cell (64, 64), which holds
+    // three occupants of that cell alone and, newest, one filed in cells 64-65 x 64, all over the
+    // point (50, 10). What a query hands out is what the filter included and had not removed as it
+    // was asked; what was removed is gone once the query is over, and nothing else is.
+    QP::spMS2 = nullptr;
+    const float oneLo[3] = {0, -100, 0}, oneHi[3] = {63, 100, 63};
+    const float twoLo[3] = {0, -100, 0}, twoHi[3] = {100, 100, 63};
+    const int32 cells0[2] = {64, 64}, cells1[2] = {65, 65};
+    const int32 iter0[3] = {64, 0, 64}, iter1[3] = {65, 0, 65};
+    const int32 standard[2] = {3, 0};
+    const auto first = [](bool found, cIVX9Occupant* out) {
+        List got;
+        if (found) {
+            got.push_back(out);
+            out->Release();
+        }
+        return got;
+    };
+    const auto iterated = [](bool done, const List& got) {
+        EXPECT_TRUE(done);
+        return got;
+    };
+    struct Form {
+        const char* name;
+        std::function<List(cIVX9OccupantFilter*)> run;
+        bool removesIncluded = false;
+    };
+    const Form forms[] = {
+        {"box, one cell", [&](cIVX9OccupantFilter* f) { return InBox(oneLo, oneHi, f); }},
+        {"box, two cells", [&](cIVX9OccupantFilter* f) { return InBox(twoLo, twoHi, f); }},
+        {"cells", [&](cIVX9OccupantFilter* f) { return InCells(cells0, cells1, f); }},
+        {"first at a position",
+         [&](cIVX9OccupantFilter* f) {
+             cIVX9Occupant* out = nullptr;
+             return first(manager->GetFirstOccupantByPosition(out, 50.0f, 10.0f, f), out);
+         }},
+        {"first in a cell",
+         [&](cIVX9OccupantFilter* f) {
+             cIVX9Occupant* out = nullptr;
+             return first(manager->GetFirstOccupant(out, 64, 64, f), out);
+         }},
+        {"first in a standard city cell",
+         [&](cIVX9OccupantFilter* f) {
+             cIVX9Occupant* out = nullptr;
+             return first(manager->GetFirstOccupantByStandardCityCell(out, 3, 0, f), out);
+         }},
+        {"first in standard city cells",
+         [&](cIVX9OccupantFilter* f) {
+             cIVX9Occupant* out = nullptr;
+             return first(manager->GetFirstOccupantByStandardCityCells(out, standard, standard, f), out);
+         }},
+        {"iteration by box, one cell",
+         [&](cIVX9OccupantFilter* f) {
+             List got;
+             return iterated(manager->IterateOccupantsByBBox(&RecordOccupant, &got, oneLo, oneHi, f), got);
+         }},
+        {"iteration by box, two cells",
+         [&](cIVX9OccupantFilter* f) {
+             List got;
+             return iterated(manager->IterateOccupantsByBBox(&RecordOccupant, &got, twoLo, twoHi, f), got);
+         }},
+        {"iteration over cells",
+         [&](cIVX9OccupantFilter* f) {
+             List got;
+             return iterated(manager->IterateOccupants(&RecordOccupant, &got, iter0, iter1, f), got);
+         }},
+        {"removal by filter",
+         [&](cIVX9OccupantFilter* f) {
+             EXPECT_TRUE(manager->RemoveOccupants(f, false, 0));
+             return List{};
+         },
+         true},
+    };
+    for (const Form& form : forms)
+        for (Alone how : {Alone::RemovesTheOneAsked, Alone::RemovesTheFirstAsked,
+                          Alone::RemovesTheOldestOther, Alone::RemovesAllByType, Alone::FilesNewOnes}) {
+            SCOPED_TRACE(testing::Message() << form.name << ", filter " << int(how));
+            int gone = 0;
+            List cell;
+            for (const auto& box :
+                 {std::array<float, 4>{45, 5, 55, 15}, std::array<float, 4>{44, 4, 56, 16},
+                  std::array<float, 4>{46, 6, 54, 14}, std::array<float, 4>{40, 5, 100, 30}}) {
+                auto* o = new Counted(gone);
+                o->SetBox(box[0], box[1], box[2], box[3]);
+                ASSERT_TRUE(manager->InsertOccupant(o, 0));
+                cell.push_back(o);
+            }
+            AloneFilter filter(manager, how, cell, gone);
+            const List got = form.run(&filter);
+            EXPECT_EQ(got, form.removesIncluded ? List{} : filter.included);
+            for (cIVX9Occupant* o : filter.included)
+                EXPECT_EQ(std::count(filter.removed.begin(), filter.removed.end(), o), 0);
+            EXPECT_EQ(gone, int(filter.removed.size() + (form.removesIncluded ? filter.included.size() : 0)));
+            if (how == Alone::FilesNewOnes)
+                EXPECT_EQ(filter.filed, 10 * int(filter.asked.size()));
+            const List newestFirst{cell[3], cell[2], cell[1], cell[0]};
+            ASSERT_LE(filter.asked.size(), newestFirst.size());
+            EXPECT_TRUE(std::equal(filter.asked.begin(), filter.asked.end(), newestFirst.begin()))
+                << "each of the cell once, newest first, until the query stops";
+            EXPECT_EQ(filter.askedOnceRemoved, 0);
+            EXPECT_TRUE(manager->RemoveOccupants(static_cast<cIVX9OccupantFilter*>(nullptr), false, 0));
+            EXPECT_EQ(gone, 4 + filter.filed);
+            EXPECT_TRUE(manager->IsCellEmpty(64, 64));
+            EXPECT_TRUE(manager->IsCellEmpty(65, 64));
+        }
 }
 
 TEST_F(OccupantManager, FirstOccupantQueries) {
