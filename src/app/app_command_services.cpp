@@ -4,10 +4,12 @@
 
 #include "app/vx9_app.h"
 #include "app/vx9_game_utilities.h"
+#include "app/win_vx9_app.h"
 #include "city/city/vx9_city_interface.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/commands/command_set_services.h"
 #include "framework/core/kw_framework.h"
+#include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_manager.h"
@@ -55,8 +57,12 @@ public:
     }
     int32 GetAppState() const override { return static_cast<int32>(mApp.GetAppState()); }
     // The frame counter and rate are the game window's; without it both are 0.
-    uint32 GetFrameCount() const override { return 0; }
-    float GetFrameRate() const override { return 0.0f; }
+    uint32 GetFrameCount() const override {
+        return QP::spWinVX9App != nullptr ? QP::spWinVX9App->GetFrameCount() : 0;
+    }
+    float GetFrameRate() const override {
+        return QP::spWinVX9App != nullptr ? QP::spWinVX9App->GetFrameRate() : 0.0f;
+    }
     bool GetPopupModalDialogsSafe() const override { return VX9GetPopupModalDialogsSafe(); }
     bool GetPopupModalDialogsEnabled() const override { return mApp.GetPopupDialogsEnabled(); }
     void SetPopupModalDialogsEnabled(bool enabled) override { mApp.SetPopupDialogsEnabled(enabled); }

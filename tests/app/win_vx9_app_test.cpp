@@ -15,6 +15,7 @@
 #include "app/started_app.h"
 #include "app/vx9_app.h"
 #include "app/win_ctrl_mgr_setup.h"
+#include "framework/commands/command_set_services.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
@@ -195,6 +196,11 @@ TEST_F(GameWindow, PaintsCountAndMeasureTheFrameRateWithoutDividingByZero) {
     window->KWPaint();
     EXPECT_FLOAT_EQ(window->GetFrameRate(), 25.0f);
     EXPECT_EQ(window->GetFrameCount(), before + 3);
+    // The text commands read the same counter and rate.
+    cIKWCommandApp* commands = KWGetCommandSetServices().app;
+    ASSERT_NE(commands, nullptr);
+    EXPECT_EQ(commands->GetFrameCount(), before + 3);
+    EXPECT_FLOAT_EQ(commands->GetFrameRate(), 25.0f);
 
     MacPreferences::PutBoolean(kShowFps, false);
     Elapse(uint64(10000));
