@@ -6,6 +6,7 @@
 #include "city/city/qp_city_hooks.h"
 #include "city/city/vx9_city_component.h"
 #include "city/city/vx9_city_host.h"
+#include "city/city/vx9_city_token_sources.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/vx9_simulator_interface.h"
@@ -159,6 +160,7 @@ cVX9City::cVX9City() : mSerialNumber(VX9CreateCitySerialNumber()), mProperties(n
     mLastLanguage = mInitialLanguage;
     mLastCountry = mInitialCountry;
     QP::OnCityCreate(this);
+    VX9InstallCityTokenSources();
 }
 
 cVX9City::~cVX9City() {
@@ -166,6 +168,9 @@ cVX9City::~cVX9City() {
     Unsubscribe();
     ReleaseComponents();
     QP::OnCityDestroy(this);
+    // Another city that is the cached one keeps answering the tokens.
+    if (QP::spCity == nullptr)
+        VX9RemoveCityTokenSources();
     SetMessageServer(nullptr);
     mProperties->Release();
 }

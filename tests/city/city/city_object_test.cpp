@@ -30,6 +30,8 @@
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
+#include "props/strings/vx_detokenizer_game_sources.h"
+#include "props/strings/vx_string_detokenizer_default.h"
 #include "region/vx9_region_view_thumbnail.h"
 #include "util/io/jn_mem_stream.h"
 #include "util/system/time/jn_date.h"
@@ -829,4 +831,31 @@ TEST_F(CityObjectTest, PositionsAndSizesBeyondAnyCityAreHandledSafely) {
     cJNMemIStream in(bytes.data(), uint32(bytes.size()));
     EXPECT_FALSE(read->Read(in));
     Deliver();
+}
+
+// The texts' game tokens come from the open city: its name, its mayor and the year of its date;
+// once the city is gone they are not resolved any more.
+TEST_F(CityObjectTest, TheCityAnswersTheTextTokensWhileItExists) {
+    cVXStringDetokenizerDefault detokenizer;
+    detokenizer.AddRef();
+    ASSERT_TRUE(detokenizer.Init());
+    cJNString text;
+    {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city);
+        city->SetCityName(cJNString("Tarrow"));
+        city->SetMayorName(cJNString("Ada Quill"));
+        EXPECT_FALSE(detokenizer.Detokenize(cJNString("#City#, #Mayor#, #Year#"), text))
+            << "no simulator yet: the year is not known";
+        EXPECT_EQ(text.str(), "Tarrow, Ada Quill, Year");
+        ASSERT_TRUE(city->Init());
+        EXPECT_TRUE(detokenizer.Detokenize(cJNString("#Year#"), text));
+        cJNString year;
+        year.Sprintf("%d", int(Sim(city)->GetSimDate()->Year()));
+        EXPECT_EQ(text.str(), year.str());
+        city->Shutdown();
+    }
+    EXPECT_FALSE(detokenizer.Detokenize(cJNString("#City# #Mayor#"), text));
+    EXPECT_EQ(text.str(), "City Mayor");
+    EXPECT_EQ(VXDetokenizerGameSources().cityName, nullptr);
 }
