@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/command_window_services.h"
 #include "app/vx9_app.h"
 #include "app/vx9_game_utilities.h"
 #include "app/win_vx9_app.h"
@@ -143,6 +144,8 @@ struct cVX9AppCommandServices::Sides {
     cResourcesSide resources;
     cCheatsSide cheats;
     cCitySide city;
+    cVX9CommandWindowManager windows;
+    cVX9CommandInput input;
 };
 
 cVX9AppCommandServices::cVX9AppCommandServices(cVX9App& app) : mSides(std::make_unique<Sides>(app)) {}
@@ -156,6 +159,8 @@ void cVX9AppCommandServices::Install() {
     services.app = &mSides->appSide;
     services.resources = &mSides->resources;
     services.cheats = &mSides->cheats;
+    services.windowManager = &mSides->windows;
+    services.input = &mSides->input;
     KWSetCommandSetServices(services);
 }
 
@@ -176,6 +181,14 @@ void cVX9AppCommandServices::Remove() {
     }
     if (services.city == &mSides->city) {
         services.city = nullptr;
+        changed = true;
+    }
+    if (services.windowManager == &mSides->windows) {
+        services.windowManager = nullptr;
+        changed = true;
+    }
+    if (services.input == &mSides->input) {
+        services.input = nullptr;
         changed = true;
     }
     mSides->city.mCity = nullptr;
