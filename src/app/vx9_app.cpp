@@ -3,6 +3,7 @@
 #include "app/advice_game_host.h"
 #include "app/app_command_services.h"
 #include "app/city_view_frame.h"
+#include "app/game_window_calls.h"
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/platform/start_up.h"
 #include "app/qp_hooks.h"
@@ -99,6 +100,7 @@ cVX9App::cVX9App(const char* moduleName)
 }
 
 cVX9App::~cVX9App() {
+    VX9RemoveAppGameWindowCalls();
     mpCommandServices.reset();
     if (mpAdviceHost)
         mpAdviceHost->Remove();
@@ -398,6 +400,7 @@ bool cVX9App::Init() {
     MacDisplay::RunPendingDisplayChoice();
 
     QP::OnAppInit2();
+    VX9InstallAppGameWindowCalls();
     mpCommandServices = std::make_unique<cVX9AppCommandServices>(*this);
     mpCommandServices->Install();
     mpAdviceHost = std::make_unique<cVX9AdviceGameHost>();
@@ -477,6 +480,7 @@ bool cVX9App::PreFrameWorkShutdown() {
 
 bool cVX9App::Shutdown() {
     PostVX9AppMessage(kMsgVX9AppShuttingDown, false);
+    VX9RemoveAppGameWindowCalls();
     ShutdownToolTipManager();
     WindowShutdown();
     cIKWFrameWork* fw = JNGetFramework();
