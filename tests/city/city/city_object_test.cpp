@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "city/city/vx9_city.h"
@@ -12,6 +13,7 @@
 #include "city/city/vx9_city_host.h"
 #include "city/city_clock_classes.h"
 #include "city/clock/vx9_24_hour_clock.h"
+#include "city/grid/vx9_sim_grid.h"
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/city_clock_fixture.h"
 #include "city/simulator/vx9_simulator.h"
@@ -21,6 +23,7 @@
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
+#include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
@@ -858,4 +861,21 @@ TEST_F(CityObjectTest, TheCityAnswersTheTextTokensWhileItExists) {
     EXPECT_FALSE(detokenizer.Detokenize(cJNString("#City# #Mayor#"), text));
     EXPECT_EQ(text.str(), "City Mayor");
     EXPECT_EQ(VXDetokenizerGameSources().cityName, nullptr);
+}
+
+// The sim grids size themselves from the open city once it has a size, and have no tracts again
+// when it is gone.
+TEST_F(CityObjectTest, SimGridsTakeTheirTractsFromTheOpenCity) {
+    const auto tracts = [] {
+        cVX9SimGrid<uint8> grid(kVX9SimGridUint8CLSID);
+        grid.SetTractSize(2);
+        return std::make_pair(grid.GetTractCountX(), grid.GetTractCountZ());
+    };
+    {
+        cJNAutoRefCount<cVX9City> city(new cVX9City);
+        EXPECT_EQ(tracts(), std::make_pair(0, 0)) << "a city without a size yet";
+        ASSERT_TRUE(city->SetSize(1024, 2048));
+        EXPECT_EQ(tracts(), std::make_pair(32, 64));
+    }
+    EXPECT_EQ(tracts(), std::make_pair(0, 0));
 }
