@@ -1,5 +1,6 @@
 // The text commands of the running game reach the application, its resources and cheat codes, and
 // the open city: each answers from the real object, not "absent".
+#include "app/city_camera.h"
 #include "app/city_life/city_app_fixture.h"
 #include "app/command_window_services.h"
 #include "framework/commands/command_set_services.h"
@@ -10,12 +11,15 @@
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "persist/resources/kw_persist_resource_key.h"
+#include "render/camera/vx9_camera_control.h"
+#include "terrain/lnd_terrain_interface.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/controls/list_box.h"
 #include "util/data/jn_geometry.h"
 #include "util/data/kw_variant.h"
 
+#include <string>
 #include <vector>
 
 using namespace citylife;
@@ -181,4 +185,35 @@ TEST_F(WindowTextCommands, SynthesisedInputGoesOutOnTheCanvasMessageServer) {
     EXPECT_EQ(Run("KWWinEnableUserInput 1 cursor"), kKWCommandStatusDone);
     EXPECT_TRUE(JN::GS()->DoesSystemHaveCursorSupport());
     QP::spMS2->RemoveNotification(&moves, kKWMouseMessageType);
+}
+
+// The tool commands' view target is the city view's camera, laid on the open city's ground; with
+// no city open there is neither.
+TEST_F(CityTextCommands, TheViewTargetIsTheCameraOnTheGround) {
+    EXPECT_EQ(Run("SetViewTarget cell 10 12"), kKWCommandStatusFailed) << "no city is open";
+    EXPECT_EQ(KWGetCommandSetServices().camera, nullptr);
+    EXPECT_EQ(KWGetCommandSetServices().terrain, nullptr);
+
+    ASSERT_NE(MakeCity(), nullptr);
+    ASSERT_NE(QP::spTerrain, nullptr);
+    cVX9CameraControl* camera = VX9CityCameraControl();
+    ASSERT_NE(camera, nullptr) << "the city view runs";
+    EXPECT_EQ(Run("SetViewTarget cell 10 12"), kKWCommandStatusDone);
+    EXPECT_EQ(camera->GetViewTargetPosition().x, 168.0f);
+    EXPECT_EQ(camera->GetViewTargetPosition().z, 200.0f);
+    EXPECT_EQ(camera->GetViewTargetPosition().y, QP::spTerrain->GetAltitude(168, 200));
+    std::string x;
+    EXPECT_EQ(Run("GetViewTarget cell", &x), kKWCommandStatusDone);
+    EXPECT_EQ(x, "10");
+    EXPECT_EQ(Run("SetViewTarget world 100 -1 120"), kKWCommandStatusDone);
+    EXPECT_EQ(camera->GetViewTargetPosition().y, QP::spTerrain->GetAltitude(100, 120)) << "onto the ground";
+    EXPECT_EQ(Run("GetViewTarget", &x), kKWCommandStatusDone);
+    EXPECT_EQ(std::stof(x), 100.0f);
+    float point[3] = {100.0f, camera->GetViewTargetPosition().y, 120.0f};
+    KWGetCommandSetServices().camera->ProjectPointToViewportCoordinates2D(point);
+    EXPECT_NE(point[0], 100.0f) << "the target projected into the viewport";
+
+    ASSERT_TRUE(app->RequestCloseCity(false));
+    EXPECT_EQ(KWGetCommandSetServices().camera, nullptr);
+    EXPECT_EQ(Run("GetViewTarget"), kKWCommandStatusFailed);
 }
