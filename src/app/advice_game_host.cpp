@@ -2,12 +2,15 @@
 
 #include <cmath>
 
+#include "app/city_camera.h"
 #include "city/city/vx9_city_interface.h"
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "occupants/vx9_occupant_interface.h"
+#include "render/camera/vx9_camera_control.h"
+#include "terrain/lnd_terrain_interface.h"
 
 namespace {
 
@@ -58,6 +61,31 @@ bool cVX9AdviceGameHost::GetDifficultyLevel(int32& level) {
         return false;
     level = static_cast<int32>(QP::spCity->GetDifficultyLevel());
     return true;
+}
+
+bool cVX9AdviceGameHost::GetCellWidth(float& width) {
+    if (QP::spTerrain == nullptr)
+        return false;
+    width = QP::spTerrain->CellWidth();
+    return true;
+}
+
+bool cVX9AdviceGameHost::GetAltitude(float x, float z, float& altitude) {
+    if (QP::spTerrain == nullptr)
+        return false;
+    altitude = QP::spTerrain->GetAltitude(x, z);
+    return true;
+}
+
+bool cVX9AdviceGameHost::SetViewTargetPosition(float x, float y, float z) {
+    cVX9CameraControl* control = VX9CityCameraControl();
+    return control != nullptr && control->SetViewTargetPosition(cY3DVector3(x, y, z));
+}
+
+bool cVX9AdviceGameHost::SetZoom(int32 level) {
+    cVX9CameraControl* control = VX9CityCameraControl();
+    return control != nullptr &&
+           (control->SetZoom(static_cast<float>(level)) || control->GetZoom() == level);
 }
 
 bool cVX9AdviceGameHost::GetOccupantPosition(cIKWUnknown* object, float& x, float& y, float& z) {

@@ -1,8 +1,9 @@
 // The game's answers to the advice script functions that need only what the game already has: the
-// simulation date, the statistics history and the difficulty of the open city, and the position and
-// groups of an occupant. Everything else (the advisor system and its context advice, the camera and
-// terrain, ordinances, civic buildings, the city view) keeps the host's "absent" answers until its
-// subsystem installs a host of its own that covers these too. The application installs it in its
+// simulation date, the statistics history and the difficulty of the open city, its terrain and the
+// city view's camera, and the position and groups of an occupant. Everything else (the advisor
+// system and its context advice, ordinances, civic buildings, the city view window's messages and
+// dialogs) keeps the host's "absent" answers until its subsystem installs a host of its own that
+// covers these too. The application installs it in its
 // init and removes it when it shuts down.
 #pragma once
 
@@ -16,6 +17,12 @@ public:
     bool GetHistoryTrend(uint32 record, uint32 startDay, uint32 endDay, double& slope) override;
     bool GetHistoryCount(uint32 record, uint32 startDay, uint32 endDay, uint32& count) override;
     bool GetDifficultyLevel(int32& level) override;
+    // The open city's terrain (QP::spTerrain) and the city view's camera control; false without them.
+    bool GetCellWidth(float& width) override;
+    bool GetAltitude(float x, float z, float& altitude) override;
+    bool SetViewTargetPosition(float x, float y, float z) override;
+    // True when the camera is at that zoom afterwards (also when it was already).
+    bool SetZoom(int32 level) override;
     // False when the object is no occupant.
     bool GetOccupantPosition(cIKWUnknown* object, float& x, float& y, float& z) override;
     bool IsOccupantGroup(cIKWUnknown* object, uint32 group, bool& inGroup) override;

@@ -1,16 +1,23 @@
 #include "app/app_command_services.h"
 
+#include <cmath>
 #include <vector>
 
+#include "app/city_camera.h"
+#include "app/command_window_services.h"
 #include "app/vx9_app.h"
 #include "app/vx9_game_utilities.h"
+#include "app/win_vx9_app.h"
 #include "city/city/vx9_city_interface.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/commands/command_set_services.h"
 #include "framework/core/kw_framework.h"
+#include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "render/camera/vx9_camera_control.h"
+#include "terrain/lnd_terrain_interface.h"
 
 namespace {
 
@@ -55,8 +62,12 @@ public:
     }
     int32 GetAppState() const override { return static_cast<int32>(mApp.GetAppState()); }
     // The frame counter and rate are the game window's; without it both are 0.
-    uint32 GetFrameCount() const override { return 0; }
-    float GetFrameRate() const override { return 0.0f; }
+    uint32 GetFrameCount() const override {
+        return QP::spWinVX9App != nullptr ? QP::spWinVX9App->GetFrameCount() : 0;
+    }
+    float GetFrameRate() const override {
+        return QP::spWinVX9App != nullptr ? QP::spWinVX9App->GetFrameRate() : 0.0f;
+    }
     bool GetPopupModalDialogsSafe() const override { return VX9GetPopupModalDialogsSafe(); }
     bool GetPopupModalDialogsEnabled() const override { return mApp.GetPopupDialogsEnabled(); }
     void SetPopupModalDialogsEnabled(bool enabled) override { mApp.SetPopupDialogsEnabled(enabled); }
@@ -129,6 +140,32 @@ public:
     cIVX9City* mCity = nullptr;
 };
 
+// The open city's ground, as the tool commands lay their points on it.
+class cTerrainSide final : public cIKWCommandTerrain {
+public:
+    float GetAltitude(float x, float z) const override {
+        return QP::spTerrain != nullptr ? QP::spTerrain->GetAltitude(x, z) : 0.0f;
+    }
+};
+
+// The city view's camera control and the renderer's projection into the viewport.
+class cCameraSide final : public cIKWCommandCamera {
+public:
+    void GetViewTargetPosition(float& x, float& y, float& z) const override {
+        x = y = z = 0.0f;
+        if (const cVX9CameraControl* control = VX9CityCameraControl()) {
+            const cY3DVector3& target = control->GetViewTargetPosition();
+            x = target.x, y = target.y, z = target.z;
+        }
+    }
+    bool SetViewTargetPosition(float x, float y, float z) override {
+        cVX9CameraControl* control = VX9CityCameraControl();
+        return control != nullptr && !std::isnan(x) && !std::isnan(y) && !std::isnan(z) &&
+               control->SetViewTargetPosition(cY3DVector3(x, y, z));
+    }
+    void ProjectPointToViewportCoordinates2D(float point[3]) const override { VX9ProjectToViewport2D(point); }
+};
+
 } // namespace
 
 struct cVX9AppCommandServices::Sides {
@@ -137,6 +174,10 @@ struct cVX9AppCommandServices::Sides {
     cResourcesSide resources;
     cCheatsSide cheats;
     cCitySide city;
+    cVX9CommandWindowManager windows;
+    cVX9CommandInput input;
+    cTerrainSide terrain;
+    cCameraSide camera;
 };
 
 cVX9AppCommandServices::cVX9AppCommandServices(cVX9App& app) : mSides(std::make_unique<Sides>(app)) {}
@@ -150,6 +191,8 @@ void cVX9AppCommandServices::Install() {
     services.app = &mSides->appSide;
     services.resources = &mSides->resources;
     services.cheats = &mSides->cheats;
+    services.windowManager = &mSides->windows;
+    services.input = &mSides->input;
     KWSetCommandSetServices(services);
 }
 
@@ -172,6 +215,22 @@ void cVX9AppCommandServices::Remove() {
         services.city = nullptr;
         changed = true;
     }
+    if (services.windowManager == &mSides->windows) {
+        services.windowManager = nullptr;
+        changed = true;
+    }
+    if (services.input == &mSides->input) {
+        services.input = nullptr;
+        changed = true;
+    }
+    if (services.terrain == &mSides->terrain) {
+        services.terrain = nullptr;
+        changed = true;
+    }
+    if (services.camera == &mSides->camera) {
+        services.camera = nullptr;
+        changed = true;
+    }
     mSides->city.mCity = nullptr;
     if (changed)
         KWSetCommandSetServices(services);
@@ -179,12 +238,19 @@ void cVX9AppCommandServices::Remove() {
 
 void cVX9AppCommandServices::SetCity(cIVX9City* city) {
     cKWCommandSetServices services = KWGetCommandSetServices();
+    const cKWCommandSetServices before = services;
     mSides->city.mCity = city;
-    if (city != nullptr)
-        services.city = &mSides->city;
-    else if (services.city == &mSides->city)
-        services.city = nullptr;
-    else
-        return;
-    KWSetCommandSetServices(services);
+    // The terrain and the camera are there while the running city has them; they go with it.
+    const auto side = [city](auto*& slot, auto* mine, bool present) {
+        if (city != nullptr && present)
+            slot = mine;
+        else if (slot == mine)
+            slot = nullptr;
+    };
+    side(services.city, &mSides->city, true);
+    side(services.terrain, &mSides->terrain, QP::spTerrain != nullptr);
+    side(services.camera, &mSides->camera, VX9CityCameraControl() != nullptr);
+    if (services.city != before.city || services.terrain != before.terrain ||
+        services.camera != before.camera)
+        KWSetCommandSetServices(services);
 }

@@ -3,6 +3,7 @@
 // on focus loss, the message pumps, the shutdown callbacks and the fatal-error uploader.
 #include <algorithm>
 
+#include "app/app_command_services.h"
 #include "app/city_life/city_message_pumps.h"
 #include "app/city_view_frame.h"
 #include "app/vx9_app.h"
@@ -165,8 +166,13 @@ void cVX9App::DrawCityView() {
         mpCityView->Stop();
         return;
     }
-    if (mpCityView->Start())
-        mpCityView->Draw();
+    const bool wasRunning = mpCityView->IsRunning();
+    if (!mpCityView->Start())
+        return;
+    // A view that comes up after the city brings the camera the text commands use.
+    if (!wasRunning && mpCommandServices && mpCity != nullptr)
+        mpCommandServices->SetCity(mpCity);
+    mpCityView->Draw();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "app/advice_game_host.h"
 #include "app/app_command_services.h"
 #include "app/city_view_frame.h"
+#include "app/game_window_calls.h"
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/platform/start_up.h"
 #include "app/qp_hooks.h"
@@ -36,7 +37,11 @@
 #include "platform/desktop/alerts.h"
 #include "platform/system/folders.h"
 #include "props/rules/vx9_config_rule_manager_interface.h"
+#include "props/strings/vx_string_detokenizer_default.h"
+#include "render/glyphs/vx9_glyph_texture_manager.h"
 #include "render/properties/vx9_render_properties.h"
+#include "script/lua/kw_lua5.h"
+#include "script/vx_lua.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_temp_name.h"
@@ -95,6 +100,7 @@ cVX9App::cVX9App(const char* moduleName)
 }
 
 cVX9App::~cVX9App() {
+    VX9RemoveAppGameWindowCalls();
     mpCommandServices.reset();
     if (mpAdviceHost)
         mpAdviceHost->Remove();
@@ -123,6 +129,7 @@ cVX9App::~cVX9App() {
         }
     }
     // Managers left over from a start-up that failed half-way.
+    ReleaseTextAndScriptObjects();
     ShutdownToolTipManager();
     ShutdownWinLocationSaver();
     if (mpCheatCodeManager != nullptr)
@@ -355,6 +362,8 @@ bool cVX9App::Init() {
     mpCheatCodeManager->RegisterCheatCode(kVX9CheatFaultReport, cJNString("MakeFaultReport"));
     mpCheatCodeManager->RegisterCheatCode(kVX9CheatForcedIdle, cJNString("PushQuiet"));
 
+    CreateTextAndScriptObjects();
+
     // The image load and save factory: snapshots, thumbnails and pictures named by path go through it.
     if (mpDravoFactory == nullptr) {
         void* factory = nullptr;
@@ -377,6 +386,10 @@ bool cVX9App::Init() {
     // positions from the preferences read at start through the cached preferences pointer.
     CreateWinLocationSaver();
     QP::OnAppInit1();
+    // Started once the cached pointers are taken: its budget is a render property and it listens
+    // on message server 2 for the device coming back.
+    if (mpGlyphTextureManager != nullptr)
+        mpGlyphTextureManager->Init();
     mpWinLocationSaver->Init();
     mpFeatureManager->Init();
     SetupWinCtrlMgr();
@@ -387,6 +400,7 @@ bool cVX9App::Init() {
     MacDisplay::RunPendingDisplayChoice();
 
     QP::OnAppInit2();
+    VX9InstallAppGameWindowCalls();
     mpCommandServices = std::make_unique<cVX9AppCommandServices>(*this);
     mpCommandServices->Install();
     mpAdviceHost = std::make_unique<cVX9AdviceGameHost>();
@@ -466,6 +480,7 @@ bool cVX9App::PreFrameWorkShutdown() {
 
 bool cVX9App::Shutdown() {
     PostVX9AppMessage(kMsgVX9AppShuttingDown, false);
+    VX9RemoveAppGameWindowCalls();
     ShutdownToolTipManager();
     WindowShutdown();
     cIKWFrameWork* fw = JNGetFramework();
@@ -500,6 +515,7 @@ bool cVX9App::Shutdown() {
         mpDravoFactory = nullptr;
         QP::spGF = nullptr;
     }
+    ReleaseTextAndScriptObjects();
 
     if (fw != nullptr) {
         cJNAutoRefCount<cIKWMessageServer2> ms2;
@@ -556,6 +572,64 @@ void cVX9App::SetupWinCtrlMgr() {
     // The tool tips' font is the standard control font.
     if (cIKWWinCtrlMgr* wcm = JN::WCM())
         wcm->SetSystemFont(nVX9WinCtrlSetup::kToolTipFont, wcm->SystemFont(nVX9WinCtrlSetup::kStandardFont));
+}
+
+cIVX9GlyphTextureManager* cVX9App::GetGlyphTextureManager() {
+    return mpGlyphTextureManager;
+}
+
+void cVX9App::CreateTextAndScriptObjects() {
+    if (mpGlyphTextureManager == nullptr) {
+        mpGlyphTextureManager = new cVX9GlyphTextureManager;
+        mpGlyphTextureManager->AddRef();
+    }
+    if (mpStringDetokenizer == nullptr) {
+        void* made = nullptr;
+        if (KWCOM()->GetClassObject(kVXStringDetokenizerCLSID, kIVXStringDetokenizerIID, &made) &&
+            made != nullptr) {
+            mpStringDetokenizer = static_cast<cIVXStringDetokenizer*>(made);
+        } else {
+            mpStringDetokenizer = new cVXStringDetokenizerDefault;
+            mpStringDetokenizer->AddRef();
+        }
+        mpStringDetokenizer->Init();
+    }
+    if (mpLua == nullptr) {
+        void* made = nullptr;
+        if (KWCOM()->GetClassObject(kVXLuaAltCLSID, kIVXLuaIID, &made) && made != nullptr) {
+            mpLua = static_cast<cIVXLua*>(made);
+            if (!mpLua->Open(kLua5LibAll))
+                MacDebug::MessageToConsole("The game's Lua state could not be opened.");
+        } else {
+            MacDebug::MessageToConsole("No Lua script object: the game runs without its own Lua state.");
+        }
+    }
+}
+
+void cVX9App::ReleaseTextAndScriptObjects() {
+    if (mpGlyphTextureManager != nullptr) {
+        cVX9GlyphTextureManager* glyphs = mpGlyphTextureManager;
+        mpGlyphTextureManager = nullptr;
+        if (QP::spGlyphTextureManager == glyphs)
+            QP::spGlyphTextureManager = nullptr;
+        glyphs->Shutdown();
+        glyphs->Release();
+    }
+    if (mpStringDetokenizer != nullptr) {
+        cIVXStringDetokenizer* detokenizer = mpStringDetokenizer;
+        mpStringDetokenizer = nullptr;
+        if (QP::spStringDetokenizer == detokenizer)
+            QP::spStringDetokenizer = nullptr;
+        detokenizer->Release();
+    }
+    if (mpLua != nullptr) {
+        cIVXLua* lua = mpLua;
+        mpLua = nullptr;
+        if (QP::spLua == lua)
+            QP::spLua = nullptr;
+        lua->Close();
+        lua->Release();
+    }
 }
 
 void cVX9App::CreateWinLocationSaver() {

@@ -25,6 +25,7 @@
 #include "util/text/jn_string.h"
 
 class cIVX9ConfigRuleManager;
+class cVX9GlyphTextureManager;
 
 class cVX9AdviceGameHost;
 class cVX9CityViewFrame;
@@ -188,11 +189,11 @@ public:
     VX9NewCitySpecification* GetNewCitySpecification() override { return mpNewCitySpecification.get(); }
     cIKWUnknown* GetDebugConsole() override { return nullptr; }
     cIKWDravoFactory* GetDravoFactory() override { return mpDravoFactory; }
-    cIVXStringDetokenizer* GetStringDetokenizer() override { return nullptr; }
+    cIVXStringDetokenizer* GetStringDetokenizer() override { return mpStringDetokenizer; }
     cIQPWinLocationSaver* GetWinLocationSaver() override { return mpWinLocationSaver; }
     cIVX9RenderProperties* GetRenderProperties() override { return mpRenderProperties; }
-    cIVX9GlyphTextureManager* GetGlyphTextureManager() override { return nullptr; }
-    cIVXLua* GetLuaInterpreter() override { return nullptr; }
+    cIVX9GlyphTextureManager* GetGlyphTextureManager() override;
+    cIVXLua* GetLuaInterpreter() override { return mpLua; }
     cVX9TutorialRegistry* GetTutorialRegistry() override { return nullptr; }
     bool IsRunFirstTimeAfterInstall() override { return mFirstRun; }
 
@@ -249,6 +250,12 @@ public:
     void ShutdownWinLocationSaver();
     void StartToolTipManager();
     void ShutdownToolTipManager();
+    // The glyph textures of the 3D view's text, the default string detokenizer and the Lua script
+    // object: made in Init (the detokenizer and the Lua object by class id first, so that a code
+    // plug-in may put its own in their place), let go of in Shutdown or, after a start-up that
+    // failed half-way, in the destructor.
+    void CreateTextAndScriptObjects();
+    void ReleaseTextAndScriptObjects();
     void ReleaseRenderProperties();
     bool WindowSetup();
     bool WindowShutdown();
@@ -346,6 +353,9 @@ private:
     // them; let go of at the end of Shutdown.
     cIVX9RenderProperties* mpRenderProperties = nullptr; // held
     cIVX9ConfigRuleManager* mpConfigRules = nullptr; // held
+    cVX9GlyphTextureManager* mpGlyphTextureManager = nullptr; // held
+    cIVXStringDetokenizer* mpStringDetokenizer = nullptr;     // held
+    cIVXLua* mpLua = nullptr;                                 // held, open
     bool mConfigRulesAsked = false;
     bool mFirstRun = true;
     // Why the preferences file that was there could not be read (empty when it was read or is

@@ -7,6 +7,7 @@
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "model3d/resources/y3d_res_model_factory.h"
 #include "model3d/sprites/y3d_res_sprite_anim.h"
+#include "model3d/textures/y3d_falloff_textures.h"
 #include "model3d/textures/y3d_texture_binding_factory.h"
 
 bool VX9RegisterModel3DClasses() {
@@ -18,5 +19,6 @@ bool VX9RegisterModel3DClasses() {
     all &= director->ReplaceCls(kY3DTextureBindingFactoryCLSID, &KWCOM_CreatecY3DTextureBindingFactory);
     all &= GetVX9ResourceLibCOMDirector()->ReplaceCls(kY3DResSpriteAnimFactoryCLSID,
                                                       &KWCOM_CreatecY3DResSpriteAnimFactory);
+    Y3DInstallFalloffTextures();
     return all;
 }

@@ -1,7 +1,7 @@
 // The 3D object through which the renderer shows an occupant: the occupant's model instances, its
-// visibility and the rotations and zoom levels its models were made for. The renderer makes it;
-// until the renderer is built nothing installs a maker, and an occupant asked to create one gets
-// none.
+// visibility and the rotations and zoom levels its models were made for. The renderer makes it: its
+// model maker installs the maker when it starts; while none is installed an occupant asked to
+// create one gets none.
 #pragma once
 
 #include "framework/object/kw_unknown.h"

@@ -28,8 +28,12 @@
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/system/preferences_store.h"
 #include "props/rules/vx9_render_properties.h"
+#include "props/strings/vx_detokenizer_game_sources.h"
+#include "props/strings/vx_string_detokenizer.h"
 #include "props/vx_property_holder.h"
+#include "render/glyphs/vx9_glyph_texture_manager.h"
 #include "render/properties/vx9_render_property_ids.h"
+#include "script/vx_lua.h"
 #include "props/vx_res_exemplar_interfaces.h"
 #include "util/data/kw_variant.h"
 #include "ui/base/win/kw_win_interface.h"
@@ -233,6 +237,49 @@ TEST_F(StartedAppTest, RenderPropertiesLiveFromStartToShutdown) {
     started.reset();
     EXPECT_EQ(QP::spRenderProperties, nullptr);
     EXPECT_EQ(properties->Release(), 0u) << "the application still held its render properties";
+}
+
+// The texts' default detokenizer, the 3D view's glyph textures and the game's Lua state are made
+// at start-up, named by the cached pointers, working, and let go of when the application shuts down.
+TEST_F(StartedAppTest, DetokenizerGlyphTexturesAndLuaStateLiveFromStartToShutdown) {
+    cIVXStringDetokenizer* detokenizer = app->GetStringDetokenizer();
+    ASSERT_NE(detokenizer, nullptr);
+    EXPECT_EQ(QP::spStringDetokenizer, detokenizer);
+    // The default one: it knows the game's own tokens.
+    VXDetokenizerGameSources().mayorName = [](cIKWString& out) { return out.FromChar("Ada"); };
+    cJNString text;
+    EXPECT_TRUE(detokenizer->Detokenize(cJNString("100## of #Mayor#"), text));
+    VXDetokenizerGameSources() = tVXDetokenizerGameSources{};
+    EXPECT_EQ(text.str(), "100# of Ada");
+
+    cIVX9GlyphTextureManager* glyphs = app->GetGlyphTextureManager();
+    ASSERT_NE(glyphs, nullptr);
+    EXPECT_EQ(QP::spGlyphTextureManager, glyphs);
+    cJNAutoRefCount<cIVX9GlyphTextureManager> service;
+    EXPECT_TRUE(started->fw->GetSystemService(kVX9GlyphTextureManagerServiceID, kIVX9GlyphTextureManagerIID,
+                                              service.AsPPVoidParam()))
+        << "started: it ticks as a framework service";
+    EXPECT_EQ(service.get(), glyphs);
+    service = nullptr;
+
+    cIVXLua* lua = app->GetLuaInterpreter();
+    ASSERT_NE(lua, nullptr);
+    EXPECT_EQ(QP::spLua, lua);
+    const int32 top = lua->GetTop();
+    lua->PushNumber(7.0);
+    EXPECT_EQ(lua->GetTop(), top + 1) << "the state is open";
+    lua->Pop(1);
+
+    detokenizer->AddRef();
+    glyphs->AddRef();
+    lua->AddRef();
+    started.reset();
+    EXPECT_EQ(QP::spStringDetokenizer, nullptr);
+    EXPECT_EQ(QP::spGlyphTextureManager, nullptr);
+    EXPECT_EQ(QP::spLua, nullptr);
+    EXPECT_EQ(detokenizer->Release(), 0u) << "the application still held its detokenizer";
+    EXPECT_EQ(glyphs->Release(), 0u) << "the application still held its glyph textures";
+    EXPECT_EQ(lua->Release(), 0u) << "the application still held its Lua state";
 }
 
 TEST_F(StartedAppTest, ImageFactorySavesAndLoadsPicturesByPath) {

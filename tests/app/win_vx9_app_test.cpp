@@ -14,9 +14,11 @@
 
 #include "app/game_folder.h"
 #include "app/platform/platform_preference_keys.h"
+#include "app/seams/vx9_game_window_seam.h"
 #include "app/started_app.h"
 #include "app/vx9_app.h"
 #include "app/win_ctrl_mgr_setup.h"
+#include "framework/commands/command_set_services.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
@@ -152,6 +154,27 @@ TEST_F(GameWindow, IntroOffInAnyCaseStartsAtTheSplashWithItsPicture) {
     EXPECT_TRUE(window->CreateSplashScreen());
 }
 
+// The city's life cycle changes the game window's screens: a new city takes the splash down (no
+// city screen can be made in this build, so none takes its place) and the window ids of the
+// window filter are the windows' own. The dialogs are still not shown.
+TEST_F(GameWindow, TheCityLifeCycleChangesTheGameWindowsScreens) {
+    Start("-AllowMultipleInstances -intro:off");
+    ASSERT_TRUE(ScreenIs(kIVX9WinSplashScreenIID));
+    ASSERT_NE(VX9GetGameWindowSeam(), nullptr);
+    EXPECT_EQ(nVX9UI::GetWindowID(window), kWinVX9AppID);
+    EXPECT_EQ(nVX9UI::DoScriptedModalDialog(0x2a41436c, 0x27df05be), 0u);
+
+    ASSERT_TRUE(app->NewCity());
+    EXPECT_EQ(window->CurrentScreen(), nullptr) << "the splash went";
+    EXPECT_NE(app->GetCity(), nullptr);
+    EXPECT_TRUE(app->RequestGoToRegionView(false));
+    EXPECT_EQ(app->GetCity(), nullptr);
+    EXPECT_EQ(window->CurrentScreen(), nullptr) << "no region screen in this build";
+    EXPECT_FALSE(nVX9UI::CreateCityScreen());
+    started.reset();
+    EXPECT_EQ(VX9GetGameWindowSeam(), nullptr) << "taken out at shutdown";
+}
+
 TEST_F(GameWindow, ControlManagerHasTheColoursFontsBitmapsAndTexts) {
     Start("-AllowMultipleInstances -intro:off");
     cIKWWinCtrlMgr* wcm = JN::WCM();
@@ -199,6 +222,11 @@ TEST_F(GameWindow, PaintsCountAndMeasureTheFrameRateWithoutDividingByZero) {
     window->KWPaint();
     EXPECT_FLOAT_EQ(window->GetFrameRate(), 25.0f);
     EXPECT_EQ(window->GetFrameCount(), before + 3);
+    // The text commands read the same counter and rate.
+    cIKWCommandApp* commands = KWGetCommandSetServices().app;
+    ASSERT_NE(commands, nullptr);
+    EXPECT_EQ(commands->GetFrameCount(), before + 3);
+    EXPECT_FLOAT_EQ(commands->GetFrameRate(), 25.0f);
 
     MacPreferences::PutBoolean(kShowFps, false);
     Elapse(uint64(10000));

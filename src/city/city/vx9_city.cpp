@@ -6,7 +6,9 @@
 #include "city/city/qp_city_hooks.h"
 #include "city/city/vx9_city_component.h"
 #include "city/city/vx9_city_host.h"
+#include "city/city/vx9_city_token_sources.h"
 #include "city/clock/vx9_24_hour_clock.h"
+#include "city/grid/city_cell_extent.h"
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
@@ -35,6 +37,19 @@
 #include "util/text/jn_cmd_line.h"
 
 namespace {
+
+// The sim grids' view of the open city: its cell counts and widths, read through the cached city
+// each time; a city without a size yet counts as no city.
+bool OpenCityCellExtent(tVX9CityCellExtent& extent) {
+    const cIVX9City* city = QP::spCity;
+    if (city == nullptr || city->CellCountX() <= 0 || city->CellCountZ() <= 0)
+        return false;
+    extent.cellCountX = city->CellCountX();
+    extent.cellCountZ = city->CellCountZ();
+    extent.cellWidthX = city->CellWidthX();
+    extent.cellWidthZ = city->CellWidthZ();
+    return true;
+}
 
 // Cuts a text to at most `limit` bytes; with `keepCharacters` the cut moves back to the start of a
 // UTF-8 character so that no character is split.
@@ -159,6 +174,8 @@ cVX9City::cVX9City() : mSerialNumber(VX9CreateCitySerialNumber()), mProperties(n
     mLastLanguage = mInitialLanguage;
     mLastCountry = mInitialCountry;
     QP::OnCityCreate(this);
+    VX9InstallCityTokenSources();
+    VX9SetCityCellExtentSource(&OpenCityCellExtent);
 }
 
 cVX9City::~cVX9City() {
@@ -166,6 +183,11 @@ cVX9City::~cVX9City() {
     Unsubscribe();
     ReleaseComponents();
     QP::OnCityDestroy(this);
+    // Another city that is the cached one keeps answering the tokens and the grids.
+    if (QP::spCity == nullptr) {
+        VX9RemoveCityTokenSources();
+        VX9SetCityCellExtentSource(nullptr);
+    }
     SetMessageServer(nullptr);
     mProperties->Release();
 }

@@ -18,6 +18,8 @@
 class cKWPersistResourceKey;
 
 inline constexpr uint32 kIVXStringDetokenizerIID = 0x8A2C3240;
+// The class a code plug-in may register to replace the application's default detokenizer.
+inline constexpr uint32 kVXStringDetokenizerCLSID = 0xAA2C8C2A;
 
 class cIVXStringDetokenizer : public cIKWUnknown {
 public:

@@ -1,5 +1,7 @@
 #include "terrain/field/lnd_terrain_grid_face.h"
 
+#include "framework/object/auto_ref_count.h"
+#include "render/vx9_view_object_interface.h"
 #include "terrain/lnd_terrain.h"
 
 namespace {
@@ -41,4 +43,16 @@ void cLNDTerrainGridFace::RedisplayTerrain(bool heightChanged, bool waterChanged
     mTerrain.RedisplayTerrain(heightChanged, waterChanged, ToTerrainRect(r), userData);
 }
 
-bool cLNDTerrainGridFace::RayPick(const cY3DVector3&, const cY3DVector3&, cY3DVector3&) const { return false; }
+// The terrain's view answers the renderer's pick of its ground; the point is written only on a hit.
+bool cLNDTerrainGridFace::RayPick(const cY3DVector3& origin, const cY3DVector3& direction,
+                                  cY3DVector3& out) const {
+    cILNDTerrainView* view = mTerrain.GetView();
+    cJNAutoRefCount<cIVX9ViewObject3D> picker;
+    if (view == nullptr || !view->QueryInterface(kIVX9ViewObject3DIID, picker.AsPPVoidParam()) || !picker)
+        return false;
+    float point[3] = {0.0f, 0.0f, 0.0f};
+    if (!picker->Pick(origin, direction, nullptr, point))
+        return false;
+    out = cY3DVector3(point[0], point[1], point[2]);
+    return true;
+}

@@ -28,7 +28,7 @@ public:
     void GetLerpedNormal(float x, float z, cY3DVector3& out) const override;
     void DoLighting(const VX9Rect<int32>& r) override;
     void RedisplayTerrain(bool heightChanged, bool waterChanged, const VX9Rect<int32>& r, uint32 userData) override;
-    // The pick belongs to the terrain's view, which is not built yet: every ray misses.
+    // Where the ray meets the ground, as the terrain's view picks it; false without a view.
     bool RayPick(const cY3DVector3& origin, const cY3DVector3& direction, cY3DVector3& out) const override;
 
 private:

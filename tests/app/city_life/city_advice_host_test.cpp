@@ -1,10 +1,14 @@
 // The advice script functions' view of the running game: the simulation date, the statistics
-// history and the difficulty of the open city, and an occupant's position and groups.
+// history and the difficulty of the open city, its ground and the city view's camera, and an
+// occupant's position and groups.
+#include "app/city_camera.h"
 #include "app/city_life/city_app_fixture.h"
 #include "city/history/vx9_history_warehouse.h"
 #include "framework/core/qp_pointers.h"
 #include "occupants/flora/vx9_flora_occupant.h"
+#include "render/camera/vx9_camera_control.h"
 #include "script/advice/advice_script_host.h"
+#include "terrain/lnd_terrain_interface.h"
 
 using namespace citylife;
 
@@ -60,4 +64,34 @@ TEST_F(CityAdviceHost, AnswersFromTheOpenCityAndItsOccupants) {
 
     ASSERT_TRUE(app->CloseCity());
     EXPECT_FALSE(host.GetToday(today)) << "the closed city answers no more";
+}
+
+// The camera functions of the advice scripts move the city view's camera over the open city's
+// ground; without a city there is neither ground nor camera.
+TEST_F(CityAdviceHost, TheCameraFunctionsMoveTheCityViewsCameraOverTheGround) {
+    cIVX9AdviceScriptHost& host = VX9AdviceScriptHost();
+    float width = 0, altitude = -1;
+    EXPECT_FALSE(host.GetCellWidth(width)) << "no city yet";
+    EXPECT_FALSE(host.GetAltitude(100, 100, altitude));
+    EXPECT_FALSE(host.SetViewTargetPosition(100, 0, 100));
+    EXPECT_FALSE(host.SetZoom(2));
+
+    ASSERT_NE(MakeCity(), nullptr);
+    ASSERT_NE(QP::spTerrain, nullptr);
+    ASSERT_TRUE(host.GetCellWidth(width));
+    EXPECT_EQ(width, 16.0f);
+    ASSERT_TRUE(host.GetAltitude(168, 200, altitude));
+    EXPECT_EQ(altitude, QP::spTerrain->GetAltitude(168, 200));
+
+    cVX9CameraControl* camera = VX9CityCameraControl();
+    ASSERT_NE(camera, nullptr) << "the city view runs";
+    ASSERT_TRUE(host.SetViewTargetPosition(168, altitude, 200));
+    EXPECT_EQ(camera->GetViewTargetPosition().x, 168.0f);
+    EXPECT_EQ(camera->GetViewTargetPosition().y, altitude);
+    EXPECT_EQ(camera->GetViewTargetPosition().z, 200.0f);
+    EXPECT_TRUE(host.SetZoom(2));
+    EXPECT_EQ(camera->GetZoom(), 2);
+    EXPECT_TRUE(host.SetZoom(2)) << "already there";
+    EXPECT_FALSE(host.SetZoom(40)) << "beyond the camera's zooms";
+    EXPECT_EQ(camera->GetZoom(), 2);
 }

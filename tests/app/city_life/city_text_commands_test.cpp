@@ -1,11 +1,26 @@
 // The text commands of the running game reach the application, its resources and cheat codes, and
 // the open city: each answers from the real object, not "absent".
+#include "app/city_camera.h"
 #include "app/city_life/city_app_fixture.h"
+#include "app/command_window_services.h"
 #include "framework/commands/command_set_services.h"
 #include "framework/commands/kw_command_server.h"
+#include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
+#include "gfx2d/system/kw_canvas_messages.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
+#include "persist/resources/kw_persist_resource_key.h"
+#include "render/camera/vx9_camera_control.h"
+#include "terrain/lnd_terrain_interface.h"
+#include "ui/base/controls/control_faces.h"
+#include "ui/base/win/kw_win_interface.h"
+#include "ui/controls/list_box.h"
+#include "util/data/jn_geometry.h"
 #include "util/data/kw_variant.h"
+
+#include <string>
+#include <vector>
 
 using namespace citylife;
 
@@ -68,4 +83,137 @@ TEST_F(CityTextCommands, AnOpenCityIsSeenAndForgottenWhenItCloses) {
 
     ASSERT_TRUE(app->CloseCity());
     EXPECT_FALSE(VX9GetIsInCity());
+}
+
+namespace {
+
+// The game with a UI script of a panel (112) holding a button (5) and a list box (6).
+class WindowTextCommands : public CityTextCommands {
+protected:
+    void SetUp() override {
+        folder.AddPackedFile("d.dat", cKWPersistResourceKey(0, 0x96a006b0, 4660),
+                             "<LEGACY clsid=KWWinCustom id=112 area=(0,0,200,100)>\n<children>\n"
+                             "<LEGACY clsid=KWWinBtn id=5 area=(10,10,50,30) caption=\"Go\">\n"
+                             "<LEGACY clsid=KWWinListBox id=6 area=(60,10,150,90) listelement=\"One\" "
+                             "listelement=\"Two\">\n</children>\n");
+        CityTextCommands::SetUp();
+    }
+    cIKWWin* Find(uint32 id) {
+        cIKWWin* main = app->GetMainWindow();
+        return main != nullptr ? main->GetChildWindowFromIDRecursive(id) : nullptr;
+    }
+};
+
+} // namespace
+
+// The window commands drive the toolkit's own windows: made from a UI script under the main window,
+// found by id (within a parent), moved, hidden, captioned, selected in and destroyed; a window that
+// is not there, or is the wrong control, fails.
+TEST_F(WindowTextCommands, TheWindowCommandsDriveTheToolkitsWindows) {
+    ASSERT_NE(KWGetCommandSetServices().windowManager, nullptr);
+    EXPECT_EQ(Run("KWWinIsWindowPresent 112"), kKWCommandStatusFailed);
+    EXPECT_EQ(Run("KWWinCreateWindow 112 0 4661"), kKWCommandStatusFailed) << "no such script";
+    ASSERT_EQ(Run("KWWinCreateWindow 112 0 4660"), kKWCommandStatusDone);
+    cIKWWin* panel = Find(112);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetParentWin(), app->GetMainWindow());
+    EXPECT_EQ(Run("KWWinIsWindowPresent 5 112"), kKWCommandStatusDone);
+    EXPECT_EQ(Run("KWWinIsWindowPresent 5 113"), kKWCommandStatusFailed) << "no such parent";
+
+    EXPECT_EQ(Run("KWWinMoveWindow 112 0 30 40"), kKWCommandStatusDone);
+    EXPECT_EQ(panel->GetL(), 30);
+    EXPECT_EQ(panel->GetArea()->top, 40);
+    EXPECT_EQ(Run("KWWinShowWindow 112 0 0"), kKWCommandStatusDone);
+    EXPECT_FALSE(panel->IsVisible());
+    EXPECT_EQ(Run("KWWinShowWindow 112 0 1"), kKWCommandStatusDone);
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_EQ(Run("KWWinSetWindowText 5 112 Stop"), kKWCommandStatusDone);
+    ASSERT_NE(Find(5)->GetCaption(), nullptr);
+    EXPECT_EQ(cJNString(*Find(5)->GetCaption()).str(), "Stop");
+
+    EXPECT_EQ(Run("KWWinSelectListboxItem 6 112 1"), kKWCommandStatusDone);
+    cJNAutoRefCount<cIKWWinListBox> list;
+    ASSERT_TRUE(Find(6)->QueryInterface(nKWControlIDs::kIListBox, list.AsPPVoidParam()));
+    EXPECT_EQ(static_cast<cIKWWinListBoxControl*>(list.get())->GetSelection(), 1);
+    list = nullptr;
+    EXPECT_EQ(Run("KWWinSelectListboxItem 5 112 1"), kKWCommandStatusFailed) << "a button has no items";
+    EXPECT_EQ(Run("KWWinClickButton 6 112"), kKWCommandStatusFailed) << "a list box is no button";
+    EXPECT_EQ(Run("KWWinClickButton 5 112"), kKWCommandStatusDone);
+
+    EXPECT_EQ(Run("KWWinDestroyWindow 112"), kKWCommandStatusDone);
+    CityAppTest::Run(1); // a frame: the condemned window goes
+    EXPECT_EQ(Find(112), nullptr);
+    EXPECT_EQ(Run("KWWinIsWindowPresent 112"), kKWCommandStatusFailed);
+    EXPECT_EQ(Run("KWWinMoveWindow 112 0 1 1"), kKWCommandStatusFailed);
+    // The faces of the panel and its controls went with them; the main window's stays.
+    auto* faces = dynamic_cast<cVX9CommandWindowManager*>(KWGetCommandSetServices().windowManager);
+    ASSERT_NE(faces, nullptr);
+    EXPECT_EQ(faces->FaceCount(), 1u);
+}
+
+// Synthesised input takes the player's road: with user input off the game draws the cursor itself
+// and a cursor move goes out on the canvas's message server as a mouse message; with user input on
+// again the platform's cursor is back and moves are dropped.
+TEST_F(WindowTextCommands, SynthesisedInputGoesOutOnTheCanvasMessageServer) {
+    struct MouseMoves : cIKWMessageTarget2 {
+        bool QueryInterface(uint32, void**) override { return false; }
+        uint32 AddRef() override { return 1; }
+        uint32 Release() override { return 1; }
+        bool DoMessage(cIKWMessage2* message) override {
+            cJNAutoRefCount<cIKWMouseMessage> mouse;
+            if (message->QueryInterface(kIKWMouseMessageIID, mouse.AsPPVoidParam()) && mouse &&
+                mouse->EventType() == cIKWMouseMessage::kMouseEventMove)
+                points.push_back(mouse->Position());
+            return true;
+        }
+        std::vector<cJNPoint> points;
+    } moves;
+    ASSERT_NE(QP::spMS2, nullptr);
+    QP::spMS2->AddNotification(&moves, kKWMouseMessageType);
+    ASSERT_NE(KWGetCommandSetServices().input, nullptr);
+    ASSERT_NE(JN::GS(), nullptr);
+    EXPECT_TRUE(JN::GS()->DoesSystemHaveCursorSupport());
+
+    EXPECT_EQ(Run("KWWinGenerateInputEvent cursorMove 0 25 35"), kKWCommandStatusDone);
+    EXPECT_TRUE(moves.points.empty()) << "user input is on: the move is dropped";
+    EXPECT_EQ(Run("KWWinEnableUserInput 0 cursor"), kKWCommandStatusDone);
+    EXPECT_FALSE(JN::GS()->DoesSystemHaveCursorSupport()) << "the game draws the cursor";
+    EXPECT_EQ(Run("KWWinGenerateInputEvent cursorMove 0 25 35"), kKWCommandStatusDone);
+    ASSERT_EQ(moves.points.size(), 1u);
+    EXPECT_EQ(moves.points[0].x, 25);
+    EXPECT_EQ(moves.points[0].y, 35);
+    EXPECT_EQ(Run("KWWinEnableUserInput 1 cursor"), kKWCommandStatusDone);
+    EXPECT_TRUE(JN::GS()->DoesSystemHaveCursorSupport());
+    QP::spMS2->RemoveNotification(&moves, kKWMouseMessageType);
+}
+
+// The tool commands' view target is the city view's camera, laid on the open city's ground; with
+// no city open there is neither.
+TEST_F(CityTextCommands, TheViewTargetIsTheCameraOnTheGround) {
+    EXPECT_EQ(Run("SetViewTarget cell 10 12"), kKWCommandStatusFailed) << "no city is open";
+    EXPECT_EQ(KWGetCommandSetServices().camera, nullptr);
+    EXPECT_EQ(KWGetCommandSetServices().terrain, nullptr);
+
+    ASSERT_NE(MakeCity(), nullptr);
+    ASSERT_NE(QP::spTerrain, nullptr);
+    cVX9CameraControl* camera = VX9CityCameraControl();
+    ASSERT_NE(camera, nullptr) << "the city view runs";
+    EXPECT_EQ(Run("SetViewTarget cell 10 12"), kKWCommandStatusDone);
+    EXPECT_EQ(camera->GetViewTargetPosition().x, 168.0f);
+    EXPECT_EQ(camera->GetViewTargetPosition().z, 200.0f);
+    EXPECT_EQ(camera->GetViewTargetPosition().y, QP::spTerrain->GetAltitude(168, 200));
+    std::string x;
+    EXPECT_EQ(Run("GetViewTarget cell", &x), kKWCommandStatusDone);
+    EXPECT_EQ(x, "10");
+    EXPECT_EQ(Run("SetViewTarget world 100 -1 120"), kKWCommandStatusDone);
+    EXPECT_EQ(camera->GetViewTargetPosition().y, QP::spTerrain->GetAltitude(100, 120)) << "onto the ground";
+    EXPECT_EQ(Run("GetViewTarget", &x), kKWCommandStatusDone);
+    EXPECT_EQ(std::stof(x), 100.0f);
+    float point[3] = {100.0f, camera->GetViewTargetPosition().y, 120.0f};
+    KWGetCommandSetServices().camera->ProjectPointToViewportCoordinates2D(point);
+    EXPECT_NE(point[0], 100.0f) << "the target projected into the viewport";
+
+    ASSERT_TRUE(app->RequestCloseCity(false));
+    EXPECT_EQ(KWGetCommandSetServices().camera, nullptr);
+    EXPECT_EQ(Run("GetViewTarget"), kKWCommandStatusFailed);
 }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "city/city/vx9_city.h"
@@ -12,6 +13,7 @@
 #include "city/city/vx9_city_host.h"
 #include "city/city_clock_classes.h"
 #include "city/clock/vx9_24_hour_clock.h"
+#include "city/grid/vx9_sim_grid.h"
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/city_clock_fixture.h"
 #include "city/simulator/vx9_simulator.h"
@@ -21,6 +23,7 @@
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
+#include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
@@ -30,6 +33,8 @@
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
+#include "props/strings/vx_detokenizer_game_sources.h"
+#include "props/strings/vx_string_detokenizer_default.h"
 #include "region/vx9_region_view_thumbnail.h"
 #include "util/io/jn_mem_stream.h"
 #include "util/system/time/jn_date.h"
@@ -829,4 +834,48 @@ TEST_F(CityObjectTest, PositionsAndSizesBeyondAnyCityAreHandledSafely) {
     cJNMemIStream in(bytes.data(), uint32(bytes.size()));
     EXPECT_FALSE(read->Read(in));
     Deliver();
+}
+
+// The texts' game tokens come from the open city: its name, its mayor and the year of its date;
+// once the city is gone they are not resolved any more.
+TEST_F(CityObjectTest, TheCityAnswersTheTextTokensWhileItExists) {
+    cVXStringDetokenizerDefault detokenizer;
+    detokenizer.AddRef();
+    ASSERT_TRUE(detokenizer.Init());
+    cJNString text;
+    {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city);
+        city->SetCityName(cJNString("Tarrow"));
+        city->SetMayorName(cJNString("Ada Quill"));
+        EXPECT_FALSE(detokenizer.Detokenize(cJNString("#City#, #Mayor#, #Year#"), text))
+            << "no simulator yet: the year is not known";
+        EXPECT_EQ(text.str(), "Tarrow, Ada Quill, Year");
+        ASSERT_TRUE(city->Init());
+        EXPECT_TRUE(detokenizer.Detokenize(cJNString("#Year#"), text));
+        cJNString year;
+        year.Sprintf("%d", int(Sim(city)->GetSimDate()->Year()));
+        EXPECT_EQ(text.str(), year.str());
+        city->Shutdown();
+    }
+    EXPECT_FALSE(detokenizer.Detokenize(cJNString("#City# #Mayor#"), text));
+    EXPECT_EQ(text.str(), "City Mayor");
+    EXPECT_EQ(VXDetokenizerGameSources().cityName, nullptr);
+}
+
+// The sim grids size themselves from the open city once it has a size, and have no tracts again
+// when it is gone.
+TEST_F(CityObjectTest, SimGridsTakeTheirTractsFromTheOpenCity) {
+    const auto tracts = [] {
+        cVX9SimGrid<uint8> grid(kVX9SimGridUint8CLSID);
+        grid.SetTractSize(2);
+        return std::make_pair(grid.GetTractCountX(), grid.GetTractCountZ());
+    };
+    {
+        cJNAutoRefCount<cVX9City> city(new cVX9City);
+        EXPECT_EQ(tracts(), std::make_pair(0, 0)) << "a city without a size yet";
+        ASSERT_TRUE(city->SetSize(1024, 2048));
+        EXPECT_EQ(tracts(), std::make_pair(32, 64));
+    }
+    EXPECT_EQ(tracts(), std::make_pair(0, 0));
 }

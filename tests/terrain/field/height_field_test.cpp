@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "render/vx9_view_object_interface.h"
 #include "terrain/terrain_world.h"
 
 using namespace terraintest;
@@ -199,6 +200,38 @@ TEST_F(HeightField, RedisplayRecomputesAroundTheEditAndPostsItsRange) {
     EXPECT_EQ(posts.OfType(kLNDMessageTerrainRedisplay).size(), 3u) << "two edits and the deferred texturing";
 }
 
+namespace {
+
+// A view that also answers the renderer's pick: it records the ray and meets it `height` below its
+// origin, or misses.
+class PickingView : public RecordingView, public cIVX9ViewObject3D {
+public:
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != kIVX9ViewObject3DIID)
+            return RecordingView::QueryInterface(iid, out);
+        *out = static_cast<cIVX9ViewObject3D*>(this);
+        AddRef();
+        return true;
+    }
+    uint32 AddRef() override { return RecordingView::AddRef(); }
+    uint32 Release() override { return RecordingView::Release(); }
+    bool Update(VX9DrawContext*) override { return false; }
+    bool Pick(const cY3DVector3& o, const cY3DVector3& d, VX9DrawContext* context, float* point) override {
+        ++picks;
+        origin = o, direction = d, hadContext = context != nullptr;
+        if (!hits)
+            return false;
+        point[0] = o.x, point[1] = o.y - height, point[2] = o.z;
+        return true;
+    }
+    bool hits = true, hadContext = false;
+    float height = 60.0f;
+    int picks = 0;
+    cY3DVector3 origin, direction;
+};
+
+} // namespace
+
 TEST_F(HeightField, NoViewNoRedisplay) {
     terrain->SetAltitude({3, 4, 5, 6}, 80.0f, true, 7);
     Deliver();
@@ -254,4 +287,37 @@ TEST_F(HeightField, BulkReadsKeepToTheGrid) {
     terrain->GetWaterDepths({-1, 0, 0, 0}, depths, 2, 1);
     EXPECT_EQ(depths[0], -1.0f);
     EXPECT_EQ(depths[1], DepthAt(0, 0));
+}
+
+// The renderer's ray pick is the terrain view's: the ray goes to the view as given, without a draw
+// context, and its answer comes back; a view that does not pick, or misses, gives no point.
+TEST_F(HeightField, TheGridFacesRayPickIsTheViews) {
+    cIVX9TerrainGrid* grid = VX9QueryTerrainGrid(static_cast<cILNDTerrain*>(terrain));
+    ASSERT_NE(grid, nullptr);
+    const cY3DVector3 from(40, 100, 56), down(0, -1, 0);
+    cY3DVector3 hit(-1, -1, -1);
+
+    WithView(); // the recording view has no pick
+    EXPECT_FALSE(grid->RayPick(from, down, hit));
+    EXPECT_EQ(hit.x, -1.0f) << "a miss leaves the point alone";
+
+    PickingView picking;
+    terrain->SetView(&picking);
+    EXPECT_TRUE(grid->RayPick(from, down, hit));
+    EXPECT_EQ(picking.picks, 1);
+    EXPECT_FALSE(picking.hadContext);
+    EXPECT_EQ(picking.origin.x, 40.0f);
+    EXPECT_EQ(picking.origin.z, 56.0f);
+    EXPECT_EQ(picking.direction.y, -1.0f);
+    EXPECT_EQ(hit.x, 40.0f);
+    EXPECT_EQ(hit.y, 40.0f);
+    EXPECT_EQ(hit.z, 56.0f);
+
+    picking.hits = false;
+    hit = cY3DVector3(-1, -1, -1);
+    EXPECT_FALSE(grid->RayPick(from, down, hit));
+    EXPECT_EQ(hit.y, -1.0f);
+    terrain->SetView(nullptr);
+    EXPECT_EQ(picking.refs, 1u) << "the pick's reference on the view went back";
+    grid->Release();
 }

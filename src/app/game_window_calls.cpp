@@ -1,0 +1,52 @@
+#include "app/game_window_calls.h"
+
+#include "app/seams/vx9_game_window_seam.h"
+#include "app/win_vx9_app.h"
+#include "framework/core/jn_service_accessors.h"
+#include "framework/core/qp_pointers.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
+#include "ui/base/win/kw_win_interface.h"
+
+namespace {
+
+class cAppGameWindowCalls final : public cIVX9GameWindowSeam {
+public:
+    uint32 DoScriptedModalDialog(uint32, uint32) override { return 0; }
+    void GenericNotificationDialog(const cIKWString&, const cIKWString&) override {}
+    bool GenericConfirmationDialog(const cIKWString&, const cIKWString&) override { return false; }
+
+    bool DestroyCurrentScreen() override {
+        return QP::spWinVX9App != nullptr && QP::spWinVX9App->DestroyCurrentScreen();
+    }
+    bool CreateCityScreen() override {
+        return QP::spWinVX9App != nullptr && QP::spWinVX9App->CreateCityScreen();
+    }
+    bool CreateRegionScreen() override {
+        return QP::spWinVX9App != nullptr && QP::spWinVX9App->CreateRegionScreen();
+    }
+    void Draw() override {
+        if (cIKWGraphicSystem* graphics = JN::GS())
+            graphics->Draw();
+    }
+
+    uint32 RunTerrainFilePicker(cJNString&, cJNString&) override { return 0; }
+    bool GetViewZoomAndRotation(int32&, int32&) override { return false; }
+    void SetViewZoomAndRotation(int32, int32) override {}
+
+    uint32 GetWindowID(cIKWWin* window) override { return window->GetID(); }
+    bool PostWindowMessage(uint32, cIKWWin*, uint32) override { return false; }
+};
+
+cAppGameWindowCalls gCalls;
+
+} // namespace
+
+void VX9InstallAppGameWindowCalls() {
+    if (VX9GetGameWindowSeam() == nullptr)
+        VX9SetGameWindowSeam(&gCalls);
+}
+
+void VX9RemoveAppGameWindowCalls() {
+    if (VX9GetGameWindowSeam() == &gCalls)
+        VX9SetGameWindowSeam(nullptr);
+}
