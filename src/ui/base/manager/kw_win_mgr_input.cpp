@@ -204,7 +204,15 @@ bool cKWWinMgr::KWWinMsgPost(uint32 kind, uintptr_t d1, uintptr_t d2) {
     uintptr_t word1 = d1;
     if (kind >= nKWWinMsg::kMouseDownL && kind <= nKWWinMsg::kMouseWheel)
         word1 = PlatformMouseFlags(uint32(d1));
-    return nKWWinHost::EventQueue().PostSystemMessage(PlatformMessageNumber(kind), word1, d2);
+    if (!nKWWinHost::EventQueue().PostSystemMessage(PlatformMessageNumber(kind), word1, d2))
+        return false;
+    // The end of a modal loop travels with the window's address alone: which window that was is
+    // noted here, so that a window made at the same address before the end arrives does not take it.
+    if (kind == nKWWinMsg::kEndModal) {
+        auto* window = reinterpret_cast<cIKWWin*>(d1);
+        mEndsInFlight.push_back({window, PostingSerialOf(window), uint32(d2)});
+    }
+    return true;
 }
 
 bool cKWWinMgr::KWWinMsgPost_Mouse(uint32 kind, int32 x, int32 y, uint32 flags) {

@@ -31,17 +31,15 @@ bool QuitRequested(cIKWFrameWork* framework) {
 } // namespace
 
 bool cKWWinMgr::EndModal(cIKWWin* window, uint32 code) {
-    if (!KWWinMsgPost(nKWWinMsg::kEndModal, nKWWinMsg::Word(window), code))
-        return false;
-    mEndsInFlight.push_back({window, PostingSerialOf(window), code});
-    return true;
+    return KWWinMsgPost(nKWWinMsg::kEndModal, nKWWinMsg::Word(window), code);
 }
 
 bool cKWWinMgr::TakeEndInFlight(cIKWWin* window, uint32 code) {
     const auto sent = std::find_if(mEndsInFlight.begin(), mEndsInFlight.end(), [&](const tEndInFlight& end) {
         return end.window == window && end.code == code;
     });
-    // An end posted past EndModal names its window by address alone.
+    // An end that came into the queue by another way than the manager names its window by address
+    // alone.
     if (sent == mEndsInFlight.end())
         return IsWindowValid(window);
     const uint64 serial = sent->serial;

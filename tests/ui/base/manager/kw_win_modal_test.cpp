@@ -113,17 +113,23 @@ TEST_F(WinModal, EndingAnOuterLoopWhileAnInnerRunsEndsThemInOrder) {
 }
 
 TEST_F(WinModal, AnEndForAWindowThatWentEndsNoLoopOfAWindowMadeWhereItLived) {
-    auto* gone = new ReusedWin(journal, "gone");
-    ASSERT_TRUE(Main()->ChildAdd(gone));
-    EXPECT_TRUE(manager->EndModal(gone, 9)); // still in the queue when the window goes
-    Main()->ChildRemove(gone);
-    auto* dialog = new ReusedWin(journal, "dialog");
-    ASSERT_EQ(static_cast<cIKWWin*>(dialog), static_cast<cIKWWin*>(gone));
-    ASSERT_TRUE(Main()->ChildAdd(dialog));
-    queue.Then([&] { manager->EndModal(dialog, 5); });
-    EXPECT_EQ(manager->DoModalWin(dialog), 5u);
-    EXPECT_EQ(queue.Pending(), 0u);
-    Main()->ChildRemove(dialog);
+    // The end is posted through EndModal, or as the manager's message 15 as game code posts it.
+    for (const bool asMessage : {false, true}) {
+        SCOPED_TRACE(asMessage ? "message 15" : "EndModal");
+        auto* gone = new ReusedWin(journal, "gone");
+        ASSERT_TRUE(Main()->ChildAdd(gone));
+        // Still in the queue when the window goes.
+        EXPECT_TRUE(asMessage ? manager->KWWinMsgPost(nKWWinMsg::kEndModal, nKWWinMsg::Word(gone), 9)
+                              : manager->EndModal(gone, 9));
+        Main()->ChildRemove(gone);
+        auto* dialog = new ReusedWin(journal, "dialog");
+        ASSERT_EQ(static_cast<cIKWWin*>(dialog), static_cast<cIKWWin*>(gone));
+        ASSERT_TRUE(Main()->ChildAdd(dialog));
+        queue.Then([&] { manager->EndModal(dialog, 5); });
+        EXPECT_EQ(manager->DoModalWin(dialog), 5u);
+        EXPECT_EQ(queue.Pending(), 0u);
+        Main()->ChildRemove(dialog);
+    }
 }
 
 TEST_F(WinModal, AWindowWithoutAParentBelongsToTheMainWindowForTheLoopOnly) {
