@@ -5,6 +5,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 
 namespace {
@@ -34,7 +35,10 @@ public:
     void SetViewZoomAndRotation(int32, int32) override {}
 
     uint32 GetWindowID(cIKWWin* window) override { return window->GetID(); }
-    bool PostWindowMessage(uint32, cIKWWin*, uint32) override { return false; }
+    bool PostWindowMessage(uint32 kind, cIKWWin* window, uint32 value) override {
+        cIKWWinMgr* manager = JN::WM();
+        return manager != nullptr && manager->KWWinMsgPost(kind, nKWWinMsg::Word(window), value);
+    }
 };
 
 cAppGameWindowCalls gCalls;

@@ -40,6 +40,7 @@
 #include "platform/system/preferences_store.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/base/win/kw_win.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/text/line_input.h"
@@ -171,6 +172,16 @@ TEST_F(GameWindow, TheCityLifeCycleChangesTheGameWindowsScreens) {
     EXPECT_EQ(app->GetCity(), nullptr);
     EXPECT_EQ(window->CurrentScreen(), nullptr) << "no region screen in this build";
     EXPECT_FALSE(nVX9UI::CreateCityScreen());
+
+    // The window manager's message 15 ends a window's modal run with the value as its result, as
+    // the new-city dialog's filter ends its dialog.
+    {
+        cJNAutoRefCount<cIKWWin> dialog(new cKWWin);
+        ASSERT_TRUE(nVX9UI::PostWindowMessage(15, dialog, 0x20));
+        EXPECT_EQ(JN::WM()->DoModalWin(dialog), 0x20u);
+        dialog->Shutdown();
+    }
+
     started.reset();
     EXPECT_EQ(VX9GetGameWindowSeam(), nullptr) << "taken out at shutdown";
 }
