@@ -113,10 +113,16 @@ bool cKWWinGrid::ScrollCells(bool vertical, int32 n) {
             int64 start = end;
             int32 emptyRun = 0;
             while (start > 0 && sum < area && emptyRun < kMaxEmptyWalk) {
-                --start;
-                const int32 size = vertical ? GetRowHeightInternal(int32(start)) : GetColumnWidthInternal(int32(start));
-                sum += size;
-                emptyRun = size == 0 ? emptyRun + 1 : 0;
+                // A run of default sizes is stepped over at once, as far as the walk would go.
+                const SizeRun run = RunBefore(!vertical, start, 0);
+                int64 steps = 1;
+                if (run.size > 0)
+                    steps = std::min(run.count, (int64(area) - sum + run.size - 1) / run.size);
+                else if (run.size == 0)
+                    steps = std::min<int64>(run.count, kMaxEmptyWalk - emptyRun);
+                start -= steps;
+                sum += steps * run.size;
+                emptyRun = run.size == 0 ? emptyRun + int32(steps) : 0;
             }
             if (sum < area && emptyRun < kMaxEmptyWalk)
                 start = 0;

@@ -4,6 +4,9 @@
 // itself, generated headings, and the text-only highlight.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <stdexcept>
+
 #include "framework/messages/kw_message.h"
 #include "grid_world.h"
 
@@ -17,6 +20,9 @@ public:
     uint32 AddRef() override { return 2; }
     uint32 Release() override { return 1; }
     bool DoMessage(cKWMessage& m) override {
+        // A paint that asks far more than a window holds would go on for hours: it is stopped.
+        if (notes.size() >= limit)
+            throw std::runtime_error("more owner-draw messages than a window holds");
         const auto* info = reinterpret_cast<const Grid::OwnerDrawInfo*>(m.data2);
         const std::string at = std::to_string(info->column) + "," + std::to_string(info->row);
         if (m.type == Grid::kMsgDrawColumnLine)
@@ -29,6 +35,7 @@ public:
     }
     std::vector<std::string> notes;
     int32 takeColumn = -1, takeRow = -1;
+    size_t limit = SIZE_MAX;
 };
 
 class GridPaint : public GridWorld {
@@ -157,3 +164,47 @@ TEST_F(GridPaint, TheTextOnlyHighlight) {
 }
 
 } // namespace
+
+TEST_F(GridPaint, ACellAreaFarWiderThanTheWindowPaintsOnlyWhatTheWindowShows) {
+    // Gutters of -2^31 on the right and at the bottom stretch the cell area some 2^31 pixels past the
+    // window: painting walks only the columns and rows that cross the window.
+    Recorder recorder;
+    recorder.limit = 1000;
+    cKWWinGrid* g = Make(Grid::kFlagsDefault | kLines, cJNRect(0, 0, 200, 150),
+                         [](cKWWinGrid& grid) { grid.SetGutters(0, 0, INT32_MIN, INT32_MIN); });
+    g->SetOwnerDrawNotification(&recorder);
+    struct Detach {
+        cKWWinGrid* grid;
+        ~Detach() { grid->SetOwnerDrawNotification(nullptr); }
+    } detach{g};
+    Paint(g);
+    std::vector<std::string> expected{"vline 0,0"};
+    for (int32 row = 0; row < 7; ++row)
+        expected.push_back("hline 0," + std::to_string(row));
+    expected.push_back("vline 1,0");
+    for (int32 column = 0; column < 2; ++column)
+        for (int32 row = 0; row < 7; ++row)
+            expected.push_back("cell " + std::to_string(column) + "," + std::to_string(row));
+    EXPECT_EQ(recorder.notes, expected);
+
+    // Hit tests and scrolls walk the same sizes; with every gutter at -2^31 the columns and rows
+    // under the window lie some 2^31 pixels from the first visible one, past what the view counts.
+    g->SetGutters(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN);
+    recorder.notes.clear();
+    Paint(g);
+    EXPECT_EQ(recorder.notes, std::vector<std::string>{});
+    Grid::CursorHitTestResult kind;
+    Grid::CellCoordinates cell{-1, -1};
+    EXPECT_TRUE(g->DoCursorHitTest(100, 100, kind, cell));
+    EXPECT_EQ(kind, Grid::kCursorOnCell);
+    EXPECT_EQ(cell.column, 0);
+    EXPECT_EQ(cell.row, 0);
+    g->SetCellLimits(INT32_MAX, INT32_MAX);
+    g->ScrollCellsVertically(INT32_MAX);
+    g->ScrollCellsHorizontally(INT32_MAX);
+    int32 column = -1, row = -1;
+    g->GetFirstVisibleCell(column, row);
+    // The cell area is held to 2^31 - 1 pixels: the last 21474837 columns of 100 (rows of 20) fill it.
+    EXPECT_EQ(column, INT32_MAX - (INT32_MAX / 100 + 1)) << "pulled back so that the columns to the end fill the area";
+    EXPECT_EQ(row, INT32_MAX - (INT32_MAX / 20 + 1));
+}
