@@ -637,15 +637,23 @@ int32 cKWWinGrid::CalculateCellHeight(int32 column, int32 row, CellData* cell) {
 
 int32 cKWWinGrid::GetColumnWidth(int32 firstColumn, int32 count) {
     int64 sum = 0;
-    for (int64 c = firstColumn; c < RunEnd(firstColumn, count); ++c)
-        sum += GetColumnWidthInternal(int32(c));
+    const int64 end = RunEnd(firstColumn, count);
+    for (int64 c = firstColumn; c < end;) {
+        const SizeRun run = RunFrom(true, c, end);
+        sum += run.count * run.size;
+        c += run.count;
+    }
     return ClampToInt32(sum);
 }
 
 int32 cKWWinGrid::GetRowHeight(int32 firstRow, int32 count) {
     int64 sum = 0;
-    for (int64 r = firstRow; r < RunEnd(firstRow, count); ++r)
-        sum += GetRowHeightInternal(int32(r));
+    const int64 end = RunEnd(firstRow, count);
+    for (int64 r = firstRow; r < end;) {
+        const SizeRun run = RunFrom(false, r, end);
+        sum += run.count * run.size;
+        r += run.count;
+    }
     return ClampToInt32(sum);
 }
 
