@@ -11,6 +11,7 @@
 #include "ui/controls/control_refs.h"
 #include "ui/controls/grid/grid.h"
 #include "ui/controls/scroll_bar.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -46,8 +47,10 @@ bool cKWWinGrid::GetVisibleColumnAndRowCount(float& columns, float& rows) {
 }
 
 bool cKWWinGrid::GetCellVisibleRange(cJNRect& range) {
-    range = cJNRect(mFirstVisibleColumn, mFirstVisibleRow, mFirstVisibleColumn + int32(mVisibleColumnCount),
-                    mFirstVisibleRow + int32(mVisibleRowCount));
+    // A view that reaches the last column or row ends there.
+    range = cJNRect(mFirstVisibleColumn, mFirstVisibleRow,
+                    JNSaturateToInt32(int64(mFirstVisibleColumn) + int64(mVisibleColumnCount)),
+                    JNSaturateToInt32(int64(mFirstVisibleRow) + int64(mVisibleRowCount)));
     return true;
 }
 

@@ -208,3 +208,32 @@ TEST_F(GridPaint, ACellAreaFarWiderThanTheWindowPaintsOnlyWhatTheWindowShows) {
     EXPECT_EQ(column, INT32_MAX - (INT32_MAX / 100 + 1)) << "pulled back so that the columns to the end fill the area";
     EXPECT_EQ(row, INT32_MAX - (INT32_MAX / 20 + 1));
 }
+
+TEST_F(GridPaint, AGridScrolledToTheLastRowAndColumnPaintsNothingPastThem) {
+    Recorder recorder;
+    recorder.limit = 1000;
+    // Cells in the last column and in the last row (each reached by appending after one just before
+    // it), scrolled to: one whole column and row are in view.
+    cKWWinGrid* g = Bare(kLines | Grid::kFlagColumnHeading | Grid::kFlagRowHeading);
+    for (int32 i : {0, 1}) {
+        ASSERT_TRUE(g->SetCellTextValue(i == 0 ? INT32_MAX - 1 : 0, i == 0 ? 0 : INT32_MAX - 1, "y", 1,
+                                        Grid::kShiftNone, false));
+        ASSERT_TRUE(g->SetCellTextValue(i == 0 ? Grid::kCellAppend : 0, i == 0 ? 0 : Grid::kCellAppend, "z", 1,
+                                        Grid::kShiftNone, false));
+    }
+    ASSERT_EQ(Text(g, INT32_MAX, 0) + Text(g, 0, INT32_MAX), "zz");
+    g->SetOwnerDrawNotification(&recorder);
+    struct Detach {
+        cKWWinGrid* grid;
+        ~Detach() { grid->SetOwnerDrawNotification(nullptr); }
+    } detach{g};
+    g->ScrollToCell(INT32_MAX, INT32_MAX);
+    g->Refresh();
+    Paint(g);
+    EXPECT_EQ(recorder.notes, (std::vector<std::string>{"vline 2147483646,0", "hline 2147483646,2147483646",
+                                                        "cell 2147483646,2147483646", "cell 2147483646,2147483647",
+                                                        "cell 2147483647,2147483646", "cell 2147483647,2147483647"}));
+    cJNRect visible;
+    g->GetCellVisibleRange(visible);
+    EXPECT_EQ(visible, cJNRect(INT32_MAX - 1, INT32_MAX - 1, INT32_MAX, INT32_MAX)) << "held to the last index";
+}
