@@ -32,8 +32,15 @@ cJNRect Overlap(const cJNRect& a, const cJNRect& b) {
     return r;
 }
 
+// Moved into drawing coordinates; areas a script's gutters push to the ends of the range stay in it.
 cJNRect Offset(cJNRect r, int32 dx, int32 dy) {
-    return cJNRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+    return cJNRect(JNSaturateToInt32(int64(r.left) + dx), JNSaturateToInt32(int64(r.top) + dy),
+                   JNSaturateToInt32(int64(r.right) + dx), JNSaturateToInt32(int64(r.bottom) + dy));
+}
+
+// The last pixel before an edge.
+int32 Before(int32 edge) {
+    return JNSaturateToInt32(int64(edge) - 1);
 }
 
 void FillBuffer(cIKWBuffer* buffer, uint32 color, const cJNRect& rect) {
@@ -71,9 +78,9 @@ bool cKWWinGrid::OfferToOwner(uint32 id, OwnerDrawInfo& info) {
 cJNRect cKWWinGrid::LineAdjusted(const OwnerDrawInfo& info) {
     cJNRect r = *info.cellRect;
     if (IsFlagSet(kFlagColumnGrid) && mColumnGridColor != kColorUnset)
-        r.left += mLineThickness[0];
+        r.left = JNSaturateToInt32(int64(r.left) + mLineThickness[0]);
     if (IsFlagSet(kFlagRowGrid) && mRowGridColor != kColorUnset)
-        r.top += mLineThickness[1];
+        r.top = JNSaturateToInt32(int64(r.top) + mLineThickness[1]);
     return r;
 }
 
@@ -95,11 +102,12 @@ void cKWWinGrid::CalcCellDrawingParams(const cIKWString& text, const OwnerDrawIn
     const CellFormat& f = *info.format;
     const int32 h = f.font != nullptr ? int32(f.font->CharHeight(text.Data(), text.Strlen())) : 0;
     style = f.hAlign == kAlignCenterH ? 1 : (f.hAlign == kAlignRight ? 2 : 0);
+    // Cell gutters from a script may put the rectangle's edges anywhere: the sums are held to the range.
     if (f.vAlign == kAlignCenterV) {
-        rect.top = (rect.top + rect.bottom) / 2 - h / 2;
-        rect.bottom = rect.top + h;
+        rect.top = JNSaturateToInt32((int64(rect.top) + rect.bottom) / 2 - h / 2);
+        rect.bottom = JNSaturateToInt32(int64(rect.top) + h);
     } else if (f.vAlign != kAlignTop) {
-        rect.top = rect.bottom - h;
+        rect.top = JNSaturateToInt32(int64(rect.bottom) - h);
     }
     const int first = info.selected ? 4 : (info.enabled ? 0 : 2);
     textColor = f.colors[first];
@@ -126,10 +134,10 @@ void cKWWinGrid::DrawCell(OwnerDrawInfo& info) {
     if (!IsFlagSet(kFlagCellOverlap))
         DrawCellBackground(info);
     cJNRect content = LineAdjusted(info);
-    content.left += mCellGutters[0];
-    content.top += mCellGutters[1];
-    content.right -= mCellGutters[2];
-    content.bottom -= mCellGutters[3];
+    content.left = JNSaturateToInt32(int64(content.left) + mCellGutters[0]);
+    content.top = JNSaturateToInt32(int64(content.top) + mCellGutters[1]);
+    content.right = JNSaturateToInt32(int64(content.right) - mCellGutters[2]);
+    content.bottom = JNSaturateToInt32(int64(content.bottom) - mCellGutters[3]);
     const CellData* record = info.cellData;
     if (record == nullptr || record->data == nullptr)
         return;
@@ -161,7 +169,9 @@ void cKWWinGrid::DrawCell(OwnerDrawInfo& info) {
                 // A font that takes no character would never end the walk.
                 if (n == 0 || n > left)
                     break;
-                const cJNRect band = Overlap(cJNRect(content.left, content.top, content.left + lineWidth, content.bottom), clip);
+                const cJNRect band = Overlap(
+                    cJNRect(content.left, content.top, JNSaturateToInt32(int64(content.left) + lineWidth), content.bottom),
+                    clip);
                 if (band.right > band.left)
                     context->Fill(band);
                 rest += n;
@@ -175,20 +185,23 @@ void cKWWinGrid::DrawCell(OwnerDrawInfo& info) {
         cJNRect source;
         image->GetBufferArea(source);
         const int32 w = source.Width(), h = source.Height();
-        int32 left = content.left, top = content.top;
+        int64 left = content.left, top = content.top;
         if (f.hAlign == kAlignCenterH)
-            left = content.left + content.Width() / 2 - w / 2;
+            left = int64(content.left) + content.Width() / 2 - w / 2;
         else if (f.hAlign == kAlignRight)
-            left = content.right - w;
+            left = int64(content.right) - w;
         if (f.vAlign == kAlignCenterV)
-            top = content.top + content.Height() / 2 - h / 2;
+            top = int64(content.top) + content.Height() / 2 - h / 2;
         else if (f.vAlign == kAlignBottom)
-            top = content.bottom - h;
+            top = int64(content.bottom) - h;
         cJNRect clip = background;
         if (IsFlagSet(kFlagCellOverlap))
             clip.right = info.cellArea->right;
         if (info.buffer->Lock(kLockBlt)) {
-            info.buffer->Blt(image, source, cJNRect(left, top, left + w, top + h), &clip);
+            info.buffer->Blt(image, source,
+                             cJNRect(JNSaturateToInt32(left), JNSaturateToInt32(top), JNSaturateToInt32(left + w),
+                                     JNSaturateToInt32(top + h)),
+                             &clip);
             info.buffer->Unlock(kLockBlt);
         }
     }
@@ -279,23 +292,23 @@ bool cKWWinGrid::KWPaint() {
     const bool hOn = IsFlagSet(kFlagRowGrid) && mRowGridColor != kColorUnset;
     if (vOn || hOn) {
         // Lines stop where the content ends, when it ends inside the cell area.
-        int32 vEnd = cellArea.bottom - 1;
+        int32 vEnd = Before(cellArea.bottom);
         if (vOn && !(mRowLimit == -1 && IsFlagSet(kFlagPastLastRow))) {
             const int64 total = IsFlagSet(kFlagPastLastRow) ? mRowLimit : int64(used.bottom) + 1;
             int64 y = cellArea.top;
             if (y < vEnd)
                 WalkToEdge(false, r0, total, y, vEnd);
             if (y < vEnd)
-                vEnd = int32(y) - 1;
+                vEnd = JNSaturateToInt32(y - 1);
         }
-        int32 hEnd = cellArea.right - 1;
+        int32 hEnd = Before(cellArea.right);
         if (hOn && !(mColumnLimit == -1 && IsFlagSet(kFlagPastLastColumn))) {
             const int64 total = IsFlagSet(kFlagPastLastColumn) ? mColumnLimit : int64(used.right) + 1;
             int64 x = cellArea.left;
             if (x < hEnd)
                 WalkToEdge(true, c0, total, x, hEnd);
             if (x < hEnd)
-                hEnd = int32(x) - 1;
+                hEnd = JNSaturateToInt32(x - 1);
         }
         // The horizontal lines go with the first painted column, after its vertical line, and only
         // when at least two columns are painted; when that column lies outside the window they come
@@ -424,11 +437,11 @@ bool cKWWinGrid::KWPaint() {
 
     if (mpVScrollBar != nullptr && mpHScrollBar != nullptr && IsFlagSet(kFlagOpaqueBackground)) {
         cJNRect square = draw;
-        square.left = square.right - mpVScrollBar->AsIKWWin()->GetW();
-        square.top = square.bottom - mpHScrollBar->AsIKWWin()->GetH();
+        square.left = JNSaturateToInt32(int64(square.right) - mpVScrollBar->AsIKWWin()->GetW());
+        square.top = JNSaturateToInt32(int64(square.bottom) - mpHScrollBar->AsIKWWin()->GetH());
         if (IsFlagSet(kFlagOutline)) {
-            square.right -= 1;
-            square.bottom -= 1;
+            square.right = Before(square.right);
+            square.bottom = Before(square.bottom);
         }
         if (mpBackgroundBitmap != nullptr) {
             cJNRect whole;
@@ -444,9 +457,10 @@ bool cKWWinGrid::KWPaint() {
     }
     const uint32 outline = 0xff000000u | ConvertNativeToPackedRGB(mOutlineColor);
     if (IsFlagSet(kFlagGridOutline))
-        gfx2d::JNDrawRectangleOutline(context, cJNRect(cellArea.left, cellArea.top, cellArea.right - 1, cellArea.bottom - 1),
-                                      outline, 1);
+        gfx2d::JNDrawRectangleOutline(context, cJNRect(cellArea.left, cellArea.top, Before(cellArea.right),
+                                                       Before(cellArea.bottom)), outline, 1);
     if (IsFlagSet(kFlagOutline))
-        gfx2d::JNDrawRectangleOutline(context, cJNRect(draw.left, draw.top, draw.right - 1, draw.bottom - 1), outline, 1);
+        gfx2d::JNDrawRectangleOutline(context, cJNRect(draw.left, draw.top, Before(draw.right), Before(draw.bottom)),
+                                      outline, 1);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "framework/messages/kw_message.h"
+#include "gfx2d/buffer/kw_buffer.h"
 #include "grid_world.h"
 
 namespace {
@@ -236,4 +237,44 @@ TEST_F(GridPaint, AGridScrolledToTheLastRowAndColumnPaintsNothingPastThem) {
     cJNRect visible;
     g->GetCellVisibleRange(visible);
     EXPECT_EQ(visible, cJNRect(INT32_MAX - 1, INT32_MAX - 1, INT32_MAX, INT32_MAX)) << "held to the last index";
+}
+
+TEST_F(GridPaint, GuttersAndAreasAtTheEndsOfTheRangePaintWithinIt) {
+    // Every gutter and cell gutter at either end of the 32-bit range, in a window of the usual size
+    // and in one turned inside out: the cell area, its outline, the grid lines' ends, the square
+    // between the bars and the cells' texts in every alignment are placed without leaving the range,
+    // and painting stays bounded.
+    const uint32 flags = Grid::kFlagsDefault | kLines | Grid::kFlagOutline | Grid::kFlagGridOutline;
+    cJNAutoRefCount<cKWBuffer> icon(new cKWBuffer);
+    ASSERT_TRUE(icon->Init(12, 12, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    for (int32 i = 0; i < 9; ++i)
+        for (const cJNRect& area : {cJNRect(0, 0, 200, 150), cJNRect(200, 150, 0, 0)}) {
+            const int32 ends[3] = {INT32_MIN, 0, INT32_MAX};
+            const int32 gutter = ends[i / 3], cellGutter = ends[i % 3];
+            Recorder recorder;
+            recorder.limit = 1000;
+            cKWWinGrid* g = Make(flags, area, [&](cKWWinGrid& grid) {
+                grid.SetGutters(gutter, gutter, gutter, gutter);
+                grid.SetCellGutters(cellGutter, cellGutter, cellGutter, cellGutter);
+                grid.SetDefaultTextWrapping(true); // one line a text cell
+            });
+            Fill(g, false, "abc", 0);
+            for (int32 row = 1; row <= 3; ++row) {
+                Grid::CellFormat format;
+                g->GetCellFormat(0, row, format);
+                format.vAlign = row == 1 ? Grid::kAlignCenterV : row == 2 ? Grid::kAlignBottom : Grid::kAlignTop;
+                format.hAlign = row == 1 ? Grid::kAlignCenterH : Grid::kAlignRight;
+                g->SetCellFormat(0, row, format);
+                g->SetCellTextValue(0, row, "d", 1, Grid::kShiftNone, false);
+                g->SetCellFormat(1, row, format);
+                g->SetCellBitmap(1, row, icon.get(), 0);
+            }
+            g->SetOwnerDrawNotification(&recorder);
+            struct Detach {
+                cKWWinGrid* grid;
+                ~Detach() { grid->SetOwnerDrawNotification(nullptr); }
+            } detach{g};
+            Paint(g);
+            EXPECT_LE(recorder.notes.size(), 20u) << gutter << " " << cellGutter;
+        }
 }
