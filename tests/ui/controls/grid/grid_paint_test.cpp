@@ -242,13 +242,13 @@ TEST_F(GridPaint, AGridScrolledToTheLastRowAndColumnPaintsNothingPastThem) {
 TEST_F(GridPaint, GuttersAndAreasAtTheEndsOfTheRangePaintWithinIt) {
     // Every gutter and cell gutter at either end of the 32-bit range, in a window of the usual size
     // and in one turned inside out: the cell area, its outline, the grid lines' ends, the square
-    // between the bars and the cells' texts in every alignment are placed without leaving the range,
-    // and painting stays bounded.
+    // between the bars, the cells' texts and bitmaps in every alignment and a window in a cell are
+    // placed without leaving the range, and painting stays bounded.
     const uint32 flags = Grid::kFlagsDefault | kLines | Grid::kFlagOutline | Grid::kFlagGridOutline;
     cJNAutoRefCount<cKWBuffer> icon(new cKWBuffer);
     ASSERT_TRUE(icon->Init(12, 12, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
     for (int32 i = 0; i < 9; ++i)
-        for (const cJNRect& area : {cJNRect(0, 0, 200, 150), cJNRect(200, 150, 0, 0)}) {
+        for (const cJNRect& area : {cJNRect(0, 0, 200, 150), cJNRect(0, 0, -200, -150)}) {
             const int32 ends[3] = {INT32_MIN, 0, INT32_MAX};
             const int32 gutter = ends[i / 3], cellGutter = ends[i % 3];
             Recorder recorder;
@@ -259,6 +259,7 @@ TEST_F(GridPaint, GuttersAndAreasAtTheEndsOfTheRangePaintWithinIt) {
                 grid.SetDefaultTextWrapping(true); // one line a text cell
             });
             Fill(g, false, "abc", 0);
+            g->SetCellTextValue(2, 1, "e", 1, Grid::kShiftNone, true); // a text edit over the cell's inside
             for (int32 row = 1; row <= 3; ++row) {
                 Grid::CellFormat format;
                 g->GetCellFormat(0, row, format);
