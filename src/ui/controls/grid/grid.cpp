@@ -682,13 +682,17 @@ template <class Map> int64 KeyBefore(const Map& keys, int64 before, int64 none) 
 cKWWinGrid::SizeRun cKWWinGrid::RunFrom(bool columns, int64 index, int64 end) {
     if (index >= end)
         return {0, 0};
+    // The second store is asked only when the first does not hold the index itself.
     int64 next = 0;
     if (columns) {
         next = KeyFrom(mCells.ColumnCounts(), index, end);
-        if (const auto* formats = mColumnFormats.RowCells(0))
-            next = std::min(next, KeyFrom(*formats, index, end));
+        if (next != index)
+            if (const auto* formats = mColumnFormats.RowCells(0))
+                next = std::min(next, KeyFrom(*formats, index, end));
     } else {
-        next = std::min(KeyFrom(mRowFormats.Rows(), index, end), KeyFrom(mCells.Rows(), index, end));
+        next = KeyFrom(mRowFormats.Rows(), index, end);
+        if (next != index)
+            next = std::min(next, KeyFrom(mCells.Rows(), index, end));
     }
     if (next == index)
         return {1, columns ? GetColumnWidthInternal(int32(index)) : GetRowHeightInternal(int32(index))};
