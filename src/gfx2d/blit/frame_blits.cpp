@@ -233,29 +233,41 @@ void JNDrawRaisedRect(cIKWDrawContext* context, const cJNRect& rect, uint8 red, 
     JNDraw3DRectangleOutline(context, rect, shifted(k), shifted(-k));
 }
 
+namespace {
+
+// A rectangle of 64-bit sums, each edge held to the 32-bit range: outlines of rectangles at the
+// ends of the range.
+cJNRect Held(int64 l, int64 t, int64 r, int64 b) {
+    return cJNRect(Saturate32(l), Saturate32(t), Saturate32(r), Saturate32(b));
+}
+
+} // namespace
+
 void JNDrawRectangleOutline(cIKWDrawContext* context, const cJNRect& r, uint32 color, uint32 width) {
     if (context == nullptr)
         return;
-    const int32 w = int32(width);
+    const int64 w = int32(width);
+    const int64 left = r.left, top = r.top, right = r.right, bottom = r.bottom;
     context->PushState();
     context->SetLineThickness(float(width));
     context->SetColor(color);
-    context->Fill(cJNRect(r.left, r.top, r.right + 1, r.top + w));
-    context->Fill(cJNRect(r.left, r.top + w, r.left + w, r.bottom + 1 - w));
-    context->Fill(cJNRect(r.right + 1 - w, r.top + w, r.right + 1, r.bottom + 1 - w));
-    context->Fill(cJNRect(r.left, r.bottom + 1 - w, r.right + 1, r.bottom + 1));
+    context->Fill(Held(left, top, right + 1, top + w));
+    context->Fill(Held(left, top + w, left + w, bottom + 1 - w));
+    context->Fill(Held(right + 1 - w, top + w, right + 1, bottom + 1 - w));
+    context->Fill(Held(left, bottom + 1 - w, right + 1, bottom + 1));
     context->PopState();
 }
 
 void JNDraw3DRectangleOutline(cIKWDrawContext* context, const cJNRect& r, uint32 light, uint32 dark) {
     if (context == nullptr)
         return;
+    const int64 left = r.left, top = r.top, right = r.right, bottom = r.bottom;
     context->SetColor(light);
-    context->Fill(cJNRect(r.left, r.top, r.right, r.top + 1));
-    context->Fill(cJNRect(r.left, r.top, r.left + 1, r.bottom));
+    context->Fill(Held(left, top, right, top + 1));
+    context->Fill(Held(left, top, left + 1, bottom));
     context->SetColor(dark);
-    context->Fill(cJNRect(r.left + 1, r.bottom - 1, r.right, r.bottom));
-    context->Fill(cJNRect(r.right - 1, r.top + 1, r.right, r.bottom));
+    context->Fill(Held(left + 1, bottom - 1, right, bottom));
+    context->Fill(Held(right - 1, top + 1, right, bottom));
 }
 
 } // namespace gfx2d

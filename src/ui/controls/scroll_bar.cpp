@@ -5,6 +5,17 @@
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/host/win_clock.h"
+#include "util/base/int32_range.h"
+
+namespace {
+
+// A rectangle of 64-bit sums, each held to the int32 range.
+cJNRect BarRect(int64 left, int64 top, int64 right, int64 bottom) {
+    return cJNRect(JNSaturateToInt32(left), JNSaturateToInt32(top), JNSaturateToInt32(right),
+                   JNSaturateToInt32(bottom));
+}
+
+} // namespace
 
 cKWWinScrollbar::cKWWinScrollbar() {
     mFlags &= ~uint32(kWinFlagAcceptFocus);
@@ -101,9 +112,9 @@ bool cKWWinScrollbar::GetMinMaxInfo(cJNRect& limits) const {
     const int32 tw = GetThumbWidth();
     const int32 th = GetThumbHeight();
     if (mDirection == kDirectionHorizontal)
-        limits = cJNRect(3 * tw, th, 65535, th);
+        limits = cJNRect(JNSaturateToInt32(3 * int64(tw)), th, 65535, th);
     else if (mDirection == kDirectionVertical)
-        limits = cJNRect(tw, 3 * th, tw, 65535);
+        limits = cJNRect(tw, JNSaturateToInt32(3 * int64(th)), tw, 65535);
     else
         return false;
     return true;
@@ -128,14 +139,15 @@ bool cKWWinScrollbar::SetImage(cIKWBuffer* image, const cJNRect* rect) {
     }
     const int32 fw = frames.Width() / 6;
     const int32 fh = frames.Height();
-    mFrames = cJNRect(frames.left, frames.top, frames.left + 6 * fw, frames.bottom);
-    mCell = cJNRect(frames.left, frames.top, frames.left + fw, frames.top + fh);
+    mFrames = cJNRect(frames.left, frames.top, JNSaturateToInt32(int64(frames.left) + 6 * int64(fw)), frames.bottom);
+    mCell = cJNRect(frames.left, frames.top, JNSaturateToInt32(int64(frames.left) + fw),
+                    JNSaturateToInt32(int64(frames.top) + fh));
     if (mDirection == kDirectionVertical) {
         // The vertical set lies six frames further right, when the image holds it; an image of one
         // set serves both orientations.
-        const cJNRect vertical(mFrames.left + 6 * fw, mFrames.top, mFrames.right + 6 * fw, mFrames.bottom);
-        if (vertical.right <= whole.right && fw > 0)
-            mFrames = vertical;
+        const int64 right = int64(mFrames.right) + 6 * int64(fw);
+        if (right <= whole.right && fw > 0)
+            mFrames = cJNRect(int32(int64(mFrames.left) + 6 * int64(fw)), mFrames.top, int32(right), mFrames.bottom);
         SetW(fw);
         return true;
     }
@@ -147,17 +159,20 @@ bool cKWWinScrollbar::SetImage(cIKWBuffer* image, const cJNRect* rect) {
 }
 
 cJNRect cKWWinScrollbar::frame(int32 index) const {
-    const int32 fw = mCell.Width();
-    return cJNRect(mFrames.left + index * fw, mFrames.top, mFrames.left + (index + 1) * fw, mFrames.top + mCell.Height());
+    const int64 fw = mCell.Width();
+    return BarRect(mFrames.left + index * fw, mFrames.top, mFrames.left + (index + 1) * fw,
+                   int64(mFrames.top) + mCell.Height());
 }
 
+// Sizes and places along the bar are summed in 64 bits and held to the int32 range: a script may
+// make a bar as long as the coordinate range, or as thick.
 bool cKWWinScrollbar::CalculateAllMetrics() {
     if (mDirection == kDirectionHorizontal) {
         mTrackStart = GetPrevNextButtonWidth();
-        mTrackEnd = GetW() - GetPrevNextButtonWidth() - GetThumbWidth();
+        mTrackEnd = JNSaturateToInt32(int64(GetW()) - GetPrevNextButtonWidth() - GetThumbWidth());
     } else {
         mTrackStart = GetPrevNextButtonHeight();
-        mTrackEnd = GetH() - GetPrevNextButtonHeight() - GetThumbHeight();
+        mTrackEnd = JNSaturateToInt32(int64(GetH()) - GetPrevNextButtonHeight() - GetThumbHeight());
     }
     CalculateThumbPosition();
     InvalidateSelf();
@@ -265,9 +280,9 @@ bool cKWWinScrollbar::DoCursorPositionHitTest(tScrollHitTestResult& part, int32 
         part = kPartPrevious;
     else if (c < mThumbPosition)
         part = kPartPagePrevious;
-    else if (c < mThumbPosition + t)
+    else if (c < int64(mThumbPosition) + t)
         part = kPartThumb;
-    else if (c >= length - a)
+    else if (c >= int64(length) - a)
         part = kPartNext;
     else
         part = kPartPageNext;
@@ -338,15 +353,14 @@ bool cKWWinScrollbar::KWPaint() {
     if (context != nullptr) {
         const cJNRect a = *GetAreaToDrawTo();
         const bool horizontal = mDirection == kDirectionHorizontal;
-        const int32 bw = GetPrevNextButtonWidth();
-        const int32 bh = GetPrevNextButtonHeight();
-        const cJNRect previous(a.left, a.top, a.left + bw, a.top + bh);
-        const cJNRect next = horizontal ? cJNRect(a.right - bw, a.top, a.right, a.top + bh)
-                                        : cJNRect(a.left, a.bottom - bh, a.left + bw, a.bottom);
-        const cJNRect track = horizontal ? cJNRect(a.left + bw, a.top, a.right - bw, a.top + bh)
-                                         : cJNRect(a.left, a.top + bh, a.left + bw, a.bottom - bh);
-        const cJNRect thumb(a.left + mThumbRect.left, a.top + mThumbRect.top,
-                            a.left + mThumbRect.left + GetThumbWidth(), a.top + mThumbRect.top + GetThumbHeight());
+        const int64 bw = GetPrevNextButtonWidth();
+        const int64 bh = GetPrevNextButtonHeight();
+        const int64 l = a.left, t = a.top, r = a.right, b = a.bottom;
+        const cJNRect previous = BarRect(l, t, l + bw, t + bh);
+        const cJNRect next = horizontal ? BarRect(r - bw, t, r, t + bh) : BarRect(l, b - bh, l + bw, b);
+        const cJNRect track = horizontal ? BarRect(l + bw, t, r - bw, t + bh) : BarRect(l, t + bh, l + bw, b - bh);
+        const int64 x = l + mThumbRect.left, y = t + mThumbRect.top;
+        const cJNRect thumb = BarRect(x, y, x + GetThumbWidth(), y + GetThumbHeight());
         if (mpImage == nullptr) {
             const uint32 fill = GetFillColorRGB() & 0x00ffffffu;
             context->SetColor(0xff000000u | fill);

@@ -8,6 +8,7 @@
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/controls/control_refs.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -270,10 +271,11 @@ int32 cKWWinScrollbar2::ThumbLength() {
 bool cKWWinScrollbar2::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
     if ((mDirty & kDirtySizes) != 0)
         CalcImageSizes();
+    // A bar placed at the end of the coordinate range keeps what is left of its thickness.
     if (vertical() && mMinWidth != 0)
-        right = left + mMinWidth;
+        right = JNSaturateToInt32(int64(left) + mMinWidth);
     else if (!vertical() && mMinHeight != 0)
-        bottom = top + mMinHeight;
+        bottom = JNSaturateToInt32(int64(top) + mMinHeight);
     const bool done = cKWWin::SetArea(left, top, right, bottom);
     mDirty |= kDirtyPositions;
     return done;
@@ -320,11 +322,11 @@ int32 cKWWinScrollbar2::PickPart(int32 x, int32 y) {
     const int32 a = mArrowSize;
     if (c < a)
         return kPartFirstArrow;
-    if (c >= along() - a)
+    if (c >= int64(along()) - a)
         return kPartSecondArrow;
-    if (c < a + mThumbPosition)
+    if (c < int64(a) + mThumbPosition)
         return kPartTrackBefore;
-    if (c < a + mThumbPosition + mThumbLength)
+    if (c < int64(a) + mThumbPosition + mThumbLength)
         return kPartThumb;
     return kPartTrackAfter;
 }
@@ -407,14 +409,17 @@ bool cKWWinScrollbar2::DoMessage(cKWMessage& message) {
 
 namespace {
 
-// A rectangle given along and across the bar, in x and y.
-cJNRect Oriented(bool vertical, int32 alongStart, int32 alongEnd, int32 acrossStart, int32 acrossEnd) {
-    return vertical ? cJNRect(acrossStart, alongStart, acrossEnd, alongEnd)
-                    : cJNRect(alongStart, acrossStart, alongEnd, acrossEnd);
+// A rectangle given along and across the bar, in x and y. Places along a bar as long as the
+// coordinate range are summed in 64 bits; they and the moved rectangle are held to the int32 range.
+cJNRect Oriented(bool vertical, int64 alongStart, int64 alongEnd, int64 acrossStart, int64 acrossEnd) {
+    const int32 a0 = JNSaturateToInt32(alongStart), a1 = JNSaturateToInt32(alongEnd);
+    const int32 c0 = JNSaturateToInt32(acrossStart), c1 = JNSaturateToInt32(acrossEnd);
+    return vertical ? cJNRect(c0, a0, c1, a1) : cJNRect(a0, c0, a1, c1);
 }
 
 cJNRect Offset(const cJNRect& r, const cJNRect& a) {
-    return cJNRect(r.left + a.left, r.top + a.top, r.right + a.left, r.bottom + a.top);
+    return cJNRect(JNSaturateToInt32(int64(r.left) + a.left), JNSaturateToInt32(int64(r.top) + a.top),
+                   JNSaturateToInt32(int64(r.right) + a.left), JNSaturateToInt32(int64(r.bottom) + a.top));
 }
 
 } // namespace
@@ -422,7 +427,7 @@ cJNRect Offset(const cJNRect& r, const cJNRect& a) {
 void cKWWinScrollbar2::paint_images(cIKWDrawContext* context, const cJNRect& a) {
     const bool v = vertical();
     const bool enabled = IsEnabled();
-    const int32 A = mArrowSize, L = along(), T = mThumbPosition, N = mThumbLength;
+    const int64 A = mArrowSize, L = along(), T = mThumbPosition, N = mThumbLength;
     if (mpArrows != nullptr) {
         const int32 cell = Across(mpArrows, v) / 4;
         for (int32 row = 0; row < 2; ++row) {
@@ -431,18 +436,18 @@ void cKWWinScrollbar2::paint_images(cIKWDrawContext* context, const cJNRect& a) 
             if (enabled)
                 state = mHover == part ? (mPressed == part ? 3 : 2) : 1;
             const cJNRect source = Oriented(v, row * A, row * A + A, state * cell, state * cell + cell);
-            const int32 start = row == 0 ? 0 : L - A;
+            const int64 start = row == 0 ? 0 : L - A;
             context->Blt(mpArrows, source, Offset(Oriented(v, start, start + A, 0, cell), a));
         }
     }
     // Caps at both ends of a span and the middle tiled between them, from a source of `length`
     // along and [across0, across1) across.
-    auto capped = [&](cIKWBuffer* image, int32 cap, int32 length, int32 across0, int32 across1, int32 from,
-                      int32 to) {
-        const int32 width = across1 - across0;
+    auto capped = [&](cIKWBuffer* image, int64 cap, int64 length, int64 across0, int64 across1, int64 from,
+                      int64 to) {
+        const int64 width = across1 - across0;
         if (to <= from)
             return;
-        const int32 c = std::min(cap, (to - from) / 2);
+        const int64 c = std::min(cap, (to - from) / 2);
         if (c > 0) {
             context->Blt(image, Oriented(v, 0, c, across0, across1),
                          Offset(Oriented(v, from, from + c, 0, width), a));
@@ -465,10 +470,10 @@ void cKWWinScrollbar2::paint_images(cIKWDrawContext* context, const cJNRect& a) 
 void cKWWinScrollbar2::paint_flat(cIKWDrawContext* context, const cJNRect& a) {
     const bool v = vertical();
     const bool enabled = IsEnabled();
-    const int32 A = mArrowSize, L = along(), T = mThumbPosition, N = mThumbLength;
+    const int64 A = mArrowSize, L = along(), T = mThumbPosition, N = mThumbLength;
     const int32 thick = v ? GetW() : GetH();
     for (int32 part : {kPartFirstArrow, kPartSecondArrow}) {
-        const int32 start = part == kPartFirstArrow ? 0 : L - A;
+        const int64 start = part == kPartFirstArrow ? 0 : L - A;
         const cJNRect r = Offset(Oriented(v, start, start + A, 0, thick), a);
         if (!enabled)
             gfx2d::JNDrawRaisedRect(context, r, 0xff808080u, true, true);

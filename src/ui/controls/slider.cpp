@@ -5,6 +5,17 @@
 
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "util/base/int32_range.h"
+
+namespace {
+
+// A rectangle of 64-bit sums, each held to the int32 range.
+cJNRect SliderRect(int64 left, int64 top, int64 right, int64 bottom) {
+    return cJNRect(JNSaturateToInt32(left), JNSaturateToInt32(top), JNSaturateToInt32(right),
+                   JNSaturateToInt32(bottom));
+}
+
+} // namespace
 
 cKWWinSlider::cKWWinSlider() {
     mFlags &= ~uint32(kWinFlagAcceptFocus);
@@ -109,10 +120,10 @@ bool cKWWinSlider::SetImage(cIKWBuffer* image, const cJNRect* rect) {
     else
         image->GetBufferArea(work);
     if (mDirection == kDirectionVertical) {
-        mCell = cJNRect(work.left, work.top, work.right, work.top + work.Height() / 4);
+        mCell = cJNRect(work.left, work.top, work.right, JNSaturateToInt32(int64(work.top) + work.Height() / 4));
         SetW(mCell.Width());
     } else if (mDirection == kDirectionHorizontal) {
-        mCell = cJNRect(work.left, work.top, work.left + work.Width() / 4, work.bottom);
+        mCell = cJNRect(work.left, work.top, JNSaturateToInt32(int64(work.left) + work.Width() / 4), work.bottom);
         SetH(mCell.Height());
     } else {
         return false;
@@ -132,13 +143,15 @@ int32 cKWWinSlider::GetThumbHeight() const {
     return mDirection == kDirectionHorizontal ? mArea.Height() : mArea.Width();
 }
 
+// The track's ends, the thumb and the pointer are worked out in 64 bits and held to the int32 range:
+// a script may make a slider as long as the coordinate range, or turn its area inside out.
 bool cKWWinSlider::CalculateAllMetrics() {
     if (is_vertical()) {
-        mTrackStart = GetH() - GetThumbHeight() - mEndInset;
+        mTrackStart = JNSaturateToInt32(int64(GetH()) - GetThumbHeight() - mEndInset);
         mTrackEnd = mEndInset;
     } else {
         mTrackStart = mEndInset;
-        mTrackEnd = GetW() - GetThumbWidth() - mEndInset;
+        mTrackEnd = JNSaturateToInt32(int64(GetW()) - GetThumbWidth() - mEndInset);
     }
     CalculateThumbPosition();
     InvalidateSelf();
@@ -146,27 +159,34 @@ bool cKWWinSlider::CalculateAllMetrics() {
 }
 
 void cKWWinSlider::CalculateThumbPosition() {
-    if (mMaximum == mMinimum)
+    if (mMaximum == mMinimum) {
         mThumbPosition = mTrackStart;
-    else
-        mThumbPosition = mTrackStart + int32(mPercentage * float(mTrackEnd - mTrackStart));
+    } else {
+        // The product in single precision, as always; on a track longer than a float holds exactly
+        // it may round past the track's end, where the thumb stops.
+        const float moved = mPercentage * float(int64(mTrackEnd) - mTrackStart);
+        mThumbPosition = int32(std::clamp<int64>(int64(mTrackStart) + int64(moved), std::min(mTrackStart, mTrackEnd),
+                                                 std::max(mTrackStart, mTrackEnd)));
+    }
     const int32 tw = GetThumbWidth();
     const int32 th = GetThumbHeight();
     if (is_vertical()) {
         const int32 left = GetW() / 2 - tw / 2;
-        mThumbRect = cJNRect(left, mThumbPosition, left + tw, mThumbPosition + th);
+        mThumbRect = cJNRect(left, mThumbPosition, JNSaturateToInt32(int64(left) + tw),
+                             JNSaturateToInt32(int64(mThumbPosition) + th));
     } else {
         const int32 top = GetH() / 2 - th / 2;
-        mThumbRect = cJNRect(mThumbPosition, top, mThumbPosition + tw, top + th);
+        mThumbRect = cJNRect(mThumbPosition, top, JNSaturateToInt32(int64(mThumbPosition) + tw),
+                             JNSaturateToInt32(int64(top) + th));
     }
 }
 
 bool cKWWinSlider::ConvertCursorPositionToPercentage(float& out, int32 x, int32 y) {
-    const int32 along = is_vertical() ? y - GetThumbHeight() / 2 : x - GetThumbWidth() / 2;
-    const int32 low = std::min(mTrackStart, mTrackEnd);
-    const int32 high = std::max(mTrackStart, mTrackEnd);
-    const int32 c = std::clamp(along, low, high);
-    const int32 length = mTrackEnd - mTrackStart - 2 * mEndInset;
+    const int64 along = is_vertical() ? int64(y) - GetThumbHeight() / 2 : int64(x) - GetThumbWidth() / 2;
+    const int64 low = std::min(mTrackStart, mTrackEnd);
+    const int64 high = std::max(mTrackStart, mTrackEnd);
+    const int64 c = std::clamp(along, low, high);
+    const int64 length = int64(mTrackEnd) - mTrackStart - 2 * int64(mEndInset);
     // A track without length has only one position.
     out = length == 0 ? 0.0f : float(c - mTrackStart) / float(length);
     return true;
@@ -190,9 +210,9 @@ bool cKWWinSlider::Shutdown() {
 bool cKWWinSlider::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
     if (mpImage != nullptr) {
         if (mDirection == kDirectionVertical)
-            right = left + mCell.Width();
+            right = JNSaturateToInt32(int64(left) + mCell.Width());
         else if (mDirection == kDirectionHorizontal)
-            bottom = top + mCell.Height();
+            bottom = JNSaturateToInt32(int64(top) + mCell.Height());
     }
     const bool done = cKWWin::SetArea(left, top, right, bottom);
     CalculateAllMetrics();
@@ -205,24 +225,23 @@ bool cKWWinSlider::KWPaint() {
         return true;
     const cJNRect a = *GetAreaToDrawTo();
     if (mpImage != nullptr) {
-        const int32 cw = mCell.Width();
-        const int32 ch = mCell.Height();
-        auto cell = [&](int32 i) {
-            return is_vertical() ? cJNRect(mCell.left, mCell.top + i * ch, mCell.right, mCell.bottom + i * ch)
-                                 : cJNRect(mCell.left + i * cw, mCell.top, mCell.right + i * cw, mCell.bottom);
+        const int64 cw = mCell.Width();
+        const int64 ch = mCell.Height();
+        auto cell = [&](int64 i) {
+            return is_vertical() ? SliderRect(mCell.left, mCell.top + i * ch, mCell.right, mCell.bottom + i * ch)
+                                 : SliderRect(mCell.left + i * cw, mCell.top, mCell.right + i * cw, mCell.bottom);
         };
         if (is_vertical()) {
-            context->Blt(mpImage, cell(0), cJNRect(a.left, a.top, a.left + cw, a.top + ch));
-            context->BltTiled(mpImage, cell(1), cJNRect(a.left, a.top + ch, a.left + cw, a.bottom - ch), 0, 0);
-            context->Blt(mpImage, cell(2), cJNRect(a.left, a.bottom - ch, a.left + cw, a.bottom));
+            context->Blt(mpImage, cell(0), SliderRect(a.left, a.top, a.left + cw, a.top + ch));
+            context->BltTiled(mpImage, cell(1), SliderRect(a.left, a.top + ch, a.left + cw, a.bottom - ch), 0, 0);
+            context->Blt(mpImage, cell(2), SliderRect(a.left, a.bottom - ch, a.left + cw, a.bottom));
         } else {
-            context->Blt(mpImage, cell(0), cJNRect(a.left, a.top, a.left + cw, a.top + ch));
-            context->BltTiled(mpImage, cell(1), cJNRect(a.left + cw, a.top, a.right - cw, a.top + ch), 0, 0);
-            context->Blt(mpImage, cell(2), cJNRect(a.right - cw, a.top, a.right, a.top + ch));
+            context->Blt(mpImage, cell(0), SliderRect(a.left, a.top, a.left + cw, a.top + ch));
+            context->BltTiled(mpImage, cell(1), SliderRect(a.left + cw, a.top, a.right - cw, a.top + ch), 0, 0);
+            context->Blt(mpImage, cell(2), SliderRect(a.right - cw, a.top, a.right, a.top + ch));
         }
-        context->Blt(mpImage, cell(3),
-                     cJNRect(a.left + mThumbRect.left, a.top + mThumbRect.top, a.left + mThumbRect.left + cw,
-                             a.top + mThumbRect.top + ch));
+        const int64 x = int64(a.left) + mThumbRect.left, y = int64(a.top) + mThumbRect.top;
+        context->Blt(mpImage, cell(3), SliderRect(x, y, x + cw, y + ch));
         return true;
     }
     const uint32 fill = 0xff000000u | GetFillColorRGB();
@@ -230,11 +249,14 @@ bool cKWWinSlider::KWPaint() {
     context->Fill(a);
     context->SetColor(0xff000000u | ~fill);
     if (is_vertical())
-        context->Line(a.left + GetW() / 2, a.top + mEndInset, a.right - GetW() / 2, a.bottom - mEndInset - 1);
+        context->Line(JNSaturateToInt32(int64(a.left) + GetW() / 2), JNSaturateToInt32(int64(a.top) + mEndInset),
+                      JNSaturateToInt32(int64(a.right) - GetW() / 2),
+                      JNSaturateToInt32(int64(a.bottom) - mEndInset - 1));
     else
-        context->Line(a.left + mEndInset, a.top + GetH() / 2, a.right - mEndInset, a.top + GetH() / 2);
-    context->Fill(cJNRect(a.left + mThumbRect.left, a.top + mThumbRect.top,
-                          a.left + mThumbRect.left + GetThumbWidth(), a.top + mThumbRect.top + GetThumbHeight()));
+        context->Line(JNSaturateToInt32(int64(a.left) + mEndInset), JNSaturateToInt32(int64(a.top) + GetH() / 2),
+                      JNSaturateToInt32(int64(a.right) - mEndInset), JNSaturateToInt32(int64(a.top) + GetH() / 2));
+    const int64 x = int64(a.left) + mThumbRect.left, y = int64(a.top) + mThumbRect.top;
+    context->Fill(SliderRect(x, y, x + GetThumbWidth(), y + GetThumbHeight()));
     return true;
 }
 

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 
+#include "util/base/int32_range.h"
 #include "util/base/types.h"
 
-// An integer screen rectangle: left, top, right, bottom.
+// An integer screen rectangle: left, top, right, bottom. Its sides may lie anywhere in the 32-bit
+// range (scripts place windows), so a width or height past the range is held to it.
 struct cJNRect {
     int32 left = 0;
     int32 top = 0;
@@ -14,8 +16,8 @@ struct cJNRect {
 
     cJNRect() = default;
     cJNRect(int32 l, int32 t, int32 r, int32 b) : left(l), top(t), right(r), bottom(b) {}
-    int32 Width() const { return right - left; }
-    int32 Height() const { return bottom - top; }
+    int32 Width() const { return JNSaturateToInt32(int64(right) - left); }
+    int32 Height() const { return JNSaturateToInt32(int64(bottom) - top); }
     bool operator==(const cJNRect&) const = default;
 };
 

@@ -167,4 +167,18 @@ TEST_F(ScrollBar2, ImagesSetTheSizes) {
     EXPECT_EQ(size, cJNPoint(2 * 32 + 32, 16)) << "horizontal: along is the width (the thumb's caps are 16)";
 }
 
+TEST_F(ScrollBar2, ABarAtTheEndOfTheCoordinateRange) {
+    // Placed where its thickness would pass the int32 range, the bar keeps what is left of it; as
+    // long as the range, it still maps the pointer onto its parts.
+    bar->SetArea(cJNRect(INT32_MAX - 5, 0, INT32_MAX, 96));
+    EXPECT_EQ(*bar->GetArea(), cJNRect(INT32_MAX - 5, 0, INT32_MAX, 96));
+    bar->SetArea(cJNRect(0, INT32_MIN, 18, INT32_MAX));
+    bar->SetMinimumValue(INT32_MIN);
+    bar->SetMaximumValue(INT32_MAX);
+    bar->SetValue(INT32_MAX, true);
+    EXPECT_EQ(bar->PickPart(5, INT32_MAX - 19), Bar::kPartThumb) << "the thumb at the track's end";
+    EXPECT_EQ(bar->PickPart(5, INT32_MAX - 18), Bar::kPartSecondArrow);
+    manager->Plot();
+}
+
 } // namespace

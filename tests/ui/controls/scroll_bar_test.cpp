@@ -200,4 +200,25 @@ TEST_F(ScrollBar, SizeLimitsAndSkinFrames) {
     EXPECT_EQ(bar->GetThumbHeight(), 20);
 }
 
+TEST_F(ScrollBar, BarsAsLongOrThickAsTheCoordinateRange) {
+    // A script's area may give a bar of any length or thickness: the track, the thumb, the parts
+    // under the pointer and the size limits stay in the int32 range.
+    bar->SetMinMax(0, 100);
+    bar->SetArea(0, 0, 16, INT32_MAX);
+    bar->SetValue(100);
+    EXPECT_EQ(bar->GetThumbPosition(), INT32_MAX - 32) << "the thumb at the track's end";
+    cIKWWinScrollbarControl::tScrollHitTestResult part;
+    EXPECT_TRUE(bar->DoCursorPositionHitTest(part, 5, INT32_MAX - 20));
+    EXPECT_EQ(part, cIKWWinScrollbarControl::kPartThumb);
+
+    bar->SetOrientation(1);
+    bar->SetArea(0, 0, INT32_MAX, INT32_MAX);
+    EXPECT_TRUE(bar->DoCursorPositionHitTest(part, INT32_MAX - 1, 5));
+    EXPECT_EQ(part, cIKWWinScrollbarControl::kPartPrevious) << "arrows as long as the bar is thick";
+    cJNRect limits;
+    ASSERT_TRUE(bar->GetMinMaxInfo(limits));
+    EXPECT_EQ(limits, cJNRect(INT32_MAX, INT32_MAX, 65535, INT32_MAX));
+    manager->Plot();
+}
+
 } // namespace

@@ -152,4 +152,25 @@ TEST_F(Slider, TheFourCellImage) {
     EXPECT_EQ(slider->GetW(), 16);
 }
 
+TEST_F(Slider, TracksAsLongAsTheCoordinateRange) {
+    // A script may make a slider as long as the coordinate range, or turn its area inside out: the
+    // track, the thumb and the pointer stay in the int32 range.
+    slider->SetDirection(cKWWinSlider::kDirectionHorizontal);
+    slider->SetArea(0, 0, INT32_MAX, 16);
+    EXPECT_TRUE(slider->SetValue(32));
+    EXPECT_EQ(slider->GetThumbRect(), cJNRect(INT32_MAX - 16, 0, INT32_MAX, 16)) << "at the track's end";
+    float p = -1.0f;
+    slider->ConvertCursorPositionToPercentage(p, INT32_MIN, 0);
+    EXPECT_EQ(p, 0.0f);
+    slider->ConvertCursorPositionToPercentage(p, INT32_MAX, 0);
+    EXPECT_EQ(p, 1.0f);
+
+    slider->SetDirection(cKWWinSlider::kDirectionVertical);
+    slider->SetArea(INT32_MIN, 0, INT32_MAX, INT32_MIN); // 2^31 - 1 wide, -2^31 high
+    EXPECT_EQ(slider->GetThumbRect(), cJNRect(0, 0, INT32_MAX, INT32_MAX)) << "the maximum at the track's top";
+    slider->ConvertCursorPositionToPercentage(p, 0, INT32_MAX);
+    EXPECT_EQ(p, 1.0f);
+    manager->Plot();
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -134,6 +135,25 @@ TEST(Geometry, ClampAndRects) {
     EXPECT_EQ(r, (VX9Rect<int32>(0, 0, 5, 10)));
     EXPECT_EQ(r.Width(), 5);
     EXPECT_EQ(cJNRect(1, 2, 4, 8).Height(), 6);
+}
+
+TEST(Geometry, RectSizesBeyondTheInt32RangeAreHeldToIt) {
+    struct Case {
+        cJNRect rect;
+        int32 width, height;
+    };
+    const Case cases[] = {
+        {cJNRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), INT32_MAX, INT32_MAX},
+        {cJNRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN), INT32_MIN, INT32_MIN},
+        {cJNRect(-1, -2, INT32_MAX, INT32_MAX - 1), INT32_MAX, INT32_MAX},
+        {cJNRect(1, 0, INT32_MIN + 1, INT32_MIN), INT32_MIN, INT32_MIN},
+        {cJNRect(INT32_MIN, 0, -1, INT32_MAX), INT32_MAX, INT32_MAX},
+        {cJNRect(5, 7, 2, 3), -3, -4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.rect.Width(), c.width) << c.rect.left << ".." << c.rect.right;
+        EXPECT_EQ(c.rect.Height(), c.height) << c.rect.top << ".." << c.rect.bottom;
+    }
 }
 
 TEST(CellMap, BitLayoutAndSwap) {

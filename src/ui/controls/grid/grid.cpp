@@ -637,29 +637,126 @@ int32 cKWWinGrid::CalculateCellHeight(int32 column, int32 row, CellData* cell) {
 
 int32 cKWWinGrid::GetColumnWidth(int32 firstColumn, int32 count) {
     int64 sum = 0;
-    for (int64 c = firstColumn; c < RunEnd(firstColumn, count); ++c)
-        sum += GetColumnWidthInternal(int32(c));
+    const int64 end = RunEnd(firstColumn, count);
+    for (int64 c = firstColumn; c < end;) {
+        const SizeRun run = RunFrom(true, c, end);
+        sum += run.count * run.size;
+        c += run.count;
+    }
     return ClampToInt32(sum);
 }
 
 int32 cKWWinGrid::GetRowHeight(int32 firstRow, int32 count) {
     int64 sum = 0;
-    for (int64 r = firstRow; r < RunEnd(firstRow, count); ++r)
-        sum += GetRowHeightInternal(int32(r));
+    const int64 end = RunEnd(firstRow, count);
+    for (int64 r = firstRow; r < end;) {
+        const SizeRun run = RunFrom(false, r, end);
+        sum += run.count * run.size;
+        r += run.count;
+    }
     return ClampToInt32(sum);
+}
+
+namespace {
+
+// The first key at or after `from`, or `none`.
+template <class Map> int64 KeyFrom(const Map& keys, int64 from, int64 none) {
+    if (from > INT32_MAX)
+        return none;
+    const auto it = keys.lower_bound(int32(std::max<int64>(from, INT32_MIN)));
+    return it == keys.end() ? none : int64(it->first);
+}
+
+// The last key before `before`, or `none`.
+template <class Map> int64 KeyBefore(const Map& keys, int64 before, int64 none) {
+    if (before <= INT32_MIN)
+        return none;
+    auto it = before > INT32_MAX ? keys.end() : keys.lower_bound(int32(before));
+    if (it == keys.begin())
+        return none;
+    return int64((--it)->first);
+}
+
+} // namespace
+
+cKWWinGrid::SizeRun cKWWinGrid::RunFrom(bool columns, int64 index, int64 end) {
+    if (index >= end)
+        return {0, 0};
+    // The second store is asked only when the first does not hold the index itself.
+    int64 next = 0;
+    if (columns) {
+        next = KeyFrom(mCells.ColumnCounts(), index, end);
+        if (next != index)
+            if (const auto* formats = mColumnFormats.RowCells(0))
+                next = std::min(next, KeyFrom(*formats, index, end));
+    } else {
+        next = KeyFrom(mRowFormats.Rows(), index, end);
+        if (next != index)
+            next = std::min(next, KeyFrom(mCells.Rows(), index, end));
+    }
+    if (next == index)
+        return {1, columns ? GetColumnWidthInternal(int32(index)) : GetRowHeightInternal(int32(index))};
+    return {std::min(next, end) - index, columns ? mDefaultColumnWidth : mDefaultRowHeight};
+}
+
+cKWWinGrid::SizeRun cKWWinGrid::RunBefore(bool columns, int64 index, int64 floor) {
+    if (index <= floor)
+        return {0, 0};
+    int64 last = 0;
+    if (columns) {
+        last = KeyBefore(mCells.ColumnCounts(), index, floor - 1);
+        if (const auto* formats = mColumnFormats.RowCells(0))
+            last = std::max(last, KeyBefore(*formats, index, floor - 1));
+    } else {
+        last = std::max(KeyBefore(mRowFormats.Rows(), index, floor - 1), KeyBefore(mCells.Rows(), index, floor - 1));
+    }
+    if (last == index - 1)
+        return {1, columns ? GetColumnWidthInternal(int32(last)) : GetRowHeightInternal(int32(last))};
+    return {index - std::max(last + 1, floor), columns ? mDefaultColumnWidth : mDefaultRowHeight};
+}
+
+int64 cKWWinGrid::WalkToEdge(bool columns, int64 index, int64 end, int64& edge, int64 limit, int32* reachedSize) {
+    while (index < end) {
+        const SizeRun run = RunFrom(columns, index, end);
+        int64 walked = run.count;
+        bool reached = false;
+        if (run.size > 0 && edge + run.count * run.size >= limit) {
+            walked = std::max<int64>((limit - edge + run.size - 1) / run.size, 1);
+            reached = true;
+        } else if (run.size <= 0 && edge + run.size >= limit) {
+            walked = 1;
+            reached = true;
+        }
+        edge += walked * run.size;
+        index += walked;
+        if (reached) {
+            if (reachedSize != nullptr)
+                *reachedSize = run.size;
+            return index - 1;
+        }
+    }
+    return end;
 }
 
 int64 cKWWinGrid::ColumnSpan(int32 from, int32 to) {
     int64 sum = 0;
-    for (int32 c = std::min(from, to); c < std::max(from, to); ++c)
-        sum += GetColumnWidthInternal(c);
+    const int64 end = std::max(from, to);
+    for (int64 c = std::min(from, to); c < end;) {
+        const SizeRun run = RunFrom(true, c, end);
+        sum += run.count * run.size;
+        c += run.count;
+    }
     return to < from ? -sum : sum;
 }
 
 int64 cKWWinGrid::RowSpan(int32 from, int32 to) {
     int64 sum = 0;
-    for (int32 r = std::min(from, to); r < std::max(from, to); ++r)
-        sum += GetRowHeightInternal(r);
+    const int64 end = std::max(from, to);
+    for (int64 r = std::min(from, to); r < end;) {
+        const SizeRun run = RunFrom(false, r, end);
+        sum += run.count * run.size;
+        r += run.count;
+    }
     return to < from ? -sum : sum;
 }
 
@@ -721,26 +818,42 @@ float cKWWinGrid::CountVisible(bool columns, int32 areaSize) {
         if (last <= end)
             end = int64(last) + 1;
     }
-    float count = 0.0f;
+    // The whole columns are counted as the single-precision sum of ones the count has always been:
+    // past 2^24 one more no longer changes it.
+    int64 whole = 0;
+    float fraction = 0.0f;
     int64 sum = 0;
     int32 emptyRun = 0;
-    for (int64 i = columns ? mFirstVisibleColumn : mFirstVisibleRow; i < end; ++i) {
-        const int32 size = columns ? GetColumnWidthInternal(int32(i)) : GetRowHeightInternal(int32(i));
-        if (sum + size <= areaSize) {
-            sum += size;
-            count += 1.0f;
-            // Columns of no width never fill the area: the walk stops after a bounded run of them.
-            emptyRun = size == 0 ? emptyRun + 1 : 0;
-            if (emptyRun >= kMaxEmptyWalk)
-                break;
-            continue;
+    for (int64 i = columns ? mFirstVisibleColumn : mFirstVisibleRow; i < end;) {
+        const SizeRun run = RunFrom(columns, i, end);
+        const int32 size = run.size;
+        // How many of the run fit whole.
+        int64 take = 0;
+        if (size > 0)
+            take = std::clamp<int64>((int64(areaSize) - sum) / size, 0, run.count);
+        else if (size == 0)
+            take = sum <= areaSize ? std::min<int64>(run.count, kMaxEmptyWalk - emptyRun) : 0;
+        else
+            take = sum + size <= areaSize ? 1 : 0; // a measured size, alone in its run
+        whole += take;
+        sum += take * size;
+        if (take > 0)
+            emptyRun = size == 0 ? emptyRun + int32(take) : 0;
+        // Columns of no width never fill the area: the walk stops after a bounded run of them.
+        if (emptyRun >= kMaxEmptyWalk)
+            break;
+        if (take < run.count) {
+            // Only an area smaller than nothing gets here with a column of no width: no fraction then.
+            const float part = size > 0 ? float(areaSize - sum) / float(size) : 0.0f;
+            if (std::fabs(part) > 0.05f)
+                fraction = part;
+            break;
         }
-        // Only an area smaller than nothing gets here with a column of no width: no fraction then.
-        const float fraction = size > 0 ? float(areaSize - sum) / float(size) : 0.0f;
-        if (std::fabs(fraction) > 0.05f)
-            count += fraction;
-        break;
+        i += run.count;
     }
+    float count = float(std::min<int64>(whole, int64(1) << 24));
+    if (fraction != 0.0f)
+        count += fraction;
     return count;
 }
 

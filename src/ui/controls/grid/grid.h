@@ -246,6 +246,20 @@ private:
     void SetSizeCachedActualForRow(int32 first, int32 count, int32 size);
     CellFormatExtra* FindColumnFormat(int32 column, bool create);
     CellFormatExtra* FindRowFormat(int32 row, bool create);
+    // Columns (rows) come in runs: one with a stored format or cells is measured on its own, and
+    // those between two such all have the default size, so a walk over the sizes costs what the
+    // grid holds rather than how far it goes. The run that starts at `index` and ends by `end`, and
+    // the one that ends just before `index` and starts no earlier than `floor`.
+    struct SizeRun {
+        int64 count;
+        int32 size;
+    };
+    SizeRun RunFrom(bool columns, int64 index, int64 end);
+    SizeRun RunBefore(bool columns, int64 index, int64 floor);
+    // Walks from `index` towards `end` adding the sizes to `edge`, and stops after the first one
+    // that takes it to `limit` or past; answers that one's index (and its size, when asked for), or
+    // `end` when none does.
+    int64 WalkToEdge(bool columns, int64 index, int64 end, int64& edge, int64 limit, int32* reachedSize = nullptr);
     // Sum of the sizes from `from` up to, not including, `to` (negative when to < from).
     int64 ColumnSpan(int32 from, int32 to);
     int64 RowSpan(int32 from, int32 to);
@@ -295,6 +309,14 @@ private:
     void HandImageTo(cIKWWinScrollbarControl* bar, cIKWBuffer* image, const cJNRect& rect);
 
     // grid_paint.cpp
+    // The columns (rows) of [first, end) that cross the window's span [low, high] along their axis,
+    // walked from `edge`: the first of them, its near edge and their sizes.
+    struct Crossing {
+        int64 first;
+        int64 edge;
+        std::vector<int32> sizes;
+    };
+    Crossing CrossingWindow(bool columns, int64 first, int64 end, int64 edge, int64 low, int64 high);
     void DrawCellBackground(OwnerDrawInfo& info);
     void DrawCell(OwnerDrawInfo& info);
     void CalcCellDrawingParams(const cIKWString& text, const OwnerDrawInfo& info, cJNRect& rect, int32& style,

@@ -150,25 +150,17 @@ bool cKWWinGrid::DoCursorHitTest(int32 x, int32 y, CursorHitTestResult& kind, Ce
             kind = kCursorOnRowHeading;
     }
     if (kind == kCursorOnCell || kind == kCursorOnColumnHeading || kind == kCursorOnRowHeading) {
-        // Edges walked from the first visible cell on.
+        // Edges walked from the first visible cell on, over at most the visible counts.
         int64 edge = cells.left;
-        const int32 columns = int32(std::ceil(mVisibleColumnCount));
-        for (int32 i = 0; i < columns; ++i) {
-            edge += GetColumnWidthInternal(mFirstVisibleColumn + i);
-            if (edge > x) {
-                cell.column = mFirstVisibleColumn + i;
-                break;
-            }
-        }
+        int64 end = std::min(int64(mFirstVisibleColumn) + int64(std::ceil(mVisibleColumnCount)), int64(INT32_MAX) + 1);
+        int64 at = WalkToEdge(true, mFirstVisibleColumn, end, edge, int64(x) + 1);
+        if (at < end)
+            cell.column = int32(at);
         edge = cells.top;
-        const int32 rows = int32(std::ceil(mVisibleRowCount));
-        for (int32 i = 0; i < rows; ++i) {
-            edge += GetRowHeightInternal(mFirstVisibleRow + i);
-            if (edge > y) {
-                cell.row = mFirstVisibleRow + i;
-                break;
-            }
-        }
+        end = std::min(int64(mFirstVisibleRow) + int64(std::ceil(mVisibleRowCount)), int64(INT32_MAX) + 1);
+        at = WalkToEdge(false, mFirstVisibleRow, end, edge, int64(y) + 1);
+        if (at < end)
+            cell.row = int32(at);
         if (kind == kCursorOnColumnHeading)
             cell.row = 0;
         if (kind == kCursorOnRowHeading)

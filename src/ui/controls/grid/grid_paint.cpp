@@ -1,7 +1,8 @@
 // The grid's painting: background, grid lines, column and row headings, cells and outlines, drawn
 // into the window's buffer. Each grid line and each cell is first offered to the owner-draw target,
 // which may draw it itself. Only the painted range (the visible cells and at most one more in each
-// direction) is walked, with column and row edges accumulated on the way.
+// direction) is walked, and of it only the columns and rows that cross the window, with column and
+// row edges accumulated on the way.
 //
 // Cell colours are native pixel words written straight into the buffer; the grid-line, fill and
 // highlight colours are packed colours handed to the draw context.
@@ -16,6 +17,7 @@
 #include "ui/controls/grid/grid.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -30,8 +32,15 @@ cJNRect Overlap(const cJNRect& a, const cJNRect& b) {
     return r;
 }
 
+// Moved into drawing coordinates; areas a script's gutters push to the ends of the range stay in it.
 cJNRect Offset(cJNRect r, int32 dx, int32 dy) {
-    return cJNRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+    return cJNRect(JNSaturateToInt32(int64(r.left) + dx), JNSaturateToInt32(int64(r.top) + dy),
+                   JNSaturateToInt32(int64(r.right) + dx), JNSaturateToInt32(int64(r.bottom) + dy));
+}
+
+// The last pixel before an edge.
+int32 Before(int32 edge) {
+    return JNSaturateToInt32(int64(edge) - 1);
 }
 
 void FillBuffer(cIKWBuffer* buffer, uint32 color, const cJNRect& rect) {
@@ -69,9 +78,9 @@ bool cKWWinGrid::OfferToOwner(uint32 id, OwnerDrawInfo& info) {
 cJNRect cKWWinGrid::LineAdjusted(const OwnerDrawInfo& info) {
     cJNRect r = *info.cellRect;
     if (IsFlagSet(kFlagColumnGrid) && mColumnGridColor != kColorUnset)
-        r.left += mLineThickness[0];
+        r.left = JNSaturateToInt32(int64(r.left) + mLineThickness[0]);
     if (IsFlagSet(kFlagRowGrid) && mRowGridColor != kColorUnset)
-        r.top += mLineThickness[1];
+        r.top = JNSaturateToInt32(int64(r.top) + mLineThickness[1]);
     return r;
 }
 
@@ -93,11 +102,12 @@ void cKWWinGrid::CalcCellDrawingParams(const cIKWString& text, const OwnerDrawIn
     const CellFormat& f = *info.format;
     const int32 h = f.font != nullptr ? int32(f.font->CharHeight(text.Data(), text.Strlen())) : 0;
     style = f.hAlign == kAlignCenterH ? 1 : (f.hAlign == kAlignRight ? 2 : 0);
+    // Cell gutters from a script may put the rectangle's edges anywhere: the sums are held to the range.
     if (f.vAlign == kAlignCenterV) {
-        rect.top = (rect.top + rect.bottom) / 2 - h / 2;
-        rect.bottom = rect.top + h;
+        rect.top = JNSaturateToInt32((int64(rect.top) + rect.bottom) / 2 - h / 2);
+        rect.bottom = JNSaturateToInt32(int64(rect.top) + h);
     } else if (f.vAlign != kAlignTop) {
-        rect.top = rect.bottom - h;
+        rect.top = JNSaturateToInt32(int64(rect.bottom) - h);
     }
     const int first = info.selected ? 4 : (info.enabled ? 0 : 2);
     textColor = f.colors[first];
@@ -124,10 +134,10 @@ void cKWWinGrid::DrawCell(OwnerDrawInfo& info) {
     if (!IsFlagSet(kFlagCellOverlap))
         DrawCellBackground(info);
     cJNRect content = LineAdjusted(info);
-    content.left += mCellGutters[0];
-    content.top += mCellGutters[1];
-    content.right -= mCellGutters[2];
-    content.bottom -= mCellGutters[3];
+    content.left = JNSaturateToInt32(int64(content.left) + mCellGutters[0]);
+    content.top = JNSaturateToInt32(int64(content.top) + mCellGutters[1]);
+    content.right = JNSaturateToInt32(int64(content.right) - mCellGutters[2]);
+    content.bottom = JNSaturateToInt32(int64(content.bottom) - mCellGutters[3]);
     const CellData* record = info.cellData;
     if (record == nullptr || record->data == nullptr)
         return;
@@ -159,7 +169,9 @@ void cKWWinGrid::DrawCell(OwnerDrawInfo& info) {
                 // A font that takes no character would never end the walk.
                 if (n == 0 || n > left)
                     break;
-                const cJNRect band = Overlap(cJNRect(content.left, content.top, content.left + lineWidth, content.bottom), clip);
+                const cJNRect band = Overlap(
+                    cJNRect(content.left, content.top, JNSaturateToInt32(int64(content.left) + lineWidth), content.bottom),
+                    clip);
                 if (band.right > band.left)
                     context->Fill(band);
                 rest += n;
@@ -173,23 +185,56 @@ void cKWWinGrid::DrawCell(OwnerDrawInfo& info) {
         cJNRect source;
         image->GetBufferArea(source);
         const int32 w = source.Width(), h = source.Height();
-        int32 left = content.left, top = content.top;
+        int64 left = content.left, top = content.top;
         if (f.hAlign == kAlignCenterH)
-            left = content.left + content.Width() / 2 - w / 2;
+            left = int64(content.left) + content.Width() / 2 - w / 2;
         else if (f.hAlign == kAlignRight)
-            left = content.right - w;
+            left = int64(content.right) - w;
         if (f.vAlign == kAlignCenterV)
-            top = content.top + content.Height() / 2 - h / 2;
+            top = int64(content.top) + content.Height() / 2 - h / 2;
         else if (f.vAlign == kAlignBottom)
-            top = content.bottom - h;
+            top = int64(content.bottom) - h;
         cJNRect clip = background;
         if (IsFlagSet(kFlagCellOverlap))
             clip.right = info.cellArea->right;
         if (info.buffer->Lock(kLockBlt)) {
-            info.buffer->Blt(image, source, cJNRect(left, top, left + w, top + h), &clip);
+            info.buffer->Blt(image, source,
+                             cJNRect(JNSaturateToInt32(left), JNSaturateToInt32(top), JNSaturateToInt32(left + w),
+                                     JNSaturateToInt32(top + h)),
+                             &clip);
             info.buffer->Unlock(kLockBlt);
         }
     }
+}
+
+cKWWinGrid::Crossing cKWWinGrid::CrossingWindow(bool columns, int64 first, int64 end, int64 edge, int64 low,
+                                               int64 high) {
+    Crossing out{end, edge, {}};
+    // Those that end before the window are passed over; the first that reaches into it starts the
+    // list.
+    int64 far = edge;
+    int32 size = 0;
+    const int64 at = WalkToEdge(columns, first, end, far, low, &size);
+    if (at >= end)
+        return out;
+    out.first = at;
+    out.edge = far - size;
+    out.sizes.push_back(size);
+    // Then every one that starts inside it.
+    for (int64 i = at + 1; i < end && far <= high;) {
+        const SizeRun run = RunFrom(columns, i, end);
+        int64 take = 1;
+        if (run.size > 0)
+            take = std::min(run.count, (high - far) / run.size + 1);
+        else if (run.size == 0)
+            take = run.count;
+        out.sizes.insert(out.sizes.end(), size_t(take), run.size);
+        far += take * run.size;
+        i += take;
+        if (take < run.count)
+            break;
+    }
+    return out;
 }
 
 bool cKWWinGrid::KWPaint() {
@@ -216,11 +261,13 @@ bool cKWWinGrid::KWPaint() {
     int64 rEnd = int64(r0) + int64(std::ceil(mVisibleRowCount));
     if (!IsFlagSet(kFlagPastLastRow) && used.bottom <= rEnd)
         rEnd = int64(used.bottom) + 1;
-    std::vector<int32> widths, heights;
-    for (int64 c = c0; c < cEnd; ++c)
-        widths.push_back(GetColumnWidthInternal(int32(c)));
-    for (int64 r = r0; r < rEnd; ++r)
-        heights.push_back(GetRowHeightInternal(int32(r)));
+    // Of the painted range only the columns and rows that cross the window are walked: a cell area
+    // far larger than the window (a script's gutters may stretch it over the whole 32-bit range)
+    // would otherwise ask for millions of cells no one can see.
+    const Crossing columns = CrossingWindow(true, c0, cEnd, cellArea.left, draw.left, draw.right);
+    const Crossing rows = CrossingWindow(false, r0, rEnd, cellArea.top, draw.top, draw.bottom);
+    const std::vector<int32>& widths = columns.sizes;
+    const std::vector<int32>& heights = rows.sizes;
 
     const bool enabled = IsEnabled();
     OwnerDrawInfo base;
@@ -245,64 +292,83 @@ bool cKWWinGrid::KWPaint() {
     const bool hOn = IsFlagSet(kFlagRowGrid) && mRowGridColor != kColorUnset;
     if (vOn || hOn) {
         // Lines stop where the content ends, when it ends inside the cell area.
-        int32 vEnd = cellArea.bottom - 1;
+        int32 vEnd = Before(cellArea.bottom);
         if (vOn && !(mRowLimit == -1 && IsFlagSet(kFlagPastLastRow))) {
             const int64 total = IsFlagSet(kFlagPastLastRow) ? mRowLimit : int64(used.bottom) + 1;
             int64 y = cellArea.top;
-            for (int64 r = r0; r < total && y < vEnd; ++r)
-                y += GetRowHeightInternal(int32(r));
             if (y < vEnd)
-                vEnd = int32(y) - 1;
+                WalkToEdge(false, r0, total, y, vEnd);
+            if (y < vEnd)
+                vEnd = JNSaturateToInt32(y - 1);
         }
-        int32 hEnd = cellArea.right - 1;
+        int32 hEnd = Before(cellArea.right);
         if (hOn && !(mColumnLimit == -1 && IsFlagSet(kFlagPastLastColumn))) {
             const int64 total = IsFlagSet(kFlagPastLastColumn) ? mColumnLimit : int64(used.right) + 1;
             int64 x = cellArea.left;
-            for (int64 c = c0; c < total && x < hEnd; ++c)
-                x += GetColumnWidthInternal(int32(c));
             if (x < hEnd)
-                hEnd = int32(x) - 1;
+                WalkToEdge(true, c0, total, x, hEnd);
+            if (x < hEnd)
+                hEnd = JNSaturateToInt32(x - 1);
         }
-        int32 x = cellArea.left;
-        for (size_t i = 0; i + 1 < widths.size(); ++i) {
-            x += widths[i];
-            if (vOn) {
-                const cJNRect line(x, cellArea.top, x, cellArea.bottom);
+        // The horizontal lines go with the first painted column, after its vertical line, and only
+        // when at least two columns are painted; when that column lies outside the window they come
+        // before the first vertical line walked.
+        const bool rowLines = hOn && cEnd - c0 >= 2;
+        auto drawRowLines = [&] {
+            int64 y = rows.edge;
+            for (size_t j = 0; j < heights.size(); ++j) {
+                y += heights[j];
+                const int64 row = rows.first + int64(j);
+                if (row + 1 >= rEnd)
+                    break;
+                const int32 at = JNSaturateToInt32(y);
+                const cJNRect line(cellArea.left, at, cellArea.right, at);
                 OwnerDrawInfo info = base;
-                info.column = c0 + int32(i);
+                info.column = c0;
+                info.row = int32(row);
+                info.cellRect = info.clipRect = &line;
+                if (OfferToOwner(kMsgDrawRowLine, info)) {
+                    context->SetColor(mRowGridColor);
+                    context->SetLineThickness(float(mLineThickness[1]));
+                    context->Line(cellArea.left, at, hEnd, at);
+                    context->SetLineThickness(1.0f);
+                }
+            }
+        };
+        if (rowLines && columns.first != c0)
+            drawRowLines();
+        int64 x = columns.edge;
+        for (size_t i = 0; i < widths.size(); ++i) {
+            x += widths[i];
+            const int64 column = columns.first + int64(i);
+            if (column + 1 >= cEnd)
+                break;
+            if (vOn) {
+                const int32 at = JNSaturateToInt32(x);
+                const cJNRect line(at, cellArea.top, at, cellArea.bottom);
+                OwnerDrawInfo info = base;
+                info.column = int32(column);
                 info.row = 0;
                 info.cellRect = info.clipRect = &line;
                 if (OfferToOwner(kMsgDrawColumnLine, info)) {
                     context->SetColor(mColumnGridColor);
                     context->SetLineThickness(float(mLineThickness[0]));
-                    context->Line(x, cellArea.top, x, vEnd);
+                    context->Line(at, cellArea.top, at, vEnd);
                     context->SetLineThickness(1.0f);
                 }
             }
-            if (i != 0 || !hOn)
-                continue;
-            int32 y = cellArea.top;
-            for (size_t j = 0; j + 1 < heights.size(); ++j) {
-                y += heights[j];
-                const cJNRect line(cellArea.left, y, cellArea.right, y);
-                OwnerDrawInfo info = base;
-                info.column = c0;
-                info.row = r0 + int32(j);
-                info.cellRect = info.clipRect = &line;
-                if (OfferToOwner(kMsgDrawRowLine, info)) {
-                    context->SetColor(mRowGridColor);
-                    context->SetLineThickness(float(mLineThickness[1]));
-                    context->Line(cellArea.left, y, hEnd, y);
-                    context->SetLineThickness(1.0f);
-                }
-            }
+            if (rowLines && column == c0)
+                drawRowLines();
         }
     }
 
     cJNRect visible;
     GetCellVisibleRange(visible);
+    // Headings, like the cells, only for the columns and rows that cross the window.
     if (IsFlagSet(kFlagColumnHeading)) {
-        for (int64 c = visible.left; c <= visible.right; ++c) {
+        const Crossing shown = CrossingWindow(true, visible.left, int64(visible.right) + 1, cellArea.left, draw.left,
+                                              draw.right);
+        for (int64 c = shown.first; c < shown.first + int64(shown.sizes.size()); ++c) {
             cJNString& text = mColumnHeadings[uint32(c)];
             if (text.Strlen() == 0 && IsFlagSet(kFlagAutoHeadings))
                 text.Sprintf("Column #%d", int(c));
@@ -319,7 +385,9 @@ bool cKWWinGrid::KWPaint() {
         }
     }
     if (IsFlagSet(kFlagRowHeading)) {
-        for (int64 r = visible.top; r <= visible.bottom; ++r) {
+        const Crossing shown = CrossingWindow(false, visible.top, int64(visible.bottom) + 1, cellArea.top, draw.top,
+                                              draw.bottom);
+        for (int64 r = shown.first; r < shown.first + int64(shown.sizes.size()); ++r) {
             cJNString& text = mRowHeadings[uint32(r)];
             if (text.Strlen() == 0 && IsFlagSet(kFlagAutoHeadings))
                 text.Sprintf("Row #%d", int(r));
@@ -338,13 +406,14 @@ bool cKWWinGrid::KWPaint() {
 
     // The cells, column by column; with overlapping cells all backgrounds come first.
     for (int pass = IsFlagSet(kFlagCellOverlap) ? 0 : 1; pass < 2; ++pass) {
-        int32 x = cellArea.left;
+        int64 x = columns.edge;
         for (size_t i = 0; i < widths.size(); ++i) {
-            const int32 column = c0 + int32(i);
-            int32 y = cellArea.top;
+            const int32 column = int32(columns.first + int64(i));
+            int64 y = rows.edge;
             for (size_t j = 0; j < heights.size(); ++j) {
-                const int32 row = r0 + int32(j);
-                const cJNRect rect(x, y, x + widths[i], y + heights[j]);
+                const int32 row = int32(rows.first + int64(j));
+                const cJNRect rect(JNSaturateToInt32(x), JNSaturateToInt32(y), JNSaturateToInt32(x + widths[i]),
+                                   JNSaturateToInt32(y + heights[j]));
                 const cJNRect clip = Overlap(rect, cellArea);
                 CellFormat format;
                 GetCellFormat(column, row, format);
@@ -368,11 +437,11 @@ bool cKWWinGrid::KWPaint() {
 
     if (mpVScrollBar != nullptr && mpHScrollBar != nullptr && IsFlagSet(kFlagOpaqueBackground)) {
         cJNRect square = draw;
-        square.left = square.right - mpVScrollBar->AsIKWWin()->GetW();
-        square.top = square.bottom - mpHScrollBar->AsIKWWin()->GetH();
+        square.left = JNSaturateToInt32(int64(square.right) - mpVScrollBar->AsIKWWin()->GetW());
+        square.top = JNSaturateToInt32(int64(square.bottom) - mpHScrollBar->AsIKWWin()->GetH());
         if (IsFlagSet(kFlagOutline)) {
-            square.right -= 1;
-            square.bottom -= 1;
+            square.right = Before(square.right);
+            square.bottom = Before(square.bottom);
         }
         if (mpBackgroundBitmap != nullptr) {
             cJNRect whole;
@@ -388,9 +457,10 @@ bool cKWWinGrid::KWPaint() {
     }
     const uint32 outline = 0xff000000u | ConvertNativeToPackedRGB(mOutlineColor);
     if (IsFlagSet(kFlagGridOutline))
-        gfx2d::JNDrawRectangleOutline(context, cJNRect(cellArea.left, cellArea.top, cellArea.right - 1, cellArea.bottom - 1),
-                                      outline, 1);
+        gfx2d::JNDrawRectangleOutline(context, cJNRect(cellArea.left, cellArea.top, Before(cellArea.right),
+                                                       Before(cellArea.bottom)), outline, 1);
     if (IsFlagSet(kFlagOutline))
-        gfx2d::JNDrawRectangleOutline(context, cJNRect(draw.left, draw.top, draw.right - 1, draw.bottom - 1), outline, 1);
+        gfx2d::JNDrawRectangleOutline(context, cJNRect(draw.left, draw.top, Before(draw.right), Before(draw.bottom)),
+                                      outline, 1);
     return true;
 }

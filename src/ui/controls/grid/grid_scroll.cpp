@@ -11,6 +11,7 @@
 #include "ui/controls/control_refs.h"
 #include "ui/controls/grid/grid.h"
 #include "ui/controls/scroll_bar.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -46,8 +47,10 @@ bool cKWWinGrid::GetVisibleColumnAndRowCount(float& columns, float& rows) {
 }
 
 bool cKWWinGrid::GetCellVisibleRange(cJNRect& range) {
-    range = cJNRect(mFirstVisibleColumn, mFirstVisibleRow, mFirstVisibleColumn + int32(mVisibleColumnCount),
-                    mFirstVisibleRow + int32(mVisibleRowCount));
+    // A view that reaches the last column or row ends there.
+    range = cJNRect(mFirstVisibleColumn, mFirstVisibleRow,
+                    JNSaturateToInt32(int64(mFirstVisibleColumn) + int64(mVisibleColumnCount)),
+                    JNSaturateToInt32(int64(mFirstVisibleRow) + int64(mVisibleRowCount)));
     return true;
 }
 
@@ -113,10 +116,16 @@ bool cKWWinGrid::ScrollCells(bool vertical, int32 n) {
             int64 start = end;
             int32 emptyRun = 0;
             while (start > 0 && sum < area && emptyRun < kMaxEmptyWalk) {
-                --start;
-                const int32 size = vertical ? GetRowHeightInternal(int32(start)) : GetColumnWidthInternal(int32(start));
-                sum += size;
-                emptyRun = size == 0 ? emptyRun + 1 : 0;
+                // A run of default sizes is stepped over at once, as far as the walk would go.
+                const SizeRun run = RunBefore(!vertical, start, 0);
+                int64 steps = 1;
+                if (run.size > 0)
+                    steps = std::min(run.count, (int64(area) - sum + run.size - 1) / run.size);
+                else if (run.size == 0)
+                    steps = std::min<int64>(run.count, kMaxEmptyWalk - emptyRun);
+                start -= steps;
+                sum += steps * run.size;
+                emptyRun = run.size == 0 ? emptyRun + int32(steps) : 0;
             }
             if (sum < area && emptyRun < kMaxEmptyWalk)
                 start = 0;

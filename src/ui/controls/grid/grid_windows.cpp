@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/controls/grid/grid.h"
+#include "util/base/int32_range.h"
 
 bool cKWWinGrid::GetCellWindow(int32 column, int32 row, cIKWWin*& window) {
     const CellData* record = FindCell(column, row);
@@ -95,10 +96,11 @@ void cKWWinGrid::DoCellWindowMove(const CellData* record) {
 
 bool cKWWinGrid::InnerRect(int32 column, int32 row, cJNRect& inner) {
     GetCellRect(column, row, inner);
-    inner.left += mCellGutters[0];
-    inner.top += mCellGutters[1];
-    inner.right -= mCellGutters[2];
-    inner.bottom -= mCellGutters[3];
+    // Cell gutters from a script may lie anywhere in the 32-bit range.
+    inner.left = JNSaturateToInt32(int64(inner.left) + mCellGutters[0]);
+    inner.top = JNSaturateToInt32(int64(inner.top) + mCellGutters[1]);
+    inner.right = JNSaturateToInt32(int64(inner.right) - mCellGutters[2]);
+    inner.bottom = JNSaturateToInt32(int64(inner.bottom) - mCellGutters[3]);
     return true;
 }
 

@@ -135,6 +135,23 @@ TEST_F(GridLayout, CellRectanglesCountFromTheFirstVisibleCell) {
     EXPECT_EQ(r, cJNRect(200, 40, 300, 60));
 }
 
+TEST_F(GridLayout, SizesAcrossTheWholeRangeAddOnlyWhatIsStored) {
+    // Columns and rows of the default size between the stored ones are added a run at a time: sums
+    // across some 2^31 of them come at once, and exactly.
+    cKWWinGrid* g = Bare(kPast, 300, 200);
+    g->SetDefaultColumnWidth(0);
+    g->SetDefaultRowHeight(1);
+    g->SetColumnWidth(5, 1, 30);
+    g->SetColumnWidth(2000000000, 1, 40);
+    g->SetRowHeight(7, 1, 9);
+    Fill(g, false, "ab", 2000000000); // row 2000000000 is a line of the font and the cell gutters high
+    EXPECT_EQ(g->GetColumnWidth(0, INT32_MAX), 30 + 40);
+    EXPECT_EQ(g->GetRowHeight(0, 2000000001), 2000000001 - 2 + 9 + 18) << "rows of 1 but row 7 and the cells' row";
+    cJNRect r;
+    g->GetCellRect(2000000000, 2000000000, r);
+    EXPECT_EQ(r, cJNRect(30, 2000000000 - 1 + 9, 70, 2000000000 - 1 + 9 + 18));
+}
+
 TEST_F(GridLayout, PausedRecalculationOnlyClearsTheFlag) {
     cKWWinGrid* g = Bare(kPast, 250, 100);
     EXPECT_EQ(g->PauseRecalculations(true), 1);

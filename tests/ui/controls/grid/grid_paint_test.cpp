@@ -4,7 +4,11 @@
 // itself, generated headings, and the text-only highlight.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <stdexcept>
+
 #include "framework/messages/kw_message.h"
+#include "gfx2d/buffer/kw_buffer.h"
 #include "grid_world.h"
 
 namespace {
@@ -17,6 +21,9 @@ public:
     uint32 AddRef() override { return 2; }
     uint32 Release() override { return 1; }
     bool DoMessage(cKWMessage& m) override {
+        // A paint that asks far more than a window holds would go on for hours: it is stopped.
+        if (notes.size() >= limit)
+            throw std::runtime_error("more owner-draw messages than a window holds");
         const auto* info = reinterpret_cast<const Grid::OwnerDrawInfo*>(m.data2);
         const std::string at = std::to_string(info->column) + "," + std::to_string(info->row);
         if (m.type == Grid::kMsgDrawColumnLine)
@@ -29,6 +36,7 @@ public:
     }
     std::vector<std::string> notes;
     int32 takeColumn = -1, takeRow = -1;
+    size_t limit = SIZE_MAX;
 };
 
 class GridPaint : public GridWorld {
@@ -157,3 +165,117 @@ TEST_F(GridPaint, TheTextOnlyHighlight) {
 }
 
 } // namespace
+
+TEST_F(GridPaint, ACellAreaFarWiderThanTheWindowPaintsOnlyWhatTheWindowShows) {
+    // Gutters of -2^31 on the right and at the bottom stretch the cell area some 2^31 pixels past the
+    // window: painting walks only the columns and rows that cross the window.
+    Recorder recorder;
+    recorder.limit = 1000;
+    cKWWinGrid* g = Make(Grid::kFlagsDefault | kLines, cJNRect(0, 0, 200, 150),
+                         [](cKWWinGrid& grid) { grid.SetGutters(0, 0, INT32_MIN, INT32_MIN); });
+    g->SetOwnerDrawNotification(&recorder);
+    struct Detach {
+        cKWWinGrid* grid;
+        ~Detach() { grid->SetOwnerDrawNotification(nullptr); }
+    } detach{g};
+    Paint(g);
+    std::vector<std::string> expected{"vline 0,0"};
+    for (int32 row = 0; row < 7; ++row)
+        expected.push_back("hline 0," + std::to_string(row));
+    expected.push_back("vline 1,0");
+    for (int32 column = 0; column < 2; ++column)
+        for (int32 row = 0; row < 7; ++row)
+            expected.push_back("cell " + std::to_string(column) + "," + std::to_string(row));
+    EXPECT_EQ(recorder.notes, expected);
+
+    // Hit tests and scrolls walk the same sizes; with every gutter at -2^31 the columns and rows
+    // under the window lie some 2^31 pixels from the first visible one, past what the view counts.
+    g->SetGutters(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN);
+    recorder.notes.clear();
+    Paint(g);
+    EXPECT_EQ(recorder.notes, std::vector<std::string>{});
+    Grid::CursorHitTestResult kind;
+    Grid::CellCoordinates cell{-1, -1};
+    EXPECT_TRUE(g->DoCursorHitTest(100, 100, kind, cell));
+    EXPECT_EQ(kind, Grid::kCursorOnCell);
+    EXPECT_EQ(cell.column, 0);
+    EXPECT_EQ(cell.row, 0);
+    g->SetCellLimits(INT32_MAX, INT32_MAX);
+    g->ScrollCellsVertically(INT32_MAX);
+    g->ScrollCellsHorizontally(INT32_MAX);
+    int32 column = -1, row = -1;
+    g->GetFirstVisibleCell(column, row);
+    // The cell area is held to 2^31 - 1 pixels: the last 21474837 columns of 100 (rows of 20) fill it.
+    EXPECT_EQ(column, INT32_MAX - (INT32_MAX / 100 + 1)) << "pulled back so that the columns to the end fill the area";
+    EXPECT_EQ(row, INT32_MAX - (INT32_MAX / 20 + 1));
+}
+
+TEST_F(GridPaint, AGridScrolledToTheLastRowAndColumnPaintsNothingPastThem) {
+    Recorder recorder;
+    recorder.limit = 1000;
+    // Cells in the last column and in the last row (each reached by appending after one just before
+    // it), scrolled to: one whole column and row are in view.
+    cKWWinGrid* g = Bare(kLines | Grid::kFlagColumnHeading | Grid::kFlagRowHeading);
+    for (int32 i : {0, 1}) {
+        ASSERT_TRUE(g->SetCellTextValue(i == 0 ? INT32_MAX - 1 : 0, i == 0 ? 0 : INT32_MAX - 1, "y", 1,
+                                        Grid::kShiftNone, false));
+        ASSERT_TRUE(g->SetCellTextValue(i == 0 ? Grid::kCellAppend : 0, i == 0 ? 0 : Grid::kCellAppend, "z", 1,
+                                        Grid::kShiftNone, false));
+    }
+    ASSERT_EQ(Text(g, INT32_MAX, 0) + Text(g, 0, INT32_MAX), "zz");
+    g->SetOwnerDrawNotification(&recorder);
+    struct Detach {
+        cKWWinGrid* grid;
+        ~Detach() { grid->SetOwnerDrawNotification(nullptr); }
+    } detach{g};
+    g->ScrollToCell(INT32_MAX, INT32_MAX);
+    g->Refresh();
+    Paint(g);
+    EXPECT_EQ(recorder.notes, (std::vector<std::string>{"vline 2147483646,0", "hline 2147483646,2147483646",
+                                                        "cell 2147483646,2147483646", "cell 2147483646,2147483647",
+                                                        "cell 2147483647,2147483646", "cell 2147483647,2147483647"}));
+    cJNRect visible;
+    g->GetCellVisibleRange(visible);
+    EXPECT_EQ(visible, cJNRect(INT32_MAX - 1, INT32_MAX - 1, INT32_MAX, INT32_MAX)) << "held to the last index";
+}
+
+TEST_F(GridPaint, GuttersAndAreasAtTheEndsOfTheRangePaintWithinIt) {
+    // Every gutter and cell gutter at either end of the 32-bit range, in a window of the usual size
+    // and in one turned inside out: the cell area, its outline, the grid lines' ends, the square
+    // between the bars, the cells' texts and bitmaps in every alignment and a window in a cell are
+    // placed without leaving the range, and painting stays bounded.
+    const uint32 flags = Grid::kFlagsDefault | kLines | Grid::kFlagOutline | Grid::kFlagGridOutline;
+    cJNAutoRefCount<cKWBuffer> icon(new cKWBuffer);
+    ASSERT_TRUE(icon->Init(12, 12, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    for (int32 i = 0; i < 9; ++i)
+        for (const cJNRect& area : {cJNRect(0, 0, 200, 150), cJNRect(0, 0, -200, -150)}) {
+            const int32 ends[3] = {INT32_MIN, 0, INT32_MAX};
+            const int32 gutter = ends[i / 3], cellGutter = ends[i % 3];
+            Recorder recorder;
+            recorder.limit = 1000;
+            cKWWinGrid* g = Make(flags, area, [&](cKWWinGrid& grid) {
+                grid.SetGutters(gutter, gutter, gutter, gutter);
+                grid.SetCellGutters(cellGutter, cellGutter, cellGutter, cellGutter);
+                grid.SetDefaultTextWrapping(true); // one line a text cell
+            });
+            Fill(g, false, "abc", 0);
+            g->SetCellTextValue(2, 1, "e", 1, Grid::kShiftNone, true); // a text edit over the cell's inside
+            for (int32 row = 1; row <= 3; ++row) {
+                Grid::CellFormat format;
+                g->GetCellFormat(0, row, format);
+                format.vAlign = row == 1 ? Grid::kAlignCenterV : row == 2 ? Grid::kAlignBottom : Grid::kAlignTop;
+                format.hAlign = row == 1 ? Grid::kAlignCenterH : Grid::kAlignRight;
+                g->SetCellFormat(0, row, format);
+                g->SetCellTextValue(0, row, "d", 1, Grid::kShiftNone, false);
+                g->SetCellFormat(1, row, format);
+                g->SetCellBitmap(1, row, icon.get(), 0);
+            }
+            g->SetOwnerDrawNotification(&recorder);
+            struct Detach {
+                cKWWinGrid* grid;
+                ~Detach() { grid->SetOwnerDrawNotification(nullptr); }
+            } detach{g};
+            Paint(g);
+            EXPECT_LE(recorder.notes.size(), 20u) << gutter << " " << cellGutter;
+        }
+}
