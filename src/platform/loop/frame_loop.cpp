@@ -257,7 +257,7 @@ NestedLoopPass RunNestedLoopPass(uint32 timeoutMs, uint32& message, uintptr_t& w
 
 NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t& word1, uintptr_t& word2) {
     const bool haveEvents = EnsureEventsStarted();
-    WakeEventType();
+    WakeEventType(); // a modal loop may run before the frame loop ever has
     const uint32 rate = gFrameRate.load();
     NestedLoopPass pass = NestedLoopPass::kNothing;
     SDL_Event event;

@@ -158,7 +158,8 @@ TEST_F(FrameLoop, ANestedPassWaitsUntilTheNextFrameOfTheLoopsScheduleAndSaysSo) 
             log += "event";
             break;
         case platform::NestedLoopPass::kPosted:
-            log += "posted " + std::to_string(message) + "," + std::to_string(word1) + "," + std::to_string(word2);
+            log += "posted " + std::to_string(message) + "," + std::to_string(word1) + "," +
+                   std::to_string(word2);
             break;
         }
         log += std::string(frameDue ? " frame" : "") + "@" + at() + " ";
@@ -180,8 +181,10 @@ TEST_F(FrameLoop, ANestedPassWaitsUntilTheNextFrameOfTheLoopsScheduleAndSaysSo) 
                                pass();
                                pass();
                            });
-    EXPECT_EQ(log, "I0 nothing frame@20 key20 event@20 posted 28674,5,6@20 T25 nothing@25 nothing frame@40 I60 ");
-    EXPECT_EQ(gWaits, (std::vector<uint32>{20, 5, 15, 20})) << "waits for the frame, the timer, the frame, the frame";
+    EXPECT_EQ(log,
+              "I0 nothing frame@20 key20 event@20 posted 28674,5,6@20 T25 nothing@25 nothing frame@40 I60 ");
+    EXPECT_EQ(gWaits, (std::vector<uint32>{20, 5, 15, 20}))
+        << "waits for the frame, the timer, the frame, the frame";
 
     // Without pacing a pass waits 1 ms, and every pass is a frame.
     platform::SetFrameRate(0);

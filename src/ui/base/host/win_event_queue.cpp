@@ -25,7 +25,8 @@ public:
         return WaitOf(platform::RunNestedLoopPass(timeoutMs, message.number, message.word1, message.word2));
     }
     eWait WaitForFrameAndDispatch(tPosted& message, bool& frameDue) override {
-        return WaitOf(platform::RunPacedNestedLoopPass(frameDue, message.number, message.word1, message.word2));
+        return WaitOf(
+            platform::RunPacedNestedLoopPass(frameDue, message.number, message.word1, message.word2));
     }
     bool PostSystemMessage(uint32 number, uintptr_t word1, uintptr_t word2) override {
         return MacTools::PostWindowsEventWide(number, word1, word2);

@@ -1,8 +1,8 @@
 // Modal windows: DoModalWin runs a window with an event loop of its own until EndModal gives its
 // result, while the game keeps running (events are dispatched as they come and the framework idles
-// once a frame, as the frame loop has it) and mouse input reaches only the modal window. Loops nest: the end of an outer loop posted
-// while an inner one runs is kept and posted again as soon as the inner loop returns, so nested
-// loops end inside out.
+// once a frame, as in the frame loop) and mouse input reaches only the modal window. Loops nest:
+// the end of an outer loop posted while an inner one runs is kept and posted again as soon as the
+// inner loop returns, so nested loops end inside out.
 #include <algorithm>
 
 #include "framework/core/jn_service_accessors.h"
