@@ -6,9 +6,10 @@
 // counts as the first step: a delay of 0 or 1 ends as soon as it starts, and a frame delay of n
 // ends on the (n - 1)-th paint. While counting frames the window asks for a frame at each paint,
 // since the screen draws nothing while nobody asks. Besides the paints, the window hears once from
-// every pass of the modal loop: a time delay ends there once its time has passed, also when nothing
-// is painted, and while the game's drawing is paused (no frame can come) each pass counts as a
-// frame, so that a script that paused the drawing and then waits for frames does not hang the game.
+// every idle pass of the modal loop (one a frame): a time delay ends there once its time has passed,
+// also when nothing is painted, and while the game's drawing is paused (no frame can be painted)
+// each pass counts as a frame, so that a script that paused the drawing and then waits for frames
+// does not hang the game.
 // Time is the toolkit's clock, summed over the passes, so that no count overflows the arithmetic.
 #pragma once
 
@@ -17,7 +18,7 @@
 
 class cVX9WinGameDelay : public cKWWin {
 public:
-    // The message a delay window posts itself once per pass of the modal loop; data 1 is the
+    // The message a delay window posts itself once per idle pass of the modal loop; data 1 is the
     // window's serial, so that a message left over from an earlier delay is not taken for its own.
     static constexpr uint32 kPassMessage = 0x4ab3d7e1;
 

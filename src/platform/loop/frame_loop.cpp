@@ -56,6 +56,20 @@ int WakeFd() {
     return fd;
 }
 
+// When the next frame starts. The frame loop and the nested loops run from its handlers keep this
+// one schedule, so that frames keep their cadence into and out of a modal loop; 0 until a loop has
+// run: the first frame is due at once.
+uint64 gNextFrame = 0;
+
+// True when a frame is due now (at frame rate 0, always); the next one is then due a frame later.
+bool StartFrameIfDue(uint32 rate) {
+    const uint64 now = MonotonicNanoseconds();
+    if (rate != 0 && now < gNextFrame)
+        return false;
+    gNextFrame = now + (rate == 0 ? 0 : kFrameNsPerSecond / rate);
+    return true;
+}
+
 // The nanoseconds to wait: until the next frame or the next timer, whichever comes first.
 uint64 WaitNs(uint64 nextFrame) {
     uint64 until = nextFrame;
@@ -241,10 +255,32 @@ NestedLoopPass RunNestedLoopPass(uint32 timeoutMs, uint32& message, uintptr_t& w
     return pass;
 }
 
+NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t& word1, uintptr_t& word2) {
+    const bool haveEvents = EnsureEventsStarted();
+    WakeEventType(); // a modal loop may run before the frame loop ever has
+    const uint32 rate = gFrameRate.load();
+    NestedLoopPass pass = NestedLoopPass::kNothing;
+    SDL_Event event;
+    bool got = haveEvents && SDL_PollEvent(&event) != 0;
+    if (!got)
+        got = WaitForEvent(event, haveEvents, rate == 0 ? kUnpacedWaitNs : WaitNs(gNextFrame));
+    if (got) {
+        if (TakePostedWindowsMessageWide(event, message, word1, word2)) {
+            pass = NestedLoopPass::kPosted;
+        } else {
+            Dispatch(event);
+            pass = NestedLoopPass::kDispatched;
+        }
+    }
+    FireDueMainThreadTimers();
+    frameDue = StartFrameIfDue(rate);
+    return pass;
+}
+
 void RunFrameLoop(const std::function<bool()>& quitRequested, const std::function<void()>& idle) {
     const bool haveEvents = EnsureEventsStarted();
     WakeEventType(); // registered before any other thread may want to push one
-    uint64 nextFrame = MonotonicNanoseconds();
+    gNextFrame = MonotonicNanoseconds();
     for (;;) {
         bool quit = false;
         try {
@@ -254,13 +290,11 @@ void RunFrameLoop(const std::function<bool()>& quitRequested, const std::functio
                 SDL_Event event;
                 bool got = haveEvents && SDL_PollEvent(&event) != 0;
                 if (!got)
-                    got = WaitForEvent(event, haveEvents, rate == 0 ? kUnpacedWaitNs : WaitNs(nextFrame));
+                    got = WaitForEvent(event, haveEvents, rate == 0 ? kUnpacedWaitNs : WaitNs(gNextFrame));
                 if (got)
                     Dispatch(event);
                 FireDueMainThreadTimers();
-                const uint64 now = MonotonicNanoseconds();
-                if (rate == 0 || now >= nextFrame) {
-                    nextFrame = now + (rate == 0 ? 0 : kFrameNsPerSecond / rate);
+                if (StartFrameIfDue(rate)) {
                     // While the system is locked (a modal alert, the program in the background)
                     // events are still taken, but no idle work runs; the frame passes all the same.
                     if (idle && !MacGlobals::IsSystemLocked())

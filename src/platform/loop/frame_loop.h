@@ -44,6 +44,14 @@ enum class NestedLoopPass {
 // quit keep flowing. Then the main-thread timers that are due fire. Main thread.
 NestedLoopPass RunNestedLoopPass(uint32 timeoutMs, uint32& message, uintptr_t& word1, uintptr_t& word2);
 
+// One pass of a nested event loop paced as RunFrameLoop paces itself: it takes one platform event
+// as RunNestedLoopPass does, but when none is waiting it waits only until one arrives or the next
+// main-thread timer or frame is due; then the due timers fire, and `frameDue` tells whether a frame
+// fell due (the next one starts then). The frames are those of RunFrameLoop's own schedule, so that
+// they keep one cadence into, through and out of a nested loop run from inside the frame loop. At
+// frame rate 0 a pass waits at most 1 ms and every pass is a frame. Main thread.
+NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t& word1, uintptr_t& word2);
+
 // Installs the handler that receives each event the loop takes (an empty function: events are
 // dropped). Before the handler runs, the modifiers and mouse buttons of the event are recorded for
 // GetKeyState. Main thread.

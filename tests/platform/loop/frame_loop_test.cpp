@@ -130,6 +130,72 @@ TEST_F(FrameLoop, APacedLoopSleepsUntilTheNextFrameOrTimerAndIdlesOncePerFrame) 
     EXPECT_EQ(passes, 5) << "no pass without a wait or something to do";
 }
 
+// A nested loop run from inside the frame loop (a modal dialog's) keeps the loop's frames: a pass
+// waits for an event only until the next timer or frame of the same schedule, and tells whether a
+// frame fell due; back in the frame loop the frames go on at the same cadence.
+TEST_F(FrameLoop, ANestedPassWaitsUntilTheNextFrameOfTheLoopsScheduleAndSaysSo) {
+    FakeMonotonicClock clock;
+    gClock = &clock;
+    gWaits.clear();
+    platform::SetSleepObserver(&WaitOnTheFakeClock);
+    platform::SetFrameRate(50); // 20 ms frames
+    const uint64 start = platform::MonotonicMilliseconds();
+    std::string log;
+    const auto at = [&] { return std::to_string(platform::MonotonicMilliseconds() - start); };
+    platform::SetEventHandler([&](const SDL_Event& e) {
+        if (e.type == SDL_KEYDOWN)
+            log += "key" + at() + " ";
+    });
+    const auto pass = [&] {
+        bool frameDue = false;
+        uint32 message = 0;
+        uintptr_t word1 = 0, word2 = 0;
+        switch (platform::RunPacedNestedLoopPass(frameDue, message, word1, word2)) {
+        case platform::NestedLoopPass::kNothing:
+            log += "nothing";
+            break;
+        case platform::NestedLoopPass::kDispatched:
+            log += "event";
+            break;
+        case platform::NestedLoopPass::kPosted:
+            log += "posted " + std::to_string(message) + "," + std::to_string(word1) + "," +
+                   std::to_string(word2);
+            break;
+        }
+        log += std::string(frameDue ? " frame" : "") + "@" + at() + " ";
+    };
+    int idles = 0;
+    platform::RunFrameLoop([&] { return idles == 2; },
+                           [&] {
+                               log += "I" + at() + " ";
+                               if (++idles != 1)
+                                   return;
+                               pass(); // the frame that started at 0 is over at 20
+                               SDL_Event key{};
+                               key.type = SDL_KEYDOWN;
+                               ASSERT_EQ(SDL_PushEvent(&key), 1);
+                               ASSERT_TRUE(MacTools::PostWindowsEventWide(0x7002, 5, 6));
+                               pass(); // waiting events are taken without a wait
+                               pass();
+                               platform::AddMainThreadTimer(5, 0, [&] { log += "T" + at() + " "; });
+                               pass();
+                               pass();
+                           });
+    EXPECT_EQ(log,
+              "I0 nothing frame@20 key20 event@20 posted 28674,5,6@20 T25 nothing@25 nothing frame@40 I60 ");
+    EXPECT_EQ(gWaits, (std::vector<uint32>{20, 5, 15, 20}))
+        << "waits for the frame, the timer, the frame, the frame";
+
+    // Without pacing a pass waits 1 ms, and every pass is a frame.
+    platform::SetFrameRate(0);
+    log.clear();
+    gWaits.clear();
+    pass();
+    pass();
+    EXPECT_EQ(log, "nothing frame@61 nothing frame@62 ");
+    EXPECT_EQ(gWaits, (std::vector<uint32>{1, 1}));
+}
+
 TEST_F(FrameLoop, WorkFromAnotherThreadEndsTheWaitAtOnce) {
     platform::SetFrameRate(1); // a frame a second: the loop would sleep for most of it
     const auto start = std::chrono::steady_clock::now();

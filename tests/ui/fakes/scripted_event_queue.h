@@ -53,6 +53,14 @@ public:
         return eWait::kPosted;
     }
 
+    // A paced wait: as WaitAndDispatch, with a frame due when `framesDue` says so of the wait (by its
+    // number in `waits`); without it every wait is a frame, as the default queue has it.
+    eWait WaitForFrameAndDispatch(tPosted& message, bool& frameDue) override {
+        const eWait waited = WaitAndDispatch(1, message);
+        frameDue = !framesDue || framesDue(waits);
+        return waited;
+    }
+
     bool PostSystemMessage(uint32 number, uintptr_t word1, uintptr_t word2) override {
         posts.push_back({number, word1, word2});
         if (IsInputNumber(number) || refuseAll)
@@ -86,6 +94,7 @@ public:
     uint32 waits = 0;
     uint32 flushes = 0;
     bool refuseAll = false;
+    std::function<bool(uint32 wait)> framesDue;
 
 private:
     std::deque<std::variant<std::function<void()>, tPosted>> mEvents;

@@ -7,18 +7,26 @@
 
 namespace {
 
+cIKWWinEventQueue::eWait WaitOf(platform::NestedLoopPass pass) {
+    switch (pass) {
+    case platform::NestedLoopPass::kDispatched:
+        return cIKWWinEventQueue::eWait::kDispatched;
+    case platform::NestedLoopPass::kPosted:
+        return cIKWWinEventQueue::eWait::kPosted;
+    case platform::NestedLoopPass::kNothing:
+        break;
+    }
+    return cIKWWinEventQueue::eWait::kNothing;
+}
+
 class cPlatformEventQueue : public cIKWWinEventQueue {
 public:
     eWait WaitAndDispatch(uint32 timeoutMs, tPosted& message) override {
-        switch (platform::RunNestedLoopPass(timeoutMs, message.number, message.word1, message.word2)) {
-        case platform::NestedLoopPass::kDispatched:
-            return eWait::kDispatched;
-        case platform::NestedLoopPass::kPosted:
-            return eWait::kPosted;
-        case platform::NestedLoopPass::kNothing:
-            break;
-        }
-        return eWait::kNothing;
+        return WaitOf(platform::RunNestedLoopPass(timeoutMs, message.number, message.word1, message.word2));
+    }
+    eWait WaitForFrameAndDispatch(tPosted& message, bool& frameDue) override {
+        return WaitOf(
+            platform::RunPacedNestedLoopPass(frameDue, message.number, message.word1, message.word2));
     }
     bool PostSystemMessage(uint32 number, uintptr_t word1, uintptr_t word2) override {
         return MacTools::PostWindowsEventWide(number, word1, word2);

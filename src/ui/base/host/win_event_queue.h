@@ -30,6 +30,14 @@ public:
     // Waits up to `timeoutMs` for one event and takes it; anything but a posted message goes to the
     // program's event handler, as the frame loop would hand it on.
     virtual eWait WaitAndDispatch(uint32 timeoutMs, tPosted& message) = 0;
+    // Waits for one event as the game's frame loop waits between frames (until an event arrives, a
+    // main-thread timer or the next frame is due) and takes it as WaitAndDispatch does; `frameDue`
+    // tells whether a frame of the game fell due. By default a pass waits up to 1 ms and every pass
+    // is a frame.
+    virtual eWait WaitForFrameAndDispatch(tPosted& message, bool& frameDue) {
+        frameDue = true;
+        return WaitAndDispatch(1, message);
+    }
     // False, posting nothing, for the input numbers and when the queue refuses.
     virtual bool PostSystemMessage(uint32 number, uintptr_t word1, uintptr_t word2) = 0;
     // Drops the keyboard and mouse input waiting; false without a queue.

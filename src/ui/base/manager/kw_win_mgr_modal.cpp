@@ -1,8 +1,8 @@
 // Modal windows: DoModalWin runs a window with an event loop of its own until EndModal gives its
-// result, while the game keeps running (events are dispatched and the framework idles after each
-// wait) and mouse input reaches only the modal window. Loops nest: the end of an outer loop posted
-// while an inner one runs is kept and posted again as soon as the inner loop returns, so nested
-// loops end inside out.
+// result, while the game keeps running (events are dispatched as they come and the framework idles
+// once a frame, as in the frame loop) and mouse input reaches only the modal window. Loops nest:
+// the end of an outer loop posted while an inner one runs is kept and posted again as soon as the
+// inner loop returns, so nested loops end inside out.
 #include <algorithm>
 
 #include "framework/core/jn_service_accessors.h"
@@ -57,7 +57,8 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
     cKWWin::cEventLoopLevel level;
     for (;;) {
         cIKWWinEventQueue::tPosted posted;
-        const cIKWWinEventQueue::eWait waited = queue.WaitAndDispatch(1, posted);
+        bool frameDue = true;
+        const cIKWWinEventQueue::eWait waited = queue.WaitForFrameAndDispatch(posted, frameDue);
         if (waited == cIKWWinEventQueue::eWait::kPosted && posted.number == kEndModalMessageNumber) {
             auto* ended = reinterpret_cast<cIKWWin*>(posted.word1);
             const uint32 code = uint32(posted.word2);
@@ -69,7 +70,8 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
             }
         }
         // Other posted messages mean nothing to a modal loop and are dropped.
-        if (framework != nullptr)
+        // The game goes on at its frame rate, as in the frame loop: it idles once a frame.
+        if (framework != nullptr && frameDue)
             framework->OnIdle();
         // A window taken out of the tree while its loop runs (destroyed by its own handler, or with
         // its parent) can be reached by nothing that would end the loop: once the queue holds

@@ -93,6 +93,44 @@ TEST_F(WinModal, EachEventOfALoopLetsGoOfTheWindowsItReachedWhileTheLoopsOwnerSt
     EXPECT_TRUE(Said("owner dies"));
 }
 
+// A paced loop idles the game once a frame, however many events come between frames; an end, a
+// window gone from the tree and a quit still end it at the first look, frame or not. A posted
+// message that posts itself again shows the idle passes: the manager delivers posted messages when
+// the game idles.
+TEST_F(WinModal, ALoopIdlesTheGameOncePerFrameNotOncePerEvent) {
+    ProbeWin* dialog = Add("dialog", {20, 20, 40, 40});
+    const auto idles = [&] { return std::count(journal.begin(), journal.end(), "dialog command 1"); };
+    dialog->onMessage = [&](ProbeWin& self) {
+        if (journal.back() == "dialog command 1")
+            self.PostMsg(&self, kCommand, 1, 0, 0);
+    };
+    dialog->PostMsg(dialog, kCommand, 1, 0, 0);
+    const uint32 start = queue.waits;
+    queue.framesDue = [&](uint32 wait) { return wait - start == 3 || wait - start == 6; };
+    for (int i = 0; i < 7; ++i)
+        queue.Then([] {});
+    long idlesInLoop = -1;
+    queue.Then([&] {
+        idlesInLoop = idles();
+        manager->EndModal(dialog, 2);
+    });
+    EXPECT_EQ(manager->DoModalWin(dialog), 2u);
+    EXPECT_EQ(idlesInLoop, 2) << "7 events came, 2 frames were due";
+    EXPECT_EQ(queue.waits - start, 9u) << "the end is taken at the next wait, with no frame due";
+
+    queue.framesDue = [](uint32) { return false; };
+    ProbeWin* gone = Add("gone", {20, 20, 40, 40});
+    queue.Then([&] { Main()->ChildDelete(gone); });
+    const uint32 beforeGone = queue.waits;
+    EXPECT_EQ(manager->DoModalWin(gone), kKWModalFailed);
+    EXPECT_EQ(queue.waits - beforeGone, 2u) << "it ends at the first wait that brings nothing";
+    ProbeWin* box = Add("box", {20, 20, 40, 40});
+    queue.Then([&] { fw->Quit(0); });
+    const uint32 beforeQuit = queue.waits;
+    EXPECT_EQ(manager->DoModalWin(box), kKWModalFailed);
+    EXPECT_EQ(queue.waits - beforeQuit, 1u);
+}
+
 TEST_F(WinModal, EndingAnOuterLoopWhileAnInnerRunsEndsThemInOrder) {
     ProbeWin* outer = Add("outer", {0, 0, 30, 30});
     ProbeWin* inner = Add("inner", {5, 5, 25, 25}, outer);
