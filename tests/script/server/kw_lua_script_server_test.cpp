@@ -59,8 +59,9 @@ TEST_F(LuaScriptServerTest, ScriptFilesRunUpToTheSizeLimit) {
     std::ofstream(small) << "from_file = 'ran'";
     const int32 id = scripts->RunScriptFile(small.c_str(), "");
     ASSERT_GT(id, 0);
-    EXPECT_EQ(Global("Main - \"veldrane_small_script\" - 1"), Global("Main - \"veldrane_small_script\" - 1"));
-    EXPECT_NE(Global("Main - \"veldrane_small_script\" - 1"), "nil") << "the chunk is titled by the file name";
+    // The loaded chunk is kept under a title made of the file name and the script's number.
+    EXPECT_TRUE(Global("Main - \"veldrane_small_script\" - 1").starts_with("function: "))
+        << Global("Main - \"veldrane_small_script\" - 1");
     Tick();
     EXPECT_EQ(Global("from_file"), "ran");
 
