@@ -88,12 +88,13 @@ TEST_F(TreeDrawing, AnUnsetIconFallsBackToThePlainerOne) {
         std::vector<int32> unset;
         int32 shown; // the slot whose colour is drawn; -1: none
     } cases[] = {
-        {true, true, {}, 3},      {true, true, {3}, 2}, {true, true, {3, 2}, 0}, {true, false, {}, 2},
-        {true, false, {2}, 0},    {false, true, {}, 1}, {false, true, {1}, 0},  {false, false, {}, 0},
-        {false, false, {0}, -1},
+        {true, true, {}, 3},   {true, true, {3}, 2},  {true, true, {3, 2}, 0},
+        {true, false, {}, 2},  {true, false, {2}, 0}, {false, true, {}, 1},
+        {false, true, {1}, 0}, {false, false, {}, 0}, {false, false, {0}, -1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "open " << c.open << " selected " << c.selected << " shown " << c.shown);
+        SCOPED_TRACE(testing::Message()
+                     << "open " << c.open << " selected " << c.selected << " shown " << c.shown);
         for (int32 slot = 0; slot < 4; ++slot)
             ASSERT_TRUE(tree->SetNodeIcon(node, slot, images[slot]));
         for (int32 slot : c.unset)
