@@ -87,6 +87,24 @@ TEST(PropertyHolder, TypedAddersSetInPlaceAndCopiesShareProperties) {
     EXPECT_FALSE(holder.HasProperty(9));
 }
 
+TEST(PropertyHolder, AnObjectValueIsHandedOutByInterfaceAndAMissingIdAnswersNothing) {
+    cVXPropertyHolder holder;
+    cJNAutoRefCount<cJNUnknownList> object(new cJNUnknownList);
+    cJNAutoRefCount<cVXProperty> p(new cVXProperty(7));
+    ASSERT_TRUE(p->SetValUnknown(object.get()));
+    ASSERT_TRUE(holder.AddProperty(p.get(), false));
+    cJNAutoRefCount<cIKWUnknownList> out;
+    ASSERT_TRUE(holder.GetProperty(7, kIKWUnknownListIID, out.AsPPVoidParam()));
+    EXPECT_EQ(out.get(), static_cast<cIKWUnknownList*>(object.get()));
+
+    void* none = nullptr;
+    EXPECT_FALSE(holder.GetProperty(8, kIKWUnknownListIID, &none));
+    EXPECT_EQ(none, nullptr);
+    uint32 value = 5;
+    EXPECT_FALSE(holder.GetProperty(8, value));
+    EXPECT_EQ(value, 5u);
+}
+
 // A saved-city stream for the tests: a memory stream that answers the saved-city interfaces and
 // carries variants as a u32 tag 0 and the value's bytes through a serial record field.
 class SavedCityStreams : public ::testing::Test {

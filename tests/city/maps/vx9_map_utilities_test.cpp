@@ -79,6 +79,11 @@ TEST(MapUtilities, RadiusLookupHoldsRoundedDistances) {
     EXPECT_EQ(cVX9MapUtilities::RadiusLookup(0, 0), 0.0f);
     EXPECT_EQ(cVX9MapUtilities::RadiusLookup(1, 1), 1.414f);
     EXPECT_EQ(cVX9MapUtilities::RadiusLookup(-15, 15), 21.213f);
+    // Every corner of the table, 15 away both ways.
+    EXPECT_EQ(cVX9MapUtilities::RadiusLookup(15, -15), 21.213f);
+    EXPECT_EQ(cVX9MapUtilities::RadiusLookup(15, 15), 21.213f);
+    EXPECT_EQ(cVX9MapUtilities::RadiusLookup(-15, -15), 21.213f);
+    EXPECT_EQ(cVX9MapUtilities::RadiusLookup(15, 0), 15.0f);
     EXPECT_EQ(cVX9MapUtilities::RadiusLookup(3, -4), 5.0f);
 }
 

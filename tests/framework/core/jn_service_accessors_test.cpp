@@ -34,6 +34,12 @@ private:
 class FileSystemIn : public cKWFileSystem {
 public:
     explicit FileSystemIn(std::string folder) : mFolder(std::move(folder)) {}
+    // Counts the times the service is asked for an interface, as the framework does to hand it out.
+    bool QueryInterface(uint32 iid, void** out) override {
+        ++asked;
+        return cKWFileSystem::QueryInterface(iid, out);
+    }
+    int asked = 0;
 
 protected:
     cJNString ApplicationPath() override { return cJNString(mFolder + "Veldrane 4"); }
@@ -76,8 +82,11 @@ TEST_F(AccessorTest, AFoundServiceIsCachedWithOneReference) {
     cIKWFileSystem* first = JN::FS();
     EXPECT_EQ(first, static_cast<cIKWFileSystem*>(fs));
     EXPECT_EQ(fs->RefCount(), registered + 1);
+    const int asked = fs->asked;
+    EXPECT_GT(asked, 0);
     EXPECT_EQ(JN::FS(), first);
     EXPECT_EQ(fs->RefCount(), registered + 1); // later calls take nothing more
+    EXPECT_EQ(fs->asked, asked) << "nor ask the framework again";
     JNDropServiceCaches();
     EXPECT_EQ(fs->RefCount(), registered);
 

@@ -72,6 +72,26 @@ TEST(AutoMsg2Notification, DestructionRemovesRegistrationsStillInPlace) {
     EXPECT_EQ(server->GetNotificationCount(6), 0u);
     server->MessageSend(MakeMessage(4)); // would reach a destroyed target otherwise
     EXPECT_TRUE(journal.empty());
+
+    // Each target the set was given, on each server, is remembered apart: registered twice, the
+    // first taken off by hand, the others still go at the end.
+    cJNAutoRefCount<cKWMessageServer2> other(new cKWMessageServer2);
+    {
+        FixedTarget2 first("first", journal), second("second", journal), third("third", journal);
+        cJNAutoMsg2Notification n;
+        n.AddMessageType(4);
+        n.AddAllNotifications(&first, server);
+        n.AddAllNotifications(&second, server);
+        n.AddAllNotifications(&second, server);
+        n.AddAllNotifications(&third, server);
+        n.AddAllNotifications(&third, other);
+        EXPECT_EQ(server->GetNotificationCount(4), 3u);
+        EXPECT_EQ(other->GetNotificationCount(4), 1u);
+        n.RemoveAllNotifications(&first, server);
+        EXPECT_EQ(server->GetNotificationCount(4), 2u);
+    }
+    EXPECT_EQ(server->GetNotificationCount(4), 0u);
+    EXPECT_EQ(other->GetNotificationCount(4), 0u);
 }
 
 class AutoMsg2NotificationFrameworkTest : public fwtest::FrameworkTest {};

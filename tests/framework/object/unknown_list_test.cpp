@@ -110,6 +110,10 @@ TEST_F(UnknownListTest, PushListFrontAndBackKeepOrder) {
     EXPECT_EQ(Contents(*back), (std::vector<cIKWUnknown*>{a, b}));
     back->CopyFrom(*back);
     EXPECT_EQ(Contents(*back), (std::vector<cIKWUnknown*>{a, b})) << "copying a list onto itself keeps it";
+    void* out = nullptr;
+    EXPECT_FALSE(back->GetElement(2, kIKWUnknownIID, &out)) << "the index one past the last";
+    EXPECT_FALSE(back->GetElement(0xFFFFFFFFu, kIKWUnknownIID, &out));
+    EXPECT_EQ(out, nullptr);
 }
 
 TEST_F(UnknownListTest, PopLeavesElementsThatLackTheId) {

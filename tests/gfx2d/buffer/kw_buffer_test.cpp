@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "framework/core/framework_fixture.h"
@@ -232,6 +233,14 @@ TEST(KWBuffer, ColourKeyComparesOnlyColourBitsAndTellsTheCache) {
     EXPECT_FALSE(b->GetTransparency());
     EXPECT_TRUE(b->SetHardwareCache(nullptr));
     EXPECT_EQ(cache->RefCount(), 1u);
+
+    // Just outside the buffer nothing is transparent, not even for the key that a pixel outside
+    // reads as (0).
+    b->SetPixel(0, 0, 0);
+    EXPECT_TRUE(b->SetTransparency(0));
+    EXPECT_TRUE(b->IsPixelTransparent(0, 0));
+    for (const auto& [x, y] : {std::pair{4, 1}, {1, 4}, {-1, 1}, {1, -1}})
+        EXPECT_FALSE(b->IsPixelTransparent(x, y)) << x << "," << y;
 }
 
 TEST(KWBuffer, ShadeColourIsStoredAndReportedThroughItsFace) {

@@ -87,6 +87,16 @@ TEST(ShapeReader, IndexLayoutsAndTwiddledOrder) {
     for (int32 y = 0; y < 2; ++y)
         for (int32 x = 0; x < 4; ++x)
             EXPECT_EQ(t.Index(x, y), rows[y][x]);
+    // Twiddled 4-bit pixels move as nibbles: 79 keeps the even stored positions in the low nibble,
+    // 7A in the high one, and each lands where the 8-bit ones do.
+    const std::pair<uint8, Bytes> nibbles[] = {{0x79, {0x10, 0x32, 0x54, 0x76}},
+                                               {0x7A, {0x01, 0x23, 0x45, 0x67}}};
+    for (const auto& [code, stored] : nibbles) {
+        const Frame n = Read(File({{"n", {shapetest::Bitmap(code, 4, 2, stored, 0x2000)}}}));
+        for (int32 y = 0; y < 2; ++y)
+            for (int32 x = 0; x < 4; ++x)
+                EXPECT_EQ(n.Index(x, y), rows[y][x]) << std::hex << int(code) << " at " << x << "," << y;
+    }
     // With bit 12 it is never twiddled.
     EXPECT_EQ(Read(File({{"t", {shapetest::Bitmap(0x7B, 4, 2, {0, 1, 2, 3, 4, 5, 6, 7}, 0x3000)}}})).Index(0, 1), 4);
 

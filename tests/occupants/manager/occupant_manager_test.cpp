@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "occupants/buildings/vx9_building_occupant.h"
@@ -59,6 +60,35 @@ TEST(OccupantManagerCells, CellsAreRoundedAsNearbyintRounds) {
     }
     for (float value : values)
         ASSERT_EQ(vx9cells::NearbyInt(value), vx9cells::SaturatedInt(std::nearbyint(value))) << value;
+
+    // Both ways agree with the rounding and the saturation worked out by hand: a half goes to the
+    // even neighbour; NaN and everything below -2^31 give INT32_MIN, everything from 2^31 up
+    // INT32_MAX.
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::pair<float, int32> known[] = {
+        {std::nanf(""), INT32_MIN},
+        {infinity, INT32_MAX},
+        {-infinity, INT32_MIN},
+        {2147483648.0f, INT32_MAX},
+        {2147483520.0f, 2147483520},
+        {-2147483648.0f, INT32_MIN},
+        {-2147483904.0f, INT32_MIN},
+        {4194304.5f, 4194304},
+        {4194305.5f, 4194306},
+        {-0.0f, 0},
+        {0.5f, 0},
+        {-0.5f, 0},
+        {1.5f, 2},
+        {-1.5f, -2},
+        {2.5f, 2},
+        {0.501f, 1},
+        {-600.499f, -600},
+        {-600.501f, -601},
+    };
+    for (const auto& [value, cell] : known) {
+        EXPECT_EQ(vx9cells::NearbyInt(value), cell) << value;
+        EXPECT_EQ(vx9cells::SaturatedInt(std::nearbyint(value)), cell) << value;
+    }
 }
 
 TEST(OccupantManagerCells, ConversionsFollowTheGrid) {

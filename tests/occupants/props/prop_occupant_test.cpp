@@ -325,7 +325,18 @@ TEST_F(Prop, PlacementOrientationAndLotTag) {
     EXPECT_EQ(prop->GetPropType(), 0u) << "a prop never given a type";
     prop->SetPropType(0xABCD0001);
     EXPECT_EQ(prop->GetPropType(), 0xABCD0001u);
-    EXPECT_EQ(cVX9PropOccupant::GetPropTypeIndex(0xABCD0001), cVX9PropOccupant::GetPropTypeIndex(0xABCD0001));
+    // A listed type keeps its index; types not yet listed are appended, each at the next index.
+    const uint16 listed = cVX9PropOccupant::GetPropTypeIndex(0xABCD0001);
+    EXPECT_EQ(cVX9PropOccupant::GetPropTypeIndex(0xABCD0001), listed);
+    const uint16 first = cVX9PropOccupant::GetPropTypeIndex(0x51A7E001);
+    EXPECT_GT(first, listed);
+    EXPECT_EQ(cVX9PropOccupant::GetPropTypeIndex(0x51A7E002), first + 1);
+    EXPECT_EQ(cVX9PropOccupant::GetPropTypeIndex(0x51A7E001), first);
+    EXPECT_EQ(cVX9PropOccupant::GetPropTypeIndex(0xABCD0001), listed);
+    auto other = NewProp();
+    other->SetPropType(0x51A7E002);
+    EXPECT_EQ(other->GetPropType(), 0x51A7E002u);
+    EXPECT_EQ(prop->GetPropType(), 0xABCD0001u);
     EXPECT_EQ(prop->GetPropPlacementProperties(), nullptr);
 }
 

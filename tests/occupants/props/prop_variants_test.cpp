@@ -198,6 +198,28 @@ TEST_F(Decal, TheSelfReferenceOfALoadedDecalIsBalanced) {
     again->Release();
     again = nullptr;
     EXPECT_EQ(gDecalsDestroyed, 3);
+
+    // Read twice, the mark's reference is taken once; read again from a record without the mark,
+    // the decal gives it back.
+    std::vector<uint8> unmarked;
+    {
+        auto decal = Placed(1.0f, Action::kCompletionKeep, 1.0f, 0.0f);
+        ASSERT_FALSE(decal->HoldsItself());
+        unmarked = VariantRecordBytes(*decal);
+        decal->PlaceInOccupantManager(false);
+        decal->Shutdown();
+    }
+    Deliver();
+    cJNAutoRefCount<CountedDecal> twice(new CountedDecal);
+    ASSERT_TRUE(ReadInto(*twice, bytes));
+    ASSERT_TRUE(ReadInto(*twice, bytes));
+    EXPECT_TRUE(twice->HoldsItself());
+    EXPECT_EQ(twice->AddRef(), 3u) << "the test's, the decal's own, and this one";
+    twice->Release();
+    ASSERT_TRUE(ReadInto(*twice, unmarked));
+    EXPECT_FALSE(twice->HoldsItself());
+    EXPECT_EQ(twice->AddRef(), 2u) << "the test's and this one";
+    twice->Release();
 }
 
 class EffectProp : public PropWorld {

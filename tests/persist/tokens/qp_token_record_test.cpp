@@ -189,6 +189,7 @@ TEST(TokenRecord, ReadingRulesOfTheTextForm) {
                        "Speed[ 16, 3, 2 ]= 7, 9, \r\n"
                        "Name[ 17, 7, 3 ]=  a b , c;gone\r\n, d , \r\n"
                        "Neg[ -2147483647, 5, 1 ]= 0.0000001, \r\n"
+                       "Signs[ 50, 5, 4 ]= 5, +2.5, -.5, .25, \r\n"
                        "TK_TKR_End[ 1, 3, 1 ]= 0, \r\n"
                        "After[ 30, 3, 1 ]= 1, "));
     ASSERT_NE(r, nullptr);
@@ -207,6 +208,14 @@ TEST(TokenRecord, ReadingRulesOfTheTextForm) {
     float f = 1;
     EXPECT_TRUE(r->GetFieldFloat32(cKWPersistTokenDef(0x80000001, kQPTokenTypeFloat32, 1), f, 0));
     EXPECT_EQ(f, 1e-7f) << "reading keeps what is written";
+    // A float may be one digit, may have a sign, and may begin at its point.
+    const cKWPersistTokenDef signs(50, kQPTokenTypeFloat32, 4);
+    const float expected[4] = {5.0f, 2.5f, -0.5f, 0.25f};
+    for (uint32 i = 0; i < 4; ++i) {
+        f = 1;
+        EXPECT_TRUE(r->GetFieldFloat32(signs, f, i)) << i;
+        EXPECT_EQ(f, expected[i]) << i;
+    }
     EXPECT_FALSE(r->IsTokenAvailable(cKWPersistTokenDef(30, 3, 1)));
 
     // A float below 0.0000005 is written as 0.000000 and reads back as 0.

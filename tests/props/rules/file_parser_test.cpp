@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "framework/core/kw_persist_directory_watcher.h"
+#include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "props/rules/command_parser.h"
 #include "props/rules/file_parser.h"
@@ -221,6 +223,14 @@ TEST_F(FileParserTest, WatchingWithoutAWatcherChangesNothingAndMessagesMarkModif
     EXPECT_TRUE(files->ParseFiles());
     EXPECT_FALSE(files->ParseFilesModified());
     EXPECT_FALSE(files->DoMessage(nullptr));
+    // A message of another type changes nothing; a changed folder marks the files modified.
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+    message->SetType(kKWPersistDirectoryChangedMessage + 1);
+    EXPECT_FALSE(files->DoMessage(message));
+    EXPECT_FALSE(files->ParseFilesModified());
+    message->SetType(kKWPersistDirectoryChangedMessage);
+    EXPECT_TRUE(files->DoMessage(message));
+    EXPECT_TRUE(files->ParseFilesModified());
     EXPECT_TRUE(files->Shutdown());
     void* face = nullptr;
     ASSERT_TRUE(files->QueryInterface(kIFileParserIID, &face));

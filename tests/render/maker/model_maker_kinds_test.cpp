@@ -684,6 +684,9 @@ TEST_F(MakerKinds, ModelsMadeOnALotShowItsConditionAndFollowItsChanges) {
     manager->InsertOccupant(offLot, 0);
     ASSERT_TRUE(maker->AddModels(onLot, 2, 0, kVX9OccupantTypeBuilding, true));
     ASSERT_TRUE(maker->AddModels(offLot, 2, 0, kVX9OccupantTypeBuilding, true));
+    // Each has meshes whose second stage the checks below look at.
+    ASSERT_FALSE(SecondStages(onLot).empty());
+    ASSERT_FALSE(SecondStages(offLot).empty());
     for (cY3DTextureBinding* b : SecondStages(onLot))
         EXPECT_EQ(b, ConditionTexture(4)) << "condition 4 shows texture 4";
     for (cY3DTextureBinding* b : SecondStages(offLot))

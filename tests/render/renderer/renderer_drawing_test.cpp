@@ -4,6 +4,7 @@
 // made of the copied old picture and a redrawn strip, must also match the same view drawn whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -149,7 +150,8 @@ TEST_F(RendererDrawing, AFrameAScrollAndAZoom) {
 }
 
 // A partial redraw (a dirty region, a strip of a vertical scroll) draws its rectangle's own part of
-// the view: anywhere in the view, not only where it is centred, it matches the whole frame.
+// the view: anywhere in the view, not only where it is centred, it matches the whole frame, and it
+// leaves the screen outside its rectangle as it was.
 TEST_F(RendererDrawing, APartialRedrawAnywhereInTheViewMatchesTheWholeFrame) {
     RenderWorld world(driver, int32(width), int32(height));
     const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
@@ -172,15 +174,41 @@ TEST_F(RendererDrawing, APartialRedrawAnywhereInTheViewMatchesTheWholeFrame) {
         {w / 4, h / 2, w, h},             // the lower right
         {w / 8, h / 8, w / 2, h / 2 - 8}, // above and left of the middle
     };
+    // The part of a picture inside a rectangle, and the count of pixels outside it that are not the
+    // given colour.
+    const auto inside = [](const RGBAImage& image, const cJNRect& r) {
+        RGBAImage part;
+        part.width = uint32(r.Width());
+        part.height = uint32(r.Height());
+        for (int32 y = r.top; y < r.bottom; ++y)
+            part.pixels.insert(part.pixels.end(), image.At(uint32(r.left), uint32(y)),
+                               image.At(uint32(r.left), uint32(y)) + 4 * part.width);
+        return part;
+    };
+    const auto changedOutside = [&](const RGBAImage& image, const cJNRect& r, const uint8* colour) {
+        uint32 changed = 0;
+        for (uint32 y = 0; y < height; ++y)
+            for (uint32 x = 0; x < width; ++x)
+                if ((int32(x) < r.left || int32(x) >= r.right || int32(y) < r.top || int32(y) >= r.bottom) &&
+                    !std::equal(colour, colour + 3, image.At(x, y)))
+                    ++changed;
+        return changed;
+    };
     for (const cJNRect& rect : rects) {
         SCOPED_TRACE(testing::Message()
                      << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom);
+        // The screen is painted magenta first, so that only what the partial redraw draws can match.
+        driver->ClearColor(1, 0, 1, 1);
+        driver->Clear(kGDClearColor);
+        const uint8 magenta[3] = {255, 0, 255};
+        ASSERT_EQ(changedOutside(ReadBack(), cJNRect(0, 0, 0, 0), magenta), 0u);
         world.renderer->DoPartialViewUpdate(rect, cVX93DRender::kReasonDirtyRegion);
         const RGBAImage redrawn = ReadBack();
-        const ImageDifference difference = CompareImages(whole, redrawn, 3);
+        const ImageDifference difference = CompareImages(inside(whole, rect), inside(redrawn, rect), 3);
         // The rasteriser may place an edge pixel differently along the rectangle's border, no more.
         EXPECT_LT(difference.pixelsOver, uint32(rect.Width() + rect.Height()))
             << "largest difference " << difference.largest;
+        EXPECT_EQ(changedOutside(redrawn, rect, magenta), 0u) << "the redraw stays inside its rectangle";
         if (difference.pixelsOver >= uint32(rect.Width() + rect.Height())) {
             const char* tmp = std::getenv("VELDRANE_TEST_TMP");
             WritePNG(std::string(tmp ? tmp : ".") + "/render_partial_redraw.png", redrawn);

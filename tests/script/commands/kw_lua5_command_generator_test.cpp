@@ -69,7 +69,7 @@ TEST_F(LuaCommandGeneratorTest, ArgumentsBecomeVariants) {
 
 TEST_F(LuaCommandGeneratorTest, CommandsComeAndGoWithTheServer) {
     AddCommand(kOutputs, "Outputs");
-    EXPECT_EQ(Global("vx9app"), Global("vx9app"));
+    EXPECT_TRUE(Global("vx9app").starts_with("table: ")) << Global("vx9app");
     ASSERT_EQ(Run("f = type(vx9app.Outputs)"), kLua5StatusOK);
     EXPECT_EQ(Global("f"), "function");
     ASSERT_TRUE(server->UnregisterCommand(kOutputs));

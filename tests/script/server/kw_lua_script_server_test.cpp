@@ -35,6 +35,28 @@ TEST_F(LuaScriptServerTest, ScriptsRunInIdOrderToTheirNextYieldOncePerTick) {
     EXPECT_TRUE(ids.empty());
 }
 
+// A script that has the server ticked again while it runs (a command that pumps the game's
+// messages, say): that tick resumes nothing, and every script still goes on once in the outer one.
+cKWLuaScriptServer* gTickedAgain = nullptr;
+int TickAgain(lua_State*) {
+    gTickedAgain->OnTick(0);
+    return 0;
+}
+
+TEST_F(LuaScriptServerTest, ATickAskedForWhileAScriptRunsResumesNothing) {
+    lua_State* L = scripts->GetLua()->AsIKWLua5Thread()->GetContext();
+    gTickedAgain = scripts;
+    lua_pushcfunction(L, &TickAgain);
+    lua_setglobal(L, "tick_again");
+    Start("order = 'a' tick_again() order = order .. 'A'");
+    Start("order = order .. 'b1' coroutine.yield() order = order .. 'b2'");
+    Tick();
+    EXPECT_EQ(Global("order"), "aAb1");
+    Tick();
+    EXPECT_EQ(Global("order"), "aAb1b2");
+    gTickedAgain = nullptr;
+}
+
 TEST_F(LuaScriptServerTest, AScriptWithoutYieldsEndsInItsFirstTick) {
     const int32 id = Start("done = 'yes'");
     Tick();
@@ -59,8 +81,9 @@ TEST_F(LuaScriptServerTest, ScriptFilesRunUpToTheSizeLimit) {
     std::ofstream(small) << "from_file = 'ran'";
     const int32 id = scripts->RunScriptFile(small.c_str(), "");
     ASSERT_GT(id, 0);
-    EXPECT_EQ(Global("Main - \"veldrane_small_script\" - 1"), Global("Main - \"veldrane_small_script\" - 1"));
-    EXPECT_NE(Global("Main - \"veldrane_small_script\" - 1"), "nil") << "the chunk is titled by the file name";
+    // The loaded chunk is kept under a title made of the file name and the script's number.
+    EXPECT_TRUE(Global("Main - \"veldrane_small_script\" - 1").starts_with("function: "))
+        << Global("Main - \"veldrane_small_script\" - 1");
     Tick();
     EXPECT_EQ(Global("from_file"), "ran");
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "framework/messages/jn_message2_standard.h"
 #include "terrain/view/terrain_view_world.h"
@@ -48,6 +49,20 @@ TEST_F(StructuresTest, SameSizeKeepsTheStructuresAndASecondInitChangesNothing) {
     view->SetTerrainSize(16, 8);
     EXPECT_FALSE(view->IsCellLevelled(2, 3));
     EXPECT_EQ(view->Points().size(), size_t(17 * 9));
+}
+
+TEST_F(StructuresTest, CellsOutsideTheGridAreNeitherLevelledNorLevelledByALevelling) {
+    StartView(8, 8);
+    view->LevelCell(2, 3, 70.0f);
+    // Just past each edge, beside a row that holds a levelled cell.
+    const std::pair<int32, int32> outside[] = {{8, 3}, {-1, 3}, {2, 8}, {2, -1}};
+    for (const auto& [x, z] : outside) {
+        EXPECT_FALSE(view->IsCellLevelled(x, z)) << x << "," << z;
+        view->LevelCell(x, z, 90.0f);
+    }
+    for (int32 z = 0; z < 8; ++z)
+        for (int32 x = 0; x < 8; ++x)
+            EXPECT_EQ(view->IsCellLevelled(x, z), x == 2 && z == 3) << x << "," << z;
 }
 
 TEST_F(StructuresTest, RegistersItselfAndItsPartsAndLeavesAtShutdown) {

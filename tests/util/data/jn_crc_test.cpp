@@ -68,6 +68,7 @@ TEST(JNCrc, LowerCaseFoldsOnlyAsciiLetters) {
     // UTF-8 "É" and "é" keep their bytes: folding them would be a different name.
     EXPECT_EQ(nJNHash::CRC24("\xC3\x89t\xC3\xA9", true), nJNHash::CRC24("\xC3\x89t\xC3\xA9", false));
     EXPECT_NE(nJNHash::CRC24("\xC3\x89", true), nJNHash::CRC24("\xC3\xA9", true));
-    // Characters next to the letter ranges are not letters.
+    // The letters at both ends of the range fold; the characters next to them are not letters.
+    EXPECT_EQ(nJNHash::CRC24("AZaz", true), nJNHash::CRC24("azaz", false));
     EXPECT_EQ(nJNHash::CRC24("@[`{", true), nJNHash::CRC24("@[`{", false));
 }

@@ -131,6 +131,10 @@ TEST(JNVariantConvert, ThroughText) {
         {Text("0.1"), T::Float32, "0.100000001490116119384765"},
         // Hexadecimal needs "0x" and a digit after it.
         {Text("0x1F"), T::Uint32, "31"},
+        {Text("0xA0"), T::Uint32, "160"}, // a letter of either case may be the first digit
+        {Text("0xF0"), T::Uint32, "240"},
+        {Text("0xa0"), T::Uint32, "160"},
+        {Text("0xf0"), T::Uint32, "240"},
         {Text("0xFFFFFFFF"), T::Sint32, "-1"},
         {Text("0x"), T::Uint32, "0"},
         {Text("0X1F"), T::Uint32, "0"},

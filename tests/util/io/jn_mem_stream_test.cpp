@@ -40,6 +40,12 @@ TEST(JNMemIStream, ReadPastTheEndConsumesNothingAndSticks) {
     EXPECT_TRUE(in.Skip(5));
     EXPECT_TRUE(in.GetUint8(byte));
     EXPECT_EQ(byte, 6);
+    // Skipping exactly what is left reaches the end without an error.
+    in.Attach(bytes, sizeof bytes);
+    EXPECT_TRUE(in.Skip(6));
+    EXPECT_EQ(in.GetAvailable(), 0u);
+    EXPECT_FALSE(in.GetError());
+    EXPECT_TRUE(in.Skip(0));
 }
 
 } // namespace

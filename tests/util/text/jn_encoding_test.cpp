@@ -55,8 +55,17 @@ TEST(JNEncoding, CodePages) {
     EXPECT_EQ(JNCodePageFromLocaleName(""), 0);
     EXPECT_EQ(JNCodePageFromLocaleName(nullptr), 0);
     EXPECT_EQ(JNCodePageFromLocaleName("x.99999999999999999999"), 0);
-    // Computed once and stable.
-    EXPECT_EQ(GetCurrentSystemCodePage(), GetCurrentSystemCodePage());
+    // Computed once: the environment changed afterwards does not change it.
+    const int32 first = GetCurrentSystemCodePage();
+    const char* was = std::getenv("LC_ALL");
+    const std::string saved = was ? was : "";
+    setenv("LC_ALL", first == 932 ? "zh_TW.950" : "ja_JP.932", 1);
+    EXPECT_NE(JNCodePageFromEnvironment(), first);
+    EXPECT_EQ(GetCurrentSystemCodePage(), first);
+    if (was)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 TEST(JNEncoding, SystemCodePageFromTheEnvironment) {

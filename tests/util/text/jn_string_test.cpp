@@ -230,6 +230,8 @@ TEST(JNStringCase, OnlyASCIILettersChange) {
         const char* upper;
     } table[] = {
         {"Hello, World 42", "hello, world 42", "HELLO, WORLD 42"},
+        // The letters at the ends of both ranges, and the characters just outside them.
+        {"@AZ[`az{", "@az[`az{", "@AZ[`AZ{"},
         {"caf\xC3\xA9", "caf\xC3\xA9", "CAF\xC3\xA9"},
         {"\xC3\x80"
          "B",

@@ -52,9 +52,17 @@ TEST_F(BackEndFixture, LineIsGroupSeparatorAndTextFlushedEachLine) {
 TEST_F(BackEndFixture, LongLineGoesOutInFourPiecesWithTheSameContent) {
     const std::string group(1000, 'g');
     const std::string text(3000, 't');
-    backEnd->Output(group.c_str(), 0, text.c_str());
+    EXPECT_TRUE(backEnd->Output(group.c_str(), 0, text.c_str()));
     ASSERT_EQ(stream->pieces.size(), 4u);
     EXPECT_EQ(stream->Text(), group + ": " + text);
+    // Any piece the stream refuses fails the line; the pieces after it are still written.
+    for (size_t failing = 0; failing < 4; ++failing) {
+        cJNAutoRefCount<RecordingStream> refusing(new RecordingStream);
+        refusing->failing = failing;
+        cJNAutoRefCount<cDefaultOutputBackEnd> onto(new cDefaultOutputBackEnd("File", refusing, false));
+        EXPECT_FALSE(onto->Output(group.c_str(), 0, text.c_str())) << "piece " << failing;
+        EXPECT_EQ(refusing->pieces.size(), 4u) << "piece " << failing;
+    }
 
     // The longest line written in one piece: 3,967 characters.
     stream->pieces.clear();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ public:
 
     bool SetJNCharStr(const char* text) override {
         pieces.emplace_back(text);
-        return true;
+        return pieces.size() - 1 != failing;
     }
     bool SetVoid(const void* data, uint32 count) override {
         pieces.emplace_back(static_cast<const char*>(data), count);
@@ -43,6 +44,7 @@ public:
 
     std::vector<std::string> pieces;
     int flushes = 0;
+    size_t failing = SIZE_MAX; // the text written (counted from 0) that is refused
 };
 
 // A framework singleton with a registered log service; Start gives the framework a command line

@@ -4,6 +4,8 @@
 // for pixel with a picture reviewed once by eye.
 #include <gtest/gtest.h>
 
+#include "framework/object/auto_ref_count.h"
+#include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/control_pictures.h"
 #include "ui/controls/controls_world.h"
 #include "ui/controls/tree/tree_view.h"
@@ -64,6 +66,53 @@ TEST_F(TreeDrawing, LinesBoxesIconsAndASelection) {
     manager->Plot();
     EXPECT_NE(right->VerticalBar(), nullptr);
     EXPECT_EQ(CompareWithExpected(PictureOf(screen.pixels), "tree_view"), "");
+}
+
+// A node's icon is chosen by its state: open and selected, open, selected, or neither. A slot
+// without an image falls back to the plainer one, 3 to 2 and 2 and 1 to 0; an unset 0 draws none.
+TEST_F(TreeDrawing, AnUnsetIconFallsBackToThePlainerOne) {
+    cKWWinTreeView* tree = MakeTree(cJNRect(8, 8, 156, 100));
+    const uint32 colours[4] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffff00u};
+    int32 images[4];
+    for (int32 i = 0; i < 4; ++i) {
+        cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+        ASSERT_TRUE(image->Init(9, 9, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+        image->Fill(colours[i], nullptr);
+        images[i] = tree->AddImage(image.get(), cJNRect());
+        ASSERT_GE(images[i], 0);
+    }
+    const int32 node = Insert(tree, 0, "a");
+    Insert(tree, node, "b"); // a child, so that the node can be open; it keeps the default images
+    const struct {
+        bool open, selected;
+        std::vector<int32> unset;
+        int32 shown; // the slot whose colour is drawn; -1: none
+    } cases[] = {
+        {true, true, {}, 3},   {true, true, {3}, 2},  {true, true, {3, 2}, 0},
+        {true, false, {}, 2},  {true, false, {2}, 0}, {false, true, {}, 1},
+        {false, true, {1}, 0}, {false, false, {}, 0}, {false, false, {0}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "open " << c.open << " selected " << c.selected << " shown " << c.shown);
+        for (int32 slot = 0; slot < 4; ++slot)
+            ASSERT_TRUE(tree->SetNodeIcon(node, slot, images[slot]));
+        for (int32 slot : c.unset)
+            ASSERT_TRUE(tree->SetNodeIcon(node, slot, -1));
+        tree->SetNodeExpanded(node, c.open);
+        if (c.selected)
+            tree->AddSelection(node, true);
+        else
+            tree->ClearSelection();
+        manager->Plot();
+        for (int32 slot = 0; slot < 4; ++slot) {
+            bool seen = false;
+            for (int32 y = 8; y < 100 && !seen; ++y)
+                for (int32 x = 8; x < 156 && !seen; ++x)
+                    seen = screen.Pixel(x, y) == colours[slot];
+            EXPECT_EQ(seen, slot == c.shown) << "the colour of slot " << slot;
+        }
+    }
 }
 
 } // namespace

@@ -49,16 +49,18 @@ TEST_F(LanguageFolders, RegistersLanguagesWhoseFolderHoldsStringOrDataFiles) {
     Touch("Polish/x.Dat");
     fs::create_directories(fs::path(mRoot) / "Dutch");
     Touch("Danish/sub/deep.str"); // only the folder itself counts
+    Touch("English/a.str");       // the first language id
+    Touch("Vietnmse/b.dat");      // and the last
 
     cTestLanguageManager lm;
-    EXPECT_EQ(JNFindAndRegisterAllAvailableLanguages(lm, cJNString(mRoot.c_str())), 5u);
-    EXPECT_EQ(Available(lm), (std::vector<uint32>{2, 4, 6, 16, 25}));
+    EXPECT_EQ(JNFindAndRegisterAllAvailableLanguages(lm, cJNString(mRoot.c_str())), 7u);
+    EXPECT_EQ(Available(lm), (std::vector<uint32>{1, 2, 4, 6, 16, 25, 44}));
     EXPECT_FALSE(lm.SetCurrentLanguage(3));
     EXPECT_TRUE(lm.SetCurrentLanguage(4));
 
     // The same with a trailing '/' registers nothing new.
-    EXPECT_EQ(JNFindAndRegisterAllAvailableLanguages(lm, cJNString((mRoot + "/").c_str())), 5u);
-    EXPECT_EQ(Available(lm).size(), 5u);
+    EXPECT_EQ(JNFindAndRegisterAllAvailableLanguages(lm, cJNString((mRoot + "/").c_str())), 7u);
+    EXPECT_EQ(Available(lm).size(), 7u);
 }
 
 TEST_F(LanguageFolders, MissingDataFolderRegistersNothing) {
