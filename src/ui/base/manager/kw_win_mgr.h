@@ -240,6 +240,7 @@ private:
     uint32 mNextInstanceID = 1;
     std::map<cIKWWin*, uint32> mDeferredEndModal;
     std::vector<tEndInFlight> mEndsInFlight;
+    static constexpr size_t kMaxEndsInFlight = 256;
     std::vector<cIKWWinMessageFilter*> mKeyFilters;
     cCanvasTarget mCanvasTarget{*this, cCanvasTarget::kCanvas};
     cCanvasTarget mMouseTarget{*this, cCanvasTarget::kMouse};

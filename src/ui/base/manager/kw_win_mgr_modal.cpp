@@ -35,16 +35,25 @@ bool cKWWinMgr::EndModal(cIKWWin* window, uint32 code) {
 }
 
 bool cKWWinMgr::TakeEndInFlight(cIKWWin* window, uint32 code) {
-    const auto sent = std::find_if(mEndsInFlight.begin(), mEndsInFlight.end(), [&](const tEndInFlight& end) {
-        return end.window == window && end.code == code;
+    const uint64 live = IsWindowValid(window) ? PostingSerialOf(window) : 0;
+    const auto ofThisEnd = [&](const tEndInFlight& end) { return end.window == window && end.code == code; };
+    // The live window's own end first: a record left by a window that went before its end arrived
+    // (the frame loop drops ends that no loop waits for) must not stand in for it.
+    auto sent = std::find_if(mEndsInFlight.begin(), mEndsInFlight.end(), [&](const tEndInFlight& end) {
+        return ofThisEnd(end) && live != 0 && end.serial == live;
     });
+    if (sent != mEndsInFlight.end()) {
+        mEndsInFlight.erase(sent);
+        return true;
+    }
+    sent = std::find_if(mEndsInFlight.begin(), mEndsInFlight.end(), ofThisEnd);
     // An end that came into the queue by another way than the manager names its window by address
     // alone.
     if (sent == mEndsInFlight.end())
-        return IsWindowValid(window);
-    const uint64 serial = sent->serial;
+        return live != 0;
+    // The end of a window that went.
     mEndsInFlight.erase(sent);
-    return serial != 0 && PostingSerialOf(window) == serial && IsWindowValid(window);
+    return false;
 }
 
 void cKWWinMgr::AddDeferredEndModal(cIKWWin* window, uint32 code) {

@@ -170,6 +170,23 @@ TEST_F(WinModal, AnEndForAWindowThatWentEndsNoLoopOfAWindowMadeWhereItLived) {
     }
 }
 
+TEST_F(WinModal, AnEndThatNoLoopTookDoesNotSwallowTheEndOfAWindowMadeWhereItsWindowLived) {
+    auto* gone = new ReusedWin(journal, "gone");
+    ASSERT_TRUE(Main()->ChildAdd(gone));
+    EXPECT_TRUE(manager->EndModal(gone, 9)); // the window runs no loop: the frame loop drops the end
+    cIKWWinEventQueue::tPosted dropped;
+    ASSERT_EQ(queue.WaitAndDispatch(0, dropped), cIKWWinEventQueue::eWait::kPosted);
+    Main()->ChildRemove(gone);
+    auto* dialog = new ReusedWin(journal, "dialog");
+    ASSERT_EQ(static_cast<cIKWWin*>(dialog), static_cast<cIKWWin*>(gone));
+    ASSERT_TRUE(Main()->ChildAdd(dialog));
+    // The same code, posted by the dialog itself: its loop ends with it.
+    queue.Then([&] { manager->EndModal(dialog, 9); });
+    EXPECT_EQ(manager->DoModalWin(dialog), 9u);
+    EXPECT_EQ(queue.Pending(), 0u);
+    Main()->ChildRemove(dialog);
+}
+
 TEST_F(WinModal, AWindowWithoutAParentBelongsToTheMainWindowForTheLoopOnly) {
     auto* box = new ProbeWin(journal, "box", 8);
     box->SetArea(cJNRect(0, 0, 10, 10));
