@@ -702,6 +702,11 @@ bool cVX9App::WindowSetup() {
 
 bool cVX9App::WindowShutdown() {
     if (mpGameWindow != nullptr) {
+        // The cached pointers name the game window: they go with it.
+        if (QP::spWinVX9App == mpGameWindow) {
+            QP::spWinVX9App = nullptr;
+            QP::spWinVX9AppWin = nullptr;
+        }
         if (cIKWWin* main = GetMainWindow())
             main->ChildDelete(mpGameWindow);
         mpGameWindow->Release();

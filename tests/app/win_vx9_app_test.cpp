@@ -182,6 +182,13 @@ TEST_F(GameWindow, TheCityLifeCycleChangesTheGameWindowsScreens) {
         dialog->Shutdown();
     }
 
+    // The cached pointers to the game window go with it.
+    EXPECT_EQ(QP::spWinVX9App, window);
+    EXPECT_TRUE(app->WindowShutdown());
+    EXPECT_EQ(QP::spWinVX9App, nullptr);
+    EXPECT_EQ(QP::spWinVX9AppWin, nullptr);
+    EXPECT_FALSE(nVX9UI::DestroyCurrentScreen());
+
     started.reset();
     EXPECT_EQ(VX9GetGameWindowSeam(), nullptr) << "taken out at shutdown";
 }
