@@ -137,6 +137,17 @@ TEST(FastCompression3, ValidatesOnlyBlocksThatCanHoldAStream) {
         {"length word too small", {0x09, 0, 0, 0, 0x10, 0xFB, 0, 0, 0, 0xFC}, false},
         {"length word beyond any block", {0x00, 0, 0, 0x02, 0x10, 0xFB, 0, 0, 0, 0xFC}, false},
         {"trailing bytes", {0x0A, 0, 0, 0, 0x10, 0xFB, 0, 0, 0, 0xFC, 0xEE}, true},
+        // Four-byte size fields: the header is a byte longer, and the size may claim far more
+        // than any block holds.
+        {"wide header", {0x0B, 0, 0, 0, 0x90, 0xFB, 0, 0, 0, 0, 0xFC}, true},
+        {"wide header cut", {0x0A, 0, 0, 0, 0x90, 0xFB, 0, 0, 0, 0}, false},
+        {"wide long header cut", {0x0E, 0, 0, 0, 0x91, 0xFB, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {"wide size of 16 MiB", {0x0B, 0, 0, 0, 0x90, 0xFB, 0x01, 0, 0, 0, 0xFC}, true},
+        {"wide size past 16 MiB", {0x0B, 0, 0, 0, 0x90, 0xFB, 0x01, 0, 0, 1, 0xFC}, false},
+        {"wide size of 4 GiB", {0x0B, 0, 0, 0, 0x90, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFC}, false},
+        {"wide long size of 4 GiB",
+         {0x0F, 0, 0, 0, 0x91, 0xFB, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFC},
+         false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cJNFastCompression3::ValidateCompressedData(c.block.data(), uint32(c.block.size())),
