@@ -29,7 +29,7 @@ bool Decompress(cJNFastCompression3& c, const Bytes& block, Bytes& out) {
     if (!cJNFastCompression3::ValidateCompressedData(in.bytes.get(), uint32(block.size())))
         return false;
     const uint32 size = c.GetLengthOfDecompressedData(in.bytes.get());
-    std::unique_ptr<uint8[]> dest(new uint8[size + 1]);
+    std::unique_ptr<uint8[]> dest(new uint8[size]);
     uint32 got = 12345;
     if (!c.DecompressData(in.bytes.get(), uint32(block.size()), dest.get(), got)) {
         EXPECT_EQ(got, 12345u);
@@ -198,7 +198,7 @@ TEST(FastCompression3, DecompressReportsCorruptBlocksAsFailures) {
         SCOPED_TRACE(name);
         reftest::ExactBuffer in(block);
         const uint32 declared = c.GetLengthOfDecompressedData(in.bytes.get());
-        std::unique_ptr<uint8[]> dest(new uint8[declared + 1]);
+        std::unique_ptr<uint8[]> dest(new uint8[declared]);
         uint32 got = 777;
         EXPECT_FALSE(c.DecompressData(in.bytes.get(), uint32(block.size()), dest.get(), got));
         EXPECT_EQ(got, 777u);
