@@ -14,8 +14,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0xFFFFFFFFu)
         return 0;
-    // An exact-size copy so that any over-read is caught.
-    std::unique_ptr<uint8_t[]> block(new uint8_t[size + 1]);
+    // Exact-size copies and destinations (no byte to spare), so that any read or write past them is
+    // caught.
+    std::unique_ptr<uint8_t[]> block(new uint8_t[size]);
     if (size > 0)
         std::memcpy(block.get(), data, size);
     const uint32 length = uint32(size);
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (cJNFastCompression3::ValidateCompressedData(block.get(), length) &&
         compressor.GetLengthOfDecompressedData(block.get()) <= kMaxDeclared) {
         const uint32 declared = compressor.GetLengthOfDecompressedData(block.get());
-        std::unique_ptr<uint8_t[]> out(new uint8_t[declared + 1]);
+        std::unique_ptr<uint8_t[]> out(new uint8_t[declared]);
         uint32 got = 0;
         if (compressor.DecompressData(block.get(), length, out.get(), got) && got != declared)
             std::abort();
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32 declared = sizeref(stream, length);
     if (declared != kJNInvalidSize && declared <= kMaxDeclared) {
         for (const uint32 room : {declared, declared + 1, declared > 0 ? declared - 1 : 0}) {
-            std::unique_ptr<char[]> out(new char[room + 1]);
+            std::unique_ptr<char[]> out(new char[room]);
             int32 consumed = -1;
             const uint32 got = decoderef(stream, length, &consumed, out.get(), room);
             if (got != kJNInvalidSize &&
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (room == declared) {
                 // Every other road the processor has must give the plain road's answer and bytes.
                 JNRefDecoderLimitRoad(eJNRefDecodeRoad::kPlain);
-                std::unique_ptr<char[]> plain(new char[room + 1]);
+                std::unique_ptr<char[]> plain(new char[room]);
                 int32 plainConsumed = -1;
                 const uint32 plainGot = decoderef(stream, length, &plainConsumed, plain.get(), room);
                 for (const eJNRefDecodeRoad road :
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     if (!JNRefDecoderHasRoad(road))
                         continue;
                     JNRefDecoderLimitRoad(road);
-                    std::unique_ptr<char[]> other(new char[room + 1]);
+                    std::unique_ptr<char[]> other(new char[room]);
                     int32 otherConsumed = -1;
                     const uint32 otherGot = decoderef(stream, length, &otherConsumed, other.get(), room);
                     if (otherGot != plainGot || otherConsumed != plainConsumed ||

@@ -13,13 +13,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size >= kJNRefMaxInputLength)
         return 0;
-    std::unique_ptr<char[]> source(new char[size + 1]);
+    std::unique_ptr<char[]> source(new char[size]); // exact: a read past it is caught
     if (size > 0)
         std::memcpy(source.get(), data, size);
     const uint32 n = uint32(size);
     const uint32 bound = n * 15 / 10 + 1024;
     std::unique_ptr<char[]> stream(new char[bound]);
-    std::unique_ptr<char[]> back(new char[n + 1]);
+    std::unique_ptr<char[]> back(new char[n]);
     for (const int quick : {kJNRefNormal, kJNRefQuick, kJNRefFast}) {
         const int32 length = encoderef(source.get(), int32(n), stream.get(), &quick);
         if (length <= 0 || uint32(length) > bound)

@@ -6,9 +6,11 @@ namespace {
 
 constexpr uint32 kLengthWordSize = 4;
 
-// Length word, stream header and end command of the shortest block with this signature.
+// Length word, stream header and end command of the shortest block with this signature: the
+// header has one size field (3 bytes, or 4 with bit 15), two with bit 8.
 uint32 MinimumBlockLength(uint16 signature) {
-    return kLengthWordSize + ((signature & 0x100) ? 8u : 5u) + 1;
+    const uint32 field = (signature & kJNRefSignatureWide) ? 4u : 3u;
+    return kLengthWordSize + 2 + field * ((signature & 0x100) ? 2u : 1u) + 1;
 }
 
 } // namespace
@@ -40,7 +42,11 @@ bool JNValidateCompressedBlock(const uint8* block, uint32 length) {
         return false;
     const uint32 minimum = MinimumBlockLength(load_be16(stream));
     const uint32 word = load_le32(block);
-    return length >= minimum && word >= minimum && word <= length && word <= kJNMaxCompressedBlockLength;
+    if (length < minimum || word < minimum || word > length || word > kJNMaxCompressedBlockLength)
+        return false;
+    // A wide header's size field can claim up to 4 GiB; callers size their buffers from it once the
+    // block validates, so it is held to what the encoder can have been given.
+    return sizeref(stream, word - kLengthWordSize) <= kJNRefMaxInputLength;
 }
 
 bool JNDecompressBlock(const uint8* block, uint32 length, void* destination, uint32 destinationLength,

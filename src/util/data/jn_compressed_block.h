@@ -20,8 +20,8 @@ bool JNCompressBlock(const void* source, uint32 length, uint8* destination, int 
 
 // True when the `length` bytes at block can hold a valid block: at least a length word, a full
 // stream header with a REF signature and an end command; a length word that covers all of that,
-// does not run past `length` and does not exceed kJNMaxCompressedBlockLength. The stream itself is
-// checked while it is decoded.
+// does not run past `length` and does not exceed kJNMaxCompressedBlockLength; a declared size of at
+// most kJNRefMaxInputLength. The stream itself is checked while it is decoded.
 bool JNValidateCompressedBlock(const uint8* block, uint32 length);
 
 // Decodes the block of `length` bytes into destination, which holds `destinationLength` bytes.

@@ -29,7 +29,7 @@ bool Decompress(cJNFastCompression3& c, const Bytes& block, Bytes& out) {
     if (!cJNFastCompression3::ValidateCompressedData(in.bytes.get(), uint32(block.size())))
         return false;
     const uint32 size = c.GetLengthOfDecompressedData(in.bytes.get());
-    std::unique_ptr<uint8[]> dest(new uint8[size + 1]);
+    std::unique_ptr<uint8[]> dest(new uint8[size]);
     uint32 got = 12345;
     if (!c.DecompressData(in.bytes.get(), uint32(block.size()), dest.get(), got)) {
         EXPECT_EQ(got, 12345u);
@@ -137,6 +137,17 @@ TEST(FastCompression3, ValidatesOnlyBlocksThatCanHoldAStream) {
         {"length word too small", {0x09, 0, 0, 0, 0x10, 0xFB, 0, 0, 0, 0xFC}, false},
         {"length word beyond any block", {0x00, 0, 0, 0x02, 0x10, 0xFB, 0, 0, 0, 0xFC}, false},
         {"trailing bytes", {0x0A, 0, 0, 0, 0x10, 0xFB, 0, 0, 0, 0xFC, 0xEE}, true},
+        // Four-byte size fields: the header is a byte longer, and the size may claim far more
+        // than any block holds.
+        {"wide header", {0x0B, 0, 0, 0, 0x90, 0xFB, 0, 0, 0, 0, 0xFC}, true},
+        {"wide header cut", {0x0A, 0, 0, 0, 0x90, 0xFB, 0, 0, 0, 0}, false},
+        {"wide long header cut", {0x0E, 0, 0, 0, 0x91, 0xFB, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {"wide size of 16 MiB", {0x0B, 0, 0, 0, 0x90, 0xFB, 0x01, 0, 0, 0, 0xFC}, true},
+        {"wide size past 16 MiB", {0x0B, 0, 0, 0, 0x90, 0xFB, 0x01, 0, 0, 1, 0xFC}, false},
+        {"wide size of 4 GiB", {0x0B, 0, 0, 0, 0x90, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFC}, false},
+        {"wide long size of 4 GiB",
+         {0x0F, 0, 0, 0, 0x91, 0xFB, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFC},
+         false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cJNFastCompression3::ValidateCompressedData(c.block.data(), uint32(c.block.size())),
@@ -187,7 +198,7 @@ TEST(FastCompression3, DecompressReportsCorruptBlocksAsFailures) {
         SCOPED_TRACE(name);
         reftest::ExactBuffer in(block);
         const uint32 declared = c.GetLengthOfDecompressedData(in.bytes.get());
-        std::unique_ptr<uint8[]> dest(new uint8[declared + 1]);
+        std::unique_ptr<uint8[]> dest(new uint8[declared]);
         uint32 got = 777;
         EXPECT_FALSE(c.DecompressData(in.bytes.get(), uint32(block.size()), dest.get(), got));
         EXPECT_EQ(got, 777u);

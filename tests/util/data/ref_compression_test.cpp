@@ -42,7 +42,7 @@ bool Decode(const Bytes& stream, Bytes& out, int32* consumed = nullptr) {
     const uint32 size = sizeref(in.chars(), uint32(stream.size()));
     if (size == kJNInvalidSize)
         return false;
-    std::unique_ptr<char[]> dest(new char[size + 1]);
+    std::unique_ptr<char[]> dest(new char[size]);
     const uint32 got = decoderef(in.chars(), uint32(stream.size()), consumed, dest.get(), size);
     if (got == kJNInvalidSize)
         return false;
