@@ -199,38 +199,21 @@ void cVX9AppCommandServices::Install() {
 void cVX9AppCommandServices::Remove() {
     cKWCommandSetServices services = KWGetCommandSetServices();
     bool changed = false;
-    if (services.app == &mSides->appSide) {
-        services.app = nullptr;
-        changed = true;
-    }
-    if (services.resources == &mSides->resources) {
-        services.resources = nullptr;
-        changed = true;
-    }
-    if (services.cheats == &mSides->cheats) {
-        services.cheats = nullptr;
-        changed = true;
-    }
-    if (services.city == &mSides->city) {
-        services.city = nullptr;
-        changed = true;
-    }
-    if (services.windowManager == &mSides->windows) {
-        services.windowManager = nullptr;
-        changed = true;
-    }
-    if (services.input == &mSides->input) {
-        services.input = nullptr;
-        changed = true;
-    }
-    if (services.terrain == &mSides->terrain) {
-        services.terrain = nullptr;
-        changed = true;
-    }
-    if (services.camera == &mSides->camera) {
-        services.camera = nullptr;
-        changed = true;
-    }
+    // Each side that is still ours is taken out; another's stays.
+    const auto withdraw = [&changed](auto*& slot, auto* mine) {
+        if (slot == mine) {
+            slot = nullptr;
+            changed = true;
+        }
+    };
+    withdraw(services.app, &mSides->appSide);
+    withdraw(services.resources, &mSides->resources);
+    withdraw(services.cheats, &mSides->cheats);
+    withdraw(services.city, &mSides->city);
+    withdraw(services.windowManager, &mSides->windows);
+    withdraw(services.input, &mSides->input);
+    withdraw(services.terrain, &mSides->terrain);
+    withdraw(services.camera, &mSides->camera);
     mSides->city.mCity = nullptr;
     if (changed)
         KWSetCommandSetServices(services);

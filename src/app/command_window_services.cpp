@@ -14,11 +14,9 @@
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/controls/grid/grid_interface.h"
 #include "ui/controls/list_box.h"
+#include "ui/script/service/ui_script_interfaces.h"
 
 namespace {
-
-// The group of the UI script resources the window commands build windows from.
-constexpr uint32 kUIScriptGroup = 0x96a006b0;
 
 bool Answers(cIKWWin* window, uint32 iid) {
     cJNAutoRefCount<cIKWUnknown> face;
@@ -104,7 +102,7 @@ cIKWCommandWindow* cVX9CommandWindowManager::GetMainWindow() {
 cIKWCommandWindow* cVX9CommandWindowManager::CreateWindowFromScript(uint32 instance,
                                                                     cIKWCommandWindow* parent, uint32 id) {
     cIKWWin* made =
-        VX9CreateWindowFromScript(cKWPersistResourceKey(0, kUIScriptGroup, instance), WindowOf(parent), id);
+        VX9CreateWindowFromScript(cKWPersistResourceKey(0, kKWUIScriptResourceGroup, instance), WindowOf(parent), id);
     if (made == nullptr)
         return nullptr;
     cIKWCommandWindow* face = FaceOf(made);

@@ -9,6 +9,7 @@
 #include "ui/controls/scroll_bar.h"
 #include "ui/fonts/kw_font_interface.h"
 #include "ui/fonts/kw_font_sys_interface.h"
+#include "util/base/int32_range.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -131,7 +132,7 @@ int32 VX9DoPopupStringListMenu(cIKWWin* parent, int32 x, int32 y, const std::lis
         width = int64(widest) + 20;
     }
     if (int64(x) + width > main->GetW()) {
-        x = int32(std::clamp<int64>(int64(main->GetW()) - width - 4, INT32_MIN, INT32_MAX));
+        x = JNSaturateToInt32(int64(main->GetW()) - width - 4);
         if (x < 0)
             x = 4;
     }
@@ -140,7 +141,7 @@ int32 VX9DoPopupStringListMenu(cIKWWin* parent, int32 x, int32 y, const std::lis
     menu->SetColumnWidth(0, 1, widest + 6);
     menu->SetRowHeight(0, rows, rowHeight);
     menu->KWWinMoveTo(x, y);
-    menu->SetSize(int32(std::min<int64>(width, INT32_MAX)), int32(std::min<int64>(height, INT32_MAX)));
+    menu->SetSize(JNSaturateToInt32(width), JNSaturateToInt32(height));
     menu->SetSelection(0, 0);
     menu->Refresh();
 
