@@ -54,7 +54,12 @@ struct tLNDFalloffTexture {
     std::vector<uint8> texels;
 };
 
-// Loads the falloff texture of an instance (texture resources, type 0x7ab50e44, group 0x891b0e1a).
+// The texture resources the brushes' falloff textures are: (kLNDTextureType, kLNDTextureGroup,
+// instance).
+inline constexpr uint32 kLNDTextureType = 0x7AB50E44;
+inline constexpr uint32 kLNDTextureGroup = 0x891B0E1A;
+
+// Loads the falloff texture of an instance.
 class cILNDFalloffTextures {
 public:
     virtual ~cILNDFalloffTextures() = default;

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint32 kFalloffTextureGroup = 0x891B0E1A;
 // The shape textures with one byte per texel: 8-bit values (code 0x64) and palette indices (0x7B).
 constexpr uint32 kEightBitFormat = 4;
 constexpr uint32 kIndexFormat = 5;
@@ -18,7 +17,7 @@ class cFalloffTextures final : public cILNDFalloffTextures {
 public:
     bool Load(uint32 instance, tLNDFalloffTexture& out) override {
         cJNAutoRefCount<cIY3DResTexture> texture;
-        const cKWPersistResourceKey key(kY3DFSHTextureType, kFalloffTextureGroup, instance);
+        const cKWPersistResourceKey key(kY3DFSHTextureType, kLNDTextureGroup, instance);
         if (QP::spRM == nullptr ||
             !QP::spRM->GetResource(key, kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr) || !texture)
             return false;

@@ -18,8 +18,6 @@
 #include "util/base/types.h"
 
 inline constexpr uint32 kLNDBrushGroup = 0x6A01FC2A;
-inline constexpr uint32 kLNDTextureType = 0x7AB50E44;
-inline constexpr uint32 kLNDTextureGroup = 0x891B0E1A;
 
 enum eLNDBrushFunction : uint32 {
     kBrushFnRaiseLower = 0,
