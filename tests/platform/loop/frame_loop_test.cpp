@@ -40,6 +40,21 @@ void WaitOnTheFakeClock(uint32 ms) {
     gClock->AdvanceMs(ms);
 }
 
+// A loop paced at `rate` frames a second whose waits pass on the fake clock; At() is the time since.
+struct PacedOnTheFakeClock {
+    explicit PacedOnTheFakeClock(uint32 rate) {
+        gClock = &clock;
+        gWaits.clear();
+        platform::SetSleepObserver(&WaitOnTheFakeClock);
+        platform::SetFrameRate(rate);
+        start = platform::MonotonicMilliseconds();
+    }
+    std::string At() const { return std::to_string(platform::MonotonicMilliseconds() - start); }
+
+    FakeMonotonicClock clock;
+    uint64 start = 0;
+};
+
 TEST_F(FrameLoop, QuitsWhenAskedAndSurvivesAThrowingIdle) {
     int passes = 0;
     platform::RunFrameLoop([&] { return passes >= 5; },
@@ -106,14 +121,9 @@ TEST_F(FrameLoop, DispatchesEventsWithTheirModifiersRecordedForGetKeyState) {
 }
 
 TEST_F(FrameLoop, APacedLoopSleepsUntilTheNextFrameOrTimerAndIdlesOncePerFrame) {
-    FakeMonotonicClock clock;
-    gClock = &clock;
-    gWaits.clear();
-    platform::SetSleepObserver(&WaitOnTheFakeClock);
-    platform::SetFrameRate(50); // 20 ms frames
-    const uint64 start = platform::MonotonicMilliseconds();
+    PacedOnTheFakeClock paced(50); // 20 ms frames
     std::string log;
-    const auto at = [&] { return std::to_string(platform::MonotonicMilliseconds() - start); };
+    const auto at = [&] { return paced.At(); };
     platform::AddMainThreadTimer(5, 0, [&] { log += "T" + at() + " "; });
     int idles = 0, passes = 0;
     platform::RunFrameLoop(
@@ -134,14 +144,9 @@ TEST_F(FrameLoop, APacedLoopSleepsUntilTheNextFrameOrTimerAndIdlesOncePerFrame) 
 // waits for an event only until the next timer or frame of the same schedule, and tells whether a
 // frame fell due; back in the frame loop the frames go on at the same cadence.
 TEST_F(FrameLoop, ANestedPassWaitsUntilTheNextFrameOfTheLoopsScheduleAndSaysSo) {
-    FakeMonotonicClock clock;
-    gClock = &clock;
-    gWaits.clear();
-    platform::SetSleepObserver(&WaitOnTheFakeClock);
-    platform::SetFrameRate(50); // 20 ms frames
-    const uint64 start = platform::MonotonicMilliseconds();
+    PacedOnTheFakeClock paced(50); // 20 ms frames
     std::string log;
-    const auto at = [&] { return std::to_string(platform::MonotonicMilliseconds() - start); };
+    const auto at = [&] { return paced.At(); };
     platform::SetEventHandler([&](const SDL_Event& e) {
         if (e.type == SDL_KEYDOWN)
             log += "key" + at() + " ";
