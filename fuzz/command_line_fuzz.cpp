@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line_switches.h"
 #include "app/platform/start_up.h"
-#include "app/startup_resolution.h"
+#include "app/settings/command_line_switches.h"
+#include "app/settings/startup_resolution.h"
 #include "app/vx9_preferences.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/preferences_file.h"
+#include "app/settings/preferences_file.h"
 #include "app/vx9_preferences.h"
 #include "fuzz_scratch_file.h"
 #include "util/text/jn_string.h"

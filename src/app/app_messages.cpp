@@ -3,11 +3,11 @@
 // on focus loss, the message pumps, the shutdown callbacks and the fatal-error uploader.
 #include <algorithm>
 
-#include "app/app_command_services.h"
 #include "app/city_life/city_message_pumps.h"
-#include "app/city_view_frame.h"
+#include "app/city_view/city_view_frame.h"
+#include "app/commands/app_command_services.h"
+#include "app/game/vx9_game_utilities.h"
 #include "app/vx9_app.h"
-#include "app/vx9_game_utilities.h"
 #include "app/vx9_preferences.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/core/kw_framework.h"

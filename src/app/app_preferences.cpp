@@ -1,9 +1,9 @@
 // The application's side of the preferences: reading and saving the file, the switches that
 // override it, and applying the block to the running program.
-#include "app/command_line_switches.h"
-#include "app/preferences_file.h"
+#include "app/game/vx9_game_utilities.h"
+#include "app/settings/command_line_switches.h"
+#include "app/settings/preferences_file.h"
 #include "app/vx9_app.h"
-#include "app/vx9_game_utilities.h"
 #include "app/vx9_preferences.h"
 #include "city/city/vx9_city_interface.h"
 #include "city/simulator/vx9_simulator_interface.h"

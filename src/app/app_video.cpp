@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "app/command_line_switches.h"
 #include "app/platform/driver_reconcile.h"
 #include "app/platform/start_up.h"
+#include "app/settings/command_line_switches.h"
 #include "app/vx9_app.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/kw_framework.h"

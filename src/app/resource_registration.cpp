@@ -11,7 +11,7 @@
 #include <list>
 #include <vector>
 
-#include "app/resource_error_alert.h"
+#include "app/game/resource_error_alert.h"
 #include "app/resource_registration.h"
 #include "app/vx9_app.h"
 #include "framework/core/jn_service_accessors.h"

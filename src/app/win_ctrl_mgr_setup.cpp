@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/vx9_game_utilities.h"
+#include "app/game/vx9_game_utilities.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/jn_service_ids.h"
 #include "framework/core/kw_framework.h"

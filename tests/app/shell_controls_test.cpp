@@ -5,7 +5,7 @@
 // tip window in the main window.
 #include <gtest/gtest.h>
 
-#include "app/preferences_file.h"
+#include "app/settings/preferences_file.h"
 #include "app/started_app.h"
 #include "app/vx9_preferences.h"
 #include "app/win_ctrl_mgr_setup.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "app/game/vx9_game_utilities.h"
 #include "app/game_folder.h"
 #include "app/loaded_libraries.h"
 #include "app/offscreen_display.h"
-#include "app/preferences_file.h"
+#include "app/settings/preferences_file.h"
 #include "app/vx9_app.h"
-#include "app/vx9_game_utilities.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"

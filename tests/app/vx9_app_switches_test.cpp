@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/preferences_file.h"
+#include "app/settings/preferences_file.h"
 #include "app/started_app.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/jn_service_accessors.h"

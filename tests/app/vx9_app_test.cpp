@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "app/game/vx9_game_utilities.h"
 #include "app/game_folder.h"
-#include "app/platform/platform_preference_keys.h"
 #include "app/loaded_libraries.h"
+#include "app/platform/platform_preference_keys.h"
 #include "app/qp_hooks.h"
 #include "app/started_app.h"
-#include "app/vx9_game_utilities.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
@@ -31,12 +31,12 @@
 #include "props/strings/vx_detokenizer_game_sources.h"
 #include "props/strings/vx_string_detokenizer.h"
 #include "props/vx_property_holder.h"
+#include "props/vx_res_exemplar_interfaces.h"
 #include "render/glyphs/vx9_glyph_texture_manager.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "script/vx_lua.h"
-#include "props/vx_res_exemplar_interfaces.h"
-#include "util/data/kw_variant.h"
 #include "ui/base/win/kw_win_interface.h"
+#include "util/data/kw_variant.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/game_folder.h"
-#include "app/preferences_file.h"
+#include "app/settings/preferences_file.h"
 #include "persist/packed/dbpf_store.h"
 
 namespace {

@@ -10,15 +10,15 @@
 #include <string>
 #include <system_error>
 
-#include "app/app_command_services.h"
-#include "app/city_file_replacement.h"
+#include "app/city_life/city_file_replacement.h"
 #include "app/city_life/city_life_ids.h"
 #include "app/city_life/city_message_pumps.h"
 #include "app/city_life/city_save_path.h"
+#include "app/city_view/city_view_frame.h"
+#include "app/commands/app_command_services.h"
+#include "app/game/vx9_game_utilities.h"
 #include "app/seams/vx9_game_window_seam.h"
-#include "app/city_view_frame.h"
 #include "app/vx9_app.h"
-#include "app/vx9_game_utilities.h"
 #include "city/city/vx9_city_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"

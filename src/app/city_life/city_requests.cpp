@@ -7,14 +7,14 @@
 // asked, so a close or a new city saves the city first and keeps it open when that save fails; a
 // quit from the region screen saves an open city first; and a save that fails before a quit or the
 // return to the region stops them (the save-failed notice has told the player).
-#include "app/app_command_services.h"
 #include "app/city_life/city_life_ids.h"
 #include "app/city_life/city_message_pumps.h"
 #include "app/city_life/vx9_new_city_specification.h"
+#include "app/city_view/city_view_frame.h"
+#include "app/commands/app_command_services.h"
+#include "app/game/vx9_game_utilities.h"
 #include "app/seams/vx9_game_window_seam.h"
-#include "app/city_view_frame.h"
 #include "app/vx9_app.h"
-#include "app/vx9_game_utilities.h"
 #include "city/city/vx9_city_interface.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"

@@ -1,6 +1,6 @@
 #include "app/platform/driver_reconcile.h"
 
-#include "app/vx9_game_utilities.h"
+#include "app/game/vx9_game_utilities.h"
 #include "util/text/jn_string.h"
 
 bool UpdateSelectedDriver(cIVX9DriverList* drivers, VX9DriverSetting& setting) {

@@ -1,10 +1,10 @@
 #include "app/platform/vx9_app_start.h"
 
+#include "app/game/vx9_game_utilities.h"
 #include "app/platform/application_factory.h"
 #include "app/platform/platform_framework.h"
 #include "app/vx9_app.h"
 #include "app/vx9_app_interface.h"
-#include "app/vx9_game_utilities.h"
 #include "framework/core/qp_pointers.h"
 #include "util/text/jn_cmd_line.h"
 

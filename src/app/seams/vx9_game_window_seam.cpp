@@ -2,7 +2,7 @@
 // (0, false, nothing drawn) while no windows are installed, and dialogs also while pop-ups are off.
 #include "app/seams/vx9_game_window_seam.h"
 
-#include "app/vx9_game_utilities.h"
+#include "app/game/vx9_game_utilities.h"
 
 namespace {
 

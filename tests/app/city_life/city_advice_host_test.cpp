@@ -1,8 +1,8 @@
 // The advice script functions' view of the running game: the simulation date, the statistics
 // history and the difficulty of the open city, its ground and the city view's camera, and an
 // occupant's position and groups.
-#include "app/city_camera.h"
 #include "app/city_life/city_app_fixture.h"
+#include "app/city_view/city_camera.h"
 #include "city/history/vx9_history_warehouse.h"
 #include "framework/core/qp_pointers.h"
 #include "occupants/flora/vx9_flora_occupant.h"

@@ -2,8 +2,8 @@
 // unsaved work is never dropped behind the player's back.
 #include <fstream>
 
-#include "app/city_file_replacement.h"
 #include "app/city_life/city_app_fixture.h"
+#include "app/city_life/city_file_replacement.h"
 #include "app/city_life/city_life_fakes.h"
 #include "app/city_life/vx9_new_city_specification.h"
 #include "framework/core/qp_pointers.h"

@@ -7,9 +7,9 @@
 #include <csignal>
 #include <fstream>
 
-#include "app/city_file_replacement.h"
 #include "app/city_life/city_app_fixture.h"
-#include "app/vx9_game_utilities.h"
+#include "app/city_life/city_file_replacement.h"
+#include "app/game/vx9_game_utilities.h"
 #include "framework/core/qp_pointers.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_auto_records.h"

@@ -1,8 +1,8 @@
 // The text commands of the running game reach the application, its resources and cheat codes, and
 // the open city: each answers from the real object, not "absent".
-#include "app/city_camera.h"
 #include "app/city_life/city_app_fixture.h"
-#include "app/command_window_services.h"
+#include "app/city_view/city_camera.h"
+#include "app/commands/command_window_services.h"
 #include "framework/commands/command_set_services.h"
 #include "framework/commands/kw_command_server.h"
 #include "framework/core/jn_service_accessors.h"

@@ -1,12 +1,12 @@
-#include "app/app_command_services.h"
+#include "app/commands/app_command_services.h"
 
 #include <cmath>
 #include <vector>
 
-#include "app/city_camera.h"
-#include "app/command_window_services.h"
+#include "app/city_view/city_camera.h"
+#include "app/commands/command_window_services.h"
+#include "app/game/vx9_game_utilities.h"
 #include "app/vx9_app.h"
-#include "app/vx9_game_utilities.h"
 #include "app/win_vx9_app.h"
 #include "city/city/vx9_city_interface.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"

@@ -1,4 +1,4 @@
-#include "app/vx9_game_utilities.h"
+#include "app/game/vx9_game_utilities.h"
 #include "script/resources/vx_lua_resource_scripts.h"
 
 #include <gtest/gtest.h>

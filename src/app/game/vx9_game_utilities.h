@@ -10,7 +10,7 @@
 // Helpers that other layers already provide, gathered here: the alerts (app/resource_error_alert.h),
 // messages on message server 2 (framework), the game pause, delay, snapshot and windows from scripts
 // (the platform's game-shell calls) and resource ids from text (script resources).
-#include "app/resource_error_alert.h"
+#include "app/game/resource_error_alert.h"
 #include "framework/messages/vx9_message2.h"
 #include "platform/game_shell_calls.h"
 #include "script/resources/vx_lua_resource_scripts.h"

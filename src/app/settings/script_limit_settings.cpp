@@ -1,4 +1,4 @@
-#include "app/script_limit_settings.h"
+#include "app/settings/script_limit_settings.h"
 
 #include <charconv>
 #include <string>

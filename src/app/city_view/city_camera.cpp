@@ -1,4 +1,4 @@
-#include "app/city_camera.h"
+#include "app/city_view/city_camera.h"
 
 #include "framework/core/qp_pointers.h"
 #include "render/renderer/vx9_3d_render.h"

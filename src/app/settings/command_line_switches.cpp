@@ -1,4 +1,4 @@
-#include "app/command_line_switches.h"
+#include "app/settings/command_line_switches.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // The start-up sizes the game accepts, and the standard size that replaces any other.
-#include "app/startup_resolution.h"
+#include "app/settings/startup_resolution.h"
 
 #include "app/vx9_app.h"
 #include "framework/core/kw_framework.h"

@@ -1,8 +1,8 @@
-#include "app/vx9_game_utilities.h"
+#include "app/game/vx9_game_utilities.h"
 
 #include <utility>
 
-#include "app/game_delay_window.h"
+#include "app/game/game_delay_window.h"
 #include "app/vx9_app_interface.h"
 #include "city/city/vx9_city_interface.h"
 #include "city/clock/vx9_24_hour_clock.h"
@@ -17,8 +17,8 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
-#include "gdriver/kw_gdriver_extensions.h"
 #include "gdriver/kw_gdriver.h"
+#include "gdriver/kw_gdriver_extensions.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "imagelib/factory/kw_dravo_factory.h"

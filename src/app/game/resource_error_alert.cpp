@@ -1,4 +1,4 @@
-#include "app/resource_error_alert.h"
+#include "app/game/resource_error_alert.h"
 
 #include "platform/system/localized_strings.h"
 #include "util/text/jn_string.h"

@@ -2,13 +2,13 @@
 // frames (and the passes of the loop while the drawing is paused), time delays end once their time
 // has passed on the toolkit's clock whether or not anything paints, and the run ends when its window
 // is destroyed or the game quits.
-#include "app/game_delay_window.h"
+#include "app/game/game_delay_window.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "app/vx9_game_utilities.h"
+#include "app/game/vx9_game_utilities.h"
 #include "ui/fakes/toolkit_world.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "app/popup_string_list_menu.h"
+#include "app/game/popup_string_list_menu.h"
 
 #include <algorithm>
 
-#include "app/vx9_game_utilities.h"
+#include "app/game/vx9_game_utilities.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/object/auto_ref_count.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"

@@ -1,4 +1,4 @@
-#include "app/city_file_replacement.h"
+#include "app/city_life/city_file_replacement.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -2,14 +2,14 @@
 // height 14: its size (the widest string, at least 100 pixels, plus 12; 14 a row plus 8), the cut
 // at the main window's bottom edge with a scroll bar, the move inside the right edge, and how it
 // ends: a left-button release on a row picks it, Escape and a release outside dismiss it.
-#include "app/popup_string_list_menu.h"
+#include "app/game/popup_string_list_menu.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <list>
 
-#include "app/vx9_game_utilities.h"
+#include "app/game/vx9_game_utilities.h"
 #include "ui/controls/controls_world.h"
 #include "ui/fakes/fixed_font.h"
 #include "ui/fonts/kw_font_sys.h"

@@ -1,4 +1,4 @@
-#include "app/preferences_file.h"
+#include "app/settings/preferences_file.h"
 
 #include <sys/stat.h>
 
@@ -9,8 +9,8 @@
 #include "app/vx9_preferences.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/packed/packed_file_segment.h"
-#include "util/io/jn_file.h"
 #include "util/data/ref_compression.h"
+#include "util/io/jn_file.h"
 #include "util/io/jn_temp_name.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/command_line_switches.h"
+#include "app/settings/command_line_switches.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/game_folder.h"
-#include "app/startup_resolution.h"
+#include "app/settings/startup_resolution.h"
 #include "app/vx9_preferences.h"
 #include "util/text/jn_cmd_line.h"
 

@@ -1,8 +1,8 @@
-#include "app/advice_game_host.h"
+#include "app/commands/advice_game_host.h"
 
 #include <cmath>
 
-#include "app/city_camera.h"
+#include "app/city_view/city_camera.h"
 #include "city/city/vx9_city_interface.h"
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/vx9_simulator_interface.h"

@@ -1,4 +1,4 @@
-#include "app/game_delay_window.h"
+#include "app/game/game_delay_window.h"
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/kw_message.h"

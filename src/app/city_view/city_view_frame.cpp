@@ -1,4 +1,4 @@
-#include "app/city_view_frame.h"
+#include "app/city_view/city_view_frame.h"
 
 #include <algorithm>
 #include <charconv>

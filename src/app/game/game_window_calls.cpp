@@ -1,4 +1,4 @@
-#include "app/game_window_calls.h"
+#include "app/game/game_window_calls.h"
 
 #include "app/seams/vx9_game_window_seam.h"
 #include "app/win_vx9_app.h"

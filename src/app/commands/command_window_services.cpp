@@ -1,4 +1,4 @@
-#include "app/command_window_services.h"
+#include "app/commands/command_window_services.h"
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/kw_message.h"
