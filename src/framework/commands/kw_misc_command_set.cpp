@@ -474,6 +474,11 @@ void cKWMiscCommandSystemSupport::WaitForMessage2(bool cancel, cKWCommandArgumen
         if (info.arrived.erase(name) != 0) {
             args.SetStatus(kKWCommandStatusDone);
         } else {
+            // The subscription went when the waiting names last ran out, though the entry stayed
+            // for names yet to fetch their arrival: a new waiting name needs it back (registering
+            // an existing subscription again changes nothing).
+            if (info.waiting.empty() && mpMessageServer2)
+                mpMessageServer2->AddNotification(this, type);
             info.waiting.insert(name);
             args.SetStatus(kKWCommandStatusNotYet);
         }

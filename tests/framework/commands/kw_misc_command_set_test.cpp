@@ -200,6 +200,31 @@ TEST_F(MiscCommandSetTest, WaitForMessage2AnswersEveryWaitingNameOnce) {
     EXPECT_EQ(ms2->GetNotificationCount(0x77), 0u);
 }
 
+// A name that starts to wait while an earlier arrival is still unfetched by another name (or after a
+// cancel emptied the waiting names) must hear the next message all the same.
+TEST_F(MiscCommandSetTest, WaitForMessage2BesideAnUnfetchedArrivalStillHearsTheNextMessage) {
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "a"}).status, 1);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "b"}).status, 1);
+    VX9SendMessage2(0x1234, 0, 0, 0, 0, nullptr);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "a"}).status, 0); // b not yet fetched
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "c"}).status, 1);
+    EXPECT_EQ(ms2->GetNotificationCount(0x1234), 1u);
+    VX9SendMessage2(0x1234, 0, 0, 0, 0, nullptr);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "c"}).status, 0);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "b"}).status, 0);
+    EXPECT_TRUE(set->GetWaitTable().empty());
+    EXPECT_EQ(ms2->GetNotificationCount(0x1234), 0u);
+
+    // The same after a cancel took the last waiting name while an arrival waited to be fetched.
+    Exec(*set, kKWMiscCommandWaitForMessage2, {"0x99", "x"});
+    VX9SendMessage2(0x99, 0, 0, 0, 0, nullptr);
+    Exec(*set, kKWMiscCommandWaitForMessage2, {"0x99", "y"});
+    Exec(*set, kKWMiscCommandCancelWaitForMessage2, {"0x99", "y"});
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x99", "z"}).status, 1);
+    VX9SendMessage2(0x99, 0, 0, 0, 0, nullptr);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x99", "z"}).status, 0);
+}
+
 // The set's own commands arrive as commands: waiting for one could never end, and the end of the
 // wait must not take the command's subscription away.
 TEST_F(MiscCommandSetTest, WaitForMessage2RefusesTheSetsOwnCommands) {
