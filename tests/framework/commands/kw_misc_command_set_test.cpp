@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -253,6 +254,14 @@ TEST_F(MiscCommandSetTest, RandomNumbersStayInTheirRanges) {
     Exec(*set, kKWMiscCommandGetRandomInteger, {"-2147483648", "2147483647"});    // the whole range
     EXPECT_EQ(Exec(*set, kKWMiscCommandGetRandomNumber, {"inf", "1"}).status, 0); // text "inf" reads as 0
     EXPECT_EQ(Exec(*set, kKWMiscCommandGetRandomNumber, {"1e400", "1"}).status, 2);
+    // Bounds at the ends of the double range: their difference is past the largest double.
+    for (int i = 0; i < 50; ++i) {
+        const double wide =
+            Exec(*set, kKWMiscCommandGetRandomNumber, {"-1.7e308", "1.7e308"}).out->At(0).GetValFloat64();
+        EXPECT_TRUE(std::isfinite(wide)) << wide;
+        EXPECT_GE(wide, -1.7e308);
+        EXPECT_LE(wide, 1.7e308);
+    }
 }
 
 TEST_F(MiscCommandSetTest, DateAndTime) {
