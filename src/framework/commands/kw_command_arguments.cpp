@@ -1,6 +1,7 @@
 #include "framework/commands/kw_command_arguments.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdarg>
 
 #include "framework/commands/kw_command_server.h"
@@ -99,15 +100,22 @@ bool cKWCommandArguments::IsNumber(uint32 i) const {
     return value->GetValString(text) && KWIsCommandNumberText(text.ToChar());
 }
 
+bool cKWCommandArguments::FitsIn32Bits(uint32 i) const {
+    // Signed or unsigned: "-1" and "0xFFFFFFFF" both give the 32 bits a script means by them, but a
+    // number past both ranges would keep only its low bits and name something else altogether.
+    const double value = mInput[i].GetValFloat64();
+    return value > -2147483649.0 && value < 4294967296.0;
+}
+
 bool cKWCommandArguments::ReadSint32(uint32 i, int32& out) const {
-    if (!IsNumber(i))
+    if (!IsNumber(i) || !FitsIn32Bits(i))
         return false;
     out = Sint32(i);
     return true;
 }
 
 bool cKWCommandArguments::ReadUint32(uint32 i, uint32& out) const {
-    if (!IsNumber(i))
+    if (!IsNumber(i) || !FitsIn32Bits(i))
         return false;
     out = Uint32(i);
     return true;
@@ -116,7 +124,11 @@ bool cKWCommandArguments::ReadUint32(uint32 i, uint32& out) const {
 bool cKWCommandArguments::ReadFloat32(uint32 i, float& out) const {
     if (!IsNumber(i))
         return false;
-    out = Float32(i);
+    const float value = Float32(i);
+    // Past the float range a number comes out infinite: no coordinate of anything.
+    if (!std::isfinite(value))
+        return false;
+    out = value;
     return true;
 }
 

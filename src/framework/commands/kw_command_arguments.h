@@ -34,7 +34,9 @@ public:
     bool Any(const char* word) const;
 
     // True when argument i is present and is a number (a numeric value, or a text holding a decimal
-    // or 0x-hexadecimal number); the value is then stored in out.
+    // or 0x-hexadecimal number) that its type can hold; the value is then stored in out. The integer
+    // readers take anything from -2^31 to 2^32 - 1 as its 32 bits; the float reader refuses what
+    // would come out infinite.
     bool ReadSint32(uint32 i, int32& out) const;
     bool ReadUint32(uint32 i, uint32& out) const;
     bool ReadFloat32(uint32 i, float& out) const;
@@ -55,6 +57,7 @@ public:
 
 private:
     bool IsNumber(uint32 i) const;
+    bool FitsIn32Bits(uint32 i) const;
 
     cIKWCommandParameterSet& mInput;
     cIKWCommandParameterSet& mOutput;

@@ -240,7 +240,16 @@ void cKWMiscCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args
         }
         if (!(high > low))
             high = low + 1.0;
-        args.SetOutputFloat64(0, mRandom.RandomDoubleRangeUniform(low, high));
+        double value = 0.0;
+        if (std::isfinite(high - low)) {
+            value = mRandom.RandomDoubleRangeUniform(low, high);
+        } else {
+            // Bounds near both ends of the double range are further apart than any double: mix
+            // them instead of scaling their difference, which would come out infinite.
+            const double u = mRandom.RandomDoubleUniform();
+            value = low * (1.0 - u) + high * u;
+        }
+        args.SetOutputFloat64(0, value);
         break;
     }
     case kKWMiscCommandGetRandomInteger:
@@ -474,6 +483,11 @@ void cKWMiscCommandSystemSupport::WaitForMessage2(bool cancel, cKWCommandArgumen
         if (info.arrived.erase(name) != 0) {
             args.SetStatus(kKWCommandStatusDone);
         } else {
+            // The subscription went when the waiting names last ran out, though the entry stayed
+            // for names yet to fetch their arrival: a new waiting name needs it back (registering
+            // an existing subscription again changes nothing).
+            if (info.waiting.empty() && mpMessageServer2)
+                mpMessageServer2->AddNotification(this, type);
             info.waiting.insert(name);
             args.SetStatus(kKWCommandStatusNotYet);
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -200,6 +201,31 @@ TEST_F(MiscCommandSetTest, WaitForMessage2AnswersEveryWaitingNameOnce) {
     EXPECT_EQ(ms2->GetNotificationCount(0x77), 0u);
 }
 
+// A name that starts to wait while an earlier arrival is still unfetched by another name (or after a
+// cancel emptied the waiting names) must hear the next message all the same.
+TEST_F(MiscCommandSetTest, WaitForMessage2BesideAnUnfetchedArrivalStillHearsTheNextMessage) {
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "a"}).status, 1);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "b"}).status, 1);
+    VX9SendMessage2(0x1234, 0, 0, 0, 0, nullptr);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "a"}).status, 0); // b not yet fetched
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "c"}).status, 1);
+    EXPECT_EQ(ms2->GetNotificationCount(0x1234), 1u);
+    VX9SendMessage2(0x1234, 0, 0, 0, 0, nullptr);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "c"}).status, 0);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x1234", "b"}).status, 0);
+    EXPECT_TRUE(set->GetWaitTable().empty());
+    EXPECT_EQ(ms2->GetNotificationCount(0x1234), 0u);
+
+    // The same after a cancel took the last waiting name while an arrival waited to be fetched.
+    Exec(*set, kKWMiscCommandWaitForMessage2, {"0x99", "x"});
+    VX9SendMessage2(0x99, 0, 0, 0, 0, nullptr);
+    Exec(*set, kKWMiscCommandWaitForMessage2, {"0x99", "y"});
+    Exec(*set, kKWMiscCommandCancelWaitForMessage2, {"0x99", "y"});
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x99", "z"}).status, 1);
+    VX9SendMessage2(0x99, 0, 0, 0, 0, nullptr);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandWaitForMessage2, {"0x99", "z"}).status, 0);
+}
+
 // The set's own commands arrive as commands: waiting for one could never end, and the end of the
 // wait must not take the command's subscription away.
 TEST_F(MiscCommandSetTest, WaitForMessage2RefusesTheSetsOwnCommands) {
@@ -228,6 +254,14 @@ TEST_F(MiscCommandSetTest, RandomNumbersStayInTheirRanges) {
     Exec(*set, kKWMiscCommandGetRandomInteger, {"-2147483648", "2147483647"});    // the whole range
     EXPECT_EQ(Exec(*set, kKWMiscCommandGetRandomNumber, {"inf", "1"}).status, 0); // text "inf" reads as 0
     EXPECT_EQ(Exec(*set, kKWMiscCommandGetRandomNumber, {"1e400", "1"}).status, 2);
+    // Bounds at the ends of the double range: their difference is past the largest double.
+    for (int i = 0; i < 50; ++i) {
+        const double wide =
+            Exec(*set, kKWMiscCommandGetRandomNumber, {"-1.7e308", "1.7e308"}).out->At(0).GetValFloat64();
+        EXPECT_TRUE(std::isfinite(wide)) << wide;
+        EXPECT_GE(wide, -1.7e308);
+        EXPECT_LE(wide, 1.7e308);
+    }
 }
 
 TEST_F(MiscCommandSetTest, DateAndTime) {

@@ -261,6 +261,8 @@ TEST_F(ToolCommandSetTest, RectanglesAreClippedToTheCityBeforeAnythingIsSized) {
     EXPECT_EQ(Exec(*set, kKWToolCommandDemolish, {"100", "0", "200", "5"}).status, 2);
     EXPECT_EQ(Exec(*set, kKWToolCommandDemolish, {"0", "0", "1", "1", "70", "0", "80", "5"}).status, 2);
     EXPECT_EQ(Exec(*set, kKWToolCommandDemolish, {"0", "0", "1"}).status, 2);
+    // Coordinates past 32 bits do not wrap onto cells of the city.
+    EXPECT_EQ(Exec(*set, kKWToolCommandDemolish, {"4294967296", "0", "4294967297", "1"}).status, 2);
     EXPECT_EQ(Exec(*set, kKWToolCommandPlaceZone, {"low", "0", "0", "1", "1"}).status, 2);
     EXPECT_EQ(demolition.effect, 99u);
 }
@@ -310,6 +312,9 @@ TEST_F(ToolCommandSetTest, ViewTargetInWorldAndCellCoordinates) {
     EXPECT_FLOAT_EQ(camera.y, 20.1f);
     EXPECT_EQ(Exec(*set, kKWToolCommandSetViewTarget, {"", "10", "nan", "20"}).status, 2);
     EXPECT_EQ(Exec(*set, kKWToolCommandSetViewTarget, {"", "10", "3"}).status, 2);
+    // A point past the float range, and cell numbers past 32 bits, are no point of the city.
+    EXPECT_EQ(Exec(*set, kKWToolCommandSetViewTarget, {"", "1e39", "3", "20"}).status, 2);
+    EXPECT_EQ(Exec(*set, kKWToolCommandSetViewTarget, {"cell", "4294967299", "4"}).status, 2);
     services.camera = nullptr;
     KWSetCommandSetServices(services);
     EXPECT_EQ(Exec(*set, kKWToolCommandGetViewTarget, {}).status, 2);

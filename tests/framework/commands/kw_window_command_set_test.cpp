@@ -487,7 +487,9 @@ TEST_F(WindowCommandSetTest, AMissingOrNonNumericWindowIdNamesNoWindow) {
     anonymous->kind = 'b';
     wm.main->Add(std::make_unique<FakeWindow>(7, 40, 20));
     DisableInput();
-    for (std::vector<const char*> args : {std::vector<const char*>{}, {"abc"}, {"", "0"}, {"0", "abc"}}) {
+    // Numbers past 32 bits would wrap onto 0, or onto another window's id.
+    for (std::vector<const char*> args : {std::vector<const char*>{}, {"abc"}, {"", "0"}, {"0", "abc"},
+                                          {"4294967296"}, {"0x100000007"}, {"7", "0x100000000"}}) {
         for (uint32 id :
              {kKWWinCommandIsWindowPresent, kKWWinCommandWaitForWindow, kKWWinCommandMoveWindow,
               kKWWinCommandShowWindow, kKWWinCommandDestroyWindow, kKWWinCommandClickButton,
