@@ -64,6 +64,28 @@ TEST(ThreadSignal, SignalWakesOneWaiterAndBroadcastWakesAll) {
     EXPECT_EQ(woken.load(), 3);
 }
 
+// A wake-up belongs to the threads that were waiting when it was sent: a wait that begins right
+// after it, before the woken thread is back, must not take it over and leave that thread waiting.
+TEST(ThreadSignal, AWaitBegunAfterTheSignalDoesNotTakeItsWakeUp) {
+    for (const bool broadcast : {false, true}) {
+        SCOPED_TRACE(broadcast ? "Broadcast" : "Signal");
+        cJNThreadSignal signal(0);
+        std::atomic<bool> waiting{false};
+        int32 result = 0;
+        std::thread waiter([&] {
+            waiting = true;
+            result = signal.TimedWait(3000);
+        });
+        while (!waiting)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let it block
+        EXPECT_TRUE(broadcast ? signal.Broadcast() : signal.Signal());
+        EXPECT_EQ(signal.TimedWait(0), 1 + ETIMEDOUT) << "this wait began after the wake-up";
+        waiter.join();
+        EXPECT_EQ(result, 1) << "the waiting thread was woken, not left to time out";
+    }
+}
+
 TEST(ThreadSignal, ATimedWaiterIsWokenBeforeItsTimeRunsOut) {
     cJNThreadSignal signal(0);
     std::atomic<bool> waiting{false};
