@@ -70,17 +70,20 @@ TEST(ThreadSignal, AWaitBegunAfterTheSignalDoesNotTakeItsWakeUp) {
     for (const bool broadcast : {false, true}) {
         SCOPED_TRACE(broadcast ? "Broadcast" : "Signal");
         cJNThreadSignal signal(0);
-        std::atomic<bool> waiting{false};
+        std::atomic<bool> returned{false};
         int32 result = 0;
         std::thread waiter([&] {
-            waiting = true;
-            result = signal.TimedWait(3000);
+            result = signal.TimedWait(10000);
+            returned = true;
         });
-        while (!waiting)
-            std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let it block
-        EXPECT_TRUE(broadcast ? signal.Broadcast() : signal.Signal());
-        EXPECT_EQ(signal.TimedWait(0), 1 + ETIMEDOUT) << "this wait began after the wake-up";
+        // Until the waiter is back (a signal sent before it blocked is lost), signal and at once
+        // wait on this thread: that later wait must always run out.
+        const auto start = Clock::now();
+        while (!returned && MsSince(start) < 5000) {
+            EXPECT_TRUE(broadcast ? signal.Broadcast() : signal.Signal());
+            EXPECT_EQ(signal.TimedWait(0), 1 + ETIMEDOUT) << "this wait began after the wake-up";
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         waiter.join();
         EXPECT_EQ(result, 1) << "the waiting thread was woken, not left to time out";
     }
