@@ -42,7 +42,12 @@ template <typename T> T& cJNVariant::Slot() {
 }
 
 template <typename T> T cJNVariant::Slot() const {
-    return const_cast<cJNVariant*>(this)->Slot<T>();
+    // The storage of another type may hold any byte where a bool would lie, and loading such a byte
+    // as a bool is undefined: a bool is read as its byte, true when that is not 0.
+    if constexpr (std::is_same_v<T, bool>)
+        return mValue.u8 != 0;
+    else
+        return const_cast<cJNVariant*>(this)->Slot<T>();
 }
 
 template <typename T> bool cJNVariant::SetScalar(uint16 code, T value) {

@@ -57,8 +57,9 @@ void RandomIterator::Prepare() {
     mPosition = 0;
     const uint64 w = uint64(int64(mRect.right) - mRect.left + 1);
     const uint64 h = uint64(int64(mRect.bottom) - mRect.top + 1);
-    // A walk covers at most 2^32 - 1 cells; city rectangles stay far below that.
-    mCount = static_cast<uint32>(std::min<uint64>(w * h, 0xFFFFFFFFu));
+    // A walk covers at most 2^32 - 1 cells; city rectangles stay far below that. Each side holds
+    // up to 2^32 cells, so the product is capped before it can wrap.
+    mCount = w > 0xFFFFFFFFu / h ? 0xFFFFFFFFu : static_cast<uint32>(w * h);
     std::minstd_rand engine(mSeeded ? mSeed : ClockSeed());
     if (mPrimeMode) {
         mCells.clear();

@@ -111,6 +111,23 @@ TEST(RandomIterator, VisitsEveryCellOnceInBothModesAndBeyondTheTable) {
     }
 }
 
+
+TEST(RandomIterator, RectanglesOfMoreCellsThanAWalkHoldAreCappedNotEmptied) {
+    // Wider than 2^32 cells: the walk covers the most cells it can count, never none.
+    for (const cJNRect rect :
+         {cJNRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, cJNRect{INT32_MIN, 0, INT32_MAX, 1}}) {
+        RandomIterator it;
+        it.SetSeed(3);
+        it.SetRect(rect);
+        EXPECT_EQ(it.CellCount(), 0xFFFFFFFFu);
+        int32 x, z;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(it.Next(x, z));
+            EXPECT_GE(z, rect.top);
+            EXPECT_LE(z, rect.bottom);
+        }
+    }
+}
 TEST(RandomIterator, SameSeedSameOrder) {
     auto order = [](uint32 seed) {
         RandomIterator it;

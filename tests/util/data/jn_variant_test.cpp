@@ -50,6 +50,19 @@ TEST(JNVariant, ScalarsKeepTheirTypeAndValue) {
     EXPECT_EQ(v.GetType(), T::Empty);
 }
 
+TEST(JNVariant, UncheckedBoolReadsTheFirstByteOfAnyValue) {
+    // The storage as it lies: its first byte, true when it is not 0, whatever the type.
+    struct Case {
+        uint32 stored;
+        bool expected;
+    };
+    for (const Case c : {Case{0x1FF, true}, Case{0x100, false}, Case{0, false}, Case{2, true}}) {
+        const cJNVariant v(c.stored);
+        EXPECT_EQ(v.AsBool(), c.expected) << std::hex << c.stored;
+        EXPECT_EQ(static_cast<const cIKWVariant&>(v).AsBool(), c.expected) << std::hex << c.stored;
+    }
+}
+
 TEST(JNVariant, ArraysReuseTheirBufferOnlyForTheSameTypeAndCount) {
     cJNVariant v;
     const uint32 three[] = {1, 2, 3};

@@ -10,7 +10,9 @@
 
 // The condition variable waits on its own plain mutex. Waiters are counted, and each Signal owes one
 // of them a wake-up, so a spurious return of the platform wait is not taken for a signal and a signal
-// sent while nobody waits is dropped.
+// sent while nobody waits is dropped. Every Signal and Broadcast starts a new generation, and only a
+// waiter that began in an earlier one may take a wake-up: a wait begun after the signal cannot take
+// it over from the thread it was sent to.
 struct cJNThreadSignal::Impl {
     pthread_mutex_t mutex;
     pthread_cond_t cond;
@@ -18,6 +20,7 @@ struct cJNThreadSignal::Impl {
     cJNString name;
     uint32 waiters = 0;
     uint32 wakeupsOwed = 0;
+    uint64 generation = 0;
 };
 
 cJNThreadSignal::cJNThreadSignal(int32 flag) : mImpl(new Impl) {
@@ -45,8 +48,10 @@ uint32 cJNThreadSignal::Release() {
 
 bool cJNThreadSignal::Signal() {
     pthread_mutex_lock(&mImpl->mutex);
-    if (mImpl->wakeupsOwed < mImpl->waiters)
+    if (mImpl->wakeupsOwed < mImpl->waiters) {
         ++mImpl->wakeupsOwed;
+        ++mImpl->generation;
+    }
     const int rc = pthread_cond_signal(&mImpl->cond);
     pthread_mutex_unlock(&mImpl->mutex);
     return rc == 0;
@@ -54,7 +59,10 @@ bool cJNThreadSignal::Signal() {
 
 bool cJNThreadSignal::Broadcast() {
     pthread_mutex_lock(&mImpl->mutex);
-    mImpl->wakeupsOwed = mImpl->waiters;
+    if (mImpl->waiters > 0) {
+        mImpl->wakeupsOwed = mImpl->waiters;
+        ++mImpl->generation;
+    }
     const int rc = pthread_cond_broadcast(&mImpl->cond);
     pthread_mutex_unlock(&mImpl->mutex);
     return rc == 0;
@@ -75,14 +83,16 @@ int32 cJNThreadSignal::TimedWait(uint32 milliseconds) {
 
     pthread_mutex_lock(&mImpl->mutex);
     ++mImpl->waiters;
+    const uint64 began = mImpl->generation;
+    auto wokenUp = [&] { return mImpl->wakeupsOwed > 0 && mImpl->generation != began; };
     int rc = 0;
-    while (mImpl->wakeupsOwed == 0) {
+    while (!wokenUp()) {
         rc = milliseconds == kJNWaitForever ? pthread_cond_wait(&mImpl->cond, &mImpl->mutex)
                                             : pthread_cond_timedwait(&mImpl->cond, &mImpl->mutex, &deadline);
         if (rc != 0 && rc != EINTR)
             break; // timed out (or the platform failed)
     }
-    if (mImpl->wakeupsOwed > 0) {
+    if (wokenUp()) {
         // Woken, possibly at the very moment the time ran out.
         --mImpl->wakeupsOwed;
         rc = 0;

@@ -52,11 +52,9 @@ cJNDate::cJNDate(uint32 dayOfYear, uint32 year) {
 }
 
 uint32 cJNDate::Set(uint32 dayOfYear, uint32 year) {
-    if (year == 0)
-        return mDayNumber = dayOfYear + kDayNumber1901;
-    const uint32 lastOfPreviousYear = Jday(12, 31, year - 1);
-    const uint64 number = uint64(lastOfPreviousYear) + dayOfYear;
-    mDayNumber = (lastOfPreviousYear == 0 || number > 0xFFFFFFFFu) ? 0 : static_cast<uint32>(number);
+    const uint32 dayBeforeFirst = year == 0 ? kDayNumber1901 : Jday(12, 31, year - 1);
+    const uint64 number = uint64(dayBeforeFirst) + dayOfYear;
+    mDayNumber = (dayBeforeFirst == 0 || number > 0xFFFFFFFFu) ? 0 : static_cast<uint32>(number);
     return mDayNumber;
 }
 
@@ -172,7 +170,7 @@ uint32 cJNDate::FirstDayOfMonth(uint32 month) const {
 }
 
 uint32 cJNDate::WeekDay() const {
-    return ((mDayNumber + 1) % 7 + 6) % 7 + 1;
+    return static_cast<uint32>((uint64(mDayNumber) + 1) % 7 + 6) % 7 + 1;
 }
 
 cJNDate cJNDate::Previous(uint32 weekday) const {

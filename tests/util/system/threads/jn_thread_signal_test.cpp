@@ -64,6 +64,31 @@ TEST(ThreadSignal, SignalWakesOneWaiterAndBroadcastWakesAll) {
     EXPECT_EQ(woken.load(), 3);
 }
 
+// A wake-up belongs to the threads that were waiting when it was sent: a wait that begins right
+// after it, before the woken thread is back, must not take it over and leave that thread waiting.
+TEST(ThreadSignal, AWaitBegunAfterTheSignalDoesNotTakeItsWakeUp) {
+    for (const bool broadcast : {false, true}) {
+        SCOPED_TRACE(broadcast ? "Broadcast" : "Signal");
+        cJNThreadSignal signal(0);
+        std::atomic<bool> returned{false};
+        int32 result = 0;
+        std::thread waiter([&] {
+            result = signal.TimedWait(10000);
+            returned = true;
+        });
+        // Until the waiter is back (a signal sent before it blocked is lost), signal and at once
+        // wait on this thread: that later wait must always run out.
+        const auto start = Clock::now();
+        while (!returned && MsSince(start) < 5000) {
+            EXPECT_TRUE(broadcast ? signal.Broadcast() : signal.Signal());
+            EXPECT_EQ(signal.TimedWait(0), 1 + ETIMEDOUT) << "this wait began after the wake-up";
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        waiter.join();
+        EXPECT_EQ(result, 1) << "the waiting thread was woken, not left to time out";
+    }
+}
+
 TEST(ThreadSignal, ATimedWaiterIsWokenBeforeItsTimeRunsOut) {
     cJNThreadSignal signal(0);
     std::atomic<bool> waiting{false};

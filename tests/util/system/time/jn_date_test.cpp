@@ -89,6 +89,9 @@ TEST(Date, SetForms) {
     EXPECT_EQ(d.Set(2u, 30u, 2000u), 0u);
     EXPECT_FALSE(d.IsValid());
     EXPECT_EQ(d.Set(12345u), 12345u);
+    // A day past the 32-bit range gives no date in either form, never a wrapped one.
+    EXPECT_EQ(d.Set(0xFFFFFFFFu, 0u), 0u);
+    EXPECT_EQ(d.Set(0xFFFFFFFFu, 2000u), 0u);
 
     struct Case {
         const char* name;
@@ -131,6 +134,8 @@ TEST(Date, WeekDaysAndPrevious) {
     EXPECT_EQ(cJNDate(1, 1, 2000).WeekDay(), 6u) << "Saturday";
     EXPECT_EQ(cJNDate(1, 2, 2000).WeekDay(), 7u) << "Sunday";
     EXPECT_EQ(cJNDate(1, 3, 2000).WeekDay(), 1u) << "Monday";
+    // The last day number follows the one before it, without wrapping to the start of the week.
+    EXPECT_EQ(cJNDate(0xFFFFFFFFu).WeekDay(), cJNDate(0xFFFFFFFEu).WeekDay() % 7 + 1);
 
     const cJNDate monday(1, 3, 2000);
     const cJNDate sunday(1, 2, 2000);
