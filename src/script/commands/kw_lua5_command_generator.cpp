@@ -125,7 +125,8 @@ bool cKWLua5CommandGenerator::CommandRegistered(uint32 id, const cIKWString& nam
         lua_pushnumber(L, slot);
         lua_pushlightuserdata(L, this);
         lua_pushlightuserdata(L, mThread.get());
-        lua_pushcclosure(L, &command_lua_extension, 3);
+        lua_pushnumber(L, id);
+        lua_pushcclosure(L, &command_lua_extension, 4);
         lua_rawset(L, -3);
     }
     lua_settop(L, top);
@@ -173,7 +174,13 @@ int cKWLua5CommandGenerator::command_lua_extension(lua_State* L) {
         lua_pushnumber(L, kKWCommandStatusFailed);
         return 1;
     }
-    return generator->Execute(L, static_cast<uint32>(slot));
+    // The slot of a command that is gone may hold another command by now.
+    const uint32 index = static_cast<uint32>(slot);
+    if (lua_tonumber(L, lua_upvalueindex(4)) != static_cast<double>(generator->mSlots[index].id)) {
+        lua_pushnumber(L, kKWCommandStatusFailed);
+        return 1;
+    }
+    return generator->Execute(L, index);
 }
 
 int cKWLua5CommandGenerator::Execute(lua_State* L, uint32 slot) {
