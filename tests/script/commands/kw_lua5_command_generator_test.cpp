@@ -95,6 +95,23 @@ TEST_F(LuaCommandGeneratorTest, AFunctionKeptPastItsCommandRunsNothingOnceAnothe
     EXPECT_EQ(ran, std::vector<uint32>{kInputs});
 }
 
+TEST_F(LuaCommandGeneratorTest, UnregisteringACommandLeavesANamesakeRegisteredAfterIt) {
+    std::vector<uint32> ran;
+    handler.onCommand = [&](uint32 id, cIKWCommandParameterSet*, cIKWCommandParameterSet* out) {
+        ran.push_back(id);
+        out->SetStatusParameterValue(0);
+    };
+    AddCommand(kOutputs, "Twice");
+    AddCommand(kInputs, "Twice");
+    ASSERT_TRUE(server->UnregisterCommand(kOutputs));
+    ASSERT_EQ(Run("f = type(vx9app.Twice) vx9app.Twice()"), kLua5StatusOK);
+    EXPECT_EQ(Global("f"), "function");
+    EXPECT_EQ(ran, std::vector<uint32>{kInputs});
+    ASSERT_TRUE(server->UnregisterCommand(kInputs));
+    ASSERT_EQ(Run("f = type(vx9app.Twice)"), kLua5StatusOK);
+    EXPECT_EQ(Global("f"), "nil");
+}
+
 TEST_F(LuaCommandGeneratorTest, RegistrationOfAKnownId) {
     auto* generator = new cKWLua5CommandGenerator;
     generator->AddRef();
