@@ -22,6 +22,22 @@ void PushEntryTable(lua_State* L, uint32 id) {
     lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
+// Whether the value at `index` is the mirror of the entry: its node table (which links the id under
+// "_e") or its value closure (whose second upvalue is the id).
+bool HoldsEntry(lua_State* L, int index, uint32 id) {
+    bool held = false;
+    if (lua_istable(L, index)) {
+        lua_pushstring(L, kGameDataEntryLink);
+        lua_rawget(L, index < 0 && index > LUA_REGISTRYINDEX ? index - 1 : index);
+        held = lua_islightuserdata(L, -1) && lua_touserdata(L, -1) == EntryKey(id);
+        lua_pop(L, 1);
+    } else if (lua_iscfunction(L, index) && lua_getupvalue(L, index, 2) != nullptr) {
+        held = lua_islightuserdata(L, -1) && lua_touserdata(L, -1) == EntryKey(id);
+        lua_pop(L, 1);
+    }
+    return held;
+}
+
 } // namespace
 
 cVXLua::cVXLua() = default;
@@ -157,9 +173,16 @@ void cVXLua::OnGameDataRegistryNotification(cIVX9GameDataRegistry* registry,
             break;
         PushEntryTable(L, registry->GetParentNodeEntry(id));
         if (lua_istable(L, -1)) {
+            // Names need not be unique: a newer namesake may hold the field by now, and stays.
             PushEntryKey(L, id);
-            lua_pushnil(L);
-            lua_rawset(L, -3);
+            lua_pushvalue(L, -1);
+            lua_rawget(L, -3);
+            const bool held = HoldsEntry(L, -1, id);
+            lua_pop(L, 1);
+            if (held) {
+                lua_pushnil(L);
+                lua_rawset(L, -3);
+            }
         }
         if (registry->IsNodeEntry(id))
             DropNodeTables(id);

@@ -157,6 +157,36 @@ TEST_F(VXLuaTest, EntriesComeAndGoWhileOpen) {
     EXPECT_EQ(Eval("vx9game"), "nil");
 }
 
+TEST_F(VXLuaTest, RemovingAnEntryLeavesANamesakeThatTookItsNameInPlace) {
+    // Names need not be unique: the newer namesake holds the field, and the older one going away
+    // must not take it.
+    City other;
+    other.funds = 77;
+    const uint32 olderValue = registry->GetEntryID(static_cast<void*>(&city));
+    registry->AddChildEntry(&other, "funds", &Funds, root, 0, nullptr);
+    ASSERT_EQ(Eval("vx9game.funds()"), "77");
+    ASSERT_TRUE(registry->RemoveChildEntry(static_cast<void*>(&city)));
+    EXPECT_FALSE(registry->IsValidEntry(olderValue));
+    EXPECT_EQ(Eval("vx9game.funds()"), "77");
+
+    cJNUnknown* second = new cJNUnknown;
+    second->AddRef();
+    const uint32 newerNode = registry->AddChildEntry(second, "city", root, 0, nullptr);
+    registry->AddChildEntry(&other.lastName, "name", &Name, newerNode, 0, nullptr);
+    ASSERT_EQ(Eval("type(vx9game.city.name)"), "function");
+    ASSERT_TRUE(registry->RemoveChildEntry(static_cast<cIKWUnknown*>(cityObject)));
+    EXPECT_EQ(Eval("type(vx9game.city)"), "table");
+    EXPECT_EQ(Eval("vx9game.city.name('Tarrow')"), "Tarrow");
+    EXPECT_EQ(other.lastName, "Tarrow");
+
+    // The entry that holds the field still clears it as it goes.
+    ASSERT_TRUE(registry->RemoveChildEntry(static_cast<cIKWUnknown*>(second)));
+    EXPECT_EQ(Eval("vx9game.city"), "nil");
+    ASSERT_TRUE(registry->RemoveChildEntry(static_cast<void*>(&other)));
+    EXPECT_EQ(Eval("vx9game.funds"), "nil");
+    second->Release();
+}
+
 TEST_F(VXLuaTest, GetNAndEntryIds) {
     ASSERT_EQ(lua->DoString("t = {10, 20, 30}"), kLua5StatusOK);
     lua->GetGlobal("t");

@@ -125,7 +125,8 @@ bool cKWLua5CommandGenerator::CommandRegistered(uint32 id, const cIKWString& nam
         lua_pushnumber(L, slot);
         lua_pushlightuserdata(L, this);
         lua_pushlightuserdata(L, mThread.get());
-        lua_pushcclosure(L, &command_lua_extension, 3);
+        lua_pushnumber(L, id);
+        lua_pushcclosure(L, &command_lua_extension, 4);
         lua_rawset(L, -3);
     }
     lua_settop(L, top);
@@ -145,9 +146,24 @@ bool cKWLua5CommandGenerator::CommandUnregistered(uint32 id, const cIKWString&, 
         lua_pushstring(L, mTableName.ToChar());
         lua_rawget(L, LUA_GLOBALSINDEX);
         if (lua_istable(L, -1)) {
+            // Names need not be unique: the field may hold a newer namesake's function by now.
             lua_pushlstring(L, mSlots[slot].name.Data(), mSlots[slot].name.Strlen());
-            lua_pushnil(L);
-            lua_rawset(L, -3);
+            lua_pushvalue(L, -1);
+            lua_rawget(L, -3);
+            bool own = false;
+            if (lua_tocfunction(L, -1) == &command_lua_extension && lua_getupvalue(L, -1, 2) != nullptr) {
+                const bool mine = lua_touserdata(L, -1) == this;
+                lua_pop(L, 1);
+                if (mine && lua_getupvalue(L, -1, 4) != nullptr) {
+                    own = lua_tonumber(L, -1) == static_cast<double>(id);
+                    lua_pop(L, 1);
+                }
+            }
+            lua_pop(L, 1);
+            if (own) {
+                lua_pushnil(L);
+                lua_rawset(L, -3);
+            }
         }
         lua_settop(L, top);
     }
@@ -173,7 +189,13 @@ int cKWLua5CommandGenerator::command_lua_extension(lua_State* L) {
         lua_pushnumber(L, kKWCommandStatusFailed);
         return 1;
     }
-    return generator->Execute(L, static_cast<uint32>(slot));
+    // The slot of a command that is gone may hold another command by now.
+    const uint32 index = static_cast<uint32>(slot);
+    if (lua_tonumber(L, lua_upvalueindex(4)) != static_cast<double>(generator->mSlots[index].id)) {
+        lua_pushnumber(L, kKWCommandStatusFailed);
+        return 1;
+    }
+    return generator->Execute(L, index);
 }
 
 int cKWLua5CommandGenerator::Execute(lua_State* L, uint32 slot) {

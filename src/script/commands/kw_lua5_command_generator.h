@@ -5,8 +5,8 @@
 // not returned). A call that cannot be carried out returns the single value 2.
 //
 // The closure of a command holds its slot index, the generator and the thread the generator was
-// initialised with; a closure made before the generator was initialised again is stale and runs
-// nothing.
+// initialised with, then the command's id; a closure made before the generator was initialised
+// again, or kept past its command while the slot went to another, is stale and runs nothing.
 #pragma once
 
 #include <unordered_map>

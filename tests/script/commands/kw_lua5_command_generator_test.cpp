@@ -77,6 +77,41 @@ TEST_F(LuaCommandGeneratorTest, CommandsComeAndGoWithTheServer) {
     EXPECT_EQ(Global("f"), "nil");
 }
 
+TEST_F(LuaCommandGeneratorTest, AFunctionKeptPastItsCommandRunsNothingOnceAnotherTakesItsPlace) {
+    std::vector<uint32> ran;
+    handler.onCommand = [&](uint32 id, cIKWCommandParameterSet*, cIKWCommandParameterSet* out) {
+        ran.push_back(id);
+        out->SetStatusParameterValue(0);
+    };
+    AddCommand(kOutputs, "Outputs");
+    ASSERT_EQ(Run("kept = vx9app.Outputs"), kLua5StatusOK);
+    ASSERT_TRUE(server->UnregisterCommand(kOutputs));
+    AddCommand(kInputs, "Inputs");
+    ASSERT_EQ(Run("r = kept() n = select('#', kept())"), kLua5StatusOK);
+    EXPECT_EQ(Global("r"), "2");
+    EXPECT_EQ(Global("n"), "1");
+    EXPECT_TRUE(ran.empty()) << "the command that took the freed place ran";
+    ASSERT_EQ(Run("vx9app.Inputs()"), kLua5StatusOK);
+    EXPECT_EQ(ran, std::vector<uint32>{kInputs});
+}
+
+TEST_F(LuaCommandGeneratorTest, UnregisteringACommandLeavesANamesakeRegisteredAfterIt) {
+    std::vector<uint32> ran;
+    handler.onCommand = [&](uint32 id, cIKWCommandParameterSet*, cIKWCommandParameterSet* out) {
+        ran.push_back(id);
+        out->SetStatusParameterValue(0);
+    };
+    AddCommand(kOutputs, "Twice");
+    AddCommand(kInputs, "Twice");
+    ASSERT_TRUE(server->UnregisterCommand(kOutputs));
+    ASSERT_EQ(Run("f = type(vx9app.Twice) vx9app.Twice()"), kLua5StatusOK);
+    EXPECT_EQ(Global("f"), "function");
+    EXPECT_EQ(ran, std::vector<uint32>{kInputs});
+    ASSERT_TRUE(server->UnregisterCommand(kInputs));
+    ASSERT_EQ(Run("f = type(vx9app.Twice)"), kLua5StatusOK);
+    EXPECT_EQ(Global("f"), "nil");
+}
+
 TEST_F(LuaCommandGeneratorTest, RegistrationOfAKnownId) {
     auto* generator = new cKWLua5CommandGenerator;
     generator->AddRef();

@@ -204,6 +204,45 @@ TEST_F(Lua5ConformanceTest, ProtectedCallsLeaveTheirResultsInTheFunctionsPlace) 
     main->SetTop(0);
 }
 
+TEST_F(Lua5ConformanceTest, ProtectedCallsThatCannotRunOrWhoseHandlerFailsLeaveTheStackAsBefore) {
+    const struct {
+        const char* setup;
+        int32 status;
+        const char* text; // in the report
+    } cases[] = {
+        {"f = nil", kLua5StatusRunTime, "attempt to call a nil value"},
+        {"f = 42", kLua5StatusRunTime, "attempt to call a number value"},
+        {"function f() coroutine.yield(1) end", kLua5StatusRunTime, "attempt to yield across"},
+        {"function f() error('boom') end _TRACEBACK = 5", kLua5StatusErrorHandler, "error in error handling"},
+        {"function f() error('boom') end _TRACEBACK = function() error('again') end", kLua5StatusErrorHandler,
+         "error in error handling"},
+        {"function f() error('boom') end _TRACEBACK = function(m) return 'seen: ' .. m end", kLua5StatusRunTime,
+         "seen: "},
+        {"function f() error({}) end", kLua5StatusRunTime, "(error object is not a string)"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run("_TRACEBACK = debug.traceback"), kLua5StatusOK);
+        ASSERT_EQ(Run(c.setup), kLua5StatusOK) << c.setup;
+        for (const int32 nresults : {0, 1, 3, LUA_MULTRET}) {
+            for (const bool popError : {true, false}) {
+                const std::string label = std::string(c.setup) + " for " + std::to_string(nresults);
+                Reports().clear();
+                main->SetTop(0);
+                main->PushString("beneath");
+                main->GetGlobal("f");
+                main->PushNumber(7);
+                EXPECT_EQ(main->CallProtected(1, nresults, 0, popError), c.status) << label;
+                ASSERT_EQ(main->GetTop(), popError ? 1 : 2) << label;
+                EXPECT_STREQ(main->ToString(1), "beneath") << label;
+                ASSERT_EQ(Reports().size(), 1u) << label;
+                EXPECT_EQ(Reports()[0].status, c.status) << label;
+                EXPECT_NE(Reports()[0].message.find(c.text), std::string::npos) << label << ": " << Reports()[0].message;
+            }
+        }
+    }
+    main->SetTop(0);
+}
+
 TEST_F(Lua5ConformanceTest, LoadFailuresAreReportedAndLeftOnTheStack) {
     EXPECT_EQ(main->LoadBuffer("x = = 1", 7, "=broken"), kLua5StatusSyntax);
     EXPECT_TRUE(main->IsString(-1));

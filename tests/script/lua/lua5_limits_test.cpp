@@ -61,6 +61,27 @@ TEST_F(ScriptLimitsTest, ScriptsThatNeverEndStopAtTheBudgetAndTheStateGoesOn) {
     EXPECT_EQ(Eval("string.rep('', 1e15) == ''"), "true") << "an empty string repeated takes no time";
 }
 
+TEST_F(ScriptLimitsTest, AGameCallWhoseErrorHandlerNeverEndsStopsAtTheBudget) {
+    // The handler runs for the game's protected call, through the global "_TRACEBACK".
+    const char* scripts[] = {
+        "function f() error('boom') end _TRACEBACK = function() while true do end end",
+        "function f() while true do end end _TRACEBACK = function() while true do end end",
+    };
+    for (const char* script : scripts) {
+        ASSERT_EQ(Run(script), kLua5StatusOK);
+        for (const int32 nresults : {0, 2, LUA_MULTRET}) {
+            Reports().clear();
+            main->SetTop(0);
+            main->PushString("beneath");
+            main->GetGlobal("f");
+            EXPECT_EQ(main->CallProtected(0, nresults, 0, true), kLua5StatusRunTime) << script;
+            EXPECT_EQ(main->GetTop(), 1) << script;
+            EXPECT_NE(LastReport().find("budget of 200000 instructions"), std::string::npos) << LastReport();
+        }
+    }
+    main->SetTop(0);
+}
+
 TEST_F(ScriptLimitsTest, PatternSearchesThatBacktrackForeverStop) {
     const char* searches[] = {
         "string.find(string.rep('a', 40), string.rep('a*', 12) .. 'b')",
