@@ -73,6 +73,32 @@ ssize_t ReadSomeAt(int fd, void* buffer, size_t n, off_t position) {
     return r;
 }
 
+// Opens without waiting for the other end of a named pipe, which would block the open until some
+// other process opened it too: a pipe where a file is expected (a plug-in folder is the player's to
+// fill) fails at once, as it cannot be positioned. Every other file keeps blocking I/O.
+int OpenNoWait(const char* path, int flags, mode_t mode) {
+    const int fd = open(path, flags | O_NONBLOCK, mode);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    int error = 0;
+    if (fstat(fd, &status) != 0)
+        error = errno;
+    else if (S_ISFIFO(status.st_mode))
+        error = ESPIPE;
+    else if (!S_ISREG(status.st_mode)) {
+        const int current = fcntl(fd, F_GETFL);
+        if (current < 0 || fcntl(fd, F_SETFL, current & ~O_NONBLOCK) != 0)
+            error = errno;
+    }
+    if (error != 0) {
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 // The folder part of a system path, with its '/' ("" for a bare name).
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -183,12 +209,12 @@ bool cJNFile::Open(int32 access, int32 creation, int32 share) {
         RecordError(EINVAL);
         return false;
     }
-    int fd = open(path.c_str(), flags, 0600);
+    int fd = OpenNoWait(path.c_str(), flags, 0600);
     int error = errno;
     if (fd < 0 && error == ENOENT && creation == kOpenExisting) {
         cJNString found;
         if (JNFindPathIgnoringCase(mPath, found)) {
-            fd = open(found.ToChar(), flags, 0600);
+            fd = OpenNoWait(found.ToChar(), flags, 0600);
             if (fd >= 0)
                 mPath = found;
         }
@@ -713,7 +739,7 @@ bool cJNFile::IsFileWritable(const cIKWString& path) {
     if (!JNPathToSystem(path, systemPath))
         return false;
     if (FileExists(path)) {
-        const int fd = open(systemPath.c_str(), O_WRONLY | O_CLOEXEC);
+        const int fd = OpenNoWait(systemPath.c_str(), O_WRONLY | O_CLOEXEC, 0);
         if (fd < 0)
             return false;
         close(fd);
@@ -753,7 +779,7 @@ bool cJNFile::Copy(const cIKWString& source, const cIKWString& destination, bool
         errno = EEXIST;
         return false;
     }
-    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = OpenNoWait(from.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (in < 0)
         return false;
     struct stat sourceStatus;

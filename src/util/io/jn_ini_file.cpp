@@ -114,10 +114,11 @@ bool IsWritable(const cJNString& section, const cJNString& key, const cJNString&
         return false;
     if (k.find('=') != std::string::npos)
         return false;
+    // Blanks around a key are dropped when it is read, so such a key could never be found again.
     std::string stripped = k;
     StripLeadingBlanks(stripped);
     StripTrailingBlanks(stripped);
-    return !stripped.empty() && stripped[0] != '[' && stripped[0] != ';';
+    return !stripped.empty() && stripped == k && stripped[0] != '[' && stripped[0] != ';';
 }
 
 std::string HeaderLine(const cJNString& section) {

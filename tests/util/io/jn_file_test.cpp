@@ -231,6 +231,30 @@ TEST(File, OpenModesAndErrors) {
     EXPECT_EQ(Permissions(folder / "new"), 0600u);
 }
 
+// A named pipe with nobody at its other end: opening it the plain way would wait for a writer (or
+// a reader) for ever.
+TEST(File, APipeWhereAFileIsExpectedFailsAtOnce) {
+    TestFolder folder;
+    ASSERT_EQ(mkfifo((folder / "plugin.dat").c_str(), 0600), 0);
+    const cJNString pipe = S(folder / "plugin.dat");
+    cJNFile reader(pipe);
+    EXPECT_FALSE(reader.Open(cJNFile::kAccessRead, cJNFile::kOpenExisting, cJNFile::kShareRead));
+    EXPECT_EQ(reader.GetLastError(), static_cast<uint32>(ESPIPE));
+    EXPECT_FALSE(reader.IsOpen());
+    cJNFile writer(pipe);
+    EXPECT_FALSE(writer.Open(cJNFile::kAccessReadWrite, cJNFile::kOpenAlways, cJNFile::kShareNone));
+    EXPECT_FALSE(cJNFile::IsFileWritable(pipe));
+    EXPECT_EQ(cJNFile::GetLength(pipe), kJNInvalidSize);
+    EXPECT_FALSE(cJNFile::Copy(pipe, S(folder / "copy"), false));
+    EXPECT_FALSE(std::filesystem::exists(folder / "copy"));
+    // Other files that are not regular keep working as before.
+    cJNFile device(cJNString("/dev/zero"));
+    ASSERT_TRUE(device.Open(cJNFile::kAccessRead, cJNFile::kOpenExisting, cJNFile::kShareRead));
+    char byte = 'x';
+    EXPECT_TRUE(device.Read(&byte, 1));
+    EXPECT_EQ(byte, '\0');
+}
+
 TEST(File, ExistingFilesAreFoundWhateverTheirLetterCase) {
     TestFolder folder;
     folder.WriteFile("Maps/Region.INI", "data");

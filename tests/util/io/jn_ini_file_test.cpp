@@ -225,6 +225,8 @@ TEST_F(IniFileTest, RefusesTextsThatWouldChangeTheFilesStructure) {
         {"a", "[b]", "1"},              // would be a header
         {"a", "  ;c", "1"},             // would be a comment
         {"a", " \t", "1"},              // would be an empty key
+        {"a", " x", "2"},               // reads back as key "x", behind the line already there
+        {"a", "x\t", "2"},
         {"", "k", "1"},
         {"a", "", "1"},
         {"a", "x", std::string("1\0b", 3)}, // a zero byte would cut the text

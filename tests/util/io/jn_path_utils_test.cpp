@@ -335,6 +335,9 @@ TEST(WildcardMatch, LetterCase) {
     EXPECT_TRUE(WildcardMatch(cJNString("Readme.TXT"), cJNString("*.txt"), false));
     EXPECT_FALSE(WildcardMatch(cJNString("Readme.TXT"), cJNString("*.txt"), true));
     EXPECT_TRUE(WildcardMatch(cJNString("Readme.TXT"), cJNString("R*.T?T"), true));
+    // A name in Latin-1 is matched whole: lowering does not stop at its first byte above 0x7F.
+    EXPECT_TRUE(WildcardMatch(cJNString("Caf\xE9.TXT"), cJNString("*.txt"), false));
+    EXPECT_FALSE(WildcardMatch(cJNString("Caf\xE9.TXT"), cJNString("caf"), false));
 }
 
 TEST(PathText, SeparatorsAndSystemForm) {

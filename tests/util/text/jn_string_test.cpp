@@ -243,13 +243,17 @@ TEST(JNStringCase, OnlyASCIILettersChange) {
         {"x\xF0\x9F\x98\x80y", "x\xF0\x9F\x98\x80y", "X\xF0\x9F\x98\x80Y"},
         {"a\xF0\x90\x81\x81z", "a\xF0\x90\x81\x81z", "A\xF0\x90\x81\x81Z"},
         {"q\xFD\xBF\xBF\xBF\xBF\xBFq", "q\xFD\xBF\xBF\xBF\xBF\xBFq", "Q\xFD\xBF\xBF\xBF\xBF\xBFQ"},
-        // Invalid UTF-8 is cut at its first malformed sequence.
-        {"AB\xC3(CD", "ab", "AB"},
+        // Malformed UTF-8 (a Latin-1 name, a cut or overlong sequence) keeps every byte; the
+        // letters after it still change.
+        {"AB\xC3(CD", "ab\xC3(cd", "AB\xC3(CD"},
         {"Ab\xE9"
          "cd",
-         "ab", "AB"},
-        {"Ab\xC3\xA9x\xC0\xAFyz", "ab\xC3\xA9x", "AB\xC3\xA9X"},
-        {"Ab\xE2\x82", "ab", "AB"},
+         "ab\xE9"
+         "cd",
+         "AB\xE9"
+         "CD"},
+        {"Ab\xC3\xA9x\xC0\xAFyz", "ab\xC3\xA9x\xC0\xAFyz", "AB\xC3\xA9X\xC0\xAFYZ"},
+        {"Ab\xE2\x82", "ab\xE2\x82", "AB\xE2\x82"},
         {"", "", ""},
     };
     for (const auto& row : table) {
@@ -279,7 +283,12 @@ TEST(JNStringCase, CaselessOperationsUseLoweredCopies) {
     EXPECT_EQ(cafe.CompareTo("CAF\xC3\xA9 CAF\xC3\xA9", kJNStringNPos, false), 0);
     EXPECT_GT(cafe.CompareTo("CAF\xC3\xA9 CAF\xC3\xA8", kJNStringNPos, false), 0);
     EXPECT_EQ(cafe.str(), "CAF\xC3\xA9 Caf\xC3\xA9"); // the operands are not changed
-    // Equal lengths, and equal once both are cut at their malformed bytes.
-    EXPECT_TRUE(cJNString("AB\xFF").IsEqual("ab\xFE", 3, false));
-    EXPECT_FALSE(cJNString("AB\xFF").IsEqual("ab\xFE", 3, true));
+    // Texts that differ only in bytes that are not UTF-8 stay different, and text after such a byte
+    // is still compared and searched.
+    EXPECT_FALSE(cJNString("AB\xFF").IsEqual("ab\xFE", 3, false));
+    EXPECT_TRUE(cJNString("AB\xFF").IsEqual("ab\xFF", 3, false));
+    EXPECT_NE(cJNString("x\xE9").CompareTo("X\xE8", kJNStringNPos, false), 0);
+    const cJNString latin("Caf\xE9 NOIR");
+    EXPECT_EQ(latin.Find("noir", 0, false), 5u);
+    EXPECT_EQ(latin.RFind("CAF\xE9", kJNStringNPos, false), 0u);
 }
