@@ -381,6 +381,28 @@ TEST_F(COMSerializerTest, AWriteThatFailsHalfWayFailsTheSaveAndLeavesThePrevious
     EXPECT_EQ(seventh->value, int32(7 * 2654435761u)) << "the value of the last good save";
 }
 
+TEST_F(COMSerializerTest, AWriteThatFailsWhileHelpersWorkOnEarlierEntriesFailsTheSaveAndLeavesNoTrace) {
+    // A city large enough that its class records' first pieces are on helper threads (their CRCs
+    // filled in and spans compressed) while later objects are still written: the failing object
+    // comes after that, and the save lets the helpers finish before its records go.
+    const std::vector<cNode*> nodes = Graph(20000);
+    const cJNString path = PathOf("City - Kept Large.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    ASSERT_GT(RecordOf(path, ClassKey(3)).size(), 64u * 1024);
+    const std::vector<uint8> before = FileBytes(path);
+    for (eWriteFault fault : {eWriteFault::kFails, eWriteFault::kThrows, eWriteFault::kSeeksBeforeItself,
+                              eWriteFault::kCutsBeforeItself}) {
+        SCOPED_TRACE(int(fault));
+        gFaults = Faults{};
+        gFaults.failWriteIndex = 19003;
+        gFaults.writeFault = fault;
+        EXPECT_FALSE(SaveRoots(path, {nodes[0]}));
+        EXPECT_EQ(FileBytes(path), before);
+    }
+    gFaults = Faults{};
+    EXPECT_TRUE(Load(path).ok());
+}
+
 // Makes every write of a file past `limit` bytes fail (as a full disk does) for the length of a
 // scope.
 class FileSizeLimit {
