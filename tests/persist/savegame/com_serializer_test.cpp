@@ -381,7 +381,7 @@ TEST_F(COMSerializerTest, AWriteThatFailsHalfWayFailsTheSaveAndLeavesThePrevious
     EXPECT_EQ(seventh->value, int32(7 * 2654435761u)) << "the value of the last good save";
 }
 
-TEST_F(COMSerializerTest, AWriteThatFailsWhileHelpersWorkOnEarlierEntriesFailsTheSaveAndLeavesNoTrace) {
+TEST_F(COMSerializerTest, AWriteThatFailsWhileHelpersWorkOnEarlierEntriesLeavesThePreviousFileWhole) {
     // A city large enough that its class records' first pieces are on helper threads (their CRCs
     // filled in and spans compressed) while later objects are still written: the failing object
     // comes after that, and the save lets the helpers finish before its records go.
@@ -402,6 +402,8 @@ TEST_F(COMSerializerTest, AWriteThatFailsWhileHelpersWorkOnEarlierEntriesFailsTh
     gFaults = Faults{};
     EXPECT_TRUE(Load(path).ok());
 }
+
+namespace {
 
 // Makes every write of a file past `limit` bytes fail (as a full disk does) for the length of a
 // scope.
@@ -425,6 +427,8 @@ private:
     rlimit mOld{};
     void (*mOldHandler)(int) = nullptr;
 };
+
+} // namespace
 
 TEST_F(COMSerializerTest, ASaveThatRunsOutOfDiskFailsAndLeavesThePreviousFileWhole) {
     // Large enough that the class records are compressed side by side and written while others
@@ -460,9 +464,13 @@ TEST_F(COMSerializerTest, ASaveThatRunsOutOfDiskFailsAndLeavesThePreviousFileWho
     EXPECT_EQ(seventh->value, int32(7 * 2654435761u)) << "the value of the last good save";
 }
 
+namespace {
+
 uint32 FixedClock() {
     return 1234567;
 }
+
+} // namespace
 
 TEST_F(COMSerializerTest, ASaveOnOneProcessorWritesTheSameFileAsOneOnSeveral) {
     // On several processors the CRCs and spans of the class records are made on helper threads
