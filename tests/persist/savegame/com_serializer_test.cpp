@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -377,6 +379,136 @@ TEST_F(COMSerializerTest, AWriteThatFailsHalfWayFailsTheSaveAndLeavesThePrevious
         seventh = seventh->links[0];
     ASSERT_EQ(seventh->index, 7u);
     EXPECT_EQ(seventh->value, int32(7 * 2654435761u)) << "the value of the last good save";
+}
+
+TEST_F(COMSerializerTest, AWriteThatFailsWhileHelpersWorkOnEarlierEntriesLeavesThePreviousFileWhole) {
+    // A city large enough that its class records' first pieces are on helper threads (their CRCs
+    // filled in and spans compressed) while later objects are still written: the failing object
+    // comes after that, and the save lets the helpers finish before its records go.
+    const std::vector<cNode*> nodes = Graph(20000);
+    const cJNString path = PathOf("City - Kept Large.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    ASSERT_GT(RecordOf(path, ClassKey(3)).size(), 64u * 1024);
+    const std::vector<uint8> before = FileBytes(path);
+    for (eWriteFault fault : {eWriteFault::kFails, eWriteFault::kThrows, eWriteFault::kSeeksBeforeItself,
+                              eWriteFault::kCutsBeforeItself}) {
+        SCOPED_TRACE(int(fault));
+        gFaults = Faults{};
+        gFaults.failWriteIndex = 19003;
+        gFaults.writeFault = fault;
+        EXPECT_FALSE(SaveRoots(path, {nodes[0]}));
+        EXPECT_EQ(FileBytes(path), before);
+    }
+    gFaults = Faults{};
+    EXPECT_TRUE(Load(path).ok());
+}
+
+namespace {
+
+// Makes every write of a file past `limit` bytes fail (as a full disk does) for the length of a
+// scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &mOld);
+        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = mOld;
+        lower.rlim_cur = limit;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lower), 0);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mOldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit mOld{};
+    void (*mOldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+TEST_F(COMSerializerTest, ASaveThatRunsOutOfDiskFailsAndLeavesThePreviousFileWhole) {
+    // Large enough that the class records are compressed side by side and written while others
+    // are still being compressed; the disk fills in the first record, among the class records,
+    // and while the index and header are written.
+    const std::vector<cNode*> nodes = Graph(20000);
+    const cJNString path = PathOf("City - Full Disk.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    const std::vector<uint8> before = FileBytes(path);
+    ASSERT_GT(before.size(), 64u * 1024);
+
+    for (const double share : {0.0, 0.01, 0.3, 0.6, 0.95}) {
+        SCOPED_TRACE(share);
+        nodes[7]->value = 99; // a change that must not reach the file
+        bool saved = true;
+        {
+            const FileSizeLimit full(rlim_t(96 + share * double(before.size())));
+            saved = SaveRoots(path, {nodes[0]});
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(FileBytes(path), before);
+        std::error_code ignored;
+        uint32 files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path(), ignored))
+            files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 1u) << "the unfinished save is removed";
+    }
+    LoadResult& result = Load(path);
+    ASSERT_TRUE(result.ok());
+    const cNode* seventh = result.nodes[0];
+    for (int i = 0; i < 7; ++i)
+        seventh = seventh->links[0];
+    EXPECT_EQ(seventh->value, int32(7 * 2654435761u)) << "the value of the last good save";
+}
+
+namespace {
+
+uint32 FixedClock() {
+    return 1234567;
+}
+
+} // namespace
+
+TEST_F(COMSerializerTest, ASaveOnOneProcessorWritesTheSameFileAsOneOnSeveral) {
+    // On several processors the CRCs and spans of the class records are made on helper threads
+    // while objects are still written, and the records are compressed side by side; on one, all of
+    // it is done in turn at the end. The files are the same, byte for byte. The hub nodes' records
+    // run over several of the compressor's long spans; the others over fast mode's short first ones.
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    if (CPU_COUNT(&all) < 2)
+        GTEST_SKIP() << "needs two processors";
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    cKWDBPFStore::SetClock(&FixedClock);
+    constexpr uint32 kCount = 20000;
+    const std::vector<cNode*> nodes = Graph(kCount);
+    for (uint32 i = 0; i < kCount; i += kNodeClassCount * 2) {
+        for (uint32 k = 0; k < 60; ++k)
+            nodes[i]->links.emplace_back(nodes[(uint64(i) * 31 + uint64(k) * 7919) % kCount]);
+    }
+    const cJNString several = PathOf("City - Several.vx9");
+    const bool savedOnSeveral = SaveRoots(several, {nodes[0]});
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    const cJNString single = PathOf("City - One.vx9");
+    const bool savedOnOne = SaveRoots(single, {nodes[0]});
+    ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
+    cKWDBPFStore::SetClock(nullptr);
+    ASSERT_TRUE(savedOnSeveral);
+    ASSERT_TRUE(savedOnOne);
+    ASSERT_GT(RecordOf(single, ClassKey(0)).size(), 2 * kJNRefSpanLength);
+    const std::vector<uint8> bytes = FileBytes(several);
+    EXPECT_EQ(bytes.size(), FileBytes(single).size());
+    EXPECT_TRUE(bytes == FileBytes(single));
 }
 
 TEST_F(COMSerializerTest, ACRCMismatchFailsTheLoadWhileOtherClassesStillLoad) {
