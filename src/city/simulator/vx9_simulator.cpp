@@ -600,6 +600,10 @@ bool cVX9Simulator::ServeBeginAndContinuous(bool& served) {
             }
             const auto at = mCursors[interval];
             if (!at->enabled) {
+                // Passed over, a disabled continuous agent has had its turn: it must not hold the
+                // date for as long as it stays disabled.
+                if (interval == kVX9IntervalContinuous)
+                    ++mContinuousServed;
                 AdvanceCursor(interval);
                 continue;
             }

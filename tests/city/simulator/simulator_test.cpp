@@ -118,6 +118,22 @@ TEST_F(SimulatorTest, AnAgentThatNeverFinishesIsPassedOverAfterItsRetries) {
     EXPECT_GE(Day(), 11u) << "continuous agents do not stop the date";
 }
 
+TEST_F(SimulatorTest, ADisabledContinuousAgentDoesNotStopTheDate) {
+    // One disabled by name, one enabled only once the city is established (it is not yet): neither
+    // is called, and once they have been passed over the date goes on a day a day length.
+    auto disabled = Agent(kVX9IntervalContinuous, "disabled");
+    sim->SetAgentEnabled(cJNString("disabled"), false);
+    cJNAutoRefCount<Recorder> later(new Recorder("later", nullptr));
+    sim->AddAgent(later, kVX9IntervalContinuous, cJNString("later"), kVX9AgentWhenEstablished);
+    Frame();
+    const uint32 first = Day();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(Day(), first + 5);
+    EXPECT_TRUE(disabled->received.empty());
+    EXPECT_TRUE(later->received.empty());
+}
+
 TEST_F(SimulatorTest, WeekMessagesComeOnMondaysAndMonthAndYearMessagesOnTheirFirstDays) {
     auto week = Agent(kVX9IntervalWeek, "week");
     auto month = Agent(kVX9IntervalMonth, "month");
