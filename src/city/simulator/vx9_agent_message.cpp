@@ -39,3 +39,28 @@ bool cVX9AgentMessage::SetVoid3(void* value) {
     mTouched = true;
     return cJNMessage2Standard::SetVoid3(value);
 }
+
+bool cVX9AgentMessage::SetData4(uint32 value) {
+    mTouched = mLeftOver = true;
+    return cJNMessage2Standard::SetData4(value);
+}
+
+bool cVX9AgentMessage::SetVoid4(void* value) {
+    mTouched = mLeftOver = true;
+    return cJNMessage2Standard::SetVoid4(value);
+}
+
+bool cVX9AgentMessage::SetString(cIKWString* string) {
+    mTouched = mLeftOver = true;
+    return cJNMessage2Standard::SetString(string);
+}
+
+bool cVX9AgentMessage::SetIKWUnknown(cIKWUnknown* object) {
+    mTouched = mLeftOver = true;
+    return cJNMessage2Standard::SetIKWUnknown(object);
+}
+
+bool cVX9AgentMessage::SetExtra(cIKWSerializable* extra) {
+    mTouched = mLeftOver = true;
+    return cJNMessage2Standard::SetExtra(extra);
+}

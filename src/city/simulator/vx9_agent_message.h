@@ -3,7 +3,10 @@
 // type and data words 1 to 3): a setter of those and every reference taken to it (AddRef, as
 // QueryInterface does) mark it touched. While it is untouched the scheduler sends it on as it is,
 // instead of storing its type and data again before every agent's call; once touched, the
-// scheduler fills it anew, or takes a fresh one when an agent still holds it.
+// scheduler fills it anew, or takes a fresh one when an agent still holds it. An agent that sets
+// what the scheduler never fills (data word 4, the string, the object or the extra) leaves it
+// touched and left over: that message is not sent again, so no later agent finds what another put
+// there.
 #pragma once
 
 #include "framework/messages/jn_message2_standard.h"
@@ -12,6 +15,8 @@ class cVX9AgentMessage final : public cJNMessage2Standard {
 public:
     // Whether the type or words 1 to 3 may have changed, or a reference been taken, since Fill.
     bool Touched() const { return mTouched; }
+    // Whether an agent set data word 4, the string, the object or the extra (Fill clears none).
+    bool LeftOver() const { return mLeftOver; }
     // Sets the type and data words 1 to 3 (as the standard setters do) and clears the mark.
     void Fill(uint32 type, uint32 data1, uint32 data2, uint32 data3) {
         cJNMessage2Standard::SetType(type);
@@ -29,7 +34,13 @@ public:
     bool SetVoid2(void* value) override;
     bool SetData3(uint32 value) override;
     bool SetVoid3(void* value) override;
+    bool SetData4(uint32 value) override;
+    bool SetVoid4(void* value) override;
+    bool SetString(cIKWString* string) override;
+    bool SetIKWUnknown(cIKWUnknown* object) override;
+    bool SetExtra(cIKWSerializable* extra) override;
 
 private:
     bool mTouched = true;
+    bool mLeftOver = false;
 };

@@ -600,6 +600,10 @@ bool cVX9Simulator::ServeBeginAndContinuous(bool& served) {
             }
             const auto at = mCursors[interval];
             if (!at->enabled) {
+                // Passed over, a disabled continuous agent has had its turn: it must not hold the
+                // date for as long as it stays disabled.
+                if (interval == kVX9IntervalContinuous)
+                    ++mContinuousServed;
                 AdvanceCursor(interval);
                 continue;
             }
@@ -741,8 +745,8 @@ bool cVX9Simulator::SendAgentMessage(AgentInfo& agent, int32 interval, uint32 da
 
 cVX9AgentMessage* cVX9Simulator::RefillAgentMessage(uint32 type, uint32 data2, uint32 data3) {
     // Untouched since its last fill, the message had only the scheduler's reference; touched, it
-    // may have more.
-    if (mAgentMessage->RefCount() != 1)
+    // may have more, or hold what an agent set beyond the words the fill stores.
+    if (mAgentMessage->RefCount() != 1 || mAgentMessage->LeftOver())
         mAgentMessage = new cVX9AgentMessage;
     mAgentMessage->Fill(type, mDate.DayNumber(), data2, data3);
     return mAgentMessage.get();

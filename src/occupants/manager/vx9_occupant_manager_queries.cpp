@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <iterator>
 #include <mutex>
+#include <optional>
+#include <type_traits>
 
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/manager/occupant_hash_set.h"
@@ -148,22 +150,56 @@ bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4],
     }
     // An occupant of several cells is reported at the first of them the walk meets, as its entry
     // tells. A filter that files, moves or removes occupants can make the walk meet one again in a
-    // later cell: then the repeats appended by this query are dropped.
+    // later cell: then the repeats appended by this query are dropped. It can also stretch one back
+    // over a cell the walk has passed, so that its first cell lies behind the walk: from the first
+    // such change on, the walk goes on in a second form, which considers an occupant of several
+    // cells where it meets it first from then on, unless the query has listed it already.
     const uint64 filings = mFilings;
     const auto last = out.empty() ? out.end() : std::prev(out.end());
-    bool full = false;
-    for (int32 x = cells[0]; x <= cells[2] && !full; ++x)
-        for (int32 z = cells[1]; z <= cells[3] && !full; ++z) {
-            const Cell& cell = CellAt(x, z);
-            AskFirst(cell);
-            for (size_t i = cell.size(); i-- > 0 && !full;) {
-                AskAhead(cell, i);
-                const uintptr_t entry = cell[i];
-                if (!entry || (!IsSingle(entry) && !FirstMet(entry, x, z, cells[0], cells[1])))
-                    continue;
-                full = consider(Decode(entry), cell, i);
+    cVX9OccupantHashSet considered;
+    struct Place {
+        int32 x, z;
+        size_t i; // the entry the walk goes on below; kAtStart: the cell's start
+    };
+    constexpr size_t kAtStart = ~size_t(0);
+    // Walks on from `at`. The first form hands over (answers where it stopped) once a filter has
+    // changed the grid; the walk is over when it answers nothing.
+    const auto walk = [&](auto tracking, Place at) -> std::optional<Place> {
+        int32 z = at.z;
+        size_t from = at.i;
+        for (int32 x = at.x; x <= cells[2]; ++x, z = cells[1])
+            for (; z <= cells[3]; ++z, from = kAtStart) {
+                const Cell& cell = CellAt(x, z);
+                if (from == kAtStart) {
+                    from = cell.size();
+                    AskFirst(cell);
+                }
+                for (size_t i = from; i-- > 0;) {
+                    AskAhead(cell, i);
+                    const uintptr_t entry = cell[i];
+                    if (!entry)
+                        continue;
+                    if constexpr (decltype(tracking)::value) {
+                        if (!IsSingle(entry) && !considered.insert(Decode(entry)))
+                            continue;
+                    } else if (!IsSingle(entry) && !FirstMet(entry, x, z, cells[0], cells[1])) {
+                        continue;
+                    }
+                    if (consider(Decode(entry), cell, i))
+                        return std::nullopt;
+                    if constexpr (!decltype(tracking)::value) {
+                        if (filter && mFilings != filings) [[unlikely]]
+                            return Place{x, z, i};
+                    }
+                }
             }
-        }
+        return std::nullopt;
+    };
+    if (const std::optional<Place> at = walk(std::false_type{}, Place{cells[0], cells[1], kAtStart})) {
+        for (auto it = last == out.end() ? out.begin() : std::next(last); it != out.end(); ++it)
+            considered.insert(*it);
+        walk(std::true_type{}, *at);
+    }
     if (mFilings != filings) {
         cVX9OccupantHashSet met;
         for (auto it = last == out.end() ? out.begin() : std::next(last); it != out.end();) {

@@ -118,6 +118,22 @@ TEST_F(SimulatorTest, AnAgentThatNeverFinishesIsPassedOverAfterItsRetries) {
     EXPECT_GE(Day(), 11u) << "continuous agents do not stop the date";
 }
 
+TEST_F(SimulatorTest, ADisabledContinuousAgentDoesNotStopTheDate) {
+    // One disabled by name, one enabled only once the city is established (it is not yet): neither
+    // is called, and once they have been passed over the date goes on a day a day length.
+    auto disabled = Agent(kVX9IntervalContinuous, "disabled");
+    sim->SetAgentEnabled(cJNString("disabled"), false);
+    cJNAutoRefCount<Recorder> later(new Recorder("later", nullptr));
+    sim->AddAgent(later, kVX9IntervalContinuous, cJNString("later"), kVX9AgentWhenEstablished);
+    Frame();
+    const uint32 first = Day();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(Day(), first + 5);
+    EXPECT_TRUE(disabled->received.empty());
+    EXPECT_TRUE(later->received.empty());
+}
+
 TEST_F(SimulatorTest, WeekMessagesComeOnMondaysAndMonthAndYearMessagesOnTheirFirstDays) {
     auto week = Agent(kVX9IntervalWeek, "week");
     auto month = Agent(kVX9IntervalMonth, "month");
@@ -724,12 +740,15 @@ TEST_F(SimulatorTest, EachAgentIsSentTheIntervalsMessageWhateverTheAgentBeforeIt
         bool DoMessage(cIKWMessage2* message) override {
             auto* standard = dynamic_cast<cIKWMessage2Standard*>(message);
             seen.push_back({message->GetType(), standard->GetData1(), standard->GetData2(), standard->GetData3()});
+            bare.push_back(!standard->GetHasData4() && !standard->GetHasString() && !standard->GetHasIKWUnknown() &&
+                           !standard->GetHasExtra());
             messages.push_back(message);
             if (change)
                 change(*standard);
             return true;
         }
         std::vector<Received> seen;
+        std::vector<bool> bare; // no fourth word, string, object or extra
         std::vector<const cIKWMessage2*> messages;
         std::function<void(cIKWMessage2Standard&)> change;
     };
@@ -743,6 +762,7 @@ TEST_F(SimulatorTest, EachAgentIsSentTheIntervalsMessageWhateverTheAgentBeforeIt
     struct Case {
         const char* what;
         std::function<void(cIKWMessage2Standard&)> change;
+        bool fresh = false; // what it leaves is not the scheduler's to refill: the next agent gets another
     } cases[] = {
         {"type", [](cIKWMessage2Standard& m) { m.SetType(1); }},
         {"data 1", [](cIKWMessage2Standard& m) { m.SetData1(2); }},
@@ -752,6 +772,21 @@ TEST_F(SimulatorTest, EachAgentIsSentTheIntervalsMessageWhateverTheAgentBeforeIt
         {"data 3", [](cIKWMessage2Standard& m) { m.SetData3(4); }},
         {"data 3 as a pointer", [&](cIKWMessage2Standard& m) { m.SetVoid3(&marker); }},
         {"the live date", [this](cIKWMessage2Standard&) { sim->GetSimDate()->Set(sim->GetSimDateNumber() + 10); }},
+        {"data 4", [](cIKWMessage2Standard& m) { m.SetData4(5); }, true},
+        {"data 4 as a pointer", [&](cIKWMessage2Standard& m) { m.SetVoid4(&marker); }, true},
+        {"a string",
+         [](cIKWMessage2Standard& m) {
+             cJNAutoRefCount<cJNString> text(new cJNString("left behind"));
+             m.SetString(text.get());
+         },
+         true},
+        {"an object",
+         [](cIKWMessage2Standard& m) {
+             cJNAutoRefCount<Recorder> object(new Recorder("left behind"));
+             m.SetIKWUnknown(static_cast<cIKWMessageTarget2*>(object.get()));
+         },
+         true},
+        // Last: the message kept stays kept.
         {"a reference kept", [&](cIKWMessage2Standard& m) { kept = &m; }},
     };
     for (const Case& c : cases) {
@@ -760,6 +795,7 @@ TEST_F(SimulatorTest, EachAgentIsSentTheIntervalsMessageWhateverTheAgentBeforeIt
         for (auto& reader : readers) {
             reader->seen.clear();
             reader->messages.clear();
+            reader->bare.clear();
         }
         Frame();
         ASSERT_EQ(readers[0]->seen.size(), 1u);
@@ -773,7 +809,8 @@ TEST_F(SimulatorTest, EachAgentIsSentTheIntervalsMessageWhateverTheAgentBeforeIt
             EXPECT_EQ(r.data1, sim->GetSimDateNumber()) << "the date as it is now";
             EXPECT_EQ(r.data2, first.data2);
             EXPECT_EQ(r.data3, first.data3);
-            EXPECT_EQ(readers[i]->messages[0] != readers[0]->messages[0], kept.get() != nullptr)
+            EXPECT_TRUE(readers[i]->bare[0]) << "nothing another agent left in its message";
+            EXPECT_EQ(readers[i]->messages[0] != readers[0]->messages[0], kept.get() != nullptr || c.fresh)
                 << "a message kept is not sent again; one nobody holds is";
         }
         if (kept)

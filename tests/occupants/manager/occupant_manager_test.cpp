@@ -590,6 +590,37 @@ TEST_F(OccupantManager, AFilterThatMovesOccupantsIntoLaterCellsHasEachListedOnce
         EXPECT_EQ(Held(o.get()), 2u);
 }
 
+TEST_F(OccupantManager, AnOccupantAFilterStretchesBackIntoAWalkedCellIsStillListed) {
+    // The walk over cells 64-65 x 64 is in cell 64 when the filter stretches the occupant of cell 65
+    // back over cell 64 too: it stood in cell 65 all along, so the query lists it there, once, as
+    // does a query over cells 64-65 x 64-65 whose walk is past its new first cell.
+    for (const int32 lastZ : {64, 65}) {
+        SCOPED_TRACE(lastZ);
+        auto first = Make(10, 10, 20, 20);  // cell (64, 64)
+        auto second = Make(70, 10, 80, 20); // cell (65, 64)
+        ASSERT_TRUE(manager->InsertOccupant(first.get(), 0));
+        ASSERT_TRUE(manager->InsertOccupant(second.get(), 0));
+        struct Stretcher final : cVX9OccupantFilter {
+            cVX9OccupantManager* manager = nullptr;
+            BoxOccupant* other = nullptr;
+            bool IsOccupantIncluded(cIVX9Occupant* occupant) override {
+                if (occupant != other && other->mBox[0] > 64) {
+                    other->SetBox(30, 10, 80, 20); // cells 64-65 x 64
+                    manager->MoveOccupant(other, false);
+                }
+                return true;
+            }
+        } stretcher;
+        stretcher.manager = manager;
+        stretcher.other = second.get();
+        const int32 from[2] = {64, 64}, to[2] = {65, lastZ};
+        EXPECT_EQ(InCells(from, to, &stretcher), (List{first.get(), second.get()}));
+        EXPECT_EQ(Held(second.get()), 2u);
+        manager->RemoveOccupant(first.get(), false, 0);
+        manager->RemoveOccupant(second.get(), false, 0);
+    }
+}
+
 namespace {
 
 // An occupant that counts its own end, so that a test can hand the manager the only reference.
