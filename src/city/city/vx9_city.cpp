@@ -862,13 +862,18 @@ bool cVX9City::Read(cIKWIStream& stream) {
 
 void cVX9City::ReadExtraRecords(cIKWIStream& stream) {
     {
+        // The history of the city played before goes first: a file without a cheat record of its
+        // own (an older file, or one whose record does not hold together) starts with none, as a new
+        // city does, rather than taking over another city's.
+        if (QP::spCCM)
+            QP::spCCM->ClearCheatCodeHistory();
         cVX9AutoLoadRecord record(stream, kVX9CheatCodeRecordKey.mType, kVX9CheatCodeRecordKey.mGroup,
                                   kVX9CheatCodeRecordKey.mInstance);
         uint32 size = 0;
         if (record.IsOpen() && record.GetVersion() == kCheatRecordVersion && QP::spCCM &&
             record.GetRecord()->GetFieldUint32(size) && size <= record.GetRecord()->GetSize()) {
             std::vector<char> bytes(size);
-            // A history that does not hold together is refused by the manager, which keeps its own.
+            // A history that does not hold together is refused by the manager.
             if (size == 0 || record.GetRecord()->GetFieldVoid(bytes.data(), size))
                 QP::spCCM->SetCheatCodeSaveData(bytes.data(), size);
         }

@@ -749,6 +749,42 @@ TEST_F(CityObjectTest, CheatHistoryRetainedRecordsAndNamesPerLanguageTravelWithT
         EXPECT_EQ(cheats->HasUserUsedCheat(kVX9CheatCodeChangeCityName), 0u);
         city->Shutdown();
     }
+    // A file whose cheat record is of another version, empty, or does not hold together brings no
+    // history of its own, and keeps none of the city played before it.
+    const uint8 unknownVersion[] = {2, 0, 0, 0, 0, 0};
+    const uint8 empty[] = {1, 0, 0, 0, 0, 0};
+    const uint8 damaged[] = {1, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    const std::vector<std::vector<uint8>> records = {
+        {std::begin(unknownVersion), std::end(unknownVersion)},
+        {std::begin(empty), std::end(empty)},
+        {std::begin(damaged), std::end(damaged)}};
+    constexpr uint32 kGlitter = 0x5EC7E701;
+    cheats->RegisterCheatCode(kGlitter, cJNString("Glitter"));
+    for (size_t r = 0; r < records.size(); ++r) {
+        const cJNString path((folder.Path() + "City - Cheat record " + std::to_string(r) + ".vx9").c_str());
+        {
+            cJNAutoRefCount<cVX9City> city = MakeCity();
+            ASSERT_TRUE(city->SetSize(1024, 1024));
+            ASSERT_TRUE(city->Init());
+            ASSERT_TRUE(Save(city, path));
+            city->Shutdown();
+            Deliver();
+        }
+        cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, true, true);
+        ASSERT_NE(segment, nullptr);
+        EXPECT_TRUE(segment->WriteRecord(kVX9CheatCodeRecordKey, records[r].data(), uint32(records[r].size())));
+        ASSERT_TRUE(VX9CloseSaveGame(segment));
+        ASSERT_EQ(RecordOf(path, kVX9CheatCodeRecordKey), records[r]);
+        uint32 id = 0;
+        cheats->DoDefaultCheatCodeProcessing(cJNString("Glitter"), id);
+        ASSERT_EQ(cheats->HasUserUsedCheat(kGlitter), 1u);
+        cJNAutoRefCount<cVX9City> city = Load(path);
+        ASSERT_TRUE(city) << r;
+        EXPECT_EQ(cheats->HasUserUsedCheat(kGlitter), 0u) << "record " << r;
+        city = nullptr;
+        Deliver();
+    }
+    cheats->UnregisterCheatCode(kGlitter);
     JNGetFramework()->RemoveSystemService(languages);
     QP::spCCM = savedCCM;
 }
