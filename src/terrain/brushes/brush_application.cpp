@@ -152,7 +152,9 @@ bool cLNDTerrain::ApplyBrushComponents(tLNDBrushDescription& d, tLNDBrushParamet
         context.brushCellX = bx;
         context.brushCellZ = bz;
         context.angle = c.useDragDirection ? d.dragAngle : d.rotationAngle;
-        if (!(context.size > 0.0f) || !std::isfinite(context.strength))
+        // A footprint must have a size: none, or one past every number (a huge size times a huge
+        // multiplier), leaves the component out.
+        if (!(context.size > 0.0f) || !std::isfinite(context.size) || !std::isfinite(context.strength))
             continue;
         if (c.functionType == kBrushFnFlora)
             InitFloraBrushInfo();
