@@ -125,8 +125,11 @@ void cLNDTerrain::DoWaterErosion(const LNDRect& rect, int32 flowSteps) {
                         else if (slope > t.hydrErosionRateRampBegin && rampSpan > 0.0f)
                             rate = t.minHydrErosionRate + (t.maxHydrErosionRate - t.minHydrErosionRate) *
                                                               (slope - t.hydrErosionRateRampBegin) / rampSpan;
-                        if (!(vv.flags & kVertexFlagAltitudeLocked)) {
-                            const float eroded = rate * (capacity - wv.sediment);
+                        // Tunables far past any sense can run the water and its load past the
+                        // floats: a vertex whose new altitude would not be a number stays as it
+                        // is, as a locked one does (a saved city cannot keep such an altitude).
+                        const float eroded = rate * (capacity - wv.sediment);
+                        if (!(vv.flags & kVertexFlagAltitudeLocked) && std::isfinite(vv.altitude - eroded)) {
                             vv.altitude -= eroded;
                             carried = wv.sediment + eroded;
                             wv.sediment = 0.0f;
@@ -145,8 +148,10 @@ void cLNDTerrain::DoWaterErosion(const LNDRect& rect, int32 flowSteps) {
                     wv.sediment = 0.0f;
                 if (wv.sediment > 0.0f && !(vv.flags & kVertexFlagAltitudeLocked)) {
                     const float deposit = wv.sediment * t.hydrDepositRate;
-                    vv.altitude += deposit;
-                    wv.sediment -= deposit;
+                    if (std::isfinite(vv.altitude + deposit)) {
+                        vv.altitude += deposit;
+                        wv.sediment -= deposit;
+                    }
                 }
             }
     }

@@ -95,6 +95,21 @@ TEST_F(Erosion, WaterErosionCarriesEarthDownhillAndNeverMovesALockedVertex) {
     EXPECT_EQ(Altitudes(), low);
 }
 
+TEST_F(Erosion, WaterErosionNeverLeavesAnAltitudeThatIsNotANumber) {
+    // A plug-in's rain far past any sense: the runoff grows past the floats within a few steps. A
+    // saved city refuses altitudes that are not numbers, so erosion must never leave one.
+    Ini("[Hydrology]\nRainFallFactor=1e30\n");
+    Start(16, 16);
+    for (int32 z = 0; z <= 16; ++z)
+        for (int32 x = 0; x <= 16; ++x)
+            Alt(x, z) = 20.0f + 9.0f * float((x * 7 + z * 3) % 11);
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    for (int i = 0; i < 3; ++i)
+        terrain->DoErosion(0, false);
+    for (float a : Altitudes())
+        ASSERT_TRUE(std::isfinite(a)) << a;
+}
+
 TEST_F(Erosion, TheFloodRunsItsCourseAndGivesTheWaterBack) {
     Start(64, 64);
     WithView();
