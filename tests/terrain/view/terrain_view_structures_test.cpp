@@ -349,5 +349,17 @@ TEST_F(TilingTest, TheWaterPartTakesItsTunablesFromTheSameExemplar) {
     part->Shutdown();
 }
 
+TEST_F(TilingTest, NightColoursOutsideTheDaysAreRefused) {
+    StoreExemplar(cKWPersistResourceKey(0x6534284A, 0x88CD66E9, 1),
+                  "0x29AB15C5:{\"Water Night Colour Adjustment\"}=Float32:3:{0.35,-1e30,0.6}\n", 1);
+    cJNAutoRefCount<cLNDTerrainView3D> view(new cLNDTerrainView3D);
+    cJNAutoRefCount<cLNDWaterPart> part(new cLNDWaterPart);
+    ASSERT_TRUE(part->Init(view, kLNDPartWaterSurface));
+    EXPECT_EQ(std::vector<float>(part->Look().nightAdjustment, part->Look().nightAdjustment + 3),
+              (std::vector<float>{0.5f, 0.5f, 0.8f}))
+        << "the built-in shares stay";
+    part->Shutdown();
+}
+
 } // namespace
 } // namespace viewtest3

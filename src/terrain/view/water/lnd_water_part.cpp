@@ -36,7 +36,7 @@ std::vector<uint32> FirstColumn(cIKWBuffer* image) {
 }
 
 // The water's tunables in the terrain tuning exemplar; a missing exemplar or property, or a value
-// that is not a number, leaves the built-in value.
+// that is not a number (or a night share outside 0 to 1), leaves the built-in value.
 void ReadWaterTuning(tLNDWaterLook& look) {
     cIKWPersistResourceManager* rm = QP::spRM;
     cJNAutoRefCount<cIVXResExemplar> exemplar;
@@ -52,9 +52,10 @@ void ReadWaterTuning(tLNDWaterLook& look) {
         look.minAlpha = alpha;
     if (cVXPropertyHelp::GetPropertyValue(h, 0x29AB15C2, f) && std::isfinite(f))
         look.depthToGradientFactor = f;
+    // What share of each colour the water keeps at full night: 0 to 1.
     std::vector<float> night;
     if (cVXPropertyHelp::GetPropertyValue(h, 0x29AB15C5, night) && night.size() >= 3 &&
-        std::all_of(night.begin(), night.begin() + 3, [](float v) { return std::isfinite(v); }))
+        std::all_of(night.begin(), night.begin() + 3, [](float v) { return v >= 0.0f && v <= 1.0f; }))
         std::copy(night.begin(), night.begin() + 3, look.nightAdjustment);
 }
 
