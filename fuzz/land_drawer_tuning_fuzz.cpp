@@ -47,6 +47,11 @@ public:
         if (i >= 0 && i < 81)
             heights[size_t(i)] = a;
     }
+    // Where solidified lava raises the ground.
+    void SetAltitudeAtVertex(int32 x, int32 z, float a) override {
+        if (x >= 0 && x <= 8 && z >= 0 && z <= 8)
+            heights[size_t(x + 9 * z)] = a;
+    }
     float GetWaterLevel(float, float) const override { return 3.0f; }
     float GetWaterLevel(int32 i) const override { return std::max(GetAltitude(i), 3.0f); }
     bool IsWaterVertex(uint32 x, uint32 z) const override { return x + z < 3; }

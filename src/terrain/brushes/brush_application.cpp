@@ -18,8 +18,10 @@ namespace {
 constexpr float kBrushTwoPi = 6.2831855f;
 constexpr uint32 kSoundStart = 0xEA451903;
 constexpr uint32 kSoundStop = 0x6A451908;
-// The water erosion brush runs once per whole unit of strength, at most this often.
+// The water erosion brush runs once per whole unit of strength, at most this often and at most this
+// many flow steps in all.
 constexpr int32 kMaxErosionRepeats = 64;
+constexpr int32 kMaxErosionFlowSteps = 10000;
 
 bool LoadFalloff(tLNDBrushComponent& c) {
     if (c.texture || c.textureFailed)
@@ -152,7 +154,9 @@ bool cLNDTerrain::ApplyBrushComponents(tLNDBrushDescription& d, tLNDBrushParamet
         context.brushCellX = bx;
         context.brushCellZ = bz;
         context.angle = c.useDragDirection ? d.dragAngle : d.rotationAngle;
-        if (!(context.size > 0.0f) || !std::isfinite(context.strength))
+        // A footprint must have a size: none, or one past every number (a huge size times a huge
+        // multiplier), leaves the component out.
+        if (!(context.size > 0.0f) || !std::isfinite(context.size) || !std::isfinite(context.strength))
             continue;
         if (c.functionType == kBrushFnFlora)
             InitFloraBrushInfo();
@@ -237,7 +241,9 @@ void cLNDTerrain::ApplyWaterErosionBrush(tBrushContext& context, int32 radius, L
     const auto& steps = LNDTuning().numFlowStepsPerWaterErosionBrushApplication;
     const int32 flowSteps =
         static_cast<size_t>(context.zoom) < steps.size() ? static_cast<int32>(std::min<uint32>(steps[context.zoom], 10000)) : 0;
-    const int32 repeats = static_cast<int32>(std::clamp(std::trunc(context.strength), 0.0f, float(kMaxErosionRepeats)));
+    int32 repeats = static_cast<int32>(std::clamp(std::trunc(context.strength), 0.0f, float(kMaxErosionRepeats)));
+    if (flowSteps > 0)
+        repeats = std::min(repeats, std::max(kMaxErosionFlowSteps / flowSteps, 1));
     for (int32 i = 0; i < repeats; ++i)
         DoWaterErosion(rect, flowSteps);
 }

@@ -19,6 +19,9 @@ namespace {
 
 constexpr float kErosionBaseBelowSea = 15.0f;
 constexpr uint32 kFloodSteps = 501;
+// What one run of water erosion may take in all, iterations times flow steps: some seconds on the
+// largest city. Counts from data beyond it would keep the game busy for hours.
+constexpr uint32 kMaxFlowStepsPerRun = 10000;
 
 } // namespace
 
@@ -29,8 +32,10 @@ void cLNDTerrain::DoErosion(uint32 kind, bool regionTunables) {
         const uint32 steps = regionTunables ? t.regionFlowSteps : t.numFlowStepsForGlobalWaterErosion;
         const uint32 smoothing = regionTunables ? t.regionSmoothingIterations : t.numSmoothingIterationsAfterWaterErosion;
         // Counts from data are held to what a player's wait can bear.
-        for (uint32 i = 0; i < std::min<uint32>(iterations, 1000); ++i)
-            DoWaterErosion(CityRect(), static_cast<int32>(std::min<uint32>(steps, 10000)));
+        const uint32 flowSteps = std::min(steps, kMaxFlowStepsPerRun);
+        const uint32 runs = std::min({iterations, 1000u, flowSteps > 0 ? kMaxFlowStepsPerRun / flowSteps : 1000u});
+        for (uint32 i = 0; i < runs; ++i)
+            DoWaterErosion(CityRect(), static_cast<int32>(flowSteps));
         DoWindErosion(static_cast<int32>(std::min<uint32>(smoothing, 10000)));
     } else if (kind == 1) {
         DoWindErosion(static_cast<int32>(std::min<uint32>(t.numWindErosionIterationsPerUserClick, 10000)));
@@ -125,8 +130,11 @@ void cLNDTerrain::DoWaterErosion(const LNDRect& rect, int32 flowSteps) {
                         else if (slope > t.hydrErosionRateRampBegin && rampSpan > 0.0f)
                             rate = t.minHydrErosionRate + (t.maxHydrErosionRate - t.minHydrErosionRate) *
                                                               (slope - t.hydrErosionRateRampBegin) / rampSpan;
-                        if (!(vv.flags & kVertexFlagAltitudeLocked)) {
-                            const float eroded = rate * (capacity - wv.sediment);
+                        // Tunables far past any sense can run the water and its load past the
+                        // floats: a vertex whose new altitude would not be a number stays as it
+                        // is, as a locked one does (a saved city cannot keep such an altitude).
+                        const float eroded = rate * (capacity - wv.sediment);
+                        if (!(vv.flags & kVertexFlagAltitudeLocked) && std::isfinite(vv.altitude - eroded)) {
                             vv.altitude -= eroded;
                             carried = wv.sediment + eroded;
                             wv.sediment = 0.0f;
@@ -145,8 +153,10 @@ void cLNDTerrain::DoWaterErosion(const LNDRect& rect, int32 flowSteps) {
                     wv.sediment = 0.0f;
                 if (wv.sediment > 0.0f && !(vv.flags & kVertexFlagAltitudeLocked)) {
                     const float deposit = wv.sediment * t.hydrDepositRate;
-                    vv.altitude += deposit;
-                    wv.sediment -= deposit;
+                    if (std::isfinite(vv.altitude + deposit)) {
+                        vv.altitude += deposit;
+                        wv.sediment -= deposit;
+                    }
                 }
             }
     }

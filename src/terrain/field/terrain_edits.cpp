@@ -319,10 +319,13 @@ void cLNDTerrain::RedisplayTerrain(bool heightChanged, bool waterChanged, const 
             r.Union(padded);
         }
     }
+    // Listeners are told the part of the rectangle on the grid: packed into 16-bit halves, a corner
+    // past the grid's low edge would read as a column or row far past its high one.
+    const LNDRect told = inside.IsEmpty() ? rect : inside;
     if (heightChanged)
-        PostRect(kLNDMessageTerrainHeightChanged, rect, userData);
+        PostRect(kLNDMessageTerrainHeightChanged, told, userData);
     if (waterChanged)
-        PostRect(kLNDMessageTerrainWaterChanged, rect, userData);
+        PostRect(kLNDMessageTerrainWaterChanged, told, userData);
     float lo = 0.0f, hi = 0.0f;
     ComputeMinAndMaxAltitudeForTerrainRedisplay(r, lo, hi);
     const auto word = [](float v) {

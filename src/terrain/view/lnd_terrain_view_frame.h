@@ -148,7 +148,7 @@ inline constexpr tLNDPartStage kLNDPartStages[kLNDPartCount] = {
 
 inline constexpr uint32 kILNDTerrainViewPartIID = 0x4C3A9E21;
 inline constexpr uint32 kILNDSelectionAreaIID = 0x4C3A9E22;
-inline constexpr uint32 kILNDOverlayManagerIID = 0x4C3A9E23;
+inline constexpr uint32 kILNDOverlayManagerIID = 0x895D6544; // the public face other subsystems ask for
 
 // The face every part has. Init is called once when the view starts (with the part's own kind, so
 // one class can serve several kinds, such as the four overlay managers), Shutdown once when it stops.

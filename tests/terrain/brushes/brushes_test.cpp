@@ -156,6 +156,43 @@ TEST_F(Brushes, LevelAndSmoothen) {
     EXPECT_EQ(p.changed, (LNDRect{7, 7, 9, 9})) << "the one vertex that moved, padded by one";
 }
 
+TEST_F(Brushes, AFootprintTooLargeForAnyNumberAppliesNothing) {
+    // The exemplar's size is a float that fits; the tool's size multiplier takes it past every number.
+    Brush(kRaise, 0, "", 0, 0.0f, 0, "5:{3e38,3e38,3e38,3e38,3e38}");
+    textures.Flat(0x77, 4, 4, 200);
+    Start(16, 16);
+    const std::vector<float> before = Altitudes();
+    tLNDBrushParameters p = At(128, 128);
+    p.size = 16.0f;
+    EXPECT_TRUE(terrain->ApplyBrush(kRaise, p));
+    EXPECT_TRUE(p.changed.IsEmpty());
+    EXPECT_EQ(Altitudes(), before);
+    p = At(128, 128);
+    terrain->ApplyBrush(kRaise, p);
+    EXPECT_EQ(p.changed, (LNDRect{0, 0, 16, 16})) << "the same brush at its own size covers the whole city";
+}
+
+TEST_F(Brushes, TheWaterErosionBrushRunsAtMostTenThousandFlowStepsAnApplication) {
+    Brush(kRaise, 6, "", 0, 0.0f, 0, "5:{32,32,32,32,32}");
+    Start(2, 2);
+    LNDTuning().numFlowStepsPerWaterErosionBrushApplication.assign(5, 10000);
+    const auto hills = [&] {
+        for (int32 z = 0; z <= 2; ++z)
+            for (int32 x = 0; x <= 2; ++x)
+                Alt(x, z) = 60.0f + 10.0f * float(x + 2 * z);
+        water->ResetWaterToSeaLevel(terrain->CityRect());
+    };
+    hills();
+    terrain->DoWaterErosion(terrain->CityRect(), 10000);
+    const std::vector<float> once = Altitudes();
+    hills();
+    tLNDBrushParameters p = At(16, 16);
+    p.strength = 200.0f; // 100 whole units of strength: 64 repeats of 10,000 steps without the limit
+    ASSERT_TRUE(terrain->ApplyBrush(kRaise, p));
+    EXPECT_EQ(p.changed, terrain->CityRect());
+    EXPECT_EQ(Altitudes(), once);
+}
+
 TEST_F(Brushes, PaintStopsAtTheMaximumPerVertexForOneScrub) {
     Brush(kPaint, 3,
           "0x8A020206:{\"Decal\"}=Uint32:0:{0x99}\n0x8A020207:{\"Rot\"}=Float32:0:{90}\n"

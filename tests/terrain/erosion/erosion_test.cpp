@@ -95,6 +95,40 @@ TEST_F(Erosion, WaterErosionCarriesEarthDownhillAndNeverMovesALockedVertex) {
     EXPECT_EQ(Altitudes(), low);
 }
 
+TEST_F(Erosion, WaterErosionNeverLeavesAnAltitudeThatIsNotANumber) {
+    // A plug-in's rain far past any sense: the runoff grows past the floats within a few steps. A
+    // saved city refuses altitudes that are not numbers, so erosion must never leave one.
+    Ini("[Hydrology]\nRainFallFactor=1e30\n");
+    Start(16, 16);
+    for (int32 z = 0; z <= 16; ++z)
+        for (int32 x = 0; x <= 16; ++x)
+            Alt(x, z) = 20.0f + 9.0f * float((x * 7 + z * 3) % 11);
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    for (int i = 0; i < 3; ++i)
+        terrain->DoErosion(0, false);
+    for (float a : Altitudes())
+        ASSERT_TRUE(std::isfinite(a)) << a;
+}
+
+TEST_F(Erosion, OneErosionRunsAtMostTenThousandFlowStepsWhateverTheCounts) {
+    // Counts from a plug-in's ini far past any wait: one run of water erosion is held to 10,000 flow
+    // steps in all, here one iteration of 10,000 instead of a million of them.
+    Ini("[Hydrology]\nNumWaterErosionIterationsPerPlayerClick=1000000\nNumFlowStepsForGlobalWaterErosion=10000\n");
+    Start(2, 2);
+    const auto hills = [&] {
+        for (int32 z = 0; z <= 2; ++z)
+            for (int32 x = 0; x <= 2; ++x)
+                Alt(x, z) = 60.0f + 10.0f * float(x + 2 * z);
+        water->ResetWaterToSeaLevel(terrain->CityRect());
+    };
+    hills();
+    terrain->DoWaterErosion(terrain->CityRect(), 10000);
+    const std::vector<float> once = Altitudes();
+    hills();
+    terrain->DoErosion(0, false);
+    EXPECT_EQ(Altitudes(), once);
+}
+
 TEST_F(Erosion, TheFloodRunsItsCourseAndGivesTheWaterBack) {
     Start(64, 64);
     WithView();

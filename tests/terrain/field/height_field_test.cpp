@@ -198,6 +198,19 @@ TEST_F(HeightField, RedisplayRecomputesAroundTheEditAndPostsItsRange) {
     terrain->StopAccumulatingTextureUpdates();
     Deliver();
     EXPECT_EQ(posts.OfType(kLNDMessageTerrainRedisplay).size(), 3u) << "two edits and the deferred texturing";
+
+    // A rectangle reaching past the corner of the grid is announced as the part of it on the grid:
+    // packed as given, its negative corner would read as column and row 65,534 and hide the edit.
+    posts.seen.clear();
+    terrain->SetAltitude({-2, -1, 3, 2}, 70.0f, true, 7);
+    Deliver();
+    EXPECT_EQ(Alt(0, 0), 70.0f);
+    for (uint32 type : {kLNDMessageTerrainHeightChanged, kLNDMessageTerrainWaterChanged}) {
+        const auto changed = posts.OfType(type);
+        ASSERT_EQ(changed.size(), 1u) << std::hex << type;
+        EXPECT_EQ(changed[0].d1, 3u) << "columns 0 to 3";
+        EXPECT_EQ(changed[0].d2, 2u) << "rows 0 to 2";
+    }
 }
 
 namespace {

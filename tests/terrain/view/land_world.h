@@ -139,6 +139,7 @@ public:
         redisplays.push_back(text);
     }
     void SetAltitude(int32 i, float a) override { heights[size_t(i)] = a; }
+    void SetAltitudeAtVertex(int32 x, int32 z, float a) override { heights[size_t(GetVertIndex(x, z))] = a; }
     void StartAccumulatingTextureUpdates() override { ++accumulating; }
     void StopAccumulatingTextureUpdates() override { --accumulating; }
 

@@ -7,6 +7,7 @@
 
 #include "framework/messages/jn_message2_standard.h"
 #include "terrain/view/terrain_view_world.h"
+#include "terrain/view/water/lnd_water_part.h"
 #include "util/io/jn_mem_stream.h"
 
 namespace viewtest3 {
@@ -327,6 +328,37 @@ TEST_F(TilingTest, AnExemplarWithoutTheTilingKeepsTheBuiltInValueUndivided) {
 
 TEST_F(TilingTest, ANegativeTilingIsRefused) {
     EXPECT_FLOAT_EQ(TilingWith("0x89A312C0:{\"Terrain Texture Tiling\"}=Float32:0:{-4}\n"), 0.0017578125f);
+}
+
+TEST_F(TilingTest, TheWaterPartTakesItsTunablesFromTheSameExemplar) {
+    StoreExemplar(cKWPersistResourceKey(0x6534284A, 0x88CD66E9, 1),
+                  "0x29AB15C0:{\"Water Depth For Max Alpha\"}=Float32:0:{20}\n"
+                  "0x29AB15C1:{\"Water Min Alpha\"}=Uint8:0:{64}\n"
+                  "0x29AB15C2:{\"Water Depth To Color Gradient\"}=Float32:0:{0.5}\n"
+                  "0x29AB15C5:{\"Water Night Colour Adjustment\"}=Float32:3:{0.35,0.4,0.6}\n",
+                  4);
+    cJNAutoRefCount<cLNDTerrainView3D> view(new cLNDTerrainView3D);
+    cJNAutoRefCount<cLNDWaterPart> part(new cLNDWaterPart);
+    ASSERT_TRUE(part->Init(view, kLNDPartWaterSurface));
+    const tLNDWaterLook& look = part->Look();
+    EXPECT_EQ(look.depthForMaxAlpha, 20.0f);
+    EXPECT_EQ(look.minAlpha, 64);
+    EXPECT_EQ(look.depthToGradientFactor, 0.5f);
+    EXPECT_EQ(std::vector<float>(look.nightAdjustment, look.nightAdjustment + 3),
+              (std::vector<float>{0.35f, 0.4f, 0.6f}));
+    part->Shutdown();
+}
+
+TEST_F(TilingTest, NightColoursOutsideTheDaysAreRefused) {
+    StoreExemplar(cKWPersistResourceKey(0x6534284A, 0x88CD66E9, 1),
+                  "0x29AB15C5:{\"Water Night Colour Adjustment\"}=Float32:3:{0.35,-1e30,0.6}\n", 1);
+    cJNAutoRefCount<cLNDTerrainView3D> view(new cLNDTerrainView3D);
+    cJNAutoRefCount<cLNDWaterPart> part(new cLNDWaterPart);
+    ASSERT_TRUE(part->Init(view, kLNDPartWaterSurface));
+    EXPECT_EQ(std::vector<float>(part->Look().nightAdjustment, part->Look().nightAdjustment + 3),
+              (std::vector<float>{0.5f, 0.5f, 0.8f}))
+        << "the built-in shares stay";
+    part->Shutdown();
 }
 
 } // namespace

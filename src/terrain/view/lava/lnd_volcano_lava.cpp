@@ -319,7 +319,9 @@ void cLNDVolcanoLava::DoLavaFlow(uint32 t) {
                             (mTerrain->IsWaterVertex(uint32(x), uint32(z)) ? waterFactor : landFactor) * a;
                         mLava[size_t(i)] -= d;
                         AddDecal(x, z);
-                        mTerrain->SetAltitude(i, mTerrain->GetAltitude(i) + d * mTuning.liquidToSolid);
+                        // Raised as every raise of the ground is: within the allowed heights, the
+                        // water taken from the sea again.
+                        mTerrain->SetAltitudeAtVertex(x, z, mTerrain->GetAltitude(i) + d * mTuning.liquidToSolid);
                         changed.Grow(x, z);
                     } else if (a >= 0.1f) {
                         mLava[size_t(i)] = a * 0.9f;

@@ -2,10 +2,17 @@
 #include "terrain/view/water/lnd_water_part.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/core/qp_pointers.h"
+#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "model3d/y3d_texture_binding.h"
+#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/resources/kw_persist_resource_manager.h"
+#include "props/vx_property_help.h"
+#include "props/vx_property_holder.h"
+#include "props/vx_res_exemplar_interfaces.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_property_ids.h"
@@ -26,6 +33,30 @@ std::vector<uint32> FirstColumn(cIKWBuffer* image) {
             rows.push_back(image->GetPixel(0, int32(y)) & 0x00FFFFFFu);
     image->Release();
     return rows;
+}
+
+// The water's tunables in the terrain tuning exemplar; a missing exemplar or property, or a value
+// that is not a number (or a night share outside 0 to 1), leaves the built-in value.
+void ReadWaterTuning(tLNDWaterLook& look) {
+    cIKWPersistResourceManager* rm = QP::spRM;
+    cJNAutoRefCount<cIVXResExemplar> exemplar;
+    const cKWPersistResourceKey key(0x6534284A, 0x88CD66E9, 1);
+    if (!rm || !rm->GetResource(key, kIVXResExemplarIID, exemplar.AsPPVoidParam(), 0, nullptr) || !exemplar)
+        return;
+    const cIVXPropertyHolder* h = exemplar->AsIVXPropertyHolder();
+    float f = 0.0f;
+    if (cVXPropertyHelp::GetPropertyValue(h, 0x29AB15C0, f) && std::isfinite(f))
+        look.depthForMaxAlpha = f;
+    uint8 alpha = 0;
+    if (cVXPropertyHelp::GetPropertyValue(h, 0x29AB15C1, alpha))
+        look.minAlpha = alpha;
+    if (cVXPropertyHelp::GetPropertyValue(h, 0x29AB15C2, f) && std::isfinite(f))
+        look.depthToGradientFactor = f;
+    // What share of each colour the water keeps at full night: 0 to 1.
+    std::vector<float> night;
+    if (cVXPropertyHelp::GetPropertyValue(h, 0x29AB15C5, night) && night.size() >= 3 &&
+        std::all_of(night.begin(), night.begin() + 3, [](float v) { return v >= 0.0f && v <= 1.0f; }))
+        std::copy(night.begin(), night.begin() + 3, look.nightAdjustment);
 }
 
 cILNDTerrain* WaterTerrain(const tLNDViewFrame& frame) {
@@ -67,6 +98,7 @@ void cLNDWaterPart::Shutdown() {
 
 void cLNDWaterPart::LoadImages() {
     constexpr uint32 kColorType8 = 8; // 32-bit pixels, red in bits 16..23
+    ReadWaterTuning(mLook);
     mLook.boxGradient = FirstColumn(mView->GetBuffer(kLNDWaterBoxGradient, kColorType8));
     mLook.depthGradient = FirstColumn(mView->GetBuffer(kLNDWaterDepthGradient, kColorType8));
     if (cIKWBuffer* glare = mView->GetBuffer(kLNDWaterGlareMask, kColorType8)) {

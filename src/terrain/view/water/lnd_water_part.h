@@ -4,8 +4,10 @@
 // when the water changes. The same class, started as the plumbing part, draws the plumbing display
 // in the ground pass instead.
 //
-// The images (the depth and box gradients and the glare mask) and the five water textures are
-// fetched when the part starts; any that is missing leaves its effect out.
+// The images (the depth and box gradients and the glare mask), the five water textures and the
+// water's tunables (depth for full alpha, least alpha, depth to gradient row, night colours: the
+// terrain tuning exemplar) are fetched when the part starts; any that is missing leaves its effect
+// out, or its built-in value.
 #pragma once
 
 #include "framework/object/kw_unknown.h"

@@ -7,6 +7,7 @@
 
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
+#include "terrain/terrain_world.h"
 #include "terrain/view/land_world.h"
 #include "terrain/view/lava/lnd_volcano_lava.h"
 
@@ -292,6 +293,32 @@ TEST_F(Lava, DrawingCoversOnlyTheLitRunsAndWallsTheEdge) {
                                   "DrawElements(0,18,3)", "DrawElements(0,12,3)", "DrawElements(0,12,3)"}));
     // The wall along the west edge: the two segments touching the lava vertex.
     EXPECT_EQ(Calls("DrawArrays(2,").size(), 2u);
+}
+
+// On the city's own terrain: the ground that lava leaves behind is raised the way every raise of the
+// terrain is, no higher than the highest altitude it allows and with the water taken from the sea.
+class LavaOnTheCityTerrain : public terraintest::TerrainWorld {};
+
+TEST_F(LavaOnTheCityTerrain, SolidifiedLavaRaisesTheGroundNoHigherThanTheTerrainAllows) {
+    Start(16, 16);
+    Flat(199.0f);
+    Alt(3, 3) = 100.0f;
+    auto* lava = new cLNDVolcanoLava;
+    lava->AddRef();
+    Surroundings world;
+    tLNDLavaTuning still;
+    still.maxFlowRate = 0.0f;
+    ASSERT_TRUE(lava->Init(terrain, &world, still));
+    lava->SetLavaProductionRate(0.0f);
+    lava->SetSolidificationRate(1e-7f); // a tenth of the lava a second
+    lava->SetLava(7, 7, 40.0f);         // 4.0 solidifies: 3.2 more ground
+    lava->SetLava(3, 3, 40.0f);
+    lava->DoLavaFlow(1000000);
+    EXPECT_EQ(Alt(7, 7), LNDTuning().maxTerrainHeight);
+    EXPECT_EQ(DepthAt(7, 7), terrain->GetSeaLevel() - LNDTuning().maxTerrainHeight);
+    EXPECT_FLOAT_EQ(Alt(3, 3), 103.2f) << "lower ground rises by all of it";
+    lava->Shutdown();
+    lava->Release();
 }
 
 } // namespace

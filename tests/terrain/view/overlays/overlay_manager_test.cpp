@@ -51,6 +51,15 @@ TEST_F(Overlays, OverlaysTakeTheirTexturesReferencesAndReuseSlots) {
     EXPECT_EQ(factory.Outstanding(kLNDShadowMaskTexture), 1); // the mask stays till the manager goes
 }
 
+TEST_F(Overlays, TheManagerAnswersThePublicInterfaceId) {
+    // Other subsystems ask for the manager by the id of its public interface.
+    M& m = Manager(false);
+    void* out = nullptr;
+    ASSERT_TRUE(m.QueryInterface(0x895D6544, &out));
+    EXPECT_EQ(out, static_cast<cILNDOverlayManager*>(&m));
+    static_cast<cILNDOverlayManager*>(out)->Release();
+}
+
 TEST_F(Overlays, InvalidAndRemovedIdsAreIgnoredByEveryOperation) {
     M& m = Manager(false);
     const uint32 d = m.AddDecal(100u, 100.0f, 100.0f, 32.0f, 0.0f);
