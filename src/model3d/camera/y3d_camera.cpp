@@ -141,8 +141,10 @@ void cY3DCamera::UpdateViewXform() {
 
 void cY3DCamera::GetViewVolume(float& left, float& right, float& bottom, float& top, float& nearZ,
                                float& farZ) const {
-    const float dx = (mRight - mLeft) * mViewportOffset.x / mViewportWidth;
-    const float dy = (mTop - mBottom) * mViewportOffset.y / mViewportHeight;
+    // No offset moves nothing, also on an empty viewport (where the division would give NaN).
+    const cY3DVector2& o = mViewportOffset;
+    const float dx = o.x != 0.0f ? (mRight - mLeft) * o.x / mViewportWidth : 0.0f;
+    const float dy = o.y != 0.0f ? (mTop - mBottom) * o.y / mViewportHeight : 0.0f;
     left = mLeft + dx;
     right = mRight + dx;
     bottom = mBottom + dy;

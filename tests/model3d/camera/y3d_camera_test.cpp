@@ -234,6 +234,14 @@ TEST(CameraDegenerate, EmptyViewportsAndVolumesPlaceNothing) {
         EXPECT_EQ(origin, kept);
         EXPECT_EQ(direction, kept);
     }
+
+    // Without a viewport offset the view volume reads back as it was set, an empty viewport too.
+    cJNAutoRefCount<cY3DCamera> camera(new cY3DCamera());
+    camera->SetViewport(0, 0);
+    camera->SetOrtho(-400, 400, -300, 300, 1, 1000);
+    float v[6];
+    camera->GetViewVolume(v[0], v[1], v[2], v[3], v[4], v[5]);
+    EXPECT_EQ(std::vector<float>(v, v + 6), (std::vector<float>{-400, 400, -300, 300, 1, 1000}));
 }
 
 } // namespace
