@@ -4,6 +4,14 @@
 
 #include "framework/object/game_class_ids.h"
 
+namespace {
+
+bool IsFinite(const cY3DVector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
 bool cY3DCamera::QueryInterface(uint32 iid, void** out) {
     if (iid != kIKWUnknownIID && iid != kIY3DCameraIID)
         return false;
@@ -133,8 +141,10 @@ void cY3DCamera::UpdateViewXform() {
 
 void cY3DCamera::GetViewVolume(float& left, float& right, float& bottom, float& top, float& nearZ,
                                float& farZ) const {
-    const float dx = (mRight - mLeft) * mViewportOffset.x / mViewportWidth;
-    const float dy = (mTop - mBottom) * mViewportOffset.y / mViewportHeight;
+    // No offset moves nothing, also on an empty viewport (where the division would give NaN).
+    const cY3DVector2& o = mViewportOffset;
+    const float dx = o.x != 0.0f ? (mRight - mLeft) * o.x / mViewportWidth : 0.0f;
+    const float dy = o.y != 0.0f ? (mTop - mBottom) * o.y / mViewportHeight : 0.0f;
     left = mLeft + dx;
     right = mRight + dx;
     bottom = mBottom + dy;
@@ -201,9 +211,12 @@ bool cY3DCamera::Project(const cY3DVector3& world, cY3DVector3& out) {
     if (std::fabs(c.w) < kMinimumW)
         return false;
     const float k = 1.0f / c.w;
-    out.x = mSubviewX + mSubviewWidth * (1.0f + c.x * k) * 0.5f;
-    out.y = SubviewTop() + mSubviewHeight * (1.0f - c.y * k) * 0.5f;
-    out.z = c.z * k;
+    const cY3DVector3 placed(mSubviewX + mSubviewWidth * (1.0f + c.x * k) * 0.5f,
+                             SubviewTop() + mSubviewHeight * (1.0f - c.y * k) * 0.5f, c.z * k);
+    // An empty viewport or view volume puts no point anywhere (its divisions give NaNs).
+    if (!IsFinite(placed))
+        return false;
+    out = placed;
     return true;
 }
 
@@ -218,18 +231,22 @@ bool cY3DCamera::UnProject(const cY3DVector3& in, cY3DVector3& out) {
     const cY3DTransform& view = ViewXform();
     cY3DMatrix3 rt = view.GetRotation();
     rt.Transpose();
-    out = rt * ((p - view.GetTranslation()) * (1.0f / view.GetScale()));
+    const cY3DVector3 world = rt * ((p - view.GetTranslation()) * (1.0f / view.GetScale()));
+    if (!IsFinite(world))
+        return false;
+    out = world;
     return true;
 }
 
 bool cY3DCamera::GetEyeRay(const cY3DVector2& point, cY3DVector3& origin, cY3DVector3& direction) {
     cY3DVector3 position;
     GetPosition(position);
+    // Without a far point under the viewport point (an empty viewport or view volume) there is no
+    // ray to cast.
     cY3DVector3 farPoint;
-    const bool unprojected = UnProject({point.x, point.y, 1.0f}, farPoint);
+    if (!UnProject({point.x, point.y, 1.0f}, farPoint))
+        return false;
     if (mProjectionType == kProjectionPerspective) {
-        if (!unprojected)
-            return false;
         origin = position;
         direction = farPoint - position;
         return true;

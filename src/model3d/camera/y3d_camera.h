@@ -80,12 +80,15 @@ public:
     const cY3DMatrix4& InverseProjectionMatrix();
 
     // World point to viewport (x right, y down, z the projected depth); false, `out` untouched,
-    // when the point has no place (|w| below kMinimumW).
+    // when the point has no place (|w| below kMinimumW) or the camera has no picture (an empty
+    // viewport, subview or view volume).
     bool Project(const cY3DVector3& world, cY3DVector3& out);
-    // Viewport point with depth to world; false when it cannot be brought back.
+    // Viewport point with depth to world; false, `out` untouched, when it cannot be brought back
+    // (a camera without a picture included).
     bool UnProject(const cY3DVector3& viewport, cY3DVector3& out);
     // The ray under a viewport point: along the view direction, from the plane of the camera
-    // position (orthographic) or from the camera position (perspective), to the far plane.
+    // position (orthographic) or from the camera position (perspective), to the far plane; false,
+    // both untouched, for a camera without a picture.
     bool GetEyeRay(const cY3DVector2& point, cY3DVector3& origin, cY3DVector3& direction);
 
 private:

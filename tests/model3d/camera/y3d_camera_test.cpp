@@ -190,4 +190,58 @@ TEST_F(CameraTest, EyeRaysOfTheCityViewRunParallelFromTheCameraPlane) {
     EXPECT_EQ(lookAt, cY3DVector3(0, 0, 0));
 }
 
+// A camera without a picture (an empty viewport or subview, a view volume of no width or height)
+// places no point and casts no ray: each answer is refused and the outputs are left as they were,
+// where the divisions by the empty sizes would otherwise hand back NaNs as results.
+TEST(CameraDegenerate, EmptyViewportsAndVolumesPlaceNothing) {
+    struct Case {
+        const char* name;
+        float width, height;      // viewport
+        float subviewW, subviewH; // 0: no subview
+        float left, right, bottom, top;
+        bool perspective;
+    };
+    const Case cases[] = {
+        {"empty viewport", 0, 0, 0, 0, -400, 400, -300, 300, false},
+        {"viewport of no height", 800, 0, 0, 0, -400, 400, -300, 300, false},
+        {"empty subview", 800, 600, 0.001f, 0, -400, 400, -300, 300, false},
+        {"volume of no width", 800, 600, 0, 0, 5, 5, -300, 300, false},
+        {"volume of no height, centred", 800, 600, 0, 0, -400, 400, 0, 0, false},
+        {"perspective volume of no width", 800, 600, 0, 0, 1, 1, -1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cJNAutoRefCount<cY3DCamera> camera(new cY3DCamera());
+        camera->SetViewport(c.width, c.height);
+        if (c.subviewW != 0 || c.subviewH != 0)
+            camera->SetSubview(0, 0, c.subviewW, c.subviewH);
+        if (c.perspective)
+            camera->SetFrustum(c.left, c.right, c.bottom, c.top, 1, 1000);
+        else
+            camera->SetOrtho(c.left, c.right, c.bottom, c.top, 1, 1000);
+        camera->SetPosition({100, 200, 300});
+        camera->LookAt({0, 0, 0}, {0, 1, 0});
+
+        const cY3DVector3 kept(7, 8, 9);
+        cY3DVector3 out = kept;
+        EXPECT_FALSE(camera->Project({1, 2, 3}, out));
+        EXPECT_EQ(out, kept);
+        out = kept;
+        EXPECT_FALSE(camera->UnProject({10, 20, 0.5f}, out));
+        EXPECT_EQ(out, kept);
+        cY3DVector3 origin = kept, direction = kept;
+        EXPECT_FALSE(camera->GetEyeRay({10, 20}, origin, direction));
+        EXPECT_EQ(origin, kept);
+        EXPECT_EQ(direction, kept);
+    }
+
+    // Without a viewport offset the view volume reads back as it was set, an empty viewport too.
+    cJNAutoRefCount<cY3DCamera> camera(new cY3DCamera());
+    camera->SetViewport(0, 0);
+    camera->SetOrtho(-400, 400, -300, 300, 1, 1000);
+    float v[6];
+    camera->GetViewVolume(v[0], v[1], v[2], v[3], v[4], v[5]);
+    EXPECT_EQ(std::vector<float>(v, v + 6), (std::vector<float>{-400, 400, -300, 300, 1, 1000}));
+}
+
 } // namespace
