@@ -570,6 +570,34 @@ TEST_F(Graphs, PieSharesAnglesAndLabelPositions) {
     EXPECT_EQ(zeros, (std::vector<float>{0.0f, 0.0f}));
 }
 
+TEST_F(Graphs, PieValuesThatAreNoNumberHaveNoShare) {
+    std::vector<float> shares;
+    cKWPieGraph::MakeNormalizedDataArray({1.0f, kNaN, 3.0f, kInf, -kInf}, shares);
+    EXPECT_EQ(shares, (std::vector<float>{0.25f, 0.0f, 0.75f, 0.0f, 0.0f}));
+    shares.clear();
+    cKWPieGraph::MakeNormalizedDataArray({FLT_MAX, -FLT_MAX}, shares);
+    EXPECT_EQ(shares, (std::vector<float>{0.5f, 0.5f})) << "the total of two huge values does not overflow";
+
+    for (auto view : {cKWPieGraph::kFlat, cKWPieGraph::k3D}) {
+        auto* g = Chart<cKWPieGraph>();
+        g->SetViewType(view);
+        for (float v : {1.0f, kNaN, 1.0f, kInf})
+            g->InsertData(v, kLast);
+        cJNPoint label(0, 0), centre(0, 0), edge(0, 0);
+        // Before the first redraw the disk has no place yet; asking for points still gives an answer.
+        EXPECT_TRUE(g->GetPositionForPercentageText(0u, label));
+        EXPECT_TRUE(g->GetLineFromCenterOfDiskToEdge(kNaN, centre, edge));
+        g->SetGraphArea(cJNRect(0, 0, 200, 150));
+        auto target = Buffer32(400, 300);
+        EXPECT_TRUE(g->CompleteRedraw(target));
+        g->GetLineFromCenterOfDiskToEdge(kNaN, centre, edge);
+        cJNPoint up(0, 0);
+        g->GetLineFromCenterOfDiskToEdge(0.0f, centre, up);
+        EXPECT_EQ(edge, up) << "no fraction is taken as the top";
+        manager->DestroyWindow(g);
+    }
+}
+
 TEST_F(Graphs, PieSettings) {
     auto* g = Chart<cKWPieGraph>();
     struct Case {
