@@ -428,6 +428,39 @@ TEST_F(BarGraphs, StackedRectanglesGoUpAndDownFromTheZeroLine) {
     EXPECT_EQ(all.bottom, 140);
 }
 
+TEST_F(BarGraphs, StacksFarBeyondAFixedRangeStopAtThePixelLimits) {
+    // Each value is worth more than the int32 pixel range; three of them stacked stay at the limit.
+    for (auto orientation : {cKWBarGraph::kCategoriesAlongX, cKWBarGraph::kCategoriesAlongY}) {
+        auto* g = Chart<cKWBarGraph>();
+        g->SetGraphOrientation(orientation);
+        g->SetGraphArea(cJNRect(0, 0, 300, 200));
+        for (Axis a : {X, Y}) {
+            g->SetAxisMinValue(a, -5.0f);
+            g->SetAxisMaxValue(a, 5.0f);
+        }
+        g->SetSeriesCount(3);
+        for (uint32 s = 0; s < 3; ++s)
+            g->SetData(std::vector<float>{1e12f, -1e12f}, s);
+        auto target = Buffer32(400, 300);
+        EXPECT_TRUE(g->CompleteRedraw(target));
+        cJNRect up, down;
+        ASSERT_TRUE(g->GetRectOfBar(0, 2, up));
+        ASSERT_TRUE(g->GetRectOfBar(1, 2, down));
+        if (orientation == cKWBarGraph::kCategoriesAlongX) {
+            EXPECT_EQ(up.top, INT32_MIN);
+            EXPECT_EQ(down.bottom, INT32_MAX);
+        } else {
+            // Turned about the zero line: the far edges lie as far out as the pixel range lets them.
+            EXPECT_EQ(up.right, INT32_MAX);
+            EXPECT_LT(down.left, -2000000000);
+        }
+        cJNPoint p(10, 10);
+        uint32 code = 0;
+        g->DoHitTest(p, code);
+        manager->DestroyWindow(g);
+    }
+}
+
 TEST_F(BarGraphs, PointTests) {
     // Clustered, fixed range 0..10 over 200 pixels: zero at 200, a unit is 20 pixels.
     auto* g = Chart<cKWBarGraph>();
