@@ -286,6 +286,26 @@ TEST_F(BitmapView, ArrowKeysScrollByAThirtySecondOfThePicture) {
     }
 }
 
+TEST_F(BitmapView, StepsAndPointsFarOutsideTheInt32RangeAreLimited) {
+    for (auto align : {cIWinBMPView::kAlignTopLeft, cIWinBMPView::kAlignCentre}) {
+        cWinBMPView* v = View(cJNRect(0, 0, 200, 200), 1000, 1000, align);
+        v->SetZoomRangeMinMax(0.25f, 256.0f);
+        v->SetZoom(256.0f);
+        const int32 right = align == cIWinBMPView::kAlignTopLeft ? 256000 - 200 : 256000 - 100;
+        const int32 left = align == cIWinBMPView::kAlignTopLeft ? 0 : 100;
+        EXPECT_TRUE(v->Scroll(INT32_MAX, INT32_MIN));
+        EXPECT_EQ(v->Origin(), cJNPoint(right, left));
+        EXPECT_TRUE(v->Scroll(INT32_MAX, INT32_MIN)) << "a second step from the far edge";
+        EXPECT_EQ(v->Origin(), cJNPoint(right, left));
+        EXPECT_TRUE(v->Scroll(INT32_MIN, INT32_MAX));
+        EXPECT_EQ(v->Origin(), cJNPoint(left, right));
+        int32 ix = 0, iy = 0;
+        EXPECT_FALSE(v->WindowPixelToImagePixel(INT32_MAX, INT32_MIN, ix, iy));
+        EXPECT_GT(ix, 999);
+        EXPECT_LT(iy, 0);
+    }
+}
+
 TEST_F(BitmapView, DraggingWithTheRightButtonScrollsOnlyPastEightPixelsAndAtMostEvery20Ms) {
     cWinBMPView* v = View(cJNRect(0, 0, 100, 100), 640, 640);
     Route(Mouse(kMouseMove, 50, 50));

@@ -428,6 +428,39 @@ TEST_F(BarGraphs, StackedRectanglesGoUpAndDownFromTheZeroLine) {
     EXPECT_EQ(all.bottom, 140);
 }
 
+TEST_F(BarGraphs, StacksFarBeyondAFixedRangeStopAtThePixelLimits) {
+    // Each value is worth more than the int32 pixel range; three of them stacked stay at the limit.
+    for (auto orientation : {cKWBarGraph::kCategoriesAlongX, cKWBarGraph::kCategoriesAlongY}) {
+        auto* g = Chart<cKWBarGraph>();
+        g->SetGraphOrientation(orientation);
+        g->SetGraphArea(cJNRect(0, 0, 300, 200));
+        for (Axis a : {X, Y}) {
+            g->SetAxisMinValue(a, -5.0f);
+            g->SetAxisMaxValue(a, 5.0f);
+        }
+        g->SetSeriesCount(3);
+        for (uint32 s = 0; s < 3; ++s)
+            g->SetData(std::vector<float>{1e12f, -1e12f}, s);
+        auto target = Buffer32(400, 300);
+        EXPECT_TRUE(g->CompleteRedraw(target));
+        cJNRect up, down;
+        ASSERT_TRUE(g->GetRectOfBar(0, 2, up));
+        ASSERT_TRUE(g->GetRectOfBar(1, 2, down));
+        if (orientation == cKWBarGraph::kCategoriesAlongX) {
+            EXPECT_EQ(up.top, INT32_MIN);
+            EXPECT_EQ(down.bottom, INT32_MAX);
+        } else {
+            // Turned about the zero line: the far edges lie as far out as the pixel range lets them.
+            EXPECT_EQ(up.right, INT32_MAX);
+            EXPECT_LT(down.left, -2000000000);
+        }
+        cJNPoint p(10, 10);
+        uint32 code = 0;
+        g->DoHitTest(p, code);
+        manager->DestroyWindow(g);
+    }
+}
+
 TEST_F(BarGraphs, PointTests) {
     // Clustered, fixed range 0..10 over 200 pixels: zero at 200, a unit is 20 pixels.
     auto* g = Chart<cKWBarGraph>();
@@ -568,6 +601,34 @@ TEST_F(Graphs, PieSharesAnglesAndLabelPositions) {
     std::vector<float> zeros;
     cKWPieGraph::MakeNormalizedDataArray({0.0f, 0.0f}, zeros);
     EXPECT_EQ(zeros, (std::vector<float>{0.0f, 0.0f}));
+}
+
+TEST_F(Graphs, PieValuesThatAreNoNumberHaveNoShare) {
+    std::vector<float> shares;
+    cKWPieGraph::MakeNormalizedDataArray({1.0f, kNaN, 3.0f, kInf, -kInf}, shares);
+    EXPECT_EQ(shares, (std::vector<float>{0.25f, 0.0f, 0.75f, 0.0f, 0.0f}));
+    shares.clear();
+    cKWPieGraph::MakeNormalizedDataArray({FLT_MAX, -FLT_MAX}, shares);
+    EXPECT_EQ(shares, (std::vector<float>{0.5f, 0.5f})) << "the total of two huge values does not overflow";
+
+    for (auto view : {cKWPieGraph::kFlat, cKWPieGraph::k3D}) {
+        auto* g = Chart<cKWPieGraph>();
+        g->SetViewType(view);
+        for (float v : {1.0f, kNaN, 1.0f, kInf})
+            g->InsertData(v, kLast);
+        cJNPoint label(0, 0), centre(0, 0), edge(0, 0);
+        // Before the first redraw the disk has no place yet; asking for points still gives an answer.
+        EXPECT_TRUE(g->GetPositionForPercentageText(0u, label));
+        EXPECT_TRUE(g->GetLineFromCenterOfDiskToEdge(kNaN, centre, edge));
+        g->SetGraphArea(cJNRect(0, 0, 200, 150));
+        auto target = Buffer32(400, 300);
+        EXPECT_TRUE(g->CompleteRedraw(target));
+        g->GetLineFromCenterOfDiskToEdge(kNaN, centre, edge);
+        cJNPoint up(0, 0);
+        g->GetLineFromCenterOfDiskToEdge(0.0f, centre, up);
+        EXPECT_EQ(edge, up) << "no fraction is taken as the top";
+        manager->DestroyWindow(g);
+    }
 }
 
 TEST_F(Graphs, PieSettings) {

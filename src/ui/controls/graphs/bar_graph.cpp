@@ -21,6 +21,12 @@ int32 TruncF(float v) {
     return int32(std::clamp(v, -2147483520.0f, 2147483520.0f));
 }
 
+// A bar edge moved by a pixel amount. Values far outside a fixed range give amounts near the int32
+// limits, and a stack adds them up: the edge stays at the limit instead of wrapping.
+int32 MovedEdge(int64 edge, int64 pixels) {
+    return int32(std::clamp<int64>(edge - pixels, INT32_MIN, INT32_MAX));
+}
+
 } // namespace
 
 cKWBarGraph::cKWBarGraph() {
@@ -272,9 +278,9 @@ bool cKWBarGraph::GetRectOfBar(uint32 category, uint32 series, cJNRect& rect) {
         const float v = mData[series][category];
         const int32 px = ValueAmountToPixelAmount(va, v);
         if (v > 0.0f) {
-            top = zero - px;
+            top = MovedEdge(zero, px);
         } else {
-            bottom = zero - px;
+            bottom = MovedEdge(zero, px);
         }
     } else if (mType == kStacked) {
         int32 up = zero, down = zero;
@@ -284,18 +290,18 @@ bool cKWBarGraph::GetRectOfBar(uint32 category, uint32 series, cJNRect& rect) {
             const float v = mData[j][category];
             const int32 px = ValueAmountToPixelAmount(va, v);
             if (v > 0.0f) {
-                top = up - px;
+                top = MovedEdge(up, px);
                 bottom = up;
                 up = top;
             } else if (v < 0.0f) {
                 top = down;
-                bottom = down - px;
+                bottom = MovedEdge(down, px);
                 down = bottom;
             }
         }
     }
     if (mOrientation == kCategoriesAlongY)
-        rect = cJNRect(2 * zero - bottom, l, 2 * zero - top, r);
+        rect = cJNRect(MovedEdge(2 * int64(zero), bottom), l, MovedEdge(2 * int64(zero), top), r);
     else
         rect = cJNRect(l, top, r, bottom);
     return true;
@@ -448,11 +454,11 @@ void cKWBarGraph::DrawAllBars(cIKWBuffer* target) {
                 const float v = mData[s][c];
                 const int32 px = ValueAmountToPixelAmount(kAxisY, v);
                 if (v > 0.0f) {
-                    DrawBar(target, cJNRect(start, up - px, end, up), s, 0);
-                    up -= px;
+                    DrawBar(target, cJNRect(start, MovedEdge(up, px), end, up), s, 0);
+                    up = MovedEdge(up, px);
                 } else {
-                    DrawBar(target, cJNRect(start, down, end, down - px), s, 1);
-                    down -= px;
+                    DrawBar(target, cJNRect(start, down, end, MovedEdge(down, px)), s, 1);
+                    down = MovedEdge(down, px);
                 }
             }
             x += mBarWidth + mBarSpacing;

@@ -160,26 +160,36 @@ bool cKWPieGraph::Set3DViewMaskBuffers(cIKWBuffer* shade, cIKWBuffer* disk) {
     return true;
 }
 
+// A value that is no number or infinite has no share of the pie: it counts as 0. The total is summed
+// in double so that values near the float range do not overflow it and leave every share 0.
 void cKWPieGraph::MakeNormalizedDataArray(const std::vector<float>& values, std::vector<float>& out) {
-    float total = 0.0f;
+    auto size = [](float v) { return std::isfinite(v) ? std::fabs(double(v)) : 0.0; };
+    double total = 0.0;
     for (float v : values)
-        total += std::fabs(v);
-    total = std::max(total, 0.0001f);
+        total += size(v);
+    total = std::max(total, 0.0001);
     for (float v : values)
-        out.push_back(std::fabs(v) / total);
+        out.push_back(float(size(v) / total));
 }
 
 bool cKWPieGraph::GetLineFromCenterOfDiskToEdge(float fraction, cJNPoint& centre, cJNPoint& edge) {
+    // The disk is not placed before the first redraw (its rect is still the empty marker); sums and
+    // differences are taken in 64 bits so that such a rect gives a defined point.
     const cJNRect& d = mDiskRect;
-    centre = cJNPoint((d.left + d.right) / 2, (d.top + d.bottom) / 2);
+    centre = cJNPoint(int32((int64(d.left) + d.right) / 2), int32((int64(d.top) + d.bottom) / 2));
     if (mViewType != kFlat && mViewType != k3D)
         return false;
+    if (!std::isfinite(fraction))
+        fraction = 0.0f;
     const float a = fraction * 6.2831855f + 1.5707964f;
-    const float halfW = float(d.right - d.left) * 0.5f;
-    float halfH = float(d.bottom - d.top) * 0.5f;
-    if (mViewType == k3D && d.right != d.left)
-        halfH = float(d.right - d.left) * 0.5f * (float(d.bottom - d.top) / float(d.right - d.left));
-    edge = cJNPoint(centre.x + int32(std::cos(a) * halfW), centre.y - int32(std::sin(a) * halfH));
+    const float width = float(int64(d.right) - d.left), height = float(int64(d.bottom) - d.top);
+    const float halfW = width * 0.5f;
+    float halfH = height * 0.5f;
+    if (mViewType == k3D && width != 0.0f)
+        halfH = width * 0.5f * (height / width);
+    auto offset = [](float v) { return int32(std::clamp(v, -2147483520.0f, 2147483520.0f)); };
+    edge = cJNPoint(int32(std::clamp<int64>(int64(centre.x) + offset(std::cos(a) * halfW), INT32_MIN, INT32_MAX)),
+                    int32(std::clamp<int64>(int64(centre.y) - offset(std::sin(a) * halfH), INT32_MIN, INT32_MAX)));
     return true;
 }
 
@@ -188,7 +198,10 @@ bool cKWPieGraph::GetPositionForPercentageText(float start, float end, cJNPoint&
     if (!GetLineFromCenterOfDiskToEdge((start + end) * 0.5f, centre, edge))
         return false;
     const float k = end - start > 0.1f ? 0.6f : 0.8f;
-    point = cJNPoint(centre.x + int32(k * float(edge.x - centre.x)), centre.y + int32(k * float(edge.y - centre.y)));
+    auto along = [k](int32 from, int32 to) {
+        return int32(int64(from) + int64(k * float(int64(to) - from)));
+    };
+    point = cJNPoint(along(centre.x, edge.x), along(centre.y, edge.y));
     return true;
 }
 

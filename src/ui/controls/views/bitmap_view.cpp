@@ -192,8 +192,8 @@ bool cWinBMPView::WindowPixelToImagePixel(int32 wx, int32 wy, int32& ix, int32& 
     iy = wy;
     if (mpBuffer == nullptr)
         return false;
-    ix = Trunc(float(wx - mImageRect.left) / mZoom);
-    iy = Trunc(float(wy - mImageRect.top) / mZoom);
+    ix = Trunc(float(int64(wx) - mImageRect.left) / mZoom);
+    iy = Trunc(float(int64(wy) - mImageRect.top) / mZoom);
     return ix >= 0 && ix < int32(GetImageWidth()) && iy >= 0 && iy < int32(GetImageHeight());
 }
 
@@ -232,9 +232,11 @@ bool cWinBMPView::Scroll(int32 dx, int32 dy) {
             return std::min(-(size / 32), -1);
         return d;
     };
+    // The layout limits the origin; the sum is held in range first, so any step is defined.
+    auto moved = [](int32 origin, int32 by) { return int32(std::clamp<int64>(int64(origin) + by, INT32_MIN, INT32_MAX)); };
     const cJNPoint before = Origin();
-    mOriginX += step(dx, width);
-    mOriginY += step(dy, height);
+    mOriginX = moved(mOriginX, step(dx, width));
+    mOriginY = moved(mOriginY, step(dy, height));
     layout();
     if (Origin() != before)
         InvalidateSelfAndParents();
