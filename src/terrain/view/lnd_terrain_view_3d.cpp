@@ -35,7 +35,7 @@ constexpr uint32 kViewSubscriptions[] = {kViewMsgToggleGrid,      kLNDMessageTer
                                          kViewMsgCameraChanged2,  kViewMsgLightingChanged};
 
 constexpr uint32 kViewImageFactoryCLSID = 0xA2FFB5D3;
-const cKWPersistResourceKey kViewTuningKey(0x6534284A, 0x88CD66E9, 1);
+const cKWPersistResourceKey kViewTuningKey(kLNDTerrainTuningType, kLNDTerrainTuningGroup, kLNDTerrainTuningInstance);
 
 // The renderer as the game's host of view objects.
 class cLNDRendererHost final : public cILNDViewObjectHost {

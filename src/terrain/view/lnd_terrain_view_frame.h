@@ -150,6 +150,11 @@ inline constexpr uint32 kILNDTerrainViewPartIID = 0x4C3A9E21;
 inline constexpr uint32 kILNDSelectionAreaIID = 0x4C3A9E22;
 inline constexpr uint32 kILNDOverlayManagerIID = 0x895D6544; // the public face other subsystems ask for
 
+// The terrain tuning exemplar (type, group, instance): the view's tunables and the water's.
+inline constexpr uint32 kLNDTerrainTuningType = 0x6534284A;
+inline constexpr uint32 kLNDTerrainTuningGroup = 0x88CD66E9;
+inline constexpr uint32 kLNDTerrainTuningInstance = 1;
+
 // The face every part has. Init is called once when the view starts (with the part's own kind, so
 // one class can serve several kinds, such as the four overlay managers), Shutdown once when it stops.
 class cILNDTerrainViewPart : public cIKWUnknown {

@@ -40,7 +40,7 @@ std::vector<uint32> FirstColumn(cIKWBuffer* image) {
 void ReadWaterTuning(tLNDWaterLook& look) {
     cIKWPersistResourceManager* rm = QP::spRM;
     cJNAutoRefCount<cIVXResExemplar> exemplar;
-    const cKWPersistResourceKey key(0x6534284A, 0x88CD66E9, 1);
+    const cKWPersistResourceKey key(kLNDTerrainTuningType, kLNDTerrainTuningGroup, kLNDTerrainTuningInstance);
     if (!rm || !rm->GetResource(key, kIVXResExemplarIID, exemplar.AsPPVoidParam(), 0, nullptr) || !exemplar)
         return;
     const cIVXPropertyHolder* h = exemplar->AsIVXPropertyHolder();
