@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +17,7 @@
 #include "persist/savegame/vx9_com_serializer.h"
 #include "util/base/types.h"
 #include "util/data/jn_crc.h"
+#include "util/io/file_size_limit.h"
 
 using namespace savetest;
 
@@ -402,33 +401,6 @@ TEST_F(COMSerializerTest, AWriteThatFailsWhileHelpersWorkOnEarlierEntriesLeavesT
     gFaults = Faults{};
     EXPECT_TRUE(Load(path).ok());
 }
-
-namespace {
-
-// Makes every write of a file past `limit` bytes fail (as a full disk does) for the length of a
-// scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = mOld;
-        lower.rlim_cur = limit;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lower), 0);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mOldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit mOld{};
-    void (*mOldHandler)(int) = nullptr;
-};
-
-} // namespace
 
 TEST_F(COMSerializerTest, ASaveThatRunsOutOfDiskFailsAndLeavesThePreviousFileWhole) {
     // Large enough that the class records are compressed side by side and written while others

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "io_test_folder.h"
+#include "util/io/file_size_limit.h"
 #include "util/io/jn_file.h"
 
 namespace {
@@ -242,26 +242,6 @@ TEST_F(IniFileTest, RefusesTextsThatWouldChangeTheFilesStructure) {
     EXPECT_TRUE(ini.ReadEntry("a", "url", value));
     EXPECT_EQ(value.str(), "http://[::1]/");
 }
-
-// Makes every write past `limit` bytes of a file fail for the length of a scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = mOld;
-        lower.rlim_cur = limit;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lower), 0);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mOldHandler);
-    }
-
-private:
-    rlimit mOld{};
-    void (*mOldHandler)(int) = nullptr;
-};
 
 TEST_F(IniFileTest, AFailedWriteIsReportedAndLeavesTheOldFileWhole) {
     const std::string before = "[a]\nx = 1\n[b]\ny = 2\n";
