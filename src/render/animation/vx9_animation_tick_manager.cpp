@@ -318,7 +318,9 @@ int32 cVX9AnimationTickManager::PauseAnimationSystem(bool pause) {
             mAutoStepStart = ClockNow();
         }
         ++mPauseCount;
-    } else {
+    } else if (mPauseCount > 0) {
+        // A resume with no pause to end does nothing: the count going below 0 would stop the
+        // ticks while the system says it is running, and swallow the next pause.
         --mPauseCount;
     }
     return mPauseCount;

@@ -275,8 +275,10 @@ bool cVX9GlyphTextureManager::OnTick(uint32 now) {
     if (mBytesUsed <= mBudget)
         return true;
     // Over by more than a tenth: free a tenth of the budget this time; otherwise down to the budget.
+    // With no budget at all nothing is kept past its second chance (a tenth of nothing would free
+    // nothing, and the cache would grow without end).
     uint64 target = mBudget;
-    if (mBudget == 0 || double(mBytesUsed) / double(mBudget) > 1.1)
+    if (mBudget != 0 && double(mBytesUsed) / double(mBudget) > 1.1)
         target = static_cast<uint64>(double(mBytesUsed) - 0.1 * double(mBudget));
     for (auto it = mQueue.begin(); it != mQueue.end() && mBytesUsed > target;) {
         if (it->recentlyUsed) {

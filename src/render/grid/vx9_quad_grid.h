@@ -3,7 +3,7 @@
 // is filed as a reference-counted element in each quadrant its integer rectangle covers, so that a
 // pass visits only the quadrants under the visible area and a pick only those under the point.
 //
-// The grid knows nothing of models: elements carry a 16-bit reference count, 16 bits of flags (bit
+// The grid knows nothing of models: elements carry a 32-bit reference count, 16 bits of flags (bit
 // 0x4000 is the grid's own enumeration mark) and their inclusive quadrant rectangle. A quadrant is a
 // growable array of element pointers, each holding one reference, and 16 bits of flags that the
 // renderer ORs in (flag 1: the dynamic pass must visit it).
@@ -45,13 +45,15 @@ public:
         if (--mRefCount == 0)
             delete this;
     }
-    uint16 RefCount() const { return mRefCount; }
+    uint32 RefCount() const { return mRefCount; }
 
     uint16 flags = 0;
     VX9Rect<int32> gridRect; // inclusive quadrant indices
 
 private:
-    uint16 mRefCount = 0;
+    // Every quadrant an element covers holds a reference, and one element may cover all 256 x 256:
+    // 16 bits would wrap and free it while it is still filed.
+    uint32 mRefCount = 0;
 };
 
 struct VX9QuadGridQuadrant {

@@ -191,6 +191,19 @@ TEST_F(TickManager, PausesNestAndEachStepRunsOneTickWithTheStepDelta) {
     EXPECT_EQ(TickAfter(10'000), 0u);
 }
 
+TEST_F(TickManager, AResumeWithoutAPauseNeitherStopsTicksNorCancelsTheNextPause) {
+    auto t = Make();
+    manager->AddTickableObject(t, 255);
+    EXPECT_EQ(manager->PauseAnimationSystem(false), 0);
+    EXPECT_FALSE(manager->IsAnimationSystemPaused());
+    EXPECT_NE(TickAfter(10'000), 0u);
+    EXPECT_EQ(t->Count(), 1u);
+    EXPECT_EQ(manager->PauseAnimationSystem(true), 1);
+    EXPECT_TRUE(manager->IsAnimationSystemPaused());
+    EXPECT_EQ(TickAfter(10'000), 0u);
+    EXPECT_EQ(t->Count(), 1u);
+}
+
 TEST_F(TickManager, AutoStepStepsOnceTheIntervalPassedWhilePaused) {
     auto t = Make();
     manager->AddTickableObject(t, 255);

@@ -166,6 +166,25 @@ TEST_F(GlyphManager, AClockThatWentBackRestartsThePace) {
     EXPECT_EQ(manager->GetEntryCount(), 0u);
 }
 
+TEST_F(GlyphManager, ACacheWithNoBudgetKeepsOnlyWhatWasDrawnSinceTheLastTrim) {
+    // A cache size of 0 (or below) in the settings: nothing is to be kept, not everything.
+    std::vector<cJNAutoRefCount<cIVX9CachedStringTexture>> strings;
+    for (int i = 0; i < 4; ++i) {
+        strings.push_back(String("hello"));
+        strings.back()->GetTextureId();
+    }
+    manager->SetBudget(0);
+    manager->OnTick(1000);
+    EXPECT_EQ(manager->GetEntryCount(), 4u) << "all drawn since the last trim: a second chance";
+    strings[2]->GetTextureId();
+    manager->OnTick(1100);
+    EXPECT_EQ(manager->GetEntryCount(), 1u);
+    EXPECT_TRUE(manager->IsCached(static_cast<cVX9CachedStringTexture*>(strings[2].get())));
+    manager->OnTick(1200);
+    EXPECT_EQ(manager->GetEntryCount(), 0u);
+    EXPECT_EQ(manager->GetBytesUsed(), 0u);
+}
+
 TEST_F(GlyphManager, AfterTheDeviceComesBackStringsAreMadeAgainAndGlyphsRerendered) {
     auto glyph = Glyph("m", 1);
     auto narrow = Glyph("", 1); // a texture 2 texels wide: no compressed form exists

@@ -108,3 +108,19 @@ TEST(QuadGrid, EnumerationListsEachElementOnceWithinCapacity) {
     grid.RemoveAllElements();
     EXPECT_EQ(deaths, 5);
 }
+
+TEST(QuadGrid, AnElementOverTheWholeGridKeepsCountOfEveryQuadrant) {
+    // 256 x 256 quadrants each hold a reference: more than 16 bits can count.
+    int deaths = 0;
+    VX9QuadGrid grid(8192, 32);
+    auto* e = new CountedElement(&deaths);
+    e->AddRef();
+    grid.SetGridRectForElement({-1.0e6f, -1.0e6f, 1.0e6f, 1.0e6f}, e);
+    ASSERT_TRUE(grid.AddElement(e, 1));
+    EXPECT_EQ(e->RefCount(), 256u * 256u + 1u);
+    e->Release();
+    ASSERT_EQ(deaths, 0);
+    EXPECT_TRUE(grid.RemoveElement(e));
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(grid.ElementCount(), 0);
+}
