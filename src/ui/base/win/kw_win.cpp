@@ -492,6 +492,9 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
             child_private_buffers(on);
         if (!on && GetFocus() == this)
             SetFocusTo(mpNotificationTarget);
+        // A hidden window is given no mouse input, so it cannot hold the capture either.
+        if (!on && KWAmCapturing())
+            KWReleaseCapture();
         if (mpParent != nullptr)
             mpParent->InvalidateSelfAndParents();
         mFlags &= ~uint32(kWinFlagPBuffPainted);
