@@ -44,6 +44,30 @@ TEST_F(WinMgr, FocusMovesWithKillAndSetMessagesAndOnlyToWindowsThatAcceptIt) {
     EXPECT_EQ(manager->KWGetFocus(), a);
 }
 
+// A hidden window hands the focus on to its notification target, which may be hidden too; where
+// the targets lead back round to a window already handing the focus on, the focus stays there
+// instead of going round for ever.
+TEST_F(WinMgr, HiddenWindowsWhoseTargetsFormARingStopHandingTheFocusOn) {
+    ProbeWin* a = Add("a", {0, 0, 10, 10});
+    ProbeWin* b = Add("b", {0, 0, 10, 10});
+    ProbeWin* c = Add("c", {0, 0, 10, 10});
+    a->SetNotificationTarget(b);
+    b->SetNotificationTarget(c);
+    c->SetNotificationTarget(a);
+    b->HideWindow();
+    c->HideWindow();
+    manager->KWSetFocus(a);
+    a->HideWindow();
+    EXPECT_EQ(manager->KWGetFocus(), a) << "round once: b, c, then a, whose target already hands it on";
+    EXPECT_EQ(Count("a focus from c"), 1u);
+
+    // A chain that ends at a shown window still takes the focus all the way.
+    ProbeWin* shown = Add("shown", {0, 0, 10, 10});
+    c->SetNotificationTarget(shown);
+    manager->KWSetFocus(b);
+    EXPECT_EQ(manager->KWGetFocus(), shown);
+}
+
 TEST_F(WinMgr, DestroyingAParentOfTheFocusMovesTheFocusToItsTargetOrTheMainWindow) {
     ProbeWin* owner = Add("owner", {0, 0, 10, 10});
     ProbeWin* dialog = Add("dialog", {0, 0, 10, 10});
