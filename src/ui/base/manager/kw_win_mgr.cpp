@@ -317,8 +317,15 @@ cIKWWin* cKWWinMgr::KWSetFocus(cIKWWin* window) {
     if (window == mpFocus || !IsWindowValid(window) || !window->GetFlag(cIKWWin::kWinFlagAcceptFocus))
         return mpFocus;
     cJNAutoRefCount<cIKWWin> old(mpFocus);
-    if (old)
+    if (old) {
+        // The window losing the focus may close windows as it hears of it, this one among them, or
+        // move the focus itself: then this window is not given it.
+        cJNAutoRefCount<cIKWWin> next(window);
+        const bool wasInitialised = window->GetFlag(cIKWWin::kWinFlagInit);
         SendMessageToTarget(old, nKWWinMsg::kKillFocus, nKWWinMsg::Word(window), 0, 0);
+        if (mpFocus != old.get() || (wasInitialised && !window->GetFlag(cIKWWin::kWinFlagInit)))
+            return mpFocus;
+    }
     JNHoldInSlot(mpFocus, window);
     SendMessageToTarget(window, nKWWinMsg::kSetFocus, nKWWinMsg::Word(old.get()), 0, 0);
     return mpFocus;

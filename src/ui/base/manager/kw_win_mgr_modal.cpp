@@ -64,6 +64,14 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
     cIKWWinEventQueue& queue = nKWWinHost::EventQueue();
     // Each event is a dispatch of its own: the windows it reaches are let go of when it ends.
     cKWWin::cEventLoopLevel level;
+    // An end given to the window before its loop started, which an outer loop took from the queue
+    // and kept, ends this loop at once, as the end would have had it come straight from the queue;
+    // kept any longer, it would end a later loop of the window.
+    if (auto early = mDeferredEndModal.find(window); early != mDeferredEndModal.end()) {
+        const uint32 code = early->second;
+        mDeferredEndModal.erase(early);
+        return code;
+    }
     for (;;) {
         cIKWWinEventQueue::tPosted posted;
         bool frameDue = true;

@@ -101,6 +101,7 @@ bool cKWWinDragAndDropManager::Shutdown() {
     if (!mInitialised)
         return false;
     mInitialised = false;
+    GiveBackSourcePBuff();
     delete mpDrag;
     mpDrag = nullptr;
     std::vector<cIKWWin*> proxies;
@@ -162,6 +163,7 @@ bool cKWWinDragAndDropManager::CancelDrag() {
     if (IsDragging()) {
         if (!mpDrag->pending)
             Announce(nKWDragMsg::kCancel);
+        GiveBackSourcePBuff();
         mpDrag->Clear();
     }
     if (KWAmCapturing())
@@ -173,8 +175,16 @@ bool cKWWinDragAndDropManager::Drop() {
     if (!mInitialised)
         return false;
     Announce(nKWDragMsg::kDrop);
+    GiveBackSourcePBuff();
     mpDrag->Clear();
     return true;
+}
+
+void cKWWinDragAndDropManager::GiveBackSourcePBuff() {
+    // A drag that ends before its picture was taken leaves the source's flag as it found it.
+    if (mSourcePBuffLent && mpDrag != nullptr && mpDrag->source != nullptr)
+        mpDrag->source->SetFlag(kWinFlagPBuff, mSourceHadPBuff);
+    mSourcePBuffLent = false;
 }
 
 void cKWWinDragAndDropManager::Announce(uint32 kind) {
@@ -290,6 +300,7 @@ void cKWWinDragAndDropManager::CaptureDragImage() {
         }
     }
     source->SetFlag(kWinFlagPBuff, mSourceHadPBuff);
+    mSourcePBuffLent = false;
 }
 
 bool cKWWinDragAndDropManager::KWOnMouseMove(int32 x, int32 y, uint32) {
@@ -311,8 +322,12 @@ bool cKWWinDragAndDropManager::KWOnMouseMove(int32 x, int32 y, uint32) {
             return true;
         mpDrag->pending = false;
         Announce(nKWDragMsg::kShown);
+        // A drag that a window ended as it heard of it shows nothing.
+        if (!IsDragging() || mpDrag->source != source)
+            return true;
         mSourceHadPBuff = source->GetFlag(kWinFlagPBuff);
         source->SetFlag(kWinFlagPBuff, true);
+        mSourcePBuffLent = true;
         AddWindow();
         SetFocus();
         return true;

@@ -124,12 +124,15 @@ public:
 
 private:
     void Announce(uint32 kind);
+    void GiveBackSourcePBuff();
     void AddWindow();
     void CaptureDragImage();
     static bool SetDestWinForDragAndDropManager(cIKWWin* parent, uint32 id, void* child, void* manager);
 
     bool mInitialised = false;
     bool mSourceHadPBuff = false;
+    // The source's private-buffer flag is set for the drag's picture and not yet put back.
+    bool mSourcePBuffLent = false;
     DragData* mpDrag = nullptr;
     std::vector<cIKWWin*> mProxies;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/object/ref_slot.h"
@@ -415,8 +416,16 @@ bool cKWWin::DoMessage(cKWMessage& message) {
 }
 
 bool cKWWin::KWOnSetFocus(cIKWWin*) {
-    if (!IsVisible())
-        SetFocusTo(mpNotificationTarget);
+    if (IsVisible())
+        return false;
+    // Hidden windows whose notification targets lead back round to one that is handing the focus
+    // on already keep it there rather than pass it round for ever.
+    static std::vector<cIKWWin*> handingOn;
+    if (std::find(handingOn.begin(), handingOn.end(), mpNotificationTarget) != handingOn.end())
+        return false;
+    handingOn.push_back(this);
+    SetFocusTo(mpNotificationTarget);
+    handingOn.pop_back();
     return false;
 }
 
@@ -492,6 +501,9 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
             child_private_buffers(on);
         if (!on && GetFocus() == this)
             SetFocusTo(mpNotificationTarget);
+        // A hidden window is given no mouse input, so it cannot hold the capture either.
+        if (!on && KWAmCapturing())
+            KWReleaseCapture();
         if (mpParent != nullptr)
             mpParent->InvalidateSelfAndParents();
         mFlags &= ~uint32(kWinFlagPBuffPainted);

@@ -58,6 +58,9 @@ bool cKWWin::ChildAdd(cIKWWin* child) {
 bool cKWWin::child_add_absolute(cIKWWin* child) {
     if (!IsWindowValid(child) || ChildExists(child))
         return false;
+    // A window taken in below itself would close the tree into a ring.
+    if (child == static_cast<cIKWWin*>(this) || IsWinInParentChain(child))
+        return false;
     if (!child->SetParentWin(this))
         return false;
     if (!child->Init()) {

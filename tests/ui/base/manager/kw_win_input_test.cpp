@@ -100,6 +100,25 @@ TEST_F(WinInput, CaptureTakesEveryMoveEvenOutsideItAndNoButtonsWhenDisabled) {
     EXPECT_EQ(std::pair(x, y), std::pair(5, 6));
 }
 
+// A hidden window is given no mouse input: hiding the capture window gives up the capture, and
+// the window under the point hears the next press. Showing a window takes nothing from another.
+TEST_F(WinInput, HidingTheCaptureWindowGivesUpTheCapture) {
+    ProbeWin* slider = Add("slider", {20, 20, 30, 30});
+    ProbeWin* other = Add("other", {0, 0, 10, 10});
+    slider->KWSetCapture();
+    ClearJournal();
+    slider->HideWindow();
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "slider capture slider>none"), journal.end());
+    ClearJournal();
+    EXPECT_TRUE(Route(Mouse(kMouseDownL, 5, 6)));
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "other downL 5,6"), journal.end());
+
+    other->KWSetCapture();
+    slider->ShowWindow();
+    EXPECT_EQ(manager->KWGetCapture(), other);
+}
+
 TEST_F(WinInput, TheWindowUnderTheMouseShowsItsCursorAndTheArrowWithoutOne) {
     cIKWCursorManager* cursors = manager->GetCursorManager();
     ASSERT_NE(cursors, nullptr) << "the window manager starts the graphics system's cursor manager";

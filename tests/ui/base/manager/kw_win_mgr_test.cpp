@@ -44,6 +44,56 @@ TEST_F(WinMgr, FocusMovesWithKillAndSetMessagesAndOnlyToWindowsThatAcceptIt) {
     EXPECT_EQ(manager->KWGetFocus(), a);
 }
 
+// A hidden window hands the focus on to its notification target, which may be hidden too; where
+// the targets lead back round to a window already handing the focus on, the focus stays there
+// instead of going round for ever.
+TEST_F(WinMgr, HiddenWindowsWhoseTargetsFormARingStopHandingTheFocusOn) {
+    ProbeWin* a = Add("a", {0, 0, 10, 10});
+    ProbeWin* b = Add("b", {0, 0, 10, 10});
+    ProbeWin* c = Add("c", {0, 0, 10, 10});
+    a->SetNotificationTarget(b);
+    b->SetNotificationTarget(c);
+    c->SetNotificationTarget(a);
+    b->HideWindow();
+    c->HideWindow();
+    manager->KWSetFocus(a);
+    a->HideWindow();
+    EXPECT_EQ(manager->KWGetFocus(), a) << "round once: b, c, then a, whose target already hands it on";
+    EXPECT_EQ(Count("a focus from c"), 1u);
+
+    // A chain that ends at a shown window still takes the focus all the way.
+    ProbeWin* shown = Add("shown", {0, 0, 10, 10});
+    c->SetNotificationTarget(shown);
+    manager->KWSetFocus(b);
+    EXPECT_EQ(manager->KWGetFocus(), shown);
+}
+
+// The window losing the focus may close windows as it hears of it, the one about to get the focus
+// among them: that one is not given the focus afterwards, and a focus moved meanwhile stays.
+TEST_F(WinMgr, AWindowClosedByTheFocusItsLosingHandlerIsNotGivenTheFocus) {
+    ProbeWin* popup = Add("popup", {0, 0, 10, 10});
+    ProbeWin* field = Add("field", {0, 0, 5, 5}, popup);
+    manager->KWSetFocus(popup);
+    popup->onMessage = [&](ProbeWin& self) {
+        if (journal.back() == "popup blur to field")
+            Main()->ChildDelete(&self); // the field goes with it
+    };
+    EXPECT_EQ(manager->KWSetFocus(field), Main());
+    EXPECT_TRUE(Said("field dies"));
+    EXPECT_EQ(manager->KWGetFocus(), Main());
+    EXPECT_FALSE(Said("field focus from popup"));
+
+    ProbeWin* owner = Add("owner", {0, 0, 10, 10});
+    ProbeWin* other = Add("other", {0, 0, 10, 10});
+    manager->KWSetFocus(owner);
+    owner->onMessage = [&](ProbeWin&) {
+        if (journal.back() == "owner blur to other")
+            Main()->ChildDelete(other);
+    };
+    EXPECT_EQ(manager->KWSetFocus(other), owner) << "only the new window went: the focus stays";
+    EXPECT_TRUE(Said("other dies"));
+}
+
 TEST_F(WinMgr, DestroyingAParentOfTheFocusMovesTheFocusToItsTargetOrTheMainWindow) {
     ProbeWin* owner = Add("owner", {0, 0, 10, 10});
     ProbeWin* dialog = Add("dialog", {0, 0, 10, 10});

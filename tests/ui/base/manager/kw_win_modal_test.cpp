@@ -150,6 +150,36 @@ TEST_F(WinModal, EndingAnOuterLoopWhileAnInnerRunsEndsThemInOrder) {
     EXPECT_EQ(queue.Pending(), 0u);
 }
 
+// An end given to a window before its loop starts ends that loop at once, as the queue hands it to
+// the loop when no loop runs; an outer loop that takes it first keeps it for the window, and a code
+// kept so is used once: it does not end a later loop of the window.
+TEST_F(WinModal, AnEndGivenBeforeTheLoopStartsEndsItAlsoWhenAnOuterLoopTookIt) {
+    ProbeWin* dialog = Add("dialog", {20, 20, 40, 40});
+    manager->EndModal(dialog, 3);
+    EXPECT_EQ(manager->DoModalWin(dialog), 3u);
+
+    ProbeWin* outer = Add("outer", {0, 0, 30, 30});
+    ProbeWin* inner = Add("inner", {0, 0, 10, 10});
+    std::vector<uint32> codes;
+    queue.Then([&] {
+        manager->EndModal(dialog, 4); // the outer loop takes it before the dialog's loop runs
+        queue.Then([&] {
+            codes.push_back(manager->DoModalWin(dialog));
+            // Run again, with a loop inside it: the end taken above is spent.
+            queue.Then([&] {
+                queue.Then([&] { manager->EndModal(outer, 6); }); // the inner loop keeps it
+                queue.Then([&] { manager->EndModal(inner, 0); });
+                codes.push_back(manager->DoModalWin(inner));
+                queue.Then([&] { manager->EndModal(dialog, 5); });
+            });
+            codes.push_back(manager->DoModalWin(dialog));
+        });
+    });
+    EXPECT_EQ(manager->DoModalWin(outer), 6u);
+    EXPECT_EQ(codes, (std::vector<uint32>{4, 0, 5}));
+    EXPECT_EQ(queue.Pending(), 0u);
+}
+
 TEST_F(WinModal, AnEndForAWindowThatWentEndsNoLoopOfAWindowMadeWhereItLived) {
     // The end is posted through EndModal, or as the manager's message 15 as game code posts it.
     for (const bool asMessage : {false, true}) {

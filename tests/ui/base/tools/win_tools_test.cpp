@@ -209,6 +209,49 @@ TEST_F(DragAndDrop, AVisibleDragFindsDestinationsAndDropsOnRelease) {
     EXPECT_EQ(manager->KWGetCapture(), nullptr);
 }
 
+// The source is given a private buffer only while the drag takes its picture: a drag that ends
+// before its picture was taken (cancelled by Escape, dropped, or cancelled by the source as it is
+// shown) leaves the source's flags as they were, and one cancelled as it shows shows nothing.
+TEST_F(DragAndDrop, ADragEndedBeforeItsPictureWasTakenLeavesTheSourceAsItWas) {
+    const auto showDrag = [&] {
+        Mouse(kMouseDownL, 2, 2);
+        Mouse(kMouseMove, 4, 3);
+        Mouse(kMouseMove, 7, 2);
+    };
+    showDrag();
+    ASSERT_TRUE(drags->IsDragging());
+    ASSERT_FALSE(drags->GetDragData()->pending);
+    cKWMessage escape{kKeyDown, 27, 0, 1};
+    ASSERT_TRUE(manager->ProcessKeyboardMessage(escape));
+    EXPECT_FALSE(drags->IsDragging());
+    EXPECT_FALSE(source->GetFlag(cIKWWin::kWinFlagPBuff)) << "after Escape";
+    manager->Plot();
+
+    showDrag();
+    Mouse(kMouseUpL, 7, 2);
+    EXPECT_FALSE(source->GetFlag(cIKWWin::kWinFlagPBuff)) << "after a drop";
+    manager->Plot();
+
+    struct Canceller : DragEar {
+        Canceller(std::vector<std::string>& heard, cKWWinDragAndDropManager* drags)
+            : DragEar(heard, "canceller"), drags(drags) {}
+        bool DoMessage(cIKWWin* w, cKWMessage& m) override {
+            if (m.type == nKWDragMsg::kShown)
+                drags->CancelDrag();
+            return DragEar::DoMessage(w, m);
+        }
+        cKWWinDragAndDropManager* drags;
+    };
+    cJNAutoRefCount<Canceller> canceller(new Canceller(heard, drags.get()));
+    source->AddMessageFilter(canceller);
+    showDrag();
+    EXPECT_FALSE(drags->IsDragging());
+    EXPECT_FALSE(source->GetFlag(cIKWWin::kWinFlagPBuff)) << "cancelled as it shows";
+    EXPECT_EQ(drags->GetParentWin(), nullptr) << "no drag window for a drag that ended";
+    EXPECT_EQ(manager->KWGetFocus(), source);
+    source->RemoveMessageFilter(canceller);
+}
+
 TEST_F(DragAndDrop, ClassesComeOutOfTheWindowDirector) {
     JNGetCOMDllDirector()->AddDirector(GetKWWinCOMDllDirector());
     ASSERT_TRUE(KWRegisterWinClasses());

@@ -206,6 +206,22 @@ TEST_F(WinTree, InstanceIdsAreFreshAndKeptWhenAWindowIsRegisteredAgain) {
     EXPECT_EQ(Add("c", {0, 0, 1, 1})->GetInstanceID(), 4u) << "never reused";
 }
 
+// A window cannot become its own child or a child of one of its descendants: the tree would
+// become a ring, and every walk up the parents would run for ever.
+TEST_F(WinTree, AWindowIsRefusedAsAChildOfItselfOrOfItsDescendants) {
+    ProbeWin* dialog = Add("dialog", {10, 10, 40, 40});
+    ProbeWin* box = Add("box", {2, 2, 20, 20}, dialog);
+    ProbeWin* button = Add("button", {1, 1, 5, 5}, box);
+    EXPECT_FALSE(dialog->ChildAdd(dialog));
+    EXPECT_FALSE(box->ChildAdd(dialog));
+    EXPECT_FALSE(button->ChildAdd(dialog));
+    EXPECT_FALSE(Main()->ChildAdd(Main()));
+    EXPECT_EQ(dialog->GetParentWin(), Main());
+    EXPECT_EQ(Order(Main()), "dialog");
+    EXPECT_EQ(Order(dialog), "box");
+    EXPECT_EQ(button->GetAreaAbsolute()->left, 13);
+}
+
 TEST_F(WinTree, AChildWhoseInitFailsIsShutDownAndDetached) {
     struct Refusing : ProbeWin {
         using ProbeWin::ProbeWin;
