@@ -72,7 +72,9 @@ public:
     cJNRect CanvasRect() override { return mCanvasRect; }
     bool Draw() override;
     int32 PauseDraw() override { return ++mPauseCount; }
-    int32 UnpauseDraw() override { return --mPauseCount; }
+    // A resume with no pause to end leaves the count at 0: below it, drawing would stay off while
+    // nothing is left to resume it.
+    int32 UnpauseDraw() override { return mPauseCount > 0 ? --mPauseCount : mPauseCount; }
     bool IsDrawPaused() override { return mPauseCount != 0; }
     int32 MessageBoxA(const char*, const char*, uint32) override { return 0; }
     uint32 VideoMemoryFree(uint32 type) override { return VideoMemory(type, true); }

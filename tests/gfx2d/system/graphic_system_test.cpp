@@ -193,12 +193,22 @@ TEST_F(GraphicSystem, TheFrameIsPresentedOnlyWhenSomethingChanged) {
     EXPECT_EQ(gs->UnpauseDraw(), 0);
     gs->Draw();
     EXPECT_EQ(d.flushes, 5);
+    // A resume with no pause to end (a script's "GamePause 0 Draw") leaves drawing on, and the next
+    // pause still pauses.
+    EXPECT_EQ(gs->UnpauseDraw(), 0);
+    EXPECT_FALSE(gs->IsDrawPaused());
+    gs->LazyFlush();
+    EXPECT_TRUE(gs->Draw());
+    EXPECT_EQ(d.flushes, 6);
+    EXPECT_EQ(gs->PauseDraw(), 1);
+    EXPECT_TRUE(gs->IsDrawPaused());
+    EXPECT_EQ(gs->UnpauseDraw(), 0);
 
     // A device that is lost presents nothing, and the frame stays due.
     d.deviceReady = false;
     gs->LazyFlush();
     gs->Draw();
-    EXPECT_EQ(d.flushes, 5);
+    EXPECT_EQ(d.flushes, 6);
 }
 
 // Stands in for the window manager: counts the paints that the canvas asks for, and while
