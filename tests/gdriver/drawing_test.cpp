@@ -227,6 +227,8 @@ TEST_F(OffscreenDriver, ARegionKeptThroughALostDisplayStillCopies) {
     driver->Flush();
     CDirectDraw7::SetCooperativeLevelProbe(nullptr);
     ASSERT_TRUE(driver->IsDeviceReady());
+    // The new context timed the two copy methods again: the copies on the GPU are the ones tested.
+    MacOpenGL::SetFrameBufferBltTransferMethod(MacOpenGL::kCopyThroughFramebuffers);
 
     // A region made in the new context, then the kept one saves and restores the frame.
     const uint32 fresh = regions->NewBufferRegion(cIKWGBufferRegionExtension::kColor);
