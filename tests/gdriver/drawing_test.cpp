@@ -208,6 +208,53 @@ TEST_F(OffscreenDriver, ColourAndDepthCopiesRoundTripByEitherMethod) {
     }
 }
 
+// A display that goes away takes the GL context with it; a region kept through the loss (as the
+// renderer keeps its backing store) must still save and restore the frame in the new context.
+TEST_F(OffscreenDriver, ARegionKeptThroughALostDisplayStillCopies) {
+    MacOpenGL::SetFrameBufferBltTransferMethod(MacOpenGL::kCopyThroughFramebuffers);
+    cIKWGBufferRegionExtension* regions = nullptr;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGBufferRegionExtensionIID, reinterpret_cast<void**>(&regions)));
+    const int32 top = 600 - int32(kSide);
+    const uint32 kept = regions->NewBufferRegion(cIKWGBufferRegionExtension::kColor);
+    ASSERT_NE(kept, 0u);
+    DrawScene();
+    ASSERT_TRUE(regions->ReadBufferRegion(kept, 0, top, kSide, kSide, 0, top)); // its GL objects are made
+
+    uint32 level = kDDErrSurfaceLost;
+    CDirectDraw7::SetCooperativeLevelProbe([&level] { return level; });
+    driver->Flush();
+    level = kD3DOk;
+    driver->Flush();
+    CDirectDraw7::SetCooperativeLevelProbe(nullptr);
+    ASSERT_TRUE(driver->IsDeviceReady());
+    // The new context timed the two copy methods again: the copies on the GPU are the ones tested.
+    MacOpenGL::SetFrameBufferBltTransferMethod(MacOpenGL::kCopyThroughFramebuffers);
+
+    // A region made in the new context, then the kept one saves and restores the frame.
+    const uint32 fresh = regions->NewBufferRegion(cIKWGBufferRegionExtension::kColor);
+    ASSERT_NE(fresh, 0u);
+    DrawScene();
+    const RGBAImage before = ReadBack();
+    ASSERT_TRUE(regions->ReadBufferRegion(fresh, 0, top, kSide, kSide, 0, top));
+    ASSERT_TRUE(regions->ReadBufferRegion(kept, 0, top, kSide, kSide, 0, top));
+    driver->ClearColor(0, 0, 0, 1);
+    driver->Clear(kGDClearColor);
+    ASSERT_TRUE(regions->DrawBufferRegion(kept, 0, top, kSide, kSide, 0, top));
+    EXPECT_EQ(CompareImages(before, ReadBack(), 0).pixelsOver, 0u) << "the kept region restores the frame";
+    // Letting the kept region go leaves the fresh one working.
+    EXPECT_TRUE(regions->DeleteBufferRegion(kept));
+    driver->Clear(kGDClearColor);
+    ASSERT_TRUE(regions->DrawBufferRegion(fresh, 0, top, kSide, kSide, 0, top));
+    const RGBAImage restored = ReadBack();
+    EXPECT_EQ(CompareImages(before, restored, 0).pixelsOver, 0u) << "the fresh region restores the frame";
+    if (CompareImages(before, restored, 0).pixelsOver != 0) {
+        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+        WritePNG(std::string(tmp ? tmp : ".") + "/region_after_lost_display.actual.png", restored);
+    }
+    EXPECT_TRUE(regions->DeleteBufferRegion(fresh));
+    regions->Release();
+}
+
 TEST_F(OffscreenDriver, TheSnapshotCopiesTheColourBufferIntoA32BitBuffer) {
     DrawScene();
     const RGBAImage frame = ReadBack();

@@ -153,6 +153,18 @@ TEST_F(TextureManager, HandlesAreReusedAndTheWhiteTextureStays) {
     EXPECT_TRUE(resident[2]);
 }
 
+// Owners reload their textures after a restore; the white texture has no owner but the manager.
+TEST_F(TextureManager, TheWhiteTextureIsWhiteAgainAfterTheDeviceComesBack) {
+    const uint32 h = manager->NewTexture();
+    ASSERT_TRUE(manager->CreateTexture(h, kGDTextureHintNone, kGDInternalRGBA8, 1, 1, 1));
+    manager->ShutdownDevice();
+    EXPECT_FALSE(manager->HasTexture(0));
+    manager->InitDevice(impl()->Device());
+    ASSERT_TRUE(manager->HasTexture(0));
+    EXPECT_EQ(Texels32(0), std::vector<uint32>{0xffffffff});
+    EXPECT_TRUE(manager->HasTexture(h)) << "other textures get their surfaces back, empty";
+}
+
 TEST_F(TextureManager, SizesAndLevelCountsAreBounded) {
     const uint32 h = manager->NewTexture();
     EXPECT_FALSE(manager->CreateTexture(h, kGDTextureHintNone, kGDInternalRGBA8, 4097, 4, 1));

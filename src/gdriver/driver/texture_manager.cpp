@@ -124,6 +124,8 @@ void cTextureManager::InitDevice(IDirect3DDevice7* device) {
         CreateD3DTexture(mFormats[h.internalFormat < kGDInternalFormatCount ? h.internalFormat : 0], h.hints, h.width,
                          h.height, h.levels, &h.surface);
     }
+    // The owners of the other textures reload them; the white one is the manager's own.
+    LoadWhiteTexel();
 }
 
 void cTextureManager::ShutdownDevice() {
@@ -309,10 +311,15 @@ bool cTextureManager::LoadTextureLevel(uint32 handle, uint32 level, uint32 x, ui
 }
 
 void cTextureManager::CreateDefaultTextures() {
-    const uint32 white = 0xffffffffu;
     const uint32 handle = NewTexture();
     CreateTexture(handle, kGDTextureHintNone, kGDInternalRGBA8, 1, 1, 1);
-    LoadTextureLevel(handle, 0, 0, 0, 1, 1, kGDTexFormatBGRA, kGDTypeUnsignedByte, 1, &white);
+    LoadWhiteTexel();
+}
+
+void cTextureManager::LoadWhiteTexel() {
+    const uint32 white = 0xffffffffu;
+    if (HasTexture(0))
+        LoadTextureLevel(0, 0, 0, 0, 1, 1, kGDTexFormatBGRA, kGDTypeUnsignedByte, 1, &white);
 }
 
 } // namespace nKGLDX7

@@ -115,6 +115,8 @@ private:
     bool CreateD3DTexture(const cDXTextureFormatInfo& format, eGDTextureHintFlags hints, uint32 width, uint32 height,
                           uint32 levels, IDirectDrawSurface7** out);
     void CreateDefaultTextures();
+    // Handle 0 holds one opaque white texel.
+    void LoadWhiteTexel();
 
     IDirectDraw7* mDirectDraw = nullptr;
     IDirect3DDevice7* mDevice = nullptr;

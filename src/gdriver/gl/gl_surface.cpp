@@ -249,9 +249,11 @@ CDirectDrawSurface7::~CDirectDrawSurface7() {
         if (GetOpenGLTextureObjectData(state, this) && state.name != 0 && GL().DeleteTextures)
             GL().DeleteTextures(1, &state.name);
     }
-    if (mFramebuffer != 0 && GL().DeleteFramebuffers)
+    // Names made in a context that is gone may name another surface's objects in today's.
+    const bool ownContext = mFramebufferContext == MacOpenGL::ContextGeneration();
+    if (ownContext && mFramebuffer != 0 && GL().DeleteFramebuffers)
         GL().DeleteFramebuffers(1, &mFramebuffer);
-    if (mRenderbuffer != 0 && GL().DeleteRenderbuffers)
+    if (ownContext && mRenderbuffer != 0 && GL().DeleteRenderbuffers)
         GL().DeleteRenderbuffers(1, &mRenderbuffer);
     Free(mImage);
     Free(mPrivate);
@@ -533,7 +535,14 @@ bool CDirectDrawSurface7::BltThroughFramebuffer(CDirectDrawSurface7* source, con
         return false;
     const int32 width = int32(copy->mDesc.width);
     const int32 height = int32(copy->mDesc.height);
+    if (copy->mFramebufferContext != MacOpenGL::ContextGeneration()) {
+        // Made in a context that is gone with a lost display: the names mean nothing, or another
+        // surface's objects, in this one. The copy's picture went with that context.
+        copy->mFramebuffer = 0;
+        copy->mRenderbuffer = 0;
+    }
     if (copy->mFramebuffer == 0) {
+        copy->mFramebufferContext = MacOpenGL::ContextGeneration();
         // The copy's frame-buffer object: a colour or depth render buffer of its size, the depth one of
         // the window's own depth format so that the two can be copied into each other.
         GLint depthBits = 0;

@@ -77,6 +77,8 @@ private:
     // The frame-buffer object that holds a saved copy when copies stay on the GPU.
     uint32 mFramebuffer = 0;
     uint32 mRenderbuffer = 0;
+    // The context generation (MacOpenGL::ContextGeneration) the two were made under.
+    uint32 mFramebufferContext = 0;
 };
 
 class CDirectDraw7 final : public IDirectDraw7 {

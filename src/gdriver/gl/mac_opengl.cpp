@@ -24,6 +24,8 @@ struct State {
 };
 
 State gState;
+// Never reset, so that a count once used never comes back.
+uint32 gContextGeneration = 0;
 
 // Elapsed microseconds of `work`, bracketed by glFinish so the whole transfer is seen; the best of
 // `runs`.
@@ -170,6 +172,10 @@ uint32 OpenGLTextureFormat::GetExternalFormatPixelSizeInBytes() const {
     return externalFormat == GL_DEPTH_COMPONENT ? 4 : 0;
 }
 
+uint32 ContextGeneration() {
+    return gContextGeneration;
+}
+
 uint32 InitializeOpenGL(bool, uint32 width, uint32 height, uint32 bitsPerPixel, uint32 depthBits,
                         IDirectDraw7* directDraw, IDirect3DDevice7** device, IDirectDrawSurface7** primary,
                         IDirectDrawSurface7** depthSurface, IDirectDrawSurface7** backSurface) {
@@ -178,6 +184,7 @@ uint32 InitializeOpenGL(bool, uint32 width, uint32 height, uint32 bitsPerPixel, 
     MacDisplay::SetMode(int32(width), int32(height), int32(bitsPerPixel));
     bool hasAux = false;
     gState.primaryContext = MacDisplay::CreateScreenContext(int32(depthBits), hasAux);
+    ++gContextGeneration;
     if (!gState.primaryContext)
         return kEFail;
     if (!LoadGLFunctions([](const char* name) { return ScreenBackend().GLProcAddress(name); })) {

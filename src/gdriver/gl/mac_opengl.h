@@ -43,6 +43,9 @@ void ShutdownOpenGL(IDirect3DDevice7*& device, IDirectDrawSurface7*& primary, ID
                     IDirectDrawSurface7*& backSurface);
 // Presents the frame.
 void Flip();
+// Counts the contexts InitializeOpenGL has made: GL object names are only good in the context of the
+// count they were made under.
+uint32 ContextGeneration();
 
 void SetDeviceID(uint32 vendorId, uint32 deviceId, bool fastCard);
 uint32 VendorID();
