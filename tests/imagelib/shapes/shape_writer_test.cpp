@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "imagelib/shapes/shape_test_support.h"
 
@@ -239,6 +240,24 @@ TEST(ShapeWriter, LargeBitmapsComeAfterTheirAttachments) {
     std::string why;
     ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why)) << why;
     EXPECT_STREQ(back.info.name, "huge");
+    EXPECT_EQ(dravotest::FirstDifference(f, back), "");
+}
+
+TEST(ShapeWriter, ABitmapOfExactly8MiBKeepsItsAttachments) {
+    // 1179 x 7115 indexes and the header round up to a record of 0x800000 bytes: too long for a
+    // link, so it must go last like larger bitmaps, or the palette and name behind it are lost.
+    Frame f = dravotest::Pattern8(1179, 7115, 16);
+    std::snprintf(f.info.name, sizeof f.info.name, "%s", "edge");
+    const Bytes file = dravotest::Encode(kDravoFormatFSH, f);
+    ASSERT_FALSE(file.empty());
+    EXPECT_NE(file[shapetest::EntryOffset(file, 0)], 0x7B) << "the bitmap does not start the chain";
+    Frame back;
+    std::string why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why)) << why;
+    EXPECT_STREQ(back.info.name, "edge");
+    ASSERT_EQ(back.info.paletteCount, 16);
+    for (int32 i = 0; i < 16; ++i)
+        EXPECT_EQ(std::memcmp(&back.info.palette[i], &f.info.palette[i], 4), 0) << "entry " << i;
     EXPECT_EQ(dravotest::FirstDifference(f, back), "");
 }
 
