@@ -68,6 +68,15 @@ Frame Mapped15(int32 width, int32 height) {
     return f;
 }
 
+// An 8-bit frame over a palette of 8-bit channels with one alpha bit: entries opaque or clear.
+Frame MappedWithAlphaBit(int32 width, int32 height) {
+    Frame f = dravotest::Pattern8(width, height, 40, true);
+    f.info.alphaBits = 1;
+    for (int32 i = 0; i < 40; ++i)
+        f.info.palette[i].a = i % 3 == 0 ? 0 : 255;
+    return f;
+}
+
 Frame GreyFrame(int32 width, int32 height) {
     Frame f = dravotest::Pattern8(width, height, 256);
     for (int32 i = 0; i < 256; ++i)
@@ -90,6 +99,7 @@ TEST(DravoTGATest, EveryWrittenDepthReadsBackExactlyRawAndPacked) {
     cases.push_back({"colour-mapped", dravotest::Pattern8(300, 3, 77), 8, 1});
     cases.push_back({"colour-mapped with alpha", dravotest::Pattern8(12, 5, 40, true), 8, 1});
     cases.push_back({"colour-mapped, 16-bit entries with alpha bit", Mapped15(9, 4), 8, 1});
+    cases.push_back({"colour-mapped with alpha bit", MappedWithAlphaBit(9, 4), 8, 1});
     cases.push_back({"black and white", GreyFrame(130, 4), 8, 3});
     for (int packing = 0; packing < 2; ++packing) {
         for (Case& c : cases) {
