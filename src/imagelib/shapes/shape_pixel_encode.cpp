@@ -53,10 +53,13 @@ uint32 PackPixel(uint8 code, const ARGB& p, const GINFO& info) {
             a = 1;
         return a << 12 | Scale(p.r, 15) << 8 | Scale(p.g, 15) << 4 | Scale(p.b, 15);
     }
-    case 0x67:
+    case 0x67: {
+        // The word 0 reads as transparent, so opaque black takes the next word, as in 5-6-5.
         if (p.a < 63)
             return 0;
-        return uint32(p.r >> 2) << 10 | uint32(p.g >> 3) << 5 | uint32(p.b >> 3);
+        const uint32 w = uint32(p.r >> 2) << 10 | uint32(p.g >> 3) << 5 | uint32(p.b >> 3);
+        return w == 0 ? 1 : w;
+    }
     case 0x66: {
         uint32 a = Scale(p.a, 63);
         if (p.a != 0 && a == 0)

@@ -144,6 +144,32 @@ TEST(ShapeWriter, EveryCodeRoundTrips) {
     }
 }
 
+TEST(ShapeWriter, OpaqueBlackStaysOpaqueWhereAZeroWordIsTransparent) {
+    // Codes 78 and 67 read the word 0 as transparent black: an opaque black pixel must be stored
+    // as another word, and a clear one as 0.
+    const struct {
+        uint8 code;
+        int32 r, g, b;
+    } cases[] = {{0x78, 5, 6, 5}, {0x67, 6, 5, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.code));
+        Frame f = dravotest::Pattern32(8, 4, false);
+        f.info.storedBits = 16;
+        f.info.redBits = c.r, f.info.greenBits = c.g, f.info.blueBits = c.b;
+        auto* p = reinterpret_cast<ARGB*>(f.pixels.data());
+        p[0] = ARGB{255, 0, 0, 0};
+        p[1] = ARGB{0, 0, 0, 0};
+        const Bytes file = dravotest::Encode(kDravoFormatFSH, f);
+        ASSERT_FALSE(file.empty());
+        ASSERT_EQ(file[shapetest::EntryOffset(file, 0)], c.code);
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back));
+        EXPECT_EQ(back.Colour(0, 0).a, 255);
+        EXPECT_LE(back.Colour(0, 0).r + back.Colour(0, 0).g + back.Colour(0, 0).b, 8);
+        EXPECT_EQ(back.Colour(1, 0).a, 0);
+    }
+}
+
 namespace {
 
 Frame Named(const char* name, int32 side, uint32 flags = 0) {
