@@ -264,7 +264,9 @@ bool SHPWSetShape(const tShapeEncodeRequest& q, std::vector<uint8>& record, int3
                 data.erase(data.begin(), data.begin() + kDXTHeaderSize);
             packing = kShapeDxt;
         } else if (code == 0x6C) {
-            data.assign(size_t(int64(w) * h + 2 * int64(w / 2) * (h / 2)), 0);
+            // Width x height x 3 / 2 bytes, as the reader counts them; for odd sizes the planes
+            // leave a few zero bytes at the end.
+            data.assign(size_t(ShapeLevelBytes(code, w, h)), 0);
             WriteYUV(q, data.data());
             if (twiddle)
                 DoYUVSwizzle(data.data(), w, h);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "imagelib/shapes/shape_test_support.h"
 
@@ -141,6 +143,30 @@ TEST(ShapeWriter, EveryCodeRoundTrips) {
         if (c.code == 0x64 || c.code == 0x65 || c.code == 0xFD)
             for (int32 x = 0; x < 32; ++x)
                 EXPECT_EQ(back.Colour(x, 3).a, f.Colour(x, 3).a) << "alpha of column " << x;
+    }
+}
+
+TEST(ShapeWriter, PlanarYuvOfOddSizesReadsBack) {
+    // The planes of an odd-sized 4:2:0 bitmap take width x height x 3 / 2 bytes like any other,
+    // so that the reader finds all the pixels it counts on.
+    for (const auto& [w, h] : {std::pair{33, 31}, std::pair{3, 5}, std::pair{1, 7}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Frame f = Smooth(w, h, 0);
+        f.info.storedBits = 16;
+        f.info.redBits = 2, f.info.greenBits = 8, f.info.blueBits = 2;
+        std::string why;
+        const Bytes file = dravotest::Encode(kDravoFormatFSH, f, &why);
+        ASSERT_FALSE(file.empty()) << why;
+        ASSERT_EQ(file[shapetest::EntryOffset(file, 0)], 0x6C);
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why)) << why;
+        // Luma is kept for every pixel; colour by 2 x 2 cells (none at all one pixel wide).
+        const auto luma = [](const ARGB& p) { return 0.299 * p.r + 0.587 * p.g + 0.114 * p.b; };
+        for (int32 y = 0; y < h; ++y)
+            for (int32 x = 0; x < w; ++x)
+                ASSERT_NEAR(luma(back.Colour(x, y)), luma(f.Colour(x, y)), 4) << x << ", " << y;
+        if (w > 8)
+            EXPECT_GE(Psnr(f, back), 28);
     }
 }
 
