@@ -316,13 +316,15 @@ Rounded RoundMult(const RGBBlock& k, const Vec& A, const Vec& B, bool threeColou
     return best;
 }
 
-Rounded MapAndRound(const RGBBlock& k, const Vec& a, const Vec& b, int32 used, bool blockThree) {
+// `threeAllowed` is false for the colour half of DXT3 and DXT5 blocks, which the decoder always
+// reads as four colours: a three-colour palette must then never be chosen.
+Rounded MapAndRound(const RGBBlock& k, const Vec& a, const Vec& b, int32 used, bool blockThree, bool threeAllowed) {
     Vec A, B;
     for (int32 ch = 0; ch < 3; ++ch) {
         A[ch] = a[ch] + k.centroid[ch];
         B[ch] = b[ch] + k.centroid[ch];
     }
-    Rounded best = RoundMult(k, A, B, used != 4);
+    Rounded best = RoundMult(k, A, B, threeAllowed && used != 4);
     const auto tryPlacement = [&](double f0a, double f0b, double f1a, double f1b, bool three) {
         Vec c0, c1;
         for (int32 ch = 0; ch < 3; ++ch) {
@@ -334,8 +336,10 @@ Rounded MapAndRound(const RGBBlock& k, const Vec& a, const Vec& b, int32 used, b
             best = r;
     };
     if (used == 2) {
-        tryPlacement(2, -1, 0, 1, true);
-        tryPlacement(1, 0, -1, 2, true);
+        if (threeAllowed) {
+            tryPlacement(2, -1, 0, 1, true);
+            tryPlacement(1, 0, -1, 2, true);
+        }
         if (!blockThree) {
             tryPlacement(1, 0, 0, 1, false);
             tryPlacement(1, 0, -2, 3, false);
@@ -353,7 +357,7 @@ Rounded MapAndRound(const RGBBlock& k, const Vec& a, const Vec& b, int32 used, b
 
 // The end points of a block's colours: a fit along the principal axis and the diameter, held in
 // the representable box, rounded to the grid.
-Rounded CodeRGBBlock(const Vec* colours, int32 pixels, const Vec& weight, bool threeColours) {
+Rounded CodeRGBBlock(const Vec* colours, int32 pixels, const Vec& weight, bool threeColours, bool threeAllowed) {
     RGBBlock k;
     k.weight = weight;
     for (int32 i = 0; i < pixels; ++i)
@@ -381,7 +385,7 @@ Rounded CodeRGBBlock(const Vec* colours, int32 pixels, const Vec& weight, bool t
         return best;
     }
     if (k.count == 2)
-        return MapAndRound(k, k.centred[0], k.centred[1], 2, threeColours);
+        return MapAndRound(k, k.centred[0], k.centred[1], 2, threeColours, threeAllowed);
     int32 order[16];
     SortAlong(k, PrincipalAxis(k), order, false);
     int32 order0[16];
@@ -394,7 +398,7 @@ Rounded CodeRGBBlock(const Vec* colours, int32 pixels, const Vec& weight, bool t
     Fit kept = takeDiameter ? pass1 : pass0;
     int32* keptOrder = takeDiameter ? order1 : order0;
     if (!kept.valid)
-        return MapAndRound(k, k.centred[order[0]], k.centred[order[k.count - 1]], 2, threeColours);
+        return MapAndRound(k, k.centred[order[0]], k.centred[order[k.count - 1]], 2, threeColours, threeAllowed);
     bool outside = false;
     for (int32 ch = 0; ch < 3; ++ch) {
         const double lo = -k.centroid[ch], hi = k.weight[ch] - k.centroid[ch];
@@ -405,7 +409,7 @@ Rounded CodeRGBBlock(const Vec* colours, int32 pixels, const Vec& weight, bool t
         if (clipped.valid)
             kept = clipped;
     }
-    return MapAndRound(k, kept.a, kept.b, kept.used, threeColours);
+    return MapAndRound(k, kept.a, kept.b, kept.used, threeColours, threeAllowed);
 }
 
 // ---- alpha ----
@@ -582,7 +586,7 @@ int64 S3TCencode(int32 width, int32 height, int64 strideBytes, const ARGB* pixel
             const bool three = leftOut && alphaKind == 0;
             uint32 c0 = 0, c1 = 0;
             if (n > 0) {
-                const Rounded r = CodeRGBBlock(colours, n, weight, three);
+                const Rounded r = CodeRGBBlock(colours, n, weight, three, alphaKind == 0);
                 c0 = uint32(r.c0[0] << 11 | r.c0[1] << 5 | r.c0[2]);
                 c1 = uint32(r.c1[0] << 11 | r.c1[1] << 5 | r.c1[2]);
                 if (e555) {

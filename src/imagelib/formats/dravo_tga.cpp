@@ -412,8 +412,9 @@ int32 Write(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 ro
         imageType += 8;
     int32 entryBits = 0;
     if (withMap)
-        entryBits = (r == 5 && g == 5 && b == 5 && alphaBits < 2) ? 16 : (alphaBits >= 2 ? 32 : 24);
-    const int32 attribute = depth == 32 ? 8 : (depth == 16 && alphaBits == 1 ? 1 : 0);
+        entryBits = (r == 5 && g == 5 && b == 5 && alphaBits < 2) ? 16 : (alphaBits >= 1 ? 32 : 24);
+    // One attribute bit says that bit 15 of 16-bit pixels, or of 16-bit map entries, is alpha.
+    const int32 attribute = depth == 32 ? 8 : ((depth == 16 || entryBits == 16) && alphaBits == 1 ? 1 : 0);
 
     uint8 header[kHeaderSize] = {};
     header[1] = withMap ? 1 : 0;

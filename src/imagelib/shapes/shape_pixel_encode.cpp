@@ -53,10 +53,13 @@ uint32 PackPixel(uint8 code, const ARGB& p, const GINFO& info) {
             a = 1;
         return a << 12 | Scale(p.r, 15) << 8 | Scale(p.g, 15) << 4 | Scale(p.b, 15);
     }
-    case 0x67:
+    case 0x67: {
+        // The word 0 reads as transparent, so opaque black takes the next word, as in 5-6-5.
         if (p.a < 63)
             return 0;
-        return uint32(p.r >> 2) << 10 | uint32(p.g >> 3) << 5 | uint32(p.b >> 3);
+        const uint32 w = uint32(p.r >> 2) << 10 | uint32(p.g >> 3) << 5 | uint32(p.b >> 3);
+        return w == 0 ? 1 : w;
+    }
     case 0x66: {
         uint32 a = Scale(p.a, 63);
         if (p.a != 0 && a == 0)
@@ -261,7 +264,9 @@ bool SHPWSetShape(const tShapeEncodeRequest& q, std::vector<uint8>& record, int3
                 data.erase(data.begin(), data.begin() + kDXTHeaderSize);
             packing = kShapeDxt;
         } else if (code == 0x6C) {
-            data.assign(size_t(int64(w) * h + 2 * int64(w / 2) * (h / 2)), 0);
+            // Width x height x 3 / 2 bytes, as the reader counts them; for odd sizes the planes
+            // leave a few zero bytes at the end.
+            data.assign(size_t(ShapeLevelBytes(code, w, h)), 0);
             WriteYUV(q, data.data());
             if (twiddle)
                 DoYUVSwizzle(data.data(), w, h);

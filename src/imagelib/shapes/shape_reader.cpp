@@ -172,8 +172,11 @@ bool ReadChain(const tFile& f, int64 start, int64 sharedPalette, GShapeInfo& e) 
         if (!seen[type]) {
             seen[type] = true;
             if (type == kShapeBitmap) {
-                if (CopyBitmap(f, pos, e))
-                    any = true;
+                // A bitmap that cannot be read takes its shape with it, wherever it lies in the
+                // chain: the shape must not pass for one made of its palette alone.
+                if (!CopyBitmap(f, pos, e))
+                    return false;
+                any = true;
             } else {
                 const int64 bytes = AttachmentBytes(f, pos, type);
                 if (bytes >= 4 && f.Holds(pos, bytes)) {

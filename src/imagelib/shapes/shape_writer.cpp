@@ -421,7 +421,9 @@ bool SHPWWriteBytes(ShapeList& list, std::vector<uint8>& file) {
         for (size_t i = 0; i + 1 < records.size(); ++i)
             records[i]->resize(size_t(RoundUp16(int64(records[i]->size()))), 0);
         const bool packed = IsStream(e);
-        const bool large = !e.bitmap.empty() && int64(e.bitmap.size()) > kShapeLargeBitmap && records.size() > 1;
+        // A bitmap of exactly 0x800000 bytes is too long for a link as well (at most 0x7FFFFF): it
+        // goes last like the larger ones, or the chain would end at it and lose the attachments.
+        const bool large = !e.bitmap.empty() && int64(e.bitmap.size()) >= kShapeLargeBitmap && records.size() > 1;
         const int64 p = int64(file.size());
         int64 pad = 0;
         while (((p + pad + (packed && !large ? 24 : 16)) & (packed && !large ? 15 : mask)) != 0)

@@ -140,3 +140,29 @@ TEST(DravoDxtEncoders, PicturesComeBackClose) {
     EXPECT_LT(fitted, 10);
     EXPECT_LE(fitted, exhaustive * 1.06);
 }
+
+TEST(DravoDxtEncoders, TwoColourBlocksComeBackInEveryKind) {
+    // DXT3 and DXT5 blocks are always read with four colours, so the colour half of such a block
+    // must not be fitted as a three-colour palette (which sets one colour halfway between the end
+    // points). Two colours are near their grid points in every kind.
+    uint32 seed = 12345;
+    const auto next = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return uint8(seed >> 16);
+    };
+    std::vector<std::pair<ARGB, ARGB>> pairs = {{ARGB{255, 5, 5, 5}, ARGB{255, 112, 121, 108}}};
+    for (int i = 0; i < 300; ++i)
+        pairs.push_back({ARGB{255, next(), next(), next()}, ARGB{255, next(), next(), next()}});
+    for (const auto& [c, d] : pairs) {
+        const std::vector<ARGB> block = Block({d, d, c, d, c, c, d}, c);
+        for (uint32 kind : {0u, uint32(kDXTEncodeDXT3), uint32(kDXTEncodeDXT5)}) {
+            const std::vector<ARGB> back = DecodeStream(Axis(block, kind));
+            for (size_t i = 0; i < 16; ++i) {
+                ASSERT_NEAR(back[i].r, block[i].r, 8) << "kind " << kind << " pixel " << i << " of " << int(d.r)
+                                                      << "," << int(d.g) << "," << int(d.b);
+                ASSERT_NEAR(back[i].g, block[i].g, 4) << "kind " << kind << " pixel " << i;
+                ASSERT_NEAR(back[i].b, block[i].b, 8) << "kind " << kind << " pixel " << i;
+            }
+        }
+    }
+}

@@ -55,6 +55,28 @@ Frame Quantised15(int32 width, int32 height, bool alpha) {
     return f;
 }
 
+// An 8-bit frame over a palette of 5-bit channels whose entries are opaque or clear.
+Frame Mapped15(int32 width, int32 height) {
+    Frame f = dravotest::Pattern8(width, height, 40, true);
+    f.info.redBits = f.info.greenBits = f.info.blueBits = 5;
+    f.info.alphaBits = 1;
+    for (int32 i = 0; i < 40; ++i) {
+        ARGB& p = f.info.palette[i];
+        p = ARGB{uint8(i % 3 == 0 ? 0 : 255), uint8((p.r >> 3) * 255 / 31), uint8((p.g >> 3) * 255 / 31),
+                 uint8((p.b >> 3) * 255 / 31)};
+    }
+    return f;
+}
+
+// An 8-bit frame over a palette of 8-bit channels with one alpha bit: entries opaque or clear.
+Frame MappedWithAlphaBit(int32 width, int32 height) {
+    Frame f = dravotest::Pattern8(width, height, 40, true);
+    f.info.alphaBits = 1;
+    for (int32 i = 0; i < 40; ++i)
+        f.info.palette[i].a = i % 3 == 0 ? 0 : 255;
+    return f;
+}
+
 Frame GreyFrame(int32 width, int32 height) {
     Frame f = dravotest::Pattern8(width, height, 256);
     for (int32 i = 0; i < 256; ++i)
@@ -76,6 +98,8 @@ TEST(DravoTGATest, EveryWrittenDepthReadsBackExactlyRawAndPacked) {
     cases.push_back({"16-bit", Quantised15(6, 6, false), 16, 2});
     cases.push_back({"colour-mapped", dravotest::Pattern8(300, 3, 77), 8, 1});
     cases.push_back({"colour-mapped with alpha", dravotest::Pattern8(12, 5, 40, true), 8, 1});
+    cases.push_back({"colour-mapped, 16-bit entries with alpha bit", Mapped15(9, 4), 8, 1});
+    cases.push_back({"colour-mapped with alpha bit", MappedWithAlphaBit(9, 4), 8, 1});
     cases.push_back({"black and white", GreyFrame(130, 4), 8, 3});
     for (int packing = 0; packing < 2; ++packing) {
         for (Case& c : cases) {

@@ -279,6 +279,11 @@ TEST(ShapeReader, DamagedFilesAreReadAsFarAsTheyHoldOrRefused) {
     const Bytes cut = File({{"a", {shapetest::Bitmap(0x7D, 64, 64, Bytes(100, 1))}}});
     EXPECT_EQ(shapetest::FrameCount(cut, &why), 0);
     EXPECT_NE(why.find("past the end"), std::string::npos) << why;
+    // So is its shape when the bitmap comes after other records, as large bitmaps do: the shape
+    // does not turn into a picture of its palette.
+    const Bytes cutLast = File({{"a", {shapetest::Name("alpha"), shapetest::Bitmap(0x7D, 64, 64, Bytes(100, 1))}}});
+    EXPECT_EQ(shapetest::FrameCount(cutLast, &why), 0);
+    EXPECT_NE(why.find("past the end"), std::string::npos) << why;
     const Bytes dxt = File({{"a", {shapetest::Bitmap(0x60, 8, 8, Bytes(24, 1))}}});
     EXPECT_EQ(shapetest::FrameCount(dxt), 0) << "four blocks need 32 bytes";
     EXPECT_EQ(shapetest::FrameCount(Bytes(good.begin(), good.begin() + 12)), 0);

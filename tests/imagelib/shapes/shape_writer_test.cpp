@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
 
 #include "imagelib/shapes/shape_test_support.h"
 
@@ -143,6 +146,56 @@ TEST(ShapeWriter, EveryCodeRoundTrips) {
     }
 }
 
+TEST(ShapeWriter, PlanarYuvOfOddSizesReadsBack) {
+    // The planes of an odd-sized 4:2:0 bitmap take width x height x 3 / 2 bytes like any other,
+    // so that the reader finds all the pixels it counts on.
+    for (const auto& [w, h] : {std::pair{33, 31}, std::pair{3, 5}, std::pair{1, 7}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Frame f = Smooth(w, h, 0);
+        f.info.storedBits = 16;
+        f.info.redBits = 2, f.info.greenBits = 8, f.info.blueBits = 2;
+        std::string why;
+        const Bytes file = dravotest::Encode(kDravoFormatFSH, f, &why);
+        ASSERT_FALSE(file.empty()) << why;
+        ASSERT_EQ(file[shapetest::EntryOffset(file, 0)], 0x6C);
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why)) << why;
+        // Luma is kept for every pixel; colour by 2 x 2 cells (none at all one pixel wide).
+        const auto luma = [](const ARGB& p) { return 0.299 * p.r + 0.587 * p.g + 0.114 * p.b; };
+        for (int32 y = 0; y < h; ++y)
+            for (int32 x = 0; x < w; ++x)
+                ASSERT_NEAR(luma(back.Colour(x, y)), luma(f.Colour(x, y)), 4) << x << ", " << y;
+        if (w > 8)
+            EXPECT_GE(Psnr(f, back), 28);
+    }
+}
+
+TEST(ShapeWriter, OpaqueBlackStaysOpaqueWhereAZeroWordIsTransparent) {
+    // Codes 78 and 67 read the word 0 as transparent black: an opaque black pixel must be stored
+    // as another word, and a clear one as 0.
+    const struct {
+        uint8 code;
+        int32 r, g, b;
+    } cases[] = {{0x78, 5, 6, 5}, {0x67, 6, 5, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.code));
+        Frame f = dravotest::Pattern32(8, 4, false);
+        f.info.storedBits = 16;
+        f.info.redBits = c.r, f.info.greenBits = c.g, f.info.blueBits = c.b;
+        auto* p = reinterpret_cast<ARGB*>(f.pixels.data());
+        p[0] = ARGB{255, 0, 0, 0};
+        p[1] = ARGB{0, 0, 0, 0};
+        const Bytes file = dravotest::Encode(kDravoFormatFSH, f);
+        ASSERT_FALSE(file.empty());
+        ASSERT_EQ(file[shapetest::EntryOffset(file, 0)], c.code);
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back));
+        EXPECT_EQ(back.Colour(0, 0).a, 255);
+        EXPECT_LE(back.Colour(0, 0).r + back.Colour(0, 0).g + back.Colour(0, 0).b, 8);
+        EXPECT_EQ(back.Colour(1, 0).a, 0);
+    }
+}
+
 namespace {
 
 Frame Named(const char* name, int32 side, uint32 flags = 0) {
@@ -239,6 +292,24 @@ TEST(ShapeWriter, LargeBitmapsComeAfterTheirAttachments) {
     std::string why;
     ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why)) << why;
     EXPECT_STREQ(back.info.name, "huge");
+    EXPECT_EQ(dravotest::FirstDifference(f, back), "");
+}
+
+TEST(ShapeWriter, ABitmapOfExactly8MiBKeepsItsAttachments) {
+    // 1179 x 7115 indexes and the header round up to a record of 0x800000 bytes: too long for a
+    // link, so it must go last like larger bitmaps, or the palette and name behind it are lost.
+    Frame f = dravotest::Pattern8(1179, 7115, 16);
+    std::snprintf(f.info.name, sizeof f.info.name, "%s", "edge");
+    const Bytes file = dravotest::Encode(kDravoFormatFSH, f);
+    ASSERT_FALSE(file.empty());
+    EXPECT_NE(file[shapetest::EntryOffset(file, 0)], 0x7B) << "the bitmap does not start the chain";
+    Frame back;
+    std::string why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why)) << why;
+    EXPECT_STREQ(back.info.name, "edge");
+    ASSERT_EQ(back.info.paletteCount, 16);
+    for (int32 i = 0; i < 16; ++i)
+        EXPECT_EQ(std::memcmp(&back.info.palette[i], &f.info.palette[i], 4), 0) << "entry " << i;
     EXPECT_EQ(dravotest::FirstDifference(f, back), "");
 }
 
