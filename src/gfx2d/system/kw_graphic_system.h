@@ -228,7 +228,7 @@ private:
     bool mFrameRequested = false; // the windows changed since the last frame
     cIKWGraphicSystemScene* mpScene = nullptr; // no reference held
     int32 mCursorHideCount = 0;
-    cIKWBuffer* mpCursorBuffer = nullptr; // no reference held
+    cIKWBuffer* mpCursorBuffer = nullptr; // one reference held while set
     uint16 mCursorWidth = 0, mCursorHeight = 0, mCursorClickX = 0, mCursorClickY = 0;
     bool mCursorChanged = false;
     int32 mCursorDrawnX = INT32_MIN, mCursorDrawnY = INT32_MIN;
