@@ -72,7 +72,8 @@ public:
     cJNRect CanvasRect() override { return mCanvasRect; }
     bool Draw() override;
     int32 PauseDraw() override { return ++mPauseCount; }
-    int32 UnpauseDraw() override { return --mPauseCount; }
+    // An unpause with no pause to end leaves the count at 0; below it, drawing would stop for good.
+    int32 UnpauseDraw() override { return mPauseCount > 0 ? --mPauseCount : 0; }
     bool IsDrawPaused() override { return mPauseCount != 0; }
     int32 MessageBoxA(const char*, const char*, uint32) override { return 0; }
     uint32 VideoMemoryFree(uint32 type) override { return VideoMemory(type, true); }

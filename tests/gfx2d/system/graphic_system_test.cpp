@@ -193,12 +193,20 @@ TEST_F(GraphicSystem, TheFrameIsPresentedOnlyWhenSomethingChanged) {
     EXPECT_EQ(gs->UnpauseDraw(), 0);
     gs->Draw();
     EXPECT_EQ(d.flushes, 5);
+    // An unpause with no pause to end leaves the count at 0: it does not stop drawing for good.
+    EXPECT_EQ(gs->UnpauseDraw(), 0);
+    EXPECT_FALSE(gs->IsDrawPaused());
+    gs->LazyFlush();
+    EXPECT_TRUE(gs->Draw());
+    EXPECT_EQ(d.flushes, 6);
+    EXPECT_EQ(gs->PauseDraw(), 1);
+    EXPECT_EQ(gs->UnpauseDraw(), 0);
 
     // A device that is lost presents nothing, and the frame stays due.
     d.deviceReady = false;
     gs->LazyFlush();
     gs->Draw();
-    EXPECT_EQ(d.flushes, 5);
+    EXPECT_EQ(d.flushes, 6);
 }
 
 // Stands in for the window manager: counts the paints that the canvas asks for, and while
