@@ -80,8 +80,11 @@ TEST(ColorSpaces, FloatHuesFarOutsideTheTurnTakeTheLastSector) {
     const struct {
         float hue;
         int r, g, b;
-    } cases[] = {{420.0f, 255, 0, 255},       {1e30f, 255, 0, 255}, {-1e30f, 255, 0, 255},
-                 {INFINITY, 255, 0, 0},       {std::nanf(""), 255, 0, 0}};
+    } cases[] = {{420.0f, 255, 0, 255},
+                 {1e30f, 255, 0, 255},
+                 {-1e30f, 255, 0, 255},
+                 {INFINITY, 255, 0, 0},
+                 {std::nanf(""), 255, 0, 0}};
     for (const auto& c : cases) {
         uint8 r, g, b;
         HSBToRGB(c.hue, 1.0f, 1.0f, r, g, b);
