@@ -150,7 +150,12 @@ public:
     void SetForceNoTranslucency(bool force, float threshold) override;
     bool IsTranslucencyEnabled() override { return !mForceNoTranslucency; }
     float GetTranslucencyThreshold() override { return mTranslucencyThreshold; }
-    void EnableCursorEmulation(bool on) override { mSystemCursor = !on; }
+    void EnableCursorEmulation(bool on) override {
+        // The cursor the game draws goes or comes back: the frame drawn last shows it or not.
+        if (mSystemCursor == on)
+            mCursorChanged = true;
+        mSystemCursor = !on;
+    }
     void EnablePageFlipping(bool on) override { sDesiredPreferFlipping = on; }
     bool IsPageFlippingEnabled() override { return sDesiredPreferFlipping; }
     void SetScene(cIKWGraphicSystemScene* scene) override { mpScene = scene; }

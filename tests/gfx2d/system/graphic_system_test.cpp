@@ -383,6 +383,24 @@ TEST_F(GraphicSystem, CursorCountsAndTheSoftwareCursorIsDrawnWhereThePointerIs) 
     canvas->SetLastCursorPosition(10, 10);
     gs->Draw();
     EXPECT_TRUE(d.vertices.empty()) << "a hidden cursor is not drawn";
+
+    // The platform taking the cursor over (or handing it back) asks for a frame, so that the
+    // picture drawn last goes or comes back.
+    gs->ShowCursor(true);
+    gs->Draw();
+    d.Forget();
+    gs->EnableCursorEmulation(false);
+    gs->Draw();
+    EXPECT_EQ(d.flushes, 1) << "the frame without the game's cursor";
+    EXPECT_TRUE(d.vertices.empty());
+    d.Forget();
+    gs->EnableCursorEmulation(false);
+    gs->Draw();
+    EXPECT_EQ(d.flushes, 0) << "no change, no frame";
+    gs->EnableCursorEmulation(true);
+    gs->Draw();
+    EXPECT_EQ(d.flushes, 1);
+    EXPECT_EQ(d.vertices.size(), 4u);
 }
 
 TEST_F(GraphicSystem, BuffersReachTheScreenAsTexturedQuads) {
