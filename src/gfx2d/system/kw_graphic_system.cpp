@@ -290,6 +290,8 @@ bool cKWGraphicSystem::Shutdown() {
         mpScreenBuffer = nullptr;
     }
     mpScene = nullptr;
+    // The cursor's picture goes while a driver can still free its textures.
+    SetCursorBuffer(nullptr, 0, 0);
     FreeAllDrivers();
     InstallScreenFormat(false);
     if (mpFramework && mHooked) {
