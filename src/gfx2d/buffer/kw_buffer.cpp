@@ -309,7 +309,11 @@ bool cKWBuffer::BltNoClip(cIKWBuffer* source, const cJNRect& sourceRect, const c
         return false;
     const uint32 width = uint32(destRect.Width());
     const uint32 height = uint32(destRect.Height());
-    const bool layouts = GetBPPFixed(mColorType) != 0 && GetBPPFixed(sourceType) != 0;
+    // A layout is read and written only where the pixels have its size: a bit count given with a
+    // type that disagrees with it (kept as given) would step past the rows otherwise.
+    const bool layouts = GetBPPFixed(mColorType) != 0 && GetBPPFixed(mColorType) == mBytesPerPixel &&
+                         GetBPPFixed(sourceType) != 0 &&
+                         GetBPPFixed(sourceType) == source->GetBytesPerPixel();
     const uint32 sourceBytes = layouts ? GetBPPFixed(sourceType) : source->GetBytesPerPixel();
     // Without a channel layout on both sides, only a copy between buffers of one type and pixel
     // size means anything.

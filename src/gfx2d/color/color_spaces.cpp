@@ -26,8 +26,11 @@ float Sextant(int r, int g, int b, int max, int delta) {
 }
 
 void HSBSectors(float x, float S, float V, uint8& r, uint8& g, uint8& b) {
-    const int i = int(x);
-    const float f = x - float(i);
+    // The sector is the hue truncated; one past the range of an int (or not a number) is just
+    // another value past the last sector.
+    const float whole = std::trunc(x);
+    const int i = whole > -2147483648.0f && whole < 2147483648.0f ? int(whole) : 6;
+    const float f = x - whole;
     const float p = V * (1.0f - S);
     const float q = V * (1.0f - S * f);
     const float t = V * (1.0f - S * (1.0f - f));

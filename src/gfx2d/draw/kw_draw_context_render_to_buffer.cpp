@@ -48,6 +48,11 @@ bool cKWDrawContextRenderToBuffer::Init(cIKWUnknown* target) {
     }
     const cKWBufferColorType type = buffer->GetColorType();
     mpRenderer.reset(nKWDrawSoftRender::NewSpanRenderForColorType(type.type));
+    // The span renderers write pixels of their type's size: a target whose bit count disagrees
+    // with its type (kept as given) has rows they would run past.
+    const uint32 typeBytes = type.type == cKWBufferColorType::kColorType8Bit ? 1 : GetBPPFixed(type);
+    if (mpRenderer && buffer->GetBytesPerPixel() != typeBytes)
+        mpRenderer.reset();
     if (!mpRenderer) {
         buffer->Unlock(kEngineLock);
         buffer->Release();
@@ -222,7 +227,11 @@ void cKWDrawContextRenderToBuffer::DrawImageSpans(const uint32* spans, int32 cou
     using namespace nKWDrawSoftRender;
     const cKWBufferColorType type = mpSource->GetColorType();
     const uint32 kind = SourceFormatCodeForColorType(type.type);
-    if (kind == kSourceFormatCount || !mpSource->Lock(cIKWBuffer::kLockRead))
+    // The blitters read pixels of the format's size; an image whose bit count disagrees with its
+    // type (kept as given) has shorter rows, and is no image they can read.
+    const uint32 kindBytes = type.type == cKWBufferColorType::kColorType8Bit ? 1 : GetBPPFixed(type);
+    if (kind == kSourceFormatCount || mpSource->GetBytesPerPixel() != kindBytes ||
+        !mpSource->Lock(cIKWBuffer::kLockRead))
         return;
     cKWBufferSurfaceDesc source{mpSource->GetColorSurfaceBits(),
                                 mpSource->GetColorSurfaceStride(),

@@ -173,7 +173,10 @@ void cKWBufferKorGLCache::Upload(cIKWGDriver& driver) {
     const uint8* bits = mpBuffer->GetColorSurfaceBits();
     const int32 stride = mpBuffer->GetColorSurfaceStride();
     const uint32 bpp = mpBuffer->GetBytesPerPixel();
-    if (!UploadFormatFor(colorType, format, type) || bits == nullptr || bpp == 0 || stride <= 0) {
+    // Pixels of another size than the type's (a bit count given with the type that disagrees with
+    // it) are not what the texture format reads.
+    if (!UploadFormatFor(colorType, format, type) || bits == nullptr || bpp == 0 || stride <= 0 ||
+        bpp != GetBPPFixed(mpBuffer->GetColorType())) {
         mDirty = false; // nothing this cache can upload: drawn as it is
         mChangeCounter = mpBuffer->GetChangeCounter();
         return;

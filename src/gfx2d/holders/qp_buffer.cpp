@@ -94,7 +94,10 @@ void cQPBuffer::ConvertIfNeeded() {
         const bool keyed = mpBuffer->GetTransparentColor(key);
         if (keyed)
             mpBuffer->RemoveTransparency();
-        copy->Blt(mpBuffer, cJNRect(0, 0, int32(w), int32(h)), cJNRect(0, 0, int32(w), int32(h)), nullptr);
+        // A copy that cannot take the pixels (no blit between the two types) would be a blank
+        // picture: the holder is then left without one, as when the copy cannot be made.
+        made = copy->Blt(mpBuffer, cJNRect(0, 0, int32(w), int32(h)), cJNRect(0, 0, int32(w), int32(h)),
+                         nullptr);
         copy->Unlock(cIKWBuffer::kLockWrite | cIKWBuffer::kLockConvert);
         if (keyed)
             mpBuffer->SetTransparency(key);

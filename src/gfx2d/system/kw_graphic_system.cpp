@@ -109,6 +109,7 @@ cKWGraphicSystem::~cKWGraphicSystem() {
         mpScreenBuffer = nullptr;
     }
     InstallScreenFormat(false);
+    SetCursorBuffer(nullptr, 0, 0);
 }
 
 void cKWGraphicSystem::ResetPreInitSettings() {
@@ -289,6 +290,8 @@ bool cKWGraphicSystem::Shutdown() {
         mpScreenBuffer = nullptr;
     }
     mpScene = nullptr;
+    // The cursor's picture goes while a driver can still free its textures.
+    SetCursorBuffer(nullptr, 0, 0);
     FreeAllDrivers();
     InstallScreenFormat(false);
     if (mpFramework && mHooked) {
@@ -713,8 +716,15 @@ int32 cKWGraphicSystem::ShowCursor(bool show) {
 }
 
 void cKWGraphicSystem::SetCursorBuffer(cIKWBuffer* buffer, uint32 clickX, uint32 clickY) {
-    if (buffer != mpCursorBuffer)
+    // The picture is held while it is drawn: a cursor released while shown (its set replaced, the
+    // cursor manager shut down) would otherwise leave the next frame drawing freed memory.
+    if (buffer != mpCursorBuffer) {
         mCursorChanged = true;
+        if (buffer)
+            buffer->AddRef();
+        if (mpCursorBuffer)
+            mpCursorBuffer->Release();
+    }
     mpCursorBuffer = buffer;
     if (buffer) {
         mCursorWidth = uint16(std::min<uint32>(buffer->Width(), 0xFFFF));

@@ -127,6 +127,27 @@ TEST(KWBufferBlit, TypesWithoutALayoutCopyOnlyToTheirOwnType) {
     EXPECT_FALSE(c->Blt(none, cJNRect(0, 0, 4, 2), cJNRect(0, 0, 0, 0), nullptr));
 }
 
+TEST(KWBufferBlit, ABitCountThatDisagreesWithTheTypeIsNotReadOrWrittenInTheTypesLayout) {
+    // A buffer keeps the type and bit count it is given; ARGB8888 with 16 bits holds 2-byte
+    // pixels, which the 4-byte layout of its type would read and write past.
+    auto narrow = MakeBuffer(8, 4, CT(CT::kColorTypeARGB8888, 16));
+    auto wide = MakeBuffer(8, 4, MakeColorType(9));
+    for (int32 y = 0; y < 4; ++y)
+        for (int32 x = 0; x < 8; ++x) {
+            narrow->SetPixel(x, y, uint32(0x100 + x * 4 + y));
+            wide->SetPixel(x, y, Pattern(x, y));
+        }
+    EXPECT_FALSE(wide->Blt(narrow, cJNRect(0, 0, 8, 4), cJNRect(0, 0, 0, 0), nullptr));
+    EXPECT_FALSE(narrow->Blt(wide, cJNRect(0, 0, 8, 4), cJNRect(0, 0, 0, 0), nullptr));
+    EXPECT_EQ(wide->GetPixel(7, 3), Pattern(7, 3));
+    EXPECT_EQ(narrow->GetPixel(7, 3), 0x100u + 7 * 4 + 3);
+    // Two such buffers of one type and size copy their pixels as they are.
+    auto other = MakeBuffer(8, 4, CT(CT::kColorTypeARGB8888, 16));
+    ASSERT_TRUE(other->Blt(narrow, cJNRect(0, 0, 8, 4), cJNRect(0, 0, 0, 0), nullptr));
+    EXPECT_EQ(other->GetPixel(7, 3), 0x100u + 7 * 4 + 3);
+    EXPECT_EQ(other->GetPixel(0, 0), 0x100u);
+}
+
 TEST(KWBufferBlit, RectanglesAtTheEndsOfTheRangeAreClippedWithoutOverflow) {
     auto src = Patterned(4, 4);
     auto dst = MakeBuffer(8, 8, MakeColorType(9));

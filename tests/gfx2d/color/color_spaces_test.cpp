@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "gfx2d/color/color_spaces.h"
@@ -71,6 +72,24 @@ TEST(ColorSpaces, BackToRgb) {
     EXPECT_EQ(Triple(r, g, b), Triple(255, 0, 0));
     HLSToRGB(240.0f, 0.5f, 0.0005f, r, g, b); // below the float grey threshold
     EXPECT_EQ(Triple(r, g, b), Triple(127, 127, 127));
+}
+
+TEST(ColorSpaces, FloatHuesFarOutsideTheTurnTakeTheLastSector) {
+    // A hue past the range of a sector number (or no number at all) falls in the sector of every
+    // other value, as a hue of a few turns does, instead of an undefined conversion.
+    const struct {
+        float hue;
+        int r, g, b;
+    } cases[] = {{420.0f, 255, 0, 255},
+                 {1e30f, 255, 0, 255},
+                 {-1e30f, 255, 0, 255},
+                 {INFINITY, 255, 0, 0},
+                 {std::nanf(""), 255, 0, 0}};
+    for (const auto& c : cases) {
+        uint8 r, g, b;
+        HSBToRGB(c.hue, 1.0f, 1.0f, r, g, b);
+        EXPECT_EQ(Triple(r, g, b), Triple(c.r, c.g, c.b)) << c.hue;
+    }
 }
 
 TEST(ColorSpaces, ComplementsRoundTripAndBlackSaturates) {

@@ -209,6 +209,33 @@ TEST_F(Cursors, ACursorWithoutAPlatformPictureIsDrawnByTheGraphicSystem) {
     EXPECT_TRUE(driver().vertices.empty());
 }
 
+TEST_F(Cursors, ACursorReleasedWhileTheGraphicSystemDrawsItLeavesAPictureThatStillExists) {
+    // The cursor holds the only reference to its picture; the graphic system draws it.
+    auto* picture = new cKWBuffer;
+    picture->AddRef();
+    ASSERT_TRUE(picture->Init(32, 32, cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32)));
+    picture->Fill(0xFF336699u, nullptr);
+    auto* cursor = new cJNCursor;
+    cursor->AddRef();
+    cursor->SetCursorBuffer(picture);
+    picture->Release();
+    cursor->SetCursor(true);
+    gs->Draw();
+
+    // Released while shown (a cursor set replaced, the manager shut down): the next frame draws a
+    // picture that is still alive, and a cursor set afterwards replaces it.
+    cursor->Release();
+    driver().Forget();
+    canvas->SetLastCursorPosition(40, 40);
+    gs->Draw();
+    EXPECT_EQ(driver().vertices.size(), 4u);
+    gs->SetCursorBuffer(nullptr, 0, 0);
+    driver().Forget();
+    canvas->SetLastCursorPosition(60, 60);
+    gs->Draw();
+    EXPECT_TRUE(driver().vertices.empty());
+}
+
 TEST_F(Cursors, TheManagerKeepsCursorsByIdAndAStackOfBusyCursors) {
     const struct {
         uint32 standard, theme;

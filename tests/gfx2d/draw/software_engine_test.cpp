@@ -80,6 +80,27 @@ TEST_F(SoftwareEngine, InitFailsForTargetsWithoutASpanRenderer) {
     EXPECT_FALSE(b->IsLocked());
 }
 
+TEST_F(SoftwareEngine, PixelsOfAnotherSizeThanTheirTypeAreNeitherDrawnIntoNorRead) {
+    // ARGB8888 given 16 bits a pixel: rows of 2-byte pixels, which the 4-byte span renderers and
+    // blitters of the type would run past.
+    cJNAutoRefCount<cKWBuffer> narrow(new cKWBuffer);
+    ASSERT_TRUE(narrow->Init(16, 16, cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 16)));
+    narrow->Fill(0x1234, nullptr);
+    context->SetTarget(narrow);
+    EXPECT_EQ(context->GetEngine(), nullptr) << "no engine for such a target";
+    context->SetColor(0xFFFF0000);
+    context->Fill(cJNRect(0, 0, 16, 16));
+    EXPECT_EQ(narrow->GetPixel(15, 15), 0x1234u);
+    EXPECT_FALSE(narrow->IsLocked());
+
+    // As an image it is not read: a blit of it leaves the target as it was.
+    auto b = Target(9);
+    b->Fill(0xFF123456, nullptr);
+    context->Blt(narrow, cJNRect(0, 0, 16, 16), cJNRect(0, 0, 16, 16));
+    EXPECT_EQ(b->GetPixel(15, 15), 0xFF123456u);
+    EXPECT_EQ(b->GetPixel(0, 0), 0xFF123456u);
+}
+
 TEST_F(SoftwareEngine, GradientsFollowTheirTransform) {
     auto b = Target(9);
     const float red[3][4] = {{0, 0, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}}; // blue, green, red, alpha

@@ -158,6 +158,24 @@ TEST_F(KorGLEngine, UnkeyedBuffersAreUploadedStraightFromTheirRows) {
     }
 }
 
+TEST_F(KorGLEngine, ABufferWhosePixelsAreNotItsTypesSizeIsNotUploaded) {
+    // ARGB8888 given 16 bits a pixel: its rows hold half of what the texture format reads, and
+    // the keyed copy would write twice the scratch tile's rows.
+    for (const bool keyed : {false, true}) {
+        driver().Forget();
+        cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+        ASSERT_TRUE(image->Init(24, 16, cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 16)));
+        if (keyed)
+            ASSERT_TRUE(image->SetTransparency(0xFFFF00FF));
+        cJNRect placed;
+        ASSERT_TRUE(engine->SetBltSource(static_cast<cIKWBuffer*>(image.get()), 0, 0, 1, 1, placed));
+        const float rect[4] = {0, 0, 24, 16};
+        engine->Draw(cIKWDrawContext::kFillRect, rect, 2);
+        EXPECT_TRUE(driver().uploads.empty()) << keyed;
+        engine->SetBltSource(nullptr, 0, 0, 1, 1, placed);
+    }
+}
+
 TEST_F(KorGLEngine, ABufferWithAnotherKindOfCacheIsNoImage) {
     class ForeignCache : public cIKWBufferHardwareCache, public cJNRefCount {
     public:

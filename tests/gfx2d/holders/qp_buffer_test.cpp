@@ -37,12 +37,37 @@ std::vector<uint8> TinyBitmap() {
     return f;
 }
 
+// A 2 x 2 bitmap of 8 bits a pixel (palette indices 1 to 4, entry i grey i x 40).
+std::vector<uint8> TinyIndexedBitmap() {
+    std::vector<uint8> f;
+    const auto u16 = [&](uint32 v) { f.insert(f.end(), {uint8(v), uint8(v >> 8)}); };
+    const auto u32 = [&](uint32 v) {
+        f.insert(f.end(), {uint8(v), uint8(v >> 8), uint8(v >> 16), uint8(v >> 24)});
+    };
+    f.insert(f.end(), {'B', 'M'});
+    u32(54 + 1024 + 8);
+    u32(0);
+    u32(54 + 1024);
+    u32(40);
+    u32(2);
+    u32(2);
+    u16(1);
+    u16(8);
+    for (int i = 0; i < 6; ++i)
+        u32(0);
+    for (uint32 i = 0; i < 256; ++i)
+        f.insert(f.end(), {uint8(i * 40), uint8(i * 40), uint8(i * 40), 0});
+    f.insert(f.end(), {3, 4, 0, 0, 1, 2, 0, 0});
+    return f;
+}
+
 class ImageHolders : public ::testing::Test {
 protected:
     void SetUp() override {
         rm = new cKWPersistResourceManager;
         segment = new cRamSegment;
         segment->mRecords[cKWPersistResourceKey(kQPImageResourceType, 5, 1)] = TinyBitmap();
+        segment->mRecords[cKWPersistResourceKey(kQPImageResourceType, 5, 2)] = TinyIndexedBitmap();
         rm->RegisterDBSegment(*segment);
         rm->RegisterObjectFactory(0x656ddc30, kQPImageResourceType, new cKWPersistBufferResourceFactory);
         QP::spRM = rm;
@@ -95,6 +120,18 @@ TEST_F(ImageHolders, SharedAndPrivateHoldersAndConvertedCopies) {
     QP::spRM = nullptr;
     cQPBuffer noManager(kQPImageResourceType, 5, 1, cKWBufferColorType::kColorTypeARGB8888);
     EXPECT_EQ(noManager.Buffer(), nullptr);
+}
+
+TEST_F(ImageHolders, ACopyThatCannotTakeThePixelsLeavesTheHolderEmptyNotBlank) {
+    // The shared buffer holds palette indices (8 bits, no colour channels).
+    cQPBuffer indices(kQPImageResourceType, 5, 2, cKWBufferColorType::kColorType8Bit);
+    ASSERT_NE(indices.Buffer(), nullptr);
+    EXPECT_EQ(indices.Buffer()->GetColorType().type, cKWBufferColorType::kColorType8Bit);
+    EXPECT_EQ(indices.Buffer()->GetPixel(0, 0), 1u);
+    // No blit turns indices into ARGB8888: the holder has no picture rather than a black one.
+    cQPBuffer argb(kQPImageResourceType, 5, 2, cKWBufferColorType::kColorTypeARGB8888);
+    EXPECT_EQ(argb.Buffer(), nullptr);
+    EXPECT_EQ(indices.Buffer()->GetPixel(1, 1), 4u) << "the shared buffer is left as it was";
 }
 
 // Render properties that know one switch, "kPreferOpaque".
