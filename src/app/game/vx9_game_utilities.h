@@ -1,13 +1,13 @@
 // Game-wide helpers: pop-up permission, input flush and game-pause guards, money text, string
 // cutting and file-name cleaning, resource-as-file, messages on message server 2, and the alert
 // shown when the game data cannot be found. They keep no state of their own beyond the guards.
-// The game delay (app/game_delay_window.h) and the pop-up list menu (app/popup_string_list_menu.h)
+// The game delay (app/game/game_delay_window.h) and the pop-up list menu (app/game/popup_string_list_menu.h)
 // run windows of their own modally.
 #pragma once
 
 #include <list>
 
-// Helpers that other layers already provide, gathered here: the alerts (app/resource_error_alert.h),
+// Helpers that other layers already provide, gathered here: the alerts (app/game/resource_error_alert.h),
 // messages on message server 2 (framework), the game pause, delay, snapshot and windows from scripts
 // (the platform's game-shell calls) and resource ids from text (script resources).
 #include "app/game/resource_error_alert.h"

@@ -1,7 +1,7 @@
 // What the city's life cycle needs of the game's windows: the scripted dialogs, the generic notice
 // and question, the top-level window's screens, a redraw, the terrain-image picker and the city
 // view's zoom and rotation. The window toolkit and the game's windows install an implementation
-// once they exist (the application installs the part the game has, app/game_window_calls.h); while
+// once they exist (the application installs the part the game has, app/game/game_window_calls.h); while
 // none is installed every call answers "nothing shown": a dialog answers 0 (or no), the screens are
 // not made, the picker chooses nothing and the view has no zoom to keep.
 //

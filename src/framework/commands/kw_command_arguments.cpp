@@ -7,6 +7,7 @@
 #include "framework/commands/kw_command_server.h"
 #include "framework/commands/kw_command_set_log.h"
 #include "util/data/jn_variant.h"
+#include "util/text/jn_integer_text.h"
 
 cKWCommandArguments::cKWCommandArguments(cIKWCommandParameterSet& input, cIKWCommandParameterSet& output,
                                          const char* name)
@@ -100,31 +101,53 @@ bool cKWCommandArguments::IsNumber(uint32 i) const {
     return value->GetValString(text) && KWIsCommandNumberText(text.ToChar());
 }
 
+bool cKWCommandArguments::HexText(uint32 i, uint64& value) const {
+    // The variant reads hexadecimal only from a text that starts with "0x" itself: with blanks
+    // before it or a capital X it would read a decimal 0.
+    cIKWVariant* parameter = mInput.GetParameter(i);
+    const uint16 type = parameter->GetType();
+    if (type >= tagJNVariant::Bool && type <= tagJNVariant::Float64)
+        return false;
+    cJNString text;
+    parameter->GetValString(text);
+    const char* p = text.ToChar();
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (p[0] != '0' || (p[1] != 'x' && p[1] != 'X'))
+        return false;
+    value = JNAtoUint64HexA(p);
+    return true;
+}
+
 bool cKWCommandArguments::FitsIn32Bits(uint32 i) const {
     // Signed or unsigned: "-1" and "0xFFFFFFFF" both give the 32 bits a script means by them, but a
     // number past both ranges would keep only its low bits and name something else altogether.
-    const double value = mInput[i].GetValFloat64();
+    uint64 hex = 0;
+    const double value = HexText(i, hex) ? double(hex) : mInput[i].GetValFloat64();
     return value > -2147483649.0 && value < 4294967296.0;
 }
 
 bool cKWCommandArguments::ReadSint32(uint32 i, int32& out) const {
     if (!IsNumber(i) || !FitsIn32Bits(i))
         return false;
-    out = Sint32(i);
+    uint64 hex = 0;
+    out = HexText(i, hex) ? static_cast<int32>(static_cast<uint32>(hex)) : Sint32(i);
     return true;
 }
 
 bool cKWCommandArguments::ReadUint32(uint32 i, uint32& out) const {
     if (!IsNumber(i) || !FitsIn32Bits(i))
         return false;
-    out = Uint32(i);
+    uint64 hex = 0;
+    out = HexText(i, hex) ? static_cast<uint32>(hex) : Uint32(i);
     return true;
 }
 
 bool cKWCommandArguments::ReadFloat32(uint32 i, float& out) const {
     if (!IsNumber(i))
         return false;
-    const float value = Float32(i);
+    uint64 hex = 0;
+    const float value = HexText(i, hex) ? static_cast<float>(hex) : Float32(i);
     // Past the float range a number comes out infinite: no coordinate of anything.
     if (!std::isfinite(value))
         return false;

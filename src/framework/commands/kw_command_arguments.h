@@ -58,6 +58,9 @@ public:
 private:
     bool IsNumber(uint32 i) const;
     bool FitsIn32Bits(uint32 i) const;
+    // True when argument i (a number, as IsNumber found) is a hexadecimal text; its value is then
+    // stored in value.
+    bool HexText(uint32 i, uint64& value) const;
 
     cIKWCommandParameterSet& mInput;
     cIKWCommandParameterSet& mOutput;

@@ -113,8 +113,8 @@ public:
     bool SplitTokenDelimited(char c, cIKWString& out);
     bool SplitTokenSeparated(char c, cIKWString& out);
 
-    // Trimming (blank and tab) and case mapping. Only ASCII letters change case; text that is not
-    // valid UTF-8 is cut at its first malformed sequence.
+    // Trimming (blank and tab) and case mapping. Only ASCII letters change case; every byte from
+    // 0x80 up, well-formed UTF-8 or not, stays as it is.
     cJNString& LTrim();
     cJNString& RTrim();
     cJNString& Trim();

@@ -485,7 +485,7 @@ TEST_F(WindowCommandSetTest, AMissingOrNonNumericWindowIdNamesNoWindow) {
     // would pick one of them.
     FakeWindow* anonymous = wm.main->Add(std::make_unique<FakeWindow>(0, 40, 20));
     anonymous->kind = 'b';
-    wm.main->Add(std::make_unique<FakeWindow>(7, 40, 20));
+    FakeWindow* seven = wm.main->Add(std::make_unique<FakeWindow>(7, 40, 20));
     DisableInput();
     // Numbers past 32 bits would wrap onto 0, or onto another window's id.
     for (std::vector<const char*> args : {std::vector<const char*>{}, {"abc"}, {"", "0"}, {"0", "abc"},
@@ -504,6 +504,13 @@ TEST_F(WindowCommandSetTest, AMissingOrNonNumericWindowIdNamesNoWindow) {
     // Ids given as numbers, decimal or hexadecimal, are found as before; parent 0 is the main window.
     EXPECT_EQ(Exec(*set, kKWWinCommandIsWindowPresent, {"7", "0"}).status, 0);
     EXPECT_EQ(Exec(*set, kKWWinCommandIsWindowPresent, {"0x7"}).status, 0);
+    // Hexadecimal with a capital X or blanks before it is the same number, not 0.
+    for (const char* text : {"0X7", " 0x7", "\t0X07"}) {
+        EXPECT_EQ(Exec(*set, kKWWinCommandShowWindow, {text, "0", "true"}).status, 0) << text;
+        EXPECT_EQ(seven->journal, std::vector<std::string>{"show"}) << text;
+        seven->journal.clear();
+    }
+    EXPECT_TRUE(anonymous->journal.empty());
 }
 
 TEST_F(WindowCommandSetTest, MoveCursorToWindowWithoutWaitingReportsDoneBeforeArriving) {
