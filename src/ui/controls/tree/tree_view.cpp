@@ -360,13 +360,20 @@ bool cKWWinTreeView::RemoveNode(int32 handle) {
         node->children.clear(); // the root stays, empty
     }
     size_t deselected = 0;
+    bool stale = false; // entries a collapse unflagged, which the next paint would have dropped
     for (Node* n : subtree) {
+        auto it = std::find(mSelection.begin(), mSelection.end(), n);
         if (n->selected) {
             n->selected = false;
-            mSelection.erase(std::find(mSelection.begin(), mSelection.end(), n));
             ++deselected;
+        } else if (it != mSelection.end()) {
+            stale = true;
         }
+        if (it != mSelection.end())
+            mSelection.erase(it);
     }
+    if (stale && deselected == 0)
+        deselected = 1; // the message that paint would have sent
     mRows.clear(); // rebuilt at the next recalculation; it may list nodes about to go
     for (Node* n : subtree)
         if (!n->isRoot)
@@ -628,6 +635,8 @@ bool cKWWinTreeView::AddSelection(int32 handle, bool replace) {
         if (node == nullptr)
             return false;
         node->selected = true;
+        // A node a collapse unflagged may still wait in the list for the next paint.
+        std::erase(mSelection, node);
         mSelection.push_back(node);
         anything = true;
     }
