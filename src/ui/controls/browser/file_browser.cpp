@@ -587,8 +587,15 @@ bool cKWWinFileBrowser::UpdateFileList() {
         if (!mpFileList->IsRowVisible(uint32(defaultRow)))
             mpFileList->ScrollToRow(uint32(defaultRow));
     }
-    if (!mEntries.empty())
+    if (!mEntries.empty()) {
         HandleSelectionChange(defaultRow);
+    } else {
+        // No row to select: what was selected lay in another folder (or nowhere yet), and a name
+        // typed now names a file of the folder shown.
+        mSelection = SelectionInternal();
+        mSelection.directory = mCurrent;
+        mSelection.path = mCurrent;
+    }
     return true;
 }
 
