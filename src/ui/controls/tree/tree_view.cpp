@@ -407,18 +407,21 @@ bool cKWWinTreeView::SetNodeInfo(int32 handle, const TV_NodeInfo& info) {
     Node* node = find(handle);
     if (node == nullptr)
         return false;
+    // Each step that tells the owner may end with the node removed: it is looked up again.
     if (node->expanded != info.expanded) {
         node->expanded = info.expanded;
         notify_handle(info.expanded ? kExpanded : kCollapsed, handle);
     }
     if (info.visible)
         SetNodeVisible(handle);
-    if (node->selected != info.selected) {
+    if ((node = find(handle)) != nullptr && node->selected != info.selected) {
         if (info.selected)
             AddSelection(handle, false);
         else
             RemoveSelection(handle);
     }
+    if ((node = find(handle)) == nullptr)
+        return true;
     std::copy(std::begin(info.icons), std::end(info.icons), node->icons);
     SetNodeFont(handle, info.font);
     node->text = *info.text;

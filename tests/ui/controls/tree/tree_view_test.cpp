@@ -303,6 +303,17 @@ TEST_F(TreeView, FieldsAndTheirFailureValues) {
     EXPECT_STREQ(tree->GetNodeText(a).ToChar(), "renamed");
     EXPECT_TRUE(tree->GetNodeSelected(a));
     EXPECT_FALSE(tree->GetNodeInfo(999, info));
+
+    // The record's fields are told one by one; a receiver may remove the node meanwhile.
+    const int32 b = Insert(0, "b");
+    owner->onSelection = [&] {
+        owner->onSelection = nullptr;
+        tree->RemoveNode(b);
+    };
+    info.selected = true;
+    *info.text = cJNString("gone");
+    EXPECT_TRUE(tree->SetNodeInfo(b, info));
+    EXPECT_STREQ(tree->GetNodeText(b).ToChar(), "") << "removed while it was told, and left alone";
 }
 
 // ---- Geometry ----
