@@ -589,9 +589,10 @@ bool cKWWinFileBrowser::UpdateFileList() {
     }
     if (!mEntries.empty()) {
         HandleSelectionChange(defaultRow);
-    } else {
-        // No row to select: what was selected lay in another folder (or nowhere yet), and a name
-        // typed now names a file of the folder shown.
+    } else if (mSelection.directory.str() != current) {
+        // No row to select, and what was selected lay in another folder (or nowhere yet): a name
+        // typed now names a file of the folder shown. A selection made in this folder (SetSelection
+        // of a file still to be written) stays.
         mSelection = SelectionInternal();
         mSelection.directory = mCurrent;
         mSelection.path = mCurrent;

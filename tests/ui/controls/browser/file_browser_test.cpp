@@ -321,6 +321,13 @@ TEST_F(FileBrowser, ANameTypedInAFolderWithoutRowsIsAFileOfThatFolder) {
     EXPECT_TRUE(browser->ChangeDirectory(cJNString(root + "empty/")));
     ASSERT_TRUE(browser->Entries().empty());
     EXPECT_EQ(typed("new.png"), "2 " + root + "empty/new.png");
+
+    EXPECT_TRUE(browser->SetSelection(cJNString(root + "empty/save1.png")));
+    manager->Plot();
+    cIKWWinFileBrowser::Selection internal;
+    browser->GetSelectionInternal(internal);
+    EXPECT_STREQ(internal.path->ToChar(), (root + "empty/save1.png").c_str())
+        << "a file chosen in the folder shown stays chosen";
 }
 
 TEST_F(FileBrowser, NewFoldersAreNumberedAndNeverClaimedWhenNoneWasMade) {
