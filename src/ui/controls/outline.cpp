@@ -192,7 +192,9 @@ void cKWWinOutline::build_scanlines() {
             } else if ((v.y < y && w.y < y) || (v.y > y && w.y > y)) {
                 continue;
             } else {
-                row.push_back(int32(v.x + int64(w.x - v.x) * (y - v.y) / (w.y - v.y)));
+                // In 64 bits: the differences of far nodes leave the 32-bit range; the crossing lies
+                // between the edge's ends, so it fits again.
+                row.push_back(int32(v.x + (int64(w.x) - v.x) * (int64(y) - v.y) / (int64(w.y) - v.y)));
             }
         }
         std::sort(row.begin(), row.end());

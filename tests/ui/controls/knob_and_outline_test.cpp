@@ -114,6 +114,19 @@ TEST_F(KnobAndOutline, APolygonIsStoredFromItsTopVertex) {
     EXPECT_EQ(outline->GetPolyCount(), 3);
 }
 
+// A script may place nodes anywhere in the 32-bit range: the crossings of a row are still found,
+// with edges longer than the range of a 32-bit difference.
+TEST_F(KnobAndOutline, ScanLinesOfAPolygonReachingFarOutside) {
+    auto* outline = new cKWWinOutline;
+    outline->SetArea(cJNRect(20, 20, 30, 30));
+    ASSERT_TRUE(parent->ChildAdd(outline));
+    const cJNPoint far[3] = {cJNPoint(0, -2000000000), cJNPoint(2000000000, 2000000000),
+                             cJNPoint(-2000000000, 5)};
+    EXPECT_TRUE(outline->SetShapePoly(3, far, false, false));
+    EXPECT_EQ(outline->ScanLine(5), (std::vector<int32>{-2000000000, 1000000002}));
+    EXPECT_EQ(outline->ScanLine(0), (std::vector<int32>{-1999999996, 1000000000}));
+}
+
 TEST_F(KnobAndOutline, EdgesTakeTheirColourFromTheirDirection) {
     auto* outline = new cKWWinOutline;
     outline->SetArea(cJNRect(20, 20, 40, 40));

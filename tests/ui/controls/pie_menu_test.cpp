@@ -65,6 +65,7 @@ TEST_F(PieMenu, TheItemForEachDirection) {
         {2, 0, 0, 30, 1},   {2, 0, 0, -30, 0},  {2, 0, 30, -2, 0}, {2, 0, 30, 2, 1},
         {4, 0, 30, 0, 1},   {4, 0, -30, 0, 3},  {4, 2, 30, 0, 0},  {4, 2, 0, 30, 1}, // turned a quarter
         {3, 0, -30, 0, -1}, // the fourth sector has no item
+        {8, 0x80000002u, 30, 0, 0}, {4, 0xfffffffau, 0, 30, 1}, // whole turns count for nothing
     };
     for (const Case& c : cases) {
         Items(c.items);

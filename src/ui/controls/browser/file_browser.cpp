@@ -587,8 +587,16 @@ bool cKWWinFileBrowser::UpdateFileList() {
         if (!mpFileList->IsRowVisible(uint32(defaultRow)))
             mpFileList->ScrollToRow(uint32(defaultRow));
     }
-    if (!mEntries.empty())
+    if (!mEntries.empty()) {
         HandleSelectionChange(defaultRow);
+    } else if (mSelection.directory.str() != current) {
+        // No row to select, and what was selected lay in another folder (or nowhere yet): a name
+        // typed now names a file of the folder shown. A selection made in this folder (SetSelection
+        // of a file still to be written) stays.
+        mSelection = SelectionInternal();
+        mSelection.directory = mCurrent;
+        mSelection.path = mCurrent;
+    }
     return true;
 }
 

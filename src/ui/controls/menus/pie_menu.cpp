@@ -269,7 +269,9 @@ int32 cKWWinPieMenu::CalcItem(int32 x, int32 y) {
     if (mMaxRadius != 0 && mDistance > float(mMaxRadius))
         return -1;
     const float n = float(mSectors);
-    float s = 0.5f + (mDirection - float(mFirstDirection) * Pi() / 4.0f) * n / (2.0f * Pi());
+    // Whole turns of the first direction change nothing; left in, a large one makes s so large
+    // that adding n no longer moves it, and the reduction below would never end.
+    float s = 0.5f + (mDirection - float(mFirstDirection % 8) * Pi() / 4.0f) * n / (2.0f * Pi());
     while (s < 0.0f)
         s += n;
     while (s >= n)

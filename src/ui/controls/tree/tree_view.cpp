@@ -360,13 +360,20 @@ bool cKWWinTreeView::RemoveNode(int32 handle) {
         node->children.clear(); // the root stays, empty
     }
     size_t deselected = 0;
+    bool stale = false; // entries a collapse unflagged, which the next paint would have dropped
     for (Node* n : subtree) {
+        auto it = std::find(mSelection.begin(), mSelection.end(), n);
         if (n->selected) {
             n->selected = false;
-            mSelection.erase(std::find(mSelection.begin(), mSelection.end(), n));
             ++deselected;
+        } else if (it != mSelection.end()) {
+            stale = true;
         }
+        if (it != mSelection.end())
+            mSelection.erase(it);
     }
+    if (stale && deselected == 0)
+        deselected = 1; // the message that paint would have sent
     mRows.clear(); // rebuilt at the next recalculation; it may list nodes about to go
     for (Node* n : subtree)
         if (!n->isRoot)
@@ -400,18 +407,21 @@ bool cKWWinTreeView::SetNodeInfo(int32 handle, const TV_NodeInfo& info) {
     Node* node = find(handle);
     if (node == nullptr)
         return false;
+    // Each step that tells the owner may end with the node removed: it is looked up again.
     if (node->expanded != info.expanded) {
         node->expanded = info.expanded;
         notify_handle(info.expanded ? kExpanded : kCollapsed, handle);
     }
     if (info.visible)
         SetNodeVisible(handle);
-    if (node->selected != info.selected) {
+    if ((node = find(handle)) != nullptr && node->selected != info.selected) {
         if (info.selected)
             AddSelection(handle, false);
         else
             RemoveSelection(handle);
     }
+    if ((node = find(handle)) == nullptr)
+        return true;
     std::copy(std::begin(info.icons), std::end(info.icons), node->icons);
     SetNodeFont(handle, info.font);
     node->text = *info.text;
@@ -628,6 +638,8 @@ bool cKWWinTreeView::AddSelection(int32 handle, bool replace) {
         if (node == nullptr)
             return false;
         node->selected = true;
+        // A node a collapse unflagged may still wait in the list for the next paint.
+        std::erase(mSelection, node);
         mSelection.push_back(node);
         anything = true;
     }

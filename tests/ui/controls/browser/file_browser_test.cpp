@@ -5,6 +5,7 @@
 // layout.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -292,6 +293,41 @@ TEST_F(FileBrowser, DefaultAndTypedSelections) {
     browser->GetSelection(s);
     EXPECT_STREQ(s.name->ToChar(), "new.png") << "a typed path is not a file name of this folder";
     edit->Release();
+}
+
+// A folder that lists no row selects nothing: a name typed there names a file of that folder, not
+// of the folder shown before, and never a path of its own.
+TEST_F(FileBrowser, ANameTypedInAFolderWithoutRowsIsAFileOfThatFolder) {
+    auto typed = [&](const char* name) {
+        void* face = nullptr;
+        EXPECT_TRUE(browser->GetChildControl(FB::kFileNameID)->QueryInterface(nKWControlIDs::kITextEdit, &face));
+        auto* edit = static_cast<cIKWWinTextEditControl*>(face);
+        edit->SetText(name, uint32(std::strlen(name)), true);
+        edit->Release();
+        cIKWWinFileBrowser::Selection s;
+        browser->GetSelection(s);
+        return std::to_string(s.type) + " " + s.path->ToChar();
+    };
+    browser->SetRootFolders({scratch / "empty"});
+    Open();
+    ASSERT_TRUE(browser->Entries().empty()) << "a root lists no parent row";
+    EXPECT_EQ(typed("first.png"), "2 " + root + "empty/first.png");
+
+    browser->SetRootFolders({scratch.Path()});
+    browser->SetFlags(FB::kListDirectories | FB::kListFiles); // no parent row
+    browser->SetCurrentDirectoryLocation(cJNString(root));
+    manager->Plot();
+    ASSERT_FALSE(browser->Entries().empty());
+    EXPECT_TRUE(browser->ChangeDirectory(cJNString(root + "empty/")));
+    ASSERT_TRUE(browser->Entries().empty());
+    EXPECT_EQ(typed("new.png"), "2 " + root + "empty/new.png");
+
+    EXPECT_TRUE(browser->SetSelection(cJNString(root + "empty/save1.png")));
+    manager->Plot();
+    cIKWWinFileBrowser::Selection internal;
+    browser->GetSelectionInternal(internal);
+    EXPECT_STREQ(internal.path->ToChar(), (root + "empty/save1.png").c_str())
+        << "a file chosen in the folder shown stays chosen";
 }
 
 TEST_F(FileBrowser, NewFoldersAreNumberedAndNeverClaimedWhenNoneWasMade) {

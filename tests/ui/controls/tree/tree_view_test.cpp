@@ -303,6 +303,17 @@ TEST_F(TreeView, FieldsAndTheirFailureValues) {
     EXPECT_STREQ(tree->GetNodeText(a).ToChar(), "renamed");
     EXPECT_TRUE(tree->GetNodeSelected(a));
     EXPECT_FALSE(tree->GetNodeInfo(999, info));
+
+    // The record's fields are told one by one; a receiver may remove the node meanwhile.
+    const int32 b = Insert(0, "b");
+    owner->onSelection = [&] {
+        owner->onSelection = nullptr;
+        tree->RemoveNode(b);
+    };
+    info.selected = true;
+    *info.text = cJNString("gone");
+    EXPECT_TRUE(tree->SetNodeInfo(b, info));
+    EXPECT_STREQ(tree->GetNodeText(b).ToChar(), "") << "removed while it was told, and left alone";
 }
 
 // ---- Geometry ----
@@ -381,6 +392,33 @@ TEST_F(TreeView, ClicksOnBoxesIconsAndTexts) {
     Click(IconX(0), RowY(0));
     EXPECT_EQ(owner->Count('b'), 1);
     EXPECT_TRUE(tree->GetNodeExpanded(a)) << "activating a node with a box toggles it";
+}
+
+// A collapse takes the flags of the hidden nodes at once and their list entries at the next paint;
+// a node removed or chosen again in between must not leave a stale entry behind.
+TEST_F(TreeView, NodesDeselectedByACollapseCanGoOrComeBackBeforeThePaint) {
+    tree->SetTVFlag(Tree::kMultiSelect, true);
+    const int32 a = Insert(0, "a"), a1 = Insert(a, "a1"), a2 = Insert(a, "a2"), b = Insert(0, "b");
+    tree->SetNodeExpanded(a, true);
+    tree->AddSelection(a1, false);
+    tree->AddSelection(a2, false);
+    tree->AddSelection(b, false);
+    manager->Plot();
+    Click(BoxX(0), RowY(0));
+    ASSERT_FALSE(tree->GetNodeSelected(a1));
+    EXPECT_TRUE(tree->RemoveNode(a1)) << "the node goes while its list entry waits for the paint";
+    EXPECT_TRUE(tree->AddSelection(a2, false)) << "and this one is chosen again";
+    owner->seen.clear();
+    manager->Plot();
+    std::vector<int32> now(tree->GetSelectionSize());
+    tree->GetSelection(now.data());
+    EXPECT_EQ(now, std::vector<int32>({b, a2})) << "each selected node once, the removed one gone";
+    tree->RemoveSelection(a2);
+    EXPECT_FALSE(tree->GetNodeSelected(a2));
+    EXPECT_EQ(tree->GetSelectionSize(), 1u);
+    EXPECT_TRUE(tree->RemoveNode(a));
+    tree->ClearSelection();
+    EXPECT_EQ(tree->GetSelectionSize(), 0u);
 }
 
 TEST_F(TreeView, RightClicksSelectAndWideTreesScrollSideways) {
