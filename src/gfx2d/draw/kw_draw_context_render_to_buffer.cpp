@@ -12,6 +12,13 @@ namespace {
 
 constexpr uint32 kEngineLock = cIKWBuffer::kLockWrite | cIKWBuffer::kLockEngine;
 
+// The size of a pixel of the type as the span renderers and image blitters step: one byte for
+// palette indices. A buffer whose bit count disagrees with its type (kept as given) has rows of
+// another length, which they would run past.
+uint32 SoftEnginePixelBytes(const cKWBufferColorType& type) {
+    return type.type == cKWBufferColorType::kColorType8Bit ? 1 : GetBPPFixed(type);
+}
+
 cIKWBuffer* AsBuffer(cIKWUnknown* object) {
     void* out = nullptr;
     if (object == nullptr || !object->QueryInterface(kIKWBufferIID, &out))
@@ -48,10 +55,7 @@ bool cKWDrawContextRenderToBuffer::Init(cIKWUnknown* target) {
     }
     const cKWBufferColorType type = buffer->GetColorType();
     mpRenderer.reset(nKWDrawSoftRender::NewSpanRenderForColorType(type.type));
-    // The span renderers write pixels of their type's size: a target whose bit count disagrees
-    // with its type (kept as given) has rows they would run past.
-    const uint32 typeBytes = type.type == cKWBufferColorType::kColorType8Bit ? 1 : GetBPPFixed(type);
-    if (mpRenderer && buffer->GetBytesPerPixel() != typeBytes)
+    if (mpRenderer && buffer->GetBytesPerPixel() != SoftEnginePixelBytes(type))
         mpRenderer.reset();
     if (!mpRenderer) {
         buffer->Unlock(kEngineLock);
@@ -227,10 +231,7 @@ void cKWDrawContextRenderToBuffer::DrawImageSpans(const uint32* spans, int32 cou
     using namespace nKWDrawSoftRender;
     const cKWBufferColorType type = mpSource->GetColorType();
     const uint32 kind = SourceFormatCodeForColorType(type.type);
-    // The blitters read pixels of the format's size; an image whose bit count disagrees with its
-    // type (kept as given) has shorter rows, and is no image they can read.
-    const uint32 kindBytes = type.type == cKWBufferColorType::kColorType8Bit ? 1 : GetBPPFixed(type);
-    if (kind == kSourceFormatCount || mpSource->GetBytesPerPixel() != kindBytes ||
+    if (kind == kSourceFormatCount || mpSource->GetBytesPerPixel() != SoftEnginePixelBytes(type) ||
         !mpSource->Lock(cIKWBuffer::kLockRead))
         return;
     cKWBufferSurfaceDesc source{mpSource->GetColorSurfaceBits(),

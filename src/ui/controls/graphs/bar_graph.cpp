@@ -10,6 +10,7 @@
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/controls/graphs/graph_series.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 
 const BarGraphSeriesInfo cKWBarGraph::defaultSeriesInfoArray[8] = {};
 
@@ -24,7 +25,7 @@ int32 TruncF(float v) {
 // A bar edge moved by a pixel amount. Values far outside a fixed range give amounts near the int32
 // limits, and a stack adds them up: the edge stays at the limit instead of wrapping.
 int32 MovedEdge(int64 edge, int64 pixels) {
-    return int32(std::clamp<int64>(edge - pixels, INT32_MIN, INT32_MAX));
+    return JNSaturateToInt32(edge - pixels);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ui/controls/graphs/graph_fonts.h"
 #include "ui/controls/graphs/graph_series.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 
 const PieGraphSeriesInfo cKWPieGraph::defaultSeriesInfoArray[8] = {};
 
@@ -188,8 +189,8 @@ bool cKWPieGraph::GetLineFromCenterOfDiskToEdge(float fraction, cJNPoint& centre
     if (mViewType == k3D && width != 0.0f)
         halfH = width * 0.5f * (height / width);
     auto offset = [](float v) { return int32(std::clamp(v, -2147483520.0f, 2147483520.0f)); };
-    edge = cJNPoint(int32(std::clamp<int64>(int64(centre.x) + offset(std::cos(a) * halfW), INT32_MIN, INT32_MAX)),
-                    int32(std::clamp<int64>(int64(centre.y) - offset(std::sin(a) * halfH), INT32_MIN, INT32_MAX)));
+    edge = cJNPoint(JNSaturateToInt32(int64(centre.x) + offset(std::cos(a) * halfW)),
+                    JNSaturateToInt32(int64(centre.y) - offset(std::sin(a) * halfH)));
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/views/bicubic_resampler.h"
+#include "util/base/int32_range.h"
 #include "util/io/jn_file.h"
 #include "util/text/jn_string.h"
 
@@ -233,10 +234,9 @@ bool cWinBMPView::Scroll(int32 dx, int32 dy) {
         return d;
     };
     // The layout limits the origin; the sum is held in range first, so any step is defined.
-    auto moved = [](int32 origin, int32 by) { return int32(std::clamp<int64>(int64(origin) + by, INT32_MIN, INT32_MAX)); };
     const cJNPoint before = Origin();
-    mOriginX = moved(mOriginX, step(dx, width));
-    mOriginY = moved(mOriginY, step(dy, height));
+    mOriginX = JNSaturateToInt32(int64(mOriginX) + step(dx, width));
+    mOriginY = JNSaturateToInt32(int64(mOriginY) + step(dy, height));
     layout();
     if (Origin() != before)
         InvalidateSelfAndParents();
