@@ -40,3 +40,9 @@ public:
     TempFolder root;
     ScopedEnvironment env;
 };
+
+// The three packed files the application needs to start.
+inline void AddStartingData(GameFolder& folder) {
+    for (const char* name : {"a.dat", "b.dat", "c.dat"})
+        folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
+}

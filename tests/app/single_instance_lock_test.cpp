@@ -26,8 +26,7 @@ TEST(SingleInstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
 TEST(SingleInstanceLock, SecondCopyOfTheGameDoesNotStart) {
     OffscreenDisplay display;
     GameFolder folder;
-    for (const char* name : {"a.dat", "b.dat", "c.dat"})
-        folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
+    AddStartingData(folder);
     std::filesystem::create_directories(folder.UserDirectory());
     cVX9SingleInstanceLock otherCopy;
     ASSERT_TRUE(otherCopy.TryLock(folder.UserDirectory() + "Veldrane 4.lock"));

@@ -23,8 +23,7 @@ namespace {
 class AppSwitchesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"a.dat", "b.dat", "c.dat"})
-            folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
+        AddStartingData(folder);
         folder.env.Unset("JNSTD_OUTPUT_FILE_PATH");
         folder.env.Unset("JNSTD_OUTPUT_PREFIX");
     }

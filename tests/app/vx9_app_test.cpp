@@ -44,8 +44,7 @@ namespace {
 class StartedAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"a.dat", "b.dat", "c.dat"})
-            folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
+        AddStartingData(folder);
         started.emplace(folder);
         app = started->app;
         ASSERT_TRUE(started->started);
@@ -360,8 +359,7 @@ TEST(StartedAppScripts, WindowsAreMadeFromTheUIScriptsOfTheResources) {
 
 TEST(StartedAppDirectors, TheToolsDirectorIsAddedWhenTheFrameRateDisplayIsOn) {
     GameFolder folder;
-    for (const char* name : {"a.dat", "b.dat", "c.dat"})
-        folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
+    AddStartingData(folder);
     MacPreferences::PutBoolean(kShowFps, true);
     StartedApp game(folder);
     MacPreferences::PutBoolean(kShowFps, false);

@@ -162,6 +162,14 @@ protected:
         water->ResetWaterToSeaLevel(terrain->CityRect());
         terrain->FindMinAndMaxHeights();
     }
+    // The ground of a 2 x 2 city rising towards its far corner (60 to 120); the water reset to the
+    // sea level.
+    void Hills() {
+        for (int32 z = 0; z <= 2; ++z)
+            for (int32 x = 0; x <= 2; ++x)
+                Alt(x, z) = 60.0f + 10.0f * float(x + 2 * z);
+        water->ResetWaterToSeaLevel(terrain->CityRect());
+    }
     float& Alt(int32 x, int32 z) { return terrain->Vertex(terrain->GetVertIndex(x, z)).altitude; }
     float& DepthAt(int32 x, int32 z) { return water->Records()[size_t(terrain->GetVertIndex(x, z))].depth; }
     uint16& FlagsAt(int32 x, int32 z) { return terrain->Vertex(terrain->GetVertIndex(x, z)).flags; }

@@ -74,12 +74,6 @@ inline std::vector<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
-// The three packed files the application needs to start.
-inline void AddStartingData(GameFolder& folder) {
-    for (const char* name : {"a.dat", "b.dat", "c.dat"})
-        folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
-}
-
 class CityAppTest : public ::testing::Test {
 protected:
     void SetUp() override {

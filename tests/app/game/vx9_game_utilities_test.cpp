@@ -116,8 +116,7 @@ TEST(GameUtilities, ResourceAsFileReadsTheRecordThroughTheResourceManager) {
 
 TEST(GameUtilities, MoneyTextUsesTheGameCurrency) {
     GameFolder folder;
-    for (const char* name : {"a.dat", "b.dat", "c.dat"})
-        folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
+    AddStartingData(folder);
     StartedApp game(folder);
     ASSERT_TRUE(game.started);
     cJNString text;
@@ -128,8 +127,7 @@ TEST(GameUtilities, MoneyTextUsesTheGameCurrency) {
 
 TEST(GameUtilities, WindowsFromScriptsOfTheGameGroupByInstance) {
     GameFolder folder;
-    for (const char* name : {"a.dat", "b.dat", "c.dat"})
-        folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
+    AddStartingData(folder);
     folder.AddPackedFile("d.dat", cKWPersistResourceKey(0, 0x96a006b0, 0x51),
                          "<LEGACY clsid=KWWinCustom id=1><LEGACY clsid=KWWinCustom id=2>");
     StartedApp game(folder);
@@ -150,8 +148,7 @@ TEST(GameUtilities, WindowsFromScriptsOfTheGameGroupByInstance) {
 // paused.
 TEST(GameUtilities, TheGamePausesItsDrawingAndAnimationAndFrameDelaysStillEnd) {
     GameFolder folder;
-    for (const char* name : {"a.dat", "b.dat", "c.dat"})
-        folder.AddPackedFile(name, cKWPersistResourceKey(1, 1, name[0]), name);
+    AddStartingData(folder);
     StartedApp game(folder);
     ASSERT_TRUE(game.started);
     cIKWGraphicSystem* gs = JN::GS();

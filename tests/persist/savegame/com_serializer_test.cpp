@@ -364,11 +364,7 @@ TEST_F(COMSerializerTest, AWriteThatFailsHalfWayFailsTheSaveAndLeavesThePrevious
         gFaults.writeFault = fault;
         EXPECT_FALSE(SaveRoots(path, {nodes[0]}));
         EXPECT_EQ(FileBytes(path), before);
-        std::error_code ignored;
-        uint32 files = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.Path(), ignored))
-            files += entry.is_regular_file() ? 1 : 0;
-        EXPECT_EQ(files, 1u) << "the unfinished save is removed";
+        EXPECT_EQ(folder.Files().size(), 1u) << "the unfinished save is removed";
     }
     gFaults = Faults{};
     LoadResult& result = Load(path);
@@ -422,11 +418,7 @@ TEST_F(COMSerializerTest, ASaveThatRunsOutOfDiskFailsAndLeavesThePreviousFileWho
         }
         EXPECT_FALSE(saved);
         EXPECT_EQ(FileBytes(path), before);
-        std::error_code ignored;
-        uint32 files = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.Path(), ignored))
-            files += entry.is_regular_file() ? 1 : 0;
-        EXPECT_EQ(files, 1u) << "the unfinished save is removed";
+        EXPECT_EQ(folder.Files().size(), 1u) << "the unfinished save is removed";
     }
     LoadResult& result = Load(path);
     ASSERT_TRUE(result.ok());

@@ -176,16 +176,10 @@ TEST_F(Brushes, TheWaterErosionBrushRunsAtMostTenThousandFlowStepsAnApplication)
     Brush(kRaise, 6, "", 0, 0.0f, 0, "5:{32,32,32,32,32}");
     Start(2, 2);
     LNDTuning().numFlowStepsPerWaterErosionBrushApplication.assign(5, 10000);
-    const auto hills = [&] {
-        for (int32 z = 0; z <= 2; ++z)
-            for (int32 x = 0; x <= 2; ++x)
-                Alt(x, z) = 60.0f + 10.0f * float(x + 2 * z);
-        water->ResetWaterToSeaLevel(terrain->CityRect());
-    };
-    hills();
+    Hills();
     terrain->DoWaterErosion(terrain->CityRect(), 10000);
     const std::vector<float> once = Altitudes();
-    hills();
+    Hills();
     tLNDBrushParameters p = At(16, 16);
     p.strength = 200.0f; // 100 whole units of strength: 64 repeats of 10,000 steps without the limit
     ASSERT_TRUE(terrain->ApplyBrush(kRaise, p));

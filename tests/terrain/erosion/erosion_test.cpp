@@ -115,16 +115,10 @@ TEST_F(Erosion, OneErosionRunsAtMostTenThousandFlowStepsWhateverTheCounts) {
     // steps in all, here one iteration of 10,000 instead of a million of them.
     Ini("[Hydrology]\nNumWaterErosionIterationsPerPlayerClick=1000000\nNumFlowStepsForGlobalWaterErosion=10000\n");
     Start(2, 2);
-    const auto hills = [&] {
-        for (int32 z = 0; z <= 2; ++z)
-            for (int32 x = 0; x <= 2; ++x)
-                Alt(x, z) = 60.0f + 10.0f * float(x + 2 * z);
-        water->ResetWaterToSeaLevel(terrain->CityRect());
-    };
-    hills();
+    Hills();
     terrain->DoWaterErosion(terrain->CityRect(), 10000);
     const std::vector<float> once = Altitudes();
-    hills();
+    Hills();
     terrain->DoErosion(0, false);
     EXPECT_EQ(Altitudes(), once);
 }
