@@ -71,6 +71,9 @@ bool cVX9App::RequestNewCity(cJNAutoRefCount<cIVX9RegionalCity>* slot) {
         if (mpCity != nullptr)
             return false;
     }
+    // A quit that has started (one waiting in the queue runs while the city closes) opens no city.
+    if (mQuitFlag)
+        return false;
     mpRegionalCitySlot = slot;
     return NewCity();
 }
@@ -125,6 +128,8 @@ bool cVX9App::RequestLoadCity() {
         if (mpCity != nullptr)
             return false;
     }
+    if (mQuitFlag)
+        return false;
     cJNString path;
     bool loaded = false;
     if (DoLoadCityUI(path))
@@ -276,16 +281,20 @@ bool cVX9App::PartialCloseCity() {
         // The pause lasts for the close only: a pause left behind would hold the next city.
         cVX9AutoGamePause pause(false, true, true, true);
         VX9PumpCityMessages();
-        PostCityMessage(kVX9MsgCityShuttingDown, 0, 0, false);
-        if (mpCommandServices)
-            mpCommandServices->SetCity(nullptr);
-        mpCity->Shutdown();
-        // The posted message holds its own reference to the city until it is delivered.
-        PostCityMessage(kVX9MsgCityShutDown, 0, 0, true);
-        cIVX9City* city = mpCity;
-        mpCity = nullptr;
-        city->Release();
-        UnregisterCityDBSegment();
+        // A message delivered by the pump may have closed the city already (a quit that was
+        // waiting); then there is nothing left to shut down.
+        if (mpCity != nullptr) {
+            PostCityMessage(kVX9MsgCityShuttingDown, 0, 0, false);
+            if (mpCommandServices)
+                mpCommandServices->SetCity(nullptr);
+            mpCity->Shutdown();
+            // The posted message holds its own reference to the city until it is delivered.
+            PostCityMessage(kVX9MsgCityShutDown, 0, 0, true);
+            cIVX9City* city = mpCity;
+            mpCity = nullptr;
+            city->Release();
+            UnregisterCityDBSegment();
+        }
         closed = true;
     }
     VX9ForceResourceCollection();

@@ -129,6 +129,29 @@ TEST_F(CityRequests, AFailedSaveStopsTheQuit) {
     EXPECT_NE(app->GetCity(), nullptr);
 }
 
+// A quit still waiting in the queue is delivered by the pump of the close that a new-city or load
+// request starts: the quit closes the city there, the close finishes without it, and no city is
+// opened after the quit. The city was saved before it closed (nobody could be asked).
+class CityRequestsWithAWaitingQuit : public CityRequests, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CityRequestsWithAWaitingQuit, EndTheRequestWithNoCityOpen) {
+    const bool load = GetParam();
+    MakeCity();
+    RunDays(2);
+    const CityState state = StateOf(app->GetCity());
+    ASSERT_TRUE(app->RequestQuit(false, false));
+    EXPECT_FALSE(load ? app->RequestLoadCity() : app->RequestNewCity(nullptr));
+    EXPECT_TRUE(fw->IsQuitRequested());
+    EXPECT_EQ(app->GetCity(), nullptr);
+    EXPECT_EQ(app->GetCityDBSegment(), nullptr);
+    Deliver();
+    EXPECT_EQ(app->GetCity(), nullptr);
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    EXPECT_EQ(StateOf(app->GetCity()), state);
+}
+
+INSTANTIATE_TEST_SUITE_P(NewCityAndLoad, CityRequestsWithAWaitingQuit, ::testing::Bool());
+
 TEST_F(CityRequests, TheQuitQuestionDecides) {
     FakeWindows windows;
     app->SetPopupDialogsEnabled(true);
