@@ -40,10 +40,11 @@ bool AltKeyHeld() {
     return cJNKeyboard::IsKeyDownNowStatic(kAltKey);
 }
 
-// Whether the rectangle (x, y, w, h) touches or overlaps (x0, y0, w0, h0).
+// Whether the rectangle (x, y, w, h) touches or overlaps (x0, y0, w0, h0). The sums are taken
+// in unsigned 32-bit arithmetic, where they wrap instead of overflowing.
 bool Touches(int32 x, int32 y, int32 w, int32 h, int32 x0, int32 y0, int32 w0, int32 h0) {
-    return static_cast<uint32>(x + w - x0) <= static_cast<uint32>(w0 + w) &&
-           static_cast<uint32>(y + h - y0) <= static_cast<uint32>(h0 + h);
+    const auto u = [](int32 value) { return static_cast<uint32>(value); };
+    return u(x) + u(w) - u(x0) <= u(w0) + u(w) && u(y) + u(h) - u(y0) <= u(h0) + u(h);
 }
 
 } // namespace

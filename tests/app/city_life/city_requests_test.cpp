@@ -1,5 +1,6 @@
 // The city requests of the real application object: what they ask, what they save, and that
 // unsaved work is never dropped behind the player's back.
+#include <cstdint>
 #include <fstream>
 
 #include "app/city_life/city_app_fixture.h"
@@ -237,6 +238,8 @@ TEST_F(CityRequests, ClosingReloadsTheTilesTouchingTheCityOrRemovesANeverSavedOn
     region.Add("two cells away", 16, 10, 4, 4, 3, "x");
     region.Add("above, one cell gap", 10, 5, 4, 4, 4, "x");
     region.Add("below", 11, 14, 1, 1, 5, "x");
+    // A tile at the far end of the coordinates is far from the city, however the sums wrap.
+    region.Add("far end", INT32_MAX - 2, 10, 4, 4, 6, "x");
 
     ASSERT_TRUE(app->RequestNewCity(own));
     EXPECT_EQ(region.journal, std::vector<std::string>{"setup own"});
