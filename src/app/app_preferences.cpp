@@ -89,23 +89,20 @@ void cVX9App::DoPreferencesChanged(bool atStartup) {
             uint32 chosen = 0;
             const cJNString name(prefs.app.languageName.data());
             uint32 id = 0;
-            if (!name.empty()) {
-                if ((lm->GetLanguageIDFromLanguageEnglishName(name, id) ||
-                     lm->GetLanguageIDFromLanguageLocalName(name, id)) &&
-                    lm->CanSwitchToLanguage(id))
+            if (!name.empty() &&
+                (lm->GetLanguageIDFromLanguageEnglishName(name, id) ||
+                 lm->GetLanguageIDFromLanguageLocalName(name, id)) &&
+                lm->CanSwitchToLanguage(id))
+                chosen = id;
+            // A name that cannot be taken (unknown, or without content) falls back as no name does.
+            uint32 country = 0;
+            if (chosen == 0 && VX9GetInstalledLanguageAndCountryIDs(id, country) && lm->CanSwitchToLanguage(id))
+                chosen = id;
+            if (chosen == 0 && (id = lm->GetCurrentSystemLanguage(), lm->CanSwitchToLanguage(id)))
+                chosen = id;
+            for (id = 1; id <= 44 && chosen == 0; ++id) {
+                if (lm->CanSwitchToLanguage(id))
                     chosen = id;
-            } else {
-                uint32 country = 0;
-                if (VX9GetInstalledLanguageAndCountryIDs(id, country) && lm->CanSwitchToLanguage(id))
-                    chosen = id;
-                else if (id = lm->GetCurrentSystemLanguage(); lm->CanSwitchToLanguage(id))
-                    chosen = id;
-                else {
-                    for (id = 1; id <= 44 && chosen == 0; ++id) {
-                        if (lm->CanSwitchToLanguage(id))
-                            chosen = id;
-                    }
-                }
             }
             if (chosen != 0) {
                 lm->SetCurrentLanguage(chosen);

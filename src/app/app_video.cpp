@@ -139,12 +139,9 @@ bool cVX9App::InitGraphics() {
     cIKWCanvas* canvas = gs ? gs->GetCanvas() : nullptr;
     VX9Preferences& prefs = *mpPreferences;
     if (canvas == nullptr || !canvas->IsInitialized()) {
-        // The next start tries again with the recommended settings.
-        prefs.video.softwareHardware = kVX9DriverSoftware;
-        prefs.video.autoConfigPending = 1;
-        SavePreferences();
         auto gs2 = Service<cIKWGraphicSystem2>(kKWGraphicSystemServiceID, kIKWGraphicSystem2IID);
         std::string missing;
+        bool noDisplayMode = false;
         if (!gs || !gs2 || gs2->GetGDriver() == nullptr)
             missing = "the 3D driver";
         else if (!MacDisplay::LastError().empty())
@@ -152,7 +149,19 @@ bool cVX9App::InitGraphics() {
         else {
             const cKWDisplayMetrics game = gs->GetGameMetrics();
             missing = "a display mode of " + std::to_string(game.width) + " x " + std::to_string(game.height);
+            noDisplayMode = true;
         }
+        // The next start tries again with the recommended settings. A size the display could not
+        // open (a damaged preferences file may hold any) is not tried again: the standard size is.
+        prefs.video.softwareHardware = kVX9DriverSoftware;
+        prefs.video.autoConfigPending = 1;
+        if (noDisplayMode) {
+            const VX9VideoPreferences standard;
+            prefs.video.width = standard.width;
+            prefs.video.height = standard.height;
+            prefs.video.depth = standard.depth;
+        }
+        SavePreferences();
         ReportStartUpFailure("no-window", missing);
         return false;
     }

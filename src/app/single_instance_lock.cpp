@@ -11,6 +11,7 @@ cVX9SingleInstanceLock::~cVX9SingleInstanceLock() {
 }
 
 bool cVX9SingleInstanceLock::TryLock(const std::string& path) {
+    mHeldElsewhere = false;
     if (mFd >= 0)
         return true;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -21,6 +22,7 @@ bool cVX9SingleInstanceLock::TryLock(const std::string& path) {
         result = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
+        mHeldElsewhere = errno == EWOULDBLOCK;
         ::close(fd);
         return false;
     }

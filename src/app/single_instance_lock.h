@@ -17,7 +17,12 @@ public:
     bool TryLock(const std::string& path);
     void Unlock();
     bool IsLocked() const { return mFd >= 0; }
+    // After a TryLock that failed: true when another process holds the lock, false when the lock
+    // file could not be opened (its folder is missing or cannot be written), which tells nothing
+    // about other copies.
+    bool IsHeldElsewhere() const { return mHeldElsewhere; }
 
 private:
     int mFd = -1;
+    bool mHeldElsewhere = false;
 };

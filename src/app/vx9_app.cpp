@@ -281,7 +281,12 @@ bool cVX9App::PreFrameWorkInit() {
     cJNString dummy;
     cIKWCmdLine* cmd = FrameworkCommandLine();
     const bool allowMultiple = cmd != nullptr && cmd->IsSwitchPresent(cJNString("AllowMultipleInstances"));
-    if (!mInstanceLock.TryLock(lockPath.str()) && !allowMultiple) {
+    if (!mInstanceLock.TryLock(lockPath.str()) && !allowMultiple && !mInstanceLock.IsHeldElsewhere()) {
+        // No lock file can be made in the user folder: that says nothing about another copy.
+        MacDebug::MessageToConsole("The lock file \"%s\" cannot be made; the check for another running "
+                                   "copy of Veldrane 4 is skipped.",
+                                   lockPath.ToChar());
+    } else if (!mInstanceLock.IsLocked() && !allowMultiple) {
         if (cmd != nullptr && cmd->IsSwitchPresent(cJNString("Restart"))) {
             cJNTimer waited(cJNTimer::kSeconds);
             waited.Start();

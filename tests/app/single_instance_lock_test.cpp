@@ -16,6 +16,7 @@ TEST(SingleInstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
     ASSERT_TRUE(first.TryLock(path));
     EXPECT_TRUE(first.TryLock(path)) << "a holder may ask again";
     EXPECT_FALSE(second.TryLock(path));
+    EXPECT_TRUE(second.IsHeldElsewhere());
     first.Unlock();
     EXPECT_TRUE(second.TryLock(path));
     EXPECT_FALSE(cVX9SingleInstanceLock().TryLock(folder.root / "no/such/folder/game.lock"));
@@ -45,4 +46,29 @@ TEST(SingleInstanceLock, SecondCopyOfTheGameDoesNotStart) {
         delete fw;
         delete app;
     }
+}
+
+// A lock file that cannot be made (here a folder stands at its name; an unwritable user folder
+// does the same) is no sign of a second copy: the game starts, and says so on the console.
+TEST(SingleInstanceLock, ALockFileThatCannotBeMadeDoesNotStopTheGame) {
+    OffscreenDisplay display;
+    GameFolder folder;
+    AddStartingData(folder);
+    const std::string lockPath = folder.UserDirectory() + "Veldrane 4.lock";
+    std::filesystem::create_directories(lockPath);
+    cVX9SingleInstanceLock probe;
+    ASSERT_FALSE(probe.TryLock(lockPath));
+    EXPECT_FALSE(probe.IsHeldElsewhere());
+
+    auto* fw = new cKWFramework;
+    cKWFramework::sSetFrameWork(fw);
+    auto* app = new cVX9App("Veldrane 4");
+    app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
+    cKWFramework::sSetApplication(app);
+    EXPECT_TRUE(cKWFramework::sInit(cJNCmdLine(""), false));
+    cKWFramework::sShutdown();
+    cKWFramework::sSetApplication(nullptr);
+    cKWFramework::sSetFrameWork(nullptr);
+    delete fw;
+    delete app;
 }

@@ -113,6 +113,22 @@ TEST_F(AppSwitchesTest, LanguageWithContentIsChosenAndNotSaved) {
     EXPECT_STREQ(saved.app.languageName.data(), "");
 }
 
+// A named language that cannot be taken (no content, or no such language) falls back as an empty
+// name does: the installed language, the system's, else the first with content.
+TEST_F(AppSwitchesTest, ALanguageThatCannotBeTakenFallsBackToOneWithContent) {
+    folder.AddPackedFile("French/strings.dat", cKWPersistResourceKey(2, 2, 1), "mots");
+    for (const char* line : {"-l:German", "-l:Klingon"}) {
+        SCOPED_TRACE(line);
+        StartedApp game(folder, Line(line).c_str());
+        ASSERT_TRUE(game.started);
+        cIKWLanguageManager* lm = JN::LM();
+        ASSERT_NE(lm, nullptr);
+        uint32 french = 0;
+        ASSERT_TRUE(lm->GetLanguageIDFromLanguageEnglishName(cJNString("French"), french));
+        EXPECT_EQ(lm->GetCurrentLanguage(), french);
+    }
+}
+
 // The switches that set render properties reach the application's own set, which the cached
 // pointer names too.
 TEST_F(AppSwitchesTest, RenderPropertySwitchesSetTheApplicationsProperties) {

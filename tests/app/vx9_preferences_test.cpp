@@ -13,6 +13,7 @@
 
 #include "app/game_folder.h"
 #include "app/settings/preferences_file.h"
+#include "app/started_app.h"
 #include "persist/packed/dbpf_store.h"
 
 namespace {
@@ -250,4 +251,38 @@ TEST_F(PreferencesFileTest, SavingIntoAMissingFolderFailsAndWritesNothing) {
     const std::string missing = folder.root / "nowhere/Veldrane 4.cfg";
     EXPECT_FALSE(WritePreferencesFile(cJNString(missing.c_str()), VX9Preferences()));
     EXPECT_FALSE(std::filesystem::exists(folder.root / "nowhere"));
+}
+
+// A stored size the display cannot open (a damaged file may hold any) fails that start with its
+// reason, and the next start opens the standard size instead of failing the same way for good.
+TEST(PreferencesAtStart, ASizeTheDisplayCannotOpenIsNotTriedAgain) {
+    const struct {
+        uint32 width, height, depth;
+        uint8 fullScreen;
+    } cases[] = {{0, 0, 0, 0}, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 1}, {70000, 70000, 64, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        GameFolder folder;
+        AddStartingData(folder);
+        VX9Preferences stored;
+        stored.video.autoConfigPending = 0;
+        stored.video.width = c.width;
+        stored.video.height = c.height;
+        stored.video.depth = c.depth;
+        stored.video.fullScreen = c.fullScreen;
+        const std::string path = folder.UserDirectory() + "Veldrane 4.cfg";
+        std::filesystem::create_directories(folder.UserDirectory());
+        ASSERT_TRUE(WritePreferencesFile(cJNString(path.c_str()), stored));
+        {
+            StartedApp game(folder);
+            EXPECT_FALSE(game.started);
+        }
+        VX9Preferences saved;
+        std::string why;
+        ASSERT_TRUE(ReadPreferencesFile(cJNString(path.c_str()), saved, why)) << why;
+        EXPECT_EQ(saved.video.width, 1024u);
+        EXPECT_EQ(saved.video.height, 768u);
+        StartedApp game(folder);
+        EXPECT_TRUE(game.started);
+    }
 }

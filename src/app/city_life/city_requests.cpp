@@ -40,10 +40,11 @@ bool AltKeyHeld() {
     return cJNKeyboard::IsKeyDownNowStatic(kAltKey);
 }
 
-// Whether the rectangle (x, y, w, h) touches or overlaps (x0, y0, w0, h0).
+// Whether the rectangle (x, y, w, h) touches or overlaps (x0, y0, w0, h0). The sums are taken
+// in unsigned 32-bit arithmetic, where they wrap instead of overflowing.
 bool Touches(int32 x, int32 y, int32 w, int32 h, int32 x0, int32 y0, int32 w0, int32 h0) {
-    return static_cast<uint32>(x + w - x0) <= static_cast<uint32>(w0 + w) &&
-           static_cast<uint32>(y + h - y0) <= static_cast<uint32>(h0 + h);
+    const auto u = [](int32 value) { return static_cast<uint32>(value); };
+    return u(x) + u(w) - u(x0) <= u(w0) + u(w) && u(y) + u(h) - u(y0) <= u(h0) + u(h);
 }
 
 } // namespace
@@ -71,6 +72,9 @@ bool cVX9App::RequestNewCity(cJNAutoRefCount<cIVX9RegionalCity>* slot) {
         if (mpCity != nullptr)
             return false;
     }
+    // A quit that has started (one waiting in the queue runs while the city closes) opens no city.
+    if (mQuitFlag)
+        return false;
     mpRegionalCitySlot = slot;
     return NewCity();
 }
@@ -125,6 +129,8 @@ bool cVX9App::RequestLoadCity() {
         if (mpCity != nullptr)
             return false;
     }
+    if (mQuitFlag)
+        return false;
     cJNString path;
     bool loaded = false;
     if (DoLoadCityUI(path))
@@ -276,16 +282,20 @@ bool cVX9App::PartialCloseCity() {
         // The pause lasts for the close only: a pause left behind would hold the next city.
         cVX9AutoGamePause pause(false, true, true, true);
         VX9PumpCityMessages();
-        PostCityMessage(kVX9MsgCityShuttingDown, 0, 0, false);
-        if (mpCommandServices)
-            mpCommandServices->SetCity(nullptr);
-        mpCity->Shutdown();
-        // The posted message holds its own reference to the city until it is delivered.
-        PostCityMessage(kVX9MsgCityShutDown, 0, 0, true);
-        cIVX9City* city = mpCity;
-        mpCity = nullptr;
-        city->Release();
-        UnregisterCityDBSegment();
+        // A message delivered by the pump may have closed the city already (a quit that was
+        // waiting); then there is nothing left to shut down.
+        if (mpCity != nullptr) {
+            PostCityMessage(kVX9MsgCityShuttingDown, 0, 0, false);
+            if (mpCommandServices)
+                mpCommandServices->SetCity(nullptr);
+            mpCity->Shutdown();
+            // The posted message holds its own reference to the city until it is delivered.
+            PostCityMessage(kVX9MsgCityShutDown, 0, 0, true);
+            cIVX9City* city = mpCity;
+            mpCity = nullptr;
+            city->Release();
+            UnregisterCityDBSegment();
+        }
         closed = true;
     }
     VX9ForceResourceCollection();

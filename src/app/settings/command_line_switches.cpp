@@ -130,9 +130,16 @@ void ApplyCommandLineSwitches(const cIKWCmdLine& cmd, VX9Preferences& prefs, tVX
     if (NamedBoolean(cmd, "IME", flag))
         prefs.app.inputMethodEnabled = flag ? 1 : 0;
 
-    // A value that does not begin with a number is another switch that begins with r ("-radio").
+    // A value that does not begin with a number is another switch that begins with r ("-radio",
+    // "-Restart"): the size is the first argument of the letter form that gives one.
     uint32 values[3] = {prefs.video.width, prefs.video.height, prefs.video.depth};
-    if (cmd.IsSwitchPresent('r', value, true) && ParseResolution(value.str(), values) > 0) {
+    bool sized = false;
+    for (int32 i = 0; i < cmd.argc() && !sized; ++i) {
+        cJNCmdLine single;
+        single.InsertArgument(cJNString(cmd.argv(i)), 0);
+        sized = single.IsSwitchPresent('r', value, true) && ParseResolution(value.str(), values) > 0;
+    }
+    if (sized) {
         if (values[0] == 0 || values[1] == 0) {
             values[0] = prefs.video.width;
             values[1] = prefs.video.height;

@@ -1,5 +1,6 @@
 // The city requests of the real application object: what they ask, what they save, and that
 // unsaved work is never dropped behind the player's back.
+#include <cstdint>
 #include <fstream>
 
 #include "app/city_life/city_app_fixture.h"
@@ -129,6 +130,29 @@ TEST_F(CityRequests, AFailedSaveStopsTheQuit) {
     EXPECT_NE(app->GetCity(), nullptr);
 }
 
+// A quit still waiting in the queue is delivered by the pump of the close that a new-city or load
+// request starts: the quit closes the city there, the close finishes without it, and no city is
+// opened after the quit. The city was saved before it closed (nobody could be asked).
+class CityRequestsWithAWaitingQuit : public CityRequests, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CityRequestsWithAWaitingQuit, EndTheRequestWithNoCityOpen) {
+    const bool load = GetParam();
+    MakeCity();
+    RunDays(2);
+    const CityState state = StateOf(app->GetCity());
+    ASSERT_TRUE(app->RequestQuit(false, false));
+    EXPECT_FALSE(load ? app->RequestLoadCity() : app->RequestNewCity(nullptr));
+    EXPECT_TRUE(fw->IsQuitRequested());
+    EXPECT_EQ(app->GetCity(), nullptr);
+    EXPECT_EQ(app->GetCityDBSegment(), nullptr);
+    Deliver();
+    EXPECT_EQ(app->GetCity(), nullptr);
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    EXPECT_EQ(StateOf(app->GetCity()), state);
+}
+
+INSTANTIATE_TEST_SUITE_P(NewCityAndLoad, CityRequestsWithAWaitingQuit, ::testing::Bool());
+
 TEST_F(CityRequests, TheQuitQuestionDecides) {
     FakeWindows windows;
     app->SetPopupDialogsEnabled(true);
@@ -214,6 +238,8 @@ TEST_F(CityRequests, ClosingReloadsTheTilesTouchingTheCityOrRemovesANeverSavedOn
     region.Add("two cells away", 16, 10, 4, 4, 3, "x");
     region.Add("above, one cell gap", 10, 5, 4, 4, 4, "x");
     region.Add("below", 11, 14, 1, 1, 5, "x");
+    // A tile at the far end of the coordinates is far from the city, however the sums wrap.
+    region.Add("far end", INT32_MAX - 2, 10, 4, 4, 6, "x");
 
     ASSERT_TRUE(app->RequestNewCity(own));
     EXPECT_EQ(region.journal, std::vector<std::string>{"setup own"});

@@ -64,6 +64,13 @@ TEST(CommandLineSwitches, EachSwitchSetsItsFieldAndIgnoresBadValues) {
              EXPECT_EQ(o.prefs.video.width, 1024u) << "not a size switch";
              EXPECT_EQ(o.prefs.audio.musicOn, 0u);
          }},
+        {"-radio:off -r1280x1024x32",
+         [](const tOutcome& o) {
+             EXPECT_EQ(o.prefs.video.width, 1280u) << "the size switch after another switch of r";
+             EXPECT_EQ(o.prefs.video.depth, 32u);
+             EXPECT_EQ(o.prefs.audio.musicOn, 0u);
+         }},
+        {"-Restart -r800x600 -r1600x1200", [](const tOutcome& o) { EXPECT_EQ(o.prefs.video.height, 600u); }},
         {"-f -w", [](const tOutcome& o) { EXPECT_EQ(o.prefs.video.fullScreen, 0); }},
         {"-w", [](const tOutcome& o) { EXPECT_EQ(o.prefs.video.fullScreen, 0); }},
         {"-g:Pause", [](const tOutcome& o) { EXPECT_EQ(o.prefs.app.pauseOnFocusLoss, 1); }},
