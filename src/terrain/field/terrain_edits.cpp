@@ -134,8 +134,8 @@ void cLNDTerrain::RecomputeWaterLevel(const LNDRect& r) {
     if (!mSurfaceWater)
         return;
     auto& records = mSurfaceWater->Records();
-    for (int32 z = r.z0; z <= r.z1; ++z)
-        for (int32 x = r.x0; x <= r.x1; ++x) {
+    for (int32 z = std::max(r.z0, 0); z <= std::min(r.z1, mCellCountZ); ++z)
+        for (int32 x = std::max(r.x0, 0); x <= std::min(r.x1, mCellCountX); ++x) {
             const int32 i = GetVertIndex(x, z);
             if (static_cast<size_t>(i) < records.size()) {
                 const float a = mVertices[i].altitude;

@@ -326,6 +326,21 @@ TEST_F(HeightField, SavedWaterLevelsComeBackForTheRectangleOnly) {
     }
 }
 
+// The other rectangle walks keep to the grid as well: a rectangle over the far corner reads and
+// recomputes only the vertices inside it.
+TEST_F(HeightField, RecomputedWaterAndHeightRangesKeepToTheGrid) {
+    Alt(16, 16) = 90;
+    Alt(0, 16) = 5;
+    DepthAt(0, 16) = 7; // a pond the recomputation must not reach
+    float low = 0, high = 0;
+    terrain->FindMinAndMaxHeights({15, 15, 17, 17}, low, high);
+    EXPECT_EQ(low, 50.0f);
+    EXPECT_EQ(high, 90.0f);
+    terrain->RecomputeWaterLevel({15, 15, 17, 17});
+    EXPECT_EQ(DepthAt(0, 16), 7.0f) << "outside the rectangle";
+    EXPECT_EQ(DepthAt(16, 16), 0.0f) << "dry ground above the sea";
+}
+
 // The renderer's ray pick is the terrain view's: the ray goes to the view as given, without a draw
 // context, and its answer comes back; a view that does not pick, or misses, gives no point.
 TEST_F(HeightField, TheGridFacesRayPickIsTheViews) {
