@@ -2,7 +2,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <limits>
 
 #include "props/props_world.h"
@@ -163,6 +165,25 @@ TEST_F(ExemplarForms, TextLinesAreWrittenAsDocumented) {
     EXPECT_NE(text.find("=Uint32:3:{0x00000001,0x00000002,0x00000003}\r\n"), std::string::npos);
     EXPECT_NE(text.find("=Sint64:2:{0000000000000001,0x0000000000000002}\r\n"), std::string::npos);
     EXPECT_NE(text.find("=Float32:0:{2.5}\r\n"), std::string::npos);
+}
+
+// With a settings file, a property's readable name is the fifth comma-separated field of its entry
+// in the section "Properties"; an entry of fewer fields, or none, leaves the name "unknown".
+TEST_F(ExemplarForms, TextLinesTakeReadableNamesFromTheSettingsFile) {
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    const std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/exemplar_names.ini";
+    std::ofstream(path, std::ios::binary) << "[Properties]\r\n0x00000020=a,b,c,d,Occupant Size,f,g\r\n"
+                                             "0x21=a,b,c,d\r\n0x22=1,2,3,4,Bare\r\n0x0=w,x,y,z,Zero\r\n";
+    cVXResExemplarFactory::SetSettingsIniFilePath(path.c_str());
+    auto e = NewExemplar(ExemplarKey(1));
+    for (uint32 id : {0x20u, 0x21u, 0x22u, 0x23u})
+        e->AddProperty(id, 1u, false);
+    const std::string text = Text(Bytes(*e, true));
+    cVXResExemplarFactory::SetSettingsIniFilePath(nullptr);
+    EXPECT_NE(text.find("\r\n0x00000020:{\"Occupant Size\"}=Uint32:0:{0x00000001}\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n0x00000021:{\"unknown\"}="), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n0x00000022:{\"Bare\"}="), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n0x00000023:{\"unknown\"}="), std::string::npos) << text;
 }
 
 TEST_F(ExemplarForms, TextReaderAcceptsHandWrittenVariants) {

@@ -134,8 +134,8 @@ void cLNDTerrain::RecomputeWaterLevel(const LNDRect& r) {
     if (!mSurfaceWater)
         return;
     auto& records = mSurfaceWater->Records();
-    for (int32 z = r.z0; z <= r.z1; ++z)
-        for (int32 x = r.x0; x <= r.x1; ++x) {
+    for (int32 z = std::max(r.z0, 0); z <= std::min(r.z1, mCellCountZ); ++z)
+        for (int32 x = std::max(r.x0, 0); x <= std::min(r.x1, mCellCountX); ++x) {
             const int32 i = GetVertIndex(x, z);
             if (static_cast<size_t>(i) < records.size()) {
                 const float a = mVertices[i].altitude;
@@ -149,17 +149,23 @@ void cLNDTerrain::ResetWaterToSeaLevel(const LNDRect& rect) {
         mSurfaceWater->ResetWaterToSeaLevel(rect);
 }
 
-void cLNDTerrain::SaveWaterLevelsInTempArray(const LNDRect& r) {
+// Both keep to the vertices of the rectangle that lie in the grid: a column past the last one
+// would be the next row's first vertex, and a row past the last one lies outside the arrays.
+void cLNDTerrain::SaveWaterLevelsInTempArray(const LNDRect& rect) {
     mSavedDepths.resize(mVertices.size());
+    const LNDRect r{std::max(rect.x0, 0), std::max(rect.z0, 0), std::min(rect.x1, mCellCountX),
+                    std::min(rect.z1, mCellCountZ)};
     for (int32 z = r.z0; z <= r.z1; ++z)
         for (int32 x = r.x0; x <= r.x1; ++x)
             mSavedDepths[GetVertIndex(x, z)] = Depth(GetVertIndex(x, z));
 }
 
-void cLNDTerrain::RestoreWaterLevelsFromTempArray(const LNDRect& r) {
+void cLNDTerrain::RestoreWaterLevelsFromTempArray(const LNDRect& rect) {
     if (!mSurfaceWater || mSavedDepths.size() != mVertices.size())
         return;
     auto& records = mSurfaceWater->Records();
+    const LNDRect r{std::max(rect.x0, 0), std::max(rect.z0, 0), std::min(rect.x1, mCellCountX),
+                    std::min(rect.z1, mCellCountZ)};
     for (int32 z = r.z0; z <= r.z1; ++z)
         for (int32 x = r.x0; x <= r.x1; ++x) {
             const int32 i = GetVertIndex(x, z);

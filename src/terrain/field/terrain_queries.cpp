@@ -382,8 +382,8 @@ void cLNDTerrain::RefreshMinAndMaxHeights(const LNDRect& rect) {
 void cLNDTerrain::FindMinAndMaxHeights(const LNDRect& r, float& min, float& max) const {
     min = FLT_MAX;
     max = -FLT_MAX;
-    for (int32 z = r.z0; z <= r.z1; ++z)
-        for (int32 x = r.x0; x <= r.x1; ++x) {
+    for (int32 z = std::max(r.z0, 0); z <= std::min(r.z1, mVertexCountZ - 1); ++z)
+        for (int32 x = std::max(r.x0, 0); x <= std::min(r.x1, mVertexCountX - 1); ++x) {
             const float a = mVertices[GetVertIndex(x, z)].altitude;
             min = std::min(min, a);
             max = std::max(max, a);

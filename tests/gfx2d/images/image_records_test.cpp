@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "gfx2d/buffer/kw_buffer.h"
@@ -16,6 +17,7 @@
 #include "gfx2d/images/kw_persist_buffer_resource.h"
 #include "gfx2d/images/kw_persist_buffer_resource_factory.h"
 #include "persist/ram_record.h"
+#include "persist/resources/kw_persist_resource.h"
 #include "util/data/ref_compression.h"
 
 namespace {
@@ -205,6 +207,79 @@ TEST(ImageBufferRecordTest, TheWriteVersionStackChoosesTheSavedForm) {
     factory->PushWriteVersion(kKWBufferResourceWriteBitmap24);
     Ref<cKWBuffer> wide(Patterned(2, 2, 9, 32));
     EXPECT_FALSE(factory->SaveToSerialRecord(wide.get(), none.get()));
+}
+
+// The factory's file forms: a record written as a file reads back whole in either write version,
+// through a resource it makes itself; what is not such a file, or names nothing, gives no buffer.
+TEST(ImageBufferRecordTest, TheFactoryReadsBackTheRecordFilesItWrites) {
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    const std::filesystem::path folder = tmp != nullptr ? tmp : "/tmp";
+    const std::string path = (folder / "image_buffer_record.bin").string();
+    Ref<cKWBufferResourceFactory> factory(new cKWBufferResourceFactory);
+    Ref<cKWBuffer> source(Patterned(5, 3, 5, 16));
+    const cKWBufferColorType asked(cKWBufferColorType::kColorTypeARGB8888, 32);
+    for (const uint32 version : {kKWBufferResourceWriteVersion2, kKWBufferResourceWriteBitmap24}) {
+        SCOPED_TRACE(version);
+        factory->PushWriteVersion(version);
+        ASSERT_TRUE(factory->SaveToFile(cJNString(path.c_str()), source.get()));
+        factory->PopWriteVersion();
+        std::ifstream file(path, std::ios::binary);
+        const std::vector<uint8> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 2u);
+        EXPECT_EQ(bytes[0] == 'B' && bytes[1] == 'M', version == kKWBufferResourceWriteBitmap24);
+        cIKWBuffer* back = nullptr;
+        ASSERT_TRUE(factory->LoadFromFile(cJNString(path.c_str()), &back, 0, source->GetColorType(), 0));
+        EXPECT_EQ(Differ(source.get(), back), "");
+        back->Release();
+    }
+
+    EXPECT_FALSE(factory->SaveToFile(cJNString(path.c_str()), nullptr));
+    const std::string foreign = (folder / "image_buffer_record.txt").string();
+    std::ofstream(foreign, std::ios::binary) << "not a picture at all";
+    std::ofstream((folder / "image_buffer_record.empty").string(), std::ios::binary);
+    for (const std::string& name : {foreign, (folder / "image_buffer_record.empty").string(), path + ".missing"}) {
+        cIKWBuffer* out = source.get();
+        EXPECT_FALSE(factory->LoadFromFile(cJNString(name.c_str()), &out, 0, asked, 0)) << name;
+        EXPECT_EQ(out, nullptr) << name;
+    }
+    cIKWBuffer* out = source.get();
+    EXPECT_FALSE(factory->LoadFromResourceId(7, &out, 0, asked, 0));
+    EXPECT_EQ(out, nullptr);
+    out = source.get();
+    EXPECT_FALSE(factory->LoadFromResourceId(nullptr, 7, &out));
+    EXPECT_EQ(out, nullptr);
+}
+
+// The factory makes and serves only resources of its own type.
+TEST(ImageBufferRecordTest, TheFactoryServesOnlyItsOwnResourceType) {
+    Ref<cKWBufferResourceFactory> factory(new cKWBufferResourceFactory);
+    void* made = nullptr;
+    EXPECT_FALSE(factory->CreateInstance(kKWBufferResourceType + 1, kIKWPersistResourceIID, &made));
+    EXPECT_EQ(made, nullptr);
+    ASSERT_TRUE(factory->CreateInstance(kKWBufferResourceType, kIKWPersistResourceIID, &made));
+    auto* resource = static_cast<cIKWPersistResource*>(made);
+    Ref<cKWBuffer> source(Patterned(3, 2, 5, 16));
+    Ref<cRamRecord> saved(new cRamRecord);
+    ASSERT_TRUE(factory->SaveToSerialRecord(source.get(), saved.get()));
+
+    // Of another type, the resource is neither read nor written.
+    resource->SetType(kKWBufferResourceType + 1);
+    Ref<cRamRecord> record(new cRamRecord(saved->mBytes));
+    EXPECT_FALSE(factory->SerialRead(*resource, *record.get()));
+    Ref<cRamRecord> none(new cRamRecord);
+    EXPECT_FALSE(factory->SerialWrite(*resource, *none.get()));
+    EXPECT_TRUE(none->mBytes.empty());
+
+    resource->SetType(kKWBufferResourceType);
+    ASSERT_TRUE(factory->SerialRead(*resource, *record.get()));
+    cIKWBuffer* held = nullptr;
+    ASSERT_TRUE(resource->QueryInterface(kIKWBufferIID, reinterpret_cast<void**>(&held)));
+    EXPECT_EQ(Differ(source.get(), held), "");
+    held->Release();
+    Ref<cRamRecord> again(new cRamRecord);
+    ASSERT_TRUE(factory->SerialWrite(*resource, *again.get()));
+    EXPECT_EQ(again->mBytes, saved->mBytes);
+    resource->Release();
 }
 
 TEST(ImageBufferRecordTest, DamagedRecordsAreRefused) {

@@ -247,6 +247,28 @@ TEST(DravoBMPTest, RunLengthFilesWithEscapesDecode) {
     EXPECT_EQ(f.Index(1, 0), 1);
 }
 
+// Run-length coding of 24-bit and 1-bit rows: a run repeats a blue, green, red colour or the
+// value's bits from the most significant; an absolute run is padded to 16 bits.
+TEST(DravoBMPTest, RunLengthRowsOf24And1BitsDecode) {
+    BmpSpec rgb{.width = 5, .height = 1, .bits = 24, .compression = 1};
+    rgb.pixels = {2, 1, 2, 3, 0, 3, 10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 0, 1};
+    Frame f;
+    std::string why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatBMP, BuildBmp(rgb), f, &why)) << why;
+    ASSERT_EQ(f.info.bitsPerPixel, 32);
+    const char* colours[5] = {"FF030201", "FF030201", "FF1E140A", "FF3C3228", "FF5A5046"};
+    for (int32 x = 0; x < 5; ++x)
+        EXPECT_EQ(dravotest::Describe(f.At(x, 0)), colours[x]) << x;
+
+    BmpSpec bits{.width = 12, .height = 1, .bits = 1, .compression = 1, .colorsUsed = 2};
+    bits.palette = GreyPalette(2);
+    bits.pixels = {4, 0xA0, 0, 8, 0xCA, 0, 0, 1};
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatBMP, BuildBmp(bits), f, &why)) << why;
+    const uint8 indexes[12] = {1, 0, 1, 0, 1, 1, 0, 0, 1, 0, 1, 0};
+    for (int32 x = 0; x < 12; ++x)
+        EXPECT_EQ(f.Index(x, 0), indexes[x]) << x;
+}
+
 TEST(DravoBMPTest, DamagedFilesAreRefusedWithAReason) {
     struct Damage {
         const char* name;

@@ -48,7 +48,27 @@ struct Host : cIVX9AdviceScriptHost {
         return true;
     }
     int32 GetDataTag(int32 which) override { return which == 0 ? subjectTag : textTag; }
-    void MessageBox(const char* caption, const char*) override { boxes.push_back(caption); }
+    void MessageBox(const char* caption, const char* text) override {
+        boxes.push_back(caption);
+        texts.push_back(text);
+    }
+    bool GetContextAdviceInfo(cJNString& advisor, cJNString& title) override {
+        advisor.FromChar("Mayor 100%s");
+        title.FromChar("Fire");
+        return context;
+    }
+    bool PushEvent(int32 id) override {
+        events.push_back(id);
+        return id != 0;
+    }
+    bool SetZoom(int32 level) override {
+        zooms.push_back(level);
+        return level >= 1 && level <= 5;
+    }
+    bool UpdateConditionalBuildingStatus(uint32 id, uint8 flags, uint16 count, const cJNString&) override {
+        unlocked.push_back({id, flags, count});
+        return true;
+    }
     bool GetToday(uint32& day) override {
         day = 1000;
         return true;
@@ -104,6 +124,10 @@ struct Host : cIVX9AdviceScriptHost {
     int32 subjectTag = -1;
     int32 textTag = -1;
     std::vector<std::string> boxes;
+    std::vector<std::string> texts;
+    std::vector<int32> events;
+    std::vector<int32> zooms;
+    std::vector<std::vector<uint32>> unlocked;
     std::vector<uint32> asked;
     double trend = 0;
     std::vector<float> target;
@@ -254,6 +278,52 @@ TEST_F(AdviceExtensionsTest, SubjectsAndTexts) {
     EXPECT_EQ(Eval("game.reward_instance_count('10')"), Eval("game.reward_instance_count(16)"));
     EXPECT_EQ(Eval("game.reward_instance_count(16)"), "6");
     EXPECT_EQ(Eval("game.get_reward_building_state(17)"), "1");
+}
+
+// Of the functions with a message box, each shows its own caption and text, once, and only when
+// the call fails (the advice summary always shows one); a numeric string counts as a number.
+TEST_F(AdviceExtensionsTest, MessageBoxesOfTheFunctionsThatReportFailure) {
+    UseHost();
+    const struct {
+        const char* call;
+        const char* caption; // nullptr: no box
+        const char* text;
+    } cases[] = {
+        {"game.camera_zoom()", "game.LUAExtension_camera_zoom()",
+         "'zoom_level' was not specified or valid range of zooms."},
+        {"game.camera_zoom(9)", "game.LUAExtension_camera_zoom()",
+         "'zoom_level' was not specified or valid range of zooms."},
+        {"game.camera_zoom('3')", nullptr, nullptr},
+        {"game.trigger_event('x')", "LUAExtension_trigger_event()",
+         "'eventGUID' was not specified or was not a valid number."},
+        {"game.trigger_event(0)", "LUAExtension_trigger_event()",
+         "'eventGUID' was not specified or was not a valid number."},
+        {"game.trigger_event(-5)", nullptr, nullptr},
+        {"game.unlock_reward_building()", "LUAExtension_unlock_reward_building()",
+         "'buildingGUID' was not specified or was not a valid number."},
+        {"game.unlock_reward_building(16)", nullptr, nullptr},
+        {"game.advice_info()", "game.advice_info()", "\tAdvisor : Mayor 100%s\n\tAdvice title : Fire\n "},
+    };
+    for (const auto& c : cases) {
+        host.boxes.clear();
+        host.texts.clear();
+        ASSERT_EQ(lua->DoString(c.call), kLua5StatusOK) << c.call;
+        if (c.caption == nullptr) {
+            EXPECT_TRUE(host.boxes.empty()) << c.call;
+            continue;
+        }
+        EXPECT_EQ(host.boxes, std::vector<std::string>{c.caption}) << c.call;
+        EXPECT_EQ(host.texts, std::vector<std::string>{c.text}) << c.call;
+    }
+    EXPECT_EQ(host.zooms, (std::vector<int32>{9, 3}));
+    EXPECT_EQ(host.events, (std::vector<int32>{0, -5}));
+    // A known building keeps its count and becomes unlocked.
+    EXPECT_EQ(host.unlocked, (std::vector<std::vector<uint32>>{{16, 2, 6}}));
+
+    host.context = false;
+    host.texts.clear();
+    ASSERT_EQ(lua->DoString("game.advice_info()"), kLua5StatusOK);
+    EXPECT_EQ(host.texts, std::vector<std::string>{"No context advice available...\n"});
 }
 
 TEST_F(AdviceExtensionsTest, UserInterfaceCommands) {

@@ -302,6 +302,45 @@ TEST_F(HeightField, BulkReadsKeepToTheGrid) {
     EXPECT_EQ(depths[1], DepthAt(0, 0));
 }
 
+// The depths of a rectangle go to the scratch array and back; a rectangle past the grid's edge keeps
+// to the vertices inside it, and no vertex outside the rectangle (the next row's first, say) is
+// touched on the way.
+TEST_F(HeightField, SavedWaterLevelsComeBackForTheRectangleOnly) {
+    DepthAt(15, 15) = 3;
+    DepthAt(16, 16) = 4;
+    DepthAt(0, 16) = 5;
+    DepthAt(0, 0) = 6;
+    for (const LNDRect rect : {LNDRect{15, 15, 17, 17}, LNDRect{-2, -2, 16, 16}}) {
+        terrain->SaveWaterLevelsInTempArray(rect);
+        DepthAt(15, 15) = DepthAt(16, 16) = DepthAt(0, 16) = DepthAt(0, 0) = 9;
+        terrain->RestoreWaterLevelsFromTempArray(rect);
+        EXPECT_EQ(DepthAt(15, 15), 3.0f);
+        EXPECT_EQ(DepthAt(16, 16), 4.0f);
+        const bool whole = rect.x0 < 0;
+        EXPECT_EQ(DepthAt(0, 16), whole ? 5.0f : 9.0f) << "outside the rectangle";
+        EXPECT_EQ(DepthAt(0, 0), whole ? 6.0f : 9.0f) << "outside the rectangle";
+        DepthAt(15, 15) = 3;
+        DepthAt(16, 16) = 4;
+        DepthAt(0, 16) = 5;
+        DepthAt(0, 0) = 6;
+    }
+}
+
+// The other rectangle walks keep to the grid as well: a rectangle over the far corner reads and
+// recomputes only the vertices inside it.
+TEST_F(HeightField, RecomputedWaterAndHeightRangesKeepToTheGrid) {
+    Alt(16, 16) = 90;
+    Alt(0, 16) = 5;
+    DepthAt(0, 16) = 7; // a pond the recomputation must not reach
+    float low = 0, high = 0;
+    terrain->FindMinAndMaxHeights({15, 15, 17, 17}, low, high);
+    EXPECT_EQ(low, 50.0f);
+    EXPECT_EQ(high, 90.0f);
+    terrain->RecomputeWaterLevel({15, 15, 17, 17});
+    EXPECT_EQ(DepthAt(0, 16), 7.0f) << "outside the rectangle";
+    EXPECT_EQ(DepthAt(16, 16), 0.0f) << "dry ground above the sea";
+}
+
 // The renderer's ray pick is the terrain view's: the ray goes to the view as given, without a draw
 // context, and its answer comes back; a view that does not pick, or misses, gives no point.
 TEST_F(HeightField, TheGridFacesRayPickIsTheViews) {
