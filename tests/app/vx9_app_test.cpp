@@ -95,6 +95,10 @@ TEST_F(StartedAppTest, LibrariesByNameAndPathFollowTheIniAndTheFolderRules) {
     EXPECT_TRUE(app->AddDynamicLibraryByName(cJNString("Upper.SO"), &plugins, false))
         << "extension in any case";
     EXPECT_FALSE(app->AddDynamicLibraryByName(cJNString("Missing"), &plugins, false));
+    folder.AddTextFile(userPlugins + "Broken.so", "not a library");
+    const cJNString broken((userPlugins + "Broken.so").c_str());
+    EXPECT_FALSE(app->AddDynamicLibraryByPath(broken, true));
+    EXPECT_FALSE(app->AddDynamicLibraryByPath(broken, true)) << "a library that failed stays a failure";
     for (const char* name : {"../Net", "sub/Net", ""})
         EXPECT_FALSE(app->AddDynamicLibraryByName(cJNString(name), &plugins, true)) << name;
 }
