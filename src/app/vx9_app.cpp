@@ -31,6 +31,7 @@
 #include "framework/object/kw_com_director.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
 #include "gdriver/gl/mac_display.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_manager.h"
@@ -436,6 +437,12 @@ bool cVX9App::PostFrameWorkInit() {
         if (value == cJNString("on") || value == cJNString("enabled"))
             MacDebug::MessageToConsole("The text-command port is not available in this build.");
     }
+
+    // The highest debug level is for a game in a window; full screen it drops to logging.
+    cIKWGraphicSystem* graphics = JN::GS();
+    cIKWFrameWork* fw = JNGetFramework();
+    if (graphics != nullptr && fw != nullptr && graphics->IsFullScreenMode() && fw->GetDebugLevel() == 2)
+        fw->SetDebugLevel(1);
 
     SetupFolderWatchers();
     RunStartupScripts();
