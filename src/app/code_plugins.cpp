@@ -25,6 +25,26 @@ bool LibraryCollector(cIKWCOMLibrary* library, void* context) {
     return true;
 }
 
+// The object model keeps a library that failed to load in its list and answers a second request for
+// it with true; whether it is loaded is what counts.
+bool IsLibraryLoaded(cIKWCOM* com, const cJNString& path) {
+    struct Search {
+        std::string path;
+        bool loaded = false;
+    } search{path.str()};
+    com->EnumerateLibraries(
+        [](cIKWCOMLibrary* library, void* context) {
+            auto* s = static_cast<Search*>(context);
+            cJNString libraryPath;
+            if (library == nullptr || !library->GetPath(libraryPath) || libraryPath.str() != s->path)
+                return true;
+            s->loaded = library->IsLoaded();
+            return false;
+        },
+        &search);
+    return search.loaded;
+}
+
 // The library's ini file says "Admin" "Enabled" = false (any case) or 0.
 bool IsSwitchedOffByIni(const cJNString& folder, const cJNString& fileName) {
     cJNString base = fileName;
@@ -154,5 +174,5 @@ bool cVX9App::AddDynamicLibraryByPath(const cIKWString& pathIn, bool ignoreIni) 
     }
     if (!ignoreIni && IsSwitchedOffByIni(folder, name))
         return false;
-    return com->AddLibrary(path);
+    return com->AddLibrary(path) && IsLibraryLoaded(com, path);
 }

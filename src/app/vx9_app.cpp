@@ -31,6 +31,9 @@
 #include "framework/object/kw_com_director.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
 #include "gdriver/gl/mac_display.h"
+#include "gfx2d/blit/alpha_blit_system.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_manager.h"
@@ -442,10 +445,27 @@ bool cVX9App::PostFrameWorkInit() {
             MacDebug::MessageToConsole("The text-command port is not available in this build.");
     }
 
+    // The highest debug level is for a game in a window; full screen it drops to logging.
+    cIKWGraphicSystem* graphics = JN::GS();
+    cIKWFrameWork* fw = JNGetFramework();
+    if (graphics != nullptr && fw != nullptr && graphics->IsFullScreenMode() && fw->GetDebugLevel() == 2)
+        fw->SetDebugLevel(1);
+
     SetupFolderWatchers();
+    BuildAlphaTables();
     RunStartupScripts();
     mpCityView = std::make_unique<cVX9CityViewFrame>();
     return true;
+}
+
+// The alpha system's tables, for the 16-bit layout the screen gives its 16-bit buffers.
+void cVX9App::BuildAlphaTables() {
+    cIKWBuffer* buffer = nullptr;
+    if (QP::spGS == nullptr || !QP::spGS->CreateBuffer(&buffer) || buffer == nullptr)
+        return;
+    if (buffer->Init(32, 32, cKWBufferColorType(cKWBufferColorType::kColorTypeDefault16, 16)))
+        gfx2d::InitAlphaSystem(buffer->GetColorType());
+    buffer->Release();
 }
 
 void cVX9App::SetupFolderWatchers() {

@@ -11,8 +11,10 @@
 #include "app/started_app.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/jn_service_accessors.h"
+#include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "script/lua/lua5_limits.h"
@@ -45,9 +47,30 @@ TEST_F(AppSwitchesTest, DebugLevelNamesTheLevel) {
     } cases[] = {{"-DebugLevel:NONE", 0}, {"-DebugLevel:Logging", 1}, {"-DebugLevel:2", 2},
                  {"-DebugLevel:3", 2},    {"-DebugLevel:", 2},        {"", 2}};
     for (const auto& c : cases) {
-        StartedApp game(folder, Line(c.value).c_str());
+        // In a window: full screen lowers the highest level (below).
+        StartedApp game(folder, Line(std::string(c.value) + " -w").c_str());
         ASSERT_TRUE(game.started) << c.value;
         EXPECT_EQ(JNGetFramework()->GetDebugLevel(), c.level) << c.value;
+    }
+}
+
+// The highest debug level is for a game in a window: full screen it drops to logging once start-up
+// is done.
+TEST_F(AppSwitchesTest, FullScreenLowersTheHighestDebugLevel) {
+    const struct {
+        const char* value;
+        int32 windowed;
+        int32 fullScreen;
+    } cases[] = {{"-DebugLevel:3", 2, 1}, {"-DebugLevel:Logging", 1, 1}, {"-DebugLevel:none", 0, 0}};
+    for (const auto& c : cases) {
+        for (const char* mode : {"-w", "-f"}) {
+            StartedApp game(folder, Line(std::string(c.value) + " " + mode).c_str());
+            ASSERT_TRUE(game.started) << c.value << " " << mode;
+            const bool fullScreen = nJNSysServ::tGraphicSystem()->IsFullScreenMode();
+            EXPECT_EQ(fullScreen, *(mode + 1) == 'f') << mode;
+            EXPECT_EQ(JNGetFramework()->GetDebugLevel(), fullScreen ? c.fullScreen : c.windowed)
+                << c.value << " " << mode;
+        }
     }
 }
 

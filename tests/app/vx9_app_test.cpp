@@ -21,6 +21,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
+#include "gfx2d/blit/alpha_blit_system.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "gfx2d/system/kw_screen_buffer_interface.h"
@@ -95,8 +96,22 @@ TEST_F(StartedAppTest, LibrariesByNameAndPathFollowTheIniAndTheFolderRules) {
     EXPECT_TRUE(app->AddDynamicLibraryByName(cJNString("Upper.SO"), &plugins, false))
         << "extension in any case";
     EXPECT_FALSE(app->AddDynamicLibraryByName(cJNString("Missing"), &plugins, false));
+    folder.AddTextFile(userPlugins + "Broken.so", "not a library");
+    const cJNString broken((userPlugins + "Broken.so").c_str());
+    EXPECT_FALSE(app->AddDynamicLibraryByPath(broken, true));
+    EXPECT_FALSE(app->AddDynamicLibraryByPath(broken, true)) << "a library that failed stays a failure";
     for (const char* name : {"../Net", "sub/Net", ""})
         EXPECT_FALSE(app->AddDynamicLibraryByName(cJNString(name), &plugins, true)) << name;
+}
+
+// Start-up starts the alpha system with the colour type the screen gives a 16-bit buffer: its blend
+// tables, which the 16-bit blends and antialiased lines read, are built whatever the screen's
+// layout; without them every blended pixel comes out black.
+TEST_F(StartedAppTest, StartUpBuildsTheAlphaBlendTables) {
+    const gfx2d::cAlphaTables& tables = gfx2d::AlphaTables();
+    EXPECT_EQ(tables.blendTable5Bit[31 * 1024 + 0 * 32 + 16], 15) << "level 16 goes half way";
+    EXPECT_EQ(tables.blendTable5Bit[20 * 1024 + 20 * 32 + 7], 20) << "a colour over itself stays";
+    EXPECT_EQ(tables.shadeAlphaModificationTable[31 * 32 + 31], 31);
 }
 
 TEST_F(StartedAppTest, BackgroundPauseCheatTogglesOrSetsTheOption) {

@@ -148,6 +148,38 @@ TEST_F(Displays, OneUsableDisplayIsTakenWithoutADialog) {
     EXPECT_FALSE(remember);
 }
 
+// The debug alert would cover a full-screen game (or drop it out of its mode): while the game runs
+// full screen no box is shown and the alert answers 2 at once; in a window, or once the full-screen
+// window is gone, boxes show again.
+TEST_F(Displays, NoAlertBoxIsShownWhileTheGameRunsFullScreen) {
+    static int presented = 0;
+    presented = 0;
+    platform::SetAlertPresenter([](const char*) {
+        ++presented;
+        return platform::AlertChoice::kContinue;
+    });
+    screen.moreDisplays.clear();
+    ASSERT_EQ(MacDisplay::Initialize(), 0);
+
+    ASSERT_EQ(MacDisplay::SetupDisplay(false, 800, 600), 0);
+    EXPECT_EQ(MacDebug::MessageToAlert("in full screen"), 2);
+    EXPECT_EQ(presented, 0);
+    MacDisplay::ReleaseDisplay();
+    EXPECT_EQ(MacDebug::MessageToAlert("after full screen"), 0);
+    EXPECT_EQ(presented, 1);
+
+    ASSERT_EQ(MacDisplay::SetupDisplay(true, 800, 600), 0);
+    EXPECT_EQ(MacDebug::MessageToAlert("in a window"), 0);
+    EXPECT_EQ(presented, 2);
+    MacDisplay::ReleaseDisplay();
+
+    screen.refuseWindows = true;
+    EXPECT_NE(MacDisplay::SetupDisplay(false, 800, 600), 0);
+    EXPECT_EQ(MacDebug::MessageToAlert("no window made"), 0) << "no full-screen window is up";
+    EXPECT_EQ(presented, 3);
+    platform::SetAlertPresenter(nullptr);
+}
+
 TEST_F(Displays, StartUpTakesTheRememberedThePickedTheStoredOrTheFirstDisplay) {
     struct Case {
         const char* what;

@@ -6,6 +6,7 @@
 #include "gdriver/gl/display_picker.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/screen_backend.h"
+#include "platform/desktop/alerts.h"
 #include "platform/input/key_state.h"
 #include "platform/system/folders.h"
 #include "platform/system/localized_strings.h"
@@ -182,6 +183,7 @@ void Reset() {
     if (gState.screenContext)
         ReleaseContext(gState.screenContext);
     ScreenBackend().DestroyMainWindow();
+    platform::SetAlertBoxesAllowed(true);
     gState = State{};
 }
 
@@ -191,8 +193,12 @@ int32 SetupDisplay(bool windowMode, int32 width, int32 height) {
     gState.inWindowMode = windowMode;
     const int32 refresh = MacPreferences::GetInteger(kDisplayFrequencyKey, 0);
     if (!ScreenBackend().CreateMainWindow(platform::ApplicationName(), gState.displayId, width, height,
-                                          !windowMode, refresh, gState.lastError))
+                                          !windowMode, refresh, gState.lastError)) {
+        platform::SetAlertBoxesAllowed(true);
         return kStatusNoWindow;
+    }
+    // A box over a full-screen game would hide behind it or throw the display out of its mode.
+    platform::SetAlertBoxesAllowed(windowMode);
     return 0;
 }
 
@@ -201,6 +207,7 @@ void ReleaseDisplay() {
         return;
     gState.inWindowMode = true;
     ScreenBackend().DestroyMainWindow();
+    platform::SetAlertBoxesAllowed(true);
 }
 
 bool HasMainWindow() {

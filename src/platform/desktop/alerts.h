@@ -19,7 +19,8 @@ bool WriteConsoleText(std::string_view text);
 // that. False when the file cannot be opened; console lines still go to standard error.
 bool SetConsoleLogFile(const std::string& path);
 
-// Alerts are shown as boxes only while allowed; the shell forbids them in full-screen mode.
+// Alerts are shown as boxes only while allowed; the game's display code forbids them while the game
+// runs full screen.
 void SetAlertBoxesAllowed(bool allowed);
 
 // True on the process's main thread.

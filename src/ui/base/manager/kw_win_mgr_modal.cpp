@@ -12,6 +12,7 @@
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/ref_slot.h"
+#include "platform/loop/system_lock.h"
 #include "ui/base/controls/kw_win_msg_box_interface.h"
 #include "ui/base/host/win_event_queue.h"
 #include "ui/base/manager/kw_win_mgr.h"
@@ -87,8 +88,9 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
             }
         }
         // Other posted messages mean nothing to a modal loop and are dropped.
-        // The game goes on at its frame rate, as in the frame loop: it idles once a frame.
-        if (framework != nullptr && frameDue)
+        // The game goes on at its frame rate, as in the frame loop: it idles once a frame, and not
+        // at all while the system is locked (the program in the background).
+        if (framework != nullptr && frameDue && !MacGlobals::IsSystemLocked())
             framework->OnIdle();
         // A window taken out of the tree while its loop runs (destroyed by its own handler, or with
         // its parent) can be reached by nothing that would end the loop: once the queue holds

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/loop/system_lock.h"
 #include "ui/fakes/reused_win.h"
 #include "ui/fakes/toolkit_world.h"
 
@@ -129,6 +130,36 @@ TEST_F(WinModal, ALoopIdlesTheGameOncePerFrameNotOncePerEvent) {
     const uint32 beforeQuit = queue.waits;
     EXPECT_EQ(manager->DoModalWin(box), kKWModalFailed);
     EXPECT_EQ(queue.waits - beforeQuit, 1u);
+}
+
+// While the system is locked (the program in the background) a modal loop still takes its events
+// but idles the game no more than the frame loop does; once unlocked the frames idle again.
+TEST_F(WinModal, ALoopDoesNotIdleTheGameWhileTheSystemIsLocked) {
+    ProbeWin* dialog = Add("dialog", {20, 20, 40, 40});
+    const auto idles = [&] { return std::count(journal.begin(), journal.end(), "dialog command 1"); };
+    dialog->onMessage = [&](ProbeWin& self) {
+        if (journal.back() == "dialog command 1")
+            self.PostMsg(&self, kCommand, 1, 0, 0);
+    };
+    dialog->PostMsg(dialog, kCommand, 1, 0, 0);
+    long lockedIdles = -1;
+    long unlockedIdles = -1;
+    queue.Then([] { MacGlobals::LockSystem(); });
+    for (int i = 0; i < 3; ++i)
+        queue.Then([] {});
+    queue.Then([&] {
+        lockedIdles = idles();
+        MacGlobals::UnlockSystem();
+    });
+    queue.Then([] {});
+    queue.Then([&] {
+        unlockedIdles = idles();
+        manager->EndModal(dialog, 3);
+    });
+    EXPECT_EQ(manager->DoModalWin(dialog), 3u);
+    EXPECT_FALSE(MacGlobals::IsSystemLocked());
+    EXPECT_EQ(lockedIdles, 0) << "every wait had a frame due, but the system was locked";
+    EXPECT_GT(unlockedIdles, 0);
 }
 
 TEST_F(WinModal, EndingAnOuterLoopWhileAnInnerRunsEndsThemInOrder) {
