@@ -1,6 +1,7 @@
 #include "ui/script/legacy/kw_win_custom.h"
 
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "util/base/int32_range.h"
 
 bool cKWWinCustom::QueryInterface(uint32 iid, void** out) {
     if (iid == kIKWWinCustomIID) {
@@ -13,13 +14,16 @@ bool cKWWinCustom::QueryInterface(uint32 iid, void** out) {
 
 bool cKWWinCustom::DoMessage(cKWMessage& message) {
     if (message.type >= nKWWinMsg::kMouseDownL && message.type <= nKWWinMsg::kMouseWheel) {
+        // A window may stand anywhere in the 32-bit range: the sums are made without overflow.
         if (message.type == nKWWinMsg::kMouseWheel) {
-            message.data1 = nKWWinMsg::Word(int32(intptr_t(message.data1)) + GetL());
-            message.data2 = nKWWinMsg::Word(int32(intptr_t(message.data2)) + GetT());
+            message.data1 =
+                nKWWinMsg::Word(JNSaturateToInt32(int64(int32(intptr_t(message.data1))) + GetL()));
+            message.data2 =
+                nKWWinMsg::Word(JNSaturateToInt32(int64(int32(intptr_t(message.data2))) + GetT()));
         } else {
             // The coordinates are the low 16 bits, signed; the rest of each word stays.
-            const int32 x = nKWWinMsg::MouseX(message) + GetL();
-            const int32 y = nKWWinMsg::MouseY(message) + GetT();
+            const uint32 x = uint32(nKWWinMsg::MouseX(message)) + uint32(GetL());
+            const uint32 y = uint32(nKWWinMsg::MouseY(message)) + uint32(GetT());
             message.data1 = (message.data1 & ~uintptr_t(0xffff)) | uintptr_t(uint16(x));
             message.data2 = (message.data2 & ~uintptr_t(0xffff)) | uintptr_t(uint16(y));
         }

@@ -15,6 +15,11 @@ namespace {
 
 constexpr uint32 kDefaultFontID = 0x68963c4c;
 
+// A double quote would end a quoted text early; a NUL byte ends the whole script where the reader
+// meets it. An option's caption is also one of its ':' fields.
+constexpr std::string_view kUnquotable("\"\0", 2);
+constexpr std::string_view kUnquotableField("\"\0:", 3);
+
 __attribute__((format(printf, 2, 3))) void Append(cJNString& text, const char* format, ...) {
     char buffer[160];
     va_list args;
@@ -118,7 +123,7 @@ void TagBinary(cJNString& text, const char* key, bool value) {
 }
 
 bool TagQuoted(cJNString& text, const char* key, std::string_view value) {
-    if (value.find('"') != std::string_view::npos)
+    if (value.find_first_of(kUnquotable) != std::string_view::npos)
         return false;
     AppendKey(text, key);
     text += "\"";
@@ -134,7 +139,7 @@ void TagSimple(cJNString& text, const char* key) {
 
 bool TagOptGrpOption(cJNString& text, const char* key, uint32 id, std::string_view caption, uint32 number,
                      uint32 group, uint32 instance, int32 left, int32 top, int32 right, int32 bottom) {
-    if (caption.find_first_of("\":") != std::string_view::npos)
+    if (caption.find_first_of(kUnquotableField) != std::string_view::npos)
         return false;
     AppendKey(text, key);
     Append(text, "\"%u:", id);

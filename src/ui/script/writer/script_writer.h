@@ -33,11 +33,12 @@ void TagPair(cJNString& text, const char* key, int32 a, int32 b);
 void TagQuad(cJNString& text, const char* key, int32 left, int32 top, int32 right, int32 bottom);
 void TagSymbol(cJNString& text, const char* key, const char* word);
 void TagBinary(cJNString& text, const char* key, bool value);
-// False, and nothing written, for a text holding a double quote.
+// False, and nothing written, for a text holding a double quote or a NUL byte.
 bool TagQuoted(cJNString& text, const char* key, std::string_view value);
 void TagSimple(cJNString& text, const char* key);
 // The option group's entries: "%u:%s:%u:{%08x,%08x}:(%d,%d,%d,%d)" (the short form "%u:%s:%u::"
-// when the image group or instance is 0), and "%u:(%d,%d)". False for a caption holding ':' or '"'.
+// when the image group or instance is 0), and "%u:(%d,%d)". False for a caption holding ':', '"' or
+// a NUL byte.
 bool TagOptGrpOption(cJNString& text, const char* key, uint32 id, std::string_view caption, uint32 number,
                      uint32 group, uint32 instance, int32 left, int32 top, int32 right, int32 bottom);
 void TagOptGrpPoint(cJNString& text, const char* key, uint32 id, int32 x, int32 y);

@@ -247,5 +247,26 @@ TEST_F(UIScriptServiceTest, TheCustomWindowHandsMessagesToItsParentInItsCoordina
     Main()->ChildDelete(outer);
 }
 
+TEST_F(UIScriptServiceTest, TheCustomWindowMovesMessagesAtTheEndsOfTheRangeWithoutOverflow) {
+    // A script may place a window anywhere in the 32-bit range: a wheel message's coordinates stop
+    // at the range's end, a button message's keep their low 16 bits as the sum wraps.
+    auto set = Run("<LEGACY clsid=KWWinCustom id=2 area=(2147483600,-2147483600,2147483647,-2147483590)>");
+    auto* outer = new uitest::ProbeWin(journal, "outer");
+    ASSERT_TRUE(Main()->ChildAdd(outer));
+    cIKWWin* inner = set->GetByIDAsIKWWin(2);
+    ASSERT_NE(inner, nullptr);
+    Main()->ChildRemove(inner);
+    outer->ChildAdd(inner);
+    ClearJournal();
+    cKWMessage wheel{nKWWinMsg::kMouseWheel, nKWWinMsg::Word(int32(100)), nKWWinMsg::Word(int32(-100)), 0};
+    inner->DoMessage(wheel);
+    cKWMessage down{nKWWinMsg::kMouseDownL, nKWWinMsg::Word(int32(100)), nKWWinMsg::Word(int32(-100)), 0};
+    inner->DoMessage(down);
+    EXPECT_EQ(journal, (uitest::WinJournal{"outer wheel 2147483647,-2147483648 0 0",
+                                           "outer downL " + std::to_string(int16(uint16(2147483700u))) + "," +
+                                               std::to_string(int16(uint16(uint32(-2147483700ll))))}));
+    Main()->ChildDelete(outer);
+}
+
 } // namespace
 } // namespace uiscripttest

@@ -79,6 +79,23 @@ TEST_F(ScriptWriterTest, ATextThatCannotBeWrittenRefusesTheFragment) {
     Main()->ChildDelete(window);
 }
 
+TEST_F(ScriptWriterTest, ATextHoldingANulByteRefusesTheFragment) {
+    // The reader ends a script at its first NUL byte: written out, such a caption would cut the tag
+    // short and the window would silently not be read back.
+    auto* window = new cKWWin;
+    Main()->ChildAdd(window);
+    window->SetCaption(cJNString("before\0after", 12));
+    cJNString text;
+    EXPECT_FALSE(nKWScriptWriter::UnscriptIKWWin(window, text));
+    window->SetCaption(cJNString("before after"));
+    text = "";
+    ASSERT_TRUE(nKWScriptWriter::UnscriptIKWWin(window, text));
+    auto set = Run(text.str());
+    ASSERT_NE(set.get(), nullptr);
+    EXPECT_EQ(set->GetSize(), 1u);
+    Main()->ChildDelete(window);
+}
+
 TEST(ScriptWriterFormsTest, ValueFormsAreWrittenAsTheReaderReadsThem) {
     using namespace nKWScriptWriter;
     cJNString t;
@@ -97,6 +114,8 @@ TEST(ScriptWriterFormsTest, ValueFormsAreWrittenAsTheReaderReadsThem) {
     EXPECT_TRUE(TagOptGrpOption(t, "m", 1, "One", 0, 0, 7, 0, 0, 1, 1));
     EXPECT_TRUE(TagOptGrpOption(t, "n", 2, "Two", 0, 1, 7, 1, 2, 3, 4));
     EXPECT_FALSE(TagOptGrpOption(t, "o", 3, "a:b", 0, 0, 0, 0, 0, 0, 0));
+    EXPECT_FALSE(TagQuoted(t, "p", std::string_view("a\0b", 3)));
+    EXPECT_FALSE(TagOptGrpOption(t, "q", 4, std::string_view("a\0b", 3), 0, 0, 0, 0, 0, 0, 0));
     EXPECT_EQ(t.str(),
               "a=5 b=0xfffffffc c=0x000000ab d=(-1,2) e=(1,2,3,4) f={0000001a,00000002} g=yes h i=\"x y\" "
               "k=(1,2,255) l=\"3:(4,-5)\" m=\"1:One:0::\" n=\"2:Two:0:{00000001,00000007}:(1,2,3,4)\" ");
