@@ -1,6 +1,9 @@
 // The driver's state calls as they reach GL, on the recording GL.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "gdriver/driver_fixture.h"
 #include "gdriver/kw_gdriver_extensions.h"
 #include "gdriver/gl/gl_device.h"
@@ -102,6 +105,49 @@ TEST_F(DriverState, AnAlphaMultiplierSwitchingLightingOnKeepsTheColourMultiplier
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(ambient->floats[size_t(k)], c.ambient[k], 1.0f / 255) << k;
     }
+}
+
+// The material's colours reach GL one by one or all at once; a null colour keeps the one before,
+// and a colour slot, light or pointer that does not exist is refused.
+TEST_F(DriverState, MaterialColoursReachGLAndBadSlotsAreRefused) {
+    void* found = nullptr;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGDriverLightingExtensionIID, &found));
+    auto* lighting = static_cast<cIKWGDriverLightingExtension*>(found);
+    const auto last = [&](GLenum which) {
+        std::vector<float> values;
+        for (const GLCall& call : gl().calls)
+            if (call.name == "Materialfv" && call.Arg(1) == which)
+                values = call.floats;
+        return values;
+    };
+    const float diffuse[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    lighting->MaterialColor(1, diffuse);
+    EXPECT_EQ(last(GL_DIFFUSE), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    const float ambient[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    gl().Clear();
+    lighting->MaterialColor(ambient, nullptr, nullptr, nullptr, -1.0f);
+    EXPECT_EQ(last(GL_AMBIENT), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+    EXPECT_TRUE(last(GL_DIFFUSE).empty()) << "the diffuse colour is unchanged";
+    EXPECT_EQ(driver->GetError(), kGDErrorNone);
+    const float colour[4] = {1, 1, 1, 1};
+    struct Refused {
+        const char* call;
+        std::function<void()> run;
+    };
+    const Refused refused[] = {
+        {"material slot 5", [&] { lighting->MaterialColor(5, colour); }},
+        {"material null", [&] { lighting->MaterialColor(0, nullptr); }},
+        {"light colour slot 3", [&] { lighting->LightColor(0, 3, colour); }},
+        {"light past the last", [&] { lighting->LightColor(1u << 20, 0, colour); }},
+        {"lights past the last", [&] { lighting->LightColor(1u << 20, colour, colour, colour); }},
+    };
+    for (const Refused& r : refused) {
+        gl().Clear();
+        r.run();
+        EXPECT_EQ(driver->GetError(), kGDErrorBadValue) << r.call;
+        EXPECT_EQ(gl().Count("Materialfv"), 0u) << r.call;
+    }
+    lighting->Release();
 }
 
 TEST_F(DriverState, ClearsStayInsideTheViewportAndScissor) {

@@ -122,6 +122,28 @@ TEST_F(Batches, DrawsLargerThanTheBufferGoInWholeParts) {
     EXPECT_EQ(gl().Count("DrawElements"), 0u);
 }
 
+TEST_F(Batches, ByteAndIntIndicesDrawAsShortOnes) {
+    const auto v = Vertices(8);
+    driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v.data());
+    const uint8 bytes[] = {4, 5, 6, 7};
+    driver->DrawElements(kGDPrimQuads, 4, kGDTypeUnsignedByte, bytes);
+    const uint32 ints[] = {1, 2, 3};
+    driver->DrawElements(kGDPrimTriangleList, 3, kGDTypeUnsignedInt, ints);
+    EXPECT_EQ(driver->GetError(), kGDErrorNone);
+    driver->Flush();
+    const auto draws = gl().Named("DrawElements");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].Arg(1), 6 + 3);
+    // Indices spanning the whole 32-bit range name more vertices than any buffer holds: refused,
+    // not taken for an empty draw.
+    gl().Clear();
+    const uint32 spread[] = {0, 1, 0xffffffffu};
+    driver->DrawElements(kGDPrimTriangleList, 3, kGDTypeUnsignedInt, spread);
+    EXPECT_EQ(driver->GetError(), kGDErrorResource);
+    driver->Flush();
+    EXPECT_EQ(gl().Count("DrawElements"), 0u);
+}
+
 TEST_F(Batches, WideFormatsDrawTheirPositionColourAndTexturePairs) {
     // Position, normal, colour, one texture pair: 36 bytes, wider than the buffer's layout.
     struct Wide {

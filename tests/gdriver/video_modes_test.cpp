@@ -1,6 +1,8 @@
 // Video modes, opening one, and what the driver says about the card.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "gdriver/driver_fixture.h"
@@ -68,6 +70,45 @@ TEST_F(VideoModes, TheDriverVersionComesFromTheLastNumberGroup) {
         EXPECT_EQ(id.driverVersionLow, c.low) << c.text;
         dd->Release();
     }
+}
+
+// The card's ids come from the lowest-numbered card folder whose vendor and device files both hold
+// a hexadecimal number; connector folders and unreadable or malformed files are passed over.
+TEST_F(VideoModes, TheCardIdsComeFromTheFirstCardThatNamesThem) {
+    namespace fs = std::filesystem;
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    const fs::path root = fs::path(tmp ? tmp : "/tmp") / "gdriver_drm";
+    fs::remove_all(root);
+    const auto write = [&](const std::string& card, const std::string& file, const std::string& text) {
+        fs::create_directories(root / card / "device");
+        std::ofstream(root / card / "device" / file) << text;
+    };
+    write("card0", "vendor", "0x8086\n"); // no device file
+    write("card1", "vendor", "0x10zz\n");
+    write("card1", "device", "0x1234\n");
+    write("card1-HDMI-A-1", "vendor", "0x1111\n");
+    write("card1-HDMI-A-1", "device", "0x2222\n");
+    write("card10", "vendor", "0x1002\n");
+    write("card10", "device", "0x5159\n");
+    write("card2", "vendor", "0x10de\n");
+    write("card2", "device", "0x2184\n");
+    write("card2", "subsystem_device", "0x3fff\n");
+    write("card2", "revision", "a1");
+    CDirectDraw7::SetDrmRoot(root.string());
+    CDirectDraw7* dd = new CDirectDraw7();
+    sDDDeviceIdentifier2 id;
+    EXPECT_EQ(dd->GetDeviceIdentifier(&id, 0), kD3DOk);
+    EXPECT_EQ(id.vendorId, 0x10deu);
+    EXPECT_EQ(id.deviceId, 0x2184u);
+    EXPECT_EQ(id.subSysId, 0x3fffu);
+    EXPECT_EQ(id.revision, 0xa1u);
+    // Without any readable card the ids stay 0 rather than naming a vendor.
+    fs::remove_all(root);
+    EXPECT_EQ(dd->GetDeviceIdentifier(&id, 0), kD3DOk);
+    EXPECT_EQ(id.vendorId, 0u);
+    EXPECT_EQ(id.deviceId, 0u);
+    dd->Release();
+    CDirectDraw7::SetDrmRoot("");
 }
 
 TEST_F(VideoModes, NoWindowIsADisplayErrorAndNoMode) {

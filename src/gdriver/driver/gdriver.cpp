@@ -300,11 +300,12 @@ void cGDriver::DrawElements(eGDPrimType type, int32 count, eGDType indexType, co
         minMax(static_cast<const uint16*>(source));
     else
         minMax(static_cast<const uint32*>(source));
-    const uint32 vertexCount = highest - lowest + 1;
-    if (vertexCount > kVertexBufferCapacity) {
+    // Counted wide: indices from 0 to 0xffffffff would wrap to an empty range.
+    if (uint64(highest) - lowest + 1 > kVertexBufferCapacity) {
         SetError(kGDErrorResource);
         return;
     }
+    const uint32 vertexCount = highest - lowest + 1;
     uint32 indexCount = n;
     switch (type) {
     case kGDPrimTriangleStrip:

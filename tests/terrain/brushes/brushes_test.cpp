@@ -259,3 +259,48 @@ TEST_F(Brushes, TheSameSeedAndStrokesGiveTheSameTerrainBitForBit) {
     LNDSetTerrainSeed(43);
     EXPECT_NE(stroke(), first) << "another seed turns the brush otherwise";
 }
+
+// The lake bed moves each vertex a sixteenth of the way's size towards target + (texel - reference)
+// x the component's strength (the tool's strength is not applied), never raises ground under water,
+// and sets a vertex within one step exactly. The ash brush marks every vertex under a non-zero texel.
+TEST_F(Brushes, LakeBedStepsTowardsItsDepthAndAshMarksTheGround) {
+    constexpr uint32 kLake = 0x107, kAsh = 0x108;
+    Brush(kLake, 8);
+    Brush(kAsh, 7);
+    textures.Flat(0x77, 4, 4, 120);
+    Start(16, 16);
+    // delta = (120 - 100) x 0.5 = 10: target 70 + 10 = 80, step 10 / 16 = 0.625.
+    struct Case {
+        int32 x, z;
+        float before, depth, after;
+    };
+    const Case cases[] = {
+        {8, 8, 50.0f, -1.0f, 50.625f}, // below: raised by a step
+        {9, 8, 79.8f, -1.0f, 80.0f},   // within a step below: set
+        {6, 9, 90.0f, -1.0f, 89.375f}, // above: lowered by a step
+        {9, 9, 80.3f, -1.0f, 80.0f},   // within a step above: set
+        {7, 7, 50.0f, 2.0f, 50.0f},    // under water: never raised
+        {6, 6, 80.0f, -1.0f, 80.0f},   // at the target
+    };
+    for (const Case& c : cases) {
+        Alt(c.x, c.z) = c.before;
+        DepthAt(c.x, c.z) = c.depth;
+    }
+    tLNDBrushParameters p = At(128, 128);
+    p.strength = 3.0f;
+    terrain->ApplyBrush(kLake, p);
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Alt(c.x, c.z), c.after) << c.x << ", " << c.z;
+
+    p = At(128, 128);
+    terrain->ApplyBrush(kAsh, p);
+    EXPECT_TRUE(FlagsAt(8, 8) & kVertexFlagVolcanicAsh);
+    EXPECT_TRUE(FlagsAt(6, 9) & kVertexFlagVolcanicAsh);
+    EXPECT_FALSE(FlagsAt(10, 8) & kVertexFlagVolcanicAsh) << "outside the footprint";
+    textures.textures[0x77].texels.assign(16, 0);
+    LNDBrushDescriptions()[kAsh].components[0].texture.reset();
+    FlagsAt(8, 8) = 0;
+    p = At(128, 128);
+    terrain->ApplyBrush(kAsh, p);
+    EXPECT_FALSE(FlagsAt(8, 8) & kVertexFlagVolcanicAsh) << "a texel of 0 marks nothing";
+}

@@ -85,6 +85,29 @@ TEST_F(HeightField, PositionsOutsideAnswerNothing) {
     EXPECT_FLOAT_EQ(terrain->GetAltitudeCheckSum({2, 3, 3, 4}), 100.0f);
 }
 
+// Water levels: the vertex a position falls on, the bilinear blend of a cell's corners (the last cell
+// at the far edges), and a cell's highest surface, where dry ground counts at its own height.
+TEST_F(HeightField, WaterLevelsOfVerticesCellsAndPositions) {
+    Cell();
+    DepthAt(2, 3) = 5;
+    DepthAt(3, 3) = -20;
+    DepthAt(2, 4) = 0;
+    DepthAt(3, 4) = 2;
+    EXPECT_EQ(terrain->GetMaxSurfaceLevel(2, 3), 42.0f);
+    EXPECT_EQ(terrain->GetMaxSurfaceLevel(16, 3), 0.0f) << "no such cell";
+    EXPECT_EQ(terrain->GetWaterLevel(32.0f + 15.9f, 48.0f + 15.9f), 15.0f) << "the cell's first corner";
+    // Corner levels 15, 0, 30, 42: 7.5 along the first row, 36 along the second, then half way.
+    EXPECT_FLOAT_EQ(terrain->GetLerpedWaterLevel(40.0f, 56.0f), 21.75f);
+    Alt(16, 16) = 77;
+    DepthAt(16, 16) = 3;
+    EXPECT_FLOAT_EQ(terrain->GetLerpedWaterLevel(256.0f, 256.0f), 80.0f);
+    EXPECT_EQ(terrain->GetLerpedWaterLevel(256.1f, 0.0f), 0.0f);
+    // The nearest vertex rounds halves to even: 2.5 goes to 2, 3.5 to 4.
+    Alt(4, 3) = 99;
+    EXPECT_EQ(terrain->GetAltitudeAtNearestGrid(40.0f, 48.0f), 10.0f);
+    EXPECT_EQ(terrain->GetAltitudeAtNearestGrid(56.0f, 48.0f), 99.0f);
+}
+
 TEST_F(HeightField, NeighbourMasksAndTheLowestNeighbour) {
     const struct {
         int32 x, z;

@@ -10,6 +10,7 @@
 #include "city/grid/vx9_sim_grid_interface.h"
 #include "develop/vx9_lot_manager_interface.h"
 #include "sim/services/vx9_neighbors_simulator_interface.h"
+#include "terrain/lnd_terrain_tuning.h"
 #include "terrain/terrain_world.h"
 
 using namespace terraintest;
@@ -194,4 +195,25 @@ TEST_F(SurfaceWater, ALotOfAnotherOwnerBlocksTheWay) {
             << row.x << "," << row.z << " radius " << row.radius << (row.withLot ? " with a lot" : "");
     }
     QP::spLotManager = nullptr;
+}
+
+// The flooding altitude is the highest water surface on the vertex and its eight neighbours, never
+// below the sea; a neighbour across the grid's side edge is no neighbour.
+TEST_F(SurfaceWater, FloodingAltitudeIsTheHighestSurfaceAround) {
+    Flat(40.0f);
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    water->SetWaterHeight(terrain->GetVertIndex(4, 4), 45.0f);
+    water->SetWaterHeight(terrain->GetVertIndex(8, 1), 60.0f);
+    EXPECT_EQ(water->GetWaterType(4, 4), kLNDWaterAboveSea);
+    struct Case {
+        int32 x, z;
+        float level;
+    };
+    const Case cases[] = {{4, 4, 45.0f}, {3, 3, 45.0f}, {5, 4, 45.0f}, {6, 6, 20.0f}, {7, 1, 60.0f},
+                          {0, 2, 20.0f}, {0, 1, 20.0f}, {9, 0, 20.0f}, {-1, 4, 20.0f}};
+    for (const Case& c : cases)
+        EXPECT_EQ(water->AltitudeAtWhichFloodingWillOccur(c.x, c.z), c.level) << c.x << ", " << c.z;
+    // A level far above the highest ground is held to the tallest water the terrain allows.
+    water->SetWaterHeight(terrain->GetVertIndex(4, 4), 1.0e9f);
+    EXPECT_LE(water->GetWaterDepthAtVertex(terrain->GetVertIndex(4, 4)), LNDTuning().maxTerrainHeight);
 }
