@@ -11,6 +11,7 @@
 #include "occupants/props/vx9_prop_occupant.h"
 #include "props/vx_property.h"
 #include "render/loader/vx9_model_background_loader.h"
+#include "render/placeable/vx9_3d_placeable_object.h"
 
 namespace {
 
@@ -371,5 +372,58 @@ TEST_F(BackgroundLoader, RealPropsCountReferencesFromBothThreads) {
     }
     VX9SetPlaceableObjectMaker(nullptr);
 }
+
+// The main thread shows and hides props (their time-of-day and date switches do, every tick) while
+// the worker reads the zoom and rotation masks of the same placeable objects: the visibility
+// switches share the masks' word, so neither side may lose or tear the other's bits.
+TEST_F(BackgroundLoader, PropsShownAndHiddenWhileTheWorkerReadsTheirMasks) {
+    VX9InstallPlaceableObjectMaker();
+    std::vector<cVX9PropOccupant*> props;
+    for (int32 i = 0; i < 256; ++i) {
+        auto* prop = new cVX9PropOccupant;
+        prop->AddRef();
+        prop->SetPropType(0x5100);
+        const float x = (i % 16) * 16.0f + 4.0f, z = (i / 16) * 16.0f + 4.0f;
+        const float lo[3] = {x, 0, z}, hi[3] = {x + 8, 4, z + 8};
+        prop->SetBoundingBox(lo, hi);
+        AddWords(*prop, kVX9ModelKeySingle, {kVX9ModelResourceType, kStarterGroup, kSignPost});
+        ASSERT_NE(prop->GetOrCreatePlaceableObject(), nullptr);
+        ASSERT_TRUE(manager->InsertOccupant(prop, 0));
+        props.push_back(prop);
+    }
+    cJNAutoRefCount<cVXResExemplar> tuning = CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup,
+                                                            kVX9LoaderTuningInstance + 1);
+    for (auto [id, value] : {std::pair{0x0B579C21u, 0.0f}, std::pair{0x0B579C22u, 1000.0f}}) {
+        const float curve[] = {0, value};
+        cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
+        p->RefFloat32(curve, 2);
+        tuning->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
+    }
+    Start();
+    loader->StartLoadingForZoomAndRotation(2, 1, VX9Rect<int32>(0, 0, 15, 15), VX9Point<int32>(8, 8));
+    bool shown = false;
+    while (loader->HasTasks()) {
+        shown = !shown;
+        for (cVX9PropOccupant* prop : props)
+            prop->GetPlaceableObject()->SetVisibility(shown);
+    }
+    ASSERT_TRUE(Drain());
+    std::vector<cIVX9Occupant*> got = client.loaded;
+    std::erase_if(got, [](cIVX9Occupant* o) { return o->GetType() != kVX9OccupantTypeProp; });
+    EXPECT_EQ(got.size(), props.size());
+    for (cVX9PropOccupant* prop : props) {
+        const cIVX93DPlaceableObject* placeable = prop->GetPlaceableObject();
+        EXPECT_EQ(placeable->GetZoomLevelsCreatedFor(), 1u << 2);
+        EXPECT_EQ(placeable->GetRotationsCreatedFor(), 1u << 1);
+        EXPECT_EQ(placeable->IsVisible(), shown);
+    }
+    loader->Shutdown();
+    for (cVX9PropOccupant* prop : props) {
+        manager->RemoveOccupant(prop, true, 0);
+        prop->Release();
+    }
+    VX9SetPlaceableObjectMaker(nullptr);
+}
+
 
 } // namespace
