@@ -133,8 +133,9 @@ void cVX9Occupant::SetVisibility(bool visible, bool notify) {
     const bool was = IsFlagSet(kVX9OccupantFlagVisible);
     if (visible == was)
         return;
-    mFlags =
-        static_cast<uint8>(visible ? mFlags | kVX9OccupantFlagVisible : mFlags & ~kVX9OccupantFlagVisible);
+    const uint32 flags = GetFlags();
+    mFlags.store(static_cast<uint8>(visible ? flags | kVX9OccupantFlagVisible : flags & ~kVX9OccupantFlagVisible),
+                 std::memory_order_relaxed);
     if (notify)
         PostOccupantMessage(kVX9MsgOccupantChanged, 0);
 }
@@ -190,14 +191,16 @@ void cVX9Occupant::SetOccupantManagerBBox(const uint8 in[4]) {
 }
 
 void cVX9Occupant::SetFlag(uint32 bits) {
-    const uint32 flags = mFlags | bits;
-    if (flags != mFlags)
+    const uint32 was = GetFlags();
+    const uint32 flags = was | bits;
+    if (flags != was)
         SetAllFlags(flags);
 }
 
 void cVX9Occupant::ClearFlag(uint32 bits) {
-    const uint32 flags = mFlags & ~bits;
-    if (flags != mFlags)
+    const uint32 was = GetFlags();
+    const uint32 flags = was & ~bits;
+    if (flags != was)
         SetAllFlags(flags);
 }
 
@@ -207,7 +210,7 @@ bool cVX9Occupant::Write(cIKWOStream& stream) const {
     stream.SetUint16(kVersion);
     stream.SetUint16(locks);
     stream.SetUint8(static_cast<uint8>(GetHighlight()));
-    stream.SetUint8(static_cast<uint8>(mFlags & kSavedFlagsMask));
+    stream.SetUint8(static_cast<uint8>(GetFlags() & kSavedFlagsMask));
     stream.SetUint32(mType);
     for (uint8 b : mManagerBox)
         stream.SetUint8(b);
@@ -234,7 +237,7 @@ bool cVX9Occupant::Read(cIKWIStream& stream) {
     mLocksMask1 = static_cast<uint16>(locks >> 8);
     mLocksMask2 = static_cast<uint16>(locks & 0xFF);
     mState = static_cast<uint8>(((highlight & 0x0F) << 4) | kStateLoaded);
-    mFlags = flags;
+    mFlags.store(flags, std::memory_order_relaxed);
     mType = type;
     std::copy(box, box + 4, mManagerBox);
     return true;

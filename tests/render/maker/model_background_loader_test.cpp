@@ -373,10 +373,10 @@ TEST_F(BackgroundLoader, RealPropsCountReferencesFromBothThreads) {
     VX9SetPlaceableObjectMaker(nullptr);
 }
 
-// The main thread shows and hides props (their time-of-day and date switches do, every tick) while
-// the worker reads the zoom and rotation masks of the same placeable objects: the visibility
-// switches share the masks' word, so neither side may lose or tear the other's bits.
-TEST_F(BackgroundLoader, PropsShownAndHiddenWhileTheWorkerReadsTheirMasks) {
+// The main thread switches props on and off and shows and hides them (as their timers do at night
+// and in their time-of-day windows) while the worker reads the same props' state and flags and the
+// masks of their placeable objects, which share a word with the visibility switch.
+TEST_F(BackgroundLoader, PropsSwitchedAndShownWhileTheWorkerReadsThem) {
     VX9InstallPlaceableObjectMaker();
     std::vector<cVX9PropOccupant*> props;
     for (int32 i = 0; i < 256; ++i) {
@@ -388,7 +388,7 @@ TEST_F(BackgroundLoader, PropsShownAndHiddenWhileTheWorkerReadsTheirMasks) {
         prop->SetBoundingBox(lo, hi);
         AddWords(*prop, kVX9ModelKeySingle, {kVX9ModelResourceType, kStarterGroup, kSignPost});
         ASSERT_NE(prop->GetOrCreatePlaceableObject(), nullptr);
-        ASSERT_TRUE(manager->InsertOccupant(prop, 0));
+        ASSERT_TRUE(prop->PlaceInOccupantManager(true));
         props.push_back(prop);
     }
     cJNAutoRefCount<cVXResExemplar> tuning = CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup,
@@ -404,8 +404,10 @@ TEST_F(BackgroundLoader, PropsShownAndHiddenWhileTheWorkerReadsTheirMasks) {
     bool shown = false;
     while (loader->HasTasks()) {
         shown = !shown;
-        for (cVX9PropOccupant* prop : props)
-            prop->GetPlaceableObject()->SetVisibility(shown);
+        for (cVX9PropOccupant* prop : props) {
+            prop->SetState(shown ? kVX9PropStateOn : kVX9PropStateOff);
+            prop->PlaceInRenderer(shown);
+        }
     }
     ASSERT_TRUE(Drain());
     std::vector<cIVX9Occupant*> got = client.loaded;
@@ -416,10 +418,12 @@ TEST_F(BackgroundLoader, PropsShownAndHiddenWhileTheWorkerReadsTheirMasks) {
         EXPECT_EQ(placeable->GetZoomLevelsCreatedFor(), 1u << 2);
         EXPECT_EQ(placeable->GetRotationsCreatedFor(), 1u << 1);
         EXPECT_EQ(placeable->IsVisible(), shown);
+        EXPECT_EQ(prop->IsFlagSet(kVX9OccupantFlagModelsInRenderer), shown);
+        EXPECT_EQ(prop->GetState(), shown ? kVX9PropStateOn : kVX9PropStateOff);
     }
     loader->Shutdown();
     for (cVX9PropOccupant* prop : props) {
-        manager->RemoveOccupant(prop, true, 0);
+        prop->PlaceInOccupantManager(false);
         prop->Release();
     }
     VX9SetPlaceableObjectMaker(nullptr);
