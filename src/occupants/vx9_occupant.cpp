@@ -33,8 +33,8 @@ std::vector<uint32> GroupsOf(const cIVXPropertyHolder* holder) {
 } // namespace
 
 cVX9Occupant::~cVX9Occupant() {
-    if (mPlaceable)
-        mPlaceable->Release();
+    if (cIVX93DPlaceableObject* placeable = mPlaceable.load(std::memory_order_relaxed))
+        placeable->Release();
 }
 
 bool cVX9Occupant::QueryInterface(uint32 iid, void** out) {
@@ -113,7 +113,7 @@ bool cVX9Occupant::CanRemove(int32 mask) const {
 // has gone.
 void cVX9Occupant::PostOccupantMessage(uint32 type, uint32 extra) {
     VX9DeliverOccupantMessage(this, type, IsFlagSet(kVX9OccupantFlagVisible), mType, extra,
-                              type == kVX9MsgOccupantMoved && mPlaceable);
+                              type == kVX9MsgOccupantMoved && GetPlaceableObject() != nullptr);
 }
 
 void cVX9Occupant::SetHighlight(int32 level, bool notify) {
@@ -141,18 +141,21 @@ void cVX9Occupant::SetVisibility(bool visible, bool notify) {
 }
 
 cIVX93DPlaceableObject* cVX9Occupant::GetOrCreatePlaceableObject() {
-    if (!mPlaceable)
-        mPlaceable = VX9MakePlaceableObject();
-    return mPlaceable;
+    cIVX93DPlaceableObject* placeable = mPlaceable.load(std::memory_order_relaxed);
+    if (!placeable) {
+        placeable = VX9MakePlaceableObject();
+        mPlaceable.store(placeable, std::memory_order_release);
+    }
+    return placeable;
 }
 
 void cVX9Occupant::SetPlaceableObject(cIVX93DPlaceableObject* object) {
-    if (object == mPlaceable)
+    cIVX93DPlaceableObject* old = mPlaceable.load(std::memory_order_relaxed);
+    if (object == old)
         return;
     if (object)
         object->AddRef();
-    cIVX93DPlaceableObject* old = mPlaceable;
-    mPlaceable = object;
+    mPlaceable.store(object, std::memory_order_release);
     if (old)
         old->Release();
 }

@@ -51,7 +51,7 @@ public:
     int32 GetHighlight() const override { return mState >> 4; }
     void SetHighlight(int32 level, bool notify) override;
     void SetVisibility(bool visible, bool notify) override;
-    cIVX93DPlaceableObject* GetPlaceableObject() const override { return mPlaceable; }
+    cIVX93DPlaceableObject* GetPlaceableObject() const override { return mPlaceable.load(std::memory_order_acquire); }
     cIVX93DPlaceableObject* GetOrCreatePlaceableObject() override;
     void SetPlaceableObject(cIVX93DPlaceableObject* object) override;
     bool IsOccupantGroup(uint32 group) const override;
@@ -90,7 +90,9 @@ protected:
     // Changed on the main thread only; atomic because the model loader's worker reads the flags of
     // the occupants it walks while the main thread shows and hides them.
     std::atomic<uint8> mFlags{kVX9OccupantFlagVisible};
-    cIVX93DPlaceableObject* mPlaceable = nullptr; // one reference
+    // One reference. Made and replaced on the main thread; published with release order because the
+    // model loader's worker reads the object of an occupant it walks, which may be made meanwhile.
+    std::atomic<cIVX93DPlaceableObject*> mPlaceable{nullptr};
 };
 
 // The object model's maker of the base class (class id 0xA9BC9AB6): a new occupant with a reference
