@@ -113,7 +113,8 @@ bool cVX9Occupant::CanRemove(int32 mask) const {
 // has gone.
 void cVX9Occupant::PostOccupantMessage(uint32 type, uint32 extra) {
     VX9DeliverOccupantMessage(this, type, IsFlagSet(kVX9OccupantFlagVisible), mType, extra,
-                              type == kVX9MsgOccupantMoved && GetPlaceableObject() != nullptr);
+                              type == kVX9MsgOccupantMoved &&
+                                  mPlaceable.load(std::memory_order_relaxed) != nullptr);
 }
 
 void cVX9Occupant::SetHighlight(int32 level, bool notify) {
@@ -133,9 +134,10 @@ void cVX9Occupant::SetVisibility(bool visible, bool notify) {
     const bool was = IsFlagSet(kVX9OccupantFlagVisible);
     if (visible == was)
         return;
-    const uint32 flags = GetFlags();
-    mFlags.store(static_cast<uint8>(visible ? flags | kVX9OccupantFlagVisible : flags & ~kVX9OccupantFlagVisible),
-                 std::memory_order_relaxed);
+    const uint32 flags = mFlags.load(std::memory_order_relaxed);
+    mFlags.store(
+        static_cast<uint8>(visible ? flags | kVX9OccupantFlagVisible : flags & ~kVX9OccupantFlagVisible),
+        std::memory_order_relaxed);
     if (notify)
         PostOccupantMessage(kVX9MsgOccupantChanged, 0);
 }
@@ -194,14 +196,14 @@ void cVX9Occupant::SetOccupantManagerBBox(const uint8 in[4]) {
 }
 
 void cVX9Occupant::SetFlag(uint32 bits) {
-    const uint32 was = GetFlags();
+    const uint32 was = mFlags.load(std::memory_order_relaxed);
     const uint32 flags = was | bits;
     if (flags != was)
         SetAllFlags(flags);
 }
 
 void cVX9Occupant::ClearFlag(uint32 bits) {
-    const uint32 was = GetFlags();
+    const uint32 was = mFlags.load(std::memory_order_relaxed);
     const uint32 flags = was & ~bits;
     if (flags != was)
         SetAllFlags(flags);
@@ -213,7 +215,7 @@ bool cVX9Occupant::Write(cIKWOStream& stream) const {
     stream.SetUint16(kVersion);
     stream.SetUint16(locks);
     stream.SetUint8(static_cast<uint8>(GetHighlight()));
-    stream.SetUint8(static_cast<uint8>(GetFlags() & kSavedFlagsMask));
+    stream.SetUint8(static_cast<uint8>(mFlags.load(std::memory_order_relaxed) & kSavedFlagsMask));
     stream.SetUint32(mType);
     for (uint8 b : mManagerBox)
         stream.SetUint8(b);

@@ -51,7 +51,9 @@ public:
     int32 GetHighlight() const override { return mState >> 4; }
     void SetHighlight(int32 level, bool notify) override;
     void SetVisibility(bool visible, bool notify) override;
-    cIVX93DPlaceableObject* GetPlaceableObject() const override { return mPlaceable.load(std::memory_order_acquire); }
+    cIVX93DPlaceableObject* GetPlaceableObject() const override {
+        return mPlaceable.load(std::memory_order_acquire);
+    }
     cIVX93DPlaceableObject* GetOrCreatePlaceableObject() override;
     void SetPlaceableObject(cIVX93DPlaceableObject* object) override;
     bool IsOccupantGroup(uint32 group) const override;
@@ -62,9 +64,13 @@ public:
     bool GetLotTag(uint32& tag) const override { return false; }
     void SetLotTag(uint32 tag) override {}
     void SetFlag(uint32 bits) override;
-    void SetAllFlags(uint32 flags) override { mFlags.store(static_cast<uint8>(flags), std::memory_order_relaxed); }
+    void SetAllFlags(uint32 flags) override {
+        mFlags.store(static_cast<uint8>(flags), std::memory_order_relaxed);
+    }
     void ClearFlag(uint32 bits) override;
-    bool IsFlagSet(uint32 bits) const override { return (GetFlags() & bits) == bits; }
+    bool IsFlagSet(uint32 bits) const override {
+        return (mFlags.load(std::memory_order_relaxed) & bits) == bits;
+    }
     uint32 GetFlags() const override { return mFlags.load(std::memory_order_relaxed); }
 
     bool Write(cIKWOStream& stream) const override;

@@ -133,7 +133,7 @@ bool cVX9PropOccupant::SetOrientation(int32 orientation) {
 }
 
 void cVX9PropOccupant::SetState(uint32 state) {
-    if (GetState() == static_cast<uint8>(state))
+    if (mPropState.load(std::memory_order_relaxed) == static_cast<uint8>(state))
         return;
     ChangeState(state);
 }
@@ -146,12 +146,12 @@ void cVX9PropOccupant::ChangeState(uint32 state) {
             message->SetType(kVX9MsgPropStateChanged);
             message->SetVoid1(static_cast<cIVX9PropOccupant*>(this));
             message->SetIKWUnknown(static_cast<cIVX9PropOccupant*>(this));
-            message->SetData2(GetState());
+            message->SetData2(mPropState.load(std::memory_order_relaxed));
             server->MessagePost(message, false);
         }
     }
     if (HasProperty(kVX9PropertyStateIsAnimationFrame)) {
-        const auto frame = static_cast<int32>(GetState());
+        const auto frame = static_cast<int32>(mPropState.load(std::memory_order_relaxed));
         ForEachAnimatedModel([frame](cIY3DModelInstanceAnimated* model) { model->SetFrame(frame); });
     }
 }
@@ -412,7 +412,7 @@ bool cVX9PropOccupant::Write(cIKWOStream& stream) const {
     for (float v : mBoxMax)
         stream.SetFloat32(v);
     stream.SetSint8(static_cast<int8>(mOrientation));
-    stream.SetUint8(GetState());
+    stream.SetUint8(mPropState.load(std::memory_order_relaxed));
     stream.SetUint8(mTimeOfDayStart);
     stream.SetUint8(mTimeOfDayEnd);
     stream.SetUint8(mDateWindow ? 1 : 0);

@@ -391,8 +391,8 @@ TEST_F(BackgroundLoader, PropsSwitchedAndShownWhileTheWorkerReadsThem) {
         ASSERT_TRUE(prop->PlaceInOccupantManager(true));
         props.push_back(prop);
     }
-    cJNAutoRefCount<cVXResExemplar> tuning = CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup,
-                                                            kVX9LoaderTuningInstance + 1);
+    cJNAutoRefCount<cVXResExemplar> tuning =
+        CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup, kVX9LoaderTuningInstance + 1);
     for (auto [id, value] : {std::pair{0x0B579C21u, 0.0f}, std::pair{0x0B579C22u, 1000.0f}}) {
         const float curve[] = {0, value};
         cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
@@ -429,7 +429,6 @@ TEST_F(BackgroundLoader, PropsSwitchedAndShownWhileTheWorkerReadsThem) {
     VX9SetPlaceableObjectMaker(nullptr);
 }
 
-
 // Placeable objects made on the main thread while the worker walks the same occupants (a lot's
 // lights or its base textures changing, before the model maker has made the occupant's models):
 // the worker sees either no object or the whole new one.
@@ -447,8 +446,8 @@ TEST_F(BackgroundLoader, PlaceableObjectsMadeWhileTheWorkerWalks) {
         ASSERT_TRUE(prop->PlaceInOccupantManager(true));
         props.push_back(prop);
     }
-    cJNAutoRefCount<cVXResExemplar> tuning = CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup,
-                                                            kVX9LoaderTuningInstance + 1);
+    cJNAutoRefCount<cVXResExemplar> tuning =
+        CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup, kVX9LoaderTuningInstance + 1);
     for (auto [id, value] : {std::pair{0x0B579C21u, 0.0f}, std::pair{0x0B579C22u, 1000.0f}}) {
         const float curve[] = {0, value};
         cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
