@@ -33,8 +33,8 @@ std::vector<uint32> GroupsOf(const cIVXPropertyHolder* holder) {
 } // namespace
 
 cVX9Occupant::~cVX9Occupant() {
-    if (mPlaceable)
-        mPlaceable->Release();
+    if (cIVX93DPlaceableObject* placeable = mPlaceable.load(std::memory_order_relaxed))
+        placeable->Release();
 }
 
 bool cVX9Occupant::QueryInterface(uint32 iid, void** out) {
@@ -113,7 +113,8 @@ bool cVX9Occupant::CanRemove(int32 mask) const {
 // has gone.
 void cVX9Occupant::PostOccupantMessage(uint32 type, uint32 extra) {
     VX9DeliverOccupantMessage(this, type, IsFlagSet(kVX9OccupantFlagVisible), mType, extra,
-                              type == kVX9MsgOccupantMoved && mPlaceable);
+                              type == kVX9MsgOccupantMoved &&
+                                  mPlaceable.load(std::memory_order_relaxed) != nullptr);
 }
 
 void cVX9Occupant::SetHighlight(int32 level, bool notify) {
@@ -133,25 +134,30 @@ void cVX9Occupant::SetVisibility(bool visible, bool notify) {
     const bool was = IsFlagSet(kVX9OccupantFlagVisible);
     if (visible == was)
         return;
-    mFlags =
-        static_cast<uint8>(visible ? mFlags | kVX9OccupantFlagVisible : mFlags & ~kVX9OccupantFlagVisible);
+    const uint32 flags = mFlags.load(std::memory_order_relaxed);
+    mFlags.store(
+        static_cast<uint8>(visible ? flags | kVX9OccupantFlagVisible : flags & ~kVX9OccupantFlagVisible),
+        std::memory_order_relaxed);
     if (notify)
         PostOccupantMessage(kVX9MsgOccupantChanged, 0);
 }
 
 cIVX93DPlaceableObject* cVX9Occupant::GetOrCreatePlaceableObject() {
-    if (!mPlaceable)
-        mPlaceable = VX9MakePlaceableObject();
-    return mPlaceable;
+    cIVX93DPlaceableObject* placeable = mPlaceable.load(std::memory_order_relaxed);
+    if (!placeable) {
+        placeable = VX9MakePlaceableObject();
+        mPlaceable.store(placeable, std::memory_order_release);
+    }
+    return placeable;
 }
 
 void cVX9Occupant::SetPlaceableObject(cIVX93DPlaceableObject* object) {
-    if (object == mPlaceable)
+    cIVX93DPlaceableObject* old = mPlaceable.load(std::memory_order_relaxed);
+    if (object == old)
         return;
     if (object)
         object->AddRef();
-    cIVX93DPlaceableObject* old = mPlaceable;
-    mPlaceable = object;
+    mPlaceable.store(object, std::memory_order_release);
     if (old)
         old->Release();
 }
@@ -190,14 +196,16 @@ void cVX9Occupant::SetOccupantManagerBBox(const uint8 in[4]) {
 }
 
 void cVX9Occupant::SetFlag(uint32 bits) {
-    const uint32 flags = mFlags | bits;
-    if (flags != mFlags)
+    const uint32 was = mFlags.load(std::memory_order_relaxed);
+    const uint32 flags = was | bits;
+    if (flags != was)
         SetAllFlags(flags);
 }
 
 void cVX9Occupant::ClearFlag(uint32 bits) {
-    const uint32 flags = mFlags & ~bits;
-    if (flags != mFlags)
+    const uint32 was = mFlags.load(std::memory_order_relaxed);
+    const uint32 flags = was & ~bits;
+    if (flags != was)
         SetAllFlags(flags);
 }
 
@@ -207,7 +215,7 @@ bool cVX9Occupant::Write(cIKWOStream& stream) const {
     stream.SetUint16(kVersion);
     stream.SetUint16(locks);
     stream.SetUint8(static_cast<uint8>(GetHighlight()));
-    stream.SetUint8(static_cast<uint8>(mFlags & kSavedFlagsMask));
+    stream.SetUint8(static_cast<uint8>(mFlags.load(std::memory_order_relaxed) & kSavedFlagsMask));
     stream.SetUint32(mType);
     for (uint8 b : mManagerBox)
         stream.SetUint8(b);
@@ -234,7 +242,7 @@ bool cVX9Occupant::Read(cIKWIStream& stream) {
     mLocksMask1 = static_cast<uint16>(locks >> 8);
     mLocksMask2 = static_cast<uint16>(locks & 0xFF);
     mState = static_cast<uint8>(((highlight & 0x0F) << 4) | kStateLoaded);
-    mFlags = flags;
+    mFlags.store(flags, std::memory_order_relaxed);
     mType = type;
     std::copy(box, box + 4, mManagerBox);
     return true;

@@ -11,6 +11,7 @@
 // the exemplar property holder's record.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "occupants/vx9_occupant_interface.h"
@@ -50,7 +51,9 @@ public:
     int32 GetHighlight() const override { return mState >> 4; }
     void SetHighlight(int32 level, bool notify) override;
     void SetVisibility(bool visible, bool notify) override;
-    cIVX93DPlaceableObject* GetPlaceableObject() const override { return mPlaceable; }
+    cIVX93DPlaceableObject* GetPlaceableObject() const override {
+        return mPlaceable.load(std::memory_order_acquire);
+    }
     cIVX93DPlaceableObject* GetOrCreatePlaceableObject() override;
     void SetPlaceableObject(cIVX93DPlaceableObject* object) override;
     bool IsOccupantGroup(uint32 group) const override;
@@ -61,10 +64,14 @@ public:
     bool GetLotTag(uint32& tag) const override { return false; }
     void SetLotTag(uint32 tag) override {}
     void SetFlag(uint32 bits) override;
-    void SetAllFlags(uint32 flags) override { mFlags = static_cast<uint8>(flags); }
+    void SetAllFlags(uint32 flags) override {
+        mFlags.store(static_cast<uint8>(flags), std::memory_order_relaxed);
+    }
     void ClearFlag(uint32 bits) override;
-    bool IsFlagSet(uint32 bits) const override { return (mFlags & bits) == bits; }
-    uint32 GetFlags() const override { return mFlags; }
+    bool IsFlagSet(uint32 bits) const override {
+        return (mFlags.load(std::memory_order_relaxed) & bits) == bits;
+    }
+    uint32 GetFlags() const override { return mFlags.load(std::memory_order_relaxed); }
 
     bool Write(cIKWOStream& stream) const override;
     bool Read(cIKWIStream& stream) override;
@@ -86,8 +93,12 @@ protected:
     uint16 mLocksMask1 = 0;
     uint16 mLocksMask2 = 0;
     uint8 mState = 0; // bit 0 initialised, bit 1 loaded, bits 4-7 highlight
-    uint8 mFlags = kVX9OccupantFlagVisible;
-    cIVX93DPlaceableObject* mPlaceable = nullptr; // one reference
+    // Changed on the main thread only; atomic because the model loader's worker reads the flags of
+    // the occupants it walks while the main thread shows and hides them.
+    std::atomic<uint8> mFlags{kVX9OccupantFlagVisible};
+    // One reference. Made and replaced on the main thread; published with release order because the
+    // model loader's worker reads the object of an occupant it walks, which may be made meanwhile.
+    std::atomic<cIVX93DPlaceableObject*> mPlaceable{nullptr};
 };
 
 // The object model's maker of the base class (class id 0xA9BC9AB6): a new occupant with a reference

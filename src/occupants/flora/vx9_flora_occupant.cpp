@@ -10,7 +10,8 @@ cJNFastAllocator<cVX9FloraOccupant> cVX9FloraOccupant::sAllocator;
 
 cVX9FloraOccupant::cVX9FloraOccupant() {
     mType = kVX9OccupantTypeFlora;
-    mFlags |= kVX9OccupantFlagFlora;
+    mFlags.store(static_cast<uint8>(mFlags.load(std::memory_order_relaxed) | kVX9OccupantFlagFlora),
+                 std::memory_order_relaxed);
 }
 
 cVX9FloraOccupant::~cVX9FloraOccupant() {

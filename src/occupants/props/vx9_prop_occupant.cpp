@@ -133,25 +133,25 @@ bool cVX9PropOccupant::SetOrientation(int32 orientation) {
 }
 
 void cVX9PropOccupant::SetState(uint32 state) {
-    if (mPropState == static_cast<uint8>(state))
+    if (mPropState.load(std::memory_order_relaxed) == static_cast<uint8>(state))
         return;
     ChangeState(state);
 }
 
 void cVX9PropOccupant::ChangeState(uint32 state) {
-    mPropState = static_cast<uint8>(state);
+    mPropState.store(static_cast<uint8>(state), std::memory_order_relaxed);
     if (IsInitialized()) {
         if (cIKWMessageServer2* server = QP::spMS2) {
             cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
             message->SetType(kVX9MsgPropStateChanged);
             message->SetVoid1(static_cast<cIVX9PropOccupant*>(this));
             message->SetIKWUnknown(static_cast<cIVX9PropOccupant*>(this));
-            message->SetData2(mPropState);
+            message->SetData2(mPropState.load(std::memory_order_relaxed));
             server->MessagePost(message, false);
         }
     }
     if (HasProperty(kVX9PropertyStateIsAnimationFrame)) {
-        const auto frame = static_cast<int32>(mPropState);
+        const auto frame = static_cast<int32>(mPropState.load(std::memory_order_relaxed));
         ForEachAnimatedModel([frame](cIY3DModelInstanceAnimated* model) { model->SetFrame(frame); });
     }
 }
@@ -412,7 +412,7 @@ bool cVX9PropOccupant::Write(cIKWOStream& stream) const {
     for (float v : mBoxMax)
         stream.SetFloat32(v);
     stream.SetSint8(static_cast<int8>(mOrientation));
-    stream.SetUint8(mPropState);
+    stream.SetUint8(mPropState.load(std::memory_order_relaxed));
     stream.SetUint8(mTimeOfDayStart);
     stream.SetUint8(mTimeOfDayEnd);
     stream.SetUint8(mDateWindow ? 1 : 0);
@@ -459,7 +459,7 @@ bool cVX9PropOccupant::Read(cIKWIStream& stream) {
     std::copy(box, box + 3, mBoxMin);
     std::copy(box + 3, box + 6, mBoxMax);
     mOrientation = static_cast<uint8>(std::clamp<int32>(orientation, 0, 3));
-    mPropState = state;
+    mPropState.store(state, std::memory_order_relaxed);
     mTimeOfDayStart = start;
     mTimeOfDayEnd = end;
     if (hasWindow != 0) {

@@ -14,6 +14,7 @@
 // older have no timer bits and read with all four set.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "framework/messages/kw_message2.h"
@@ -51,7 +52,7 @@ public:
     int32 GetOrientation() const override { return mOrientation; }
     bool SetOrientation(int32 orientation) override;
     void SetState(uint32 state) override;
-    uint8 GetState() const override { return mPropState; }
+    uint8 GetState() const override { return mPropState.load(std::memory_order_relaxed); }
     void SetTimeOfDayRange(float start, float end) override;
     void GetTimeOfDayRange(float& start, float& end) const override;
     void SetSimulatorDateRange(uint32 period, uint32 duration, uint8 month, uint8 day) override;
@@ -124,7 +125,9 @@ protected:
     uint8 mTimerBits = 0;
     uint8 mOrientation = 0;
     uint8 mRandomChance = 100;
-    uint8 mPropState = 0;
+    // Atomic: the model loader's worker reads it (to pick the models of the state) while the timers
+    // switch the prop on the main thread.
+    std::atomic<uint8> mPropState{0};
     uint8 mUsage = 0;
 };
 

@@ -114,7 +114,7 @@ bool cVX9PropOccupantAutomataController::Shutdown() {
 void cVX9PropOccupantAutomataController::SetState(uint32 state) {
     if (static_cast<uint8>(state) == GetState())
         return;
-    mPropState = static_cast<uint8>(state);
+    mPropState.store(static_cast<uint8>(state), std::memory_order_relaxed);
     RestartController();
 }
 

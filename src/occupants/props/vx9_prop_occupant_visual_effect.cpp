@@ -209,7 +209,7 @@ bool cVX9PropOccupantVisualEffect::SetOrientation(int32 orientation) {
 void cVX9PropOccupantVisualEffect::SetState(uint32 state) {
     if (static_cast<uint8>(state) == GetState())
         return;
-    mPropState = static_cast<uint8>(state);
+    mPropState.store(static_cast<uint8>(state), std::memory_order_relaxed);
     RestartEffect();
 }
 

@@ -94,7 +94,7 @@ bool cVX93DPlaceableObject::AddOverlay(uint32 id) {
 void cVX93DPlaceableObject::SetVisibility(bool visible) {
     if (visible == IsVisible())
         return;
-    mFlags = visible ? (mFlags | kFlagVisible) : (mFlags & ~kFlagVisible);
+    SetFlags(visible ? (Flags() | kFlagVisible) : (Flags() & ~kFlagVisible));
     DoOverlayVisibilityChange();
     if (visible)
         AddModelsToRenderer();
@@ -105,7 +105,7 @@ void cVX93DPlaceableObject::SetVisibility(bool visible) {
 void cVX93DPlaceableObject::SetOverlaysVisible(bool visible) {
     if (visible == AreOverlaysVisible())
         return;
-    mFlags = visible ? (mFlags | kFlagOverlaysVisible) : (mFlags & ~kFlagOverlaysVisible);
+    SetFlags(visible ? (Flags() | kFlagOverlaysVisible) : (Flags() & ~kFlagOverlaysVisible));
     if (IsVisible())
         DoOverlayVisibilityChange();
 }
@@ -144,7 +144,7 @@ void cVX93DPlaceableObject::RemoveAll() {
         model->Release();
     }
     RemoveOverlays();
-    mFlags &= kFlagVisible | kFlagOverlaysVisible;
+    SetFlags(Flags() & (kFlagVisible | kFlagOverlaysVisible));
 }
 
 bool cVX93DPlaceableObject::RemoveOverlays() {
@@ -158,9 +158,9 @@ bool cVX93DPlaceableObject::RemoveOverlays() {
 }
 
 void cVX93DPlaceableObject::SetZoomLevelsCreatedFor(uint32 mask) {
-    mFlags = (mFlags & ~(kZoomMask << kZoomShift)) | ((mask & kZoomMask) << kZoomShift);
+    SetFlags((Flags() & ~(kZoomMask << kZoomShift)) | ((mask & kZoomMask) << kZoomShift));
 }
 
 void cVX93DPlaceableObject::SetRotationsCreatedFor(uint32 mask) {
-    mFlags = (mFlags & ~(kRotationMask << kRotationShift)) | ((mask & kRotationMask) << kRotationShift);
+    SetFlags((Flags() & ~(kRotationMask << kRotationShift)) | ((mask & kRotationMask) << kRotationShift));
 }

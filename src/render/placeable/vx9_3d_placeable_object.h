@@ -9,7 +9,9 @@
 // model registry share; each one held carries one reference.
 //
 // The reference count is atomic: the background loader's worker may hold an occupant, and with it
-// this object, while the main thread lets go of it.
+// this object, while the main thread lets go of it. The flag word is atomic too: the worker reads
+// the two masks (the main thread sets them under the loader's lock) while the main thread switches
+// visibility without that lock.
 //
 // Main thread only otherwise.
 #pragma once
@@ -48,16 +50,16 @@ public:
     void SetVisibility(bool visible) override;
     void SetOverlaysVisible(bool visible) override;
     bool RemoveOverlays() override;
-    bool IsVisible() const override { return (mFlags & kFlagVisible) != 0; }
-    bool AreOverlaysVisible() const { return (mFlags & kFlagOverlaysVisible) != 0; }
+    bool IsVisible() const override { return (Flags() & kFlagVisible) != 0; }
+    bool AreOverlaysVisible() const { return (Flags() & kFlagOverlaysVisible) != 0; }
     // Empties the object: models out of the renderer (when visible), their owners cleared, overlays
     // removed from the terrain, both masks 0. The visibility switches stay.
     void RemoveAll() override;
-    uint32 GetZoomLevelsCreatedFor() const override { return (mFlags >> kZoomShift) & kZoomMask; }
+    uint32 GetZoomLevelsCreatedFor() const override { return (Flags() >> kZoomShift) & kZoomMask; }
     // The masks are cut to their widths (5 zoom levels, 4 rotations), so a wide mask cannot reach
     // the other mask or the visibility switches.
     void SetZoomLevelsCreatedFor(uint32 mask) override;
-    uint32 GetRotationsCreatedFor() const override { return (mFlags >> kRotationShift) & kRotationMask; }
+    uint32 GetRotationsCreatedFor() const override { return (Flags() >> kRotationShift) & kRotationMask; }
     void SetRotationsCreatedFor(uint32 mask) override;
 
     const std::vector<uint32>& GetOverlayIds() const { return mOverlays; }
@@ -71,6 +73,9 @@ private:
     static constexpr uint32 kRotationMask = 0xF;
 
     ~cVX93DPlaceableObject();
+    uint32 Flags() const { return mFlags.load(std::memory_order_relaxed); }
+    // Only the main thread writes the word, so a load and a store make a whole change.
+    void SetFlags(uint32 flags) { mFlags.store(flags, std::memory_order_relaxed); }
     void DoOverlayVisibilityChange();
     bool AddModelsToRenderer();
     void RemoveModelsFromRenderer();
@@ -79,7 +84,7 @@ private:
     std::vector<cIKWUnknown*> mModels; // one reference each
     std::vector<uint32> mOverlays;
     cILNDOverlayManager* mOverlayManager = nullptr; // one reference, from the first overlay on
-    uint32 mFlags = kFlagOverlaysVisible;
+    std::atomic<uint32> mFlags{kFlagOverlaysVisible};
 };
 
 // Has the occupants make this class for their placeable objects from now on.

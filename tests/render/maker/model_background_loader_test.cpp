@@ -11,6 +11,7 @@
 #include "occupants/props/vx9_prop_occupant.h"
 #include "props/vx_property.h"
 #include "render/loader/vx9_model_background_loader.h"
+#include "render/placeable/vx9_3d_placeable_object.h"
 
 namespace {
 
@@ -367,6 +368,113 @@ TEST_F(BackgroundLoader, RealPropsCountReferencesFromBothThreads) {
     loader->Shutdown();
     for (cVX9PropOccupant* prop : props) {
         manager->RemoveOccupant(prop, true, 0);
+        prop->Release();
+    }
+    VX9SetPlaceableObjectMaker(nullptr);
+}
+
+// The main thread switches props on and off and shows and hides them (as their timers do at night
+// and in their time-of-day windows) while the worker reads the same props' state and flags and the
+// masks of their placeable objects, which share a word with the visibility switch.
+TEST_F(BackgroundLoader, PropsSwitchedAndShownWhileTheWorkerReadsThem) {
+    VX9InstallPlaceableObjectMaker();
+    std::vector<cVX9PropOccupant*> props;
+    for (int32 i = 0; i < 256; ++i) {
+        auto* prop = new cVX9PropOccupant;
+        prop->AddRef();
+        prop->SetPropType(0x5100);
+        const float x = (i % 16) * 16.0f + 4.0f, z = (i / 16) * 16.0f + 4.0f;
+        const float lo[3] = {x, 0, z}, hi[3] = {x + 8, 4, z + 8};
+        prop->SetBoundingBox(lo, hi);
+        AddWords(*prop, kVX9ModelKeySingle, {kVX9ModelResourceType, kStarterGroup, kSignPost});
+        ASSERT_NE(prop->GetOrCreatePlaceableObject(), nullptr);
+        ASSERT_TRUE(prop->PlaceInOccupantManager(true));
+        props.push_back(prop);
+    }
+    cJNAutoRefCount<cVXResExemplar> tuning =
+        CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup, kVX9LoaderTuningInstance + 1);
+    for (auto [id, value] : {std::pair{0x0B579C21u, 0.0f}, std::pair{0x0B579C22u, 1000.0f}}) {
+        const float curve[] = {0, value};
+        cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
+        p->RefFloat32(curve, 2);
+        tuning->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
+    }
+    Start();
+    loader->StartLoadingForZoomAndRotation(2, 1, VX9Rect<int32>(0, 0, 15, 15), VX9Point<int32>(8, 8));
+    bool shown = false;
+    while (loader->HasTasks()) {
+        shown = !shown;
+        for (cVX9PropOccupant* prop : props) {
+            prop->SetState(shown ? kVX9PropStateOn : kVX9PropStateOff);
+            prop->PlaceInRenderer(shown);
+        }
+    }
+    ASSERT_TRUE(Drain());
+    std::vector<cIVX9Occupant*> got = client.loaded;
+    std::erase_if(got, [](cIVX9Occupant* o) { return o->GetType() != kVX9OccupantTypeProp; });
+    EXPECT_EQ(got.size(), props.size());
+    for (cVX9PropOccupant* prop : props) {
+        const cIVX93DPlaceableObject* placeable = prop->GetPlaceableObject();
+        EXPECT_EQ(placeable->GetZoomLevelsCreatedFor(), 1u << 2);
+        EXPECT_EQ(placeable->GetRotationsCreatedFor(), 1u << 1);
+        EXPECT_EQ(placeable->IsVisible(), shown);
+        EXPECT_EQ(prop->IsFlagSet(kVX9OccupantFlagModelsInRenderer), shown);
+        EXPECT_EQ(prop->GetState(), shown ? kVX9PropStateOn : kVX9PropStateOff);
+    }
+    loader->Shutdown();
+    for (cVX9PropOccupant* prop : props) {
+        prop->PlaceInOccupantManager(false);
+        prop->Release();
+    }
+    VX9SetPlaceableObjectMaker(nullptr);
+}
+
+// Placeable objects made on the main thread while the worker walks the same occupants (a lot's
+// lights or its base textures changing, before the model maker has made the occupant's models):
+// the worker sees either no object or the whole new one.
+TEST_F(BackgroundLoader, PlaceableObjectsMadeWhileTheWorkerWalks) {
+    VX9InstallPlaceableObjectMaker();
+    std::vector<cVX9PropOccupant*> props;
+    for (int32 i = 0; i < 256; ++i) {
+        auto* prop = new cVX9PropOccupant;
+        prop->AddRef();
+        prop->SetPropType(0x5100);
+        const float x = (i % 16) * 16.0f + 4.0f, z = (i / 16) * 16.0f + 4.0f;
+        const float lo[3] = {x, 0, z}, hi[3] = {x + 8, 4, z + 8};
+        prop->SetBoundingBox(lo, hi);
+        AddWords(*prop, kVX9ModelKeySingle, {kVX9ModelResourceType, kStarterGroup, kSignPost});
+        ASSERT_TRUE(prop->PlaceInOccupantManager(true));
+        props.push_back(prop);
+    }
+    cJNAutoRefCount<cVXResExemplar> tuning =
+        CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup, kVX9LoaderTuningInstance + 1);
+    for (auto [id, value] : {std::pair{0x0B579C21u, 0.0f}, std::pair{0x0B579C22u, 1000.0f}}) {
+        const float curve[] = {0, value};
+        cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
+        p->RefFloat32(curve, 2);
+        tuning->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
+    }
+    Start();
+    loader->StartLoadingForZoomAndRotation(2, 1, VX9Rect<int32>(0, 0, 15, 15), VX9Point<int32>(8, 8));
+    // The spiral starts at the centre: objects are made from the edge inwards, ahead of the walk.
+    for (size_t i = 0; i < props.size() && loader->HasTasks(); ++i) {
+        const size_t at = i % 2 == 0 ? i / 2 : props.size() - 1 - i / 2;
+        ASSERT_NE(props[at]->GetOrCreatePlaceableObject(), nullptr);
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    ASSERT_TRUE(Drain());
+    for (cVX9PropOccupant* prop : props)
+        ASSERT_NE(prop->GetOrCreatePlaceableObject(), nullptr);
+    std::vector<cIVX9Occupant*> got = client.loaded;
+    std::erase_if(got, [](cIVX9Occupant* o) { return o->GetType() != kVX9OccupantTypeProp; });
+    EXPECT_EQ(got.size(), props.size());
+    for (cVX9PropOccupant* prop : props) {
+        EXPECT_EQ(prop->GetPlaceableObject()->GetZoomLevelsCreatedFor(), 1u << 2);
+        EXPECT_EQ(prop->GetPlaceableObject()->GetRotationsCreatedFor(), 1u << 1);
+    }
+    loader->Shutdown();
+    for (cVX9PropOccupant* prop : props) {
+        prop->PlaceInOccupantManager(false);
         prop->Release();
     }
     VX9SetPlaceableObjectMaker(nullptr);

@@ -152,9 +152,14 @@ bool cJNThread::Start(uint32 (*function)(void*), void* argument, cIKWThreadStart
 void cJNThread::End(int32 status) {
     Block* block = mData;
     const pthread_t self = pthread_self();
-    const pthread_t running = block->handle.load();
-    if (running == 0 || !pthread_equal(running, self))
-        return;
+    {
+        // Begin stores the new thread's handle under the lock after the thread has started: a
+        // thread that ends itself at once waits here until it is known as the object's thread.
+        cJNLock guard(block->lock);
+        const pthread_t running = block->handle.load();
+        if (running == 0 || !pthread_equal(running, self))
+            return;
+    }
     ThreadEnd(block, status);
     pthread_exit(reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32>(status))));
 }

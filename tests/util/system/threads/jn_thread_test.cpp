@@ -138,6 +138,30 @@ TEST(JNThread, StartableRunsWithItsThreadAndCanEndItEarly) {
     EXPECT_EQ(static_cast<int32>(status), -5);
 }
 
+// End as the thread's very first act, before Begin has returned to the thread that started it.
+class EndAtOnce : public cIKWThreadStartable {
+public:
+    uint32 Run(cIKWThread* thread) override {
+        thread->End(-7);
+        reachedAfterEnd = true;
+        return 1;
+    }
+    std::atomic<bool> reachedAfterEnd{false};
+};
+
+TEST(JNThread, AThreadCanEndItselfAtOnce) {
+    cJNThread thread;
+    for (int i = 0; i < 200; ++i) {
+        EndAtOnce worker;
+        ASSERT_TRUE(thread.Begin(&worker)) << "round " << i;
+        EXPECT_EQ(thread.Join(0), 0);
+        EXPECT_FALSE(worker.reachedAfterEnd) << "round " << i;
+        uint32 status = 0;
+        thread.GetExitStatus(status);
+        EXPECT_EQ(static_cast<int32>(status), -7) << "round " << i;
+    }
+}
+
 TEST(JNThread, DestroyingTheObjectLeavesItsThreadRunning) {
     // Not on the stack: the test learns that the thread has gone from the system, which the thread
     // checker cannot see, so later tests must not reuse the gate's memory.
