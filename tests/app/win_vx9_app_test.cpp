@@ -679,4 +679,49 @@ TEST_F(GameWindow, AClickOnTheSplashScreenAsksForTheRegionScreenAtOnce) {
     EXPECT_EQ(window->CurrentScreen(), splash) << "without a region view the splash stays";
 }
 
+// Receives the activation messages the game window passes on.
+class ActivationListener : public cIKWMessageTarget2 {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+    bool DoMessage(cIKWMessage2* message) override {
+        heard.push_back(static_cast<cIKWMessage2Standard*>(message)->GetData1());
+        return true;
+    }
+    std::vector<uint32> heard;
+};
+
+// The game window's own messages: an unhandled key runs the command of its accelerator (control q
+// quits) and any other key is left to the window manager; activation pauses the game when the
+// option says so and is passed on to message server 2; a cheat other than the clock is the base's.
+TEST_F(GameWindow, UnhandledKeysRunAcceleratorsAndActivationPausesAndIsPassedOn) {
+    Start("-AllowMultipleInstances -intro:off");
+    const auto unhandled = [&](uint32 upOrDown, uint32 key, uint32 modifiers) {
+        cKWMessage keyMessage{upOrDown, key, modifiers, 0};
+        cKWMessage message{nKWWinMsg::kKeyNotHandled, 0, upOrDown, nKWWinMsg::Word(&keyMessage)};
+        return window->DoMessage(message);
+    };
+    EXPECT_FALSE(unhandled(nKWWinMsg::kKeyDown, 'W', 0x2));
+    EXPECT_FALSE(unhandled(nKWWinMsg::kKeyUp, 'Q', 0x2)) << "the entry fires on the press";
+    EXPECT_FALSE(started->fw->IsQuitRequested());
+    EXPECT_TRUE(unhandled(nKWWinMsg::kKeyDown, 'Q', 0x2));
+    QP::spMS2->OnTick(0);
+    EXPECT_TRUE(started->fw->IsQuitRequested()) << "control q quits outside a city";
+
+    ActivationListener listener;
+    QP::spMS2->AddNotification(&listener, nKWWinMsg::kActivation);
+    app->EnableFullGamePauseOnAppFocusLoss(true);
+    for (uint32 active : {0u, 1u}) {
+        cKWMessage activation{nKWWinMsg::kActivation, active, 0, 0};
+        window->DoMessage(activation);
+        EXPECT_EQ(app->IsFullGamePaused(), active == 0);
+    }
+    EXPECT_EQ(listener.heard, (std::vector<uint32>{0, 1}));
+    QP::spMS2->RemoveNotification(&listener, nKWWinMsg::kActivation);
+
+    cKWMessage otherCheat{kVX9CheatMessage, 0x12345678, 0, 0};
+    EXPECT_FALSE(window->DoMessage(otherCheat));
+}
+
 } // namespace
