@@ -648,6 +648,8 @@ TEST_F(GameWindow, EscapeOrAClickStopsOnlyTheStoppableIntroMovies) {
         ASSERT_EQ(window->CurrentScreen(), intro) << "the publisher's logo plays on";
         endMovie();
         EXPECT_EQ(intro->LogoWindow(), nullptr) << "no logo script ships: its step is passed over";
+        intro->SetupOstrelLogoScreen();
+        EXPECT_EQ(intro->LogoWindow(), nullptr) << "a missing script leaves the window out";
         ASSERT_EQ(gOpenedMovies, (std::vector<std::string>{"BV_logo.mov", "Quenta.mov"}));
         if (std::string(c.stoppedMovie) == "VX9Intro.mov") {
             endMovie();
