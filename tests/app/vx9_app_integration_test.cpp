@@ -286,34 +286,36 @@ TEST_F(AppIntegrationTest, PackedFilesOfAnyNameInAPlugInFolderBecomeSegments) {
 TEST_F(AppIntegrationTest, TheResourceIniFileAddsSegmentsChosenByItsGroups) {
     folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
     const std::string data = folder.DataDirectory();
-    for (const char* name : {"Ini/one.pak", "Ini/two.pak", "Ini/packed.pak", "Ini/loose.pak", "Ini/exemplars.pak",
-                             "English/words.pak"})
+    for (const char* name : {"Ini/one.pak", "Ini/two.pak", "Ini/packed.pak", "Ini/loose.pak",
+                             "Ini/exemplars.pak", "English/words.pak"})
         folder.AddPackedFile(name, cKWPersistResourceKey(4, 4, 1), name);
-    folder.AddTextFile(data + "Sys/Resources.ini",
-                       "[DBSegments]\n"
-                       "1=0x086D4A89;%DataDirectory%Ini\\one.pak\n"
-                       "2=086D4A89 %DataDirectory%Ini\\two.pak\n"
-                       "BEGIN_GROUP=PACKED_EXEMPLARS\n"
-                       "BEGIN_GROUP=PACKED_TEXTURES\n"
-                       "3=0x086D4A89;%DataDirectory%Ini\\packed.pak\n"
-                       "END_GROUP=PACKED_TEXTURES\n"
-                       "BEGIN_GROUP=NON_PACKED_TEXTURES\n"
-                       "4=0x086D4A89;%DataDirectory%Ini\\loose.pak\n"
-                       "END_GROUP=NON_PACKED_TEXTURES\n"
-                       "5=0x086D4A89;%DataDirectory%Ini\\exemplars.pak\n"
-                       "END_GROUP=PACKED_EXEMPLARS\n"
-                       "6=0x086D4A89;%DataDirectory%%Language%\\words.pak\n"
-                       "[DBSegmentDirectoryFiles]\n"
-                       "7=0xA079CE1B;%DataDirectory%Ini\n");
-    const std::string files[] = {data + "English/strings.dat", data + "c.dat", data + "b.dat", data + "a.dat"};
+    folder.AddTextFile(data + "Sys/Resources.ini", "[DBSegments]\n"
+                                                   "1=0x086D4A89;%DataDirectory%Ini\\one.pak\n"
+                                                   "2=086D4A89 %DataDirectory%Ini\\two.pak\n"
+                                                   "BEGIN_GROUP=PACKED_EXEMPLARS\n"
+                                                   "BEGIN_GROUP=PACKED_TEXTURES\n"
+                                                   "3=0x086D4A89;%DataDirectory%Ini\\packed.pak\n"
+                                                   "END_GROUP=PACKED_TEXTURES\n"
+                                                   "BEGIN_GROUP=NON_PACKED_TEXTURES\n"
+                                                   "4=0x086D4A89;%DataDirectory%Ini\\loose.pak\n"
+                                                   "END_GROUP=NON_PACKED_TEXTURES\n"
+                                                   "5=0x086D4A89;%DataDirectory%Ini\\exemplars.pak\n"
+                                                   "END_GROUP=PACKED_EXEMPLARS\n"
+                                                   "6=0x086D4A89;%DataDirectory%%Language%\\words.pak\n"
+                                                   "[DBSegmentDirectoryFiles]\n"
+                                                   "7=0xA079CE1B;%DataDirectory%Ini\n");
+    const std::string files[] = {data + "English/strings.dat", data + "c.dat", data + "b.dat",
+                                 data + "a.dat"};
     struct Case {
         const char* commandLine;
         std::vector<std::string> iniSegments; // first searched first
     } cases[] = {
         {"-AllowMultipleInstances -packedtextures:on",
-         {data + "English/words.pak", data + "Ini/exemplars.pak", data + "Ini/packed.pak", data + "Ini/one.pak"}},
+         {data + "English/words.pak", data + "Ini/exemplars.pak", data + "Ini/packed.pak",
+          data + "Ini/one.pak"}},
         {"-AllowMultipleInstances -packedtextures:OFF",
-         {data + "English/words.pak", data + "Ini/exemplars.pak", data + "Ini/loose.pak", data + "Ini/one.pak"}},
+         {data + "English/words.pak", data + "Ini/exemplars.pak", data + "Ini/loose.pak",
+          data + "Ini/one.pak"}},
         {"-AllowMultipleInstances -packedtextures:on -packedexemplars:off",
          {data + "English/words.pak", data + "Ini/one.pak"}},
     };

@@ -582,7 +582,6 @@ TEST_F(GameWindow, ProgressScreenDrawsTheDefaultPictureOverTheTilesAndTheObliter
     EXPECT_EQ(other, 0) << "white everywhere else, and no picture";
 }
 
-
 // A movie player that opens every file and plays until told that its movie has ended.
 std::vector<std::string> gOpenedMovies;
 bool gMovieEnds = false;
@@ -611,11 +610,13 @@ public:
 // the edition's movie and the main intro movie stop on either, and the splash screen takes the
 // intro's place.
 TEST_F(GameWindow, EscapeOrAClickStopsOnlyTheStoppableIntroMovies) {
-    VX9SetMoviePlayerFactory([]() -> std::unique_ptr<cIVX9MoviePlayer> { return std::make_unique<ScriptedMoviePlayer>(); });
+    VX9SetMoviePlayerFactory(
+        []() -> std::unique_ptr<cIVX9MoviePlayer> { return std::make_unique<ScriptedMoviePlayer>(); });
     const struct {
         const char* stoppedMovie;
         bool byClick;
-    } cases[] = {{"Quenta.mov", false}, {"Quenta.mov", true}, {"VX9Intro.mov", false}, {"VX9Intro.mov", true}};
+    } cases[] = {
+        {"Quenta.mov", false}, {"Quenta.mov", true}, {"VX9Intro.mov", false}, {"VX9Intro.mov", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.stoppedMovie) + (c.byClick ? " by a click" : " by Escape"));
         gOpenedMovies.clear();
@@ -660,7 +661,6 @@ TEST_F(GameWindow, EscapeOrAClickStopsOnlyTheStoppableIntroMovies) {
     }
     VX9SetMoviePlayerFactory(nullptr);
 }
-
 
 // A click on the splash screen asks for the region screen at once, without waiting for its timer:
 // the request goes out with the next tick of message server 2 (this build has no region view, and
