@@ -90,7 +90,7 @@ cIKWWin* cVX9WinIntroVideoScreen::MakeScriptWindow(uint32 script, int32 fadeIn, 
     return window;
 }
 
-void cVX9WinIntroVideoScreen::SetupLogoScreen() {
+void cVX9WinIntroVideoScreen::SetupOstrelLogoScreen() {
     if (mpLogo == nullptr)
         mpLogo = MakeScriptWindow(nVX9GameUI::kLogoScript, 1000, 1000);
 }
@@ -103,7 +103,7 @@ void cVX9WinIntroVideoScreen::SetupSplashScreen() {
 bool cVX9WinIntroVideoScreen::DoMessage(cKWMessage& message) {
     switch (message.type) {
     case kPublisherLogoDone:
-        SetupLogoScreen();
+        SetupOstrelLogoScreen();
         SetupSplashScreen();
         if (mpLogo != nullptr) {
             mpLogo->ShowWindow();

@@ -39,7 +39,7 @@ public:
     bool KWOnMouseDownL(int32 x, int32 y, uint32 modifiers) override;
     bool KWOnKeyDown(uint32 key, uint32 modifiers) override;
 
-    void SetupLogoScreen();
+    void SetupOstrelLogoScreen();
     void SetupSplashScreen();
     // Stops a stoppable movie (only while no logo shows) and asks for the splash screen.
     void DoUserStop();

@@ -142,18 +142,20 @@ protected:
     }
 
     // Runs the game as the shell does; returns the exit code, or -1 when start-up failed.
-    int32 RunGame(WatchHooks* hooks) {
+    int32 RunGame(WatchHooks* hooks, const char* commandLine = "-AllowMultipleInstances",
+                  bool debugFunctionality = false) {
         auto* fw = new cKWFramework;
         cKWFramework::sSetFrameWork(fw);
         auto* app = new cVX9App("Veldrane 4");
         app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
+        app->SetDebugFunctionalityEnabled(debugFunctionality);
         cKWFramework::sSetApplication(app);
         if (hooks != nullptr)
             fw->AddHook(hooks);
         // The framework's start-up, its idle entry as the frame loop calls it, and its shutdown:
         // Main without the platform's event loop, whose timers belong to other tests.
         int32 result = -1;
-        if (cKWFramework::sInit(cJNCmdLine("-AllowMultipleInstances"), false)) {
+        if (cKWFramework::sInit(cJNCmdLine(commandLine), false)) {
             for (int pass = 0; pass < 10000 && !fw->IsQuitRequested(); ++pass)
                 fw->OnIdle();
             result = fw->IsQuitRequested() ? fw->GetExitCode() : -2;
@@ -276,4 +278,57 @@ TEST_F(AppIntegrationTest, PackedFilesOfAnyNameInAPlugInFolderBecomeSegments) {
     EXPECT_EQ(hooks.segments.front(), data + "Plugins/Houses/Extra.pkg") << "searched before the data folder";
     EXPECT_EQ(std::count(hooks.segments.begin(), hooks.segments.end(), data + "Plugins/Houses/readme.txt"), 0);
     EXPECT_EQ(hooks.segments.size(), 5u);
+}
+
+// With debug functionality on, the resource ini file's segments are registered below every packed
+// file, last line first. Group lines pick entries by the packed-content switches; an entry without
+// ";" makes nothing; the path tokens name the data folder and the language folder.
+TEST_F(AppIntegrationTest, TheResourceIniFileAddsSegmentsChosenByItsGroups) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    const std::string data = folder.DataDirectory();
+    for (const char* name : {"Ini/one.pak", "Ini/two.pak", "Ini/packed.pak", "Ini/loose.pak",
+                             "Ini/exemplars.pak", "English/words.pak"})
+        folder.AddPackedFile(name, cKWPersistResourceKey(4, 4, 1), name);
+    folder.AddTextFile(data + "Sys/Resources.ini", "[DBSegments]\n"
+                                                   "1=0x086D4A89;%DataDirectory%Ini\\one.pak\n"
+                                                   "2=086D4A89 %DataDirectory%Ini\\two.pak\n"
+                                                   "BEGIN_GROUP=PACKED_EXEMPLARS\n"
+                                                   "BEGIN_GROUP=PACKED_TEXTURES\n"
+                                                   "3=0x086D4A89;%DataDirectory%Ini\\packed.pak\n"
+                                                   "END_GROUP=PACKED_TEXTURES\n"
+                                                   "BEGIN_GROUP=NON_PACKED_TEXTURES\n"
+                                                   "4=0x086D4A89;%DataDirectory%Ini\\loose.pak\n"
+                                                   "END_GROUP=NON_PACKED_TEXTURES\n"
+                                                   "5=0x086D4A89;%DataDirectory%Ini\\exemplars.pak\n"
+                                                   "END_GROUP=PACKED_EXEMPLARS\n"
+                                                   "6=0x086D4A89;%DataDirectory%%Language%\\words.pak\n"
+                                                   "[DBSegmentDirectoryFiles]\n"
+                                                   "7=0xA079CE1B;%DataDirectory%Ini\n");
+    const std::string files[] = {data + "English/strings.dat", data + "c.dat", data + "b.dat",
+                                 data + "a.dat"};
+    struct Case {
+        const char* commandLine;
+        std::vector<std::string> iniSegments; // first searched first
+    } cases[] = {
+        {"-AllowMultipleInstances -packedtextures:on",
+         {data + "English/words.pak", data + "Ini/exemplars.pak", data + "Ini/packed.pak",
+          data + "Ini/one.pak"}},
+        {"-AllowMultipleInstances -packedtextures:OFF",
+         {data + "English/words.pak", data + "Ini/exemplars.pak", data + "Ini/loose.pak",
+          data + "Ini/one.pak"}},
+        {"-AllowMultipleInstances -packedtextures:on -packedexemplars:off",
+         {data + "English/words.pak", data + "Ini/one.pak"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        WatchHooks hooks(data + "Plugins/Enabled.so");
+        ASSERT_EQ(RunGame(&hooks, c.commandLine, true), 0);
+        std::vector<std::string> expected(std::begin(files), std::end(files));
+        expected.insert(expected.end(), c.iniSegments.begin(), c.iniSegments.end());
+        EXPECT_EQ(hooks.segments, expected);
+    }
+    WatchHooks hooks(data + "Plugins/Enabled.so");
+    ASSERT_EQ(RunGame(&hooks, "-AllowMultipleInstances -packedexemplars:on", false), 0);
+    EXPECT_EQ(hooks.segments, std::vector<std::string>(std::begin(files), std::end(files)))
+        << "without debug functionality the resource ini file is not read";
 }

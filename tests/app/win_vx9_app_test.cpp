@@ -27,6 +27,8 @@
 #include "gameui/gameui_ids.h"
 #include "gameui/vx9_config_dialog.h"
 #include "gameui/vx9_intro_video_screen.h"
+#include "gameui/vx9_movie_player.h"
+#include "gameui/vx9_movie_player_win.h"
 #include "gameui/vx9_progress_screen.h"
 #include "gameui/vx9_splash_screen.h"
 #include "gdriver/gl/gl_functions.h"
@@ -37,6 +39,7 @@
 #include "gfx2d/holders/qp_buffer.h"
 #include "gfx2d/system/kw_canvas_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
+#include "platform/desktop/alerts.h"
 #include "platform/system/preferences_store.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
@@ -577,6 +580,150 @@ TEST_F(GameWindow, ProgressScreenDrawsTheDefaultPictureOverTheTilesAndTheObliter
         }
     EXPECT_GT(red, 20) << "the red line";
     EXPECT_EQ(other, 0) << "white everywhere else, and no picture";
+}
+
+// A movie player that opens every file and plays until told that its movie has ended.
+std::vector<std::string> gOpenedMovies;
+bool gMovieEnds = false;
+class ScriptedMoviePlayer : public cIVX9MoviePlayer {
+public:
+    bool Open(const std::string& path, int32& width, int32& height) override {
+        gOpenedMovies.push_back(path.substr(path.rfind('/') + 1));
+        width = 320;
+        height = 240;
+        return true;
+    }
+    void SetBounds(const cJNRect&) override {}
+    void Play() override { playing = true; }
+    bool Update() override {
+        if (gMovieEnds)
+            playing = false;
+        gMovieEnds = false;
+        return playing;
+    }
+    bool IsPlaying() const override { return playing; }
+    void Close() override { playing = false; }
+    bool playing = false;
+};
+
+// The intro plays its movies in order: the publisher's logo cannot be stopped, by Escape or a click;
+// the edition's movie and the main intro movie stop on either, and the splash screen takes the
+// intro's place.
+TEST_F(GameWindow, EscapeOrAClickStopsOnlyTheStoppableIntroMovies) {
+    VX9SetMoviePlayerFactory(
+        []() -> std::unique_ptr<cIVX9MoviePlayer> { return std::make_unique<ScriptedMoviePlayer>(); });
+    const struct {
+        const char* stoppedMovie;
+        bool byClick;
+    } cases[] = {
+        {"Quenta.mov", false}, {"Quenta.mov", true}, {"VX9Intro.mov", false}, {"VX9Intro.mov", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stoppedMovie) + (c.byClick ? " by a click" : " by Escape"));
+        gOpenedMovies.clear();
+        gMovieEnds = false;
+        started.reset();
+        Start("-AllowMultipleInstances");
+        ASSERT_TRUE(ScreenIs(kIVX9WinIntroVideoScreenIID));
+        auto* intro = static_cast<cVX9WinIntroVideoScreen*>(window->CurrentScreen());
+        cVX9BrindlePlayerWin* player = intro->Player();
+        const auto pump = [] {
+            for (int i = 0; i < 10; ++i)
+                JN::WM()->ProcessPostedMessages();
+        };
+        const auto stop = [&] {
+            if (c.byClick)
+                intro->KWOnMouseDownL(10, 10, 0);
+            else
+                intro->KWOnKeyDown(27, 0);
+            pump();
+        };
+        const auto endMovie = [&] {
+            player->KWPaint(); // starts it
+            gMovieEnds = true;
+            player->KWPaint();
+            pump();
+        };
+        pump();
+        ASSERT_EQ(gOpenedMovies, std::vector<std::string>{"BV_logo.mov"});
+        stop();
+        ASSERT_EQ(window->CurrentScreen(), intro) << "the publisher's logo plays on";
+        endMovie();
+        EXPECT_EQ(intro->LogoWindow(), nullptr) << "no logo script ships: its step is passed over";
+        intro->SetupOstrelLogoScreen();
+        EXPECT_EQ(intro->LogoWindow(), nullptr) << "a missing script leaves the window out";
+        ASSERT_EQ(gOpenedMovies, (std::vector<std::string>{"BV_logo.mov", "Quenta.mov"}));
+        if (std::string(c.stoppedMovie) == "VX9Intro.mov") {
+            endMovie();
+            ASSERT_EQ(gOpenedMovies, (std::vector<std::string>{"BV_logo.mov", "Quenta.mov", "VX9Intro.mov"}));
+        }
+        stop();
+        EXPECT_TRUE(ScreenIs(kIVX9WinSplashScreenIID));
+    }
+    VX9SetMoviePlayerFactory(nullptr);
+}
+
+// A click on the splash screen asks for the region screen at once, without waiting for its timer:
+// the request goes out with the next tick of message server 2 (this build has no region view, and
+// the game window says so on the console).
+TEST_F(GameWindow, AClickOnTheSplashScreenAsksForTheRegionScreenAtOnce) {
+    Start("-AllowMultipleInstances -intro:off");
+    ASSERT_TRUE(ScreenIs(kIVX9WinSplashScreenIID));
+    auto* splash = static_cast<cVX9WinSplashScreen*>(window->CurrentScreen());
+    const std::string console = folder.root / "console.txt";
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const char* told = "The region view is not part of this build yet";
+    QP::spMS2->OnTick(0);
+    EXPECT_EQ(ReadFile(console).find(told), std::string::npos) << "nothing asked before the click";
+    EXPECT_FALSE(splash->KWOnMouseDownL(5, 5, 0));
+    QP::spMS2->OnTick(0);
+    platform::SetConsoleLogFile("");
+    EXPECT_NE(ReadFile(console).find(told), std::string::npos);
+    EXPECT_EQ(window->CurrentScreen(), splash) << "without a region view the splash stays";
+}
+
+// Receives the activation messages the game window passes on.
+class ActivationListener : public cIKWMessageTarget2 {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+    bool DoMessage(cIKWMessage2* message) override {
+        heard.push_back(static_cast<cIKWMessage2Standard*>(message)->GetData1());
+        return true;
+    }
+    std::vector<uint32> heard;
+};
+
+// The game window's own messages: an unhandled key runs the command of its accelerator (control q
+// quits) and any other key is left to the window manager; activation pauses the game when the
+// option says so and is passed on to message server 2; a cheat other than the clock is the base's.
+TEST_F(GameWindow, UnhandledKeysRunAcceleratorsAndActivationPausesAndIsPassedOn) {
+    Start("-AllowMultipleInstances -intro:off");
+    const auto unhandled = [&](uint32 upOrDown, uint32 key, uint32 modifiers) {
+        cKWMessage keyMessage{upOrDown, key, modifiers, 0};
+        cKWMessage message{nKWWinMsg::kKeyNotHandled, 0, upOrDown, nKWWinMsg::Word(&keyMessage)};
+        return window->DoMessage(message);
+    };
+    EXPECT_FALSE(unhandled(nKWWinMsg::kKeyDown, 'W', 0x2));
+    EXPECT_FALSE(unhandled(nKWWinMsg::kKeyUp, 'Q', 0x2)) << "the entry fires on the press";
+    EXPECT_FALSE(started->fw->IsQuitRequested());
+    EXPECT_TRUE(unhandled(nKWWinMsg::kKeyDown, 'Q', 0x2));
+    QP::spMS2->OnTick(0);
+    EXPECT_TRUE(started->fw->IsQuitRequested()) << "control q quits outside a city";
+
+    ActivationListener listener;
+    QP::spMS2->AddNotification(&listener, nKWWinMsg::kActivation);
+    app->EnableFullGamePauseOnAppFocusLoss(true);
+    for (uint32 active : {0u, 1u}) {
+        cKWMessage activation{nKWWinMsg::kActivation, active, 0, 0};
+        window->DoMessage(activation);
+        EXPECT_EQ(app->IsFullGamePaused(), active == 0);
+    }
+    EXPECT_EQ(listener.heard, (std::vector<uint32>{0, 1}));
+    QP::spMS2->RemoveNotification(&listener, nKWWinMsg::kActivation);
+
+    cKWMessage otherCheat{kVX9CheatMessage, 0x12345678, 0, 0};
+    EXPECT_FALSE(window->DoMessage(otherCheat));
 }
 
 } // namespace

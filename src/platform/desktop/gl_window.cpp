@@ -296,7 +296,8 @@ bool CreateGLContext(int32 depthBits, GLContextInfo& info, std::string& error) {
     const int32 tries[] = {depthBits, 24, 16};
     std::string reason;
     for (int32 depth : tries) {
-        if (depth != gState.windowDepthBits && !MakeWindow(depth, reason))
+        // A try whose window could not be made left none behind: the next one makes its own.
+        if ((depth != gState.windowDepthBits || !gState.window) && !MakeWindow(depth, reason))
             continue;
         gState.context = SDL_GL_CreateContext(gState.window);
         if (!gState.context) {

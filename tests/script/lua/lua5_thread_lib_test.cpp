@@ -231,3 +231,57 @@ TEST_F(ScriptThreadTest, AnUnboundWrapperIsInvalid) {
 }
 
 } // namespace
+
+// A running thread cannot be resumed again, from itself or from a thread it resumed; "resume"
+// without an id refuses.
+TEST_F(ScriptThreadTest, RunningThreadsAreNotResumedAgain) {
+    ASSERT_EQ(Run(R"(
+        t = coroutine.create(function() selfok, selfmsg = coroutine.resume(t) end)
+        coroutine.resume(t)
+        a = coroutine.create(function()
+            local b = coroutine.create(function() backok, backmsg = coroutine.resume(a) end)
+            coroutine.resume(b)
+        end)
+        coroutine.resume(a)
+        noneok, nonemsg = coroutine.resume()
+        mainok, mainmsg = coroutine.resume(0)
+    )"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("selfok"), "false");
+    EXPECT_EQ(Global("selfmsg"), "Lua thread " + Global("t") + " is already running.");
+    EXPECT_EQ(Global("backok"), "false");
+    EXPECT_EQ(Global("backmsg"), "Lua thread " + Global("a") + " is already running.");
+    EXPECT_EQ(Global("noneok"), "false");
+    EXPECT_EQ(Global("mainmsg"), "Lua thread 0 is already running.");
+}
+
+// A thread without a parent may be destroyed by anyone, even while it runs: a thread it resumed
+// destroys it (and so itself, its child). Both run on to their ends without their records.
+TEST_F(ScriptThreadTest, ARunningThreadDestroyedByItsChildRunsOnWithoutItsRecord) {
+    ASSERT_EQ(Run(R"(
+        a = coroutine.create(function()
+            b = coroutine.create(function()
+                gone = coroutine.destroy(a)
+                bid = coroutine.id()
+                coroutine.yield(1)
+                bafter = true
+            end, 'P')
+            bok = coroutine.resume(b)
+            aid = coroutine.id()
+            again, againmsg = coroutine.resume(b)
+            return 5
+        end)
+        aok, avalue = coroutine.resume(a)
+    )"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("gone"), "true");
+    EXPECT_EQ(Global("bid"), "-1");
+    EXPECT_EQ(Global("bok"), "true");
+    EXPECT_EQ(Global("aid"), "-1");
+    EXPECT_EQ(Global("again"), "false");
+    EXPECT_EQ(Global("againmsg"), "Resuming Lua thread with invalid ID: " + Global("b") + ".");
+    EXPECT_EQ(Global("aok"), "true");
+    EXPECT_EQ(Global("avalue"), "5");
+    EXPECT_EQ(Eval("coroutine.valid(a) or coroutine.valid(b)"), "false");
+    EXPECT_EQ(Eval("coroutine.create(function() end)"), std::to_string(std::stoi(Global("b")) + 1));
+}

@@ -299,8 +299,8 @@ void cKWWinDragAndDropManager::CaptureDragImage() {
             SetSize(int32(copy->Width()), int32(copy->Height()));
         }
     }
-    source->SetFlag(kWinFlagPBuff, mSourceHadPBuff);
-    mSourcePBuffLent = false;
+    // Only a buffer the drag lent is taken back: a drag started in code lent the source nothing.
+    GiveBackSourcePBuff();
 }
 
 bool cKWWinDragAndDropManager::KWOnMouseMove(int32 x, int32 y, uint32) {

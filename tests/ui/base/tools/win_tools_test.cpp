@@ -252,6 +252,53 @@ TEST_F(DragAndDrop, ADragEndedBeforeItsPictureWasTakenLeavesTheSourceAsItWas) {
     source->RemoveMessageFilter(canceller);
 }
 
+// A drag started in code is visible at once. It ends only with its own button, any press or a
+// capture that goes elsewhere cancels it, and a source that keeps a private buffer of its own still
+// has it afterwards: the drag lent it nothing.
+TEST_F(DragAndDrop, ADragStartedInCodeEndsByItsOwnButtonAndLeavesTheSourcesBufferAlone) {
+    cJNAutoRefCount<DragEar> sourceEar(new DragEar(heard, "source"));
+    source->AddMessageFilter(sourceEar);
+    source->SetFlag(cIKWWin::kWinFlagPBuff, true);
+    const struct {
+        uint32 button;
+        uint32 end; // the mouse message or, for 0, the capture going to the target
+        bool stillDragging;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {nKWDragMsg::kRightButton, kMouseUpR, false, {"source move", "source drop"}},
+        {nKWDragMsg::kLeftButton, kMouseUpL, false, {"source move", "source drop"}},
+        {nKWDragMsg::kRightButton, kMouseUpL, true, {"source move"}},
+        {nKWDragMsg::kLeftButton, kMouseUpR, true, {"source move"}},
+        {nKWDragMsg::kRightButton, kMouseDownL, false, {"source move", "source cancel"}},
+        {nKWDragMsg::kLeftButton, kMouseDownR, false, {"source move", "source cancel"}},
+        {nKWDragMsg::kLeftButton, 0, false, {"source move", "source cancel"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.end) + " ends a drag of button " + std::to_string(c.button));
+        heard.clear();
+        cJNVariant value;
+        cIKWWinDragAndDropManager::DragData drag;
+        drags->CreateDragData(&drag, 0x7e57, value, source, c.button, 2, 2, nullptr, nullptr);
+        ASSERT_TRUE(drags->StartDrag(&drag, false));
+        EXPECT_EQ(drags->GetParentWin(), Main()) << "shown at once";
+        drags->KWSetCapture();
+        Mouse(kMouseMove, 20, 30);
+        EXPECT_TRUE(source->GetFlag(cIKWWin::kWinFlagPBuff)) << "the source's own buffer";
+        if (c.end == 0)
+            target->KWSetCapture();
+        else
+            Mouse(c.end, 20, 30);
+        EXPECT_EQ(drags->IsDragging(), c.stillDragging);
+        EXPECT_EQ(heard, c.heard);
+        drags->CancelDrag();
+        if (cIKWWin* holder = manager->KWGetCapture())
+            manager->KWReleaseCapture(holder);
+        manager->Plot();
+    }
+    EXPECT_TRUE(source->GetFlag(cIKWWin::kWinFlagPBuff));
+    source->RemoveMessageFilter(sourceEar);
+}
+
 TEST_F(DragAndDrop, ClassesComeOutOfTheWindowDirector) {
     JNGetCOMDllDirector()->AddDirector(GetKWWinCOMDllDirector());
     ASSERT_TRUE(KWRegisterWinClasses());
