@@ -164,6 +164,17 @@ TEST_F(TextEdit, BackspaceAndDeleteRemoveWholeCharactersAndReportOnlyRealChanges
     EXPECT_EQ(Text(), "");
 }
 
+TEST_F(TextEdit, RemoveCharPastTheEndTakesTheLastWholeCharacter) {
+    edit->SetText(cJNString("a\xe2\x82\xac"), false);
+    std::string removed;
+    EXPECT_TRUE(edit->RemoveChar(10, true, &removed));
+    EXPECT_EQ(Text(), "a") << "the euro sign goes whole, not its last byte";
+    EXPECT_EQ(removed, "\xe2\x82\xac");
+    EXPECT_TRUE(edit->RemoveChar(1, false, nullptr));
+    EXPECT_EQ(Text(), "");
+    EXPECT_FALSE(edit->RemoveChar(0, true, nullptr)) << "nothing left";
+}
+
 TEST_F(TextEdit, UndoAndRedoSequences) {
     edit->SetText(cJNString("one xyz two"), false);
     edit->SetSelection(4, 7);
