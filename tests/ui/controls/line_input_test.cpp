@@ -113,6 +113,24 @@ TEST_F(LineInput, ShiftLeftTwiceGivesANegativeCount) {
     EXPECT_EQ(input->Caret(), 0u);
 }
 
+// A drag leaves the selection end apart from the caret; Shift and an arrow then move that end over
+// its own character, so that it never stands inside a multi-byte one.
+TEST_F(LineInput, ShiftArrowsMoveADraggedSelectionEndOverWholeCharacters) {
+    input->SetText("\xc3\xa9" "a" "\xc3\xa9"); // é a é: bytes 0-1, 2, 3-4
+    Route(Mouse(kMouseDownL, 10 + 2 + 1, 15, kFlagLeftButton));
+    Route(Mouse(kMouseMove, 10 + 2 + 16, 15, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 10 + 2 + 16, 15));
+    ASSERT_EQ(input->Caret(), 0u);
+    ASSERT_EQ(input->SelectionEnd(), 2);
+    const std::pair<uint32, int32> steps[] = {{0x27, 3}, {0x27, 5}, {0x25, 3}, {0x25, 2}};
+    for (const auto& [key, end] : steps) {
+        input->KWOnKeyDown(key, kFlagShift);
+        EXPECT_EQ(input->SelectionEnd(), end) << "key " << key;
+    }
+    input->KWOnKeyDown(0x2e, 0);
+    EXPECT_EQ(input->Text().str(), "a\xc3\xa9") << "the selected é went whole";
+}
+
 TEST_F(LineInput, NotificationsAndKeysHandedOn) {
     log->seen.clear();
     input->SetText("long text for the limit");

@@ -450,8 +450,13 @@ bool cKWWinLineInput::KWOnKeyDown(uint32 keyCode, uint32 flags) {
             const uint32 n = std::max<uint32>(GetPreviousCharLength(text + mCaret, mCaret, mCodePage), 1);
             if (shift) {
                 mCaret -= n;
-                if (mSelEnd > 0)
-                    mSelEnd = std::max(mSelEnd - int32(n), 0);
+                // The selection end can stand apart from the caret (a drag leaves it where the
+                // button went up): it steps over its own character, never into the middle of one.
+                if (mSelEnd > 0) {
+                    const uint32 end = std::min(uint32(mSelEnd), length);
+                    const uint32 m = std::max<uint32>(GetPreviousCharLength(text + end, end, mCodePage), 1);
+                    mSelEnd = int32(end > m ? end - m : 0);
+                }
             } else {
                 SetCursorLoc(mCaret - n);
             }
@@ -468,8 +473,11 @@ bool cKWWinLineInput::KWOnKeyDown(uint32 keyCode, uint32 flags) {
             const uint32 n = std::max<uint32>(GetCharLength(text + mCaret, length - mCaret, mCodePage), 1);
             if (shift) {
                 mCaret += n;
-                if (uint32(mSelEnd) < length)
-                    mSelEnd = int32(std::min(uint32(mSelEnd) + n, length));
+                if (uint32(mSelEnd) < length) {
+                    const uint32 end = uint32(mSelEnd);
+                    const uint32 m = std::max<uint32>(GetCharLength(text + end, length - end, mCodePage), 1);
+                    mSelEnd = int32(std::min(end + m, length));
+                }
             } else {
                 SetCursorLoc(mCaret + n);
             }
