@@ -198,6 +198,34 @@ TEST_F(LineInput, TheEndOfALongTextComesIntoView) {
     EXPECT_EQ(input->ViewStart(), 0u);
 }
 
+// The view start only ever stands on a character's first byte, also where it steps back by bytes
+// (ten after a Backspace at the left edge) or to the last character; else the field would show a
+// stray byte and a click there would put the caret inside a character.
+TEST_F(LineInput, TheViewStartStaysOnACharacterStart) {
+    std::string euros;
+    for (int i = 0; i < 10; ++i)
+        euros += "\xe2\x82\xac"; // three bytes each; the field shows twelve
+    input->SetText(euros.c_str());
+    Press(0x23);
+    for (int i = 0; i < 5; ++i)
+        Press(0x25);
+    ASSERT_EQ(input->ViewStart(), 15u) << "the caret at the left edge takes the view with it";
+    Press(0x27);
+    Press(0x08);
+    EXPECT_EQ(input->Caret(), 15u);
+    EXPECT_EQ(input->ViewStart(), 3u) << "ten bytes back is inside a character: its start";
+    EXPECT_EQ(input->FindTextIndexFromCursorLocation(2 + 1), 3u);
+
+    input->SetArea(cJNRect(10, 10, 30, 30)); // two bytes wide inside the gutters
+    input->SetText("\xc3\xa9\xe2\x82\xac"); // é €
+    Press(0x23);
+    Press(0x25);
+    ASSERT_EQ(input->ViewStart(), 2u);
+    Press(0x2e);
+    EXPECT_EQ(input->Text().str(), "\xc3\xa9");
+    EXPECT_EQ(input->ViewStart(), 0u) << "the last character is shown from its first byte";
+}
+
 TEST_F(LineInput, AReadOnlyFieldInAComboBoxHandsClicksOn) {
     input->SetEditable(false);
     log->seen.clear();

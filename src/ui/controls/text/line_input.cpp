@@ -28,6 +28,20 @@ constexpr uint32 kBackspace = 0x08, kTab = 0x09, kReturn = 0x0d, kEscape = 0x1b;
 constexpr uint32 kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kRight = 0x27, kDelete = 0x2e;
 } // namespace key
 
+// The first byte of the character that holds byte `index` (the text's end stays the end): a
+// multi-byte character is only found from the front.
+uint32 CharacterStart(const char* text, uint32 length, uint32 index, int32 codePage) {
+    if (index >= length)
+        return length;
+    uint32 at = 0;
+    for (;;) {
+        const uint32 n = std::max<uint32>(GetCharLength(text + at, length - at, codePage), 1);
+        if (at + n > index)
+            return at;
+        at += n;
+    }
+}
+
 } // namespace
 
 cKWWinLineInput::cKWWinLineInput(bool editable) : mEditable(editable) {
@@ -336,7 +350,8 @@ void cKWWinLineInput::UpdateViewLocation() {
         }
         mViewStart = lo < starts.size() ? starts[lo] : std::max(mViewStart, mCaret);
     } else {
-        mViewStart = mCaret < length ? mCaret : length - 1;
+        // At the end the last character stays in view, from its first byte.
+        mViewStart = mCaret < length ? mCaret : CharacterStart(mText.Data(), length, length - 1, mCodePage);
     }
 }
 
@@ -411,7 +426,8 @@ bool cKWWinLineInput::KWOnKeyDown(uint32 keyCode, uint32 flags) {
             mCaret -= n;
             collapse_at_caret();
             if (mViewStart == mCaret)
-                mViewStart = mViewStart > 10 ? mViewStart - 10 : 0;
+                mViewStart = CharacterStart(mText.Data(), mText.Strlen(), mViewStart > 10 ? mViewStart - 10 : 0,
+                                            mCodePage);
             changed = true;
         }
         if (changed)
