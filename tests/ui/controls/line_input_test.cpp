@@ -224,6 +224,14 @@ TEST_F(LineInput, TheViewStartStaysOnACharacterStart) {
     Press(0x2e);
     EXPECT_EQ(input->Text().str(), "\xc3\xa9");
     EXPECT_EQ(input->ViewStart(), 0u) << "the last character is shown from its first byte";
+
+    // A selection asked for past the end starts at the last character, whole.
+    input->SetText("a\xc3\xa9");
+    input->SetSelection(10, 5);
+    EXPECT_EQ(input->SelectionStart(), 1);
+    EXPECT_EQ(input->SelectionEnd(), 3);
+    input->KWOnKeyDown(0x2e, 0);
+    EXPECT_EQ(input->Text().str(), "a");
 }
 
 TEST_F(LineInput, AReadOnlyFieldInAComboBoxHandsClicksOn) {

@@ -201,7 +201,7 @@ bool cKWWinLineInput::GetCursorLoc(uint32& index) {
 bool cKWWinLineInput::SetSelection(uint32 start, uint32 count) {
     const uint32 length = mText.Strlen();
     if (start >= length)
-        start = length == 0 ? 0 : length - 1;
+        start = length == 0 ? 0 : CharacterStart(mText.Data(), length, length - 1, mCodePage);
     count = std::min(count, length - start);
     mSelStart = int32(start);
     mSelEnd = int32(start + count);
