@@ -74,6 +74,30 @@ TEST_F(GridRows, OverlappingBlocksMoveWithoutLoss) {
     EXPECT_EQ(Line(g, false, 0), ".ABC") << "a copy keeps the source";
 }
 
+// A column (or row) whose cells lie far apart is copied cell by cell, not place by place: the two
+// billion empty places between would hang the grid. What lies between in the destination goes.
+TEST_F(GridRows, BlocksWithCellsFarApartCopyOnlyTheirCells) {
+    constexpr int32 kFar = 2000000000;
+    cKWWinGrid* g = Make();
+    g->SetCellTextValue(0, 0, "a", 1, 0, false);
+    g->SetCellTextValue(0, kFar, "z", 1, 0, false);
+    g->SetCellTextValue(1, 5, "gone", 4, 0, false);
+    g->SetCellTextValue(1, kFar + 1, "kept", 4, 0, false);
+    EXPECT_TRUE(g->CopyColumns(0, 1, 1, true));
+    EXPECT_EQ(Text(g, 1, 0), "a");
+    EXPECT_EQ(Text(g, 1, kFar), "z");
+    EXPECT_EQ(Text(g, 1, 5), ".") << "inside the source's span, so cleared";
+    EXPECT_EQ(Text(g, 1, kFar + 1), "kept") << "past the span, so left";
+    EXPECT_EQ(Text(g, 0, 0) + Text(g, 0, kFar), "..") << "moved";
+
+    g->SetCellTextValue(kFar, 1, "y", 1, 0, false);
+    g->SetCellTextValue(5, 2, "q", 1, 0, false);
+    g->SetCellTextValue(1, 1, "x", 1, 0, false);
+    EXPECT_TRUE(g->CopyRows(1, 2, 1, false));
+    EXPECT_EQ(Text(g, 1, 2) + Text(g, kFar, 2) + Text(g, 5, 2), "xy.");
+    EXPECT_EQ(Text(g, 1, 1) + Text(g, kFar, 1), "xy") << "copied";
+}
+
 // Sorts the column "b A c" style: rows hold the texts; the answer is the column read down.
 TEST_F(GridRows, SortIsStableInBothDirections) {
     struct Case {
