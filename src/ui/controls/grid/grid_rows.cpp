@@ -76,7 +76,7 @@ bool cKWWinGrid::DeleteColumns(int32 firstColumn, int32 count, int32 shiftMode) 
     else if (shiftMode == kShiftLeft)
         SetSizeCachedActualForColumn(firstColumn, 0x7fffffff - std::max(firstColumn, 0), -1);
     else
-        SetSizeCachedActualForColumn(0, firstColumn + 1, -1);
+        SetSizeCachedActualForColumn(0, int32(std::min<int64>(int64(firstColumn) + 1, INT32_MAX)), -1);
     if (shiftMode != kShiftNone)
         MakeRoomForColumn(firstColumn, -count, shiftMode);
     Recalculate();
@@ -105,7 +105,7 @@ bool cKWWinGrid::DeleteRows(int32 firstRow, int32 count, int32 shiftMode) {
     else if (shiftMode == kShiftUp)
         SetSizeCachedActualForRow(firstRow, 0x7fffffff - std::max(firstRow, 0), -1);
     else
-        SetSizeCachedActualForRow(0, firstRow + 1, -1);
+        SetSizeCachedActualForRow(0, int32(std::min<int64>(int64(firstRow) + 1, INT32_MAX)), -1);
     if (shiftMode != kShiftNone)
         MakeRoomForRow(firstRow, -count, shiftMode);
     Recalculate();

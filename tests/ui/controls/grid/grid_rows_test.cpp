@@ -41,6 +41,19 @@ TEST_F(GridRows, DeletesShiftTheRest) {
     }
 }
 
+// Deleting the very last column (or row) towards the start: everything before it moves up to it.
+TEST_F(GridRows, DeletingTheLastPlaceTowardsTheStart) {
+    constexpr int32 kLast = 0x7fffffff; // as a place to store at, it means "append"
+    cKWWinGrid* g = Make();
+    g->SetCellTextValue(0, 0, "a", 1, 0, false);
+    g->SetCellTextValue(kLast - 1, 0, "z", 1, 0, false);
+    g->SetCellTextValue(0, kLast - 1, "y", 1, 0, false);
+    EXPECT_TRUE(g->DeleteColumns(kLast, 1, Grid::kShiftRight));
+    EXPECT_EQ(Text(g, 1, 0) + Text(g, kLast, 0) + Text(g, 1, kLast - 1), "azy") << "one column right";
+    EXPECT_TRUE(g->DeleteRows(kLast, 1, Grid::kShiftDown));
+    EXPECT_EQ(Text(g, 1, 1) + Text(g, kLast, 1) + Text(g, 1, kLast), "azy") << "one row down";
+}
+
 TEST_F(GridRows, ColumnFormatsStayWithTheirIndex) {
     cKWWinGrid* g = Make();
     Fill(g, false, "ABC");
