@@ -13,6 +13,7 @@
 #include "ui/controls/control_refs.h"
 #include "ui/controls/controls_host.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 #include "util/text/jn_encoding.h"
 
 namespace {
@@ -151,9 +152,11 @@ bool cKWWinLineInput::GetMinMaxInfo(cJNRect& limits) {
 bool cKWWinLineInput::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
     cJNRect limits;
     GetMinMaxInfo(limits);
-    const int32 width = std::max(right - left, limits.left);
-    const int32 height = std::max(bottom - top, limits.top);
-    return cKWWin::SetArea(left, top, left + width, top + height);
+    // A script may give any corners: the sizes and the far corner stay in the int32 range.
+    const int32 width = std::max(JNSaturateToInt32(int64(right) - left), limits.left);
+    const int32 height = std::max(JNSaturateToInt32(int64(bottom) - top), limits.top);
+    return cKWWin::SetArea(left, top, JNSaturateToInt32(int64(left) + width),
+                           JNSaturateToInt32(int64(top) + height));
 }
 
 // ---- Text and positions ----
