@@ -14,6 +14,7 @@
 #include "ui/controls/control_refs.h"
 #include "ui/controls/flat_rect.h"
 #include "ui/controls/title_bar.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -249,7 +250,8 @@ bool cKWWinGen::create_title_bar() {
     mMinWidth = w + 2 * mGutterX;
     mMinHeight = h + 2 * mGutterY;
     if (GetW() < mMinWidth || GetH() < mMinHeight)
-        SetArea(GetL(), GetT(), GetL() + std::max(GetW(), mMinWidth), GetT() + std::max(GetH(), mMinHeight));
+        SetArea(GetL(), GetT(), JNSaturateToInt32(int64(GetL()) + std::max(GetW(), mMinWidth)),
+                JNSaturateToInt32(int64(GetT()) + std::max(GetH(), mMinHeight)));
     if (cIKWWin* side = GetChildWindowFromID(kSideBarID)) {
         side->SetFlag(kWinFlagSortable, true);
         ChildToFront(side);
@@ -307,10 +309,12 @@ void cKWWinGen::place_controls() {
 }
 
 bool cKWWinGen::SetArea(int32 l, int32 t, int32 r, int32 b) {
-    int32 w = std::max(r - l, mMinWidth);
-    int32 h = std::max(b - t, mMinHeight);
+    // A script may give any corners: the sizes and the far corner stay in the int32 range.
+    int32 w = std::max(JNSaturateToInt32(int64(r) - l), mMinWidth);
+    int32 h = std::max(JNSaturateToInt32(int64(b) - t), mMinHeight);
+    auto farCorner = [&](int32 from, int32 size) { return JNSaturateToInt32(int64(from) + size); };
     if (w == GetW() && h == GetH() && GetFlag(kWinFlagInit)) {
-        cKWWin::SetArea(l, t, l + w, t + h);
+        cKWWin::SetArea(l, t, farCorner(l, w), farCorner(t, h));
         cJNRect area = *GetArea();
         send_proc(cIKWWinProc::kWinProcMsgUserAreaChanged, nKWWinMsg::Word(&mUserArea), nKWWinMsg::Word(&area));
         return true;
@@ -323,7 +327,7 @@ bool cKWWinGen::SetArea(int32 l, int32 t, int32 r, int32 b) {
             h = a.Height();
         }
     }
-    cKWWin::SetArea(l, t, l + w, t + h);
+    cKWWin::SetArea(l, t, farCorner(l, w), farCorner(t, h));
     place_controls();
     mUserArea = calc_user_area(w, h);
     cJNRect area = *GetArea();

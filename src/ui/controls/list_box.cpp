@@ -11,6 +11,7 @@
 #include "ui/controls/control_refs.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 #include "util/system/language/jn_language_utility.h"
 #include "util/system/language/kw_language_manager.h"
 
@@ -260,7 +261,7 @@ bool cKWWinListBox::ScrollToFirstLetter(char c) {
 // ---- Scrolling ----
 
 bool cKWWinListBox::IsIndexInView(int32 index) {
-    return index >= mTopLine && index < mTopLine + mVisibleLines;
+    return index >= mTopLine && int64(index) < int64(mTopLine) + mVisibleLines;
 }
 
 bool cKWWinListBox::SetIndexOfTopLine(int32 index) {
@@ -278,7 +279,7 @@ bool cKWWinListBox::SetIndexOfTopLine(int32 index) {
 bool cKWWinListBox::PutIndexInView(int32 index) {
     if (index < mTopLine)
         SetIndexOfTopLine(index);
-    else if (index > mTopLine + mVisibleLines - 1)
+    else if (int64(index) > int64(mTopLine) + mVisibleLines - 1)
         SetIndexOfTopLine(index - (mVisibleLines - 1));
     SetScrollBarValue();
     InvalidateSelfAndParents();
@@ -323,7 +324,7 @@ int32 cKWWinListBox::GetItemIndexFromCursorPosition(int32, int32 y, bool clamp) 
     if (count == 0)
         return -1;
     if (clamp)
-        y = std::clamp(y, 0, std::max(GetH() - 1, 0));
+        y = std::clamp(y, 0, std::max(GetH(), 1) - 1);
     // Without a line height every point lies on the top line.
     const int32 index = mLineHeight > 0 ? mTopLine + (y - mTextGutterY) / mLineHeight : mTopLine;
     if (index >= 0 && index < count)
@@ -334,9 +335,11 @@ int32 cKWWinListBox::GetItemIndexFromCursorPosition(int32, int32 y, bool clamp) 
 }
 
 bool cKWWinListBox::GetTextArea(cJNRect& area) {
-    area = cJNRect(mTextGutterX, mTextGutterY, GetW() - mTextGutterX, GetH() - mTextGutterY);
+    // Summed in 64 bits: a script may give the box any size.
+    area = cJNRect(mTextGutterX, mTextGutterY, JNSaturateToInt32(int64(GetW()) - mTextGutterX),
+                   JNSaturateToInt32(int64(GetH()) - mTextGutterY));
     if (cIKWWinScrollbarControl* bar = get_scrollbar_v())
-        area.right -= mBarGutterX + bar->AsIKWWin()->GetW();
+        area.right = JNSaturateToInt32(int64(area.right) - mBarGutterX - bar->AsIKWWin()->GetW());
     return true;
 }
 
@@ -384,15 +387,16 @@ bool cKWWinListBox::CalculateAllMetrics() {
         mLineHeight = int32(mpLineBackground->Height());
     if (mpFont != nullptr && mpFont->GetLineHeight() > mLineHeight)
         mLineHeight = mpFont->GetLineHeight();
-    mVisibleLines = mLineHeight == 0 ? 0 : std::max((GetH() - 2 * mTextGutterY) / mLineHeight, 0);
+    mVisibleLines =
+        mLineHeight == 0 ? 0 : int32(std::max<int64>((int64(GetH()) - 2 * mTextGutterY) / mLineHeight, 0));
     return true;
 }
 
 bool cKWWinListBox::ResizeWindowForExactLineHeights() {
     if (mLineHeight == 0)
         return false;
-    const int32 n = std::max((GetH() - 2 * mTextGutterY) / mLineHeight, 0);
-    const int32 height = 2 * mTextGutterY + n * mLineHeight;
+    const int32 n = int32(std::max<int64>((int64(GetH()) - 2 * mTextGutterY) / mLineHeight, 0));
+    const int32 height = JNSaturateToInt32(2 * mTextGutterY + int64(n) * mLineHeight);
     if (height != GetH()) {
         SetH(height);
         mVisibleLines = n;
@@ -589,7 +593,7 @@ void cKWWinListBox::SetScrollBarSizes() {
     if (cIKWWinScrollbarControl* bar = get_scrollbar_v()) {
         cIKWWin* window = bar->AsIKWWin();
         const int32 w = window->GetW();
-        window->SetArea(GetW() - w, 0, GetW(), GetH());
+        window->SetArea(JNSaturateToInt32(int64(GetW()) - w), 0, GetW(), GetH());
     }
 }
 
@@ -713,7 +717,8 @@ bool cKWWinListBox::Shutdown() {
 }
 
 bool cKWWinListBox::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
-    const bool resized = right - left != GetW() || bottom - top != GetH();
+    const bool resized = int64(right) - left != int64(mArea.right) - mArea.left ||
+                         int64(bottom) - top != int64(mArea.bottom) - mArea.top;
     const bool done = cKWWin::SetArea(left, top, right, bottom);
     CalculateAllMetrics();
     if (resized) {

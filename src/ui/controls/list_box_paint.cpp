@@ -15,6 +15,7 @@
 #include "ui/controls/list_box.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ bool cKWWinListBox::KWPaint() {
         return true;
     cJNRect r = *GetAreaToDrawTo();
     if (cIKWWinScrollbarControl* bar = get_scrollbar_v()) {
-        r.right -= mBarGutterX + bar->AsIKWWin()->GetW();
+        r.right = JNSaturateToInt32(int64(r.right) - mBarGutterX - bar->AsIKWWin()->GetW());
         mTopLine = bar->GetValue();
     }
 
@@ -78,8 +79,11 @@ bool cKWWinListBox::KWPaint() {
 
     if (mHighlightDraw && mHighlightAlpha > 0.0f && mSelection >= 0 && IsIndexInView(mSelection) &&
         mHighlightColor != kUnset) {
-        const int32 top = r.top + mTextGutterY + (mSelection - mTopLine) * mLineHeight;
-        const cJNRect bar(r.left + 1, top, r.right - 1, std::min(top + mLineHeight, r.bottom));
+        // Places summed in 64 bits: a script may give the box any area.
+        const int32 top =
+            JNSaturateToInt32(int64(r.top) + mTextGutterY + (int64(mSelection) - mTopLine) * mLineHeight);
+        const cJNRect bar(JNSaturateToInt32(int64(r.left) + 1), top, JNSaturateToInt32(int64(r.right) - 1),
+                          int32(std::min<int64>(int64(top) + mLineHeight, r.bottom)));
         // A translucent bar is blended over the background at its alpha.
         const uint32 alpha = uint32(mHighlightAlpha * 255.0f + 0.5f);
         context->PushState();
@@ -95,7 +99,8 @@ bool cKWWinListBox::KWPaint() {
     if (mSunken && mOutlineColors[0] != kUnset && mOutlineColors[1] != kUnset)
         gfx2d::JNDraw3DRectangleOutline(context, r, 0xff000000u | mOutlineColors[0], 0xff000000u | mOutlineColors[1]);
     else if (mOutline && mOutlineColors[0] != kUnset)
-        gfx2d::JNDrawRectangleOutline(context, cJNRect(r.left, r.top, r.right - 1, r.bottom - 1),
+        gfx2d::JNDrawRectangleOutline(context, cJNRect(r.left, r.top, JNSaturateToInt32(int64(r.right) - 1),
+                                                       JNSaturateToInt32(int64(r.bottom) - 1)),
                                       0xff000000u | mOutlineColors[0], 1);
     return true;
 }
@@ -103,11 +108,11 @@ bool cKWWinListBox::KWPaint() {
 void cKWWinListBox::draw_entries(const cJNRect& r) {
     cIKWBuffer* target = GetBufferToDrawTo();
     const bool enabled = IsEnabled();
-    const int32 left = r.left + mTextGutterX;
-    const int32 width = std::max(r.right - mTextGutterX - left, 0);
-    int32 top = r.top + mTextGutterY + (mLineHeight - mpFont->GetLineHeight()) / 2;
+    const int32 left = JNSaturateToInt32(int64(r.left) + mTextGutterX);
+    const int32 width = JNSaturateToInt32(std::max<int64>(int64(r.right) - mTextGutterX - left, 0));
+    int64 top = int64(r.top) + mTextGutterY + (int64(mLineHeight) - mpFont->GetLineHeight()) / 2;
     const int32 count = GetLineCount();
-    const int32 last = std::min(count, mTopLine + mVisibleLines);
+    const int32 last = int32(std::min<int64>(count, int64(mTopLine) + mVisibleLines));
     for (int32 i = std::max(mTopLine, 0); i < last; ++i, top += mLineHeight) {
         if (top >= r.bottom)
             break;
@@ -133,7 +138,8 @@ void cKWWinListBox::draw_entries(const cJNRect& r) {
             continue;
         const uint32 fits = mpFont->CalculateCharsToFitInWidth(text, length, uint32(width), nullptr);
         if (fits > 0)
-            mpFont->DrawTextLine(target, left, top, text, fits, colour, cIKWFont::kNoBackground, nullptr, nullptr);
+            mpFont->DrawTextLine(target, left, JNSaturateToInt32(top), text, fits, colour, cIKWFont::kNoBackground,
+                                 nullptr, nullptr);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/controls/color_slots.h"
 #include "ui/controls/control_refs.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 #include "util/system/language/jn_language_utility.h"
 #include "util/system/language/kw_language_manager.h"
 
@@ -292,7 +293,8 @@ bool cKWWinSpinner::GetOutlineColor(uint32 index, cJNColor& color) {
 // ---- Area and life cycle ----
 
 bool cKWWinSpinner::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
-    int32 w = right - left, h = bottom - top;
+    // A script may give any corners: the sizes and the far corner stay in the int32 range.
+    int32 w = JNSaturateToInt32(int64(right) - left), h = JNSaturateToInt32(int64(bottom) - top);
     const int32 t = mTextHeight;
     const bool text = mType != kTypeButtons;
     if (mpImage != nullptr) {
@@ -314,7 +316,7 @@ bool cKWWinSpinner::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
         mButtonH = h / 2;
         mButtonW = w;
     }
-    const cJNRect next(left, top, left + w, top + h);
+    const cJNRect next(left, top, JNSaturateToInt32(int64(left) + w), JNSaturateToInt32(int64(top) + h));
     if (next == mArea)
         return true;
     const bool done = cKWWin::SetArea(next.left, next.top, next.right, next.bottom);

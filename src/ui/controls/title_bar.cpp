@@ -10,6 +10,7 @@
 #include "ui/base/host/win_graphics.h"
 #include "ui/controls/control_refs.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 #include "util/text/jn_encoding.h"
 
 namespace {
@@ -111,7 +112,8 @@ bool cKWWinGenTitleBar::AutoSize(const cJNRect& rect) {
 }
 
 void cKWWinGenTitleBar::place_controls() {
-    int32 x = GetW() - 4;
+    // Summed in 64 bits: a bar of any size a script gives keeps its buttons in the int32 range.
+    int32 x = JNSaturateToInt32(int64(GetW()) - 4);
     for (cIKWWinBtn* button : {mpClose, mpGoBack, mpMinMax}) {
         if (button == nullptr)
             continue;
@@ -119,11 +121,13 @@ void cKWWinGenTitleBar::place_controls() {
         if (!w->IsVisible())
             continue;
         const int32 bw = w->GetW(), bh = w->GetH();
-        w->SetArea(x - bw, (GetH() - bh) / 2, x, (GetH() - bh) / 2 + bh);
+        const int32 left = JNSaturateToInt32(int64(x) - bw);
+        const int32 top = JNSaturateToInt32((int64(GetH()) - bh) / 2);
+        w->SetArea(left, top, x, JNSaturateToInt32(int64(top) + bh));
         w->SetFlag(kWinFlagSortable, true);
         ChildToBack(w);
         w->SetFlag(kWinFlagSortable, false);
-        x -= bw;
+        x = left;
     }
     const int32 previous = mCaptionRight;
     mCaptionRight = x;
@@ -175,7 +179,8 @@ bool cKWWinGenTitleBar::SetCaption(const cIKWString& caption) {
 }
 
 bool cKWWinGenTitleBar::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
-    const bool resized = right - left != GetW() || bottom - top != GetH();
+    const bool resized = int64(right) - left != int64(mArea.right) - mArea.left ||
+                         int64(bottom) - top != int64(mArea.bottom) - mArea.top;
     const bool done = cKWWin::SetArea(left, top, right, bottom);
     if (resized)
         place_controls();

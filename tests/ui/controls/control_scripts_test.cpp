@@ -244,6 +244,36 @@ TEST_F(ControlScripts, OptionButtonsAsLargeAsTheRangeStartColumnsAtItsEnd) {
     EXPECT_EQ(group->GetW(), INT32_MAX);
 }
 
+// A script may give an area anywhere in the 32-bit range: wider than the range, at its very end, or
+// inside out. Each control sizes itself, lays out its parts and paints within the range (the
+// checking build stops at any sum that leaves it); controls with a minimum size keep it.
+TEST_F(ControlScripts, AreasAtTheEndsOfTheRangeSizeAndPaint) {
+    const char* areas[] = {"(-2000000000,-2000000000,2000000000,2000000000)",
+                           "(2147483640,2147483640,2147483647,2147483647)",
+                           "(2000000000,2000000000,-2000000000,-2000000000)"};
+    const struct {
+        const char* words;
+        bool keepsAMinimum;
+    } controls[] = {
+        {"clsid=KWWinSpinner digits=left outline=yes fill=yes minmax=(0,9) initvalue=4", true},
+        {"clsid=KWWinLineInput initvalue=\"typed\"", true},
+        {"clsid=KWWinGen caption=\"Framed\"", true},
+        {"clsid=KWWinListBox listelement=\"#ff0000One\" listelement=\"Two\" initselection=1", false},
+        {"clsid=KWWinTextEdit initvalue=\"Two\nlines\"", false},
+    };
+    for (const auto& control : controls)
+        for (const char* area : areas) {
+            const std::string script = std::string("<LEGACY ") + control.words + " area=" + area + ">";
+            SCOPED_TRACE(script);
+            cIKWWin* window = Run(script);
+            ASSERT_NE(window, nullptr);
+            window->ShowWindow();
+            manager->Plot();
+            if (control.keepsAMinimum)
+                EXPECT_GE(window->GetR(), window->GetL());
+        }
+}
+
 TEST_F(ControlScripts, RowsAsTallAsTheRangeLayOutAndPaint) {
     // The file browser's look-in field reaches as far down as the range allows.
     auto* browser = Build<cKWWinFileBrowser>("<LEGACY clsid=KWWinFileBrowser rowheight=0x7fffffff>");

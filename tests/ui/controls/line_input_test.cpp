@@ -113,6 +113,24 @@ TEST_F(LineInput, ShiftLeftTwiceGivesANegativeCount) {
     EXPECT_EQ(input->Caret(), 0u);
 }
 
+// A drag leaves the selection end apart from the caret; Shift and an arrow then move that end over
+// its own character, so that it never stands inside a multi-byte one.
+TEST_F(LineInput, ShiftArrowsMoveADraggedSelectionEndOverWholeCharacters) {
+    input->SetText("\xc3\xa9" "a" "\xc3\xa9"); // é a é: bytes 0-1, 2, 3-4
+    Route(Mouse(kMouseDownL, 10 + 2 + 1, 15, kFlagLeftButton));
+    Route(Mouse(kMouseMove, 10 + 2 + 16, 15, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 10 + 2 + 16, 15));
+    ASSERT_EQ(input->Caret(), 0u);
+    ASSERT_EQ(input->SelectionEnd(), 2);
+    const std::pair<uint32, int32> steps[] = {{0x27, 3}, {0x27, 5}, {0x25, 3}, {0x25, 2}};
+    for (const auto& [key, end] : steps) {
+        input->KWOnKeyDown(key, kFlagShift);
+        EXPECT_EQ(input->SelectionEnd(), end) << "key " << key;
+    }
+    input->KWOnKeyDown(0x2e, 0);
+    EXPECT_EQ(input->Text().str(), "a\xc3\xa9") << "the selected é went whole";
+}
+
 TEST_F(LineInput, NotificationsAndKeysHandedOn) {
     log->seen.clear();
     input->SetText("long text for the limit");
@@ -178,6 +196,42 @@ TEST_F(LineInput, TheEndOfALongTextComesIntoView) {
     Press(0x25);
     Press(0x24);
     EXPECT_EQ(input->ViewStart(), 0u);
+}
+
+// The view start only ever stands on a character's first byte, also where it steps back by bytes
+// (ten after a Backspace at the left edge) or to the last character; else the field would show a
+// stray byte and a click there would put the caret inside a character.
+TEST_F(LineInput, TheViewStartStaysOnACharacterStart) {
+    std::string euros;
+    for (int i = 0; i < 10; ++i)
+        euros += "\xe2\x82\xac"; // three bytes each; the field shows twelve
+    input->SetText(euros.c_str());
+    Press(0x23);
+    for (int i = 0; i < 5; ++i)
+        Press(0x25);
+    ASSERT_EQ(input->ViewStart(), 15u) << "the caret at the left edge takes the view with it";
+    Press(0x27);
+    Press(0x08);
+    EXPECT_EQ(input->Caret(), 15u);
+    EXPECT_EQ(input->ViewStart(), 3u) << "ten bytes back is inside a character: its start";
+    EXPECT_EQ(input->FindTextIndexFromCursorLocation(2 + 1), 3u);
+
+    input->SetArea(cJNRect(10, 10, 30, 30)); // two bytes wide inside the gutters
+    input->SetText("\xc3\xa9\xe2\x82\xac"); // é €
+    Press(0x23);
+    Press(0x25);
+    ASSERT_EQ(input->ViewStart(), 2u);
+    Press(0x2e);
+    EXPECT_EQ(input->Text().str(), "\xc3\xa9");
+    EXPECT_EQ(input->ViewStart(), 0u) << "the last character is shown from its first byte";
+
+    // A selection asked for past the end starts at the last character, whole.
+    input->SetText("a\xc3\xa9");
+    input->SetSelection(10, 5);
+    EXPECT_EQ(input->SelectionStart(), 1);
+    EXPECT_EQ(input->SelectionEnd(), 3);
+    input->KWOnKeyDown(0x2e, 0);
+    EXPECT_EQ(input->Text().str(), "a");
 }
 
 TEST_F(LineInput, AReadOnlyFieldInAComboBoxHandsClicksOn) {

@@ -164,6 +164,17 @@ TEST_F(TextEdit, BackspaceAndDeleteRemoveWholeCharactersAndReportOnlyRealChanges
     EXPECT_EQ(Text(), "");
 }
 
+TEST_F(TextEdit, RemoveCharPastTheEndTakesTheLastWholeCharacter) {
+    edit->SetText(cJNString("a\xe2\x82\xac"), false);
+    std::string removed;
+    EXPECT_TRUE(edit->RemoveChar(10, true, &removed));
+    EXPECT_EQ(Text(), "a") << "the euro sign goes whole, not its last byte";
+    EXPECT_EQ(removed, "\xe2\x82\xac");
+    EXPECT_TRUE(edit->RemoveChar(1, false, nullptr));
+    EXPECT_EQ(Text(), "");
+    EXPECT_FALSE(edit->RemoveChar(0, true, nullptr)) << "nothing left";
+}
+
 TEST_F(TextEdit, UndoAndRedoSequences) {
     edit->SetText(cJNString("one xyz two"), false);
     edit->SetSelection(4, 7);
@@ -351,6 +362,28 @@ TEST_F(TextEdit, LinesPositionsAndTheMouse) {
     EXPECT_EQ(Caret(), 17u) << "column 8 of a six-character line: its end, before the newline";
     Press(kUp);
     EXPECT_EQ(Caret(), 8u) << "back to the remembered pixel x";
+}
+
+// Up and Down keep to the remembered x; Page Up and Page Down go from the caret's own x (and
+// remember it only when nothing is remembered).
+TEST_F(TextEdit, PageKeysMoveFromTheCaretsOwnX) {
+    std::string text = "abcdefgh\nab\n";
+    for (int i = 0; i < 10; ++i)
+        text += "abcdefgh\n";
+    edit->SetText(cJNString(text.c_str()), false);
+    ASSERT_EQ(edit->GetLinesPerPage(), 6u);
+    edit->SetInsertionIndex(8);
+    Press(kDown);
+    EXPECT_EQ(Caret(), 9u + 2) << "line 1 is shorter: its end";
+    Press(0x22);
+    EXPECT_EQ(Caret(), edit->GetLineStart(7) + 2) << "the caret's x, not the remembered one";
+    Press(kUp);
+    EXPECT_EQ(Caret(), edit->GetLineStart(6) + 8) << "Up still goes by the remembered x";
+    Press(kHome);
+    Press(0x21);
+    EXPECT_EQ(Caret(), edit->GetLineStart(0)) << "no x remembered: the caret's, column 0";
+    Press(kDown);
+    EXPECT_EQ(Caret(), edit->GetLineStart(1)) << "and it is remembered";
 }
 
 TEST_F(TextEdit, DoubleClicksSelectWordsNotSpaces) {

@@ -500,24 +500,20 @@ bool cKWWinGrid::MakeRoom(int32 column, int32 row, int32 count, int32 shiftMode)
         return false;
     ResetCachedSizeOfRow(row);
     const bool horizontal = shiftMode == kShiftLeft || shiftMode == kShiftRight;
-    // The first and last index holding a cell along the line the shift runs in.
-    int32 first = 0, last = -1;
-    bool any = false;
+    // The indexes holding a cell along the line the shift runs in, ascending.
+    std::vector<int32> occupied;
     if (horizontal) {
-        if (const auto* cells = mCells.RowCells(row)) {
-            first = cells->begin()->first;
-            last = cells->rbegin()->first;
-            any = true;
-        }
+        if (const auto* cells = mCells.RowCells(row))
+            for (const auto& [c, cell] : *cells)
+                occupied.push_back(c);
     } else if (shiftMode != kShiftNone) {
         for (const auto& [r, cells] : mCells.Rows())
-            if (cells.cells.count(column) != 0) {
-                if (!any)
-                    first = r;
-                last = r;
-                any = true;
-            }
+            if (cells.cells.count(column) != 0)
+                occupied.push_back(r);
     }
+    const bool any = !occupied.empty();
+    const int32 first = any ? occupied.front() : 0;
+    const int32 last = any ? occupied.back() : -1;
     auto move = [&](int64 from, int64 to) {
         if (horizontal) {
             MoveCell(int32(from), row, int32(to), row);
@@ -530,28 +526,41 @@ bool cKWWinGrid::MakeRoom(int32 column, int32 row, int32 count, int32 shiftMode)
     const int32 limit = horizontal ? mColumnLimit : mRowLimit;
     const bool limited = limit != -1 && limit != 0;
     const int32 at = horizontal ? column : row;
+    // Every place `to` of lo..hi takes the cell of `to + offset`, in the given order. A place whose
+    // source and destination both hold no cell would only clear an empty slot, so only the places
+    // that hold a cell or receive one are visited: a shift far from the cells costs nothing.
+    auto shift = [&](int64 lo, int64 hi, int64 offset, bool ascending) {
+        std::vector<int64> places;
+        for (const int32 p : occupied) {
+            if (p >= lo && p <= hi)
+                places.push_back(p);
+            if (const int64 to = int64(p) - offset; to >= lo && to <= hi)
+                places.push_back(to);
+        }
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        if (!ascending)
+            std::reverse(places.begin(), places.end());
+        for (const int64 to : places)
+            move(to + offset, to);
+    };
     if (shiftMode == kShiftNone) {
         if (count > 0)
             if (CellData* record = TakeCell(column, row))
                 DisposeOfCellData(column, row, record, true);
     } else if (any && (shiftMode == kShiftLeft || shiftMode == kShiftUp)) {
-        if (count > 0) {
-            for (int64 i = std::max<int64>(int64(first) - count, 0); i <= int64(at) - 1; ++i)
-                move(i + count, i);
-        } else {
-            for (int64 i = int64(at) - count; i <= last; ++i)
-                move(i, i + count);
-        }
+        if (count > 0)
+            shift(std::max<int64>(int64(first) - count, 0), int64(at) - 1, count, true);
+        else
+            shift(at, int64(last) + count, -int64(count), true);
     } else if (any) {
         if (count > 0) {
             int64 top = int64(last) + count;
             if (limited)
                 top = std::min<int64>(top, limit);
-            for (int64 i = top; i >= int64(at) + count; --i)
-                move(i - count, i);
+            shift(int64(at) + count, top, -int64(count), false);
         } else {
-            for (int64 i = int64(at) - 1; i >= first; --i)
-                move(i, i - count);
+            shift(int64(first) - count, int64(at) - 1 - count, count, false);
         }
     }
     mRecalcNeeded = true;

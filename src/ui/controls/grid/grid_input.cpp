@@ -28,6 +28,13 @@ enum : uint32 {
     kKeyInsert = 0x2d
 };
 
+// The first place that shows `index` as the last of `visible` places, held to the int32 range
+// (in double precision: a float loses whole places far out).
+int32 FirstShowing(int32 index, float visible) {
+    const double first = double(int64(index) + 1) - double(visible);
+    return int32(std::clamp(first, double(INT32_MIN), double(INT32_MAX)));
+}
+
 bool SameHit(const cIKWWinGrid::CursorHitTestResultData& a, cIKWWinGrid::CursorHitTestResult kind,
              const cIKWWinGrid::CellCoordinates& cell) {
     return a.kind == kind && a.cell == cell;
@@ -258,6 +265,11 @@ bool cKWWinGrid::DoArrowKey(uint32 key, uint32 flags) {
     bool moved = false;
     auto forward = [&](int32& index, bool unbounded, bool pastLast, int32 limit, int32 usedLast) {
         if (unbounded) {
+            // The last column (or row) of the int32 range has none after it, limit or not.
+            if (index == INT32_MAX) {
+                PlaySound(2);
+                return;
+            }
             ++index;
             moved = true;
             return;
@@ -315,11 +327,11 @@ bool cKWWinGrid::DoArrowKey(uint32 key, uint32 flags) {
         break;
     case kKeyRight:
         if (float(cell.column) >= float(mFirstVisibleColumn) + mVisibleColumnCount)
-            ScrollToColumn(int32(float(cell.column + 1) - mVisibleColumnCount));
+            ScrollToColumn(FirstShowing(cell.column, mVisibleColumnCount));
         break;
     case kKeyDown:
         if (float(cell.row) >= float(mFirstVisibleRow) + mVisibleRowCount)
-            ScrollToRow(int32(float(cell.row + 1) - mVisibleRowCount));
+            ScrollToRow(FirstShowing(cell.row, mVisibleRowCount));
         break;
     default:
         break;

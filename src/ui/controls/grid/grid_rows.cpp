@@ -21,6 +21,28 @@ int64 IndexIn(const std::vector<int32>& sorted, int32 value) {
     return (it != sorted.end() && *it == value) ? int64(it - sorted.begin()) : -1;
 }
 
+// The rows from first to last in which `column` holds a cell, and the columns from first to last
+// in which `row` holds one, added to `out` in ascending order.
+template <class Matrix> void AddRowsOfColumn(const Matrix& cells, int32 column, int64 first, int64 last,
+                                             std::vector<int32>& out) {
+    const auto& rows = cells.Rows();
+    for (auto it = rows.lower_bound(int32(first)); it != rows.end() && it->first <= last; ++it)
+        if (it->second.cells.count(column) != 0)
+            out.push_back(it->first);
+}
+
+template <class Matrix> void AddColumnsOfRow(const Matrix& cells, int32 row, int64 first, int64 last,
+                                             std::vector<int32>& out) {
+    if (const auto* line = cells.RowCells(row))
+        for (auto it = line->lower_bound(int32(first)); it != line->end() && it->first <= last; ++it)
+            out.push_back(it->first);
+}
+
+void SortUnique(std::vector<int32>& places) {
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+}
+
 int32 NormalisedMode(int32 mode, int32 zeroMeans, int32 other) {
     if (mode == 0)
         return zeroMeans;
@@ -54,7 +76,7 @@ bool cKWWinGrid::DeleteColumns(int32 firstColumn, int32 count, int32 shiftMode) 
     else if (shiftMode == kShiftLeft)
         SetSizeCachedActualForColumn(firstColumn, 0x7fffffff - std::max(firstColumn, 0), -1);
     else
-        SetSizeCachedActualForColumn(0, firstColumn + 1, -1);
+        SetSizeCachedActualForColumn(0, int32(std::min<int64>(int64(firstColumn) + 1, INT32_MAX)), -1);
     if (shiftMode != kShiftNone)
         MakeRoomForColumn(firstColumn, -count, shiftMode);
     Recalculate();
@@ -83,7 +105,7 @@ bool cKWWinGrid::DeleteRows(int32 firstRow, int32 count, int32 shiftMode) {
     else if (shiftMode == kShiftUp)
         SetSizeCachedActualForRow(firstRow, 0x7fffffff - std::max(firstRow, 0), -1);
     else
-        SetSizeCachedActualForRow(0, firstRow + 1, -1);
+        SetSizeCachedActualForRow(0, int32(std::min<int64>(int64(firstRow) + 1, INT32_MAX)), -1);
     if (shiftMode != kShiftNone)
         MakeRoomForRow(firstRow, -count, shiftMode);
     Recalculate();
@@ -136,9 +158,20 @@ bool cKWWinGrid::CopyColumns(int32 fromColumn, int32 toColumn, int32 count, bool
                 lastRow = row;
                 any = true;
             }
-        for (int64 r = firstRow; any && r <= lastRow; ++r) {
-            ResetCachedSizeOfRow(int32(r));
-            CopyCellData(s, int32(r), d, int32(r), !move);
+        if (any) {
+            // Every row of the span loses its cached height; only the rows where either column
+            // holds a cell have anything to copy or clear (the span may be two billion rows long).
+            for (int64 r = firstRow; r <= lastRow;) {
+                const int64 n = std::min<int64>(int64(lastRow) - r + 1, 0x40000000);
+                SetSizeCachedActualForRow(int32(r), int32(n), -1);
+                r += n;
+            }
+            std::vector<int32> rows;
+            AddRowsOfColumn(mCells, s, firstRow, lastRow, rows);
+            AddRowsOfColumn(mCells, d, firstRow, lastRow, rows);
+            SortUnique(rows);
+            for (const int32 r : rows)
+                CopyCellData(s, r, d, r, !move);
         }
         if (auto e = mColumnExtraData.find(s); e != mColumnExtraData.end()) {
             mColumnExtraData[d] = e->second;
@@ -165,10 +198,18 @@ bool cKWWinGrid::CopyRows(int32 fromRow, int32 toRow, int32 count, bool move) {
         const int32 s = int32(int64(fromRow) + k), d = int32(int64(toRow) + k);
         if (const auto* cells = mCells.RowCells(s)) {
             const int32 first = cells->begin()->first, last = cells->rbegin()->first;
-            for (int64 c = first; c <= last; ++c) {
-                ResetCachedSizeOfColumn(int32(c));
-                CopyCellData(int32(c), s, int32(c), d, !move);
+            // As for columns: the span's cached widths go, the cells of either row are copied.
+            for (int64 c = first; c <= last;) {
+                const int64 n = std::min<int64>(int64(last) - c + 1, 0x40000000);
+                SetSizeCachedActualForColumn(int32(c), int32(n), -1);
+                c += n;
             }
+            std::vector<int32> columns;
+            AddColumnsOfRow(mCells, s, first, last, columns);
+            AddColumnsOfRow(mCells, d, first, last, columns);
+            SortUnique(columns);
+            for (const int32 c : columns)
+                CopyCellData(c, s, c, d, !move);
         }
         if (auto e = mRowExtraData.find(s); e != mRowExtraData.end()) {
             mRowExtraData[d] = e->second;

@@ -13,6 +13,7 @@
 #include "ui/controls/control_refs.h"
 #include "ui/controls/controls_host.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 #include "util/text/jn_encoding.h"
 
 namespace {
@@ -27,6 +28,20 @@ namespace key {
 constexpr uint32 kBackspace = 0x08, kTab = 0x09, kReturn = 0x0d, kEscape = 0x1b;
 constexpr uint32 kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kRight = 0x27, kDelete = 0x2e;
 } // namespace key
+
+// The first byte of the character that holds byte `index` (the text's end stays the end): a
+// multi-byte character is only found from the front.
+uint32 CharacterStart(const char* text, uint32 length, uint32 index, int32 codePage) {
+    if (index >= length)
+        return length;
+    uint32 at = 0;
+    for (;;) {
+        const uint32 n = std::max<uint32>(GetCharLength(text + at, length - at, codePage), 1);
+        if (at + n > index)
+            return at;
+        at += n;
+    }
+}
 
 } // namespace
 
@@ -137,9 +152,11 @@ bool cKWWinLineInput::GetMinMaxInfo(cJNRect& limits) {
 bool cKWWinLineInput::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
     cJNRect limits;
     GetMinMaxInfo(limits);
-    const int32 width = std::max(right - left, limits.left);
-    const int32 height = std::max(bottom - top, limits.top);
-    return cKWWin::SetArea(left, top, left + width, top + height);
+    // A script may give any corners: the sizes and the far corner stay in the int32 range.
+    const int32 width = std::max(JNSaturateToInt32(int64(right) - left), limits.left);
+    const int32 height = std::max(JNSaturateToInt32(int64(bottom) - top), limits.top);
+    return cKWWin::SetArea(left, top, JNSaturateToInt32(int64(left) + width),
+                           JNSaturateToInt32(int64(top) + height));
 }
 
 // ---- Text and positions ----
@@ -187,7 +204,7 @@ bool cKWWinLineInput::GetCursorLoc(uint32& index) {
 bool cKWWinLineInput::SetSelection(uint32 start, uint32 count) {
     const uint32 length = mText.Strlen();
     if (start >= length)
-        start = length == 0 ? 0 : length - 1;
+        start = length == 0 ? 0 : CharacterStart(mText.Data(), length, length - 1, mCodePage);
     count = std::min(count, length - start);
     mSelStart = int32(start);
     mSelEnd = int32(start + count);
@@ -336,7 +353,8 @@ void cKWWinLineInput::UpdateViewLocation() {
         }
         mViewStart = lo < starts.size() ? starts[lo] : std::max(mViewStart, mCaret);
     } else {
-        mViewStart = mCaret < length ? mCaret : length - 1;
+        // At the end the last character stays in view, from its first byte.
+        mViewStart = mCaret < length ? mCaret : CharacterStart(mText.Data(), length, length - 1, mCodePage);
     }
 }
 
@@ -411,7 +429,8 @@ bool cKWWinLineInput::KWOnKeyDown(uint32 keyCode, uint32 flags) {
             mCaret -= n;
             collapse_at_caret();
             if (mViewStart == mCaret)
-                mViewStart = mViewStart > 10 ? mViewStart - 10 : 0;
+                mViewStart = CharacterStart(mText.Data(), mText.Strlen(), mViewStart > 10 ? mViewStart - 10 : 0,
+                                            mCodePage);
             changed = true;
         }
         if (changed)
@@ -450,8 +469,13 @@ bool cKWWinLineInput::KWOnKeyDown(uint32 keyCode, uint32 flags) {
             const uint32 n = std::max<uint32>(GetPreviousCharLength(text + mCaret, mCaret, mCodePage), 1);
             if (shift) {
                 mCaret -= n;
-                if (mSelEnd > 0)
-                    mSelEnd = std::max(mSelEnd - int32(n), 0);
+                // The selection end can stand apart from the caret (a drag leaves it where the
+                // button went up): it steps over its own character, never into the middle of one.
+                if (mSelEnd > 0) {
+                    const uint32 end = std::min(uint32(mSelEnd), length);
+                    const uint32 m = std::max<uint32>(GetPreviousCharLength(text + end, end, mCodePage), 1);
+                    mSelEnd = int32(end > m ? end - m : 0);
+                }
             } else {
                 SetCursorLoc(mCaret - n);
             }
@@ -468,8 +492,11 @@ bool cKWWinLineInput::KWOnKeyDown(uint32 keyCode, uint32 flags) {
             const uint32 n = std::max<uint32>(GetCharLength(text + mCaret, length - mCaret, mCodePage), 1);
             if (shift) {
                 mCaret += n;
-                if (uint32(mSelEnd) < length)
-                    mSelEnd = int32(std::min(uint32(mSelEnd) + n, length));
+                if (uint32(mSelEnd) < length) {
+                    const uint32 end = uint32(mSelEnd);
+                    const uint32 m = std::max<uint32>(GetCharLength(text + end, length - end, mCodePage), 1);
+                    mSelEnd = int32(std::min(end + m, length));
+                }
             } else {
                 SetCursorLoc(mCaret + n);
             }

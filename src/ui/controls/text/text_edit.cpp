@@ -209,8 +209,9 @@ uint32 cKWWinTextEdit::InsertText(const char* text, uint32 length, uint32 index)
 bool cKWWinTextEdit::RemoveChar(uint32 index, bool backward, std::string* removed) {
     if (mText.empty())
         return false;
+    // Past the end: the last character, from its first byte (a multi-byte one is never split).
     if (index >= mText.size())
-        index = uint32(mText.size()) - 1;
+        index = uint32(mText.size()) - previous_char_length(uint32(mText.size()));
     const uint32 n = backward ? char_length(index) : composed_length(index);
     cJNString out;
     const uint32 count = RemoveText(index, n, &out);

@@ -344,7 +344,7 @@ private:
     bool copy_selection();
     bool paste();
     void delete_key(bool backward);
-    void vertical_move(int32 lines, bool shift);
+    void vertical_move(int32 lines, bool shift, bool fromCaretX);
     void place_caret_at(int32 x, int32 y, bool shift);
 
     // text_edit_layout.cpp

@@ -174,15 +174,15 @@ void cKWWinTextEdit::delete_key(bool backward) {
         notify(kNotifyChanged);
 }
 
-void cKWWinTextEdit::vertical_move(int32 lines, bool shift) {
-    if (mDesiredX < 0) {
-        int32 x = 0, y = 0;
-        GetPositionFromLineAndColumn(mCaret.line, mCaret.column, x, y);
+void cKWWinTextEdit::vertical_move(int32 lines, bool shift, bool fromCaretX) {
+    int32 x = 0, y = 0;
+    GetPositionFromLineAndColumn(mCaret.line, mCaret.column, x, y);
+    if (mDesiredX < 0)
         mDesiredX = x;
-    }
+    // Line moves keep to the remembered x; page moves go from the caret's own.
     const int64 target = std::clamp<int64>(int64(mCaret.line) + lines, 0, int64(GetLineCount()) - 1);
     uint32 column = 0;
-    GetColumnFromPosition(uint32(target), column, mDesiredX);
+    GetColumnFromPosition(uint32(target), column, fromCaretX ? x : mDesiredX);
     SetInsertionLineAndColumn(uint32(target), column);
     // A caret right after a line's newline stands before it instead.
     const uint32 count = GetCharacterCountOfLine(mCaret.line);
@@ -245,7 +245,7 @@ bool cKWWinTextEdit::KWOnKeyDown(uint32 key, uint32 flags) {
             break;
         }
         vertical_move(up ? -int32(std::max<uint32>(mLinesPerPage, 1)) : int32(std::max<uint32>(mLinesPerPage, 1)),
-                      shift);
+                      shift, true);
         break;
     }
     case kEditKeyUp:
@@ -258,7 +258,7 @@ bool cKWWinTextEdit::KWOnKeyDown(uint32 key, uint32 flags) {
             after_move(shift, false);
             break;
         }
-        vertical_move(up ? -1 : 1, shift);
+        vertical_move(up ? -1 : 1, shift, false);
         break;
     }
     case kEditKeyHome:

@@ -198,6 +198,28 @@ TEST_F(GridInput, ArrowKeysMoveTheSelection) {
     EXPECT_TRUE(owner->notes.empty()) << "a disabled grid swallows keys without a word";
 }
 
+// The last column and row of the int32 range have nothing after them: Right and Down stop there
+// with sound 2 in an unbounded grid, and choose the cell again in a bounded one.
+TEST_F(GridInput, ArrowKeysStopAtTheEndOfTheRange) {
+    constexpr int32 kLast = 0x7fffffff;
+    cKWWinGrid* g = Make();
+    g->SetSoundID(2, 79);
+    g->SetSelection(kLast, kLast);
+    g->KWOnKeyDown(0x27, 0);
+    g->KWOnKeyDown(0x28, 0);
+    EXPECT_EQ(Selection(g), (Cells{{kLast, kLast}}));
+    EXPECT_EQ(Sounds(), (std::vector<uint32>{79, 79}));
+
+    cKWWinGrid* bounded = Grid5();
+    bounded->SetCellColors(kLast, 0, 0, 0); // a record in the last column
+    bounded->SetSelection(kLast, 0);
+    bounded->KWOnKeyDown(0x27, 0);
+    EXPECT_EQ(Selection(bounded), (Cells{{kLast, 0}})) << "the last used column is chosen again";
+    int32 column = 0, row = 0;
+    bounded->GetFirstVisibleCell(column, row);
+    EXPECT_GT(column, kLast - 10) << "and scrolled to";
+}
+
 TEST_F(GridInput, ClicksAndDoubleClicks) {
     cKWWinGrid* g = Grid5();
     auto press = [&](int32 x, int32 y, uint32 flags = 0) { g->KWOnMouseDownL(x, y, flags); };

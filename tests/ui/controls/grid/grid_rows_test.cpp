@@ -41,6 +41,19 @@ TEST_F(GridRows, DeletesShiftTheRest) {
     }
 }
 
+// Deleting the very last column (or row) towards the start: everything before it moves up to it.
+TEST_F(GridRows, DeletingTheLastPlaceTowardsTheStart) {
+    constexpr int32 kLast = 0x7fffffff; // as a place to store at, it means "append"
+    cKWWinGrid* g = Make();
+    g->SetCellTextValue(0, 0, "a", 1, 0, false);
+    g->SetCellTextValue(kLast - 1, 0, "z", 1, 0, false);
+    g->SetCellTextValue(0, kLast - 1, "y", 1, 0, false);
+    EXPECT_TRUE(g->DeleteColumns(kLast, 1, Grid::kShiftRight));
+    EXPECT_EQ(Text(g, 1, 0) + Text(g, kLast, 0) + Text(g, 1, kLast - 1), "azy") << "one column right";
+    EXPECT_TRUE(g->DeleteRows(kLast, 1, Grid::kShiftDown));
+    EXPECT_EQ(Text(g, 1, 1) + Text(g, kLast, 1) + Text(g, 1, kLast), "azy") << "one row down";
+}
+
 TEST_F(GridRows, ColumnFormatsStayWithTheirIndex) {
     cKWWinGrid* g = Make();
     Fill(g, false, "ABC");
@@ -72,6 +85,30 @@ TEST_F(GridRows, OverlappingBlocksMoveWithoutLoss) {
     EXPECT_EQ(Line(g, false, 2), ".ABC");
     EXPECT_EQ(Line(g, false, 3), ".abc");
     EXPECT_EQ(Line(g, false, 0), ".ABC") << "a copy keeps the source";
+}
+
+// A column (or row) whose cells lie far apart is copied cell by cell, not place by place: the two
+// billion empty places between would hang the grid. What lies between in the destination goes.
+TEST_F(GridRows, BlocksWithCellsFarApartCopyOnlyTheirCells) {
+    constexpr int32 kFar = 2000000000;
+    cKWWinGrid* g = Make();
+    g->SetCellTextValue(0, 0, "a", 1, 0, false);
+    g->SetCellTextValue(0, kFar, "z", 1, 0, false);
+    g->SetCellTextValue(1, 5, "gone", 4, 0, false);
+    g->SetCellTextValue(1, kFar + 1, "kept", 4, 0, false);
+    EXPECT_TRUE(g->CopyColumns(0, 1, 1, true));
+    EXPECT_EQ(Text(g, 1, 0), "a");
+    EXPECT_EQ(Text(g, 1, kFar), "z");
+    EXPECT_EQ(Text(g, 1, 5), ".") << "inside the source's span, so cleared";
+    EXPECT_EQ(Text(g, 1, kFar + 1), "kept") << "past the span, so left";
+    EXPECT_EQ(Text(g, 0, 0) + Text(g, 0, kFar), "..") << "moved";
+
+    g->SetCellTextValue(kFar, 1, "y", 1, 0, false);
+    g->SetCellTextValue(5, 2, "q", 1, 0, false);
+    g->SetCellTextValue(1, 1, "x", 1, 0, false);
+    EXPECT_TRUE(g->CopyRows(1, 2, 1, false));
+    EXPECT_EQ(Text(g, 1, 2) + Text(g, kFar, 2) + Text(g, 5, 2), "xy.");
+    EXPECT_EQ(Text(g, 1, 1) + Text(g, kFar, 1), "xy") << "copied";
 }
 
 // Sorts the column "b A c" style: rows hold the texts; the answer is the column read down.

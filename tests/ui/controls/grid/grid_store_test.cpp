@@ -136,6 +136,27 @@ TEST_F(GridStore, MakeRoomWithNegativeCountsClosesGaps) {
     EXPECT_FALSE(g->MakeRoom(0, 0, 1, 6)) << "no such mode";
 }
 
+// A shift at a place far from the cells moves the cells it reaches and no more: the places
+// between, that hold nothing, are not walked one by one (two billion of them would hang the grid).
+TEST_F(GridStore, ShiftsFarFromTheCellsMoveOnlyTheCells) {
+    constexpr int32 kFar = 2000000000;
+    cKWWinGrid* g = Make();
+    Fill(g, true, "ab");
+    ASSERT_TRUE(g->SetCellTextValue(0, kFar, "c", 1, Grid::kShiftUp, false));
+    EXPECT_EQ(Line(g, true), "b") << "every cell above the new one moved up by one";
+    EXPECT_EQ(Text(g, 0, kFar), "c");
+    EXPECT_TRUE(g->DeleteRows(kFar, 1, Grid::kShiftDown));
+    EXPECT_EQ(Line(g, true), ".b") << "the cells above the deleted row moved down";
+    EXPECT_EQ(Text(g, 0, kFar), ".");
+
+    Fill(g, false, "ABC", 3);
+    ASSERT_TRUE(g->SetCellTextValue(-kFar, 3, "X", 1, Grid::kShiftRight, false));
+    EXPECT_EQ(Line(g, false, 3), ".ABC");
+    EXPECT_EQ(Text(g, -kFar, 3), "X");
+    EXPECT_TRUE(g->MakeRoom(-kFar, 3, -1, Grid::kShiftLeft));
+    EXPECT_EQ(Line(g, false, 3), "ABC") << "the cells right of the gap closed it";
+}
+
 TEST_F(GridStore, AppendPlacesFollowTheLastCells) {
     cKWWinGrid* g = Make();
     for (const char* t : {"a", "b", "c"})
