@@ -361,6 +361,54 @@ TEST(DataPacker, ReportsABrokenSourceByFileAndLine) {
         EXPECT_EQ(e.line, 3u) << e.file << ": " << e.message;
 }
 
+TEST(DataPacker, ReportsEachBrokenExemplarHeadByItsLine) {
+    const std::string resource = "Resource=0x6534284A,0x1,0x2\n";
+    const std::string head = resource + "EQZT1###\nParentCohort=Key:{0x0,0x0,0x0}\n";
+    const struct {
+        const char* what;
+        std::string text;
+        uint32 line;
+        const char* message;
+    } cases[] = {
+        {"an empty source", "", 1, "expected Resource="},
+        {"two key words", "Resource=0x6534284A,0x1\nEQZT1###\n", 1, "expected Resource="},
+        {"four key words", "Resource=0x6534284A,1,2,3\nEQZT1###\n", 1, "expected Resource="},
+        {"another first entry", "Name=0x6534284A,1,2\nEQZT1###\n", 1, "expected Resource="},
+        {"no signature", resource + "XQZT1###\nParentCohort=Key:{0x0,0x0,0x0}\nPropCount=0\n", 2, "signature"},
+        {"the head cut short", "# note\n" + resource + "EQZT1###\n", 3, "signature"},
+        {"a cohort's signature on an exemplar's type",
+         resource + "CQZT1###\nParentCohort=Key:{0x0,0x0,0x0}\nPropCount=0\n", 1, "a cohort's type"},
+        {"a parent of two words", resource + "EQZT1###\nParentCohort=Key:{0x0,0x0}\nPropCount=0\n", 3,
+         "expected ParentCohort="},
+        {"a parent without braces", resource + "EQZT1###\nParentCohort=0x0,0x0,0x0\nPropCount=0\n", 3,
+         "expected ParentCohort="},
+        {"a count that is no number", head + "PropCount=many\n", 4, "expected PropCount="},
+        {"a count beyond the lines", head + "PropCount=0x1\n", 4, "PropCount is 1 but 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rulestest::ScratchFolder sources, out;
+        sources.Write("exemplars/Test.dat/broken.exemplar", c.text);
+        std::vector<tVXPackError> errors;
+        EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].file, "exemplars/Test.dat/broken.exemplar");
+        EXPECT_EQ(errors[0].line, c.line) << errors[0].message;
+        EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << errors[0].message;
+    }
+
+    // Two sources of one key: the second is refused at its resource line.
+    rulestest::ScratchFolder sources, out;
+    sources.Write("exemplars/Test.dat/a.exemplar", head + "PropCount=0\n");
+    sources.Write("exemplars/Test.dat/b.exemplar", "\n" + head + "PropCount=0\n");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file, "exemplars/Test.dat/b.exemplar");
+    EXPECT_EQ(errors[0].line, 2u);
+    EXPECT_NE(errors[0].message.find("same resource key"), std::string::npos) << errors[0].message;
+}
+
 TEST(DataPacker, RemovesWhatItNoLongerMakes) {
     rulestest::ScratchFolder sources, out;
     sources.Write("data_folder/old.txt", "old");

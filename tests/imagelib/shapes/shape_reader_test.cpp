@@ -204,6 +204,52 @@ TEST(ShapeReader, PalettesOwnSharedMadeUpAndInvalid) {
     EXPECT_EQ(palette.info.formatFlags & kShapeFlagNoBitmap, uint32(kShapeFlagNoBitmap));
 }
 
+TEST(ShapeReader, EveryPaletteCodeConvertsItsEntriesAndSetsItsChannelBits) {
+    struct Case {
+        uint8 code;
+        Bytes entry;
+        ARGB colour;
+        int32 bits[4]; // alpha, red, green, blue
+    } cases[] = {
+        {0x22, {63, 0, 32}, ARGB{255, 255, 0, 130}, {0, 6, 6, 6}},
+        {0x2A, {1, 2, 3, 4}, ARGB{4, 3, 2, 1}, {8, 8, 8, 8}},
+        {0x2D, {0x00, 0xFC}, ARGB{255, 255, 0, 0}, {1, 5, 5, 5}},
+        {0x39, {0x00, 0x7C}, ARGB{0, 255, 0, 0}, {1, 5, 5, 5}},
+        {0x29, {0x00, 0xF8}, ARGB{255, 255, 0, 0}, {0, 5, 6, 5}},
+        {0x31, {0x00, 0x00}, ARGB{0, 0, 0, 0}, {0, 5, 6, 5}},
+        {0x2C, {0x1F, 0x00, 0x00, 0x80}, ARGB{0x80, 0, 0, 255}, {8, 5, 6, 5}},
+        {0x2C, {0x00, 0x00, 0x00, 0x40}, ARGB{0x40, 0, 0, 0}, {8, 5, 6, 5}},
+        {0x2E, {0x00, 0x7C, 0x00, 0x33}, ARGB{0x33, 255, 0, 0}, {8, 5, 5, 5}},
+        {0x23, {0x1F, 0x80}, ARGB{128, 255, 0, 0}, {1, 5, 5, 5}},
+        {0x20, {0x1F, 0x80}, ARGB{255, 255, 0, 0}, {1, 5, 5, 5}},
+        {0x21, {1, 2, 3, 4}, ARGB{4, 1, 2, 3}, {8, 8, 8, 8}},
+        {0x30, {0x40, 0x90}, ARGB{0x90, 0x40, 0x40, 0x40}, {8, 8, 0, 0}},
+        {0x32, {0x00, 0xFC}, ARGB{255, 255, 0, 0}, {3, 5, 5, 5}},
+        {0x32, {0x23, 0x71}, ARGB{255, 17, 34, 51}, {3, 5, 5, 5}},
+        {0x38, {1, 2, 3, 4}, ARGB{1, 2, 3, 4}, {8, 8, 8, 8}},
+        // Split entries: (alpha, red) pairs, then (green, blue) pairs from the next 32-byte step.
+        {0x33, [] {
+             Bytes b(34, 0);
+             b[0] = 1, b[1] = 2, b[32] = 3, b[33] = 4;
+             return b;
+         }(),
+         ARGB{1, 2, 3, 4}, {8, 8, 8, 8}},
+        {0x27, {0x12, 0x34}, ARGB{0, 0, 0, 0}, {1, 8, 8, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "palette code " << std::hex << int(c.code));
+        FSHINFO info{};
+        ASSERT_TRUE(shapetest::Describe(
+            File({{"p", {shapetest::Bitmap(0x7B, 1, 1, {0}), shapetest::Palette(c.code, 1, c.entry)}}}), 0, info));
+        EXPECT_EQ(info.base.paletteCount, 1);
+        EXPECT_TRUE(dravotest::SameARGB(info.base.palette[0], c.colour)) << dravotest::Describe(info.base.palette[0]);
+        EXPECT_EQ(info.base.alphaBits, c.bits[0]);
+        EXPECT_EQ(info.base.redBits, c.bits[1]);
+        EXPECT_EQ(info.base.greenBits, c.bits[2]);
+        EXPECT_EQ(info.base.blueBits, c.bits[3]);
+    }
+}
+
 TEST(ShapeReader, MipmapLevelsBecomeFrames) {
     // 64 x 64 with six more levels down to 1 x 1.
     Bytes pixels;

@@ -146,6 +146,48 @@ TEST(ShapeWriter, EveryCodeRoundTrips) {
     }
 }
 
+TEST(ShapeWriter, ThePaletteCodeFollowsTheChannelBits) {
+    const struct {
+        int32 a, r, g, b;
+        uint32 flags;
+        uint8 code;
+    } cases[] = {
+        {0, 5, 5, 5, 0, 0x2D},
+        {1, 5, 5, 5, 0, 0x2D},
+        {0, 5, 6, 5, 0, 0x29},
+        {0, 6, 6, 6, 0, 0x24},
+        {0, 8, 8, 8, 0, 0x24},
+        {1, 8, 8, 8, 0, 0x2A},
+        {0, 9, 8, 8, 0, 0x2A},
+        {0, 5, 5, 5, kShapeFlagExtended, 0x2D},
+        {2, 5, 6, 5, kShapeFlagExtended, 0x29},
+        {0, 6, 6, 6, kShapeFlagExtended, 0x22},
+        {0, 8, 8, 8, kShapeFlagExtended, 0x24},
+        {2, 9, 9, 9, kShapeFlagExtended, 0x2A},
+        {8, 8, 8, 8, kShapeFlagExtended, 0x2A},
+        {4, 4, 4, 4, kShapeFlagExtended, 0x2E},
+        {4, 5, 6, 5, kShapeFlagExtended, 0x2C},
+        {4, 5, 7, 5, kShapeFlagExtended, 0x2A},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << "-" << c.r << "-" << c.g << "-" << c.b << " flags " << c.flags);
+        Frame f = dravotest::Pattern8(16, 8, 200);
+        f.info.alphaBits = c.a, f.info.redBits = c.r, f.info.greenBits = c.g, f.info.blueBits = c.b;
+        f.info.formatFlags = c.flags;
+        std::string why;
+        const Bytes file = dravotest::Encode(kDravoFormatFSH, f, &why);
+        ASSERT_FALSE(file.empty()) << why;
+        const uint32 bitmap = shapetest::EntryOffset(file, 0);
+        ASSERT_EQ(file[bitmap], 0x7B);
+        const uint32 palette = bitmap + (file[bitmap + 1] | file[bitmap + 2] << 8 | file[bitmap + 3] << 16);
+        ASSERT_LT(palette, file.size());
+        EXPECT_EQ(file[palette], c.code);
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why)) << why;
+        EXPECT_LE(WorstChannel(f, back, false), 8) << dravotest::FirstDifference(f, back, false);
+    }
+}
+
 TEST(ShapeWriter, PlanarYuvOfOddSizesReadsBack) {
     // The planes of an odd-sized 4:2:0 bitmap take width x height x 3 / 2 bytes like any other,
     // so that the reader finds all the pixels it counts on.

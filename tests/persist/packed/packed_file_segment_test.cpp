@@ -402,3 +402,89 @@ TEST_F(PackedFileSegmentTest, CompactionOfACompactDatabaseSucceedsInEveryState) 
     EXPECT_TRUE(holed->CompactDatabase());
     EXPECT_EQ(bytes, ReadAll(holed, {1, 1, 2}));
 }
+
+namespace {
+uint32 gSegmentClock = 0;
+uint32 SegmentClock() { return gSegmentClock; }
+struct SegmentClockScope {
+    SegmentClockScope() { cKWDBPFStore::SetClock(&SegmentClock); }
+    ~SegmentClockScope() { cKWDBPFStore::SetClock(nullptr); }
+};
+} // namespace
+
+TEST_F(PackedFileSegmentTest, UserVersionsTimesAndRawSizes) {
+    gSegmentClock = 1000;
+    const SegmentClockScope clock;
+    cKWDBSegmentPackedFile* segment = Make("versions.dat");
+    uint32 created = 1, modified = 1;
+    EXPECT_FALSE(segment->GetModificationTime(created, modified)) << "closed";
+    uint32 major = 9, minor = 9;
+    segment->GetNextUserVersion(major, minor);
+    EXPECT_EQ(0u, major);
+    EXPECT_EQ(0u, minor);
+    ASSERT_TRUE(segment->SetNextUserVersion(3, 7));
+    ASSERT_TRUE(segment->Open(true, true));
+    // A new file's header takes the next user version and the time of its making.
+    ASSERT_TRUE(segment->GetCurrentUserVersion(major, minor));
+    EXPECT_EQ(3u, major);
+    EXPECT_EQ(7u, minor);
+    ASSERT_TRUE(segment->GetModificationTime(created, modified));
+    EXPECT_EQ(1000u, created);
+    EXPECT_EQ(1000u, modified);
+
+    segment->EnableCompressionForAllRecords(true);
+    const std::vector<uint8> packed = CompressibleBytes(400, 3);
+    const std::vector<uint8> plain = PatternBytes(40, 2);
+    ASSERT_TRUE(segment->WriteRecord({5, 5, 1}, packed.data(), 400));
+    ASSERT_TRUE(segment->WriteRecord({5, 5, 2}, plain.data(), 40));
+    ASSERT_TRUE(segment->GetRecordCompressed({5, 5, 1}));
+    ASSERT_FALSE(segment->GetRecordCompressed({5, 5, 2}));
+    const uint32 stored = segment->GetRecordSizeRaw({5, 5, 1});
+    EXPECT_LT(stored, 400u);
+    EXPECT_EQ(stored, segment->GetCompressedRecordLength({5, 5, 1}));
+    EXPECT_EQ(kJNInvalidSize, segment->GetCompressedRecordLength({5, 5, 2})) << "not compressed";
+    EXPECT_EQ(kJNInvalidSize, segment->GetCompressedRecordLength({5, 5, 3})) << "absent";
+    uint32 size = 77;
+    EXPECT_EQ(400u, segment->ReadRecordRaw({5, 5, 1}, nullptr, size)) << "the uncompressed size";
+    EXPECT_EQ(0u, size);
+    size = 77;
+    EXPECT_EQ(40u, segment->ReadRecordRaw({5, 5, 2}, nullptr, size));
+    EXPECT_EQ(0u, size);
+    std::vector<uint8> part(10);
+    size = 10;
+    EXPECT_EQ(10u, segment->ReadRecordRaw({5, 5, 2}, part.data(), size));
+    EXPECT_EQ(std::vector<uint8>(plain.begin(), plain.begin() + 10), part);
+    EXPECT_NE(kJNInvalidSize, segment->GetRecordPosition({5, 5, 2}));
+    EXPECT_EQ(kJNInvalidSize, segment->GetRecordPosition({5, 5, 3}));
+
+    // A later flush stores the next user version and the new time; the header in memory keeps
+    // what was read at open until the file is opened again.
+    gSegmentClock = 2000;
+    ASSERT_TRUE(segment->SetNextUserVersion(4, 8));
+    ASSERT_TRUE(segment->Flush());
+    ASSERT_TRUE(segment->GetCurrentUserVersion(major, minor));
+    EXPECT_EQ(3u, major);
+    ASSERT_TRUE(segment->GetModificationTime(created, modified));
+    EXPECT_EQ(1000u, modified);
+    ASSERT_TRUE(segment->Close());
+    const std::vector<uint8> file = ReadFileBytes(folder / "versions.dat");
+    ASSERT_GE(file.size(), 96u);
+    EXPECT_EQ(4u, file[12]);
+    EXPECT_EQ(8u, file[16]);
+
+    ASSERT_TRUE(segment->Open(true, false));
+    ASSERT_TRUE(segment->GetCurrentUserVersion(major, minor));
+    EXPECT_EQ(4u, major);
+    EXPECT_EQ(8u, minor);
+    ASSERT_TRUE(segment->GetModificationTime(created, modified));
+    EXPECT_EQ(1000u, created);
+    EXPECT_EQ(2000u, modified);
+    EXPECT_EQ(stored, segment->GetCompressedRecordLength({5, 5, 1})) << "the compressed set read back";
+    ASSERT_TRUE(segment->Close());
+    EXPECT_EQ(kJNInvalidSize, segment->GetRecordSizeRaw({5, 5, 1})) << "closed";
+    EXPECT_EQ(kJNInvalidSize, segment->GetRecordPosition({5, 5, 2})) << "closed";
+    size = 10;
+    EXPECT_EQ(kJNInvalidSize, segment->ReadRecordRaw({5, 5, 2}, part.data(), size)) << "closed";
+    EXPECT_EQ(0u, size);
+    EXPECT_FALSE(segment->ReadFileSpan(part.data(), 0, 4)) << "closed";
+}

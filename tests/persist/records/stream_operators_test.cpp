@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bitset>
+
 #include "framework/object/auto_ref_count.h"
 #include "persist/ram_record.h"
 #include "persist/records/vx9_stream_operators.h"
@@ -7,6 +9,7 @@
 #include "util/data/jn_geometry.h"
 #include "util/data/jn_variant.h"
 #include "util/system/random/jn_random.h"
+#include "util/system/time/jn_timer.h"
 #include "util/system/time/jn_date.h"
 
 namespace {
@@ -88,4 +91,37 @@ TEST(StreamOperatorsTest, DatesAndGeneratorsComeBackAndVariantsNeedASavedCityStr
     s.in() >> date >> copy;
     EXPECT_EQ(date.DayNumber(), cJNDate(3, 14, 2001).DayNumber());
     EXPECT_EQ(copy.RandomUint32Uniform(), random.RandomUint32Uniform());
+}
+
+TEST(StreamOperatorsTest, TimersByteVectorsAndBitSetsHaveTheirFixedBytes) {
+    Streams s;
+    cJNTimer timer(cJNTimer::kSeconds);
+    timer.SetElapsedTime(uint64(5));
+    s.out() << timer << std::vector<uint8>{7, 8} << std::vector<uint32>{0x01020304};
+    EXPECT_EQ(s.record->mBytes, (std::vector<uint8>{5, 5, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 7, 8, 1, 0, 0, 0, 4, 3,
+                                                    2, 1}));
+    s.record->mBytes.insert(s.record->mBytes.end(), {0xFF, 0x00, 0x00, 0x00});
+    s.Rewind();
+    cJNTimer back(cJNTimer::kMilliseconds);
+    back.Start();
+    std::vector<uint8> bytes = {9};
+    std::vector<uint32> words;
+    std::bitset<7> bits;
+    s.in() >> back >> bytes >> words >> bits;
+    EXPECT_EQ(back.GetUnits(), cJNTimer::kSeconds);
+    EXPECT_FALSE(back.IsTimerRunning()) << "stored stopped";
+    EXPECT_EQ(back.GetElapsedTime(), 5u);
+    EXPECT_EQ(bytes, (std::vector<uint8>{7, 8}));
+    EXPECT_EQ(words, (std::vector<uint32>{0x01020304}));
+    EXPECT_EQ(bits.to_ulong(), 0x7Fu) << "only the low seven bits";
+    EXPECT_FALSE(s.in().GetError());
+
+    // A timer cut short leaves the one read into unchanged.
+    Streams cut;
+    cut.record->mBytes = {4, 1, 2};
+    cJNTimer kept(cJNTimer::kMinutes);
+    kept.SetElapsedTime(uint64(3));
+    cut.in() >> kept;
+    EXPECT_EQ(kept.GetUnits(), cJNTimer::kMinutes);
+    EXPECT_EQ(kept.GetElapsedTime(), 3u);
 }

@@ -1017,3 +1017,18 @@ TEST_F(COMSerializerTest, ObjectsOfOneClassLaidOutApartComeBackWhole) {
     ASSERT_TRUE(SaveSlotGraph(path, nodes[0]));
     ExpectSlotGraphLoads(path, nodes);
 }
+
+TEST(COMSerializerEntryCRC, CoversAtMostTheFirst250000BytesAfterTheCRCField) {
+    std::vector<uint8> data(300000);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8(i * 131 + (i >> 9));
+    const struct {
+        uint32 entrySize;
+        uint32 covered;
+    } cases[] = {{12, 4}, {100, 92}, {250007, 249999}, {250008, 250000}, {250009, 250000}, {300008, 250000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entrySize);
+        EXPECT_EQ(cVX9COMSerializer::EntryCRC(data.data(), c.entrySize), nJNHash::CRC32(data.data(), c.covered));
+    }
+    EXPECT_NE(nJNHash::CRC32(data.data(), 250000), nJNHash::CRC32(data.data(), 249999));
+}

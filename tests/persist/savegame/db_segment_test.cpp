@@ -4,7 +4,12 @@
 
 #include "framework/messages/kw_message2.h"
 #include "framework/messages/kw_message_server2.h"
+#include "framework/core/qp_pointers.h"
 #include "persist/records/kw_persist_db_serial_record.h"
+#include "persist/resources/kw_persist_binary_resource.h"
+#include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "persist/savegame/vx9_auto_records.h"
+#include "persist/savegame/vx9_serializable_refs.h"
 #include "persist/ram_record.h"
 #include "persist/savegame/savegame_fixture.h"
 #include "persist/savegame/vx9_db_segment.h"
@@ -281,4 +286,49 @@ TEST_F(DBSegmentTest, LoadAndSaveRecordsCarryTheVersionWord) {
         EXPECT_EQ(load.GetVersion(), 4);
     }
     EXPECT_TRUE(segment->Close());
+}
+
+TEST_F(DBSegmentTest, ResourceReferencesAreTheirKeysAndComeBackThroughTheResourceManager) {
+    cJNAutoRefCount<cKWPersistResourceManager> rm(new cKWPersistResourceManager);
+    cJNAutoRefCount<cKWPersistBinaryResource> resource(new cKWPersistBinaryResource);
+    const cKWPersistResourceKey key(0x6534284A, 0x10, 0x99);
+    resource->SetKey(key);
+    rm->RegisterResource(resource.get());
+    QP::spRM = rm;
+    cJNAutoRefCount<cVX9DBSegment> segment = Open("City - Resources.vx9", true);
+    {
+        cVX9AutoSaveStream save(segment, 5, 6, 7, 1);
+        ASSERT_TRUE(save.IsOpen());
+        EXPECT_TRUE(VX9WriteKWPersistRef(*save.GetStream(), static_cast<cIKWPersistResource*>(resource.get())));
+        EXPECT_FALSE(VX9WriteKWPersistRef(*save.GetStream(), nullptr)) << "no resource: three zero words";
+        cJNAutoRefCount<cNode> node(new cNode(kNodeClassBase));
+        EXPECT_FALSE(VX9WriteKWPersistRef(*save.GetStream(), static_cast<cIKWSerializable*>(node.get())))
+            << "not a resource: three zero words";
+        EXPECT_FALSE(save.GetStream()->GetError());
+        EXPECT_TRUE(save.Close());
+    }
+    EXPECT_EQ(Bytes(*segment, cKWPersistResourceKey(5, 6, 7)),
+              (std::vector<uint8>{1, 0, 0x4A, 0x28, 0x34, 0x65, 0x10, 0, 0, 0, 0x99, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    {
+        cVX9AutoLoadStream load(segment, 5, 6, 7);
+        ASSERT_TRUE(load.IsOpen());
+        cIKWIStream& in = *load.GetStream();
+        void* got = nullptr;
+        ASSERT_TRUE(VX9ReadKWPersistRef(in, kIKWPersistResourceIID, &got));
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(static_cast<cIKWPersistResource*>(got)->GetKey(), key);
+        static_cast<cIKWPersistResource*>(got)->Release();
+        got = reinterpret_cast<void*>(1);
+        EXPECT_FALSE(VX9ReadKWPersistRef(in, kIKWPersistResourceIID, &got)) << "the zero key names no resource";
+        EXPECT_EQ(got, nullptr);
+        EXPECT_FALSE(VX9ReadKWPersistRef(in, kIKWPersistResourceIID, &got));
+        got = reinterpret_cast<void*>(1);
+        EXPECT_FALSE(VX9ReadKWPersistRef(in, kIKWPersistResourceIID, &got)) << "the record is used up";
+        EXPECT_EQ(got, nullptr);
+        EXPECT_TRUE(in.GetError());
+    }
+    EXPECT_TRUE(segment->Close());
+    QP::spRM = nullptr;
+    rm->UnregisterResource(key);
 }
