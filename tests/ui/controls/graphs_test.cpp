@@ -204,6 +204,93 @@ TEST_F(Graphs, TickSettings) {
     EXPECT_FALSE(g->MinorTicksOn(X)) << "only the value 1 switches minor ticks on";
 }
 
+TEST_F(Graphs, MinorTicksAndGridLinesLandOnTheirPixels) {
+    // One pixel per unit on both axes; X has minor ticks without a grid, Y minor ticks with one.
+    auto* g = Chart<cKWGraph>(cJNRect(0, 0, 300, 140));
+    g->SetGraphArea(cJNRect(20, 20, 220, 120));
+    g->SetAxisMinValue(X, 0.0f);
+    g->SetAxisMaxValue(X, 200.0f);
+    g->SetMajorTickSpacing(X, 100.0f);
+    g->SetMinorTickSpacing(X, 25.0f);
+    g->SetMinorTickUsage(X, 1);
+    g->SetAxisMinValue(Y, 0.0f);
+    g->SetAxisMaxValue(Y, 100.0f);
+    g->SetMajorTickSpacing(Y, 50.0f);
+    g->SetMinorTickSpacing(Y, 10.0f);
+    g->SetMinorTickUsage(Y, 1);
+    g->SetMinorTickGridUsage(Y, 1);
+    g->SetMajorTickGridUsage(Y, 0);
+    g->SetMajorTickLength(Y, 6);
+    g->SetMinorTickLength(Y, 3);
+    constexpr uint32 kTick = 0xffff0000u, kPaper = 0xffffffffu;
+    g->SetTickColor(kTick);
+    auto target = Buffer32(300, 140);
+    ASSERT_TRUE(g->CompleteRedraw(target));
+    struct Spot {
+        const char* what;
+        int32 x, y;
+        uint32 colour;
+    };
+    const Spot spots[] = {
+        {"X major grid line", 120, 65, kTick},
+        {"X major tick below the area", 120, 123, kTick},
+        {"X minor tick below the area", 45, 121, kTick},
+        {"X minor tick is 2 pixels long", 45, 124, kPaper},
+        {"no X minor grid", 45, 65, kPaper},
+        {"X minor tick after the last major one", 245, 121, kTick},
+        {"Y minor grid line", 100, 110, kTick},
+        {"no Y major grid", 100, 70, kPaper},
+        {"Y major tick left of the area", 15, 70, kTick},
+        {"Y minor tick is 3 pixels long", 16, 110, kPaper},
+        {"Y minor tick left of the area", 18, 110, kTick},
+    };
+    for (const Spot& s : spots)
+        EXPECT_EQ(target->GetPixel(s.x, s.y), s.colour) << s.what;
+    EXPECT_EQ(g->GetMaxTickLengthForAxis(Y), 6);
+    EXPECT_FLOAT_EQ(g->PixelToValue(Y, 0, true), 100.0f) << "clamped to the range";
+    EXPECT_FLOAT_EQ(g->PixelToValue(Y, 0, false), 120.0f);
+}
+
+TEST_F(Graphs, PatternsReplaceFillAndOutline) {
+    constexpr uint32 kWindow = 0xff102030u, kArea = 0xff405060u, kPaper = 0xffffffffu;
+    auto* g = Chart<cKWGraph>(cJNRect(0, 0, 100, 100));
+    g->SetGraphArea(cJNRect(40, 40, 90, 90));
+    g->SetGraphAreaOutlineAndFill(false, true);
+    g->SetGraphAreaFillColor(kArea);
+    g->SetBackgroundFillColor(kWindow);
+    g->SetBackgroundOutline(false);
+    g->SetMajorTickUsage(X, 0);
+    g->SetMajorTickUsage(Y, 0);
+    {
+        auto target = Buffer32(100, 100, 0);
+        g->CompleteRedraw(target);
+        EXPECT_EQ(target->GetPixel(5, 5), kWindow);
+        EXPECT_EQ(target->GetPixel(40, 40), kArea) << "the area's fill without an outline";
+        EXPECT_EQ(target->GetPixel(89, 89), kArea);
+    }
+    // Patterns are copied once at the top-left corner, not tiled, and take a reference.
+    auto windowPattern = Buffer32(10, 10, 0xff00ff00u);
+    auto areaPattern = Buffer32(4, 4, 0xff0000ffu);
+    g->SetBackgroundPattern(windowPattern);
+    g->SetGraphBackgroundPattern(areaPattern);
+    {
+        auto target = Buffer32(100, 100, kPaper);
+        g->CompleteRedraw(target);
+        EXPECT_EQ(target->GetPixel(9, 9), 0xff00ff00u);
+        EXPECT_EQ(target->GetPixel(20, 20), kPaper) << "no fill under a pattern";
+        EXPECT_EQ(target->GetPixel(43, 43), 0xff0000ffu);
+        EXPECT_EQ(target->GetPixel(60, 60), kPaper) << "no area fill under a pattern";
+    }
+    EXPECT_EQ(areaPattern->AddRef(), 3u);
+    areaPattern->Release();
+    g->SetGraphBackgroundPattern(nullptr);
+    g->SetBackgroundPattern(nullptr);
+    EXPECT_EQ(areaPattern->AddRef(), 2u) << "cleared patterns are let go";
+    areaPattern->Release();
+    EXPECT_EQ(windowPattern->AddRef(), 2u);
+    windowPattern->Release();
+}
+
 // ---- Rotated copy ----
 
 TEST(RotateBlt, EachAngleAndTheClipAtTheTargetEdge) {
