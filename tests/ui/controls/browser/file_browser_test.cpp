@@ -207,6 +207,32 @@ TEST_F(FileBrowser, FilterSetsChosenInTheFileTypeBox) {
     EXPECT_FALSE(FB::WildcardMatch("*.PNG", "a.png", true));
 }
 
+TEST_F(FileBrowser, ChildControlsSwitchedOff) {
+    EXPECT_TRUE(browser->EnableChildControl(FB::kCancelID, false));
+    Open();
+    EXPECT_EQ(browser->GetChildControl(FB::kCancelID), nullptr) << "switched off before Init: never made";
+    ASSERT_NE(browser->GetChildControl(FB::kFileTypeID), nullptr);
+    browser->EnableChildControl(FB::kFileTypeID, false);
+    EXPECT_EQ(browser->GetChildControl(FB::kFileTypeID), nullptr);
+    EXPECT_EQ(browser->GetChildWindowFromID(FB::kFileTypeID), nullptr) << "taken out of the window";
+    browser->EnableChildControl(FB::kFileTypeID, true);
+    EXPECT_EQ(browser->GetChildControl(FB::kFileTypeID), nullptr) << "switching it on again does not bring it back";
+    // The file list stays whatever is asked; ids outside the children's change nothing.
+    browser->EnableChildControl(FB::kFileListID, false);
+    EXPECT_NE(browser->GetChildControl(FB::kFileListID), nullptr);
+    EXPECT_FALSE(browser->EnableChildControl(FB::kLookInID - 1, false));
+    EXPECT_FALSE(browser->EnableChildControl(FB::kFileTypeLabelID + 1, false));
+    // What used the children that are gone still works without them.
+    browser->EnableChildControl(FB::kLookInID, false);
+    EXPECT_EQ(browser->GetChildWindowFromID(FB::kLookInID), nullptr);
+    browser->AddFilterSetDescription(cJNString("Pictures"), 0);
+    browser->AddFilter(cJNString("*.png"), nullptr, 1, 0);
+    EXPECT_TRUE(browser->SetCurrentFilterSet(0));
+    EXPECT_TRUE(browser->ChangeDirectory(cJNString((root + "Alpha/").c_str())));
+    manager->Plot();
+    EXPECT_EQ(Rows(), std::vector<std::string>({"^..", "/sub", "inside.png"}));
+}
+
 TEST_F(FileBrowser, EnteringAFolderAndGoingUpWithTheButton) {
     Open();
     owner->seen.clear();
