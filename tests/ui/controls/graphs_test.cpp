@@ -164,6 +164,33 @@ TEST_F(Graphs, TheDefaultLayoutWithoutFonts) {
     EXPECT_EQ(g->GraphPixelToWindowPixel(Y, 4), 40);
 }
 
+TEST_F(Graphs, AxisLabelsWithoutAFontReserveSixteenPixels) {
+    struct Case {
+        cIKWGraph::GraphRotation rotation;
+        cJNRect yLabel;
+    };
+    // Area (40, 36, 384, 276): the labels take 16 pixels each; without a font a label is as wide as
+    // the area (344) and 16 high, turned upright for rotations 1 and 3.
+    const Case cases[] = {{cIKWGraph::kRotate0, cJNRect(20 - 344, 156 - 8, 20, 156 + 9)},
+                          {cIKWGraph::kRotate90, cJNRect(20 - 16, 156 - 172, 20, 156 + 173)},
+                          {cIKWGraph::kRotate180, cJNRect(20 - 344, 156 - 8, 20, 156 + 9)},
+                          {cIKWGraph::kRotate270, cJNRect(20 - 16, 156 - 172, 20, 156 + 173)}};
+    for (const Case& c : cases) {
+        auto* g = Chart<cKWGraph>();
+        g->SetAxisLabel(X, cJNString("Days"), true);
+        g->SetAxisLabel(Y, cJNString("Count"), true);
+        g->SetAxisLabelRotation(Y, c.rotation);
+        auto target = Buffer32(400, 300);
+        ASSERT_TRUE(g->CompleteRedraw(target));
+        cJNRect area;
+        g->GetGraphArea(area);
+        EXPECT_EQ(area, cJNRect(40, 36, 384, 276)) << c.rotation;
+        EXPECT_EQ(g->AxisLabelRect(X), cJNRect(212 - 172, 280, 212 + 173, 296)) << c.rotation;
+        EXPECT_EQ(g->AxisLabelRect(Y), c.yLabel) << c.rotation;
+        manager->DestroyWindow(g);
+    }
+}
+
 TEST_F(Graphs, ZeroLineForNegativeData) {
     auto* g = Chart<cKWLineGraph>();
     g->SetSeriesCount(1);
