@@ -657,6 +657,74 @@ TEST_F(BarGraphs, PatternsAreHeldAndLetGo) {
     pattern->Release();
 }
 
+TEST_F(BarGraphs, APatternIsTiledOverTheBarAndColourUseSwitchesFillAndOutline) {
+    // One bar: columns 37 to 262, from 20 down to the zero line at 200.
+    cKWBarGraph* g = Bars(cKWBarGraph::kStacked, {{10}});
+    constexpr uint32 kA = 0xff112233u, kB = 0xff445566u, kRed = 0xffff0000u, kPaper = 0xffffffffu;
+    auto pattern = Buffer32(2, 2, kA);
+    pattern->SetPixel(1, 0, kB);
+    pattern->SetPixel(0, 1, kB);
+    ASSERT_TRUE(g->SetBarPattern(pattern, 0));
+    g->SetMajorTickUsage(Y, 0);
+    {
+        auto target = Buffer32(400, 300);
+        g->CompleteRedraw(target);
+        cJNRect bar;
+        ASSERT_TRUE(g->GetRectOfBar(0, 0, bar));
+        EXPECT_EQ(target->GetPixel(bar.left, bar.top), kA) << "the tiles start at the bar's corner";
+        EXPECT_EQ(target->GetPixel(bar.left + 1, bar.top), kB);
+        EXPECT_EQ(target->GetPixel(bar.left + 63, bar.top + 81), kA);
+        EXPECT_EQ(target->GetPixel(bar.left + 63, bar.top + 80), kB);
+        EXPECT_EQ(target->GetPixel(bar.left, bar.bottom - 1), (bar.Height() - 1) % 2 == 0 ? kA : kB)
+            << "no outline over a pattern";
+        EXPECT_EQ(target->GetPixel(bar.left - 1, bar.top), kPaper);
+    }
+    g->SetBarPattern(nullptr, 0);
+    EXPECT_EQ(pattern->AddRef(), 2u) << "the pattern was let go";
+    pattern->Release();
+    g->SetBarFillColor(kRed, kLast);
+    struct Case {
+        uint32 outline, fill;
+        uint32 edge, inside;
+    };
+    for (const Case& c : {Case{0, 1, kRed, kRed}, Case{1, 0, 0u, kPaper}, Case{2, 3, 0u, kRed}}) {
+        g->SetBarColorUse(c.outline, c.fill, kLast);
+        auto target = Buffer32(400, 300);
+        g->CompleteRedraw(target);
+        EXPECT_EQ(target->GetPixel(37, 100), c.edge) << c.outline << c.fill;
+        EXPECT_EQ(target->GetPixel(100, 100), c.inside) << c.outline << c.fill;
+    }
+}
+
+TEST_F(BarGraphs, SeriesRecordsApartFromTheData) {
+    auto* g = Chart<cKWBarGraph>();
+    g->SetSeriesCount(2);
+    g->SetSeriesName(cJNString("first"), 0);
+    g->SetSeriesName(cJNString("second"), 1);
+    g->InsertSeries(0);
+    EXPECT_EQ(g->Info(0).name.Strlen(), 0u) << "a default record before the first";
+    EXPECT_EQ(g->Info(1).name.str(), "first");
+    auto pattern = Buffer32(2, 2);
+    BarGraphSeriesInfo info;
+    info.name = "extra";
+    info.pattern = pattern;
+    g->InsertSeriesInfo(info, kLast);
+    EXPECT_EQ(g->Info(3).name.str(), "extra") << "a record of its own, the data untouched";
+    EXPECT_EQ(pattern->AddRef(), 3u) << "the record holds the pattern";
+    pattern->Release();
+    g->InsertSeriesInfo(info, 9);
+    EXPECT_EQ(pattern->AddRef(), 3u) << "an index past the records inserts nothing";
+    pattern->Release();
+    g->RemoveSeriesInfo(kLast);
+    EXPECT_EQ(pattern->AddRef(), 2u) << "and lets it go when removed";
+    pattern->Release();
+    g->RemoveSeriesInfo(0);
+    EXPECT_EQ(g->Info(0).name.str(), "first");
+    g->SetSeriesName(cJNString("all"), kLast);
+    EXPECT_EQ(g->Info(1).name.str(), "all");
+    info.pattern = nullptr;
+}
+
 // ---- Scatter graph ----
 
 TEST_F(Graphs, ScatterSharesOneRangeAndASquareArea) {
