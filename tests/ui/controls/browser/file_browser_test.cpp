@@ -550,6 +550,28 @@ TEST_F(FileBrowserList, RowsFillTheGridWithIconsFittedNamesAndExtensions) {
     EXPECT_EQ(text(1, photo), "");
 }
 
+TEST_F(FileBrowserList, TheNameFieldFontFitsTheNames) {
+    const std::string longFile = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz.txt";
+    scratch.WriteFile(longFile, "x");
+    Open();
+    browser->SetFileListLayout(0, 1, 2);
+    browser->SetTypeColumnWidth(40);
+    cJNAutoRefCount<uitest::FixedFont> wide(new uitest::FixedFont(16, 16, 12));
+    EXPECT_TRUE(browser->SetNameFieldFont(wide));
+    EXPECT_EQ(browser->GetNameFieldFont(), wide.get());
+    manager->Plot();
+    RecordingList* list = RecordingList::last;
+    ASSERT_NE(list, nullptr);
+    const uint32 room = 386 - 2 - 20 - 40 - 20 - 2;
+    const std::string fitted = list->texts[std::make_pair(1u, uint32(RowOf(longFile)))];
+    EXPECT_EQ(fitted.size(), size_t((room - 48) / 16 + 3)) << "cut by the name font's 16-pixel characters: " << fitted;
+    EXPECT_EQ(fitted.substr(fitted.size() - 3), "...");
+    browser->SetNameFieldFont(nullptr);
+    manager->Plot();
+    const std::string plain = list->texts[std::make_pair(1u, uint32(RowOf(longFile)))];
+    EXPECT_EQ(plain.size(), size_t(room / 8)) << "without one, the default font's: " << plain;
+}
+
 TEST_F(FileBrowser, TextsFittedWithAnEllipsis) {
     struct Case {
         const char* text;
