@@ -268,6 +268,38 @@ TEST_F(BitmapView, ZoomKeysStopAtTheRangeAndKeepTheCentre) {
     EXPECT_EQ(v->ZoomMax(), 256.0f);
 }
 
+TEST_F(BitmapView, ALeftClickCentresOnThePixelUnderIt) {
+    cWinBMPView* v = View(cJNRect(0, 0, 200, 200), 300, 300);
+    Route(Mouse(kMouseDownL, 150, 120, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 150, 120));
+    EXPECT_EQ(v->Origin(), cJNPoint(50, 20)) << "picture pixel (150, 120) at the window's centre";
+    v->EnableScrolling(false);
+    Route(Mouse(kMouseDownL, 190, 190, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 190, 190));
+    EXPECT_EQ(v->Origin(), cJNPoint(50, 20)) << "not while scrolling is off";
+}
+
+TEST_F(BitmapView, ThePictureIsPaintedZoomedAndScrolled) {
+    constexpr uint32 kLeft = 0xff204060u, kRight = 0xffa0c0e0u, kFill = 0xff102030u;
+    cWinBMPView* v = View(cJNRect(10, 10, 250, 250), 100, 100);
+    picture->Fill(kRight, cJNRect(50, 0, 100, 100), nullptr);
+    v->SetFillColor(cJNColor(kFill));
+    v->SetWinBMPFlag(cKWWinBMP::kFlagNoFill, false);
+    v->SetZoom(2.0f);
+    ASSERT_EQ(v->ImageRect(), cJNRect(0, 0, 200, 200));
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(10 + 99, 50), kLeft);
+    EXPECT_EQ(screen.Pixel(10 + 100, 50), kRight) << "picture column 50 at twice the size";
+    EXPECT_EQ(screen.Pixel(10 + 199, 10 + 199), kRight);
+    EXPECT_EQ(screen.Pixel(10 + 220, 50), kFill) << "the rest of the window shows the fill";
+    v->SetArea(cJNRect(10, 10, 110, 110));
+    v->SetOrigin(20, 0);
+    ASSERT_EQ(v->Origin(), cJNPoint(20, 0));
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(10 + 79, 50), kLeft);
+    EXPECT_EQ(screen.Pixel(10 + 80, 50), kRight) << "scrolled by 20 zoomed pixels";
+}
+
 TEST_F(BitmapView, ArrowKeysScrollByAThirtySecondOfThePicture) {
     struct Case {
         uint32 width;

@@ -164,6 +164,84 @@ TEST_F(Button, TriggerOnDownAndTheRightButton) {
         << "with 0x800 the right button activates";
 }
 
+TEST_F(Button, TheRightButtonTriggeringOnDown) {
+    Btn* b = Make(2, 4);
+    b->SetBtnFlag(Btn::kFlagTriggerOnDown, true);
+    Delivered();
+    Sounds().clear();
+    Route(Mouse(kMouseDownR, 15, 15, kFlagRightButton));
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(log->Values(Btn::kRightClicked), (std::vector<uint32>{0})) << "reported at the press";
+    Route(Mouse(kMouseUpR, 15, 15));
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(log->Values(Btn::kRightClicked).size(), 1u) << "and not again at the release";
+    EXPECT_TRUE(log->Values(Btn::kActivated).empty());
+    EXPECT_EQ(Sounds(), (std::vector<uint32>{11, 12}));
+
+    b->SetBtnFlag(Btn::kFlagRightActivates, true);
+    Sounds().clear();
+    Route(Mouse(kMouseDownR, 15, 15, kFlagRightButton));
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(log->Values(Btn::kActivated), (std::vector<uint32>{1})) << "with 0x800 the press activates";
+    EXPECT_EQ(Sounds(), (std::vector<uint32>{11, 13}));
+    Route(Mouse(kMouseUpR, 15, 15));
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(log->Values(Btn::kActivated).size(), 1u);
+    // A left press of a right-activating button does not trigger on down.
+    Route(Mouse(kMouseDownL, 15, 15, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 15, 15));
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(log->Values(Btn::kActivated).size(), 1u);
+}
+
+TEST_F(Button, MinimumAndMaximumSizeOfEachStyle) {
+    constexpr int32 U = 0x7fffffff;
+    cJNAutoRefCount<cIKWBuffer> image = Strip(80, 10);
+    const cJNRect four(0, 0, 80, 10), eight(0, 0, 160, 10);
+    struct Case {
+        const char* what;
+        uint32 style;
+        const cJNRect* strip;
+        const char* caption;
+        cJNRect limits;
+    };
+    // "OK" is 16 x 16 in the fixed font; the gutters add 6 across and 8 down; frames are 20 x 10.
+    const Case cases[] = {
+        {"label", 1, nullptr, "OK", cJNRect(22, 24, U, U)},
+        {"label without caption", 1, nullptr, "", cJNRect(6, 8, U, U)},
+        {"push with caption", 2, &four, "OK", cJNRect(22, 24, U, U)},
+        {"push without caption", 2, &four, "", cJNRect(20, 10, U, U)},
+        {"check box without caption", 4, &eight, "", cJNRect(20, 10, 20, 10)},
+        {"a rejected style keeps the image it had", 7, &four, "OK", cJNRect(20, 16, 20, 16)},
+        {"a rejected style keeps the image it had, no caption", 7, &four, "", cJNRect(20, 10, 20, 10)},
+    };
+    for (const Case& c : cases) {
+        auto* b = new Btn;
+        b->SetFont(font);
+        b->SetGutters(1, 3, 5, 5);
+        b->SetArea(cJNRect(0, 0, 40, 30));
+        if (c.style == 7)
+            b->SetStyle(2, image, c.strip);
+        b->SetStyle(c.style, c.style == 1 ? nullptr : image.get(), c.strip);
+        b->SetCaption(cJNString(c.caption));
+        cJNRect limits;
+        EXPECT_TRUE(b->GetMinMaxInfo(limits));
+        EXPECT_EQ(limits, c.limits) << c.what;
+        b->Release();
+    }
+    // Not initialised (style 0) and without image: the caption's size, or the window's.
+    auto* b = new Btn;
+    b->SetFont(font);
+    b->SetArea(cJNRect(0, 0, 40, 30));
+    cJNRect limits;
+    b->GetMinMaxInfo(limits);
+    EXPECT_EQ(limits, cJNRect(40, 30, 40, 30));
+    b->SetCaption(cJNString("OK"));
+    b->GetMinMaxInfo(limits);
+    EXPECT_EQ(limits, cJNRect(16, 16, 16, 16));
+    b->Release();
+}
+
 TEST_F(Button, SpaceActsAsAClickReturnActivatesAtOnceAndOtherKeysGoToTheTarget) {
     Btn* b = Make(3, 4);
     manager->KWSetFocus(b);

@@ -164,6 +164,33 @@ TEST_F(Graphs, TheDefaultLayoutWithoutFonts) {
     EXPECT_EQ(g->GraphPixelToWindowPixel(Y, 4), 40);
 }
 
+TEST_F(Graphs, AxisLabelsWithoutAFontReserveSixteenPixels) {
+    struct Case {
+        cIKWGraph::GraphRotation rotation;
+        cJNRect yLabel;
+    };
+    // Area (40, 36, 384, 276): the labels take 16 pixels each; without a font a label is as wide as
+    // the area (344) and 16 high, turned upright for rotations 1 and 3.
+    const Case cases[] = {{cIKWGraph::kRotate0, cJNRect(20 - 344, 156 - 8, 20, 156 + 9)},
+                          {cIKWGraph::kRotate90, cJNRect(20 - 16, 156 - 172, 20, 156 + 173)},
+                          {cIKWGraph::kRotate180, cJNRect(20 - 344, 156 - 8, 20, 156 + 9)},
+                          {cIKWGraph::kRotate270, cJNRect(20 - 16, 156 - 172, 20, 156 + 173)}};
+    for (const Case& c : cases) {
+        auto* g = Chart<cKWGraph>();
+        g->SetAxisLabel(X, cJNString("Days"), true);
+        g->SetAxisLabel(Y, cJNString("Count"), true);
+        g->SetAxisLabelRotation(Y, c.rotation);
+        auto target = Buffer32(400, 300);
+        ASSERT_TRUE(g->CompleteRedraw(target));
+        cJNRect area;
+        g->GetGraphArea(area);
+        EXPECT_EQ(area, cJNRect(40, 36, 384, 276)) << c.rotation;
+        EXPECT_EQ(g->AxisLabelRect(X), cJNRect(212 - 172, 280, 212 + 173, 296)) << c.rotation;
+        EXPECT_EQ(g->AxisLabelRect(Y), c.yLabel) << c.rotation;
+        manager->DestroyWindow(g);
+    }
+}
+
 TEST_F(Graphs, ZeroLineForNegativeData) {
     auto* g = Chart<cKWLineGraph>();
     g->SetSeriesCount(1);
@@ -202,6 +229,93 @@ TEST_F(Graphs, TickSettings) {
     EXPECT_FALSE(g->SetMajorTickDivisions(Y, 0, false)) << "no division by zero";
     g->SetMinorTickUsage(X, 2);
     EXPECT_FALSE(g->MinorTicksOn(X)) << "only the value 1 switches minor ticks on";
+}
+
+TEST_F(Graphs, MinorTicksAndGridLinesLandOnTheirPixels) {
+    // One pixel per unit on both axes; X has minor ticks without a grid, Y minor ticks with one.
+    auto* g = Chart<cKWGraph>(cJNRect(0, 0, 300, 140));
+    g->SetGraphArea(cJNRect(20, 20, 220, 120));
+    g->SetAxisMinValue(X, 0.0f);
+    g->SetAxisMaxValue(X, 200.0f);
+    g->SetMajorTickSpacing(X, 100.0f);
+    g->SetMinorTickSpacing(X, 25.0f);
+    g->SetMinorTickUsage(X, 1);
+    g->SetAxisMinValue(Y, 0.0f);
+    g->SetAxisMaxValue(Y, 100.0f);
+    g->SetMajorTickSpacing(Y, 50.0f);
+    g->SetMinorTickSpacing(Y, 10.0f);
+    g->SetMinorTickUsage(Y, 1);
+    g->SetMinorTickGridUsage(Y, 1);
+    g->SetMajorTickGridUsage(Y, 0);
+    g->SetMajorTickLength(Y, 6);
+    g->SetMinorTickLength(Y, 3);
+    constexpr uint32 kTick = 0xffff0000u, kPaper = 0xffffffffu;
+    g->SetTickColor(kTick);
+    auto target = Buffer32(300, 140);
+    ASSERT_TRUE(g->CompleteRedraw(target));
+    struct Spot {
+        const char* what;
+        int32 x, y;
+        uint32 colour;
+    };
+    const Spot spots[] = {
+        {"X major grid line", 120, 65, kTick},
+        {"X major tick below the area", 120, 123, kTick},
+        {"X minor tick below the area", 45, 121, kTick},
+        {"X minor tick is 2 pixels long", 45, 124, kPaper},
+        {"no X minor grid", 45, 65, kPaper},
+        {"X minor tick after the last major one", 245, 121, kTick},
+        {"Y minor grid line", 100, 110, kTick},
+        {"no Y major grid", 100, 70, kPaper},
+        {"Y major tick left of the area", 15, 70, kTick},
+        {"Y minor tick is 3 pixels long", 16, 110, kPaper},
+        {"Y minor tick left of the area", 18, 110, kTick},
+    };
+    for (const Spot& s : spots)
+        EXPECT_EQ(target->GetPixel(s.x, s.y), s.colour) << s.what;
+    EXPECT_EQ(g->GetMaxTickLengthForAxis(Y), 6);
+    EXPECT_FLOAT_EQ(g->PixelToValue(Y, 0, true), 100.0f) << "clamped to the range";
+    EXPECT_FLOAT_EQ(g->PixelToValue(Y, 0, false), 120.0f);
+}
+
+TEST_F(Graphs, PatternsReplaceFillAndOutline) {
+    constexpr uint32 kWindow = 0xff102030u, kArea = 0xff405060u, kPaper = 0xffffffffu;
+    auto* g = Chart<cKWGraph>(cJNRect(0, 0, 100, 100));
+    g->SetGraphArea(cJNRect(40, 40, 90, 90));
+    g->SetGraphAreaOutlineAndFill(false, true);
+    g->SetGraphAreaFillColor(kArea);
+    g->SetBackgroundFillColor(kWindow);
+    g->SetBackgroundOutline(false);
+    g->SetMajorTickUsage(X, 0);
+    g->SetMajorTickUsage(Y, 0);
+    {
+        auto target = Buffer32(100, 100, 0);
+        g->CompleteRedraw(target);
+        EXPECT_EQ(target->GetPixel(5, 5), kWindow);
+        EXPECT_EQ(target->GetPixel(40, 40), kArea) << "the area's fill without an outline";
+        EXPECT_EQ(target->GetPixel(89, 89), kArea);
+    }
+    // Patterns are copied once at the top-left corner, not tiled, and take a reference.
+    auto windowPattern = Buffer32(10, 10, 0xff00ff00u);
+    auto areaPattern = Buffer32(4, 4, 0xff0000ffu);
+    g->SetBackgroundPattern(windowPattern);
+    g->SetGraphBackgroundPattern(areaPattern);
+    {
+        auto target = Buffer32(100, 100, kPaper);
+        g->CompleteRedraw(target);
+        EXPECT_EQ(target->GetPixel(9, 9), 0xff00ff00u);
+        EXPECT_EQ(target->GetPixel(20, 20), kPaper) << "no fill under a pattern";
+        EXPECT_EQ(target->GetPixel(43, 43), 0xff0000ffu);
+        EXPECT_EQ(target->GetPixel(60, 60), kPaper) << "no area fill under a pattern";
+    }
+    EXPECT_EQ(areaPattern->AddRef(), 3u);
+    areaPattern->Release();
+    g->SetGraphBackgroundPattern(nullptr);
+    g->SetBackgroundPattern(nullptr);
+    EXPECT_EQ(areaPattern->AddRef(), 2u) << "cleared patterns are let go";
+    areaPattern->Release();
+    EXPECT_EQ(windowPattern->AddRef(), 2u);
+    windowPattern->Release();
 }
 
 // ---- Rotated copy ----
@@ -541,6 +655,74 @@ TEST_F(BarGraphs, PatternsAreHeldAndLetGo) {
     g->Shutdown();
     EXPECT_EQ(pattern->AddRef(), 2u) << "only the test's own reference is left";
     pattern->Release();
+}
+
+TEST_F(BarGraphs, APatternIsTiledOverTheBarAndColourUseSwitchesFillAndOutline) {
+    // One bar: columns 37 to 262, from 20 down to the zero line at 200.
+    cKWBarGraph* g = Bars(cKWBarGraph::kStacked, {{10}});
+    constexpr uint32 kA = 0xff112233u, kB = 0xff445566u, kRed = 0xffff0000u, kPaper = 0xffffffffu;
+    auto pattern = Buffer32(2, 2, kA);
+    pattern->SetPixel(1, 0, kB);
+    pattern->SetPixel(0, 1, kB);
+    ASSERT_TRUE(g->SetBarPattern(pattern, 0));
+    g->SetMajorTickUsage(Y, 0);
+    {
+        auto target = Buffer32(400, 300);
+        g->CompleteRedraw(target);
+        cJNRect bar;
+        ASSERT_TRUE(g->GetRectOfBar(0, 0, bar));
+        EXPECT_EQ(target->GetPixel(bar.left, bar.top), kA) << "the tiles start at the bar's corner";
+        EXPECT_EQ(target->GetPixel(bar.left + 1, bar.top), kB);
+        EXPECT_EQ(target->GetPixel(bar.left + 63, bar.top + 81), kA);
+        EXPECT_EQ(target->GetPixel(bar.left + 63, bar.top + 80), kB);
+        EXPECT_EQ(target->GetPixel(bar.left, bar.bottom - 1), (bar.Height() - 1) % 2 == 0 ? kA : kB)
+            << "no outline over a pattern";
+        EXPECT_EQ(target->GetPixel(bar.left - 1, bar.top), kPaper);
+    }
+    g->SetBarPattern(nullptr, 0);
+    EXPECT_EQ(pattern->AddRef(), 2u) << "the pattern was let go";
+    pattern->Release();
+    g->SetBarFillColor(kRed, kLast);
+    struct Case {
+        uint32 outline, fill;
+        uint32 edge, inside;
+    };
+    for (const Case& c : {Case{0, 1, kRed, kRed}, Case{1, 0, 0u, kPaper}, Case{2, 3, 0u, kRed}}) {
+        g->SetBarColorUse(c.outline, c.fill, kLast);
+        auto target = Buffer32(400, 300);
+        g->CompleteRedraw(target);
+        EXPECT_EQ(target->GetPixel(37, 100), c.edge) << c.outline << c.fill;
+        EXPECT_EQ(target->GetPixel(100, 100), c.inside) << c.outline << c.fill;
+    }
+}
+
+TEST_F(BarGraphs, SeriesRecordsApartFromTheData) {
+    auto* g = Chart<cKWBarGraph>();
+    g->SetSeriesCount(2);
+    g->SetSeriesName(cJNString("first"), 0);
+    g->SetSeriesName(cJNString("second"), 1);
+    g->InsertSeries(0);
+    EXPECT_EQ(g->Info(0).name.Strlen(), 0u) << "a default record before the first";
+    EXPECT_EQ(g->Info(1).name.str(), "first");
+    auto pattern = Buffer32(2, 2);
+    BarGraphSeriesInfo info;
+    info.name = "extra";
+    info.pattern = pattern;
+    g->InsertSeriesInfo(info, kLast);
+    EXPECT_EQ(g->Info(3).name.str(), "extra") << "a record of its own, the data untouched";
+    EXPECT_EQ(pattern->AddRef(), 3u) << "the record holds the pattern";
+    pattern->Release();
+    g->InsertSeriesInfo(info, 9);
+    EXPECT_EQ(pattern->AddRef(), 3u) << "an index past the records inserts nothing";
+    pattern->Release();
+    g->RemoveSeriesInfo(kLast);
+    EXPECT_EQ(pattern->AddRef(), 2u) << "and lets it go when removed";
+    pattern->Release();
+    g->RemoveSeriesInfo(0);
+    EXPECT_EQ(g->Info(0).name.str(), "first");
+    g->SetSeriesName(cJNString("all"), kLast);
+    EXPECT_EQ(g->Info(1).name.str(), "all");
+    info.pattern = nullptr;
 }
 
 // ---- Scatter graph ----

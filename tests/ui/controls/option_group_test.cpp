@@ -5,6 +5,7 @@
 
 #include "command_log.h"
 #include "controls_world.h"
+#include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/buttons/option_group.h"
 #include "ui/controls/text/static_text.h"
@@ -127,6 +128,55 @@ TEST_F(OptionGroup, ColoursAreHandedDownAndDisablingDisablesEveryButton) {
     EXPECT_TRUE(caption->GetWinTextFlag(cKWWinText::kFlagFontColors)) << "enabled again, the font's colour";
     b1->Release();
     EXPECT_FALSE(group->SetFontColor(5, 0));
+}
+
+TEST_F(OptionGroup, ClearingAColourTakesTheFontsOwnAndKeysGoToTheTarget) {
+    AddButtons(1);
+    cIKWWinBtnControl* b1 = group->GetOptBtn(1);
+    ASSERT_NE(b1, nullptr);
+    uint32 c = 0;
+    group->SetFontColor(3, 0xff00ff00u);
+    EXPECT_TRUE(b1->GetFontColor(2, c) && c == 0xff00ff00u);
+    EXPECT_TRUE(group->ClearFontColor(3));
+    EXPECT_TRUE(group->GetFontColor(3, c) && c == 0xff000000u) << "the button font's colour";
+    EXPECT_FALSE(b1->GetFontColor(2, c)) << "and the highlighted pair is cleared";
+    EXPECT_TRUE(group->ClearFontColor(0));
+    EXPECT_TRUE(group->GetFontColor(0, c) && c == 0xff000000u);
+    EXPECT_FALSE(group->ClearFontColor(5));
+    b1->Release();
+
+    log->seen.clear();
+    manager->KWSetFocus(group);
+    Press('A');
+    EXPECT_EQ(log->seen, (std::vector<std::string>{"5 41 0 0", "6 41 0 0"}));
+}
+
+TEST_F(OptionGroup, TheBackgroundAndTheFourOutlineSides) {
+    group->SetOptGrpFlag(Grp::kFlagMainCaption, false);
+    group->SetArea(cJNRect(10, 10, 100, 138));
+    constexpr uint32 kLeft = 0xffff0000u, kTop = 0xff00ff00u, kRight = 0xff0000ffu, kBottom = 0xffffff00u;
+    group->SetOutlineColors(kLeft, kTop, kRight, kBottom);
+    group->SetFillColor(cJNColor(0xff304050u));
+    group->SetOptGrpFlag(Grp::kFlagFill, true);
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(10, 50), kLeft);
+    EXPECT_EQ(screen.Pixel(50, 10), kTop);
+    EXPECT_EQ(screen.Pixel(99, 50), kRight);
+    EXPECT_EQ(screen.Pixel(50, 137), kBottom);
+    EXPECT_EQ(screen.Pixel(50, 50), 0xff304050u) << "filled with the window's fill colour";
+    // A back image is tiled from the window's corner and replaces the fill.
+    cJNAutoRefCount<cKWBuffer> back(new cKWBuffer);
+    back->Init(2, 2, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    back->Fill(0xff111111u, nullptr);
+    back->SetPixel(1, 0, 0xff222222u);
+    back->SetPixel(0, 1, 0xff222222u);
+    group->SetBackBMP(back);
+    group->InvalidateSelfAndParents();
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(50, 50), 0xff111111u);
+    EXPECT_EQ(screen.Pixel(51, 50), 0xff222222u);
+    EXPECT_EQ(screen.Pixel(51, 51), 0xff111111u);
+    EXPECT_EQ(screen.Pixel(10, 50), kLeft) << "the outline over the image";
 }
 
 TEST_F(OptionGroup, AManualGroupKeepsItsButtonsWhereTheyArePut) {

@@ -15,6 +15,8 @@
 #include "controls_world.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "ui/controls/buttons/button.h"
 #include "ui/controls/menus/pie_menu.h"
 #include "ui/fakes/fixed_font.h"
 
@@ -162,6 +164,40 @@ TEST_F(PieMenu, AModalRunEndsWithTheItemChosen) {
     });
     EXPECT_EQ(menu->Popup(160, 120, false, 1), 2u);
     EXPECT_FALSE(menu->GetPoppedUp());
+}
+
+TEST_F(PieMenu, ButtonItemsComeAndGoWithThePopupAndKeepWhatTheyWereGiven) {
+    // A button item is placed by its label and lives in the parent while the menu is open; closing
+    // takes it out again, and it comes back as it was given, image and font included, next time.
+    cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
+    strip->Init(80, 12, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    const cJNRect whole(0, 0, 80, 12);
+    cJNAutoRefCount<cKWWinBtn> button(new cKWWinBtn);
+    button->SetStyle(cKWWinBtn::kStylePush, strip, &whole);
+    button->SetBtnFlag(cKWWinBtn::kFlagAutoSize, false);
+    button->SetFont(font);
+    button->SetArea(cJNRect(0, 0, 30, 14));
+    Items(2);
+    menu->InsertString(cJNString("button"), button);
+    for (int round = 0; round < 2; ++round) {
+        menu->PopupBegin(160, 120, false, 1);
+        ASSERT_EQ(button->GetParentWin(), static_cast<cIKWWin*>(parent)) << round;
+        const cJNRect label = menu->Item(2).label;
+        cJNRect menuArea, buttonArea;
+        menu->GetArea(menuArea);
+        button->GetArea(buttonArea);
+        EXPECT_EQ(buttonArea, cJNRect(menuArea.left + label.left, menuArea.top + label.top,
+                                      menuArea.left + label.left + 30, menuArea.top + label.top + 14))
+            << round;
+        cIKWBuffer* image = nullptr;
+        EXPECT_TRUE(button->GetBuffer(image) && image == strip.get()) << round;
+        EXPECT_EQ(button->GetImageW(), 20) << round;
+        EXPECT_TRUE(button->IsWindowValid(button)) << round;
+        menu->EndPopup();
+        EXPECT_EQ(button->GetParentWin(), nullptr) << round;
+        manager->ProcessPostedMessages();
+    }
+    menu->Clear();
 }
 
 TEST_F(PieMenu, MadeByClassIdWithItsInterface) {

@@ -167,6 +167,70 @@ TEST_F(ScrollBar2, ImagesSetTheSizes) {
     EXPECT_EQ(size, cJNPoint(2 * 32 + 32, 16)) << "horizontal: along is the width (the thumb's caps are 16)";
 }
 
+TEST_F(ScrollBar2, ImagesArePaintedByPartAndState) {
+    // Every cell of every image has its own colour: arrows (state, row), the track's caps and
+    // middle, the thumb's caps and middle per state.
+    auto image = [](uint32 w, uint32 h) {
+        cJNAutoRefCount<cKWBuffer> b(new cKWBuffer);
+        b->Init(w, h, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+        return b;
+    };
+    auto arrowColour = [](int32 state, int32 row) { return 0xff000000u | uint32(0x10 * (state + 1) + 0x1000 * (row + 1)); };
+    auto thumbColour = [](int32 state, int32 piece) { return 0xff000000u | uint32(0x100000 * (state + 1) + piece); };
+    constexpr uint32 kTrackTop = 0xffa00001u, kTrackMiddle = 0xffa00002u, kTrackBottom = 0xffa00003u;
+    cJNAutoRefCount<cKWBuffer> arrows = image(16, 12), track = image(10, 8), thumb = image(16, 8);
+    for (int32 state = 0; state < 4; ++state) {
+        for (int32 row = 0; row < 2; ++row)
+            arrows->Fill(arrowColour(state, row), cJNRect(4 * state, 6 * row, 4 * state + 4, 6 * row + 6), nullptr);
+        thumb->Fill(thumbColour(state, 0), cJNRect(4 * state, 0, 4 * state + 4, 2), nullptr);
+        thumb->Fill(thumbColour(state, 1), cJNRect(4 * state, 2, 4 * state + 4, 6), nullptr);
+        thumb->Fill(thumbColour(state, 2), cJNRect(4 * state, 6, 4 * state + 4, 8), nullptr);
+    }
+    track->Fill(kTrackTop, cJNRect(0, 0, 10, 2), nullptr);
+    track->Fill(kTrackMiddle, cJNRect(0, 2, 10, 6), nullptr);
+    track->Fill(kTrackBottom, cJNRect(0, 6, 10, 8), nullptr);
+    bar->SetArrowsImage(arrows);
+    bar->SetContainerImage(track);
+    bar->SetThumbImage(thumb);
+    bar->SetArea(cJNRect(100, 20, 132, 116));
+    bar->SetVisibleRange(64);
+    ASSERT_EQ(bar->GetW(), 10);
+    ASSERT_EQ(bar->ArrowSize(), 6);
+    ASSERT_EQ(bar->ThumbLength(), 21) << "84 x 64 / 256";
+    struct Spot {
+        const char* what;
+        int32 x, y;
+        uint32 colour;
+    };
+    auto check = [&](const char* when, std::initializer_list<Spot> spots) {
+        manager->Plot();
+        for (const Spot& s : spots)
+            EXPECT_EQ(screen.Pixel(s.x, s.y), s.colour) << when << ": " << s.what;
+    };
+    check("at rest", {{"first arrow, normal", 101, 22, arrowColour(1, 0)},
+                      {"second arrow, normal", 101, 112, arrowColour(1, 1)},
+                      {"track's first cap", 107, 26, kTrackTop},
+                      {"track's middle", 107, 60, kTrackMiddle},
+                      {"track's last cap", 107, 109, kTrackBottom},
+                      {"thumb's first cap", 101, 26, thumbColour(1, 0)},
+                      {"thumb's middle", 101, 36, thumbColour(1, 1)},
+                      {"thumb's last cap", 101, 46, thumbColour(1, 2)},
+                      {"track after the thumb", 101, 60, kTrackMiddle}});
+    Route(Mouse(kMouseMove, 101, 36));
+    check("thumb hovered", {{"thumb's middle", 101, 36, thumbColour(2, 1)}, {"first arrow", 101, 22, arrowColour(1, 0)}});
+    Route(Mouse(kMouseMove, 50, 50));
+    check("pointer gone", {{"thumb's middle", 101, 36, thumbColour(1, 1)}});
+    Route(Mouse(kMouseMove, 101, 112));
+    check("arrow hovered", {{"second arrow", 101, 112, arrowColour(2, 1)}, {"first arrow", 101, 22, arrowColour(1, 0)}});
+    Route(Mouse(kMouseDownL, 101, 112, kFlagLeftButton));
+    check("arrow pressed", {{"second arrow", 101, 112, arrowColour(3, 1)}});
+    Route(Mouse(kMouseUpL, 101, 112));
+    bar->SetFlag(cIKWWin::kWinFlagEnabled, false);
+    check("disabled", {{"first arrow", 101, 22, arrowColour(0, 0)},
+                       {"second arrow", 101, 112, arrowColour(0, 1)},
+                       {"thumb", 101, 40, thumbColour(0, 1)}});
+}
+
 TEST_F(ScrollBar2, ABarAtTheEndOfTheCoordinateRange) {
     // Placed where its thickness would pass the int32 range, the bar keeps what is left of it; as
     // long as the range, it still maps the pointer onto its parts.

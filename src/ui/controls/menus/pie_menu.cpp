@@ -411,10 +411,12 @@ bool cKWWinPieMenu::BeginPopupWindow(int32 x, int32 y, bool clickMode, int32 end
 }
 
 bool cKWWinPieMenu::EndPopupWindow() {
+    // The buttons are the items' own and come back at the next opening: they are taken out of the
+    // parent, not destroyed (which would shut them down and drop their image and font).
     if (cIKWWin* parent = GetParentWin())
         for (tPieMenuItem& item : mItems)
             if (item.button != nullptr && item.button->AsIKWWin()->GetParentWin() == parent)
-                parent->ChildDelete(item.button->AsIKWWin());
+                parent->ChildRemove(item.button->AsIKWWin());
     // Closed: pointer moves choose nothing more (and cancel nothing again) until it opens anew.
     mPoppedUp = false;
     mTracking = false;

@@ -207,6 +207,32 @@ TEST_F(FileBrowser, FilterSetsChosenInTheFileTypeBox) {
     EXPECT_FALSE(FB::WildcardMatch("*.PNG", "a.png", true));
 }
 
+TEST_F(FileBrowser, ChildControlsSwitchedOff) {
+    EXPECT_TRUE(browser->EnableChildControl(FB::kCancelID, false));
+    Open();
+    EXPECT_EQ(browser->GetChildControl(FB::kCancelID), nullptr) << "switched off before Init: never made";
+    ASSERT_NE(browser->GetChildControl(FB::kFileTypeID), nullptr);
+    browser->EnableChildControl(FB::kFileTypeID, false);
+    EXPECT_EQ(browser->GetChildControl(FB::kFileTypeID), nullptr);
+    EXPECT_EQ(browser->GetChildWindowFromID(FB::kFileTypeID), nullptr) << "taken out of the window";
+    browser->EnableChildControl(FB::kFileTypeID, true);
+    EXPECT_EQ(browser->GetChildControl(FB::kFileTypeID), nullptr) << "switching it on again does not bring it back";
+    // The file list stays whatever is asked; ids outside the children's change nothing.
+    browser->EnableChildControl(FB::kFileListID, false);
+    EXPECT_NE(browser->GetChildControl(FB::kFileListID), nullptr);
+    EXPECT_FALSE(browser->EnableChildControl(FB::kLookInID - 1, false));
+    EXPECT_FALSE(browser->EnableChildControl(FB::kFileTypeLabelID + 1, false));
+    // What used the children that are gone still works without them.
+    browser->EnableChildControl(FB::kLookInID, false);
+    EXPECT_EQ(browser->GetChildWindowFromID(FB::kLookInID), nullptr);
+    browser->AddFilterSetDescription(cJNString("Pictures"), 0);
+    browser->AddFilter(cJNString("*.png"), nullptr, 1, 0);
+    EXPECT_TRUE(browser->SetCurrentFilterSet(0));
+    EXPECT_TRUE(browser->ChangeDirectory(cJNString((root + "Alpha/").c_str())));
+    manager->Plot();
+    EXPECT_EQ(Rows(), std::vector<std::string>({"^..", "/sub", "inside.png"}));
+}
+
 TEST_F(FileBrowser, EnteringAFolderAndGoingUpWithTheButton) {
     Open();
     owner->seen.clear();
@@ -522,6 +548,28 @@ TEST_F(FileBrowserList, RowsFillTheGridWithIconsFittedNamesAndExtensions) {
     manager->Plot();
     EXPECT_EQ(list->widths[1], 0u) << "columns wider than the list leave the name none, not a wrapped width";
     EXPECT_EQ(text(1, photo), "");
+}
+
+TEST_F(FileBrowserList, TheNameFieldFontFitsTheNames) {
+    const std::string longFile = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz.txt";
+    scratch.WriteFile(longFile, "x");
+    Open();
+    browser->SetFileListLayout(0, 1, 2);
+    browser->SetTypeColumnWidth(40);
+    cJNAutoRefCount<uitest::FixedFont> wide(new uitest::FixedFont(16, 16, 12));
+    EXPECT_TRUE(browser->SetNameFieldFont(wide));
+    EXPECT_EQ(browser->GetNameFieldFont(), wide.get());
+    manager->Plot();
+    RecordingList* list = RecordingList::last;
+    ASSERT_NE(list, nullptr);
+    const uint32 room = 386 - 2 - 20 - 40 - 20 - 2;
+    const std::string fitted = list->texts[std::make_pair(1u, uint32(RowOf(longFile)))];
+    EXPECT_EQ(fitted.size(), size_t((room - 48) / 16 + 3)) << "cut by the name font's 16-pixel characters: " << fitted;
+    EXPECT_EQ(fitted.substr(fitted.size() - 3), "...");
+    browser->SetNameFieldFont(nullptr);
+    manager->Plot();
+    const std::string plain = list->texts[std::make_pair(1u, uint32(RowOf(longFile)))];
+    EXPECT_EQ(plain.size(), size_t(room / 8)) << "without one, the default font's: " << plain;
 }
 
 TEST_F(FileBrowser, TextsFittedWithAnEllipsis) {

@@ -513,6 +513,41 @@ TEST_F(TreeView, KeysMoveTheSelectionAndTheWheelScrolls) {
     EXPECT_EQ(tree->TopRow(), 1);
 }
 
+TEST_F(TreeView, PagesAndLinesDownAndUpAndReturnActivatesTheSelection) {
+    std::vector<int32> h;
+    for (int i = 0; i < 20; ++i)
+        h.push_back(Insert(0, ("n" + std::to_string(i)).c_str()));
+    Insert(h[3], "child");
+    manager->Plot();
+    tree->SetFocus();
+    struct Step {
+        uint32 key;
+        int32 selected;
+    };
+    const Step steps[] = {
+        {0x26, h[0]},  // Up from nothing: row 0 less one, held at row 0
+        {0x22, h[9]},  // Page Down by the visible rows (9)
+        {0x26, h[8]},  // Up
+        {0x22, h[17]}, // Page Down
+        {0x22, h[19]}, // Page Down held at the last row
+        {'A', h[19]},  // other keys do nothing
+    };
+    for (const Step& s : steps) {
+        Press(s.key);
+        EXPECT_EQ(tree->GetSelection(), s.selected) << s.key;
+    }
+    // Return activates every selected node in selection order; a node with a box is also expanded.
+    tree->SetTVFlag(Tree::kMultiSelect, true);
+    tree->AddSelection(h[5], true);
+    tree->AddSelection(h[3], false);
+    owner->seen.clear();
+    Press(0x0d);
+    const std::string H5 = std::to_string(h[5]), H3 = std::to_string(h[3]);
+    EXPECT_EQ(owner->seen, std::vector<std::string>({"b:77:" + H5 + ":0", "b:77:" + H3 + ":0", "c:77:" + H3 + ":0"}));
+    EXPECT_TRUE(tree->GetNodeExpanded(h[3]));
+    EXPECT_FALSE(tree->GetNodeExpanded(h[5]));
+}
+
 // ---- Drag and drop ----
 
 class TreeDrag : public TreeView {
