@@ -79,7 +79,10 @@ TEST(DataHistoryTest, MergeModesDateEachBucketAndKeepItsFirstValue) {
     };
     const sCase cases[] = {
         {cVX9DataHistory::kHalfYear,
-         {{Day(3, 15, 2000), 1}, {Day(5, 10, 2000), 2}, {Day(8, 20, 2000), 3}, {Day(11, 1, 2000), 4},
+         {{Day(3, 15, 2000), 1},
+          {Day(5, 10, 2000), 2},
+          {Day(8, 20, 2000), 3},
+          {Day(11, 1, 2000), 4},
           {Day(2, 1, 2001), 5}},
          {{Day(1, 1, 2000), 1}, {Day(7, 1, 2000), 3}, {Day(2, 1, 2001), 5}}},
         {cVX9DataHistory::kYear,
@@ -87,7 +90,10 @@ TEST(DataHistoryTest, MergeModesDateEachBucketAndKeepItsFirstValue) {
          {{Day(1, 1, 1990), 1}, {Day(1, 1, 1991), 3}, {Day(9, 1, 1992), 4}}},
         // Five-year spans (year / 5) are dated 1 January of their first point's year.
         {cVX9DataHistory::kFiveYears,
-         {{Day(3, 1, 1996), 1}, {Day(6, 1, 1998), 2}, {Day(2, 1, 2001), 3}, {Day(9, 1, 2003), 4},
+         {{Day(3, 1, 1996), 1},
+          {Day(6, 1, 1998), 2},
+          {Day(2, 1, 2001), 3},
+          {Day(9, 1, 2003), 4},
           {Day(1, 1, 2006), 5}},
          {{Day(1, 1, 1996), 1}, {Day(1, 1, 2001), 3}, {Day(1, 1, 2006), 5}}},
         {99, {{Day(3, 1, 1990), 1}, {Day(6, 1, 1990), 2}}, {{Day(3, 1, 1990), 1}, {Day(6, 1, 1990), 2}}},

@@ -360,12 +360,15 @@ TEST(WindowCommandKeyNames, ConvertKeyStringToValue) {
         const char* name;
         int32 code;
     } cases[] = {
-        {"  home ", 36}, {"f10", 121},      {"F1", 112},           {"0x41", 65},     {"65", 65},
-        {"", 0},         {"numpad +", 107}, {"numpad", 0},         {"numpad 3", 99}, {"[", 219},
-        {"?", 191},      {"pageup", 33},    {"escape", 27},        {"spacebar", 32}, {"a", 65},
-        {"Z", 90},       {"7", 55},         {"99999999999999", 0}, {"f99", 0},       {"xyz", 0},
-        {"numpad *", 106}, {"numpad -", 109}, {"numpad .", 110}, {"numpad /", 111}, {"numpad x", 0},
-        {"numpad */", 106},
+        {"  home ", 36},   {"f10", 121},       {"F1", 112},
+        {"0x41", 65},      {"65", 65},         {"", 0},
+        {"numpad +", 107}, {"numpad", 0},      {"numpad 3", 99},
+        {"[", 219},        {"?", 191},         {"pageup", 33},
+        {"escape", 27},    {"spacebar", 32},   {"a", 65},
+        {"Z", 90},         {"7", 55},          {"99999999999999", 0},
+        {"f99", 0},        {"xyz", 0},         {"numpad *", 106},
+        {"numpad -", 109}, {"numpad .", 110},  {"numpad /", 111},
+        {"numpad x", 0},   {"numpad */", 106},
     };
     for (const Case& c : cases) {
         cJNString text(c.name);

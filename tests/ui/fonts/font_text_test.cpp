@@ -406,8 +406,9 @@ TEST(FontText, UnitsAndBytesOfOtherCodePagesAndTheGlyphsTheFaceHolds) {
         const char* text;
         int32 width;
     } cases[] = {
-        {437, "a\x80"
-              "b",
+        {437,
+         "a\x80"
+         "b",
          face.Advance('a') + replacement + face.Advance('b')},
         {936, "\x81 x", replacement + face.Width(u" x")},
     };
