@@ -7,6 +7,7 @@
 #include "framework/object/unknown_list.h"
 #include "props/props_world.h"
 #include "props/vx_property_help.h"
+#include "util/text/jn_string.h"
 
 namespace {
 
@@ -49,9 +50,20 @@ TEST_F(ExemplarChain, LooksUpThroughThreeLevelsWithOverrides) {
     EXPECT_FALSE(exemplar->RemoveProperty(0x10, true)) << "only inherited";
     EXPECT_TRUE(exemplar->RemoveProperty(0x20, false));
     EXPECT_EQ(U32Of(*exemplar, 0x20), 200u) << "removing the override exposes the cohort again";
+    exemplar->AddProperty(0x20, 6u, false);
     EXPECT_TRUE(exemplar->RemoveAllProperties(false));
     EXPECT_FALSE(exemplar->HasProperty(0x40));
     EXPECT_EQ(U32Of(*exemplar, 0x30), 300u);
+    EXPECT_EQ(U32Of(*exemplar, 0x20), 200u) << "with the own properties gone the cohort's show again";
+
+    // Text set at the top reads through the whole chain.
+    cVXPropertyHelp::SetPropertyValue(top->AsIVXPropertyHolder(), 0x50, cJNString("harbour"));
+    cohort->RefreshFromParent(false);
+    exemplar->RefreshFromParent(false);
+    cJNString text;
+    EXPECT_TRUE(exemplar->AsIVXPropertyHolder()->GetProperty(0x50, text));
+    EXPECT_STREQ(text.ToChar(), "harbour");
+    EXPECT_FALSE(exemplar->AsIVXPropertyHolder()->GetProperty(0x51, text));
 }
 
 TEST_F(ExemplarChain, LargeViewsAnswerLikeTheirTablesThroughEveryChange) {

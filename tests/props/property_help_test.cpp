@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "props/props_world.h"
 #include "props/vx_exemplar_property_holder.h"
 #include "props/vx_property_help.h"
@@ -76,6 +78,34 @@ TEST(PropertyHelp, VectorsAndKeysCheckTheElementTypeAndCount) {
     Help::SetPropertyValue(&h, 5, std::vector<int64>{-1, 1});
     EXPECT_TRUE(Help::GetPropertyValue(&h, 5, wide));
     EXPECT_EQ(wide, (std::vector<int64>{-1, 1}));
+}
+
+// Bool arrays come from records as bytes: any byte but 0 reads as true. A signed 32-bit vector
+// takes only signed 32-bit elements.
+TEST(PropertyHelp, BoolAndSignedVectorsTakeTheirOwnElementsOnly) {
+    cVXPropertyHolder h;
+    cJNAutoRefCount<cVXProperty> flags(new cVXProperty(1));
+    const uint8 stored[] = {0, 1, 2, 0xFF};
+    flags->RefBool(nullptr, 4);
+    std::memcpy(flags->RefBool(), stored, sizeof stored);
+    ASSERT_TRUE(h.AddProperty(flags.get(), false));
+    Help::SetPropertyValue(&h, 2, std::vector<uint32>{1, 2});
+    Help::SetPropertyValue(&h, 3, int32(-4));
+
+    std::vector<bool> bits;
+    EXPECT_TRUE(Help::GetPropertyValue(&h, 1, bits));
+    EXPECT_EQ(bits, (std::vector<bool>{false, true, true, true}));
+    EXPECT_FALSE(Help::GetPropertyValue(&h, 2, bits)) << "words are not bools";
+    EXPECT_TRUE(bits.empty());
+    EXPECT_FALSE(Help::GetPropertyValue(&h, 404, bits));
+
+    std::vector<int32> signedWords{5};
+    EXPECT_FALSE(Help::GetPropertyValue(&h, 2, signedWords)) << "unsigned words are not signed ones";
+    EXPECT_TRUE(signedWords.empty());
+    EXPECT_TRUE(Help::GetPropertyValue(&h, 3, signedWords)) << "a scalar gives an empty vector";
+    int16 s16 = 0;
+    EXPECT_TRUE(Help::GetPropertyValue(&h, 3, s16));
+    EXPECT_EQ(s16, -4);
 }
 
 class PropertyHelpInherited : public PropsWorld {};

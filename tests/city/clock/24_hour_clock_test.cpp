@@ -115,6 +115,69 @@ TEST_F(HourClockTest, StoredValuesAreCheckedOnReading) {
     }
 }
 
+// Records before version 2 hold an old timer record after the time of day; it is read and
+// dropped, and the night hours after it are taken.
+TEST_F(HourClockTest, AVersionOneRecordSkipsItsOldTimer) {
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+    hours->SetHour(9);
+    ASSERT_TRUE(hours->Write(*record->AsIKWOStream()));
+    std::vector<uint8>& b = record->mBytes;
+    ASSERT_EQ(b.size(), 26u);
+    b[0] = 1;
+    b[1] = 0;
+    const uint8 oldTimer[10] = {2, 1, 2, 3, 4, 5, 6, 7, 8, 1};
+    b.insert(b.begin() + 18, oldTimer, oldTimer + sizeof oldTimer);
+    store_le32(b.data() + 28, 21);
+    store_le32(b.data() + 32, 5);
+    cJNAutoRefCount<cVX924HourClock> loaded(new cVX924HourClock);
+    record->SeekAbsolute(0);
+    ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
+    EXPECT_EQ(loaded->GetHour(), 9u);
+    EXPECT_EQ(loaded->GetEventHour(0), 21u);
+    EXPECT_EQ(loaded->GetEventHour(1), 5u);
+    EXPECT_EQ(loaded->GetEventHour(2), 0u) << "no third event hour";
+
+    // Cut inside the old timer: the read fails and takes nothing.
+    b.resize(24);
+    record->SeekAbsolute(0);
+    record->ClearError();
+    cJNAutoRefCount<cVX924HourClock> cut(new cVX924HourClock);
+    EXPECT_FALSE(cut->Read(*record->AsIKWIStream()));
+    EXPECT_EQ(cut->GetTimeOfDay(), 43200u);
+}
+
+TEST_F(HourClockTest, PercentageAndSecondsSettersPostNothing) {
+    Deliver();
+    posted->received.clear();
+    struct Case {
+        float percentage;
+        uint32 time;
+    } cases[] = {{0.75f, 64800}, {1.25f, 21600}, {0.0f, 0}, {-0.5f, 0}};
+    for (const Case& c : cases) {
+        hours->SetTimePercentage(c.percentage);
+        EXPECT_EQ(hours->GetTimeOfDay(), c.time) << c.percentage;
+    }
+    hours->SetHour(13);
+    hours->SetMinute(20);
+    hours->SetSeconds(75);
+    EXPECT_EQ(hours->GetTimeOfDay(), 13u * 3600 + 20 * 60 + 15);
+    Deliver();
+    EXPECT_EQ(posted->Count(kVX9MsgClockFiveMinutes), 1u) << "only SetHour posts";
+
+    // Switching the day/night notifications on tells the state at once; off and on again only.
+    posted->received.clear();
+    hours->EnableDayNightTransitionNotifications(true);
+    hours->EnableDayNightTransitionNotifications(false);
+    hours->EnableDayNightTransitionNotifications(false);
+    Deliver();
+    EXPECT_EQ(posted->Count(kVX9MsgClockDayNight), 0u) << "on already, and switching off posts nothing";
+    hours->SetVisualTimeMode(cIVX924HourClock::kFixedMidnight);
+    hours->EnableDayNightTransitionNotifications(true);
+    Deliver();
+    ASSERT_EQ(posted->Count(kVX9MsgClockDayNight), 1u);
+    EXPECT_EQ(posted->received.back().data2, 0u) << "night";
+}
+
 // The visual time is not stored: a loaded clock shows noon until it steps (or its mode says
 // otherwise), so a city saved at 01:00 does not start dark, and fixing the view at midnight then
 // turns day into night with its message.

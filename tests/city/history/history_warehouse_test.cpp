@@ -68,6 +68,82 @@ TEST(DataHistoryTest, OldPointsMergeByMonthKeepingTheLastBucket) {
         ASSERT_GT(series.Nodes()[i].day, series.Nodes()[i - 1].day);
 }
 
+TEST(DataHistoryTest, MergeModesDateEachBucketAndKeepItsFirstValue) {
+    struct sPoint {
+        uint32 day;
+        int32 value;
+    };
+    struct sCase {
+        int32 mode;
+        std::vector<sPoint> before, after;
+    };
+    const sCase cases[] = {
+        {cVX9DataHistory::kHalfYear,
+         {{Day(3, 15, 2000), 1},
+          {Day(5, 10, 2000), 2},
+          {Day(8, 20, 2000), 3},
+          {Day(11, 1, 2000), 4},
+          {Day(2, 1, 2001), 5}},
+         {{Day(1, 1, 2000), 1}, {Day(7, 1, 2000), 3}, {Day(2, 1, 2001), 5}}},
+        {cVX9DataHistory::kYear,
+         {{Day(3, 1, 1990), 1}, {Day(6, 1, 1990), 2}, {Day(2, 1, 1991), 3}, {Day(9, 1, 1992), 4}},
+         {{Day(1, 1, 1990), 1}, {Day(1, 1, 1991), 3}, {Day(9, 1, 1992), 4}}},
+        // Five-year spans (year / 5) are dated 1 January of their first point's year.
+        {cVX9DataHistory::kFiveYears,
+         {{Day(3, 1, 1996), 1},
+          {Day(6, 1, 1998), 2},
+          {Day(2, 1, 2001), 3},
+          {Day(9, 1, 2003), 4},
+          {Day(1, 1, 2006), 5}},
+         {{Day(1, 1, 1996), 1}, {Day(1, 1, 2001), 3}, {Day(1, 1, 2006), 5}}},
+        {99, {{Day(3, 1, 1990), 1}, {Day(6, 1, 1990), 2}}, {{Day(3, 1, 1990), 1}, {Day(6, 1, 1990), 2}}},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.mode);
+        cVX9DataHistory series;
+        for (const sPoint& p : c.before)
+            series.Store(p.day, p.value);
+        EXPECT_TRUE(series.Coalesce(c.before.front().day, c.before.back().day, c.mode));
+        ASSERT_EQ(series.Nodes().size(), c.after.size());
+        for (std::size_t i = 0; i < c.after.size(); ++i) {
+            EXPECT_EQ(series.Nodes()[i].day, c.after[i].day) << i;
+            EXPECT_EQ(series.Nodes()[i].value, c.after[i].value) << i;
+        }
+    }
+
+    // A bucket whose first date falls on or before a point kept ahead of the range is dated just
+    // after that point, so the days stay strictly ascending.
+    cVX9DataHistory series;
+    for (uint32 d : {Day(1, 20, 2000), Day(1, 25, 2000), Day(1, 27, 2000), Day(2, 5, 2000)})
+        series.Store(d, int32(d % 100));
+    ASSERT_TRUE(series.Coalesce(Day(1, 22, 2000), Day(2, 28, 2000), cVX9DataHistory::kMonth));
+    ASSERT_EQ(series.Nodes().size(), 3u);
+    EXPECT_EQ(series.Nodes()[1].day, Day(1, 21, 2000));
+    EXPECT_EQ(series.Nodes()[1].value, int32(Day(1, 25, 2000) % 100));
+    EXPECT_EQ(series.Nodes()[2].day, Day(2, 5, 2000));
+}
+
+TEST(HistoryWarehouseTest, QueriesOfAKeyWithoutASeriesFailAndLeaveTheOutputs) {
+    cJNAutoRefCount<cVX9HistoryWarehouse> warehouse(new cVX9HistoryWarehouse);
+    float a = -1, b = -2, c = -3;
+    EXPECT_FALSE(warehouse->GetTrend(7, 0, 100, a, b));
+    EXPECT_FALSE(warehouse->GetMinMaxAverage(7, 0, 100, a, b, c));
+    EXPECT_FALSE(warehouse->Dispose(7));
+    EXPECT_EQ(a, -1.0f);
+    EXPECT_EQ(b, -2.0f);
+    EXPECT_EQ(c, -3.0f);
+
+    // Disposing of a whole series empties it; the series and its maximum length stay.
+    warehouse->SetSize(7, 5);
+    ASSERT_TRUE(warehouse->Store(7, 42));
+    ASSERT_TRUE(warehouse->Dispose(7));
+    ASSERT_EQ(warehouse->Series().count(7), 1u);
+    EXPECT_TRUE(warehouse->Series().at(7).Nodes().empty());
+    EXPECT_EQ(warehouse->Series().at(7).GetMaxLength(), 5u);
+    EXPECT_FALSE(warehouse->GetMinMaxAverage(7, 0, 100, a, b, c)) << "an empty series";
+    EXPECT_FALSE(warehouse->GetTrend(7, 0, 100, a, b)) << "no points, no line";
+}
+
 TEST(HistoryWarehouseTest, StoredSeriesComeBackAndBadCountsAreRefused) {
     cJNAutoRefCount<cVX9HistoryWarehouse> warehouse(new cVX9HistoryWarehouse);
     warehouse->SetSize(7, 2);

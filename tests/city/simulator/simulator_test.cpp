@@ -678,6 +678,56 @@ TEST_F(SimulatorTest, AgentsMayAddAndRemoveAgentsWhileTheyAreServed) {
     EXPECT_EQ(journal, (std::vector<std::string>{"again", "again"}));
 }
 
+// Emptying the sets from inside an agent, from a day pass and from the continuous set: nobody
+// after it is served, and the removed agents (held by the scheduler alone) live until the tick ends.
+TEST_F(SimulatorTest, AnAgentMayEmptyEverySetWhileItIsServed) {
+    for (const int32 interval : {int32(kVX9IntervalDay), int32(kVX9IntervalContinuous)}) {
+        SCOPED_TRACE(interval);
+        std::vector<std::string> journal;
+        auto token = std::make_shared<int>(0);
+        const std::weak_ptr<int> alive = token;
+        bool aliveAfterRemoval = false;
+        {
+            cJNAutoRefCount<Recorder> clearer = Agent(interval, "clearer", &journal);
+            auto after = Agent(interval, "after", &journal);
+            Agent(kVX9IntervalMonth, "month", &journal);
+            Recorder* raw = clearer.get();
+            raw->onMessage = [this, &alive, &aliveAfterRemoval, token](const Received&) {
+                EXPECT_TRUE(sim->RemoveAllAgents());
+                EXPECT_TRUE(sim->RemoveAllAgents(11)) << "an interval beyond the sets changes nothing";
+                aliveAfterRemoval = !alive.expired();
+                return true;
+            };
+            token.reset();
+        }
+        Frame();
+        EXPECT_EQ(journal, (std::vector<std::string>{"clearer"}));
+        EXPECT_TRUE(aliveAfterRemoval);
+        EXPECT_TRUE(alive.expired()) << "released once the tick is over";
+        journal.clear();
+        Frame();
+        Frame();
+        EXPECT_TRUE(journal.empty());
+        std::vector<cJNString> names;
+        sim->EnumerateAgentsByName(names);
+        EXPECT_TRUE(names.empty());
+    }
+}
+
+TEST_F(SimulatorTest, AgentsAreEnabledByNameWhateverItsCase) {
+    auto day = Agent(kVX9IntervalDay, "Traffic");
+    auto month = Agent(kVX9IntervalMonth, "traffic");
+    EXPECT_TRUE(sim->GetAgentEnabled(cJNString("TRAFFIC")));
+    EXPECT_FALSE(sim->GetAgentEnabled(cJNString("Traffi")));
+    EXPECT_FALSE(sim->GetAgentEnabled(cJNString("Traffics")));
+    sim->SetAgentEnabled(cJNString("tRAFFIC"), false);
+    EXPECT_FALSE(sim->GetAgentEnabled(cJNString("Traffic"))) << "every entry of the name, in every interval";
+    Frame();
+    EXPECT_EQ(day->Count(kVX9MsgSimulatorAgentBase + kVX9IntervalDay), 0u);
+    sim->SetAgentEnabled(cJNString("traffic"), true);
+    EXPECT_TRUE(sim->GetAgentEnabled(cJNString("Traffic")));
+}
+
 TEST_F(SimulatorTest, RemovedAgentsLiveUntilTheTickEndsAndKeptMessagesAreNotReused) {
     // Held by the scheduler alone; it removes itself, then goes on using its own members (the
     // callback object below is one of them). The token goes with the agent.

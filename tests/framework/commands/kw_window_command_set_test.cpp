@@ -316,6 +316,7 @@ TEST_F(WindowCommandSetTest, GenerateInputEventSynthesisesKeysCharactersAndMouse
         {{"char", "stroke", "0x00e9"}, {{'k', 4, 0xE9, 0, 0}}},
         {{"char", "stroke", "\xc3\xa9"}, {{'k', 4, 0xE9, 0, 0}}},
         {{"char", "stroke", "\xe2\x82\xac"}, {{'k', 4, 0x20AC, 0, 0}}},
+        {{"char", "stroke", "\xf0\x9f\x8f\x99"}, {{'k', 4, 0x1F3D9, 0, 0}}},
         {{"char", "stroke", "a"}, {{'k', 4, 'a', 0, 0}}},
         {{"char", "stroke", "space"}, {{'k', 4, 32, 0, 0}}},
     };
@@ -359,10 +360,15 @@ TEST(WindowCommandKeyNames, ConvertKeyStringToValue) {
         const char* name;
         int32 code;
     } cases[] = {
-        {"  home ", 36}, {"f10", 121},      {"F1", 112},           {"0x41", 65},     {"65", 65},
-        {"", 0},         {"numpad +", 107}, {"numpad", 0},         {"numpad 3", 99}, {"[", 219},
-        {"?", 191},      {"pageup", 33},    {"escape", 27},        {"spacebar", 32}, {"a", 65},
-        {"Z", 90},       {"7", 55},         {"99999999999999", 0}, {"f99", 0},       {"xyz", 0},
+        {"  home ", 36},   {"f10", 121},       {"F1", 112},
+        {"0x41", 65},      {"65", 65},         {"", 0},
+        {"numpad +", 107}, {"numpad", 0},      {"numpad 3", 99},
+        {"[", 219},        {"?", 191},         {"pageup", 33},
+        {"escape", 27},    {"spacebar", 32},   {"a", 65},
+        {"Z", 90},         {"7", 55},          {"99999999999999", 0},
+        {"f99", 0},        {"xyz", 0},         {"numpad *", 106},
+        {"numpad -", 109}, {"numpad .", 110},  {"numpad /", 111},
+        {"numpad x", 0},   {"numpad */", 106},
     };
     for (const Case& c : cases) {
         cJNString text(c.name);

@@ -42,6 +42,8 @@ public:
     }
     bool OnIdle(uint32 pass) override {
         idles.push_back(pass);
+        if (onIdle)
+            onIdle(pass);
         return true;
     }
 
@@ -52,6 +54,7 @@ public:
     std::vector<uint32> ticks;
     std::vector<uint32> idles;
     std::function<void(uint32)> onTick;
+    std::function<void(uint32)> onIdle;
 };
 
 class FakeApp : public cKWApp {

@@ -198,6 +198,28 @@ TEST_F(FrameworkTest, ServicesRemovedDuringAPassSurviveUntilItEnds) {
     EXPECT_EQ(deaths, 3);
 }
 
+// The same for the idle pass: a service that takes itself and a later one off the idle list keeps
+// both alive, and the later one is still called, until the pass ends.
+TEST_F(FrameworkTest, IdleServicesRemovedDuringAnIdlePassSurviveUntilItEnds) {
+    int deaths = 0;
+    auto* self = new FakeService("self", 0x600, 0, journal, &deaths);
+    auto* later = new FakeService("later", 0x601, 0, journal, &deaths);
+    fw->AddToOnIdle(self);
+    fw->AddToOnIdle(later);
+    fw->SetOnIdleInterval(1);
+    self->onIdle = [&, self, later](uint32) {
+        EXPECT_TRUE(fw->RemoveFromOnIdle(self));
+        EXPECT_TRUE(fw->RemoveFromOnIdle(later));
+        EXPECT_EQ(deaths, 0) << "not destroyed inside the pass";
+    };
+    later->onIdle = [this](uint32) { journal.push_back("later idled"); };
+    fw->OnIdle();
+    EXPECT_EQ(journal, (Journal{"later idled"}));
+    EXPECT_EQ(deaths, 2) << "both go once the pass has ended";
+    fw->OnIdle();
+    EXPECT_EQ(journal.size(), 1u) << "off the list";
+}
+
 TEST_F(FrameworkTest, HooksAreToldAtEachPointInRegistrationOrder) {
     struct Hook : cIKWFrameWorkHooks {
         Hook(std::string name, Journal& j) : name(std::move(name)), j(j) {}

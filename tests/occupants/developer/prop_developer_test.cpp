@@ -248,6 +248,18 @@ TEST_F(PropDeveloperTest, FailedCreationsConsumeTheSlotOnlyForThisDevelopment) {
     bare.configuration->objects[1].candidates = {0xDEAD};
     developer->DevelopTract(1, 1);
     EXPECT_EQ(propManager.Count(&bare), 0u);
+
+    // Candidates may name prop types themselves; only those of the requester's satisfaction id count.
+    static_assert(kVX9WealthSatisfactionId != 0);
+    propManager.profiles[0x9001] = {}; // another requester's prop
+    TestLot& direct = AddLot(20, 20, 2, 1.0f, 2);
+    direct.configuration->objects[0].candidates = {WealthType(2, 1)};
+    direct.configuration->objects[1].candidates = {0x9001};
+    developer->DevelopTract(2, 2);
+    ASSERT_EQ(propManager.Count(&direct), 1u);
+    for (const auto& [x, z, tag, type, owner] : propManager.Layout())
+        if (x == 20 && z == 20)
+            EXPECT_EQ(type, WealthType(2, 1));
 }
 
 TEST_F(PropDeveloperTest, PropsOfAnUnknownRequesterIndexStayAndBelongToNobody) {

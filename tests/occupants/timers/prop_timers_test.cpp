@@ -159,6 +159,36 @@ TEST_F(PropTimersTest, UnpoweredLampsStayDarkAtNightAndPowerChangesFollow) {
     EXPECT_FALSE(pump->GetPropTimerState(Mask::kPropTimerPower));
 }
 
+// Street night-change props in the changed rectangle follow their cell's power: dark without it,
+// lit with it at night; props of other kinds and outside the rectangle are left.
+TEST_F(PropTimersTest, PowerChangesSwitchTheStreetLampsOfTheRectangle) {
+    auto street = [&](int32 x, int32 z, uint8 nightChange, uint8 state) {
+        TestProp* prop = MakePlacedProp(propManager, 0x5000, 0, x, z);
+        cVXPropertyHelp::SetPropertyValue(prop->AsPropertyHolder(), kVX9PropertyNightChange, nightChange);
+        prop->SetState(state);
+        propManager.AddStreetProp(x, z, prop);
+        prop->cVX9Occupant::Release(); // the prop manager holds it
+        return prop;
+    };
+    TestProp* lamp = street(2, 2, 1, kVX9PropStateOff);
+    TestProp* sign = street(2, 2, 0, kVX9PropStateOff);
+    TestProp* far = street(7, 7, 1, kVX9PropStateOff);
+    power.unpowered.insert({2, 2});
+    power.unpowered.insert({7, 7});
+    Send(kVX9MsgPowerChanged, 1, 1, 3, 3);
+    EXPECT_EQ(lamp->GetState(), kVX9PropStateOn) << "no power: dark";
+    EXPECT_EQ(sign->GetState(), kVX9PropStateOff) << "not a night-change prop";
+    EXPECT_EQ(far->GetState(), kVX9PropStateOff) << "outside the rectangle";
+
+    power.unpowered.clear();
+    Send(kVX9MsgPowerChanged, 1, 1, 3, 3);
+    EXPECT_EQ(lamp->GetState(), kVX9PropStateOn) << "powered by day: stays dark";
+    Send(kVX9MsgLightingNightBegan);
+    lamp->SetState(kVX9PropStateOn);
+    Send(kVX9MsgPowerChanged, 2, 2, 2, 2);
+    EXPECT_EQ(lamp->GetState(), kVX9PropStateOff) << "powered at night: lit";
+}
+
 TEST_F(PropTimersTest, TriggersSetTheirPropsAndWaitWithoutAView) {
     view.triggers[0x10] = true;
     cVX9PropOccupant* on = Place(40, 40, Trigger(0x10));

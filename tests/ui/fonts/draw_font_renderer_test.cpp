@@ -190,6 +190,25 @@ TEST_F(DrawFontRenderer, AFullPageIsEmptiedOnlyWhenNothingElseCanBeDrawn) {
     EXPECT_EQ(At(201), cJNPoint(0, 0));
 }
 
+// A line of more glyphs than one batch holds: every glyph is drawn at its place, the first ones
+// and the ones after a batch alike.
+TEST_F(DrawFontRenderer, LinesLongerThanABatchDrawEveryGlyph) {
+    Make(false, 64, 64, 0xFF000000);
+    constexpr uint32 kCount = cKWDrawFontRenderer::kBatchSize + 36;
+    std::vector<Glyph> glyphs;
+    for (uint32 i = 0; i < kCount; ++i)
+        glyphs.push_back(Box(i % 2 == 0 ? 100 + i : 100 + i - 1, int32(i % 20) * 3, int32(i / 20) * 3, 2, 2));
+    ASSERT_TRUE(Draw(glyphs));
+    for (uint32 i = 0; i < kCount; ++i) {
+        const int32 x = int32(i % 20) * 3, y = int32(i / 20) * 3;
+        uint8 r = 0, g = 0, b = 0;
+        buffer->ConvertNativeValueToRGB(buffer->GetPixel(x + 1, y + 1), r, g, b);
+        EXPECT_GE(r, 0xF0) << i; // white, as the modulated blend rounds it
+        EXPECT_EQ(buffer->GetPixel(x + 2, y + 2), 0xFF000000u) << i;
+    }
+    EXPECT_EQ(renderer->CachedGlyphCount(Font()), kCount / 2) << "each code placed once";
+}
+
 TEST_F(DrawFontRenderer, ShutdownForgetsOneFontAndAFlushForgetsAll) {
     Make(false, 64, 64, 0xFF000000);
     ASSERT_TRUE(Draw({Box(100, 0, 0, 10, 20)}, Font()));

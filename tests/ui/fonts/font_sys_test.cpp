@@ -163,6 +163,34 @@ TEST_F(FontSys, SharedFontsAreOneObjectPerFileSizeAndStyle) {
     EXPECT_EQ(system->EnumerateManagedFonts(nullptr, 0), 0u);
 }
 
+// A font made elsewhere and handed in joins its file's entry, once for each size.
+TEST_F(FontSys, AFontHandedInJoinsItsFilesEntryOncePerSize) {
+    const cJNString path = Add("DejaVuSans.ttf", "h.ttf");
+    auto make = [&](uint32 size) {
+        auto* font = new cKWFont;
+        font->AddRef();
+        font->SetFilePath(path);
+        font->SetSize(size);
+        EXPECT_TRUE(font->Init());
+        return font;
+    };
+    cKWFont* twelve = make(12);
+    cKWFont* again = make(12);
+    cKWFont* fourteen = make(14);
+    EXPECT_FALSE(system->AddFont(static_cast<cIKWFont*>(nullptr)));
+    EXPECT_TRUE(system->AddFont(static_cast<cIKWFont*>(twelve)));
+    EXPECT_FALSE(system->AddFont(static_cast<cIKWFont*>(again))) << "that file at that size is there";
+    EXPECT_TRUE(system->AddFont(static_cast<cIKWFont*>(fourteen)));
+    EXPECT_EQ(system->EnumerateFontInfo(nullptr, 0), 1u) << "one file";
+    EXPECT_EQ(system->EnumerateManagedFonts(nullptr, 0), 2u);
+    cIKWFont* shared = system->FontAcquire(path, 14, 0, true);
+    EXPECT_EQ(shared, static_cast<cIKWFont*>(fourteen)) << "the font handed in is the one shared";
+    system->FontRelease(shared);
+    EXPECT_EQ(again->Release(), 0u);
+    twelve->Release();
+    fourteen->Release();
+}
+
 TEST_F(FontSys, UnantialiasedRangesOverrideTheDefaultMode) {
     system->AddFont(Add("DejaVuSans.ttf", "1.ttf"));
     system->SetDefaultFontAntialiasing(3);

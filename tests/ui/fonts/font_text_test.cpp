@@ -389,6 +389,45 @@ TEST(FontText, CodePagesConvertThroughTheCLibraryAndBadBytesShowAsReplacements) 
     }
 }
 
+// UTF-16 text is read unit by unit; a code page without a converter keeps its ASCII bytes and
+// replaces the rest; a lead byte with a follow byte that does not fit is one replacement, and the
+// byte after it still reads.
+TEST(FontText, UnitsAndBytesOfOtherCodePagesAndTheGlyphsTheFaceHolds) {
+    auto font = MakeFont(Sans(), 16);
+    ReferenceFace face(Sans(), 16);
+    const int32 replacement = face.Advance(0xFFFD);
+    font->SetCodePage(16);
+    const char16_t wide[] = u"\u041C\u043E A";
+    EXPECT_EQ(font->GetStringWidth(wide, 4), face.Width(wide));
+    EXPECT_EQ(font->GetAdvanceWidth(wide + 1, 3), face.Advance(0x043E));
+    EXPECT_EQ(font->CalculateCharsToFitInWidth(wide, 4, uint32(face.Width(u"\u041C\u043E")), nullptr), 2u);
+    struct Case {
+        int32 codePage;
+        const char* text;
+        int32 width;
+    } cases[] = {
+        {437,
+         "a\x80"
+         "b",
+         face.Advance('a') + replacement + face.Advance('b')},
+        {936, "\x81 x", replacement + face.Width(u" x")},
+    };
+    for (const Case& c : cases) {
+        font->SetCodePage(c.codePage);
+        EXPECT_EQ(font->GetStringWidth(c.text, uint32(std::char_traits<char>::length(c.text))), c.width)
+            << c.codePage;
+    }
+
+    // Glyphs the face has and has not (DejaVu Sans holds no CJK ideographs).
+    font->SetCodePage(8);
+    EXPECT_TRUE(font->IsCharAvailable("Mo", 2));
+    EXPECT_TRUE(font->IsCharAvailable(nullptr, 0)) << "no text: nothing missing";
+    EXPECT_FALSE(font->IsCharAvailable("a\xE4\xB8\x80", 4));
+    EXPECT_TRUE(font->PreloadChars("Mo", 2));
+    cJNAutoRefCount<cKWFont> idle(new cKWFont);
+    EXPECT_FALSE(idle->PreloadChars("Mo", 2)) << "not initialised";
+}
+
 // The C library's Hebrew and Vietnamese converters hold a letter back to see whether a mark
 // follows; every letter still comes out once, at its own place, the last one is not lost, and a
 // letter joined with its mark is one character of two bytes.

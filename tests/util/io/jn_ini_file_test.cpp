@@ -188,8 +188,19 @@ TEST_F(IniFileTest, EditsChangeOnlyTheirLineAndKeepTheRest) {
     cJNString value;
     EXPECT_TRUE(ini.ReadEntry("two", "end", value));
     EXPECT_EQ(value.str(), "4");
-    // Nothing is left behind beside the file.
-    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"e.ini"});
+
+    // Comments and lines of blanks inside a section are stepped over: a replaced key keeps the
+    // comment above it, and a new key goes after the section's last comment, before the next header.
+    const std::string commented = Write("c.ini", "[A]\n; about x\nx = 1\n   \n; tail\n[B]\n");
+    cJNIniFile notes(cJNString(commented.c_str()));
+    ASSERT_TRUE(notes.WriteEntry("a", "x", "2"));
+    EXPECT_EQ(ReadWholeFile(commented), "[A]\n; about x\nx = 2\n   \n; tail\n[B]\n");
+    ASSERT_TRUE(notes.WriteEntry("a", "y", "3"));
+    EXPECT_EQ(ReadWholeFile(commented), "[A]\n; about x\nx = 2\n   \n; tail\ny = 3\n[B]\n");
+    EXPECT_TRUE(notes.ReadEntry("A", "y", value));
+    EXPECT_EQ(value.str(), "3");
+    // Nothing is left behind beside the files.
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"c.ini", "e.ini"}));
 }
 
 TEST_F(IniFileTest, EditsKeepThePermissionsAndALinkToTheFile) {

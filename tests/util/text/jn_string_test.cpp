@@ -42,6 +42,15 @@ TEST(JNString, SplitRules) {
     EXPECT_FALSE(x.SplitTokenDelimited(';', out));
     EXPECT_EQ(out, cJNString("x"));
     EXPECT_TRUE(x.empty());
+
+    cJNString pair("key;value;more");
+    EXPECT_TRUE(pair.SplitTokenDelimited(';', out));
+    EXPECT_EQ(out, cJNString("key"));
+    EXPECT_EQ(pair, cJNString("value;more"));
+    EXPECT_TRUE(pair.SplitTokenDelimited(';')) << "the token before the delimiter is dropped";
+    EXPECT_EQ(pair, cJNString("more"));
+    EXPECT_FALSE(pair.SplitTokenDelimited(';'));
+    EXPECT_TRUE(pair.empty());
 }
 
 TEST(JNString, SubstringsAndReplace) {
@@ -49,6 +58,14 @@ TEST(JNString, SubstringsAndReplace) {
     EXPECT_EQ(abc.Left(10), abc);
     EXPECT_TRUE(abc.Mid(3, 2).empty());
     EXPECT_EQ(abc.Right(1), cJNString("c"));
+    EXPECT_EQ(abc.Right(5), abc);
+    EXPECT_EQ(cJNString().Strncpy("abcdef", 3), cJNString("abc"));
+    EXPECT_EQ(cJNString().Strncpy("ab", 5), cJNString("ab"));
+    cJNString twice("ab");
+    twice.Append(twice);
+    EXPECT_EQ(twice, cJNString("abab")) << "a string appended to itself";
+    twice.Insert(99, cJNString("!"));
+    EXPECT_EQ(twice, cJNString("abab!")) << "past the end: at the end";
     cJNString s("abcd");
     s.Replace(1, "XY", 2);
     EXPECT_EQ(s, cJNString("aXYd"));

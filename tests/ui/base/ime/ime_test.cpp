@@ -6,6 +6,7 @@
 #include "framework/object/kw_com_director.h"
 #include "ui/base/ime/kw_win_ime_proxy.h"
 #include "ui/base/ime/kw_win_ime_server.h"
+#include "ui/base/ime/kw_win_ime_windows.h"
 #include "ui/fakes/toolkit_world.h"
 
 namespace {
@@ -184,6 +185,37 @@ TEST_F(IME, TheLastReleaseOfARunningServerShutsItDown) {
     ASSERT_EQ(messages->RefCount(), messagesHeld + 1);
     EXPECT_EQ(second->Release(), 0u);
     EXPECT_EQ(messages->RefCount(), messagesHeld) << "the server let go of the message server";
+}
+
+} // namespace
+
+namespace {
+
+// Composition text from the platform, UTF-16, becomes UTF-8 with the byte offset of each unit; a
+// surrogate without its partner is one replacement character.
+TEST(IMEText, UnitsBecomeUTF8WithTheOffsetOfEachUnit) {
+    struct Case {
+        std::u16string text;
+        std::string utf8;
+        std::vector<uint32> offsets;
+    } cases[] = {
+        {u"a", "a", {0, 1}},
+        {u"\u00E9\u4E2D", "\xC3\xA9\xE4\xB8\xAD", {0, 2, 5}},
+        {u"\U0001F3D9x", "\xF0\x9F\x8F\x99x", {0, 4, 4, 5}},
+        {std::u16string{char16_t(0xD800), u'a'}, "\xEF\xBF\xBD"
+                                                 "a",
+         {0, 3, 4}},
+        {std::u16string{u'a', char16_t(0xDC00)}, "a\xEF\xBF\xBD", {0, 1, 4}},
+        {std::u16string{char16_t(0xD83C)}, "\xEF\xBF\xBD", {0, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32> offsets{99};
+        EXPECT_EQ(nKWIME::ToUTF8(c.text.data(), uint32(c.text.size()), &offsets), c.utf8);
+        EXPECT_EQ(offsets, c.offsets) << c.utf8;
+    }
+    std::vector<uint32> offsets{99};
+    EXPECT_EQ(nKWIME::ToUTF8(nullptr, 5, &offsets), "");
+    EXPECT_EQ(offsets, std::vector<uint32>{0});
 }
 
 } // namespace

@@ -312,3 +312,33 @@ TEST_F(WinMgr, CanvasEventsResizeTheMainWindowPostActivationAndPaint) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace uitest;
+
+// A new main window takes the whole canvas, is started and gets the focus; the capture held
+// before it came is let go. Setting the main window it already has changes nothing.
+TEST_F(WinMgr, ANewMainWindowFillsTheCanvasAndTakesTheFocus) {
+    ProbeWin* old = Add("old", {0, 0, 10, 10});
+    manager->KWSetCapture(old);
+    auto* next = new ProbeWin(journal, "next", 0);
+    next->SetArea({5, 5, 6, 6});
+    ASSERT_TRUE(manager->SetMainWin(next));
+    EXPECT_EQ(manager->GetMainWindow(), next);
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    EXPECT_EQ(manager->KWGetFocus(), next);
+    cJNRect area;
+    next->GetArea(area);
+    EXPECT_EQ(area, (cJNRect{0, 0, kScreenWidth, kScreenHeight}));
+    void* face = nullptr;
+    ASSERT_TRUE(manager->GetMainWinAs(kIKWWinIID, &face));
+    EXPECT_EQ(face, static_cast<void*>(static_cast<cIKWWin*>(next)));
+    static_cast<cIKWWin*>(face)->Release();
+
+    ClearJournal();
+    EXPECT_TRUE(manager->SetMainWin(next));
+    EXPECT_TRUE(journal.empty());
+}
+
+} // namespace
