@@ -8,6 +8,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "occupants/occupant_messages.h"
+#include "occupants/occupant_property_lock.h"
 #include "occupants/vx9_placeable_object.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "props/vx_property_help.h"
@@ -160,6 +161,26 @@ void cVX9Occupant::SetPlaceableObject(cIVX93DPlaceableObject* object) {
     mPlaceable.store(object, std::memory_order_release);
     if (old)
         old->Release();
+}
+
+bool cVX9Occupant::AddProperty(cIVXProperty* property, bool notify) {
+    std::lock_guard<std::mutex> guard(VX9OccupantPropertyLock());
+    return cVXExemplarPropertyHolder::AddProperty(property, notify);
+}
+
+bool cVX9Occupant::RemoveProperty(uint32 id, bool notify) {
+    std::lock_guard<std::mutex> guard(VX9OccupantPropertyLock());
+    return cVXExemplarPropertyHolder::RemoveProperty(id, notify);
+}
+
+bool cVX9Occupant::RemoveAllProperties(bool notify) {
+    std::lock_guard<std::mutex> guard(VX9OccupantPropertyLock());
+    return cVXExemplarPropertyHolder::RemoveAllProperties(notify);
+}
+
+bool cVX9Occupant::CompactProperties() {
+    std::lock_guard<std::mutex> guard(VX9OccupantPropertyLock());
+    return cVXExemplarPropertyHolder::CompactProperties();
 }
 
 bool cVX9Occupant::IsOccupantGroup(uint32 group) const {
