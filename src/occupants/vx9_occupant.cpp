@@ -11,6 +11,7 @@
 #include "occupants/occupant_property_lock.h"
 #include "occupants/vx9_placeable_object.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "props/vx_property.h"
 #include "props/vx_property_help.h"
 #include "props/vx_res_exemplar_interfaces.h"
 
@@ -193,7 +194,11 @@ void cVX9Occupant::AddOccupantGroup(uint32 group) {
     if (std::find(groups.begin(), groups.end(), group) != groups.end())
         return;
     groups.push_back(group);
-    cVXPropertyHelp::SetPropertyValue(this, kVX9PropertyOccupantGroups, groups);
+    // A property of the occupant's own: the list may have come from the default exemplar, which
+    // every occupant of the kind shares.
+    cJNAutoRefCount<cVXProperty> own(new cVXProperty(kVX9PropertyOccupantGroups));
+    own->RefUint32(groups.data(), static_cast<uint32>(groups.size()));
+    AddProperty(static_cast<cIVXProperty*>(own.get()), false);
     PostOccupantMessage(kVX9MsgOccupantGroupAdded, group);
 }
 
