@@ -8,8 +8,10 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "occupants/occupant_messages.h"
+#include "occupants/occupant_property_lock.h"
 #include "occupants/vx9_placeable_object.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "props/vx_property.h"
 #include "props/vx_property_help.h"
 #include "props/vx_res_exemplar_interfaces.h"
 
@@ -162,6 +164,26 @@ void cVX9Occupant::SetPlaceableObject(cIVX93DPlaceableObject* object) {
         old->Release();
 }
 
+bool cVX9Occupant::AddProperty(cIVXProperty* property, bool notify) {
+    std::lock_guard<std::mutex> guard(VX9OccupantPropertyLock());
+    return cVXExemplarPropertyHolder::AddProperty(property, notify);
+}
+
+bool cVX9Occupant::RemoveProperty(uint32 id, bool notify) {
+    std::lock_guard<std::mutex> guard(VX9OccupantPropertyLock());
+    return cVXExemplarPropertyHolder::RemoveProperty(id, notify);
+}
+
+bool cVX9Occupant::RemoveAllProperties(bool notify) {
+    std::lock_guard<std::mutex> guard(VX9OccupantPropertyLock());
+    return cVXExemplarPropertyHolder::RemoveAllProperties(notify);
+}
+
+bool cVX9Occupant::CompactProperties() {
+    std::lock_guard<std::mutex> guard(VX9OccupantPropertyLock());
+    return cVXExemplarPropertyHolder::CompactProperties();
+}
+
 bool cVX9Occupant::IsOccupantGroup(uint32 group) const {
     const std::vector<uint32> groups = GroupsOf(this);
     return std::find(groups.begin(), groups.end(), group) != groups.end();
@@ -172,7 +194,11 @@ void cVX9Occupant::AddOccupantGroup(uint32 group) {
     if (std::find(groups.begin(), groups.end(), group) != groups.end())
         return;
     groups.push_back(group);
-    cVXPropertyHelp::SetPropertyValue(this, kVX9PropertyOccupantGroups, groups);
+    // A property of the occupant's own: the list may have come from the default exemplar, which
+    // every occupant of the kind shares.
+    cJNAutoRefCount<cVXProperty> own(new cVXProperty(kVX9PropertyOccupantGroups));
+    own->RefUint32(groups.data(), static_cast<uint32>(groups.size()));
+    AddProperty(static_cast<cIVXProperty*>(own.get()), false);
     PostOccupantMessage(kVX9MsgOccupantGroupAdded, group);
 }
 

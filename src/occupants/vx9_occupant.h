@@ -73,6 +73,14 @@ public:
     }
     uint32 GetFlags() const override { return mFlags.load(std::memory_order_relaxed); }
 
+    // Changes to the own property table take the occupant property lock, since the model loader's
+    // worker may be looking up this occupant's model keys meanwhile.
+    using cVXExemplarPropertyHolder::AddProperty;
+    bool AddProperty(cIVXProperty* property, bool notify) override;
+    bool RemoveProperty(uint32 id, bool notify) override;
+    bool RemoveAllProperties(bool notify) override;
+    bool CompactProperties() override;
+
     bool Write(cIKWOStream& stream) const override;
     bool Read(cIKWIStream& stream) override;
     uint32 GetKWCLSID() const override;

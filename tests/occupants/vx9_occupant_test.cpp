@@ -193,6 +193,12 @@ TEST_F(Occupant, GroupsComeFromTheOwnTableOrTheDefaultExemplar) {
     occupant->AddOccupantGroup(0x30);
     EXPECT_TRUE(occupant->IsOccupantGroup(0x30));
     EXPECT_TRUE(occupant->IsOccupantGroup(0x10)) << "the own list starts from the inherited one";
+    // The new list is the occupant's own: the exemplar it shares with others is left as it was.
+    EXPECT_NE(cVXPropertyHolder::Find(occupant->OwnTable(), kVX9PropertyOccupantGroups), nullptr);
+    auto twin = NewOccupant();
+    twin->SetDefaultExemplar(occupant->GetDefaultExemplar());
+    EXPECT_FALSE(twin->IsOccupantGroup(0x30));
+    EXPECT_TRUE(twin->IsOccupantGroup(0x20));
 }
 
 TEST_F(Occupant, SavedAndLoadedWithItsFlagsBoxLocksAndExemplar) {

@@ -11,6 +11,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "occupants/occupant_property_lock.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "occupants/vx9_placeable_object.h"
 #include "persist/resources/kw_persist_resource.h"
@@ -412,9 +413,13 @@ void cVX9ModelBackgroundLoader::LoadResourcesForOccupant(cIVX9Occupant* occupant
     cVX9ModelMakerUtility::GetOccupantOrientationAndState(occupant, state, orientation);
     uint32 type = kVX9ModelResourceType, group = kVX9FallbackModelGroup;
     std::vector<uint32> ids;
-    cVX9ModelMakerUtility::GetAllModelInstanceIDs(
-        ids, nullptr, occupant, zoom, rotation, orientation,
-        cVX9ModelMakerUtility::HasProperty(occupant, kVX9PropertyIgnoreOrientation), state, &type, &group);
+    {
+        // The main thread may be adding to this occupant's own properties meanwhile.
+        std::lock_guard<std::mutex> guard(VX9OccupantPropertyLock());
+        cVX9ModelMakerUtility::GetAllModelInstanceIDs(
+            ids, nullptr, occupant, zoom, rotation, orientation,
+            cVX9ModelMakerUtility::HasProperty(occupant, kVX9PropertyIgnoreOrientation), state, &type, &group);
+    }
     for (uint32 id : ids) {
         if (id == 0)
             continue;

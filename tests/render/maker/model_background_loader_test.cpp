@@ -8,8 +8,11 @@
 #include "city/city/vx9_city_component.h"
 #include "city/simulator/vx9_simulator.h"
 #include "maker_world.h"
+#include "occupants/buildings/vx9_building_occupant.h"
+#include "occupants/developer/vx9_prop_developer.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "props/vx_property.h"
+#include "props/vx_property_help.h"
 #include "render/loader/vx9_model_background_loader.h"
 #include "render/placeable/vx9_3d_placeable_object.h"
 
@@ -476,6 +479,85 @@ TEST_F(BackgroundLoader, PlaceableObjectsMadeWhileTheWorkerWalks) {
     for (cVX9PropOccupant* prop : props) {
         prop->PlaceInOccupantManager(false);
         prop->Release();
+    }
+    VX9SetPlaceableObjectMaker(nullptr);
+}
+
+// The main thread goes on adding to the own properties of placed occupants while the worker looks
+// up their model keys in the same tables: the prop developer writes its requester index on each
+// prop it has just placed, a building is named, an occupant joins a group. An addition may move
+// the whole table, so the worker must never search one the main thread is changing.
+TEST_F(BackgroundLoader, PropertiesAddedWhileTheWorkerReadsThem) {
+    VX9InstallPlaceableObjectMaker();
+    std::vector<cVX9Occupant*> placed;
+    for (int32 i = 0; i < 256; ++i) {
+        const float x = (i % 16) * 16.0f + 4.0f, z = (i / 16) * 16.0f + 4.0f;
+        const float lo[3] = {x, 0, z}, hi[3] = {x + 8, 4, z + 8};
+        cVX9Occupant* occupant = nullptr;
+        if (i % 2 == 0) {
+            auto* prop = new cVX9PropOccupant;
+            prop->SetPropType(0x5100);
+            prop->SetBoundingBox(lo, hi);
+            occupant = prop;
+        } else {
+            auto* building = new cVX9BuildingOccupant;
+            building->SetBoundingBox(lo, hi);
+            occupant = building;
+        }
+        occupant->AddRef();
+        AddWords(*occupant, kVX9ModelKeySingle, {kVX9ModelResourceType, kStarterGroup, kSignPost});
+        ASSERT_TRUE(manager->InsertOccupant(occupant, 0));
+        placed.push_back(occupant);
+    }
+    cJNAutoRefCount<cVXResExemplar> tuning =
+        CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup, kVX9LoaderTuningInstance + 1);
+    for (auto [id, value] : {std::pair{0x0B579C21u, 0.0f}, std::pair{0x0B579C22u, 1000.0f}}) {
+        const float curve[] = {0, value};
+        cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
+        p->RefFloat32(curve, 2);
+        tuning->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
+    }
+    Start();
+    loader->StartLoadingForZoomAndRotation(2, 1, VX9Rect<int32>(0, 0, 15, 15), VX9Point<int32>(8, 8));
+    uint32 round = 0;
+    while (loader->HasTasks()) {
+        ++round;
+        for (cVX9Occupant* occupant : placed) {
+            if (occupant->GetType() == kVX9OccupantTypeProp) {
+                // The slot emptied and a prop placed in it again, for another requester.
+                occupant->RemoveProperty(kVX9PropertyPropRequesterIndex, false);
+                cVXPropertyHelp::SetPropertyValue(occupant, kVX9PropertyPropRequesterIndex, round);
+            } else {
+                occupant->RemoveProperty(kVX9PropertyBuildingUserName, false);
+                static_cast<cVX9BuildingOccupant*>(occupant)->SetName(cJNString("Town Hall"));
+            }
+            occupant->AddOccupantGroup(0x1500 + round % 4);
+        }
+    }
+    ASSERT_TRUE(Drain());
+    EXPECT_GT(round, 0u);
+    std::vector<cIVX9Occupant*> got = client.loaded;
+    std::erase_if(got, [&](cIVX9Occupant* o) { return std::find(placed.begin(), placed.end(), o) == placed.end(); });
+    EXPECT_EQ(got.size(), placed.size());
+    // The worker found the sign post in every own table however the tables moved (and the house
+    // of the fixture's occupants on the diagonal).
+    EXPECT_EQ(loader->ResourceSetSize(), 2u);
+    for (cVX9Occupant* occupant : placed) {
+        uint32 index = 0;
+        cJNString name;
+        if (occupant->GetType() == kVX9OccupantTypeProp) {
+            EXPECT_TRUE(cVXPropertyHelp::GetPropertyValue(occupant, kVX9PropertyPropRequesterIndex, index));
+            EXPECT_EQ(index, round);
+        } else {
+            EXPECT_TRUE(static_cast<cVX9BuildingOccupant*>(occupant)->GetName(name));
+            EXPECT_STREQ(name.ToChar(), "Town Hall");
+        }
+        EXPECT_TRUE(occupant->IsOccupantGroup(0x1500 + round % 4));
+    }
+    loader->Shutdown();
+    for (cVX9Occupant* occupant : placed) {
+        manager->RemoveOccupant(occupant, true, 0);
+        occupant->Release();
     }
     VX9SetPlaceableObjectMaker(nullptr);
 }
