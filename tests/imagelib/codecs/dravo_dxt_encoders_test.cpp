@@ -166,3 +166,25 @@ TEST(DravoDxtEncoders, TwoColourBlocksComeBackInEveryKind) {
         }
     }
 }
+
+TEST(DravoDxtEncoders, EndPointsThatRoundToOneWordKeepTheBlockOneColour) {
+    // A flat colour the grid reaches exactly: both end points round to 0xD10E. DXT1 then takes a
+    // second word one higher in three-colour order; DXT3 keeps the equal words; every code is 0.
+    const std::vector<ARGB> flat = Block({}, ARGB{255, 215, 32, 115});
+    struct Case {
+        uint32 flags;
+        size_t colourAt;
+        uint16 c1;
+    };
+    for (const Case& c : {Case{0, 8, 0xD10F}, Case{kDXTEncodeDXT3, 16, 0xD10E}}) {
+        const Bytes stream = Axis(flat, c.flags);
+        ASSERT_GE(stream.size(), c.colourAt + 8);
+        EXPECT_EQ(Word(stream.data() + c.colourAt), 0xD10E) << c.flags;
+        EXPECT_EQ(Word(stream.data() + c.colourAt + 2), c.c1) << c.flags;
+        for (size_t i = 4; i < 8; ++i)
+            EXPECT_EQ(stream[c.colourAt + i], 0) << c.flags;
+        const std::vector<ARGB> back = DecodeStream(stream);
+        EXPECT_EQ(back[7].r, 214) << c.flags;
+        EXPECT_EQ(back[7].a, 255) << c.flags;
+    }
+}
