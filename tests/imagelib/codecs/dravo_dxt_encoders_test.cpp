@@ -188,3 +188,22 @@ TEST(DravoDxtEncoders, EndPointsThatRoundToOneWordKeepTheBlockOneColour) {
         EXPECT_EQ(back[7].a, 255) << c.flags;
     }
 }
+
+TEST(DravoDxtEncoders, FiveFiveFiveEndPointsDecodeToTheColoursEncoded) {
+    // A block of two colours and a flat block, each in DXT1 and DXT3: the stream says 5-5-5 end
+    // points and the decoder gives back every colour within a 5-bit step.
+    std::vector<ARGB> picture = Block({ARGB{255, 0, 128, 255}, ARGB{255, 0, 128, 255}}, ARGB{255, 255, 0, 0});
+    const std::vector<ARGB> flat = Block({}, ARGB{255, 215, 32, 115});
+    picture.insert(picture.end(), flat.begin(), flat.end());
+    for (uint32 kind : {0u, uint32(kDXTEncodeDXT3)}) {
+        const Bytes stream = Axis(picture, kind | kDXTEncodeEndpoints555);
+        ASSERT_GE(stream.size(), 8u);
+        EXPECT_NE(stream[5] & 4, 0) << "the header flags 5-5-5 end points";
+        const std::vector<ARGB> back = DecodeStream(stream);
+        for (size_t i = 0; i < picture.size(); ++i) {
+            EXPECT_NEAR(back[i].r, picture[i].r, 9) << kind << " pixel " << i;
+            EXPECT_NEAR(back[i].g, picture[i].g, 9) << kind << " pixel " << i;
+            EXPECT_NEAR(back[i].b, picture[i].b, 9) << kind << " pixel " << i;
+        }
+    }
+}
