@@ -56,7 +56,7 @@ std::vector<uint8> FirstQuantTable(const std::vector<uint8>& jpeg) {
 }
 
 // A CMYK JPEG of one flat colour made with libjpeg directly.
-std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k) {
+std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k, bool ycck = false) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
     cinfo.err = jpeg_std_error(&errors);
@@ -69,6 +69,8 @@ std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k) {
     cinfo.input_components = 4;
     cinfo.in_color_space = JCS_CMYK;
     jpeg_set_defaults(&cinfo);
+    if (ycck)
+        jpeg_set_colorspace(&cinfo, JCS_YCCK);
     jpeg_set_quality(&cinfo, 100, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     uint8 row[32];
@@ -294,4 +296,16 @@ TEST(DravoJPEGTest, StreamsLongerThanTheBufferAreReadAndWrittenWhole) {
     EXPECT_NE(std::string(DRAVO_lasterror()).find("write"), std::string::npos) << DRAVO_lasterror();
     EXPECT_EQ(DRAVO_wclose(instance), 1);
     EXPECT_EQ(file.Bytes().size(), 6000u);
+}
+
+TEST(DravoJPEGTest, YcckFilesDecodeAsCmyk) {
+    Frame f;
+    std::string why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, CmykJpeg(100, 0, 20, 200, true), f, &why)) << why;
+    EXPECT_EQ(f.info.bitsPerPixel, 32);
+    EXPECT_EQ(f.info.formatFlags, 0u);
+    EXPECT_EQ(f.At(3, 3).a, 255);
+    EXPECT_EQ(f.At(3, 3).r, 0);
+    EXPECT_NEAR(f.At(3, 3).g, 55, 3);
+    EXPECT_NEAR(f.At(3, 3).b, 35, 3);
 }
