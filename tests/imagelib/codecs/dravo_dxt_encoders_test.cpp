@@ -207,3 +207,16 @@ TEST(DravoDxtEncoders, FiveFiveFiveEndPointsDecodeToTheColoursEncoded) {
         }
     }
 }
+
+TEST(DravoDxtEncoders, ABlockWithNothingOpaqueIsTransparentThroughout) {
+    // One-bit alpha with every pixel at 64 or less: no colour to fit, equal words of 0 (three
+    // colours) and code 3 everywhere.
+    const Bytes stream = Axis(Block({ARGB{64, 255, 255, 255}}, ARGB{0, 10, 200, 30}), kDXTEncodeOneBitAlpha);
+    ASSERT_EQ(stream.size(), 16u);
+    EXPECT_EQ(Word(stream.data() + 8), 0);
+    EXPECT_EQ(Word(stream.data() + 10), 0);
+    for (size_t i = 12; i < 16; ++i)
+        EXPECT_EQ(stream[i], 0xFF) << i;
+    for (const ARGB& p : DecodeStream(stream))
+        EXPECT_EQ(p.a, 0);
+}
