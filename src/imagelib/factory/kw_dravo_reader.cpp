@@ -98,6 +98,10 @@ bool cKWDravoReader::SetInput(cIKWFile* file) {
 }
 
 bool cKWDravoReader::SetInput(cIKWPersistDBSerialRecord* record) {
+    // No record binds nothing: like a file that is not open, it ends a run in progress and lets go
+    // of the file bound before.
+    if (record == nullptr)
+        return SetInput(static_cast<cIKWFile*>(nullptr));
     cIKWDBSerialRecordAsIKWFile* adaptor = DravoRecordAdaptor(record);
     if (adaptor == nullptr)
         return DravoFail(kReader, "the record cannot be read as a file") != 0;

@@ -62,6 +62,10 @@ bool cKWDravoWriter::SetOutput(cIKWFile* file) {
 }
 
 bool cKWDravoWriter::SetOutput(cIKWPersistDBSerialRecord* record) {
+    // No record binds nothing: like a file that is not open, it ends a run in progress and lets go
+    // of the file bound before.
+    if (record == nullptr)
+        return SetOutput(static_cast<cIKWFile*>(nullptr));
     cIKWDBSerialRecordAsIKWFile* adaptor = DravoRecordAdaptor(record);
     if (adaptor == nullptr)
         return DravoFail(kWriter, "the record cannot be written as a file") != 0;

@@ -166,3 +166,57 @@ TEST(DravoDxtEncoders, TwoColourBlocksComeBackInEveryKind) {
         }
     }
 }
+
+TEST(DravoDxtEncoders, EndPointsThatRoundToOneWordKeepTheBlockOneColour) {
+    // A flat colour the grid reaches exactly: both end points round to 0xD10E. DXT1 then takes a
+    // second word one higher in three-colour order; DXT3 keeps the equal words; every code is 0.
+    const std::vector<ARGB> flat = Block({}, ARGB{255, 215, 32, 115});
+    struct Case {
+        uint32 flags;
+        size_t colourAt;
+        uint16 c1;
+    };
+    for (const Case& c : {Case{0, 8, 0xD10F}, Case{kDXTEncodeDXT3, 16, 0xD10E}}) {
+        const Bytes stream = Axis(flat, c.flags);
+        ASSERT_GE(stream.size(), c.colourAt + 8);
+        EXPECT_EQ(Word(stream.data() + c.colourAt), 0xD10E) << c.flags;
+        EXPECT_EQ(Word(stream.data() + c.colourAt + 2), c.c1) << c.flags;
+        for (size_t i = 4; i < 8; ++i)
+            EXPECT_EQ(stream[c.colourAt + i], 0) << c.flags;
+        const std::vector<ARGB> back = DecodeStream(stream);
+        EXPECT_EQ(back[7].r, 214) << c.flags;
+        EXPECT_EQ(back[7].a, 255) << c.flags;
+    }
+}
+
+TEST(DravoDxtEncoders, FiveFiveFiveEndPointsDecodeToTheColoursEncoded) {
+    // A block of two colours and a flat block, each in DXT1 and DXT3: the stream says 5-5-5 end
+    // points and the decoder gives back every colour within a 5-bit step.
+    std::vector<ARGB> picture = Block({ARGB{255, 0, 128, 255}, ARGB{255, 0, 128, 255}}, ARGB{255, 255, 0, 0});
+    const std::vector<ARGB> flat = Block({}, ARGB{255, 215, 32, 115});
+    picture.insert(picture.end(), flat.begin(), flat.end());
+    for (uint32 kind : {0u, uint32(kDXTEncodeDXT3)}) {
+        const Bytes stream = Axis(picture, kind | kDXTEncodeEndpoints555);
+        ASSERT_GE(stream.size(), 8u);
+        EXPECT_NE(stream[5] & 4, 0) << "the header flags 5-5-5 end points";
+        const std::vector<ARGB> back = DecodeStream(stream);
+        for (size_t i = 0; i < picture.size(); ++i) {
+            EXPECT_NEAR(back[i].r, picture[i].r, 9) << kind << " pixel " << i;
+            EXPECT_NEAR(back[i].g, picture[i].g, 9) << kind << " pixel " << i;
+            EXPECT_NEAR(back[i].b, picture[i].b, 9) << kind << " pixel " << i;
+        }
+    }
+}
+
+TEST(DravoDxtEncoders, ABlockWithNothingOpaqueIsTransparentThroughout) {
+    // One-bit alpha with every pixel at 64 or less: no colour to fit, equal words of 0 (three
+    // colours) and code 3 everywhere.
+    const Bytes stream = Axis(Block({ARGB{64, 255, 255, 255}}, ARGB{0, 10, 200, 30}), kDXTEncodeOneBitAlpha);
+    ASSERT_EQ(stream.size(), 16u);
+    EXPECT_EQ(Word(stream.data() + 8), 0);
+    EXPECT_EQ(Word(stream.data() + 10), 0);
+    for (size_t i = 12; i < 16; ++i)
+        EXPECT_EQ(stream[i], 0xFF) << i;
+    for (const ARGB& p : DecodeStream(stream))
+        EXPECT_EQ(p.a, 0);
+}

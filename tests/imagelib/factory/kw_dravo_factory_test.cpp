@@ -450,3 +450,44 @@ TEST_F(DravoResourceTest, ImageResourcesAreWrittenAsBitmapsAndReadByProbing) {
 }
 
 } // namespace
+
+TEST(DravoReaderTest, ARecordIsReadAndWrittenAsAFile) {
+    const Frame picture = dravotest::Pattern32(3, 2, false);
+    Held<cRamRecord> target(new cRamRecord);
+    {
+        Held<cKWDravoWriter> writer(new cKWDravoWriter);
+        ASSERT_TRUE(writer->SetOutput(target.get())) << DRAVO_lasterror();
+        ASSERT_TRUE(writer->BeginWrite(kDravoFormatBMP, 1));
+        GINFO info = picture.info;
+        ASSERT_TRUE(writer->PutFramePixels(&info, const_cast<uint8*>(picture.pixels.data()), uint32(picture.rowBytes)));
+        EXPECT_TRUE(writer->EndWrite());
+    }
+    ASSERT_GE(target->mBytes.size(), 2u);
+    EXPECT_EQ(target->mBytes[0], 'B');
+
+    Held<cRamRecord> source(new cRamRecord(target->mBytes));
+    Held<cKWDravoReader> reader(new cKWDravoReader);
+    ASSERT_TRUE(reader->SetInput(source.get())) << DRAVO_lasterror();
+    uint32 frames = 0;
+    ASSERT_TRUE(reader->BeginRead(kDravoFormatProbe, frames)) << DRAVO_lasterror();
+    EXPECT_EQ(frames, 1u);
+    cKWDravoInfo* info = reader->GetFrameInfo(0);
+    ASSERT_NE(info, nullptr);
+    Frame back;
+    back.info = *info;
+    back.rowBytes = back.info.width * 4;
+    back.pixels.assign(size_t(back.rowBytes) * size_t(back.info.height), 0);
+    EXPECT_TRUE(reader->GetFramePixels(info, back.pixels.data(), uint32(back.rowBytes)));
+    EXPECT_TRUE(reader->FreeGInfo(info));
+    EXPECT_TRUE(reader->EndRead());
+    EXPECT_EQ(dravotest::FirstDifference(back, picture), "");
+    // No record unbinds the reader, ending a read in progress, and the writer the same.
+    ASSERT_TRUE(reader->BeginRead(kDravoFormatProbe, frames));
+    EXPECT_FALSE(reader->SetInput(static_cast<cIKWPersistDBSerialRecord*>(nullptr)));
+    EXPECT_FALSE(reader->EndRead()) << "the read was ended";
+    EXPECT_FALSE(reader->BeginRead(kDravoFormatProbe, frames)) << "unbound";
+    Held<cKWDravoWriter> writer(new cKWDravoWriter);
+    ASSERT_TRUE(writer->SetOutput(target.get()));
+    EXPECT_FALSE(writer->SetOutput(static_cast<cIKWPersistDBSerialRecord*>(nullptr)));
+    EXPECT_FALSE(writer->BeginWrite(kDravoFormatBMP, 1)) << "unbound";
+}

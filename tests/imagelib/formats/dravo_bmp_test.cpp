@@ -214,6 +214,35 @@ TEST(DravoBMPTest, FilesOfOtherLayoutsDecode) {
     EXPECT_EQ(dravotest::Describe(f.At(0, 0)), "FF443322");
 }
 
+TEST(DravoBMPTest, PlainAndMaskedDeepPixelsDecode) {
+    // 32 bits without masks: blue, green, red and an ignored fourth byte; the pixels are opaque.
+    BmpSpec plain{.width = 2, .height = 1, .bits = 32};
+    plain.pixels = {0x11, 0x22, 0x33, 0x00, 0x44, 0x55, 0x66, 0x80};
+    Frame f;
+    std::string why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatBMP, BuildBmp(plain), f, &why)) << why;
+    EXPECT_EQ(f.info.formatFlags, kDravoBMPVariantPlain);
+    EXPECT_EQ(f.info.storedBits, 32);
+    EXPECT_EQ(f.info.alphaBits, 0);
+    EXPECT_EQ(dravotest::Describe(f.At(0, 0)), "FF332211");
+    EXPECT_EQ(dravotest::Describe(f.At(1, 0)), "FF665544");
+
+    // 16-bit 5-6-5 fields; a 32-bit file whose green mask is empty has no green.
+    BmpSpec rgb565{.width = 2, .height = 1, .bits = 16, .compression = 3};
+    rgb565.masks = {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0};
+    rgb565.pixels = {0xE0, 0x07, 0x1F, 0xF8};
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatBMP, BuildBmp(rgb565), f, &why)) << why;
+    EXPECT_EQ(f.info.greenBits, 6);
+    EXPECT_EQ(dravotest::Describe(f.At(0, 0)), "FF00FF00");
+    EXPECT_EQ(dravotest::Describe(f.At(1, 0)), "FFFF00FF");
+    BmpSpec noGreen{.width = 1, .height = 1, .bits = 32, .compression = 3};
+    noGreen.masks = {0, 0, 0xFF, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0};
+    noGreen.pixels = {0x40, 0x50, 0x60, 0x70};
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatBMP, BuildBmp(noGreen), f, &why)) << why;
+    EXPECT_EQ(f.info.greenBits, 0);
+    EXPECT_EQ(dravotest::Describe(f.At(0, 0)), "FF600040");
+}
+
 TEST(DravoBMPTest, RunLengthFilesWithEscapesDecode) {
     // RLE8, 4 x 3: a run, end of line; a delta of (2, 1); an absolute run of 3 at the end.
     BmpSpec rle8{.width = 4, .height = 3, .bits = 8, .compression = 1, .colorsUsed = 8};
@@ -306,6 +335,23 @@ TEST(DravoBMPTest, DamagedFilesAreRefusedWithAReason) {
     runs.palette = GreyPalette(2);
     runs.pixels = {4, 1, 0, 0, 4, 1};
     cases.push_back({"run-length data without an end", BuildBmp(runs), "ends early"});
+    BmpSpec deepRuns = base;
+    deepRuns.bits = 16;
+    deepRuns.compression = 1;
+    cases.push_back({"run-length coded 16-bit pixels", BuildBmp(deepRuns), "run-length"});
+    BmpSpec fields24 = base;
+    fields24.compression = 3;
+    fields24.masks.assign(12, 0xFF);
+    cases.push_back({"bit fields of 24-bit pixels", BuildBmp(fields24), "16 or 32"});
+    BmpSpec noWidth = base;
+    noWidth.width = 0;
+    cases.push_back({"no width", BuildBmp(noWidth), "width"});
+    BmpSpec shortPalette{.width = 1, .height = 1, .bits = 8, .colorsUsed = 16};
+    shortPalette.palette = GreyPalette(4);
+    std::vector<uint8> cutPalette = BuildBmp(shortPalette);
+    cases.push_back({"palette cut short", cutPalette, "palette"});
+    std::vector<uint8> cutMasks = BuildBmp(BmpSpec{.width = 1, .height = 1, .bits = 32, .compression = 3});
+    cases.push_back({"masks cut short", cutMasks, "masks"});
     for (const Damage& c : cases) {
         Frame f;
         std::string why;

@@ -56,7 +56,7 @@ std::vector<uint8> FirstQuantTable(const std::vector<uint8>& jpeg) {
 }
 
 // A CMYK JPEG of one flat colour made with libjpeg directly.
-std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k) {
+std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k, bool ycck = false) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
     cinfo.err = jpeg_std_error(&errors);
@@ -69,6 +69,8 @@ std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k) {
     cinfo.input_components = 4;
     cinfo.in_color_space = JCS_CMYK;
     jpeg_set_defaults(&cinfo);
+    if (ycck)
+        jpeg_set_colorspace(&cinfo, JCS_YCCK);
     jpeg_set_quality(&cinfo, 100, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     uint8 row[32];
@@ -224,3 +226,86 @@ TEST(DravoJPEGTest, EmptyDamagedAndRefusedStreamsFail) {
 }
 
 } // namespace
+
+TEST(DravoJPEGTest, PalettedFramesAreWrittenThroughTheirPalette) {
+    // Columns of 16 pixels of one index each, so the middle of a column keeps its colour.
+    Frame f = dravotest::Pattern8(64, 16, 4, true);
+    f.info.palette[0] = ARGB{255, 200, 30, 40};
+    f.info.palette[1] = ARGB{128, 20, 180, 60};
+    f.info.palette[2] = ARGB{40, 90, 90, 220};
+    f.info.palette[3] = ARGB{0, 250, 250, 20};
+    for (int32 y = 0; y < 16; ++y)
+        for (int32 x = 0; x < 64; ++x)
+            f.pixels[size_t(y) * 64 + x] = uint8(x / 16);
+    f.info.packing = 1;
+    f.info.quality = 95;
+    for (uint32 flags : {0u, 1u}) {
+        f.info.formatFlags = flags;
+        Frame back;
+        std::string why;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, dravotest::Encode(kDravoFormatJPEG, f), back, &why)) << why;
+        ASSERT_EQ(back.info.bitsPerPixel, 32);
+        for (int32 i = 0; i < 4; ++i) {
+            const ARGB want = f.info.palette[i], got = back.At(i * 16 + 8, 8);
+            EXPECT_NEAR(got.r, want.r, 6) << flags << " index " << i;
+            EXPECT_NEAR(got.g, want.g, 6) << flags << " index " << i;
+            EXPECT_NEAR(got.b, want.b, 6) << flags << " index " << i;
+            // The four-channel form keeps the palette's alpha; the RGB form is opaque.
+            EXPECT_NEAR(got.a, flags != 0 ? want.a : 255, 6) << flags << " index " << i;
+        }
+    }
+}
+
+TEST(DravoJPEGTest, StreamsLongerThanTheBufferAreReadAndWrittenWhole) {
+    // Gradients without edges, with a little noise so that the stream is long.
+    Frame f = dravotest::Pattern32(256, 128, false);
+    for (int32 y = 0; y < 128; ++y)
+        for (int32 x = 0; x < 256; ++x) {
+            auto* p = reinterpret_cast<ARGB*>(f.pixels.data() + size_t(y) * f.rowBytes) + x;
+            *p = ARGB{255, uint8(x), uint8(y * 2), uint8(64 + ((x * 7 + y * 13) % 5))};
+        }
+    const Frame big = f;
+    f.info.packing = 0; // quality 100: well past one 4,096-byte buffer
+    const std::vector<uint8> bytes = dravotest::Encode(kDravoFormatJPEG, f);
+    ASSERT_GT(bytes.size(), 2u * 4096);
+    // Application markers longer than the buffer are skipped across refills.
+    std::vector<uint8> padded = bytes;
+    std::vector<uint8> markers;
+    for (uint8 code : {0xE1, 0xED}) {
+        const size_t length = 6000;
+        markers.insert(markers.end(), {0xFF, code, uint8(length >> 8), uint8(length & 0xFF)});
+        for (size_t i = 2; i < length; ++i)
+            markers.push_back(uint8('a' + i % 26));
+    }
+    padded.insert(padded.begin() + 2, markers.begin(), markers.end());
+    Frame a, b;
+    std::string why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, bytes, a, &why)) << why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, padded, b, &why)) << why;
+    EXPECT_EQ(b.info.formatFlags, 0u);
+    EXPECT_EQ(dravotest::FirstDifference(a, b), "");
+    EXPECT_GE(Psnr(a, big, false), 40.0);
+
+    // A stream that takes the first buffer but not the second fails the write.
+    cMemoryFile file({}, cIKWFile::kAccessWrite);
+    file.SetWriteLimit(6000);
+    DRAVO_setmodule(kDravoFormatJPEG);
+    GINSTANCE* instance = nullptr;
+    ASSERT_EQ(DRAVO_wopen(&instance, &file, nullptr, 1), 1);
+    EXPECT_EQ(DRAVO_write(instance, &f.info, f.pixels.data(), f.rowBytes), 0);
+    EXPECT_NE(std::string(DRAVO_lasterror()).find("write"), std::string::npos) << DRAVO_lasterror();
+    EXPECT_EQ(DRAVO_wclose(instance), 1);
+    EXPECT_EQ(file.Bytes().size(), 6000u);
+}
+
+TEST(DravoJPEGTest, YcckFilesDecodeAsCmyk) {
+    Frame f;
+    std::string why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, CmykJpeg(100, 0, 20, 200, true), f, &why)) << why;
+    EXPECT_EQ(f.info.bitsPerPixel, 32);
+    EXPECT_EQ(f.info.formatFlags, 0u);
+    EXPECT_EQ(f.At(3, 3).a, 255);
+    EXPECT_EQ(f.At(3, 3).r, 0);
+    EXPECT_NEAR(f.At(3, 3).g, 55, 3);
+    EXPECT_NEAR(f.At(3, 3).b, 35, 3);
+}

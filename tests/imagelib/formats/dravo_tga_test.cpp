@@ -197,6 +197,35 @@ TEST(DravoTGATest, ColourMapsArePlacedAtTheirFirstEntryAndClampedToThePalette) {
     EXPECT_EQ(dravotest::Describe(f.Colour(1, 0)), "0000FF00");
 }
 
+TEST(DravoTGATest, TheImageIdIsSkippedBeforeTheMapAndThePixels) {
+    // An id of 5 bytes, a 32-bit map of 2 entries, then 16-bit pixels whose attribute bit is alpha.
+    TgaSpec mapped{.mapType = 1, .imageType = 1, .mapLength = 2, .mapBits = 32, .width = 2, .height = 1,
+                   .depth = 8};
+    mapped.map = {1, 2, 3, 4, 5, 6, 7, 8};
+    mapped.pixels = {1, 0};
+    TgaSpec direct{.imageType = 2, .width = 2, .height = 1, .depth = 16, .descriptor = 1};
+    direct.pixels = {0x1F, 0x80, 0xE0, 0x03};
+    const std::vector<uint8> id = {'h', 'e', 'l', 'l', 'o'};
+    Frame f;
+    std::string why;
+    for (const TgaSpec* spec : {&mapped, &direct}) {
+        std::vector<uint8> bytes = BuildTga(*spec);
+        bytes[0] = uint8(id.size());
+        bytes.insert(bytes.begin() + 18, id.begin(), id.end());
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatTGA, bytes, f, &why)) << why;
+        if (spec == &mapped) {
+            EXPECT_EQ(f.info.alphaBits, 8);
+            EXPECT_EQ(dravotest::Describe(f.Colour(0, 0)), "08070605");
+            EXPECT_EQ(dravotest::Describe(f.Colour(1, 0)), "04030201");
+        } else {
+            EXPECT_EQ(f.info.storedBits, 15);
+            EXPECT_EQ(f.info.alphaBits, 1);
+            EXPECT_EQ(dravotest::Describe(f.At(0, 0)), "FF0000FF");
+            EXPECT_EQ(dravotest::Describe(f.At(1, 0)), "0000FF00");
+        }
+    }
+}
+
 TEST(DravoTGATest, ProbingScoresThePlausibilityOfTheHeader) {
     struct Case {
         TgaSpec spec;

@@ -388,3 +388,23 @@ TEST(ShapeReader, HotSpotsUpTo1024PairsAreDescribedAndMoreRefuseTheFrame) {
     EXPECT_FALSE(shapetest::Describe(tooMany, 0, info));
     EXPECT_NE(std::string(DRAVO_lasterror()).find("1,024"), std::string::npos) << DRAVO_lasterror();
 }
+
+TEST(ShapeReader, ProbingKnowsBothMagicsAndNeedsAWholeHeader) {
+    const Bytes good = File({{"a", {shapetest::Bitmap(0x7B, 2, 1, {1, 2})}}});
+    Bytes container = {'F', 'N', 'T', 'F', 8, 0, 0, 0};
+    container.resize(16, 0);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int32 score;
+    };
+    const Case cases[] = {{"shape file", good, 100},
+                          {"container", container, 98},
+                          {"15 bytes", Bytes(good.begin(), good.begin() + 15), 0},
+                          {"other", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0}};
+    DRAVO_setmodule(kDravoFormatFSH);
+    for (const Case& c : cases) {
+        cMemoryFile file(c.bytes, cIKWFile::kAccessRead);
+        EXPECT_EQ(DRAVO_is(&file), c.score) << c.name;
+    }
+}

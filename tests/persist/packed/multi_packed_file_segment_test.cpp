@@ -140,6 +140,9 @@ TEST_F(MultiPackedFileSegmentTest, ATreeIsServedAsOneSegmentWithTheLastFileWinni
     ASSERT_TRUE(record->GetFieldVoid(bytes, 2));
     EXPECT_EQ("c2", std::string(bytes, 2));
     EXPECT_TRUE(segment->CloseRecord(&record));
+    ASSERT_TRUE(segment->OpenRecord(kK2, &record, kKWPersistOpenModeRead));
+    EXPECT_TRUE(segment->AbortRecord(&record)) << "an abort goes to the serving file too";
+    EXPECT_EQ("c2", ReadText(segment, kK2));
 
     // Nothing changes data.
     EXPECT_FALSE(segment->WriteRecord(kK1, "x", 1));

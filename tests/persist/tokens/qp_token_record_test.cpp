@@ -315,3 +315,45 @@ TEST(TokenResourceFactory, EmptyRecordsFailedWritesAndOtherResources) {
     void* out = nullptr;
     EXPECT_FALSE(factory->CreateInstance(0x12345678, kIKWPersistResourceIID, &out)) << "no such class";
 }
+
+// Signed 8- and 16-bit, unsigned 64-bit and 64-bit float tokens answer no accessor, so they travel
+// only in whole records: each form must step over their values by their own widths, and a token
+// made by a setter is written with values 0.
+TEST(TokenRecord, TokensWithoutAccessorsTravelInBothForms) {
+    const cKWPersistTokenDef s8(30, kQPTokenTypeSint8, 2), s16(31, kQPTokenTypeSint16, 1),
+        u64(32, kQPTokenTypeUint64, 1), f64(33, kQPTokenTypeFloat64, 1), after(34, kQPTokenTypeUint32, 1);
+    const Bytes binary = {'1', 'B', 'K', 'T', 30, 0, 0, 0, 9, 0, 2, 0, 0xFD, 5,
+                          31, 0, 0, 0, 10, 0, 1, 0, 0xFE, 0xFF,
+                          32, 0, 0, 0, 11, 0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 0xFF,
+                          33, 0, 0, 0, 12, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F,
+                          34, 0, 0, 0, 3, 0, 1, 0, 77, 0, 0, 0,
+                          1, 0, 0, 0, 3, 0, 1, 0, 0, 0, 0, 0};
+    const Bytes text = Text("1TKT\r\nA[ 30, 9, 2 ]= -3, 5, \r\nB[ 31, 10, 1 ]= -2, "
+                            "\r\nC[ 32, 11, 1 ]= 18446744073709551615, \r\nD[ 33, 12, 1 ]= 1.5, "
+                            "\r\nE[ 34, 3, 1 ]= 77, \r\nTK_TKR_End[ 1, 3, 1 ]= 0, ");
+    for (const Bytes* bytes : {&binary, &text}) {
+        const bool isText = bytes == &text;
+        auto r = Read(*bytes);
+        ASSERT_NE(r.get(), nullptr) << isText;
+        for (const cKWPersistTokenDef* d : {&s8, &s16, &u64, &f64})
+            EXPECT_TRUE(r->IsTokenAvailable(*d)) << isText << " token " << d->mId;
+        uint32 value = 0;
+        EXPECT_TRUE(r->GetFieldUint32(after, value, 0)) << isText;
+        EXPECT_EQ(value, 77u) << isText;
+    }
+    const Bytes written = Write(false, [&](cQPTokenRecord& r) {
+        EXPECT_FALSE(r.SetFieldSint8(s8, -1, 0));
+        EXPECT_FALSE(r.SetFieldFloat64(f64, 2.5, 0));
+    });
+    EXPECT_EQ(written, (Bytes{'1', 'B', 'K', 'T', 30, 0, 0, 0, 9, 0, 2, 0, 0, 0,
+                              33, 0, 0, 0, 12, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                              1, 0, 0, 0, 3, 0, 1, 0, 0, 0, 0, 0}));
+    const Bytes writtenText = Write(true, [&](cQPTokenRecord& r) {
+        r.SetFieldSint16(s16, -2, 0);
+        r.SetFieldUint64(u64, 9, 0);
+        SetName(r, s16, "B");
+        SetName(r, u64, "C");
+    });
+    EXPECT_EQ(writtenText, Text("1TKT\r\nB[ 31, 10, 1 ]= 0, \r\nC[ 32, 11, 1 ]= 0, \r\nTK_TKR_End[ 1, 3, 1 ]= 0, "));
+    EXPECT_NE(Read(writtenText).get(), nullptr);
+}
