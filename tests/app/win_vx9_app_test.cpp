@@ -45,6 +45,7 @@
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win.h"
 #include "ui/controls/buttons/button.h"
+#include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/text/line_input.h"
 #include "util/text/jn_cmd_line.h"
@@ -455,6 +456,72 @@ TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnWhenThePreferencesFileCannotB
     EXPECT_FALSE(MacPreferences::GetBoolean("fullscreen-mode", true)) << "the choices are in force";
     JN::MS()->RemoveNotification(confirm, kModalBegin);
     platform::SetPreferencesFilePath("");
+}
+
+// Closes the configuration dialog's panel as the player does (Escape, Alt+F4 or the title bar's
+// close box) when the dialog's modal loop begins, and posts a backstop end a little later, so that a
+// loop which would otherwise run on for ever ends with the backstop's code.
+class ClosePanelWhenModalBegins : public cIKWMessageTarget, public cJNRefCount {
+public:
+    static constexpr uint32 kBackstop = 0x7e57;
+    static constexpr uint32 kKick = 0x7e57e57;
+    // Posts the backstop end of the dialog when its own posted message comes through the queue.
+    class Backstop : public cKWWin {
+    public:
+        cIKWWin* dialog = nullptr;
+        bool DoMessage(cKWMessage& m) override {
+            if (m.type == kKick)
+                return JN::WM()->EndModal(dialog, kBackstop);
+            return cKWWin::DoMessage(m);
+        }
+    };
+    explicit ClosePanelWhenModalBegins(int way) : mWay(way) {}
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cKWMessage& m) override {
+        auto* dialog = reinterpret_cast<cVX9ConfigDialog*>(m.data2);
+        cIKWWin* panel = dialog->Control(nVX9GameUI::kConfigDialogWindowID);
+        if (panel == nullptr)
+            return false;
+        if (mWay == 0)
+            panel->KWOnKeyDown(0x1b, 0);
+        else if (mWay == 1)
+            panel->KWOnKeyDown(0x73, nKWWinMsg::kFlagAlt);
+        else
+            panel->KWOnCommand(cKWWinGen::kButtonClicked, cKWWinGen::kCloseBtnID);
+        backstop.dialog = dialog;
+        JN::WM()->PostMessageToTarget(&backstop, kKick, 0, 0, 0);
+        return true;
+    }
+    Backstop backstop;
+
+private:
+    int mWay;
+};
+
+TEST_F(GameWindow, ClosingTheConfigurationPanelQuitsTheDialog) {
+    Start("-AllowMultipleInstances -intro:off");
+    constexpr uint32 kModalBegin = 0x62ba7b42;
+    MacPreferences::PutBoolean("window-mode", false);
+    for (int way : {0, 1, 2}) {
+        cJNAutoRefCount<ClosePanelWhenModalBegins> close(new ClosePanelWhenModalBegins(way));
+        close->backstop.AddRef();
+        JN::WM()->GetMainWindow()->ChildAdd(&close->backstop);
+        ASSERT_TRUE(JN::MS()->AddNotification(close, kModalBegin));
+        cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+        ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+        auto* windowed = dynamic_cast<cKWWinBtn*>(dialog->Control(nVX9ConfigIDs::kWindowMode));
+        ASSERT_NE(windowed, nullptr);
+        windowed->SetBtnFlag(cKWWinBtn::kFlagOn, true);
+        // Closed, the dialog answers as its Quit button does, and does not sit there without a panel.
+        EXPECT_EQ(JN::WM()->DoModalWin(dialog), kVX9ConfigQuit) << "way " << way;
+        EXPECT_NE(dialog->Control(nVX9GameUI::kConfigDialogWindowID), nullptr) << way;
+        JN::MS()->RemoveNotification(close, kModalBegin);
+        JN::WM()->GetMainWindow()->ChildDelete(dialog);
+        JN::WM()->GetMainWindow()->ChildDelete(&close->backstop);
+    }
+    EXPECT_FALSE(MacPreferences::GetBoolean("window-mode", true)) << "nothing is written";
 }
 
 } // namespace
