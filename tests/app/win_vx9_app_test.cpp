@@ -356,6 +356,21 @@ TEST_F(GameWindow, ConfigurationDialogHandsTheKeyboardToTheRefreshRateWithItsTex
     }
 }
 
+TEST_F(GameWindow, ConfigurationDialogRefreshRateTakesAtMostEightCharacters) {
+    Start("-AllowMultipleInstances -intro:off");
+    MacPreferences::PutFloat("display.frequency", 0.0f);
+    cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+    ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+    auto* rate = dynamic_cast<cKWWinLineInput*>(dialog->Control(nVX9ConfigIDs::kRefreshRate));
+    ASSERT_NE(rate, nullptr);
+    for (char c : std::string("1234567890"))
+        rate->KWOnCharacter(c);
+    cJNString text;
+    rate->GetText(text);
+    EXPECT_EQ(text.str(), "12345678");
+    JN::WM()->GetMainWindow()->ChildDelete(dialog);
+}
+
 // Whether every pixel of a rectangle of the picture (in the picture's coordinates) lies, channel by
 // channel, between two colours (0xRRGGBB) give or take `slack`: the edges of letters blended from
 // the text colour into what is under them. Names the first pixel that does not.
