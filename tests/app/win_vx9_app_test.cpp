@@ -36,6 +36,7 @@
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/canvas_platform_input.h"
 #include "gfx2d/holders/qp_buffer.h"
 #include "gfx2d/system/kw_canvas_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
@@ -537,6 +538,22 @@ TEST_F(GameWindow, ClosingTheConfigurationPanelQuitsTheDialog) {
         JN::WM()->GetMainWindow()->ChildDelete(&close->backstop);
     }
     EXPECT_FALSE(MacPreferences::GetBoolean("window-mode", true)) << "nothing is written";
+}
+
+// A key the player presses with no screen up to take it (a game started straight into a new city,
+// whose city screen this build cannot make) still climbs to the game window: control q quits.
+TEST_F(GameWindow, KeysReachTheGameWindowWhenNoScreenHoldsTheKeyboard) {
+    Start("-AllowMultipleInstances -NewCity");
+    ASSERT_TRUE(app->NewCity());
+    ASSERT_EQ(window->CurrentScreen(), nullptr);
+    cIKWCanvasPlatformInput* input = gfx2d::GetCanvasPlatformInput();
+    ASSERT_NE(input, nullptr);
+    constexpr uint32 kControl = 0x1000; // the platform's modifier bit
+    input->OnKeyDown(nullptr, 'Q', 0, kControl);
+    input->OnKeyUp(nullptr, 'Q', 0, kControl);
+    for (int i = 0; i < 4 && !started->fw->IsQuitRequested(); ++i)
+        QP::spMS2->OnTick(0);
+    EXPECT_TRUE(started->fw->IsQuitRequested());
 }
 
 } // namespace
