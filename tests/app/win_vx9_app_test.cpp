@@ -160,6 +160,30 @@ TEST_F(GameWindow, IntroOffInAnyCaseStartsAtTheSplashWithItsPicture) {
     EXPECT_TRUE(window->CreateSplashScreen());
 }
 
+// The splash picture is a framed window of the splash script: a key the player gives it after a
+// click on it (Escape, Alt+F4) is not its own to close it with, and the picture stays.
+TEST_F(GameWindow, KeysOnTheSplashPictureLeaveItInPlace) {
+    Start("-AllowMultipleInstances -intro:off");
+    ASSERT_TRUE(ScreenIs(kIVX9WinSplashScreenIID));
+    auto* splash = static_cast<cVX9WinSplashScreen*>(window->CurrentScreen());
+    cIKWWin* picture = splash->ScriptWindow();
+    ASSERT_NE(picture, nullptr);
+    const uint32 id = picture->GetID();
+    const struct {
+        uint32 key, modifiers;
+    } keys[] = {{0x1b, 0}, {0x73, nKWWinMsg::kFlagAlt}};
+    for (const auto& k : keys) {
+        JN::WM()->KWSetFocus(picture);
+        picture->KWOnKeyDown(k.key, k.modifiers);
+        // What the key posted is delivered before a loop's end posted after it.
+        cJNAutoRefCount<cIKWWin> pump(new cKWWin);
+        ASSERT_TRUE(nVX9UI::PostWindowMessage(15, pump, 1));
+        JN::WM()->DoModalWin(pump);
+        pump->Shutdown();
+        EXPECT_NE(splash->GetChildWindowFromIDRecursive(id), nullptr) << std::hex << k.key;
+    }
+}
+
 // The city's life cycle changes the game window's screens: a new city takes the splash down (no
 // city screen can be made in this build, so none takes its place) and the window ids of the
 // window filter are the windows' own. The dialogs are still not shown.
