@@ -125,6 +125,12 @@ bool cWinVX9App::Init() {
     ShowFrameRateLine(MacPreferences::GetBoolean(kShowFps, false));
     mFrameTimer.Start();
 
+    // The keyboard starts here, so that a key reaches the accelerators while no screen is up to
+    // take it (the configuration dialog and a new city come before any screen); each screen takes
+    // it when it is installed.
+    if (cIKWWinMgr* manager = GetWindowManager())
+        manager->KWSetFocus(this);
+
     // With the "configure" switch the configuration dialog comes first, once the frame loop runs
     // (it needs the loop's input); the first screen follows when the player confirms.
     if (ConfigurationWanted()) {

@@ -189,6 +189,20 @@ bool cVX9ConfigDialog::KWOnCommand(uint32, uintptr_t data) {
     }
 }
 
+bool cVX9ConfigDialog::DoMessage(cKWMessage& message) {
+    // The framed panel of the script asks its parent to delete it when the player closes it; the
+    // modal loop would then run on with nothing left to end it.
+    if (message.type == nKWWinMsg::kChildDelete && GetFlag(kWinFlagModal)) {
+        auto* child = reinterpret_cast<cIKWWin*>(message.data1);
+        if (child != nullptr && child == Control(nVX9GameUI::kConfigDialogWindowID)) {
+            if (cIKWWinMgr* manager = GetWindowManager())
+                manager->EndModal(this, kVX9ConfigQuit);
+            return true;
+        }
+    }
+    return cKWWin::DoMessage(message);
+}
+
 bool VX9DoConfiguration() {
     cIKWWinMgr* manager = JN::WM();
     cIKWWin* main = manager != nullptr ? manager->GetMainWindow() : nullptr;

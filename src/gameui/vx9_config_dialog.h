@@ -49,6 +49,8 @@ public:
     bool WritePreferences();
 
     bool KWOnCommand(uint32 code, uintptr_t data) override;
+    // The panel closing itself (Escape, Alt+F4, its close box) quits the dialog, as Quit does.
+    bool DoMessage(cKWMessage& message) override;
     bool KWOnSetFocus(cIKWWin* previous) override;
     // The control of an id, or null.
     cIKWWin* Control(uint32 id);

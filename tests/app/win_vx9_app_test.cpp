@@ -36,6 +36,7 @@
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/canvas_platform_input.h"
 #include "gfx2d/holders/qp_buffer.h"
 #include "gfx2d/system/kw_canvas_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
@@ -45,6 +46,7 @@
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win.h"
 #include "ui/controls/buttons/button.h"
+#include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/text/line_input.h"
 #include "util/text/jn_cmd_line.h"
@@ -156,6 +158,30 @@ TEST_F(GameWindow, IntroOffInAnyCaseStartsAtTheSplashWithItsPicture) {
     EXPECT_FALSE(window->DestroyCurrentScreen());
     EXPECT_EQ(window->View3D(), nullptr);
     EXPECT_TRUE(window->CreateSplashScreen());
+}
+
+// The splash picture is a framed window of the splash script: a key the player gives it after a
+// click on it (Escape, Alt+F4) is not its own to close it with, and the picture stays.
+TEST_F(GameWindow, KeysOnTheSplashPictureLeaveItInPlace) {
+    Start("-AllowMultipleInstances -intro:off");
+    ASSERT_TRUE(ScreenIs(kIVX9WinSplashScreenIID));
+    auto* splash = static_cast<cVX9WinSplashScreen*>(window->CurrentScreen());
+    cIKWWin* picture = splash->ScriptWindow();
+    ASSERT_NE(picture, nullptr);
+    const uint32 id = picture->GetID();
+    const struct {
+        uint32 key, modifiers;
+    } keys[] = {{0x1b, 0}, {0x73, nKWWinMsg::kFlagAlt}};
+    for (const auto& k : keys) {
+        JN::WM()->KWSetFocus(picture);
+        picture->KWOnKeyDown(k.key, k.modifiers);
+        // What the key posted is delivered before a loop's end posted after it.
+        cJNAutoRefCount<cIKWWin> pump(new cKWWin);
+        ASSERT_TRUE(nVX9UI::PostWindowMessage(15, pump, 1));
+        JN::WM()->DoModalWin(pump);
+        pump->Shutdown();
+        EXPECT_NE(splash->GetChildWindowFromIDRecursive(id), nullptr) << std::hex << k.key;
+    }
 }
 
 // The city's life cycle changes the game window's screens: a new city takes the splash down (no
@@ -355,6 +381,21 @@ TEST_F(GameWindow, ConfigurationDialogHandsTheKeyboardToTheRefreshRateWithItsTex
     }
 }
 
+TEST_F(GameWindow, ConfigurationDialogRefreshRateTakesAtMostEightCharacters) {
+    Start("-AllowMultipleInstances -intro:off");
+    MacPreferences::PutFloat("display.frequency", 0.0f);
+    cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+    ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+    auto* rate = dynamic_cast<cKWWinLineInput*>(dialog->Control(nVX9ConfigIDs::kRefreshRate));
+    ASSERT_NE(rate, nullptr);
+    for (char c : std::string("1234567890"))
+        rate->KWOnCharacter(c);
+    cJNString text;
+    rate->GetText(text);
+    EXPECT_EQ(text.str(), "12345678");
+    JN::WM()->GetMainWindow()->ChildDelete(dialog);
+}
+
 // Whether every pixel of a rectangle of the picture (in the picture's coordinates) lies, channel by
 // channel, between two colours (0xRRGGBB) give or take `slack`: the edges of letters blended from
 // the text colour into what is under them. Names the first pixel that does not.
@@ -455,6 +496,88 @@ TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnWhenThePreferencesFileCannotB
     EXPECT_FALSE(MacPreferences::GetBoolean("fullscreen-mode", true)) << "the choices are in force";
     JN::MS()->RemoveNotification(confirm, kModalBegin);
     platform::SetPreferencesFilePath("");
+}
+
+// Closes the configuration dialog's panel as the player does (Escape, Alt+F4 or the title bar's
+// close box) when the dialog's modal loop begins, and posts a backstop end a little later, so that a
+// loop which would otherwise run on for ever ends with the backstop's code.
+class ClosePanelWhenModalBegins : public cIKWMessageTarget, public cJNRefCount {
+public:
+    static constexpr uint32 kBackstop = 0x7e57;
+    static constexpr uint32 kKick = 0x7e57e57;
+    // Posts the backstop end of the dialog when its own posted message comes through the queue.
+    class Backstop : public cKWWin {
+    public:
+        cIKWWin* dialog = nullptr;
+        bool DoMessage(cKWMessage& m) override {
+            if (m.type == kKick)
+                return JN::WM()->EndModal(dialog, kBackstop);
+            return cKWWin::DoMessage(m);
+        }
+    };
+    explicit ClosePanelWhenModalBegins(int way) : mWay(way) {}
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cKWMessage& m) override {
+        auto* dialog = reinterpret_cast<cVX9ConfigDialog*>(m.data2);
+        cIKWWin* panel = dialog->Control(nVX9GameUI::kConfigDialogWindowID);
+        if (panel == nullptr)
+            return false;
+        if (mWay == 0)
+            panel->KWOnKeyDown(0x1b, 0);
+        else if (mWay == 1)
+            panel->KWOnKeyDown(0x73, nKWWinMsg::kFlagAlt);
+        else
+            panel->KWOnCommand(cKWWinGen::kButtonClicked, cKWWinGen::kCloseBtnID);
+        backstop.dialog = dialog;
+        JN::WM()->PostMessageToTarget(&backstop, kKick, 0, 0, 0);
+        return true;
+    }
+    Backstop backstop;
+
+private:
+    int mWay;
+};
+
+TEST_F(GameWindow, ClosingTheConfigurationPanelQuitsTheDialog) {
+    Start("-AllowMultipleInstances -intro:off");
+    constexpr uint32 kModalBegin = 0x62ba7b42;
+    MacPreferences::PutBoolean("window-mode", false);
+    for (int way : {0, 1, 2}) {
+        cJNAutoRefCount<ClosePanelWhenModalBegins> close(new ClosePanelWhenModalBegins(way));
+        close->backstop.AddRef();
+        JN::WM()->GetMainWindow()->ChildAdd(&close->backstop);
+        ASSERT_TRUE(JN::MS()->AddNotification(close, kModalBegin));
+        cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+        ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+        auto* windowed = dynamic_cast<cKWWinBtn*>(dialog->Control(nVX9ConfigIDs::kWindowMode));
+        ASSERT_NE(windowed, nullptr);
+        windowed->SetBtnFlag(cKWWinBtn::kFlagOn, true);
+        // Closed, the dialog answers as its Quit button does, and does not sit there without a panel.
+        EXPECT_EQ(JN::WM()->DoModalWin(dialog), kVX9ConfigQuit) << "way " << way;
+        EXPECT_NE(dialog->Control(nVX9GameUI::kConfigDialogWindowID), nullptr) << way;
+        JN::MS()->RemoveNotification(close, kModalBegin);
+        JN::WM()->GetMainWindow()->ChildDelete(dialog);
+        JN::WM()->GetMainWindow()->ChildDelete(&close->backstop);
+    }
+    EXPECT_FALSE(MacPreferences::GetBoolean("window-mode", true)) << "nothing is written";
+}
+
+// A key the player presses with no screen up to take it (a game started straight into a new city,
+// whose city screen this build cannot make) still climbs to the game window: control q quits.
+TEST_F(GameWindow, KeysReachTheGameWindowWhenNoScreenHoldsTheKeyboard) {
+    Start("-AllowMultipleInstances -NewCity");
+    ASSERT_TRUE(app->NewCity());
+    ASSERT_EQ(window->CurrentScreen(), nullptr);
+    cIKWCanvasPlatformInput* input = gfx2d::GetCanvasPlatformInput();
+    ASSERT_NE(input, nullptr);
+    constexpr uint32 kControl = 0x1000; // the platform's modifier bit
+    input->OnKeyDown(nullptr, 'Q', 0, kControl);
+    input->OnKeyUp(nullptr, 'Q', 0, kControl);
+    for (int i = 0; i < 4 && !started->fw->IsQuitRequested(); ++i)
+        QP::spMS2->OnTick(0);
+    EXPECT_TRUE(started->fw->IsQuitRequested());
 }
 
 } // namespace
