@@ -280,7 +280,8 @@ bool cKWWinListBox::PutIndexInView(int32 index) {
     if (index < mTopLine)
         SetIndexOfTopLine(index);
     else if (int64(index) > int64(mTopLine) + mVisibleLines - 1)
-        SetIndexOfTopLine(index - (mVisibleLines - 1));
+        // In 64 bits: for a box that shows no line the top would be one past the index.
+        SetIndexOfTopLine(JNSaturateToInt32(int64(index) - (int64(mVisibleLines) - 1)));
     SetScrollBarValue();
     InvalidateSelfAndParents();
     return true;

@@ -144,6 +144,19 @@ TEST_F(ListBox, PagingMovesTheTopLineAndTheSelection) {
     EXPECT_EQ(box->GetItemIndexFromCursorPosition(5, 100, false), -1);
 }
 
+// A box too low for one line shows none; a line a script asks to see, however far down (the last
+// index of the range too), scrolls the top line to the end of the list.
+TEST_F(ListBox, PuttingALineInViewOfABoxThatShowsNoneScrollsToTheEnd) {
+    Fill(3);
+    box->SetArea(10, 10, 130, 20);
+    ASSERT_EQ(box->GetVisibleLines(), 0);
+    for (const int32 index : {1000, INT32_MAX}) {
+        box->SetIndexOfTopLine(0);
+        EXPECT_TRUE(box->PutIndexInView(index));
+        EXPECT_EQ(box->GetIndexOfTopLine(), 3) << index;
+    }
+}
+
 TEST_F(ListBox, SortingIsByteOrderAndKeepsTheSelectedEntry) {
     box->InsertString(cJNString("b"), -2, 1);
     box->InsertString(cJNString("B"), -2, 2);
