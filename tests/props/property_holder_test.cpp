@@ -201,6 +201,37 @@ TEST_F(ExemplarHolder, OwnValuesOverrideTheDefaultExemplarUntilRemoved) {
     EXPECT_EQ(U32Of(holder, 0x20), 10u);
 }
 
+TEST_F(ExemplarHolder, EnumerationVisitsOwnPropertiesThenTheInheritedOnesTheyLack) {
+    auto exemplar = NewExemplar(ExemplarKey(1));
+    for (uint32 id : {1u, 3u, 5u})
+        exemplar->AddProperty(id, 100 + id, false);
+    cVXExemplarPropertyHolder holder;
+    holder.SetDefaultExemplar(exemplar.get());
+    holder.AddProperty(5, 5u, false);
+    holder.AddProperty(2, 2u, false);
+
+    struct Seen {
+        std::vector<std::pair<uint32, uint32>> visits; // id, value
+    } seen;
+    const auto record = [](cIVXProperty* p, void* context) {
+        uint32 value = 0;
+        p->GetPropertyValue()->GetValUint32(value);
+        static_cast<Seen*>(context)->visits.emplace_back(p->GetPropertyID(), value);
+    };
+    ASSERT_TRUE(holder.EnumProperties(record, &seen));
+    // Own ones ascending; then the exemplar's list (descending) without the overridden 5.
+    EXPECT_EQ(seen.visits, (std::vector<std::pair<uint32, uint32>>{{2, 2}, {5, 5}, {3, 103}, {1, 101}}));
+
+    seen.visits.clear();
+    const auto odd = [](cIVXProperty* p, void*) { return (p->GetPropertyID() & 1) != 0; };
+    ASSERT_TRUE(holder.EnumProperties(odd, record, &seen));
+    EXPECT_EQ(seen.visits, (std::vector<std::pair<uint32, uint32>>{{5, 5}, {3, 103}, {1, 101}}));
+
+    EXPECT_FALSE(holder.EnumProperties(nullptr, &seen));
+    EXPECT_FALSE(holder.EnumProperties(nullptr, record, &seen));
+    EXPECT_FALSE(holder.EnumProperties(odd, nullptr, &seen));
+}
+
 TEST_F(ExemplarHolder, RecordKeyDropsOrKeepsTheDefaultExemplar) {
     auto stored = NewExemplar(ExemplarKey(5));
     stored->AddProperty(0x44, 4u, false);
