@@ -8,6 +8,7 @@
 #include "props/vx_exemplar_property_holder.h"
 #include "props/vx_property.h"
 #include "props/vx_property_holder.h"
+#include "props/vx_res_property.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -200,6 +201,37 @@ TEST_F(ExemplarHolder, OwnValuesOverrideTheDefaultExemplarUntilRemoved) {
     EXPECT_EQ(U32Of(holder, 0x20), 10u);
 }
 
+TEST_F(ExemplarHolder, EnumerationVisitsOwnPropertiesThenTheInheritedOnesTheyLack) {
+    auto exemplar = NewExemplar(ExemplarKey(1));
+    for (uint32 id : {1u, 3u, 5u})
+        exemplar->AddProperty(id, 100 + id, false);
+    cVXExemplarPropertyHolder holder;
+    holder.SetDefaultExemplar(exemplar.get());
+    holder.AddProperty(5, 5u, false);
+    holder.AddProperty(2, 2u, false);
+
+    struct Seen {
+        std::vector<std::pair<uint32, uint32>> visits; // id, value
+    } seen;
+    const auto record = [](cIVXProperty* p, void* context) {
+        uint32 value = 0;
+        p->GetPropertyValue()->GetValUint32(value);
+        static_cast<Seen*>(context)->visits.emplace_back(p->GetPropertyID(), value);
+    };
+    ASSERT_TRUE(holder.EnumProperties(record, &seen));
+    // Own ones ascending; then the exemplar's list (descending) without the overridden 5.
+    EXPECT_EQ(seen.visits, (std::vector<std::pair<uint32, uint32>>{{2, 2}, {5, 5}, {3, 103}, {1, 101}}));
+
+    seen.visits.clear();
+    const auto odd = [](cIVXProperty* p, void*) { return (p->GetPropertyID() & 1) != 0; };
+    ASSERT_TRUE(holder.EnumProperties(odd, record, &seen));
+    EXPECT_EQ(seen.visits, (std::vector<std::pair<uint32, uint32>>{{5, 5}, {3, 103}, {1, 101}}));
+
+    EXPECT_FALSE(holder.EnumProperties(nullptr, &seen));
+    EXPECT_FALSE(holder.EnumProperties(nullptr, record, &seen));
+    EXPECT_FALSE(holder.EnumProperties(odd, nullptr, &seen));
+}
+
 TEST_F(ExemplarHolder, RecordKeyDropsOrKeepsTheDefaultExemplar) {
     auto stored = NewExemplar(ExemplarKey(5));
     stored->AddProperty(0x44, 4u, false);
@@ -260,6 +292,59 @@ TEST_F(ExemplarHolder, SavesItsDefaultExemplarIntoTheSavedCityWhenAsked) {
     EXPECT_EQ(city->mRecords[ExemplarKey(8)], Bytes(*exemplar)) << "the binary record";
     VX9SetStreamVariantOps(nullptr);
     gSavedCitySegment = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+using namespace propstest;
+
+class ResProperty : public PropsWorld {};
+
+TEST_F(ResProperty, FetchesItsResourceWhenFirstAskedAndTakesOnlyResources) {
+    auto target = NewExemplar(ExemplarKey(0x77));
+    target->AddProperty(0x1, 5u, false);
+    Store(ExemplarKey(0x77), Bytes(*target));
+
+    auto* keyed = new cVXResProperty(9, ExemplarKey(0x77));
+    cJNAutoRefCount<cIVXResProperty> keyedRef(keyed);
+    cJNAutoRefCount<cIVXResExemplar> fetched;
+    ASSERT_TRUE(keyed->GetPropertyValue()->GetValUnknown(kIVXResExemplarIID, fetched.AsPPVoidParam()));
+    Key key;
+    ASSERT_TRUE(fetched->GetKey(key));
+    EXPECT_EQ(key, ExemplarKey(0x77));
+    EXPECT_EQ(U32Of(*fetched->AsIVXPropertyHolder(), 0x1), 5u);
+
+    auto* missing = new cVXResProperty(10, ExemplarKey(0x78));
+    cJNAutoRefCount<cIVXResProperty> missingRef(missing);
+    EXPECT_EQ(missing->GetPropertyValue()->GetValUnknown(), nullptr) << "nothing stored at the key";
+    EXPECT_EQ(missing->GetPropertyKey(), ExemplarKey(0x78));
+
+    // Only a value holding a persistent resource is taken; the key follows the resource.
+    EXPECT_FALSE(missing->SetPropertyValue(static_cast<cIKWPersistResource*>(nullptr)));
+    auto number = U32Property(1, 4);
+    EXPECT_FALSE(missing->SetPropertyValue(*static_cast<const cIKWVariant*>(number.get())));
+    cJNAutoRefCount<cVXProperty> holdsResource(new cVXProperty(2));
+    holdsResource->SetValUnknown(fetched.get());
+    EXPECT_TRUE(missing->SetPropertyValue(*static_cast<const cIKWVariant*>(holdsResource.get())));
+    EXPECT_EQ(missing->GetPropertyKey(), ExemplarKey(0x77));
+    cJNAutoRefCount<cIVXResExemplar> again;
+    ASSERT_TRUE(missing->GetPropertyValue()->GetValUnknown(kIVXResExemplarIID, again.AsPPVoidParam()));
+    EXPECT_EQ(again.get(), fetched.get());
+
+    // Each face answers its own id; other ids go to the property part, then the resource part.
+    void* face = nullptr;
+    ASSERT_TRUE(missing->QueryInterface(kIVXPropertyIID, &face));
+    EXPECT_EQ(face, static_cast<cIVXProperty*>(missing));
+    missing->Release();
+    ASSERT_TRUE(missing->QueryInterface(kIVXResPropertyIID, &face));
+    EXPECT_EQ(face, static_cast<cIVXResProperty*>(missing));
+    missing->Release();
+    ASSERT_TRUE(missing->QueryInterface(kIKWPersistResourceIID, &face));
+    EXPECT_EQ(face, static_cast<cIKWPersistResource*>(missing));
+    missing->Release();
+    EXPECT_FALSE(missing->QueryInterface(0x12345678, &face));
 }
 
 } // namespace

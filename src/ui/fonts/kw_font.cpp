@@ -204,7 +204,9 @@ void cKWFont::RebuildAntialiasingTable() {
             else
                 b = 1.0f - std::pow(2.0f * (1.0f - b), k) * 0.5f;
         }
-        mAntialiasTable[i] = uint8(int32(255.0f * b));
+        // Gamma moves the coverage off the curve's pivot, so the curve can overshoot either
+        // end: past them the coverage is full or none, not the low bits of a wider number.
+        mAntialiasTable[i] = uint8(int32(255.0f * std::clamp(b, 0.0f, 1.0f)));
     }
 }
 

@@ -141,3 +141,55 @@ TEST_F(UnknownListTest, CloneHoldsOneReferenceAndReleasesElements) {
     list = nullptr;
     EXPECT_EQ(deaths, 1);
 }
+
+TEST_F(UnknownListTest, PopBackTakesTheLastAndEnumerationWalksFrontToBack) {
+    struct Walk : cIKWUnknownEnumerator {
+        bool QueryInterface(uint32, void**) override { return false; }
+        uint32 AddRef() override { return 1; }
+        uint32 Release() override { return 1; }
+        bool Enumerate(cIKWUnknown* element, cIKWUnknown* context, uint32 data) override {
+            seen.push_back(element);
+            EXPECT_EQ(context, expectedContext);
+            EXPECT_EQ(data, 7u);
+            return false; // the list walks on whatever the enumerator answers
+        }
+        std::vector<cIKWUnknown*> seen;
+        cIKWUnknown* expectedContext = nullptr;
+    } walk;
+    cIKWUnknown* a = Make();
+    cIKWUnknown* b = Make();
+    cJNAutoRefCount<cJNUnknownList> list(new cJNUnknownList);
+    list->Push_Back(a);
+    list->Push_Back(b);
+    list->Push_Front(nullptr);
+    walk.expectedContext = a;
+    EXPECT_TRUE(list->EnumElements(walk, a, 7));
+    EXPECT_EQ(walk.seen, (std::vector<cIKWUnknown*>{nullptr, a, b}));
+    walk.seen.clear();
+    EXPECT_TRUE(static_cast<const cJNUnknownList&>(*list).ConstEnumElements(walk, a, 7));
+    EXPECT_EQ(walk.seen, (std::vector<cIKWUnknown*>{nullptr, a, b}));
+
+    void* out = nullptr;
+    EXPECT_FALSE(list->Pop_Back(kOtherIID, &out));
+    EXPECT_EQ(list->Size(), 3u) << "the back element lacks the id and stays";
+    ASSERT_TRUE(list->Pop_Back(kIKWUnknownIID, &out));
+    EXPECT_EQ(out, b);
+    static_cast<cIKWUnknown*>(out)->Release();
+    EXPECT_TRUE(list->Peek_Back(kIKWUnknownIID, &out));
+    EXPECT_EQ(out, a);
+    static_cast<cIKWUnknown*>(out)->Release();
+    EXPECT_TRUE(list->Pop_Back(kIKWUnknownIID, &out));
+    static_cast<cIKWUnknown*>(out)->Release();
+    EXPECT_FALSE(list->Pop_Back(kIKWUnknownIID, &out)) << "a null element answers nothing";
+    EXPECT_FALSE(list->Peek_Front(kIKWUnknownIID, &out));
+    EXPECT_EQ(list->Size(), 1u);
+
+    // The list answers its own id and the root id, nothing else.
+    void* face = nullptr;
+    ASSERT_TRUE(list->QueryInterface(kIKWUnknownListIID, &face));
+    EXPECT_EQ(face, static_cast<cIKWUnknownList*>(list.get()));
+    list->Release();
+    ASSERT_TRUE(list->QueryInterface(kIKWUnknownIID, &face));
+    list->Release();
+    EXPECT_FALSE(list->QueryInterface(kOtherIID, &face));
+}

@@ -100,6 +100,25 @@ TEST(FontFace, TheAntialiasingTableFollowsGammaAndSharpness) {
     EXPECT_GT(font->GetAntialiasingTable()[192], 192);
 }
 
+TEST(FontFace, AntialiasingEntriesPastTheCoverageRangeSaturate) {
+    // Gamma and a steep curve can push a coverage past the ends of the curve: such an entry is
+    // full or empty coverage, never the low bits of a number outside 0 to 255.
+    auto font = MakeFont(Sans(), 12, 3);
+    struct Case {
+        float gamma, sharpness;
+        uint32 coverage;
+        uint8 entry;
+    };
+    for (const Case& c : {Case{1.25f, 1.0f, 128, 0}, Case{1.25f, 1.0f, 137, 0}, Case{0.5f, 1.0f, 100, 255},
+                          Case{0.5f, 1.0f, 127, 255}, Case{1.25f, 1.0f, 255, 255}, Case{1.25f, 1.0f, 0, 0}}) {
+        font->SetAntialiasingGammaCorrection(c.gamma);
+        font->SetAntialiasingSharpness(c.sharpness);
+        ASSERT_EQ(font->GetAntialiasingTable().size(), 256u);
+        EXPECT_EQ(font->GetAntialiasingTable()[c.coverage], c.entry)
+            << "gamma " << c.gamma << ", sharpness " << c.sharpness << ", coverage " << c.coverage;
+    }
+}
+
 TEST(FontFace, GlyphImagesAreFreeTypesAfterTheTable) {
     auto font = MakeFont(Sans(), 20, 3);
     font->SetAntialiasingGammaCorrection(1.0f);
