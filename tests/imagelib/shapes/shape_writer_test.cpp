@@ -396,3 +396,43 @@ TEST(ShapeWriter, CubeMapsGoBackIntoFaceOrderAndReadBackFaceByFace) {
         }
     }
 }
+
+TEST(ShapeWriter, YuvFormsTwiddledOrOfUnevenMacroblocksReadBack) {
+    // Twiddled planar 4:2:0: all three planes go into Morton order, and the reader puts them back,
+    // so the picture is the one the plain order gives, bit for bit.
+    Frame f = Smooth(16, 8, 0);
+    f.info.storedBits = 16;
+    f.info.redBits = 2, f.info.greenBits = 8, f.info.blueBits = 2;
+    std::string why;
+    const Bytes plain = dravotest::Encode(kDravoFormatFSH, f, &why);
+    ASSERT_FALSE(plain.empty()) << why;
+    f.info.formatFlags = kShapeFlagTwiddled;
+    const Bytes twiddled = dravotest::Encode(kDravoFormatFSH, f, &why);
+    ASSERT_FALSE(twiddled.empty()) << why;
+    const uint32 at = shapetest::EntryOffset(twiddled, 0);
+    ASSERT_EQ(twiddled[at], 0x6C);
+    EXPECT_EQ(twiddled[at + 13] & 0x30, 0x20);
+    EXPECT_NE(Bytes(twiddled.begin() + at + 16, twiddled.begin() + at + 16 + 192),
+              Bytes(plain.begin() + at + 16, plain.begin() + at + 16 + 192));
+    Frame a, b;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, plain, a, &why)) << why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, twiddled, b, &why)) << why;
+    EXPECT_EQ(dravotest::FirstDifference(a, b), "");
+
+    // A YUV stream whose picture is no multiple of the 16 x 16 macroblock decodes through a padded
+    // scratch picture: only the frame's own rows are written, and they hold the picture.
+    for (const auto& [w, h] : {std::pair{20, 18}, std::pair{48, 21}, std::pair{17, 40}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Frame s = Smooth(w, h, 0);
+        s.info.storedBits = 32;
+        s.info.packing = kShapeYuvStream;
+        const Bytes file = dravotest::Encode(kDravoFormatFSH, s, &why);
+        ASSERT_FALSE(file.empty()) << why;
+        ASSERT_EQ(file[shapetest::EntryOffset(file, 0)], 0xFF);
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why)) << why;
+        ASSERT_EQ(back.info.width, w);
+        ASSERT_EQ(back.info.height, h);
+        EXPECT_GE(Psnr(s, back), 28);
+    }
+}
