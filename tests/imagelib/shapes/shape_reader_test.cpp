@@ -408,3 +408,33 @@ TEST(ShapeReader, ProbingKnowsBothMagicsAndNeedsAWholeHeader) {
         EXPECT_EQ(DRAVO_is(&file), c.score) << c.name;
     }
 }
+
+TEST(ShapeReader, PackedStreamsThatDoNotHoldWhatTheyClaimAreRefused) {
+    // A 4 x 4 bitmap of 8-bit indexes, packed (code bit 7): the stream's own header decides its kind.
+    const struct {
+        const char* name;
+        Bytes stream;
+        const char* reason;
+    } cases[] = {
+        {"REF size past the bitmap", {0x10, 0xFB, 0xFF, 0xFF, 0xFF, 0xFC}, "claims a size"},
+        {"REF stream cut short", {0x10, 0xFB, 0x00, 0x00, 0x10}, "malformed"},
+        {"DXT blocks past the end", {0x18, 0xFB, 0, 0, 64, 0, 0, 0, 0x00, 0xF8}, "DXT stream runs past"},
+        {"YUV length past the end", {'M', 'G', 1, 1, 0x00, 0x10, 0x00, 0x00}, "YUV stream runs past"},
+        {"YUV length inside its header", {'M', 'G', 1, 1, 0x00, 0x00, 0x40, 0x00}, "YUV stream runs past"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(shapetest::FrameCount(File({{"p", {shapetest::Bitmap(0xFB, 4, 4, c.stream)}}}), &why), 0) << c.name;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
+    }
+    // A YUV stream whose length fits but whose codes are not a picture is found at once, and fails
+    // when read rather than handing back rows it never wrote.
+    Bytes noise = {'M', 'G', 1, 1, 0x00, 0x02, 0x00, 0x00};
+    noise.resize(32, 0xFF);
+    const Bytes file = File({{"p", {shapetest::Bitmap(0xFB, 4, 4, noise)}}});
+    ASSERT_EQ(shapetest::FrameCount(file), 1);
+    Frame f;
+    std::string why;
+    EXPECT_FALSE(dravotest::Decode(kDravoFormatFSH, file, f, &why));
+    EXPECT_NE(why.find("YUV stream is malformed"), std::string::npos) << why;
+}
