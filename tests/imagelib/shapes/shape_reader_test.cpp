@@ -438,3 +438,35 @@ TEST(ShapeReader, PackedStreamsThatDoNotHoldWhatTheyClaimAreRefused) {
     EXPECT_FALSE(dravotest::Decode(kDravoFormatFSH, file, f, &why));
     EXPECT_NE(why.find("YUV stream is malformed"), std::string::npos) << why;
 }
+
+TEST(ShapeReader, CodesWithTheirOwnMadeUpPalettes) {
+    // Without a palette record codes 10, 11 and 12 make their palettes (and channel bits) their way.
+    const struct {
+        uint8 code;
+        int32 index;
+        ARGB entry;
+        int32 count;
+        int32 bits[4]; // alpha, red, green, blue
+    } cases[] = {
+        {0x10, 15, ARGB{255, 255, 255, 255}, 16, {0, 4, 0, 0}},
+        {0x10, 3, ARGB{255, 51, 51, 51}, 16, {0, 4, 0, 0}},
+        {0x11, 200, ARGB{255, 200, 200, 200}, 256, {0, 8, 0, 0}},
+        {0x12, 0x3A, ARGB{51, 170, 170, 170}, 256, {4, 4, 0, 0}},
+        {0x12, 0xF0, ARGB{255, 0, 0, 0}, 256, {4, 4, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << std::hex << int(c.code) << " index " << c.index);
+        FSHINFO info{};
+        ASSERT_TRUE(shapetest::Describe(File({{"m", {shapetest::Bitmap(c.code, 2, 1, {0, 0})}}}), 0, info));
+        EXPECT_EQ(info.base.bitsPerPixel, 8);
+        EXPECT_EQ(info.base.paletteCount, c.count);
+        EXPECT_TRUE(dravotest::SameARGB(info.base.palette[c.index], c.entry))
+            << dravotest::Describe(info.base.palette[c.index]);
+        EXPECT_EQ(info.base.alphaBits, c.bits[0]);
+        EXPECT_EQ(info.base.redBits, c.bits[1]);
+        EXPECT_EQ(info.base.greenBits, c.bits[2]);
+        EXPECT_EQ(info.base.blueBits, c.bits[3]);
+    }
+    // Code 10 keeps its even column in the high nibble.
+    EXPECT_EQ(Read(File({{"m", {shapetest::Bitmap(0x10, 2, 1, {0x21})}}})).Index(0, 0), 2);
+}
