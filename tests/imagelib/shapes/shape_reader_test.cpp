@@ -470,3 +470,38 @@ TEST(ShapeReader, CodesWithTheirOwnMadeUpPalettes) {
     // Code 10 keeps its even column in the high nibble.
     EXPECT_EQ(Read(File({{"m", {shapetest::Bitmap(0x10, 2, 1, {0x21})}}})).Index(0, 0), 2);
 }
+
+TEST(ShapeReader, DirectCodesDescribeTheirChannelBits) {
+    const Bytes dxt3Stream = [] {
+        Bytes s = {0x1A, 0xFB, 0, 0, 64, 0, 0, 0};
+        s.resize(8 + 16, 0);
+        return s;
+    }();
+    const Bytes dxt1Stream = {0x18, 0xFB, 0, 0, 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const struct {
+        uint8 code;
+        Bytes pixels;
+        int32 bits[4]; // alpha, red, green, blue
+    } cases[] = {
+        {0x7E, Bytes(64, 0), {1, 5, 5, 5}},   {0x6C, Bytes(64, 0), {0, 2, 8, 2}},
+        {0x6D, Bytes(64, 0), {4, 4, 4, 4}},   {0x67, Bytes(64, 0), {0, 6, 5, 5}},
+        {0x65, Bytes(64, 0), {8, 8, 0, 0}},   {0x68, Bytes(64, 0), {0, 4, 8, 4}},
+        {0x78, Bytes(64, 0), {0, 5, 6, 5}},   {0x66, Bytes(64, 0), {6, 6, 6, 6}},
+        {0x6A, Bytes(64, 0), {2, 10, 10, 10}}, {0x7F, Bytes(64, 0), {0, 8, 8, 8}},
+        {0x7D, Bytes(64, 0), {8, 8, 8, 8}},   {0x61, Bytes(64, 0), {4, 5, 6, 5}},
+        {0x62, Bytes(64, 0), {3, 5, 6, 5}},   {0x60, Bytes(64, 0), {1, 5, 6, 5}},
+        {0x1E, Bytes(64, 0), {1, 5, 6, 5}},   {0xFD, dxt3Stream, {4, 5, 6, 5}},
+        {0xF8, dxt1Stream, {1, 5, 6, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << std::hex << int(c.code));
+        FSHINFO info{};
+        ASSERT_TRUE(shapetest::Describe(File({{"d", {shapetest::Bitmap(c.code, 2, 2, c.pixels)}}}), 0, info));
+        EXPECT_EQ(info.base.bitsPerPixel, 32);
+        EXPECT_EQ(info.base.paletteCount, 0);
+        EXPECT_EQ(info.base.alphaBits, c.bits[0]);
+        EXPECT_EQ(info.base.redBits, c.bits[1]);
+        EXPECT_EQ(info.base.greenBits, c.bits[2]);
+        EXPECT_EQ(info.base.blueBits, c.bits[3]);
+    }
+}
