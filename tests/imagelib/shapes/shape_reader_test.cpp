@@ -408,3 +408,100 @@ TEST(ShapeReader, ProbingKnowsBothMagicsAndNeedsAWholeHeader) {
         EXPECT_EQ(DRAVO_is(&file), c.score) << c.name;
     }
 }
+
+TEST(ShapeReader, PackedStreamsThatDoNotHoldWhatTheyClaimAreRefused) {
+    // A 4 x 4 bitmap of 8-bit indexes, packed (code bit 7): the stream's own header decides its kind.
+    const struct {
+        const char* name;
+        Bytes stream;
+        const char* reason;
+    } cases[] = {
+        {"REF size past the bitmap", {0x10, 0xFB, 0xFF, 0xFF, 0xFF, 0xFC}, "claims a size"},
+        {"REF stream cut short", {0x10, 0xFB, 0x00, 0x00, 0x10}, "malformed"},
+        {"DXT blocks past the end", {0x18, 0xFB, 0, 0, 64, 0, 0, 0, 0x00, 0xF8}, "DXT stream runs past"},
+        {"YUV length past the end", {'M', 'G', 1, 1, 0x00, 0x10, 0x00, 0x00}, "YUV stream runs past"},
+        {"YUV length inside its header", {'M', 'G', 1, 1, 0x00, 0x00, 0x40, 0x00}, "YUV stream runs past"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(shapetest::FrameCount(File({{"p", {shapetest::Bitmap(0xFB, 4, 4, c.stream)}}}), &why), 0) << c.name;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
+    }
+    // A YUV stream whose length fits but whose codes are not a picture is found at once, and fails
+    // when read rather than handing back rows it never wrote.
+    Bytes noise = {'M', 'G', 1, 1, 0x00, 0x02, 0x00, 0x00};
+    noise.resize(32, 0xFF);
+    const Bytes file = File({{"p", {shapetest::Bitmap(0xFB, 4, 4, noise)}}});
+    ASSERT_EQ(shapetest::FrameCount(file), 1);
+    Frame f;
+    std::string why;
+    EXPECT_FALSE(dravotest::Decode(kDravoFormatFSH, file, f, &why));
+    EXPECT_NE(why.find("YUV stream is malformed"), std::string::npos) << why;
+}
+
+TEST(ShapeReader, CodesWithTheirOwnMadeUpPalettes) {
+    // Without a palette record codes 10, 11 and 12 make their palettes (and channel bits) their way.
+    const struct {
+        uint8 code;
+        int32 index;
+        ARGB entry;
+        int32 count;
+        int32 bits[4]; // alpha, red, green, blue
+    } cases[] = {
+        {0x10, 15, ARGB{255, 255, 255, 255}, 16, {0, 4, 0, 0}},
+        {0x10, 3, ARGB{255, 51, 51, 51}, 16, {0, 4, 0, 0}},
+        {0x11, 200, ARGB{255, 200, 200, 200}, 256, {0, 8, 0, 0}},
+        {0x12, 0x3A, ARGB{51, 170, 170, 170}, 256, {4, 4, 0, 0}},
+        {0x12, 0xF0, ARGB{255, 0, 0, 0}, 256, {4, 4, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << std::hex << int(c.code) << " index " << c.index);
+        FSHINFO info{};
+        ASSERT_TRUE(shapetest::Describe(File({{"m", {shapetest::Bitmap(c.code, 2, 1, {0, 0})}}}), 0, info));
+        EXPECT_EQ(info.base.bitsPerPixel, 8);
+        EXPECT_EQ(info.base.paletteCount, c.count);
+        EXPECT_TRUE(dravotest::SameARGB(info.base.palette[c.index], c.entry))
+            << dravotest::Describe(info.base.palette[c.index]);
+        EXPECT_EQ(info.base.alphaBits, c.bits[0]);
+        EXPECT_EQ(info.base.redBits, c.bits[1]);
+        EXPECT_EQ(info.base.greenBits, c.bits[2]);
+        EXPECT_EQ(info.base.blueBits, c.bits[3]);
+    }
+    // Code 10 keeps its even column in the high nibble.
+    EXPECT_EQ(Read(File({{"m", {shapetest::Bitmap(0x10, 2, 1, {0x21})}}})).Index(0, 0), 2);
+}
+
+TEST(ShapeReader, DirectCodesDescribeTheirChannelBits) {
+    const Bytes dxt3Stream = [] {
+        Bytes s = {0x1A, 0xFB, 0, 0, 64, 0, 0, 0};
+        s.resize(8 + 16, 0);
+        return s;
+    }();
+    const Bytes dxt1Stream = {0x18, 0xFB, 0, 0, 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const struct {
+        uint8 code;
+        Bytes pixels;
+        int32 bits[4]; // alpha, red, green, blue
+    } cases[] = {
+        {0x7E, Bytes(64, 0), {1, 5, 5, 5}},   {0x6C, Bytes(64, 0), {0, 2, 8, 2}},
+        {0x6D, Bytes(64, 0), {4, 4, 4, 4}},   {0x67, Bytes(64, 0), {0, 6, 5, 5}},
+        {0x65, Bytes(64, 0), {8, 8, 0, 0}},   {0x68, Bytes(64, 0), {0, 4, 8, 4}},
+        {0x78, Bytes(64, 0), {0, 5, 6, 5}},   {0x66, Bytes(64, 0), {6, 6, 6, 6}},
+        {0x6A, Bytes(64, 0), {2, 10, 10, 10}}, {0x7F, Bytes(64, 0), {0, 8, 8, 8}},
+        {0x7D, Bytes(64, 0), {8, 8, 8, 8}},   {0x61, Bytes(64, 0), {4, 5, 6, 5}},
+        {0x62, Bytes(64, 0), {3, 5, 6, 5}},   {0x60, Bytes(64, 0), {1, 5, 6, 5}},
+        {0x1E, Bytes(64, 0), {1, 5, 6, 5}},   {0xFD, dxt3Stream, {4, 5, 6, 5}},
+        {0xF8, dxt1Stream, {1, 5, 6, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << std::hex << int(c.code));
+        FSHINFO info{};
+        ASSERT_TRUE(shapetest::Describe(File({{"d", {shapetest::Bitmap(c.code, 2, 2, c.pixels)}}}), 0, info));
+        EXPECT_EQ(info.base.bitsPerPixel, 32);
+        EXPECT_EQ(info.base.paletteCount, 0);
+        EXPECT_EQ(info.base.alphaBits, c.bits[0]);
+        EXPECT_EQ(info.base.redBits, c.bits[1]);
+        EXPECT_EQ(info.base.greenBits, c.bits[2]);
+        EXPECT_EQ(info.base.blueBits, c.bits[3]);
+    }
+}

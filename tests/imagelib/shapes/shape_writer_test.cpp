@@ -396,3 +396,88 @@ TEST(ShapeWriter, CubeMapsGoBackIntoFaceOrderAndReadBackFaceByFace) {
         }
     }
 }
+
+TEST(ShapeWriter, YuvFormsTwiddledOrOfUnevenMacroblocksReadBack) {
+    // Twiddled planar 4:2:0: all three planes go into Morton order, and the reader puts them back,
+    // so the picture is the one the plain order gives, bit for bit.
+    Frame f = Smooth(16, 8, 0);
+    f.info.storedBits = 16;
+    f.info.redBits = 2, f.info.greenBits = 8, f.info.blueBits = 2;
+    std::string why;
+    const Bytes plain = dravotest::Encode(kDravoFormatFSH, f, &why);
+    ASSERT_FALSE(plain.empty()) << why;
+    f.info.formatFlags = kShapeFlagTwiddled;
+    const Bytes twiddled = dravotest::Encode(kDravoFormatFSH, f, &why);
+    ASSERT_FALSE(twiddled.empty()) << why;
+    const uint32 at = shapetest::EntryOffset(twiddled, 0);
+    ASSERT_EQ(twiddled[at], 0x6C);
+    EXPECT_EQ(twiddled[at + 13] & 0x30, 0x20);
+    EXPECT_NE(Bytes(twiddled.begin() + at + 16, twiddled.begin() + at + 16 + 192),
+              Bytes(plain.begin() + at + 16, plain.begin() + at + 16 + 192));
+    Frame a, b;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, plain, a, &why)) << why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, twiddled, b, &why)) << why;
+    EXPECT_EQ(dravotest::FirstDifference(a, b), "");
+
+    // A YUV stream whose picture is no multiple of the 16 x 16 macroblock decodes through a padded
+    // scratch picture: only the frame's own rows are written, and they hold the picture.
+    for (const auto& [w, h] : {std::pair{20, 18}, std::pair{48, 21}, std::pair{17, 40}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Frame s = Smooth(w, h, 0);
+        s.info.storedBits = 32;
+        s.info.packing = kShapeYuvStream;
+        const Bytes file = dravotest::Encode(kDravoFormatFSH, s, &why);
+        ASSERT_FALSE(file.empty()) << why;
+        ASSERT_EQ(file[shapetest::EntryOffset(file, 0)], 0xFF);
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why)) << why;
+        ASSERT_EQ(back.info.width, w);
+        ASSERT_EQ(back.info.height, h);
+        EXPECT_GE(Psnr(s, back), 28);
+    }
+}
+
+TEST(ShapeWriter, AnimationEntriesAndTheDoubledDirectory) {
+    // An animation record of two entries: two signed and two unsigned bytes each.
+    Bytes anim = {0x6E, 0, 0, 0, 2, 0, 0, 0, 0xFF, 2, 200, 4, 5, 0xFA, 7, 255};
+    const Bytes source = shapetest::File({{"alph", {shapetest::Bitmap(0x7D, 2, 2, Bytes(16, 9)), anim}}});
+    FSHINFO info{};
+    ASSERT_TRUE(shapetest::Describe(source, 0, info));
+    ASSERT_EQ(info.animationCount, 2);
+    const int32 entries[2][4] = {{-1, 2, 200, 4}, {5, -6, 7, 255}};
+    for (int32 i = 0; i < 2; ++i)
+        for (int32 j = 0; j < 4; ++j)
+            EXPECT_EQ(info.animation[i][j], entries[i][j]) << i << ", " << j;
+
+    // Written back from its shape description, the record comes back; with the first frame's
+    // doubled-directory flag each shape has two entries: the second tag with the offset past the
+    // bitmap, then the tag with the shape's own.
+    std::snprintf(info.base.name, sizeof info.base.name, "alphabet");
+    info.base.formatFlags |= kShapeFlagDoubleDirectory;
+    const Bytes pixels(16, 9);
+    cMemoryFile out({}, cIKWFile::kAccessWrite);
+    DRAVO_setmodule(kDravoFormatFSH);
+    GINSTANCE* instance = nullptr;
+    ASSERT_EQ(DRAVO_wopen(&instance, &out, nullptr, 1), 1);
+    EXPECT_EQ(DRAVO_write(instance, &info.base, pixels.data(), 8), 1);
+    ASSERT_EQ(DRAVO_wclose(instance), 1);
+    const Bytes file = out.Bytes();
+    ASSERT_GE(file.size(), 32u);
+    EXPECT_EQ(file[8], 2) << "two directory entries";
+    EXPECT_EQ(Tag(file, 0), "abet");
+    EXPECT_EQ(Tag(file, 1), "alph");
+    const uint32 shape = shapetest::EntryOffset(file, 1);
+    EXPECT_EQ(shapetest::EntryOffset(file, 0), shape + 32) << "16 header bytes and 16 of pixels";
+    ASSERT_EQ(file[shape], 0x7D);
+
+    // Read by its own entry the shape keeps its animation.
+    Bytes single = file;
+    single[8] = 1;
+    std::copy(file.begin() + 24, file.begin() + 32, single.begin() + 16);
+    FSHINFO back{};
+    ASSERT_TRUE(shapetest::Describe(single, 0, back));
+    ASSERT_EQ(back.animationCount, 2);
+    for (int32 i = 0; i < 2; ++i)
+        for (int32 j = 0; j < 4; ++j)
+            EXPECT_EQ(back.animation[i][j], entries[i][j]) << i << ", " << j;
+}
