@@ -434,6 +434,43 @@ TEST_F(GraphicSystem, BuffersReachTheScreenAsTexturedQuads) {
     EXPECT_FALSE(gs->RenderBufferToScreen(image, cJNRect(0, 0, 4, 4), cJNRect(0, 0, 4, 4)));
 }
 
+TEST_F(GraphicSystem, OnlyTypesWithAlphaAreTestedAndBlendedOnTheirWayToTheScreen) {
+    ASSERT_TRUE(Start());
+    RecordingDriver& d = driver();
+    struct Case {
+        cKWBufferColorType type;
+        bool forceOpaque;
+        bool alphaTest, blending;
+    };
+    using T = cKWBufferColorType;
+    for (const Case& c : {Case{T(T::kColorTypeXRGB8888, 32), false, false, false},
+                          Case{T(T::kColorTypeRGB555, 16), false, false, false},
+                          Case{T(T::kColorTypeARGB4444, 16), false, true, true},
+                          Case{T(T::kColorTypeARGB1555, 16), false, true, true},
+                          Case{T(T::kColorTypeARGB8888, 32), true, true, false}}) {
+        gs->SetForceNoTranslucency(c.forceOpaque, 0.25f);
+        cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+        ASSERT_TRUE(image->Init(16, 16, c.type));
+        d.Forget();
+        ASSERT_TRUE(gs->RenderBufferToScreen(image, cJNRect(0, 0, 16, 16), cJNRect(0, 0, 16, 16)));
+        const std::string what = "type " + std::to_string(c.type.type) + (c.forceOpaque ? " forced opaque" : "");
+        EXPECT_EQ(d.Calls("Enable 0").size(), c.alphaTest ? 1u : 0u) << what;
+        EXPECT_EQ(d.Calls("AlphaFunc"), c.alphaTest ? std::vector<std::string>{"AlphaFunc 4 0.250"}
+                                                     : std::vector<std::string>{})
+            << what;
+        EXPECT_EQ(d.Calls("Enable 4").size(), c.blending ? 1u : 0u) << what;
+        EXPECT_EQ(d.Calls("Disable 4").size(), c.blending ? 0u : 1u) << what;
+        // The alpha test is left off afterwards.
+        std::string lastAlpha;
+        for (const std::string& call : d.calls)
+            if (call == "Enable 0" || call == "Disable 0")
+                lastAlpha = call;
+        EXPECT_EQ(lastAlpha, "Disable 0") << what;
+        EXPECT_EQ(d.Calls("DrawElements").size(), 1u) << what;
+    }
+    gs->SetForceNoTranslucency(false, 0.0f);
+}
+
 TEST_F(GraphicSystem, RectanglesSpanningTheWholeRangeReachTheScreenClipped) {
     ASSERT_TRUE(Start(800, 600, true));
     RecordingDriver& d = driver();

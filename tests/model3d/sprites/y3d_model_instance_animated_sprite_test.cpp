@@ -293,6 +293,42 @@ TEST_F(SpriteTest, TheFrameClockLoopsAndNeverRunsBackwardsOnASentinelRate) {
     EXPECT_EQ(sprite->GetFrame(), 0);
 }
 
+TEST_F(SpriteTest, FrameSetsPickTheirFramesFromTheStartTable) {
+    Register();
+    auto sprite = Make();
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->SetFrameset(0), 0) << "no frame sets yet";
+    EXPECT_FALSE(sprite->SetFramesets({5}));
+    EXPECT_FALSE(sprite->SetFramesets({4, 2}));
+    sprite->SetPlayMode(2); // ping-pong, carried into the sets made later
+    // Set 0 covers frames 0..2, set 1 frames 3..7.
+    ASSERT_TRUE(sprite->SetFramesets({0, 3, 8}));
+    for (int32 bad : {-1, 2})
+        EXPECT_EQ(sprite->SetFrameset(bad), 0) << bad;
+    EXPECT_EQ(sprite->SetFrameset(1), 2);
+    EXPECT_EQ(sprite->GetFrame(), 0) << "the frame moves into the set only at the next frame change";
+    EXPECT_EQ(sprite->SetFrameset(1), 2) << "the current set is not refused";
+    struct Case {
+        int32 asked, frame;
+    };
+    for (const Case& c : {Case{1, 4}, Case{0, 3}, Case{7, 5}, Case{4, 7}}) {
+        EXPECT_EQ(sprite->SetFrame(c.asked), 2);
+        EXPECT_EQ(sprite->GetFrame(), c.frame) << "asked " << c.asked;
+    }
+    EXPECT_EQ(sprite->GetFrameCount(), 8) << "the sheet's count, sets or not";
+    // At the set's last frame ping-pong turns back inside the set.
+    sprite->IncrementFrame();
+    EXPECT_EQ(sprite->GetFrame(), 6);
+    sprite->SetFrame(0);
+    sprite->IncrementFrame();
+    EXPECT_EQ(sprite->GetFrame(), 4);
+    // Looping wraps from the set's last frame to its first.
+    sprite->SetPlayMode(3);
+    sprite->SetFrame(4); // frame 7
+    sprite->IncrementFrame();
+    EXPECT_EQ(sprite->GetFrame(), 3);
+}
+
 TEST_F(SpriteTest, OpacityFollowsItsSentinels) {
     Register();
     auto sprite = Make();

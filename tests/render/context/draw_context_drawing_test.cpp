@@ -196,6 +196,42 @@ TEST_F(DrawContextDrawing, TwoTexturesWithoutTheSecondStageAreDrawnInTwoPasses) 
         << text;
 }
 
+TEST_F(DrawContextDrawing, TheSecondPassBlendsByTheSecondStagesMode) {
+    properties->SetBoolValue(kRPUseSecondStage, false);
+    struct Case {
+        eGDTextureEnvModeParam mode;
+        bool blended;        // the second pass blends
+        const char* blend;   // and with this function
+    };
+    for (const Case& c : {Case{kGDTexEnvReplace, false, ""}, Case{kGDTexEnvDecal, true, "BlendFunc(4,5)"}}) {
+        cJNAutoRefCount<cY3DModelInstance> instance(new cY3DModelInstance);
+        cY3DMaterial material;
+        // The first pass blends and modulates, so that what the second pass changes shows.
+        material.renderFlags = kY3DMaterialColorWrites | kY3DMaterialDepthWrites | kY3DMaterialDepthTest |
+                               kY3DMaterialBlending | kY3DMaterialTextured;
+        material.stageCount = 2;
+        material.stages[0].envMode = kGDTexEnvModulate;
+        material.stages[1].envMode = c.mode;
+        instance->ModelData().meshes.push_back(Triangle());
+        instance->ModelData().materials.push_back(material);
+        driver.Forget();
+        dc.RenderModelInstance(instance, instance, VX9DrawAttributes(), false);
+        ASSERT_EQ(Count(driver, "DrawElements"), 2u);
+        const std::string text = driver.Text();
+        const size_t first = text.find("DrawElements");
+        const std::string second = text.substr(first + 1, text.find("DrawElements", first + 1) - first);
+        EXPECT_NE(second.find("DepthFunc(2)"), std::string::npos) << second;
+        EXPECT_NE(second.find("TexEnv(0,0,0)"), std::string::npos) << "stage 0 replaces: " << second;
+        EXPECT_EQ(second.find("Enable(4)"), std::string::npos) << "blending stays on from the first pass";
+        EXPECT_EQ(second.find("Disable(4)") != std::string::npos, !c.blended) << second;
+        if (c.blended)
+            EXPECT_NE(second.find(c.blend), std::string::npos) << second;
+        else
+            EXPECT_EQ(second.find("BlendFunc"), std::string::npos) << second;
+        dc.SetDefaultRenderStateUnilaterally();
+    }
+}
+
 TEST_F(DrawContextDrawing, UniformFactorInstancesHaveNoHighlightPass) {
     cJNAutoRefCount<cY3DModelInstance> instance(new cY3DModelInstance);
     instance->ModelData().meshes.push_back(Triangle());
@@ -217,6 +253,25 @@ TEST_F(DrawContextDrawing, BoundingBoxes) {
     EXPECT_EQ(driver.Text(), "");
     dc.DrawBoundingBox(cY3DBoundingBox(0, 0, 0, 1, 1, 1), cY3DVector4(1, 0, 0, 1));
     EXPECT_EQ(driver.Text(), "TexStage(0) Enable(4) InterleavedArrays(1,0) DrawArrays(6,0,24)");
+}
+
+TEST_F(DrawContextDrawing, WithBoundingBoxesShownAModelIsDrawnAsItsBoxOutsideTheHighlightPass) {
+    properties->SetBoolValue(kRPShowBoundingBoxes, true);
+    // An instance whose world bounds are a box (it has no resource model to take them from).
+    class Boxed final : public cY3DModelInstance {
+    public:
+        void GetWorldBounds(cY3DBoundingBox& box) const override { box = cY3DBoundingBox(0, 0, 0, 4, 4, 4); }
+    };
+    cJNAutoRefCount<cY3DModelInstance> instance(new Boxed);
+    instance->ModelData().meshes.push_back(Triangle());
+    instance->ModelData().materials.push_back(cY3DMaterial());
+    dc.RenderModelInstance(instance, instance, VX9DrawAttributes(), false);
+    EXPECT_EQ(Count(driver, "DrawElements"), 0u);
+    EXPECT_EQ(Count(driver, "DrawArrays(6,0,24)"), 1u) << "the box, and no occupant's box without an owner";
+    driver.Forget();
+    dc.RenderModelInstance(instance, instance, VX9DrawAttributes(), true);
+    EXPECT_EQ(Count(driver, "DrawElements"), 1u) << "the highlight pass draws the model";
+    EXPECT_EQ(Count(driver, "DrawArrays"), 0u);
 }
 
 TEST_F(DrawContextDrawing, SpriteQuadsAreBlendedAlphaTestedFansOfTheirSheetPage) {

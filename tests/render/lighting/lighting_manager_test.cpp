@@ -5,6 +5,11 @@
 #include <cmath>
 
 #include "framework/messages/jn_message2_standard.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/holders/qp_buffer.h"
+#include "gfx2d/images/kw_persist_buffer_resource_factory.h"
+#include "persist/ram_record.h"
+#include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "render/camera/vx9_camera_control.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
@@ -234,4 +239,48 @@ TEST_F(LightingWorld, ANewManagerLightsAnUpwardFaceByTheSunBeforeAnyViewChange) 
     const cY3DVector3 up = manager->GetColor(cY3DVector3(0, 1, 0));
     EXPECT_GT(up.x, 0.3f);
     EXPECT_GT(up.z, 0.3f);
+}
+
+// The colour maps come from image resources of the colour-map group: a 2 x 2 bitmap of 24 bits a
+// pixel (top row red, green; bottom row blue, magenta) stands in at the light map's instance.
+TEST(LightingColourMaps, AMapIsReadFromItsImageResourceAndAMissingOneStaysAbsent) {
+    std::vector<uint8> f;
+    const auto u16 = [&](uint32 v) { f.insert(f.end(), {uint8(v), uint8(v >> 8)}); };
+    const auto u32 = [&](uint32 v) {
+        f.insert(f.end(), {uint8(v), uint8(v >> 8), uint8(v >> 16), uint8(v >> 24)});
+    };
+    f.insert(f.end(), {'B', 'M'});
+    for (uint32 v : {54u + 16u, 0u, 54u, 40u, 2u, 2u})
+        u32(v);
+    u16(1);
+    u16(24);
+    for (int i = 0; i < 6; ++i)
+        u32(0);
+    f.insert(f.end(), {255, 0, 0, 255, 0, 255, 0, 0}); // bottom row, bytes blue, green, red
+    f.insert(f.end(), {0, 0, 255, 0, 255, 0, 0, 0});   // top row
+
+    cJNAutoRefCount<cKWPersistResourceManager> rm(new cKWPersistResourceManager);
+    cJNAutoRefCount<cRamSegment> segment(new cRamSegment);
+    segment->mRecords[cKWPersistResourceKey(kQPImageResourceType, 0xA9179251, kVX9LightMapInstance)] = f;
+    rm->RegisterDBSegment(*segment);
+    rm->RegisterObjectFactory(0x656ddc30, kQPImageResourceType, new cKWPersistBufferResourceFactory);
+    QP::spRM = rm;
+
+    const auto map = VX9CreateColorMap(kVX9LightMapInstance);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->width, 2u);
+    EXPECT_EQ(map->height, 2u);
+    EXPECT_EQ(map->image.rowLength, 2u);
+    EXPECT_EQ(map->Color(0, 0), cY3DVector3(1, 0, 0));
+    EXPECT_EQ(map->Color(1, 0), cY3DVector3(0, 1, 0));
+    EXPECT_EQ(map->Color(0, 1), cY3DVector3(0, 0, 1));
+    EXPECT_EQ(map->Color(1, 1), cY3DVector3(1, 0, 1));
+    // The fourth byte is the buffer's alpha, read the same way.
+    cQPBuffer buffer(kQPImageResourceType, 0xA9179251, kVX9LightMapInstance, cKWBufferColorType::kColorTypeARGB8888);
+    ASSERT_NE(buffer.Buffer(), nullptr);
+    EXPECT_EQ(map->image.Pixel(1, 1)[3], uint8(buffer.Buffer()->GetPixel(1, 1) >> 24));
+
+    EXPECT_EQ(VX9CreateColorMap(kVX9ScatterMapInstance), nullptr) << "no resource at that instance";
+    QP::spRM = nullptr;
+    EXPECT_EQ(VX9CreateColorMap(kVX9LightMapInstance), nullptr) << "no resource manager";
 }

@@ -10,6 +10,8 @@
 #include "maker_world.h"
 #include "model3d/instance/y3d_model_instance_interface.h"
 #include "render/maker/vx9_model_maker.h"
+#include "render/properties/vx9_render_properties.h"
+#include "render/properties/vx9_render_property_ids.h"
 #include "terrain/lnd_terrain_interface.h"
 
 namespace {
@@ -279,6 +281,33 @@ TEST_F(MakerEvents, MissingModelsFallBackToPlaceHoldersOrNothing) {
     o->AsPropertyHolder()->AddProperty(0x6A871B82, 1u, false);
     maker->DoOccupantChanged(o, true, o->GetType());
     EXPECT_EQ(Models(o), 1u);
+}
+
+TEST_F(MakerEvents, AModelMissingFromItsGroupIsTakenFromTheFallbackGroupUnlessTooSmallToShow) {
+    cJNAutoRefCount<cVXPropertyHolder> elsewhere(new cVXPropertyHolder);
+    AddWords(*elsewhere, kVX9ModelKeySingle, {kVX9ModelResourceType, 0x12340000, 0x7778});
+    MakerOccupant* o = Add(kVX9OccupantTypeBuilding, elsewhere.get(), 320, 320);
+    maker->DoOccupantCreated(o, true, o->GetType());
+    EXPECT_EQ(Models(o), 0u) << "in neither group, and no place-holder exists";
+    cJNAutoRefCount<cIY3DResModel> tree;
+    ASSERT_TRUE(rm->GetResource(cKWPersistResourceKey(kVX9ModelResourceType, kStarterGroup, kTree), kIY3DResModelIID,
+                                tree.AsPPVoidParam(), 0, nullptr));
+    cIKWPersistResource* resource = nullptr;
+    ASSERT_TRUE(tree->QueryInterface(kIKWPersistResourceIID, reinterpret_cast<void**>(&resource)));
+    ASSERT_TRUE(rm->RegisterResource(cKWPersistResourceKey(kVX9ModelResourceType, kVX9FallbackModelGroup, 0x7778),
+                                     *resource));
+    resource->Release();
+    maker->DoOccupantChanged(o, true, o->GetType());
+    EXPECT_EQ(Models(o), 1u) << "the same instance in the fallback group";
+
+    // A model whose largest extent times the view's scale lies below the threshold is not made,
+    // and no place-holder stands in for it.
+    cJNAutoRefCount<cVX9RenderProperties> properties(new cVX9RenderProperties);
+    properties->SetFloatValue(kRPRenderModelThreshold, 1e9f);
+    QP::spRenderProperties = properties;
+    maker->DoOccupantChanged(o, true, o->GetType());
+    EXPECT_EQ(Models(o), 0u);
+    QP::spRenderProperties = nullptr;
 }
 
 TEST_F(MakerEvents, AViewFilterShowsAndHidesOccupantsAndMakesMissingModels) {

@@ -132,6 +132,60 @@ TEST(Renderer, RemovingAStaticModelWaitsForTheQueue) {
     EXPECT_EQ(building->RefCount(), 1u); // only ours is left
 }
 
+TEST(Renderer, ChangesToModelsTheRegistryDoesNotHoldAndHighlightChanges) {
+    RenderWorld world;
+    EXPECT_FALSE(world.renderer->MoveModel(static_cast<cIY3DModelInstance*>(nullptr)));
+    EXPECT_FALSE(world.renderer->ChangeModel(static_cast<cIY3DModelInstance*>(nullptr), 2));
+    EXPECT_FALSE(world.renderer->IsModelInserted(static_cast<cIY3DModelInstance*>(nullptr)));
+    auto loose = world.Box(2048, 2048, 8, 8, kDynamicModel);
+    for (int32 type : {1, 2, 3, 5})
+        EXPECT_FALSE(world.renderer->ChangeModel(loose.get(), type)) << "type " << type;
+    EXPECT_EQ(loose->GetCustomData(), nullptr);
+    // A move, of either form, of a model not held inserts it.
+    EXPECT_TRUE(world.renderer->ChangeModel(loose.get(), 4));
+    EXPECT_TRUE(world.renderer->IsModelInserted(loose.get()));
+    auto other = world.Box(2100, 2100, 8, 8, kDynamicModel);
+    EXPECT_TRUE(world.renderer->MoveModel(other.get()));
+    EXPECT_TRUE(world.renderer->IsModelInserted(other.get()));
+
+    // A highlight change marks the element while the model's highlight byte is set.
+    auto* element = static_cast<VX93DGridElement*>(loose->GetCustomData());
+    ASSERT_NE(element, nullptr);
+    loose->attributes.highlight = 3;
+    EXPECT_TRUE(world.renderer->ChangeModel(loose.get(), 1));
+    EXPECT_NE(element->flags & kVX9ElementHighlighted, 0);
+    loose->attributes.highlight = 0;
+    EXPECT_TRUE(world.renderer->ChangeModel(loose.get(), 1));
+    EXPECT_EQ(element->flags & kVX9ElementHighlighted, 0);
+    // Other changes to a dynamic model need nothing queued.
+    EXPECT_TRUE(world.renderer->ChangeModel(loose.get(), 2));
+    EXPECT_EQ(element->flags & kVX9ElementQueued, 0);
+}
+
+TEST(Renderer, AStaticModelThatShrinksIsCleanedUpByOneRectangleOverItsOldBox) {
+    RenderWorld world;
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    world.renderer->Draw();
+    ASSERT_TRUE(world.renderer->DirtyQueue().Empty());
+    const cY3DBoundingBox old = building->bounds;
+    EXPECT_TRUE(world.renderer->MoveModel(building.get()));
+    building->bounds = cY3DBoundingBox(old.min.x + 4, old.min.y, old.min.z + 4, old.max.x - 4, old.max.y - 10,
+                                       old.max.z - 4);
+    world.renderer->Draw();
+    ASSERT_EQ(world.renderer->DirtyQueue().Count(), 1u);
+    // The same rectangle as a change of the model at its old size.
+    const cJNRect shrunk = world.renderer->DirtyQueue().Items()[0].rect;
+    for (int frame = 0; frame < 6; ++frame)
+        world.renderer->Draw();
+    ASSERT_TRUE(world.renderer->DirtyQueue().Empty());
+    building->bounds = old;
+    EXPECT_TRUE(world.renderer->ChangeModel(building.get(), 2));
+    world.renderer->Draw();
+    ASSERT_EQ(world.renderer->DirtyQueue().Count(), 1u);
+    EXPECT_EQ(world.renderer->DirtyQueue().Items()[0].rect, shrunk);
+}
+
 TEST(Renderer, TheTwoHundredthChangeStartsAFullUpdateAndLosesNothing) {
     RenderWorld world;
     world.renderer->Draw();

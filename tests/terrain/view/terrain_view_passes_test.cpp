@@ -220,6 +220,71 @@ TEST_F(PassesTest, TheVertexBufferPathDrawsTheSameTrianglesInOneCallPerFlush) {
     }
 }
 
+TEST_F(PassesTest, TheOverlaysMeshSubsetIsTheSameThroughTheVertexBuffer) {
+    StartView(6, 5);
+    Alt(2, 2) = 70.0f;
+    FlagsAt(3, 1) = 0x1000; // a flipped cell
+    view->ObtainHeightFieldInfo(LNDRect(0, 0, 6, 5));
+    view->SetTriangleIndicesForCell(3, 1);
+    view->LevelCell(4, 3, 40.0f);
+    Frame();
+    const LNDRect rect(1, 1, 6, 5); // vertices, the right and far ends exclusive
+    Collector c(this);
+    c.Attach(driver, view);
+    const auto all = [](std::map<int32, std::vector<Triangle>>& tris) {
+        std::vector<Triangle> out;
+        for (auto& [texture, list] : tris)
+            out.insert(out.end(), list.begin(), list.end());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto quadDraws = [this] {
+        size_t n = 0;
+        for (const std::string& call : driver.calls)
+            n += call.rfind("DrawArrays(", 0) == 0;
+        return n;
+    };
+
+    driver.Forget();
+    view->DrawTerrainMeshSubsetInDrawFrustum(rect, &dc);
+    const std::vector<Triangle> direct = all(c.tris);
+    const size_t directQuads = quadDraws();
+    // Cells 1..4 of rows 1..3.
+    EXPECT_EQ(direct.size(), size_t(2 * 4 * 3));
+    EXPECT_EQ(directQuads, 1u) << "the levelled cell";
+
+    // Without an extension the same draws go through the context.
+    c.tris.clear();
+    driver.Forget();
+    view->DrawTerrainMeshSubsetWithVertBufExtension(&dc, nullptr, rect, false);
+    EXPECT_EQ(all(c.tris), direct);
+    EXPECT_EQ(quadDraws(), directQuads);
+
+    driver.offerBuffer = true;
+    cLNDVertBufExtn ext;
+    ASSERT_TRUE(ext.Get(&driver, 6, 5));
+    c.tris.clear();
+    driver.Forget();
+    driver.buffer.draws.clear();
+    view->DrawTerrainMeshSubsetWithVertBufExtension(&dc, &ext, rect, false);
+    EXPECT_TRUE(c.tris.empty()) << "no mesh through the context";
+    EXPECT_EQ(quadDraws(), directQuads) << "levelled cells still go through the context";
+    ASSERT_EQ(driver.buffer.draws.size(), 1u);
+    std::vector<Triangle> buffered;
+    const FakeVertexBuffer::Draw& d = driver.buffer.draws[0];
+    for (size_t i = 0; i + 2 < d.indices.size(); i += 3) {
+        Triangle t{};
+        for (int j = 0; j < 3; ++j) {
+            ASSERT_LT(d.indices[i + size_t(j)], d.vertices.size());
+            const tLNDSurfaceItem& v = d.vertices[d.indices[i + size_t(j)]];
+            t[size_t(3 * j)] = v.x, t[size_t(3 * j + 1)] = v.y, t[size_t(3 * j + 2)] = v.z;
+        }
+        buffered.push_back(t);
+    }
+    std::sort(buffered.begin(), buffered.end());
+    EXPECT_EQ(buffered, direct);
+}
+
 TEST_F(PassesTest, VertexBufferExtensionEdgeCases) {
     StartView(8, 4);
     const int32 VX = 9;

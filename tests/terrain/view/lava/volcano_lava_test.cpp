@@ -5,8 +5,10 @@
 
 #include <numeric>
 
+#include "framework/messages/jn_message2_standard.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
+#include "render/vx9_animation_tick_manager_interface.h"
 #include "terrain/terrain_world.h"
 #include "terrain/view/land_world.h"
 #include "terrain/view/lava/lnd_volcano_lava.h"
@@ -252,6 +254,38 @@ TEST_F(Lava, ColourAndAlphaFollowTheDepth) {
     EXPECT_EQ(lava->GetLavaHeightByCityCell(17 * 17, 0), 0.0f);
     EXPECT_EQ(lava->GetLavaHeightByCityCell(0, 17), 0.0f);
     EXPECT_EQ(lava->GetLavaHeightByCityCell(-1, 0), 0.0f);
+}
+
+TEST_F(Lava, TicksStepTheSurfaceFramesAndTheCityClosingEndsTheLava) {
+    tLNDLavaTuning still;
+    still.maxFlowRate = 0.0f;
+    Ready(still);
+    cJNAutoRefCount<landtest::Binding> surface(new landtest::Binding(7, 64, 64, 3));
+    lava->SetSurfaceTexture(surface.get(), 3);
+    lava->SetLava(5, 5, 1.0f);
+    cJNAutoRefCount<cJNMessage2Standard> tick(new cJNMessage2Standard);
+    tick->SetType(kVX9MsgAnimationTick);
+    // A frame lasts longer than 80 ms; the third frame wraps to the first.
+    const struct {
+        uint32 t, frame;
+    } steps[] = {{80000, 0}, {1, 1}, {40000, 1}, {40001, 2}, {90000, 0}};
+    for (const auto& step : steps) {
+        tick->SetData2(step.t);
+        EXPECT_TRUE(lava->DoMessage(tick));
+        EXPECT_EQ(lava->AnimationFrame(), step.frame) << "after " << step.t;
+    }
+    EXPECT_FLOAT_EQ(lava->GetLavaHeightByCityCell(5 + 5 * 17, 0), 1.0f) << "nothing flows at rate 0";
+
+    cJNAutoRefCount<cJNMessage2Standard> closing(new cJNMessage2Standard);
+    closing->SetType(kLNDMsgCityClosing);
+    EXPECT_TRUE(lava->DoMessage(closing));
+    EXPECT_FALSE(lava->IsInitialized());
+    EXPECT_EQ(lava->GetLavaHeightByCityCell(5 + 5 * 17, 0), 0.0f);
+    // Once ended, ticks and flows are ignored.
+    tick->SetData2(100000);
+    EXPECT_TRUE(lava->DoMessage(tick));
+    lava->StartLavaFlow(80.0f, 80.0f, 32.0f, false);
+    EXPECT_TRUE(lava->SourceRect().IsEmpty());
 }
 
 TEST(LavaTuning, TheFlowRateIsReadPerSecondAndBadValuesAreRefused) {
