@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/city_life/vx9_new_city_specification.h"
 #include "app/game_folder.h"
 #include "app/platform/platform_preference_keys.h"
 #include "app/seams/vx9_game_window_seam.h"
@@ -195,6 +196,18 @@ TEST_F(GameWindow, TheCityLifeCycleChangesTheGameWindowsScreens) {
 
     started.reset();
     EXPECT_EQ(VX9GetGameWindowSeam(), nullptr) << "taken out at shutdown";
+}
+
+// The "NewCity" switch shows no intro or splash: the game window's own message founds a large city
+// straight away.
+TEST_F(GameWindow, TheNewCitySwitchFoundsALargeCityWithoutAFirstScreen) {
+    Start("-AllowMultipleInstances -NewCity");
+    EXPECT_EQ(window->CurrentScreen(), nullptr);
+    EXPECT_EQ(app->GetCity(), nullptr) << "the city comes with the posted message";
+    cKWMessage newCity{kVX9NewCityMessage, 0, 0, 0};
+    EXPECT_TRUE(window->DoMessage(newCity));
+    EXPECT_NE(app->GetCity(), nullptr);
+    EXPECT_EQ(app->GetNewCitySpecification()->citySize, 4096.0f);
 }
 
 TEST_F(GameWindow, ControlManagerHasTheColoursFontsBitmapsAndTexts) {
