@@ -331,9 +331,15 @@ void cVX9App::CreateDBSegmentCallback(const cIKWString& key, const cIKWString& v
         primary = prefix;
         primary += data;
         primary += rest;
-        alternate = prefix;
-        alternate += cdData;
-        alternate += rest;
+        // Without an alternate data folder there is no alternate path: the rest alone would name a
+        // file beside the prefix or in whatever the current folder is.
+        if (cdData.empty()) {
+            alternate = primary;
+        } else {
+            alternate = prefix;
+            alternate += cdData;
+            alternate += rest;
+        }
         restStart = token + 15;
     }
     if (path.Find("%Language%", restStart, true) != kJNStringNPos) {

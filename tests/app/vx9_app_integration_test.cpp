@@ -332,3 +332,20 @@ TEST_F(AppIntegrationTest, TheResourceIniFileAddsSegmentsChosenByItsGroups) {
     EXPECT_EQ(hooks.segments, std::vector<std::string>(std::begin(files), std::end(files)))
         << "without debug functionality the resource ini file is not read";
 }
+
+// Without an alternate data folder (this platform has none) an entry whose file is missing from the
+// data folder is not looked for elsewhere: the path without the data folder in it (here beside the
+// token's prefix; with no prefix, relative to whatever the current folder is) is never opened.
+TEST_F(AppIntegrationTest, AResourceIniEntryMissingFromTheDataFolderIsNotTakenFromAnywhereElse) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    folder.AddPackedFile("../elsewhere/stray.pak", cKWPersistResourceKey(4, 4, 1), "stray");
+    std::string prefix = std::string(folder.root / "elsewhere") + "/";
+    std::replace(prefix.begin(), prefix.end(), '/', '\\');
+    folder.AddTextFile(folder.DataDirectory() + "Sys/Resources.ini",
+                       "[DBSegments]\n1=0x086D4A89;" + prefix + "%DataDirectory%stray.pak\n");
+    const std::string data = folder.DataDirectory();
+    WatchHooks hooks(data + "Plugins/Enabled.so");
+    ASSERT_EQ(RunGame(&hooks, "-AllowMultipleInstances", true), 0);
+    EXPECT_EQ(hooks.segments, (std::vector<std::string>{data + "English/strings.dat", data + "c.dat",
+                                                        data + "b.dat", data + "a.dat"}));
+}

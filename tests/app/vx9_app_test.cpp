@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/game/vx9_game_utilities.h"
 #include "app/game_folder.h"
@@ -395,11 +396,13 @@ public:
     }
     uint32 AddRef() override { return 1; }
     uint32 Release() override { return 1; }
-    bool DoMessage(cIKWMessage2*) override {
+    bool DoMessage(cIKWMessage2* message) override {
         ++delivered;
+        firstWords.push_back(static_cast<cIKWMessage2Standard*>(message)->GetData1());
         return true;
     }
     int delivered = 0;
+    std::vector<uint32> firstWords;
 };
 
 } // namespace
@@ -422,4 +425,30 @@ TEST_F(StartedAppTest, MessagePumpDeliversQueuedMessagesWithinItsPassLimit) {
     EXPECT_EQ(target.delivered, 3);
     EXPECT_EQ(QP::spMS2->GetMessageQueueSize(), 0u);
     QP::spMS2->RemoveNotification(&target, kType);
+}
+
+// The forced-idle cheat posts the application timer message with 60 seconds, which is delivered
+// later and not at once; the fault-report cheat does nothing and is still handled.
+TEST_F(StartedAppTest, ForcedIdleCheatPostsTheTimerMessageAndTheFaultReportCheatIsHandled) {
+    CountingTarget target;
+    ASSERT_NE(QP::spMS2, nullptr);
+    QP::spMS2->AddNotification(&target, kMsgVX9AppTimer);
+    EXPECT_TRUE(app->RunMessageServer2Pump(0, 10, 1000));
+    target.firstWords.clear();
+    target.delivered = 0;
+
+    cKWMessage forcedIdle{0x230e27ac, 0x8b6d4f8d, 0, 0};
+    EXPECT_TRUE(app->DoMessage(forcedIdle));
+    EXPECT_EQ(target.delivered, 0) << "posted, not sent";
+    cKWMessage faultReport{0x230e27ac, 0x2b60e45b, 0, 0};
+    EXPECT_TRUE(app->DoMessage(faultReport));
+    EXPECT_TRUE(app->RunMessageServer2Pump(0, 10, 1000));
+    EXPECT_EQ(target.firstWords, (std::vector<uint32>{60}));
+
+    // The pause cheat without a typed text toggles the option like a text without a second word.
+    const bool before = app->GetPreferences()->app.pauseOnFocusLoss != 0;
+    cKWMessage pause{0x230e27ac, 0x2ab5c431, 0, 0};
+    EXPECT_TRUE(app->DoMessage(pause));
+    EXPECT_EQ(app->GetPreferences()->app.pauseOnFocusLoss != 0, !before);
+    QP::spMS2->RemoveNotification(&target, kMsgVX9AppTimer);
 }

@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/city_life/vx9_new_city_specification.h"
 #include "app/game_folder.h"
 #include "app/platform/platform_preference_keys.h"
 #include "app/seams/vx9_game_window_seam.h"
+#include "app/seams/vx9_screen_seam.h"
 #include "app/started_app.h"
 #include "app/vx9_app.h"
 #include "app/win_ctrl_mgr_setup.h"
@@ -220,6 +222,18 @@ TEST_F(GameWindow, TheCityLifeCycleChangesTheGameWindowsScreens) {
 
     started.reset();
     EXPECT_EQ(VX9GetGameWindowSeam(), nullptr) << "taken out at shutdown";
+}
+
+// The "NewCity" switch shows no intro or splash: the game window's own message founds a large city
+// straight away.
+TEST_F(GameWindow, TheNewCitySwitchFoundsALargeCityWithoutAFirstScreen) {
+    Start("-AllowMultipleInstances -NewCity");
+    EXPECT_EQ(window->CurrentScreen(), nullptr);
+    EXPECT_EQ(app->GetCity(), nullptr) << "the city comes with the posted message";
+    cKWMessage newCity{kVX9NewCityMessage, 0, 0, 0};
+    EXPECT_TRUE(window->DoMessage(newCity));
+    EXPECT_NE(app->GetCity(), nullptr);
+    EXPECT_EQ(app->GetNewCitySpecification()->citySize, 4096.0f);
 }
 
 TEST_F(GameWindow, ControlManagerHasTheColoursFontsBitmapsAndTexts) {
@@ -847,6 +861,79 @@ TEST_F(GameWindow, UnhandledKeysRunAcceleratorsAndActivationPausesAndIsPassedOn)
 
     cKWMessage otherCheat{kVX9CheatMessage, 0x12345678, 0, 0};
     EXPECT_FALSE(window->DoMessage(otherCheat));
+}
+
+} // namespace
+
+namespace {
+
+// A cheat-code entry dialog that ends its own modal run as soon as it is shown.
+class SelfEndingDialog : public cKWWin {
+public:
+    void ShowWindow() override {
+        cKWWin::ShowWindow();
+        ++shown;
+        if (cIKWWinMgr* manager = GetWindowManager())
+            manager->EndModal(this, 1);
+    }
+    int shown = 0;
+};
+
+// Makes the cheat-code entry dialog and the time display the game window asks for, and counts them.
+class CountingScreenMaker : public cIVX9ScreenMaker {
+public:
+    cIKWWin* CreateRegionScreen() override { return nullptr; }
+    cIKWWin* CreateCityScreen(cIVX9View3DWin*& view) override {
+        view = nullptr;
+        return nullptr;
+    }
+    cIKWWin* CreateCheatCodeEntryDialog() override {
+        ++dialogs;
+        dialog = new SelfEndingDialog();
+        dialog->AddRef(); // the caller's
+        dialog->AddRef(); // the test's, to look at the dialog afterwards
+        return dialog;
+    }
+    bool ShowTimeDisplayMiniWindow() override {
+        ++timeDisplays;
+        return true;
+    }
+    int dialogs = 0;
+    int timeDisplays = 0;
+    SelfEndingDialog* dialog = nullptr;
+};
+
+// The clock cheat opens the time display; the cheat-entry command of message server 2 runs the entry
+// dialog modally and destroys it, and ProcessCommand answers false for it as for any other command.
+// Without a maker the command tells the console and nothing runs.
+TEST_F(GameWindow, CheatEntryRunsTheDialogModallyAndTheClockCheatOpensTheTimeDisplay) {
+    Start("-AllowMultipleInstances -intro:off");
+    CountingScreenMaker maker;
+    VX9SetScreenMaker(&maker);
+
+    cKWMessage clock{kVX9CheatMessage, kVX9CheatRealHour, 0, 0};
+    EXPECT_TRUE(window->DoMessage(clock));
+    EXPECT_EQ(maker.timeDisplays, 1);
+
+    cJNAutoRefCount<cJNMessage2Standard> entry(new cJNMessage2Standard());
+    entry->SetType(kVX9CheatEntryCommand);
+    EXPECT_TRUE(window->DoMessage(static_cast<cIKWMessage2*>(entry.get())));
+    ASSERT_EQ(maker.dialogs, 1);
+    EXPECT_EQ(maker.dialog->shown, 1) << "the modal run shows the dialog";
+    EXPECT_FALSE(maker.dialog->GetFlag(cIKWWin::kWinFlagInit)) << "the dialog is destroyed after its run";
+    EXPECT_EQ(maker.dialog->GetParentWin(), nullptr);
+    maker.dialog->Release();
+    EXPECT_TRUE(window->DoMessage(static_cast<cIKWMessage2*>(nullptr)));
+
+    EXPECT_FALSE(window->ProcessCommand(kVX9CheatEntryCommand));
+    EXPECT_EQ(maker.dialogs, 2);
+    maker.dialog->Release();
+    EXPECT_FALSE(window->ProcessCommand(kVX9CheatEntryCommand + 1));
+    EXPECT_EQ(maker.dialogs, 2);
+
+    VX9SetScreenMaker(nullptr);
+    EXPECT_FALSE(window->ProcessCommand(kVX9CheatEntryCommand));
+    EXPECT_EQ(maker.timeDisplays, 1);
 }
 
 } // namespace

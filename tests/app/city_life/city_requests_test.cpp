@@ -381,6 +381,22 @@ TEST_F(CityRequests, AnObliteratedCityIsRebuiltInItsFileOnlyOnceTheNewCityIsSave
     before->Release();
 }
 
+// A city never saved is obliterated through a temporary snapshot: the rebuilt city is saved under
+// the name the old one had, and the snapshot does not stay behind in the regions folder.
+TEST_F(CityRequests, AnObliteratedCityThatWasNeverSavedIsRebuiltAndSavedUnderItsName) {
+    cIVX9City* old = MakeCity();
+    old->SetEstablished(true);
+    RunDays(3);
+    const CityState before = StateOf(old);
+    ASSERT_TRUE(app->DoCityObliteration());
+    ASSERT_NE(app->GetCity(), nullptr);
+    EXPECT_NE(app->GetCity(), old);
+    EXPECT_FALSE(app->GetCity()->GetEstablished());
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+    EXPECT_EQ(SavePathOfCity(), CityPath());
+    EXPECT_LT(StateOf(app->GetCity()).date, before.date) << "the rebuilt city starts again";
+}
+
 TEST_F(CityRequests, TheLoadRequestReadsTheFixedFileOfTheRegionsFolderOrSaysItFailed) {
     FakeWindows windows;
     app->SetPopupDialogsEnabled(true);

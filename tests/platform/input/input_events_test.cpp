@@ -1,10 +1,13 @@
 #include "platform/input/input_events.h"
 
 #include <SDL.h>
+#include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "platform/loop/frame_loop.h"
 #include "platform/input/posted_events.h"
+#include "platform/input/text_editing.h"
 #include "platform/loop/system_lock.h"
 
 namespace {
@@ -64,6 +67,36 @@ TEST(InputEvents, WheelTurnsCountNotchesAwayFromThePlayer) {
     e.wheel.y = 0;
     e.wheel.x = 3;
     EXPECT_EQ(platform::TranslateEvent(e).kind, InputKind::kNone) << "no horizontal wheel";
+}
+
+// A composition reaches the one receiver with its cursor and selection; a text that fills the
+// event's buffer without an end is taken up to the buffer's end. Other events are not its.
+TEST(InputEvents, TextEditingReachesItsReceiverBoundedByTheEventsBuffer) {
+    std::vector<platform::TextEditing> heard;
+    const auto receive = [](const platform::TextEditing& editing, void* list) {
+        static_cast<std::vector<platform::TextEditing>*>(list)->push_back(editing);
+    };
+    SDL_Event e{};
+    e.type = SDL_TEXTEDITING;
+    EXPECT_TRUE(platform::DeliverTextEditing(e)) << "without a receiver the event is still taken";
+
+    platform::SetTextEditingHandler(receive, &heard);
+    std::memcpy(e.edit.text, "ka", 3);
+    e.edit.start = 1;
+    e.edit.length = 1;
+    EXPECT_TRUE(platform::DeliverTextEditing(e));
+    std::memset(e.edit.text, 'x', sizeof e.edit.text);
+    EXPECT_TRUE(platform::DeliverTextEditing(e));
+    SDL_Event key = KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_A, 0);
+    EXPECT_FALSE(platform::DeliverTextEditing(key));
+    platform::SetTextEditingHandler(nullptr, nullptr);
+    EXPECT_TRUE(platform::DeliverTextEditing(e));
+
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].text, "ka");
+    EXPECT_EQ(heard[0].cursor, 1);
+    EXPECT_EQ(heard[0].selectionLength, 1);
+    EXPECT_EQ(heard[1].text, std::string(sizeof e.edit.text, 'x'));
 }
 
 TEST(InputEvents, MouseButtonsTextFocusAndQuit) {

@@ -120,6 +120,35 @@ TEST_F(FrameLoop, DispatchesEventsWithTheirModifiersRecordedForGetKeyState) {
         << "a mouse event keeps the modifiers of the key event before it";
 }
 
+// Buttons as each event leaves them: a press or release changes its own button, a motion carries
+// the state of all three.
+TEST_F(FrameLoop, MouseEventsRecordTheButtonsForGetKeyState) {
+    std::string seen;
+    platform::SetEventHandler([&](const SDL_Event&) {
+        seen += std::to_string(GetKeyState(1) != 0) + std::to_string(GetKeyState(2) != 0) +
+                std::to_string(GetKeyState(4) != 0) + ";";
+    });
+    const auto button = [](Uint32 type, Uint8 which) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = which;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        return e;
+    };
+    SDL_Event still{};
+    still.type = SDL_MOUSEMOTION; // no button held, whatever events before this test left
+    SDL_Event motion = still;
+    motion.motion.state = SDL_BUTTON_MMASK | SDL_BUTTON_RMASK;
+    for (SDL_Event e : {still, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE),
+                        button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT), motion, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE),
+                        button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT)})
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+
+    int passes = 0;
+    platform::RunFrameLoop([&] { return passes == 10; }, [&] { ++passes; });
+    EXPECT_EQ(seen, "000;100;101;001;011;010;000;");
+}
+
 TEST_F(FrameLoop, APacedLoopSleepsUntilTheNextFrameOrTimerAndIdlesOncePerFrame) {
     PacedOnTheFakeClock paced(50); // 20 ms frames
     std::string log;

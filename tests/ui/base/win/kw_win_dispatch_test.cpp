@@ -293,3 +293,62 @@ TEST_F(WinDispatch, AWindowWithoutAManagerHasNoMainWindowAndReachesNoOther) {
 }
 
 } // namespace
+
+namespace {
+
+// A filter that lets every message through and counts them.
+struct PassingFilter : cIKWWinMessageFilter, cJNRefCount {
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cIKWWin*, cKWMessage&) override {
+        ++offered;
+        return false;
+    }
+    int offered = 0;
+};
+
+// A window with a filter that lets go of its last owner in its own handler stays whole until its
+// handler and its filter pass are over, then goes: whether it opened the dispatch or a climb
+// reached it. One nobody owns is never destroyed that way.
+TEST_F(WinDispatch, AFilteredWindowLetGoOfInItsOwnHandlerGoesWhenItsMessageIsOver) {
+    cJNAutoRefCount<PassingFilter> filter(new PassingFilter);
+    for (bool opens : {true, false}) {
+        ProbeWin* panel = Add("panel", {0, 0, 20, 20});
+        ProbeWin* lone = Add("lone", {1, 1, 10, 10}, panel);
+        lone->AddMessageFilter(filter);
+        bool wholeAfterRemove = false;
+        lone->onMessage = [&](ProbeWin& self) {
+            EXPECT_TRUE(panel->ChildRemove(&self)); // the parent held the only reference
+            wholeAfterRemove = manager->IsWindowValid(&self) && !Said("lone dies");
+            if (!opens)
+                PassUp(self);
+        };
+        ClearJournal();
+        cKWMessage m{nKWWinMsg::kCommand, 4, 0, 0};
+        if (opens)
+            EXPECT_TRUE(lone->DoMessage(m));
+        else
+            EXPECT_TRUE(panel->SendMsg(lone, nKWWinMsg::kCommand, 4, 0, 0));
+        EXPECT_TRUE(wholeAfterRemove) << opens;
+        EXPECT_TRUE(Said("lone dies")) << opens;
+        EXPECT_LT(Position("lone command 4"), Position("lone dies")) << opens;
+        EXPECT_FALSE(manager->IsWindowValid(lone)) << opens;
+        Main()->ChildDelete(panel);
+    }
+    EXPECT_EQ(filter->offered, 2);
+
+    ProbeWin loose(journal, "loose");
+    loose.AddMessageFilter(filter);
+    loose.onMessage = [](ProbeWin& self) {
+        self.AddRef();
+        self.Release();
+    };
+    cKWMessage m{nKWWinMsg::kCommand, 5, 0, 0};
+    EXPECT_TRUE(loose.DoMessage(m));
+    EXPECT_TRUE(manager->IsWindowValid(&loose));
+    EXPECT_EQ(filter->offered, 3);
+    EXPECT_TRUE(loose.RemoveMessageFilter(filter));
+}
+
+} // namespace

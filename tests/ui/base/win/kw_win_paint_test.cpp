@@ -203,6 +203,33 @@ TEST_F(WinPaint, AFadedWindowFadesInOnTheClockAndLeavesAFadeWindowWhenHidden) {
     EXPECT_EQ(holder->GetChildCount(), 1u);
 }
 
+// A fade switched off half way ends opaque at once and stays so: the clock no longer moves it.
+TEST_F(WinPaint, AFadeSwitchedOffHalfWayEndsOpaque) {
+    ProbeWin* dialog = Filled("dialog", {10, 10, 30, 30}, 0xffffff);
+    dialog->SetFlag(cIKWWin::kWinFlagAlphaBlend, true);
+    dialog->SetFlag(cIKWWin::kWinFlagPBuff, true);
+    dialog->HideWindow();
+    dialog->SetFlag(cIKWWin::kWinFlagFade, true);
+    dialog->SetFadeEffectPeriod(400, 200);
+    dialog->ShowWindow();
+    clock.Advance(200);
+    manager->Plot();
+    ASSERT_EQ(ShadeAlpha(dialog->GetPrivateBuffer()), 127);
+
+    dialog->SetFlag(cIKWWin::kWinFlagFade, false);
+    EXPECT_FALSE(dialog->GetFlag(cIKWWin::kWinFlagFade));
+    EXPECT_EQ(ShadeAlpha(dialog->GetPrivateBuffer()), 255);
+    clock.Advance(100);
+    screen.Clear(0xff000000);
+    manager->Plot();
+    EXPECT_EQ(ShadeAlpha(dialog->GetPrivateBuffer()), 255);
+    EXPECT_GE(screen.Pixel(20, 20) & 0xff, 0xf8u) << "opaque, within the blender's rounding";
+
+    // Hidden without the fade, it leaves no fade window behind.
+    dialog->HideWindow();
+    EXPECT_EQ(Main()->GetChildCount(), 1u);
+}
+
 // A fade-in of no time (or less) shows the window at once, opaque, whether it is shown or the fade
 // is switched on while it is shown.
 TEST_F(WinPaint, AFadeInOfNoTimeShowsTheWindowAtOnce) {
