@@ -96,7 +96,8 @@ void cVX9App::DoPreferencesChanged(bool atStartup) {
                 chosen = id;
             // A name that cannot be taken (unknown, or without content) falls back as no name does.
             uint32 country = 0;
-            if (chosen == 0 && VX9GetInstalledLanguageAndCountryIDs(id, country) && lm->CanSwitchToLanguage(id))
+            if (chosen == 0 && VX9GetInstalledLanguageAndCountryIDs(id, country) &&
+                lm->CanSwitchToLanguage(id))
                 chosen = id;
             if (chosen == 0 && (id = lm->GetCurrentSystemLanguage(), lm->CanSwitchToLanguage(id)))
                 chosen = id;

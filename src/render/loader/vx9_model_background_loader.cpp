@@ -418,7 +418,8 @@ void cVX9ModelBackgroundLoader::LoadResourcesForOccupant(cIVX9Occupant* occupant
         std::lock_guard<std::mutex> guard(VX9OccupantPropertyLock());
         cVX9ModelMakerUtility::GetAllModelInstanceIDs(
             ids, nullptr, occupant, zoom, rotation, orientation,
-            cVX9ModelMakerUtility::HasProperty(occupant, kVX9PropertyIgnoreOrientation), state, &type, &group);
+            cVX9ModelMakerUtility::HasProperty(occupant, kVX9PropertyIgnoreOrientation), state, &type,
+            &group);
     }
     for (uint32 id : ids) {
         if (id == 0)

@@ -9,9 +9,9 @@
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
-#include "ui/controls/control_refs.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/controls/control_refs.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/fonts/kw_font_interface.h"
@@ -99,8 +99,9 @@ bool cKWWinListBox::KWPaint() {
     if (mSunken && mOutlineColors[0] != kUnset && mOutlineColors[1] != kUnset)
         gfx2d::JNDraw3DRectangleOutline(context, r, 0xff000000u | mOutlineColors[0], 0xff000000u | mOutlineColors[1]);
     else if (mOutline && mOutlineColors[0] != kUnset)
-        gfx2d::JNDrawRectangleOutline(context, cJNRect(r.left, r.top, JNSaturateToInt32(int64(r.right) - 1),
-                                                       JNSaturateToInt32(int64(r.bottom) - 1)),
+        gfx2d::JNDrawRectangleOutline(context,
+                                      cJNRect(r.left, r.top, JNSaturateToInt32(int64(r.right) - 1),
+                                              JNSaturateToInt32(int64(r.bottom) - 1)),
                                       0xff000000u | mOutlineColors[0], 1);
     return true;
 }
@@ -138,8 +139,8 @@ void cKWWinListBox::draw_entries(const cJNRect& r) {
             continue;
         const uint32 fits = mpFont->CalculateCharsToFitInWidth(text, length, uint32(width), nullptr);
         if (fits > 0)
-            mpFont->DrawTextLine(target, left, JNSaturateToInt32(top), text, fits, colour, cIKWFont::kNoBackground,
-                                 nullptr, nullptr);
+            mpFont->DrawTextLine(target, left, JNSaturateToInt32(top), text, fits, colour,
+                                 cIKWFont::kNoBackground, nullptr, nullptr);
     }
 }
 

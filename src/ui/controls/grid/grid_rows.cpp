@@ -23,16 +23,16 @@ int64 IndexIn(const std::vector<int32>& sorted, int32 value) {
 
 // The rows from first to last in which `column` holds a cell, and the columns from first to last
 // in which `row` holds one, added to `out` in ascending order.
-template <class Matrix> void AddRowsOfColumn(const Matrix& cells, int32 column, int64 first, int64 last,
-                                             std::vector<int32>& out) {
+template <class Matrix>
+void AddRowsOfColumn(const Matrix& cells, int32 column, int64 first, int64 last, std::vector<int32>& out) {
     const auto& rows = cells.Rows();
     for (auto it = rows.lower_bound(int32(first)); it != rows.end() && it->first <= last; ++it)
         if (it->second.cells.count(column) != 0)
             out.push_back(it->first);
 }
 
-template <class Matrix> void AddColumnsOfRow(const Matrix& cells, int32 row, int64 first, int64 last,
-                                             std::vector<int32>& out) {
+template <class Matrix>
+void AddColumnsOfRow(const Matrix& cells, int32 row, int64 first, int64 last, std::vector<int32>& out) {
     if (const auto* line = cells.RowCells(row))
         for (auto it = line->lower_bound(int32(first)); it != line->end() && it->first <= last; ++it)
             out.push_back(it->first);

@@ -429,8 +429,8 @@ bool cKWWinLineInput::KWOnKeyDown(uint32 keyCode, uint32 flags) {
             mCaret -= n;
             collapse_at_caret();
             if (mViewStart == mCaret)
-                mViewStart = CharacterStart(mText.Data(), mText.Strlen(), mViewStart > 10 ? mViewStart - 10 : 0,
-                                            mCodePage);
+                mViewStart = CharacterStart(mText.Data(), mText.Strlen(),
+                                            mViewStart > 10 ? mViewStart - 10 : 0, mCodePage);
             changed = true;
         }
         if (changed)

@@ -244,7 +244,8 @@ bool cKWWinTextEdit::KWOnKeyDown(uint32 key, uint32 flags) {
             after_move(shift, false);
             break;
         }
-        vertical_move(up ? -int32(std::max<uint32>(mLinesPerPage, 1)) : int32(std::max<uint32>(mLinesPerPage, 1)),
+        vertical_move(up ? -int32(std::max<uint32>(mLinesPerPage, 1))
+                         : int32(std::max<uint32>(mLinesPerPage, 1)),
                       shift, true);
         break;
     }
