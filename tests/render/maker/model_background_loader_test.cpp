@@ -106,6 +106,35 @@ protected:
         return true;
     }
 
+    // Sign post prop i of a 16 x 16 grid of them, one to a cell, with one reference and its model
+    // key in its own properties; not yet filed.
+    static cVX9PropOccupant* NewSignPost(int32 i) {
+        auto* prop = new cVX9PropOccupant;
+        prop->AddRef();
+        prop->SetPropType(0x5100);
+        SetGridBox(*prop, i);
+        AddWords(*prop, kVX9ModelKeySingle, {kVX9ModelResourceType, kStarterGroup, kSignPost});
+        return prop;
+    }
+    template <class tOccupant> static void SetGridBox(tOccupant& occupant, int32 i) {
+        const float x = (i % 16) * 16.0f + 4.0f, z = (i / 16) * 16.0f + 4.0f;
+        const float lo[3] = {x, 0, z}, hi[3] = {x + 8, 4, z + 8};
+        occupant.SetBoundingBox(lo, hi);
+    }
+
+    // One batch of eight cells a cycle and a millisecond between cycles, so that the walk spans
+    // many cycles with the main thread busy in between.
+    void LoadInSmallBatches() {
+        cJNAutoRefCount<cVXResExemplar> tuning =
+            CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup, kVX9LoaderTuningInstance + 1);
+        for (auto [id, value] : {std::pair{0x0B579C21u, 0.0f}, std::pair{0x0B579C22u, 1000.0f}}) {
+            const float curve[] = {0, value};
+            cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
+            p->RefFloat32(curve, 2);
+            tuning->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
+        }
+    }
+
     cJNAutoRefCount<Loader> loader;
 };
 
@@ -337,26 +366,11 @@ TEST_F(BackgroundLoader, RealPropsCountReferencesFromBothThreads) {
     });
     std::vector<cVX9PropOccupant*> props;
     for (int32 i = 0; i < 256; ++i) {
-        auto* prop = new cVX9PropOccupant;
-        prop->AddRef();
-        prop->SetPropType(0x5100);
-        const float x = (i % 16) * 16.0f + 4.0f, z = (i / 16) * 16.0f + 4.0f;
-        const float lo[3] = {x, 0, z}, hi[3] = {x + 8, 4, z + 8};
-        prop->SetBoundingBox(lo, hi);
-        AddWords(*prop, kVX9ModelKeySingle, {kVX9ModelResourceType, kStarterGroup, kSignPost});
+        cVX9PropOccupant* prop = NewSignPost(i);
         ASSERT_TRUE(manager->InsertOccupant(prop, 0));
         props.push_back(prop);
     }
-    // One batch of eight cells a cycle and a millisecond between cycles, so that the walk spans
-    // many cycles with the main thread busy in between.
-    cJNAutoRefCount<cVXResExemplar> tuning = CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup,
-                                                            kVX9LoaderTuningInstance + 1);
-    for (auto [id, value] : {std::pair{0x0B579C21u, 0.0f}, std::pair{0x0B579C22u, 1000.0f}}) {
-        const float curve[] = {0, value};
-        cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
-        p->RefFloat32(curve, 2);
-        tuning->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
-    }
+    LoadInSmallBatches();
     Start();
     loader->StartLoadingForZoomAndRotation(0, 0, VX9Rect<int32>(0, 0, 15, 15), VX9Point<int32>(8, 8));
     while (loader->HasTasks())
@@ -383,25 +397,12 @@ TEST_F(BackgroundLoader, PropsSwitchedAndShownWhileTheWorkerReadsThem) {
     VX9InstallPlaceableObjectMaker();
     std::vector<cVX9PropOccupant*> props;
     for (int32 i = 0; i < 256; ++i) {
-        auto* prop = new cVX9PropOccupant;
-        prop->AddRef();
-        prop->SetPropType(0x5100);
-        const float x = (i % 16) * 16.0f + 4.0f, z = (i / 16) * 16.0f + 4.0f;
-        const float lo[3] = {x, 0, z}, hi[3] = {x + 8, 4, z + 8};
-        prop->SetBoundingBox(lo, hi);
-        AddWords(*prop, kVX9ModelKeySingle, {kVX9ModelResourceType, kStarterGroup, kSignPost});
+        cVX9PropOccupant* prop = NewSignPost(i);
         ASSERT_NE(prop->GetOrCreatePlaceableObject(), nullptr);
         ASSERT_TRUE(prop->PlaceInOccupantManager(true));
         props.push_back(prop);
     }
-    cJNAutoRefCount<cVXResExemplar> tuning =
-        CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup, kVX9LoaderTuningInstance + 1);
-    for (auto [id, value] : {std::pair{0x0B579C21u, 0.0f}, std::pair{0x0B579C22u, 1000.0f}}) {
-        const float curve[] = {0, value};
-        cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
-        p->RefFloat32(curve, 2);
-        tuning->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
-    }
+    LoadInSmallBatches();
     Start();
     loader->StartLoadingForZoomAndRotation(2, 1, VX9Rect<int32>(0, 0, 15, 15), VX9Point<int32>(8, 8));
     bool shown = false;
@@ -439,24 +440,11 @@ TEST_F(BackgroundLoader, PlaceableObjectsMadeWhileTheWorkerWalks) {
     VX9InstallPlaceableObjectMaker();
     std::vector<cVX9PropOccupant*> props;
     for (int32 i = 0; i < 256; ++i) {
-        auto* prop = new cVX9PropOccupant;
-        prop->AddRef();
-        prop->SetPropType(0x5100);
-        const float x = (i % 16) * 16.0f + 4.0f, z = (i / 16) * 16.0f + 4.0f;
-        const float lo[3] = {x, 0, z}, hi[3] = {x + 8, 4, z + 8};
-        prop->SetBoundingBox(lo, hi);
-        AddWords(*prop, kVX9ModelKeySingle, {kVX9ModelResourceType, kStarterGroup, kSignPost});
+        cVX9PropOccupant* prop = NewSignPost(i);
         ASSERT_TRUE(prop->PlaceInOccupantManager(true));
         props.push_back(prop);
     }
-    cJNAutoRefCount<cVXResExemplar> tuning =
-        CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup, kVX9LoaderTuningInstance + 1);
-    for (auto [id, value] : {std::pair{0x0B579C21u, 0.0f}, std::pair{0x0B579C22u, 1000.0f}}) {
-        const float curve[] = {0, value};
-        cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
-        p->RefFloat32(curve, 2);
-        tuning->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
-    }
+    LoadInSmallBatches();
     Start();
     loader->StartLoadingForZoomAndRotation(2, 1, VX9Rect<int32>(0, 0, 15, 15), VX9Point<int32>(8, 8));
     // The spiral starts at the centre: objects are made from the edge inwards, ahead of the walk.
@@ -491,32 +479,20 @@ TEST_F(BackgroundLoader, PropertiesAddedWhileTheWorkerReadsThem) {
     VX9InstallPlaceableObjectMaker();
     std::vector<cVX9Occupant*> placed;
     for (int32 i = 0; i < 256; ++i) {
-        const float x = (i % 16) * 16.0f + 4.0f, z = (i / 16) * 16.0f + 4.0f;
-        const float lo[3] = {x, 0, z}, hi[3] = {x + 8, 4, z + 8};
         cVX9Occupant* occupant = nullptr;
         if (i % 2 == 0) {
-            auto* prop = new cVX9PropOccupant;
-            prop->SetPropType(0x5100);
-            prop->SetBoundingBox(lo, hi);
-            occupant = prop;
+            occupant = NewSignPost(i);
         } else {
             auto* building = new cVX9BuildingOccupant;
-            building->SetBoundingBox(lo, hi);
+            building->AddRef();
+            SetGridBox(*building, i);
+            AddWords(*building, kVX9ModelKeySingle, {kVX9ModelResourceType, kStarterGroup, kSignPost});
             occupant = building;
         }
-        occupant->AddRef();
-        AddWords(*occupant, kVX9ModelKeySingle, {kVX9ModelResourceType, kStarterGroup, kSignPost});
         ASSERT_TRUE(manager->InsertOccupant(occupant, 0));
         placed.push_back(occupant);
     }
-    cJNAutoRefCount<cVXResExemplar> tuning =
-        CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup, kVX9LoaderTuningInstance + 1);
-    for (auto [id, value] : {std::pair{0x0B579C21u, 0.0f}, std::pair{0x0B579C22u, 1000.0f}}) {
-        const float curve[] = {0, value};
-        cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
-        p->RefFloat32(curve, 2);
-        tuning->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
-    }
+    LoadInSmallBatches();
     Start();
     loader->StartLoadingForZoomAndRotation(2, 1, VX9Rect<int32>(0, 0, 15, 15), VX9Point<int32>(8, 8));
     uint32 round = 0;
