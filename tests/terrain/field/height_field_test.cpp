@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "framework/core/qp_pointers.h"
 #include "render/vx9_view_object_interface.h"
+#include "render/vx9_view_utilities_interface.h"
 #include "terrain/terrain_world.h"
 
 using namespace terraintest;
@@ -234,6 +236,59 @@ TEST_F(HeightField, RedisplayRecomputesAroundTheEditAndPostsItsRange) {
         EXPECT_EQ(changed[0].d1, 3u) << "columns 0 to 3";
         EXPECT_EQ(changed[0].d2, 2u) << "rows 0 to 2";
     }
+}
+
+namespace {
+
+// View utilities that only answer the rotation.
+class TurnedView final : public cIVX9ViewUtilities {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+    void GetZoomAndRotation(int32& z, int32& r) const override { z = 0, r = rotation; }
+    void UpdateCameraPosition(cVX9CameraControl*) override {}
+    void GetCityCornerPosition(int32, cY3DVector3& out) const override { out = cY3DVector3(); }
+    bool IsPointInViewFrustum(const float*) const override { return true; }
+    int32 rotation = 0;
+};
+
+} // namespace
+
+// An edit on a city edge the camera looks at is redrawn down to the ground's foot (0): the edge's
+// wall hangs below the lowest vertex. The rotation decides which two edges are seen: 0 the high x
+// and high z edges, then one edge further round for every quarter turn.
+TEST_F(HeightField, RedisplayOnASeenCityEdgeReachesDownToZero) {
+    WithView();
+    TurnedView turned;
+    const struct {
+        const char* what;
+        LNDRect rect;
+        int32 rotation;
+        uint32 lo;
+    } table[] = {
+        {"low x edge, turned away", {0, 4, 1, 6}, 0, 50},  {"low x edge, seen", {0, 4, 1, 6}, 1, 0},
+        {"low x edge, seen", {0, 4, 1, 6}, 2, 0},          {"low x edge, turned away", {0, 4, 1, 6}, 3, 50},
+        {"high z edge, seen", {6, 15, 8, 16}, 0, 0},       {"high z edge, turned away", {6, 15, 8, 16}, 2, 50},
+        {"inside, never an edge", {6, 6, 8, 8}, 1, 50},
+    };
+    for (const auto& row : table) {
+        QP::spViewUtilities = &turned;
+        turned.rotation = row.rotation;
+        posts.seen.clear();
+        LNDRect rect = row.rect;
+        terrain->SetAltitude(rect, 50.0f, true, 0);
+        Deliver();
+        const auto redisplay = posts.OfType(kLNDMessageTerrainRedisplay);
+        ASSERT_EQ(redisplay.size(), 1u) << row.what;
+        EXPECT_EQ(redisplay[0].d3 >> 16, row.lo) << row.what << " at rotation " << row.rotation;
+    }
+    QP::spViewUtilities = nullptr;
+    posts.seen.clear();
+    terrain->SetAltitude({0, 4, 1, 6}, 50.0f, true, 0);
+    Deliver();
+    ASSERT_EQ(posts.OfType(kLNDMessageTerrainRedisplay).size(), 1u);
+    EXPECT_EQ(posts.OfType(kLNDMessageTerrainRedisplay)[0].d3 >> 16, 50u) << "no view utilities, no edges seen";
 }
 
 namespace {
