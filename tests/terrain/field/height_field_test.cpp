@@ -4,9 +4,7 @@
 
 #include <cmath>
 
-#include "framework/core/qp_pointers.h"
 #include "render/vx9_view_object_interface.h"
-#include "render/vx9_view_utilities_interface.h"
 #include "terrain/terrain_world.h"
 
 using namespace terraintest;
@@ -238,29 +236,12 @@ TEST_F(HeightField, RedisplayRecomputesAroundTheEditAndPostsItsRange) {
     }
 }
 
-namespace {
-
-// View utilities that only answer the rotation.
-class TurnedView final : public cIVX9ViewUtilities {
-public:
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return 1; }
-    uint32 Release() override { return 1; }
-    void GetZoomAndRotation(int32& z, int32& r) const override { z = 0, r = rotation; }
-    void UpdateCameraPosition(cVX9CameraControl*) override {}
-    void GetCityCornerPosition(int32, cY3DVector3& out) const override { out = cY3DVector3(); }
-    bool IsPointInViewFrustum(const float*) const override { return true; }
-    int32 rotation = 0;
-};
-
-} // namespace
-
 // An edit on a city edge the camera looks at is redrawn down to the ground's foot (0): the edge's
 // wall hangs below the lowest vertex. The rotation decides which two edges are seen: 0 the high x
 // and high z edges, then one edge further round for every quarter turn.
 TEST_F(HeightField, RedisplayOnASeenCityEdgeReachesDownToZero) {
     WithView();
-    TurnedView turned;
+    FakeViewUtilities turned;
     const struct {
         const char* what;
         LNDRect rect;
