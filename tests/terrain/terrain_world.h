@@ -15,6 +15,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "props/props_world.h"
+#include "render/vx9_view_utilities_interface.h"
 #include "terrain/city_terrain.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_seams.h"
@@ -82,6 +83,19 @@ public:
     cILNDOverlayManager* overlays = nullptr;
     std::vector<std::pair<uint32, uint32>> cellsRetriangulated;
     std::vector<std::pair<int32, int32>> selected, marked;
+};
+
+// View utilities that answer only the camera's zoom and rotation.
+class FakeViewUtilities final : public cIVX9ViewUtilities {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+    void GetZoomAndRotation(int32& z, int32& r) const override { z = zoom, r = rotation; }
+    void UpdateCameraPosition(cVX9CameraControl*) override {}
+    void GetCityCornerPosition(int32, cY3DVector3& out) const override { out = cY3DVector3(); }
+    bool IsPointInViewFrustum(const float*) const override { return true; }
+    int32 zoom = 0, rotation = 0;
 };
 
 // Falloff textures by instance.

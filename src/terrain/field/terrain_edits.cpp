@@ -8,6 +8,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message2.h"
 #include "framework/object/auto_ref_count.h"
+#include "render/vx9_view_utilities_interface.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_tuning.h"
 #include "terrain/water/lnd_surface_water.h"
@@ -357,6 +358,19 @@ void cLNDTerrain::ComputeMinAndMaxAltitudeForTerrainRedisplay(const LNDRect& rec
         FindMinAndMaxHeights(rect, lo, hi);
     }
     bool loFinal = false, hiFinal = false;
+    // A city edge the camera looks at shows its wall down to the ground's foot: an edit touching
+    // it is redrawn from 0. The edges are numbered as the view utilities number them (0 low z,
+    // 1 high x, 2 high z, 3 low x); rotation r shows edges r + 1 and r + 2.
+    if (const cIVX9ViewUtilities* utilities = QP::spViewUtilities) {
+        const bool touches[4] = {rect.z0 < 1, rect.x1 >= mCellCountX, rect.z1 >= mCellCountZ, rect.x0 < 1};
+        int32 zoom = 0, rotation = 0;
+        utilities->GetZoomAndRotation(zoom, rotation);
+        const int32 a = ((rotation + 1) % 4 + 4) % 4, b = (a + 1) % 4;
+        if (touches[a] || touches[b]) {
+            lo = 0.0f;
+            loFinal = true;
+        }
+    }
     const cILNDTerrainView* view = GetView();
     const float viewHigh = view ? view->GetHighestDrawnAltitude() : FLT_MAX;
     const float viewLow = view ? view->GetLowestDrawnAltitude() : -FLT_MAX;
@@ -364,7 +378,7 @@ void cLNDTerrain::ComputeMinAndMaxAltitudeForTerrainRedisplay(const LNDRect& rec
         hi = viewHigh;
         hiFinal = true;
     }
-    if (viewLow < mMinHeight) {
+    if (!loFinal && viewLow < mMinHeight) {
         lo = viewLow;
         loFinal = true;
     }

@@ -2,6 +2,7 @@
 // commands, clock agent and animation ticks, a new terrain when nothing was loaded), the first frames
 // after the city is up (its view, textures, the start of edge reconciliation), messages and ticks,
 // and the stop that gives everything back.
+#include <algorithm>
 #include <cmath>
 
 #include "city/city/vx9_city_interface.h"
@@ -15,6 +16,7 @@
 #include "framework/object/kw_com_director.h"
 #include "platform/desktop/alerts.h"
 #include "render/vx9_animation_tick_manager_interface.h"
+#include "render/vx9_view_utilities_interface.h"
 #include "sim/services/vx9_weather_simulator_interface.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_seams.h"
@@ -293,6 +295,12 @@ void cLNDTerrain::SetView(cILNDTerrainView* view) {
 
 void cLNDTerrain::DoPostCityInit() {
     mPostCityInitDone = true;
+    // The camera's zoom picks the texture spread and the brush sizes from here on.
+    if (const cIVX9ViewUtilities* utilities = QP::spViewUtilities) {
+        int32 zoom = 0, rotation = 0;
+        utilities->GetZoomAndRotation(zoom, rotation);
+        SetZoomIndex(static_cast<uint32>(std::max(zoom, 0)));
+    }
     if (!mView) {
         void* made = nullptr;
         cIKWCOM* com = KWCOM();

@@ -73,6 +73,36 @@ TEST(BufferClip, StretchClipRecomputesTheSourceInProportion) {
     EXPECT_FALSE(GenericBufferClipStretch(dest, src, dst, nullptr));
 }
 
+// The rows are clipped as the columns are, then the clip rectangle cuts without an early answer;
+// the source follows with its own ratio in each direction, truncated.
+TEST(BufferClip, StretchClipAgainstTheTopBottomAndAClipRectangle) {
+    auto dest = Buffer(100, 100);
+    struct Case {
+        cJNRect src, dst;
+        bool clip;
+        cJNRect clipRect;
+        bool result;
+        cJNRect srcOut, dstOut;
+    };
+    const Case cases[] = {
+        // Ratios 0.5 across and 0.25 down; the top moves 20 (5 source rows), the clip's left 5 (2.5).
+        {{0, 0, 10, 10}, {0, -20, 20, 20}, true, {5, 0, 100, 15}, true, {2, 5, 9, 8}, {5, 0, 20, 15}},
+        {{0, 0, 10, 10}, {0, 90, 10, 110}, false, {}, true, {0, 0, 10, 5}, {0, 90, 10, 100}},
+        {{0, 0, 10, 10}, {0, 100, 10, 120}, false, {}, false, {}, {}},             // wholly below
+        {{0, 0, 10, 10}, {0, 0, 10, 10}, true, {20, 20, 30, 30}, false, {}, {}},   // clip elsewhere
+        {{0, 0, 5, 5}, {0, 0, 10, 10}, true, {0, 9, 10, 100}, false, {}, {}},      // half ratio, one row
+    };
+    for (const Case& c : cases) {
+        cJNRect src = c.src, dst = c.dst;
+        EXPECT_EQ(GenericBufferClipStretch(dest, src, dst, c.clip ? &c.clipRect : nullptr), c.result)
+            << c.dst.top << "," << c.dst.bottom;
+        if (c.result) {
+            EXPECT_EQ(src, c.srcOut);
+            EXPECT_EQ(dst, c.dstOut);
+        }
+    }
+}
+
 TEST(BufferClip, LinesClipToInclusiveRectangles) {
     struct Case {
         int32 x1, y1, x2, y2;

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "sim/services/vx9_aura_simulator_interface.h"
+#include "sim/services/vx9_flora_simulator_interface.h"
 #include "terrain/terrain_world.h"
 
 using namespace terraintest;
@@ -37,6 +39,40 @@ struct Decals final : cILNDOverlayManager {
         float x, z, size;
     };
     std::vector<Decal> added;
+};
+
+// Flora types 1 to 3, of which only type 1 may be planted by the brush (bit 6 set, bit 7 clear); the
+// plants asked for are written down.
+struct Flora final : cIVX9FloraSimulator {
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    cVX9StaticFloraData* GetStaticFloraData(uint32) const override { return nullptr; }
+    bool SaveObliterated(cIKWPersistDBSegment*) override { return false; }
+    bool AddNewFloraOccupant(uint32 type, const float position[3], bool) override {
+        planted.push_back({type, position[0], position[1], position[2]});
+        return true;
+    }
+    void GetAllFloraTypes(uint32* types, uint32& count) const override {
+        if (types)
+            for (uint32 i = 0; i < count && i < 3; ++i)
+                types[i] = i + 1;
+        count = 3;
+    }
+    uint8 GetFloraBrushFlags(uint32 type) const override { return type == 1 ? 0x40 : type == 2 ? 0xC0 : 0; }
+    struct Plant {
+        uint32 type;
+        float x, y, z;
+    };
+    std::vector<Plant> planted;
+};
+
+struct Aura final : cIVX9AuraSimulator {
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    void AddTransientEffect(float x, float z, int32 kind) override { effects.push_back({x, z, float(kind)}); }
+    std::vector<std::vector<float>> effects;
 };
 
 class Brushes : public TerrainWorld {
@@ -303,4 +339,69 @@ TEST_F(Brushes, LakeBedStepsTowardsItsDepthAndAshMarksTheGround) {
     p = At(128, 128);
     terrain->ApplyBrush(kAsh, p);
     EXPECT_FALSE(FlagsAt(8, 8) & kVertexFlagVolcanicAsh) << "a texel of 0 marks nothing";
+}
+
+// The flora brush plants, on about three in ten dry footprint vertices, a plant of the type the
+// simulator picks (type 0) somewhere in the vertex's cell on the ground there, with a passing aura
+// effect once the city is established; on water it only splashes.
+TEST_F(Brushes, FloraPlantsOnDryGroundInTheCellAndSplashesOnWater) {
+    constexpr uint32 kFlora = 0x109;
+    Brush(kFlora, 1);
+    textures.Flat(0x77, 4, 4, 200);
+    Start(16, 16);
+    Flora flora;
+    Aura aura;
+    Sounds sounds;
+    QP::spFloraSim = &flora;
+    QP::spAuraSim = &aura;
+    LNDSetSoundEvents(&sounds);
+    city->SetEstablished(true);
+    for (int32 z = 0; z <= 16; ++z)
+        for (int32 x = 0; x <= 16; ++x)
+            Alt(x, z) = 50.0f + float(x);
+    for (int i = 0; i < 8; ++i) {
+        tLNDBrushParameters p = At(128, 128);
+        terrain->ApplyBrush(kFlora, p);
+    }
+    EXPECT_FALSE(flora.planted.empty());
+    EXPECT_LT(flora.planted.size(), 8u * 25u) << "not on every vertex of every application";
+    EXPECT_EQ(aura.effects.size(), flora.planted.size());
+    for (const Flora::Plant& plant : flora.planted) {
+        EXPECT_EQ(plant.type, 0u);
+        EXPECT_GE(plant.x, 96.0f);
+        EXPECT_LT(plant.x, 160.0f) << "in a cell of the footprint";
+        EXPECT_FLOAT_EQ(plant.y, terrain->GetAltitude(plant.x, plant.z)) << "on the ground";
+    }
+    EXPECT_TRUE(sounds.events.empty());
+
+    flora.planted.clear();
+    for (int32 z = 0; z <= 16; ++z)
+        for (int32 x = 0; x <= 16; ++x)
+            DepthAt(x, z) = 2.0f;
+    for (int i = 0; i < 8; ++i) {
+        tLNDBrushParameters p = At(128, 128);
+        terrain->ApplyBrush(kFlora, p);
+    }
+    EXPECT_TRUE(flora.planted.empty()) << "nothing grows under water";
+    EXPECT_FALSE(sounds.events.empty());
+    for (const std::vector<uint32>& event : sounds.events)
+        EXPECT_EQ(event, (std::vector<uint32>{1, 0xAA62C9D5, 0}));
+
+    QP::spFloraSim = nullptr;
+    QP::spAuraSim = nullptr;
+}
+
+TEST_F(Brushes, FloraUnderAFaintTexelPlantsNothing) {
+    constexpr uint32 kFlora = 0x109;
+    Brush(kFlora, 1);
+    textures.Flat(0x77, 4, 4, 9);
+    Start(16, 16);
+    Flora flora;
+    QP::spFloraSim = &flora;
+    for (int i = 0; i < 8; ++i) {
+        tLNDBrushParameters p = At(128, 128);
+        terrain->ApplyBrush(kFlora, p);
+    }
+    QP::spFloraSim = nullptr;
+    EXPECT_TRUE(flora.planted.empty()) << "texels below 10 are outside the brush";
 }

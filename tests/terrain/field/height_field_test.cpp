@@ -63,6 +63,63 @@ TEST_F(HeightField, AltitudeFollowsTheTriangleTheCellIsDrawnWith) {
     EXPECT_FLOAT_EQ(terrain->GetAltitude(x0 + 8, z0 + 8), 25.0f);
 }
 
+// The face normal is that of the triangle the point lies on (the drawn diagonal, flipped or not);
+// the blended normal mixes the corners' stored normals along x, then along z, the last cell at the
+// far edge; a vertex's normal is the stored one.
+TEST_F(HeightField, NormalsOfFacesCornersAndVertices) {
+    Cell();
+    Alt(3, 4) = 50; // dB 10, dC 20, dD 40: the two diagonals give four different planes
+    const auto unit = [](float x, float y, float z) {
+        const float l = std::sqrt(x * x + y * y + z * z);
+        return tLNDVector3{x / l, y / l, z / l};
+    };
+    const struct {
+        float fx, fz;
+        bool flipped;
+        tLNDVector3 expected;
+    } table[] = {
+        {12, 4, false, unit(-160, 256, -480)}, // A, B, D
+        {4, 12, false, unit(-320, 256, -320)}, // A, C, D
+        {4, 4, true, unit(-160, 256, -320)},   // A, B, C
+        {12, 12, true, unit(-320, 256, -480)}, // B, D, C
+    };
+    for (const auto& row : table) {
+        terrain->FlipInternalTriangulation(2, 3, row.flipped);
+        tLNDVector3 n{9, 9, 9};
+        terrain->GetFaceNormal(32 + row.fx, 48 + row.fz, n);
+        EXPECT_NEAR(n.x, row.expected.x, 1e-6f) << row.fx << "," << row.fz << (row.flipped ? " flipped" : "");
+        EXPECT_NEAR(n.y, row.expected.y, 1e-6f) << row.fx << "," << row.fz;
+        EXPECT_NEAR(n.z, row.expected.z, 1e-6f) << row.fx << "," << row.fz;
+    }
+    terrain->FlipInternalTriangulation(2, 3, false);
+
+    const auto normal = [&](int32 x, int32 z) -> tLNDVector3& {
+        return terrain->Vertex(terrain->GetVertIndex(x, z)).normal;
+    };
+    normal(2, 3) = {1, 0, 0};
+    normal(3, 3) = {0, 1, 0};
+    normal(2, 4) = {0, 0, 1};
+    normal(3, 4) = {0, 1, 0};
+    tLNDVector3 n;
+    terrain->GetLerpedNormal(40, 56, n); // the middle: (0.5, 0.5, 0) and (0, 0.5, 0.5) blended
+    const tLNDVector3 middle = unit(0.25f, 0.5f, 0.25f);
+    EXPECT_NEAR(n.x, middle.x, 1e-6f);
+    EXPECT_NEAR(n.y, middle.y, 1e-6f);
+    EXPECT_NEAR(n.z, middle.z, 1e-6f);
+    terrain->GetLerpedNormal(32, 64, n);
+    EXPECT_EQ(n, (tLNDVector3{0, 0, 1})) << "on a corner, that corner's normal";
+    normal(16, 16) = {0, 0.6f, 0.8f};
+    terrain->GetLerpedNormal(256, 256, n);
+    EXPECT_NEAR(n.z, 0.8f, 1e-6f) << "the far corner through the last cell";
+    n = {9, 9, 9};
+    terrain->GetLerpedNormal(-1, 0, n);
+    EXPECT_EQ(n, (tLNDVector3{9, 9, 9}));
+    terrain->GetVertexNormal(2, 4, n);
+    EXPECT_EQ(n, (tLNDVector3{0, 0, 1}));
+    terrain->GetVertexNormal(17, 4, n);
+    EXPECT_EQ(n, (tLNDVector3{0, 0, 1})) << "no such vertex: left as it was";
+}
+
 TEST_F(HeightField, PositionsOutsideAnswerNothing) {
     Alt(16, 16) = 77;
     EXPECT_EQ(terrain->GetAltitude(256.0f, 256.0f), 77.0f) << "the far corner is inside";
@@ -234,6 +291,42 @@ TEST_F(HeightField, RedisplayRecomputesAroundTheEditAndPostsItsRange) {
         EXPECT_EQ(changed[0].d1, 3u) << "columns 0 to 3";
         EXPECT_EQ(changed[0].d2, 2u) << "rows 0 to 2";
     }
+}
+
+// An edit on a city edge the camera looks at is redrawn down to the ground's foot (0): the edge's
+// wall hangs below the lowest vertex. The rotation decides which two edges are seen: 0 the high x
+// and high z edges, then one edge further round for every quarter turn.
+TEST_F(HeightField, RedisplayOnASeenCityEdgeReachesDownToZero) {
+    WithView();
+    FakeViewUtilities turned;
+    const struct {
+        const char* what;
+        LNDRect rect;
+        int32 rotation;
+        uint32 lo;
+    } table[] = {
+        {"low x edge, turned away", {0, 4, 1, 6}, 0, 50},  {"low x edge, seen", {0, 4, 1, 6}, 1, 0},
+        {"low x edge, seen", {0, 4, 1, 6}, 2, 0},          {"low x edge, turned away", {0, 4, 1, 6}, 3, 50},
+        {"high z edge, seen", {6, 15, 8, 16}, 0, 0},       {"high z edge, turned away", {6, 15, 8, 16}, 2, 50},
+        {"inside, never an edge", {6, 6, 8, 8}, 1, 50},
+    };
+    for (const auto& row : table) {
+        QP::spViewUtilities = &turned;
+        turned.rotation = row.rotation;
+        posts.seen.clear();
+        LNDRect rect = row.rect;
+        terrain->SetAltitude(rect, 50.0f, true, 0);
+        Deliver();
+        const auto redisplay = posts.OfType(kLNDMessageTerrainRedisplay);
+        ASSERT_EQ(redisplay.size(), 1u) << row.what;
+        EXPECT_EQ(redisplay[0].d3 >> 16, row.lo) << row.what << " at rotation " << row.rotation;
+    }
+    QP::spViewUtilities = nullptr;
+    posts.seen.clear();
+    terrain->SetAltitude({0, 4, 1, 6}, 50.0f, true, 0);
+    Deliver();
+    ASSERT_EQ(posts.OfType(kLNDMessageTerrainRedisplay).size(), 1u);
+    EXPECT_EQ(posts.OfType(kLNDMessageTerrainRedisplay)[0].d3 >> 16, 50u) << "no view utilities, no edges seen";
 }
 
 namespace {

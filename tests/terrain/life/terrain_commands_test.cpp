@@ -118,3 +118,30 @@ TEST_F(TerrainCommands, ApplyTerrainBrushNeedsABrushAndTwoPoints) {
     EXPECT_EQ(Run(kApplyTerrainBrush, {10, 10, 20, 20}, {0x1234}).status, kKWCommandStatusFailed) << "no such brush";
     EXPECT_EQ(Run(kApplyTerrainBrush, {10, 10, 20, 999}, {0x1234}).status, kKWCommandStatusFailed) << "outside";
 }
+
+// Once the city is up the terrain starts its view and takes the camera's zoom, which picks the
+// spread of the textures and the brushes' sizes; a zoom message changes it later. Zooms past the
+// ends of the range are held to it.
+TEST_F(TerrainCommands, AfterTheCityIsUpTheZoomIsTheCamerasAndFollowsItsMessages) {
+    WithView();
+    FakeViewUtilities camera;
+    QP::spViewUtilities = &camera;
+    for (const auto& [zoom, expected] : {std::pair{3, 3u}, {9, 4u}, {-1, 0u}}) {
+        camera.zoom = zoom;
+        terrain->SetZoomIndex(2);
+        terrain->DoPostCityInit();
+        EXPECT_EQ(terrain->ZoomIndex(), expected) << "camera at zoom " << zoom;
+    }
+    QP::spViewUtilities = nullptr;
+    EXPECT_EQ(view.inits, 3);
+    terrain->SetZoomIndex(2);
+    terrain->DoPostCityInit();
+    EXPECT_EQ(terrain->ZoomIndex(), 2u) << "without view utilities the zoom stays";
+
+    const uint32 settings[2] = {1, 0};
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+    message->SetType(0xA6B79602);
+    message->SetVoid2(const_cast<uint32*>(settings));
+    terrain->DoMessage(message);
+    EXPECT_EQ(terrain->ZoomIndex(), 1u);
+}

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <utility>
 
+#include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
+#include "occupants/neutral_lighting.h"
 #include "terrain/view/terrain_view_world.h"
 #include "terrain/view/water/lnd_water_part.h"
 #include "util/io/jn_mem_stream.h"
@@ -121,6 +123,38 @@ TEST_F(StructuresTest, CellTriangleIndicesFollowFlipHideAndWinding) {
     // A cell outside the grid changes nothing.
     view->SetTriangleIndicesForCell(8, 0);
     view->SetTriangleIndicesForCell(0, 8);
+}
+
+// A levelled cell is lit as flat ground at its middle: the lighting manager's colour bytes for the
+// point half way between its first and third corners, facing straight up, on all four corners.
+class CellLighting final : public occtest::NeutralLighting {
+public:
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+    bool QueryInterface(uint32, void**) override { return false; }
+    cY3DVector3 GetColor(const cY3DVector3&, const cY3DVector3&) override { return cY3DVector3(0.5f, 0.25f, 1); }
+    void GetColor(const cY3DVector3& p, const cY3DVector3& n, uint8& r, uint8& g, uint8& b) override {
+        position = p, normal = n;
+        r = 128, g = 64, b = 255; // 0.5, 0.25 and 1 as the lighting manager turns them into bytes
+    }
+    cY3DVector3 position, normal;
+};
+
+TEST_F(StructuresTest, ALevelledCellTakesTheLightingManagersColourBytesAtItsMiddle) {
+    StartView(8, 8);
+    CellLighting lighting;
+    QP::spLightingManager = &lighting;
+    view->LevelCell(4, 2, 60.0f);
+    QP::spLightingManager = nullptr;
+    ASSERT_EQ(view->LevelCellQuads(2).size(), 1u);
+    EXPECT_EQ(lighting.position, cY3DVector3(72.0f, 60.0f, 40.0f));
+    EXPECT_EQ(lighting.normal, cY3DVector3(0.0f, 1.0f, 0.0f));
+    for (const tLNDSurfaceItem& v : view->LevelCellQuads(2)[0].v) {
+        EXPECT_EQ(v.r, 128);
+        EXPECT_EQ(v.g, 64);
+        EXPECT_EQ(v.b, 255);
+        EXPECT_EQ(v.a, 255);
+    }
 }
 
 TEST_F(StructuresTest, LevellingACellTwiceKeepsOneQuadAndHidesTheGround) {

@@ -78,11 +78,13 @@ void cLNDTerrainView3D::UpdateLevelCellLighting(int32 z, size_t first, size_t en
         const tLNDSurfaceItem& a = quads[k].v[0];
         const tLNDSurfaceItem& c = quads[k].v[2];
         const cY3DVector3 middle((a.x + c.x) * 0.5f, (a.y + c.y) * 0.5f, (a.z + c.z) * 0.5f);
-        const cY3DVector3 colour = lighting->GetColor(cY3DVector3(0.0f, 1.0f, 0.0f), middle);
+        // The lighting manager's own bytes, as the ground around the cell is lit with.
+        uint8 r = 0, g = 0, b = 0;
+        lighting->GetColor(middle, cY3DVector3(0.0f, 1.0f, 0.0f), r, g, b);
         for (tLNDSurfaceItem& v : quads[k].v) {
-            v.r = uint8(std::clamp(colour.x, 0.0f, 1.0f) * 255.0f);
-            v.g = uint8(std::clamp(colour.y, 0.0f, 1.0f) * 255.0f);
-            v.b = uint8(std::clamp(colour.z, 0.0f, 1.0f) * 255.0f);
+            v.r = r;
+            v.g = g;
+            v.b = b;
             v.a = 255;
         }
     }
