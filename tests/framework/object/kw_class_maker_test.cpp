@@ -2,6 +2,7 @@
 // of the directors' tables or tree shows at the very next object.
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 
 #include "framework/core/framework_fixture.h"
@@ -109,6 +110,8 @@ TEST_F(ClassMakerTest, ABatchMakesWhatAsManyMakesWouldAndStopsAtTheFirstThatFail
         return JNGetCOMDllDirector()->AddDirector(&BatchModule());
     }();
     ASSERT_TRUE(attached);
+    // A repeated run starts from the first maker again (the last run left the second in place).
+    ASSERT_TRUE(BatchModule().ReplaceCls(kSwitchingCLSID, &MakeSwitching));
     sSwitchingMade = sRunningOutMade = 0;
 
     cKWClassMaker switching(kSwitchingCLSID);
@@ -136,27 +139,30 @@ TEST_F(ClassMakerTest, ABatchMakesWhatAsManyMakesWouldAndStopsAtTheFirstThatFail
 }
 
 TEST_F(ClassMakerTest, MakesWhatTheRegistryMakesAndFollowsEveryChange) {
-    static PieceDirector module(0x7e57d101), child(0x7e57d102);
-    static const bool attached = [] {
-        module.AddCls(kPieceCLSID, &MakeMadePiece<kPieceFirst>);
-        return JNGetCOMDllDirector()->AddDirector(&module);
-    }();
-    ASSERT_TRUE(attached);
+    // Directors stay attached for the rest of the program: a repeated run attaches new ones with
+    // class ids of their own.
+    static std::list<PieceDirector> directors;
+    const uint32 run = uint32(directors.size() / 2);
+    const uint32 pieceClass = kPieceCLSID + 0x10000 * run, lateClass = kLateCLSID + 0x10000 * run;
+    auto& module = directors.emplace_back(0x7e57d101 + 0x10000 * run);
+    auto& child = directors.emplace_back(0x7e57d102 + 0x10000 * run);
+    module.AddCls(pieceClass, &MakeMadePiece<kPieceFirst>);
+    ASSERT_TRUE(JNGetCOMDllDirector()->AddDirector(&module));
     ASSERT_NE(KWCOM(), nullptr);
 
-    cKWClassMaker maker(kPieceCLSID);
-    EXPECT_EQ(maker.GetClassID(), kPieceCLSID);
+    cKWClassMaker maker(pieceClass);
+    EXPECT_EQ(maker.GetClassID(), pieceClass);
     EXPECT_EQ(MadeBy(maker), "first");
     EXPECT_EQ(MadeBy(maker), "first");
     EXPECT_EQ(MadeBy(maker, 0x7fff), "none") << "an object without the interface is not handed out";
 
-    ASSERT_TRUE(module.ReplaceCls(kPieceCLSID, &MakeMadePiece<kPieceSecond>));
+    ASSERT_TRUE(module.ReplaceCls(pieceClass, &MakeMadePiece<kPieceSecond>));
     EXPECT_EQ(MadeBy(maker), "second") << "a replaced factory is used from the next object on";
 
     // A child director attached later holds the class too: descendants win.
-    child.AddCls(kPieceCLSID, &MakeMadePiece<kPieceChild>);
-    child.AddCls(kLateCLSID, &MakeMadePiece<kPieceChild>);
-    cKWClassMaker late(kLateCLSID);
+    child.AddCls(pieceClass, &MakeMadePiece<kPieceChild>);
+    child.AddCls(lateClass, &MakeMadePiece<kPieceChild>);
+    cKWClassMaker late(lateClass);
     EXPECT_EQ(MadeBy(late), "none");
     ASSERT_TRUE(module.AddDirector(&child));
     EXPECT_EQ(MadeBy(maker), "child");

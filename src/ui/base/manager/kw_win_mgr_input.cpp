@@ -208,8 +208,8 @@ bool cKWWinMgr::KWWinMsgPost(uint32 kind, uintptr_t d1, uintptr_t d2) {
         return false;
     // The end of a modal loop travels with the window's address alone: which window that was is
     // noted here, so that a window made at the same address before the end arrives does not take it.
-    // The notes go when a loop takes the end or the outermost loop returns; ends posted while no
-    // loop runs, which the frame loop drops, leave theirs until then, so only the latest are kept.
+    // A note goes when a loop takes its end; ends that no loop takes (the frame loop drops them)
+    // leave theirs, so only the latest are kept.
     if (kind == nKWWinMsg::kEndModal) {
         auto* window = reinterpret_cast<cIKWWin*>(d1);
         if (mEndsInFlight.size() >= kMaxEndsInFlight)

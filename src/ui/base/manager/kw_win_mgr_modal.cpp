@@ -142,10 +142,9 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     ++mModalNestCount;
     result = ModalMessageLoop(window, mpFramework);
     --mModalNestCount;
-    // Ends still on their way when the last loop returns are for no loop (the frame loop takes them
-    // from the queue): their records go, so that the list stays short.
-    if (mModalNestCount == 0)
-        mEndsInFlight.clear();
+    // Ends still on their way when the loop returns (a second end given in the same frame) keep
+    // their records: the next loop may start before the frame loop takes them from the queue, and a
+    // window made where this one lived must not take them for its own.
 
     window->SetFlag(cIKWWin::kWinFlagModal, false);
     JNHoldInSlot(mpModal, IsWindowValid(rememberedModal) ? rememberedModal.get() : nullptr);

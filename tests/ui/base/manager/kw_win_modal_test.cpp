@@ -248,6 +248,26 @@ TEST_F(WinModal, AnEndThatNoLoopTookDoesNotSwallowTheEndOfAWindowMadeWhereItsWin
     Main()->ChildRemove(dialog);
 }
 
+TEST_F(WinModal, ASecondEndLeftInTheQueueEndsNoLoopOfTheNextWindowMadeWhereItLived) {
+    // Two ends reach a dialog within one frame (a double click on OK, a close and a key): the first
+    // ends its loop, the second is still in the queue when the next dialog's loop starts.
+    auto* first = new ReusedWin(journal, "first");
+    ASSERT_TRUE(Main()->ChildAdd(first));
+    queue.Then([&] {
+        manager->EndModal(first, 3);
+        manager->EndModal(first, 4);
+    });
+    EXPECT_EQ(manager->DoModalWin(first), 3u);
+    Main()->ChildRemove(first);
+    auto* next = new ReusedWin(journal, "next");
+    ASSERT_EQ(static_cast<cIKWWin*>(next), static_cast<cIKWWin*>(first));
+    ASSERT_TRUE(Main()->ChildAdd(next));
+    queue.Then([&] { manager->EndModal(next, 5); });
+    EXPECT_EQ(manager->DoModalWin(next), 5u) << "the first dialog's second end ended the next one";
+    EXPECT_EQ(queue.Pending(), 0u);
+    Main()->ChildRemove(next);
+}
+
 TEST_F(WinModal, AWindowWithoutAParentBelongsToTheMainWindowForTheLoopOnly) {
     auto* box = new ProbeWin(journal, "box", 8);
     box->SetArea(cJNRect(0, 0, 10, 10));
