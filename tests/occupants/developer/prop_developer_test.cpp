@@ -158,7 +158,8 @@ TEST_F(PropDeveloperTest, AHalfOccupiedLotOfTenSlotsGetsFiveWealthMatchedProps) 
 TEST_F(PropDeveloperTest, TheRequesterIndexIsWrittenOnThePropNotOnTheExemplarItShares) {
     // A prop exemplar that itself holds the index (a plug-in's): every prop of the kind shares it.
     cJNAutoRefCount<cVXResExemplar> shared(new cVXResExemplar);
-    cVXPropertyHelp::SetPropertyValue(shared->AsIVXPropertyHolder(), kVX9PropertyPropRequesterIndex, uint32(5));
+    cVXPropertyHelp::SetPropertyValue(shared->AsIVXPropertyHolder(), kVX9PropertyPropRequesterIndex,
+                                      uint32(5));
     propManager.exemplar = shared.get();
     TestLot& lot = AddLot(2, 3, 4, 1.0f, 2);
     developer->Init();
@@ -168,7 +169,8 @@ TEST_F(PropDeveloperTest, TheRequesterIndexIsWrittenOnThePropNotOnTheExemplarItS
     for (const auto& [x, z, tag, type, owner] : propManager.Layout())
         EXPECT_EQ(owner, 0u) << "made for the wealth requester";
     uint32 kept = 0;
-    EXPECT_TRUE(cVXPropertyHelp::GetPropertyValue(shared->AsIVXPropertyHolder(), kVX9PropertyPropRequesterIndex, kept));
+    EXPECT_TRUE(cVXPropertyHelp::GetPropertyValue(shared->AsIVXPropertyHolder(),
+                                                  kVX9PropertyPropRequesterIndex, kept));
     EXPECT_EQ(kept, 5u) << "the shared exemplar is left as it was";
 }
 
