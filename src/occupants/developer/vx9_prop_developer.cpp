@@ -491,9 +491,11 @@ bool cVX9PropDeveloper::CreatePropFor(uint32 index, cIVX9PropRequester* requeste
     }
     if (!made)
         return false;
+    // A property of the prop's own: the typed setter would change the one the prop's exemplar holds,
+    // which every prop of the kind shares.
     if (cIVX9Occupant* occupant = made->AsOccupant())
         if (cIVXPropertyHolder* holder = occupant->AsPropertyHolder())
-            cVXPropertyHelp::SetPropertyValue(holder, kVX9PropertyPropRequesterIndex, index);
+            holder->AddProperty(kVX9PropertyPropRequesterIndex, index, false);
     made->Release();
     return true;
 }

@@ -234,6 +234,8 @@ public:
     bool CreateProp(uint32 type, cIVX9PropOccupant*& out) override {
         auto* prop = new TestProp(type);
         prop->cVX9Occupant::AddRef();
+        if (exemplar)
+            prop->SetDefaultExemplar(exemplar);
         out = prop;
         ++created;
         return true;
@@ -314,6 +316,8 @@ public:
     std::map<std::pair<int32, int32>, std::vector<TestProp*>> streetProps;
     uint32 created = 0;
     uint32 removed = 0;
+    // The default exemplar every new prop shares, when set.
+    cIVXResExemplar* exemplar = nullptr;
     std::vector<cIVX9Occupant*> removedOccupants;
 
 private:

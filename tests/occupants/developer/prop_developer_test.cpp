@@ -8,6 +8,7 @@
 #include "occupants/developer/prop_allocation.h"
 #include "occupants/developer/vx9_prop_developer.h"
 #include "occupants/developer/vx9_wealth_requester.h"
+#include "props/vx_res_exemplar.h"
 
 using namespace devtest;
 
@@ -152,6 +153,25 @@ TEST_F(PropDeveloperTest, AHalfOccupiedLotOfTenSlotsGetsFiveWealthMatchedProps) 
     lot.occupancy = 0.99f;
     developer->DevelopTract(0, 0);
     EXPECT_EQ(propManager.Count(&lot), 9u);
+}
+
+TEST_F(PropDeveloperTest, TheRequesterIndexIsWrittenOnThePropNotOnTheExemplarItShares) {
+    // A prop exemplar that itself holds the index (a plug-in's): every prop of the kind shares it.
+    cJNAutoRefCount<cVXResExemplar> shared(new cVXResExemplar);
+    cVXPropertyHelp::SetPropertyValue(shared->AsIVXPropertyHolder(), kVX9PropertyPropRequesterIndex,
+                                      uint32(5));
+    propManager.exemplar = shared.get();
+    TestLot& lot = AddLot(2, 3, 4, 1.0f, 2);
+    developer->Init();
+    developer->DevelopTract(0, 0);
+    propManager.exemplar = nullptr;
+    ASSERT_EQ(propManager.Count(&lot), 4u);
+    for (const auto& [x, z, tag, type, owner] : propManager.Layout())
+        EXPECT_EQ(owner, 0u) << "made for the wealth requester";
+    uint32 kept = 0;
+    EXPECT_TRUE(cVXPropertyHelp::GetPropertyValue(shared->AsIVXPropertyHolder(),
+                                                  kVX9PropertyPropRequesterIndex, kept));
+    EXPECT_EQ(kept, 5u) << "the shared exemplar is left as it was";
 }
 
 TEST_F(PropDeveloperTest, ADropInOccupancyThinsOnePropPerRequesterPerDevelopment) {

@@ -35,6 +35,20 @@ TEST_F(HeightField, StartsFlatAtTheDefaultHeightWithTheWaterFromTheSea) {
     EXPECT_EQ(DepthAt(5, 5), terrain->GetSeaLevel() - 50.0f) << "dry ground holds negative water";
 }
 
+TEST_F(HeightField, TheHighestNormalAltitudeComesFromTheTuningForTheCitysSizeOrTheHighestAllowed) {
+    // A 16-cell city is of size type 2; a tuning without an entry for it (the exemplar missing or
+    // short) falls back on the highest altitude allowed.
+    const struct {
+        std::vector<float> bySize;
+        float expected;
+    } cases[] = {{{}, 200.0f}, {{100.0f, 150.0f}, 200.0f}, {{100.0f, 150.0f, 180.0f}, 180.0f}};
+    for (const auto& c : cases) {
+        LNDTuning().maxNormalTerrainHeight = c.bySize;
+        Start(16, 16);
+        EXPECT_EQ(terrain->HighestNormalAltitude(), c.expected) << c.bySize.size() << " entries";
+    }
+}
+
 TEST_F(HeightField, AltitudeFollowsTheTriangleTheCellIsDrawnWith) {
     Cell();
     const float x0 = 32, z0 = 48;
