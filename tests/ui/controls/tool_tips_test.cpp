@@ -153,4 +153,35 @@ TEST_F(ToolTips, PlacementAndTheClamp) {
     }
 }
 
+// Updates and colour requests reach only the tip that is shown.
+TEST_F(ToolTips, UpdatesAndColoursFollowTheShownTip) {
+    tKWTipInfo info = Start("Road", kShowAtOnce);
+    cKWBuffer* buffer = tip->Buffer();
+    const uint32 cream = buffer->ConvertRGBValueToNative(0xff, 0xff, 0xe0);
+    const uint32 green = buffer->ConvertRGBValueToNative(0, 0xff, 0);
+    ASSERT_EQ(buffer->GetPixel(1, 1), cream) << "the gutter shows the background";
+
+    caption = cJNString("Railway");
+    messages->MessageSend(cKWMessage{kUpdateTip, nKWWinMsg::Word(&info), 0, 0});
+    Deliver();
+    EXPECT_STREQ(tip->GetCaption()->Data(), "Railway");
+    EXPECT_EQ(tip->TextRect().Width(), 7 * 8 + 6) << "measured again";
+    EXPECT_TRUE(Visible());
+
+    messages->MessageSend(cKWMessage{kBackgroundColourOfTip, info.tipID + 1, 0x00ff00, 0});
+    Deliver();
+    EXPECT_EQ(buffer->GetPixel(1, 1), cream) << "another tip's colour changes nothing";
+    messages->MessageSend(cKWMessage{kBackgroundColourOfTip, info.tipID, 0x00ff00, 0});
+    Deliver();
+    EXPECT_EQ(buffer->GetPixel(1, 1), green);
+
+    messages->MessageSend(cKWMessage{kHideAnyTip, 0, 0, 0});
+    Deliver();
+    caption = cJNString("Gone");
+    messages->MessageSend(cKWMessage{kUpdateTip, nKWWinMsg::Word(&info), 0, 0});
+    Deliver();
+    EXPECT_FALSE(Visible()) << "no update while nothing is shown";
+    EXPECT_STREQ(tip->GetCaption()->Data(), "Railway");
+}
+
 } // namespace
