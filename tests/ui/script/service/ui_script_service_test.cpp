@@ -268,5 +268,28 @@ TEST_F(UIScriptServiceTest, TheCustomWindowMovesMessagesAtTheEndsOfTheRangeWitho
     Main()->ChildDelete(outer);
 }
 
+TEST_F(UIScriptServiceTest, TheCustomWindowPaintsItsFillColourAndPassesItsKeysToItsTarget) {
+    auto set = Run("<LEGACY clsid=KWWinCustom id=1 area=(10,10,30,20) fillcolor=(40,160,80)>");
+    ASSERT_NE(set.get(), nullptr);
+    screen.Clear(0xff000000u);
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(10, 10), 0xff28a050u);
+    EXPECT_EQ(screen.Pixel(29, 19), 0xff28a050u);
+    EXPECT_EQ(screen.Pixel(30, 19), 0xff000000u) << "nothing outside its area";
+
+    // Its keys go to its notification target as key messages.
+    auto* listener = new uitest::ProbeWin(journal, "listener");
+    ASSERT_TRUE(Main()->ChildAdd(listener));
+    cIKWWin* window = set->GetByIDAsIKWWin(1);
+    window->SetNotificationTarget(listener);
+    ClearJournal();
+    window->KWOnKeyDown(65, 2);
+    window->KWOnKeyUp(65, 2);
+    EXPECT_EQ(journal, (uitest::WinJournal{"listener key 65", "listener keyup 65"}));
+    window->SetNotificationTarget(nullptr);
+    EXPECT_FALSE(window->KWOnKeyDown(65, 0)) << "no one to tell";
+    Main()->ChildDelete(listener);
+}
+
 } // namespace
 } // namespace uiscripttest
