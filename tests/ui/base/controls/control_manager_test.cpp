@@ -4,6 +4,8 @@
 // every call the manager makes on them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
 #include "gfx2d/buffer/kw_buffer.h"
@@ -330,6 +332,43 @@ TEST_F(ControlManager, CreatorsComeFirstMostRecentFirstAndTheTableMakesTheRest) 
     static_cast<cIKWWinBtn*>(out)->Release();
     controls->Shutdown();
     EXPECT_EQ(controls->GetCreatorCount(), 0u);
+}
+
+// Each kind of the built-in table makes its control and dresses it; the call shown is one its row
+// gives (a button's style, a bar's direction, the option group's flags).
+TEST_F(ControlManager, EveryKindOfTheTableMakesItsControl) {
+    struct Case {
+        uint32 kind, iid;
+        const char* call;
+    };
+    const Case cases[] = {
+        {0x88963e15, ids::kIButton, "SetStyle 2 none"},
+        {0xc8963e1d, ids::kIButton, "SetStyle 2 none"},
+        {0x68963e21, ids::kIButton, "SetStyle 3 none"},
+        {0xe8963e24, ids::kIButton, "SetStyle 3 none"},
+        {0x48963e28, ids::kILineInput, "SetEditable 1"},
+        {0x28963e2c, ids::kIScrollbar, "SetDirection 1"},
+        {0x48963e30, ids::kIScrollbar, "SetDirection 2"},
+        {0x48963e33, ids::kIText, "SetFont none"},
+        {0x88963e39, ids::kIGen, nullptr},
+        {0xc8963e3c, ids::kIOptGrp, "SetOptGrpFlag 4 off"},
+        {0x68963e48, ids::kIButton, "SetCaptionStyle 2"},
+        {0xe8963e4d, ids::kIBMP, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Hex(c.kind));
+        Calls().clear();
+        void* out = nullptr;
+        ASSERT_TRUE(controls->CreateCtrl(c.kind, c.iid, &out));
+        if (c.call != nullptr)
+            EXPECT_NE(std::find(Calls().begin(), Calls().end(), c.call), Calls().end());
+        static_cast<cIKWUnknown*>(out)->Release();
+        EXPECT_EQ(Calls().back(), "dies " + Hex(c.iid)) << "the caller's reference was the last";
+    }
+    Calls().clear();
+    void* out = nullptr;
+    EXPECT_FALSE(controls->CreateDefaultCtrl(0xc8963e3c, ids::kIButton, &out));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"dies " + Hex(ids::kIOptGrp)})) << "not dressed, and gone";
 }
 
 } // namespace
