@@ -121,6 +121,38 @@ TEST_F(GridPaint, PlacesAndColoursOfTexts) {
     EXPECT_EQ(screen.Pixel(50, 30), g->MakeFillColor(255, 255, 255));
 }
 
+// A bitmap sits at its cell's content top-left, or centred, or against the right and bottom, by
+// the cell's alignment (given after the bitmap: a content setter drops the cell's earlier format).
+TEST_F(GridPaint, BitmapsFollowTheirCellsAlignment) {
+    cKWWinGrid* g = Bare(Grid::kFlagOpaqueBackground | Grid::kFlagPastLastRow);
+    g->SetRowHeight(0, 3, 40);
+    cJNAutoRefCount<cKWBuffer> icon(new cKWBuffer);
+    ASSERT_TRUE(icon->Init(10, 10, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    icon->Fill(0xffff0000u, nullptr);
+    for (int32 row = 0; row < 3; ++row)
+        ASSERT_TRUE(g->SetCellBitmap(0, row, icon.get(), 0));
+    g->SetCellAlignment(0, 1, Grid::kAlignRight, Grid::kAlignBottom);
+    g->SetCellAlignment(0, 2, Grid::kAlignCenterH, Grid::kAlignCenterV);
+    Paint(g);
+    struct Case {
+        const char* name;
+        int32 left, top; // the bitmap's first pixel; the content of column 0 runs from 1 to 99
+    } cases[] = {
+        {"top left", 1, 1},
+        {"right and bottom", 99 - 10, 79 - 10},
+        {"centred", 1 + 98 / 2 - 5, 81 + 38 / 2 - 5},
+    };
+    const uint32 red = 0xffff0000u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(screen.Pixel(c.left, c.top), red);
+        EXPECT_EQ(screen.Pixel(c.left + 9, c.top + 9), red);
+        EXPECT_NE(screen.Pixel(c.left - 1, c.top), red);
+        EXPECT_NE(screen.Pixel(c.left + 10, c.top + 9), red);
+        EXPECT_NE(screen.Pixel(c.left, c.top + 10), red);
+    }
+}
+
 TEST_F(GridPaint, CellsTheOwnerDrawsAreLeftToIt) {
     Recorder recorder;
     recorder.takeColumn = 1;
