@@ -226,6 +226,79 @@ TEST_F(GridStore, MovesAndCopiesOwnTheirContent) {
     image->Release();
 }
 
+// The font, wrap and border fields of a cell's own format, like its colours and alignments, are
+// stored, let the row's or column's show through when unset, and go with a copy; each stored
+// format holds one reference on its font, and so does a copied bitmap.
+TEST_F(GridStore, FontWrapAndBorderAreStoredInheritedAndCopied) {
+    cKWWinGrid* g = Make();
+    cJNAutoRefCount<uitest::FixedFont> other(new uitest::FixedFont(6, 10, 8, "Other"));
+    auto refs = [](cIKWUnknown* o) {
+        const uint32 n = o->AddRef();
+        o->Release();
+        return n - 1;
+    };
+    const uint32 fontRefs = refs(other.get());
+    g->SetCellTextValue(0, 0, "a", 0, 0, false);
+    EXPECT_TRUE(g->SetCellFont(0, 0, other));
+    EXPECT_TRUE(g->SetCellWrapping(0, 0, 0));
+    EXPECT_TRUE(g->SetCellBorder(0, 0, 3, int32(0xff00ff00u)));
+    Grid::CellFormat f;
+    g->GetCellFormat(0, 0, f);
+    EXPECT_EQ(f.font, other.get());
+    EXPECT_EQ(f.wrapping, 0);
+    EXPECT_EQ(f.borderStyle, 3);
+    EXPECT_EQ(f.borderColor, 0xff00ff00u);
+    EXPECT_EQ(refs(other.get()), fontRefs + 1);
+
+    Grid::CellFormat row;
+    row.font = other;
+    row.wrapping = 0;
+    row.borderStyle = 2;
+    row.borderColor = 0xff0000ffu;
+    g->SetCellFormat(-1, 5, row);
+    g->SetCellColors(3, 5, 0, 0xff111111u); // a cell format that sets none of the row's fields
+    g->GetCellFormat(3, 5, f);
+    EXPECT_EQ(f.font, other.get());
+    EXPECT_EQ(f.wrapping, 0);
+    EXPECT_EQ(f.borderStyle, 2);
+    EXPECT_EQ(f.borderColor, 0xff0000ffu);
+    EXPECT_EQ(refs(other.get()), fontRefs + 2) << "the row's format holds one";
+
+    Grid::CellFormat column;
+    column.hAlign = Grid::kAlignRight;
+    g->SetCellFormat(4, -1, column);
+    Grid::CellFormatExtra* stored = nullptr;
+    ASSERT_TRUE(g->GetColRowCellFormatExtra(4, 5, stored));
+    EXPECT_EQ(stored->hAlign, Grid::kAlignRight) << "the column's entry first";
+    ASSERT_TRUE(g->GetColRowCellFormatExtra(3, 5, stored));
+    EXPECT_EQ(stored->borderStyle, 2) << "else the row's";
+    EXPECT_FALSE(g->GetColRowCellFormatExtra(3, 6, stored));
+    EXPECT_FALSE(g->GetColCellFormatExtra(3, stored));
+
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    image->Init(2, 2, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    g->SetCellBitmap(0, 1, image.get(), 0);
+    const uint32 imageRefs = refs(static_cast<cIKWBuffer*>(image.get()));
+    g->CopyColumns(0, 1, 1, false);
+    g->GetCellFormat(1, 0, f);
+    EXPECT_EQ(f.font, other.get());
+    EXPECT_EQ(f.borderStyle, 3);
+    EXPECT_EQ(refs(other.get()), fontRefs + 3) << "the copy's own format";
+    cIKWBuffer* copied = nullptr;
+    ASSERT_TRUE(g->GetCellBitmap(1, 1, copied));
+    EXPECT_EQ(copied, image.get());
+    EXPECT_EQ(refs(static_cast<cIKWBuffer*>(image.get())), imageRefs + 1);
+
+    g->ClearCell(1, 0);
+    g->ClearCell(1, 1);
+    EXPECT_EQ(refs(other.get()), fontRefs + 2);
+    EXPECT_EQ(refs(static_cast<cIKWBuffer*>(image.get())), imageRefs);
+    EXPECT_TRUE(g->SetCellFont(0, 0, nullptr));
+    EXPECT_EQ(refs(other.get()), fontRefs + 1);
+    Main()->ChildDelete(g);
+    EXPECT_EQ(refs(other.get()), fontRefs) << "the row's reference went with the grid";
+}
+
 TEST_F(GridStore, WindowCellsAreNotCopied) {
     cKWWinGrid* g = Make();
     auto* window = new ctltest::ProbeWin(journal, "cell");
