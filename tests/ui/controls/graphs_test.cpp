@@ -164,6 +164,20 @@ TEST_F(Graphs, TheDefaultLayoutWithoutFonts) {
     EXPECT_EQ(g->GraphPixelToWindowPixel(Y, 4), 40);
 }
 
+TEST_F(Graphs, APressOnAChartHoldsTheMouseUntilTheRelease) {
+    auto* g = Chart<cKWLineGraph>();
+    EXPECT_TRUE(g->KWOnMouseDownL(10, 10, 0));
+    EXPECT_EQ(manager->KWGetCapture(), static_cast<cIKWWin*>(g));
+    EXPECT_TRUE(g->KWOnMouseMove(20, 20, 0)) << "moves are taken";
+    EXPECT_TRUE(g->KWOnMouseUpL(20, 20, 0));
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    EXPECT_TRUE(g->KWOnMouseUpL(20, 20, 0)) << "a release without the capture changes nothing";
+    void* face = nullptr;
+    ASSERT_TRUE(g->QueryInterface(kIKWLineGraphIID, &face));
+    EXPECT_EQ(static_cast<cIKWGraph*>(face)->AsIKWWin(), static_cast<cIKWWin*>(g));
+    static_cast<cIKWGraph*>(face)->Release();
+}
+
 TEST_F(Graphs, AxisLabelsWithoutAFontReserveSixteenPixels) {
     struct Case {
         cIKWGraph::GraphRotation rotation;
