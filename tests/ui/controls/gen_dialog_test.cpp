@@ -77,6 +77,9 @@ TEST_F(GenDialog, BackgroundsAndBorders) {
     withOwn->SetBackground(FrameBitmap());
     ASSERT_TRUE(Main()->ChildAdd(withOwn));
     EXPECT_EQ(withOwn->GetBorderWidths(), cJNRect(0, 0, 0, 0));
+    manager->Plot();
+    EXPECT_EQ(screen.pixels->GetPixel(21, 21), 0xff203060u) << "the picture from the dialog's corner";
+    EXPECT_EQ(screen.pixels->GetPixel(20 + 30, 20 + 30), 0xffd8d8d0u) << "drawn once, at its own size";
 }
 
 TEST_F(GenDialog, EveryAdderMakesItsControlWithAnIdOfItsOwn) {
