@@ -74,6 +74,21 @@ TEST_F(UIScriptServiceTest, NestingDeeperThanTheBoundFailsTheRun) {
     EXPECT_NE(Run(fits).get(), nullptr);
 }
 
+TEST_F(UIScriptServiceTest, MoreControlsThanTheBoundFailTheRun) {
+    // Tags without a class make controls without windows: the bound is reached cheaply.
+    std::string many;
+    for (size_t i = 0; i < cKWUIScriptService::kMaxControls; ++i)
+        many += "<LEGACY>";
+    auto set = Run(many);
+    ASSERT_NE(set.get(), nullptr);
+    EXPECT_EQ(set->GetSize(), cKWUIScriptService::kMaxControls);
+    set = nullptr;
+    const uint32 before = Main()->GetChildCount();
+    EXPECT_EQ(Run("<LEGACY clsid=KWWinCustom id=1>" + many).get(), nullptr);
+    EXPECT_EQ(Main()->GetChildCount(), before) << "the window made before the bound went with the run";
+    EXPECT_NE(Run("<LEGACY clsid=KWWinCustom id=2>").get(), nullptr) << "the next run starts afresh";
+}
+
 TEST_F(UIScriptServiceTest, ChildrenTagsFollowThePendingParent) {
     struct Case {
         const char* name;
