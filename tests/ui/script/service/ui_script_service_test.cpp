@@ -3,6 +3,10 @@
 // nesting, and the plain custom window.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
 #include "ui/script/fakes/script_world.h"
 #include "ui/script/legacy/kw_win_custom.h"
 #include "ui/script/terp/kw_script_terp.h"
@@ -87,6 +91,21 @@ TEST_F(UIScriptServiceTest, MoreControlsThanTheBoundFailTheRun) {
     EXPECT_EQ(Run("<LEGACY clsid=KWWinCustom id=1>" + many).get(), nullptr);
     EXPECT_EQ(Main()->GetChildCount(), before) << "the window made before the bound went with the run";
     EXPECT_NE(Run("<LEGACY clsid=KWWinCustom id=2>").get(), nullptr) << "the next run starts afresh";
+}
+
+TEST_F(UIScriptServiceTest, AScriptFileBuildsItsWindowsAndAMissingOneBuildsNothing) {
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    const std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/ui_script_service_test.txt";
+    std::ofstream(path) << "<LEGACY clsid=KWWinCustom id=6 area=(1,2,3,4)>";
+    cIKWScriptableControlSet* set = service->ExecuteScriptFile(cJNString(path.c_str()));
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->GetByIDAsIKWWin(6), nullptr);
+    EXPECT_EQ(*set->GetByIDAsIKWWin(6)->GetArea(), cJNRect(1, 2, 3, 4));
+    set->Release();
+    std::remove(path.c_str());
+    service->SetLegacyParent(Main());
+    EXPECT_EQ(service->ExecuteScriptFile(cJNString(path.c_str())), nullptr);
+    EXPECT_EQ(service->ParentDepth(), 0u) << "the legacy parent of a run that read nothing goes too";
 }
 
 TEST_F(UIScriptServiceTest, ChildrenTagsFollowThePendingParent) {
