@@ -128,6 +128,16 @@ TEST_F(ToolTips, LongTextsAreCutWithTheEllipsis) {
         EXPECT_EQ(AddEllipsis(s, c.width, font), c.cut) << c.text << " " << c.width;
         EXPECT_STREQ(s.Data(), c.result) << c.text << " " << c.width;
     }
+    cJNString s("abcdef");
+    EXPECT_FALSE(AddEllipsis(s, 40, nullptr)) << "nothing to measure with";
+    EXPECT_STREQ(s.Data(), "abcdef");
+
+    // The control manager's ellipsis text, when it has one, takes the place of "...".
+    cJNAutoRefCount<cJNString> mark(new cJNString("~"));
+    controls->SetDefaultText(0x5377be31, mark);
+    cJNString t("abcdef");
+    EXPECT_TRUE(AddEllipsis(t, 40, font));
+    EXPECT_STREQ(t.Data(), "abc~") << "four fit before the one-character ellipsis, less one";
 }
 
 TEST_F(ToolTips, PlacementAndTheClamp) {
