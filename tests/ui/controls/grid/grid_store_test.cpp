@@ -299,6 +299,42 @@ TEST_F(GridStore, FontWrapAndBorderAreStoredInheritedAndCopied) {
     EXPECT_EQ(refs(other.get()), fontRefs) << "the row's reference went with the grid";
 }
 
+// Colours and alignment given to runs of columns or rows are stored in their formats, one per
+// line of the run; a run that would pass the end of the int32 range stops there.
+TEST_F(GridStore, RunsOfColumnsAndRowsTakeColoursAndAlignment) {
+    cKWWinGrid* g = Make();
+    EXPECT_TRUE(g->SetDefaultFontColorByColumns(0xff000001u, 0, 2, 2));
+    EXPECT_TRUE(g->SetDefaultFontColorByRows(0xff000002u, 1, 5, 1));
+    EXPECT_TRUE(g->SetDefaultTextAlignmentByRows(5, 1, Grid::kAlignRight));
+    EXPECT_FALSE(g->SetDefaultFontColorByColumns(0, 6, 0, 1)) << "six colour slots";
+    EXPECT_FALSE(g->SetDefaultFontColorByRows(0, -1, 0, 1));
+    struct Case {
+        int32 column, row;
+        uint32 colour0, colour1;
+        uint8 hAlign;
+    } cases[] = {
+        {2, 0, 0xff000001u, 0, Grid::kAlignLeft},
+        {3, 9, 0xff000001u, 0, Grid::kAlignLeft},
+        {4, 0, 0, 0, Grid::kAlignLeft},
+        {0, 5, 0, 0xff000002u, Grid::kAlignRight},
+        {3, 5, 0xff000001u, 0xff000002u, Grid::kAlignRight},
+    };
+    Grid::CellFormat defaults;
+    g->GetCellFormat(9, 9, defaults);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.row));
+        Grid::CellFormat f;
+        g->GetCellFormat(c.column, c.row, f);
+        EXPECT_EQ(f.colors[0], c.colour0 != 0 ? c.colour0 : defaults.colors[0]);
+        EXPECT_EQ(f.colors[1], c.colour1 != 0 ? c.colour1 : defaults.colors[1]);
+        EXPECT_EQ(f.hAlign, c.hAlign);
+    }
+    EXPECT_TRUE(g->SetDefaultFontColorByColumns(0xff000003u, 0, 0x7ffffffe, 100));
+    Grid::CellFormatExtra* stored = nullptr;
+    ASSERT_TRUE(g->GetColCellFormatExtra(0x7fffffff, stored));
+    EXPECT_EQ(stored->colors[0], 0xff000003u) << "the last column of the range, and no further";
+}
+
 TEST_F(GridStore, WindowCellsAreNotCopied) {
     cKWWinGrid* g = Make();
     auto* window = new ctltest::ProbeWin(journal, "cell");
