@@ -4,6 +4,7 @@
 // itself, generated headings, and the text-only highlight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
@@ -180,6 +181,26 @@ TEST_F(GridPaint, GeneratedHeadingsAreKept) {
     g->GetColumnHeading(1, heading);
     EXPECT_EQ(heading.str(), "Own");
     EXPECT_NE(DrawnText("Column #0"), nullptr);
+
+    // A heading format of the grid's own replaces the heading font and colours whole.
+    cJNAutoRefCount<uitest::FixedFont> other(new uitest::FixedFont(6, 10, 8, "Other"));
+    Grid::CellFormat format;
+    format.font = other;
+    for (uint32& colour : format.colors)
+        colour = g->MakeFillColor(255, 255, 255);
+    format.colors[0] = g->MakeFillColor(255, 0, 0);
+    format.hAlign = Grid::kAlignLeft;
+    format.vAlign = Grid::kAlignTop;
+    ASSERT_TRUE(g->SetHeadingFormat(format));
+    font->drawn.clear();
+    Paint(g);
+    EXPECT_EQ(DrawnText("Own"), nullptr) << "no longer in the default font";
+    const auto own = std::find_if(other->drawn.begin(), other->drawn.end(), [](const auto& d) { return d.text == "Own"; });
+    ASSERT_NE(own, other->drawn.end());
+    EXPECT_EQ(own->colour, g->MakeFillColor(255, 0, 0));
+    Main()->ChildDelete(g);
+    EXPECT_EQ(other->AddRef(), 2u) << "the grid let go of the heading font";
+    other->Release();
 }
 
 // With the text-only highlight a selected text cell gets no background; the text's extent is
