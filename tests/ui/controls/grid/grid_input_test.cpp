@@ -300,6 +300,27 @@ TEST_F(GridInput, ListBoxUseAndDropDown) {
     EXPECT_EQ(manager->KWGetCapture(), nullptr);
 }
 
+// In drop-down mode a press on the scroll bar is handed to the bar, which scrolls the grid; the
+// grid then takes the capture back.
+TEST_F(GridInput, ADropDownHandsPressesOnItsScrollBarToTheBar) {
+    cKWWinGrid* g = Grid5(Grid::kFlagVScroll);
+    g->SetArea(cJNRect(0, 0, 200, 40)); // two rows in view
+    g->Refresh();
+    ASSERT_NE(g->VerticalScrollBar(), nullptr);
+    cIKWWin* bar = g->VerticalScrollBar()->AsIKWWin();
+    g->MakeDropDown();
+    ASSERT_EQ(manager->KWGetCapture(), static_cast<cIKWWin*>(g));
+    owner->notes.clear();
+    g->KWOnMouseDownL(bar->GetL() + bar->GetW() / 2, bar->GetB() - 2, 0); // the bar's lower arrow
+    g->KWOnMouseUpL(bar->GetL() + bar->GetW() / 2, bar->GetB() - 2, 0);
+    int32 column = -1, row = -1;
+    g->GetFirstVisibleCell(column, row);
+    EXPECT_GT(row, 0) << "the bar scrolled the grid";
+    EXPECT_EQ(manager->KWGetCapture(), static_cast<cIKWWin*>(g)) << "the capture came back";
+    EXPECT_TRUE(Selection(g).empty()) << "no cell was chosen by the press";
+    g->ClearFlag(Grid::kFlagDropDownMenu);
+}
+
 TEST_F(GridInput, KeysThatScrollOrToggle) {
     cKWWinGrid* g = Grid5();
     g->SetArea(cJNRect(0, 0, 80, 40)); // two columns, two rows in view
