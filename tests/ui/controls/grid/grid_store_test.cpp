@@ -409,6 +409,36 @@ TEST_F(GridStore, CellsOutsideTheLimitsAreRefused) {
     EXPECT_FALSE(g->DeleteCell(1, 1, 1, 0));
 }
 
+// The store holds no cell in column or row INT32_MIN: every setter that would put one there says
+// so, and a window offered for such a cell is left to its owner.
+TEST_F(GridStore, PlacesTheStoreCannotHoldAreRefused) {
+    constexpr int32 kNoPlace = INT32_MIN;
+    cKWWinGrid* g = Make();
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    image->Init(2, 2, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    cJNAutoRefCount<ctltest::ProbeWin> window(new ctltest::ProbeWin(journal, "cell"));
+    auto refs = [](cIKWUnknown* o) {
+        const uint32 n = o->AddRef();
+        o->Release();
+        return n - 1;
+    };
+    const uint32 imageRefs = refs(static_cast<cIKWBuffer*>(image.get())), windowRefs = refs(window.get());
+    Grid::CellFormat format;
+    format.colors[0] = 0xff000001u;
+    const uint32 children = g->GetChildCount();
+    EXPECT_FALSE(g->SetCellTextValue(kNoPlace, 0, "x", 1, 0, false));
+    EXPECT_FALSE(g->SetCellTextValue(0, kNoPlace, "x", 1, 0, true)) << "nor as an editable text";
+    EXPECT_FALSE(g->SetCellBitmap(kNoPlace, 1, image.get(), 0));
+    EXPECT_FALSE(g->SetCellFormat(kNoPlace, 2, format));
+    EXPECT_FALSE(g->SetCellWindow(3, kNoPlace, window.get(), false, false, 0));
+    EXPECT_EQ(refs(static_cast<cIKWBuffer*>(image.get())), imageRefs);
+    EXPECT_EQ(refs(window.get()), windowRefs) << "the window is still its owner's alone";
+    EXPECT_EQ(window->GetParentWin(), nullptr);
+    cJNRect used;
+    EXPECT_FALSE(g->GetCellUsedRange(used)) << "nothing was stored";
+    EXPECT_EQ(g->GetChildCount(), children) << "no text edit was left behind";
+}
+
 // Records at negative places are disposed of with the grid (the leak checker would see them).
 TEST_F(GridStore, NegativePlacesAreDisposedOf) {
     cKWWinGrid* g = Make();
