@@ -3,6 +3,8 @@
 // outside the grid's limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gfx2d/buffer/kw_buffer.h"
 #include "grid_world.h"
 
@@ -437,6 +439,13 @@ TEST_F(GridStore, PlacesTheStoreCannotHoldAreRefused) {
     cJNRect used;
     EXPECT_FALSE(g->GetCellUsedRange(used)) << "nothing was stored";
     EXPECT_EQ(g->GetChildCount(), children) << "no text edit was left behind";
+
+    // A window nobody holds yet is not let go under its owner either.
+    auto* loose = new ctltest::ProbeWin(journal, "loose");
+    EXPECT_FALSE(g->SetCellWindow(kNoPlace, 4, loose, false, false, 0));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "loose dies"), 0);
+    loose->AddRef();
+    loose->Release();
 }
 
 // Records at negative places are disposed of with the grid (the leak checker would see them).
