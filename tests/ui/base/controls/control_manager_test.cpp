@@ -267,6 +267,69 @@ TEST_F(ControlManager, MakersDressTheirControlWithTheDefaultLook) {
     label->Release();
 }
 
+// The remaining makers: the button styles of the fixed, toggle and radio forms, the picture sized
+// to its image on request, the slider's image by its direction, the spinner and the line input.
+TEST_F(ControlManager, TheOtherMakersFollowTheirRecipes) {
+    const cJNString none("");
+    struct Styled {
+        cIKWWinBtn* (cKWWinCtrlMgr::*make)(uint32, const cIKWString&, cIKWBuffer*, const cJNRect*, uint32);
+        const char* style;
+    } buttons[] = {
+        {&cKWWinCtrlMgr::CreateFixedButton, "SetStyle 2 none"},
+        {&cKWWinCtrlMgr::CreateToggleButton, "SetStyle 3 none"},
+        {&cKWWinCtrlMgr::CreateFixedToggleButton, "SetStyle 3 none"},
+        {&cKWWinCtrlMgr::CreateRadioCheck, "SetStyle 4 none"},
+        {&cKWWinCtrlMgr::CreateRadioButton, "SetStyle 4 none"},
+    };
+    for (const Styled& b : buttons) {
+        Calls().clear();
+        cIKWWinBtn* button = (controls.get()->*b.make)(5, none, nullptr, nullptr, 0);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(Calls().back(), b.style);
+        EXPECT_EQ(button->AsIKWWin()->GetID(), 5u);
+        button->Release();
+    }
+
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    image->Init(7, 5, MakeColorType(9));
+    cIKWWinBMP* sized = controls->CreateWinBMP(6, image, true);
+    ASSERT_NE(sized, nullptr);
+    EXPECT_EQ(sized->AsIKWWin()->GetW(), 7);
+    EXPECT_EQ(sized->AsIKWWin()->GetH(), 5);
+    sized->Release();
+    cIKWWinBMP* plain = controls->CreateWinBMP(6, image, false);
+    EXPECT_EQ(plain->AsIKWWin()->GetW(), 0) << "left at its own size";
+    plain->Release();
+
+    controls->SetSystemBMP(0x88963ec1, image); // the horizontal slider's image only
+    for (uint32 direction : {1u, 2u}) {
+        Calls().clear();
+        cIKWWinSlider* slider = controls->CreateSlider(7, direction, -5, 5, 2);
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"SetDirection " + std::to_string(direction),
+                                                     direction == 1 ? "SetImage image" : "SetImage none",
+                                                     "SetMinimumValue -5", "SetMaximumValue 5", "SetValue 2"}));
+        slider->Release();
+    }
+
+    Calls().clear();
+    cIKWWinSpinner* spinner = controls->CreateSpinner(8, 1, 0, 10, 2, 3);
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SetImage none", "SetMinMax 0 10", "SetValue 3", "SetStepSize 2",
+                                                 "SetSpinnerType 1", "SetOutlineColors ff404040 ff404040 ffc0c0c0 ffc0c0c0",
+                                                 "SetFontColor 2 " + Hex(controls->DefaultColor(0x28963f93))}));
+    EXPECT_EQ(spinner->AsIKWWin()->GetID(), 8u);
+    spinner->Release();
+
+    Calls().clear();
+    cIKWWinLineInput* input = controls->CreateLineInput(9, false);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SetEditable 0", "SetOutlineType 2", "SetOutlineColor 0 ff404040",
+                                                 "SetOutlineColor 1 ffc0c0c0"}));
+    EXPECT_EQ(input->AsIKWWin()->GetID(), 9u);
+    input->Release();
+}
+
 TEST_F(ControlManager, CreatorsComeFirstMostRecentFirstAndTheTableMakesTheRest) {
     class Creator : public cIKWCtrlCreator, public cJNRefCount {
     public:
