@@ -192,6 +192,15 @@ TEST_F(ToolTips, UpdatesAndColoursFollowTheShownTip) {
     Deliver();
     EXPECT_FALSE(Visible()) << "no update while nothing is shown";
     EXPECT_STREQ(tip->GetCaption()->Data(), "Railway");
+
+    // A tip without a text has nothing to show.
+    tKWTipInfo silent;
+    silent.flags = kShowAtOnce;
+    silent.text = nullptr;
+    messages->MessageSend(cKWMessage{kStartTip, nKWWinMsg::Word(&silent), 0, 0});
+    Deliver();
+    EXPECT_STREQ(tip->GetCaption()->Data(), "");
+    EXPECT_FALSE(Visible());
 }
 
 } // namespace
