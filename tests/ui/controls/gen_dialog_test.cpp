@@ -3,6 +3,7 @@
 // the adder returned), dragging, and a picture of a framed dialog with its controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "control_pictures.h"
@@ -76,6 +77,9 @@ TEST_F(GenDialog, BackgroundsAndBorders) {
     withOwn->SetBackground(FrameBitmap());
     ASSERT_TRUE(Main()->ChildAdd(withOwn));
     EXPECT_EQ(withOwn->GetBorderWidths(), cJNRect(0, 0, 0, 0));
+    manager->Plot();
+    EXPECT_EQ(screen.pixels->GetPixel(21, 21), 0xff203060u) << "the picture from the dialog's corner";
+    EXPECT_EQ(screen.pixels->GetPixel(20 + 30, 20 + 30), 0xffd8d8d0u) << "drawn once, at its own size";
 }
 
 TEST_F(GenDialog, EveryAdderMakesItsControlWithAnIdOfItsOwn) {
@@ -142,6 +146,20 @@ TEST_F(GenDialog, CommandsReachTheCallback) {
     EXPECT_GT(heard.others, 0) << "the buttons' other notifications reach it too";
     d->KWOnCommand(cKWWinGenDlg::kButtonActivated, 0x99999);
     EXPECT_EQ(heard.commands.size(), 3u) << "a push from no child of the dialog";
+
+    // A child numbered 0 ends the dialog's modal run with result 0 instead of reaching the callback.
+    const size_t posted = queue.posts.size();
+    d->KWOnCommand(cKWWinGenDlg::kButtonActivated, 0);
+    EXPECT_EQ(queue.posts.size(), posted) << "no child numbered 0 yet";
+    ok->SetID(0);
+    Click(20 + 20, 20 + 20);
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(heard.commands.size(), 3u);
+    auto ends = std::find_if(queue.posts.begin() + posted, queue.posts.end(),
+                             [](const auto& p) { return p.number == cKWWinMgr::kEndModalMessageNumber; });
+    ASSERT_NE(ends, queue.posts.end());
+    EXPECT_EQ(ends->word1, Word(static_cast<cIKWWin*>(d)));
+    EXPECT_EQ(ends->word2, 0u);
 }
 
 TEST_F(GenDialog, AMoveableDialogFollowsTheMouseAndOtherwiseHandsMovesToItsParent) {

@@ -164,6 +164,20 @@ TEST_F(Graphs, TheDefaultLayoutWithoutFonts) {
     EXPECT_EQ(g->GraphPixelToWindowPixel(Y, 4), 40);
 }
 
+TEST_F(Graphs, APressOnAChartHoldsTheMouseUntilTheRelease) {
+    auto* g = Chart<cKWLineGraph>();
+    EXPECT_TRUE(g->KWOnMouseDownL(10, 10, 0));
+    EXPECT_EQ(manager->KWGetCapture(), static_cast<cIKWWin*>(g));
+    EXPECT_TRUE(g->KWOnMouseMove(20, 20, 0)) << "moves are taken";
+    EXPECT_TRUE(g->KWOnMouseUpL(20, 20, 0));
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    EXPECT_TRUE(g->KWOnMouseUpL(20, 20, 0)) << "a release without the capture changes nothing";
+    void* face = nullptr;
+    ASSERT_TRUE(g->QueryInterface(kIKWLineGraphIID, &face));
+    EXPECT_EQ(static_cast<cIKWGraph*>(face)->AsIKWWin(), static_cast<cIKWWin*>(g));
+    static_cast<cIKWGraph*>(face)->Release();
+}
+
 TEST_F(Graphs, AxisLabelsWithoutAFontReserveSixteenPixels) {
     struct Case {
         cIKWGraph::GraphRotation rotation;
@@ -429,6 +443,32 @@ TEST_F(Graphs, LineCategoriesSpreadOverTheArea) {
     g->SetData(std::vector<float>{7}, 0);
     g->SetGraphOrientation(cKWLineGraph::kCategoriesAlongX);
     EXPECT_EQ(g->GetCenterOfDataPoint(0), 20) << "one value stands on the first edge";
+}
+
+// With the categories along Y the values run along X: category 0 on the bottom edge, the last on
+// the top edge, each value at its pixel of the X range.
+TEST_F(Graphs, LineCategoriesAlongYPutTheValuesAcross) {
+    auto* g = Chart<cKWLineGraph>();
+    g->SetGraphOrientation(cKWLineGraph::kCategoriesAlongY);
+    g->SetGraphArea(cJNRect(20, 20, 380, 280));
+    g->SetGraphAreaOutlineAndFill(false, false);
+    g->SetBackgroundOutline(false);
+    g->SetMajorTickUsage(Y, 0);
+    g->SetSeriesCount(1);
+    g->SetSeriesColor(0xffff0000u, 0);
+    g->SetData(std::vector<float>{0, 10, 5}, 0);
+    auto target = Buffer32(400, 300);
+    g->CompleteRedraw(target);
+    EXPECT_FLOAT_EQ(g->AxisMax(X), 10.0f / 0.9f) << "the values' range is on X";
+    const int32 x0 = g->ValueToPixel(X, 0.0f, true), x1 = g->ValueToPixel(X, 10.0f, true);
+    const int32 x2 = g->ValueToPixel(X, 5.0f, true);
+    EXPECT_EQ(g->GetCenterOfDataPoint(0), 280);
+    EXPECT_EQ(g->GetCenterOfDataPoint(1), 150);
+    EXPECT_EQ(g->GetCenterOfDataPoint(2), 20);
+    EXPECT_EQ(target->GetPixel(x0, 280), 0xffff0000u);
+    EXPECT_EQ(target->GetPixel(x1, 150), 0xffff0000u);
+    EXPECT_EQ(target->GetPixel(x2, 20), 0xffff0000u);
+    EXPECT_EQ(target->GetPixel((x0 + x1) / 2, 215), 0xffff0000u) << "half way along the first line";
 }
 
 TEST_F(Graphs, LineSeriesAndCategoryRules) {

@@ -9,6 +9,7 @@
 
 #include "controls_world.h"
 #include "ui/controls/buttons/button.h"
+#include "ui/controls/dialogs/dialog.h"
 #include "ui/controls/dialogs/message_box.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/fakes/fixed_font.h"
@@ -147,6 +148,22 @@ TEST_F(MessageBox, TheMessageIsShownAsItStands) {
         EXPECT_STREQ(box->GetMessageText()->AsIKWWin()->GetCaption()->Data(), "100% %s %n done");
         Press(13);
     });
+}
+
+// The dialog base hands a key to the child whose key equivalent it is, with the focus; other keys,
+// characters and releases stop at the dialog.
+TEST_F(MessageBox, TheDialogBaseGivesAKeyToItsEquivalentChild) {
+    auto* dialog = Add(new cKWWinDlg, cJNRect(10, 10, 200, 100));
+    ProbeWin* quit = AddProbe("quit", cJNRect(5, 5, 50, 25), dialog);
+    quit->SetKeyEquivalent(quit->MakeKeyEquivalent('Q', 0));
+    EXPECT_TRUE(dialog->KWOnKeyDown('Q', 0)) << "the probe's answer comes back";
+    EXPECT_EQ(journal.back(), "quit key 81");
+    EXPECT_EQ(manager->KWGetFocus(), static_cast<cIKWWin*>(quit));
+    journal.clear();
+    EXPECT_FALSE(dialog->KWOnKeyDown('W', 0)) << "no child answers to it";
+    EXPECT_TRUE(dialog->KWOnKeyUp('Q', 0));
+    EXPECT_TRUE(dialog->KWOnCharacter('q'));
+    EXPECT_TRUE(journal.empty());
 }
 
 } // namespace

@@ -128,6 +128,16 @@ TEST_F(ToolTips, LongTextsAreCutWithTheEllipsis) {
         EXPECT_EQ(AddEllipsis(s, c.width, font), c.cut) << c.text << " " << c.width;
         EXPECT_STREQ(s.Data(), c.result) << c.text << " " << c.width;
     }
+    cJNString s("abcdef");
+    EXPECT_FALSE(AddEllipsis(s, 40, nullptr)) << "nothing to measure with";
+    EXPECT_STREQ(s.Data(), "abcdef");
+
+    // The control manager's ellipsis text, when it has one, takes the place of "...".
+    cJNAutoRefCount<cJNString> mark(new cJNString("~"));
+    controls->SetDefaultText(0x5377be31, mark);
+    cJNString t("abcdef");
+    EXPECT_TRUE(AddEllipsis(t, 40, font));
+    EXPECT_STREQ(t.Data(), "abc~") << "four fit before the one-character ellipsis, less one";
 }
 
 TEST_F(ToolTips, PlacementAndTheClamp) {
@@ -151,6 +161,46 @@ TEST_F(ToolTips, PlacementAndTheClamp) {
         Start("Tip", kShowAtOnce | c.flags, c.tool);
         EXPECT_EQ(Area(), cJNRect(c.x, c.y, c.x + 30, c.y + 20)) << std::hex << c.flags;
     }
+}
+
+// Updates and colour requests reach only the tip that is shown.
+TEST_F(ToolTips, UpdatesAndColoursFollowTheShownTip) {
+    tKWTipInfo info = Start("Road", kShowAtOnce);
+    cKWBuffer* buffer = tip->Buffer();
+    const uint32 cream = buffer->ConvertRGBValueToNative(0xff, 0xff, 0xe0);
+    const uint32 green = buffer->ConvertRGBValueToNative(0, 0xff, 0);
+    ASSERT_EQ(buffer->GetPixel(1, 1), cream) << "the gutter shows the background";
+
+    caption = cJNString("Railway");
+    messages->MessageSend(cKWMessage{kUpdateTip, nKWWinMsg::Word(&info), 0, 0});
+    Deliver();
+    EXPECT_STREQ(tip->GetCaption()->Data(), "Railway");
+    EXPECT_EQ(tip->TextRect().Width(), 7 * 8 + 6) << "measured again";
+    EXPECT_TRUE(Visible());
+
+    messages->MessageSend(cKWMessage{kBackgroundColourOfTip, info.tipID + 1, 0x00ff00, 0});
+    Deliver();
+    EXPECT_EQ(buffer->GetPixel(1, 1), cream) << "another tip's colour changes nothing";
+    messages->MessageSend(cKWMessage{kBackgroundColourOfTip, info.tipID, 0x00ff00, 0});
+    Deliver();
+    EXPECT_EQ(buffer->GetPixel(1, 1), green);
+
+    messages->MessageSend(cKWMessage{kHideAnyTip, 0, 0, 0});
+    Deliver();
+    caption = cJNString("Gone");
+    messages->MessageSend(cKWMessage{kUpdateTip, nKWWinMsg::Word(&info), 0, 0});
+    Deliver();
+    EXPECT_FALSE(Visible()) << "no update while nothing is shown";
+    EXPECT_STREQ(tip->GetCaption()->Data(), "Railway");
+
+    // A tip without a text has nothing to show.
+    tKWTipInfo silent;
+    silent.flags = kShowAtOnce;
+    silent.text = nullptr;
+    messages->MessageSend(cKWMessage{kStartTip, nKWWinMsg::Word(&silent), 0, 0});
+    Deliver();
+    EXPECT_STREQ(tip->GetCaption()->Data(), "");
+    EXPECT_FALSE(Visible());
 }
 
 } // namespace

@@ -156,7 +156,7 @@ bool cKWWinGrid::SetCellFormat(int32 column, int32 row, const CellFormat& format
         nKWControls::ExchangeRef(entry->font, format.font);
         return true;
     }
-    if (!IsCellWithinBounds(column, row))
+    if (!IsCellWithinBounds(column, row) || !mCells.InBounds(row, column))
         return false;
     bool recalc = format.font != nullptr;
     CellData* record = FindCell(column, row);
@@ -331,7 +331,7 @@ bool cKWWinGrid::StoreValueRecord(int32 column, int32 row, int32 type, int32 shi
                                   Hold&& hold, Drop&& drop) {
     if (!ResolveAppend(column, row))
         return false;
-    if (!IsCellWithinBounds(column, row)) {
+    if (!IsCellWithinBounds(column, row) || !mCells.InBounds(row, column)) {
         // Nothing can be stored there: the caller hears of it.
         ClearCell(column, row);
         return false;

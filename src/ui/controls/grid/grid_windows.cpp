@@ -36,7 +36,8 @@ bool cKWWinGrid::SetCellWindow(int32 column, int32 row, cIKWWin* window, bool fi
         return false;
     if (!ResolveAppend(column, row))
         return false;
-    if (!IsCellWithinBounds(column, row)) {
+    // A place the store cannot hold is refused before the window is taken: it stays its owner's.
+    if (!IsCellWithinBounds(column, row) || !mCells.InBounds(row, column)) {
         ClearCell(column, row);
         return false;
     }

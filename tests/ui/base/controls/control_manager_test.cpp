@@ -4,6 +4,8 @@
 // every call the manager makes on them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
 #include "gfx2d/buffer/kw_buffer.h"
@@ -265,6 +267,69 @@ TEST_F(ControlManager, MakersDressTheirControlWithTheDefaultLook) {
     label->Release();
 }
 
+// The remaining makers: the button styles of the fixed, toggle and radio forms, the picture sized
+// to its image on request, the slider's image by its direction, the spinner and the line input.
+TEST_F(ControlManager, TheOtherMakersFollowTheirRecipes) {
+    const cJNString none("");
+    struct Styled {
+        cIKWWinBtn* (cKWWinCtrlMgr::*make)(uint32, const cIKWString&, cIKWBuffer*, const cJNRect*, uint32);
+        const char* style;
+    } buttons[] = {
+        {&cKWWinCtrlMgr::CreateFixedButton, "SetStyle 2 none"},
+        {&cKWWinCtrlMgr::CreateToggleButton, "SetStyle 3 none"},
+        {&cKWWinCtrlMgr::CreateFixedToggleButton, "SetStyle 3 none"},
+        {&cKWWinCtrlMgr::CreateRadioCheck, "SetStyle 4 none"},
+        {&cKWWinCtrlMgr::CreateRadioButton, "SetStyle 4 none"},
+    };
+    for (const Styled& b : buttons) {
+        Calls().clear();
+        cIKWWinBtn* button = (controls.get()->*b.make)(5, none, nullptr, nullptr, 0);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(Calls().back(), b.style);
+        EXPECT_EQ(button->AsIKWWin()->GetID(), 5u);
+        button->Release();
+    }
+
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    image->Init(7, 5, MakeColorType(9));
+    cIKWWinBMP* sized = controls->CreateWinBMP(6, image, true);
+    ASSERT_NE(sized, nullptr);
+    EXPECT_EQ(sized->AsIKWWin()->GetW(), 7);
+    EXPECT_EQ(sized->AsIKWWin()->GetH(), 5);
+    sized->Release();
+    cIKWWinBMP* plain = controls->CreateWinBMP(6, image, false);
+    EXPECT_EQ(plain->AsIKWWin()->GetW(), 0) << "left at its own size";
+    plain->Release();
+
+    controls->SetSystemBMP(0x88963ec1, image); // the horizontal slider's image only
+    for (uint32 direction : {1u, 2u}) {
+        Calls().clear();
+        cIKWWinSlider* slider = controls->CreateSlider(7, direction, -5, 5, 2);
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"SetDirection " + std::to_string(direction),
+                                                     direction == 1 ? "SetImage image" : "SetImage none",
+                                                     "SetMinimumValue -5", "SetMaximumValue 5", "SetValue 2"}));
+        slider->Release();
+    }
+
+    Calls().clear();
+    cIKWWinSpinner* spinner = controls->CreateSpinner(8, 1, 0, 10, 2, 3);
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SetImage none", "SetMinMax 0 10", "SetValue 3", "SetStepSize 2",
+                                                 "SetSpinnerType 1", "SetOutlineColors ff404040 ff404040 ffc0c0c0 ffc0c0c0",
+                                                 "SetFontColor 2 " + Hex(controls->DefaultColor(0x28963f93))}));
+    EXPECT_EQ(spinner->AsIKWWin()->GetID(), 8u);
+    spinner->Release();
+
+    Calls().clear();
+    cIKWWinLineInput* input = controls->CreateLineInput(9, false);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SetEditable 0", "SetOutlineType 2", "SetOutlineColor 0 ff404040",
+                                                 "SetOutlineColor 1 ffc0c0c0"}));
+    EXPECT_EQ(input->AsIKWWin()->GetID(), 9u);
+    input->Release();
+}
+
 TEST_F(ControlManager, CreatorsComeFirstMostRecentFirstAndTheTableMakesTheRest) {
     class Creator : public cIKWCtrlCreator, public cJNRefCount {
     public:
@@ -330,6 +395,43 @@ TEST_F(ControlManager, CreatorsComeFirstMostRecentFirstAndTheTableMakesTheRest) 
     static_cast<cIKWWinBtn*>(out)->Release();
     controls->Shutdown();
     EXPECT_EQ(controls->GetCreatorCount(), 0u);
+}
+
+// Each kind of the built-in table makes its control and dresses it; the call shown is one its row
+// gives (a button's style, a bar's direction, the option group's flags).
+TEST_F(ControlManager, EveryKindOfTheTableMakesItsControl) {
+    struct Case {
+        uint32 kind, iid;
+        const char* call;
+    };
+    const Case cases[] = {
+        {0x88963e15, ids::kIButton, "SetStyle 2 none"},
+        {0xc8963e1d, ids::kIButton, "SetStyle 2 none"},
+        {0x68963e21, ids::kIButton, "SetStyle 3 none"},
+        {0xe8963e24, ids::kIButton, "SetStyle 3 none"},
+        {0x48963e28, ids::kILineInput, "SetEditable 1"},
+        {0x28963e2c, ids::kIScrollbar, "SetDirection 1"},
+        {0x48963e30, ids::kIScrollbar, "SetDirection 2"},
+        {0x48963e33, ids::kIText, "SetFont none"},
+        {0x88963e39, ids::kIGen, nullptr},
+        {0xc8963e3c, ids::kIOptGrp, "SetOptGrpFlag 4 off"},
+        {0x68963e48, ids::kIButton, "SetCaptionStyle 2"},
+        {0xe8963e4d, ids::kIBMP, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Hex(c.kind));
+        Calls().clear();
+        void* out = nullptr;
+        ASSERT_TRUE(controls->CreateCtrl(c.kind, c.iid, &out));
+        if (c.call != nullptr)
+            EXPECT_NE(std::find(Calls().begin(), Calls().end(), c.call), Calls().end());
+        static_cast<cIKWUnknown*>(out)->Release();
+        EXPECT_EQ(Calls().back(), "dies " + Hex(c.iid)) << "the caller's reference was the last";
+    }
+    Calls().clear();
+    void* out = nullptr;
+    EXPECT_FALSE(controls->CreateDefaultCtrl(0xc8963e3c, ids::kIButton, &out));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"dies " + Hex(ids::kIOptGrp)})) << "not dressed, and gone";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "gfx2d/buffer/kw_buffer.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/keys/kw_win_key_accelerator_interface.h"
@@ -297,6 +298,87 @@ TEST_F(DragAndDrop, ADragStartedInCodeEndsByItsOwnButtonAndLeavesTheSourcesBuffe
     }
     EXPECT_TRUE(source->GetFlag(cIKWWin::kWinFlagPBuff));
     source->RemoveMessageFilter(sourceEar);
+}
+
+// Moving from one destination to the next tells the first it was left before the next hears the
+// drag enter.
+TEST_F(DragAndDrop, ADestinationLeftHearsSoBeforeTheNextHearsTheDragEnter) {
+    ProbeWin* other = Add("other", {52, 0, 62, 20});
+    cJNAutoRefCount<DragEar> sourceEar(new DragEar(heard, "source"));
+    cJNAutoRefCount<DragEar> targetEar(new DragEar(heard, "target"));
+    cJNAutoRefCount<DragEar> otherEar(new DragEar(heard, "other"));
+    source->AddMessageFilter(sourceEar);
+    target->AddMessageFilter(targetEar);
+    other->AddMessageFilter(otherEar);
+    Mouse(kMouseDownL, 2, 2);
+    Mouse(kMouseMove, 4, 3);
+    Mouse(kMouseMove, 7, 2);
+    Mouse(kMouseMove, 40, 10);
+    ASSERT_EQ(drags->GetDragData()->destination, target);
+    heard.clear();
+    Mouse(kMouseMove, 56, 10);
+    EXPECT_EQ(drags->GetDragData()->destination, other);
+    EXPECT_EQ(heard, (std::vector<std::string>{"target leave", "source leave", "other enter", "source enter",
+                                               "other move", "source move"}));
+    heard.clear();
+    Mouse(kMouseMove, 20, 40); // over nothing that takes drops
+    EXPECT_EQ(drags->GetDragData()->destination, nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"other leave", "source leave", "source move"}));
+    drags->CancelDrag();
+    manager->Plot();
+    source->RemoveMessageFilter(sourceEar);
+    target->RemoveMessageFilter(targetEar);
+    other->RemoveMessageFilter(otherEar);
+}
+
+TEST_F(DragAndDrop, ProxiesAreRemovedAndFoundById) {
+    EXPECT_TRUE(drags->AddDropSourceProxy(source, false));
+    EXPECT_TRUE(drags->AddDropSourceProxy(source, false)) << "no longer a proxy";
+    Mouse(kMouseDownL, 2, 2);
+    EXPECT_FALSE(drags->IsDragging()) << "a press on a window that is no proxy arms nothing";
+    Mouse(kMouseUpL, 2, 2);
+
+    target->SetID(77);
+    EXPECT_FALSE(drags->AddDropSourceProxy(99, nullptr, true)) << "no window with that id";
+    EXPECT_FALSE(drags->AddDropSourceProxy(77, nullptr, true)) << "new to the list";
+    Mouse(kMouseDownL, 35, 5);
+    EXPECT_TRUE(drags->IsDragging());
+    EXPECT_EQ(drags->GetDragData()->source, target);
+    Mouse(kMouseUpL, 35, 5);
+    EXPECT_TRUE(drags->AddDropSourceProxy(77, Main(), false));
+}
+
+// The drag window shows the drag's image, or its alternate when the choice is 1.
+TEST_F(DragAndDrop, TheDragWindowShowsTheChosenImage) {
+    auto picture = [](uint32 colour) {
+        cJNAutoRefCount<cIKWBuffer> b(new cKWBuffer);
+        b->Init(6, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+        b->Fill(colour, nullptr);
+        return b;
+    };
+    cJNAutoRefCount<cIKWBuffer> red = picture(0xffff0000u), blue = picture(0xff0000ffu);
+    cJNVariant value;
+    cIKWWinDragAndDropManager::DragData drag;
+    drags->CreateDragData(&drag, 0x7e57, value, source, nKWDragMsg::kLeftButton, 0, 0, red, blue);
+    ASSERT_TRUE(drags->StartDrag(&drag, false));
+    EXPECT_EQ(*drags->GetArea(), cJNRect(0, 0, 6, 4)) << "at the grip point, the image's size";
+    // The drag window is blended a little with what lies under it: the image's colour dominates.
+    const auto dominant = [&](int32 x, int32 y) {
+        const uint32 p = screen.Pixel(x, y);
+        const uint32 r = (p >> 16) & 0xff, b = p & 0xff;
+        return r > 0xe0 && b < 0x20 ? 'r' : b > 0xe0 && r < 0x20 ? 'b' : '.';
+    };
+    manager->Plot();
+    EXPECT_EQ(dominant(2, 2), 'r');
+    EXPECT_EQ(dominant(5, 3), 'r');
+    drags->GetDragData()->imageChoice = 1;
+    drags->InvalidateSelf();
+    manager->Plot();
+    EXPECT_EQ(dominant(2, 2), 'b') << "the alternate";
+    EXPECT_EQ(dominant(6, 2), '.') << "nothing beside the image";
+    drags->CancelDrag();
+    manager->Plot();
+    EXPECT_EQ(drags->GetParentWin(), nullptr);
 }
 
 TEST_F(DragAndDrop, ClassesComeOutOfTheWindowDirector) {

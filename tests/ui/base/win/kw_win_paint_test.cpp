@@ -116,6 +116,31 @@ TEST_F(WinPaint, ASiblingInFrontOfADelayedWindowWaitsAndIsDrawnAfterIt) {
 
 }
 
+// A delayed window with a buffer of its own, inside a buffered panel, is presented straight onto the
+// screen where it stands, after the panel.
+TEST_F(WinPaint, ADelayedBufferedWindowIsPresentedOnTheScreenWhereItStands) {
+    ProbeWin* panel = Filled("panel", {10, 10, 40, 40}, 0x0000ff);
+    panel->SetFlag(cIKWWin::kWinFlagPBuff, true);
+    ProbeWin* delayed = Filled("delayed", {5, 5, 15, 15}, 0x00ff00, panel);
+    delayed->SetFlag(cIKWWin::kWinFlagPBuff, true);
+    delayed->SetFlag(cIKWWin::kWinFlagDelayedPlot, true);
+    ASSERT_NE(delayed->GetPrivateBuffer(), nullptr);
+    manager->Plot();
+    EXPECT_EQ(Painted(), (std::vector<std::string>{"panel", "delayed"}));
+    EXPECT_EQ(screen.Pixel(15, 15), 0xff00ff00u);
+    EXPECT_EQ(screen.Pixel(24, 24), 0xff00ff00u);
+    EXPECT_EQ(screen.Pixel(25, 25), 0xff0000ffu);
+    EXPECT_EQ(screen.Pixel(14, 14), 0xff0000ffu);
+    EXPECT_EQ(screen.Pixel(5, 5), 0xff000000u) << "not at its place in the panel's buffer";
+    EXPECT_FALSE(delayed->GetFlag(cIKWWin::kWinFlagPlotQueued)) << "cleared as it presented itself";
+
+    ClearJournal();
+    screen.Clear(0xff000000);
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(20, 20), 0xff00ff00u) << "presented again over the valid panel";
+    EXPECT_EQ(screen.Pixel(30, 30), 0xff0000ffu);
+}
+
 TEST_F(WinPaint, InvalidationClimbsNoFurtherThanADelayedWindow) {
     ProbeWin* panel = Filled("panel", {0, 0, 40, 40}, 0x0000ff);
     panel->SetFlag(cIKWWin::kWinFlagPBuff, true);

@@ -171,6 +171,27 @@ TEST_F(WinTree, IdLookupsAnswerTheFrontMostAndPreferDescendantsToTheWindowItself
     EXPECT_EQ(front->GetKeyEquivalent(), 0x20051u);
 }
 
+// Point lookups go front to back through the visible children; the cursor's lookup also passes
+// over windows that ignore the mouse.
+TEST_F(WinTree, PointLookupsAnswerTheFrontMostVisibleWindowAndTheCursorsSkipThoseIgnoringTheMouse) {
+    ProbeWin* panel = Add("panel", {0, 0, 40, 40});
+    ProbeWin* back = Add("back", {0, 0, 20, 20}, panel);
+    ProbeWin* front = Add("front", {0, 0, 20, 20}, panel);
+    EXPECT_EQ(panel->GetChildWindowFromPoint(5, 5), front);
+    EXPECT_EQ(panel->GetWindowFromPoint(5, 5), front) << "asked of the manager, from the main window";
+    EXPECT_EQ(panel->GetChildWindowFromPoint(30, 30), panel);
+    EXPECT_EQ(panel->GetChildWindowFromPoint(50, 50), nullptr);
+    front->SetFlag(cIKWWin::kWinFlagIgnoreMouse, true);
+    EXPECT_EQ(panel->GetChildWindowFromPoint(5, 5), front);
+    EXPECT_EQ(panel->GetChildWindowFromCursorPoint(5, 5), back);
+    EXPECT_EQ(panel->GetChildWindowFromCursorPoint(30, 30), panel);
+    EXPECT_EQ(panel->GetChildWindowFromCursorPoint(50, 50), nullptr);
+    front->SetFlag(cIKWWin::kWinFlagIgnoreMouse, false);
+    front->HideWindow();
+    EXPECT_EQ(panel->GetChildWindowFromPoint(5, 5), back);
+    EXPECT_EQ(panel->GetChildWindowFromCursorPoint(5, 5), back);
+}
+
 TEST_F(WinTree, MovingAWindowMovesItsNotificationTargetOnlyWhenItWasTheOldParent) {
     ProbeWin* a = Add("a", {0, 0, 10, 10});
     ProbeWin* b = Add("b", {0, 0, 10, 10});

@@ -300,6 +300,27 @@ TEST_F(GridInput, ListBoxUseAndDropDown) {
     EXPECT_EQ(manager->KWGetCapture(), nullptr);
 }
 
+// In drop-down mode a press on the scroll bar is handed to the bar, which scrolls the grid; the
+// grid then takes the capture back.
+TEST_F(GridInput, ADropDownHandsPressesOnItsScrollBarToTheBar) {
+    cKWWinGrid* g = Grid5(Grid::kFlagVScroll);
+    g->SetArea(cJNRect(0, 0, 200, 40)); // two rows in view
+    g->Refresh();
+    ASSERT_NE(g->VerticalScrollBar(), nullptr);
+    cIKWWin* bar = g->VerticalScrollBar()->AsIKWWin();
+    g->MakeDropDown();
+    ASSERT_EQ(manager->KWGetCapture(), static_cast<cIKWWin*>(g));
+    owner->notes.clear();
+    g->KWOnMouseDownL(bar->GetL() + bar->GetW() / 2, bar->GetB() - 2, 0); // the bar's lower arrow
+    g->KWOnMouseUpL(bar->GetL() + bar->GetW() / 2, bar->GetB() - 2, 0);
+    int32 column = -1, row = -1;
+    g->GetFirstVisibleCell(column, row);
+    EXPECT_GT(row, 0) << "the bar scrolled the grid";
+    EXPECT_EQ(manager->KWGetCapture(), static_cast<cIKWWin*>(g)) << "the capture came back";
+    EXPECT_TRUE(Selection(g).empty()) << "no cell was chosen by the press";
+    g->ClearFlag(Grid::kFlagDropDownMenu);
+}
+
 TEST_F(GridInput, KeysThatScrollOrToggle) {
     cKWWinGrid* g = Grid5();
     g->SetArea(cJNRect(0, 0, 80, 40)); // two columns, two rows in view
@@ -321,6 +342,38 @@ TEST_F(GridInput, KeysThatScrollOrToggle) {
     g->KWOnKeyDown(0x2d, 0);
     EXPECT_TRUE(g->IsFlagSet(Grid::kFlagInsertMode));
     EXPECT_FALSE(g->SetSoundID(3, 1));
+}
+
+// Up and Left go back one cell and bring it into view, with sound 2 at row or column 0; End with
+// the flags to go past the last cells makes the last column and row the limits allow the first shown.
+TEST_F(GridInput, UpAndLeftScrollBackAndEndStopsAtTheLimits) {
+    cKWWinGrid* g = Grid5();
+    g->SetArea(cJNRect(0, 0, 80, 40)); // two columns, two rows in view
+    g->Refresh();
+    g->SetSoundID(2, 81);
+    g->ScrollToCell(3, 3);
+    g->SetSelection(3, 3);
+    g->KWOnKeyDown(0x26, 0);
+    g->KWOnKeyDown(0x25, 0);
+    EXPECT_EQ(Selection(g), (Cells{{2, 2}}));
+    int32 column = -1, row = -1;
+    g->GetFirstVisibleCell(column, row);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(row, 2);
+    g->SetSelection(1, 0);
+    g->KWOnKeyDown(0x26, 0);
+    EXPECT_EQ(Selection(g), (Cells{{1, 0}}));
+    EXPECT_EQ(Sounds(), (std::vector<uint32>{81})) << "nothing above row 0";
+
+    cKWWinGrid* limited = Grid5(Grid::kFlagPastLastColumn | Grid::kFlagPastLastRow);
+    limited->SetArea(cJNRect(0, 0, 80, 40));
+    limited->SetCellLimits(9, 8);
+    limited->Refresh();
+    limited->KWOnKeyDown(0x23, 0);
+    limited->Refresh();
+    limited->GetFirstVisibleCell(column, row);
+    EXPECT_EQ(column, 8) << "the last column the limit allows, first in view";
+    EXPECT_EQ(row, 7);
 }
 
 TEST_F(GridInput, CellWindowsFollowTheirCells) {

@@ -4,6 +4,7 @@
 // itself, generated headings, and the text-only highlight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
@@ -121,6 +122,38 @@ TEST_F(GridPaint, PlacesAndColoursOfTexts) {
     EXPECT_EQ(screen.Pixel(50, 30), g->MakeFillColor(255, 255, 255));
 }
 
+// A bitmap sits at its cell's content top-left, or centred, or against the right and bottom, by
+// the cell's alignment (given after the bitmap: a content setter drops the cell's earlier format).
+TEST_F(GridPaint, BitmapsFollowTheirCellsAlignment) {
+    cKWWinGrid* g = Bare(Grid::kFlagOpaqueBackground | Grid::kFlagPastLastRow);
+    g->SetRowHeight(0, 3, 40);
+    cJNAutoRefCount<cKWBuffer> icon(new cKWBuffer);
+    ASSERT_TRUE(icon->Init(10, 10, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    icon->Fill(0xffff0000u, nullptr);
+    for (int32 row = 0; row < 3; ++row)
+        ASSERT_TRUE(g->SetCellBitmap(0, row, icon.get(), 0));
+    g->SetCellAlignment(0, 1, Grid::kAlignRight, Grid::kAlignBottom);
+    g->SetCellAlignment(0, 2, Grid::kAlignCenterH, Grid::kAlignCenterV);
+    Paint(g);
+    struct Case {
+        const char* name;
+        int32 left, top; // the bitmap's first pixel; the content of column 0 runs from 1 to 99
+    } cases[] = {
+        {"top left", 1, 1},
+        {"right and bottom", 99 - 10, 79 - 10},
+        {"centred", 1 + 98 / 2 - 5, 81 + 38 / 2 - 5},
+    };
+    const uint32 red = 0xffff0000u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(screen.Pixel(c.left, c.top), red);
+        EXPECT_EQ(screen.Pixel(c.left + 9, c.top + 9), red);
+        EXPECT_NE(screen.Pixel(c.left - 1, c.top), red);
+        EXPECT_NE(screen.Pixel(c.left + 10, c.top + 9), red);
+        EXPECT_NE(screen.Pixel(c.left, c.top + 10), red);
+    }
+}
+
 TEST_F(GridPaint, CellsTheOwnerDrawsAreLeftToIt) {
     Recorder recorder;
     recorder.takeColumn = 1;
@@ -148,6 +181,26 @@ TEST_F(GridPaint, GeneratedHeadingsAreKept) {
     g->GetColumnHeading(1, heading);
     EXPECT_EQ(heading.str(), "Own");
     EXPECT_NE(DrawnText("Column #0"), nullptr);
+
+    // A heading format of the grid's own replaces the heading font and colours whole.
+    cJNAutoRefCount<uitest::FixedFont> other(new uitest::FixedFont(6, 10, 8, "Other"));
+    Grid::CellFormat format;
+    format.font = other;
+    for (uint32& colour : format.colors)
+        colour = g->MakeFillColor(255, 255, 255);
+    format.colors[0] = g->MakeFillColor(255, 0, 0);
+    format.hAlign = Grid::kAlignLeft;
+    format.vAlign = Grid::kAlignTop;
+    ASSERT_TRUE(g->SetHeadingFormat(format));
+    font->drawn.clear();
+    Paint(g);
+    EXPECT_EQ(DrawnText("Own"), nullptr) << "no longer in the default font";
+    const auto own = std::find_if(other->drawn.begin(), other->drawn.end(), [](const auto& d) { return d.text == "Own"; });
+    ASSERT_NE(own, other->drawn.end());
+    EXPECT_EQ(own->colour, g->MakeFillColor(255, 0, 0));
+    Main()->ChildDelete(g);
+    EXPECT_EQ(other->AddRef(), 2u) << "the grid let go of the heading font";
+    other->Release();
 }
 
 // With the text-only highlight a selected text cell gets no background; the text's extent is

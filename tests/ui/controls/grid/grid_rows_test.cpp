@@ -85,6 +85,25 @@ TEST_F(GridRows, OverlappingBlocksMoveWithoutLoss) {
     EXPECT_EQ(Line(g, false, 2), ".ABC");
     EXPECT_EQ(Line(g, false, 3), ".abc");
     EXPECT_EQ(Line(g, false, 0), ".ABC") << "a copy keeps the source";
+
+    // Rows carry their extra data and headings as columns do.
+    g->SetRowHeading(0, cJNString("top"));
+    EXPECT_TRUE(g->SetRowExtraData(0, &marker));
+    g->CopyRows(0, 5, 1, false);
+    EXPECT_EQ(g->GetRowExtraData(5), &marker);
+    EXPECT_EQ(g->GetRowExtraData(0), &marker) << "a copy keeps the source's";
+    g->CopyRows(5, 6, 1, true);
+    EXPECT_EQ(g->GetRowExtraData(6), &marker);
+    EXPECT_EQ(g->GetRowExtraData(5), nullptr) << "a move takes it away";
+    g->GetRowHeading(6, heading);
+    EXPECT_EQ(heading.str(), "top");
+    g->GetRowHeading(5, heading);
+    EXPECT_EQ(heading.str(), "");
+    g->GetRowHeading(0, heading);
+    EXPECT_EQ(heading.str(), "top");
+    g->ClearAllRowHeadings();
+    g->GetRowHeading(6, heading);
+    EXPECT_EQ(heading.str(), "");
 }
 
 // A column (or row) whose cells lie far apart is copied cell by cell, not place by place: the two

@@ -3,6 +3,8 @@
 // outside the grid's limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gfx2d/buffer/kw_buffer.h"
 #include "grid_world.h"
 
@@ -226,6 +228,115 @@ TEST_F(GridStore, MovesAndCopiesOwnTheirContent) {
     image->Release();
 }
 
+// The font, wrap and border fields of a cell's own format, like its colours and alignments, are
+// stored, let the row's or column's show through when unset, and go with a copy; each stored
+// format holds one reference on its font, and so does a copied bitmap.
+TEST_F(GridStore, FontWrapAndBorderAreStoredInheritedAndCopied) {
+    cKWWinGrid* g = Make();
+    cJNAutoRefCount<uitest::FixedFont> other(new uitest::FixedFont(6, 10, 8, "Other"));
+    auto refs = [](cIKWUnknown* o) {
+        const uint32 n = o->AddRef();
+        o->Release();
+        return n - 1;
+    };
+    const uint32 fontRefs = refs(other.get());
+    g->SetCellTextValue(0, 0, "a", 0, 0, false);
+    EXPECT_TRUE(g->SetCellFont(0, 0, other));
+    EXPECT_TRUE(g->SetCellWrapping(0, 0, 0));
+    EXPECT_TRUE(g->SetCellBorder(0, 0, 3, int32(0xff00ff00u)));
+    Grid::CellFormat f;
+    g->GetCellFormat(0, 0, f);
+    EXPECT_EQ(f.font, other.get());
+    EXPECT_EQ(f.wrapping, 0);
+    EXPECT_EQ(f.borderStyle, 3);
+    EXPECT_EQ(f.borderColor, 0xff00ff00u);
+    EXPECT_EQ(refs(other.get()), fontRefs + 1);
+
+    Grid::CellFormat row;
+    row.font = other;
+    row.wrapping = 0;
+    row.borderStyle = 2;
+    row.borderColor = 0xff0000ffu;
+    g->SetCellFormat(-1, 5, row);
+    g->SetCellColors(3, 5, 0, 0xff111111u); // a cell format that sets none of the row's fields
+    g->GetCellFormat(3, 5, f);
+    EXPECT_EQ(f.font, other.get());
+    EXPECT_EQ(f.wrapping, 0);
+    EXPECT_EQ(f.borderStyle, 2);
+    EXPECT_EQ(f.borderColor, 0xff0000ffu);
+    EXPECT_EQ(refs(other.get()), fontRefs + 2) << "the row's format holds one";
+
+    Grid::CellFormat column;
+    column.hAlign = Grid::kAlignRight;
+    g->SetCellFormat(4, -1, column);
+    Grid::CellFormatExtra* stored = nullptr;
+    ASSERT_TRUE(g->GetColRowCellFormatExtra(4, 5, stored));
+    EXPECT_EQ(stored->hAlign, Grid::kAlignRight) << "the column's entry first";
+    ASSERT_TRUE(g->GetColRowCellFormatExtra(3, 5, stored));
+    EXPECT_EQ(stored->borderStyle, 2) << "else the row's";
+    EXPECT_FALSE(g->GetColRowCellFormatExtra(3, 6, stored));
+    EXPECT_FALSE(g->GetColCellFormatExtra(3, stored));
+
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    image->Init(2, 2, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    g->SetCellBitmap(0, 1, image.get(), 0);
+    const uint32 imageRefs = refs(static_cast<cIKWBuffer*>(image.get()));
+    g->CopyColumns(0, 1, 1, false);
+    g->GetCellFormat(1, 0, f);
+    EXPECT_EQ(f.font, other.get());
+    EXPECT_EQ(f.borderStyle, 3);
+    EXPECT_EQ(refs(other.get()), fontRefs + 3) << "the copy's own format";
+    cIKWBuffer* copied = nullptr;
+    ASSERT_TRUE(g->GetCellBitmap(1, 1, copied));
+    EXPECT_EQ(copied, image.get());
+    EXPECT_EQ(refs(static_cast<cIKWBuffer*>(image.get())), imageRefs + 1);
+
+    g->ClearCell(1, 0);
+    g->ClearCell(1, 1);
+    EXPECT_EQ(refs(other.get()), fontRefs + 2);
+    EXPECT_EQ(refs(static_cast<cIKWBuffer*>(image.get())), imageRefs);
+    EXPECT_TRUE(g->SetCellFont(0, 0, nullptr));
+    EXPECT_EQ(refs(other.get()), fontRefs + 1);
+    Main()->ChildDelete(g);
+    EXPECT_EQ(refs(other.get()), fontRefs) << "the row's reference went with the grid";
+}
+
+// Colours and alignment given to runs of columns or rows are stored in their formats, one per
+// line of the run; a run that would pass the end of the int32 range stops there.
+TEST_F(GridStore, RunsOfColumnsAndRowsTakeColoursAndAlignment) {
+    cKWWinGrid* g = Make();
+    EXPECT_TRUE(g->SetDefaultFontColorByColumns(0xff000001u, 0, 2, 2));
+    EXPECT_TRUE(g->SetDefaultFontColorByRows(0xff000002u, 1, 5, 1));
+    EXPECT_TRUE(g->SetDefaultTextAlignmentByRows(5, 1, Grid::kAlignRight));
+    EXPECT_FALSE(g->SetDefaultFontColorByColumns(0, 6, 0, 1)) << "six colour slots";
+    EXPECT_FALSE(g->SetDefaultFontColorByRows(0, -1, 0, 1));
+    struct Case {
+        int32 column, row;
+        uint32 colour0, colour1;
+        uint8 hAlign;
+    } cases[] = {
+        {2, 0, 0xff000001u, 0, Grid::kAlignLeft},
+        {3, 9, 0xff000001u, 0, Grid::kAlignLeft},
+        {4, 0, 0, 0, Grid::kAlignLeft},
+        {0, 5, 0, 0xff000002u, Grid::kAlignRight},
+        {3, 5, 0xff000001u, 0xff000002u, Grid::kAlignRight},
+    };
+    Grid::CellFormat defaults;
+    g->GetCellFormat(9, 9, defaults);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.row));
+        Grid::CellFormat f;
+        g->GetCellFormat(c.column, c.row, f);
+        EXPECT_EQ(f.colors[0], c.colour0 != 0 ? c.colour0 : defaults.colors[0]);
+        EXPECT_EQ(f.colors[1], c.colour1 != 0 ? c.colour1 : defaults.colors[1]);
+        EXPECT_EQ(f.hAlign, c.hAlign);
+    }
+    EXPECT_TRUE(g->SetDefaultFontColorByColumns(0xff000003u, 0, 0x7ffffffe, 100));
+    Grid::CellFormatExtra* stored = nullptr;
+    ASSERT_TRUE(g->GetColCellFormatExtra(0x7fffffff, stored));
+    EXPECT_EQ(stored->colors[0], 0xff000003u) << "the last column of the range, and no further";
+}
+
 TEST_F(GridStore, WindowCellsAreNotCopied) {
     cKWWinGrid* g = Make();
     auto* window = new ctltest::ProbeWin(journal, "cell");
@@ -298,6 +409,43 @@ TEST_F(GridStore, CellsOutsideTheLimitsAreRefused) {
     EXPECT_FALSE(g->SetColumnExtraData(2, &type));
     EXPECT_TRUE(g->SetCellTextValue(1, 1, "in", 0, 0, false));
     EXPECT_FALSE(g->DeleteCell(1, 1, 1, 0));
+}
+
+// The store holds no cell in column or row INT32_MIN: every setter that would put one there says
+// so, and a window offered for such a cell is left to its owner.
+TEST_F(GridStore, PlacesTheStoreCannotHoldAreRefused) {
+    constexpr int32 kNoPlace = INT32_MIN;
+    cKWWinGrid* g = Make();
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    image->Init(2, 2, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    cJNAutoRefCount<ctltest::ProbeWin> window(new ctltest::ProbeWin(journal, "cell"));
+    auto refs = [](cIKWUnknown* o) {
+        const uint32 n = o->AddRef();
+        o->Release();
+        return n - 1;
+    };
+    const uint32 imageRefs = refs(static_cast<cIKWBuffer*>(image.get())), windowRefs = refs(window.get());
+    Grid::CellFormat format;
+    format.colors[0] = 0xff000001u;
+    const uint32 children = g->GetChildCount();
+    EXPECT_FALSE(g->SetCellTextValue(kNoPlace, 0, "x", 1, 0, false));
+    EXPECT_FALSE(g->SetCellTextValue(0, kNoPlace, "x", 1, 0, true)) << "nor as an editable text";
+    EXPECT_FALSE(g->SetCellBitmap(kNoPlace, 1, image.get(), 0));
+    EXPECT_FALSE(g->SetCellFormat(kNoPlace, 2, format));
+    EXPECT_FALSE(g->SetCellWindow(3, kNoPlace, window.get(), false, false, 0));
+    EXPECT_EQ(refs(static_cast<cIKWBuffer*>(image.get())), imageRefs);
+    EXPECT_EQ(refs(window.get()), windowRefs) << "the window is still its owner's alone";
+    EXPECT_EQ(window->GetParentWin(), nullptr);
+    cJNRect used;
+    EXPECT_FALSE(g->GetCellUsedRange(used)) << "nothing was stored";
+    EXPECT_EQ(g->GetChildCount(), children) << "no text edit was left behind";
+
+    // A window nobody holds yet is not let go under its owner either.
+    auto* loose = new ctltest::ProbeWin(journal, "loose");
+    EXPECT_FALSE(g->SetCellWindow(kNoPlace, 4, loose, false, false, 0));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "loose dies"), 0);
+    loose->AddRef();
+    loose->Release();
 }
 
 // Records at negative places are disposed of with the grid (the leak checker would see them).

@@ -3,6 +3,10 @@
 // nesting, and the plain custom window.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
 #include "ui/script/fakes/script_world.h"
 #include "ui/script/legacy/kw_win_custom.h"
 #include "ui/script/terp/kw_script_terp.h"
@@ -72,6 +76,36 @@ TEST_F(UIScriptServiceTest, NestingDeeperThanTheBoundFailsTheRun) {
     for (size_t i = 0; i + 2 < cKWUIScriptService::kMaxNesting; ++i)
         fits += "<LEGACY clsid=KWWinCustom><children>";
     EXPECT_NE(Run(fits).get(), nullptr);
+}
+
+TEST_F(UIScriptServiceTest, MoreControlsThanTheBoundFailTheRun) {
+    // Tags without a class make controls without windows: the bound is reached cheaply.
+    std::string many;
+    for (size_t i = 0; i < cKWUIScriptService::kMaxControls; ++i)
+        many += "<LEGACY>";
+    auto set = Run(many);
+    ASSERT_NE(set.get(), nullptr);
+    EXPECT_EQ(set->GetSize(), cKWUIScriptService::kMaxControls);
+    set = nullptr;
+    const uint32 before = Main()->GetChildCount();
+    EXPECT_EQ(Run("<LEGACY clsid=KWWinCustom id=1>" + many).get(), nullptr);
+    EXPECT_EQ(Main()->GetChildCount(), before) << "the window made before the bound went with the run";
+    EXPECT_NE(Run("<LEGACY clsid=KWWinCustom id=2>").get(), nullptr) << "the next run starts afresh";
+}
+
+TEST_F(UIScriptServiceTest, AScriptFileBuildsItsWindowsAndAMissingOneBuildsNothing) {
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    const std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/ui_script_service_test.txt";
+    std::ofstream(path) << "<LEGACY clsid=KWWinCustom id=6 area=(1,2,3,4)>";
+    cIKWScriptableControlSet* set = service->ExecuteScriptFile(cJNString(path.c_str()));
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->GetByIDAsIKWWin(6), nullptr);
+    EXPECT_EQ(*set->GetByIDAsIKWWin(6)->GetArea(), cJNRect(1, 2, 3, 4));
+    set->Release();
+    std::remove(path.c_str());
+    service->SetLegacyParent(Main());
+    EXPECT_EQ(service->ExecuteScriptFile(cJNString(path.c_str())), nullptr);
+    EXPECT_EQ(service->ParentDepth(), 0u) << "the legacy parent of a run that read nothing goes too";
 }
 
 TEST_F(UIScriptServiceTest, ChildrenTagsFollowThePendingParent) {
@@ -266,6 +300,29 @@ TEST_F(UIScriptServiceTest, TheCustomWindowMovesMessagesAtTheEndsOfTheRangeWitho
                                            "outer downL " + std::to_string(int16(uint16(2147483700u))) + "," +
                                                std::to_string(int16(uint16(uint32(-2147483700ll))))}));
     Main()->ChildDelete(outer);
+}
+
+TEST_F(UIScriptServiceTest, TheCustomWindowPaintsItsFillColourAndPassesItsKeysToItsTarget) {
+    auto set = Run("<LEGACY clsid=KWWinCustom id=1 area=(10,10,30,20) fillcolor=(40,160,80)>");
+    ASSERT_NE(set.get(), nullptr);
+    screen.Clear(0xff000000u);
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(10, 10), 0xff28a050u);
+    EXPECT_EQ(screen.Pixel(29, 19), 0xff28a050u);
+    EXPECT_EQ(screen.Pixel(30, 19), 0xff000000u) << "nothing outside its area";
+
+    // Its keys go to its notification target as key messages.
+    auto* listener = new uitest::ProbeWin(journal, "listener");
+    ASSERT_TRUE(Main()->ChildAdd(listener));
+    cIKWWin* window = set->GetByIDAsIKWWin(1);
+    window->SetNotificationTarget(listener);
+    ClearJournal();
+    window->KWOnKeyDown(65, 2);
+    window->KWOnKeyUp(65, 2);
+    EXPECT_EQ(journal, (uitest::WinJournal{"listener key 65", "listener keyup 65"}));
+    window->SetNotificationTarget(nullptr);
+    EXPECT_FALSE(window->KWOnKeyDown(65, 0)) << "no one to tell";
+    Main()->ChildDelete(listener);
 }
 
 } // namespace
