@@ -110,6 +110,45 @@ TEST(DravoReaderTest, FormatNumbersExtensionsAndProbingChooseTheModule) {
     }
 }
 
+TEST(DravoReaderTest, AnExtensionGivenByNameChoosesTheModule) {
+    const Frame f = dravotest::Pattern32(3, 2, true);
+    const std::vector<uint8> png = dravotest::Encode(kDravoFormatPNG, f);
+    for (const char* name : {".png", "png", "PNG"}) {
+        cMemoryFile file(png, cIKWFile::kAccessRead);
+        Held<cKWDravoReader> reader(new cKWDravoReader);
+        ASSERT_TRUE(reader->SetInput(&file));
+        uint32 frames = 0;
+        ASSERT_TRUE(reader->BeginRead(name, frames)) << name << ": " << DRAVO_lasterror();
+        EXPECT_EQ(frames, 1u) << name;
+        EXPECT_FALSE(reader->BeginRead(name, frames)) << name << ": a second read while reading";
+        cKWDravoInfo* info = reader->GetFrameInfo(0);
+        ASSERT_NE(info, nullptr) << name;
+        std::vector<uint8> pixels(size_t(f.rowBytes) * 2);
+        EXPECT_TRUE(reader->GetFramePixels(info, pixels.data(), uint32(f.rowBytes))) << name;
+        EXPECT_EQ(pixels, f.pixels) << name;
+        reader->FreeGInfo(info);
+        EXPECT_TRUE(reader->EndRead()) << name;
+    }
+
+    // No module for the extension, or nothing bound: nothing begun, and the lock is free for others.
+    cMemoryFile file(png, cIKWFile::kAccessRead);
+    Held<cKWDravoReader> reader(new cKWDravoReader);
+    uint32 frames = 0;
+    EXPECT_FALSE(reader->BeginRead(".png", frames)) << "unbound";
+    ASSERT_TRUE(reader->SetInput(&file));
+    for (const char* name : {".xyz", "", static_cast<const char*>(nullptr)})
+        EXPECT_FALSE(reader->BeginRead(name, frames)) << (name ? name : "null");
+    EXPECT_FALSE(reader->EndRead()) << "nothing was left begun";
+    bool free = false;
+    std::thread other([&] {
+        free = DravoModuleLock().try_lock();
+        if (free)
+            DravoModuleLock().unlock();
+    });
+    other.join();
+    EXPECT_TRUE(free);
+}
+
 TEST(DravoReaderTest, BindingNeedsAnOpenFileWithTheRightAccessAndTheLastReleaseClosesIt) {
     cMemoryFile writeOnly({}, cIKWFile::kAccessWrite);
     cMemoryFile readable(dravotest::Encode(kDravoFormatBMP, dravotest::Pattern32(2, 2, false)), cIKWFile::kAccessRead);
