@@ -473,6 +473,41 @@ TEST_F(AdviceExtensionsTest, MessageBoxesOfTheFunctionsThatReportFailure) {
     EXPECT_EQ(host.texts, std::vector<std::string>{"No context advice available...\n"});
 }
 
+TEST_F(AdviceExtensionsTest, EachToolAndWindowSendsItsOwnWordsAndTheQueryOpensTheSubjectsDialog) {
+    struct QueryHost : Host {
+        bool OpenQueryDialog(cIKWUnknown* object) override {
+            queried.push_back(object);
+            return true;
+        }
+        std::vector<cIKWUnknown*> queried;
+    } view;
+    view.subjectTag = lua->NewTag();
+    view.textTag = lua->NewTag();
+    cJNUnknown occupant;
+    view.subject.object = &occupant;
+    VX9SetAdviceScriptHost(&view);
+    ASSERT_EQ(lua->DoString("game.tool_plop_network(1) game.tool_plop_zone(2) game.tool_plop_building(3) "
+                            "game.tool_plop_flora(4) game.window_map(5) game.window_budget(6) game.window_graph(7) "
+                            "game.window_graph()"),
+              kLua5StatusOK);
+    EXPECT_EQ(view.sent, (std::vector<std::vector<uint32>>{{3, 0x49D993D4, 0x4A2B2467, 1},
+                                                           {3, 0x49D993D4, 0x4A2B2466, 2},
+                                                           {3, 0x49D993D4, 0x6A2B245F, 3},
+                                                           {3, 0x49D993D4, 0xEA5AD08D, 4},
+                                                           {0x6A5BDFCD, 5, 0, 0},
+                                                           {0xEA5BDFBC, 6, 0, 0},
+                                                           {0x6A720993, 7, 0, 0}}));
+
+    lua->PushUserTag(&view.subject, view.textTag);
+    lua->SetGlobal("text");
+    ASSERT_EQ(lua->DoString("s = game.advice_subject() game.window_query(s) game.window_query(text) "
+                            "game.window_query()"),
+              kLua5StatusOK);
+    EXPECT_EQ(view.queried, std::vector<cIKWUnknown*>{&occupant}) << "only a subject opens a dialog";
+    for (Subject* clone : view.subject.clones)
+        clone->Release();
+}
+
 TEST_F(AdviceExtensionsTest, UserInterfaceCommands) {
     UseHost();
     ASSERT_EQ(lua->DoString("game.tool_plop_zone('5') game.tool_plop_zone(5) game.tool_button(1, 2) "
