@@ -369,6 +369,19 @@ TEST_F(DravoFactoryTest, EveryWriterRoundTripsABufferThroughTheFactory) {
     EXPECT_GT(10 * std::log10(255.0 * 255.0 / (error / (32 * 32 * 3))), 38.0);
 }
 
+TEST_F(DravoFactoryTest, AnARGB4444BufferIsSavedWithEachChannelWidenedBy17) {
+    Held<cKWBuffer> source(new cKWBuffer);
+    ASSERT_TRUE(source->Init(2, 1, cKWDravoFactory::ColorTypeOf(7)));
+    source->SetPixel(0, 0, 0xF8C4);
+    source->SetPixel(1, 0, 0x0F0F);
+    const std::vector<uint8> png = Save(source.get(), kDravoFormatByExtension, "x.png");
+    ASSERT_FALSE(png.empty()) << DRAVO_lasterror();
+    Held<cKWBuffer> back(new cKWBuffer);
+    ASSERT_TRUE(Load(png, kDravoFormatProbe, 9, back.get())) << DRAVO_lasterror();
+    EXPECT_EQ(back->GetPixel(0, 0), 0xFF88CC44u);
+    EXPECT_EQ(back->GetPixel(1, 0), 0x00FF00FFu);
+}
+
 TEST_F(DravoFactoryTest, SavingAnAreaWritesThatRectangleClippedToTheBuffer) {
     const Frame picture = dravotest::Pattern32(120, 80, false);
     Held<cKWBuffer> source(BufferOf(picture, 9));
