@@ -211,6 +211,33 @@ TEST(DravoWriterTest, WritersChooseByNumberOrExtensionAndNeverProbe) {
     EXPECT_TRUE(free);
 }
 
+TEST(DravoWriterTest, AnExtensionGivenByNameChoosesTheModuleAndRebindingEndsTheWrite) {
+    const Frame f = dravotest::Pattern32(2, 2, false);
+    cMemoryFile first({}, cIKWFile::kAccessWrite);
+    cMemoryFile second({}, cIKWFile::kAccessWrite);
+    Held<cKWDravoWriter> writer(new cKWDravoWriter);
+    GINFO info = f.info;
+    EXPECT_FALSE(writer->PutFramePixels(&info, const_cast<uint8*>(f.pixels.data()), uint32(f.rowBytes)))
+        << "no write in progress";
+    EXPECT_FALSE(writer->EndWrite());
+    EXPECT_FALSE(writer->BeginWrite(".bmp", 1)) << "no output bound";
+    ASSERT_TRUE(writer->SetOutput(&first));
+    ASSERT_TRUE(writer->BeginWrite(".bmp", 1)) << DRAVO_lasterror();
+    EXPECT_FALSE(writer->BeginWrite(".png", 1)) << "a second write while writing";
+    EXPECT_TRUE(writer->PutFramePixels(&info, const_cast<uint8*>(f.pixels.data()), uint32(f.rowBytes)));
+    // Binding another file ends the write in progress: the first file holds the finished picture.
+    ASSERT_TRUE(writer->SetOutput(&second));
+    ASSERT_GE(first.Bytes().size(), 2u);
+    EXPECT_EQ(first.Bytes()[0], 'B');
+    EXPECT_EQ(first.Bytes()[1], 'M');
+    EXPECT_FALSE(writer->EndWrite()) << "the write ended with the rebinding";
+    ASSERT_TRUE(writer->BeginWrite("png", 1)) << DRAVO_lasterror();
+    EXPECT_TRUE(writer->PutFramePixels(&info, const_cast<uint8*>(f.pixels.data()), uint32(f.rowBytes)));
+    EXPECT_TRUE(writer->EndWrite());
+    ASSERT_FALSE(second.Bytes().empty());
+    EXPECT_EQ(second.Bytes()[0], 0x89);
+}
+
 TEST_F(DravoFactoryTest, A32BitFrameBecomesNativeWordsOfEveryColourType) {
     Frame red = dravotest::Pattern32(1, 1, true);
     red.pixels = {0x80, 0xFF, 0x00, 0x00};
