@@ -122,6 +122,44 @@ TEST_F(VXLuaTest, CallsPassNodeTablesAsTheirObjects) {
     EXPECT_EQ(city.lastObject, nullptr) << "the root table carries no object";
 }
 
+// Keeps whatever a script writes and gives it back as it is.
+bool Keep(void* data, cIKWVariant& value, bool set, cIVX9GameDataRegistry*) {
+    auto* kept = static_cast<cJNVariant*>(data);
+    if (set)
+        kept->CopyFrom(value);
+    else
+        value.CopyFrom(*kept);
+    return true;
+}
+
+TEST_F(VXLuaTest, ValuesOfEveryLuaKindCrossBothWays) {
+    cJNVariant kept;
+    registry->AddChildEntry(&kept, "kept", &Keep, root, 0, nullptr);
+    const struct {
+        const char* write;
+        const char* readBack;
+    } cases[] = {
+        {"vx9game.kept(true)", "vx9game.kept() == true"},
+        {"vx9game.kept(false)", "vx9game.kept() == false"},
+        {"vx9game.kept(vx9game.city)", "vx9game.kept() == vx9game.city"}, // the node's own table
+        {"vx9game.kept(nil)", "vx9game.kept() == nil"},                   // a null object
+        {"vx9game.kept(vx9game)", "vx9game.kept() == nil"}, // the root table carries no object
+        {"vx9game.kept(print)", "vx9game.kept() == 0"},     // no variant for a function
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(lua->DoString(c.write), kLua5StatusOK) << c.write;
+        EXPECT_EQ(Eval(c.readBack), "true") << c.write;
+    }
+    EXPECT_EQ(kept.GetType(), uint16(tagJNVariant::Float64));
+
+    // An object the registry does not know reads as nil.
+    cJNUnknown stranger;
+    stranger.AddRef();
+    kept.SetValUnknown(&stranger);
+    EXPECT_EQ(Eval("vx9game.kept() == nil"), "true");
+    kept.SetValUnknown(nullptr);
+}
+
 TEST_F(VXLuaTest, EntriesComeAndGoWhileOpen) {
     cJNUnknown* extra = new cJNUnknown;
     extra->AddRef();

@@ -280,3 +280,39 @@ TEST(HistoryWarehouseTest, TheYearlyThinningIsSpreadOverTheDays) {
     send(kVX9MsgSimulatorDay);
     EXPECT_EQ(warehouse->Series().at(1).Nodes().front().day, 20u) << "the last point of the disposed range stays";
 }
+
+TEST(HistoryWarehouseTest, MessagesRecordAndLimitSeriesAndTrendsComeThroughTheWarehouse) {
+    cJNAutoRefCount<cVX9HistoryWarehouse> warehouse(new cVX9HistoryWarehouse);
+    const auto send = [&](uint32 type, uint32 key, uint32 value) {
+        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+        message->SetType(type);
+        message->SetData1(key);
+        message->SetData2(value);
+        return warehouse->DoMessage(message);
+    };
+    // Without a message server the record goes straight in; the value is a signed word.
+    warehouse->RecordHistoryData(9, -5);
+    ASSERT_EQ(warehouse->Series().count(9), 1u);
+    EXPECT_EQ(warehouse->Series().at(9).Nodes().back().value, -5);
+    EXPECT_TRUE(send(kVX9MsgRecordHistory, 9, uint32(-7)));
+    EXPECT_EQ(warehouse->Series().at(9).Nodes().back().value, -7) << "the same day: the value is replaced";
+
+    auto& series = const_cast<cVX9DataHistory&>(warehouse->Series().at(9));
+    series.Nodes().clear();
+    for (uint32 day : {100u, 110u, 120u})
+        series.Store(day, int32(day) - 90);
+    float slope = 0, intercept = 0, count = 0;
+    ASSERT_TRUE(warehouse->GetTrend(9, 100, 110, slope, intercept));
+    EXPECT_FLOAT_EQ(slope, 1.0f);
+    EXPECT_FLOAT_EQ(intercept, 10.0f);
+    ASSERT_TRUE(warehouse->GetCount(9, 100, 120, count));
+    EXPECT_EQ(count, 3.0f);
+
+    // The length message makes a series of a key that had none and trims one that is longer.
+    EXPECT_TRUE(send(kVX9MsgSetHistoryLength, 9, 2));
+    EXPECT_EQ(warehouse->Series().at(9).GetMaxLength(), 2u);
+    ASSERT_EQ(warehouse->Series().at(9).Nodes().size(), 2u);
+    EXPECT_EQ(warehouse->Series().at(9).Nodes().front().day, 110u) << "the oldest goes";
+    EXPECT_TRUE(send(kVX9MsgSetHistoryLength, 11, 4));
+    EXPECT_EQ(warehouse->Series().at(11).GetMaxLength(), 4u);
+}

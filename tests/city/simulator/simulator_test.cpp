@@ -155,6 +155,28 @@ TEST_F(SimulatorTest, WeekMessagesComeOnMondaysAndMonthAndYearMessagesOnTheirFir
     EXPECT_EQ(posted->Count(kVX9MsgSimulatorYear), 1u);
 }
 
+TEST_F(SimulatorTest, MinuteAndHourAgentsRunTheirDayAsFastAsTheyAnswerAndTheDayStillWaitsForItsTime) {
+    auto minute = Agent(kVX9IntervalMinute, "minute");
+    auto hour = Agent(kVX9IntervalHour, "hour");
+    Frame(99);
+    EXPECT_EQ(Day(), 0u) << "the day waits for its real time";
+    EXPECT_EQ(minute->received.size(), 24u * 60u) << "but its minutes and hours do not";
+    ASSERT_EQ(hour->received.size(), 24u);
+    for (uint32 h = 0; h < 24; ++h) {
+        EXPECT_EQ(hour->received[h].type, 0x66956813u);
+        EXPECT_EQ(hour->received[h].data3, h + 1);
+    }
+    for (uint32 m = 0; m < 59; ++m) {
+        EXPECT_EQ(minute->received[m].type, 0x66956812u);
+        EXPECT_EQ(minute->received[m].data3, m + 1);
+    }
+    Frame(1);
+    EXPECT_EQ(Day(), 1u);
+    EXPECT_EQ(minute->received.size(), 2u * 24u * 60u) << "the next day's minutes run at once";
+    EXPECT_EQ(hour->received.size(), 48u);
+    EXPECT_EQ(hour->received[24].data1, sim->GetSimDateNumber()) << "the hours of the new day carry its date";
+}
+
 TEST_F(SimulatorTest, EachPauseStopsWhatItShould) {
     auto day = Agent(kVX9IntervalDay, "day");
     auto idle = Agent(kVX9IntervalIdle, "idle");

@@ -110,6 +110,45 @@ TEST(DravoReaderTest, FormatNumbersExtensionsAndProbingChooseTheModule) {
     }
 }
 
+TEST(DravoReaderTest, AnExtensionGivenByNameChoosesTheModule) {
+    const Frame f = dravotest::Pattern32(3, 2, true);
+    const std::vector<uint8> png = dravotest::Encode(kDravoFormatPNG, f);
+    for (const char* name : {".png", "png", "PNG"}) {
+        cMemoryFile file(png, cIKWFile::kAccessRead);
+        Held<cKWDravoReader> reader(new cKWDravoReader);
+        ASSERT_TRUE(reader->SetInput(&file));
+        uint32 frames = 0;
+        ASSERT_TRUE(reader->BeginRead(name, frames)) << name << ": " << DRAVO_lasterror();
+        EXPECT_EQ(frames, 1u) << name;
+        EXPECT_FALSE(reader->BeginRead(name, frames)) << name << ": a second read while reading";
+        cKWDravoInfo* info = reader->GetFrameInfo(0);
+        ASSERT_NE(info, nullptr) << name;
+        std::vector<uint8> pixels(size_t(f.rowBytes) * 2);
+        EXPECT_TRUE(reader->GetFramePixels(info, pixels.data(), uint32(f.rowBytes))) << name;
+        EXPECT_EQ(pixels, f.pixels) << name;
+        reader->FreeGInfo(info);
+        EXPECT_TRUE(reader->EndRead()) << name;
+    }
+
+    // No module for the extension, or nothing bound: nothing begun, and the lock is free for others.
+    cMemoryFile file(png, cIKWFile::kAccessRead);
+    Held<cKWDravoReader> reader(new cKWDravoReader);
+    uint32 frames = 0;
+    EXPECT_FALSE(reader->BeginRead(".png", frames)) << "unbound";
+    ASSERT_TRUE(reader->SetInput(&file));
+    for (const char* name : {".xyz", "", static_cast<const char*>(nullptr)})
+        EXPECT_FALSE(reader->BeginRead(name, frames)) << (name ? name : "null");
+    EXPECT_FALSE(reader->EndRead()) << "nothing was left begun";
+    bool free = false;
+    std::thread other([&] {
+        free = DravoModuleLock().try_lock();
+        if (free)
+            DravoModuleLock().unlock();
+    });
+    other.join();
+    EXPECT_TRUE(free);
+}
+
 TEST(DravoReaderTest, BindingNeedsAnOpenFileWithTheRightAccessAndTheLastReleaseClosesIt) {
     cMemoryFile writeOnly({}, cIKWFile::kAccessWrite);
     cMemoryFile readable(dravotest::Encode(kDravoFormatBMP, dravotest::Pattern32(2, 2, false)), cIKWFile::kAccessRead);
@@ -170,6 +209,33 @@ TEST(DravoWriterTest, WritersChooseByNumberOrExtensionAndNeverProbe) {
     });
     other.join();
     EXPECT_TRUE(free);
+}
+
+TEST(DravoWriterTest, AnExtensionGivenByNameChoosesTheModuleAndRebindingEndsTheWrite) {
+    const Frame f = dravotest::Pattern32(2, 2, false);
+    cMemoryFile first({}, cIKWFile::kAccessWrite);
+    cMemoryFile second({}, cIKWFile::kAccessWrite);
+    Held<cKWDravoWriter> writer(new cKWDravoWriter);
+    GINFO info = f.info;
+    EXPECT_FALSE(writer->PutFramePixels(&info, const_cast<uint8*>(f.pixels.data()), uint32(f.rowBytes)))
+        << "no write in progress";
+    EXPECT_FALSE(writer->EndWrite());
+    EXPECT_FALSE(writer->BeginWrite(".bmp", 1)) << "no output bound";
+    ASSERT_TRUE(writer->SetOutput(&first));
+    ASSERT_TRUE(writer->BeginWrite(".bmp", 1)) << DRAVO_lasterror();
+    EXPECT_FALSE(writer->BeginWrite(".png", 1)) << "a second write while writing";
+    EXPECT_TRUE(writer->PutFramePixels(&info, const_cast<uint8*>(f.pixels.data()), uint32(f.rowBytes)));
+    // Binding another file ends the write in progress: the first file holds the finished picture.
+    ASSERT_TRUE(writer->SetOutput(&second));
+    ASSERT_GE(first.Bytes().size(), 2u);
+    EXPECT_EQ(first.Bytes()[0], 'B');
+    EXPECT_EQ(first.Bytes()[1], 'M');
+    EXPECT_FALSE(writer->EndWrite()) << "the write ended with the rebinding";
+    ASSERT_TRUE(writer->BeginWrite("png", 1)) << DRAVO_lasterror();
+    EXPECT_TRUE(writer->PutFramePixels(&info, const_cast<uint8*>(f.pixels.data()), uint32(f.rowBytes)));
+    EXPECT_TRUE(writer->EndWrite());
+    ASSERT_FALSE(second.Bytes().empty());
+    EXPECT_EQ(second.Bytes()[0], 0x89);
 }
 
 TEST_F(DravoFactoryTest, A32BitFrameBecomesNativeWordsOfEveryColourType) {
@@ -328,6 +394,19 @@ TEST_F(DravoFactoryTest, EveryWriterRoundTripsABufferThroughTheFactory) {
                 error += d * d;
             }
     EXPECT_GT(10 * std::log10(255.0 * 255.0 / (error / (32 * 32 * 3))), 38.0);
+}
+
+TEST_F(DravoFactoryTest, AnARGB4444BufferIsSavedWithEachChannelWidenedBy17) {
+    Held<cKWBuffer> source(new cKWBuffer);
+    ASSERT_TRUE(source->Init(2, 1, cKWDravoFactory::ColorTypeOf(7)));
+    source->SetPixel(0, 0, 0xF8C4);
+    source->SetPixel(1, 0, 0x0F0F);
+    const std::vector<uint8> png = Save(source.get(), kDravoFormatByExtension, "x.png");
+    ASSERT_FALSE(png.empty()) << DRAVO_lasterror();
+    Held<cKWBuffer> back(new cKWBuffer);
+    ASSERT_TRUE(Load(png, kDravoFormatProbe, 9, back.get())) << DRAVO_lasterror();
+    EXPECT_EQ(back->GetPixel(0, 0), 0xFF88CC44u);
+    EXPECT_EQ(back->GetPixel(1, 0), 0x00FF00FFu);
 }
 
 TEST_F(DravoFactoryTest, SavingAnAreaWritesThatRectangleClippedToTheBuffer) {

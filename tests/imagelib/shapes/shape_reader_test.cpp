@@ -389,6 +389,50 @@ TEST(ShapeReader, HotSpotsUpTo1024PairsAreDescribedAndMoreRefuseTheFrame) {
     EXPECT_NE(std::string(DRAVO_lasterror()).find("1,024"), std::string::npos) << DRAVO_lasterror();
 }
 
+TEST(ShapeReader, TheTexturePageValuesReachTheDescription) {
+    Bytes page(12, 0);
+    page[0] = 0x6B;
+    page[4] = 0x23, page[5] = 0x01, page[6] = 0x34, page[8] = 0x56;
+    FSHINFO info;
+    ASSERT_TRUE(shapetest::Describe(File({{"pg", {shapetest::Bitmap(0x7B, 2, 1, {1, 2}), page}}}), 0, info));
+    EXPECT_EQ(info.texturePageWord, 0x0123);
+    EXPECT_EQ(info.texturePage6, 0x34);
+    EXPECT_EQ(info.texturePage8, 0x56);
+    ASSERT_TRUE(shapetest::Describe(File({{"no", {shapetest::Bitmap(0x7B, 2, 1, {1, 2})}}}), 0, info));
+    EXPECT_EQ(info.texturePageWord, 0) << "no texture page, no values";
+}
+
+// The container form: blocks of a tag and a size; a shape block holds its chain after its head, a
+// container block at the offset its word at 28 names; a block of another tag is passed over.
+TEST(ShapeReader, ContainerBlocksHoldOneChainEach) {
+    const Bytes pixel = {10, 20, 30, 255};
+    const auto block = [](const char* tag, uint32 chainAt, const Bytes& chain) {
+        Bytes b(chainAt, 0);
+        std::memcpy(b.data(), tag, 4);
+        b.insert(b.end(), chain.begin(), chain.end());
+        const uint32 size = uint32(b.size());
+        for (int i = 0; i < 4; ++i)
+            b[4 + size_t(i)] = uint8(size >> (8 * i));
+        if (std::memcmp(tag, "FNTF", 4) == 0)
+            b[28] = uint8(chainAt);
+        return b;
+    };
+    Bytes file = block("FNTF", 40, shapetest::Bitmap(0x7D, 1, 1, pixel));
+    const Bytes other = block("JUNK", 8, shapetest::Bitmap(0x7D, 1, 1, {1, 2, 3, 4}));
+    const Bytes shape = block("SHPI", 8, shapetest::Bitmap(0x7D, 1, 1, {40, 50, 60, 128}));
+    file.insert(file.end(), other.begin(), other.end());
+    file.insert(file.end(), shape.begin(), shape.end());
+    ASSERT_EQ(shapetest::FrameCount(file), 2);
+    const ARGB first = Read(file, 0).Colour(0, 0), second = Read(file, 1).Colour(0, 0);
+    const ARGB one = ReadOne(0x7D, pixel), two = ReadOne(0x7D, {40, 50, 60, 128});
+    EXPECT_TRUE(dravotest::SameARGB(first, one));
+    EXPECT_TRUE(dravotest::SameARGB(second, two));
+    // A container block whose chain offset lies outside it holds no shape.
+    Bytes stray = file;
+    stray[28] = 200;
+    EXPECT_EQ(shapetest::FrameCount(stray), 1);
+}
+
 TEST(ShapeReader, ProbingKnowsBothMagicsAndNeedsAWholeHeader) {
     const Bytes good = File({{"a", {shapetest::Bitmap(0x7B, 2, 1, {1, 2})}}});
     Bytes container = {'F', 'N', 'T', 'F', 8, 0, 0, 0};

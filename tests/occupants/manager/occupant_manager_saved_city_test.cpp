@@ -138,6 +138,50 @@ TEST_F(OccupantManagerCity, TheCitySizesStartsSavesAndLoadsItsManager) {
     city->Shutdown();
 }
 
+// Cells crowded past the few the read asks for ahead: a dozen one-cell buildings and a dozen that
+// span two cells share them.
+TEST_F(OccupantManagerCity, CrowdedCellsLoadBackWhole) {
+    std::vector<Seen> before;
+    {
+        cJNAutoRefCount<cVX9City> city = NewCity();
+        ASSERT_TRUE(city);
+        city->SetSize(1024.0f, 1024.0f);
+        ASSERT_TRUE(city->Init());
+        cVX9OccupantManager* manager = Manager(city.get());
+        ASSERT_NE(manager, nullptr);
+        std::vector<cJNAutoRefCount<cVX9BuildingOccupant>> buildings;
+        for (uint32 i = 0; i < 12; ++i) {
+            const float x = 2.0f + float(i) * 4.0f;
+            buildings.push_back(NewBuilding(0x2000 + i, x, 10, x + 2, 20));
+            buildings.push_back(NewBuilding(0x3000 + i, x, 30, x + 2, 100)); // two cells in z
+        }
+        for (auto& b : buildings)
+            ASSERT_TRUE(manager->InsertOccupant(b->AsOccupant(), 0));
+        EXPECT_EQ(BoxOf(buildings[1].get()), (std::vector<uint8>{64, 64, 64, 65}));
+        before = Everything(manager);
+        ASSERT_EQ(before.size(), 24u);
+        ASSERT_TRUE(Save(city.get()));
+        city->Shutdown();
+    }
+    Deliver();
+
+    cJNAutoRefCount<cVX9City> city = Load();
+    ASSERT_TRUE(city);
+    ASSERT_TRUE(city->Init());
+    cVX9OccupantManager* manager = Manager(city.get());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(Everything(manager), before);
+    EXPECT_EQ(manager->GetOccupantCount(), 24u);
+    tVX9OccupantList list;
+    const int32 lo[2] = {64, 65}, hi[2] = {64, 65};
+    manager->GetOccupantsByOccupantManagerCells(list, lo, hi, 0u, 0xFFFFFFFF);
+    EXPECT_EQ(list.size(), 12u) << "the second cell holds the twelve that span two";
+    for (cIVX9Occupant* o : list)
+        EXPECT_EQ(Refs(o), 2u) << "the list's and the manager's one";
+    manager->ReleaseOccupantList(list);
+    city->Shutdown();
+}
+
 TEST_F(OccupantManagerCity, AnOccupantOutsideTheCellsOfItsBoxRefusesTheCity) {
     {
         cJNAutoRefCount<cVX9City> city = NewCity();

@@ -126,6 +126,83 @@ TEST_F(PersistGraphTest, BinaryRoundTripRestoresSharedAndCyclicReferences) {
     EXPECT_FALSE(rm->HasRegisteredResource(city->GetKey())) << "the root is registered only during the read";
 }
 
+// A root that writes one field of every kind and reads them back, skipping a padding word.
+struct cEveryKind : public cCity {
+    struct Fields {
+        bool b = false;
+        int8 s8 = 0;
+        uint8 u8 = 0;
+        int16 s16 = 0;
+        uint16 u16 = 0;
+        int32 s32 = 0;
+        uint32 u32 = 0;
+        float f32 = 0;
+        double f64 = 0;
+        bool bools[3] = {};
+        int8 s8s[2] = {};
+        uint8 u8s[2] = {};
+        int16 s16s[2] = {};
+        uint16 u16s[2] = {};
+        int32 s32s[2] = {};
+        uint32 u32s[2] = {};
+        float f32s[2] = {};
+        double f64s[2] = {};
+        bool operator==(const Fields&) const = default;
+    } f;
+    cJNString text;
+    bool Write(cIKWPersistWriter& w) override {
+        return w.WriteBool("b", f.b) && w.WriteSint8("s8", f.s8) && w.WriteUint8("u8", f.u8) &&
+               w.WriteSint16("s16", f.s16) && w.WriteUint16("u16", f.u16) && w.WriteSint32("s32", f.s32) &&
+               w.WriteUint32("u32", f.u32) && w.WriteFloat32("f32", f.f32) && w.WriteFloat64("f64", f.f64) &&
+               w.WriteBoolArray("bools", f.bools, 3) && w.WriteSint8Array("s8s", f.s8s, 2) &&
+               w.WriteUint8Array("u8s", f.u8s, 2) && w.WriteSint16Array("s16s", f.s16s, 2) &&
+               w.WriteUint16Array("u16s", f.u16s, 2) && w.WriteSint32Array("s32s", f.s32s, 2) &&
+               w.WriteUint32Array("u32s", f.u32s, 2) && w.WriteFloat32Array("f32s", f.f32s, 2) &&
+               w.WriteFloat64Array("f64s", f.f64s, 2) && w.WriteUint32("pad", 0xDEADBEEF) &&
+               w.WriteString("text", &text);
+    }
+    bool Read(cIKWPersistReader& r) override {
+        f.b = r.ReadBool("b");
+        f.s8 = r.ReadSint8("s8");
+        f.u8 = r.ReadUint8("u8");
+        f.s16 = r.ReadSint16("s16");
+        f.u16 = r.ReadUint16("u16");
+        f.s32 = r.ReadSint32("s32");
+        f.u32 = r.ReadUint32("u32");
+        f.f32 = r.ReadFloat32("f32");
+        f.f64 = r.ReadFloat64("f64");
+        return r.ReadBoolArray("bools", f.bools, 3) && r.ReadSint8Array("s8s", f.s8s, 2) &&
+               r.ReadUint8Array("u8s", f.u8s, 2) && r.ReadSint16Array("s16s", f.s16s, 2) &&
+               r.ReadUint16Array("u16s", f.u16s, 2) && r.ReadSint32Array("s32s", f.s32s, 2) &&
+               r.ReadUint32Array("u32s", f.u32s, 2) && r.ReadFloat32Array("f32s", f.f32s, 2) &&
+               r.ReadFloat64Array("f64s", f.f64s, 2) && r.SkipBytes("pad", 4) && r.ReadString("text", &text);
+    }
+};
+
+TEST_F(PersistGraphTest, EveryFieldKindRoundTripsAndAShortStreamFails) {
+    cJNAutoRefCount<cEveryKind> root(new cEveryKind);
+    root->f = {true, -5, 250, -300, 60000, -70000, 4000000000u, 1.5f, -2.25,
+               {true, false, true}, {-1, 2}, {3, 255}, {-32768, 6}, {7, 65535}, {INT32_MIN, 9},
+               {10, 0xFFFFFFFFu}, {0.5f, -0.0f}, {1e300, -1e-300}};
+    root->text = "end";
+    cJNAutoRefCount<cKWPersistBinaryWriter> writer(new cKWPersistBinaryWriter);
+    cJNAutoRefCount<cJNMemOStream> out(new cJNMemOStream);
+    ASSERT_TRUE(writer->WriteRoot(root, out));
+    const std::vector<uint8> bytes(out->GetData(), out->GetData() + out->GetSize());
+    // The tables (12 bytes), 1 + 1 + 1 + 2 + 2 + 4 + 4 + 4 + 8 bytes of scalars, 3 + 2 + 2 + 4 + 4 + 8 + 8 + 8
+    // + 16 of arrays, the padding word and the counted text.
+    EXPECT_EQ(bytes.size(), 12u + 27u + 55u + 4u + 4u);
+
+    cJNAutoRefCount<cEveryKind> back(new cEveryKind);
+    ASSERT_TRUE(ReadBinary(bytes, back));
+    EXPECT_TRUE(back->f == root->f);
+    EXPECT_EQ(back->text.str(), "end");
+    for (size_t cut : {bytes.size() - 1, bytes.size() - 5, size_t(12 + 27 + 20)}) {
+        cJNAutoRefCount<cEveryKind> shorter(new cEveryKind);
+        EXPECT_FALSE(ReadBinary(std::vector<uint8>(bytes.begin(), bytes.begin() + long(cut)), shorter)) << cut;
+    }
+}
+
 TEST_F(PersistGraphTest, ASCIIWriterListsTheGraph) {
     cJNAutoRefCount<cCity> city = MakeCity(library);
     cJNAutoRefCount<cKWPersistASCIIWriter> writer(new cKWPersistASCIIWriter);

@@ -214,6 +214,34 @@ TEST_F(FolderSegment, ReadsWritesCreatesAndDeletesRecords) {
     EXPECT_EQ(next, cKWPersistResourceKey(kT, kGroup, 1));
 }
 
+TEST_F(FolderSegment, ClosingTheSegmentFinishesTheRecordsStillOpen) {
+    mFolder.WriteFile("0000002a.abc", "hello");
+    mFolder.WriteFile("0000002b.abc", "keep");
+    ASSERT_TRUE(mSegment->Open(true, true));
+    cIKWPersistDBRecord* writer = nullptr;
+    cIKWPersistDBRecord* created = nullptr;
+    cIKWPersistDBRecord* reader = nullptr;
+    ASSERT_TRUE(mSegment->OpenRecord({kT, kGroup, 0x2A}, &writer, kKWPersistOpenModeWrite));
+    ASSERT_TRUE(mSegment->CreateNewRecord({kT, kGroup, 0x7}, &created));
+    ASSERT_TRUE(mSegment->OpenRecord({kT, kGroup, 0x2B}, &reader, kKWPersistOpenModeRead));
+    EXPECT_TRUE(writer->SetFieldVoid("bye!!!", 6));
+    EXPECT_TRUE(created->SetFieldVoid("new", 3));
+
+    EXPECT_TRUE(mSegment->Close());
+    EXPECT_EQ(ReadWholeFile(mFolder / "0000002a.abc"), "bye!!!");
+    EXPECT_EQ(ReadWholeFile(mFolder / "00000007.abc"), "new");
+    EXPECT_EQ(ReadWholeFile(mFolder / "0000002b.abc"), "keep");
+    // The callers' references outlive the close; the records are finished already.
+    for (cIKWPersistDBRecord* record : {writer, created, reader}) {
+        EXPECT_FALSE(record->Close());
+        record->Release();
+    }
+    // Closing let go of the extensions too.
+    mSegment->AddExtensionAssociation(kT, cJNString("abc"));
+    ASSERT_TRUE(mSegment->Open(true, false));
+    EXPECT_EQ(Keys(), (std::vector<cKWPersistResourceKey>{{kT, kGroup, 0x7}, {kT, kGroup, 0x2A}, {kT, kGroup, 0x2B}}));
+}
+
 TEST_F(FolderSegment, FolderRecordOperations) {
     mFolder.WriteFile("0000002a.abc", "0123456789");
     ASSERT_TRUE(mSegment->Open(true, true));

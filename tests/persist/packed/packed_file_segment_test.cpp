@@ -227,6 +227,38 @@ TEST_F(PackedFileSegmentTest, WriteRecordsCommitAtCloseAndAbortDiscards) {
     EXPECT_EQ(2u, segment->GetRecordCount(nullptr));
 }
 
+TEST_F(PackedFileSegmentTest, ClosingTheSegmentCommitsTheRecordsStillOpen) {
+    cKWDBSegmentPackedFile* segment = OpenNew("open at close.dat");
+    const std::vector<uint8> old = PatternBytes(64, 4);
+    ASSERT_TRUE(segment->WriteRecord({2, 2, 2}, old.data(), uint32(old.size())));
+    cIKWPersistDBRecord* created = nullptr;
+    cIKWPersistDBRecord* rewritten = nullptr;
+    cIKWPersistDBRecord* reader = nullptr;
+    ASSERT_TRUE(segment->CreateNewRecord(kKey, &created));
+    ASSERT_TRUE(segment->OpenRecord({2, 2, 2}, &rewritten, kKWPersistOpenModeWrite));
+    ASSERT_TRUE(segment->WriteRecord({4, 4, 4}, old.data(), 8));
+    ASSERT_TRUE(segment->OpenRecord({4, 4, 4}, &reader, kKWPersistOpenModeRead));
+    const uint8 bytes[3] = {5, 6, 7};
+    ASSERT_TRUE(created->SetFieldVoid(bytes, 3));
+    ASSERT_TRUE(rewritten->SeekAbsolute(60));
+    ASSERT_TRUE(rewritten->SetFieldVoid(bytes, 3));
+
+    EXPECT_TRUE(segment->Close());
+    for (const cKWPersistResourceKey& key : {kKey, cKWPersistResourceKey(2, 2, 2), cKWPersistResourceKey(4, 4, 4)})
+        EXPECT_FALSE(segment->IsRecordOpen(key));
+    // The callers' references outlive the segment's close; the records are finished already.
+    for (cIKWPersistDBRecord* record : {created, rewritten, reader}) {
+        EXPECT_FALSE(record->Close());
+        record->Release();
+    }
+
+    ASSERT_TRUE(segment->Open(true, false));
+    EXPECT_EQ(std::vector<uint8>(bytes, bytes + 3), ReadAll(segment, kKey));
+    std::vector<uint8> expected = old;
+    std::copy(bytes, bytes + 3, expected.begin() + 60);
+    EXPECT_EQ(expected, ReadAll(segment, {2, 2, 2}));
+}
+
 TEST_F(PackedFileSegmentTest, LargeWriteRecordsSpillToATemporaryFile) {
     cKWDBSegmentPackedFile* segment = OpenNew("spill.dat");
     segment->EnableCompressionForAllRecords(false);

@@ -240,6 +240,40 @@ TEST_F(ResourceManagerTest, CacheStrategyOrderEvictionAndListingAreDeterministic
     EXPECT_FALSE(basic.GarbageCollect());
 }
 
+TEST_F(ResourceManagerTest, AStrategysKeyFilterDecidesWhatItListsAndCaches) {
+    auto* basic = Hold(new cKWPersistCacheStrategyBasic);
+    auto* byType = Hold(new cKWPersistResourceKeyFilterByType(kNumberType));
+    EXPECT_TRUE(basic->SetKeyFilter(byType));
+    EXPECT_TRUE(basic->SetKeyFilter(byType)) << "the same filter again";
+    EXPECT_EQ(RefCount(byType), 2u) << "ours and the strategy's one";
+    EXPECT_EQ(basic->GetKeyFilter(), byType);
+    EXPECT_TRUE(basic->CanCacheResource({kNumberType, 1, 1}));
+    EXPECT_FALSE(basic->CanCacheResource({kJNStringResourceType, 1, 1}));
+
+    // What is cached past the filter is kept but never listed.
+    std::vector<cNumberResource*> made;
+    for (const Key& key : {Key(kNumberType, 1, 1), Key(kNumberType, 1, 2), Key(kJNStringResourceType, 1, 3)}) {
+        auto* r = new cNumberResource(&numbers->live);
+        r->AddRef();
+        EXPECT_TRUE(basic->CacheResource(key, *r));
+        made.push_back(r);
+    }
+    cKWPersistResourceKeyList list;
+    list.AddRef();
+    EXPECT_EQ(basic->GetCachedResourceList(&list, nullptr), 2u);
+    EXPECT_EQ(list.Size(), 2u);
+    EXPECT_EQ(basic->GetCachedResourceListForType(nullptr, kNumberType), 2u);
+    EXPECT_EQ(basic->GetCachedResourceListForType(nullptr, kJNStringResourceType), 0u);
+    EXPECT_TRUE(basic->SetKeyFilter(nullptr));
+    EXPECT_EQ(RefCount(byType), 1u) << "the strategy let go of its filter";
+    EXPECT_EQ(basic->GetCachedResourceListForType(nullptr, kJNStringResourceType), 1u);
+    for (auto* r : made)
+        r->Release();
+    basic->Release();
+    byType->Release();
+    EXPECT_EQ(numbers->live, 0);
+}
+
 TEST_F(ResourceManagerTest, NewResourcesTakeFreshIdsAndSecondStrategiesComeFirst) {
     cIKWPersistResource* r1 = nullptr;
     cIKWPersistResource* r2 = nullptr;

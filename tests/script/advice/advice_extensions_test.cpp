@@ -2,6 +2,7 @@
 // while the game services are absent, and the results and effects through a stand-in host.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ public:
     bool Clone(cIVX9AdviceSubject** out) override {
         auto* copy = new Subject;
         copy->hasLocation = hasLocation;
+        copy->object = object;
         copy->AddRef();
         *out = copy;
         clones.push_back(copy);
@@ -280,6 +282,151 @@ TEST_F(AdviceExtensionsTest, SubjectsAndTexts) {
     EXPECT_EQ(Eval("game.get_reward_building_state(17)"), "1");
 }
 
+// A host with ordinances, a city, civic buildings and an own citizen.
+struct CityHost : Host {
+    struct Citizen : cIVX9AdviceOwnCitizen {
+        uint32 DistanceToClosest(uint32 group) override { return group == 1 ? 0xFFFFFFFFu : group * 10; }
+        uint32 DistanceToClosestSpecial(uint32 type) override { return type + 1; }
+        float LocalSchoolGrade(uint32) override { return 0.25f; }
+        float LocalHospitalGrade(uint32) override { return 0.5f; }
+        void CreateDispatchTool() override { ++dispatched; }
+        int dispatched = 0;
+    };
+    bool IsOrdinanceOn(uint32 id, bool& on) override {
+        on = ordinances.count(id) && ordinances[id];
+        return id != 0;
+    }
+    bool SetOrdinanceOn(uint32 id, bool on) override {
+        ordinances[id] = on;
+        return true;
+    }
+    bool IsOrdinanceAvailable(uint32 id, bool& available) override {
+        available = id == 7;
+        return true;
+    }
+    bool GetOrdinanceText(uint32 id, bool description, cJNString& out) override {
+        if (id != 7)
+            return false;
+        out.FromChar(description ? "Cleaner air" : "Pollution control");
+        return true;
+    }
+    bool GetOrdinanceAmount(uint32 id, int32 which, int64& amount) override {
+        amount = -5000000000LL - which;
+        return id == 7;
+    }
+    bool GetDifficultyLevel(int32& level) override {
+        level = difficulty;
+        return true;
+    }
+    bool GetTutorialGUID(uint32& guid) override {
+        guid = tutorial;
+        return true;
+    }
+    bool GetConditionalBuildingStatus(uint32 id, uint8& flags, uint16& count, cJNString&) override {
+        if (id != 0x20)
+            return false;
+        flags = 2;
+        count = 1;
+        return true;
+    }
+    bool GetLandmarkCount(uint32 id, int32& count) override {
+        count = 3;
+        return id == 0x30;
+    }
+    bool IsOccupantGroup(cIKWUnknown* object, uint32 group, bool& inGroup) override {
+        inGroup = object == &occupant && group == 5;
+        return object != nullptr;
+    }
+    bool CancelNeighborDeal(cIKWUnknown* object) override {
+        cancelled.push_back(object);
+        return true;
+    }
+    cIVX9AdviceOwnCitizen* GetContextOwnCitizen() override { return ownCitizen ? &citizen : nullptr; }
+
+    std::map<uint32, bool> ordinances;
+    int32 difficulty = 2;
+    uint32 tutorial = 7;
+    cJNUnknown occupant;
+    std::vector<cIKWUnknown*> cancelled;
+    Citizen citizen;
+    bool ownCitizen = true;
+};
+
+TEST_F(AdviceExtensionsTest, OrdinancesCityAndOwnCitizenThroughTheHost) {
+    CityHost city;
+    city.subjectTag = lua->NewTag();
+    city.textTag = lua->NewTag();
+    city.subject.object = &city.occupant;
+    VX9SetAdviceScriptHost(&city);
+    ASSERT_EQ(lua->DoString("game.ordinance_set_on(7) s = game.advice_subject()"), kLua5StatusOK);
+    const struct {
+        const char* call;
+        const char* result;
+    } cases[] = {
+        {"game.ordinance_is_on(7)", "1"},
+        {"game.ordinance_is_on(1, 8)", "nil"}, // the last argument is the id
+        {"game.ordinance_is_available('7')", "1"},
+        {"game.ordinance_is_available(8)", "nil"},
+        {"game.ordinance_enact_fee(7)", "-5000000000"},
+        {"game.ordinance_repeal_fee(7)", "-5000000001"},
+        {"game.ordinance_monthly_cost(7)", "-5000000002"},
+        {"game.ordinance_monthly_cost(8)", "0"},
+        {"game.ordinance_description(8)", "nil"},
+        {"game.difficulty_level()", "2"},
+        {"game.is_tutorial()", "1"},
+        {"game.is_tutorial(7)", "1"},
+        {"game.is_tutorial(8)", "0"},
+        {"game.is_tutorial('7')", "0"}, // the tutorial id must be a Lua number
+        {"game.reward_instance_count(32)", "1"},
+        {"game.reward_instance_count('30')", "3"}, // the city-planning advisor's landmark count
+        {"game.reward_instance_count(0)", "0"},
+        {"game.get_reward_building_state('20')", "2"},
+        {"game.building_is_group(s, 5)", "1"},
+        {"game.building_is_group(s, 6)", "nil"},
+        {"game.building_is_group(s)", "nil"},
+        {"game.building_is_group(5, s)", "nil"},
+        {"game.myvell_distance_to_closest_building(1)", "4294967295"},
+        {"game.myvell_distance_to_closest_building(3)", "30"},
+        {"game.myvell_distance_to_closest_building()", "nil"},
+        {"game.myvell_distance_to_closest_landmark_or_reward(4)", "5"},
+        {"game.myvell_local_school_grade(1)", "25"},
+        {"game.myvell_local_hospital_grade(1)", "50"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(c.call), c.result) << c.call;
+
+    // The ordinance texts are new text objects holding the ordinance's words.
+    for (const auto& [call, words] : {std::pair{"text = game.ordinance_name(7)", "Pollution control"},
+                                      std::pair{"text = game.ordinance_description(7)", "Cleaner air"}}) {
+        ASSERT_EQ(lua->DoString(call), kLua5StatusOK);
+        EXPECT_EQ(Eval("tag(text)"), std::to_string(city.textTag)) << call;
+        lua->GetGlobal("text");
+        auto* text = static_cast<cJNString*>(lua->ToUserTag(-1));
+        lua->Pop(1);
+        ASSERT_NE(text, nullptr) << call;
+        EXPECT_EQ(text->str(), words);
+        text->Release(); // the advisor system's collection method is not here to do it
+    }
+
+    ASSERT_EQ(lua->DoString("game.ordinance_set_off(7) game.myvell_dispatch_tool() game.nd_cancel(s) "
+                            "game.unlock_reward_building(32) game.unlock_reward_building(99)"),
+              kLua5StatusOK);
+    // A building without a status starts from no instances.
+    EXPECT_EQ(city.unlocked, (std::vector<std::vector<uint32>>{{32, 2, 1}, {99, 2, 0}}));
+    EXPECT_EQ(Eval("game.ordinance_is_on(7)"), "nil");
+    EXPECT_EQ(city.citizen.dispatched, 1);
+    EXPECT_EQ(city.cancelled, std::vector<cIKWUnknown*>{&city.occupant});
+
+    city.difficulty = 3;
+    city.tutorial = 0xFFFFFFFFu;
+    city.ownCitizen = false;
+    EXPECT_EQ(Eval("game.difficulty_level()"), "-1");
+    EXPECT_EQ(Eval("game.is_tutorial()"), "0");
+    EXPECT_EQ(Eval("game.myvell_local_school_grade(1)"), "nil");
+    for (Subject* clone : city.subject.clones)
+        clone->Release();
+}
+
 // Of the functions with a message box, each shows its own caption and text, once, and only when
 // the call fails (the advice summary always shows one); a numeric string counts as a number.
 TEST_F(AdviceExtensionsTest, MessageBoxesOfTheFunctionsThatReportFailure) {
@@ -324,6 +471,41 @@ TEST_F(AdviceExtensionsTest, MessageBoxesOfTheFunctionsThatReportFailure) {
     host.texts.clear();
     ASSERT_EQ(lua->DoString("game.advice_info()"), kLua5StatusOK);
     EXPECT_EQ(host.texts, std::vector<std::string>{"No context advice available...\n"});
+}
+
+TEST_F(AdviceExtensionsTest, EachToolAndWindowSendsItsOwnWordsAndTheQueryOpensTheSubjectsDialog) {
+    struct QueryHost : Host {
+        bool OpenQueryDialog(cIKWUnknown* object) override {
+            queried.push_back(object);
+            return true;
+        }
+        std::vector<cIKWUnknown*> queried;
+    } view;
+    view.subjectTag = lua->NewTag();
+    view.textTag = lua->NewTag();
+    cJNUnknown occupant;
+    view.subject.object = &occupant;
+    VX9SetAdviceScriptHost(&view);
+    ASSERT_EQ(lua->DoString("game.tool_plop_network(1) game.tool_plop_zone(2) game.tool_plop_building(3) "
+                            "game.tool_plop_flora(4) game.window_map(5) game.window_budget(6) game.window_graph(7) "
+                            "game.window_graph()"),
+              kLua5StatusOK);
+    EXPECT_EQ(view.sent, (std::vector<std::vector<uint32>>{{3, 0x49D993D4, 0x4A2B2467, 1},
+                                                           {3, 0x49D993D4, 0x4A2B2466, 2},
+                                                           {3, 0x49D993D4, 0x6A2B245F, 3},
+                                                           {3, 0x49D993D4, 0xEA5AD08D, 4},
+                                                           {0x6A5BDFCD, 5, 0, 0},
+                                                           {0xEA5BDFBC, 6, 0, 0},
+                                                           {0x6A720993, 7, 0, 0}}));
+
+    lua->PushUserTag(&view.subject, view.textTag);
+    lua->SetGlobal("text");
+    ASSERT_EQ(lua->DoString("s = game.advice_subject() game.window_query(s) game.window_query(text) "
+                            "game.window_query()"),
+              kLua5StatusOK);
+    EXPECT_EQ(view.queried, std::vector<cIKWUnknown*>{&occupant}) << "only a subject opens a dialog";
+    for (Subject* clone : view.subject.clones)
+        clone->Release();
 }
 
 TEST_F(AdviceExtensionsTest, UserInterfaceCommands) {

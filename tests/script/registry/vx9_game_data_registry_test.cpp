@@ -117,6 +117,61 @@ TEST_F(GameDataRegistryTest, ChildrenAreNodesNewestFirstThenValuesOldestFirst) {
     EXPECT_EQ(order, (std::vector<uint32>{root, n2, n1, v1, v2}));
 }
 
+// Collects the ids it visits and stops the walk after limit of them.
+struct StopAfter {
+    size_t limit;
+    std::vector<uint32> seen;
+};
+bool CollectUntil(uint32 id, void* context) {
+    auto* stop = static_cast<StopAfter*>(context);
+    stop->seen.push_back(id);
+    return stop->seen.size() < stop->limit;
+}
+
+TEST_F(GameDataRegistryTest, WalksVisitInTheirOrderAndStopWhenTold) {
+    const uint32 root = registry->GetRootNodeEntry();
+    const uint32 n1 = registry->AddChildEntry(NewObject(), "n1", root, 0, nullptr);
+    const uint32 n2 = registry->AddChildEntry(NewObject(), "n2", root, 0, nullptr);
+    const uint32 v = registry->AddChildEntry(&game.funds, "v", &ReadFunds, root, 0, nullptr);
+    const uint32 m = registry->AddChildEntry(NewObject(), "m", n1, 0, nullptr);
+    using Walk = bool (cVX9GameDataRegistry::*)(uint32, tGameDataVisit, void*);
+    const struct {
+        const char* name;
+        Walk walk;
+        std::vector<uint32> order;
+    } walks[] = {
+        {"breadth first", &cVX9GameDataRegistry::VisitBreadthFirst, {root, n2, n1, v, m}},
+        {"depth first", &cVX9GameDataRegistry::VisitDepthFirst, {root, n2, n1, m, v}},
+        {"breadth first reverse", &cVX9GameDataRegistry::VisitBreadthFirstReverse, {n2, m, n1, v, root}},
+    };
+    for (const auto& w : walks) {
+        std::vector<uint32> order;
+        EXPECT_TRUE((registry->*w.walk)(root, &Collect, &order)) << w.name;
+        EXPECT_EQ(order, w.order) << w.name;
+        StopAfter stop{2, {}};
+        EXPECT_FALSE((registry->*w.walk)(root, &CollectUntil, &stop)) << w.name;
+        EXPECT_EQ(stop.seen, std::vector<uint32>(w.order.begin(), w.order.begin() + 2)) << w.name;
+        order.clear();
+        EXPECT_TRUE((registry->*w.walk)(0, &Collect, &order)) << w.name;
+        EXPECT_TRUE(order.empty()) << w.name;
+    }
+    StopAfter stop{1, {}};
+    EXPECT_FALSE(registry->VisitImmediateChildren(root, &CollectUntil, &stop));
+    EXPECT_EQ(stop.seen, std::vector<uint32>{n2});
+    EXPECT_TRUE(Children(v).empty()) << "a value has no children to visit";
+}
+
+TEST_F(GameDataRegistryTest, ContextsBelongToTheirEntries) {
+    const uint32 root = registry->GetRootNodeEntry();
+    int mark = 0;
+    const uint32 v = registry->AddChildEntry(&game.funds, "v", &ReadFunds, root, 0, &mark);
+    EXPECT_EQ(registry->GetEntryContext(v), &mark);
+    EXPECT_TRUE(registry->SetEntryContext(v, &game));
+    EXPECT_EQ(registry->GetEntryContext(v), &game);
+    EXPECT_FALSE(registry->SetEntryContext(0, &mark));
+    EXPECT_EQ(registry->GetEntryContext(0), nullptr);
+}
+
 TEST_F(GameDataRegistryTest, AddingIsIdempotentForNodesAndRefusedForKnownData) {
     Listener* listener = new Listener;
     listener->AddRef();

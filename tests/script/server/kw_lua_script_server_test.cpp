@@ -131,6 +131,43 @@ TEST_F(LuaScriptServerTest, PauseAndResumeAreCountedAndNeverGoBelowZero) {
     EXPECT_EQ(Global("ticks"), "2");
 }
 
+TEST_F(LuaScriptServerTest, AllScriptsArePausedAndResumedTogether) {
+    const int32 a = Start("while true do ta = (ta or 0) + 1 coroutine.yield() end");
+    const int32 b = Start("while true do tb = (tb or 0) + 1 coroutine.yield() end");
+    EXPECT_EQ(scripts->PauseScript(-1), 1);
+    Tick();
+    EXPECT_EQ(Global("ta"), "nil");
+    EXPECT_EQ(Global("tb"), "nil");
+    for (int32 id : {a, b}) {
+        int32 pauses = -1;
+        ASSERT_TRUE(scripts->GetScriptInfo(id, nullptr, nullptr, nullptr, &pauses, nullptr, nullptr));
+        EXPECT_EQ(pauses, 1) << id;
+    }
+    EXPECT_EQ(scripts->PauseScript(-1), 1);
+    EXPECT_EQ(scripts->ResumeScript(-1), 1);
+    Tick();
+    EXPECT_EQ(Global("ta"), "nil") << "each was paused twice";
+    EXPECT_EQ(scripts->ResumeScript(-1), 1);
+    Tick();
+    EXPECT_EQ(Global("ta"), "1");
+    EXPECT_EQ(Global("tb"), "1");
+}
+
+TEST_F(LuaScriptServerTest, RemovingAnExistingBreakpointIsTold) {
+    const int32 id = Start("coroutine.yield()\n", "bp");
+    Tick();
+    ASSERT_TRUE(scripts->SetBreakpointExists(id, "bp", 3, false));
+    ASSERT_TRUE(scripts->SetBreakpointExists(id, "bp", 4, false));
+    ms2->OnTick(0);
+    recorder.seen.clear();
+    EXPECT_TRUE(scripts->SetBreakpointExists(id, "BP", 3, true));
+    ms2->OnTick(0);
+    EXPECT_EQ(recorder.seen, (std::vector<Seen>{{kMsgLuaScriptBreakpointsChanged, uint32(id), 0}}));
+    EXPECT_FALSE(scripts->GetBreakpointExists(id, "bp", 3));
+    EXPECT_TRUE(scripts->GetBreakpointExists(id, "bp", 4)) << "the other one stays";
+    EXPECT_FALSE(scripts->SetBreakpointExists(9999, "bp", 4, true));
+}
+
 TEST_F(LuaScriptServerTest, KilledScriptsAreGone) {
     const int32 id = Start("while true do coroutine.yield() end");
     Tick();
