@@ -363,8 +363,12 @@ TEST(ShapeReader, DamagedFilesAreReadAsFarAsTheyHoldOrRefused) {
     GINFO* info = DRAVO_info(instance, 0);
     ASSERT_NE(info, nullptr);
     Bytes pixels(2);
-    info->frame = -1;
-    EXPECT_EQ(DRAVO_read(instance, info, pixels.data(), 2), 0);
+    // Any negative index is refused, not only -1, and so is one past the last frame.
+    for (const int32 frame : {-1, -2, INT32_MIN, 1}) {
+        info->frame = frame;
+        EXPECT_EQ(DRAVO_read(instance, info, pixels.data(), 2), 0) << frame;
+    }
+    EXPECT_EQ(DRAVO_info(instance, -2), nullptr);
     gfree(info);
     DRAVO_close(instance);
 }
