@@ -209,6 +209,19 @@ TEST(ImageBufferRecordTest, TheWriteVersionStackChoosesTheSavedForm) {
     EXPECT_FALSE(factory->SaveToSerialRecord(wide.get(), none.get()));
 }
 
+// A record that refuses the writes (a full disk) makes the save fail, in both saved forms.
+TEST(ImageBufferRecordTest, ASaveWhoseWritesAreRefusedFails) {
+    Ref<cKWBufferResourceFactory> factory(new cKWBufferResourceFactory);
+    Ref<cKWBuffer> source(Patterned(5, 3, 5, 16));
+    for (const uint32 version : {kKWBufferResourceWriteBitmap24, 2u}) {
+        factory->PushWriteVersion(version);
+        Ref<cRamRecord> full(new cRamRecord);
+        full->mReadOnly = true;
+        EXPECT_FALSE(factory->SaveToSerialRecord(source.get(), full.get())) << version;
+        factory->PopWriteVersion();
+    }
+}
+
 // The factory's file forms: a record written as a file reads back whole in either write version,
 // through a resource it makes itself; what is not such a file, or names nothing, gives no buffer.
 TEST(ImageBufferRecordTest, TheFactoryReadsBackTheRecordFilesItWrites) {
