@@ -500,6 +500,33 @@ TEST_F(ImageResourceTest, BitmapRecordsAndFilesDecodeRunLengthWithDeltas) {
     EXPECT_EQ(loaded, nullptr);
 }
 
+// Sizes from the headers: a negative bitmap height means rows stored top first; a height of
+// INT32_MIN is refused, and so are Targa pictures whose sides' product is far past the size limit
+// (no 16 GiB block is asked for) or that are wider than the side limit.
+TEST_F(ImageResourceTest, TopDownBitmapsAndOversizeHeadersOfBothFormats) {
+    const cKWBufferColorType grey(cKWBufferColorType::kColorType8Bit, 8);
+    const std::vector<uint8> rows = {1, 2, 0, 0, 3, 4, 0, 0};
+    cIKWBuffer* back = nullptr;
+    ASSERT_TRUE(LoadRecord(Bitmap(2, -2, 8, 0, Palette(256), rows), grey, &back));
+    EXPECT_EQ(back->Height(), 2u);
+    EXPECT_EQ(back->GetPixel(0, 0), 1u) << "the first stored row is the top one";
+    EXPECT_EQ(back->GetPixel(1, 1), 4u);
+    back->Release();
+    cIKWBuffer* topDown = LoadImageRecord(Bitmap(2, -2, 8, 0, Palette(256), rows), grey);
+    ASSERT_NE(topDown, nullptr);
+    EXPECT_EQ(topDown->GetPixel(0, 0), 1u);
+    topDown->Release();
+    back = nullptr;
+    EXPECT_FALSE(LoadRecord(Bitmap(2, INT32_MIN, 8, 0, Palette(256), rows), grey, &back));
+    EXPECT_EQ(LoadImageRecord(Bitmap(2, INT32_MIN, 8, 0, Palette(256), rows), grey), nullptr);
+
+    const cKWBufferColorType argb(cKWBufferColorType::kColorTypeARGB8888, 32);
+    for (const auto& [w, h] : {std::pair<uint16, uint16>{65535, 65535}, {20000, 1}}) {
+        TgaSpec huge{.width = w, .height = h, .depth = 32, .pixels = std::vector<uint8>(64, 1)};
+        EXPECT_EQ(LoadImageRecord(Targa(huge), argb), nullptr) << w << " x " << h;
+    }
+}
+
 TEST_F(ImageResourceTest, SerialReadKeepsTheResourcesBufferObject) {
     Ref<cKWPersistBufferResourceFactory> factory(new cKWPersistBufferResourceFactory);
     void* made = nullptr;
