@@ -115,6 +115,31 @@ TEST(ImageBufferRecordTest, Version2RoundTripsWhateverTheStride) {
     }
 }
 
+// A packed record keeps its stored type, but a caller asking for another concrete type gets its
+// pixels converted into that type; the unspecified type takes the stored one.
+TEST(ImageBufferRecordTest, APackedRecordLoadsInTheRequestedType) {
+    Ref<cKWBuffer> source(Patterned(3, 2, 5, 16));
+    Ref<cRamRecord> record(new cRamRecord);
+    Ref<cKWBufferResource> resource(new cKWBufferResource);
+    resource->SetBuffer(source.get());
+    ASSERT_TRUE(resource->SaveToSerialRecord(record.get(), kKWBufferResourceWriteVersion2));
+    const cKWBufferColorType argb(cKWBufferColorType::kColorTypeARGB8888, 32);
+    cIKWBuffer* back = nullptr;
+    ASSERT_TRUE(LoadRecord(record->mBytes, argb, &back));
+    EXPECT_EQ(back->GetColorType(), argb);
+    for (int32 y = 0; y < 2; ++y)
+        for (int32 x = 0; x < 3; ++x) {
+            uint8 r = 0, g = 0, b = 0, r2 = 0, g2 = 0, b2 = 0;
+            source->ConvertNativeValueToRGB(source->GetPixel(x, y), r, g, b);
+            back->ConvertNativeValueToRGB(back->GetPixel(x, y), r2, g2, b2);
+            EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{r2, g2, b2})) << x << "," << y;
+        }
+    back->Release();
+    ASSERT_TRUE(LoadRecord(record->mBytes, cKWBufferColorType(), &back));
+    EXPECT_EQ(back->GetColorType(), source->GetColorType());
+    back->Release();
+}
+
 TEST(ImageBufferRecordTest, Version1FromAPaddedBufferLoadsBackIdentically) {
     Ref<cKWBuffer> source(Patterned(3, 5, 4, 16));
     ASSERT_GT(source->GetColorSurfaceStride(), 6) << "rows are padded";
