@@ -122,6 +122,33 @@ TEST_F(Batches, DrawsLargerThanTheBufferGoInWholeParts) {
     EXPECT_EQ(gl().Count("DrawElements"), 0u);
 }
 
+// Strips and quad strips longer than the buffer (and than 16-bit index space allows as one list)
+// go in parts that share their seam vertices, so every triangle of the strip is drawn once.
+TEST_F(Batches, LongStripsAndQuadStripsDrawEveryTriangleInParts) {
+    const auto v = Vertices(30001);
+    driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v.data());
+    const struct {
+        eGDPrimType type;
+        uint32 vertices, indices;
+    } cases[] = {
+        {kGDPrimTriangleStrip, 30000, 3 * 29998},
+        {kGDPrimQuadStrip, 30000, 6 * 14999},
+        {kGDPrimQuadStrip, 30001, 6 * 14999}, // the odd last vertex makes no quad
+    };
+    for (const auto& c : cases) {
+        gl().Clear();
+        driver->DrawArrays(c.type, 0, int32(c.vertices));
+        EXPECT_EQ(driver->GetError(), kGDErrorNone);
+        driver->Flush();
+        uint32 indices = 0;
+        for (const GLCall& d : gl().Named("DrawElements")) {
+            EXPECT_EQ(d.Arg(0), GL_TRIANGLES);
+            indices += uint32(d.Arg(1));
+        }
+        EXPECT_EQ(indices, c.indices) << c.type << " of " << c.vertices;
+    }
+}
+
 TEST_F(Batches, ByteAndIntIndicesDrawAsShortOnes) {
     const auto v = Vertices(8);
     driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v.data());

@@ -247,4 +247,29 @@ TEST_F(TextureManager, TheDriversTexImageNeedsATextureOnTheStage) {
     driver->DeleteTextures(1, &id);
 }
 
+// A surface's private block: a read copies no more than the caller has room for and reports the
+// stored size, and with no block nothing is copied.
+TEST(SurfacePrivateData, AReadCopiesNoMoreThanTheCallersRoom) {
+    sDDSurfaceDesc desc;
+    desc.flags = kDDSDCaps | kDDSDWidth | kDDSDHeight;
+    desc.width = desc.height = 1;
+    desc.caps = kDDSCapsOffscreenPlain | kDDSCapsSystemMemory;
+    IDirectDrawSurface7* surface = new CDirectDrawSurface7(desc);
+    const uint8 stored[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(surface->SetPrivateData(stored, sizeof stored), kD3DOk);
+    uint8 room[8];
+    std::memset(room, 0xEE, sizeof room);
+    uint32 size = 4;
+    EXPECT_EQ(surface->GetPrivateData(room, &size), kD3DOk);
+    EXPECT_EQ(size, 8u);
+    EXPECT_EQ(std::vector<uint8>(room, room + 8), (std::vector<uint8>{1, 2, 3, 4, 0xEE, 0xEE, 0xEE, 0xEE}));
+    surface->FreePrivateData();
+    std::memset(room, 0xEE, sizeof room);
+    size = 8;
+    EXPECT_EQ(surface->GetPrivateData(room, &size), kD3DOk);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(room[0], 0xEE);
+    surface->Release();
+}
+
 } // namespace

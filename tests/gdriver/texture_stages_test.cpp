@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "gdriver/driver_fixture.h"
 #include "gdriver/gl/gl_device.h"
@@ -274,6 +275,26 @@ TEST_F(TextureStages, CoordinatesMatricesAndFilters) {
     Draw();
     EXPECT_EQ(StageState(0, kTSSMinFilter), kD3DTFGLinear);
     EXPECT_EQ(StageState(0, kTSSMipFilter), kD3DTFPPoint);
+}
+
+// A mip chain that stops before 1 x 1 (16, 8, 4, as chains of DXT blocks do): every level goes
+// to GL and the top level is set, so a mip-mapping filter finds the texture complete.
+TEST_F(TextureStages, AMipChainGoesToGLWholeWithItsTopLevel) {
+    const uint32 id = driver->CreateTexture(kGDInternalRGBA8, 16, 16, 3, kGDTextureHintNone);
+    const std::vector<uint32> texels(16 * 16, 0xff808080);
+    for (uint32 level = 0; level < 3; ++level)
+        ASSERT_TRUE(driver->LoadTextureLevel(id, level, 0, 0, 16 >> level, 16 >> level, kGDTexFormatBGRA,
+                                             kGDTypeUnsignedByte, 0, texels.data()));
+    driver->TexStage(0);
+    driver->BindTexture(kGDTexture2D, id);
+    driver->Enable(kGDStateTexturing);
+    driver->TexParameter(kGDTexture2D, kGDTexParamMinFilter, kGDTexLinearMipmapLinear);
+    Draw();
+    std::vector<int> levels;
+    for (const GLCall& call : gl().Named("TexImage2D"))
+        levels.push_back(int(call.Arg(1)));
+    EXPECT_EQ(levels, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(Unit(0).parameters[GL_TEXTURE_MAX_LEVEL], 2);
 }
 
 TEST_F(TextureStages, DeviceStageStatesAsGLCalls) {

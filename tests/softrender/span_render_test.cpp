@@ -275,4 +275,26 @@ TEST(SpanRender, AlphaGradientsBlendEachPixelByItsOwnAlpha) {
     }
 }
 
+// Alphas near the top make the factor's product pass the signed 32-bit range (249 × 2^16 × 132):
+// white at alpha 249 or 255 over black covers the 16-bit targets wholly, and 8888 by alpha/256.
+TEST(SpanRender, AlphaGradientsNearFullAlphaCoverTheirPixels) {
+    const struct {
+        uint32 target;
+        int32 alpha;
+        uint32 expected;
+    } cases[] = {{1, 249, 0xFFFF}, {1, 255, 0xFFFF}, {2, 249, 0xFFFF},     {2, 255, 0xFFFF},
+                 {3, 249, 0xFFFF}, {3, 255, 0xFFFF}, {4, 249, 0xFFF8F8F8}, {4, 255, 0xFFFEFEFE}};
+    for (const auto& c : cases) {
+        cGradientInfo g;
+        for (int i = 0; i < 3; ++i)
+            g.start[i] = 255 << 16;
+        g.start[3] = c.alpha << 16;
+        TestSurface s(4, 1, kTargets[c.target].bytes);
+        const uint32 spans[] = {0, 4};
+        RenderFor(kTargets[c.target])->RenderAlphaGradient(spans, 1, s.desc, g);
+        for (uint32 x = 0; x < 4; ++x)
+            EXPECT_EQ(s.Get(x, 0), c.expected) << kTargets[c.target].name << " alpha " << c.alpha;
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -256,6 +257,47 @@ TEST_F(AlphaBlitSystem, DoublingShadeBlitsDrawTwoByTwoBlocks) {
     for (int32 y = 0; y < 6; ++y)
         for (int32 x = 0; x < 8; ++x)
             EXPECT_EQ(dst->GetPixel(x, y), rows[y][x] == '#' ? dark : grey) << x << "," << y;
+}
+
+// Map bytes come from files: a byte above 31 lies outside the tables and leaves its pixel, a
+// constant alpha of 1 or more blends at the top level, and a doubling shade blit taller than twice
+// its source reads no map row below the source.
+TEST_F(AlphaBlitSystem, LevelsOutsideTheTablesNeverIndexThem) {
+    const uint32 grey = (20u << 11) | (20u << 6) | 20u;
+    auto src = MakeAlphaBuffer(3, 1, 5), dst = MakeAlphaBuffer(3, 1, 5), map = MakeAlphaBuffer(3, 1, 2);
+    src->Fill(0xFFFF, nullptr);
+    const uint8 bytes[3] = {32, 200, 255};
+    for (int32 i = 0; i < 3; ++i)
+        map->SetPixel(i, 0, bytes[i]);
+    const cJNRect all(0, 0, 3, 1);
+    const struct {
+        const char* name;
+        std::function<bool()> blit;
+    } leaving[] = {
+        {"AlphaBlt", [&] { return AlphaBlt(src, dst, map, all, cJNPoint(0, 0), nullptr); }},
+        {"AlphaBltConstSource", [&] { return AlphaBltConstSource(0xFFFF, dst, map, all, cJNPoint(0, 0), nullptr); }},
+        {"ShadeBlt", [&] { return ShadeBlt(dst, map, all, cJNPoint(0, 0), nullptr); }},
+        {"ShadeBltWithAdditionalAlpha",
+         [&] { return ShadeBltWithAdditionalAlpha(dst, map, 0.5f, all, cJNPoint(0, 0), nullptr); }},
+    };
+    for (const auto& c : leaving) {
+        dst->Fill(grey, nullptr);
+        EXPECT_TRUE(c.blit()) << c.name;
+        for (int32 x = 0; x < 3; ++x)
+            EXPECT_EQ(dst->GetPixel(x, 0), grey) << c.name << " at " << x;
+    }
+    for (const float alpha : {1.0f, 7.5f, std::numeric_limits<float>::infinity()}) {
+        dst->Fill(grey, nullptr);
+        ASSERT_TRUE(AlphaBltConstAlpha(src, dst, alpha, all, cJNPoint(0, 0), nullptr));
+        EXPECT_EQ(dst->GetPixel(0, 0), Expected(5, 0xFFFF, grey, 31)) << alpha;
+    }
+
+    auto tall = MakeAlphaBuffer(4, 8, 5), dark = MakeAlphaBuffer(2, 2, 2);
+    tall->Fill(grey, nullptr);
+    dark->Fill(0, nullptr);
+    ASSERT_TRUE(ShadeBltStretch(tall, dark, cJNRect(0, 0, 2, 2), cJNRect(0, 0, 4, 8), nullptr));
+    for (int32 y = 0; y < 8; ++y)
+        EXPECT_EQ(tall->GetPixel(1, y), y < 4 ? (5u << 11) | (5u << 6) | 5u : grey) << "row " << y;
 }
 
 TEST_F(AlphaBlitSystem, MaskBlitsSwapPixelsForTheirShadowOrBrightVariant) {

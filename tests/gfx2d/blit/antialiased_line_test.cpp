@@ -157,4 +157,16 @@ TEST_F(AntialiasedLine, AlphaFillTintsByItsLevelInEachLayout) {
     EXPECT_EQ(xrgb->GetPixel(1, 0), 0u);
 }
 
+// An alpha of 1 or more is the top level, never a level past the blend tables.
+TEST_F(AntialiasedLine, AlphaFillsOfOneOrMoreBlendAtTheTopLevel) {
+    for (const float alpha : {1.0f, 4.0f, std::numeric_limits<float>::infinity()}) {
+        auto b = LineBuffer(1, 1, 5);
+        ASSERT_TRUE(AlphaFill(0xFFFF, alpha, b, cJNRect(0, 0, 1, 1), nullptr));
+        EXPECT_EQ(b->GetPixel(0, 0), (30u << 11) | (30u << 6) | 30u) << alpha; // 31 × 31 / 32
+        auto wide = LineBuffer(1, 1, 9);
+        ASSERT_TRUE(AlphaFill(0xFFFFFFFF, alpha, wide, cJNRect(0, 0, 1, 1), nullptr));
+        EXPECT_EQ(wide->GetPixel(0, 0), LaneBlend(0xFFFFFFFF, 0, 255)) << alpha;
+    }
+}
+
 } // namespace

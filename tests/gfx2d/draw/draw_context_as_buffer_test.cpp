@@ -50,6 +50,18 @@ TEST_F(AsBuffer, LockingResumesTheContextAndTheLastUnlockSuspendsIt) {
     EXPECT_FALSE(object->Unlock(0)); // never below zero
 }
 
+// An engine without pixel access (one that draws through the 3D driver): the lock fails instead
+// of succeeding with a null pixel pointer, and the context is suspended again as it was.
+TEST_F(AsBuffer, ALockWithoutPixelAccessFails) {
+    cJNAutoRefCount<RecordingFactory> noPixels(new RecordingFactory);
+    system->AddEngine(noPixels);
+    Make(9);
+    EXPECT_FALSE(object->Lock(cIKWBuffer::kLockWrite | cIKWBuffer::kLockFill));
+    EXPECT_EQ(noPixels->asked, 1);
+    EXPECT_TRUE(context->IsSuspended());
+    EXPECT_FALSE(object->Unlock(cIKWBuffer::kLockWrite | cIKWBuffer::kLockFill)) << "nothing was locked";
+}
+
 TEST_F(AsBuffer, PixelsGoThroughTheContextAndComeBackUnchanged) {
     Make(5);
     object->SetPixel(3, 4, 0x8410);

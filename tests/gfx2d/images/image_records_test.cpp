@@ -115,6 +115,31 @@ TEST(ImageBufferRecordTest, Version2RoundTripsWhateverTheStride) {
     }
 }
 
+// A packed record keeps its stored type, but a caller asking for another concrete type gets its
+// pixels converted into that type; the unspecified type takes the stored one.
+TEST(ImageBufferRecordTest, APackedRecordLoadsInTheRequestedType) {
+    Ref<cKWBuffer> source(Patterned(3, 2, 5, 16));
+    Ref<cRamRecord> record(new cRamRecord);
+    Ref<cKWBufferResource> resource(new cKWBufferResource);
+    resource->SetBuffer(source.get());
+    ASSERT_TRUE(resource->SaveToSerialRecord(record.get(), kKWBufferResourceWriteVersion2));
+    const cKWBufferColorType argb(cKWBufferColorType::kColorTypeARGB8888, 32);
+    cIKWBuffer* back = nullptr;
+    ASSERT_TRUE(LoadRecord(record->mBytes, argb, &back));
+    EXPECT_EQ(back->GetColorType(), argb);
+    for (int32 y = 0; y < 2; ++y)
+        for (int32 x = 0; x < 3; ++x) {
+            uint8 r = 0, g = 0, b = 0, r2 = 0, g2 = 0, b2 = 0;
+            source->ConvertNativeValueToRGB(source->GetPixel(x, y), r, g, b);
+            back->ConvertNativeValueToRGB(back->GetPixel(x, y), r2, g2, b2);
+            EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{r2, g2, b2})) << x << "," << y;
+        }
+    back->Release();
+    ASSERT_TRUE(LoadRecord(record->mBytes, cKWBufferColorType(), &back));
+    EXPECT_EQ(back->GetColorType(), source->GetColorType());
+    back->Release();
+}
+
 TEST(ImageBufferRecordTest, Version1FromAPaddedBufferLoadsBackIdentically) {
     Ref<cKWBuffer> source(Patterned(3, 5, 4, 16));
     ASSERT_GT(source->GetColorSurfaceStride(), 6) << "rows are padded";
@@ -207,6 +232,19 @@ TEST(ImageBufferRecordTest, TheWriteVersionStackChoosesTheSavedForm) {
     factory->PushWriteVersion(kKWBufferResourceWriteBitmap24);
     Ref<cKWBuffer> wide(Patterned(2, 2, 9, 32));
     EXPECT_FALSE(factory->SaveToSerialRecord(wide.get(), none.get()));
+}
+
+// A record that refuses the writes (a full disk) makes the save fail, in both saved forms.
+TEST(ImageBufferRecordTest, ASaveWhoseWritesAreRefusedFails) {
+    Ref<cKWBufferResourceFactory> factory(new cKWBufferResourceFactory);
+    Ref<cKWBuffer> source(Patterned(5, 3, 5, 16));
+    for (const uint32 version : {kKWBufferResourceWriteBitmap24, 2u}) {
+        factory->PushWriteVersion(version);
+        Ref<cRamRecord> full(new cRamRecord);
+        full->mReadOnly = true;
+        EXPECT_FALSE(factory->SaveToSerialRecord(source.get(), full.get())) << version;
+        factory->PopWriteVersion();
+    }
 }
 
 // The factory's file forms: a record written as a file reads back whole in either write version,
@@ -485,6 +523,33 @@ TEST_F(ImageResourceTest, BitmapRecordsAndFilesDecodeRunLengthWithDeltas) {
     loaded->Release();
     EXPECT_FALSE(factory->LoadFromFile(cJNString((path + ".missing").c_str()), &loaded, 0, grey, 0));
     EXPECT_EQ(loaded, nullptr);
+}
+
+// Sizes from the headers: a negative bitmap height means rows stored top first; a height of
+// INT32_MIN is refused, and so are Targa pictures whose sides' product is far past the size limit
+// (no 16 GiB block is asked for) or that are wider than the side limit.
+TEST_F(ImageResourceTest, TopDownBitmapsAndOversizeHeadersOfBothFormats) {
+    const cKWBufferColorType grey(cKWBufferColorType::kColorType8Bit, 8);
+    const std::vector<uint8> rows = {1, 2, 0, 0, 3, 4, 0, 0};
+    cIKWBuffer* back = nullptr;
+    ASSERT_TRUE(LoadRecord(Bitmap(2, -2, 8, 0, Palette(256), rows), grey, &back));
+    EXPECT_EQ(back->Height(), 2u);
+    EXPECT_EQ(back->GetPixel(0, 0), 1u) << "the first stored row is the top one";
+    EXPECT_EQ(back->GetPixel(1, 1), 4u);
+    back->Release();
+    cIKWBuffer* topDown = LoadImageRecord(Bitmap(2, -2, 8, 0, Palette(256), rows), grey);
+    ASSERT_NE(topDown, nullptr);
+    EXPECT_EQ(topDown->GetPixel(0, 0), 1u);
+    topDown->Release();
+    back = nullptr;
+    EXPECT_FALSE(LoadRecord(Bitmap(2, INT32_MIN, 8, 0, Palette(256), rows), grey, &back));
+    EXPECT_EQ(LoadImageRecord(Bitmap(2, INT32_MIN, 8, 0, Palette(256), rows), grey), nullptr);
+
+    const cKWBufferColorType argb(cKWBufferColorType::kColorTypeARGB8888, 32);
+    for (const auto& [w, h] : {std::pair<uint16, uint16>{65535, 65535}, {20000, 1}}) {
+        TgaSpec huge{.width = w, .height = h, .depth = 32, .pixels = std::vector<uint8>(64, 1)};
+        EXPECT_EQ(LoadImageRecord(Targa(huge), argb), nullptr) << w << " x " << h;
+    }
 }
 
 TEST_F(ImageResourceTest, SerialReadKeepsTheResourcesBufferObject) {

@@ -116,6 +116,13 @@ TEST(JNDrawCircle, DiscsRefusalsAndClipping) {
     auto wide = ShapeBuffer(5, 5, 9);
     ASSERT_TRUE(JNDrawDrawCircle(wide, 0, 0, 4, 4, 0x80123456, 2));
     EXPECT_EQ(wide->GetPixel(2, 0), 0x80123456u);
+    // 8-bit buffers get the low byte, one byte a pixel: the bottom point here is the buffer's last
+    // byte, and nothing is written past it.
+    auto narrow = ShapeBuffer(4, 4, 2);
+    narrow->Fill(0, nullptr);
+    ASSERT_TRUE(JNDrawDrawCircle(narrow, 0, -3, 6, 3, 0x1234, 1));
+    EXPECT_EQ(narrow->GetPixel(3, 3), 0x34u);
+    EXPECT_EQ(narrow->GetPixel(3, 1), 0u) << "inside the ring";
 }
 
 std::vector<std::string> Fill(const std::vector<std::string>& picture, int32 x, int32 y,

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/system/graphic_world.h"
@@ -68,6 +70,30 @@ TEST_F(GraphicSystem, DriversComeFromTheIniOrTheBuiltInListAndAnyLoadedDriverIsB
         }
         EXPECT_EQ(gs->GetGDriverByIndex(c.loaded), nullptr);
     }
+}
+
+// The framework starts its services from the highest priority down. The screen buffer's start,
+// inside the graphic system's, adds its engine factory to the draw system, so the draw system must
+// come first whatever order the two were added in.
+TEST_F(GraphicSystem, TheDrawSystemStartsBeforeTheGraphicSystem) {
+    struct Order : cIKWUnknownEnumerator {
+        bool QueryInterface(uint32, void**) override { return false; }
+        uint32 AddRef() override { return 1; }
+        uint32 Release() override { return 1; }
+        bool Enumerate(cIKWUnknown* element, cIKWUnknown*, uint32) override {
+            cIKWSystemService* service = nullptr;
+            if (element->QueryInterface(kIKWSystemServiceIID, reinterpret_cast<void**>(&service))) {
+                ids.push_back(service->GetServiceID());
+                service->Release();
+            }
+            return true;
+        }
+        std::vector<uint32> ids;
+    } order;
+    ASSERT_TRUE(fw->EnumSystemServices(order, nullptr, 0));
+    const auto at = [&](uint32 id) { return std::find(order.ids.begin(), order.ids.end(), id) - order.ids.begin(); };
+    ASSERT_LT(at(kKWGraphicSystemServiceID), std::ptrdiff_t(order.ids.size()));
+    EXPECT_LT(at(kKWDrawSystemServiceID), at(kKWGraphicSystemServiceID));
 }
 
 TEST_F(GraphicSystem, ADriverWhoseStartFailsIsNotLoaded) {

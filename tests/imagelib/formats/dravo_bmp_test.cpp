@@ -311,6 +311,11 @@ TEST(DravoBMPTest, DamagedFilesAreRefusedWithAReason) {
     std::vector<uint8> big = BuildBmp(base);
     big[14] = 200;
     cases.push_back({"info header of 200 bytes", big, "header size"});
+    for (const uint8 size : {0, 4, 11, 13}) { // below the smallest known header, or between 12 and 16
+        std::vector<uint8> small = BuildBmp(base);
+        small[14] = size;
+        cases.push_back({"an info header too small", small, "header size"});
+    }
     BmpSpec wide = base;
     wide.width = 20000;
     cases.push_back({"20000 pixels wide", BuildBmp(wide), "16384 pixels a side"});

@@ -3,6 +3,8 @@
 // are refused or read only as far as they hold.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "imagelib/shapes/shape_test_support.h"
 #include "imagelib/shapes/yuv_planes.h"
 
@@ -363,8 +365,12 @@ TEST(ShapeReader, DamagedFilesAreReadAsFarAsTheyHoldOrRefused) {
     GINFO* info = DRAVO_info(instance, 0);
     ASSERT_NE(info, nullptr);
     Bytes pixels(2);
-    info->frame = -1;
-    EXPECT_EQ(DRAVO_read(instance, info, pixels.data(), 2), 0);
+    // Any negative index is refused, not only -1, and so is one past the last frame.
+    for (const int32 frame : {-1, -2, INT32_MIN, 1}) {
+        info->frame = frame;
+        EXPECT_EQ(DRAVO_read(instance, info, pixels.data(), 2), 0) << frame;
+    }
+    EXPECT_EQ(DRAVO_info(instance, -2), nullptr);
     gfree(info);
     DRAVO_close(instance);
 }
@@ -450,6 +456,44 @@ TEST(ShapeReader, ProbingKnowsBothMagicsAndNeedsAWholeHeader) {
     for (const Case& c : cases) {
         cMemoryFile file(c.bytes, cIKWFile::kAccessRead);
         EXPECT_EQ(DRAVO_is(&file), c.score) << c.name;
+    }
+}
+
+// The container form: blocks walked by their sizes, a chain at offset 8 of an "SHPI" block or at
+// the offset an "FNTF" block names at 28. A named offset outside its block skips the block, and a
+// size below a block's head ends the walk (it could never move on) with what was read kept.
+TEST(ShapeReader, ContainerBlocksAreWalkedByTheirSizes) {
+    const auto put32 = [](Bytes& b, size_t at, uint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + size_t(i)] = uint8(v >> (8 * i));
+    };
+    const auto block = [&](const char* tag, int64 chainAt, const Bytes& chain) {
+        Bytes b(chainAt < 0 ? 32 : size_t(chainAt), 0);
+        std::memcpy(b.data(), tag, 4);
+        b.insert(b.end(), chain.begin(), chain.end());
+        put32(b, 4, uint32(b.size()));
+        if (tag[0] == 'F')
+            put32(b, 28, chainAt < 0 ? 4096 : uint32(chainAt));
+        return b;
+    };
+    const Bytes red = shapetest::Bitmap(0x7D, 1, 1, {1, 2, 3, 4});
+    const Bytes green = shapetest::Bitmap(0x7D, 1, 1, {5, 6, 7, 8});
+    Bytes file = block("FNTF", 40, red);
+    for (const Bytes& b : {block("FNTF", -1, green), block("SHPI", 8, green)})
+        file.insert(file.end(), b.begin(), b.end());
+    Bytes stuck(8, 0); // a block of size 0
+    std::memcpy(stuck.data(), "SHPI", 4);
+    file.insert(file.end(), stuck.begin(), stuck.end());
+    const Bytes more = block("SHPI", 8, red); // never reached
+    file.insert(file.end(), more.begin(), more.end());
+
+    std::string why;
+    ASSERT_EQ(shapetest::FrameCount(file, &why), 2) << why;
+    const ARGB expected[2] = {{4, 3, 2, 1}, {8, 7, 6, 5}};
+    for (int32 frame = 0; frame < 2; ++frame) {
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why, frame)) << why;
+        EXPECT_TRUE(dravotest::SameARGB(back.Colour(0, 0), expected[frame])) << frame;
     }
 }
 

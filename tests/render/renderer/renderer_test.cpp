@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -825,6 +826,42 @@ TEST(Renderer, GroundQuadsRepeatTheirTextureOverTheGround) {
     EXPECT_FALSE(world.renderer->DrawGroundQuad(dc, nullptr, quad, nullptr));
     EXPECT_EQ(world.driver->Count("DrawArrays"), 0u);
     world.driver->onDraw = nullptr;
+}
+
+// Shake descriptions come from effect data: no curve points, no duration, an axis scale of 0 or
+// an infinite amplitude move the screen by a finite amount or not at all (no division by zero, no
+// read of a missing point).
+TEST(Renderer, DamagedShakeDescriptionsGiveFiniteOffsets) {
+    const float inf = std::numeric_limits<float>::infinity();
+    auto shake = [](float duration, std::vector<float> amplitude, float axisScale) {
+        cVX9ShakeDescription d;
+        d.duration = duration;
+        d.amplitude = std::move(amplitude);
+        d.frequency = {0.0f};
+        d.axisScale = axisScale;
+        return d;
+    };
+    const struct {
+        const char* what;
+        cVX9ShakeDescription description;
+        int moves; // 1 moves, 0 does not, -1 either (a shake of no duration may be over already)
+    } cases[] = {
+        {"no curve points", shake(1000.0f, {}, 1.0f), 0},
+        {"no duration", shake(0.0f, {100.0f}, 1.0f), -1},
+        {"an axis scale of 0 (taken as 1)", shake(1000.0f, {100.0f}, 0.0f), 1},
+        {"an infinite amplitude", shake(1000.0f, {inf, inf}, 1.0f), 0},
+    };
+    for (const auto& c : cases) {
+        RenderWorld world;
+        ASSERT_TRUE(world.control->SetZoom(4));
+        world.renderer->StartScreenShake(c.description, nullptr);
+        world.renderer->SetShakeOffsets();
+        float x = 0, y = 0;
+        world.renderer->GetShakeOffsets(x, y);
+        EXPECT_TRUE(std::isfinite(x) && std::isfinite(y)) << c.what;
+        if (c.moves >= 0)
+            EXPECT_EQ(x != 0.0f || y != 0.0f, c.moves == 1) << c.what;
+    }
 }
 
 TEST(Renderer, ShakeOffsetsFadeWithZoomAndDistanceAndAreRoundedOnce) {

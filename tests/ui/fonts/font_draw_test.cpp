@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -17,7 +19,10 @@ public:
     uint32 AddRef() override { return cJNRefCount::AddRef(); }
     uint32 Release() override { return cJNRefCount::Release(); }
     bool Init(cIKWFont*) override { return true; }
-    bool Shutdown(cIKWFont*) override { return true; }
+    bool Shutdown(cIKWFont* font) override {
+        forgotten.push_back(font);
+        return true;
+    }
     bool DrawBegin(cIKWFont*, void*, eRenderingMode mode) override {
         ++begins;
         lastMode = mode;
@@ -39,6 +44,7 @@ public:
     eRenderingMode lastMode = kRenderMonochrome;
     std::vector<std::vector<Glyph>> calls;
     std::vector<uint32> palette;
+    std::vector<cIKWFont*> forgotten; // fonts told to Shutdown
 };
 
 class FontDraw : public ::testing::Test {
@@ -60,6 +66,20 @@ protected:
     cJNAutoRefCount<cKWFont> font;
     cJNAutoRefCount<cKWBuffer> surface = MakeBuffer(9, 200, 100);
 };
+
+// A renderer keeps what it caches under the font's address: a font let go of, or moved to another
+// renderer, is forgotten by its renderer, so a later font at the same address finds nothing of it.
+TEST_F(FontDraw, AFontLetGoOfOrGivenAnotherRendererIsForgottenByItsRenderer) {
+    auto other = MakeFont(Sans(), 12);
+    other->SetRenderer(renderer);
+    cIKWFont* key = other.get();
+    other = nullptr;
+    EXPECT_NE(std::find(renderer->forgotten.begin(), renderer->forgotten.end(), key), renderer->forgotten.end());
+    renderer->forgotten.clear();
+    cJNAutoRefCount<RecordingRenderer> next(new RecordingRenderer);
+    font->SetRenderer(next);
+    EXPECT_EQ(renderer->forgotten, (std::vector<cIKWFont*>{font.get()}));
+}
 
 TEST_F(FontDraw, ALineListsEveryVisibleGlyphAtItsPenPosition) {
     ReferenceFace face(Sans(), 16);
