@@ -97,6 +97,114 @@ TEST_F(FramedWindow, DraggingTheRightEdgeStopsAtTheMinimumWithThePointerOnTheEdg
     EXPECT_EQ(manager->KWGetCapture(), nullptr);
 }
 
+TEST_F(FramedWindow, EveryBorderDragMovesItsOwnEdgesAndKeepsThePointerOnThem) {
+    // A 100 x 80 window at (100, 100); each drag starts on a border and moves twice by (10, 6).
+    struct Case {
+        int32 x, y; // the press, in window coordinates
+        cJNRect after;
+    };
+    const Case cases[] = {
+        {1, 40, cJNRect(120, 100, 200, 180)},  // left
+        {98, 40, cJNRect(100, 100, 220, 180)}, // right
+        {50, 1, cJNRect(100, 112, 200, 180)},  // top
+        {50, 78, cJNRect(100, 100, 200, 192)}, // bottom
+        {1, 1, cJNRect(120, 112, 200, 180)},   // top-left
+        {98, 1, cJNRect(100, 112, 220, 180)},  // top-right
+        {1, 78, cJNRect(120, 100, 200, 192)},  // bottom-left
+        {98, 78, cJNRect(100, 100, 220, 192)}, // bottom-right
+    };
+    for (const Case& c : cases) {
+        Gen* gen = Make(Gen::kWinGenFlagSizeable | Gen::kWinGenFlagNoTitleBar, Gen::kWinGenFlagMoveable,
+                        cJNRect(100, 100, 200, 180));
+        Route(Mouse(kMouseDownL, 100 + c.x, 100 + c.y, kFlagLeftButton));
+        Route(Mouse(kMouseMove, 110 + c.x, 106 + c.y, kFlagLeftButton));
+        Route(Mouse(kMouseMove, 120 + c.x, 112 + c.y, kFlagLeftButton));
+        Route(Mouse(kMouseUpL, 120 + c.x, 112 + c.y));
+        EXPECT_EQ(*gen->GetArea(), c.after) << c.x << "," << c.y;
+        owner->ChildDelete(gen);
+    }
+}
+
+TEST_F(FramedWindow, TurningTheTitleBarAndTheSideBarOnAndOffLaysTheFrameOutAgain) {
+    Gen* gen = Make(Gen::kWinGenFlagSideBar, 0, cJNRect(10, 10, 210, 130));
+    ASSERT_NE(gen->TitleBar(), nullptr);
+    const int32 barBottom = gen->TitleBar()->GetB();
+    cIKWWin* side = gen->GetChildWindowFromID(Gen::kWinGenSideBarID);
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(*side->GetArea(), cJNRect(4, barBottom - 1, 12, 116));
+    cJNRect user;
+
+    gen->SetWinGenFlag(Gen::kWinGenFlagNoTitleBar, true);
+    EXPECT_EQ(gen->TitleBar(), nullptr);
+    EXPECT_EQ(gen->GetChildWindowFromID(Gen::kWinGenTitleBarID), nullptr);
+    EXPECT_EQ(*side->GetArea(), cJNRect(4, 4, 12, 116));
+    gen->GetUserArea(user);
+    EXPECT_EQ(user, cJNRect(2 * 4 + 8, 4, 196, 116));
+    EXPECT_EQ(gen->GetMinWidth(), 8);
+
+    gen->SetWinGenFlag(Gen::kWinGenFlagNoTitleBar, false);
+    ASSERT_NE(gen->TitleBar(), nullptr);
+    EXPECT_EQ(gen->TitleBar()->GetB(), barBottom);
+    EXPECT_EQ(*side->GetArea(), cJNRect(4, barBottom - 1, 12, 116));
+    gen->GetUserArea(user);
+    EXPECT_EQ(user, cJNRect(16, barBottom + 4, 196, 116));
+    EXPECT_EQ(gen->GetMinWidth(), 128 + 8);
+
+    gen->SetWinGenFlag(Gen::kWinGenFlagSideBar, false);
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(gen->GetChildWindowFromID(Gen::kWinGenSideBarID), nullptr);
+    gen->GetUserArea(user);
+    EXPECT_EQ(user.left, 4);
+    EXPECT_EQ(*gen->GetArea(), cJNRect(10, 10, 210, 130)) << "the window keeps its place and size";
+}
+
+TEST_F(FramedWindow, UserDataWordsAndKeyedObjects) {
+    Gen* gen = Make(Gen::kWinGenFlagNoTitleBar, 0, cJNRect(10, 10, 110, 90));
+    uint32 word = 0;
+    EXPECT_TRUE(gen->SetUserData(0u, 77u));
+    EXPECT_TRUE(gen->GetUserData(0u, word));
+    EXPECT_EQ(word, 77u);
+    EXPECT_EQ(gen->GetUserData(), 77u);
+    EXPECT_FALSE(gen->SetUserData(1u, 5u)) << "only key 0 holds a word";
+    EXPECT_FALSE(gen->GetUserData(1u, word));
+    EXPECT_EQ(word, 77u);
+
+    // Objects by key: one reference each, given back when replaced, removed or at the end.
+    cJNAutoRefCount<NoteProc> first(new NoteProc), second(new NoteProc);
+    const uint32 base = first->AddRef() - 1;
+    first->Release();
+    void* out = nullptr;
+    EXPECT_FALSE(gen->GetUserData(9u, 0u, &out)) << "no object under the key";
+    gen->SetUserData(9u, static_cast<cIKWUnknown*>(first.get()));
+    EXPECT_EQ(first->AddRef() - 1, base + 1);
+    first->Release();
+    gen->SetUserData(9u, static_cast<cIKWUnknown*>(second.get()));
+    EXPECT_EQ(first->AddRef() - 1, base) << "the replaced object let go";
+    first->Release();
+    gen->SetUserData(10u, static_cast<cIKWUnknown*>(first.get()));
+    EXPECT_TRUE(gen->RemoveUserData(10u));
+    EXPECT_TRUE(gen->RemoveUserData(10u)) << "an absent key is no failure";
+    EXPECT_EQ(first->AddRef() - 1, base);
+    first->Release();
+    owner->ChildDelete(gen);
+    EXPECT_EQ(second->AddRef() - 1, base) << "the window let go of its objects";
+    second->Release();
+}
+
+TEST_F(FramedWindow, AltF4ClosesAndOtherKeysGoToTheTarget) {
+    Gen* gen = Make(Gen::kWinGenFlagNoTitleBar, 0, cJNRect(10, 10, 110, 90));
+    gen->SetNotificationTarget(owner);
+    manager->KWSetFocus(gen);
+    Press(0x73);
+    EXPECT_EQ(CountEntries(journal, "owner key 115"), 1) << "F4 alone is an ordinary key";
+    EXPECT_EQ(CountEntries(journal, "owner keyup 115"), 1);
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(owner->GetChildCount(), 1u);
+    Press(0x73, kFlagAlt);
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(owner->GetChildCount(), 0u);
+}
+
 TEST_F(FramedWindow, TheWinProcSeesInitLayoutAndTheUserArea) {
     cJNAutoRefCount<NoteProc> proc(new NoteProc);
     Gen* gen = Make(Gen::kWinGenFlagNoTitleBar, 0, cJNRect(10, 10, 110, 90), proc);
