@@ -428,6 +428,58 @@ TEST_F(TextEdit, ScrollingAndTheVerticalBar) {
     EXPECT_EQ(e->GetFirstVisibleLine(), 1u);
 }
 
+TEST_F(TextEdit, ScrollOperationsStopAtTheirEnds) {
+    edit->SetText(cJNString("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12"), false);
+    ASSERT_EQ(edit->GetLinesPerPage(), 6u);
+    struct Step {
+        bool (Edit::*scroll)();
+        bool scrolled;
+        uint32 firstLine;
+    };
+    const Step steps[] = {
+        {&Edit::ScrollLineUp, false, 0},  {&Edit::ScrollPageUp, false, 0},   {&Edit::ScrollToStart, false, 0},
+        {&Edit::ScrollLineDown, true, 1}, {&Edit::ScrollPageDown, true, 6},  {&Edit::ScrollPageDown, false, 6},
+        {&Edit::ScrollLineDown, false, 6}, {&Edit::ScrollToEnd, false, 6},   {&Edit::ScrollPageUp, true, 0},
+        {&Edit::ScrollToEnd, true, 6},    {&Edit::ScrollLineUp, true, 5},    {&Edit::ScrollPageUp, true, 0},
+        {&Edit::ScrollLineDown, true, 1}, {&Edit::ScrollToStart, true, 0},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        EXPECT_EQ((edit->*s.scroll)(), s.scrolled) << "step " << n;
+        EXPECT_EQ(edit->GetFirstVisibleLine(), s.firstLine) << "step " << n;
+        ++n;
+    }
+}
+
+TEST_F(TextEdit, IndexOfALineAndColumn) {
+    uint32 index = 7;
+    EXPECT_FALSE(edit->GetIndexFromLineAndColumn(0, 0, index)) << "no text";
+    EXPECT_EQ(index, 0u);
+    edit->SetText(cJNString("ab\ncd"), false);
+    struct Case {
+        uint32 line, column;
+        bool inside;
+        uint32 index;
+    };
+    const Case cases[] = {
+        {0, 1, true, 1}, {1, 2, true, 5}, {1, 3, false, 5}, {9, 0, true, 3}, {0, 0xffffffffu, false, 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(edit->GetIndexFromLineAndColumn(c.line, c.column, index), c.inside) << c.line << "," << c.column;
+        EXPECT_EQ(index, c.index) << c.line << "," << c.column;
+    }
+}
+
+TEST_F(TextEdit, AWrappedLineThatFillsTheWidthTakesItsNewline) {
+    Edit* e = Make(Edit::kEditable | Edit::kWrapped);
+    e->SetText(cJNString((std::string(25, 'w') + "\nx" + std::string(30, 'y')).c_str()), false);
+    // 25 characters fill the 200 pixels; the newline after them ends the same line, and a run
+    // without blanks is cut where the width ends.
+    EXPECT_EQ(e->GetLineCount(), 3u);
+    EXPECT_EQ(e->GetLineStart(1), 26u);
+    EXPECT_EQ(e->GetLineStart(2), 26u + 25);
+}
+
 TEST_F(TextEdit, TheWidestWheelTurnsReachTheEnds) {
     Edit* e = Make(Edit::kEditable | Edit::kVScrollBar);
     e->SetText(cJNString("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"), false);
