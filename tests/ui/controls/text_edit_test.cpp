@@ -451,6 +451,35 @@ TEST_F(TextEdit, ScrollOperationsStopAtTheirEnds) {
     }
 }
 
+TEST_F(TextEdit, ADragPastAnEdgeScrollsOnEachTickAndTheSelectionFollows) {
+    edit->SetText(cJNString("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12"), false);
+    for (int i = 0; i < 3; ++i)
+        edit->ScrollLineDown();
+    cKWMessage tick{Edit::kDragScroll, 0, 0, 0};
+    Route(Mouse(kMouseDownL, 12, 13, kFlagLeftButton)); // line 3, its start at 6
+    ASSERT_EQ(Caret(), 6u);
+    struct Step {
+        int32 x, y; // the pointer on the screen; the edit is at (10, 10) and 200 x 96
+        uint32 firstLine, end;
+    };
+    const Step steps[] = {
+        {12, 0, 2, 4},    // above: a line up, the end on the line now at the top
+        {12, 116, 3, 16}, // below: a line down, the end on the line now at the bottom (line 8)
+        {0, 30, 3, 8},    // left: no horizontal scroll to take back, the end at the line's start
+        {12, 50, 3, 10},  // inside: nothing scrolls, the end on line 5
+    };
+    for (const Step& s : steps) {
+        Route(Mouse(kMouseMove, s.x, s.y, kFlagLeftButton));
+        EXPECT_TRUE(edit->DoMessage(tick));
+        EXPECT_EQ(edit->GetFirstVisibleLine(), s.firstLine) << s.x << "," << s.y;
+        EXPECT_EQ(Selection(), std::make_pair(6u, s.end)) << s.x << "," << s.y;
+    }
+    Route(Mouse(kMouseUpL, 12, 0));
+    Route(Mouse(kMouseMove, 12, 0));
+    EXPECT_TRUE(edit->DoMessage(tick));
+    EXPECT_EQ(edit->GetFirstVisibleLine(), 3u) << "no scrolling once the button is up";
+}
+
 TEST_F(TextEdit, IndexOfALineAndColumn) {
     uint32 index = 7;
     EXPECT_FALSE(edit->GetIndexFromLineAndColumn(0, 0, index)) << "no text";
