@@ -319,6 +319,39 @@ TEST_F(ListBox, ADropModeBoxEndsItsModalRunWithTheChosenIndex) {
         << "a press outside";
 }
 
+TEST_F(ListBox, ADropModeBoxPassesItsScrollBarTheDragAndFollowsTheMouseAfter) {
+    auto* drop = new cKWWinListBox(true);
+    drop->SetFont(font);
+    drop->SetArea(cJNRect(50, 20, 150, 40));
+    for (int i = 0; i < 30; ++i)
+        drop->InsertString(cJNString(("choice " + std::to_string(i)).c_str()), -2, uint32(i));
+    ASSERT_TRUE(Main()->ChildAdd(drop));
+    // Thirty entries do not fit below y = 20 of a 240-pixel screen: thirteen lines and a bar.
+    EXPECT_EQ(drop->GetVisibleLines(), 13);
+    cIKWWin* bar = drop->GetChildWindowFromID(cKWWinListBox::kVerticalBarID);
+    ASSERT_NE(bar, nullptr);
+    queue.Then([&] {
+        const cJNRect* a = bar->GetAreaAbsolute();
+        const int32 x = (a->left + a->right) / 2;
+        auto* scroll = dynamic_cast<cKWWinScrollbar*>(static_cast<cKWWin*>(bar));
+        ASSERT_NE(scroll, nullptr);
+        const int32 thumbY = a->top + scroll->GetThumbPosition() + 2;
+        Route(Mouse(kMouseDownL, x, thumbY, kFlagLeftButton));
+        Route(Mouse(kMouseMove, x, a->bottom + 40, kFlagLeftButton)); // below the box: the bar still drags
+        Route(Mouse(kMouseUpL, x, a->bottom + 40));
+        EXPECT_EQ(manager->KWGetCapture(), drop) << "the box holds the capture again";
+        manager->Plot();
+        EXPECT_EQ(drop->GetIndexOfTopLine(), 30 - 13);
+        Route(Mouse(kMouseMove, 60, 20 + 1 + 2 * 16 + 2));
+        EXPECT_EQ(drop->GetSelection(), 17 + 2) << "the selection follows the mouse again";
+        EXPECT_EQ(Selections(), 0);
+        Route(Mouse(kMouseDownL, 60, 20 + 1 + 2 * 16 + 2, kFlagLeftButton));
+    });
+    journal.clear();
+    EXPECT_EQ(manager->DoModalWin(drop), 19u);
+    Main()->ChildDelete(drop);
+}
+
 TEST_F(ListBox, TenThousandEntriesScrolledByKeysAndTheBar) {
     Fill(10000);
     ASSERT_TRUE(HasBar());
