@@ -89,6 +89,43 @@ TEST_F(ListBox, TheSelectionFollowsInsertionsAndRemovals) {
     EXPECT_FALSE(box->GetStringFromIndex(2, text));
 }
 
+TEST_F(ListBox, ModifyStringReplacesTheTextOfTheEntryItNamesAndKeepsItsId) {
+    EXPECT_FALSE(box->ModifyString(cJNString("none"), 0)) << "an empty box";
+    Fill(4);
+    box->SetSelection(2, false);
+    journal.clear();
+    struct Case {
+        int32 index;
+        int32 changed;
+    };
+    const Case cases[] = {{1, 1}, {-2, 3}, {99, 3}, {-7, 0}};
+    for (const Case& c : cases) {
+        const std::string text = "new " + std::to_string(c.index);
+        EXPECT_TRUE(box->ModifyString(cJNString(text.c_str()), c.index));
+        cJNString got;
+        ASSERT_TRUE(box->GetStringFromIndex(c.changed, got));
+        EXPECT_EQ(got.str(), text) << c.index;
+        EXPECT_EQ(box->GetIDFromIndex(c.changed), uint32(100 + c.changed)) << c.index;
+    }
+    EXPECT_EQ(box->GetLineCount(), 4);
+    EXPECT_EQ(box->GetSelection(), 2);
+    EXPECT_EQ(Selections(), 0);
+}
+
+TEST_F(ListBox, ADropModeBoxFitsItsWidthToItsWidestEntry) {
+    EXPECT_FALSE(box->ResizeBoxToFitContentsHorizontal()) << "ordinary mode";
+    cJNAutoRefCount<cKWWinListBox> drop(new cKWWinListBox(true));
+    drop->SetFont(font);
+    drop->SetArea(cJNRect(0, 0, 300, 40));
+    EXPECT_TRUE(drop->ResizeBoxToFitContentsHorizontal());
+    EXPECT_EQ(drop->GetW(), 1 + 2 * 3) << "no entries: one pixel and the gutters";
+    drop->InsertString(cJNString("abc"), -2, 1);
+    drop->InsertString(cJNString("abcdefgh"), -2, 2);
+    EXPECT_EQ(drop->GetW(), 8 * 8 + 2 * 3) << "the width follows every insertion once asked for";
+    drop->ModifyString(cJNString("ab"), 1);
+    EXPECT_EQ(drop->GetW(), 3 * 8 + 2 * 3);
+}
+
 TEST_F(ListBox, SetSelectionClampsAndNotifiesInOrdinaryMode) {
     Fill(20);
     struct Case {
