@@ -277,6 +277,31 @@ TEST_F(FramedWindow, TheTitleBarShortensItsCaptionAndItsCloseButtonCloses) {
     EXPECT_EQ(owner->GetChildCount(), 0u);
 }
 
+TEST_F(FramedWindow, TheTitleTakesTheControlManagersEllipsisAndDropsItWhenOnlyItFits) {
+    cJNAutoRefCount<cKWBuffer> buttons(new cKWBuffer);
+    buttons->Init(48, 48, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    controls->SetSystemBMP(0xe2b14589, buttons);
+    Gen* gen = Make(0, 0, cJNRect(10, 10, 20, 20));
+    cKWWinGenTitleBar* bar = gen->TitleBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->CaptionRight() - 4, 108) << "the room for the caption";
+    struct Case {
+        const char* ellipsis;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"~", "Fourteen cha~"},               // 108 - 8 leaves room for 12 characters
+        {"[and so on..]", "[and so on..]"},   // 104 of 108: no character fits beside it
+        {"[and so on...]", ""},               // 112: only the ellipsis would fit, and not even it
+    };
+    for (const Case& c : cases) {
+        cJNAutoRefCount<cJNString> ellipsis(new cJNString(c.ellipsis));
+        controls->SetDefaultText(0x5377be31, ellipsis);
+        gen->SetCaption(cJNString("Fourteen chars"));
+        EXPECT_EQ(bar->DisplayCaption().str(), c.shown) << c.ellipsis;
+    }
+}
+
 TEST_F(FramedWindow, TheFramesChildrenAnswerToTheirKnownIdsAndFlags) {
     Gen* gen = Make(Gen::kWinGenFlagGoBackVisible | Gen::kWinGenFlagMinMaxVisible | Gen::kWinGenFlagSideBar, 0,
                     cJNRect(10, 10, 200, 120));
