@@ -236,8 +236,8 @@ bool cKWWinOutline::KWPaint() {
             const cJNRect clip = context->GetClipRect();
             const cJNPoint origin = context->GetOrigin();
             const int64 first = std::max<int64>({0, int64(clip.top) - origin.y - T, mBounds.top});
-            const int64 last =
-                std::min<int64>({int64(GetH()), int64(clip.bottom) - origin.y - T, int64(mBounds.bottom) + 1});
+            const int64 last = std::min<int64>(
+                {int64(GetH()), int64(clip.bottom) - origin.y - T, int64(mBounds.bottom) + 1});
             context->SetColor(0xff000000u | GetFillColorRGB());
             for (int64 y = first; y < last; ++y) {
                 const std::vector<int32>& row = ScanLine(int32(y));

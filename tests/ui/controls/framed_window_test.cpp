@@ -290,9 +290,9 @@ TEST_F(FramedWindow, TheTitleTakesTheControlManagersEllipsisAndDropsItWhenOnlyIt
         const char* shown;
     };
     const Case cases[] = {
-        {"~", "Fourteen cha~"},               // 108 - 8 leaves room for 12 characters
-        {"[and so on..]", "[and so on..]"},   // 104 of 108: no character fits beside it
-        {"[and so on...]", ""},               // 112: only the ellipsis would fit, and not even it
+        {"~", "Fourteen cha~"},             // 108 - 8 leaves room for 12 characters
+        {"[and so on..]", "[and so on..]"}, // 104 of 108: no character fits beside it
+        {"[and so on...]", ""},             // 112: only the ellipsis would fit, and not even it
     };
     for (const Case& c : cases) {
         cJNAutoRefCount<cJNString> ellipsis(new cJNString(c.ellipsis));

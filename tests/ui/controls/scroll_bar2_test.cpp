@@ -251,7 +251,8 @@ TEST_F(ScrollBar2, TheFlatLookByPartAndState) {
     Route(Mouse(kMouseMove, 103, 23));
     check("arrow hovered", {{"first arrow", 103, 23, 0xffdcdcffu}, {"second arrow", 103, 101, 0xffc8c8ffu}});
     Route(Mouse(kMouseDownL, 103, 23, kFlagLeftButton));
-    check("arrow pressed", {{"first arrow", 103, 23, 0xffb4b4ffu}, {"first arrow's sunken edge", 100, 20, 0xff7c7cc7u}});
+    check("arrow pressed",
+          {{"first arrow", 103, 23, 0xffb4b4ffu}, {"first arrow's sunken edge", 100, 20, 0xff7c7cc7u}});
     Route(Mouse(kMouseUpL, 103, 23));
     Route(Mouse(kMouseMove, 103, 41));
     check("thumb hovered", {{"thumb", 103, 41, 0xffdcdcffu}, {"first arrow", 103, 23, 0xffc8c8ffu}});

@@ -135,10 +135,13 @@ TEST_F(Spinner, EachButtonShowsThePictureOfItsState) {
     // Four columns (disabled, normal, pressed, hovered) of two rows (increase, decrease), 16 x 8 each.
     cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
     image->Init(64, 16, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
-    auto colour = [](int32 column, int32 row) { return 0xff000000u | uint32(0x40 * column + 0x10) << 8 | uint32(row + 1); };
+    auto colour = [](int32 column, int32 row) {
+        return 0xff000000u | uint32(0x40 * column + 0x10) << 8 | uint32(row + 1);
+    };
     for (int32 row = 0; row < 2; ++row)
         for (int32 column = 0; column < 4; ++column)
-            image->Fill(colour(column, row), cJNRect(16 * column, 8 * row, 16 * column + 16, 8 * row + 8), nullptr);
+            image->Fill(colour(column, row), cJNRect(16 * column, 8 * row, 16 * column + 16, 8 * row + 8),
+                        nullptr);
     spin->SetSpinnerType(Spin::kTypeButtons);
     spin->SetImage(image, nullptr);
     spin->SetArea(cJNRect(100, 100, 116, 116));

@@ -437,11 +437,13 @@ TEST_F(TextEdit, ScrollOperationsStopAtTheirEnds) {
         uint32 firstLine;
     };
     const Step steps[] = {
-        {&Edit::ScrollLineUp, false, 0},  {&Edit::ScrollPageUp, false, 0},   {&Edit::ScrollToStart, false, 0},
-        {&Edit::ScrollLineDown, true, 1}, {&Edit::ScrollPageDown, true, 6},  {&Edit::ScrollPageDown, false, 6},
-        {&Edit::ScrollLineDown, false, 6}, {&Edit::ScrollToEnd, false, 6},   {&Edit::ScrollPageUp, true, 0},
-        {&Edit::ScrollToEnd, true, 6},    {&Edit::ScrollLineUp, true, 5},    {&Edit::ScrollPageUp, true, 0},
-        {&Edit::ScrollLineDown, true, 1}, {&Edit::ScrollToStart, true, 0},
+        {&Edit::ScrollLineUp, false, 0},   {&Edit::ScrollPageUp, false, 0},
+        {&Edit::ScrollToStart, false, 0},  {&Edit::ScrollLineDown, true, 1},
+        {&Edit::ScrollPageDown, true, 6},  {&Edit::ScrollPageDown, false, 6},
+        {&Edit::ScrollLineDown, false, 6}, {&Edit::ScrollToEnd, false, 6},
+        {&Edit::ScrollPageUp, true, 0},    {&Edit::ScrollToEnd, true, 6},
+        {&Edit::ScrollLineUp, true, 5},    {&Edit::ScrollPageUp, true, 0},
+        {&Edit::ScrollLineDown, true, 1},  {&Edit::ScrollToStart, true, 0},
     };
     int n = 0;
     for (const Step& s : steps) {
@@ -494,7 +496,8 @@ TEST_F(TextEdit, IndexOfALineAndColumn) {
         {0, 1, true, 1}, {1, 2, true, 5}, {1, 3, false, 5}, {9, 0, true, 3}, {0, 0xffffffffu, false, 5},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(edit->GetIndexFromLineAndColumn(c.line, c.column, index), c.inside) << c.line << "," << c.column;
+        EXPECT_EQ(edit->GetIndexFromLineAndColumn(c.line, c.column, index), c.inside)
+            << c.line << "," << c.column;
         EXPECT_EQ(index, c.index) << c.line << "," << c.column;
     }
 }
