@@ -260,6 +260,12 @@ TEST_F(TextEdit, TheClipboardCarriesCleanUtf8) {
     edit->SetText(cJNString(""), false);
     Press(0x56, kFlagControl);
     EXPECT_EQ(Text(), "a\xef\xbf\xbd" "b\nc\xef\xbf\xbd\xef\xbf\xbd" "de");
+    // Whole characters of two and three bytes come through; one beyond the 16-bit range the text
+    // works in becomes one U+FFFD.
+    clipboards->SetClipboardText(cJNString("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80!"), true, 0);
+    edit->SetText(cJNString(""), false);
+    Press(0x56, kFlagControl);
+    EXPECT_EQ(Text(), "\xc3\xa9\xe2\x82\xac\xef\xbf\xbd!");
 
     // A password field copies nothing.
     Edit* secret = Make(Edit::kEditable | Edit::kEnableClipboard | Edit::kPasswordMode, cJNRect(10, 120, 210, 140));
