@@ -107,6 +107,25 @@ TEST_F(Spinner, AHeldButtonRepeatsFasterAndPausesOffTheButton) {
     EXPECT_EQ(spin->PressedPart(), Spin::kPartNone);
 }
 
+TEST_F(Spinner, TheButtonsHoldThePointerAndLosingTheCaptureEndsAHold) {
+    spin->SetValue(0);
+    const int32 bx = 10 + 60 - spin->ButtonSize().x / 2;
+    Route(Mouse(kMouseMove, bx, 12));
+    EXPECT_EQ(manager->KWGetCapture(), spin) << "the spinner holds the pointer over its buttons";
+    Route(Mouse(kMouseMove, 15, 15));
+    EXPECT_EQ(spin->HoveredPart(), Spin::kPartNone);
+    EXPECT_EQ(manager->KWGetCapture(), nullptr) << "off the buttons, nothing pressed: the capture goes";
+
+    Route(Mouse(kMouseMove, bx, 12));
+    Route(Mouse(kMouseDownL, bx, 12, kFlagLeftButton));
+    ASSERT_EQ(spin->PressedPart(), Spin::kPartIncrease);
+    manager->KWSetCapture(log);
+    EXPECT_EQ(spin->PressedPart(), Spin::kPartNone) << "another window took the capture";
+    clock.Advance(1000);
+    manager->Plot();
+    EXPECT_EQ(spin->GetValue(), 1) << "no repeat after the capture went";
+}
+
 TEST_F(Spinner, CaptionFlagsAndColours) {
     spin->SetMinMax(0, 100000);
     spin->SetValue(1234);
