@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "controls_world.h"
+#include "ui/base/host/win_cursors.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/title_bar.h"
@@ -203,6 +204,48 @@ TEST_F(FramedWindow, AltF4ClosesAndOtherKeysGoToTheTarget) {
     Press(0x73, kFlagAlt);
     manager->ProcessPostedMessages();
     EXPECT_EQ(owner->GetChildCount(), 0u);
+}
+
+TEST_F(FramedWindow, HoverCursorsShowTheBorderOnlyOnAMoveableSizeableWindow) {
+    cIKWCursorManager* cursors = manager->GetCursorManager();
+    ASSERT_NE(cursors, nullptr);
+    // A sizing cursor the manager lacks is its cursor 17.
+    auto standard = [&](uint32 id) {
+        cIKWCursor* c = nKWWinHost::GetCursor(cursors, id);
+        return c != nullptr ? c : nKWWinHost::GetCursor(cursors, 17);
+    };
+    cIKWCursor* arrow = nKWWinHost::GetCursor(cursors, nKWWinHost::kArrowCursorID);
+    cIKWCursor* beam = nKWWinHost::GetCursor(cursors, nKWWinHost::kTextCursorID);
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_NE(beam, nullptr);
+    ASSERT_NE(standard(10), nullptr);
+    // 200 x 120 with its title bar from (4, 4) to (196, 28).
+    Gen* gen = Make(Gen::kWinGenFlagSizeable, 0, cJNRect(10, 10, 210, 130));
+    gen->SetCursor(beam, false);
+    struct Case {
+        int32 x, y;
+        cIKWCursor* shown;
+    };
+    const Case cases[] = {
+        {1, 60, standard(10)}, {198, 60, standard(10)}, // left, right
+        {100, 1, standard(8)}, {100, 118, standard(8)}, // top, bottom
+        {1, 1, standard(9)},   {198, 118, standard(9)}, // top-left, bottom-right
+        {198, 1, standard(7)}, {1, 118, standard(7)},   // top-right, bottom-left
+        {100, 10, arrow},                               // the title bar: moving
+        {100, 60, beam},                                // the user area: the window's own
+    };
+    for (const Case& c : cases) {
+        gen->KWOnMouseMove(c.x, c.y, 0);
+        EXPECT_EQ(nKWWinHost::ShownCursor(cursors), c.shown) << c.x << "," << c.y;
+    }
+
+    Gen* fixed = Make(Gen::kWinGenFlagSizeable, Gen::kWinGenFlagMoveable, cJNRect(10, 140, 210, 230));
+    Gen* still = Make(0, 0, cJNRect(220, 10, 310, 100));
+    for (Gen* g : {fixed, still}) {
+        nKWWinHost::SetCursor(cursors, arrow);
+        g->KWOnMouseMove(1, 1, 0);
+        EXPECT_EQ(nKWWinHost::ShownCursor(cursors), arrow) << "sizeable or moveable alone: no cursor change";
+    }
 }
 
 TEST_F(FramedWindow, TheWinProcSeesInitLayoutAndTheUserArea) {
