@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "controls_world.h"
+#include "gfx2d/buffer/kw_buffer.h"
 #include "ui/base/host/win_cursors.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/text/text_edit.h"
@@ -31,13 +32,15 @@ public:
         }
         if (m.type == kWinProcMsgUserAreaChanged)
             userArea = *reinterpret_cast<const cJNRect*>(m.data1);
-        return m.type == kWinProcMsgInit || (m.type == kCommand && takesCommands);
+        return m.type == kWinProcMsgInit || (m.type == kCommand && takesCommands) ||
+               (m.type == kWinProcMsgPaintBackground && paintsBackground);
     }
     int Count(uint32 type) const { return int(std::count(seen.begin(), seen.end(), type)); }
 
     std::vector<uint32> seen;
     int32 minWidth = 0;
     bool takesCommands = false;
+    bool paintsBackground = false;
     cJNRect userArea;
 };
 
@@ -246,6 +249,51 @@ TEST_F(FramedWindow, HoverCursorsShowTheBorderOnlyOnAMoveableSizeableWindow) {
         g->KWOnMouseMove(1, 1, 0);
         EXPECT_EQ(nKWWinHost::ShownCursor(cursors), arrow) << "sizeable or moveable alone: no cursor change";
     }
+}
+
+TEST_F(FramedWindow, TheFrameIsPaintedByItsFlagsAndBackground) {
+    // A 50 x 40 window at (10, 10) without title bar over a screen cleared to black.
+    constexpr uint32 kFill = 0xff306090u, kBlack = 0xff000000u, kTile = 0xff80c040u;
+    constexpr uint32 kRaisedLight = 0xff6898c8u; // the fill raised by 56 on each channel
+    cJNAutoRefCount<cKWBuffer> tile(new cKWBuffer);
+    tile->Init(4, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    tile->Fill(kTile, nullptr);
+    cJNAutoRefCount<NoteProc> proc(new NoteProc);
+    struct Case {
+        uint32 flags;
+        bool bitmap;
+        uint32 corner, farCorner, inside;
+    };
+    const Case cases[] = {
+        {0, false, kRaisedLight, 0xff002858u, kFill},                 // a raised rectangle
+        {Gen::kWinGenFlagNoOutline, false, kFill, kFill, kFill},      // the fill alone
+        {Gen::kWinGenFlagNoFill, false, 0xffffffffu, kBlack, kBlack}, // the outline alone
+        {Gen::kWinGenFlagNoFill | Gen::kWinGenFlagNoOutline, false, kBlack, kBlack, kBlack},
+        {0, true, 0xffffffffu, kBlack, kTile}, // the tiled bitmap, outlined
+        {Gen::kWinGenFlagNoOutline, true, kTile, kTile, kTile},
+        {Gen::kWinGenFlagNoPaint, false, kBlack, kBlack, kBlack},
+    };
+    for (const Case& c : cases) {
+        Gen* gen = Make(Gen::kWinGenFlagNoTitleBar | c.flags, 0, cJNRect(10, 10, 60, 50));
+        gen->SetFillColor(kFill);
+        gen->SetBackgroundBitmap(Gen::kBltTiled, c.bitmap ? static_cast<cIKWBuffer*>(tile.get()) : nullptr);
+        screen.Clear(kBlack);
+        owner->InvalidateSelfAndParents();
+        manager->Plot();
+        EXPECT_EQ(screen.Pixel(10, 10), c.corner) << std::hex << c.flags << " " << c.bitmap;
+        EXPECT_EQ(screen.Pixel(59, 49), c.farCorner) << std::hex << c.flags << " " << c.bitmap;
+        EXPECT_EQ(screen.Pixel(30, 30), c.inside) << std::hex << c.flags << " " << c.bitmap;
+        owner->ChildDelete(gen);
+    }
+    // A win proc that paints the background itself leaves the frame unpainted.
+    proc->paintsBackground = true;
+    Make(Gen::kWinGenFlagNoTitleBar, 0, cJNRect(10, 10, 60, 50), proc)->SetFillColor(kFill);
+    screen.Clear(kBlack);
+    owner->InvalidateSelfAndParents();
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(30, 30), kBlack);
+    EXPECT_EQ(proc->Count(cIKWWinProc::kWinProcMsgPaint), 1);
+    EXPECT_EQ(proc->Count(cIKWWinProc::kWinProcMsgPostPaint), 1);
 }
 
 TEST_F(FramedWindow, TheWinProcSeesInitLayoutAndTheUserArea) {
