@@ -333,6 +333,20 @@ TEST_F(FramedWindow, EscapeClosesOnlyWithTheDefaultKeys) {
     EXPECT_EQ(owner->GetChildCount(), 1u) << "the window asked its parent to delete it";
 }
 
+TEST_F(FramedWindow, AModalWindowEndsItsRunWithTheCloseCodeAndKeepsOtherKeys) {
+    Gen* gen = Make(Gen::kWinGenFlagNoTitleBar, 0, cJNRect(10, 10, 110, 90));
+    gen->SetNotificationTarget(owner);
+    queue.Then([&] {
+        manager->KWSetFocus(gen);
+        EXPECT_FALSE(gen->KWOnKeyDown('Q', 0)) << "a modal window hands no key on";
+        EXPECT_FALSE(gen->KWOnKeyUp('Q', 0));
+        EXPECT_TRUE(gen->KWOnKeyDown(0x1b, 0));
+    });
+    EXPECT_EQ(manager->DoModalWin(gen), Gen::kWinGenCloseBtnID);
+    EXPECT_EQ(CountEntries(journal, "owner key 81"), 0);
+    EXPECT_EQ(owner->GetChildCount(), 1u) << "the run ends; the window stays for its owner";
+}
+
 TEST_F(FramedWindow, TheTitleBarShortensItsCaptionAndItsCloseButtonCloses) {
     cJNAutoRefCount<cKWBuffer> buttons(new cKWBuffer);
     buttons->Init(48, 48, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
