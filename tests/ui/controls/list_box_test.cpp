@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "controls_world.h"
+#include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/fakes/fixed_font.h"
@@ -124,6 +125,26 @@ TEST_F(ListBox, ADropModeBoxFitsItsWidthToItsWidestEntry) {
     EXPECT_EQ(drop->GetW(), 8 * 8 + 2 * 3) << "the width follows every insertion once asked for";
     drop->ModifyString(cJNString("ab"), 1);
     EXPECT_EQ(drop->GetW(), 3 * 8 + 2 * 3);
+}
+
+TEST_F(ListBox, ALineBackgroundSetsTheLineHeightAndTheHeightTakesWholeLines) {
+    constexpr uint32 kTile = 0xff40a060u;
+    cJNAutoRefCount<cKWBuffer> tile(new cKWBuffer);
+    tile->Init(8, 20, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    tile->Fill(kTile, nullptr);
+    box->SetLineItemBackgroundBuffer(tile);
+    EXPECT_EQ(box->GetLineHeight(), 16) << "the metrics wait to be worked out again";
+    box->CalculateAllMetrics();
+    EXPECT_EQ(box->GetLineHeight(), 20) << "the background is taller than the font's line";
+    EXPECT_EQ(box->GetVisibleLines(), 8) << "(162 - 2) / 20";
+    EXPECT_TRUE(box->ResizeWindowForExactLineHeights());
+    EXPECT_EQ(box->GetH(), 2 + 8 * 20);
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(10 + 60, 10 + 80), kTile) << "the background tiled over the box";
+    cJNAutoRefCount<cKWWinListBox> bare(new cKWWinListBox);
+    bare->CalculateAllMetrics();
+    EXPECT_EQ(bare->GetLineHeight(), 0);
+    EXPECT_FALSE(bare->ResizeWindowForExactLineHeights()) << "no font, no background, no minimum: no line";
 }
 
 TEST_F(ListBox, SetSelectionClampsAndNotifiesInOrdinaryMode) {
