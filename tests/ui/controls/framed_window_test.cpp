@@ -7,6 +7,7 @@
 #include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/base/host/win_cursors.h"
+#include "ui/controls/flat_rect.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/title_bar.h"
@@ -405,6 +406,32 @@ TEST_F(FramedWindow, TheTitleTakesTheControlManagersEllipsisAndDropsItWhenOnlyIt
         gen->SetCaption(cJNString("Fourteen chars"));
         EXPECT_EQ(bar->DisplayCaption().str(), c.shown) << c.ellipsis;
     }
+}
+
+TEST_F(FramedWindow, WithoutAControlManagerTheWindowGoesOnWithoutItsTitleBar) {
+    controls->AddRef(); // the framework's reference goes with the service
+    fw->RemoveSystemService(controls);
+    Gen* gen = Make(0, 0, cJNRect(10, 10, 110, 90));
+    EXPECT_EQ(gen->TitleBar(), nullptr) << "the title bar could not start";
+    EXPECT_EQ(gen->GetChildWindowFromID(Gen::kWinGenTitleBarID), nullptr);
+    EXPECT_EQ(gen->GetMinWidth(), 8);
+    cJNRect user;
+    gen->GetUserArea(user);
+    EXPECT_EQ(user, cJNRect(4, 4, 96, 76));
+    cIKWBuffer* background = nullptr;
+    uint32 type = 9;
+    gen->GetBackgroundBitmap(type, background);
+    EXPECT_EQ(background, nullptr) << "no default background";
+    EXPECT_TRUE(gen->AddDividerH(77, 30));
+    auto* divider = dynamic_cast<cKWWinFlatRect*>(static_cast<cKWWin*>(gen->GetChildWindowFromID(77)));
+    ASSERT_NE(divider, nullptr);
+    EXPECT_EQ(*divider->GetArea(), cJNRect(3, 30, 96, 38));
+    uint8 r = 9, g = 9, b = 9;
+    divider->GetOutlineColor(0, r, g, b);
+    EXPECT_EQ(r + g + b, 0) << "no default colours";
+    EXPECT_FALSE(gen->AddDividerH(77, 40)) << "the id is taken";
+    fw->AddSystemService(controls);
+    controls->Release();
 }
 
 TEST_F(FramedWindow, TheFramesChildrenAnswerToTheirKnownIdsAndFlags) {
