@@ -293,6 +293,52 @@ TEST_F(ListBox, ColourPrefixesAsDrawn) {
     EXPECT_EQ(font->drawn[0].text, "a rather long ") << "114 pixels hold 14 characters; no ellipsis";
 }
 
+TEST_F(ListBox, TheSelectionBarByAlphaDrawFlagAndEnabledState) {
+    // Lines of 16 from y = 11 on the screen; the bar spans the box one pixel in from each edge.
+    constexpr uint32 kFill = 0xff203040u, kBar = 0xffc08000u;
+    box->SetFillColor(kFill);
+    box->SetHighlightColor(kBar);
+    box->SetOutlineDrawing(false); // no frame over the edges
+    box->SetFontColor(0, 0xff000001u);
+    box->SetFontColor(1, 0xff000002u);
+    box->SetFontColor(2, 0xff000003u);
+    Fill(3);
+    box->InsertString(cJNString(""), -2, 9);
+    box->SetSelection(1, false);
+    struct Case {
+        float alpha;
+        bool drawFlag, enabled;
+        uint32 bar;          // the bar's colour inside the selected line, or the fill
+        uint32 selectedText; // the selected entry's colour
+        size_t drawn;        // the empty fourth entry draws nothing
+    };
+    const Case cases[] = {
+        {1.0f, true, true, kBar, 0xff000003u, 3},
+        {0.0f, true, true, kFill, 0xff000003u, 3},
+        {1.0f, false, true, kFill, 0xff000001u, 3},
+        {1.0f, true, false, kBar, 0xff000002u, 3},
+    };
+    for (const Case& c : cases) {
+        box->SetHighlightFillAlpha(c.alpha);
+        box->SetHighlightDrawFlag(c.drawFlag);
+        box->SetFlag(cIKWWin::kWinFlagEnabled, c.enabled);
+        font->drawn.clear();
+        box->InvalidateSelfAndParents();
+        manager->Plot();
+        const std::string what =
+            std::to_string(c.alpha) + " " + std::to_string(c.drawFlag) + std::to_string(c.enabled);
+        EXPECT_EQ(screen.Pixel(11, 10 + 1 + 16 + 8), c.bar) << what;
+        EXPECT_EQ(screen.Pixel(128, 10 + 1 + 16), c.bar) << what;
+        EXPECT_EQ(screen.Pixel(10, 10 + 1 + 16 + 8), kFill) << what << ": the left edge";
+        EXPECT_EQ(screen.Pixel(129, 10 + 1 + 16 + 8), kFill) << what << ": the right edge";
+        EXPECT_EQ(screen.Pixel(60, 10 + 1 + 8), kFill) << what << ": another line";
+        ASSERT_EQ(font->drawn.size(), c.drawn) << what;
+        EXPECT_EQ(font->drawn[1].colour, c.selectedText) << what;
+        EXPECT_EQ(font->drawn[1].y, 1 + 16) << what;
+        EXPECT_EQ(font->drawn[2].y, 1 + 32) << what;
+    }
+}
+
 TEST_F(ListBox, KeysInOrdinaryMode) {
     Fill(3);
     manager->KWSetFocus(box);
