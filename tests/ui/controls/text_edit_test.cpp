@@ -7,6 +7,7 @@
 
 #include "controls_world.h"
 #include "framework/messages/kw_clipboard_manager.h"
+#include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/fakes/fixed_font.h"
@@ -516,6 +517,28 @@ TEST_F(TextEdit, AWrappedLineThatFillsTheWidthTakesItsNewline) {
     EXPECT_EQ(e->GetLineCount(), 3u);
     EXPECT_EQ(e->GetLineStart(1), 26u);
     EXPECT_EQ(e->GetLineStart(2), 26u + 25);
+}
+
+TEST_F(TextEdit, AScrollBarSkinIsHandedToTheBarNowOrWhenItComes) {
+    auto strip = [](uint32 w, uint32 h) {
+        cJNAutoRefCount<cKWBuffer> b(new cKWBuffer);
+        b->Init(w, h, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+        return b;
+    };
+    cJNAutoRefCount<cKWBuffer> narrow = strip(48, 8), wide = strip(96, 16);
+    Edit* e = Make(Edit::kEditable | Edit::kVScrollBar);
+    cJNRect rect;
+    EXPECT_FALSE(e->GetScrollBarImageVertical(rect)) << "no skin yet";
+    // Six frames of 8 in the given part of the strip: the bar that comes is 8 wide.
+    EXPECT_TRUE(e->SetScrollBarImageVertical(narrow, cJNRect(0, 0, 48, 8)));
+    EXPECT_TRUE(e->GetScrollBarImageVertical(rect));
+    EXPECT_EQ(rect, cJNRect(0, 0, 48, 8));
+    e->SetText(cJNString("1\n2\n3\n4\n5\n6\n7"), false);
+    ASSERT_NE(e->VerticalBar(), nullptr);
+    EXPECT_EQ(e->VerticalBar()->AsIKWWin()->GetW(), 8);
+    // An empty rectangle stands for the whole strip, given to the bar at once.
+    e->SetScrollBarImageVertical(wide, cJNRect());
+    EXPECT_EQ(e->VerticalBar()->AsIKWWin()->GetW(), 16);
 }
 
 TEST_F(TextEdit, TheWidestWheelTurnsReachTheEnds) {
