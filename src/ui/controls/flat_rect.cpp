@@ -4,6 +4,7 @@
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_graphics.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -50,10 +51,12 @@ bool cKWWinFlatRect::KWPaint() {
         context->SetColor(0xff000000u | mOutlineColors[index]);
         context->Line(x1, y1, x2, y2);
     };
-    side(kOutlineLeft, 0, a.left, a.top, a.left, a.bottom - 1);
-    side(kOutlineTop, 1, a.left, a.top, a.right - 1, a.top);
-    side(kOutlineRight, 2, a.right - 1, a.top, a.right - 1, a.bottom - 1);
-    side(kOutlineBottom, 3, a.left, a.bottom - 1, a.right - 1, a.bottom - 1);
+    // The last column and row, held to the int32 range: a script may give any area.
+    const int32 r = JNSaturateToInt32(int64(a.right) - 1), b = JNSaturateToInt32(int64(a.bottom) - 1);
+    side(kOutlineLeft, 0, a.left, a.top, a.left, b);
+    side(kOutlineTop, 1, a.left, a.top, r, a.top);
+    side(kOutlineRight, 2, r, a.top, r, b);
+    side(kOutlineBottom, 3, a.left, b, r, b);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_graphics.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -126,7 +127,6 @@ bool cKWWinOutline::SetShapePoly(int32 count, const cJNPoint* points, bool resiz
     std::rotate(mPoints.begin(), mPoints.begin() + std::ptrdiff_t(start), mPoints.end());
     if (resize)
         ResizeToFitVertexBounds(allowShrink);
-    mScanlinesBuilt = false;
     mScanlines.clear();
     InvalidateSelf();
     return true;
@@ -166,46 +166,45 @@ bool cKWWinOutline::GetShapePoly(cJNPoint* points, int32 room) {
 
 bool cKWWinOutline::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
     const bool done = cKWWin::SetArea(left, top, right, bottom);
-    mScanlinesBuilt = false;
     mScanlines.clear();
     return done;
 }
 
-void cKWWinOutline::build_scanlines() {
-    mScanlines.assign(size_t(std::max(GetH(), 0)), {});
-    mScanlinesBuilt = true;
-    if ((mOutlineFlags & kPolygon) == 0)
+void cKWWinOutline::crossings_of_row(int32 y, std::vector<int32>& row) const {
+    row.clear();
+    // Every edge lies within the vertex bounds: a row outside them crosses none.
+    if ((mOutlineFlags & kPolygon) == 0 || y < mBounds.top || y > mBounds.bottom)
         return;
     const int64 n = int64(mPoints.size());
     auto at = [&](int64 i) { return mPoints[size_t(((i % n) + n) % n)]; };
-    for (int32 y = 0; y < GetH(); ++y) {
-        std::vector<int32>& row = mScanlines[size_t(y)];
-        for (int64 i = 0; i < n; ++i) {
-            const cJNPoint v = at(i), w = at(i + 1), u = at(i - 1), z = at(i + 2);
-            if (v.y == y && w.y == y) {
-                if ((u.y < y && z.y < y) || (u.y > y && z.y > y))
-                    row.push_back(std::min(v.x, w.x));
-            } else if (w.y == y) {
-                continue;
-            } else if (v.y == y) {
-                row.push_back(v.x);
-            } else if ((v.y < y && w.y < y) || (v.y > y && w.y > y)) {
-                continue;
-            } else {
-                // In 64 bits: the differences of far nodes leave the 32-bit range; the crossing lies
-                // between the edge's ends, so it fits again.
-                row.push_back(int32(v.x + (int64(w.x) - v.x) * (int64(y) - v.y) / (int64(w.y) - v.y)));
-            }
+    for (int64 i = 0; i < n; ++i) {
+        const cJNPoint v = at(i), w = at(i + 1), u = at(i - 1), z = at(i + 2);
+        if (v.y == y && w.y == y) {
+            if ((u.y < y && z.y < y) || (u.y > y && z.y > y))
+                row.push_back(std::min(v.x, w.x));
+        } else if (w.y == y) {
+            continue;
+        } else if (v.y == y) {
+            row.push_back(v.x);
+        } else if ((v.y < y && w.y < y) || (v.y > y && w.y > y)) {
+            continue;
+        } else {
+            // In 64 bits: the differences of far nodes leave the 32-bit range; the crossing lies
+            // between the edge's ends, so it fits again.
+            row.push_back(int32(v.x + (int64(w.x) - v.x) * (int64(y) - v.y) / (int64(w.y) - v.y)));
         }
-        std::sort(row.begin(), row.end());
     }
+    std::sort(row.begin(), row.end());
 }
 
 const std::vector<int32>& cKWWinOutline::ScanLine(int32 y) {
     static const std::vector<int32> kNone;
-    if (!mScanlinesBuilt)
-        build_scanlines();
-    return y >= 0 && size_t(y) < mScanlines.size() ? mScanlines[size_t(y)] : kNone;
+    if (y < 0 || y >= GetH())
+        return kNone;
+    auto [it, added] = mScanlines.try_emplace(y);
+    if (added)
+        crossings_of_row(y, it->second);
+    return it->second;
 }
 
 // ---- Messages and painting ----
@@ -232,14 +231,21 @@ bool cKWWinOutline::KWPaint() {
     const uint32 second = sunken ? mLight : mDark;
     if ((mOutlineFlags & kPolygon) != 0) {
         if ((mOutlineFlags & kFill) != 0 && mPoints.size() >= 3) {
-            if (!mScanlinesBuilt && GetH() != 0)
-                build_scanlines();
+            // The rows the clip lets through, of those the polygon covers (clip and origin are in
+            // the target's coordinates).
+            const cJNRect clip = context->GetClipRect();
+            const cJNPoint origin = context->GetOrigin();
+            const int64 first = std::max<int64>({0, int64(clip.top) - origin.y - T, mBounds.top});
+            const int64 last = std::min<int64>(
+                {int64(GetH()), int64(clip.bottom) - origin.y - T, int64(mBounds.bottom) + 1});
             context->SetColor(0xff000000u | GetFillColorRGB());
-            for (size_t y = 0; y < mScanlines.size(); ++y) {
-                const std::vector<int32>& row = mScanlines[y];
+            for (int64 y = first; y < last; ++y) {
+                const std::vector<int32>& row = ScanLine(int32(y));
+                const int32 rowY = JNSaturateToInt32(T + y);
                 for (size_t k = 0; k + 1 < row.size(); k += 2)
                     if (row[k] != row[k + 1])
-                        context->Line(L + row[k], T + int32(y), L + row[k + 1], T + int32(y));
+                        context->Line(JNSaturateToInt32(int64(L) + row[k]), rowY,
+                                      JNSaturateToInt32(int64(L) + row[k + 1]), rowY);
             }
         }
         if ((mOutlineFlags & (kFlat | kSunken | kRaised)) != 0) {
@@ -247,7 +253,8 @@ bool cKWWinOutline::KWPaint() {
                 const cJNPoint v = mPoints[i], w = mPoints[(i + 1) % mPoints.size()];
                 const bool firstSide = w.y > v.y || (w.y == v.y && w.x < v.x);
                 context->SetColor(firstSide ? first : second);
-                context->Line(L + v.x, T + v.y, L + w.x, T + w.y);
+                context->Line(JNSaturateToInt32(int64(L) + v.x), JNSaturateToInt32(int64(T) + v.y),
+                              JNSaturateToInt32(int64(L) + w.x), JNSaturateToInt32(int64(T) + w.y));
             }
         }
         return true;

@@ -2,11 +2,14 @@
 // polygon given in window coordinates, optionally filled. It takes no input: every message goes to
 // its notification target (mouse points moved into the parent's coordinates).
 //
-// A polygon is filled from scan lines built once per polygon and size: for each row, the crossings
-// of the edges, sorted, taken in pairs. The polygon is stored starting at its top-most (then
-// left-most) vertex. Outline colours are kept 0xFFRRGGBB.
+// A polygon is filled from scan lines: for each row, the crossings of the edges, sorted, taken in
+// pairs. A row is worked out the first time it is painted or asked for and kept until the polygon
+// or the size changes; a script's nodes may make the window as high as the coordinate range, so
+// only the rows the clip lets through are painted. The polygon is stored starting at its top-most
+// (then left-most) vertex. Outline colours are kept 0xFFRRGGBB.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "ui/base/win/kw_win.h"
@@ -78,17 +81,16 @@ public:
     bool KWPaint() override;
 
     const std::vector<cJNPoint>& Polygon() const { return mPoints; }
-    // The sorted crossings of row y (builds the scan lines when needed); empty outside the window.
+    // The sorted crossings of row y (worked out when first asked for); empty outside the window.
     const std::vector<int32>& ScanLine(int32 y);
 
 private:
-    void build_scanlines();
+    void crossings_of_row(int32 y, std::vector<int32>& row) const;
 
     uint32 mOutlineFlags = kFlat;
     uint32 mDark = 0xff404040;
     uint32 mLight = 0xffc0c0c0;
     std::vector<cJNPoint> mPoints;
     cJNRect mBounds;
-    bool mScanlinesBuilt = false;
-    std::vector<std::vector<int32>> mScanlines;
+    std::map<int32, std::vector<int32>> mScanlines; // the rows worked out so far
 };

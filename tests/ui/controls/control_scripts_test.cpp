@@ -260,6 +260,12 @@ TEST_F(ControlScripts, AreasAtTheEndsOfTheRangeSizeAndPaint) {
         {"clsid=KWWinGen caption=\"Framed\"", true},
         {"clsid=KWWinListBox listelement=\"#ff0000One\" listelement=\"Two\" initselection=1", false},
         {"clsid=KWWinTextEdit initvalue=\"Two\nlines\"", false},
+        {"clsid=KWWinCombo listelement=\"One\" listelement=\"Two\" initselection=1", true},
+        {"clsid=KWWinText caption=\"Label\" align=center outline=yes", false},
+        {"clsid=KWWinFlatRect style=sunken", false},
+        {"clsid=KWWinOutline style=raised", false},
+        {"clsid=KWWinFolders listelement=\"A\" listelement=\"B\"", false},
+        {"clsid=KWWinScrollbar minmaxvalue=(0,50) initvalue=7", false},
     };
     for (const auto& control : controls)
         for (const char* area : areas) {

@@ -68,6 +68,40 @@ TEST_F(Folders, FoldersAreDealtIntoStretchedRows) {
     EXPECT_EQ(a.top, 16);
 }
 
+TEST_F(Folders, ARowSaysWhetherATabFits) {
+    // A 100-wide row; a tab is its text, both 4-pixel edges and 10 more wide.
+    auto* row = new cKWWinFolderRow;
+    row->SetFont(font);
+    row->SetOutlineBmp(image.get());
+    Add(row, cJNRect(0, 100, 100, 120), parent);
+    struct Case {
+        const char* name;
+        bool fits;
+    };
+    const Case empty[] = {
+        {"abcdefghijklm", true}, // alone at least as wide as the row: an empty row takes it
+        {"abcdefghij", true},    // 80 + 18 = 98
+        {"abcdefghijk", false},  // 88 + 18 = 106, narrower than the row alone
+    };
+    auto fits = [&](const char* name) {
+        const cJNString text(name);
+        return row->CanThisTabBeAdded(&text);
+    };
+    for (const Case& c : empty)
+        EXPECT_EQ(fits(c.name), c.fits) << c.name;
+    const cJNString first("abc");
+    ASSERT_TRUE(row->AddTab(&first, 7));                                                 // 24 + 18 = 42
+    const Case after[] = {{"abcde", true}, {"abcdef", false}, {"abcdefghijklm", false}}; // 42 + 40 + 18 = 100
+    for (const Case& c : after)
+        EXPECT_EQ(fits(c.name), c.fits) << c.name;
+    uint32 id = 0;
+    EXPECT_FALSE(row->GetSelectedTabID(id)) << "nothing selected yet";
+    EXPECT_FALSE(row->SelectTab(8u));
+    EXPECT_TRUE(row->SelectTab(7u));
+    EXPECT_TRUE(row->GetSelectedTabID(id));
+    EXPECT_EQ(id, 7u);
+}
+
 TEST_F(Folders, ClicksChooseTheRowByHeight) {
     uint32 id = 0;
     EXPECT_FALSE(folders->GetSelectedFolderID(id)) << "nothing chosen yet";

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "controls_world.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "ui/base/host/win_cursors.h"
+#include "ui/controls/flat_rect.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/title_bar.h"
@@ -30,13 +33,15 @@ public:
         }
         if (m.type == kWinProcMsgUserAreaChanged)
             userArea = *reinterpret_cast<const cJNRect*>(m.data1);
-        return m.type == kWinProcMsgInit || (m.type == kCommand && takesCommands);
+        return m.type == kWinProcMsgInit || (m.type == kCommand && takesCommands) ||
+               (m.type == kWinProcMsgPaintBackground && paintsBackground);
     }
     int Count(uint32 type) const { return int(std::count(seen.begin(), seen.end(), type)); }
 
     std::vector<uint32> seen;
     int32 minWidth = 0;
     bool takesCommands = false;
+    bool paintsBackground = false;
     cJNRect userArea;
 };
 
@@ -97,6 +102,201 @@ TEST_F(FramedWindow, DraggingTheRightEdgeStopsAtTheMinimumWithThePointerOnTheEdg
     EXPECT_EQ(manager->KWGetCapture(), nullptr);
 }
 
+TEST_F(FramedWindow, EveryBorderDragMovesItsOwnEdgesAndKeepsThePointerOnThem) {
+    // A 100 x 80 window at (100, 100); each drag starts on a border and moves twice by (10, 6).
+    struct Case {
+        int32 x, y; // the press, in window coordinates
+        cJNRect after;
+    };
+    const Case cases[] = {
+        {1, 40, cJNRect(120, 100, 200, 180)},  // left
+        {98, 40, cJNRect(100, 100, 220, 180)}, // right
+        {50, 1, cJNRect(100, 112, 200, 180)},  // top
+        {50, 78, cJNRect(100, 100, 200, 192)}, // bottom
+        {1, 1, cJNRect(120, 112, 200, 180)},   // top-left
+        {98, 1, cJNRect(100, 112, 220, 180)},  // top-right
+        {1, 78, cJNRect(120, 100, 200, 192)},  // bottom-left
+        {98, 78, cJNRect(100, 100, 220, 192)}, // bottom-right
+    };
+    for (const Case& c : cases) {
+        Gen* gen = Make(Gen::kWinGenFlagSizeable | Gen::kWinGenFlagNoTitleBar, Gen::kWinGenFlagMoveable,
+                        cJNRect(100, 100, 200, 180));
+        Route(Mouse(kMouseDownL, 100 + c.x, 100 + c.y, kFlagLeftButton));
+        Route(Mouse(kMouseMove, 110 + c.x, 106 + c.y, kFlagLeftButton));
+        Route(Mouse(kMouseMove, 120 + c.x, 112 + c.y, kFlagLeftButton));
+        Route(Mouse(kMouseUpL, 120 + c.x, 112 + c.y));
+        EXPECT_EQ(*gen->GetArea(), c.after) << c.x << "," << c.y;
+        owner->ChildDelete(gen);
+    }
+}
+
+TEST_F(FramedWindow, TurningTheTitleBarAndTheSideBarOnAndOffLaysTheFrameOutAgain) {
+    Gen* gen = Make(Gen::kWinGenFlagSideBar, 0, cJNRect(10, 10, 210, 130));
+    ASSERT_NE(gen->TitleBar(), nullptr);
+    const int32 barBottom = gen->TitleBar()->GetB();
+    cIKWWin* side = gen->GetChildWindowFromID(Gen::kWinGenSideBarID);
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(*side->GetArea(), cJNRect(4, barBottom - 1, 12, 116));
+    cJNRect user;
+
+    gen->SetWinGenFlag(Gen::kWinGenFlagNoTitleBar, true);
+    EXPECT_EQ(gen->TitleBar(), nullptr);
+    EXPECT_EQ(gen->GetChildWindowFromID(Gen::kWinGenTitleBarID), nullptr);
+    EXPECT_EQ(*side->GetArea(), cJNRect(4, 4, 12, 116));
+    gen->GetUserArea(user);
+    EXPECT_EQ(user, cJNRect(2 * 4 + 8, 4, 196, 116));
+    EXPECT_EQ(gen->GetMinWidth(), 8);
+
+    gen->SetWinGenFlag(Gen::kWinGenFlagNoTitleBar, false);
+    ASSERT_NE(gen->TitleBar(), nullptr);
+    EXPECT_EQ(gen->TitleBar()->GetB(), barBottom);
+    EXPECT_EQ(*side->GetArea(), cJNRect(4, barBottom - 1, 12, 116));
+    gen->GetUserArea(user);
+    EXPECT_EQ(user, cJNRect(16, barBottom + 4, 196, 116));
+    EXPECT_EQ(gen->GetMinWidth(), 128 + 8);
+
+    gen->SetWinGenFlag(Gen::kWinGenFlagSideBar, false);
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(gen->GetChildWindowFromID(Gen::kWinGenSideBarID), nullptr);
+    gen->GetUserArea(user);
+    EXPECT_EQ(user.left, 4);
+    EXPECT_EQ(*gen->GetArea(), cJNRect(10, 10, 210, 130)) << "the window keeps its place and size";
+}
+
+TEST_F(FramedWindow, UserDataWordsAndKeyedObjects) {
+    Gen* gen = Make(Gen::kWinGenFlagNoTitleBar, 0, cJNRect(10, 10, 110, 90));
+    uint32 word = 0;
+    EXPECT_TRUE(gen->SetUserData(0u, 77u));
+    EXPECT_TRUE(gen->GetUserData(0u, word));
+    EXPECT_EQ(word, 77u);
+    EXPECT_EQ(gen->GetUserData(), 77u);
+    EXPECT_FALSE(gen->SetUserData(1u, 5u)) << "only key 0 holds a word";
+    EXPECT_FALSE(gen->GetUserData(1u, word));
+    EXPECT_EQ(word, 77u);
+
+    // Objects by key: one reference each, given back when replaced, removed or at the end.
+    cJNAutoRefCount<NoteProc> first(new NoteProc), second(new NoteProc);
+    const uint32 base = first->AddRef() - 1;
+    first->Release();
+    void* out = nullptr;
+    EXPECT_FALSE(gen->GetUserData(9u, 0u, &out)) << "no object under the key";
+    gen->SetUserData(9u, static_cast<cIKWUnknown*>(first.get()));
+    EXPECT_EQ(first->AddRef() - 1, base + 1);
+    first->Release();
+    gen->SetUserData(9u, static_cast<cIKWUnknown*>(second.get()));
+    EXPECT_EQ(first->AddRef() - 1, base) << "the replaced object let go";
+    first->Release();
+    gen->SetUserData(10u, static_cast<cIKWUnknown*>(first.get()));
+    EXPECT_TRUE(gen->RemoveUserData(10u));
+    EXPECT_TRUE(gen->RemoveUserData(10u)) << "an absent key is no failure";
+    EXPECT_EQ(first->AddRef() - 1, base);
+    first->Release();
+    owner->ChildDelete(gen);
+    EXPECT_EQ(second->AddRef() - 1, base) << "the window let go of its objects";
+    second->Release();
+}
+
+TEST_F(FramedWindow, AltF4ClosesAndOtherKeysGoToTheTarget) {
+    Gen* gen = Make(Gen::kWinGenFlagNoTitleBar, 0, cJNRect(10, 10, 110, 90));
+    gen->SetNotificationTarget(owner);
+    manager->KWSetFocus(gen);
+    Press(0x73);
+    EXPECT_EQ(CountEntries(journal, "owner key 115"), 1) << "F4 alone is an ordinary key";
+    EXPECT_EQ(CountEntries(journal, "owner keyup 115"), 1);
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(owner->GetChildCount(), 1u);
+    Press(0x73, kFlagAlt);
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(owner->GetChildCount(), 0u);
+}
+
+TEST_F(FramedWindow, HoverCursorsShowTheBorderOnlyOnAMoveableSizeableWindow) {
+    cIKWCursorManager* cursors = manager->GetCursorManager();
+    ASSERT_NE(cursors, nullptr);
+    // A sizing cursor the manager lacks is its cursor 17.
+    auto standard = [&](uint32 id) {
+        cIKWCursor* c = nKWWinHost::GetCursor(cursors, id);
+        return c != nullptr ? c : nKWWinHost::GetCursor(cursors, 17);
+    };
+    cIKWCursor* arrow = nKWWinHost::GetCursor(cursors, nKWWinHost::kArrowCursorID);
+    cIKWCursor* beam = nKWWinHost::GetCursor(cursors, nKWWinHost::kTextCursorID);
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_NE(beam, nullptr);
+    ASSERT_NE(standard(10), nullptr);
+    // 200 x 120 with its title bar from (4, 4) to (196, 28).
+    Gen* gen = Make(Gen::kWinGenFlagSizeable, 0, cJNRect(10, 10, 210, 130));
+    gen->SetCursor(beam, false);
+    struct Case {
+        int32 x, y;
+        cIKWCursor* shown;
+    };
+    const Case cases[] = {
+        {1, 60, standard(10)}, {198, 60, standard(10)}, // left, right
+        {100, 1, standard(8)}, {100, 118, standard(8)}, // top, bottom
+        {1, 1, standard(9)},   {198, 118, standard(9)}, // top-left, bottom-right
+        {198, 1, standard(7)}, {1, 118, standard(7)},   // top-right, bottom-left
+        {100, 10, arrow},                               // the title bar: moving
+        {100, 60, beam},                                // the user area: the window's own
+    };
+    for (const Case& c : cases) {
+        gen->KWOnMouseMove(c.x, c.y, 0);
+        EXPECT_EQ(nKWWinHost::ShownCursor(cursors), c.shown) << c.x << "," << c.y;
+    }
+
+    Gen* fixed = Make(Gen::kWinGenFlagSizeable, Gen::kWinGenFlagMoveable, cJNRect(10, 140, 210, 230));
+    Gen* still = Make(0, 0, cJNRect(220, 10, 310, 100));
+    for (Gen* g : {fixed, still}) {
+        nKWWinHost::SetCursor(cursors, arrow);
+        g->KWOnMouseMove(1, 1, 0);
+        EXPECT_EQ(nKWWinHost::ShownCursor(cursors), arrow) << "sizeable or moveable alone: no cursor change";
+    }
+}
+
+TEST_F(FramedWindow, TheFrameIsPaintedByItsFlagsAndBackground) {
+    // A 50 x 40 window at (10, 10) without title bar over a screen cleared to black.
+    constexpr uint32 kFill = 0xff306090u, kBlack = 0xff000000u, kTile = 0xff80c040u;
+    constexpr uint32 kRaisedLight = 0xff6898c8u; // the fill raised by 56 on each channel
+    cJNAutoRefCount<cKWBuffer> tile(new cKWBuffer);
+    tile->Init(4, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    tile->Fill(kTile, nullptr);
+    cJNAutoRefCount<NoteProc> proc(new NoteProc);
+    struct Case {
+        uint32 flags;
+        bool bitmap;
+        uint32 corner, farCorner, inside;
+    };
+    const Case cases[] = {
+        {0, false, kRaisedLight, 0xff002858u, kFill},                 // a raised rectangle
+        {Gen::kWinGenFlagNoOutline, false, kFill, kFill, kFill},      // the fill alone
+        {Gen::kWinGenFlagNoFill, false, 0xffffffffu, kBlack, kBlack}, // the outline alone
+        {Gen::kWinGenFlagNoFill | Gen::kWinGenFlagNoOutline, false, kBlack, kBlack, kBlack},
+        {0, true, 0xffffffffu, kBlack, kTile}, // the tiled bitmap, outlined
+        {Gen::kWinGenFlagNoOutline, true, kTile, kTile, kTile},
+        {Gen::kWinGenFlagNoPaint, false, kBlack, kBlack, kBlack},
+    };
+    for (const Case& c : cases) {
+        Gen* gen = Make(Gen::kWinGenFlagNoTitleBar | c.flags, 0, cJNRect(10, 10, 60, 50));
+        gen->SetFillColor(kFill);
+        gen->SetBackgroundBitmap(Gen::kBltTiled, c.bitmap ? static_cast<cIKWBuffer*>(tile.get()) : nullptr);
+        screen.Clear(kBlack);
+        owner->InvalidateSelfAndParents();
+        manager->Plot();
+        EXPECT_EQ(screen.Pixel(10, 10), c.corner) << std::hex << c.flags << " " << c.bitmap;
+        EXPECT_EQ(screen.Pixel(59, 49), c.farCorner) << std::hex << c.flags << " " << c.bitmap;
+        EXPECT_EQ(screen.Pixel(30, 30), c.inside) << std::hex << c.flags << " " << c.bitmap;
+        owner->ChildDelete(gen);
+    }
+    // A win proc that paints the background itself leaves the frame unpainted.
+    proc->paintsBackground = true;
+    Make(Gen::kWinGenFlagNoTitleBar, 0, cJNRect(10, 10, 60, 50), proc)->SetFillColor(kFill);
+    screen.Clear(kBlack);
+    owner->InvalidateSelfAndParents();
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(30, 30), kBlack);
+    EXPECT_EQ(proc->Count(cIKWWinProc::kWinProcMsgPaint), 1);
+    EXPECT_EQ(proc->Count(cIKWWinProc::kWinProcMsgPostPaint), 1);
+}
+
 TEST_F(FramedWindow, TheWinProcSeesInitLayoutAndTheUserArea) {
     cJNAutoRefCount<NoteProc> proc(new NoteProc);
     Gen* gen = Make(Gen::kWinGenFlagNoTitleBar, 0, cJNRect(10, 10, 110, 90), proc);
@@ -134,6 +334,20 @@ TEST_F(FramedWindow, EscapeClosesOnlyWithTheDefaultKeys) {
     EXPECT_EQ(owner->GetChildCount(), 1u) << "the window asked its parent to delete it";
 }
 
+TEST_F(FramedWindow, AModalWindowEndsItsRunWithTheCloseCodeAndKeepsOtherKeys) {
+    Gen* gen = Make(Gen::kWinGenFlagNoTitleBar, 0, cJNRect(10, 10, 110, 90));
+    gen->SetNotificationTarget(owner);
+    queue.Then([&] {
+        manager->KWSetFocus(gen);
+        EXPECT_FALSE(gen->KWOnKeyDown('Q', 0)) << "a modal window hands no key on";
+        EXPECT_FALSE(gen->KWOnKeyUp('Q', 0));
+        EXPECT_TRUE(gen->KWOnKeyDown(0x1b, 0));
+    });
+    EXPECT_EQ(manager->DoModalWin(gen), Gen::kWinGenCloseBtnID);
+    EXPECT_EQ(CountEntries(journal, "owner key 81"), 0);
+    EXPECT_EQ(owner->GetChildCount(), 1u) << "the run ends; the window stays for its owner";
+}
+
 TEST_F(FramedWindow, TheTitleBarShortensItsCaptionAndItsCloseButtonCloses) {
     cJNAutoRefCount<cKWBuffer> buttons(new cKWBuffer);
     buttons->Init(48, 48, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
@@ -167,6 +381,57 @@ TEST_F(FramedWindow, TheTitleBarShortensItsCaptionAndItsCloseButtonCloses) {
     manager->ProcessPostedMessages(); // the button's command
     manager->ProcessPostedMessages(); // the window's request to be deleted
     EXPECT_EQ(owner->GetChildCount(), 0u);
+}
+
+TEST_F(FramedWindow, TheTitleTakesTheControlManagersEllipsisAndDropsItWhenOnlyItFits) {
+    cJNAutoRefCount<cKWBuffer> buttons(new cKWBuffer);
+    buttons->Init(48, 48, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    controls->SetSystemBMP(0xe2b14589, buttons);
+    Gen* gen = Make(0, 0, cJNRect(10, 10, 20, 20));
+    cKWWinGenTitleBar* bar = gen->TitleBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->CaptionRight() - 4, 108) << "the room for the caption";
+    struct Case {
+        const char* ellipsis;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"~", "Fourteen cha~"},             // 108 - 8 leaves room for 12 characters
+        {"[and so on..]", "[and so on..]"}, // 104 of 108: no character fits beside it
+        {"[and so on...]", ""},             // 112: only the ellipsis would fit, and not even it
+    };
+    for (const Case& c : cases) {
+        cJNAutoRefCount<cJNString> ellipsis(new cJNString(c.ellipsis));
+        controls->SetDefaultText(0x5377be31, ellipsis);
+        gen->SetCaption(cJNString("Fourteen chars"));
+        EXPECT_EQ(bar->DisplayCaption().str(), c.shown) << c.ellipsis;
+    }
+}
+
+TEST_F(FramedWindow, WithoutAControlManagerTheWindowGoesOnWithoutItsTitleBar) {
+    controls->AddRef(); // the framework's reference goes with the service
+    fw->RemoveSystemService(controls);
+    Gen* gen = Make(0, 0, cJNRect(10, 10, 110, 90));
+    EXPECT_EQ(gen->TitleBar(), nullptr) << "the title bar could not start";
+    EXPECT_EQ(gen->GetChildWindowFromID(Gen::kWinGenTitleBarID), nullptr);
+    EXPECT_EQ(gen->GetMinWidth(), 8);
+    cJNRect user;
+    gen->GetUserArea(user);
+    EXPECT_EQ(user, cJNRect(4, 4, 96, 76));
+    cIKWBuffer* background = nullptr;
+    uint32 type = 9;
+    gen->GetBackgroundBitmap(type, background);
+    EXPECT_EQ(background, nullptr) << "no default background";
+    EXPECT_TRUE(gen->AddDividerH(77, 30));
+    auto* divider = dynamic_cast<cKWWinFlatRect*>(static_cast<cKWWin*>(gen->GetChildWindowFromID(77)));
+    ASSERT_NE(divider, nullptr);
+    EXPECT_EQ(*divider->GetArea(), cJNRect(3, 30, 96, 38));
+    uint8 r = 9, g = 9, b = 9;
+    divider->GetOutlineColor(0, r, g, b);
+    EXPECT_EQ(r + g + b, 0) << "no default colours";
+    EXPECT_FALSE(gen->AddDividerH(77, 40)) << "the id is taken";
+    fw->AddSystemService(controls);
+    controls->Release();
 }
 
 TEST_F(FramedWindow, TheFramesChildrenAnswerToTheirKnownIdsAndFlags) {

@@ -127,6 +127,26 @@ TEST_F(KnobAndOutline, ScanLinesOfAPolygonReachingFarOutside) {
     EXPECT_EQ(outline->ScanLine(0), (std::vector<int32>{-1999999996, 1000000000}));
 }
 
+// A script's nodes size the window to them: a node two thousand million rows down makes a window
+// as high, of which the screen shows a few rows; only what can be seen is worked out and filled.
+TEST_F(KnobAndOutline, AFilledPolygonAsHighAsTheCoordinateRangePaintsWhatTheScreenShows) {
+    auto* outline = new cKWWinOutline;
+    outline->SetArea(cJNRect(20, 20, 30, 30));
+    ASSERT_TRUE(parent->ChildAdd(outline));
+    outline->SetColor(0, 0x20, 0x40, 0x60);
+    const cJNPoint tall[3] = {cJNPoint(0, 0), cJNPoint(100, 2000000000), cJNPoint(200, 0)};
+    ASSERT_TRUE(outline->SetShapePoly(3, tall, true, true));
+    ASSERT_EQ(outline->GetH(), 2000000000);
+    outline->SetFlags(cKWWinOutline::kPolygon | cKWWinOutline::kFill | cKWWinOutline::kFlat);
+    parent->InvalidateSelfAndParents();
+    manager->Plot();
+    EXPECT_EQ(Pixel(20 + 100, 20 + 100), 0xff204060u) << "inside, near the top";
+    EXPECT_EQ(Pixel(20, 20 + 100), 0xff404040u) << "the steep left edge, drawn dark";
+    EXPECT_EQ(Pixel(20 + 210, 20 + 100), 0xff000000u) << "right of the polygon";
+    EXPECT_EQ(Pixel(10, 100), 0xff000000u) << "left of the window";
+    EXPECT_EQ(outline->ScanLine(1000000000), (std::vector<int32>{50, 150})) << "a row far below the screen";
+}
+
 TEST_F(KnobAndOutline, EdgesTakeTheirColourFromTheirDirection) {
     auto* outline = new cKWWinOutline;
     outline->SetArea(cJNRect(20, 20, 40, 40));

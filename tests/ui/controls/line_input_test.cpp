@@ -3,6 +3,8 @@
 // that place the caret, and the view that follows the caret.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "command_log.h"
 #include "controls_world.h"
 #include "ui/controls/text/line_input.h"
@@ -156,6 +158,75 @@ TEST_F(LineInput, TheMinimumSizeFollowsTheFontGuttersAndOutline) {
     input->SetOutlineType(3);
     input->GetMinMaxInfo(limits);
     EXPECT_EQ(limits.top, 12 + 4);
+}
+
+TEST_F(LineInput, PaintingTheTextTheSelectionTheCaretAndTheOutlines) {
+    // The field is (10, 10)-(110, 30) with gutters of 2, painted through a buffer of its own: the
+    // text starts 2 pixels in (12 on the screen), its top at (20 - 12) / 2 = 4 (14 on the screen).
+    constexpr uint32 kFill = 0xff204060u, kHighlight = 0xffc08040u;
+    input->SetFillColor(kFill);
+    input->SetHighlightFillColor(kHighlight);
+    input->SetFontColor(0, 0xff000011u);
+    input->SetFontColor(1, 0xff000022u);
+    input->SetFontColor(2, 0xff000033u);
+    input->SetOutlineType(0);
+    input->SetText("hello");
+    auto paint = [&] {
+        font->drawn.clear();
+        manager->Plot();
+        std::vector<std::string> runs;
+        for (const auto& d : font->drawn) {
+            char colour[16];
+            std::snprintf(colour, sizeof colour, "%x", d.colour);
+            runs.push_back(d.text + "@" + std::to_string(d.x) + "," + std::to_string(d.y) + ":" + colour);
+        }
+        return runs;
+    };
+    using Runs = std::vector<std::string>;
+
+    input->SetSelection(1, 3); // "ell", from 12 + 8 to 12 + 32
+    EXPECT_EQ(paint(), (Runs{"hello@2,4:ff000011", "ell@10,4:ff000033"}));
+    EXPECT_EQ(screen.Pixel(12 + 8, 10), kHighlight) << "the highlight spans the inner height";
+    EXPECT_EQ(screen.Pixel(12 + 31, 29), kHighlight);
+    EXPECT_EQ(screen.Pixel(12 + 7, 20), kFill);
+    EXPECT_EQ(screen.Pixel(12 + 32, 20), kFill);
+    input->SetHighlightFillAlpha(0.0f);
+    paint();
+    EXPECT_EQ(screen.Pixel(12 + 8, 12), kFill) << "alpha 0: no background";
+
+    input->SetCursorLoc(2);
+    EXPECT_EQ(paint(), (Runs{"hello@2,4:ff000011"}));
+    const int32 caretX = 12 + 16 - 0 - 1;
+    EXPECT_EQ(screen.Pixel(caretX, 14 + 5), 0xff000000u) << "a one-pixel caret left of the boundary";
+    EXPECT_EQ(screen.Pixel(caretX + 1, 14 + 5), kFill);
+
+    manager->KWSetFocus(nullptr);
+    input->SetFlag(cKWWin::kWinFlagEnabled, false);
+    EXPECT_EQ(paint(), (Runs{"hello@2,4:ff000022"})) << "without the focus, disabled: colour 1";
+    EXPECT_EQ(screen.Pixel(caretX, 14 + 5), kFill) << "no caret without the focus";
+
+    const uint32 edges[4] = {0xff110000u, 0xff220000u, 0xff330000u, 0xff440000u};
+    for (uint32 i = 0; i < 4; ++i)
+        input->SetOutlineColor(i, edges[i]);
+    struct Case {
+        uint32 type;
+        uint32 outer, outerFar, inner, innerFar;
+    };
+    const Case cases[] = {
+        {0, kFill, kFill, kFill, kFill},
+        {1, edges[0], edges[0], kFill, kFill},
+        {2, edges[0], edges[1], kFill, kFill},
+        {3, edges[0], edges[1], edges[2], edges[3]},
+    };
+    for (const Case& c : cases) {
+        input->SetOutlineType(c.type);
+        input->SetArea(cJNRect(10, 10, 110, 30));
+        paint();
+        EXPECT_EQ(screen.Pixel(10, 10), c.outer) << "type " << c.type;
+        EXPECT_EQ(screen.Pixel(109, 29), c.outerFar) << "type " << c.type;
+        EXPECT_EQ(screen.Pixel(11, 11), c.inner) << "type " << c.type;
+        EXPECT_EQ(screen.Pixel(108, 28), c.innerFar) << "type " << c.type;
+    }
 }
 
 TEST_F(LineInput, TheMouseSetsTheCaretAndDragsASelection) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "controls_world.h"
+#include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/fakes/fixed_font.h"
@@ -87,6 +88,63 @@ TEST_F(ListBox, TheSelectionFollowsInsertionsAndRemovals) {
     EXPECT_TRUE(box->GetStringFromIndex(1, text));
     EXPECT_EQ(text.str(), "after");
     EXPECT_FALSE(box->GetStringFromIndex(2, text));
+}
+
+TEST_F(ListBox, ModifyStringReplacesTheTextOfTheEntryItNamesAndKeepsItsId) {
+    EXPECT_FALSE(box->ModifyString(cJNString("none"), 0)) << "an empty box";
+    Fill(4);
+    box->SetSelection(2, false);
+    journal.clear();
+    struct Case {
+        int32 index;
+        int32 changed;
+    };
+    const Case cases[] = {{1, 1}, {-2, 3}, {99, 3}, {-7, 0}};
+    for (const Case& c : cases) {
+        const std::string text = "new " + std::to_string(c.index);
+        EXPECT_TRUE(box->ModifyString(cJNString(text.c_str()), c.index));
+        cJNString got;
+        ASSERT_TRUE(box->GetStringFromIndex(c.changed, got));
+        EXPECT_EQ(got.str(), text) << c.index;
+        EXPECT_EQ(box->GetIDFromIndex(c.changed), uint32(100 + c.changed)) << c.index;
+    }
+    EXPECT_EQ(box->GetLineCount(), 4);
+    EXPECT_EQ(box->GetSelection(), 2);
+    EXPECT_EQ(Selections(), 0);
+}
+
+TEST_F(ListBox, ADropModeBoxFitsItsWidthToItsWidestEntry) {
+    EXPECT_FALSE(box->ResizeBoxToFitContentsHorizontal()) << "ordinary mode";
+    cJNAutoRefCount<cKWWinListBox> drop(new cKWWinListBox(true));
+    drop->SetFont(font);
+    drop->SetArea(cJNRect(0, 0, 300, 40));
+    EXPECT_TRUE(drop->ResizeBoxToFitContentsHorizontal());
+    EXPECT_EQ(drop->GetW(), 1 + 2 * 3) << "no entries: one pixel and the gutters";
+    drop->InsertString(cJNString("abc"), -2, 1);
+    drop->InsertString(cJNString("abcdefgh"), -2, 2);
+    EXPECT_EQ(drop->GetW(), 8 * 8 + 2 * 3) << "the width follows every insertion once asked for";
+    drop->ModifyString(cJNString("ab"), 1);
+    EXPECT_EQ(drop->GetW(), 3 * 8 + 2 * 3);
+}
+
+TEST_F(ListBox, ALineBackgroundSetsTheLineHeightAndTheHeightTakesWholeLines) {
+    constexpr uint32 kTile = 0xff40a060u;
+    cJNAutoRefCount<cKWBuffer> tile(new cKWBuffer);
+    tile->Init(8, 20, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    tile->Fill(kTile, nullptr);
+    box->SetLineItemBackgroundBuffer(tile);
+    EXPECT_EQ(box->GetLineHeight(), 16) << "the metrics wait to be worked out again";
+    box->CalculateAllMetrics();
+    EXPECT_EQ(box->GetLineHeight(), 20) << "the background is taller than the font's line";
+    EXPECT_EQ(box->GetVisibleLines(), 8) << "(162 - 2) / 20";
+    EXPECT_TRUE(box->ResizeWindowForExactLineHeights());
+    EXPECT_EQ(box->GetH(), 2 + 8 * 20);
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(10 + 60, 10 + 80), kTile) << "the background tiled over the box";
+    cJNAutoRefCount<cKWWinListBox> bare(new cKWWinListBox);
+    bare->CalculateAllMetrics();
+    EXPECT_EQ(bare->GetLineHeight(), 0);
+    EXPECT_FALSE(bare->ResizeWindowForExactLineHeights()) << "no font, no background, no minimum: no line";
 }
 
 TEST_F(ListBox, SetSelectionClampsAndNotifiesInOrdinaryMode) {
@@ -235,6 +293,52 @@ TEST_F(ListBox, ColourPrefixesAsDrawn) {
     EXPECT_EQ(font->drawn[0].text, "a rather long ") << "114 pixels hold 14 characters; no ellipsis";
 }
 
+TEST_F(ListBox, TheSelectionBarByAlphaDrawFlagAndEnabledState) {
+    // Lines of 16 from y = 11 on the screen; the bar spans the box one pixel in from each edge.
+    constexpr uint32 kFill = 0xff203040u, kBar = 0xffc08000u;
+    box->SetFillColor(kFill);
+    box->SetHighlightColor(kBar);
+    box->SetOutlineDrawing(false); // no frame over the edges
+    box->SetFontColor(0, 0xff000001u);
+    box->SetFontColor(1, 0xff000002u);
+    box->SetFontColor(2, 0xff000003u);
+    Fill(3);
+    box->InsertString(cJNString(""), -2, 9);
+    box->SetSelection(1, false);
+    struct Case {
+        float alpha;
+        bool drawFlag, enabled;
+        uint32 bar;          // the bar's colour inside the selected line, or the fill
+        uint32 selectedText; // the selected entry's colour
+        size_t drawn;        // the empty fourth entry draws nothing
+    };
+    const Case cases[] = {
+        {1.0f, true, true, kBar, 0xff000003u, 3},
+        {0.0f, true, true, kFill, 0xff000003u, 3},
+        {1.0f, false, true, kFill, 0xff000001u, 3},
+        {1.0f, true, false, kBar, 0xff000002u, 3},
+    };
+    for (const Case& c : cases) {
+        box->SetHighlightFillAlpha(c.alpha);
+        box->SetHighlightDrawFlag(c.drawFlag);
+        box->SetFlag(cIKWWin::kWinFlagEnabled, c.enabled);
+        font->drawn.clear();
+        box->InvalidateSelfAndParents();
+        manager->Plot();
+        const std::string what =
+            std::to_string(c.alpha) + " " + std::to_string(c.drawFlag) + std::to_string(c.enabled);
+        EXPECT_EQ(screen.Pixel(11, 10 + 1 + 16 + 8), c.bar) << what;
+        EXPECT_EQ(screen.Pixel(128, 10 + 1 + 16), c.bar) << what;
+        EXPECT_EQ(screen.Pixel(10, 10 + 1 + 16 + 8), kFill) << what << ": the left edge";
+        EXPECT_EQ(screen.Pixel(129, 10 + 1 + 16 + 8), kFill) << what << ": the right edge";
+        EXPECT_EQ(screen.Pixel(60, 10 + 1 + 8), kFill) << what << ": another line";
+        ASSERT_EQ(font->drawn.size(), c.drawn) << what;
+        EXPECT_EQ(font->drawn[1].colour, c.selectedText) << what;
+        EXPECT_EQ(font->drawn[1].y, 1 + 16) << what;
+        EXPECT_EQ(font->drawn[2].y, 1 + 32) << what;
+    }
+}
+
 TEST_F(ListBox, KeysInOrdinaryMode) {
     Fill(3);
     manager->KWSetFocus(box);
@@ -317,6 +421,39 @@ TEST_F(ListBox, ADropModeBoxEndsItsModalRunWithTheChosenIndex) {
               1u);
     EXPECT_EQ(run([&](cKWWinListBox*) { Route(Mouse(kMouseDownL, 5, 5, kFlagLeftButton)); }), 0xffffffffu)
         << "a press outside";
+}
+
+TEST_F(ListBox, ADropModeBoxPassesItsScrollBarTheDragAndFollowsTheMouseAfter) {
+    auto* drop = new cKWWinListBox(true);
+    drop->SetFont(font);
+    drop->SetArea(cJNRect(50, 20, 150, 40));
+    for (int i = 0; i < 30; ++i)
+        drop->InsertString(cJNString(("choice " + std::to_string(i)).c_str()), -2, uint32(i));
+    ASSERT_TRUE(Main()->ChildAdd(drop));
+    // Thirty entries do not fit below y = 20 of a 240-pixel screen: thirteen lines and a bar.
+    EXPECT_EQ(drop->GetVisibleLines(), 13);
+    cIKWWin* bar = drop->GetChildWindowFromID(cKWWinListBox::kVerticalBarID);
+    ASSERT_NE(bar, nullptr);
+    queue.Then([&] {
+        const cJNRect* a = bar->GetAreaAbsolute();
+        const int32 x = (a->left + a->right) / 2;
+        auto* scroll = dynamic_cast<cKWWinScrollbar*>(static_cast<cKWWin*>(bar));
+        ASSERT_NE(scroll, nullptr);
+        const int32 thumbY = a->top + scroll->GetThumbPosition() + 2;
+        Route(Mouse(kMouseDownL, x, thumbY, kFlagLeftButton));
+        Route(Mouse(kMouseMove, x, a->bottom + 40, kFlagLeftButton)); // below the box: the bar still drags
+        Route(Mouse(kMouseUpL, x, a->bottom + 40));
+        EXPECT_EQ(manager->KWGetCapture(), drop) << "the box holds the capture again";
+        manager->Plot();
+        EXPECT_EQ(drop->GetIndexOfTopLine(), 30 - 13);
+        Route(Mouse(kMouseMove, 60, 20 + 1 + 2 * 16 + 2));
+        EXPECT_EQ(drop->GetSelection(), 17 + 2) << "the selection follows the mouse again";
+        EXPECT_EQ(Selections(), 0);
+        Route(Mouse(kMouseDownL, 60, 20 + 1 + 2 * 16 + 2, kFlagLeftButton));
+    });
+    journal.clear();
+    EXPECT_EQ(manager->DoModalWin(drop), 19u);
+    Main()->ChildDelete(drop);
 }
 
 TEST_F(ListBox, TenThousandEntriesScrolledByKeysAndTheBar) {

@@ -231,6 +231,40 @@ TEST_F(ScrollBar2, ImagesArePaintedByPartAndState) {
                        {"thumb", 101, 40, thumbColour(0, 1)}});
 }
 
+TEST_F(ScrollBar2, TheFlatLookByPartAndState) {
+    // An 18-pixel bar at (100, 20): arrows over y 20..38 and 98..116, the thumb over 38..46.
+    struct Spot {
+        const char* what;
+        int32 x, y;
+        uint32 colour;
+    };
+    auto check = [&](const char* when, std::initializer_list<Spot> spots) {
+        manager->Plot();
+        for (const Spot& s : spots)
+            EXPECT_EQ(screen.Pixel(s.x, s.y), s.colour) << when << ": " << s.what;
+    };
+    check("at rest", {{"first arrow", 103, 23, 0xffc8c8ffu},
+                      {"first arrow's raised edge", 100, 20, 0xffffffffu},
+                      {"second arrow", 103, 101, 0xffc8c8ffu},
+                      {"thumb", 103, 41, 0xffc8c8ffu},
+                      {"track", 103, 80, 0xff9696beu}});
+    Route(Mouse(kMouseMove, 103, 23));
+    check("arrow hovered", {{"first arrow", 103, 23, 0xffdcdcffu}, {"second arrow", 103, 101, 0xffc8c8ffu}});
+    Route(Mouse(kMouseDownL, 103, 23, kFlagLeftButton));
+    check("arrow pressed",
+          {{"first arrow", 103, 23, 0xffb4b4ffu}, {"first arrow's sunken edge", 100, 20, 0xff7c7cc7u}});
+    Route(Mouse(kMouseUpL, 103, 23));
+    Route(Mouse(kMouseMove, 103, 41));
+    check("thumb hovered", {{"thumb", 103, 41, 0xffdcdcffu}, {"first arrow", 103, 23, 0xffc8c8ffu}});
+    Route(Mouse(kMouseDownL, 103, 41, kFlagLeftButton));
+    check("thumb pressed", {{"thumb", 103, 41, 0xffb4b4ffu}, {"thumb's sunken edge", 100, 38, 0xff7c7cc7u}});
+    Route(Mouse(kMouseUpL, 103, 41));
+    bar->SetFlag(cIKWWin::kWinFlagEnabled, false);
+    check("disabled", {{"first arrow", 103, 23, 0xff808080u},
+                       {"second arrow", 103, 101, 0xff808080u},
+                       {"thumb, flat", 100, 38, 0xffbebebeu}});
+}
+
 TEST_F(ScrollBar2, ABarAtTheEndOfTheCoordinateRange) {
     // Placed where its thickness would pass the int32 range, the bar keeps what is left of it; as
     // long as the range, it still maps the pointer onto its parts.

@@ -107,6 +107,25 @@ TEST_F(Spinner, AHeldButtonRepeatsFasterAndPausesOffTheButton) {
     EXPECT_EQ(spin->PressedPart(), Spin::kPartNone);
 }
 
+TEST_F(Spinner, TheButtonsHoldThePointerAndLosingTheCaptureEndsAHold) {
+    spin->SetValue(0);
+    const int32 bx = 10 + 60 - spin->ButtonSize().x / 2;
+    Route(Mouse(kMouseMove, bx, 12));
+    EXPECT_EQ(manager->KWGetCapture(), spin) << "the spinner holds the pointer over its buttons";
+    Route(Mouse(kMouseMove, 15, 15));
+    EXPECT_EQ(spin->HoveredPart(), Spin::kPartNone);
+    EXPECT_EQ(manager->KWGetCapture(), nullptr) << "off the buttons, nothing pressed: the capture goes";
+
+    Route(Mouse(kMouseMove, bx, 12));
+    Route(Mouse(kMouseDownL, bx, 12, kFlagLeftButton));
+    ASSERT_EQ(spin->PressedPart(), Spin::kPartIncrease);
+    manager->KWSetCapture(log);
+    EXPECT_EQ(spin->PressedPart(), Spin::kPartNone) << "another window took the capture";
+    clock.Advance(1000);
+    manager->Plot();
+    EXPECT_EQ(spin->GetValue(), 1) << "no repeat after the capture went";
+}
+
 TEST_F(Spinner, CaptionFlagsAndColours) {
     spin->SetMinMax(0, 100000);
     spin->SetValue(1234);
@@ -129,6 +148,42 @@ TEST_F(Spinner, CaptionFlagsAndColours) {
     manager->Plot();
     ASSERT_FALSE(font->drawn.empty());
     EXPECT_EQ(font->drawn.back().colour, 0x08000000u) << "an unset colour over a button is the font's own";
+}
+
+TEST_F(Spinner, EachButtonShowsThePictureOfItsState) {
+    // Four columns (disabled, normal, pressed, hovered) of two rows (increase, decrease), 16 x 8 each.
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    image->Init(64, 16, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    auto colour = [](int32 column, int32 row) {
+        return 0xff000000u | uint32(0x40 * column + 0x10) << 8 | uint32(row + 1);
+    };
+    for (int32 row = 0; row < 2; ++row)
+        for (int32 column = 0; column < 4; ++column)
+            image->Fill(colour(column, row), cJNRect(16 * column, 8 * row, 16 * column + 16, 8 * row + 8),
+                        nullptr);
+    spin->SetSpinnerType(Spin::kTypeButtons);
+    spin->SetImage(image, nullptr);
+    spin->SetArea(cJNRect(100, 100, 116, 116));
+    auto shown = [&](int32 y) {
+        manager->Plot();
+        return screen.Pixel(108, y);
+    };
+    const int32 up = 103, down = 111;
+    EXPECT_EQ(shown(up), colour(1, 0));
+    EXPECT_EQ(shown(down), colour(1, 1));
+    Route(Mouse(kMouseMove, 108, up));
+    EXPECT_EQ(shown(up), colour(3, 0)) << "under the mouse";
+    EXPECT_EQ(shown(down), colour(1, 1));
+    Route(Mouse(kMouseDownL, 108, up, kFlagLeftButton));
+    EXPECT_EQ(shown(up), colour(2, 0)) << "pressed under the mouse";
+    Route(Mouse(kMouseMove, 108, down, kFlagLeftButton));
+    EXPECT_EQ(shown(up), colour(1, 0)) << "pressed, the mouse elsewhere";
+    EXPECT_EQ(shown(down), colour(1, 1)) << "under the mouse while the other is pressed";
+    Route(Mouse(kMouseUpL, 108, down));
+    Route(Mouse(kMouseMove, 200, 200));
+    spin->SetFlag(cKWWin::kWinFlagEnabled, false);
+    EXPECT_EQ(shown(up), colour(0, 0));
+    EXPECT_EQ(shown(down), colour(0, 1));
 }
 
 TEST_F(Spinner, TheSmallestAreaOfEachType) {

@@ -7,6 +7,7 @@
 
 #include "controls_world.h"
 #include "framework/messages/kw_clipboard_manager.h"
+#include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/fakes/fixed_font.h"
@@ -260,6 +261,12 @@ TEST_F(TextEdit, TheClipboardCarriesCleanUtf8) {
     edit->SetText(cJNString(""), false);
     Press(0x56, kFlagControl);
     EXPECT_EQ(Text(), "a\xef\xbf\xbd" "b\nc\xef\xbf\xbd\xef\xbf\xbd" "de");
+    // Whole characters of two and three bytes come through; one beyond the 16-bit range the text
+    // works in becomes one U+FFFD.
+    clipboards->SetClipboardText(cJNString("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80!"), true, 0);
+    edit->SetText(cJNString(""), false);
+    Press(0x56, kFlagControl);
+    EXPECT_EQ(Text(), "\xc3\xa9\xe2\x82\xac\xef\xbf\xbd!");
 
     // A password field copies nothing.
     Edit* secret = Make(Edit::kEditable | Edit::kEnableClipboard | Edit::kPasswordMode, cJNRect(10, 120, 210, 140));
@@ -426,6 +433,112 @@ TEST_F(TextEdit, ScrollingAndTheVerticalBar) {
     ASSERT_NE(e->VerticalBar(), nullptr);
     e->VerticalBar()->SetValue(1);
     EXPECT_EQ(e->GetFirstVisibleLine(), 1u);
+}
+
+TEST_F(TextEdit, ScrollOperationsStopAtTheirEnds) {
+    edit->SetText(cJNString("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12"), false);
+    ASSERT_EQ(edit->GetLinesPerPage(), 6u);
+    struct Step {
+        bool (Edit::*scroll)();
+        bool scrolled;
+        uint32 firstLine;
+    };
+    const Step steps[] = {
+        {&Edit::ScrollLineUp, false, 0},   {&Edit::ScrollPageUp, false, 0},
+        {&Edit::ScrollToStart, false, 0},  {&Edit::ScrollLineDown, true, 1},
+        {&Edit::ScrollPageDown, true, 6},  {&Edit::ScrollPageDown, false, 6},
+        {&Edit::ScrollLineDown, false, 6}, {&Edit::ScrollToEnd, false, 6},
+        {&Edit::ScrollPageUp, true, 0},    {&Edit::ScrollToEnd, true, 6},
+        {&Edit::ScrollLineUp, true, 5},    {&Edit::ScrollPageUp, true, 0},
+        {&Edit::ScrollLineDown, true, 1},  {&Edit::ScrollToStart, true, 0},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        EXPECT_EQ((edit->*s.scroll)(), s.scrolled) << "step " << n;
+        EXPECT_EQ(edit->GetFirstVisibleLine(), s.firstLine) << "step " << n;
+        ++n;
+    }
+}
+
+TEST_F(TextEdit, ADragPastAnEdgeScrollsOnEachTickAndTheSelectionFollows) {
+    edit->SetText(cJNString("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12"), false);
+    for (int i = 0; i < 3; ++i)
+        edit->ScrollLineDown();
+    cKWMessage tick{Edit::kDragScroll, 0, 0, 0};
+    Route(Mouse(kMouseDownL, 12, 13, kFlagLeftButton)); // line 3, its start at 6
+    ASSERT_EQ(Caret(), 6u);
+    struct Step {
+        int32 x, y; // the pointer on the screen; the edit is at (10, 10) and 200 x 96
+        uint32 firstLine, end;
+    };
+    const Step steps[] = {
+        {12, 0, 2, 4},    // above: a line up, the end on the line now at the top
+        {12, 116, 3, 16}, // below: a line down, the end on the line now at the bottom (line 8)
+        {0, 30, 3, 8},    // left: no horizontal scroll to take back, the end at the line's start
+        {12, 50, 3, 10},  // inside: nothing scrolls, the end on line 5
+    };
+    for (const Step& s : steps) {
+        Route(Mouse(kMouseMove, s.x, s.y, kFlagLeftButton));
+        EXPECT_TRUE(edit->DoMessage(tick));
+        EXPECT_EQ(edit->GetFirstVisibleLine(), s.firstLine) << s.x << "," << s.y;
+        EXPECT_EQ(Selection(), std::make_pair(6u, s.end)) << s.x << "," << s.y;
+    }
+    Route(Mouse(kMouseUpL, 12, 0));
+    Route(Mouse(kMouseMove, 12, 0));
+    EXPECT_TRUE(edit->DoMessage(tick));
+    EXPECT_EQ(edit->GetFirstVisibleLine(), 3u) << "no scrolling once the button is up";
+}
+
+TEST_F(TextEdit, IndexOfALineAndColumn) {
+    uint32 index = 7;
+    EXPECT_FALSE(edit->GetIndexFromLineAndColumn(0, 0, index)) << "no text";
+    EXPECT_EQ(index, 0u);
+    edit->SetText(cJNString("ab\ncd"), false);
+    struct Case {
+        uint32 line, column;
+        bool inside;
+        uint32 index;
+    };
+    const Case cases[] = {
+        {0, 1, true, 1}, {1, 2, true, 5}, {1, 3, false, 5}, {9, 0, true, 3}, {0, 0xffffffffu, false, 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(edit->GetIndexFromLineAndColumn(c.line, c.column, index), c.inside)
+            << c.line << "," << c.column;
+        EXPECT_EQ(index, c.index) << c.line << "," << c.column;
+    }
+}
+
+TEST_F(TextEdit, AWrappedLineThatFillsTheWidthTakesItsNewline) {
+    Edit* e = Make(Edit::kEditable | Edit::kWrapped);
+    e->SetText(cJNString((std::string(25, 'w') + "\nx" + std::string(30, 'y')).c_str()), false);
+    // 25 characters fill the 200 pixels; the newline after them ends the same line, and a run
+    // without blanks is cut where the width ends.
+    EXPECT_EQ(e->GetLineCount(), 3u);
+    EXPECT_EQ(e->GetLineStart(1), 26u);
+    EXPECT_EQ(e->GetLineStart(2), 26u + 25);
+}
+
+TEST_F(TextEdit, AScrollBarSkinIsHandedToTheBarNowOrWhenItComes) {
+    auto strip = [](uint32 w, uint32 h) {
+        cJNAutoRefCount<cKWBuffer> b(new cKWBuffer);
+        b->Init(w, h, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+        return b;
+    };
+    cJNAutoRefCount<cKWBuffer> narrow = strip(48, 8), wide = strip(96, 16);
+    Edit* e = Make(Edit::kEditable | Edit::kVScrollBar);
+    cJNRect rect;
+    EXPECT_FALSE(e->GetScrollBarImageVertical(rect)) << "no skin yet";
+    // Six frames of 8 in the given part of the strip: the bar that comes is 8 wide.
+    EXPECT_TRUE(e->SetScrollBarImageVertical(narrow, cJNRect(0, 0, 48, 8)));
+    EXPECT_TRUE(e->GetScrollBarImageVertical(rect));
+    EXPECT_EQ(rect, cJNRect(0, 0, 48, 8));
+    e->SetText(cJNString("1\n2\n3\n4\n5\n6\n7"), false);
+    ASSERT_NE(e->VerticalBar(), nullptr);
+    EXPECT_EQ(e->VerticalBar()->AsIKWWin()->GetW(), 8);
+    // An empty rectangle stands for the whole strip, given to the bar at once.
+    e->SetScrollBarImageVertical(wide, cJNRect());
+    EXPECT_EQ(e->VerticalBar()->AsIKWWin()->GetW(), 16);
 }
 
 TEST_F(TextEdit, TheWidestWheelTurnsReachTheEnds) {

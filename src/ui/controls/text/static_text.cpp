@@ -8,6 +8,7 @@
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/controls/control_refs.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ bool cKWWinText::SetCaption(const cIKWString& caption) {
 bool cKWWinText::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
     const int32 width = GetW(), height = GetH();
     const bool done = cKWWin::SetArea(left, top, right, bottom);
-    if (std::max(right - left, 0) != width || std::max(bottom - top, 0) != height)
+    if (std::max<int64>(int64(right) - left, 0) != width || std::max<int64>(int64(bottom) - top, 0) != height)
         calc_text_pos();
     return done;
 }
@@ -230,7 +231,7 @@ cJNRect cKWWinText::MinTextArea(bool fixedWidth, bool byLines) {
             int64(mpFont->CalculateNumberOfLines(text, length, uint32(width))) * lineHeight, INT32_MAX));
     };
     if (!fixedWidth) {
-        const int64 width = std::max<int64>(int64(GetW()) - 2 * mGutterX, 1);
+        const int64 width = std::clamp<int64>(int64(GetW()) - 2 * mGutterX, 1, INT32_MAX);
         return cJNRect(0, 0, int32(width), height(width));
     }
     if (!byLines) {
@@ -253,26 +254,30 @@ cJNRect cKWWinText::MinTextArea(bool fixedWidth, bool byLines) {
 
 bool cKWWinText::FitWindowToText(bool fixedWidth, bool byLines) {
     const cJNRect area = MinTextArea(fixedWidth, byLines);
-    return SetSize(area.Width() + 2 * mGutterX, area.Height() + 2 * mGutterY);
+    return SetSize(JNSaturateToInt32(int64(area.Width()) + 2 * mGutterX),
+                   JNSaturateToInt32(int64(area.Height()) + 2 * mGutterY));
 }
 
 void cKWWinText::calc_text_pos() {
     if (mCaption.Strlen() == 0)
         return;
-    const int32 w = GetW(), h = GetH();
+    // Sums in 64 bits: a script may give the window any size and the gutters either sign.
+    const int64 w = GetW(), h = GetH();
+    const int32 right = JNSaturateToInt32(w - mGutterX);
     switch (mAlignment % 3) {
     case 0:
-        mTextRect = cJNRect(mGutterX, mGutterY, w - mGutterX, h - mGutterY);
+        mTextRect = cJNRect(mGutterX, mGutterY, right, JNSaturateToInt32(h - mGutterY));
         break;
     case 1: {
-        const int32 text = MinTextArea(false, false).Height();
-        const int32 top = (h - text) / 2;
-        mTextRect = cJNRect(mGutterX, top, w - mGutterX, top + text);
+        const int64 text = MinTextArea(false, false).Height();
+        const int64 top = (h - text) / 2;
+        mTextRect = cJNRect(mGutterX, JNSaturateToInt32(top), right, JNSaturateToInt32(top + text));
         break;
     }
     default: {
-        const int32 text = MinTextArea(false, false).Height();
-        mTextRect = cJNRect(mGutterX, h - text - mGutterY, w - mGutterX, h - mGutterY);
+        const int64 text = MinTextArea(false, false).Height();
+        mTextRect =
+            cJNRect(mGutterX, JNSaturateToInt32(h - text - mGutterY), right, JNSaturateToInt32(h - mGutterY));
         break;
     }
     }
