@@ -166,7 +166,8 @@ TEST(DravoLibraryTest, EveryWriterFailsAFileTheStreamCannotTakeInFull) {
         int32 format;
         const Frame* frame;
     } cases[] = {{kDravoFormatBMP, &truecolour}, {kDravoFormatJPEG, &truecolour}, {kDravoFormatPNG, &truecolour},
-                 {kDravoFormatPNG, &paletted},   {kDravoFormatTGA, &truecolour},  {kDravoFormatGIF, &paletted}};
+                 {kDravoFormatPNG, &paletted},   {kDravoFormatTGA, &truecolour},  {kDravoFormatGIF, &paletted},
+                 {kDravoFormatFSH, &truecolour}, {kDravoFormatFSH, &paletted}};
     for (const auto& c : cases) {
         const size_t whole = dravotest::Encode(c.format, *c.frame).size();
         ASSERT_GT(whole, 16u) << c.format;
