@@ -939,6 +939,48 @@ TEST_F(COMSerializerTest, AReferenceNamingAnObjectUnderAnotherClassNeverReachesT
     EXPECT_FALSE(result.ok());
 }
 
+TEST_F(COMSerializerTest, ObjectsOfTwoClassesUnderOneIdAreTwoObjects) {
+    // Ids are keys together with the class id: a file (written elsewhere) whose node of class 1
+    // has the id of the node of class 0 it refers to and that refers back loads both, each once.
+    cNode* root = Make(0, 0, 10);
+    cNode* leaf = Make(1, 1, 20);
+    root->links.emplace_back(leaf);
+    leaf->links.emplace_back(root);
+    const cJNString path = PathOf("City - Shared Id.vx9");
+    ASSERT_TRUE(SaveRoots(path, {root}));
+
+    constexpr uint32 kReference = 12 + 4 + 4 + 8 + 4; // after the header, index, value, weight, count
+    uint32 rootId = 0;
+    EditRecord(path, ClassKey(0), [&](std::vector<uint8>& bytes) {
+        ASSERT_EQ(load_le32(bytes.data()), bytes.size()) << "one entry";
+        rootId = load_le32(bytes.data() + 8);
+        ASSERT_EQ(load_le32(bytes.data() + kReference + 4), kNodeClassBase + 1);
+        ASSERT_NE(load_le32(bytes.data() + kReference), rootId);
+        store_le32(bytes.data() + kReference, rootId);
+        store_le32(bytes.data() + 4, cVX9COMSerializer::EntryCRC(bytes.data() + 8, uint32(bytes.size())));
+    });
+    EditRecord(path, ClassKey(1), [&](std::vector<uint8>& bytes) {
+        ASSERT_EQ(load_le32(bytes.data()), bytes.size()) << "one entry";
+        ASSERT_EQ(load_le32(bytes.data() + kReference), rootId) << "the leaf refers to the root";
+        store_le32(bytes.data() + 8, rootId);
+        store_le32(bytes.data() + 4, cVX9COMSerializer::EntryCRC(bytes.data() + 8, uint32(bytes.size())));
+    });
+
+    LoadResult& result = Load(path);
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.nodes.size(), 1u);
+    cNode* loadedRoot = result.nodes[0].get();
+    EXPECT_EQ(loadedRoot->value, 10);
+    ASSERT_EQ(loadedRoot->links.size(), 1u);
+    cNode* loadedLeaf = loadedRoot->links[0].get();
+    ASSERT_NE(loadedLeaf, loadedRoot);
+    EXPECT_EQ(loadedLeaf->value, 20);
+    EXPECT_EQ(loadedLeaf->timesRead, 1u);
+    ASSERT_EQ(loadedLeaf->links.size(), 1u);
+    EXPECT_EQ(loadedLeaf->links[0].get(), loadedRoot);
+    loadedLeaf->links.clear();
+}
+
 TEST_F(COMSerializerTest, ObjectsThatSeekInTheirRecordAndReferToUnserialisableObjectsComeBackWhole) {
     // Many such objects of one class are written one after the other, so that null references move
     // the bytes of the objects written after them, and frames are measured while references are
