@@ -502,6 +502,49 @@ TEST_F(COMSerializerTest, ACRCMismatchFailsTheLoadWhileOtherClassesStillLoad) {
     }
 }
 
+TEST_F(COMSerializerTest, ClassRecordsStoredPlainAreReadAheadAndCheckedAsCompressedOnesAre) {
+    // A file written elsewhere may store its class records uncompressed: large ones are read ahead
+    // on helper threads as they are, and a damaged entry among them still fails its class.
+    constexpr uint32 kCount = 6000;
+    const std::vector<cNode*> nodes = Graph(kCount);
+    const cJNString path = PathOf("City - Plain.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    {
+        cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
+        ASSERT_TRUE(segment->Init());
+        segment->SetPath(path);
+        ASSERT_TRUE(segment->Open(true, true));
+        segment->EnableCompressionForAllRecords(false);
+        for (uint32 c = 0; c < kNodeClassCount; ++c) {
+            std::vector<uint8> bytes(segment->GetRecordSize(ClassKey(c)));
+            uint32 size = static_cast<uint32>(bytes.size());
+            ASSERT_EQ(segment->ReadRecord(ClassKey(c), bytes.data(), size), bytes.size());
+            ASSERT_GE(bytes.size(), 16u * 1024) << "large enough to be read ahead";
+            ASSERT_TRUE(segment->WriteRecord(ClassKey(c), bytes.data(), size));
+            ASSERT_FALSE(segment->GetRecordCompressed(ClassKey(c)));
+        }
+        ASSERT_TRUE(segment->Close());
+    }
+    {
+        LoadResult& result = Load(path);
+        ASSERT_TRUE(result.ok());
+        ASSERT_EQ(result.nodes.size(), 1u);
+        const cNode* node = result.nodes[0].get();
+        for (uint32 i = 0; i < kCount; ++i) {
+            ASSERT_NE(node, nullptr) << i;
+            ASSERT_EQ(node->index, i);
+            ASSERT_EQ(node->value, nodes[i]->value) << i;
+            ASSERT_EQ(node->timesRead, 1u) << i;
+            node = i + 1 < kCount ? node->links[0].get() : nullptr;
+        }
+    }
+    EditRecord(path, ClassKey(4), [](std::vector<uint8>& bytes) { bytes[bytes.size() - 1] ^= 0x40; });
+    ASSERT_FALSE(RecordOf(path, ClassKey(4)).empty());
+    LoadResult& damaged = Load(path);
+    EXPECT_TRUE(damaged.opened);
+    EXPECT_FALSE(damaged.objects) << "the last entry of class 4 is damaged";
+}
+
 TEST_F(COMSerializerTest, ACompressedClassRecordIsStoredAsItsBytesCompressAlone) {
     // Class records are compressed in spans while later objects are still being written (and a
     // record moves as it grows, in a process that saved no such record before). Every record is
