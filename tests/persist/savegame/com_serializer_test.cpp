@@ -545,6 +545,31 @@ TEST_F(COMSerializerTest, ClassRecordsStoredPlainAreReadAheadAndCheckedAsCompres
     EXPECT_FALSE(damaged.objects) << "the last entry of class 4 is damaged";
 }
 
+TEST_F(COMSerializerTest, AnEntryWithoutAnIdOrWithTheIdOfAnotherFailsItsClass) {
+    // The second entry of class 0 gets id 0, or the id of the first; its CRC is made right again, so
+    // that only the id tells the damage. The other classes still load.
+    for (const bool duplicate : {false, true}) {
+        SCOPED_TRACE(duplicate ? "the id of the entry before" : "id 0");
+        const std::vector<cNode*> nodes = Graph(40);
+        const cJNString path = PathOf(duplicate ? "City - Twice.vx9" : "City - No Id.vx9");
+        ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+        EditRecord(path, ClassKey(0), [&](std::vector<uint8>& bytes) {
+            const uint32 second = load_le32(bytes.data());
+            ASSERT_LT(second + 12, bytes.size());
+            const uint32 size = load_le32(bytes.data() + second);
+            store_le32(bytes.data() + second + 8, duplicate ? load_le32(bytes.data() + 8) : 0);
+            store_le32(bytes.data() + second + 4, cVX9COMSerializer::EntryCRC(bytes.data() + second + 8, size));
+        });
+        LoadResult& result = Load(path);
+        EXPECT_TRUE(result.opened);
+        EXPECT_FALSE(result.objects);
+        ASSERT_EQ(result.nodes.size(), 1u);
+        ASSERT_NE(result.nodes[0], nullptr);
+        ASSERT_FALSE(result.nodes[0]->links.empty());
+        EXPECT_EQ(result.nodes[0]->links[0]->value, nodes[1]->value) << "class 1 still loads";
+    }
+}
+
 TEST_F(COMSerializerTest, ACompressedClassRecordIsStoredAsItsBytesCompressAlone) {
     // Class records are compressed in spans while later objects are still being written (and a
     // record moves as it grows, in a process that saved no such record before). Every record is
