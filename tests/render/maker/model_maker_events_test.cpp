@@ -1,6 +1,7 @@
 // The model maker's occupant events and view handling without the worker: the deferral queue and
 // its folding, zoom and rotation notices, highlights, moves, construction, the load radius and the
 // exclusion rectangles, place-holders and the models the view would show too small.
+#include <array>
 #include <cmath>
 
 #include "framework/core/kw_framework.h"
@@ -351,6 +352,32 @@ TEST_F(MakerEvents, CommandLineSwitchesTurnTheWorkerAndPlaceHoldersOnAndOff) {
     }
     cKWFramework::sSetFrameWork(nullptr);
     delete fw;
+}
+
+// Ground that records what it is asked to redraw.
+class RecordingGround final : public cILNDTerrain {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    int32 CellCountX() const override { return 64; }
+    int32 CellCountZ() const override { return 64; }
+    float GetAltitude(float, float) const override { return 0.0f; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+    void RedisplayTerrain(bool, bool, const LNDRect& r, uint32) override { redrawn.push_back({r.x0, r.z0, r.x1, r.z1}); }
+    std::vector<std::array<int32, 4>> redrawn;
+};
+
+TEST_F(MakerEvents, AZoomMadeAtOnceRedrawsTheWholeCitysGround) {
+    RecordingGround ground;
+    QP::spTerrain = &ground;
+    MakerOccupant* o = Add(kVX9OccupantTypeBuilding, house, 320, 320);
+    maker->DoOccupantCreated(o, true, o->GetType());
+    int32 from[2] = {2, 0}, to[2] = {3, 0};
+    Send(kVX9MsgZoomRotationChanged, from, to);
+    const std::vector<std::array<int32, 4>> city{{0, 0, 63, 63}};
+    EXPECT_EQ(ground.redrawn, city) << "once, after the whole city's terrain hiding";
+    QP::spTerrain = nullptr;
 }
 
 // Ground that slopes the same way everywhere.
