@@ -971,6 +971,58 @@ TEST(Renderer, AShakenViewSavesAndRestoresTheUnshakenPictureAtTheSamePlace) {
     EXPECT_TRUE(world.driver->calls.empty());
 }
 
+TEST(Renderer, ShakeCurvesAreFollowedOverTheShakesLifeAndAStoppedShakePlaysOnlyItsTail) {
+    FakeMonotonicClock clock;
+    RenderWorld world;
+    ASSERT_TRUE(world.control->SetZoom(4));
+    auto offset = [&] {
+        world.renderer->SetShakeOffsets();
+        float x = 0, y = 0;
+        world.renderer->GetShakeOffsets(x, y);
+        return x;
+    };
+    // Frequency 0: the shake stands on the random table's first point, scaled by the curve.
+    cVX9ShakeDescription rise;
+    rise.duration = 4.0f;
+    rise.amplitude = {0.0f, 8.0f, 0.0f};
+    rise.frequency = {0.0f};
+    rise.tableType = 0;
+    const uint32 id = world.renderer->StartScreenShake(rise, nullptr);
+    clock.AdvanceMs(2000); // the peak
+    const float peak = offset();
+    ASSERT_GT(std::fabs(peak), 4.0f);
+    clock.AdvanceMs(1000); // half way down
+    EXPECT_NEAR(offset(), peak / 2, 1.0f);
+    world.renderer->StopScreenShake(id);
+
+    // A tail of a second, stopped half a second into five: one second more, then gone.
+    cVX9ShakeDescription tail = rise;
+    tail.duration = 5.0f;
+    tail.tailTime = 1.0f;
+    tail.amplitude = {8.0f};
+    const uint32 tailed = world.renderer->StartScreenShake(tail, nullptr);
+    clock.AdvanceMs(500);
+    world.renderer->StopScreenShake(tailed);
+    clock.AdvanceMs(900);
+    EXPECT_NE(offset(), 0.0f);
+    EXPECT_EQ(world.renderer->ShakeCount(), 1u);
+    clock.AdvanceMs(200);
+    EXPECT_EQ(offset(), 0.0f);
+    EXPECT_EQ(world.renderer->ShakeCount(), 0u);
+
+    // A shake without end stopped with a tail of minus infinity has no tail left: it ends, and its
+    // curves are never read at an age that is not a number.
+    cVX9ShakeDescription endless = rise;
+    endless.duration = 3.4028235e38f * 10.0f;
+    endless.tailTime = -endless.duration;
+    const uint32 forever = world.renderer->StartScreenShake(endless, nullptr);
+    clock.AdvanceMs(100);
+    world.renderer->StopScreenShake(forever);
+    clock.AdvanceMs(100);
+    EXPECT_EQ(offset(), 0.0f);
+    EXPECT_EQ(world.renderer->ShakeCount(), 0u);
+}
+
 TEST(Renderer, HighlightColoursComeFromTheRenderersExemplar) {
     RenderWorld world;
     cJNAutoRefCount<cKWPersistResourceManager> rm(new cKWPersistResourceManager);
