@@ -139,6 +139,14 @@ TEST_F(CameraControl, ZoomRotationAndMagnificationSteps) {
     EXPECT_EQ(control->GetRotation(), 0);
     EXPECT_FALSE(control->SetZoomAndRotation(2, 4));
     EXPECT_FALSE(control->SetZoomAndRotation(6, 0));
+    // The magnified step by zoom and rotation together; the same pair again only takes the
+    // magnification back.
+    EXPECT_TRUE(control->SetZoomAndRotation(5, 1));
+    EXPECT_EQ(control->GetZoom(), 4);
+    EXPECT_EQ(control->GetRotation(), 1);
+    EXPECT_FLOAT_EQ(control->GetCustomMagnification(), 2.0f);
+    EXPECT_FALSE(control->SetZoomAndRotation(4, 1));
+    EXPECT_FLOAT_EQ(control->GetCustomMagnification(), 1.0f);
 }
 
 TEST_F(CameraControl, TargetLimits) {
