@@ -487,6 +487,45 @@ TEST_F(ImageResourceTest, BitmapRecordsAndFilesDecodeRunLengthWithDeltas) {
     EXPECT_EQ(loaded, nullptr);
 }
 
+TEST_F(ImageResourceTest, PalettedAndTrueColourBitmapsReachA16BitBufferUpright) {
+    // 3 x 2 pictures, bottom row stored first, each row padded to 4 bytes: the stored rows hold
+    // palette entries 1, 2, 3 and 3, 2, 1 (4-bit high nibble first), or those colours themselves.
+    const std::vector<uint8> palette = Palette(16);
+    std::vector<uint8> trueColour;
+    for (const int32 row : {0, 1}) {
+        for (int32 x = 0; x < 3; ++x) {
+            const int32 i = row == 0 ? x + 1 : 3 - x;
+            trueColour.insert(trueColour.end(), palette.begin() + i * 4, palette.begin() + i * 4 + 3);
+        }
+        trueColour.insert(trueColour.end(), 3, 0);
+    }
+    const struct {
+        const char* name;
+        std::vector<uint8> bitmap;
+    } cases[] = {
+        {"4-bit", Bitmap(3, 2, 4, 0, palette, {0x12, 0x30, 0, 0, 0x32, 0x10, 0, 0})},
+        {"8-bit", Bitmap(3, 2, 8, 0, Palette(256), {1, 2, 3, 0, 3, 2, 1, 0})},
+        {"24-bit", Bitmap(3, 2, 24, 0, {}, trueColour)},
+    };
+    // Entry i is blue 9i, green 5i, red 255 - i.
+    const uint32 top[3] = {0xF863, 0xF842, 0xF821}, bottom[3] = {0xF821, 0xF842, 0xF863};
+    const cKWBufferColorType rgb565(cKWBufferColorType::kColorTypeRGB565, 16);
+    for (const auto& c : cases) {
+        cIKWBuffer* viaImage = LoadImageRecord(c.bitmap, rgb565);
+        cIKWBuffer* viaRecord = nullptr;
+        ASSERT_TRUE(LoadRecord(c.bitmap, rgb565, &viaRecord)) << c.name;
+        ASSERT_NE(viaImage, nullptr) << c.name;
+        for (cIKWBuffer* b : {viaImage, viaRecord}) {
+            ASSERT_EQ(b->GetColorType().type, cKWBufferColorType::kColorTypeRGB565) << c.name;
+            for (int32 x = 0; x < 3; ++x) {
+                EXPECT_EQ(b->GetPixel(x, 0), top[x]) << c.name << " x " << x;
+                EXPECT_EQ(b->GetPixel(x, 1), bottom[x]) << c.name << " x " << x;
+            }
+            b->Release();
+        }
+    }
+}
+
 TEST_F(ImageResourceTest, SerialReadKeepsTheResourcesBufferObject) {
     Ref<cKWPersistBufferResourceFactory> factory(new cKWPersistBufferResourceFactory);
     void* made = nullptr;
