@@ -526,6 +526,30 @@ TEST_F(ImageResourceTest, PalettedAndTrueColourBitmapsReachA16BitBufferUpright) 
     }
 }
 
+TEST_F(ImageResourceTest, RunLengthLiteralsAndLineEndsLandWhereTheyBelong) {
+    const cKWBufferColorType grey(cKWBufferColorType::kColorType8Bit, 8);
+    // 4 x 2, stored bottom row first. Buffer row 1 is the first stored row.
+    const struct {
+        const char* name;
+        std::vector<uint8> rle;
+        uint8 bottom[4], top[4];
+    } cases[] = {
+        {"an odd literal skips its pad byte; an end of line starts the next row",
+         {0, 3, 4, 5, 6, 0xEE, 0, 0, 1, 8, 0, 1}, {4, 5, 6, 0}, {8, 0, 0, 0}},
+        {"a literal past the image block is cut at its end", {0, 0, 0, 6, 1, 2, 3, 4, 5, 6}, {0, 0, 0, 0}, {1, 2, 3, 4}},
+        {"a literal longer than the data copies what is there", {0, 0, 0, 9, 7, 7}, {0, 0, 0, 0}, {7, 7, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        cIKWBuffer* b = LoadImageRecord(Bitmap(4, 2, 8, 1, Palette(256), c.rle), grey);
+        ASSERT_NE(b, nullptr) << c.name;
+        for (int32 x = 0; x < 4; ++x) {
+            EXPECT_EQ(b->GetPixel(x, 1), c.bottom[x]) << c.name << " x " << x;
+            EXPECT_EQ(b->GetPixel(x, 0), c.top[x]) << c.name << " x " << x;
+        }
+        b->Release();
+    }
+}
+
 TEST_F(ImageResourceTest, SerialReadKeepsTheResourcesBufferObject) {
     Ref<cKWPersistBufferResourceFactory> factory(new cKWPersistBufferResourceFactory);
     void* made = nullptr;
