@@ -456,6 +456,36 @@ TEST_F(ImageResourceTest, TargaRecordsLoadInEveryRowOrderAndPacketsStopAtThePict
     EXPECT_EQ(LoadImageRecord(Targa(eight), argb), nullptr);
 }
 
+TEST_F(ImageResourceTest, TargaPicturesKeepTheOpaqueTopBitsOfRgb555AndXrgbBuffers) {
+    // Red, then black; in 24 bits and in 16 bits with one alpha bit, clear in both pixels. The top
+    // bits are set as in the buffer's own colours and in every blit's pixels.
+    TgaSpec deep{.width = 2, .height = 1, .depth = 24, .descriptor = 0x20, .pixels = {0, 0, 0xF8, 0, 0, 0}};
+    TgaSpec narrow{.width = 2, .height = 1, .depth = 16, .descriptor = 0x21, .pixels = {0x00, 0x7C, 0x00, 0x00}};
+    const struct {
+        cKWBufferColorType type;
+        const TgaSpec* picture;
+        uint32 red, black;
+    } cases[] = {
+        {cKWBufferColorType(cKWBufferColorType::kColorTypeRGB555, 16), &deep, 0xFC00, 0x8000},
+        {cKWBufferColorType(cKWBufferColorType::kColorTypeRGB555, 16), &narrow, 0xFC00, 0x8000},
+        {cKWBufferColorType(cKWBufferColorType::kColorTypeXRGB8888, 32), &deep, 0xFFF80000u, 0xFF000000u},
+        {cKWBufferColorType(cKWBufferColorType::kColorTypeXRGB8888, 32), &narrow, 0xFFFF0000u, 0xFF000000u},
+    };
+    for (const auto& c : cases) {
+        cIKWBuffer* b = LoadImageRecord(Targa(*c.picture), c.type);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->GetPixel(0, 0), c.red) << "type " << c.type.type << ", depth " << int(c.picture->depth);
+        EXPECT_EQ(b->GetPixel(1, 0), c.black) << "type " << c.type.type << ", depth " << int(c.picture->depth);
+        b->Release();
+    }
+    // The same red as a bitmap, as the buffer converts it.
+    cIKWBuffer* bitmap = LoadImageRecord(Bitmap(1, 1, 24, 0, {}, {0, 0, 0xF8, 0}),
+                                         cKWBufferColorType(cKWBufferColorType::kColorTypeRGB555, 16));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->GetPixel(0, 0), 0xFC00u);
+    bitmap->Release();
+}
+
 TEST_F(ImageResourceTest, BitmapRecordsAndFilesDecodeRunLengthWithDeltas) {
     const cKWBufferColorType grey(cKWBufferColorType::kColorType8Bit, 8);
     // 4 x 2: a run of 2, a delta of (1, 1), a run of 1, end of bitmap.
