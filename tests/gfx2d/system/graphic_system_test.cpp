@@ -45,6 +45,10 @@ TEST_F(GraphicSystem, DriversComeFromTheIniOrTheBuiltInListAndAnyLoadedDriverIsB
         {"[Current Graphics Driver]\nDriver = BADB6906\n", true, kKWSoftwareDriverID, kKWSoftwareDriverID, 2},
         // A section of drivers that loads none.
         {"[Graphics Drivers]\nA = x.dll, 12345678\n", false, 0, 0, 0},
+        // Ids are read as "%X" reads them: small letters and a 0x in front too; more than 32 bits
+        // name nothing.
+        {"[Graphics Drivers]\nA = z.dll, 0xbadb6906\nB = y.dll, 1BADB6906\n", false, 0, kKWHardwareDriverID, 1},
+        {"[Current Graphics Driver]\nDriver = 7aca35c6\n", true, 0, kKWSoftwareDriverID, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini ? c.ini : "(no ini)");
