@@ -524,6 +524,13 @@ TEST_F(GraphicSystem, ModeSwitchAndDriverInformation) {
     EXPECT_EQ(first.str(), "line two");
     EXPECT_EQ(second.str(), "line three");
     EXPECT_FALSE(gs->GetVideoDriverInfo(first, second, 1));
+    cJNString current, currentSecond, signature;
+    ASSERT_TRUE(gs->GetVideoDriverInfoCurrent(current, currentSecond));
+    EXPECT_EQ(current.str(), "line two");
+    EXPECT_EQ(currentSecond.str(), "line three");
+    ASSERT_TRUE(gs->GetDriverSignature(0, signature));
+    EXPECT_EQ(signature.str(), "Recording driver\nline two\nline three\n") << "the whole text";
+    EXPECT_FALSE(gs->GetDriverSignature(1, signature));
     EXPECT_TRUE(gs->IsModeAvailable(0, 0, 0, 0));
     EXPECT_FALSE(gs->IsModeAvailable(1, 0, 0, 0));
     // The switch takes the driver out and puts it back at 1024 x 768, where the canvas opens the
