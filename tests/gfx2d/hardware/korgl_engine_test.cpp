@@ -170,6 +170,42 @@ TEST_F(KorGLEngine, KeyedBuffersOfEveryTypeTurnTheirKeyIntoAlpha) {
     }
 }
 
+// With translucency switched off in the graphic system, a blended fill is alpha tested at its
+// threshold instead of blended, unless the blend is forced; with it on, it blends.
+TEST_F(KorGLEngine, BlendingGivesWayToAnAlphaTestWhenTranslucencyIsOff) {
+    const struct {
+        bool translucencyOff;
+        int32 alpha;
+        const char* blending;
+        const char* alphaFunc;
+    } cases[] = {
+        {true, 1, "Disable 4", "AlphaFunc 4 0.300"},
+        {true, 2, "Enable 4", "AlphaFunc 4 0.000"},
+        {false, 1, "Enable 4", "AlphaFunc 4 0.000"},
+    };
+    for (const auto& c : cases) {
+        gs->SetForceNoTranslucency(c.translucencyOff, 0.3f);
+        engine->Suspend();
+        engine->Resume();
+        engine->SetAlphaBlend(c.alpha);
+        driver().Forget();
+        const float rect[4] = {0, 0, 8, 8};
+        engine->Draw(cIKWDrawContext::kFillRect, rect, 2);
+        const auto& calls = driver().calls;
+        std::string blending, alphaFunc;
+        for (const std::string& call : calls) {
+            if (call == "Enable 4" || call == "Disable 4")
+                blending = call;
+            if (call.rfind("AlphaFunc", 0) == 0)
+                alphaFunc = call;
+        }
+        EXPECT_EQ(blending, c.blending) << c.translucencyOff << " " << c.alpha;
+        EXPECT_EQ(alphaFunc, c.alphaFunc) << c.translucencyOff << " " << c.alpha;
+        EXPECT_FALSE(driver().Calls("Enable 0").empty()) << "the alpha test is on";
+    }
+    gs->SetForceNoTranslucency(false, 0.0f);
+}
+
 TEST_F(KorGLEngine, UnkeyedBuffersAreUploadedStraightFromTheirRows) {
     const struct {
         uint32 type;
