@@ -391,6 +391,29 @@ TEST_F(GraphicSystem, CursorCountsAndTheSoftwareCursorIsDrawnWhereThePointerIs) 
     EXPECT_TRUE(d.vertices.empty()) << "a hidden cursor is not drawn";
 }
 
+// With the screen buffer turned off the cursor goes straight to the screen as a textured quad.
+TEST_F(GraphicSystem, WithTheScreenBufferOffTheCursorIsDrawnStraightToTheScreen) {
+    gs->DisableScreenBuffer();
+    ASSERT_TRUE(Start());
+    gs->EnableCursorEmulation(true);
+    cJNAutoRefCount<cKWBuffer> cursor(new cKWBuffer);
+    ASSERT_TRUE(cursor->Init(32, 32, cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32)));
+    gs->SetCursorBuffer(cursor, 5, 7);
+    RecordingDriver& d = driver();
+    d.Forget();
+    canvas->SetLastCursorPosition(100, 200);
+    gs->Draw();
+    ASSERT_EQ(d.vertices.size(), 6u);
+    EXPECT_EQ(d.vertices[0].x, 95.0f);
+    EXPECT_EQ(d.vertices[0].y, 193.0f);
+    EXPECT_EQ(d.vertices[2].x, 127.0f);
+    EXPECT_EQ(d.vertices[2].y, 225.0f);
+    EXPECT_EQ(d.flushes, 1);
+    d.Forget();
+    gs->Draw();
+    EXPECT_TRUE(d.vertices.empty()) << "a cursor that did not move is not drawn again";
+}
+
 TEST_F(GraphicSystem, BuffersReachTheScreenAsTexturedQuads) {
     ASSERT_TRUE(Start());
     RecordingDriver& d = driver();
