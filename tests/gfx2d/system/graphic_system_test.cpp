@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 
+#include "framework/messages/jn_message2_standard.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/system/graphic_world.h"
 #include "gfx2d/system/kw_screen_buffer.h"
@@ -412,6 +413,30 @@ TEST_F(GraphicSystem, WithTheScreenBufferOffTheCursorIsDrawnStraightToTheScreen)
     d.Forget();
     gs->Draw();
     EXPECT_TRUE(d.vertices.empty()) << "a cursor that did not move is not drawn again";
+}
+
+// The driver's device-restored message lets every texture copy go and asks for a whole frame; any
+// other message changes nothing.
+TEST_F(GraphicSystem, TheDevicesRestoredMessageEmptiesTheTextureCachesAndAsksForAFrame) {
+    ASSERT_TRUE(Start());
+    RecordingDriver& d = driver();
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    ASSERT_TRUE(image->Init(16, 16, cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32)));
+    ASSERT_TRUE(gs->RenderBufferToScreen(image, cJNRect(0, 0, 16, 16), cJNRect(0, 0, 16, 16)));
+    gs->Draw();
+    ASSERT_FALSE(gs->IsFramePending());
+    const int32 live = d.liveTextures;
+    ASSERT_GT(live, 0);
+    cJNAutoRefCount<cJNMessage2Standard> other(new cJNMessage2Standard);
+    other->SetType(kKWGDriverRecreateTexturesMessage + 1);
+    EXPECT_TRUE(gs->DoMessage(other.get()));
+    EXPECT_EQ(d.liveTextures, live);
+    EXPECT_FALSE(gs->IsFramePending());
+    cJNAutoRefCount<cJNMessage2Standard> restored(new cJNMessage2Standard);
+    restored->SetType(kKWGDriverRecreateTexturesMessage);
+    EXPECT_TRUE(gs->DoMessage(restored.get()));
+    EXPECT_EQ(d.liveTextures, live - 1) << "the image's texture is let go";
+    EXPECT_TRUE(gs->IsFramePending());
 }
 
 TEST_F(GraphicSystem, BuffersReachTheScreenAsTexturedQuads) {
