@@ -12,6 +12,7 @@
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/graphs/bar_graph.h"
 #include "ui/controls/graphs/graph_overlays.h"
+#include "ui/controls/graphs/graph_symbol.h"
 #include "ui/controls/graphs/graph_ticks.h"
 #include "ui/controls/graphs/line_graph.h"
 #include "ui/controls/graphs/pie_graph.h"
@@ -84,6 +85,32 @@ TEST(GraphTicks, LabelsFollowTheDecimalPlaces) {
 }
 
 // ---- Automatic values ----
+
+TEST(GraphSymbols, BytesPastAsciiAreEncodedOnlyForAUtf8Font) {
+    // A symbol is one byte; a UTF-8 font (code page 8, also the default without a font) is given the
+    // Latin-1 character it names, any other code page the byte itself.
+    struct OtherCodePage : uitest::FixedFont {
+        bool GetCodePage(int32& codePage) const override {
+            codePage = 1;
+            return true;
+        }
+    };
+    cJNAutoRefCount<uitest::FixedFont> utf8(new uitest::FixedFont);
+    cJNAutoRefCount<OtherCodePage> other(new OtherCodePage);
+    const struct {
+        char symbol;
+        std::string utf8, other;
+    } cases[] = {{'o', "o", "o"},
+                 {char(0x7f), "\x7f", "\x7f"},
+                 {char(0x80), "\xc2\x80", "\x80"},
+                 {char(0xb0), "\xc2\xb0", "\xb0"},
+                 {char(0xff), "\xc3\xbf", "\xff"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(nKWGraphs::SymbolText(nullptr, c.symbol), c.utf8) << int(uint8(c.symbol));
+        EXPECT_EQ(nKWGraphs::SymbolText(utf8, c.symbol), c.utf8) << int(uint8(c.symbol));
+        EXPECT_EQ(nKWGraphs::SymbolText(other, c.symbol), c.other) << int(uint8(c.symbol));
+    }
+}
 
 TEST_F(Graphs, AutomaticRangesForAwkwardData) {
     struct Case {
