@@ -15,6 +15,7 @@
 #include "ui/controls/list_box.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -349,12 +350,13 @@ bool cKWWinCombo::layout(int32 w, int32 h) {
 bool cKWWinCombo::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
     cJNRect limits;
     GetMinMaxInfo(limits);
-    const int32 w = std::max(right - left, limits.left);
-    const int32 h = std::max(bottom - top, limits.top);
+    // A script may give any corners: the sizes and the far corner stay in the int32 range.
+    const int32 w = std::max(JNSaturateToInt32(int64(right) - left), limits.left);
+    const int32 h = std::max(JNSaturateToInt32(int64(bottom) - top), limits.top);
     if (w == GetW() && h == GetH())
         return cKWWin::SetArea(left, top, right, bottom);
     layout(w, h);
-    return cKWWin::SetArea(left, top, left + w, top + h);
+    return cKWWin::SetArea(left, top, JNSaturateToInt32(int64(left) + w), JNSaturateToInt32(int64(top) + h));
 }
 
 uint32 cKWWinCombo::SetFlag(uint32 flag, bool on) {
@@ -495,7 +497,8 @@ bool cKWWinCombo::DropDown() {
         width = std::min(width, main != nullptr ? main->GetW() - 16 : 1024);
     }
     list->SetID(kDropListID);
-    list->SetArea(cJNRect(absolute.left, absolute.bottom, absolute.left + width, absolute.bottom + GetH()));
+    list->SetArea(cJNRect(absolute.left, absolute.bottom, JNSaturateToInt32(int64(absolute.left) + width),
+                          JNSaturateToInt32(int64(absolute.bottom) + GetH())));
     list->SetFillColor(GetFillColor());
     list->SetFont(mpFont);
     for (uint32 i = 0; i < 3; ++i)

@@ -250,6 +250,7 @@ TEST_F(ControlScripts, OptionButtonsAsLargeAsTheRangeStartColumnsAtItsEnd) {
 TEST_F(ControlScripts, AreasAtTheEndsOfTheRangeSizeAndPaint) {
     const char* areas[] = {"(-2000000000,-2000000000,2000000000,2000000000)",
                            "(2147483640,2147483640,2147483647,2147483647)",
+                           "(-2147483648,-2147483648,-2147483640,-2147483640)",
                            "(2000000000,2000000000,-2000000000,-2000000000)"};
     const struct {
         const char* words;
@@ -260,6 +261,13 @@ TEST_F(ControlScripts, AreasAtTheEndsOfTheRangeSizeAndPaint) {
         {"clsid=KWWinGen caption=\"Framed\"", true},
         {"clsid=KWWinListBox listelement=\"#ff0000One\" listelement=\"Two\" initselection=1", false},
         {"clsid=KWWinTextEdit initvalue=\"Two\nlines\"", false},
+        {"clsid=KWWinBtn caption=\"Press\"", false},
+        {"clsid=KWWinCombo", false},
+        {"clsid=KWWinOptGrp option=\"2:Two:0::\"", false},
+        {"clsid=KWWinText caption=\"Label\"", false},
+        // A grid as large as the range walks only the cells its buffer shows.
+        {"clsid=KWWinGrid", false},
+        {"clsid=KWWinTreeView node=\"a:Alpha:Root:first:\"", false},
     };
     for (const auto& control : controls)
         for (const char* area : areas) {

@@ -263,9 +263,12 @@ bool cKWWinGrid::KWPaint() {
         rEnd = int64(used.bottom) + 1;
     // Of the painted range only the columns and rows that cross the window are walked: a cell area
     // far larger than the window (a script's gutters may stretch it over the whole 32-bit range)
-    // would otherwise ask for millions of cells no one can see.
-    const Crossing columns = CrossingWindow(true, c0, cEnd, cellArea.left, draw.left, draw.right);
-    const Crossing rows = CrossingWindow(false, r0, rEnd, cellArea.top, draw.top, draw.bottom);
+    // would otherwise ask for millions of cells no one can see), and of those only what lies in the
+    // buffer: a script may make the window itself as large as the range.
+    const Crossing columns = CrossingWindow(true, c0, cEnd, cellArea.left, std::max<int64>(draw.left, 0),
+                                            std::min<int64>(draw.right, buffer->Width()));
+    const Crossing rows = CrossingWindow(false, r0, rEnd, cellArea.top, std::max<int64>(draw.top, 0),
+                                         std::min<int64>(draw.bottom, buffer->Height()));
     const std::vector<int32>& widths = columns.sizes;
     const std::vector<int32>& heights = rows.sizes;
 

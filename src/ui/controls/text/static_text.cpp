@@ -200,7 +200,7 @@ bool cKWWinText::SetCaption(const cIKWString& caption) {
 bool cKWWinText::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
     const int32 width = GetW(), height = GetH();
     const bool done = cKWWin::SetArea(left, top, right, bottom);
-    if (std::max(right - left, 0) != width || std::max(bottom - top, 0) != height)
+    if (std::max<int64>(int64(right) - left, 0) != width || std::max<int64>(int64(bottom) - top, 0) != height)
         calc_text_pos();
     return done;
 }

@@ -15,6 +15,7 @@
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/tree/tree_view.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -212,10 +213,12 @@ void cKWWinTreeView::RecalculateAll() {
         mTopRow = std::clamp(mpVBar->GetValue(), 0, std::max(mRowCount - 1, 0));
 
     const int32 thick = int32(mBarThickness);
-    const int32 clientW =
-        std::max(std::min(winW - 2 * int32(mGutterX) - (mpVBar != nullptr ? thick : 0), bufferW), 0);
-    const int32 clientH =
-        std::max(std::min(winH - 2 * int32(mGutterY) - (mpHBar != nullptr ? thick : 0), bufferH), 0);
+    const int32 clientW = int32(std::max<int64>(
+        std::min<int64>(int64(winW) - 2 * int64(int32(mGutterX)) - (mpVBar != nullptr ? thick : 0), bufferW),
+        0));
+    const int32 clientH = int32(std::max<int64>(
+        std::min<int64>(int64(winH) - 2 * int64(int32(mGutterY)) - (mpHBar != nullptr ? thick : 0), bufferH),
+        0));
     mSource = cJNRect(0, 0, clientW, clientH);
     mDestination = cJNRect(int32(mGutterX), int32(mGutterY), int32(mGutterX) + clientW, int32(mGutterY) + clientH);
     mVisibleRows = clientH / rh;
@@ -270,11 +273,12 @@ void cKWWinTreeView::remove_bar(bool vertical) {
 
 bool cKWWinTreeView::update_scroll_bars() {
     const int32 rh = std::max(int32(mRowHeight), 1);
-    const int32 winW = GetW(), winH = GetH();
-    const int32 bufferW = mpBuffer != nullptr ? int32(mpBuffer->Width()) : 0;
-    const int32 overflowX = 2 * int32(mGutterX) + (mRowCount > 0 ? bufferW : 0) - winW;
-    const int32 fitting = (winH - 2 * int32(mGutterY)) / rh;
-    const int32 overflowY = mRowCount - fitting;
+    // In 64 bits: a script may give the window any area, even one turned over.
+    const int64 winW = GetW(), winH = GetH();
+    const int64 bufferW = mpBuffer != nullptr ? int64(mpBuffer->Width()) : 0;
+    const int64 overflowX = 2 * int64(int32(mGutterX)) + (mRowCount > 0 ? bufferW : 0) - winW;
+    const int64 fitting = (winH - 2 * int64(int32(mGutterY))) / rh;
+    const int64 overflowY = mRowCount - fitting;
     const int32 thick = int32(mBarThickness != 0 ? mBarThickness : 16);
     bool wantH = overflowX > 0, wantV = overflowY > 0;
     if (wantH && !wantV)
@@ -291,9 +295,11 @@ bool cKWWinTreeView::update_scroll_bars() {
         remove_bar(true);
     const int32 t = int32(mBarThickness);
     if (mpVBar != nullptr)
-        mpVBar->AsIKWWin()->SetArea(winW - t, 0, winW, winH - (mpHBar != nullptr ? t : 0));
+        mpVBar->AsIKWWin()->SetArea(JNSaturateToInt32(winW - t), 0, int32(winW),
+                                    JNSaturateToInt32(winH - (mpHBar != nullptr ? t : 0)));
     if (mpHBar != nullptr)
-        mpHBar->AsIKWWin()->SetArea(0, winH - t, winW - (mpVBar != nullptr ? t : 0), winH);
+        mpHBar->AsIKWWin()->SetArea(0, JNSaturateToInt32(winH - t),
+                                    JNSaturateToInt32(winW - (mpVBar != nullptr ? t : 0)), int32(winH));
     return true;
 }
 
@@ -312,13 +318,14 @@ void cKWWinTreeView::set_bar_ranges() {
     };
     if (mpHBar != nullptr) {
         const int32 bufferW = mpBuffer != nullptr ? int32(mpBuffer->Width()) : 0;
-        const int32 maximum =
-            std::max(2 * int32(mGutterX) + bufferW - GetW() + (mpVBar != nullptr ? t : 0), 0);
+        const int32 maximum = JNSaturateToInt32(
+            std::max<int64>(2 * int64(int32(mGutterX)) + bufferW - GetW() + (mpVBar != nullptr ? t : 0), 0));
         apply(mpHBar, maximum, uint32(maximum), uint32(maximum));
     }
     if (mpVBar != nullptr) {
-        const int32 fit = std::max((GetH() - 2 * int32(mGutterY)) / rh, 0);
-        const int32 maximum = std::max(mRowCount - fit + (mpHBar != nullptr ? CeilDiv(t, rh) : 0), 0);
+        const int32 fit = int32(std::max<int64>((int64(GetH()) - 2 * int64(int32(mGutterY))) / rh, 0));
+        const int32 maximum = JNSaturateToInt32(
+            std::max<int64>(int64(mRowCount) - fit + (mpHBar != nullptr ? CeilDiv(t, rh) : 0), 0));
         apply(mpVBar, maximum, uint32(maximum), fit != 0 ? uint32((fit + mRowCount - 1) / fit) : uint32(maximum));
     }
 }
