@@ -282,6 +282,28 @@ TEST_F(ControlScripts, AreasAtTheEndsOfTheRangeSizeAndPaint) {
         }
 }
 
+TEST_F(ControlScripts, PlacesAndGuttersAtTheEndOfTheRangeLayOutAndPaint) {
+    // Numbers a script gives, up to the largest int32: a framed window's divider placed there, a
+    // tree whose icon gutter pushes its texts past the range.
+    const char* scripts[] = {
+        "<LEGACY clsid=KWWinGen area=(0,0,100,80) divider=(7,2147483647)>",
+        ("<LEGACY clsid=KWWinTreeView area=(0,0,100,80) displaytreelines=yes displayroot=yes "
+         "rootexpanded=yes node=\"a:Alpha:Root:first:\" node=\"b:Beta:a:first:\" icongutter=2147483647>"),
+        ("<LEGACY clsid=KWWinTreeView area=(0,0,100,80) displaytreelines=yes displaynodeicons=yes "
+         "node=\"a:Alpha:Root:first:\" minmaxboxsize=2147483647>"),
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        cIKWWin* window = Run(script);
+        ASSERT_NE(window, nullptr);
+        window->ShowWindow();
+        manager->Plot();
+    }
+    cIKWWin* divider = Run(scripts[0])->GetChildWindowFromID(7);
+    ASSERT_NE(divider, nullptr);
+    EXPECT_EQ(divider->GetT(), INT32_MAX);
+}
+
 TEST_F(ControlScripts, RowsAsTallAsTheRangeLayOutAndPaint) {
     // The file browser's look-in field reaches as far down as the range allows.
     auto* browser = Build<cKWWinFileBrowser>("<LEGACY clsid=KWWinFileBrowser rowheight=0x7fffffff>");
