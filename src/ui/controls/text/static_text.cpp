@@ -8,6 +8,7 @@
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/controls/control_refs.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -259,20 +260,23 @@ bool cKWWinText::FitWindowToText(bool fixedWidth, bool byLines) {
 void cKWWinText::calc_text_pos() {
     if (mCaption.Strlen() == 0)
         return;
-    const int32 w = GetW(), h = GetH();
+    // In 64 bits: a window as large as the range with gutters below 0 reaches past it.
+    const int64 w = GetW(), h = GetH();
+    const int32 right = JNSaturateToInt32(w - mGutterX);
     switch (mAlignment % 3) {
     case 0:
-        mTextRect = cJNRect(mGutterX, mGutterY, w - mGutterX, h - mGutterY);
+        mTextRect = cJNRect(mGutterX, mGutterY, right, JNSaturateToInt32(h - mGutterY));
         break;
     case 1: {
-        const int32 text = MinTextArea(false, false).Height();
-        const int32 top = (h - text) / 2;
-        mTextRect = cJNRect(mGutterX, top, w - mGutterX, top + text);
+        const int64 text = MinTextArea(false, false).Height();
+        const int64 top = (h - text) / 2;
+        mTextRect = cJNRect(mGutterX, JNSaturateToInt32(top), right, JNSaturateToInt32(top + text));
         break;
     }
     default: {
-        const int32 text = MinTextArea(false, false).Height();
-        mTextRect = cJNRect(mGutterX, h - text - mGutterY, w - mGutterX, h - mGutterY);
+        const int64 text = MinTextArea(false, false).Height();
+        mTextRect =
+            cJNRect(mGutterX, JNSaturateToInt32(h - text - mGutterY), right, JNSaturateToInt32(h - mGutterY));
         break;
     }
     }
@@ -288,8 +292,10 @@ bool cKWWinText::KWPaint() {
         context->Fill(a);
     }
     if (mpFont != nullptr && mCaption.Strlen() != 0) {
-        const cJNRect box(a.left + mTextRect.left, a.top + mTextRect.top, a.left + mTextRect.right,
-                          a.top + mTextRect.bottom);
+        const cJNRect box(JNSaturateToInt32(int64(a.left) + mTextRect.left),
+                          JNSaturateToInt32(int64(a.top) + mTextRect.top),
+                          JNSaturateToInt32(int64(a.left) + mTextRect.right),
+                          JNSaturateToInt32(int64(a.top) + mTextRect.bottom));
         uint32 text = cIKWFont::kFontColor, back = cIKWFont::kNoBackground;
         if (!GetWinTextFlag(kFlagFontColors)) {
             text = mColors[0] == kUnsetColor ? cIKWFont::kFontColor : ConvertPackedRGBToNative(mColors[0]);
