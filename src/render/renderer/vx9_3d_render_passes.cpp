@@ -162,10 +162,10 @@ bool cVX93DRender::Draw() {
         SetShakeOffsets();
         // The offsets are render properties anyone can set: past the view's own size nothing of the
         // picture is in view, and the sums stay there.
-        mShakeX = int32(std::clamp<int64>(int64(mShakeX) + IntProperty(kRPViewOffsetX, 0), -int64(mViewportWidth),
-                                          mViewportWidth));
-        mShakeY = int32(std::clamp<int64>(int64(mShakeY) + IntProperty(kRPViewOffsetY, 0), -int64(mViewportHeight),
-                                          mViewportHeight));
+        mShakeX = int32(std::clamp<int64>(int64(mShakeX) + IntProperty(kRPViewOffsetX, 0),
+                                          -int64(mViewportWidth), mViewportWidth));
+        mShakeY = int32(std::clamp<int64>(int64(mShakeY) + IntProperty(kRPViewOffsetY, 0),
+                                          -int64(mViewportHeight), mViewportHeight));
     } else {
         mShakeX = mShakeY = 0;
     }
