@@ -196,7 +196,10 @@ bool cKWWinGen::AddColorBar(uint32 id, int32 sizeMode, int32 outlineFlags, const
 
 bool cKWWinGen::AddDividerH(uint32 id, int32 y) {
     const int32 left = (mGenFlags & kWinGenFlagSideBar) != 0 ? mGutterX + 7 : mGutterX - 1;
-    return AddColorBar(id, 3, 14, cJNRect(left, y, GetW() - mGutterX, y + 8));
+    // The place comes from a script: the bar's far edges stay in the int32 range.
+    return AddColorBar(
+        id, 3, 14,
+        cJNRect(left, y, JNSaturateToInt32(int64(GetW()) - mGutterX), JNSaturateToInt32(int64(y) + 8)));
 }
 
 bool cKWWinGen::RemoveColorBar(uint32 id) {

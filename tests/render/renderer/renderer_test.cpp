@@ -20,6 +20,7 @@
 #include "platform/loop/fake_clock.h"
 #include "props/vx_property_help.h"
 #include "props/vx_res_exemplar.h"
+#include "render/properties/vx9_render_property_ids.h"
 #include "render/renderer/render_world.h"
 #include "render/vx9_view_object_interface.h"
 #include "terrain/lnd_terrain_interface.h"
@@ -293,6 +294,37 @@ TEST(Renderer, ASmallChangeRedrawsOnlyItsDirtyRectangle) {
     // One region redrawn under a clip (and the clip undone).
     EXPECT_EQ(world.driver->Count("SetViewport(") - world.driver->Count("SetViewport()"), 1u);
     EXPECT_EQ(b->draws, 1);
+}
+
+TEST(Renderer, AQueueAgeOfAnyLengthIsWaitedFor) {
+    // The age a queue waits for is a render property anyone can set, up to the largest int32.
+    RenderWorld world;
+    world.properties->SetIntValue(kRPDirtyRectMergeFrames, INT32_MAX);
+    auto a = world.Box(2048, 2048, 16, 20, kStaticBuilding);
+    world.renderer->InsertModel(a.get());
+    world.renderer->Draw();
+    world.renderer->ChangeModel(a.get(), 2);
+    for (int frame = 0; frame < 6; ++frame)
+        world.renderer->Draw();
+    EXPECT_EQ(world.renderer->DirtyQueue().Count(), 1u);
+    EXPECT_EQ(a->draws, 1);
+    world.properties->SetIntValue(kRPDirtyRectMergeFrames, 0);
+    world.renderer->Draw();
+    EXPECT_TRUE(world.renderer->DirtyQueue().Empty());
+    EXPECT_EQ(a->draws, 2);
+}
+
+TEST(Renderer, ViewOffsetsAtTheEndsOfTheInt32RangeMoveThePictureOutOfView) {
+    RenderWorld world;
+    world.properties->SetIntValue(kRPViewOffsetX, INT32_MIN);
+    world.properties->SetIntValue(kRPViewOffsetY, INT32_MAX);
+    auto a = world.Box(2048, 2048, 16, 20, kStaticBuilding);
+    world.renderer->InsertModel(a.get());
+    EXPECT_TRUE(world.renderer->Draw());
+    world.renderer->ChangeModel(a.get(), 2);
+    for (int frame = 0; frame < 6; ++frame)
+        EXPECT_TRUE(world.renderer->Draw());
+    EXPECT_TRUE(world.renderer->DirtyQueue().Empty());
 }
 
 TEST(Renderer, RedrawRoundsStopAtTwelve) {

@@ -201,6 +201,22 @@ TEST_F(Combo, AWideningListIsCappedByTheMainWindow) {
     }
 }
 
+TEST_F(Combo, ABoxAsLargeAsTheRangeDropsItsListAtTheRangesEnd) {
+    // A script may give a combo any area: its list goes under it, as far as the range allows.
+    combo->SetArea(cJNRect(-2000000000, -2000000000, 2000000000, 2000000000));
+    ASSERT_EQ(combo->GetW(), INT32_MAX);
+    Fill({"one", "two"});
+    cJNRect area;
+    RunDropDown([&](cKWWinListBox* l) {
+        ASSERT_NE(l, nullptr);
+        l->GetArea(area);
+        Press(27);
+    });
+    EXPECT_EQ(area.top, combo->GetAreaAbsolute()->bottom);
+    EXPECT_EQ(area.bottom, INT32_MAX);
+    EXPECT_GE(area.right, area.left);
+}
+
 TEST_F(Combo, ReadOnlyTextDropsTheListAndReturnIsAChange) {
     Fill({"one", "two"});
     combo->SetEditable(false);

@@ -14,6 +14,7 @@
 #include "ui/controls/controls_host.h"
 #include "ui/controls/tool_tip_info.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -266,9 +267,11 @@ bool cKWWinBtn::FitSizeToContent() {
 }
 
 bool cKWWinBtn::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
-    const int32 width = std::max(right - left, 0);
-    const int32 height = std::max(bottom - top, 0);
-    cKWWin::SetArea(left, top, left + width, top + height);
+    // A script may give any corners: the sizes and the far corner stay in the int32 range.
+    const int32 width = JNSaturateToInt32(std::max<int64>(int64(right) - left, 0));
+    const int32 height = JNSaturateToInt32(std::max<int64>(int64(bottom) - top, 0));
+    cKWWin::SetArea(left, top, JNSaturateToInt32(int64(left) + width),
+                    JNSaturateToInt32(int64(top) + height));
     return on_layout(width, height);
 }
 

@@ -12,6 +12,7 @@
 #include "ui/controls/control_refs.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -462,8 +463,9 @@ bool cKWWinOptGrp::AutoSize() {
 }
 
 bool cKWWinOptGrp::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
-    int32 width = std::max(right - left, 1);
-    int32 height = std::max(bottom - top, 1);
+    // A script may give any corners: the sizes and the far corner stay in the int32 range.
+    int32 width = std::max(JNSaturateToInt32(int64(right) - left), 1);
+    int32 height = std::max(JNSaturateToInt32(int64(bottom) - top), 1);
     if (width != GetW() || height != GetH()) {
         if (mFillType == 0)
             mFillSize = height;
@@ -473,7 +475,8 @@ bool cKWWinOptGrp::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
             height = std::clamp(height, limits.top, std::max(limits.top, limits.bottom));
         }
     }
-    const bool done = cKWWin::SetArea(left, top, left + width, top + height);
+    const bool done = cKWWin::SetArea(left, top, JNSaturateToInt32(int64(left) + width),
+                                      JNSaturateToInt32(int64(top) + height));
     on_layout(width, height);
     return done;
 }

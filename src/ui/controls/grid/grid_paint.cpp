@@ -263,9 +263,14 @@ bool cKWWinGrid::KWPaint() {
         rEnd = int64(used.bottom) + 1;
     // Of the painted range only the columns and rows that cross the window are walked: a cell area
     // far larger than the window (a script's gutters may stretch it over the whole 32-bit range)
-    // would otherwise ask for millions of cells no one can see.
-    const Crossing columns = CrossingWindow(true, c0, cEnd, cellArea.left, draw.left, draw.right);
-    const Crossing rows = CrossingWindow(false, r0, rEnd, cellArea.top, draw.top, draw.bottom);
+    // would otherwise ask for millions of cells no one can see), and of those only what lies in the
+    // buffer: a script may make the window itself as large as the range.
+    const int64 shownLeft = std::max<int64>(draw.left, 0),
+                shownRight = std::min<int64>(draw.right, buffer->Width());
+    const int64 shownTop = std::max<int64>(draw.top, 0),
+                shownBottom = std::min<int64>(draw.bottom, buffer->Height());
+    const Crossing columns = CrossingWindow(true, c0, cEnd, cellArea.left, shownLeft, shownRight);
+    const Crossing rows = CrossingWindow(false, r0, rEnd, cellArea.top, shownTop, shownBottom);
     const std::vector<int32>& widths = columns.sizes;
     const std::vector<int32>& heights = rows.sizes;
 
@@ -366,8 +371,8 @@ bool cKWWinGrid::KWPaint() {
     GetCellVisibleRange(visible);
     // Headings, like the cells, only for the columns and rows that cross the window.
     if (IsFlagSet(kFlagColumnHeading)) {
-        const Crossing shown = CrossingWindow(true, visible.left, int64(visible.right) + 1, cellArea.left, draw.left,
-                                              draw.right);
+        const Crossing shown = CrossingWindow(true, visible.left, int64(visible.right) + 1, cellArea.left,
+                                              shownLeft, shownRight);
         for (int64 c = shown.first; c < shown.first + int64(shown.sizes.size()); ++c) {
             cJNString& text = mColumnHeadings[uint32(c)];
             if (text.Strlen() == 0 && IsFlagSet(kFlagAutoHeadings))
@@ -385,8 +390,8 @@ bool cKWWinGrid::KWPaint() {
         }
     }
     if (IsFlagSet(kFlagRowHeading)) {
-        const Crossing shown = CrossingWindow(false, visible.top, int64(visible.bottom) + 1, cellArea.top, draw.top,
-                                              draw.bottom);
+        const Crossing shown = CrossingWindow(false, visible.top, int64(visible.bottom) + 1, cellArea.top,
+                                              shownTop, shownBottom);
         for (int64 r = shown.first; r < shown.first + int64(shown.sizes.size()); ++r) {
             cJNString& text = mRowHeadings[uint32(r)];
             if (text.Strlen() == 0 && IsFlagSet(kFlagAutoHeadings))

@@ -317,20 +317,22 @@ bool cKWWinGrid::SetScrollBarPositions() {
         int64 top = 0;
         if (IsFlagSet(kFlagColumnHeading))
             top = int64(mGutters[1]) + mColumnHeaderHeight + (IsFlagSet(kFlagOutline) ? 1 : 0);
-        const int32 bottom = H - (mpHScrollBar != nullptr ? mpHScrollBar->AsIKWWin()->GetH() : 0);
+        const int32 bottom =
+            JNSaturateToInt32(int64(H) - (mpHScrollBar != nullptr ? mpHScrollBar->AsIKWWin()->GetH() : 0));
         // Gutters from a script may put the heading anywhere: the bar is never longer than the
         // grid is high, and never turned over.
         top = std::clamp<int64>(top, int64(bottom) - H, bottom);
-        bar->SetArea(W - bar->GetW(), int32(top), W, bottom);
+        bar->SetArea(JNSaturateToInt32(int64(W) - bar->GetW()), int32(top), W, bottom);
     }
     if (mpHScrollBar != nullptr) {
         cIKWWin* bar = mpHScrollBar->AsIKWWin();
         int64 left = 0;
         if (IsFlagSet(kFlagRowHeading))
             left = int64(mRowHeaderWidth) + mGutters[0] + 1 + (IsFlagSet(kFlagOutline) ? 1 : 0);
-        const int32 right = W - (mpVScrollBar != nullptr ? mpVScrollBar->AsIKWWin()->GetW() : 0);
+        const int32 right =
+            JNSaturateToInt32(int64(W) - (mpVScrollBar != nullptr ? mpVScrollBar->AsIKWWin()->GetW() : 0));
         left = std::clamp<int64>(left, int64(right) - W, right);
-        bar->SetArea(int32(left), H - bar->GetH(), right, H);
+        bar->SetArea(int32(left), JNSaturateToInt32(int64(H) - bar->GetH()), right, H);
     }
     return true;
 }
