@@ -7,6 +7,7 @@
 
 #include "framework/commands/kw_command_parameter_set.h"
 #include "framework/commands/kw_command_server.h"
+#include "terrain/terrain_classes.h"
 #include "terrain/terrain_world.h"
 #include "util/data/jn_variant.h"
 
@@ -58,6 +59,11 @@ protected:
 };
 
 } // namespace
+
+TEST(TerrainClasses, TheClassIdsOfTheTerrainAndTheSurfaceWater) {
+    EXPECT_EQ(KWCOM_cLNDTerrainCLSID(), 0xE98F9525u);
+    EXPECT_EQ(KWCOM_cLNDSurfaceWaterCLSID(), 0x0B8DA7DBu);
+}
 
 TEST_F(TerrainCommands, AltitudesAtPositionsAndVertices) {
     Alt(3, 4) = 70;
