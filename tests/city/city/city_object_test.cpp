@@ -171,6 +171,15 @@ TEST_F(CityObjectTest, TheClassFactoryNamesOfTheCityAndItsClocks) {
     EXPECT_EQ(city->GetKWCLSID(), KWCOM_cVX9CityCLSID());
 }
 
+TEST(CityCheatCodes, TheTextsUnderTheirNames) {
+    EXPECT_STREQ(kVX9CheatCodeChangeCityNameString, "NameTheTown");
+    EXPECT_STREQ(kVX9CheatCodeChangeMayorNameString, "GreetingsBoss");
+    EXPECT_STREQ(cVX9Simulator::kVX9CheatCodeSetTargetFrameRateString, "RTQ");
+    EXPECT_STREQ(cVX9Simulator::kVX9CheatCodeSimulatorDateString, "DayMark");
+    EXPECT_STREQ(cVX924HourClock::kVX9CheatCodeSet24HourClockTimeString, "HourCheckNow");
+    EXPECT_STREQ(cVX924HourClock::kVX9CheatCodePause24HourClockString, "Haltclock");
+}
+
 TEST_F(CityObjectTest, InitCreatesTheBuiltComponentsAndLeavesTheOthersOut) {
     {
         cJNAutoRefCount<cVX9City> city = MakeCity();
