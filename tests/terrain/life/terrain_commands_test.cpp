@@ -65,6 +65,18 @@ TEST(TerrainClasses, TheClassIdsOfTheTerrainAndTheSurfaceWater) {
     EXPECT_EQ(KWCOM_cLNDSurfaceWaterCLSID(), 0x0B8DA7DBu);
 }
 
+TEST_F(TerrainCommands, TheHeightMapFaceIsTheTerrainAndItsCityRectangleSpansItsCells) {
+    void* face = nullptr;
+    ASSERT_TRUE(terrain->QueryInterface(kILNDTerrainMapIID, &face));
+    cILNDTerrainMap* map = static_cast<cILNDTerrainMap*>(face);
+    EXPECT_EQ(map, static_cast<cILNDTerrain*>(terrain));
+    EXPECT_EQ(map->CellCountX(), 16);
+    map->Release();
+    LNDRect rect{1, 2, 3, 4};
+    terrain->GetCityRectInTerrainGridUnits(rect);
+    EXPECT_EQ(rect, (LNDRect{0, 0, 16, 16}));
+}
+
 TEST_F(TerrainCommands, AltitudesAtPositionsAndVertices) {
     Alt(3, 4) = 70;
     EXPECT_EQ(Run(kGetAltitude, {48, 64}).value, 70.0f);
