@@ -128,6 +128,19 @@ bool cKWWinGen::GetBackgroundBitmap(BGBltType& type, cIKWBuffer*& bitmap) const 
     return true;
 }
 
+bool cKWWinGen::GetBackgroundBitmap(cIKWBuffer** out) const {
+    if (out == nullptr)
+        return true;
+    *out = mpBackground;
+    if (mpBackground != nullptr)
+        mpBackground->AddRef();
+    return true;
+}
+
+bool cKWWinGen::SetGutters(int8 left, int8 top, int8, int8) {
+    return SetGutters(uint8(left), uint8(top));
+}
+
 bool cKWWinGen::SetUserData(uint32 key, uint32 value) {
     if (key != 0)
         return false;

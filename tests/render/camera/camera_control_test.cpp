@@ -223,6 +223,11 @@ TEST(ScrollBounds, MovesStopAndSlideAtTheEdges) {
         EXPECT_NEAR(out.y, c.expected.y, 0.02f) << c.what;
     }
     EXPECT_EQ(VX9ClampScrollToBounds({}, {1, 2}, {300, 400}), cY3DVector2(300, 400));
+    // A camera control that has made no bounds yet lets every move through.
+    cJNAutoRefCount<cVX9CameraControl> control(new cVX9CameraControl);
+    cY3DVector2 out(0, 0);
+    control->ClampScrollToBounds({1, 2}, {300, 400}, out);
+    EXPECT_EQ(out, cY3DVector2(300, 400));
 }
 
 TEST(CameraControlRecord, SavedAndRestored) {

@@ -126,6 +126,7 @@ TEST_F(Combo, TheArrowStripAndTheLayout) {
     EXPECT_EQ(whole, cJNRect(0, 0, 64, 12));
     combo->SetArea(cJNRect(100, 40, 300, 60));
     EXPECT_EQ(combo->ButtonRect(), cJNRect(184, 4, 200, 16)) << "16 x 12, right and centred";
+    EXPECT_EQ(static_cast<cIKWWinCombo*>(combo)->GetLineInput(), combo->GetTextEdit()) << "no line input of its own";
     EXPECT_EQ(combo->GetTextEdit()->GetW(), 183) << "up to the button less the gutter";
     EXPECT_EQ(combo->CurrentCellX(), 16) << "enabled: cell 1";
     combo->SetFlag(cIKWWin::kWinFlagEnabled, false);

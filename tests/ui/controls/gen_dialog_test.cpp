@@ -54,9 +54,13 @@ protected:
 };
 
 TEST_F(GenDialog, BackgroundsAndBorders) {
-    cKWWinGenDlg* flat = Dialog(cKWWinGenDlg::kFillColour);
+    cKWWinGenDlg* flat = Dialog(cIKWWinGenDlg::kFillColour);
     flat->SetFillColorRGB(0x336699);
     ASSERT_TRUE(Main()->ChildAdd(flat)) << "a flat dialog needs no picture";
+    void* face = nullptr;
+    ASSERT_TRUE(flat->QueryInterface(kIKWWinGenDlgIID, &face));
+    EXPECT_EQ(static_cast<cIKWWinGenDlg*>(face), flat) << "the dialog's own interface";
+    static_cast<cIKWWinGenDlg*>(face)->Release();
     EXPECT_EQ(flat->GetBorderWidths(), cJNRect(0, 0, 0, 0));
     manager->Plot();
     EXPECT_EQ(screen.pixels->GetPixel(25, 25), 0xff336699u);

@@ -200,10 +200,33 @@ TEST_F(Graphs, APressOnAChartHoldsTheMouseUntilTheRelease) {
     EXPECT_TRUE(g->KWOnMouseUpL(20, 20, 0));
     EXPECT_EQ(manager->KWGetCapture(), nullptr);
     EXPECT_TRUE(g->KWOnMouseUpL(20, 20, 0)) << "a release without the capture changes nothing";
+}
+
+// Asks a chart for its own interface by id; the pointer is the chart itself, and the shared graph
+// is reached from it.
+template <class Face>
+static Face* OwnInterface(Face* chart, uint32 iid) {
     void* face = nullptr;
-    ASSERT_TRUE(g->QueryInterface(kIKWLineGraphIID, &face));
-    EXPECT_EQ(static_cast<cIKWGraph*>(face)->AsIKWWin(), static_cast<cIKWWin*>(g));
-    static_cast<cIKWGraph*>(face)->Release();
+    EXPECT_TRUE(chart->QueryInterface(iid, &face));
+    auto* own = static_cast<Face*>(face);
+    EXPECT_EQ(own, chart);
+    if (own != nullptr)
+        EXPECT_EQ(own->AsIKWGraph()->AsIKWWin(), static_cast<cIKWWin*>(chart));
+    return own;
+}
+
+TEST_F(Graphs, EachChartAnswersItsOwnInterfaceForItsId) {
+    cIKWLineGraph* line = OwnInterface<cIKWLineGraph>(Chart<cKWLineGraph>(), kIKWLineGraphIID);
+    EXPECT_TRUE(line->SetGraphOrientation(cIKWLineGraph::kCategoriesAlongY));
+    line->Release();
+    cIKWBarGraph* bar = OwnInterface<cIKWBarGraph>(Chart<cKWBarGraph>(), kIKWBarGraphIID);
+    EXPECT_TRUE(bar->SetBarGraphType(cIKWBarGraph::kClustered));
+    bar->Release();
+    cIKWScatterGraph* scatter = OwnInterface<cIKWScatterGraph>(Chart<cKWScatterGraph>(), kIKWScatterGraphIID);
+    scatter->Release();
+    cIKWPieGraph* pie = OwnInterface<cIKWPieGraph>(Chart<cKWPieGraph>(), kIKWPieGraphIID);
+    EXPECT_TRUE(pie->SetViewType(cIKWPieGraph::k3D));
+    pie->Release();
 }
 
 TEST_F(Graphs, AxisLabelsWithoutAFontReserveSixteenPixels) {
