@@ -189,10 +189,16 @@ TEST_F(CitySaveLoad, DamagedOrForeignFilesDoNotLoadAndLeaveNoCityOpen) {
          [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2); }},
         {"not a saved city", [](const std::string& p) { std::ofstream(p) << "hello"; }},
         {"missing file", [](const std::string& p) { std::filesystem::remove(p); }},
+        {"a folder",
+         [](const std::string& p) {
+             std::filesystem::remove(p);
+             std::filesystem::create_directory(p);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = regionsFolder + "damaged.vx9";
+        std::filesystem::remove_all(path);
         std::filesystem::copy_file(good, path, std::filesystem::copy_options::overwrite_existing);
         c.damage(path);
         EXPECT_FALSE(app->LoadCity(cJNString(path.c_str()), nullptr));
