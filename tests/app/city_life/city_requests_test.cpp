@@ -317,6 +317,23 @@ TEST_F(CityRequests, ASaveWritesTheRegionalCityAndUpdatesOnlyTheNeighboursOwnFil
     EXPECT_EQ(app->GetCity()->GetCitySerialNumber(), 7u);
 }
 
+// A file without a regional-city record loads through a tile's slot: the slot keeps its regional
+// city, whose serial number the city takes.
+TEST_F(CityRequests, AFileWithoutARegionalRecordLeavesTheSlotItsCity) {
+    ASSERT_NE(MakeCity(), nullptr);
+    ASSERT_TRUE(app->SaveCity(false));
+    ASSERT_TRUE(app->CloseCity());
+    cIVX9RegionalCity* regional = nullptr;
+    ASSERT_FALSE(VX9ReadRegionalCity(cJNString(CityPath().c_str()), regional)) << "saved outside a region";
+
+    FakeRegion region;
+    tVX9RegionalCitySlot* slot = region.Add("tile", 0, 0, 4, 4, 21, CityPath());
+    cIVX9RegionalCity* before = slot->get();
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), slot));
+    EXPECT_EQ(slot->get(), before);
+    EXPECT_EQ(app->GetCity()->GetCitySerialNumber(), 21u);
+}
+
 TEST_F(CityRequests, TheNewCityDialogTakesTheChosenTerrainFile) {
     FakeWindows windows;
     windows.windowId = kVX9NewCityDialogWindow;
