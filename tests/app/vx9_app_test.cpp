@@ -17,6 +17,7 @@
 #include "app/qp_hooks.h"
 #include "app/started_app.h"
 #include "app/vx9_preferences.h"
+#include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -41,6 +42,7 @@
 #include "script/vx_lua.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "util/data/kw_variant.h"
+#include "util/system/language/kw_language_manager.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {
@@ -195,6 +197,28 @@ TEST_F(StartedAppTest, FoldersComeFromTheDataAndUserFolders) {
         c.get(path);
         EXPECT_EQ(path.str(), c.expected);
     }
+}
+
+// A language counts as installed when its folder under the data folder holds texts ("*.str*") or
+// packed files ("*.dat"); an empty folder, one with other files only, or none at all does not.
+TEST_F(StartedAppTest, OnlyLanguagesWhoseFolderHoldsTextsOrPackedFilesAreRegistered) {
+    cIKWLanguageManager* lm = JN::LM();
+    ASSERT_NE(lm, nullptr);
+    const auto folderOf = [&](uint32 id) {
+        cJNString name;
+        EXPECT_TRUE(lm->GetLanguageDirectoryName(name, id));
+        return folder.DataDirectory() + name.str() + "/";
+    };
+    folder.AddTextFile(folderOf(2) + "Texts.dat", "packed");
+    folder.AddTextFile(folderOf(3) + "Menus.strings", "texts");
+    std::filesystem::create_directories(folderOf(4));
+    folder.AddTextFile(folderOf(5) + "readme.txt", "other");
+    app->FindAndRegisterAllAvailableLanguages();
+    EXPECT_TRUE(lm->CanSwitchToLanguage(2));
+    EXPECT_TRUE(lm->CanSwitchToLanguage(3));
+    EXPECT_FALSE(lm->CanSwitchToLanguage(4)) << "an empty folder";
+    EXPECT_FALSE(lm->CanSwitchToLanguage(5)) << "no texts or packed files";
+    EXPECT_FALSE(lm->CanSwitchToLanguage(6)) << "no folder";
 }
 
 TEST_F(StartedAppTest, TestScriptsAreFoundOnlyInsideTheUserAndScriptFolders) {
