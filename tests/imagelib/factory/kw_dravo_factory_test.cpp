@@ -297,8 +297,9 @@ TEST_F(DravoFactoryTest, PicturesInRgb555AndXrgbBuffersHaveTheirTopBitsSetFromEv
         int32 format;
         const Frame* picture;
     } sources[] = {
-        {"PNG", kDravoFormatPNG, &deep},  {"PNG palette", kDravoFormatPNG, &flat}, {"TGA", kDravoFormatTGA, &deep},
-        {"BMP", kDravoFormatBMP, &deep},  {"GIF", kDravoFormatGIF, &flat},         {"FSH", kDravoFormatFSH, &deep},
+        {"PNG", kDravoFormatPNG, &deep},     {"PNG palette", kDravoFormatPNG, &flat},
+        {"TGA", kDravoFormatTGA, &deep},     {"BMP", kDravoFormatBMP, &deep},
+        {"GIF", kDravoFormatGIF, &flat},     {"FSH", kDravoFormatFSH, &deep},
         {"JPEG", kDravoFormatJPEG, &opaque},
     };
     const struct {
