@@ -297,4 +297,71 @@ TEST(SpanRender, AlphaGradientsNearFullAlphaCoverTheirPixels) {
     }
 }
 
+// RGB555 and XRGB8888 targets, drawn as 1555 and 8888, get their unused top bits set by every
+// renderer that makes an opaque pixel: solid fills of the target's own colours, alpha fills,
+// gradients, alpha gradients, and blits of sources without alpha in every mode, onto pixels whose
+// bits were clear.
+TEST(SpanRender, OpaqueDrawingSetsTheTopBitsOfRgb555AndXrgbTargets) {
+    const struct {
+        cKWBufferColorType::eColorType type;
+        uint32 bytes, top, native;
+    } targets[] = {{cKWBufferColorType::kColorTypeRGB555, 2, 0x8000, 0x8000 | (3 << 10) | (20 << 5) | 9},
+                   {cKWBufferColorType::kColorTypeXRGB8888, 4, 0xFF000000u, 0xFF1EA04Bu}};
+    cGradientInfo g;
+    for (int i = 0; i < 4; ++i) {
+        g.start[i] = (40 + 50 * i) << 16;
+        g.deltaX[i] = 3 << 16;
+        g.deltaY[i] = 1 << 16;
+    }
+    const uint32 spans[] = {PackSpanWord(0, 0), PackSpanWord(8, 0), PackSpanWord(0, 1), PackSpanWord(8, 1)};
+    struct Draw {
+        const char* name;
+        uint32 sourceCode, mode;
+    };
+    const Draw draws[] = {{"solid", 0, 0},
+                          {"alpha", 0, 0},
+                          {"gradient", 0, 0},
+                          {"alpha gradient", 0, 0},
+                          {"555 copy", kSourceFormat555, kBltModeCopy},
+                          {"565 constant alpha", kSourceFormat565, kBltModeConstantAlpha},
+                          {"x888 modulate", kSourceFormatx888, kBltModeModulate},
+                          {"555 modulate alpha", kSourceFormat555, kBltModeModulateAlpha},
+                          {"x888 copy", kSourceFormatx888, kBltModeCopy}};
+    for (const auto& t : targets)
+        for (const Draw& d : draws) {
+            TestSurface s(8, 2, t.bytes);
+            std::unique_ptr<cISpanRender> render(NewSpanRenderForColorType(t.type));
+            const std::string name = d.name;
+            if (name == "solid")
+                render->RenderSolid(spans, 2, s.desc, t.native);
+            else if (name == "alpha")
+                render->RenderAlpha(spans, 2, s.desc, t.native, 0x801EA04B);
+            else if (name == "gradient")
+                render->RenderGradient(spans, 2, s.desc, g);
+            else if (name == "alpha gradient")
+                render->RenderAlphaGradient(spans, 2, s.desc, g);
+            else {
+                // A source without alpha whose stored top bits are clear.
+                const RefFormat& format = *kRefSourceByCode[d.sourceCode];
+                TestSurface src(8, 2, format.bytes);
+                for (uint32 y = 0; y < 2; ++y)
+                    for (uint32 x = 0; x < 8; ++x)
+                        src.Set(x, y, (x * 0x0A31 + y * 0x1357) & (format.bytes == 2 ? 0x7FFF : 0x00FFFFFF));
+                cBltInfo info;
+                info.srcFormat = d.sourceCode;
+                // Half weight for the blends; an opaque tint for the modulations, whose tinted
+                // alpha is the pixel's (at most 254, so an x888 target is left out of them).
+                if (d.mode == kBltModeModulate && t.bytes == 4)
+                    continue;
+                info.color = d.mode == kBltModeModulate ? 0xFFC0A060 : 0x80C0A060;
+                info.stepX = info.stepY = 0x10000;
+                render->RenderBlt(spans, 2, s.desc, src.desc, info, d.mode);
+            }
+            for (uint32 y = 0; y < 2; ++y)
+                for (uint32 x = 0; x < 8; ++x)
+                    EXPECT_EQ(s.Get(x, y) & t.top, t.top)
+                        << d.name << " into type " << t.type << " at " << x << ", " << y;
+        }
+}
+
 } // namespace

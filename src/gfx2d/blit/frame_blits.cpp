@@ -200,6 +200,12 @@ bool JNDrawBltStretch(cIKWBuffer* dest, cIKWBuffer* source, const cJNRect& from,
         return true;
     if (!source->Lock(kReadLock))
         return true;
+    // RGB555 and XRGB8888 have no alpha: their pixels take the colour with the top bits set, as a
+    // plain blit writes them (their native alpha form would clear the bits of transparent source
+    // pixels, and the texture cache uploads 555 as 1555).
+    const uint32 destType = dest->GetColorType().type;
+    const bool opaque = destType == cKWBufferColorType::kColorTypeRGB555 ||
+                        destType == cKWBufferColorType::kColorTypeXRGB8888;
     uint64 fy = uint64(from.top) * 65536u + sy * uint64(int64(region.top) - to.top) + sy / 2;
     for (int32 y = region.top; y < region.bottom; ++y, fy += sy) {
         uint64 fx = uint64(from.left) * 65536u + sx * uint64(int64(region.left) - to.left) + sx / 2;
@@ -208,7 +214,9 @@ bool JNDrawBltStretch(cIKWBuffer* dest, cIKWBuffer* source, const cJNRect& from,
             const int32 column = int32(std::min<uint64>(fx >> 16, uint64(from.right - 1)));
             uint8 r = 0, g = 0, b = 0, a = 0;
             source->ConvertNativeValueToRGBA(source->GetPixel(column, row), r, g, b, a);
-            dest->SetPixel(x, y, dest->ConvertRGBAValueToNative(r, g, b, a));
+            dest->SetPixel(x, y,
+                           opaque ? dest->ConvertRGBValueToNative(r, g, b)
+                                  : dest->ConvertRGBAValueToNative(r, g, b, a));
         }
     }
     source->Unlock(kReadLock);

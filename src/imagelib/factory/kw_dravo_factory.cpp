@@ -296,7 +296,16 @@ bool cKWDravoFactory::TranslateFrame(cIKWBuffer* buffer, const GINFO& info, cons
                 case cKWBufferColorType::kColorTypeARGB4444:
                     PixelCopy32_16_8888_ARGB4444(src, reinterpret_cast<uint16*>(dst), width);
                     break;
-                case cKWBufferColorType::kColorTypeXRGB8888:
+                case cKWBufferColorType::kColorTypeXRGB8888: {
+                    // The top byte carries no colour and is written 0xFF, as the buffer's own
+                    // colours and the palette path write it: some paths read x888 as 8888, and
+                    // the frame's alpha left there would draw the picture transparent.
+                    auto* out = reinterpret_cast<uint32*>(dst);
+                    PixelCopy32_32_8888_8888(src, out, width);
+                    for (int32 x = 0; x < width; ++x)
+                        out[x] |= 0xFF000000u;
+                    break;
+                }
                 case cKWBufferColorType::kColorTypeARGB8888:
                     PixelCopy32_32_8888_8888(src, reinterpret_cast<uint32*>(dst), width);
                     break;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "gfx2d/draw/kw_draw_context_render_to_buffer.h"
@@ -316,6 +317,58 @@ TEST_F(SoftwareEngine, BlendedFillsMixByTheColoursAlpha) {
     context->SetAlphaBlend(0);
     context->Fill(cJNRect(0, 0, 4, 4));
     EXPECT_EQ(b->GetPixel(1, 1), 0xFFFF0000u);
+}
+
+// RGB555 and XRGB8888 targets get their unused top bits in every pixel the engine draws opaque,
+// over pixels whose bits were clear: solid, blended, gradient and antialiased fills, and images
+// without alpha placed, stretched and tiled.
+TEST_F(SoftwareEngine, OpaqueDrawingSetsTheTopBitsOfRgb555AndXrgbTargets) {
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    ASSERT_TRUE(image->Init(4, 4, MakeColorType(5)));
+    for (int32 y = 0; y < 4; ++y)
+        for (int32 x = 0; x < 4; ++x)
+            image->SetPixel(x, y, uint32(x * 0x1863 + y * 0x0841));
+    const float ramp[3][4] = {{0.2f, 0.4f, 0.3f, 1}, {0, 0, 1.0f / 32, 0}, {1.0f / 32, 0, 0, 0}};
+    const cJNRect all(0, 0, 16, 16);
+    const struct {
+        const char* name;
+        std::function<void(cIKWDrawContext*)> draw;
+    } paths[] = {
+        {"solid", [&](cIKWDrawContext* c) { c->Fill(all); }},
+        {"blended",
+         [&](cIKWDrawContext* c) {
+             c->SetColor(0x80FF0000);
+             c->SetAlphaBlend(1);
+             c->Fill(all);
+         }},
+        {"gradient",
+         [&](cIKWDrawContext* c) {
+             c->SetGradientTransform(ramp, 0, 0);
+             c->Fill(all);
+         }},
+        {"antialiased",
+         [&](cIKWDrawContext* c) {
+             c->SetAntialiasing(true);
+             c->Fill(all);
+         }},
+        {"image", [&](cIKWDrawContext* c) { c->Blt(image, cJNRect(0, 0, 4, 4), all); }},
+        {"tiled image", [&](cIKWDrawContext* c) { c->BltTiled(image, cJNRect(0, 0, 4, 4), all, 1, 3); }},
+    };
+    for (const uint32 type : {4u, 8u})
+        for (const auto& path : paths) {
+            auto b = Target(type);
+            context->ResetToDefaultState();
+            b->Fill(0, nullptr);
+            context->SetColor(0xFF20C040);
+            path.draw(context);
+            context->Flush();
+            const uint32 top = type == 4 ? 0x8000 : 0xFF000000u;
+            uint32 clear = 0;
+            for (int32 y = 0; y < 16; ++y)
+                for (int32 x = 0; x < 16; ++x)
+                    clear += (b->GetPixel(x, y) & top) != top;
+            EXPECT_EQ(clear, 0u) << path.name << " into type " << type;
+        }
 }
 
 } // namespace

@@ -247,7 +247,7 @@ TEST_F(DravoFactoryTest, A32BitFrameBecomesNativeWordsOfEveryColourType) {
         uint32 native;
     };
     // ARGB4444 goes through the diffusion: its first pixel is corrected by -4 per channel.
-    const Case cases[] = {{9, 0x80FF0000}, {8, 0x80FF0000}, {5, 0xF800}, {4, 0xFC00}, {6, 0xFC00}, {7, 0x7F00}, {2, 77}};
+    const Case cases[] = {{9, 0x80FF0000}, {8, 0xFFFF0000}, {5, 0xF800}, {4, 0xFC00}, {6, 0xFC00}, {7, 0x7F00}, {2, 77}};
     for (const Case& c : cases) {
         Held<cKWBuffer> buffer(new cKWBuffer);
         ASSERT_TRUE(Load(png, kDravoFormatProbe, c.type, buffer.get())) << c.type << ": " << DRAVO_lasterror();
@@ -281,6 +281,46 @@ TEST_F(DravoFactoryTest, An8BitFrameTakesItsPalettesColoursAndAlpha) {
     Held<cKWBuffer> buffer(new cKWBuffer);
     ASSERT_TRUE(Load(dravotest::Encode(kDravoFormatBMP, f), kDravoFormatBMP, 7, buffer.get()));
     EXPECT_EQ(buffer->GetPixel(0, 0) & 0xF000, 0xF000u);
+}
+
+// RGB555 and XRGB8888 pixels carry their unused top bits set whatever the picture's alpha: the
+// texture cache uploads 555 as 1555 and some paths read x888 as 8888, so a clear bit is drawn
+// transparent. Every reader's frames, 32-bit and palettised, with alpha from 0 to 255.
+TEST_F(DravoFactoryTest, PicturesInRgb555AndXrgbBuffersHaveTheirTopBitsSetFromEveryReader) {
+    const Frame deep = dravotest::Pattern32(7, 5, true, 3);
+    Frame flat = dravotest::Pattern8(7, 5, 4, true);
+    for (int32 i = 0; i < 4; ++i)
+        flat.info.palette[i].a = uint8(i * 85);
+    Frame opaque = dravotest::Pattern32(16, 8, false);
+    const struct {
+        const char* name;
+        int32 format;
+        const Frame* picture;
+    } sources[] = {
+        {"PNG", kDravoFormatPNG, &deep},     {"PNG palette", kDravoFormatPNG, &flat},
+        {"TGA", kDravoFormatTGA, &deep},     {"BMP", kDravoFormatBMP, &deep},
+        {"GIF", kDravoFormatGIF, &flat},     {"FSH", kDravoFormatFSH, &deep},
+        {"JPEG", kDravoFormatJPEG, &opaque},
+    };
+    const struct {
+        int32 type;
+        uint32 top;
+    } targets[] = {{4, 0x8000}, {8, 0xFF000000u}};
+    for (const auto& source : sources) {
+        std::string why;
+        const std::vector<uint8> bytes = dravotest::Encode(source.format, *source.picture, &why);
+        ASSERT_FALSE(bytes.empty()) << source.name << ": " << why;
+        for (const auto& target : targets) {
+            Held<cKWBuffer> buffer(new cKWBuffer);
+            ASSERT_TRUE(Load(bytes, uint32(source.format), target.type, buffer.get()))
+                << source.name << " into " << target.type << ": " << DRAVO_lasterror();
+            uint32 clear = 0;
+            for (int32 y = 0; y < int32(buffer->Height()); ++y)
+                for (int32 x = 0; x < int32(buffer->Width()); ++x)
+                    clear += (buffer->GetPixel(x, y) & target.top) != target.top;
+            EXPECT_EQ(clear, 0u) << source.name << " into " << target.type;
+        }
+    }
 }
 
 TEST_F(DravoFactoryTest, GreyPicturesGiveGreyLevelsToThe8BitType) {
