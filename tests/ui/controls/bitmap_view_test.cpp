@@ -108,6 +108,33 @@ TEST(BicubicResampler, EdgesStaySharpAndTheWidestSourceReadsItsLastColumns) {
     EXPECT_GT(big->GetPixel(4, 0) & 0xff, 0x80u);
 }
 
+TEST(BicubicResampler, RGB555AndXRGBDestinationsKeepTheirTopBitsFromATransparentSource) {
+    // The texture cache uploads 555 as 1555 and some paths read x888 as 8888: a pixel with the
+    // unused top bits clear would be drawn transparent.
+    const cJNAutoRefCount<cIKWBuffer> source = Picture32(6, 6, 0x00336699u);
+    source->Fill(0x40ccddeeu, cJNRect(0, 0, 3, 6), nullptr);
+    struct Case {
+        cKWBufferColorType::eColorType type;
+        uint32 bits, top, colour;
+    };
+    for (const Case& c : {Case{cKWBufferColorType::kColorTypeRGB555, 16, 0x8000u, 0x7fffu},
+                          Case{cKWBufferColorType::kColorTypeXRGB8888, 32, 0xff000000u, 0x00ffffffu}}) {
+        for (auto [w, h] : {std::pair{6u, 6u}, {13u, 9u}, {2u, 3u}}) {
+            cJNAutoRefCount<cIKWBuffer> dest(new cKWBuffer);
+            ASSERT_TRUE(dest->Init(w, h, cKWBufferColorType(c.type, c.bits)));
+            ASSERT_TRUE(nKWResample::Resample(dest, source));
+            for (uint32 y = 0; y < h; ++y)
+                for (uint32 x = 0; x < w; ++x)
+                    ASSERT_EQ(dest->GetPixel(int32(x), int32(y)) & c.top, c.top)
+                        << c.type << " " << w << "x" << h << " at " << x << "," << y;
+            // The colour comes through as before (where the filter reads only the right half).
+            if (w >= 6)
+                EXPECT_EQ(dest->GetPixel(int32(w - 1), 0) & c.colour,
+                          dest->ConvertRGBValueToNative(0x33, 0x66, 0x99) & c.colour);
+        }
+    }
+}
+
 TEST(BicubicResampler, BuffersWithoutPixelsAreRefused) {
     cJNAutoRefCount<cIKWBuffer> empty(new cKWBuffer);
     const cJNAutoRefCount<cIKWBuffer> some = Picture32(4, 4, 0);

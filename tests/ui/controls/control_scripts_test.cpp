@@ -17,6 +17,7 @@
 #include "ui/controls/list_box.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/spinner.h"
+#include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/tree/tree_view.h"
 #include "ui/fakes/fixed_font.h"
@@ -251,7 +252,8 @@ TEST_F(ControlScripts, AreasAtTheEndsOfTheRangeSizeAndPaint) {
     const char* areas[] = {"(-2000000000,-2000000000,2000000000,2000000000)",
                            "(2147483640,2147483640,2147483647,2147483647)",
                            "(-2147483648,-2147483648,-2147483640,-2147483640)",
-                           "(2000000000,2000000000,-2000000000,-2000000000)"};
+                           "(2000000000,2000000000,-2000000000,-2000000000)",
+                           "(2147483647,2147483647,-2147483648,-2147483648)"};
     const struct {
         const char* words;
         bool keepsAMinimum;
@@ -281,6 +283,9 @@ TEST_F(ControlScripts, AreasAtTheEndsOfTheRangeSizeAndPaint) {
             SCOPED_TRACE(script);
             cIKWWin* window = Run(script);
             ASSERT_NE(window, nullptr);
+            // No script word outlines a static text: its owner does.
+            if (auto* text = dynamic_cast<cKWWinText*>(window))
+                text->SetOutlineUse(true, 0xff0000u);
             window->ShowWindow();
             manager->Plot();
             if (control.keepsAMinimum)

@@ -305,8 +305,11 @@ bool cKWWinText::KWPaint() {
         mpFont->DrawTextParagraph(GetBufferToDrawTo(), box, mCaption.Data(), mCaption.Strlen(),
                                   int32(mJustification), text, back, nullptr, nullptr);
     }
+    // The last column and row, held to the int32 range: a script may give any area.
     if (GetWinTextFlag(kFlagOutline) && context != nullptr)
-        gfx2d::JNDrawRectangleOutline(context, cJNRect(a.left, a.top, a.right - 1, a.bottom - 1),
+        gfx2d::JNDrawRectangleOutline(context,
+                                      cJNRect(a.left, a.top, JNSaturateToInt32(int64(a.right) - 1),
+                                              JNSaturateToInt32(int64(a.bottom) - 1)),
                                       mOutlineColor, 1);
     return true;
 }

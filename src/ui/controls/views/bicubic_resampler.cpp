@@ -43,15 +43,33 @@ void ReadRow(cIKWBuffer* b, bool direct, int32 y, uint32* out) {
     }
 }
 
-void WriteRow(cIKWBuffer* b, bool direct, int32 y, const uint32* row) {
+// RGB555 and XRGB8888 have no alpha: their pixels take the colour with the unused top bits set, as
+// every other path writes them (the texture cache uploads 555 as 1555 and some paths read x888 as
+// 8888, so a source pixel's low alpha carried over would be drawn transparent).
+bool HasUnusedTopBits(cIKWBuffer* b) {
+    const uint32 type = b->GetColorType().type;
+    return type == cKWBufferColorType::kColorTypeRGB555 || type == cKWBufferColorType::kColorTypeXRGB8888;
+}
+
+void WriteRow(cIKWBuffer* b, bool direct, bool opaque, int32 y, const uint32* row) {
     const uint32 w = b->Width();
     if (direct) {
-        std::memcpy(b->GetColorSurfaceBits() + intptr_t(y) * b->GetColorSurfaceStride(), row, size_t(w) * 4);
+        uint8* out = b->GetColorSurfaceBits() + intptr_t(y) * b->GetColorSurfaceStride();
+        if (!opaque) {
+            std::memcpy(out, row, size_t(w) * 4);
+            return;
+        }
+        for (uint32 x = 0; x < w; ++x) {
+            const uint32 p = row[x] | 0xff000000u;
+            std::memcpy(out + size_t(x) * 4, &p, 4);
+        }
         return;
     }
     for (uint32 x = 0; x < w; ++x) {
         const uint32 p = row[x];
-        b->SetPixel(int32(x), y, b->ConvertRGBAValueToNative(uint8(p >> 16), uint8(p >> 8), uint8(p), uint8(p >> 24)));
+        b->SetPixel(int32(x), y,
+                    opaque ? b->ConvertRGBValueToNative(uint8(p >> 16), uint8(p >> 8), uint8(p))
+                           : b->ConvertRGBAValueToNative(uint8(p >> 16), uint8(p >> 8), uint8(p), uint8(p >> 24)));
     }
 }
 
@@ -165,6 +183,7 @@ bool Resample(cIKWBuffer* destination, cIKWBuffer* source) {
         return false;
     }
     const bool sourceDirect = IsDirect32(source), destDirect = IsDirect32(destination);
+    const bool destOpaque = HasUnusedTopBits(destination);
     const AxisPlan columns = PlanAxis(sw, dw);
     const AxisPlan rows = PlanAxis(sh, dh);
     const uint32 ty = rows.taps;
@@ -203,7 +222,7 @@ bool Resample(cIKWBuffer* destination, cIKWBuffer* source) {
         uint8* out = reinterpret_cast<uint8*>(line.data());
         for (size_t j = 0; j < n; ++j)
             out[j] = ToChannel(sums[j]);
-        WriteRow(destination, destDirect, int32(y), line.data());
+        WriteRow(destination, destDirect, destOpaque, int32(y), line.data());
     }
     destination->Unlock(kLockPixels);
     source->Unlock(kLockPixels);
