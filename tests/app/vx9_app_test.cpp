@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -451,4 +452,22 @@ TEST_F(StartedAppTest, ForcedIdleCheatPostsTheTimerMessageAndTheFaultReportCheat
     EXPECT_TRUE(app->DoMessage(pause));
     EXPECT_EQ(app->GetPreferences()->app.pauseOnFocusLoss != 0, !before);
     QP::spMS2->RemoveNotification(&target, kMsgVX9AppTimer);
+}
+
+// After a fatal error the report uploader is run from the game's own folder only: a program of that
+// name in a plug-in folder, where downloads land, is never started.
+TEST_F(StartedAppTest, TheReportUploaderIsNeverRunFromAPlugInFolder) {
+    const std::string marker = folder.root / "uploader-ran";
+    cJNString plugins;
+    app->GetPluginDirectory(plugins);
+    for (const std::string& dir : {userPlugins, plugins.str()}) {
+        for (const char* name : {"Exception Report Uploader", "Exception Report Uploader.exe"}) {
+            const std::string path = dir + name;
+            folder.AddTextFile(path, "#!/bin/sh\ntouch '" + marker + "'\n");
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        }
+    }
+    EXPECT_FALSE(app->LaunchExceptionReportUploader());
+    app->DoFatalExceptionProcessing();
+    EXPECT_FALSE(std::filesystem::exists(marker));
 }

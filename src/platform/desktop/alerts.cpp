@@ -148,11 +148,11 @@ int32 MessageToAlert(const char* format, ...) {
 
     platform::WriteConsoleLine(text);
     if (!platform::IsMainThread()) {
-        platform::WriteConsoleLine("MessageToAlert called from a secondary thread");
+        platform::WriteConsoleLine("MessageToAlert called from secondary thread");
         return 2;
     }
     if (!platform::gAlertBoxesAllowed.load()) {
-        platform::WriteConsoleLine("MessageToAlert called while alert boxes are not allowed");
+        platform::WriteConsoleLine("MessageToAlert called while fullscreen");
         return 2;
     }
     // The box shows at most 255 bytes of the message (the console has it whole), cut before a

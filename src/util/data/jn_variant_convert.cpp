@@ -352,10 +352,11 @@ bool cJNVariant::ConvertFromString(const cJNString& text, cJNVariant& to) {
             integer = static_cast<uint64>(JNAtoi64A(text.ToChar()));
             // Integer targets keep the low bits of a number too long for 64 bits, but a float target
             // takes its value: the text of a large float has no point and no exponent and must read
-            // back as that float.
+            // back as that float. A signed text holds magnitudes below 2^63 only.
             if (target == Type::Float32 || target == Type::Float64) {
                 const double value = JNAtofEnglishA(text.ToChar());
-                if (std::fabs(value) >= 18446744073709551616.0) {
+                const double limit = kind == Kind::Signed ? 9223372036854775808.0 : 18446744073709551616.0;
+                if (std::fabs(value) >= limit) {
                     kind = Kind::Float;
                     real = value;
                 }

@@ -410,6 +410,12 @@ void JNAdjustPathSeparators(cJNString& path) {
         path.FromChar(text.data(), static_cast<uint32>(text.size()));
 }
 
+void VX9AdjustPathSeparatorsForPlatform(const cJNString& in, cJNString& out) {
+    if (&out != &in)
+        out = in;
+    JNAdjustPathSeparators(out);
+}
+
 bool JNPathToSystem(const cIKWString& path, std::string& out) {
     const uint32 n = path.Strlen();
     if (std::memchr(path.Data(), '\0', n)) {

@@ -81,6 +81,8 @@ bool WildcardMatch(const cJNString& text, const cJNString& pattern, bool caseSen
 // Turns every '\\' into '/' in place. Names in data written for the original program use
 // backslashes.
 void JNAdjustPathSeparators(cJNString& path);
+// The same from `in` into `out`, the form the shell's callers use; in and out may be one string.
+void VX9AdjustPathSeparatorsForPlatform(const cJNString& in, cJNString& out);
 
 // The bytes of a system-encoded path as they go to the operating system. Text is UTF-8 on this
 // platform and goes to the file system unchanged. False (errno EINVAL) for a text that holds a zero

@@ -90,6 +90,9 @@ TEST_F(Alerts, NoBoxOffTheMainThreadOrWhileForbidden) {
     const std::string log = Log();
     EXPECT_NE(log.find("worker trouble\n"), std::string::npos);
     EXPECT_NE(log.find("full screen trouble\n"), std::string::npos);
+    // Each refusal says why on a line of its own.
+    EXPECT_NE(log.find("worker trouble\nMessageToAlert called from secondary thread\n"), std::string::npos);
+    EXPECT_NE(log.find("full screen trouble\nMessageToAlert called while fullscreen\n"), std::string::npos);
 }
 
 TEST_F(Alerts, TheRealBoxIsNotShownWithoutADisplayableDriver) {

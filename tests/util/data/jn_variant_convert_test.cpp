@@ -281,6 +281,23 @@ TEST(JNVariantConvert, LargeFloatsKeepEveryDigitAndComeBack) {
     }
 }
 
+// Whole numbers beyond the signed 64-bit range but within the unsigned one: a negative text is read
+// as signed, which cannot hold them, so a float target takes the value the text names.
+TEST(JNVariantConvert, NegativeWholeNumbersBeyondTheSigned64BitRangeReadBackIntoFloats) {
+    for (const double value : {-1e19, -12094979749256888320.0, -18446744073709549568.0}) {
+        cJNString text;
+        cJNVariant::ConvertToString(cJNVariant(value), text);
+        SCOPED_TRACE(text.str());
+        EXPECT_EQ(Text(text.ToChar()).GetValFloat64(), value);
+        EXPECT_EQ(Text(text.ToChar()).GetValFloat32(), static_cast<float>(value));
+    }
+    // One past the signed range still rounds to the nearest double, not to a wrapped integer.
+    EXPECT_EQ(Text("-9223372036854775809").GetValFloat64(), -9223372036854775808.0);
+    EXPECT_EQ(Text("-9223372036854775808").GetValFloat64(), -9223372036854775808.0);
+    // Integer targets keep the low 64 bits, as before.
+    EXPECT_EQ(Text("-10000000000000000000").GetValSint64(), int64(8446744073709551616));
+}
+
 TEST(JNVariantConvert, PointerTextHelpers) {
     cJNString text;
     ConvertPointerToString(reinterpret_cast<void*>(uintptr_t(0x10)), text);

@@ -344,6 +344,14 @@ TEST(PathText, SeparatorsAndSystemForm) {
     cJNString path("Plugins\\Maps\\a.dat");
     JNAdjustPathSeparators(path);
     EXPECT_EQ(path.str(), "Plugins/Maps/a.dat");
+    cJNString copied;
+    const cJNString original("Sys\\Resources.ini");
+    VX9AdjustPathSeparatorsForPlatform(original, copied);
+    EXPECT_EQ(copied.str(), "Sys/Resources.ini");
+    EXPECT_EQ(original.str(), "Sys\\Resources.ini");
+    cJNString same("a\\b\\");
+    VX9AdjustPathSeparatorsForPlatform(same, same);
+    EXPECT_EQ(same.str(), "a/b/") << "in and out may be the same string";
 
     std::string system;
     EXPECT_TRUE(JNPathToSystem(cJNString("/tmp/caf\xc3\xa9"), system));
