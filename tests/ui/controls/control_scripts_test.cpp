@@ -267,6 +267,8 @@ TEST_F(ControlScripts, AreasAtTheEndsOfTheRangeSizeAndPaint) {
         {"clsid=KWWinOutline style=raised", false},
         {"clsid=KWWinFolders listelement=\"A\" listelement=\"B\"", false},
         {"clsid=KWWinScrollbar minmaxvalue=(0,50) initvalue=7", false},
+        {"clsid=KWWinBtn caption=\"Go\"", true},
+        {"clsid=KWWinOptGrp option=\"1:One:0::\" option=\"2:Two:0::\"", true},
     };
     for (const auto& control : controls)
         for (const char* area : areas) {
@@ -303,6 +305,36 @@ TEST_F(ControlScripts, RowsAsTallAsTheRangeLayOutAndPaint) {
     EXPECT_EQ(high, 2); // both rows, none fitting
 }
 
+// An option's image strip is the script's too: one spanning the range, or inside out, is cut into
+// frames that the button shows in each of its states, placed and painted within the range.
+TEST_F(ControlScripts, OptionStripsAtTheEndsOfTheRangeShowEveryState) {
+    for (const char* strip : {"(-2147483648,-2147483648,2147483647,2147483647)",
+                              "(2147483647,2147483647,-2147483648,-2147483648)"}) {
+        SCOPED_TRACE(strip);
+        auto* group = Build<cKWWinOptGrp>(
+            std::string(
+                "<LEGACY clsid=KWWinOptGrp area=(0,0,100,100) option=\"1:One:0:{00000001,00000002}:") +
+            strip + "\" option=\"2:Two:0::\">");
+        ASSERT_NE(group, nullptr);
+        group->ShowWindow();
+        manager->Plot();
+        cIKWWinBtnControl* button = group->GetOptBtn(1);
+        ASSERT_NE(button, nullptr);
+        cJNRect frame, again;
+        EXPECT_TRUE(button->GetImageArea(frame));
+        EXPECT_TRUE(button->SetButtonStyle(button->GetStyle()));
+        EXPECT_TRUE(button->GetImageArea(again));
+        EXPECT_EQ(again, frame) << "the strip handed back is cut into the same frames";
+        for (const bool checked : {true, false}) {
+            button->SetChecked(checked);
+            manager->Plot();
+        }
+        button->AsIKWWin()->SetFlag(cIKWWin::kWinFlagEnabled, false);
+        manager->Plot();
+        button->Release();
+    }
+}
+
 // The combo box's arrow strip is the script's too: a strip wider and taller than the range, or
 // inside out, gives cells that are placed, shown in every state and painted within the range (the
 // checking build stops at any sum that leaves it).
@@ -316,10 +348,10 @@ TEST_F(ControlScripts, AComboArrowStripAsLargeAsTheRangeLaysOutAndPaints) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.strip);
-        auto* combo = Build<cKWWinCombo>(
-            std::string("<LEGACY clsid=KWWinCombo area=(0,0,100,20) listelement=\"One\" "
-                        "combodownarrowimage={00000001,00000002} combodownarrowrect=") +
-            c.strip + ">");
+        auto* combo =
+            Build<cKWWinCombo>(std::string("<LEGACY clsid=KWWinCombo area=(0,0,100,20) listelement=\"One\" "
+                                           "combodownarrowimage={00000001,00000002} combodownarrowrect=") +
+                               c.strip + ">");
         ASSERT_NE(combo, nullptr);
         combo->ShowWindow();
         manager->Plot();

@@ -462,8 +462,9 @@ bool cKWWinOptGrp::AutoSize() {
 }
 
 bool cKWWinOptGrp::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
-    int32 width = std::max(right - left, 1);
-    int32 height = std::max(bottom - top, 1);
+    // A script may give any corners: the sizes and the far corner stay in the int32 range.
+    int32 width = gfx2d::Saturate32(std::max<int64>(int64(right) - left, 1));
+    int32 height = gfx2d::Saturate32(std::max<int64>(int64(bottom) - top, 1));
     if (width != GetW() || height != GetH()) {
         if (mFillType == 0)
             mFillSize = height;
@@ -473,7 +474,8 @@ bool cKWWinOptGrp::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
             height = std::clamp(height, limits.top, std::max(limits.top, limits.bottom));
         }
     }
-    const bool done = cKWWin::SetArea(left, top, left + width, top + height);
+    const bool done = cKWWin::SetArea(left, top, gfx2d::Saturate32(int64(left) + width),
+                                      gfx2d::Saturate32(int64(top) + height));
     on_layout(width, height);
     return done;
 }
