@@ -269,6 +269,7 @@ TEST_F(ControlScripts, AreasAtTheEndsOfTheRangeSizeAndPaint) {
         {"clsid=KWWinScrollbar minmaxvalue=(0,50) initvalue=7", false},
         {"clsid=KWWinBtn caption=\"Go\"", true},
         {"clsid=KWWinOptGrp option=\"1:One:0::\" option=\"2:Two:0::\"", true},
+        {"clsid=KWWinGrid", false},
     };
     for (const auto& control : controls)
         for (const char* area : areas) {
