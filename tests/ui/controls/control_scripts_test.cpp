@@ -270,6 +270,7 @@ TEST_F(ControlScripts, AreasAtTheEndsOfTheRangeSizeAndPaint) {
         {"clsid=KWWinBtn caption=\"Go\"", true},
         {"clsid=KWWinOptGrp option=\"1:One:0::\" option=\"2:Two:0::\"", true},
         {"clsid=KWWinGrid", false},
+        {"clsid=KWWinTreeView node=\"a:Alpha:Root:first:\" node=\"b:Beta:a:sorted:\"", false},
     };
     for (const auto& control : controls)
         for (const char* area : areas) {

@@ -185,7 +185,9 @@ void cKWWinTreeView::RecalculateAll() {
     mRowCount = int32(mRows.size());
     mNeedsRecalc = false;
     const int32 rh = std::max(int32(mRowHeight), 1);
-    const int32 winW = GetW(), winH = GetH();
+    // An inside-out area (a script's) has no room at all: its negative size would take the sums
+    // below out of the int32 range.
+    const int32 winW = std::max(GetW(), 0), winH = std::max(GetH(), 0);
 
     // In 64 bits: the row height may be a script's, as large as the range. A buffer that tall is
     // refused by its Init, and the tree then paints its background only.
@@ -270,7 +272,7 @@ void cKWWinTreeView::remove_bar(bool vertical) {
 
 bool cKWWinTreeView::update_scroll_bars() {
     const int32 rh = std::max(int32(mRowHeight), 1);
-    const int32 winW = GetW(), winH = GetH();
+    const int32 winW = std::max(GetW(), 0), winH = std::max(GetH(), 0);
     const int32 bufferW = mpBuffer != nullptr ? int32(mpBuffer->Width()) : 0;
     const int32 overflowX = 2 * int32(mGutterX) + (mRowCount > 0 ? bufferW : 0) - winW;
     const int32 fitting = (winH - 2 * int32(mGutterY)) / rh;
@@ -313,11 +315,11 @@ void cKWWinTreeView::set_bar_ranges() {
     if (mpHBar != nullptr) {
         const int32 bufferW = mpBuffer != nullptr ? int32(mpBuffer->Width()) : 0;
         const int32 maximum =
-            std::max(2 * int32(mGutterX) + bufferW - GetW() + (mpVBar != nullptr ? t : 0), 0);
+            std::max(2 * int32(mGutterX) + bufferW - std::max(GetW(), 0) + (mpVBar != nullptr ? t : 0), 0);
         apply(mpHBar, maximum, uint32(maximum), uint32(maximum));
     }
     if (mpVBar != nullptr) {
-        const int32 fit = std::max((GetH() - 2 * int32(mGutterY)) / rh, 0);
+        const int32 fit = std::max((std::max(GetH(), 0) - 2 * int32(mGutterY)) / rh, 0);
         const int32 maximum = std::max(mRowCount - fit + (mpHBar != nullptr ? CeilDiv(t, rh) : 0), 0);
         apply(mpVBar, maximum, uint32(maximum), fit != 0 ? uint32((fit + mRowCount - 1) / fit) : uint32(maximum));
     }
