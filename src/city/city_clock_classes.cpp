@@ -17,15 +17,20 @@ namespace {
 cIKWUnknown* MakeSimulator() { return static_cast<cIVX9Simulator*>(new cVX9Simulator); }
 cIKWUnknown* MakeClock() { return static_cast<cIVX924HourClock*>(new cVX924HourClock); }
 cIKWUnknown* MakeHistory() { return static_cast<cIVX9HistoryWarehouse*>(new cVX9HistoryWarehouse); }
-cIKWUnknown* MakeCity() { return static_cast<cIVX9City*>(new cVX9City); }
 
 } // namespace
+
+cIKWUnknown* KWCOM_CreatecVX9City() { return static_cast<cIVX9City*>(new cVX9City); }
+uint32 KWCOM_cVX9CityCLSID() { return kVX9CityCLSID; }
+uint32 KWCOM_cVX9SimulatorCLSID() { return kVX9SimulatorCLSID; }
+uint32 KWCOM_cVX924HourClockCLSID() { return kVX924HourClockCLSID; }
+uint32 KWCOM_cVX9HistoryWarehouseCLSID() { return kVX9HistoryWarehouseCLSID; }
 
 bool VX9RegisterCityClockClasses() {
     cJNCOMDllDirector* director = VX9GetCOMDirector();
     bool all = director->ReplaceCls(kVX9SimulatorCLSID, &MakeSimulator);
     all &= director->ReplaceCls(kVX924HourClockCLSID, &MakeClock);
     all &= director->ReplaceCls(kVX9HistoryWarehouseCLSID, &MakeHistory);
-    all &= director->ReplaceCls(kVX9CityCLSID, &MakeCity);
+    all &= director->ReplaceCls(kVX9CityCLSID, &KWCOM_CreatecVX9City);
     return all;
 }

@@ -4,4 +4,15 @@
 // message headers cannot share a translation unit).
 #pragma once
 
+#include "util/base/types.h"
+
 bool VX9RegisterCityClockClasses();
+
+// The object model's names of the four classes: the city's creator (the object starts with no
+// reference) and each class id.
+class cIKWUnknown;
+cIKWUnknown* KWCOM_CreatecVX9City();
+uint32 KWCOM_cVX9CityCLSID();
+uint32 KWCOM_cVX9SimulatorCLSID();
+uint32 KWCOM_cVX924HourClockCLSID();
+uint32 KWCOM_cVX9HistoryWarehouseCLSID();

@@ -13,6 +13,10 @@ cIKWUnknown* MakeDriver() {
 
 } // namespace
 
+uint32 KWCOM_cVX9ConfigRuleManagerCLSID() {
+    return kVX9ConfigRuleManagerCLSID;
+}
+
 bool VX9RegisterGDriverClasses() {
     bool all = GetVX9GDriversCOMDirector()->ReplaceCls(kKGLDriverDX7CLSID, &MakeDriver);
     all &= VX9GetCOMDirector()->ReplaceCls(kVX9ConfigRuleManagerCLSID, &KWCOM_CreatecVX9ConfigRuleManager);

@@ -106,6 +106,7 @@ public:
     float Width() const { return mWidth; }
     float Depth() const { return mDepth; }
     LNDRect CityRect() const { return {0, 0, mCellCountX, mCellCountZ}; }
+    void GetCityRectInTerrainGridUnits(LNDRect& rect) const { rect = CityRect(); }
     int32 GetVertIndex(int32 x, int32 z) const override { return x + z * mVertexCountX; }
     void GetVertex(int32 index, int32& x, int32& z) const override;
     bool LocationIsInBounds(float x, float z) const override;

@@ -133,3 +133,7 @@ public:
 protected:
     ~cILNDTerrain() = default;
 };
+
+// The read-only height-map face (interface id kILNDTerrainMapIID) is the terrain's own interface;
+// its height-map operations open it.
+using cILNDTerrainMap = cILNDTerrain;

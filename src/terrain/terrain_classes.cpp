@@ -8,6 +8,8 @@
 
 cIKWUnknown* KWCOM_CreatecLNDTerrain() { return static_cast<cILNDTerrain*>(new cLNDTerrain); }
 
+uint32 KWCOM_cLNDTerrainCLSID() { return kLNDTerrainCLSID; }
+uint32 KWCOM_cLNDSurfaceWaterCLSID() { return kLNDSurfaceWaterCLSID; }
 cIKWUnknown* KWCOM_CreatecLNDSurfaceWater() { return static_cast<cILNDSurfaceWater*>(new cLNDSurfaceWater); }
 
 bool VX9RegisterTerrainClasses() {

@@ -3,6 +3,8 @@
 // real terrain and saved cities save and load it.
 #pragma once
 
+#include "util/base/types.h"
+
 class cIKWUnknown;
 
 // Registers the classes with the game's director. Safe to call more than once; true when every
@@ -11,3 +13,5 @@ bool VX9RegisterTerrainClasses();
 
 cIKWUnknown* KWCOM_CreatecLNDTerrain();
 cIKWUnknown* KWCOM_CreatecLNDSurfaceWater();
+uint32 KWCOM_cLNDTerrainCLSID();
+uint32 KWCOM_cLNDSurfaceWaterCLSID();

@@ -234,3 +234,28 @@ TEST_F(AppSwitchesTest, ScriptLimitsAreSettingsOfTheIniFile) {
         KWLua5SetDefaultLimits(defaults);
     }
 }
+
+// A size that is not a standard start-up size is replaced unless the command line allows any
+// ("on" or "enabled", in any case).
+TEST_F(AppSwitchesTest, OnlyTheCustomResolutionSwitchAllowsAnySize) {
+    const struct {
+        const char* switches;
+        bool anySize;
+    } cases[] = {{"-r1000x700", false},
+                 {"-r1000x700 -CustomResolution:off", false},
+                 {"-r1000x700 -CustomResolution:", false},
+                 {"-CustomResolution:ON", true},
+                 {"-CustomResolution:Enabled", true}};
+    for (const auto& c : cases) {
+        StartedApp game(folder, Line(std::string(c.switches) + " -w").c_str());
+        ASSERT_TRUE(game.started) << c.switches;
+        EXPECT_EQ(game.app->IsStartupResolutionOK(1000, 700), c.anySize) << c.switches;
+        EXPECT_TRUE(game.app->IsStartupResolutionOK(1280, 1024)) << c.switches;
+        if (!c.anySize) {
+            const VX9Preferences* prefs = game.app->GetPreferences();
+            ASSERT_NE(prefs, nullptr);
+            EXPECT_EQ(prefs->video.width, 1024u) << c.switches;
+            EXPECT_EQ(prefs->video.height, 768u) << c.switches;
+        }
+    }
+}

@@ -17,6 +17,7 @@
 #include "app/qp_hooks.h"
 #include "app/started_app.h"
 #include "app/vx9_preferences.h"
+#include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -29,6 +30,7 @@
 #include "gfx2d/system/kw_screen_buffer_interface.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "platform/loop/fake_clock.h"
 #include "platform/system/preferences_store.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/strings/vx_detokenizer_game_sources.h"
@@ -40,6 +42,7 @@
 #include "script/vx_lua.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "util/data/kw_variant.h"
+#include "util/system/language/kw_language_manager.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {
@@ -194,6 +197,28 @@ TEST_F(StartedAppTest, FoldersComeFromTheDataAndUserFolders) {
         c.get(path);
         EXPECT_EQ(path.str(), c.expected);
     }
+}
+
+// A language counts as installed when its folder under the data folder holds texts ("*.str*") or
+// packed files ("*.dat"); an empty folder, one with other files only, or none at all does not.
+TEST_F(StartedAppTest, OnlyLanguagesWhoseFolderHoldsTextsOrPackedFilesAreRegistered) {
+    cIKWLanguageManager* lm = JN::LM();
+    ASSERT_NE(lm, nullptr);
+    const auto folderOf = [&](uint32 id) {
+        cJNString name;
+        EXPECT_TRUE(lm->GetLanguageDirectoryName(name, id));
+        return folder.DataDirectory() + name.str() + "/";
+    };
+    folder.AddTextFile(folderOf(2) + "Texts.dat", "packed");
+    folder.AddTextFile(folderOf(3) + "Menus.strings", "texts");
+    std::filesystem::create_directories(folderOf(4));
+    folder.AddTextFile(folderOf(5) + "readme.txt", "other");
+    app->FindAndRegisterAllAvailableLanguages();
+    EXPECT_TRUE(lm->CanSwitchToLanguage(2));
+    EXPECT_TRUE(lm->CanSwitchToLanguage(3));
+    EXPECT_FALSE(lm->CanSwitchToLanguage(4)) << "an empty folder";
+    EXPECT_FALSE(lm->CanSwitchToLanguage(5)) << "no texts or packed files";
+    EXPECT_FALSE(lm->CanSwitchToLanguage(6)) << "no folder";
 }
 
 TEST_F(StartedAppTest, TestScriptsAreFoundOnlyInsideTheUserAndScriptFolders) {
@@ -470,4 +495,64 @@ TEST_F(StartedAppTest, TheReportUploaderIsNeverRunFromAPlugInFolder) {
     EXPECT_FALSE(app->LaunchExceptionReportUploader());
     app->DoFatalExceptionProcessing();
     EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+// The idle work by the clock: once a second at most; the timer message after 30 seconds without
+// input (the idle time, then 25 plus the time since the input), every 300 seconds otherwise; the
+// preferences saved every 30 minutes.
+TEST(StartedAppIdle, TimerMessagesAndPreferenceSavesFollowTheClock) {
+    FakeMonotonicClock clock;
+    GameFolder folder;
+    AddStartingData(folder);
+    StartedApp started(folder);
+    ASSERT_TRUE(started.started);
+    cVX9App* app = started.app;
+    CountingTarget target;
+    ASSERT_NE(QP::spMS2, nullptr);
+    QP::spMS2->AddNotification(&target, kMsgVX9AppTimer);
+    auto idle = [&](uint64 ms) {
+        clock.AdvanceMs(ms);
+        app->OnIdle(0);
+        app->RunMessageServer2Pump(0, 10, 1000);
+    };
+    auto input = [&] {
+        cJNAutoRefCount<cJNMessage2Standard> m(new cJNMessage2Standard());
+        m->SetType(0xFA0C6390);
+        app->DoMessage(m.get());
+    };
+    app->RunMessageServer2Pump(0, 10, 1000);
+    target.firstWords.clear();
+    input();
+    for (int second = 0; second < 30; ++second)
+        idle(1001);
+    EXPECT_TRUE(target.firstWords.empty()) << "30 seconds without input are not yet idle";
+    idle(1001);
+    idle(1001);
+    idle(1001);
+    EXPECT_EQ(target.firstWords, (std::vector<uint32>{31, 57, 58}));
+    idle(500);
+    EXPECT_EQ(target.firstWords.size(), 3u) << "no check within a second of the last";
+
+    // Input ends the series; with input all along the message still comes every 300 seconds.
+    target.firstWords.clear();
+    for (int second = 0; second < 305; ++second) {
+        input();
+        idle(1001);
+    }
+    EXPECT_EQ(target.firstWords, (std::vector<uint32>{60}));
+
+    cJNString path;
+    app->GetAppPreferencesFilePath(path);
+    std::filesystem::remove(path.str());
+    for (int minute = 0; minute < 24; ++minute) {
+        input();
+        idle(60 * 1000);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path.str()));
+    for (int minute = 0; minute < 8; ++minute) {
+        input();
+        idle(60 * 1000);
+    }
+    EXPECT_TRUE(std::filesystem::exists(path.str())) << "saved once 30 minutes have passed";
+    QP::spMS2->RemoveNotification(&target, kMsgVX9AppTimer);
 }

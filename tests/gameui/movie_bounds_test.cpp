@@ -1,8 +1,13 @@
-// Where the intro's movies play in the port: stretched over it, or scaled up by the whole factor
-// that fits best, falling back to the smallest rectangle of the port's shape that holds the movie.
+// Which keys are movies, and where the intro's movies play in the port: stretched over it, or
+// scaled up by the whole factor that fits best, falling back to the smallest rectangle of the
+// port's shape that holds the movie.
 #include "gameui/vx9_movie_player.h"
+#include "gameui/vx9_movie_player_win.h"
 
 #include <gtest/gtest.h>
+
+#include "framework/object/auto_ref_count.h"
+#include "persist/resources/kw_persist_resource_key.h"
 
 TEST(MovieBounds, ScaledUpStretchedOrHeldAtNaturalSizeCentredInThePort) {
     const struct {
@@ -24,4 +29,37 @@ TEST(MovieBounds, ScaledUpStretchedOrHeldAtNaturalSizeCentredInThePort) {
         EXPECT_EQ(r.right, c.expected.right) << c.movieW << "x" << c.movieH;
         EXPECT_EQ(r.bottom, c.expected.bottom) << c.movieW << "x" << c.movieH;
     }
+}
+
+// Only the three movie resources of group 1 name a file; a key of another type, group or instance
+// is no movie and opens nothing.
+TEST(MoviePlayerWindow, OnlyTheThreeMovieKeysNameAFile) {
+    const struct {
+        cKWPersistResourceKey key;
+        const char* file;
+    } cases[] = {
+        {{kVX9MovieResourceType, 1, 1}, "VX9Intro.mov"}, {{kVX9MovieResourceType, 1, 2}, "BV_logo.mov"},
+        {{kVX9MovieResourceType, 1, 3}, "Quenta.mov"},   {{kVX9MovieResourceType, 1, 4}, ""},
+        {{kVX9MovieResourceType, 2, 1}, ""},            {{0x856ddbac, 1, 1}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(cVX9BrindlePlayerWin::MovieFileName(c.key), c.file) << c.key.mType << "," << c.key.mGroup
+                                                                          << "," << c.key.mInstance;
+    static int opened = 0;
+    VX9SetMoviePlayerFactory([]() -> std::unique_ptr<cIVX9MoviePlayer> {
+        struct Counting final : cIVX9MoviePlayer {
+            bool Open(const std::string&, int32&, int32&) override { return ++opened, false; }
+            void SetBounds(const cJNRect&) override {}
+            void Play() override {}
+            bool Update() override { return false; }
+            bool IsPlaying() const override { return false; }
+            void Close() override {}
+        };
+        return std::make_unique<Counting>();
+    });
+    cJNAutoRefCount<cVX9BrindlePlayerWin> player(new cVX9BrindlePlayerWin);
+    EXPECT_FALSE(player->QueueMovie(cKWPersistResourceKey(kVX9MovieResourceType, 2, 1), 0));
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(player->IsMovieOpen());
+    VX9SetMoviePlayerFactory(nullptr);
 }

@@ -68,6 +68,13 @@ TEST(ProgressScreen, TheCompositeIsClippedToBothBuffers) {
     for (int32 y = 0; y < 4; ++y)
         for (int32 x = 0; x < 4; ++x)
             EXPECT_EQ(dest->GetPixel(x, y), 0xff000000u) << x << "," << y;
+    // The two pictures come from the saved city apart: an alpha picture smaller than the colour
+    // picture lets nothing through beyond its own edge.
+    auto small = Buffer(1, 1, 0xff);
+    VX9AdditiveAlphaBltNoSpanList(dest, color, small, cJNRect(0, 0, 3, 3), cJNRect(0, 0, 3, 3));
+    EXPECT_EQ(dest->GetPixel(0, 0), 0xffffffffu);
+    EXPECT_EQ(dest->GetPixel(1, 0), 0xff000000u);
+    EXPECT_EQ(dest->GetPixel(2, 2), 0xff000000u);
 }
 
 TEST(ProgressScreen, WithoutItsServicesTheScreenDrawsNothingAndGoesQuietly) {

@@ -13,6 +13,7 @@
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "gdriver/config/vx9_config_rule_manager.h"
+#include "gdriver/driver/gdriver.h"
 #include "props/rules/rules_test_support.h"
 #include "props/rules/vx9_register_rules_classes.h"
 #include "props/rules/vx9_render_properties.h"
@@ -114,6 +115,11 @@ protected:
 };
 
 using Names = std::vector<std::string>;
+
+TEST(ConfigRuleClasses, TheClassIdsOfTheRuleManagerAndTheDriver) {
+    EXPECT_EQ(KWCOM_cVX9ConfigRuleManagerCLSID(), 0x0A1D8285u);
+    EXPECT_EQ(nKGLDX7::KWCOM_cKGLDriverDX7CLSID(), 0xBADB6906u);
+}
 
 TEST_F(ConfigRules, WhichRulesApply) {
     struct Case {

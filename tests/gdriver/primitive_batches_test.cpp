@@ -149,6 +149,36 @@ TEST_F(Batches, LongStripsAndQuadStripsDrawEveryTriangleInParts) {
     }
 }
 
+TEST_F(Batches, StripsLargerThanTheBufferGoOnWhereTheLastPartEnded) {
+    // Strips repeat the last vertices of a part, so no triangle or segment is lost at a seam:
+    // 9000 vertices make 8998 triangles or quad halves, 8999 segments, 4500 quads, 4500 lines.
+    const auto v = Vertices(9000);
+    const struct {
+        eGDPrimType type;
+        const char* call;
+        int32 perDraw; // what one GL draw of n counted adds: n - perDraw
+        uint32 expected;
+    } cases[] = {
+        {kGDPrimTriangleStrip, "DrawElements", 0, 3 * 8998},
+        {kGDPrimQuadStrip, "DrawElements", 0, 3 * 8998},
+        {kGDPrimQuads, "DrawElements", 0, 6 * 2250},
+        {kGDPrimLineStrip, "DrawArrays", 1, 8999},
+        {kGDPrimLines, "DrawArrays", 0, 9000},
+        {kGDPrimPoints, "DrawArrays", 0, 9000},
+    };
+    for (const auto& c : cases) {
+        gl().Clear();
+        driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v.data());
+        driver->DrawArrays(c.type, 0, 9000);
+        EXPECT_EQ(driver->GetError(), kGDErrorNone) << c.type;
+        driver->Flush();
+        uint32 total = 0;
+        for (const GLCall& d : gl().Named(c.call))
+            total += uint32(d.Arg(c.call == std::string("DrawArrays") ? 2 : 1)) - uint32(c.perDraw);
+        EXPECT_EQ(total, c.expected) << c.type;
+    }
+}
+
 TEST_F(Batches, ByteAndIntIndicesDrawAsShortOnes) {
     const auto v = Vertices(8);
     driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v.data());

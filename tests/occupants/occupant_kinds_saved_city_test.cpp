@@ -190,9 +190,12 @@ TEST_F(OccupantKindsSavedCity, ADamagedWallRecordIsRefused) {
     // Each damaged copy goes to its own record and must not read.
     std::vector<uint8> v1 = bytes;
     v1[0] = 1;
-    const std::vector<std::vector<uint8>> damaged = {
+    std::vector<std::vector<uint8>> damaged = {
         v1, std::vector<uint8>(bytes.begin(), bytes.end() - 1),
         std::vector<uint8>(bytes.begin(), bytes.begin() + bytes.size() / 2)};
+    // Cut short anywhere: in the base record, the wall's fields or the lot's reference.
+    for (std::size_t length = 0; length + 1 < bytes.size(); ++length)
+        damaged.emplace_back(bytes.begin(), bytes.begin() + length);
     uint32 instance = 10;
     for (const auto& record : damaged) {
         const cKWPersistResourceKey damagedKey(0x7E570002, 0, ++instance);

@@ -307,8 +307,8 @@ void cVX9City::Subscribe() {
             QP::spCommandServer->RegisterCommand(command.id, command.name, nullptr);
     if (QP::spCCM) {
         QP::spCCM->AddNotification2(mRelay, 0);
-        mCheatCodes.Register(QP::spCCM, kVX9CheatCodeChangeCityName, "NameTheTown");
-        mCheatCodes.Register(QP::spCCM, kVX9CheatCodeChangeMayorName, "GreetingsBoss");
+        mCheatCodes.Register(QP::spCCM, kVX9CheatCodeChangeCityName, kVX9CheatCodeChangeCityNameString);
+        mCheatCodes.Register(QP::spCCM, kVX9CheatCodeChangeMayorName, kVX9CheatCodeChangeMayorNameString);
     }
 }
 

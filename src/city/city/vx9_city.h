@@ -45,6 +45,8 @@ inline constexpr uint32 kVX9MsgWriteCityThumbnail = 0x26C63343;
 // The city's cheat codes.
 inline constexpr uint32 kVX9CheatCodeChangeCityName = 0xEA73FCC2;
 inline constexpr uint32 kVX9CheatCodeChangeMayorName = 0xEA73FCD8;
+inline constexpr const char* kVX9CheatCodeChangeCityNameString = "NameTheTown";
+inline constexpr const char* kVX9CheatCodeChangeMayorNameString = "GreetingsBoss";
 // Records of this group are kept unchanged from load to save.
 inline constexpr uint32 kVX9RetainedRecordGroup = 0xAB85E27D;
 inline constexpr cKWPersistResourceKey kVX9CheatCodeRecordKey{0x89D9B9EE, 0x69D9B9F1, 0};

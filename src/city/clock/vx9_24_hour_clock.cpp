@@ -62,9 +62,9 @@ bool cVX924HourClock::Init() {
     }
     if (QP::spCCM && !mCheatsRegistered) {
         mCheatsRegistered = true;
-        mCheatCodes.Register(QP::spCCM, kCheatSetHour, "HourCheckNow");
+        mCheatCodes.Register(QP::spCCM, kCheatSetHour, kVX9CheatCodeSet24HourClockTimeString);
         QP::spCCM->AddNotification2(this, kCheatSetHour);
-        mCheatCodes.Register(QP::spCCM, kCheatPauseClock, "Haltclock");
+        mCheatCodes.Register(QP::spCCM, kCheatPauseClock, kVX9CheatCodePause24HourClockString);
         QP::spCCM->AddNotification2(this, kCheatPauseClock);
     }
     if (mPauseCount <= 0 && mHiddenPauseCount <= 0)

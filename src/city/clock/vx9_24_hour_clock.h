@@ -73,6 +73,8 @@ public:
     // Cheat codes: "HourCheckNow <hour>", "Haltclock pause|resume|magnify <factor>".
     static constexpr uint32 kCheatSetHour = 0x281F7858;
     static constexpr uint32 kCheatPauseClock = 0xC9B73FBB;
+    static constexpr const char* kVX9CheatCodeSet24HourClockTimeString = "HourCheckNow";
+    static constexpr const char* kVX9CheatCodePause24HourClockString = "Haltclock";
 
     cVX924HourClock();
     ~cVX924HourClock() override;

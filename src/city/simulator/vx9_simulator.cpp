@@ -132,12 +132,12 @@ void cVX9Simulator::RegisterCheatCodes() {
     if (!QP::spCCM || mCheatsRegistered)
         return;
     mCheatsRegistered = true;
-    mCheatCodes.Register(QP::spCCM, kCheatSetTargetFrameRate, "RTQ");
+    mCheatCodes.Register(QP::spCCM, kCheatSetTargetFrameRate, kVX9CheatCodeSetTargetFrameRateString);
     QP::spCCM->AddNotification2(this, kCheatSetTargetFrameRate);
     // The date code only while the application has its debug functions on.
     mDateCheatRegistered = VX9CityDebugFunctionalityEnabled();
     if (mDateCheatRegistered) {
-        mCheatCodes.Register(QP::spCCM, kCheatSetDate, "DayMark");
+        mCheatCodes.Register(QP::spCCM, kCheatSetDate, kVX9CheatCodeSimulatorDateString);
         QP::spCCM->AddNotification2(this, kCheatSetDate);
     }
 }

@@ -55,6 +55,8 @@ public:
     // Cheat codes handled by DoCheatCode.
     static constexpr uint32 kCheatSetTargetFrameRate = 0x0AC07E24;
     static constexpr uint32 kCheatSetDate = 0x8A78BEFF;
+    static constexpr const char* kVX9CheatCodeSetTargetFrameRateString = "RTQ";
+    static constexpr const char* kVX9CheatCodeSimulatorDateString = "DayMark";
     // The script command "GetSimulationDate".
     static constexpr uint32 kGetSimulationDateCommand = 0x8BAC4B43;
 

@@ -135,3 +135,4 @@ private:
 
 // The object model's factory of the manager (class kVX9ConfigRuleManagerCLSID).
 cIKWUnknown* KWCOM_CreatecVX9ConfigRuleManager();
+uint32 KWCOM_cVX9ConfigRuleManagerCLSID();

@@ -797,6 +797,10 @@ void cGDriver::Flush() {
     mContext->ShutdownDevice();
 }
 
+uint32 KWCOM_cKGLDriverDX7CLSID() {
+    return kKGLDriverDX7CLSID;
+}
+
 cIKWGDriver* KWCOM_CreatecKGLDriverDX7() {
     return static_cast<cIKWGDriver*>(new cGDriver);
 }

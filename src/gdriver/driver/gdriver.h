@@ -296,5 +296,6 @@ private:
 
 // The driver's class factory: a new driver's cIKWGDriver face (no reference added yet).
 cIKWGDriver* KWCOM_CreatecKGLDriverDX7();
+uint32 KWCOM_cKGLDriverDX7CLSID();
 
 } // namespace nKGLDX7

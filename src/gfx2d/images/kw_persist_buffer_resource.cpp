@@ -9,6 +9,7 @@
 #include "gfx2d/images/image_bitmap.h"
 #include "gfx2d/images/kw_buffer_resource.h"
 #include "persist/records/kw_persist_db_serial_record.h"
+#include "softrender/native_pixel.h"
 #include "util/io/jn_file.h"
 
 namespace {
@@ -21,6 +22,24 @@ uint32 RecordRemaining(cIKWPersistDBSerialRecord& record) {
     const uint32 size = record.GetSize();
     const uint32 position = record.GetPosition();
     return size == kJNInvalidSize || position == kJNInvalidSize || position > size ? 0 : size - position;
+}
+
+// RGB555 and XRGB8888 pixels carry their unused top bits set, as the buffer's own colours and every
+// blit into them write them (the texture cache uploads 555 as 1555, so a clear bit would be drawn
+// transparent); the mask converter leaves bits no channel covers clear.
+void SetUnusedTopBits(uint8* bits, int32 stride, uint32 pixelBytes, int32 width, int32 height, uint32 type) {
+    uint32 top = 0;
+    if (type == cKWBufferColorType::kColorTypeRGB555 && pixelBytes == 2)
+        top = 0x8000;
+    else if (type == cKWBufferColorType::kColorTypeXRGB8888 && pixelBytes == 4)
+        top = 0xFF000000u;
+    if (top == 0)
+        return;
+    for (int32 y = 0; y < height; ++y) {
+        uint8* p = bits + int64(y) * stride;
+        for (int32 x = 0; x < width; ++x, p += pixelBytes)
+            StoreNativePixel(p, pixelBytes, LoadNativePixel(p, pixelBytes) | top);
+    }
 }
 
 } // namespace
@@ -261,8 +280,10 @@ bool cKWPersistBufferResource::LoadTGAFromRecord(cIKWPersistDBSerialRecord& reco
                                                   0xFF0000, 0xFF00, 0xFF);
         const cJNRGBColorConverter::Format destination(target);
         ok = destination.bitsPerPixel != 0;
-        if (ok)
+        if (ok) {
             cJNRGBColorConverter(destination, source).Convert(bits, stride, first, step, uint32(width), uint32(height));
+            SetUnusedTopBits(bits, stride, destination.bitsPerPixel / 8, width, height, target.type);
+        }
     }
     mpBuffer->Unlock(kImageResourceLockLoad);
     return ok;

@@ -34,10 +34,6 @@ int ReadFn(GifFileType* gif, GifByteType* buffer, int length) {
     return int(gread(static_cast<GSTREAM>(gif->UserData), buffer, length));
 }
 
-int WriteFn(GifFileType* gif, const GifByteType* buffer, int length) {
-    return int(gwrite(static_cast<GSTREAM>(gif->UserData), buffer, length));
-}
-
 bool StampIsKnown(GSTREAM stream) {
     char stamp[6];
     if (!gseek(stream, 0) || !greadall(stream, stamp, 6))
@@ -377,7 +373,19 @@ struct Writer {
     int32 tableBits;
     GifColorType table[256];
     int32 tableCount;
+    GSTREAM stream;
+    // The stream took less than it was given: giflib does not look at what its last write (the
+    // trailer, at close) returns, so the file is known to be short only from here.
+    bool shortWrite;
 };
+
+int WriteFn(GifFileType* gif, const GifByteType* buffer, int length) {
+    auto* writer = static_cast<Writer*>(gif->UserData);
+    const int64 written = gwrite(writer->stream, buffer, length);
+    if (written != length)
+        writer->shortWrite = true;
+    return int(written);
+}
 
 int32 WOpen(GINSTANCE** instance, GSTREAM stream, const char*, int32) {
     auto* writer = static_cast<Writer*>(galloc(sizeof(Writer)));
@@ -388,7 +396,8 @@ int32 WOpen(GINSTANCE** instance, GSTREAM stream, const char*, int32) {
     }
     std::memset(writer, 0, sizeof(Writer));
     int error = 0;
-    writer->gif = EGifOpen(stream, &WriteFn, &error);
+    writer->stream = stream;
+    writer->gif = EGifOpen(writer, &WriteFn, &error);
     if (writer->gif == nullptr) {
         gfree(writer);
         gfree(made);
@@ -407,9 +416,11 @@ int32 WClose(GINSTANCE* instance) {
         int error = 0;
         // Closing writes the trailer, and only after a screen descriptor does that make a file.
         const bool wroteFrames = instance->state >= 0;
-        ok = EGifCloseFile(writer->gif, &error) != GIF_ERROR && wroteFrames;
+        const bool closed = EGifCloseFile(writer->gif, &error) != GIF_ERROR;
+        ok = closed && wroteFrames && !writer->shortWrite;
         if (!ok)
-            DravoFail(kModule, wroteFrames ? GifErrorString(error) : "no frame was written");
+            DravoFail(kModule, !wroteFrames ? "no frame was written"
+                                            : GifErrorString(closed ? E_GIF_ERR_WRITE_FAILED : error));
         gfree(writer);
     }
     gfree(instance);

@@ -170,3 +170,21 @@ int32 WClose(GINSTANCE* instance) {
 const GMODULE kDravoFSHModule = {&dravo_fsh::About, &dravo_fsh::Is,   &dravo_fsh::Open,
                                  &dravo_fsh::Info,  &dravo_fsh::Read, &dravo_fsh::Close,
                                  &dravo_fsh::WOpen, &dravo_fsh::Write, &dravo_fsh::WClose};
+
+GMODULEDESC* FSH_about() { return kDravoFSHModule.about(); }
+int32 FSH_is(GSTREAM stream) { return kDravoFSHModule.is(stream); }
+int32 FSH_open(GINSTANCE** instance, GSTREAM stream, const char* name, int32 flag) {
+    return kDravoFSHModule.open(instance, stream, name, flag);
+}
+GINFO* FSH_info(GINSTANCE* instance, int32 frame) { return kDravoFSHModule.info(instance, frame); }
+int32 FSH_read(GINSTANCE* instance, GINFO* info, void* pixels, int32 rowBytes) {
+    return kDravoFSHModule.read(instance, info, pixels, rowBytes);
+}
+int32 FSH_close(GINSTANCE* instance) { return kDravoFSHModule.close(instance); }
+int32 FSH_wopen(GINSTANCE** instance, GSTREAM stream, const char* name, int32 frames) {
+    return kDravoFSHModule.wopen(instance, stream, name, frames);
+}
+int32 FSH_write(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 rowBytes) {
+    return kDravoFSHModule.write(instance, info, pixels, rowBytes);
+}
+int32 FSH_wclose(GINSTANCE* instance) { return kDravoFSHModule.wclose(instance); }

@@ -84,6 +84,10 @@ private:
     cY3DSpriteTableData mData;
 };
 
+// The interfaces the two resource ids answer are the classes themselves.
+using cIY3DResSpriteAnim = cY3DResSpriteAnim;
+using cIY3DResSpriteAnimTable = cY3DResSpriteAnimTable;
+
 // The place of frame `frame` in the sheet, starting from the entry's first frame: frames run along
 // a row, then down to the next row (from x = 0), then onto the next page.
 struct cY3DSpriteFrameRect {

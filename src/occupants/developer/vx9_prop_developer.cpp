@@ -713,6 +713,10 @@ bool cVX9PropDeveloper::Read(cIKWIStream& stream) {
     return true;
 }
 
+uint32 KWCOM_cVX9PropDeveloperCLSID() {
+    return kVX9PropDeveloperCLSID;
+}
+
 cIKWUnknown* KWCOM_CreatecVX9PropDeveloper() {
     return static_cast<cIVX9PropDeveloper*>(new cVX9PropDeveloper);
 }

@@ -145,3 +145,4 @@ private:
 };
 
 cIKWUnknown* KWCOM_CreatecVX9PropDeveloper();
+uint32 KWCOM_cVX9PropDeveloperCLSID();

@@ -84,6 +84,10 @@ uint32 cVX9WealthRequester::GetKWCLSID() const {
     return kVX9WealthRequesterCLSID;
 }
 
+uint32 KWCOM_cVX9WealthRequesterCLSID() {
+    return kVX9WealthRequesterCLSID;
+}
+
 cIKWUnknown* KWCOM_CreatecVX9WealthRequester() {
     return static_cast<cIVX9PropRequester*>(new cVX9WealthRequester);
 }

@@ -44,3 +44,4 @@ private:
 };
 
 cIKWUnknown* KWCOM_CreatecVX9WealthRequester();
+uint32 KWCOM_cVX9WealthRequesterCLSID();

@@ -67,3 +67,6 @@ private:
     float mMax[3] = {0.0f, 0.0f, 0.0f};
     cIVX9Occupant* mWallOccupant = nullptr;
 };
+
+// The interface its id answers is the class itself.
+using cIVX9LotRetainingWallModel = cVX9LotRetainingWallModel;

@@ -442,6 +442,10 @@ void cVX9CameraControl::UpdateScrollBounds() {
     };
 }
 
+void cVX9CameraControl::ClampScrollToBounds(const cY3DVector2& from, const cY3DVector2& to, cY3DVector2& out) const {
+    out = mScrollBoundsOn && !mScrollBounds.empty() ? VX9ClampScrollToBounds(mScrollBounds, from, to) : to;
+}
+
 bool cVX9CameraControl::ClampTargetToScrollBounds() {
     if (!mScrollBoundsOn || mScrollBounds.empty())
         return false;

@@ -138,6 +138,9 @@ public:
     const cY3DVector2& GetPlanePosition() const { return mPlanePosition; }
     const std::vector<cY3DVector2>& GetScrollBounds() const { return mScrollBounds; }
     void SetScrollBoundsOn(bool on) { mScrollBoundsOn = on; }
+    // Where a move from `from` to `to` in camera-plane coordinates ends inside the scroll bounds;
+    // `to` itself while the bounds are off or empty.
+    void ClampScrollToBounds(const cY3DVector2& from, const cY3DVector2& to, cY3DVector2& out) const;
     bool IsLoaded() const { return mLoaded; }
 
     cY3DVector2 ConvertWorldPointToCameraPlanePoint(const cY3DVector3& point) const;

@@ -130,7 +130,7 @@ void VX9DrawContext::SetDepthOffset(int32 offset) {
     if (mCamera == nullptr)
         return;
     const int32 unit = renderProperties != nullptr ? renderProperties->IntValue(kRPDepthOffset) : 2;
-    mCamera->SetDepthOffset(static_cast<float>(offset * unit));
+    mCamera->SetDepthOffset(static_cast<float>(offset) * static_cast<float>(unit));
     LoadProjection();
 }
 

@@ -855,9 +855,13 @@ void cVX9ModelMaker::DoZoomAndRotationChange(int32 oldZoom, int32 oldRotation, i
         LoadOccupantModelsForZoomAndRotation(o, mLastChange[2], mLastChange[3]);
     });
     mBulkUpdate = false;
-    if (any)
-        if (cIVX9ModelMakerServices* services = VX9ModelMakerServices())
-            services->DoTerrainHidingForCells(mCityRect, false);
+    if (!any)
+        return;
+    if (cIVX9ModelMakerServices* services = VX9ModelMakerServices())
+        services->DoTerrainHidingForCells(mCityRect, false);
+    // The bulk pass hid the cells without redrawing them: the ground is drawn again once, whole.
+    if (QP::spTerrain && mCityCellsX > 0 && mCityCellsZ > 0)
+        QP::spTerrain->RedisplayTerrain(false, false, LNDRect{0, 0, mCityCellsX - 1, mCityCellsZ - 1}, 0);
 }
 
 void cVX9ModelMaker::DoViewTranslationChange() {

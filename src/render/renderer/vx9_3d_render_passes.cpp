@@ -144,7 +144,7 @@ bool cVX93DRender::Draw() {
         const int32 first = mDirtyQueue.FirstDirtyFrame();
         const int32 frame = static_cast<int32>(mFrameCount);
         if (!mDirtyQueue.Empty() &&
-            (frame > first + IntProperty(kRPDirtyRectMergeFrames, 4) || frame < first))
+            (frame > int64(first) + IntProperty(kRPDirtyRectMergeFrames, 4) || frame < first))
             ProcessDirtyRectangleQueue();
     } else {
         mDirtyQueue.Clear();
@@ -160,8 +160,12 @@ bool cVX93DRender::Draw() {
     SetUICameraView();
     if (BoolProperty(kRPUseScreenShake, true)) {
         SetShakeOffsets();
-        mShakeX += IntProperty(kRPViewOffsetX, 0);
-        mShakeY += IntProperty(kRPViewOffsetY, 0);
+        // The offsets are render properties anyone can set: past the view's own size nothing of the
+        // picture is in view, and the sums stay there.
+        mShakeX = int32(std::clamp<int64>(int64(mShakeX) + IntProperty(kRPViewOffsetX, 0),
+                                          -int64(mViewportWidth), mViewportWidth));
+        mShakeY = int32(std::clamp<int64>(int64(mShakeY) + IntProperty(kRPViewOffsetY, 0),
+                                          -int64(mViewportHeight), mViewportHeight));
     } else {
         mShakeX = mShakeY = 0;
     }

@@ -227,8 +227,10 @@ void cVX93DRender::SetShakeOffsets() {
     for (auto it = mShakes.begin(); it != mShakes.end();) {
         cShake& s = *it;
         const float age = now - s.startTime;
-        // (A duration that is not a number is over at once.)
-        if (!(age <= s.duration)) {
+        // (A duration that is not a number is over at once; so is a shake stopped with an endless
+        // negative tail, whose start moved to minus infinity: its age is no number to read the
+        // curves at.)
+        if (!(age <= s.duration) || !std::isfinite(age)) {
             it = mShakes.erase(it);
             continue;
         }

@@ -28,6 +28,8 @@ public:
     virtual cIKWWin* AsIKWWin() = 0;
     // The child text edit, made when missing (null when it cannot be); no reference added.
     virtual cIKWWin* GetTextEdit() = 0;
+    // The combo box has no line input of its own: its text edit answers for it.
+    cIKWWin* GetLineInput() { return GetTextEdit(); }
     virtual bool SetFlag(int32 bits) = 0;
     virtual bool SetFlags(int32 flags) = 0;
     virtual bool ClearFlag(int32 bits) = 0;

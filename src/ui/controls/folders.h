@@ -73,6 +73,9 @@ private:
     int32 mSelected = -1;
 };
 
+// The interface its id answers is the class itself.
+using cIKWWinFolderRow = cKWWinFolderRow;
+
 class cIKWWinFolders : public cIKWUnknown {
 public:
     virtual cIKWWin* AsIKWWin() = 0;

@@ -128,6 +128,19 @@ bool cKWWinGen::GetBackgroundBitmap(BGBltType& type, cIKWBuffer*& bitmap) const 
     return true;
 }
 
+bool cKWWinGen::GetBackgroundBitmap(cIKWBuffer** out) const {
+    if (out == nullptr)
+        return true;
+    *out = mpBackground;
+    if (mpBackground != nullptr)
+        mpBackground->AddRef();
+    return true;
+}
+
+bool cKWWinGen::SetGutters(int8 left, int8 top, int8, int8) {
+    return SetGutters(uint8(left), uint8(top));
+}
+
 bool cKWWinGen::SetUserData(uint32 key, uint32 value) {
     if (key != 0)
         return false;
@@ -196,7 +209,10 @@ bool cKWWinGen::AddColorBar(uint32 id, int32 sizeMode, int32 outlineFlags, const
 
 bool cKWWinGen::AddDividerH(uint32 id, int32 y) {
     const int32 left = (mGenFlags & kWinGenFlagSideBar) != 0 ? mGutterX + 7 : mGutterX - 1;
-    return AddColorBar(id, 3, 14, cJNRect(left, y, GetW() - mGutterX, y + 8));
+    // The place comes from a script: the bar's far edges stay in the int32 range.
+    return AddColorBar(
+        id, 3, 14,
+        cJNRect(left, y, JNSaturateToInt32(int64(GetW()) - mGutterX), JNSaturateToInt32(int64(y) + 8)));
 }
 
 bool cKWWinGen::RemoveColorBar(uint32 id) {

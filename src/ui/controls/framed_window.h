@@ -82,6 +82,12 @@ public:
     bool SetWinGenFlag(uint32 flag, bool on) override;
     bool SetWinProc(cIKWWinProc* proc) override;
     cIKWWinProc* GetWinProc() const { return mpWinProc; }
+    uint32 GetCLSID() const { return nKWControlIDs::kGenClass; }
+    // Asks the win proc for an interface; false without one.
+    bool GetWinProcAs(uint32 iid, void** out) const {
+        return mpWinProc != nullptr && mpWinProc->QueryInterface(iid, out);
+    }
+    bool SetUserTarget(cIKWWinProc* proc) { return SetWinProc(proc); }
     bool GetUserArea(cJNRect& area) const {
         area = mUserArea;
         return true;
@@ -93,6 +99,13 @@ public:
     bool SetBackgroundBitmap(BGBltType type, cIKWBuffer* bitmap);
     bool SetBackgroundBitmap(cIKWBuffer* bitmap) { return SetBackgroundBitmap(mBltType, bitmap); }
     bool GetBackgroundBitmap(BGBltType& type, cIKWBuffer*& bitmap) const;
+    // The bitmap with a reference added (null without one); a null out pointer is ignored.
+    bool GetBackgroundBitmap(cIKWBuffer** out) const;
+    bool SetBackgroundBlitType(BGBltType type) { return SetBackgroundBitmap(type, mpBackground); }
+    bool GetBackgroundBlitType(BGBltType& type) const {
+        type = mBltType;
+        return true;
+    }
     bool SetBackgroundBitmap(uint32 type, cIKWBuffer* bitmap) override {
         return type <= kBltEdge && SetBackgroundBitmap(BGBltType(type), bitmap);
     }
@@ -116,6 +129,13 @@ public:
     bool GetGutters(int32& x, int32& y) const override {
         x = mGutterX;
         y = mGutterY;
+        return true;
+    }
+    // The four-side forms: only left and top are kept (as x and y), and x, y, x, y come back.
+    bool SetGutters(int8 left, int8 top, int8 right, int8 bottom);
+    bool GetGutters(int32& left, int32& top, int32& right, int32& bottom) const {
+        left = right = mGutterX;
+        top = bottom = mGutterY;
         return true;
     }
     // False when a child with the id exists or the bar cannot be made or added.

@@ -7,6 +7,10 @@
 #include "ui/fonts/kw_font.h"
 #include "ui/fonts/kw_font_sys.h"
 
+cIKWUnknown* CreateFontSys() { return KWCOM_CreatecKWFontSys(); }
+cIKWUnknown* CreateFontA() { return KWCOM_CreatecKWFont(); }
+cIKWUnknown* CreateBufferFontRenderer() { return KWCOM_CreatecKWBufferFontRenderer(); }
+
 bool KWRegisterFontClasses() {
     cJNCOMDllDirector* fonts = GetFontComDirector();
     bool all = fonts->ReplaceCls(kFontSystemCLSID, &KWCOM_CreatecKWFontSys);

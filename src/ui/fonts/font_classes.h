@@ -7,3 +7,11 @@
 
 // True when every class was taken over.
 bool KWRegisterFontClasses();
+
+class cIKWUnknown;
+
+// The font director's three makers: one new object of the class each (no reference added), null
+// when it cannot be made.
+cIKWUnknown* CreateFontSys();
+cIKWUnknown* CreateFontA();
+cIKWUnknown* CreateBufferFontRenderer();

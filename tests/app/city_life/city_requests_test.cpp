@@ -1,10 +1,14 @@
 // The city requests of the real application object: what they ask, what they save, and that
 // unsaved work is never dropped behind the player's back.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdint>
 #include <fstream>
 
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_file_replacement.h"
+#include "app/city_life/city_life_ids.h"
 #include "app/city_life/city_life_fakes.h"
 #include "app/city_life/vx9_new_city_specification.h"
 #include "framework/core/qp_pointers.h"
@@ -313,6 +317,23 @@ TEST_F(CityRequests, ASaveWritesTheRegionalCityAndUpdatesOnlyTheNeighboursOwnFil
     EXPECT_EQ(app->GetCity()->GetCitySerialNumber(), 7u);
 }
 
+// A file without a regional-city record loads through a tile's slot: the slot keeps its regional
+// city, whose serial number the city takes.
+TEST_F(CityRequests, AFileWithoutARegionalRecordLeavesTheSlotItsCity) {
+    ASSERT_NE(MakeCity(), nullptr);
+    ASSERT_TRUE(app->SaveCity(false));
+    ASSERT_TRUE(app->CloseCity());
+    cIVX9RegionalCity* regional = nullptr;
+    ASSERT_FALSE(VX9ReadRegionalCity(cJNString(CityPath().c_str()), regional)) << "saved outside a region";
+
+    FakeRegion region;
+    tVX9RegionalCitySlot* slot = region.Add("tile", 0, 0, 4, 4, 21, CityPath());
+    cIVX9RegionalCity* before = slot->get();
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), slot));
+    EXPECT_EQ(slot->get(), before);
+    EXPECT_EQ(app->GetCity()->GetCitySerialNumber(), 21u);
+}
+
 TEST_F(CityRequests, TheNewCityDialogTakesTheChosenTerrainFile) {
     FakeWindows windows;
     windows.windowId = kVX9NewCityDialogWindow;
@@ -379,6 +400,81 @@ TEST_F(CityRequests, AnObliteratedCityIsRebuiltInItsFileOnlyOnceTheNewCityIsSave
     QP::spMS2->MessageSend(message);
     EXPECT_NE(app->GetCity(), before);
     before->Release();
+}
+
+// Empties the obliteration's snapshots (the temporary files beside the city's file) as the old
+// city shuts down, so that the rebuild cannot read them.
+class SnapshotSpoiler final : public cIKWMessageTarget2 {
+public:
+    explicit SnapshotSpoiler(std::string folder) : mFolder(std::move(folder)) {
+        QP::spMS2->AddNotification(this, kVX9MsgCityShuttingDown);
+    }
+    ~SnapshotSpoiler() { QP::spMS2->RemoveNotification(this, kVX9MsgCityShuttingDown); }
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != 1 && iid != kIKWMessageTarget2IID)
+            return false;
+        *out = static_cast<cIKWMessageTarget2*>(this);
+        return true;
+    }
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+    bool DoMessage(cIKWMessage2*) override {
+        for (const std::string& name : FilesIn(mFolder))
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+                std::filesystem::resize_file(mFolder + name, 0);
+        return true;
+    }
+
+private:
+    std::string mFolder;
+};
+
+// An obliteration that cannot write its snapshot touches nothing: the city stays open as it was
+// and its file stays whole. One whose snapshot cannot be read back brings the city back from its
+// file.
+TEST_F(CityRequests, AnObliterationWhoseSnapshotFailsKeepsTheCity) {
+    cIVX9City* old = MakeCity();
+    old->SetEstablished(true);
+    RunDays(3);
+    ASSERT_TRUE(app->SaveCity(false));
+    const CityState saved = StateOf(old);
+    {
+        // The file-size limit cuts the snapshot off, as a full disk would.
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        rlimit small = limit;
+        small.rlim_cur = 64;
+        auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool obliterated = app->DoCityObliteration();
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, handler);
+        EXPECT_FALSE(obliterated);
+    }
+    EXPECT_EQ(app->GetCity(), old);
+    EXPECT_TRUE(old->GetEstablished());
+    EXPECT_EQ(SavePathOfCity(), CityPath());
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"}) << "no snapshot is left";
+
+    {
+        SnapshotSpoiler spoiler(regionsFolder);
+        EXPECT_FALSE(app->DoCityObliteration());
+    }
+    ASSERT_NE(app->GetCity(), nullptr);
+    EXPECT_EQ(StateOf(app->GetCity()), saved) << "the city is loaded back from its file";
+    EXPECT_TRUE(app->GetCity()->GetEstablished());
+    EXPECT_EQ(SavePathOfCity(), CityPath());
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+
+    // A city never saved whose temporary folder cannot be made has no snapshot either.
+    ASSERT_TRUE(app->CloseCity());
+    cIVX9City* fresh = MakeCity("Hillside");
+    ASSERT_NE(fresh, nullptr);
+    std::filesystem::remove_all(folder.UserDirectory() + "temp");
+    std::ofstream(folder.UserDirectory() + "temp") << "a file";
+    EXPECT_FALSE(app->DoCityObliteration());
+    EXPECT_EQ(app->GetCity(), fresh);
+    EXPECT_EQ(SavePathOfCity(), "");
 }
 
 // A city never saved is obliterated through a temporary snapshot: the rebuilt city is saved under

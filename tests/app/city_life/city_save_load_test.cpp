@@ -126,6 +126,20 @@ TEST_F(CitySaveLoad, AFailureAtAnyStepOfASaveLeavesThePreviousSaveLoadable) {
     EXPECT_EQ(StateOf(app->GetCity()).date, latest.date);
 }
 
+// A city never saved whose regions folder cannot be made (a file has its name): the save fails and
+// the city stays open, still without a file.
+TEST_F(CitySaveLoad, ASaveIntoAFolderThatCannotBeMadeFailsAndKeepsTheCityOpen) {
+    std::filesystem::remove_all(regionsFolder);
+    std::ofstream(regionsFolder.substr(0, regionsFolder.size() - 1)) << "a file";
+    cIVX9City* city = MakeCity();
+    ASSERT_NE(city, nullptr);
+    EXPECT_FALSE(app->SaveCity(false));
+    EXPECT_EQ(app->GetCity(), city);
+    EXPECT_EQ(SavePathOfCity(), "");
+    EXPECT_EQ(app->GetCityDBSegment(), nullptr);
+    RunDays(1);
+}
+
 TEST_F(CitySaveLoad, ALoadPutsBackTheBackupOfASaveCutOffBetweenItsRenames) {
     ASSERT_NE(MakeCity(), nullptr);
     ASSERT_TRUE(app->SaveCity(false));
@@ -175,10 +189,16 @@ TEST_F(CitySaveLoad, DamagedOrForeignFilesDoNotLoadAndLeaveNoCityOpen) {
          [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2); }},
         {"not a saved city", [](const std::string& p) { std::ofstream(p) << "hello"; }},
         {"missing file", [](const std::string& p) { std::filesystem::remove(p); }},
+        {"a folder",
+         [](const std::string& p) {
+             std::filesystem::remove(p);
+             std::filesystem::create_directory(p);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = regionsFolder + "damaged.vx9";
+        std::filesystem::remove_all(path);
         std::filesystem::copy_file(good, path, std::filesystem::copy_options::overwrite_existing);
         c.damage(path);
         EXPECT_FALSE(app->LoadCity(cJNString(path.c_str()), nullptr));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/started_app.h"
 #include "framework/core/jn_service_accessors.h"
@@ -172,4 +173,56 @@ TEST(GameUtilities, TheGamePausesItsDrawingAndAnimationAndFrameDelaysStillEnd) {
     EXPECT_FALSE(ticks->IsAnimationSystemPaused());
     ticks->Shutdown();
     ticks->Release();
+}
+
+namespace {
+
+// The progress messages that reach message server 2, with their value and text.
+class ProgressListener final : public cIKWMessageTarget2 {
+public:
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != 1 && iid != kIKWMessageTarget2IID)
+            return false;
+        *out = static_cast<cIKWMessageTarget2*>(this);
+        return true;
+    }
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+    bool DoMessage(cIKWMessage2* message) override {
+        auto* standard = static_cast<cIKWMessage2Standard*>(message);
+        values.push_back(standard->GetData1());
+        cIKWString* text = nullptr;
+        if (standard->GetString(kIKWStringIID, reinterpret_cast<void**>(&text)) && text != nullptr) {
+            texts.push_back(text->ToChar());
+            text->Release();
+        }
+        return true;
+    }
+    std::vector<uint32> values;
+    std::vector<std::string> texts;
+};
+
+} // namespace
+
+TEST(GameUtilities, ProgressMessagesAndFormattedMoneyTexts) {
+    EXPECT_FALSE(VX9SendProgressMessage(1, cJNString("no server"))) << "before start-up";
+    GameFolder folder;
+    AddStartingData(folder);
+    StartedApp game(folder);
+    ASSERT_TRUE(game.started);
+    ProgressListener listener;
+    cIKWMessageServer2* ms2 = JN::MS2();
+    ASSERT_NE(ms2, nullptr);
+    ms2->AddNotification(&listener, kMsgVX9Progress);
+    EXPECT_TRUE(VX9SendProgressMessage(40, cJNString("Loading the terrain")));
+    EXPECT_EQ(listener.values, std::vector<uint32>{40}) << "sent, not posted";
+    EXPECT_EQ(listener.texts, std::vector<std::string>{"Loading the terrain"});
+    ms2->RemoveNotification(&listener, kMsgVX9Progress);
+
+    cJNString money;
+    ASSERT_TRUE(VX9MakeFormattedMoneyString(1234.5, money, cJNString("%.2f")));
+    EXPECT_NE(money.Find("\xC2\xA7", 0, true), kJNStringNPos) << money.ToChar();
+    EXPECT_NE(money.Find("50", 0, true), kJNStringNPos) << money.ToChar();
+    EXPECT_FALSE(VX9MakeFormattedMoneyString(1234.5, money, cJNString("%d"))) << "no floating conversion";
+    EXPECT_EQ(money.Strlen(), 0u);
 }

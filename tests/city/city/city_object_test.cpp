@@ -160,6 +160,26 @@ protected:
 
 } // namespace
 
+TEST_F(CityObjectTest, TheClassFactoryNamesOfTheCityAndItsClocks) {
+    EXPECT_EQ(KWCOM_cVX9CityCLSID(), 0x8990C372u);
+    EXPECT_EQ(KWCOM_cVX9SimulatorCLSID(), 0x2990C1E5u);
+    EXPECT_EQ(KWCOM_cVX924HourClockCLSID(), 0xA7E7F929u);
+    EXPECT_EQ(KWCOM_cVX9HistoryWarehouseCLSID(), 0x89EFA536u);
+    cIKWUnknown* made = KWCOM_CreatecVX9City();
+    ASSERT_NE(made, nullptr);
+    cJNAutoRefCount<cVX9City> city(static_cast<cVX9City*>(static_cast<cIVX9City*>(made)));
+    EXPECT_EQ(city->GetKWCLSID(), KWCOM_cVX9CityCLSID());
+}
+
+TEST(CityCheatCodes, TheTextsUnderTheirNames) {
+    EXPECT_STREQ(kVX9CheatCodeChangeCityNameString, "NameTheTown");
+    EXPECT_STREQ(kVX9CheatCodeChangeMayorNameString, "GreetingsBoss");
+    EXPECT_STREQ(cVX9Simulator::kVX9CheatCodeSetTargetFrameRateString, "RTQ");
+    EXPECT_STREQ(cVX9Simulator::kVX9CheatCodeSimulatorDateString, "DayMark");
+    EXPECT_STREQ(cVX924HourClock::kVX9CheatCodeSet24HourClockTimeString, "HourCheckNow");
+    EXPECT_STREQ(cVX924HourClock::kVX9CheatCodePause24HourClockString, "Haltclock");
+}
+
 TEST_F(CityObjectTest, InitCreatesTheBuiltComponentsAndLeavesTheOthersOut) {
     {
         cJNAutoRefCount<cVX9City> city = MakeCity();

@@ -257,6 +257,25 @@ TEST_F(AlphaBlitSystem, DoublingShadeBlitsDrawTwoByTwoBlocks) {
     for (int32 y = 0; y < 6; ++y)
         for (int32 x = 0; x < 8; ++x)
             EXPECT_EQ(dst->GetPixel(x, y), rows[y][x] == '#' ? dark : grey) << x << "," << y;
+
+    // An odd destination loses its last column and row: 5 x 5 draws the 4 x 4 blocks.
+    dst->Fill(grey, nullptr);
+    ASSERT_TRUE(ShadeBltStretch(dst, map, cJNRect(0, 0, 2, 2), cJNRect(2, 2, 7, 7), nullptr));
+    const char* odd[] = {"........", "........", "..##....", "..##....", "....##..", "....##..", "........", "........"};
+    for (int32 y = 0; y < 8; ++y)
+        for (int32 x = 0; x < 8; ++x)
+            EXPECT_EQ(dst->GetPixel(x, y), odd[y][x] == '#' ? dark : grey) << "odd " << x << "," << y;
+
+    // With an additional alpha: at 1 the map's values stand, at 0 every block is neutral.
+    for (const float alpha : {1.0f, 0.0f}) {
+        dst->Fill(grey, nullptr);
+        ASSERT_TRUE(ShadeBltStretchWithAdditionalAlpha(dst, map, alpha, cJNRect(0, 0, 2, 2), cJNRect(0, 0, 4, 4),
+                                                       nullptr));
+        for (int32 y = 0; y < 4; ++y)
+            for (int32 x = 0; x < 4; ++x)
+                EXPECT_EQ(dst->GetPixel(x, y), alpha > 0 && (x < 2) == (y < 2) ? dark : grey)
+                    << "alpha " << alpha << " " << x << "," << y;
+    }
 }
 
 // Map bytes come from files: a byte above 31 lies outside the tables and leaves its pixel, a

@@ -118,6 +118,24 @@ TEST(KWBufferBlit, TypesWithoutALayoutCopyOnlyToTheirOwnType) {
     EXPECT_EQ(b->GetPixel(0, 1), 11u);
     EXPECT_EQ(b->GetPixel(2, 1), 13u);
     EXPECT_EQ(b->GetPixel(3, 1), 0u);
+    // The key applies to the bytes as they are; within one buffer the rows are read before they
+    // are overwritten, also when the copy moves down over itself.
+    ASSERT_TRUE(a->SetTransparency(12));
+    auto k = MakeBuffer(4, 2, MakeColorType(2));
+    k->Fill(99, nullptr);
+    ASSERT_TRUE(k->Blt(a, cJNRect(0, 1, 4, 2), cJNRect(0, 0, 0, 0), nullptr));
+    EXPECT_EQ(k->GetPixel(1, 0), 11u);
+    EXPECT_EQ(k->GetPixel(2, 0), 99u) << "the key's pixel is left";
+    EXPECT_EQ(k->GetPixel(3, 0), 13u);
+    ASSERT_TRUE(a->RemoveTransparency());
+    auto m = MakeBuffer(2, 5, MakeColorType(2));
+    for (int32 y = 0; y < 5; ++y)
+        for (int32 x = 0; x < 2; ++x)
+            m->SetPixel(x, y, uint32(10 * y + x + 1));
+    ASSERT_TRUE(m->Blt(m, cJNRect(0, 0, 2, 4), cJNRect(0, 1, 0, 0), nullptr));
+    for (int32 y = 1; y < 5; ++y)
+        for (int32 x = 0; x < 2; ++x)
+            EXPECT_EQ(m->GetPixel(x, y), uint32(10 * (y - 1) + x + 1)) << x << "," << y;
     // An 8-bit source has no channels to convert into a 16-bit buffer: nothing is copied.
     auto c = MakeBuffer(4, 2, MakeColorType(5));
     EXPECT_FALSE(c->Blt(a, cJNRect(0, 0, 4, 2), cJNRect(0, 0, 0, 0), nullptr));

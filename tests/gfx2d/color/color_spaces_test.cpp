@@ -110,6 +110,63 @@ TEST(ColorSpaces, ComplementsRoundTripAndBlackSaturates) {
     EXPECT_EQ(Triple(r, g, b), Triple(0, 155, 155));
 }
 
+TEST(ColorSpaces, FloatFormsGiveDegreesAndFractionsAndComeBack) {
+    // Primaries and secondaries at full and half strength: hue in degrees, HSB brightness on the
+    // 0 to 255 scale, HLS lightness and both saturations as fractions.
+    const struct {
+        uint8 r, g, b;
+        float hue;
+    } cases[] = {{255, 0, 0, 0.0f},   {255, 255, 0, 60.0f},  {0, 255, 0, 120.0f},
+                 {0, 255, 255, 180.0f}, {0, 0, 255, 240.0f}, {255, 0, 255, 300.0f}};
+    for (const auto& c : cases) {
+        float h, s, v, l;
+        RGBToHSB(c.r, c.g, c.b, h, s, v);
+        EXPECT_FLOAT_EQ(h, c.hue) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+        EXPECT_FLOAT_EQ(s, 1.0f);
+        EXPECT_FLOAT_EQ(v, 255.0f);
+        RGBToHLS(c.r, c.g, c.b, h, l, s);
+        EXPECT_FLOAT_EQ(h, c.hue);
+        EXPECT_FLOAT_EQ(l, 0.5f);
+        EXPECT_FLOAT_EQ(s, 1.0f);
+    }
+    float h, s, v, l;
+    RGBToHLS(200, 100, 100, h, l, s); // lightness above one half: delta / (510 - sum)
+    EXPECT_FLOAT_EQ(h, 0.0f);
+    EXPECT_FLOAT_EQ(l, 300.0f / 510.0f);
+    EXPECT_FLOAT_EQ(s, 100.0f / 210.0f);
+    RGBToHSB(100, 50, 200, h, s, v); // blue the largest: 4 + (r - g) / delta sextants
+    EXPECT_FLOAT_EQ(h, 60.0f * (4.0f + 50.0f / 150.0f));
+    EXPECT_FLOAT_EQ(s, 150.0f / 200.0f);
+
+    // The float forms lose only the final truncation on the way back.
+    for (int r = 0; r < 256; r += 51)
+        for (int g = 0; g < 256; g += 51)
+            for (int b = 0; b < 256; b += 51) {
+                uint8 rr, gg, bb;
+                RGBToHSB(uint8(r), uint8(g), uint8(b), h, s, v);
+                HSBToRGB(h, s, v / 255.0f, rr, gg, bb);
+                EXPECT_EQ(Triple(std::abs(rr - r) <= 1, std::abs(gg - g) <= 1, std::abs(bb - b) <= 1),
+                          Triple(true, true, true))
+                    << "HSB " << r << "," << g << "," << b << " came back " << int(rr) << "," << int(gg) << ","
+                    << int(bb);
+                RGBToHLS(uint8(r), uint8(g), uint8(b), h, l, s);
+                HLSToRGB(h, l, s, rr, gg, bb);
+                EXPECT_EQ(Triple(std::abs(rr - r) <= 1, std::abs(gg - g) <= 1, std::abs(bb - b) <= 1),
+                          Triple(true, true, true))
+                    << "HLS " << r << "," << g << "," << b << " came back " << int(rr) << "," << int(gg) << ","
+                    << int(bb);
+            }
+    // The byte HLS form comes back within its hue steps (256 to the turn).
+    for (const Triple& c : {Triple(200, 100, 50), Triple(30, 60, 90), Triple(10, 250, 130)}) {
+        uint8 bh, bl, bs, rr, gg, bb;
+        RGBToHLS(uint8(std::get<0>(c)), uint8(std::get<1>(c)), uint8(std::get<2>(c)), bh, bl, bs);
+        HLSToRGB(bh, bl, bs, rr, gg, bb);
+        EXPECT_NEAR(rr, std::get<0>(c), 6);
+        EXPECT_NEAR(gg, std::get<1>(c), 6);
+        EXPECT_NEAR(bb, std::get<2>(c), 6);
+    }
+}
+
 TEST(ColorSpaces, ByteHsbRoundTripStaysClose) {
     for (int r = 0; r < 256; r += 51)
         for (int g = 0; g < 256; g += 51)

@@ -204,6 +204,20 @@ TEST_F(SoftwareEngine, ImagesArePlacedStretchedAndTiled) {
     EXPECT_EQ(CompareWithExpected(PictureOf(b), "engine_images_16x16.png"), "");
 }
 
+// Fills of more rows than one batch of spans go to the engine in several batches: every row is
+// drawn, solid or from a tiled image, on both sides of each batch's end.
+TEST_F(SoftwareEngine, TallFillsReachEveryRowAcrossTheirBatches) {
+    auto b = Target(9, 2, 9000);
+    context->SetColor(0xFFFF0000);
+    context->Fill(cJNRect(0, 0, 2, 9000));
+    auto image = Image(2, 4);
+    context->BltTiled(image, cJNRect(0, 0, 2, 4), cJNRect(1, 0, 2, 9000), 0, 0);
+    for (int32 y = 0; y < 9000; ++y) {
+        ASSERT_EQ(b->GetPixel(0, y), 0xFFFF0000u) << y;
+        ASSERT_EQ(b->GetPixel(1, y), ImagePixel(0, y % 4)) << y;
+    }
+}
+
 // An image placed beyond the 32-bit range (an origin from far out) lies on no pixel: its place is
 // held to the range, and a fill through it draws nothing.
 TEST_F(SoftwareEngine, ImagesPlacedBeyondTheRangeCoverNothing) {

@@ -45,6 +45,17 @@ TEST_F(Tessellate, LinesBecomeQuadsHalfAPixelPastTheirEnds) {
     ASSERT_EQ(quads.size(), 2u);
     EXPECT_EQ(quads[0].points, (std::vector<float>{0.5f, 0, 0.5f, 2, 5.5f, 3, 5.5f, 1}));
     EXPECT_EQ(quads[1].points, (std::vector<float>{2, 9.5f, 4, 9.5f, 5, 0.5f, 3, 0.5f}));
+    // The flat line drawn the other way gives the same corners in the same turning order.
+    e.Forget();
+    const float flatBack[4] = {5, 2, 1, 1};
+    context->Draw(Op::kDrawLine, flatBack, 2);
+    ASSERT_EQ(Of(Op::kFillQuad).size(), 1u);
+    EXPECT_EQ(Of(Op::kFillQuad)[0].points, (std::vector<float>{5.5f, 3, 5.5f, 1, 0.5f, 0, 0.5f, 2}));
+    // A rectangle becomes its quad, corner by corner from the top left.
+    e.Forget();
+    context->Fill(cJNRect(2, 3, 7, 9));
+    ASSERT_EQ(Of(Op::kFillQuad).size(), 1u);
+    EXPECT_EQ(Of(Op::kFillQuad)[0].points, (std::vector<float>{2, 3, 7, 3, 7, 9, 2, 9}));
     // Antialiased: the true perpendicular width, ends not extended.
     context->SetAntialiasing(true);
     e.Forget();
@@ -52,6 +63,12 @@ TEST_F(Tessellate, LinesBecomeQuadsHalfAPixelPastTheirEnds) {
     context->Draw(Op::kDrawLine, across, 2);
     ASSERT_EQ(Of(Op::kFillQuad).size(), 1u);
     EXPECT_EQ(Of(Op::kFillQuad)[0].points, (std::vector<float>{0, -1, 0, 1, 4, 1, 4, -1}));
+    // A segment of no length covers nothing: its quad's corners are all at the origin.
+    e.Forget();
+    const float none[4] = {6, 6, 6, 6};
+    context->Draw(Op::kDrawLine, none, 2);
+    ASSERT_EQ(Of(Op::kFillQuad).size(), 1u);
+    EXPECT_EQ(Of(Op::kFillQuad)[0].points, (std::vector<float>(8, 0.0f)));
 }
 
 TEST_F(Tessellate, EllipseOutlinesAreOnePixelRings) {

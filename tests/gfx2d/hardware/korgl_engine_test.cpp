@@ -130,6 +130,82 @@ TEST_F(KorGLEngine, AnImageIsUploadedWhenItChangedAndItsKeyBecomesAlpha) {
     EXPECT_EQ(d.liveTextures, 1);
 }
 
+TEST_F(KorGLEngine, KeyedBuffersOfEveryTypeTurnTheirKeyIntoAlpha) {
+    // Pixel (3, 2) holds the key, pixel (5, 1) a raw value, the others the fill. 565 has no alpha to
+    // carry the key and goes up as it is; an XRGB pixel is opaque whatever its top byte.
+    const struct {
+        uint32 type, fill, key, raw;
+        uint32 keyTexel, rawTexel;
+    } cases[] = {
+        {7, 0xF123, 0xFF0F, 0x7456, 0x0F0F, 0x7456},
+        {6, 0x8421, 0xFC1F, 0x0C63, 0x7C1F, 0x0C63},
+        {4, 0x8421, 0xFC1F, 0x8C63, 0x7C1F, 0x8C63},
+        {8, 0xFF112233u, 0xFFFF00FFu, 0x00445566u, 0x00FF00FFu, 0xFF445566u},
+        {5, 0x1234, 0xF81F, 0x4321, 0xF81F, 0x4321},
+    };
+    for (const auto& c : cases) {
+        driver().Forget();
+        auto image = Image(24, 16, c.type);
+        image->Fill(c.fill, nullptr);
+        image->SetPixel(3, 2, c.key);
+        image->SetPixel(5, 1, c.raw);
+        ASSERT_TRUE(image->SetTransparency(c.key));
+        cJNRect placed;
+        ASSERT_TRUE(engine->SetBltSource(static_cast<cIKWBuffer*>(image.get()), 0, 0, 1, 1, placed));
+        const float rect[4] = {0, 0, 24, 16};
+        engine->Draw(cIKWDrawContext::kFillRect, rect, 2);
+        RecordingDriver& d = driver();
+        ASSERT_EQ(d.uploads.size(), 1u) << c.type;
+        const uint32 bytes = c.type >= 8 ? 4 : 2;
+        const auto texel = [&](uint32 x, uint32 y) {
+            uint32 t = 0;
+            std::memcpy(&t, d.uploads[0].data + (y * 32 + x) * bytes, bytes);
+            return t;
+        };
+        EXPECT_EQ(texel(0, 0), c.fill) << "type " << c.type;
+        EXPECT_EQ(texel(3, 2), c.keyTexel) << "type " << c.type;
+        EXPECT_EQ(texel(5, 1), c.rawTexel) << "type " << c.type;
+        EXPECT_EQ(texel(28, 12), 0u) << "type " << c.type << ": texels outside the image are cleared";
+        engine->SetBltSource(nullptr, 0, 0, 1, 1, placed);
+    }
+}
+
+// With translucency switched off in the graphic system, a blended fill is alpha tested at its
+// threshold instead of blended, unless the blend is forced; with it on, it blends.
+TEST_F(KorGLEngine, BlendingGivesWayToAnAlphaTestWhenTranslucencyIsOff) {
+    const struct {
+        bool translucencyOff;
+        int32 alpha;
+        const char* blending;
+        const char* alphaFunc;
+    } cases[] = {
+        {true, 1, "Disable 4", "AlphaFunc 4 0.300"},
+        {true, 2, "Enable 4", "AlphaFunc 4 0.000"},
+        {false, 1, "Enable 4", "AlphaFunc 4 0.000"},
+    };
+    for (const auto& c : cases) {
+        gs->SetForceNoTranslucency(c.translucencyOff, 0.3f);
+        engine->Suspend();
+        engine->Resume();
+        engine->SetAlphaBlend(c.alpha);
+        driver().Forget();
+        const float rect[4] = {0, 0, 8, 8};
+        engine->Draw(cIKWDrawContext::kFillRect, rect, 2);
+        const auto& calls = driver().calls;
+        std::string blending, alphaFunc;
+        for (const std::string& call : calls) {
+            if (call == "Enable 4" || call == "Disable 4")
+                blending = call;
+            if (call.rfind("AlphaFunc", 0) == 0)
+                alphaFunc = call;
+        }
+        EXPECT_EQ(blending, c.blending) << c.translucencyOff << " " << c.alpha;
+        EXPECT_EQ(alphaFunc, c.alphaFunc) << c.translucencyOff << " " << c.alpha;
+        EXPECT_FALSE(driver().Calls("Enable 0").empty()) << "the alpha test is on";
+    }
+    gs->SetForceNoTranslucency(false, 0.0f);
+}
+
 TEST_F(KorGLEngine, UnkeyedBuffersAreUploadedStraightFromTheirRows) {
     const struct {
         uint32 type;

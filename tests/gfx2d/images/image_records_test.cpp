@@ -494,6 +494,36 @@ TEST_F(ImageResourceTest, TargaRecordsLoadInEveryRowOrderAndPacketsStopAtThePict
     EXPECT_EQ(LoadImageRecord(Targa(eight), argb), nullptr);
 }
 
+TEST_F(ImageResourceTest, TargaPicturesKeepTheOpaqueTopBitsOfRgb555AndXrgbBuffers) {
+    // Red, then black; in 24 bits and in 16 bits with one alpha bit, clear in both pixels. The top
+    // bits are set as in the buffer's own colours and in every blit's pixels.
+    TgaSpec deep{.width = 2, .height = 1, .depth = 24, .descriptor = 0x20, .pixels = {0, 0, 0xF8, 0, 0, 0}};
+    TgaSpec narrow{.width = 2, .height = 1, .depth = 16, .descriptor = 0x21, .pixels = {0x00, 0x7C, 0x00, 0x00}};
+    const struct {
+        cKWBufferColorType type;
+        const TgaSpec* picture;
+        uint32 red, black;
+    } cases[] = {
+        {cKWBufferColorType(cKWBufferColorType::kColorTypeRGB555, 16), &deep, 0xFC00, 0x8000},
+        {cKWBufferColorType(cKWBufferColorType::kColorTypeRGB555, 16), &narrow, 0xFC00, 0x8000},
+        {cKWBufferColorType(cKWBufferColorType::kColorTypeXRGB8888, 32), &deep, 0xFFF80000u, 0xFF000000u},
+        {cKWBufferColorType(cKWBufferColorType::kColorTypeXRGB8888, 32), &narrow, 0xFFFF0000u, 0xFF000000u},
+    };
+    for (const auto& c : cases) {
+        cIKWBuffer* b = LoadImageRecord(Targa(*c.picture), c.type);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->GetPixel(0, 0), c.red) << "type " << c.type.type << ", depth " << int(c.picture->depth);
+        EXPECT_EQ(b->GetPixel(1, 0), c.black) << "type " << c.type.type << ", depth " << int(c.picture->depth);
+        b->Release();
+    }
+    // The same red as a bitmap, as the buffer converts it.
+    cIKWBuffer* bitmap = LoadImageRecord(Bitmap(1, 1, 24, 0, {}, {0, 0, 0xF8, 0}),
+                                         cKWBufferColorType(cKWBufferColorType::kColorTypeRGB555, 16));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->GetPixel(0, 0), 0xFC00u);
+    bitmap->Release();
+}
+
 TEST_F(ImageResourceTest, BitmapRecordsAndFilesDecodeRunLengthWithDeltas) {
     const cKWBufferColorType grey(cKWBufferColorType::kColorType8Bit, 8);
     // 4 x 2: a run of 2, a delta of (1, 1), a run of 1, end of bitmap.
@@ -549,6 +579,69 @@ TEST_F(ImageResourceTest, TopDownBitmapsAndOversizeHeadersOfBothFormats) {
     for (const auto& [w, h] : {std::pair<uint16, uint16>{65535, 65535}, {20000, 1}}) {
         TgaSpec huge{.width = w, .height = h, .depth = 32, .pixels = std::vector<uint8>(64, 1)};
         EXPECT_EQ(LoadImageRecord(Targa(huge), argb), nullptr) << w << " x " << h;
+    }
+}
+
+TEST_F(ImageResourceTest, PalettedAndTrueColourBitmapsReachA16BitBufferUpright) {
+    // 3 x 2 pictures, bottom row stored first, each row padded to 4 bytes: the stored rows hold
+    // palette entries 1, 2, 3 and 3, 2, 1 (4-bit high nibble first), or those colours themselves.
+    const std::vector<uint8> palette = Palette(16);
+    std::vector<uint8> trueColour;
+    for (const int32 row : {0, 1}) {
+        for (int32 x = 0; x < 3; ++x) {
+            const int32 i = row == 0 ? x + 1 : 3 - x;
+            trueColour.insert(trueColour.end(), palette.begin() + i * 4, palette.begin() + i * 4 + 3);
+        }
+        trueColour.insert(trueColour.end(), 3, 0);
+    }
+    const struct {
+        const char* name;
+        std::vector<uint8> bitmap;
+    } cases[] = {
+        {"4-bit", Bitmap(3, 2, 4, 0, palette, {0x12, 0x30, 0, 0, 0x32, 0x10, 0, 0})},
+        {"8-bit", Bitmap(3, 2, 8, 0, Palette(256), {1, 2, 3, 0, 3, 2, 1, 0})},
+        {"24-bit", Bitmap(3, 2, 24, 0, {}, trueColour)},
+    };
+    // Entry i is blue 9i, green 5i, red 255 - i.
+    const uint32 top[3] = {0xF863, 0xF842, 0xF821}, bottom[3] = {0xF821, 0xF842, 0xF863};
+    const cKWBufferColorType rgb565(cKWBufferColorType::kColorTypeRGB565, 16);
+    for (const auto& c : cases) {
+        cIKWBuffer* viaImage = LoadImageRecord(c.bitmap, rgb565);
+        cIKWBuffer* viaRecord = nullptr;
+        ASSERT_TRUE(LoadRecord(c.bitmap, rgb565, &viaRecord)) << c.name;
+        ASSERT_NE(viaImage, nullptr) << c.name;
+        for (cIKWBuffer* b : {viaImage, viaRecord}) {
+            ASSERT_EQ(b->GetColorType().type, cKWBufferColorType::kColorTypeRGB565) << c.name;
+            for (int32 x = 0; x < 3; ++x) {
+                EXPECT_EQ(b->GetPixel(x, 0), top[x]) << c.name << " x " << x;
+                EXPECT_EQ(b->GetPixel(x, 1), bottom[x]) << c.name << " x " << x;
+            }
+            b->Release();
+        }
+    }
+}
+
+TEST_F(ImageResourceTest, RunLengthLiteralsAndLineEndsLandWhereTheyBelong) {
+    const cKWBufferColorType grey(cKWBufferColorType::kColorType8Bit, 8);
+    // 4 x 2, stored bottom row first. Buffer row 1 is the first stored row.
+    const struct {
+        const char* name;
+        std::vector<uint8> rle;
+        uint8 bottom[4], top[4];
+    } cases[] = {
+        {"an odd literal skips its pad byte; an end of line starts the next row",
+         {0, 3, 4, 5, 6, 0xEE, 0, 0, 1, 8, 0, 1}, {4, 5, 6, 0}, {8, 0, 0, 0}},
+        {"a literal past the image block is cut at its end", {0, 0, 0, 6, 1, 2, 3, 4, 5, 6}, {0, 0, 0, 0}, {1, 2, 3, 4}},
+        {"a literal longer than the data copies what is there", {0, 0, 0, 9, 7, 7}, {0, 0, 0, 0}, {7, 7, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        cIKWBuffer* b = LoadImageRecord(Bitmap(4, 2, 8, 1, Palette(256), c.rle), grey);
+        ASSERT_NE(b, nullptr) << c.name;
+        for (int32 x = 0; x < 4; ++x) {
+            EXPECT_EQ(b->GetPixel(x, 1), c.bottom[x]) << c.name << " x " << x;
+            EXPECT_EQ(b->GetPixel(x, 0), c.top[x]) << c.name << " x " << x;
+        }
+        b->Release();
     }
 }
 

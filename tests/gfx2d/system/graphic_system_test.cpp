@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/messages/jn_message2_standard.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/system/graphic_world.h"
 #include "gfx2d/system/kw_screen_buffer.h"
@@ -47,6 +48,10 @@ TEST_F(GraphicSystem, DriversComeFromTheIniOrTheBuiltInListAndAnyLoadedDriverIsB
         {"[Current Graphics Driver]\nDriver = BADB6906\n", true, kKWSoftwareDriverID, kKWSoftwareDriverID, 2},
         // A section of drivers that loads none.
         {"[Graphics Drivers]\nA = x.dll, 12345678\n", false, 0, 0, 0},
+        // Ids are read as "%X" reads them: small letters and a 0x in front too; more than 32 bits
+        // name nothing.
+        {"[Graphics Drivers]\nA = z.dll, 0xbadb6906\nB = y.dll, 1BADB6906\n", false, 0, kKWHardwareDriverID, 1},
+        {"[Current Graphics Driver]\nDriver = 7aca35c6\n", true, 0, kKWSoftwareDriverID, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini ? c.ini : "(no ini)");
@@ -413,6 +418,53 @@ TEST_F(GraphicSystem, CursorCountsAndTheSoftwareCursorIsDrawnWhereThePointerIs) 
     EXPECT_TRUE(d.vertices.empty()) << "a hidden cursor is not drawn";
 }
 
+// With the screen buffer turned off the cursor goes straight to the screen as a textured quad.
+TEST_F(GraphicSystem, WithTheScreenBufferOffTheCursorIsDrawnStraightToTheScreen) {
+    gs->DisableScreenBuffer();
+    ASSERT_TRUE(Start());
+    gs->EnableCursorEmulation(true);
+    cJNAutoRefCount<cKWBuffer> cursor(new cKWBuffer);
+    ASSERT_TRUE(cursor->Init(32, 32, cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32)));
+    gs->SetCursorBuffer(cursor, 5, 7);
+    RecordingDriver& d = driver();
+    d.Forget();
+    canvas->SetLastCursorPosition(100, 200);
+    gs->Draw();
+    ASSERT_EQ(d.vertices.size(), 6u);
+    EXPECT_EQ(d.vertices[0].x, 95.0f);
+    EXPECT_EQ(d.vertices[0].y, 193.0f);
+    EXPECT_EQ(d.vertices[2].x, 127.0f);
+    EXPECT_EQ(d.vertices[2].y, 225.0f);
+    EXPECT_EQ(d.flushes, 1);
+    d.Forget();
+    gs->Draw();
+    EXPECT_TRUE(d.vertices.empty()) << "a cursor that did not move is not drawn again";
+}
+
+// The driver's device-restored message lets every texture copy go and asks for a whole frame; any
+// other message changes nothing.
+TEST_F(GraphicSystem, TheDevicesRestoredMessageEmptiesTheTextureCachesAndAsksForAFrame) {
+    ASSERT_TRUE(Start());
+    RecordingDriver& d = driver();
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    ASSERT_TRUE(image->Init(16, 16, cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32)));
+    ASSERT_TRUE(gs->RenderBufferToScreen(image, cJNRect(0, 0, 16, 16), cJNRect(0, 0, 16, 16)));
+    gs->Draw();
+    ASSERT_FALSE(gs->IsFramePending());
+    const int32 live = d.liveTextures;
+    ASSERT_GT(live, 0);
+    cJNAutoRefCount<cJNMessage2Standard> other(new cJNMessage2Standard);
+    other->SetType(kKWGDriverRecreateTexturesMessage + 1);
+    EXPECT_TRUE(gs->DoMessage(other.get()));
+    EXPECT_EQ(d.liveTextures, live);
+    EXPECT_FALSE(gs->IsFramePending());
+    cJNAutoRefCount<cJNMessage2Standard> restored(new cJNMessage2Standard);
+    restored->SetType(kKWGDriverRecreateTexturesMessage);
+    EXPECT_TRUE(gs->DoMessage(restored.get()));
+    EXPECT_EQ(d.liveTextures, live - 1) << "the image's texture is let go";
+    EXPECT_TRUE(gs->IsFramePending());
+}
+
 TEST_F(GraphicSystem, BuffersReachTheScreenAsTexturedQuads) {
     ASSERT_TRUE(Start());
     RecordingDriver& d = driver();
@@ -546,6 +598,13 @@ TEST_F(GraphicSystem, ModeSwitchAndDriverInformation) {
     EXPECT_EQ(first.str(), "line two");
     EXPECT_EQ(second.str(), "line three");
     EXPECT_FALSE(gs->GetVideoDriverInfo(first, second, 1));
+    cJNString current, currentSecond, signature;
+    ASSERT_TRUE(gs->GetVideoDriverInfoCurrent(current, currentSecond));
+    EXPECT_EQ(current.str(), "line two");
+    EXPECT_EQ(currentSecond.str(), "line three");
+    ASSERT_TRUE(gs->GetDriverSignature(0, signature));
+    EXPECT_EQ(signature.str(), "Recording driver\nline two\nline three\n") << "the whole text";
+    EXPECT_FALSE(gs->GetDriverSignature(1, signature));
     EXPECT_TRUE(gs->IsModeAvailable(0, 0, 0, 0));
     EXPECT_FALSE(gs->IsModeAvailable(1, 0, 0, 0));
     // The switch takes the driver out and puts it back at 1024 x 768, where the canvas opens the

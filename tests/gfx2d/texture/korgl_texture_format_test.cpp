@@ -152,7 +152,10 @@ TEST(KorGLTextureFormat, TintedDxt1BlocksKeepEveryPixelsMeaning) {
     // A tint that turns red into nothing flips the order of a red-over-blue block's endpoints.
     const uint16 red = 0xF800, blue = 0x001F;
     const uint32 tint = 0xFF0000FF; // keep blue only
-    for (const auto& block : {Dxt1(0xF81F, blue, 0b11100100), Dxt1(red, 0xF81F, 0b11100100)}) {
+    // The last two blocks keep their modes only by swapping: four colours whose tinted endpoints
+    // come out in the other order, and three colours and transparent whose ones do.
+    for (const auto& block : {Dxt1(0xF81F, blue, 0b11100100), Dxt1(red, 0xF81F, 0b11100100),
+                              Dxt1(0xF801, blue, 0b11100100), Dxt1(blue, 0xF801, 0b11100100)}) {
         const auto before = Decode8888(block.data());
         std::array<uint8, 8> tinted{};
         TintTexture_DXT1(tinted.data(), 8, block.data(), 8, 4, 4, tint);

@@ -157,4 +157,33 @@ TEST(DravoLibraryTest, SizeLimitsAreExplained) {
     EXPECT_TRUE(DravoCheckFrameSize("T", 8192, 8192));
 }
 
+// A stream that takes only the first bytes of a file (a full disk) fails the write, wherever it
+// stops taking them: no module reports a file it could not write in full as written.
+TEST(DravoLibraryTest, EveryWriterFailsAFileTheStreamCannotTakeInFull) {
+    const Frame truecolour = dravotest::Pattern32(40, 24, true);
+    const Frame paletted = dravotest::Pattern8(40, 24, 16);
+    const struct {
+        int32 format;
+        const Frame* frame;
+    } cases[] = {{kDravoFormatBMP, &truecolour}, {kDravoFormatJPEG, &truecolour}, {kDravoFormatPNG, &truecolour},
+                 {kDravoFormatPNG, &paletted},   {kDravoFormatTGA, &truecolour},  {kDravoFormatGIF, &paletted},
+                 {kDravoFormatFSH, &truecolour}, {kDravoFormatFSH, &paletted}};
+    for (const auto& c : cases) {
+        const size_t whole = dravotest::Encode(c.format, *c.frame).size();
+        ASSERT_GT(whole, 16u) << c.format;
+        for (const size_t limit : {size_t(0), size_t(1), size_t(6), size_t(13), whole / 2, whole - 1}) {
+            SCOPED_TRACE(testing::Message() << "format " << c.format << ", " << limit << " of " << whole << " bytes");
+            cMemoryFile file({}, cIKWFile::kAccessWrite);
+            file.SetWriteLimit(limit);
+            DRAVO_setmodule(c.format);
+            GINSTANCE* instance = nullptr;
+            bool ok = DRAVO_wopen(&instance, &file, nullptr, 1) != 0;
+            ok = ok && DRAVO_write(instance, &c.frame->info, c.frame->pixels.data(), c.frame->rowBytes) != 0;
+            ok = (instance != nullptr && DRAVO_wclose(instance) != 0) && ok;
+            EXPECT_FALSE(ok);
+            EXPECT_LE(file.Bytes().size(), limit);
+        }
+    }
+}
+
 } // namespace

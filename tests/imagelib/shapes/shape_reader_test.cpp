@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "imagelib/core/dravo_host.h"
+#include "imagelib/shapes/dravo_fsh.h"
 #include "imagelib/shapes/shape_test_support.h"
 #include "imagelib/shapes/yuv_planes.h"
 
@@ -456,7 +458,12 @@ TEST(ShapeReader, ProbingKnowsBothMagicsAndNeedsAWholeHeader) {
     for (const Case& c : cases) {
         cMemoryFile file(c.bytes, cIKWFile::kAccessRead);
         EXPECT_EQ(DRAVO_is(&file), c.score) << c.name;
+        EXPECT_EQ(FSH_is(&file), c.score) << c.name << ", through the module's own entry";
     }
+    GMODULEDESC* about = FSH_about();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(std::memcmp(about->code, "SHPI", 4), 0);
+    gfree(about);
 }
 
 // The container form: blocks walked by their sizes, a chain at offset 8 of an "SHPI" block or at

@@ -117,6 +117,19 @@ TEST(Y3DResSpriteAnimFactory, MakesBothKindsAndWritesNothing) {
     EXPECT_FALSE(factory->SerialRead(*table, *record));
     EXPECT_FALSE(factory->SerialWrite(*table, *record));
     table->Release();
+    // Each kind answers its own interface id with itself.
+    ASSERT_TRUE(factory->CreateInstance(kY3DResSpriteAnimType, kIY3DResSpriteAnimIID, &out));
+    auto* animation = static_cast<cIY3DResSpriteAnim*>(out);
+    void* again = nullptr;
+    ASSERT_TRUE(static_cast<cIKWPersistResource*>(animation)->QueryInterface(kIY3DResSpriteAnimIID, &again));
+    EXPECT_EQ(again, static_cast<void*>(animation));
+    EXPECT_EQ(animation->Data().frameCount, 0u) << "nothing read yet";
+    animation->Release();
+    animation->Release();
+    ASSERT_TRUE(factory->CreateInstance(kY3DResSpriteAnimTableType, kIY3DResSpriteAnimTableIID, &out));
+    auto* sprites = static_cast<cIY3DResSpriteAnimTable*>(out);
+    EXPECT_EQ(sprites->Data().headingCount, 0u);
+    sprites->Release();
 }
 
 } // namespace

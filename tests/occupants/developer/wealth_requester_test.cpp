@@ -20,6 +20,8 @@ TEST_F(WealthRequesterTest, ClaimsTenOfEveryTractForTheWealthProps) {
     EXPECT_EQ(requester->GetRequestedShare(VX9Rect<int32>(248, 248, 255, 255)), 10u);
     EXPECT_EQ(requester->GetRequesterSatisfactionId(), 0x49A1E995u);
     EXPECT_TRUE(requester->UsesCustomPropSelector());
+    EXPECT_EQ(KWCOM_cVX9WealthRequesterCLSID(), 0x89C49986u);
+    EXPECT_EQ(KWCOM_cVX9PropDeveloperCLSID(), 0x89C48F47u);
 }
 
 TEST_F(WealthRequesterTest, ChoosesAmongTheCandidatesOfTheLotsWealthWithEqualChance) {

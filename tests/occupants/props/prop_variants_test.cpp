@@ -159,6 +159,27 @@ TEST_F(Decal, CompletionActionTwoRemovesTheDecalAfterTheTickWalk) {
     EXPECT_TRUE(ticks->targets.empty());
 }
 
+TEST_F(Decal, ADecalShutDownAndLetGoWhileItsFadeEndIsQueuedGoesWhenItArrives) {
+    // Never filed, so only its owner and the queued message hold it; the message finds it shut down.
+    gDecalsDestroyed = 0;
+    {
+        cJNAutoRefCount<CountedDecal> decal(new CountedDecal);
+        decal->Init();
+        decal->SetDecalTexture(kTexture, 8.0f);
+        decal->SetOpacityFade(1.0f, Action::kCompletionRemoveOverlay, 1.0f, 0.0f);
+        decal->SetFlag(kVX9OccupantFlagModelsInRenderer);
+        ASSERT_NE(OverlayOf(*decal), nullptr);
+        ticks->Tick(1500.0f); // the fade ends; its message waits for the tick walk to be over
+        decal->Shutdown();
+        EXPECT_TRUE(terrain.dynamicDecals.decals.empty());
+    }
+    EXPECT_EQ(gDecalsDestroyed, 0) << "the queued message holds it";
+    Deliver();
+    EXPECT_EQ(gDecalsDestroyed, 1);
+    EXPECT_TRUE(terrain.dynamicDecals.decals.empty());
+    EXPECT_TRUE(ticks->targets.empty());
+}
+
 TEST_F(Decal, TheSelfReferenceOfALoadedDecalIsBalanced) {
     gDecalsDestroyed = 0;
     std::vector<uint8> bytes;

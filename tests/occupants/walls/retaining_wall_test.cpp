@@ -268,6 +268,10 @@ TEST_F(RetainingWalls, OnlyEdgesWithGroundOffTheLevelGetAModel) {
     model->GetWorldBounds(min, max);
     EXPECT_EQ(std::vector<float>(min, min + 3), (std::vector<float>{160, 100, 320}));
     EXPECT_EQ(std::vector<float>(max, max + 3), (std::vector<float>{160, 104, 368}));
+    void* face = nullptr;
+    ASSERT_TRUE(model->QueryInterface(kIVX9LotRetainingWallModelIID, &face));
+    EXPECT_EQ(static_cast<cIVX9LotRetainingWallModel*>(face)->GetWallModel().edge, 3);
+    static_cast<cIVX9LotRetainingWallModel*>(face)->Release();
     model->Release();
 }
 

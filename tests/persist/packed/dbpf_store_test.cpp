@@ -2,14 +2,19 @@
 // safety, large round trips and files that must be refused.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 
 #include "persist/dbpf_test_image.h"
 #include "persist/packed/dbpf_store.h"
 #include "persist/persist_test_folder.h"
 #include "util/data/jn_compressed_block.h"
+#include "util/io/file_size_limit.h"
 
 namespace {
 
@@ -202,6 +207,68 @@ TEST_F(DBPFStoreTest, FlushCompactsWhenHolesPassTheRatio) {
         EXPECT_EQ(index[i], Word(bytes, 136 + 4 * i));
     // Nothing is left beside the file.
     EXPECT_EQ(std::vector<std::string>{"compact.dat"}, folder.Files());
+}
+
+// A compaction whose new file cannot be written (the disk is full) or cannot be renamed into place
+// (a folder stands where the file was) is given up: no new file is left beside the old one, the
+// flush still commits the changes to the file in use, and the store goes on reading and writing.
+TEST_F(DBPFStoreTest, ACompactionThatCannotFinishLeavesTheDatabaseInUse) {
+    for (const bool renameRefused : {false, true}) {
+        SCOPED_TRACE(renameRefused ? "rename refused" : "disk full");
+        const std::string name = renameRefused ? "refused.dat" : "full.dat";
+        {
+            cKWDBPFStore store;
+            ASSERT_TRUE(OpenStore(store, name, true));
+            const std::vector<uint8> first = PatternBytes(100, 1);
+            ASSERT_TRUE(store.StoreRecord(kKey, first.data(), 100, false));
+            ASSERT_TRUE(store.Close());
+        }
+        const std::vector<uint8> second = PatternBytes(40, 2);
+        const std::vector<uint8> third = PatternBytes(30, 3);
+        cKWDBPFStore store;
+        ASSERT_TRUE(OpenStore(store, name, true));
+        ASSERT_TRUE(store.StoreRecord(kKey, second.data(), 40, false));
+        ASSERT_TRUE(store.Flush(false)) << "the old 100 bytes are now a hole";
+        ASSERT_TRUE(store.ShouldCompactDatabase());
+        const std::vector<uint8> before = Bytes(name);
+        {
+            std::unique_ptr<FileSizeLimit> full;
+            if (renameRefused) {
+                // The open file keeps its contents; its name now belongs to a folder.
+                ASSERT_EQ(0, unlink(PathOf(name).c_str()));
+                ASSERT_TRUE(std::filesystem::create_directory(PathOf(name)));
+                WriteFileBytes(PathOf(name) + "/inside", {1});
+            } else {
+                full = std::make_unique<FileSizeLimit>(rlim_t(120));
+            }
+            EXPECT_TRUE(store.Flush(true)) << "nothing had to be written but the header";
+            EXPECT_TRUE(store.IsOpen());
+            EXPECT_EQ(renameRefused ? std::vector<std::string>{} : std::vector<std::string>{name}, folder.Files())
+                << "no new file is left behind";
+            if (renameRefused) {
+                std::filesystem::remove_all(PathOf(name));
+            }
+        }
+        std::vector<uint8> back;
+        ASSERT_TRUE(store.ReadRecord(kKey, back));
+        EXPECT_EQ(second, back);
+        ASSERT_TRUE(store.StoreRecord({1, 2, 3}, third.data(), 30, false));
+        ASSERT_TRUE(store.ReadRecord({1, 2, 3}, back));
+        EXPECT_EQ(third, back);
+        if (!renameRefused) {
+            ASSERT_TRUE(store.Close());
+            EXPECT_EQ(std::vector<std::string>{name}, folder.Files());
+            cKWDBPFStore reader;
+            ASSERT_TRUE(OpenStore(reader, name, false));
+            ASSERT_TRUE(reader.ReadRecord(kKey, back));
+            EXPECT_EQ(second, back);
+            ASSERT_TRUE(reader.ReadRecord({1, 2, 3}, back));
+            EXPECT_EQ(third, back);
+            ASSERT_TRUE(std::filesystem::remove(PathOf(name)));
+        } else {
+            store.Close();
+        }
+    }
 }
 
 TEST_F(DBPFStoreTest, CompactionRatioBoundaryAndSpaceBookkeeping) {

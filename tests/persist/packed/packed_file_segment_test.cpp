@@ -293,6 +293,39 @@ TEST_F(PackedFileSegmentTest, LargeWriteRecordsSpillToATemporaryFile) {
     EXPECT_EQ(0u, folder.TempFileCount());
 }
 
+// A record spilled to its temporary file seeks back and forth from where it is as one in memory
+// does, and is committed compressed from the file's bytes.
+TEST_F(PackedFileSegmentTest, ASpilledWriteRecordSeeksRelativeAndIsCommittedCompressed) {
+    cKWDBSegmentPackedFile* segment = OpenNew("spilled_seek.dat");
+    segment->EnableCompressionForAllRecords(true);
+    cIKWPersistDBRecord* record = nullptr;
+    ASSERT_TRUE(segment->CreateNewRecord(kKey, &record));
+    auto* writer = static_cast<cKWDBWriteRecordPackedFile*>(AsPacked(record));
+    std::vector<uint8> expected = CompressibleBytes(2000100, 9);
+    ASSERT_TRUE(record->SetFieldVoid(expected.data(), uint32(expected.size())));
+    ASSERT_TRUE(writer->IsSpilled());
+    ASSERT_EQ(2000100u, record->GetPosition());
+
+    ASSERT_TRUE(record->SeekRelative(-100));
+    const uint8 patch[4] = {0xDE, 0xAD, 0xBE, 0xEF};
+    ASSERT_TRUE(record->SetFieldVoid(patch, 4));
+    std::copy(patch, patch + 4, expected.begin() + 2000000);
+    ASSERT_TRUE(record->SeekRelative(-2000004));
+    EXPECT_EQ(0u, record->GetPosition());
+    EXPECT_FALSE(record->SeekRelative(-1)) << "before the start";
+    EXPECT_EQ(0u, record->GetPosition());
+    ASSERT_TRUE(record->SeekRelative(1999998));
+    uint8 around[8] = {};
+    ASSERT_TRUE(record->GetFieldVoid(around, 8));
+    EXPECT_EQ(0, std::memcmp(around, expected.data() + 1999998, 8));
+    EXPECT_EQ(2000100u, record->GetSize()) << "seeking changes no size";
+
+    ASSERT_TRUE(segment->CloseRecord(&record));
+    EXPECT_EQ(0u, folder.TempFileCount());
+    EXPECT_TRUE(segment->GetRecordCompressed(kKey));
+    EXPECT_EQ(expected, ReadAll(segment, kKey));
+}
+
 TEST_F(PackedFileSegmentTest, AFailedLoadIsReportedNotCommittedAsZeros) {
     cKWDBSegmentPackedFile* segment = OpenNew("short.dat");
     segment->EnableCompressionForAllRecords(false);

@@ -502,6 +502,74 @@ TEST_F(COMSerializerTest, ACRCMismatchFailsTheLoadWhileOtherClassesStillLoad) {
     }
 }
 
+TEST_F(COMSerializerTest, ClassRecordsStoredPlainAreReadAheadAndCheckedAsCompressedOnesAre) {
+    // A file written elsewhere may store its class records uncompressed: large ones are read ahead
+    // on helper threads as they are, and a damaged entry among them still fails its class.
+    constexpr uint32 kCount = 6000;
+    const std::vector<cNode*> nodes = Graph(kCount);
+    const cJNString path = PathOf("City - Plain.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    {
+        cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
+        ASSERT_TRUE(segment->Init());
+        segment->SetPath(path);
+        ASSERT_TRUE(segment->Open(true, true));
+        segment->EnableCompressionForAllRecords(false);
+        for (uint32 c = 0; c < kNodeClassCount; ++c) {
+            std::vector<uint8> bytes(segment->GetRecordSize(ClassKey(c)));
+            uint32 size = static_cast<uint32>(bytes.size());
+            ASSERT_EQ(segment->ReadRecord(ClassKey(c), bytes.data(), size), bytes.size());
+            ASSERT_GE(bytes.size(), 16u * 1024) << "large enough to be read ahead";
+            ASSERT_TRUE(segment->WriteRecord(ClassKey(c), bytes.data(), size));
+            ASSERT_FALSE(segment->GetRecordCompressed(ClassKey(c)));
+        }
+        ASSERT_TRUE(segment->Close());
+    }
+    {
+        LoadResult& result = Load(path);
+        ASSERT_TRUE(result.ok());
+        ASSERT_EQ(result.nodes.size(), 1u);
+        const cNode* node = result.nodes[0].get();
+        for (uint32 i = 0; i < kCount; ++i) {
+            ASSERT_NE(node, nullptr) << i;
+            ASSERT_EQ(node->index, i);
+            ASSERT_EQ(node->value, nodes[i]->value) << i;
+            ASSERT_EQ(node->timesRead, 1u) << i;
+            node = i + 1 < kCount ? node->links[0].get() : nullptr;
+        }
+    }
+    EditRecord(path, ClassKey(4), [](std::vector<uint8>& bytes) { bytes[bytes.size() - 1] ^= 0x40; });
+    ASSERT_FALSE(RecordOf(path, ClassKey(4)).empty());
+    LoadResult& damaged = Load(path);
+    EXPECT_TRUE(damaged.opened);
+    EXPECT_FALSE(damaged.objects) << "the last entry of class 4 is damaged";
+}
+
+TEST_F(COMSerializerTest, AnEntryWithoutAnIdOrWithTheIdOfAnotherFailsItsClass) {
+    // The second entry of class 0 gets id 0, or the id of the first; its CRC is made right again, so
+    // that only the id tells the damage. The other classes still load.
+    for (const bool duplicate : {false, true}) {
+        SCOPED_TRACE(duplicate ? "the id of the entry before" : "id 0");
+        const std::vector<cNode*> nodes = Graph(40);
+        const cJNString path = PathOf(duplicate ? "City - Twice.vx9" : "City - No Id.vx9");
+        ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+        EditRecord(path, ClassKey(0), [&](std::vector<uint8>& bytes) {
+            const uint32 second = load_le32(bytes.data());
+            ASSERT_LT(second + 12, bytes.size());
+            const uint32 size = load_le32(bytes.data() + second);
+            store_le32(bytes.data() + second + 8, duplicate ? load_le32(bytes.data() + 8) : 0);
+            store_le32(bytes.data() + second + 4, cVX9COMSerializer::EntryCRC(bytes.data() + second + 8, size));
+        });
+        LoadResult& result = Load(path);
+        EXPECT_TRUE(result.opened);
+        EXPECT_FALSE(result.objects);
+        ASSERT_EQ(result.nodes.size(), 1u);
+        ASSERT_NE(result.nodes[0], nullptr);
+        ASSERT_FALSE(result.nodes[0]->links.empty());
+        EXPECT_EQ(result.nodes[0]->links[0]->value, nodes[1]->value) << "class 1 still loads";
+    }
+}
+
 TEST_F(COMSerializerTest, ACompressedClassRecordIsStoredAsItsBytesCompressAlone) {
     // Class records are compressed in spans while later objects are still being written (and a
     // record moves as it grows, in a process that saved no such record before). Every record is
@@ -937,6 +1005,48 @@ TEST_F(COMSerializerTest, AReferenceNamingAnObjectUnderAnotherClassNeverReachesT
     });
     LoadResult& result = Load(path);
     EXPECT_FALSE(result.ok());
+}
+
+TEST_F(COMSerializerTest, ObjectsOfTwoClassesUnderOneIdAreTwoObjects) {
+    // Ids are keys together with the class id: a file (written elsewhere) whose node of class 1
+    // has the id of the node of class 0 it refers to and that refers back loads both, each once.
+    cNode* root = Make(0, 0, 10);
+    cNode* leaf = Make(1, 1, 20);
+    root->links.emplace_back(leaf);
+    leaf->links.emplace_back(root);
+    const cJNString path = PathOf("City - Shared Id.vx9");
+    ASSERT_TRUE(SaveRoots(path, {root}));
+
+    constexpr uint32 kReference = 12 + 4 + 4 + 8 + 4; // after the header, index, value, weight, count
+    uint32 rootId = 0;
+    EditRecord(path, ClassKey(0), [&](std::vector<uint8>& bytes) {
+        ASSERT_EQ(load_le32(bytes.data()), bytes.size()) << "one entry";
+        rootId = load_le32(bytes.data() + 8);
+        ASSERT_EQ(load_le32(bytes.data() + kReference + 4), kNodeClassBase + 1);
+        ASSERT_NE(load_le32(bytes.data() + kReference), rootId);
+        store_le32(bytes.data() + kReference, rootId);
+        store_le32(bytes.data() + 4, cVX9COMSerializer::EntryCRC(bytes.data() + 8, uint32(bytes.size())));
+    });
+    EditRecord(path, ClassKey(1), [&](std::vector<uint8>& bytes) {
+        ASSERT_EQ(load_le32(bytes.data()), bytes.size()) << "one entry";
+        ASSERT_EQ(load_le32(bytes.data() + kReference), rootId) << "the leaf refers to the root";
+        store_le32(bytes.data() + 8, rootId);
+        store_le32(bytes.data() + 4, cVX9COMSerializer::EntryCRC(bytes.data() + 8, uint32(bytes.size())));
+    });
+
+    LoadResult& result = Load(path);
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.nodes.size(), 1u);
+    cNode* loadedRoot = result.nodes[0].get();
+    EXPECT_EQ(loadedRoot->value, 10);
+    ASSERT_EQ(loadedRoot->links.size(), 1u);
+    cNode* loadedLeaf = loadedRoot->links[0].get();
+    ASSERT_NE(loadedLeaf, loadedRoot);
+    EXPECT_EQ(loadedLeaf->value, 20);
+    EXPECT_EQ(loadedLeaf->timesRead, 1u);
+    ASSERT_EQ(loadedLeaf->links.size(), 1u);
+    EXPECT_EQ(loadedLeaf->links[0].get(), loadedRoot);
+    loadedLeaf->links.clear();
 }
 
 TEST_F(COMSerializerTest, ObjectsThatSeekInTheirRecordAndReferToUnserialisableObjectsComeBackWhole) {

@@ -139,6 +139,14 @@ TEST_F(CameraControl, ZoomRotationAndMagnificationSteps) {
     EXPECT_EQ(control->GetRotation(), 0);
     EXPECT_FALSE(control->SetZoomAndRotation(2, 4));
     EXPECT_FALSE(control->SetZoomAndRotation(6, 0));
+    // The magnified step by zoom and rotation together; the same pair again only takes the
+    // magnification back.
+    EXPECT_TRUE(control->SetZoomAndRotation(5, 1));
+    EXPECT_EQ(control->GetZoom(), 4);
+    EXPECT_EQ(control->GetRotation(), 1);
+    EXPECT_FLOAT_EQ(control->GetCustomMagnification(), 2.0f);
+    EXPECT_FALSE(control->SetZoomAndRotation(4, 1));
+    EXPECT_FLOAT_EQ(control->GetCustomMagnification(), 1.0f);
 }
 
 TEST_F(CameraControl, TargetLimits) {
@@ -215,6 +223,11 @@ TEST(ScrollBounds, MovesStopAndSlideAtTheEdges) {
         EXPECT_NEAR(out.y, c.expected.y, 0.02f) << c.what;
     }
     EXPECT_EQ(VX9ClampScrollToBounds({}, {1, 2}, {300, 400}), cY3DVector2(300, 400));
+    // A camera control that has made no bounds yet lets every move through.
+    cJNAutoRefCount<cVX9CameraControl> control(new cVX9CameraControl);
+    cY3DVector2 out(0, 0);
+    control->ClampScrollToBounds({1, 2}, {300, 400}, out);
+    EXPECT_EQ(out, cY3DVector2(300, 400));
 }
 
 TEST(CameraControlRecord, SavedAndRestored) {

@@ -105,6 +105,11 @@ TEST_F(DrawContextDrawing, DepthOffsetReloadsTheProjectionOnlyWhenItChanges) {
     dc.SetDepthOffset(4);
     EXPECT_EQ(Count(driver, "LoadMatrix"), 1u);
     EXPECT_EQ(dc.GetDepthOffset(), 4);
+    // The unit is a render property anyone can set: a huge one times the offset is a huge offset,
+    // not a product past the int32 range.
+    properties->SetIntValue(kRPDepthOffset, INT32_MAX);
+    dc.SetDepthOffset(-3);
+    EXPECT_FLOAT_EQ(camera->GetDepthOffset(), -3.0f * float(INT32_MAX));
 }
 
 TEST_F(DrawContextDrawing, MeshesDrawOnlyWhatLiesInsideTheirArrays) {

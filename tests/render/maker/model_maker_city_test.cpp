@@ -239,6 +239,42 @@ TEST_F(MakerCity, WithPlentyOfFreeMemoryNothingIsUnloaded) {
     EXPECT_FALSE(maker->HasViewChanged()) << "the flag is consumed";
 }
 
+// A turn of the view with the worker drops at once the models made for other rotations, all but
+// those made for every rotation; the worker then makes them anew for the new one.
+TEST_F(MakerCity, ATurnDropsTheModelsOfOtherRotationsBeforeTheWorkerReloads) {
+    Populate(600);
+    MakeMaker(true);
+    TickUntilLoaded();
+    MakerOccupant* everyRotation = nullptr;
+    size_t withModels = 0;
+    for (MakerOccupant* o : occupants)
+        if (o->placeable() && o->placeable()->GetModelCount() != 0) {
+            ++withModels;
+            if (everyRotation == nullptr) {
+                everyRotation = o;
+                o->placeable()->SetZoomLevelsCreatedFor(kVX9AllZoomsMask);
+                o->placeable()->SetRotationsCreatedFor(kVX9AllRotationsMask);
+            }
+        }
+    ASSERT_GT(withModels, 1u);
+    int32 from[2] = {view.zoom, 0}, to[2] = {view.zoom, 1};
+    view.rotation = 1;
+    Send(kVX9MsgZoomRotationChanged, from, to);
+    for (MakerOccupant* o : occupants) {
+        const uint32 models = o->placeable() ? o->placeable()->GetModelCount() : 0;
+        EXPECT_EQ(models, o == everyRotation ? 1u : 0u);
+    }
+    Send(kVX9MsgZoomRotationSettled, from, to);
+    TickUntilLoaded();
+    size_t reloaded = 0;
+    for (MakerOccupant* o : occupants)
+        if (o->placeable() && o->placeable()->GetModelCount() != 0) {
+            ++reloaded;
+            EXPECT_NE(o->placeable()->GetRotationsCreatedFor() & (1u << 1), 0u);
+        }
+    EXPECT_EQ(reloaded, withModels);
+}
+
 // The worker's timing decides only when cells arrive, never which models exist: a run with a
 // clock that makes every cycle end after one batch and one that never ends a cycle give the same
 // set, and so does loading without the worker.

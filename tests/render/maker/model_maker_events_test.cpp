@@ -1,7 +1,9 @@
 // The model maker's occupant events and view handling without the worker: the deferral queue and
 // its folding, zoom and rotation notices, highlights, moves, construction, the load radius and the
 // exclusion rectangles, place-holders and the models the view would show too small.
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "framework/core/kw_framework.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -351,6 +353,96 @@ TEST_F(MakerEvents, CommandLineSwitchesTurnTheWorkerAndPlaceHoldersOnAndOff) {
     }
     cKWFramework::sSetFrameWork(nullptr);
     delete fw;
+}
+
+// An occupant message as the occupants send it: the occupant, its visible flag and its type, or
+// the highlight's old and new value in place of the last two.
+void SendOccupantMessage(cVX9ModelMaker* maker, uint32 type, cIVX9Occupant* o, uint32 data2, uint32 data3) {
+    cJNAutoRefCount<cJNMessage2Standard> m(new cJNMessage2Standard);
+    m->SetType(type);
+    m->SetVoid1(o);
+    m->SetData2(data2);
+    m->SetData3(data3);
+    maker->DoMessage(m.get());
+}
+
+TEST_F(MakerEvents, OccupantAndLoadingMessagesReachTheirHandlers) {
+    MakerOccupant* prop = Add(kVX9OccupantTypeProp, sign, 320, 320);
+    maker->DoOccupantCreated(prop, true, prop->GetType());
+    ASSERT_EQ(Models(prop), 1u);
+    SendOccupantMessage(maker, kVX9MsgOccupantShown, prop, 1, prop->GetType());
+    EXPECT_TRUE(prop->placeable()->visible);
+    EXPECT_TRUE(prop->IsFlagSet(kVX9OccupantFlagModelsInRenderer));
+    SendOccupantMessage(maker, kVX9MsgOccupantHighlighted, prop, 0, 5);
+    EXPECT_EQ(First(prop)->GetDrawAttributes().highlight, 5);
+    const float to[3] = {328, 0, 332};
+    prop->SetPosition(to);
+    SendOccupantMessage(maker, kVX9MsgOccupantMoved, prop, 1, prop->GetType());
+    cY3DTransform t;
+    First(prop)->GetTransform(t);
+    EXPECT_EQ(t.GetTranslation().x, 328.0f);
+    SendOccupantMessage(maker, kVX9MsgOccupantChanged, prop, 0, prop->GetType());
+    EXPECT_FALSE(prop->placeable()->visible) << "changed and not visible: hidden";
+
+    // The zone developer's bracket defers events until it closes.
+    cJNAutoRefCount<cJNMessage2Standard> defer(new cJNMessage2Standard);
+    defer->SetType(kVX9MsgDeferOccupantOperations);
+    defer->SetData1(1);
+    maker->DoMessage(defer.get());
+    MakerOccupant* later = Add(kVX9OccupantTypeBuilding, house, 360, 360);
+    SendOccupantMessage(maker, kVX9MsgOccupantInitialized, later, 1, later->GetType());
+    EXPECT_EQ(maker->DeferredOperationCount(), 1u);
+    EXPECT_EQ(later->placeable(), nullptr);
+    defer->SetData1(0);
+    maker->DoMessage(defer.get());
+    EXPECT_EQ(maker->DeferredOperationCount(), 0u);
+    EXPECT_EQ(Models(later), 1u);
+
+    // The level-of-detail offset follows the render properties, kept within 0..2.
+    cJNAutoRefCount<cVX9RenderProperties> properties(new cVX9RenderProperties);
+    QP::spRenderProperties = properties;
+    for (auto [offset, kept] : {std::pair{7, 2}, {-3, 0}, {1, 1}}) {
+        properties->SetIntValue(kRPModelLODOffset, offset);
+        Send(0xC9F775BB, nullptr, nullptr);
+        EXPECT_EQ(cVX9ModelMakerUtility::nModelLODOffset.load(), kept) << offset;
+    }
+    QP::spRenderProperties = nullptr;
+    cVX9ModelMakerUtility::nModelLODOffset = 0;
+
+    // A scroll while loading is suspended leaves the view as it was; resuming loads it.
+    Send(kVX9MsgApplicationTimer, nullptr, nullptr);
+    ASSERT_FALSE(maker->HasViewChanged()) << "the timer's unloading clears the view-changed flag";
+    Send(kVX9MsgSuspendModelLoading, nullptr, nullptr);
+    Send(kVX9MsgViewScrolled, nullptr, nullptr);
+    EXPECT_FALSE(maker->HasViewChanged());
+    Send(kVX9MsgResumeModelLoading, nullptr, nullptr);
+    EXPECT_TRUE(maker->HasViewChanged());
+}
+
+// Ground that records what it is asked to redraw.
+class RecordingGround final : public cILNDTerrain {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    int32 CellCountX() const override { return 64; }
+    int32 CellCountZ() const override { return 64; }
+    float GetAltitude(float, float) const override { return 0.0f; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+    void RedisplayTerrain(bool, bool, const LNDRect& r, uint32) override { redrawn.push_back({r.x0, r.z0, r.x1, r.z1}); }
+    std::vector<std::array<int32, 4>> redrawn;
+};
+
+TEST_F(MakerEvents, AZoomMadeAtOnceRedrawsTheWholeCitysGround) {
+    RecordingGround ground;
+    QP::spTerrain = &ground;
+    MakerOccupant* o = Add(kVX9OccupantTypeBuilding, house, 320, 320);
+    maker->DoOccupantCreated(o, true, o->GetType());
+    int32 from[2] = {2, 0}, to[2] = {3, 0};
+    Send(kVX9MsgZoomRotationChanged, from, to);
+    const std::vector<std::array<int32, 4>> city{{0, 0, 63, 63}};
+    EXPECT_EQ(ground.redrawn, city) << "once, after the whole city's terrain hiding";
+    QP::spTerrain = nullptr;
 }
 
 // Ground that slopes the same way everywhere.

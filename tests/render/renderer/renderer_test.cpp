@@ -20,6 +20,7 @@
 #include "platform/loop/fake_clock.h"
 #include "props/vx_property_help.h"
 #include "props/vx_res_exemplar.h"
+#include "render/properties/vx9_render_property_ids.h"
 #include "render/renderer/render_world.h"
 #include "render/vx9_view_object_interface.h"
 #include "terrain/lnd_terrain_interface.h"
@@ -293,6 +294,37 @@ TEST(Renderer, ASmallChangeRedrawsOnlyItsDirtyRectangle) {
     // One region redrawn under a clip (and the clip undone).
     EXPECT_EQ(world.driver->Count("SetViewport(") - world.driver->Count("SetViewport()"), 1u);
     EXPECT_EQ(b->draws, 1);
+}
+
+TEST(Renderer, AQueueAgeOfAnyLengthIsWaitedFor) {
+    // The age a queue waits for is a render property anyone can set, up to the largest int32.
+    RenderWorld world;
+    world.properties->SetIntValue(kRPDirtyRectMergeFrames, INT32_MAX);
+    auto a = world.Box(2048, 2048, 16, 20, kStaticBuilding);
+    world.renderer->InsertModel(a.get());
+    world.renderer->Draw();
+    world.renderer->ChangeModel(a.get(), 2);
+    for (int frame = 0; frame < 6; ++frame)
+        world.renderer->Draw();
+    EXPECT_EQ(world.renderer->DirtyQueue().Count(), 1u);
+    EXPECT_EQ(a->draws, 1);
+    world.properties->SetIntValue(kRPDirtyRectMergeFrames, 0);
+    world.renderer->Draw();
+    EXPECT_TRUE(world.renderer->DirtyQueue().Empty());
+    EXPECT_EQ(a->draws, 2);
+}
+
+TEST(Renderer, ViewOffsetsAtTheEndsOfTheInt32RangeMoveThePictureOutOfView) {
+    RenderWorld world;
+    world.properties->SetIntValue(kRPViewOffsetX, INT32_MIN);
+    world.properties->SetIntValue(kRPViewOffsetY, INT32_MAX);
+    auto a = world.Box(2048, 2048, 16, 20, kStaticBuilding);
+    world.renderer->InsertModel(a.get());
+    EXPECT_TRUE(world.renderer->Draw());
+    world.renderer->ChangeModel(a.get(), 2);
+    for (int frame = 0; frame < 6; ++frame)
+        EXPECT_TRUE(world.renderer->Draw());
+    EXPECT_TRUE(world.renderer->DirtyQueue().Empty());
 }
 
 TEST(Renderer, RedrawRoundsStopAtTwelve) {
@@ -730,6 +762,36 @@ TEST(Renderer, TerrainPicksFollowTheCityBorder) {
     world.renderer->SetTerrain(nullptr, nullptr);
 }
 
+TEST(Renderer, ATerrainRedisplayBecomesAGroundRectangleDueByItsKind) {
+    RenderWorld world;
+    cJNAutoRefCount<FlatTerrain> terrain(new FlatTerrain);
+    cJNAutoRefCount<FlatTerrainView> view(new FlatTerrainView(terrain.get()));
+    world.renderer->SetTerrain(terrain.get(), view.get());
+    world.renderer->Draw();
+    // Cells 120..136 both ways around the view's target, heights 0..10; kinds 1 to 3 are due at once.
+    for (auto [kind, urgency] : {std::pair{0u, 0}, {1u, 8}, {3u, 8}, {4u, 0}}) {
+        SCOPED_TRACE(kind);
+        world.renderer->ClearDirtyRectangleQueue();
+        cJNAutoRefCount<cJNMessage2Standard> m(new cJNMessage2Standard);
+        m->SetType(0x870BC918);
+        m->SetData1((120u << 16) | 136u);
+        m->SetData2((120u << 16) | 136u);
+        m->SetData3(10u);
+        m->SetData4(kind);
+        world.server->MessageSend(m);
+        const VX9DirtyRectangleQueue& q = world.renderer->DirtyQueue();
+        ASSERT_EQ(q.Count(), 1u);
+        EXPECT_EQ(q.Items()[0].layer, 3);
+        EXPECT_EQ(q.Items()[0].model, nullptr);
+        const cJNRect r = q.Items()[0].rect;
+        EXPECT_LT(r.left, RenderWorld::kWidth / 2);
+        EXPECT_GT(r.right, RenderWorld::kWidth / 2) << "the ground around the view's middle";
+        EXPECT_EQ(q.FirstDirtyFrame(), int32(world.renderer->FrameCount()) - urgency);
+    }
+    world.renderer->ClearDirtyRectangleQueue();
+    world.renderer->SetTerrain(nullptr, nullptr);
+}
+
 TEST(Renderer, BackgroundPicturesFromBuffersKeepTheirTexture) {
     RenderWorld world;
     cJNAutoRefCount<cKWBuffer> picture(new cKWBuffer);
@@ -939,6 +1001,94 @@ TEST(Renderer, ShakesWhoseNumbersAreNotNumbersMoveNothing) {
         }
         world.renderer->StopScreenShake(id);
     }
+    EXPECT_EQ(world.renderer->ShakeCount(), 0u);
+}
+
+TEST(Renderer, AShakenViewSavesAndRestoresTheUnshakenPictureAtTheSamePlace) {
+    RenderWorld world;
+    ASSERT_TRUE(world.control->SetZoom(4));
+    cVX9ShakeDescription steady;
+    steady.duration = 1000.0f;
+    steady.amplitude = {10.0f}; // tens of pixels, less than the viewport
+    steady.frequency = {0.0f};
+    steady.tableType = 0;
+    world.renderer->StartScreenShake(steady, nullptr);
+    world.renderer->SetShakeOffsets();
+    float fx = 0, fy = 0;
+    world.renderer->GetShakeOffsets(fx, fy);
+    const int32 sx = int32(fx), sy = int32(fy);
+    ASSERT_NE(sx, 0);
+    ASSERT_NE(sy, 0);
+    ASSERT_LT(std::abs(sx), RenderWorld::kWidth);
+    ASSERT_LT(std::abs(sy), RenderWorld::kHeight);
+    const int32 W = RenderWorld::kWidth, H = RenderWorld::kHeight;
+    // Screen (x, y) is store (x - sx, y - sy): the part of the screen that has a place in the store.
+    const std::string rect = std::to_string(std::max(0, -sx)) + "," + std::to_string(std::max(0, -sy)) + "," +
+                             std::to_string(W - std::abs(sx)) + "," + std::to_string(H - std::abs(sy)) + "," +
+                             std::to_string(std::max(0, sx)) + "," + std::to_string(std::max(0, sy)) + ")";
+    world.driver->calls.clear();
+    ASSERT_TRUE(world.renderer->SaveBackingStore());
+    ASSERT_TRUE(world.renderer->RestoreBackingStore());
+    const std::vector<std::string> want{"ReadRegion(1," + rect, "ReadRegion(2," + rect, "DrawRegion(1," + rect,
+                                        "DrawRegion(2," + rect};
+    EXPECT_EQ(world.driver->calls, want);
+
+    // A strip of the screen that the shake moved past the store's edge has nothing to save.
+    world.driver->calls.clear();
+    const int32 stripX = sx > 0 ? 0 : W + sx;
+    EXPECT_TRUE(world.renderer->SaveBackingStore(stripX, 0, std::abs(sx), H));
+    EXPECT_TRUE(world.driver->calls.empty());
+}
+
+TEST(Renderer, ShakeCurvesAreFollowedOverTheShakesLifeAndAStoppedShakePlaysOnlyItsTail) {
+    FakeMonotonicClock clock;
+    RenderWorld world;
+    ASSERT_TRUE(world.control->SetZoom(4));
+    auto offset = [&] {
+        world.renderer->SetShakeOffsets();
+        float x = 0, y = 0;
+        world.renderer->GetShakeOffsets(x, y);
+        return x;
+    };
+    // Frequency 0: the shake stands on the random table's first point, scaled by the curve.
+    cVX9ShakeDescription rise;
+    rise.duration = 4.0f;
+    rise.amplitude = {0.0f, 8.0f, 0.0f};
+    rise.frequency = {0.0f};
+    rise.tableType = 0;
+    const uint32 id = world.renderer->StartScreenShake(rise, nullptr);
+    clock.AdvanceMs(2000); // the peak
+    const float peak = offset();
+    ASSERT_GT(std::fabs(peak), 4.0f);
+    clock.AdvanceMs(1000); // half way down
+    EXPECT_NEAR(offset(), peak / 2, 1.0f);
+    world.renderer->StopScreenShake(id);
+
+    // A tail of a second, stopped half a second into five: one second more, then gone.
+    cVX9ShakeDescription tail = rise;
+    tail.duration = 5.0f;
+    tail.tailTime = 1.0f;
+    tail.amplitude = {8.0f};
+    const uint32 tailed = world.renderer->StartScreenShake(tail, nullptr);
+    clock.AdvanceMs(500);
+    world.renderer->StopScreenShake(tailed);
+    clock.AdvanceMs(900);
+    EXPECT_NE(offset(), 0.0f);
+    EXPECT_EQ(world.renderer->ShakeCount(), 1u);
+    clock.AdvanceMs(200);
+    EXPECT_EQ(offset(), 0.0f);
+    EXPECT_EQ(world.renderer->ShakeCount(), 0u);
+
+    // A shake without end stopped with a tail of minus infinity has no tail left: it ends, and its
+    // curves are never read at an age that is not a number.
+    cVX9ShakeDescription endless = rise;
+    endless.duration = 3.4028235e38f * 10.0f;
+    endless.tailTime = -endless.duration;
+    const uint32 forever = world.renderer->StartScreenShake(endless, nullptr);
+    clock.AdvanceMs(100);
+    world.renderer->StopScreenShake(forever);
+    clock.AdvanceMs(100);
+    EXPECT_EQ(offset(), 0.0f);
     EXPECT_EQ(world.renderer->ShakeCount(), 0u);
 }
 

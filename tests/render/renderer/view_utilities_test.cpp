@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "render/renderer/render_world.h"
 #include "render/view/vx9_view_utilities.h"
@@ -64,6 +66,12 @@ TEST(ViewUtilities, CityGeometryAndRounding) {
     float v[3] = {1, 5, 2};
     VX9ViewUtilities::RotateVector(v, 1);
     EXPECT_EQ((std::vector<float>{v[0], v[1], v[2]}), (std::vector<float>{-2, 5, 1}));
+    // The other quarter turns; a negative remainder leaves the vector as it was.
+    for (auto [rotation, x, z] : {std::tuple{2, -1.0f, -2.0f}, {7, 2.0f, -1.0f}, {-1, 1.0f, 2.0f}, {4, 1.0f, 2.0f}}) {
+        float w[3] = {1, 5, 2};
+        VX9ViewUtilities::RotateVector(w, rotation);
+        EXPECT_EQ((std::vector<float>{w[0], w[1], w[2]}), (std::vector<float>{x, 5, z})) << rotation;
+    }
     EXPECT_NEAR(VX9ViewUtilities::GetCityWidthFromOrthoView(16.0f, 0), 16.0f * 1.3065630f, 1e-4);
 }
 

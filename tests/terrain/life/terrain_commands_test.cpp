@@ -7,6 +7,7 @@
 
 #include "framework/commands/kw_command_parameter_set.h"
 #include "framework/commands/kw_command_server.h"
+#include "terrain/terrain_classes.h"
 #include "terrain/terrain_world.h"
 #include "util/data/jn_variant.h"
 
@@ -58,6 +59,23 @@ protected:
 };
 
 } // namespace
+
+TEST(TerrainClasses, TheClassIdsOfTheTerrainAndTheSurfaceWater) {
+    EXPECT_EQ(KWCOM_cLNDTerrainCLSID(), 0xE98F9525u);
+    EXPECT_EQ(KWCOM_cLNDSurfaceWaterCLSID(), 0x0B8DA7DBu);
+}
+
+TEST_F(TerrainCommands, TheHeightMapFaceIsTheTerrainAndItsCityRectangleSpansItsCells) {
+    void* face = nullptr;
+    ASSERT_TRUE(terrain->QueryInterface(kILNDTerrainMapIID, &face));
+    cILNDTerrainMap* map = static_cast<cILNDTerrainMap*>(face);
+    EXPECT_EQ(map, static_cast<cILNDTerrain*>(terrain));
+    EXPECT_EQ(map->CellCountX(), 16);
+    map->Release();
+    LNDRect rect{1, 2, 3, 4};
+    terrain->GetCityRectInTerrainGridUnits(rect);
+    EXPECT_EQ(rect, (LNDRect{0, 0, 16, 16}));
+}
 
 TEST_F(TerrainCommands, AltitudesAtPositionsAndVertices) {
     Alt(3, 4) = 70;

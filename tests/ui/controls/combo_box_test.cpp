@@ -126,6 +126,7 @@ TEST_F(Combo, TheArrowStripAndTheLayout) {
     EXPECT_EQ(whole, cJNRect(0, 0, 64, 12));
     combo->SetArea(cJNRect(100, 40, 300, 60));
     EXPECT_EQ(combo->ButtonRect(), cJNRect(184, 4, 200, 16)) << "16 x 12, right and centred";
+    EXPECT_EQ(static_cast<cIKWWinCombo*>(combo)->GetLineInput(), combo->GetTextEdit()) << "no line input of its own";
     EXPECT_EQ(combo->GetTextEdit()->GetW(), 183) << "up to the button less the gutter";
     EXPECT_EQ(combo->CurrentCellX(), 16) << "enabled: cell 1";
     combo->SetFlag(cIKWWin::kWinFlagEnabled, false);
@@ -199,6 +200,22 @@ TEST_F(Combo, AWideningListIsCappedByTheMainWindow) {
         });
         EXPECT_EQ(width, c.width) << c.characters;
     }
+}
+
+TEST_F(Combo, ABoxAsLargeAsTheRangeDropsItsListAtTheRangesEnd) {
+    // A script may give a combo any area: its list goes under it, as far as the range allows.
+    combo->SetArea(cJNRect(-2000000000, -2000000000, 2000000000, 2000000000));
+    ASSERT_EQ(combo->GetW(), INT32_MAX);
+    Fill({"one", "two"});
+    cJNRect area;
+    RunDropDown([&](cKWWinListBox* l) {
+        ASSERT_NE(l, nullptr);
+        l->GetArea(area);
+        Press(27);
+    });
+    EXPECT_EQ(area.top, combo->GetAreaAbsolute()->bottom);
+    EXPECT_EQ(area.bottom, INT32_MAX);
+    EXPECT_GE(area.right, area.left);
 }
 
 TEST_F(Combo, ReadOnlyTextDropsTheListAndReturnIsAChange) {

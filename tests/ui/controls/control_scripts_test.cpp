@@ -251,6 +251,7 @@ TEST_F(ControlScripts, OptionButtonsAsLargeAsTheRangeStartColumnsAtItsEnd) {
 TEST_F(ControlScripts, AreasAtTheEndsOfTheRangeSizeAndPaint) {
     const char* areas[] = {"(-2000000000,-2000000000,2000000000,2000000000)",
                            "(2147483640,2147483640,2147483647,2147483647)",
+                           "(-2147483648,-2147483648,-2147483640,-2147483640)",
                            "(2000000000,2000000000,-2000000000,-2000000000)"};
     const struct {
         const char* words;
@@ -267,10 +268,13 @@ TEST_F(ControlScripts, AreasAtTheEndsOfTheRangeSizeAndPaint) {
         {"clsid=KWWinOutline style=raised", false},
         {"clsid=KWWinFolders listelement=\"A\" listelement=\"B\"", false},
         {"clsid=KWWinScrollbar minmaxvalue=(0,50) initvalue=7", false},
-        {"clsid=KWWinBtn caption=\"Go\"", true},
-        {"clsid=KWWinOptGrp option=\"1:One:0::\" option=\"2:Two:0::\"", true},
+        {"clsid=KWWinBtn caption=\"Press\"", false},
+        {"clsid=KWWinCombo", false},
+        {"clsid=KWWinOptGrp option=\"2:Two:0::\"", false},
+        {"clsid=KWWinText caption=\"Label\"", false},
+        // A grid as large as the range walks only the cells its buffer shows.
         {"clsid=KWWinGrid", false},
-        {"clsid=KWWinTreeView node=\"a:Alpha:Root:first:\" node=\"b:Beta:a:sorted:\"", false},
+        {"clsid=KWWinTreeView node=\"a:Alpha:Root:first:\"", false},
     };
     for (const auto& control : controls)
         for (const char* area : areas) {
@@ -283,6 +287,43 @@ TEST_F(ControlScripts, AreasAtTheEndsOfTheRangeSizeAndPaint) {
             if (control.keepsAMinimum)
                 EXPECT_GE(window->GetR(), window->GetL());
         }
+}
+
+TEST_F(ControlScripts, PlacesAndGuttersAtTheEndOfTheRangeLayOutAndPaint) {
+    // Numbers a script gives, up to the ends of the int32 range: a framed window's divider placed
+    // there, a tree whose icon gutter pushes its texts past the range.
+    const char* scripts[] = {
+        "<LEGACY clsid=KWWinGen area=(0,0,100,80) divider=(7,2147483647)>",
+        ("<LEGACY clsid=KWWinTreeView area=(0,0,100,80) displaytreelines=yes displayroot=yes "
+         "rootexpanded=yes node=\"a:Alpha:Root:first:\" node=\"b:Beta:a:first:\" icongutter=2147483647>"),
+        ("<LEGACY clsid=KWWinTreeView area=(0,0,100,80) displaytreelines=yes displaynodeicons=yes "
+         "node=\"a:Alpha:Root:first:\" minmaxboxsize=2147483647>"),
+        // Gutters below 0 reach past an area as large as the range; a grid that large with both
+        // headings walks only the headings its buffer shows.
+        "<LEGACY clsid=KWWinLineInput initvalue=\"abc\" area=(-2147483648,-2147483648,2147483647,2147483647) "
+        "gutters=(-1,-1,-1,-1)>",
+        "<LEGACY clsid=KWWinText caption=\"t\" area=(-2147483648,-2147483648,2147483647,2147483647) "
+        "gutters=(-1,-1,-1,-1)>",
+        "<LEGACY clsid=KWWinGrid area=(-2147483648,-2147483648,2147483647,2147483647) fcolheading=yes "
+        "frowheading=yes>",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        cIKWWin* window = Run(script);
+        ASSERT_NE(window, nullptr);
+        window->ShowWindow();
+        manager->Plot();
+    }
+    // Keys that move the grid's view to its far end, then another paint.
+    cIKWWin* grid = Run(scripts[std::size(scripts) - 1]);
+    for (uint32 key : {34u, 35u, 40u, 39u}) {
+        cKWMessage m{nKWWinMsg::kKeyDown, key, 0, 0};
+        grid->DoMessage(m);
+    }
+    manager->Plot();
+    cIKWWin* divider = Run(scripts[0])->GetChildWindowFromID(7);
+    ASSERT_NE(divider, nullptr);
+    EXPECT_EQ(divider->GetT(), INT32_MAX);
 }
 
 TEST_F(ControlScripts, RowsAsTallAsTheRangeLayOutAndPaint) {

@@ -74,6 +74,10 @@ TEST_F(Folders, ARowSaysWhetherATabFits) {
     row->SetFont(font);
     row->SetOutlineBmp(image.get());
     Add(row, cJNRect(0, 100, 100, 120), parent);
+    void* face = nullptr;
+    ASSERT_TRUE(row->QueryInterface(kIKWWinFolderRowIID, &face));
+    EXPECT_EQ(static_cast<cIKWWinFolderRow*>(static_cast<cIKWWin*>(face)), row) << "the row's own interface";
+    row->Release();
     struct Case {
         const char* name;
         bool fits;

@@ -452,6 +452,44 @@ TEST_F(FramedWindow, TheFramesChildrenAnswerToTheirKnownIdsAndFlags) {
     EXPECT_TRUE(gen->KWOnCommand(Gen::kButtonClicked, Gen::kWinGenEndBtnID));
 }
 
+TEST_F(FramedWindow, TheInterfacesOtherFormsOfTheBackgroundGuttersAndWinProc) {
+    cJNAutoRefCount<NoteProc> proc(new NoteProc);
+    Gen* gen = Make(Gen::kWinGenFlagNoTitleBar, 0, cJNRect(10, 10, 110, 90));
+    EXPECT_EQ(gen->GetCLSID(), 0x4386d516u);
+    void* out = &out;
+    EXPECT_FALSE(gen->GetWinProcAs(0x1234u, &out)) << "no win proc";
+    EXPECT_TRUE(gen->SetUserTarget(proc.get()));
+    EXPECT_EQ(gen->GetWinProc(), proc.get());
+    EXPECT_FALSE(gen->GetWinProcAs(0x1234u, &out)) << "the win proc refuses every id";
+
+    // The blit type is set without touching the bitmap; the pointer form adds a reference.
+    cJNAutoRefCount<cKWBuffer> tile(new cKWBuffer);
+    tile->Init(4, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    cIKWBuffer* bitmap = nullptr;
+    EXPECT_TRUE(gen->GetBackgroundBitmap(&bitmap));
+    EXPECT_EQ(bitmap, nullptr);
+    gen->SetBackgroundBitmap(Gen::kBltTiled, tile.get());
+    EXPECT_TRUE(gen->SetBackgroundBlitType(Gen::kBltPlain));
+    Gen::BGBltType type = Gen::kBltEdge;
+    EXPECT_TRUE(gen->GetBackgroundBlitType(type));
+    EXPECT_EQ(type, Gen::kBltPlain);
+    const uint32 before = tile->AddRef() - 1;
+    tile->Release();
+    EXPECT_TRUE(gen->GetBackgroundBitmap(&bitmap));
+    EXPECT_EQ(bitmap, static_cast<cIKWBuffer*>(tile.get()));
+    EXPECT_EQ(tile->AddRef() - 1, before + 1);
+    tile->Release();
+    bitmap->Release();
+    EXPECT_TRUE(gen->GetBackgroundBitmap(nullptr));
+
+    // The four-side gutters keep left and top.
+    EXPECT_TRUE(gen->SetGutters(int8(6), int8(7), int8(20), int8(30)));
+    int32 l = 0, t = 0, r = 0, b = 0;
+    EXPECT_TRUE(gen->GetGutters(l, t, r, b));
+    EXPECT_EQ(std::vector<int32>({l, t, r, b}), std::vector<int32>({6, 7, 6, 7}));
+    gen->SetUserTarget(nullptr);
+}
+
 TEST_F(FramedWindow, TypingIntoATextEditInsideAFramedWindow) {
     Gen* gen = Make(0, Gen::kWinGenFlagCloseVisible, cJNRect(20, 20, 220, 140));
     cJNRect user;

@@ -54,9 +54,13 @@ protected:
 };
 
 TEST_F(GenDialog, BackgroundsAndBorders) {
-    cKWWinGenDlg* flat = Dialog(cKWWinGenDlg::kFillColour);
+    cKWWinGenDlg* flat = Dialog(cIKWWinGenDlg::kFillColour);
     flat->SetFillColorRGB(0x336699);
     ASSERT_TRUE(Main()->ChildAdd(flat)) << "a flat dialog needs no picture";
+    void* face = nullptr;
+    ASSERT_TRUE(flat->QueryInterface(kIKWWinGenDlgIID, &face));
+    EXPECT_EQ(static_cast<cIKWWinGenDlg*>(face), flat) << "the dialog's own interface";
+    static_cast<cIKWWinGenDlg*>(face)->Release();
     EXPECT_EQ(flat->GetBorderWidths(), cJNRect(0, 0, 0, 0));
     manager->Plot();
     EXPECT_EQ(screen.pixels->GetPixel(25, 25), 0xff336699u);
@@ -177,6 +181,14 @@ TEST_F(GenDialog, AMoveableDialogFollowsTheMouseAndOtherwiseHandsMovesToItsParen
     Route(Mouse(kMouseMove, 60, 50));
     EXPECT_EQ(CountEntries(journal, "parent move 60,50"), 1);
     EXPECT_EQ(*d->GetArea(), cJNRect(40, 35, 140, 115));
+
+    // A dialog placed at the end of the coordinate range: the move reaches the parent with the low
+    // 16 bits of the wrapped sum, as the message carries them, and nothing overflows on the way.
+    d->SetArea(cJNRect(INT32_MAX - 10, INT32_MIN, INT32_MAX, INT32_MIN + 10));
+    journal.clear();
+    cKWMessage far = Mouse(kMouseMove, 100, -5);
+    d->DoMessage(far);
+    EXPECT_EQ(CountEntries(journal, "parent move 89,-5"), 1) << ::testing::PrintToString(journal);
 }
 
 TEST_F(GenDialog, AFramedDialogWithItsControls) {

@@ -12,11 +12,13 @@
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/graphs/bar_graph.h"
 #include "ui/controls/graphs/graph_overlays.h"
+#include "ui/controls/graphs/graph_symbol.h"
 #include "ui/controls/graphs/graph_ticks.h"
 #include "ui/controls/graphs/line_graph.h"
 #include "ui/controls/graphs/pie_graph.h"
 #include "ui/controls/graphs/rotate_blt.h"
 #include "ui/controls/graphs/scatter_graph.h"
+#include "ui/fakes/fixed_font.h"
 
 namespace {
 
@@ -83,6 +85,32 @@ TEST(GraphTicks, LabelsFollowTheDecimalPlaces) {
 }
 
 // ---- Automatic values ----
+
+TEST(GraphSymbols, BytesPastAsciiAreEncodedOnlyForAUtf8Font) {
+    // A symbol is one byte; a UTF-8 font (code page 8, also the default without a font) is given the
+    // Latin-1 character it names, any other code page the byte itself.
+    struct OtherCodePage : uitest::FixedFont {
+        bool GetCodePage(int32& codePage) const override {
+            codePage = 1;
+            return true;
+        }
+    };
+    cJNAutoRefCount<uitest::FixedFont> utf8(new uitest::FixedFont);
+    cJNAutoRefCount<OtherCodePage> other(new OtherCodePage);
+    const struct {
+        char symbol;
+        std::string utf8, other;
+    } cases[] = {{'o', "o", "o"},
+                 {char(0x7f), "\x7f", "\x7f"},
+                 {char(0x80), "\xc2\x80", "\x80"},
+                 {char(0xb0), "\xc2\xb0", "\xb0"},
+                 {char(0xff), "\xc3\xbf", "\xff"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(nKWGraphs::SymbolText(nullptr, c.symbol), c.utf8) << int(uint8(c.symbol));
+        EXPECT_EQ(nKWGraphs::SymbolText(utf8, c.symbol), c.utf8) << int(uint8(c.symbol));
+        EXPECT_EQ(nKWGraphs::SymbolText(other, c.symbol), c.other) << int(uint8(c.symbol));
+    }
+}
 
 TEST_F(Graphs, AutomaticRangesForAwkwardData) {
     struct Case {
@@ -172,10 +200,33 @@ TEST_F(Graphs, APressOnAChartHoldsTheMouseUntilTheRelease) {
     EXPECT_TRUE(g->KWOnMouseUpL(20, 20, 0));
     EXPECT_EQ(manager->KWGetCapture(), nullptr);
     EXPECT_TRUE(g->KWOnMouseUpL(20, 20, 0)) << "a release without the capture changes nothing";
+}
+
+// Asks a chart for its own interface by id; the pointer is the chart itself, and the shared graph
+// is reached from it.
+template <class Face>
+static Face* OwnInterface(Face* chart, uint32 iid) {
     void* face = nullptr;
-    ASSERT_TRUE(g->QueryInterface(kIKWLineGraphIID, &face));
-    EXPECT_EQ(static_cast<cIKWGraph*>(face)->AsIKWWin(), static_cast<cIKWWin*>(g));
-    static_cast<cIKWGraph*>(face)->Release();
+    EXPECT_TRUE(chart->QueryInterface(iid, &face));
+    auto* own = static_cast<Face*>(face);
+    EXPECT_EQ(own, chart);
+    if (own != nullptr)
+        EXPECT_EQ(own->AsIKWGraph()->AsIKWWin(), static_cast<cIKWWin*>(chart));
+    return own;
+}
+
+TEST_F(Graphs, EachChartAnswersItsOwnInterfaceForItsId) {
+    cIKWLineGraph* line = OwnInterface<cIKWLineGraph>(Chart<cKWLineGraph>(), kIKWLineGraphIID);
+    EXPECT_TRUE(line->SetGraphOrientation(cIKWLineGraph::kCategoriesAlongY));
+    line->Release();
+    cIKWBarGraph* bar = OwnInterface<cIKWBarGraph>(Chart<cKWBarGraph>(), kIKWBarGraphIID);
+    EXPECT_TRUE(bar->SetBarGraphType(cIKWBarGraph::kClustered));
+    bar->Release();
+    cIKWScatterGraph* scatter = OwnInterface<cIKWScatterGraph>(Chart<cKWScatterGraph>(), kIKWScatterGraphIID);
+    scatter->Release();
+    cIKWPieGraph* pie = OwnInterface<cIKWPieGraph>(Chart<cKWPieGraph>(), kIKWPieGraphIID);
+    EXPECT_TRUE(pie->SetViewType(cIKWPieGraph::k3D));
+    pie->Release();
 }
 
 TEST_F(Graphs, AxisLabelsWithoutAFontReserveSixteenPixels) {
@@ -203,6 +254,30 @@ TEST_F(Graphs, AxisLabelsWithoutAFontReserveSixteenPixels) {
         EXPECT_EQ(g->AxisLabelRect(Y), c.yLabel) << c.rotation;
         manager->DestroyWindow(g);
     }
+}
+
+TEST_F(Graphs, ATurnedAxisLabelPlacedAtTheEndsOfTheRangeDrawsOnlyWhatFits) {
+    // The label's rectangle is the caller's: one as wide as the int32 range, one starting at its
+    // end. Drawn turned, neither reaches the target, and nothing wraps on the way.
+    cJNAutoRefCount<uitest::FixedFont> font(new uitest::FixedFont(8, 16, 12));
+    const cJNRect rects[] = {cJNRect(INT32_MIN, 0, INT32_MAX, 4),
+                             cJNRect(INT32_MAX - 8, INT32_MAX - 8, INT32_MAX, INT32_MAX)};
+    for (const cJNRect& rect : rects)
+        for (auto rotation : {cIKWGraph::kRotate90, cIKWGraph::kRotate270}) {
+            auto* g = Chart<cKWGraph>();
+            g->SetAxisLabelFont(Y, font, 0xff000000u);
+            g->SetAxisLabelRotation(Y, rotation);
+            g->SetAxisLabelPosition(Y, rect);
+            auto without = Buffer32(40, 30);
+            ASSERT_TRUE(g->CompleteRedraw(without));
+            g->SetAxisLabel(Y, cJNString("Count"), false);
+            auto with = Buffer32(40, 30);
+            ASSERT_TRUE(g->CompleteRedraw(with)) << rect.left << " " << rotation;
+            for (int32 y = 0; y < 30; ++y)
+                for (int32 x = 0; x < 40; ++x)
+                    ASSERT_EQ(with->GetPixel(x, y), without->GetPixel(x, y)) << rect.left << " " << rotation;
+            manager->DestroyWindow(g);
+        }
 }
 
 TEST_F(Graphs, ZeroLineForNegativeData) {
@@ -368,6 +443,17 @@ TEST(RotateBlt, EachAngleAndTheClipAtTheTargetEdge) {
     EXPECT_EQ(target->GetPixel(0, 1), 0u);
     ASSERT_TRUE(nKWGraphs::RotateBltSimple(target, source, cJNRect(0, 0, 3, 2), cJNPoint(1, 1), 90, nullptr));
     EXPECT_EQ(target->GetPixel(1, 1), 3u);
+    // Placed at the ends of the int32 range, every angle lands wholly outside: nothing is written.
+    for (const cJNPoint at : {cJNPoint(INT32_MAX, INT32_MAX), cJNPoint(INT32_MAX - 1, 0),
+                              cJNPoint(0, INT32_MAX - 1), cJNPoint(INT32_MIN, INT32_MIN)})
+        for (uint32 degrees : {0u, 90u, 180u, 270u}) {
+            target->Fill(0, nullptr);
+            ASSERT_TRUE(
+                nKWGraphs::RotateBltSimple(target, source, cJNRect(0, 0, 3, 2), at, degrees, nullptr));
+            for (int32 y = 0; y < 2; ++y)
+                for (int32 x = 0; x < 2; ++x)
+                    EXPECT_EQ(target->GetPixel(x, y), 0u) << at.x << "," << at.y << " " << degrees;
+        }
     // Different pixel sizes copy nothing.
     cJNAutoRefCount<cIKWBuffer> small(new cKWBuffer);
     small->Init(3, 3, MakeColorType(cKWBufferColorType::kColorTypeRGB565));

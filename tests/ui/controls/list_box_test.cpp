@@ -389,6 +389,24 @@ TEST_F(ListBox, DoubleClicksAreTwoQuickPressesOnOneEntry) {
     EXPECT_EQ(box->GetSelection(), 2);
 }
 
+TEST_F(ListBox, WithoutALineHeightEveryPointLiesOnTheTopLine) {
+    // A font of no height and no minimum line height: no line to divide the box by.
+    cJNAutoRefCount<uitest::FixedFont> flat(new uitest::FixedFont(8, 0, 0));
+    box->SetFont(flat);
+    box->CalculateAllMetrics();
+    Fill(5);
+    ASSERT_EQ(box->GetLineHeight(), 0);
+    EXPECT_EQ(box->GetVisibleLines(), 0);
+    EXPECT_EQ(box->GetItemIndexFromCursorPosition(5, 100, false), 0);
+    EXPECT_EQ(box->GetItemIndexFromCursorPosition(5, -7, true), 0);
+    EXPECT_FALSE(box->ResizeWindowForExactLineHeights());
+    Route(Mouse(kMouseDownL, 20, 100, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 20, 100));
+    EXPECT_EQ(box->GetSelection(), 0);
+    box->InvalidateSelfAndParents();
+    manager->Plot();
+}
+
 TEST_F(ListBox, ADropModeBoxEndsItsModalRunWithTheChosenIndex) {
     auto run = [&](std::function<void(cKWWinListBox*)> step) {
         auto* drop = new cKWWinListBox(true);

@@ -176,6 +176,22 @@ TEST_F(FontClasses, TheDirectorsMakeEveryFontClass) {
     void* service = nullptr;
     ASSERT_TRUE(fw->GetSystemService(kKWFontSysServiceID, kIKWFontSysIID, &service));
     static_cast<cIKWFontSys*>(service)->Release();
+    // The makers by their own names: each a new object answering its class's interface.
+    struct {
+        cIKWUnknown* (*make)();
+        uint32 iid;
+    } makers[] = {{&CreateFontSys, kIKWFontSysIID}, {&CreateFontA, kIKWFontIID},
+                  {&CreateBufferFontRenderer, kIKWFontRendererIID}};
+    for (const auto& m : makers) {
+        cIKWUnknown* made = m.make();
+        ASSERT_NE(made, nullptr);
+        made->AddRef();
+        void* face = nullptr;
+        EXPECT_TRUE(made->QueryInterface(m.iid, &face)) << std::hex << m.iid;
+        if (face != nullptr)
+            static_cast<cIKWUnknown*>(face)->Release();
+        made->Release();
+    }
 }
 
 } // namespace

@@ -301,6 +301,27 @@ TEST(File, FailedWritesAreReportedAndLoseNoPosition) {
     EXPECT_EQ(small.Position(), 4u);
 }
 
+// A folder opened where a file is expected refuses every read ("is a directory"), buffered or not:
+// the read fails, takes nothing, moves nothing, and the file still closes.
+TEST(File, FailedReadsAreReportedAndLoseNoPosition) {
+    TestFolder folder;
+    folder.MakeFolder("maps");
+    for (const uint32 readBuffer : {0u, 4096u}) {
+        SCOPED_TRACE(readBuffer);
+        cJNFile file(S(folder / "maps"));
+        file.SetBuffering(readBuffer, 0);
+        ASSERT_TRUE(file.Open(cJNFile::kAccessRead, cJNFile::kOpenExisting, cJNFile::kShareRead));
+        char buffer[16] = {};
+        uint32 count = sizeof buffer;
+        EXPECT_FALSE(file.ReadWithCount(buffer, count));
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(file.GetLastError(), static_cast<uint32>(EISDIR));
+        EXPECT_EQ(file.Position(), 0u);
+        EXPECT_FALSE(file.Read(buffer, 1));
+        EXPECT_TRUE(file.Close());
+    }
+}
+
 // A file-size limit makes the system take only part of a write-out: the rest must stay pending and
 // reach the file once writing is possible again.
 TEST(File, PartialWriteOutKeepsTheRest) {

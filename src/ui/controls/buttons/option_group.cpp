@@ -12,6 +12,7 @@
 #include "ui/controls/control_refs.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -463,8 +464,8 @@ bool cKWWinOptGrp::AutoSize() {
 
 bool cKWWinOptGrp::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
     // A script may give any corners: the sizes and the far corner stay in the int32 range.
-    int32 width = gfx2d::Saturate32(std::max<int64>(int64(right) - left, 1));
-    int32 height = gfx2d::Saturate32(std::max<int64>(int64(bottom) - top, 1));
+    int32 width = std::max(JNSaturateToInt32(int64(right) - left), 1);
+    int32 height = std::max(JNSaturateToInt32(int64(bottom) - top), 1);
     if (width != GetW() || height != GetH()) {
         if (mFillType == 0)
             mFillSize = height;
@@ -474,8 +475,8 @@ bool cKWWinOptGrp::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
             height = std::clamp(height, limits.top, std::max(limits.top, limits.bottom));
         }
     }
-    const bool done = cKWWin::SetArea(left, top, gfx2d::Saturate32(int64(left) + width),
-                                      gfx2d::Saturate32(int64(top) + height));
+    const bool done = cKWWin::SetArea(left, top, JNSaturateToInt32(int64(left) + width),
+                                      JNSaturateToInt32(int64(top) + height));
     on_layout(width, height);
     return done;
 }

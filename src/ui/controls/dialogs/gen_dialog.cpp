@@ -303,8 +303,10 @@ bool cKWWinGenDlg::KWOnMouseMove(int32 x, int32 y, uint32 modifiers) {
     }
     if (mpParent == nullptr)
         return false;
-    return SendMsg(mpParent, nKWWinMsg::kMouseMove, nKWWinMsg::Word(x + mArea.left), nKWWinMsg::Word(y + mArea.top),
-                   uintptr_t(modifiers) << 16);
+    // The sums wrap as the message's 16-bit coordinates would, without a signed overflow for a dialog
+    // placed near the end of the coordinate range.
+    return SendMsg(mpParent, nKWWinMsg::kMouseMove, nKWWinMsg::Word(int32(uint32(x) + uint32(mArea.left))),
+                   nKWWinMsg::Word(int32(uint32(y) + uint32(mArea.top))), uintptr_t(modifiers) << 16);
 }
 
 bool cKWWinGenDlg::KWOnCommand(uint32 code, uintptr_t data) {

@@ -88,3 +88,6 @@ private:
     bool mDragging = false;
     int32 mPressX = 0, mPressY = 0;
 };
+
+// The interface its id answers is the class itself.
+using cIKWWinGenDlg = cKWWinGenDlg;

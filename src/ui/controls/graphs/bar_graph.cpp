@@ -44,7 +44,7 @@ cKWBarGraph::~cKWBarGraph() {
 
 bool cKWBarGraph::QueryInterface(uint32 iid, void** out) {
     if (iid == kIKWBarGraphIID) {
-        *out = static_cast<cIKWGraph*>(this);
+        *out = static_cast<cIKWBarGraph*>(this);
         AddRef();
         return true;
     }

@@ -99,3 +99,6 @@ private:
     float mBarSpacing = 1.0f;
     float mPercentage = 0.75f;
 };
+
+// The chart's own interface, which QueryInterface answers for its id, is the class itself.
+using cIKWBarGraph = cKWBarGraph;

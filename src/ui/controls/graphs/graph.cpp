@@ -757,7 +757,8 @@ void cKWGraph::DrawTitles(cIKWBuffer* target) {
             draw_text(target, mpLabelFont[1], mLabelRect[1], mLabel[1], mLabelAlignment[1], mLabelColor[1]);
         } else {
             const cJNRect& r = mLabelRect[1];
-            int32 width = r.Width() + 4, height = r.Height() + 4;
+            int32 width = JNSaturateToInt32(int64(r.Width()) + 4),
+                  height = JNSaturateToInt32(int64(r.Height()) + 4);
             if (rotation != kRotate180)
                 std::swap(width, height);
             // The text is drawn upright into a keyed buffer of the target's own pixel type, then

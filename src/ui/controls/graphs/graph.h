@@ -113,6 +113,7 @@ public:
     uint32 AddRef() override { return cKWWin::AddRef(); }
     uint32 Release() override { return cKWWin::Release(); }
     cIKWWin* AsIKWWin() override { return this; }
+    cIKWGraph* AsIKWGraph() { return this; }
 
     bool Init() override;
     bool Shutdown() override;

@@ -23,7 +23,7 @@ cKWLineGraph::~cKWLineGraph() {
 
 bool cKWLineGraph::QueryInterface(uint32 iid, void** out) {
     if (iid == kIKWLineGraphIID) {
-        *out = static_cast<cIKWGraph*>(this);
+        *out = static_cast<cIKWLineGraph*>(this);
         AddRef();
         return true;
     }

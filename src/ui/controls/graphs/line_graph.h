@@ -90,3 +90,6 @@ private:
     cIKWFont* mpSymbolFont = nullptr;
     uint32 mSymbolColor = kUnsetColor;
 };
+
+// The chart's own interface, which QueryInterface answers for its id, is the class itself.
+using cIKWLineGraph = cKWLineGraph;

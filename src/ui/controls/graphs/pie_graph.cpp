@@ -83,7 +83,7 @@ cKWPieGraph::~cKWPieGraph() {
 
 bool cKWPieGraph::QueryInterface(uint32 iid, void** out) {
     if (iid == kIKWPieGraphIID) {
-        *out = static_cast<cIKWGraph*>(this);
+        *out = static_cast<cIKWPieGraph*>(this);
         AddRef();
         return true;
     }

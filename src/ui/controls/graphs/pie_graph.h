@@ -89,3 +89,6 @@ private:
     cJNRect mDiskBounds{0, 0, 0, 0};
     int32 mDepth = 0;
 };
+
+// The chart's own interface, which QueryInterface answers for its id, is the class itself.
+using cIKWPieGraph = cKWPieGraph;

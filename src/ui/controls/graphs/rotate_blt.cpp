@@ -39,16 +39,17 @@ bool RotateBltSimple(cIKWBuffer* target, cIKWBuffer* source, const cJNRect& sour
             const int32 y = sy - sourceRect.top;
             for (int32 sx = sl; sx < sr; ++sx) {
                 const int32 x = sx - sourceRect.left;
-                int32 tx = at.x + x, ty = at.y + y;
+                // In 64 bits: a point placed near the end of the int32 range turns past it.
+                int64 tx = int64(at.x) + x, ty = int64(at.y) + y;
                 if (degrees == 90) {
-                    tx = at.x + y;
-                    ty = at.y + w - 1 - x;
+                    tx = int64(at.x) + y;
+                    ty = int64(at.y) + w - 1 - x;
                 } else if (degrees == 180) {
-                    tx = at.x + w - 1 - x;
-                    ty = at.y + h - 1 - y;
+                    tx = int64(at.x) + w - 1 - x;
+                    ty = int64(at.y) + h - 1 - y;
                 } else if (degrees == 270) {
-                    tx = at.x + h - 1 - y;
-                    ty = at.y + x;
+                    tx = int64(at.x) + h - 1 - y;
+                    ty = int64(at.y) + x;
                 }
                 if (tx < bounds.left || tx >= bounds.right || ty < bounds.top || ty >= bounds.bottom)
                     continue;

@@ -21,7 +21,7 @@ cKWScatterGraph::~cKWScatterGraph() {
 
 bool cKWScatterGraph::QueryInterface(uint32 iid, void** out) {
     if (iid == kIKWScatterGraphIID) {
-        *out = static_cast<cIKWGraph*>(this);
+        *out = static_cast<cIKWScatterGraph*>(this);
         AddRef();
         return true;
     }

@@ -329,6 +329,10 @@ private:
     bool DoArrowKey(uint32 key, uint32 flags);
     void DoPageUpDown(bool up);
     void DoPageLeftRight(bool left);
+    void DoPageUp() { DoPageUpDown(true); }
+    void DoPageDown() { DoPageUpDown(false); }
+    void DoPageLeft() { DoPageLeftRight(true); }
+    void DoPageRight() { DoPageLeftRight(false); }
     bool Notify(uint32 id, uintptr_t data);
     bool InDropDownMode();
     bool ForwardToBar(uint32 kind, int32 x, int32 y, uint32 flags, bool& handled, bool& result);

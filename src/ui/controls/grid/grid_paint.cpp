@@ -261,19 +261,16 @@ bool cKWWinGrid::KWPaint() {
     int64 rEnd = int64(r0) + int64(std::ceil(mVisibleRowCount));
     if (!IsFlagSet(kFlagPastLastRow) && used.bottom <= rEnd)
         rEnd = int64(used.bottom) + 1;
-    // Of the painted range only the columns and rows that cross the part of the window the clip lets
-    // through are walked: a cell area far larger than the window (a script's gutters may stretch it
-    // over the whole 32-bit range), or a window as large as the range (a script's area), would
-    // otherwise ask for millions of cells no one can see. Clip and origin are in the target's
-    // coordinates.
-    const cJNRect clip = context->GetClipRect();
-    const cJNPoint origin = context->GetOrigin();
-    const int64 seenLeft = std::max<int64>(draw.left, int64(clip.left) - origin.x);
-    const int64 seenRight = std::min<int64>(draw.right, int64(clip.right) - origin.x);
-    const int64 seenTop = std::max<int64>(draw.top, int64(clip.top) - origin.y);
-    const int64 seenBottom = std::min<int64>(draw.bottom, int64(clip.bottom) - origin.y);
-    const Crossing columns = CrossingWindow(true, c0, cEnd, cellArea.left, seenLeft, seenRight);
-    const Crossing rows = CrossingWindow(false, r0, rEnd, cellArea.top, seenTop, seenBottom);
+    // Of the painted range only the columns and rows that cross the window are walked: a cell area
+    // far larger than the window (a script's gutters may stretch it over the whole 32-bit range)
+    // would otherwise ask for millions of cells no one can see), and of those only what lies in the
+    // buffer: a script may make the window itself as large as the range.
+    const int64 shownLeft = std::max<int64>(draw.left, 0),
+                shownRight = std::min<int64>(draw.right, buffer->Width());
+    const int64 shownTop = std::max<int64>(draw.top, 0),
+                shownBottom = std::min<int64>(draw.bottom, buffer->Height());
+    const Crossing columns = CrossingWindow(true, c0, cEnd, cellArea.left, shownLeft, shownRight);
+    const Crossing rows = CrossingWindow(false, r0, rEnd, cellArea.top, shownTop, shownBottom);
     const std::vector<int32>& widths = columns.sizes;
     const std::vector<int32>& heights = rows.sizes;
 
@@ -372,10 +369,10 @@ bool cKWWinGrid::KWPaint() {
 
     cJNRect visible;
     GetCellVisibleRange(visible);
-    // Headings, like the cells, only for the columns and rows that cross what the clip lets through.
+    // Headings, like the cells, only for the columns and rows that cross the window.
     if (IsFlagSet(kFlagColumnHeading)) {
-        const Crossing shown =
-            CrossingWindow(true, visible.left, int64(visible.right) + 1, cellArea.left, seenLeft, seenRight);
+        const Crossing shown = CrossingWindow(true, visible.left, int64(visible.right) + 1, cellArea.left,
+                                              shownLeft, shownRight);
         for (int64 c = shown.first; c < shown.first + int64(shown.sizes.size()); ++c) {
             cJNString& text = mColumnHeadings[uint32(c)];
             if (text.Strlen() == 0 && IsFlagSet(kFlagAutoHeadings))
@@ -393,8 +390,8 @@ bool cKWWinGrid::KWPaint() {
         }
     }
     if (IsFlagSet(kFlagRowHeading)) {
-        const Crossing shown =
-            CrossingWindow(false, visible.top, int64(visible.bottom) + 1, cellArea.top, seenTop, seenBottom);
+        const Crossing shown = CrossingWindow(false, visible.top, int64(visible.bottom) + 1, cellArea.top,
+                                              shownTop, shownBottom);
         for (int64 r = shown.first; r < shown.first + int64(shown.sizes.size()); ++r) {
             cJNString& text = mRowHeadings[uint32(r)];
             if (text.Strlen() == 0 && IsFlagSet(kFlagAutoHeadings))

@@ -311,29 +311,28 @@ bool cKWWinGrid::SetScrollBarValues() {
 }
 
 bool cKWWinGrid::SetScrollBarPositions() {
-    // In 64 bits: a script may give the grid any area, an inside-out one too (a negative size).
-    const int64 W = GetW(), H = GetH();
+    const int32 W = GetW(), H = GetH();
     if (mpVScrollBar != nullptr) {
         cIKWWin* bar = mpVScrollBar->AsIKWWin();
         int64 top = 0;
         if (IsFlagSet(kFlagColumnHeading))
             top = int64(mGutters[1]) + mColumnHeaderHeight + (IsFlagSet(kFlagOutline) ? 1 : 0);
-        const int64 bottom = H - (mpHScrollBar != nullptr ? mpHScrollBar->AsIKWWin()->GetH() : 0);
+        const int32 bottom =
+            JNSaturateToInt32(int64(H) - (mpHScrollBar != nullptr ? mpHScrollBar->AsIKWWin()->GetH() : 0));
         // Gutters from a script may put the heading anywhere: the bar is never longer than the
         // grid is high, and never turned over.
-        top = std::max(std::min(top, bottom), bottom - H);
-        bar->SetArea(JNSaturateToInt32(W - bar->GetW()), JNSaturateToInt32(top), int32(W),
-                     JNSaturateToInt32(bottom));
+        top = std::clamp<int64>(top, int64(bottom) - H, bottom);
+        bar->SetArea(JNSaturateToInt32(int64(W) - bar->GetW()), int32(top), W, bottom);
     }
     if (mpHScrollBar != nullptr) {
         cIKWWin* bar = mpHScrollBar->AsIKWWin();
         int64 left = 0;
         if (IsFlagSet(kFlagRowHeading))
             left = int64(mRowHeaderWidth) + mGutters[0] + 1 + (IsFlagSet(kFlagOutline) ? 1 : 0);
-        const int64 right = W - (mpVScrollBar != nullptr ? mpVScrollBar->AsIKWWin()->GetW() : 0);
-        left = std::max(std::min(left, right), right - W);
-        bar->SetArea(JNSaturateToInt32(left), JNSaturateToInt32(H - bar->GetH()), JNSaturateToInt32(right),
-                     int32(H));
+        const int32 right =
+            JNSaturateToInt32(int64(W) - (mpVScrollBar != nullptr ? mpVScrollBar->AsIKWWin()->GetW() : 0));
+        left = std::clamp<int64>(left, int64(right) - W, right);
+        bar->SetArea(int32(left), JNSaturateToInt32(int64(H) - bar->GetH()), right, H);
     }
     return true;
 }

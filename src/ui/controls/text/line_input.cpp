@@ -306,7 +306,7 @@ int32 cKWWinLineInput::width_of(uint32 from, uint32 count) {
 }
 
 int32 cKWWinLineInput::inner_width() {
-    return GetW() - mGutters[0] - mGutters[2];
+    return JNSaturateToInt32(int64(GetW()) - mGutters[0] - mGutters[2]);
 }
 
 bool cKWWinLineInput::InsertChar(uint8 byte, uint32 index) {
@@ -600,9 +600,11 @@ void cKWWinLineInput::draw_text(int32 x, int32 y, uint32 start, uint32 count, ui
 bool cKWWinLineInput::KWPaint() {
     cIKWDrawContext* context = GetDrawContext();
     const cJNRect a = mAreaToDrawTo;
-    const cJNRect inner(a.left + mGutters[0], a.top + mGutters[1], a.right - mGutters[2],
-                        a.bottom - mGutters[3]);
-    const int32 y = inner.top + (inner.Height() - mCharHeight) / 2;
+    // The gutters may reach past an area at the end of the range: the sums are held in it.
+    const cJNRect inner(
+        JNSaturateToInt32(int64(a.left) + mGutters[0]), JNSaturateToInt32(int64(a.top) + mGutters[1]),
+        JNSaturateToInt32(int64(a.right) - mGutters[2]), JNSaturateToInt32(int64(a.bottom) - mGutters[3]));
+    const int32 y = JNSaturateToInt32(int64(inner.top) + (int64(inner.Height()) - mCharHeight) / 2);
     if (mFilled && context != nullptr) {
         context->SetColor(0xff000000u | GetFillColorRGB());
         context->Fill(a);
@@ -618,10 +620,14 @@ bool cKWWinLineInput::KWPaint() {
         draw_text(inner.left, y, view, fit, focused || IsEnabled() ? 0 : 1);
         if (focused && mEditable && mCaret >= view && context != nullptr) {
             const int32 w = mCharHeight < 24 ? 1 : 2;
-            const int32 x = mCaret == 0 ? inner.left : inner.left + width_of(view, mCaret - view) - w / 2 - 1;
+            const int32 x =
+                mCaret == 0
+                    ? inner.left
+                    : JNSaturateToInt32(int64(inner.left) + width_of(view, mCaret - view) - w / 2 - 1);
             context->SetColor(0xff000000u);
             context->SetLineThickness(float(w));
-            context->Line(x, y + w, x, y + mCharHeight - w);
+            context->Line(x, JNSaturateToInt32(int64(y) + w), x,
+                          JNSaturateToInt32(int64(y) + mCharHeight - w));
             context->SetLineThickness(1.0f);
         }
     } else {
@@ -634,12 +640,13 @@ bool cKWWinLineInput::KWPaint() {
             const uint32 alpha = uint32(mHighlightAlpha * 255.0f + 0.5f);
             context->SetColor((alpha << 24) | (mHighlightColor & 0xffffffu));
             context->SetAlphaBlend(alpha < 255 ? 1 : 0);
-            context->Fill(cJNRect(inner.left + xa, inner.top, inner.left + xb, inner.bottom));
+            context->Fill(cJNRect(JNSaturateToInt32(int64(inner.left) + xa), inner.top,
+                                  JNSaturateToInt32(int64(inner.left) + xb), inner.bottom));
             context->SetAlphaBlend(0);
         }
         draw_text(inner.left, y, view, fit, 0);
         if (b0 > a0)
-            draw_text(inner.left + xa, y, a0, b0 - a0, 2);
+            draw_text(JNSaturateToInt32(int64(inner.left) + xa), y, a0, b0 - a0, 2);
     }
     if (mOutlineType != 0 && context != nullptr) {
         if (mOutlineType == 1) {

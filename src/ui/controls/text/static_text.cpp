@@ -293,8 +293,10 @@ bool cKWWinText::KWPaint() {
         context->Fill(a);
     }
     if (mpFont != nullptr && mCaption.Strlen() != 0) {
-        const cJNRect box(a.left + mTextRect.left, a.top + mTextRect.top, a.left + mTextRect.right,
-                          a.top + mTextRect.bottom);
+        const cJNRect box(JNSaturateToInt32(int64(a.left) + mTextRect.left),
+                          JNSaturateToInt32(int64(a.top) + mTextRect.top),
+                          JNSaturateToInt32(int64(a.left) + mTextRect.right),
+                          JNSaturateToInt32(int64(a.top) + mTextRect.bottom));
         uint32 text = cIKWFont::kFontColor, back = cIKWFont::kNoBackground;
         if (!GetWinTextFlag(kFlagFontColors)) {
             text = mColors[0] == kUnsetColor ? cIKWFont::kFontColor : ConvertPackedRGBToNative(mColors[0]);

@@ -15,6 +15,7 @@
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/tree/tree_view.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -163,13 +164,15 @@ void cKWWinTreeView::walk_rows(Node* node, int32 depth, int32& widest) {
     node->row = uint32(mRows.size());
     node->listed = true;
     mRows.push_back(node);
-    const int32 c = int32(box_offset());
-    const int32 iconX = node->isRoot ? 0 : c + depth * int32(level_width()) + int32(mBoxSize + mIconGutter);
-    const int32 textX = iconX + int32(mIconWidth + mIconGutter);
+    // In 64 bits: the gutters and sizes may be a script's, as large as the range.
+    const int64 c = int32(box_offset());
+    const int64 iconX =
+        node->isRoot ? 0 : c + int64(depth) * int32(level_width()) + int64(int32(mBoxSize + mIconGutter));
+    const int64 textX = iconX + int32(mIconWidth + mIconGutter);
     int32 textWidth = 0;
     if (node->font != nullptr)
         textWidth = node->font->GetStringWidth(node->text.Data(), node->text.Strlen());
-    widest = std::max(widest, textX + textWidth + 3);
+    widest = JNSaturateToInt32(std::max<int64>(widest, textX + textWidth + 3));
     if (node->expanded)
         for (Node* child : node->children)
             walk_rows(child, node->isRoot ? depth : depth + 1, widest);
@@ -185,9 +188,7 @@ void cKWWinTreeView::RecalculateAll() {
     mRowCount = int32(mRows.size());
     mNeedsRecalc = false;
     const int32 rh = std::max(int32(mRowHeight), 1);
-    // An inside-out area (a script's) has no room at all: its negative size would take the sums
-    // below out of the int32 range.
-    const int32 winW = std::max(GetW(), 0), winH = std::max(GetH(), 0);
+    const int32 winW = GetW(), winH = GetH();
 
     // In 64 bits: the row height may be a script's, as large as the range. A buffer that tall is
     // refused by its Init, and the tree then paints its background only.
@@ -214,10 +215,12 @@ void cKWWinTreeView::RecalculateAll() {
         mTopRow = std::clamp(mpVBar->GetValue(), 0, std::max(mRowCount - 1, 0));
 
     const int32 thick = int32(mBarThickness);
-    const int32 clientW =
-        std::max(std::min(winW - 2 * int32(mGutterX) - (mpVBar != nullptr ? thick : 0), bufferW), 0);
-    const int32 clientH =
-        std::max(std::min(winH - 2 * int32(mGutterY) - (mpHBar != nullptr ? thick : 0), bufferH), 0);
+    const int32 clientW = int32(std::max<int64>(
+        std::min<int64>(int64(winW) - 2 * int64(int32(mGutterX)) - (mpVBar != nullptr ? thick : 0), bufferW),
+        0));
+    const int32 clientH = int32(std::max<int64>(
+        std::min<int64>(int64(winH) - 2 * int64(int32(mGutterY)) - (mpHBar != nullptr ? thick : 0), bufferH),
+        0));
     mSource = cJNRect(0, 0, clientW, clientH);
     mDestination = cJNRect(int32(mGutterX), int32(mGutterY), int32(mGutterX) + clientW, int32(mGutterY) + clientH);
     mVisibleRows = clientH / rh;
@@ -272,11 +275,12 @@ void cKWWinTreeView::remove_bar(bool vertical) {
 
 bool cKWWinTreeView::update_scroll_bars() {
     const int32 rh = std::max(int32(mRowHeight), 1);
-    const int32 winW = std::max(GetW(), 0), winH = std::max(GetH(), 0);
-    const int32 bufferW = mpBuffer != nullptr ? int32(mpBuffer->Width()) : 0;
-    const int32 overflowX = 2 * int32(mGutterX) + (mRowCount > 0 ? bufferW : 0) - winW;
-    const int32 fitting = (winH - 2 * int32(mGutterY)) / rh;
-    const int32 overflowY = mRowCount - fitting;
+    // In 64 bits: a script may give the window any area, even one turned over.
+    const int64 winW = GetW(), winH = GetH();
+    const int64 bufferW = mpBuffer != nullptr ? int64(mpBuffer->Width()) : 0;
+    const int64 overflowX = 2 * int64(int32(mGutterX)) + (mRowCount > 0 ? bufferW : 0) - winW;
+    const int64 fitting = (winH - 2 * int64(int32(mGutterY))) / rh;
+    const int64 overflowY = mRowCount - fitting;
     const int32 thick = int32(mBarThickness != 0 ? mBarThickness : 16);
     bool wantH = overflowX > 0, wantV = overflowY > 0;
     if (wantH && !wantV)
@@ -293,9 +297,11 @@ bool cKWWinTreeView::update_scroll_bars() {
         remove_bar(true);
     const int32 t = int32(mBarThickness);
     if (mpVBar != nullptr)
-        mpVBar->AsIKWWin()->SetArea(winW - t, 0, winW, winH - (mpHBar != nullptr ? t : 0));
+        mpVBar->AsIKWWin()->SetArea(JNSaturateToInt32(winW - t), 0, int32(winW),
+                                    JNSaturateToInt32(winH - (mpHBar != nullptr ? t : 0)));
     if (mpHBar != nullptr)
-        mpHBar->AsIKWWin()->SetArea(0, winH - t, winW - (mpVBar != nullptr ? t : 0), winH);
+        mpHBar->AsIKWWin()->SetArea(0, JNSaturateToInt32(winH - t),
+                                    JNSaturateToInt32(winW - (mpVBar != nullptr ? t : 0)), int32(winH));
     return true;
 }
 
@@ -314,13 +320,14 @@ void cKWWinTreeView::set_bar_ranges() {
     };
     if (mpHBar != nullptr) {
         const int32 bufferW = mpBuffer != nullptr ? int32(mpBuffer->Width()) : 0;
-        const int32 maximum =
-            std::max(2 * int32(mGutterX) + bufferW - std::max(GetW(), 0) + (mpVBar != nullptr ? t : 0), 0);
+        const int32 maximum = JNSaturateToInt32(
+            std::max<int64>(2 * int64(int32(mGutterX)) + bufferW - GetW() + (mpVBar != nullptr ? t : 0), 0));
         apply(mpHBar, maximum, uint32(maximum), uint32(maximum));
     }
     if (mpVBar != nullptr) {
-        const int32 fit = std::max((std::max(GetH(), 0) - 2 * int32(mGutterY)) / rh, 0);
-        const int32 maximum = std::max(mRowCount - fit + (mpHBar != nullptr ? CeilDiv(t, rh) : 0), 0);
+        const int32 fit = int32(std::max<int64>((int64(GetH()) - 2 * int64(int32(mGutterY))) / rh, 0));
+        const int32 maximum = JNSaturateToInt32(
+            std::max<int64>(int64(mRowCount) - fit + (mpHBar != nullptr ? CeilDiv(t, rh) : 0), 0));
         apply(mpVBar, maximum, uint32(maximum), fit != 0 ? uint32((fit + mRowCount - 1) / fit) : uint32(maximum));
     }
 }
@@ -388,34 +395,38 @@ void cKWWinTreeView::draw_node(Node* node, int32& row, int32 depth, std::vector<
         drawChildren(depth);
         return;
     }
-    const int32 rh = int32(mRowHeight);
-    const int32 B = int32(mBoxSize), G = int32(mIconGutter), c = int32(box_offset());
-    const int32 level = int32(level_width());
-    const int32 x = node->isRoot ? 0 : c + depth * level;
-    const int32 y = rh * (row - mTopRow);
+    // In 64 bits, each point held in range as it is drawn: the sizes and gutters may be a script's,
+    // as large as the range.
+    const int64 rh = int32(mRowHeight);
+    const int64 B = int32(mBoxSize), G = int32(mIconGutter), c = int32(box_offset());
+    const int64 level = int32(level_width());
+    const int64 x = node->isRoot ? 0 : c + depth * level;
+    const int64 y = rh * (int64(row) - mTopRow);
     const bool drawn = row >= mTopRow;
     const bool lines = GetTVFlag(kDisplayTreeLines);
     const uint32 colour = mLineColor == kUnset ? MakeFillColor(0, 0, 0) : mLineColor;
     const uint32 thick = std::max(mLineThickness, 1u);
-    auto line = [&](int32 x1, int32 y1, int32 x2, int32 y2) {
-        mpBuffer->DrawLine(x1, y1, x2, y2, int32(colour), thick);
+    auto line = [&](int64 x1, int64 y1, int64 x2, int64 y2) {
+        mpBuffer->DrawLine(JNSaturateToInt32(x1), JNSaturateToInt32(y1), JNSaturateToInt32(x2),
+                           JNSaturateToInt32(y2), int32(colour), thick);
     };
     if (lines && drawn && !node->isRoot) {
         for (size_t i = 0; i < levels.size(); ++i)
             if (int32(i) != depth && levels[i]) {
-                const int32 lx = int32(i) * level + c + B / 2;
+                const int64 lx = int64(i) * level + c + B / 2;
                 line(lx, y, lx, y + rh);
             }
-        const int32 yb = y + (rh - B) / 2;
-        const int32 h = B / 2;
+        const int64 yb = y + (rh - B) / 2;
+        const int64 h = B / 2;
         if (!node->children.empty()) {
-            const int32 m = (B % 2 == 0) ? (h % 2 == 1 ? h : h - 1) : (h % 2 == 0 ? h : h - 1);
-            const int32 l = (B - m) / 2;
+            const int64 m = (B % 2 == 0) ? (h % 2 == 1 ? h : h - 1) : (h % 2 == 0 ? h : h - 1);
+            const int64 l = (B - m) / 2;
             line(x, yb, x + B - 1, yb);
             line(x + B - 1, yb, x + B - 1, yb + B - 1);
             line(x, yb + B - 1, x + B - 1, yb + B - 1);
             line(x, yb, x, yb + B - 1);
-            node->box = cJNRect(x, yb, x + B, yb + B);
+            node->box = cJNRect(JNSaturateToInt32(x), JNSaturateToInt32(yb), JNSaturateToInt32(x + B),
+                                JNSaturateToInt32(yb + B));
             node->boxDrawn = true;
             line(x + l, yb + h, x + l + m, yb + h);
             if (!node->expanded)
@@ -434,13 +445,13 @@ void cKWWinTreeView::draw_node(Node* node, int32& row, int32 depth, std::vector<
                 line(x + h, yb + B, x + h, y + rh);
         }
     }
-    const int32 iconOffset = node->isRoot ? 0 : B + G;
+    const int64 iconOffset = node->isRoot ? 0 : B + G;
     if (drawn) {
         if (lines && node->expanded && !node->children.empty()) {
-            const int32 lx = x + c + B / 2 + iconOffset;
+            const int64 lx = x + c + B / 2 + iconOffset;
             line(lx, y + rh / 2, lx, y + rh);
         }
-        draw_item(mpBuffer, node, x + iconOffset, y, true);
+        draw_item(mpBuffer, node, JNSaturateToInt32(x + iconOffset), JNSaturateToInt32(y), true);
     }
     ++row;
     if (row > mBottomRow) {
@@ -464,19 +475,22 @@ void cKWWinTreeView::draw_item(cIKWBuffer* buffer, Node* node, int32 x, int32 y,
             if (index >= 0 && size_t(index) < mImages.size() && mImages[size_t(index)].buffer != nullptr) {
                 const IconImage& image = mImages[size_t(index)];
                 const int32 w = image.source.Width(), h = image.source.Height();
-                const int32 ix = x + (int32(mIconWidth) - w) / 2, iy = y + (rh - h) / 2;
-                buffer->Blt(image.buffer, image.source, cJNRect(ix, iy, ix + w, iy + h), nullptr);
+                const int64 ix = int64(x) + (int64(int32(mIconWidth)) - w) / 2,
+                            iy = int64(y) + (int64(rh) - h) / 2;
+                const cJNRect placed(JNSaturateToInt32(ix), JNSaturateToInt32(iy), JNSaturateToInt32(ix + w),
+                                     JNSaturateToInt32(iy + h));
+                buffer->Blt(image.buffer, image.source, placed, nullptr);
                 if (own) {
-                    node->iconRect = cJNRect(ix, iy, ix + w, iy + h);
+                    node->iconRect = placed;
                     node->iconDrawn = true;
                 }
             }
         }
     }
-    const int32 left = x + int32(mIconWidth + mIconGutter);
+    const int32 left = JNSaturateToInt32(int64(x) + int32(mIconWidth + mIconGutter));
     const int32 width =
         node->font != nullptr ? node->font->GetStringWidth(node->text.Data(), node->text.Strlen()) : 0;
-    const cJNRect text(left, y, left + width + 3, y + rh);
+    const cJNRect text(left, y, JNSaturateToInt32(int64(left) + width + 3), JNSaturateToInt32(int64(y) + rh));
     auto toBuffer = [&](uint32 n) {
         uint8 r = 0, g = 0, b = 0;
         if (!ConvertNativeToRGB(n, r, g, b))
@@ -493,7 +507,10 @@ void cKWWinTreeView::draw_item(cIKWBuffer* buffer, Node* node, int32 x, int32 y,
             buffer->Fill(buffer->ConvertRGBValueToNative(uint8((r1 + r2) / 2), uint8((g1 + g2) / 2),
                                                          uint8((b1 + b2) / 2)),
                          text, nullptr);
-            buffer->Fill(highlight, cJNRect(0, y, int32(buffer->Width()), y + (rh + 2) / 4), nullptr);
+            buffer->Fill(
+                highlight,
+                cJNRect(0, y, int32(buffer->Width()), JNSaturateToInt32(int64(y) + (int64(rh) + 2) / 4)),
+                nullptr);
         } else {
             buffer->Fill(highlight, text, nullptr);
         }
@@ -501,8 +518,8 @@ void cKWWinTreeView::draw_item(cIKWBuffer* buffer, Node* node, int32 x, int32 y,
         bg = node->colors[kColorHighlightedBackground];
     }
     if (node->font != nullptr)
-        node->font->DrawTextLine(buffer, left + 3, y + 1, node->text.Data(), node->text.Strlen(), fg, bg, nullptr,
-                                 nullptr);
+        node->font->DrawTextLine(buffer, JNSaturateToInt32(int64(left) + 3), JNSaturateToInt32(int64(y) + 1),
+                                 node->text.Data(), node->text.Strlen(), fg, bg, nullptr, nullptr);
     if (own) {
         node->textRect = text;
         node->textDrawn = true;

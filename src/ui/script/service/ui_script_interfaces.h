@@ -101,6 +101,10 @@ protected:
     ~cIKWScriptableControlSet() = default;
 };
 
+// The render set's operations (Render, ControlEvent) are among the control set's own, and its id
+// answers the same face.
+using cIKWRenderControlSet = cIKWScriptableControlSet;
+
 // The game's loader of the images and texts that scripts name by resource key.
 class cIKWUIScriptServiceResourceFactory : public cIKWUnknown {
 public:

@@ -71,4 +71,43 @@ uint32 UnscriptWinClass(cIKWWin* window, cJNString& text);
 // The common window keys.
 bool UnscriptCommon(cIKWWin* window, cJNString& text);
 
+// The same writers under the names the control writers are known by.
+inline bool unscript_IKWWin(cIKWWin* window, cJNString& text) { return UnscriptIKWWin(window, text); }
+inline uint32 unscript_WinClass(cIKWWin* window, cJNString& text) { return UnscriptWinClass(window, text); }
+inline bool unscript(cIKWWin* window, cJNString& text) { return UnscriptCommon(window, text); }
+inline void script_tag_color(cJNString& text, const char* key, uint8 r, uint8 g, uint8 b) {
+    TagColor(text, key, r, g, b);
+}
+inline void script_tag_colorpair(cJNString& text, const char* key, uint32 a, uint32 b) {
+    TagNativeColorPair(text, key, a, b);
+}
+inline void script_tag_colorquad(cJNString& text, const char* key, uint32 a, uint32 b, uint32 c, uint32 d) {
+    TagNativeColorQuad(text, key, a, b, c, d);
+}
+inline void script_tag_int(cJNString& text, const char* key, int32 value) { TagInt(text, key, value); }
+inline void script_tag_hex(cJNString& text, const char* key, uint32 value) { TagHex(text, key, value); }
+inline void script_tag_imagekey(cJNString& text, const char* key, uint32 group, uint32 instance) {
+    TagImageKey(text, key, group, instance);
+}
+inline void script_tag_textkey(cJNString& text, const char* key, uint32 group, uint32 instance) {
+    TagTextKey(text, key, group, instance);
+}
+inline void script_tag_pair(cJNString& text, const char* key, int32 a, int32 b) { TagPair(text, key, a, b); }
+inline void script_tag_quad(cJNString& text, const char* key, int32 left, int32 top, int32 right, int32 bottom) {
+    TagQuad(text, key, left, top, right, bottom);
+}
+inline void script_tag_symbol(cJNString& text, const char* key, const char* word) { TagSymbol(text, key, word); }
+inline void script_tag_binary(cJNString& text, const char* key, bool value) { TagBinary(text, key, value); }
+inline bool script_tag_quoted(cJNString& text, const char* key, std::string_view value) {
+    return TagQuoted(text, key, value);
+}
+inline void script_tag_simple(cJNString& text, const char* key) { TagSimple(text, key); }
+inline bool script_tag_optgrpopt(cJNString& text, const char* key, uint32 id, std::string_view caption, uint32 number,
+                                 uint32 group, uint32 instance, int32 left, int32 top, int32 right, int32 bottom) {
+    return TagOptGrpOption(text, key, id, caption, number, group, instance, left, top, right, bottom);
+}
+inline void script_tag_optgrpopt(cJNString& text, const char* key, uint32 id, int32 x, int32 y) {
+    TagOptGrpPoint(text, key, id, x, y);
+}
+
 } // namespace nKWScriptWriter

@@ -215,6 +215,12 @@ TEST_F(UIScriptServiceTest, TheSetOffersEventsFromTheLastControlWhoseAreaHoldsTh
     EXPECT_FALSE(set->ControlEvent(inside, 1)); // taken by control 2, answered false all the same
     EXPECT_FALSE(set->ControlEvent(outside, 1));
     EXPECT_TRUE(set->Render(nullptr));
+    void* face = nullptr;
+    ASSERT_TRUE(set->QueryInterface(kIKWRenderControlSetIID, &face));
+    auto* render = static_cast<cIKWRenderControlSet*>(face);
+    EXPECT_FALSE(render->ControlEvent(outside, 1));
+    EXPECT_TRUE(render->Render(nullptr));
+    render->Release();
     EXPECT_TRUE(set->ThroughClass(kIKWLegacyControlIID, nullptr));
     EXPECT_TRUE(set->ThroughClass(0x7e57ffff, nullptr)); // no control answers: true
     EXPECT_FALSE(set->Insert(nullptr));

@@ -125,6 +125,15 @@ TEST(ScriptWriterFormsTest, ValueFormsAreWrittenAsTheReaderReadsThem) {
     EncodeFlags(flags, 0x5, 0x5, table);
     EncodeFlags(flags, 0x2, 0x5, table);
     EXPECT_EQ(flags.str(), "always=yes always=no two=yes four=no ");
+    cJNString named;
+    script_tag_int(named, "a", 2);
+    script_tag_hex(named, "b", 0x10);
+    script_tag_textkey(named, "c", 1, 2);
+    script_tag_symbol(named, "d", "normal");
+    script_tag_color(named, "e", 9, 8, 7);
+    EXPECT_TRUE(script_tag_quoted(named, "f", "q"));
+    script_tag_optgrpopt(named, "g", 1, 2, 3);
+    EXPECT_EQ(named.str(), "a=2 b=0x00000010 c={00000001,00000002} d=normal e=(9,8,7) f=\"q\" g=\"1:(2,3)\" ");
     cJNString font;
     EXPECT_FALSE(GetKWWinFont(0x68963c4c, font));
     ASSERT_TRUE(GetKWWinFont(0x12, font));
