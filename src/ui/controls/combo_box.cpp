@@ -278,8 +278,10 @@ bool cKWWinCombo::SetComboDownArrow(cIKWBuffer* image, const cJNRect* strip) {
     if (image != nullptr && strip != nullptr) {
         mCellX = strip->left;
         mCellY = strip->top;
-        mCellW = (strip->right - strip->left) / 4;
-        mCellH = strip->bottom - strip->top;
+        // A script may give any strip: the cell's size is held to the int32 range. The cells then lie
+        // between the strip's edges, so their corners stay in the range too.
+        mCellW = JNSaturateToInt32((int64(strip->right) - strip->left) / 4);
+        mCellH = JNSaturateToInt32(int64(strip->bottom) - strip->top);
     } else if (image != nullptr) {
         cJNRect whole;
         image->GetBufferArea(whole);
@@ -300,7 +302,8 @@ bool cKWWinCombo::SetComboDownArrow(cIKWBuffer* image, const cJNRect* strip) {
 
 bool cKWWinCombo::GetComboDownArrow(cIKWBuffer*& image, cJNRect& strip) {
     image = mpArrow;
-    strip = cJNRect(mCellX, mCellY, mCellX + 4 * mCellW, mCellY + mCellH);
+    strip = cJNRect(mCellX, mCellY, JNSaturateToInt32(int64(mCellX) + 4 * int64(mCellW)),
+                    JNSaturateToInt32(int64(mCellY) + mCellH));
     return mpArrow != nullptr;
 }
 
@@ -339,8 +342,8 @@ bool cKWWinCombo::GetMinMaxInfo(cJNRect& limits) {
 bool cKWWinCombo::layout(int32 w, int32 h) {
     if (mpArrow == nullptr)
         mCellH = h;
-    mButtonX = w - mCellW;
-    mButtonY = (h - mCellH) / 2;
+    mButtonX = JNSaturateToInt32(int64(w) - mCellW);
+    mButtonY = JNSaturateToInt32((int64(h) - mCellH) / 2);
     if (cKWWinTextEdit* edit = text_edit())
         edit->SetSize(JNSaturateToInt32(std::max<int64>(0, int64(mButtonX) - mBtnGutter)), h);
     InvalidateSelf();

@@ -13,6 +13,7 @@
 #include "ui/controls/browser/file_browser.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/buttons/option_group.h"
+#include "ui/controls/combo_box.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/slider.h"
@@ -350,6 +351,70 @@ TEST_F(ControlScripts, RowsAsTallAsTheRangeLayOutAndPaint) {
     tree->VerticalBar()->GetMinMax(low, high);
     EXPECT_EQ(low, 0);
     EXPECT_EQ(high, 2); // both rows, none fitting
+}
+
+// An option's image strip is the script's too: one spanning the range, or inside out, is cut into
+// frames that the button shows in each of its states, placed and painted within the range.
+TEST_F(ControlScripts, OptionStripsAtTheEndsOfTheRangeShowEveryState) {
+    for (const char* strip : {"(-2147483648,-2147483648,2147483647,2147483647)",
+                              "(2147483647,2147483647,-2147483648,-2147483648)"}) {
+        SCOPED_TRACE(strip);
+        auto* group = Build<cKWWinOptGrp>(
+            std::string(
+                "<LEGACY clsid=KWWinOptGrp area=(0,0,100,100) option=\"1:One:0:{00000001,00000002}:") +
+            strip + "\" option=\"2:Two:0::\">");
+        ASSERT_NE(group, nullptr);
+        group->ShowWindow();
+        manager->Plot();
+        cIKWWinBtnControl* button = group->GetOptBtn(1);
+        ASSERT_NE(button, nullptr);
+        cJNRect frame, again;
+        EXPECT_TRUE(button->GetImageArea(frame));
+        EXPECT_TRUE(button->SetButtonStyle(button->GetStyle()));
+        EXPECT_TRUE(button->GetImageArea(again));
+        EXPECT_EQ(again, frame) << "the strip handed back is cut into the same frames";
+        for (const bool checked : {true, false}) {
+            button->SetChecked(checked);
+            manager->Plot();
+        }
+        button->AsIKWWin()->SetFlag(cIKWWin::kWinFlagEnabled, false);
+        manager->Plot();
+        button->Release();
+    }
+}
+
+// The combo box's arrow strip is the script's too: a strip wider and taller than the range, or
+// inside out, gives cells that are placed, shown in every state and painted within the range (the
+// checking build stops at any sum that leaves it).
+TEST_F(ControlScripts, AComboArrowStripAsLargeAsTheRangeLaysOutAndPaints) {
+    const struct {
+        const char* strip;
+        cJNRect cells;
+    } cases[] = {
+        {"(-2147483648,-2147483648,2147483647,2147483647)", cJNRect(INT32_MIN, INT32_MIN, 2147483644, -1)},
+        {"(2147483647,2147483647,-2147483648,-2147483648)", cJNRect(INT32_MAX, INT32_MAX, -2147483645, -1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strip);
+        auto* combo =
+            Build<cKWWinCombo>(std::string("<LEGACY clsid=KWWinCombo area=(0,0,100,20) listelement=\"One\" "
+                                           "combodownarrowimage={00000001,00000002} combodownarrowrect=") +
+                               c.strip + ">");
+        ASSERT_NE(combo, nullptr);
+        combo->ShowWindow();
+        manager->Plot();
+        cIKWBuffer* image = nullptr;
+        cJNRect strip;
+        EXPECT_TRUE(combo->GetComboDownArrow(image, strip));
+        EXPECT_EQ(strip, c.cells) << "four cells from the corner, held to the range";
+        combo->SetArea(0, 0, 2000000000, 2000000000);
+        if (c.cells.right > c.cells.left)
+            EXPECT_EQ(combo->ButtonRect().right, combo->GetW()) << "the button ends at the box's right edge";
+        combo->SetFlag(cIKWWin::kWinFlagEnabled, false);
+        manager->Plot();
+        combo->SetFlag(cIKWWin::kWinFlagEnabled, true);
+        manager->Plot();
+    }
 }
 
 } // namespace

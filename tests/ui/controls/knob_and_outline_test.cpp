@@ -145,6 +145,9 @@ TEST_F(KnobAndOutline, AFilledPolygonAsHighAsTheCoordinateRangePaintsWhatTheScre
     EXPECT_EQ(Pixel(20 + 210, 20 + 100), 0xff000000u) << "right of the polygon";
     EXPECT_EQ(Pixel(10, 100), 0xff000000u) << "left of the window";
     EXPECT_EQ(outline->ScanLine(1000000000), (std::vector<int32>{50, 150})) << "a row far below the screen";
+    // Every row the screen shows is filled, from the window's first filled row to the screen's last.
+    EXPECT_EQ(Pixel(20 + 100, 20 + 1), 0xff204060u) << "the window's second row";
+    EXPECT_EQ(Pixel(20 + 100, 239), 0xff204060u) << "the screen's last row";
 }
 
 TEST_F(KnobAndOutline, EdgesTakeTheirColourFromTheirDirection) {

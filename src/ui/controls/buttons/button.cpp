@@ -105,8 +105,10 @@ bool cKWWinBtn::SetStyle(uint32 style, cIKWBuffer* image, const cJNRect* strip) 
     }
     nKWControls::ExchangeRef(mpImage, image);
     if (strip != nullptr) {
-        mFrame = cJNRect(strip->left, strip->top, strip->left + (strip->right - strip->left) / frames,
-                         strip->bottom);
+        // A script's strip may span the whole int32 range: the first frame's right edge lies
+        // between the strip's edges.
+        mFrame = cJNRect(strip->left, strip->top,
+                         int32(strip->left + (int64(strip->right) - strip->left) / frames), strip->bottom);
     } else if (image != nullptr) {
         mFrame = cJNRect(0, 0, int32(image->Width()) / frames, int32(image->Height()));
     } else {
@@ -119,7 +121,8 @@ bool cKWWinBtn::SetStyle(uint32 style, cIKWBuffer* image, const cJNRect* strip) 
 
 bool cKWWinBtn::SetButtonStyle(uint32 style) {
     const int32 frames = mStyle == kStyleCheck ? 8 : mStyle == kStylePush || mStyle == kStyleToggle ? 4 : 1;
-    const cJNRect strip(mFrame.left, mFrame.top, mFrame.left + mFrame.Width() * frames, mFrame.bottom);
+    const cJNRect strip(mFrame.left, mFrame.top,
+                        JNSaturateToInt32(mFrame.left + int64(mFrame.Width()) * frames), mFrame.bottom);
     const bool done = SetStyle(style, mpImage, &strip);
     InvalidateSelfAndParents();
     return done;
@@ -333,15 +336,15 @@ bool cKWWinBtn::on_layout(int32 width, int32 height) {
     mCurrentFrame = -1;
     if (mStripKind == 1) {
         mCurrentFrame = strip_frame();
-        mSourceX = mFrame.left + mCurrentFrame * fw;
+        mSourceX = JNSaturateToInt32(mFrame.left + int64(mCurrentFrame) * fw);
         mImageX = mImageY = 0;
     } else if (mStripKind == 2) {
         mCurrentFrame = strip_frame();
-        mSourceX = mFrame.left + mCurrentFrame * fw;
+        mSourceX = JNSaturateToInt32(mFrame.left + int64(mCurrentFrame) * fw);
         if (mCaptionStyle < 0 || mCaptionStyle > 2)
             return false;
-        mImageX = mCaptionStyle == 1 ? width - fw : 0;
-        mImageY = (height - fh) / 2;
+        mImageX = mCaptionStyle == 1 ? JNSaturateToInt32(int64(width) - fw) : 0;
+        mImageY = JNSaturateToInt32((int64(height) - fh) / 2);
         const int32 x = mCaptionStyle == 1 ? mGutters[0] : fw + mGutters[0];
         box = cJNRect(x, mGutters[1], x + mTextW, mGutters[1] + mTextH);
     }
