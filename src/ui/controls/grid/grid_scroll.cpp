@@ -320,8 +320,9 @@ bool cKWWinGrid::SetScrollBarPositions() {
         const int32 bottom =
             JNSaturateToInt32(int64(H) - (mpHScrollBar != nullptr ? mpHScrollBar->AsIKWWin()->GetH() : 0));
         // Gutters from a script may put the heading anywhere: the bar is never longer than the
-        // grid is high, and never turned over.
-        top = std::clamp<int64>(top, int64(bottom) - H, bottom);
+        // grid is high, and never turned over (min of max, not clamp: for an area turned over the
+        // low bound lies above the high one).
+        top = std::min<int64>(std::max<int64>(top, int64(bottom) - H), bottom);
         bar->SetArea(JNSaturateToInt32(int64(W) - bar->GetW()), int32(top), W, bottom);
     }
     if (mpHScrollBar != nullptr) {
@@ -331,7 +332,7 @@ bool cKWWinGrid::SetScrollBarPositions() {
             left = int64(mRowHeaderWidth) + mGutters[0] + 1 + (IsFlagSet(kFlagOutline) ? 1 : 0);
         const int32 right =
             JNSaturateToInt32(int64(W) - (mpVScrollBar != nullptr ? mpVScrollBar->AsIKWWin()->GetW() : 0));
-        left = std::clamp<int64>(left, int64(right) - W, right);
+        left = std::min<int64>(std::max<int64>(left, int64(right) - W), right);
         bar->SetArea(int32(left), JNSaturateToInt32(int64(H) - bar->GetH()), right, H);
     }
     return true;
