@@ -16,6 +16,7 @@
 #include "app/platform/platform_preference_keys.h"
 #include "app/qp_hooks.h"
 #include "app/started_app.h"
+#include "app/unowned_target2.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
@@ -412,16 +413,8 @@ TEST(StartedAppDirectors, TheToolsDirectorIsAddedWhenTheFrameRateDisplayIsOn) {
 
 namespace {
 
-class CountingTarget : public cIKWMessageTarget2 {
+class CountingTarget : public UnownedTarget2 {
 public:
-    bool QueryInterface(uint32 iid, void** out) override {
-        if (iid != 1 && iid != kIKWMessageTarget2IID)
-            return false;
-        *out = static_cast<cIKWMessageTarget2*>(this);
-        return true;
-    }
-    uint32 AddRef() override { return 1; }
-    uint32 Release() override { return 1; }
     bool DoMessage(cIKWMessage2* message) override {
         ++delivered;
         firstWords.push_back(static_cast<cIKWMessage2Standard*>(message)->GetData1());

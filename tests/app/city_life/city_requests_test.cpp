@@ -11,6 +11,7 @@
 #include "app/city_life/city_life_ids.h"
 #include "app/city_life/city_life_fakes.h"
 #include "app/city_life/vx9_new_city_specification.h"
+#include "app/unowned_target2.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
@@ -404,20 +405,12 @@ TEST_F(CityRequests, AnObliteratedCityIsRebuiltInItsFileOnlyOnceTheNewCityIsSave
 
 // Empties the obliteration's snapshots (the temporary files beside the city's file) as the old
 // city shuts down, so that the rebuild cannot read them.
-class SnapshotSpoiler final : public cIKWMessageTarget2 {
+class SnapshotSpoiler final : public UnownedTarget2 {
 public:
     explicit SnapshotSpoiler(std::string folder) : mFolder(std::move(folder)) {
         QP::spMS2->AddNotification(this, kVX9MsgCityShuttingDown);
     }
     ~SnapshotSpoiler() { QP::spMS2->RemoveNotification(this, kVX9MsgCityShuttingDown); }
-    bool QueryInterface(uint32 iid, void** out) override {
-        if (iid != 1 && iid != kIKWMessageTarget2IID)
-            return false;
-        *out = static_cast<cIKWMessageTarget2*>(this);
-        return true;
-    }
-    uint32 AddRef() override { return 1; }
-    uint32 Release() override { return 1; }
     bool DoMessage(cIKWMessage2*) override {
         for (const std::string& name : FilesIn(mFolder))
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/started_app.h"
+#include "app/unowned_target2.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
@@ -178,16 +179,8 @@ TEST(GameUtilities, TheGamePausesItsDrawingAndAnimationAndFrameDelaysStillEnd) {
 namespace {
 
 // The progress messages that reach message server 2, with their value and text.
-class ProgressListener final : public cIKWMessageTarget2 {
+class ProgressListener final : public UnownedTarget2 {
 public:
-    bool QueryInterface(uint32 iid, void** out) override {
-        if (iid != 1 && iid != kIKWMessageTarget2IID)
-            return false;
-        *out = static_cast<cIKWMessageTarget2*>(this);
-        return true;
-    }
-    uint32 AddRef() override { return 1; }
-    uint32 Release() override { return 1; }
     bool DoMessage(cIKWMessage2* message) override {
         auto* standard = static_cast<cIKWMessage2Standard*>(message);
         values.push_back(standard->GetData1());
