@@ -43,6 +43,16 @@ void SortUnique(std::vector<int32>& places) {
     places.erase(std::unique(places.begin(), places.end()), places.end());
 }
 
+// Calls `each(start, count)` over the places first to last in pieces whose count an int32 holds
+// (the span may reach across the whole int32 range).
+template <class Each> void InPieces(int64 first, int64 last, Each each) {
+    for (int64 i = first; i <= last;) {
+        const int64 n = std::min<int64>(last - i + 1, 0x40000000);
+        each(int32(i), int32(n));
+        i += n;
+    }
+}
+
 int32 NormalisedMode(int32 mode, int32 zeroMeans, int32 other) {
     if (mode == 0)
         return zeroMeans;
@@ -161,11 +171,7 @@ bool cKWWinGrid::CopyColumns(int32 fromColumn, int32 toColumn, int32 count, bool
         if (any) {
             // Every row of the span loses its cached height; only the rows where either column
             // holds a cell have anything to copy or clear (the span may be two billion rows long).
-            for (int64 r = firstRow; r <= lastRow;) {
-                const int64 n = std::min<int64>(int64(lastRow) - r + 1, 0x40000000);
-                SetSizeCachedActualForRow(int32(r), int32(n), -1);
-                r += n;
-            }
+            InPieces(firstRow, lastRow, [&](int32 r, int32 n) { SetSizeCachedActualForRow(r, n, -1); });
             std::vector<int32> rows;
             AddRowsOfColumn(mCells, s, firstRow, lastRow, rows);
             AddRowsOfColumn(mCells, d, firstRow, lastRow, rows);
@@ -199,11 +205,7 @@ bool cKWWinGrid::CopyRows(int32 fromRow, int32 toRow, int32 count, bool move) {
         if (const auto* cells = mCells.RowCells(s)) {
             const int32 first = cells->begin()->first, last = cells->rbegin()->first;
             // As for columns: the span's cached widths go, the cells of either row are copied.
-            for (int64 c = first; c <= last;) {
-                const int64 n = std::min<int64>(int64(last) - c + 1, 0x40000000);
-                SetSizeCachedActualForColumn(int32(c), int32(n), -1);
-                c += n;
-            }
+            InPieces(first, last, [&](int32 c, int32 n) { SetSizeCachedActualForColumn(c, n, -1); });
             std::vector<int32> columns;
             AddColumnsOfRow(mCells, s, first, last, columns);
             AddColumnsOfRow(mCells, d, first, last, columns);
