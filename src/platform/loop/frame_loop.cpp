@@ -70,6 +70,18 @@ bool StartFrameIfDue(uint32 rate) {
     return true;
 }
 
+// A schedule more than a frame ahead of the clock was kept on another clock (the clock source was
+// replaced) or at a lower frame rate: followed, it would hold the loop back for as long as the two
+// differ, minutes even. The next frame then comes a frame from now.
+void HoldScheduleWithinAFrame(uint32 rate) {
+    if (rate == 0)
+        return;
+    const uint64 now = MonotonicNanoseconds();
+    const uint64 period = kFrameNsPerSecond / rate;
+    if (gNextFrame > now && gNextFrame - now > period)
+        gNextFrame = now + period;
+}
+
 // The nanoseconds to wait: until the next frame or the next timer, whichever comes first.
 uint64 WaitNs(uint64 nextFrame) {
     uint64 until = nextFrame;
@@ -262,6 +274,7 @@ NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t
     NestedLoopPass pass = NestedLoopPass::kNothing;
     SDL_Event event;
     bool got = haveEvents && SDL_PollEvent(&event) != 0;
+    HoldScheduleWithinAFrame(rate);
     if (!got)
         got = WaitForEvent(event, haveEvents, rate == 0 ? kUnpacedWaitNs : WaitNs(gNextFrame));
     if (got) {
@@ -289,6 +302,7 @@ void RunFrameLoop(const std::function<bool()>& quitRequested, const std::functio
                 const uint32 rate = gFrameRate.load();
                 SDL_Event event;
                 bool got = haveEvents && SDL_PollEvent(&event) != 0;
+                HoldScheduleWithinAFrame(rate);
                 if (!got)
                     got = WaitForEvent(event, haveEvents, rate == 0 ? kUnpacedWaitNs : WaitNs(gNextFrame));
                 if (got)

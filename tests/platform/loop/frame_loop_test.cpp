@@ -230,6 +230,51 @@ TEST_F(FrameLoop, ANestedPassWaitsUntilTheNextFrameOfTheLoopsScheduleAndSaysSo) 
     EXPECT_EQ(gWaits, (std::vector<uint32>{1, 1}));
 }
 
+// A schedule that lies far ahead of the clock holds a pass back no longer than a frame: one kept on a
+// clock that was then replaced by an earlier one (minutes ahead), or at a lower frame rate.
+uint64 ClockFarBehindTheFakeOne() {
+    return 5000000000ull; // 5 s, where the fake clock starts near 1000 s
+}
+
+TEST_F(FrameLoop, APassWaitsNoLongerThanAFrameWhenTheScheduleLiesFarAhead) {
+    const auto pass = [] {
+        bool frameDue = false;
+        uint32 message = 0;
+        uintptr_t word1 = 0, word2 = 0;
+        platform::RunPacedNestedLoopPass(frameDue, message, word1, word2);
+        return frameDue;
+    };
+    // A wait the old schedule would make is cut short from another thread, so that a failure here
+    // shows as a wrong wait and not as a test that sleeps for minutes.
+    const auto passCutShortAfter = [&](int ms) {
+        std::thread waker([ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            platform::WakeFrameLoop();
+        });
+        const bool frameDue = pass();
+        waker.join();
+        return frameDue;
+    };
+    {
+        PacedOnTheFakeClock paced(50); // 20 ms frames
+        pass();
+        platform::SetMonotonicClock(&ClockFarBehindTheFakeOne);
+        gWaits.clear();
+        passCutShortAfter(300);
+        ASSERT_EQ(gWaits.size(), 1u);
+        EXPECT_LE(gWaits[0], 20u) << "the schedule of the replaced clock is about 995 s ahead";
+    }
+    {
+        PacedOnTheFakeClock paced(1); // a frame a second
+        pass();
+        platform::SetFrameRate(50);
+        gWaits.clear();
+        EXPECT_TRUE(passCutShortAfter(300)) << "the frame is due after the wait";
+        ASSERT_EQ(gWaits.size(), 1u);
+        EXPECT_LE(gWaits[0], 20u) << "at 50 frames a second the next frame is at most 20 ms away";
+    }
+}
+
 TEST_F(FrameLoop, WorkFromAnotherThreadEndsTheWaitAtOnce) {
     platform::SetFrameRate(1); // a frame a second: the loop would sleep for most of it
     const auto start = std::chrono::steady_clock::now();
