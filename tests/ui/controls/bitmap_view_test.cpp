@@ -391,6 +391,22 @@ TEST_F(BitmapView, DraggingWithTheRightButtonScrollsOnlyPastEightPixelsAndAtMost
     EXPECT_EQ(v->Origin(), cJNPoint(80, 0)) << "released: the loop ended";
 }
 
+// The millisecond clock turns over every 49.7 days of the machine's uptime; a drag across that
+// moment goes on scrolling a step every 20 ms.
+TEST_F(BitmapView, DraggingGoesOnScrollingWhenTheMillisecondClockTurnsOver) {
+    cWinBMPView* v = View(cJNRect(0, 0, 100, 100), 640, 640);
+    clock.Set(0xFFFFFFFFu - 104); // the fourth step falls 21 ms before the turn
+    Route(Mouse(kMouseMove, 50, 50));
+    Route(Mouse(kMouseDownR, 50, 50, kFlagRightButton));
+    Route(Mouse(kMouseMove, 59, 50, kFlagRightButton));
+    for (int i = 0; i < 10; ++i) {
+        clock.Advance(21);
+        manager->ProcessPostedMessages();
+    }
+    EXPECT_EQ(v->Origin(), cJNPoint(200, 0)) << "ten steps of 640 / 32, six of them after the turn";
+    Route(Mouse(kMouseUpR, 59, 50));
+}
+
 class BitmapViewFiles : public BitmapView {
 protected:
     BitmapViewFiles() {

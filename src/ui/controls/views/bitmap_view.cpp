@@ -375,7 +375,8 @@ bool cWinBMPView::KWOnMouseUpR(int32 x, int32 y, uint32) {
 
 void cWinBMPView::drag_scroll() {
     const uint32 now = nKWWinHost::NowMilliseconds();
-    if (mLastScrollTime + mMinMsPerScroll < now) {
+    // Differences, not sums: the millisecond clock turns over every 49.7 days.
+    if (now - mLastScrollTime > mMinMsPerScroll) {
         int32 x = 0, y = 0;
         if (mpWinMgr != nullptr && mpWinMgr->GetCursorRelativePosition(this, x, y)) {
             const int32 dx = x > mAnchorX + 8 ? 1 : x < mAnchorX - 8 ? -1 : 0;
